@@ -1,0 +1,1 @@
+// Edition block of ravcli.

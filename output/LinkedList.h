@@ -1,0 +1,168 @@
+// The program's doubly linked value list with sentinel nodes and a found flag.
+#pragma once
+
+#include <cstdint>
+
+template <typename T>
+class LinkedList {
+public:
+    struct Node {
+        Node* next;
+        Node* prev;
+        T value;
+        Node() : next(nullptr), prev(nullptr), value() {}
+        explicit Node(const T& v) : next(nullptr), prev(nullptr), value(v) {}
+    };
+
+    class Iterator {
+    public:
+        Iterator() : node(nullptr) {}
+        explicit Iterator(Node* n) : node(n) {}
+        // At the end position: a shared default value, never an element.
+        T& operator*() const {
+            if (node == nullptr || node->next == nullptr) return endValue();
+            return node->value;
+        }
+        T* operator->() const { return &**this; }
+        Iterator& operator++() {
+            if (node != nullptr && node->next != nullptr) node = node->next;
+            return *this;
+        }
+        bool isEnd() const { return node == nullptr || node->next == nullptr; }
+        bool operator==(const Iterator& o) const { return node == o.node; }
+        bool operator!=(const Iterator& o) const { return node != o.node; }
+        Node* getNode() const { return node; }
+
+    private:
+        Node* node;
+    };
+
+    LinkedList() : found(0), count(0), head(new Node()), tail(new Node()) {
+        head->next = tail;
+        tail->prev = head;
+    }
+    LinkedList(const LinkedList& other) : LinkedList() { assign(other); }
+    LinkedList& operator=(const LinkedList& other) {
+        assign(other);
+        return *this;
+    }
+    ~LinkedList() {
+        clear();
+        delete head;
+        delete tail;
+    }
+
+    uint32_t size() const { return count; }
+    bool isEmpty() const { return head->next == tail; }
+    bool wasFound() const { return found != 0; }
+    Iterator begin() const { return Iterator(head->next); }
+    Iterator end() const { return Iterator(tail); }
+    Iterator beforeBegin() const { return Iterator(head); }
+
+    void pushBack(const T& value) { linkAfter(tail->prev, value); }
+    void pushFront(const T& value) { linkAfter(head, value); }
+
+    Iterator insert(const T& value, Iterator position) {
+        Node* at = position.getNode();
+        if (at == nullptr) return find(value);
+        if (at == tail)
+            pushBack(value);
+        else
+            linkAfter(at, value);
+        return find(value);
+    }
+
+    Iterator find(const T& value) {
+        for (Node* n = head->next; n != tail; n = n->next) {
+            if (n->value == value) {
+                found = 1;
+                return Iterator(n);
+            }
+        }
+        found = 0;
+        return end();
+    }
+
+    void erase(const T& value) {
+        Iterator it = find(value);
+        if (!found) return;
+        Node* n = it.getNode();
+        n->prev->next = n->next;
+        n->next->prev = n->prev;
+        delete n;
+        --count;
+    }
+
+    void clear() {
+        while (!isEmpty()) unlinkFirst();
+    }
+
+    T& at(uint32_t index) {
+        extendTo(index);
+        Node* n = head;
+        for (uint32_t i = 0; i <= index; ++i) n = n->next;
+        return n->value;
+    }
+
+    // Read-only positional access: no extension; past the end the shared default.
+    const T& itemAt(uint32_t index) const {
+        if (index >= count) return endValue();
+        Node* n = head->next;
+        for (uint32_t i = 0; i < index; ++i) n = n->next;
+        return n->value;
+    }
+
+    void extendTo(uint32_t index) {
+        while (count < index + 1) pushBack(T());
+    }
+
+    void assign(const LinkedList& other) {
+        if (&other == this) return;
+        clear();
+        Node* last = head;
+        for (Node* n = other.head->next; n != other.tail; n = n->next) {
+            linkAfter(last, n->value);
+            last = last->next;
+        }
+    }
+
+    T popFront() {
+        T v = head->next->value;
+        unlinkFirst();
+        return v;
+    }
+
+    // Names used by the front end's option list.
+    T& getItem(uint32_t index) { return at(index); }
+    void add(const T& value) { pushBack(value); }
+
+private:
+    static T& endValue() {
+        static T* shared = new T();
+        *shared = T();
+        return *shared;
+    }
+
+    void linkAfter(Node* at, const T& value) {
+        Node* n = new Node(value);
+        n->prev = at;
+        n->next = at->next;
+        at->next->prev = n;
+        at->next = n;
+        ++count;
+    }
+
+    void unlinkFirst() {
+        Node* n = head->next;
+        if (n == tail) return;
+        head->next = n->next;
+        n->next->prev = head;
+        delete n;
+        --count;
+    }
+
+    uint8_t found;
+    uint32_t count;
+    Node* head;
+    Node* tail;
+};

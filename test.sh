@@ -1,0 +1,11 @@
+#!/bin/bash
+# Builds the test configuration (AddressSanitizer and UBSan) and runs every test.
+set -e
+RAV_ROOT=$(cd "$(dirname "$0")" && pwd)
+. "$RAV_ROOT/scripts_common.sh"
+rav_need_packages "${RAV_PACKAGES[@]}" googletest python3
+rav_build "$RAV_ROOT/build/test" -DCMAKE_BUILD_TYPE=Debug -DRAV_SANITIZE=ON -DRAV_TESTS=ON
+cd "$RAV_ROOT/build/test"
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest -j"$(nproc)" --output-on-failure --timeout 300
