@@ -1,0 +1,43 @@
+// The per-run command loop: numbers the controllers, wraps each with its command and runs it.
+#pragma once
+
+#include <cstdint>
+
+#include "frontend/model/ArrayList.h"
+
+class ParsedObject;
+class CmdObject;
+class Controller;
+class ControllerId;
+class CpController;
+
+class CpControllerMgmt {
+public:
+    static CpControllerMgmt* getInstance();
+    virtual ~CpControllerMgmt();
+
+    // Runs every command object on its controller(s); takes over the list and deletes it.
+    // Returns the run result that becomes the exit status.
+    int processCommands(ArrayList<ParsedObject*>* list);
+
+    // A new wrapper for a command naming one controller (or none), or null.
+    CpController* getController(CmdObject* cmd);
+    // One new wrapper per accepted controller, each with its own copy of cmd; caller owns both.
+    ArrayList<CpController*>* getAllControllers(CmdObject* cmd);
+
+    void printStatus(int code, const char* text, uint8_t ctrlIndex);
+    void loadControllerIds();
+    Controller* findController(uint8_t index);
+
+    CpControllerMgmt(const CpControllerMgmt&) = delete;
+    CpControllerMgmt& operator=(const CpControllerMgmt&) = delete;
+
+private:
+    CpControllerMgmt();
+
+    ArrayList<ControllerId*>* ids;
+    ArrayList<Controller*>* controllers;
+};
+
+// Set when a controller answers the OEM query as busy; the run then ends with -1.
+extern uint8_t ctrlBusy;
