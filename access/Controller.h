@@ -1,0 +1,52 @@
+// A detected storage controller: identity, class type codes, data providers and PCI record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "access/ControllerTypeList.h"
+#include "frontend/model/ArrayList.h"
+
+class ControllerId;
+class DataProvider;
+class DpParams;
+
+class Controller {
+public:
+    enum : uint32_t { kPciInfoSize = 112 };
+    enum : uint16_t { kTypeListCapacity = 32 };
+
+    explicit Controller(ControllerId* id);
+    Controller(const Controller&) = delete;
+    Controller& operator=(const Controller&) = delete;
+
+    virtual int getTypeCode();
+    virtual ControllerTypeList& getTypeList();
+    virtual const char* getName() = 0;
+    virtual ControllerId* getControllerId();
+    virtual void release();
+    virtual uint8_t getBaseIndex() = 0;
+    virtual std::string getVendorName() = 0;
+    virtual ~Controller() = 0;
+
+    // Runs one firmware command: the first provider that accepts the kind carries it.
+    // -1 when none accepts it.
+    int32_t execute(DpParams& params);
+    void addDataProvider(DataProvider* provider);
+    // Fills a 112-byte PCI information record. The library's whole status on failure.
+    int32_t getPciInfo(uint8_t* out);
+
+    uint16_t getProviderCount() const { return providers->getCount(); }
+
+protected:
+    ControllerTypeList typeList;
+
+private:
+    ControllerId* id;  // owned by the discovery list
+    ArrayList<DataProvider*>* providers;
+    uint8_t pciInfo[kPciInfoSize];
+};
+
+// Added to a controller's base index when the first controller is numbered.
+uint8_t getControllerIndexBase();
+void setControllerIndexBase(uint8_t base);

@@ -1,0 +1,4 @@
+// Identity of a detected controller.
+#include "access/ControllerId.h"
+
+ControllerId::~ControllerId() {}

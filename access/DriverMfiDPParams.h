@@ -1,0 +1,31 @@
+// Parameter object of a driver command (opcodes 0xF0xxxxxx).
+#pragma once
+
+#include "access/DcmdMbox.h"
+#include "access/MfiDpParams.h"
+
+class DriverMfiDPParams : public MfiDpParams {
+public:
+    // callerSize 0: the opcode's own length. A non-zero callerSize is also taken as the
+    // size of the buffer.
+    DriverMfiDPParams(uint32_t opcode, uint32_t w0, uint32_t w1, uint32_t w2, void* dataBuffer, uint32_t callerSize = 0,
+                      uint16_t extraShort = 0, uint32_t extraWord = 0);
+    ~DriverMfiDPParams() override;
+
+    uint8_t getKind() const override { return kDriver; }
+    void buildFrame() override;
+    uint32_t getDataLength() const override;
+    uint16_t getFrameFlags() const override;
+    uint32_t getLibWord() const override { return opcode & 0xFFFF0000u; }
+    uint16_t getLibShort() const override { return 180; }
+
+    uint32_t getOpcode() const { return opcode; }
+    uint32_t getMboxWord0() const { return mbox.w[0]; }
+    uint32_t getMboxWord1() const { return mbox.w[1]; }
+    uint32_t getMboxWord2() const { return mbox.w[2]; }
+
+private:
+    uint32_t opcode;
+    DcmdMbox mbox;
+    uint32_t callerSize;
+};

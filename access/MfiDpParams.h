@@ -1,0 +1,35 @@
+// Parameter object that builds an MFI frame; base of every MFI kind.
+#pragma once
+
+#include "access/DpParams.h"
+#include "access/MfiFrame.h"
+
+class MfiDpParams : public DpParams {
+public:
+    MfiDpParams(void* dataBuffer, uint8_t frameCommand);
+    ~MfiDpParams() override;
+    MfiDpParams(const MfiDpParams&) = delete;
+    MfiDpParams& operator=(const MfiDpParams&) = delete;
+
+    virtual uint8_t getFrameCommand() const { return frameCommand; }
+    virtual void buildFrame() = 0;
+    virtual uint32_t getDataLength() const = 0;
+    // Bit 0, and the direction in bits 3-4.
+    virtual uint16_t getFrameFlags() const = 0;
+    virtual uint32_t getLibWord() const = 0;
+    virtual uint16_t getLibShort() const = 0;
+
+    MfiFrame& getFrame() { return frame; }
+    const MfiFrame& getFrame() const { return frame; }
+    uint8_t getDirection() const;
+
+    // Bytes the caller's data buffer really holds; 0 when the caller did not say, in which
+    // case the buffer is taken to hold getDataLength() bytes.
+    uint32_t getBufferSize() const { return bufferSize; }
+    void setBufferSize(uint32_t size) { bufferSize = size; }
+
+private:
+    uint8_t frameCommand;
+    MfiFrame frame;
+    uint32_t bufferSize;
+};

@@ -1,0 +1,43 @@
+// Data provider over the RAID-family access library: MFI frames become library command packets.
+#pragma once
+
+#include "access/MfiDataProvider.h"
+#include "firmware/QxLibCmd.h"
+
+class DriverMfiDPParams;
+class MfiDpParams;
+
+class QuarrixDp : public MfiDataProvider {
+public:
+    // Loads the library through System and initialises it.
+    QuarrixDp(const char* libraryName, const char* entryName);
+    // Uses the given entry point (a library already in the process); no handle to unload.
+    explicit QuarrixDp(ProcessLibCommandFn entry);
+    ~QuarrixDp() override;
+
+    int32_t processDcmd(DpParams* params) override;
+    int32_t processDcdb(DpParams* params) override;
+    int32_t processDriverCommand(DpParams* params) override;
+    int32_t processStp(DpParams* params) override;
+    int32_t processSmp(DpParams* params) override;
+    int32_t processNvme(DpParams* params) override;
+    virtual int getLibraryKind() = 0;
+
+    // Frame to packet, library call, copy-back. 1 without entry point or controller id.
+    int32_t Send_MfiFrame(MfiDpParams* params);
+    // Packet 6.3 for a driver command.
+    int32_t sendDriverCommand(DriverMfiDPParams* params);
+    // 1 without an entry point, else the library's status.
+    int32_t processLibCommand(QxLibCmdParam* packet);
+    // Packet 0.9, then unloads; a failed exit leaves the library loaded and is returned.
+    int32_t unloadLibrary();
+    int32_t exitLibrary();
+
+    bool hasEntryPoint() const { return entry != nullptr; }
+
+private:
+    void initLibrary();
+
+    void* handle;
+    ProcessLibCommandFn entry;
+};

@@ -1,0 +1,4 @@
+// Identity of a RAID-family controller.
+#include "access/QxCtrlId.h"
+
+QxCtrlId::~QxCtrlId() {}

@@ -1,0 +1,31 @@
+// Identity of an IT or IR3 adapter: library id, PCI location and discovery status.
+#pragma once
+
+#include "access/ControllerId.h"
+
+class QxItCtrlId : public ControllerId {
+public:
+    // Discovery statuses.
+    enum : uint32_t { kUsable = 1, kInvalidRecoverable = 0x8135, kInvalidUnrecoverable = 0x8161 };
+
+    QxItCtrlId(uint32_t libCtrlId, uint32_t bus, uint8_t device, uint8_t function, uint16_t domain, uint32_t status,
+               uint8_t index = kNotNumbered)
+        : ControllerId(index), libCtrlId(libCtrlId), bus(bus), device(device), function(function), domain(domain),
+          status(status) {}
+    ~QxItCtrlId() override;
+
+    uint32_t getLibCtrlId() const { return libCtrlId; }
+    uint32_t getBus() const { return bus; }
+    uint8_t getDevice() const { return device; }
+    uint8_t getFunction() const { return function; }
+    uint16_t getDomain() const { return domain; }
+    uint32_t getStatus() const { return status; }
+
+private:
+    uint32_t libCtrlId;
+    uint32_t bus;
+    uint8_t device;
+    uint8_t function;
+    uint16_t domain;
+    uint32_t status;
+};
