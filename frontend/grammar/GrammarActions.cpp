@@ -1,0 +1,183 @@
+// Helpers for the rule actions of the main grammar's fragments.
+#include "frontend/grammar/GrammarActions.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "frontend/model/KeyValueQuery.h"
+
+int32_t g_driveListEnclosure = 65535;
+int32_t g_driveCounter = 0;
+
+namespace {
+
+// The one place where the grammar prints; console catalogue text id 1 is "%s".
+void printConsoleText(const char* text) {
+    fputs(text, stdout);
+    fflush(stdout);
+}
+
+KeyValueQuery currentQuery() { return KeyValueQuery(g_currentKeyValueList); }
+
+}  // namespace
+
+void cliYaccInit() {
+    if (!g_currentCmdObject) return;
+    g_currentKeyValueList = g_currentCmdObject->getKeyValueList();
+    g_currentCmdObject->setNewSyntax(1);
+}
+
+void appendOption(uint16_t tokenId, const char* value) {
+    if (!g_currentKeyValueList) return;
+    g_currentKeyValueList->add(new KeyValue(tokenId, value ? value : ""));
+}
+
+void appendTokenIdOption(uint16_t tokenId, uint16_t valueTokenId) {
+    char buffer[12];
+    appendOption(tokenId, intToTextBuffer(valueTokenId, buffer));
+}
+
+uint32_t optionCount(uint16_t tokenId) { return currentQuery().count(tokenId); }
+
+KeyValue* optionAt(uint16_t tokenId, uint32_t n) { return currentQuery().get(tokenId, n); }
+
+void setVerb(uint16_t verb) {
+    if (g_currentCmdObject) g_currentCmdObject->setTokenId(verb);
+}
+
+void setProcessorId(uint16_t processorId) {
+    if (g_currentCmdObject) g_currentCmdObject->setSubTokenId(processorId);
+}
+
+void setCommand(uint16_t verb, uint16_t processorId) {
+    setVerb(verb);
+    setProcessorId(processorId);
+}
+
+void setObjectKind(int32_t kind) {
+    if (!g_currentCmdObject) return;
+    g_currentCmdObject->setObjectKind(kind);
+    g_currentCmdObject->setNewSyntax(1);
+}
+
+void setOutputFormat(int32_t format) {
+    if (g_currentCmdObject) g_currentCmdObject->setOutputFormat(format);
+}
+
+void setPageLength(int32_t lines) {
+    if (g_currentCmdObject) g_currentCmdObject->setPageLength(lines);
+}
+
+const char* intToText(int32_t value) {
+    static char buffer[12];
+    return intToTextBuffer(value, buffer);
+}
+
+char* intToTextBuffer(int32_t value, char* buffer) {
+    snprintf(buffer, 12, "%d", value);
+    return buffer;
+}
+
+int leadingNumber(const char* text) { return KeyValue::textToInt(text); }
+
+const char* sizeToBlockCountText(const char* text, uint16_t unitToken) {
+    static char buffer[24];
+    int64_t whole = KeyValue::textToInt(text);
+    int64_t thousandths = 0;
+    const char* dot = text ? strchr(text, '.') : nullptr;
+    if (dot) {
+        int digits = 0;
+        for (const char* p = dot + 1; *p >= '0' && *p <= '9' && digits < 3; ++p, ++digits)
+            thousandths = thousandths * 10 + (*p - '0');
+        if (digits == 1) thousandths *= 100;
+        else if (digits == 2) thousandths *= 10;
+    }
+    // 512-byte blocks per unit.
+    int64_t factor;
+    switch (unitToken) {
+        case TOKEN_SZ_KB: factor = 2; break;
+        case TOKEN_SZ_GB: factor = 2097152; break;
+        case TOKEN_SZ_TB: factor = 2147483648LL; break;
+        default: factor = 2048; break;
+    }
+    int64_t blocks = whole * factor;
+    if (thousandths != 0) blocks += thousandths * factor / 1000;
+    snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(blocks));
+    return buffer;
+}
+
+void reportSyntaxError(void*, const char* message) {
+    printConsoleText("\n");
+    printConsoleText(message ? message : "");
+    printConsoleText("\n\n");
+}
+
+NumberRange parseRange(const char* text) {
+    NumberRange range{0, 0};
+    if (!text) return range;
+    range.low = KeyValue::textToInt(text);
+    const char* dash = strchr(text, '-');
+    range.high = dash ? KeyValue::textToInt(dash + 1) : range.low;
+    if (range.low > range.high) {
+        int32_t t = range.low;
+        range.low = range.high;
+        range.high = t;
+    }
+    return range;
+}
+
+bool allOptionsAtMost(uint16_t tokenId, int32_t limit) {
+    if (!g_currentKeyValueList) return true;
+    for (auto it = g_currentKeyValueList->begin(); it != g_currentKeyValueList->end(); ++it)
+        if (*it && (*it)->getTokenId() == tokenId && (*it)->getSIntValue() > limit) return false;
+    return true;
+}
+
+bool firstOptionAtMost(uint16_t tokenId, int32_t limit) {
+    KeyValue* first = optionAt(tokenId, 0);
+    return !first || first->getSIntValue() <= limit;
+}
+
+bool noDuplicateValues(uint16_t tokenId) {
+    if (!g_currentKeyValueList) return true;
+    for (auto a = g_currentKeyValueList->begin(); a != g_currentKeyValueList->end(); ++a) {
+        if (!*a || (*a)->getTokenId() != tokenId) continue;
+        auto b = a;
+        for (++b; b != g_currentKeyValueList->end(); ++b)
+            if (*b && (*b)->getTokenId() == tokenId && (*b)->getSIntValue() == (*a)->getSIntValue())
+                return false;
+    }
+    return true;
+}
+
+bool textAtMost(const char* text, int32_t limit) { return KeyValue::textToInt(text) <= limit; }
+
+void appendCommaSeparated(uint16_t tokenId, const char* text) {
+    if (!text) return;
+    std::string piece;
+    for (const char* p = text;; ++p) {
+        if (*p == ',' || *p == '\0') {
+            if (!piece.empty()) appendOption(tokenId, piece.c_str());
+            piece.clear();
+            if (*p == '\0') break;
+        } else {
+            piece += *p;
+        }
+    }
+}
+
+void resetDriveList() {
+    g_driveListEnclosure = 65535;
+    g_driveCounter = 0;
+}
+
+bool appendDriveEntry(const char* slot, int32_t enclosure) {
+    char buffer[12];
+    appendOption(TOKEN_OBJ_PD, slot);
+    appendOption(TOKEN_OBJ_ENCLOSURE, intToTextBuffer(enclosure, buffer));
+    ++g_driveCounter;
+    // Slots and enclosures are bounded as in object paths, so no value wraps later.
+    return optionCount(TOKEN_OBJ_PD) <= 255 && optionCount(TOKEN_OBJ_ENCLOSURE) <= 65535 &&
+           textAtMost(slot, 255) && enclosure <= 65535;
+}
