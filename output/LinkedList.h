@@ -93,6 +93,18 @@ public:
         --count;
     }
 
+    // Removes the element at the position; returns the position after it.
+    Iterator eraseAt(Iterator position) {
+        Node* n = position.getNode();
+        if (n == nullptr || n == head || n == tail) return end();
+        Node* next = n->next;
+        n->prev->next = next;
+        next->prev = n->prev;
+        delete n;
+        --count;
+        return Iterator(next);
+    }
+
     void clear() {
         while (!isEmpty()) unlinkFirst();
     }

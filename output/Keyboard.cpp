@@ -1,0 +1,15 @@
+// The keyboard over standard input.
+#include "output/Keyboard.h"
+
+#include <cstdio>
+
+Keyboard* Keyboard::getInstance() {
+    static LinuxKeyboard instance;
+    return &instance;
+}
+
+int LinuxKeyboard::waitForEnter() {
+    puts("Press Enter to continue");
+    fflush(stdout);
+    return getchar();
+}

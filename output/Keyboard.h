@@ -1,0 +1,14 @@
+// Waiting for the Enter key between pages of output.
+#pragma once
+
+class Keyboard {
+public:
+    static Keyboard* getInstance();
+    virtual int waitForEnter() = 0;
+    virtual ~Keyboard() {}
+};
+
+class LinuxKeyboard : public Keyboard {
+public:
+    int waitForEnter() override;
+};
