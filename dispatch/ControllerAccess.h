@@ -1,0 +1,48 @@
+// What the command layer asks of the controller access layer, gathered in one place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frontend/model/ArrayList.h"
+
+class Controller;
+class ControllerId;
+class RaidManager;
+
+namespace cpaccess {
+
+// Class type code of the controller (7 RAID family, 15 IT and IR3); 0 for none.
+int typeCode(Controller* controller);
+// Library tag of the controller's identity: 0 RAID family, 15 IT, 16 IR3.
+uint32_t libraryTag(Controller* controller);
+bool isItFamily(Controller* controller);
+// Command-layer number held in the controller's identity (255: not numbered).
+uint8_t ctrlIndex(Controller* controller);
+void setCtrlIndex(Controller* controller, uint8_t index);
+uint8_t idIndex(ControllerId* id);
+// Number of the first accepted controller.
+uint8_t firstIndex(Controller* controller);
+
+// Discovery: owned identities in discovery order, or null.
+ArrayList<ControllerId*>* discover(bool* managerMissing);
+Controller* createController(ControllerId* id);
+ArrayList<Controller*>* createControllers(ArrayList<ControllerId*>* ids);
+
+enum Acceptance { kAccepted, kRejected, kNoProvider };
+// The OEM query and edition filter; sets *busy for a controller that answers busy.
+Acceptance accept(Controller* controller, bool* busy);
+
+// The controller check before dispatch: 0 passed, 250 busy, else a failure already reported
+// or to be reported with *text (a status text of at most textSize - 1 characters).
+int checkRaidController(Controller* controller, uint8_t cmdIndex, char* text, size_t textSize);
+RaidManager* raidManager(Controller* controller);
+
+// Ends the run: exits the access libraries (status of the first failure), then releases
+// the models.
+int exitLibraries();
+void releaseModels();
+void deleteController(Controller* controller);
+void deleteId(ControllerId* id);
+
+}  // namespace cpaccess

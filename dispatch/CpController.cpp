@@ -1,0 +1,45 @@
+// The wrapper's dispatch: the controller check, then the verb's processor.
+#include "dispatch/CpController.h"
+
+#include "dispatch/CommandProcessor.h"
+#include "dispatch/ControllerAccess.h"
+#include "dispatch/CpFactory.h"
+#include "dispatch/DispatchOutput.h"
+#include "frontend/model/CmdObject.h"
+
+namespace {
+// Object kind of a command that needs no controller query.
+const int32_t kNoQueryObjectKind = 8;
+}  // namespace
+
+CpController::CpController(Controller* controller, CmdObject* command)
+    : controller(controller), command(command), processor(nullptr) {}
+
+CpController::~CpController() {
+    delete processor;
+    delete command;
+}
+
+bool CpController::isDone() { return processor == nullptr || processor->isDone(); }
+
+int CpController::process() {
+    int result = -1;
+    Controller* ctrl = getController();
+    bool skipCheck = command != nullptr && command->isNewSyntax() && command->getObjectKind() == kNoQueryObjectKind;
+    if (ctrl != nullptr && !skipCheck && !cpaccess::isItFamily(ctrl)) {
+        char text[128];
+        uint8_t index = command != nullptr ? command->getCtrlIndex() : 255;
+        int status = cpaccess::checkRaidController(ctrl, index, text, sizeof(text));
+        if (status != 0) {
+            if (status != 250 && text[0] != '\0') printDispatchStatus(status, text, index);
+            return status;
+        }
+        result = 0;
+    }
+    if (processor == nullptr) processor = CpFactory::getInstance()->create(this, command);
+    if (processor == nullptr) {
+        printDispatchText("Un-supported command\n");
+        return result;
+    }
+    return processor->process(this, command);
+}

@@ -1,0 +1,11 @@
+// The command layer's console output: catalogue messages and failure statuses.
+#pragma once
+
+#include <cstdint>
+
+// A text printed unchanged (message id 1).
+void printDispatchText(const char* text);
+// A catalogue message with its printf arguments.
+void printDispatchMessage(uint32_t messageId, ...);
+// A failure of the command layer as a "Command Status" answer.
+void printDispatchStatus(int code, const char* text, uint8_t ctrlIndex);
