@@ -1,0 +1,227 @@
+// Buffering, paging, the output file and the "Controllers" envelope.
+#include "output/OutputSink.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "log/FileIO.h"
+#include "output/Keyboard.h"
+#include "output/OutputFlags.h"
+#include "output/json/JWriter.h"
+#include "output/json/LWriter.h"
+
+namespace {
+
+// Holds at most kLimit bytes and is always followed by a zero byte.
+const uint32_t kLimit = 2047;
+
+struct Sink {
+    char buffer[2048];
+    uint32_t used;
+    uint32_t pageLength;
+    uint32_t lineCount;
+    std::string* collectedJson;
+    uint8_t outputFile;
+    std::string* outputFileName;
+    FileIO* fileService;
+    FileHandle* file;
+    uint32_t entriesExpected;
+    uint32_t entriesLeft;
+};
+
+Sink sink = {{0}, 0, 0, 0, nullptr, 0, nullptr, nullptr, nullptr, 0, 0};
+
+json::Writer* slots[3] = {nullptr, nullptr, nullptr};
+
+std::string& collected() {
+    if (sink.collectedJson == nullptr) initOutputFileNames();
+    return *sink.collectedJson;
+}
+
+std::string& fileName() {
+    if (sink.outputFileName == nullptr) initOutputFileNames();
+    return *sink.outputFileName;
+}
+
+void store(const char* text, size_t len) {
+    memcpy(sink.buffer + sink.used, text, len);
+    sink.used += static_cast<uint32_t>(len);
+    sink.buffer[sink.used] = '\0';
+}
+
+void appendPaged(const char* text) {
+    for (const char* p = text; *p != '\0'; ++p) {
+        store(p, 1);
+        if (*p == '\n') ++sink.lineCount;
+        bool pageFull = sink.lineCount >= sink.pageLength;
+        if (sink.used >= kLimit || pageFull) flushOutput();
+        if (pageFull) {
+            Keyboard::getInstance()->waitForEnter();
+            sink.lineCount = 0;
+        }
+    }
+}
+
+template <typename T>
+void outputValue(const T& value, bool emptyFirst) {
+    if (emptyFirst) collected().clear();
+    json::Writer* writer = getCurrentWriter();
+    if (writer != nullptr) writer->write(value);
+    finishControllerOutput();
+    collected().clear();
+}
+
+}  // namespace
+
+void initOutputFileNames() {
+    static std::string json;
+    static std::string name;
+    sink.collectedJson = &json;
+    sink.outputFileName = &name;
+    sink.fileService = FileIO::getInstance();
+}
+
+void initOutput() {
+    memset(sink.buffer, 0, sizeof sink.buffer);
+    sink.used = 0;
+    initOutputFileNames();
+    sharedErrorText();
+    sharedOperationName();
+    static json::JWriter jsonWriter;
+    static json::UnknowWriter otherWriter;
+    static json::LWriter textWriter;
+    sharedDetailedStatusRows();
+    sharedResponseObject();
+    sharedResponseArray();
+    setWriters(&jsonWriter, &textWriter, &otherWriter);
+}
+
+void setWriters(json::Writer* jsonWriter, json::Writer* textWriter, json::Writer* otherWriter) {
+    slots[0] = jsonWriter;
+    slots[1] = textWriter;
+    slots[2] = otherWriter;
+}
+
+json::Writer* writerForFormat(int format) {
+    if (format == kOutputJson) return slots[0];
+    if (format == kOutputText) return slots[1];
+    return slots[2];
+}
+
+json::Array& sharedDetailedStatusRows() {
+    static json::Array rows;
+    return rows;
+}
+json::Object& sharedResponseObject() {
+    static json::Object object;
+    return object;
+}
+json::Array& sharedResponseArray() {
+    static json::Array array;
+    return array;
+}
+std::string& sharedErrorText() {
+    static std::string text;
+    return text;
+}
+std::string& sharedOperationName() {
+    static std::string text;
+    return text;
+}
+
+void outputObject(const json::Object& value) { outputValue(value, false); }
+void outputArray(const json::Array& value) { outputValue(value, true); }
+void outputString(const json::TrivialType_T<std::string>& value) { outputValue(value, true); }
+void outputLong(const json::TrivialType_T<long>& value) { outputValue(value, true); }
+void outputULongLong(const json::TrivialType_T<unsigned long long>& value) { outputValue(value, true); }
+void outputBool(const json::TrivialType_T<bool>& value) { outputValue(value, true); }
+void outputNull(const json::Null& value) { outputValue(value, true); }
+void outputElement(const json::UnknownElement& value) { outputValue(value, true); }
+
+void appendOutput(const char* text) {
+    if (text == nullptr) return;
+    if (sink.pageLength != 0) {
+        appendPaged(text);
+        return;
+    }
+    if (getGlobalOutputFormat() == kOutputJson) {
+        collected() += text;
+        return;
+    }
+    size_t len = strlen(text);
+    if (sink.used + len <= kLimit) {
+        store(text, len);
+        return;
+    }
+    while (len > 0) {
+        size_t room = kLimit - sink.used;
+        size_t piece = len < room ? len : room;
+        store(text, piece);
+        flushOutput();
+        text += piece;
+        len -= piece;
+    }
+}
+
+void flushOutput() {
+    if (sink.used == 0) return;
+    if (sink.outputFile != 0) {
+        sink.fileService = FileIO::getInstance();
+        if (sink.file == nullptr) sink.file = sink.fileService->openAppendRegular(fileName().c_str(), "a+");
+        if (sink.file != nullptr && sink.fileService->printf(sink.file, "%s", sink.buffer) < 0) setDriveFull(true);
+    } else {
+        printf("%s", sink.buffer);
+    }
+    memset(sink.buffer, 0, sizeof sink.buffer);
+    sink.used = 0;
+}
+
+void finishControllerOutput() {
+    if (getGlobalOutputFormat() != kOutputJson) {
+        flushOutput();
+        return;
+    }
+    if (sink.entriesLeft == sink.entriesExpected) fputs("{\n\"Controllers\":[\n", stdout);
+    const std::string& text = collected();
+    fwrite(text.data(), 1, text.size(), stdout);
+    if (sink.entriesLeft > 0) --sink.entriesLeft;
+    if (sink.entriesLeft > 0)
+        fputs(",\n", stdout);
+    else
+        fputs("\n]\n}\n", stdout);
+    fflush(stdout);
+}
+
+int printOutputBuffer(const char* text) {
+    printf("%s", sink.buffer);
+    return text == nullptr ? 0 : static_cast<int>(strlen(text));
+}
+
+void printCharRepeated(char c, int count) {
+    for (int i = 0; i < count; ++i) putchar(c);
+}
+
+void setOutputPageLength(uint32_t lines) { sink.pageLength = lines; }
+uint32_t getOutputPageLength() { return sink.pageLength; }
+void setOutputLineCount(uint32_t count) { sink.lineCount = count; }
+uint32_t getOutputLineCount() { return sink.lineCount; }
+
+void setOutputFile(const std::string& name) {
+    fileName() = name;
+    sink.outputFile = 1;
+}
+
+void clearOutputFileFlag() { sink.outputFile = 0; }
+bool isOutputFileSet() { return sink.outputFile != 0; }
+const std::string& getOutputFileName() { return fileName(); }
+
+void closeOutputFile() {
+    if (sink.file == nullptr) return;
+    FileIO::getInstance()->close(sink.file);
+    sink.file = nullptr;
+}
+
+void setControllerEntries(uint32_t count) {
+    sink.entriesExpected = count;
+    sink.entriesLeft = count;
+}

@@ -1,0 +1,63 @@
+// The output sink between finished answer trees and standard output or the output file,
+// the "Controllers" envelope of JSON runs, the writer slots and the shared answer containers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "output/json/Json.h"
+#include "output/json/Writer.h"
+
+// Output formats.
+const int kOutputJson = 1;
+const int kOutputText = 2;
+
+// Defined by the front end: the run's output format.
+int getGlobalOutputFormat();
+// Defined by the command layer: the writer of the run's output format (writerForFormat).
+json::Writer* getCurrentWriter();
+
+// Start-up: clears the buffer, makes the writers and the shared containers, fills the slots.
+void initOutput();
+void setWriters(json::Writer* jsonWriter, json::Writer* textWriter, json::Writer* otherWriter);
+void initOutputFileNames();
+// The writer slot of an output format: 1 JSON, 2 text, anything else the silent writer.
+json::Writer* writerForFormat(int format);
+
+// Containers and texts shared by every command processor.
+json::Array& sharedDetailedStatusRows();
+json::Object& sharedResponseObject();
+json::Array& sharedResponseArray();
+std::string& sharedErrorText();
+std::string& sharedOperationName();
+
+// Print one answer through the current writer and end the controller's output.
+void outputObject(const json::Object& value);
+void outputArray(const json::Array& value);
+void outputString(const json::TrivialType_T<std::string>& value);
+void outputLong(const json::TrivialType_T<long>& value);
+void outputULongLong(const json::TrivialType_T<unsigned long long>& value);
+void outputBool(const json::TrivialType_T<bool>& value);
+void outputNull(const json::Null& value);
+void outputElement(const json::UnknownElement& value);
+
+void appendOutput(const char* text);
+void flushOutput();
+void finishControllerOutput();
+int printOutputBuffer(const char* text);
+void printCharRepeated(char c, int count);
+
+// Settings made by the front end and the command loop.
+void setOutputPageLength(uint32_t lines);
+uint32_t getOutputPageLength();
+void setOutputLineCount(uint32_t count);
+uint32_t getOutputLineCount();
+// Sends later output to the named file (appended) instead of standard output.
+void setOutputFile(const std::string& name);
+void clearOutputFileFlag();
+bool isOutputFileSet();
+const std::string& getOutputFileName();
+// Closes the output file after an answer; the next flush reopens it and appends.
+void closeOutputFile();
+// The number of controller entries the envelope of this command will hold.
+void setControllerEntries(uint32_t count);

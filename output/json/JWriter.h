@@ -1,0 +1,62 @@
+// Writes answer trees as JSON text (RFC 8259).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "output/json/Writer.h"
+
+namespace json {
+
+class JWriter : public ConstVisitor, public Writer {
+public:
+    JWriter() : depth(0) {}
+    ~JWriter() override {}
+
+    void visit(const Array& value) override { write(value); }
+    void visit(const Object& value) override { write(value); }
+    void visit(const TrivialType_T<long>& value) override { write(value); }
+    void visit(const TrivialType_T<unsigned long long>& value) override { write(value); }
+    void visit(const TrivialType_T<std::string>& value) override { write(value); }
+    void visit(const TrivialType_T<bool>& value) override { write(value); }
+    void visit(const Null& value) override { write(value); }
+
+    void write(const Object& value) override;
+    void write(const Array& value) override;
+    void write(const TrivialType_T<std::string>& value) override;
+    void write(const TrivialType_T<long>& value) override;
+    void write(const TrivialType_T<unsigned long long>& value) override;
+    void write(const TrivialType_T<bool>& value) override;
+    void write(const Null& value) override;
+    void write(const UnknownElement& value) override;
+
+    // The text as a JSON string literal, quotes included: control bytes and bytes that
+    // are not part of a valid UTF-8 sequence are written as \u00XX escapes.
+    static std::string quote(const std::string& text);
+
+private:
+    void indent();
+    int32_t depth;
+};
+
+// Prints nothing; the writer of output formats other than JSON and text.
+class UnknowWriter : public ConstVisitor, public Writer {
+public:
+    void visit(const Array&) override {}
+    void visit(const Object&) override {}
+    void visit(const TrivialType_T<long>&) override {}
+    void visit(const TrivialType_T<unsigned long long>&) override {}
+    void visit(const TrivialType_T<std::string>&) override {}
+    void visit(const TrivialType_T<bool>&) override {}
+    void visit(const Null&) override {}
+    void write(const Object&) override {}
+    void write(const Array&) override {}
+    void write(const TrivialType_T<std::string>&) override {}
+    void write(const TrivialType_T<long>&) override {}
+    void write(const TrivialType_T<unsigned long long>&) override {}
+    void write(const TrivialType_T<bool>&) override {}
+    void write(const Null&) override {}
+    void write(const UnknownElement&) override {}
+};
+
+}  // namespace json
