@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "access/ControllerDetectMethodList.h"
 #include "access/ControllerTypeList.h"
 #include "frontend/model/ArrayList.h"
 
@@ -38,6 +39,8 @@ public:
 
     uint16_t getProviderCount() const { return providers->getCount(); }
 
+    static void addDetectMethod(const DetectMethod& method);
+
 protected:
     ControllerTypeList typeList;
 
@@ -46,6 +49,9 @@ private:
     ArrayList<DataProvider*>* providers;
     uint8_t pciInfo[kPciInfoSize];
 };
+
+// The type code the detection tree gives the controller; 255 when no class claims it.
+uint16_t detectControllerType(CddpData* data);
 
 // Added to a controller's base index when the first controller is numbered.
 uint8_t getControllerIndexBase();

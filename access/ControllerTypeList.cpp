@@ -10,4 +10,7 @@ void ControllerTypeList::add(uint16_t code) {
     if (count < capacity) codes[count++] = code;
 }
 
-uint16_t ControllerTypeList::get(uint16_t position) const { return position < count ? codes[position] : kNone; }
+uint16_t ControllerTypeList::get(uint16_t position) const {
+    if (position < count) return codes[position];
+    return kNone;
+}

@@ -1,0 +1,4 @@
+// What detection is given about one controller.
+#include "access/CddpData.h"
+
+CddpData::~CddpData() {}

@@ -1,0 +1,4 @@
+// Fetches what detection needs about one controller.
+#include "access/ControllerDetectorDataProvider.h"
+
+ControllerDetectorDataProvider::~ControllerDetectorDataProvider() {}

@@ -1,0 +1,4 @@
+// Lists the controller ids one family of access libraries holds.
+#include "access/ControllerExplorer.h"
+
+ControllerExplorer::~ControllerExplorer() {}

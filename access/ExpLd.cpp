@@ -1,0 +1,4 @@
+// Operating-system exposure interface.
+#include "access/ExpLd.h"
+
+ExpLd::~ExpLd() {}

@@ -1,0 +1,6 @@
+// Controller with hardware RAID.
+#include "access/HwrController.h"
+
+HwrController::HwrController(ControllerId* id) : Controller(id), RaidBaseController(id) { typeList.add(11); }
+
+HwrController::~HwrController() {}

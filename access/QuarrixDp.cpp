@@ -1,0 +1,422 @@
+// Data provider over the RAID-family access library: MFI frames become library command packets.
+#include "access/QuarrixDp.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "access/DpParams.h"
+#include "access/DriverMfiDPParams.h"
+#include "access/MfiDpErrors.h"
+#include "access/MfiDpParams.h"
+#include "access/NvmeMfiDpParams.h"
+#include "access/QxCtrlId.h"
+#include "access/SMPMfiDpParams.h"
+#include "access/StpMfiDpParams.h"
+#include "access/SystemVmware.h"
+#include "access/frameAddress.h"
+#include "firmware/FwStatus.h"
+#include "firmware/MfiFrameLayout.h"
+#include "log/DebugLog.h"
+
+namespace {
+// Largest data block the provider builds; a length above it is refused before the call.
+const uint64_t kMaxBlock = 0x10000000;
+
+struct ScsiStatusText {
+    uint8_t status;
+    const char* text;
+};
+const ScsiStatusText kScsiStatusTexts[] = {
+    {0x00, "Returned SCSI status for the command : Success\n"},
+    {0x02, "Returned SCSI status for the command : Check condition\n"},
+    {0x04, "Returned SCSI status for the command : Condition met\n"},
+    {0x08, "Returned SCSI status for the command : Busy\n"},
+    {0x10, "Returned SCSI status for the command : Intermediate\n"},
+    {0x14, "Returned SCSI status for the command : Intermediate condition met\n"},
+    {0x18, "Returned SCSI status for the command : Reservation conflict\n"},
+    {0x22, "Returned SCSI status for the command : Command terminated\n"},
+    {0x28, "Returned SCSI status for the command : Task set full\n"},
+    {0x30, "Returned SCSI status for the command : ACA active\n"},
+};
+
+void logScsiStatus(uint8_t status) {
+    for (const ScsiStatusText& row : kScsiStatusTexts) {
+        if (row.status == status) {
+            debugLog(1, "%s", row.text);
+            return;
+        }
+    }
+    debugLog(1, "Returned SCSI status for the command : 0x%X (Not Defined)\n", status);
+}
+
+uint32_t minOf(uint32_t a, uint32_t b) { return a < b ? a : b; }
+
+// What the caller's buffer holds: its stated size, else the request's length.
+uint32_t callerCapacity(const MfiDpParams* params, uint32_t length) {
+    uint32_t size = params->getBufferSize();
+    return size != 0 ? minOf(size, length) : length;
+}
+
+uint8_t* allocBlock(uint64_t size) { return size > kMaxBlock ? nullptr : static_cast<uint8_t*>(calloc(1, size)); }
+
+uint32_t readU32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+void putDeviceId(QxLibCmdParam& packet, uint16_t devId) { std::memcpy(packet.cmdParam_1b, &devId, sizeof(devId)); }
+}  // namespace
+
+QuarrixDp::QuarrixDp(const char* libraryName, const char* entryName) : handle(nullptr), entry(nullptr) {
+    System* system = SystemVmware::getInstance();
+    if (system == nullptr) return;
+    handle = system->loadLibrary(libraryName);
+    if (handle == nullptr) return;
+    entry = reinterpret_cast<ProcessLibCommandFn>(system->getSymbol(handle, entryName));
+    if (entry == nullptr) return;
+    initLibrary();
+}
+
+QuarrixDp::QuarrixDp(ProcessLibCommandFn entryPoint) : handle(nullptr), entry(entryPoint) {
+    if (entry != nullptr) initLibrary();
+}
+
+QuarrixDp::~QuarrixDp() {}
+
+void QuarrixDp::initLibrary() {
+    uint8_t buffer[QX_INIT_DATA_SIZE];
+    std::memset(buffer, 0, sizeof(buffer));
+    QxLibCmdParam packet;
+    std::memset(&packet, 0, sizeof(packet));
+    packet.cmdType = QX_CMDTYPE_SYSTEM;
+    packet.cmd = QX_INIT_LIB;
+    packet.reserved[0] = 1;
+    packet.dataSize = sizeof(buffer);
+    packet.pData = frameAddress(buffer);
+    // Ready whether or not the library initialised.
+    processLibCommand(&packet);
+}
+
+int32_t QuarrixDp::processLibCommand(QxLibCmdParam* packet) {
+    if (entry == nullptr) return QX_STATUS_NO_LIBRARY;
+    debugLog(1, "QuarrixDp::processLibCommand - Entering CmdType:%d Cmd:%d", packet->cmdType, packet->cmd);
+    int32_t status = entry(packet);
+    debugLog(1, "QuarrixDp::processLibCommand - Exiting CmdType:%d Cmd:%d", packet->cmdType, packet->cmd);
+    return status;
+}
+
+int32_t QuarrixDp::exitLibrary() {
+    QxLibCmdParam packet;
+    std::memset(&packet, 0, sizeof(packet));
+    packet.cmdType = QX_CMDTYPE_SYSTEM;
+    packet.cmd = QX_EXIT_LIB;
+    return processLibCommand(&packet);
+}
+
+int32_t QuarrixDp::unloadLibrary() {
+    if (handle == nullptr) return 0;
+    int32_t status = exitLibrary();
+    if (status != 0) return status;
+    System* system = SystemVmware::getInstance();
+    if (system == nullptr) return -1;
+    status = system->unloadLibrary(handle);
+    handle = nullptr;
+    entry = nullptr;
+    return status;
+}
+
+namespace {
+// Status of a handler slot: records it as the last status.
+int32_t finish(MfiDpErrors* errors, int32_t status) {
+    errors->setLastStatus(status);
+    return status;
+}
+}  // namespace
+
+int32_t QuarrixDp::processDcmd(DpParams* params) {
+    MfiDpParams* p = dynamic_cast<MfiDpParams*>(params);
+    if (p == nullptr) return finish(errors, -1);
+    int32_t status = Send_MfiFrame(p);
+    if (status == static_cast<int32_t>(VX_STAT_BUSY_MAPPED)) status = VX_STAT_BUSY;
+    return finish(errors, status);
+}
+
+int32_t QuarrixDp::processDcdb(DpParams* params) {
+    MfiDpParams* p = dynamic_cast<MfiDpParams*>(params);
+    return finish(errors, p == nullptr ? -1 : Send_MfiFrame(p));
+}
+
+int32_t QuarrixDp::processDriverCommand(DpParams* params) {
+    DriverMfiDPParams* p = dynamic_cast<DriverMfiDPParams*>(params);
+    return finish(errors, p == nullptr ? -1 : sendDriverCommand(p));
+}
+
+int32_t QuarrixDp::processStp(DpParams* params) {
+    MfiDpParams* p = dynamic_cast<MfiDpParams*>(params);
+    return finish(errors, p == nullptr ? -1 : Send_MfiFrame(p));
+}
+
+int32_t QuarrixDp::processSmp(DpParams* params) {
+    MfiDpParams* p = dynamic_cast<MfiDpParams*>(params);
+    return finish(errors, p == nullptr ? -1 : Send_MfiFrame(p));
+}
+
+int32_t QuarrixDp::processNvme(DpParams* params) {
+    MfiDpParams* p = dynamic_cast<MfiDpParams*>(params);
+    return finish(errors, p == nullptr ? -1 : Send_MfiFrame(p));
+}
+
+int32_t QuarrixDp::sendDriverCommand(DriverMfiDPParams* params) {
+    if (entry == nullptr || params == nullptr) return QX_STATUS_NO_LIBRARY;
+    QxCtrlId* id = dynamic_cast<QxCtrlId*>(params->getControllerId());
+    if (id == nullptr) return QX_STATUS_NO_LIBRARY;
+    uint32_t length = params->getDataLength();
+    uint8_t direction = params->getDirection();
+    uint8_t* data = static_cast<uint8_t*>(params->getDataBuffer());
+    // A table length above what the caller's buffer holds goes through a buffer of its own.
+    uint32_t capacity = callerCapacity(params, length);
+    uint8_t* bounce = nullptr;
+    if (data != nullptr && capacity < length) {
+        bounce = allocBlock(length);
+        if (bounce == nullptr) return QX_STATUS_NO_LIBRARY;
+        if (direction & QX_DIR_TO_DEVICE) std::memcpy(bounce, data, capacity);
+    }
+    QX_DCMD_INPUT_S input;
+    std::memset(&input, 0, sizeof(input));
+    input.dataLength = length;
+    input.opcode = params->getOpcode();
+    input.libWord = params->getLibWord();
+    input.direction = direction;
+    input.mbox[0] = params->getMboxWord0();
+    input.mbox[1] = params->getMboxWord1();
+    input.mbox[2] = params->getMboxWord2();
+    input.pData = frameAddress(bounce != nullptr ? bounce : data);
+    QxLibCmdParam packet;
+    std::memset(&packet, 0, sizeof(packet));
+    packet.cmdType = QX_CMDTYPE_PASSTHRU;
+    packet.cmd = QX_DCMD;
+    packet.ctrlId = id->getLibCtrlId();
+    packet.dataSize = sizeof(input);
+    packet.pData = frameAddress(&input);
+    int32_t status = entry(&packet);
+    if (bounce != nullptr) {
+        if (direction & QX_DIR_FROM_DEVICE) std::memcpy(data, bounce, capacity);
+        free(bounce);
+    }
+    return status;
+}
+
+int32_t QuarrixDp::Send_MfiFrame(MfiDpParams* params) {
+    if (entry == nullptr || params == nullptr) return QX_STATUS_NO_LIBRARY;
+    uint32_t length = params->getDataLength();
+    uint8_t* data = static_cast<uint8_t*>(params->getDataBuffer());
+    uint32_t libWord = params->getLibWord();
+    uint16_t libShort = params->getLibShort();
+    uint16_t flags = params->getFrameFlags();
+    QxCtrlId* id = dynamic_cast<QxCtrlId*>(params->getControllerId());
+    if (id == nullptr) return QX_STATUS_NO_LIBRARY;
+
+    const MfiFrame& frame = params->getFrame();
+    uint8_t command = frame.getU8(MFI_OFF_CMD);
+    uint8_t direction = static_cast<uint8_t>((flags & MFI_FLAGS_DIR_MASK) >> MFI_FLAGS_DIR_SHIFT);
+    QxLibCmdParam packet;
+    std::memset(&packet, 0, sizeof(packet));
+    packet.ctrlId = id->getLibCtrlId();
+    packet.cmdType = QX_CMDTYPE_PASSTHRU;
+
+    uint8_t* block = nullptr;
+    uint8_t* bounce = nullptr;
+    uint32_t capacity = 0;
+    QX_DCMD_INPUT_S input;
+    SMPMfiDpParams* smp = nullptr;
+    StpMfiDpParams* stp = nullptr;
+    uint32_t stpResponse = 0;
+
+    switch (command) {
+    case MFI_CMD_LD_SCSI_IO:
+    case MFI_CMD_PD_SCSI_IO: {
+        block = allocBlock(static_cast<uint64_t>(length) + sizeof(QX_SCSI_PASSTHRU_S));
+        if (block == nullptr) return QX_STATUS_NO_LIBRARY;
+        QX_SCSI_PASSTHRU_S* h = reinterpret_cast<QX_SCSI_PASSTHRU_S*>(block);
+        h->devId = frame.getU8(MFI_SCSI_OFF_TARGET);
+        h->isPd = command == MFI_CMD_PD_SCSI_IO ? 1 : 0;
+        h->lun = frame.getU8(MFI_SCSI_OFF_LUN);
+        h->direction = direction;
+        h->libShort = libShort;
+        h->cdbLength = frame.getU8(MFI_SCSI_OFF_CDB_LEN);
+        uint32_t cdbLength = minOf(h->cdbLength, MFI_DCDB_MAX_CDB);
+        std::memcpy(h->cdb, frame.getFrame() + MFI_SCSI_OFF_CDB, cdbLength);
+        h->dataLength = length;
+        if ((direction & QX_DIR_TO_DEVICE) && length != 0) {
+            if (data == nullptr) {
+                free(block);
+                return QX_STATUS_NO_LIBRARY;
+            }
+            std::memcpy(block + sizeof(QX_SCSI_PASSTHRU_S), data, callerCapacity(params, length));
+        }
+        putDeviceId(packet, h->devId);
+        packet.cmd = QX_SCSI_PASSTHRU;
+        packet.dataSize = length + sizeof(QX_SCSI_PASSTHRU_S);
+        packet.pData = frameAddress(block);
+        break;
+    }
+    case MFI_CMD_DCMD: {
+        uint32_t opcode = frame.getU32(MFI_DCMD_OFF_OPCODE);
+        uint32_t w0 = frame.getU32(MFI_DCMD_OFF_MBOX), w1 = frame.getU32(MFI_DCMD_OFF_MBOX + 4),
+                 w2 = frame.getU32(MFI_DCMD_OFF_MBOX + 8);
+        debugLog(1, "QuarrixDp::Send_MfiFrame DCMD=%lx mbox.w[0]=%lx mbox.w[1]=%lx mbox.w[2]=%lx",
+                 static_cast<unsigned long>(opcode), static_cast<unsigned long>(w0), static_cast<unsigned long>(w1),
+                 static_cast<unsigned long>(w2));
+        // A table length above what the caller's buffer holds goes through a buffer of its own.
+        capacity = callerCapacity(params, length);
+        if (data != nullptr && capacity < length) {
+            bounce = allocBlock(length);
+            if (bounce == nullptr) return QX_STATUS_NO_LIBRARY;
+            if (direction & QX_DIR_TO_DEVICE) std::memcpy(bounce, data, capacity);
+        }
+        std::memset(&input, 0, sizeof(input));
+        input.dataLength = length;
+        input.opcode = opcode;
+        input.libWord = libWord;
+        input.direction = direction;
+        input.mbox[0] = w0;
+        input.mbox[1] = w1;
+        input.mbox[2] = w2;
+        input.pData = frameAddress(bounce != nullptr ? bounce : data);
+        packet.cmd = QX_DCMD;
+        packet.dataSize = sizeof(input);
+        packet.pData = frameAddress(&input);
+        break;
+    }
+    case MFI_CMD_SMP: {
+        smp = dynamic_cast<SMPMfiDpParams*>(params);
+        if (smp == nullptr) return QX_STATUS_NO_LIBRARY;
+        uint32_t response = smp->getResponseLength(), request = smp->getRequestLength();
+        block = allocBlock(static_cast<uint64_t>(response) + request + sizeof(QX_SMP_PASSTHRU_S) + QX_SMP_SPARE);
+        if (block == nullptr) return QX_STATUS_NO_LIBRARY;
+        QX_SMP_PASSTHRU_S* h = reinterpret_cast<QX_SMP_PASSTHRU_S*>(block);
+        h->sasAddress = frame.getU64(MFI_SMP_OFF_SAS_ADDR);
+        h->direction = direction;
+        h->physicalPort = smp->isPortValid() ? smp->getPhysicalPort() : 0xFF;
+        h->responseLength = response;
+        h->requestLength = request;
+        if ((direction & QX_DIR_TO_DEVICE) && length != 0) {
+            if (smp->getRequestBuffer() == nullptr) {
+                free(block);
+                return QX_STATUS_NO_LIBRARY;
+            }
+            std::memcpy(block + sizeof(QX_SMP_PASSTHRU_S) + response, smp->getRequestBuffer(), request);
+        }
+        packet.cmd = QX_SMP_PASSTHRU;
+        packet.dataSize = response + request + sizeof(QX_SMP_PASSTHRU_S) + QX_SMP_SPARE;
+        packet.pData = frameAddress(block);
+        break;
+    }
+    case MFI_CMD_STP: {
+        stp = dynamic_cast<StpMfiDpParams*>(params);
+        if (stp == nullptr) return QX_STATUS_NO_LIBRARY;
+        stpResponse = stp->getFisLength();
+        block = allocBlock(static_cast<uint64_t>(stpResponse) + length + sizeof(QX_STP_PASSTHRU_S) + QX_STP_SPARE);
+        if (block == nullptr) return QX_STATUS_NO_LIBRARY;
+        QX_STP_PASSTHRU_S* h = reinterpret_cast<QX_STP_PASSTHRU_S*>(block);
+        h->devId = frame.getU8(MFI_STP_OFF_DEVICE);
+        h->direction = direction;
+        h->stpFlags = frame.getU32(MFI_STP_OFF_FLAGS);
+        std::memcpy(h->fis, frame.getFrame() + MFI_STP_OFF_FIS, MFI_STP_MAX_FIS);
+        h->responseLength = stpResponse;
+        h->dataLength = length;
+        if ((flags & MFI_FLAGS_DIR_MASK) == MFI_FLAGS_WRITE && length != 0) {
+            if (data == nullptr) {
+                free(block);
+                return QX_STATUS_NO_LIBRARY;
+            }
+            std::memcpy(block + sizeof(QX_STP_PASSTHRU_S) + stpResponse, data, callerCapacity(params, length));
+        }
+        packet.cmd = QX_STP_PASSTHRU;
+        packet.dataSize = stpResponse + length + sizeof(QX_STP_PASSTHRU_S) + QX_STP_SPARE;
+        packet.pData = frameAddress(block);
+        break;
+    }
+    case MFI_CMD_NVME: {
+        NvmeMfiDpParams* nvme = dynamic_cast<NvmeMfiDpParams*>(params);
+        if (nvme == nullptr) return QX_STATUS_NO_LIBRARY;
+        block = allocBlock(static_cast<uint64_t>(length) + sizeof(QX_NVME_PASSTHRU_S));
+        if (block == nullptr) return QX_STATUS_NO_LIBRARY;
+        QX_NVME_PASSTHRU_S* h = reinterpret_cast<QX_NVME_PASSTHRU_S*>(block);
+        h->devId = frame.getU16(MFI_NVME_OFF_DEVICE);
+        h->direction = direction;
+        h->libShort = libShort;
+        h->cmdLength = MFI_NVME_CMD_SIZE;
+        if (nvme->getCommandBuffer() != nullptr)
+            std::memcpy(h->command, nvme->getCommandBuffer() + MFI_NVME_CMD_HEADER, MFI_NVME_CMD_SIZE);
+        h->nvmeParam = static_cast<uint16_t>(frame.getU32(MFI_NVME_OFF_PARAM));
+        h->dataLength = length;
+        if ((direction & QX_DIR_TO_DEVICE) && length != 0) {
+            if (data == nullptr) {
+                free(block);
+                return QX_STATUS_NO_LIBRARY;
+            }
+            std::memcpy(block + sizeof(QX_NVME_PASSTHRU_S), data, callerCapacity(params, length));
+        }
+        putDeviceId(packet, h->devId);
+        packet.cmd = QX_NVME_PASSTHRU;
+        packet.dataSize = length + sizeof(QX_NVME_PASSTHRU_S);
+        packet.pData = frameAddress(block);
+        break;
+    }
+    default:
+        // No parameter class builds another frame command.
+        return QX_STATUS_NO_LIBRARY;
+    }
+
+    int32_t status = entry(&packet);
+    debugLog(1, "QuarrixDp::Send_MfiFrame returnValueFromQuarrix=%d ", status & 0xFF);
+
+    // Every copy-back is bounded by the request and by what the caller's buffer holds.
+    switch (command) {
+    case MFI_CMD_LD_SCSI_IO:
+    case MFI_CMD_PD_SCSI_IO: {
+        QX_SCSI_PASSTHRU_S* h = reinterpret_cast<QX_SCSI_PASSTHRU_S*>(block);
+        logScsiStatus(h->scsiStatus);
+        uint32_t returned = readU32(block + offsetof(QX_SCSI_PASSTHRU_S, dataLength));
+        if (returned > length) debugLog(1, "SCSI pass-through: library reported %u bytes for %u\n", returned, length);
+        uint32_t copy = minOf(returned, callerCapacity(params, length));
+        if (data != nullptr && copy != 0) std::memcpy(data, block + sizeof(QX_SCSI_PASSTHRU_S), copy);
+        break;
+    }
+    case MFI_CMD_DCMD:
+        if (bounce != nullptr) {
+            if (direction & QX_DIR_FROM_DEVICE) std::memcpy(data, bounce, capacity);
+            free(bounce);
+        }
+        if (status == static_cast<int32_t>(QX_STATUS_BUSY)) status = VX_STAT_BUSY_MAPPED;
+        return status;
+    case MFI_CMD_SMP:
+        if (status == 0 && smp->getResponseBuffer() != nullptr) {
+            uint32_t returned = readU32(block + offsetof(QX_SMP_PASSTHRU_S, responseLength));
+            uint32_t copy = minOf(returned, smp->getResponseLength());
+            std::memcpy(smp->getResponseBuffer(), block + sizeof(QX_SMP_PASSTHRU_S), copy);
+        }
+        break;
+    case MFI_CMD_STP:
+        if (status == 0 && data != nullptr) {
+            uint32_t response = minOf(readU32(block + offsetof(QX_STP_PASSTHRU_S, responseLength)), stpResponse);
+            uint32_t returned = readU32(block + offsetof(QX_STP_PASSTHRU_S, dataLength));
+            uint32_t copy = minOf(returned, callerCapacity(params, length));
+            std::memcpy(data, block + sizeof(QX_STP_PASSTHRU_S) + response, copy);
+        }
+        break;
+    case MFI_CMD_NVME:
+        if (status == 0 && data != nullptr) {
+            uint32_t returned = readU32(block + offsetof(QX_NVME_PASSTHRU_S, dataLength));
+            uint32_t copy = minOf(returned, callerCapacity(params, length));
+            std::memcpy(data, block + sizeof(QX_NVME_PASSTHRU_S), copy);
+        }
+        break;
+    default:
+        break;
+    }
+    free(block);
+    return status;
+}

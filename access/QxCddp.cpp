@@ -1,0 +1,67 @@
+// Detector of the RAID-family library.
+#include "access/QxCddp.h"
+
+#include <cstring>
+
+#include "access/CddpData.h"
+#include "access/QuarrixMfiDp.h"
+#include "access/QxCtrlId.h"
+#include "firmware/CtrlInfo.h"
+#include "log/DebugLog.h"
+
+namespace {
+int32_t sendToController(QuarrixMfiDp* provider, uint8_t cmd, ControllerId* id, void* buffer, uint32_t size) {
+    QxLibCmdParam packet;
+    std::memset(&packet, 0, sizeof(packet));
+    packet.cmdType = QX_CMDTYPE_CONTROLLER;
+    packet.cmd = cmd;
+    packet.ctrlId = static_cast<QxCtrlId*>(id)->getLibCtrlId();
+    packet.dataSize = size;
+    packet.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buffer));
+    return provider->processLibCommand(&packet);
+}
+}  // namespace
+
+QxCddp* QxCddp::getInstance() {
+    static QxCddp instance;
+    return &instance;
+}
+
+QxCddp::~QxCddp() {}
+
+CddpData* QxCddp::getDetectData(ControllerId* id) {
+    if (id == nullptr) return nullptr;
+    QuarrixMfiDp* provider = QuarrixMfiDp::getInstance();
+    if (provider == nullptr) return nullptr;
+    VX_CTRL_INFO* info = new VX_CTRL_INFO();
+    int32_t status = sendToController(provider, QX_GET_CTRL_INFO, id, info, sizeof(*info));
+    CddpData* data = nullptr;
+    if (status == static_cast<int32_t>(QX_STATUS_INVALID_CONTROLLER)) {
+        debugLog(1, "Invalid controller\n");
+    } else if (status != 0) {
+        debugLog(1, "GetCtrlInfo : ProcessLibCommand failed; retCode = 0x%X\n", static_cast<unsigned>(status));
+    } else {
+        data = new CddpData(info->pciDeviceId, info->pciSubDeviceId, info->pciVendorId, info->pciSubVendorId);
+    }
+    delete info;
+    return data;
+}
+
+int32_t QxCddp::getPciInfo(ControllerId* id, uint8_t* record) {
+    if (id == nullptr) return 0;
+    QuarrixMfiDp* provider = QuarrixMfiDp::getInstance();
+    if (provider == nullptr) return 0;
+    QxPciInfo reply;
+    std::memset(&reply, 0, sizeof(reply));
+    int32_t status = sendToController(provider, QX_GET_PCI_INFO, id, &reply, sizeof(reply));
+    if (status != 0) {
+        if (status == static_cast<int32_t>(QX_STATUS_INVALID_CONTROLLER)) debugLog(1, "Invalid controller\n");
+        return status;
+    }
+    QxPciInfo* out = reinterpret_cast<QxPciInfo*>(record);
+    std::memcpy(&out->bus, &reply.bus, sizeof(reply.bus));
+    out->device = reply.device;
+    out->function = reply.function;
+    std::memcpy(&out->domain, &reply.domain, sizeof(reply.domain));
+    return 0;
+}

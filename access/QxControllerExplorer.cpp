@@ -1,0 +1,39 @@
+// Lists the controllers of the RAID-family library.
+#include "access/QxControllerExplorer.h"
+
+#include <cstring>
+
+#include "access/QuarrixMfiDp.h"
+#include "access/QxCtrlId.h"
+#include "log/DebugLog.h"
+
+QxControllerExplorer* QxControllerExplorer::getInstance() {
+    static QxControllerExplorer instance;
+    return &instance;
+}
+
+QxControllerExplorer::~QxControllerExplorer() {}
+
+ArrayList<ControllerId*>* QxControllerExplorer::explore(ArrayList<CtVendorDeviceId*>*) {
+    QuarrixMfiDp* provider = QuarrixMfiDp::getInstance();
+    if (provider == nullptr) return nullptr;
+    QxCtrlList list;
+    std::memset(&list, 0, sizeof(list));
+    QxLibCmdParam packet;
+    std::memset(&packet, 0, sizeof(packet));
+    packet.cmdType = QX_CMDTYPE_SYSTEM;
+    packet.cmd = QX_GET_CTRL_LIST;
+    packet.dataSize = sizeof(list);
+    packet.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&list));
+    int32_t status = provider->processLibCommand(&packet);
+    if (status != 0 || list.count == 0) return nullptr;
+    uint16_t count = list.count;
+    // The record holds at most 64 ids, whatever count the library reports.
+    if (count > QX_MAX_CTRL_IN_LIST) {
+        debugLog(1, "QxControllerExplorer::explore - controller count %u above %u\n", count, QX_MAX_CTRL_IN_LIST);
+        count = QX_MAX_CTRL_IN_LIST;
+    }
+    ArrayList<ControllerId*>* ids = new ArrayList<ControllerId*>(count);
+    for (uint16_t i = 0; i < count; ++i) ids->add(new QxCtrlId(list.ctrlId[i], ControllerId::kNotNumbered));
+    return ids;
+}

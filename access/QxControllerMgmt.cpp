@@ -1,0 +1,37 @@
+// The RAID-family sub-manager.
+#include "access/QxControllerMgmt.h"
+
+#include "access/CddpData.h"
+#include "access/Controller.h"
+#include "access/ControllerFactory.h"
+#include "access/CtVendorDeviceId.h"
+#include "access/QuarrixMfiDp.h"
+#include "access/QxCddp.h"
+#include "access/QxControllerExplorer.h"
+#include "access/QxMfiControllerMgmt.h"
+
+QxControllerMgmt* QxControllerMgmt::getInstance() {
+    static QxMfiControllerMgmt instance;
+    return &instance;
+}
+
+QxControllerMgmt::~QxControllerMgmt() {}
+
+ArrayList<ControllerId*>* QxControllerMgmt::discoverControllers() {
+    if (state != 0) return nullptr;
+    return QxControllerExplorer::getInstance()->explore(getVendorDeviceList());
+}
+
+Controller* QxControllerMgmt::createController(ControllerId* id) {
+    if (state != 0) return nullptr;
+    CddpData* data = QxCddp::getInstance()->getDetectData(id);
+    if (data == nullptr) return nullptr;
+    uint16_t code = detectControllerType(data);
+    delete data;
+    if (code == ControllerDetectMethodList::kNoClass) return nullptr;
+    Controller* controller = ControllerFactory::getInstance()->create(code, id);
+    if (controller == nullptr) return nullptr;
+    QuarrixMfiDp* provider = QuarrixMfiDp::getInstanceForType(0);
+    if (provider != nullptr) controller->addDataProvider(provider);
+    return controller;
+}

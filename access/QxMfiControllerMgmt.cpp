@@ -1,0 +1,4 @@
+// The concrete class of the RAID-family sub-manager's singleton.
+#include "access/QxMfiControllerMgmt.h"
+
+QxMfiControllerMgmt::~QxMfiControllerMgmt() {}

@@ -1,0 +1,11 @@
+// Controller branch of RAID capability.
+#pragma once
+
+#include "access/Controller.h"
+class RaidBaseController : virtual public Controller {
+public:
+    explicit RaidBaseController(ControllerId* id);
+    ~RaidBaseController() override = 0;
+    int getTypeCode() override { return 10; }
+    virtual uint16_t matchTypeList(ControllerTypeList& list) = 0;
+};

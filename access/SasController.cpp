@@ -1,0 +1,6 @@
+// Controller of the SAS protocol.
+#include "access/SasController.h"
+
+SasController::SasController(ControllerId* id) : Controller(id), ProtocolController(id) { typeList.add(5); }
+
+SasController::~SasController() {}

@@ -1,0 +1,4 @@
+// Operating-system services that differ between platforms.
+#include "access/System.h"
+
+System::~System() {}
