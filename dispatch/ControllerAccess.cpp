@@ -39,3 +39,26 @@ void deleteController(Controller*) {}
 void deleteId(ControllerId*) {}
 
 }  // namespace cpaccess
+
+#include <sys/utsname.h>
+
+#include <cstdio>
+
+namespace cpaccess {
+
+const char* firmwareStatusText(unsigned, bool) { return nullptr; }
+
+void osNameAndRelease(char* buffer, size_t size) {
+    if (buffer == nullptr || size == 0) return;
+    struct utsname u;
+    if (uname(&u) == 0 && u.sysname[0] != '\0')
+        std::snprintf(buffer, size, "%s %s", u.sysname, u.release);
+    else
+        std::snprintf(buffer, size, "%s", "Unknown");
+}
+
+}  // namespace cpaccess
+
+namespace cpaccess {
+void startControllerManagement() {}
+}  // namespace cpaccess

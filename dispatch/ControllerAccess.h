@@ -46,3 +46,15 @@ void deleteController(Controller* controller);
 void deleteId(ControllerId* id);
 
 }  // namespace cpaccess
+
+namespace cpaccess {
+// The firmware status text of code (OEM wording when oem is set), or null.
+const char* firmwareStatusText(unsigned code, bool oem);
+// The operating system's name and release; "Unknown" when the platform gives nothing.
+void osNameAndRelease(char* buffer, size_t size);
+}  // namespace cpaccess
+
+namespace cpaccess {
+// Creates the controller manager and registers its per-family sub-managers (once).
+void startControllerManagement();
+}  // namespace cpaccess

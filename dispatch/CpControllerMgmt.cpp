@@ -1,28 +1,359 @@
 // The per-run command loop over controllers.
 #include "dispatch/CpControllerMgmt.h"
 
+#include <cstdio>
+
+#include "dispatch/ControllerAccess.h"
+#include "dispatch/CpController.h"
+#include "dispatch/CpControllerFactory.h"
+#include "dispatch/DispatchOutput.h"
+#include "dispatch/ProcessorRegistrations.h"
+#include "frontend/lexer/TokenIds.h"
+#include "frontend/model/CmdObject.h"
+#include "log/DebugLog.h"
+#include "output/CtMessage.h"
+#include "output/OutputSink.h"
+#include "output/json/Json.h"
+
 uint8_t ctrlBusy = 0;
+
+namespace {
+
+const uint8_t kAllControllers = 252;
+const uint8_t kNoController = 255;
+const int kBusy = 250;
+const char* const kBusyText = "At least one controller is busy, try after sometime";
+
+// Verbs that run on a wrapper without a controller when none is found.
+bool isControllerFreeVerb(uint16_t verb, bool allControllers) {
+    if (verb == TOKEN_APPVERSION || verb == TOKEN_HELP || verb == TOKEN_HELP_SHT || verb == TOKEN_Q_MARK) return true;
+    return allControllers && verb == TOKEN_HELP_VWCLI;
+}
+
+void deleteWrappers(ArrayList<CpController*>* wrappers, uint16_t from) {
+    if (wrappers == nullptr) return;
+    for (uint16_t i = from; i < wrappers->getCount(); ++i) delete wrappers->get(i);
+}
+
+}  // namespace
 
 CpControllerMgmt* CpControllerMgmt::getInstance() {
     static CpControllerMgmt instance;
     return &instance;
 }
 
-CpControllerMgmt::CpControllerMgmt() : ids(nullptr), controllers(nullptr) { ctrlBusy = 0; }
+CpControllerMgmt::CpControllerMgmt() : ids(nullptr), controllers(nullptr) {
+    registerControllerWrappers();
+    ctrlBusy = 0;
+    cpaccess::startControllerManagement();
+}
 
 CpControllerMgmt::~CpControllerMgmt() {}
 
-int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
-    delete list;
-    return 0;
+void CpControllerMgmt::loadControllerIds() {
+    if (ids != nullptr) return;
+    bool managerMissing = false;
+    ids = cpaccess::discover(&managerMissing);
+    if (managerMissing) printMessage(0x30001);
 }
 
-CpController* CpControllerMgmt::getController(CmdObject*) { return nullptr; }
+Controller* CpControllerMgmt::findController(uint8_t index) {
+    if (controllers == nullptr) return nullptr;
+    for (uint16_t i = 0; i < controllers->getCount(); ++i) {
+        Controller* c = controllers->get(i);
+        if (c != nullptr && cpaccess::ctrlIndex(c) == index) return c;
+    }
+    return nullptr;
+}
 
-ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject*) { return nullptr; }
+CpController* CpControllerMgmt::getController(CmdObject* cmd) {
+    if (cmd == nullptr) return nullptr;
+    uint8_t index = cmd->getCtrlIndex();
+    uint16_t verb = cmd->getTokenId();
+    bool newSyntax = cmd->isNewSyntax();
+    if (index == kNoController) return new CpController(nullptr, cmd);
 
-void CpControllerMgmt::printStatus(int, const char*, uint8_t) {}
+    Controller* found = findController(index);
+    if (found == nullptr) {
+        loadControllerIds();
+        if (ids == nullptr) {
+            if (isControllerFreeVerb(verb, false)) return new CpController(nullptr, cmd);
+            if (!newSyntax) {
+                std::fputs("ERROR:Could not detect controller.\n", stdout);
+                printMessage(0x30002);
+            }
+            return nullptr;
+        }
+        // Resume numbering after the last numbered identity.
+        uint16_t start = 0;
+        int next = -1;
+        for (uint16_t i = ids->getCount(); i > 0; --i) {
+            uint8_t n = cpaccess::idIndex(ids->get(i - 1));
+            if (n != kNoController) {
+                start = i;
+                next = n + 1;
+                break;
+            }
+        }
+        if (start >= ids->getCount() && next >= 0) return nullptr;
+        for (uint16_t i = start; i < ids->getCount() && found == nullptr; ++i) {
+            Controller* c = cpaccess::createController(ids->get(i));
+            if (c == nullptr) continue;
+            bool busy = false;
+            cpaccess::Acceptance a = cpaccess::accept(c, &busy);
+            if (busy) ctrlBusy = 1;
+            if (a == cpaccess::kNoProvider) {
+                cpaccess::deleteController(c);
+                return nullptr;
+            }
+            if (a != cpaccess::kAccepted) {
+                cpaccess::deleteController(c);
+                continue;
+            }
+            uint8_t number = next < 0 ? cpaccess::firstIndex(c) : static_cast<uint8_t>(next);
+            cpaccess::setCtrlIndex(c, number);
+            next = number + 1;
+            if (controllers == nullptr) controllers = new ArrayList<Controller*>(4);
+            controllers->add(c);
+            if (number == index) found = c;
+        }
+        if (found == nullptr) {
+            if (isControllerFreeVerb(verb, false)) return new CpController(nullptr, cmd);
+            if (!newSyntax) printMessage(0x30003);
+            return nullptr;
+        }
+    }
+    CpControllerFactory* factory = CpControllerFactory::getInstance();
+    if (factory == nullptr) return nullptr;
+    CpController* wrapper = factory->create(found, cmd);
+    if (wrapper == nullptr) printMessage(0x30004);
+    return wrapper;
+}
 
-void CpControllerMgmt::loadControllerIds() {}
+ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject* cmd) {
+    if (cmd == nullptr) return nullptr;
+    if (controllers == nullptr) {
+        loadControllerIds();
+        if (ids == nullptr) return nullptr;
+        ArrayList<Controller*>* made = cpaccess::createControllers(ids);
+        if (made == nullptr) return nullptr;
+        ArrayList<Controller*>* accepted = new ArrayList<Controller*>(made->getCount());
+        bool noProvider = false;
+        for (uint16_t i = 0; i < made->getCount(); ++i) {
+            Controller* c = made->get(i);
+            if (c == nullptr) continue;
+            if (noProvider) {
+                cpaccess::deleteController(c);
+                continue;
+            }
+            bool busy = false;
+            cpaccess::Acceptance a = cpaccess::accept(c, &busy);
+            if (busy) ctrlBusy = 1;
+            if (a == cpaccess::kAccepted) {
+                accepted->add(c);
+            } else {
+                cpaccess::deleteController(c);
+                if (a == cpaccess::kNoProvider) noProvider = true;
+            }
+        }
+        delete made;
+        if (noProvider || accepted->getCount() == 0) {
+            for (uint16_t i = 0; i < accepted->getCount(); ++i) cpaccess::deleteController(accepted->get(i));
+            delete accepted;
+            return nullptr;
+        }
+        controllers = accepted;
+        uint8_t number = cpaccess::firstIndex(controllers->get(0));
+        for (uint16_t i = 0; i < controllers->getCount(); ++i) cpaccess::setCtrlIndex(controllers->get(i), number++);
+    }
+    CpControllerFactory* factory = CpControllerFactory::getInstance();
+    if (factory == nullptr) return nullptr;
+    ArrayList<CpController*>* wrappers = new ArrayList<CpController*>(controllers->getCount());
+    for (uint16_t i = 0; i < controllers->getCount(); ++i) {
+        Controller* c = controllers->get(i);
+        CmdObject* copy = cmd->isNewSyntax() ? new CmdObject(*cmd, 0) : static_cast<CmdObject*>(cmd->create());
+        copy->setCtrlIndex(cpaccess::ctrlIndex(c));
+        CpController* w = factory->create(c, copy);
+        if (w == nullptr) {
+            delete copy;
+            deleteWrappers(wrappers, 0);
+            delete wrappers;
+            return nullptr;
+        }
+        wrappers->add(w);
+    }
+    return wrappers;
+}
 
-Controller* CpControllerMgmt::findController(uint8_t) { return nullptr; }
+void CpControllerMgmt::printStatus(int code, const char* text, uint8_t ctrlIndex) {
+    json::Object status;
+    if (ctrlIndex != kAllControllers) status["Controller"] = json::Integer(ctrlIndex);
+    status["Status"] = json::String(code != 0 ? "Failure" : "Success");
+    if (code != 0) status["ErrCd"] = json::Integer(code > 0 ? code : 1000 - code);
+    status["Description"] = json::String(text != nullptr && text[0] != '\0' ? text : "None");
+    json::Object answer;
+    answer["Command Status"] = status;
+    printAnswer(answer);
+}
+
+int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
+    if (list == nullptr) return -1;
+    setControllerEntries(list->getCount());
+    int result = 0;
+    ArrayList<CpController*>* pending = nullptr;
+
+    uint16_t ci = 0;
+    for (; ci < list->getCount(); ++ci) {
+        CmdObject* cmd = static_cast<CmdObject*>(list->get(ci));
+        if (cmd == nullptr) continue;
+        uint8_t index = cmd->getCtrlIndex();
+        uint16_t verb = cmd->getTokenId();
+        bool newSyntax = cmd->isNewSyntax();
+        // The command object for all controllers stays ours; a single wrapper takes its own.
+        CmdObject* ownCmd = nullptr;
+        ArrayList<CpController*>* wrappers = nullptr;
+
+        if (index == kAllControllers) {
+            ownCmd = cmd;
+            wrappers = getAllControllers(cmd);
+            if (wrappers == nullptr && !ctrlBusy) {
+                if (isControllerFreeVerb(verb, true)) {
+                    wrappers = new ArrayList<CpController*>(1);
+                    wrappers->add(new CpController(nullptr, cmd));
+                    ownCmd = nullptr;
+                } else if (newSyntax) {
+                    printDispatchStatus(-1, "No Controller found", kAllControllers);
+                    result = -1;
+                    delete ownCmd;
+                    continue;
+                } else {
+                    result = -1;
+                    delete ownCmd;
+                    break;
+                }
+            } else if (wrappers != nullptr) {
+                setControllerEntries(wrappers->getCount());
+            }
+        } else {
+            CpController* w = getController(cmd);
+            if (w == nullptr && !ctrlBusy) {
+                if (newSyntax) {
+                    char text[64];
+                    std::snprintf(text, sizeof(text), "Controller %d not found", index);
+                    printDispatchStatus(-1, text, index);
+                    delete cmd;
+                    result = -1;
+                    continue;
+                }
+                printMessage(0x30005);
+                delete cmd;
+                result = -1;
+                break;
+            }
+            if (w == nullptr) {
+                ownCmd = cmd;
+            } else {
+                wrappers = new ArrayList<CpController*>(1);
+                wrappers->add(w);
+            }
+        }
+
+        if (ctrlBusy) {
+            if (newSyntax)
+                printDispatchStatus(-1, kBusyText, kNoController);
+            else
+                printMessage(MSG_STRING, kBusyText);
+            deleteWrappers(wrappers, 0);
+            delete wrappers;
+            delete ownCmd;
+            for (uint16_t rest = ci + 1; rest < list->getCount(); ++rest) delete list->get(rest);
+            delete list;
+            return -1;
+        }
+
+        uint8_t statusIndex = kNoController;
+        int lastResult = 0;
+        uint16_t count = wrappers->getCount();
+        for (uint16_t wi = 0; wi < count; ++wi) {
+            CpController* w = wrappers->get(wi);
+            if (w == nullptr) continue;
+            Controller* c = w->getController();
+            if (c != nullptr) statusIndex = cpaccess::ctrlIndex(c);
+            registerAppVersionProcessor();
+            if (c != nullptr && cpaccess::isItFamily(c))
+                registerItFamilyProcessors();
+            else
+                registerRaidFamilyProcessors();
+
+            int r = w->process();
+            lastResult = r;
+            uint8_t shownIndex = w->getCommand() != nullptr ? w->getCommand()->getCtrlIndex() : index;
+            if (r == kBusy || r == -1) {
+                const char* text = r == kBusy ? kBusyText : "Incomplete configuration data received";
+                delete w;
+                result = -1;
+                if (newSyntax) {
+                    printDispatchStatus(-1, text, shownIndex);
+                    continue;
+                }
+                printMessage(MSG_STRING, r == kBusy ? "At least one controller is busy, try after sometime " : text);
+                deleteWrappers(wrappers, wi + 1);
+                break;
+            }
+            if (r != 0) {
+                delete w;
+                // The run keeps the last failing controller's status.
+                result = r;
+                if (newSyntax) continue;
+                deleteWrappers(wrappers, wi + 1);
+                break;
+            }
+            if (!w->isDone()) {
+                if (pending == nullptr) pending = new ArrayList<CpController*>(4);
+                pending->add(w);
+            } else {
+                delete w;
+            }
+        }
+        std::fputs("\n", stdout);
+        if (lastResult == -9) {
+            if (count > 1) statusIndex = 0;
+            if (statusIndex != kNoController) printStatus(-1, "Un-supported command", statusIndex);
+        }
+        delete wrappers;
+        delete ownCmd;
+    }
+    // Command objects after one that ended the loop never run.
+    for (uint16_t rest = ci + 1; rest < list->getCount(); ++rest) delete list->get(rest);
+    delete list;
+
+    // Re-run wrappers whose processor is not done yet.
+    while (result == 0 && pending != nullptr && pending->getCount() > 0) {
+        bool allDone = true;
+        for (uint16_t i = 0; i < pending->getCount() && result == 0; ++i) {
+            CpController* w = pending->get(i);
+            if (w->isDone()) continue;
+            allDone = false;
+            result = w->process();
+        }
+        if (allDone) break;
+    }
+
+    int exitStatus = cpaccess::exitLibraries();
+    if (exitStatus != 0) result = exitStatus;
+
+    deleteWrappers(pending, 0);
+    delete pending;
+    cpaccess::releaseModels();
+    if (controllers != nullptr) {
+        for (uint16_t i = 0; i < controllers->getCount(); ++i) cpaccess::deleteController(controllers->get(i));
+        delete controllers;
+        controllers = nullptr;
+    }
+    if (ids != nullptr) {
+        for (uint16_t i = 0; i < ids->getCount(); ++i) cpaccess::deleteId(ids->get(i));
+        delete ids;
+        ids = nullptr;
+    }
+    return result;
+}

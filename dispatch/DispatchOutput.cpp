@@ -4,10 +4,16 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "output/CtMessage.h"
+#include "output/OutputSink.h"
+#include "output/json/Json.h"
+
 void printDispatchText(const char* text) {
-    if (text != nullptr) std::fputs(text, stdout);
+    if (text != nullptr) printMessage(MSG_STRING, text);
 }
 
-void printDispatchMessage(uint32_t, ...) {}
-
 void printDispatchStatus(int, const char* text, uint8_t) { printDispatchText(text); }
+
+void printAnswer(const json::Object& answer) { outputObject(answer); }
+
+json::Writer* getCurrentWriter() { return writerForFormat(getGlobalOutputFormat()); }

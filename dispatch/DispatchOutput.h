@@ -5,7 +5,12 @@
 
 // A text printed unchanged (message id 1).
 void printDispatchText(const char* text);
-// A catalogue message with its printf arguments.
-void printDispatchMessage(uint32_t messageId, ...);
 // A failure of the command layer as a "Command Status" answer.
 void printDispatchStatus(int code, const char* text, uint8_t ctrlIndex);
+
+namespace json {
+class Object;
+}
+
+// Prints one answer through the run's writer and finishes the controller's output.
+void printAnswer(const json::Object& answer);

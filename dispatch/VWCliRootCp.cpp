@@ -1,0 +1,244 @@
+// The processor of the ordinary verbs and the answer envelope every processor prints.
+#include "dispatch/VWCliRootCp.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dispatch/ControllerAccess.h"
+#include "dispatch/CpController.h"
+#include "dispatch/CpSubFactory.h"
+#include "dispatch/CtError.h"
+#include "dispatch/DispatchOutput.h"
+#include "dispatch/OemTerminology.h"
+#include "output/OutputSink.h"
+#include "dispatch/VersionInfo.h"
+#include "frontend/lexer/TokenIds.h"
+#include "frontend/model/CmdObject.h"
+#include "log/DebugLog.h"
+#include "output/CtPrint.h"
+#include "output/OutputFlags.h"
+
+namespace {
+const int32_t kNoQueryObjectKind = 8;
+// printError's description holds at most this many characters.
+const size_t kErrorTextLimit = 99;
+}  // namespace
+
+uint8_t VWCliRootCp::currentCtrlIndex = 0;
+bool VWCliRootCp::noControllerQuery = false;
+RaidManager* VWCliRootCp::currentRaidManager = nullptr;
+CpController* VWCliRootCp::currentCpController = nullptr;
+bool VWCliRootCp::answerPrinted = false;
+int VWCliRootCp::lastErrorCode = 0;
+bool VWCliRootCp::showDetailedStatus = false;
+
+VWCliRootCp::VWCliRootCp()
+    : detailedStatusRows(&sharedDetailedStatusRows()),
+      responseArray(&sharedResponseArray()),
+      responseObject(&sharedResponseObject()),
+      errorText(&sharedErrorText()),
+      operationName(&sharedOperationName()),
+      itDriveTable(nullptr),
+      enclNotFound(0) {}
+
+VWCliRootCp* VWCliRootCp::createCp(uint16_t typeCode) {
+    static ArrayList<unsigned short>* accepted = [] {
+        ArrayList<unsigned short>* list = new ArrayList<unsigned short>(1);
+        list->add(0);
+        return list;
+    }();
+    return accepted->contains(typeCode, 0, accepted->getCount() - 1) ? new VWCliRootCp() : nullptr;
+}
+
+ArrayList<unsigned short>* VWCliRootCp::getTokenIdList() {
+    static const uint16_t verbs[] = {
+        TOKEN_SHOW,      TOKEN_ADD,      TOKEN_SET,        TOKEN_GET,      TOKEN_DEL,        TOKEN_DELETE,
+        TOKEN_START,     TOKEN_STOP,     TOKEN_PAUSE,      TOKEN_RESUME,   TOKEN_IMPORT,     TOKEN_SUSPEND,
+        TOKEN_COMPARE,   TOKEN_INSERT,   TOKEN_HELP_VWCLI, TOKEN_DOWNLOAD, TOKEN_FLUSH,      TOKEN_FLASHERASE,
+        TOKEN_TRANSFORM, TOKEN_VERIFY,   TOKEN_RESTART,    TOKEN_SHUTDOWN, TOKEN_APPLY,      TOKEN_UNLOCK,
+        TOKEN_SPLIT,     TOKEN_RESET,    TOKEN_ERASE,      TOKEN_CLEAR,    TOKEN_EXPORT};
+    const uint16_t count = sizeof(verbs) / sizeof(verbs[0]);
+    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(count);
+    for (uint16_t v : verbs) list->add(v);
+    return list;
+}
+
+void VWCliRootCp::startCommandContext() {
+    currentCtrlIndex = 0;
+    noControllerQuery = false;
+    currentRaidManager = nullptr;
+    currentCpController = nullptr;
+    answerPrinted = false;
+    lastErrorCode = 0;
+    showDetailedStatus = false;
+    sharedErrorText().clear();
+    sharedOperationName().clear();
+    sharedDetailedStatusRows().clear();
+    sharedResponseObject().clear();
+    sharedResponseArray().clear();
+}
+
+void VWCliRootCp::setError(int code, const std::string& text) {
+    lastErrorCode = code;
+    *errorText = text;
+}
+
+void VWCliRootCp::setCurrentController(CpController* cpController) {
+    Controller* controller = cpController != nullptr ? cpController->getController() : nullptr;
+    if (controller != nullptr)
+        currentCtrlIndex = cpaccess::ctrlIndex(controller);
+    else
+        noControllerQuery = true;
+}
+
+int VWCliRootCp::process(CpController* cpController, CmdObject* cmd) {
+    debugLog(3, "Entering VWCliRootCp::process version %s (%s)", getCliVersionText(), getBuildYear());
+    CpSubFactory* registry = CpSubFactory::getInstance();
+    if (registry == nullptr) return 0;
+
+    startCommandContext();
+    setCurrentController(cpController);
+    if (cmd != nullptr && cmd->isNewSyntax() && cmd->getObjectKind() == kNoQueryObjectKind) noControllerQuery = true;
+    Controller* controller = cpController != nullptr ? cpController->getController() : nullptr;
+    if (!noControllerQuery && controller != nullptr) {
+        currentRaidManager = cpaccess::raidManager(controller);
+        currentCpController = cpController;
+    }
+
+    CommandProcessor* processor = registry->create(cpController, cmd);
+    if (processor == nullptr) {
+        debugLog(2, "VWCliRootCp::process Un-supported command");
+        *errorText = "Un-supported command";
+        handleOuput(-1, *errorText);
+        // Reported as a failure of the run, not as success.
+        return 255;
+    }
+    int code = processor->process(cpController, cmd);
+    delete processor;
+    lastErrorCode = code;
+    debugLog(2, "VWCliRootCp::process processed for subtokenID=%d errorCode=%d", cmd ? cmd->getSubTokenId() : 0, code);
+    int r = handleOuput(code, *errorText);
+    return r < 0 ? 255 : r;
+}
+
+namespace {
+
+json::Object statusHead() {
+    json::Object s;
+    char os[256] = {0};
+    cpaccess::osNameAndRelease(os, sizeof(os));
+    if (os[0] == '\0') std::snprintf(os, sizeof(os), "%s", "Unknown");
+    s["CLI Version"] = json::String(getCliVersionText());
+    s["Operating system"] = json::String(os);
+    if (!VWCliRootCp::noControllerQuery) s["Controller"] = json::Integer(VWCliRootCp::currentCtrlIndex);
+    return s;
+}
+
+json::Object failureOnly(const char* description) {
+    json::Object s;
+    if (!VWCliRootCp::noControllerQuery) s["Controller"] = json::Integer(VWCliRootCp::currentCtrlIndex);
+    s["Status"] = json::String("Failure");
+    s["Description"] = json::String(description);
+    json::Object a;
+    a["Command Status"] = s;
+    return a;
+}
+
+}  // namespace
+
+int VWCliRootCp::handleOuput(int retCode, const std::string& text) {
+    debugLog(3, "Entering VWCliRootCp::handleOuput retCode=%d, DriveFull=%d", retCode, isDriveFull() ? 1 : 0);
+    CtPrint::getInstance()->print("", 1);
+    if (answerPrinted) return retCode;
+
+    json::Object s = statusHead();
+    json::Object a;
+    if (isDriveFull()) {
+        setDriveFull(false);
+        clearOutputFileFlag();
+        s["Status"] = json::String("Failure");
+        s["Description"] = json::String("Destination does not have enough space");
+        a["Command Status"] = s;
+    } else if (isLogOpenFailed()) {
+        setLogOpenFailed(false);
+        clearOutputFileFlag();
+        s["Status"] = json::String("Failure");
+        s["Description"] = json::String("Could not generate log file");
+        a["Command Status"] = s;
+    } else {
+        s["Status"] = json::String(retCode != 0 ? "Failure" : "Success");
+        std::string description;
+        if (!text.empty())
+            description = text;
+        else if (!operationName->empty())
+            description = *operationName + (retCode != 0 ? " Failed." : " Succeeded.");
+        else
+            description = "None";
+        s["Description"] = json::String(description);
+        if (!detailedStatusRows->empty() && (retCode != 0 || showDetailedStatus))
+            s["Detailed Status"] = *detailedStatusRows;
+        a["Command Status"] = s;
+        if (!responseObject->empty())
+            a["Response Data"] = *responseObject;
+        else if (!responseArray->empty())
+            a["Response Data"] = *responseArray;
+    }
+    printJson(a);
+
+    // A failed write of this answer is reported at once and not carried into the next
+    // controller's answer.
+    if (isDriveFull()) {
+        clearOutputFileFlag();
+        json::Object again = failureOnly("Destination does not have enough space");
+        printJson(again);
+        setDriveFull(false);
+    }
+    if (isLogOpenFailed()) {
+        json::Object again = failureOnly("Destination Path given is worng");
+        printJson(again);
+        setLogOpenFailed(false);
+    }
+    answerPrinted = true;
+    return retCode;
+}
+
+int VWCliRootCp::BuildJsonResponse(int retCode, const std::string& text, const json::Object& objectInfo,
+                                   json::Object& out) {
+    return CtError::getInstance()->fillCommandStatus(retCode, text, objectInfo, out);
+}
+
+int VWCliRootCp::BuildnPrntJsonResponse(int retCode, const std::string& text, const json::Object& objectInfo,
+                                        json::Object& out) {
+    BuildJsonResponse(retCode, text, objectInfo, out);
+    printAnswer(out);
+    return retCode;
+}
+
+int VWCliRootCp::printError(int retCode, int adpId, const char* text) {
+    debugLog(3, "Entering VWCliRootCp::printError retCode=%d, adpId=%d", static_cast<uint8_t>(retCode),
+             static_cast<uint8_t>(adpId));
+    char description[kErrorTextLimit + 1];
+    if (text != nullptr)
+        std::snprintf(description, sizeof(description), "%s", text);
+    else
+        std::snprintf(description, sizeof(description), "On Controller %d, Operation failed!", adpId);
+    json::Object out;
+    BuildnPrntJsonResponse(retCode, description, json::Object(), out);
+    return -1;
+}
+
+void VWCliRootCp::getFWErrorMsg(unsigned statCode, char* buffer, size_t size) {
+    debugLog(3, "Entering VWCliRootCp::getFWErrorMsg statCode=%d", static_cast<int>(statCode));
+    if (buffer == nullptr || size == 0) return;
+    if (statCode == 0 || statCode > 254) {
+        std::snprintf(buffer, size, "%s", "-");
+        return;
+    }
+    const char* found = cpaccess::firmwareStatusText(statCode, isOemTerminology());
+    if (found != nullptr) std::snprintf(buffer, size, "%s", found);
+}
+
+void VWCliRootCp::printJson(json::Object& answer) {
+    printAnswer(answer);
+    closeOutputFile();
+}
