@@ -69,6 +69,23 @@ void setPageLength(int32_t lines) {
     if (g_currentCmdObject) g_currentCmdObject->setPageLength(lines);
 }
 
+void closeHelp(uint16_t closingTag) {
+    setCommand(TOKEN_HELP_VWCLI, TOKEN_CPID_HELP);
+    appendTokenIdOption(TOKEN_HELP_TAG, closingTag);
+}
+
+void generalHelp() {
+    setCommand(TOKEN_HELP_VWCLI, TOKEN_CPID_HELP);
+    appendTokenIdOption(TOKEN_HELP_HELP, TOKEN_HELP_HELP);
+}
+
+void helpTags(uint16_t first, uint16_t second, uint16_t third) {
+    setCommand(TOKEN_HELP_VWCLI, TOKEN_CPID_HELP);
+    appendTokenIdOption(TOKEN_HELP_TAG, first);
+    appendTokenIdOption(TOKEN_HELP_TAG, second);
+    appendTokenIdOption(TOKEN_HELP_TAG, third);
+}
+
 const char* intToText(int32_t value) {
     static char buffer[12];
     return intToTextBuffer(value, buffer);

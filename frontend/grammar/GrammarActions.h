@@ -41,6 +41,13 @@ void setObjectKind(int32_t kind);
 void setOutputFormat(int32_t format);
 void setPageLength(int32_t lines);
 
+// Help requests: verb TOKEN_HELP_VWCLI and processor TOKEN_CPID_HELP, then
+// closeHelp appends the closing TOKEN_HELP_TAG, generalHelp the TOKEN_HELP_HELP
+// request and helpTags three TOKEN_HELP_TAG options in the order given.
+void closeHelp(uint16_t closingTag);
+void generalHelp();
+void helpTags(uint16_t first, uint16_t second, uint16_t third);
+
 // Decimal text in one static buffer that the next call overwrites.
 const char* intToText(int32_t value);
 // Decimal text into the caller's buffer (at least 12 bytes).

@@ -1,0 +1,33 @@
+// System show and get forms, with their help variants.
+//! commands: SystemShow SystemGet
+
+SystemShow
+    : TOKEN_SHOW { setCommand(TOKEN_SHOW, TOKEN_CPID_SYSTEM_SHOW); }
+    | TOKEN_SHOW fileName { setCommand(TOKEN_SHOW, TOKEN_CPID_SYSTEM_SHOW); }
+    | TOKEN_SHOW TOKEN_ALL
+      {
+          setCommand(TOKEN_SHOW, TOKEN_CPID_SYSTEM_SHOW);
+          appendOption(TOKEN_ALL, "");
+      }
+    | TOKEN_SHOW TOKEN_CTRL_CNT
+      {
+          setCommand(TOKEN_SHOW, TOKEN_CPID_SYSTEM_SHOW);
+          appendOption(TOKEN_CTRL_CNT, "");
+      }
+    | TOKEN_SHOW TOKEN_FILEPATH hlpOpt { helpTags(TOKEN_FILEPATH, TOKEN_TAG_SHOW, TOKEN_TAG_CMDSYTX); }
+    | TOKEN_SHOW TOKEN_FILEPATH TOKEN_TAG_DETAILED hlpOpt { helpTags(TOKEN_TAG_SHOW, TOKEN_FILEPATH, TOKEN_TAG_DETAILED); }
+    | TOKEN_SHOW TOKEN_ALL hlpOpt { helpTags(TOKEN_ALL, TOKEN_TAG_SHOW, TOKEN_TAG_CMDSYTX); }
+    | TOKEN_SHOW TOKEN_ALL TOKEN_TAG_DETAILED hlpOpt { helpTags(TOKEN_ALL, TOKEN_TAG_SHOW, TOKEN_TAG_DETAILED); }
+    | TOKEN_SHOW TOKEN_CTRL_CNT hlpOpt { helpTags(TOKEN_CTRL_CNT, TOKEN_TAG_SHOW, TOKEN_TAG_CMDSYTX); }
+    | TOKEN_SHOW TOKEN_CTRL_CNT TOKEN_TAG_DETAILED hlpOpt { helpTags(TOKEN_CTRL_CNT, TOKEN_TAG_SHOW, TOKEN_TAG_DETAILED); }
+    ;
+
+SystemGet
+    : TOKEN_GET TOKEN_RTTDUMP
+      {
+          setCommand(TOKEN_GET, TOKEN_CPID_SYSTEM_GET);
+          appendOption(TOKEN_RTTDUMP, "");
+      }
+    | TOKEN_GET TOKEN_RTTDUMP hlpOpt { helpTags(TOKEN_TAG_GET, TOKEN_RTTDUMP, TOKEN_TAG_CMDSYTX); }
+    | TOKEN_GET TOKEN_RTTDUMP TOKEN_TAG_DETAILED hlpOpt { helpTags(TOKEN_TAG_GET, TOKEN_TAG_DETAILED, TOKEN_RTTDUMP); }
+    ;
