@@ -1,0 +1,235 @@
+// The debug-log writer, its settings and its configuration file.
+#include "log/DebugLogger.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "log/Memory.h"
+
+namespace {
+
+struct Settings {
+    int debugLevel;
+    char logFileName[DebugLogger::kNameMax + 1];
+    char configFileName[256];
+    int rotateSize;
+    int rotateCount;
+};
+
+Settings settings = {4, "ravcli.log", "ravcliconf.ini", 3 * 1024 * 1024, 3};
+
+DebugLogger* instance = nullptr;
+char* logBuffer = nullptr;
+bool exitHookInstalled = false;
+
+void copyName(char* to, size_t size, const char* from) {
+    snprintf(to, size, "%s", from == nullptr ? "" : from);
+}
+
+bool isRegularFile(const char* path) {
+    struct stat st;
+    return lstat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isAbsent(const char* path) {
+    struct stat st;
+    return lstat(path, &st) != 0;
+}
+
+// atoi without the undefined overflow: the value is clamped to int.
+long clampedNumber(const char* text) {
+    long long v = strtoll(text, nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<long>(v);
+}
+
+void atExitFlush() { DebugLogger::flushAtExit(); }
+
+}  // namespace
+
+int DebugLogger::getDebugLevel() { return settings.debugLevel; }
+void DebugLogger::setDebugLevel(int level) { settings.debugLevel = level; }
+const char* DebugLogger::getLogFileName() { return settings.logFileName; }
+void DebugLogger::setLogFileName(const char* name) {
+    copyName(settings.logFileName, sizeof settings.logFileName, name);
+}
+const char* DebugLogger::getConfigFileName() { return settings.configFileName; }
+void DebugLogger::setConfigFileName(const char* name) {
+    copyName(settings.configFileName, sizeof settings.configFileName, name);
+}
+int DebugLogger::getRotateSize() { return settings.rotateSize; }
+void DebugLogger::setRotateSize(int bytes) { settings.rotateSize = bytes; }
+int DebugLogger::getRotateCount() { return settings.rotateCount; }
+void DebugLogger::setRotateCount(int count) { settings.rotateCount = count; }
+
+DebugLogger* DebugLogger::getInstance(int skipConfig) {
+    if (instance == nullptr) instance = new DebugLogger(skipConfig);
+    return instance;
+}
+
+DebugLogger* DebugLogger::peekInstance() { return instance; }
+
+void DebugLogger::release() {
+    if (instance == nullptr) return;
+    instance->close();
+    delete instance;
+    instance = nullptr;
+}
+
+DebugLogger::DebugLogger(int skipConfig) : used(0), immediate(0), file(nullptr) {
+    allocBuffer();
+    readConfig(skipConfig);
+    if (settings.debugLevel != 0)
+        file = FileIO::getInstance()->openAppendRegular(settings.logFileName, "a");
+    if (!exitHookInstalled) {
+        exitHookInstalled = true;
+        registerExitFlush(flushAtExit);
+        atexit(atExitFlush);
+    }
+}
+
+DebugLogger::~DebugLogger() {
+    delete[] logBuffer;
+    logBuffer = nullptr;
+}
+
+void DebugLogger::allocBuffer() {
+    if (logBuffer == nullptr) logBuffer = new char[kBufferSize];
+    memset(logBuffer, 0, kBufferSize);
+    used = 0;
+}
+
+void DebugLogger::clearBuffer() {
+    if (logBuffer != nullptr) memset(logBuffer, 0, kBufferSize);
+    used = 0;
+}
+
+bool DebugLogger::fileExists(const char* path) {
+    FileIO* io = FileIO::getInstance();
+    FileHandle* h = io->open(path, "rb");
+    if (h == nullptr) return false;
+    io->close(h);
+    return true;
+}
+
+void DebugLogger::stripComment(char* line) {
+    char* hash = strchr(line, '#');
+    if (hash != nullptr) *hash = '\0';
+}
+
+void DebugLogger::trim(char* text) {
+    size_t len = strlen(text);
+    while (len > 0 && isspace(static_cast<unsigned char>(text[len - 1]))) text[--len] = '\0';
+    size_t start = 0;
+    while (start < len && isspace(static_cast<unsigned char>(text[start]))) ++start;
+    if (start > 0) memmove(text, text + start, len - start + 1);
+}
+
+void DebugLogger::readConfig(int skipConfig) {
+    FileIO* io = FileIO::getInstance();
+    FileHandle* config = io->open(settings.configFileName, "r");
+    if (config != nullptr) {
+        immediate = 1;
+        if (skipConfig != 1) {
+            char line[255];
+            while (io->gets(line, sizeof line, config) != nullptr) {
+                stripComment(line);
+                if (line[0] == '\0' || line[0] == '\n') continue;
+                trim(line);
+                // Split as strtok does: runs of "=" separate, a third field is ignored.
+                char* key = line;
+                while (*key == '=') ++key;
+                if (*key == '\0') continue;
+                char* end = strchr(key, '=');
+                if (end == nullptr) continue;
+                *end = '\0';
+                char* value = end + 1;
+                while (*value == '=') ++value;
+                if (*value == '\0') continue;
+                char* valueEnd = strchr(value, '=');
+                if (valueEnd != nullptr) *valueEnd = '\0';
+                trim(key);
+                trim(value);
+                if (key[0] == '\0' || value[0] == '\0') continue;
+                if (strcmp(key, "DEBUGLEVEL") == 0)
+                    settings.debugLevel = static_cast<int>(clampedNumber(value));
+                else if (strcmp(key, "LOGFILENAME") == 0)
+                    copyName(settings.logFileName, sizeof settings.logFileName, value);
+                else if (strcmp(key, "ROTATELOGSIZE") == 0) {
+                    long kb = clampedNumber(value);
+                    long long bytes = static_cast<long long>(kb) * 1024;
+                    settings.rotateSize = bytes > INT_MAX ? INT_MAX : bytes < INT_MIN ? INT_MIN : static_cast<int>(bytes);
+                } else if (strcmp(key, "ROTATELOGCOUNT") == 0)
+                    settings.rotateCount = static_cast<int>(clampedNumber(value));
+            }
+        }
+        io->close(config);
+    }
+    rotate();
+}
+
+void DebugLogger::rotate() {
+    const char* name = settings.logFileName;
+    // Only a regular file is measured, renamed or removed; a link is left alone.
+    if (!isRegularFile(name)) return;
+    struct stat st;
+    if (lstat(name, &st) != 0) return;
+    if (st.st_size < static_cast<off_t>(settings.rotateSize)) return;
+    FileIO* io = FileIO::getInstance();
+    char newer[100];
+    char older[100];
+    for (int n = settings.rotateCount; n >= 2; --n) {
+        snprintf(newer, sizeof newer, "%s.%d", name, n);
+        snprintf(older, sizeof older, "%s.%d", name, n - 1);
+        if (n == settings.rotateCount && fileExists(newer) && isRegularFile(newer)) io->remove(newer);
+        if (isRegularFile(older) && (isAbsent(newer) || isRegularFile(newer))) io->rename(older, newer);
+    }
+    snprintf(newer, sizeof newer, "%s.1", name);
+    if (isAbsent(newer) || isRegularFile(newer)) io->rename(name, newer);
+}
+
+void DebugLogger::addLine(const char* line) {
+    if (immediate != 0) {
+        flush(line);
+        return;
+    }
+    if (file == nullptr || logBuffer == nullptr) return;
+    size_t len = strlen(line);
+    if (len + 2 > kBufferSize) len = kBufferSize - 2;
+    if (used + len + 1 >= kBufferSize) flush("");
+    memcpy(logBuffer + used, line, len);
+    used += static_cast<uint32_t>(len);
+    logBuffer[used++] = '\n';
+    logBuffer[used] = '\0';
+}
+
+void DebugLogger::flush(const char* text) {
+    if (settings.debugLevel == 0 || file == nullptr) return;
+    FileIO* io = FileIO::getInstance();
+    if (immediate != 0) {
+        io->printf(file, "%s\n", text);
+        io->flush(file);
+        return;
+    }
+    io->printf(file, "%s\n", logBuffer != nullptr ? logBuffer : "");
+    io->flush(file);
+    clearBuffer();
+}
+
+void DebugLogger::close() {
+    if (immediate == 0) flush("");
+    if (file != nullptr) {
+        FileIO::getInstance()->close(file);
+        file = nullptr;
+    }
+}
+
+void DebugLogger::flushAtExit() {
+    if (instance == nullptr || instance->immediate != 0 || instance->used == 0) return;
+    instance->flush("");
+}

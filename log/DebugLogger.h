@@ -1,0 +1,61 @@
+// The debug log: level filter, buffered or immediate writing, configuration file, rotation.
+#pragma once
+
+#include <cstdint>
+
+#include "log/FileIO.h"
+
+class DebugLogger {
+public:
+    // The log buffer of buffered mode.
+    static const uint32_t kBufferSize = 32768;
+    // LOGFILENAME holds at most this many characters; longer values are cut.
+    static const uint32_t kNameMax = 63;
+
+    // The logger; the first call creates it (reads the configuration file unless
+    // skipConfig is 1, rotates old logs, opens the log file when the level is not 0).
+    static DebugLogger* getInstance(int skipConfig);
+    // Writes out what is buffered, closes the file and deletes the logger.
+    static void release();
+    // The current logger or null, without creating one.
+    static DebugLogger* peekInstance();
+
+    // Process-wide settings; the front end sets them before creating the logger.
+    static int getDebugLevel();
+    static void setDebugLevel(int level);
+    static const char* getLogFileName();
+    static void setLogFileName(const char* name);
+    static const char* getConfigFileName();
+    static void setConfigFileName(const char* name);
+    static int getRotateSize();
+    static void setRotateSize(int bytes);
+    static int getRotateCount();
+    static void setRotateCount(int count);
+
+    void addLine(const char* line);
+    void flush(const char* text);
+    void close();
+    void clearBuffer();
+    void allocBuffer();
+    void readConfig(int skipConfig);
+    void rotate();
+    bool isImmediate() const { return immediate != 0; }
+    bool hasFile() const { return file != nullptr; }
+
+    static bool fileExists(const char* path);
+    static void stripComment(char* line);
+    static void trim(char* text);
+
+    // Writes buffered lines out without allocating; for the end of the process.
+    static void flushAtExit();
+
+private:
+    explicit DebugLogger(int skipConfig);
+    ~DebugLogger();
+    DebugLogger(const DebugLogger&) = delete;
+    DebugLogger& operator=(const DebugLogger&) = delete;
+
+    uint32_t used;
+    uint8_t immediate;
+    FileHandle* file;
+};

@@ -1,0 +1,261 @@
+// The debug log: configuration file, line format, buffering, rotation, nolog, links.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "log/DebugLog.h"
+#include "log/DebugLogger.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Each test runs in a fresh directory with the default settings and no logger.
+class DebugLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/rav_debuglog_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        ASSERT_EQ(getcwd(oldDir, sizeof oldDir) != nullptr, true);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        DebugLogger::release();
+        DebugLogger::setDebugLevel(4);
+        DebugLogger::setLogFileName("ravcli.log");
+        DebugLogger::setConfigFileName("ravcliconf.ini");
+        DebugLogger::setRotateSize(3 * 1024 * 1024);
+        DebugLogger::setRotateCount(3);
+    }
+    void TearDown() override {
+        DebugLogger::release();
+        ASSERT_EQ(chdir(oldDir), 0);
+        std::string cmd = "rm -rf '" + dir + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    std::string dir;
+    char oldDir[4096];
+};
+
+TEST_F(DebugLogTest, ConfigurationFileCases) {
+    const std::string longName(80, 'n');
+    struct Case {
+        const char* what;
+        std::string config;
+        int level;
+        std::string logName;
+        int rotateSize;
+        int rotateCount;
+    } cases[] = {
+        {"commented override ignored", "DEBUGLEVEL=2\n#DEBUGLEVEL=4\n", 2, "ravcli.log", 3145728, 3},
+        {"blanks and trailing comment", "DEBUGLEVEL = 3 # three\n", 3, "ravcli.log", 3145728, 3},
+        {"tabs around key and value", "\tROTATELOGCOUNT\t=\t5\t\n", 4, "ravcli.log", 3145728, 5},
+        {"lower-case key ignored", "debuglevel=1\n", 4, "ravcli.log", 3145728, 3},
+        {"unknown key ignored", "LEVEL=1\n", 4, "ravcli.log", 3145728, 3},
+        {"blank and comment lines", "\n   \n# nothing\n", 4, "ravcli.log", 3145728, 3},
+        {"later line wins", "DEBUGLEVEL=1\nDEBUGLEVEL=3\n", 3, "ravcli.log", 3145728, 3},
+        {"double separator", "DEBUGLEVEL==2\n", 2, "ravcli.log", 3145728, 3},
+        {"third field ignored", "DEBUGLEVEL=2=7\n", 2, "ravcli.log", 3145728, 3},
+        {"missing value", "DEBUGLEVEL=\n", 4, "ravcli.log", 3145728, 3},
+        {"missing key", "=3\n", 4, "ravcli.log", 3145728, 3},
+        {"blank value", "DEBUGLEVEL=   \n", 4, "ravcli.log", 3145728, 3},
+        {"non-numeric level is 0", "DEBUGLEVEL=abc\n", 0, "ravcli.log", 3145728, 3},
+        {"size in kilobytes", "ROTATELOGSIZE=1\n", 4, "ravcli.log", 1024, 3},
+        {"oversized size clamped", "ROTATELOGSIZE=99999999999\n", 4, "ravcli.log", 2147483647, 3},
+        {"file name", "LOGFILENAME=my.log\n", 4, "my.log", 3145728, 3},
+        {"long file name cut", "LOGFILENAME=" + longName + "\n", 4, longName.substr(0, 63), 3145728, 3},
+        {"no line break at the end", "ROTATELOGCOUNT=7", 4, "ravcli.log", 3145728, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DebugLogger::setDebugLevel(4);
+        DebugLogger::setLogFileName("ravcli.log");
+        DebugLogger::setRotateSize(3145728);
+        DebugLogger::setRotateCount(3);
+        writeFile("ravcliconf.ini", c.config);
+        DebugLogger* logger = DebugLogger::getInstance(0);
+        EXPECT_TRUE(logger->isImmediate());
+        EXPECT_EQ(DebugLogger::getDebugLevel(), c.level);
+        EXPECT_EQ(DebugLogger::getLogFileName(), c.logName);
+        EXPECT_EQ(DebugLogger::getRotateSize(), c.rotateSize);
+        EXPECT_EQ(DebugLogger::getRotateCount(), c.rotateCount);
+        EXPECT_EQ(logger->hasFile(), c.level != 0);
+        DebugLogger::release();
+    }
+}
+
+TEST_F(DebugLogTest, BufferedLinesReachTheFileAtReleaseInTheLineFormat) {
+    DebugLogger::setDebugLevel(3);
+    DebugLogger::getInstance(0);
+    EXPECT_FALSE(DebugLogger::getInstance(0)->isImmediate());
+    debugLog(1, "Entering %s with %d", "probe", 7);
+    debugLog(4, "too detailed");
+    debugLog(3, "second");
+    EXPECT_EQ(readFile("ravcli.log"), "");
+    DebugLogger::release();
+    std::string text = readFile("ravcli.log");
+    std::regex line(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d\.\d{3} \d{4} : )");
+    std::istringstream in(text);
+    std::string l1, l2, l3;
+    std::getline(in, l1);
+    std::getline(in, l2);
+    std::getline(in, l3);
+    EXPECT_TRUE(std::regex_search(l1, line)) << l1;
+    EXPECT_EQ(l1.substr(l1.find(" : ") + 3), "Entering probe with 7");
+    EXPECT_EQ(l2.substr(l2.find(" : ") + 3), "second");
+    // A buffered block ends with an empty line.
+    EXPECT_EQ(l3, "");
+    EXPECT_EQ(text.find("too detailed"), std::string::npos);
+}
+
+TEST_F(DebugLogTest, ImmediateModeWritesEachLineAtOnce) {
+    writeFile("ravcliconf.ini", "# present\n");
+    DebugLogger::getInstance(0);
+    debugLog(2, "now");
+    std::string text = readFile("ravcli.log");
+    EXPECT_NE(text.find(" : now\n"), std::string::npos);
+}
+
+TEST_F(DebugLogTest, FullBufferIsWrittenInBlocksWithoutLosingLines) {
+    DebugLogger::getInstance(0);
+    const int lines = 2000;
+    for (int i = 0; i < lines; ++i) debugLog(1, "line %05d %s", i, std::string(20, 'x').c_str());
+    EXPECT_GT(readFile("ravcli.log").size(), 0u);
+    DebugLogger::release();
+    std::istringstream in(readFile("ravcli.log"));
+    std::string l;
+    int next = 0;
+    while (std::getline(in, l)) {
+        if (l.empty()) continue;
+        char expected[32];
+        snprintf(expected, sizeof expected, "line %05d", next);
+        ASSERT_NE(l.find(expected), std::string::npos) << l;
+        ++next;
+    }
+    EXPECT_EQ(next, lines);
+}
+
+TEST_F(DebugLogTest, LongMessageIsCut) {
+    writeFile("ravcliconf.ini", "");
+    DebugLogger::getInstance(0);
+    debugLog(1, "%s", std::string(5000, 'm').c_str());
+    std::string text = readFile("ravcli.log");
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.size(), 2048u);  // 2,047 characters and the line break
+}
+
+TEST_F(DebugLogTest, RotationShiftsOldLogsAndKeepsCount) {
+    writeFile("ravcli.log", "current");
+    ASSERT_EQ(truncate("ravcli.log", 5 * 1024 * 1024), 0);
+    writeFile("ravcli.log.1", "one");
+    writeFile("ravcli.log.2", "two");
+    writeFile("ravcli.log.3", "three");
+    DebugLogger::getInstance(0);
+    debugLog(1, "fresh");
+    DebugLogger::release();
+    EXPECT_EQ(readFile("ravcli.log.3"), "two");
+    EXPECT_EQ(readFile("ravcli.log.2"), "one");
+    EXPECT_EQ(readFile("ravcli.log.1").substr(0, 7), "current");
+    EXPECT_FALSE(exists("ravcli.log.4"));
+    EXPECT_NE(readFile("ravcli.log").find("fresh"), std::string::npos);
+}
+
+TEST_F(DebugLogTest, RotationBySizeAndCountFromConfiguration) {
+    struct Case {
+        std::string config;
+        size_t logSize;
+        bool rotated;
+    } cases[] = {
+        {"ROTATELOGSIZE=1\n", 1024, true},
+        {"ROTATELOGSIZE=1\n", 1023, false},
+        {"ROTATELOGSIZE=0\n", 0, true},
+        {"ROTATELOGSIZE=1\nROTATELOGCOUNT=1\n", 2048, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config + std::to_string(c.logSize));
+        DebugLogger::setRotateSize(3145728);
+        DebugLogger::setRotateCount(3);
+        ASSERT_EQ(system("rm -f ravcli.log*"), 0);
+        writeFile("ravcli.log", std::string(c.logSize, 'o'));
+        writeFile("ravcli.log.1", "older");
+        writeFile("ravcliconf.ini", c.config);
+        DebugLogger::getInstance(0);
+        DebugLogger::release();
+        EXPECT_EQ(readFile("ravcli.log.1") == std::string(c.logSize, 'o'), c.rotated);
+        bool countOne = c.config.find("COUNT=1") != std::string::npos;
+        EXPECT_EQ(exists("ravcli.log.2"), c.rotated && !countOne);
+    }
+}
+
+TEST_F(DebugLogTest, NologCreatesNoFileAndSkipsTheConfiguration) {
+    writeFile("ravcliconf.ini", "DEBUGLEVEL=4\n");
+    DebugLogger::setDebugLevel(0);
+    DebugLogger* logger = DebugLogger::getInstance(1);
+    EXPECT_TRUE(logger->isImmediate());
+    EXPECT_EQ(DebugLogger::getDebugLevel(), 0);
+    debugLog(0, "nothing");
+    debugLog(1, "nothing either");
+    DebugLogger::release();
+    EXPECT_FALSE(exists("ravcli.log"));
+}
+
+TEST_F(DebugLogTest, SymbolicLinkInPlaceOfTheLogIsLeftUntouched) {
+    writeFile("target.txt", "precious");
+    ASSERT_EQ(symlink("target.txt", "ravcli.log"), 0);
+    writeFile("ravcliconf.ini", "ROTATELOGSIZE=0\n");
+    DebugLogger* logger = DebugLogger::getInstance(0);
+    EXPECT_FALSE(logger->hasFile());
+    debugLog(1, "must not reach the target");
+    DebugLogger::release();
+    EXPECT_EQ(readFile("target.txt"), "precious");
+    struct stat st;
+    ASSERT_EQ(lstat("ravcli.log", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_FALSE(exists("ravcli.log.1"));
+}
+
+TEST_F(DebugLogTest, NewLogFileIsPrivate) {
+    DebugLogger::getInstance(0);
+    struct stat st;
+    ASSERT_EQ(stat("ravcli.log", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(DebugLoggerText, TrimAndStripComment) {
+    struct Case {
+        const char* in;
+        const char* trimmed;
+    } cases[] = {{"  a b \t\n", "a b"}, {"\n", ""}, {"x", "x"}, {"   ", ""}};
+    for (const Case& c : cases) {
+        char buf[32];
+        snprintf(buf, sizeof buf, "%s", c.in);
+        DebugLogger::trim(buf);
+        EXPECT_STREQ(buf, c.trimmed);
+    }
+    char line[] = "KEY=1 # note # more";
+    DebugLogger::stripComment(line);
+    EXPECT_STREQ(line, "KEY=1 ");
+}
+
+}  // namespace
