@@ -1,0 +1,310 @@
+// Stand-in RAID-family access library: answers the program's library packets from the simulated host.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "firmware/CtrlInfo.h"
+#include "firmware/DcmdOpcodes.h"
+#include "firmware/FwStatus.h"
+#include "firmware/QxLibCmd.h"
+#include "platform/simhost/SimHost.h"
+
+using simhost::Fault;
+using simhost::json;
+using simhost::SimHost;
+
+namespace {
+
+SimHost host;
+bool initialised = false;
+
+struct Outcome {
+    uint32_t status = 0;
+    bool unmodelled = false;
+    bool faulted = false;
+    bool hasDcmd = false;
+    QX_DCMD_INPUT_S dcmd{};
+    bool hasDevice = false;
+    uint32_t device = 0;
+};
+
+void* blockOf(const QxLibCmdParam* p) { return reinterpret_cast<void*>(static_cast<uintptr_t>(p->pData)); }
+
+uint64_t number(const json& object, const char* member, uint64_t otherwise = 0) {
+    if (!object.is_object() || !object.contains(member)) return otherwise;
+    const json& v = object[member];
+    if (v.is_number_unsigned() || v.is_number_integer()) return v.get<uint64_t>();
+    if (v.is_string()) return std::strtoull(v.get_ref<const std::string&>().c_str(), nullptr, 0);
+    return otherwise;
+}
+
+std::string text(const json& object, const char* member) {
+    if (!object.is_object() || !object.contains(member) || !object[member].is_string()) return std::string();
+    return object[member].get<std::string>();
+}
+
+// Copies a reply into the caller's area: never more than its length, nor than a short-reply fault allows.
+void writeReply(void* area, uint32_t areaLength, const void* reply, uint32_t replyLength, const Fault& fault) {
+    uint32_t n = replyLength < areaLength ? replyLength : areaLength;
+    if (fault.hasShortReply && fault.shortReply < n) n = fault.shortReply;
+    if (area != nullptr && n != 0) std::memcpy(area, reply, n);
+}
+
+void putText(char* field, size_t size, const std::string& value) {
+    std::memset(field, 0, size);
+    std::memcpy(field, value.data(), value.size() < size - 1 ? value.size() : size - 1);
+}
+
+VX_CTRL_INFO ctrlInfo(const json& c) {
+    VX_CTRL_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    const json& pci = c.contains("pci") ? c["pci"] : json::object();
+    info.pciVendorId = static_cast<uint16_t>(number(pci, "vendorId"));
+    info.pciDeviceId = static_cast<uint16_t>(number(pci, "deviceId"));
+    info.pciSubVendorId = static_cast<uint16_t>(number(pci, "subVendorId"));
+    info.pciSubDeviceId = static_cast<uint16_t>(number(pci, "subDeviceId"));
+    return info;
+}
+
+uint32_t controllerList(QxLibCmdParam* p, const Fault& fault) {
+    if (p->pData == 0 || p->dataSize < sizeof(QxCtrlList)) return QX_STATUS_INVALID_PARAMETER;
+    QxCtrlList list;
+    std::memset(&list, 0, sizeof(list));
+    const json& controllers = host.state()["controllers"];
+    uint32_t count = 0;
+    for (const json& c : controllers) {
+        if (count == QX_MAX_CTRL_IN_LIST) break;
+        list.ctrlId[count++] = static_cast<uint32_t>(c["id"].get<uint64_t>());
+    }
+    list.count = static_cast<uint16_t>(fault.hasListCount ? fault.listCount : controllers.size());
+    writeReply(blockOf(p), p->dataSize, &list, sizeof(list), fault);
+    return 0;
+}
+
+uint32_t controllerCommand(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
+    json* c = host.findController(p->ctrlId);
+    if (c == nullptr) return QX_STATUS_INVALID_CONTROLLER;
+    if (p->pData == 0) return QX_STATUS_INVALID_PARAMETER;
+    switch (p->cmd) {
+    case QX_GET_CTRL_INFO: {
+        VX_CTRL_INFO info = ctrlInfo(*c);
+        writeReply(blockOf(p), p->dataSize, &info, sizeof(info), fault);
+        return 0;
+    }
+    case QX_GET_PCI_INFO: {
+        QxPciInfo info;
+        std::memset(&info, 0, sizeof(info));
+        const json& pci = c->contains("pci") ? (*c)["pci"] : json::object();
+        info.bus = static_cast<uint32_t>(number(pci, "bus"));
+        info.device = static_cast<uint8_t>(number(pci, "device"));
+        info.function = static_cast<uint8_t>(number(pci, "function"));
+        info.domain = static_cast<uint32_t>(number(pci, "domain"));
+        writeReply(blockOf(p), p->dataSize, &info, sizeof(info), fault);
+        return 0;
+    }
+    case QX_GET_DRIVER_VER: {
+        QxDriverInfo info;
+        std::memset(&info, 0, sizeof(info));
+        const json& driver = c->contains("driver") ? (*c)["driver"] : json::object();
+        putText(info.name, sizeof(info.name), text(driver, "name"));
+        putText(info.version, sizeof(info.version), text(driver, "version"));
+        writeReply(blockOf(p), p->dataSize, &info, sizeof(info), fault);
+        return 0;
+    }
+    default:
+        out.unmodelled = true;
+        return QX_STATUS_INVALID_COMMAND;
+    }
+}
+
+uint32_t dcmd(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
+    json* c = host.findController(p->ctrlId);
+    if (c == nullptr) return QX_STATUS_INVALID_CONTROLLER;
+    const QX_DCMD_INPUT_S& in = out.dcmd;
+    void* data = reinterpret_cast<void*>(static_cast<uintptr_t>(in.pData));
+    bool toHost = (in.direction & QX_DIR_FROM_DEVICE) != 0;
+    if (in.dataLength != 0 && data == nullptr) return QX_STATUS_INVALID_PARAMETER;
+    switch (in.opcode) {
+    case VX_DCMD_CTRL_OEM_INFO_GET: {
+        VX_OEM_INFO oem;
+        std::memset(&oem, 0, sizeof(oem));
+        oem.oemId = static_cast<uint8_t>(number(*c, "oemId"));
+        if (toHost) writeReply(data, in.dataLength, &oem, sizeof(oem), fault);
+        return VX_STAT_OK;
+    }
+    case VX_DCMD_CTRL_GET_INFO: {
+        VX_CTRL_INFO info = ctrlInfo(*c);
+        if (toHost) writeReply(data, in.dataLength, &info, sizeof(info), fault);
+        return VX_STAT_OK;
+    }
+    default:
+        out.unmodelled = true;
+        return VX_STAT_INVALID_OPCODE;
+    }
+}
+
+// Fixed-format sense data: illegal request, invalid command operation code.
+void invalidOpcodeSense(uint8_t* sense) {
+    sense[0] = 0x70;
+    sense[2] = 0x05;
+    sense[7] = 10;
+    sense[12] = 0x20;
+}
+
+uint32_t passThrough(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
+    json* c = host.findController(p->ctrlId);
+    if (c == nullptr) return QX_STATUS_INVALID_CONTROLLER;
+    uint8_t* block = static_cast<uint8_t*>(blockOf(p));
+    if (block == nullptr) return QX_STATUS_INVALID_PARAMETER;
+    out.hasDevice = true;
+    // Nothing is modelled behind the devices yet: each one refuses the command as the
+    // device itself would.
+    switch (p->cmd) {
+    case QX_SCSI_PASSTHRU: {
+        if (p->dataSize < sizeof(QX_SCSI_PASSTHRU_S)) return QX_STATUS_INVALID_PARAMETER;
+        QX_SCSI_PASSTHRU_S* h = reinterpret_cast<QX_SCSI_PASSTHRU_S*>(block);
+        out.device = h->devId;
+        if (h->dataLength > p->dataSize - sizeof(*h)) return QX_STATUS_INVALID_PARAMETER;
+        uint32_t request = h->dataLength;
+        json* target = h->isPd ? SimHost::findDrive(*c, h->devId) : SimHost::findVirtualDrive(*c, h->devId);
+        if (target == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+        out.unmodelled = true;
+        h->scsiStatus = 0x02;
+        std::memset(h->sense, 0, sizeof(h->sense));
+        invalidOpcodeSense(h->sense);
+        h->senseLength = 18;
+        h->dataLength = fault.hasOverLength ? request + fault.overLength : 0;
+        return VX_STAT_SCSI_DONE_WITH_ERROR;
+    }
+    case QX_STP_PASSTHRU: {
+        if (p->dataSize < sizeof(QX_STP_PASSTHRU_S)) return QX_STATUS_INVALID_PARAMETER;
+        QX_STP_PASSTHRU_S* h = reinterpret_cast<QX_STP_PASSTHRU_S*>(block);
+        out.device = h->devId;
+        uint64_t need = sizeof(*h) + static_cast<uint64_t>(h->responseLength) + h->dataLength;
+        if (need > p->dataSize) return QX_STATUS_INVALID_PARAMETER;
+        uint32_t request = h->dataLength;
+        if (SimHost::findDrive(*c, h->devId) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+        out.unmodelled = true;
+        // A device-to-host register FIS with the error bit and "aborted".
+        uint8_t fis[20] = {0x34, 0, 0x51, 0x04};
+        uint32_t n = h->responseLength < sizeof(fis) ? h->responseLength : sizeof(fis);
+        std::memcpy(block + sizeof(*h), fis, n);
+        h->dataLength = fault.hasOverLength ? request + fault.overLength : 0;
+        return VX_STAT_SCSI_DONE_WITH_ERROR;
+    }
+    case QX_NVME_PASSTHRU: {
+        if (p->dataSize < sizeof(QX_NVME_PASSTHRU_S)) return QX_STATUS_INVALID_PARAMETER;
+        QX_NVME_PASSTHRU_S* h = reinterpret_cast<QX_NVME_PASSTHRU_S*>(block);
+        out.device = h->devId;
+        if (h->dataLength > p->dataSize - sizeof(*h)) return QX_STATUS_INVALID_PARAMETER;
+        uint32_t request = h->dataLength;
+        if (SimHost::findDrive(*c, h->devId) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+        out.unmodelled = true;
+        // Completion status: generic command status, invalid command opcode.
+        std::memset(h->completion, 0, sizeof(h->completion));
+        h->completion[14] = 0x01 << 1;
+        h->dataLength = fault.hasOverLength ? request + fault.overLength : 0;
+        return VX_STAT_SCSI_DONE_WITH_ERROR;
+    }
+    case QX_SMP_PASSTHRU: {
+        if (p->dataSize < sizeof(QX_SMP_PASSTHRU_S)) return QX_STATUS_INVALID_PARAMETER;
+        QX_SMP_PASSTHRU_S* h = reinterpret_cast<QX_SMP_PASSTHRU_S*>(block);
+        uint64_t need = sizeof(*h) + static_cast<uint64_t>(h->responseLength) + h->requestLength;
+        if (need > p->dataSize) return QX_STATUS_INVALID_PARAMETER;
+        out.hasDevice = false;
+        uint32_t request = h->responseLength;
+        if (SimHost::findExpander(*c, h->sasAddress) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+        out.unmodelled = true;
+        // SMP response: frame type, the request's function, result "unknown SMP function".
+        uint8_t function = h->requestLength > 1 ? block[sizeof(*h) + h->responseLength + 1] : 0;
+        uint8_t response[4] = {0x41, function, 0x01, 0};
+        uint32_t n = h->responseLength < sizeof(response) ? h->responseLength : sizeof(response);
+        std::memcpy(block + sizeof(*h), response, n);
+        h->responseLength = fault.hasOverLength ? request + fault.overLength : n;
+        return VX_STAT_SCSI_DONE_WITH_ERROR;
+    }
+    default:
+        out.hasDevice = false;
+        return QX_STATUS_INVALID_COMMAND;
+    }
+}
+
+std::string traceLine(const QxLibCmdParam* p, const Outcome& out) {
+    char buffer[256];
+    int n = std::snprintf(buffer, sizeof(buffer), "%u.%u ctrl=%u", p->cmdType, p->cmd, p->ctrlId);
+    std::string line(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+    if (out.hasDcmd) {
+        std::snprintf(buffer, sizeof(buffer), " opcode=0x%08X mbox=%08X:%08X:%08X len=%u dir=%u", out.dcmd.opcode,
+                      out.dcmd.mbox[0], out.dcmd.mbox[1], out.dcmd.mbox[2], out.dcmd.dataLength, out.dcmd.direction);
+        line += buffer;
+    }
+    if (out.hasDevice) {
+        std::snprintf(buffer, sizeof(buffer), " dev=%u", out.device);
+        line += buffer;
+    }
+    std::snprintf(buffer, sizeof(buffer), " status=0x%X", out.status);
+    line += buffer;
+    if (out.faulted) line += " fault";
+    if (out.unmodelled) line += " unmodelled";
+    return line;
+}
+
+uint32_t run(QxLibCmdParam* p, Outcome& out) {
+    if (p->cmdType == QX_CMDTYPE_SYSTEM && p->cmd == QX_INIT_LIB) {
+        if (initialised) return 0;
+        if (!host.isOpen() && !host.open(simhost::defaultStatePath())) return QX_STATUS_NOT_INITIALISED;
+        Fault fault = host.takeFault(p->cmdType, p->cmd, p->ctrlId, false, 0);
+        if (fault.hasStatus) {
+            out.faulted = true;
+            host.close();  // keeps the consumed count
+            return fault.status;
+        }
+        initialised = true;
+        return 0;
+    }
+    if (!initialised) return QX_STATUS_NOT_INITIALISED;
+
+    if (p->cmdType == QX_CMDTYPE_PASSTHRU && p->cmd == QX_DCMD) {
+        if (p->pData == 0 || p->dataSize < sizeof(QX_DCMD_INPUT_S)) return QX_STATUS_INVALID_PARAMETER;
+        std::memcpy(&out.dcmd, blockOf(p), sizeof(out.dcmd));
+        out.hasDcmd = true;
+    }
+    Fault fault = host.takeFault(p->cmdType, p->cmd, p->ctrlId, out.hasDcmd, out.dcmd.opcode);
+    if (fault.matched) out.faulted = true;
+    if (fault.hasStatus) return fault.status;
+
+    switch (p->cmdType) {
+    case QX_CMDTYPE_SYSTEM:
+        if (p->cmd == QX_GET_CTRL_LIST) return controllerList(p, fault);
+        if (p->cmd == QX_EXIT_LIB) {
+            host.close();
+            initialised = false;
+            return 0;
+        }
+        break;
+    case QX_CMDTYPE_CONTROLLER:
+        return controllerCommand(p, fault, out);
+    case QX_CMDTYPE_PASSTHRU:
+        if (p->cmd == QX_DCMD) return dcmd(p, fault, out);
+        return passThrough(p, fault, out);
+    default:
+        break;
+    }
+    out.unmodelled = true;
+    return QX_STATUS_INVALID_COMMAND;
+}
+
+// A run that ends without the exit packet still keeps what it changed.
+struct Flush {
+    ~Flush() { host.close(); }
+} flushAtExit;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int ProcessLibCommand(QxLibCmdParam* packet) {
+    if (packet == nullptr) return static_cast<int>(QX_STATUS_INVALID_PARAMETER);
+    Outcome out;
+    out.status = run(packet, out);
+    simhost::trace(traceLine(packet, out));
+    return static_cast<int>(out.status);
+}
