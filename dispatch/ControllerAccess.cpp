@@ -1,64 +1,157 @@
-// The command layer's view of the controller access layer; until that layer is linked in,
-// the host has no controllers.
+// The command layer's view of the controller access layer.
 #include "dispatch/ControllerAccess.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "access/Controller.h"
+#include "access/ControllerId.h"
+#include "access/ControllerMgmt.h"
+#include "access/DcmdMfiDpParams.h"
+#include "access/FwStatusTable.h"
+#include "access/QuarrixMfiDp.h"
+#include "access/SystemVmware.h"
+#include "dispatch/OemTerminology.h"
+#include "dispatch/VersionInfo.h"
+#include "firmware/CtrlInfo.h"
+#include "firmware/DcmdOpcodes.h"
+#include "log/DebugLog.h"
+#include "output/CtMessage.h"
+
 namespace cpaccess {
 
-int typeCode(Controller*) { return 0; }
-uint32_t libraryTag(Controller*) { return 0; }
+namespace {
+const int kBusyStatus = 250;
+// Answered by a controller that is accepted despite the failed OEM query.
+const int kOemQueryTolerated = 251;
+const uint8_t kOemAlternativeWording = 3;
+}  // namespace
+
+int typeCode(Controller* controller) { return controller != nullptr ? controller->getTypeCode() : 0; }
+
+uint32_t libraryTag(Controller* controller) {
+    ControllerId* id = controller != nullptr ? controller->getControllerId() : nullptr;
+    return id != nullptr ? id->getType() : 0;
+}
+
 bool isItFamily(Controller* controller) {
     uint32_t tag = libraryTag(controller);
-    return controller != nullptr && (tag == 15 || tag == 16);
+    return controller != nullptr && (tag == ControllerId::kItLibrary || tag == ControllerId::kIr3Library);
 }
-uint8_t ctrlIndex(Controller*) { return 255; }
-void setCtrlIndex(Controller*, uint8_t) {}
-uint8_t idIndex(ControllerId*) { return 255; }
-uint8_t firstIndex(Controller*) { return 0; }
+
+uint8_t ctrlIndex(Controller* controller) {
+    ControllerId* id = controller != nullptr ? controller->getControllerId() : nullptr;
+    return id != nullptr ? id->getIndex() : static_cast<uint8_t>(ControllerId::kNotNumbered);
+}
+
+void setCtrlIndex(Controller* controller, uint8_t index) {
+    ControllerId* id = controller != nullptr ? controller->getControllerId() : nullptr;
+    if (id != nullptr) id->setIndex(index);
+}
+
+uint8_t idIndex(ControllerId* id) { return id != nullptr ? id->getIndex() : static_cast<uint8_t>(ControllerId::kNotNumbered); }
+
+uint8_t firstIndex(Controller* controller) {
+    return static_cast<uint8_t>(controller->getBaseIndex() + getControllerIndexBase());
+}
+
+void startControllerManagement() {
+    ControllerMgmt::getInstance();
+    registerControllerMgmts();
+}
 
 ArrayList<ControllerId*>* discover(bool* managerMissing) {
-    if (managerMissing != nullptr) *managerMissing = false;
-    return nullptr;
+    ControllerMgmt* mgmt = ControllerMgmt::getInstance();
+    if (managerMissing != nullptr) *managerMissing = mgmt == nullptr;
+    return mgmt != nullptr ? mgmt->discoverControllers() : nullptr;
 }
-Controller* createController(ControllerId*) { return nullptr; }
-ArrayList<Controller*>* createControllers(ArrayList<ControllerId*>*) { return nullptr; }
 
-Acceptance accept(Controller*, bool* busy) {
+Controller* createController(ControllerId* id) {
+    ControllerMgmt* mgmt = ControllerMgmt::getInstance();
+    return mgmt != nullptr && id != nullptr ? mgmt->createController(id) : nullptr;
+}
+
+ArrayList<Controller*>* createControllers(ArrayList<ControllerId*>* ids) {
+    ControllerMgmt* mgmt = ControllerMgmt::getInstance();
+    return mgmt != nullptr && ids != nullptr ? mgmt->createControllers(ids) : nullptr;
+}
+
+Acceptance accept(Controller* controller, bool* busy) {
     if (busy != nullptr) *busy = false;
-    return kRejected;
+    if (controller == nullptr) return kRejected;
+    if (isItFamily(controller)) {
+        // The IT-family data provider is not part of this build: no adapter can be asked.
+        return kNoProvider;
+    }
+    VX_OEM_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    DcmdMfiDpParams params(VX_DCMD_CTRL_OEM_INFO_GET, 0, 0, 0, &info, 0);
+    int status = controller->execute(params);
+    if (status == kBusyStatus) {
+        if (busy != nullptr) *busy = true;
+        return kAccepted;
+    }
+    if (status != 0 && status != kOemQueryTolerated) {
+        debugLog(2, "OEM query failed with status %d: controller left out", status);
+        return kRejected;
+    }
+    if (info.oemId == kOemAlternativeWording) setOemTerminology();
+    return isOemSupportedWrap(info.oemId) ? kAccepted : kRejected;
 }
 
-int checkRaidController(Controller*, uint8_t, char* text, size_t textSize) {
+int checkRaidController(Controller* controller, uint8_t, char* text, size_t textSize) {
     if (text != nullptr && textSize > 0) text[0] = '\0';
-    return 0;
+    if (controller == nullptr) return 0;
+    VX_CTRL_INFO* info = new VX_CTRL_INFO;
+    std::memset(info, 0, sizeof(*info));
+    DcmdMfiDpParams params(VX_DCMD_CTRL_GET_INFO, 0, 0, 0, info, 0);
+    int status = controller->execute(params);
+    delete info;
+    if (status != 0 && status != kBusyStatus && text != nullptr && textSize > 0) {
+        const char* fw = status > 0 && status <= 254 ? firmwareStatusText(static_cast<unsigned>(status), isOemTerminology())
+                                                     : nullptr;
+        std::snprintf(text, textSize, "%s", fw != nullptr ? fw : "Failed to read the controller information");
+    }
+    return status;
 }
+
 RaidManager* raidManager(Controller*) { return nullptr; }
 
-int exitLibraries() { return 0; }
+int exitLibraries() {
+    QuarrixMfiDp* raid = QuarrixMfiDp::getInstance();
+    if (raid == nullptr) return -1;
+    int status = raid->unloadLibrary();
+    if (status != 0) {
+        printMessage(MSG_STRING, "Failed to Exit From Quarrix VX Library.\n");
+        return status;
+    }
+    return 0;
+}
+
 void releaseModels() {}
-void deleteController(Controller*) {}
-void deleteId(ControllerId*) {}
 
-}  // namespace cpaccess
+void deleteController(Controller* controller) {
+    if (controller != nullptr) controller->release();
+}
 
-#include <sys/utsname.h>
+void deleteId(ControllerId* id) { delete id; }
 
-#include <cstdio>
-
-namespace cpaccess {
-
-const char* firmwareStatusText(unsigned, bool) { return nullptr; }
+const char* firmwareStatusText(unsigned code, bool oem) {
+    const FwStatusRow* table = oem ? oemFwStatusTable : fwStatusTable;
+    uint32_t rows = (oem ? getOemFwStatusTableSize() : getFwStatusTableSize()) / sizeof(FwStatusRow);
+    for (uint32_t i = 0; i < rows; ++i)
+        if (table[i].code == code) return table[i].text;
+    return nullptr;
+}
 
 void osNameAndRelease(char* buffer, size_t size) {
     if (buffer == nullptr || size == 0) return;
-    struct utsname u;
-    if (uname(&u) == 0 && u.sysname[0] != '\0')
-        std::snprintf(buffer, size, "%s %s", u.sysname, u.release);
-    else
+    char text[256] = {0};
+    System* system = SystemVmware::getInstance();
+    if (system == nullptr || system->getOsNameAndRelease(text) != 0 || text[0] == '\0')
         std::snprintf(buffer, size, "%s", "Unknown");
+    else
+        std::snprintf(buffer, size, "%s", text);
 }
 
-}  // namespace cpaccess
-
-namespace cpaccess {
-void startControllerManagement() {}
 }  // namespace cpaccess
