@@ -1,4 +1,100 @@
-// Program entry of the command-line front end (placeholder until the front end lands).
+// Program entry of the command-line front end: argument words, edition, debug log, one command.
 #include "frontend/CtMain.h"
 
-int CtMain::main(int, char**) { return 0; }
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "access/ControllerMgmt.h"
+#include "frontend/CmdToolManager.h"
+#include "frontend/RunFlags.h"
+#include "frontend/SecretMask.h"
+#include "frontend/edition/EditionBlock.h"
+#include "log/DebugLog.h"
+#include "log/DebugLogger.h"
+#include "output/OutputSink.h"
+
+namespace {
+
+bool equalsIgnoringCase(const char* word, const char* other) { return strcasecmp(word, other) == 0; }
+
+bool isHelpWord(const char* word) {
+    return equalsIgnoringCase(word, "HELP") || equalsIgnoringCase(word, "H") || equalsIgnoringCase(word, "?");
+}
+
+}  // namespace
+
+CmdToolCleaner::~CmdToolCleaner() {
+    ControllerMgmt::getInstance();
+    releaseVendorDeviceList();
+}
+
+std::string CtMain::buildCommandLine(int argc, char** argv) {
+    if (argc <= 0 || !argv) return std::string();
+    if (argc == 1) return "pleh ? ";
+    std::string line;
+    const char* first = argv[1] ? argv[1] : "";
+    line += (equalsIgnoringCase(first, "-v") || equalsIgnoringCase(first, "v")) ? "version" : first;
+    line += ' ';
+    bool helpWord = false;
+    bool legacyWord = false;
+    for (int i = 2; i < argc; ++i) {
+        const char* word = argv[i] ? argv[i] : "";
+        if (isHelpWord(word)) helpWord = true;
+        if (equalsIgnoringCase(word, "LEGACY")) legacyWord = true;
+        line += word;
+        line += ' ';
+    }
+    if (helpWord && !legacyWord) helpMode = true;
+    return line;
+}
+
+void CtMain::rewriteArguments(int argc, char** argv, bool* nolog) {
+    for (int i = 0; i < argc; ++i) {
+        char* word = argv[i];
+        if (!word) continue;
+        if (equalsIgnoringCase(word, "-HELP") || equalsIgnoringCase(word, "-h") || equalsIgnoringCase(word, "-?")) {
+            // Every such word is at least two characters long.
+            word[0] = 'h';
+            word[1] = '\0';
+        } else if (equalsIgnoringCase(word, "nolog")) {
+            *nolog = true;
+            DebugLogger::setDebugLevel(0);
+        }
+    }
+}
+
+int CtMain::main(int argc, char** argv) {
+    CmdToolCleaner cleaner;
+    initOutput();
+    CmdToolManager* manager = CmdToolManager::getInstance();
+
+    int result = 0;
+    bool nolog = false;
+    rewriteArguments(argc, argv, &nolog);
+
+    if (!isOemSupported(1)) {
+        DebugLogger::setLogFileName("valtcli.log");
+        DebugLogger::setConfigFileName("valtcliconf.ini");
+        DebugLogger::setDebugLevel(0);
+    }
+    DebugLogger* log = DebugLogger::getInstance(nolog ? 1 : 0);
+
+    std::string line = buildCommandLine(argc, argv);
+    std::string normalized;
+    manager->normalizeCommand(line.c_str(), normalized);
+    debugLog(1, "CtMain::main processing for command=%s", maskSecrets(normalized).c_str());
+
+    result = manager->processCommand(normalized.c_str(), nullptr);
+    debugLog(1, "CtMain::main command completed with retcode=%d", result);
+
+    if (!manager->isNewSyntaxCommand() && result == -1) result = 1;
+    if (log) DebugLogger::release();
+    return result;
+}
+
+int CtMain::exitStatus(int result) {
+    // A failure whose low 8 bits are 0 would read as success.
+    if (result != 0 && (result & 0xFF) == 0) return 1;
+    return result & 0xFF;
+}

@@ -1,7 +1,24 @@
 // Program entry of the command-line front end.
 #pragma once
 
+#include <string>
+
+// Kept on main's stack: at the end of the run it releases the controller id list.
+class CmdToolCleaner {
+public:
+    CmdToolCleaner() {}
+    virtual ~CmdToolCleaner();
+};
+
 class CtMain {
 public:
+    // Runs one command; the result's low 8 bits are the exit status.
     static int main(int argc, char** argv);
+    // The process exit status of a result.
+    static int exitStatus(int result);
+
+    // "-HELP", "-h", "-?" become "h" in place; "nolog" sets the flag and debug level 0.
+    static void rewriteArguments(int argc, char** argv, bool* nolog);
+    // The words after the program name joined with one blank after each; sets helpMode.
+    static std::string buildCommandLine(int argc, char** argv);
 };

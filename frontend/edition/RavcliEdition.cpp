@@ -1,1 +1,4 @@
-// Edition block of ravcli.
+// Edition block of ravcli: every OEM id but 2.
+#include "frontend/edition/EditionBlock.h"
+
+const EditionBlock& buildEditionBlock() { return kRavcliEditionBlock; }

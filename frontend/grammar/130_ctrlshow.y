@@ -1,11 +1,5 @@
 // Controller show commands: "/cx show", "/cx show <property> ...", "/cx show all".
 //! commands: CtrlShow CtrlShowAll
-// Property words may repeat and the list may be empty: one shift/reduce conflict
-// per property word in each of the two list states, one reduce/reduce per
-// token that can end a command. CtrlShow stands before showCtrlOptions, so an
-// ended list completes the command rather than adding another empty word.
-//! expect: 162
-//! expect-rr: 6
 
 CtrlShow
     : CtrlNum TOKEN_SHOW { setCommand(TOKEN_SHOW, TOKEN_CPID_CTRL_INFO); } ShowCtrlOptionWithOring
@@ -15,14 +9,14 @@ CtrlShowAll
     : CtrlNum TOKEN_SHOW TOKEN_ALL { setCommand(TOKEN_SHOW, TOKEN_CPID_CTRL_SWALL); }
     ;
 
+// Zero or more property words, in any order, repeats allowed.
 ShowCtrlOptionWithOring
-    : showCtrlOptions
+    : %empty
     | ShowCtrlOptionWithOring showCtrlOptions
     ;
 
 showCtrlOptions
-    : %empty
-    | TOKEN_DS { appendOption(TOKEN_DS, $1); }
+    : TOKEN_DS { appendOption(TOKEN_DS, $1); }
     | TOKEN_SECURITYKEY TOKEN_KEYID { appendOption(TOKEN_KEYID, ""); }
     | TOKEN_ABORTCCONERROR { appendOption(TOKEN_ABORTCCONERROR, ""); }
     | TOKEN_ACTIVITYFORLOCATE { appendOption(TOKEN_ACTIVITYFORLOCATE, ""); }

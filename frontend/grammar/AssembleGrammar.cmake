@@ -5,7 +5,7 @@
 #   //! commands: Name Name ...   command nonterminals added to VWclSubOption
 #   //! expect: N                 shift/reduce conflicts the fragment brings
 #   //! expect-rr: M              reduce/reduce conflicts the fragment brings
-# declare what the generated prologue needs.
+# declare what the generated grammar and its conflict check need.
 
 foreach(var TOKENS FRAGMENTS OUTPUT)
   if(NOT DEFINED ${var})
@@ -80,8 +80,6 @@ static void ravMainerror(void* scanner, const char* message) { reportSyntaxError
 
 %token END 0 \"$end\"
 ${token_decls}
-%expect ${expect}
-%expect-rr ${expect_rr}
 %start clOption
 
 %%
@@ -93,6 +91,10 @@ ${body}
 
 int parseNewSyntax(void* scanner) { return ravMainparse(scanner); }
 ")
+
+# The conflict pins, checked by RunBison.cmake against bison's report (a
+# deterministic parser rejects %expect-rr, so the check is done there).
+file(WRITE "${OUTPUT}.expect" "${expect};${expect_rr}")
 
 # Rewrite only on change so the parser is not rebuilt needlessly.
 if(EXISTS "${OUTPUT}")

@@ -1,0 +1,318 @@
+// The front end's singleton: normalises, parses and hands one command to dispatch.
+#include "frontend/CmdToolManager.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "access/SystemVmware.h"
+#include "dispatch/CpControllerMgmt.h"
+#include "frontend/RunFlags.h"
+#include "frontend/lexer/TokenIds.h"
+#include "frontend/model/KeyValueQuery.h"
+#include "frontend/model/TokenValueInt.h"
+#include "frontend/model/TokenValueStr.h"
+#include "frontend/model/Tokenizer.h"
+#include "output/CtPrint.h"
+#include "output/OutputSink.h"
+#include "output/json/Json.h"
+
+bool allControllers = false;
+bool downloadCommand = false;
+bool eraseCommand = false;
+bool setGetCommand = false;
+bool vxOnlyCommand = false;
+bool helpMode = false;
+
+namespace {
+
+int g_globalOutputFormat = CmdObject::kOutputText;
+
+// Modes and level of the two legacy file loggers: 0 append, 1 new file, 2 off.
+int g_cmdToolLogMode = 0;
+int g_ctDbgLogMode = 0;
+int g_ctDbgLogLevel = 0;
+
+void setCmdToolLogMode(int mode) { g_cmdToolLogMode = mode > 2 ? 2 : mode; }
+void setCtDbgLogMode(int mode) { g_ctDbgLogMode = mode > 2 ? 2 : mode; }
+void setCtDbgLogLevel(int level) { g_ctDbgLogLevel = level > 4 ? 4 : level; }
+
+const char* const kStatusCliVersion = "007.1705.0000.0000 Mar 31, 2021";
+
+bool isObjectLetter(char c) {
+    switch (toupper(static_cast<unsigned char>(c))) {
+        case 'C': case 'D': case 'E': case 'F': case 'P': case 'S': case 'V': return true;
+        default: return false;
+    }
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int tokenInt(Token* token) {
+    TokenValue* value = token->getValue();
+    if (!value) return 0;
+    if (token->getId() == TOKEN_NUMBER) {
+        if (TokenValueInt* number = dynamic_cast<TokenValueInt*>(value)) return number->getIntValue();
+    }
+    return KeyValue::textToInt(value->toString().c_str());
+}
+
+uint8_t changePrintFlags(uint8_t clear, uint8_t set) {
+    CtPrint* printer = CtPrint::getInstance();
+    if (!printer) return 0;
+    uint8_t flags = static_cast<uint8_t>((printer->getPrintFlags() & ~clear) | set);
+    printer->setPrintFlags(flags);
+    return flags;
+}
+
+}  // namespace
+
+void disableConsoleOutput() { changePrintFlags(CtPrint::kConsole, 0); }
+void disableFileOutput() { changePrintFlags(CtPrint::kLogCopy, 0); }
+void enableFileOutput() { changePrintFlags(0, CtPrint::kLogCopy); }
+void setGlobalOutputFormat(int format) { g_globalOutputFormat = format; }
+int getGlobalOutputFormat() { return g_globalOutputFormat; }
+
+CmdToolManager* CmdToolManager::getInstance() {
+    static CmdToolManager instance;
+    return &instance;
+}
+
+int CmdToolManager::normalizeCommand(const char* line, std::string& normalized) {
+    normalized.clear();
+    if (!line) return 0;
+    if (strstr(line, " -f ")) {
+        normalized = line;
+        return 0;
+    }
+    bool blankSeen = false;
+    bool separatorSeen = false;
+    bool equalSeen = false;
+    long lastDroppedDigit = -1;
+    for (long i = 0; line[i] != '\0'; ++i) {
+        char c = line[i];
+        if (c == ' ') {
+            normalized += c;
+            blankSeen = true;
+        } else if (c == '/' || c == '\\') {
+            normalized += c;
+            if (!equalSeen) normalized += ' ';
+            separatorSeen = true;
+        } else if (isObjectLetter(c) && !blankSeen && separatorSeen && isDigit(line[i + 1])) {
+            normalized += c;
+            if (!helpMode) normalized += ' ';
+        } else if (c == '=') {
+            normalized += c;
+            equalSeen = true;
+        } else if (isDigit(c) && helpMode && !blankSeen && separatorSeen) {
+            // Object numbers become "x", the form in which the help table names objects.
+            if (lastDroppedDigit != i - 1) normalized += 'x';
+            lastDroppedDigit = i;
+        } else {
+            normalized += c;
+        }
+    }
+    return 0;
+}
+
+int CmdToolManager::applyGlobalOptions(ArrayList<Token*>* tokens) {
+    if (!tokens) return 0;
+    int result = 0;
+    CtPrint* printer = CtPrint::getInstance();
+    ArrayListIterator<Token*> it(tokens);
+    for (it.reset(); !it.isEnd(); it.next()) {
+        Token* token = it.current();
+        if (!token) continue;
+        switch (token->getId()) {
+            case TOKEN_PAGE:
+            case 343:  // PAGEBRK
+                token->setUsed(1);
+                it.next();
+                if (it.isEnd()) {
+                    if (printer) printer->setPageLength(24);
+                    break;
+                }
+                if (it.current()->getId() == TOKEN_EQUAL) {
+                    it.current()->setUsed(1);
+                    it.next();
+                    if (it.isEnd()) {
+                        result = -1;
+                        break;
+                    }
+                } else if (it.current()->getId() != TOKEN_NUMBER) {
+                    it.current()->setUsed(1);
+                    result = -1;
+                    break;
+                }
+                it.current()->setUsed(1);
+                if (printer) printer->setPageLength(static_cast<uint8_t>(tokenInt(it.current())));
+                break;
+            case 344:  // SILENT
+                token->setUsed(1);
+                disableConsoleOutput();
+                break;
+            case TOKEN_SET_LOG_LEVEL:
+                token->setUsed(1);
+                it.next();
+                if (it.isEnd()) {
+                    result = -1;
+                    break;
+                }
+                it.current()->setUsed(1);
+                if (it.current()->getId() != TOKEN_NUMBER) {
+                    result = -1;
+                    break;
+                }
+                setCtDbgLogLevel(static_cast<uint8_t>(tokenInt(it.current())));
+                break;
+            case TOKEN_SET_LOG_FILE_NAME:
+            case 347:  // APPLOGFILE
+                token->setUsed(1);
+                it.next();
+                if (!it.isEnd()) {
+                    Token* name = it.current();
+                    name->setUsed(1);
+                    if (name->getId() != TOKEN_ALPHANUM_CONSTANT) {
+                        result = -1;
+                        break;
+                    }
+                    if (printer && name->getValue()) printer->setLogFileName(name->getValue()->toString());
+                }
+                disableConsoleOutput();
+                break;
+            case TOKEN_NOLOG:
+                token->setUsed(1);
+                setCmdToolLogMode(2);
+                setCtDbgLogMode(2);
+                disableFileOutput();
+                break;
+            case 349:  // NEWFILE
+                token->setUsed(1);
+                setCmdToolLogMode(1);
+                setCtDbgLogMode(1);
+                break;
+            default:
+                break;
+        }
+        if (it.isEnd()) break;
+    }
+    return result;
+}
+
+int CmdToolManager::printStatus(int failure, const char* description, int ctrlIndex) {
+    char osText[256];
+    snprintf(osText, sizeof osText, "%s", "Unknown");
+    System* system = SystemVmware::getInstance();
+    if (system) {
+        char buffer[256];
+        snprintf(buffer, sizeof buffer, "%s", osText);
+        if (system->getOsNameAndRelease(buffer) == 0) {
+            buffer[sizeof buffer - 1] = '\0';
+            snprintf(osText, sizeof osText, "%s", buffer);
+        }
+    }
+    json::Object status;
+    status["CLI Version"] = json::String(kStatusCliVersion);
+    status["Operating system"] = json::String(osText);
+    if (!allControllers && static_cast<uint8_t>(ctrlIndex) != ParsedObject::kNoController)
+        status["Controller"] = json::Integer(ctrlIndex);
+    status["Status"] = json::String(failure != 0 ? "Failure" : "Success");
+    status["Description"] = json::String(description && description[0] ? description : "None");
+    json::Object answer;
+    answer["Command Status"] = status;
+    outputObject(answer);
+    return 0;
+}
+
+int CmdToolManager::processCommand(const char* line, CmdObject* command) {
+    disableFileOutput();
+    newSyntaxCommand = false;
+
+    Tokenizer* tokenizer = new Tokenizer();
+    if (!command) command = new CmdObject();
+
+    ArrayList<Token*>* tokens = tokenizer->tokenize(line, command);
+    if (!command->isNewSyntax()) enableFileOutput();
+    if (tokens) applyGlobalOptions(tokens);
+    if (!tokens) {
+        delete tokenizer;
+        return -1;
+    }
+    if (!command->isNewSyntax()) {
+        printStatus(1, "Deprecated command. Please use the new syntax.", ParsedObject::kNoController);
+        delete tokenizer;
+        return -1;
+    }
+
+    newSyntaxCommand = true;
+    bool fellBack = tokenizer->didFallBack();
+    delete tokenizer;
+
+    setGlobalOutputFormat(command->getOutputFormat());
+    setOutputPageLength(static_cast<uint32_t>(command->getPageLength()));
+    setOutputLineCount(0);
+
+    ArrayList<ParsedObject*>* list = new ArrayList<ParsedObject*>(4);
+    KeyValueQuery query(command->getKeyValueList());
+
+    if (query.count(TOKEN_LOG_FILE) > 0) {
+        enableFileOutput();
+        std::string name = query.get(TOKEN_LOG_FILE, 0)->getValue();
+        setOutputFile(name);
+        if (CtPrint* printer = CtPrint::getInstance()) printer->setLogFileName(name);
+        disableConsoleOutput();
+    }
+
+    uint32_t controllerOptions = query.count(TOKEN_OBJ_CONTROLLER);
+    if (controllerOptions > 0 && !fellBack) {
+        char allText[12];
+        snprintf(allText, sizeof allText, "%d", static_cast<int>(TOKEN_OBJ_ALL));
+        bool all = query.get(TOKEN_OBJ_CONTROLLER, 0)->getValue() == allText;
+        for (uint32_t i = 0; i < controllerOptions; ++i) {
+            uint32_t index;
+            if (all) {
+                index = ParsedObject::kAllControllers;
+                allControllers = true;
+            } else {
+                index = query.get(TOKEN_OBJ_CONTROLLER, i)->getUIntValue();
+            }
+            if (index == ParsedObject::kAllControllers || index <= 250) {
+                list->add(new CmdObject(*command, static_cast<int>(index)));
+            } else {
+                char text[40];
+                snprintf(text, sizeof text, "Controller %u not found ", index);
+                printStatus(1, text, static_cast<int>(index));
+            }
+        }
+    } else {
+        list->add(command);
+    }
+
+    for (uint16_t i = 0; i < list->getCount(); ++i) {
+        uint16_t verb = list->get(i)->getTokenId();
+        if (verb == TOKEN_DOWNLOAD) downloadCommand = true;
+        else if (verb == TOKEN_ERASE) eraseCommand = true;
+        else if (verb == TOKEN_SET || verb == TOKEN_GET) setGetCommand = true;
+        else continue;
+        break;
+    }
+
+    for (uint16_t i = 0; i < list->getCount(); ++i) {
+        CmdObject* entry = static_cast<CmdObject*>(list->get(i));
+        KeyValueQuery options(entry->getKeyValueList());
+        uint32_t first = options.count(TOKEN_OBJ_CONTROLLER);
+        for (uint32_t p = first; p < options.size(); ++p)
+            if (options.getAt(p)->getTokenId() == TOKEN_VXONLY) vxOnlyCommand = true;
+    }
+
+    return dispatchCommands(list);
+}
+
+int dispatchCommands(ArrayList<ParsedObject*>* list) {
+    CpControllerMgmt* loop = CpControllerMgmt::getInstance();
+    if (!loop) {
+        delete list;
+        return -1;
+    }
+    return loop->processCommands(list);
+}

@@ -1,0 +1,42 @@
+// The front end's singleton: normalises, parses and hands one command to dispatch.
+#pragma once
+
+#include <string>
+
+#include "frontend/model/ArrayList.h"
+#include "frontend/model/CmdObject.h"
+#include "frontend/model/Token.h"
+
+class CmdToolManager {
+public:
+    static CmdToolManager* getInstance();
+    virtual ~CmdToolManager() {}
+
+    // Brings the object path into the scanner's spacing; returns 0.
+    int normalizeCommand(const char* line, std::string& normalized);
+    // Parses the line into the command object (a new one when none is given) and
+    // runs it: dispatch's result, or -1.
+    int processCommand(const char* line, CmdObject* command);
+    // Run-wide options of the token list; 0, or -1 when an option lacks its operand.
+    int applyGlobalOptions(ArrayList<Token*>* tokens);
+    // Prints one "Command Status" object; returns 0.
+    int printStatus(int failure, const char* description, int ctrlIndex);
+    bool isNewSyntaxCommand() const { return newSyntaxCommand; }
+
+    CmdToolManager(const CmdToolManager&) = delete;
+    CmdToolManager& operator=(const CmdToolManager&) = delete;
+
+private:
+    CmdToolManager() : newSyntaxCommand(false) {}
+
+    bool newSyntaxCommand;
+};
+
+void disableConsoleOutput();
+void disableFileOutput();
+void enableFileOutput();
+void setGlobalOutputFormat(int format);
+int getGlobalOutputFormat();
+
+// Hands the dispatch list to the command loop; -1 when there is none.
+int dispatchCommands(ArrayList<ParsedObject*>* list);
