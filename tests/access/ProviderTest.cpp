@@ -1,0 +1,358 @@
+// The RAID-family data provider at packet level, against a recording entry point.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "access/DcdbMfiDpParams.h"
+#include "access/DcmdMfiDpParams.h"
+#include "access/DcmdMfiDpPrvParams.h"
+#include "access/DriverMfiDPParams.h"
+#include "access/MfiDpErrors.h"
+#include "access/NvmeMfiDpParams.h"
+#include "access/QenSasHwrController.h"
+#include "access/QuarrixDp.h"
+#include "access/QxCtrlId.h"
+#include "access/SMPMfiDpParams.h"
+#include "access/StpMfiDpParams.h"
+#include "access/FakeLibrary.h"
+#include "firmware/DcmdOpcodes.h"
+
+namespace {
+
+class TestDp : public QuarrixDp {
+public:
+    TestDp() : QuarrixDp(&FakeLibrary::entry) {}
+    int getLibraryKind() override { return 0; }
+};
+
+class ProviderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        FakeLibrary::get().reset();
+        dp.reset(new TestDp());
+        FakeLibrary::get().packets.clear();
+    }
+    FakeLibrary& lib() { return FakeLibrary::get(); }
+    const RecordedPacket& only() {
+        EXPECT_EQ(1u, lib().packets.size());
+        return lib().packets.back();
+    }
+    std::unique_ptr<TestDp> dp;
+    QxCtrlId id{0x1234567};
+};
+
+TEST(ProviderInit, ConstructionSendsTheInitialisationPacket) {
+    FakeLibrary::get().reset();
+    TestDp dp;
+    ASSERT_EQ(1u, FakeLibrary::get().packets.size());
+    const QxLibCmdParam& p = FakeLibrary::get().packets[0].packet;
+    EXPECT_EQ(0, p.cmdType);
+    EXPECT_EQ(0, p.cmd);
+    EXPECT_EQ(1, p.reserved[0]);
+    EXPECT_EQ(260u, p.dataSize);
+    EXPECT_EQ(260u, FakeLibrary::get().packets[0].block.size());
+    EXPECT_EQ(0, dp.unloadLibrary());  // no handle of its own: nothing sent
+    EXPECT_EQ(1u, FakeLibrary::get().packets.size());
+}
+
+TEST_F(ProviderTest, DcmdPacketCarriesTheInputBlock) {
+    uint8_t buffer[24] = {};
+    DcmdMfiDpParams p(VX_DCMD_CTRL_OEM_INFO_GET, 0x01020304, 5, 6, buffer, 0, 0, 0xCAFE);
+    p.setControllerId(&id);
+    lib().onCall = [](QxLibCmdParam* packet, uint8_t* block) {
+        uint8_t* data = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(u32At(block, 28)));
+        data[0] = 3;
+        (void)packet;
+    };
+    EXPECT_EQ(0, dp->Send_MfiFrame(&p));
+    const RecordedPacket& r = only();
+    EXPECT_EQ(6, r.packet.cmdType);
+    EXPECT_EQ(3, r.packet.cmd);
+    EXPECT_EQ(0, r.packet.reserved[0]);
+    EXPECT_EQ(0x1234567u, r.packet.ctrlId);
+    EXPECT_EQ(32u, r.packet.dataSize);
+    EXPECT_EQ(24u, u32At(r.block.data(), 0));
+    EXPECT_EQ(VX_DCMD_CTRL_OEM_INFO_GET, u32At(r.block.data(), 4));
+    EXPECT_EQ(0xCAFEu, u32At(r.block.data(), 8));
+    EXPECT_EQ(2, r.block[12]);
+    EXPECT_EQ(0x01020304u, u32At(r.block.data(), 16));
+    EXPECT_EQ(5u, u32At(r.block.data(), 20));
+    EXPECT_EQ(6u, u32At(r.block.data(), 24));
+    EXPECT_EQ(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buffer)), u32At(r.block.data(), 28));
+    EXPECT_EQ(3, buffer[0]);
+}
+
+TEST_F(ProviderTest, ForcedMailboxByteReachesTheLibrary) {
+    std::unique_ptr<uint8_t[]> info(new uint8_t[2464]);
+    DcmdMfiDpParams p(VX_DCMD_CTRL_GET_INFO, 0, 0, 0, info.get());
+    p.setControllerId(&id);
+    dp->Send_MfiFrame(&p);
+    EXPECT_EQ(1u, u32At(only().block.data(), 16));
+    EXPECT_EQ(2464u, u32At(only().block.data(), 0));
+}
+
+TEST_F(ProviderTest, BusyRule) {
+    QenSasHwrController controller(&id);
+    controller.addDataProvider(dp.get());
+    uint8_t buffer[24];
+    struct Case {
+        int library;
+        int fromFrame;
+        int fromExecute;
+    } cases[] = {{0x8046, 249, 250}, {249, 249, 250}, {4, 4, 4}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        lib().status = c.library;
+        DcmdMfiDpParams p(VX_DCMD_CTRL_OEM_INFO_GET, 0, 0, 0, buffer);
+        p.setControllerId(&id);
+        EXPECT_EQ(c.fromFrame, dp->Send_MfiFrame(&p)) << c.library;
+        EXPECT_EQ(c.fromExecute, controller.execute(p)) << c.library;
+        EXPECT_EQ(c.fromExecute, MfiDpErrors::getInstance()->getLastStatus());
+    }
+    // Other kinds keep the library's busy status.
+    lib().status = 0x8046;
+    uint8_t cdb[6] = {0x12};
+    uint8_t data[36];
+    DcdbMfiDpParams scsi(4, 1, 0, 6, cdb, sizeof(data), data, 2, 0, nullptr);
+    EXPECT_EQ(0x8046, controller.execute(scsi));
+}
+
+TEST_F(ProviderTest, TableLengthAboveTheCallersBufferGoesThroughAProviderBuffer) {
+    // The caller has 100 bytes; the opcode's table says 2464.
+    std::unique_ptr<uint8_t[]> small(new uint8_t[100]);
+    DcmdMfiDpParams p(VX_DCMD_CTRL_GET_INFO, 0, 0, 0, small.get(), 100);
+    p.setControllerId(&id);
+    lib().onCall = [](QxLibCmdParam*, uint8_t* block) {
+        uint8_t* data = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(u32At(block, 28)));
+        std::memset(data, 0xAB, u32At(block, 0));
+    };
+    EXPECT_EQ(0, dp->Send_MfiFrame(&p));
+    EXPECT_EQ(2464u, u32At(only().block.data(), 0));
+    EXPECT_NE(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(small.get())), u32At(only().block.data(), 28));
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(0xAB, small[i]);
+
+    // An unlisted opcode travels with 0xFFFF bytes, also through the provider's buffer.
+    lib().packets.clear();
+    DcmdMfiDpParams unlisted(0x7F000000, 0, 0, 0, small.get(), 100);
+    unlisted.setControllerId(&id);
+    EXPECT_EQ(0, dp->Send_MfiFrame(&unlisted));
+    EXPECT_EQ(0xFFFFu, u32At(only().block.data(), 0));
+}
+
+TEST_F(ProviderTest, DriverCommandPacket) {
+    uint8_t data[112];
+    DriverMfiDPParams p(VX_DRIVER_CTRL_INFO_GET, 7, 8, 9, data);
+    EXPECT_EQ(1, dp->sendDriverCommand(&p));  // no controller id
+    EXPECT_TRUE(lib().packets.empty());
+    p.setControllerId(&id);
+    lib().status = 0x8046;
+    EXPECT_EQ(0x8046, dp->sendDriverCommand(&p));  // no busy mapping
+    const RecordedPacket& r = only();
+    EXPECT_EQ(6, r.packet.cmdType);
+    EXPECT_EQ(3, r.packet.cmd);
+    EXPECT_EQ(112u, u32At(r.block.data(), 0));
+    EXPECT_EQ(VX_DRIVER_CTRL_INFO_GET, u32At(r.block.data(), 4));
+    EXPECT_EQ(0xF0010000u, u32At(r.block.data(), 8));
+    EXPECT_EQ(2, r.block[12]);
+    EXPECT_EQ(7u, u32At(r.block.data(), 16));
+    EXPECT_EQ(9u, u32At(r.block.data(), 24));
+}
+
+TEST_F(ProviderTest, ScsiBlockAndCopyBackOnFailureBoundedByTheRequest) {
+    uint8_t cdb[10] = {0x2A, 0, 0, 0, 0, 0x10, 0, 0, 1, 0};
+    std::unique_ptr<uint8_t[]> data(new uint8_t[16]);
+    for (int i = 0; i < 16; ++i) data[i] = static_cast<uint8_t>(i + 1);
+    DcdbMfiDpParams p(4, 0x21, 3, 10, cdb, 16, data.get(), 3, 0, nullptr, 0x77);
+    p.setControllerId(&id);
+    lib().status = 0x2D;
+    lib().onCall = [](QxLibCmdParam*, uint8_t* block) {
+        std::memset(block + 64, 0xCD, 16);
+        uint32_t tooLong = 4096;  // more than the request
+        std::memcpy(block + 60, &tooLong, 4);
+        block[10] = 2;
+    };
+    EXPECT_EQ(0x2D, dp->Send_MfiFrame(&p));
+    const RecordedPacket& r = only();
+    EXPECT_EQ(6, r.packet.cmdType);
+    EXPECT_EQ(0, r.packet.cmd);
+    EXPECT_EQ(0x21, u16At(r.packet.cmdParam_1b, 0));
+    EXPECT_EQ(16u + 64, r.packet.dataSize);
+    EXPECT_EQ(0x21, u16At(r.block.data(), 0));
+    EXPECT_EQ(1, r.block[2]);
+    EXPECT_EQ(3, r.block[3]);
+    EXPECT_EQ(3, r.block[4]);
+    EXPECT_EQ(0x77, u16At(r.block.data(), 8));
+    EXPECT_EQ(10, r.block[11]);
+    EXPECT_EQ(0, std::memcmp(r.block.data() + 12, cdb, 10));
+    EXPECT_EQ(16u, u32At(r.block.data(), 60));
+    EXPECT_EQ(1, r.block[64]);  // the outgoing data
+    EXPECT_EQ(16, r.block[79]);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(0xCD, data[i]);  // copied back despite the failure
+}
+
+TEST_F(ProviderTest, ScsiReadSendsNoDataAndALogicalDriveIsMarked) {
+    uint8_t cdb[6] = {0x12, 0, 0, 0, 36, 0};
+    uint8_t data[36];
+    std::memset(data, 0x5A, sizeof(data));
+    DcdbMfiDpParams p(3, 2, 0, 6, cdb, sizeof(data), data, 2, 0, nullptr);
+    p.setControllerId(&id);
+    lib().onCall = [](QxLibCmdParam*, uint8_t* block) {
+        uint32_t shorter = 8;
+        std::memcpy(block + 60, &shorter, 4);
+        std::memset(block + 64, 0x11, 36);
+    };
+    EXPECT_EQ(0, dp->Send_MfiFrame(&p));
+    const RecordedPacket& r = only();
+    EXPECT_EQ(0, r.block[2]);
+    for (int i = 64; i < 100; ++i) EXPECT_EQ(0, r.block[i]);
+    EXPECT_EQ(0x11, data[7]);
+    EXPECT_EQ(0x5A, data[8]);  // only the returned length comes back
+}
+
+TEST_F(ProviderTest, SmpEdgeCases) {
+    uint8_t request[8] = {0x40, 0x10};
+    std::unique_ptr<uint8_t[]> response(new uint8_t[16]);
+    // Both ways with a zero response length: no request bytes go out.
+    SMPMfiDpParams none(7, 0x5000ull, 3, request, response.get(), sizeof(request), 0);
+    none.setControllerId(&id);
+    EXPECT_EQ(0, dp->Send_MfiFrame(&none));
+    EXPECT_EQ(26u + 8, only().packet.dataSize);
+    for (size_t i = 24; i < only().block.size(); ++i) EXPECT_EQ(0, only().block[i]);
+
+    // A missing request buffer: 1 without a call.
+    lib().packets.clear();
+    SMPMfiDpParams missing(7, 0x5000ull, 3, nullptr, response.get(), 8, 16);
+    missing.setControllerId(&id);
+    EXPECT_EQ(1, dp->Send_MfiFrame(&missing));
+    EXPECT_TRUE(lib().packets.empty());
+
+    SMPMfiDpParams p(7, 0x500605B00000ABFFull, 3, request, response.get(), sizeof(request), 16, 0, 0, 0, 0, 0, 4, 1);
+    p.setControllerId(&id);
+    lib().onCall = [](QxLibCmdParam*, uint8_t* block) {
+        std::memset(block + 24, 0x41, 16);
+        uint32_t tooLong = 1000;
+        std::memcpy(block + 16, &tooLong, 4);
+    };
+    std::memset(response.get(), 0, 16);
+    EXPECT_EQ(0, dp->Send_MfiFrame(&p));
+    const RecordedPacket& r = only();
+    EXPECT_EQ(6, r.packet.cmdType);
+    EXPECT_EQ(5, r.packet.cmd);
+    EXPECT_EQ(16u + 8 + 26, r.packet.dataSize);
+    EXPECT_EQ(0x500605B00000ABFFull, (static_cast<uint64_t>(u32At(r.block.data(), 4)) << 32) | u32At(r.block.data(), 0));
+    EXPECT_EQ(3, r.block[10]);
+    EXPECT_EQ(4, r.block[12]);
+    EXPECT_EQ(16u, u32At(r.block.data(), 16));
+    EXPECT_EQ(8u, u32At(r.block.data(), 20));
+    EXPECT_EQ(0x40, r.block[24 + 16]);
+    EXPECT_EQ(0x41, response[15]);
+
+    // Response copied only on success; no port gives 0xFF.
+    lib().packets.clear();
+    lib().status = 4;
+    std::memset(response.get(), 0, 16);
+    SMPMfiDpParams failing(7, 1, 2, request, response.get(), 8, 16);
+    failing.setControllerId(&id);
+    EXPECT_EQ(4, dp->Send_MfiFrame(&failing));
+    EXPECT_EQ(0xFF, only().block[12]);
+    EXPECT_EQ(0, response[0]);
+}
+
+TEST_F(ProviderTest, StpEdgeCases) {
+    uint8_t fis[20] = {0x27, 0x80, 0xB0, 0xD0};
+    uint8_t reply[20];
+    std::unique_ptr<uint8_t[]> data(new uint8_t[512]);
+    std::memset(data.get(), 0x77, 512);
+    // A read: no data goes out; the data comes back only on success.
+    StpMfiDpParams read(8, 5, 0, fis, 20, reply, 512, data.get(), 2, 17);
+    read.setControllerId(&id);
+    lib().status = 45;
+    lib().onCall = [](QxLibCmdParam*, uint8_t* block) { std::memset(block + 40 + 20, 0x99, 512); };
+    EXPECT_EQ(45, dp->Send_MfiFrame(&read));
+    const RecordedPacket& r = only();
+    EXPECT_EQ(2, r.packet.cmd);
+    EXPECT_EQ(20u + 512 + 42, r.packet.dataSize);
+    EXPECT_EQ(5, r.block[0]);
+    EXPECT_EQ(2, r.block[1]);
+    EXPECT_EQ(17u, u32At(r.block.data(), 4));
+    EXPECT_EQ(0xB0, r.block[10]);
+    EXPECT_EQ(20u, u32At(r.block.data(), 32));
+    EXPECT_EQ(512u, u32At(r.block.data(), 36));
+    for (int i = 60; i < 572; ++i) ASSERT_EQ(0, r.block[i]);
+    EXPECT_EQ(0x77, data[0]);
+
+    lib().packets.clear();
+    lib().status = 0;
+    lib().onCall = [](QxLibCmdParam*, uint8_t* block) {
+        std::memset(block + 40 + 20, 0x99, 512);
+        uint32_t tooLong = 100000;
+        std::memcpy(block + 36, &tooLong, 4);
+    };
+    EXPECT_EQ(0, dp->Send_MfiFrame(&read));
+    EXPECT_EQ(0x99, data[511]);
+
+    // A write without data: 1 without a call.
+    lib().packets.clear();
+    StpMfiDpParams write(8, 5, 0, fis, 20, reply, 512, nullptr, 1, 18);
+    write.setControllerId(&id);
+    EXPECT_EQ(1, dp->Send_MfiFrame(&write));
+    EXPECT_TRUE(lib().packets.empty());
+}
+
+TEST_F(ProviderTest, NvmeBlock) {
+    uint8_t command[68] = {};
+    command[0] = 0xEE;  // the header is not sent
+    command[4] = 0x06;  // identify
+    command[4 + 40] = 1;
+    std::unique_ptr<uint8_t[]> data(new uint8_t[4096]);
+    NvmeMfiDpParams p(9, 0x31, 68, command, 4096, data.get(), 2, 50, 0, 0, 0x44);
+    p.setControllerId(&id);
+    lib().onCall = [](QxLibCmdParam*, uint8_t* block) {
+        std::memset(block + 228, 0x3C, 4096);
+        uint32_t tooLong = 8192;
+        std::memcpy(block + 224, &tooLong, 4);
+    };
+    EXPECT_EQ(0, dp->Send_MfiFrame(&p));
+    const RecordedPacket& r = only();
+    EXPECT_EQ(4, r.packet.cmd);
+    EXPECT_EQ(0x31, u16At(r.packet.cmdParam_1b, 0));
+    EXPECT_EQ(4096u + 228, r.packet.dataSize);
+    EXPECT_EQ(0x31, u16At(r.block.data(), 0));
+    EXPECT_EQ(2, r.block[2]);
+    EXPECT_EQ(0x44, u16At(r.block.data(), 6));
+    EXPECT_EQ(64, u16At(r.block.data(), 8));
+    EXPECT_EQ(0x06, r.block[10]);
+    EXPECT_EQ(1, r.block[10 + 40]);
+    EXPECT_EQ(50, u16At(r.block.data(), 138));
+    EXPECT_EQ(4096u, u32At(r.block.data(), 224));
+    EXPECT_EQ(0x3C, data[4095]);
+}
+
+TEST_F(ProviderTest, HandlerSlotsAndMissingPieces) {
+    EXPECT_FALSE(dp->canHandle(4));
+    for (uint8_t kind : {0, 1, 2, 3, 5, 6}) EXPECT_TRUE(dp->canHandle(kind));
+
+    // A kind-0 object that is no MFI parameter object: the handler's -1 arrives as 65535.
+    class OddParams : public DpParams {
+    public:
+        OddParams() : DpParams(nullptr) {}
+        uint8_t getKind() const override { return kDcmd; }
+    } odd;
+    EXPECT_EQ(65535, dp->process(odd));
+
+    uint8_t buffer[24];
+    DcmdMfiDpParams noId(VX_DCMD_CTRL_OEM_INFO_GET, 0, 0, 0, buffer);
+    EXPECT_EQ(1, dp->Send_MfiFrame(&noId));
+
+    class NoEntryDp : public QuarrixDp {
+    public:
+        NoEntryDp() : QuarrixDp(static_cast<ProcessLibCommandFn>(nullptr)) {}
+        int getLibraryKind() override { return 0; }
+    } noEntry;
+    noId.setControllerId(&id);
+    EXPECT_EQ(1, noEntry.Send_MfiFrame(&noId));
+    QxLibCmdParam packet = {};
+    EXPECT_EQ(1, noEntry.processLibCommand(&packet));
+    EXPECT_TRUE(lib().packets.empty());
+}
+
+}  // namespace
