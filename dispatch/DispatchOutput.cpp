@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "frontend/CmdToolManager.h"
 #include "output/CtMessage.h"
 #include "output/OutputSink.h"
 #include "output/json/Json.h"
@@ -12,7 +13,9 @@ void printDispatchText(const char* text) {
     if (text != nullptr) printMessage(MSG_STRING, text);
 }
 
-void printDispatchStatus(int, const char* text, uint8_t) { printDispatchText(text); }
+void printDispatchStatus(int code, const char* text, uint8_t ctrlIndex) {
+    CmdToolManager::getInstance()->printStatus(code, text, ctrlIndex);
+}
 
 void printAnswer(const json::Object& answer) { outputObject(answer); }
 

@@ -2,10 +2,8 @@
 #include <cstdio>
 
 #include "dispatch/VersionInfo.h"
+#include "frontend/edition/EditionBlock.h"
 
-// The edition filter of the program entry.
-bool isOemSupported(uint8_t oemId);
-int getBuildOemFlag();
 
 bool isOemSupportedWrap(uint8_t oemId) { return isOemSupported(oemId); }
 int getBuildOemFlagWrap() { return getBuildOemFlag(); }

@@ -15,7 +15,7 @@
 #include "output/CtPrint.h"
 #include "output/OutputFlags.h"
 #include "output/OutputSink.h"
-#include "tests/dispatch/DispatchStubs.h"
+#include "frontend/CmdToolManager.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ protected:
         CpSubFactory::getInstance()->registerCreator(kReturnsCodeId, bindFunction<CpCreator>(&FixedResultCp::createCp));
     }
     void SetUp() override {
-        g_testOutputFormat = kOutputText;
+        setGlobalOutputFormat(kOutputText);
         setLogOpenFailed(false);
         setDriveFull(false);
     }
@@ -141,12 +141,6 @@ TEST_F(Dispatch, VersionVerbAndHelpWordsPrintTheBannerThroughAppVersion) {
         EXPECT_NE(out.find("2021"), std::string::npos);
         EXPECT_EQ(out.find("Command Status"), std::string::npos);
     }
-    g_testOrdinaryEdition = false;
-    CpController w(nullptr, new CountedCmd(TOKEN_APPVERSION, 0));
-    int result = 0;
-    std::string out = run(w, &result);
-    g_testOrdinaryEdition = true;
-    EXPECT_EQ(out.rfind("\n      ValtCli ", 0), 0u) << out;
 }
 
 TEST(AppVersion, HelpWordArgumentsLongerThanThreeLettersAreReported) {

@@ -10,7 +10,7 @@
 #include "output/CtPrint.h"
 #include "output/OutputFlags.h"
 #include "output/OutputSink.h"
-#include "tests/dispatch/DispatchStubs.h"
+#include "frontend/CmdToolManager.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ protected:
         CtPrint::getInstance()->setPrintFlags(CtPrint::kConsole);
         setDriveFull(false);
         setLogOpenFailed(false);
-        g_testOutputFormat = kOutputText;
+        setGlobalOutputFormat(kOutputText);
         VWCliRootCp::startCommandContext();
         VWCliRootCp::currentCtrlIndex = 2;
     }
