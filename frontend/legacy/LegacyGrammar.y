@@ -1,0 +1,1804 @@
+/* Recogniser of the old flag-style command syntax: it accepts or declines a line and builds nothing. */
+
+%define api.prefix {legacy}
+%define api.pure full
+%define api.token.prefix {LT_}
+%define parse.error verbose
+%param {LegacyTokenSource* source}
+
+%code requires {
+#include "frontend/legacy/LegacyTokenSource.h"
+}
+
+%code {
+#include "frontend/legacy/LegacyRecogniser.h"
+
+/* A fixed stack: an old-style line never comes near it, and an overflow ends the parse with 2. */
+#define YYINITDEPTH 200
+#define YYMAXDEPTH 200
+
+static int legacylex(LEGACYSTYPE* value, LegacyTokenSource* source);
+static void legacyerror(LegacyTokenSource* source, const char* message);
+}
+
+/* The generator's own error and undefined tokens get numbers above the legacy range, so that
+   every legacy number, 256 and 257 included, can be declared as itself. */
+%token error 537
+%token YYUNDEF 538
+
+%token TOKEN_APPVERSION 1
+%token TOKEN_ADPALLINFO 2
+%token TOKEN_ADPCOUNT 3
+%token TOKEN_ADPAUTORBLD 4
+%token TOKEN_ADPFACDEFSET 5
+%token TOKEN_ADPCACHEFLUSH 6
+%token TOKEN_SHOWSUMMARY 7
+%token TOKEN_SET_ADPPROPERTY 8
+%token TOKEN_GET_ADPPROPERTY 9
+%token TOKEN_ADPBIOS 10
+%token TOKEN_ADPBOOTDRV 11
+%token TOKEN_SETTIME 12
+%token TOKEN_GETTIME 13
+%token TOKEN_ADPSETSASA 14
+%token TOKEN_ADPSETTINGS 15
+%token TOKEN_ADPFACTORYSETTINGS 16
+%token TOKEN_ADPTERMLOG 17
+%token TOKEN_ADPDIAG 18
+%token TOKEN_ADPBATTEST 19
+%token TOKEN_ADPPR 20
+%token TOKEN_ADPNVRAM 21
+%token TOKEN_LDNUMBER 22
+%token TOKEN_LDINFO 23
+%token TOKEN_LDCC 24
+%token TOKEN_LDINIT 25
+%token TOKEN_LDBI 26
+%token TOKEN_LDPDINFO 27
+%token TOKEN_LDRECON 28
+%token TOKEN_GET_LDPROPERTY 29
+%token TOKEN_SET_LDPROPERTY 30
+%token TOKEN_PDNUMBER 31
+%token TOKEN_PDLIST 32
+%token TOKEN_PDINFO 33
+%token TOKEN_PDOFFLINE 34
+%token TOKEN_PDONLINE 35
+%token TOKEN_PDRBLD 36
+%token TOKEN_PDCLEAR 37
+%token TOKEN_PDMARKMISSING 38
+%token TOKEN_PDGETMISSING 39
+%token TOKEN_PDREPLACEMISSING 40
+%token TOKEN_PDLOCATE 41
+%token TOKEN_PDPRPRMV 42
+%token TOKEN_PDHSP 43
+%token TOKEN_ADPCFGEACHDSKRAID0 44
+%token TOKEN_ADPCFGADD 45
+%token TOKEN_ADPCFGSPANADD 46
+%token TOKEN_ADPCFGDISP 47
+%token TOKEN_ADPCFGSAVE 48
+%token TOKEN_ADPCFGRESTORE 49
+%token TOKEN_ADPCFGCLR 51
+%token TOKEN_ADPFREESPACEINFO 52
+%token TOKEN_LDDEL 53
+%token TOKEN_ADPRAIDINFO 54
+%token TOKEN_ADPFRNCFG 55
+%token TOKEN_ADPFWFLASH 56
+%token TOKEN_ADPM0FLASH 57
+%token TOKEN_PHYINFO 58
+%token TOKEN_ENCINFO 60
+%token TOKEN_ADPBBUCMD 61
+%token TOKEN_ADPSETVERIFY 62
+%token TOKEN_PDMAKEGOOD 63
+%token TOKEN_ADPSHUTDOWN 64
+%token TOKEN_ENCLSHOWENCLLIST 65
+%token TOKEN_ENCLSHOWPDLIST 67
+%token TOKEN_ENCLLOCATE 68
+%token TOKEN_ENCLFWDOWNLOAD 69
+%token TOKEN_PDFWDOWNLOAD 70
+%token TOKEN_ENCL_SETFACDEFAULT 71
+%token TOKEN_MUXGETMODE 72
+%token TOKEN_MUXSETMODE 73
+%token TOKEN_PHYERRORCOUNTERS 74
+%token TOKEN_MFGSETTINGS 75
+%token TOKEN_CC_SCHEDULING 76
+%token TOKEN_PDCPYBK 77
+%token TOKEN_ADPCFGALLFREEDRV 78
+%token TOKEN_ADPSETVERIFY_RAW 79
+%token TOKEN_PDATAIDDATA 80
+%token TOKEN_ADPLIST 81
+%token TOKEN_PDREPROVISION 82
+%token TOKEN_DESTROYSECURITYKEY 83
+%token TOKEN_CHANGESECURITYKEY 84
+%token TOKEN_CREATESECURITYKEY 85
+%token TOKEN_GET_KEYID 86
+%token TOKEN_SET_KEYID 87
+%token TOKEN_LDMAKESECURE 88
+%token TOKEN_VERIFYSECURITYKEY 89
+%token TOKEN_PRESERVEDCACHELIST 90
+%token TOKEN_DISCARDPRESERVEDCACHE 91
+%token TOKEN_ADPUPDATEPERSISTENTCFGPAGE 92
+%token TOKEN_ADPCFGPAGE 93
+%token TOKEN_ADPFWDUMP 94
+%token TOKEN_LDBBMCLR 95
+%token TOKEN_ADPSETSUBOEMID 96
+%token TOKEN_ADPGETSUBOEMID 97
+%token TOKEN_ADPINFOCOMPARE 98
+%token TOKEN_ADPNAMERTN 99
+%token TOKEN_PDMAKESYSTEM 100
+%token TOKEN_ADPALILOG 101
+%token TOKEN_GETLDEXPANSIONINFO 102
+%token TOKEN_LDEXPANSION 103
+%token TOKEN_DELETESECURITYKEY 104
+%token TOKEN_SNAPSHOT 105
+%token TOKEN_PDINSTANTSECUREERASE 106
+%token TOKEN_CFGTIERVANEADD 107
+%token TOKEN_CFGTIERVANEDEL 108
+%token TOKEN_ENCSTATUS 109
+%token TOKEN_LDBREAKMIRROR 111
+%token TOKEN_LDVIEWMIRROR 112
+%token TOKEN_LDJOINMIRROR 113
+%token TOKEN_LDSETPOWERPOLICY 114
+%token TOKEN_ADPGETPCIINFO 115
+%token TOKEN_PHYSETLINKSPEED 116
+%token TOKEN_DPMSTAT 117
+%token TOKEN_ADPAEC 118
+%token TOKEN_SECUREERASE 119
+%token TOKEN_FULLSTRSEEKTEST 120
+%token TOKEN_CLIVERSION 121
+%token TOKEN_LDGETBBTENTRIES 122
+%token TOKEN_BBUMFGSET 123
+%token TOKEN_GETLDVFMAP 124
+%token TOKEN_SETLDVFMAP 125
+%token TOKEN_ADPHWDEVICE 126
+%token TOKEN_TIERVANE 127
+%token TOKEN_TIERVANEDSPLY 128
+%token TOKEN_ADPGETVPD 129
+%token TOKEN_ADPSETVPD 130
+%token TOKEN_GETGGEEPDATA 131
+%token TOKEN_SHOW 132
+%token TOKEN_ADD 133
+%token TOKEN_HELP 135
+%token TOKEN_SUSPEND 137
+%token TOKEN_PCISETLINKSPEED 140
+%token TOKEN_ADPDOWNGRADE 142
+%token TOKEN_START 146
+%token TOKEN_STOP 147
+%token TOKEN_SET 148
+%token TOKEN_GET 149
+%token TOKEN_RESUME 150
+%token TOKEN_HELP_SHT 156
+%token TOKEN_ADPEVENTLOG 157
+%token TOKEN_CFGTIERVANECLR 160
+%token TOKEN_IMPORT 164
+%token TOKEN_Q_MARK 165
+%token TOKEN_ADPRESTART 167
+%token TOKEN_PDDFFDIAG 168
+%token TOKEN_FSHINT 169
+%token TOKEN_PDDFFPROV 170
+%token TOKEN_PDREMANUFACTURE 172
+%token TOKEN_ASDREMANUFACTURE 173
+%token TOKEN_PF 175
+%token TOKEN_VF 176
+%token TOKEN_DIRECTPDMAPPING 177
+%token TOKEN_PERFMON 178
+%token TOKEN_OFFSET 179
+%token TOKEN_NUMBYTES 180
+%token TOKEN_STOPONERROR 181
+%token TOKEN_BYPASSERROR 182
+%token TOKEN_ENBL_JBOD 183
+%token TOKEN_DSBL_CACHEBYPASS 184
+%token TOKEN_COMPARE_FW 185
+%token TOKEN_COMPARE_ID 186
+%token TOKEN_COMPARE_BATT 187
+%token TOKEN_COMPARE_DIMM 188
+%token TOKEN_CONSISTENCY 189
+%token TOKEN_CONSISTENT 190
+%token TOKEN_INCONSISTENT 191
+%token TOKEN_SECURE 192
+%token TOKEN_OLDPASSPHRASE 193
+%token TOKEN_DONTEXPANDARRAY 194
+%token TOKEN_LEGACY 195
+%token TOKEN_BGIRATE 196
+%token TOKEN_RECONRATE 197
+%token TOKEN_SPINUPDRVCNT 198
+%token TOKEN_SPINUPDELAY 199
+%token TOKEN_COERCIONMODE 200
+%token TOKEN_DISKWRITECACHEENABLE 201
+%token TOKEN_PREDFAILPOLLINT 202
+%token TOKEN_CLUSTERENABLE 203
+%token TOKEN_CACHEFLUSH 204
+%token TOKEN_BATWARNDISABLE 205
+%token TOKEN_ECCBUCKETSIZE 206
+%token TOKEN_ECCBUCKETLEAKRATE 207
+%token TOKEN_ECCBUCKETCOUNT 208
+%token TOKEN_ABORTCCONERROR 209
+%token TOKEN_AUTODTBACKPLANEDISABLE 210
+%token TOKEN_NCQDSPLY 211
+%token TOKEN_NCQENBL 212
+%token TOKEN_NCQDSBL 213
+%token TOKEN_DISABLEONLINECTRLRESET 214
+%token TOKEN_ALLOWBOOTWITHPINNEDCACHE 215
+%token TOKEN_ADPALARMENBL 216
+%token TOKEN_ADPALARMDSBL 217
+%token TOKEN_ADPALARMSILENCE 218
+%token TOKEN_ADPALARMDSPLY 219
+%token TOKEN_AUTOENHANCEDIMPORTENBL 220
+%token TOKEN_AUTOENHANCEDIMPORTDSBL 221
+%token TOKEN_AUTOENHANCEDIMPORTDSPLY 222
+%token TOKEN_RSTRHOTSPAREONINSERT 223
+%token TOKEN_ADPSTGREAD 224
+%token TOKEN_ADPSTGWRITE 225
+%token TOKEN_SSD_SMART_CPYBKENABLE 226
+%token TOKEN_ENBLSPINDNUNCFGDRV 227
+%token TOKEN_MAINT_PD_FAIL_HIST_ENBL 228
+%token TOKEN_PRCORRECTUNCFGDAREAS 229
+%token TOKEN_DSBLSPINDNHOTSPARE 230
+%token TOKEN_SPINDOWNTIME 231
+%token TOKEN_SETMFGDATA 232
+%token TOKEN_SETPCIDATA 233
+%token TOKEN_SETMFCDATA 234
+%token TOKEN_SETSASADDR 235
+%token TOKEN_DEDICATED 236
+%token TOKEN_ENCL_AFFINITY 237
+%token TOKEN_NONREVERTIBLE 238
+%token TOKEN_ARRAY 239
+%token TOKEN_CLEAR 240
+%token TOKEN_GETSINCEREBOOT 241
+%token TOKEN_GETSINCESHUTDOWN 242
+%token TOKEN_GETEVENTLOGINFO 243
+%token TOKEN_GETEVENTS 244
+%token TOKEN_INCLUDEDELETED 245
+%token TOKEN_GETLATEST 246
+%token TOKEN_GETCCINCON 247
+%token TOKEN_BBUON 248
+%token TOKEN_BBUOFF 249
+%token TOKEN_BBUOFF_TEMP 250
+%token TOKEN_BBUGET 251
+%token TOKEN_EVENT_WARNING 252
+%token TOKEN_EVENT_CRITICAL 253
+%token TOKEN_EVENT_FATAL 254
+%token TOKEN_EXPOSE_ENCL_DEV_ENBL 255
+%token TOKEN_PRENABLEAUTO 256
+%token TOKEN_PRENABLEMANUAL 257
+%token TOKEN_CACHE 258
+%token TOKEN_PRINFO 259
+%token TOKEN_PRSETDELAY 260
+%token TOKEN_MAXCONCURRENT_PD 261
+%token TOKEN_IMMEDIATE 262
+%token TOKEN_WBSUPPORT 263
+%token TOKEN_SCAN 264
+%token TOKEN_PREVIEW 265
+%token TOKEN_PHYSDRV 266
+%token TOKEN_ROWNUM 267
+%token TOKEN_NOVERCHK 268
+%token TOKEN_NOSIGCHK 269
+%token TOKEN_ENABLE 270
+%token TOKEN_DISABLE 271
+%token TOKEN_SHOWPROG 272
+%token TOKEN_PROGDSPLY 273
+%token TOKEN_DISPLAY 274
+%token TOKEN_STARTOFFSET 275
+%token TOKEN_ENDOFFSET 276
+%token TOKEN_RMV 277
+%token TOKEN_FILE 278
+%token TOKEN_TIME 279
+%token TOKEN_GETSETTING 280
+%token TOKEN_PHY 281
+%token TOKEN_UNDO 283
+%token TOKEN_SNAPSHOT_TARGETID 285
+%token TOKEN_TAKE_SNAPSHOT 286
+%token TOKEN_DELETE_SNAPSHOT 287
+%token TOKEN_SNAPSHOT_NAME 288
+%token TOKEN_SNAPSHOT_TIME 289
+%token TOKEN_VIEW_NAME 290
+%token TOKEN_CREATE_VIEW 291
+%token TOKEN_DELETE_VIEW 292
+%token TOKEN_CLEAN_SNAPSHOT 294
+%token TOKEN_ROLLBACK 295
+%token TOKEN_AUTO_SNAPSHOT 296
+%token TOKEN_AUTO_DELETE_OLDEST_SNAPSHOT 297
+%token TOKEN_SNAPSHOT_SETPROP 298
+%token TOKEN_ALL 299
+%token TOKEN_VIEW_TIME 300
+%token TOKEN_YES 301
+%token TOKEN_VIEW_TARGETID 302
+%token TOKEN_DEFAULT_VIEW_SPACE 303
+%token TOKEN_AUTO_SNAPSHOT_SPACE 304
+%token TOKEN_DEFAULT_SNAPSHOT_SPACE 305
+%token TOKEN_VIEW_INFO 306
+%token TOKEN_ENBLAUTOSELECTBOOTLD 307
+%token TOKEN_DSBLAUTOSELECTBOOTLD 308
+%token TOKEN_GETBBUSTATUS 315
+%token TOKEN_GETBBUCAPACITYINFO 316
+%token TOKEN_GETBBUDESIGNINFO 317
+%token TOKEN_BBULEARN 318
+%token TOKEN_GETBBUPROPERTIES 319
+%token TOKEN_SETBBUPROPERTIES 320
+%token TOKEN_BBUMFGSLEEP 321
+%token TOKEN_BBUMFGSEAL 322
+%token TOKEN_MUXINTERNAL 325
+%token TOKEN_MUXEXTERNAL 326
+%token TOKEN_MUXAUTO 327
+%token TOKEN_ENCL 328
+%token TOKEN_ESM 330
+%token TOKEN_USE_DISK_ACTIVITY_FOR_LOCATE 331
+%token TOKEN_LOGICAL_DRIVE 332
+%token TOKEN_ALL_LOGICAL_DRIVE 333
+%token TOKEN_MUXNUM 334
+%token TOKEN_MUX_ALL 335
+%token TOKEN_MODESEQ 336
+%token TOKEN_MODECONC 337
+%token TOKEN_START_TIME 338
+%token TOKEN_EXCLUDE_LD 339
+%token TOKEN_SATA_BRIDGE 340
+%token TOKEN_PAGETYPE 341
+%token TOKEN_ALPHANUM_CONSTANT 342
+%token TOKEN_PAGEBRK 343
+%token TOKEN_SILENT 344
+%token TOKEN_SET_LOG_LEVEL 345
+%token TOKEN_SET_LOG_FILE_NAME 346
+%token TOKEN_APP_LOG_FILE_NAME 347
+%token TOKEN_NOLOG 348
+%token TOKEN_NEWLOGFILE 349
+%token TOKEN_APPENDLOGFILE 350
+%token TOKEN_ADAPTER 351
+%token TOKEN_ALL_ADAPTER 352
+%token TOKEN_NUMBER 353
+%token TOKEN_CHANNEL_TARGET_LIST 354
+%token TOKEN_DEC_NUMBER 355
+%token TOKEN_SZ_MB 356
+%token TOKEN_SZ_GB 357
+%token TOKEN_SZ_TB 358
+%token TOKEN_SATAONLY 359
+%token TOKEN_SPAN_COUNT 360
+%token TOKEN_HSP_COUNT 361
+%token TOKEN_HSP_TYPE 362
+%token TOKEN_PERCENTAGE 363
+%token TOKEN_CACHE_BADBBU_NO 364
+%token TOKEN_ACCESS 365
+%token TOKEN_DSKCACHE 366
+%token TOKEN_NAME 367
+%token TOKEN_WB 368
+%token TOKEN_WT 369
+%token TOKEN_CIO 370
+%token TOKEN_DIO 371
+%token TOKEN_RA 372
+%token TOKEN_RAN 374
+%token TOKEN_CACHE_BADBBU 375
+%token TOKEN_USEEKMS 376
+%token TOKEN_SECUREALLPDS 377
+%token TOKEN_SECURITYKEYPERPD 378
+%token TOKEN_AFTERLD 379
+%token TOKEN_ACCESS_RW 380
+%token TOKEN_ACCESS_RO 381
+%token TOKEN_ACCESS_BLK 382
+%token TOKEN_HIDE 383
+%token TOKEN_DSKCACHE_EN 384
+%token TOKEN_DSKCACHE_DIS 385
+%token TOKEN_FULL 388
+%token TOKEN_FORCE 389
+%token TOKEN_CPYBKENABLE 390
+%token TOKEN_SMART_CPYBKENABLE 391
+%token TOKEN_LOADBALANCE 392
+%token TOKEN_USEFDEONLYENCRYPT 393
+%token TOKEN_FDE 394
+%token TOKEN_CTRLBASED 395
+%token TOKEN_KEYID 396
+%token TOKEN_OLDSECURITYKEY 397
+%token TOKEN_PASSPHRASE 398
+%token TOKEN_SECURITYKEY 399
+%token TOKEN_HOTSPARE 402
+%token TOKEN_RAID 403
+%token TOKEN_SIZE 404
+%token TOKEN_STRPSZ 408
+%token TOKEN_OFFLINE 409
+%token TOKEN_ENCDEVID 410
+%token TOKEN_MODE 411
+%token TOKEN_ENCDEVID_LIST 412
+%token TOKEN_GET_RESULTS 413
+%token TOKEN_INTERVAL 414
+%token TOKEN_FORMAT 415
+%token TOKEN_CSV 416
+%token TOKEN_DATASRC 417
+%token TOKEN_MAX 418
+%token TOKEN_AUTO 419
+%token TOKEN_DONOTCACHE 420
+%token TOKEN_DEFAULT 421
+%token TOKEN_DEFAULTLDPSPOLICY 422
+%token TOKEN_DISABLELDPS 423
+%token TOKEN_PSPOLICY 424
+%token TOKEN_SPINUPENCDRVCNT 425
+%token TOKEN_SPINUPENCDELAY 426
+%token TOKEN_DISABLELDPSINTERVAL 427
+%token TOKEN_DISABLELDPSTIME 428
+%token TOKEN_NONE 429
+%token TOKEN_DPM_LCT 430
+%token TOKEN_DPM_HIST 431
+%token TOKEN_CAPTURE_MODE 432
+%token TOKEN_FILTER 433
+%token TOKEN_GROUP 434
+%token TOKEN_NUM_EVENTS 435
+%token TOKEN_CONTINUOUS 436
+%token TOKEN_DPM_EXT 437
+%token TOKEN_DPMENABLE 438
+%token TOKEN_NORMAL 439
+%token TOKEN_SIMPLE 441
+%token TOKEN_STANDARD 442
+%token TOKEN_ERASEPATTERN 443
+%token TOKEN_DELETEVD 444
+%token TOKEN_CTRL 445
+%token TOKEN_CLI 446
+%token TOKEN_DRIVER 447
+%token TOKEN_UEFI 448
+%token TOKEN_PD 449
+%token TOKEN_ENBL_E_GHSP 450
+%token TOKEN_ENBL_E_UG 451
+%token TOKEN_ENBL_E_SMARTER 452
+%token TOKEN_PREVENTPIIMPORT 453
+%token TOKEN_ENBLPI 454
+%token TOKEN_DSBLPI 455
+%token TOKEN_FORCEACTIVATE 456
+%token TOKEN_PERFMODE 457
+%token TOKEN_MAXFLUSHLINES 458
+%token TOKEN_NUMIOSTOORDER 459
+%token TOKEN_PERFMODEVALUES 460
+%token TOKEN_DEVICETYPE 461
+%token TOKEN_BUS 462
+%token TOKEN_SLAVEADDR 463
+%token TOKEN_FORCED_WB 464
+%token TOKEN_ASSIGN 465
+%token TOKEN_REMOVE 466
+%token TOKEN_REMOVE_BLKACCESS 467
+%token TOKEN_MAXPDLATENCYMS 468
+%token TOKEN_SUPPORTSSDPATROLREAD 469
+%token TOKEN_PR_SSD_ENABLE 470
+%token TOKEN_PR_SSD_DISABLE 471
+%token TOKEN_UNSET 472
+%token TOKEN_FORCESGPIO 473
+%token TOKEN_GETBBUMODES 474
+%token TOKEN_SCHEDULELEARN 475
+%token TOKEN_STARTTIME 476
+%token TOKEN_FWTYPE 478
+%token TOKEN_COLON 479
+%token TOKEN_REBUILDRATE 480
+%token TOKEN_PATROLREADRATE 481
+%token TOKEN_LIMIT_SATA_3G 482
+%token TOKEN_EQUAL 500
+%token TOKEN_NONSHARED 501
+%token TOKEN_SHARED 502
+%token TOKEN_RESETNOW 503
+%token TOKEN_HEADLESSCONTINUEONERROR 504
+%token TOKEN_HEADLESSAFEMODE 505
+%token TOKEN_DUMP_SMART_LOGS 507
+%token TOKEN_DUMP_PANIC_LOGS 510
+%token TOKEN_QUERY_PANIC 511
+%token TOKEN_EXTRACT_PANIC 512
+%token TOKEN_ERASE_PANIC 513
+%token TOKEN_CREATE_PANIC 514
+%token TOKEN_SLOT 515
+%token TOKEN_ELASTIC_CACHE 516
+%token TOKEN_BOOT_VOLUME 518
+%token TOKEN_CCRATE 519
+%token TOKEN_HA 522
+%token TOKEN_PDDFF_LBA_PROV 523
+%token TOKEN_ENABLEVC 525
+%token TOKEN_MFB 526
+%token TOKEN_DFW 527
+%token TOKEN_DFORMAT 528
+%token TOKEN_DID 529
+%token TOKEN_DCDU 530
+%token TOKEN_DCF 531
+%token TOKEN_SZ_KB 533
+%token TOKEN_UNKNOWN 534
+
+%%
+
+clOption
+    : clSubOption clPropOption
+    ;
+
+/* A first token that begins no command ends the parse at once. */
+clSubOption
+    : %empty        { reportLegacySyntaxError(source->scanner(), "not an old-style command"); return -1; }
+    | TOKEN_UNKNOWN { reportLegacySyntaxError(source->scanner(), "unknown first word"); return -1; }
+    | command
+    ;
+
+command
+    : adapterOnlyCommand adapterOption
+    | shortCommand
+    | controllerCommand
+    | vdCommand
+    | cfgCommand
+    | securityKeyCommand
+    | pdDffDiag
+    | snapshot
+    | helpOption
+    | appVersion
+    ;
+
+/* Trailing options: each at most once, in this order. */
+clPropOption
+    : clSilent clAppLogFileName clSetLogLevel clSetLogFileName clNoLog clNewAppendFile clPagebrk
+    ;
+clSilent
+    : %empty
+    | TOKEN_SILENT
+    ;
+clAppLogFileName
+    : %empty
+    | TOKEN_APP_LOG_FILE_NAME TOKEN_ALPHANUM_CONSTANT
+    ;
+clSetLogLevel
+    : %empty
+    | TOKEN_SET_LOG_LEVEL TOKEN_NUMBER
+    ;
+clSetLogFileName
+    : %empty
+    | TOKEN_SET_LOG_FILE_NAME TOKEN_ALPHANUM_CONSTANT
+    ;
+clNoLog
+    : %empty
+    | TOKEN_NOLOG
+    ;
+clNewAppendFile
+    : %empty
+    | TOKEN_NEWLOGFILE
+    | TOKEN_APPENDLOGFILE
+    ;
+clPagebrk
+    : %empty
+    | TOKEN_PAGEBRK
+    | TOKEN_PAGEBRK TOKEN_NUMBER
+    | TOKEN_PAGEBRK TOKEN_EQUAL TOKEN_NUMBER
+    ;
+
+/* Operands. Every repeating operand grows to the left, so the stack stays flat. */
+adapterOption
+    : TOKEN_ADAPTER numberList
+    | TOKEN_ALL_ADAPTER
+    ;
+singleAdpOption
+    : TOKEN_ADAPTER TOKEN_NUMBER
+    ;
+numberList
+    : TOKEN_NUMBER
+    | numberList TOKEN_NUMBER
+    ;
+vdIdOption
+    : TOKEN_LOGICAL_DRIVE numberList
+    | TOKEN_ALL_LOGICAL_DRIVE
+    ;
+singleVdIdOption
+    : TOKEN_LOGICAL_DRIVE TOKEN_NUMBER
+    ;
+multipleVdIdOption
+    : TOKEN_LOGICAL_DRIVE numberList
+    ;
+pdIdList
+    : TOKEN_PHYSDRV TOKEN_CHANNEL_TARGET_LIST
+    ;
+pdIdCpyBkList
+    : TOKEN_PHYSDRV TOKEN_CHANNEL_TARGET_LIST
+    ;
+enclIdList
+    : TOKEN_ENCDEVID TOKEN_ENCDEVID_LIST
+    ;
+fileName
+    : TOKEN_FILE TOKEN_ALPHANUM_CONSTANT
+    ;
+optFileName
+    : %empty
+    | fileName
+    ;
+raidOption
+    : TOKEN_RAID TOKEN_NUMBER
+    | TOKEN_RAID TOKEN_ELASTIC_CACHE
+    ;
+arrayNum
+    : TOKEN_ARRAY TOKEN_NUMBER
+    ;
+arrays
+    : arrayNum
+    | arrays TOKEN_NUMBER
+    ;
+percentageNum
+    : TOKEN_PERCENTAGE TOKEN_NUMBER
+    ;
+enclNumber
+    : TOKEN_ENCL TOKEN_NUMBER
+    ;
+vdSize
+    : TOKEN_SIZE sizeValue sizeUnit
+    ;
+sizeValue
+    : TOKEN_NUMBER
+    | TOKEN_DEC_NUMBER
+    ;
+sizeUnit
+    : %empty
+    | TOKEN_SZ_KB
+    | TOKEN_SZ_MB
+    | TOKEN_SZ_GB
+    | TOKEN_SZ_TB
+    ;
+vdSizes
+    : vdSize
+    | vdSizes vdSize
+    ;
+stripeSize
+    : TOKEN_STRPSZ TOKEN_NUMBER
+    ;
+afterVdOption
+    : %empty
+    | TOKEN_AFTERLD TOKEN_NUMBER
+    ;
+vdAddHspOption
+    : %empty
+    | TOKEN_HOTSPARE TOKEN_CHANNEL_TARGET_LIST
+    ;
+setDelay
+    : TOKEN_PRSETDELAY TOKEN_NUMBER
+    ;
+setStartTime
+    : TOKEN_START_TIME TOKEN_NUMBER TOKEN_NUMBER
+    ;
+startTime
+    : TOKEN_STARTTIME TOKEN_ALPHANUM_CONSTANT TOKEN_NUMBER
+    ;
+dateAndTime
+    : TOKEN_NUMBER TOKEN_NUMBER TOKEN_COLON TOKEN_NUMBER TOKEN_COLON TOKEN_NUMBER
+    ;
+snapshotTime
+    : TOKEN_SNAPSHOT_TIME dateAndTime
+    ;
+viewTime
+    : TOKEN_VIEW_TIME dateAndTime
+    ;
+enDisableOptions
+    : TOKEN_ENABLE
+    | TOKEN_DISABLE
+    ;
+securityKeyOption
+    : %empty
+    | TOKEN_FORCE
+    ;
+optForce
+    : %empty
+    | TOKEN_FORCE
+    ;
+optEnblPi
+    : %empty
+    | TOKEN_ENBLPI
+    ;
+
+/* The cache settings of a new virtual drive: each kind at most once, in any order, side by side. */
+wpOption
+    : TOKEN_WT
+    | TOKEN_WB
+    ;
+rpOption
+    : TOKEN_RA
+    | TOKEN_RAN
+    ;
+cacheOption
+    : TOKEN_CIO
+    | TOKEN_DIO
+    ;
+badBbuOption
+    : TOKEN_CACHE_BADBBU
+    | TOKEN_CACHE_BADBBU_NO
+    ;
+/* vdProps_X: the kinds X used so far, the last one typed at the end. */
+vdProps_W
+    : wpOption
+    ;
+vdProps_R
+    : rpOption
+    ;
+vdProps_C
+    : cacheOption
+    ;
+vdProps_B
+    : badBbuOption
+    ;
+vdProps_WR
+    : vdProps_R wpOption
+    | vdProps_W rpOption
+    ;
+vdProps_WC
+    : vdProps_C wpOption
+    | vdProps_W cacheOption
+    ;
+vdProps_WB
+    : vdProps_B wpOption
+    | vdProps_W badBbuOption
+    ;
+vdProps_RC
+    : vdProps_C rpOption
+    | vdProps_R cacheOption
+    ;
+vdProps_RB
+    : vdProps_B rpOption
+    | vdProps_R badBbuOption
+    ;
+vdProps_CB
+    : vdProps_B cacheOption
+    | vdProps_C badBbuOption
+    ;
+vdProps_WRC
+    : vdProps_RC wpOption
+    | vdProps_WC rpOption
+    | vdProps_WR cacheOption
+    ;
+vdProps_WRB
+    : vdProps_RB wpOption
+    | vdProps_WB rpOption
+    | vdProps_WR badBbuOption
+    ;
+vdProps_WCB
+    : vdProps_CB wpOption
+    | vdProps_WB cacheOption
+    | vdProps_WC badBbuOption
+    ;
+vdProps_RCB
+    : vdProps_CB rpOption
+    | vdProps_RB cacheOption
+    | vdProps_RC badBbuOption
+    ;
+vdProps_WRCB
+    : vdProps_RCB wpOption
+    | vdProps_WCB rpOption
+    | vdProps_WRB cacheOption
+    | vdProps_WRC badBbuOption
+    ;
+vdProps
+    : vdProps_W
+    | vdProps_R
+    | vdProps_C
+    | vdProps_B
+    | vdProps_WR
+    | vdProps_WC
+    | vdProps_WB
+    | vdProps_RC
+    | vdProps_RB
+    | vdProps_CB
+    | vdProps_WRC
+    | vdProps_WRB
+    | vdProps_WCB
+    | vdProps_RCB
+    | vdProps_WRCB
+    ;
+vdAddPropOption
+    : %empty
+    | vdProps
+    ;
+/* The settings and the stripe size, either first. */
+vdPropsAndStripe
+    : %empty
+    | vdProps
+    | vdProps stripeSize
+    | stripeSize vdAddPropOption
+    ;
+/* Sizes and the stripe size, either first. */
+vdSizesAndStripe
+    : %empty
+    | vdSizes
+    | vdSizes stripeSize
+    | stripeSize
+    | stripeSize vdSizes
+    ;
+cfgEncryptType
+    : %empty
+    | TOKEN_FDE
+    | TOKEN_CTRLBASED
+    | TOKEN_SECURE
+    ;
+vdPowerSavingOptions
+    : %empty
+    | powerSavingOptions
+    ;
+powerSavingOptions
+    : adpPowerSavingOptions
+    | TOKEN_DEFAULT
+    ;
+adpPowerSavingOptions
+    : TOKEN_NONE
+    | TOKEN_MAX
+    | TOKEN_AUTO
+    | TOKEN_DONOTCACHE
+    ;
+assignVdToCachePool
+    : %empty
+    | TOKEN_CACHE
+    ;
+vdAddSharedOption
+    : %empty
+    | TOKEN_NONSHARED
+    ;
+enclAff
+    : %empty
+    | TOKEN_ENCL_AFFINITY
+    ;
+nonRevertible
+    : %empty
+    | TOKEN_NONREVERTIBLE
+    ;
+vdSetPropNameOption
+    : TOKEN_NAME TOKEN_ALPHANUM_CONSTANT
+    ;
+
+/* Commands whose whole rest is the adapter operand. */
+adapterOnlyCommand
+    : TOKEN_ADPALLINFO
+    | TOKEN_ADPRAIDINFO
+    | TOKEN_ADPCACHEFLUSH
+    | TOKEN_ADPFACDEFSET
+    | TOKEN_GETTIME
+    | TOKEN_ENCINFO
+    | TOKEN_ENCSTATUS
+    | TOKEN_FULLSTRSEEKTEST
+    | TOKEN_ADPBATTEST
+    | TOKEN_LDPDINFO
+    | TOKEN_LDNUMBER
+    | TOKEN_ADPSHUTDOWN
+    | TOKEN_ADPRESTART
+    | TOKEN_ADPCFGDISP
+    | TOKEN_ADPFREESPACEINFO
+    | TOKEN_PDGETMISSING
+    | TOKEN_PDNUMBER
+    | TOKEN_PDLIST
+    | TOKEN_ENCLSHOWENCLLIST
+    | TOKEN_PHYERRORCOUNTERS
+    | TOKEN_PRESERVEDCACHELIST
+    | TOKEN_ADPALILOG
+    | TOKEN_ADPGETPCIINFO
+    | TOKEN_ADPNAMERTN
+    | TOKEN_TIERVANEDSPLY
+    | TOKEN_ADPDOWNGRADE
+    ;
+
+/* Commands with a short fixed rest. */
+shortCommand
+    : vdListCommand vdIdOption adapterOption
+    | TOKEN_LDDEL vdIdOption optForce adapterOption
+    | TOKEN_DISCARDPRESERVEDCACHE vdIdOption optForce adapterOption
+    | pdListCommand pdIdList adapterOption
+    | TOKEN_PDMAKEGOOD pdIdList optForce adapterOption
+    | TOKEN_PDPRPRMV pdIdList adapterOption
+    | TOKEN_PDPRPRMV TOKEN_UNDO pdIdList adapterOption
+    | TOKEN_PDLOCATE pdIdList adapterOption
+    | TOKEN_PDLOCATE startOrStop pdIdList adapterOption
+    | TOKEN_PDCLEAR pdOperationOption pdIdList adapterOption
+    | TOKEN_PDRBLD pdOperationOption pdIdList adapterOption
+    | TOKEN_PDCPYBK pdOperationOption pdIdCpyBkList adapterOption
+    | TOKEN_PDINSTANTSECUREERASE pdIdList securityKeyOption adapterOption
+    | TOKEN_PDREPROVISION pdIdList securityKeyOption adapterOption
+    | TOKEN_PDREPLACEMISSING pdIdList arrayNum TOKEN_ROWNUM TOKEN_NUMBER singleAdpOption
+    | TOKEN_PDATAIDDATA pdIdList fileName singleAdpOption
+    | fileSingleAdpCommand fileName singleAdpOption
+    | TOKEN_ADPGETVPD optFileName singleAdpOption
+    | fileAdapterCommand fileName adapterOption
+    | TOKEN_SHOWSUMMARY optFileName adapterOption
+    | TOKEN_ADPM0FLASH fileName
+    | TOKEN_ADPFWDUMP optFileName
+    | TOKEN_ADPSETSASA TOKEN_ALPHANUM_CONSTANT singleAdpOption
+    | TOKEN_ADPSETSUBOEMID TOKEN_ALPHANUM_CONSTANT singleAdpOption
+    | TOKEN_ADPGETSUBOEMID singleAdpOption
+    | TOKEN_PRSETDELAY TOKEN_NUMBER adapterOption
+    | TOKEN_PCISETLINKSPEED TOKEN_NUMBER adapterOption
+    | TOKEN_ADPCFGCLR optForce adapterOption
+    | TOKEN_CFGTIERVANECLR optForce adapterOption
+    | TOKEN_ADPDIAG adapterOption
+    | TOKEN_ADPDIAG TOKEN_NUMBER adapterOption
+    | TOKEN_PHYINFO TOKEN_PHY TOKEN_NUMBER adapterOption
+    | TOKEN_PHYSETLINKSPEED TOKEN_PHY TOKEN_NUMBER TOKEN_NUMBER adapterOption
+    | TOKEN_SETTIME dateAndTime adapterOption
+    | ctmOption
+    | TOKEN_ENCLSHOWPDLIST enclNumber adapterOption
+    | TOKEN_ENCLLOCATE startOrStop enclNumber adapterOption
+    | TOKEN_ENCLFWDOWNLOAD enclNumber TOKEN_ESM TOKEN_ALPHANUM_CONSTANT fileName adapterOption
+    | TOKEN_ENCL_SETFACDEFAULT enclNumber TOKEN_ESM TOKEN_ALPHANUM_CONSTANT adapterOption
+    | TOKEN_MUXGETMODE muxNumOption adapterOption
+    | TOKEN_MUXSETMODE muxMode muxNumOption adapterOption
+    | TOKEN_DIRECTPDMAPPING displayEnableDisable adapterOption
+    | TOKEN_ADPAUTORBLD displayEnableDisable adapterOption
+    | TOKEN_ADPTERMLOG termLogOption adapterOption
+    | TOKEN_LDJOINMIRROR TOKEN_DATASRC TOKEN_NUMBER optForce vdIdOption adapterOption
+    | TOKEN_LDSETPOWERPOLICY powerSavingOptions vdIdOption adapterOption
+    | TOKEN_LDEXPANSION percentageNum vdIdOption adapterOption
+    | TOKEN_LDEXPANSION percentageNum TOKEN_DONTEXPANDARRAY vdIdOption adapterOption
+    | TOKEN_TIERVANE assignOrRemove vdIdOption adapterOption
+    | TOKEN_SETLDVFMAP vdIdOption vfOrPf vfAccess adapterOption
+    | TOKEN_CLIVERSION adapterOption
+    | TOKEN_CLIVERSION versionComponent adapterOption
+    | TOKEN_PDDFFPROV TOKEN_PDDFF_LBA_PROV TOKEN_NUMBER pdIdList singleAdpOption
+    | TOKEN_PDREMANUFACTURE TOKEN_MFB TOKEN_ALPHANUM_CONSTANT TOKEN_DFW TOKEN_ALPHANUM_CONSTANT
+          TOKEN_DFORMAT TOKEN_ALPHANUM_CONSTANT TOKEN_DID TOKEN_ALPHANUM_CONSTANT
+          TOKEN_DCDU TOKEN_ALPHANUM_CONSTANT pdIdList singleAdpOption
+    | TOKEN_PDREMANUFACTURE singleAdpOption
+    | TOKEN_ASDREMANUFACTURE TOKEN_MFB TOKEN_ALPHANUM_CONSTANT TOKEN_DFW TOKEN_ALPHANUM_CONSTANT
+          TOKEN_DCF TOKEN_ALPHANUM_CONSTANT pdIdList singleAdpOption
+    | TOKEN_ASDREMANUFACTURE singleAdpOption
+    | TOKEN_ADPINFOCOMPARE compareOption adapterOption
+    | TOKEN_PERFMON TOKEN_START adapterOption
+    | TOKEN_PERFMON TOKEN_START TOKEN_INTERVAL TOKEN_NUMBER adapterOption
+    | TOKEN_PERFMON TOKEN_STOP adapterOption
+    | TOKEN_PERFMON TOKEN_GET_RESULTS fileName adapterOption
+    | TOKEN_PERFMON TOKEN_GET_RESULTS TOKEN_FORMAT TOKEN_CSV fileName adapterOption
+    | TOKEN_FSHINT
+    | TOKEN_FSHINT adapterOption
+    | TOKEN_FSHINT TOKEN_ENABLE vdIdOption adapterOption
+    | TOKEN_FSHINT TOKEN_ENABLE TOKEN_NUMBER vdIdOption adapterOption
+    | TOKEN_FSHINT TOKEN_DISPLAY adapterOption
+    ;
+vdListCommand
+    : TOKEN_GETLDVFMAP
+    | TOKEN_LDINFO
+    | TOKEN_GETLDEXPANSIONINFO
+    | TOKEN_CFGTIERVANEDEL
+    | TOKEN_LDMAKESECURE
+    | TOKEN_LDBBMCLR
+    | TOKEN_LDBREAKMIRROR
+    | TOKEN_LDVIEWMIRROR
+    | TOKEN_LDGETBBTENTRIES
+    ;
+pdListCommand
+    : TOKEN_PDINFO
+    | TOKEN_PDONLINE
+    | TOKEN_PDOFFLINE
+    | TOKEN_PDMAKESYSTEM
+    | TOKEN_PDMARKMISSING
+    ;
+fileSingleAdpCommand
+    : TOKEN_ADPCFGSAVE
+    | TOKEN_ADPCFGRESTORE
+    | TOKEN_MFGSETTINGS
+    | TOKEN_ADPSETVPD
+    ;
+fileAdapterCommand
+    : TOKEN_BBUMFGSET
+    | TOKEN_ADPSETVERIFY
+    | TOKEN_ADPSETVERIFY_RAW
+    ;
+ctmOption
+    : TOKEN_ADPCOUNT
+    | TOKEN_ADPLIST
+    ;
+startOrStop
+    : TOKEN_START
+    | TOKEN_STOP
+    ;
+pdOperationOption
+    : TOKEN_START
+    | TOKEN_STOP
+    | TOKEN_SHOWPROG
+    | TOKEN_PROGDSPLY
+    | TOKEN_SUSPEND
+    | TOKEN_RESUME
+    ;
+muxNumOption
+    : TOKEN_MUXNUM numberList
+    | TOKEN_MUX_ALL
+    ;
+muxMode
+    : TOKEN_MUXINTERNAL
+    | TOKEN_MUXEXTERNAL
+    | TOKEN_MUXAUTO
+    ;
+displayEnableDisable
+    : TOKEN_DISPLAY
+    | enDisableOptions
+    ;
+termLogOption
+    : TOKEN_BBUON
+    | TOKEN_BBUOFF
+    | TOKEN_BBUOFF_TEMP
+    | TOKEN_BBUGET
+    | TOKEN_CLEAR
+    | TOKEN_DISPLAY
+    ;
+assignOrRemove
+    : TOKEN_ASSIGN
+    | TOKEN_REMOVE
+    ;
+vfOrPf
+    : TOKEN_VF TOKEN_NUMBER
+    | TOKEN_PF
+    ;
+vfAccess
+    : TOKEN_ACCESS_RW
+    | TOKEN_ACCESS_RO
+    | TOKEN_ACCESS_BLK
+    | TOKEN_HIDE
+    ;
+versionComponent
+    : TOKEN_CTRL
+    | TOKEN_CLI
+    | TOKEN_DRIVER
+    | TOKEN_UEFI
+    | TOKEN_PD
+    ;
+compareOption
+    : TOKEN_COMPARE_FW TOKEN_ALPHANUM_CONSTANT
+    | TOKEN_COMPARE_ID TOKEN_ALPHANUM_CONSTANT
+    | TOKEN_COMPARE_BATT TOKEN_NUMBER
+    | TOKEN_COMPARE_DIMM TOKEN_NUMBER
+    ;
+
+/* Controller settings and operations. */
+controllerCommand
+    : TOKEN_SET_ADPPROPERTY adpSetPropOption adapterOption
+    | TOKEN_GET_ADPPROPERTY adpGetPropOption adapterOption
+    | TOKEN_ADPSETTINGS readOrWrite fileName singleAdpOption
+    | TOKEN_ADPCFGPAGE readOrWrite TOKEN_NUMBER TOKEN_PAGETYPE TOKEN_ALPHANUM_CONSTANT
+          TOKEN_NUMBER TOKEN_NUMBER fileName singleAdpOption
+    | TOKEN_ADPFACTORYSETTINGS fileName singleAdpOption
+    | TOKEN_ADPFACTORYSETTINGS factoryData fileName singleAdpOption
+    | TOKEN_ADPHWDEVICE TOKEN_ADPSTGREAD TOKEN_DEVICETYPE TOKEN_NUMBER busNumSlaveAddr
+          hwDeviceReadRange fileName singleAdpOption
+    | TOKEN_ADPHWDEVICE TOKEN_ADPSTGWRITE TOKEN_DEVICETYPE TOKEN_NUMBER busNumSlaveAddr
+          hwDeviceWriteStart fileName singleAdpOption
+    | TOKEN_ADPNVRAM nvramAction nvramStartOffset nvramEndOffset singleAdpOption
+    | TOKEN_ADPPR adpPrOptions adapterOption
+    | TOKEN_CC_SCHEDULING adpCCSchedOptions adapterOption
+    | TOKEN_ADPBOOTDRV setOrUnset singleVdIdOption adapterOption
+    | TOKEN_ADPBOOTDRV setOrUnset pdIdList adapterOption
+    | TOKEN_ADPBOOTDRV TOKEN_GET adapterOption
+    | TOKEN_ADPBIOS adpBiosOption adapterOption
+    | TOKEN_ADPBBUCMD adapterOption
+    | TOKEN_ADPBBUCMD adpBbuCmdOption adapterOption
+    | TOKEN_ADPEVENTLOG adpEventLogOption adapterOption
+    | TOKEN_ADPFWFLASH fileName fwFlashResetNow imageChecks fwFlashType adapterOption
+    | TOKEN_ADPUPDATEPERSISTENTCFGPAGE TOKEN_CLEAR adapterOption
+    | TOKEN_ADPUPDATEPERSISTENTCFGPAGE fileName imageChecks adapterOption
+    | TOKEN_ADPAEC adpAecOption adapterOption
+    | TOKEN_DPMSTAT TOKEN_DISPLAY dpmStatOption adapterOption
+    | TOKEN_DPMSTAT TOKEN_DISPLAY dpmStatOption pdIdList adapterOption
+    | TOKEN_DPMSTAT TOKEN_CLEAR dpmStatOption adapterOption
+    ;
+adpSetPropOption
+    : numberedProperty TOKEN_NUMBER
+    | TOKEN_ADPALARMENBL
+    | TOKEN_ADPALARMDSBL
+    | TOKEN_ADPALARMSILENCE
+    | TOKEN_NCQENBL
+    | TOKEN_NCQDSBL
+    | TOKEN_AUTOENHANCEDIMPORTENBL
+    | TOKEN_AUTOENHANCEDIMPORTDSBL
+    | TOKEN_DEFAULTLDPSPOLICY adpPowerSavingOptions
+    | TOKEN_DISABLELDPS TOKEN_INTERVAL TOKEN_NUMBER TOKEN_TIME TOKEN_NUMBER
+    | TOKEN_PERFMODE TOKEN_NUMBER
+    | TOKEN_PERFMODE TOKEN_NUMBER TOKEN_MAXFLUSHLINES TOKEN_NUMBER perfModeLimit TOKEN_NUMBER
+    ;
+perfModeLimit
+    : TOKEN_NUMIOSTOORDER
+    | TOKEN_MAXPDLATENCYMS
+    ;
+/* Properties set with a number. */
+numberedProperty
+    : TOKEN_REBUILDRATE
+    | TOKEN_PATROLREADRATE
+    | TOKEN_BGIRATE
+    | TOKEN_CCRATE
+    | TOKEN_RECONRATE
+    | TOKEN_SPINUPDRVCNT
+    | TOKEN_SPINUPDELAY
+    | TOKEN_COERCIONMODE
+    | TOKEN_DISKWRITECACHEENABLE
+    | TOKEN_CLUSTERENABLE
+    | TOKEN_CACHEFLUSH
+    | TOKEN_PREDFAILPOLLINT
+    | TOKEN_BATWARNDISABLE
+    | TOKEN_ECCBUCKETSIZE
+    | TOKEN_ECCBUCKETLEAKRATE
+    | TOKEN_ABORTCCONERROR
+    | TOKEN_CPYBKENABLE
+    | TOKEN_AUTODTBACKPLANEDISABLE
+    | TOKEN_SMART_CPYBKENABLE
+    | TOKEN_SSD_SMART_CPYBKENABLE
+    | TOKEN_LOADBALANCE
+    | TOKEN_USEFDEONLYENCRYPT
+    | TOKEN_PRCORRECTUNCFGDAREAS
+    | TOKEN_MAINT_PD_FAIL_HIST_ENBL
+    | TOKEN_ENBLSPINDNUNCFGDRV
+    | TOKEN_EXPOSE_ENCL_DEV_ENBL
+    | TOKEN_RSTRHOTSPAREONINSERT
+    | TOKEN_DISABLEONLINECTRLRESET
+    | TOKEN_ALLOWBOOTWITHPINNEDCACHE
+    | TOKEN_DSBLSPINDNHOTSPARE
+    | TOKEN_SPINDOWNTIME
+    | TOKEN_ENBL_JBOD
+    | TOKEN_DSBL_CACHEBYPASS
+    | TOKEN_SECUREALLPDS
+    | TOKEN_SECURITYKEYPERPD
+    | TOKEN_USE_DISK_ACTIVITY_FOR_LOCATE
+    | TOKEN_SPINUPENCDRVCNT
+    | TOKEN_SPINUPENCDELAY
+    | TOKEN_DPMENABLE
+    | TOKEN_ENBL_E_GHSP
+    | TOKEN_ENBL_E_UG
+    | TOKEN_ENBL_E_SMARTER
+    | TOKEN_PREVENTPIIMPORT
+    | TOKEN_ENBLPI
+    | TOKEN_SUPPORTSSDPATROLREAD
+    | TOKEN_FORCESGPIO
+    | TOKEN_HA
+    | TOKEN_LIMIT_SATA_3G
+    | TOKEN_ENABLEVC
+    ;
+adpGetPropOption
+    : TOKEN_REBUILDRATE
+    | TOKEN_PATROLREADRATE
+    | TOKEN_BGIRATE
+    | TOKEN_CCRATE
+    | TOKEN_RECONRATE
+    | TOKEN_SPINUPDRVCNT
+    | TOKEN_SPINUPDELAY
+    | TOKEN_COERCIONMODE
+    | TOKEN_DISKWRITECACHEENABLE
+    | TOKEN_CLUSTERENABLE
+    | TOKEN_CACHEFLUSH
+    | TOKEN_PREDFAILPOLLINT
+    | TOKEN_BATWARNDISABLE
+    | TOKEN_ECCBUCKETSIZE
+    | TOKEN_ECCBUCKETLEAKRATE
+    | TOKEN_ECCBUCKETCOUNT
+    | TOKEN_ABORTCCONERROR
+    | TOKEN_ADPALARMDSPLY
+    | TOKEN_CPYBKENABLE
+    | TOKEN_AUTODTBACKPLANEDISABLE
+    | TOKEN_SMART_CPYBKENABLE
+    | TOKEN_SSD_SMART_CPYBKENABLE
+    | TOKEN_LOADBALANCE
+    | TOKEN_USEFDEONLYENCRYPT
+    | TOKEN_PRCORRECTUNCFGDAREAS
+    | TOKEN_NCQDSPLY
+    | TOKEN_MAINT_PD_FAIL_HIST_ENBL
+    | TOKEN_ENBLSPINDNUNCFGDRV
+    | TOKEN_WBSUPPORT
+    | TOKEN_AUTOENHANCEDIMPORTDSPLY
+    | TOKEN_EXPOSE_ENCL_DEV_ENBL
+    | TOKEN_RSTRHOTSPAREONINSERT
+    | TOKEN_DISABLEONLINECTRLRESET
+    | TOKEN_ALLOWBOOTWITHPINNEDCACHE
+    | TOKEN_DSBLSPINDNHOTSPARE
+    | TOKEN_SPINDOWNTIME
+    | TOKEN_DEFAULT_SNAPSHOT_SPACE
+    | TOKEN_DEFAULT_VIEW_SPACE
+    | TOKEN_AUTO_SNAPSHOT_SPACE
+    | TOKEN_ENBL_JBOD
+    | TOKEN_DSBL_CACHEBYPASS
+    | TOKEN_SECUREALLPDS
+    | TOKEN_SECURITYKEYPERPD
+    | TOKEN_USE_DISK_ACTIVITY_FOR_LOCATE
+    | TOKEN_DEFAULTLDPSPOLICY
+    | TOKEN_SPINUPENCDRVCNT
+    | TOKEN_SPINUPENCDELAY
+    | TOKEN_DISABLELDPSINTERVAL
+    | TOKEN_DISABLELDPSTIME
+    | TOKEN_DISABLELDPS
+    | TOKEN_DPMENABLE
+    | TOKEN_ENBL_E_GHSP
+    | TOKEN_ENBL_E_UG
+    | TOKEN_ENBL_E_SMARTER
+    | TOKEN_PREVENTPIIMPORT
+    | TOKEN_ENBLPI
+    | TOKEN_PERFMODE
+    | TOKEN_PERFMODEVALUES
+    | TOKEN_SUPPORTSSDPATROLREAD
+    | TOKEN_FORCESGPIO
+    | TOKEN_HA
+    | TOKEN_LIMIT_SATA_3G
+    | TOKEN_ENABLEVC
+    ;
+readOrWrite
+    : TOKEN_ADPSTGREAD
+    | TOKEN_ADPSTGWRITE
+    ;
+factoryData
+    : TOKEN_SETMFGDATA
+    | TOKEN_SETMFCDATA
+    | TOKEN_SETPCIDATA
+    | TOKEN_SETSASADDR
+    ;
+busNumSlaveAddr
+    : %empty
+    | TOKEN_BUS TOKEN_NUMBER TOKEN_SLAVEADDR TOKEN_NUMBER
+    ;
+hwDeviceReadRange
+    : %empty
+    | TOKEN_START TOKEN_NUMBER TOKEN_SIZE TOKEN_NUMBER
+    | TOKEN_SIZE TOKEN_NUMBER
+    ;
+hwDeviceWriteStart
+    : %empty
+    | TOKEN_START TOKEN_NUMBER
+    ;
+nvramAction
+    : TOKEN_ADPSTGREAD fileName
+    | TOKEN_ADPSTGWRITE fileName
+    | TOKEN_CLEAR
+    ;
+nvramStartOffset
+    : %empty
+    | TOKEN_STARTOFFSET TOKEN_ALPHANUM_CONSTANT
+    ;
+nvramEndOffset
+    : %empty
+    | TOKEN_ENDOFFSET TOKEN_ALPHANUM_CONSTANT
+    ;
+adpPrOptions
+    : TOKEN_PRENABLEAUTO
+    | TOKEN_PRENABLEMANUAL
+    | TOKEN_DISABLE
+    | TOKEN_START
+    | TOKEN_STOP
+    | TOKEN_PRINFO
+    | setDelay
+    | setStartTime
+    | TOKEN_MAXCONCURRENT_PD TOKEN_NUMBER
+    | TOKEN_SUSPEND
+    | TOKEN_RESUME
+    | TOKEN_PR_SSD_ENABLE
+    | TOKEN_PR_SSD_DISABLE
+    ;
+adpCCSchedOptions
+    : TOKEN_PRINFO
+    | TOKEN_DISABLE
+    | ccMode ccExcludeLd ccStartTime ccDelay
+    | setStartTime
+    | setDelay
+    ;
+ccMode
+    : TOKEN_MODESEQ
+    | TOKEN_MODECONC
+    ;
+ccExcludeLd
+    : %empty
+    | TOKEN_EXCLUDE_LD TOKEN_LOGICAL_DRIVE numberList
+    ;
+ccStartTime
+    : %empty
+    | setStartTime
+    ;
+ccDelay
+    : %empty
+    | setDelay
+    ;
+setOrUnset
+    : TOKEN_SET
+    | TOKEN_UNSET
+    ;
+adpBiosOption
+    : TOKEN_ENABLE
+    | TOKEN_DISABLE
+    | TOKEN_STOPONERROR
+    | TOKEN_BYPASSERROR
+    | TOKEN_ENBLAUTOSELECTBOOTLD
+    | TOKEN_DSBLAUTOSELECTBOOTLD
+    | TOKEN_DISPLAY
+    | TOKEN_HEADLESSCONTINUEONERROR
+    | TOKEN_HEADLESSAFEMODE
+    ;
+adpBbuCmdOption
+    : TOKEN_GETBBUSTATUS
+    | TOKEN_GETBBUCAPACITYINFO
+    | TOKEN_GETBBUDESIGNINFO
+    | TOKEN_BBULEARN
+    | TOKEN_GETBBUPROPERTIES
+    | TOKEN_BBUMFGSLEEP
+    | TOKEN_BBUMFGSEAL
+    | TOKEN_GETBBUMODES
+    | TOKEN_SETBBUPROPERTIES fileName
+    | TOKEN_GETGGEEPDATA TOKEN_NUMBYTES TOKEN_NUMBER
+    | TOKEN_GETGGEEPDATA TOKEN_OFFSET TOKEN_ALPHANUM_CONSTANT TOKEN_NUMBYTES TOKEN_NUMBER
+    | TOKEN_SCHEDULELEARN TOKEN_DISABLE
+    | TOKEN_SCHEDULELEARN TOKEN_PRINFO
+    | TOKEN_SCHEDULELEARN startTime
+    ;
+adpEventLogOption
+    : TOKEN_CLEAR
+    | TOKEN_GETEVENTLOGINFO
+    | TOKEN_GETCCINCON fileName vdIdOption
+    | eventQuery adpEventFilter optFileName
+    | TOKEN_GETLATEST TOKEN_NUMBER adpEventFilter optFileName
+    ;
+eventQuery
+    : TOKEN_GETEVENTS
+    | TOKEN_GETSINCEREBOOT
+    | TOKEN_GETSINCESHUTDOWN
+    | TOKEN_INCLUDEDELETED
+    ;
+/* Up to four event classes, each at most once, in any order. */
+eventClasses_I
+    : TOKEN_PRINFO
+    ;
+eventClasses_W
+    : TOKEN_EVENT_WARNING
+    ;
+eventClasses_C
+    : TOKEN_EVENT_CRITICAL
+    ;
+eventClasses_F
+    : TOKEN_EVENT_FATAL
+    ;
+eventClasses_IW
+    : eventClasses_W TOKEN_PRINFO
+    | eventClasses_I TOKEN_EVENT_WARNING
+    ;
+eventClasses_IC
+    : eventClasses_C TOKEN_PRINFO
+    | eventClasses_I TOKEN_EVENT_CRITICAL
+    ;
+eventClasses_IF
+    : eventClasses_F TOKEN_PRINFO
+    | eventClasses_I TOKEN_EVENT_FATAL
+    ;
+eventClasses_WC
+    : eventClasses_C TOKEN_EVENT_WARNING
+    | eventClasses_W TOKEN_EVENT_CRITICAL
+    ;
+eventClasses_WF
+    : eventClasses_F TOKEN_EVENT_WARNING
+    | eventClasses_W TOKEN_EVENT_FATAL
+    ;
+eventClasses_CF
+    : eventClasses_F TOKEN_EVENT_CRITICAL
+    | eventClasses_C TOKEN_EVENT_FATAL
+    ;
+eventClasses_IWC
+    : eventClasses_WC TOKEN_PRINFO
+    | eventClasses_IC TOKEN_EVENT_WARNING
+    | eventClasses_IW TOKEN_EVENT_CRITICAL
+    ;
+eventClasses_IWF
+    : eventClasses_WF TOKEN_PRINFO
+    | eventClasses_IF TOKEN_EVENT_WARNING
+    | eventClasses_IW TOKEN_EVENT_FATAL
+    ;
+eventClasses_ICF
+    : eventClasses_CF TOKEN_PRINFO
+    | eventClasses_IF TOKEN_EVENT_CRITICAL
+    | eventClasses_IC TOKEN_EVENT_FATAL
+    ;
+eventClasses_WCF
+    : eventClasses_CF TOKEN_EVENT_WARNING
+    | eventClasses_WF TOKEN_EVENT_CRITICAL
+    | eventClasses_WC TOKEN_EVENT_FATAL
+    ;
+eventClasses_IWCF
+    : eventClasses_WCF TOKEN_PRINFO
+    | eventClasses_ICF TOKEN_EVENT_WARNING
+    | eventClasses_IWF TOKEN_EVENT_CRITICAL
+    | eventClasses_IWC TOKEN_EVENT_FATAL
+    ;
+eventClasses
+    : eventClasses_I
+    | eventClasses_W
+    | eventClasses_C
+    | eventClasses_F
+    | eventClasses_IW
+    | eventClasses_IC
+    | eventClasses_IF
+    | eventClasses_WC
+    | eventClasses_WF
+    | eventClasses_CF
+    | eventClasses_IWC
+    | eventClasses_IWF
+    | eventClasses_ICF
+    | eventClasses_WCF
+    | eventClasses_IWCF
+    ;
+adpEventFilter
+    : %empty
+    | eventClasses
+    ;
+fwFlashResetNow
+    : %empty
+    | TOKEN_RESETNOW
+    ;
+/* The two check options, in either order. */
+imageChecks
+    : %empty
+    | TOKEN_NOSIGCHK
+    | TOKEN_NOVERCHK
+    | TOKEN_NOSIGCHK TOKEN_NOVERCHK
+    | TOKEN_NOVERCHK TOKEN_NOSIGCHK
+    ;
+fwFlashType
+    : %empty
+    | TOKEN_FWTYPE TOKEN_NUMBER
+    ;
+adpAecOption
+    : TOKEN_START
+    | TOKEN_START TOKEN_NUM_EVENTS TOKEN_NUMBER
+    | TOKEN_STOP
+    | TOKEN_DISABLE
+    | TOKEN_CAPTURE_MODE TOKEN_FULL
+    | TOKEN_CAPTURE_MODE TOKEN_CONTINUOUS
+    | TOKEN_GET optFileName
+    | TOKEN_SHOW
+    | TOKEN_FILTER TOKEN_NUMBER TOKEN_GROUP TOKEN_NUMBER
+    | TOKEN_CLEAR TOKEN_NUMBER TOKEN_GROUP TOKEN_NUMBER
+    ;
+dpmStatOption
+    : TOKEN_DPM_EXT
+    | TOKEN_DPM_LCT
+    | TOKEN_DPM_HIST
+    | TOKEN_RA
+    ;
+
+/* Virtual drives. */
+vdCommand
+    : TOKEN_SET_LDPROPERTY vdSetPropOption vdIdOption adapterOption
+    | TOKEN_SET_LDPROPERTY vdSetPropOption TOKEN_IMMEDIATE vdIdOption adapterOption
+    | TOKEN_GET_LDPROPERTY vdGetPropOption vdIdOption adapterOption
+    | TOKEN_LDINIT vdInitOption vdIdOption adapterOption
+    | TOKEN_LDCC vdCcOption vdIdOption adapterOption
+    | TOKEN_LDBI vdBiOption vdIdOption adapterOption
+    | TOKEN_LDRECON vdReconOption singleVdIdOption optForce singleAdpOption
+    | TOKEN_SECUREERASE secureEraseOption vdIdOption adapterOption
+    | TOKEN_SECUREERASE secureEraseOption pdIdList adapterOption
+    ;
+vdSetPropOption
+    : TOKEN_DSBLPI
+    | TOKEN_CIO
+    | TOKEN_DIO
+    | TOKEN_WT
+    | TOKEN_WB
+    | TOKEN_FORCED_WB
+    | TOKEN_RA
+    | TOKEN_RAN
+    | TOKEN_CACHE_BADBBU
+    | TOKEN_CACHE_BADBBU_NO
+    | TOKEN_ACCESS_RW
+    | TOKEN_ACCESS_RO
+    | TOKEN_ACCESS_BLK
+    | TOKEN_REMOVE_BLKACCESS
+    | TOKEN_DSKCACHE_EN
+    | TOKEN_DSKCACHE_DIS
+    | TOKEN_CONSISTENT
+    | TOKEN_INCONSISTENT
+    | TOKEN_NONSHARED
+    | TOKEN_SHARED
+    | vdSetPropNameOption
+    ;
+vdGetPropOption
+    : TOKEN_CACHE
+    | TOKEN_ACCESS
+    | TOKEN_DSKCACHE
+    | TOKEN_NAME
+    | TOKEN_CONSISTENCY
+    | TOKEN_PSPOLICY
+    | TOKEN_DSBLPI
+    | TOKEN_NONSHARED
+    ;
+vdInitOption
+    : TOKEN_START
+    | TOKEN_START TOKEN_FULL
+    | TOKEN_STOP
+    | TOKEN_SHOWPROG
+    | TOKEN_PROGDSPLY
+    ;
+vdCcOption
+    : TOKEN_START
+    | TOKEN_START TOKEN_FORCE
+    | TOKEN_STOP
+    | TOKEN_SHOWPROG
+    | TOKEN_PROGDSPLY
+    | TOKEN_SUSPEND
+    | TOKEN_RESUME
+    ;
+vdBiOption
+    : TOKEN_ENABLE
+    | TOKEN_DISABLE
+    | TOKEN_GETSETTING
+    | TOKEN_STOP
+    | TOKEN_SHOWPROG
+    | TOKEN_PROGDSPLY
+    | TOKEN_SUSPEND
+    | TOKEN_RESUME
+    ;
+vdReconOption
+    : TOKEN_START raidOption
+    | TOKEN_START raidOption TOKEN_ADD pdIdList
+    | TOKEN_START raidOption TOKEN_RMV pdIdList
+    | TOKEN_SHOWPROG
+    | TOKEN_PROGDSPLY
+    | TOKEN_SUSPEND
+    | TOKEN_RESUME
+    ;
+secureEraseOption
+    : TOKEN_START erasePatternOption
+    | TOKEN_START erasePatternOption TOKEN_DELETEVD
+    | TOKEN_STOP
+    | TOKEN_SHOWPROG
+    | TOKEN_PROGDSPLY
+    ;
+erasePatternOption
+    : TOKEN_SIMPLE
+    | TOKEN_SIMPLE TOKEN_ERASEPATTERN TOKEN_ALPHANUM_CONSTANT
+    | TOKEN_NORMAL
+    | TOKEN_NORMAL TOKEN_ERASEPATTERN TOKEN_ALPHANUM_CONSTANT
+    | TOKEN_NORMAL TOKEN_ERASEPATTERN TOKEN_ALPHANUM_CONSTANT TOKEN_ERASEPATTERN TOKEN_ALPHANUM_CONSTANT
+    | TOKEN_STANDARD
+    ;
+
+/* Configuration. */
+cfgCommand
+    : TOKEN_ADPCFGADD raidOption TOKEN_CHANNEL_TARGET_LIST vdAddPropOption vdSizesAndStripe
+          vdAddHspOption afterVdOption cfgEncryptType vdPowerSavingOptions assignVdToCachePool
+          vdAddSharedOption optEnblPi optForce singleAdpOption
+    | TOKEN_ADPCFGSPANADD raidOption arraySpecList vdAddPropOption vdSizesAndStripe afterVdOption
+          cfgEncryptType vdPowerSavingOptions vdAddSharedOption spanAddTail singleAdpOption
+    | TOKEN_ADPCFGEACHDSKRAID0 vdPropsAndStripe cfgEncryptType vdPowerSavingOptions
+          assignVdToCachePool vdAddSharedOption optEnblPi adapterOption
+    | TOKEN_ADPCFGALLFREEDRV raidOption optSataOnly optSpanCount vdPropsAndStripe optHspCount
+          cfgEncryptType vdPowerSavingOptions assignVdToCachePool vdAddSharedOption optEnblPi
+          singleAdpOption
+    | TOKEN_CFGTIERVANEADD pdIdList tiervaneOptions tiervaneAssign singleAdpOption
+    | TOKEN_CFGTIERVANEADD raidOption pdIdList tiervaneOptions tiervaneAssign singleAdpOption
+    | TOKEN_CFGTIERVANEADD raidOption pdIdList tiervaneOptions TOKEN_BOOT_VOLUME vdSize singleAdpOption
+    | TOKEN_ADPFRNCFG foreignAction foreignKey adapterOption
+    | TOKEN_PDHSP hspAction pdIdList adapterOption
+    | TOKEN_PDFWDOWNLOAD fwDownloadOption fileName adapterOption
+    | TOKEN_PDFWDOWNLOAD fwDownloadOption fileName TOKEN_MODE TOKEN_NUMBER adapterOption
+    ;
+arraySpec
+    : arrayNum TOKEN_CHANNEL_TARGET_LIST
+    ;
+arraySpecList
+    : arraySpec arraySpec
+    | arraySpecList arraySpec
+    ;
+spanAddTail
+    : %empty
+    | TOKEN_ENBLPI
+    | TOKEN_FORCE
+    | TOKEN_ENBLPI TOKEN_FORCE
+    | TOKEN_CACHE
+    | TOKEN_FORCE TOKEN_CACHE
+    ;
+optSataOnly
+    : %empty
+    | TOKEN_SATAONLY
+    ;
+optSpanCount
+    : %empty
+    | TOKEN_SPAN_COUNT TOKEN_NUMBER
+    ;
+optHspCount
+    : %empty
+    | TOKEN_HSP_COUNT TOKEN_NUMBER
+    | TOKEN_HSP_COUNT TOKEN_NUMBER cfgAddHspTypeOption
+    ;
+cfgAddHspTypeOption
+    : TOKEN_HSP_TYPE hspTypeFlags
+    | TOKEN_HSP_TYPE TOKEN_DEDICATED hspTypeFlags
+    ;
+/* Affinity and non-revertible, in either order. */
+hspTypeFlags
+    : %empty
+    | TOKEN_ENCL_AFFINITY
+    | TOKEN_NONREVERTIBLE
+    | TOKEN_ENCL_AFFINITY TOKEN_NONREVERTIBLE
+    | TOKEN_NONREVERTIBLE TOKEN_ENCL_AFFINITY
+    ;
+tiervaneOptions
+    : tiervaneName tiervaneWritePol
+    ;
+tiervaneName
+    : %empty
+    | vdSetPropNameOption
+    ;
+tiervaneWritePol
+    : %empty
+    | TOKEN_WT
+    | TOKEN_WB
+    | TOKEN_FORCED_WB
+    ;
+tiervaneAssign
+    : %empty
+    | TOKEN_ASSIGN vdIdOption
+    ;
+foreignAction
+    : TOKEN_SCAN
+    | foreignVerb
+    | foreignVerb TOKEN_NUMBER
+    ;
+foreignVerb
+    : TOKEN_DISPLAY
+    | TOKEN_PREVIEW
+    | TOKEN_IMPORT
+    | TOKEN_CLEAR
+    ;
+foreignKey
+    : %empty
+    | TOKEN_SECURITYKEY TOKEN_ALPHANUM_CONSTANT
+    | TOKEN_PASSPHRASE TOKEN_ALPHANUM_CONSTANT
+    ;
+/* A dedicated spare names its arrays before or after the affinity word. */
+hspAction
+    : TOKEN_SET enclAff nonRevertible
+    | TOKEN_SET TOKEN_DEDICATED arrays enclAff nonRevertible
+    | TOKEN_SET TOKEN_DEDICATED TOKEN_ENCL_AFFINITY arrays nonRevertible
+    | TOKEN_RMV
+    ;
+fwDownloadOption
+    : fwDownloadTarget
+    | TOKEN_OFFLINE fwDownloadTarget
+    ;
+fwDownloadTarget
+    : pdIdList
+    | TOKEN_SATA_BRIDGE pdIdList
+    | enclIdList
+    | TOKEN_FORCEACTIVATE enclIdList
+    ;
+
+/* Drive security keys. */
+securityKeyCommand
+    : TOKEN_CREATESECURITYKEY securityKey optPassPhrase optKeyId singleAdpOption
+    | TOKEN_CREATESECURITYKEY passPhraseOption optKeyId singleAdpOption
+    | TOKEN_CREATESECURITYKEY TOKEN_USEEKMS singleAdpOption
+    | TOKEN_CHANGESECURITYKEY securityKey optPassPhrase optKeyId singleAdpOption
+    | TOKEN_CHANGESECURITYKEY TOKEN_OLDSECURITYKEY TOKEN_ALPHANUM_CONSTANT securityKey optPassPhrase
+          optKeyId singleAdpOption
+    | TOKEN_CHANGESECURITYKEY passPhraseOption optKeyId singleAdpOption
+    | TOKEN_CHANGESECURITYKEY TOKEN_OLDPASSPHRASE TOKEN_ALPHANUM_CONSTANT passPhraseOption optKeyId
+          singleAdpOption
+    | TOKEN_CHANGESECURITYKEY TOKEN_USEEKMS singleAdpOption
+    | TOKEN_CHANGESECURITYKEY TOKEN_USEEKMS TOKEN_OLDSECURITYKEY TOKEN_ALPHANUM_CONSTANT singleAdpOption
+    | TOKEN_CHANGESECURITYKEY TOKEN_USEEKMS TOKEN_OLDPASSPHRASE TOKEN_ALPHANUM_CONSTANT singleAdpOption
+    | TOKEN_VERIFYSECURITYKEY securityKey singleAdpOption
+    | TOKEN_VERIFYSECURITYKEY passPhraseOption singleAdpOption
+    | TOKEN_DESTROYSECURITYKEY securityKeyOption singleAdpOption
+    | TOKEN_DELETESECURITYKEY securityKeyOption singleAdpOption
+    | TOKEN_SET_KEYID TOKEN_KEYID TOKEN_ALPHANUM_CONSTANT singleAdpOption
+    | TOKEN_GET_KEYID singleAdpOption
+    | TOKEN_GET_KEYID pdIdList singleAdpOption
+    ;
+securityKey
+    : TOKEN_SECURITYKEY TOKEN_ALPHANUM_CONSTANT
+    ;
+passPhraseOption
+    : TOKEN_PASSPHRASE TOKEN_ALPHANUM_CONSTANT
+    ;
+optPassPhrase
+    : %empty
+    | passPhraseOption
+    ;
+optKeyId
+    : %empty
+    | TOKEN_KEYID TOKEN_ALPHANUM_CONSTANT
+    ;
+
+/* Diagnostics of flash drives. */
+pdDffDiag
+    : TOKEN_PDDFFDIAG TOKEN_DUMP_SMART_LOGS pdIdList optFileName singleAdpOption
+    | TOKEN_PDDFFDIAG TOKEN_DUMP_PANIC_LOGS panicLogAction pdIdList optFileName singleAdpOption
+    | TOKEN_PDDFFDIAG TOKEN_DUMP_PANIC_LOGS TOKEN_CREATE_PANIC pdIdList singleAdpOption
+    | TOKEN_PDDFFDIAG singleAdpOption
+    ;
+panicLogAction
+    : TOKEN_QUERY_PANIC
+    | TOKEN_EXTRACT_PANIC TOKEN_SLOT TOKEN_NUMBER
+    | TOKEN_ERASE_PANIC TOKEN_SLOT TOKEN_NUMBER
+    ;
+
+/* Snapshots. */
+snapshot
+    : TOKEN_SNAPSHOT TOKEN_DISABLE singleVdIdOption adapterOption
+    | TOKEN_SNAPSHOT TOKEN_ENABLE snapshotSpace TOKEN_SNAPSHOT_TARGETID TOKEN_NUMBER optAutoSnapshot
+          optAutoDeleteOldest singleVdIdOption adapterOption
+    | TOKEN_SNAPSHOT TOKEN_SNAPSHOT_SETPROP autoSnapshotProperty TOKEN_NUMBER singleVdIdOption adapterOption
+    | TOKEN_SNAPSHOT TOKEN_TAKE_SNAPSHOT snapshotName viewParams multipleVdIdOption adapterOption
+    | TOKEN_SNAPSHOT TOKEN_DELETE_SNAPSHOT snapshotSelection confirmOption multipleVdIdOption adapterOption
+    | TOKEN_SNAPSHOT createViewParams singleVdIdOption adapterOption
+    | TOKEN_SNAPSHOT TOKEN_DELETE_VIEW singleVdIdOption adapterOption
+    | TOKEN_SNAPSHOT TOKEN_DELETE_VIEW snapshotTime singleVdIdOption adapterOption
+    | TOKEN_SNAPSHOT TOKEN_ROLLBACK snapshotTime confirmOption singleVdIdOption adapterOption
+    | TOKEN_SNAPSHOT TOKEN_PRINFO singleVdIdOption adapterOption
+    | TOKEN_SNAPSHOT TOKEN_PRINFO snapshotTime singleVdIdOption adapterOption
+    | TOKEN_SNAPSHOT TOKEN_PRINFO viewTime singleVdIdOption adapterOption
+    | TOKEN_SNAPSHOT TOKEN_CLEAN_SNAPSHOT singleVdIdOption adapterOption
+    | TOKEN_SNAPSHOT TOKEN_VIEW_INFO adapterOption
+    | TOKEN_SNAPSHOT TOKEN_VIEW_INFO TOKEN_VIEW_TARGETID TOKEN_NUMBER adapterOption
+    ;
+snapshotSpace
+    : %empty
+    | TOKEN_SIZE TOKEN_NUMBER
+    ;
+optAutoSnapshot
+    : %empty
+    | TOKEN_AUTO_SNAPSHOT
+    ;
+optAutoDeleteOldest
+    : %empty
+    | TOKEN_AUTO_DELETE_OLDEST_SNAPSHOT
+    ;
+autoSnapshotProperty
+    : TOKEN_AUTO_SNAPSHOT
+    | TOKEN_AUTO_DELETE_OLDEST_SNAPSHOT
+    ;
+snapshotName
+    : %empty
+    | TOKEN_SNAPSHOT_NAME TOKEN_ALPHANUM_CONSTANT
+    ;
+snapshotSelection
+    : %empty
+    | snapshotTime
+    | TOKEN_ALL
+    ;
+confirmOption
+    : %empty
+    | TOKEN_FORCE
+    | TOKEN_YES
+    ;
+viewParams
+    : %empty
+    | TOKEN_CREATE_VIEW viewOptions
+    ;
+createViewParams
+    : TOKEN_CREATE_VIEW snapshotTime viewOptions
+    ;
+viewOptions
+    : viewName viewAccess viewSize
+    ;
+viewName
+    : %empty
+    | TOKEN_VIEW_NAME TOKEN_ALPHANUM_CONSTANT
+    ;
+viewAccess
+    : %empty
+    | TOKEN_ACCESS_RW
+    | TOKEN_ACCESS_RO
+    | TOKEN_ACCESS_BLK
+    ;
+viewSize
+    : %empty
+    | TOKEN_SIZE TOKEN_NUMBER
+    ;
+
+/* Help in the old syntax; a help word alone belongs to the new syntax. */
+helpOption
+    : helpWord TOKEN_LEGACY
+    | helpWord TOKEN_LEGACY TOKEN_ALPHANUM_CONSTANT
+    | helpWord TOKEN_LEGACY TOKEN_ALPHANUM_CONSTANT adapterOption
+    | helpWord adapterOption
+    ;
+helpWord
+    : TOKEN_HELP
+    | TOKEN_HELP_SHT
+    | TOKEN_Q_MARK
+    ;
+
+/* The old version word; the parse driver discards the line. */
+appVersion
+    : TOKEN_APPVERSION
+    | TOKEN_APPVERSION adapterOption
+    ;
+
+%%
+
+static int legacylex(LEGACYSTYPE* value, LegacyTokenSource* source)
+{
+    *value = 0;
+    return translateLegacyToken(source->nextToken());
+}
+
+static void legacyerror(LegacyTokenSource* source, const char* message)
+{
+    reportLegacySyntaxError(source->scanner(), message);
+}
+
+int runLegacyRecogniser(LegacyTokenSource& source)
+{
+    return legacyparse(&source);
+}
+
+const char* legacyGrammarTokenName(int code)
+{
+    if (code < 0 || code > YYMAXUTOK) {
+        return nullptr;
+    }
+    return yytname[YYTRANSLATE(code)];
+}

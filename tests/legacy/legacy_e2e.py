@@ -1,0 +1,59 @@
+"""Old-style lines through the real binary: the deprecation answer, or the main grammar's own error."""
+import os
+import subprocess
+import sys
+
+RAV_BIN = os.environ.get("RAV_BIN", "build/bin")
+RAV_SOURCE = os.environ.get("RAV_SOURCE", ".")
+DEPRECATED = "Deprecated command. Please use the new syntax."
+
+
+def read_cases():
+    cases = []
+    with open(os.path.join(RAV_SOURCE, "tests", "legacy", "legacy_lines.txt")) as table:
+        for row in table:
+            row = row.rstrip("\n")
+            if len(row) < 4 or row.startswith("#"):
+                continue
+            cases.append((row[0], row[row.index('"') + 1:row.rindex('"')]))
+    return cases
+
+
+def run(words):
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+    done = subprocess.run([os.path.join(RAV_BIN, "ravcli")] + words, capture_output=True, text=True,
+                          timeout=60, cwd=os.environ.get("TMPDIR", "/tmp"), env=env)
+    return done.returncode, done.stdout
+
+
+def reachable(line):
+    """Lines the program hands to the parser as they are: no version rewrite, at least one word."""
+    words = line.split()
+    return words and words[0].lower() not in ("v", "-v")
+
+
+def main():
+    failures = []
+    cases = [c for c in read_cases() if reachable(c[1])]
+    for kind, line in cases:
+        status, out = run(line.split())
+        if kind == "A":
+            # One "Command Status" block with a failure, no controller and the deprecation text.
+            if status != 1 or DEPRECATED not in out or "Failure" not in out or "Controller =" in out:
+                failures.append("%r: status %d, output %r" % (line, status, out[:300]))
+        elif DEPRECATED in out:
+            failures.append("%r is not an old-style command but got %r" % (line, out[:200]))
+    # Lines that only begin like an old-style command reach the main grammar, which rejects them.
+    for kind, line in cases:
+        if kind == "E" and line.split()[0].lstrip("-").lower() in ("adpallinfo", "cfgldadd", "adpfwflash"):
+            status, out = run(line.split())
+            if "syntax error" not in out:
+                failures.append("%r: no syntax error from the main grammar in %r" % (line, out[:300]))
+    for f in failures:
+        print(f)
+    print("%d lines, %d failures" % (len(cases), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
