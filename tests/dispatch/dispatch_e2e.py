@@ -1,0 +1,121 @@
+"""The real ravcli against simulated hosts: missing controllers, the status envelope in
+both writers, exit status, and the version banner."""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+BIN = os.environ["RAV_BIN"]
+SOURCE = os.environ.get("RAV_SOURCE", "")
+VERSION = "007.1705.0000.0000 Mar 31, 2021"
+failures = []
+
+
+def check(condition, what, output=""):
+    if not condition:
+        failures.append(what + ("\n---\n" + output if output else ""))
+
+
+class Host:
+    """A working folder with the stand-in library and one state file."""
+
+    def __init__(self, state):
+        self.dir = tempfile.mkdtemp(prefix="rav_dispatch_")
+        os.symlink(os.path.join(BIN, "libquarrix.so"), os.path.join(self.dir, "libquarrix.so"))
+        self.state = os.path.join(self.dir, "simhost.json")
+        if state is not None:
+            with open(self.state, "w") as f:
+                json.dump(state, f)
+
+    def run(self, *words, program="ravcli"):
+        env = dict(os.environ, QUARRIX_SIM_STATE=self.state, ASAN_OPTIONS="detect_leaks=0")
+        p = subprocess.run([os.path.join(BIN, program)] + list(words), cwd=self.dir, env=env,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
+
+
+def text_status(out):
+    """The "name = value" lines of a text answer."""
+    return dict(m.groups() for m in re.finditer(r"^([A-Za-z ]+?) = (.*)$", out, re.M))
+
+
+def json_entries(out, what):
+    try:
+        doc = json.loads(out)
+    except ValueError as e:
+        check(False, what + ": output is not JSON (%s)" % e, out)
+        return []
+    check(list(doc.keys()) == ["Controllers"], what + ": envelope holds only Controllers", out)
+    return doc.get("Controllers", [])
+
+
+empty = Host({"controllers": []})
+
+# A missing controller, in both writers: failure status, non-zero exit.
+code, out, err = empty.run("/c0", "show")
+status = text_status(out)
+check(code != 0, "/c0 show without controllers exits non-zero (got %d)" % code, out)
+check(status.get("CLI Version") == VERSION, "/c0 show: CLI Version", out)
+check(status.get("Operating system", "") != "", "/c0 show: Operating system", out)
+check(status.get("Controller") == "0", "/c0 show: Controller 0", out)
+check(status.get("Status") == "Failure", "/c0 show: Status Failure", out)
+check(status.get("Description") == "Controller 0 not found", "/c0 show: description", out)
+check(err == "", "/c0 show: nothing on standard error", err)
+
+code, out, err = empty.run("/c0", "show", "J")
+check(code != 0, "/c0 show J without controllers exits non-zero (got %d)" % code, out)
+entries = json_entries(out, "/c0 show J")
+check(len(entries) == 1, "/c0 show J: one entry", out)
+if entries:
+    cs = entries[0].get("Command Status", {})
+    check(list(entries[0].keys()) == ["Command Status"], "/c0 show J: only Command Status", out)
+    check(list(cs.keys()) == ["CLI Version", "Operating system", "Controller", "Status", "Description"],
+          "/c0 show J: member order", out)
+    check(cs.get("CLI Version") == VERSION, "/c0 show J: CLI Version", out)
+    check(cs.get("Controller") == 0 and isinstance(cs.get("Controller"), int), "/c0 show J: Controller", out)
+    check(cs.get("Status") == "Failure", "/c0 show J: Status", out)
+    check(cs.get("Description") == "Controller 0 not found", "/c0 show J: Description", out)
+
+code, out, err = empty.run("/call", "show", "J")
+check(code != 0, "/call show J without controllers exits non-zero (got %d)" % code, out)
+entries = json_entries(out, "/call show J")
+if entries:
+    cs = entries[0].get("Command Status", {})
+    check(cs.get("Description") == "No Controller found", "/call show J: description", out)
+    check("Controller" not in cs, "/call show J: no Controller member", out)
+
+# Two controllers: an absent number fails, all controllers give one entry each.
+host = Host(None)
+code, out, err = host.run("/c5", "show", "J")
+check(code != 0, "/c5 show J on two controllers exits non-zero (got %d)" % code, out)
+entries = json_entries(out, "/c5 show J")
+if entries:
+    cs = entries[0].get("Command Status", {})
+    check(cs.get("Controller") == 5 and cs.get("Description") == "Controller 5 not found", "/c5 show J: status", out)
+
+code, out, err = host.run("/call", "show", "J")
+entries = json_entries(out, "/call show J on two controllers")
+check([e.get("Command Status", {}).get("Controller") for e in entries] == [0, 1],
+      "/call show J: one entry per controller, numbered 0 and 1", out)
+check(err == "", "/call show J: nothing on standard error", err)
+
+# The version banner is printed by the help processor.
+if os.path.exists(os.path.join(SOURCE, "commands", "help", "HelpCp.h")):
+    for words in (["version"], ["-v"], ["version", "J"]):
+        code, out, err = empty.run(*words)
+        what = " ".join(words)
+        check(code == 0, what + ": exit 0 (got %d)" % code, out)
+        check(out.startswith("\n      RavCli "), what + ": banner line", out)
+        check(" Ver " + VERSION + "\n\n    " in out, what + ": version and rights lines", out)
+        check("Command Status" not in out, what + ": no status block", out)
+    code, out, err = empty.run("version", program="valtcli")
+    check(out.startswith("\n      ValtCli "), "valtcli version: banner carries the edition name", out)
+else:
+    print("version banner: skipped, the help processor is not part of this build")
+
+for f in failures:
+    print("FAIL:", f)
+print("%d failure(s)" % len(failures))
+sys.exit(1 if failures else 0)
