@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const kKeyWords[] = {"OLDSECURITYKEY", "SECURITYKEY", "PASSPHRASE"};
+const char* const kKeyWords[] = {"OLDSECURITYKEY", "SECURITYKEY", "OLDPASSPHRASE", "PASSPHRASE"};
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 

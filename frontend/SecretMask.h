@@ -3,6 +3,6 @@
 
 #include <string>
 
-// The line with the value after every key word (SECURITYKEY, OLDSECURITYKEY,
+// The line with the value after every key word (SECURITYKEY, OLDSECURITYKEY, OLDPASSPHRASE,
 // PASSPHRASE, with or without a leading dash, any case) replaced by asterisks.
 std::string maskSecrets(const std::string& line);

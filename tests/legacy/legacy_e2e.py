@@ -2,6 +2,7 @@
 import os
 import subprocess
 import sys
+import tempfile
 
 RAV_BIN = os.environ.get("RAV_BIN", "build/bin")
 RAV_SOURCE = os.environ.get("RAV_SOURCE", ".")
@@ -21,8 +22,9 @@ def read_cases():
 
 def run(words):
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
-    done = subprocess.run([os.path.join(RAV_BIN, "ravcli")] + words, capture_output=True, text=True,
-                          timeout=60, cwd=os.environ.get("TMPDIR", "/tmp"), env=env)
+    with tempfile.TemporaryDirectory() as cwd:
+        done = subprocess.run([os.path.join(RAV_BIN, "ravcli")] + words, capture_output=True, text=True,
+                              timeout=60, cwd=cwd, env=env)
     return done.returncode, done.stdout
 
 
@@ -32,8 +34,22 @@ def reachable(line):
     return words and words[0].lower() not in ("v", "-v")
 
 
+def secrets_stay_out_of_the_log(failures):
+    """The debug log records the line with its keys and pass phrases hidden."""
+    with tempfile.TemporaryDirectory() as cwd:
+        words = "-ChangeSecurityKey -OldPassphrase Zp0 -Passphrase Zp1 -KeyId id1 -a0".split()
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+        subprocess.run([os.path.join(RAV_BIN, "ravcli")] + words, capture_output=True, cwd=cwd, env=env,
+                       timeout=60)
+        path = os.path.join(cwd, "ravcli.log")
+        log = open(path).read() if os.path.exists(path) else ""
+        if "-ChangeSecurityKey" not in log or "Zp0" in log or "Zp1" in log:
+            failures.append("debug log does not hide the pass phrases: %r" % log[-400:])
+
+
 def main():
     failures = []
+    secrets_stay_out_of_the_log(failures)
     cases = [c for c in read_cases() if reachable(c[1])]
     for kind, line in cases:
         status, out = run(line.split())
