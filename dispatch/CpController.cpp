@@ -5,6 +5,7 @@
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpFactory.h"
 #include "dispatch/DispatchOutput.h"
+#include "dispatch/VWCliRootCp.h"
 #include "frontend/model/CmdObject.h"
 
 namespace {
@@ -20,6 +21,15 @@ CpController::~CpController() {
     delete command;
 }
 
+void CpController::reportCheckFailure(int status, const char* text) {
+    // The controller's own answer: its number, the status and the status text.
+    VWCliRootCp root;
+    VWCliRootCp::startCommandContext();
+    root.setCurrentController(this);
+    root.setError(status, text);
+    root.handleOuput(status, text);
+}
+
 bool CpController::isDone() { return processor == nullptr || processor->isDone(); }
 
 int CpController::process() {
@@ -31,7 +41,7 @@ int CpController::process() {
         uint8_t index = command != nullptr ? command->getCtrlIndex() : 255;
         int status = cpaccess::checkRaidController(ctrl, index, text, sizeof(text));
         if (status != 0) {
-            if (status != 250 && text[0] != '\0') printDispatchStatus(status, text, index);
+            if (status != 250) reportCheckFailure(status, text);
             return status;
         }
         result = 0;

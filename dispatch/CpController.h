@@ -23,6 +23,8 @@ public:
     CpController& operator=(const CpController&) = delete;
 
 private:
+    void reportCheckFailure(int status, const char* text);
+
     Controller* controller;
     CmdObject* command;
     CommandProcessor* processor;

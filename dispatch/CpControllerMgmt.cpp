@@ -259,6 +259,8 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
         }
 
         if (ctrlBusy) {
+            // One answer stands for every controller of the command.
+            setControllerEntries(1);
             if (newSyntax)
                 printDispatchStatus(-1, kBusyText, kNoController);
             else

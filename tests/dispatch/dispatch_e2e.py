@@ -101,6 +101,54 @@ check([e.get("Command Status", {}).get("Controller") for e in entries] == [0, 1]
       "/call show J: one entry per controller, numbered 0 and 1", out)
 check(err == "", "/call show J: nothing on standard error", err)
 
+# Acceptance and numbering: controllers that fail the OEM query or whose OEM id the
+# edition refuses get no number and leave no gap.
+OEM_INFO_GET = 0x010E8481
+CTRL_GET_INFO = 0x01010000
+
+
+def controllers_of(state, *words):
+    code, out, err = Host(state).run(*(words + ("J",)))
+    return code, out, json_entries(out, " ".join(words) + " " + json.dumps(state))
+
+
+code, out, entries = controllers_of(
+    {"controllers": [{"id": 0}, {"id": 1}, {"id": 2}],
+     "faults": [{"ctrl": 1, "opcode": OEM_INFO_GET, "status": 4}]}, "/call", "show")
+check([e["Command Status"].get("Controller") for e in entries] == [0, 1],
+      "a controller whose OEM query fails is not numbered", out)
+
+code, out, entries = controllers_of({"controllers": [{"id": 0, "oemId": 2}, {"id": 1}]}, "/call", "show")
+check([e["Command Status"].get("Controller") for e in entries] == [0],
+      "a controller of a refused OEM id is skipped", out)
+code, out, entries = controllers_of({"controllers": [{"id": 0, "oemId": 2}, {"id": 1}]}, "/c1", "show")
+check(code != 0 and entries and entries[0]["Command Status"].get("Description") == "Controller 1 not found",
+      "the skipped controller's number goes to the next one", out)
+
+# A busy answer to the OEM query ends the command with the busy text and one answer.
+for words in (("/call", "show"), ("/c1", "show")):
+    code, out, entries = controllers_of(
+        {"controllers": [{"id": 0}, {"id": 1}], "faults": [{"ctrl": 1, "opcode": OEM_INFO_GET, "status": 250}]},
+        *words)
+    check(code != 0, "%s with a busy controller exits non-zero" % " ".join(words), out)
+    check(len(entries) == 1 and entries[0]["Command Status"].get("Description") ==
+          "At least one controller is busy, try after sometime", "%s: one busy answer" % " ".join(words), out)
+
+# The controller check: busy only for the busy status; another failure keeps its own text,
+# and a controller of OEM id 3 switches the wording for the later controllers too.
+code, out, entries = controllers_of(
+    {"controllers": [{"id": 0, "oemId": 3}, {"id": 1}, {"id": 2}],
+     "faults": [{"ctrl": 1, "opcode": CTRL_GET_INFO, "status": 10},
+                {"ctrl": 2, "opcode": CTRL_GET_INFO, "status": 250}]}, "/call", "show")
+check(code != 0, "failed controller checks exit non-zero", out)
+byNumber = {e["Command Status"].get("Controller"): e["Command Status"] for e in entries}
+check(len(entries) == 3, "failed controller checks: one answer per controller", out)
+check(byNumber.get(1, {}).get("Description") == "error adding physical drive",
+      "a failed controller check is reported with its own status text, in the OEM wording", out)
+check(len(entries) == 3 and entries[2]["Command Status"].get("Description") ==
+      "At least one controller is busy, try after sometime",
+      "the busy status of the controller check reads as busy", out)
+
 # The version banner is printed by the help processor.
 if os.path.exists(os.path.join(SOURCE, "commands", "help", "HelpCp.h")):
     for words in (["version"], ["-v"], ["version", "J"]):
