@@ -13,6 +13,7 @@
 #include "frontend/model/TokenValueInt.h"
 #include "frontend/model/TokenValueStr.h"
 #include "frontend/model/Tokenizer.h"
+#include "log/LegacyLog.h"
 #include "output/CtPrint.h"
 #include "output/OutputSink.h"
 #include "output/json/Json.h"
@@ -27,15 +28,6 @@ bool helpMode = false;
 namespace {
 
 int g_globalOutputFormat = CmdObject::kOutputText;
-
-// Modes and level of the two legacy file loggers: 0 append, 1 new file, 2 off.
-int g_cmdToolLogMode = 0;
-int g_ctDbgLogMode = 0;
-int g_ctDbgLogLevel = 0;
-
-void setCmdToolLogMode(int mode) { g_cmdToolLogMode = mode > 2 ? 2 : mode; }
-void setCtDbgLogMode(int mode) { g_ctDbgLogMode = mode > 2 ? 2 : mode; }
-void setCtDbgLogLevel(int level) { g_ctDbgLogLevel = level > 4 ? 4 : level; }
 
 const char* const kStatusCliVersion = "007.1705.0000.0000 Mar 31, 2021";
 
@@ -263,6 +255,7 @@ int CmdToolManager::processCommand(const char* line, CmdObject* command) {
         disableConsoleOutput();
     }
 
+    bool controllerRejected = false;
     uint32_t controllerOptions = query.count(TOKEN_OBJ_CONTROLLER);
     if (controllerOptions > 0 && !fellBack) {
         char allText[12];
@@ -282,6 +275,7 @@ int CmdToolManager::processCommand(const char* line, CmdObject* command) {
                 char text[40];
                 snprintf(text, sizeof text, "Controller %u not found ", index);
                 printStatus(1, text, static_cast<int>(index));
+                controllerRejected = true;
             }
         }
     } else {
@@ -305,7 +299,10 @@ int CmdToolManager::processCommand(const char* line, CmdObject* command) {
             if (options.getAt(p)->getTokenId() == TOKEN_VXONLY) vxOnlyCommand = true;
     }
 
-    return dispatchCommands(list);
+    int result = dispatchCommands(list);
+    // A controller reported as not found must not let the run end as a success.
+    if (controllerRejected && result == 0) result = -1;
+    return result;
 }
 
 int dispatchCommands(ArrayList<ParsedObject*>* list) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "frontend/model/KeyValueQuery.h"
+#include "output/CtMessage.h"
+#include "output/SizeFormat.h"
 
 int32_t g_driveListEnclosure = 65535;
 int32_t g_driveCounter = 0;
@@ -13,10 +15,7 @@ int32_t g_driveCounter = 0;
 namespace {
 
 // The one place where the grammar prints; console catalogue text id 1 is "%s".
-void printConsoleText(const char* text) {
-    fputs(text, stdout);
-    fflush(stdout);
-}
+void printConsoleText(const char* text) { printMessage(1, text); }
 
 KeyValueQuery currentQuery() { return KeyValueQuery(g_currentKeyValueList); }
 
@@ -100,26 +99,18 @@ int leadingNumber(const char* text) { return KeyValue::textToInt(text); }
 
 const char* sizeToBlockCountText(const char* text, uint16_t unitToken) {
     static char buffer[24];
-    int64_t whole = KeyValue::textToInt(text);
-    int64_t thousandths = 0;
-    const char* dot = text ? strchr(text, '.') : nullptr;
-    if (dot) {
-        int digits = 0;
-        for (const char* p = dot + 1; *p >= '0' && *p <= '9' && digits < 3; ++p, ++digits)
-            thousandths = thousandths * 10 + (*p - '0');
-        if (digits == 1) thousandths *= 100;
-        else if (digits == 2) thousandths *= 10;
-    }
-    // 512-byte blocks per unit.
-    int64_t factor;
+    uint64_t whole = 0;
+    uint32_t thousandths = 0;
+    parseDecimalSize(text ? text : "", &whole, &thousandths);
+    uint16_t unit = SIZE_UNIT_MB;
     switch (unitToken) {
-        case TOKEN_SZ_KB: factor = 2; break;
-        case TOKEN_SZ_GB: factor = 2097152; break;
-        case TOKEN_SZ_TB: factor = 2147483648LL; break;
-        default: factor = 2048; break;
+        case TOKEN_SZ_KB: unit = SIZE_UNIT_KB; break;
+        case TOKEN_SZ_GB: unit = SIZE_UNIT_GB; break;
+        case TOKEN_SZ_TB: unit = SIZE_UNIT_TB; break;
+        default: break;
     }
-    int64_t blocks = whole * factor;
-    if (thousandths != 0) blocks += thousandths * factor / 1000;
+    uint64_t blocks = 0;
+    sizeToBlocks(unit, whole, thousandths, thousandths != 0, &blocks);
     snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(blocks));
     return buffer;
 }

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""End-to-end front-end tests: the real binaries' syntax errors, controller expansion
+failures (text and JSON), output redirection, the edition's log and masked logging."""
+import json
+import os
+import subprocess
+import tempfile
+import unittest
+
+BIN = os.environ.get("RAV_BIN", "build/bin")
+
+
+def run(program, *words, cwd=None):
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+    done = subprocess.run([os.path.join(BIN, program), *words], cwd=cwd, env=env,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    return done.returncode, done.stdout.decode("utf-8", "replace")
+
+
+class FrontEnd(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.cwd = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def test_syntax_error_message(self):
+        _, out = run("ravcli", "/c", cwd=self.cwd)
+        self.assertTrue(out.startswith(
+            "\nsyntax error, unexpected $end, expecting TOKEN_NUMBER or TOKEN_RANGE_OF_NUMBERS\n\n"), out)
+
+    def test_range_message(self):
+        _, out = run("ravcli", "/c0-300", "show", cwd=self.cwd)
+        self.assertTrue(out.startswith("\nInvalid object range or count\n\n"), out)
+
+    def test_controller_not_found_json(self):
+        code, out = run("ravcli", "/c251", "show", "J", cwd=self.cwd)
+        doc = json.loads(out)
+        status = doc["Controllers"][0]["Command Status"]
+        self.assertEqual(status["Description"], "Controller 251 not found ")
+        self.assertEqual(status["Status"], "Failure")
+        self.assertEqual(status["Controller"], 251)
+        self.assertEqual(status["CLI Version"], "007.1705.0000.0000 Mar 31, 2021")
+        self.assertNotEqual(code, 0)
+
+    def test_controller_255_has_no_controller_member(self):
+        code, out = run("ravcli", "/c255", "show", "J", cwd=self.cwd)
+        status = json.loads(out)["Controllers"][0]["Command Status"]
+        self.assertNotIn("Controller", status)
+        self.assertEqual(status["Description"], "Controller 255 not found ")
+        self.assertNotEqual(code, 0)
+
+    def test_logfile_sends_output_to_the_file(self):
+        path = os.path.join(self.cwd, "out.txt")
+        _, out = run("ravcli", "/c251", "show", "logfile=" + path, cwd=self.cwd)
+        self.assertNotIn("Status", out)
+        with open(path) as f:
+            self.assertIn("Controller 251 not found", f.read())
+
+    def test_command_line_is_logged_with_keys_masked(self):
+        run("ravcli", "/c0", "set", "securitykey=Sekret42!", "passphrase=Phr4se", cwd=self.cwd)
+        with open(os.path.join(self.cwd, "ravcli.log")) as f:
+            log = f.read()
+        self.assertIn("CtMain::main processing for command=/ c 0 set securitykey=", log)
+        self.assertNotIn("Sekret42", log)
+        self.assertNotIn("Phr4se", log)
+
+    def test_nolog_writes_no_debug_log(self):
+        run("ravcli", "/c251", "show", "nolog", cwd=self.cwd)
+        self.assertFalse(os.path.exists(os.path.join(self.cwd, "ravcli.log")))
+
+    def test_valtcli_edition_keeps_its_log_off(self):
+        run("valtcli", "/c251", "show", cwd=self.cwd)
+        self.assertFalse(os.path.exists(os.path.join(self.cwd, "ravcli.log")))
+        self.assertFalse(os.path.exists(os.path.join(self.cwd, "valtcli.log")))
+
+
+if __name__ == "__main__":
+    unittest.main()
