@@ -3,6 +3,7 @@ both writers, exit status, and the version banner."""
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -11,6 +12,7 @@ BIN = os.environ["RAV_BIN"]
 SOURCE = os.environ.get("RAV_SOURCE", "")
 VERSION = "007.1705.0000.0000 Mar 31, 2021"
 failures = []
+folders = []
 
 
 def check(condition, what, output=""):
@@ -23,6 +25,7 @@ class Host:
 
     def __init__(self, state):
         self.dir = tempfile.mkdtemp(prefix="rav_dispatch_")
+        folders.append(self.dir)
         os.symlink(os.path.join(BIN, "libquarrix.so"), os.path.join(self.dir, "libquarrix.so"))
         self.state = os.path.join(self.dir, "simhost.json")
         if state is not None:
@@ -163,6 +166,8 @@ if os.path.exists(os.path.join(SOURCE, "commands", "help", "HelpCp.h")):
 else:
     print("version banner: skipped, the help processor is not part of this build")
 
+for d in folders:
+    shutil.rmtree(d, ignore_errors=True)
 for f in failures:
     print("FAIL:", f)
 print("%d failure(s)" % len(failures))
