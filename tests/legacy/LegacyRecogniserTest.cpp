@@ -1,7 +1,6 @@
 // The legacy recogniser over real scans of old-style lines, its token numbering and its renumbering shim.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -35,8 +34,7 @@ struct LineCase {
 // The shared table of old-style lines (legacy_lines.txt, also read by the end-to-end test).
 std::vector<LineCase> readLineCases()
 {
-    const char* root = std::getenv("RAV_SOURCE");
-    std::ifstream in(std::string(root ? root : ".") + "/tests/legacy/legacy_lines.txt");
+    std::ifstream in(RAV_LEGACY_LINES);
     std::vector<LineCase> cases;
     std::string row;
     while (std::getline(in, row)) {
