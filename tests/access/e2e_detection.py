@@ -1,0 +1,131 @@
+"""Detection, the OEM query and the library's failure paths, through the real binary."""
+
+import os
+import unittest
+
+from simhost import (BUSY, CTRL_GET_INFO, CTRL_INFO, CTRL_LIST, DCMD, EXIT, INIT, INVALID_CONTROLLER, OEM_INFO_GET,
+                     controller, fault, host, run)
+
+NOT_FOUND = "Controller %d not found"
+EXIT_FAILED = "Failed to Exit From Quarrix VX Library."
+BUSY_TEXT = "At least one controller is busy, try after sometime"
+
+
+def command_status(result, entry=0):
+    return result.json()["Controllers"][entry]["Command Status"]
+
+
+def checked_controllers(result):
+    """Library ids of the controllers the command layer checked with the controller-info DCMD."""
+    return [int(p["ctrl"]) for p in result.packets() if p.get("opcode") == "0x%08X" % CTRL_GET_INFO]
+
+
+def three_with_an_oem_2():
+    return host(controller(10), controller(20, oem_id=2), controller(30))
+
+
+class Numbering(unittest.TestCase):
+    def test_accepted_controllers_are_numbered_in_library_order(self):
+        first = run(["/c0", "show", "J"], state=three_with_an_oem_2())
+        self.assertEqual(0, command_status(first)["Controller"])
+        self.assertEqual([10], checked_controllers(first))
+
+        second = run(["/c1", "show", "J"], state=three_with_an_oem_2())
+        self.assertEqual(1, command_status(second)["Controller"])
+        self.assertEqual([30], checked_controllers(second))
+        # Every listed controller's information was read, and the OEM query went to each one.
+        self.assertEqual(["10", "20", "30"], [p["ctrl"] for p in second.packets() if p["packet"] == "1.0"])
+
+    def test_a_number_past_the_accepted_ones_is_not_found(self):
+        result = run(["/c2", "show"], state=three_with_an_oem_2())
+        self.assertIn(NOT_FOUND % 2, result.stdout)
+        self.assertNotEqual(0, result.code)
+        self.assertEqual([], checked_controllers(result))
+
+    def test_every_library_packet_of_a_run_in_order(self):
+        result = run(["/c0", "show"], state=host(controller(7)))
+        self.assertEqual(["0.0", "0.3", "1.0", "6.3", "6.3", "0.9"], [p["packet"] for p in result.packets()])
+        self.assertEqual([OEM_INFO_GET, CTRL_GET_INFO], result.dcmds())
+        info = result.packets()[4]
+        self.assertEqual("00000001:00000000:00000000", info["mbox"])  # the forced mailbox byte
+        self.assertEqual("2464", info["len"])
+
+
+class OemQuery(unittest.TestCase):
+    def rule(self, status):
+        return host(controller(10), controller(20),
+                    faults=[fault(DCMD, opcode=OEM_INFO_GET, ctrl=10, status=status)])
+
+    def test_a_failed_query_leaves_the_controller_out(self):
+        result = run(["/c0", "show", "J"], state=self.rule(4))
+        self.assertEqual(0, command_status(result)["Controller"])
+        self.assertEqual([20], checked_controllers(result))
+
+    def test_251_keeps_the_controller(self):
+        result = run(["/c0", "show", "J"], state=self.rule(251))
+        self.assertEqual([10], checked_controllers(result))
+
+    def test_busy_ends_the_run_before_any_processor(self):
+        for status in (250, BUSY):  # the library's busy status arrives as 250
+            with self.subTest(status=status):
+                result = run(["/c0", "show"], state=self.rule(status))
+                self.assertIn(BUSY_TEXT, result.stdout)
+                self.assertNotEqual(0, result.code)
+                self.assertEqual([], checked_controllers(result))
+
+
+class ControllerList(unittest.TestCase):
+    def test_no_controllers(self):
+        result = run(["/c0", "show"], state=host())
+        self.assertIn(NOT_FOUND % 0, result.stdout)
+        self.assertNotEqual(0, result.code)
+        self.assertEqual(["0.0", "0.3", "0.9"], [p["packet"] for p in result.packets()])
+
+    def test_a_count_above_64_is_bounded(self):
+        state = host(controller(10), controller(20), controller(30), faults=[fault(CTRL_LIST, list_count=70)])
+        result = run(["/call", "show", "J"], state=state)
+        infos = [p for p in result.packets() if p["packet"] == "1.0"]
+        self.assertEqual(64, len(infos))
+        # The ids past the three real ones are unknown to the library and yield no controller.
+        self.assertEqual(3, len(result.json()["Controllers"]))
+
+    def test_controller_information_failure_skips_the_controller(self):
+        state = host(controller(10), controller(20), faults=[fault(CTRL_INFO, ctrl=10, status=INVALID_CONTROLLER)])
+        result = run(["/c0", "show", "J"], state=state)
+        self.assertEqual([20], checked_controllers(result))
+        self.assertNotIn("10", [p["ctrl"] for p in result.packets() if p.get("opcode")])
+
+
+class LibraryLifecycle(unittest.TestCase):
+    def test_exit_failure(self):
+        result = run(["/c0", "show"], state=host(controller(10), faults=[fault(EXIT, status=5)]))
+        self.assertIn(EXIT_FAILED, result.stdout)
+        self.assertEqual(5, result.code)
+
+    def test_init_failure_finds_no_controller_and_the_exit_fails(self):
+        result = run(["/c0", "show"], state=host(controller(10), faults=[fault(INIT, status=0x8001, count=1)]))
+        self.assertIn(NOT_FOUND % 0, result.stdout)
+        self.assertIn(EXIT_FAILED, result.stdout)
+        self.assertNotEqual(0, result.code)
+        # The consumed count persists: the next run initialises.
+        self.assertEqual(0, result.state["faults"][0]["count"])
+        again = run(["/c0", "show", "J"], state_path=None, state=result.state)
+        self.assertEqual([10], checked_controllers(again))
+
+    def test_missing_library(self):
+        result = run(["/c0", "show"], state=host(controller(10)), library="missing")
+        self.assertIn("libquarrix.so", result.stdout)
+        self.assertIn(NOT_FOUND % 0, result.stdout)
+        self.assertNotIn(EXIT_FAILED, result.stdout)
+        self.assertNotEqual(0, result.code)
+        self.assertEqual([], result.trace)
+
+    def test_missing_entry_point(self):
+        result = run(["/c0", "show"], state=host(controller(10)), library="noentry")
+        self.assertIn(NOT_FOUND % 0, result.stdout)
+        self.assertNotEqual(0, result.code)
+        self.assertEqual([], result.trace)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,189 @@
+"""End-to-end helpers: build a fixture host, run the real binary against it, read its packet trace.
+
+A test builds a host with `host(controller(...), ..., faults=[fault(...)])`, runs a command with
+`run(["/c0", "show", "J"], state=that_host)` and checks the returned `Run`: its stdout, stderr,
+exit code, the packet trace and the state file as the run left it.
+
+The binaries come from $RAV_BIN (set by CTest). Every run gets its own temporary folder, which
+is also its working directory, so debug logs and state files never mix between tests.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+
+BIN = os.environ.get("RAV_BIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "bin"))
+
+# Library statuses and firmware statuses the fault rules commonly use.
+BUSY = 0x8046
+INVALID_CONTROLLER = 0x800A
+NOT_INITIALISED = 0x8002
+
+# Packets (command type, command).
+INIT, CTRL_LIST, EXIT = (0, 0), (0, 3), (0, 9)
+CTRL_INFO, PCI_INFO, DRIVER_VER = (1, 0), (1, 11), (1, 19)
+SCSI, STP, DCMD, NVME, SMP = (6, 0), (6, 2), (6, 3), (6, 4), (6, 5)
+
+# DCMD opcodes.
+OEM_INFO_GET = 0x010E8481
+CTRL_GET_INFO = 0x01010000
+
+
+def drive(device_id, slot, interface="SAS", media="HDD", state="unconfiguredGood", size_blocks=1953525168,
+          enclosure=252, **extra):
+    """One drive of a controller; `extra` adds or overrides members."""
+    d = {"deviceId": device_id, "enclosure": enclosure, "slot": slot, "interface": interface, "media": media,
+         "state": state, "sizeBlocks": size_blocks, "blockSize": 512, "model": "SIMHD-S2000",
+         "serialNumber": "SIM%04d" % device_id, "firmware": "N004"}
+    d.update(extra)
+    return d
+
+
+def controller(ctrl_id, oem_id=0, device_id=0x0010, sub_vendor_id=0x1E81, sub_device_id=0x4010, bus=0x3B,
+               drives=(), enclosures=(), **extra):
+    """One RAID-family controller with library id `ctrl_id`; `extra` adds or overrides members."""
+    c = {
+        "id": ctrl_id,
+        "pci": {"vendorId": 0x1E81, "deviceId": device_id, "subVendorId": sub_vendor_id,
+                "subDeviceId": sub_device_id, "bus": bus, "device": 0, "function": 0, "domain": 0},
+        "oemId": oem_id,
+        "driver": {"name": "qxraid", "version": "7.728.02.00"},
+        "info": {"productName": "VastaRAID 9760-16i", "serialNumber": "SIM%06d" % ctrl_id},
+        "enclosures": list(enclosures),
+        "drives": list(drives),
+        "driveGroups": [], "virtualDrives": [], "spares": [], "events": [],
+    }
+    c.update(extra)
+    return c
+
+
+def fault(packet, status=None, opcode=None, ctrl=None, count=None, over_length=None, short_reply=None,
+          list_count=None):
+    """A fault rule for a packet such as DCMD or (1, 0): return `status`, report a data length
+    `over_length` bytes larger than the request, write only `short_reply` bytes, or report
+    `list_count` controllers. `count` limits the calls it applies to (consumed counts persist)."""
+    rule = {"type": packet[0], "cmd": packet[1]}
+    for key, value in (("status", status), ("opcode", opcode), ("ctrl", ctrl), ("count", count),
+                       ("overLength", over_length), ("shortReply", short_reply), ("listCount", list_count)):
+        if value is not None:
+            rule[key] = value
+    return rule
+
+
+def host(*controllers, faults=()):
+    """A host document with the given controllers and fault rules."""
+    return {"version": 1, "controllers": list(controllers), "faults": list(faults)}
+
+
+class Run:
+    """What one run left: `stdout`, `stderr`, `code`, `trace` (one text line per packet),
+    `state_path` and `state` (the state file parsed after the run, None when it does not parse)."""
+
+    def __init__(self, stdout, stderr, code, trace, state_path):
+        self.stdout, self.stderr, self.code, self.trace, self.state_path = stdout, stderr, code, trace, state_path
+        try:
+            with open(state_path) as f:
+                self.state = json.load(f)
+        except (OSError, ValueError):
+            self.state = None
+
+    def packets(self):
+        """The trace as dicts: {"packet": "6.3", "ctrl": "0", "opcode": "0x010E8481", "status": "0x0", ...};
+        the words "fault" and "unmodelled" become True members."""
+        result = []
+        for line in self.trace:
+            words = line.split()
+            entry = {"packet": words[0]}
+            for word in words[1:]:
+                key, sep, value = word.partition("=")
+                entry[key] = value if sep else True
+            result.append(entry)
+        return result
+
+    def dcmds(self):
+        """The DCMD opcodes sent, as integers, in order."""
+        return [int(p["opcode"], 16) for p in self.packets() if "opcode" in p]
+
+    def json(self):
+        """stdout parsed as JSON."""
+        return json.loads(self.stdout)
+
+
+def _prepare(workdir, program, library):
+    """The program to start: the built one, or a copy alone in `workdir` ("missing": no library
+    beside it; "noentry": a library without the entry point)."""
+    built = os.path.join(BIN, program)
+    if library == "stand-in":
+        return built
+    exe = os.path.join(workdir, program)
+    shutil.copy2(built, exe)
+    if library == "noentry":
+        shutil.copy2(os.path.join(BIN, "libquarrix_noentry.so"), os.path.join(workdir, "libquarrix.so"))
+    elif library != "missing":
+        raise ValueError("library must be stand-in, missing or noentry")
+    return exe
+
+
+def write_state(path, state):
+    """Writes a state document (a dict) or raw text (a str, e.g. a corrupt file) to `path`,
+    creating its folder when needed."""
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(state if isinstance(state, str) else json.dumps(state, indent=2))
+
+
+class Started:
+    """A run in progress (see `start`); `wait()` gives its `Run`."""
+
+    def __init__(self, process, workdir, trace_path, state_path, cleanup):
+        self.process, self.workdir, self.trace_path, self.state_path = process, workdir, trace_path, state_path
+        self._cleanup = cleanup
+
+    def wait(self, timeout=120):
+        out, err = self.process.communicate(timeout=timeout)
+        trace = []
+        if os.path.exists(self.trace_path):
+            with open(self.trace_path) as f:
+                trace = [line.rstrip("\n") for line in f]
+        result = Run(out, err, self.process.returncode, trace, self.state_path)
+        if self._cleanup:
+            shutil.rmtree(self.workdir, ignore_errors=True)
+        return result
+
+
+def start(args, state=None, state_path=None, program="ravcli", library="stand-in", env=None, stdin=None):
+    """Starts the program with `args` (a list of words) without waiting.
+
+    `state`: a host document or raw text written to the state file first (None: the file is left as
+    it is, or created by the library from its default host when missing). `state_path`: the state
+    file (default: one in the run's own folder; share one path between runs to make them meet).
+    `library`: "stand-in", "missing" or "noentry". `env`: more environment variables.
+    """
+    workdir = tempfile.mkdtemp(prefix="ravcli-e2e-")
+    if state_path is None:
+        state_path = os.path.join(workdir, "state.json")
+    if state is not None:
+        write_state(state_path, state)
+    trace_path = os.path.join(workdir, "trace.txt")
+    environment = dict(os.environ)
+    environment.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    environment["QUARRIX_SIM_STATE"] = state_path
+    environment["QUARRIX_SIM_TRACE"] = trace_path
+    environment.update(env or {})
+    exe = _prepare(workdir, program, library)
+    process = subprocess.Popen([exe] + list(args), cwd=workdir, env=environment, text=True,
+                               stdin=subprocess.PIPE if stdin is not None else subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if stdin is not None:
+        process.stdin.write(stdin)
+        process.stdin.close()
+        process.stdin = None
+    return Started(process, workdir, trace_path, state_path, cleanup=True)
+
+
+def run(args, state=None, state_path=None, program="ravcli", library="stand-in", env=None, stdin=None,
+        timeout=120):
+    """Runs the program to its end and returns its `Run` (see `start` for the arguments)."""
+    return start(args, state, state_path, program, library, env, stdin).wait(timeout)

@@ -1,0 +1,82 @@
+"""The simulated host's state file: default host, concurrent runs, corrupt files, consumed fault counts."""
+
+import json
+import os
+import shutil
+import tempfile
+import unittest
+
+from simhost import DCMD, OEM_INFO_GET, controller, fault, host, run, start
+
+
+class StateFile(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="ravcli-state-")
+        self.path = os.path.join(self.dir, "nested", "state.json")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def test_a_missing_file_is_created_from_the_default_host(self):
+        result = run(["/c0", "show", "J"], state_path=self.path)
+        self.assertEqual(0, result.json()["Controllers"][0]["Command Status"]["Controller"])
+        controllers = result.state["controllers"]
+        self.assertGreaterEqual(len(controllers), 2)
+        first = controllers[0]
+        self.assertEqual(1, len(first["enclosures"]))
+        self.assertEqual(12, len(first["drives"]))
+        kinds = {(d["interface"], d["media"]) for d in first["drives"]}
+        self.assertGreaterEqual(len(kinds), 4)
+        self.assertEqual("", result.stderr)
+
+    def test_the_default_path_follows_xdg_state_home(self):
+        env = {"XDG_STATE_HOME": self.dir, "QUARRIX_SIM_STATE": ""}
+        result = run(["/c1", "show", "J"], env=env)
+        self.assertEqual(1, result.json()["Controllers"][0]["Command Status"]["Controller"])
+        self.assertTrue(os.path.exists(os.path.join(self.dir, "ravcli", "simhost.json")))
+
+    def test_two_runs_at_once_both_keep_their_change(self):
+        # Each run consumes one of the two single-use rules; a lost update would leave one unused.
+        rules = [fault(DCMD, opcode=OEM_INFO_GET, status=251, count=1),
+                 fault(DCMD, opcode=OEM_INFO_GET, status=251, count=1)]
+        os.makedirs(os.path.dirname(self.path))
+        with open(self.path, "w") as f:
+            json.dump(host(controller(10), faults=rules), f)
+        runs = [start(["/c0", "show"], state_path=self.path) for _ in range(2)]
+        results = [r.wait() for r in runs]
+        for r in results:
+            self.assertEqual(1, len([p for p in r.packets() if p.get("fault")]), r.trace)
+        with open(self.path) as f:
+            state = json.load(f)
+        self.assertEqual([0, 0], [rule["count"] for rule in state["faults"]])
+
+    def test_a_corrupt_file_gives_one_line_and_stays_unchanged(self):
+        cases = {
+            "not JSON": b'{"controllers": [ {"id": 0,\n',
+            "invalid": b'{"controllers": [{"id": "zero"}]}\n',
+            "not an object": b"[1, 2, 3]",
+        }
+        for name, content in cases.items():
+            with self.subTest(name):
+                path = os.path.join(self.dir, name.replace(" ", "_") + ".json")
+                with open(path, "wb") as f:
+                    f.write(content)
+                result = run(["/c0", "show"], state_path=path)
+                lines = result.stderr.splitlines()
+                self.assertEqual(1, len(lines), result.stderr)
+                self.assertIn(path, lines[0])
+                self.assertIn("Controller 0 not found", result.stdout)
+                with open(path, "rb") as f:
+                    self.assertEqual(content, f.read())
+
+    def test_consumed_counts_persist_between_runs(self):
+        state = host(controller(10), controller(20),
+                     faults=[fault(DCMD, opcode=OEM_INFO_GET, ctrl=10, status=4, count=1)])
+        first = run(["/c0", "show", "J"], state=state, state_path=self.path)
+        self.assertEqual(["20"], [p["ctrl"] for p in first.packets() if p.get("opcode") == "0x01010000"])
+        second = run(["/c0", "show", "J"], state_path=self.path)
+        self.assertEqual(["10"], [p["ctrl"] for p in second.packets() if p.get("opcode") == "0x01010000"])
+
+
+if __name__ == "__main__":
+    unittest.main()
