@@ -25,7 +25,7 @@ def expect(name, got, want):
 
 
 def lines(*rows):
-    return ("\n".join(rows) + "\n").encode()
+    return ("\n".join(rows) + "\n").encode("latin-1")
 
 
 TEXT = {
@@ -62,6 +62,7 @@ TEXT = {
         "Ready = true",
         ""),
     "groups": lines(
+        "", "Words :", "=====", "", "",
         "", "Groups :", "======", "",
         "--------------------",
         "DG PDs       Name   ",
@@ -76,7 +77,19 @@ TEXT = {
         "--------------", "EID:Slt SIZES ", "--------------",
         "8:2       100 ", "8:3       101 ", "--------------",
         "",
-        "", "Words :", "=====", "", ""),
+        "", "OnlyInfo :", "========", ""),
+    "strings": lines(
+        "Plain = tab\there \"quoted\" back\\slash",
+        "Controls = a\x01z\x1f\x7fend",
+        "Bytes = caf\xc3\xa9 \xff\xfe bad \xe2\x82",
+        "Name \"quoted\" = 255",
+        "Huge = -1",
+        "Ratio = 0.12",
+        "", "Empty :", "=====", "",
+        "", "None :", "====", "",
+        "Null = null",
+        "never in JSON",
+        "", "OnlyLegacy :", "==========", "legacy only", ""),
 }
 
 for fixture, want in TEXT.items():

@@ -79,10 +79,13 @@ Object groups() {
         table.append(row);
     }
     Object answer;
-    answer["Groups"] = table;
     Array texts;
     texts.append(String("only a line break"));
     answer["Words"] = texts;
+    answer["Groups"] = table;
+    Object info;
+    info["Object Information"] = String("json only");
+    answer["OnlyInfo"] = info;
     return answer;
 }
 
