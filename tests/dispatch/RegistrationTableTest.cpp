@@ -8,6 +8,7 @@
 
 #include "dispatch/CpFactory.h"
 #include "dispatch/CpSubFactory.h"
+#include "dispatch/ProcessorRegistrations.h"
 #include "dispatch/ProcessorTable.h"
 #include "frontend/lexer/TokenIds.h"
 
@@ -216,4 +217,29 @@ TEST(RegistrationTable, VersionAndHelpWordsRouteToAppVersionAndVerbsToRoot) {
     for (uint16_t verb : {uint16_t(TOKEN_SHOW), uint16_t(TOKEN_HELP_VWCLI), uint16_t(TOKEN_EXPORT), uint16_t(TOKEN_CLEAR)})
         EXPECT_EQ(r.verb(verb), "VWCliRootCp") << verb;
     EXPECT_EQ(r.verb(TOKEN_CPID_CTRL_INFO), "-");
+}
+
+// Every class the build defines agrees with its row: the ids it registers under, in
+// order, and exactly the type codes it accepts.
+TEST(RegistrationTable, DefinedClassesAgreeWithTheirRows) {
+    int present = 0;
+    for (uint16_t i = 0; i < kProcessorRegistrationCount; ++i) {
+        const CpRegistrationRow& r = kProcessorRegistrations[i];
+        CpRowClass c = describeRowClass(i);
+        if (!c.present) continue;
+        ++present;
+        SCOPED_TRACE(r.className);
+        ArrayList<unsigned short>* ids = c.tokenIdList();
+        ASSERT_NE(ids, nullptr);
+        std::vector<uint16_t> listed;
+        for (uint16_t k = 0; k < ids->getCount(); ++k) listed.push_back(ids->get(k));
+        delete ids;
+        EXPECT_EQ(listed, std::vector<uint16_t>(r.ids, r.ids + r.idCount));
+        for (uint16_t type = 0; type < 32; ++type) {
+            CommandProcessor* p = c.creator(type);
+            EXPECT_EQ(p != nullptr, r.accepts(type)) << "type " << type;
+            delete p;
+        }
+    }
+    EXPECT_GE(present, 3);  // AppVersionCp and both VWCliRootCp rows at least
 }
