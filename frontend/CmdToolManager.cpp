@@ -131,12 +131,13 @@ int CmdToolManager::applyGlobalOptions(ArrayList<Token*>* tokens) {
                         result = -1;
                         break;
                     }
-                } else if (it.current()->getId() != TOKEN_NUMBER) {
-                    it.current()->setUsed(1);
+                }
+                it.current()->setUsed(1);
+                // After "=" as well, only a number is a page length; anything else counts as missing.
+                if (it.current()->getId() != TOKEN_NUMBER) {
                     result = -1;
                     break;
                 }
-                it.current()->setUsed(1);
                 if (printer) printer->setPageLength(static_cast<uint8_t>(tokenInt(it.current())));
                 break;
             case 344:  // SILENT
