@@ -47,6 +47,11 @@ def secrets_stay_out_of_the_log(failures):
             failures.append("debug log does not hide the pass phrases: %r" % log[-400:])
 
 
+def diverts_console(line):
+    """Trailing options that turn console output off or send it to a file."""
+    return any(w.lstrip("-").lower() in ("silent", "logfile", "applogfile") for w in line.split())
+
+
 def main():
     failures = []
     secrets_stay_out_of_the_log(failures)
@@ -54,8 +59,12 @@ def main():
     for kind, line in cases:
         status, out = run(line.split())
         if kind == "A":
+            if diverts_console(line):
+                # Where the answer goes is the console printer's business; it is refused all the same.
+                if status != 1 or "syntax error" in out:
+                    failures.append("%r: status %d, output %r" % (line, status, out[:300]))
             # One "Command Status" block with a failure, no controller and the deprecation text.
-            if status != 1 or DEPRECATED not in out or "Failure" not in out or "Controller =" in out:
+            elif status != 1 or DEPRECATED not in out or "Failure" not in out or "Controller =" in out:
                 failures.append("%r: status %d, output %r" % (line, status, out[:300]))
         elif DEPRECATED in out:
             failures.append("%r is not an old-style command but got %r" % (line, out[:200]))
