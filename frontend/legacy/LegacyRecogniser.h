@@ -13,6 +13,6 @@ int runLegacyRecogniser(LegacyTokenSource& source);
 // Maps a scanner token number to the number the generated parser reads.
 int translateLegacyToken(int scannerToken);
 
-// The grammar's name for a token number it reads, or "$undefined"-style text for the
-// numbers it does not declare; null outside the parser's range.
+// The grammar's name for a token number it reads ("TOKEN_..." for the declared ones, the
+// generator's own text for the rest); null outside the parser's range.
 const char* legacyGrammarTokenName(int parserToken);
