@@ -66,14 +66,13 @@ def main():
             # One "Command Status" block with a failure, no controller and the deprecation text.
             elif status != 1 or DEPRECATED not in out or "Failure" not in out or "Controller =" in out:
                 failures.append("%r: status %d, output %r" % (line, status, out[:300]))
-        elif DEPRECATED in out:
+            continue
+        if DEPRECATED in out:
             failures.append("%r is not an old-style command but got %r" % (line, out[:200]))
-    # Lines that only begin like an old-style command reach the main grammar, which rejects them.
-    for kind, line in cases:
-        if kind == "E" and line.split()[0].lstrip("-").lower() in ("adpallinfo", "cfgldadd", "adpfwflash"):
-            status, out = run(line.split())
-            if "syntax error" not in out:
-                failures.append("%r: no syntax error from the main grammar in %r" % (line, out[:300]))
+        # A line that only begins like an old-style command reaches the main grammar, which rejects
+        # it; a help word alone is a help request there.
+        if kind == "E" and line.split()[0].lstrip("-").lower() not in ("help", "h") and "syntax error" not in out:
+            failures.append("%r: no syntax error from the main grammar in %r" % (line, out[:300]))
     for f in failures:
         print(f)
     print("%d lines, %d failures" % (len(cases), len(failures)))
