@@ -13,10 +13,13 @@
 
 #include "access/DcdbMfiDpParams.h"
 #include "access/NvmeMfiDpParams.h"
+#include "access/QenSasHwrController.h"
+#include "access/QxCddp.h"
 #include "access/QuarrixDp.h"
 #include "access/QxCtrlId.h"
 #include "access/SMPMfiDpParams.h"
 #include "access/StpMfiDpParams.h"
+#include "access/SystemVmware.h"
 #include "firmware/CtrlInfo.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
@@ -181,6 +184,39 @@ TEST_F(Library, PciAndDriverRecords) {
     EXPECT_EQ(0, entry(&d));
     EXPECT_STREQ("qxraid", driver.name);
     EXPECT_STREQ("7.728.02.00", driver.version);
+}
+
+// The program's PCI and driver queries, through the provider singleton that loads this library.
+TEST_F(Library, PciInfoAndDriverTextsKeepTheWholeIdAndStatus) {
+    start();
+    QenSasHwrController known(&id);
+    uint8_t record[112];
+    std::memset(record, 0xEE, sizeof(record));
+    EXPECT_EQ(0, known.getPciInfo(record));
+    QxPciInfo* pci = reinterpret_cast<QxPciInfo*>(record);
+    EXPECT_EQ(59u, pci->bus);
+    EXPECT_EQ(2, pci->device);
+    EXPECT_EQ(1, pci->function);
+    EXPECT_EQ(5u, pci->domain);
+    EXPECT_EQ(0, record[6]);  // bytes the detector does not copy stay as constructed
+
+    // 296 shares its low 8 bits with 40: only the whole id reaches the right controller.
+    QxCtrlId wide(296);
+    QenSasHwrController unknown(&wide);
+    std::memset(record, 0xEE, sizeof(record));
+    EXPECT_EQ(static_cast<int32_t>(QX_STATUS_INVALID_CONTROLLER), unknown.getPciInfo(record));
+    EXPECT_EQ(0xEE, record[0]);
+
+    char name[100] = {};
+    char version[100] = {};
+    System* system = SystemVmware::getInstance();
+    EXPECT_EQ(0, system->getDriverName(name, 40));
+    EXPECT_EQ(0, system->getDriverVersion(version, 40));
+    EXPECT_STREQ("qxraid", name);
+    EXPECT_STREQ("7.728.02.00", version);
+    std::strcpy(name, "untouched");
+    EXPECT_EQ(static_cast<int32_t>(QX_STATUS_INVALID_CONTROLLER), system->getDriverName(name, 296));
+    EXPECT_STREQ("untouched", name);
 }
 
 // Pass-through through the program's provider: routed to the device, refused as the device would,
