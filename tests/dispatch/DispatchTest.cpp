@@ -10,6 +10,7 @@
 #include "dispatch/ProcessorRegistrations.h"
 #include "dispatch/QenSasHwrCpController.h"
 #include "dispatch/VWCliRootCp.h"
+#include "dispatch/VersionInfo.h"
 #include "frontend/lexer/TokenIds.h"
 #include "frontend/model/CmdObject.h"
 #include "output/CtPrint.h"
@@ -168,4 +169,17 @@ TEST(AppVersion, HelpWordArgumentsLongerThanThreeLettersAreReported) {
     AppVersionCp::checkHelpArgument(longWord.c_str());
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("token     " + std::string(51, 'Q') + "\n"), std::string::npos) << out;
+}
+
+TEST(VersionText, DottedTextsCompareNumberByNumber) {
+    EXPECT_GT(compareVersionText("5.10", "5.9"), 0);
+    EXPECT_LT(compareVersionText("5.9", "5.10"), 0);
+    EXPECT_EQ(compareVersionText("5.1", "5.1.2"), -1);
+    EXPECT_EQ(compareVersionText("5.1.2", "5.1"), 1);
+    EXPECT_EQ(compareVersionText("7.26.0", "7.26.0"), 0);
+    char buffer[6];
+    copyDefaultVersion(buffer);
+    EXPECT_STREQ(buffer, "0.0.0");
+    EXPECT_STREQ(getProgramName(false), "ravcli");
+    EXPECT_STREQ(getProgramName(true), "RavCli");
 }
