@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <set>
 #include <string>
 
@@ -46,11 +47,8 @@ TEST(LegacyKeywordTable, RowsAreWellFormed)
             EXPECT_TRUE(laterWords.insert(word).second) << "duplicate word " << word;
         }
     }
-    // The main table's first words less "LANEINFO", twelve of the old syntax's own, and "SECUREERASE".
     EXPECT_EQ(158u, firstRows);
     EXPECT_EQ(326u, laterWords.size());
-    EXPECT_EQ(0u, firstWords.count("LANEINFO"));
-    EXPECT_EQ(1u, firstWords.count("SECUREERASE"));
 }
 
 TEST(LegacyKeywordTable, SpellingsThatDependOnTheirPlace)
@@ -85,6 +83,37 @@ TEST(LegacyKeywordTable, SpellingsThatDependOnTheirPlace)
             EXPECT_EQ(c.nextContext, found->nextContext) << c.word;
         }
     }
+}
+
+// The old syntax's first words are those of the main table, with the old version word, one
+// word less and the old syntax's own commands.
+TEST(LegacyKeywordTable, FirstWordsFollowTheMainTable)
+{
+    std::map<std::string, uint16_t> mainFirst;
+    for (uint32_t i = 0; i < newSyntaxKeywordTableSize; ++i) {
+        const KeywordEntry& row = newSyntaxKeywordTable[i];
+        if (row.context == 0) {
+            mainFirst.emplace(upper(row.keyword), row.token);
+        }
+    }
+    std::map<std::string, uint16_t> legacyFirst;
+    for (uint32_t i = 0; i < legacyKeywordTableSize; ++i) {
+        const KeywordEntry& row = legacyKeywordTable[i];
+        if (row.context == 0) {
+            legacyFirst.emplace(upper(row.keyword), row.token);
+        }
+    }
+    ASSERT_EQ(146u, mainFirst.size());
+    mainFirst.erase("LANEINFO");
+    mainFirst["V"] = 1;
+    const std::map<std::string, uint16_t> ownWords = {
+        {"PDDFFDIAG", 168}, {"PCISETLINKSPEED", 140}, {"ADPRESTART", 167}, {"PERFMON", 178},
+        {"DPMSTAT", 117}, {"VERSION", 121}, {"SELKOFLASHPROV", 170}, {"PDREMANUFACTURE", 172},
+        {"SELKOREMANUFACTURE", 173}, {"FSHINT", 169}, {"CFGTIERVANECLR", 160}, {"ADPDOWNGRADE", 142},
+        {"SECUREERASE", 119},
+    };
+    mainFirst.insert(ownWords.begin(), ownWords.end());
+    EXPECT_EQ(mainFirst, legacyFirst);
 }
 
 }  // namespace
