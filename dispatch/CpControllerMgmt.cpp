@@ -204,8 +204,14 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
 
     uint16_t ci = 0;
     for (; ci < list->getCount(); ++ci) {
-        CmdObject* cmd = static_cast<CmdObject*>(list->get(ci));
-        if (cmd == nullptr) continue;
+        ParsedObject* parsed = list->get(ci);
+        CmdObject* cmd = dynamic_cast<CmdObject*>(parsed);
+        if (cmd == nullptr) {
+            // Only main-grammar command objects reach the controllers.
+            debugLog(2, "CpControllerMgmt::processCommands: command object %u is not a parsed command", ci);
+            delete parsed;
+            continue;
+        }
         uint8_t index = cmd->getCtrlIndex();
         uint16_t verb = cmd->getTokenId();
         bool newSyntax = cmd->isNewSyntax();
