@@ -167,6 +167,13 @@ class RavcliHelp(HelpRun):
             self.assertEqual(code, 255, words)
             self.assertEqual(self.banner_end(self.ed, out), self.ed.fill(GENERAL), words)
 
+    def test_a_line_that_fails_to_parse_prints_the_general_help(self):
+        for words in (["show", "help", "verbose"], ["help", "version"]):
+            code, out = self.run_cli(self.ed, *words)
+            self.assertEqual(code, 255, words)
+            banner = out.index("\n      " + self.ed.capitalised + " ")
+            self.assertEqual(self.banner_end(self.ed, out[banner:]), self.ed.fill(GENERAL), words)
+
     def test_version_prints_the_banner_alone(self):
         for words in (["version"], ["-v"]):
             code, out = self.run_cli(self.ed, *words)
@@ -199,6 +206,7 @@ class RavcliHelp(HelpRun):
     def test_object_and_verb_words_narrow_the_listing(self):
         cases = [
             (["/c0", "show", "help"], [790, 758, SHORT]),
+            (["/c0", "set", "help"], [790, 759, SHORT]),
             (["/c0/v0", "show", "help"], [793, 758, SHORT]),
             (["/c0/e8/s1", "start", "help"], [792, 762, SHORT]),
             (["/c0/e8", "show", "help"], [791, 758, SHORT]),
