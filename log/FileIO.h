@@ -4,11 +4,7 @@
 #include <cstddef>
 #include <cstdarg>
 
-// What FileIO hands out; callers only pass it back.
-class FileHandle {
-public:
-    virtual ~FileHandle() {}
-};
+#include "log/FileHandle.h"
 
 class FileIO {
 public:

@@ -3,13 +3,8 @@
 
 #include <cstdio>
 
+#include "log/FileHandleLibStdC.h"
 #include "log/FileIO.h"
-
-class FileHandleLibStdC : public FileHandle {
-public:
-    explicit FileHandleLibStdC(FILE* s = nullptr) : stream(s) {}
-    FILE* stream;
-};
 
 class FileIOLibStdC : public FileIO {
 public:

@@ -3,23 +3,14 @@
 
 #include <cstdint>
 
+#include "log/CmdToolDebugStrings.h"
+#include "log/CmdToolErrorStrings.h"
+#include "log/CtAppLogDebugStrings.h"
 #include "log/FileLogger.h"
 
 // Modes of the two legacy loggers.
 enum LegacyLogMode : uint8_t { LEGACY_LOG_WRITE = 0, LEGACY_LOG_NEW_FILE = 1, LEGACY_LOG_OFF = 2 };
 
-class CmdToolErrorStrings {
-public:
-    static const char* get(uint16_t id);
-};
-class CtAppLogDebugStrings {
-public:
-    static const char* get(uint16_t id);
-};
-class CmdToolDebugStrings {
-public:
-    static const char* get(uint16_t id);
-};
 
 // Set by the front end from NOLOG, NEWFILE and SETDBGLEVEL; values above the top are capped.
 void setCmdToolLogMode(uint8_t mode);

@@ -1,5 +1,7 @@
-// The keyboard over standard input.
+// The keyboard singleton and its wait over standard input.
 #include "output/Keyboard.h"
+
+#include "output/LinuxKeyboard.h"
 
 #include <cstdio>
 

@@ -7,8 +7,3 @@ public:
     virtual int waitForEnter() = 0;
     virtual ~Keyboard() {}
 };
-
-class LinuxKeyboard : public Keyboard {
-public:
-    int waitForEnter() override;
-};

@@ -9,6 +9,7 @@
 #include "output/OutputFlags.h"
 #include "output/json/JWriter.h"
 #include "output/json/LWriter.h"
+#include "output/json/UnknowWriter.h"
 
 namespace {
 

@@ -39,24 +39,4 @@ private:
     int32_t depth;
 };
 
-// Prints nothing; the writer of output formats other than JSON and text.
-class UnknowWriter : public ConstVisitor, public Writer {
-public:
-    void visit(const Array&) override {}
-    void visit(const Object&) override {}
-    void visit(const TrivialType_T<long>&) override {}
-    void visit(const TrivialType_T<unsigned long long>&) override {}
-    void visit(const TrivialType_T<std::string>&) override {}
-    void visit(const TrivialType_T<bool>&) override {}
-    void visit(const Null&) override {}
-    void write(const Object&) override {}
-    void write(const Array&) override {}
-    void write(const TrivialType_T<std::string>&) override {}
-    void write(const TrivialType_T<long>&) override {}
-    void write(const TrivialType_T<unsigned long long>&) override {}
-    void write(const TrivialType_T<bool>&) override {}
-    void write(const Null&) override {}
-    void write(const UnknownElement&) override {}
-};
-
 }  // namespace json

@@ -132,6 +132,15 @@ TEST(LegacyTables, LookUpRulesAndNames) {
     EXPECT_STREQ(CmdToolErrorStrings::get(0x101), "Error - Invalid option %s specified");
     EXPECT_STREQ(CmdToolDebugStrings::get(0x302), "Event Opcode: 0x%.8x, seqNum: %d, retCode: %d, Event Count: %d");
     EXPECT_STREQ(CmdToolDebugStrings::get(0x400), "");
+    int counts[3] = {0, 0, 0};
+    for (uint32_t id = 0; id <= 0xFFFF; ++id) {
+        counts[0] += CmdToolErrorStrings::get(static_cast<uint16_t>(id))[0] != '\0';
+        counts[1] += CtAppLogDebugStrings::get(static_cast<uint16_t>(id))[0] != '\0';
+        counts[2] += CmdToolDebugStrings::get(static_cast<uint16_t>(id))[0] != '\0';
+    }
+    EXPECT_EQ(counts[0], 2);
+    EXPECT_EQ(counts[1], 8);
+    EXPECT_EQ(counts[2], 12);
     SolmiraLog* names = SolmiraLog::getInstance();
     EXPECT_STREQ(names->moduleName(9), "Unknown Module");
     EXPECT_STREQ(names->moduleName(3), "Command Tool");
