@@ -441,8 +441,8 @@ const KeywordEntry newSyntaxKeywordTable[] = {
     {kAny, "PARITYREADCACHEBYPASS", TOKEN_PARITYREAD_CACHEBYPASS, kAny},
     // Any position: every keyword spelled as its token's name without "TOKEN_"; 2 opens value mode.
 #define RAV_KEYWORD_ROW_0(name, number)
-#define RAV_KEYWORD_ROW_1(name, number) {kAny, #name + 6, number, kAny},
-#define RAV_KEYWORD_ROW_2(name, number) {kAny, #name + 6, number, 2},
+#define RAV_KEYWORD_ROW_1(name, number) {kAny, &(#name)[6], number, kAny},
+#define RAV_KEYWORD_ROW_2(name, number) {kAny, &(#name)[6], number, 2},
 #define RAV_MAIN_TOKEN(name, number, keyword) RAV_KEYWORD_ROW_##keyword(name, number)
 #define RAV_LEGACY_ONLY_TOKEN(name, number, keyword) RAV_KEYWORD_ROW_##keyword(name, number)
 #include "frontend/lexer/tokens.def"
