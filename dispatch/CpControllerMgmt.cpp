@@ -21,6 +21,7 @@ namespace {
 
 const uint8_t kAllControllers = 252;
 const uint8_t kNoController = 255;
+const int kLastControllerNumber = 250;
 const int kBusy = 250;
 const char* const kBusyText = "At least one controller is busy, try after sometime";
 
@@ -110,8 +111,13 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
                 cpaccess::deleteController(c);
                 continue;
             }
-            uint8_t number = next < 0 ? cpaccess::firstIndex(c) : static_cast<uint8_t>(next);
-            cpaccess::setCtrlIndex(c, number);
+            int number = next < 0 ? cpaccess::firstIndex(c) : next;
+            if (number > kLastControllerNumber) {
+                // 252 and 255 mean "all" and "none": no controller may carry them.
+                cpaccess::deleteController(c);
+                break;
+            }
+            cpaccess::setCtrlIndex(c, static_cast<uint8_t>(number));
             next = number + 1;
             if (controllers == nullptr) controllers = new ArrayList<Controller*>(4);
             controllers->add(c);
@@ -162,9 +168,17 @@ ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject* cmd) {
             delete accepted;
             return nullptr;
         }
-        controllers = accepted;
-        uint8_t number = cpaccess::firstIndex(controllers->get(0));
-        for (uint16_t i = 0; i < controllers->getCount(); ++i) cpaccess::setCtrlIndex(controllers->get(i), number++);
+        int number = cpaccess::firstIndex(accepted->get(0));
+        controllers = new ArrayList<Controller*>(accepted->getCount());
+        for (uint16_t i = 0; i < accepted->getCount(); ++i, ++number) {
+            if (number > kLastControllerNumber) {
+                cpaccess::deleteController(accepted->get(i));
+                continue;
+            }
+            cpaccess::setCtrlIndex(accepted->get(i), static_cast<uint8_t>(number));
+            controllers->add(accepted->get(i));
+        }
+        delete accepted;
     }
     CpControllerFactory* factory = CpControllerFactory::getInstance();
     if (factory == nullptr) return nullptr;
