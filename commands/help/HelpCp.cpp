@@ -4,11 +4,11 @@
 #include "commands/help/HelpFilter.h"
 #include "commands/help/HelpTable.h"
 #include "dispatch/CpSubFactory.h"
+#include "dispatch/VersionInfo.h"
+#include "frontend/CmdToolManager.h"
 #include "frontend/lexer/TokenIds.h"
 #include "frontend/model/CmdObject.h"
 #include "frontend/model/KeyValueQuery.h"
-#include "dispatch/VersionInfo.h"
-#include "frontend/CmdToolManager.h"
 #include "log/DebugLog.h"
 #include "output/OutputSink.h"
 
@@ -106,6 +106,7 @@ bool HelpCp::isDetailedHelp(const LinkedList<int>& words) const { return ::isDet
 int HelpCp::process(CpController* controller, CmdObject* cmd) {
     (void)controller;
     debugLog(3, "Entering HelpCp::process ");
+    if (cmd == nullptr) return -1;
     KeyValueQuery options(cmd->getKeyValueList());
     LinkedList<int> helpWords;
     buildHelpTable();
