@@ -96,6 +96,19 @@ class ControllerList(unittest.TestCase):
         self.assertNotIn("10", [p["ctrl"] for p in result.packets() if p.get("opcode")])
 
 
+class ControllerInfoDcmd(unittest.TestCase):
+    def test_a_failed_check_reports_the_firmware_status_text_of_the_controllers_wording(self):
+        cases = [(0, 4, "check the configuration and retry"), (0, 9, "array index not valid"),
+                 (3, 9, "span index not valid")]  # OEM id 3 switches to the OEM table
+        for oem_id, status, text in cases:
+            with self.subTest(oem_id=oem_id, status=status):
+                state = host(controller(10, oem_id=oem_id), faults=[fault(DCMD, opcode=CTRL_GET_INFO, status=status)])
+                result = run(["/c0", "show", "J"], state=state)
+                self.assertEqual(text, command_status(result)["Description"])
+                self.assertEqual("Failure", command_status(result)["Status"])
+                self.assertEqual(status, result.code)
+
+
 class LibraryLifecycle(unittest.TestCase):
     def test_exit_failure(self):
         result = run(["/c0", "show"], state=host(controller(10), faults=[fault(EXIT, status=5)]))
