@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dispatch/CpController.h"
+#include "dispatch/CpControllerMgmt.h"
 #include "dispatch/CtError.h"
 #include "dispatch/VWCliRootCp.h"
 #include "dispatch/VersionInfo.h"
@@ -188,4 +190,27 @@ TEST(FirmwareStatusText, DashOutsideTheRangeAndTableTextInside) {
     char small[8] = "";
     cp.getFWErrorMsg(1, small, sizeof(small));
     EXPECT_STREQ(small, "command");
+}
+
+TEST_F(Envelope, CommandLoopStatusCarriesTheErrorCodeOnFailure) {
+    struct Case {
+        int code;
+        uint8_t index;
+        const char* text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {-1, 3, "Un-supported command",
+         {"Controller = 3", "Status = Failure", "ErrCd = 1001", "Description = Un-supported command"}},
+        {4, 252, "", {"Status = Failure", "ErrCd = 4", "Description = None"}},
+        {0, 0, "", {"Controller = 0", "Status = Success", "Description = None"}},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        CpControllerMgmt::getInstance()->printStatus(c.code, c.text, c.index);
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string expected;
+        for (const std::string& l : c.lines) expected += l + "\n";
+        EXPECT_EQ(out.substr(0, expected.size()), expected) << out;
+    }
 }
