@@ -36,6 +36,11 @@ class Numbering(unittest.TestCase):
         # Every listed controller's information was read, and the OEM query went to each one.
         self.assertEqual(["10", "20", "30"], [p["ctrl"] for p in second.packets() if p["packet"] == "1.0"])
 
+    def test_the_oem_edition_takes_only_the_controller_the_other_one_leaves_out(self):
+        result = run(["/c0", "show", "J"], state=three_with_an_oem_2(), program="valtcli")
+        self.assertEqual(0, command_status(result)["Controller"])
+        self.assertEqual([20], checked_controllers(result))
+
     def test_a_number_past_the_accepted_ones_is_not_found(self):
         result = run(["/c2", "show"], state=three_with_an_oem_2())
         self.assertIn(NOT_FOUND % 2, result.stdout)
