@@ -73,10 +73,14 @@ class OemQuery(unittest.TestCase):
     def test_busy_ends_the_run_before_any_processor(self):
         for status in (250, BUSY):  # the library's busy status arrives as 250
             with self.subTest(status=status):
-                result = run(["/c0", "show"], state=self.rule(status))
+                state = host(controller(10), faults=[fault(DCMD, opcode=OEM_INFO_GET, status=status, count=1)])
+                result = run(["/c0", "show"], state=state)
                 self.assertIn(BUSY_TEXT, result.stdout)
                 self.assertNotEqual(0, result.code)
                 self.assertEqual([], checked_controllers(result))
+                # The run ends without the exit packet; the consumed count is kept all the same.
+                self.assertNotIn("0.9", [p["packet"] for p in result.packets()])
+                self.assertEqual(0, result.state["faults"][0]["count"])
 
 
 class ControllerList(unittest.TestCase):
