@@ -33,8 +33,8 @@ enum Acceptance { kAccepted, kRejected, kNoProvider };
 // The OEM query and edition filter; sets *busy for a controller that answers busy.
 Acceptance accept(Controller* controller, bool* busy);
 
-// The controller check before dispatch: 0 passed, 250 busy, else a failure already reported
-// or to be reported with *text (a status text of at most textSize - 1 characters).
+// The controller check before dispatch: 0 passed, 250 busy, else the failure's status with
+// its text in text (at most textSize - 1 characters).
 int checkRaidController(Controller* controller, uint8_t cmdIndex, char* text, size_t textSize);
 RaidManager* raidManager(Controller* controller);
 
@@ -45,16 +45,12 @@ void releaseModels();
 void deleteController(Controller* controller);
 void deleteId(ControllerId* id);
 
-}  // namespace cpaccess
-
-namespace cpaccess {
 // The firmware status text of code (OEM wording when oem is set), or null.
 const char* firmwareStatusText(unsigned code, bool oem);
 // The operating system's name and release; "Unknown" when the platform gives nothing.
 void osNameAndRelease(char* buffer, size_t size);
-}  // namespace cpaccess
 
-namespace cpaccess {
 // Creates the controller manager and registers its per-family sub-managers (once).
 void startControllerManagement();
+
 }  // namespace cpaccess
