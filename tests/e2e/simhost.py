@@ -14,7 +14,8 @@ import shutil
 import subprocess
 import tempfile
 
-BIN = os.environ.get("RAV_BIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "bin"))
+# The test configuration of ./test.sh when RAV_BIN is not set.
+BIN = os.environ.get("RAV_BIN", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "test", "bin"))
 
 # Library statuses and firmware statuses the fault rules commonly use.
 BUSY = 0x8046
