@@ -42,12 +42,10 @@ VWCliRootCp::VWCliRootCp()
       enclNotFound(0) {}
 
 VWCliRootCp* VWCliRootCp::createCp(uint16_t typeCode) {
-    static ArrayList<unsigned short>* accepted = [] {
-        ArrayList<unsigned short>* list = new ArrayList<unsigned short>(1);
-        list->add(0);
-        return list;
-    }();
-    return accepted->contains(typeCode, 0, accepted->getCount() - 1) ? new VWCliRootCp() : nullptr;
+    // The verb registry always asks with 0.
+    static ArrayList<unsigned short> accepted(1);
+    if (accepted.getCount() == 0) accepted.add(0);
+    return accepted.contains(typeCode, 0, accepted.getCount() - 1) ? new VWCliRootCp() : nullptr;
 }
 
 ArrayList<unsigned short>* VWCliRootCp::getTokenIdList() {
