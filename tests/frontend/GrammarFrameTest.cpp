@@ -58,9 +58,10 @@ TEST(GrammarFrame, RejectedTrailingOptions) {
         EXPECT_FALSE(r.accepted) << line;
         EXPECT_EQ(r.output.rfind("\nsyntax error, unexpected TOKEN_", 0), 0u) << line << r.output;
     }
+    // More than four possible words: no expecting list.
     ParseResult unknown = parseTyped("/c0 shw ");
     EXPECT_FALSE(unknown.accepted);
-    EXPECT_EQ(unknown.output.rfind("\nsyntax error, unexpected TOKEN_UNKNOWN", 0), 0u) << unknown.output;
+    EXPECT_EQ(unknown.output, errorOutput("syntax error, unexpected TOKEN_UNKNOWN"));
 }
 
 TEST(GrammarFrame, BlankLineIsUnknownToken) {
