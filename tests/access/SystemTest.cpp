@@ -15,7 +15,7 @@ namespace {
 
 std::string binDir() {
     const char* dir = std::getenv("RAV_BIN");
-    return dir != nullptr ? dir : ".";
+    return dir != nullptr ? dir : RAV_BIN_DIR;
 }
 
 TEST(SystemLoadLibrary, FindsTheLibraryBesideTheProgram) {

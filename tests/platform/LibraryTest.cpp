@@ -41,7 +41,7 @@ ProcessLibCommandFn loadEntry() {
     static ProcessLibCommandFn entry = nullptr;
     if (entry == nullptr) {
         const char* bin = std::getenv("RAV_BIN");
-        std::string path = std::string(bin != nullptr ? bin : ".") + "/libquarrix.so";
+        std::string path = std::string(bin != nullptr ? bin : RAV_BIN_DIR) + "/libquarrix.so";
         void* handle = dlopen(path.c_str(), RTLD_NOW);
         if (handle != nullptr) entry = reinterpret_cast<ProcessLibCommandFn>(dlsym(handle, "ProcessLibCommand"));
     }
