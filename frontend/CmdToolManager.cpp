@@ -8,6 +8,7 @@
 #include "access/SystemVmware.h"
 #include "dispatch/CpControllerMgmt.h"
 #include "frontend/RunFlags.h"
+#include "frontend/legacy/LegacyParsers.h"
 #include "frontend/lexer/TokenIds.h"
 #include "frontend/model/KeyValueQuery.h"
 #include "frontend/model/TokenValueInt.h"
@@ -232,6 +233,7 @@ int CmdToolManager::processCommand(const char* line, CmdObject* command) {
         return -1;
     }
     if (!command->isNewSyntax()) {
+        registerLegacyParsers();
         printStatus(1, "Deprecated command. Please use the new syntax.", ParsedObject::kNoController);
         delete tokenizer;
         return -1;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "frontend/CmdToolManager.h"
+#include "frontend/lexer/Scanner.h"
+#include "frontend/parser/ParseDriver.h"
 #include "frontend/lexer/TokenIds.h"
 #include "frontend/model/TokenValueInt.h"
 #include "frontend/model/TokenValueStr.h"
@@ -126,4 +128,39 @@ TEST(Tokenizer, FallsBackToGeneralHelp) {
         EXPECT_TRUE(command.isNewSyntax());
         EXPECT_EQ(command.getTokenId(), TOKEN_HELP_VWCLI * c.fellBack + TOKEN_SHOW * !c.fellBack);
     }
+}
+
+TEST(ParseDriver, LegacyAndMainPasses) {
+    struct Case {
+        const char* line;
+        bool list;       // a token list comes back
+        bool newSyntax;  // the main grammar ran on the line (the command object is marked)
+    } cases[] = {
+        {"/ c 0 show ", true, true},
+        {"-AdpAllInfo -aALL ", true, false},
+        {"v ", false, false},
+        {"/ c 0 shw ", false, true},
+    };
+    for (const Case& c : cases) {
+        g_newSyntax = false;  // as at program start
+        CmdObject command;
+        testing::internal::CaptureStdout();
+        ArrayList<Token*>* tokens = parseCommandLine(c.line, &command);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(tokens != nullptr, c.list) << c.line;
+        EXPECT_EQ(command.isNewSyntax(), c.newSyntax) << c.line;
+        EXPECT_EQ(g_newSyntax, c.newSyntax) << c.line;
+        if (!c.newSyntax) {
+            EXPECT_EQ(command.getKeyValueList()->size(), 0u) << c.line;
+        }
+        if (tokens) {
+            if (c.newSyntax) {
+                EXPECT_EQ(tokens->get(0)->getId(), TOKEN_SLASH) << c.line;
+            }
+            for (uint16_t i = 0; i < tokens->getCount(); ++i) delete tokens->get(i);
+            delete tokens;
+        }
+        EXPECT_EQ(g_tokenList, tokens) << c.line;
+    }
+    g_newSyntax = true;
 }

@@ -70,6 +70,18 @@ class FrontEnd(unittest.TestCase):
         run("ravcli", "/c251", "show", "nolog", cwd=self.cwd)
         self.assertFalse(os.path.exists(os.path.join(self.cwd, "ravcli.log")))
 
+    def test_old_style_command_is_refused(self):
+        code, out = run("ravcli", "-AdpAllInfo", "-aALL", cwd=self.cwd)
+        self.assertIn("Status = Failure\nDescription = Deprecated command. Please use the new syntax.", out)
+        self.assertNotIn("Controller =", out)
+        self.assertEqual(code, 1)
+
+    def test_version_words(self):
+        for words in (["v"], ["-V"], ["version"]):
+            code, out = run("ravcli", *words, cwd=self.cwd)
+            self.assertIn("Ver 007.1705.0000.0000", out, words)
+            self.assertEqual(code, 0, words)
+
     def test_valtcli_edition_keeps_its_log_off(self):
         run("valtcli", "/c251", "show", cwd=self.cwd)
         self.assertFalse(os.path.exists(os.path.join(self.cwd, "ravcli.log")))
