@@ -9,7 +9,7 @@ const std::string kSet = "SET CPID_SET_CTRL_PROPS | OBJ_CONTROLLER=0";
 const std::string kItSet = "SET CPID_IT_SET_CTRL_PROPS | OBJ_CONTROLLER=0";
 }  // namespace
 
-TEST(ControllerSet, AssignmentsInTypedOrderWithWordsAsTyped) {
+TEST(GrammarCtrlSet, AssignmentsInTypedOrderWithWordsAsTyped) {
     expectAccepted({
         {"/c0 set rebuildrate=30 bgirate=20 ccrate=10", kSet + " REBUILDRATE=30 BGIRATE=20 CCRATE=10"},
         {"/c0 set migraterate=30", kSet + " RECONRATE=30"},
@@ -35,7 +35,7 @@ TEST(ControllerSet, AssignmentsInTypedOrderWithWordsAsTyped) {
     });
 }
 
-TEST(ControllerSet, AutoConfigurationValues) {
+TEST(GrammarCtrlSet, AutoConfigurationValues) {
     expectAccepted({
         {"/c0 set autopdcache=off", kSet + " OFF= AUTOPDCACHE="},
         {"/c0 set autoconfig=r0", kSet + " NONSSCR= AUTOCONFIG="},
@@ -57,7 +57,7 @@ TEST(ControllerSet, AutoConfigurationValues) {
     });
 }
 
-TEST(ControllerSet, PatrolReadAndConsistencyCheckEndWithTheirHead) {
+TEST(GrammarCtrlSet, PatrolReadAndConsistencyCheckEndWithTheirHead) {
     expectAccepted({
         {"/c0 set patrolread=on mode=auto", kSet + " MODE=auto PATROLREAD="},
         {"/c0 set pr mode=auto", kSet + " MODE=auto PATROLREAD="},
@@ -83,7 +83,7 @@ TEST(ControllerSet, PatrolReadAndConsistencyCheckEndWithTheirHead) {
     });
 }
 
-TEST(ControllerSet, PowerSavingAppendsItsSwitchFirst) {
+TEST(GrammarCtrlSet, PowerSavingAppendsItsSwitchFirst) {
     expectAccepted({
         {"/c0 set ds=on type=1 spindowntime=30", kSet + " DS=on RAID_TYPE=1 SPINDOWNTIME=30"},
         {"/c0 set ds=on type=3 defaultldtype=maxnocache disableldps=22:00 interval=6",
@@ -107,7 +107,7 @@ TEST(ControllerSet, PowerSavingAppendsItsSwitchFirst) {
     });
 }
 
-TEST(ControllerSet, ItFamilySettingsOnePerCommand) {
+TEST(GrammarCtrlSet, ItFamilySettingsOnePerCommand) {
     std::string on = id(TOKEN_ON), off = id(TOKEN_OFF);
     expectAccepted({
         {"/c0 set htbparams maxsize=1024 minsize=128 decrementsize=16",
@@ -129,7 +129,7 @@ TEST(ControllerSet, ItFamilySettingsOnePerCommand) {
     });
 }
 
-TEST(ControllerSet, BiosModesTravelAsTokenIds) {
+TEST(GrammarCtrlSet, BiosModesTravelAsTokenIds) {
     expectAccepted({
         {"/c0 set bios state=on mode=soe abs=on",
          kSet + " BIOSMODE=" + id(TOKEN_STOPONERROR) + " ABS=on BIOS=on"},
@@ -152,7 +152,7 @@ TEST(ControllerSet, BiosModesTravelAsTokenIds) {
     });
 }
 
-TEST(ControllerSet, CompoundSettingsKeepTheReceiversOrder) {
+TEST(GrammarCtrlSet, CompoundSettingsKeepTheReceiversOrder) {
     expectAccepted({
         {"/c0 set perfmode=1 maxflushlines=10 numiostoorder=5", kSet + " MAXFLUSHLINES=10 NUMIOSTOORDER=5 PERFMODE=1"},
         {"/c0 set perfmode maxpdlatencyms=20 maxflushlines=4", kSet + " MAXPDLATENCYMS=20 MAXFLUSHLINES=4 PERFMODE=perfmode"},
@@ -179,7 +179,7 @@ TEST(ControllerSet, CompoundSettingsKeepTheReceiversOrder) {
     });
 }
 
-TEST(ControllerSet, SubSettingsBeforeTheirHeadOption) {
+TEST(GrammarCtrlSet, SubSettingsBeforeTheirHeadOption) {
     expectAccepted({
         {"/c0 set pdfaileventoptions detectiontype=1 correctiveaction=2 errorthreshold=3",
          kSet + " DETECTION_TYPE=1 CORRECTIVE_ACTION=2 ERROR_THRESOLD=3 PDFAILEVENT_OPT="},

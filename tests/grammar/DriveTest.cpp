@@ -9,7 +9,7 @@ const std::string kDrive = "OBJ_CONTROLLER=0 OBJ_ENCLOSURE=8 OBJ_SLOT=3";
 const std::string kBareSlot = "OBJ_CONTROLLER=0 OBJ_SLOT=2 OBJ_ENCLOSURE=65535";
 }  // namespace
 
-TEST(DriveShow, OneOptionPicksTheReport) {
+TEST(GrammarDriveShow, OneOptionPicksTheReport) {
     expectAccepted({
         {"/c0/e8/s3 show", "SHOW CPID_SHOW_DRIVE_INFO | " + kDrive},
         {"/c0/e8/s3 show all", "SHOW CPID_SHOW_DRIVE_INFO | " + kDrive + " ALL="},
@@ -34,7 +34,7 @@ TEST(DriveShow, OneOptionPicksTheReport) {
     });
 }
 
-TEST(DriveState, HotSparesStatesAndReplacement) {
+TEST(GrammarDriveState, HotSparesStatesAndReplacement) {
     expectAccepted({
         {"/c0/e8/s4 add hotsparedrive", "ADD CPID_ADD_HSP_DRIVE kind=6 | OBJ_CONTROLLER=0 OBJ_ENCLOSURE=8 OBJ_SLOT=4"},
         {"/c0/e8/s4 add hotsparedrive dg=1-3 enclaffinity nonrevertible",
@@ -63,7 +63,7 @@ TEST(DriveState, HotSparesStatesAndReplacement) {
     });
 }
 
-TEST(DriveOperations, OperationsPatternsAndTargets) {
+TEST(GrammarDriveOps, OperationsPatternsAndTargets) {
     expectAccepted({
         {"/c0/e8/s3 start erase", "START CPID_START_DRV_OPERATION | " + kDrive + " SIMPLE= ERASE="},
         {"/c0/e8/s3 start erase normal patterna=1 patternb=2",
@@ -71,10 +71,12 @@ TEST(DriveOperations, OperationsPatternsAndTargets) {
         {"/c0/e8/s3 start erase crypto patternb=01001101",
          "START CPID_START_DRV_OPERATION | " + kDrive + " CRYPTO= ERASEPATTERN_B=01001101 ERASE="},
         {"/c0/e8/s3 start erase threepass", "START CPID_START_DRV_OPERATION | " + kDrive + " THREE_PASS= ERASE="},
+        // The target's two ids have no name in the main numbering.
         {"/c0/e8/s3 start copyback target=8:4",
-         "START CPID_START_DRV_OPERATION | " + kDrive + " COPYBACK= ENCDEVID=8 PD=4"},
+         "START CPID_START_DRV_OPERATION | " + kDrive + " COPYBACK= " + id(TOKEN_ENCDEVID) + "=8 " + id(TOKEN_PD) + "=4"},
         {"/c0/e8/s3 start copyback target=:4",
-         "START CPID_START_DRV_OPERATION | " + kDrive + " COPYBACK= ENCDEVID=65535 PD=4"},
+         "START CPID_START_DRV_OPERATION | " + kDrive + " COPYBACK= " + id(TOKEN_ENCDEVID) + "=65535 " + id(TOKEN_PD) +
+             "=4"},
         {"/c0/e8/s3 start init", "START CPID_START_DRV_OPERATION | " + kDrive + " INITIALIZATION="},
         {"/c0/e8/s3 stop init", "STOP CPID_STOP_DRV_OPERATION | " + kDrive + " INITIALIZATION="},
         {"/c0/e8/s3 abort locate", "STOP CPID_STOP_DRV_OPERATION | " + kDrive + " LOCATE="},
@@ -106,7 +108,7 @@ TEST(DriveOperations, OperationsPatternsAndTargets) {
     });
 }
 
-TEST(FirmwareDownload, DriveAndEnclosureForms) {
+TEST(GrammarDriveFirmware, DriveAndEnclosureForms) {
     const std::string dl = "DOWNLOAD CPID_PD_FW_DOWNLOAD | ";
     const std::string encl = "OBJ_CONTROLLER=0 OBJ_ENCLOSURE=8";
     expectAccepted({
@@ -140,7 +142,7 @@ TEST(FirmwareDownload, DriveAndEnclosureForms) {
     });
 }
 
-TEST(BatteryModule, ShowSetAndLearn) {
+TEST(GrammarBattery, ShowSetAndLearn) {
     const std::string bbu = "OBJ_CONTROLLER=0 OBJ_BBU=";
     expectAccepted({
         {"/c0/bbu show", "SHOW CPID_CTRL_BBUINFO | " + bbu + " BBU_SHOW="},
@@ -167,7 +169,7 @@ TEST(BatteryModule, ShowSetAndLearn) {
     });
 }
 
-TEST(PhysAndLanes, OneSettingPerCommand) {
+TEST(GrammarPhyLane, OneSettingPerCommand) {
     expectAccepted({
         {"/c0/p1 show", "SHOW CPID_CTRL_PHYINFO | OBJ_CONTROLLER=0 OBJ_PHY=1 PHY_SHOW="},
         {"/c0/pall show phyerrorcounters", "SHOW CPID_CTRL_PHYINFO | OBJ_CONTROLLER=0 OBJ_PHY=705 PHY_ERROR_COUNTERS="},
@@ -186,7 +188,7 @@ TEST(PhysAndLanes, OneSettingPerCommand) {
     });
 }
 
-TEST(Diagnostics, SnapdumpsMonitorRepairAndSpdm) {
+TEST(GrammarDiagnostics, SnapdumpsMonitorRepairAndSpdm) {
     const std::string slot = " SLOTGROUP=0 SLOT=1";
     expectAccepted({
         {"/c0 show snapdump", "SHOW CPID_SNAPDUMP | OBJ_CONTROLLER=0"},

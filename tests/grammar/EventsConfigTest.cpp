@@ -4,7 +4,7 @@
 #include "frontend/lexer/TokenIds.h"
 #include "grammar/GrammarCase.h"
 
-TEST(EventCommands, OptionsComeBeforeTheEventsMarker) {
+TEST(GrammarEvents, OptionsComeBeforeTheEventsMarker) {
     expectAccepted({
         {"/c0 show events", "SHOW CPID_CTRL_EVNT_INFO | OBJ_CONTROLLER=0 EVENTS="},
         // One flag per class, then the first class word as typed.
@@ -31,7 +31,7 @@ TEST(EventCommands, OptionsComeBeforeTheEventsMarker) {
     });
 }
 
-TEST(LogCommands, TerminalLogDebugQueueAndNvram) {
+TEST(GrammarLogs, TerminalLogDebugQueueAndNvram) {
     expectAccepted({
         {"/c0 show termlog", "SHOW CPID_CTRL_TRMLOG | OBJ_CONTROLLER=0 RAID_TYPE=contents"},
         {"/c0 show termlog type=Config", "SHOW CPID_CTRL_TRMLOG | OBJ_CONTROLLER=0 RAID_TYPE=Config"},
@@ -45,7 +45,7 @@ TEST(LogCommands, TerminalLogDebugQueueAndNvram) {
     });
 }
 
-TEST(SecurityKeyCommands, PartsInTheirFixedOrder) {
+TEST(GrammarSecurityKeys, PartsInTheirFixedOrder) {
     expectAccepted({
         {"/c0 set securitykey=abc oldsecuritykey=old passphrase=pp keyid=k1",
          "SET CPID_CTRL_SCRTY | OBJ_CONTROLLER=0 SECURITYKEY=abc OLDSECURITYKEY=old PASSPHRASE=pp KEYID=k1"},
@@ -64,7 +64,7 @@ TEST(SecurityKeyCommands, PartsInTheirFixedOrder) {
     });
 }
 
-TEST(ProfileCommands, ShowAndSet) {
+TEST(GrammarProfiles, ShowAndSet) {
     expectAccepted({
         {"/c0 show profile", "SHOW CPID_CTRL_PRFL_INFO | OBJ_CONTROLLER=0 PROFILE="},
         {"/c0 show profileid=3", "SHOW CPID_CTRL_PRFL_INFO | OBJ_CONTROLLER=0 PROFILE_ID=3"},
@@ -75,7 +75,7 @@ TEST(ProfileCommands, ShowAndSet) {
     });
 }
 
-TEST(ConfigurationCommands, FilesPagesAndDevicePages) {
+TEST(GrammarConfigPages, FilesPagesAndDevicePages) {
     expectAccepted({
         {"/c0 get config file=a.cfg", "GET CPID_SET_GET_CONFIG | OBJ_CONTROLLER=0 FILEPATH=a.cfg"},
         {"/c0 set config file=a.cfg", "SET CPID_SET_GET_CONFIG | OBJ_CONTROLLER=0 FILEPATH=a.cfg"},

@@ -1,32 +1,11 @@
-// Parses one command line with the main grammar and describes the result as one text.
+// Table checks over the main grammar: lines with the command they leave or the message they get.
 #include "grammar/GrammarCase.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-
-#include "frontend/CmdToolManager.h"
-#include "frontend/grammar/GrammarActions.h"
-#include "frontend/lexer/Scanner.h"
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/CmdObject.h"
-#include "frontend/model/KeyValueQuery.h"
-#include "frontend/parser/ParseDriver.h"
+#include "frontend/GrammarTestUtil.h"
 
 namespace {
-
-const std::map<unsigned, std::string>& tokenNames() {
-    static const std::map<unsigned, std::string> names = [] {
-        std::map<unsigned, std::string> m;
-#define RAV_MAIN_TOKEN(name, number, keyword) m.emplace(number, std::string(#name).substr(6));
-#define RAV_LEGACY_ONLY_TOKEN(name, number, keyword) m.emplace(number, std::string(#name).substr(6));
-#include "frontend/lexer/tokens.def"
-#undef RAV_MAIN_TOKEN
-#undef RAV_LEGACY_ONLY_TOKEN
-        return m;
-    }();
-    return names;
-}
 
 // Drops the blank lines that frame every message; a message's own trailing blank stays.
 std::string unframe(const std::string& text) {
@@ -36,44 +15,33 @@ std::string unframe(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-}  // namespace
-
-std::string tokenName(unsigned id) {
-    auto it = tokenNames().find(id);
-    return it == tokenNames().end() ? std::to_string(id) : it->second;
+std::string withoutPrefixes(std::string text) {
+    for (size_t at; (at = text.find("TOKEN_")) != std::string::npos;) text.erase(at, 6);
+    return text;
 }
 
-ParsedLine parseLine(const std::string& line) {
-    // Each line runs as in a fresh process: legacy pass first, drive-list state at its start values.
-    g_newSyntax = false;
-    g_driveCounter = 0;
-    g_driveListEnclosure = 65535;
-    std::string normalized;
-    CmdToolManager::getInstance()->normalizeCommand(line.c_str(), normalized);
-    CmdObject* command = new CmdObject();
-    testing::internal::CaptureStdout();
-    ArrayList<Token*>* tokens = parseCommandLine(normalized.c_str(), command);
-    std::string printed = testing::internal::GetCapturedStdout();
+// "verb=V cpid=C kind=K format=F page=P | options" as "V C[ kind=K] | options"; the lines
+// of these families set neither format nor page length.
+std::string compact(const std::string& dump) {
+    std::string head = dump.substr(0, dump.find(" |"));
+    std::string options = dump.substr(head.size());
+    auto field = [&head](const std::string& name) {
+        size_t at = head.find(name + "=");
+        if (at == std::string::npos) return std::string();
+        at += name.size() + 1;
+        return head.substr(at, head.find(' ', at) - at);
+    };
+    std::string verb = field("verb") == "none" ? "65535" : field("verb");
+    std::string out = verb + " " + field("cpid");
+    if (field("kind") != "1") out += " kind=" + field("kind");
+    return withoutPrefixes(out + options);
+}
 
-    ParsedLine result;
-    result.accepted = tokens != nullptr;
-    result.message = unframe(printed);
-    result.dump = tokenName(command->getTokenId()) + " " + tokenName(command->getSubTokenId());
-    if (command->getObjectKind() != 1) result.dump += " kind=" + std::to_string(command->getObjectKind());
-    result.dump += " |";
-    KeyValueQuery options(command->getKeyValueList());
-    for (uint32_t i = 0; i < options.size(); ++i) {
-        KeyValue* option = options.getAt(i);
-        result.dump += " " + tokenName(option->getTokenId()) + "=" + option->getValue();
-    }
-    for (uint32_t i = 0; i < options.size(); ++i) delete options.getAt(i);
-    delete command;
-    if (tokens) {
-        for (ArrayListIterator<Token*> it(tokens); !it.isEnd(); it.next()) delete it.current();
-        delete tokens;
-        if (g_tokenList == tokens) g_tokenList = nullptr;
-    }
-    return result;
+}  // namespace
+
+ParsedLine parseLine(const std::string& line) {
+    ParseResult result = parseTyped(line);
+    return ParsedLine{result.accepted, compact(result.dump), unframe(result.output)};
 }
 
 std::string id(unsigned tokenId) { return std::to_string(tokenId); }

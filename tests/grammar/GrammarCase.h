@@ -1,4 +1,4 @@
-// Parses one command line with the main grammar and describes the result as one text.
+// Table checks over the main grammar: lines with the command they leave or the message they get.
 #pragma once
 
 #include <string>
@@ -6,17 +6,15 @@
 
 struct ParsedLine {
     bool accepted;
-    // "VERB CPID | NAME=value NAME=value ..." with the TOKEN_ prefixes left out; the
-    // object kind follows the processor id when it is not 1.
+    // "VERB CPID | NAME=value NAME=value ..." with the TOKEN_ prefixes left out; the object
+    // kind follows the processor id when it is not 1. Names the numbering lacks stay numbers.
     std::string dump;
     // What the grammar printed: the syntax-error or check message without its framing.
     std::string message;
 };
 
+// Normalises the line as typed and parses it (through the front end's dump helper).
 ParsedLine parseLine(const std::string& line);
-
-// The name of a token id without its TOKEN_ prefix, or the number when it has none.
-std::string tokenName(unsigned id);
 
 // The decimal text of a token id, as options store it.
 std::string id(unsigned tokenId);

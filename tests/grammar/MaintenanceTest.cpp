@@ -8,7 +8,7 @@ namespace {
 const std::string kFlash = "DOWNLOAD CPID_CTRL_FWFLASH | OBJ_CONTROLLER=0 FILEPATH=fw.rom FWTYPE=0";
 }  // namespace
 
-TEST(FirmwareFlash, FileOperandsFlagsAndTypeTwoRedirect) {
+TEST(GrammarFlash, FileOperandsFlagsAndTypeTwoRedirect) {
     expectAccepted({
         {"/c0 download file=fw.rom", kFlash},
         // Type 2 sends the download to the gas-gauge processor; the type stays as typed.
@@ -49,7 +49,7 @@ TEST(FirmwareFlash, FileOperandsFlagsAndTypeTwoRedirect) {
     });
 }
 
-TEST(FirmwareFlash, EraseFlashEraseAndUpload) {
+TEST(GrammarFlash, EraseFlashEraseAndUpload) {
     expectAccepted({
         // The erase processor takes the first region present: "all excludemfg" carries the exclusion alone.
         {"/c0 erase all excludemfg", "ERASE CPID_CTRL_ERASE | OBJ_CONTROLLER=0 EXCLUDEMFG="},
@@ -68,7 +68,7 @@ TEST(FirmwareFlash, EraseFlashEraseAndUpload) {
     });
 }
 
-TEST(ControllerOperations, RestartModesPatrolReadDiagnostics) {
+TEST(GrammarCtrlOps, RestartModesPatrolReadDiagnostics) {
     expectAccepted({
         {"/c0 restart", "RESTART CPID_CTRL_RESTART | OBJ_CONTROLLER=0"},
         {"/c0 shutdown", "SHUTDOWN CPID_CTRL_SHUTDOWN | OBJ_CONTROLLER=0"},
@@ -99,7 +99,7 @@ TEST(ControllerOperations, RestartModesPatrolReadDiagnostics) {
     });
 }
 
-TEST(VpdAndIdentity, VerbsRepeatedAsOptions) {
+TEST(GrammarVpd, VerbsRepeatedAsOptions) {
     expectAccepted({
         {"/c0 show vpd", "GET CPID_SHOW_IT_VPD | OBJ_CONTROLLER=0 VPD="},
         {"/c0 set updatevpd file=v.txt fwtype=2",
@@ -133,7 +133,7 @@ TEST(VpdAndIdentity, VerbsRepeatedAsOptions) {
     });
 }
 
-TEST(FactoryAndOutOfBand, FactorySasAddressVersionAndOob) {
+TEST(GrammarFactoryOob, FactorySasAddressVersionAndOob) {
     expectAccepted({
         {"/c0 set factory defaults", "SET CPID_SET_FACTORY_DEFAULTS | OBJ_CONTROLLER=0 FACTORY= DEFAULTS="},
         {"/c0 set factory file=f.bin", "SET CPID_SET_FACTORY_SETTINGS | OBJ_CONTROLLER=0 FACTORY= FILEPATH=f.bin"},

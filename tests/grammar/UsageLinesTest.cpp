@@ -12,7 +12,7 @@ struct UsageLine {
 
 }  // namespace
 
-TEST(UsageLines, RepresentativeLinePerFamilyParses) {
+TEST(GrammarUsageLines, RepresentativeLinePerFamilyParses) {
     const std::vector<UsageLine> lines = {
         {"/c0 show events type=sinceshutdown", "SHOW CPID_CTRL_EVNT_INFO"},
         {"/c0 set securitykey=abcd1234 passphrase=pp keyid=k", "SET CPID_CTRL_SCRTY"},

@@ -10,7 +10,7 @@ const std::string kVdAll = "OBJ_CONTROLLER=0 OBJ_VD=705";
 const std::string kPair01 = "OBJ_PD=0 OBJ_ENCLOSURE=252 OBJ_PD=1 OBJ_ENCLOSURE=252 DG=2";
 }  // namespace
 
-TEST(VirtualDriveShow, DetailsBadBlocksCacheAndExpansion) {
+TEST(GrammarVdShow, DetailsBadBlocksCacheAndExpansion) {
     expectAccepted({
         {"/c0/v0 show", "SHOW CPID_SHOW_VD_INFO | " + kVd0},
         {"/c0/vall show", "SHOW CPID_SHOW_VD_INFO | " + kVdAll},
@@ -35,7 +35,7 @@ TEST(VirtualDriveShow, DetailsBadBlocksCacheAndExpansion) {
     });
 }
 
-TEST(VirtualDriveSet, ObjectOptionsBeforeEveryProperty) {
+TEST(GrammarVdSet, ObjectOptionsBeforeEveryProperty) {
     expectAccepted({
         {"/c0/v0 set wrcache=wb rdcache=nora iopolicy=direct",
          "SET CPID_SET_VD_PROPERTY | " + kVd0 + " WRITE_CACHE=" + id(TOKEN_WB) + " RC=" + id(TOKEN_RAN) +
@@ -70,7 +70,7 @@ TEST(VirtualDriveSet, ObjectOptionsBeforeEveryProperty) {
     });
 }
 
-TEST(DriveGroupSet, OnePropertyThenTheAllMarker) {
+TEST(GrammarDgSet, OnePropertyThenTheAllMarker) {
     expectAccepted({
         {"/c0/d0 set transport=on sdhsp=on edhsp=off",
          "SET CPID_SET_DG_PROPERTY | OBJ_CONTROLLER=0 OBJ_DG=0 SHARED_DHSP=" + id(TOKEN_ON) +
@@ -84,7 +84,7 @@ TEST(DriveGroupSet, OnePropertyThenTheAllMarker) {
     });
 }
 
-TEST(VirtualDriveOperations, StartStopPauseResume) {
+TEST(GrammarVdOps, StartStopPauseResume) {
     expectAccepted({
         {"/c0/v0 start init full force", "START CPID_START_VD_OPERATION | " + kVd0 + " INIT= FULL= FORCE="},
         {"/c0/v0 start cc force", "START CPID_START_VD_OPERATION | " + kVd0 + " CC= FORCE="},
@@ -113,7 +113,7 @@ TEST(VirtualDriveOperations, StartStopPauseResume) {
     });
 }
 
-TEST(AddVirtualDrive, PositionalPartsThenOptions) {
+TEST(GrammarAddVd, PositionalPartsThenOptions) {
     const std::string add = "ADD CPID_ADD_VD | OBJ_CONTROLLER=0";
     expectAccepted({
         {"/c0 add vd each r0", add + " EACH=each RAID_TYPE=0"},
@@ -149,7 +149,7 @@ TEST(AddVirtualDrive, PositionalPartsThenOptions) {
     });
 }
 
-TEST(DeleteAndExpand, DeleteOptionsConfigClearAndExpansion) {
+TEST(GrammarDeleteExpand, DeleteOptionsConfigClearAndExpansion) {
     expectAccepted({
         {"/c0/v0 delete", "DEL CPID_DEL_VD | " + kVd0},
         {"/c0/v0 del tiervane", "DEL CPID_DEL_VD | " + kVd0 + " TIERVANE=tiervane"},
@@ -172,7 +172,7 @@ TEST(DeleteAndExpand, DeleteOptionsConfigClearAndExpansion) {
     });
 }
 
-TEST(DriveGroups, ShowFreeSpaceAndMirrors) {
+TEST(GrammarDriveGroups, ShowFreeSpaceAndMirrors) {
     expectAccepted({
         {"/c0/d0 show", "SHOW CPID_SHOW_DG | OBJ_CONTROLLER=0 OBJ_DG=0"},
         {"/c0/dall show", "SHOW CPID_SHOW_DG | OBJ_CONTROLLER=0 OBJ_DG=705"},
@@ -192,7 +192,7 @@ TEST(DriveGroups, ShowFreeSpaceAndMirrors) {
     });
 }
 
-TEST(ForeignConfigurations, ActionWordRepeatedAsOption) {
+TEST(GrammarForeign, ActionWordRepeatedAsOption) {
     const std::string fall = "OBJ_CONTROLLER=0 OBJ_FOREIGN=705";
     expectAccepted({
         {"/c0/fall show", "SHOW CPID_FOREIGN | " + fall + " SHOW=show"},
@@ -211,7 +211,7 @@ TEST(ForeignConfigurations, ActionWordRepeatedAsOption) {
     });
 }
 
-TEST(JbodCommands, MarkerAndPersonality) {
+TEST(GrammarJbod, MarkerAndPersonality) {
     const std::string jbod1 = "OBJ_CONTROLLER=0 OBJ_EPD=1 OBJ_JBOD=1";
     const std::string jbodAll = "OBJ_CONTROLLER=0 OBJ_JBOD=1 OBJ_EPD=705";
     expectAccepted({
