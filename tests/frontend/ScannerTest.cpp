@@ -136,3 +136,22 @@ TEST(Scanner, TrimHelpers) {
     EXPECT_STREQ(skipLeadingDash("-aALL"), "aALL");
     EXPECT_STREQ(skipLeadingDash("aALL"), "aALL");
 }
+
+TEST(Scanner, FullTokenListEndsTheLineWithATokenNoRuleAccepts) {
+    g_newSyntax = true;
+    ArrayList<Token*>* fresh = startTokenList("show 5 ");
+    delete fresh;
+    // A list already at its 16-bit limit: the next token cannot be kept.
+    ArrayList<Token*> full(0xFFFF);
+    for (uint32_t i = 0; i < 0xFFFF; ++i) full.add(nullptr);
+    g_tokenList = &full;
+    void* scanner = createScanner();
+    const char* value = nullptr;
+    EXPECT_EQ(scanToken(&value, scanner), 0xFFFE);
+    EXPECT_EQ(scanToken(&value, scanner), 0xFFFE);
+    EXPECT_EQ(scanToken(&value, scanner), 0);
+    destroyScanner(scanner);
+    EXPECT_EQ(full.getCount(), 0xFFFF);
+    EXPECT_TRUE(full.isFull());
+    g_tokenList = nullptr;
+}
