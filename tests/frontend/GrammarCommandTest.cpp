@@ -143,7 +143,9 @@ TEST(GrammarHelp, WordsAndPaths) {
         {"transform ivx help ", HELP " TOKEN_HELP_TAG=143 TOKEN_HELP_TAG=754"},
         {"securitykey keyid help ", HELP " TOKEN_HELP_TAG=396 TOKEN_HELP_TAG=754"},
         {"rebuild offline wrcache help ", HELP " TOKEN_HELP_TAG=659 TOKEN_HELP_TAG=409 TOKEN_HELP_TAG=556 TOKEN_HELP_TAG=754"},
+        {"help /cx show ", HELP " TOKEN_HELP_TAG=790 TOKEN_HELP_TAG=758 TOKEN_HELP_TAG=754"},
         {"help /c0 show ", nullptr},
+        {"logfile = x ", nullptr},
         {"/cx/mx show scnvram help ", nullptr},
     };
     runTable(cases, sizeof cases / sizeof cases[0]);

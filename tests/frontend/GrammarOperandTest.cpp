@@ -175,3 +175,12 @@ TEST(GrammarOperands, DriveListsSizesAndNames) {
         {"/c0 add vd type=raid5 drives=1 ", nullptr, {"TOKEN_RAID_TYPE"}, "TOKEN_RAID_TYPE=5"},
     });
 }
+
+TEST(GrammarOperands, FixedParserStack) {
+    // A VD list is read right to left: a long one exhausts the 2,000-entry stack cleanly.
+    std::string line = "/c0/v1";
+    for (int i = 0; i < 1200; ++i) line += ",1";
+    ParseResult r = parseTyped(line + " show ");
+    EXPECT_FALSE(r.accepted);
+    EXPECT_EQ(r.output, errorOutput("memory exhausted"));
+}
