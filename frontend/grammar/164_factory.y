@@ -169,6 +169,7 @@ i2cNumber
     : TOKEN_NUMBER
       {
           appendOption(TOKEN_I, $1);
-          RAV_CHECK(leadingNumber(optionAt(TOKEN_I, 0)->getValueCStr()) == 2, RAV_MSG_RANGE_OR_COUNT);
+          KeyValue* first = optionAt(TOKEN_I, 0);
+          RAV_CHECK(first && leadingNumber(first->getValueCStr()) == 2, RAV_MSG_RANGE_OR_COUNT);
       }
     ;
