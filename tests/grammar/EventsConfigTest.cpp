@@ -46,7 +46,10 @@ TEST(GrammarLogs, TerminalLogDebugQueueAndNvram) {
 }
 
 TEST(GrammarSecurityKeys, PartsInTheirFixedOrder) {
+    // Longer than any key field: the receiver bounds it, the command keeps it whole.
+    const std::string longKey(300, 'k');
     expectAccepted({
+        {"/c0 set securitykey=" + longKey, "SET CPID_CTRL_SCRTY | OBJ_CONTROLLER=0 SECURITYKEY=" + longKey},
         {"/c0 set securitykey=abc oldsecuritykey=old passphrase=pp keyid=k1",
          "SET CPID_CTRL_SCRTY | OBJ_CONTROLLER=0 SECURITYKEY=abc OLDSECURITYKEY=old PASSPHRASE=pp KEYID=k1"},
         {"/c0 set securitykey=abc passphrase=pp", "SET CPID_CTRL_SCRTY | OBJ_CONTROLLER=0 SECURITYKEY=abc PASSPHRASE=pp"},
