@@ -7,6 +7,8 @@ import subprocess
 import tempfile
 import unittest
 
+import simhost
+
 BIN = os.environ.get("RAV_BIN", "build/bin")
 
 
@@ -43,6 +45,12 @@ class FrontEnd(unittest.TestCase):
         self.assertEqual(status["Controller"], 251)
         self.assertEqual(status["CLI Version"], "007.1705.0000.0000 Mar 31, 2021")
         self.assertNotEqual(code, 0)
+
+    def test_controller_list_gives_one_copy_per_controller_in_order(self):
+        host = simhost.host(simhost.controller(0), simhost.controller(1), simhost.controller(2))
+        result = simhost.run(["/c2,0", "show", "J"], state=host)
+        entries = json.loads(result.stdout)["Controllers"]
+        self.assertEqual([e["Command Status"]["Controller"] for e in entries], [2, 0])
 
     def test_controller_255_has_no_controller_member(self):
         code, out = run("ravcli", "/c255", "show", "J", cwd=self.cwd)
