@@ -52,6 +52,12 @@ class FrontEnd(unittest.TestCase):
         entries = json.loads(result.stdout)["Controllers"]
         self.assertEqual([e["Command Status"]["Controller"] for e in entries], [2, 0])
 
+    def test_all_controllers(self):
+        host = simhost.host(simhost.controller(0), simhost.controller(1))
+        result = simhost.run(["/call", "show", "J"], state=host)
+        entries = json.loads(result.stdout)["Controllers"]
+        self.assertEqual([e["Command Status"]["Controller"] for e in entries], [0, 1])
+
     def test_controller_255_has_no_controller_member(self):
         code, out = run("ravcli", "/c255", "show", "J", cwd=self.cwd)
         status = json.loads(out)["Controllers"][0]["Command Status"]
