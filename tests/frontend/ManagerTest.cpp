@@ -31,6 +31,7 @@ struct Outcome {
 
 Outcome apply(const std::vector<Tok>& toks) {
     CtPrint* printer = CtPrint::getInstance();
+    const std::string savedName = printer->getLogFileName();
     printer->setPrintFlags(CtPrint::kConsole | CtPrint::kLogCopy);
     printer->setPageLength(0);
     printer->setLogFileName("before.log");
@@ -48,6 +49,7 @@ Outcome apply(const std::vector<Tok>& toks) {
     }
     printer->setPrintFlags(CtPrint::kConsole | CtPrint::kLogCopy);
     printer->setPageLength(0);
+    printer->setLogFileName(savedName);
     return o;
 }
 
