@@ -264,6 +264,8 @@ int CmdToolManager::processCommand(const char* line, CmdObject* command) {
         char allText[12];
         snprintf(allText, sizeof allText, "%d", static_cast<int>(TOKEN_OBJ_ALL));
         bool all = query.get(TOKEN_OBJ_CONTROLLER, 0)->getValue() == allText;
+        // Refused controllers answer inside the same envelope as the others.
+        setControllerEntries(all ? 1 : controllerOptions);
         for (uint32_t i = 0; i < controllerOptions; ++i) {
             uint32_t index;
             if (all) {

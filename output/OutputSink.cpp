@@ -223,6 +223,14 @@ void closeOutputFile() {
 }
 
 void setControllerEntries(uint32_t count) {
+    // Inside an open envelope the count is what is still to come, so one run
+    // prints one document even when its answers are counted in steps.
+    bool open = sink.entriesLeft > 0 && sink.entriesLeft < sink.entriesExpected;
+    if (open && count > 0) {
+        sink.entriesExpected = (sink.entriesExpected - sink.entriesLeft) + count;
+        sink.entriesLeft = count;
+        return;
+    }
     sink.entriesExpected = count;
     sink.entriesLeft = count;
 }

@@ -52,6 +52,15 @@ class FrontEnd(unittest.TestCase):
         entries = json.loads(result.stdout)["Controllers"]
         self.assertEqual([e["Command Status"]["Controller"] for e in entries], [2, 0])
 
+    def test_refused_and_served_controllers_share_one_document(self):
+        host = simhost.host(simhost.controller(0), simhost.controller(1))
+        for words in (["/c0,251", "show", "J"], ["/c251,0,1", "show", "J"]):
+            result = simhost.run(words, state=host)
+            entries = json.loads(result.stdout)["Controllers"]
+            served = sorted(e["Command Status"]["Controller"] for e in entries)
+            self.assertEqual(served, sorted(int(n) for n in words[0][2:].split(",")), result.stdout)
+            self.assertNotEqual(result.code, 0)
+
     def test_all_controllers(self):
         host = simhost.host(simhost.controller(0), simhost.controller(1))
         result = simhost.run(["/call", "show", "J"], state=host)
