@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""Every command line run with J prints exactly one valid JSON document, and the exit
+status is 0 only when every "Command Status" in it says "Success"."""
+import concurrent.futures
+import json
+import os
+import sys
+import unittest
+
+import simhost
+
+LINES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "command_lines.txt")
+
+
+def command_lines():
+    with open(LINES) as f:
+        return [line.strip() for line in f if line.strip() and not line.startswith("#")]
+
+
+class JsonOutput(unittest.TestCase):
+    def test_every_command_prints_one_valid_document(self):
+        state = simhost.host(simhost.controller(0), simhost.controller(1))
+
+        def one(line):
+            return line, simhost.run(line.split() + ["J"], state=state)
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+            results = list(pool.map(one, command_lines()))
+        for line, result in results:
+            with self.subTest(line=line):
+                try:
+                    doc = json.loads(result.stdout)
+                except ValueError as e:
+                    self.fail("%s J: not one JSON document (%s):\n%s" % (line, e, result.stdout))
+                entries = doc.get("Controllers")
+                self.assertIsInstance(entries, list, result.stdout)
+                self.assertTrue(entries, result.stdout)
+                statuses = [e["Command Status"]["Status"] for e in entries]
+                succeeded = all(s == "Success" for s in statuses)
+                self.assertEqual(result.code == 0, succeeded,
+                                 "%s J: exit %d with statuses %s" % (line, result.code, statuses))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=1)
