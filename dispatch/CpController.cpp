@@ -41,8 +41,10 @@ int CpController::process() {
         uint8_t index = command != nullptr ? command->getCtrlIndex() : 255;
         int status = cpaccess::checkRaidController(ctrl, index, text, sizeof(text));
         if (status != 0) {
-            if (status != 250) reportCheckFailure(status, text);
-            return status;
+            if (status == 250) return status;
+            reportCheckFailure(status, text);
+            // The answer is printed; -1 would make the loop print a second one.
+            return status < 0 ? 255 : status;
         }
         result = 0;
     }

@@ -31,33 +31,38 @@ const std::string& CtMessage::getText() {
     return text;
 }
 
-void printMessage(uint32_t id, ...) {
+namespace {
+
+// Looks the id up and formats its text into buffer; false when the id has no row.
+bool formatMessage(uint32_t id, char* buffer, size_t size, va_list ap) {
     CtMessage message(id);
     const std::string& format = message.getText();
-    if (format.empty()) return;
+    if (format.empty()) return false;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    vsnprintf(buffer, size, format.c_str(), ap);
+#pragma GCC diagnostic pop
+    return true;
+}
+
+}  // namespace
+
+void printMessage(uint32_t id, ...) {
     char buffer[2048] = {0};
     va_list ap;
     va_start(ap, id);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    vsnprintf(buffer, sizeof buffer, format.c_str(), ap);
-#pragma GCC diagnostic pop
+    bool found = formatMessage(id, buffer, sizeof buffer, ap);
     va_end(ap);
-    CtPrint::getInstance()->print(buffer, id == MSG_EXIT_CODE ? 1 : 0);
+    if (found) CtPrint::getInstance()->print(buffer, id == MSG_EXIT_CODE ? 1 : 0);
 }
 
 int fprintMessage(FileHandle* handle, uint32_t id, ...) {
-    CtMessage message(id);
-    const std::string& format = message.getText();
-    if (format.empty()) return 0;
     char buffer[1024] = {0};
     va_list ap;
     va_start(ap, id);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    vsnprintf(buffer, sizeof buffer, format.c_str(), ap);
-#pragma GCC diagnostic pop
+    bool found = formatMessage(id, buffer, sizeof buffer, ap);
     va_end(ap);
+    if (!found) return 0;
     return FileIO::getInstance()->printf(handle, "%s", buffer) == -1 ? -1 : 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "access/Controller.h"
+#include "access/QxCtrlId.h"
 #include "dispatch/AppVersionCp.h"
 #include "dispatch/CpController.h"
 #include "dispatch/CpControllerFactory.h"
@@ -182,4 +184,32 @@ TEST(VersionText, DottedTextsCompareNumberByNumber) {
     EXPECT_STREQ(buffer, "0.0.0");
     EXPECT_STREQ(getProgramName(false), "ravcli");
     EXPECT_STREQ(getProgramName(true), "RavCli");
+}
+
+namespace {
+
+// A RAID-family controller without data providers: every firmware command fails with -1.
+struct NoProviderController : Controller {
+    NoProviderController() : Controller(&id), id(0, 3) {}
+    int getTypeCode() override { return 7; }
+    const char* getName() override { return "none"; }
+    uint8_t getBaseIndex() override { return 0; }
+    std::string getVendorName() override { return ""; }
+    QxCtrlId id;
+};
+
+}  // namespace
+
+TEST_F(Dispatch, AFailedControllerCheckIsAnsweredOnceWithItsOwnText) {
+    NoProviderController controller;
+    QenSasHwrCpController w(&controller, new CountedCmd(TOKEN_SHOW, kReturnsCodeId));
+    setGlobalOutputFormat(kOutputJson);
+    setControllerEntries(1);
+    int result = 0;
+    std::string out = run(w, &result);
+    EXPECT_GT(result, 0);
+    EXPECT_NE(result, 250);
+    EXPECT_NE(out.find("\"Controller\" : 3,"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"Description\" : \"Failed to read the controller information\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("Command Status", out.find("Command Status") + 1), std::string::npos) << out;
 }

@@ -104,6 +104,22 @@ check([e.get("Command Status", {}).get("Controller") for e in entries] == [0, 1]
       "/call show J: one entry per controller, numbered 0 and 1", out)
 check(err == "", "/call show J: nothing on standard error", err)
 
+# Text layout: each answer ends with a blank line, and the loop adds one line break after
+# each command object (one for /call however many controllers it runs on, one per
+# controller of a list, which is a command object each). A failing controller check keeps
+# the answers free of any processor's report.
+def answer_text(number):
+    return ("CLI Version = %s\nOperating system = [^\n]+\nController = %d\nStatus = Failure\n"
+            "Description = error adding physical disk\n\n" % (re.escape(VERSION), number))
+
+
+checked = Host({"controllers": [{"id": 0}, {"id": 1}], "faults": [{"opcode": 0x01010000, "status": 10}]})
+for words, layout in ((("/call", "show"), answer_text(0) + answer_text(1) + "\n"),
+                      (("/c0,1", "show"), answer_text(0) + "\n" + answer_text(1) + "\n")):
+    code, out, err = checked.run(*words)
+    check(code == 10, "%s: the failing check's status is the exit status (got %d)" % (" ".join(words), code), out)
+    check(re.fullmatch(layout, out) is not None, "%s: text layout and line breaks" % " ".join(words), out)
+
 # Acceptance and numbering: controllers that fail the OEM query or whose OEM id the
 # edition refuses get no number and leave no gap.
 OEM_INFO_GET = 0x010E8481
