@@ -11,6 +11,7 @@
 #include "access/FwStatusTable.h"
 #include "access/QuarrixMfiDp.h"
 #include "access/SystemVmware.h"
+#include "dispatch/DispatchOutput.h"
 #include "dispatch/OemTerminology.h"
 #include "dispatch/VersionInfo.h"
 #include "firmware/CtrlInfo.h"
@@ -122,7 +123,7 @@ int exitLibraries() {
     if (raid == nullptr) return -1;
     int status = raid->unloadLibrary();
     if (status != 0) {
-        printMessage(MSG_STRING, "Failed to Exit From Quarrix VX Library.\n");
+        printDispatchText("Failed to Exit From Quarrix VX Library.\n");
         return status;
     }
     return 0;

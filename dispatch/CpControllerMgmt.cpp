@@ -55,7 +55,7 @@ void CpControllerMgmt::loadControllerIds() {
     if (ids != nullptr) return;
     bool managerMissing = false;
     ids = cpaccess::discover(&managerMissing);
-    if (managerMissing) printMessage(0x30001);
+    if (managerMissing) printDispatchMessage(0x30001);
 }
 
 Controller* CpControllerMgmt::findController(uint8_t index) {
@@ -81,7 +81,7 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
             if (isControllerFreeVerb(verb, false)) return new CpController(nullptr, cmd);
             if (!newSyntax) {
                 std::fputs("ERROR:Could not detect controller.\n", stdout);
-                printMessage(0x30002);
+                printDispatchMessage(0x30002);
             }
             return nullptr;
         }
@@ -125,14 +125,14 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
         }
         if (found == nullptr) {
             if (isControllerFreeVerb(verb, false)) return new CpController(nullptr, cmd);
-            if (!newSyntax) printMessage(0x30003);
+            if (!newSyntax) printDispatchMessage(0x30003);
             return nullptr;
         }
     }
     CpControllerFactory* factory = CpControllerFactory::getInstance();
     if (factory == nullptr) return nullptr;
     CpController* wrapper = factory->create(found, cmd);
-    if (wrapper == nullptr) printMessage(0x30004);
+    if (wrapper == nullptr) printDispatchMessage(0x30004);
     return wrapper;
 }
 
@@ -265,7 +265,7 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
                     result = -1;
                     continue;
                 }
-                printMessage(0x30005);
+                printDispatchMessage(0x30005);
                 delete cmd;
                 result = -1;
                 break;
@@ -284,7 +284,7 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
             if (newSyntax)
                 printDispatchStatus(-1, kBusyText, kNoController);
             else
-                printMessage(MSG_STRING, kBusyText);
+                printDispatchText(kBusyText);
             deleteWrappers(wrappers, 0);
             delete wrappers;
             delete ownCmd;
@@ -318,7 +318,7 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
                     printDispatchStatus(-1, text, shownIndex);
                     continue;
                 }
-                printMessage(MSG_STRING, r == kBusy ? "At least one controller is busy, try after sometime " : text);
+                printDispatchText(r == kBusy ? "At least one controller is busy, try after sometime " : text);
                 deleteWrappers(wrappers, wi + 1);
                 break;
             }

@@ -9,8 +9,28 @@
 #include "output/OutputSink.h"
 #include "output/json/Json.h"
 
+namespace {
+
+// In JSON mode standard output carries the JSON document alone.
+bool toStandardError() { return getGlobalOutputFormat() == kOutputJson; }
+
+}  // namespace
+
 void printDispatchText(const char* text) {
-    if (text != nullptr) printMessage(MSG_STRING, text);
+    if (text == nullptr) return;
+    if (toStandardError())
+        std::fputs(text, stderr);
+    else
+        printMessage(MSG_STRING, text);
+}
+
+void printDispatchMessage(uint32_t id) {
+    if (!toStandardError()) {
+        printMessage(id);
+        return;
+    }
+    CtMessage message(id);
+    std::fputs(message.getText().c_str(), stderr);
 }
 
 void printDispatchStatus(int code, const char* text, uint8_t ctrlIndex) {

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
-// A text printed unchanged (message id 1).
+// A text printed unchanged (message id 1); on standard error in JSON mode.
 void printDispatchText(const char* text);
+// A console-catalogue message without arguments; on standard error in JSON mode.
+void printDispatchMessage(uint32_t id);
 // A failure of the command layer as a "Command Status" answer.
 void printDispatchStatus(int code, const char* text, uint8_t ctrlIndex);
 

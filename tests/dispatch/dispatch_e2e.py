@@ -168,6 +168,17 @@ check(len(entries) == 3 and entries[2]["Command Status"].get("Description") ==
       "At least one controller is busy, try after sometime",
       "the busy status of the controller check reads as busy", out)
 
+# A failed library exit is the run's status; in JSON mode its message goes to standard
+# error so that standard output stays one JSON document.
+exit_fails = Host({"controllers": [{"id": 0}], "faults": [{"type": 0, "cmd": 9, "status": 3}]})
+code, out, err = exit_fails.run("/c0", "show", "J")
+check(code == 3, "failed library exit: its status is the exit status (got %d)" % code, out)
+check(len(json_entries(out, "failed library exit, J")) == 1, "failed library exit, J: one answer", out)
+check(err == "Failed to Exit From Quarrix VX Library.\n", "failed library exit, J: message on standard error", err)
+code, out, err = exit_fails.run("/c0", "show")
+check(out.endswith("\nFailed to Exit From Quarrix VX Library.\n") and err == "",
+      "failed library exit, text: message on standard output", out + err)
+
 # The version banner is printed by the help processor.
 if os.path.exists(os.path.join(SOURCE, "commands", "help", "HelpCp.h")):
     for words in (["version"], ["-v"], ["version", "J"]):
