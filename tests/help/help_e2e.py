@@ -93,6 +93,10 @@ SET_ONLINE = (
 
 NOT_FOUND = "\nCould not find help for the given combination of commands\n\n"
 
+# Processor ids that no processor of the program ever serves: their rows never show.
+UNSERVED = {22, 55, 57, 59, 60, 62, 63, 64, 65, 66, 67, 69, 71, 72, 80, 83, 84, 88, 89, 97, 98, 100, 101, 102,
+            106, 107, 109, 113}
+
 
 class Edition:
     def __init__(self, binary, name, capitalised, oem_filters):
@@ -236,6 +240,22 @@ class RavcliHelp(HelpRun):
         code, out = self.run_cli(self.ed, "/c0", "add", "vd", "tiervane", "help")
         self.assertEqual(code, 255)
         self.assertEqual(self.banner_end(self.ed, out), NOT_FOUND + self.ed.fill(GENERAL))
+
+    def test_rows_of_unregistered_processors_never_show(self):
+        elsewhere = {r["first"] for r in ROWS if r["cp"] not in UNSERVED}
+        hidden = [r for r in ROWS if r["cp"] in UNSERVED and r["first"] not in elsewhere]
+        self.assertGreater(len(hidden), 40)
+        for words in (["help"], ["verbose", "help"]):
+            _, out = self.run_cli(self.ed, *words)
+            lines = set(out.split("\n"))
+            for r in hidden:
+                self.assertNotIn(self.ed.fill(r["first"]), lines, (words, r["row"]))
+        # The only row these words match is hidden, so nothing is found and nothing promoted.
+        for words in (["/c0", "set", "sasaddress", "help"], ["/c0", "show", "suboemid", "help"],
+                      ["/c0", "set", "pcilinkspeed", "verbose", "help"]):
+            code, out = self.run_cli(self.ed, *words)
+            self.assertEqual(code, 255, words)
+            self.assertEqual(self.banner_end(self.ed, out), NOT_FOUND + self.ed.fill(GENERAL), words)
 
     def test_own_edition_hides_rows_of_the_oem_editions(self):
         _, out = self.run_cli(self.ed, "help")
