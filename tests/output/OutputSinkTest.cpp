@@ -103,6 +103,16 @@ TEST_F(OutputSinkTest, EnvelopeCountersFrameTheAnswers) {
     setControllerEntries(0);
     EXPECT_EQ(captured(answer), open + body + close);
     EXPECT_EQ(captured(answer), open + body + close);
+    // Counted again inside an open envelope, the count is what is still to come: one
+    // refused controller answered first, then the command loop's two answers.
+    setControllerEntries(2);
+    EXPECT_EQ(captured(answer), open + body + ",\n");
+    setControllerEntries(2);
+    EXPECT_EQ(captured(answer), body + ",\n");
+    EXPECT_EQ(captured(answer), body + close);
+    // A count given before any answer, or after the envelope closed, starts a new one.
+    setControllerEntries(1);
+    EXPECT_EQ(captured(answer), open + body + close);
 }
 
 TEST_F(OutputSinkTest, WriterSlotsFollowTheFormat) {
