@@ -298,10 +298,12 @@ int CmdToolManager::processCommand(const char* line, CmdObject* command) {
 
     for (uint16_t i = 0; i < list->getCount(); ++i) {
         CmdObject* entry = static_cast<CmdObject*>(list->get(i));
-        KeyValueQuery options(entry->getKeyValueList());
-        uint32_t first = options.count(TOKEN_OBJ_CONTROLLER);
-        for (uint32_t p = first; p < options.size(); ++p)
-            if (options.getAt(p)->getTokenId() == TOKEN_VXONLY) vxOnlyCommand = true;
+        LinkedList<KeyValue*>* options = entry->getKeyValueList();
+        uint32_t first = KeyValueQuery(options).count(TOKEN_OBJ_CONTROLLER);
+        // One walk: a failed parse can leave tens of thousands of options, too many for a look-up per position.
+        uint32_t position = 0;
+        for (auto it = options->begin(); it != options->end(); ++it, ++position)
+            if (position >= first && *it && (*it)->getTokenId() == TOKEN_VXONLY) vxOnlyCommand = true;
     }
 
     int result = dispatchCommands(list);

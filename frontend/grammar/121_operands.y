@@ -131,11 +131,14 @@ EnclNumList
 EnclNumRange
     : TOKEN_RANGE_OF_NUMBERS
       {
+          // Counted as the range grows: it may add 65,536 options, too many to walk the list for each.
+          uint32_t count = optionCount(TOKEN_OBJ_ENCLOSURE);
           bool countOk = true;
-          bool ok = forEachInRange($1, [&countOk](int32_t n) {
+          bool ok = forEachInRange($1, [&count, &countOk](int32_t n) {
               appendOption(TOKEN_OBJ_ENCLOSURE, intToText(n));
+              ++count;
               if (n > 65535) return false;
-              countOk = optionCount(TOKEN_OBJ_ENCLOSURE) <= 65535;
+              countOk = count <= 65535;
               return countOk;
           });
           RAV_CHECK(ok || !countOk, RAV_MSG_RANGE_OR_COUNT_NB);

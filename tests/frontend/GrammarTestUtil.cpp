@@ -7,6 +7,7 @@
 
 #include "frontend/CmdToolManager.h"
 #include "frontend/grammar/GrammarActions.h"
+#include "frontend/lexer/Scanner.h"
 #include "frontend/lexer/TokenIds.h"
 #include "frontend/model/Token.h"
 #include "frontend/parser/ParseDriver.h"
@@ -37,6 +38,7 @@ std::string dumpCmdObject(const CmdObject& command) {
 
 ParseResult parseNormalized(const std::string& line) {
     resetDriveList();
+    g_newSyntax = false;  // each line as the first of a run: the legacy pass scans in old-syntax mode
     CmdObject command;
     testing::internal::CaptureStdout();
     ArrayList<Token*>* tokens = parseCommandLine(line.c_str(), &command);

@@ -36,6 +36,14 @@ class FrontEnd(unittest.TestCase):
         _, out = run("ravcli", "/c0-300", "show", cwd=self.cwd)
         self.assertTrue(out.startswith("\nInvalid object range or count\n\n"), out)
 
+    def test_largest_enclosure_range_runs_through(self):
+        # 65,535 enclosure options are the most a path may carry; one more is refused by count.
+        _, out = run("ravcli", "/c0/e0-65535", "show", cwd=self.cwd)
+        self.assertTrue(out.startswith("\nInvalid object range or count \n\n"), out[:200])
+        host = simhost.host(simhost.controller(0))
+        result = simhost.run(["/c0/e0-65534", "show", "J"], state=host)
+        self.assertIn("Controllers", json.loads(result.stdout))
+
     def test_controller_not_found_json(self):
         code, out = run("ravcli", "/c251", "show", "J", cwd=self.cwd)
         doc = json.loads(out)
