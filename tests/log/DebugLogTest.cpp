@@ -12,20 +12,12 @@
 
 #include "log/DebugLog.h"
 #include "log/DebugLogger.h"
+#include "tests/output/TempDir.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+std::string readFile(const std::string& path) { return TempDir::read(path); }
+void writeFile(const std::string& path, const std::string& text) { TempDir::write(path, text); }
 
 bool exists(const std::string& path) {
     struct stat st;

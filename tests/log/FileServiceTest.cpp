@@ -14,32 +14,17 @@
 #include "log/LegacyLog.h"
 #include "log/SolmiraLog.h"
 #include "log/TextHelpers.h"
+#include "tests/output/TempDir.h"
 
 namespace {
 
 class ScratchDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/rav_filesvc_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
-    std::string file(const std::string& name) const { return dir + "/" + name; }
-    static std::string read(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static void write(const std::string& p, const std::string& text) {
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out << text;
-    }
-    std::string dir;
+    void SetUp() override { ASSERT_TRUE(scratch.made()); }
+    std::string file(const std::string& name) const { return scratch.file(name); }
+    static std::string read(const std::string& p) { return TempDir::read(p); }
+    static void write(const std::string& p, const std::string& text) { TempDir::write(p, text); }
+    TempDir scratch{"rav_filesvc"};
 };
 
 class ForeignHandle : public FileHandle {};

@@ -6,18 +6,24 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 class TempDir {
 public:
-    TempDir() {
-        char pattern[] = "/tmp/rav_output_XXXXXX";
-        path = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+    explicit TempDir(const char* prefix = "rav_output") {
+        std::string pattern = std::string("/tmp/") + prefix + "_XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        // Without a directory of its own the path stays empty and nothing is removed.
+        if (mkdtemp(name.data()) != nullptr) path = name.data();
     }
     ~TempDir() {
+        if (path.empty()) return;
         std::string cmd = "rm -rf '" + path + "'";
         if (system(cmd.c_str()) != 0) {
         }
     }
+    bool made() const { return !path.empty(); }
     std::string file(const std::string& name) const { return path + "/" + name; }
     static std::string read(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
