@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <set>
 #include <sstream>
 
 namespace simhost {
@@ -60,6 +60,57 @@ bool readNumber(const json& v, uint64_t* out) {
     return false;
 }
 
+// What readState answers for a file that does not exist.
+const char kMissing[] = "missing";
+
+// Reads the state file whole; the fault text, kMissing, or empty. Only a regular file of at most
+// kMaxStateBytes is read, so a FIFO, a device or a huge file neither blocks nor exhausts memory.
+std::string readState(const std::string& path, std::string* text) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT ? kMissing : std::strerror(errno);
+    struct stat st;
+    std::string fault;
+    if (fstat(fd, &st) != 0) {
+        fault = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        fault = "not a regular file";
+    } else if (static_cast<uint64_t>(st.st_size) > kMaxStateBytes) {
+        fault = "larger than " + std::to_string(kMaxStateBytes) + " bytes";
+    }
+    char chunk[65536];
+    while (fault.empty()) {
+        ssize_t n = ::read(fd, chunk, sizeof(chunk));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fault = std::strerror(errno);
+        if (n <= 0) break;
+        text->append(chunk, static_cast<size_t>(n));
+        if (text->size() > kMaxStateBytes) fault = "larger than " + std::to_string(kMaxStateBytes) + " bytes";
+    }
+    ::close(fd);
+    return fault;
+}
+
+// Deepest nesting of arrays and objects in a JSON text, strings skipped. Checked before parsing:
+// writing and copying documents recurse once per level.
+size_t nestingDepth(const std::string& text) {
+    size_t depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char ch : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (ch == '\\') escaped = true;
+            else if (ch == '"') inString = false;
+        } else if (ch == '"') {
+            inString = true;
+        } else if (ch == '[' || ch == '{') {
+            if (++depth > deepest) deepest = depth;
+        } else if ((ch == ']' || ch == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 std::string checkNumberMember(const json& object, const char* member, const std::string& where) {
     if (!object.contains(member)) return std::string();
     uint64_t n;
@@ -91,13 +142,18 @@ std::string validate(const json& state) {
     if (!state.is_object()) return "the document is not an object";
     if (!state.contains("controllers") || !state["controllers"].is_array()) return "\"controllers\" is not an array";
     const json& controllers = state["controllers"];
+    if (controllers.size() > kMaxControllers)
+        return "more than " + std::to_string(kMaxControllers) + " controllers";
+    std::set<uint64_t> ids;
     for (size_t i = 0; i < controllers.size(); ++i) {
         const json& c = controllers[i];
         std::string where = "controller " + std::to_string(i);
         if (!c.is_object()) return where + " is not an object";
-        if (!c.contains("id") || !isUnsigned(c["id"])) return where + ": \"id\" is not an unsigned number";
-        for (size_t j = 0; j < i; ++j)
-            if (controllers[j]["id"] == c["id"]) return where + ": id " + c["id"].dump() + " is used twice";
+        // Library controller ids are 32-bit.
+        if (!c.contains("id") || !isUnsigned(c["id"]) || c["id"].get<uint64_t>() > 0xFFFFFFFFu)
+            return where + ": \"id\" is not an unsigned 32-bit number";
+        if (!ids.insert(c["id"].get<uint64_t>()).second)
+            return where + ": id " + c["id"].dump() + " is used twice";
         for (const char* member : {"oemId"}) {
             std::string fault = checkNumberMember(c, member, where);
             if (!fault.empty()) return fault;
@@ -163,20 +219,21 @@ bool SimHost::open(const std::string& statePath) {
             return false;
         }
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    std::string fault = readState(path, &text);
+    if (fault == kMissing) {
         doc = defaultHost();
         save();
         return true;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    json parsed = json::parse(text.str(), nullptr, false);
-    std::string fault;
-    if (parsed.is_discarded()) {
-        fault = "not valid JSON";
-    } else {
-        fault = validate(parsed);
+    json parsed;
+    if (fault.empty()) {
+        if (nestingDepth(text) > kMaxDepth) {
+            fault = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        } else {
+            parsed = json::parse(text, nullptr, false);
+            fault = parsed.is_discarded() ? "not valid JSON" : validate(parsed);
+        }
     }
     if (!fault.empty()) {
         std::fprintf(stderr, "simulated host: %s: %s\n", path.c_str(), fault.c_str());
@@ -199,10 +256,12 @@ void SimHost::close() {
 
 bool SimHost::save() {
     if (broken) return false;
-    std::string tmp = path + ".tmp." + std::to_string(getpid());
     std::string text = doc.dump(2) + "\n";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A fresh name (created exclusively): nothing planted under a guessable name is written through.
+    std::string tmp = path + ".tmp.XXXXXX";
+    int fd = mkostemp(&tmp[0], O_CLOEXEC);
     if (fd < 0) return false;
+    fchmod(fd, 0644);
     const char* p = text.data();
     size_t left = text.size();
     while (left > 0) {

@@ -10,6 +10,11 @@ namespace simhost {
 
 using json = nlohmann::json;
 
+// Bounds of a state file; a file beyond them is refused like one that does not parse.
+const size_t kMaxStateBytes = 16u << 20;
+const size_t kMaxDepth = 64;
+const size_t kMaxControllers = 256;
+
 // What a matching fault rule asks for.
 struct Fault {
     bool matched = false;

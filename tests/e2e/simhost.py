@@ -80,15 +80,18 @@ def host(*controllers, faults=()):
 
 class Run:
     """What one run left: `stdout`, `stderr`, `code`, `trace` (one text line per packet),
-    `state_path` and `state` (the state file parsed after the run, None when it does not parse)."""
+    `state_path` and `state` (the state file parsed after the run, None when it does not parse or is no
+    regular file)."""
 
     def __init__(self, stdout, stderr, code, trace, state_path):
         self.stdout, self.stderr, self.code, self.trace, self.state_path = stdout, stderr, code, trace, state_path
-        try:
-            with open(state_path) as f:
-                self.state = json.load(f)
-        except (OSError, ValueError):
-            self.state = None
+        self.state = None
+        if os.path.isfile(state_path):  # never a FIFO, which would wait for a writer
+            try:
+                with open(state_path) as f:
+                    self.state = json.load(f)
+            except (OSError, ValueError, RecursionError):
+                pass
 
     def packets(self):
         """The trace as dicts: {"packet": "6.3", "ctrl": "0", "opcode": "0x010E8481", "status": "0x0", ...};

@@ -3,6 +3,7 @@
 import json
 import os
 import shutil
+import stat
 import tempfile
 import unittest
 
@@ -50,24 +51,47 @@ class StateFile(unittest.TestCase):
             state = json.load(f)
         self.assertEqual([0, 0], [rule["count"] for rule in state["faults"]])
 
+    def assert_refused(self, path, timeout=120):
+        result = run(["/c0", "show"], state_path=path, timeout=timeout)
+        lines = result.stderr.splitlines()
+        self.assertEqual(1, len(lines), result.stderr[-2000:])
+        self.assertIn(path, lines[0])
+        self.assertIn("Controller 0 not found", result.stdout)
+        return lines[0]
+
     def test_a_corrupt_file_gives_one_line_and_stays_unchanged(self):
+        # A consumed rule would make the run write the state back, were the file taken.
+        consumed = b', "faults": [{"type": 6, "cmd": 3, "count": 9}]}'
         cases = {
             "not JSON": b'{"controllers": [ {"id": 0,\n',
             "invalid": b'{"controllers": [{"id": "zero"}]}\n',
             "not an object": b"[1, 2, 3]",
+            # Writing it back would recurse once per level.
+            "nested too deep": b'{"controllers": [{"id": 0, "x": ' + b"[" * 100000 + b"]" * 100000 + b"}]" + consumed,
+            "too large": b'{"controllers": [{"id": 0}]' + consumed + b" " * (17 << 20),
+            "id wider than 32 bits": b'{"controllers": [{"id": 0}, {"id": 4294967296}]}',
+            "too many controllers": b'{"controllers": [' + b",".join(b'{"id": %d}' % i for i in range(300)) + b"]}",
         }
         for name, content in cases.items():
             with self.subTest(name):
                 path = os.path.join(self.dir, name.replace(" ", "_") + ".json")
                 with open(path, "wb") as f:
                     f.write(content)
-                result = run(["/c0", "show"], state_path=path)
-                lines = result.stderr.splitlines()
-                self.assertEqual(1, len(lines), result.stderr)
-                self.assertIn(path, lines[0])
-                self.assertIn("Controller 0 not found", result.stdout)
+                self.assert_refused(path)
                 with open(path, "rb") as f:
                     self.assertEqual(content, f.read())
+
+    def test_a_state_path_that_is_no_regular_file_is_neither_read_nor_replaced(self):
+        fifo = os.path.join(self.dir, "fifo.json")
+        os.mkfifo(fifo)  # reading it would wait for a writer forever
+        loop = os.path.join(self.dir, "loop.json")
+        os.symlink(loop, loop)  # cannot be opened, yet is there: it must not be taken as missing
+        folder = os.path.join(self.dir, "folder.json")
+        os.mkdir(folder)
+        for path, still in ((fifo, stat.S_ISFIFO), (loop, stat.S_ISLNK), (folder, stat.S_ISDIR)):
+            with self.subTest(os.path.basename(path)):
+                self.assert_refused(path, timeout=30)
+                self.assertTrue(still(os.lstat(path).st_mode))
 
     def test_consumed_counts_persist_between_runs(self):
         state = host(controller(10), controller(20),
