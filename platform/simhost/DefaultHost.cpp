@@ -67,7 +67,8 @@ json defaultHost() {
     drives.push_back(drive(4, 4, "SAS", "SSD", "online", tb / 2, "SIMSD-S0480", "Y7K0A01T", "AM05"));
     drives.push_back(drive(5, 5, "SAS", "SSD", "online", tb / 2, "SIMSD-S0480", "Y7K0A02T", "AM05"));
     drives.push_back(drive(6, 6, "SATA", "HDD", "unconfiguredGood", tb, "SIMHD-A1000", "WMC6M0D1", "RR07"));
-    drives.push_back(drive(7, 7, "SATA", "HDD", "hotSpare", tb, "SIMHD-A1000", "WMC6M0D2", "RR07"));
+    // The global spare can stand in for a member of drive group 0: same kind, no smaller.
+    drives.push_back(drive(7, 7, "SAS", "HDD", "hotSpare", 2 * tb, "SIMHD-S2000", "ZC1A0AB7", "N004"));
     drives.push_back(drive(8, 8, "SATA", "SSD", "unconfiguredGood", tb / 4, "SIMSD-A0240", "S47MNA0M1", "HXM7"));
     drives.push_back(drive(9, 9, "SATA", "SSD", "jbod", tb / 4, "SIMSD-A0240", "S47MNA0M2", "HXM7"));
     drives.push_back(drive(10, 10, "NVMe", "SSD", "unconfiguredGood", 2 * tb, "SIMSD-N1920", "S4YNNE0N1", "EPK98B5Q"));

@@ -28,6 +28,14 @@ class StateFile(unittest.TestCase):
         self.assertEqual(12, len(first["drives"]))
         kinds = {(d["interface"], d["media"]) for d in first["drives"]}
         self.assertGreaterEqual(len(kinds), 4)
+        # Every spare can replace a member of some drive group: same kind, at least as large.
+        drives = {d["deviceId"]: d for d in first["drives"]}
+        def covers(spare, member):
+            return ((spare["interface"], spare["media"]) == (member["interface"], member["media"])
+                    and spare["sizeBlocks"] >= member["sizeBlocks"])
+        for spare in first["spares"]:
+            self.assertTrue(any(covers(drives[spare["deviceId"]], drives[m])
+                                for group in first["driveGroups"] for m in group["drives"]), spare)
         self.assertEqual("", result.stderr)
 
     def test_the_default_path_follows_xdg_state_home(self):
