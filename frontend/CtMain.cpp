@@ -1,6 +1,8 @@
 // Program entry of the command-line front end: argument words, edition, debug log, one command.
 #include "frontend/CtMain.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -12,6 +14,7 @@
 #include "frontend/edition/EditionBlock.h"
 #include "log/DebugLog.h"
 #include "log/DebugLogger.h"
+#include "output/CtMessage.h"
 #include "output/OutputSink.h"
 
 namespace {
@@ -29,24 +32,54 @@ CmdToolCleaner::~CmdToolCleaner() {
     releaseVendorDeviceList();
 }
 
-std::string CtMain::buildCommandLine(int argc, char** argv) {
-    if (argc <= 0 || !argv) return std::string();
-    if (argc == 1) return "pleh ? ";
-    std::string line;
-    const char* first = argv[1] ? argv[1] : "";
-    line += (equalsIgnoringCase(first, "-v") || equalsIgnoringCase(first, "v")) ? "version" : first;
-    line += ' ';
+void* (*CtMain::allocateLine)(size_t) = malloc;
+
+char* CtMain::joinCommandLine(int argc, char** argv) {
+    const char* fixed = nullptr;
+    if (argc <= 0 || !argv) fixed = "";
+    else if (argc == 1) fixed = "pleh ? ";
+    const char* first = fixed ? "" : (argv[1] ? argv[1] : "");
+    if (!fixed && (equalsIgnoringCase(first, "-v") || equalsIgnoringCase(first, "v"))) first = "version";
+
+    size_t length = fixed ? strlen(fixed) : strlen(first) + 1;
+    for (int i = 2; !fixed && i < argc; ++i) {
+        size_t word = argv[i] ? strlen(argv[i]) : 0;
+        if (word >= SIZE_MAX - length) return nullptr;
+        length += word + 1;
+    }
+    char* line = static_cast<char*>(allocateLine(length + 1));
+    if (!line) return nullptr;
+    if (fixed) {
+        memcpy(line, fixed, length + 1);
+        return line;
+    }
+
+    size_t used = 0;
+    auto append = [line, &used](const char* word) {
+        size_t n = strlen(word);
+        memcpy(line + used, word, n);
+        used += n;
+        line[used++] = ' ';
+    };
+    append(first);
     bool helpWord = false;
     bool legacyWord = false;
     for (int i = 2; i < argc; ++i) {
         const char* word = argv[i] ? argv[i] : "";
         if (isHelpWord(word)) helpWord = true;
         if (equalsIgnoringCase(word, "LEGACY")) legacyWord = true;
-        line += word;
-        line += ' ';
+        append(word);
     }
+    line[used] = '\0';
     if (helpWord && !legacyWord) helpMode = true;
     return line;
+}
+
+std::string CtMain::buildCommandLine(int argc, char** argv) {
+    char* line = joinCommandLine(argc, argv);
+    std::string text = line ? line : "";
+    free(line);
+    return text;
 }
 
 void CtMain::rewriteArguments(int argc, char** argv, bool* nolog) {
@@ -80,9 +113,15 @@ int CtMain::main(int argc, char** argv) {
     }
     DebugLogger* log = DebugLogger::getInstance(nolog ? 1 : 0);
 
-    std::string line = buildCommandLine(argc, argv);
+    char* line = joinCommandLine(argc, argv);
+    if (!line) {
+        printMessage(1, "\nMemory Allocation Failed.\n");
+        if (log) DebugLogger::release();
+        return 1;
+    }
     std::string normalized;
-    manager->normalizeCommand(line.c_str(), normalized);
+    manager->normalizeCommand(line, normalized);
+    free(line);
     debugLog(1, "CtMain::main processing for command=%s", maskSecrets(normalized).c_str());
 
     result = manager->processCommand(normalized.c_str(), nullptr);

@@ -70,6 +70,20 @@ TEST(Entry, CommandLineAndHelpMode) {
     helpMode = false;
 }
 
+TEST(Entry, NoMemoryForTheLine) {
+    void* (*saved)(size_t) = CtMain::allocateLine;
+    int savedLevel = DebugLogger::getDebugLevel();
+    CtMain::allocateLine = [](size_t) -> void* { return nullptr; };
+    Argv args({"ravcli", "/c0", "show", "nolog"});
+    testing::internal::CaptureStdout();
+    int result = CtMain::main(args.argc(), args.argv());
+    std::string out = testing::internal::GetCapturedStdout();
+    CtMain::allocateLine = saved;
+    DebugLogger::setDebugLevel(savedLevel);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(out, "\nMemory Allocation Failed.\n");
+}
+
 TEST(Entry, EditionFilter) {
     EditionBlock block = kRavcliEditionBlock;
     EXPECT_TRUE(isOemSupportedBy(block, 1));
