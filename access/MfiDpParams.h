@@ -28,6 +28,10 @@ public:
     uint32_t getBufferSize() const { return bufferSize; }
     void setBufferSize(uint32_t size) { bufferSize = size; }
 
+protected:
+    // The frame of a DCMD or driver command (command 5): length from slot 5, flags from slot 6.
+    void buildDcmdFrame(uint32_t opcode, const uint32_t mbox[3], uint8_t sgeCount);
+
 private:
     uint8_t frameCommand;
     MfiFrame frame;
