@@ -145,7 +145,9 @@ class LibraryLifecycle(unittest.TestCase):
     def test_missing_entry_point(self):
         result = run(["/c0", "show"], state=host(controller(10)), library="noentry")
         self.assertIn(NOT_FOUND % 0, result.stdout)
-        self.assertNotEqual(0, result.code)
+        # The library is loaded, so it is told to exit; without an entry point that answers 1.
+        self.assertIn(EXIT_FAILED, result.stdout)
+        self.assertEqual(1, result.code)
         self.assertEqual([], result.trace)
 
 
