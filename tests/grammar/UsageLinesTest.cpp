@@ -1,6 +1,10 @@
 // Usage lines of the help table, filled in with values, parse into the command they describe.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "commands/help/HelpTable.h"
 #include "grammar/GrammarCase.h"
 
 namespace {
@@ -75,4 +79,38 @@ TEST(GrammarUsageLines, RepresentativeLinePerFamilyParses) {
         EXPECT_TRUE(parsed.accepted) << parsed.message;
         EXPECT_EQ(parsed.dump.substr(0, parsed.dump.find(" |")), usage.command);
     }
+}
+
+// The add-VD usage rows list the power-saving policies as "word(short word)|...": every
+// spelling they offer must be one the grammar takes.
+TEST(GrammarUsageLines, PowerSavingPoliciesOfTheAddVdRowsParse) {
+    uint32_t count = 0;
+    const HelpEntry* table = getHelpTable(&count);
+    const std::string head = "DimmerSwitch(ds)=";
+    int rows = 0;
+    for (uint32_t i = 0; i < 442 && i < count; ++i) {
+        const std::string text = table[i].usageText;
+        const size_t at = text.find(head);
+        if (at == std::string::npos) continue;
+        ++rows;
+        std::string list = text.substr(at + head.size(), text.find(']', at) - at - head.size());
+        std::vector<std::string> words;
+        std::string word;
+        for (char c : list + "|") {
+            if (c == '|' || c == '(' || c == ')') {
+                if (!word.empty()) words.push_back(word);
+                word.clear();
+            } else if (c != '\n' && c != '\t' && c != ' ') {
+                word += c;
+            }
+        }
+        const std::string line = text.find(" each ") != std::string::npos ? "/c0 add vd each r0 drives=252:0 ds="
+                                                                          : "/c0 add vd r1 drives=252:0-1 ds=";
+        for (const std::string& w : words) {
+            SCOPED_TRACE("row " + std::to_string(i + 1) + ": " + line + w);
+            ParsedLine parsed = parseLine(line + w);
+            EXPECT_TRUE(parsed.accepted) << parsed.message;
+        }
+    }
+    EXPECT_EQ(rows, 6);
 }
