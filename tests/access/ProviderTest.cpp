@@ -155,6 +155,21 @@ TEST_F(ProviderTest, DriverCommandPacket) {
     EXPECT_EQ(2, r.block[12]);
     EXPECT_EQ(7u, u32At(r.block.data(), 16));
     EXPECT_EQ(9u, u32At(r.block.data(), 24));
+
+    // The opcode's 112 bytes reach a caller who holds 64 only through a buffer of the provider's.
+    lib().packets.clear();
+    lib().status = 0;
+    lib().onCall = [](QxLibCmdParam*, uint8_t* block) {
+        uint8_t* reply = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(u32At(block, 28)));
+        std::memset(reply, 0xAB, u32At(block, 0));
+    };
+    std::unique_ptr<uint8_t[]> small(new uint8_t[64]);
+    DriverMfiDPParams sized(VX_DRIVER_CTRL_INFO_GET, 0, 0, 0, small.get(), 64);
+    sized.setControllerId(&id);
+    EXPECT_EQ(0, dp->sendDriverCommand(&sized));
+    EXPECT_EQ(112u, u32At(only().block.data(), 0));
+    EXPECT_NE(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(small.get())), u32At(only().block.data(), 28));
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(0xAB, small[i]);
 }
 
 TEST_F(ProviderTest, ScsiBlockAndCopyBackOnFailureBoundedByTheRequest) {
