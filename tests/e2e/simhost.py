@@ -146,7 +146,14 @@ class Started:
         self._cleanup = cleanup
 
     def wait(self, timeout=120):
-        out, err = self.process.communicate(timeout=timeout)
+        try:
+            out, err = self.process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()  # a hung run must not outlive its test
+            self.process.communicate()
+            if self._cleanup:
+                shutil.rmtree(self.workdir, ignore_errors=True)
+            raise
         trace = []
         if os.path.exists(self.trace_path):
             with open(self.trace_path) as f:
