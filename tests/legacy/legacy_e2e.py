@@ -47,11 +47,6 @@ def secrets_stay_out_of_the_log(failures):
             failures.append("debug log does not hide the pass phrases: %r" % log[-400:])
 
 
-def diverts_console(line):
-    """Trailing options that turn console output off or send it to a file."""
-    return any(w.lstrip("-").lower() in ("silent", "logfile", "applogfile") for w in line.split())
-
-
 def main():
     failures = []
     secrets_stay_out_of_the_log(failures)
@@ -59,12 +54,10 @@ def main():
     for kind, line in cases:
         status, out = run(line.split())
         if kind == "A":
-            if diverts_console(line):
-                # Where the answer goes is the console printer's business; it is refused all the same.
-                if status != 1 or "syntax error" in out:
-                    failures.append("%r: status %d, output %r" % (line, status, out[:300]))
-            # One "Command Status" block with a failure, no controller and the deprecation text.
-            elif status != 1 or DEPRECATED not in out or "Failure" not in out or "Controller =" in out:
+            # One "Command Status" block with a failure, no controller and the deprecation text. The
+            # answer goes through the output sink, which "-Silent" and "-LogFile" (console printer
+            # settings) do not divert: the refusal stays on standard output.
+            if status != 1 or DEPRECATED not in out or "Failure" not in out or "Controller =" in out:
                 failures.append("%r: status %d, output %r" % (line, status, out[:300]))
             continue
         if DEPRECATED in out:
