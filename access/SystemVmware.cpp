@@ -76,8 +76,9 @@ void* SystemVmware::loadLibrary(const char* stem) {
     if (handle != nullptr) return handle;
     handle = openIn(executableDir(), stem);
     if (handle != nullptr) return handle;
+    // Standard error, so the loader's reason never breaks a JSON answer on standard output.
     const char* reason = dlerror();
-    std::printf("%s\n", reason != nullptr ? reason : "cannot load library");
+    std::fprintf(stderr, "%s\n", reason != nullptr ? reason : "cannot load library");
     return nullptr;
 }
 

@@ -42,11 +42,13 @@ TEST(SystemLoadLibrary, NeverTakesALibraryFromTheWorkingDirectory) {
     ASSERT_NE(nullptr, getcwd(previous, sizeof(previous)));
     ASSERT_EQ(0, chdir(dir.c_str()));
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     void* handle = SystemVmware::getInstance()->loadLibrary("planted");
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
     ASSERT_EQ(0, chdir(previous));
     EXPECT_EQ(nullptr, handle);
-    // The loader's reason, one line.
+    // The loader's reason, one line on standard error.
     EXPECT_NE(std::string::npos, printed.find("libplanted.so"));
     EXPECT_EQ('\n', printed.back());
     unlink((dir + "/libplanted.so").c_str());

@@ -1,5 +1,6 @@
 """Detection, the OEM query and the library's failure paths, through the real binary."""
 
+import json
 import os
 import unittest
 
@@ -136,11 +137,18 @@ class LibraryLifecycle(unittest.TestCase):
 
     def test_missing_library(self):
         result = run(["/c0", "show"], state=host(controller(10)), library="missing")
-        self.assertIn("libquarrix.so", result.stdout)
+        self.assertIn("libquarrix.so", result.stderr)
+        self.assertNotIn("libquarrix.so", result.stdout)
         self.assertIn(NOT_FOUND % 0, result.stdout)
         self.assertNotIn(EXIT_FAILED, result.stdout)
         self.assertNotEqual(0, result.code)
         self.assertEqual([], result.trace)
+
+    def test_missing_library_json_stays_one_document(self):
+        result = run(["/c0", "show", "J"], state=host(controller(10)), library="missing")
+        status = json.loads(result.stdout)["Controllers"][0]["Command Status"]
+        self.assertEqual(NOT_FOUND % 0, status["Description"])
+        self.assertNotEqual(0, result.code)
 
     def test_missing_entry_point(self):
         result = run(["/c0", "show"], state=host(controller(10)), library="noentry")
