@@ -43,7 +43,11 @@ std::string maskSecrets(const std::string& line) {
             size_t close = out.find('"', p + 1);
             p = close == std::string::npos ? out.size() : close + 1;
         } else {
-            while (p < out.size() && !isBlank(out[p])) ++p;
+            while (p < out.size() && !isBlank(out[p])) {
+                // Normalisation puts a blank after every path separator before "=": the key goes on.
+                if ((out[p] == '/' || out[p] == '\\') && p + 1 < out.size() && out[p + 1] == ' ') ++p;
+                ++p;
+            }
         }
         // The key word itself may be the value of another (a mistyped line): mask anyway.
         if (p > start) out.replace(start, p - start, "********");

@@ -19,6 +19,8 @@ TEST(LegacySecretMask, EveryKeyOptionOfTheOldSyntaxIsHidden)
         {"-ChangeSecurityKey -UseEKMS -oldpassphrase Zp0 -a0 ", {"Zp0", nullptr}},
         {"-VerifySecurityKey -SECURITYKEY \"Zk two\" -a0 ", {"Zk", nullptr}},
         {"-CfgForeign -Import -Passphrase Zp2 -a0 ", {"Zp2", nullptr}},
+        // The line is logged normalised: a blank follows each "/" or "\" inside the key.
+        {"-CreateSecurityKey -SecurityKey Zk/ 3\\ Zq -a0 ", {"3", "Zq"}},
     };
     for (const Case& c : cases) {
         std::string masked = maskSecrets(c.line);
