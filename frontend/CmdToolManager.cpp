@@ -50,6 +50,15 @@ int tokenInt(Token* token) {
     return KeyValue::textToInt(value->toString().c_str());
 }
 
+// The operand at the iterator: consumed whatever it is; false when it is missing or no number.
+bool takeNumber(ArrayListIterator<Token*>& it, int* value) {
+    if (it.isEnd()) return false;
+    it.current()->setUsed(1);
+    if (it.current()->getId() != TOKEN_NUMBER) return false;
+    *value = tokenInt(it.current());
+    return true;
+}
+
 uint8_t changePrintFlags(uint8_t clear, uint8_t set) {
     CtPrint* printer = CtPrint::getInstance();
     if (!printer) return 0;
@@ -111,6 +120,7 @@ int CmdToolManager::normalizeCommand(const char* line, std::string& normalized) 
 int CmdToolManager::applyGlobalOptions(ArrayList<Token*>* tokens) {
     if (!tokens) return 0;
     int result = 0;
+    int number = 0;
     CtPrint* printer = CtPrint::getInstance();
     ArrayListIterator<Token*> it(tokens);
     for (it.reset(); !it.isEnd(); it.next()) {
@@ -128,18 +138,13 @@ int CmdToolManager::applyGlobalOptions(ArrayList<Token*>* tokens) {
                 if (it.current()->getId() == TOKEN_EQUAL) {
                     it.current()->setUsed(1);
                     it.next();
-                    if (it.isEnd()) {
-                        result = -1;
-                        break;
-                    }
                 }
-                it.current()->setUsed(1);
                 // After "=" as well, only a number is a page length; anything else counts as missing.
-                if (it.current()->getId() != TOKEN_NUMBER) {
+                if (!takeNumber(it, &number)) {
                     result = -1;
                     break;
                 }
-                if (printer) printer->setPageLength(static_cast<uint8_t>(tokenInt(it.current())));
+                if (printer) printer->setPageLength(static_cast<uint8_t>(number));
                 break;
             case 344:  // SILENT
                 token->setUsed(1);
@@ -148,16 +153,11 @@ int CmdToolManager::applyGlobalOptions(ArrayList<Token*>* tokens) {
             case TOKEN_SET_LOG_LEVEL:
                 token->setUsed(1);
                 it.next();
-                if (it.isEnd()) {
+                if (!takeNumber(it, &number)) {
                     result = -1;
                     break;
                 }
-                it.current()->setUsed(1);
-                if (it.current()->getId() != TOKEN_NUMBER) {
-                    result = -1;
-                    break;
-                }
-                setCtDbgLogLevel(static_cast<uint8_t>(tokenInt(it.current())));
+                setCtDbgLogLevel(static_cast<uint8_t>(number));
                 break;
             case TOKEN_SET_LOG_FILE_NAME:
             case 347:  // APPLOGFILE

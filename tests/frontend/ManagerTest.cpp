@@ -78,6 +78,7 @@ TEST(GlobalOptions, PageAndSilent) {
     EXPECT_EQ(bad.used, (std::vector<bool>{true, true}));
 
     EXPECT_EQ(apply({{TOKEN_PAGE, "page", 0}, {TOKEN_EQUAL, "=", 0}, {TOKEN_ALPHANUM_CONSTANT, "x", 0}}).result, -1);
+    EXPECT_EQ(apply({{TOKEN_PAGE, "page", 0}, {TOKEN_EQUAL, "=", 0}}).result, -1);
     EXPECT_EQ(apply({{kSilent, "silent", 0}}).flags, CtPrint::kLogCopy);
 }
 
