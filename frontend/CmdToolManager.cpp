@@ -287,6 +287,15 @@ int CmdToolManager::processCommand(const char* line, CmdObject* command) {
         list->add(command);
     }
 
+    setRunFlags(list);
+
+    int result = dispatchCommands(list);
+    // A controller reported as not found must not let the run end as a success.
+    if (controllerRejected && result == 0) result = -1;
+    return result;
+}
+
+void CmdToolManager::setRunFlags(ArrayList<ParsedObject*>* list) {
     for (uint16_t i = 0; i < list->getCount(); ++i) {
         uint16_t verb = list->get(i)->getTokenId();
         if (verb == TOKEN_DOWNLOAD) downloadCommand = true;
@@ -305,11 +314,6 @@ int CmdToolManager::processCommand(const char* line, CmdObject* command) {
         for (auto it = options->begin(); it != options->end(); ++it, ++position)
             if (position >= first && *it && (*it)->getTokenId() == TOKEN_VXONLY) vxOnlyCommand = true;
     }
-
-    int result = dispatchCommands(list);
-    // A controller reported as not found must not let the run end as a success.
-    if (controllerRejected && result == 0) result = -1;
-    return result;
 }
 
 int dispatchCommands(ArrayList<ParsedObject*>* list) {

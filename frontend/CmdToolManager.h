@@ -22,6 +22,9 @@ public:
     // Prints one "Command Status" object; returns 0.
     int printStatus(int failure, const char* description, int ctrlIndex);
     bool isNewSyntaxCommand() const { return newSyntaxCommand; }
+    // From the dispatch list: the verb flags of the first entry with such a verb, and
+    // vxOnlyCommand when an entry holds TOKEN_VXONLY after its controller options.
+    static void setRunFlags(ArrayList<ParsedObject*>* list);
 
     CmdToolManager(const CmdToolManager&) = delete;
     CmdToolManager& operator=(const CmdToolManager&) = delete;

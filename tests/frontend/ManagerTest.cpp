@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frontend/CmdToolManager.h"
+#include "frontend/RunFlags.h"
 #include "frontend/lexer/Scanner.h"
 #include "frontend/parser/ParseDriver.h"
 #include "frontend/lexer/TokenIds.h"
@@ -106,6 +107,40 @@ TEST(GlobalOptions, LogFileLevelAndModes) {
     EXPECT_EQ(getCmdToolLogMode(), 2);
     EXPECT_EQ(getCtDbgLogMode(), 2);
     EXPECT_EQ(off.flags, CtPrint::kConsole);
+}
+
+TEST(RunFlags, FirstFlaggedVerbAndVxOnlyAfterTheControllers) {
+    struct Case {
+        std::vector<uint16_t> verbs;           // one entry per verb
+        std::vector<uint16_t> options;         // the options of every entry
+        bool download, erase, setGet, vxOnly;
+    } cases[] = {
+        {{TOKEN_SHOW}, {TOKEN_OBJ_CONTROLLER, TOKEN_VXONLY}, false, false, false, true},
+        // Among the first n options (n controller options) VXONLY is not looked for.
+        {{TOKEN_SHOW}, {TOKEN_VXONLY, TOKEN_OBJ_CONTROLLER, TOKEN_OBJ_CONTROLLER}, false, false, false, false},
+        {{TOKEN_SHOW, TOKEN_DOWNLOAD, TOKEN_ERASE}, {TOKEN_OBJ_CONTROLLER}, true, false, false, false},
+        {{TOKEN_ERASE, TOKEN_SET}, {}, false, true, false, false},
+        {{TOKEN_GET}, {}, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        downloadCommand = eraseCommand = setGetCommand = vxOnlyCommand = false;
+        std::vector<KeyValue> options;
+        for (uint16_t id : c.options) options.emplace_back(id, "0");
+        ArrayList<ParsedObject*> list(4);
+        for (uint16_t verb : c.verbs) {
+            CmdObject* entry = new CmdObject();
+            entry->setTokenId(verb);
+            for (KeyValue& option : options) entry->getKeyValueList()->add(&option);
+            list.add(entry);
+        }
+        CmdToolManager::setRunFlags(&list);
+        EXPECT_EQ(downloadCommand, c.download) << c.verbs[0];
+        EXPECT_EQ(eraseCommand, c.erase) << c.verbs[0];
+        EXPECT_EQ(setGetCommand, c.setGet) << c.verbs[0];
+        EXPECT_EQ(vxOnlyCommand, c.vxOnly) << c.verbs[0];
+        for (uint16_t i = 0; i < list.getCount(); ++i) delete list.get(i);
+    }
+    downloadCommand = eraseCommand = setGetCommand = vxOnlyCommand = false;
 }
 
 TEST(Tokenizer, FallsBackToGeneralHelp) {
