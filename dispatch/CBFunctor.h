@@ -78,7 +78,7 @@ private:
 
 namespace cbfunctor_detail {
 
-template <typename Functor, typename Fn>
+template <typename Fn>
 struct FunctionThunk1 {
     template <typename P1, typename RT>
     static RT call(const CBFunctor1wRet<P1, RT>& f, P1 p1) {
@@ -87,7 +87,7 @@ struct FunctionThunk1 {
     }
 };
 
-template <typename Functor, typename Fn>
+template <typename Fn>
 struct FunctionThunk2 {
     template <typename P1, typename P2, typename RT>
     static RT call(const CBFunctor2wRet<P1, P2, RT>& f, P1 p1, P2 p2) {
@@ -121,7 +121,7 @@ template <typename P1, typename RT>
 struct Arity<CBFunctor1wRet<P1, RT>> {
     template <typename Fn>
     static CBFunctor1wRet<P1, RT> fromFunction(Fn fn) {
-        return CBFunctor1wRet<P1, RT>(&FunctionThunk1<CBFunctor1wRet<P1, RT>, Fn>::template call<P1, RT>, nullptr,
+        return CBFunctor1wRet<P1, RT>(&FunctionThunk1<Fn>::template call<P1, RT>, nullptr,
                                       reinterpret_cast<CBFunctorBase::PlainFunction>(fn), nullptr, 0);
     }
     template <typename Class, typename Member>
@@ -134,8 +134,8 @@ template <typename P1, typename P2, typename RT>
 struct Arity<CBFunctor2wRet<P1, P2, RT>> {
     template <typename Fn>
     static CBFunctor2wRet<P1, P2, RT> fromFunction(Fn fn) {
-        return CBFunctor2wRet<P1, P2, RT>(&FunctionThunk2<CBFunctor2wRet<P1, P2, RT>, Fn>::template call<P1, P2, RT>,
-                                          nullptr, reinterpret_cast<CBFunctorBase::PlainFunction>(fn), nullptr, 0);
+        return CBFunctor2wRet<P1, P2, RT>(&FunctionThunk2<Fn>::template call<P1, P2, RT>, nullptr,
+                                          reinterpret_cast<CBFunctorBase::PlainFunction>(fn), nullptr, 0);
     }
     template <typename Class, typename Member>
     static CBFunctor2wRet<P1, P2, RT> fromMember(Class* obj, Member m) {
