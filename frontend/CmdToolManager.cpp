@@ -128,7 +128,7 @@ int CmdToolManager::applyGlobalOptions(ArrayList<Token*>* tokens) {
         if (!token) continue;
         switch (token->getId()) {
             case TOKEN_PAGE:
-            case 343:  // PAGEBRK
+            case TOKEN_PAGEBRK:
                 token->setUsed(1);
                 it.next();
                 if (it.isEnd()) {
@@ -146,7 +146,7 @@ int CmdToolManager::applyGlobalOptions(ArrayList<Token*>* tokens) {
                 }
                 if (printer) printer->setPageLength(static_cast<uint8_t>(number));
                 break;
-            case 344:  // SILENT
+            case TOKEN_SILENT:
                 token->setUsed(1);
                 disableConsoleOutput();
                 break;
@@ -160,7 +160,7 @@ int CmdToolManager::applyGlobalOptions(ArrayList<Token*>* tokens) {
                 setCtDbgLogLevel(static_cast<uint8_t>(number));
                 break;
             case TOKEN_SET_LOG_FILE_NAME:
-            case 347:  // APPLOGFILE
+            case TOKEN_APP_LOG_FILE_NAME:
                 token->setUsed(1);
                 it.next();
                 if (!it.isEnd()) {
@@ -180,7 +180,7 @@ int CmdToolManager::applyGlobalOptions(ArrayList<Token*>* tokens) {
                 setCtDbgLogMode(2);
                 disableFileOutput();
                 break;
-            case 349:  // NEWFILE
+            case TOKEN_NEWLOGFILE:
                 token->setUsed(1);
                 setCmdToolLogMode(1);
                 setCtDbgLogMode(1);

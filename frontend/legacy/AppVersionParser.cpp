@@ -2,23 +2,14 @@
 #include "frontend/legacy/AppVersionParser.h"
 
 #include "frontend/legacy/AppVersionParsedObject.h"
+#include "frontend/lexer/TokenIds.h"
 #include "frontend/model/TokenValueStr.h"
 
 namespace {
 
-// Legacy numbers: the version word, the help words, "LEGACY" and the tokens after them.
-const uint16_t kAppVersion = 1;
-const uint16_t kHelp = 135;
-const uint16_t kHelpShort = 156;
-const uint16_t kQuestionMark = 165;
-const uint16_t kLegacy = 195;
-const uint16_t kAlphanumConstant = 342;
-const uint16_t kAdapter = 351;
-const uint16_t kAllAdapters = 352;
-
 bool isVersionOrHelp(uint16_t id)
 {
-    return id == kAppVersion || id == kHelp || id == kHelpShort || id == kQuestionMark;
+    return id == TOKEN_APPVERSION || id == TOKEN_HELP || id == TOKEN_HELP_SHT || id == TOKEN_Q_MARK;
 }
 
 }  // namespace
@@ -26,8 +17,8 @@ bool isVersionOrHelp(uint16_t id)
 AppVersionParser::AppVersionParser(uint16_t firstToken) : Parser(firstToken)
 {
     ownTokens = new ArrayList<Token*>(4);
-    ownTokens->add(new Token(kAppVersion, new TokenValueStr("v")));
-    const uint16_t served[] = {kAppVersion, kHelp, kHelpShort, kQuestionMark};
+    ownTokens->add(new Token(TOKEN_APPVERSION, new TokenValueStr("v")));
+    const uint16_t served[] = {TOKEN_APPVERSION, TOKEN_HELP, TOKEN_HELP_SHT, TOKEN_Q_MARK};
     for (uint16_t token : served) {
         registerHandler(token, bindMember<Handler>(this, &AppVersionParser::versionHelpHandler));
     }
@@ -43,11 +34,11 @@ Parser* AppVersionParser::create(unsigned short firstToken)
 ArrayList<unsigned short>* AppVersionParser::getTokenIdList()
 {
     ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(4);
-    ids->add(kAppVersion);
-    ids->add(kHelp);
-    ids->add(kHelpShort);
-    ids->add(kQuestionMark);
-    ids->add(kLegacy);
+    ids->add(TOKEN_APPVERSION);
+    ids->add(TOKEN_HELP);
+    ids->add(TOKEN_HELP_SHT);
+    ids->add(TOKEN_Q_MARK);
+    ids->add(TOKEN_LEGACY);
     return ids;
 }
 
@@ -62,7 +53,7 @@ int AppVersionParser::versionHelpHandler(ArrayList<Token*>* tokens, unsigned cha
     if (next >= tokens->getCount()) {
         return -1;
     }
-    while (next < tokens->getCount() && tokens->get(next)->getId() == kLegacy) {
+    while (next < tokens->getCount() && tokens->get(next)->getId() == TOKEN_LEGACY) {
         tokens->get(next)->setUsed(1);
         ++next;
     }
@@ -70,10 +61,10 @@ int AppVersionParser::versionHelpHandler(ArrayList<Token*>* tokens, unsigned cha
         return 0;
     }
     Token* after = tokens->get(next);
-    if (after->getId() == kAdapter || after->getId() == kAllAdapters) {
+    if (after->getId() == TOKEN_ADAPTER || after->getId() == TOKEN_ALL_ADAPTER) {
         return 0;  // left for the adapter handlers
     }
-    if (after->getId() == kAlphanumConstant) {
+    if (after->getId() == TOKEN_ALPHANUM_CONSTANT) {
         argument = after->getValue() ? after->getValue()->toString() : std::string();
         after->setUsed(1);
         return 0;
@@ -85,13 +76,13 @@ ArrayList<ParsedObject*>* AppVersionParser::parse(ArrayList<Token*>* tokens)
 {
     int result = dispatch(tokens);
     ArrayList<ParsedObject*>* parsed = new ArrayList<ParsedObject*>(4);
-    if (getFirstToken() == kAppVersion) {
+    if (getFirstToken() == TOKEN_APPVERSION) {
         ArrayList<unsigned char>& controllers = getControllers();
         if (controllers.getCount() == 0) {
-            parsed->add(new AppVersionParsedObject(kAppVersion, argument, ParsedObject::kNoController));
+            parsed->add(new AppVersionParsedObject(TOKEN_APPVERSION, argument, ParsedObject::kNoController));
         }
         for (uint16_t i = 0; i < controllers.getCount(); ++i) {
-            parsed->add(new AppVersionParsedObject(kAppVersion, argument, controllers.get(i)));
+            parsed->add(new AppVersionParsedObject(TOKEN_APPVERSION, argument, controllers.get(i)));
         }
         return parsed;
     }

@@ -1,16 +1,13 @@
 // Handler table and token walk shared by the old-syntax parsers.
 #include "frontend/legacy/Parser.h"
 
+#include "frontend/lexer/TokenIds.h"
 #include "frontend/model/TokenValueInt.h"
 #include "output/ConsoleCatalogue.h"
 #include "output/CtMessage.h"
 
 namespace {
 
-// Legacy numbers of the tokens the shared handlers look at.
-const uint16_t kLegacyAdapter = 351;
-const uint16_t kLegacyAllAdapters = 352;
-const uint16_t kLegacyNumber = 353;
 const unsigned char kHighestAdapter = 250;
 const unsigned char kAllAdapters = 252;
 // Positions are 8-bit; the walk ends before they would wrap.
@@ -29,8 +26,8 @@ Parser::Parser(uint16_t firstToken)
       defaultHandler(bindMember<Handler>(this, &Parser::unexpectedParameterHandler))
 {
     registerHandler(firstToken, bindMember<Handler>(this, &Parser::firstTokenHandler));
-    registerHandler(kLegacyAdapter, bindMember<Handler>(this, &Parser::adapterHandler));
-    registerHandler(kLegacyAllAdapters, bindMember<Handler>(this, &Parser::allAdaptersHandler));
+    registerHandler(TOKEN_ADAPTER, bindMember<Handler>(this, &Parser::adapterHandler));
+    registerHandler(TOKEN_ALL_ADAPTER, bindMember<Handler>(this, &Parser::allAdaptersHandler));
 }
 
 Parser::~Parser()
@@ -95,13 +92,13 @@ int Parser::firstTokenHandler(ArrayList<Token*>* tokens, unsigned char position)
 int Parser::adapterHandler(ArrayList<Token*>* tokens, unsigned char position)
 {
     Token* token = tokens->get(position);
-    if (token->getId() != kLegacyAdapter) {
+    if (token->getId() != TOKEN_ADAPTER) {
         return -1;
     }
     token->setUsed(1);
     for (uint16_t i = position + 1; i < tokens->getCount(); ++i) {
         Token* number = tokens->get(i);
-        if (number->getId() != kLegacyNumber) {
+        if (number->getId() != TOKEN_NUMBER) {
             break;
         }
         // Checked before narrowing, so that 256 cannot pass as adapter 0.
@@ -119,7 +116,7 @@ int Parser::adapterHandler(ArrayList<Token*>* tokens, unsigned char position)
 int Parser::allAdaptersHandler(ArrayList<Token*>* tokens, unsigned char position)
 {
     Token* token = tokens->get(position);
-    if (token->getId() != kLegacyAllAdapters) {
+    if (token->getId() != TOKEN_ALL_ADAPTER) {
         return -1;
     }
     controllers.add(kAllAdapters);
@@ -130,7 +127,7 @@ int Parser::allAdaptersHandler(ArrayList<Token*>* tokens, unsigned char position
 int Parser::unexpectedParameterHandler(ArrayList<Token*>* tokens, unsigned char position)
 {
     Token* token = tokens->get(position);
-    if (token->getId() == kLegacyNumber) {
+    if (token->getId() == TOKEN_NUMBER) {
         printMessage(MSG_UNEXPECTED_PARAM_NUM, numberOf(token));
     } else {
         std::string text = token->getValue() ? token->getValue()->toString() : std::string();

@@ -156,7 +156,7 @@ ScanStep firstWordStep(const char* matched) {
     if (isOneOf(id, kDirectFirstWords, RAV_COUNT(kDirectFirstWords))) {
         g_directValueMode = true;
         step.mode = kScanWord;
-    } else if (id == 14 || id == 96) {
+    } else if (id == TOKEN_ADPSETSASA || id == TOKEN_ADPSETSUBOEMID) {
         step.mode = kScanValue;
     } else if (id == TOKEN_LEGACY) {
         g_directValueMode = true;
@@ -187,7 +187,8 @@ ScanStep laterWordStep(const char* matched) {
         if (!g_mirrorSeen) g_expectValue = true;
     } else if (id == TOKEN_MIRROR) {
         g_mirrorSeen = true;
-    } else if (id == 275 || id == 276 || id == 288 || id == 290) {
+    } else if (id == TOKEN_STARTOFFSET || id == TOKEN_ENDOFFSET || id == TOKEN_SNAPSHOT_NAME ||
+               id == TOKEN_VIEW_NAME) {
         step.mode = kScanValue;
     } else if (id == TOKEN_LEGACY) {
         g_directValueMode = true;
@@ -220,10 +221,10 @@ ScanStep valueStep(const char* text) {
     lookupKeyword(g_keywordContext, word, &id, &next);
     int token = TOKEN_ALPHANUM_CONSTANT;
     switch (id) {
-        case TOKEN_PAGE: case 343: case 344: case TOKEN_NOLOG: case TOKEN_JSON:
+        case TOKEN_PAGE: case TOKEN_PAGEBRK: case TOKEN_SILENT: case TOKEN_NOLOG: case TOKEN_JSON:
             token = g_valueAfterSeparator ? static_cast<int>(TOKEN_ALPHANUM_CONSTANT) : static_cast<int>(id);
             break;
-        case 347:
+        case TOKEN_APP_LOG_FILE_NAME:
             token = id;
             step.mode = kScanSame;
             break;

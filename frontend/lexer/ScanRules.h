@@ -7,9 +7,6 @@
 
 #include "frontend/lexer/TokenIds.h"
 
-// Numbers only the legacy grammar knows: bracketed lists "[1:2,3:4]" and "[1,2]".
-const uint16_t kTokenChannelTargetList = 354;
-const uint16_t kTokenEncDevIdList = 412;
 // Returned instead of a token once the token list is full: no grammar declares it.
 const uint16_t kTokenListOverflow = 0xFFFE;
 

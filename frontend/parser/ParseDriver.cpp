@@ -3,6 +3,7 @@
 
 #include "frontend/grammar/GrammarActions.h"
 #include "frontend/lexer/Scanner.h"
+#include "frontend/lexer/TokenIds.h"
 #include "frontend/parser/LegacyParse.h"
 
 namespace {
@@ -37,7 +38,7 @@ ArrayList<Token*>* parseCommandLine(const char* text, CmdObject* command) {
 
     // The old version word is not reported as deprecated: the line is dropped.
     if (g_tokenList && g_tokenList->getCount() > 0 && g_tokenList->get(0) &&
-        g_tokenList->get(0)->getId() == 1) {
+        g_tokenList->get(0)->getId() == TOKEN_APPVERSION) {
         discardTokenList();
         return nullptr;
     }
