@@ -11,11 +11,7 @@ CliYaccInit
     ;
 
 standAlonePageOp
-    : TOKEN_PAGE
-      {
-          setCommand(TOKEN_HELP_VWCLI, TOKEN_CPID_HELP);
-          appendTokenIdOption(TOKEN_HELP_HELP, TOKEN_HELP_HELP);
-      }
+    : TOKEN_PAGE { generalHelp(); }
     ;
 
 VWclOption

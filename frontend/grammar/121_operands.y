@@ -33,11 +33,7 @@ CtrlNumber
     | TOKEN_RANGE_OF_NUMBERS
       {
           setObjectKind(1);
-          bool ok = forEachInRange($1, [](int32_t n) {
-              appendOption(TOKEN_OBJ_CONTROLLER, intToText(n));
-              return optionCount(TOKEN_OBJ_CONTROLLER) <= 255 && n <= 255;
-          });
-          RAV_CHECK(ok, RAV_MSG_RANGE_OR_COUNT_NB);
+          RAV_CHECK(appendRangeOptions(TOKEN_OBJ_CONTROLLER, $1, 255), RAV_MSG_RANGE_OR_COUNT_NB);
       }
     ;
 
@@ -65,13 +61,7 @@ PhyNumList
 
 PhyNumRange
     : TOKEN_RANGE_OF_NUMBERS
-      {
-          bool ok = forEachInRange($1, [](int32_t n) {
-              appendOption(TOKEN_OBJ_PHY, intToText(n));
-              return optionCount(TOKEN_OBJ_PHY) <= 255 && n <= 255;
-          });
-          RAV_CHECK(ok, RAV_MSG_RANGE_OR_COUNT_NB);
-      }
+      { RAV_CHECK(appendRangeOptions(TOKEN_OBJ_PHY, $1, 255), RAV_MSG_RANGE_OR_COUNT_NB); }
     ;
 
 LaneNum
@@ -96,13 +86,7 @@ LaneNumList
 
 LaneNumRange
     : TOKEN_RANGE_OF_NUMBERS
-      {
-          bool ok = forEachInRange($1, [](int32_t n) {
-              appendOption(TOKEN_OBJ_LANE, intToText(n));
-              return optionCount(TOKEN_OBJ_LANE) <= 255 && n <= 255;
-          });
-          RAV_CHECK(ok, RAV_MSG_RANGE_OR_COUNT_NB);
-      }
+      { RAV_CHECK(appendRangeOptions(TOKEN_OBJ_LANE, $1, 255), RAV_MSG_RANGE_OR_COUNT_NB); }
     ;
 
 // ---- Enclosures and slots
@@ -174,13 +158,7 @@ DrvNumList
 
 DrvNumRange
     : TOKEN_RANGE_OF_NUMBERS
-      {
-          bool ok = forEachInRange($1, [](int32_t n) {
-              appendOption(TOKEN_OBJ_SLOT, intToText(n));
-              return n <= 255 && optionCount(TOKEN_OBJ_SLOT) <= 255;
-          });
-          RAV_CHECK(ok, RAV_MSG_RANGE_OR_COUNT_NB);
-      }
+      { RAV_CHECK(appendRangeOptions(TOKEN_OBJ_SLOT, $1, 255), RAV_MSG_RANGE_OR_COUNT_NB); }
     ;
 
 // ---- Number lists of other objects
@@ -192,13 +170,7 @@ VDNumber
           RAV_CHECK(firstOptionAtMost(TOKEN_OBJ_VD, 254) && textAtMost($1, 255), RAV_MSG_RANGE_OR_COUNT);
       }
     | TOKEN_RANGE_OF_NUMBERS
-      {
-          bool ok = forEachInRange($1, [](int32_t n) {
-              appendOption(TOKEN_OBJ_VD, intToText(n));
-              return optionCount(TOKEN_OBJ_VD) <= 254 && n <= 255;
-          });
-          RAV_CHECK(ok, RAV_MSG_RANGE_OR_COUNT);
-      }
+      { RAV_CHECK(appendRangeOptions(TOKEN_OBJ_VD, $1, 254), RAV_MSG_RANGE_OR_COUNT); }
     ;
 
 VDNumberList
@@ -214,13 +186,7 @@ MODENumber
           RAV_CHECK(optionCount(TOKEN_OBJ_CONNECTORMODE) <= 255 && textAtMost($1, 255), RAV_MSG_RANGE_OR_COUNT);
       }
     | TOKEN_RANGE_OF_NUMBERS
-      {
-          bool ok = forEachInRange($1, [](int32_t n) {
-              appendOption(TOKEN_OBJ_CONNECTORMODE, intToText(n));
-              return optionCount(TOKEN_OBJ_CONNECTORMODE) <= 255 && n <= 255;
-          });
-          RAV_CHECK(ok, RAV_MSG_RANGE_OR_COUNT);
-      }
+      { RAV_CHECK(appendRangeOptions(TOKEN_OBJ_CONNECTORMODE, $1, 255), RAV_MSG_RANGE_OR_COUNT); }
     ;
 
 MODENumberList
@@ -236,13 +202,7 @@ DGNumber
           RAV_CHECK(optionCount(TOKEN_OBJ_DG) <= 255 && textAtMost($1, 255), RAV_MSG_RANGE_OR_COUNT);
       }
     | TOKEN_RANGE_OF_NUMBERS
-      {
-          bool ok = forEachInRange($1, [](int32_t n) {
-              appendOption(TOKEN_OBJ_DG, intToText(n));
-              return optionCount(TOKEN_OBJ_DG) <= 255 && n <= 255;
-          });
-          RAV_CHECK(ok, RAV_MSG_RANGE_OR_COUNT);
-      }
+      { RAV_CHECK(appendRangeOptions(TOKEN_OBJ_DG, $1, 255), RAV_MSG_RANGE_OR_COUNT); }
     ;
 
 DGNumberList
@@ -257,13 +217,7 @@ FnNumber
           RAV_CHECK(firstOptionAtMost(TOKEN_OBJ_FOREIGN, 255) && textAtMost($1, 255), RAV_MSG_RANGE_OR_COUNT);
       }
     | TOKEN_RANGE_OF_NUMBERS
-      {
-          bool ok = forEachInRange($1, [](int32_t n) {
-              appendOption(TOKEN_OBJ_FOREIGN, intToText(n));
-              return optionCount(TOKEN_OBJ_FOREIGN) <= 255 && n <= 255;
-          });
-          RAV_CHECK(ok, RAV_MSG_RANGE_OR_COUNT);
-      }
+      { RAV_CHECK(appendRangeOptions(TOKEN_OBJ_FOREIGN, $1, 255), RAV_MSG_RANGE_OR_COUNT); }
     ;
 
 FnNumberList
@@ -280,13 +234,7 @@ EPDNumber
           RAV_CHECK(firstOptionAtMost(TOKEN_OBJ_EPD, 254) && textAtMost($1, 255), RAV_MSG_RANGE_OR_COUNT);
       }
     | TOKEN_RANGE_OF_NUMBERS
-      {
-          bool ok = forEachInRange($1, [](int32_t n) {
-              appendOption(TOKEN_OBJ_EPD, intToText(n));
-              return optionCount(TOKEN_OBJ_EPD) <= 254 && n <= 255;
-          });
-          RAV_CHECK(ok, RAV_MSG_RANGE_OR_COUNT);
-      }
+      { RAV_CHECK(appendRangeOptions(TOKEN_OBJ_EPD, $1, 254), RAV_MSG_RANGE_OR_COUNT); }
     ;
 
 EpdNumberList

@@ -135,6 +135,13 @@ NumberRange parseRange(const char* text) {
     return range;
 }
 
+bool appendRangeOptions(uint16_t tokenId, const char* text, uint32_t maxCount) {
+    return forEachInRange(text, [tokenId, maxCount](int32_t n) {
+        appendOption(tokenId, intToText(n));
+        return optionCount(tokenId) <= maxCount && n <= 255;
+    });
+}
+
 bool allOptionsAtMost(uint16_t tokenId, int32_t limit) {
     if (!g_currentKeyValueList) return true;
     for (auto it = g_currentKeyValueList->begin(); it != g_currentKeyValueList->end(); ++it)

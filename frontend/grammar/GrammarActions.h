@@ -79,6 +79,10 @@ bool forEachInRange(const char* text, Step step) {
     return true;
 }
 
+// A range operand as options of one id, each number at most 255 and the options of
+// that id at most maxCount; false at the first number that breaks either bound.
+bool appendRangeOptions(uint16_t tokenId, const char* text, uint32_t maxCount);
+
 // Checks over the options of one id.
 bool allOptionsAtMost(uint16_t tokenId, int32_t limit);
 bool firstOptionAtMost(uint16_t tokenId, int32_t limit);
