@@ -7,22 +7,14 @@
 #include <vector>
 
 #include "output/LinkedList.h"
-#include "output/json/Writer.h"
+#include "output/json/VisitingWriter.h"
 
 namespace json {
 
-class LWriter : public ConstVisitor, public Writer {
+class LWriter : public VisitingWriter {
 public:
     LWriter();
     ~LWriter() override {}
-
-    void visit(const Array& value) override { write(value); }
-    void visit(const Object& value) override { write(value); }
-    void visit(const TrivialType_T<long>& value) override { write(value); }
-    void visit(const TrivialType_T<unsigned long long>& value) override { write(value); }
-    void visit(const TrivialType_T<std::string>& value) override { write(value); }
-    void visit(const TrivialType_T<bool>& value) override { write(value); }
-    void visit(const Null& value) override { write(value); }
 
     void write(const Object& value) override;
     void write(const Array& value) override;
