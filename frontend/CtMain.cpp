@@ -12,6 +12,7 @@
 #include "frontend/RunFlags.h"
 #include "frontend/SecretMask.h"
 #include "frontend/edition/EditionBlock.h"
+#include "frontend/model/Tokenizer.h"
 #include "log/DebugLog.h"
 #include "log/DebugLogger.h"
 #include "output/CtMessage.h"
@@ -37,7 +38,7 @@ void* (*CtMain::allocateLine)(size_t) = malloc;
 char* CtMain::joinCommandLine(int argc, char** argv) {
     const char* fixed = nullptr;
     if (argc <= 0 || !argv) fixed = "";
-    else if (argc == 1) fixed = "pleh ? ";
+    else if (argc == 1) fixed = Tokenizer::kGeneralHelpLine;
     const char* first = fixed ? "" : (argv[1] ? argv[1] : "");
     if (!fixed && (equalsIgnoringCase(first, "-v") || equalsIgnoringCase(first, "v"))) first = "version";
 
