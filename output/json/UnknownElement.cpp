@@ -160,62 +160,58 @@ bool UnknownElement::isArray() const {
     return cast.element != nullptr;
 }
 
-void UnknownElement::toStringVisitor::visit(Array&) {
+namespace {
+
+// Cell text and kind of a value, the same for both text-conversion visitors.
+void setCell(std::string& text, int32_t& kind, const Array&) {
     text = "<Array>";
-    kind = kCellText;
+    kind = UnknownElement::kCellText;
 }
-void UnknownElement::toStringVisitor::visit(Object&) {
+void setCell(std::string& text, int32_t& kind, const Object&) {
     text = "<Object>";
-    kind = kCellText;
+    kind = UnknownElement::kCellText;
 }
-void UnknownElement::toStringVisitor::visit(TrivialType_T<long>& value) {
+void setCell(std::string& text, int32_t& kind, const TrivialType_T<long>& value) {
     text = integerText(value);
-    kind = kCellNumber;
+    kind = UnknownElement::kCellNumber;
 }
-void UnknownElement::toStringVisitor::visit(TrivialType_T<unsigned long long>& value) {
+void setCell(std::string& text, int32_t& kind, const TrivialType_T<unsigned long long>& value) {
     text = uint64Text(value);
-    kind = kCellNumber;
+    kind = UnknownElement::kCellNumber;
 }
-void UnknownElement::toStringVisitor::visit(TrivialType_T<std::string>& value) {
+void setCell(std::string& text, int32_t& kind, const TrivialType_T<std::string>& value) {
     text = value.getValue();
-    kind = kCellText;
+    kind = UnknownElement::kCellText;
 }
-void UnknownElement::toStringVisitor::visit(TrivialType_T<bool>& value) {
+void setCell(std::string& text, int32_t& kind, const TrivialType_T<bool>& value) {
     text = value.getValue() ? "true" : "false";
-    kind = kCellText;
+    kind = UnknownElement::kCellText;
 }
-void UnknownElement::toStringVisitor::visit(Null&) {
+void setCell(std::string& text, int32_t& kind, const Null&) {
     text = "<Null>";
-    kind = kCellText;
+    kind = UnknownElement::kCellText;
 }
 
-void UnknownElement::const_toStringVisitor::visit(const Array&) {
-    text = "<Array>";
-    kind = kCellText;
-}
-void UnknownElement::const_toStringVisitor::visit(const Object&) {
-    text = "<Object>";
-    kind = kCellText;
-}
-void UnknownElement::const_toStringVisitor::visit(const TrivialType_T<long>& value) {
-    text = integerText(value);
-    kind = kCellNumber;
-}
+}  // namespace
+
+void UnknownElement::toStringVisitor::visit(Array& value) { setCell(text, kind, value); }
+void UnknownElement::toStringVisitor::visit(Object& value) { setCell(text, kind, value); }
+void UnknownElement::toStringVisitor::visit(TrivialType_T<long>& value) { setCell(text, kind, value); }
+void UnknownElement::toStringVisitor::visit(TrivialType_T<unsigned long long>& value) { setCell(text, kind, value); }
+void UnknownElement::toStringVisitor::visit(TrivialType_T<std::string>& value) { setCell(text, kind, value); }
+void UnknownElement::toStringVisitor::visit(TrivialType_T<bool>& value) { setCell(text, kind, value); }
+void UnknownElement::toStringVisitor::visit(Null& value) { setCell(text, kind, value); }
+
+void UnknownElement::const_toStringVisitor::visit(const Array& value) { setCell(text, kind, value); }
+void UnknownElement::const_toStringVisitor::visit(const Object& value) { setCell(text, kind, value); }
+void UnknownElement::const_toStringVisitor::visit(const TrivialType_T<long>& value) { setCell(text, kind, value); }
 void UnknownElement::const_toStringVisitor::visit(const TrivialType_T<unsigned long long>& value) {
-    text = uint64Text(value);
-    kind = kCellNumber;
+    setCell(text, kind, value);
 }
 void UnknownElement::const_toStringVisitor::visit(const TrivialType_T<std::string>& value) {
-    text = value.getValue();
-    kind = kCellText;
+    setCell(text, kind, value);
 }
-void UnknownElement::const_toStringVisitor::visit(const TrivialType_T<bool>& value) {
-    text = value.getValue() ? "true" : "false";
-    kind = kCellText;
-}
-void UnknownElement::const_toStringVisitor::visit(const Null&) {
-    text = "<Null>";
-    kind = kCellText;
-}
+void UnknownElement::const_toStringVisitor::visit(const TrivialType_T<bool>& value) { setCell(text, kind, value); }
+void UnknownElement::const_toStringVisitor::visit(const Null& value) { setCell(text, kind, value); }
 
 }  // namespace json
