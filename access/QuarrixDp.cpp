@@ -66,6 +66,39 @@ uint32_t readU32(const uint8_t* p) {
 }
 
 void putDeviceId(QxLibCmdParam& packet, uint16_t devId) { std::memcpy(packet.cmdParam_1b, &devId, sizeof(devId)); }
+
+// Packet 6.3 (DCMD or driver command). A table length above what the caller's buffer holds
+// goes through a buffer of its own.
+int32_t sendDcmdPacket(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t opcode, const uint32_t mbox[3],
+                       uint32_t libWord, uint8_t direction, uint32_t length, uint8_t* data, uint32_t capacity) {
+    uint8_t* bounce = nullptr;
+    if (data != nullptr && capacity < length) {
+        bounce = allocBlock(length);
+        if (bounce == nullptr) return QX_STATUS_NO_LIBRARY;
+        if (direction & QX_DIR_TO_DEVICE) std::memcpy(bounce, data, capacity);
+    }
+    QX_DCMD_INPUT_S input;
+    std::memset(&input, 0, sizeof(input));
+    input.dataLength = length;
+    input.opcode = opcode;
+    input.libWord = libWord;
+    input.direction = direction;
+    for (int i = 0; i < 3; ++i) input.mbox[i] = mbox[i];
+    input.pData = frameAddress(bounce != nullptr ? bounce : data);
+    QxLibCmdParam packet;
+    std::memset(&packet, 0, sizeof(packet));
+    packet.cmdType = QX_CMDTYPE_PASSTHRU;
+    packet.cmd = QX_DCMD;
+    packet.ctrlId = libCtrlId;
+    packet.dataSize = sizeof(input);
+    packet.pData = frameAddress(&input);
+    int32_t status = entry(&packet);
+    if (bounce != nullptr) {
+        if (direction & QX_DIR_FROM_DEVICE) std::memcpy(data, bounce, capacity);
+        free(bounce);
+    }
+    return status;
+}
 }  // namespace
 
 QuarrixDp::QuarrixDp(const char* libraryName, const char* entryName) : handle(nullptr), entry(nullptr) {
@@ -172,39 +205,10 @@ int32_t QuarrixDp::sendDriverCommand(DriverMfiDPParams* params) {
     QxCtrlId* id = dynamic_cast<QxCtrlId*>(params->getControllerId());
     if (id == nullptr) return QX_STATUS_NO_LIBRARY;
     uint32_t length = params->getDataLength();
-    uint8_t direction = params->getDirection();
-    uint8_t* data = static_cast<uint8_t*>(params->getDataBuffer());
-    // A table length above what the caller's buffer holds goes through a buffer of its own.
-    uint32_t capacity = callerCapacity(params, length);
-    uint8_t* bounce = nullptr;
-    if (data != nullptr && capacity < length) {
-        bounce = allocBlock(length);
-        if (bounce == nullptr) return QX_STATUS_NO_LIBRARY;
-        if (direction & QX_DIR_TO_DEVICE) std::memcpy(bounce, data, capacity);
-    }
-    QX_DCMD_INPUT_S input;
-    std::memset(&input, 0, sizeof(input));
-    input.dataLength = length;
-    input.opcode = params->getOpcode();
-    input.libWord = params->getLibWord();
-    input.direction = direction;
-    input.mbox[0] = params->getMboxWord0();
-    input.mbox[1] = params->getMboxWord1();
-    input.mbox[2] = params->getMboxWord2();
-    input.pData = frameAddress(bounce != nullptr ? bounce : data);
-    QxLibCmdParam packet;
-    std::memset(&packet, 0, sizeof(packet));
-    packet.cmdType = QX_CMDTYPE_PASSTHRU;
-    packet.cmd = QX_DCMD;
-    packet.ctrlId = id->getLibCtrlId();
-    packet.dataSize = sizeof(input);
-    packet.pData = frameAddress(&input);
-    int32_t status = entry(&packet);
-    if (bounce != nullptr) {
-        if (direction & QX_DIR_FROM_DEVICE) std::memcpy(data, bounce, capacity);
-        free(bounce);
-    }
-    return status;
+    const uint32_t mbox[3] = {params->getMboxWord0(), params->getMboxWord1(), params->getMboxWord2()};
+    return sendDcmdPacket(entry, id->getLibCtrlId(), params->getOpcode(), mbox, params->getLibWord(),
+                          params->getDirection(), length, static_cast<uint8_t*>(params->getDataBuffer()),
+                          callerCapacity(params, length));
 }
 
 int32_t QuarrixDp::Send_MfiFrame(MfiDpParams* params) {
@@ -225,10 +229,21 @@ int32_t QuarrixDp::Send_MfiFrame(MfiDpParams* params) {
     packet.ctrlId = id->getLibCtrlId();
     packet.cmdType = QX_CMDTYPE_PASSTHRU;
 
+    if (command == MFI_CMD_DCMD) {
+        uint32_t opcode = frame.getU32(MFI_DCMD_OFF_OPCODE);
+        const uint32_t mbox[3] = {frame.getU32(MFI_DCMD_OFF_MBOX), frame.getU32(MFI_DCMD_OFF_MBOX + 4),
+                                  frame.getU32(MFI_DCMD_OFF_MBOX + 8)};
+        debugLog(1, "QuarrixDp::Send_MfiFrame DCMD=%lx mbox.w[0]=%lx mbox.w[1]=%lx mbox.w[2]=%lx",
+                 static_cast<unsigned long>(opcode), static_cast<unsigned long>(mbox[0]),
+                 static_cast<unsigned long>(mbox[1]), static_cast<unsigned long>(mbox[2]));
+        int32_t status = sendDcmdPacket(entry, id->getLibCtrlId(), opcode, mbox, libWord, direction, length, data,
+                                        callerCapacity(params, length));
+        debugLog(1, "QuarrixDp::Send_MfiFrame returnValueFromQuarrix=%d ", status & 0xFF);
+        if (status == static_cast<int32_t>(QX_STATUS_BUSY)) status = VX_STAT_BUSY_MAPPED;
+        return status;
+    }
+
     uint8_t* block = nullptr;
-    uint8_t* bounce = nullptr;
-    uint32_t capacity = 0;
-    QX_DCMD_INPUT_S input;
     SMPMfiDpParams* smp = nullptr;
     StpMfiDpParams* stp = nullptr;
     uint32_t stpResponse = 0;
@@ -259,34 +274,6 @@ int32_t QuarrixDp::Send_MfiFrame(MfiDpParams* params) {
         packet.cmd = QX_SCSI_PASSTHRU;
         packet.dataSize = length + sizeof(QX_SCSI_PASSTHRU_S);
         packet.pData = frameAddress(block);
-        break;
-    }
-    case MFI_CMD_DCMD: {
-        uint32_t opcode = frame.getU32(MFI_DCMD_OFF_OPCODE);
-        uint32_t w0 = frame.getU32(MFI_DCMD_OFF_MBOX), w1 = frame.getU32(MFI_DCMD_OFF_MBOX + 4),
-                 w2 = frame.getU32(MFI_DCMD_OFF_MBOX + 8);
-        debugLog(1, "QuarrixDp::Send_MfiFrame DCMD=%lx mbox.w[0]=%lx mbox.w[1]=%lx mbox.w[2]=%lx",
-                 static_cast<unsigned long>(opcode), static_cast<unsigned long>(w0), static_cast<unsigned long>(w1),
-                 static_cast<unsigned long>(w2));
-        // A table length above what the caller's buffer holds goes through a buffer of its own.
-        capacity = callerCapacity(params, length);
-        if (data != nullptr && capacity < length) {
-            bounce = allocBlock(length);
-            if (bounce == nullptr) return QX_STATUS_NO_LIBRARY;
-            if (direction & QX_DIR_TO_DEVICE) std::memcpy(bounce, data, capacity);
-        }
-        std::memset(&input, 0, sizeof(input));
-        input.dataLength = length;
-        input.opcode = opcode;
-        input.libWord = libWord;
-        input.direction = direction;
-        input.mbox[0] = w0;
-        input.mbox[1] = w1;
-        input.mbox[2] = w2;
-        input.pData = frameAddress(bounce != nullptr ? bounce : data);
-        packet.cmd = QX_DCMD;
-        packet.dataSize = sizeof(input);
-        packet.pData = frameAddress(&input);
         break;
     }
     case MFI_CMD_SMP: {
@@ -385,13 +372,6 @@ int32_t QuarrixDp::Send_MfiFrame(MfiDpParams* params) {
         if (data != nullptr && copy != 0) std::memcpy(data, block + sizeof(QX_SCSI_PASSTHRU_S), copy);
         break;
     }
-    case MFI_CMD_DCMD:
-        if (bounce != nullptr) {
-            if (direction & QX_DIR_FROM_DEVICE) std::memcpy(data, bounce, capacity);
-            free(bounce);
-        }
-        if (status == static_cast<int32_t>(QX_STATUS_BUSY)) status = VX_STAT_BUSY_MAPPED;
-        return status;
     case MFI_CMD_SMP:
         if (status == 0 && smp->getResponseBuffer() != nullptr) {
             uint32_t returned = readU32(block + offsetof(QX_SMP_PASSTHRU_S, responseLength));
