@@ -139,13 +139,18 @@ int32_t QuarrixDp::processLibCommand(QxLibCmdParam* packet) {
     return status;
 }
 
-int32_t QuarrixDp::exitLibrary() {
+int32_t QuarrixDp::sendLibCommand(uint8_t cmdType, uint8_t cmd, uint32_t libCtrlId, void* data, uint32_t dataSize) {
     QxLibCmdParam packet;
     std::memset(&packet, 0, sizeof(packet));
-    packet.cmdType = QX_CMDTYPE_SYSTEM;
-    packet.cmd = QX_EXIT_LIB;
+    packet.cmdType = cmdType;
+    packet.cmd = cmd;
+    packet.ctrlId = libCtrlId;
+    packet.dataSize = dataSize;
+    packet.pData = frameAddress(data);
     return processLibCommand(&packet);
 }
+
+int32_t QuarrixDp::exitLibrary() { return sendLibCommand(QX_CMDTYPE_SYSTEM, QX_EXIT_LIB, 0, nullptr, 0); }
 
 int32_t QuarrixDp::unloadLibrary() {
     if (handle == nullptr) return 0;

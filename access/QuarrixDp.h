@@ -29,6 +29,8 @@ public:
     int32_t sendDriverCommand(DriverMfiDPParams* params);
     // 1 without an entry point, else the library's status.
     int32_t processLibCommand(QxLibCmdParam* packet);
+    // A packet of the given type and command with one data block, through processLibCommand.
+    int32_t sendLibCommand(uint8_t cmdType, uint8_t cmd, uint32_t libCtrlId, void* data, uint32_t dataSize);
     // Packet 0.9, then unloads; a failed exit leaves the library loaded and is returned.
     int32_t unloadLibrary();
     int32_t exitLibrary();

@@ -13,14 +13,7 @@ namespace {
 int32_t sendToController(QuarrixMfiDp* provider, uint8_t cmd, ControllerId* id, void* buffer, uint32_t size) {
     QxCtrlId* raidId = dynamic_cast<QxCtrlId*>(id);
     if (raidId == nullptr) return QX_STATUS_INVALID_CONTROLLER;  // not a controller of this library
-    QxLibCmdParam packet;
-    std::memset(&packet, 0, sizeof(packet));
-    packet.cmdType = QX_CMDTYPE_CONTROLLER;
-    packet.cmd = cmd;
-    packet.ctrlId = raidId->getLibCtrlId();
-    packet.dataSize = size;
-    packet.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buffer));
-    return provider->processLibCommand(&packet);
+    return provider->sendLibCommand(QX_CMDTYPE_CONTROLLER, cmd, raidId->getLibCtrlId(), buffer, size);
 }
 }  // namespace
 

@@ -19,13 +19,7 @@ ArrayList<ControllerId*>* QxControllerExplorer::explore(ArrayList<CtVendorDevice
     if (provider == nullptr) return nullptr;
     QxCtrlList list;
     std::memset(&list, 0, sizeof(list));
-    QxLibCmdParam packet;
-    std::memset(&packet, 0, sizeof(packet));
-    packet.cmdType = QX_CMDTYPE_SYSTEM;
-    packet.cmd = QX_GET_CTRL_LIST;
-    packet.dataSize = sizeof(list);
-    packet.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&list));
-    int32_t status = provider->processLibCommand(&packet);
+    int32_t status = provider->sendLibCommand(QX_CMDTYPE_SYSTEM, QX_GET_CTRL_LIST, 0, &list, sizeof(list));
     if (status != 0 || list.count == 0) return nullptr;
     uint16_t count = list.count;
     // The record holds at most 64 ids, whatever count the library reports.

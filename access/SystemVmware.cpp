@@ -53,14 +53,7 @@ int32_t readDriverInfo(uint32_t libCtrlId, QxDriverInfo* info, bool* sent) {
     if (provider == nullptr) return 0;
     *sent = true;
     std::memset(info, 0, sizeof(*info));
-    QxLibCmdParam packet;
-    std::memset(&packet, 0, sizeof(packet));
-    packet.cmdType = QX_CMDTYPE_CONTROLLER;
-    packet.cmd = QX_GET_DRIVER_VER;
-    packet.ctrlId = libCtrlId;
-    packet.dataSize = sizeof(*info);
-    packet.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(info));
-    return provider->processLibCommand(&packet);
+    return provider->sendLibCommand(QX_CMDTYPE_CONTROLLER, QX_GET_DRIVER_VER, libCtrlId, info, sizeof(*info));
 }
 }  // namespace
 
