@@ -176,9 +176,8 @@ void DebugLogger::readConfig(int skipConfig) {
 void DebugLogger::rotate() {
     const char* name = settings.logFileName;
     // Only a regular file is measured, renamed or removed; a link is left alone.
-    if (!isRegularFile(name)) return;
     struct stat st;
-    if (lstat(name, &st) != 0) return;
+    if (lstat(name, &st) != 0 || !S_ISREG(st.st_mode)) return;
     if (st.st_size < static_cast<off_t>(settings.rotateSize)) return;
     FileIO* io = FileIO::getInstance();
     char newer[100];
