@@ -125,7 +125,6 @@ json::Object statusHead() {
     json::Object s;
     char os[256] = {0};
     cpaccess::osNameAndRelease(os, sizeof(os));
-    if (os[0] == '\0') std::snprintf(os, sizeof(os), "%s", "Unknown");
     s["CLI Version"] = json::String(getCliVersionText());
     s["Operating system"] = json::String(os);
     if (!VWCliRootCp::noControllerQuery) s["Controller"] = json::Integer(VWCliRootCp::currentCtrlIndex);
