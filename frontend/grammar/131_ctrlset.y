@@ -77,11 +77,6 @@ SetCtrlOption
     | TOKEN_AUTOCONFIG epdConfigOptions { appendOption(TOKEN_AUTOCONFIG, ""); }
     ;
 
-onoff
-    : TOKEN_ON
-    | TOKEN_OFF
-    ;
-
 alarmOpt
     : TOKEN_ON
     | TOKEN_OFF

@@ -83,12 +83,12 @@ maxconpd
     ;
 
 includessd
-    : TOKEN_INCLUDESSDS TOKEN_EQUAL onoff { appendOption(TOKEN_INCLUDESSDS, $3); }
+    : TOKEN_INCLUDESSDS TOKEN_EQUAL vwOnOffOptions { appendOption(TOKEN_INCLUDESSDS, $3); }
     | TOKEN_INCLUDESSDS TOKEN_EQUAL TOKEN_ONLYMIXED { appendOption(TOKEN_INCLUDESSDS, $3); }
     ;
 
 uncgfareas
-    : TOKEN_UNCFGAREAS TOKEN_EQUAL onoff { appendOption(TOKEN_UNCFGAREAS, $3); }
+    : TOKEN_UNCFGAREAS TOKEN_EQUAL vwOnOffOptions { appendOption(TOKEN_UNCFGAREAS, $3); }
     ;
 
 excludevd

@@ -1,12 +1,12 @@
 // BIOS state, boot mode, boot selection and device exposure; stop-on-error style switches.
 
 SetCtrlOption
-    : TOKEN_BIOS TOKEN_STATE TOKEN_EQUAL onoff { appendOption(TOKEN_BIOS, $4); }
-    | TOKEN_BIOS TOKEN_STATE TOKEN_EQUAL onoff ctrlBiosOpt { appendOption(TOKEN_BIOS, $4); }
+    : TOKEN_BIOS TOKEN_STATE TOKEN_EQUAL vwOnOffOptions { appendOption(TOKEN_BIOS, $4); }
+    | TOKEN_BIOS TOKEN_STATE TOKEN_EQUAL vwOnOffOptions ctrlBiosOpt { appendOption(TOKEN_BIOS, $4); }
     | TOKEN_BIOS ctrlBiosOpt
-    | TOKEN_STOPONERROR TOKEN_EQUAL onoff { appendOption(TOKEN_STOPONERROR, $3); }
-    | TOKEN_HEADLESSCONTINUEONERROR TOKEN_EQUAL onoff { appendOption(TOKEN_HEADLESSCONTINUEONERROR, $3); }
-    | TOKEN_HEADLESSAFEMODE TOKEN_EQUAL onoff { appendOption(TOKEN_HEADLESSAFEMODE, $3); }
+    | TOKEN_STOPONERROR TOKEN_EQUAL vwOnOffOptions { appendOption(TOKEN_STOPONERROR, $3); }
+    | TOKEN_HEADLESSCONTINUEONERROR TOKEN_EQUAL vwOnOffOptions { appendOption(TOKEN_HEADLESSCONTINUEONERROR, $3); }
+    | TOKEN_HEADLESSAFEMODE TOKEN_EQUAL vwOnOffOptions { appendOption(TOKEN_HEADLESSAFEMODE, $3); }
     ;
 
 // Mode and automatic boot selection in either order, each once; device exposure alone.
@@ -28,7 +28,7 @@ BIOSModeOpt
     ;
 
 BiosAbsOpt
-    : TOKEN_ABS TOKEN_EQUAL onoff { appendOption(TOKEN_ABS, $3); }
+    : TOKEN_ABS TOKEN_EQUAL vwOnOffOptions { appendOption(TOKEN_ABS, $3); }
     ;
 
 BiosDevExp

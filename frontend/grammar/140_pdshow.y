@@ -34,25 +34,26 @@ PdShowOptions
       }
     | TOKEN_JBOD { appendOption(TOKEN_JBOD, "0"); }
     | TOKEN_JBOD TOKEN_ALL { appendOption(TOKEN_JBOD, "1"); }
-    | TOKEN_REBUILD { setProcessorId(TOKEN_CPID_SHOW_DRV_OPER_STAT); appendOption(TOKEN_REBUILD, ""); }
-    | TOKEN_INITIALIZATION
-      { setProcessorId(TOKEN_CPID_SHOW_DRV_OPER_STAT); appendOption(TOKEN_INITIALIZATION, ""); }
-    | TOKEN_INIT { setProcessorId(TOKEN_CPID_SHOW_DRV_OPER_STAT); appendOption(TOKEN_INITIALIZATION, ""); }
-    | TOKEN_COPYBACK { setProcessorId(TOKEN_CPID_SHOW_DRV_OPER_STAT); appendOption(TOKEN_COPYBACK, ""); }
-    | TOKEN_ERASE { setProcessorId(TOKEN_CPID_SHOW_DRV_OPER_STAT); appendOption(TOKEN_ERASE, ""); }
-    | TOKEN_SANITIZE { setProcessorId(TOKEN_CPID_SHOW_DRV_OPER_STAT); appendOption(TOKEN_SANITIZE, ""); }
-    | TOKEN_PHY_ERROR_COUNTERS
-      { setProcessorId(TOKEN_CPID_SHOW_DRV_OPER_STAT); appendOption(TOKEN_PHY_ERROR_COUNTERS, ""); }
-    | TOKEN_SMART { setProcessorId(TOKEN_CPID_SHOW_DRV_OPER_STAT); appendOption(TOKEN_SMART, ""); }
-    | TOKEN_PATROLREAD { setProcessorId(TOKEN_CPID_SHOW_DRV_OPER_STAT); appendOption(TOKEN_PATROLREAD, ""); }
-    | TOKEN_ERRORCOUNTERS
-      { setProcessorId(TOKEN_CPID_SHOW_DRV_OPER_STAT); appendOption(TOKEN_ERRORCOUNTERS, ""); }
+    | drvOperReport { setProcessorId(TOKEN_CPID_SHOW_DRV_OPER_STAT); }
     | TOKEN_SCNVRAM
       {
           setProcessorId(TOKEN_CPID_SC_NVRAM);
           appendOption(TOKEN_SHOW, "");
           appendOption(TOKEN_SCNVRAM, "");
       }
+    ;
+
+drvOperReport
+    : TOKEN_REBUILD { appendOption(TOKEN_REBUILD, ""); }
+    | TOKEN_INITIALIZATION { appendOption(TOKEN_INITIALIZATION, ""); }
+    | TOKEN_INIT { appendOption(TOKEN_INITIALIZATION, ""); }
+    | TOKEN_COPYBACK { appendOption(TOKEN_COPYBACK, ""); }
+    | TOKEN_ERASE { appendOption(TOKEN_ERASE, ""); }
+    | TOKEN_SANITIZE { appendOption(TOKEN_SANITIZE, ""); }
+    | TOKEN_PHY_ERROR_COUNTERS { appendOption(TOKEN_PHY_ERROR_COUNTERS, ""); }
+    | TOKEN_SMART { appendOption(TOKEN_SMART, ""); }
+    | TOKEN_PATROLREAD { appendOption(TOKEN_PATROLREAD, ""); }
+    | TOKEN_ERRORCOUNTERS { appendOption(TOKEN_ERRORCOUNTERS, ""); }
     ;
 
 PdClear

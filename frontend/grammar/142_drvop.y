@@ -67,73 +67,38 @@ auseOpts
     ;
 
 // Erase type, then the byte patterns as typed (the processor bounds them to eight binary digits).
-// No type at all is a simple erase.
+// No type at all is a simple erase; a simple erase takes at most one pattern.
 drvErasePatternOption
     : %empty { appendOption(TOKEN_SIMPLE, ""); }
-    | TOKEN_SIMPLE { appendOption(TOKEN_SIMPLE, ""); }
-    | TOKEN_SIMPLE TOKEN_ERASEPATTERN_A TOKEN_EQUAL TOKEN_NUMBER
-      {
-          appendOption(TOKEN_SIMPLE, "");
-          appendOption(TOKEN_ERASEPATTERN_A, $4);
-      }
-    | TOKEN_SIMPLE TOKEN_ERASEPATTERN_B TOKEN_EQUAL TOKEN_NUMBER
-      {
-          appendOption(TOKEN_SIMPLE, "");
-          appendOption(TOKEN_ERASEPATTERN_B, $4);
-      }
-    | TOKEN_NORMAL { appendOption(TOKEN_NORMAL, ""); }
-    | TOKEN_NORMAL TOKEN_ERASEPATTERN_A TOKEN_EQUAL TOKEN_NUMBER
-      {
-          appendOption(TOKEN_NORMAL, "");
-          appendOption(TOKEN_ERASEPATTERN_A, $4);
-      }
-    | TOKEN_NORMAL TOKEN_ERASEPATTERN_B TOKEN_EQUAL TOKEN_NUMBER
-      {
-          appendOption(TOKEN_NORMAL, "");
-          appendOption(TOKEN_ERASEPATTERN_B, $4);
-      }
-    | TOKEN_NORMAL TOKEN_ERASEPATTERN_A TOKEN_EQUAL TOKEN_NUMBER TOKEN_ERASEPATTERN_B TOKEN_EQUAL TOKEN_NUMBER
-      {
-          appendOption(TOKEN_NORMAL, "");
-          appendOption(TOKEN_ERASEPATTERN_A, $4);
-          appendOption(TOKEN_ERASEPATTERN_B, $7);
-      }
-    | TOKEN_THOROUGH { appendOption(TOKEN_THOROUGH, ""); }
-    | TOKEN_THOROUGH TOKEN_ERASEPATTERN_A TOKEN_EQUAL TOKEN_NUMBER
-      {
-          appendOption(TOKEN_THOROUGH, "");
-          appendOption(TOKEN_ERASEPATTERN_A, $4);
-      }
-    | TOKEN_THOROUGH TOKEN_ERASEPATTERN_B TOKEN_EQUAL TOKEN_NUMBER
-      {
-          appendOption(TOKEN_THOROUGH, "");
-          appendOption(TOKEN_ERASEPATTERN_B, $4);
-      }
-    | TOKEN_THOROUGH TOKEN_ERASEPATTERN_A TOKEN_EQUAL TOKEN_NUMBER TOKEN_ERASEPATTERN_B TOKEN_EQUAL TOKEN_NUMBER
-      {
-          appendOption(TOKEN_THOROUGH, "");
-          appendOption(TOKEN_ERASEPATTERN_A, $4);
-          appendOption(TOKEN_ERASEPATTERN_B, $7);
-      }
-    | TOKEN_CRYPTO { appendOption(TOKEN_CRYPTO, ""); }
-    | TOKEN_CRYPTO TOKEN_ERASEPATTERN_A TOKEN_EQUAL TOKEN_NUMBER
-      {
-          appendOption(TOKEN_CRYPTO, "");
-          appendOption(TOKEN_ERASEPATTERN_A, $4);
-      }
-    | TOKEN_CRYPTO TOKEN_ERASEPATTERN_B TOKEN_EQUAL TOKEN_NUMBER
-      {
-          appendOption(TOKEN_CRYPTO, "");
-          appendOption(TOKEN_ERASEPATTERN_B, $4);
-      }
-    | TOKEN_CRYPTO TOKEN_ERASEPATTERN_A TOKEN_EQUAL TOKEN_NUMBER TOKEN_ERASEPATTERN_B TOKEN_EQUAL TOKEN_NUMBER
-      {
-          appendOption(TOKEN_CRYPTO, "");
-          appendOption(TOKEN_ERASEPATTERN_A, $4);
-          appendOption(TOKEN_ERASEPATTERN_B, $7);
-      }
+    | TOKEN_SIMPLE { appendOption(TOKEN_SIMPLE, ""); } onePatternOption
+    | patternEraseType erasePatterns
     | TOKEN_STANDARD { appendOption(TOKEN_STANDARD, ""); }
     | TOKEN_THREE_PASS { appendOption(TOKEN_THREE_PASS, ""); }
+    ;
+
+patternEraseType
+    : TOKEN_NORMAL { appendOption(TOKEN_NORMAL, ""); }
+    | TOKEN_THOROUGH { appendOption(TOKEN_THOROUGH, ""); }
+    | TOKEN_CRYPTO { appendOption(TOKEN_CRYPTO, ""); }
+    ;
+
+onePatternOption
+    : %empty
+    | erasePatternA
+    | erasePatternB
+    ;
+
+erasePatterns
+    : onePatternOption
+    | erasePatternA erasePatternB
+    ;
+
+erasePatternA
+    : TOKEN_ERASEPATTERN_A TOKEN_EQUAL TOKEN_NUMBER { appendOption(TOKEN_ERASEPATTERN_A, $3); }
+    ;
+
+erasePatternB
+    : TOKEN_ERASEPATTERN_B TOKEN_EQUAL TOKEN_NUMBER { appendOption(TOKEN_ERASEPATTERN_B, $3); }
     ;
 
 StopDrvOp

@@ -23,7 +23,7 @@ ShowPhyCmdOpt
 // Speeds in Gb/s as typed.
 SetPhyCmdOpt
     : TOKEN_PHY_LINK_SPEED TOKEN_EQUAL linkSpeed { appendOption(TOKEN_PHY_LINK_SPEED, $3); }
-    | TOKEN_STATE TOKEN_EQUAL onoff { appendOption(TOKEN_STATE, $3); }
+    | TOKEN_STATE TOKEN_EQUAL vwOnOffOptions { appendOption(TOKEN_STATE, $3); }
     ;
 
 linkSpeed

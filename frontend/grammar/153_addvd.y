@@ -51,7 +51,7 @@ VDAddOpt2
     | optPDCache
     | optEmultype
     | optCachebypass
-    | OptDS
+    | Ds3Option
     | WriteOpt
     | OtherOpts
     | OptionStrp
@@ -72,14 +72,6 @@ EmulValue
 
 optCachebypass
     : cbsize cbmode
-    ;
-
-OptDS
-    : TOKEN_DS TOKEN_EQUAL TOKEN_MAX_NOCACH { appendTokenIdOption(TOKEN_DS, TOKEN_MAX_NOCACH); }
-    | TOKEN_DS TOKEN_EQUAL TOKEN_DEFAULT { appendTokenIdOption(TOKEN_DS, TOKEN_DEFAULT); }
-    | TOKEN_DS TOKEN_EQUAL TOKEN_MUXAUTO { appendTokenIdOption(TOKEN_DS, TOKEN_MUXAUTO); }
-    | TOKEN_DS TOKEN_EQUAL TOKEN_NONE { appendTokenIdOption(TOKEN_DS, TOKEN_NONE); }
-    | TOKEN_DS TOKEN_EQUAL TOKEN_MAX { appendTokenIdOption(TOKEN_DS, TOKEN_MAX); }
     ;
 
 WriteOpt

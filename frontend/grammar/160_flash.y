@@ -185,21 +185,22 @@ CtrlErase
     ;
 
 CtrlEraseOpt
-    : TOKEN_ERASE TOKEN_NVSRAM { setCommand(TOKEN_ERASE, TOKEN_CPID_CTRL_ERASE); appendOption(TOKEN_NVSRAM, ""); }
-    | TOKEN_ERASE TOKEN_FWBACKUP { setCommand(TOKEN_ERASE, TOKEN_CPID_CTRL_ERASE); appendOption(TOKEN_FWBACKUP, ""); }
-    | TOKEN_ERASE TOKEN_PERCONFPAGE
-      { setCommand(TOKEN_ERASE, TOKEN_CPID_CTRL_ERASE); appendOption(TOKEN_PERCONFPAGE, ""); }
-    | TOKEN_ERASE TOKEN_MPB { setCommand(TOKEN_ERASE, TOKEN_CPID_CTRL_ERASE); appendOption(TOKEN_MPB, ""); }
-    | TOKEN_ERASE TOKEN_BOOTSERVICES
-      { setCommand(TOKEN_ERASE, TOKEN_CPID_CTRL_ERASE); appendOption(TOKEN_BOOTSERVICES, ""); }
-    | TOKEN_ERASE TOKEN_VXFW { setCommand(TOKEN_ERASE, TOKEN_CPID_CTRL_ERASE); appendOption(TOKEN_VXFW, ""); }
-    | TOKEN_ERASE TOKEN_ALL { setCommand(TOKEN_ERASE, TOKEN_CPID_CTRL_ERASE); appendOption(TOKEN_ALL, ""); }
-    | TOKEN_ERASE TOKEN_ALL TOKEN_EXCLUDEMFG
-      { setCommand(TOKEN_ERASE, TOKEN_CPID_CTRL_ERASE); appendOption(TOKEN_EXCLUDEMFG, ""); }
+    : TOKEN_ERASE eraseRegion { setCommand(TOKEN_ERASE, TOKEN_CPID_CTRL_ERASE); }
     | TOKEN_ERASE TOKEN_ALL fileName
       { setCommand(TOKEN_ERASE, TOKEN_CPID_VX_CTRL_ERASE); appendOption(TOKEN_ALL, ""); }
     | TOKEN_ERASE TOKEN_ALL TOKEN_EXCLUDEMFG fileName
       { setCommand(TOKEN_ERASE, TOKEN_CPID_VX_CTRL_ERASE); appendOption(TOKEN_EXCLUDEMFG, ""); }
+    ;
+
+eraseRegion
+    : TOKEN_NVSRAM { appendOption(TOKEN_NVSRAM, ""); }
+    | TOKEN_FWBACKUP { appendOption(TOKEN_FWBACKUP, ""); }
+    | TOKEN_PERCONFPAGE { appendOption(TOKEN_PERCONFPAGE, ""); }
+    | TOKEN_MPB { appendOption(TOKEN_MPB, ""); }
+    | TOKEN_BOOTSERVICES { appendOption(TOKEN_BOOTSERVICES, ""); }
+    | TOKEN_VXFW { appendOption(TOKEN_VXFW, ""); }
+    | TOKEN_ALL { appendOption(TOKEN_ALL, ""); }
+    | TOKEN_ALL TOKEN_EXCLUDEMFG { appendOption(TOKEN_EXCLUDEMFG, ""); }
     ;
 
 FlashErase
