@@ -31,11 +31,9 @@ struct Outcome {
 void* blockOf(const QxLibCmdParam* p) { return reinterpret_cast<void*>(static_cast<uintptr_t>(p->pData)); }
 
 uint64_t number(const json& object, const char* member, uint64_t otherwise = 0) {
-    if (!object.is_object() || !object.contains(member)) return otherwise;
-    const json& v = object[member];
-    if (v.is_number_unsigned() || v.is_number_integer()) return v.get<uint64_t>();
-    if (v.is_string()) return std::strtoull(v.get_ref<const std::string&>().c_str(), nullptr, 0);
-    return otherwise;
+    uint64_t n;
+    if (!object.is_object() || !object.contains(member) || !simhost::readNumber(object[member], &n)) return otherwise;
+    return n;
 }
 
 std::string text(const json& object, const char* member) {

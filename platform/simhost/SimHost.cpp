@@ -41,7 +41,8 @@ std::string dirOf(const std::string& path) {
 
 bool isUnsigned(const json& v) { return v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0); }
 
-// A number, or a text such as "0x010E8481".
+}  // namespace
+
 bool readNumber(const json& v, uint64_t* out) {
     if (isUnsigned(v)) {
         *out = v.get<uint64_t>();
@@ -59,6 +60,8 @@ bool readNumber(const json& v, uint64_t* out) {
     }
     return false;
 }
+
+namespace {
 
 // What readState answers for a file that does not exist.
 const char kMissing[] = "missing";

@@ -35,6 +35,9 @@ std::string defaultStatePath();
 // The built-in host written when the state file is missing.
 json defaultHost();
 
+// A number, or a text such as "0x010E8481"; false for anything else.
+bool readNumber(const json& v, uint64_t* out);
+
 // Checks the document's shape; the fault text, or empty when valid.
 std::string validate(const json& state);
 
