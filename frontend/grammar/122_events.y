@@ -7,19 +7,14 @@ EvtShow
     : CtrlNum TOKEN_SHOW { setCommand(TOKEN_SHOW, TOKEN_CPID_CTRL_EVNT_INFO); } showEvtOptions
     ;
 
+// The processor id is set before the options are read.
 showEvtOptions
-    : TOKEN_EVENTS type filter optionalFileName
-      { setProcessorId(TOKEN_CPID_CTRL_EVNT_INFO); appendOption(TOKEN_EVENTS, ""); }
-    | TOKEN_EVENTS type optionalFileName
-      { setProcessorId(TOKEN_CPID_CTRL_EVNT_INFO); appendOption(TOKEN_EVENTS, ""); }
-    | TOKEN_EVENTS filter optionalFileName
-      { setProcessorId(TOKEN_CPID_CTRL_EVNT_INFO); appendOption(TOKEN_EVENTS, ""); }
-    | TOKEN_EVENTS optionalFileName
-      { setProcessorId(TOKEN_CPID_CTRL_EVNT_INFO); appendOption(TOKEN_EVENTS, ""); }
-    | TOKEN_EVENTLOG_INFO
-      { setProcessorId(TOKEN_CPID_CTRL_EVNT_INFO); appendOption(TOKEN_EVENTLOG_INFO, ""); }
-    | TOKEN_PDFAILEVENTS pdFailEvtOptions
-      { setProcessorId(TOKEN_CPID_CTRL_EVNT_INFO); appendOption(TOKEN_PDFAILEVENTS, ""); }
+    : TOKEN_EVENTS type filter optionalFileName { appendOption(TOKEN_EVENTS, ""); }
+    | TOKEN_EVENTS type optionalFileName { appendOption(TOKEN_EVENTS, ""); }
+    | TOKEN_EVENTS filter optionalFileName { appendOption(TOKEN_EVENTS, ""); }
+    | TOKEN_EVENTS optionalFileName { appendOption(TOKEN_EVENTS, ""); }
+    | TOKEN_EVENTLOG_INFO { appendOption(TOKEN_EVENTLOG_INFO, ""); }
+    | TOKEN_PDFAILEVENTS pdFailEvtOptions { appendOption(TOKEN_PDFAILEVENTS, ""); }
     ;
 
 type
@@ -158,16 +153,8 @@ PrflShow
     ;
 
 showPrflOptions
-    : TOKEN_PROFILE
-      {
-          setProcessorId(TOKEN_CPID_CTRL_PRFL_INFO);
-          appendOption(TOKEN_PROFILE, "");
-      }
-    | TOKEN_PROFILE_ID TOKEN_EQUAL TOKEN_NUMBER
-      {
-          setProcessorId(TOKEN_CPID_CTRL_PRFL_INFO);
-          appendOption(TOKEN_PROFILE_ID, $3);
-      }
+    : TOKEN_PROFILE { appendOption(TOKEN_PROFILE, ""); }
+    | TOKEN_PROFILE_ID TOKEN_EQUAL TOKEN_NUMBER { appendOption(TOKEN_PROFILE_ID, $3); }
     ;
 
 PrflSet
@@ -175,9 +162,5 @@ PrflSet
     ;
 
 setPrflOptions
-    : TOKEN_PROFILE TOKEN_PROFILE_ID TOKEN_EQUAL TOKEN_NUMBER
-      {
-          setProcessorId(TOKEN_CPID_CTRL_PRFL_INFO);
-          appendOption(TOKEN_PROFILE_ID, $4);
-      }
+    : TOKEN_PROFILE TOKEN_PROFILE_ID TOKEN_EQUAL TOKEN_NUMBER { appendOption(TOKEN_PROFILE_ID, $4); }
     ;
