@@ -46,6 +46,18 @@ VdOpResume
     ;
 
 VdStartOptions
+    : InitEraseStartOptions
+    | TOKEN_CC { appendOption(TOKEN_CC, ""); }
+    | TOKEN_CC TOKEN_FORCE
+      {
+          appendOption(TOKEN_CC, "");
+          appendOption(TOKEN_FORCE, "");
+      }
+    | TOKEN_MIGRATE RaidLevel MigrateOptions forceOption { appendOption(TOKEN_MIGRATE, ""); }
+    ;
+
+// Initialisation and erase starts, shared with the JBOD forms.
+InitEraseStartOptions
     : TOKEN_INIT { appendOption(TOKEN_INIT, ""); }
     | TOKEN_INIT TOKEN_FORCE
       {
@@ -63,13 +75,6 @@ VdStartOptions
           appendOption(TOKEN_FULL, "");
           appendOption(TOKEN_FORCE, "");
       }
-    | TOKEN_CC { appendOption(TOKEN_CC, ""); }
-    | TOKEN_CC TOKEN_FORCE
-      {
-          appendOption(TOKEN_CC, "");
-          appendOption(TOKEN_FORCE, "");
-      }
-    | TOKEN_MIGRATE RaidLevel MigrateOptions forceOption { appendOption(TOKEN_MIGRATE, ""); }
     | TOKEN_ERASE drvErasePatternOption { appendOption(TOKEN_ERASE, ""); }
     | TOKEN_ERASE drvErasePatternOption TOKEN_FORCE
       {

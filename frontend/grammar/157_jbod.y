@@ -88,40 +88,14 @@ JbodOpStart
           setCommand(TOKEN_START, TOKEN_CPID_START_VD_OPERATION);
           appendOption(TOKEN_OBJ_JBOD, "1");
       }
-          EpdStartOptions
+          InitEraseStartOptions
     | CtrlNum TOKEN_SLASH TOKEN_OBJ_JBOD_ALL TOKEN_START
       {
           setCommand(TOKEN_START, TOKEN_CPID_START_VD_OPERATION);
           appendOption(TOKEN_OBJ_JBOD, "1");
           appendTokenIdOption(TOKEN_OBJ_EPD, TOKEN_OBJ_ALL);
       }
-          EpdStartOptions
-    ;
-
-EpdStartOptions
-    : TOKEN_INIT { appendOption(TOKEN_INIT, ""); }
-    | TOKEN_INIT TOKEN_FORCE
-      {
-          appendOption(TOKEN_INIT, "");
-          appendOption(TOKEN_FORCE, "");
-      }
-    | TOKEN_INIT TOKEN_FULL
-      {
-          appendOption(TOKEN_INIT, "");
-          appendOption(TOKEN_FULL, "");
-      }
-    | TOKEN_INIT TOKEN_FULL TOKEN_FORCE
-      {
-          appendOption(TOKEN_INIT, "");
-          appendOption(TOKEN_FULL, "");
-          appendOption(TOKEN_FORCE, "");
-      }
-    | TOKEN_ERASE drvErasePatternOption { appendOption(TOKEN_ERASE, ""); }
-    | TOKEN_ERASE drvErasePatternOption TOKEN_FORCE
-      {
-          appendOption(TOKEN_ERASE, "");
-          appendOption(TOKEN_FORCE, "");
-      }
+          InitEraseStartOptions
     ;
 
 JbodOpStop
