@@ -31,7 +31,7 @@ VdSetOptions
     | autoBgiOption
     | SSCEnblOption
     | SecurityEnblOption
-    | HideVdOptions
+    | HideOption
     | UNmapVdOptions
     | BootDrvOption
     | EmulationTypeOption
@@ -97,7 +97,7 @@ SecurityEnblOption
     | TOKEN_SECURITY TOKEN_EQUAL TOKEN_OFF { appendTokenIdOption(TOKEN_SECURITY, TOKEN_OFF); }
     ;
 
-HideVdOptions
+HideOption
     : TOKEN_HIDE TOKEN_EQUAL TOKEN_ON { appendTokenIdOption(TOKEN_HIDE, TOKEN_ON); }
     | TOKEN_HIDE TOKEN_EQUAL TOKEN_OFF { appendTokenIdOption(TOKEN_HIDE, TOKEN_OFF); }
     ;
@@ -186,14 +186,9 @@ DgSet
 
 DgSetOptions
     : SecurityEnblOption
-    | HideDgOptions
+    | HideOption
     | TOKEN_TRANSPORT TOKEN_EQUAL TOKEN_ON TransportDgOptions { appendTokenIdOption(TOKEN_TRANSPORT, TOKEN_ON); }
     | TOKEN_TRANSPORT TOKEN_EQUAL TOKEN_OFF { appendTokenIdOption(TOKEN_TRANSPORT, TOKEN_OFF); }
-    ;
-
-HideDgOptions
-    : TOKEN_HIDE TOKEN_EQUAL TOKEN_ON { appendTokenIdOption(TOKEN_HIDE, TOKEN_ON); }
-    | TOKEN_HIDE TOKEN_EQUAL TOKEN_OFF { appendTokenIdOption(TOKEN_HIDE, TOKEN_OFF); }
     ;
 
 TransportDgOptions

@@ -25,24 +25,24 @@ VdOpStop
 
 VdOpSuspend
     : CtrlNum TOKEN_SLASH TOKEN_OBJ_VD VDNumberList TOKEN_PAUSE
-      { setCommand(TOKEN_PAUSE, TOKEN_CPID_SUSPEND_VD_OPERATION); } VdSuspendOptions
+      { setCommand(TOKEN_PAUSE, TOKEN_CPID_SUSPEND_VD_OPERATION); } VdPauseResumeOptions
     | CtrlNum TOKEN_SLASH TOKEN_OBJ_VD_ALL TOKEN_PAUSE
       {
           setCommand(TOKEN_PAUSE, TOKEN_CPID_SUSPEND_VD_OPERATION);
           appendTokenIdOption(TOKEN_OBJ_VD, TOKEN_OBJ_ALL);
       }
-          VdSuspendOptions
+          VdPauseResumeOptions
     ;
 
 VdOpResume
     : CtrlNum TOKEN_SLASH TOKEN_OBJ_VD VDNumberList TOKEN_RESUME
-      { setCommand(TOKEN_RESUME, TOKEN_CPID_RESUME_VD_OPERATION); } VdResumeOptions
+      { setCommand(TOKEN_RESUME, TOKEN_CPID_RESUME_VD_OPERATION); } VdPauseResumeOptions
     | CtrlNum TOKEN_SLASH TOKEN_OBJ_VD_ALL TOKEN_RESUME
       {
           setCommand(TOKEN_RESUME, TOKEN_CPID_RESUME_VD_OPERATION);
           appendTokenIdOption(TOKEN_OBJ_VD, TOKEN_OBJ_ALL);
       }
-          VdResumeOptions
+          VdPauseResumeOptions
     ;
 
 VdStartOptions
@@ -105,12 +105,7 @@ VdStopOptions
     | TOKEN_ERASE { appendOption(TOKEN_ERASE, ""); }
     ;
 
-VdSuspendOptions
-    : TOKEN_CC { appendOption(TOKEN_CC, ""); }
-    | TOKEN_BGI { appendOption(TOKEN_BGI, ""); }
-    ;
-
-VdResumeOptions
+VdPauseResumeOptions
     : TOKEN_CC { appendOption(TOKEN_CC, ""); }
     | TOKEN_BGI { appendOption(TOKEN_BGI, ""); }
     ;
