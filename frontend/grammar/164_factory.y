@@ -97,17 +97,7 @@ SasAddSet
     ;
 
 SashiCtrlOpt
-    : CtrlNum TOKEN_SET sashi sasLow { setCommand(TOKEN_SET, TOKEN_CPID_IT_SET_CTRL_PROPS); }
-    | CtrlNum TOKEN_SET sashi sasLow TOKEN_DEVICENAME
-      {
-          setCommand(TOKEN_SET, TOKEN_CPID_IT_SET_CTRL_PROPS);
-          appendOption(TOKEN_DEVICENAME, "");
-      }
-    | CtrlNum TOKEN_SET sashi sasLow TOKEN_METHODPORT
-      {
-          setCommand(TOKEN_SET, TOKEN_CPID_IT_SET_CTRL_PROPS);
-          appendOption(TOKEN_METHODPORT, "");
-      }
+    : CtrlNum TOKEN_SET sashi sasLow sasAddressMethod { setCommand(TOKEN_SET, TOKEN_CPID_IT_SET_CTRL_PROPS); }
     ;
 
 sashi
@@ -119,23 +109,17 @@ sasLow
     ;
 
 SasCtrlOpt
-    : CtrlNum TOKEN_SET TOKEN_SASADD TOKEN_EQUAL TOKEN_ALPHANUM_CONSTANT
-      {
-          setCommand(TOKEN_SET, TOKEN_CPID_IT_SET_CTRL_PROPS);
-          appendOption(TOKEN_SASADD, $5);
-      }
-    | CtrlNum TOKEN_SET TOKEN_SASADD TOKEN_EQUAL TOKEN_ALPHANUM_CONSTANT TOKEN_DEVICENAME
-      {
-          setCommand(TOKEN_SET, TOKEN_CPID_IT_SET_CTRL_PROPS);
-          appendOption(TOKEN_SASADD, $5);
-          appendOption(TOKEN_DEVICENAME, "");
-      }
-    | CtrlNum TOKEN_SET TOKEN_SASADD TOKEN_EQUAL TOKEN_ALPHANUM_CONSTANT TOKEN_METHODPORT
-      {
-          setCommand(TOKEN_SET, TOKEN_CPID_IT_SET_CTRL_PROPS);
-          appendOption(TOKEN_SASADD, $5);
-          appendOption(TOKEN_METHODPORT, "");
-      }
+    : CtrlNum TOKEN_SET sasAdd sasAddressMethod { setCommand(TOKEN_SET, TOKEN_CPID_IT_SET_CTRL_PROPS); }
+    ;
+
+sasAdd
+    : TOKEN_SASADD TOKEN_EQUAL TOKEN_ALPHANUM_CONSTANT { appendOption(TOKEN_SASADD, $3); }
+    ;
+
+sasAddressMethod
+    : %empty
+    | TOKEN_DEVICENAME { appendOption(TOKEN_DEVICENAME, ""); }
+    | TOKEN_METHODPORT { appendOption(TOKEN_METHODPORT, ""); }
     ;
 
 // ---- Out-of-band management. "i2c" scans as the word "i", the number 2 and the controller
