@@ -3,31 +3,27 @@
 
 // The enclosure path is written out so that "eall" is refused; every element is bounded as it is read.
 EnclFWDwnld
-    : CtrlNum TOKEN_SLASH TOKEN_OBJ_ENCLOSURE EnclNumList TOKEN_DOWNLOAD pathName forceActivateOption
-          modeOption bufferIDOption
-      { setCommand(TOKEN_DOWNLOAD, TOKEN_CPID_PD_FW_DOWNLOAD); }
-    | CtrlNum TOKEN_SLASH TOKEN_OBJ_ENCLOSURE EnclNumList TOKEN_DOWNLOAD pathName modeOption bufferIDOption
-      { setCommand(TOKEN_DOWNLOAD, TOKEN_CPID_PD_FW_DOWNLOAD); }
-    | CtrlNum TOKEN_SLASH TOKEN_OBJ_ENCLOSURE EnclNumList TOKEN_DOWNLOAD pathName enclModeOptionE bufferIDOption
-      { setCommand(TOKEN_DOWNLOAD, TOKEN_CPID_PD_FW_DOWNLOAD); }
-    | CtrlNum TOKEN_SLASH TOKEN_OBJ_ENCLOSURE EnclNumList TOKEN_DOWNLOAD modeOptionF bufferIDOption
+    : CtrlNum TOKEN_SLASH TOKEN_OBJ_ENCLOSURE EnclNumList TOKEN_DOWNLOAD enclFwDownloadOptions
       { setCommand(TOKEN_DOWNLOAD, TOKEN_CPID_PD_FW_DOWNLOAD); }
     ;
 
+enclFwDownloadOptions
+    : pathName forceActivateOption modeOption bufferIDOption
+    | pathName modeOption bufferIDOption
+    | pathName enclModeOptionE bufferIDOption
+    | modeOptionF bufferIDOption
+    ;
+
 drvFWDwnld
-    : PdNum TOKEN_DOWNLOAD pathName sataBridgeOption modeOption parallel
-      { setCommand(TOKEN_DOWNLOAD, TOKEN_CPID_PD_FW_DOWNLOAD); }
-    | PdNum TOKEN_DOWNLOAD pathName modeOption parallel
-      { setCommand(TOKEN_DOWNLOAD, TOKEN_CPID_PD_FW_DOWNLOAD); }
-    | PdNum TOKEN_DOWNLOAD pathName modeOptionE
-      { setCommand(TOKEN_DOWNLOAD, TOKEN_CPID_PD_FW_DOWNLOAD); }
-    | PdNum TOKEN_DOWNLOAD modeOptionF
-      { setCommand(TOKEN_DOWNLOAD, TOKEN_CPID_PD_FW_DOWNLOAD); }
-    | PdNum TOKEN_DOWNLOAD TOKEN_STATUS
-      {
-          setCommand(TOKEN_DOWNLOAD, TOKEN_CPID_PD_FW_DOWNLOAD);
-          appendOption(TOKEN_STATUS, "");
-      }
+    : PdNum TOKEN_DOWNLOAD drvFwDownloadOptions { setCommand(TOKEN_DOWNLOAD, TOKEN_CPID_PD_FW_DOWNLOAD); }
+    ;
+
+drvFwDownloadOptions
+    : pathName sataBridgeOption modeOption parallel
+    | pathName modeOption parallel
+    | pathName modeOptionE
+    | modeOptionF
+    | TOKEN_STATUS { appendOption(TOKEN_STATUS, ""); }
     ;
 
 modeOption
