@@ -3,7 +3,10 @@
 set -e
 RAV_ROOT=$(cd "$(dirname "$0")" && pwd)
 . "$RAV_ROOT/scripts_common.sh"
-rav_need_packages "${RAV_PACKAGES[@]}" googletest python3
+rav_need_packages "${RAV_PACKAGES[@]}" googletest python3 clang-format
+# The tree keeps one format (.clang-format); a file off it fails the run.
+(cd "$RAV_ROOT" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror) ||
+  { echo "format check failed: run clang-format -i on the files above" >&2; exit 1; }
 rav_build "$RAV_ROOT/build/test" -DCMAKE_BUILD_TYPE=Debug -DRAV_SANITIZE=ON -DRAV_TESTS=ON
 cd "$RAV_ROOT/build/test"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

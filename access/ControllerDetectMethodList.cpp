@@ -5,7 +5,7 @@
 
 namespace {
 uint16_t answerDefault(CddpData*) { return 6; }
-}
+}  // namespace
 
 ControllerDetectMethodList::ControllerDetectMethodList()
     : count(0), defaultMethod(bindFunction<DetectMethod>(&answerDefault)) {}

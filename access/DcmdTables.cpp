@@ -1,6 +1,8 @@
 // Per-opcode tables of DCMDs and driver commands: data length, direction, forced mailbox byte.
 #include "access/DcmdTables.h"
 
+// clang-format off
+
 // Opcodes that always carry this length, whatever the caller gives.
 const DcmdLengthRow dcmdFixedLengths[] = {
     {0x01030200, 0},
@@ -397,3 +399,4 @@ uint16_t driverFrameFlags(uint32_t opcode) {
     const DcmdTableRow* row = findRow(driverRows, driverRowCount, opcode);
     return row != nullptr ? row->flags : 0x01;
 }
+// clang-format on

@@ -5,12 +5,20 @@
 #include "firmware/MfiFrameLayout.h"
 
 NvmeMfiDpParams::NvmeMfiDpParams(uint8_t frameCommand, uint8_t deviceId, uint8_t commandSize,
-                                 const uint8_t* commandBuffer, uint32_t dataLength, void* dataBuffer,
-                                 uint8_t direction, uint16_t nvmeParam, uint8_t value1, uint32_t value2,
-                                 uint16_t libShort, uint32_t libWord)
-    : MfiDpParams(dataBuffer, frameCommand), deviceId(deviceId), commandSize(commandSize),
-      commandBuffer(commandBuffer), dataLength(dataLength), nvmeParam(nvmeParam), value1(value1), value2(value2),
-      libShort(libShort), libWord(libWord), flags(flagsWithDirection(false, direction)) {
+                                 const uint8_t* commandBuffer, uint32_t dataLength, void* dataBuffer, uint8_t direction,
+                                 uint16_t nvmeParam, uint8_t value1, uint32_t value2, uint16_t libShort,
+                                 uint32_t libWord)
+    : MfiDpParams(dataBuffer, frameCommand),
+      deviceId(deviceId),
+      commandSize(commandSize),
+      commandBuffer(commandBuffer),
+      dataLength(dataLength),
+      nvmeParam(nvmeParam),
+      value1(value1),
+      value2(value2),
+      libShort(libShort),
+      libWord(libWord),
+      flags(flagsWithDirection(false, direction)) {
     buildFrame();
 }
 

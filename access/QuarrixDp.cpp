@@ -254,112 +254,112 @@ int32_t QuarrixDp::Send_MfiFrame(MfiDpParams* params) {
     uint32_t stpResponse = 0;
 
     switch (command) {
-    case MFI_CMD_LD_SCSI_IO:
-    case MFI_CMD_PD_SCSI_IO: {
-        block = allocBlock(static_cast<uint64_t>(length) + sizeof(QX_SCSI_PASSTHRU_S));
-        if (block == nullptr) return QX_STATUS_NO_LIBRARY;
-        QX_SCSI_PASSTHRU_S* h = reinterpret_cast<QX_SCSI_PASSTHRU_S*>(block);
-        h->devId = frame.getU8(MFI_SCSI_OFF_TARGET);
-        h->isPd = command == MFI_CMD_PD_SCSI_IO ? 1 : 0;
-        h->lun = frame.getU8(MFI_SCSI_OFF_LUN);
-        h->direction = direction;
-        h->libShort = libShort;
-        h->cdbLength = frame.getU8(MFI_SCSI_OFF_CDB_LEN);
-        uint32_t cdbLength = minOf(h->cdbLength, MFI_DCDB_MAX_CDB);
-        std::memcpy(h->cdb, frame.getFrame() + MFI_SCSI_OFF_CDB, cdbLength);
-        h->dataLength = length;
-        if ((direction & QX_DIR_TO_DEVICE) && length != 0) {
-            if (data == nullptr) {
-                free(block);
-                return QX_STATUS_NO_LIBRARY;
+        case MFI_CMD_LD_SCSI_IO:
+        case MFI_CMD_PD_SCSI_IO: {
+            block = allocBlock(static_cast<uint64_t>(length) + sizeof(QX_SCSI_PASSTHRU_S));
+            if (block == nullptr) return QX_STATUS_NO_LIBRARY;
+            QX_SCSI_PASSTHRU_S* h = reinterpret_cast<QX_SCSI_PASSTHRU_S*>(block);
+            h->devId = frame.getU8(MFI_SCSI_OFF_TARGET);
+            h->isPd = command == MFI_CMD_PD_SCSI_IO ? 1 : 0;
+            h->lun = frame.getU8(MFI_SCSI_OFF_LUN);
+            h->direction = direction;
+            h->libShort = libShort;
+            h->cdbLength = frame.getU8(MFI_SCSI_OFF_CDB_LEN);
+            uint32_t cdbLength = minOf(h->cdbLength, MFI_DCDB_MAX_CDB);
+            std::memcpy(h->cdb, frame.getFrame() + MFI_SCSI_OFF_CDB, cdbLength);
+            h->dataLength = length;
+            if ((direction & QX_DIR_TO_DEVICE) && length != 0) {
+                if (data == nullptr) {
+                    free(block);
+                    return QX_STATUS_NO_LIBRARY;
+                }
+                std::memcpy(block + sizeof(QX_SCSI_PASSTHRU_S), data, callerCapacity(params, length));
             }
-            std::memcpy(block + sizeof(QX_SCSI_PASSTHRU_S), data, callerCapacity(params, length));
+            putDeviceId(packet, h->devId);
+            packet.cmd = QX_SCSI_PASSTHRU;
+            packet.dataSize = length + sizeof(QX_SCSI_PASSTHRU_S);
+            packet.pData = frameAddress(block);
+            break;
         }
-        putDeviceId(packet, h->devId);
-        packet.cmd = QX_SCSI_PASSTHRU;
-        packet.dataSize = length + sizeof(QX_SCSI_PASSTHRU_S);
-        packet.pData = frameAddress(block);
-        break;
-    }
-    case MFI_CMD_SMP: {
-        smp = dynamic_cast<SMPMfiDpParams*>(params);
-        if (smp == nullptr) return QX_STATUS_NO_LIBRARY;
-        uint32_t response = smp->getResponseLength(), request = smp->getRequestLength();
-        block = allocBlock(static_cast<uint64_t>(response) + request + sizeof(QX_SMP_PASSTHRU_S) + QX_SMP_SPARE);
-        if (block == nullptr) return QX_STATUS_NO_LIBRARY;
-        QX_SMP_PASSTHRU_S* h = reinterpret_cast<QX_SMP_PASSTHRU_S*>(block);
-        h->sasAddress = frame.getU64(MFI_SMP_OFF_SAS_ADDR);
-        h->direction = direction;
-        h->physicalPort = smp->isPortValid() ? smp->getPhysicalPort() : 0xFF;
-        h->responseLength = response;
-        h->requestLength = request;
-        if ((direction & QX_DIR_TO_DEVICE) && length != 0) {
-            if (smp->getRequestBuffer() == nullptr) {
-                free(block);
-                return QX_STATUS_NO_LIBRARY;
+        case MFI_CMD_SMP: {
+            smp = dynamic_cast<SMPMfiDpParams*>(params);
+            if (smp == nullptr) return QX_STATUS_NO_LIBRARY;
+            uint32_t response = smp->getResponseLength(), request = smp->getRequestLength();
+            block = allocBlock(static_cast<uint64_t>(response) + request + sizeof(QX_SMP_PASSTHRU_S) + QX_SMP_SPARE);
+            if (block == nullptr) return QX_STATUS_NO_LIBRARY;
+            QX_SMP_PASSTHRU_S* h = reinterpret_cast<QX_SMP_PASSTHRU_S*>(block);
+            h->sasAddress = frame.getU64(MFI_SMP_OFF_SAS_ADDR);
+            h->direction = direction;
+            h->physicalPort = smp->isPortValid() ? smp->getPhysicalPort() : 0xFF;
+            h->responseLength = response;
+            h->requestLength = request;
+            if ((direction & QX_DIR_TO_DEVICE) && length != 0) {
+                if (smp->getRequestBuffer() == nullptr) {
+                    free(block);
+                    return QX_STATUS_NO_LIBRARY;
+                }
+                std::memcpy(block + sizeof(QX_SMP_PASSTHRU_S) + response, smp->getRequestBuffer(), request);
             }
-            std::memcpy(block + sizeof(QX_SMP_PASSTHRU_S) + response, smp->getRequestBuffer(), request);
+            packet.cmd = QX_SMP_PASSTHRU;
+            packet.dataSize = response + request + sizeof(QX_SMP_PASSTHRU_S) + QX_SMP_SPARE;
+            packet.pData = frameAddress(block);
+            break;
         }
-        packet.cmd = QX_SMP_PASSTHRU;
-        packet.dataSize = response + request + sizeof(QX_SMP_PASSTHRU_S) + QX_SMP_SPARE;
-        packet.pData = frameAddress(block);
-        break;
-    }
-    case MFI_CMD_STP: {
-        stp = dynamic_cast<StpMfiDpParams*>(params);
-        if (stp == nullptr) return QX_STATUS_NO_LIBRARY;
-        stpResponse = stp->getFisLength();
-        block = allocBlock(static_cast<uint64_t>(stpResponse) + length + sizeof(QX_STP_PASSTHRU_S) + QX_STP_SPARE);
-        if (block == nullptr) return QX_STATUS_NO_LIBRARY;
-        QX_STP_PASSTHRU_S* h = reinterpret_cast<QX_STP_PASSTHRU_S*>(block);
-        h->devId = frame.getU8(MFI_STP_OFF_DEVICE);
-        h->direction = direction;
-        h->stpFlags = frame.getU32(MFI_STP_OFF_FLAGS);
-        std::memcpy(h->fis, frame.getFrame() + MFI_STP_OFF_FIS, MFI_STP_MAX_FIS);
-        h->responseLength = stpResponse;
-        h->dataLength = length;
-        if ((flags & MFI_FLAGS_DIR_MASK) == MFI_FLAGS_WRITE && length != 0) {
-            if (data == nullptr) {
-                free(block);
-                return QX_STATUS_NO_LIBRARY;
+        case MFI_CMD_STP: {
+            stp = dynamic_cast<StpMfiDpParams*>(params);
+            if (stp == nullptr) return QX_STATUS_NO_LIBRARY;
+            stpResponse = stp->getFisLength();
+            block = allocBlock(static_cast<uint64_t>(stpResponse) + length + sizeof(QX_STP_PASSTHRU_S) + QX_STP_SPARE);
+            if (block == nullptr) return QX_STATUS_NO_LIBRARY;
+            QX_STP_PASSTHRU_S* h = reinterpret_cast<QX_STP_PASSTHRU_S*>(block);
+            h->devId = frame.getU8(MFI_STP_OFF_DEVICE);
+            h->direction = direction;
+            h->stpFlags = frame.getU32(MFI_STP_OFF_FLAGS);
+            std::memcpy(h->fis, frame.getFrame() + MFI_STP_OFF_FIS, MFI_STP_MAX_FIS);
+            h->responseLength = stpResponse;
+            h->dataLength = length;
+            if ((flags & MFI_FLAGS_DIR_MASK) == MFI_FLAGS_WRITE && length != 0) {
+                if (data == nullptr) {
+                    free(block);
+                    return QX_STATUS_NO_LIBRARY;
+                }
+                std::memcpy(block + sizeof(QX_STP_PASSTHRU_S) + stpResponse, data, callerCapacity(params, length));
             }
-            std::memcpy(block + sizeof(QX_STP_PASSTHRU_S) + stpResponse, data, callerCapacity(params, length));
+            packet.cmd = QX_STP_PASSTHRU;
+            packet.dataSize = stpResponse + length + sizeof(QX_STP_PASSTHRU_S) + QX_STP_SPARE;
+            packet.pData = frameAddress(block);
+            break;
         }
-        packet.cmd = QX_STP_PASSTHRU;
-        packet.dataSize = stpResponse + length + sizeof(QX_STP_PASSTHRU_S) + QX_STP_SPARE;
-        packet.pData = frameAddress(block);
-        break;
-    }
-    case MFI_CMD_NVME: {
-        NvmeMfiDpParams* nvme = dynamic_cast<NvmeMfiDpParams*>(params);
-        if (nvme == nullptr) return QX_STATUS_NO_LIBRARY;
-        block = allocBlock(static_cast<uint64_t>(length) + sizeof(QX_NVME_PASSTHRU_S));
-        if (block == nullptr) return QX_STATUS_NO_LIBRARY;
-        QX_NVME_PASSTHRU_S* h = reinterpret_cast<QX_NVME_PASSTHRU_S*>(block);
-        h->devId = frame.getU16(MFI_NVME_OFF_DEVICE);
-        h->direction = direction;
-        h->libShort = libShort;
-        h->cmdLength = MFI_NVME_CMD_SIZE;
-        if (nvme->getCommandBuffer() != nullptr)
-            std::memcpy(h->command, nvme->getCommandBuffer() + MFI_NVME_CMD_HEADER, MFI_NVME_CMD_SIZE);
-        h->nvmeParam = static_cast<uint16_t>(frame.getU32(MFI_NVME_OFF_PARAM));
-        h->dataLength = length;
-        if ((direction & QX_DIR_TO_DEVICE) && length != 0) {
-            if (data == nullptr) {
-                free(block);
-                return QX_STATUS_NO_LIBRARY;
+        case MFI_CMD_NVME: {
+            NvmeMfiDpParams* nvme = dynamic_cast<NvmeMfiDpParams*>(params);
+            if (nvme == nullptr) return QX_STATUS_NO_LIBRARY;
+            block = allocBlock(static_cast<uint64_t>(length) + sizeof(QX_NVME_PASSTHRU_S));
+            if (block == nullptr) return QX_STATUS_NO_LIBRARY;
+            QX_NVME_PASSTHRU_S* h = reinterpret_cast<QX_NVME_PASSTHRU_S*>(block);
+            h->devId = frame.getU16(MFI_NVME_OFF_DEVICE);
+            h->direction = direction;
+            h->libShort = libShort;
+            h->cmdLength = MFI_NVME_CMD_SIZE;
+            if (nvme->getCommandBuffer() != nullptr)
+                std::memcpy(h->command, nvme->getCommandBuffer() + MFI_NVME_CMD_HEADER, MFI_NVME_CMD_SIZE);
+            h->nvmeParam = static_cast<uint16_t>(frame.getU32(MFI_NVME_OFF_PARAM));
+            h->dataLength = length;
+            if ((direction & QX_DIR_TO_DEVICE) && length != 0) {
+                if (data == nullptr) {
+                    free(block);
+                    return QX_STATUS_NO_LIBRARY;
+                }
+                std::memcpy(block + sizeof(QX_NVME_PASSTHRU_S), data, callerCapacity(params, length));
             }
-            std::memcpy(block + sizeof(QX_NVME_PASSTHRU_S), data, callerCapacity(params, length));
+            putDeviceId(packet, h->devId);
+            packet.cmd = QX_NVME_PASSTHRU;
+            packet.dataSize = length + sizeof(QX_NVME_PASSTHRU_S);
+            packet.pData = frameAddress(block);
+            break;
         }
-        putDeviceId(packet, h->devId);
-        packet.cmd = QX_NVME_PASSTHRU;
-        packet.dataSize = length + sizeof(QX_NVME_PASSTHRU_S);
-        packet.pData = frameAddress(block);
-        break;
-    }
-    default:
-        // No parameter class builds another frame command.
-        return QX_STATUS_NO_LIBRARY;
+        default:
+            // No parameter class builds another frame command.
+            return QX_STATUS_NO_LIBRARY;
     }
 
     int32_t status = entry(&packet);
@@ -367,40 +367,41 @@ int32_t QuarrixDp::Send_MfiFrame(MfiDpParams* params) {
 
     // Every copy-back is bounded by the request and by what the caller's buffer holds.
     switch (command) {
-    case MFI_CMD_LD_SCSI_IO:
-    case MFI_CMD_PD_SCSI_IO: {
-        QX_SCSI_PASSTHRU_S* h = reinterpret_cast<QX_SCSI_PASSTHRU_S*>(block);
-        logScsiStatus(h->scsiStatus);
-        uint32_t returned = readU32(block + offsetof(QX_SCSI_PASSTHRU_S, dataLength));
-        if (returned > length) debugLog(1, "SCSI pass-through: library reported %u bytes for %u\n", returned, length);
-        uint32_t copy = minOf(returned, callerCapacity(params, length));
-        if (data != nullptr && copy != 0) std::memcpy(data, block + sizeof(QX_SCSI_PASSTHRU_S), copy);
-        break;
-    }
-    case MFI_CMD_SMP:
-        if (status == 0 && smp->getResponseBuffer() != nullptr) {
-            uint32_t returned = readU32(block + offsetof(QX_SMP_PASSTHRU_S, responseLength));
-            uint32_t copy = minOf(returned, smp->getResponseLength());
-            std::memcpy(smp->getResponseBuffer(), block + sizeof(QX_SMP_PASSTHRU_S), copy);
-        }
-        break;
-    case MFI_CMD_STP:
-        if (status == 0 && data != nullptr) {
-            uint32_t response = minOf(readU32(block + offsetof(QX_STP_PASSTHRU_S, responseLength)), stpResponse);
-            uint32_t returned = readU32(block + offsetof(QX_STP_PASSTHRU_S, dataLength));
+        case MFI_CMD_LD_SCSI_IO:
+        case MFI_CMD_PD_SCSI_IO: {
+            QX_SCSI_PASSTHRU_S* h = reinterpret_cast<QX_SCSI_PASSTHRU_S*>(block);
+            logScsiStatus(h->scsiStatus);
+            uint32_t returned = readU32(block + offsetof(QX_SCSI_PASSTHRU_S, dataLength));
+            if (returned > length)
+                debugLog(1, "SCSI pass-through: library reported %u bytes for %u\n", returned, length);
             uint32_t copy = minOf(returned, callerCapacity(params, length));
-            std::memcpy(data, block + sizeof(QX_STP_PASSTHRU_S) + response, copy);
+            if (data != nullptr && copy != 0) std::memcpy(data, block + sizeof(QX_SCSI_PASSTHRU_S), copy);
+            break;
         }
-        break;
-    case MFI_CMD_NVME:
-        if (status == 0 && data != nullptr) {
-            uint32_t returned = readU32(block + offsetof(QX_NVME_PASSTHRU_S, dataLength));
-            uint32_t copy = minOf(returned, callerCapacity(params, length));
-            std::memcpy(data, block + sizeof(QX_NVME_PASSTHRU_S), copy);
-        }
-        break;
-    default:
-        break;
+        case MFI_CMD_SMP:
+            if (status == 0 && smp->getResponseBuffer() != nullptr) {
+                uint32_t returned = readU32(block + offsetof(QX_SMP_PASSTHRU_S, responseLength));
+                uint32_t copy = minOf(returned, smp->getResponseLength());
+                std::memcpy(smp->getResponseBuffer(), block + sizeof(QX_SMP_PASSTHRU_S), copy);
+            }
+            break;
+        case MFI_CMD_STP:
+            if (status == 0 && data != nullptr) {
+                uint32_t response = minOf(readU32(block + offsetof(QX_STP_PASSTHRU_S, responseLength)), stpResponse);
+                uint32_t returned = readU32(block + offsetof(QX_STP_PASSTHRU_S, dataLength));
+                uint32_t copy = minOf(returned, callerCapacity(params, length));
+                std::memcpy(data, block + sizeof(QX_STP_PASSTHRU_S) + response, copy);
+            }
+            break;
+        case MFI_CMD_NVME:
+            if (status == 0 && data != nullptr) {
+                uint32_t returned = readU32(block + offsetof(QX_NVME_PASSTHRU_S, dataLength));
+                uint32_t copy = minOf(returned, callerCapacity(params, length));
+                std::memcpy(data, block + sizeof(QX_NVME_PASSTHRU_S), copy);
+            }
+            break;
+        default:
+            break;
     }
     free(block);
     return status;

@@ -11,7 +11,9 @@ QxItController::~QxItController() {}
 
 Controller* QxItController::create(ControllerId* id) { return new QxItController(id); }
 
-void QxItController::addDetectMethod(const DetectMethod& method) { ControllerDetectMethodList::addTo(registry, method); }
+void QxItController::addDetectMethod(const DetectMethod& method) {
+    ControllerDetectMethodList::addTo(registry, method);
+}
 
 uint16_t QxItController::detect(CddpData* data) {
     if (registry != nullptr && registry->getCount() > 0) return registry->detect(data);

@@ -10,7 +10,12 @@ public:
 
     QxItCtrlId(uint32_t libCtrlId, uint32_t bus, uint8_t device, uint8_t function, uint16_t domain, uint32_t status,
                uint8_t index = kNotNumbered)
-        : ControllerId(index), libCtrlId(libCtrlId), bus(bus), device(device), function(function), domain(domain),
+        : ControllerId(index),
+          libCtrlId(libCtrlId),
+          bus(bus),
+          device(device),
+          function(function),
+          domain(domain),
           status(status) {}
     ~QxItCtrlId() override;
 

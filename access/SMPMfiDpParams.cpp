@@ -8,10 +8,16 @@ SMPMfiDpParams::SMPMfiDpParams(uint8_t frameCommand, uint64_t sasAddress, uint8_
                                void* responseBuffer, uint32_t requestLength, uint32_t responseLength, uint8_t value1,
                                uint8_t value2, uint8_t value3, uint16_t, uint32_t libWord, uint8_t physicalPort,
                                uint8_t portValid)
-    : MfiDpParams(requestBuffer, frameCommand), sasAddress(sasAddress), responseBuffer(responseBuffer),
-      requestLength(requestLength), responseLength(responseLength), values{value1, value2, value3},
+    : MfiDpParams(requestBuffer, frameCommand),
+      sasAddress(sasAddress),
+      responseBuffer(responseBuffer),
+      requestLength(requestLength),
+      responseLength(responseLength),
+      values{value1, value2, value3},
       value4(180),  // the fixed short is stored over the caller's 16-bit value
-      libWord(libWord), physicalPort(physicalPort & 0x7F), portValid(portValid & 1),
+      libWord(libWord),
+      physicalPort(physicalPort & 0x7F),
+      portValid(portValid & 1),
       flags(flagsWithDirection(false, direction)) {
     buildFrame();
 }

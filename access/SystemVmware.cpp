@@ -82,12 +82,22 @@ void* SystemVmware::getSymbol(void* handle, const char* name) { return dlsym(han
 void SystemVmware::logSystemEvent(int type, int, const char* message) {
     int priority;
     switch (type) {
-    case 0: priority = LOG_INFO; break;
-    case 1: priority = LOG_WARNING; break;
-    case 2: priority = LOG_CRIT; break;
-    case 3:
-    case 4: priority = LOG_EMERG; break;
-    default: priority = LOG_WARNING; break;
+        case 0:
+            priority = LOG_INFO;
+            break;
+        case 1:
+            priority = LOG_WARNING;
+            break;
+        case 2:
+            priority = LOG_CRIT;
+            break;
+        case 3:
+        case 4:
+            priority = LOG_EMERG;
+            break;
+        default:
+            priority = LOG_WARNING;
+            break;
     }
     openlog("VX_MONITOR", LOG_PID, LOG_USER);
     syslog(priority, "%s", message);

@@ -22,7 +22,8 @@ public:
     }
 
     bool operator==(const CBFunctorBase& o) const {
-        if (callee != nullptr) return o.callee != nullptr && callee == o.callee && std::memcmp(slot, o.slot, sizeof(slot)) == 0;
+        if (callee != nullptr)
+            return o.callee != nullptr && callee == o.callee && std::memcmp(slot, o.slot, sizeof(slot)) == 0;
         return o.callee == nullptr && plain() == o.plain();
     }
     bool operator!=(const CBFunctorBase& o) const { return !(*this == o); }

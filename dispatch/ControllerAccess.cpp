@@ -50,7 +50,9 @@ void setCtrlIndex(Controller* controller, uint8_t index) {
     if (id != nullptr) id->setIndex(index);
 }
 
-uint8_t idIndex(ControllerId* id) { return id != nullptr ? id->getIndex() : static_cast<uint8_t>(ControllerId::kNotNumbered); }
+uint8_t idIndex(ControllerId* id) {
+    return id != nullptr ? id->getIndex() : static_cast<uint8_t>(ControllerId::kNotNumbered);
+}
 
 uint8_t firstIndex(Controller* controller) {
     return static_cast<uint8_t>(controller->getBaseIndex() + getControllerIndexBase());
@@ -109,8 +111,9 @@ int checkRaidController(Controller* controller, uint8_t, char* text, size_t text
     int status = controller->execute(params);
     delete info;
     if (status != 0 && status != kBusyStatus && text != nullptr && textSize > 0) {
-        const char* fw = status > 0 && status <= 254 ? firmwareStatusText(static_cast<unsigned>(status), isOemTerminology())
-                                                     : nullptr;
+        const char* fw = status > 0 && status <= 254
+                             ? firmwareStatusText(static_cast<unsigned>(status), isOemTerminology())
+                             : nullptr;
         std::snprintf(text, textSize, "%s", fw != nullptr ? fw : "Failed to read the controller information");
     }
     return status;

@@ -20,4 +20,3 @@ private:
     CtError() {}
     static int lastError;
 };
-

@@ -5,6 +5,7 @@
 
 class HwrCpController : public RAIDCpController {
 public:
-    HwrCpController(Controller* controller, CmdObject* command) : CpController(controller, command), RAIDCpController(controller, command) {}
+    HwrCpController(Controller* controller, CmdObject* command)
+        : CpController(controller, command), RAIDCpController(controller, command) {}
     int getType() override { return 11; }
 };

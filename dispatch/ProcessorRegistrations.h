@@ -16,7 +16,7 @@ void registerRaidFamilyProcessors();
 // What the build knows of the class a row names (for checks of the table against the classes).
 struct CpRowClass {
     bool present;
-    CpCreator creator;                       // empty when not present
+    CpCreator creator;                            // empty when not present
     ArrayList<unsigned short>* (*tokenIdList)();  // null when not present
 };
 CpRowClass describeRowClass(uint16_t rowIndex);

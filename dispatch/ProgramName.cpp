@@ -4,7 +4,6 @@
 #include "dispatch/VersionInfo.h"
 #include "frontend/edition/EditionBlock.h"
 
-
 bool isOemSupportedWrap(uint8_t oemId) { return isOemSupported(oemId); }
 int getBuildOemFlagWrap() { return getBuildOemFlag(); }
 

@@ -5,6 +5,7 @@
 
 class QenCpController : public OemCpController {
 public:
-    QenCpController(Controller* controller, CmdObject* command) : CpController(controller, command), OemCpController(controller, command) {}
+    QenCpController(Controller* controller, CmdObject* command)
+        : CpController(controller, command), OemCpController(controller, command) {}
     int getType() override { return 4; }
 };

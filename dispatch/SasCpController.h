@@ -5,6 +5,7 @@
 
 class SasCpController : public ProtocolCpController {
 public:
-    SasCpController(Controller* controller, CmdObject* command) : CpController(controller, command), ProtocolCpController(controller, command) {}
+    SasCpController(Controller* controller, CmdObject* command)
+        : CpController(controller, command), ProtocolCpController(controller, command) {}
     int getType() override { return 5; }
 };

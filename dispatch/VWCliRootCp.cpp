@@ -10,13 +10,13 @@
 #include "dispatch/CtError.h"
 #include "dispatch/DispatchOutput.h"
 #include "dispatch/OemTerminology.h"
-#include "output/OutputSink.h"
 #include "dispatch/VersionInfo.h"
 #include "frontend/lexer/TokenIds.h"
 #include "frontend/model/CmdObject.h"
 #include "log/DebugLog.h"
 #include "output/CtPrint.h"
 #include "output/OutputFlags.h"
+#include "output/OutputSink.h"
 
 namespace {
 const int32_t kNoQueryObjectKind = 8;
@@ -50,11 +50,11 @@ VWCliRootCp* VWCliRootCp::createCp(uint16_t typeCode) {
 
 ArrayList<unsigned short>* VWCliRootCp::getTokenIdList() {
     static const uint16_t verbs[] = {
-        TOKEN_SHOW,      TOKEN_ADD,      TOKEN_SET,        TOKEN_GET,      TOKEN_DEL,        TOKEN_DELETE,
-        TOKEN_START,     TOKEN_STOP,     TOKEN_PAUSE,      TOKEN_RESUME,   TOKEN_IMPORT,     TOKEN_SUSPEND,
-        TOKEN_COMPARE,   TOKEN_INSERT,   TOKEN_HELP_VWCLI, TOKEN_DOWNLOAD, TOKEN_FLUSH,      TOKEN_FLASHERASE,
-        TOKEN_TRANSFORM, TOKEN_VERIFY,   TOKEN_RESTART,    TOKEN_SHUTDOWN, TOKEN_APPLY,      TOKEN_UNLOCK,
-        TOKEN_SPLIT,     TOKEN_RESET,    TOKEN_ERASE,      TOKEN_CLEAR,    TOKEN_EXPORT};
+        TOKEN_SHOW,      TOKEN_ADD,    TOKEN_SET,        TOKEN_GET,      TOKEN_DEL,    TOKEN_DELETE,
+        TOKEN_START,     TOKEN_STOP,   TOKEN_PAUSE,      TOKEN_RESUME,   TOKEN_IMPORT, TOKEN_SUSPEND,
+        TOKEN_COMPARE,   TOKEN_INSERT, TOKEN_HELP_VWCLI, TOKEN_DOWNLOAD, TOKEN_FLUSH,  TOKEN_FLASHERASE,
+        TOKEN_TRANSFORM, TOKEN_VERIFY, TOKEN_RESTART,    TOKEN_SHUTDOWN, TOKEN_APPLY,  TOKEN_UNLOCK,
+        TOKEN_SPLIT,     TOKEN_RESET,  TOKEN_ERASE,      TOKEN_CLEAR,    TOKEN_EXPORT};
     const uint16_t count = sizeof(verbs) / sizeof(verbs[0]);
     ArrayList<unsigned short>* list = new ArrayList<unsigned short>(count);
     for (uint16_t v : verbs) list->add(v);

@@ -33,8 +33,7 @@ public:
     // Prints the answer of the current command once; returns retCode unchanged.
     int handleOuput(int retCode, const std::string& errorText);
     int BuildJsonResponse(int retCode, const std::string& text, const json::Object& objectInfo, json::Object& out);
-    int BuildnPrntJsonResponse(int retCode, const std::string& text, const json::Object& objectInfo,
-                               json::Object& out);
+    int BuildnPrntJsonResponse(int retCode, const std::string& text, const json::Object& objectInfo, json::Object& out);
     // The firmware status text of statCode into buffer; "-" for 0 and codes above 254.
     // A code without a text leaves the buffer as it was.
     void getFWErrorMsg(unsigned statCode, char* buffer, size_t size);

@@ -56,7 +56,7 @@ enum : uint8_t {
 // Library statuses (firmware statuses 1..254 pass through as they are).
 enum : uint32_t {
     QX_STATUS_OK = 0,
-    QX_STATUS_NO_LIBRARY = 1,         // the program's own answer when no entry point is loaded
+    QX_STATUS_NO_LIBRARY = 1,  // the program's own answer when no entry point is loaded
     QX_STATUS_INVALID_COMMAND = 0x8001,
     QX_STATUS_NOT_INITIALISED = 0x8002,
     QX_STATUS_INVALID_PARAMETER = 0x8003,

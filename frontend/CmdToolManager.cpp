@@ -34,8 +34,16 @@ const char* const kStatusCliVersion = "007.1705.0000.0000 Mar 31, 2021";
 
 bool isObjectLetter(char c) {
     switch (toupper(static_cast<unsigned char>(c))) {
-        case 'C': case 'D': case 'E': case 'F': case 'P': case 'S': case 'V': return true;
-        default: return false;
+        case 'C':
+        case 'D':
+        case 'E':
+        case 'F':
+        case 'P':
+        case 'S':
+        case 'V':
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -298,10 +306,14 @@ int CmdToolManager::processCommand(const char* line, CmdObject* command) {
 void CmdToolManager::setRunFlags(ArrayList<ParsedObject*>* list) {
     for (uint16_t i = 0; i < list->getCount(); ++i) {
         uint16_t verb = list->get(i)->getTokenId();
-        if (verb == TOKEN_DOWNLOAD) downloadCommand = true;
-        else if (verb == TOKEN_ERASE) eraseCommand = true;
-        else if (verb == TOKEN_SET || verb == TOKEN_GET) setGetCommand = true;
-        else continue;
+        if (verb == TOKEN_DOWNLOAD)
+            downloadCommand = true;
+        else if (verb == TOKEN_ERASE)
+            eraseCommand = true;
+        else if (verb == TOKEN_SET || verb == TOKEN_GET)
+            setGetCommand = true;
+        else
+            continue;
         break;
     }
 

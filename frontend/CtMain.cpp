@@ -1,11 +1,11 @@
 // Program entry of the command-line front end: argument words, edition, debug log, one command.
 #include "frontend/CtMain.h"
 
+#include <strings.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "access/ControllerMgmt.h"
 #include "frontend/CmdToolManager.h"
@@ -37,8 +37,10 @@ void* (*CtMain::allocateLine)(size_t) = malloc;
 
 char* CtMain::joinCommandLine(int argc, char** argv) {
     const char* fixed = nullptr;
-    if (argc <= 0 || !argv) fixed = "";
-    else if (argc == 1) fixed = Tokenizer::kGeneralHelpLine;
+    if (argc <= 0 || !argv)
+        fixed = "";
+    else if (argc == 1)
+        fixed = Tokenizer::kGeneralHelpLine;
     const char* first = fixed ? "" : (argv[1] ? argv[1] : "");
     if (!fixed && (equalsIgnoringCase(first, "-v") || equalsIgnoringCase(first, "v"))) first = "version";
 

@@ -1,9 +1,9 @@
 // Hides drive-security keys and pass phrases in a command line before it is logged.
 #include "frontend/SecretMask.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The program-wide debug-log call: level filter, time stamp, hand-over to the logger.
 #include "log/DebugLog.h"
 
+#include <sys/time.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <sys/time.h>
 
 #include "log/DebugLogger.h"
 

@@ -1,12 +1,12 @@
 // The debug-log writer, its settings and its configuration file.
 #include "log/DebugLogger.h"
 
+#include <sys/stat.h>
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "log/Memory.h"
 
@@ -26,9 +26,7 @@ DebugLogger* instance = nullptr;
 char* logBuffer = nullptr;
 bool exitHookInstalled = false;
 
-void copyName(char* to, size_t size, const char* from) {
-    snprintf(to, size, "%s", from == nullptr ? "" : from);
-}
+void copyName(char* to, size_t size, const char* from) { snprintf(to, size, "%s", from == nullptr ? "" : from); }
 
 bool isRegularFile(const char* path) {
     struct stat st;
@@ -84,8 +82,7 @@ void DebugLogger::release() {
 DebugLogger::DebugLogger(int skipConfig) : used(0), immediate(0), file(nullptr) {
     allocBuffer();
     readConfig(skipConfig);
-    if (settings.debugLevel != 0)
-        file = FileIO::getInstance()->openAppendRegular(settings.logFileName, "a");
+    if (settings.debugLevel != 0) file = FileIO::getInstance()->openAppendRegular(settings.logFileName, "a");
     if (!exitHookInstalled) {
         exitHookInstalled = true;
         registerExitFlush(flushAtExit);
@@ -163,7 +160,9 @@ void DebugLogger::readConfig(int skipConfig) {
                 else if (strcmp(key, "ROTATELOGSIZE") == 0) {
                     long kb = clampedNumber(value);
                     long long bytes = static_cast<long long>(kb) * 1024;
-                    settings.rotateSize = bytes > INT_MAX ? INT_MAX : bytes < INT_MIN ? INT_MIN : static_cast<int>(bytes);
+                    settings.rotateSize = bytes > INT_MAX   ? INT_MAX
+                                          : bytes < INT_MIN ? INT_MIN
+                                                            : static_cast<int>(bytes);
                 } else if (strcmp(key, "ROTATELOGCOUNT") == 0)
                     settings.rotateCount = static_cast<int>(clampedNumber(value));
             }

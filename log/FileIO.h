@@ -1,8 +1,8 @@
 // The command layer's file service: every file is opened, read and written through it.
 #pragma once
 
-#include <cstddef>
 #include <cstdarg>
+#include <cstddef>
 
 #include "log/FileHandle.h"
 

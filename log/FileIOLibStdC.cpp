@@ -1,10 +1,10 @@
 // Standard I/O implementation of the file service.
 #include "log/FileIOLibStdC.h"
 
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstring>
 
 namespace {
 

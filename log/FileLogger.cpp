@@ -1,10 +1,10 @@
 // Writing and rotating legacy log files.
 #include "log/FileLogger.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <sys/stat.h>
 
 #include "log/FileIO.h"
 #include "log/SolmiraLog.h"

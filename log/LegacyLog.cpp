@@ -11,8 +11,8 @@ uint8_t ctDbgMode = LEGACY_LOG_WRITE;
 
 uint8_t capped(uint8_t v, uint8_t top) { return v > top ? top : v; }
 
-void writeFormatted(FileLogger& logger, uint8_t mode, const char* source, int line, uint8_t module,
-                    uint8_t level, const char* format, va_list ap) {
+void writeFormatted(FileLogger& logger, uint8_t mode, const char* source, int line, uint8_t module, uint8_t level,
+                    const char* format, va_list ap) {
     if (mode == LEGACY_LOG_OFF || level < logger.getMinLevel() || format[0] == '\0') return;
     char text[1024];
 #pragma GCC diagnostic push

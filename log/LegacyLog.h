@@ -11,7 +11,6 @@
 // Modes of the two legacy loggers.
 enum LegacyLogMode : uint8_t { LEGACY_LOG_WRITE = 0, LEGACY_LOG_NEW_FILE = 1, LEGACY_LOG_OFF = 2 };
 
-
 // Set by the front end from NOLOG, NEWFILE and SETDBGLEVEL; values above the top are capped.
 void setCmdToolLogMode(uint8_t mode);
 void setCtDbgLogMode(uint8_t mode);
@@ -22,8 +21,8 @@ FileLogger& cmdToolLogger();
 FileLogger& ctDbgLogger();
 
 void cmdToolLog(const char* source, int line, uint8_t module, uint8_t level, uint16_t id, ...);
-__attribute__((format(printf, 5, 6))) void cmdToolLogFormat(const char* source, int line, uint8_t module,
-                                                             uint8_t level, const char* format, ...);
+__attribute__((format(printf, 5, 6))) void cmdToolLogFormat(const char* source, int line, uint8_t module, uint8_t level,
+                                                            const char* format, ...);
 void cmdToolLogAndPrint(const char* source, int line, uint8_t module, uint8_t level, const char* text);
 void ctDbgLog(const char* source, int line, uint8_t module, uint8_t level, uint16_t id, ...);
 void setCmdToolLogFileName(const char* name);

@@ -36,11 +36,23 @@ const ConsoleMessageRow kConsoleCatalogue[] = {
     {0x3180D, "Flashing image to adapter...\n"},
     {0x31B0B, "Current State: %s\n"},
     {0x37232, "Generating detailed summary of the adapter, it may take a while to complete.\n\n"},
-    {0x37235, "Vendor: %.4s\nModel: %.16s\nSerial No: %.10s\nCapacity :%d %s\nBad Mediar error count: %d\nDevice ID: %d\nEnclosure ID: %d\nSlot Number: %d\n"},
-    {0x37236, "SeqNum,EventTime,Vendor,Model,SerialNo,Capacity,GB/TB,NumBadMedia,Region0,Err0,Region1,Err1,Region2,Err2,Region3,Err3,Region4,Err4,Region5,Err5,Region6,Err6,Region7,Err7,Region8,Err8,Region9,Err9,Region10,Err10,Region11,Err11,Region12,Err12,Region13,Err13,Region14,Err14,Region15,Err15,Device ID,Enclosure ID,Slot Number\n"},
+    {0x37235,
+     "Vendor: %.4s\nModel: %.16s\nSerial No: %.10s\nCapacity :%d %s\nBad Mediar error count: %d\nDevice ID: "
+     "%d\nEnclosure ID: %d\nSlot Number: %d\n"},
+    {0x37236,
+     "SeqNum,EventTime,Vendor,Model,SerialNo,Capacity,GB/"
+     "TB,NumBadMedia,Region0,Err0,Region1,Err1,Region2,Err2,Region3,Err3,Region4,Err4,Region5,Err5,Region6,Err6,"
+     "Region7,Err7,Region8,Err8,Region9,Err9,Region10,Err10,Region11,Err11,Region12,Err12,Region13,Err13,Region14,"
+     "Err14,Region15,Err15,Device ID,Enclosure ID,Slot Number\n"},
     {0x37237, "There are no Drive Media errors logged. \n\n"},
-    {0x37238, "Vendor: %.4s\nModel: %.16s\nSerial No: %.10s\nCapacity :%d %s\nBad Mediar error count: %d\nDevice ID: %d\nEnclosure ID: %d\nBay Number: %d\n"},
-    {0x37239, "SeqNum,EventTime,Vendor,Model,SerialNo,Capacity,GB/TB,NumBadMedia,Region0,Err0,Region1,Err1,Region2,Err2,Region3,Err3,Region4,Err4,Region5,Err5,Region6,Err6,Region7,Err7,Region8,Err8,Region9,Err9,Region10,Err10,Region11,Err11,Region12,Err12,Region13,Err13,Region14,Err14,Region15,Err15,Device ID,Enclosure ID,Bay Number\n"},
+    {0x37238,
+     "Vendor: %.4s\nModel: %.16s\nSerial No: %.10s\nCapacity :%d %s\nBad Mediar error count: %d\nDevice ID: "
+     "%d\nEnclosure ID: %d\nBay Number: %d\n"},
+    {0x37239,
+     "SeqNum,EventTime,Vendor,Model,SerialNo,Capacity,GB/"
+     "TB,NumBadMedia,Region0,Err0,Region1,Err1,Region2,Err2,Region3,Err3,Region4,Err4,Region5,Err5,Region6,Err6,"
+     "Region7,Err7,Region8,Err8,Region9,Err9,Region10,Err10,Region11,Err11,Region12,Err12,Region13,Err13,Region14,"
+     "Err14,Region15,Err15,Device ID,Enclosure ID,Bay Number\n"},
     {0x37240, "Starting self test and retrieving POH of the drive.Please wait..\n\n"},
     {0x35017, "Failed to get %s\n"},
     {0x34002, "Adapter: %d - Number of Events : %lu\n\n"},
@@ -68,7 +80,9 @@ const ConsoleMessageRow kConsoleCatalogue[] = {
     {0x34018, "ECAR Register: 0x%.8x\nELOG Register: 0x%.8x\nDescription: %.64s\n"},
     {0x34019, "Previous LD Properties\n"},
     {0x3401A, "New LD Properties\n"},
-    {0x3401B, "Access Policy: %d\nCurrent Cache Policy: %d\nDefault Cache Policy: %d\nDisk Cache Policy: %d\nName: %.16s\nNoBgi: %d\n"},
+    {0x3401B,
+     "Access Policy: %d\nCurrent Cache Policy: %d\nDefault Cache Policy: %d\nDisk Cache Policy: %d\nName: "
+     "%.16s\nNoBgi: %d\n"},
     {0x3401C, "Spare Type: %s %s %s\nArrays Dedicated to:"},
     {0x3401D, "Index: %ld\n"},
     {0x3401E, "Pass Count: %ld\nDiag Name : %.64s\n"},
@@ -88,13 +102,19 @@ const ConsoleMessageRow kConsoleCatalogue[] = {
     {0x36007, "Firmware Term Log Information on controller %d:\n"},
     {0x36016, "Adapter #%d: Failed to Get MFI instance\n"},
     {0x36017, "Adapter #%d: Failed to Perform %s Operation.\n"},
-    {0x36018, "Adapter #%d: Please Update Adapter Firmware.\nFirmware Backward Compatibility Version:%d\nApplication Backward Compatibility Version:%d\n"},
-    {0x36019, "Adapter #%d: Please Update Application.\nFirmware Forward Compatibility Version:%d\nApplication Forward Compatibility Version:%d\n"},
+    {0x36018,
+     "Adapter #%d: Please Update Adapter Firmware.\nFirmware Backward Compatibility Version:%d\nApplication Backward "
+     "Compatibility Version:%d\n"},
+    {0x36019,
+     "Adapter #%d: Please Update Application.\nFirmware Forward Compatibility Version:%d\nApplication Forward "
+     "Compatibility Version:%d\n"},
     {0x36044, "Redundant path is %d \n"},
     {0x36061, "SAS Address 2: %llx\n"},
     {0x36064, "PD LBA: %llu\n"},
     {0x36113, "Adapter %d: Operation failed.\n"},
-    {0x3611F, "Neither External Key Management Client nor boot agent are available in the system.\n Hence the requested operation can not be performed.\n"},
+    {0x3611F,
+     "Neither External Key Management Client nor boot agent are available in the system.\n Hence the requested "
+     "operation can not be performed.\n"},
     {0x36202, "There are no CC errors logged. \n\n"},
     {0xFFFFFFFFu, "Last Message String."},
 };

@@ -7,8 +7,21 @@ class Resource {
 public:
     // The word slots, in placeholder order; the last has no placeholder.
     enum Term {
-        TERM_CTRL, TERM_VD, TERM_VD_DET, TERM_DG, TERM_DGS, TERM_PD, TERM_RECON, TERM_SPARE,
-        TERM_JBOD, TERM_BBU, TERM_MIGRATE, TERM_SPARE2, TERM_EPD, TERM_PI, TERM_COUNT
+        TERM_CTRL,
+        TERM_VD,
+        TERM_VD_DET,
+        TERM_DG,
+        TERM_DGS,
+        TERM_PD,
+        TERM_RECON,
+        TERM_SPARE,
+        TERM_JBOD,
+        TERM_BBU,
+        TERM_MIGRATE,
+        TERM_SPARE2,
+        TERM_EPD,
+        TERM_PI,
+        TERM_COUNT
     };
     // The set id that selects the alternative words.
     static const int kAlternativeSet = 3;

@@ -18,8 +18,7 @@ struct FixedNominal {
 };
 
 // Sector counts of drives whose labels do not follow the capacity formula.
-const FixedNominal kFixedNominal[] = {
-    {71132960ull, 36}, {143374738ull, 72}, {286749488ull, 146}, {585937500ull, 300}};
+const FixedNominal kFixedNominal[] = {{71132960ull, 36}, {143374738ull, 72}, {286749488ull, 146}, {585937500ull, 300}};
 
 // The LBA count of an 8,000 GB drive of 512-byte sectors: the formula's upper end.
 const uint64_t kFormulaLimit = 15628053168ull;

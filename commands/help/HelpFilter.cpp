@@ -28,8 +28,7 @@ bool isHelpEntryMatching(const LinkedList<int>& words, const HelpEntry& entry) {
     return true;
 }
 
-bool isHelpEntryShown(const LinkedList<int>& words, const HelpEntry& entry,
-                      const HelpVisibility& visibility) {
+bool isHelpEntryShown(const LinkedList<int>& words, const HelpEntry& entry, const HelpVisibility& visibility) {
     return !isHelpEntryHidden(entry, visibility) && isHelpEntryMatching(words, entry);
 }
 

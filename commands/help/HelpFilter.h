@@ -19,8 +19,7 @@ bool isHelpEntryHidden(const HelpEntry& entry, const HelpVisibility& visibility)
 // Every word must be among the entry's ids; TOKEN_ASTERIX is skipped; no words match all.
 bool isHelpEntryMatching(const LinkedList<int>& words, const HelpEntry& entry);
 
-bool isHelpEntryShown(const LinkedList<int>& words, const HelpEntry& entry,
-                      const HelpVisibility& visibility);
+bool isHelpEntryShown(const LinkedList<int>& words, const HelpEntry& entry, const HelpVisibility& visibility);
 
 uint32_t countShownHelpEntries(const HelpEntry* table, uint32_t count, const LinkedList<int>& words,
                                const HelpVisibility& visibility);

@@ -6,7 +6,8 @@
 
 #include "frontend/lexer/TokenIds.h"
 
-#define IDS(...) {__VA_ARGS__}
+#define IDS(...) \
+    { __VA_ARGS__ }
 #define HELP_ROW(row, ids, cpId, oemFilter, text) {row, 0, ids, cpId, oemFilter, text},
 #define HELP_SAME(row, sameAs, oemFilter) {row, sameAs, {}, 0, oemFilter, nullptr},
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 struct EditionBlock {
-    char marker[32];  // lower-case hexadecimal, never interpreted
-    uint8_t mode;     // 1 every id; 3 every id but the listed ones; else only the listed ones
+    char marker[32];     // lower-case hexadecimal, never interpreted
+    uint8_t mode;        // 1 every id; 3 every id but the listed ones; else only the listed ones
     uint8_t oemIds[24];  // 0xFF ends the list early; blanks after it
     char trailerMarker[32];
     char terminator;

@@ -2,17 +2,25 @@
 #include "frontend/edition/EditionBlock.h"
 
 // Any 32 lower-case hexadecimal characters, the same at both ends.
-#define RAV_EDITION_MARKER {'5', 'b', '0', 'e', '9', '3', 'c', '1', 'd', '7', 'a', '2', '4', 'f', '6', '8', 'b', '3', 'c', '5', '9', 'e', '0', '7', 'a', '1', 'f', '2', 'd', '8', '4', '6'}
+#define RAV_EDITION_MARKER                                                                                            \
+    {                                                                                                                 \
+        '5', 'b', '0', 'e', '9', '3', 'c', '1', 'd', '7', 'a', '2', '4', 'f', '6', '8', 'b', '3', 'c', '5', '9', 'e', \
+            '0', '7', 'a', '1', 'f', '2', 'd', '8', '4', '6'                                                          \
+    }
 
-const EditionBlock kRavcliEditionBlock = {
-    RAV_EDITION_MARKER, 3,
-    {2, 0xFF, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-    RAV_EDITION_MARKER, 0};
+const EditionBlock kRavcliEditionBlock = {RAV_EDITION_MARKER,
+                                          3,
+                                          {2,   0xFF, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                           ' ', ' ',  ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
+                                          RAV_EDITION_MARKER,
+                                          0};
 
-const EditionBlock kValtcliEditionBlock = {
-    RAV_EDITION_MARKER, 2,
-    {2, 0xFF, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-    RAV_EDITION_MARKER, 0};
+const EditionBlock kValtcliEditionBlock = {RAV_EDITION_MARKER,
+                                           2,
+                                           {2,   0xFF, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                            ' ', ' ',  ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
+                                           RAV_EDITION_MARKER,
+                                           0};
 
 // Programs link their edition's strong definition; libraries and tests get ravcli's.
 __attribute__((weak)) const EditionBlock& buildEditionBlock() { return kRavcliEditionBlock; }

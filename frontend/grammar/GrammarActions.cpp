@@ -104,10 +104,17 @@ const char* sizeToBlockCountText(const char* text, uint16_t unitToken) {
     parseDecimalSize(text ? text : "", &whole, &thousandths);
     uint16_t unit = SIZE_UNIT_MB;
     switch (unitToken) {
-        case TOKEN_SZ_KB: unit = SIZE_UNIT_KB; break;
-        case TOKEN_SZ_GB: unit = SIZE_UNIT_GB; break;
-        case TOKEN_SZ_TB: unit = SIZE_UNIT_TB; break;
-        default: break;
+        case TOKEN_SZ_KB:
+            unit = SIZE_UNIT_KB;
+            break;
+        case TOKEN_SZ_GB:
+            unit = SIZE_UNIT_GB;
+            break;
+        case TOKEN_SZ_TB:
+            unit = SIZE_UNIT_TB;
+            break;
+        default:
+            break;
     }
     uint64_t blocks = 0;
     sizeToBlocks(unit, whole, thousandths, thousandths != 0, &blocks);
@@ -160,8 +167,7 @@ bool noDuplicateValues(uint16_t tokenId) {
         if (!*a || (*a)->getTokenId() != tokenId) continue;
         auto b = a;
         for (++b; b != g_currentKeyValueList->end(); ++b)
-            if (*b && (*b)->getTokenId() == tokenId && (*b)->getSIntValue() == (*a)->getSIntValue())
-                return false;
+            if (*b && (*b)->getTokenId() == tokenId && (*b)->getSIntValue() == (*a)->getSIntValue()) return false;
     }
     return true;
 }
@@ -193,6 +199,6 @@ bool appendDriveEntry(const char* slot, int32_t enclosure) {
     appendOption(TOKEN_OBJ_ENCLOSURE, intToTextBuffer(enclosure, buffer));
     ++g_driveCounter;
     // Slots and enclosures are bounded as in object paths, so no value wraps later.
-    return optionCount(TOKEN_OBJ_PD) <= 255 && optionCount(TOKEN_OBJ_ENCLOSURE) <= 65535 &&
-           textAtMost(slot, 255) && enclosure <= 65535;
+    return optionCount(TOKEN_OBJ_PD) <= 255 && optionCount(TOKEN_OBJ_ENCLOSURE) <= 65535 && textAtMost(slot, 255) &&
+           enclosure <= 65535;
 }

@@ -2,13 +2,8 @@
 #include "frontend/legacy/AppVersionParsedObject.h"
 
 AppVersionParsedObject::AppVersionParsedObject(uint16_t verb, const std::string& argument, uint8_t ctrlIndex)
-    : ParsedObject(verb, ctrlIndex), argument(argument)
-{
-}
+    : ParsedObject(verb, ctrlIndex), argument(argument) {}
 
-ParsedObject* AppVersionParsedObject::create()
-{
-    return nullptr;
-}
+ParsedObject* AppVersionParsedObject::create() { return nullptr; }
 
 AppVersionParsedObject::~AppVersionParsedObject() {}

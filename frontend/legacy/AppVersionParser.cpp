@@ -7,15 +7,13 @@
 
 namespace {
 
-bool isVersionOrHelp(uint16_t id)
-{
+bool isVersionOrHelp(uint16_t id) {
     return id == TOKEN_APPVERSION || id == TOKEN_HELP || id == TOKEN_HELP_SHT || id == TOKEN_Q_MARK;
 }
 
 }  // namespace
 
-AppVersionParser::AppVersionParser(uint16_t firstToken) : Parser(firstToken)
-{
+AppVersionParser::AppVersionParser(uint16_t firstToken) : Parser(firstToken) {
     ownTokens = new ArrayList<Token*>(4);
     ownTokens->add(new Token(TOKEN_APPVERSION, new TokenValueStr("v")));
     const uint16_t served[] = {TOKEN_APPVERSION, TOKEN_HELP, TOKEN_HELP_SHT, TOKEN_Q_MARK};
@@ -26,13 +24,9 @@ AppVersionParser::AppVersionParser(uint16_t firstToken) : Parser(firstToken)
 
 AppVersionParser::~AppVersionParser() {}
 
-Parser* AppVersionParser::create(unsigned short firstToken)
-{
-    return new AppVersionParser(firstToken);
-}
+Parser* AppVersionParser::create(unsigned short firstToken) { return new AppVersionParser(firstToken); }
 
-ArrayList<unsigned short>* AppVersionParser::getTokenIdList()
-{
+ArrayList<unsigned short>* AppVersionParser::getTokenIdList() {
     ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(4);
     ids->add(TOKEN_APPVERSION);
     ids->add(TOKEN_HELP);
@@ -42,8 +36,7 @@ ArrayList<unsigned short>* AppVersionParser::getTokenIdList()
     return ids;
 }
 
-int AppVersionParser::versionHelpHandler(ArrayList<Token*>* tokens, unsigned char position)
-{
+int AppVersionParser::versionHelpHandler(ArrayList<Token*>* tokens, unsigned char position) {
     Token* token = tokens->get(position);
     if (!isVersionOrHelp(token->getId())) {
         return -1;
@@ -72,8 +65,7 @@ int AppVersionParser::versionHelpHandler(ArrayList<Token*>* tokens, unsigned cha
     return -1;
 }
 
-ArrayList<ParsedObject*>* AppVersionParser::parse(ArrayList<Token*>* tokens)
-{
+ArrayList<ParsedObject*>* AppVersionParser::parse(ArrayList<Token*>* tokens) {
     int result = dispatch(tokens);
     ArrayList<ParsedObject*>* parsed = new ArrayList<ParsedObject*>(4);
     if (getFirstToken() == TOKEN_APPVERSION) {

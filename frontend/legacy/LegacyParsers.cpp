@@ -10,8 +10,7 @@ bool registrationPending = true;
 
 }  // namespace
 
-void registerLegacyParsers()
-{
+void registerLegacyParsers() {
     if (!registrationPending) {
         return;
     }

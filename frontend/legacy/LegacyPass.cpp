@@ -10,8 +10,7 @@ class ScannerTokenSource : public LegacyTokenSource {
 public:
     explicit ScannerTokenSource(void* scanner) : scanner_(scanner) {}
 
-    int nextToken() override
-    {
+    int nextToken() override {
         const char* value = nullptr;  // kept by the scanner instance, freed with it
         return scanToken(&value, scanner_);
     }
@@ -24,13 +23,11 @@ private:
 
 }  // namespace
 
-int parseLegacySyntax(void* scanner)
-{
+int parseLegacySyntax(void* scanner) {
     ScannerTokenSource source(scanner);
     return runLegacyRecogniser(source);
 }
 
-void reportLegacySyntaxError(void*, const char*)
-{
+void reportLegacySyntaxError(void*, const char*) {
     // The legacy pass never prints: a declined line goes on to the main grammar.
 }

@@ -3,8 +3,7 @@
 
 #include "frontend/legacy/LegacyGrammar.hpp"
 
-int translateLegacyToken(int scannerToken)
-{
+int translateLegacyToken(int scannerToken) {
     if (scannerToken <= 0) {
         return LT_YYEOF;
     }

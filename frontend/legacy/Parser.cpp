@@ -13,8 +13,7 @@ const unsigned char kAllAdapters = 252;
 // Positions are 8-bit; the walk ends before they would wrap.
 const uint16_t kMaxPositions = 256;
 
-int32_t numberOf(Token* token)
-{
+int32_t numberOf(Token* token) {
     TokenValueInt* number = dynamic_cast<TokenValueInt*>(token->getValue());
     return number ? number->getIntValue() : 0;
 }
@@ -22,16 +21,17 @@ int32_t numberOf(Token* token)
 }  // namespace
 
 Parser::Parser(uint16_t firstToken)
-    : ownTokens(nullptr), handlerCount(0), controllers(4), firstToken(firstToken),
-      defaultHandler(bindMember<Handler>(this, &Parser::unexpectedParameterHandler))
-{
+    : ownTokens(nullptr),
+      handlerCount(0),
+      controllers(4),
+      firstToken(firstToken),
+      defaultHandler(bindMember<Handler>(this, &Parser::unexpectedParameterHandler)) {
     registerHandler(firstToken, bindMember<Handler>(this, &Parser::firstTokenHandler));
     registerHandler(TOKEN_ADAPTER, bindMember<Handler>(this, &Parser::adapterHandler));
     registerHandler(TOKEN_ALL_ADAPTER, bindMember<Handler>(this, &Parser::allAdaptersHandler));
 }
 
-Parser::~Parser()
-{
+Parser::~Parser() {
     if (ownTokens != nullptr) {
         for (uint16_t i = 0; i < ownTokens->getCount(); ++i) {
             delete ownTokens->get(i);
@@ -40,8 +40,7 @@ Parser::~Parser()
     }
 }
 
-void Parser::registerHandler(uint16_t token, const Handler& handler)
-{
+void Parser::registerHandler(uint16_t token, const Handler& handler) {
     if (handlerCount >= kMaxHandlers) {
         return;
     }
@@ -50,8 +49,7 @@ void Parser::registerHandler(uint16_t token, const Handler& handler)
     ++handlerCount;
 }
 
-Parser::Handler Parser::findHandler(uint16_t token) const
-{
+Parser::Handler Parser::findHandler(uint16_t token) const {
     for (int i = handlerCount - 1; i >= 0; --i) {
         if (handlers[i].token == token) {
             return handlers[i].handler;
@@ -60,8 +58,7 @@ Parser::Handler Parser::findHandler(uint16_t token) const
     return defaultHandler;
 }
 
-int Parser::dispatch(ArrayList<Token*>* tokens)
-{
+int Parser::dispatch(ArrayList<Token*>* tokens) {
     if (tokens == nullptr) {
         return 0;
     }
@@ -79,8 +76,7 @@ int Parser::dispatch(ArrayList<Token*>* tokens)
     return result;
 }
 
-int Parser::firstTokenHandler(ArrayList<Token*>* tokens, unsigned char position)
-{
+int Parser::firstTokenHandler(ArrayList<Token*>* tokens, unsigned char position) {
     Token* token = tokens->get(position);
     if (token->getId() != firstToken) {
         return -1;
@@ -89,8 +85,7 @@ int Parser::firstTokenHandler(ArrayList<Token*>* tokens, unsigned char position)
     return 0;
 }
 
-int Parser::adapterHandler(ArrayList<Token*>* tokens, unsigned char position)
-{
+int Parser::adapterHandler(ArrayList<Token*>* tokens, unsigned char position) {
     Token* token = tokens->get(position);
     if (token->getId() != TOKEN_ADAPTER) {
         return -1;
@@ -113,8 +108,7 @@ int Parser::adapterHandler(ArrayList<Token*>* tokens, unsigned char position)
     return 0;
 }
 
-int Parser::allAdaptersHandler(ArrayList<Token*>* tokens, unsigned char position)
-{
+int Parser::allAdaptersHandler(ArrayList<Token*>* tokens, unsigned char position) {
     Token* token = tokens->get(position);
     if (token->getId() != TOKEN_ALL_ADAPTER) {
         return -1;
@@ -124,8 +118,7 @@ int Parser::allAdaptersHandler(ArrayList<Token*>* tokens, unsigned char position
     return 0;
 }
 
-int Parser::unexpectedParameterHandler(ArrayList<Token*>* tokens, unsigned char position)
-{
+int Parser::unexpectedParameterHandler(ArrayList<Token*>* tokens, unsigned char position) {
     Token* token = tokens->get(position);
     if (token->getId() == TOKEN_NUMBER) {
         printMessage(MSG_UNEXPECTED_PARAM_NUM, numberOf(token));

@@ -4,15 +4,13 @@
 #include "output/ConsoleCatalogue.h"
 #include "output/CtMessage.h"
 
-ParserFactory* ParserFactory::getInstance()
-{
+ParserFactory* ParserFactory::getInstance() {
     // Never destroyed: registrations may run from static initialisers and exit handlers.
     static ParserFactory* instance = new ParserFactory();
     return instance;
 }
 
-void ParserFactory::registerCreator(uint16_t firstToken, const Creator& creator)
-{
+void ParserFactory::registerCreator(uint16_t firstToken, const Creator& creator) {
     if (firstToken >= kSlots) {
         printMessage(MSG_INVALID_TOKEN_ID, static_cast<int>(firstToken), static_cast<int>(kSlots));
         return;
@@ -20,8 +18,7 @@ void ParserFactory::registerCreator(uint16_t firstToken, const Creator& creator)
     slots[firstToken] = creator;
 }
 
-Parser* ParserFactory::create(uint16_t firstToken) const
-{
+Parser* ParserFactory::create(uint16_t firstToken) const {
     if (firstToken >= kSlots || slots[firstToken].isEmpty()) {
         return nullptr;
     }

@@ -6,8 +6,7 @@
 template <typename ParserClass>
 class ParserFactoryRegistration {
 public:
-    ParserFactoryRegistration()
-    {
+    ParserFactoryRegistration() {
         ParserFactory::Creator creator = bindFunction<ParserFactory::Creator>(&ParserClass::create);
         ParserFactory* factory = ParserFactory::getInstance();
         if (factory == nullptr) {

@@ -439,7 +439,7 @@ const KeywordEntry newSyntaxKeywordTable[] = {
     {kAny, "DEVICEORDERBYFIRMWARE", TOKEN_FIRMWAREDEVICEORDER, kAny},
     {kAny, "SMARTPOLLDAINTERVAL", TOKEN_DA_SMARTPOLLINTERVAL, kAny},
     {kAny, "PARITYREADCACHEBYPASS", TOKEN_PARITYREAD_CACHEBYPASS, kAny},
-    // Any position: every keyword spelled as its token's name without "TOKEN_"; 2 opens value mode.
+// Any position: every keyword spelled as its token's name without "TOKEN_"; 2 opens value mode.
 #define RAV_KEYWORD_ROW_0(name, number)
 #define RAV_KEYWORD_ROW_1(name, number) {kAny, &(#name)[6], number, kAny},
 #define RAV_KEYWORD_ROW_2(name, number) {kAny, &(#name)[6], number, 2},

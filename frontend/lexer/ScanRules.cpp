@@ -1,9 +1,9 @@
 // The scanner's procedures and process-wide scan state, apart from the flex rules.
 #include "frontend/lexer/ScanRules.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cstring>
-#include <strings.h>
 
 #include "frontend/lexer/KeywordTables.h"
 #include "frontend/lexer/Scanner.h"
@@ -33,9 +33,8 @@ bool isOneOf(uint16_t id, const uint16_t* ids, size_t count) {
 const uint16_t kValueKeywords[] = {179, 346, 396, 397, 398, 399, 509, 582, 583, 584, 585, 589,
                                    590, 591, 592, 594, 680, 842, 894, 919, 920, 923, 960};
 // First words after which value keywords take the next word directly.
-const uint16_t kDirectFirstWords[] = {30,  55,  84,  85,  87,  89,  105, 107, 179, 346, 397, 398,
-                                      509, 582, 583, 584, 585, 589, 590, 591, 592, 593, 594, 680,
-                                      842, 894, 919, 920, 923, 960};
+const uint16_t kDirectFirstWords[] = {30,  55,  84,  85,  87,  89,  105, 107, 179, 346, 397, 398, 509, 582, 583,
+                                      584, 585, 589, 590, 591, 592, 593, 594, 680, 842, 894, 919, 920, 923, 960};
 
 #define RAV_COUNT(a) (sizeof(a) / sizeof((a)[0]))
 
@@ -55,8 +54,10 @@ WordCopy copyWord(const char* matched, bool dropLeadingBlanks) {
     size_t start = (!g_newSyntax && !copy.empty() && copy[0] == '-') ? 1 : 0;
     std::string word = copy.substr(start);
     size_t first = word.find_first_not_of(" \t\n\v\f\r");
-    if (first == std::string::npos) word.clear();
-    else word = word.substr(first, word.find_last_not_of(" \t\n\v\f\r") - first + 1);
+    if (first == std::string::npos)
+        word.clear();
+    else
+        word = word.substr(first, word.find_last_not_of(" \t\n\v\f\r") - first + 1);
     // The value shares the trimmed word; the old-syntax dash stays in front of it.
     WordCopy result;
     result.word = word;
@@ -187,8 +188,7 @@ ScanStep laterWordStep(const char* matched) {
         if (!g_mirrorSeen) g_expectValue = true;
     } else if (id == TOKEN_MIRROR) {
         g_mirrorSeen = true;
-    } else if (id == TOKEN_STARTOFFSET || id == TOKEN_ENDOFFSET || id == TOKEN_SNAPSHOT_NAME ||
-               id == TOKEN_VIEW_NAME) {
+    } else if (id == TOKEN_STARTOFFSET || id == TOKEN_ENDOFFSET || id == TOKEN_SNAPSHOT_NAME || id == TOKEN_VIEW_NAME) {
         step.mode = kScanValue;
     } else if (id == TOKEN_LEGACY) {
         g_directValueMode = true;
@@ -221,14 +221,21 @@ ScanStep valueStep(const char* text) {
     lookupKeyword(g_keywordContext, word, &id, &next);
     int token = TOKEN_ALPHANUM_CONSTANT;
     switch (id) {
-        case TOKEN_PAGE: case TOKEN_PAGEBRK: case TOKEN_SILENT: case TOKEN_NOLOG: case TOKEN_JSON:
+        case TOKEN_PAGE:
+        case TOKEN_PAGEBRK:
+        case TOKEN_SILENT:
+        case TOKEN_NOLOG:
+        case TOKEN_JSON:
             token = g_valueAfterSeparator ? static_cast<int>(TOKEN_ALPHANUM_CONSTANT) : static_cast<int>(id);
             break;
         case TOKEN_APP_LOG_FILE_NAME:
             token = id;
             step.mode = kScanSame;
             break;
-        case TOKEN_HELP: case TOKEN_HELP_SHT: case TOKEN_Q_MARK: case TOKEN_KEYID:
+        case TOKEN_HELP:
+        case TOKEN_HELP_SHT:
+        case TOKEN_Q_MARK:
+        case TOKEN_KEYID:
             token = id;
             break;
         default:

@@ -19,8 +19,7 @@ CmdObject::CmdObject(const CmdObject& source, int ctrlIndex) : CmdObject() {
     objectKind = source.objectKind;
     tokenId = source.tokenId;
     this->ctrlIndex = static_cast<uint8_t>(ctrlIndex);
-    for (auto it = source.keyValueList->begin(); it != source.keyValueList->end(); ++it)
-        keyValueList->add(*it);
+    for (auto it = source.keyValueList->begin(); it != source.keyValueList->end(); ++it) keyValueList->add(*it);
     pageLength = 0;
 }
 

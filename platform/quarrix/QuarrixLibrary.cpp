@@ -84,34 +84,34 @@ uint32_t controllerCommand(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
     if (c == nullptr) return QX_STATUS_INVALID_CONTROLLER;
     if (p->pData == 0) return QX_STATUS_INVALID_PARAMETER;
     switch (p->cmd) {
-    case QX_GET_CTRL_INFO: {
-        VX_CTRL_INFO info = ctrlInfo(*c);
-        writeReply(blockOf(p), p->dataSize, &info, sizeof(info), fault);
-        return 0;
-    }
-    case QX_GET_PCI_INFO: {
-        QxPciInfo info;
-        std::memset(&info, 0, sizeof(info));
-        const json& pci = c->contains("pci") ? (*c)["pci"] : json::object();
-        info.bus = static_cast<uint32_t>(number(pci, "bus"));
-        info.device = static_cast<uint8_t>(number(pci, "device"));
-        info.function = static_cast<uint8_t>(number(pci, "function"));
-        info.domain = static_cast<uint32_t>(number(pci, "domain"));
-        writeReply(blockOf(p), p->dataSize, &info, sizeof(info), fault);
-        return 0;
-    }
-    case QX_GET_DRIVER_VER: {
-        QxDriverInfo info;
-        std::memset(&info, 0, sizeof(info));
-        const json& driver = c->contains("driver") ? (*c)["driver"] : json::object();
-        putText(info.name, sizeof(info.name), text(driver, "name"));
-        putText(info.version, sizeof(info.version), text(driver, "version"));
-        writeReply(blockOf(p), p->dataSize, &info, sizeof(info), fault);
-        return 0;
-    }
-    default:
-        out.unmodelled = true;
-        return QX_STATUS_INVALID_COMMAND;
+        case QX_GET_CTRL_INFO: {
+            VX_CTRL_INFO info = ctrlInfo(*c);
+            writeReply(blockOf(p), p->dataSize, &info, sizeof(info), fault);
+            return 0;
+        }
+        case QX_GET_PCI_INFO: {
+            QxPciInfo info;
+            std::memset(&info, 0, sizeof(info));
+            const json& pci = c->contains("pci") ? (*c)["pci"] : json::object();
+            info.bus = static_cast<uint32_t>(number(pci, "bus"));
+            info.device = static_cast<uint8_t>(number(pci, "device"));
+            info.function = static_cast<uint8_t>(number(pci, "function"));
+            info.domain = static_cast<uint32_t>(number(pci, "domain"));
+            writeReply(blockOf(p), p->dataSize, &info, sizeof(info), fault);
+            return 0;
+        }
+        case QX_GET_DRIVER_VER: {
+            QxDriverInfo info;
+            std::memset(&info, 0, sizeof(info));
+            const json& driver = c->contains("driver") ? (*c)["driver"] : json::object();
+            putText(info.name, sizeof(info.name), text(driver, "name"));
+            putText(info.version, sizeof(info.version), text(driver, "version"));
+            writeReply(blockOf(p), p->dataSize, &info, sizeof(info), fault);
+            return 0;
+        }
+        default:
+            out.unmodelled = true;
+            return QX_STATUS_INVALID_COMMAND;
     }
 }
 
@@ -123,21 +123,21 @@ uint32_t dcmd(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
     bool toHost = (in.direction & QX_DIR_FROM_DEVICE) != 0;
     if (in.dataLength != 0 && data == nullptr) return QX_STATUS_INVALID_PARAMETER;
     switch (in.opcode) {
-    case VX_DCMD_CTRL_OEM_INFO_GET: {
-        VX_OEM_INFO oem;
-        std::memset(&oem, 0, sizeof(oem));
-        oem.oemId = static_cast<uint8_t>(number(*c, "oemId"));
-        if (toHost) writeReply(data, in.dataLength, &oem, sizeof(oem), fault);
-        return VX_STAT_OK;
-    }
-    case VX_DCMD_CTRL_GET_INFO: {
-        VX_CTRL_INFO info = ctrlInfo(*c);
-        if (toHost) writeReply(data, in.dataLength, &info, sizeof(info), fault);
-        return VX_STAT_OK;
-    }
-    default:
-        out.unmodelled = true;
-        return VX_STAT_INVALID_OPCODE;
+        case VX_DCMD_CTRL_OEM_INFO_GET: {
+            VX_OEM_INFO oem;
+            std::memset(&oem, 0, sizeof(oem));
+            oem.oemId = static_cast<uint8_t>(number(*c, "oemId"));
+            if (toHost) writeReply(data, in.dataLength, &oem, sizeof(oem), fault);
+            return VX_STAT_OK;
+        }
+        case VX_DCMD_CTRL_GET_INFO: {
+            VX_CTRL_INFO info = ctrlInfo(*c);
+            if (toHost) writeReply(data, in.dataLength, &info, sizeof(info), fault);
+            return VX_STAT_OK;
+        }
+        default:
+            out.unmodelled = true;
+            return VX_STAT_INVALID_OPCODE;
     }
 }
 
@@ -158,72 +158,72 @@ uint32_t passThrough(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
     // Nothing is modelled behind the devices yet: each one refuses the command as the
     // device itself would.
     switch (p->cmd) {
-    case QX_SCSI_PASSTHRU: {
-        if (p->dataSize < sizeof(QX_SCSI_PASSTHRU_S)) return QX_STATUS_INVALID_PARAMETER;
-        QX_SCSI_PASSTHRU_S* h = reinterpret_cast<QX_SCSI_PASSTHRU_S*>(block);
-        out.device = h->devId;
-        if (h->dataLength > p->dataSize - sizeof(*h)) return QX_STATUS_INVALID_PARAMETER;
-        uint32_t request = h->dataLength;
-        json* target = h->isPd ? SimHost::findDrive(*c, h->devId) : SimHost::findVirtualDrive(*c, h->devId);
-        if (target == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-        out.unmodelled = true;
-        h->scsiStatus = 0x02;
-        std::memset(h->sense, 0, sizeof(h->sense));
-        invalidOpcodeSense(h->sense);
-        h->senseLength = 18;
-        h->dataLength = fault.hasOverLength ? request + fault.overLength : 0;
-        return VX_STAT_SCSI_DONE_WITH_ERROR;
-    }
-    case QX_STP_PASSTHRU: {
-        if (p->dataSize < sizeof(QX_STP_PASSTHRU_S)) return QX_STATUS_INVALID_PARAMETER;
-        QX_STP_PASSTHRU_S* h = reinterpret_cast<QX_STP_PASSTHRU_S*>(block);
-        out.device = h->devId;
-        uint64_t need = sizeof(*h) + static_cast<uint64_t>(h->responseLength) + h->dataLength;
-        if (need > p->dataSize) return QX_STATUS_INVALID_PARAMETER;
-        uint32_t request = h->dataLength;
-        if (SimHost::findDrive(*c, h->devId) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-        out.unmodelled = true;
-        // A device-to-host register FIS with the error bit and "aborted".
-        uint8_t fis[20] = {0x34, 0, 0x51, 0x04};
-        uint32_t n = h->responseLength < sizeof(fis) ? h->responseLength : sizeof(fis);
-        std::memcpy(block + sizeof(*h), fis, n);
-        h->dataLength = fault.hasOverLength ? request + fault.overLength : 0;
-        return VX_STAT_SCSI_DONE_WITH_ERROR;
-    }
-    case QX_NVME_PASSTHRU: {
-        if (p->dataSize < sizeof(QX_NVME_PASSTHRU_S)) return QX_STATUS_INVALID_PARAMETER;
-        QX_NVME_PASSTHRU_S* h = reinterpret_cast<QX_NVME_PASSTHRU_S*>(block);
-        out.device = h->devId;
-        if (h->dataLength > p->dataSize - sizeof(*h)) return QX_STATUS_INVALID_PARAMETER;
-        uint32_t request = h->dataLength;
-        if (SimHost::findDrive(*c, h->devId) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-        out.unmodelled = true;
-        // Completion status: generic command status, invalid command opcode.
-        std::memset(h->completion, 0, sizeof(h->completion));
-        h->completion[14] = 0x01 << 1;
-        h->dataLength = fault.hasOverLength ? request + fault.overLength : 0;
-        return VX_STAT_SCSI_DONE_WITH_ERROR;
-    }
-    case QX_SMP_PASSTHRU: {
-        if (p->dataSize < sizeof(QX_SMP_PASSTHRU_S)) return QX_STATUS_INVALID_PARAMETER;
-        QX_SMP_PASSTHRU_S* h = reinterpret_cast<QX_SMP_PASSTHRU_S*>(block);
-        uint64_t need = sizeof(*h) + static_cast<uint64_t>(h->responseLength) + h->requestLength;
-        if (need > p->dataSize) return QX_STATUS_INVALID_PARAMETER;
-        out.hasDevice = false;
-        uint32_t request = h->responseLength;
-        if (SimHost::findExpander(*c, h->sasAddress) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-        out.unmodelled = true;
-        // SMP response: frame type, the request's function, result "unknown SMP function".
-        uint8_t function = h->requestLength > 1 ? block[sizeof(*h) + h->responseLength + 1] : 0;
-        uint8_t response[4] = {0x41, function, 0x01, 0};
-        uint32_t n = h->responseLength < sizeof(response) ? h->responseLength : sizeof(response);
-        std::memcpy(block + sizeof(*h), response, n);
-        h->responseLength = fault.hasOverLength ? request + fault.overLength : n;
-        return VX_STAT_SCSI_DONE_WITH_ERROR;
-    }
-    default:
-        out.hasDevice = false;
-        return QX_STATUS_INVALID_COMMAND;
+        case QX_SCSI_PASSTHRU: {
+            if (p->dataSize < sizeof(QX_SCSI_PASSTHRU_S)) return QX_STATUS_INVALID_PARAMETER;
+            QX_SCSI_PASSTHRU_S* h = reinterpret_cast<QX_SCSI_PASSTHRU_S*>(block);
+            out.device = h->devId;
+            if (h->dataLength > p->dataSize - sizeof(*h)) return QX_STATUS_INVALID_PARAMETER;
+            uint32_t request = h->dataLength;
+            json* target = h->isPd ? SimHost::findDrive(*c, h->devId) : SimHost::findVirtualDrive(*c, h->devId);
+            if (target == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+            out.unmodelled = true;
+            h->scsiStatus = 0x02;
+            std::memset(h->sense, 0, sizeof(h->sense));
+            invalidOpcodeSense(h->sense);
+            h->senseLength = 18;
+            h->dataLength = fault.hasOverLength ? request + fault.overLength : 0;
+            return VX_STAT_SCSI_DONE_WITH_ERROR;
+        }
+        case QX_STP_PASSTHRU: {
+            if (p->dataSize < sizeof(QX_STP_PASSTHRU_S)) return QX_STATUS_INVALID_PARAMETER;
+            QX_STP_PASSTHRU_S* h = reinterpret_cast<QX_STP_PASSTHRU_S*>(block);
+            out.device = h->devId;
+            uint64_t need = sizeof(*h) + static_cast<uint64_t>(h->responseLength) + h->dataLength;
+            if (need > p->dataSize) return QX_STATUS_INVALID_PARAMETER;
+            uint32_t request = h->dataLength;
+            if (SimHost::findDrive(*c, h->devId) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+            out.unmodelled = true;
+            // A device-to-host register FIS with the error bit and "aborted".
+            uint8_t fis[20] = {0x34, 0, 0x51, 0x04};
+            uint32_t n = h->responseLength < sizeof(fis) ? h->responseLength : sizeof(fis);
+            std::memcpy(block + sizeof(*h), fis, n);
+            h->dataLength = fault.hasOverLength ? request + fault.overLength : 0;
+            return VX_STAT_SCSI_DONE_WITH_ERROR;
+        }
+        case QX_NVME_PASSTHRU: {
+            if (p->dataSize < sizeof(QX_NVME_PASSTHRU_S)) return QX_STATUS_INVALID_PARAMETER;
+            QX_NVME_PASSTHRU_S* h = reinterpret_cast<QX_NVME_PASSTHRU_S*>(block);
+            out.device = h->devId;
+            if (h->dataLength > p->dataSize - sizeof(*h)) return QX_STATUS_INVALID_PARAMETER;
+            uint32_t request = h->dataLength;
+            if (SimHost::findDrive(*c, h->devId) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+            out.unmodelled = true;
+            // Completion status: generic command status, invalid command opcode.
+            std::memset(h->completion, 0, sizeof(h->completion));
+            h->completion[14] = 0x01 << 1;
+            h->dataLength = fault.hasOverLength ? request + fault.overLength : 0;
+            return VX_STAT_SCSI_DONE_WITH_ERROR;
+        }
+        case QX_SMP_PASSTHRU: {
+            if (p->dataSize < sizeof(QX_SMP_PASSTHRU_S)) return QX_STATUS_INVALID_PARAMETER;
+            QX_SMP_PASSTHRU_S* h = reinterpret_cast<QX_SMP_PASSTHRU_S*>(block);
+            uint64_t need = sizeof(*h) + static_cast<uint64_t>(h->responseLength) + h->requestLength;
+            if (need > p->dataSize) return QX_STATUS_INVALID_PARAMETER;
+            out.hasDevice = false;
+            uint32_t request = h->responseLength;
+            if (SimHost::findExpander(*c, h->sasAddress) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+            out.unmodelled = true;
+            // SMP response: frame type, the request's function, result "unknown SMP function".
+            uint8_t function = h->requestLength > 1 ? block[sizeof(*h) + h->responseLength + 1] : 0;
+            uint8_t response[4] = {0x41, function, 0x01, 0};
+            uint32_t n = h->responseLength < sizeof(response) ? h->responseLength : sizeof(response);
+            std::memcpy(block + sizeof(*h), response, n);
+            h->responseLength = fault.hasOverLength ? request + fault.overLength : n;
+            return VX_STAT_SCSI_DONE_WITH_ERROR;
+        }
+        default:
+            out.hasDevice = false;
+            return QX_STATUS_INVALID_COMMAND;
     }
 }
 
@@ -272,21 +272,21 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
     if (fault.hasStatus) return fault.status;
 
     switch (p->cmdType) {
-    case QX_CMDTYPE_SYSTEM:
-        if (p->cmd == QX_GET_CTRL_LIST) return controllerList(p, fault);
-        if (p->cmd == QX_EXIT_LIB) {
-            host.close();
-            initialised = false;
-            return 0;
-        }
-        break;
-    case QX_CMDTYPE_CONTROLLER:
-        return controllerCommand(p, fault, out);
-    case QX_CMDTYPE_PASSTHRU:
-        if (p->cmd == QX_DCMD) return dcmd(p, fault, out);
-        return passThrough(p, fault, out);
-    default:
-        break;
+        case QX_CMDTYPE_SYSTEM:
+            if (p->cmd == QX_GET_CTRL_LIST) return controllerList(p, fault);
+            if (p->cmd == QX_EXIT_LIB) {
+                host.close();
+                initialised = false;
+                return 0;
+            }
+            break;
+        case QX_CMDTYPE_CONTROLLER:
+            return controllerCommand(p, fault, out);
+        case QX_CMDTYPE_PASSTHRU:
+            if (p->cmd == QX_DCMD) return dcmd(p, fault, out);
+            return passThrough(p, fault, out);
+        default:
+            break;
     }
     out.unmodelled = true;
     return QX_STATUS_INVALID_COMMAND;

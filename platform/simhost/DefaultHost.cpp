@@ -7,17 +7,10 @@ namespace {
 
 json drive(unsigned deviceId, unsigned slot, const char* interface, const char* media, const char* state,
            uint64_t sizeBlocks, const char* model, const char* serial, const char* firmware) {
-    return json{{"deviceId", deviceId},
-                {"enclosure", 252},
-                {"slot", slot},
-                {"interface", interface},
-                {"media", media},
-                {"state", state},
-                {"sizeBlocks", sizeBlocks},
-                {"blockSize", 512},
-                {"model", model},
-                {"serialNumber", serial},
-                {"firmware", firmware}};
+    return json{{"deviceId", deviceId},     {"enclosure", 252},    {"slot", slot},
+                {"interface", interface},   {"media", media},      {"state", state},
+                {"sizeBlocks", sizeBlocks}, {"blockSize", 512},    {"model", model},
+                {"serialNumber", serial},   {"firmware", firmware}};
 }
 
 json controller(unsigned id, unsigned device, unsigned subDevice, unsigned bus, const char* product,

@@ -100,9 +100,12 @@ size_t nestingDepth(const std::string& text) {
     bool inString = false, escaped = false;
     for (char ch : text) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (ch == '\\') escaped = true;
-            else if (ch == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (ch == '\\')
+                escaped = true;
+            else if (ch == '"')
+                inString = false;
         } else if (ch == '"') {
             inString = true;
         } else if (ch == '[' || ch == '{') {
@@ -145,8 +148,7 @@ std::string validate(const json& state) {
     if (!state.is_object()) return "the document is not an object";
     if (!state.contains("controllers") || !state["controllers"].is_array()) return "\"controllers\" is not an array";
     const json& controllers = state["controllers"];
-    if (controllers.size() > kMaxControllers)
-        return "more than " + std::to_string(kMaxControllers) + " controllers";
+    if (controllers.size() > kMaxControllers) return "more than " + std::to_string(kMaxControllers) + " controllers";
     std::set<uint64_t> ids;
     for (size_t i = 0; i < controllers.size(); ++i) {
         const json& c = controllers[i];
@@ -155,8 +157,7 @@ std::string validate(const json& state) {
         // Library controller ids are 32-bit.
         if (!c.contains("id") || !isUnsigned(c["id"]) || c["id"].get<uint64_t>() > 0xFFFFFFFFu)
             return where + ": \"id\" is not an unsigned 32-bit number";
-        if (!ids.insert(c["id"].get<uint64_t>()).second)
-            return where + ": id " + c["id"].dump() + " is used twice";
+        if (!ids.insert(c["id"].get<uint64_t>()).second) return where + ": id " + c["id"].dump() + " is used twice";
         for (const char* member : {"oemId"}) {
             std::string fault = checkNumberMember(c, member, where);
             if (!fault.empty()) return fault;
@@ -173,7 +174,8 @@ std::string validate(const json& state) {
             const json& d = c["driver"];
             if (!d.is_object()) return where + ": \"driver\" is not an object";
             for (const char* member : {"name", "version"})
-                if (d.contains(member) && !d[member].is_string()) return where + ": driver \"" + member + "\" is not a text";
+                if (d.contains(member) && !d[member].is_string())
+                    return where + ": driver \"" + member + "\" is not a text";
         }
         for (const char* list : {"enclosures", "drives", "virtualDrives", "driveGroups", "spares", "events"}) {
             if (c.contains(list) && !c[list].is_array()) return where + ": \"" + list + "\" is not an array";
@@ -309,7 +311,9 @@ json* findIn(json& controller, const char* list, const char* member, uint64_t va
 }
 }  // namespace
 
-json* SimHost::findDrive(json& controller, uint32_t deviceId) { return findIn(controller, "drives", "deviceId", deviceId); }
+json* SimHost::findDrive(json& controller, uint32_t deviceId) {
+    return findIn(controller, "drives", "deviceId", deviceId);
+}
 
 json* SimHost::findVirtualDrive(json& controller, uint32_t targetId) {
     return findIn(controller, "virtualDrives", "targetId", targetId);

@@ -128,9 +128,13 @@ TEST(DriverMfiDPParams, TableAndFrame) {
         uint32_t opcode, callerSize, length;
         uint16_t flags;
     } cases[] = {
-        {VX_DRIVER_CTRL_INFO_GET, 64, 112, 0x11}, {0xF0990000, 64, 64, 0x01},  {0xF0990000, 0, 0xFFFF, 0x01},
-        {VX_DRIVER_CTRL_RTT_DUMP, 0, 12, 0x19},   {VX_DRIVER_CTRL_RTT_DUMP, 40, 40, 0x19},
-        {0xF0040500, 0, 0xFFFF, 0x11},            {0xF0020200, 9, 4, 0x01},
+        {VX_DRIVER_CTRL_INFO_GET, 64, 112, 0x11},
+        {0xF0990000, 64, 64, 0x01},
+        {0xF0990000, 0, 0xFFFF, 0x01},
+        {VX_DRIVER_CTRL_RTT_DUMP, 0, 12, 0x19},
+        {VX_DRIVER_CTRL_RTT_DUMP, 40, 40, 0x19},
+        {0xF0040500, 0, 0xFFFF, 0x11},
+        {0xF0020200, 9, 4, 0x01},
     };
     uint8_t buffer[128];
     for (const Case& c : cases) {
@@ -185,7 +189,8 @@ TEST(StpSmpNvmeParams, FrameLayouts) {
     EXPECT_EQ(512u, s.getU32(60));
 
     uint8_t request[8], reply[64];
-    SMPMfiDpParams smp(7, 0x500605B00000ABFFull, 3, request, reply, sizeof(request), sizeof(reply), 0, 0, 0, 0, 0, 5, 1);
+    SMPMfiDpParams smp(7, 0x500605B00000ABFFull, 3, request, reply, sizeof(request), sizeof(reply), 0, 0, 0, 0, 0, 5,
+                       1);
     const MfiFrame& m = smp.getFrame();
     EXPECT_EQ(0, m.getU8(2));
     EXPECT_EQ(1 | (5 << 1), m.getU8(4));

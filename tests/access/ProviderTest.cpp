@@ -7,6 +7,7 @@
 #include "access/DcmdMfiDpParams.h"
 #include "access/DcmdMfiDpPrvParams.h"
 #include "access/DriverMfiDPParams.h"
+#include "access/FakeLibrary.h"
 #include "access/MfiDpErrors.h"
 #include "access/NvmeMfiDpParams.h"
 #include "access/QenSasHwrController.h"
@@ -14,7 +15,6 @@
 #include "access/QxCtrlId.h"
 #include "access/SMPMfiDpParams.h"
 #include "access/StpMfiDpParams.h"
-#include "access/FakeLibrary.h"
 #include "firmware/DcmdOpcodes.h"
 
 namespace {
@@ -253,7 +253,8 @@ TEST_F(ProviderTest, SmpEdgeCases) {
     EXPECT_EQ(6, r.packet.cmdType);
     EXPECT_EQ(5, r.packet.cmd);
     EXPECT_EQ(16u + 8 + 26, r.packet.dataSize);
-    EXPECT_EQ(0x500605B00000ABFFull, (static_cast<uint64_t>(u32At(r.block.data(), 4)) << 32) | u32At(r.block.data(), 0));
+    EXPECT_EQ(0x500605B00000ABFFull,
+              (static_cast<uint64_t>(u32At(r.block.data(), 4)) << 32) | u32At(r.block.data(), 0));
     EXPECT_EQ(3, r.block[10]);
     EXPECT_EQ(4, r.block[12]);
     EXPECT_EQ(16u, u32At(r.block.data(), 16));

@@ -4,7 +4,7 @@
 
 namespace {
 int ascending(const void* a, const void* b) { return *static_cast<const int*>(a) - *static_cast<const int*>(b); }
-}
+}  // namespace
 
 TEST(ArrayList, GrowsByFourSlotsAndKeepsOrder) {
     ArrayList<int> empty(0);

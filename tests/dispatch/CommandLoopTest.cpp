@@ -86,7 +86,8 @@ TEST(CommandLoop, AllControllersRunInOrderAndTheLastFailureIsTheResult) {
     EXPECT_EQ(err, "");
     EXPECT_EQ(out.rfind("{\n\"Controllers\":[\n", 0), 0u) << out;
     size_t entries = 0;
-    for (size_t at = out.find("\"Command Status\""); at != std::string::npos; at = out.find("\"Command Status\"", at + 1))
+    for (size_t at = out.find("\"Command Status\""); at != std::string::npos;
+         at = out.find("\"Command Status\"", at + 1))
         ++entries;
     EXPECT_EQ(entries, static_cast<size_t>(kControllers));
     EXPECT_NE(out.find("\n]\n}\n"), std::string::npos);

@@ -13,12 +13,12 @@
 #include "dispatch/QenSasHwrCpController.h"
 #include "dispatch/VWCliRootCp.h"
 #include "dispatch/VersionInfo.h"
+#include "frontend/CmdToolManager.h"
 #include "frontend/lexer/TokenIds.h"
 #include "frontend/model/CmdObject.h"
 #include "output/CtPrint.h"
 #include "output/OutputFlags.h"
 #include "output/OutputSink.h"
-#include "frontend/CmdToolManager.h"
 
 namespace {
 
@@ -123,7 +123,8 @@ TEST_F(Dispatch, ProcessorResultsPassThroughAndNegativesBecome255) {
         int expected;
         const char* status;
     };
-    for (const Case& c : {Case{0, 0, "Success"}, Case{4, 4, "Failure"}, Case{-9, 255, "Failure"}, Case{-1, 255, "Failure"}}) {
+    for (const Case& c :
+         {Case{0, 0, "Success"}, Case{4, 4, "Failure"}, Case{-9, 255, "Failure"}, Case{-1, 255, "Failure"}}) {
         processorResult = c.processor;
         CpController w(nullptr, new CountedCmd(TOKEN_SHOW, kReturnsCodeId));
         int result = 0;

@@ -9,10 +9,10 @@
 #include "dispatch/CtError.h"
 #include "dispatch/VWCliRootCp.h"
 #include "dispatch/VersionInfo.h"
+#include "frontend/CmdToolManager.h"
 #include "output/CtPrint.h"
 #include "output/OutputFlags.h"
 #include "output/OutputSink.h"
-#include "frontend/CmdToolManager.h"
 
 namespace {
 
@@ -200,7 +200,9 @@ TEST_F(Envelope, CommandLoopStatusCarriesTheErrorCodeOnFailure) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {-1, 3, "Un-supported command",
+        {-1,
+         3,
+         "Un-supported command",
          {"Controller = 3", "Status = Failure", "ErrCd = 1001", "Description = Un-supported command"}},
         {4, 252, "", {"Status = Failure", "ErrCd = 4", "Description = None"}},
         {0, 0, "", {"Controller = 0", "Status = Success", "Description = None"}},

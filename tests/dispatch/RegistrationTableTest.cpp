@@ -23,7 +23,9 @@ struct NamedProcessor : CommandProcessor {
 // Stands in for a row's class: accepts exactly the row's type codes.
 struct RowCreator {
     const CpRegistrationRow* row;
-    CommandProcessor* create(uint16_t type) { return row->accepts(type) ? new NamedProcessor(row->className) : nullptr; }
+    CommandProcessor* create(uint16_t type) {
+        return row->accepts(type) ? new NamedProcessor(row->className) : nullptr;
+    }
 };
 
 std::vector<const CpRegistrationRow*> rowsOf(CpFamily family) {
@@ -84,11 +86,11 @@ TEST(RegistrationTable, FamiliesHaveTheirRowCountsAndValidIds) {
 
 TEST(RegistrationTable, RootProcessorServesTheTwentyNineVerbsOfBothFamilies) {
     const std::vector<uint16_t> expected = {
-        TOKEN_SHOW,     TOKEN_ADD,       TOKEN_SET,        TOKEN_GET,      TOKEN_DEL,     TOKEN_DELETE,
-        TOKEN_START,    TOKEN_STOP,      TOKEN_PAUSE,      TOKEN_RESUME,   TOKEN_IMPORT,  TOKEN_SUSPEND,
-        TOKEN_COMPARE,  TOKEN_INSERT,    TOKEN_HELP_VWCLI, TOKEN_DOWNLOAD, TOKEN_FLUSH,   TOKEN_FLASHERASE,
-        TOKEN_TRANSFORM, TOKEN_VERIFY,   TOKEN_RESTART,    TOKEN_SHUTDOWN, TOKEN_APPLY,   TOKEN_UNLOCK,
-        TOKEN_SPLIT,    TOKEN_RESET,     TOKEN_ERASE,      TOKEN_CLEAR,    TOKEN_EXPORT};
+        TOKEN_SHOW,      TOKEN_ADD,    TOKEN_SET,        TOKEN_GET,      TOKEN_DEL,    TOKEN_DELETE,
+        TOKEN_START,     TOKEN_STOP,   TOKEN_PAUSE,      TOKEN_RESUME,   TOKEN_IMPORT, TOKEN_SUSPEND,
+        TOKEN_COMPARE,   TOKEN_INSERT, TOKEN_HELP_VWCLI, TOKEN_DOWNLOAD, TOKEN_FLUSH,  TOKEN_FLASHERASE,
+        TOKEN_TRANSFORM, TOKEN_VERIFY, TOKEN_RESTART,    TOKEN_SHUTDOWN, TOKEN_APPLY,  TOKEN_UNLOCK,
+        TOKEN_SPLIT,     TOKEN_RESET,  TOKEN_ERASE,      TOKEN_CLEAR,    TOKEN_EXPORT};
     int rows = 0;
     for (uint16_t i = 0; i < kProcessorRegistrationCount; ++i) {
         const CpRegistrationRow& r = kProcessorRegistrations[i];
@@ -109,19 +111,40 @@ TEST(RegistrationTable, NoSlotOverflowsAndUnservedIdsStayEmpty) {
     for (uint16_t id = 0; id < CpSubFactory::kSlotCount; ++id) EXPECT_LE(both.subs->count(id), 3) << id;
 
     // Ids the grammar sets but no processor serves: always "Un-supported command".
-    const uint16_t unserved[] = {TOKEN_CPID_NVRAM, TOKEN_CPID_FACTORY_CONFIG_PAGE, TOKEN_CPID_FACTORY_HWDEVICE_PAGE,
-                                 TOKEN_CPID_LD_VFMAP, TOKEN_CPID_SET_CONSIST_VD_PROPERTY, TOKEN_CPID_SC_NVRAM,
-                                 TOKEN_CPID_CTRL_BBUMFG, TOKEN_CPID_BBU_RETENTIONTEST, TOKEN_CPID_SET_SASADDRESS,
-                                 TOKEN_CPID_CTRL_START_DIAG, TOKEN_CPID_SUBOEMID, TOKEN_CPID_SET_FACTORY_SETTINGS,
-                                 TOKEN_CPID_CTRL_GET_FACTORY_SETTINGS, TOKEN_CPID_CTRL_SET_FACTORY_SETTINGS,
-                                 TOKEN_CPID_CTRL_COMPARE_FACTORY_SETTINGS, TOKEN_CPID_MFGSETTINGS,
-                                 TOKEN_CPID_PNPID_SETTINGS, TOKEN_CPID_FACTORY_SET_PCILINKSPPED,
-                                 TOKEN_CPID_CTRL_MEM_SCRUB, TOKEN_CPID_COLINFO, TOKEN_CPID_SHOW_MFG,
-                                 TOKEN_CPID_SET_VPD, TOKEN_CPID_GET_SBR, TOKEN_CPID_SET_PERSISTENTPAGE,
-                                 TOKEN_CPID_COMPONENT_CTRL_FWFLASH, TOKEN_CPID_VX_CTRL_ERASE, TOKEN_CPID_SYSTEM_GET,
-                                 TOKEN_CPID_GET_NON_OP_IMAGE, TOKEN_CPID_SC_DRIVE_AUTH, TOKEN_CPID_FWREGION,
-                                 TOKEN_CPID_DIAG_OPTIONS, TOKEN_CPID_COMPLETE_CTRL_FWFLASH,
-                                 TOKEN_CPID_CTRL_FWPAKFLASH, TOKEN_CPID_SET_CTRL_PROP_FACT};
+    const uint16_t unserved[] = {TOKEN_CPID_NVRAM,
+                                 TOKEN_CPID_FACTORY_CONFIG_PAGE,
+                                 TOKEN_CPID_FACTORY_HWDEVICE_PAGE,
+                                 TOKEN_CPID_LD_VFMAP,
+                                 TOKEN_CPID_SET_CONSIST_VD_PROPERTY,
+                                 TOKEN_CPID_SC_NVRAM,
+                                 TOKEN_CPID_CTRL_BBUMFG,
+                                 TOKEN_CPID_BBU_RETENTIONTEST,
+                                 TOKEN_CPID_SET_SASADDRESS,
+                                 TOKEN_CPID_CTRL_START_DIAG,
+                                 TOKEN_CPID_SUBOEMID,
+                                 TOKEN_CPID_SET_FACTORY_SETTINGS,
+                                 TOKEN_CPID_CTRL_GET_FACTORY_SETTINGS,
+                                 TOKEN_CPID_CTRL_SET_FACTORY_SETTINGS,
+                                 TOKEN_CPID_CTRL_COMPARE_FACTORY_SETTINGS,
+                                 TOKEN_CPID_MFGSETTINGS,
+                                 TOKEN_CPID_PNPID_SETTINGS,
+                                 TOKEN_CPID_FACTORY_SET_PCILINKSPPED,
+                                 TOKEN_CPID_CTRL_MEM_SCRUB,
+                                 TOKEN_CPID_COLINFO,
+                                 TOKEN_CPID_SHOW_MFG,
+                                 TOKEN_CPID_SET_VPD,
+                                 TOKEN_CPID_GET_SBR,
+                                 TOKEN_CPID_SET_PERSISTENTPAGE,
+                                 TOKEN_CPID_COMPONENT_CTRL_FWFLASH,
+                                 TOKEN_CPID_VX_CTRL_ERASE,
+                                 TOKEN_CPID_SYSTEM_GET,
+                                 TOKEN_CPID_GET_NON_OP_IMAGE,
+                                 TOKEN_CPID_SC_DRIVE_AUTH,
+                                 TOKEN_CPID_FWREGION,
+                                 TOKEN_CPID_DIAG_OPTIONS,
+                                 TOKEN_CPID_COMPLETE_CTRL_FWFLASH,
+                                 TOKEN_CPID_CTRL_FWPAKFLASH,
+                                 TOKEN_CPID_SET_CTRL_PROP_FACT};
     for (uint16_t id : unserved) EXPECT_TRUE(both.subs->isEmpty(id)) << id;
 }
 
@@ -211,10 +234,11 @@ TEST(RegistrationTable, VersionAndHelpWordsRouteToAppVersionAndVerbsToRoot) {
     Registries r;
     r.add(CpFamily::APPVERSION);
     r.add(CpFamily::RAID);
-    for (uint16_t verb : {uint16_t(TOKEN_APPVERSION), uint16_t(TOKEN_HELP), uint16_t(TOKEN_HELP_SHT),
-                          uint16_t(TOKEN_Q_MARK)})
+    for (uint16_t verb :
+         {uint16_t(TOKEN_APPVERSION), uint16_t(TOKEN_HELP), uint16_t(TOKEN_HELP_SHT), uint16_t(TOKEN_Q_MARK)})
         EXPECT_EQ(r.verb(verb), "AppVersionCp") << verb;
-    for (uint16_t verb : {uint16_t(TOKEN_SHOW), uint16_t(TOKEN_HELP_VWCLI), uint16_t(TOKEN_EXPORT), uint16_t(TOKEN_CLEAR)})
+    for (uint16_t verb :
+         {uint16_t(TOKEN_SHOW), uint16_t(TOKEN_HELP_VWCLI), uint16_t(TOKEN_EXPORT), uint16_t(TOKEN_CLEAR)})
         EXPECT_EQ(r.verb(verb), "VWCliRootCp") << verb;
     EXPECT_EQ(r.verb(TOKEN_CPID_CTRL_INFO), "-");
 }

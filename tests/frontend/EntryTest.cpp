@@ -125,7 +125,8 @@ TEST(Entry, SecretsAreMaskedForTheLog) {
         {"/ c 0 set securitykey=Abc123! ", "/ c 0 set securitykey=******** "},
         {"/ c 0 set SecurityKey = \"a b\" passphrase=xyz ", "/ c 0 set SecurityKey = ******** passphrase=******** "},
         {"/ c 0 set securitykey=new oldsecuritykey=old ", "/ c 0 set securitykey=******** oldsecuritykey=******** "},
-        {"-CreateSecurityKey -SecurityKey k1 -Passphrase p1 -a0 ", "-CreateSecurityKey -SecurityKey ******** -Passphrase ******** -a0 "},
+        {"-CreateSecurityKey -SecurityKey k1 -Passphrase p1 -a0 ",
+         "-CreateSecurityKey -SecurityKey ******** -Passphrase ******** -a0 "},
         {"/ c 0 show ", "/ c 0 show "},
         {"/ c 0 show securitykeyid ", "/ c 0 show securitykeyid "},
     };

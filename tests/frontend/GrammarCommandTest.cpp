@@ -39,12 +39,15 @@ TEST(GrammarCtrlShow, Forms) {
         {"/c0 show DS ", SHOW " TOKEN_DS=DS"},
         {"/c0 show pr patrolread migraterate ", SHOW " TOKEN_PATROLREAD= TOKEN_PATROLREAD= TOKEN_RECONRATE="},
         {"/c0 show securitykey keyid ", SHOW " TOKEN_KEYID="},
-        {"/c0 show RebuildRate j ", "verb=TOKEN_SHOW cpid=TOKEN_CPID_CTRL_INFO kind=1 format=1 page=0 | "
-                                    "TOKEN_OBJ_CONTROLLER=0 TOKEN_REBUILDRATE="},
+        {"/c0 show RebuildRate j ",
+         "verb=TOKEN_SHOW cpid=TOKEN_CPID_CTRL_INFO kind=1 format=1 page=0 | "
+         "TOKEN_OBJ_CONTROLLER=0 TOKEN_REBUILDRATE="},
         {"/c0 show all ", "verb=TOKEN_SHOW cpid=TOKEN_CPID_CTRL_SWALL kind=1 format=2 page=0 | TOKEN_OBJ_CONTROLLER=0"},
-        {"/c0 show all j ", "verb=TOKEN_SHOW cpid=TOKEN_CPID_CTRL_SWALL kind=1 format=1 page=0 | TOKEN_OBJ_CONTROLLER=0"},
-        {"/call show bgirate ", "verb=TOKEN_SHOW cpid=TOKEN_CPID_CTRL_INFO kind=1 format=2 page=0 | "
-                                "TOKEN_OBJ_CONTROLLER=705 TOKEN_BGIRATE="},
+        {"/c0 show all j ",
+         "verb=TOKEN_SHOW cpid=TOKEN_CPID_CTRL_SWALL kind=1 format=1 page=0 | TOKEN_OBJ_CONTROLLER=0"},
+        {"/call show bgirate ",
+         "verb=TOKEN_SHOW cpid=TOKEN_CPID_CTRL_INFO kind=1 format=2 page=0 | "
+         "TOKEN_OBJ_CONTROLLER=705 TOKEN_BGIRATE="},
         {"/c0 show securitykey ", nullptr},
         {"/c0 show all rebuildrate ", nullptr},
         {"/c0 show rebuildrate all ", nullptr},
@@ -62,8 +65,9 @@ TEST(GrammarSystem, Forms) {
         {"show ", "verb=TOKEN_SHOW cpid=TOKEN_CPID_SYSTEM_SHOW kind=0 format=2 page=0 |"},
         {"show all ", "verb=TOKEN_SHOW cpid=TOKEN_CPID_SYSTEM_SHOW kind=0 format=2 page=0 | TOKEN_ALL="},
         {"show ctrlcount ", "verb=TOKEN_SHOW cpid=TOKEN_CPID_SYSTEM_SHOW kind=0 format=2 page=0 | TOKEN_CTRL_CNT="},
-        {"show file=/tmp/a.rom ", "verb=TOKEN_SHOW cpid=TOKEN_CPID_SYSTEM_SHOW kind=0 format=2 page=0 | "
-                                  "TOKEN_FILEPATH=/tmp/a.rom"},
+        {"show file=/tmp/a.rom ",
+         "verb=TOKEN_SHOW cpid=TOKEN_CPID_SYSTEM_SHOW kind=0 format=2 page=0 | "
+         "TOKEN_FILEPATH=/tmp/a.rom"},
         {"show all help ", HELP " TOKEN_HELP_TAG=299 TOKEN_HELP_TAG=758 TOKEN_HELP_TAG=754"},
         {"show all ? ", HELP " TOKEN_HELP_TAG=299 TOKEN_HELP_TAG=758 TOKEN_HELP_TAG=754"},
         {"show all verbose help ", HELP " TOKEN_HELP_TAG=299 TOKEN_HELP_TAG=758 TOKEN_HELP_TAG=753"},
@@ -106,7 +110,8 @@ TEST(GrammarHelp, MarkersDetailAndPage) {
         {"nolog ", HELP " TOKEN_HELP_HELP=755"},
         {"logfile ", HELP " TOKEN_HELP_HELP=755"},
         {"J nolog ", HELP " TOKEN_HELP_HELP=755 TOKEN_NOLOG="},
-        {"show help J ", "verb=TOKEN_HELP_VWCLI cpid=TOKEN_CPID_HELP kind=0 format=1 page=0 | TOKEN_HELP_TAG=758 TOKEN_HELP_TAG=754"},
+        {"show help J ",
+         "verb=TOKEN_HELP_VWCLI cpid=TOKEN_CPID_HELP kind=0 format=1 page=0 | TOKEN_HELP_TAG=758 TOKEN_HELP_TAG=754"},
     };
     runTable(cases, sizeof cases / sizeof cases[0]);
 }
@@ -135,14 +140,17 @@ TEST(GrammarHelp, WordsAndPaths) {
         {"vd show all help ", HELP " TOKEN_HELP_TAG=553 TOKEN_HELP_TAG=758 TOKEN_HELP_TAG=299 TOKEN_HELP_TAG=754"},
         {"help show all vd ", HELP " TOKEN_HELP_TAG=758 TOKEN_HELP_TAG=299 TOKEN_HELP_TAG=553 TOKEN_HELP_TAG=754"},
         {"add vd verbose help ", HELP " TOKEN_HELP_TAG=133 TOKEN_HELP_TAG=553 TOKEN_HELP_TAG=753"},
-        {"help /cx set page=10 ", "verb=TOKEN_HELP_VWCLI cpid=TOKEN_CPID_HELP kind=0 format=2 page=10 | "
-                                  "TOKEN_HELP_TAG=790 TOKEN_HELP_TAG=759 TOKEN_HELP_TAG=754"},
-        {"delete abort freespace help ", HELP " TOKEN_HELP_TAG=757 TOKEN_HELP_TAG=763 TOKEN_HELP_TAG=797 TOKEN_HELP_TAG=754"},
+        {"help /cx set page=10 ",
+         "verb=TOKEN_HELP_VWCLI cpid=TOKEN_CPID_HELP kind=0 format=2 page=10 | "
+         "TOKEN_HELP_TAG=790 TOKEN_HELP_TAG=759 TOKEN_HELP_TAG=754"},
+        {"delete abort freespace help ",
+         HELP " TOKEN_HELP_TAG=757 TOKEN_HELP_TAG=763 TOKEN_HELP_TAG=797 TOKEN_HELP_TAG=754"},
         {"clear scnvram help ", HELP " TOKEN_HELP_TAG=240 TOKEN_HELP_TAG=830 TOKEN_HELP_TAG=754"},
         {"show scnvram help ", HELP " TOKEN_HELP_TAG=758 TOKEN_HELP_TAG=830 TOKEN_HELP_TAG=754"},
         {"transform ivx help ", HELP " TOKEN_HELP_TAG=143 TOKEN_HELP_TAG=754"},
         {"securitykey keyid help ", HELP " TOKEN_HELP_TAG=396 TOKEN_HELP_TAG=754"},
-        {"rebuild offline wrcache help ", HELP " TOKEN_HELP_TAG=659 TOKEN_HELP_TAG=409 TOKEN_HELP_TAG=556 TOKEN_HELP_TAG=754"},
+        {"rebuild offline wrcache help ",
+         HELP " TOKEN_HELP_TAG=659 TOKEN_HELP_TAG=409 TOKEN_HELP_TAG=556 TOKEN_HELP_TAG=754"},
         {"help /cx show ", HELP " TOKEN_HELP_TAG=790 TOKEN_HELP_TAG=758 TOKEN_HELP_TAG=754"},
         {"help /c0 show ", nullptr},
         {"logfile = x ", nullptr},

@@ -36,7 +36,8 @@ TEST(GrammarOperands, Controllers) {
         {"/c255 show ", true, head + " TOKEN_OBJ_CONTROLLER=255", nullptr},
         // A number over 255 fails once the list is complete, before the command word.
         {"/c256 show ", false, "verb=none cpid=0 kind=1 format=2 page=0 | TOKEN_OBJ_CONTROLLER=256", kMsgA},
-        {"/c1,256 show ", false, "verb=none cpid=0 kind=1 format=2 page=0 | TOKEN_OBJ_CONTROLLER=1 TOKEN_OBJ_CONTROLLER=256", kMsgA},
+        {"/c1,256 show ", false,
+         "verb=none cpid=0 kind=1 format=2 page=0 | TOKEN_OBJ_CONTROLLER=1 TOKEN_OBJ_CONTROLLER=256", kMsgA},
         // Range elements are bounded as they are appended; the loop stops at the first bad one.
         {"/c254-2147483646 show ", false, "verb=none cpid=0 kind=1 format=2 page=0 |" + controllers(254, 256), kMsgB},
         {"/c0-255 show ", false, "verb=none cpid=0 kind=1 format=2 page=0 |" + controllers(0, 255), kMsgB},
@@ -97,7 +98,9 @@ TEST(GrammarOperands, EnclosuresAndSlots) {
     const auto E = "TOKEN_OBJ_ENCLOSURE";
     const auto S = "TOKEN_OBJ_SLOT";
     runPicked({
-        {"/c0/e252/s0-3,5 show ", nullptr, {E, S},
+        {"/c0/e252/s0-3,5 show ",
+         nullptr,
+         {E, S},
          "TOKEN_OBJ_ENCLOSURE=252 " + numbered(S, 0, 3) + " TOKEN_OBJ_SLOT=5"},
         {"/c0/s3 show ", nullptr, {E, S}, "TOKEN_OBJ_SLOT=3 TOKEN_OBJ_ENCLOSURE=65535"},
         {"/c0/sall show ", nullptr, {E, S}, "TOKEN_OBJ_ENCLOSURE=65535 TOKEN_OBJ_SLOT=705"},
@@ -141,7 +144,9 @@ TEST(GrammarOperands, PhysVirtualDrivesGroupsAndJbods) {
         {"/c0/d0,2 show ", nullptr, {D}, "TOKEN_OBJ_DG=0 TOKEN_OBJ_DG=2"},
         {"/c0/d300 show ", kMsgA, {D}, "TOKEN_OBJ_DG=300"},
         {"/c0/d254-300 show ", kMsgA, {D}, numbered(D, 254, 256)},
-        {"/c0/jbod1,2,1 show ", "Duplicate objects not accepted ", {J},
+        {"/c0/jbod1,2,1 show ",
+         "Duplicate objects not accepted ",
+         {J},
          "TOKEN_OBJ_EPD=1 TOKEN_OBJ_EPD=2 TOKEN_OBJ_EPD=1"},
         {"/c0/jbod300-301 show ", kMsgA, {J}, "TOKEN_OBJ_EPD=300"},
     });
@@ -152,20 +157,28 @@ TEST(GrammarOperands, DriveListsSizesAndNames) {
     const auto E = "TOKEN_OBJ_ENCLOSURE";
     const auto DG = "TOKEN_DG";
     runPicked({
-        {"/c0 add vd r1 drives=1,2 ", nullptr, {PD, E, DG},
+        {"/c0 add vd r1 drives=1,2 ",
+         nullptr,
+         {PD, E, DG},
          "TOKEN_OBJ_PD=1 TOKEN_OBJ_ENCLOSURE=65535 TOKEN_OBJ_PD=2 TOKEN_OBJ_ENCLOSURE=65535 TOKEN_DG=2"},
-        {"/c0 add vd r5 drives=252:1-4,6 ", nullptr, {PD, E, DG},
+        {"/c0 add vd r5 drives=252:1-4,6 ",
+         nullptr,
+         {PD, E, DG},
          "TOKEN_OBJ_PD=1 TOKEN_OBJ_ENCLOSURE=252 TOKEN_OBJ_PD=2 TOKEN_OBJ_ENCLOSURE=252 TOKEN_OBJ_PD=3 "
          "TOKEN_OBJ_ENCLOSURE=252 TOKEN_OBJ_PD=4 TOKEN_OBJ_ENCLOSURE=252 TOKEN_OBJ_PD=6 TOKEN_OBJ_ENCLOSURE=252 "
          "TOKEN_DG=5"},
-        {"/c0 add vd r1 drives=252:1,3:2,5 ", nullptr, {PD, E, DG},
+        {"/c0 add vd r1 drives=252:1,3:2,5 ",
+         nullptr,
+         {PD, E, DG},
          "TOKEN_OBJ_PD=1 TOKEN_OBJ_ENCLOSURE=252 TOKEN_OBJ_PD=2 TOKEN_OBJ_ENCLOSURE=3 TOKEN_OBJ_PD=5 "
          "TOKEN_OBJ_ENCLOSURE=3 TOKEN_DG=3"},
         {"/c0 add vd r1 drives=all ", nullptr, {PD, DG}, "TOKEN_OBJ_PD=705 TOKEN_DG=0"},
         // Drive-list slots and enclosures are bounded like those of object paths.
         {"/c0 add vd r1 drives=300 ", kMsgA, {PD}, "TOKEN_OBJ_PD=300"},
         {"/c0 add vd r1 drives=70000:1 ", kMsgA, {E}, "TOKEN_OBJ_ENCLOSURE=70000"},
-        {"/c0 add vd r1 size=100gb,50gb drives=1 ", nullptr, {"TOKEN_SIZE"},
+        {"/c0 add vd r1 size=100gb,50gb drives=1 ",
+         nullptr,
+         {"TOKEN_SIZE"},
          "TOKEN_SIZE=209715200 TOKEN_SIZE=104857600"},
         {"/c0 add vd r1 size=5 drives=1 ", nullptr, {"TOKEN_SIZE"}, "TOKEN_SIZE=10240"},
         {"/c0 add vd r1 size= drives=1 ", nullptr, {"TOKEN_SIZE"}, ""},

@@ -24,7 +24,8 @@ std::string tokenName(uint16_t id) {
 }
 
 std::string dumpCmdObject(const CmdObject& command) {
-    std::string out = "verb=" + (command.getTokenId() == 0xFFFF ? std::string("none") : tokenName(command.getTokenId()));
+    std::string out =
+        "verb=" + (command.getTokenId() == 0xFFFF ? std::string("none") : tokenName(command.getTokenId()));
     out += " cpid=" + (command.getSubTokenId() == 0 ? std::string("0") : tokenName(command.getSubTokenId()));
     out += " kind=" + std::to_string(command.getObjectKind());
     out += " format=" + std::to_string(command.getOutputFormat());

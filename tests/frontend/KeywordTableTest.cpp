@@ -1,10 +1,10 @@
 // The main keyword table as data, and look-ups under first-word and later contexts.
 #include <gtest/gtest.h>
 
+#include <strings.h>
 #include <map>
 #include <set>
 #include <string>
-#include <strings.h>
 
 #include "frontend/lexer/KeywordTables.h"
 #include "frontend/lexer/Scanner.h"

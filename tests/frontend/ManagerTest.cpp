@@ -6,11 +6,11 @@
 #include "frontend/CmdToolManager.h"
 #include "frontend/RunFlags.h"
 #include "frontend/lexer/Scanner.h"
-#include "frontend/parser/ParseDriver.h"
 #include "frontend/lexer/TokenIds.h"
 #include "frontend/model/TokenValueInt.h"
 #include "frontend/model/TokenValueStr.h"
 #include "frontend/model/Tokenizer.h"
+#include "frontend/parser/ParseDriver.h"
 #include "log/LegacyLog.h"
 #include "output/CtPrint.h"
 
@@ -38,7 +38,8 @@ Outcome apply(const std::vector<Tok>& toks) {
     printer->setLogFileName("before.log");
     ArrayList<Token*> list(4);
     for (const Tok& t : toks)
-        list.add(new Token(t.id, t.text ? static_cast<TokenValue*>(new TokenValueStr(t.text)) : new TokenValueInt(t.n)));
+        list.add(
+            new Token(t.id, t.text ? static_cast<TokenValue*>(new TokenValueStr(t.text)) : new TokenValueInt(t.n)));
     Outcome o;
     o.result = CmdToolManager::getInstance()->applyGlobalOptions(&list);
     o.flags = printer->getPrintFlags();
@@ -111,8 +112,8 @@ TEST(GlobalOptions, LogFileLevelAndModes) {
 
 TEST(RunFlags, FirstFlaggedVerbAndVxOnlyAfterTheControllers) {
     struct Case {
-        std::vector<uint16_t> verbs;           // one entry per verb
-        std::vector<uint16_t> options;         // the options of every entry
+        std::vector<uint16_t> verbs;    // one entry per verb
+        std::vector<uint16_t> options;  // the options of every entry
         bool download, erase, setGet, vxOnly;
     } cases[] = {
         {{TOKEN_SHOW}, {TOKEN_OBJ_CONTROLLER, TOKEN_VXONLY}, false, false, false, true},

@@ -95,8 +95,7 @@ TEST(Scanner, TokenListHoldsRecognisedTokensOnly) {
     ArrayList<Token*>* list = startTokenList("show 42 ");
     void* scanner = createScanner();
     const char* value = nullptr;
-    while (scanToken(&value, scanner) != 0) {
-    }
+    while (scanToken(&value, scanner) != 0) {}
     destroyScanner(scanner);
     ASSERT_EQ(list->getCount(), 2);
     TokenValueInt* number = dynamic_cast<TokenValueInt*>(list->get(1)->getValue());

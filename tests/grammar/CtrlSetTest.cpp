@@ -90,7 +90,8 @@ TEST(GrammarCtrlSet, PowerSavingAppendsItsSwitchFirst) {
          kSet + " DS=on RAID_TYPE=3 DEFAULTLDPSPOLICY=maxnocache DISABLELDPS=22 DISABLELDPS=00 INTERVAL=6"},
         {"/c0 set ds=on type=3 defaultldpspolicy=maximum", kSet + " DS=on RAID_TYPE=3 DEFAULTLDPSPOLICY=maximum"},
         {"/c0 set ds=off type=4", kSet + " DS=off RAID_TYPE=4"},
-        {"/c0 set dimmerswitch spindowntime=30 spindowntime=40", kSet + " DS=dimmerswitch SPINDOWNTIME=30 SPINDOWNTIME=40"},
+        {"/c0 set dimmerswitch spindowntime=30 spindowntime=40",
+         kSet + " DS=dimmerswitch SPINDOWNTIME=30 SPINDOWNTIME=40"},
         {"/c0 set ds spinupencdrvcnt=2 spinupencdelay=20", kSet + " DS=ds SPINUPENCDRVCNT=2 SPINUPENCDELAY=20"},
         {"/c0 set ds=on type=2 rebuildrate=30", kSet + " DS=on RAID_TYPE=2 REBUILDRATE=30"},
     });
@@ -118,21 +119,22 @@ TEST(GrammarCtrlSet, ItFamilySettingsOnePerCommand) {
         {"/c0 set assemblynumber=ab12", kItSet + " ASSEMBLYNUMBER=ab12"},
         // Digits, dashes and commas stay one text; nothing is cut to a field length here.
         {"/c0 set tracernumber=1234-5,6", kItSet + " TRACERNUMBER=1234-5,6"},
-        {"/c0 set assemblynumber=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", kItSet + " ASSEMBLYNUMBER=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"},
+        {"/c0 set assemblynumber=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789",
+         kItSet + " ASSEMBLYNUMBER=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"},
     });
     expectRejected({
         {"/c0 set htbparams=off maxsize=1024 minsize=128 decrementsize=16",
          "syntax error, unexpected TOKEN_HTB_MAX, expecting $end", ""},
         {"/c0 set htbparams minsize=128 maxsize=1024 decrementsize=16",
          "syntax error, unexpected TOKEN_HTB_MIN, expecting TOKEN_EQUAL or TOKEN_HTB_MAX", ""},
-        {"/c0 set assemblynumber=ab12 tracernumber=x9", "syntax error, unexpected TOKEN_TRACERNUMBER, expecting $end", ""},
+        {"/c0 set assemblynumber=ab12 tracernumber=x9", "syntax error, unexpected TOKEN_TRACERNUMBER, expecting $end",
+         ""},
     });
 }
 
 TEST(GrammarCtrlSet, BiosModesTravelAsTokenIds) {
     expectAccepted({
-        {"/c0 set bios state=on mode=soe abs=on",
-         kSet + " BIOSMODE=" + id(TOKEN_STOPONERROR) + " ABS=on BIOS=on"},
+        {"/c0 set bios state=on mode=soe abs=on", kSet + " BIOSMODE=" + id(TOKEN_STOPONERROR) + " ABS=on BIOS=on"},
         {"/c0 set bios abs=off mode=be", kSet + " ABS=off BIOSMODE=" + id(TOKEN_BYPASSERROR)},
         {"/c0 set bios mode=pe", kSet + " BIOSMODE=" + id(TOKEN_BYPASSERROR)},
         {"/c0 set bios mode=hcoe", kSet + " BIOSMODE=" + id(TOKEN_HEADLESSCONTINUEONERROR)},
@@ -155,7 +157,8 @@ TEST(GrammarCtrlSet, BiosModesTravelAsTokenIds) {
 TEST(GrammarCtrlSet, CompoundSettingsKeepTheReceiversOrder) {
     expectAccepted({
         {"/c0 set perfmode=1 maxflushlines=10 numiostoorder=5", kSet + " MAXFLUSHLINES=10 NUMIOSTOORDER=5 PERFMODE=1"},
-        {"/c0 set perfmode maxpdlatencyms=20 maxflushlines=4", kSet + " MAXPDLATENCYMS=20 MAXFLUSHLINES=4 PERFMODE=perfmode"},
+        {"/c0 set perfmode maxpdlatencyms=20 maxflushlines=4",
+         kSet + " MAXPDLATENCYMS=20 MAXFLUSHLINES=4 PERFMODE=perfmode"},
         {"/c0 set perfmode=0", kSet + " PERFMODE=0"},
         // The copyback type directly follows the copyback switch.
         {"/c0 set copyback=on type=smartssd", kSet + " COPYBACK=on RAID_TYPE=smartssd"},

@@ -20,7 +20,8 @@ TEST(GrammarEvents, OptionsComeBeforeTheEventsMarker) {
         {"/c0 show eventloginfo", "SHOW CPID_CTRL_EVNT_INFO | OBJ_CONTROLLER=0 EVENTLOG_INFO="},
         {"/c0 show pdfailevents lastoneday lastseqnum=7",
          "SHOW CPID_CTRL_EVNT_INFO | OBJ_CONTROLLER=0 LASTSEQNUM=7 LASTONEDAY= PDFAILEVENTS="},
-        {"/c0 show pdfailevents file=f.txt", "SHOW CPID_CTRL_EVNT_INFO | OBJ_CONTROLLER=0 FILEPATH=f.txt PDFAILEVENTS="},
+        {"/c0 show pdfailevents file=f.txt",
+         "SHOW CPID_CTRL_EVNT_INFO | OBJ_CONTROLLER=0 FILEPATH=f.txt PDFAILEVENTS="},
         {"/c0 delete events", "DELETE CPID_CTRL_EVNT_INFO | OBJ_CONTROLLER=0 EVENTS="},
     });
     expectRejected({
@@ -52,7 +53,8 @@ TEST(GrammarSecurityKeys, PartsInTheirFixedOrder) {
         {"/c0 set securitykey=" + longKey, "SET CPID_CTRL_SCRTY | OBJ_CONTROLLER=0 SECURITYKEY=" + longKey},
         {"/c0 set securitykey=abc oldsecuritykey=old passphrase=pp keyid=k1",
          "SET CPID_CTRL_SCRTY | OBJ_CONTROLLER=0 SECURITYKEY=abc OLDSECURITYKEY=old PASSPHRASE=pp KEYID=k1"},
-        {"/c0 set securitykey=abc passphrase=pp", "SET CPID_CTRL_SCRTY | OBJ_CONTROLLER=0 SECURITYKEY=abc PASSPHRASE=pp"},
+        {"/c0 set securitykey=abc passphrase=pp",
+         "SET CPID_CTRL_SCRTY | OBJ_CONTROLLER=0 SECURITYKEY=abc PASSPHRASE=pp"},
         // Key texts pass as typed, whatever characters they hold.
         {"/c0 set securitykey=A$b,c-9", "SET CPID_CTRL_SCRTY | OBJ_CONTROLLER=0 SECURITYKEY=A$b,c-9"},
         {"/c0 set securitykey keyid=k2", "SET CPID_CTRL_SCRTY | OBJ_CONTROLLER=0 KEYID=k2"},
@@ -84,7 +86,8 @@ TEST(GrammarConfigPages, FilesPagesAndDevicePages) {
         {"/c0 set config file=a.cfg", "SET CPID_SET_GET_CONFIG | OBJ_CONTROLLER=0 FILEPATH=a.cfg"},
         // The page type is a value word: "= io" with a blank (see the scanning case below).
         {"/c0 set configpage persistent pagetype= x pagenumber=3 pageaddress=0 file=p.bin",
-         "SET CPID_FACTORY_CONFIG_PAGE | OBJ_CONTROLLER=0 PERSISTENT= PAGETYPE=x PAGENUM=3 PAGEADDRESS=0 FILEPATH=p.bin"},
+         "SET CPID_FACTORY_CONFIG_PAGE | OBJ_CONTROLLER=0 PERSISTENT= PAGETYPE=x PAGENUM=3 PAGEADDRESS=0 "
+         "FILEPATH=p.bin"},
         {"/c0 get configpage pagetype= io pagenumber=1 pageaddress=0 file=p1.bin",
          "GET CPID_FACTORY_CONFIG_PAGE | OBJ_CONTROLLER=0 PAGETYPE=io PAGENUM=1 PAGEADDRESS=0 FILEPATH=p1.bin"},
         // The device type is the last option, after the files.
@@ -94,7 +97,8 @@ TEST(GrammarConfigPages, FilesPagesAndDevicePages) {
         {"/c0 get hwdevice devicetype=1 offset=0x10 file=e.bin",
          "GET CPID_FACTORY_HWDEVICE_PAGE | OBJ_CONTROLLER=0 OFFSET=0x10 FILEPATH=e.bin DEVICETYPE=1"},
         {"/c0 set hwdevice devicetype=2 fileone=a filetwo=b",
-         "SET CPID_FACTORY_HWDEVICE_PAGE | OBJ_CONTROLLER=0 FILEPATHONE=a FWTYPE=0 FILEPATHTWO=b FWTYPE=0 DEVICETYPE=2"},
+         "SET CPID_FACTORY_HWDEVICE_PAGE | OBJ_CONTROLLER=0 FILEPATHONE=a FWTYPE=0 FILEPATHTWO=b FWTYPE=0 "
+         "DEVICETYPE=2"},
     });
     expectRejected({
         {"/c0 set configpage pagenumber=3 pagetype= x pageaddress=0 file=p.bin",
@@ -106,7 +110,7 @@ TEST(GrammarConfigPages, FilesPagesAndDevicePages) {
          "syntax error, unexpected TOKEN_ALPHANUM_CONSTANT, expecting TOKEN_EQUAL", ""},
         {"/c0 set hwdevice devicetype=2 bus=1 file=e.bin",
          "syntax error, unexpected TOKEN_FILEPATH, expecting TOKEN_SLAVEADDRESS", ""},
-        {"/c0 set hwdevice devicetype=2 size=64 file=e.bin", "syntax error, unexpected TOKEN_SIZE, expecting TOKEN_FILEPATH",
-         ""},
+        {"/c0 set hwdevice devicetype=2 size=64 file=e.bin",
+         "syntax error, unexpected TOKEN_SIZE, expecting TOKEN_FILEPATH", ""},
     });
 }

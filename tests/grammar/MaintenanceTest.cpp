@@ -37,11 +37,13 @@ TEST(GrammarFlash, FileOperandsFlagsAndTypeTwoRedirect) {
          "DOWNLOAD CPID_COMPLETE_CTRL_FWFLASH | OBJ_CONTROLLER=0 FILEPATHONE=boot.img FWTYPE=0 FILEPATHTWO=fw.img "
          "FWTYPE=0 COMPLETEFLASH= FORCE_HCB="},
         {"/c0 download component fileone=a filetwo=b",
-         "DOWNLOAD CPID_COMPONENT_CTRL_FWFLASH | OBJ_CONTROLLER=0 FILEPATHONE=a FWTYPE=0 FILEPATHTWO=b FWTYPE=0 COMPONENT="},
+         "DOWNLOAD CPID_COMPONENT_CTRL_FWFLASH | OBJ_CONTROLLER=0 FILEPATHONE=a FWTYPE=0 FILEPATHTWO=b FWTYPE=0 "
+         "COMPONENT="},
     });
     expectRejected({
         {"/c0 download file=pkg.rom fwtype=1 package", "syntax error, unexpected TOKEN_PACKAGE, expecting $end", ""},
-        {"/c0 download file=pkg.rom locale=active package", "syntax error, unexpected TOKEN_PACKAGE, expecting $end", ""},
+        {"/c0 download file=pkg.rom locale=active package", "syntax error, unexpected TOKEN_PACKAGE, expecting $end",
+         ""},
         {"/c0 download file=fw.rom nosigchk noreset", "syntax error, unexpected TOKEN_NORESET, expecting $end", ""},
         {"/c0 download file=fw.rom nosigchk resetnow", "syntax error, unexpected TOKEN_RESETNOW, expecting $end", ""},
         {"/c0 download file=fw.rom force forcehcb", "syntax error, unexpected TOKEN_FORCE_HCB, expecting $end", ""},
@@ -128,8 +130,8 @@ TEST(GrammarVpd, VerbsRepeatedAsOptions) {
         {"/c0 verify challengeval", "VERIFY CPID_SC_DRIVE_AUTH | OBJ_CONTROLLER=0 VERIFY= CHALLENGEVAL="},
     });
     expectRejected({
-        {"/c0 get sbr file=s.bin", "syntax error, unexpected TOKEN_FILEPATH, expecting TOKEN_PRIMARY or TOKEN_SECONDARY",
-         ""},
+        {"/c0 get sbr file=s.bin",
+         "syntax error, unexpected TOKEN_FILEPATH, expecting TOKEN_PRIMARY or TOKEN_SECONDARY", ""},
     });
 }
 
@@ -142,7 +144,8 @@ TEST(GrammarFactoryOob, FactorySasAddressVersionAndOob) {
         {"/c0 compare factory file=f.bin", "SET CPID_SET_FACTORY_SETTINGS | OBJ_CONTROLLER=0 FILEPATH=f.bin COMPARE="},
         {"/c0 compare factorysettings raw file=fs.bin",
          "COMPARE CPID_CTRL_COMPARE_FACTORY_SETTINGS | OBJ_CONTROLLER=0 FILEPATH=fs.bin RAW=raw"},
-        {"/c0 get factorysettings file=fs.bin", "GET CPID_CTRL_GET_FACTORY_SETTINGS | OBJ_CONTROLLER=0 FILEPATH=fs.bin"},
+        {"/c0 get factorysettings file=fs.bin",
+         "GET CPID_CTRL_GET_FACTORY_SETTINGS | OBJ_CONTROLLER=0 FILEPATH=fs.bin"},
         {"/c0 set sasaddhi=5a0b0c0d sasaddlow=0e0f0a0b methodport",
          "SET CPID_IT_SET_CTRL_PROPS | OBJ_CONTROLLER=0 SASADDHI=5a0b0c0d SASADDLOW=0e0f0a0b METHODPORT="},
         {"/c0 set sasadd=5a0b0c0d0e0f0a0b devicename",

@@ -50,8 +50,8 @@ TEST(GrammarVdSet, ObjectOptionsBeforeEveryProperty) {
         {"/c0/v0 set name=a,b", "SET CPID_SET_VD_PROPERTY | " + kVd0 + " NAME=a NAME=b"},
         {"/c0/v0 set cbsize=1 cbmode=2", "SET CPID_SET_VD_PROPERTY | " + kVd0 + " CACHEBYPASSSIZE=1 CACHEBYPASSMODE=2"},
         {"/c0/v0 set pi=off emulationtype=2 hostaccess=sharedaccess",
-         "SET CPID_SET_VD_PROPERTY | " + kVd0 + " PI=" + id(TOKEN_OFF) + " EMULATION_TYPE=2 HOSTACCESS=" +
-             id(TOKEN_SHARED)},
+         "SET CPID_SET_VD_PROPERTY | " + kVd0 + " PI=" + id(TOKEN_OFF) +
+             " EMULATION_TYPE=2 HOSTACCESS=" + id(TOKEN_SHARED)},
         // Mapping and the consistent flag name processors of their own.
         {"/c0/v0 set vfmap vf=2 access=ro wrcache=wb",
          "SET CPID_LD_VFMAP | " + kVd0 + " ACCESS=" + id(TOKEN_ACCESS_RO) + " VF=2 WRITE_CACHE=" + id(TOKEN_WB)},
@@ -75,7 +75,8 @@ TEST(GrammarDgSet, OnePropertyThenTheAllMarker) {
         {"/c0/d0 set transport=on sdhsp=on edhsp=off",
          "SET CPID_SET_DG_PROPERTY | OBJ_CONTROLLER=0 OBJ_DG=0 SHARED_DHSP=" + id(TOKEN_ON) +
              " EXCLUSIVE_DHSP=" + id(TOKEN_OFF) + " TRANSPORT=" + id(TOKEN_ON)},
-        {"/c0/dall set hidden=off", "SET CPID_SET_DG_PROPERTY | OBJ_CONTROLLER=0 HIDE=" + id(TOKEN_OFF) + " OBJ_DG=705"},
+        {"/c0/dall set hidden=off",
+         "SET CPID_SET_DG_PROPERTY | OBJ_CONTROLLER=0 HIDE=" + id(TOKEN_OFF) + " OBJ_DG=705"},
         {"/c0/d1 set security=on", "SET CPID_SET_DG_PROPERTY | OBJ_CONTROLLER=0 OBJ_DG=1 SECURITY=" + id(TOKEN_ON)},
     });
     expectRejected({
@@ -122,7 +123,8 @@ TEST(GrammarAddVd, PositionalPartsThenOptions) {
          add + " RAID_TYPE=10 " + kPair01 +
              " OBJ_PD=2 OBJ_ENCLOSURE=252 OBJ_PD=3 OBJ_ENCLOSURE=252 DG=2 PD_PER_ARRAY=2 OBJ_PD=4 OBJ_ENCLOSURE=252 "
              "HOTSPARE=1 WB=wb WT=wt"},
-        {"/c0 add vd r1 drives=252:0-1 cbsize=1 cbmode=2", add + " RAID_TYPE=1 " + kPair01 + " CACHEBYPASSSIZE=1 CACHEBYPASSMODE=2"},
+        {"/c0 add vd r1 drives=252:0-1 cbsize=1 cbmode=2",
+         add + " RAID_TYPE=1 " + kPair01 + " CACHEBYPASSSIZE=1 CACHEBYPASSMODE=2"},
         {"/c0 add vd r1 drives=252:0-1 pdcache=off emulationtype=1 ds=max pi exclusiveaccess direct aftervd=3 force",
          add + " RAID_TYPE=1 " + kPair01 + " PDCACHE=" + id(TOKEN_OFF) + " EMULATION_TYPE=1 DS=" + id(TOKEN_MAX) +
              " PI=pi NONSHARED=exclusiveaccess DIO=direct AFTERLD=3 FORCE=force"},
@@ -177,8 +179,10 @@ TEST(GrammarDriveGroups, ShowFreeSpaceAndMirrors) {
         {"/c0/d0 show", "SHOW CPID_SHOW_DG | OBJ_CONTROLLER=0 OBJ_DG=0"},
         {"/c0/dall show", "SHOW CPID_SHOW_DG | OBJ_CONTROLLER=0 OBJ_DG=705"},
         {"/c0/d0,1 show", "SHOW CPID_SHOW_DG | OBJ_CONTROLLER=0 OBJ_DG=0 OBJ_DG=1"},
-        {"/c0/d0 show all all", "SHOW CPID_SHOW_DG | OBJ_CONTROLLER=0 OBJ_DG=0 ALL=" + id(TOKEN_ALL) + " ALL=" + id(TOKEN_ALL)},
-        {"/c0/d0 show cc mirror", "SHOW CPID_SHOW_DG | OBJ_CONTROLLER=0 OBJ_DG=0 TIERVANE=cc MIRROR=" + id(TOKEN_MIRROR)},
+        {"/c0/d0 show all all",
+         "SHOW CPID_SHOW_DG | OBJ_CONTROLLER=0 OBJ_DG=0 ALL=" + id(TOKEN_ALL) + " ALL=" + id(TOKEN_ALL)},
+        {"/c0/d0 show cc mirror",
+         "SHOW CPID_SHOW_DG | OBJ_CONTROLLER=0 OBJ_DG=0 TIERVANE=cc MIRROR=" + id(TOKEN_MIRROR)},
         {"/c0 show freespace", "SHOW CPID_SHOW_FREESPACE | OBJ_CONTROLLER=0"},
         // After "mirror" the source is a number, not a path.
         {"/c0/d1 add mirror src=0 force", "ADD CPID_DG_MIRROR | OBJ_CONTROLLER=0 OBJ_DG=1 SOURCE_PATH=0 FORCE="},
@@ -197,15 +201,18 @@ TEST(GrammarForeign, ActionWordRepeatedAsOption) {
     expectAccepted({
         {"/c0/fall show", "SHOW CPID_FOREIGN | " + fall + " SHOW=show"},
         {"/c0/fall show all securitykey=k", "SHOW CPID_FOREIGN | " + fall + " KEY=k SHOW=show ALL=all"},
-        {"/c0/fall import preview securitykey=abc", "IMPORT CPID_FOREIGN | " + fall + " PREVIEW=preview KEY=abc IMPORT=import"},
+        {"/c0/fall import preview securitykey=abc",
+         "IMPORT CPID_FOREIGN | " + fall + " PREVIEW=preview KEY=abc IMPORT=import"},
         {"/c0/f0 delete", "DEL CPID_FOREIGN | OBJ_CONTROLLER=0 OBJ_FOREIGN=0 DEL=delete"},
         {"/c0/f0,1 show", "SHOW CPID_FOREIGN | OBJ_CONTROLLER=0 OBJ_FOREIGN=0 OBJ_FOREIGN=1 SHOW=show"},
     });
     expectRejected({
-        {"/c0/fall", "syntax error, unexpected $end, expecting TOKEN_SHOW or TOKEN_DELETE or TOKEN_DEL or TOKEN_IMPORT", ""},
+        {"/c0/fall", "syntax error, unexpected $end, expecting TOKEN_SHOW or TOKEN_DELETE or TOKEN_DEL or TOKEN_IMPORT",
+         ""},
         {"/c0/fall import all", "syntax error, unexpected TOKEN_ALL, expecting $end", ""},
         {"/c0/fall securitykey=k show",
-         "syntax error, unexpected TOKEN_SECURITYKEY, expecting TOKEN_SHOW or TOKEN_DELETE or TOKEN_DEL or TOKEN_IMPORT",
+         "syntax error, unexpected TOKEN_SECURITYKEY, expecting TOKEN_SHOW or TOKEN_DELETE or TOKEN_DEL or "
+         "TOKEN_IMPORT",
          ""},
         {"/c0/f256 show", "Invalid object range or count ", ""},
     });
@@ -235,8 +242,8 @@ TEST(GrammarJbod, MarkerAndPersonality) {
     });
     expectRejected({
         {"/c0/jbod1,1 show", "Duplicate objects not accepted ", ""},
-        {"/c0/jbod1 set wrcache=wb", "syntax error, unexpected TOKEN_WRITE_CACHE, expecting TOKEN_UNMAP or TOKEN_BOOTDRIVE",
-         ""},
+        {"/c0/jbod1 set wrcache=wb",
+         "syntax error, unexpected TOKEN_WRITE_CACHE, expecting TOKEN_UNMAP or TOKEN_BOOTDRIVE", ""},
         {"/c0/jbod1 start cc", "syntax error, unexpected TOKEN_CC, expecting TOKEN_INIT or TOKEN_ERASE", ""},
         {"/c0 set personality behavior", "syntax error, unexpected $end", ""},
         {"/c0 set personality behavior=jbod immediate", "syntax error, unexpected TOKEN_IMMEDIATE, expecting $end", ""},

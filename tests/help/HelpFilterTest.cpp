@@ -16,9 +16,7 @@ HelpVisibility edition(std::set<int> accepted, bool acceptAllBut = false, int oe
                        std::set<int> unregistered = {}) {
     HelpVisibility v;
     v.isProcessorRegistered = [unregistered](uint16_t cp) { return unregistered.count(cp) == 0; };
-    v.isOemSupported = [accepted, acceptAllBut](uint8_t id) {
-        return (accepted.count(id) != 0) != acceptAllBut;
-    };
+    v.isOemSupported = [accepted, acceptAllBut](uint8_t id) { return (accepted.count(id) != 0) != acceptAllBut; };
     v.buildOemFlag = oemFlag;
     return v;
 }
@@ -71,28 +69,37 @@ TEST(HelpFilter, RequestsSelectTheirRows) {
         {"/cx add vd help, OEM-help switch on", addVd, ownEdition(1), {9, 12, 13}},
         {"/cx add vd help, no add-VD processor", addVd, ownEdition(0, {TOKEN_CPID_ADD_VD}), {}},
         {"/cx add vd verbose help, no add-VD processor",
-         {TOKEN_TAG_CTRL, TOKEN_ADD, TOKEN_VD, kDetailed}, ownEdition(0, {TOKEN_CPID_ADD_VD}), {}},
+         {TOKEN_TAG_CTRL, TOKEN_ADD, TOKEN_VD, kDetailed},
+         ownEdition(0, {TOKEN_CPID_ADD_VD}),
+         {}},
         {"/cx/ex show help: the enclosure tag, not the controller's",
-         {TOKEN_TAG_ENCL, TOKEN_TAG_SHOW, kShort}, ownEdition(), {14, 15, 16, 17}},
+         {TOKEN_TAG_ENCL, TOKEN_TAG_SHOW, kShort},
+         ownEdition(),
+         {14, 15, 16, 17}},
         {"one short match leads to its detailed row",
-         {TOKEN_TAG_CTRL, TOKEN_TAG_SHOW, TOKEN_TERMLOG, kShort}, ownEdition(), {475}},
+         {TOKEN_TAG_CTRL, TOKEN_TAG_SHOW, TOKEN_TERMLOG, kShort},
+         ownEdition(),
+         {475}},
         {"words in any order, repeated, with the wildcard",
          {TOKEN_TERMLOG, TOKEN_ASTERIX, kShort, TOKEN_TAG_SHOW, TOKEN_TAG_CTRL, TOKEN_TAG_SHOW},
-         ownEdition(), {475}},
+         ownEdition(),
+         {475}},
         {"promotion reaches a twin under another processor", showSmart, ownEdition(), {515}},
-        {"promotion to a hidden twin finds nothing", showSmart,
-         ownEdition(0, {TOKEN_CPID_SHOW_DRIVE_INFO}), {}},
+        {"promotion to a hidden twin finds nothing", showSmart, ownEdition(0, {TOKEN_CPID_SHOW_DRIVE_INFO}), {}},
         {"an IT row promotes to the detailed row without the IT tag",
-         {TOKEN_TAG_CTRL, TOKEN_TAG_SHOW, TOKEN_TRACERNUMBER, kShort}, ownEdition(), {626}},
-        {"an OEM-only row is hidden in the own edition",
-         {TOKEN_TAG_CTRL, TOKEN_SHUTDOWN, kShort}, ownEdition(), {}},
+         {TOKEN_TAG_CTRL, TOKEN_TAG_SHOW, TOKEN_TRACERNUMBER, kShort},
+         ownEdition(),
+         {626}},
+        {"an OEM-only row is hidden in the own edition", {TOKEN_TAG_CTRL, TOKEN_SHUTDOWN, kShort}, ownEdition(), {}},
         {"an OEM-only row shows in its edition and promotes",
-         {TOKEN_TAG_CTRL, TOKEN_SHUTDOWN, kShort}, edition({2}), {803}},
+         {TOKEN_TAG_CTRL, TOKEN_SHUTDOWN, kShort},
+         edition({2}),
+         {803}},
         {"a row whose processor is missing does not count for the promotion",
          {TOKEN_TAG_CTRL, TOKEN_TAG_START, TOKEN_DIAG, kShort},
-         ownEdition(0, {TOKEN_CPID_DIAG_OPTIONS}), {469}},
-        {"two matches stay short",
-         {TOKEN_TAG_CTRL, TOKEN_TAG_START, TOKEN_DIAG, kShort}, ownEdition(), {63, 64}},
+         ownEdition(0, {TOKEN_CPID_DIAG_OPTIONS}),
+         {469}},
+        {"two matches stay short", {TOKEN_TAG_CTRL, TOKEN_TAG_START, TOKEN_DIAG, kShort}, ownEdition(), {63, 64}},
         {"a combination that no row holds", {TOKEN_TAG_BBU, TOKEN_TAG_LANE, kShort}, ownEdition(), {}},
     };
     for (const Case& c : cases) {

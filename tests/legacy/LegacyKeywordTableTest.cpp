@@ -10,8 +10,7 @@
 
 namespace {
 
-std::string upper(const char* text)
-{
+std::string upper(const char* text) {
     std::string s(text);
     for (char& ch : s) {
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -19,8 +18,7 @@ std::string upper(const char* text)
     return s;
 }
 
-TEST(LegacyKeywordTable, RowsAreWellFormed)
-{
+TEST(LegacyKeywordTable, RowsAreWellFormed) {
     std::set<std::string> firstWords;
     std::set<std::string> laterWords;
     std::set<uint16_t> commandTokens;
@@ -51,21 +49,20 @@ TEST(LegacyKeywordTable, RowsAreWellFormed)
     EXPECT_EQ(326u, laterWords.size());
 }
 
-TEST(LegacyKeywordTable, SpellingsThatDependOnTheirPlace)
-{
+TEST(LegacyKeywordTable, SpellingsThatDependOnTheirPlace) {
     struct Case {
         const char* word;
         uint16_t context;
         uint16_t token;
         uint16_t nextContext;  // 0: not compared
     } cases[] = {
-        {"V", 0, 1, 0xFFFF},          // the old version word
-        {"VERSION", 0, 121, 0},       // its own command, not the version word
+        {"V", 0, 1, 0xFFFF},     // the old version word
+        {"VERSION", 0, 121, 0},  // its own command, not the version word
         {"H", 0, 156, 0xFFFF},
         {"H", 0xFFFF, 156, 0xFFFF},
         {"ENBLAUTO", 0xFFFF, 256, 0xFFFF},
-        {"F", 0xFFFF, 278, 2},        // a file name follows
-        {"NAME", 0xFFFF, 367, 0xFFFF}, // a value only after some first words
+        {"F", 0xFFFF, 278, 2},          // a file name follows
+        {"NAME", 0xFFFF, 367, 0xFFFF},  // a value only after some first words
         {"APPLOGFILE", 0xFFFF, 347, 2},
         {"limitMaxRateSATA", 0xFFFF, 482, 0xFFFF},
     };
@@ -87,8 +84,7 @@ TEST(LegacyKeywordTable, SpellingsThatDependOnTheirPlace)
 
 // The old syntax's first words are those of the main table, with the old version word, one
 // word less and the old syntax's own commands.
-TEST(LegacyKeywordTable, FirstWordsFollowTheMainTable)
-{
+TEST(LegacyKeywordTable, FirstWordsFollowTheMainTable) {
     std::map<std::string, uint16_t> mainFirst;
     for (uint32_t i = 0; i < newSyntaxKeywordTableSize; ++i) {
         const KeywordEntry& row = newSyntaxKeywordTable[i];
@@ -107,9 +103,10 @@ TEST(LegacyKeywordTable, FirstWordsFollowTheMainTable)
     mainFirst.erase("LANEINFO");
     mainFirst["V"] = 1;
     const std::map<std::string, uint16_t> ownWords = {
-        {"PDDFFDIAG", 168}, {"PCISETLINKSPEED", 140}, {"ADPRESTART", 167}, {"PERFMON", 178},
-        {"DPMSTAT", 117}, {"VERSION", 121}, {"SELKOFLASHPROV", 170}, {"PDREMANUFACTURE", 172},
-        {"SELKOREMANUFACTURE", 173}, {"FSHINT", 169}, {"CFGTIERVANECLR", 160}, {"ADPDOWNGRADE", 142},
+        {"PDDFFDIAG", 168},      {"PCISETLINKSPEED", 140}, {"ADPRESTART", 167},
+        {"PERFMON", 178},        {"DPMSTAT", 117},         {"VERSION", 121},
+        {"SELKOFLASHPROV", 170}, {"PDREMANUFACTURE", 172}, {"SELKOREMANUFACTURE", 173},
+        {"FSHINT", 169},         {"CFGTIERVANECLR", 160},  {"ADPDOWNGRADE", 142},
         {"SECUREERASE", 119},
     };
     mainFirst.insert(ownWords.begin(), ownWords.end());

@@ -11,8 +11,7 @@
 
 namespace {
 
-int recognise(const std::string& line)
-{
+int recognise(const std::string& line) {
     g_newSyntax = false;
     startTokenList(line.c_str());
     void* scanner = createScanner();
@@ -32,8 +31,7 @@ struct LineCase {
 };
 
 // The shared table of old-style lines (legacy_lines.txt, also read by the end-to-end test).
-std::vector<LineCase> readLineCases()
-{
+std::vector<LineCase> readLineCases() {
     std::ifstream in(RAV_LEGACY_LINES);
     std::vector<LineCase> cases;
     std::string row;
@@ -53,8 +51,7 @@ std::vector<LineCase> readLineCases()
 class FixedTokens : public LegacyTokenSource {
 public:
     explicit FixedTokens(std::vector<int> tokens) : tokens(std::move(tokens)) {}
-    int nextToken() override
-    {
+    int nextToken() override {
         ++read;
         return read <= tokens.size() ? tokens[read - 1] : 0;
     }
@@ -62,8 +59,7 @@ public:
     size_t read = 0;
 };
 
-TEST(LegacyRecogniser, LinesOfTheOldSyntax)
-{
+TEST(LegacyRecogniser, LinesOfTheOldSyntax) {
     std::vector<LineCase> cases = readLineCases();
     ASSERT_GT(cases.size(), 300u);
     for (const LineCase& c : cases) {
@@ -72,8 +68,7 @@ TEST(LegacyRecogniser, LinesOfTheOldSyntax)
     }
 }
 
-TEST(LegacyRecogniser, LongAdapterListStaysWithinTheStack)
-{
+TEST(LegacyRecogniser, LongAdapterListStaysWithinTheStack) {
     std::string line = "-AdpAllInfo -a";
     for (int i = 0; i < 400; ++i) {
         line += " " + std::to_string(i % 250);
@@ -81,8 +76,7 @@ TEST(LegacyRecogniser, LongAdapterListStaysWithinTheStack)
     EXPECT_EQ(kLegacyAccepted, recognise(line + " "));
 }
 
-TEST(LegacyRecogniser, RejectionAtTheFirstTokenReadsNothingMore)
-{
+TEST(LegacyRecogniser, RejectionAtTheFirstTokenReadsNothingMore) {
     // TOKEN_UNKNOWN first, then a perfect old-style rest.
     FixedTokens unknownFirst({534, 2, 352});
     EXPECT_EQ(kLegacyNotLegacy, runLegacyRecogniser(unknownFirst));
@@ -94,8 +88,7 @@ TEST(LegacyRecogniser, RejectionAtTheFirstTokenReadsNothingMore)
     EXPECT_EQ(3u, badThird.read);
 }
 
-TEST(LegacyRecogniser, NumbersOutsideTheLegacyRangeAreUndefined)
-{
+TEST(LegacyRecogniser, NumbersOutsideTheLegacyRangeAreUndefined) {
     struct Case {
         std::vector<int> tokens;
         int expected;
@@ -123,8 +116,7 @@ TEST(LegacyRecogniser, NumbersOutsideTheLegacyRangeAreUndefined)
 }
 
 // Every number the grammar reads carries the name the shared numbering gives it in the old syntax.
-TEST(LegacyRecogniser, GrammarTokensFollowTheLegacyNumbering)
-{
+TEST(LegacyRecogniser, GrammarTokensFollowTheLegacyNumbering) {
     std::map<std::string, int> legacy;
 #define RAV_MAIN_TOKEN(name, number, keyword) legacy[#name] = number;
 #define RAV_LEGACY_ONLY_TOKEN(name, number, keyword) legacy[#name] = number;

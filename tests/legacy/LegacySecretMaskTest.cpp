@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(LegacySecretMask, EveryKeyOptionOfTheOldSyntaxIsHidden)
-{
+TEST(LegacySecretMask, EveryKeyOptionOfTheOldSyntaxIsHidden) {
     struct Case {
         const char* line;
         const char* secrets[2];

@@ -24,18 +24,15 @@ const uint16_t kNumber = 353;
 // A token list as the scanner would leave it: words as texts, numbers as integers.
 class Tokens {
 public:
-    Tokens& word(uint16_t id, const char* text)
-    {
+    Tokens& word(uint16_t id, const char* text) {
         list.add(new Token(id, new TokenValueStr(text)));
         return *this;
     }
-    Tokens& number(int32_t value)
-    {
+    Tokens& number(int32_t value) {
         list.add(new Token(kNumber, new TokenValueInt(value)));
         return *this;
     }
-    ~Tokens()
-    {
+    ~Tokens() {
         for (uint16_t i = 0; i < list.getCount(); ++i) {
             delete list.get(i);
         }
@@ -49,8 +46,7 @@ struct Parsed {
     std::vector<int> verbs;
 };
 
-Parsed parse(uint16_t firstToken, Tokens& tokens)
-{
+Parsed parse(uint16_t firstToken, Tokens& tokens) {
     Parser* parser = AppVersionParser::create(firstToken);
     ArrayList<ParsedObject*>* objects = parser->parse(&tokens.list);
     Parsed parsed;
@@ -66,8 +62,7 @@ Parsed parse(uint16_t firstToken, Tokens& tokens)
     return parsed;
 }
 
-TEST(ParserFactory, RegistrationFillsTheVersionAndHelpSlotsOnce)
-{
+TEST(ParserFactory, RegistrationFillsTheVersionAndHelpSlotsOnce) {
     ParserFactory* factory = ParserFactory::getInstance();
     registerLegacyParsers();
     const ParserFactory::Creator version = factory->getCreator(kAppVersion);
@@ -95,8 +90,7 @@ TEST(ParserFactory, RegistrationFillsTheVersionAndHelpSlotsOnce)
     delete parser;
 }
 
-TEST(ParserFactory, VersionCommandNamesEachControllerOnce)
-{
+TEST(ParserFactory, VersionCommandNamesEachControllerOnce) {
     Tokens list;
     list.word(kAppVersion, "v").word(kAdapter, "-a").number(0).number(2).number(0);
     EXPECT_EQ((std::vector<int>{0, 2}), parse(kAppVersion, list).controllers);
@@ -110,8 +104,7 @@ TEST(ParserFactory, VersionCommandNamesEachControllerOnce)
     EXPECT_EQ((std::vector<int>{255}), parse(kAppVersion, none).controllers);
 }
 
-TEST(ParserFactory, AdapterNumbersAboveTheLimitStopTheWalk)
-{
+TEST(ParserFactory, AdapterNumbersAboveTheLimitStopTheWalk) {
     // 256 would narrow to adapter 0.
     for (int32_t bad : {251, 256}) {
         Tokens list;
@@ -120,8 +113,7 @@ TEST(ParserFactory, AdapterNumbersAboveTheLimitStopTheWalk)
     }
 }
 
-TEST(ParserFactory, HelpCommandTakesItsTopic)
-{
+TEST(ParserFactory, HelpCommandTakesItsTopic) {
     Tokens topic;
     topic.word(kHelp, "help").word(kLegacyWord, "legacy").word(kAlphanum, "-AdpAllInfo");
     Parsed withTopic = parse(kHelp, topic);

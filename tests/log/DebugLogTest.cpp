@@ -1,14 +1,14 @@
 // The debug log: configuration file, line format, buffering, rotation, nolog, links.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "log/DebugLog.h"
 #include "log/DebugLogger.h"

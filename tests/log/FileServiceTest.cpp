@@ -1,13 +1,13 @@
 // The file service, the text helpers and the legacy loggers.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "log/FileIO.h"
 #include "log/FileLogger.h"
@@ -68,7 +68,8 @@ TEST_F(FileIOTest, AppendRegularRefusesLinksAndSpecialFiles) {
     ASSERT_EQ(symlink(file("target").c_str(), file("link").c_str()), 0);
     ASSERT_EQ(mkfifo(file("fifo").c_str(), 0600), 0);
     ASSERT_EQ(mkdir(file("sub").c_str(), 0700), 0);
-    for (const char* name : {"link", "fifo", "sub"}) EXPECT_EQ(io->openAppendRegular(file(name).c_str(), "a"), nullptr) << name;
+    for (const char* name : {"link", "fifo", "sub"})
+        EXPECT_EQ(io->openAppendRegular(file(name).c_str(), "a"), nullptr) << name;
     EXPECT_EQ(io->openAppendRegular("", "a"), nullptr);
     EXPECT_EQ(read(file("target")), "keep");
 
@@ -92,8 +93,16 @@ TEST(TextHelpers, ParseHex64) {
         const char* text;
         uint64_t value;
     } cases[] = {
-        {"  0x1F", 31}, {"ff", 255}, {"0x", 0}, {"0xg", 0}, {"12g4", 18}, {"0XaB", 171}, {"", 0},
-        {"\t1", 0}, {"ffffffffffffffff", 18446744073709551615ull}, {"123456789abcdef01", 0x23456789abcdef01ull},
+        {"  0x1F", 31},
+        {"ff", 255},
+        {"0x", 0},
+        {"0xg", 0},
+        {"12g4", 18},
+        {"0XaB", 171},
+        {"", 0},
+        {"\t1", 0},
+        {"ffffffffffffffff", 18446744073709551615ull},
+        {"123456789abcdef01", 0x23456789abcdef01ull},
     };
     for (const Case& c : cases) EXPECT_EQ(parseHex64(c.text), c.value) << c.text;
 }

@@ -1,9 +1,9 @@
 // The console printer: paging, the buffered log-file copy and its failure flags.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "output/CtPrint.h"
 #include "output/OutputFlags.h"

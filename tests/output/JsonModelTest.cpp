@@ -65,8 +65,7 @@ TEST(JsonObject, ReadOnlyMisusesReportAndHandBackEmptyValues) {
     EXPECT_TRUE(bad.empty());
     const Array empty;
     EXPECT_EQ(cell(empty[3]), "<Null>");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "\nObject member not found\n\nBad Cast\n\nArray out of bounds\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nObject member not found\n\nBad Cast\n\nArray out of bounds\n");
 }
 
 TEST(JsonArray, IndexingExtendsWithNullsAndReadOnlyClampsToLast) {

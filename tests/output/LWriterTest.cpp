@@ -48,19 +48,17 @@ TEST(LWriterColumns, AlignmentAndMissingOrExtraMembers) {
         std::string body;
     } cases[] = {
         {"Size texts right-aligned, SIZES follows its first value",
-         tableOf({{{"Size", String("1 GB")}, {"SIZES", String("a")}}, {{"Size", String("10 GB")}, {"SIZES", String("bbbbbb")}}}),
+         tableOf({{{"Size", String("1 GB")}, {"SIZES", String("a")}},
+                  {{"Size", String("10 GB")}, {"SIZES", String("bbbbbb")}}}),
          "-------------\n Size SIZES  \n-------------\n 1 GB a      \n10 GB bbbbbb \n-------------\n"},
         {"a missing member leaves an empty cell",
          tableOf({{{"A", Integer(1)}, {"B", String("x")}}, {{"A", Integer(22)}}}),
          "-----\n A B \n-----\n 1 x \n22   \n-----\n"},
         {"members beyond the first row's columns are not shown",
-         tableOf({{{"A", Integer(1)}}, {{"A", Integer(2)}, {"Extra", String("hidden")}}}),
-         "--\nA \n--\n1 \n2 \n--\n"},
-        {"a blank header for a name ending in &",
-         tableOf({{{"DG&", String("0")}, {"X", Integer(5)}}}),
+         tableOf({{{"A", Integer(1)}}, {{"A", Integer(2)}, {"Extra", String("hidden")}}}), "--\nA \n--\n1 \n2 \n--\n"},
+        {"a blank header for a name ending in &", tableOf({{{"DG&", String("0")}, {"X", Integer(5)}}}),
          "------\n    X \n------\n0   5 \n------\n"},
-        {"legacy messages are not columns",
-         tableOf({{{"A", Integer(1)}, {"Legacy Message", String("no")}}}),
+        {"legacy messages are not columns", tableOf({{{"A", Integer(1)}, {"Legacy Message", String("no")}}}),
          "--\nA \n--\n1 \n--\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(render(c.answer), kHead + c.body + "\n") << c.what;

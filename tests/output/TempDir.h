@@ -1,11 +1,11 @@
 // A scratch directory for tests that write files, removed afterwards.
 #pragma once
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 class TempDir {
@@ -20,8 +20,7 @@ public:
     ~TempDir() {
         if (path.empty()) return;
         std::string cmd = "rm -rf '" + path + "'";
-        if (system(cmd.c_str()) != 0) {
-        }
+        if (system(cmd.c_str()) != 0) {}
     }
     bool made() const { return !path.empty(); }
     std::string file(const std::string& name) const { return path + "/" + name; }
