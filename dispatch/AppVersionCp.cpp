@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "command/CmdObject.h"
+#include "command/TokenIds.h"
 #include "dispatch/VersionInfo.h"
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/CmdObject.h"
 #include "output/ConsoleCatalogue.h"
 #include "output/CtMessage.h"
 #include "output/CtPrint.h"

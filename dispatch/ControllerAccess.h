@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frontend/model/ArrayList.h"
+#include "base/ArrayList.h"
 
 class Controller;
 class ControllerId;

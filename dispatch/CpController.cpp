@@ -1,12 +1,12 @@
 // The wrapper's dispatch: the controller check, then the verb's processor.
 #include "dispatch/CpController.h"
 
+#include "command/CmdObject.h"
 #include "dispatch/CommandProcessor.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpFactory.h"
 #include "dispatch/DispatchOutput.h"
 #include "dispatch/VWCliRootCp.h"
-#include "frontend/model/CmdObject.h"
 
 namespace {
 // Object kind of a command that needs no controller query.

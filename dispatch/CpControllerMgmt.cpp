@@ -3,13 +3,13 @@
 
 #include <cstdio>
 
+#include "command/CmdObject.h"
+#include "command/TokenIds.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "dispatch/CpControllerFactory.h"
 #include "dispatch/DispatchOutput.h"
 #include "dispatch/ProcessorRegistrations.h"
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/CmdObject.h"
 #include "log/DebugLog.h"
 #include "output/CtMessage.h"
 #include "output/OutputSink.h"

@@ -1,8 +1,8 @@
 // The verb registry.
 #include "dispatch/CpFactory.h"
 
+#include "command/CmdObject.h"
 #include "dispatch/RegistryMessages.h"
-#include "frontend/model/CmdObject.h"
 
 CpFactory* CpFactory::getInstance() {
     static CpFactory instance;

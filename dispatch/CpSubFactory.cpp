@@ -1,9 +1,9 @@
 // The processor registry.
 #include "dispatch/CpSubFactory.h"
 
+#include "command/CmdObject.h"
 #include "dispatch/CpController.h"
 #include "dispatch/RegistryMessages.h"
-#include "frontend/model/CmdObject.h"
 
 CpSubFactory* CpSubFactory::getInstance() {
     static CpSubFactory instance;

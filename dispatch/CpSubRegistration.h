@@ -1,8 +1,8 @@
 // Registers a processor class's creator in the processor registry under each id of its list.
 #pragma once
 
+#include "base/ArrayList.h"
 #include "dispatch/CpSubFactory.h"
-#include "frontend/model/ArrayList.h"
 
 // T provides: static T* createCp(uint16_t typeCode) and
 // static ArrayList<unsigned short>* getTokenIdList() (a new list the caller deletes).

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "command/CmdObject.h"
+#include "command/TokenIds.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "dispatch/CpSubFactory.h"
@@ -11,8 +13,6 @@
 #include "dispatch/DispatchOutput.h"
 #include "dispatch/OemTerminology.h"
 #include "dispatch/VersionInfo.h"
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/CmdObject.h"
 #include "log/DebugLog.h"
 #include "output/CtPrint.h"
 #include "output/OutputFlags.h"

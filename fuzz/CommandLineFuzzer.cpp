@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/CmdToolManager.h"
-#include "frontend/RunFlags.h"
+#include "app/CmdToolManager.h"
+#include "app/RunFlags.h"
+#include "command/CmdObject.h"
 #include "frontend/grammar/GrammarActions.h"
 #include "frontend/lexer/Scanner.h"
-#include "frontend/model/CmdObject.h"
 #include "frontend/parser/ParseDriver.h"
 #include "output/OutputSink.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/model/KeyValueQuery.h"
+#include "command/KeyValueQuery.h"
 #include "output/CtMessage.h"
 #include "output/SizeFormat.h"
 

@@ -1,9 +1,9 @@
 // The old-syntax parser of the version word and the help words.
 #include "frontend/legacy/AppVersionParser.h"
 
+#include "command/TokenIds.h"
 #include "frontend/legacy/AppVersionParsedObject.h"
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/TokenValueStr.h"
+#include "frontend/lexer/TokenValueStr.h"
 
 namespace {
 

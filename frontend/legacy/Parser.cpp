@@ -1,8 +1,8 @@
 // Handler table and token walk shared by the old-syntax parsers.
 #include "frontend/legacy/Parser.h"
 
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/TokenValueInt.h"
+#include "command/TokenIds.h"
+#include "frontend/lexer/TokenValueInt.h"
 #include "output/ConsoleCatalogue.h"
 #include "output/CtMessage.h"
 

@@ -7,8 +7,8 @@
 
 #include "frontend/lexer/KeywordTables.h"
 #include "frontend/lexer/Scanner.h"
-#include "frontend/model/TokenValueInt.h"
-#include "frontend/model/TokenValueStr.h"
+#include "frontend/lexer/TokenValueInt.h"
+#include "frontend/lexer/TokenValueStr.h"
 
 ArrayList<Token*>* g_tokenList = nullptr;
 bool g_newSyntax = false;

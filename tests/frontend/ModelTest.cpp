@@ -3,12 +3,12 @@
 
 #include <climits>
 
-#include "frontend/model/CmdObject.h"
-#include "frontend/model/KeyValueQuery.h"
-#include "frontend/model/Token.h"
-#include "frontend/model/TokenValueInt.h"
-#include "frontend/model/TokenValueStr.h"
-#include "frontend/model/Tokenizer.h"
+#include "command/CmdObject.h"
+#include "command/KeyValueQuery.h"
+#include "frontend/lexer/Token.h"
+#include "frontend/lexer/TokenValueInt.h"
+#include "frontend/lexer/TokenValueStr.h"
+#include "frontend/parser/Tokenizer.h"
 
 TEST(CmdObject, DefaultObject) {
     CmdObject command;

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "log/FileIO.h"
+#include "base/FileIO.h"
 #include "output/CtMessage.h"
 #include "output/CtPrint.h"
 #include "output/Resource.h"

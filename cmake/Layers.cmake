@@ -1,0 +1,33 @@
+# The layers of the source tree: which folders a folder's sources may include.
+#
+# Each entry names a folder (a group of commands/, itcommands/, libs/ or platform/ stands for
+# every group there) and the folders below it that its sources may include besides its own.
+# Every library links exactly its layer's libraries (target_link_libraries), and
+# cmake/LayerCheck.cmake fails the build when a source includes a folder its entry leaves out.
+set(RAV_LAYERS base log firmware output command frontend access model mfi dispatch commands itcommands app libs platform)
+
+set(RAV_LAYER_base "")
+set(RAV_LAYER_log base)
+set(RAV_LAYER_firmware "")
+set(RAV_LAYER_output base log)
+set(RAV_LAYER_command base log)
+set(RAV_LAYER_frontend base log output command)
+# Firmware access never prints: access/, model/ and mfi/ leave out output/.
+set(RAV_LAYER_access base log firmware command)
+set(RAV_LAYER_model base log firmware command access)
+set(RAV_LAYER_mfi base log firmware command access model)
+set(RAV_LAYER_dispatch base log firmware output command frontend access model mfi)
+# A command group may also include commands/common/, the renderers several groups share.
+set(RAV_LAYER_commands base log firmware output command frontend access model mfi dispatch commands/common)
+set(RAV_LAYER_itcommands base log firmware output command frontend access model mfi dispatch commands/common)
+set(RAV_LAYER_app base log firmware output command frontend access model mfi dispatch commands itcommands)
+# Adapter libraries have include roots of their own (libs/<name>/include).
+set(RAV_LAYER_libs base firmware)
+# The platform stand-ins: the simulated host's folders include one another and firmware/.
+set(RAV_LAYER_platform firmware)
+
+# rav_layer_of(path var): the table entry a source path (relative to the root) belongs to.
+function(rav_layer_of path var)
+  string(REGEX MATCH "^[^/]+" top "${path}")
+  set(${var} "${top}" PARENT_SCOPE)
+endfunction()

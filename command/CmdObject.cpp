@@ -1,0 +1,30 @@
+// A parsed command of the main grammar: verb, processor id, run settings and options.
+#include "command/CmdObject.h"
+
+CmdObject* g_currentCmdObject = nullptr;
+LinkedList<KeyValue*>* g_currentKeyValueList = nullptr;
+
+CmdObject::CmdObject()
+    : ParsedObject(kNoVerb, kNoController),
+      objectKind(0),
+      subTokenId(0),
+      keyValueList(new LinkedList<KeyValue*>()),
+      outputFormat(kOutputText),
+      pageLength(0) {}
+
+CmdObject::CmdObject(const CmdObject& source, int ctrlIndex) : CmdObject() {
+    newSyntax = source.newSyntax ? 1 : 0;
+    outputFormat = source.outputFormat;
+    subTokenId = source.subTokenId;
+    objectKind = source.objectKind;
+    tokenId = source.tokenId;
+    this->ctrlIndex = static_cast<uint8_t>(ctrlIndex);
+    for (auto it = source.keyValueList->begin(); it != source.keyValueList->end(); ++it) keyValueList->add(*it);
+    pageLength = 0;
+}
+
+CmdObject::~CmdObject() {
+    if (g_currentKeyValueList == keyValueList) g_currentKeyValueList = nullptr;
+    if (g_currentCmdObject == this) g_currentCmdObject = nullptr;
+    delete keyValueList;
+}
