@@ -1,8 +1,16 @@
 // A parsed command of the main grammar: verb, processor id, run settings and options.
 #include "command/CmdObject.h"
 
+#include <utility>
+#include <vector>
+
 CmdObject* g_currentCmdObject = nullptr;
 LinkedList<KeyValue*>* g_currentKeyValueList = nullptr;
+
+// The KeyValue objects added through addOption, shared by a command and its copies.
+struct CmdObject::OptionOwner {
+    std::vector<std::unique_ptr<KeyValue>> options;
+};
 
 CmdObject::CmdObject()
     : ParsedObject(kNoVerb, kNoController),
@@ -10,7 +18,8 @@ CmdObject::CmdObject()
       subTokenId(0),
       keyValueList(new LinkedList<KeyValue*>()),
       outputFormat(kOutputText),
-      pageLength(0) {}
+      pageLength(0),
+      optionOwner(std::make_shared<OptionOwner>()) {}
 
 CmdObject::CmdObject(const CmdObject& source, int ctrlIndex) : CmdObject() {
     newSyntax = source.newSyntax ? 1 : 0;
@@ -19,6 +28,7 @@ CmdObject::CmdObject(const CmdObject& source, int ctrlIndex) : CmdObject() {
     objectKind = source.objectKind;
     tokenId = source.tokenId;
     this->ctrlIndex = static_cast<uint8_t>(ctrlIndex);
+    optionOwner = source.optionOwner;
     for (auto it = source.keyValueList->begin(); it != source.keyValueList->end(); ++it) keyValueList->add(*it);
     pageLength = 0;
 }
@@ -27,4 +37,9 @@ CmdObject::~CmdObject() {
     if (g_currentKeyValueList == keyValueList) g_currentKeyValueList = nullptr;
     if (g_currentCmdObject == this) g_currentCmdObject = nullptr;
     delete keyValueList;
+}
+
+void CmdObject::addOption(std::unique_ptr<KeyValue> option) {
+    keyValueList->add(option.get());
+    optionOwner->options.push_back(std::move(option));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/LinkedList.h"
 #include "command/KeyValue.h"
@@ -13,7 +14,8 @@ public:
     static const int kOutputText = 2;
 
     CmdObject();
-    // Copy for one controller: shares the source's KeyValue objects, page length 0.
+    // Copy for one controller: shares the source's KeyValue objects, page length 0. The
+    // options the command owns are freed with the last of it and its copies.
     CmdObject(const CmdObject& source, int ctrlIndex);
     CmdObject(const CmdObject&) = delete;
     CmdObject& operator=(const CmdObject&) = delete;
@@ -33,13 +35,18 @@ public:
     int32_t getOutputFormat() const { return outputFormat; }
     int32_t getPageLength() const { return pageLength; }
     LinkedList<KeyValue*>* getKeyValueList() const { return keyValueList; }
+    // Appends an option the command owns; options added to the list directly stay the caller's.
+    void addOption(std::unique_ptr<KeyValue> option);
 
 private:
+    struct OptionOwner;
+
     int32_t objectKind;
     uint16_t subTokenId;
     LinkedList<KeyValue*>* keyValueList;
     int32_t outputFormat;
     int32_t pageLength;
+    std::shared_ptr<OptionOwner> optionOwner;
 };
 
 // The command that the running parse fills, and its option list.
