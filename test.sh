@@ -1,5 +1,5 @@
 #!/bin/bash
-# Builds the test configuration (AddressSanitizer and UBSan) and runs every test.
+# Builds the test configuration (AddressSanitizer with leak detection, UBSan) and runs every test.
 set -e
 RAV_ROOT=$(cd "$(dirname "$0")" && pwd)
 . "$RAV_ROOT/scripts_common.sh"
