@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "access/SystemVmware.h"
 #include "app/ProcessorBindings.h"
 #include "app/RunFlags.h"
 #include "command/KeyValueQuery.h"
@@ -19,7 +18,6 @@
 #include "log/LegacyLog.h"
 #include "output/CtPrint.h"
 #include "output/OutputSink.h"
-#include "output/json/Json.h"
 
 bool downloadCommand = false;
 bool eraseCommand = false;
