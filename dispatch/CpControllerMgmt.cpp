@@ -11,6 +11,7 @@
 #include "frontend/lexer/TokenIds.h"
 #include "frontend/model/CmdObject.h"
 #include "log/DebugLog.h"
+#include "output/CommandStatus.h"
 #include "output/CtMessage.h"
 #include "output/OutputSink.h"
 #include "output/json/Json.h"
@@ -200,14 +201,11 @@ ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject* cmd) {
 }
 
 void CpControllerMgmt::printStatus(int code, const char* text, uint8_t ctrlIndex) {
-    json::Object status;
-    if (ctrlIndex != kAllControllers) status["Controller"] = json::Integer(ctrlIndex);
-    status["Status"] = json::String(code != 0 ? "Failure" : "Success");
-    if (code != 0) status["ErrCd"] = json::Integer(code > 0 ? code : 1000 - code);
-    status["Description"] = json::String(text != nullptr && text[0] != '\0' ? text : "None");
-    json::Object answer;
-    answer["Command Status"] = status;
-    printAnswer(answer);
+    CommandStatus status;
+    if (ctrlIndex != kAllControllers) status.controller(ctrlIndex);
+    status.result(code != 0);
+    if (code != 0) status.errorCode(code > 0 ? code : 1000 - code);
+    printAnswer(status.description(text).answer());
 }
 
 int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "access/SystemVmware.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/CpControllerMgmt.h"
+#include "dispatch/VersionInfo.h"
 #include "frontend/RunFlags.h"
 #include "frontend/legacy/LegacyParsers.h"
 #include "frontend/lexer/TokenIds.h"
@@ -15,6 +16,7 @@
 #include "frontend/model/TokenValueStr.h"
 #include "frontend/model/Tokenizer.h"
 #include "log/LegacyLog.h"
+#include "output/CommandStatus.h"
 #include "output/CtPrint.h"
 #include "output/OutputSink.h"
 #include "output/json/Json.h"
@@ -29,8 +31,6 @@ bool helpMode = false;
 namespace {
 
 int g_globalOutputFormat = CmdObject::kOutputText;
-
-const char* const kStatusCliVersion = "007.1705.0000.0000 Mar 31, 2021";
 
 bool isObjectLetter(char c) {
     switch (toupper(static_cast<unsigned char>(c))) {
@@ -203,26 +203,11 @@ int CmdToolManager::applyGlobalOptions(ArrayList<Token*>* tokens) {
 
 int CmdToolManager::printStatus(int failure, const char* description, int ctrlIndex) {
     char osText[256];
-    snprintf(osText, sizeof osText, "%s", "Unknown");
-    System* system = SystemVmware::getInstance();
-    if (system) {
-        char buffer[256];
-        snprintf(buffer, sizeof buffer, "%s", osText);
-        if (system->getOsNameAndRelease(buffer) == 0) {
-            buffer[sizeof buffer - 1] = '\0';
-            snprintf(osText, sizeof osText, "%s", buffer);
-        }
-    }
-    json::Object status;
-    status["CLI Version"] = json::String(kStatusCliVersion);
-    status["Operating system"] = json::String(osText);
-    if (!allControllers && static_cast<uint8_t>(ctrlIndex) != ParsedObject::kNoController)
-        status["Controller"] = json::Integer(ctrlIndex);
-    status["Status"] = json::String(failure != 0 ? "Failure" : "Success");
-    status["Description"] = json::String(description && description[0] ? description : "None");
-    json::Object answer;
-    answer["Command Status"] = status;
-    outputObject(answer);
+    cpaccess::osNameAndRelease(osText, sizeof osText);
+    CommandStatus status;
+    status.head(getCliVersionText(), osText);
+    if (!allControllers && static_cast<uint8_t>(ctrlIndex) != ParsedObject::kNoController) status.controller(ctrlIndex);
+    outputObject(status.result(failure != 0).description(description).answer());
     return 0;
 }
 
