@@ -8,11 +8,6 @@
 #include "dispatch/VWCliRootCp.h"
 #include "frontend/model/CmdObject.h"
 
-namespace {
-// Object kind of a command that needs no controller query.
-const int32_t kNoQueryObjectKind = 8;
-}  // namespace
-
 CpController::CpController(Controller* controller, CmdObject* command)
     : controller(controller), command(command), processor(nullptr) {}
 
@@ -35,13 +30,14 @@ bool CpController::isDone() { return processor == nullptr || processor->isDone()
 int CpController::process() {
     int result = -1;
     Controller* ctrl = getController();
-    bool skipCheck = command != nullptr && command->isNewSyntax() && command->getObjectKind() == kNoQueryObjectKind;
+    bool skipCheck =
+        command != nullptr && command->isNewSyntax() && command->getObjectKind() == CmdObject::kKindNoControllerQuery;
     if (ctrl != nullptr && !skipCheck && !cpaccess::isItFamily(ctrl)) {
         char text[128];
         uint8_t index = command != nullptr ? command->getCtrlIndex() : 255;
         int status = cpaccess::checkRaidController(ctrl, index, text, sizeof(text));
         if (status != 0) {
-            if (status == 250) return status;
+            if (status == cpaccess::kControllerBusy) return status;
             reportCheckFailure(status, text);
             // The answer is printed; -1 would make the loop print a second one.
             return status < 0 ? 255 : status;

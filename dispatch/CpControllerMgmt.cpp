@@ -22,8 +22,6 @@ namespace {
 
 const uint8_t kAllControllers = 252;
 const uint8_t kNoController = 255;
-const int kLastControllerNumber = 250;
-const int kBusy = 250;
 const char* const kBusyText = "At least one controller is busy, try after sometime";
 
 // Verbs that run on a wrapper without a controller when none is found.
@@ -113,7 +111,7 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
                 continue;
             }
             int number = next < 0 ? cpaccess::firstIndex(c) : next;
-            if (number > kLastControllerNumber) {
+            if (number > ParsedObject::kLastController) {
                 // 252 and 255 mean "all" and "none": no controller may carry them.
                 cpaccess::deleteController(c);
                 break;
@@ -172,7 +170,7 @@ ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject* cmd) {
         int number = cpaccess::firstIndex(accepted->get(0));
         controllers = new ArrayList<Controller*>(accepted->getCount());
         for (uint16_t i = 0; i < accepted->getCount(); ++i, ++number) {
-            if (number > kLastControllerNumber) {
+            if (number > ParsedObject::kLastController) {
                 cpaccess::deleteController(accepted->get(i));
                 continue;
             }
@@ -308,15 +306,17 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
             int r = w->process();
             lastResult = r;
             uint8_t shownIndex = w->getCommand() != nullptr ? w->getCommand()->getCtrlIndex() : index;
-            if (r == kBusy || r == -1) {
-                const char* text = r == kBusy ? kBusyText : "Incomplete configuration data received";
+            if (r == cpaccess::kControllerBusy || r == -1) {
+                const char* text =
+                    r == cpaccess::kControllerBusy ? kBusyText : "Incomplete configuration data received";
                 delete w;
                 result = -1;
                 if (newSyntax) {
                     printDispatchStatus(-1, text, shownIndex);
                     continue;
                 }
-                printDispatchText(r == kBusy ? "At least one controller is busy, try after sometime " : text);
+                printDispatchText(
+                    r == cpaccess::kControllerBusy ? "At least one controller is busy, try after sometime " : text);
                 deleteWrappers(wrappers, wi + 1);
                 break;
             }

@@ -20,7 +20,6 @@
 #include "output/OutputSink.h"
 
 namespace {
-const int32_t kNoQueryObjectKind = 8;
 // printError's description holds at most this many characters.
 const size_t kErrorTextLimit = 99;
 }  // namespace
@@ -97,7 +96,8 @@ int VWCliRootCp::process(CpController* cpController, CmdObject* cmd) {
 
     startCommandContext();
     setCurrentController(cpController);
-    if (cmd != nullptr && cmd->isNewSyntax() && cmd->getObjectKind() == kNoQueryObjectKind) noControllerQuery = true;
+    if (cmd != nullptr && cmd->isNewSyntax() && cmd->getObjectKind() == CmdObject::kKindNoControllerQuery)
+        noControllerQuery = true;
     Controller* controller = cpController != nullptr ? cpController->getController() : nullptr;
     if (!noControllerQuery && controller != nullptr) {
         currentRaidManager = cpaccess::raidManager(controller);

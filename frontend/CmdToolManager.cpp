@@ -30,7 +30,10 @@ bool helpMode = false;
 
 namespace {
 
-int g_globalOutputFormat = CmdObject::kOutputText;
+int g_globalOutputFormat = kOutputText;
+
+// The command object records the format by the output's own numbers.
+static_assert(CmdObject::kOutputJson == kOutputJson && CmdObject::kOutputText == kOutputText, "output formats");
 
 bool isObjectLetter(char c) {
     switch (toupper(static_cast<unsigned char>(c))) {
@@ -267,7 +270,7 @@ int CmdToolManager::processCommand(const char* line, CmdObject* command) {
             } else {
                 index = query.get(TOKEN_OBJ_CONTROLLER, i)->getUIntValue();
             }
-            if (index == ParsedObject::kAllControllers || index <= 250) {
+            if (index == ParsedObject::kAllControllers || index <= ParsedObject::kLastController) {
                 list->add(new CmdObject(*command, static_cast<int>(index)));
             } else {
                 char text[40];

@@ -11,6 +11,10 @@ class CmdObject : public ParsedObject {
 public:
     static const int kOutputJson = 1;
     static const int kOutputText = 2;
+    // Object kinds: a controller operand, the add-hot-spare form, a command without a controller query.
+    static const int32_t kKindController = 1;
+    static const int32_t kKindAddHotSpare = 6;
+    static const int32_t kKindNoControllerQuery = 8;
 
     CmdObject();
     // Copy for one controller: shares the source's KeyValue objects, page length 0.
