@@ -54,7 +54,7 @@ void CpControllerMgmt::loadControllerIds() {
     if (ids != nullptr) return;
     bool managerMissing = false;
     ids = cpaccess::discover(&managerMissing);
-    if (managerMissing) printDispatchMessage(0x30001);
+    if (managerMissing) printDispatchMessage(MSG_CTRL_MGMT_CREATE_FAILED);
 }
 
 Controller* CpControllerMgmt::findController(uint8_t index) {
@@ -80,7 +80,7 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
             if (isControllerFreeVerb(verb, false)) return new CpController(nullptr, cmd);
             if (!newSyntax) {
                 std::fputs("ERROR:Could not detect controller.\n", stdout);
-                printDispatchMessage(0x30002);
+                printDispatchMessage(MSG_CTRL_ID_LIST_FAILED);
             }
             return nullptr;
         }
@@ -124,14 +124,14 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
         }
         if (found == nullptr) {
             if (isControllerFreeVerb(verb, false)) return new CpController(nullptr, cmd);
-            if (!newSyntax) printDispatchMessage(0x30003);
+            if (!newSyntax) printDispatchMessage(MSG_CTRL_NOT_PRESENT);
             return nullptr;
         }
     }
     CpControllerFactory* factory = CpControllerFactory::getInstance();
     if (factory == nullptr) return nullptr;
     CpController* wrapper = factory->create(found, cmd);
-    if (wrapper == nullptr) printDispatchMessage(0x30004);
+    if (wrapper == nullptr) printDispatchMessage(MSG_CP_CONTROLLER_CREATE_FAILED);
     return wrapper;
 }
 
@@ -261,7 +261,7 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
                     result = -1;
                     continue;
                 }
-                printDispatchMessage(0x30005);
+                printDispatchMessage(MSG_CP_CONTROLLER_GET_FAILED);
                 delete cmd;
                 result = -1;
                 break;
