@@ -18,8 +18,6 @@ public:
     void buildFrame() override;
     uint32_t getDataLength() const override;
     uint16_t getFrameFlags() const override;
-    uint32_t getLibWord() const override { return extraWord; }
-    uint16_t getLibShort() const override { return extraShort; }
     virtual void forceMailboxFlag();
 
     uint32_t getOpcode() const { return opcode; }
@@ -33,6 +31,4 @@ protected:
     uint32_t opcode;
     DcmdMbox mbox;
     uint32_t callerSize;
-    uint16_t extraShort;
-    uint32_t extraWord;
 };

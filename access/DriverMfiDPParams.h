@@ -16,8 +16,6 @@ public:
     void buildFrame() override;
     uint32_t getDataLength() const override;
     uint16_t getFrameFlags() const override;
-    uint32_t getLibWord() const override { return opcode & 0xFFFF0000u; }
-    uint16_t getLibShort() const override { return 180; }
 
     uint32_t getOpcode() const { return opcode; }
     uint32_t getMboxWord0() const { return mbox.w[0]; }
