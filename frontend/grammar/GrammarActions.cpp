@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "frontend/model/KeyValueQuery.h"
@@ -29,7 +30,11 @@ void cliYaccInit() {
 
 void appendOption(uint16_t tokenId, const char* value) {
     if (!g_currentKeyValueList) return;
-    g_currentKeyValueList->add(new KeyValue(tokenId, value ? value : ""));
+    std::unique_ptr<KeyValue> option(new KeyValue(tokenId, value ? value : ""));
+    if (g_currentCmdObject && g_currentCmdObject->getKeyValueList() == g_currentKeyValueList)
+        g_currentCmdObject->addOwnedOption(std::move(option));
+    else
+        g_currentKeyValueList->add(option.release());
 }
 
 void appendTokenIdOption(uint16_t tokenId, uint16_t valueTokenId) {

@@ -10,7 +10,8 @@ CmdObject::CmdObject()
       subTokenId(0),
       keyValueList(new LinkedList<KeyValue*>()),
       outputFormat(kOutputText),
-      pageLength(0) {}
+      pageLength(0),
+      ownedOptions(std::make_shared<std::vector<std::unique_ptr<KeyValue>>>()) {}
 
 CmdObject::CmdObject(const CmdObject& source, int ctrlIndex) : CmdObject() {
     newSyntax = source.newSyntax ? 1 : 0;
@@ -21,6 +22,12 @@ CmdObject::CmdObject(const CmdObject& source, int ctrlIndex) : CmdObject() {
     this->ctrlIndex = static_cast<uint8_t>(ctrlIndex);
     for (auto it = source.keyValueList->begin(); it != source.keyValueList->end(); ++it) keyValueList->add(*it);
     pageLength = 0;
+    ownedOptions = source.ownedOptions;
+}
+
+void CmdObject::addOwnedOption(std::unique_ptr<KeyValue> option) {
+    keyValueList->add(option.get());
+    ownedOptions->push_back(std::move(option));
 }
 
 CmdObject::~CmdObject() {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "frontend/model/KeyValue.h"
 #include "frontend/model/ParsedObject.h"
@@ -37,6 +39,8 @@ public:
     int32_t getOutputFormat() const { return outputFormat; }
     int32_t getPageLength() const { return pageLength; }
     LinkedList<KeyValue*>* getKeyValueList() const { return keyValueList; }
+    // Appends an option this command owns; the copies made from it share the ownership.
+    void addOwnedOption(std::unique_ptr<KeyValue> option);
 
 private:
     int32_t objectKind;
@@ -44,6 +48,8 @@ private:
     LinkedList<KeyValue*>* keyValueList;
     int32_t outputFormat;
     int32_t pageLength;
+    // The options made for this command, kept until the command and all its copies are gone.
+    std::shared_ptr<std::vector<std::unique_ptr<KeyValue>>> ownedOptions;
 };
 
 // The command that the running parse fills, and its option list.
