@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "access/Controller.h"
 #include "access/ControllerId.h"
@@ -104,11 +105,11 @@ Acceptance accept(Controller* controller, bool* busy) {
 int checkRaidController(Controller* controller, uint8_t, char* text, size_t textSize) {
     if (text != nullptr && textSize > 0) text[0] = '\0';
     if (controller == nullptr) return 0;
-    VX_CTRL_INFO* info = new VX_CTRL_INFO;
-    std::memset(info, 0, sizeof(*info));
-    DcmdMfiDpParams params(VX_DCMD_CTRL_GET_INFO, 0, 0, 0, info, 0);
+    std::unique_ptr<VX_CTRL_INFO> info(new VX_CTRL_INFO);
+    std::memset(info.get(), 0, sizeof(*info));
+    DcmdMfiDpParams params(VX_DCMD_CTRL_GET_INFO, 0, 0, 0, info.get(), 0);
     int status = controller->execute(params);
-    delete info;
+    info.reset();
     if (status != 0 && status != kControllerBusy && text != nullptr && textSize > 0) {
         const char* fw = status > 0 && status <= 254
                              ? firmwareStatusText(static_cast<unsigned>(status), isOemTerminology())

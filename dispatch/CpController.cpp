@@ -8,13 +8,9 @@
 #include "dispatch/VWCliRootCp.h"
 #include "frontend/model/CmdObject.h"
 
-CpController::CpController(Controller* controller, CmdObject* command)
-    : controller(controller), command(command), processor(nullptr) {}
+CpController::CpController(Controller* controller, CmdObject* command) : controller(controller), command(command) {}
 
-CpController::~CpController() {
-    delete processor;
-    delete command;
-}
+CpController::~CpController() {}
 
 void CpController::reportCheckFailure(int status, const char* text) {
     // The controller's own answer: its number, the status and the status text.
@@ -44,10 +40,10 @@ int CpController::process() {
         }
         result = 0;
     }
-    if (processor == nullptr) processor = CpFactory::getInstance()->create(this, command);
+    if (processor == nullptr) processor.reset(CpFactory::getInstance()->create(this, command.get()));
     if (processor == nullptr) {
         printDispatchText("Un-supported command\n");
         return result;
     }
-    return processor->process(this, command);
+    return processor->process(this, command.get());
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
@@ -104,7 +105,7 @@ int VWCliRootCp::process(CpController* cpController, CmdObject* cmd) {
         currentCpController = cpController;
     }
 
-    CommandProcessor* processor = registry->create(cpController, cmd);
+    std::unique_ptr<CommandProcessor> processor(registry->create(cpController, cmd));
     if (processor == nullptr) {
         debugLog(2, "VWCliRootCp::process Un-supported command");
         *errorText = "Un-supported command";
@@ -113,7 +114,7 @@ int VWCliRootCp::process(CpController* cpController, CmdObject* cmd) {
         return 255;
     }
     int code = processor->process(cpController, cmd);
-    delete processor;
+    processor.reset();
     lastErrorCode = code;
     debugLog(2, "VWCliRootCp::process processed for subtokenID=%d errorCode=%d", cmd ? cmd->getSubTokenId() : 0, code);
     int r = handleOuput(code, *errorText);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpControllerMgmt.h"
@@ -218,26 +219,22 @@ int CmdToolManager::processCommand(const char* line, CmdObject* command) {
     disableFileOutput();
     newSyntaxCommand = false;
 
-    Tokenizer* tokenizer = new Tokenizer();
+    std::unique_ptr<Tokenizer> tokenizer(new Tokenizer());
     if (!command) command = new CmdObject();
 
     ArrayList<Token*>* tokens = tokenizer->tokenize(line, command);
     if (!command->isNewSyntax()) enableFileOutput();
     if (tokens) applyGlobalOptions(tokens);
-    if (!tokens) {
-        delete tokenizer;
-        return -1;
-    }
+    if (!tokens) return -1;
     if (!command->isNewSyntax()) {
         registerLegacyParsers();
         printStatus(1, "Deprecated command. Please use the new syntax.", ParsedObject::kNoController);
-        delete tokenizer;
         return -1;
     }
 
     newSyntaxCommand = true;
     bool fellBack = tokenizer->didFallBack();
-    delete tokenizer;
+    tokenizer.reset();
 
     setGlobalOutputFormat(command->getOutputFormat());
     setOutputPageLength(static_cast<uint32_t>(command->getPageLength()));
