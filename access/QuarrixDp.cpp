@@ -180,30 +180,23 @@ int32_t QuarrixDp::processDcmd(DpParams* params) {
     return finish(errors, status);
 }
 
-int32_t QuarrixDp::processDcdb(DpParams* params) {
+int32_t QuarrixDp::sendFrameOf(DpParams* params) {
     MfiDpParams* p = dynamic_cast<MfiDpParams*>(params);
     return finish(errors, p == nullptr ? -1 : Send_MfiFrame(p));
 }
+
+int32_t QuarrixDp::processDcdb(DpParams* params) { return sendFrameOf(params); }
 
 int32_t QuarrixDp::processDriverCommand(DpParams* params) {
     DriverMfiDPParams* p = dynamic_cast<DriverMfiDPParams*>(params);
     return finish(errors, p == nullptr ? -1 : sendDriverCommand(p));
 }
 
-int32_t QuarrixDp::processStp(DpParams* params) {
-    MfiDpParams* p = dynamic_cast<MfiDpParams*>(params);
-    return finish(errors, p == nullptr ? -1 : Send_MfiFrame(p));
-}
+int32_t QuarrixDp::processStp(DpParams* params) { return sendFrameOf(params); }
 
-int32_t QuarrixDp::processSmp(DpParams* params) {
-    MfiDpParams* p = dynamic_cast<MfiDpParams*>(params);
-    return finish(errors, p == nullptr ? -1 : Send_MfiFrame(p));
-}
+int32_t QuarrixDp::processSmp(DpParams* params) { return sendFrameOf(params); }
 
-int32_t QuarrixDp::processNvme(DpParams* params) {
-    MfiDpParams* p = dynamic_cast<MfiDpParams*>(params);
-    return finish(errors, p == nullptr ? -1 : Send_MfiFrame(p));
-}
+int32_t QuarrixDp::processNvme(DpParams* params) { return sendFrameOf(params); }
 
 int32_t QuarrixDp::sendDriverCommand(DriverMfiDPParams* params) {
     if (entry == nullptr || params == nullptr) return QX_STATUS_NO_LIBRARY;
