@@ -31,7 +31,6 @@ void CmdObject::addOwnedOption(std::unique_ptr<KeyValue> option) {
 }
 
 CmdObject::~CmdObject() {
-    if (g_currentKeyValueList == keyValueList) g_currentKeyValueList = nullptr;
+    if (g_currentKeyValueList == keyValueList.get()) g_currentKeyValueList = nullptr;
     if (g_currentCmdObject == this) g_currentCmdObject = nullptr;
-    delete keyValueList;
 }

@@ -38,14 +38,14 @@ public:
     uint16_t getSubTokenId() const { return subTokenId; }
     int32_t getOutputFormat() const { return outputFormat; }
     int32_t getPageLength() const { return pageLength; }
-    LinkedList<KeyValue*>* getKeyValueList() const { return keyValueList; }
+    LinkedList<KeyValue*>* getKeyValueList() const { return keyValueList.get(); }
     // Appends an option this command owns; the copies made from it share the ownership.
     void addOwnedOption(std::unique_ptr<KeyValue> option);
 
 private:
     int32_t objectKind;
     uint16_t subTokenId;
-    LinkedList<KeyValue*>* keyValueList;
+    std::unique_ptr<LinkedList<KeyValue*>> keyValueList;
     int32_t outputFormat;
     int32_t pageLength;
     // The options made for this command, kept until the command and all its copies are gone.
