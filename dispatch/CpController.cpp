@@ -30,13 +30,13 @@ int CpController::process() {
         command != nullptr && command->isNewSyntax() && command->getObjectKind() == CmdObject::kKindNoControllerQuery;
     if (ctrl != nullptr && !skipCheck && !cpaccess::isItFamily(ctrl)) {
         char text[128];
-        uint8_t index = command != nullptr ? command->getCtrlIndex() : 255;
+        uint8_t index = command != nullptr ? command->getCtrlIndex() : ParsedObject::kNoController;
         int status = cpaccess::checkRaidController(ctrl, index, text, sizeof(text));
         if (status != 0) {
             if (status == cpaccess::kControllerBusy) return status;
             reportCheckFailure(status, text);
             // The answer is printed; -1 would make the loop print a second one.
-            return status < 0 ? 255 : status;
+            return status < 0 ? kNegativeResultCode : status;
         }
         result = 0;
     }

@@ -20,8 +20,6 @@ uint8_t ctrlBusy = 0;
 
 namespace {
 
-const uint8_t kAllControllers = 252;
-const uint8_t kNoController = 255;
 const char* const kBusyText = "At least one controller is busy, try after sometime";
 
 // Verbs that run on a wrapper without a controller when none is found.
@@ -71,7 +69,7 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
     uint8_t index = cmd->getCtrlIndex();
     uint16_t verb = cmd->getTokenId();
     bool newSyntax = cmd->isNewSyntax();
-    if (index == kNoController) return new CpController(nullptr, cmd);
+    if (index == ParsedObject::kNoController) return new CpController(nullptr, cmd);
 
     Controller* found = findController(index);
     if (found == nullptr) {
@@ -89,7 +87,7 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
         int next = -1;
         for (uint16_t i = ids->getCount(); i > 0; --i) {
             uint8_t n = cpaccess::idIndex(ids->get(i - 1));
-            if (n != kNoController) {
+            if (n != ParsedObject::kNoController) {
                 start = i;
                 next = n + 1;
                 break;
@@ -200,7 +198,7 @@ ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject* cmd) {
 
 void CpControllerMgmt::printStatus(int code, const char* text, uint8_t ctrlIndex) {
     CommandStatus status;
-    if (ctrlIndex != kAllControllers) status.controller(ctrlIndex);
+    if (ctrlIndex != ParsedObject::kAllControllers) status.controller(ctrlIndex);
     status.result(code != 0);
     if (code != 0) status.errorCode(code > 0 ? code : 1000 - code);
     printAnswer(status.description(text).answer());
@@ -229,7 +227,7 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
         CmdObject* ownCmd = nullptr;
         ArrayList<CpController*>* wrappers = nullptr;
 
-        if (index == kAllControllers) {
+        if (index == ParsedObject::kAllControllers) {
             ownCmd = cmd;
             wrappers = getAllControllers(cmd);
             if (wrappers == nullptr && !ctrlBusy) {
@@ -238,7 +236,7 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
                     wrappers->add(new CpController(nullptr, cmd));
                     ownCmd = nullptr;
                 } else if (newSyntax) {
-                    printDispatchStatus(-1, "No Controller found", kAllControllers);
+                    printDispatchStatus(-1, "No Controller found", ParsedObject::kAllControllers);
                     result = -1;
                     delete ownCmd;
                     continue;
@@ -278,7 +276,7 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
             // One answer stands for every controller of the command.
             setControllerEntries(1);
             if (newSyntax)
-                printDispatchStatus(-1, kBusyText, kNoController);
+                printDispatchStatus(-1, kBusyText, ParsedObject::kNoController);
             else
                 printDispatchText(kBusyText);
             deleteWrappers(wrappers, 0);
@@ -289,7 +287,7 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
             return -1;
         }
 
-        uint8_t statusIndex = kNoController;
+        uint8_t statusIndex = ParsedObject::kNoController;
         int lastResult = 0;
         uint16_t count = wrappers->getCount();
         for (uint16_t wi = 0; wi < count; ++wi) {
@@ -338,7 +336,7 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
         std::fputs("\n", stdout);
         if (lastResult == -9) {
             if (count > 1) statusIndex = 0;
-            if (statusIndex != kNoController) printStatus(-1, "Un-supported command", statusIndex);
+            if (statusIndex != ParsedObject::kNoController) printStatus(-1, "Un-supported command", statusIndex);
         }
         delete wrappers;
         delete ownCmd;

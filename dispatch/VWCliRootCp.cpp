@@ -111,14 +111,14 @@ int VWCliRootCp::process(CpController* cpController, CmdObject* cmd) {
         *errorText = "Un-supported command";
         handleOuput(-1, *errorText);
         // Reported as a failure of the run, not as success.
-        return 255;
+        return kNegativeResultCode;
     }
     int code = processor->process(cpController, cmd);
     processor.reset();
     lastErrorCode = code;
     debugLog(2, "VWCliRootCp::process processed for subtokenID=%d errorCode=%d", cmd ? cmd->getSubTokenId() : 0, code);
     int r = handleOuput(code, *errorText);
-    return r < 0 ? 255 : r;
+    return r < 0 ? kNegativeResultCode : r;
 }
 
 namespace {
