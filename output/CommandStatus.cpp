@@ -6,6 +6,8 @@
 const char* const kCommandStatusMember = "Command Status";
 const char* const kResponseDataMember = "Response Data";
 
+const char* commandStatusText(bool failed) { return failed ? "Failure" : "Success"; }
+
 CommandStatus& CommandStatus::head(const char* version, const char* osName) {
     status["CLI Version"] = json::String(version);
     status["Operating system"] = json::String(osName);
@@ -18,7 +20,7 @@ CommandStatus& CommandStatus::controller(int index) {
 }
 
 CommandStatus& CommandStatus::result(bool failed) {
-    status["Status"] = json::String(failed ? "Failure" : "Success");
+    status["Status"] = json::String(commandStatusText(failed));
     return *this;
 }
 

@@ -10,6 +10,9 @@
 extern const char* const kCommandStatusMember;
 extern const char* const kResponseDataMember;
 
+// The "Status" text: "Failure" or "Success".
+const char* commandStatusText(bool failed);
+
 // Members are appended in call order; callers keep the order "CLI Version", "Operating system",
 // "Controller", "Status", "ErrCd", "Description", "Detailed Status".
 class CommandStatus {
