@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <cctype>
 #include <cstring>
+#include <memory>
 
 #include "frontend/lexer/KeywordTables.h"
 #include "frontend/lexer/Scanner.h"
@@ -121,12 +122,21 @@ char* trimLeadingWhitespace(char* text) {
 
 const char* skipLeadingDash(const char* text) { return text[0] == '-' ? text + 1 : text; }
 
+namespace {
+// A full list drops the token; it is freed here rather than lost.
+void keepToken(std::unique_ptr<Token> token) {
+    uint16_t before = g_tokenList->getCount();
+    g_tokenList->add(token.get());
+    if (g_tokenList->getCount() != before) token.release();
+}
+}  // namespace
+
 void appendScannedToken(uint16_t id, const char* text) {
-    if (g_tokenList) g_tokenList->add(new Token(id, new TokenValueStr(text)));
+    if (g_tokenList) keepToken(std::unique_ptr<Token>(new Token(id, new TokenValueStr(text))));
 }
 
 void appendNumberToken(int32_t number) {
-    if (g_tokenList) g_tokenList->add(new Token(TOKEN_NUMBER, new TokenValueInt(number)));
+    if (g_tokenList) keepToken(std::unique_ptr<Token>(new Token(TOKEN_NUMBER, new TokenValueInt(number))));
 }
 
 int tokenOrOverflow(int token) {
