@@ -24,7 +24,7 @@ const char* const kBusyText = "At least one controller is busy, try after someti
 
 // Verbs that run on a wrapper without a controller when none is found.
 bool isControllerFreeVerb(uint16_t verb, bool allControllers) {
-    if (verb == TOKEN_APPVERSION || verb == TOKEN_HELP || verb == TOKEN_HELP_SHT || verb == TOKEN_Q_MARK) return true;
+    if (isVersionHelpVerb(verb)) return true;
     return allControllers && verb == TOKEN_HELP_VWCLI;
 }
 
