@@ -22,6 +22,14 @@ namespace {
 
 const char* const kBusyText = "At least one controller is busy, try after sometime";
 
+// The acceptance check; a controller that answers busy marks the run busy.
+cpaccess::Acceptance acceptMarkingBusy(Controller* controller) {
+    bool busy = false;
+    cpaccess::Acceptance a = cpaccess::accept(controller, &busy);
+    if (busy) ctrlBusy = 1;
+    return a;
+}
+
 // Verbs that run on a wrapper without a controller when none is found.
 bool isControllerFreeVerb(uint16_t verb, bool allControllers) {
     if (isVersionHelpVerb(verb)) return true;
@@ -97,9 +105,7 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
         for (uint16_t i = start; i < ids->getCount() && found == nullptr; ++i) {
             Controller* c = cpaccess::createController(ids->get(i));
             if (c == nullptr) continue;
-            bool busy = false;
-            cpaccess::Acceptance a = cpaccess::accept(c, &busy);
-            if (busy) ctrlBusy = 1;
+            cpaccess::Acceptance a = acceptMarkingBusy(c);
             if (a == cpaccess::kNoProvider) {
                 cpaccess::deleteController(c);
                 return nullptr;
@@ -149,9 +155,7 @@ ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject* cmd) {
                 cpaccess::deleteController(c);
                 continue;
             }
-            bool busy = false;
-            cpaccess::Acceptance a = cpaccess::accept(c, &busy);
-            if (busy) ctrlBusy = 1;
+            cpaccess::Acceptance a = acceptMarkingBusy(c);
             if (a == cpaccess::kAccepted) {
                 accepted->add(c);
             } else {
