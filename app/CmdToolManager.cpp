@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "app/ProcessorBindings.h"
 #include "app/RunFlags.h"
@@ -16,6 +17,7 @@
 #include "frontend/lexer/TokenValueStr.h"
 #include "frontend/parser/Tokenizer.h"
 #include "log/LegacyLog.h"
+#include "output/CommandStatus.h"
 #include "output/CtPrint.h"
 #include "output/OutputSink.h"
 
@@ -26,6 +28,9 @@ bool vxOnlyCommand = false;
 bool helpMode = false;
 
 namespace {
+
+// The command object records the format by the output's own numbers.
+static_assert(CmdObject::kOutputJson == kOutputJson && CmdObject::kOutputText == kOutputText, "output formats");
 
 bool isObjectLetter(char c) {
     switch (toupper(static_cast<unsigned char>(c))) {
@@ -204,26 +209,22 @@ int CmdToolManager::processCommand(const char* line, CmdObject* command) {
     disableFileOutput();
     newSyntaxCommand = false;
 
-    Tokenizer* tokenizer = new Tokenizer();
+    std::unique_ptr<Tokenizer> tokenizer(new Tokenizer());
     if (!command) command = new CmdObject();
 
     ArrayList<Token*>* tokens = tokenizer->tokenize(line, command);
     if (!command->isNewSyntax()) enableFileOutput();
     if (tokens) applyGlobalOptions(tokens);
-    if (!tokens) {
-        delete tokenizer;
-        return -1;
-    }
+    if (!tokens) return -1;
     if (!command->isNewSyntax()) {
         registerLegacyParsers();
         printStatus(1, "Deprecated command. Please use the new syntax.", ParsedObject::kNoController);
-        delete tokenizer;
         return -1;
     }
 
     newSyntaxCommand = true;
     bool fellBack = tokenizer->didFallBack();
-    delete tokenizer;
+    tokenizer.reset();
 
     setGlobalOutputFormat(command->getOutputFormat());
     setOutputPageLength(static_cast<uint32_t>(command->getPageLength()));
@@ -256,7 +257,7 @@ int CmdToolManager::processCommand(const char* line, CmdObject* command) {
             } else {
                 index = query.get(TOKEN_OBJ_CONTROLLER, i)->getUIntValue();
             }
-            if (index == ParsedObject::kAllControllers || index <= 250) {
+            if (index == ParsedObject::kAllControllers || index <= ParsedObject::kLastController) {
                 list->add(new CmdObject(*command, static_cast<int>(index)));
             } else {
                 char text[40];

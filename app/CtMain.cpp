@@ -118,7 +118,7 @@ int CtMain::main(int argc, char** argv) {
 
     char* line = joinCommandLine(argc, argv);
     if (!line) {
-        printMessage(1, "\nMemory Allocation Failed.\n");
+        printMessage(MSG_STRING, "\nMemory Allocation Failed.\n");
         if (log) DebugLogger::release();
         return 1;
     }

@@ -34,9 +34,8 @@ CmdObject::CmdObject(const CmdObject& source, int ctrlIndex) : CmdObject() {
 }
 
 CmdObject::~CmdObject() {
-    if (g_currentKeyValueList == keyValueList) g_currentKeyValueList = nullptr;
+    if (g_currentKeyValueList == keyValueList.get()) g_currentKeyValueList = nullptr;
     if (g_currentCmdObject == this) g_currentCmdObject = nullptr;
-    delete keyValueList;
 }
 
 void CmdObject::addOption(std::unique_ptr<KeyValue> option) {

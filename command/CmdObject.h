@@ -12,6 +12,10 @@ class CmdObject : public ParsedObject {
 public:
     static const int kOutputJson = 1;
     static const int kOutputText = 2;
+    // Object kinds: a controller operand, the add-hot-spare form, a command without a controller query.
+    static const int32_t kKindController = 1;
+    static const int32_t kKindAddHotSpare = 6;
+    static const int32_t kKindNoControllerQuery = 8;
 
     CmdObject();
     // Copy for one controller: shares the source's KeyValue objects, page length 0. The
@@ -34,7 +38,7 @@ public:
     uint16_t getSubTokenId() const { return subTokenId; }
     int32_t getOutputFormat() const { return outputFormat; }
     int32_t getPageLength() const { return pageLength; }
-    LinkedList<KeyValue*>* getKeyValueList() const { return keyValueList; }
+    LinkedList<KeyValue*>* getKeyValueList() const { return keyValueList.get(); }
     // Appends an option the command owns; options added to the list directly stay the caller's.
     void addOption(std::unique_ptr<KeyValue> option);
 
@@ -43,7 +47,7 @@ private:
 
     int32_t objectKind;
     uint16_t subTokenId;
-    LinkedList<KeyValue*>* keyValueList;
+    std::unique_ptr<LinkedList<KeyValue*>> keyValueList;
     int32_t outputFormat;
     int32_t pageLength;
     std::shared_ptr<OptionOwner> optionOwner;

@@ -8,6 +8,8 @@ public:
     static const uint16_t kNoVerb = 0xFFFF;
     static const uint8_t kNoController = 255;
     static const uint8_t kAllControllers = 252;
+    // The highest controller number a command may address.
+    static const uint8_t kLastController = 250;
 
     ParsedObject(uint16_t verb, uint8_t ctrlIndex) : tokenId(verb), ctrlIndex(ctrlIndex), newSyntax(0) {}
     virtual ParsedObject* create() = 0;

@@ -17,3 +17,12 @@ enum LegacyTokenId : uint16_t {
 #define RAV_LEGACY_RENUMBERED(name, number) name = number,
 #include "command/tokens.def"
 };
+
+// The verbs of the version and help commands, in registration order.
+inline constexpr uint16_t kVersionHelpVerbs[] = {TOKEN_APPVERSION, TOKEN_HELP, TOKEN_HELP_SHT, TOKEN_Q_MARK};
+
+inline bool isVersionHelpVerb(uint16_t id) {
+    for (uint16_t verb : kVersionHelpVerbs)
+        if (verb == id) return true;
+    return false;
+}

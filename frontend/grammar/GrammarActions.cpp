@@ -16,7 +16,7 @@ int32_t g_driveCounter = 0;
 namespace {
 
 // The one place where the grammar prints; console catalogue text id 1 is "%s".
-void printConsoleText(const char* text) { printMessage(1, text); }
+void printConsoleText(const char* text) { printMessage(MSG_STRING, text); }
 
 KeyValueQuery currentQuery() { return KeyValueQuery(g_currentKeyValueList); }
 

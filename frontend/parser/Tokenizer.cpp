@@ -7,15 +7,14 @@ const char* const Tokenizer::kGeneralHelpLine = "pleh ? ";
 
 Tokenizer::~Tokenizer() {
     if (!tokens) return;
-    for (ArrayListIterator<Token*> it(tokens); !it.isEnd(); it.next()) delete it.current();
-    delete tokens;
+    for (ArrayListIterator<Token*> it(tokens.get()); !it.isEnd(); it.next()) delete it.current();
 }
 
 ArrayList<Token*>* Tokenizer::tokenize(const char* line, CmdObject* command) {
-    tokens = parseCommandLine(line, command);
+    tokens.reset(parseCommandLine(line, command));
     if (!tokens) {
         fellBack = 1;
-        tokens = parseCommandLine(kGeneralHelpLine, command);
+        tokens.reset(parseCommandLine(kGeneralHelpLine, command));
     }
-    return tokens;
+    return tokens.get();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/ArrayList.h"
 #include "command/CmdObject.h"
@@ -9,7 +10,7 @@
 
 class Tokenizer {
 public:
-    Tokenizer() : fellBack(0), tokens(nullptr) {}
+    Tokenizer() : fellBack(0) {}
     Tokenizer(const Tokenizer&) = delete;
     Tokenizer& operator=(const Tokenizer&) = delete;
     virtual ~Tokenizer();
@@ -17,11 +18,12 @@ public:
     // The token list of the accepted line (or of the help line), or null.
     ArrayList<Token*>* tokenize(const char* line, CmdObject* command);
     bool didFallBack() const { return fellBack != 0; }
-    ArrayList<Token*>* getTokens() const { return tokens; }
+    ArrayList<Token*>* getTokens() const { return tokens.get(); }
 
     static const char* const kGeneralHelpLine;
 
 private:
     uint8_t fellBack;
-    ArrayList<Token*>* tokens;
+    // Owns the list and its tokens.
+    std::unique_ptr<ArrayList<Token*>> tokens;
 };
