@@ -10,3 +10,4 @@
 #include "firmware/MfiFrameLayout.h"
 #include "firmware/PdInfo.h"
 #include "firmware/QxLibCmd.h"
+#include "firmware/Security.h"

@@ -34,7 +34,8 @@ const char kHost[] = R"({"controllers": [
    "driver": {"name": "qxraid", "version": "7.728.02.00"},
    "enclosures": [{"deviceId": 252, "sasAddress": "0x500605B00000ABFF"}],
    "drives": [{"deviceId": 3, "slot": 3}],
-   "virtualDrives": [{"targetId": 1}]}],
+   "arrays": [{"ref": 0, "drives": [{"deviceId": 3}]}],
+   "logicalDrives": [{"targetId": 1, "spans": [{"array": 0}]}]}],
  "faults": [%FAULTS%]})";
 
 ProcessLibCommandFn loadEntry() {
@@ -136,7 +137,8 @@ TEST_F(Library, DcmdRepliesHonourDirectionLengthAndShortReplies) {
     for (int i = 4; i < 8; ++i) EXPECT_EQ(0xEE, buffer[i]) << "written past the length";
 
     std::memset(buffer, 0xEE, sizeof(buffer));
-    EXPECT_EQ(0, dcmd(40, VX_DCMD_CTRL_OEM_INFO_GET, buffer, 8, 0));  // no data direction
+    // A direction other than the opcode's is refused, and nothing is written.
+    EXPECT_EQ(static_cast<int>(VX_STAT_INVALID_ARGUMENTS), dcmd(40, VX_DCMD_CTRL_OEM_INFO_GET, buffer, 8, 0));
     EXPECT_EQ(0xEE, buffer[0]);
 
     std::unique_ptr<VX_CTRL_INFO> info(new VX_CTRL_INFO());
