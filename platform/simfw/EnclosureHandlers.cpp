@@ -21,25 +21,31 @@ uint8_t drivesIn(const json& ctrl, uint64_t enclosure) {
     return static_cast<uint8_t>(n > 255 ? 255 : n);
 }
 
+// The members both entry forms share, from the enclosure's state.
+template <class Entry>
+void fillEntry(const json& ctrl, const json& e, Entry* out) {
+    out->deviceId = static_cast<uint16_t>(num(e, "deviceId"));
+    out->psCount = static_cast<uint8_t>(num(e, "powerSupplies"));
+    out->fanCount = static_cast<uint8_t>(num(e, "fans"));
+    out->tempSensorCount = static_cast<uint8_t>(num(e, "temperatureSensors"));
+    out->alarmCount = static_cast<uint8_t>(num(e, "alarms"));
+    out->simCount = static_cast<uint8_t>(num(e, "sims"));
+    out->faultState = static_cast<uint8_t>(num(e, "faulty"));
+    out->enclType = static_cast<uint8_t>(num(e, "type", 2));
+    out->position = static_cast<uint8_t>(num(e, "position", 1));
+    out->connectorIndex = static_cast<uint8_t>(num(e, "connector", 0));
+    out->driveCount = drivesIn(ctrl, out->deviceId);
+}
+
 uint32_t classicList(Context& c, const json& enclosures) {
     VX_ENCL_LIST list;
     std::memset(&list, 0, sizeof(list));
     for (const json& e : enclosures) {
         if (list.count == kMaxClassicEnclosures) break;
         VX_ENCL_ENTRY& out = list.encl[list.count++];
-        out.deviceId = static_cast<uint16_t>(num(e, "deviceId"));
         out.slotCount = static_cast<uint8_t>(num(e, "slots"));
-        out.psCount = static_cast<uint8_t>(num(e, "powerSupplies"));
-        out.fanCount = static_cast<uint8_t>(num(e, "fans"));
-        out.tempSensorCount = static_cast<uint8_t>(num(e, "temperatureSensors"));
-        out.alarmCount = static_cast<uint8_t>(num(e, "alarms"));
-        out.simCount = static_cast<uint8_t>(num(e, "sims"));
-        out.faultState = static_cast<uint8_t>(num(e, "faulty"));
+        fillEntry(c.ctrl, e, &out);
         out.needsAttention = out.faultState;
-        out.enclType = static_cast<uint8_t>(num(e, "type", 2));
-        out.position = static_cast<uint8_t>(num(e, "position", 1));
-        out.connectorIndex = static_cast<uint8_t>(num(e, "connector", 0));
-        out.driveCount = drivesIn(c.ctrl, out.deviceId);
     }
     return c.reply(&list, sizeof(list));
 }
@@ -54,18 +60,8 @@ uint32_t extendedList(Context& c, const json& enclosures) {
         VX_ENCL_EXT_ENTRY out;
         std::memset(&out, 0, sizeof(out));
         out.length = sizeof(out);
-        out.deviceId = static_cast<uint16_t>(num(e, "deviceId"));
         out.slotCount = static_cast<uint16_t>(num(e, "slots"));
-        out.psCount = static_cast<uint8_t>(num(e, "powerSupplies"));
-        out.fanCount = static_cast<uint8_t>(num(e, "fans"));
-        out.tempSensorCount = static_cast<uint8_t>(num(e, "temperatureSensors"));
-        out.alarmCount = static_cast<uint8_t>(num(e, "alarms"));
-        out.simCount = static_cast<uint8_t>(num(e, "sims"));
-        out.faultState = static_cast<uint8_t>(num(e, "faulty"));
-        out.enclType = static_cast<uint8_t>(num(e, "type", 2));
-        out.position = static_cast<uint8_t>(num(e, "position", 1));
-        out.connectorIndex = static_cast<uint8_t>(num(e, "connector", 0));
-        out.driveCount = drivesIn(c.ctrl, out.deviceId);
+        fillEntry(c.ctrl, e, &out);
         std::memcpy(reply.data() + at, &out, sizeof(out));
         at += sizeof(out);
     }

@@ -11,10 +11,13 @@
 
 #include "access/DcmdMfiDpParams.h"
 #include "firmware/ConfigData.h"
+#include "firmware/CtrlProps.h"
 #include "firmware/DcmdOpcodes.h"
+#include "firmware/Enclosure.h"
 #include "firmware/FwStatus.h"
 #include "firmware/LdRecords.h"
 #include "firmware/PdInfo.h"
+#include "firmware/Security.h"
 #include "platform/LibraryFixture.h"
 
 namespace {
@@ -280,6 +283,90 @@ TEST_F(Firmware, DriveStatesFollowTheFirmwaresTransitions) {
         ASSERT_EQ(0, send(40, VX_DCMD_PD_GET_INFO, &info, 0, c.device));
         EXPECT_EQ(c.state, info.fwState);
     }
+}
+
+TEST_F(Firmware, HotSparesAreMadeAndRemovedByTheirDrivesState) {
+    VX_SPARE spare{};
+    spare.deviceId = 0;
+    spare.seqNum = 4;
+    spare.spareType = kSpareDedicated;
+    spare.arrayCount = 1;
+    spare.arrayRef[0] = 0;
+    EXPECT_EQ(0, send(40, VX_DCMD_CFG_MAKE_SPARE, &spare, 0));
+    _VX_PD_INFO info;
+    ASSERT_EQ(0, send(40, VX_DCMD_PD_GET_INFO, &info, 0, 0));
+    EXPECT_EQ(kPdHotSpare, info.fwState);
+    EXPECT_EQ(kPdTypeDedicatedSpare, info.driveTypeFlags);
+    // Already a spare; a member; an array that is not there.
+    EXPECT_EQ(static_cast<int>(VX_STAT_WRONG_STATE), send(40, VX_DCMD_CFG_MAKE_SPARE, &spare, 0));
+    VX_SPARE member{};
+    member.deviceId = 2;
+    member.seqNum = 1;
+    EXPECT_EQ(static_cast<int>(VX_STAT_WRONG_STATE), send(40, VX_DCMD_CFG_MAKE_SPARE, &member, 0));
+    VX_SPARE nowhere = spare;
+    nowhere.deviceId = 1;
+    nowhere.seqNum = 7;
+    nowhere.arrayRef[0] = 9;
+    EXPECT_EQ(static_cast<int>(VX_STAT_INVALID_ARRAY), send(40, VX_DCMD_CFG_MAKE_SPARE, &nowhere, 0));
+    EXPECT_EQ(0, send(40, VX_DCMD_CFG_REMOVE_SPARE, nullptr, 0, 0 | (4u << 16)));
+    ASSERT_EQ(0, send(40, VX_DCMD_PD_GET_INFO, &info, 0, 0));
+    EXPECT_EQ(kPdUnconfiguredGood, info.fwState);
+    EXPECT_EQ(0, info.driveTypeFlags);
+}
+
+TEST_F(Firmware, ControllerRecordsKeepWhatWasWritten) {
+    VX_CTLR_PROP prop;
+    ASSERT_EQ(0, send(40, VX_DCMD_CTRL_PROPERTIES_GET, &prop, 0));
+    uint16_t seq = prop.seqNum;
+    prop.rebuildRate = 60;
+    EXPECT_EQ(0, send(40, VX_DCMD_CTRL_PROPERTIES_SET, &prop, 0));
+    VX_CTLR_PROP after;
+    ASSERT_EQ(0, send(40, VX_DCMD_CTRL_PROPERTIES_GET, &after, 0));
+    EXPECT_EQ(60, after.rebuildRate);
+    EXPECT_EQ(seq + 1, after.seqNum);
+    // The 128-byte form only where the controller reports it.
+    VX_CTLR_PROP_EXT ext;
+    EXPECT_EQ(static_cast<int>(VX_STAT_INVALID_OPCODE), send(40, VX_DCMD_CTRL_PROPERTIES_GET, &ext, sizeof(ext), 1));
+
+    VX_BIOS_DATA bios;
+    ASSERT_EQ(0, send(40, VX_DCMD_CTRL_BIOS_DATA_GET, &bios, 0));
+    bios.bootTargetId = 0x0102;
+    EXPECT_EQ(static_cast<int>(VX_STAT_INVALID_ARGUMENTS), send(40, VX_DCMD_CTRL_BIOS_DATA_SET, &bios, 0));
+    bios.checksum = biosChecksum(bios);
+    EXPECT_EQ(0, send(40, VX_DCMD_CTRL_BIOS_DATA_SET, &bios, 0));
+    VX_BIOS_DATA read;
+    ASSERT_EQ(0, send(40, VX_DCMD_CTRL_BIOS_DATA_GET, &read, 0));
+    EXPECT_EQ(0x0102, read.bootTargetId);
+
+    VX_ENCL_LIST encl;
+    ASSERT_EQ(0, send(40, VX_DCMD_ENCL_GET_LIST, &encl, 0));
+    EXPECT_EQ(1u, encl.count);
+    EXPECT_EQ(252, encl.encl[0].deviceId);
+    EXPECT_EQ(4, encl.encl[0].driveCount);
+    uint8_t head[kEnclExtFirstReadLength];
+    EXPECT_EQ(static_cast<int>(VX_STAT_INVALID_OPCODE), send(40, VX_DCMD_ENCL_GET_LIST, head, sizeof(head), 1));
+    uint8_t status[64];
+    EXPECT_EQ(static_cast<int>(VX_STAT_NOT_PRESENT), send(40, VX_DCMD_BBU_GET_STATUS, status, 0));
+}
+
+TEST_F(Firmware, ASecurityKeyIsKeptOnlyAsAVerifier) {
+    VX_LOCK_KEY_CREATE create{};
+    std::strcpy(create.securityKey, "Dummy-Key-1");
+    std::strcpy(create.passPhrase, "dummy phrase");
+    std::strcpy(create.keyId, "dummy-id");
+    EXPECT_EQ(0, send(40, VX_DCMD_CTRL_LOCK_KEY_CREATE, &create, 0));
+    EXPECT_NE(0, send(40, VX_DCMD_CTRL_LOCK_KEY_CREATE, &create, 0));  // a key is already there
+    VX_LOCK_KEY_VERIFY verify{};
+    std::strcpy(verify.securityKey, "Dummy-Key-1");
+    EXPECT_EQ(0, send(40, VX_DCMD_CTRL_LOCK_KEY_VERIFY, &verify, 0));
+    std::strcpy(verify.securityKey, "Dummy-Key-2");
+    EXPECT_EQ(static_cast<int>(VX_STAT_KEY_INVALID), send(40, VX_DCMD_CTRL_LOCK_KEY_VERIFY, &verify, 0));
+    exitLibrary();
+    std::string file = readFile(statePath);
+    EXPECT_EQ(std::string::npos, file.find("Dummy-Key-1"));
+    EXPECT_EQ(std::string::npos, file.find("dummy phrase"));
+    EXPECT_NE(std::string::npos, file.find("dummy-id"));
+    EXPECT_EQ(0, initLibrary());
 }
 
 }  // namespace
