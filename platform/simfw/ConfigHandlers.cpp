@@ -221,13 +221,9 @@ void releaseDrives(json& ctrl, const json& entries) {
 }
 
 uint32_t clearConfig(Context& c) {
-    for (const char* list : {"arrays", "spares"}) {
-        if (!c.ctrl.contains(list)) continue;
-        if (std::strcmp(list, "arrays") == 0)
-            for (const json& a : c.ctrl["arrays"]) releaseDrives(c.ctrl, a["drives"]);
-        else
-            releaseDrives(c.ctrl, c.ctrl["spares"]);
-    }
+    if (c.ctrl.contains("arrays"))
+        for (const json& a : c.ctrl["arrays"]) releaseDrives(c.ctrl, a["drives"]);
+    if (c.ctrl.contains("spares")) releaseDrives(c.ctrl, c.ctrl["spares"]);
     c.ctrl["arrays"] = json::array();
     c.ctrl["logicalDrives"] = json::array();
     c.ctrl["spares"] = json::array();

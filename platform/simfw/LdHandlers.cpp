@@ -148,7 +148,8 @@ uint32_t deleteLd(Context& c) {
                 continue;
             }
             for (size_t k = 0; k < to.size();) {
-                if (num(json{{"r", to[k]}}, "r") == ref)
+                uint64_t n;
+                if (simhost::readNumber(to[k], &n) && n == ref)
                     to.erase(k);
                 else
                     ++k;
