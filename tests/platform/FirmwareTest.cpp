@@ -23,7 +23,7 @@
 namespace {
 
 // Controller 40 (standard layout): drives 0 and 1 unconfigured, drive 2 in array 0 under LD 0,
-// drive 3 a JBOD. Controller 41: the extended layout, one unconfigured drive.
+// drive 3 a JBOD, drive 4 a spare dedicated to array 0. Controller 41: the extended layout, one unconfigured drive.
 const char kHost[] = R"({"controllers": [
   {"id": 40, "profile": {"arrayLayout": 288, "limits": {"maxLds": 64}},
    "enclosures": [{"deviceId": 252, "slots": 8}],
@@ -35,11 +35,13 @@ const char kHost[] = R"({"controllers": [
      {"deviceId": 2, "seqNum": 1, "enclosure": 252, "slot": 2, "interface": "SAS", "media": "HDD",
       "state": "online", "sizeBlocks": 1000000},
      {"deviceId": 3, "seqNum": 1, "enclosure": 252, "slot": 3, "interface": "SATA", "media": "SSD",
-      "state": "jbod", "sizeBlocks": 500000}],
+      "state": "jbod", "sizeBlocks": 500000},
+     {"deviceId": 4, "seqNum": 1, "enclosure": 252, "slot": 4, "interface": "SAS", "media": "HDD",
+      "state": "hotSpare", "sizeBlocks": 1000000}],
    "arrays": [{"ref": 0, "sizeBlocks": 999424, "drives": [{"deviceId": 2}]}],
    "logicalDrives": [{"targetId": 0, "seqNum": 1, "name": "solo", "raid": {"primary": 0},
                       "spans": [{"array": 0, "startBlock": 0, "blocks": 999424}]}],
-   "spares": []},
+   "spares": [{"deviceId": 4, "dedicatedTo": [0]}]},
   {"id": 41, "profile": {"arrayLayout": 544},
    "drives": [{"deviceId": 5, "seqNum": 1, "slot": 5, "state": "unconfiguredGood", "sizeBlocks": 1000000},
               {"deviceId": 6, "seqNum": 1, "slot": 6, "state": "unconfiguredGood", "sizeBlocks": 1000000}],
@@ -214,9 +216,13 @@ TEST_F(Firmware, DeletingAnLdFreesItsArrayAndDrives) {
     VX_LD_LIST list;
     EXPECT_EQ(0, send(40, VX_DCMD_LD_GET_LIST, &list, 0));
     EXPECT_EQ(0u, list.ldCount);
-    _VX_PD_INFO info;
-    EXPECT_EQ(0, send(40, VX_DCMD_PD_GET_INFO, &info, 0, 2));
-    EXPECT_EQ(kPdUnconfiguredGood, info.fwState);
+    // The member and the spare that served only this array are unconfigured good again.
+    for (uint16_t device : {2, 4}) {
+        _VX_PD_INFO info;
+        EXPECT_EQ(0, send(40, VX_DCMD_PD_GET_INFO, &info, 0, device));
+        EXPECT_EQ(kPdUnconfiguredGood, info.fwState) << device;
+        EXPECT_EQ(0, info.driveTypeFlags) << device;
+    }
     int status;
     std::vector<uint8_t> cfg = readConfig(40, ArrayLayout::Standard, &status);
     ASSERT_EQ(0, status);
@@ -224,6 +230,34 @@ TEST_F(Firmware, DeletingAnLdFreesItsArrayAndDrives) {
     exitLibrary();
     EXPECT_TRUE(stateIsValidJson());
     EXPECT_EQ(0, initLibrary());
+}
+
+TEST_F(Firmware, LdPropertiesAndClearingTheConfiguration) {
+    VX_LD_PROPERTIES p;
+    ASSERT_EQ(0, send(40, VX_DCMD_LD_GET_PROPERTIES, &p, 0, 0));
+    std::strcpy(p.name, "renamed");
+    p.defaultCachePolicy = kLdCacheWriteBack | kLdCacheReadAhead;
+    EXPECT_EQ(0, send(40, VX_DCMD_LD_SET_PROPERTIES, &p, 0, ldReference(0, 1)));
+    VX_LD_INFO info;
+    ASSERT_EQ(0, send(40, VX_DCMD_LD_GET_INFO, &info, 0, 0));
+    EXPECT_STREQ("renamed", info.properties.name);
+    EXPECT_EQ(kLdCacheWriteBack | kLdCacheReadAhead, info.properties.defaultCachePolicy);
+    // No battery: write-back is not in force unless asked for always.
+    EXPECT_EQ(kLdCacheReadAhead, info.properties.currentCachePolicy);
+    EXPECT_EQ(999424u, info.size);
+
+    EXPECT_EQ(0, send(40, VX_DCMD_CFG_CLEAR, nullptr, 0));
+    VX_LD_LIST list;
+    ASSERT_EQ(0, send(40, VX_DCMD_LD_GET_LIST, &list, 0));
+    EXPECT_EQ(0u, list.ldCount);
+    for (uint16_t device : {2, 4}) {
+        _VX_PD_INFO pd;
+        ASSERT_EQ(0, send(40, VX_DCMD_PD_GET_INFO, &pd, 0, device));
+        EXPECT_EQ(kPdUnconfiguredGood, pd.fwState) << device;
+    }
+    _VX_PD_INFO jbod;
+    ASSERT_EQ(0, send(40, VX_DCMD_PD_GET_INFO, &jbod, 0, 3));
+    EXPECT_EQ(kPdSystem, jbod.fwState);  // a JBOD is no part of the configuration
 }
 
 TEST_F(Firmware, TheExtendedLayoutSteps544BytesPerArray) {
@@ -342,7 +376,7 @@ TEST_F(Firmware, ControllerRecordsKeepWhatWasWritten) {
     ASSERT_EQ(0, send(40, VX_DCMD_ENCL_GET_LIST, &encl, 0));
     EXPECT_EQ(1u, encl.count);
     EXPECT_EQ(252, encl.encl[0].deviceId);
-    EXPECT_EQ(4, encl.encl[0].driveCount);
+    EXPECT_EQ(5, encl.encl[0].driveCount);
     uint8_t head[kEnclExtFirstReadLength];
     EXPECT_EQ(static_cast<int>(VX_STAT_INVALID_OPCODE), send(40, VX_DCMD_ENCL_GET_LIST, head, sizeof(head), 1));
     uint8_t status[64];
