@@ -203,7 +203,8 @@ class RavcliHelp(HelpRun):
         code, out = self.run_cli(self.ed, "verbose", "help")
         self.assertEqual(code, 0)
         body = self.banner_end(self.ed, out)
-        self.assertTrue(body.startswith("NAME: Show maintenance\n\n\nNAME: Set maintenance on controller\n\n\n"))
+        self.assertTrue(body.startswith(self.ed.fill("NAME: Show maintenance\n\nSYNTAX: %s /cx show maintenance\n\n")))
+        self.assertIn(self.ed.fill("\n\n\nNAME: Set maintenance on controller\n\nSYNTAX: %s /cx set maintenance "), body)
         self.assertIn("\n\n\n" + self.ed.fill(SHOW_TERMLOG) + "\n\n", body)
         self.assertTrue(body.endswith(self.ed.fill(NOTE) + "\n\n"))
 
