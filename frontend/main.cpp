@@ -1,4 +1,12 @@
 // Process entry: hands the words to the front end.
 #include "frontend/CtMain.h"
+#include "output/OutputErrors.h"
+#include "output/OutputSink.h"
 
-int main(int argc, char** argv) { return CtMain::exitStatus(CtMain::main(argc, argv)); }
+int main(int argc, char** argv) {
+    int status = CtMain::exitStatus(CtMain::main(argc, argv));
+    // Output that never reached its file or standard output fails the run.
+    closeOutputFile();
+    if (!finishRunOutput() && status == 0) status = 1;
+    return status;
+}
