@@ -257,3 +257,28 @@ TEST(DebugLoggerText, TrimAndStripComment) {
 }
 
 }  // namespace
+
+TEST_F(DebugLogTest, ControlCharactersOfTheTextAreEscapedButNotTheFormatsLineBreaks) {
+    struct Case {
+        const char* format;
+        const char* argument;
+        const char* logged;  // the message part of the file's text
+    } cases[] = {
+        {"cmd=%s", "a\nSat Jan  1 forged", "cmd=a\\nSat Jan  1 forged\n"},
+        {"cmd=%s\n", "a\n", "cmd=a\\n\n\n"},
+        {"cmd=%s\n\n", "a", "cmd=a\n\n\n"},
+        {"cmd=%s", "\r\t\v\f\x1b\x7f|\xc3\xa9", "cmd=\\r\\t\\v\\f\\x1B\\x7F|\xc3\xa9\n"},
+    };
+    writeFile("ravcliconf.ini", "");
+    DebugLogger::getInstance(0);
+    for (const Case& c : cases) {
+        ASSERT_EQ(system("rm -f ravcli.log"), 0);
+        DebugLogger::release();
+        DebugLogger::getInstance(0);
+        debugLog(1, c.format, c.argument);
+        std::string text = readFile("ravcli.log");
+        size_t colon = text.find(" : ");
+        ASSERT_NE(colon, std::string::npos) << text;
+        EXPECT_EQ(text.substr(colon + 3), c.logged) << c.format;
+    }
+}
