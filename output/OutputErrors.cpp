@@ -29,10 +29,6 @@ void noteOutputWriteFailure(const char* target, int error) {
     f.error = error;
 }
 
-bool hasOutputWriteFailure() { return failure().failed; }
-
-void clearOutputWriteFailure() { failure() = Failure{false, std::string(), 0}; }
-
 bool finishRunOutput() {
     errno = 0;
     if (fflush(stdout) != 0 || ferror(stdout) != 0) noteOutputWriteFailure("standard output", errno);
