@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "log/Memory.h"
+#include "base/Memory.h"
 #include "output/OutputErrors.h"
 #include "output/OutputFlags.h"
 

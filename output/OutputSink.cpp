@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "log/FileIO.h"
+#include "base/FileIO.h"
 #include "output/Keyboard.h"
 #include "output/OutputErrors.h"
 #include "output/OutputFlags.h"

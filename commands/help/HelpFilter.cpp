@@ -3,7 +3,7 @@
 
 #include <unordered_set>
 
-#include "frontend/lexer/TokenIds.h"
+#include "command/TokenIds.h"
 
 namespace {
 

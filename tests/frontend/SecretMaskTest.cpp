@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "frontend/CmdToolManager.h"
+#include "app/CmdToolManager.h"
+#include "command/TokenIds.h"
 #include "frontend/SecretMask.h"
 #include "frontend/lexer/Scanner.h"
-#include "frontend/lexer/TokenIds.h"
 
 namespace {
 
