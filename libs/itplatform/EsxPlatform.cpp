@@ -78,8 +78,9 @@ ItPlatform* installItPlatform(ItPlatform* platform) {
 }
 
 EsxPlatform* EsxPlatform::getInstance() {
-    static EsxPlatform instance;
-    return &instance;
+    // Never destroyed: the library's own clean-up at process end still reaches the platform.
+    static EsxPlatform* instance = new EsxPlatform();
+    return instance;
 }
 
 std::string EsxPlatform::checkSimulator(int fd, const std::string& folder) {

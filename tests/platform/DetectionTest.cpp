@@ -32,6 +32,9 @@ TEST(Detection, DiscoversCreatesAndDropsAFamilyThatFindsNothing) {
     std::ofstream(state) << R"({"controllers": [{"id": 10}, {"id": 20}]})";
     setenv("QUARRIX_SIM_STATE", state.c_str(), 1);
     setenv("QUARRIX_SIM_TRACE", tracePath.c_str(), 1);
+    // No IT adapter beside the RAID controllers.
+    std::ofstream(dir + "/driver.json") << R"({"adapters": []})";
+    setenv("QXDRV_SIM_STATE", (dir + "/driver.json").c_str(), 1);
 
     ControllerMgmt* mgmt = ControllerMgmt::getInstance();
     registerControllerMgmts();
