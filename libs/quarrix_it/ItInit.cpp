@@ -84,21 +84,21 @@ uint32_t setUpController(QX_IT_CTRL_S* ctrl) {
     std::memset(ctrl->m_iocFactsReply, 0, sizeof(ctrl->m_iocFactsReply));
     uint32_t rval = GetIOCFacts(ctrl->ctrlId, ctrl->m_iocFactsReply);
     if (rval != QX_SUCCESS) {
-        QXLOG(kLogError, "GetIOCFacts failed rval 0x%x ctrlId 0x%x", rval, ctrl->ctrlId);
+        QXLog(kLogError, "%s: GetIOCFacts failed rval 0x%x ctrlId 0x%x", "DiscoverCtrl", rval, ctrl->ctrlId);
         return QX_SUCCESS;
     }
     if ((rd32(ctrl->m_iocFactsReply, 28) & kIntegratedRaid) != 0) {
-        QXLOG(kLogError, "Unsupported IR CONTROLLER");
+        QXLog(kLogError, "%s: Unsupported IR CONTROLLER", "DiscoverCtrl");
         return QX_SUCCESS;
     }
-    QXLOG(kLogInfo, "I am an IT CONTROLLER");
+    QXLog(kLogInfo, "%s: I am an IT CONTROLLER", "DiscoverCtrl");
     ctrl->protocol = kProtocolIt;
-    QXLOG(kLogInfo, "ProductID 0x%x", rd16(ctrl->m_iocFactsReply, 26));
+    QXLog(kLogInfo, "%s: ProductID 0x%x", "DiscoverCtrl", rd16(ctrl->m_iocFactsReply, 26));
     uint8_t* page = nullptr;
     rval = GetIOCPage0(ctrl->ctrlId, &page);
     std::unique_ptr<uint8_t, void (*)(void*)> owned(page, std::free);
     if (page == nullptr) {
-        QXLOG(kLogError, "[pIOCPage0] Memory alloc failed");
+        QXLog(kLogError, "%s: [pIOCPage0] Memory alloc failed", "DiscoverCtrl");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
     if (rval == QX_SUCCESS) {
@@ -344,8 +344,7 @@ uint32_t GetPCIInfoFunc(uint32_t ctrlId, uint8_t* buffer, uint32_t length) {
         return QX_SUCCESS;
     }
     QX_IT_CTRL_S* ctrl = GetCtrl(ctrlId);
-    if (ctrl != nullptr &&
-        ReadConfigSpaceFromTool(ctrl->pciBus, ctrl->pciDevice, ctrl->pciFunction, buffer, length))
+    if (ctrl != nullptr && ReadConfigSpaceFromTool(ctrl->pciBus, ctrl->pciDevice, ctrl->pciFunction, buffer, length))
         return QX_SUCCESS;
     QXLOG(kLogError, "Getting ConfigSpace From BSF failed");
     return QX_ERR_IOCTL_FAILED;

@@ -78,7 +78,7 @@ FileHandle* openLog() {
     FileHandle* f = io->openAppendRegular(path, "a");
     if (f == nullptr) return nullptr;
     long threshold = gQXDebugIT.rotateLogSize != 0 ? static_cast<long>(gQXDebugIT.rotateLogSize) * 1024
-                                                    : (gQXDebugIT.level >= 1 ? kRotateDefaultBig : kRotateDefaultSmall);
+                                                   : (gQXDebugIT.level >= 1 ? kRotateDefaultBig : kRotateDefaultSmall);
     struct stat st;
     if (lstat(path, &st) == 0 && st.st_size > threshold) {
         io->close(f);
@@ -380,6 +380,9 @@ void CQXDebug_ReadIniFile() {
         if (eq == nullptr) continue;
         if (std::strspn(line, "=\r\n") == n) break;
         *eq = '\0';
+        // The whole rest of the line, for the keys that take several values.
+        char rest[100];
+        std::snprintf(rest, sizeof(rest), "%s", eq + 1);
         char* save = nullptr;
         char* value = strtok_r(eq + 1, " \r\n", &save);
         for (const IniKey& k : keys) {
@@ -401,8 +404,7 @@ void CQXDebug_ReadIniFile() {
                     if (value != nullptr && parseNumber(value, 10, &v)) *static_cast<uint8_t*>(k.target) = v & 0xFF;
                     break;
                 case kBase10U16:
-                    if (value != nullptr && parseNumber(value, 10, &v))
-                        *static_cast<uint16_t*>(k.target) = v & 0xFFFF;
+                    if (value != nullptr && parseNumber(value, 10, &v)) *static_cast<uint16_t*>(k.target) = v & 0xFFFF;
                     break;
                 case kBase10S32:
                     if (value != nullptr) *static_cast<int32_t*>(k.target) = std::atoi(value);
@@ -414,7 +416,7 @@ void CQXDebug_ReadIniFile() {
                             std::snprintf(dirValue, sizeof(dirValue), "%s", value);
                         }
                     } else {
-                        applySpecial(k.name, value);
+                        applySpecial(k.name, std::strcmp(k.name, "DEVICEIDS") == 0 && value != nullptr ? rest : value);
                     }
                     break;
             }

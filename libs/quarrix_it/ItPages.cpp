@@ -39,8 +39,8 @@ uint16_t* cacheEntry(const uint8_t* request) {
 
 bool isLogPage0(const uint8_t* request) { return isExtended(request) && request[6] == kExtPageLog && request[22] == 0; }
 
-uint32_t send(uint32_t ctrlId, uint8_t* frame, uint32_t frameSize, uint8_t* reply, uint32_t replySize,
-              uint8_t* dataIn, uint32_t dataInSize, uint8_t* dataOut, uint32_t dataOutSize) {
+uint32_t send(uint32_t ctrlId, uint8_t* frame, uint32_t frameSize, uint8_t* reply, uint32_t replySize, uint8_t* dataIn,
+              uint32_t dataInSize, uint8_t* dataOut, uint32_t dataOutSize) {
     QX_MPI_IOCTL_S io;
     std::memset(&io, 0, sizeof(io));
     io.ctrlId = ctrlId;
@@ -100,35 +100,48 @@ uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req) {
     return QX_SUCCESS;
 }
 
+namespace {
+uint32_t readPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action, uint32_t capacity);
+}
+
 uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     if (gQXSystemIT.modeWord == 1) return QX_SUCCESS;
-    QXLOG(kLogTrace, "Entry");
-    QXLOG(kLogTrace, "picp->dataLen 0x%x ", req->dataLen);
     uint32_t capacity = req->dataLen;
+    uint32_t rval = readPage(req, action, capacity);
+    // A failed read leaves the record describing the caller's buffer, so that reusing the record
+    // never copies a page's length into a smaller buffer.
+    if (rval != QX_SUCCESS) req->dataLen = capacity;
+    return rval;
+}
+
+namespace {
+uint32_t readPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action, uint32_t capacity) {
+    QXLog(kLogTrace, "%s: Entry", "GetConfigPage");
+    QXLog(kLogTrace, "%s: picp->dataLen 0x%x ", "GetConfigPage", req->dataLen);
     uint16_t* cached = cacheEntry(req->request);
     if (cached == nullptr || *cached == 0 || isLogPage0(req->request)) {
         uint32_t rval = GetConfigPageSize(req);
         if (rval != QX_SUCCESS) return rval;
         if (cached != nullptr && req->dataLen <= 0xFFFF) *cached = static_cast<uint16_t>(req->dataLen);
-        QXLOG(kLogTrace, "2. picp->dataLen 0x%x ", req->dataLen);
+        QXLog(kLogTrace, "%s: 2. picp->dataLen 0x%x ", "GetConfigPage", req->dataLen);
     } else {
         req->dataLen = *cached;
         if (isExtended(req->request))
             wr16(req->request, 4, static_cast<uint16_t>(req->dataLen / 4));
         else
             req->request[21] = static_cast<uint8_t>(req->dataLen / 4);
-        QXLOG(kLogTrace, "3.  picp->dataLen 0x%x ", req->dataLen);
+        QXLog(kLogTrace, "%s: 3.  picp->dataLen 0x%x ", "GetConfigPage", req->dataLen);
     }
     if (action != kActionHeader && action != kActionReadCurrent && action != kActionDefault &&
         action != kActionReadDefault && action != kActionReadNvram) {
-        QXLOG(kLogError, "Invalid Action requested (0x%x) ", action);
+        QXLog(kLogError, "%s: Invalid Action requested (0x%x) ", "GetConfigPage", action);
         return QX_ERR_INVALID_PARAMETER;
     }
     Buffer frame(zeroed(kConfigFrameSize));
     Buffer data(zeroed(req->dataLen));
     Buffer reply(zeroed(kReplySize));
     if (!frame || !data || !reply) {
-        QXLOG(kLogError, "[mpiIoctl.pDataRead] Memory alloc failed");
+        QXLog(kLogError, "%s: [mpiIoctl.pDataRead] Memory alloc failed", "GetConfigPage");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
     std::memcpy(frame.get(), req->request, kConfigFrameSize);
@@ -138,34 +151,35 @@ uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     uint32_t rval =
         send(req->ctrlId, frame.get(), kConfigFrameSize, reply.get(), kReplySize, data.get(), req->dataLen, nullptr, 0);
     if (rval != QX_SUCCESS) {
-        QXLOG(kLogError, "SendMpiIoctl failed with rval = 0x%x and errno = 0x%x", rval, 0u);
+        QXLog(kLogError, "%s: SendMpiIoctl failed with rval = 0x%x and errno = 0x%x", "GetConfigPage", rval, 0u);
         return rval;
     }
     uint32_t masked = maskedStatus(reply.get());
-    QXLOG(kLogTrace, "maskedIOCStatus = 0x%x", masked);
+    QXLog(kLogTrace, "%s: maskedIOCStatus = 0x%x", "GetConfigPage", masked);
     if (masked != 0) {
         uint32_t logInfo = rd32(reply.get(), 16) & 0xFFFFF;
         rval = (masked == 0x20 && logInfo == 0xF0001) ? 0xF0001 : (QX_IOC_STATUS_BASE | masked);
-        QXLOG(kLogError,
-              "Failed to get configuration page: pageType 0x%x, pageNumber 0x%x, dataLen 0x%x, rval 0x%x",
-              req->request[23], req->request[22], req->dataLen, rval);
+        QXLog(kLogError,
+              "%s: Failed to get configuration page: pageType 0x%x, pageNumber 0x%x, dataLen 0x%x, rval 0x%x",
+              "GetConfigPage", req->request[23], req->request[22], req->dataLen, rval);
         return rval;
     }
     if (capacity < req->dataLen) {
         uint8_t* larger = static_cast<uint8_t*>(std::realloc(req->pData, req->dataLen));
         if (larger == nullptr) {
             req->dataLen = capacity;
-            QXLOG(kLogError, "[tmp] Memory alloc failed");
+            QXLog(kLogError, "%s: [tmp] Memory alloc failed", "GetConfigPage");
             return QX_ERR_MEMORY_ALLOC_FAILED;
         }
         req->pData = larger;
     }
     std::memcpy(req->pData, data.get(), req->dataLen);
-    QXLOG(kLogInfo,
-          "Successfully obtained configuration page: pageType 0x%x, pageNumber 0x%x, dataLen 0x%x, rval 0x%x",
-          req->request[23], req->request[22], req->dataLen, rval);
+    QXLog(kLogInfo,
+          "%s: Successfully obtained configuration page: pageType 0x%x, pageNumber 0x%x, dataLen 0x%x, rval 0x%x",
+          "GetConfigPage", req->request[23], req->request[22], req->dataLen, rval);
     return QX_SUCCESS;
 }
+}  // namespace
 
 uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     QXLOG(kLogTrace, "Enter");
@@ -184,8 +198,7 @@ uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
         send(req->ctrlId, frame.get(), kConfigFrameSize, reply.get(), kReplySize, nullptr, 0, data.get(), req->dataLen);
     if (rval == QX_SUCCESS && maskedStatus(reply.get()) != 0) rval = QX_IOC_STATUS_BASE | maskedStatus(reply.get());
     if (rval != QX_SUCCESS)
-        QXLOG(kLogError,
-              "Failed to write configuration page: pageType 0x%x, pageNumber 0x%x, dataLen 0x%x, rval 0x%x",
+        QXLOG(kLogError, "Failed to write configuration page: pageType 0x%x, pageNumber 0x%x, dataLen 0x%x, rval 0x%x",
               req->request[23], req->request[22], req->dataLen, rval);
     QXLOG(kLogTrace, "Exit: rval 0x%x", rval);
     return rval;
@@ -258,10 +271,11 @@ uint32_t GetAdapterInfoCommon(uint32_t ctrlId, uint8_t* record) {
     uint32_t rval = DriverPassThru(ctrlId, kReqAdapterInfo, record, 80, nullptr);
     if (rval == QX_SUCCESS) {
         uint32_t type = rd32(record, 0);
-        QXLOG(kLogInfo, "%s", type == 0   ? "Adapter Type is SCSI."
-                              : type == 1 ? "Adapter Type is SCSI OVER FC."
-                              : type == 7 ? "Adapter Type is SAS3."
-                                          : "Unknown Adapter Type.");
+        QXLOG(kLogInfo, "%s",
+              type == 0   ? "Adapter Type is SCSI."
+              : type == 1 ? "Adapter Type is SCSI OVER FC."
+              : type == 7 ? "Adapter Type is SAS3."
+                          : "Unknown Adapter Type.");
         QXLOG(kLogInfo, "PCI Device HW ID -0x%x", rd32(record, 8));
         QXLOG(kLogInfo, "Driver Version - %.36s", reinterpret_cast<const char*>(record + 36));
         QXLOG(kLogInfo, "[Bus:Device:Function] [0x%x:0x%x:0x%x]", rd32(record, 72) >> 8, record[72] & 0x1F,

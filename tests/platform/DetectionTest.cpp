@@ -38,9 +38,12 @@ TEST(Detection, DiscoversCreatesAndDropsAFamilyThatFindsNothing) {
 
     ControllerMgmt* mgmt = ControllerMgmt::getInstance();
     registerControllerMgmts();
-    ASSERT_EQ(1, getControllerMgmtCount());
+    // The RAID family's sub-manager, then the IT family's.
+    ASSERT_EQ(2, getControllerMgmtCount());
     ArrayList<ControllerId*>* ids = mgmt->discoverControllers();
     ASSERT_NE(nullptr, ids);
+    // The IT family found no adapter: dropped at once.
+    EXPECT_EQ(1, getControllerMgmtCount());
     ASSERT_EQ(2, ids->getCount());
     EXPECT_EQ(10u, static_cast<QxCtrlId*>(ids->get(0))->getLibCtrlId());
     EXPECT_EQ(20u, static_cast<QxCtrlId*>(ids->get(1))->getLibCtrlId());
