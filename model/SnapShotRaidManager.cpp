@@ -27,7 +27,27 @@ void appendAll(ArrayList<PhysicalDevice*>* to, ArrayList<PhysicalDevice*>* from)
 
 bool sameDrive(PhysicalDevice* a, PhysicalDevice* b) { return a && a == b; }
 
+// A configuration list of the snapshot; -1 without one.
+template <typename T>
+int32_t listOf(RmCfg* cfg, ArrayList<T*>* (RmCfg::*get)() const, ArrayList<T*>** out) {
+    if (!cfg) return -1;
+    *out = (cfg->*get)();
+    return 0;
+}
+
+typedef int32_t (RmData::*DriveListRead)(ArrayList<PhysicalDevice*>**);
+
 }  // namespace
+
+// The cached drive list while the model holds a snapshot; the source's answer otherwise.
+int32_t SnapShotRaidManager::cachedOr(RmCfg* cfg, ArrayList<PhysicalDevice*>* cached, DriveListRead read,
+                                      ArrayList<PhysicalDevice*>** out) {
+    if (!cfg) return (getSource()->*read)(out);
+    *out = cached;
+    return 0;
+}
+
+namespace {}  // namespace
 
 SnapShotRaidManager::~SnapShotRaidManager() { dropSnapshot(); }
 
@@ -121,40 +141,22 @@ int32_t SnapShotRaidManager::getDiskGroupList(ArrayList<DiskGroup*>** out) {
     return 0;
 }
 
-int32_t SnapShotRaidManager::getVdList(ArrayList<VirtualDisk*>** out) {
-    if (!rmCfg) return -1;
-    *out = rmCfg->getVdList();
-    return 0;
-}
+int32_t SnapShotRaidManager::getVdList(ArrayList<VirtualDisk*>** out) { return listOf(rmCfg, &RmCfg::getVdList, out); }
 
-int32_t SnapShotRaidManager::getArrayList(ArrayList<Array*>** out) {
-    if (!rmCfg) return -1;
-    *out = rmCfg->getArrayList();
-    return 0;
-}
+int32_t SnapShotRaidManager::getArrayList(ArrayList<Array*>** out) { return listOf(rmCfg, &RmCfg::getArrayList, out); }
 
-int32_t SnapShotRaidManager::getSpareList(ArrayList<Spare*>** out) {
-    if (!rmCfg) return -1;
-    *out = rmCfg->getSpareList();
-    return 0;
-}
+int32_t SnapShotRaidManager::getSpareList(ArrayList<Spare*>** out) { return listOf(rmCfg, &RmCfg::getSpareList, out); }
 
 int32_t SnapShotRaidManager::getPdList(ArrayList<PhysicalDevice*>** out) {
-    if (!rmCfg) return getSource()->getPdList(out);
-    *out = allPds;
-    return 0;
+    return cachedOr(rmCfg, allPds, &RmData::getPdList, out);
 }
 
 int32_t SnapShotRaidManager::getUncfgPdList(ArrayList<PhysicalDevice*>** out) {
-    if (!rmCfg) return getSource()->getUncfgPdList(out);
-    *out = uncfgPds;
-    return 0;
+    return cachedOr(rmCfg, uncfgPds, &RmData::getUncfgPdList, out);
 }
 
 int32_t SnapShotRaidManager::getSystemPdList(ArrayList<PhysicalDevice*>** out) {
-    if (!rmCfg) return getSource()->getSystemPdList(out);
-    *out = systemPds;
-    return 0;
+    return cachedOr(rmCfg, systemPds, &RmData::getSystemPdList, out);
 }
 
 PhysicalDevice* SnapShotRaidManager::getPd(EnclSlotId* address) {
@@ -390,14 +392,16 @@ int32_t SnapShotRaidManager::isNewVdOnFreeSpaceAllowed(DiskGroup* group, uint8_t
     return getSource()->isNewVdOnFreeSpaceAllowed(group, out);
 }
 
-int32_t SnapShotRaidManager::isPdValidForDedicatedHsp(PhysicalDevice* pd, Array* array, uint8_t* out) {
+int32_t SnapShotRaidManager::fitsAsSpare(PhysicalDevice* pd, Array* array, bool mustBeConfigurable, uint8_t* out) {
     *out = 0;
     uint8_t redundant = 0, configurable = 0;
     int32_t status = array->isRedundant(&redundant);
     if (status != 0) return status;
     if (!redundant) return 0;
-    if ((status = pd->isConfigurable(&configurable)) != 0) return status;
-    if (configurable != 1) return 0;
+    if (mustBeConfigurable) {
+        if ((status = pd->isConfigurable(&configurable)) != 0) return status;
+        if (configurable != 1) return 0;
+    }
     ArrayList<PhysicalDevice*>* members = nullptr;
     if ((status = array->getPdList(&members)) != 0) return status;
     if (isPdCompatibleWithPdList(pd, members) != 1) return 0;
@@ -408,22 +412,15 @@ int32_t SnapShotRaidManager::isPdValidForDedicatedHsp(PhysicalDevice* pd, Array*
     return 0;
 }
 
+int32_t SnapShotRaidManager::isPdValidForDedicatedHsp(PhysicalDevice* pd, Array* array, uint8_t* out) {
+    return fitsAsSpare(pd, array, true, out);
+}
+
 int32_t SnapShotRaidManager::isSpareValidForArray(Spare* spare, Array* array, uint8_t* out) {
     *out = 0;
     PhysicalDevice* pd = nullptr;
     int32_t status = spare->getPd(&pd);
-    if (status != 0) return status;
-    uint8_t redundant = 0;
-    if ((status = array->isRedundant(&redundant)) != 0) return status;
-    if (!redundant) return 0;
-    ArrayList<PhysicalDevice*>* members = nullptr;
-    if ((status = array->getPdList(&members)) != 0) return status;
-    if (isPdCompatibleWithPdList(pd, members) != 1) return 0;
-    uint64_t size = 0, arraySize = 0;
-    if ((status = pd->getCoercedSize(&size)) != 0) return status;
-    if ((status = array->getSize(&arraySize)) != 0) return status;
-    *out = size >= arraySize ? 1 : 0;
-    return 0;
+    return status != 0 ? status : fitsAsSpare(pd, array, false, out);
 }
 
 int32_t SnapShotRaidManager::canPdReplacePd(PhysicalDevice* first, PhysicalDevice* second, uint8_t* out) {

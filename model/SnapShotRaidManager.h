@@ -109,7 +109,11 @@ public:
 
 private:
     void dropSnapshot();
+    int32_t cachedOr(RmCfg* cfg, ArrayList<PhysicalDevice*>* cached,
+                     int32_t (RmData::*read)(ArrayList<PhysicalDevice*>**), ArrayList<PhysicalDevice*>** out);
     int32_t readVdLimit(uint8_t* out);
+    // A redundant array, a compatible drive at least as large as the array.
+    int32_t fitsAsSpare(PhysicalDevice* pd, Array* array, bool mustBeConfigurable, uint8_t* out);
     int32_t compareFreeExtents(Array* first, Array* second);
     int32_t checkGroupAgainstSpans(DiskGroup* group, SpanPdLists* spans);
 
