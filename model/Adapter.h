@@ -16,48 +16,13 @@ public:
     Adapter(AdapterData* data, Controller* controller) : RaidElement(data, controller), data(data) {}
     static RaidElement* create(RaidElementData* data, Controller* controller);
 
-    int32_t beginCtlrPropUpdate() { return data->beginCtlrPropUpdate(); }
-    int32_t endCtlrPropUpdate() { return data->endCtlrPropUpdate(); }
-    int32_t endCtlrPropExtUpdate() { return data->endCtlrPropExtUpdate(); }
-    int32_t setBootVd(VirtualDisk* vd) { return data->setBootVd(vd); }
-    int32_t setBootVd(PhysicalDevice* pd) { return data->setBootVd(pd); }
-    int32_t unsetBootVd() { return data->unsetBootVd(); }
-    int32_t beginBIOSDataUpdate() { return data->beginBIOSDataUpdate(); }
-    int32_t endBIOSDataUpdate() { return data->endBIOSDataUpdate(); }
-    int32_t isAllowHDDSSDMix(uint8_t* out) { return data->isAllowHDDSSDMix(out); }
-    int32_t isAllowSSDMixInLd(uint8_t* out) { return data->isAllowSSDMixInLd(out); }
-    int32_t isAllowMixInLd(uint8_t* out) { return data->isAllowMixInLd(out); }
-    int32_t isSRL03Supported(uint8_t* out) { return data->isSRL03Supported(out); }
-    int32_t isSlicingSupportedWithSpanning(uint8_t* out) { return data->isSlicingSupportedWithSpanning(out); }
-    int32_t getDefaultWrPolicy(uint8_t* out) { return data->getDefaultWrPolicy(out); }
-    int32_t getDefaultRdPolicy(uint8_t* out) { return data->getDefaultRdPolicy(out); }
-    int32_t getDefaultCachePolicy(uint8_t* out) { return data->getDefaultCachePolicy(out); }
-    int32_t getDefaultWriteCacheBadBBU(uint8_t* out) { return data->getDefaultWriteCacheBadBBU(out); }
-    int32_t getDefaultStrpSz(uint8_t* out) { return data->getDefaultStrpSz(out); }
-    int32_t getMinStrpSz(uint8_t* out) { return data->getMinStrpSz(out); }
-    int32_t getMaxStrpSz(uint8_t* out) { return data->getMaxStrpSz(out); }
-    int32_t getDefaultDiskCachePolicy(uint8_t* out) { return data->getDefaultDiskCachePolicy(out); }
-    int32_t getSupportedRaidLevels(ArrayList<uint8_t>** out) { return data->getSupportedRaidLevels(out); }
-    int32_t isMultiSpanRaidLevel(uint8_t level) { return data->isMultiSpanRaidLevel(level); }
-    int32_t getMinPdPerSpan(uint8_t* out, uint8_t level) { return data->getMinPdPerSpan(out, level); }
-    int32_t getMaxPdPerSpan(uint8_t* out, uint8_t level) { return data->getMaxPdPerSpan(out, level); }
-    int32_t getMinSpanCount(uint8_t* out, uint8_t level) { return data->getMinSpanCount(out, level); }
-    int32_t getMaxSpanCount(uint8_t* out, uint8_t level) { return data->getMaxSpanCount(out, level); }
-    int32_t getValidStrpSzLst(ArrayList<uint8_t>** out) { return data->getValidStrpSzLst(out); }
-    int32_t getValidWrPolicyLst(ArrayList<uint8_t>** out) { return data->getValidWrPolicyLst(out); }
-    int32_t getValidRdPolicyLst(ArrayList<uint8_t>** out) { return data->getValidRdPolicyLst(out); }
-    int32_t getValidCachePolicy(ArrayList<uint8_t>** out) { return data->getValidCachePolicy(out); }
-    int32_t getMaxAllowedVd(uint8_t* out) { return data->getMaxAllowedVd(out); }
-    int32_t getOem(uint32_t* out) { return data->getOem(out); }
-    int32_t isNewFrnCfgAPISupported(uint8_t* out) { return data->isNewFrnCfgAPISupported(out); }
-    int32_t beginMuxModeUpdate() { return data->beginMuxModeUpdate(); }
-    int32_t endMuxModeUpdate() { return data->endMuxModeUpdate(); }
-    int32_t getMaxLdPerArray(uint8_t* out) { return data->getMaxLdPerArray(out); }
-    int32_t getControllerInfo(uint8_t* buffer) { return data->getControllerInfo(buffer); }
-    int32_t getMaxConfigurableSSCSize(uint16_t* out) { return data->getMaxConfigurableSSCSize(out); }
-    int32_t getCurrentSSCSize(uint16_t* out) { return data->getCurrentSSCSize(out); }
-    int32_t isEnhancedRaid1Esupported(uint8_t* out) { return data->isEnhancedRaid1Esupported(out); }
-    int32_t isCtrlSelkoVastaRaid(uint8_t* out) { return data->isCtrlSelkoVastaRaid(out); }
+    // One forwarder per data operation, same name, arguments and result.
+#define RAV_ADAPTER_OP(result, name, params, args) \
+    result name params { return data->name args; }
+#define RAV_ADAPTER_DATA_OP(result, name, params, args)
+#include "model/AdapterDataOps.def"
+#undef RAV_ADAPTER_DATA_OP
+#undef RAV_ADAPTER_OP
 
     // The boot VD's element from the model's VD list; out untouched when none matches.
     int32_t getBootVd(VirtualDisk** out);

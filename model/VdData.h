@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "frontend/model/ArrayList.h"
@@ -9,12 +10,15 @@
 
 class Span;
 namespace json {
+class Array;
 class Object;
-}
+}  // namespace json
 
 // Statuses: 0 success, -1 a failure found without a firmware command, else the command's
-// status; values through out-parameters. isVdSSCD and isVolumeEPD return their answer; the
-// legends return their text. The property setters stage until endUpdate.
+// status; values through out-parameters. The questions and flags without arguments return
+// their answer, the legends their text. The property setters stage until endUpdate, which
+// writes only when something changed. The span list is the data object's own: it owns the
+// spans handed to addSpan.
 class VdData : public RaidElementData {
 public:
     enum : uint32_t { kProgressSize = 36 };
@@ -22,38 +26,7 @@ public:
     VdData(Controller* controller, RaidElementId* id) : RaidElementData(controller, id) {}
     ~VdData() override {}
 
-    // Reports and legends: the members are added to the given object.
-    virtual int32_t VdInfo(json::Object& info) = 0;
-    virtual int32_t getVdInfo(json::Object& info) = 0;
-    virtual std::string getVdLegend(uint32_t variant) = 0;
-    virtual std::string getJbodEpdLegend(uint8_t epd) = 0;
-
-    // Properties, progress, sizes (blocks) and spans.
-    virtual int32_t getDiskCachePolicy(uint8_t* out) = 0;
-    virtual int32_t getPrl(uint8_t* out) = 0;
-    virtual int32_t getSrl(uint8_t* out) = 0;
-    virtual int32_t getNumDrivesPerSpan(uint8_t* out) = 0;
-    virtual int32_t getSpanDepth(uint8_t* out) = 0;
-    virtual int32_t getState(uint8_t* out) = 0;
-    // Fills a 36-byte progress record.
-    virtual int32_t getVdProgress(uint8_t* record) = 0;
-    virtual int32_t getDataSizeInBlocks(uint64_t* out) = 0;
-    // The VD's own span list, owned by the data object.
-    virtual int32_t getSpanList(ArrayList<Span*>** out) = 0;
-    virtual int32_t getStartBlock(uint64_t* out) = 0;
-    virtual int32_t getEncryptionType(uint8_t* out) = 0;
-
-    // The staged-update pair of the property setters.
-    virtual int32_t beginUpdate() = 0;
-    virtual int32_t endUpdate() = 0;
-
-    // Takes the span into the VD's span list; the data object owns it from then on.
-    virtual int32_t addSpan(Span* span) = 0;
-    virtual int32_t markHasFrnCfgDrive() = 0;
-
-    virtual int32_t getPowerPolicy(uint8_t* out) = 0;
-    virtual int32_t isVdSSCD() = 0;
-    virtual int32_t getDsblPIInfo(uint8_t* out) = 0;
-    virtual int32_t getCurrentAccessPolicy(uint8_t* out) = 0;
-    virtual int32_t isVolumeEPD() = 0;
+#define RAV_VD_OP(result, name, params, args) virtual result name params = 0;
+#include "model/VdDataOps.def"
+#undef RAV_VD_OP
 };

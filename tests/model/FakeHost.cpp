@@ -1,6 +1,8 @@
 // Fakes of the model's data interfaces over a small described configuration.
 #include "model/FakeHost.h"
 
+#include "model/DataStubs.h"
+
 #include <cstring>
 
 #include "model/Adapter.h"
@@ -28,9 +30,9 @@ int32_t give(T* out, V value, int32_t status = 0) {
     return 0;
 }
 
-class FakePdData : public PdData {
+class FakePdData : public PdDataStub {
 public:
-    FakePdData(Controller* c, const DriveSpec& s) : PdData(c, new PdIdFake), s(s) {}
+    FakePdData(Controller* c, const DriveSpec& s) : PdDataStub(c, new PdIdFake), s(s) {}
     int32_t PdInfo(json::Object& info) override {
         if (s.infoStatus != 0) return s.infoStatus;
         info["EID:Slt"] =
@@ -84,9 +86,9 @@ private:
     SpanSpec s;
 };
 
-class FakeVdData : public VdData {
+class FakeVdData : public VdDataStub {
 public:
-    FakeVdData(Controller* c, const VdSpec& s) : VdData(c, new VdIdFake(s.target)), s(s) {}
+    FakeVdData(Controller* c, const VdSpec& s) : VdDataStub(c, new VdIdFake(s.target)), s(s) {}
     ~FakeVdData() override {
         for (uint16_t i = 0; i < spans.getCount(); ++i) delete spans.get(i);
     }
@@ -170,9 +172,9 @@ public:
     explicit FakeDgData(Controller* c) : DgData(c, nullptr) {}
 };
 
-class FakeAdapterData : public AdapterData {
+class FakeAdapterData : public AdapterDataStub {
 public:
-    FakeAdapterData(Controller* c, const AdapterSpec& s) : AdapterData(c, nullptr), s(s) {}
+    FakeAdapterData(Controller* c, const AdapterSpec& s) : AdapterDataStub(c, nullptr), s(s) {}
     int32_t beginCtlrPropUpdate() override { return 0; }
     int32_t endCtlrPropUpdate() override { return 0; }
     int32_t endCtlrPropExtUpdate() override { return 0; }
