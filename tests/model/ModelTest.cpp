@@ -336,3 +336,70 @@ TEST(SpareText, GlobalAndDedicatedDescriptions) {
 }
 
 }  // namespace
+
+namespace {
+
+class VdLinks : public ::testing::Test {
+protected:
+    void TearDown() override { fake::resetModels(); }
+    VirtualDisk* firstVd(HostSpec& spec) {
+        fake::installHost(&ctl.controller, &spec, nullptr);
+        RaidManager* m = RaidManager::getInstance(&ctl.controller);
+        EXPECT_EQ(0, m->refresh());
+        ArrayList<VirtualDisk*>* vds = nullptr;
+        EXPECT_EQ(0, m->getVdList(&vds));
+        return vds->get(0);
+    }
+    fake::TestController ctl;
+};
+
+TEST_F(VdLinks, ForeignConfigurationOnAPresentDriveOnly) {
+    struct Case {
+        const char* name;
+        bool foreignDrive, driveMissing, arrayMissing, noSpans;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false, false, 0},       {"foreign drive", true, false, false, false, 1},
+        {"missing drive", true, true, false, false, 0}, {"missing array", true, false, true, false, 0},
+        {"no spans", true, false, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostSpec spec = fake::raid5Host(1500, 2000);
+        spec.drives[1].foreignCfg = c.foreignDrive;
+        spec.drives[1].missing = c.driveMissing;
+        spec.arrays[0].missing = c.arrayMissing;
+        if (c.noSpans) spec.vds[0].spans.clear();
+        uint8_t flag = 9;
+        EXPECT_EQ(0, firstVd(spec)->hasDriveWithFrnCfg(&flag));
+        EXPECT_EQ(c.expected, flag);
+        fake::resetModels();
+    }
+}
+
+TEST_F(VdLinks, DedicatedSparesOncePerDrive) {
+    HostSpec spec = fake::raid5Host(1500, 4000);
+    fake::ArraySpec second = spec.arrays[0];
+    second.drives = {};
+    spec.arrays.push_back(second);
+    spec.vds[0].depth = 2;
+    spec.vds[0].spans.push_back(fake::SpanSpec{1, 0, 1500});
+    VirtualDisk* plain = firstVd(spec);
+    ArrayList<Spare*>* spares = reinterpret_cast<ArrayList<Spare*>*>(1);
+    EXPECT_EQ(0, plain->getDedicatedSpares(&spares));
+    EXPECT_EQ(nullptr, spares);
+    fake::resetModels();
+
+    fake::DriveSpec d = spec.drives[0];
+    d.id = 9;
+    d.state = 2;
+    spec.drives.push_back(d);
+    spec.spares = {fake::SpareSpec{9, {0, 1}, 0, 0}};
+    VirtualDisk* vd = firstVd(spec);
+    ASSERT_EQ(0, vd->getDedicatedSpares(&spares));
+    ASSERT_NE(nullptr, spares);
+    EXPECT_EQ(1, spares->getCount());
+}
+
+}  // namespace
