@@ -13,7 +13,8 @@ class VirtualDisk;
 
 // Owns its four lists, every drive group, array and VD in them, every spare of the
 // configuration (the global ones of its spare list and the dedicated ones of its arrays,
-// each once) and the configuration block. Drives belong to the data source.
+// each once) and the configuration block. Drives belong to the data source; deleting a
+// snapshot unlinks them, so a snapshot must go before the source's next initialize.
 class RmCfg {
 public:
     RmCfg() {}

@@ -237,7 +237,8 @@ int32_t UnCfgdVdOnFreshPd::isSpanLayoutValid(uint8_t* out) {
 int32_t UnCfgdVdOnFreshPd::getAvailableSize(uint64_t* out) {
     uint8_t valid = 0;
     int32_t status = isSpanLayoutValid(&valid);
-    if (status != 0 || !valid) return status != 0 ? status : -1;
+    // A layout that is not valid (yet) produces no size; the check's status is the answer.
+    if (status != 0 || !valid) return status;
     uint8_t srl03 = 0;
     Adapter* own = adapter();
     if (!own || own->isSRL03Supported(&srl03) != 0) srl03 = 0;

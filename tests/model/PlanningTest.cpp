@@ -118,17 +118,23 @@ TEST_F(PlanningTest, FreshDrivesLayoutAndSizes) {
     ASSERT_EQ(0, request->getPdsPerSpan(&perSpan));
     EXPECT_EQ(4, perSpan) << "RAID 10 keeps drives per span even";
 
-    request->setRaidLevel(5);
-    request->setPdsPerSpan(3);
     SpanPdLists spans(1);
     ArrayList<PhysicalDevice*> span(4);
+    *request->getSpanPdLists() = &spans;
+    request->setPdsPerSpan(1);
+    EXPECT_EQ(-1, request->getPdsPerSpan(&perSpan)) << "one drive per span rounds down to none";
+    uint64_t available = 0;
+    EXPECT_EQ(0, request->getAvailableSize(&available)) << "no drives per span yet: no size, no failure";
+    EXPECT_EQ(0u, available);
+
+    request->setRaidLevel(5);
+    request->setPdsPerSpan(3);
     for (uint16_t id = 0; id < 3; ++id) span.add(m->getPd(id));
     spans.add(&span);
     *request->getSpanPdLists() = &spans;
     uint8_t valid = 0;
     ASSERT_EQ(0, request->isSpanLayoutValid(&valid));
     EXPECT_EQ(1, valid);
-    uint64_t available = 0;
     ASSERT_EQ(0, request->getAvailableSize(&available));
     EXPECT_EQ(1792u, available);  // 1000 aligned to 128 blocks = 896, x 2 data drives
     request->setSize(available);
