@@ -248,3 +248,77 @@ TEST_F(RulesTest, DiskGroupOfSpans) {
 }
 
 }  // namespace
+
+namespace {
+
+class SpanGroups : public ::testing::Test {
+protected:
+    void TearDown() override { fake::resetModels(); }
+    // Two RAID 5 arrays of three drives (0-2 and 3-5) in one group, one VD over both.
+    static HostSpec twoArrays(uint64_t vdData) {
+        HostSpec host = fake::raid5Host(1500, vdData);
+        for (uint16_t i = 3; i < 6; ++i) {
+            DriveSpec d = host.drives[0];
+            d.id = i;
+            d.slot = static_cast<uint8_t>(i);
+            host.drives.push_back(d);
+        }
+        fake::ArraySpec second = host.arrays[0];
+        second.drives = {3, 4, 5};
+        host.arrays.push_back(second);
+        host.vds[0].depth = 2;
+        host.vds[0].spans.push_back(fake::SpanSpec{1, 0, 1500});
+        host.groups = {{0, 1}};
+        return host;
+    }
+    int32_t groupOf(HostSpec& spec, std::vector<std::vector<uint16_t>> ids, DiskGroup** out) {
+        fake::installHost(&ctl.controller, &spec, nullptr);
+        RaidManager* m = RaidManager::getInstance(&ctl.controller);
+        EXPECT_EQ(0, m->refresh());
+        SpanPdLists lists(4);
+        std::vector<std::unique_ptr<ArrayList<PhysicalDevice*>>> owned;
+        for (auto& span : ids) {
+            owned.emplace_back(new ArrayList<PhysicalDevice*>(4));
+            for (uint16_t id : span) owned.back()->add(m->getPd(id));
+            lists.add(owned.back().get());
+        }
+        return m->getDiskGroupOfSpans(&lists, out, 0);
+    }
+    fake::TestController ctl;
+};
+
+TEST_F(SpanGroups, TwoArraysWithMatchingFreeSpaceGiveTheirGroup) {
+    HostSpec spec = twoArrays(4000);  // 1,000 blocks used, 500 free on each array
+    DiskGroup* group = nullptr;
+    EXPECT_EQ(0, groupOf(spec, {{0, 1, 2}, {3, 4, 5}}, &group));
+    EXPECT_NE(nullptr, group);
+}
+
+TEST_F(SpanGroups, TwoFullArraysHaveNoComparableFreeSpace) {
+    HostSpec spec = twoArrays(6000);  // each array filled
+    DiskGroup* group = nullptr;
+    EXPECT_EQ(11, groupOf(spec, {{0, 1, 2}, {3, 4, 5}}, &group));
+    fake::resetModels();
+    uint8_t answer = 9;
+    fake::installHost(&ctl.controller, &spec, nullptr);
+    RaidManager* m = RaidManager::getInstance(&ctl.controller);
+    ASSERT_EQ(0, m->refresh());
+    ArrayList<DiskGroup*>* groups = nullptr;
+    ASSERT_EQ(0, m->getDiskGroupList(&groups));
+    EXPECT_EQ(13, m->isNewVdOnFreeSpaceAllowed(groups->get(0), &answer));
+}
+
+TEST_F(SpanGroups, ADegradedArrayAcceptsSpansWithoutItsMissingDrive) {
+    HostSpec spec = twoArrays(4000);
+    spec.drives[2].id = 0xFFFF;  // a missing member
+    spec.arrays[0].drives = {0, 1, 0xFFFF};
+    spec.vds[0].state = 2;  // not optimal
+    DiskGroup* group = nullptr;
+    EXPECT_EQ(0, groupOf(spec, {{0, 1}, {3, 4}}, &group));
+    EXPECT_NE(nullptr, group);
+    fake::resetModels();
+    spec.vds[0].state = 3;
+    EXPECT_EQ(5, groupOf(spec, {{0, 1}, {3, 4}}, &group)) << "an optimal VD does not relax the match";
+}
+
+}  // namespace
