@@ -1,5 +1,5 @@
 #!/bin/bash
-# Builds the test configuration (AddressSanitizer and UBSan) and runs every test.
+# Builds the test configuration (AddressSanitizer with leak detection, UBSan) and runs every test.
 set -e
 RAV_ROOT=$(cd "$(dirname "$0")" && pwd)
 . "$RAV_ROOT/scripts_common.sh"
@@ -9,6 +9,6 @@ rav_need_packages "${RAV_PACKAGES[@]}" googletest python3 clang-format
   { echo "format check failed: run clang-format -i on the files above" >&2; exit 1; }
 rav_build "$RAV_ROOT/build/test" -DCMAKE_BUILD_TYPE=Debug -DRAV_SANITIZE=ON -DRAV_TESTS=ON
 cd "$RAV_ROOT/build/test"
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest -j"$(nproc)" --output-on-failure --timeout 300

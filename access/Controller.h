@@ -6,7 +6,7 @@
 
 #include "access/ControllerDetectMethodList.h"
 #include "access/ControllerTypeList.h"
-#include "frontend/model/ArrayList.h"
+#include "base/ArrayList.h"
 
 class ControllerId;
 class DataProvider;

@@ -1,7 +1,7 @@
 // Owner of every detect registry; deletes them at exit.
 #pragma once
 
-#include "frontend/model/ArrayList.h"
+#include "base/ArrayList.h"
 
 class ControllerDetectMethodList;
 

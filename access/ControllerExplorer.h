@@ -1,7 +1,7 @@
 // Lists the controller ids one family of access libraries holds.
 #pragma once
 
-#include "frontend/model/ArrayList.h"
+#include "base/ArrayList.h"
 
 class ControllerId;
 class CtVendorDeviceId;

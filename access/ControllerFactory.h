@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "dispatch/CBFunctor.h"
+#include "base/CBFunctor.h"
 
 class Controller;
 class ControllerId;

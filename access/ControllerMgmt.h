@@ -1,7 +1,7 @@
 // Controller detection: the top-level manager, base of the per-family sub-managers.
 #pragma once
 
-#include "frontend/model/ArrayList.h"
+#include "base/ArrayList.h"
 
 class Controller;
 class ControllerId;

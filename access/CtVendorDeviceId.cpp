@@ -2,7 +2,7 @@
 #include "access/CtVendorDeviceId.h"
 
 #include "access/ControllerMgmt.h"
-#include "frontend/model/ArrayList.h"
+#include "base/ArrayList.h"
 
 namespace {
 ArrayList<CtVendorDeviceId*>* vendorDeviceList = nullptr;

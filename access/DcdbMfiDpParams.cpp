@@ -9,16 +9,12 @@
 DcdbMfiDpParams::DcdbMfiDpParams(uint8_t frameCommand, uint8_t targetId, uint8_t lun, uint8_t cdbLength,
                                  const uint8_t* cdbBytes, uint32_t dataLength, void* dataBuffer, uint8_t direction,
                                  uint8_t senseLength, void* senseBuffer, uint16_t libShort, uint32_t libWord)
-    : MfiDpParams(dataBuffer, frameCommand),
+    : MfiDpParams(dataBuffer, frameCommand, dataLength, flagsWithDirection(true, direction), libShort, libWord),
       targetId(targetId),
       lun(lun),
       cdbLength(cdbLength > MFI_DCDB_MAX_CDB ? MFI_DCDB_MAX_CDB : cdbLength),
-      dataLength(dataLength),
       senseLength(senseLength),
-      senseBuffer(senseBuffer),
-      libShort(libShort),
-      libWord(libWord),
-      flags(flagsWithDirection(true, direction)) {
+      senseBuffer(senseBuffer) {
     std::memset(cdb, 0, sizeof(cdb));
     if (cdbBytes != nullptr) std::memcpy(cdb, cdbBytes, this->cdbLength);
     buildFrame();

@@ -13,10 +13,6 @@ public:
 
     uint8_t getKind() const override { return kDcdb; }
     void buildFrame() override;
-    uint32_t getDataLength() const override { return dataLength; }
-    uint16_t getFrameFlags() const override { return flags; }
-    uint32_t getLibWord() const override { return libWord; }
-    uint16_t getLibShort() const override { return libShort; }
 
     uint8_t getTargetId() const { return targetId; }
     uint8_t getLun() const { return lun; }
@@ -28,10 +24,6 @@ private:
     uint8_t lun;
     uint8_t cdbLength;
     uint8_t cdb[16];
-    uint32_t dataLength;
     uint8_t senseLength;
     void* senseBuffer;
-    uint16_t libShort;
-    uint32_t libWord;
-    uint16_t flags;
 };

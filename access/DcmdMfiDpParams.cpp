@@ -10,12 +10,7 @@ DcmdMfiDpParams::DcmdMfiDpParams(uint32_t opcode, uint32_t w0, uint32_t w1, uint
 
 DcmdMfiDpParams::DcmdMfiDpParams(uint32_t opcode, const DcmdMbox& mbox, void* dataBuffer, uint32_t callerSize,
                                  uint16_t extraShort, uint32_t extraWord)
-    : MfiDpParams(dataBuffer, MFI_CMD_DCMD),
-      opcode(opcode),
-      mbox(mbox),
-      callerSize(callerSize),
-      extraShort(extraShort),
-      extraWord(extraWord) {
+    : MfiDpParams(dataBuffer, MFI_CMD_DCMD, 0, 0, extraShort, extraWord), DcmdFrameFields(opcode, mbox, callerSize) {
     setBufferSize(callerSize);
     // Virtual calls here reach this class's versions, also for the subclass.
     forceMailboxFlag();

@@ -1,10 +1,11 @@
 // Parameter object of a firmware DCMD; length, direction and forced mailbox byte come from the opcode tables.
 #pragma once
 
+#include "access/DcmdFrameFields.h"
 #include "access/DcmdMbox.h"
 #include "access/MfiDpParams.h"
 
-class DcmdMfiDpParams : public MfiDpParams {
+class DcmdMfiDpParams : public MfiDpParams, public DcmdFrameFields {
 public:
     // callerSize 0: the opcode's own length. A non-zero callerSize is also taken as the
     // size of the buffer.
@@ -18,21 +19,5 @@ public:
     void buildFrame() override;
     uint32_t getDataLength() const override;
     uint16_t getFrameFlags() const override;
-    uint32_t getLibWord() const override { return extraWord; }
-    uint16_t getLibShort() const override { return extraShort; }
     virtual void forceMailboxFlag();
-
-    uint32_t getOpcode() const { return opcode; }
-    uint32_t getMboxWord0() const { return mbox.w[0]; }
-    uint32_t getMboxWord1() const { return mbox.w[1]; }
-    uint32_t getMboxWord2() const { return mbox.w[2]; }
-    const DcmdMbox& getMbox() const { return mbox; }
-    uint32_t getCallerSize() const { return callerSize; }
-
-protected:
-    uint32_t opcode;
-    DcmdMbox mbox;
-    uint32_t callerSize;
-    uint16_t extraShort;
-    uint32_t extraWord;
 };

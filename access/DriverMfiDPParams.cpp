@@ -6,7 +6,8 @@
 
 DriverMfiDPParams::DriverMfiDPParams(uint32_t opcode, uint32_t w0, uint32_t w1, uint32_t w2, void* dataBuffer,
                                      uint32_t callerSize, uint16_t, uint32_t)
-    : MfiDpParams(dataBuffer, MFI_CMD_DCMD), opcode(opcode), mbox(w0, w1, w2), callerSize(callerSize) {
+    : MfiDpParams(dataBuffer, MFI_CMD_DCMD, 0, 0, 180, opcode & 0xFFFF0000u),
+      DcmdFrameFields(opcode, DcmdMbox(w0, w1, w2), callerSize) {
     setBufferSize(callerSize);
     buildFrame();
 }

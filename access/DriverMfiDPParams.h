@@ -1,10 +1,11 @@
 // Parameter object of a driver command (opcodes 0xF0xxxxxx).
 #pragma once
 
+#include "access/DcmdFrameFields.h"
 #include "access/DcmdMbox.h"
 #include "access/MfiDpParams.h"
 
-class DriverMfiDPParams : public MfiDpParams {
+class DriverMfiDPParams : public MfiDpParams, public DcmdFrameFields {
 public:
     // callerSize 0: the opcode's own length. A non-zero callerSize is also taken as the
     // size of the buffer.
@@ -16,16 +17,4 @@ public:
     void buildFrame() override;
     uint32_t getDataLength() const override;
     uint16_t getFrameFlags() const override;
-    uint32_t getLibWord() const override { return opcode & 0xFFFF0000u; }
-    uint16_t getLibShort() const override { return 180; }
-
-    uint32_t getOpcode() const { return opcode; }
-    uint32_t getMboxWord0() const { return mbox.w[0]; }
-    uint32_t getMboxWord1() const { return mbox.w[1]; }
-    uint32_t getMboxWord2() const { return mbox.w[2]; }
-
-private:
-    uint32_t opcode;
-    DcmdMbox mbox;
-    uint32_t callerSize;
 };

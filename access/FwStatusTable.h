@@ -8,8 +8,8 @@ struct FwStatusRow {
     const char* text;
 };
 
-extern const FwStatusRow fwStatusTable[];
-extern const FwStatusRow oemFwStatusTable[];
+extern const FwStatusRow* const fwStatusTable;
+extern const FwStatusRow* const oemFwStatusTable;
 
 // Byte sizes; divide by sizeof(FwStatusRow) for the row count.
 uint32_t getFwStatusTableSize();

@@ -4,30 +4,18 @@
 #include "access/QenSasHwrController.h"
 
 namespace {
-ControllerDetectMethodList* registry = nullptr;
 const uint32_t kMakerVendor = 0x1E81;
 const uint32_t kMakerDevices[] = {0x00A0, 0x00A1};
 }  // namespace
 
 ITSasHwrController::ITSasHwrController(ControllerId* id)
-    : Controller(id), QxItController(id), SasController(id), HwrController(id) {
+    : Controller(id), ControllerClass(id), SasController(id), HwrController(id) {
     typeList.add(kTypeCode);
 }
 
 ITSasHwrController::~ITSasHwrController() {}
 
 uint16_t ITSasHwrController::matchTypeList(ControllerTypeList& list) { return matchOwnTypeList(typeList, list); }
-
-Controller* ITSasHwrController::create(ControllerId* id) { return new ITSasHwrController(id); }
-
-void ITSasHwrController::addDetectMethod(const DetectMethod& method) {
-    ControllerDetectMethodList::addTo(registry, method);
-}
-
-uint16_t ITSasHwrController::detect(CddpData* data) {
-    if (registry != nullptr && registry->getCount() > 0) return registry->detect(data);
-    return kTypeCode;
-}
 
 ArrayList<CtVendorDeviceId*>* ITSasHwrController::getVendorDeviceIds() {
     ArrayList<CtVendorDeviceId*>* list = new ArrayList<CtVendorDeviceId*>(2);

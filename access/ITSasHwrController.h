@@ -6,7 +6,9 @@
 #include "access/QxItController.h"
 #include "access/SasController.h"
 
-class ITSasHwrController : public QxItController, public SasController, public HwrController {
+class ITSasHwrController : public ControllerClass<ITSasHwrController, QxItController>,
+                           public SasController,
+                           public HwrController {
 public:
     explicit ITSasHwrController(ControllerId* id);
     ~ITSasHwrController() override;
@@ -16,8 +18,5 @@ public:
     std::string getVendorName() override { return "QEN"; }
     uint16_t matchTypeList(ControllerTypeList& list) override;
 
-    static Controller* create(ControllerId* id);
-    static void addDetectMethod(const DetectMethod& method);
-    static uint16_t detect(CddpData* data);
     static ArrayList<CtVendorDeviceId*>* getVendorDeviceIds();
 };

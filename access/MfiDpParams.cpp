@@ -4,8 +4,17 @@
 #include "access/frameAddress.h"
 #include "firmware/MfiFrameLayout.h"
 
-MfiDpParams::MfiDpParams(void* dataBuffer, uint8_t frameCommand)
-    : DpParams(dataBuffer), frameCommand(frameCommand), bufferSize(0) {}
+MfiDpParams::MfiDpParams(void* dataBuffer, uint8_t frameCommand) : MfiDpParams(dataBuffer, frameCommand, 0, 0, 0, 0) {}
+
+MfiDpParams::MfiDpParams(void* dataBuffer, uint8_t frameCommand, uint32_t dataLength, uint16_t flags, uint16_t libShort,
+                         uint32_t libWord)
+    : DpParams(dataBuffer),
+      dataLength(dataLength),
+      flags(flags),
+      libShort(libShort),
+      libWord(libWord),
+      frameCommand(frameCommand),
+      bufferSize(0) {}
 
 MfiDpParams::~MfiDpParams() {}
 

@@ -7,17 +7,20 @@
 class MfiDpParams : public DpParams {
 public:
     MfiDpParams(void* dataBuffer, uint8_t frameCommand);
+    // Length, flags and library words as given; kinds that compute them override the getters.
+    MfiDpParams(void* dataBuffer, uint8_t frameCommand, uint32_t dataLength, uint16_t flags, uint16_t libShort,
+                uint32_t libWord);
     ~MfiDpParams() override;
     MfiDpParams(const MfiDpParams&) = delete;
     MfiDpParams& operator=(const MfiDpParams&) = delete;
 
     virtual uint8_t getFrameCommand() const { return frameCommand; }
     virtual void buildFrame() = 0;
-    virtual uint32_t getDataLength() const = 0;
+    virtual uint32_t getDataLength() const { return dataLength; }
     // Bit 0, and the direction in bits 3-4.
-    virtual uint16_t getFrameFlags() const = 0;
-    virtual uint32_t getLibWord() const = 0;
-    virtual uint16_t getLibShort() const = 0;
+    virtual uint16_t getFrameFlags() const { return flags; }
+    virtual uint32_t getLibWord() const { return libWord; }
+    virtual uint16_t getLibShort() const { return libShort; }
 
     MfiFrame& getFrame() { return frame; }
     const MfiFrame& getFrame() const { return frame; }
@@ -31,6 +34,11 @@ public:
 protected:
     // The frame of a DCMD or driver command (command 5): length from slot 5, flags from slot 6.
     void buildDcmdFrame(uint32_t opcode, const uint32_t mbox[3], uint8_t sgeCount);
+
+    uint32_t dataLength;
+    uint16_t flags;
+    uint16_t libShort;
+    uint32_t libWord;
 
 private:
     uint8_t frameCommand;

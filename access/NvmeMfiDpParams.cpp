@@ -8,17 +8,13 @@ NvmeMfiDpParams::NvmeMfiDpParams(uint8_t frameCommand, uint8_t deviceId, uint8_t
                                  const uint8_t* commandBuffer, uint32_t dataLength, void* dataBuffer, uint8_t direction,
                                  uint16_t nvmeParam, uint8_t value1, uint32_t value2, uint16_t libShort,
                                  uint32_t libWord)
-    : MfiDpParams(dataBuffer, frameCommand),
+    : MfiDpParams(dataBuffer, frameCommand, dataLength, flagsWithDirection(false, direction), libShort, libWord),
       deviceId(deviceId),
       commandSize(commandSize),
       commandBuffer(commandBuffer),
-      dataLength(dataLength),
       nvmeParam(nvmeParam),
       value1(value1),
-      value2(value2),
-      libShort(libShort),
-      libWord(libWord),
-      flags(flagsWithDirection(false, direction)) {
+      value2(value2) {
     buildFrame();
 }
 

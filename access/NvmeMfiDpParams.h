@@ -13,10 +13,6 @@ public:
 
     uint8_t getKind() const override { return kNvme; }
     void buildFrame() override;
-    uint32_t getDataLength() const override { return dataLength; }
-    uint16_t getFrameFlags() const override { return flags; }
-    uint32_t getLibWord() const override { return libWord; }
-    uint16_t getLibShort() const override { return libShort; }
 
     uint8_t getDeviceId() const { return deviceId; }
     const uint8_t* getCommandBuffer() const { return commandBuffer; }
@@ -26,11 +22,7 @@ private:
     uint8_t deviceId;
     uint8_t commandSize;
     const uint8_t* commandBuffer;
-    uint32_t dataLength;
     uint16_t nvmeParam;
     uint8_t value1;
     uint32_t value2;
-    uint16_t libShort;
-    uint32_t libWord;
-    uint16_t flags;
 };

@@ -2,7 +2,6 @@
 #include "access/QenSasHwrController.h"
 
 namespace {
-ControllerDetectMethodList* registry = nullptr;
 
 // Supported PCI ids: one OEM partner's row, then the controller maker's.
 const uint32_t kPartnerVendor = 0x1D49;
@@ -13,7 +12,7 @@ const uint32_t kMakerDevices[] = {0x0010, 0x0011, 0x0012, 0x0014, 0x0015, 0x0016
 }  // namespace
 
 QenSasHwrController::QenSasHwrController(ControllerId* id)
-    : Controller(id), QenController(id), SasController(id), HwrController(id) {
+    : Controller(id), ControllerClass(id), SasController(id), HwrController(id) {
     typeList.add(kTypeCode);
 }
 
@@ -29,17 +28,6 @@ uint16_t matchOwnTypeList(const ControllerTypeList& own, const ControllerTypeLis
 }
 
 uint16_t QenSasHwrController::matchTypeList(ControllerTypeList& list) { return matchOwnTypeList(typeList, list); }
-
-Controller* QenSasHwrController::create(ControllerId* id) { return new QenSasHwrController(id); }
-
-void QenSasHwrController::addDetectMethod(const DetectMethod& method) {
-    ControllerDetectMethodList::addTo(registry, method);
-}
-
-uint16_t QenSasHwrController::detect(CddpData* data) {
-    if (registry != nullptr && registry->getCount() > 0) return registry->detect(data);
-    return kTypeCode;
-}
 
 ArrayList<CtVendorDeviceId*>* QenSasHwrController::getVendorDeviceIds() {
     ArrayList<CtVendorDeviceId*>* list = new ArrayList<CtVendorDeviceId*>(15);

@@ -6,7 +6,9 @@
 #include "access/QenController.h"
 #include "access/SasController.h"
 
-class QenSasHwrController : public QenController, public SasController, public HwrController {
+class QenSasHwrController : public ControllerClass<QenSasHwrController, QenController>,
+                            public SasController,
+                            public HwrController {
 public:
     enum : uint16_t { kTypeCode = 7 };
 
@@ -19,9 +21,6 @@ public:
     // The last own type code that the given list holds; 255 when none.
     uint16_t matchTypeList(ControllerTypeList& list) override;
 
-    static Controller* create(ControllerId* id);
-    static void addDetectMethod(const DetectMethod& method);
-    static uint16_t detect(CddpData* data);
     static ArrayList<CtVendorDeviceId*>* getVendorDeviceIds();
 };
 

@@ -59,6 +59,13 @@ uint32_t callerCapacity(const MfiDpParams* params, uint32_t length) {
 
 uint8_t* allocBlock(uint64_t size) { return size > kMaxBlock ? nullptr : static_cast<uint8_t*>(calloc(1, size)); }
 
+// Copies a write's outgoing data into the packet block; false when the caller gave no data.
+bool putOutgoing(uint8_t* destination, const void* source, uint32_t count) {
+    if (source == nullptr) return false;
+    std::memcpy(destination, source, count);
+    return true;
+}
+
 uint32_t readU32(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, sizeof(v));
@@ -180,30 +187,23 @@ int32_t QuarrixDp::processDcmd(DpParams* params) {
     return finish(errors, status);
 }
 
-int32_t QuarrixDp::processDcdb(DpParams* params) {
+int32_t QuarrixDp::sendFrameOf(DpParams* params) {
     MfiDpParams* p = dynamic_cast<MfiDpParams*>(params);
     return finish(errors, p == nullptr ? -1 : Send_MfiFrame(p));
 }
+
+int32_t QuarrixDp::processDcdb(DpParams* params) { return sendFrameOf(params); }
 
 int32_t QuarrixDp::processDriverCommand(DpParams* params) {
     DriverMfiDPParams* p = dynamic_cast<DriverMfiDPParams*>(params);
     return finish(errors, p == nullptr ? -1 : sendDriverCommand(p));
 }
 
-int32_t QuarrixDp::processStp(DpParams* params) {
-    MfiDpParams* p = dynamic_cast<MfiDpParams*>(params);
-    return finish(errors, p == nullptr ? -1 : Send_MfiFrame(p));
-}
+int32_t QuarrixDp::processStp(DpParams* params) { return sendFrameOf(params); }
 
-int32_t QuarrixDp::processSmp(DpParams* params) {
-    MfiDpParams* p = dynamic_cast<MfiDpParams*>(params);
-    return finish(errors, p == nullptr ? -1 : Send_MfiFrame(p));
-}
+int32_t QuarrixDp::processSmp(DpParams* params) { return sendFrameOf(params); }
 
-int32_t QuarrixDp::processNvme(DpParams* params) {
-    MfiDpParams* p = dynamic_cast<MfiDpParams*>(params);
-    return finish(errors, p == nullptr ? -1 : Send_MfiFrame(p));
-}
+int32_t QuarrixDp::processNvme(DpParams* params) { return sendFrameOf(params); }
 
 int32_t QuarrixDp::sendDriverCommand(DriverMfiDPParams* params) {
     if (entry == nullptr || params == nullptr) return QX_STATUS_NO_LIBRARY;
@@ -268,12 +268,10 @@ int32_t QuarrixDp::Send_MfiFrame(MfiDpParams* params) {
             uint32_t cdbLength = minOf(h->cdbLength, MFI_DCDB_MAX_CDB);
             std::memcpy(h->cdb, frame.getFrame() + MFI_SCSI_OFF_CDB, cdbLength);
             h->dataLength = length;
-            if ((direction & QX_DIR_TO_DEVICE) && length != 0) {
-                if (data == nullptr) {
-                    free(block);
-                    return QX_STATUS_NO_LIBRARY;
-                }
-                std::memcpy(block + sizeof(QX_SCSI_PASSTHRU_S), data, callerCapacity(params, length));
+            if ((direction & QX_DIR_TO_DEVICE) && length != 0 &&
+                !putOutgoing(block + sizeof(QX_SCSI_PASSTHRU_S), data, callerCapacity(params, length))) {
+                free(block);
+                return QX_STATUS_NO_LIBRARY;
             }
             putDeviceId(packet, h->devId);
             packet.cmd = QX_SCSI_PASSTHRU;
@@ -293,12 +291,10 @@ int32_t QuarrixDp::Send_MfiFrame(MfiDpParams* params) {
             h->physicalPort = smp->isPortValid() ? smp->getPhysicalPort() : 0xFF;
             h->responseLength = response;
             h->requestLength = request;
-            if ((direction & QX_DIR_TO_DEVICE) && length != 0) {
-                if (smp->getRequestBuffer() == nullptr) {
-                    free(block);
-                    return QX_STATUS_NO_LIBRARY;
-                }
-                std::memcpy(block + sizeof(QX_SMP_PASSTHRU_S) + response, smp->getRequestBuffer(), request);
+            if ((direction & QX_DIR_TO_DEVICE) && length != 0 &&
+                !putOutgoing(block + sizeof(QX_SMP_PASSTHRU_S) + response, smp->getRequestBuffer(), request)) {
+                free(block);
+                return QX_STATUS_NO_LIBRARY;
             }
             packet.cmd = QX_SMP_PASSTHRU;
             packet.dataSize = response + request + sizeof(QX_SMP_PASSTHRU_S) + QX_SMP_SPARE;
@@ -318,12 +314,10 @@ int32_t QuarrixDp::Send_MfiFrame(MfiDpParams* params) {
             std::memcpy(h->fis, frame.getFrame() + MFI_STP_OFF_FIS, MFI_STP_MAX_FIS);
             h->responseLength = stpResponse;
             h->dataLength = length;
-            if ((flags & MFI_FLAGS_DIR_MASK) == MFI_FLAGS_WRITE && length != 0) {
-                if (data == nullptr) {
-                    free(block);
-                    return QX_STATUS_NO_LIBRARY;
-                }
-                std::memcpy(block + sizeof(QX_STP_PASSTHRU_S) + stpResponse, data, callerCapacity(params, length));
+            if ((flags & MFI_FLAGS_DIR_MASK) == MFI_FLAGS_WRITE && length != 0 &&
+                !putOutgoing(block + sizeof(QX_STP_PASSTHRU_S) + stpResponse, data, callerCapacity(params, length))) {
+                free(block);
+                return QX_STATUS_NO_LIBRARY;
             }
             packet.cmd = QX_STP_PASSTHRU;
             packet.dataSize = stpResponse + length + sizeof(QX_STP_PASSTHRU_S) + QX_STP_SPARE;
@@ -344,12 +338,10 @@ int32_t QuarrixDp::Send_MfiFrame(MfiDpParams* params) {
                 std::memcpy(h->command, nvme->getCommandBuffer() + MFI_NVME_CMD_HEADER, MFI_NVME_CMD_SIZE);
             h->nvmeParam = static_cast<uint16_t>(frame.getU32(MFI_NVME_OFF_PARAM));
             h->dataLength = length;
-            if ((direction & QX_DIR_TO_DEVICE) && length != 0) {
-                if (data == nullptr) {
-                    free(block);
-                    return QX_STATUS_NO_LIBRARY;
-                }
-                std::memcpy(block + sizeof(QX_NVME_PASSTHRU_S), data, callerCapacity(params, length));
+            if ((direction & QX_DIR_TO_DEVICE) && length != 0 &&
+                !putOutgoing(block + sizeof(QX_NVME_PASSTHRU_S), data, callerCapacity(params, length))) {
+                free(block);
+                return QX_STATUS_NO_LIBRARY;
             }
             putDeviceId(packet, h->devId);
             packet.cmd = QX_NVME_PASSTHRU;

@@ -38,6 +38,8 @@ public:
     bool hasEntryPoint() const { return entry != nullptr; }
 
 private:
+    // The frame of an MFI parameter object as it stands; -1 for any other object.
+    int32_t sendFrameOf(DpParams* params);
     void initLibrary();
 
     void* handle;

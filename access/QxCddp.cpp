@@ -2,6 +2,7 @@
 #include "access/QxCddp.h"
 
 #include <cstring>
+#include <memory>
 
 #include "access/CddpData.h"
 #include "access/QuarrixMfiDp.h"
@@ -28,8 +29,8 @@ CddpData* QxCddp::getDetectData(ControllerId* id) {
     if (id == nullptr) return nullptr;
     QuarrixMfiDp* provider = QuarrixMfiDp::getInstance();
     if (provider == nullptr) return nullptr;
-    VX_CTRL_INFO* info = new VX_CTRL_INFO();
-    int32_t status = sendToController(provider, QX_GET_CTRL_INFO, id, info, sizeof(*info));
+    std::unique_ptr<VX_CTRL_INFO> info(new VX_CTRL_INFO());
+    int32_t status = sendToController(provider, QX_GET_CTRL_INFO, id, info.get(), sizeof(*info));
     CddpData* data = nullptr;
     if (status == static_cast<int32_t>(QX_STATUS_INVALID_CONTROLLER)) {
         debugLog(1, "Invalid controller\n");
@@ -38,7 +39,6 @@ CddpData* QxCddp::getDetectData(ControllerId* id) {
     } else {
         data = new CddpData(info->pciDeviceId, info->pciSubDeviceId, info->pciVendorId, info->pciSubVendorId);
     }
-    delete info;
     return data;
 }
 

@@ -1,6 +1,8 @@
 // The RAID-family sub-manager.
 #include "access/QxControllerMgmt.h"
 
+#include <memory>
+
 #include "access/CddpData.h"
 #include "access/Controller.h"
 #include "access/ControllerFactory.h"
@@ -24,10 +26,9 @@ ArrayList<ControllerId*>* QxControllerMgmt::discoverControllers() {
 
 Controller* QxControllerMgmt::createController(ControllerId* id) {
     if (state != 0) return nullptr;
-    CddpData* data = QxCddp::getInstance()->getDetectData(id);
+    std::unique_ptr<CddpData> data(QxCddp::getInstance()->getDetectData(id));
     if (data == nullptr) return nullptr;
-    uint16_t code = detectControllerType(data);
-    delete data;
+    uint16_t code = detectControllerType(data.get());
     if (code == ControllerDetectMethodList::kNoClass) return nullptr;
     Controller* controller = ControllerFactory::getInstance()->create(code, id);
     if (controller == nullptr) return nullptr;

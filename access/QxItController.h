@@ -1,10 +1,10 @@
 // An IT or IR3 adapter: every adapter of the IT and IR3 libraries is one.
 #pragma once
 
-#include "access/ControllerDetectMethodList.h"
+#include "access/ControllerClass.h"
 #include "access/OemController.h"
 
-class QxItController : public OemController {
+class QxItController : public ControllerClass<QxItController, OemController> {
 public:
     enum : uint16_t { kTypeCode = 15 };
 
@@ -15,9 +15,4 @@ public:
     uint8_t getBaseIndex() override { return 0; }
     std::string getVendorName() override { return "QEN"; }
     uint16_t matchTypeList(ControllerTypeList&) override { return 0; }
-
-    static Controller* create(ControllerId* id);
-    static void addDetectMethod(const DetectMethod& method);
-    // The registry's answer, or 15 when no method is registered.
-    static uint16_t detect(CddpData* data);
 };

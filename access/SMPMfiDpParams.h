@@ -13,17 +13,13 @@ public:
 
     uint8_t getKind() const override { return kSmp; }
     void buildFrame() override;
-    // The response length.
-    uint32_t getDataLength() const override { return responseLength; }
-    uint16_t getFrameFlags() const override { return flags; }
-    uint32_t getLibWord() const override { return libWord; }
-    uint16_t getLibShort() const override { return 180; }
 
     uint64_t getSasAddress() const { return sasAddress; }
     void* getRequestBuffer() const { return getDataBuffer(); }
     void* getResponseBuffer() const { return responseBuffer; }
     uint32_t getRequestLength() const { return requestLength; }
-    uint32_t getResponseLength() const { return responseLength; }
+    // Also the data length.
+    uint32_t getResponseLength() const { return dataLength; }
     uint8_t getPhysicalPort() const { return physicalPort; }
     bool isPortValid() const { return (portValid & 1) != 0; }
 
@@ -31,11 +27,8 @@ private:
     uint64_t sasAddress;
     void* responseBuffer;
     uint32_t requestLength;
-    uint32_t responseLength;
     uint8_t values[3];
     uint16_t value4;
-    uint32_t libWord;
     uint8_t physicalPort;  // 7 bits
     uint8_t portValid;     // bit 0
-    uint16_t flags;
 };

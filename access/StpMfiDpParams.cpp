@@ -10,18 +10,14 @@ StpMfiDpParams::StpMfiDpParams(uint8_t frameCommand, uint8_t deviceId, uint8_t v
                                uint8_t fisLength, void* responseBuffer, uint32_t dataLength, void* dataBuffer,
                                uint8_t direction, uint32_t stpFlags, uint8_t value2, uint32_t value3, uint16_t libShort,
                                uint32_t libWord)
-    : MfiDpParams(dataBuffer, frameCommand),
+    : MfiDpParams(dataBuffer, frameCommand, dataLength, flagsWithDirection(true, direction), libShort, libWord),
       deviceId(deviceId),
       value1(value1),
       fisLength(fisLength > MFI_STP_MAX_FIS ? MFI_STP_MAX_FIS : fisLength),
       responseBuffer(responseBuffer),
-      dataLength(dataLength),
       stpFlags(stpFlags),
       value2(value2),
-      value3(value3),
-      libShort(libShort),
-      libWord(libWord),
-      flags(flagsWithDirection(true, direction)) {
+      value3(value3) {
     std::memset(fis, 0, sizeof(fis));
     if (fisBytes != nullptr) std::memcpy(fis, fisBytes, this->fisLength);
     buildFrame();

@@ -13,10 +13,6 @@ public:
 
     uint8_t getKind() const override { return kStp; }
     void buildFrame() override;
-    uint32_t getDataLength() const override { return dataLength; }
-    uint16_t getFrameFlags() const override { return flags; }
-    uint32_t getLibWord() const override { return libWord; }
-    uint16_t getLibShort() const override { return libShort; }
 
     uint8_t getDeviceId() const { return deviceId; }
     uint8_t getFisLength() const { return fisLength; }
@@ -29,11 +25,7 @@ private:
     uint8_t fis[20];
     uint8_t fisLength;
     void* responseBuffer;
-    uint32_t dataLength;
     uint32_t stpFlags;
     uint8_t value2;
     uint32_t value3;
-    uint16_t libShort;
-    uint32_t libWord;
-    uint16_t flags;
 };

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "command/CmdObject.h"
+#include "command/TokenIds.h"
 #include "dispatch/VersionInfo.h"
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/CmdObject.h"
 #include "output/ConsoleCatalogue.h"
 #include "output/CtMessage.h"
 #include "output/CtPrint.h"
@@ -26,10 +26,7 @@ AppVersionCp* AppVersionCp::createCp(uint16_t) { return new AppVersionCp(); }
 
 ArrayList<unsigned short>* AppVersionCp::getTokenIdList() {
     ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_APPVERSION);
-    list->add(TOKEN_HELP);
-    list->add(TOKEN_HELP_SHT);
-    list->add(TOKEN_Q_MARK);
+    for (uint16_t verb : kVersionHelpVerbs) list->add(verb);
     return list;
 }
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "base/ArrayList.h"
 #include "dispatch/CommandProcessor.h"
-#include "frontend/model/ArrayList.h"
 
 class AppVersionCp : public CommandProcessor {
 public:

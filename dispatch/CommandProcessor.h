@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "dispatch/CBFunctor.h"
+#include "base/CBFunctor.h"
 
 class CpController;
 class CmdObject;
@@ -18,3 +18,6 @@ public:
 // Creator of a processor class: given the wrapper's controller type code, a new
 // processor owned by the caller, or null when the class does not serve that type.
 typedef CBFunctor1wRet<uint16_t, CommandProcessor*> CpCreator;
+
+// What a processor's negative result is reported as.
+const int kNegativeResultCode = 255;

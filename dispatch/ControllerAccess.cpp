@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "access/Controller.h"
 #include "access/ControllerId.h"
@@ -22,7 +23,6 @@
 namespace cpaccess {
 
 namespace {
-const int kBusyStatus = 250;
 // Answered by a controller that is accepted despite the failed OEM query.
 const int kOemQueryTolerated = 251;
 const uint8_t kOemAlternativeWording = 3;
@@ -90,7 +90,7 @@ Acceptance accept(Controller* controller, bool* busy) {
     std::memset(&info, 0, sizeof(info));
     DcmdMfiDpParams params(VX_DCMD_CTRL_OEM_INFO_GET, 0, 0, 0, &info, 0);
     int status = controller->execute(params);
-    if (status == kBusyStatus) {
+    if (status == kControllerBusy) {
         if (busy != nullptr) *busy = true;
         return kAccepted;
     }
@@ -105,12 +105,12 @@ Acceptance accept(Controller* controller, bool* busy) {
 int checkRaidController(Controller* controller, uint8_t, char* text, size_t textSize) {
     if (text != nullptr && textSize > 0) text[0] = '\0';
     if (controller == nullptr) return 0;
-    VX_CTRL_INFO* info = new VX_CTRL_INFO;
-    std::memset(info, 0, sizeof(*info));
-    DcmdMfiDpParams params(VX_DCMD_CTRL_GET_INFO, 0, 0, 0, info, 0);
+    std::unique_ptr<VX_CTRL_INFO> info(new VX_CTRL_INFO);
+    std::memset(info.get(), 0, sizeof(*info));
+    DcmdMfiDpParams params(VX_DCMD_CTRL_GET_INFO, 0, 0, 0, info.get(), 0);
     int status = controller->execute(params);
-    delete info;
-    if (status != 0 && status != kBusyStatus && text != nullptr && textSize > 0) {
+    info.reset();
+    if (status != 0 && status != kControllerBusy && text != nullptr && textSize > 0) {
         const char* fw = status > 0 && status <= 254
                              ? firmwareStatusText(static_cast<unsigned>(status), isOemTerminology())
                              : nullptr;

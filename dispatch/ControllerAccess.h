@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frontend/model/ArrayList.h"
+#include "base/ArrayList.h"
 
 class Controller;
 class ControllerId;
@@ -33,7 +33,10 @@ enum Acceptance { kAccepted, kRejected, kNoProvider };
 // The OEM query and edition filter; sets *busy for a controller that answers busy.
 Acceptance accept(Controller* controller, bool* busy);
 
-// The controller check before dispatch: 0 passed, 250 busy, else the failure's status with
+// The controller check's result for a controller that answers busy.
+const int kControllerBusy = 250;
+
+// The controller check before dispatch: 0 passed, kControllerBusy busy, else the failure's status with
 // its text in text (at most textSize - 1 characters).
 int checkRaidController(Controller* controller, uint8_t cmdIndex, char* text, size_t textSize);
 RaidManager* raidManager(Controller* controller);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class Controller;
 class CmdObject;
@@ -17,7 +18,7 @@ public:
     virtual ~CpController();
 
     bool isDone();
-    CmdObject* getCommand() { return command; }
+    CmdObject* getCommand() { return command.get(); }
 
     CpController(const CpController&) = delete;
     CpController& operator=(const CpController&) = delete;
@@ -26,6 +27,6 @@ private:
     void reportCheckFailure(int status, const char* text);
 
     Controller* controller;
-    CmdObject* command;
-    CommandProcessor* processor;
+    std::unique_ptr<CmdObject> command;
+    std::unique_ptr<CommandProcessor> processor;
 };

@@ -4,7 +4,6 @@
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpControllerRegistration.h"
 #include "dispatch/QenSasHwrCpController.h"
-#include "dispatch/RegistryClasses.h"
 
 CpControllerFactory* CpControllerFactory::getInstance() {
     static CpControllerFactory instance;
@@ -29,20 +28,10 @@ CpController* CpControllerFactory::create(Controller* controller, CmdObject* com
 
 namespace {
 bool wrappersPending = true;
-
-template <typename T>
-void registerWrapperIfPresent(uint16_t typeCode) {
-    if constexpr (RegistryClassPresent<T>::value) {
-        CpControllerRegistration<T> registration(typeCode);
-    } else {
-        (void)typeCode;
-    }
-}
 }  // namespace
 
 void registerControllerWrappers() {
     if (!wrappersPending) return;
     wrappersPending = false;
     CpControllerRegistration<QenSasHwrCpController> raid(7);
-    registerWrapperIfPresent<ITCpController>(15);
 }

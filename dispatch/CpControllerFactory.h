@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "dispatch/CBFunctor.h"
+#include "base/CBFunctor.h"
 
 class Controller;
 class CmdObject;
@@ -32,5 +32,5 @@ private:
     CpControllerCreator slots[kSlotCount];
 };
 
-// Registers both wrapper classes, once per run.
+// Registers the RAID-family wrapper, once per run (the program binds the IT-family one).
 void registerControllerWrappers();

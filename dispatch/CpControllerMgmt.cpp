@@ -3,14 +3,15 @@
 
 #include <cstdio>
 
+#include "command/CmdObject.h"
+#include "command/TokenIds.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "dispatch/CpControllerFactory.h"
 #include "dispatch/DispatchOutput.h"
 #include "dispatch/ProcessorRegistrations.h"
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/CmdObject.h"
 #include "log/DebugLog.h"
+#include "output/CommandStatus.h"
 #include "output/CtMessage.h"
 #include "output/OutputSink.h"
 #include "output/json/Json.h"
@@ -19,15 +20,19 @@ uint8_t ctrlBusy = 0;
 
 namespace {
 
-const uint8_t kAllControllers = 252;
-const uint8_t kNoController = 255;
-const int kLastControllerNumber = 250;
-const int kBusy = 250;
 const char* const kBusyText = "At least one controller is busy, try after sometime";
+
+// The acceptance check; a controller that answers busy marks the run busy.
+cpaccess::Acceptance acceptMarkingBusy(Controller* controller) {
+    bool busy = false;
+    cpaccess::Acceptance a = cpaccess::accept(controller, &busy);
+    if (busy) ctrlBusy = 1;
+    return a;
+}
 
 // Verbs that run on a wrapper without a controller when none is found.
 bool isControllerFreeVerb(uint16_t verb, bool allControllers) {
-    if (verb == TOKEN_APPVERSION || verb == TOKEN_HELP || verb == TOKEN_HELP_SHT || verb == TOKEN_Q_MARK) return true;
+    if (isVersionHelpVerb(verb)) return true;
     return allControllers && verb == TOKEN_HELP_VWCLI;
 }
 
@@ -55,7 +60,7 @@ void CpControllerMgmt::loadControllerIds() {
     if (ids != nullptr) return;
     bool managerMissing = false;
     ids = cpaccess::discover(&managerMissing);
-    if (managerMissing) printDispatchMessage(0x30001);
+    if (managerMissing) printDispatchMessage(MSG_CTRL_MGMT_CREATE_FAILED);
 }
 
 Controller* CpControllerMgmt::findController(uint8_t index) {
@@ -72,7 +77,7 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
     uint8_t index = cmd->getCtrlIndex();
     uint16_t verb = cmd->getTokenId();
     bool newSyntax = cmd->isNewSyntax();
-    if (index == kNoController) return new CpController(nullptr, cmd);
+    if (index == ParsedObject::kNoController) return new CpController(nullptr, cmd);
 
     Controller* found = findController(index);
     if (found == nullptr) {
@@ -81,7 +86,7 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
             if (isControllerFreeVerb(verb, false)) return new CpController(nullptr, cmd);
             if (!newSyntax) {
                 std::fputs("ERROR:Could not detect controller.\n", stdout);
-                printDispatchMessage(0x30002);
+                printDispatchMessage(MSG_CTRL_ID_LIST_FAILED);
             }
             return nullptr;
         }
@@ -90,7 +95,7 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
         int next = -1;
         for (uint16_t i = ids->getCount(); i > 0; --i) {
             uint8_t n = cpaccess::idIndex(ids->get(i - 1));
-            if (n != kNoController) {
+            if (n != ParsedObject::kNoController) {
                 start = i;
                 next = n + 1;
                 break;
@@ -100,9 +105,7 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
         for (uint16_t i = start; i < ids->getCount() && found == nullptr; ++i) {
             Controller* c = cpaccess::createController(ids->get(i));
             if (c == nullptr) continue;
-            bool busy = false;
-            cpaccess::Acceptance a = cpaccess::accept(c, &busy);
-            if (busy) ctrlBusy = 1;
+            cpaccess::Acceptance a = acceptMarkingBusy(c);
             if (a == cpaccess::kNoProvider) {
                 cpaccess::deleteController(c);
                 return nullptr;
@@ -112,7 +115,7 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
                 continue;
             }
             int number = next < 0 ? cpaccess::firstIndex(c) : next;
-            if (number > kLastControllerNumber) {
+            if (number > ParsedObject::kLastController) {
                 // 252 and 255 mean "all" and "none": no controller may carry them.
                 cpaccess::deleteController(c);
                 break;
@@ -125,14 +128,14 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
         }
         if (found == nullptr) {
             if (isControllerFreeVerb(verb, false)) return new CpController(nullptr, cmd);
-            if (!newSyntax) printDispatchMessage(0x30003);
+            if (!newSyntax) printDispatchMessage(MSG_CTRL_NOT_PRESENT);
             return nullptr;
         }
     }
     CpControllerFactory* factory = CpControllerFactory::getInstance();
     if (factory == nullptr) return nullptr;
     CpController* wrapper = factory->create(found, cmd);
-    if (wrapper == nullptr) printDispatchMessage(0x30004);
+    if (wrapper == nullptr) printDispatchMessage(MSG_CP_CONTROLLER_CREATE_FAILED);
     return wrapper;
 }
 
@@ -152,9 +155,7 @@ ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject* cmd) {
                 cpaccess::deleteController(c);
                 continue;
             }
-            bool busy = false;
-            cpaccess::Acceptance a = cpaccess::accept(c, &busy);
-            if (busy) ctrlBusy = 1;
+            cpaccess::Acceptance a = acceptMarkingBusy(c);
             if (a == cpaccess::kAccepted) {
                 accepted->add(c);
             } else {
@@ -171,7 +172,7 @@ ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject* cmd) {
         int number = cpaccess::firstIndex(accepted->get(0));
         controllers = new ArrayList<Controller*>(accepted->getCount());
         for (uint16_t i = 0; i < accepted->getCount(); ++i, ++number) {
-            if (number > kLastControllerNumber) {
+            if (number > ParsedObject::kLastController) {
                 cpaccess::deleteController(accepted->get(i));
                 continue;
             }
@@ -200,14 +201,11 @@ ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject* cmd) {
 }
 
 void CpControllerMgmt::printStatus(int code, const char* text, uint8_t ctrlIndex) {
-    json::Object status;
-    if (ctrlIndex != kAllControllers) status["Controller"] = json::Integer(ctrlIndex);
-    status["Status"] = json::String(code != 0 ? "Failure" : "Success");
-    if (code != 0) status["ErrCd"] = json::Integer(code > 0 ? code : 1000 - code);
-    status["Description"] = json::String(text != nullptr && text[0] != '\0' ? text : "None");
-    json::Object answer;
-    answer["Command Status"] = status;
-    printAnswer(answer);
+    CommandStatus status;
+    if (ctrlIndex != ParsedObject::kAllControllers) status.controller(ctrlIndex);
+    status.result(code != 0);
+    if (code != 0) status.errorCode(code > 0 ? code : 1000 - code);
+    printAnswer(status.description(text).answer());
 }
 
 int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
@@ -233,7 +231,7 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
         CmdObject* ownCmd = nullptr;
         ArrayList<CpController*>* wrappers = nullptr;
 
-        if (index == kAllControllers) {
+        if (index == ParsedObject::kAllControllers) {
             ownCmd = cmd;
             wrappers = getAllControllers(cmd);
             if (wrappers == nullptr && !ctrlBusy) {
@@ -242,7 +240,7 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
                     wrappers->add(new CpController(nullptr, cmd));
                     ownCmd = nullptr;
                 } else if (newSyntax) {
-                    printDispatchStatus(-1, "No Controller found", kAllControllers);
+                    printDispatchStatus(-1, "No Controller found", ParsedObject::kAllControllers);
                     result = -1;
                     delete ownCmd;
                     continue;
@@ -265,7 +263,7 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
                     result = -1;
                     continue;
                 }
-                printDispatchMessage(0x30005);
+                printDispatchMessage(MSG_CP_CONTROLLER_GET_FAILED);
                 delete cmd;
                 result = -1;
                 break;
@@ -282,7 +280,7 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
             // One answer stands for every controller of the command.
             setControllerEntries(1);
             if (newSyntax)
-                printDispatchStatus(-1, kBusyText, kNoController);
+                printDispatchStatus(-1, kBusyText, ParsedObject::kNoController);
             else
                 printDispatchText(kBusyText);
             deleteWrappers(wrappers, 0);
@@ -293,7 +291,7 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
             return -1;
         }
 
-        uint8_t statusIndex = kNoController;
+        uint8_t statusIndex = ParsedObject::kNoController;
         int lastResult = 0;
         uint16_t count = wrappers->getCount();
         for (uint16_t wi = 0; wi < count; ++wi) {
@@ -310,15 +308,17 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
             int r = w->process();
             lastResult = r;
             uint8_t shownIndex = w->getCommand() != nullptr ? w->getCommand()->getCtrlIndex() : index;
-            if (r == kBusy || r == -1) {
-                const char* text = r == kBusy ? kBusyText : "Incomplete configuration data received";
+            if (r == cpaccess::kControllerBusy || r == -1) {
+                const char* text =
+                    r == cpaccess::kControllerBusy ? kBusyText : "Incomplete configuration data received";
                 delete w;
                 result = -1;
                 if (newSyntax) {
                     printDispatchStatus(-1, text, shownIndex);
                     continue;
                 }
-                printDispatchText(r == kBusy ? "At least one controller is busy, try after sometime " : text);
+                printDispatchText(
+                    r == cpaccess::kControllerBusy ? "At least one controller is busy, try after sometime " : text);
                 deleteWrappers(wrappers, wi + 1);
                 break;
             }
@@ -340,7 +340,7 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
         std::fputs("\n", stdout);
         if (lastResult == -9) {
             if (count > 1) statusIndex = 0;
-            if (statusIndex != kNoController) printStatus(-1, "Un-supported command", statusIndex);
+            if (statusIndex != ParsedObject::kNoController) printStatus(-1, "Un-supported command", statusIndex);
         }
         delete wrappers;
         delete ownCmd;

@@ -1,6 +1,7 @@
 // The flat status block of short error answers.
 #include "dispatch/CtError.h"
 
+#include "output/CommandStatus.h"
 #include "output/CtMessage.h"
 
 int CtError::lastError = 0;
@@ -12,7 +13,7 @@ CtError* CtError::getInstance() {
 
 int CtError::fillCommandStatus(int code, const std::string& text, const json::Object& objectInfo, json::Object& out) {
     out["Status Code"] = json::Integer(code);
-    out["Status"] = json::String(code != 0 ? "Failure" : "Success");
+    out["Status"] = json::String(commandStatusText(code != 0));
     out["Description"] = json::String(!text.empty() ? text : getCtErrorDescription(code));
     if (!objectInfo.empty()) out["Object Information"] = objectInfo;
     return 0;

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "frontend/CmdToolManager.h"
+#include "dispatch/CommandStatus.h"
 #include "output/CtMessage.h"
 #include "output/OutputSink.h"
 #include "output/json/Json.h"
@@ -33,10 +33,6 @@ void printDispatchMessage(uint32_t id) {
     std::fputs(message.getText().c_str(), stderr);
 }
 
-void printDispatchStatus(int code, const char* text, uint8_t ctrlIndex) {
-    CmdToolManager::getInstance()->printStatus(code, text, ctrlIndex);
-}
+void printDispatchStatus(int code, const char* text, uint8_t ctrlIndex) { printCommandStatus(code, text, ctrlIndex); }
 
 void printAnswer(const json::Object& answer) { outputObject(answer); }
-
-json::Writer* getCurrentWriter() { return writerForFormat(getGlobalOutputFormat()); }

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "command/CmdObject.h"
+#include "command/KeyValue.h"
+#include "command/KeyValueQuery.h"
+#include "command/TokenIds.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/OemTerminology.h"
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/CmdObject.h"
-#include "frontend/model/KeyValue.h"
-#include "frontend/model/KeyValueQuery.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/Array.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/ArrayList.h"
+#include "base/List.h"
 #include "dispatch/VWCliRootCp.h"
-#include "frontend/model/ArrayList.h"
-#include "frontend/model/List.h"
 
 class CpController;
 class DiskGroup;

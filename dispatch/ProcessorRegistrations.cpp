@@ -1,50 +1,14 @@
 // The registration procedures: each walks its family's rows in table order.
 #include "dispatch/ProcessorRegistrations.h"
 
-#include "dispatch/CpRegistration.h"
-#include "dispatch/CpSubRegistration.h"
-#include "dispatch/RegistryClasses.h"
-
 namespace {
 
-template <typename T, CpRegistry R>
-void registerRow() {
-    if constexpr (RegistryClassPresent<T>::value) {
-        if constexpr (R == CpRegistry::VERB) {
-            CpRegistration<T> registration;
-        } else {
-            CpSubRegistration<T> registration;
-        }
-    }
-}
-
-template <typename T>
-CpRowClass describe() {
-    CpRowClass d{false, CpCreator(), nullptr};
-    if constexpr (RegistryClassPresent<T>::value) {
-        d.present = true;
-        d.creator = bindFunction<CpCreator>(&T::createCp);
-        d.tokenIdList = [] { return static_cast<ArrayList<unsigned short>*>(T::getTokenIdList()); };
-    }
-    return d;
-}
-
-struct RowBinding {
-    void (*registerRow)();
-    CpRowClass (*describe)();
-};
-
-#define RAV_CP_ROW(family, cls, registry, ids, types) {&registerRow<cls, CpRegistry::registry>, &describe<cls>},
-const RowBinding kBindings[] = {
-#include "dispatch/ProcessorTable.def"
-};
-#undef RAV_CP_ROW
-
-static_assert(sizeof(kBindings) / sizeof(kBindings[0]) < 256, "row index is 8-bit in places");
+const CpRowBinding* g_bindings = nullptr;
+uint16_t g_bindingCount = 0;
 
 void registerFamily(CpFamily family) {
-    for (uint16_t i = 0; i < kProcessorRegistrationCount; ++i)
-        if (kProcessorRegistrations[i].family == family) kBindings[i].registerRow();
+    for (uint16_t i = 0; i < kProcessorRegistrationCount && i < g_bindingCount; ++i)
+        if (kProcessorRegistrations[i].family == family) g_bindings[i].registerRow();
 }
 
 bool appVersionPending = true;
@@ -52,6 +16,11 @@ bool itFamilyPending = true;
 bool raidFamilyPending = true;
 
 }  // namespace
+
+void setProcessorBindings(const CpRowBinding* rows, uint16_t count) {
+    g_bindings = rows;
+    g_bindingCount = rows != nullptr ? count : 0;
+}
 
 void registerAppVersionProcessor() {
     if (!appVersionPending) return;
@@ -72,6 +41,7 @@ void registerRaidFamilyProcessors() {
 }
 
 CpRowClass describeRowClass(uint16_t rowIndex) {
-    if (rowIndex >= kProcessorRegistrationCount) return CpRowClass{false, CpCreator(), nullptr};
-    return kBindings[rowIndex].describe();
+    if (rowIndex >= kProcessorRegistrationCount || rowIndex >= g_bindingCount)
+        return CpRowClass{false, CpCreator(), nullptr};
+    return g_bindings[rowIndex].describe();
 }

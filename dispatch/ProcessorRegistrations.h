@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
+#include "base/ArrayList.h"
 #include "dispatch/CommandProcessor.h"
 #include "dispatch/ProcessorTable.h"
-#include "frontend/model/ArrayList.h"
 
 // AppVersionCp's verbs; registered once (a second creator would never be asked).
 void registerAppVersionProcessor();
@@ -20,3 +20,11 @@ struct CpRowClass {
     ArrayList<unsigned short>* (*tokenIdList)();  // null when not present
 };
 CpRowClass describeRowClass(uint16_t rowIndex);
+
+// One row of the table bound to its class; the program supplies the bindings, one per row
+// in table order, before the first command (until then no row registers anything).
+struct CpRowBinding {
+    void (*registerRow)();
+    CpRowClass (*describe)();
+};
+void setProcessorBindings(const CpRowBinding* rows, uint16_t count);

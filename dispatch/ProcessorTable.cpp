@@ -1,7 +1,7 @@
 // The processor registrations as data.
 #include "dispatch/ProcessorTable.h"
 
-#include "frontend/lexer/TokenIds.h"
+#include "command/TokenIds.h"
 
 #define RAV_UNPAREN(...) __VA_ARGS__
 

@@ -3,7 +3,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "command/CmdObject.h"
+#include "command/TokenIds.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "dispatch/CpSubFactory.h"
@@ -11,15 +14,13 @@
 #include "dispatch/DispatchOutput.h"
 #include "dispatch/OemTerminology.h"
 #include "dispatch/VersionInfo.h"
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/CmdObject.h"
 #include "log/DebugLog.h"
+#include "output/CommandStatus.h"
 #include "output/CtPrint.h"
 #include "output/OutputFlags.h"
 #include "output/OutputSink.h"
 
 namespace {
-const int32_t kNoQueryObjectKind = 8;
 // printError's description holds at most this many characters.
 const size_t kErrorTextLimit = 99;
 }  // namespace
@@ -96,49 +97,45 @@ int VWCliRootCp::process(CpController* cpController, CmdObject* cmd) {
 
     startCommandContext();
     setCurrentController(cpController);
-    if (cmd != nullptr && cmd->isNewSyntax() && cmd->getObjectKind() == kNoQueryObjectKind) noControllerQuery = true;
+    if (cmd != nullptr && cmd->isNewSyntax() && cmd->getObjectKind() == CmdObject::kKindNoControllerQuery)
+        noControllerQuery = true;
     Controller* controller = cpController != nullptr ? cpController->getController() : nullptr;
     if (!noControllerQuery && controller != nullptr) {
         currentRaidManager = cpaccess::raidManager(controller);
         currentCpController = cpController;
     }
 
-    CommandProcessor* processor = registry->create(cpController, cmd);
+    std::unique_ptr<CommandProcessor> processor(registry->create(cpController, cmd));
     if (processor == nullptr) {
         debugLog(2, "VWCliRootCp::process Un-supported command");
         *errorText = "Un-supported command";
         handleOuput(-1, *errorText);
         // Reported as a failure of the run, not as success.
-        return 255;
+        return kNegativeResultCode;
     }
     int code = processor->process(cpController, cmd);
-    delete processor;
+    processor.reset();
     lastErrorCode = code;
     debugLog(2, "VWCliRootCp::process processed for subtokenID=%d errorCode=%d", cmd ? cmd->getSubTokenId() : 0, code);
     int r = handleOuput(code, *errorText);
-    return r < 0 ? 255 : r;
+    return r < 0 ? kNegativeResultCode : r;
 }
 
 namespace {
 
-json::Object statusHead() {
-    json::Object s;
+CommandStatus statusHead() {
     char os[256] = {0};
     cpaccess::osNameAndRelease(os, sizeof(os));
-    s["CLI Version"] = json::String(getCliVersionText());
-    s["Operating system"] = json::String(os);
-    if (!VWCliRootCp::noControllerQuery) s["Controller"] = json::Integer(VWCliRootCp::currentCtrlIndex);
+    CommandStatus s;
+    s.head(getCliVersionText(), os);
+    if (!VWCliRootCp::noControllerQuery) s.controller(VWCliRootCp::currentCtrlIndex);
     return s;
 }
 
 json::Object failureOnly(const char* description) {
-    json::Object s;
-    if (!VWCliRootCp::noControllerQuery) s["Controller"] = json::Integer(VWCliRootCp::currentCtrlIndex);
-    s["Status"] = json::String("Failure");
-    s["Description"] = json::String(description);
-    json::Object a;
-    a["Command Status"] = s;
-    return a;
+    CommandStatus s;
+    if (!VWCliRootCp::noControllerQuery) s.controller(VWCliRootCp::currentCtrlIndex);
+    return s.result(true).description(description).answer();
 }
 
 }  // namespace
@@ -148,37 +145,30 @@ int VWCliRootCp::handleOuput(int retCode, const std::string& text) {
     CtPrint::getInstance()->print("", 1);
     if (answerPrinted) return retCode;
 
-    json::Object s = statusHead();
+    CommandStatus s = statusHead();
     json::Object a;
     if (isDriveFull()) {
         setDriveFull(false);
         clearOutputFileFlag();
-        s["Status"] = json::String("Failure");
-        s["Description"] = json::String("Destination does not have enough space");
-        a["Command Status"] = s;
+        a = s.result(true).description("Destination does not have enough space").answer();
     } else if (isLogOpenFailed()) {
         setLogOpenFailed(false);
         clearOutputFileFlag();
-        s["Status"] = json::String("Failure");
-        s["Description"] = json::String("Could not generate log file");
-        a["Command Status"] = s;
+        a = s.result(true).description("Could not generate log file").answer();
     } else {
-        s["Status"] = json::String(retCode != 0 ? "Failure" : "Success");
+        s.result(retCode != 0);
         std::string description;
         if (!text.empty())
             description = text;
         else if (!operationName->empty())
             description = *operationName + (retCode != 0 ? " Failed." : " Succeeded.");
-        else
-            description = "None";
-        s["Description"] = json::String(description);
-        if (!detailedStatusRows->empty() && (retCode != 0 || showDetailedStatus))
-            s["Detailed Status"] = *detailedStatusRows;
-        a["Command Status"] = s;
+        s.description(description);
+        if (!detailedStatusRows->empty() && (retCode != 0 || showDetailedStatus)) s.detailedStatus(*detailedStatusRows);
+        a = s.answer();
         if (!responseObject->empty())
-            a["Response Data"] = *responseObject;
+            a[kResponseDataMember] = *responseObject;
         else if (!responseArray->empty())
-            a["Response Data"] = *responseArray;
+            a[kResponseDataMember] = *responseArray;
     }
     printJson(a);
 

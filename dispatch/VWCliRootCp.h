@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/ArrayList.h"
 #include "dispatch/CommandProcessor.h"
-#include "frontend/model/ArrayList.h"
 #include "output/json/Json.h"
 
 class RaidManager;

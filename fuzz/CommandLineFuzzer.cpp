@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/CmdToolManager.h"
-#include "frontend/RunFlags.h"
+#include "app/CmdToolManager.h"
+#include "app/RunFlags.h"
+#include "command/CmdObject.h"
 #include "frontend/grammar/GrammarActions.h"
 #include "frontend/lexer/Scanner.h"
-#include "frontend/model/CmdObject.h"
 #include "frontend/parser/ParseDriver.h"
 #include "output/OutputSink.h"
 
@@ -23,9 +23,7 @@ void parseOnce(const std::string& line, bool newSyntax) {
         for (uint16_t i = 0; i < tokens->getCount(); ++i) delete tokens->get(i);
         delete tokens;
     }
-    // Options live for the whole run in the program; here each input frees its own.
-    LinkedList<KeyValue*>* options = command.getKeyValueList();
-    for (auto it = options->begin(); it != options->end(); ++it) delete *it;
+    // The command frees the options its parse added.
 }
 
 }  // namespace

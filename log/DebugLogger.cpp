@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "log/Memory.h"
+#include "base/Memory.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "log/FileIO.h"
+#include "base/FileIO.h"
 
 class DebugLogger {
 public:

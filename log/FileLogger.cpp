@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "log/FileIO.h"
+#include "base/FileIO.h"
 #include "log/SolmiraLog.h"
 
 FileLogger::FileLogger(const std::string& name, uint8_t moduleId, uint8_t minimum)

@@ -23,11 +23,5 @@ FileLogger& ctDbgLogger();
 void cmdToolLog(const char* source, int line, uint8_t module, uint8_t level, uint16_t id, ...);
 __attribute__((format(printf, 5, 6))) void cmdToolLogFormat(const char* source, int line, uint8_t module, uint8_t level,
                                                             const char* format, ...);
-void cmdToolLogAndPrint(const char* source, int line, uint8_t module, uint8_t level, const char* text);
 void ctDbgLog(const char* source, int line, uint8_t module, uint8_t level, uint16_t id, ...);
 void setCmdToolLogFileName(const char* name);
-
-// Records id as the command status's last error and prints its error text.
-void legacyPrintError(uint16_t id, ...);
-void setLegacyLastError(int value);
-int getLegacyLastError();

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "frontend/model/ArrayList.h"
+#include "base/ArrayList.h"
 #include "model/RaidElementData.h"
 
 class PhysicalDevice;

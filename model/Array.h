@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "frontend/model/ArrayList.h"
+#include "base/ArrayList.h"
 #include "model/ArrayData.h"
 #include "model/ArraySpaceInfo.h"
 #include "model/RaidElement.h"

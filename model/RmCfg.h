@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "frontend/model/ArrayList.h"
+#include "base/ArrayList.h"
 
 class Array;
 class DiskGroup;

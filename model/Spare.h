@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/model/ArrayList.h"
+#include "base/ArrayList.h"
 #include "model/RaidElement.h"
 #include "model/SpareData.h"
 

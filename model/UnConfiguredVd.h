@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/model/ArrayList.h"
+#include "base/ArrayList.h"
 
 class Adapter;
 class Controller;

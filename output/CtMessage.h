@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "log/FileIO.h"
+#include "base/FileIO.h"
 #include "output/ConsoleCatalogue.h"
 
 class CtMessage {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "log/Memory.h"
+#include "base/Memory.h"
 #include "output/OutputFlags.h"
 
 namespace {

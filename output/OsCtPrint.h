@@ -1,7 +1,7 @@
 // The console printer over standard output and the file service.
 #pragma once
 
-#include "log/FileIO.h"
+#include "base/FileIO.h"
 #include "output/CtPrint.h"
 
 class OsCtPrint : public CtPrint {

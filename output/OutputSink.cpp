@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "log/FileIO.h"
+#include "base/FileIO.h"
 #include "output/Keyboard.h"
 #include "output/OutputFlags.h"
 #include "output/json/JWriter.h"

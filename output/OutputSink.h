@@ -12,9 +12,10 @@
 const int kOutputJson = 1;
 const int kOutputText = 2;
 
-// Defined by the front end: the run's output format.
+// The run's output format (kOutputText until the front end sets it).
+void setGlobalOutputFormat(int format);
 int getGlobalOutputFormat();
-// Defined by the command layer: the writer of the run's output format (writerForFormat).
+// The writer of the run's output format (writerForFormat).
 json::Writer* getCurrentWriter();
 
 // Start-up: clears the buffer, makes the writers and the shared containers, fills the slots.

@@ -1,14 +1,13 @@
 // The help command: banner, matching usage texts or the general help text, always as text.
 #include "commands/help/HelpCp.h"
 
+#include "command/CmdObject.h"
+#include "command/KeyValueQuery.h"
+#include "command/TokenIds.h"
 #include "commands/help/HelpFilter.h"
 #include "commands/help/HelpTable.h"
 #include "dispatch/CpSubFactory.h"
 #include "dispatch/VersionInfo.h"
-#include "frontend/CmdToolManager.h"
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/CmdObject.h"
-#include "frontend/model/KeyValueQuery.h"
 #include "log/DebugLog.h"
 #include "output/OutputSink.h"
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
+#include "base/ArrayList.h"
 #include "commands/help/HelpEntry.h"
 #include "dispatch/VWCliRootCp.h"
-#include "frontend/model/ArrayList.h"
 
 class HelpCp : public VWCliRootCp {
 public:

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "output/LinkedList.h"
+#include "base/LinkedList.h"
 
 // Keyword token ids under which a help row is found.
 class HelpTokenList : public LinkedList<int> {

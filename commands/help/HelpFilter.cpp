@@ -1,7 +1,7 @@
 // Selection of help rows by request words, registered processors and edition.
 #include "commands/help/HelpFilter.h"
 
-#include "frontend/lexer/TokenIds.h"
+#include "command/TokenIds.h"
 
 namespace {
 

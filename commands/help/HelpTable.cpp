@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "frontend/lexer/TokenIds.h"
+#include "command/TokenIds.h"
 
 #define IDS(...) \
     { __VA_ARGS__ }

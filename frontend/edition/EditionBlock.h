@@ -16,8 +16,9 @@ static_assert(sizeof(EditionBlock) == 90, "the edition block is a 90-byte record
 extern const EditionBlock kRavcliEditionBlock;
 extern const EditionBlock kValtcliEditionBlock;
 
-// The block of this build, chosen by the program's edition source (ravcli's by default).
+// The block of this build: ravcli's until the program selects its edition's.
 const EditionBlock& buildEditionBlock();
+void selectEditionBlock(const EditionBlock& block);
 
 // The filter rule over any block.
 bool isOemSupportedBy(const EditionBlock& block, uint8_t oemId);

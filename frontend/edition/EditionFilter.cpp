@@ -22,8 +22,14 @@ const EditionBlock kValtcliEditionBlock = {RAV_EDITION_MARKER,
                                            RAV_EDITION_MARKER,
                                            0};
 
-// Programs link their edition's strong definition; libraries and tests get ravcli's.
-__attribute__((weak)) const EditionBlock& buildEditionBlock() { return kRavcliEditionBlock; }
+namespace {
+
+const EditionBlock* g_buildEditionBlock = &kRavcliEditionBlock;
+
+}  // namespace
+
+const EditionBlock& buildEditionBlock() { return *g_buildEditionBlock; }
+void selectEditionBlock(const EditionBlock& block) { g_buildEditionBlock = &block; }
 
 bool isOemSupportedBy(const EditionBlock& block, uint8_t oemId) {
     if (block.mode == 1) return true;

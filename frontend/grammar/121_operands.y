@@ -12,7 +12,7 @@ CtrlNum
 CtrlNumALL
     : TOKEN_SLASH TOKEN_CALL
       {
-          setObjectKind(1);
+          setObjectKind(CmdObject::kKindController);
           appendTokenIdOption(TOKEN_OBJ_CONTROLLER, TOKEN_OBJ_ALL);
       }
     ;
@@ -26,13 +26,13 @@ CtrlNumList
 CtrlNumber
     : TOKEN_NUMBER
       {
-          setObjectKind(1);
+          setObjectKind(CmdObject::kKindController);
           appendOption(TOKEN_OBJ_CONTROLLER, $1);
           RAV_CHECK(optionCount(TOKEN_OBJ_CONTROLLER) <= 255, RAV_MSG_RANGE_OR_COUNT);
       }
     | TOKEN_RANGE_OF_NUMBERS
       {
-          setObjectKind(1);
+          setObjectKind(CmdObject::kKindController);
           RAV_CHECK(appendRangeOptions(TOKEN_OBJ_CONTROLLER, $1, 255), RAV_MSG_RANGE_OR_COUNT_NB);
       }
     ;

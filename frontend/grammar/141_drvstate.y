@@ -4,7 +4,7 @@
 AddHSP
     : PdNum TOKEN_ADD TOKEN_HOTSPARE_DRIVE { setCommand(TOKEN_ADD, TOKEN_CPID_ADD_HSP_DRIVE); }
           ArrayOption HSPProperties
-      { setObjectKind(6); }
+      { setObjectKind(CmdObject::kKindAddHotSpare); }
     ;
 
 ArrayOption

@@ -3,9 +3,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "frontend/model/KeyValueQuery.h"
+#include "command/KeyValueQuery.h"
 #include "output/CtMessage.h"
 #include "output/SizeFormat.h"
 
@@ -15,7 +16,7 @@ int32_t g_driveCounter = 0;
 namespace {
 
 // The one place where the grammar prints; console catalogue text id 1 is "%s".
-void printConsoleText(const char* text) { printMessage(1, text); }
+void printConsoleText(const char* text) { printMessage(MSG_STRING, text); }
 
 KeyValueQuery currentQuery() { return KeyValueQuery(g_currentKeyValueList); }
 
@@ -29,7 +30,11 @@ void cliYaccInit() {
 
 void appendOption(uint16_t tokenId, const char* value) {
     if (!g_currentKeyValueList) return;
-    g_currentKeyValueList->add(new KeyValue(tokenId, value ? value : ""));
+    auto option = std::make_unique<KeyValue>(tokenId, value ? value : "");
+    if (g_currentCmdObject && g_currentCmdObject->getKeyValueList() == g_currentKeyValueList)
+        g_currentCmdObject->addOption(std::move(option));
+    else
+        g_currentKeyValueList->add(option.release());  // a list without its command: its holder owns it
 }
 
 void appendTokenIdOption(uint16_t tokenId, uint16_t valueTokenId) {

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
+#include "command/CmdObject.h"
+#include "command/KeyValue.h"
+#include "command/TokenIds.h"
 #include "frontend/lexer/Scanner.h"
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/CmdObject.h"
-#include "frontend/model/KeyValue.h"
 
 // Messages of the operand checks.
 #define RAV_MSG_RANGE_OR_COUNT "Invalid object range or count "

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "frontend/model/ParsedObject.h"
+#include "command/ParsedObject.h"
 
 class AppVersionParsedObject : public ParsedObject {
 public:

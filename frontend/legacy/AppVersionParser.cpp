@@ -1,23 +1,14 @@
 // The old-syntax parser of the version word and the help words.
 #include "frontend/legacy/AppVersionParser.h"
 
+#include "command/TokenIds.h"
 #include "frontend/legacy/AppVersionParsedObject.h"
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/TokenValueStr.h"
-
-namespace {
-
-bool isVersionOrHelp(uint16_t id) {
-    return id == TOKEN_APPVERSION || id == TOKEN_HELP || id == TOKEN_HELP_SHT || id == TOKEN_Q_MARK;
-}
-
-}  // namespace
+#include "frontend/lexer/TokenValueStr.h"
 
 AppVersionParser::AppVersionParser(uint16_t firstToken) : Parser(firstToken) {
     ownTokens = new ArrayList<Token*>(4);
     ownTokens->add(new Token(TOKEN_APPVERSION, new TokenValueStr("v")));
-    const uint16_t served[] = {TOKEN_APPVERSION, TOKEN_HELP, TOKEN_HELP_SHT, TOKEN_Q_MARK};
-    for (uint16_t token : served) {
+    for (uint16_t token : kVersionHelpVerbs) {
         registerHandler(token, bindMember<Handler>(this, &AppVersionParser::versionHelpHandler));
     }
 }
@@ -28,17 +19,14 @@ Parser* AppVersionParser::create(unsigned short firstToken) { return new AppVers
 
 ArrayList<unsigned short>* AppVersionParser::getTokenIdList() {
     ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(4);
-    ids->add(TOKEN_APPVERSION);
-    ids->add(TOKEN_HELP);
-    ids->add(TOKEN_HELP_SHT);
-    ids->add(TOKEN_Q_MARK);
+    for (uint16_t verb : kVersionHelpVerbs) ids->add(verb);
     ids->add(TOKEN_LEGACY);
     return ids;
 }
 
 int AppVersionParser::versionHelpHandler(ArrayList<Token*>* tokens, unsigned char position) {
     Token* token = tokens->get(position);
-    if (!isVersionOrHelp(token->getId())) {
+    if (!isVersionHelpVerb(token->getId())) {
         return -1;
     }
     token->setUsed(1);

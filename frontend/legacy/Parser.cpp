@@ -1,15 +1,13 @@
 // Handler table and token walk shared by the old-syntax parsers.
 #include "frontend/legacy/Parser.h"
 
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/TokenValueInt.h"
+#include "command/TokenIds.h"
+#include "frontend/lexer/TokenValueInt.h"
 #include "output/ConsoleCatalogue.h"
 #include "output/CtMessage.h"
 
 namespace {
 
-const unsigned char kHighestAdapter = 250;
-const unsigned char kAllAdapters = 252;
 // Positions are 8-bit; the walk ends before they would wrap.
 const uint16_t kMaxPositions = 256;
 
@@ -98,7 +96,7 @@ int Parser::adapterHandler(ArrayList<Token*>* tokens, unsigned char position) {
         }
         // Checked before narrowing, so that 256 cannot pass as adapter 0.
         int32_t adapter = numberOf(number);
-        if (adapter < 0 || adapter > kHighestAdapter) {
+        if (adapter < 0 || adapter > ParsedObject::kLastController) {
             printMessage(MSG_STRING, "Invalid Adapter number.\n");
             return -1;
         }
@@ -113,7 +111,7 @@ int Parser::allAdaptersHandler(ArrayList<Token*>* tokens, unsigned char position
     if (token->getId() != TOKEN_ALL_ADAPTER) {
         return -1;
     }
-    controllers.add(kAllAdapters);
+    controllers.add(ParsedObject::kAllControllers);
     token->setUsed(1);
     return 0;
 }

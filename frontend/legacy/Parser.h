@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "dispatch/CBFunctor.h"
-#include "frontend/model/ArrayList.h"
-#include "frontend/model/ParsedObject.h"
-#include "frontend/model/Token.h"
+#include "base/ArrayList.h"
+#include "base/CBFunctor.h"
+#include "command/ParsedObject.h"
+#include "frontend/lexer/Token.h"
 
 class Parser {
 public:

@@ -1,6 +1,6 @@
 // The old syntax's vocabulary: spelling to legacy token number, first words before the rest.
+#include "command/TokenIds.h"
 #include "frontend/lexer/KeywordTables.h"
-#include "frontend/lexer/TokenIds.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The main keyword table: spellings of the object-path language under their keyword contexts.
 #include "frontend/lexer/KeywordTables.h"
 
-#include "frontend/lexer/TokenIds.h"
+#include "command/TokenIds.h"
 
 namespace {
 
@@ -445,7 +445,7 @@ const KeywordEntry newSyntaxKeywordTable[] = {
 #define RAV_KEYWORD_ROW_2(name, number) {kAny, &(#name)[6], number, 2},
 #define RAV_MAIN_TOKEN(name, number, keyword) RAV_KEYWORD_ROW_##keyword(name, number)
 #define RAV_LEGACY_ONLY_TOKEN(name, number, keyword) RAV_KEYWORD_ROW_##keyword(name, number)
-#include "frontend/lexer/tokens.def"
+#include "command/tokens.def"
 #undef RAV_KEYWORD_ROW_0
 #undef RAV_KEYWORD_ROW_1
 #undef RAV_KEYWORD_ROW_2

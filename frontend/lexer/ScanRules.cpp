@@ -4,11 +4,12 @@
 #include <strings.h>
 #include <cctype>
 #include <cstring>
+#include <memory>
 
 #include "frontend/lexer/KeywordTables.h"
 #include "frontend/lexer/Scanner.h"
-#include "frontend/model/TokenValueInt.h"
-#include "frontend/model/TokenValueStr.h"
+#include "frontend/lexer/TokenValueInt.h"
+#include "frontend/lexer/TokenValueStr.h"
 
 ArrayList<Token*>* g_tokenList = nullptr;
 bool g_newSyntax = false;
@@ -121,12 +122,23 @@ char* trimLeadingWhitespace(char* text) {
 
 const char* skipLeadingDash(const char* text) { return text[0] == '-' ? text + 1 : text; }
 
+namespace {
+
+// The list keeps the token unless it is full; a dropped token is freed here.
+void keepToken(std::unique_ptr<Token> token) {
+    if (!g_tokenList) return;
+    g_tokenList->add(token.get());
+    if (!g_tokenList->isFull()) token.release();
+}
+
+}  // namespace
+
 void appendScannedToken(uint16_t id, const char* text) {
-    if (g_tokenList) g_tokenList->add(new Token(id, new TokenValueStr(text)));
+    if (g_tokenList) keepToken(std::make_unique<Token>(id, new TokenValueStr(text)));
 }
 
 void appendNumberToken(int32_t number) {
-    if (g_tokenList) g_tokenList->add(new Token(TOKEN_NUMBER, new TokenValueInt(number)));
+    if (g_tokenList) keepToken(std::make_unique<Token>(TOKEN_NUMBER, new TokenValueInt(number)));
 }
 
 int tokenOrOverflow(int token) {

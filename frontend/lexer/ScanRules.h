@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/lexer/TokenIds.h"
+#include "command/TokenIds.h"
 
 // Returned instead of a token once the token list is full: no grammar declares it.
 const uint16_t kTokenListOverflow = 0xFFFE;

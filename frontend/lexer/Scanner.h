@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "frontend/model/ArrayList.h"
-#include "frontend/model/Token.h"
+#include "base/ArrayList.h"
+#include "frontend/lexer/Token.h"
 
 // Token list of the current scan; every recognised token is appended in input order.
 extern ArrayList<Token*>* g_tokenList;

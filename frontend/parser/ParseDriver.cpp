@@ -1,9 +1,9 @@
 // Parse driver: the legacy pass, then the main grammar, over one command line.
 #include "frontend/parser/ParseDriver.h"
 
+#include "command/TokenIds.h"
 #include "frontend/grammar/GrammarActions.h"
 #include "frontend/lexer/Scanner.h"
-#include "frontend/lexer/TokenIds.h"
 #include "frontend/parser/LegacyParse.h"
 
 namespace {

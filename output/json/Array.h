@@ -1,7 +1,7 @@
 // A json array: elements kept in insertion order.
 #pragma once
 
-#include "output/LinkedList.h"
+#include "base/LinkedList.h"
 #include "output/json/UnknownElement.h"
 
 namespace json {

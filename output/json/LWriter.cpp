@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "output/CommandStatus.h"
+
 namespace json {
 
 namespace {
@@ -11,8 +13,6 @@ namespace {
 const char* const kBeginTable = "Begin Table";
 const char* const kEndTable = "End Table";
 const char* const kObjectInformation = "Object Information";
-const char* const kCommandStatus = "Command Status";
-const char* const kResponseData = "Response Data";
 
 void cellOf(const UnknownElement& e, std::string& text, int32_t& kind) {
     UnknownElement::const_toStringVisitor v;
@@ -72,7 +72,7 @@ void LWriter::write(const Object& value) {
             rowCells.pushBack(text);
             continue;
         }
-        if (name != kLegacyMessage && name != kCommandStatus && name != kResponseData) {
+        if (name != kLegacyMessage && name != kCommandStatusMember && name != kResponseDataMember) {
             if (isContainer(element)) {
                 printf("\n%s%s", name.c_str(), " :\n");
                 putChars('=', name.size());

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "output/LinkedList.h"
+#include "base/LinkedList.h"
 #include "output/json/VisitingWriter.h"
 
 namespace json {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "output/LinkedList.h"
+#include "base/LinkedList.h"
 #include "output/json/UnknownElement.h"
 
 namespace json {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontend/model/ArrayList.h"
+#include "base/ArrayList.h"
 
 namespace {
 int ascending(const void* a, const void* b) { return *static_cast<const int*>(a) - *static_cast<const int*>(b); }

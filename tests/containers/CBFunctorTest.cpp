@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dispatch/CBFunctor.h"
+#include "base/CBFunctor.h"
 
 namespace {
 int twice(int v) { return 2 * v; }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "output/LinkedList.h"
+#include "base/LinkedList.h"
 
 namespace {
 template <typename T>

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/CmdToolManager.h"
+#include "app/ProcessorBindings.h"
+#include "command/CmdObject.h"
+#include "command/TokenIds.h"
 #include "dispatch/CpController.h"
 #include "dispatch/CpControllerMgmt.h"
 #include "dispatch/CpSubFactory.h"
 #include "dispatch/VWCliRootCp.h"
-#include "frontend/CmdToolManager.h"
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/CmdObject.h"
 #include "output/CtPrint.h"
 #include "output/OutputSink.h"
 
@@ -57,6 +58,7 @@ TEST(CommandLoop, AllControllersRunInOrderAndTheLastFailureIsTheResult) {
     ASSERT_EQ(symlink((std::string(bin) + "/libquarrix.so").c_str(), (std::string(dir) + "/libquarrix.so").c_str()), 0);
     ASSERT_EQ(chdir(dir), 0);
 
+    installProcessorBindings();
     initOutput();
     CtPrint::getInstance()->setPrintFlags(CtPrint::kConsole);
     setGlobalOutputFormat(kOutputJson);

@@ -4,6 +4,10 @@
 
 #include "access/Controller.h"
 #include "access/QxCtrlId.h"
+#include "app/CmdToolManager.h"
+#include "app/ProcessorBindings.h"
+#include "command/CmdObject.h"
+#include "command/TokenIds.h"
 #include "dispatch/AppVersionCp.h"
 #include "dispatch/CpController.h"
 #include "dispatch/CpControllerFactory.h"
@@ -13,9 +17,6 @@
 #include "dispatch/QenSasHwrCpController.h"
 #include "dispatch/VWCliRootCp.h"
 #include "dispatch/VersionInfo.h"
-#include "frontend/CmdToolManager.h"
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/CmdObject.h"
 #include "output/CtPrint.h"
 #include "output/OutputFlags.h"
 #include "output/OutputSink.h"
@@ -50,6 +51,7 @@ std::string run(CpController& wrapper, int* result) {
 class Dispatch : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        installProcessorBindings();
         initOutput();
         CtPrint::getInstance()->setPrintFlags(CtPrint::kConsole);
         registerAppVersionProcessor();

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "app/CmdToolManager.h"
 #include "dispatch/CpController.h"
 #include "dispatch/CpControllerMgmt.h"
 #include "dispatch/CtError.h"
 #include "dispatch/VWCliRootCp.h"
 #include "dispatch/VersionInfo.h"
-#include "frontend/CmdToolManager.h"
 #include "output/CtPrint.h"
 #include "output/OutputFlags.h"
 #include "output/OutputSink.h"

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/ProcessorBindings.h"
+#include "command/TokenIds.h"
 #include "dispatch/CpFactory.h"
 #include "dispatch/CpSubFactory.h"
 #include "dispatch/ProcessorRegistrations.h"
 #include "dispatch/ProcessorTable.h"
-#include "frontend/lexer/TokenIds.h"
 
 namespace {
 
@@ -246,6 +247,7 @@ TEST(RegistrationTable, VersionAndHelpWordsRouteToAppVersionAndVerbsToRoot) {
 // Every class the build defines agrees with its row: the ids it registers under, in
 // order, and exactly the type codes it accepts.
 TEST(RegistrationTable, DefinedClassesAgreeWithTheirRows) {
+    installProcessorBindings();
     int present = 0;
     for (uint16_t i = 0; i < kProcessorRegistrationCount; ++i) {
         const CpRegistrationRow& r = kProcessorRegistrations[i];

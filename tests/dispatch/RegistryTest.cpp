@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "command/TokenIds.h"
 #include "dispatch/CpFactory.h"
 #include "dispatch/CpSubFactory.h"
-#include "frontend/lexer/TokenIds.h"
 
 namespace {
 

@@ -33,7 +33,7 @@ class Host:
                 json.dump(state, f)
 
     def run(self, *words, program="ravcli"):
-        env = dict(os.environ, QUARRIX_SIM_STATE=self.state, ASAN_OPTIONS="detect_leaks=0")
+        env = dict(os.environ, QUARRIX_SIM_STATE=self.state, ASAN_OPTIONS="detect_leaks=1")
         p = subprocess.run([os.path.join(BIN, program)] + list(words), cwd=self.dir, env=env,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
         return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")

@@ -179,7 +179,7 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
         write_state(state_path, state)
     trace_path = os.path.join(workdir, "trace.txt")
     environment = dict(os.environ)
-    environment.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    environment.setdefault("ASAN_OPTIONS", "detect_leaks=1")
     environment["QUARRIX_SIM_STATE"] = state_path
     environment["QUARRIX_SIM_TRACE"] = trace_path
     environment.update(env or {})

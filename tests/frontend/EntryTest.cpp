@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/CtMain.h"
-#include "frontend/RunFlags.h"
+#include "app/CtMain.h"
+#include "app/RunFlags.h"
 #include "frontend/SecretMask.h"
 #include "frontend/edition/EditionBlock.h"
 #include "log/DebugLogger.h"

@@ -5,18 +5,18 @@
 
 #include <map>
 
-#include "frontend/CmdToolManager.h"
+#include "app/CmdToolManager.h"
+#include "command/TokenIds.h"
 #include "frontend/grammar/GrammarActions.h"
 #include "frontend/lexer/Scanner.h"
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/Token.h"
+#include "frontend/lexer/Token.h"
 #include "frontend/parser/ParseDriver.h"
 
 std::string tokenName(uint16_t id) {
     static const std::map<uint16_t, std::string> names = [] {
         std::map<uint16_t, std::string> m;
 #define RAV_MAIN_TOKEN(name, number, keyword) m.emplace(number, #name);
-#include "frontend/lexer/tokens.def"
+#include "command/tokens.def"
         return m;
     }();
     auto it = names.find(id);

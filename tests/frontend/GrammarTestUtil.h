@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/model/CmdObject.h"
+#include "command/CmdObject.h"
 
 // TOKEN_* name of a token number, or the number itself.
 std::string tokenName(uint16_t id);

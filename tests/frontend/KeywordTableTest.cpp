@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
+#include "command/TokenIds.h"
 #include "frontend/lexer/KeywordTables.h"
 #include "frontend/lexer/Scanner.h"
-#include "frontend/lexer/TokenIds.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(KeywordTable, MainTableWalk) {
     std::set<uint16_t> declared;
 #define RAV_MAIN_TOKEN(name, number, keyword) declared.insert(number);
 #define RAV_LEGACY_ONLY_TOKEN(name, number, keyword) declared.insert(number);
-#include "frontend/lexer/tokens.def"
+#include "command/tokens.def"
 
     std::set<std::string> firstWords, anyWords;
     uint32_t firstRows = 0;

@@ -3,14 +3,14 @@
 
 #include <vector>
 
-#include "frontend/CmdToolManager.h"
-#include "frontend/RunFlags.h"
+#include "app/CmdToolManager.h"
+#include "app/RunFlags.h"
+#include "command/TokenIds.h"
 #include "frontend/lexer/Scanner.h"
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/TokenValueInt.h"
-#include "frontend/model/TokenValueStr.h"
-#include "frontend/model/Tokenizer.h"
+#include "frontend/lexer/TokenValueInt.h"
+#include "frontend/lexer/TokenValueStr.h"
 #include "frontend/parser/ParseDriver.h"
+#include "frontend/parser/Tokenizer.h"
 #include "log/LegacyLog.h"
 #include "output/CtPrint.h"
 

@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 
-#include "frontend/model/CmdObject.h"
-#include "frontend/model/KeyValueQuery.h"
-#include "frontend/model/Token.h"
-#include "frontend/model/TokenValueInt.h"
-#include "frontend/model/TokenValueStr.h"
-#include "frontend/model/Tokenizer.h"
+#include "command/CmdObject.h"
+#include "command/KeyValueQuery.h"
+#include "frontend/lexer/Token.h"
+#include "frontend/lexer/TokenValueInt.h"
+#include "frontend/lexer/TokenValueStr.h"
+#include "frontend/parser/Tokenizer.h"
 
 TEST(CmdObject, DefaultObject) {
     CmdObject command;
@@ -50,6 +51,22 @@ TEST(CmdObject, PerControllerCopySharesOptionsAndDropsPageLength) {
     ASSERT_EQ(source->getKeyValueList()->size(), 2u);
     EXPECT_EQ(source->getKeyValueList()->at(0)->getValue(), "0");
     delete source;
+}
+
+// Owned options stay with the copies when the source goes first, and are freed with the
+// last of them (the run is leak-checked); the copies keep the source's order.
+TEST(CmdObject, OwnedOptionsLiveAsLongAsTheLastCopy) {
+    CmdObject* source = new CmdObject();
+    source->addOption(std::make_unique<KeyValue>(540, "0"));
+    source->addOption(std::make_unique<KeyValue>(540, "3"));
+    CmdObject* first = new CmdObject(*source, 0);
+    CmdObject* second = new CmdObject(*source, 3);
+    delete source;
+    delete first;
+    ASSERT_EQ(second->getKeyValueList()->size(), 2u);
+    EXPECT_EQ(second->getKeyValueList()->at(0)->getValue(), "0");
+    EXPECT_EQ(second->getKeyValueList()->at(1)->getValue(), "3");
+    delete second;
 }
 
 TEST(KeyValueQuery, CountAndNthMatch) {

@@ -1,8 +1,8 @@
 // Normalisation of the joined command line into the scanner's spacing.
 #include <gtest/gtest.h>
 
-#include "frontend/CmdToolManager.h"
-#include "frontend/RunFlags.h"
+#include "app/CmdToolManager.h"
+#include "app/RunFlags.h"
 
 TEST(Normalize, Table) {
     struct Case {

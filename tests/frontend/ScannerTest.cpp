@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "command/TokenIds.h"
 #include "frontend/lexer/Scanner.h"
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/TokenValueInt.h"
+#include "frontend/lexer/TokenValueInt.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Controller set lines: single values, scheduling, power saving, IT settings, BIOS and compound settings.
 #include <gtest/gtest.h>
 
-#include "frontend/lexer/TokenIds.h"
+#include "command/TokenIds.h"
 #include "grammar/GrammarCase.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Enclosure, drive, hot-spare, drive-operation, firmware-download, battery, phy, lane and diagnostics lines.
 #include <gtest/gtest.h>
 
-#include "frontend/lexer/TokenIds.h"
+#include "command/TokenIds.h"
 #include "grammar/GrammarCase.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Event log, logs, security keys, profiles and configuration-page lines.
 #include <gtest/gtest.h>
 
-#include "frontend/lexer/TokenIds.h"
+#include "command/TokenIds.h"
 #include "grammar/GrammarCase.h"
 
 TEST(GrammarEvents, OptionsComeBeforeTheEventsMarker) {

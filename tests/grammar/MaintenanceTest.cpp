@@ -1,7 +1,7 @@
 // Firmware flash, erase, image upload, controller operations, VPD, factory and out-of-band lines.
 #include <gtest/gtest.h>
 
-#include "frontend/lexer/TokenIds.h"
+#include "command/TokenIds.h"
 #include "grammar/GrammarCase.h"
 
 namespace {

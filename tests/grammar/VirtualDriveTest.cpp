@@ -1,7 +1,7 @@
 // Virtual-drive, drive-group, foreign-configuration and JBOD lines.
 #include <gtest/gtest.h>
 
-#include "frontend/lexer/TokenIds.h"
+#include "command/TokenIds.h"
 #include "grammar/GrammarCase.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "command/TokenIds.h"
 #include "commands/help/HelpFilter.h"
 #include "commands/help/HelpTable.h"
-#include "frontend/lexer/TokenIds.h"
 
 namespace {
 

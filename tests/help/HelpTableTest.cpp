@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "command/TokenIds.h"
 #include "commands/help/HelpTable.h"
-#include "frontend/lexer/TokenIds.h"
 
 namespace {
 

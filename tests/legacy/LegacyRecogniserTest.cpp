@@ -121,7 +121,7 @@ TEST(LegacyRecogniser, GrammarTokensFollowTheLegacyNumbering) {
 #define RAV_MAIN_TOKEN(name, number, keyword) legacy[#name] = number;
 #define RAV_LEGACY_ONLY_TOKEN(name, number, keyword) legacy[#name] = number;
 #define RAV_LEGACY_RENUMBERED(name, number) legacy[#name] = number;
-#include "frontend/lexer/tokens.def"
+#include "command/tokens.def"
     legacy["TOKEN_PRENABLEAUTO"] = 256;
 
     int declared = 0;

@@ -8,8 +8,8 @@
 #include "frontend/legacy/AppVersionParser.h"
 #include "frontend/legacy/LegacyParsers.h"
 #include "frontend/legacy/ParserFactory.h"
-#include "frontend/model/TokenValueInt.h"
-#include "frontend/model/TokenValueStr.h"
+#include "frontend/lexer/TokenValueInt.h"
+#include "frontend/lexer/TokenValueStr.h"
 
 namespace {
 

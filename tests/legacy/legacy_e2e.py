@@ -21,7 +21,7 @@ def read_cases():
 
 
 def run(words):
-    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1")
     with tempfile.TemporaryDirectory() as cwd:
         done = subprocess.run([os.path.join(RAV_BIN, "ravcli")] + words, capture_output=True, text=True,
                               timeout=60, cwd=cwd, env=env)
@@ -38,7 +38,7 @@ def secrets_stay_out_of_the_log(failures):
     """The debug log records the line with its keys and pass phrases hidden."""
     with tempfile.TemporaryDirectory() as cwd:
         words = "-ChangeSecurityKey -OldPassphrase Zp0 -Passphrase Zp1 -KeyId id1 -a0".split()
-        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1")
         subprocess.run([os.path.join(RAV_BIN, "ravcli")] + words, capture_output=True, cwd=cwd, env=env,
                        timeout=60)
         path = os.path.join(cwd, "ravcli.log")

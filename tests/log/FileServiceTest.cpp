@@ -9,11 +9,11 @@
 #include <sstream>
 #include <string>
 
-#include "log/FileIO.h"
+#include "base/FileIO.h"
+#include "base/TextHelpers.h"
 #include "log/FileLogger.h"
 #include "log/LegacyLog.h"
 #include "log/SolmiraLog.h"
-#include "log/TextHelpers.h"
 #include "tests/output/TempDir.h"
 
 namespace {

@@ -6,7 +6,7 @@ import sys
 import tempfile
 
 probe = os.path.join(os.environ["RAV_BIN"], "exit_probe")
-env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1")
+env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1")
 failures = []
 for mode, code in (("normal", 0), ("oom", 1)):
     with tempfile.TemporaryDirectory() as d:

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/Memory.h"
 #include "log/DebugLog.h"
 #include "log/DebugLogger.h"
-#include "log/Memory.h"
 #include "output/CtPrint.h"
 
 int main(int argc, char** argv) {

@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "command/CmdObject.h"
+#include "command/KeyValueQuery.h"
+#include "command/TokenIds.h"
 #include "dispatch/DriveListCp.h"
-#include "frontend/CmdToolManager.h"
-#include "frontend/lexer/TokenIds.h"
-#include "frontend/model/CmdObject.h"
-#include "frontend/model/KeyValueQuery.h"
 #include "model/EnclSlotId.h"
 #include "model/FakeHost.h"
 #include "model/PhysicalDevice.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "log/FileIO.h"
+#include "base/FileIO.h"
 #include "output/CtMessage.h"
 #include "output/CtPrint.h"
 #include "output/Resource.h"
@@ -37,6 +37,27 @@ TEST(ConsoleCatalogue, TableIsWellFormed) {
     };
     for (const Known& k : known) EXPECT_EQ(CtMessage(k.id).getText(), k.text);
     EXPECT_EQ(CtMessage(0x20001).getText(), "");
+}
+
+// A name without a row would print nothing.
+TEST(ConsoleCatalogue, EveryNamedIdHasARow) {
+    const ConsoleMessageId named[] = {
+        MSG_SUCCESS,
+        MSG_STRING,
+        MSG_NEWLINE,
+        MSG_INVALID_INPUT_TOKEN,
+        MSG_UNEXPECTED_PARAM_NUM,
+        MSG_UNEXPECTED_PARAM_STR,
+        MSG_INVALID_TOKEN_ID,
+        MSG_CTRL_MGMT_CREATE_FAILED,
+        MSG_CTRL_ID_LIST_FAILED,
+        MSG_CTRL_NOT_PRESENT,
+        MSG_CP_CONTROLLER_CREATE_FAILED,
+        MSG_CP_CONTROLLER_GET_FAILED,
+        MSG_PARSE_FAILED,
+        MSG_EXIT_CODE,
+    };
+    for (ConsoleMessageId id : named) EXPECT_FALSE(CtMessage(id).getText().empty()) << std::hex << id;
 }
 
 class PrintMessageTest : public ::testing::Test {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "output/OutputSink.h"
-#include "tests/output/OutputStubs.h"
 
 using namespace json;
 
@@ -31,7 +30,7 @@ Object tableOf(const std::vector<std::vector<Cell>>& rows) {
 
 std::string render(const Object& answer) {
     initOutput();
-    g_testOutputFormat = kOutputText;
+    setGlobalOutputFormat(kOutputText);
     setOutputPageLength(0);
     testing::internal::CaptureStdout();
     outputObject(answer);

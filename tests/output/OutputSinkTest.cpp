@@ -6,7 +6,6 @@
 
 #include "output/OutputFlags.h"
 #include "output/OutputSink.h"
-#include "tests/output/OutputStubs.h"
 #include "tests/output/TempDir.h"
 
 using namespace json;
@@ -17,7 +16,7 @@ class OutputSinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         initOutput();
-        g_testOutputFormat = kOutputText;
+        setGlobalOutputFormat(kOutputText);
         setOutputPageLength(0);
         setOutputLineCount(0);
         clearOutputFileFlag();
@@ -89,7 +88,7 @@ TEST_F(OutputSinkTest, PagingWaitsAfterEveryPageAndCarriesTheCount) {
 }
 
 TEST_F(OutputSinkTest, EnvelopeCountersFrameTheAnswers) {
-    g_testOutputFormat = kOutputJson;
+    setGlobalOutputFormat(kOutputJson);
     Object answer;
     answer["A"] = Integer(1);
     const std::string body = "{\n\t\"A\" : 1\n}";
@@ -122,7 +121,7 @@ TEST_F(OutputSinkTest, WriterSlotsFollowTheFormat) {
     EXPECT_EQ(writerForFormat(3), writerForFormat(0));
     Object answer;
     answer["A"] = Integer(1);
-    g_testOutputFormat = 3;
+    setGlobalOutputFormat(3);
     EXPECT_EQ(captured(answer), "");
 }
 

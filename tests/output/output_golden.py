@@ -9,7 +9,7 @@ import subprocess
 import sys
 
 BIN = os.environ["RAV_BIN"]
-ENV = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+ENV = dict(os.environ, ASAN_OPTIONS="detect_leaks=1")
 failures = []
 
 

@@ -8,7 +8,7 @@ import sys
 import tempfile
 
 RAVCLI = os.path.join(os.environ["RAV_BIN"], "ravcli")
-ENV = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+ENV = dict(os.environ, ASAN_OPTIONS="detect_leaks=1")
 LINE = re.compile(rb"^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d\.\d{3} \d{4} : .*$")
 failures = []
 

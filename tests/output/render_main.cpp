@@ -6,7 +6,6 @@
 #include <string>
 
 #include "output/OutputSink.h"
-#include "tests/output/OutputStubs.h"
 
 using namespace json;
 
@@ -128,7 +127,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     initOutput();
-    g_testOutputFormat = strcmp(argv[2], "json") == 0 ? kOutputJson : kOutputText;
+    setGlobalOutputFormat(strcmp(argv[2], "json") == 0 ? kOutputJson : kOutputText);
     int controllers = argc > 3 ? atoi(argv[3]) : 1;
     setControllerEntries(static_cast<uint32_t>(controllers));
     for (int c = 0; c < controllers; ++c) outputObject(fixture(argv[1], c));

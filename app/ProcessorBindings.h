@@ -1,0 +1,5 @@
+// The processor classes of this build bound to the rows of the registration table.
+#pragma once
+
+// Hands the bindings to the registration procedures; the command-tool manager calls it.
+void installProcessorBindings();

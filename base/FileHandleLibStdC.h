@@ -1,0 +1,12 @@
+// A file-service handle holding a standard I/O stream.
+#pragma once
+
+#include <cstdio>
+
+#include "base/FileHandle.h"
+
+class FileHandleLibStdC : public FileHandle {
+public:
+    explicit FileHandleLibStdC(FILE* s = nullptr) : stream(s) {}
+    FILE* stream;
+};

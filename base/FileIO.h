@@ -1,0 +1,33 @@
+// The command layer's file service: every file is opened, read and written through it.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+
+#include "base/FileHandle.h"
+
+class FileIO {
+public:
+    static FileIO* getInstance();
+
+    virtual FileHandle* open(const char* path, const char* mode) = 0;
+    virtual int close(FileHandle* handle) = 0;
+    virtual size_t read(void* buffer, size_t size, size_t count, FileHandle* handle) = 0;
+    virtual size_t write(const void* data, size_t size, size_t count, FileHandle* handle) = 0;
+    // Origin 0/1/2 are start/current/end; -2 also means the start and -1 the end.
+    virtual int seek(FileHandle* handle, long offset, int origin) = 0;
+    virtual long tell(FileHandle* handle) = 0;
+    __attribute__((format(printf, 3, 4))) virtual int printf(FileHandle* handle, const char* format, ...) = 0;
+    virtual char* gets(char* buffer, int size, FileHandle* handle) = 0;
+    virtual int error(FileHandle* handle) = 0;
+    __attribute__((format(scanf, 3, 4))) virtual int scanf(FileHandle* handle, const char* format, ...) = 0;
+    virtual int eof(FileHandle* handle) = 0;
+    virtual int remove(const char* path) = 0;
+    virtual int rename(const char* oldPath, const char* newPath) = 0;
+    virtual int flush(FileHandle* handle) = 0;
+    virtual ~FileIO() {}
+
+    // Opens for appending ("a" or "a+") without following a symbolic link at the last
+    // component and only when the path is (or is created as, mode 0600) a regular file.
+    virtual FileHandle* openAppendRegular(const char* path, const char* mode) = 0;
+};

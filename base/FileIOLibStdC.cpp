@@ -1,0 +1,130 @@
+// Standard I/O implementation of the file service.
+#include "base/FileIOLibStdC.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstring>
+
+namespace {
+
+FILE* streamOf(FileHandle* handle) {
+    FileHandleLibStdC* h = dynamic_cast<FileHandleLibStdC*>(handle);
+    return h == nullptr ? nullptr : h->stream;
+}
+
+}  // namespace
+
+FileIO* FileIO::getInstance() {
+    static FileIOLibStdC instance;
+    return &instance;
+}
+
+FileHandle* FileIOLibStdC::open(const char* path, const char* mode) {
+    if (path == nullptr || mode == nullptr) return nullptr;
+    FILE* f = fopen(path, mode);
+    if (f == nullptr) return nullptr;
+    return new FileHandleLibStdC(f);
+}
+
+int FileIOLibStdC::close(FileHandle* handle) {
+    FileHandleLibStdC* h = dynamic_cast<FileHandleLibStdC*>(handle);
+    if (h == nullptr) return 0;
+    int rc = h->stream != nullptr ? fclose(h->stream) : 0;
+    delete h;
+    return rc;
+}
+
+size_t FileIOLibStdC::read(void* buffer, size_t size, size_t count, FileHandle* handle) {
+    FILE* f = streamOf(handle);
+    return f == nullptr ? 0 : fread(buffer, size, count, f);
+}
+
+size_t FileIOLibStdC::write(const void* data, size_t size, size_t count, FileHandle* handle) {
+    FILE* f = streamOf(handle);
+    return f == nullptr ? 0 : fwrite(data, size, count, f);
+}
+
+int FileIOLibStdC::seek(FileHandle* handle, long offset, int origin) {
+    FILE* f = streamOf(handle);
+    if (f == nullptr) return 0;
+    int whence = SEEK_SET;
+    if (origin == 1)
+        whence = SEEK_CUR;
+    else if (origin == 2 || origin == -1)
+        whence = SEEK_END;
+    return fseek(f, offset, whence);
+}
+
+long FileIOLibStdC::tell(FileHandle* handle) {
+    FILE* f = streamOf(handle);
+    return f == nullptr ? 0 : ftell(f);
+}
+
+int FileIOLibStdC::printf(FileHandle* handle, const char* format, ...) {
+    FILE* f = streamOf(handle);
+    if (f == nullptr || format == nullptr) return 0;
+    va_list ap;
+    va_start(ap, format);
+    int rc = vfprintf(f, format, ap);
+    va_end(ap);
+    return rc;
+}
+
+char* FileIOLibStdC::gets(char* buffer, int size, FileHandle* handle) {
+    FILE* f = streamOf(handle);
+    if (f == nullptr || buffer == nullptr || size <= 0) return nullptr;
+    return fgets(buffer, size, f);
+}
+
+int FileIOLibStdC::error(FileHandle* handle) {
+    FILE* f = streamOf(handle);
+    return f == nullptr ? 0 : ferror(f);
+}
+
+int FileIOLibStdC::scanf(FileHandle* handle, const char* format, ...) {
+    FILE* f = streamOf(handle);
+    if (f == nullptr || format == nullptr) return 0;
+    va_list ap;
+    va_start(ap, format);
+    int rc = vfscanf(f, format, ap);
+    va_end(ap);
+    return rc;
+}
+
+int FileIOLibStdC::eof(FileHandle* handle) {
+    FILE* f = streamOf(handle);
+    return f == nullptr ? 0 : feof(f);
+}
+
+int FileIOLibStdC::remove(const char* path) { return ::remove(path); }
+
+int FileIOLibStdC::rename(const char* oldPath, const char* newPath) { return ::rename(oldPath, newPath); }
+
+int FileIOLibStdC::flush(FileHandle* handle) {
+    FILE* f = streamOf(handle);
+    return f == nullptr ? 0 : fflush(f);
+}
+
+FileHandle* FileIOLibStdC::openAppendRegular(const char* path, const char* mode) {
+    if (path == nullptr || mode == nullptr || path[0] == '\0') return nullptr;
+    bool readToo = strchr(mode, '+') != nullptr;
+    // O_NONBLOCK keeps a FIFO planted at the path from blocking the open; it is
+    // cleared again once the file is known to be regular.
+    int flags = (readToo ? O_RDWR : O_WRONLY) | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(path, flags, 0600);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    int fl = fcntl(fd, F_GETFL);
+    if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, readToo ? "a+" : "a");
+    if (f == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    return new FileHandleLibStdC(f);
+}

@@ -1,0 +1,98 @@
+# The layers of the source tree: which folders a folder's sources may include.
+#
+# Each entry names a folder (a group of commands/, itcommands/, libs/ or platform/ stands for
+# every group there) and the folders below it that its sources may include besides its own.
+# Every library links exactly its layer's libraries (target_link_libraries), and
+# cmake/LayerCheck.cmake fails the build when a source includes a folder its entry leaves out.
+set(RAV_LAYERS base log firmware output command frontend access model mfi dispatch commands itcommands app libs platform)
+
+set(RAV_LAYER_base "")
+set(RAV_LAYER_log base)
+set(RAV_LAYER_firmware "")
+set(RAV_LAYER_output base log)
+set(RAV_LAYER_command base log)
+set(RAV_LAYER_frontend base log output command)
+# Firmware access never prints: access/, model/ and mfi/ leave out output/.
+set(RAV_LAYER_access base log firmware command)
+set(RAV_LAYER_model base log firmware command access)
+set(RAV_LAYER_mfi base log firmware command access model)
+set(RAV_LAYER_dispatch base log firmware output command frontend access model mfi)
+# A command group may also include commands/common/, the renderers several groups share.
+set(RAV_LAYER_commands base log firmware output command frontend access model mfi dispatch commands/common)
+set(RAV_LAYER_itcommands base log firmware output command frontend access model mfi dispatch commands/common)
+set(RAV_LAYER_app base log firmware output command frontend access model mfi dispatch commands itcommands)
+# Adapter libraries have include roots of their own (libs/<name>/include).
+set(RAV_LAYER_libs base firmware)
+# The platform stand-ins: the simulated host's folders include one another and firmware/.
+set(RAV_LAYER_platform firmware)
+
+# rav_layer_of(path var): the table entry a source path (relative to the root) belongs to.
+function(rav_layer_of path var)
+  string(REGEX MATCH "^[^/]+" top "${path}")
+  set(${var} "${top}" PARENT_SCOPE)
+endfunction()
+
+# rav_link_closure(lib var): the product libraries lib links, directly or through others.
+function(rav_link_closure lib var)
+  get_property(libs GLOBAL PROPERTY RAV_LIBS)
+  set(todo ${lib})
+  set(seen "")
+  while(todo)
+    list(POP_FRONT todo cur)
+    get_target_property(linked ${cur} LINK_LIBRARIES)
+    if(NOT linked)
+      continue()
+    endif()
+    foreach(dep ${linked})
+      if(dep IN_LIST libs AND NOT dep IN_LIST seen)
+        list(APPEND seen ${dep})
+        list(APPEND todo ${dep})
+      endif()
+    endforeach()
+  endwhile()
+  set(${var} "${seen}" PARENT_SCOPE)
+endfunction()
+
+# rav_check_link_layers(): at configure time, every library links only libraries of the
+# folders its layer entry allows (or of its own folder). Writes layers/libraries.txt for the
+# symbol test: each static library's file and the libraries it links.
+function(rav_check_link_layers)
+  get_property(libs GLOBAL PROPERTY RAV_LIBS)
+  set(rows "")
+  foreach(lib ${libs})
+    get_target_property(type ${lib} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      rav_link_closure(${lib} closure)
+      list(JOIN closure "," closureText)
+      string(APPEND rows "${lib} $<TARGET_FILE:${lib}> ${closureText}\n")
+    endif()
+    get_target_property(dir ${lib} SOURCE_DIR)
+    file(RELATIVE_PATH from ${CMAKE_SOURCE_DIR} ${dir})
+    rav_layer_of(${from} layer)
+    get_target_property(linked ${lib} LINK_LIBRARIES)
+    if(NOT linked)
+      continue()
+    endif()
+    foreach(dep ${linked})
+      if(NOT TARGET ${dep} OR NOT dep IN_LIST libs)
+        continue()  # system libraries
+      endif()
+      get_target_property(depDir ${dep} SOURCE_DIR)
+      file(RELATIVE_PATH to ${CMAKE_SOURCE_DIR} ${depDir})
+      rav_layer_of(${to} depLayer)
+      set(ok FALSE)
+      if(depLayer STREQUAL layer)
+        set(ok TRUE)
+      endif()
+      foreach(allowed ${RAV_LAYER_${layer}})
+        if(allowed STREQUAL depLayer OR to MATCHES "^${allowed}(/|$)")
+          set(ok TRUE)
+        endif()
+      endforeach()
+      if(NOT ok)
+        message(FATAL_ERROR "${lib} (${from}/) links ${dep} (${to}/), which its layer entry leaves out")
+      endif()
+    endforeach()
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layers/libraries.txt CONTENT "${rows}")
+endfunction()

@@ -1,4 +1,0 @@
-// Edition block of ravcli: every OEM id but 2.
-#include "frontend/edition/EditionBlock.h"
-
-const EditionBlock& buildEditionBlock() { return kRavcliEditionBlock; }

@@ -1,0 +1,65 @@
+# Runs the layer check over one fixture tree per case: a source file and what it includes.
+# Run as: cmake -DCHECK=<LayerCheck.cmake> -DWORK=<scratch folder> -P LayerCheckTest.cmake
+
+# file | included path | expected: pass, or fail
+set(cases
+  "access/Reader.cpp|base/ArrayList.h|pass"
+  "access/Reader.cpp|firmware/FwStatus.h|pass"
+  "access/Reader.cpp|output/OutputSink.h|fail"
+  "access/Reader.h|dispatch/CpController.h|fail"
+  "log/DebugLog.cpp|dispatch/CtError.h|fail"
+  "output/OutputSink.cpp|frontend/CmdToolManager.h|fail"
+  "output/OutputSink.cpp|log/DebugLog.h|pass"
+  "base/ArrayList.h|log/DebugLog.h|fail"
+  "firmware/Layouts.cpp|base/Memory.h|fail"
+  "command/CmdObject.h|frontend/lexer/Token.h|fail"
+  "frontend/parser/ParseDriver.cpp|command/CmdObject.h|pass"
+  "frontend/legacy/Parser.cpp|frontend/lexer/Scanner.h|pass"
+  "model/Drive.h|mfi/Frame.h|fail"
+  "mfi/Frame.h|model/Drive.h|pass"
+  "dispatch/CpController.cpp|app/CmdToolManager.h|fail"
+  "dispatch/CpController.cpp|commands/help/HelpCp.h|fail"
+  "commands/help/HelpCp.cpp|commands/help/HelpTable.h|pass"
+  "commands/help/HelpCp.cpp|commands/common/Render.h|pass"
+  "commands/help/HelpCp.cpp|commands/show/ShowCp.h|fail"
+  "itcommands/show/ItShowCp.cpp|commands/common/Render.h|pass"
+  "itcommands/show/ItShowCp.cpp|app/CtMain.h|fail"
+  "app/CtMain.cpp|commands/help/HelpCp.h|pass"
+  "app/CtMain.cpp|itcommands/show/ItShowCp.h|pass"
+  "libs/adapter/Lib.cpp|firmware/FwStatus.h|pass"
+  "libs/adapter/Lib.cpp|access/Controller.h|fail"
+  "platform/quarrix/Library.cpp|platform/simhost/SimHost.h|pass"
+  "platform/simhost/SimHost.cpp|access/Controller.h|fail"
+  "frontend/grammar/Main.y|output/CtMessage.h|pass"
+  "access/DcmdTables.def|output/CtMessage.h|fail")
+
+set(failed "")
+set(index 0)
+foreach(c ${cases})
+  string(REPLACE "|" ";" parts "${c}")
+  list(GET parts 0 source)
+  list(GET parts 1 included)
+  list(GET parts 2 expected)
+  math(EXPR index "${index} + 1")
+  set(root ${WORK}/case${index})
+  file(REMOVE_RECURSE ${root})
+  file(WRITE ${root}/${source} "// fixture\n#include <cstdint>\n#include \"${included}\"\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${root} -P ${CHECK}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(rc EQUAL 0)
+    set(got pass)
+  else()
+    set(got fail)
+    # A failure names the file and what it includes.
+    string(FIND "${err}" "${source} includes ${included}" named)
+    if(named EQUAL -1)
+      string(APPEND failed "  ${source} -> ${included}: the message does not name it:\n${err}\n")
+    endif()
+  endif()
+  if(NOT got STREQUAL expected)
+    string(APPEND failed "  ${source} -> ${included}: expected ${expected}, got ${got}\n${err}\n")
+  endif()
+endforeach()
+if(failed)
+  message(FATAL_ERROR "layer check cases:\n${failed}")
+endif()
