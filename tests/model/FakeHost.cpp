@@ -281,7 +281,7 @@ void installHost(Controller* controller, HostSpec* spec, Calls* calls) {
     static bool registered = false;
     RaidManager::getInstance(nullptr);  // wires the factories
     if (!registered) {
-        RmDataFactory::getInstance()->registerCreator(&createFake);
+        RmDataFactory::getInstance()->registerCreator(bindFunction<RmDataFactory::Creator>(&createFake));
         registered = true;
     }
     hosts()[controller] = Installed{spec, calls};
