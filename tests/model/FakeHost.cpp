@@ -3,6 +3,8 @@
 
 #include "model/DataStubs.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 #include "model/Adapter.h"
@@ -312,6 +314,30 @@ HostSpec raid5Host(uint64_t arraySize, uint64_t vdData) {
     host.vds.push_back(v);
     host.groups = {{0}};
     return host;
+}
+
+HostSpec twoArrayHost(uint64_t vdData) {
+    HostSpec host = raid5Host(1500, vdData);
+    for (uint16_t i = 3; i < 6; ++i) {
+        DriveSpec d = host.drives[0];
+        d.id = i;
+        d.slot = static_cast<uint8_t>(i);
+        host.drives.push_back(d);
+    }
+    ArraySpec second = host.arrays[0];
+    second.drives = {3, 4, 5};
+    host.arrays.push_back(second);
+    host.vds[0].depth = 2;
+    host.vds[0].spans.push_back(SpanSpec{1, 0, 1500});
+    host.groups = {{0, 1}};
+    return host;
+}
+
+RaidManager* refreshedModel(Controller* controller, HostSpec* spec, Calls* calls) {
+    installHost(controller, spec, calls);
+    RaidManager* model = RaidManager::getInstance(controller);
+    if (model && model->refresh() != 0) ADD_FAILURE() << "refresh failed";
+    return model;
 }
 
 FakeRmData::FakeRmData(Controller* controller, HostSpec* spec, Calls* calls)

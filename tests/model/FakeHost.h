@@ -19,6 +19,8 @@
 #include "model/SpareData.h"
 #include "model/VdData.h"
 
+class RaidManager;
+
 namespace fake {
 
 // -1 in a status field makes that read fail with -1.
@@ -230,7 +232,11 @@ void installHost(Controller* controller, HostSpec* spec, Calls* calls);
 // Releases every model and forgets the hosts.
 void resetModels();
 
-// Convenience: three SAS drives 0..2 in enclosure 8, slots 0..2, online in array 0.
+// Three SAS drives 0..2 in enclosure 8, slots 0..2, online in array 0 under one RAID 5 VD.
 HostSpec raid5Host(uint64_t arraySize, uint64_t vdData);
+// Two such arrays (drives 0-2 and 3-5) in one group under one VD of two spans.
+HostSpec twoArrayHost(uint64_t vdData);
+// The model of a controller over a host, refreshed.
+RaidManager* refreshedModel(Controller* controller, HostSpec* spec, Calls* calls = nullptr);
 
 }  // namespace fake

@@ -86,9 +86,7 @@ protected:
         d.encl = 0xFFFF;
         d.slot = 5;
         host.drives.push_back(d);
-        fake::installHost(&ctl.controller, &host, nullptr);
-        VWCliRootCp::currentRaidManager = RaidManager::getInstance(&ctl.controller);
-        ASSERT_EQ(0, VWCliRootCp::currentRaidManager->refresh());
+        VWCliRootCp::currentRaidManager = fake::refreshedModel(&ctl.controller, &host);
         probe.complete = {8, 10};
         probe.listed = {8};
     }

@@ -318,9 +318,7 @@ TEST(SpareText, GlobalAndDedicatedDescriptions) {
     spec.drives.push_back(d);
     spec.spares = {fake::SpareSpec{5, {0, 1}, 1, 1}, fake::SpareSpec{6, {}, 0, 0}};
     fake::TestController ctl;
-    fake::installHost(&ctl.controller, &spec, nullptr);
-    RaidManager* m = RaidManager::getInstance(&ctl.controller);
-    ASSERT_EQ(0, m->refresh());
+    RaidManager* m = fake::refreshedModel(&ctl.controller, &spec);
     ArrayList<Spare*>* global = nullptr;
     ASSERT_EQ(0, m->getSpareList(&global));
     ASSERT_EQ(1, global->getCount());
@@ -343,9 +341,7 @@ class VdLinks : public ::testing::Test {
 protected:
     void TearDown() override { fake::resetModels(); }
     VirtualDisk* firstVd(HostSpec& spec) {
-        fake::installHost(&ctl.controller, &spec, nullptr);
-        RaidManager* m = RaidManager::getInstance(&ctl.controller);
-        EXPECT_EQ(0, m->refresh());
+        RaidManager* m = fake::refreshedModel(&ctl.controller, &spec);
         ArrayList<VirtualDisk*>* vds = nullptr;
         EXPECT_EQ(0, m->getVdList(&vds));
         return vds->get(0);

@@ -48,9 +48,7 @@ class PlanningTest : public ::testing::Test {
 protected:
     void TearDown() override { fake::resetModels(); }
     RaidManager* model(HostSpec& spec) {
-        fake::installHost(&ctl.controller, &spec, nullptr);
-        RaidManager* m = RaidManager::getInstance(&ctl.controller);
-        EXPECT_EQ(0, m->refresh());
+        RaidManager* m = fake::refreshedModel(&ctl.controller, &spec);
         return m;
     }
     // Unconfigured drives: interface and media of each.
@@ -89,8 +87,7 @@ TEST_F(PlanningTest, LevelListCountsOnlyDrivesThatMayMix) {
         host.adapter.ssdInterfaceMix = c.ssdInterfaceMix;
         host.adapter.levels = {0, 1, 5, 6, 36, 32};
         fake::TestController each;
-        fake::installHost(&each.controller, &host, nullptr);
-        ASSERT_EQ(0, RaidManager::getInstance(&each.controller)->refresh());
+        fake::refreshedModel(&each.controller, &host);
         std::unique_ptr<UnCfgdVdOnFreshPd> request(UnCfgdVdOnFreshPd::create(&each.controller));
         ASSERT_NE(nullptr, request);
         ASSERT_EQ(0, request->buildPdList());

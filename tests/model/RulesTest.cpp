@@ -49,9 +49,7 @@ class RulesTest : public ::testing::Test {
 protected:
     void TearDown() override { fake::resetModels(); }
     SnapShotRaidManager* model(HostSpec& spec, fake::TestController& ctl) {
-        fake::installHost(&ctl.controller, &spec, nullptr);
-        RaidManager* m = RaidManager::getInstance(&ctl.controller);
-        EXPECT_EQ(0, m->refresh());
+        RaidManager* m = fake::refreshedModel(&ctl.controller, &spec);
         return static_cast<SnapShotRaidManager*>(m);
     }
     PhysicalDevice* pd(RaidManager* m, uint16_t id) { return m->getPd(id); }
@@ -254,27 +252,8 @@ namespace {
 class SpanGroups : public ::testing::Test {
 protected:
     void TearDown() override { fake::resetModels(); }
-    // Two RAID 5 arrays of three drives (0-2 and 3-5) in one group, one VD over both.
-    static HostSpec twoArrays(uint64_t vdData) {
-        HostSpec host = fake::raid5Host(1500, vdData);
-        for (uint16_t i = 3; i < 6; ++i) {
-            DriveSpec d = host.drives[0];
-            d.id = i;
-            d.slot = static_cast<uint8_t>(i);
-            host.drives.push_back(d);
-        }
-        fake::ArraySpec second = host.arrays[0];
-        second.drives = {3, 4, 5};
-        host.arrays.push_back(second);
-        host.vds[0].depth = 2;
-        host.vds[0].spans.push_back(fake::SpanSpec{1, 0, 1500});
-        host.groups = {{0, 1}};
-        return host;
-    }
     int32_t groupOf(HostSpec& spec, std::vector<std::vector<uint16_t>> ids, DiskGroup** out) {
-        fake::installHost(&ctl.controller, &spec, nullptr);
-        RaidManager* m = RaidManager::getInstance(&ctl.controller);
-        EXPECT_EQ(0, m->refresh());
+        RaidManager* m = fake::refreshedModel(&ctl.controller, &spec);
         SpanPdLists lists(4);
         std::vector<std::unique_ptr<ArrayList<PhysicalDevice*>>> owned;
         for (auto& span : ids) {
@@ -288,28 +267,26 @@ protected:
 };
 
 TEST_F(SpanGroups, TwoArraysWithMatchingFreeSpaceGiveTheirGroup) {
-    HostSpec spec = twoArrays(4000);  // 1,000 blocks used, 500 free on each array
+    HostSpec spec = fake::twoArrayHost(4000);  // 1,000 blocks used, 500 free on each array
     DiskGroup* group = nullptr;
     EXPECT_EQ(0, groupOf(spec, {{0, 1, 2}, {3, 4, 5}}, &group));
     EXPECT_NE(nullptr, group);
 }
 
 TEST_F(SpanGroups, TwoFullArraysHaveNoComparableFreeSpace) {
-    HostSpec spec = twoArrays(6000);  // each array filled
+    HostSpec spec = fake::twoArrayHost(6000);  // each array filled
     DiskGroup* group = nullptr;
     EXPECT_EQ(11, groupOf(spec, {{0, 1, 2}, {3, 4, 5}}, &group));
     fake::resetModels();
     uint8_t answer = 9;
-    fake::installHost(&ctl.controller, &spec, nullptr);
-    RaidManager* m = RaidManager::getInstance(&ctl.controller);
-    ASSERT_EQ(0, m->refresh());
+    RaidManager* m = fake::refreshedModel(&ctl.controller, &spec);
     ArrayList<DiskGroup*>* groups = nullptr;
     ASSERT_EQ(0, m->getDiskGroupList(&groups));
     EXPECT_EQ(13, m->isNewVdOnFreeSpaceAllowed(groups->get(0), &answer));
 }
 
 TEST_F(SpanGroups, ADegradedArrayAcceptsSpansWithoutItsMissingDrive) {
-    HostSpec spec = twoArrays(4000);
+    HostSpec spec = fake::twoArrayHost(4000);
     spec.drives[2].id = 0xFFFF;  // a missing member
     spec.arrays[0].drives = {0, 1, 0xFFFF};
     spec.vds[0].state = 2;  // not optimal

@@ -79,9 +79,7 @@ TEST(ArraySpace, ExtentsFollowTheVdsInBlockOrder) {
     for (SpaceCase& c : spaceCases()) {
         SCOPED_TRACE(c.name);
         fake::TestController ctl;
-        fake::installHost(&ctl.controller, &c.host, nullptr);
-        RaidManager* m = RaidManager::getInstance(&ctl.controller);
-        ASSERT_EQ(0, m->refresh());
+        RaidManager* m = fake::refreshedModel(&ctl.controller, &c.host);
         ArrayList<Array*>* arrays = nullptr;
         ASSERT_EQ(0, m->getArrayList(&arrays));
         ArrayList<ArraySpaceInfo*>* usage = nullptr;
@@ -104,9 +102,7 @@ TEST(ArraySpace, ExtentsFollowTheVdsInBlockOrder) {
 TEST(ArraySpace, UsableSizeAndGroupCapacities) {
     HostSpec host = fake::raid5Host(1500, 2000);  // 3-drive RAID 5: 1000 blocks per drive
     fake::TestController ctl;
-    fake::installHost(&ctl.controller, &host, nullptr);
-    RaidManager* m = RaidManager::getInstance(&ctl.controller);
-    ASSERT_EQ(0, m->refresh());
+    RaidManager* m = fake::refreshedModel(&ctl.controller, &host);
     ArrayList<Array*>* arrays = nullptr;
     m->getArrayList(&arrays);
     ArraySpaceInfo extent(0, 1000, nullptr);
@@ -127,9 +123,7 @@ TEST(ArraySpace, AnAllMissingGroupHasNoCapacity) {
     HostSpec host = fake::raid5Host(1500, 2000);
     host.arrays[0].missing = 1;
     fake::TestController ctl;
-    fake::installHost(&ctl.controller, &host, nullptr);
-    RaidManager* m = RaidManager::getInstance(&ctl.controller);
-    ASSERT_EQ(0, m->refresh());
+    RaidManager* m = fake::refreshedModel(&ctl.controller, &host);
     ArrayList<DiskGroup*>* groups = nullptr;
     ASSERT_EQ(0, m->getDiskGroupList(&groups));
     uint64_t capacity = 1, minimum = 1;

@@ -42,9 +42,7 @@ TEST(SpareInfo, GlobalAndDedicatedBlocks) {
     host.drives.push_back(d);
     host.spares = {fake::SpareSpec{9, {0, 1, 2}, 1, 0}, fake::SpareSpec{10, {}, 0, 1}};
     fake::TestController ctl;
-    fake::installHost(&ctl.controller, &host, nullptr);
-    RaidManager* m = RaidManager::getInstance(&ctl.controller);
-    ASSERT_EQ(0, m->refresh());
+    RaidManager* m = fake::refreshedModel(&ctl.controller, &host);
 
     json::Object dedicated, global, none;
     ASSERT_EQ(0, getPdSpareInfo(m->getPd(static_cast<uint16_t>(9)), dedicated));

@@ -43,9 +43,7 @@ class Topology : public ::testing::Test {
 protected:
     void TearDown() override { fake::resetModels(); }
     std::vector<std::string> rows(HostSpec& spec, bool foreign = false, bool ssdView = false) {
-        fake::installHost(&ctl.controller, &spec, nullptr);
-        RaidManager* m = RaidManager::getInstance(&ctl.controller);
-        EXPECT_EQ(0, m->refresh());
+        RaidManager* m = fake::refreshedModel(&ctl.controller, &spec);
         ArrayList<DiskGroup*>* groups = nullptr;
         EXPECT_EQ(0, m->getDiskGroupList(&groups));
         json::Array table;
@@ -53,23 +51,6 @@ protected:
         std::vector<std::string> out;
         for (size_t i = 0; i < table.size(); ++i) out.push_back(render(table[i]));
         return out;
-    }
-    // Two RAID 5 arrays of three drives under one VD of two spans.
-    static HostSpec twoArrays() {
-        HostSpec host = fake::raid5Host(1500, 4000);
-        for (uint16_t i = 3; i < 6; ++i) {
-            fake::DriveSpec d = host.drives[0];
-            d.id = i;
-            d.slot = static_cast<uint8_t>(i);
-            host.drives.push_back(d);
-        }
-        fake::ArraySpec second = host.arrays[0];
-        second.drives = {3, 4, 5};
-        host.arrays.push_back(second);
-        host.vds[0].depth = 2;
-        host.vds[0].spans.push_back(fake::SpanSpec{1, 0, 1500});
-        host.groups = {{0, 1}};
-        return host;
     }
     fake::TestController ctl;
 };
@@ -88,7 +69,7 @@ TEST_F(Topology, Raid5GroupOfOneArray) {
 }
 
 TEST_F(Topology, SecondArrayRowCarriesTheLastDriveRowsCells) {
-    HostSpec host = twoArrays();
+    HostSpec host = fake::twoArrayHost(4000);
     host.drives[2].missing = 1;
     host.vds[0].diskCache = 1;
     host.vds[0].pi = 1;
@@ -101,7 +82,7 @@ TEST_F(Topology, SecondArrayRowCarriesTheLastDriveRowsCells) {
 }
 
 TEST_F(Topology, EnhancedRaid1GroupHasOneArrayRowAndARunningDriveCount) {
-    HostSpec host = twoArrays();
+    HostSpec host = fake::twoArrayHost(4000);
     host.adapter.r1e = 1;
     host.vds[0].prl = 1;
     host.vds[0].type = "RAID1";
@@ -116,7 +97,7 @@ TEST_F(Topology, EnhancedRaid1GroupHasOneArrayRowAndARunningDriveCount) {
 }
 
 TEST_F(Topology, ForeignViewAndDedicatedSpare) {
-    HostSpec host = twoArrays();
+    HostSpec host = fake::twoArrayHost(4000);
     host.drives[1].missing = 1;
     host.arrays[1].missing = 1;
     fake::DriveSpec spare = host.drives[0];
