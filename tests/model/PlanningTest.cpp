@@ -13,8 +13,8 @@
 
 namespace {
 
-using fake::DriveSpec;
-using fake::HostSpec;
+using fake::DriveDesc;
+using fake::HostDesc;
 
 TEST(Planning, MinimumSizeHoldsOneFullStripe) {
     struct Case {
@@ -47,21 +47,21 @@ TEST(Planning, StripCodes) {
 class PlanningTest : public ::testing::Test {
 protected:
     void TearDown() override { fake::resetModels(); }
-    RaidManager* model(HostSpec& spec) {
-        RaidManager* m = fake::refreshedModel(&ctl.controller, &spec);
+    RaidManager* model(HostDesc& desc) {
+        RaidManager* m = fake::refreshedModel(&ctl.controller, &desc);
         return m;
     }
     // Unconfigured drives: interface and media of each.
-    static HostSpec freshHost(std::vector<std::pair<uint8_t, uint8_t>> drives) {
-        HostSpec host;
+    static HostDesc freshHost(std::vector<std::pair<uint8_t, uint8_t>> drives) {
+        HostDesc host;
         uint16_t id = 0;
         for (const auto& d : drives) {
-            DriveSpec spec;
-            spec.id = id;
-            spec.slot = static_cast<uint8_t>(id++);
-            spec.interface = d.first;
-            spec.media = d.second;
-            host.drives.push_back(spec);
+            DriveDesc desc;
+            desc.id = id;
+            desc.slot = static_cast<uint8_t>(id++);
+            desc.interface = d.first;
+            desc.media = d.second;
+            host.drives.push_back(desc);
         }
         return host;
     }
@@ -83,7 +83,7 @@ TEST_F(PlanningTest, LevelListCountsOnlyDrivesThatMayMix) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HostSpec host = freshHost(c.drives);
+        HostDesc host = freshHost(c.drives);
         host.adapter.ssdInterfaceMix = c.ssdInterfaceMix;
         host.adapter.levels = {0, 1, 5, 6, 36, 32};
         fake::TestController each;
@@ -103,7 +103,7 @@ TEST_F(PlanningTest, LevelListCountsOnlyDrivesThatMayMix) {
 }
 
 TEST_F(PlanningTest, FreshDrivesLayoutAndSizes) {
-    HostSpec host = freshHost({{2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}});
+    HostDesc host = freshHost({{2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}});
     host.drives[4].size = 900;
     RaidManager* m = model(host);
     std::unique_ptr<UnCfgdVdOnFreshPd> request(UnCfgdVdOnFreshPd::create(&ctl.controller));
@@ -146,7 +146,7 @@ TEST_F(PlanningTest, FreshDrivesLayoutAndSizes) {
 }
 
 TEST_F(PlanningTest, FreeSpaceRequest) {
-    HostSpec host = fake::raid5Host(1500, 1000);  // VD extent 500, free extent (500, 1000)
+    HostDesc host = fake::raid5Host(1500, 1000);  // VD extent 500, free extent (500, 1000)
     RaidManager* m = model(host);
     ArrayList<DiskGroup*>* groups = nullptr;
     ASSERT_EQ(0, m->getDiskGroupList(&groups));
@@ -177,7 +177,7 @@ TEST_F(PlanningTest, FreeSpaceRequest) {
 }
 
 TEST_F(PlanningTest, NoRequestWithSlicingAndSrl03Together) {
-    HostSpec host = fake::raid5Host(1500, 1000);
+    HostDesc host = fake::raid5Host(1500, 1000);
     host.adapter.slicing = 1;
     host.adapter.srl03 = 1;
     RaidManager* m = model(host);
@@ -189,7 +189,7 @@ TEST_F(PlanningTest, NoRequestWithSlicingAndSrl03Together) {
 }
 
 TEST_F(PlanningTest, NamesAndIds) {
-    HostSpec host = fake::raid5Host(1500, 1000);
+    HostDesc host = fake::raid5Host(1500, 1000);
     model(host);
     std::unique_ptr<UnCfgdVdOnFreshPd> request(UnCfgdVdOnFreshPd::create(&ctl.controller));
     ASSERT_NE(nullptr, request);
