@@ -195,10 +195,33 @@ TEST_F(PlanningTest, NamesAndIds) {
     ASSERT_NE(nullptr, request);
     EXPECT_EQ(0, request->setName("fifteen-chars.."));
     EXPECT_EQ(-1, request->setName("sixteen-chars..."));
-    EXPECT_EQ("fifteen-chars..", request->getName());
+    std::string name;
+    request->getName(&name);
+    EXPECT_EQ("fifteen-chars..", name);
     EXPECT_EQ(-1, request->setVdId(nullptr));
     EXPECT_EQ(0, request->setVdId(new fake::VdIdFake(3)));
-    EXPECT_EQ(3, request->getVdId()->getTargetId());
+    VdId* id = nullptr;
+    ASSERT_EQ(0, request->getVdId(&id));
+    EXPECT_EQ(3, id->getTargetId());
+}
+
+TEST_F(PlanningTest, TheOemWithoutWriteBackDefaultGetsWriteThroughOnceTheLevelIsSet) {
+    for (uint32_t oem : {0u, 2u}) {
+        HostDesc host = fake::raid5Host(1500, 1000);
+        host.adapter.oem = oem;
+        fake::TestController each;
+        fake::refreshedModel(&each.controller, &host);
+        std::unique_ptr<UnCfgdVdOnFreshPd> request(UnCfgdVdOnFreshPd::create(&each.controller));
+        ASSERT_NE(nullptr, request);
+        uint8_t policy = 9;
+        request->getWritePolicy(&policy);
+        EXPECT_EQ(1, policy) << "the controller's default";
+        request->setRaidLevel(5);
+        request->getWritePolicy(&policy);
+        EXPECT_EQ(oem == 2 ? 0 : 1, policy) << "OEM " << oem;
+        request.reset();
+        fake::resetModels();
+    }
 }
 
 }  // namespace
