@@ -142,6 +142,12 @@ TEST_F(PlanningTest, FreshDrivesLayoutAndSizes) {
     ASSERT_EQ(0, request->getValidVdSize(&size));
     EXPECT_EQ(768u, size) << "500 per data drive aligned down to 384";
     EXPECT_EQ(1, request->canAddPdToSpan(m->getPd(3)));
+    uint8_t possible = 0;
+    ASSERT_EQ(0, request->getPossiblePdsPerSpan(&possible));
+    EXPECT_EQ(5, possible) << "five candidates, one span";
+    request->setRaidLevel(32);
+    ASSERT_EQ(0, request->getPossiblePdsPerSpan(&possible));
+    EXPECT_EQ(2, possible) << "five candidates over two spans, made even";
     *request->getSpanPdLists() = nullptr;
 }
 
