@@ -61,8 +61,6 @@ int32_t SnapShotRaidManager::cachedOr(RmCfg* cfg, ArrayList<PhysicalDevice*>* ca
     return 0;
 }
 
-namespace {}  // namespace
-
 SnapShotRaidManager::~SnapShotRaidManager() { dropSnapshot(); }
 
 void SnapShotRaidManager::dropSnapshot() {
