@@ -61,13 +61,8 @@ QuarrixItDp::QuarrixItDp(const char* libraryName) : entry(nullptr), defaultCtrlI
     // The IR3 library is not part of this build: its provider has no entry point.
     if (std::strcmp(libraryName, kItLibrary) == 0) entry = &ProcessLibCommandIT;
     std::unique_ptr<uint8_t[]> list(new uint8_t[QX_INIT_DATA_SIZE]());
-    QxLibCmdParam packet;
-    std::memset(&packet, 0, sizeof(packet));
-    packet.cmdType = QX_CMDTYPE_SYSTEM;
-    packet.cmd = QX_INIT_LIB;
+    QxLibCmdParam packet = makeLibPacket(QX_CMDTYPE_SYSTEM, QX_INIT_LIB, 0, list.get(), QX_INIT_DATA_SIZE);
     packet.reserved[0] = 1;
-    packet.dataSize = QX_INIT_DATA_SIZE;
-    packet.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(list.get()));
     if (processLibCommand(&packet) != 0) {
         state = kUnusable;
         return;
@@ -96,15 +91,8 @@ int32_t QuarrixItDp::processLibCommand(QxLibCmdParam* packet) {
     return status;
 }
 
-int32_t QuarrixItDp::sendLibCommand(uint8_t cmdType, uint8_t cmd, uint32_t libCtrlId, void* data,
-                                    uint32_t dataSize) {
-    QxLibCmdParam packet;
-    std::memset(&packet, 0, sizeof(packet));
-    packet.cmdType = cmdType;
-    packet.cmd = cmd;
-    packet.ctrlId = libCtrlId;
-    packet.dataSize = dataSize;
-    packet.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
+int32_t QuarrixItDp::sendLibCommand(uint8_t cmdType, uint8_t cmd, uint32_t libCtrlId, void* data, uint32_t dataSize) {
+    QxLibCmdParam packet = makeLibPacket(cmdType, cmd, libCtrlId, data, dataSize);
     return processLibCommand(&packet);
 }
 

@@ -31,11 +31,7 @@ int ITRestartCp::ResetController(CpController* cpController, CmdObject*, uint32_
     QuarrixItDp* provider = id != nullptr ? QuarrixItDp::getInstance(id->getType()) : nullptr;
     int status = 1;
     if (provider != nullptr) {
-        QxLibCmdParam packet;
-        std::memset(&packet, 0, sizeof(packet));
-        packet.cmdType = QX_CMDTYPE_CONTROLLER;
-        packet.cmd = kResetCtrl;
-        packet.ctrlId = libCtrlId;
+        QxLibCmdParam packet = makeLibPacket(QX_CMDTYPE_CONTROLLER, kResetCtrl, libCtrlId, nullptr, 0);
         status = provider->processLibCommand(&packet);
     }
     if (status != 0) handleOuput(status, "Reset Controller failed\n");

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/iocsim/Bytes.h"
 #include "platform/iocsim/Ioc.h"
 #include "platform/simhost/SimHost.h"
 
@@ -28,24 +29,7 @@ const uint32_t kCallbacks = 11;
 const uint32_t kMaxAdapters = 16;
 const uint32_t kMinTimeout = 180;
 
-uint32_t get32(const uint8_t* p, size_t at) {
-    return static_cast<uint32_t>(p[at]) | (static_cast<uint32_t>(p[at + 1]) << 8) |
-           (static_cast<uint32_t>(p[at + 2]) << 16) | (static_cast<uint32_t>(p[at + 3]) << 24);
-}
-void put16(uint8_t* p, size_t at, uint16_t v) {
-    p[at] = static_cast<uint8_t>(v);
-    p[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 uint8_t* at32(uint32_t address) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(address)); }
-
-uint64_t number(const json& object, const char* member, uint64_t fallback) {
-    uint64_t n;
-    if (object.is_object() && object.contains(member) && simcore::readNumber(object[member], &n)) return n;
-    return fallback;
-}
 
 bool flag(const json& object, const char* member, bool fallback) {
     if (!object.is_object() || !object.contains(member) || !object[member].is_boolean()) return fallback;
@@ -63,9 +47,9 @@ struct RequestName {
     const char* name;
 };
 const RequestName kControlCodes[] = {
-    {16, "info"},         {17, "pci"},          {19, "query"},        {20, "enable"},
-    {21, "report"},       {0xC05C4C11, "info"}, {0xC1184C11, "pci"},  {0xC0384C14, "mpi"},
-    {0xC0204C15, "query"}, {0xC01C4C16, "enable"}, {0xC0D44C17, "report"}, {0xC00C4C18, "reset"},
+    {16, "info"},           {17, "pci"},           {19, "query"},       {20, "enable"},        {21, "report"},
+    {0xC05C4C11, "info"},   {0xC1184C11, "pci"},   {0xC0384C14, "mpi"}, {0xC0204C15, "query"}, {0xC01C4C16, "enable"},
+    {0xC0D44C17, "report"}, {0xC00C4C18, "reset"},
 };
 const RequestName kCallbackNames[] = {
     {16, "info"}, {17, "pci"}, {18, "mpi"}, {19, "query"}, {20, "enable"}, {21, "report"}, {22, "reset"},
@@ -109,8 +93,8 @@ std::vector<uint8_t> emptyLogPage() {
 
 json pageRecord(uint8_t type, uint8_t extType, uint8_t number, uint8_t attributes, const std::vector<uint8_t>& b) {
     std::string hex = simcore::toHex(b.data(), b.size());
-    json page = {{"type", type}, {"number", number}, {"attributes", attributes}, {"current", hex}, {"nvram", hex},
-                 {"default", hex}};
+    json page = {{"type", type},   {"number", number}, {"attributes", attributes},
+                 {"current", hex}, {"nvram", hex},     {"default", hex}};
     if (type == 0x0F) page["extType"] = extType;
     return page;
 }
@@ -146,23 +130,33 @@ std::string defaultDriverStatePath() {
 }
 
 json defaultDriverHost() {
-    json pci = {{"vendorId", 0x1E81}, {"deviceId", 0x00E6}, {"revision", 2},  {"subVendorId", 0x1E81},
-                {"subDeviceId", 0x4050}, {"bus", 5},          {"device", 0}, {"function", 0}, {"domain", 0}};
+    json pci = {{"vendorId", 0x1E81},    {"deviceId", 0x00E6},    {"revision", 2},
+                {"subVendorId", 0x1E81}, {"subDeviceId", 0x4050}, {"bus", 5},
+                {"device", 0},           {"function", 0},         {"domain", 0}};
     json adapter = {{"ioc", 0},
                     {"type", 7},
                     {"hostNumber", 2},
                     {"phys", 8},
                     {"pci", pci},
-                    {"facts", {{"msgVersion", 0x0206}, {"productId", 0x2221}, {"capabilities", 0x0000000C},
-                               {"fwVersion", 0x17000100}, {"maxDevHandle", 1280}}},
+                    {"facts",
+                     {{"msgVersion", 0x0206},
+                      {"productId", 0x2221},
+                      {"capabilities", 0x0000000C},
+                      {"fwVersion", 0x17000100},
+                      {"maxDevHandle", 1280}}},
                     {"pages", json::array({pageRecord(1, 0, 0, 0x00, iocPage0(pci)),
                                            pageRecord(0x0F, 0x14, 0, 0x10, emptyLogPage())})},
                     {"events", json::array()},
                     {"eventDepth", 200},
                     {"eventMask", json::array({0, 0, 0, 0})}};
     return json{{"driver",
-                 {{"managementRoad", true}, {"controlDevice", true}, {"sleepPerMille", 1000}, {"name", "qensas3"},
-                  {"version", "17.00.01.00"}, {"system", "VMkernel"}, {"release", "7.0.3"}}},
+                 {{"managementRoad", true},
+                  {"controlDevice", true},
+                  {"sleepPerMille", 1000},
+                  {"name", "qensas3"},
+                  {"version", "17.00.01.00"},
+                  {"system", "VMkernel"},
+                  {"release", "7.0.3"}}},
                 {"adapters", json::array({adapter})},
                 {"faults", json::array()}};
 }
@@ -205,7 +199,10 @@ Driver& Driver::instance() {
 
 Driver::Driver()
     : file(simcore::StateFileRules{"simulated driver", "QXDRV_SIM_LOCK_WAIT", defaultDriverHost,
-                                   [] { return json{{"adapters", json::array()}}; }, validateDriverHost}) {}
+                                   [] {
+                                       return json{{"adapters", json::array()}};
+                                   },
+                                   validateDriverHost}) {}
 
 bool Driver::ready() {
     if (!opened) {
@@ -260,8 +257,8 @@ bool Driver::exists(const std::string& path) {
     std::lock_guard<std::recursive_mutex> hold(mutex);
     if (!ready()) return false;
     const json& d = file.state().contains("driver") ? file.state()["driver"] : json::object();
-    bool found = path == kEsxMarker || path == kProcFolder ||
-                 (path == kControlDevice && flag(d, "controlDevice", true));
+    bool found =
+        path == kEsxMarker || path == kProcFolder || (path == kControlDevice && flag(d, "controlDevice", true));
     if (path.rfind(std::string(kProcFolder) + "/", 0) == 0) {
         std::string host = path.substr(sizeof(kProcFolder));
         for (const json& a : file.state()["adapters"])
@@ -300,8 +297,8 @@ int Driver::readFile(const std::string& path, char* buffer, uint32_t size) {
     for (const json& a : file.state()["adapters"]) {
         if (std::to_string(number(a, "hostNumber", 0)) != host) continue;
         const json& d = file.state().contains("driver") ? file.state()["driver"] : json::object();
-        std::string body = "ioc" + std::to_string(number(a, "ioc", 0)) + ": QenSAS3 " +
-                           text(d, "name", "qensas3") + " " + text(d, "version", "") + "\n";
+        std::string body = "ioc" + std::to_string(number(a, "ioc", 0)) + ": QenSAS3 " + text(d, "name", "qensas3") +
+                           " " + text(d, "version", "") + "\n";
         uint32_t n = static_cast<uint32_t>(body.size()) < size ? static_cast<uint32_t>(body.size()) : size;
         std::memcpy(buffer, body.data(), n);
         traceLine("read " + path);
@@ -327,12 +324,12 @@ void Driver::sleepMs(uint32_t ms) {
     uint64_t perMille = 1000;
     {
         std::lock_guard<std::recursive_mutex> hold(mutex);
-        if (ready() && file.state().contains("driver")) perMille = number(file.state()["driver"], "sleepPerMille", 1000);
+        if (ready() && file.state().contains("driver"))
+            perMille = number(file.state()["driver"], "sleepPerMille", 1000);
     }
     uint64_t us = static_cast<uint64_t>(ms) * perMille;
     struct timespec ts = {static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000L};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
 }
 
 int Driver::openDevice(const std::string& path) {
@@ -411,9 +408,9 @@ int Driver::driverRequest(json& adapter, const char* request, uint8_t* record, u
         put32(payload, 28, 0x02060000);
         std::string version = text(d, "name", "qensas3") + "-" + text(d, "version", "");
         std::snprintf(reinterpret_cast<char*>(payload + 36), 32, "%s", version.c_str());
-        uint32_t location = static_cast<uint32_t>((number(pci, "device", 0) & 0x1F) |
-                                                  ((number(pci, "function", 0) & 7) << 5) |
-                                                  ((number(pci, "bus", 0) & 0xFFFFFF) << 8));
+        uint32_t location =
+            static_cast<uint32_t>((number(pci, "device", 0) & 0x1F) | ((number(pci, "function", 0) & 7) << 5) |
+                                  ((number(pci, "bus", 0) & 0xFFFFFF) << 8));
         put32(payload, 72, location);
         put32(payload, 76, static_cast<uint32_t>(number(pci, "domain", 0)));
         return 0;
@@ -445,6 +442,23 @@ int Driver::driverRequest(json& adapter, const char* request, uint8_t* record, u
     return EINVAL;
 }
 
+int Driver::carry(json& adapter, const char* name, uint8_t* record, bool inlineFrame) {
+    std::string r = name;
+    if (r == "mpi") {
+        // The control device carries the frame inline, the management interface by its address.
+        const uint8_t* frame = inlineFrame ? record + 52 : at32(get32(record, 52));
+        uint32_t words = get32(record, 48);
+        return words == 0 || words > 64 || frame == nullptr ? EINVAL : mpi(adapter, record, frame, words * 4);
+    }
+    if (r == "reset") {
+        Ioc(adapter).hardReset();
+        changed = true;
+        return 0;
+    }
+    uint32_t size = get32(record, 8);
+    return size < 12 || size > 12 + 40000 ? EINVAL : driverRequest(adapter, name, record, size);
+}
+
 int Driver::ioctl(int fd, uint32_t request, void* arg) {
     std::lock_guard<std::recursive_mutex> hold(mutex);
     char head[96];
@@ -460,17 +474,7 @@ int Driver::ioctl(int fd, uint32_t request, void* arg) {
     } else if ((adapter = adapterByIoc(get32(record, 0))) == nullptr) {
         err = ENODEV;
     } else if ((err = fault("ioctl", name)) == 0) {
-        std::string r = name;
-        if (r == "mpi") {
-            uint32_t words = get32(record, 48);
-            err = words == 0 || words > 64 ? EINVAL : mpi(*adapter, record, record + 52, words * 4);
-        } else if (r == "reset") {
-            Ioc(*adapter).hardReset();
-            changed = true;
-        } else {
-            uint32_t size = get32(record, 8);
-            err = size < 12 || size > 12 + 40000 ? EINVAL : driverRequest(*adapter, name, record, size);
-        }
+        err = carry(*adapter, name, record, true);
     }
     std::string line = head;
     if (record != nullptr && err != EBADF && err != EINVAL) {
@@ -527,8 +531,8 @@ int Driver::mgmtDestroy(uint32_t handle) {
 
 int Driver::mgmtInvoke(uint32_t handle, uint64_t callback, void* arg) {
     std::lock_guard<std::recursive_mutex> hold(mutex);
-    const char* name = nameOf(kCallbackNames, sizeof(kCallbackNames) / sizeof(kCallbackNames[0]),
-                              static_cast<uint32_t>(callback));
+    const char* name =
+        nameOf(kCallbackNames, sizeof(kCallbackNames) / sizeof(kCallbackNames[0]), static_cast<uint32_t>(callback));
     int err = 0;
     uint8_t* record = static_cast<uint8_t*>(arg);
     json* adapter = nullptr;
@@ -539,19 +543,8 @@ int Driver::mgmtInvoke(uint32_t handle, uint64_t callback, void* arg) {
     } else if ((adapter = adapterByIndex(handle - 1)) == nullptr) {
         err = ENODEV;
     } else if ((err = fault("mgmt", name)) == 0) {
-        std::string r = name;
-        if (r == "mpi") {
-            uint32_t words = get32(record, 48);
-            const uint8_t* frame = at32(get32(record, 52));
-            err = words == 0 || words > 64 || frame == nullptr ? EINVAL : mpi(*adapter, record, frame, words * 4);
-        } else if (r == "reset") {
-            Ioc(*adapter).hardReset();
-            changed = true;
-        } else {
-            if (r == "info" && get32(record, 8) == 0) put32(record, 8, 92);  // discovery's zeroed record
-            uint32_t size = get32(record, 8);
-            err = size < 12 || size > 12 + 40000 ? EINVAL : driverRequest(*adapter, name, record, size);
-        }
+        if (std::string(name) == "info" && get32(record, 8) == 0) put32(record, 8, 92);  // discovery's zeroed record
+        err = carry(*adapter, name, record, false);
     }
     char line[96];
     std::snprintf(line, sizeof(line), "mgmt callback %u %s handle=%u", static_cast<unsigned>(callback),

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/iocsim/Bytes.h"
 #include "platform/simcore/StateFile.h"
 
 namespace iocsim {
@@ -19,24 +20,6 @@ const uint8_t kExtended = 0x0F;
 const uint32_t kFactsReply = 68;
 const uint32_t kConfigReplyHead = 24;
 const uint32_t kMaxPageBytes = 4096;
-
-uint32_t get32(const uint8_t* p, size_t at) {
-    return static_cast<uint32_t>(p[at]) | (static_cast<uint32_t>(p[at + 1]) << 8) |
-           (static_cast<uint32_t>(p[at + 2]) << 16) | (static_cast<uint32_t>(p[at + 3]) << 24);
-}
-void put16(uint8_t* p, size_t at, uint16_t v) {
-    p[at] = static_cast<uint8_t>(v);
-    p[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint64_t number(const json& object, const char* member, uint64_t fallback) {
-    uint64_t n;
-    if (object.is_object() && object.contains(member) && simcore::readNumber(object[member], &n)) return n;
-    return fallback;
-}
 
 bool bytesOf(const json& page, const char* copy, std::vector<uint8_t>* out) {
     if (!page.contains(copy) || !page[copy].is_string()) return false;
@@ -139,8 +122,8 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
     }
     auto copyOut = [&](const std::vector<uint8_t>& bytes) {
         if (x.dataIn == nullptr) return kIocInvalidField;
-        uint32_t n = static_cast<uint32_t>(bytes.size()) < x.dataInSize ? static_cast<uint32_t>(bytes.size())
-                                                                          : x.dataInSize;
+        uint32_t n =
+            static_cast<uint32_t>(bytes.size()) < x.dataInSize ? static_cast<uint32_t>(bytes.size()) : x.dataInSize;
         std::memcpy(x.dataIn, bytes.data(), n);
         return kIocSuccess;
     };
