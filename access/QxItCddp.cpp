@@ -30,8 +30,8 @@ CddpData* QxItCddp::getDetectData(ControllerId* id) {
     QuarrixItDp* provider = QuarrixItDp::getInstance(id->getType());
     if (provider == nullptr) return nullptr;
     std::unique_ptr<uint8_t[]> info(new uint8_t[kCtrlInfoBuffer]());
-    int32_t status = provider->sendLibCommand(QX_CMDTYPE_CONTROLLER, QX_GET_CTRL_INFO, itId->getLibCtrlId(),
-                                              info.get(), kCtrlInfoBuffer);
+    int32_t status = provider->sendLibCommand(QX_CMDTYPE_CONTROLLER, QX_GET_CTRL_INFO, itId->getLibCtrlId(), info.get(),
+                                              kCtrlInfoBuffer);
     const uint8_t* r = info.get();
     if (status == 0 || (status == kRecoverable && QxItControllerMgmt::mayRepair()))
         return new CddpData(rd16(r, 2), rd16(r, 6), rd16(r, 0), rd16(r, 4));

@@ -84,7 +84,8 @@ Acceptance accept(Controller* controller, bool* busy) {
     if (busy != nullptr) *busy = false;
     if (controller == nullptr) return kRejected;
     // An IT-family adapter was asked by its explorer and detector already.
-    if (isItFamily(controller)) return QuarrixItDp::getInstance(libraryTag(controller)) != nullptr ? kAccepted : kNoProvider;
+    if (isItFamily(controller))
+        return QuarrixItDp::getInstance(libraryTag(controller)) != nullptr ? kAccepted : kNoProvider;
     VX_OEM_INFO info;
     std::memset(&info, 0, sizeof(info));
     DcmdMfiDpParams params(VX_DCMD_CTRL_OEM_INFO_GET, 0, 0, 0, &info, 0);

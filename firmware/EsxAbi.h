@@ -26,17 +26,16 @@ typedef int (*VmkuserCompat_POpenFn)(const char* const* argv, int* fd, int* chil
 typedef int (*VmkuserCompat_PCloseFn)(int fd, int child);
 typedef int (*VmkuserCompat_RescanVmkernelHbaFn)(const char* adapter);
 typedef int (*VmkuserStorage_MapBusSlotFuncToVmkernelAdapterIdentifierFn)(uint32_t bus, uint32_t device,
-                                                                          uint32_t function, char* name,
-                                                                          uint32_t size);
+                                                                          uint32_t function, char* name, uint32_t size);
 // *uids is released with VmkuserStorage_FreeDeviceUIDs.
 typedef int (*VmkuserStorage_GetActiveDeviceUIDsFromVmkernelAdapterIdentifierFn)(const char* adapter, char*** uids,
                                                                                  uint32_t max, int32_t* count);
 typedef void (*VmkuserStorage_FreeDeviceUIDsFn)(char** uids, int32_t count);
 typedef int (*VmkuserStorage_GetVPD83ForVmkernelDeviceUIDFn)(const char* uid, uint8_t** page, uint32_t size);
 typedef int (*VmkuserStorage_GetAllChannelsTargetsLunsForVmkernelDeviceUIDFn)(const char* uid, char** paths,
-                                                                             uint32_t* channels, uint32_t* targets,
-                                                                             uint32_t* luns, uint32_t max,
-                                                                             uint32_t* count);
+                                                                              uint32_t* channels, uint32_t* targets,
+                                                                              uint32_t* luns, uint32_t max,
+                                                                              uint32_t* count);
 typedef const char* (*VmkuserStatus_CodeToStringFn)(int status);
 
 // The host port: what a simulated host answers in place of the operating system's device

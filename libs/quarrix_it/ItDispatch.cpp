@@ -96,8 +96,8 @@ int ProcessLibCommandIT(QxLibCmdParam* packet) {
             return static_cast<int>(QX_ERR_LIB_NOT_INITIALIZED);
         }
     } else {
-        QXLog(kLogTrace, "%s: Entry: ctrlId = 0x%x, cmdType = 0x%x, cmd = 0x%x", self, packet->ctrlId,
-              packet->cmdType, packet->cmd);
+        QXLog(kLogTrace, "%s: Entry: ctrlId = 0x%x, cmdType = 0x%x, cmd = 0x%x", self, packet->ctrlId, packet->cmdType,
+              packet->cmd);
     }
     uint32_t rval = ValidateInput(packet);
     if (rval != QX_SUCCESS) {

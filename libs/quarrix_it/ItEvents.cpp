@@ -520,8 +520,9 @@ void CAenRegistration_CleanUp(CAenRegistration* r) {
                 continue;
             }
             if (++failures >= 12) break;
-            QXLOG(kLogError, "UnRegister failed rval = 0x%x for regId = 0x%x. Sleeping for 0x%x millisec(s) and retrying...",
-                  rval, id, 1000u);
+            QXLOG(kLogError,
+                  "UnRegister failed rval = 0x%x for regId = 0x%x. Sleeping for 0x%x millisec(s) and retrying...", rval,
+                  id, 1000u);
             QXMsSleep(1000);
         }
     }
@@ -648,8 +649,7 @@ uint32_t RegisterForAEN(QxLibCmdParam* packet) {
         return QX_ERR_INCORRECT_DATA_SIZE;
     }
     uint32_t inputAddress = rd32(packet->cmdParam_1b, 8);
-    const QX_REG_AEN_INPUT_S* input =
-        reinterpret_cast<const QX_REG_AEN_INPUT_S*>(static_cast<uintptr_t>(inputAddress));
+    const QX_REG_AEN_INPUT_S* input = reinterpret_cast<const QX_REG_AEN_INPUT_S*>(static_cast<uintptr_t>(inputAddress));
     if (input == nullptr) {
         QXLOG(kLogError, "[pRegAenInput] is NULL");
         return QX_ERR_INCORRECT_DATA_POINTER;
@@ -667,8 +667,8 @@ uint32_t UnRegisterForAEN(QxLibCmdParam* packet) {
 }
 
 uint32_t GetLogPage0(uint32_t ctrlId, uint8_t** page, uint32_t* length) {
-    uint32_t rval = ReadPage(ctrlId, kPageTypeExtended, kExtPageLog, 0, 0, kActionReadCurrent, page, kLogPageStart,
-                             length);
+    uint32_t rval =
+        ReadPage(ctrlId, kPageTypeExtended, kExtPageLog, 0, 0, kActionReadCurrent, page, kLogPageStart, length);
     if (rval == 0x4022) QXLOG(kLogError, "LogPage0 may not be supported by this version of the firmware.");
     return rval;
 }

@@ -99,8 +99,8 @@ uint32_t SendKelmsgIoctl(QX_MPI_IOCTL_S* request) {
             break;
         }
         if (err != EAGAIN) {
-            QXLOG(kLogError, "Vmware Native Driver IOCTL Failed, rval = 0x%x, errno = 0x%x",
-                  static_cast<unsigned>(rc), static_cast<unsigned>(err));
+            QXLOG(kLogError, "Vmware Native Driver IOCTL Failed, rval = 0x%x, errno = 0x%x", static_cast<unsigned>(rc),
+                  static_cast<unsigned>(err));
             break;
         }
         if (counter + 2 > kBusyCounterLimit) break;
@@ -164,8 +164,7 @@ uint32_t ResetControllerFunc(uint32_t ctrlId) {
     } else {
         wr32(record, 0, ctrl->m_handle);
         rc = itPlatform()->ioctlDevice(ghVastaDev, kIoctlHardReset, record);
-        if (rc != 0)
-            QXLOG(kLogInfo, "ioctl for RVX3HARDRESET failed. Return value = 0x%x", static_cast<unsigned>(rc));
+        if (rc != 0) QXLOG(kLogInfo, "ioctl for RVX3HARDRESET failed. Return value = 0x%x", static_cast<unsigned>(rc));
     }
     QXLOG(kLogTrace, "Exit. retVal=0x%x", static_cast<unsigned>(rc));
     return static_cast<uint32_t>(rc);

@@ -33,8 +33,8 @@ int systemName(char* sysname, char* release) {
 }
 void sleepMs(uint32_t ms) { Driver::instance().sleepMs(ms); }
 
-const QxHostPort kPort = {kQxHostPortVersion, exists,   openDevice, ioctlDevice, closeDevice,
-                          listDir,            readFile, readLink,   systemName,  sleepMs};
+const QxHostPort kPort = {kQxHostPortVersion, exists,   openDevice, ioctlDevice, closeDevice, listDir,
+                          readFile,           readLink, systemName, sleepMs};
 
 // A run that ends keeps what it changed.
 struct Flush {

@@ -231,7 +231,10 @@ std::string validate(const json& state) {
 
 SimHost::SimHost()
     : file(simcore::StateFileRules{"simulated host", "QUARRIX_SIM_LOCK_WAIT", defaultHost,
-                                   [] { return json{{"controllers", json::array()}}; }, validate}) {}
+                                   [] {
+                                       return json{{"controllers", json::array()}};
+                                   },
+                                   validate}) {}
 
 SimHost::~SimHost() { close(); }
 

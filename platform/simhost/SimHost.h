@@ -43,7 +43,6 @@ std::string defaultStatePath();
 // The built-in host written when the state file is missing.
 json defaultHost();
 
-
 // The drive states a state file names, with their firmware codes.
 struct DriveStateName {
     const char* name;
@@ -54,7 +53,6 @@ extern const uint32_t driveStateNameCount;
 // The code of a state name; false for an unknown name.
 bool driveStateCode(const std::string& name, uint16_t* code);
 const char* driveStateName(uint16_t code);
-
 
 // Checks the document's shape; the fault text, or empty when valid.
 std::string validate(const json& state);
