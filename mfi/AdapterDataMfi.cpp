@@ -222,12 +222,26 @@ int32_t AdapterDataMfi::readInfoBit(uint16_t byte, uint8_t mask, T* out) {
     return 0;
 }
 
-#define PROP_GET(op, field, type) \
-    int32_t AdapterDataMfi::op(type* out) { return readField(kProp_##field, out); }
+template <typename T, typename Field>
+int32_t AdapterDataMfi::readInfoField(Field VX_CTRL_INFO::*field, T* out) {
+    int32_t status = getCtlrInfo();
+    if (status == 0) *out = static_cast<T>(ctrlInfo.get()->*field);
+    return status;
+}
+
+// Each accessor logs its entering and exiting lines.
+#define PROP_TRACED(op, call)                                             \
+    {                                                                     \
+        debugLog(3, "Entering AdapterDataMfi::" #op);                     \
+        int32_t rc = call;                                                \
+        debugLog(3, "Exiting AdapterDataMfi::" #op ", retCode = %d", rc); \
+        return rc;                                                        \
+    }
+#define PROP_GET(op, field, type) int32_t AdapterDataMfi::op(type* out) PROP_TRACED(op, readField(kProp_##field, out))
 #define PROP_SET_PTR(op, field, type) \
-    int32_t AdapterDataMfi::op(type* value) { return value ? writeField(kProp_##field, *value) : -1; }
+    int32_t AdapterDataMfi::op(type* value) PROP_TRACED(op, value ? writeField(kProp_##field, *value) : -1)
 #define PROP_SET(op, field, type) \
-    int32_t AdapterDataMfi::op(type value) { return writeField(kProp_##field, value); }
+    int32_t AdapterDataMfi::op(type value) PROP_TRACED(op, writeField(kProp_##field, value))
 
 PROP_GET(getRebuildRate, rebuildRate, uint8_t)
 PROP_GET(getseqNum, seqNum, uint16_t)
@@ -265,7 +279,6 @@ PROP_GET(getAutoEnhancedImportState, autoEnhancedImportState, uint32_t)
 PROP_GET(getPrCorrectUncfgdAreas, prCorrectUncfgdAreas, uint32_t)
 PROP_GET(getRestoreHotSpareOnInsertState, restoreHotSpareOnInsertState, uint8_t)
 PROP_GET(getOnlineCtrlResetState, onlineCtrlResetState, uint8_t)
-PROP_GET(getSesMultiPathCfg, sesMultiPathCfg, uint8_t)
 PROP_GET(getBootWithPinnedCacheState, bootWithPinnedCacheState, uint8_t)
 PROP_GET(getImmediateIO, immediateIO, uint8_t)
 PROP_GET(getDriveActivityLED, driveActivityLED, uint8_t)
@@ -319,7 +332,6 @@ PROP_SET(setAutoEnhancedImportState, autoEnhancedImportState, uint32_t)
 PROP_SET_PTR(setPrCorrectUncfgdAreas, prCorrectUncfgdAreas, uint32_t)
 PROP_SET(setRestoreHotSpareOnInsertState, restoreHotSpareOnInsertState, uint8_t)
 PROP_SET(setOnlineCtrlResetState, onlineCtrlResetState, uint8_t)
-PROP_SET(setSesMultiPathCfg, sesMultiPathCfg, uint8_t)
 PROP_SET(setBootWithPinnedCacheState, bootWithPinnedCacheState, uint8_t)
 PROP_SET(setImmediateIO, immediateIO, uint8_t)
 PROP_SET(setDriveActivityLED, driveActivityLED, uint8_t)
@@ -335,8 +347,13 @@ PROP_SET_PTR(setForceSGPIO, forceSGPIO, uint8_t)
 PROP_SET(setCtrlPropFlag3, ctrlPropFlag3, uint8_t)
 
 #undef PROP_GET
+#undef PROP_TRACED
 #undef PROP_SET_PTR
 #undef PROP_SET
+
+// The SES multipath accessors log nothing.
+int32_t AdapterDataMfi::getSesMultiPathCfg(uint8_t* out) { return readField(kProp_sesMultiPathCfg, out); }
+int32_t AdapterDataMfi::setSesMultiPathCfg(uint8_t value) { return writeField(kProp_sesMultiPathCfg, value); }
 
 int32_t AdapterDataMfi::getclusterState(uint8_t* out) {
     uint8_t v = 0;
@@ -370,16 +387,10 @@ int32_t AdapterDataMfi::setSecureAllPDs(uint8_t) {
 }
 
 // Capability getters over the controller info and the manufacturing defaults.
-int32_t AdapterDataMfi::getEccBucketCount(uint16_t* out) {
-    int32_t status = getCtlrInfo();
-    if (status == 0) *out = ctrlInfo->eccBucketCount;
-    return status;
-}
+int32_t AdapterDataMfi::getEccBucketCount(uint16_t* out) { return readInfoField(&VX_CTRL_INFO::eccBucketCount, out); }
 
 int32_t AdapterDataMfi::getmemUnCorrectableErrorCount(uint16_t* out) {
-    int32_t status = getCtlrInfo();
-    if (status == 0) *out = ctrlInfo->memUnCorrectableErrorCount;
-    return status;
+    return readInfoField(&VX_CTRL_INFO::memUnCorrectableErrorCount, out);
 }
 
 int32_t AdapterDataMfi::isJBODSupported(uint32_t* out) { return readInfoBit(1957, 0x08, out); }
@@ -411,17 +422,9 @@ int32_t AdapterDataMfi::isSupportVxArrayExt() {
 
 int32_t AdapterDataMfi::isSupportExtLDAllowedOps() { return getCtlrInfo() == 0 && ctrlInfoBitSet(1511, 0x02) ? 1 : 0; }
 
-int32_t AdapterDataMfi::getMaxHANodes(uint8_t* out) {
-    int32_t status = getCtlrInfo();
-    if (status == 0) *out = ctrlInfo->maxHANodes;
-    return status;
-}
+int32_t AdapterDataMfi::getMaxHANodes(uint8_t* out) { return readInfoField(&VX_CTRL_INFO::maxHANodes, out); }
 
-int32_t AdapterDataMfi::getCurrentSSCSize(uint16_t* out) {
-    int32_t status = getCtlrInfo();
-    if (status == 0) *out = ctrlInfo->currentSscSize;
-    return status;
-}
+int32_t AdapterDataMfi::getCurrentSSCSize(uint16_t* out) { return readInfoField(&VX_CTRL_INFO::currentSscSize, out); }
 
 int32_t AdapterDataMfi::isBatteryHWPresent() { return getCtlrInfo() == 0 && ctrlInfoBitSet(1456, 0x01) ? 1 : 0; }
 

@@ -311,6 +311,8 @@ private:
     int32_t writeField(int field, T value);
     template <typename T>
     int32_t readInfoBit(uint16_t byte, uint8_t mask, T* out);
+    template <typename T, typename Field>
+    int32_t readInfoField(Field VX_CTRL_INFO::*field, T* out);
     int32_t readCompList(uint8_t select, FlashCompList& list, uint32_t* count);
     int32_t readBiosByte(size_t offset, uint8_t* out);
     int32_t writeBiosByte(size_t offset, uint8_t value);

@@ -223,11 +223,7 @@ std::string scheduleDate(const struct tm& t) {
     return text;
 }
 
-std::string hoursText(uint32_t seconds) {
-    char text[32];
-    snprintf(text, sizeof(text), "%d hrs", static_cast<int>(seconds / 3600));
-    return text;
-}
+std::string hoursText(uint32_t seconds) { return formatted("%d hrs", static_cast<int>(seconds / 3600)); }
 
 }  // namespace
 

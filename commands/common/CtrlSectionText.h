@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,13 @@ inline void setHex(json::Object& section, const std::string& key, long value) {
     section[key] = json::Integer(value, json::kIntHex);
 }
 inline const char* yesNo(bool yes) { return yes ? "Yes" : "No"; }
+
+// One number through a printf format ("%d sec").
+inline std::string formatted(const char* format, int value) {
+    char text[100];
+    snprintf(text, sizeof(text), format, value);
+    return text;
+}
 
 // A fixed firmware text field: up to its first NUL, never beyond the field.
 inline std::string boundedText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }

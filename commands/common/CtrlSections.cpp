@@ -400,12 +400,6 @@ void addPolicyRow(const std::string& policy, const std::string& current, const c
     setText(row, "Default", defaultValue);
 }
 
-std::string formatted(const char* format, int value) {
-    char text[100];
-    snprintf(text, sizeof(text), format, value);
-    return text;
-}
-
 }  // namespace
 
 int32_t getShowPolicies(AdapterDataMfi& data, json::Object& section) {
