@@ -34,6 +34,12 @@ int32_t modelControllerStatus(Controller* controller) {
 
 ControllerStatusSource statusSource = modelControllerStatus;
 
+int32_t controllerPciInfo(Controller* controller, uint8_t* record) {
+    return controller != nullptr ? controller->getPciInfo(record) : -1;
+}
+
+PciInfoSource pciSource = controllerPciInfo;
+
 struct ComponentLabel {
     const char* code;
     const char* label;
@@ -99,6 +105,8 @@ void setControllerStatusSource(ControllerStatusSource source) {
     statusSource = source != nullptr ? source : modelControllerStatus;
 }
 
+void setPciInfoSource(PciInfoSource source) { pciSource = source != nullptr ? source : controllerPciInfo; }
+
 const char* firmwareComponentLabel(const char* name) {
     for (const ComponentLabel& row : componentLabels) {
         size_t n = std::strlen(row.code);
@@ -140,8 +148,7 @@ int32_t getShowBasic(AdapterDataMfi& data, json::Object& section) {
         setText(section, "SAS Address", sas == 0 ? "N/A" : text);
     }
     uint8_t pci[Controller::kPciInfoSize] = {};
-    Controller* controller = data.getController();
-    int32_t pciStatus = controller != nullptr ? controller->getPciInfo(pci) : -1;
+    int32_t pciStatus = pciSource(data.getController(), pci);
     int32_t result = 0;
     if (pciStatus == 0) {
         char text[32];
@@ -213,8 +220,7 @@ int32_t getShowBus(AdapterDataMfi& data, json::Object& section) {
     const char* device = firstSetWord(raw, deviceWords, 7, nullptr);
     if (device != nullptr) setText(section, "Device Interface", device);
     uint8_t pci[Controller::kPciInfoSize] = {};
-    Controller* controller = data.getController();
-    status = controller != nullptr ? controller->getPciInfo(pci) : -1;
+    status = pciSource(data.getController(), pci);
     if (status != 0) return status & 0xFF;
     setInt(section, "Bus Number", u32At(pci, 0));
     setInt(section, "Device Number", pci[4]);

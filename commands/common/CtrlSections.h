@@ -41,6 +41,10 @@ const char* firmwareComponentLabel(const char* name);
 typedef int32_t (*ControllerStatusSource)(Controller* controller);
 void setControllerStatusSource(ControllerStatusSource source);
 
+// The controller's 112-byte PCI information record; the controller's own query by default.
+typedef int32_t (*PciInfoSource)(Controller* controller, uint8_t* record);
+void setPciInfoSource(PciInfoSource source);
+
 // The sections of the full report in report order (the pending images only without
 // dual-image information).
 struct ShowAllSection {

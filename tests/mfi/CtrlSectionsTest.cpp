@@ -1,7 +1,10 @@
 // The controller report sections over small controller records: member counts, orders,
 // words chosen by bits and values, and the failure paths.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,22 @@ long intOf(const json::Object& o, const std::string& key) {
 
 bool has(const json::Object& o, const std::string& key) { return o.find(key) != o.end(); }
 
+// The version section asks the platform for the driver: a host of this test's own, never the
+// user's default one.
+class OwnHost : public ::testing::Environment {
+public:
+    void SetUp() override {
+        path = "/tmp/ravcli-mfi-sections-" + std::to_string(getpid()) + ".json";
+        setenv("QUARRIX_SIM_STATE", path.c_str(), 1);
+    }
+    void TearDown() override {
+        unlink(path.c_str());
+        unlink((path + ".lock").c_str());
+    }
+    std::string path;
+};
+const ::testing::Environment* const ownHost = ::testing::AddGlobalTestEnvironment(new OwnHost);
+
 class CtrlSectionsTest : public ::testing::Test {
 protected:
     CtrlSectionsTest() {
@@ -42,8 +61,13 @@ protected:
         std::memset(&mfc, 0, sizeof(mfc));
         std::memset(&oem, 0, sizeof(oem));
         ctrlsections::setControllerStatusSource([](Controller*) { return 0; });
+        // No PCI information unless a test gives one: a controller without a detector.
+        ctrlsections::setPciInfoSource([](Controller*, uint8_t*) { return -1; });
     }
-    ~CtrlSectionsTest() override { ctrlsections::setControllerStatusSource(nullptr); }
+    ~CtrlSectionsTest() override {
+        ctrlsections::setControllerStatusSource(nullptr);
+        ctrlsections::setPciInfoSource(nullptr);
+    }
     uint8_t& infoByte(size_t at) { return reinterpret_cast<uint8_t*>(&info)[at]; }
     // A fresh controller data object over the records as they stand now.
     AdapterDataMfi& build() {
@@ -411,6 +435,144 @@ TEST_F(CtrlSectionsTest, BootWordsAndItsPartialSection) {
     json::Object one;
     EXPECT_EQ(2, ctrlsections::getShowBoot(*data, one));
     EXPECT_EQ(std::vector<std::string>{"BIOS Enumerate VDs"}, keys(one));
+}
+
+TEST_F(CtrlSectionsTest, BasicFieldsAreBoundedAndAPciFailureStillGivesTheRest) {
+    std::memcpy(info.productName, "VastaRAID 9760-16i", 18);
+    mfc.sasAddress = 0x0500605B00000ABFull;
+    VX_MFC_MFG mfg;
+    std::memset(&mfg, 0, sizeof(mfg));
+    std::memcpy(mfg.serialNumber, "ABCDEFGHIJKLMNOP", 16);  // no terminator
+    std::memcpy(mfg.revision, "REV-0001", 8);
+    mfg.reworkDate = static_cast<uint16_t>(14 | (3 << 5) | (21 << 9));
+    build();
+    fake->firmware.set(VX_DCMD_CTRL_MFC_MFG_GET, mfg);
+    json::Object basic;
+    // The PCI query fails: "NA" and the query's low 8 bits.
+    EXPECT_EQ(255, ctrlsections::getShowBasic(*data, basic));
+    EXPECT_EQ("VastaRAID 9760-16i", textOf(basic, "Model"));
+    EXPECT_EQ("ABCDEFGHIJKLMNOP", textOf(basic, "Serial Number"));
+    EXPECT_EQ("REV-0001", textOf(basic, "Revision No"));
+    EXPECT_EQ("500605b00000abf", textOf(basic, "SAS Address"));
+    EXPECT_EQ("NA", textOf(basic, "PCI Address"));
+    EXPECT_EQ("00/00/00", textOf(basic, "Mfg Date"));
+    EXPECT_EQ("03/14/21", textOf(basic, "Rework Date"));
+    EXPECT_FALSE(has(basic, "PCI Slot Number"));
+    EXPECT_EQ(0u, fake->firmware.count(VX_DCMD_CTRL_BIOS_010C0700));
+
+    infoByte(2045) = 0x04;
+    mfc.sasAddress = 0;
+    build();
+    fake->firmware.failures[VX_DCMD_CTRL_BIOS_010C0700] = 9;
+    json::Object slotless;
+    EXPECT_EQ(9, ctrlsections::getShowBasic(*data, slotless));
+    EXPECT_EQ((std::vector<std::string>{"Model", "Serial Number"}), keys(slotless));
+
+    infoByte(2045) = 0;
+    build();
+    fake->firmware.failures[VX_DCMD_CTRL_MFC_DEFAULTS_GET] = 4;
+    json::Object noSas;
+    ctrlsections::getShowBasic(*data, noSas);
+    EXPECT_FALSE(has(noSas, "SAS Address"));
+    EXPECT_TRUE(has(noSas, "Revision No"));
+}
+
+TEST_F(CtrlSectionsTest, BusWordsByTheirBits) {
+    struct Case {
+        uint8_t host, rate, device, linkValid;
+        const char* hostWord;
+        const char* rateText;  // null: no member
+        const char* deviceWord;
+    } cases[] = {
+        {0x03, 3, 0x42, 0x04, "PCI-X", "0x03 (8GT/s)", "SAS-3G"},
+        {0x02, 0, 0x48, 0x04, "PCI-E", "0x00 (Unrecognized Link Rate)", "SATA-6G"},
+        {0x02, 4, 0x01, 0x04, "PCI-E", "0x04 (Unrecognized Link Rate)", "SPI"},
+        {0x00, 1, 0x00, 0x04, "UNKNOWN", nullptr, nullptr},
+        {0x02, 1, 0x20, 0x00, "PCI-E", nullptr, "SAS-12G"},
+    };
+    for (const Case& c : cases) {
+        infoByte(32) = c.host;
+        infoByte(34) = c.rate;
+        infoByte(104) = c.device;
+        infoByte(1510) = c.linkValid;
+        info.pciVendorId = 0x1E81;
+        json::Object bus;
+        // The PCI query fails: the identity and interface members stay.
+        EXPECT_EQ(255, ctrlsections::getShowBus(build(), bus));
+        EXPECT_EQ(c.hostWord, textOf(bus, "Host Interface"));
+        EXPECT_EQ(c.rateText ? c.rateText : "<absent>", textOf(bus, "PCIe Link Rate"));
+        EXPECT_EQ(c.deviceWord ? c.deviceWord : "<absent>", textOf(bus, "Device Interface"));
+        const json::Integer& vendor = bus["Vendor Id"];
+        EXPECT_EQ(0x1E81, vendor.getValue());
+        EXPECT_EQ(json::kIntHex, vendor.getFlag());
+        EXPECT_FALSE(has(bus, "Bus Number"));
+    }
+}
+
+TEST_F(CtrlSectionsTest, BusLocationAndLinkWidthFromThePciRecord) {
+    infoByte(32) = 0x02;
+    infoByte(1510) = 0x04;
+    ctrlsections::setPciInfoSource([](Controller*, uint8_t* record) {
+        record[0] = 0x3B;
+        record[4] = 2;
+        record[5] = 1;
+        record[72] = 0x04;  // 16 lanes in bits 4 to 9 of the link status
+        record[73] = 0x01;
+        record[80] = 5;
+        return 0;
+    });
+    json::Object bus, basic;
+    ASSERT_EQ(0, ctrlsections::getShowBus(build(), bus));
+    std::vector<std::string> k = keys(bus);
+    EXPECT_EQ(
+        (std::vector<std::string>{"Bus Number", "Device Number", "Function Number", "Domain ID", "PCIe Link Width"}),
+        std::vector<std::string>(k.end() - 5, k.end()));
+    EXPECT_EQ(59, intOf(bus, "Bus Number"));
+    EXPECT_EQ(5, intOf(bus, "Domain ID"));
+    EXPECT_EQ("X16 Lane(s)", textOf(bus, "PCIe Link Width"));
+    ASSERT_EQ(0, ctrlsections::getShowBasic(*data, basic));
+    EXPECT_EQ("05:3b:02:01", textOf(basic, "PCI Address"));
+}
+
+TEST_F(CtrlSectionsTest, ScheduledTaskTextsAndTheBatteryMembers) {
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    build();
+    std::vector<uint8_t> cc(168, 0), pr(208, 0);
+    uint32_t ccInterval = 5399, prInterval = 7200;
+    std::memcpy(cc.data() + 156, &ccInterval, 4);
+    std::memcpy(pr.data() + 200, &prInterval, 4);
+    fake->firmware.records[VX_DCMD_CTRL_CC_SCHED_GET_PROPERTIES] = cc;  // mode 0
+    fake->firmware.records[VX_DCMD_CTRL_PR_GET_PROPERTIES] = pr;
+    fake->firmware.failures[VX_DCMD_BBU_GET_PROPERTIES] = VX_STAT_NOT_PRESENT;
+    json::Object tasks;
+    ASSERT_EQ(0, ctrlsections::getShowNextSchdTask(*data, tasks));
+    EXPECT_EQ("1 hrs", textOf(tasks, "Consistency Check Reoccurrence"));
+    EXPECT_EQ("NA", textOf(tasks, "Next Consistency check launch"));
+    EXPECT_EQ("2 hrs", textOf(tasks, "Patrol Read Reoccurrence"));
+    EXPECT_EQ("01/01/2000, 00:00:00", textOf(tasks, "Next Patrol Read launch"));
+    EXPECT_EQ("NA", textOf(tasks, "Battery learn Reoccurrence"));
+    EXPECT_EQ("NA", textOf(tasks, "Next Battery Learn"));
+    EXPECT_EQ("Qen", textOf(tasks, "OEMID"));
+
+    oem.oemId = 2;
+    build();
+    json::Object oem2;
+    ASSERT_EQ(0, ctrlsections::getShowNextSchdTask(*data, oem2));
+    std::vector<std::string> k = keys(oem2);
+    EXPECT_EQ("OEMID", k.back());
+    EXPECT_EQ("Battery learn Reoccurrence", k[k.size() - 2]);
+
+    infoByte(2024) = 0x20;  // extended LD support: the short forms
+    oem.oemId = 9;
+    build();
+    json::Object shortForms;
+    ASSERT_EQ(0, ctrlsections::getShowNextSchdTask(*data, shortForms));
+    EXPECT_EQ(120u, fake->firmware.last(VX_DCMD_CTRL_PR_GET_PROPERTIES)->length);
+    EXPECT_EQ(1, fake->firmware.last(VX_DCMD_CTRL_CC_SCHED_GET_PROPERTIES)->mbox[0]);
+    EXPECT_EQ("Unknown", textOf(shortForms, "OEMID"));
+    unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(CtrlSectionsTest, ComponentLabelTableIsWalkedByPrefix) {
