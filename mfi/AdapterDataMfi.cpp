@@ -52,7 +52,7 @@ uint32_t u32At(const uint8_t* p, size_t offset) {
 
 void setCtrlSectionHooks(const CtrlSectionHooks* hooks) { sectionHooks = hooks; }
 
-AdapterDataMfi::AdapterDataMfi(Controller* controller, RaidElementId* id) : AdapterDataPending(controller, id) {
+AdapterDataMfi::AdapterDataMfi(Controller* controller, RaidElementId* id) : AdapterDataUnanswered(controller, id) {
     std::memset(&allowedConfigOps, 0, sizeof(allowedConfigOps));
 }
 

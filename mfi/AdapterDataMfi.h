@@ -10,7 +10,7 @@
 #include "firmware/Battery.h"
 #include "firmware/CtrlInfo.h"
 #include "firmware/CtrlProps.h"
-#include "mfi/AdapterDataPending.h"
+#include "mfi/AdapterDataUnanswered.h"
 
 // A firmware-component list (active, backup or pending image): the reply's entries.
 struct FlashCompList {
@@ -33,7 +33,7 @@ void setCtrlSectionHooks(const CtrlSectionHooks* hooks);
 // Owner: the Adapter element. Each record is fetched at most once per object (the allowed
 // operations, event-log info, component lists and patrol-read properties at every use); a
 // failed fetch caches nothing. Statuses: 0, the command's status, or -1 where stated.
-class AdapterDataMfi : public AdapterDataPending {
+class AdapterDataMfi : public AdapterDataUnanswered {
 public:
     AdapterDataMfi(Controller* controller, RaidElementId* id);
     ~AdapterDataMfi() override;
