@@ -173,6 +173,39 @@ class Goldens(unittest.TestCase):
         self.assertEqual("No pending images", s["Pending Images in Flash"]["Image name"])
 
 
+class CapabilityProfiles(unittest.TestCase):
+    """Every capability byte of the three operation reports clear, then set."""
+
+    BYTES = ["1456", "1504", "1505", "1506", "1507", "1508", "1509", "1510", "1516", "1517", "1518",
+             "1956", "1957", "1958", "1959", "2024", "2025", "2026", "2027", "2044", "2045", "2121",
+             "2122", "2123", "2124"]
+
+    def operations(self, value):
+        c = controller(0)
+        c["profile"]["capabilities"] = []
+        c["profile"]["infoBytes"] = {b: value for b in self.BYTES}
+        if value == "ff":
+            c["battery"] = {"type": 5, "status": 0}
+        result = run(["json", "0"], state=host(c), program="ctrl_sections", env={"TZ": UTC})
+        self.assertEqual(0, result.code, result.stderr)
+        s = sections(json.loads(result.stdout))
+        return (s["Supported Adapter Operations"], s["Supported Drive Operations"], s["Supported VD Operations"])
+
+    def test_all_clear(self):
+        adp, pd, vd = self.operations("00")
+        self.assertEqual((92, 18, 21), (len(adp), len(pd), len(vd)))
+        self.assertEqual({"Yes"}, {v for k, v in adp.items() if k == "Support Least Latency Mode"})
+        self.assertEqual("NA", adp["BBU"])
+        self.assertEqual({"No"}, set(pd.values()) | set(vd.values()))
+
+    def test_all_set(self):
+        adp, pd, vd = self.operations("ff")
+        self.assertEqual((96, 18, 21), (len(adp), len(pd), len(vd)))
+        no = {k for k, v in adp.items() if v == "No"}
+        self.assertEqual({"Support Least Latency Mode", "Support FW Triggered Snapdump"}, no)
+        self.assertEqual({"Yes"}, set(pd.values()) | set(vd.values()))
+
+
 class Zones(unittest.TestCase):
     def controller_time(self, zone):
         state = host(standard_controller())
