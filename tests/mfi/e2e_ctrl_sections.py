@@ -122,7 +122,10 @@ class Goldens(unittest.TestCase):
         self.compare("standard.txt", masked_text(self.report(0, "text").stdout))
         result, doc, s = self.json_report(0)
         self.compare("standard.json", json.dumps(doc, indent=1) + "\n")
-        self.assertEqual(1, result.dcmds().count(0x01010000), "the controller info is fetched once")
+        cached = {0x01010000: "controller info", 0x01020100: "properties", 0x010C0100: "BIOS data",
+                  0x010E0201: "manufacturing defaults", 0x05010000: "battery status", 0x05050100: "battery properties"}
+        for opcode, name in cached.items():
+            self.assertEqual(1, result.dcmds().count(opcode), name + " is fetched once")
         self.assertEqual("Absent", s["HwCfg"]["Alarm"])
         self.assertEqual("Present", s["HwCfg"]["BBU"])
         self.assertEqual("4.000 GB", s["HwCfg"]["Ostrel Flash Size"])
