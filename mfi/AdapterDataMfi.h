@@ -317,6 +317,7 @@ private:
     int32_t readBiosByte(size_t offset, uint8_t* out);
     int32_t writeBiosByte(size_t offset, uint8_t value);
     int32_t getCcSchedProperties();
+    int32_t readSchedule(uint32_t opcode, uint32_t longSize, std::unique_ptr<uint8_t[]>& record, uint32_t& size);
 
     std::unique_ptr<VX_CTLR_PROP> ctrlProp;
     std::unique_ptr<VX_CTLR_PROP_EXT> ctrlPropExt;
