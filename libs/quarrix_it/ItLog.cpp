@@ -1,7 +1,6 @@
 // The library's debug log: category filter, line and dump formats, rotation, INI settings.
 #include "libs/quarrix_it/ItLog.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -215,23 +214,13 @@ int RotateLog(const char* path, uint32_t count) {
 
 long readRegularFile(const char* path, char* buffer, uint32_t size) {
     if (size == 0) return -1;
-    int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) >= size) {
-        ::close(fd);
-        return -1;
-    }
-    long got = 0;
-    while (got < static_cast<long>(size) - 1) {
-        ssize_t n = ::read(fd, buffer + got, size - 1 - static_cast<uint32_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += n;
-    }
-    ::close(fd);
+    FileIO* io = FileIO::getInstance();
+    FileHandle* f = io->openReadRegular(path, static_cast<long>(size) - 1);
+    if (f == nullptr) return -1;
+    size_t got = io->read(buffer, 1, size - 1, f);
+    io->close(f);
     buffer[got] = '\0';
-    return got;
+    return static_cast<long>(got);
 }
 
 namespace {

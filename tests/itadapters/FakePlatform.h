@@ -19,6 +19,10 @@ public:
                                                                                           uint8_t*) { return 0; };
     std::vector<uint32_t> slept;
     std::vector<std::string> files;
+    std::vector<std::string> existing = {itpaths::kEsxMarker};
+    // The words of the last program started, and what it prints.
+    std::vector<std::string> started;
+    std::string output;
     bool management = false;
 
     bool deviceExists(const char*) override { return true; }
@@ -42,15 +46,28 @@ public:
         *value = 0;
         return 0;
     }
-    int pOpen(const std::vector<std::string>&, int*, int*) override { return -1; }
-    int pClose(int, int) override { return -1; }
-    int readFd(int, void*, uint32_t) override { return 0; }
+    int pOpen(const std::vector<std::string>& words, int* fd, int* child) override {
+        started = words;
+        *fd = 5;
+        *child = 6;
+        return 0;
+    }
+    int pClose(int, int) override { return 0; }
+    int readFd(int, void* buffer, uint32_t size) override {
+        uint32_t n = output.size() < size ? static_cast<uint32_t>(output.size()) : size;
+        std::memcpy(buffer, output.data(), n);
+        return static_cast<int>(n);
+    }
     int rescanAdapter(const char*) override { return -1; }
     int mapBusSlotFunc(uint32_t, uint32_t, uint32_t, char*, uint32_t) override { return -1; }
     int activeDeviceUids(const char*, std::vector<std::string>*, uint32_t) override { return -1; }
     int vpd83(const char*, uint8_t*, uint32_t) override { return -1; }
     std::string statusText(int) override { return ""; }
-    bool exists(const char* path) override { return std::string(path) == itpaths::kEsxMarker; }
+    bool exists(const char* path) override {
+        for (const std::string& e : existing)
+            if (e == path) return true;
+        return false;
+    }
     bool listDir(const char*, std::vector<std::string>* names) override {
         *names = files;
         return true;

@@ -14,6 +14,7 @@
 #include "itadapters/FakePlatform.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItEvents.h"
+#include "libs/quarrix_it/ItInit.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItMonitor.h"
 #include "libs/quarrix_it/ItOs.h"
@@ -187,6 +188,32 @@ struct PageIoc {
         return 0;
     }
 };
+
+TEST_F(ItLibrary, TheConfigurationSpaceComesFromTheDriverElseFromTheToolRunWithFixedWords) {
+    gQXSystemIT.ctrl[0].pciBus = 5;
+    gQXSystemIT.ctrl[0].pciDevice = 1;
+    gQXSystemIT.ctrl[0].pciFunction = 2;
+    fake.onIoctl = [](uint32_t request, uint8_t* record) {
+        if (request != kReqPciInfo) return EINVAL;
+        std::memset(record + 24, 0xD1, 256);
+        return 0;
+    };
+    uint8_t space[256] = {0};
+    ASSERT_EQ(QX_SUCCESS, GetPCIInfoFunc(kCtrl, space, sizeof(space)));
+    EXPECT_EQ(0xD1, space[255]);
+    EXPECT_TRUE(fake.started.empty());
+
+    // The driver refuses: the tool of a fixed system folder, no shell and no search path.
+    fake.onIoctl = [](uint32_t, uint8_t*) { return EIO; };
+    fake.existing.push_back("/usr/sbin/pci-info");
+    fake.output = std::string(256, '\x7E');
+    ASSERT_EQ(QX_SUCCESS, GetPCIInfoFunc(kCtrl, space, sizeof(space)));
+    EXPECT_EQ(0x7E, space[0]);
+    EXPECT_EQ((std::vector<std::string>{"/usr/sbin/pci-info", "-b", "5", "-s", "1", "-f", "2", "-c"}), fake.started);
+    fake.existing.pop_back();
+    ASSERT_EQ(QX_SUCCESS, GetPCIInfoFunc(kCtrl, space, sizeof(space)));
+    EXPECT_EQ(std::string(itpaths::kPciTool), fake.started[0]);
+}
 
 TEST_F(ItLibrary, APageLengthIsAskedOnceExceptTheLogPagesWhoseLengthChanges) {
     PageIoc ioc;
