@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -264,6 +265,48 @@ TEST_F(ItLibrary, APageReadAnswersTheRequestsStatusOrRefusesAWriteAction) {
         EXPECT_EQ(c.status == 0x20 ? QX_IOC_STATUS_BASE | 0x20 : c.answer, GetIOCPage0(kCtrl, &page));
         std::free(page);
     }
+}
+
+TEST_F(ItLibrary, TheLogsSequenceNumbersComeFromItsNewestOldestAndLastUndatedEntries) {
+    // Entries 8, 9, 7 (stored unsorted); entry 8 has no time stamp (a boot or shutdown mark).
+    std::vector<uint8_t> log(20 + 3 * kLogEntrySize, 0);
+    log[3] = 0x0F;
+    log[6] = 0x14;
+    wr16(log.data(), 4, static_cast<uint16_t>(log.size() / 4));
+    wr16(log.data(), 16, 3);
+    const uint16_t seq[] = {8, 9, 7};
+    for (int i = 0; i < 3; ++i) {
+        uint8_t* e = log.data() + 20 + kLogEntrySize * i;
+        wr16(e, 12, seq[i]);
+        wr32(e, 0, seq[i] == 8 ? 0 : 1000 + i);
+    }
+    bool empty = false;
+    fake.onIoctl = [&](uint32_t, uint8_t* record) {
+        uint8_t* r = at(rd32(record, 16));
+        uint8_t* data = at(rd32(record, 20));
+        std::memset(r, 0, 24);
+        r[23] = 0x1F;
+        std::vector<uint8_t> page = log;
+        if (empty) wr16(page.data(), 16, 0);
+        wr16(r, 4, static_cast<uint16_t>(page.size() / 4));
+        if (record[52] != 0 && data != nullptr)
+            std::memcpy(data, page.data(), std::min<size_t>(page.size(), rd32(record, 36)));
+        return 0;
+    };
+    uint8_t info[20];
+    std::memset(info, 0xEE, sizeof(info));
+    QxLibCmdParam p = makeLibPacket(kEvent, QX_GET_EVENT_SEQ_INFO, kCtrl, info, sizeof(info));
+    ASSERT_EQ(QX_SUCCESS, GetEventSequenceInfo(&p));
+    EXPECT_EQ((std::vector<uint32_t>{9, 7, 7, 8, 8}),
+              (std::vector<uint32_t>{rd32(info, 0), rd32(info, 4), rd32(info, 8), rd32(info, 12), rd32(info, 16)}));
+    empty = true;
+    ASSERT_EQ(QX_SUCCESS, GetEventSequenceInfo(&p));
+    EXPECT_EQ(std::vector<uint8_t>(20, 0), std::vector<uint8_t>(info, info + 20));
+    p.dataSize = 19;
+    EXPECT_EQ(QX_ERR_INCORRECT_DATA_SIZE, GetEventSequenceInfo(&p));
+    p.dataSize = 20;
+    p.pData = 0;
+    EXPECT_EQ(QX_ERR_INCORRECT_DATA_POINTER, GetEventSequenceInfo(&p));
 }
 
 TEST_F(ItLibrary, TheSequenceQueueOrdersWrappedNumbersAndCountsFromTheNextWanted) {
