@@ -157,6 +157,17 @@ class Restart(unittest.TestCase):
         text_device = self.host(driver_host(management=False)).run("/c2", "restart")
         self.assertEqual(text_native.stdout, text_device.stdout)
 
+    def test_a_reset_the_driver_refuses_fails_the_command(self):
+        for road, management in (("mgmt", True), ("ioctl", False)):
+            with self.subTest(road=road):
+                refused = [{"road": road, "request": "reset", "errno": 5}]
+                result = self.host(driver_host(management=management, faults=refused)).run("/c2", "restart", "J")
+                self.assertNotEqual(0, result.code)
+                s = status_of(result)
+                self.assertEqual("Failure", s["Status"])
+                self.assertEqual("Reset Controller failed\n", s["Description"])
+                self.assertTrue(any(" reset " in line and line.endswith("errno=5") for line in result.trace))
+
     def test_a_busy_driver_is_asked_again_and_an_endlessly_busy_one_loses_its_adapter(self):
         for road, management in (("mgmt", True), ("ioctl", False)):
             with self.subTest(road=road):
