@@ -17,7 +17,10 @@ namespace qxit {
 
 namespace {
 const uint8_t kPciExpressCapability = 0x10;
-}
+
+// At most max characters of text into a cleared field (which keeps its terminating zero).
+void copyText(uint8_t* field, const char* text, size_t max) { std::memcpy(field, text, strnlen(text, max)); }
+}  // namespace
 
 uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
     if (GetCtrl(ctrlId) == nullptr) {
@@ -93,8 +96,8 @@ uint32_t GetDriverVersionFunc(uint32_t ctrlId, uint8_t* record) {
         text[36] = '\0';
         char* dash = std::strchr(text, '-');
         if (dash != nullptr) *dash = '\0';
-        std::strncpy(reinterpret_cast<char*>(record + 40), text, 19);
-        if (dash != nullptr) std::strncpy(reinterpret_cast<char*>(record + 60), dash + 1, 51);
+        copyText(record + 40, text, 19);
+        if (dash != nullptr) copyText(record + 60, dash + 1, 51);
     }
     GetOSVersion(record);
     return rval;
