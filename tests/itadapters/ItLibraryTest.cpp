@@ -15,6 +15,7 @@
 #include "itadapters/FakePlatform.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItEvents.h"
+#include "libs/quarrix_it/ItHealth.h"
 #include "libs/quarrix_it/ItInit.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItMonitor.h"
@@ -445,6 +446,34 @@ TEST(ItDispatch, TheCommandTableHoldsEachCodeOnceAndThePreInitialisationRulesHol
                              "00\0\0"
                              "00\0\0",
                              28));
+}
+
+TEST(ItSettings, TheParameterRecordChangesTheLogSettingsOrNothing) {
+    ASSERT_TRUE(DebugInit());
+    std::vector<uint8_t> record(kLibParamsSize, 0);
+    record[kParamMaxDrvrBufSize] = 0x42;
+    QxLibCmdParam p = makeLibPacket(kSystem, QX_SET_LIB_PARAMS, 0, record.data(), kLibParamsSize);
+    record[0] = 3;  // no such level
+    EXPECT_EQ(QX_ERR_INVALID_PARAMETER, SetLibParams(&p));
+    EXPECT_EQ(0, gQXDebugIT.level);
+    record[0] = 2;
+    record[1] = 1;
+    std::strcpy(reinterpret_cast<char*>(record.data() + kParamDebugDir), "/nonexistent/folder");
+    EXPECT_EQ(QX_ERR_INVALID_PARAMETER, SetLibParams(&p));
+    EXPECT_EQ(0, gQXDebugIT.level);
+    EXPECT_EQ(1, gQXDebugIT.append);
+    std::strcpy(reinterpret_cast<char*>(record.data() + kParamDebugDir), "/tmp");
+    ASSERT_EQ(QX_SUCCESS, SetLibParams(&p));
+    EXPECT_EQ(2, gQXDebugIT.level);
+    EXPECT_EQ(0, gQXDebugIT.append);
+    EXPECT_STREQ("/tmp/quarrixdebugit.txt", gQXDebugIT.logPath);
+    std::vector<uint8_t> back(kLibParamsSize, 0xEE);
+    QxLibCmdParam get = makeLibPacket(kSystem, QX_GET_LIB_PARAMS, 0, back.data(), kLibParamsSize);
+    ASSERT_EQ(QX_SUCCESS, GetLibParams(&get));
+    EXPECT_EQ(record, back);
+    get.dataSize = kLibParamsSize - 1;
+    EXPECT_EQ(QX_ERR_INCORRECT_DATA_SIZE, GetLibParams(&get));
+    DebugCleanUp();
 }
 
 TEST(ItSettings, TheIniFileSetsTheLibrarysSettings) {
