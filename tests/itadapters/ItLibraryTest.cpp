@@ -419,6 +419,8 @@ TEST(ItDispatch, TheCommandTableHoldsEachCodeOnceAndThePreInitialisationRulesHol
                  {1, 5, 4616, QX_ERR_INVALID_CTRL},
                  {8, 5, 132, QX_ERR_INVALID_CTRL},
                  {9, 1, 0, QX_ERR_INVALID_CMD},
+                 // The list is written whole: a smaller buffer is refused, not overrun.
+                 {0, 0, 259, QX_ERR_INCORRECT_DATA_SIZE},
                  {3, 5, 0, QX_ERR_INVALID_CTRL}};
     for (const auto& c : cases) {
         QxLibCmdParam p;
