@@ -1,44 +1,16 @@
-// Per-opcode tables of DCMDs and driver commands: data length, direction, forced mailbox byte.
+// Per-opcode data length, frame flags and forced mailbox byte of DCMDs and driver commands,
+// answered from the opcode vocabulary of firmware/.
 #pragma once
 
 #include <cstdint>
 
-struct DcmdLengthRow {
-    uint32_t opcode;
-    uint32_t length;
-};
+#include "firmware/DcmdVocabulary.h"
 
-struct DcmdMboxFlagRow {
-    uint32_t opcode;
-    uint8_t byte;  // index of the mailbox byte set to 1
-};
+// An opcode the vocabulary does not list travels with this length.
+const uint32_t kUnlistedLength = kDcmdUnlistedLength;
 
-struct DcmdTableRow {
-    uint32_t opcode;
-    uint16_t flags;
-    uint32_t length;  // with callerSize: the length when the caller gives none
-    bool callerSize;  // the caller's size, when given, wins
-};
-
-// An opcode the tables do not list travels with this length.
-const uint32_t kUnlistedLength = 0xFFFF;
-
-extern const DcmdLengthRow dcmdFixedLengths[];
-extern const uint32_t dcmdFixedLengthCount;
-extern const DcmdLengthRow dcmdDefaultLengths[];
-extern const uint32_t dcmdDefaultLengthCount;
-extern const uint32_t dcmdWriteOpcodes[];
-extern const uint32_t dcmdWriteOpcodesCount;
-extern const uint32_t dcmdBothWaysOpcodes[];
-extern const uint32_t dcmdBothWaysOpcodesCount;
-extern const uint32_t dcmdNoDataOpcodes[];
-extern const uint32_t dcmdNoDataOpcodesCount;
-extern const DcmdMboxFlagRow dcmdMboxFlags[];
-extern const uint32_t dcmdMboxFlagCount;
-extern const DcmdTableRow dcmdPrvRows[];
-extern const uint32_t dcmdPrvRowCount;
-extern const DcmdTableRow driverRows[];
-extern const uint32_t driverRowCount;
+// Frame flags of a direction: 0x01 no data, 0x09 host to controller, 0x11 controller to host, 0x19 both.
+uint16_t dcmdFlagsOf(DcmdDirection direction);
 
 uint32_t dcmdDataLength(uint32_t opcode, uint32_t callerSize);
 uint16_t dcmdFrameFlags(uint32_t opcode);

@@ -1,6 +1,13 @@
 // Compiles the record layouts once so that their size checks run in every build.
+#include "firmware/Battery.h"
+#include "firmware/ConfigData.h"
 #include "firmware/CtrlInfo.h"
+#include "firmware/CtrlProps.h"
 #include "firmware/DcmdOpcodes.h"
+#include "firmware/Enclosure.h"
 #include "firmware/FwStatus.h"
+#include "firmware/LdRecords.h"
 #include "firmware/MfiFrameLayout.h"
+#include "firmware/PdInfo.h"
 #include "firmware/QxLibCmd.h"
+#include "firmware/Security.h"

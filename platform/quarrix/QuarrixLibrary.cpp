@@ -5,8 +5,11 @@
 
 #include "firmware/CtrlInfo.h"
 #include "firmware/DcmdOpcodes.h"
+#include "firmware/DcmdVocabulary.h"
 #include "firmware/FwStatus.h"
 #include "firmware/QxLibCmd.h"
+#include "platform/simfw/Handlers.h"
+#include "platform/simfw/Model.h"
 #include "platform/simhost/SimHost.h"
 
 using simhost::Fault;
@@ -30,38 +33,11 @@ struct Outcome {
 
 void* blockOf(const QxLibCmdParam* p) { return reinterpret_cast<void*>(static_cast<uintptr_t>(p->pData)); }
 
-uint64_t number(const json& object, const char* member, uint64_t otherwise = 0) {
-    uint64_t n;
-    if (!object.is_object() || !object.contains(member) || !simhost::readNumber(object[member], &n)) return otherwise;
-    return n;
-}
-
-std::string text(const json& object, const char* member) {
-    if (!object.is_object() || !object.contains(member) || !object[member].is_string()) return std::string();
-    return object[member].get<std::string>();
-}
-
 // Copies a reply into the caller's area: never more than its length, nor than a short-reply fault allows.
 void writeReply(void* area, uint32_t areaLength, const void* reply, uint32_t replyLength, const Fault& fault) {
     uint32_t n = replyLength < areaLength ? replyLength : areaLength;
     if (fault.hasShortReply && fault.shortReply < n) n = fault.shortReply;
     if (area != nullptr && n != 0) std::memcpy(area, reply, n);
-}
-
-void putText(char* field, size_t size, const std::string& value) {
-    std::memset(field, 0, size);
-    std::memcpy(field, value.data(), value.size() < size - 1 ? value.size() : size - 1);
-}
-
-VX_CTRL_INFO ctrlInfo(const json& c) {
-    VX_CTRL_INFO info;
-    std::memset(&info, 0, sizeof(info));
-    const json& pci = c.contains("pci") ? c["pci"] : json::object();
-    info.pciVendorId = static_cast<uint16_t>(number(pci, "vendorId"));
-    info.pciDeviceId = static_cast<uint16_t>(number(pci, "deviceId"));
-    info.pciSubVendorId = static_cast<uint16_t>(number(pci, "subVendorId"));
-    info.pciSubDeviceId = static_cast<uint16_t>(number(pci, "subDeviceId"));
-    return info;
 }
 
 uint32_t controllerList(QxLibCmdParam* p, const Fault& fault) {
@@ -85,7 +61,7 @@ uint32_t controllerCommand(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
     if (p->pData == 0) return QX_STATUS_INVALID_PARAMETER;
     switch (p->cmd) {
         case QX_GET_CTRL_INFO: {
-            VX_CTRL_INFO info = ctrlInfo(*c);
+            VX_CTRL_INFO info = simfw::buildCtrlInfo(*c);
             writeReply(blockOf(p), p->dataSize, &info, sizeof(info), fault);
             return 0;
         }
@@ -93,10 +69,10 @@ uint32_t controllerCommand(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
             QxPciInfo info;
             std::memset(&info, 0, sizeof(info));
             const json& pci = c->contains("pci") ? (*c)["pci"] : json::object();
-            info.bus = static_cast<uint32_t>(number(pci, "bus"));
-            info.device = static_cast<uint8_t>(number(pci, "device"));
-            info.function = static_cast<uint8_t>(number(pci, "function"));
-            info.domain = static_cast<uint32_t>(number(pci, "domain"));
+            info.bus = static_cast<uint32_t>(simfw::num(pci, "bus"));
+            info.device = static_cast<uint8_t>(simfw::num(pci, "device"));
+            info.function = static_cast<uint8_t>(simfw::num(pci, "function"));
+            info.domain = static_cast<uint32_t>(simfw::num(pci, "domain"));
             writeReply(blockOf(p), p->dataSize, &info, sizeof(info), fault);
             return 0;
         }
@@ -104,8 +80,8 @@ uint32_t controllerCommand(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
             QxDriverInfo info;
             std::memset(&info, 0, sizeof(info));
             const json& driver = c->contains("driver") ? (*c)["driver"] : json::object();
-            putText(info.name, sizeof(info.name), text(driver, "name"));
-            putText(info.version, sizeof(info.version), text(driver, "version"));
+            simfw::putText(info.name, sizeof(info.name), simfw::text(driver, "name"));
+            simfw::putText(info.version, sizeof(info.version), simfw::text(driver, "version"));
             writeReply(blockOf(p), p->dataSize, &info, sizeof(info), fault);
             return 0;
         }
@@ -115,30 +91,32 @@ uint32_t controllerCommand(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
     }
 }
 
-uint32_t dcmd(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
-    json* c = host.findController(p->ctrlId);
+DcmdDirection directionOf(uint8_t packetDirection) {
+    switch (packetDirection) {
+        case QX_DIR_TO_DEVICE:
+            return DcmdDirection::Write;
+        case QX_DIR_FROM_DEVICE:
+            return DcmdDirection::Read;
+        case QX_DIR_BOTH:
+            return DcmdDirection::Both;
+        default:
+            return DcmdDirection::None;
+    }
+}
+
+// DCMDs go to the simulated firmware's handler table.
+uint32_t dcmd(const Fault& fault, Outcome& out, uint32_t ctrlId) {
+    json* c = host.findController(ctrlId);
     if (c == nullptr) return QX_STATUS_INVALID_CONTROLLER;
     const QX_DCMD_INPUT_S& in = out.dcmd;
-    void* data = reinterpret_cast<void*>(static_cast<uintptr_t>(in.pData));
-    bool toHost = (in.direction & QX_DIR_FROM_DEVICE) != 0;
-    if (in.dataLength != 0 && data == nullptr) return QX_STATUS_INVALID_PARAMETER;
-    switch (in.opcode) {
-        case VX_DCMD_CTRL_OEM_INFO_GET: {
-            VX_OEM_INFO oem;
-            std::memset(&oem, 0, sizeof(oem));
-            oem.oemId = static_cast<uint8_t>(number(*c, "oemId"));
-            if (toHost) writeReply(data, in.dataLength, &oem, sizeof(oem), fault);
-            return VX_STAT_OK;
-        }
-        case VX_DCMD_CTRL_GET_INFO: {
-            VX_CTRL_INFO info = ctrlInfo(*c);
-            if (toHost) writeReply(data, in.dataLength, &info, sizeof(info), fault);
-            return VX_STAT_OK;
-        }
-        default:
-            out.unmodelled = true;
-            return VX_STAT_INVALID_OPCODE;
-    }
+    simfw::Request request;
+    request.opcode = in.opcode;
+    std::memcpy(request.mbox, in.mbox, sizeof(request.mbox));
+    request.data = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(in.pData));
+    request.length = in.dataLength;
+    request.direction = directionOf(in.direction);
+    if (request.length != 0 && request.data == nullptr) return QX_STATUS_INVALID_PARAMETER;
+    return simfw::runDcmd(host, *c, request, fault, &out.unmodelled);
 }
 
 // Fixed-format sense data: illegal request, invalid command operation code.
@@ -164,7 +142,7 @@ uint32_t passThrough(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
             out.device = h->devId;
             if (h->dataLength > p->dataSize - sizeof(*h)) return QX_STATUS_INVALID_PARAMETER;
             uint32_t request = h->dataLength;
-            json* target = h->isPd ? SimHost::findDrive(*c, h->devId) : SimHost::findVirtualDrive(*c, h->devId);
+            json* target = h->isPd ? simfw::findDrive(*c, h->devId) : simfw::findLd(*c, h->devId);
             if (target == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
             out.unmodelled = true;
             h->scsiStatus = 0x02;
@@ -181,7 +159,7 @@ uint32_t passThrough(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
             uint64_t need = sizeof(*h) + static_cast<uint64_t>(h->responseLength) + h->dataLength;
             if (need > p->dataSize) return QX_STATUS_INVALID_PARAMETER;
             uint32_t request = h->dataLength;
-            if (SimHost::findDrive(*c, h->devId) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+            if (simfw::findDrive(*c, h->devId) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
             out.unmodelled = true;
             // A device-to-host register FIS with the error bit and "aborted".
             uint8_t fis[20] = {0x34, 0, 0x51, 0x04};
@@ -196,7 +174,7 @@ uint32_t passThrough(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
             out.device = h->devId;
             if (h->dataLength > p->dataSize - sizeof(*h)) return QX_STATUS_INVALID_PARAMETER;
             uint32_t request = h->dataLength;
-            if (SimHost::findDrive(*c, h->devId) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+            if (simfw::findDrive(*c, h->devId) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
             out.unmodelled = true;
             // Completion status: generic command status, invalid command opcode.
             std::memset(h->completion, 0, sizeof(h->completion));
@@ -283,7 +261,7 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
         case QX_CMDTYPE_CONTROLLER:
             return controllerCommand(p, fault, out);
         case QX_CMDTYPE_PASSTHRU:
-            if (p->cmd == QX_DCMD) return dcmd(p, fault, out);
+            if (p->cmd == QX_DCMD) return dcmd(fault, out, p->ctrlId);
             return passThrough(p, fault, out);
         default:
             break;

@@ -15,6 +15,10 @@ const size_t kMaxStateBytes = 16u << 20;
 const size_t kMaxDepth = 64;
 const size_t kMaxControllers = 256;
 
+// Seconds a run waits for another to release the state before it gives up (QUARRIX_SIM_LOCK_WAIT).
+const unsigned kDefaultLockWaitSeconds = 60;
+const unsigned kMaxLockWaitSeconds = 3600;
+
 // What a matching fault rule asks for.
 struct Fault {
     bool matched = false;
@@ -37,6 +41,22 @@ json defaultHost();
 
 // A number, or a text such as "0x010E8481"; false for anything else.
 bool readNumber(const json& v, uint64_t* out);
+
+// The drive states a state file names, with their firmware codes.
+struct DriveStateName {
+    const char* name;
+    uint16_t code;
+};
+extern const DriveStateName driveStateNames[];
+extern const uint32_t driveStateNameCount;
+// The code of a state name; false for an unknown name.
+bool driveStateCode(const std::string& name, uint16_t* code);
+const char* driveStateName(uint16_t code);
+
+// A fixed-size record as hexadecimal text, and back; fromHex is false unless the text has
+// exactly 2 x size hexadecimal digits.
+std::string toHex(const void* record, size_t size);
+bool fromHex(const std::string& text, void* record, size_t size);
 
 // Checks the document's shape; the fault text, or empty when valid.
 std::string validate(const json& state);
@@ -62,18 +82,20 @@ public:
 
     // The controller with the library id, or null.
     json* findController(uint32_t libCtrlId);
-    // The drive with the device id on the controller, or null.
-    static json* findDrive(json& controller, uint32_t deviceId);
-    static json* findVirtualDrive(json& controller, uint32_t targetId);
     static json* findExpander(json& controller, uint64_t sasAddress);
 
     // Consumes one call of the first rule that matches (type, cmd, controller, opcode).
     Fault takeFault(uint8_t type, uint8_t cmd, uint32_t ctrlId, bool hasOpcode, uint32_t opcode);
 
-    // Writes the document atomically (temporary file, fsync, rename).
+    // Writes the document atomically (temporary file, fsync, rename), through a link to its
+    // target, keeping the target's mode. Only while the lock is held.
     bool save();
 
 private:
+    // Takes the exclusive lock on <state>.lock; says so after a second of waiting, gives up after
+    // the bound.
+    bool takeLock();
+
     std::string path;
     int lockFd = -1;
     json doc;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <utility>
 
 #include "access/DcdbMfiDpParams.h"
 #include "access/DcmdMfiDpParams.h"
@@ -13,37 +15,39 @@
 #include "access/SMPMfiDpParams.h"
 #include "access/StpMfiDpParams.h"
 #include "firmware/DcmdOpcodes.h"
+#include "firmware/DcmdVocabulary.h"
 
 namespace {
 
 uint32_t address(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 TEST(DcmdTables, EveryOpcodeOnceAndTheExpectedCounts) {
-    std::set<uint32_t> lengths;
-    for (uint32_t i = 0; i < dcmdFixedLengthCount; ++i) EXPECT_TRUE(lengths.insert(dcmdFixedLengths[i].opcode).second);
-    for (uint32_t i = 0; i < dcmdDefaultLengthCount; ++i)
-        EXPECT_TRUE(lengths.insert(dcmdDefaultLengths[i].opcode).second) << std::hex << dcmdDefaultLengths[i].opcode;
-    EXPECT_EQ(151u, dcmdFixedLengthCount);
-    EXPECT_EQ(88u, dcmdDefaultLengthCount);
-
-    std::set<uint32_t> flagged;
-    for (uint32_t i = 0; i < dcmdWriteOpcodesCount; ++i) EXPECT_TRUE(flagged.insert(dcmdWriteOpcodes[i]).second);
-    for (uint32_t i = 0; i < dcmdBothWaysOpcodesCount; ++i) EXPECT_TRUE(flagged.insert(dcmdBothWaysOpcodes[i]).second);
-    for (uint32_t i = 0; i < dcmdNoDataOpcodesCount; ++i) EXPECT_TRUE(flagged.insert(dcmdNoDataOpcodes[i]).second);
-    EXPECT_EQ(39u, dcmdWriteOpcodesCount);
-    EXPECT_EQ(8u, dcmdBothWaysOpcodesCount);
-    EXPECT_EQ(92u, dcmdNoDataOpcodesCount);
-
-    std::set<uint32_t> forced;
-    for (uint32_t i = 0; i < dcmdMboxFlagCount; ++i) {
-        EXPECT_TRUE(forced.insert(dcmdMboxFlags[i].opcode).second);
-        EXPECT_LT(dcmdMboxFlags[i].byte, 12);
+    std::set<std::pair<int, uint32_t>> opcodes;
+    std::set<std::string> names;
+    unsigned fixed = 0, caller = 0, writes = 0, both = 0, none = 0, forced = 0, prv = 0, driver = 0;
+    for (uint32_t i = 0; i < dcmdVocabularyCount; ++i) {
+        const DcmdOpcodeRow& row = dcmdVocabulary[i];
+        EXPECT_TRUE(opcodes.insert({static_cast<int>(row.table), row.opcode}).second) << std::hex << row.opcode;
+        EXPECT_TRUE(names.insert(row.name).second) << row.name;
+        EXPECT_LT(row.forcedByte, 12);
+        if (row.table == DcmdTable::Private) ++prv;
+        if (row.table == DcmdTable::Driver) ++driver;
+        if (row.table != DcmdTable::Dcmd) continue;
+        fixed += row.rule == DcmdLengthRule::Fixed;
+        caller += row.rule == DcmdLengthRule::Caller;
+        writes += row.direction == DcmdDirection::Write;
+        both += row.direction == DcmdDirection::Both;
+        none += row.direction == DcmdDirection::None;
+        forced += row.forcedByte >= 0;
     }
-    EXPECT_EQ(25u, dcmdMboxFlagCount);
-
-    std::set<uint32_t> prv, driver;
-    for (uint32_t i = 0; i < dcmdPrvRowCount; ++i) EXPECT_TRUE(prv.insert(dcmdPrvRows[i].opcode).second);
-    for (uint32_t i = 0; i < driverRowCount; ++i) EXPECT_TRUE(driver.insert(driverRows[i].opcode).second);
+    EXPECT_EQ(151u, fixed);
+    EXPECT_EQ(88u, caller);
+    EXPECT_EQ(39u, writes);
+    EXPECT_EQ(8u, both);
+    EXPECT_EQ(92u, none);
+    EXPECT_EQ(25u, forced);
+    EXPECT_EQ(18u, prv);
+    EXPECT_EQ(10u, driver);
 }
 
 struct DcmdCase {

@@ -30,31 +30,76 @@ SCSI, STP, DCMD, NVME, SMP = (6, 0), (6, 2), (6, 3), (6, 4), (6, 5)
 # DCMD opcodes.
 OEM_INFO_GET = 0x010E8481
 CTRL_GET_INFO = 0x01010000
+CFG_READ = 0x04010000
+CFG_ADD = 0x04020000
+LD_GET_LIST = 0x03010000
+LD_DELETE = 0x03090000
+PD_GET_INFO = 0x02020000
+
+# Array layouts: bytes per array record of the configuration.
+STANDARD_ARRAYS, EXTENDED_ARRAYS = 288, 544
 
 
 def drive(device_id, slot, interface="SAS", media="HDD", state="unconfiguredGood", size_blocks=1953525168,
           enclosure=252, **extra):
     """One drive of a controller; `extra` adds or overrides members."""
-    d = {"deviceId": device_id, "enclosure": enclosure, "slot": slot, "interface": interface, "media": media,
-         "state": state, "sizeBlocks": size_blocks, "blockSize": 512, "model": "SIMHD-S2000",
-         "serialNumber": "SIM%04d" % device_id, "firmware": "N004"}
+    d = {"deviceId": device_id, "seqNum": 1, "enclosure": enclosure, "slot": slot, "interface": interface,
+         "media": media, "state": state, "sizeBlocks": size_blocks, "blockSize": 512, "vendor": "SIM",
+         "model": "SIMHD-S2000", "serialNumber": "SIM%04d" % device_id, "firmware": "N004"}
     d.update(extra)
     return d
 
 
+def enclosure(device_id=252, slots=16, **extra):
+    """One enclosure of a controller; `extra` adds or overrides members."""
+    e = {"deviceId": device_id, "slots": slots, "position": 1, "connector": 0, "type": 2, "vendor": "QEN",
+         "product": "VirtualSES", "sasAddress": "0x500605B00000ABFF"}
+    e.update(extra)
+    return e
+
+
+def array(ref, device_ids, size_blocks=1953523712, missing=0):
+    """A drive group row: array `ref` on the drives (device ids), plus `missing` absent drives."""
+    return {"ref": ref, "sizeBlocks": size_blocks,
+            "drives": [{"deviceId": i} for i in device_ids] + [{"missing": True}] * missing}
+
+
+def logical_drive(target_id, array_ref, primary=1, qualifier=0, blocks=1953523712, start_block=0, name="",
+                  **extra):
+    """A logical drive with one span on array `array_ref`; `extra` adds or overrides members."""
+    ld = {"targetId": target_id, "seqNum": 1, "name": name,
+          "raid": {"primary": primary, "qualifier": qualifier, "secondary": 0}, "stripSize": 8,
+          "spans": [{"array": array_ref, "startBlock": start_block, "blocks": blocks}]}
+    ld.update(extra)
+    return ld
+
+
+def spare(device_id, dedicated_to=None):
+    """A hot spare: global, or dedicated to the listed array references."""
+    s = {"deviceId": device_id}
+    if dedicated_to is not None:
+        s["dedicatedTo"] = list(dedicated_to)
+    return s
+
+
 def controller(ctrl_id, oem_id=0, device_id=0x0010, sub_vendor_id=0x1E81, sub_device_id=0x4010, bus=0x3B,
-               drives=(), enclosures=(), **extra):
-    """One RAID-family controller with library id `ctrl_id`; `extra` adds or overrides members."""
+               drives=(), enclosures=(), arrays=(), logical_drives=(), spares=(), array_layout=STANDARD_ARRAYS,
+               **extra):
+    """One RAID-family controller with library id `ctrl_id`, its configuration in the firmware's
+    terms (arrays, logical drives, spares); `extra` adds or overrides members."""
     c = {
         "id": ctrl_id,
         "pci": {"vendorId": 0x1E81, "deviceId": device_id, "subVendorId": sub_vendor_id,
                 "subDeviceId": sub_device_id, "bus": bus, "device": 0, "function": 0, "domain": 0},
         "oemId": oem_id,
         "driver": {"name": "qxraid", "version": "7.728.02.00"},
-        "info": {"productName": "VastaRAID 9760-16i", "serialNumber": "SIM%06d" % ctrl_id},
+        "profile": {"productName": "VastaRAID 9760-16i", "serialNumber": "SIM%06d" % ctrl_id,
+                    "arrayLayout": array_layout,
+                    "capabilities": ["raidLevel0", "raidLevel1", "raidLevel5", "raidLevel6", "supportJbod",
+                                     "supportGlobalHotSpares", "supportDedicatedHotSpares"]},
         "enclosures": list(enclosures),
         "drives": list(drives),
-        "driveGroups": [], "virtualDrives": [], "spares": [], "events": [],
+        "arrays": list(arrays), "logicalDrives": list(logical_drives), "spares": list(spares), "events": [],
     }
     c.update(extra)
     return c

@@ -24,6 +24,7 @@
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "firmware/QxLibCmd.h"
+#include "platform/LibraryFixture.h"
 
 namespace {
 
@@ -34,85 +35,19 @@ const char kHost[] = R"({"controllers": [
    "driver": {"name": "qxraid", "version": "7.728.02.00"},
    "enclosures": [{"deviceId": 252, "sasAddress": "0x500605B00000ABFF"}],
    "drives": [{"deviceId": 3, "slot": 3}],
-   "virtualDrives": [{"targetId": 1}]}],
+   "arrays": [{"ref": 0, "drives": [{"deviceId": 3}]}],
+   "logicalDrives": [{"targetId": 1, "spans": [{"array": 0}]}]}],
  "faults": [%FAULTS%]})";
 
-ProcessLibCommandFn loadEntry() {
-    static ProcessLibCommandFn entry = nullptr;
-    if (entry == nullptr) {
-        const char* bin = std::getenv("RAV_BIN");
-        std::string path = std::string(bin != nullptr ? bin : RAV_BIN_DIR) + "/libquarrix.so";
-        void* handle = dlopen(path.c_str(), RTLD_NOW);
-        if (handle != nullptr) entry = reinterpret_cast<ProcessLibCommandFn>(dlsym(handle, "ProcessLibCommand"));
-    }
-    return entry;
-}
-
-class TestDp : public QuarrixDp {
-public:
-    explicit TestDp(ProcessLibCommandFn entry) : QuarrixDp(entry) {}
-    int getLibraryKind() override { return 0; }
-};
-
-class Library : public testing::Test {
+class Library : public LibraryFixture {
 protected:
-    void SetUp() override {
-        entry = loadEntry();
-        ASSERT_NE(nullptr, entry);
-        char templ[] = "/tmp/ravcli-lib-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(templ));
-        dir = templ;
-        setenv("QUARRIX_SIM_STATE", (dir + "/state.json").c_str(), 1);
-        setenv("QUARRIX_SIM_TRACE", (dir + "/trace.txt").c_str(), 1);
-    }
-    void TearDown() override {
-        QxLibCmdParam exit = packet(0, 9, 0);
-        entry(&exit);
-        std::string cmd = "rm -rf '" + dir + "'";
-        if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
-        unsetenv("QUARRIX_SIM_TRACE");
-    }
-
     // Writes the host with the given fault rules and initialises the library over it.
     void start(const std::string& faults = "") {
         std::string text = kHost;
         text.replace(text.find("%FAULTS%"), 8, faults);
-        std::ofstream(dir + "/state.json") << text;
-        dp.reset(new TestDp(entry));
+        startWith(text);
     }
 
-    static QxLibCmdParam packet(uint8_t type, uint8_t cmd, uint32_t ctrl, void* data = nullptr, uint32_t size = 0) {
-        QxLibCmdParam p;
-        std::memset(&p, 0, sizeof(p));
-        p.cmdType = type;
-        p.cmd = cmd;
-        p.ctrlId = ctrl;
-        p.dataSize = size;
-        p.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
-        return p;
-    }
-
-    int dcmd(uint32_t ctrl, uint32_t opcode, void* data, uint32_t length, uint8_t direction = 2) {
-        QX_DCMD_INPUT_S in;
-        std::memset(&in, 0, sizeof(in));
-        in.dataLength = length;
-        in.opcode = opcode;
-        in.direction = direction;
-        in.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
-        QxLibCmdParam p = packet(6, 3, ctrl, &in, sizeof(in));
-        return entry(&p);
-    }
-
-    std::vector<std::string> trace() {
-        std::vector<std::string> lines;
-        std::ifstream in(dir + "/trace.txt");
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-    ProcessLibCommandFn entry = nullptr;
-    std::string dir;
-    std::unique_ptr<TestDp> dp;
     QxCtrlId id{40};
 };
 
@@ -136,7 +71,8 @@ TEST_F(Library, DcmdRepliesHonourDirectionLengthAndShortReplies) {
     for (int i = 4; i < 8; ++i) EXPECT_EQ(0xEE, buffer[i]) << "written past the length";
 
     std::memset(buffer, 0xEE, sizeof(buffer));
-    EXPECT_EQ(0, dcmd(40, VX_DCMD_CTRL_OEM_INFO_GET, buffer, 8, 0));  // no data direction
+    // A direction other than the opcode's is refused, and nothing is written.
+    EXPECT_EQ(static_cast<int>(VX_STAT_INVALID_ARGUMENTS), dcmd(40, VX_DCMD_CTRL_OEM_INFO_GET, buffer, 8, 0));
     EXPECT_EQ(0xEE, buffer[0]);
 
     std::unique_ptr<VX_CTRL_INFO> info(new VX_CTRL_INFO());

@@ -34,8 +34,8 @@ class StateFile(unittest.TestCase):
             return ((spare["interface"], spare["media"]) == (member["interface"], member["media"])
                     and spare["sizeBlocks"] >= member["sizeBlocks"])
         for spare in first["spares"]:
-            self.assertTrue(any(covers(drives[spare["deviceId"]], drives[m])
-                                for group in first["driveGroups"] for m in group["drives"]), spare)
+            self.assertTrue(any(covers(drives[spare["deviceId"]], drives[m["deviceId"]])
+                                for group in first["arrays"] for m in group["drives"] if "deviceId" in m), spare)
         self.assertEqual("", result.stderr)
 
     def test_the_default_path_follows_xdg_state_home(self):

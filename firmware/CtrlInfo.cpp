@@ -1,0 +1,36 @@
+// The capability-bit table of the controller information record and its accessors.
+#include "firmware/CtrlInfo.h"
+
+#include <cstring>
+
+const CtrlInfoBit ctrlInfoBits[] = {
+#define CTRL_INFO_BIT(name, byte, mask) {#name, byte, mask},
+#include "firmware/CtrlInfoBits.def"
+#undef CTRL_INFO_BIT
+};
+const uint32_t ctrlInfoBitCount = sizeof(ctrlInfoBits) / sizeof(ctrlInfoBits[0]);
+
+namespace {
+uint8_t* byteOf(VX_CTRL_INFO& info, uint16_t offset) { return reinterpret_cast<uint8_t*>(&info) + offset; }
+}  // namespace
+
+bool ctrlInfoBit(const VX_CTRL_INFO& info, CtrlInfoBitId bit) {
+    const CtrlInfoBit& row = ctrlInfoBits[bit];
+    return (reinterpret_cast<const uint8_t*>(&info)[row.byte] & row.mask) != 0;
+}
+
+void setCtrlInfoBit(VX_CTRL_INFO& info, CtrlInfoBitId bit, bool on) {
+    const CtrlInfoBit& row = ctrlInfoBits[bit];
+    uint8_t* b = byteOf(info, row.byte);
+    *b = static_cast<uint8_t>(on ? (*b | row.mask) : (*b & ~row.mask));
+}
+
+const CtrlInfoBit* findCtrlInfoBit(const char* name) {
+    for (uint32_t i = 0; i < ctrlInfoBitCount; ++i)
+        if (std::strcmp(ctrlInfoBits[i].name, name) == 0) return &ctrlInfoBits[i];
+    return nullptr;
+}
+
+bool ctrlInfoUsesArrayExt(const VX_CTRL_INFO& info) {
+    return ctrlInfoBit(info, kCtrlInfo_supportCtrlInfoExtended) && ctrlInfoBit(info, kCtrlInfo_supportArrayExt);
+}

@@ -1,0 +1,292 @@
+// The configuration: read in the controller's array layout, add (validated whole before anything
+// changes), clear, allowed operations, and making and removing hot spares.
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "firmware/ConfigData.h"
+#include "firmware/CtrlProps.h"
+#include "firmware/DcmdOpcodes.h"
+#include "firmware/FwStatus.h"
+#include "platform/simfw/Handlers.h"
+#include "platform/simfw/Model.h"
+
+namespace simfw {
+
+namespace {
+
+uint32_t readConfig(Context& c) {
+    std::vector<uint8_t> record = buildConfig(c.ctrl);
+    return c.reply(record.data(), record.size());
+}
+
+// Drives a RAID level needs per span; false for a level the controller does not build.
+bool levelFits(uint8_t prl, uint32_t drives) {
+    switch (prl) {
+        case 0:
+            return drives >= 1;
+        case 1:
+            return drives >= 2 && drives % 2 == 0;
+        case 5:
+            return drives >= 3;
+        case 6:
+            return drives >= 4;
+        case 0x11:
+            return drives >= 3;
+        default:
+            return false;
+    }
+}
+
+struct Extent {
+    uint64_t start, blocks;
+};
+
+bool overlaps(const std::vector<Extent>& used, const Extent& e) {
+    for (const Extent& u : used)
+        if (e.start < u.start + u.blocks && u.start < e.start + e.blocks) return true;
+    return false;
+}
+
+// What a configuration-add record asks for, checked against the state before it is applied.
+class AddPlan {
+public:
+    AddPlan(json& ctrl, const uint8_t* record, ArrayLayout layout) : ctrl(ctrl), record(record), layout(layout) {
+        std::memcpy(&header, record, sizeof(header));
+    }
+
+    uint32_t check() {
+        uint32_t status = checkArrays();
+        if (status == VX_STAT_OK) status = checkLds();
+        if (status == VX_STAT_OK) status = checkSpares();
+        return status;
+    }
+
+    void apply() {
+        for (const ConfigArray& a : newArrays) {
+            json entry = {{"ref", a.arrayRef}, {"sizeBlocks", a.size}, {"drives", json::array()}};
+            for (uint32_t k = 0; k < a.numDrives; ++k) {
+                entry["drives"].push_back(json{{"deviceId", a.pd[k].deviceId}});
+                json* d = findDrive(ctrl, a.pd[k].deviceId);
+                (*d)["state"] = "online";
+            }
+            ctrl["arrays"].push_back(entry);
+        }
+        for (uint32_t j = 0; j < header.logDrvCount; ++j) {
+            VX_LD_CONFIG cfg;
+            std::memcpy(&cfg, record + configLdOffset(layout, header.arrayCount, j), sizeof(cfg));
+            json ld = {
+                {"targetId", cfg.properties.targetId},
+                {"seqNum", cfg.properties.seqNum != 0 ? cfg.properties.seqNum : 1},
+                {"name", std::string(cfg.properties.name, strnlen(cfg.properties.name, sizeof(cfg.properties.name)))},
+                {"raid", {{"primary", cfg.params.prl}, {"qualifier", cfg.params.rlq}, {"secondary", cfg.params.srl}}},
+                {"stripSize", cfg.params.stripeSize},
+                {"cachePolicy", cfg.properties.defaultCachePolicy},
+                {"accessPolicy", cfg.properties.accessPolicy},
+                {"diskCachePolicy", cfg.properties.diskCachePolicy},
+                {"noBgi", cfg.properties.noBgi},
+                {"initState", cfg.params.initState},
+                {"spans", json::array()}};
+            for (uint32_t k = 0; k < cfg.params.spanDepth; ++k)
+                ld["spans"].push_back(json{{"array", cfg.span[k].arrayRef},
+                                           {"startBlock", cfg.span[k].startBlock},
+                                           {"blocks", cfg.span[k].numBlocks}});
+            ctrl["logicalDrives"].push_back(ld);
+        }
+        for (uint32_t m = 0; m < header.sparesCount; ++m) {
+            VX_SPARE s;
+            std::memcpy(&s, record + configSpareOffset(layout, header.arrayCount, header.logDrvCount, m), sizeof(s));
+            json spare = {{"deviceId", s.deviceId}};
+            if (s.spareType & kSpareDedicated) {
+                spare["dedicatedTo"] = json::array();
+                for (uint32_t k = 0; k < s.arrayCount; ++k) spare["dedicatedTo"].push_back(s.arrayRef[k]);
+            }
+            if (s.spareType & kSpareRevertible) spare["revertible"] = true;
+            ctrl["spares"].push_back(spare);
+            (*findDrive(ctrl, s.deviceId))["state"] = "hotSpare";
+        }
+    }
+
+private:
+    // A drive named by (device id, sequence number) that is free to be configured.
+    uint32_t checkFreeDrive(uint16_t deviceId, uint16_t seqNum) {
+        json* d = findDrive(ctrl, deviceId);
+        if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+        if (num(*d, "seqNum") != seqNum) return VX_STAT_INVALID_ARGUMENTS;
+        if (driveFwState(*d) != kPdUnconfiguredGood || !claimed.insert(deviceId).second) return VX_STAT_RESOURCE_IN_USE;
+        return VX_STAT_OK;
+    }
+
+    uint32_t checkArrays() {
+        for (uint32_t i = 0; i < header.arrayCount; ++i) {
+            ConfigArray a = readConfigArray(record, layout, i);
+            json* existing = findArray(ctrl, a.arrayRef);
+            if (existing != nullptr) {
+                // An array already configured, named again for a new LD on its free space.
+                if ((*existing)["drives"].size() != a.numDrives) return VX_STAT_INVALID_ARRAY;
+                sizes[a.arrayRef] = num(*existing, "sizeBlocks");
+                continue;
+            }
+            if (a.numDrives == 0 || sizes.count(a.arrayRef) != 0) return VX_STAT_INVALID_ARRAY;
+            for (uint32_t k = 0; k < a.numDrives; ++k) {
+                uint32_t status = checkFreeDrive(a.pd[k].deviceId, a.pd[k].seqNum);
+                if (status != VX_STAT_OK) return status;
+                const json* d = findDrive(ctrl, a.pd[k].deviceId);
+                if (a.size > num(*d, "sizeBlocks")) return VX_STAT_NOT_ENOUGH_CAPACITY;
+            }
+            sizes[a.arrayRef] = a.size;
+            drivesOf[a.arrayRef] = a.numDrives;
+            newArrays.push_back(a);
+        }
+        return VX_STAT_OK;
+    }
+
+    uint32_t checkLds() {
+        VX_CTRL_INFO info = buildCtrlInfo(ctrl);
+        std::set<uint32_t> targets;
+        for (const json& ld : ctrl["logicalDrives"]) targets.insert(static_cast<uint32_t>(num(ld, "targetId")));
+        // Extents already in use on each array.
+        std::map<uint32_t, std::vector<Extent>> used;
+        for (const json& ld : ctrl["logicalDrives"])
+            for (const json& span : ld["spans"])
+                used[static_cast<uint32_t>(num(span, "array"))].push_back(
+                    {num(span, "startBlock"), num(span, "blocks")});
+        for (const json& a : ctrl["arrays"])
+            drivesOf[static_cast<uint32_t>(num(a, "ref"))] = static_cast<uint32_t>(a["drives"].size());
+        for (uint32_t j = 0; j < header.logDrvCount; ++j) {
+            VX_LD_CONFIG cfg;
+            std::memcpy(&cfg, record + configLdOffset(layout, header.arrayCount, j), sizeof(cfg));
+            uint32_t target = cfg.properties.targetId;
+            if (targets.size() >= info.maxLds) return VX_STAT_MAX_LDS_REACHED;
+            if (target >= info.maxLds || !targets.insert(target).second) return VX_STAT_TARGET_IN_USE;
+            if (cfg.params.spanDepth == 0) return VX_STAT_INVALID_ARGUMENTS;
+            for (uint32_t k = 0; k < cfg.params.spanDepth; ++k) {
+                const VX_LD_SPAN& s = cfg.span[k];
+                if (sizes.count(s.arrayRef) == 0) return VX_STAT_INVALID_ARRAY;
+                if (!levelFits(cfg.params.prl, drivesOf[s.arrayRef])) return VX_STAT_WRONG_RAID_LEVEL;
+                Extent e{s.startBlock, s.numBlocks};
+                if (e.blocks == 0 || e.start > sizes[s.arrayRef] || e.blocks > sizes[s.arrayRef] - e.start)
+                    return VX_STAT_BLOCK_BEYOND_CAPACITY;
+                if (overlaps(used[s.arrayRef], e)) return VX_STAT_RESOURCE_IN_USE;
+                used[s.arrayRef].push_back(e);
+            }
+        }
+        return VX_STAT_OK;
+    }
+
+    uint32_t checkSpares() {
+        for (uint32_t m = 0; m < header.sparesCount; ++m) {
+            VX_SPARE s;
+            std::memcpy(&s, record + configSpareOffset(layout, header.arrayCount, header.logDrvCount, m), sizeof(s));
+            uint32_t status = checkFreeDrive(s.deviceId, s.seqNum);
+            if (status != VX_STAT_OK) return status;
+            if (s.spareType & kSpareDedicated)
+                for (uint32_t k = 0; k < s.arrayCount; ++k)
+                    if (sizes.count(s.arrayRef[k]) == 0 && findArray(ctrl, s.arrayRef[k]) == nullptr)
+                        return VX_STAT_INVALID_ARRAY;
+        }
+        return VX_STAT_OK;
+    }
+
+    json& ctrl;
+    const uint8_t* record;
+    ArrayLayout layout;
+    VX_CONFIG_HEADER header;
+    std::set<uint32_t> claimed;
+    std::map<uint32_t, uint64_t> sizes;     // blocks per drive of each array the record names
+    std::map<uint32_t, uint32_t> drivesOf;  // drives of each array
+    std::vector<ConfigArray> newArrays;
+};
+
+uint32_t addConfig(Context& c) {
+    ArrayLayout layout = layoutOf(c.ctrl);
+    if (checkConfig(c.request.data, c.request.length, layout) != ConfigCheck::Ok) return VX_STAT_INVALID_ARGUMENTS;
+    for (const char* list : {"arrays", "logicalDrives", "spares"})
+        if (!c.ctrl.contains(list)) c.ctrl[list] = json::array();
+    AddPlan plan(c.ctrl, c.request.data, layout);
+    uint32_t status = plan.check();
+    if (status != VX_STAT_OK) return status;
+    plan.apply();
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// Drives of removed arrays and spares go back to unconfigured good.
+void releaseDrives(json& ctrl, const json& entries) {
+    for (const json& e : entries) {
+        json* d = e.contains("deviceId") ? findDrive(ctrl, static_cast<uint32_t>(num(e, "deviceId"))) : nullptr;
+        if (d != nullptr) (*d)["state"] = "unconfiguredGood";
+    }
+}
+
+uint32_t clearConfig(Context& c) {
+    if (c.ctrl.contains("arrays"))
+        for (const json& a : c.ctrl["arrays"]) releaseDrives(c.ctrl, a["drives"]);
+    if (c.ctrl.contains("spares")) releaseDrives(c.ctrl, c.ctrl["spares"]);
+    c.ctrl["arrays"] = json::array();
+    c.ctrl["logicalDrives"] = json::array();
+    c.ctrl["spares"] = json::array();
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t allowedOps(Context& c) {
+    VX_CONFIG_ALLOWED_OPS ops;
+    std::memset(&ops, 0, sizeof(ops));
+    ops.ops = kCfgAddAllowed | kCfgClearAllowed;
+    return c.reply(&ops, sizeof(ops));
+}
+
+uint32_t makeSpare(Context& c) {
+    VX_SPARE s;
+    if (!c.take(&s, sizeof(s)) || s.arrayCount > kMaxSpareArrays) return VX_STAT_INVALID_ARGUMENTS;
+    json* d = findDrive(c.ctrl, s.deviceId);
+    if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    if (num(*d, "seqNum") != s.seqNum) return VX_STAT_INVALID_ARGUMENTS;
+    if (driveFwState(*d) != kPdUnconfiguredGood) return VX_STAT_WRONG_STATE;
+    json spare = {{"deviceId", s.deviceId}};
+    if (s.spareType & kSpareDedicated) {
+        if (s.arrayCount == 0) return VX_STAT_INVALID_ARGUMENTS;
+        spare["dedicatedTo"] = json::array();
+        for (uint32_t k = 0; k < s.arrayCount; ++k) {
+            if (findArray(c.ctrl, s.arrayRef[k]) == nullptr) return VX_STAT_INVALID_ARRAY;
+            spare["dedicatedTo"].push_back(s.arrayRef[k]);
+        }
+    }
+    if (s.spareType & kSpareRevertible) spare["revertible"] = true;
+    if (s.spareType & kSpareEnclAffinity) spare["enclosureAffinity"] = true;
+    if (!c.ctrl.contains("spares")) c.ctrl["spares"] = json::array();
+    c.ctrl["spares"].push_back(spare);
+    (*d)["state"] = "hotSpare";
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t removeSpare(Context& c) {
+    uint32_t ref = c.mboxWord(0);
+    json* d = findDrive(c.ctrl, ref & 0xFFFF);
+    if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    if (num(*d, "seqNum") != (ref >> 16)) return VX_STAT_INVALID_ARGUMENTS;
+    json& spares = c.ctrl["spares"];
+    for (size_t i = 0; spares.is_array() && i < spares.size(); ++i)
+        if (num(spares[i], "deviceId") == (ref & 0xFFFF)) {
+            spares.erase(i);
+            (*d)["state"] = "unconfiguredGood";
+            c.changed();
+            return VX_STAT_OK;
+        }
+    return VX_STAT_WRONG_STATE;
+}
+
+const HandlerRow rows[] = {
+    {VX_DCMD_CFG_READ, readConfig},      {VX_DCMD_CFG_ADD, addConfig},
+    {VX_DCMD_CFG_CLEAR, clearConfig},    {VX_DCMD_CFG_ALLOWED_OPS_GET, allowedOps},
+    {VX_DCMD_CFG_MAKE_SPARE, makeSpare}, {VX_DCMD_CFG_REMOVE_SPARE, removeSpare},
+};
+
+}  // namespace
+
+const HandlerFamily configHandlers = {"configuration", rows, sizeof(rows) / sizeof(rows[0])};
+
+}  // namespace simfw

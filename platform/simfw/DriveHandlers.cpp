@@ -1,0 +1,125 @@
+// Drives: the drive list (with the enclosure devices), the system-drive list, drive info and
+// drive state changes.
+#include <cstring>
+#include <vector>
+
+#include "firmware/DcmdOpcodes.h"
+#include "firmware/FwStatus.h"
+#include "firmware/PdInfo.h"
+#include "platform/simfw/Handlers.h"
+#include "platform/simfw/Model.h"
+
+namespace simfw {
+
+namespace {
+
+const json& listOf(const json& ctrl, const char* list) {
+    static const json empty = json::array();
+    return ctrl.contains(list) && ctrl[list].is_array() ? ctrl[list] : empty;
+}
+
+VX_PD_ADDRESS addressOf(const json& drive) {
+    VX_PD_ADDRESS a;
+    std::memset(&a, 0, sizeof(a));
+    a.deviceId = static_cast<uint16_t>(num(drive, "deviceId"));
+    uint64_t encl = num(drive, "enclosure", 0xFFFF);
+    a.enclDeviceId = static_cast<uint16_t>(encl);
+    a.enclIndex = encl == 0xFFFF ? 0xFF : 0;
+    a.slotNumber = static_cast<uint8_t>(num(drive, "slot"));
+    a.scsiDevType = kScsiDevDisk;
+    return a;
+}
+
+uint32_t replyList(Context& c, const std::vector<VX_PD_ADDRESS>& entries) {
+    std::vector<uint8_t> reply(sizeof(VX_PD_LIST) + entries.size() * sizeof(VX_PD_ADDRESS));
+    VX_PD_LIST head = {static_cast<uint32_t>(reply.size()), static_cast<uint32_t>(entries.size())};
+    std::memcpy(reply.data(), &head, sizeof(head));
+    if (!entries.empty()) std::memcpy(reply.data() + sizeof(head), entries.data(), entries.size() * sizeof(entries[0]));
+    return c.reply(reply.data(), reply.size());
+}
+
+uint32_t getList(Context& c) {
+    std::vector<VX_PD_ADDRESS> entries;
+    for (const json& e : listOf(c.ctrl, "enclosures")) {
+        VX_PD_ADDRESS a;
+        std::memset(&a, 0, sizeof(a));
+        a.deviceId = static_cast<uint16_t>(num(e, "deviceId"));
+        a.enclDeviceId = a.deviceId;
+        a.slotNumber = 0xFF;
+        a.scsiDevType = kScsiDevEnclosure;
+        entries.push_back(a);
+    }
+    for (const json& d : listOf(c.ctrl, "drives")) entries.push_back(addressOf(d));
+    return replyList(c, entries);
+}
+
+// Query type 0: the system (JBOD) drives.
+uint32_t listQuery(Context& c) {
+    std::vector<VX_PD_ADDRESS> entries;
+    if (c.mboxByte(0) == 0)
+        for (const json& d : listOf(c.ctrl, "drives"))
+            if (driveFwState(d) == kPdSystem) entries.push_back(addressOf(d));
+    return replyList(c, entries);
+}
+
+uint32_t getInfo(Context& c) {
+    uint16_t id = c.mboxU16(0);
+    _VX_PD_INFO info;
+    json* d = findDrive(c.ctrl, id);
+    if (d != nullptr) {
+        buildPdInfo(c.ctrl, *d, &info);
+    } else {
+        json* e = findEnclosure(c.ctrl, id);
+        if (e == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+        buildEnclosurePdInfo(*e, &info);
+    }
+    return c.reply(&info, sizeof(info));
+}
+
+// Which state changes the firmware takes: from a state to the requested one.
+struct Transition {
+    uint16_t from, to;
+    bool member;  // the drive must (true) or must not (false) be in an array
+};
+const Transition transitions[] = {
+    {kPdOffline, kPdOnline, true},
+    {kPdOnline, kPdOffline, true},
+    {kPdUnconfiguredBad, kPdUnconfiguredGood, false},
+    {kPdSystem, kPdUnconfiguredGood, false},
+    {kPdUnconfiguredGood, kPdUnconfiguredBad, false},
+    {kPdUnconfiguredGood, kPdSystem, false},
+};
+
+uint32_t setState(Context& c) {
+    uint32_t ref = c.mboxWord(0);
+    uint16_t to = static_cast<uint16_t>(c.mboxWord(1));
+    json* d = findDrive(c.ctrl, ref & 0xFFFF);
+    if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    if (num(*d, "seqNum") != (ref >> 16)) return VX_STAT_INVALID_ARGUMENTS;
+    uint16_t from = driveFwState(*d);
+    bool member = arrayOfDrive(c.ctrl, ref & 0xFFFF) != nullptr;
+    for (const Transition& t : transitions) {
+        if (t.to != to || t.from != from || t.member != member) continue;
+        (*d)["state"] = driveStateName(to);
+        // A drive's sequence number moves on with each change of its configuration.
+        (*d)["seqNum"] = (num(*d, "seqNum") + 1) & 0xFFFF;
+        c.changed();
+        return VX_STAT_OK;
+    }
+    for (const Transition& t : transitions)
+        if (t.to == to) return VX_STAT_WRONG_STATE;
+    return VX_STAT_INVALID_ARGUMENTS;
+}
+
+const HandlerRow rows[] = {
+    {VX_DCMD_PD_GET_LIST, getList},
+    {VX_DCMD_PD_LIST_QUERY, listQuery},
+    {VX_DCMD_PD_GET_INFO, getInfo},
+    {VX_DCMD_PD_STATE_SET, setState},
+};
+
+}  // namespace
+
+const HandlerFamily driveHandlers = {"drive", rows, sizeof(rows) / sizeof(rows[0])};
+
+}  // namespace simfw

@@ -1,0 +1,80 @@
+// The simulated firmware's DCMD handlers: one table keyed by opcode, filled by the opcode
+// families (one file each), and the checks every command passes before its handler runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "firmware/DcmdVocabulary.h"
+#include "platform/simhost/SimHost.h"
+
+namespace simfw {
+
+using simhost::json;
+
+// One DCMD as the controller receives it.
+struct Request {
+    uint32_t opcode = 0;
+    uint8_t mbox[12] = {};
+    uint8_t* data = nullptr;
+    uint32_t length = 0;
+    DcmdDirection direction = DcmdDirection::None;
+};
+
+class Context {
+public:
+    Context(simhost::SimHost& host, json& ctrl, const Request& request, const simhost::Fault& fault)
+        : host(host), ctrl(ctrl), request(request), fault(fault) {}
+
+    simhost::SimHost& host;
+    json& ctrl;
+    const Request& request;
+    const simhost::Fault& fault;
+
+    uint8_t mboxByte(size_t i) const { return request.mbox[i]; }
+    uint16_t mboxU16(size_t at) const;
+    uint32_t mboxWord(size_t word) const;
+
+    // Writes the reply into the data area: never beyond its length, nor beyond a short-reply fault.
+    uint32_t reply(const void* record, size_t size) const;
+    // Copies a written record of `size` bytes; false when the command carries fewer.
+    bool take(void* record, size_t size) const;
+    void changed() const { host.markChanged(); }
+};
+
+using Handler = uint32_t (*)(Context&);
+
+struct HandlerRow {
+    uint32_t opcode;
+    Handler handler;
+};
+
+// The rows of one opcode family.
+struct HandlerFamily {
+    const char* name;
+    const HandlerRow* rows;
+    size_t count;
+};
+
+extern const HandlerFamily controllerHandlers;
+extern const HandlerFamily configHandlers;
+extern const HandlerFamily ldHandlers;
+extern const HandlerFamily driveHandlers;
+extern const HandlerFamily enclosureHandlers;
+extern const HandlerFamily eventHandlers;
+extern const HandlerFamily batteryHandlers;
+extern const HandlerFamily securityHandlers;
+
+// Every family, in one list.
+extern const HandlerFamily* const handlerFamilies[];
+extern const size_t handlerFamilyCount;
+
+// The handler of the opcode, or null when the opcode is not modelled.
+Handler findHandler(uint32_t opcode);
+
+// Runs one DCMD against the controller: an unmodelled opcode answers status 1 and sets
+// *unmodelled; a direction other than the vocabulary's, or data missing for it, is refused.
+uint32_t runDcmd(simhost::SimHost& host, json& ctrl, const Request& request, const simhost::Fault& fault,
+                 bool* unmodelled);
+
+}  // namespace simfw

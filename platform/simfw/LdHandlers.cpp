@@ -1,0 +1,184 @@
+// Logical drives: list, list query, info, properties get and set, progress, delete.
+#include <cstring>
+#include <vector>
+
+#include "firmware/CtrlInfo.h"
+#include "firmware/DcmdOpcodes.h"
+#include "firmware/FwStatus.h"
+#include "firmware/LdRecords.h"
+#include "platform/simfw/Handlers.h"
+#include "platform/simfw/Model.h"
+
+namespace simfw {
+
+namespace {
+
+const json& lds(const json& ctrl) {
+    static const json empty = json::array();
+    return ctrl.contains("logicalDrives") && ctrl["logicalDrives"].is_array() ? ctrl["logicalDrives"] : empty;
+}
+
+uint32_t getList(Context& c) {
+    VX_LD_LIST list;
+    std::memset(&list, 0, sizeof(list));
+    for (const json& ld : lds(c.ctrl)) {
+        if (list.ldCount == kMaxLds) break;
+        VX_LD_REF_ENTRY& e = list.ld[list.ldCount++];
+        e.targetId = static_cast<uint8_t>(num(ld, "targetId"));
+        e.seqNum = static_cast<uint16_t>(num(ld, "seqNum"));
+        e.state = ldState(c.ctrl, ld);
+    }
+    return c.reply(&list, sizeof(list));
+}
+
+// Query type 0 lists every target id; pinned and other-node ids (types 1 and 2) are none here.
+uint32_t listQuery(Context& c) {
+    std::vector<uint8_t> ids;
+    if (c.mboxByte(0) == 0)
+        for (const json& ld : lds(c.ctrl)) ids.push_back(static_cast<uint8_t>(num(ld, "targetId")));
+    std::vector<uint8_t> reply(kLdTargetIdListIds + ids.size());
+    VX_LD_TARGETID_LIST head;
+    std::memset(&head, 0, sizeof(head));
+    head.size = static_cast<uint32_t>(reply.size());
+    head.count = static_cast<uint32_t>(ids.size());
+    std::memcpy(reply.data(), &head, sizeof(head.size) + sizeof(head.count));
+    if (!ids.empty()) std::memcpy(reply.data() + kLdTargetIdListIds, ids.data(), ids.size());
+    return c.reply(reply.data(), reply.size());
+}
+
+// The LD a mailbox names by target id alone (byte 0).
+json* byTarget(Context& c) { return findLd(c.ctrl, c.mboxByte(0)); }
+
+// The LD a mailbox names by its reference (bytes 0 to 3); a stale sequence number names none.
+uint32_t byReference(Context& c, json** out) {
+    uint32_t ref = c.mboxWord(0);
+    json* ld = findLd(c.ctrl, ldReferenceTarget(ref));
+    if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    if (num(*ld, "seqNum") != ldReferenceSeqNum(ref)) return VX_STAT_INVALID_ARGUMENTS;
+    *out = ld;
+    return VX_STAT_OK;
+}
+
+uint32_t getInfo(Context& c) {
+    json* ld = byTarget(c);
+    if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    VX_LD_INFO info;
+    buildLdInfo(c.ctrl, *ld, &info);
+    return c.reply(&info, sizeof(info));
+}
+
+uint32_t getProperties(Context& c) {
+    json* ld = byTarget(c);
+    if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    VX_LD_CONFIG cfg;
+    buildLdConfig(c.ctrl, *ld, &cfg);
+    return c.reply(&cfg.properties, sizeof(cfg.properties));
+}
+
+uint32_t setProperties(Context& c) {
+    json* ld = nullptr;
+    uint32_t status = byReference(c, &ld);
+    if (status != VX_STAT_OK) return status;
+    VX_LD_PROPERTIES p;
+    if (!c.take(&p, sizeof(p))) return VX_STAT_INVALID_ARGUMENTS;
+    (*ld)["name"] = std::string(p.name, strnlen(p.name, sizeof(p.name) - 1));
+    (*ld)["cachePolicy"] = p.defaultCachePolicy;
+    // Without a battery write-back holds only when asked for always.
+    uint8_t current = p.defaultCachePolicy;
+    VX_CTRL_INFO info = buildCtrlInfo(c.ctrl);
+    if (!ctrlInfoBit(info, kCtrlInfo_batteryHwPresent) && !(current & kLdCacheWriteBackAlways))
+        current = static_cast<uint8_t>(current & ~kLdCacheWriteBack);
+    (*ld)["currentCachePolicy"] = current;
+    (*ld)["accessPolicy"] = p.accessPolicy;
+    (*ld)["diskCachePolicy"] = p.diskCachePolicy;
+    (*ld)["noBgi"] = p.noBgi;
+    (*ld)["ldFlags"] = p.ldFlags;
+    (*ld)["powerPolicy"] = p.powerPolicy;
+    (*ld)["cacheBypass"] = p.cacheBypass;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t getProgress(Context& c) {
+    json* ld = byTarget(c);
+    if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    VX_LD_INFO info;
+    buildLdInfo(c.ctrl, *ld, &info);
+    return c.reply(&info.progress, sizeof(info.progress));
+}
+
+bool spansArray(const json& ld, uint64_t ref) {
+    for (const json& span : ld["spans"])
+        if (num(span, "array", 0xFFFF) == ref) return true;
+    return false;
+}
+
+// Removes the LD; arrays no other LD lies on go, their drives become unconfigured good, and
+// dedicated spares lose them (a spare left serving nothing goes too).
+uint32_t deleteLd(Context& c) {
+    json* ld = nullptr;
+    uint32_t status = byReference(c, &ld);
+    if (status != VX_STAT_OK) return status;
+    json removed = *ld;
+    json& list = c.ctrl["logicalDrives"];
+    for (size_t i = 0; i < list.size(); ++i)
+        if (&list[i] == ld) {
+            list.erase(i);
+            break;
+        }
+    json& arrays = c.ctrl["arrays"];
+    for (size_t i = 0; i < arrays.size();) {
+        uint64_t ref = num(arrays[i], "ref");
+        bool stillUsed = false;
+        for (const json& other : list) stillUsed = stillUsed || spansArray(other, ref);
+        if (stillUsed || !spansArray(removed, ref)) {
+            ++i;
+            continue;
+        }
+        for (const json& e : arrays[i]["drives"]) {
+            json* d = e.contains("deviceId") ? findDrive(c.ctrl, static_cast<uint32_t>(num(e, "deviceId"))) : nullptr;
+            if (d != nullptr) (*d)["state"] = "unconfiguredGood";
+        }
+        arrays.erase(i);
+        json& spares = c.ctrl["spares"];
+        for (size_t m = 0; spares.is_array() && m < spares.size();) {
+            json& to = spares[m]["dedicatedTo"];
+            if (!to.is_array()) {
+                ++m;
+                continue;
+            }
+            for (size_t k = 0; k < to.size();) {
+                uint64_t n;
+                if (simhost::readNumber(to[k], &n) && n == ref)
+                    to.erase(k);
+                else
+                    ++k;
+            }
+            if (!to.empty()) {
+                ++m;
+                continue;
+            }
+            json* d = findDrive(c.ctrl, static_cast<uint32_t>(num(spares[m], "deviceId")));
+            if (d != nullptr) (*d)["state"] = "unconfiguredGood";
+            spares.erase(m);
+        }
+    }
+    c.changed();
+    return VX_STAT_OK;
+}
+
+const HandlerRow rows[] = {
+    {VX_DCMD_LD_GET_LIST, getList},
+    {VX_DCMD_LD_LIST_QUERY, listQuery},
+    {VX_DCMD_LD_GET_INFO, getInfo},
+    {VX_DCMD_LD_GET_PROPERTIES, getProperties},
+    {VX_DCMD_LD_SET_PROPERTIES, setProperties},
+    {VX_DCMD_LD_GET_PROGRESS, getProgress},
+    {VX_DCMD_LD_DELETE, deleteLd},
+};
+
+}  // namespace
+
+const HandlerFamily ldHandlers = {"logical drive", rows, sizeof(rows) / sizeof(rows[0])};
+
+}  // namespace simfw

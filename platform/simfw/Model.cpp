@@ -1,0 +1,417 @@
+// Records built from a controller's state, and the look-ups the handlers share.
+#include "platform/simfw/Model.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace simfw {
+
+uint64_t num(const json& object, const char* member, uint64_t otherwise) {
+    uint64_t n;
+    if (!object.is_object() || !object.contains(member) || !simhost::readNumber(object[member], &n)) return otherwise;
+    return n;
+}
+
+std::string text(const json& object, const char* member) {
+    if (!object.is_object() || !object.contains(member) || !object[member].is_string()) return std::string();
+    return object[member].get<std::string>();
+}
+
+void putText(char* field, size_t size, const std::string& value, bool terminated) {
+    std::memset(field, 0, size);
+    size_t room = terminated ? size - 1 : size;
+    std::memcpy(field, value.data(), std::min(value.size(), room));
+}
+
+ArrayLayout layoutOf(const json& ctrl) {
+    const json& profile = ctrl.contains("profile") ? ctrl["profile"] : json::object();
+    return num(profile, "arrayLayout", 288) == 544 ? ArrayLayout::Extended : ArrayLayout::Standard;
+}
+
+namespace {
+
+json* findIn(json& ctrl, const char* list, const char* member, uint64_t value) {
+    if (!ctrl.contains(list) || !ctrl[list].is_array()) return nullptr;
+    for (json& item : ctrl[list]) {
+        uint64_t n;
+        if (item.is_object() && item.contains(member) && simhost::readNumber(item[member], &n) && n == value)
+            return &item;
+    }
+    return nullptr;
+}
+
+const json& listOf(const json& ctrl, const char* list) {
+    static const json empty = json::array();
+    return ctrl.contains(list) && ctrl[list].is_array() ? ctrl[list] : empty;
+}
+
+bool isMissingEntry(const json& entry) { return entry.contains("missing") && entry["missing"] == true; }
+
+// A member that does not carry its share of the data.
+bool memberFailed(const json& ctrl, const json& entry) {
+    if (isMissingEntry(entry)) return true;
+    json& c = const_cast<json&>(ctrl);
+    const json* d = findDrive(c, static_cast<uint32_t>(num(entry, "deviceId", 0xFFFF)));
+    if (d == nullptr) return true;
+    uint16_t s = driveFwState(*d);
+    return s == kPdOffline || s == kPdFailed || s == kPdRebuild;
+}
+
+uint32_t tolerance(uint8_t prl, uint32_t drives) {
+    switch (prl) {
+        case 1:
+        case 0x11:
+            return drives > 0 ? drives - 1 : 0;
+        case 5:
+            return 1;
+        case 6:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+uint64_t dataDrives(uint8_t prl, uint32_t drives) {
+    switch (prl) {
+        case 1:
+        case 0x11:
+            return drives / 2 > 0 ? drives / 2 : 1;
+        case 5:
+            return drives > 1 ? drives - 1 : 0;
+        case 6:
+            return drives > 2 ? drives - 2 : 0;
+        default:
+            return drives;
+    }
+}
+
+uint8_t primaryLevel(const json& ld) {
+    const json& raid = ld.contains("raid") ? ld["raid"] : json::object();
+    return static_cast<uint8_t>(num(raid, "primary"));
+}
+
+void putInquiry(_VX_PD_INFO* info, const json& drive) {
+    // Record bytes 12-19 vendor, 20-35 product, 36-39 revision, 40-59 serial: space padded.
+    uint8_t* inq = info->inquiry;
+    std::memset(inq + 8, ' ', 52);
+    auto put = [&](size_t at, size_t size, const std::string& v) {
+        std::memcpy(inq + at, v.data(), std::min(v.size(), size));
+    };
+    std::string vendor = text(drive, "vendor");
+    put(8, 8, vendor.empty() ? "SIM" : vendor);
+    put(16, 16, text(drive, "model"));
+    put(32, 4, text(drive, "firmware"));
+    put(36, 20, text(drive, "serialNumber"));
+}
+
+uint8_t interfaceCode(const std::string& name) {
+    if (name == "SAS") return kPdIfSas;
+    if (name == "SATA") return kPdIfSata;
+    if (name == "NVMe") return kPdIfNvme;
+    return 0;
+}
+
+}  // namespace
+
+json* findDrive(json& ctrl, uint32_t deviceId) { return findIn(ctrl, "drives", "deviceId", deviceId); }
+json* findEnclosure(json& ctrl, uint32_t deviceId) { return findIn(ctrl, "enclosures", "deviceId", deviceId); }
+json* findArray(json& ctrl, uint32_t arrayRef) { return findIn(ctrl, "arrays", "ref", arrayRef); }
+json* findLd(json& ctrl, uint32_t targetId) { return findIn(ctrl, "logicalDrives", "targetId", targetId); }
+json* findSpare(json& ctrl, uint32_t deviceId) { return findIn(ctrl, "spares", "deviceId", deviceId); }
+
+const json* arrayOfDrive(const json& ctrl, uint32_t deviceId) {
+    for (const json& a : listOf(ctrl, "arrays"))
+        for (const json& e : listOf(a, "drives"))
+            if (!isMissingEntry(e) && num(e, "deviceId", 0xFFFF) == deviceId) return &a;
+    return nullptr;
+}
+
+uint16_t driveFwState(const json& drive) {
+    uint16_t code = kPdUnconfiguredGood;
+    driveStateCode(text(drive, "state"), &code);
+    return code;
+}
+
+uint8_t driveTypeFlags(const json& ctrl, const json& drive) {
+    uint32_t id = static_cast<uint32_t>(num(drive, "deviceId"));
+    uint8_t flags = 0;
+    if (arrayOfDrive(ctrl, id) != nullptr) flags |= kPdTypeVdMember;
+    const json* spare = findSpare(const_cast<json&>(ctrl), id);
+    if (spare != nullptr)
+        flags |= spare->contains("dedicatedTo") && !(*spare)["dedicatedTo"].empty() ? kPdTypeDedicatedSpare
+                                                                                    : kPdTypeGlobalSpare;
+    return flags;
+}
+
+uint8_t ldState(const json& ctrl, const json& ld) {
+    uint8_t prl = primaryLevel(ld);
+    uint8_t worst = kLdOptimal;
+    json& c = const_cast<json&>(ctrl);
+    for (const json& span : listOf(ld, "spans")) {
+        const json* a = findArray(c, static_cast<uint32_t>(num(span, "array", 0xFFFF)));
+        if (a == nullptr) return kLdOffline;
+        uint32_t drives = 0, failed = 0;
+        for (const json& e : listOf(*a, "drives")) {
+            ++drives;
+            if (memberFailed(ctrl, e)) ++failed;
+        }
+        uint8_t state = kLdOptimal;
+        if (failed > tolerance(prl, drives))
+            state = kLdOffline;
+        else if (failed > 0)
+            state = prl == 6 && failed == 1 ? kLdPartiallyDegraded : kLdDegraded;
+        worst = std::min(worst, state);
+    }
+    return worst;
+}
+
+uint64_t ldSize(const json& ctrl, const json& ld) {
+    uint64_t total = 0;
+    json& c = const_cast<json&>(ctrl);
+    for (const json& span : listOf(ld, "spans")) {
+        const json* a = findArray(c, static_cast<uint32_t>(num(span, "array", 0xFFFF)));
+        uint32_t drives = a != nullptr ? static_cast<uint32_t>(listOf(*a, "drives").size()) : 0;
+        total += num(span, "blocks") * dataDrives(primaryLevel(ld), drives);
+    }
+    return total;
+}
+
+VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
+    VX_CTRL_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    const json& pci = ctrl.contains("pci") ? ctrl["pci"] : json::object();
+    info.pciVendorId = static_cast<uint16_t>(num(pci, "vendorId"));
+    info.pciDeviceId = static_cast<uint16_t>(num(pci, "deviceId"));
+    info.pciSubVendorId = static_cast<uint16_t>(num(pci, "subVendorId"));
+    info.pciSubDeviceId = static_cast<uint16_t>(num(pci, "subDeviceId"));
+    const json& p = ctrl.contains("profile") ? ctrl["profile"] : json::object();
+    putText(info.productName, sizeof(info.productName), text(p, "productName"));
+    putText(info.serialNo, sizeof(info.serialNo), text(p, "serialNumber"));
+    putText(info.packageVersion, sizeof(info.packageVersion), text(p, "firmwarePackage"));
+    info.memorySizeMB = static_cast<uint16_t>(num(p, "memorySizeMB"));
+    const json& limits = p.contains("limits") ? p["limits"] : json::object();
+    info.maxArmsPerVd = static_cast<uint8_t>(num(limits, "maxArmsPerVd", 32));
+    info.maxSpansPerVd = static_cast<uint8_t>(num(limits, "maxSpansPerVd", 8));
+    info.maxArrays = static_cast<uint8_t>(num(limits, "maxArrays", 128));
+    info.maxLds = static_cast<uint8_t>(num(limits, "maxLds", 64));
+    info.maxLdsPerArray = static_cast<uint8_t>(num(limits, "maxLdsPerArray", 16));
+    info.minStripSize = static_cast<uint8_t>(num(limits, "minStripSize", 1));
+    info.maxStripSize = static_cast<uint8_t>(num(limits, "maxStripSize", 11));
+    info.maxConfigurablePds = static_cast<uint16_t>(num(limits, "maxConfigurablePds", 240));
+    uint32_t components = 0;
+    if (p.contains("components") && p["components"].is_array())
+        for (const json& comp : p["components"]) {
+            if (components == kMaxImageComponents) break;
+            putText(info.imageComponent[components].name, sizeof(info.imageComponent[0].name), text(comp, "name"),
+                    false);
+            putText(info.imageComponent[components].version, sizeof(info.imageComponent[0].version),
+                    text(comp, "version"));
+            ++components;
+        }
+    info.imageComponentCount = components;
+    if (p.contains("capabilities") && p["capabilities"].is_array())
+        for (const json& name : p["capabilities"]) {
+            const CtrlInfoBit* bit = name.is_string() ? findCtrlInfoBit(name.get<std::string>().c_str()) : nullptr;
+            if (bit != nullptr) setCtrlInfoBit(info, static_cast<CtrlInfoBitId>(bit - ctrlInfoBits), true);
+        }
+    // The extended layout is what the two bits report.
+    bool ext = layoutOf(ctrl) == ArrayLayout::Extended;
+    setCtrlInfoBit(info, kCtrlInfo_supportCtrlInfoExtended,
+                   ext || ctrlInfoBit(info, kCtrlInfo_supportCtrlInfoExtended));
+    setCtrlInfoBit(info, kCtrlInfo_supportArrayExt, ext);
+    setCtrlInfoBit(info, kCtrlInfo_batteryHwPresent, ctrl.contains("battery") && ctrl["battery"].is_object());
+    info.vdCount = static_cast<uint16_t>(listOf(ctrl, "logicalDrives").size());
+    info.pdCount = static_cast<uint16_t>(listOf(ctrl, "drives").size());
+    loadRecord(ctrl, "properties", info.properties, sizeof(info.properties));
+    return info;
+}
+
+void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
+    std::memset(info, 0, sizeof(*info));
+    info->deviceId = static_cast<uint16_t>(num(drive, "deviceId"));
+    info->seqNum = static_cast<uint16_t>(num(drive, "seqNum"));
+    putInquiry(info, drive);
+    info->fwState = driveFwState(drive);
+    info->driveTypeFlags = driveTypeFlags(ctrl, drive);
+    uint8_t iface = interfaceCode(text(drive, "interface"));
+    info->interfaceType = static_cast<uint8_t>(iface << 4);
+    info->deviceInterfaceType = iface;
+    info->deviceSpeed = iface == kPdIfNvme ? 0x83 : 4;
+    info->linkSpeed = info->deviceSpeed;
+    info->mediaErrCount = static_cast<uint32_t>(num(drive, "mediaErrors"));
+    info->otherErrCount = static_cast<uint32_t>(num(drive, "otherErrors"));
+    info->predFailCount = static_cast<uint32_t>(num(drive, "predictiveFailures"));
+    info->pathCount = 1;
+    info->connectorIndex[0] = 0;
+    info->connectorIndex[1] = 0xFF;
+    info->sasAddr[0] = num(drive, "sasAddress");
+    uint64_t size = num(drive, "sizeBlocks");
+    info->rawSize = size;
+    info->nonCoercedSize = size;
+    // Coerced to whole MiB of 512-byte blocks.
+    info->coercedSize = size & ~static_cast<uint64_t>(2047);
+    uint64_t encl = num(drive, "enclosure", 0xFFFF);
+    info->enclDeviceId = static_cast<uint16_t>(encl);
+    info->enclIndex = encl == 0xFFFF ? 0xFF : 0;
+    info->slotNumber = static_cast<uint8_t>(num(drive, "slot"));
+    info->copybackPartnerId = 0xFFFF;
+    info->enclPartnerDeviceId = 0xFFFF;
+    info->mediaType = text(drive, "media") == "SSD" ? 1 : 0;
+    info->temperature = static_cast<uint8_t>(num(drive, "temperature", 0xFF));
+    uint64_t block = num(drive, "blockSize", 512);
+    info->blockSize = static_cast<uint16_t>(block == 512 ? 0 : block);
+    if (info->fwState == kPdUnconfiguredGood) info->operationFlags |= 0x04;  // may become a JBOD
+    if (info->fwState == kPdSystem) info->epdFlags |= 0x80;
+}
+
+void buildEnclosurePdInfo(const json& encl, _VX_PD_INFO* info) {
+    std::memset(info, 0, sizeof(*info));
+    info->deviceId = static_cast<uint16_t>(num(encl, "deviceId"));
+    info->scsiDevType = kScsiDevEnclosure;
+    putText(reinterpret_cast<char*>(info->inquiry + 8), 8, text(encl, "vendor"), false);
+    putText(reinterpret_cast<char*>(info->inquiry + 16), 16, text(encl, "product"), false);
+    info->enclDeviceId = info->deviceId;
+    info->enclIndex = 0;
+    info->slotNumber = 0xFF;
+    info->enclPosition = static_cast<uint8_t>(num(encl, "position", 1));
+    info->enclPartnerDeviceId = static_cast<uint16_t>(num(encl, "partner", 0xFFFF));
+    info->copybackPartnerId = 0xFFFF;
+    info->sasAddr[0] = num(encl, "sasAddress");
+    info->pathCount = 1;
+    info->connectorIndex[0] = static_cast<uint8_t>(num(encl, "connector", 0));
+    info->connectorIndex[1] = 0xFF;
+    info->temperature = 0xFF;
+}
+
+void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
+    std::memset(cfg, 0, sizeof(*cfg));
+    VX_LD_PROPERTIES& p = cfg->properties;
+    p.targetId = static_cast<uint8_t>(num(ld, "targetId"));
+    p.seqNum = static_cast<uint16_t>(num(ld, "seqNum"));
+    putText(p.name, sizeof(p.name), text(ld, "name"));
+    p.defaultCachePolicy = static_cast<uint8_t>(num(ld, "cachePolicy"));
+    p.currentCachePolicy = static_cast<uint8_t>(num(ld, "currentCachePolicy", p.defaultCachePolicy));
+    p.accessPolicy = static_cast<uint8_t>(num(ld, "accessPolicy"));
+    p.diskCachePolicy = static_cast<uint8_t>(num(ld, "diskCachePolicy"));
+    p.noBgi = static_cast<uint8_t>(num(ld, "noBgi"));
+    p.ldFlags = static_cast<uint8_t>(num(ld, "ldFlags"));
+    p.powerPolicy = static_cast<uint8_t>(num(ld, "powerPolicy"));
+    p.currentPowerSavings = p.powerPolicy;
+    p.cacheBypass = static_cast<uint8_t>(num(ld, "cacheBypass"));
+    VX_LD_PARAMETERS& q = cfg->params;
+    const json& raid = ld.contains("raid") ? ld["raid"] : json::object();
+    q.prl = static_cast<uint8_t>(num(raid, "primary"));
+    q.rlq = static_cast<uint8_t>(num(raid, "qualifier"));
+    q.srl = static_cast<uint8_t>(num(raid, "secondary"));
+    q.stripeSize = static_cast<uint8_t>(num(ld, "stripSize", 7));
+    q.state = ldState(ctrl, ld);
+    q.initState = static_cast<uint8_t>(num(ld, "initState"));
+    q.isConsistent = static_cast<uint8_t>(num(ld, "consistent", 1));
+    q.accessState = p.accessPolicy;
+    const json& spans = ld.contains("spans") && ld["spans"].is_array() ? ld["spans"] : json::array();
+    uint32_t depth = 0;
+    json& c = const_cast<json&>(ctrl);
+    for (const json& span : spans) {
+        if (depth == kMaxLdSpans) break;
+        VX_LD_SPAN& s = cfg->span[depth++];
+        s.startBlock = num(span, "startBlock");
+        s.numBlocks = num(span, "blocks");
+        s.arrayRef = static_cast<uint16_t>(num(span, "array", 0xFFFF));
+        const json* a = findArray(c, s.arrayRef);
+        if (a != nullptr && depth == 1) q.numDrivesPerSpan = static_cast<uint8_t>(listOf(*a, "drives").size());
+    }
+    q.spanDepth = static_cast<uint8_t>(depth);
+}
+
+void buildLdInfo(const json& ctrl, const json& ld, VX_LD_INFO* info) {
+    std::memset(info, 0, sizeof(*info));
+    VX_LD_CONFIG cfg;
+    buildLdConfig(ctrl, ld, &cfg);
+    info->properties = cfg.properties;
+    info->params = cfg.params;
+    std::memcpy(info->span, cfg.span, sizeof(info->span));
+    info->size = ldSize(ctrl, ld);
+    const json& progress = ld.contains("progress") ? ld["progress"] : json::object();
+    info->progress.activeOps = static_cast<uint32_t>(num(progress, "activeOps"));
+    info->progress.pausedOps = static_cast<uint32_t>(num(progress, "pausedOps"));
+    info->progress.cc.progress = static_cast<uint16_t>(num(progress, "cc"));
+    info->progress.bgi.progress = static_cast<uint16_t>(num(progress, "bgi"));
+    info->progress.fgi.progress = static_cast<uint16_t>(num(progress, "fgi"));
+    info->progress.recon.progress = static_cast<uint16_t>(num(progress, "recon"));
+    info->ownerDeviceId = 0xFFFF;
+    info->haFlags = 0x01;
+    // Creation time, big-endian seconds since 2000; 0xFF in the top byte records none.
+    uint64_t created = num(ld, "createdAt", 0xFF000000u);
+    for (int i = 0; i < 4; ++i) info->naaId[8 + i] = static_cast<uint8_t>(created >> (24 - 8 * i));
+}
+
+std::vector<uint8_t> buildConfig(const json& ctrl) {
+    ArrayLayout layout = layoutOf(ctrl);
+    const json& arrays = listOf(ctrl, "arrays");
+    const json& lds = listOf(ctrl, "logicalDrives");
+    const json& spares = listOf(ctrl, "spares");
+    std::vector<uint8_t> r(configRecordSize(layout, static_cast<uint32_t>(arrays.size()),
+                                            static_cast<uint32_t>(lds.size()), static_cast<uint32_t>(spares.size())));
+    VX_CONFIG_HEADER h;
+    std::memset(&h, 0, sizeof(h));
+    h.size = static_cast<uint32_t>(r.size());
+    h.arrayCount = static_cast<uint16_t>(arrays.size());
+    h.arraySize = static_cast<uint16_t>(arrayRecordSize(layout));
+    h.logDrvCount = static_cast<uint16_t>(lds.size());
+    h.logDrvSize = sizeof(VX_LD_CONFIG);
+    h.sparesCount = static_cast<uint16_t>(spares.size());
+    h.sparesSize = sizeof(VX_SPARE);
+    std::memcpy(r.data(), &h, sizeof(h));
+    json& c = const_cast<json&>(ctrl);
+    for (uint32_t i = 0; i < arrays.size(); ++i) {
+        const json& a = arrays[i];
+        ConfigArray out;
+        std::memset(&out, 0, sizeof(out));
+        out.size = num(a, "sizeBlocks");
+        out.arrayRef = static_cast<uint16_t>(num(a, "ref"));
+        for (const json& e : listOf(a, "drives")) {
+            if (out.numDrives == kMaxArrayDrives) break;
+            VX_ARRAY_PD& pd = out.pd[out.numDrives++];
+            const json* d = isMissingEntry(e) ? nullptr : findDrive(c, static_cast<uint32_t>(num(e, "deviceId")));
+            pd.deviceId = d != nullptr ? static_cast<uint16_t>(num(*d, "deviceId")) : kMissingDeviceId;
+            pd.seqNum = d != nullptr ? static_cast<uint16_t>(num(*d, "seqNum")) : 0;
+            pd.fwState = d != nullptr ? driveFwState(*d) : static_cast<uint16_t>(kPdOffline);
+        }
+        writeConfigArray(r.data(), layout, i, out);
+    }
+    for (uint32_t j = 0; j < lds.size(); ++j) {
+        VX_LD_CONFIG cfg;
+        buildLdConfig(ctrl, lds[j], &cfg);
+        std::memcpy(r.data() + configLdOffset(layout, h.arrayCount, j), &cfg, sizeof(cfg));
+    }
+    for (uint32_t m = 0; m < spares.size(); ++m) {
+        const json& s = spares[m];
+        VX_SPARE out;
+        std::memset(&out, 0, sizeof(out));
+        out.deviceId = static_cast<uint16_t>(num(s, "deviceId"));
+        const json* d = findDrive(c, out.deviceId);
+        out.seqNum = d != nullptr ? static_cast<uint16_t>(num(*d, "seqNum")) : 0;
+        const json& to = listOf(s, "dedicatedTo");
+        if (!to.empty()) out.spareType |= kSpareDedicated;
+        if (s.contains("revertible") && s["revertible"] == true) out.spareType |= kSpareRevertible;
+        for (const json& ref : to) {
+            if (out.arrayCount == kMaxSpareArrays) break;
+            uint64_t n = 0;
+            simhost::readNumber(ref, &n);
+            out.arrayRef[out.arrayCount++] = static_cast<uint16_t>(n);
+        }
+        std::memcpy(r.data() + configSpareOffset(layout, h.arrayCount, h.logDrvCount, m), &out, sizeof(out));
+    }
+    return r;
+}
+
+void loadRecord(const json& ctrl, const char* member, void* out, size_t size) {
+    const json& p = ctrl.contains("profile") ? ctrl["profile"] : json::object();
+    if (!simhost::fromHex(text(p, member), out, size)) std::memset(out, 0, size);
+}
+
+void storeRecord(json& ctrl, const char* member, const void* record, size_t size) {
+    ctrl["profile"][member] = simhost::toHex(record, size);
+}
+
+}  // namespace simfw

@@ -1,0 +1,61 @@
+// The simulated firmware's view of one controller's state: look-ups, the drive-state table, and
+// the firmware records built from the state (controller info, drive info, LD records, the
+// configuration record).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "firmware/ConfigData.h"
+#include "firmware/CtrlInfo.h"
+#include "firmware/LdRecords.h"
+#include "firmware/PdInfo.h"
+#include "platform/simhost/SimHost.h"
+
+namespace simfw {
+
+using simhost::driveStateCode;
+using simhost::driveStateName;
+using simhost::json;
+
+// A number member (number or text such as "0x1F"), or the default.
+uint64_t num(const json& object, const char* member, uint64_t otherwise = 0);
+std::string text(const json& object, const char* member);
+// Copies a text into a fixed field, NUL-padded; `terminated` keeps the last byte 0.
+void putText(char* field, size_t size, const std::string& value, bool terminated = true);
+
+ArrayLayout layoutOf(const json& ctrl);
+
+// Look-ups by firmware key; null when absent.
+json* findDrive(json& ctrl, uint32_t deviceId);
+json* findEnclosure(json& ctrl, uint32_t deviceId);
+json* findArray(json& ctrl, uint32_t arrayRef);
+json* findLd(json& ctrl, uint32_t targetId);
+json* findSpare(json& ctrl, uint32_t deviceId);
+
+// The array holding the drive (as a present member), or null.
+const json* arrayOfDrive(const json& ctrl, uint32_t deviceId);
+
+uint16_t driveFwState(const json& drive);
+// The drive-type flags (member, global or dedicated spare) from the configuration.
+uint8_t driveTypeFlags(const json& ctrl, const json& drive);
+
+// An LD's state from its members: optimal, degraded within the level's tolerance, else offline.
+uint8_t ldState(const json& ctrl, const json& ld);
+// Blocks of the LD as the host sees them.
+uint64_t ldSize(const json& ctrl, const json& ld);
+
+VX_CTRL_INFO buildCtrlInfo(const json& ctrl);
+void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info);
+void buildEnclosurePdInfo(const json& encl, _VX_PD_INFO* info);
+void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg);
+void buildLdInfo(const json& ctrl, const json& ld, VX_LD_INFO* info);
+// The current configuration in the controller's layout.
+std::vector<uint8_t> buildConfig(const json& ctrl);
+
+// A fixed-size record kept as hexadecimal text in the profile; zeros when absent or malformed.
+void loadRecord(const json& ctrl, const char* member, void* out, size_t size);
+void storeRecord(json& ctrl, const char* member, const void* record, size_t size);
+
+}  // namespace simfw

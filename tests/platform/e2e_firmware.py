@@ -1,0 +1,64 @@
+"""The simulated firmware seen from the real binary: the default host's configuration is
+coherent, fixture hosts of the firmware's shape load, and a show run fetches each record once."""
+
+import collections
+import os
+import shutil
+import tempfile
+import unittest
+
+from simhost import (EXTENDED_ARRAYS, array, controller, drive, enclosure, host, logical_drive, run, spare)
+
+
+class DefaultHost(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="ravcli-fw-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def test_the_default_configuration_names_only_what_is_there(self):
+        result = run(["/call", "show", "J"], state_path=os.path.join(self.dir, "state.json"))
+        self.assertEqual(2, len(result.json()["Controllers"]))
+        first, second = result.state["controllers"][:2]
+        drives = {d["deviceId"]: d for d in first["drives"]}
+        arrays = {a["ref"]: a for a in first["arrays"]}
+        for a in first["arrays"]:
+            for entry in a["drives"]:
+                if not entry.get("missing"):
+                    self.assertEqual("online", drives[entry["deviceId"]]["state"], a)
+        carried = collections.Counter(span["array"] for ld in first["logicalDrives"] for span in ld["spans"])
+        self.assertTrue(set(carried) <= set(arrays))
+        self.assertIn(2, carried.values())  # one drive group carries two VDs
+        self.assertTrue(any(e.get("missing") for a in first["arrays"] for e in a["drives"]))
+        kinds = {("dedicatedTo" in s) for s in first["spares"]}
+        self.assertEqual({True, False}, kinds)
+        for s in first["spares"]:
+            self.assertEqual("hotSpare", drives[s["deviceId"]]["state"])
+        states = {d["state"] for d in first["drives"]}
+        self.assertTrue({"jbod", "unconfiguredGood", "unconfiguredBad"} <= states)
+        self.assertIn("NVMe", {d["interface"] for d in first["drives"]})
+        self.assertEqual(EXTENDED_ARRAYS, second["profile"]["arrayLayout"])
+        self.assertEqual(3, second["oemId"])
+
+
+class FixtureHosts(unittest.TestCase):
+    def test_a_configured_fixture_host_loads_and_each_record_is_fetched_once(self):
+        drives = [drive(i, i, state="online" if i < 2 else "unconfiguredGood") for i in range(4)]
+        first = controller(0, drives=drives, enclosures=[enclosure()], arrays=[array(0, [0, 1])],
+                           logical_drives=[logical_drive(0, 0, name="mirror")], spares=[spare(2, [0])])
+        second = controller(1, array_layout=EXTENDED_ARRAYS, drives=[drive(9, 0)])
+        state = host(first, second)
+        result = run(["/call", "show", "J"], state=state)
+        self.assertEqual("", result.stderr)
+        self.assertEqual(2, len(result.json()["Controllers"]))
+        self.assertEqual(state["controllers"], result.state["controllers"])  # a show changes nothing
+        sent = collections.Counter((p["ctrl"], p["opcode"]) for p in result.packets() if "opcode" in p)
+        self.assertTrue(sent)
+        for key, count in sent.items():
+            self.assertEqual(1, count, key)
+        self.assertFalse([p for p in result.packets() if p.get("unmodelled")])
+
+
+if __name__ == "__main__":
+    unittest.main()
