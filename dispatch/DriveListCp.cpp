@@ -1,0 +1,419 @@
+// Drive, VD and drive-group selection of the RAID-family processors.
+#include "dispatch/DriveListCp.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "command/CmdObject.h"
+#include "command/KeyValue.h"
+#include "command/KeyValueQuery.h"
+#include "command/TokenIds.h"
+#include "dispatch/ControllerAccess.h"
+#include "dispatch/OemTerminology.h"
+#include "log/DebugLog.h"
+#include "model/Adapter.h"
+#include "model/Array.h"
+#include "model/DiskGroup.h"
+#include "model/EnclSlotId.h"
+#include "model/PhysicalDevice.h"
+#include "model/RaidElementId.h"
+#include "model/RaidManager.h"
+#include "model/VirtualDisk.h"
+#include "output/Resource.h"
+
+namespace {
+
+const uint16_t kAll = TOKEN_OBJ_ALL;
+const uint16_t kDirectAttached = 65535;
+const uint16_t kNoDevice = 0xFFFF;
+
+uint16_t value16(KeyValueQuery& options, uint16_t token, uint32_t n) {
+    KeyValue* kv = options.get(token, n);
+    return kv ? kv->getUShortValue() : 0;
+}
+
+bool firstIsAll(KeyValueQuery& options, uint16_t token) {
+    return options.count(token) > 0 && value16(options, token, 0) == kAll;
+}
+
+uint16_t deviceIdOf(PhysicalDevice* pd) {
+    uint16_t id = kNoDevice;
+    if (!pd || pd->getDeviceId(&id) != 0) return kNoDevice;
+    return id;
+}
+
+uint16_t enclOf(PhysicalDevice* pd) {
+    uint16_t encl = 0;
+    if (!pd || pd->getEnclDeviceId(&encl) != 0) return 0;
+    return encl;
+}
+
+uint8_t slotOf(PhysicalDevice* pd) {
+    uint8_t slot = 0;
+    if (!pd || pd->getSlotNumber(&slot) != 0) return 0;
+    return slot;
+}
+
+std::string formatText(const char* format, int a, int b = 0, int c = 0) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof(buffer), format, a, b, c);
+    return buffer;
+}
+
+bool contains(const std::vector<uint16_t>& ids, uint16_t id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+VirtualDisk* firstVdOf(DiskGroup* group, Array** firstArray = nullptr) {
+    ArrayList<Array*>* arrays = nullptr;
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    if (!group || group->getArrayList(&arrays) != 0 || !arrays || arrays->getCount() == 0 || !arrays->get(0))
+        return nullptr;
+    if (firstArray) *firstArray = arrays->get(0);
+    if (arrays->get(0)->getVdList(&vds) != 0 || !vds || vds->getCount() == 0) return nullptr;
+    return vds->get(0);
+}
+
+uint16_t targetIdOf(VirtualDisk* vd) {
+    VdId* id = vd ? dynamic_cast<VdId*>(vd->getId()) : nullptr;
+    return id ? id->getTargetId() : kNoDevice;
+}
+
+}  // namespace
+
+int compareDrivesByEnclSlot(const void* a, const void* b) {
+    PhysicalDevice* first = *static_cast<PhysicalDevice* const*>(a);
+    PhysicalDevice* second = *static_cast<PhysicalDevice* const*>(b);
+    uint16_t enclA = 0, enclB = 0;
+    uint8_t slotA = 0, slotB = 0;
+    if (!first || first->getEnclDeviceId(&enclA) != 0 || first->getSlotNumber(&slotA) != 0) return -1;
+    if (!second || second->getEnclDeviceId(&enclB) != 0 || second->getSlotNumber(&slotB) != 0) return 1;
+    if (enclA != enclB) return enclA < enclB ? -1 : 1;
+    if (slotA != slotB) return slotA < slotB ? -1 : 1;
+    return 0;
+}
+
+std::string getDriveLegend() {
+    return "DG=Arrays | Slot=Drive Bay No|VD=Virtual Drive/Logical Drive|EID=Enclosure Device ID";
+}
+
+int32_t DriveListCp::getEnclosureIds(CpController*, std::vector<uint16_t>*, std::vector<uint16_t>*) { return -1; }
+
+void DriveListCp::addDriveStatusRow(const std::string& path, const std::string& message, int errorCode) {
+    json::Object row;
+    row["Drive"] = json::String(path);
+    row["Status"] = json::String(errorCode != 0 ? "Failure" : "Success");
+    row["ErrCd"] = json::Integer(errorCode);
+    row["ErrMsg"] = json::String(message);
+    detailedStatusRows->append(row);
+}
+
+int DriveListCp::extractDriveList(CpController* cpController, CmdObject* cmd, ArrayList<PhysicalDevice*>* out,
+                                  List<EnclSlotId*>* missing) {
+    debugLog(3, "Entering VWCliRootCp::extractDriveList");
+    RaidManager* model = currentRaidManager;
+    ArrayList<PhysicalDevice*>* drives = nullptr;
+    if (!model || !cmd || !out || model->getPdList(&drives) != 0 || !drives) return -1;
+    if (drives->getCount() == 0) {
+        debugLog(4, "VWCliRootCp::extractDriveList Drives are not connected to controller");
+        return -1;
+    }
+    drives->sort(compareDrivesByEnclSlot);
+
+    KeyValueQuery options(cmd->getKeyValueList());
+    const uint32_t slotCount = options.count(TOKEN_OBJ_SLOT);
+    const uint32_t enclCount = options.count(TOKEN_OBJ_ENCLOSURE);
+    const bool allSlots = firstIsAll(options, TOKEN_OBJ_SLOT);
+    const bool allEnclosures = firstIsAll(options, TOKEN_OBJ_ENCLOSURE);
+    const uint16_t firstEncl = enclCount ? value16(options, TOKEN_OBJ_ENCLOSURE, 0) : 0;
+    // Missing drives go to the caller's list in error-counter commands; rows otherwise.
+    const bool collectMissing = options.count(TOKEN_ERRORCOUNTERS) > 0 && missing != nullptr;
+    const int ctrl = getCurrentCtrlId();
+    int remembered = 0;
+
+    auto reportMissing = [&](uint16_t encl, uint8_t slot, const std::string& path) {
+        if (collectMissing) {
+            missing->add(new EnclSlotId(encl, slot));
+            remembered = -1;
+        } else {
+            addDriveStatusRow(path, "Drive not found", -1);
+        }
+    };
+
+    if (firstEncl == kDirectAttached) {
+        debugLog(4, "VWCliRootCp::extractDriveList procssing Direct Attached drives - allslots=%d", allSlots ? 1 : 0);
+        if (allSlots) {
+            for (uint16_t i = 0; i < drives->getCount(); ++i)
+                if (enclOf(drives->get(i)) == 0xFFFF && deviceIdOf(drives->get(i)) != kNoDevice)
+                    out->add(drives->get(i));
+        } else {
+            for (uint32_t s = 0; s < slotCount; ++s) {
+                uint8_t slot = static_cast<uint8_t>(value16(options, TOKEN_OBJ_SLOT, s));
+                bool matched = false;
+                for (uint16_t i = 0; i < drives->getCount(); ++i) {
+                    PhysicalDevice* pd = drives->get(i);
+                    if (enclOf(pd) == 0xFFFF && slotOf(pd) == slot && deviceIdOf(pd) != kNoDevice) {
+                        out->add(pd);
+                        matched = true;
+                    }
+                }
+                if (!matched) reportMissing(kDirectAttached, slot, formatText("/c%d/s%d", ctrl, slot));
+            }
+            if (remembered != 0) return remembered;
+        }
+        if (out->getCount() == 0) {
+            if (allSlots) addDriveStatusRow(formatText("/c%d/sALL", ctrl), "Drives not found", -1);
+            handleOuput(1, "No drive found!");
+            return -1;
+        }
+        return 0;
+    }
+
+    std::vector<uint16_t> complete, listed;
+    if (getEnclosureIds(cpController, &complete, &listed) != 0) {
+        complete.clear();
+        listed.clear();
+    }
+    std::vector<uint16_t> enclosures;
+    for (uint32_t e = 0; e < enclCount; ++e) enclosures.push_back(value16(options, TOKEN_OBJ_ENCLOSURE, e));
+    debugLog(4, "VWCliRootCp::extractDriveList allEnclosures=%d allSlots=%d", allEnclosures ? 1 : 0, allSlots ? 1 : 0);
+    if (allEnclosures) {
+        enclosures.erase(enclosures.begin());
+        enclosures.insert(enclosures.end(), complete.begin(), complete.end());
+    }
+
+    for (uint16_t encl : enclosures) {
+        const bool found = contains(complete, encl);
+        const std::string notFound = formatText("Enclosure %d not found", encl);
+        if (!found && allSlots) {
+            addDriveStatusRow(formatText("/c%d/e%d/sALL", ctrl, encl), notFound, -1);
+            continue;
+        }
+        debugLog(4, "VWCliRootCp::extractDriveList adding drives of enclId=%d to the list", encl);
+        if (allSlots) {
+            for (uint16_t i = 0; i < drives->getCount(); ++i)
+                if (enclOf(drives->get(i)) == encl && deviceIdOf(drives->get(i)) != kNoDevice) out->add(drives->get(i));
+            continue;
+        }
+        for (uint32_t s = 0; s < slotCount; ++s) {
+            uint8_t slot = static_cast<uint8_t>(value16(options, TOKEN_OBJ_SLOT, s));
+            const std::string path = formatText("/c%d/e%d/s%d", ctrl, encl, slot);
+            if (!found) {
+                addDriveStatusRow(path, notFound, -1);
+                continue;
+            }
+            EnclSlotId address(encl, slot);
+            PhysicalDevice* pd = model->getPd(&address);
+            if (pd)
+                out->add(pd);
+            else if (contains(listed, encl))
+                reportMissing(encl, slot, path);
+        }
+    }
+
+    if (remembered != 0 && collectMissing) {
+        out->sort(compareDrivesByEnclSlot);
+        return remembered;
+    }
+    if (out->getCount() == 0) {
+        handleOuput(1, "No drive found!");
+        return -1;
+    }
+    out->sort(compareDrivesByEnclSlot);
+    return 0;
+}
+
+void DriveListCp::crtDtldStatusForLdOp(uint8_t ldNumber, const std::string& operation, int errorCode,
+                                       const std::string& errorText, json::Object& row, bool vdFlag, bool epdFlag) {
+    debugLog(3, "Entering VWCliRootCp::crtDtldStatusForLdOp ldnumber=%d", ldNumber);
+    row[vdFlag ? "VD" : (epdFlag ? "EPD" : "JBOD")] = json::Integer(ldNumber);
+    row["Operation"] = json::String(operation.empty() ? "-" : operation);
+    row["Status"] = json::String(errorCode != 0 ? "Failed" : "Success");
+    row["ErrCd"] = json::Integer(errorCode);
+    row["ErrMsg"] = json::String(errorCode != 0 ? errorText : "-");
+}
+
+int DriveListCp::validateVDorEPDList(CpController*, KeyValueQuery& options, const std::string& operation, bool* vdFlag,
+                                     bool* allFlag) {
+    debugLog(3, "Entering VWCliRootCp::validateVDorEPDList");
+    const std::string kind = options.count(TOKEN_OBJ_JBOD) ? "JBOD" : "EPD";
+    *vdFlag = options.count(TOKEN_OBJ_VD) > 0;
+    *allFlag = firstIsAll(options, *vdFlag ? TOKEN_OBJ_VD : TOKEN_OBJ_EPD);
+    const std::string failed = operation + " " + (*vdFlag ? std::string("VD") : kind) + " operation failed";
+    RaidManager* model = currentRaidManager;
+    if (!model) {
+        handleOuput(-1, failed);
+        return -1;
+    }
+    Adapter* adapter = nullptr;
+    if (model->getAdapter(&adapter) != 0) {
+        handleOuput(-1, "Failed to communicate with the Controller.");
+        return -1;
+    }
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    if (model->getVdList(&vds) != 0 || !vds) {
+        handleOuput(-1, failed);
+        return -1;
+    }
+    model->sortVdList(vds);
+    int epds = 0, others = 0;
+    for (uint16_t i = 0; i < vds->getCount(); ++i) {
+        if (!vds->get(i)) continue;
+        if (vds->get(i)->isVolumeEPD())
+            ++epds;
+        else
+            ++others;
+    }
+    debugLog(4, "VWCliRootCp::validateVDorEPDList vdCnt=%d epdCnt=%d isAllTkn=%d", others, epds, *allFlag ? 1 : 0);
+    if (*vdFlag && *allFlag && others == 0) {
+        handleOuput(0, Resource::getInstance()->getMessage(2));
+        return -1;
+    }
+    if (!*vdFlag && *allFlag && epds == 0) {
+        handleOuput(0, "No " + kind + "s have been configured");
+        return -1;
+    }
+    return 0;
+}
+
+int DriveListCp::validateIsVDorEPD(VirtualDisk* vd, bool userAskedForVd, const std::string& operation, bool noRow,
+                                   uint16_t ldNumber, bool epdFlag) {
+    const bool isEpd = vd && vd->isVolumeEPD();
+    debugLog(3, "Entering VWCliRootCp::validateIsVDorEPD ldNumber=%d isEPD=%d isUserReqisVD=%d", ldNumber,
+             isEpd ? 1 : 0, userAskedForVd ? 1 : 0);
+    if (isEpd != userAskedForVd) return 0;
+    if (!noRow) {
+        const char* message = isEpd ? "Invalid VD number" : (epdFlag ? "Invalid EPD number" : "Invalid JBOD number");
+        json::Object row;
+        crtDtldStatusForLdOp(static_cast<uint8_t>(ldNumber), operation, -1, message, row, userAskedForVd, epdFlag);
+        detailedStatusRows->append(row);
+    }
+    return -1;
+}
+
+std::string DriveListCp::getfwerrordescription(int code) {
+    if (!isOemTerminology()) debugLog(3, "Entering VWCliRootCp::getfwerrordescription error=%d", code);
+    if (code < 1 || code > 254) return std::string();
+    const char* found = cpaccess::firmwareStatusText(static_cast<unsigned>(code), isOemTerminology());
+    return found ? found : std::string();
+}
+
+int DriveListCp::isVdInUsrList(VirtualDisk* vd, KeyValueQuery& options) {
+    debugLog(3, "Entering VWCliRootCp::isVdInUsrList");
+    const uint16_t target = targetIdOf(vd);
+    for (uint32_t i = 0; i < options.count(TOKEN_OBJ_VD); ++i)
+        if (value16(options, TOKEN_OBJ_VD, i) == target) return 1;
+    return 0;
+}
+
+int DriveListCp::GivenPdsValid(KeyValueQuery& options) {
+    debugLog(3, "Entering VWCliRootCp::GivenPdsValid");
+    if (options.count(TOKEN_OBJ_PD) == 0 || firstIsAll(options, TOKEN_OBJ_PD)) return 1;
+    RaidManager* model = currentRaidManager;
+    ArrayList<PhysicalDevice*>* drives = nullptr;
+    if (!model || model->getPdList(&drives) != 0) drives = nullptr;
+    for (uint32_t i = 0; i < options.count(TOKEN_OBJ_PD); ++i) {
+        const uint16_t slot = value16(options, TOKEN_OBJ_PD, i);
+        // A drive without its enclosure option cannot be looked up: it counts as absent.
+        KeyValue* enclOption = options.get(TOKEN_OBJ_ENCLOSURE, i);
+        const uint16_t encl = enclOption ? enclOption->getUShortValue() : 0;
+        EnclSlotId address(encl, static_cast<uint8_t>(slot));
+        PhysicalDevice* pd = (model && enclOption) ? model->getPd(&address) : nullptr;
+        bool present = false;
+        const uint16_t id = deviceIdOf(pd);
+        for (uint16_t d = 0; pd && drives && d < drives->getCount() && !present; ++d)
+            present = deviceIdOf(drives->get(d)) == id;
+        debugLog(4, "VWCliRootCp::GivenPdsValid ex:sx=E%d:S%d %s ", encl, slot, present ? "present" : "not-present");
+        if (!present) return 0;
+    }
+    return 1;
+}
+
+int DriveListCp::GivenVdsValid(KeyValueQuery& options, bool vdFlag) {
+    debugLog(3, "Entering VWCliRootCp::GivenVdsValid isVD=%d", vdFlag ? 1 : 0);
+    const uint16_t token = vdFlag ? TOKEN_OBJ_VD : TOKEN_OBJ_EPD;
+    if (options.count(token) == 0 || firstIsAll(options, token)) return 1;
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    if (!currentRaidManager || currentRaidManager->getVdList(&vds) != 0 || !vds) return 0;
+    for (uint32_t i = 0; i < options.count(token); ++i) {
+        const uint16_t wanted = value16(options, token, i);
+        bool named = false;
+        for (uint16_t v = 0; v < vds->getCount() && !named; ++v)
+            named = vds->get(v) && targetIdOf(vds->get(v)) == wanted && (vds->get(v)->isVolumeEPD() != 0) != vdFlag;
+        if (!named) return 0;
+    }
+    return 1;
+}
+
+std::vector<DiskGroup*> DriveListCp::numberedGroups() {
+    std::vector<DiskGroup*> numbered;
+    ArrayList<DiskGroup*>* groups = nullptr;
+    if (!currentRaidManager || currentRaidManager->getDiskGroupList(&groups) != 0 || !groups) return numbered;
+    for (uint16_t i = 0; i < groups->getCount(); ++i) {
+        VirtualDisk* first = firstVdOf(groups->get(i));
+        if (first && !first->isVolumeEPD()) numbered.push_back(groups->get(i));
+    }
+    return numbered;
+}
+
+int DriveListCp::isDgInGivenDgList(uint16_t dg, KeyValueQuery& options) {
+    debugLog(3, "Entering VWCliRootCp::isDgInGivenDgList dg=%d", dg);
+    for (uint32_t i = 0; i < options.count(TOKEN_OBJ_DG); ++i)
+        if (value16(options, TOKEN_OBJ_DG, i) == dg) return 1;
+    return 0;
+}
+
+int DriveListCp::isVdInGivenDgList(VirtualDisk* vd, KeyValueQuery& options) {
+    debugLog(3, "Entering VWCliRootCp::isVdInGivenDgList");
+    if (firstIsAll(options, TOKEN_OBJ_DG)) return 1;
+    const std::vector<DiskGroup*> groups = numberedGroups();
+    const uint16_t target = targetIdOf(vd);
+    for (uint32_t i = 0; i < options.count(TOKEN_OBJ_DG); ++i) {
+        const uint16_t index = value16(options, TOKEN_OBJ_DG, i);
+        if (index >= groups.size()) continue;
+        Array* firstArray = nullptr;
+        VirtualDisk* first = firstVdOf(groups[index], &firstArray);
+        ArrayList<VirtualDisk*>* vds = nullptr;
+        if (!firstArray || firstArray->getVdList(&vds) != 0 || !vds) return 0;
+        if (!first || first->isVolumeEPD()) continue;
+        for (uint16_t v = 0; v < vds->getCount(); ++v)
+            if (vds->get(v) && targetIdOf(vds->get(v)) == target) return 1;
+    }
+    debugLog(4, "VWCliRootCp::isVdInGivenDgList given vd=%d is not present", target);
+    return 0;
+}
+
+int DriveListCp::isPdInGivenDgList(PhysicalDevice* pd, KeyValueQuery& options) {
+    debugLog(3, "Entering VWCliRootCp::isPdInGivenDgList");
+    const bool all = firstIsAll(options, TOKEN_OBJ_DG);
+    const uint16_t id = deviceIdOf(pd);
+    debugLog(4, "VWCliRootCp::isPdInGivenDgList for pdDeviceid=%d dgAll=%d", id, all ? 1 : 0);
+    const std::vector<DiskGroup*> groups = numberedGroups();
+    std::vector<DiskGroup*> searched;
+    if (all) {
+        searched = groups;
+    } else {
+        for (uint32_t i = 0; i < options.count(TOKEN_OBJ_DG); ++i) {
+            const uint16_t index = value16(options, TOKEN_OBJ_DG, i);
+            if (index < groups.size()) searched.push_back(groups[index]);
+        }
+    }
+    for (DiskGroup* group : searched) {
+        ArrayList<Array*>* arrays = nullptr;
+        if (group->getArrayList(&arrays) != 0 || !arrays) return 0;
+        for (uint16_t a = 0; a < arrays->getCount(); ++a) {
+            ArrayList<PhysicalDevice*>* pds = nullptr;
+            if (!arrays->get(a) || arrays->get(a)->getPdList(&pds) != 0) continue;
+            for (uint16_t p = 0; p < pds->getCount(); ++p)
+                if (deviceIdOf(pds->get(p)) == id && id != kNoDevice) return 1;
+        }
+    }
+    return 0;
+}
+
+void DriveListCp::printResponse(const json::Object& status, const json::Object& data) {
+    json::Object answer;
+    answer["Command Status"] = status;
+    if (!data.empty()) answer["Response Data"] = data;
+    printJson(answer);
+}

@@ -1,0 +1,47 @@
+// A drive group of a configuration snapshot: its arrays, capacities and free space.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/ArrayList.h"
+#include "model/DgData.h"
+#include "model/RaidElement.h"
+
+class Array;
+
+// Owner: the configuration snapshot (RmCfg). Owns its data object and its array list,
+// not the arrays (the snapshot owns those too).
+class DiskGroup : public RaidElement {
+public:
+    DiskGroup(DgData* data, Controller* controller) : RaidElement(data, controller) {}
+    ~DiskGroup() override;
+    static RaidElement* create(RaidElementData* data, Controller* controller);
+
+    int32_t addArray(Array* array);
+    // -1 when the group has no array list.
+    int32_t getArrayList(ArrayList<Array*>** out);
+    uint16_t getArrayCount() const;
+    uint8_t isArrayMissing(uint16_t index);
+    // Smallest size over the present arrays; 0 when none is present. A failed size read
+    // is returned as the status, never as a size.
+    int32_t getMinArraySize(uint64_t* out);
+    // Minimum array size times the data drives of the array at the index.
+    int32_t getArrayDataCapacity(uint16_t index, uint64_t* out);
+    // Smallest present array capacity times the array count; 0 when no array is present.
+    int32_t getDataCapacity(uint64_t* out);
+    uint64_t getArrayFreeSpace(uint16_t index);
+    uint64_t getFreeSpace();
+    int32_t hasDriveWithFrnCfg(uint8_t* out);
+    int32_t areAllVdsOptimal(uint8_t* out);
+    // The first array that is present, and its first VD; null when there is none.
+    Array* getFirstPresentArray();
+
+    static const char* getCachePolicyText(uint8_t policy);
+    // The topology legend; oemTerms chooses the OEM wording.
+    static std::string getLegend(bool oemTerms);
+    std::string getNumberOfSpansText();
+
+private:
+    ArrayList<Array*>* arrays = nullptr;
+};

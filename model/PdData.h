@@ -1,0 +1,30 @@
+// The drive-data interface behind the PhysicalDevice element.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "base/ArrayList.h"
+#include "model/RaidElementData.h"
+
+namespace json {
+class Array;
+class Object;
+}  // namespace json
+
+// Statuses: 0 success, -1 a failure found without a firmware command, else the command's
+// status; values through out-parameters. The questions without arguments return their
+// answer (non-zero for yes), the legends their text; setFrnPdFlag only sets the flag.
+// Report operations add their members to the given object.
+class PdData : public RaidElementData {
+public:
+    enum : uint32_t { kProgressSize = 32 };
+
+    PdData(Controller* controller, RaidElementId* id) : RaidElementData(controller, id) {}
+    ~PdData() override {}
+
+#define RAV_PD_OP(result, name, params, args) virtual result name params = 0;
+#include "model/PdDataOps.def"
+#undef RAV_PD_OP
+};

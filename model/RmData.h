@@ -1,0 +1,99 @@
+// The configuration data source of one controller: drive and VD lists, snapshots, changes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/ArrayList.h"
+
+class Adapter;
+class DiskGroup;
+class EnclSlotId;
+class PhysicalDevice;
+class RmCfg;
+class UnCfgdVdOnFreeSpOnPd;
+class UnCfgdVdOnFreshPd;
+class VdId;
+class VirtualDisk;
+
+// Span drive lists of a new VD: the outer list and the inner lists belong to the caller.
+typedef ArrayList<ArrayList<PhysicalDevice*>*> SpanPdLists;
+
+// Statuses: 0 success, else a failure. Drive elements stay the source's own until its next
+// initialize; lists, snapshots, adapters and VD elements it hands out are new and the
+// caller's. Raw buffers are the firmware's records, sized by the operation.
+class RmData {
+public:
+    RmData() {}
+    RmData(const RmData&) = delete;
+    RmData& operator=(const RmData&) = delete;
+
+    virtual PhysicalDevice* getPd(EnclSlotId* address) = 0;
+    virtual PhysicalDevice* getPd(uint16_t deviceId) = 0;
+    virtual int32_t getPdCount(uint16_t* out) = 0;
+    virtual int32_t getLockedForeignPDCount(uint16_t* out) = 0;
+    virtual int32_t getEKMLockedFrgPDCnt(uint16_t* out) = 0;
+    virtual int32_t getVd(VdId* id, VirtualDisk** out) = 0;
+    // Refuses with -1 unless flag is 1.
+    virtual int32_t getVd(VdId* id, VirtualDisk** inOut, uint32_t flag) = 0;
+    virtual int32_t getVdCount(uint8_t* out) = 0;
+    virtual int32_t SpinUpPds(SpanPdLists* spans, uint32_t* outFirst, uint32_t* outSecond) = 0;
+    // Drops the source's caches and drives and reads the drive list again.
+    virtual int32_t initialize() = 0;
+    virtual int32_t clearConfiguration(uint8_t option) = 0;
+    virtual int32_t saveConfiguration(const std::string& fileName) = 0;
+    virtual int32_t restoreConfiguration(const std::string& fileName) = 0;
+    virtual int32_t createAdapter(Adapter** out) = 0;
+    virtual int32_t getPdList(ArrayList<PhysicalDevice*>** out) = 0;
+    virtual int32_t getUncfgPdList(ArrayList<PhysicalDevice*>** out) = 0;
+    virtual int32_t getRmCfg(RmCfg** out) = 0;
+    virtual int32_t deleteVd(VdId* id, uint8_t first, uint8_t second, uint8_t third) = 0;
+    virtual int32_t addVd(void* request) = 0;
+    virtual int32_t CreateSvd(VirtualDisk* vd, SpanPdLists* spans, uint32_t options) = 0;
+    virtual int32_t getEmptyVd(VirtualDisk** out, uint8_t raidLevel, uint8_t first, uint8_t second, uint8_t third,
+                               uint8_t fourth) = 0;
+    // The number of foreign configurations, -1 on failure; the firmware status in status.
+    virtual int32_t getFrnCfgCount(uint8_t* status) = 0;
+    // Index 255: every foreign configuration at once.
+    virtual int32_t getFrnRmCfg(RmCfg** out, uint8_t index, uint8_t flag) = 0;
+    virtual int32_t importFrnCfg(uint8_t index) = 0;
+    virtual int32_t clearFrnCfg(uint8_t index) = 0;
+    virtual int32_t getOrphanPdList(ArrayList<PhysicalDevice*>** out) = 0;
+    virtual int32_t isNewVdOnFreshPdAllowed(uint8_t* out) = 0;
+    virtual int32_t isNewVdOnFreeSpaceAllowed(DiskGroup* group, uint8_t* out) = 0;
+    virtual int32_t commitConfig(UnCfgdVdOnFreshPd* request) = 0;
+    virtual int32_t commitConfig(UnCfgdVdOnFreeSpOnPd* request) = 0;
+    virtual int32_t getSystemPdList(ArrayList<PhysicalDevice*>** out) = 0;
+    virtual int32_t snapshotQuery(uint32_t mailboxWord, void* buffer, uint32_t size) = 0;
+    virtual int32_t getSnapshotInfo(uint8_t selector, void* out) = 0;
+    virtual int32_t getViewInfo(uint8_t selector, void* buffer) = 0;
+    virtual int32_t getViewList(void* out) = 0;
+    virtual int32_t getPinnedTargetIdsList(void* out) = 0;
+    virtual ~RmData() {}
+    virtual int32_t isTargetIdInUse(uint8_t first, uint8_t second) = 0;
+    virtual int32_t sortVdList(ArrayList<VirtualDisk*>* list) = 0;
+    virtual int32_t createRmCfgFromData(void* cfgData, RmCfg** out) = 0;
+    // Appends the drives of the VD with that target id to the caller's list.
+    virtual int32_t getPdListInLd(ArrayList<PhysicalDevice*>* list, uint8_t targetId) = 0;
+    virtual int32_t getEnclPDInfo(uint16_t enclId, void* buffer) = 0;
+    virtual int32_t getEnclListInfo(void* buffer) = 0;
+    virtual int32_t createAutoConfig(void* plan, uint8_t first, uint8_t second, uint8_t third) = 0;
+    virtual int32_t commitAutoConfig(void* buffer) = 0;
+    virtual int32_t getControllerStatus() = 0;
+    virtual int32_t getTVVdCount(uint8_t* out) = 0;
+    virtual int32_t getTiervaneState(uint8_t* out) = 0;
+    virtual int32_t getSscdTargetIdsList(void* out, uint8_t selector) = 0;
+    virtual int32_t setSscdTargetIdsList(uint8_t first, uint8_t second) = 0;
+    virtual int32_t getSSDCachingStatus(uint8_t selector, uint8_t* out) = 0;
+    virtual int32_t isAnyVDhasOS() = 0;
+    virtual int32_t isVdOptimal(uint8_t* out) = 0;
+    virtual int32_t isPdOptimal() = 0;
+    virtual int32_t getNonOptVdCount(uint16_t* out) = 0;
+    virtual int32_t isDriveMissing(uint16_t deviceId, uint8_t flag) = 0;
+    virtual int32_t getVxCfgData(void** out) = 0;
+    virtual int32_t getVxExtEnclList(void* out) = 0;
+    virtual int32_t getVxLDVFMapAffiliationList(void* out, uint8_t selector) = 0;
+    virtual int32_t setVxLDVFMapAffiliationList(void* buffer) = 0;
+    virtual int32_t getLdVfMap(void* buffer, uint8_t selector) = 0;
+    virtual int32_t setLdVfMap(void* buffer, uint8_t selector, uint16_t value) = 0;
+};
