@@ -4,9 +4,14 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "base/ArrayList.h"
 #include "model/RaidElementData.h"
+
+class Array;
+class PhysicalDevice;
+class VirtualDisk;
 
 namespace json {
 class Array;
