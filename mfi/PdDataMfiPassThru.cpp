@@ -7,7 +7,6 @@
 #include "access/Controller.h"
 #include "access/DcdbMfiDpParams.h"
 #include "access/NvmeMfiDpParams.h"
-#include "access/QuarrixMfiDp.h"
 #include "access/StpMfiDpParams.h"
 #include "log/DebugLog.h"
 #include "mfi/PdDataMfi.h"
@@ -20,8 +19,6 @@ const uint8_t kFrameStp = 8;
 const uint8_t kFrameNvme = 9;
 const uint8_t kDirRead = 2;
 const uint8_t kDirWrite = 1;
-
-bool haveProvider() { return QuarrixMfiDp::getInstanceForType(255) != nullptr; }
 
 // Swaps the two bytes of each 16-bit ATA word while copying `n` bytes (n even).
 void copyAtaText(char* out, const uint8_t* in, size_t n) {
@@ -62,7 +59,6 @@ int32_t PdDataMfi::sendAta(const uint8_t* fis20, void* data, uint32_t length, ui
 }
 
 int32_t PdDataMfi::standardInquiry(uint8_t* buffer256) {
-    if (!haveProvider()) return -1;
     std::memset(buffer256, 0, 256);
     const uint8_t cdb[6] = {0x12, 0, 0, 0, 0xFF, 0};
     return sendScsi(cdb, sizeof(cdb), buffer256, 256, kDirRead);
@@ -74,7 +70,7 @@ int32_t PdDataMfi::getSATAIdentifyData(uint8_t* out) {
     int32_t status = getVxPdInfo();
     if (status != 0) return status;
     debugLog(4, "Drive deviceID=%d (PdDataMfi::getSATAIdentifyData) ", info->deviceId);
-    if (!haveProvider() || out == nullptr) return -1;
+    if (out == nullptr) return -1;
     uint8_t cdb[12] = {0xA1, 0x08, 0x0B};
     cdb[9] = 0xEC;
     return sendScsi(cdb, sizeof(cdb), out, kIdentifySize, kDirRead);
@@ -125,7 +121,6 @@ int32_t PdDataMfi::PdSmartInfo(uint8_t* buffer, uint32_t length, uint8_t interfa
 
 uint8_t PdDataMfi::isDrivePageSupported(uint8_t pageCode) {
     debugLog(3, "Drive deviceID=%d (PdDataMfi::isDrivePageSupported) pagecode=%d", logId(), pageCode);
-    if (!haveProvider()) return 0;
     uint8_t reply[32] = {};
     const uint8_t cdb[10] = {0x12, 0x01, 0x00, 0, 32, 0, 0, 0, 0, 0};
     if (sendScsi(cdb, sizeof(cdb), reply, sizeof(reply), kDirRead) != 0) return 0;
@@ -136,7 +131,6 @@ uint8_t PdDataMfi::isDrivePageSupported(uint8_t pageCode) {
 
 uint8_t PdDataMfi::isDriveLogPageSupported(uint8_t pageCode) {
     debugLog(3, "Drive deviceID=%d (PdDataMfi::isDriveLogPageSupported) pagecode=%d", logId(), pageCode);
-    if (!haveProvider()) return 0;
     uint8_t reply[32] = {};
     const uint8_t cdb[10] = {0x4D, 0, 0x40, 0, 0, 0, 0, 0, 32, 0};
     if (sendScsi(cdb, sizeof(cdb), reply, sizeof(reply), kDirRead) != 0) return 0;
@@ -146,7 +140,6 @@ uint8_t PdDataMfi::isDriveLogPageSupported(uint8_t pageCode) {
 }
 
 int32_t PdDataMfi::getDiskCacheInfo(uint8_t* out) {
-    if (!haveProvider()) return -1;
     uint8_t reply[36] = {};
     const uint8_t cdb[6] = {0x1A, 0x08, 0x08, 0, 36, 0};
     int32_t status = sendScsi(cdb, sizeof(cdb), reply, sizeof(reply), kDirRead);
@@ -172,7 +165,6 @@ int32_t PdDataMfi::getVPDPage80SNo(uint8_t* out) {
     debugLog(3, "Drive deviceID=%d (PdDataMfi::getVPDPage80SNo) ", logId());
     if (out == nullptr) return -1;
     std::memset(out, 0, 64);
-    if (!haveProvider()) return 0;
     uint8_t reply[256] = {};
     uint8_t cdb[6] = {0x12, 0x01, 0x80, 0, 64, 0};
     if (sendScsi(cdb, sizeof(cdb), reply, sizeof(reply), kDirRead) != 0 || reply[1] != 0x80) return 0;
@@ -193,7 +185,7 @@ int32_t PdDataMfi::getVPDPage80SNo(uint8_t* out) {
 
 int32_t PdDataMfi::getSASDriveInqInfo(char* buffer, uint32_t size) {
     debugLog(3, "Drive deviceID=%d (PdDataMfi::getSASDriveInqInfo) ", logId());
-    if (!haveProvider() || buffer == nullptr || size < 32) return -1;
+    if (buffer == nullptr || size < 32) return -1;
     uint8_t reply[256] = {};
     const uint8_t list[6] = {0x12, 0x01, 0x00, 0, 32, 0};
     int32_t status = sendScsi(list, sizeof(list), reply, sizeof(reply), kDirRead);

@@ -2,7 +2,6 @@
 // SMART attribute data (SATA).
 #include <cstring>
 
-#include "access/QuarrixMfiDp.h"
 #include "log/DebugLog.h"
 #include "mfi/PdDataMfi.h"
 #include "mfi/PdTexts.h"
@@ -32,7 +31,6 @@ int32_t PdDataMfi::requestSenseData(uint32_t* key, uint32_t* asc, uint32_t* ascq
 int32_t PdDataMfi::getPDPowerOnHours(uint64_t* hours, std::string* errorText, uint8_t ignoreSelfTest) {
     int32_t status = getVxPdInfo();
     if (status != 0) return status;
-    if (QuarrixMfiDp::getInstanceForType(255) == nullptr) return -1;
     debugLog(4, "Drive deviceID=%d (PdDataMfi::getPDPowerOnHours) ", info->deviceId);
     std::string scratch;
     std::string& error = errorText != nullptr ? *errorText : scratch;

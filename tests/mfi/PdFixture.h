@@ -1,0 +1,157 @@
+// Drive data objects over a scripted controller: every command they send is recorded (kind,
+// opcode, mailbox, CDB or FIS, data written), drive-info records and pass-through replies come
+// from the script, and the model around them is a small fake (adapter answers, drives by id).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "access/DataProvider.h"
+#include "access/DcdbMfiDpParams.h"
+#include "access/DcmdMfiDpParams.h"
+#include "access/NvmeMfiDpParams.h"
+#include "access/QenSasHwrController.h"
+#include "access/QxCtrlId.h"
+#include "access/StpMfiDpParams.h"
+#include "firmware/DcmdOpcodes.h"
+#include "firmware/PdInfo.h"
+#include "mfi/PdDataMfi.h"
+#include "mfi/PdIdMfi.h"
+#include "mfi/RmDataStub.h"
+#include "model/Adapter.h"
+#include "model/DataStubs.h"
+#include "model/PhysicalDevice.h"
+#include "model/RaidManager.h"
+#include "model/RmData.h"
+#include "model/RmDataFactory.h"
+
+namespace pdtest {
+
+struct Sent {
+    uint8_t kind = 0;
+    uint32_t opcode = 0;
+    uint8_t mbox[12] = {};
+    std::vector<uint8_t> cdb;  // SCSI CDB, or the FIS of an STP command
+    std::vector<uint8_t> written;
+    uint32_t length = 0;
+};
+
+// Answers one pass-through: fills `data` (`length` bytes) and returns the status.
+using PassThru = std::function<int32_t(const std::vector<uint8_t>& cdb, uint8_t* data, uint32_t length)>;
+
+class ScriptedProvider : public DataProvider {
+public:
+    bool canHandle(uint8_t) override { return true; }
+    int32_t process(DpParams& params) override;
+
+    std::map<uint16_t, _VX_PD_INFO> drives;
+    std::map<uint32_t, std::vector<int32_t>> statuses;  // per opcode, used in turn (the last repeats)
+    std::map<uint32_t, std::vector<uint8_t>> replies;   // per opcode, copied into read data
+    PassThru scsi, ata, nvme;
+    std::vector<Sent> sent;
+
+    size_t count(uint32_t opcode) const;
+    const Sent* last(uint32_t opcode) const;
+};
+
+struct AdapterAnswers {
+    uint16_t revertible = 1;
+    uint8_t validates = 0;
+    uint8_t enclEnum = 1;
+    uint8_t partnerIds = 0;
+    uint8_t connectors = 4;
+    int32_t moreThan8 = 1;
+    int32_t moreThan16 = 0;
+    uint8_t autoPdCache = 0;
+    std::map<uint8_t, std::string> connectorNames;  // index -> name
+    // Phys: port number and connector index of each phy.
+    std::vector<std::pair<uint8_t, uint8_t>> phys;
+};
+
+class FakeAdapterData : public fake::AdapterDataStub {
+public:
+    FakeAdapterData(Controller* c, AdapterAnswers* a) : AdapterDataStub(c, new PhysicalDeviceIdStub), a(a) {}
+    int32_t getRevertibleHotSparesState(uint16_t* out) override { return put(out, a->revertible); }
+    int32_t doesFWSupportAllowedOpValdation(uint8_t* out) override { return put(out, a->validates); }
+    int32_t isEnclEnumSupported(uint8_t* out) override { return put(out, a->enclEnum); }
+    int32_t isEnclPartnerDevIdSupported(uint8_t* out) override { return put(out, a->partnerIds); }
+    int32_t getConnectorCount(uint8_t* out) override { return put(out, a->connectors); }
+    int32_t getConnectorName(uint8_t index, std::string* out) override {
+        auto it = a->connectorNames.find(index);
+        if (it == a->connectorNames.end()) return -1;
+        *out = it->second;
+        return 0;
+    }
+    int32_t moreThan8Phys() override { return a->moreThan8; }
+    int32_t moreThan16Phys() override { return a->moreThan16; }
+    int32_t getPhyCount(uint32_t* out) override { return put(out, static_cast<uint32_t>(a->phys.size())); }
+    int32_t getSASPortNumber(uint8_t phy, uint32_t* out) override { return put(out, uint32_t(a->phys[phy].first)); }
+    int32_t getSASPortNumberValid(uint8_t, uint32_t* out) override { return put(out, 1u); }
+    int32_t getConnectorIndex(uint8_t phy, uint8_t* out) override { return put(out, a->phys[phy].second); }
+    int32_t getAutoPDCache(uint8_t* out) override { return put(out, a->autoPdCache); }
+    int32_t isEnhancedRaid1Esupported(uint8_t* out) override { return put(out, uint8_t(0)); }
+    int32_t isSupportEnclExt() override { return 0; }
+    int32_t isNvmeWidthsSupported() override { return 1; }
+
+private:
+    class PhysicalDeviceIdStub : public RaidElementId {};
+    template <typename T>
+    static int32_t put(T* out, T v) {
+        *out = v;
+        return 0;
+    }
+    AdapterAnswers* a;
+};
+
+// The model's source: the adapter above and the drives of the test, by device id.
+class FakeSource : public RmDataStub {
+public:
+    FakeSource(Controller* c, AdapterAnswers* a, std::map<uint16_t, PhysicalDevice*>* pds)
+        : controller(c), answers(a), pds(pds) {}
+    int32_t initialize() override { return 0; }
+    int32_t createAdapter(Adapter** out) override {
+        *out = new Adapter(new FakeAdapterData(controller, answers), controller);
+        return 0;
+    }
+    PhysicalDevice* getPd(uint16_t id) override {
+        auto it = pds->find(id);
+        return it == pds->end() ? nullptr : it->second;
+    }
+
+private:
+    Controller* controller;
+    AdapterAnswers* answers;
+    std::map<uint16_t, PhysicalDevice*>* pds;
+};
+
+// A controller whose commands the provider answers, a model over the fake source, and drives.
+class PdFixture : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A drive record with sensible defaults: SAS HDD in enclosure 252.
+    static _VX_PD_INFO record(uint16_t deviceId, uint8_t slot = 0);
+    // Adds the record to the script and a drive element over a new data object.
+    PdDataMfi* addDrive(const _VX_PD_INFO& info);
+
+public:
+    AdapterAnswers* answersOf() { return &answers; }
+    std::map<uint16_t, PhysicalDevice*>* pdsOf() { return &pds; }
+
+protected:
+    QxCtrlId id{7};
+    QenSasHwrController controller{&id};
+    ScriptedProvider provider;
+    AdapterAnswers answers;
+    std::map<uint16_t, PhysicalDevice*> pds;
+    std::vector<std::unique_ptr<PhysicalDevice>> owned;
+};
+
+}  // namespace pdtest
