@@ -98,3 +98,30 @@ int32_t sasPowerOnHours(const uint8_t* log32, uint64_t* hours) {
     }
     return -1;
 }
+
+bool pdNandVendor(const std::string& model, std::string* vendor) {
+    size_t dash = model.find('-');
+    if (dash == std::string::npos) return false;
+    if (dash + 1 < model.size()) {
+        switch (std::tolower(static_cast<unsigned char>(model[dash + 1]))) {
+            case 'g':
+                *vendor = "Samsung";
+                break;
+            case 'i':
+                *vendor = "Intel";
+                break;
+            case 'm':
+                *vendor = "Micron";
+                break;
+            case 's':
+                *vendor = "Sandisk";
+                break;
+            case 't':
+                *vendor = "Toshiba";
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}

@@ -19,3 +19,7 @@ std::string sortConName(const std::string& first, const std::string& second);
 bool sataPowerOnHours(const uint8_t* smart, uint32_t size, uint64_t* hours);
 // Power-on hours from the self-test results log: 0 and the hours, -1 when it gives none.
 int32_t sasPowerOnHours(const uint8_t* log32, uint64_t* hours);
+
+// The NAND maker named by the character after the model's first '-'; false when it has none
+// (the vendor is then left as it was, as it is for an unknown character).
+bool pdNandVendor(const std::string& model, std::string* vendor);

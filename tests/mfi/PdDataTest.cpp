@@ -302,7 +302,7 @@ TEST_F(Drive, PowerOnHoursFromTheSelfTestLogOrSmartData) {
     _VX_PD_INFO sas = record(30);
     PdDataMfi* pd = addDrive(sas);
     std::vector<std::vector<uint8_t>> cdbs;
-    provider.scsi = [&](const std::vector<uint8_t>& cdb, uint8_t* data, uint32_t length) {
+    provider.scsi = [&](uint8_t, const std::vector<uint8_t>& cdb, uint8_t* data, uint32_t length) {
         cdbs.push_back(cdb);
         if (cdb[0] == 0x4D && (cdb[2] & 0x3F) == 0x00) {  // supported log pages
             uint8_t list[] = {0, 0, 0, 2, 0x00, 0x10};
@@ -324,7 +324,7 @@ TEST_F(Drive, PowerOnHoursFromTheSelfTestLogOrSmartData) {
     cdbs.clear();
     int inProgress = 2;
     auto logs = provider.scsi;
-    provider.scsi = [&](const std::vector<uint8_t>& cdb, uint8_t* data, uint32_t length) {
+    provider.scsi = [&](uint8_t target, const std::vector<uint8_t>& cdb, uint8_t* data, uint32_t length) {
         if (cdb[0] == 0x03) {
             cdbs.push_back(cdb);
             if (inProgress-- > 0) {
@@ -334,7 +334,7 @@ TEST_F(Drive, PowerOnHoursFromTheSelfTestLogOrSmartData) {
             }
             return 0;
         }
-        return logs(cdb, data, length);
+        return logs(target, cdb, data, length);
     };
     EXPECT_EQ(0, pd->getPDPowerOnHours(&hours, &error, 0));
     ASSERT_GE(cdbs.size(), 4u);
@@ -353,7 +353,7 @@ TEST_F(Drive, SataPowerOnHoursFromAttributeNine) {
     r.interfaceType = kPdIfSata << 4;
     r.deviceInterfaceType = kPdIfSata;
     PdDataMfi* pd = addDrive(r);
-    provider.ata = [](const std::vector<uint8_t>&, uint8_t* data, uint32_t) {
+    provider.ata = [](uint8_t, const std::vector<uint8_t>&, uint8_t* data, uint32_t) {
         uint8_t entry[12] = {9, 0x32, 0, 100, 100, 0x10, 0, 0, 0, 0x40, 0x77, 0x1B};
         std::memcpy(data + 2 + 12 * 3, entry, sizeof(entry));
         return 0;

@@ -7,8 +7,8 @@ namespace pdtest {
 
 namespace {
 
-std::map<Controller*, PdFixture*>& fixtures() {
-    static std::map<Controller*, PdFixture*> table;
+std::map<Controller*, PdBench*>& fixtures() {
+    static std::map<Controller*, PdBench*> table;
     return table;
 }
 
@@ -59,19 +59,18 @@ int32_t ScriptedProvider::process(DpParams& params) {
         s.cdb.assign(d->getCdb(), d->getCdb() + d->getCdbLength());
         s.length = d->getDataLength();
         sent.push_back(s);
-        return scsi ? scsi(s.cdb, data, s.length) : 1;
+        return scsi ? scsi(d->getTargetId(), s.cdb, data, s.length) : 1;
     }
     if (auto* d = dynamic_cast<StpMfiDpParams*>(&params)) {
         s.length = d->getDataLength();
         sent.push_back(s);
-        (void)d;
-        return ata ? ata(s.cdb, data, s.length) : 1;
+        return ata ? ata(d->getDeviceId(), s.cdb, data, s.length) : 1;
     }
     if (auto* d = dynamic_cast<NvmeMfiDpParams*>(&params)) {
         s.cdb.assign(d->getCommandBuffer(), d->getCommandBuffer() + 68);
         s.length = d->getDataLength();
         sent.push_back(s);
-        return nvme ? nvme(s.cdb, data, s.length) : 1;
+        return nvme ? nvme(d->getDeviceId(), s.cdb, data, s.length) : 1;
     }
     sent.push_back(s);
     return 1;
@@ -80,11 +79,11 @@ int32_t ScriptedProvider::process(DpParams& params) {
 RmData* createSource(Controller* controller) {
     auto it = fixtures().find(controller);
     if (it == fixtures().end()) return nullptr;
-    PdFixture* f = it->second;
+    PdBench* f = it->second;
     return new FakeSource(controller, f->answersOf(), f->pdsOf());
 }
 
-void PdFixture::SetUp() {
+void PdBench::start() {
     static bool registered = false;
     RaidManager::getInstance(nullptr);  // wires the factories
     if (!registered) {
@@ -94,14 +93,15 @@ void PdFixture::SetUp() {
     fixtures()[&controller] = this;
     controller.addDataProvider(&provider);
     PdDataMfi::setRetryWait(0, 0);
+    id.setIndex(0);
 }
 
-void PdFixture::TearDown() {
+void PdBench::stop() {
     RaidManager::releaseAll();
     fixtures().erase(&controller);
 }
 
-_VX_PD_INFO PdFixture::record(uint16_t deviceId, uint8_t slot) {
+_VX_PD_INFO PdBench::record(uint16_t deviceId, uint8_t slot) {
     _VX_PD_INFO r;
     std::memset(&r, 0, sizeof(r));
     r.deviceId = deviceId;
@@ -122,12 +122,16 @@ _VX_PD_INFO PdFixture::record(uint16_t deviceId, uint8_t slot) {
     return r;
 }
 
-PdDataMfi* PdFixture::addDrive(const _VX_PD_INFO& info) {
+PdDataMfi* PdBench::addDrive(const _VX_PD_INFO& info) {
     provider.drives[info.deviceId] = info;
     PdDataMfi* data = new PdDataMfi(&controller, new PdIdMfi(0, info.slotNumber, info.deviceId, info.enclDeviceId));
-    owned.emplace_back(new PhysicalDevice(data, &controller));
-    pds[info.deviceId] = owned.back().get();
+    addElement(info.deviceId, data);
     return data;
+}
+
+void PdBench::addElement(uint16_t deviceId, PdDataMfi* data) {
+    owned.emplace_back(new PhysicalDevice(data, &controller));
+    pds[deviceId] = owned.back().get();
 }
 
 }  // namespace pdtest

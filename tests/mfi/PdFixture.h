@@ -42,8 +42,9 @@ struct Sent {
     uint32_t length = 0;
 };
 
-// Answers one pass-through: fills `data` (`length` bytes) and returns the status.
-using PassThru = std::function<int32_t(const std::vector<uint8_t>& cdb, uint8_t* data, uint32_t length)>;
+// Answers one pass-through to a target: fills `data` (`length` bytes) and returns the status.
+using PassThru =
+    std::function<int32_t(uint8_t target, const std::vector<uint8_t>& cdb, uint8_t* data, uint32_t length)>;
 
 class ScriptedProvider : public DataProvider {
 public:
@@ -69,6 +70,7 @@ struct AdapterAnswers {
     int32_t moreThan8 = 1;
     int32_t moreThan16 = 0;
     uint8_t autoPdCache = 0;
+    uint8_t tempSupported = 1;
     std::map<uint8_t, std::string> connectorNames;  // index -> name
     // Phys: port number and connector index of each phy.
     std::vector<std::pair<uint8_t, uint8_t>> phys;
@@ -98,6 +100,13 @@ public:
     int32_t isEnhancedRaid1Esupported(uint8_t* out) override { return put(out, uint8_t(0)); }
     int32_t isSupportEnclExt() override { return 0; }
     int32_t isNvmeWidthsSupported() override { return 1; }
+    int32_t isPDTempSupported(uint8_t* out) override { return put(out, a->tempSupported); }
+    int32_t isEstimatedLifeSupported(uint8_t* out) override { return put(out, uint8_t(1)); }
+    int32_t isCtrlSelkoVastaRaid(uint8_t* out) override { return put(out, uint8_t(0)); }
+    int32_t isNCQSupported() override { return 1; }
+    int32_t isWCESupported() override { return 1; }
+    int32_t isUnmapVDSupported(uint8_t* out) override { return put(out, uint8_t(1)); }
+    int32_t getScsiUnmap(uint8_t* out) override { return put(out, uint8_t(0)); }
 
 private:
     class PhysicalDeviceIdStub : public RaidElementId {};
@@ -131,27 +140,33 @@ private:
 };
 
 // A controller whose commands the provider answers, a model over the fake source, and drives.
-class PdFixture : public testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
+class PdBench {
+public:
+    void start();
+    void stop();
 
     // A drive record with sensible defaults: SAS HDD in enclosure 252.
     static _VX_PD_INFO record(uint16_t deviceId, uint8_t slot = 0);
     // Adds the record to the script and a drive element over a new data object.
     PdDataMfi* addDrive(const _VX_PD_INFO& info);
 
-public:
     AdapterAnswers* answersOf() { return &answers; }
     std::map<uint16_t, PhysicalDevice*>* pdsOf() { return &pds; }
+    // Adds a drive element over the given data object (the record must be in the script).
+    void addElement(uint16_t deviceId, PdDataMfi* data);
 
-protected:
     QxCtrlId id{7};
     QenSasHwrController controller{&id};
     ScriptedProvider provider;
     AdapterAnswers answers;
     std::map<uint16_t, PhysicalDevice*> pds;
     std::vector<std::unique_ptr<PhysicalDevice>> owned;
+};
+
+class PdFixture : public testing::Test, public PdBench {
+protected:
+    void SetUp() override { start(); }
+    void TearDown() override { stop(); }
 };
 
 }  // namespace pdtest

@@ -1,0 +1,50 @@
+// The drive reports over the fixtures: the rows that the goldens show, checked member by member.
+#include <gtest/gtest.h>
+
+#include "mfi/PdReportCases.h"
+
+namespace pdtest {
+namespace {
+
+using Reports = PdFixture;
+
+const json::Object& entry(const json::Object& answer, const std::string& table, size_t i) {
+    const json::Array& rows = answer[table];
+    json::Array::const_iterator it = rows.begin();
+    for (size_t n = 0; n < i; ++n) ++it;
+    return *it;
+}
+
+std::string text(const json::Object& o, const std::string& name) {
+    const json::String& s = o[name];
+    return s.getValue();
+}
+
+TEST_F(Reports, SummaryBlocks) {
+    json::Object answer;
+    ASSERT_TRUE(buildReportCase(*this, "rows", &answer));
+    struct Case {
+        size_t row;
+        const char *eid, *state, *size, *seSz;
+    } cases[] = {
+        {0, "252:0", "Onln", "931.512 GB", "512B"},   {1, "252:1", "DHS", "931.512 GB", "512B"},
+        {2, "252:2", "GHS", "447.130 GB", "512B"},    {3, " :4", "UGood", "931.512 GB", "512B"},
+        {4, "252:5", "UBUnsp", "931.512 GB", "4 KB"}, {5, "252:6", "Failed", "931.512 GB", "512B"},
+        {6, "252:7", "Rbld", "931.512 GB", "512B"},   {7, "252:8", "-", "931.512 GB", "512B"},
+    };
+    for (const Case& c : cases) {
+        const json::Object& row = entry(answer, "Drive Information", c.row);
+        EXPECT_EQ(c.eid, text(row, "EID:Slt")) << c.row;
+        EXPECT_EQ(c.state, text(row, "State")) << c.row;
+        EXPECT_EQ(c.size, text(row, "Size")) << c.row;
+        EXPECT_EQ(c.seSz, text(row, "SeSz")) << c.row;
+    }
+    EXPECT_EQ("0,2", text(entry(answer, "Drive Information", 1), "DG"));
+    EXPECT_EQ("D", text(entry(answer, "Drive Information", 4), "Sp"));
+    // Media type 2 has no "Med".
+    const json::Object& flash = entry(answer, "Drive Information", 5);
+    EXPECT_TRUE(flash.find("Med") == flash.end());
+}
+
+}  // namespace
+}  // namespace pdtest
