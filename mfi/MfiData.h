@@ -12,6 +12,7 @@
 #include "firmware/PdInfo.h"
 
 class Controller;
+struct VdCreateParams;
 
 // A drive list as read: the head and its address entries, count checked against the bytes.
 struct PdListRecord {
@@ -79,6 +80,14 @@ public:
 
     // The array layout the controller uses, as its adapter reports it.
     ArrayLayout arrayLayout();
+
+    // A new VD on one array of the given drives, sent with VX_DCMD_CFG_ADD.
+    int32_t addVd(VdCreateParams* params);
+    // The configuration-add record of addVd.
+    int32_t fillWrConfigStruct(VdCreateParams* params, uint8_t diskCachePolicy, std::vector<uint8_t>* out);
+    static int32_t fillPolicies(const VdCreateParams* params, uint8_t* cachePolicy, uint8_t* stripExp);
+    // Reads the configuration header for the record sizes: -1 when they are not the layout's.
+    int32_t readRecordSizes(ArrayLayout layout);
 
     // Target ids of new LDs.
     int32_t getAvailableTargetId(uint8_t* out);

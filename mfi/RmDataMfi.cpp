@@ -13,6 +13,7 @@
 #include "mfi/MfiCommand.h"
 #include "mfi/PdDataMfi.h"
 #include "mfi/PdIdMfi.h"
+#include "mfi/VdCreateParams.h"
 #include "mfi/VdDataMfi.h"
 #include "mfi/VdIdMfi.h"
 #include "model/EnclSlotId.h"
@@ -359,6 +360,10 @@ int32_t RmDataMfi::getEmptyVd(VirtualDisk** out, uint8_t prl, uint8_t stripeSize
     return 0;
 }
 
+int32_t RmDataMfi::addVd(void* request) {
+    return mfi != nullptr ? mfi->addVd(static_cast<VdCreateParams*>(request)) : -1;
+}
+
 int32_t RmDataMfi::isNewVdOnFreshPdAllowed(uint8_t* out) {
     *out = 1;
     return 0;
@@ -374,13 +379,12 @@ int32_t RmDataMfi::isTargetIdInUse(uint8_t targetId, uint8_t reread) {
 }
 
 // Foreign configurations, clearing, saving and restoring, automatic configuration and the
-// enclosure-address VD add are carried out elsewhere; this source refuses them.
+// SSD-cache VD add are carried out elsewhere; this source refuses them.
 int32_t RmDataMfi::getLockedForeignPDCount(uint16_t*) { return -1; }
 int32_t RmDataMfi::getEKMLockedFrgPDCnt(uint16_t*) { return -1; }
 int32_t RmDataMfi::clearConfiguration(uint8_t) { return -1; }
 int32_t RmDataMfi::saveConfiguration(const std::string&) { return -1; }
 int32_t RmDataMfi::restoreConfiguration(const std::string&) { return -1; }
-int32_t RmDataMfi::addVd(void*) { return -1; }
 int32_t RmDataMfi::CreateSvd(VirtualDisk*, SpanPdLists*, uint32_t) { return -1; }
 int32_t RmDataMfi::getFrnCfgCount(uint8_t*) { return -1; }
 int32_t RmDataMfi::getFrnRmCfg(RmCfg**, uint8_t, uint8_t) { return -1; }

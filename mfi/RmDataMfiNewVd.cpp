@@ -29,25 +29,6 @@ enum : uint8_t { kRaid10 = 32, kRaid50 = 33, kRaid60 = 34, kRaid00 = 36 };
 const uint32_t kLdRecordSize = sizeof(VX_LD_CONFIG);
 const uint32_t kSpareRecordSize = sizeof(VX_SPARE);
 
-// A header read of the current configuration, only for the controller's record sizes; a
-// reported array size other than the layout's is refused, so records are laid where allocated.
-int32_t readRecordSizes(Controller* controller, ArrayLayout layout) {
-    std::vector<uint8_t> head(kConfigFirstReadLength, 0);
-    DcmdMbox mbox;
-    mbox.b[0] = layout == ArrayLayout::Extended ? 2 : 0;
-    int32_t status = sendDcmd(controller, VX_DCMD_CFG_READ, mbox, head.data(), kConfigFirstReadLength);
-    if (status != 0) return status;
-    VX_CONFIG_HEADER h;
-    std::memcpy(&h, head.data(), sizeof(h));
-    if (h.arraySize != arrayRecordSize(layout) || (h.logDrvSize != 0 && h.logDrvSize != kLdRecordSize) ||
-        (h.sparesSize != 0 && h.sparesSize != kSpareRecordSize)) {
-        debugLog(2, "RmDataMfi: record sizes %u/%u/%u do not match the controller's layout\n", h.arraySize,
-                 h.logDrvSize, h.sparesSize);
-        return -1;
-    }
-    return 0;
-}
-
 // The record's header, sized for its counts in the controller's layout.
 void startRecord(std::vector<uint8_t>* out, ArrayLayout layout, uint16_t arrays, uint16_t spares) {
     uint32_t size = configRecordSize(layout, arrays, 1, spares);
@@ -285,7 +266,7 @@ int32_t RmDataMfi::fillWrCfgStructForFreshPds(UnCfgdVdOnFreshPd* request, std::v
     if (a->isCtrlSelkoVastaRaid(&selko) != 0) selko = 0;
     if (a->isEnhancedRaid1Esupported(&r1e) != 0) r1e = 0;
     ArrayLayout layout = a->isSupportVxArrayExt() ? ArrayLayout::Extended : ArrayLayout::Standard;
-    if ((status = readRecordSizes(controller, layout)) != 0) return status;
+    if ((status = mfi->readRecordSizes(layout)) != 0) return status;
     if ((status = a->isSlicingSupportedWithSpanning(&slicing)) != 0) return status;
     if (slicing && srl03) return -1;
     SpanPdLists* spans = *request->getSpanPdLists();
@@ -374,7 +355,7 @@ int32_t RmDataMfi::fillWrCfgStructForFreeSpOnPds(UnCfgdVdOnFreeSpOnPd* request, 
     uint8_t r1e = 0;
     if ((status = a->isEnhancedRaid1Esupported(&r1e)) != 0) return status;
     ArrayLayout layout = a->isSupportVxArrayExt() ? ArrayLayout::Extended : ArrayLayout::Standard;
-    if ((status = readRecordSizes(controller, layout)) != 0) return status;
+    if ((status = mfi->readRecordSizes(layout)) != 0) return status;
     uint16_t count = arrays->getCount();
     uint16_t spares = spareCountOf(request);
     debugLog(3, "      creating the config_data sturct for arrays=%d lds=%d spares=%d\n", count, 1, spares);

@@ -9,9 +9,11 @@
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/PdInfo.h"
 #include "mfi/SimSource.h"
+#include "mfi/VdCreateParams.h"
 #include "mfi/VdIdMfi.h"
 #include "model/Array.h"
 #include "model/DiskGroup.h"
+#include "model/EnclSlotId.h"
 #include "model/PhysicalDevice.h"
 #include "model/RmCfg.h"
 #include "model/UnCfgdVdOnFreeSpOnPd.h"
@@ -290,6 +292,84 @@ TEST_F(NewVd, RaidOneEOnFreeSpaceIsRefused) {
     std::unique_ptr<ArrayList<ArraySpaceInfo*>, void (*)(ArrayList<ArraySpaceInfo*>*)> owned(extents, deleteExtents);
     std::vector<uint8_t> record;
     EXPECT_EQ(-1, source()->fillWrCfgStructForFreeSpOnPds(request.get(), &record));
+}
+
+// A VD on drives given by enclosure and slot: the level's blocks per drive to whole strips.
+TEST_F(NewVd, AddVdOnDrivesByEnclosureAndSlot) {
+    struct Case {
+        uint8_t level;
+        std::vector<uint8_t> slots;
+        uint64_t size;
+        int32_t status;
+        uint8_t prl, rlq;
+        uint64_t blocks;
+    };
+    const Case cases[] = {
+        {5, {0, 1, 2, 3}, 3000, 0, 5, 3, 896},  // 1000 per drive, down to 7 strips of 128
+        {1, {0, 1, 2, 3}, 3000, 0, 17, 0, 1408}, {1, {0, 1}, 3000, 0, 1, 0, 2944}, {0, {0, 1}, 3000, 0, 0, 0, 1408},
+        {6, {0, 1, 2, 3}, 3000, 0, 6, 3, 1408},  {5, {0}, 3000, -1, 0, 0, 0},      {6, {0, 1}, 3000, -1, 0, 0, 0},
+        {32, {0, 1, 2, 3}, 3000, -1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << int(c.level) << " on " << c.slots.size());
+        start(host(raidController(freshDrives(4))));
+        ASSERT_EQ(0, model()->refresh());
+        std::vector<std::unique_ptr<EnclSlotId>> at;
+        ArrayList<EnclSlotId*> drives(4);
+        for (uint8_t slot : c.slots) {
+            at.emplace_back(new EnclSlotId(252, slot));
+            drives.add(at.back().get());
+        }
+        VdCreateParams params;
+        params.raidLevel = c.level;
+        params.size = c.size;
+        params.drives = &drives;
+        std::vector<uint8_t> record;
+        ASSERT_EQ(c.status, source()->getMfiData()->fillWrConfigStruct(&params, 0, &record));
+        if (c.status == 0) {
+            VX_LD_CONFIG ld;
+            std::memcpy(&ld, record.data() + configLdOffset(ArrayLayout::Standard, 1, 0), sizeof(ld));
+            EXPECT_EQ(c.prl, ld.params.prl);
+            EXPECT_EQ(c.rlq, ld.params.rlq);
+            EXPECT_EQ(c.slots.size(), ld.params.numDrivesPerSpan);
+            EXPECT_EQ(c.blocks, ld.span[0].numBlocks);
+            EXPECT_EQ(0, source()->addVd(&params));
+            EXPECT_EQ(0, dynamic_cast<VdIdMfi*>(params.vdId)->getTargetId());
+        }
+        delete params.vdId;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(NewVd, AddVdOnAConfiguredArrayNamesItsReference) {
+    // The only array carries reference 2 (its index is 0); LD 0 uses its first 20000 blocks.
+    start(host(raidController({drive(0, 0, "online"), drive(1, 1, "online")}, {array(2, {0, 1}, 98304)},
+                              {ld(0, 1, {span(2, 0, 20000)})})));
+    ASSERT_EQ(0, model()->refresh());
+    EnclSlotId first(252, 0), second(252, 1);
+    ArrayList<EnclSlotId*> drives(2);
+    drives.add(&first);
+    drives.add(&second);
+    VdCreateParams params;
+    params.raidLevel = 1;
+    params.size = 10240;
+    params.startBlock = 20480;
+    params.drives = &drives;
+    std::vector<uint8_t> record;
+    ASSERT_EQ(0, source()->getMfiData()->fillWrConfigStruct(&params, 0, &record));
+    ConfigArray a = readConfigArray(record.data(), ArrayLayout::Standard, 0);
+    EXPECT_EQ(2, a.arrayRef);
+    EXPECT_EQ(98304u, a.size);
+    EXPECT_EQ(kPdOnline, a.pd[0].fwState);
+    EXPECT_EQ(kPdOnline, a.pd[1].fwState);
+    EXPECT_EQ(0, source()->addVd(&params));
+    EXPECT_EQ(1, dynamic_cast<VdIdMfi*>(params.vdId)->getTargetId());
+    delete params.vdId;
+    ASSERT_EQ(0, model()->refresh());
+    uint8_t count = 0;
+    ASSERT_EQ(0, source()->getVdCount(&count));
+    EXPECT_EQ(2, count);
 }
 
 // Drives 0 and 300 spun down; drive 0 answers "not ready" once.

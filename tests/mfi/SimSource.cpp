@@ -196,6 +196,18 @@ size_t SimSource::countSent(uint32_t opcode) {
     return n;
 }
 
+std::vector<uint32_t> SimSource::lengths(uint32_t opcode) {
+    std::vector<uint32_t> out;
+    char tag[32];
+    std::snprintf(tag, sizeof(tag), "opcode=0x%08X", opcode);
+    for (const std::string& line : trace()) {
+        size_t at = line.find(" len=");
+        if (line.find(tag) != std::string::npos && at != std::string::npos)
+            out.push_back(static_cast<uint32_t>(std::stoul(line.substr(at + 5))));
+    }
+    return out;
+}
+
 void SimSource::clearTrace() { std::ofstream(dir + "/trace.txt", std::ios::trunc); }
 
 }  // namespace simsrc

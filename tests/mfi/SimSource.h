@@ -52,6 +52,8 @@ protected:
     // DCMD opcodes the trace shows since the last clear.
     std::vector<uint32_t> sent();
     size_t countSent(uint32_t opcode);
+    // The data lengths of the commands of one opcode, in order.
+    std::vector<uint32_t> lengths(uint32_t opcode);
     void clearTrace();
 
     QxCtrlId id{0};

@@ -110,5 +110,57 @@ TEST_F(Source, HealthCodeFailureIsNotACode) {
     EXPECT_EQ(-1, source()->getControllerStatus());
 }
 
+// Second reads are sized from the first read's counts; a record that fits the first read is
+// not read again.
+TEST_F(Source, SecondReadsAreSizedByTheCounts) {
+    struct Case {
+        const char* name;
+        json controller;
+        std::vector<uint32_t> pdList, cfgRead;
+    };
+    json noDrives = raidController({});
+    noDrives["enclosures"] = json::array();
+    const std::vector<json> three = {drive(0, 0, "hotSpare"), drive(1, 1, "hotSpare"), drive(2, 2, "hotSpare")};
+    const Case cases[] = {
+        {"no drives", noDrives, {32, 8}, {872}},
+        {"one spare", raidController({drive(0, 0, "hotSpare")}, {}, {}, {spare(0)}), {32, 8 + 2 * 24}, {872}},
+        {"three spares",
+         raidController(three, {}, {}, {spare(0), spare(1), spare(2)}),
+         {32, 8 + 4 * 24},
+         {872, 32 + 3 * 40}},
+        {"one LD",
+         raidController({drive(0, 0, "online")}, {array(0, {0})}, {ld(0, 0, {span(0, 0, 1000)})}),
+         {32, 8 + 2 * 24},
+         {872, 32 + 288 + 256}},
+        {"one LD, extended",
+         raidController({drive(0, 0, "online")}, {array(0, {0})}, {ld(0, 0, {span(0, 0, 1000)})}, {}, 544),
+         {32, 8 + 2 * 24},
+         {872, 32 + 544 + 256}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(host(c.controller));
+        ASSERT_EQ(0, model()->refresh());
+        EXPECT_EQ(c.pdList, lengths(VX_DCMD_PD_GET_LIST));
+        EXPECT_EQ(c.cfgRead, lengths(VX_DCMD_CFG_READ));
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Source, StripMasksAndSpinUpOfNoDrives) {
+    uint64_t mask = 0;
+    MfiData::getPdBlkSzMask(7, &mask);
+    EXPECT_EQ(~0x7FULL, mask);
+    MfiData::getPdBlkSzMask(40, &mask);
+    EXPECT_EQ(0u, static_cast<uint32_t>(mask));
+    EXPECT_EQ(0xFFFFFF00u, static_cast<uint32_t>(mask >> 32));
+    start(host(raidController({drive(0, 0)})));
+    uint32_t count = 7;
+    EXPECT_EQ(0, source()->getMfiData()->SpinUpPds(0, nullptr, &count));
+    EXPECT_EQ(7u, count);
+    EXPECT_EQ(0u, countSent(VX_DCMD_PD_SPIN_UP));
+}
+
 }  // namespace
 }  // namespace simsrc
