@@ -8,6 +8,7 @@
 #include "base/ArrayList.h"
 #include "model/RaidElementData.h"
 
+class Array;
 namespace json {
 class Array;
 class Object;

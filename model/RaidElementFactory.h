@@ -1,8 +1,10 @@
-// Makes model elements by type code through registered creator functions.
+// Makes model elements by type code through registered creator functors.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "base/ArrayList.h"
+#include "base/CBFunctor.h"
 
 class Controller;
 class RaidElement;
@@ -22,15 +24,16 @@ public:
         kTypeSlots = 16
     };
     // A creator returns a new element owning the data object, or null.
-    typedef RaidElement* (*Creator)(RaidElementData*, Controller*);
+    typedef CBFunctor2wRet<RaidElementData*, Controller*, RaidElement*> Creator;
 
     static RaidElementFactory* getInstance();
-    virtual ~RaidElementFactory() {}
+    virtual ~RaidElementFactory();
     // A code of 16 or more has no slot and is refused (-1).
-    virtual int32_t registerCreator(uint8_t type, Creator creator);
+    virtual int32_t registerCreator(uint8_t type, const Creator& creator);
     // The first creator of the type that answers; null when there is none.
     virtual RaidElement* create(uint8_t type, RaidElementData* data, Controller* controller);
 
 private:
-    std::vector<Creator> creators[kTypeSlots];
+    RaidElementFactory() {}
+    ArrayList<Creator>* creators[kTypeSlots] = {};  // made by the first creator of a type
 };

@@ -1,9 +1,13 @@
 // Wires the element creators and the data-source creators into their factories, once.
 #pragma once
 
-#include "model/RmDataFactory.h"
+class Controller;
+class RmData;
+
+// A plain data-source creator.
+typedef RmData* (*SourceFunction)(Controller*);
 
 // Creators of data sources added before the first model is made (the firmware source
 // registers itself here); registerRaidModelCreators hands them to the factory.
-void addRmDataCreator(RmDataFactory::Creator creator);
+void addRmDataCreator(SourceFunction creator);
 void registerRaidModelCreators();

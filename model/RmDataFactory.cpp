@@ -7,8 +7,8 @@ RmDataFactory* RmDataFactory::getInstance() {
 }
 
 RmData* RmDataFactory::create(Controller* controller) {
-    for (Creator creator : creators) {
-        RmData* source = creator(controller);
+    for (uint16_t i = 0; i < creators.getCount(); ++i) {
+        RmData* source = creators.get(i)(controller);
         if (source) return source;
     }
     return nullptr;

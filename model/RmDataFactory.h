@@ -1,23 +1,26 @@
-// Makes a controller's configuration data source through registered creator functions.
+// Makes a controller's configuration data source through registered creator functors.
 #pragma once
 
-#include <vector>
+#include "base/ArrayList.h"
+#include "base/CBFunctor.h"
 
 class Controller;
 class RmData;
 
 class RmDataFactory {
 public:
-    typedef RmData* (*Creator)(Controller*);
+    // A creator returns a new data source for the controller, or null.
+    typedef CBFunctor1wRet<Controller*, RmData*> Creator;
 
     static RmDataFactory* getInstance();
     virtual ~RmDataFactory() {}
-    void registerCreator(Creator creator) {
-        if (creator) creators.push_back(creator);
+    void registerCreator(const Creator& creator) {
+        if (!creator.isEmpty()) creators.add(creator);
     }
     // The first creator that answers, in registration order; null when none does.
     virtual RmData* create(Controller* controller);
 
 private:
-    std::vector<Creator> creators;
+    RmDataFactory() : creators(4) {}
+    ArrayList<Creator> creators;
 };

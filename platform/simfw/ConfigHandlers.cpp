@@ -268,6 +268,7 @@ uint32_t removeSpare(Context& c) {
     json* d = findDrive(c.ctrl, ref & 0xFFFF);
     if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
     if (num(*d, "seqNum") != (ref >> 16)) return VX_STAT_INVALID_ARGUMENTS;
+    if (!c.ctrl.contains("spares")) return VX_STAT_WRONG_STATE;
     json& spares = c.ctrl["spares"];
     for (size_t i = 0; spares.is_array() && i < spares.size(); ++i)
         if (num(spares[i], "deviceId") == (ref & 0xFFFF)) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "firmware/FwStatus.h"
+#include "platform/simfw/HandlerTable.h"
 
 namespace simfw {
 
@@ -49,6 +50,14 @@ const std::map<uint32_t, Handler>& table() {
     return rows;
 }
 }  // namespace
+
+std::vector<ModelledOpcode> modelledOpcodes() {
+    std::vector<ModelledOpcode> rows;
+    for (size_t f = 0; f < handlerFamilyCount; ++f)
+        for (size_t i = 0; i < handlerFamilies[f]->count; ++i)
+            rows.push_back({handlerFamilies[f]->rows[i].opcode, handlerFamilies[f]->name});
+    return rows;
+}
 
 Handler findHandler(uint32_t opcode) {
     auto it = table().find(opcode);

@@ -146,6 +146,7 @@ uint32_t deleteLd(Context& c) {
             if (d != nullptr) (*d)["state"] = "unconfiguredGood";
         }
         arrays.erase(i);
+        if (!c.ctrl.contains("spares")) continue;
         json& spares = c.ctrl["spares"];
         for (size_t m = 0; spares.is_array() && m < spares.size();) {
             json& to = spares[m]["dedicatedTo"];

@@ -30,9 +30,11 @@ ArrayLayout layoutOf(const json& ctrl) {
 
 namespace {
 
-json* findIn(json& ctrl, const char* list, const char* member, uint64_t value) {
+// The item of the list whose member has the value; Json is json or const json.
+template <class Json>
+Json* findIn(Json& ctrl, const char* list, const char* member, uint64_t value) {
     if (!ctrl.contains(list) || !ctrl[list].is_array()) return nullptr;
-    for (json& item : ctrl[list]) {
+    for (Json& item : ctrl[list]) {
         uint64_t n;
         if (item.is_object() && item.contains(member) && simhost::readNumber(item[member], &n) && n == value)
             return &item;
@@ -50,7 +52,7 @@ bool isMissingEntry(const json& entry) { return entry.contains("missing") && ent
 // A member that does not carry its share of the data.
 bool memberFailed(const json& ctrl, const json& entry) {
     if (isMissingEntry(entry)) return true;
-    json& c = const_cast<json&>(ctrl);
+    const json& c = ctrl;
     const json* d = findDrive(c, static_cast<uint32_t>(num(entry, "deviceId", 0xFFFF)));
     if (d == nullptr) return true;
     uint16_t s = driveFwState(*d);
@@ -114,10 +116,13 @@ uint8_t interfaceCode(const std::string& name) {
 }  // namespace
 
 json* findDrive(json& ctrl, uint32_t deviceId) { return findIn(ctrl, "drives", "deviceId", deviceId); }
+const json* findDrive(const json& ctrl, uint32_t deviceId) { return findIn(ctrl, "drives", "deviceId", deviceId); }
 json* findEnclosure(json& ctrl, uint32_t deviceId) { return findIn(ctrl, "enclosures", "deviceId", deviceId); }
 json* findArray(json& ctrl, uint32_t arrayRef) { return findIn(ctrl, "arrays", "ref", arrayRef); }
+const json* findArray(const json& ctrl, uint32_t arrayRef) { return findIn(ctrl, "arrays", "ref", arrayRef); }
 json* findLd(json& ctrl, uint32_t targetId) { return findIn(ctrl, "logicalDrives", "targetId", targetId); }
 json* findSpare(json& ctrl, uint32_t deviceId) { return findIn(ctrl, "spares", "deviceId", deviceId); }
+const json* findSpare(const json& ctrl, uint32_t deviceId) { return findIn(ctrl, "spares", "deviceId", deviceId); }
 
 const json* arrayOfDrive(const json& ctrl, uint32_t deviceId) {
     for (const json& a : listOf(ctrl, "arrays"))
@@ -136,7 +141,7 @@ uint8_t driveTypeFlags(const json& ctrl, const json& drive) {
     uint32_t id = static_cast<uint32_t>(num(drive, "deviceId"));
     uint8_t flags = 0;
     if (arrayOfDrive(ctrl, id) != nullptr) flags |= kPdTypeVdMember;
-    const json* spare = findSpare(const_cast<json&>(ctrl), id);
+    const json* spare = findSpare(ctrl, id);
     if (spare != nullptr)
         flags |= spare->contains("dedicatedTo") && !(*spare)["dedicatedTo"].empty() ? kPdTypeDedicatedSpare
                                                                                     : kPdTypeGlobalSpare;
@@ -146,7 +151,7 @@ uint8_t driveTypeFlags(const json& ctrl, const json& drive) {
 uint8_t ldState(const json& ctrl, const json& ld) {
     uint8_t prl = primaryLevel(ld);
     uint8_t worst = kLdOptimal;
-    json& c = const_cast<json&>(ctrl);
+    const json& c = ctrl;
     for (const json& span : listOf(ld, "spans")) {
         const json* a = findArray(c, static_cast<uint32_t>(num(span, "array", 0xFFFF)));
         if (a == nullptr) return kLdOffline;
@@ -167,7 +172,7 @@ uint8_t ldState(const json& ctrl, const json& ld) {
 
 uint64_t ldSize(const json& ctrl, const json& ld) {
     uint64_t total = 0;
-    json& c = const_cast<json&>(ctrl);
+    const json& c = ctrl;
     for (const json& span : listOf(ld, "spans")) {
         const json* a = findArray(c, static_cast<uint32_t>(num(span, "array", 0xFFFF)));
         uint32_t drives = a != nullptr ? static_cast<uint32_t>(listOf(*a, "drives").size()) : 0;
@@ -312,7 +317,7 @@ void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
     q.accessState = p.accessPolicy;
     const json& spans = ld.contains("spans") && ld["spans"].is_array() ? ld["spans"] : json::array();
     uint32_t depth = 0;
-    json& c = const_cast<json&>(ctrl);
+    const json& c = ctrl;
     for (const json& span : spans) {
         if (depth == kMaxLdSpans) break;
         VX_LD_SPAN& s = cfg->span[depth++];
@@ -364,7 +369,7 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
     h.sparesCount = static_cast<uint16_t>(spares.size());
     h.sparesSize = sizeof(VX_SPARE);
     std::memcpy(r.data(), &h, sizeof(h));
-    json& c = const_cast<json&>(ctrl);
+    const json& c = ctrl;
     for (uint32_t i = 0; i < arrays.size(); ++i) {
         const json& a = arrays[i];
         ConfigArray out;

@@ -29,10 +29,13 @@ ArrayLayout layoutOf(const json& ctrl);
 
 // Look-ups by firmware key; null when absent.
 json* findDrive(json& ctrl, uint32_t deviceId);
+const json* findDrive(const json& ctrl, uint32_t deviceId);
 json* findEnclosure(json& ctrl, uint32_t deviceId);
 json* findArray(json& ctrl, uint32_t arrayRef);
+const json* findArray(const json& ctrl, uint32_t arrayRef);
 json* findLd(json& ctrl, uint32_t targetId);
 json* findSpare(json& ctrl, uint32_t deviceId);
+const json* findSpare(const json& ctrl, uint32_t deviceId);
 
 // The array holding the drive (as a present member), or null.
 const json* arrayOfDrive(const json& ctrl, uint32_t deviceId);

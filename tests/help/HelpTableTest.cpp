@@ -1,6 +1,8 @@
 // Help table checks: row layout, per-section and per-column counts, first lines, texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -226,4 +228,67 @@ TEST(HelpTable, PlaceholdersAreProgramNamesOnly) {
     EXPECT_EQ(countOf(t[0].usageText, "%s"), 2u);
     EXPECT_EQ(countOf(t[262].usageText, "%s"), 4u);
     EXPECT_EQ(countOf(t[886].usageText, "%s"), 2u);
+}
+
+// A detailed text is a manual page: title, blank line, SYNTAX up to a blank line, DESCRIPTION,
+// then OPTIONS, CONVENTION and closing notes, each part where present and in this order; the
+// CONVENTION part explains every object that the syntax names.
+TEST(HelpTable, DetailedTextsAreManualPages) {
+    const HelpEntry* t = table();
+    const std::vector<std::string> objects = {"/cx",   "/ex", "/sx",  "/vx",  "/dx", "/dall",
+                                              "/fall", "/px", "/lnx", "/bbu", "/ov", "/mx"};
+    int withConvention = 0;
+    for (uint32_t i = 442; i < 886; ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        std::vector<std::string> lines;
+        std::istringstream in(t[i].usageText);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ(lines[0].compare(0, 4, "NAME"), 0);
+        EXPECT_EQ(lines[1], "");
+        EXPECT_EQ(lines[2].compare(0, 8, "SYNTAX: "), 0);
+        size_t at = 3;
+        std::string syntax = lines[2];
+        while (at < lines.size() && !lines[at].empty()) syntax += " " + lines[at++];
+        ASSERT_LT(at + 1, lines.size());
+        EXPECT_EQ(lines[++at].compare(0, 12, "DESCRIPTION:"), 0);
+        ++at;
+        if (at < lines.size() && lines[at].compare(0, 8, "OPTIONS:") == 0) {
+            EXPECT_TRUE(at + 1 < lines.size() && lines[at + 1].compare(0, 4, "    ") == 0);
+            while (++at < lines.size() && lines[at].compare(0, 4, "    ") == 0) {}
+        }
+        std::set<std::string> explained;
+        if (at < lines.size() && lines[at].compare(0, 11, "CONVENTION:") == 0) {
+            ++withConvention;
+            while (++at < lines.size() && lines[at].compare(0, 1, "/") == 0)
+                explained.insert(lines[at].substr(0, lines[at].find(' ')));
+        }
+        if (at < lines.size()) {
+            EXPECT_EQ(lines[at].compare(0, 4, "Note"), 0) << lines[at];
+        }
+        for (const std::string& object : objects) {
+            const size_t found = syntax.find(object);
+            const bool named =
+                found != std::string::npos &&
+                !std::isalpha(static_cast<unsigned char>(syntax[std::min(found + object.size(), syntax.size() - 1)]));
+            EXPECT_EQ(named, explained.count(object) != 0) << object;
+        }
+    }
+    // The system-level forms name no object.
+    EXPECT_EQ(withConvention, 439);
+}
+
+// Each detailed text names the program once, in its syntax; a few show examples as well, and
+// three write their syntax without the program name.
+TEST(HelpTable, DetailedTextsNameTheProgramInTheirSyntax) {
+    const HelpEntry* t = table();
+    const std::map<uint32_t, size_t> others = {{453, 2}, {454, 2}, {671, 5}, {734, 5}, {598, 0}, {810, 0}, {811, 0}};
+    for (uint32_t row = 443; row <= 886; ++row) {
+        const std::string text = t[row - 1].usageText;
+        auto other = others.find(row);
+        EXPECT_EQ(countOf(text, "%s"), other == others.end() ? 1u : other->second) << "row " << row;
+        if (other == others.end() || other->second != 0) {
+            EXPECT_NE(text.find("SYNTAX: %s "), std::string::npos) << "row " << row;
+        }
+    }
 }

@@ -91,6 +91,13 @@ SET_ONLINE = (
     "/ex - specifies an enclosure where X is the enclosure device ID.\n"
     "/sx - specifies a physical drive where X is the slot number.\n")
 
+SET_RDCACHE = (
+    "NAME: Change Read cache setting\n\nSYNTAX: %s /cx/vx set rdcache=RA|NoRA\n\n"
+    "DESCRIPTION: This command sets the read cache policy of the virtual drive.\nOPTIONS:\n"
+    "    RA - read ahead.\n    NoRA - no read ahead.\nCONVENTION:\n"
+    "/cx - specifies a controller where X is the controller index.\n"
+    "/vx - specifies the virtual drive where X is the vd ID.\n")
+
 NOT_FOUND = "\nCould not find help for the given combination of commands\n\n"
 
 # Processor ids that no processor of the program ever serves: their rows never show.
@@ -172,7 +179,9 @@ class RavcliHelp(HelpRun):
             self.assertEqual(self.banner_end(self.ed, out), self.ed.fill(GENERAL), words)
 
     def test_a_line_that_fails_to_parse_prints_the_general_help(self):
-        for words in (["show", "help", "verbose"], ["help", "version"]):
+        # "detailed" and "verbose" stand before the help marker or after the words that follow it.
+        for words in (["show", "help", "verbose"], ["help", "version"], ["/c0", "show", "help", "detailed"],
+                      ["/c0/v0", "set", "help", "verbose"]):
             code, out = self.run_cli(self.ed, *words)
             self.assertEqual(code, 255, words)
             banner = out.index("\n      " + self.ed.capitalised + " ")
@@ -203,7 +212,8 @@ class RavcliHelp(HelpRun):
         code, out = self.run_cli(self.ed, "verbose", "help")
         self.assertEqual(code, 0)
         body = self.banner_end(self.ed, out)
-        self.assertTrue(body.startswith("NAME: Show maintenance\n\n\nNAME: Set maintenance on controller\n\n\n"))
+        self.assertTrue(body.startswith(self.ed.fill("NAME: Show maintenance\n\nSYNTAX: %s /cx show maintenance\n\n")))
+        self.assertIn(self.ed.fill("\n\n\nNAME: Set maintenance on controller\n\nSYNTAX: %s /cx set maintenance "), body)
         self.assertIn("\n\n\n" + self.ed.fill(SHOW_TERMLOG) + "\n\n", body)
         self.assertTrue(body.endswith(self.ed.fill(NOTE) + "\n\n"))
 
@@ -229,11 +239,44 @@ class RavcliHelp(HelpRun):
             (["/c0", "show", "termlog", "help"], SHOW_TERMLOG),
             (["/c0/e8/s1", "set", "online", "help"], SET_ONLINE),
             (["help", "/cx/sx", "set", "online"], SET_ONLINE),
+            (["/c0/v0", "set", "rdcache", "help"], SET_RDCACHE),
         ]
         for words, text in cases:
             code, out = self.run_cli(self.ed, *words)
             self.assertEqual(code, 0, words)
             self.assertEqual(self.banner_end(self.ed, out), self.ed.fill(text) + "\n\n", words)
+
+    def test_detailed_requests_print_the_manual_pages_of_their_rows(self):
+        cases = [
+            (["/c0", "show", "verbose", "help"], [790, 758, DETAILED], r"/cx\S* show"),
+            (["help", "/cx/vx", "set", "detailed"], [793, 759, DETAILED], r"/cx/vx set"),
+            (["/c0", "show", "all", "verbose", "help"], [790, 758, 299, DETAILED], r"/cx show all"),
+        ]
+        for words, ids, syntax in cases:
+            code, out = self.run_cli(self.ed, *words)
+            self.assertEqual(code, 0, words)
+            body = self.banner_end(self.ed, out)
+            # Every page is followed by two line feeds; a page holds no run of three.
+            self.assertTrue(body.endswith("\n\n\n"), words)
+            pages = [p + "\n" for p in body[:-3].split("\n\n\n")]
+            possible = [r for r in ROWS if all(w in r["ids"] for w in ids)
+                        and (r["oem"] in self.ed.oem_filters or r["cp"] == 0)]
+            at = 0
+            for r in possible:
+                if at < len(pages) and pages[at].split("\n")[0] == r["first"]:
+                    at += 1
+                else:
+                    self.assertNotEqual(r["cp"], 0, (words, r["row"]))
+            self.assertEqual(at, len(pages), (words, pages[at:at + 1]))
+            self.assertGreater(len(pages), 0, words)
+            for page in pages:
+                lines = page.split("\n")
+                self.assertEqual(lines[1], "", page)
+                self.assertRegex(lines[2], "^SYNTAX: " + self.ed.name + " " + syntax + " ")
+                self.assertIn("\n\nDESCRIPTION: This command ", page)
+                # Row 475's given text writes its convention line a little differently.
+                self.assertRegex(page, "\nCONVENTION: ?\n/cx - specifies (a|the) controller where X is the controller index")
+                self.assertNotIn("%", page)
 
     def test_no_matching_row_prints_the_general_help(self):
         # Row 13's list carries no id that a help word produces for "tiervane".
