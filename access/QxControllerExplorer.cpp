@@ -7,6 +7,17 @@
 #include "access/QxCtrlId.h"
 #include "log/DebugLog.h"
 
+namespace {
+
+// True when the id at place n already stands at an earlier place.
+bool isIdListed(const QxCtrlList& list, uint16_t n) {
+    for (uint16_t i = 0; i < n; ++i)
+        if (list.ctrlId[i] == list.ctrlId[n]) return true;
+    return false;
+}
+
+}  // namespace
+
 QxControllerExplorer* QxControllerExplorer::getInstance() {
     static QxControllerExplorer instance;
     return &instance;
@@ -28,6 +39,15 @@ ArrayList<ControllerId*>* QxControllerExplorer::explore(ArrayList<CtVendorDevice
         count = QX_MAX_CTRL_IN_LIST;
     }
     ArrayList<ControllerId*>* ids = new ArrayList<ControllerId*>(count);
-    for (uint16_t i = 0; i < count; ++i) ids->add(new QxCtrlId(list.ctrlId[i], ControllerId::kNotNumbered));
+    for (uint16_t i = 0; i < count; ++i) {
+        // A repeated id (zero padding behind a count larger than the ids written, for one) would
+        // give one library controller a second number; only its first place counts.
+        if (isIdListed(list, i)) {
+            debugLog(1, "QxControllerExplorer::explore - controller id %u repeated at place %u, dropped\n",
+                     list.ctrlId[i], i);
+            continue;
+        }
+        ids->add(new QxCtrlId(list.ctrlId[i], ControllerId::kNotNumbered));
+    }
     return ids;
 }

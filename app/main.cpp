@@ -1,8 +1,14 @@
 // Process entry: hands the words to the front end.
 #include "app/CtMain.h"
 #include "app/edition/Edition.h"
+#include "output/OutputErrors.h"
+#include "output/OutputSink.h"
 
 int main(int argc, char** argv) {
     selectBuildEdition();
-    return CtMain::exitStatus(CtMain::main(argc, argv));
+    int status = CtMain::exitStatus(CtMain::main(argc, argv));
+    // Output that never reached its file or standard output fails the run.
+    closeOutputFile();
+    if (!finishRunOutput() && status == 0) status = 1;
+    return status;
 }

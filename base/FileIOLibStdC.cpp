@@ -128,3 +128,20 @@ FileHandle* FileIOLibStdC::openAppendRegular(const char* path, const char* mode)
     }
     return new FileHandleLibStdC(f);
 }
+
+FileHandle* FileIOLibStdC::openReadRegular(const char* path, long maxSize) {
+    if (path == nullptr || path[0] == '\0') return nullptr;
+    int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxSize) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "r");
+    if (f == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    return new FileHandleLibStdC(f);
+}

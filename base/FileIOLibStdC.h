@@ -23,4 +23,5 @@ public:
     int rename(const char* oldPath, const char* newPath) override;
     int flush(FileHandle* handle) override;
     FileHandle* openAppendRegular(const char* path, const char* mode) override;
+    FileHandle* openReadRegular(const char* path, long maxSize) override;
 };

@@ -59,3 +59,8 @@ void operator delete(void* pointer) noexcept { freeMemory(pointer); }
 void operator delete[](void* pointer) noexcept { freeMemory(pointer); }
 void operator delete(void* pointer, size_t) noexcept { freeMemory(pointer); }
 void operator delete[](void* pointer, size_t) noexcept { freeMemory(pointer); }
+// The nothrow forms (the standard library's temporary buffers use them) share the same heap.
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return allocOrExit(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return allocOrExit(size); }
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { freeMemory(pointer); }
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept { freeMemory(pointer); }

@@ -6,16 +6,25 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "log/DebugLogger.h"
+#include "log/LogEscape.h"
 
 extern "C" int debugLog(int level, const char* format, ...) {
     if (DebugLogger::getDebugLevel() < level || format == nullptr) return 0;
     char message[2048];
     va_list ap;
     va_start(ap, format);
-    vsnprintf(message, sizeof message, format, ap);
+    int formatted = vsnprintf(message, sizeof message, format, ap);
     va_end(ap);
+    // Only the line breaks the format itself ends with stay; any other control character,
+    // such as one from a command-line argument, is escaped and cannot start a line of its own.
+    size_t formatBreaks = 0;
+    size_t formatLength = strlen(format);
+    while (formatBreaks < formatLength && format[formatLength - 1 - formatBreaks] == '\n') ++formatBreaks;
+    if (formatted < 0 || static_cast<size_t>(formatted) >= sizeof message) formatBreaks = 0;
+    std::string text = escapeLogText(message, formatBreaks);
     DebugLogger* logger = DebugLogger::getInstance(DebugLogger::getDebugLevel() != 0 ? 1 : 0);
 
     struct timeval now;
@@ -31,7 +40,7 @@ extern "C" int debugLog(int level, const char* format, ...) {
     snprintf(prefix, sizeof prefix, "%.19s.%03hu %s ", when, millis, year);
     char line[2048];
     // The line is cut at 2,047 characters like the message.
-    if (snprintf(line, sizeof line, "%s: %s", prefix, message) < 0) line[0] = '\0';
+    if (snprintf(line, sizeof line, "%s: %s", prefix, text.c_str()) < 0) line[0] = '\0';
     logger->addLine(line);
     return 0;
 }

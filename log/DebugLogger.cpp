@@ -38,11 +38,11 @@ bool isAbsent(const char* path) {
     return lstat(path, &st) != 0;
 }
 
-// atoi without the undefined overflow: the value is clamped to int.
-long clampedNumber(const char* text) {
+// atoi without the undefined overflow: the value is clamped to [low, high].
+long clampedNumber(const char* text, long low = INT_MIN, long high = INT_MAX) {
     long long v = strtoll(text, nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
+    if (v > high) return high;
+    if (v < low) return low;
     return static_cast<long>(v);
 }
 
@@ -127,14 +127,25 @@ void DebugLogger::trim(char* text) {
     if (start > 0) memmove(text, text + start, len - start + 1);
 }
 
+bool DebugLogger::isPlainFileName(const char* name) {
+    if (name == nullptr || name[0] == '\0' || strchr(name, '/') != nullptr) return false;
+    return strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+}
+
 void DebugLogger::readConfig(int skipConfig) {
     FileIO* io = FileIO::getInstance();
-    FileHandle* config = io->open(settings.configFileName, "r");
+    // A FIFO, a link or a large file planted under the name is never read.
+    FileHandle* config = io->openReadRegular(settings.configFileName, kConfigMax);
+    if (config == nullptr && skipConfig != 1 && !isAbsent(settings.configFileName))
+        fprintf(stderr, "%s is not read: it must be a regular file of at most %ld bytes, not a link\n",
+                settings.configFileName, kConfigMax);
     if (config != nullptr) {
         immediate = 1;
         if (skipConfig != 1) {
             char line[255];
-            while (io->gets(line, sizeof line, config) != nullptr) {
+            long consumed = 0;
+            while (consumed <= kConfigMax && io->gets(line, sizeof line, config) != nullptr) {
+                consumed += static_cast<long>(strlen(line));
                 stripComment(line);
                 if (line[0] == '\0' || line[0] == '\n') continue;
                 trim(line);
@@ -153,18 +164,22 @@ void DebugLogger::readConfig(int skipConfig) {
                 trim(key);
                 trim(value);
                 if (key[0] == '\0' || value[0] == '\0') continue;
-                if (strcmp(key, "DEBUGLEVEL") == 0)
+                if (strcmp(key, "DEBUGLEVEL") == 0) {
                     settings.debugLevel = static_cast<int>(clampedNumber(value));
-                else if (strcmp(key, "LOGFILENAME") == 0)
-                    copyName(settings.logFileName, sizeof settings.logFileName, value);
-                else if (strcmp(key, "ROTATELOGSIZE") == 0) {
-                    long kb = clampedNumber(value);
-                    long long bytes = static_cast<long long>(kb) * 1024;
-                    settings.rotateSize = bytes > INT_MAX   ? INT_MAX
-                                          : bytes < INT_MIN ? INT_MIN
-                                                            : static_cast<int>(bytes);
-                } else if (strcmp(key, "ROTATELOGCOUNT") == 0)
-                    settings.rotateCount = static_cast<int>(clampedNumber(value));
+                } else if (strcmp(key, "LOGFILENAME") == 0) {
+                    // The log stays in the working directory: rotation renames and removes by this name.
+                    if (isPlainFileName(value))
+                        copyName(settings.logFileName, sizeof settings.logFileName, value);
+                    else
+                        fprintf(stderr, "LOGFILENAME must be a plain file name in the working directory; using %s\n",
+                                settings.logFileName);
+                } else if (strcmp(key, "ROTATELOGSIZE") == 0) {
+                    // A size of 0 or less rotates at every start, as 0 does.
+                    settings.rotateSize = static_cast<int>(clampedNumber(value, 0, kRotateSizeMaxKb) * 1024);
+                } else if (strcmp(key, "ROTATELOGCOUNT") == 0) {
+                    // Each count costs a rename and a few look-ups at every rotation.
+                    settings.rotateCount = static_cast<int>(clampedNumber(value, 0, kRotateCountMax));
+                }
             }
         }
         io->close(config);

@@ -11,6 +11,15 @@ public:
     static const uint32_t kBufferSize = 32768;
     // LOGFILENAME holds at most this many characters; longer values are cut.
     static const uint32_t kNameMax = 63;
+    // The configuration file holds a few settings; a larger one is not read.
+    static const long kConfigMax = 8192;
+    // Configured rotation counts and sizes (KiB) are clamped to these.
+    static const int kRotateCountMax = 99;
+    static const int kRotateSizeMaxKb = 1024 * 1024;
+
+    // True for a name the log may take from the configuration file: a plain file name in
+    // the working directory (no "/", not "." or "..").
+    static bool isPlainFileName(const char* name);
 
     // The logger; the first call creates it (reads the configuration file unless
     // skipConfig is 1, rotates old logs, opens the log file when the level is not 0).

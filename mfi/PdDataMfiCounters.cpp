@@ -111,7 +111,7 @@ int32_t PdDataMfi::getDpmHistDataSum(uint8_t* out) {
     return status;
 }
 
-int32_t PdDataMfi::getDpmDataSum(uint8_t dataType, uint8_t* out) {
+int32_t PdDataMfi::getDpmDataSum(uint8_t dataType, uint8_t* out, uint8_t) {
     int32_t status = getVxPdInfo();
     if (status != 0) return status;
     if (out == nullptr) return -1;

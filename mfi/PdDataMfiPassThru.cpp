@@ -161,7 +161,7 @@ int32_t PdDataMfi::getSasSataBridgeVersion(uint8_t* buffer158, uint16_t deviceId
     return controller->execute(params) & 0xFF;
 }
 
-int32_t PdDataMfi::getVPDPage80SNo(uint8_t* out) {
+int32_t PdDataMfi::getVPDPage80SNo(char* out) {
     debugLog(3, "Drive deviceID=%d (PdDataMfi::getVPDPage80SNo) ", logId());
     if (out == nullptr) return -1;
     std::memset(out, 0, 64);
@@ -178,8 +178,8 @@ int32_t PdDataMfi::getVPDPage80SNo(uint8_t* out) {
     if (end > sizeof(reply)) end = sizeof(reply);
     size_t n = 0;
     for (size_t i = 4; i < end && n < 63; ++i)
-        if (std::isprint(reply[i])) out[n++] = reply[i];
-    debugLog(3, "Drive deviceID=%d (PdDataMfi::getVPDPage80SNo) value=%s ", logId(), reinterpret_cast<char*>(out));
+        if (std::isprint(reply[i])) out[n++] = static_cast<char>(reply[i]);
+    debugLog(3, "Drive deviceID=%d (PdDataMfi::getVPDPage80SNo) value=%s ", logId(), out);
     return 0;
 }
 

@@ -39,6 +39,20 @@ typedef int32_t (RmData::*DriveListRead)(ArrayList<PhysicalDevice*>**);
 
 }  // namespace
 
+// A field of the snapshot, read from the source when it is empty; a failed read leaves it empty.
+template <typename T>
+int32_t SnapShotRaidManager::fillOnce(T*& field, int32_t (RmData::*read)(T**), T** out) {
+    if (!field) {
+        int32_t status = (getSource()->*read)(&field);
+        if (status != 0) {
+            field = nullptr;
+            return status;
+        }
+    }
+    *out = field;
+    return 0;
+}
+
 // The cached drive list while the model holds a snapshot; the source's answer otherwise.
 int32_t SnapShotRaidManager::cachedOr(RmCfg* cfg, ArrayList<PhysicalDevice*>* cached, DriveListRead read,
                                       ArrayList<PhysicalDevice*>** out) {
@@ -46,8 +60,6 @@ int32_t SnapShotRaidManager::cachedOr(RmCfg* cfg, ArrayList<PhysicalDevice*>* ca
     *out = cached;
     return 0;
 }
-
-namespace {}  // namespace
 
 SnapShotRaidManager::~SnapShotRaidManager() { dropSnapshot(); }
 
@@ -110,29 +122,9 @@ int32_t SnapShotRaidManager::refresh() {
     return status;
 }
 
-int32_t SnapShotRaidManager::getRmCfg(RmCfg** out) {
-    if (!rmCfg) {
-        int32_t status = getSource()->getRmCfg(&rmCfg);
-        if (status != 0) {
-            rmCfg = nullptr;
-            return status;
-        }
-    }
-    *out = rmCfg;
-    return 0;
-}
+int32_t SnapShotRaidManager::getRmCfg(RmCfg** out) { return fillOnce(rmCfg, &RmData::getRmCfg, out); }
 
-int32_t SnapShotRaidManager::getAdapter(Adapter** out) {
-    if (!adapter) {
-        int32_t status = getSource()->createAdapter(&adapter);
-        if (status != 0) {
-            adapter = nullptr;
-            return status;
-        }
-    }
-    *out = adapter;
-    return 0;
-}
+int32_t SnapShotRaidManager::getAdapter(Adapter** out) { return fillOnce(adapter, &RmData::createAdapter, out); }
 
 int32_t SnapShotRaidManager::getDiskGroupList(ArrayList<DiskGroup*>** out) {
     if (!rmCfg) refresh();
@@ -216,25 +208,24 @@ int32_t SnapShotRaidManager::getFrnCfgCount(uint8_t* status) {
     return frnCfgCount;
 }
 
-int32_t SnapShotRaidManager::getFrnRmCfg(RmCfg** out, uint8_t index, uint8_t flag) {
-    if (flag == 1) {
-        Adapter* own = nullptr;
-        int32_t status = getAdapter(&own);
-        if (status != 0) return status;
-        uint8_t newApi = 0;
-        if ((status = own->isNewFrnCfgAPISupported(&newApi)) != 0) return status;
-        if (newApi != 1 && index == 255) return -1;
-    }
-    return getSource()->getFrnRmCfg(out, index, flag);
-}
-
-int32_t SnapShotRaidManager::importFrnCfg(uint8_t index) {
+int32_t SnapShotRaidManager::checkForeignIndex(uint8_t index) {
     Adapter* own = nullptr;
     int32_t status = getAdapter(&own);
     if (status != 0) return status;
     uint8_t newApi = 0;
     if ((status = own->isNewFrnCfgAPISupported(&newApi)) != 0) return status;
-    if (newApi != 1 && index == 255) return -1;
+    // Every foreign configuration at once needs the newer interface.
+    return (newApi != 1 && index == 255) ? -1 : 0;
+}
+
+int32_t SnapShotRaidManager::getFrnRmCfg(RmCfg** out, uint8_t index, uint8_t flag) {
+    int32_t status = flag == 1 ? checkForeignIndex(index) : 0;
+    return status != 0 ? status : getSource()->getFrnRmCfg(out, index, flag);
+}
+
+int32_t SnapShotRaidManager::importFrnCfg(uint8_t index) {
+    int32_t status = checkForeignIndex(index);
+    if (status != 0) return status;
     status = getSource()->importFrnCfg(index);
     // The foreign configurations changed: count them again when next asked.
     frnCfgCount = -1;

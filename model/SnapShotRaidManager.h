@@ -109,9 +109,13 @@ public:
 
 private:
     void dropSnapshot();
+    template <typename T>
+    int32_t fillOnce(T*& field, int32_t (RmData::*read)(T**), T** out);
     int32_t cachedOr(RmCfg* cfg, ArrayList<PhysicalDevice*>* cached,
                      int32_t (RmData::*read)(ArrayList<PhysicalDevice*>**), ArrayList<PhysicalDevice*>** out);
     int32_t readVdLimit(uint8_t* out);
+    // 0 when the adapter can give the foreign configuration at that index.
+    int32_t checkForeignIndex(uint8_t index);
     // A redundant array, a compatible drive at least as large as the array.
     int32_t fitsAsSpare(PhysicalDevice* pd, Array* array, bool mustBeConfigurable, uint8_t* out);
     int32_t compareFreeExtents(Array* first, Array* second);

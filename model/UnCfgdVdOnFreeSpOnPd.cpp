@@ -188,3 +188,5 @@ int32_t UnCfgdVdOnFreeSpOnPd::checkVdSize(uint64_t* out) {
     *out = 1;
     return 0;
 }
+
+int32_t UnCfgdVdOnFreeSpOnPd::hasVd() const { return firstVd(firstArray()) ? 0 : -1; }

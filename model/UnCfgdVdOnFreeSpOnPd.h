@@ -28,6 +28,8 @@ public:
     void setSizeCheck(uint8_t value) { sizeCheck = value; }
     uint8_t getSizeCheck() const { return sizeCheck; }
     int32_t getGroupEncryptionType(uint8_t* out);
+    // 0 when the group's first array holds a VD, else -1.
+    int32_t hasVd() const;
 
 private:
     Array* firstArray() const;

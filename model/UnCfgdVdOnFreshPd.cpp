@@ -312,3 +312,32 @@ int32_t UnCfgdVdOnFreshPd::checkVdSize(uint64_t* out) {
     *out = 1;
     return 0;
 }
+
+int32_t UnCfgdVdOnFreshPd::getPossiblePdsPerSpan(uint8_t* out) {
+    Adapter* own = adapter();
+    if (!candidates || !own || raidLevel == kLevelUnset) return -1;
+    uint8_t minSpans = 0, minPd = 0, maxPd = 0;
+    int32_t status;
+    if ((status = own->getMinSpanCount(&minSpans, raidLevel)) != 0) return status;
+    if ((status = own->getMinPdPerSpan(&minPd, raidLevel)) != 0) return status;
+    if ((status = own->getMaxPdPerSpan(&maxPd, raidLevel)) != 0) return status;
+    if (minSpans == 0) return -1;
+    uint32_t perSpan = candidates->getCount() / minSpans;
+    if (isEvenLevel(raidLevel)) perSpan &= ~1u;
+    if (perSpan < minPd) perSpan = 0;
+    if (perSpan > maxPd) perSpan = maxPd;
+    *out = static_cast<uint8_t>(perSpan);
+    return 0;
+}
+
+int32_t UnCfgdVdOnFreshPd::candidatesOf(uint8_t wanted, ArrayList<PhysicalDevice*>** out) {
+    if (!candidates) return -1;
+    ArrayList<PhysicalDevice*>* list = new ArrayList<PhysicalDevice*>(4);
+    for (uint16_t i = 0; i < candidates->getCount(); ++i) {
+        uint8_t interface = 0;
+        if (candidates->get(i) && candidates->get(i)->getDeviceInterface(&interface) == 0 && interface == wanted)
+            list->add(candidates->get(i));
+    }
+    *out = list;
+    return 0;
+}

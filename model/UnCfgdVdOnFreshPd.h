@@ -26,8 +26,15 @@ public:
     int32_t getAvailableSize(uint64_t* out) override;
     int32_t computeVdSize(uint64_t* out, uint64_t requested) override;
     int32_t checkVdSize(uint64_t* out) override;
+    // Candidates per span for the level's minimum span count, within its drive limits.
+    int32_t getPossiblePdsPerSpan(uint8_t* out);
+    // New lists (the caller's) of the SAS and of the SATA candidates.
+    int32_t getSasCandidates(ArrayList<PhysicalDevice*>** out) { return candidatesOf(2, out); }
+    int32_t getSataCandidates(ArrayList<PhysicalDevice*>** out) { return candidatesOf(3, out); }
 
 private:
+    int32_t candidatesOf(uint8_t interface, ArrayList<PhysicalDevice*>** out);
+
     uint8_t pdsPerSpan = 0;
     SpanPdLists* spans = nullptr;                      // not owned
     ArrayList<PhysicalDevice*>* candidates = nullptr;  // owned list

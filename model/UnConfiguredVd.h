@@ -36,32 +36,79 @@ public:
     static int32_t isGreaterThanMinVdSize(uint64_t sizeKb, uint8_t drives, uint8_t raidLevel, uint8_t stripCode,
                                           uint8_t spans);
 
+    // Accessors: each returns 0; getters deliver through their out-parameter.
     int32_t setRaidLevel(uint8_t level);
-    uint8_t getRaidLevel() const { return raidLevel; }
+    int32_t getRaidLevel(uint8_t* out) const { return get(raidLevel, out); }
     int32_t setStripeSizeExp(uint8_t code) { return set(stripCode, code); }
-    uint8_t getStripeSizeExp() const { return stripCode; }
+    int32_t getStripeSizeExp(uint8_t* out) const { return get(stripCode, out); }
     int32_t getStripeAlignMask(uint64_t* out) const;
-    int32_t setSize(uint64_t value) { return set(size, value); }
-    uint64_t getSize() const { return size; }
-    int32_t setName(const std::string& value);
-    const std::string& getName() const { return name; }
-    // Takes the id; null is refused.
-    int32_t setVdId(VdId* id);
-    VdId* getVdId() const { return vdId; }
-    ArrayList<PhysicalDevice*>* getPdList() const { return spareDrives; }
-    int32_t setWritePolicy(uint8_t value) { return set(writePolicy, value); }
-    uint8_t getWritePolicy() const { return writePolicy; }
-    uint8_t getReadPolicy() const { return readPolicy; }
-    uint8_t getIoPolicy() const { return ioPolicy; }
-    uint8_t getDiskCachePolicy() const { return diskCachePolicy; }
     int32_t setEncryptionType(uint8_t value) { return set(encryptionType, value); }
-    uint8_t getEncryptionType() const { return encryptionType; }
+    int32_t getEncryptionType(uint8_t* out) const { return get(encryptionType, out); }
+    int32_t setIoPolicy(uint8_t value) { return set(ioPolicy, value); }
+    int32_t getIoPolicy(uint8_t* out) const { return get(ioPolicy, out); }
+    int32_t setReadPolicy(uint8_t value) { return set(readPolicy, value); }
+    int32_t getReadPolicy(uint8_t* out) const { return get(readPolicy, out); }
+    int32_t setWritePolicy(uint8_t value) { return set(writePolicy, value); }
+    int32_t getWritePolicy(uint8_t* out) const { return get(writePolicy, out); }
+    int32_t setAlwaysWriteBack(uint8_t value) { return set(alwaysWriteBack, value); }
+    int32_t getAlwaysWriteBack(uint8_t* out) const { return get(alwaysWriteBack, out); }
+    int32_t setDiskCachePolicy(uint8_t value) { return set(diskCachePolicy, value); }
+    int32_t getDiskCachePolicy(uint8_t* out) const { return get(diskCachePolicy, out); }
+    int32_t setCacheBypass(uint8_t bypassSize, uint8_t bypassMode) {
+        cacheBypassSize = bypassSize;
+        return set(cacheBypassMode, bypassMode);
+    }
+    int32_t getCacheBypass(uint8_t* bypassSize, uint8_t* bypassMode) const {
+        *bypassSize = cacheBypassSize;
+        return get(cacheBypassMode, bypassMode);
+    }
+    int32_t setEmulationType(uint8_t value) { return set(emulationType, value); }
+    int32_t getEmulationType(uint8_t* out) const { return get(emulationType, out); }
+    int32_t setSize(uint64_t value) { return set(size, value); }
+    int32_t getSize(uint64_t* out) const { return get(size, out); }
+    int32_t setCacheVd(uint8_t value) { return set(cacheVd, value); }
+    int32_t getCacheVd(uint8_t* out) const { return get(cacheVd, out); }
+    int32_t setPowerSavePolicy(uint8_t value) { return set(powerSavePolicy, value); }
+    int32_t getPowerSavePolicy(uint8_t* out) const { return get(powerSavePolicy, out); }
+    int32_t setUnmap(uint8_t value) { return set(unmap, value); }
+    int32_t getUnmap(uint8_t* out) const { return get(unmap, out); }
+    // 8 turns protection information on.
+    int32_t setPiFlag(uint8_t value) { return set(piFlag, value); }
+    int32_t getPiFlag(uint8_t* out) const { return get(piFlag, out); }
+    int32_t setNonShared(uint8_t value) { return set(nonShared, value); }
+    int32_t getNonShared(uint8_t* out) const { return get(nonShared, out); }
+    int32_t setHotSpareOption(uint8_t value) { return set(hotSpareOption, value); }
+    int32_t getHotSpareOption(uint8_t* out) const { return get(hotSpareOption, out); }
+    // A name longer than 15 characters is refused (-1) and changes nothing.
+    int32_t setName(const std::string& value);
+    int32_t getName(std::string* out) const { return get(name, out); }
+    // Takes the id; null is refused (-1).
+    int32_t setVdId(VdId* id);
+    int32_t getVdId(VdId** out) const { return get(vdId, out); }
+    // The drives to become dedicated spares of the new VD (the list is the request's).
+    int32_t getPdList(ArrayList<PhysicalDevice*>** out) const { return get(spareDrives, out); }
+    int32_t getInitOption(uint8_t* out) const { return get(initOption, out); }
+    int32_t getConfigFlags(uint8_t* first, uint8_t* second, uint8_t* third) const {
+        *first = configFlags[0];
+        *second = configFlags[1];
+        return get(configFlags[2], third);
+    }
+    // The controller's valid strip sizes and policies, new lists owned by the caller.
+    int32_t getValidStripeSizes(ArrayList<uint8_t>** out) const;
+    int32_t getValidWritePolicies(ArrayList<uint8_t>** out) const;
+    int32_t getValidReadPolicies(ArrayList<uint8_t>** out) const;
+    int32_t getValidCachePolicies(ArrayList<uint8_t>** out) const;
     Controller* getController() const { return controller; }
 
 protected:
     template <typename T>
     static int32_t set(T& field, T value) {
         field = value;
+        return 0;
+    }
+    template <typename T>
+    static int32_t get(const T& field, T* out) {
+        *out = field;
         return 0;
     }
     // Aligns a block count down to the strip.
@@ -82,10 +129,19 @@ protected:
     uint8_t writePolicy;
     uint8_t alwaysWriteBack;
     uint8_t diskCachePolicy = 0;
-    uint8_t encryptionType = 0;
+    uint8_t emulationType = 0;
+    uint8_t cacheBypassSize = 0;
+    uint8_t cacheBypassMode = 0;
     std::string name;
     VdId* vdId = nullptr;
+    uint8_t encryptionType = 0;
+    uint8_t powerSavePolicy = 0;
+    uint8_t cacheVd = 0;
+    uint8_t initOption = 0;
     uint8_t nonShared;
+    uint8_t configFlags[3] = {};
+    uint8_t unmap = 0;
+    uint8_t hotSpareOption = 0;
 };
 
 // Data drives of a span by the request's level code; -1 for a level not handled.

@@ -1,10 +1,12 @@
 // Console printing with paging and the buffered log-file copy.
 #include "output/OsCtPrint.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "base/Memory.h"
+#include "output/OutputErrors.h"
 #include "output/OutputFlags.h"
 
 namespace {
@@ -77,15 +79,20 @@ int OsCtPrint::writeLogCopy(const char* text, uint32_t length, int flush) {
     if (logFile != nullptr) {
         int rc = fileService->printf(logFile, "%s", logBuffer);
         if (rc < 0) {
+            noteOutputWriteFailure(logFileName.c_str(), errno);
             setDriveFull(true);
             return rc;
         }
         // A text too long to be buffered is written at once.
         if ((flush != 0 || length > kBufferLimit) && length > 0) {
             rc = fileService->printf(logFile, "%s", text);
-            if (rc < 0) setDriveFull(true);
+            if (rc < 0) {
+                noteOutputWriteFailure(logFileName.c_str(), errno);
+                setDriveFull(true);
+            }
         }
-        fileService->close(logFile);
+        errno = 0;
+        if (fileService->close(logFile) != 0) noteOutputWriteFailure(logFileName.c_str(), errno);
         logFile = nullptr;
     } else {
         setLogOpenFailed(true);

@@ -1,11 +1,13 @@
 // Buffering, paging, the output file and the "Controllers" envelope.
 #include "output/OutputSink.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "base/FileIO.h"
 #include "output/Keyboard.h"
+#include "output/OutputErrors.h"
 #include "output/OutputFlags.h"
 #include "output/json/JWriter.h"
 #include "output/json/LWriter.h"
@@ -168,8 +170,14 @@ void flushOutput() {
     if (sink.used == 0) return;
     if (sink.outputFile != 0) {
         sink.fileService = FileIO::getInstance();
+        errno = 0;
         if (sink.file == nullptr) sink.file = sink.fileService->openAppendRegular(fileName().c_str(), "a+");
-        if (sink.file != nullptr && sink.fileService->printf(sink.file, "%s", sink.buffer) < 0) setDriveFull(true);
+        if (sink.file == nullptr) {
+            noteOutputWriteFailure(fileName().c_str(), errno);
+        } else if (sink.fileService->printf(sink.file, "%s", sink.buffer) < 0) {
+            noteOutputWriteFailure(fileName().c_str(), errno);
+            setDriveFull(true);
+        }
     } else {
         printf("%s", sink.buffer);
     }
@@ -218,7 +226,9 @@ const std::string& getOutputFileName() { return fileName(); }
 
 void closeOutputFile() {
     if (sink.file == nullptr) return;
-    FileIO::getInstance()->close(sink.file);
+    // Buffered text meets a full disk only here.
+    errno = 0;
+    if (FileIO::getInstance()->close(sink.file) != 0) noteOutputWriteFailure(fileName().c_str(), errno);
     sink.file = nullptr;
 }
 

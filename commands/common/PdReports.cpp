@@ -348,9 +348,9 @@ int32_t attributesSection(PdDataMfi& pd, const _VX_PD_INFO& r, Adapter* adapter,
     // "SN"
     std::string sn;
     if (intf != kPdIfNvme && pd.isDrivePageSupported(0x80)) {
-        uint8_t serial[256] = {};
+        char serial[256] = {};
         pd.getVPDPage80SNo(serial);
-        sn = characters(serial, sizeof(serial));
+        sn = serial;
     }
     if (sn.empty()) {
         if (!sataRoad) {
@@ -573,9 +573,9 @@ int32_t tapeReport(PdDataMfi& pd, const _VX_PD_INFO& r, uint8_t c, json::Object&
     tape["Link Speed"] = String(r.linkSpeed >= 1 && r.linkSpeed <= 4 ? speedText(r.linkSpeed) : "Unknown");
     tape["Manufacturer Id"] = String(characters(r.inquiry + 8, 8));
     tape["Model Number"] = String(characters(r.inquiry + 16, 16));
-    uint8_t serial[256] = {};
+    char serial[256] = {};
     pd.getVPDPage80SNo(serial);
-    std::string sn = characters(serial, sizeof(serial));
+    std::string sn = serial;
     if (!sn.empty()) {
         size_t a = sn.find_first_not_of(" \t\n\r\f\v"), b = sn.find_last_not_of(" \t\n\r\f\v");
         sn = a == std::string::npos ? std::string() : sn.substr(a, b - a + 1);

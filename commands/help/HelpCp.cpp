@@ -110,12 +110,15 @@ int HelpCp::process(CpController* controller, CmdObject* cmd) {
     LinkedList<int> helpWords;
     buildHelpTable();
 
-    const uint32_t wordCount = options.count(TOKEN_HELP_TAG);
-    for (uint32_t i = 0; i < wordCount; ++i) {
-        KeyValue* word = options.get(TOKEN_HELP_TAG, i);
-        if (word != nullptr) helpWords.pushBack(static_cast<int>(word->getUIntValue()));
+    // One walk over the options: a help line may carry tens of thousands of words.
+    LinkedList<KeyValue*>* list = cmd->getKeyValueList();
+    if (list != nullptr) {
+        for (auto it = list->begin(); it != list->end(); ++it)
+            if (*it != nullptr && (*it)->getTokenId() == TOKEN_HELP_TAG)
+                helpWords.pushBack(static_cast<int>((*it)->getUIntValue()));
     }
     promoteToVerbose(helpWords);
+    helpWords = distinctHelpWords(helpWords);
     const bool detailed = isDetailedHelp(helpWords);
 
     // Help always prints text, whatever the command asked for.

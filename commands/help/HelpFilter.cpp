@@ -1,6 +1,8 @@
 // Selection of help rows by request words, registered processors and edition.
 #include "commands/help/HelpFilter.h"
 
+#include <unordered_set>
+
 #include "command/TokenIds.h"
 
 namespace {
@@ -43,7 +45,7 @@ uint32_t countShownHelpEntries(const HelpEntry* table, uint32_t count, const Lin
 
 void promoteHelpWordsToVerbose(const HelpEntry* table, uint32_t count, LinkedList<int>& words,
                                const HelpVisibility& visibility) {
-    if (countShownHelpEntries(table, count, words, visibility) != 1) return;
+    if (countShownHelpEntries(table, count, distinctHelpWords(words), visibility) != 1) return;
     for (LinkedList<int>::Iterator it = words.begin(); it != words.end(); ++it) {
         if (*it == TOKEN_TAG_CMDSYTX) {
             *it = TOKEN_TAG_DETAILED;
@@ -57,4 +59,19 @@ bool isDetailedHelp(const LinkedList<int>& words) {
         if (*it == TOKEN_TAG_DETAILED) return true;
     }
     return false;
+}
+
+LinkedList<int> distinctHelpWords(const LinkedList<int>& words) {
+    LinkedList<int> distinct;
+    std::unordered_set<int> seen;
+    bool secondSyntaxTag = false;
+    for (LinkedList<int>::Iterator it = words.begin(); it != words.end(); ++it) {
+        if (seen.insert(*it).second) {
+            distinct.pushBack(*it);
+        } else if (*it == TOKEN_TAG_CMDSYTX && !secondSyntaxTag) {
+            secondSyntaxTag = true;
+            distinct.pushBack(*it);
+        }
+    }
+    return distinct;
 }

@@ -29,3 +29,8 @@ void promoteHelpWordsToVerbose(const HelpEntry* table, uint32_t count, LinkedLis
                                const HelpVisibility& visibility);
 
 bool isDetailedHelp(const LinkedList<int>& words);
+
+// The words with repeats dropped, first occurrences in order. Matching is a set test, so the
+// distinct words select the same rows; a repeated TOKEN_TAG_CMDSYTX is kept once more, since
+// promotion turns only the first one into TOKEN_TAG_DETAILED.
+LinkedList<int> distinctHelpWords(const LinkedList<int>& words);

@@ -79,7 +79,11 @@ void resetScanState() {
 ArrayList<Token*>* startTokenList(const char* text) {
     g_commandText = text ? text : "";
     g_readPosition = g_commandText;
-    g_tokenList = new ArrayList<Token*>(4);
+    // Every token takes at least one character, so a list sized by the text never grows:
+    // growing by 4 slots at a time would copy the list once per 4 tokens of a long line.
+    size_t length = strlen(g_commandText);
+    size_t capacity = length < 4 ? 4 : length < ArrayList<Token*>::kMaxCount ? length : ArrayList<Token*>::kMaxCount;
+    g_tokenList = new ArrayList<Token*>(static_cast<uint16_t>(capacity));
     return g_tokenList;
 }
 

@@ -11,7 +11,7 @@ extern ArrayList<Token*>* g_tokenList;
 // Set for the main pass (never cleared): main keyword table and new-syntax rules.
 extern bool g_newSyntax;
 
-// Remembers the text (kept by reference) and starts a new token list of capacity 4.
+// Remembers the text (kept by reference) and starts a new token list sized by the text.
 ArrayList<Token*>* startTokenList(const char* text);
 
 // A scanner instance over the text given to the last startTokenList.

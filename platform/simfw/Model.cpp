@@ -199,6 +199,7 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     info.maxSpansPerVd = static_cast<uint8_t>(num(limits, "maxSpansPerVd", 8));
     info.maxArrays = static_cast<uint8_t>(num(limits, "maxArrays", 128));
     info.maxLds = static_cast<uint8_t>(num(limits, "maxLds", 64));
+    info.maxHANodes = static_cast<uint8_t>(num(limits, "maxHANodes", 1));
     info.maxLdsPerArray = static_cast<uint8_t>(num(limits, "maxLdsPerArray", 16));
     info.minStripSize = static_cast<uint8_t>(num(limits, "minStripSize", 1));
     info.maxStripSize = static_cast<uint8_t>(num(limits, "maxStripSize", 11));
@@ -237,6 +238,7 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     info->seqNum = static_cast<uint16_t>(num(drive, "seqNum"));
     putInquiry(info, drive);
     info->fwState = driveFwState(drive);
+    info->powerState = static_cast<uint8_t>(num(drive, "powerState"));
     info->driveTypeFlags = driveTypeFlags(ctrl, drive);
     uint8_t iface = interfaceCode(text(drive, "interface"));
     info->interfaceType = static_cast<uint8_t>(iface << 4);

@@ -95,8 +95,8 @@ class ControllerList(unittest.TestCase):
         state = host(controller(10), controller(20), controller(30), faults=[fault(CTRL_LIST, list_count=70)])
         result = run(["/call", "show", "J"], state=state)
         infos = [p for p in result.packets() if p["packet"] == "1.0"]
-        self.assertEqual(64, len(infos))
-        # The ids past the three real ones are unknown to the library and yield no controller.
+        # The zero padding past the three real ids counts once; id 0 is unknown to the library.
+        self.assertEqual(["10", "20", "30", "0"], [p["ctrl"] for p in infos])
         self.assertEqual(3, len(result.json()["Controllers"]))
 
     def test_controller_information_failure_skips_the_controller(self):

@@ -40,6 +40,14 @@ class JsonOutput(unittest.TestCase):
                 self.assertEqual(result.code == 0, succeeded,
                                  "%s J: exit %d with statuses %s" % (line, result.code, statuses))
 
+    def test_characters_no_rule_takes_stay_off_standard_output(self):
+        state = simhost.host(simhost.controller(0))
+        for word in ["|", "\x7f", "\x01"]:
+            with self.subTest(word=repr(word)):
+                result = simhost.run(["/c0", "show", word, "J"], state=state)
+                json.loads(result.stdout)
+                self.assertIn(word, result.stderr)
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=1)

@@ -74,7 +74,13 @@ TEST_F(DebugLogTest, ConfigurationFileCases) {
         {"blank value", "DEBUGLEVEL=   \n", 4, "ravcli.log", 3145728, 3},
         {"non-numeric level is 0", "DEBUGLEVEL=abc\n", 0, "ravcli.log", 3145728, 3},
         {"size in kilobytes", "ROTATELOGSIZE=1\n", 4, "ravcli.log", 1024, 3},
-        {"oversized size clamped", "ROTATELOGSIZE=99999999999\n", 4, "ravcli.log", 2147483647, 3},
+        {"oversized size clamped", "ROTATELOGSIZE=99999999999\n", 4, "ravcli.log", 1073741824, 3},
+        {"negative size is 0", "ROTATELOGSIZE=-5\n", 4, "ravcli.log", 0, 3},
+        {"oversized count clamped", "ROTATELOGCOUNT=2147483647\n", 4, "ravcli.log", 3145728, 99},
+        {"name with a folder refused", "LOGFILENAME=/tmp/x/f\n", 4, "ravcli.log", 3145728, 3},
+        {"relative folder refused", "LOGFILENAME=sub/f.log\n", 4, "ravcli.log", 3145728, 3},
+        {"parent refused", "LOGFILENAME=..\n", 4, "ravcli.log", 3145728, 3},
+        {"dot refused", "LOGFILENAME=.\n", 4, "ravcli.log", 3145728, 3},
         {"file name", "LOGFILENAME=my.log\n", 4, "my.log", 3145728, 3},
         {"long file name cut", "LOGFILENAME=" + longName + "\n", 4, longName.substr(0, 63), 3145728, 3},
         {"no line break at the end", "ROTATELOGCOUNT=7", 4, "ravcli.log", 3145728, 7},
@@ -251,3 +257,28 @@ TEST(DebugLoggerText, TrimAndStripComment) {
 }
 
 }  // namespace
+
+TEST_F(DebugLogTest, ControlCharactersOfTheTextAreEscapedButNotTheFormatsLineBreaks) {
+    struct Case {
+        const char* format;
+        const char* argument;
+        const char* logged;  // the message part of the file's text
+    } cases[] = {
+        {"cmd=%s", "a\nSat Jan  1 forged", "cmd=a\\nSat Jan  1 forged\n"},
+        {"cmd=%s\n", "a\n", "cmd=a\\n\n\n"},
+        {"cmd=%s\n\n", "a", "cmd=a\n\n\n"},
+        {"cmd=%s", "\r\t\v\f\x1b\x7f|\xc3\xa9", "cmd=\\r\\t\\v\\f\\x1B\\x7F|\xc3\xa9\n"},
+    };
+    writeFile("ravcliconf.ini", "");
+    DebugLogger::getInstance(0);
+    for (const Case& c : cases) {
+        ASSERT_EQ(system("rm -f ravcli.log"), 0);
+        DebugLogger::release();
+        DebugLogger::getInstance(0);
+        debugLog(1, c.format, c.argument);
+        std::string text = readFile("ravcli.log");
+        size_t colon = text.find(" : ");
+        ASSERT_NE(colon, std::string::npos) << text;
+        EXPECT_EQ(text.substr(colon + 3), c.logged) << c.format;
+    }
+}

@@ -3,6 +3,8 @@
 
 #include "model/DataStubs.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 #include "model/Adapter.h"
@@ -32,7 +34,7 @@ int32_t give(T* out, V value, int32_t status = 0) {
 
 class FakePdData : public PdDataStub {
 public:
-    FakePdData(Controller* c, const DriveSpec& s) : PdDataStub(c, new PdIdFake), s(s) {}
+    FakePdData(Controller* c, const DriveDesc& s) : PdDataStub(c, new PdIdFake), s(s) {}
     int32_t PdInfo(json::Object& info) override {
         if (s.infoStatus != 0) return s.infoStatus;
         info["EID:Slt"] =
@@ -73,22 +75,22 @@ public:
     int32_t isPDdisabledForRemoval() override { return s.disabledForRemoval; }
 
 private:
-    DriveSpec s;
+    DriveDesc s;
 };
 
 class FakeSpanData : public SpanData {
 public:
-    FakeSpanData(Controller* c, const SpanSpec& s) : SpanData(c, nullptr), s(s) {}
+    FakeSpanData(Controller* c, const SpanDesc& s) : SpanData(c, nullptr), s(s) {}
     int32_t getStartBlock(uint64_t* out) override { return give(out, s.start); }
     int32_t getNumBlocks(uint64_t* out) override { return give(out, s.blocks); }
 
 private:
-    SpanSpec s;
+    SpanDesc s;
 };
 
 class FakeVdData : public VdDataStub {
 public:
-    FakeVdData(Controller* c, const VdSpec& s) : VdDataStub(c, new VdIdFake(s.target)), s(s) {}
+    FakeVdData(Controller* c, const VdDesc& s) : VdDataStub(c, new VdIdFake(s.target)), s(s) {}
     ~FakeVdData() override {
         for (uint16_t i = 0; i < spans.getCount(); ++i) delete spans.get(i);
     }
@@ -137,13 +139,13 @@ public:
     uint8_t foreignMark = 0;
 
 private:
-    VdSpec s;
+    VdDesc s;
     ArrayList<Span*> spans;
 };
 
 class FakeArrayData : public ArrayData {
 public:
-    FakeArrayData(Controller* c, const ArraySpec& s) : ArrayData(c, nullptr), s(s) {}
+    FakeArrayData(Controller* c, const ArrayDesc& s) : ArrayData(c, nullptr), s(s) {}
     int32_t getSize(uint64_t* out) override { return give(out, s.size); }
     int32_t getArrayRef(uint16_t* out) override { return give(out, s.ref); }
     int32_t getMaxLdPerArray(uint8_t* out) override { return give(out, s.maxLdPerArray); }
@@ -154,17 +156,17 @@ public:
     }
 
 private:
-    ArraySpec s;
+    ArrayDesc s;
 };
 
 class FakeSpareData : public SpareData {
 public:
-    FakeSpareData(Controller* c, const SpareSpec& s) : SpareData(c, nullptr), s(s) {}
+    FakeSpareData(Controller* c, const SpareDesc& s) : SpareData(c, nullptr), s(s) {}
     int32_t isEnclAffinity(uint8_t* out) override { return give(out, s.affinity); }
     int32_t isRevertible(uint8_t* out) override { return give(out, s.revertible); }
 
 private:
-    SpareSpec s;
+    SpareDesc s;
 };
 
 class FakeDgData : public DgData {
@@ -174,7 +176,7 @@ public:
 
 class FakeAdapterData : public AdapterDataStub {
 public:
-    FakeAdapterData(Controller* c, const AdapterSpec& s) : AdapterDataStub(c, nullptr), s(s) {}
+    FakeAdapterData(Controller* c, const AdapterDesc& s) : AdapterDataStub(c, nullptr), s(s) {}
     int32_t beginCtlrPropUpdate() override { return 0; }
     int32_t endCtlrPropUpdate() override { return 0; }
     int32_t endCtlrPropExtUpdate() override { return 0; }
@@ -252,7 +254,7 @@ public:
     int32_t isCtrlSelkoVastaRaid(uint8_t* out) override { return give(out, s.flashCache); }
 
 private:
-    AdapterSpec s;
+    AdapterDesc s;
 };
 
 template <typename T>
@@ -261,7 +263,7 @@ T* make(uint8_t type, RaidElementData* data, Controller* controller) {
 }
 
 struct Installed {
-    HostSpec* spec;
+    HostDesc* desc;
     Calls* calls;
 };
 
@@ -272,19 +274,19 @@ std::map<Controller*, Installed>& hosts() {
 
 RmData* createFake(Controller* controller) {
     auto it = hosts().find(controller);
-    return it == hosts().end() ? nullptr : new FakeRmData(controller, it->second.spec, it->second.calls);
+    return it == hosts().end() ? nullptr : new FakeRmData(controller, it->second.desc, it->second.calls);
 }
 
 }  // namespace
 
-void installHost(Controller* controller, HostSpec* spec, Calls* calls) {
+void installHost(Controller* controller, HostDesc* desc, Calls* calls) {
     static bool registered = false;
     RaidManager::getInstance(nullptr);  // wires the factories
     if (!registered) {
         RmDataFactory::getInstance()->registerCreator(bindFunction<RmDataFactory::Creator>(&createFake));
         registered = true;
     }
-    hosts()[controller] = Installed{spec, calls};
+    hosts()[controller] = Installed{desc, calls};
 }
 
 void resetModels() {
@@ -292,30 +294,54 @@ void resetModels() {
     hosts().clear();
 }
 
-HostSpec raid5Host(uint64_t arraySize, uint64_t vdData) {
-    HostSpec host;
+HostDesc raid5Host(uint64_t arraySize, uint64_t vdData) {
+    HostDesc host;
     for (uint16_t i = 0; i < 3; ++i) {
-        DriveSpec d;
+        DriveDesc d;
         d.id = i;
         d.slot = static_cast<uint8_t>(i);
         d.state = 24;
         d.configurable = 0;
         host.drives.push_back(d);
     }
-    ArraySpec a;
+    ArrayDesc a;
     a.size = arraySize;
     a.drives = {0, 1, 2};
     host.arrays.push_back(a);
-    VdSpec v;
+    VdDesc v;
     v.dataSize = vdData;
-    v.spans = {SpanSpec{0, 0, arraySize}};
+    v.spans = {SpanDesc{0, 0, arraySize}};
     host.vds.push_back(v);
     host.groups = {{0}};
     return host;
 }
 
-FakeRmData::FakeRmData(Controller* controller, HostSpec* spec, Calls* calls)
-    : controller(controller), spec(spec), calls(calls) {
+HostDesc twoArrayHost(uint64_t vdData) {
+    HostDesc host = raid5Host(1500, vdData);
+    for (uint16_t i = 3; i < 6; ++i) {
+        DriveDesc d = host.drives[0];
+        d.id = i;
+        d.slot = static_cast<uint8_t>(i);
+        host.drives.push_back(d);
+    }
+    ArrayDesc second = host.arrays[0];
+    second.drives = {3, 4, 5};
+    host.arrays.push_back(second);
+    host.vds[0].depth = 2;
+    host.vds[0].spans.push_back(SpanDesc{1, 0, 1500});
+    host.groups = {{0, 1}};
+    return host;
+}
+
+RaidManager* refreshedModel(Controller* controller, HostDesc* desc, Calls* calls) {
+    installHost(controller, desc, calls);
+    RaidManager* model = RaidManager::getInstance(controller);
+    if (model && model->refresh() != 0) ADD_FAILURE() << "refresh failed";
+    return model;
+}
+
+FakeRmData::FakeRmData(Controller* controller, HostDesc* desc, Calls* calls)
+    : controller(controller), desc(desc), calls(calls) {
     initialize();
 }
 
@@ -332,28 +358,28 @@ int32_t FakeRmData::initialize() {
     if (calls) ++calls->initialize;
     dropDrives();
     drives = new ArrayList<PhysicalDevice*>(4);
-    for (const DriveSpec& d : spec->drives)
+    for (const DriveDesc& d : desc->drives)
         drives->add(
             make<PhysicalDevice>(RaidElementFactory::kPhysicalDevice, new FakePdData(controller, d), controller));
     return 0;
 }
 
 PhysicalDevice* FakeRmData::driveById(uint16_t deviceId) {
-    for (size_t i = 0; i < spec->drives.size(); ++i)
-        if (spec->drives[i].id == deviceId) return drives->get(static_cast<uint16_t>(i));
+    for (size_t i = 0; i < desc->drives.size(); ++i)
+        if (desc->drives[i].id == deviceId) return drives->get(static_cast<uint16_t>(i));
     return nullptr;
 }
 
 bool FakeRmData::inArray(uint16_t deviceId) const {
-    for (const ArraySpec& a : spec->arrays)
+    for (const ArrayDesc& a : desc->arrays)
         for (uint16_t id : a.drives)
             if (id == deviceId) return true;
     return false;
 }
 
 PhysicalDevice* FakeRmData::getPd(EnclSlotId* address) {
-    for (size_t i = 0; i < spec->drives.size(); ++i)
-        if (spec->drives[i].encl == address->getEnclId() && spec->drives[i].slot == address->getSlotId())
+    for (size_t i = 0; i < desc->drives.size(); ++i)
+        if (desc->drives[i].encl == address->getEnclId() && desc->drives[i].slot == address->getSlotId())
             return drives->get(static_cast<uint16_t>(i));
     return nullptr;
 }
@@ -361,7 +387,7 @@ PhysicalDevice* FakeRmData::getPd(EnclSlotId* address) {
 PhysicalDevice* FakeRmData::getPd(uint16_t deviceId) { return driveById(deviceId); }
 
 int32_t FakeRmData::getVd(VdId* id, VirtualDisk** out) {
-    for (const VdSpec& v : spec->vds) {
+    for (const VdDesc& v : desc->vds) {
         if (v.target != id->getTargetId()) continue;
         *out = make<VirtualDisk>(RaidElementFactory::kVirtualDisk, new FakeVdData(controller, v), controller);
         return 0;
@@ -374,11 +400,11 @@ int32_t FakeRmData::getVd(VdId* id, VirtualDisk** inOut, uint32_t flag) {
     return getVd(id, inOut);
 }
 
-int32_t FakeRmData::getVdCount(uint8_t* out) { return give(out, spec->vds.size()); }
+int32_t FakeRmData::getVdCount(uint8_t* out) { return give(out, desc->vds.size()); }
 
 int32_t FakeRmData::createAdapter(Adapter** out) {
-    if (spec->adapter.createStatus != 0) return spec->adapter.createStatus;
-    *out = make<Adapter>(RaidElementFactory::kAdapter, new FakeAdapterData(controller, spec->adapter), controller);
+    if (desc->adapter.createStatus != 0) return desc->adapter.createStatus;
+    *out = make<Adapter>(RaidElementFactory::kAdapter, new FakeAdapterData(controller, desc->adapter), controller);
     return *out ? 0 : -1;
 }
 
@@ -391,8 +417,8 @@ int32_t FakeRmData::getPdList(ArrayList<PhysicalDevice*>** out) {
 
 int32_t FakeRmData::getUncfgPdList(ArrayList<PhysicalDevice*>** out) {
     ArrayList<PhysicalDevice*>* list = new ArrayList<PhysicalDevice*>(4);
-    for (size_t i = 0; i < spec->drives.size(); ++i)
-        if (!inArray(spec->drives[i].id) && spec->drives[i].state != 64 && spec->drives[i].state != 2)
+    for (size_t i = 0; i < desc->drives.size(); ++i)
+        if (!inArray(desc->drives[i].id) && desc->drives[i].state != 64 && desc->drives[i].state != 2)
             list->add(drives->get(static_cast<uint16_t>(i)));
     *out = list;
     return 0;
@@ -400,25 +426,25 @@ int32_t FakeRmData::getUncfgPdList(ArrayList<PhysicalDevice*>** out) {
 
 int32_t FakeRmData::getSystemPdList(ArrayList<PhysicalDevice*>** out) {
     ArrayList<PhysicalDevice*>* list = new ArrayList<PhysicalDevice*>(4);
-    for (size_t i = 0; i < spec->drives.size(); ++i)
-        if (spec->drives[i].state == 64) list->add(drives->get(static_cast<uint16_t>(i)));
+    for (size_t i = 0; i < desc->drives.size(); ++i)
+        if (desc->drives[i].state == 64) list->add(drives->get(static_cast<uint16_t>(i)));
     *out = list;
     return 0;
 }
 
 int32_t FakeRmData::getFrnCfgCount(uint8_t* status) {
     if (calls) ++calls->frnCfgCount;
-    if (status) *status = spec->frnCount < 0 ? 3 : 0;
-    return spec->frnCount;
+    if (status) *status = desc->frnCount < 0 ? 3 : 0;
+    return desc->frnCount;
 }
 
 int32_t FakeRmData::getRmCfg(RmCfg** out) {
     if (calls) ++calls->createRmCfg;
-    if (spec->cfgStatus != 0) return spec->cfgStatus;
+    if (desc->cfgStatus != 0) return desc->cfgStatus;
     RmCfg* cfg = new RmCfg;
     std::vector<Array*> arrays;
     ArrayList<Array*>* arrayList = new ArrayList<Array*>(4);
-    for (const ArraySpec& a : spec->arrays) {
+    for (const ArrayDesc& a : desc->arrays) {
         Array* array = make<Array>(RaidElementFactory::kArrayHmg, new FakeArrayData(controller, a), controller);
         for (uint16_t id : a.drives) {
             PhysicalDevice* pd = driveById(id);
@@ -431,7 +457,7 @@ int32_t FakeRmData::getRmCfg(RmCfg** out) {
     }
     cfg->setArrayList(arrayList);
     ArrayList<DiskGroup*>* groups = new ArrayList<DiskGroup*>(4);
-    for (const std::vector<int>& g : spec->groups) {
+    for (const std::vector<int>& g : desc->groups) {
         DiskGroup* group = make<DiskGroup>(RaidElementFactory::kDiskGroup, new FakeDgData(controller), controller);
         for (int index : g) {
             group->addArray(arrays[index]);
@@ -441,10 +467,10 @@ int32_t FakeRmData::getRmCfg(RmCfg** out) {
     }
     cfg->setDiskGroupList(groups);
     ArrayList<VirtualDisk*>* vds = new ArrayList<VirtualDisk*>(4);
-    for (const VdSpec& v : spec->vds) {
+    for (const VdDesc& v : desc->vds) {
         VirtualDisk* vd =
             make<VirtualDisk>(RaidElementFactory::kVirtualDisk, new FakeVdData(controller, v), controller);
-        for (const SpanSpec& s : v.spans) {
+        for (const SpanDesc& s : v.spans) {
             Span* span = make<Span>(RaidElementFactory::kSpan, new FakeSpanData(controller, s), controller);
             span->setArray(arrays[s.array]);
             vd->addSpan(span);
@@ -454,7 +480,7 @@ int32_t FakeRmData::getRmCfg(RmCfg** out) {
     }
     cfg->setVdList(vds);
     ArrayList<Spare*>* spares = new ArrayList<Spare*>(4);
-    for (const SpareSpec& s : spec->spares) {
+    for (const SpareDesc& s : desc->spares) {
         Spare* spare = make<Spare>(RaidElementFactory::kSpare, new FakeSpareData(controller, s), controller);
         PhysicalDevice* pd = driveById(s.drive);
         spare->setPd(pd);

@@ -19,10 +19,12 @@
 #include "model/SpareData.h"
 #include "model/VdData.h"
 
+class RaidManager;
+
 namespace fake {
 
 // -1 in a status field makes that read fail with -1.
-struct DriveSpec {
+struct DriveDesc {
     uint16_t id = 0;
     uint16_t encl = 8;
     uint8_t slot = 0;
@@ -46,7 +48,7 @@ struct DriveSpec {
     std::string infoSize = "1 GB";
 };
 
-struct ArraySpec {
+struct ArrayDesc {
     uint64_t size = 1000;
     std::vector<uint16_t> drives;  // device ids
     uint8_t missing = 0;
@@ -54,13 +56,13 @@ struct ArraySpec {
     uint8_t maxLdPerArray = 16;
 };
 
-struct SpanSpec {
+struct SpanDesc {
     int array = 0;  // index into the arrays
     uint64_t start = 0;
     uint64_t blocks = 0;
 };
 
-struct VdSpec {
+struct VdDesc {
     uint16_t target = 0;
     uint8_t prl = 5;
     uint8_t srl = 0;
@@ -77,19 +79,19 @@ struct VdSpec {
     uint8_t sscd = 0;
     uint8_t epd = 0;
     uint32_t progress = 0;
-    std::vector<SpanSpec> spans;  // the arrays the VD lies on
+    std::vector<SpanDesc> spans;  // the arrays the VD lies on
     std::string type = "RAID5";
     std::string infoState = "Optl";
 };
 
-struct SpareSpec {
+struct SpareDesc {
     uint16_t drive = 0;
     std::vector<int> arrays;  // empty: global
     uint8_t affinity = 0;
     uint8_t revertible = 0;
 };
 
-struct AdapterSpec {
+struct AdapterDesc {
     uint8_t hddSsdMix = 0, ssdInterfaceMix = 0, hddInterfaceMix = 0;
     uint8_t r1e = 0, srl03 = 0, slicing = 1, newFrnApi = 1, flashCache = 0;
     uint8_t stripCode = 7, maxAllowedVd = 64, maxLdPerArray = 16;
@@ -99,13 +101,13 @@ struct AdapterSpec {
     int32_t createStatus = 0;
 };
 
-struct HostSpec {
-    AdapterSpec adapter;
-    std::vector<DriveSpec> drives;
-    std::vector<ArraySpec> arrays;
-    std::vector<VdSpec> vds;
+struct HostDesc {
+    AdapterDesc adapter;
+    std::vector<DriveDesc> drives;
+    std::vector<ArrayDesc> arrays;
+    std::vector<VdDesc> vds;
     std::vector<std::vector<int>> groups;  // array indexes of each drive group
-    std::vector<SpareSpec> spares;
+    std::vector<SpareDesc> spares;
     int32_t cfgStatus = 0;
     int32_t frnCount = 0;
 };
@@ -139,10 +141,10 @@ struct Calls {
     int createRmCfg = 0;
 };
 
-// The data source over a HostSpec; rebuilds its drives on every initialize.
+// The data source over a HostDesc; rebuilds its drives on every initialize.
 class FakeRmData : public RmData {
 public:
-    FakeRmData(Controller* controller, HostSpec* spec, Calls* calls);
+    FakeRmData(Controller* controller, HostDesc* desc, Calls* calls);
     ~FakeRmData() override;
 
     PhysicalDevice* getPd(EnclSlotId* address) override;
@@ -219,18 +221,22 @@ private:
     PhysicalDevice* driveById(uint16_t deviceId);
 
     Controller* controller;
-    HostSpec* spec;
+    HostDesc* desc;
     Calls* calls;
     ArrayList<PhysicalDevice*>* drives = nullptr;
 };
 
 // Registers a host for a controller; RaidManager::getInstance then builds its model over
 // a FakeRmData. The host and the counters must outlive the model.
-void installHost(Controller* controller, HostSpec* spec, Calls* calls);
+void installHost(Controller* controller, HostDesc* desc, Calls* calls);
 // Releases every model and forgets the hosts.
 void resetModels();
 
-// Convenience: three SAS drives 0..2 in enclosure 8, slots 0..2, online in array 0.
-HostSpec raid5Host(uint64_t arraySize, uint64_t vdData);
+// Three SAS drives 0..2 in enclosure 8, slots 0..2, online in array 0 under one RAID 5 VD.
+HostDesc raid5Host(uint64_t arraySize, uint64_t vdData);
+// Two such arrays (drives 0-2 and 3-5) in one group under one VD of two spans.
+HostDesc twoArrayHost(uint64_t vdData);
+// The model of a controller over a host, refreshed.
+RaidManager* refreshedModel(Controller* controller, HostDesc* desc, Calls* calls = nullptr);
 
 }  // namespace fake

@@ -23,8 +23,8 @@
 
 namespace {
 
-using fake::DriveSpec;
-using fake::HostSpec;
+using fake::DriveDesc;
+using fake::HostDesc;
 
 // A processor over the fake model whose controller reports the given enclosures.
 struct Probe : DriveListCp {
@@ -78,7 +78,7 @@ protected:
         VWCliRootCp::currentCtrlIndex = 0;
         // Enclosure 8 slots 0..2 online, slot 4 unconfigured; slot 5 direct attached.
         host = fake::raid5Host(1500, 2000);
-        DriveSpec d;
+        DriveDesc d;
         d.id = 4;
         d.slot = 4;
         host.drives.push_back(d);
@@ -86,9 +86,7 @@ protected:
         d.encl = 0xFFFF;
         d.slot = 5;
         host.drives.push_back(d);
-        fake::installHost(&ctl.controller, &host, nullptr);
-        VWCliRootCp::currentRaidManager = RaidManager::getInstance(&ctl.controller);
-        ASSERT_EQ(0, VWCliRootCp::currentRaidManager->refresh());
+        VWCliRootCp::currentRaidManager = fake::refreshedModel(&ctl.controller, &host);
         probe.complete = {8, 10};
         probe.listed = {8};
     }
@@ -121,7 +119,7 @@ protected:
         return result;
     }
     fake::TestController ctl;
-    HostSpec host;
+    HostDesc host;
     Probe probe;
     std::unique_ptr<CmdObject> cmd;
     std::vector<std::unique_ptr<KeyValue>> values;

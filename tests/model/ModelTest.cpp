@@ -21,13 +21,13 @@
 namespace {
 
 using fake::Calls;
-using fake::HostSpec;
+using fake::HostDesc;
 
 class ModelTest : public ::testing::Test {
 protected:
     void TearDown() override { fake::resetModels(); }
-    RaidManager* model(HostSpec& spec) {
-        fake::installHost(&ctl.controller, &spec, &calls);
+    RaidManager* model(HostDesc& desc) {
+        fake::installHost(&ctl.controller, &desc, &calls);
         return RaidManager::getInstance(&ctl.controller);
     }
     std::vector<uint16_t> ids(ArrayList<PhysicalDevice*>* list) {
@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(ModelTest, OneModelPerControllerAndAFreshOneAfterRelease) {
-    HostSpec a = fake::raid5Host(1500, 3000), b = a;
+    HostDesc a = fake::raid5Host(1500, 3000), b = a;
     fake::TestController other(1);
     RaidManager* first = model(a);
     ASSERT_NE(nullptr, first);
@@ -63,30 +63,30 @@ TEST_F(ModelTest, OneModelPerControllerAndAFreshOneAfterRelease) {
 TEST_F(ModelTest, NoModelWithoutASourceAndNoneBeyondTheRegistry) {
     fake::TestController unknown(9);
     EXPECT_EQ(nullptr, RaidManager::getInstance(&unknown.controller));
-    HostSpec spec = fake::raid5Host(1500, 3000);
+    HostDesc desc = fake::raid5Host(1500, 3000);
     std::vector<std::unique_ptr<fake::TestController>> many;
     for (uint32_t i = 0; i < RaidManager::kRegistrySlots; ++i) {
         many.emplace_back(new fake::TestController(i));
-        fake::installHost(&many.back()->controller, &spec, nullptr);
+        fake::installHost(&many.back()->controller, &desc, nullptr);
         ASSERT_NE(nullptr, RaidManager::getInstance(&many.back()->controller)) << i;
     }
     fake::TestController extra(99);
-    fake::installHost(&extra.controller, &spec, nullptr);
+    fake::installHost(&extra.controller, &desc, nullptr);
     EXPECT_EQ(nullptr, RaidManager::getInstance(&extra.controller));
     EXPECT_EQ(nullptr, RaidElementFactory::getInstance()->create(7, nullptr, nullptr));
     EXPECT_EQ(nullptr, RaidElementFactory::getInstance()->create(200, nullptr, nullptr));
 }
 
 TEST_F(ModelTest, RefreshListsUnconfiguredThenSystemThenArrayDrives) {
-    HostSpec spec = fake::raid5Host(1500, 3000);
-    fake::DriveSpec jbod;
+    HostDesc desc = fake::raid5Host(1500, 3000);
+    fake::DriveDesc jbod;
     jbod.id = 7;
     jbod.state = 64;
-    fake::DriveSpec fresh;
+    fake::DriveDesc fresh;
     fresh.id = 9;
-    spec.drives.push_back(jbod);
-    spec.drives.push_back(fresh);
-    RaidManager* m = model(spec);
+    desc.drives.push_back(jbod);
+    desc.drives.push_back(fresh);
+    RaidManager* m = model(desc);
     ASSERT_EQ(0, m->refresh());
     ArrayList<PhysicalDevice*>* all = nullptr;
     ASSERT_EQ(0, m->getPdList(&all));
@@ -97,9 +97,9 @@ TEST_F(ModelTest, RefreshListsUnconfiguredThenSystemThenArrayDrives) {
 }
 
 TEST_F(ModelTest, WithoutASnapshotTheDriveListsComeFromTheSource) {
-    HostSpec spec = fake::raid5Host(1500, 3000);
-    spec.cfgStatus = 4;
-    RaidManager* m = model(spec);
+    HostDesc desc = fake::raid5Host(1500, 3000);
+    desc.cfgStatus = 4;
+    RaidManager* m = model(desc);
     EXPECT_EQ(4, m->refresh());
     ArrayList<DiskGroup*>* groups = nullptr;
     EXPECT_EQ(-1, m->getDiskGroupList(&groups));
@@ -110,9 +110,9 @@ TEST_F(ModelTest, WithoutASnapshotTheDriveListsComeFromTheSource) {
 }
 
 TEST_F(ModelTest, GetPdByAddressSkipsOtherDeviceTypes) {
-    HostSpec spec = fake::raid5Host(1500, 3000);
-    spec.drives[1].deviceType = 13;  // an enclosure device at e8/s1
-    RaidManager* m = model(spec);
+    HostDesc desc = fake::raid5Host(1500, 3000);
+    desc.drives[1].deviceType = 13;  // an enclosure device at e8/s1
+    RaidManager* m = model(desc);
     ASSERT_EQ(0, m->refresh());
     EnclSlotId s0(8, 0), s1(8, 1), none(8, 9);
     ArrayList<PhysicalDevice*>* all = nullptr;
@@ -124,28 +124,28 @@ TEST_F(ModelTest, GetPdByAddressSkipsOtherDeviceTypes) {
 }
 
 TEST_F(ModelTest, ForeignCountIsKeptUntilTheForeignConfigurationChanges) {
-    HostSpec spec = fake::raid5Host(1500, 3000);
-    spec.frnCount = -1;
-    RaidManager* m = model(spec);
+    HostDesc desc = fake::raid5Host(1500, 3000);
+    desc.frnCount = -1;
+    RaidManager* m = model(desc);
     uint8_t status = 0;
     EXPECT_EQ(-1, m->getFrnCfgCount(&status));
-    spec.frnCount = 2;
+    desc.frnCount = 2;
     EXPECT_EQ(2, m->getFrnCfgCount(&status));
     EXPECT_EQ(2, m->getFrnCfgCount(&status));
     EXPECT_EQ(2, calls.frnCfgCount);
     ASSERT_EQ(0, m->importFrnCfg(0));
-    spec.frnCount = 1;
+    desc.frnCount = 1;
     EXPECT_EQ(1, m->getFrnCfgCount(&status));
     ASSERT_EQ(0, m->clearFrnCfg(0));
-    spec.frnCount = 0;
+    desc.frnCount = 0;
     EXPECT_EQ(0, m->getFrnCfgCount(&status));
     EXPECT_EQ(4, calls.frnCfgCount);
 }
 
 TEST_F(ModelTest, AllForeignConfigurationsNeedTheNewerInterface) {
-    HostSpec spec = fake::raid5Host(1500, 3000);
-    spec.adapter.newFrnApi = 0;
-    RaidManager* m = model(spec);
+    HostDesc desc = fake::raid5Host(1500, 3000);
+    desc.adapter.newFrnApi = 0;
+    RaidManager* m = model(desc);
     RmCfg* cfg = nullptr;
     EXPECT_EQ(-1, m->getFrnRmCfg(&cfg, 255, 1));
     EXPECT_EQ(-1, m->importFrnCfg(255));
@@ -153,8 +153,8 @@ TEST_F(ModelTest, AllForeignConfigurationsNeedTheNewerInterface) {
 }
 
 TEST_F(ModelTest, LastErrorKeepsOnlyFrameworkCodes) {
-    HostSpec spec = fake::raid5Host(1500, 3000);
-    RaidManager* m = model(spec);
+    HostDesc desc = fake::raid5Host(1500, 3000);
+    RaidManager* m = model(desc);
     reportSolError(0x0201001A);
     EXPECT_EQ(0x0201001A, m->getLastError());
     EXPECT_EQ(0, m->getLastError());
@@ -210,16 +210,16 @@ void walkSnapshot(RaidManager* m) {
 }
 
 TEST_F(ModelTest, RefreshAndReplacedSnapshotsLeaveNoDanglingLinks) {
-    HostSpec spec = fake::raid5Host(1500, 3000);
-    fake::DriveSpec spareDrive;
+    HostDesc desc = fake::raid5Host(1500, 3000);
+    fake::DriveDesc spareDrive;
     spareDrive.id = 5;
     spareDrive.state = 2;
-    fake::DriveSpec globalDrive = spareDrive;
+    fake::DriveDesc globalDrive = spareDrive;
     globalDrive.id = 6;
-    spec.drives.push_back(spareDrive);
-    spec.drives.push_back(globalDrive);
-    spec.spares = {fake::SpareSpec{5, {0}, 1, 0}, fake::SpareSpec{6, {}, 0, 1}};
-    RaidManager* m = model(spec);
+    desc.drives.push_back(spareDrive);
+    desc.drives.push_back(globalDrive);
+    desc.spares = {fake::SpareDesc{5, {0}, 1, 0}, fake::SpareDesc{6, {}, 0, 1}};
+    RaidManager* m = model(desc);
     ASSERT_EQ(0, m->refresh());
     walkSnapshot(m);
     ASSERT_EQ(0, m->refresh());
@@ -237,13 +237,13 @@ TEST_F(ModelTest, RefreshAndReplacedSnapshotsLeaveNoDanglingLinks) {
 }
 
 TEST_F(ModelTest, DeletingASnapshotUnlinksItsDrives) {
-    HostSpec spec = fake::raid5Host(1500, 3000);
-    fake::DriveSpec spareDrive;
+    HostDesc desc = fake::raid5Host(1500, 3000);
+    fake::DriveDesc spareDrive;
     spareDrive.id = 5;
     spareDrive.state = 2;
-    spec.drives.push_back(spareDrive);
-    spec.spares = {fake::SpareSpec{5, {0}, 0, 0}};
-    RaidManager* m = model(spec);
+    desc.drives.push_back(spareDrive);
+    desc.spares = {fake::SpareDesc{5, {0}, 0, 0}};
+    RaidManager* m = model(desc);
     ASSERT_EQ(0, m->refresh());
     ArrayList<PhysicalDevice*>* all = nullptr;
     m->getPdList(&all);
@@ -265,12 +265,12 @@ TEST_F(ModelTest, DeletingASnapshotUnlinksItsDrives) {
 }
 
 TEST_F(ModelTest, BootDriveMatchesOnlyADriveThatNamesItself) {
-    HostSpec spec = fake::raid5Host(1500, 3000);
-    spec.drives[0].idStatus = -1;  // cannot read its id
-    spec.drives[1].id = 255;
-    spec.arrays[0].drives = {0, 255, 2};
-    spec.adapter.bootPd = 255;
-    RaidManager* m = model(spec);
+    HostDesc desc = fake::raid5Host(1500, 3000);
+    desc.drives[0].idStatus = -1;  // cannot read its id
+    desc.drives[1].id = 255;
+    desc.arrays[0].drives = {0, 255, 2};
+    desc.adapter.bootPd = 255;
+    RaidManager* m = model(desc);
     ASSERT_EQ(0, m->refresh());
     Adapter* adapter = nullptr;
     ASSERT_EQ(0, m->getAdapter(&adapter));
@@ -293,8 +293,8 @@ TEST_F(ModelTest, VdIdKeepsTheWholeTargetId) {
 }
 
 TEST_F(ModelTest, GetVdFindsTheSnapshotDriveOrMakesANewOne) {
-    HostSpec spec = fake::raid5Host(1500, 3000);
-    RaidManager* m = model(spec);
+    HostDesc desc = fake::raid5Host(1500, 3000);
+    RaidManager* m = model(desc);
     ASSERT_EQ(0, m->refresh());
     fake::VdIdFake known(0), unknown(77);
     VirtualDisk* vd = nullptr;
@@ -305,22 +305,20 @@ TEST_F(ModelTest, GetVdFindsTheSnapshotDriveOrMakesANewOne) {
 }
 
 TEST(SpareText, GlobalAndDedicatedDescriptions) {
-    fake::HostSpec spec = fake::raid5Host(1500, 3000);
-    spec.arrays.push_back(spec.arrays[0]);
-    spec.arrays[0].ref = 0;
-    spec.arrays[1].ref = 2;
-    spec.arrays[1].drives = {};
-    fake::DriveSpec d;
+    fake::HostDesc desc = fake::raid5Host(1500, 3000);
+    desc.arrays.push_back(desc.arrays[0]);
+    desc.arrays[0].ref = 0;
+    desc.arrays[1].ref = 2;
+    desc.arrays[1].drives = {};
+    fake::DriveDesc d;
     d.id = 5;
     d.state = 2;
-    spec.drives.push_back(d);
+    desc.drives.push_back(d);
     d.id = 6;
-    spec.drives.push_back(d);
-    spec.spares = {fake::SpareSpec{5, {0, 1}, 1, 1}, fake::SpareSpec{6, {}, 0, 0}};
+    desc.drives.push_back(d);
+    desc.spares = {fake::SpareDesc{5, {0, 1}, 1, 1}, fake::SpareDesc{6, {}, 0, 0}};
     fake::TestController ctl;
-    fake::installHost(&ctl.controller, &spec, nullptr);
-    RaidManager* m = RaidManager::getInstance(&ctl.controller);
-    ASSERT_EQ(0, m->refresh());
+    RaidManager* m = fake::refreshedModel(&ctl.controller, &desc);
     ArrayList<Spare*>* global = nullptr;
     ASSERT_EQ(0, m->getSpareList(&global));
     ASSERT_EQ(1, global->getCount());
@@ -342,10 +340,8 @@ namespace {
 class VdLinks : public ::testing::Test {
 protected:
     void TearDown() override { fake::resetModels(); }
-    VirtualDisk* firstVd(HostSpec& spec) {
-        fake::installHost(&ctl.controller, &spec, nullptr);
-        RaidManager* m = RaidManager::getInstance(&ctl.controller);
-        EXPECT_EQ(0, m->refresh());
+    VirtualDisk* firstVd(HostDesc& desc) {
+        RaidManager* m = fake::refreshedModel(&ctl.controller, &desc);
         ArrayList<VirtualDisk*>* vds = nullptr;
         EXPECT_EQ(0, m->getVdList(&vds));
         return vds->get(0);
@@ -366,37 +362,37 @@ TEST_F(VdLinks, ForeignConfigurationOnAPresentDriveOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HostSpec spec = fake::raid5Host(1500, 2000);
-        spec.drives[1].foreignCfg = c.foreignDrive;
-        spec.drives[1].missing = c.driveMissing;
-        spec.arrays[0].missing = c.arrayMissing;
-        if (c.noSpans) spec.vds[0].spans.clear();
+        HostDesc desc = fake::raid5Host(1500, 2000);
+        desc.drives[1].foreignCfg = c.foreignDrive;
+        desc.drives[1].missing = c.driveMissing;
+        desc.arrays[0].missing = c.arrayMissing;
+        if (c.noSpans) desc.vds[0].spans.clear();
         uint8_t flag = 9;
-        EXPECT_EQ(0, firstVd(spec)->hasDriveWithFrnCfg(&flag));
+        EXPECT_EQ(0, firstVd(desc)->hasDriveWithFrnCfg(&flag));
         EXPECT_EQ(c.expected, flag);
         fake::resetModels();
     }
 }
 
 TEST_F(VdLinks, DedicatedSparesOncePerDrive) {
-    HostSpec spec = fake::raid5Host(1500, 4000);
-    fake::ArraySpec second = spec.arrays[0];
+    HostDesc desc = fake::raid5Host(1500, 4000);
+    fake::ArrayDesc second = desc.arrays[0];
     second.drives = {};
-    spec.arrays.push_back(second);
-    spec.vds[0].depth = 2;
-    spec.vds[0].spans.push_back(fake::SpanSpec{1, 0, 1500});
-    VirtualDisk* plain = firstVd(spec);
+    desc.arrays.push_back(second);
+    desc.vds[0].depth = 2;
+    desc.vds[0].spans.push_back(fake::SpanDesc{1, 0, 1500});
+    VirtualDisk* plain = firstVd(desc);
     ArrayList<Spare*>* spares = reinterpret_cast<ArrayList<Spare*>*>(1);
     EXPECT_EQ(0, plain->getDedicatedSpares(&spares));
     EXPECT_EQ(nullptr, spares);
     fake::resetModels();
 
-    fake::DriveSpec d = spec.drives[0];
+    fake::DriveDesc d = desc.drives[0];
     d.id = 9;
     d.state = 2;
-    spec.drives.push_back(d);
-    spec.spares = {fake::SpareSpec{9, {0, 1}, 0, 0}};
-    VirtualDisk* vd = firstVd(spec);
+    desc.drives.push_back(d);
+    desc.spares = {fake::SpareDesc{9, {0, 1}, 0, 0}};
+    VirtualDisk* vd = firstVd(desc);
     ASSERT_EQ(0, vd->getDedicatedSpares(&spares));
     ASSERT_NE(nullptr, spares);
     EXPECT_EQ(1, spares->getCount());

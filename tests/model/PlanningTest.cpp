@@ -13,8 +13,8 @@
 
 namespace {
 
-using fake::DriveSpec;
-using fake::HostSpec;
+using fake::DriveDesc;
+using fake::HostDesc;
 
 TEST(Planning, MinimumSizeHoldsOneFullStripe) {
     struct Case {
@@ -47,23 +47,21 @@ TEST(Planning, StripCodes) {
 class PlanningTest : public ::testing::Test {
 protected:
     void TearDown() override { fake::resetModels(); }
-    RaidManager* model(HostSpec& spec) {
-        fake::installHost(&ctl.controller, &spec, nullptr);
-        RaidManager* m = RaidManager::getInstance(&ctl.controller);
-        EXPECT_EQ(0, m->refresh());
+    RaidManager* model(HostDesc& desc) {
+        RaidManager* m = fake::refreshedModel(&ctl.controller, &desc);
         return m;
     }
     // Unconfigured drives: interface and media of each.
-    static HostSpec freshHost(std::vector<std::pair<uint8_t, uint8_t>> drives) {
-        HostSpec host;
+    static HostDesc freshHost(std::vector<std::pair<uint8_t, uint8_t>> drives) {
+        HostDesc host;
         uint16_t id = 0;
         for (const auto& d : drives) {
-            DriveSpec spec;
-            spec.id = id;
-            spec.slot = static_cast<uint8_t>(id++);
-            spec.interface = d.first;
-            spec.media = d.second;
-            host.drives.push_back(spec);
+            DriveDesc desc;
+            desc.id = id;
+            desc.slot = static_cast<uint8_t>(id++);
+            desc.interface = d.first;
+            desc.media = d.second;
+            host.drives.push_back(desc);
         }
         return host;
     }
@@ -85,12 +83,11 @@ TEST_F(PlanningTest, LevelListCountsOnlyDrivesThatMayMix) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HostSpec host = freshHost(c.drives);
+        HostDesc host = freshHost(c.drives);
         host.adapter.ssdInterfaceMix = c.ssdInterfaceMix;
         host.adapter.levels = {0, 1, 5, 6, 36, 32};
         fake::TestController each;
-        fake::installHost(&each.controller, &host, nullptr);
-        ASSERT_EQ(0, RaidManager::getInstance(&each.controller)->refresh());
+        fake::refreshedModel(&each.controller, &host);
         std::unique_ptr<UnCfgdVdOnFreshPd> request(UnCfgdVdOnFreshPd::create(&each.controller));
         ASSERT_NE(nullptr, request);
         ASSERT_EQ(0, request->buildPdList());
@@ -106,7 +103,7 @@ TEST_F(PlanningTest, LevelListCountsOnlyDrivesThatMayMix) {
 }
 
 TEST_F(PlanningTest, FreshDrivesLayoutAndSizes) {
-    HostSpec host = freshHost({{2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}});
+    HostDesc host = freshHost({{2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}});
     host.drives[4].size = 900;
     RaidManager* m = model(host);
     std::unique_ptr<UnCfgdVdOnFreshPd> request(UnCfgdVdOnFreshPd::create(&ctl.controller));
@@ -145,11 +142,17 @@ TEST_F(PlanningTest, FreshDrivesLayoutAndSizes) {
     ASSERT_EQ(0, request->getValidVdSize(&size));
     EXPECT_EQ(768u, size) << "500 per data drive aligned down to 384";
     EXPECT_EQ(1, request->canAddPdToSpan(m->getPd(3)));
+    uint8_t possible = 0;
+    ASSERT_EQ(0, request->getPossiblePdsPerSpan(&possible));
+    EXPECT_EQ(5, possible) << "five candidates, one span";
+    request->setRaidLevel(32);
+    ASSERT_EQ(0, request->getPossiblePdsPerSpan(&possible));
+    EXPECT_EQ(2, possible) << "five candidates over two spans, made even";
     *request->getSpanPdLists() = nullptr;
 }
 
 TEST_F(PlanningTest, FreeSpaceRequest) {
-    HostSpec host = fake::raid5Host(1500, 1000);  // VD extent 500, free extent (500, 1000)
+    HostDesc host = fake::raid5Host(1500, 1000);  // VD extent 500, free extent (500, 1000)
     RaidManager* m = model(host);
     ArrayList<DiskGroup*>* groups = nullptr;
     ASSERT_EQ(0, m->getDiskGroupList(&groups));
@@ -180,7 +183,7 @@ TEST_F(PlanningTest, FreeSpaceRequest) {
 }
 
 TEST_F(PlanningTest, NoRequestWithSlicingAndSrl03Together) {
-    HostSpec host = fake::raid5Host(1500, 1000);
+    HostDesc host = fake::raid5Host(1500, 1000);
     host.adapter.slicing = 1;
     host.adapter.srl03 = 1;
     RaidManager* m = model(host);
@@ -192,16 +195,39 @@ TEST_F(PlanningTest, NoRequestWithSlicingAndSrl03Together) {
 }
 
 TEST_F(PlanningTest, NamesAndIds) {
-    HostSpec host = fake::raid5Host(1500, 1000);
+    HostDesc host = fake::raid5Host(1500, 1000);
     model(host);
     std::unique_ptr<UnCfgdVdOnFreshPd> request(UnCfgdVdOnFreshPd::create(&ctl.controller));
     ASSERT_NE(nullptr, request);
     EXPECT_EQ(0, request->setName("fifteen-chars.."));
     EXPECT_EQ(-1, request->setName("sixteen-chars..."));
-    EXPECT_EQ("fifteen-chars..", request->getName());
+    std::string name;
+    request->getName(&name);
+    EXPECT_EQ("fifteen-chars..", name);
     EXPECT_EQ(-1, request->setVdId(nullptr));
     EXPECT_EQ(0, request->setVdId(new fake::VdIdFake(3)));
-    EXPECT_EQ(3, request->getVdId()->getTargetId());
+    VdId* id = nullptr;
+    ASSERT_EQ(0, request->getVdId(&id));
+    EXPECT_EQ(3, id->getTargetId());
+}
+
+TEST_F(PlanningTest, TheOemWithoutWriteBackDefaultGetsWriteThroughOnceTheLevelIsSet) {
+    for (uint32_t oem : {0u, 2u}) {
+        HostDesc host = fake::raid5Host(1500, 1000);
+        host.adapter.oem = oem;
+        fake::TestController each;
+        fake::refreshedModel(&each.controller, &host);
+        std::unique_ptr<UnCfgdVdOnFreshPd> request(UnCfgdVdOnFreshPd::create(&each.controller));
+        ASSERT_NE(nullptr, request);
+        uint8_t policy = 9;
+        request->getWritePolicy(&policy);
+        EXPECT_EQ(1, policy) << "the controller's default";
+        request->setRaidLevel(5);
+        request->getWritePolicy(&policy);
+        EXPECT_EQ(oem == 2 ? 0 : 1, policy) << "OEM " << oem;
+        request.reset();
+        fake::resetModels();
+    }
 }
 
 }  // namespace

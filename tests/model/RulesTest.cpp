@@ -14,8 +14,8 @@
 
 namespace {
 
-using fake::DriveSpec;
-using fake::HostSpec;
+using fake::DriveDesc;
+using fake::HostDesc;
 
 struct MixCase {
     uint8_t hddSsd, ssdInterface, hddInterface;
@@ -48,10 +48,8 @@ TEST(DriveMix, MatrixOverTheFlagCombinations) {
 class RulesTest : public ::testing::Test {
 protected:
     void TearDown() override { fake::resetModels(); }
-    SnapShotRaidManager* model(HostSpec& spec, fake::TestController& ctl) {
-        fake::installHost(&ctl.controller, &spec, nullptr);
-        RaidManager* m = RaidManager::getInstance(&ctl.controller);
-        EXPECT_EQ(0, m->refresh());
+    SnapShotRaidManager* model(HostDesc& desc, fake::TestController& ctl) {
+        RaidManager* m = fake::refreshedModel(&ctl.controller, &desc);
         return static_cast<SnapShotRaidManager*>(m);
     }
     PhysicalDevice* pd(RaidManager* m, uint16_t id) { return m->getPd(id); }
@@ -59,8 +57,8 @@ protected:
 };
 
 TEST_F(RulesTest, DriveMixRulesArePerController) {
-    HostSpec strict = fake::raid5Host(1500, 3000), loose = strict;
-    DriveSpec ssd;
+    HostDesc strict = fake::raid5Host(1500, 3000), loose = strict;
+    DriveDesc ssd;
     ssd.id = 9;
     ssd.media = 1;
     strict.drives.push_back(ssd);
@@ -74,20 +72,20 @@ TEST_F(RulesTest, DriveMixRulesArePerController) {
 }
 
 TEST_F(RulesTest, CompatibilityIgnoresMissingMembersAndChecksBlockSize) {
-    HostSpec spec = fake::raid5Host(1500, 3000);
-    DriveSpec fresh;
+    HostDesc desc = fake::raid5Host(1500, 3000);
+    DriveDesc fresh;
     fresh.id = 9;
-    spec.drives.push_back(fresh);
+    desc.drives.push_back(fresh);
     fresh.id = 10;
     fresh.block = 4096;
-    spec.drives.push_back(fresh);
+    desc.drives.push_back(fresh);
     fresh.id = 11;
     fresh.block = 512;
     fresh.interface = 3;  // SATA HDD: another class
-    spec.drives.push_back(fresh);
-    spec.drives[1].missing = 1;
-    spec.drives[2].missing = 1;
-    SnapShotRaidManager* m = model(spec, ctl);
+    desc.drives.push_back(fresh);
+    desc.drives[1].missing = 1;
+    desc.drives[2].missing = 1;
+    SnapShotRaidManager* m = model(desc, ctl);
     ArrayList<PhysicalDevice*> members(4);
     members.add(pd(m, 1));
     members.add(pd(m, 2));
@@ -101,27 +99,27 @@ TEST_F(RulesTest, CompatibilityIgnoresMissingMembersAndChecksBlockSize) {
 TEST_F(RulesTest, NewVdRefusals) {
     struct Case {
         const char* name;
-        void (*shape)(HostSpec&);
+        void (*shape)(HostDesc&);
         int32_t fresh;
         int32_t freeSpace;
         int32_t lastError;
     };
     const Case cases[] = {
-        {"VdLimitReached", [](HostSpec& h) { h.adapter.maxAllowedVd = 1; }, 26, 26, 0x0201001A},
-        {"ArrayVdLimitReached", [](HostSpec& h) { h.arrays[0].maxLdPerArray = 1; }, 0, 26, 0x0201001A},
-        {"RebuildingDrive", [](HostSpec& h) { h.drives[1].state = 20; }, 0, 28, 0},
-        {"NoFreeExtent", [](HostSpec& h) { h.vds[0].dataSize = 3000; }, 0, 13, 0},
-        {"NoConfigurableDrive", [](HostSpec& h) { h.drives[3].configurable = 0; }, 11, 0, 0},
+        {"VdLimitReached", [](HostDesc& h) { h.adapter.maxAllowedVd = 1; }, 26, 26, 0x0201001A},
+        {"ArrayVdLimitReached", [](HostDesc& h) { h.arrays[0].maxLdPerArray = 1; }, 0, 26, 0x0201001A},
+        {"RebuildingDrive", [](HostDesc& h) { h.drives[1].state = 20; }, 0, 28, 0},
+        {"NoFreeExtent", [](HostDesc& h) { h.vds[0].dataSize = 3000; }, 0, 13, 0},
+        {"NoConfigurableDrive", [](HostDesc& h) { h.drives[3].configurable = 0; }, 11, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HostSpec spec = fake::raid5Host(1500, 2000);
-        DriveSpec fresh;
+        HostDesc desc = fake::raid5Host(1500, 2000);
+        DriveDesc fresh;
         fresh.id = 9;
-        spec.drives.push_back(fresh);
-        c.shape(spec);
+        desc.drives.push_back(fresh);
+        c.shape(desc);
         fake::TestController each;
-        SnapShotRaidManager* m = model(spec, each);
+        SnapShotRaidManager* m = model(desc, each);
         getLastErrorValue();
         uint8_t answer = 9, pi = 9;
         EXPECT_EQ(c.fresh, m->isNewVdOnFreshPdAllowed(&answer, &pi));
@@ -138,19 +136,19 @@ TEST_F(RulesTest, NewVdRefusals) {
 }
 
 TEST_F(RulesTest, ConfigurableDrivesSortedBySizeAndSataOnly) {
-    HostSpec spec = fake::raid5Host(1500, 3000);
-    DriveSpec fresh;
+    HostDesc desc = fake::raid5Host(1500, 3000);
+    DriveDesc fresh;
     fresh.id = 9;
     fresh.size = 3000;
-    spec.drives.push_back(fresh);
+    desc.drives.push_back(fresh);
     fresh.id = 10;
     fresh.size = 2000;
     fresh.interface = 3;
-    spec.drives.push_back(fresh);
+    desc.drives.push_back(fresh);
     fresh.id = 11;
     fresh.configurable = 0;
-    spec.drives.push_back(fresh);
-    SnapShotRaidManager* m = model(spec, ctl);
+    desc.drives.push_back(fresh);
+    SnapShotRaidManager* m = model(desc, ctl);
     ArrayList<PhysicalDevice*>* list = nullptr;
     ASSERT_EQ(0, m->getConfigurablePdList(&list, 0));
     ASSERT_EQ(2, list->getCount());
@@ -161,7 +159,7 @@ TEST_F(RulesTest, ConfigurableDrivesSortedBySizeAndSataOnly) {
     ASSERT_EQ(1, list->getCount());
     EXPECT_EQ(pd(m, 10), list->get(0));
     delete list;
-    HostSpec none = fake::raid5Host(1500, 3000);
+    HostDesc none = fake::raid5Host(1500, 3000);
     fake::TestController other(1);
     SnapShotRaidManager* empty = model(none, other);
     list = nullptr;
@@ -170,27 +168,27 @@ TEST_F(RulesTest, ConfigurableDrivesSortedBySizeAndSataOnly) {
 }
 
 TEST_F(RulesTest, ReplacingADrive) {
-    HostSpec spec = fake::raid5Host(1500, 3000);
-    DriveSpec d;
+    HostDesc desc = fake::raid5Host(1500, 3000);
+    DriveDesc d;
     d.id = 9;  // unconfigured good
-    spec.drives.push_back(d);
+    desc.drives.push_back(d);
     d.id = 10;  // a global spare
     d.state = 2;
-    spec.drives.push_back(d);
+    desc.drives.push_back(d);
     d.id = 11;  // a dedicated spare of the array
-    spec.drives.push_back(d);
+    desc.drives.push_back(d);
     d.id = 12;  // a hot spare the configuration does not know
-    spec.drives.push_back(d);
+    desc.drives.push_back(d);
     d.id = 13;  // online in another array, bigger
     d.state = 24;
     d.size = 2000;
     d.copyBack = 1;
-    spec.drives.push_back(d);
+    desc.drives.push_back(d);
     d.id = 14;  // online, same size, copyback allowed
     d.size = 1000;
-    spec.drives.push_back(d);
-    spec.spares = {fake::SpareSpec{10, {}, 0, 0}, fake::SpareSpec{11, {0}, 0, 0}};
-    spec.drives[2].state = 2;  // a member of the array in hot-spare state
+    desc.drives.push_back(d);
+    desc.spares = {fake::SpareDesc{10, {}, 0, 0}, fake::SpareDesc{11, {0}, 0, 0}};
+    desc.drives[2].state = 2;  // a member of the array in hot-spare state
     struct Case {
         uint16_t first, second;
         uint8_t answer;
@@ -198,7 +196,7 @@ TEST_F(RulesTest, ReplacingADrive) {
     const Case cases[] = {
         {0, 9, 1}, {0, 10, 1}, {0, 11, 1}, {0, 12, 0}, {0, 14, 0}, {2, 14, 1}, {2, 13, 0}, {2, 9, 0}, {9, 0, 0},
     };
-    SnapShotRaidManager* m = model(spec, ctl);
+    SnapShotRaidManager* m = model(desc, ctl);
     for (const Case& c : cases) {
         uint8_t answer = 9;
         EXPECT_EQ(0, m->canPdReplacePd(pd(m, c.first), pd(m, c.second), &answer)) << c.first << "->" << c.second;
@@ -207,19 +205,19 @@ TEST_F(RulesTest, ReplacingADrive) {
 }
 
 TEST_F(RulesTest, DiskGroupOfSpans) {
-    HostSpec spec = fake::raid5Host(1500, 2000);
-    DriveSpec d;
+    HostDesc desc = fake::raid5Host(1500, 2000);
+    DriveDesc d;
     d.id = 9;
     d.slot = 9;
-    spec.drives.push_back(d);
+    desc.drives.push_back(d);
     d.id = 10;
     d.slot = 10;
-    spec.drives.push_back(d);
+    desc.drives.push_back(d);
     d.id = 11;
     d.slot = 11;
     d.state = 1;  // unconfigured bad
-    spec.drives.push_back(d);
-    SnapShotRaidManager* m = model(spec, ctl);
+    desc.drives.push_back(d);
+    SnapShotRaidManager* m = model(desc, ctl);
     auto spans = [&](std::vector<std::vector<uint16_t>> ids) {
         SpanPdLists* lists = new SpanPdLists(4);
         for (auto& span : ids) {
@@ -254,27 +252,8 @@ namespace {
 class SpanGroups : public ::testing::Test {
 protected:
     void TearDown() override { fake::resetModels(); }
-    // Two RAID 5 arrays of three drives (0-2 and 3-5) in one group, one VD over both.
-    static HostSpec twoArrays(uint64_t vdData) {
-        HostSpec host = fake::raid5Host(1500, vdData);
-        for (uint16_t i = 3; i < 6; ++i) {
-            DriveSpec d = host.drives[0];
-            d.id = i;
-            d.slot = static_cast<uint8_t>(i);
-            host.drives.push_back(d);
-        }
-        fake::ArraySpec second = host.arrays[0];
-        second.drives = {3, 4, 5};
-        host.arrays.push_back(second);
-        host.vds[0].depth = 2;
-        host.vds[0].spans.push_back(fake::SpanSpec{1, 0, 1500});
-        host.groups = {{0, 1}};
-        return host;
-    }
-    int32_t groupOf(HostSpec& spec, std::vector<std::vector<uint16_t>> ids, DiskGroup** out) {
-        fake::installHost(&ctl.controller, &spec, nullptr);
-        RaidManager* m = RaidManager::getInstance(&ctl.controller);
-        EXPECT_EQ(0, m->refresh());
+    int32_t groupOf(HostDesc& desc, std::vector<std::vector<uint16_t>> ids, DiskGroup** out) {
+        RaidManager* m = fake::refreshedModel(&ctl.controller, &desc);
         SpanPdLists lists(4);
         std::vector<std::unique_ptr<ArrayList<PhysicalDevice*>>> owned;
         for (auto& span : ids) {
@@ -288,37 +267,35 @@ protected:
 };
 
 TEST_F(SpanGroups, TwoArraysWithMatchingFreeSpaceGiveTheirGroup) {
-    HostSpec spec = twoArrays(4000);  // 1,000 blocks used, 500 free on each array
+    HostDesc desc = fake::twoArrayHost(4000);  // 1,000 blocks used, 500 free on each array
     DiskGroup* group = nullptr;
-    EXPECT_EQ(0, groupOf(spec, {{0, 1, 2}, {3, 4, 5}}, &group));
+    EXPECT_EQ(0, groupOf(desc, {{0, 1, 2}, {3, 4, 5}}, &group));
     EXPECT_NE(nullptr, group);
 }
 
 TEST_F(SpanGroups, TwoFullArraysHaveNoComparableFreeSpace) {
-    HostSpec spec = twoArrays(6000);  // each array filled
+    HostDesc desc = fake::twoArrayHost(6000);  // each array filled
     DiskGroup* group = nullptr;
-    EXPECT_EQ(11, groupOf(spec, {{0, 1, 2}, {3, 4, 5}}, &group));
+    EXPECT_EQ(11, groupOf(desc, {{0, 1, 2}, {3, 4, 5}}, &group));
     fake::resetModels();
     uint8_t answer = 9;
-    fake::installHost(&ctl.controller, &spec, nullptr);
-    RaidManager* m = RaidManager::getInstance(&ctl.controller);
-    ASSERT_EQ(0, m->refresh());
+    RaidManager* m = fake::refreshedModel(&ctl.controller, &desc);
     ArrayList<DiskGroup*>* groups = nullptr;
     ASSERT_EQ(0, m->getDiskGroupList(&groups));
     EXPECT_EQ(13, m->isNewVdOnFreeSpaceAllowed(groups->get(0), &answer));
 }
 
 TEST_F(SpanGroups, ADegradedArrayAcceptsSpansWithoutItsMissingDrive) {
-    HostSpec spec = twoArrays(4000);
-    spec.drives[2].id = 0xFFFF;  // a missing member
-    spec.arrays[0].drives = {0, 1, 0xFFFF};
-    spec.vds[0].state = 2;  // not optimal
+    HostDesc desc = fake::twoArrayHost(4000);
+    desc.drives[2].id = 0xFFFF;  // a missing member
+    desc.arrays[0].drives = {0, 1, 0xFFFF};
+    desc.vds[0].state = 2;  // not optimal
     DiskGroup* group = nullptr;
-    EXPECT_EQ(0, groupOf(spec, {{0, 1}, {3, 4}}, &group));
+    EXPECT_EQ(0, groupOf(desc, {{0, 1}, {3, 4}}, &group));
     EXPECT_NE(nullptr, group);
     fake::resetModels();
-    spec.vds[0].state = 3;
-    EXPECT_EQ(5, groupOf(spec, {{0, 1}, {3, 4}}, &group)) << "an optimal VD does not relax the match";
+    desc.vds[0].state = 3;
+    EXPECT_EQ(5, groupOf(desc, {{0, 1}, {3, 4}}, &group)) << "an optimal VD does not relax the match";
 }
 
 }  // namespace

@@ -12,22 +12,22 @@
 
 namespace {
 
-using fake::HostSpec;
-using fake::VdSpec;
+using fake::HostDesc;
+using fake::VdDesc;
 
 // (start, blocks, occupied)
 typedef std::tuple<uint64_t, uint64_t, bool> Extent;
 
 struct SpaceCase {
     const char* name;
-    HostSpec host;
+    HostDesc host;
     int32_t status;
     std::vector<Extent> extents;
     int32_t freeStatus;
 };
 
-VdSpec vd(uint16_t target, uint8_t prl, uint64_t start, uint64_t data, uint8_t depth = 1, uint8_t srl = 0) {
-    VdSpec v;
+VdDesc vd(uint16_t target, uint8_t prl, uint64_t start, uint64_t data, uint8_t depth = 1, uint8_t srl = 0) {
+    VdDesc v;
     v.target = target;
     v.prl = prl;
     v.start = start;
@@ -35,13 +35,13 @@ VdSpec vd(uint16_t target, uint8_t prl, uint64_t start, uint64_t data, uint8_t d
     v.depth = depth;
     v.srl = srl;
     v.drivesPerSpan = 4;
-    v.spans = {fake::SpanSpec{0, start, 0}};
+    v.spans = {fake::SpanDesc{0, start, 0}};
     return v;
 }
 
-HostSpec fourDrives(uint64_t arraySize, std::vector<VdSpec> vds, uint8_t srl03 = 0) {
-    HostSpec host = fake::raid5Host(arraySize, 0);
-    fake::DriveSpec d = host.drives[0];
+HostDesc fourDrives(uint64_t arraySize, std::vector<VdDesc> vds, uint8_t srl03 = 0) {
+    HostDesc host = fake::raid5Host(arraySize, 0);
+    fake::DriveDesc d = host.drives[0];
     d.id = 3;
     d.slot = 3;
     host.drives.push_back(d);
@@ -79,9 +79,7 @@ TEST(ArraySpace, ExtentsFollowTheVdsInBlockOrder) {
     for (SpaceCase& c : spaceCases()) {
         SCOPED_TRACE(c.name);
         fake::TestController ctl;
-        fake::installHost(&ctl.controller, &c.host, nullptr);
-        RaidManager* m = RaidManager::getInstance(&ctl.controller);
-        ASSERT_EQ(0, m->refresh());
+        RaidManager* m = fake::refreshedModel(&ctl.controller, &c.host);
         ArrayList<Array*>* arrays = nullptr;
         ASSERT_EQ(0, m->getArrayList(&arrays));
         ArrayList<ArraySpaceInfo*>* usage = nullptr;
@@ -102,11 +100,9 @@ TEST(ArraySpace, ExtentsFollowTheVdsInBlockOrder) {
 }
 
 TEST(ArraySpace, UsableSizeAndGroupCapacities) {
-    HostSpec host = fake::raid5Host(1500, 2000);  // 3-drive RAID 5: 1000 blocks per drive
+    HostDesc host = fake::raid5Host(1500, 2000);  // 3-drive RAID 5: 1000 blocks per drive
     fake::TestController ctl;
-    fake::installHost(&ctl.controller, &host, nullptr);
-    RaidManager* m = RaidManager::getInstance(&ctl.controller);
-    ASSERT_EQ(0, m->refresh());
+    RaidManager* m = fake::refreshedModel(&ctl.controller, &host);
     ArrayList<Array*>* arrays = nullptr;
     m->getArrayList(&arrays);
     ArraySpaceInfo extent(0, 1000, nullptr);
@@ -124,12 +120,10 @@ TEST(ArraySpace, UsableSizeAndGroupCapacities) {
 }
 
 TEST(ArraySpace, AnAllMissingGroupHasNoCapacity) {
-    HostSpec host = fake::raid5Host(1500, 2000);
+    HostDesc host = fake::raid5Host(1500, 2000);
     host.arrays[0].missing = 1;
     fake::TestController ctl;
-    fake::installHost(&ctl.controller, &host, nullptr);
-    RaidManager* m = RaidManager::getInstance(&ctl.controller);
-    ASSERT_EQ(0, m->refresh());
+    RaidManager* m = fake::refreshedModel(&ctl.controller, &host);
     ArrayList<DiskGroup*>* groups = nullptr;
     ASSERT_EQ(0, m->getDiskGroupList(&groups));
     uint64_t capacity = 1, minimum = 1;

@@ -25,26 +25,24 @@ std::string text(const json::Object& info, const char* name) {
 TEST(SpareInfo, GlobalAndDedicatedBlocks) {
     // Arrays 0 (missing: no reference number), 3 and 5; drive 9 dedicated to all three,
     // drive 10 a global spare.
-    fake::HostSpec host = fake::raid5Host(1500, 2000);
+    fake::HostDesc host = fake::raid5Host(1500, 2000);
     host.arrays[0].missing = 1;
-    fake::ArraySpec a = host.arrays[0];
+    fake::ArrayDesc a = host.arrays[0];
     a.missing = 0;
     a.drives = {};
     a.ref = 3;
     host.arrays.push_back(a);
     a.ref = 5;
     host.arrays.push_back(a);
-    fake::DriveSpec d = host.drives[0];
+    fake::DriveDesc d = host.drives[0];
     d.id = 9;
     d.state = 2;
     host.drives.push_back(d);
     d.id = 10;
     host.drives.push_back(d);
-    host.spares = {fake::SpareSpec{9, {0, 1, 2}, 1, 0}, fake::SpareSpec{10, {}, 0, 1}};
+    host.spares = {fake::SpareDesc{9, {0, 1, 2}, 1, 0}, fake::SpareDesc{10, {}, 0, 1}};
     fake::TestController ctl;
-    fake::installHost(&ctl.controller, &host, nullptr);
-    RaidManager* m = RaidManager::getInstance(&ctl.controller);
-    ASSERT_EQ(0, m->refresh());
+    RaidManager* m = fake::refreshedModel(&ctl.controller, &host);
 
     json::Object dedicated, global, none;
     ASSERT_EQ(0, getPdSpareInfo(m->getPd(static_cast<uint16_t>(9)), dedicated));

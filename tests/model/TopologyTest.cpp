@@ -15,7 +15,7 @@
 
 namespace {
 
-using fake::HostSpec;
+using fake::HostDesc;
 
 const char* const kColumns[] = {"DG",   "Arr", "Row", "EID:Slot", "DID", "Type",   "State", "BT",
                                 "Size", "PDC", "PI",  "SED",      "DS3", "FSpace", "TR"};
@@ -42,10 +42,8 @@ std::string kb(uint64_t kilobytes) {
 class Topology : public ::testing::Test {
 protected:
     void TearDown() override { fake::resetModels(); }
-    std::vector<std::string> rows(HostSpec& spec, bool foreign = false, bool ssdView = false) {
-        fake::installHost(&ctl.controller, &spec, nullptr);
-        RaidManager* m = RaidManager::getInstance(&ctl.controller);
-        EXPECT_EQ(0, m->refresh());
+    std::vector<std::string> rows(HostDesc& desc, bool foreign = false, bool ssdView = false) {
+        RaidManager* m = fake::refreshedModel(&ctl.controller, &desc);
         ArrayList<DiskGroup*>* groups = nullptr;
         EXPECT_EQ(0, m->getDiskGroupList(&groups));
         json::Array table;
@@ -54,28 +52,11 @@ protected:
         for (size_t i = 0; i < table.size(); ++i) out.push_back(render(table[i]));
         return out;
     }
-    // Two RAID 5 arrays of three drives under one VD of two spans.
-    static HostSpec twoArrays() {
-        HostSpec host = fake::raid5Host(1500, 4000);
-        for (uint16_t i = 3; i < 6; ++i) {
-            fake::DriveSpec d = host.drives[0];
-            d.id = i;
-            d.slot = static_cast<uint8_t>(i);
-            host.drives.push_back(d);
-        }
-        fake::ArraySpec second = host.arrays[0];
-        second.drives = {3, 4, 5};
-        host.arrays.push_back(second);
-        host.vds[0].depth = 2;
-        host.vds[0].spans.push_back(fake::SpanSpec{1, 0, 1500});
-        host.groups = {{0, 1}};
-        return host;
-    }
     fake::TestController ctl;
 };
 
 TEST_F(Topology, Raid5GroupOfOneArray) {
-    HostSpec host = fake::raid5Host(1500, 2000);
+    HostDesc host = fake::raid5Host(1500, 2000);
     const std::string size = kb(1500);  // 1,500 blocks x 2 data drives of 512 bytes
     EXPECT_EQ((std::vector<std::string>{
                   "#0|-|-|-|-|RAID5|Optl|N|" + size + "|dflt|N|N|dflt|Y|N",
@@ -88,7 +69,7 @@ TEST_F(Topology, Raid5GroupOfOneArray) {
 }
 
 TEST_F(Topology, SecondArrayRowCarriesTheLastDriveRowsCells) {
-    HostSpec host = twoArrays();
+    HostDesc host = fake::twoArrayHost(4000);
     host.drives[2].missing = 1;
     host.vds[0].diskCache = 1;
     host.vds[0].pi = 1;
@@ -101,7 +82,7 @@ TEST_F(Topology, SecondArrayRowCarriesTheLastDriveRowsCells) {
 }
 
 TEST_F(Topology, EnhancedRaid1GroupHasOneArrayRowAndARunningDriveCount) {
-    HostSpec host = twoArrays();
+    HostDesc host = fake::twoArrayHost(4000);
     host.adapter.r1e = 1;
     host.vds[0].prl = 1;
     host.vds[0].type = "RAID1";
@@ -116,16 +97,16 @@ TEST_F(Topology, EnhancedRaid1GroupHasOneArrayRowAndARunningDriveCount) {
 }
 
 TEST_F(Topology, ForeignViewAndDedicatedSpare) {
-    HostSpec host = twoArrays();
+    HostDesc host = fake::twoArrayHost(4000);
     host.drives[1].missing = 1;
     host.arrays[1].missing = 1;
-    fake::DriveSpec spare = host.drives[0];
+    fake::DriveDesc spare = host.drives[0];
     spare.id = 9;
     spare.slot = 9;
     spare.state = 2;
     spare.disabledForRemoval = 1;
     host.drives.push_back(spare);
-    host.spares = {fake::SpareSpec{9, {0}, 0, 0}};
+    host.spares = {fake::SpareDesc{9, {0}, 0, 0}};
     for (bool foreign : {true, false}) {
         SCOPED_TRACE(foreign ? "foreign" : "own");
         std::vector<std::string> table = rows(host, foreign);
@@ -142,7 +123,7 @@ TEST_F(Topology, ForeignViewAndDedicatedSpare) {
 }
 
 TEST_F(Topology, NoRowsForAnExposedDriveOrOutsideTheCacheView) {
-    HostSpec host = fake::raid5Host(1500, 2000);
+    HostDesc host = fake::raid5Host(1500, 2000);
     EXPECT_TRUE(rows(host, false, true).empty()) << "not an SSD-cache drive";
     fake::resetModels();
     host.vds[0].epd = 1;
@@ -154,7 +135,7 @@ TEST_F(Topology, NoRowsForAnExposedDriveOrOutsideTheCacheView) {
 }
 
 TEST_F(Topology, SizesFollowTheDrivesBlockSize) {
-    HostSpec host = fake::raid5Host(1000, 1000);
+    HostDesc host = fake::raid5Host(1000, 1000);
     host.vds[0].prl = 0;
     host.vds[0].drivesPerSpan = 1;
     host.arrays[0].drives = {0};

@@ -1,0 +1,186 @@
+// A new VD on one array of drives named by enclosure and slot: its configuration-add record.
+#include <cstring>
+
+#include "firmware/DcmdOpcodes.h"
+#include "log/DebugLog.h"
+#include "mfi/MfiCommand.h"
+#include "mfi/MfiData.h"
+#include "mfi/VdCreateParams.h"
+#include "mfi/VdIdMfi.h"
+#include "model/EnclSlotId.h"
+
+namespace {
+
+enum : uint8_t { kLdFlagNonShared = 0x04, kLdFlagForceEmulation = 0x20 };
+
+int32_t readPdInfo(Controller* controller, uint16_t deviceId, _VX_PD_INFO* info) {
+    std::memset(info, 0, sizeof(*info));
+    DcmdMbox mbox;
+    mbox.s[0] = deviceId;
+    return sendDcmd(controller, VX_DCMD_PD_GET_INFO, mbox, info, sizeof(*info));
+}
+
+// Blocks each drive gives an LD of `size` blocks at the level; false when the level is not
+// built here or has too few drives.
+bool blocksPerDrive(uint8_t level, uint64_t size, uint32_t n, uint64_t* out) {
+    switch (level) {
+        case 0:
+            return n > 0 && (*out = size / n, true);
+        case 1:
+            return n > 0 && (*out = 2 * size / n, true);
+        case 5:
+            return n > 1 && (*out = size / (n - 1), true);
+        case 6:
+            return n > 2 && (*out = size / (n - 2), true);
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int32_t MfiData::readRecordSizes(ArrayLayout layout) {
+    std::vector<uint8_t> head(kConfigFirstReadLength, 0);
+    DcmdMbox mbox;
+    mbox.b[0] = layout == ArrayLayout::Extended ? 2 : 0;
+    int32_t status = sendDcmd(controller, VX_DCMD_CFG_READ, mbox, head.data(), kConfigFirstReadLength);
+    if (status != 0) return status;
+    VX_CONFIG_HEADER h;
+    std::memcpy(&h, head.data(), sizeof(h));
+    if (h.arraySize != arrayRecordSize(layout) || (h.logDrvSize != 0 && h.logDrvSize != sizeof(VX_LD_CONFIG)) ||
+        (h.sparesSize != 0 && h.sparesSize != sizeof(VX_SPARE))) {
+        debugLog(2, "MfiData: record sizes %u/%u/%u do not match the controller's layout\n", h.arraySize, h.logDrvSize,
+                 h.sparesSize);
+        return -1;
+    }
+    return 0;
+}
+
+int32_t MfiData::fillPolicies(const VdCreateParams* params, uint8_t* cachePolicy, uint8_t* stripExp) {
+    *stripExp = params->stripSizeExp;
+    uint8_t policy = 0;
+    if (params->writePolicy == 0) policy |= kLdCacheWriteBack;
+    if (params->readPolicy == 0) policy |= kLdCacheReadAhead;
+    if (params->readPolicy == 1) policy |= kLdCacheReadAhead | kLdCacheAdaptive;
+    if (params->ioPolicy == 0) policy |= kLdCacheCachedIo;
+    if (params->alwaysWriteBack == 1) policy |= kLdCacheWriteBackAlways;
+    *cachePolicy = policy;
+    return 0;
+}
+
+int32_t MfiData::fillWrConfigStruct(VdCreateParams* params, uint8_t diskCachePolicy, std::vector<uint8_t>* out) {
+    if (params == nullptr || params->drives == nullptr) return -1;
+    uint32_t n = params->drives->getCount();
+    if (n == 0 || n > kMaxArrayDrives) return -1;
+    ArrayLayout layout = arrayLayout();
+    int32_t status = readRecordSizes(layout);
+    if (status != 0) return status;
+    CfgRecord* cfg = nullptr;
+    if ((status = getVxCfgData(&cfg, 0)) != 0) return status;
+
+    // The drives, and the array already holding the first configured one (this call's finding).
+    int32_t configured = -1;
+    std::vector<int32_t> ids;
+    uint64_t minPdSize = 0;
+    bool first = true;
+    for (uint32_t i = 0; i < n; ++i) {
+        EnclSlotId* at = params->drives->get(static_cast<uint16_t>(i));
+        if (at == nullptr) return -1;
+        uint16_t index = 0;
+        if (configured < 0 && isDeviceAlreadyConfigured(at->getEnclId(), at->getSlotId(), &index)) configured = index;
+        int32_t id = getDeviceIdFromEnclSlotId(at->getEnclId(), at->getSlotId());
+        ids.push_back(id);
+        _VX_PD_INFO info;
+        if (id >= 0 && readPdInfo(controller, static_cast<uint16_t>(id), &info) == 0 &&
+            (first || info.coercedSize < minPdSize)) {
+            minPdSize = info.coercedSize;
+            first = false;
+        }
+    }
+    ConfigArray existing = {};
+    if (configured >= 0) {
+        existing = cfg->array(static_cast<uint32_t>(configured));
+        minPdSize = existing.size;
+    }
+
+    uint64_t mask = 0, blocks = 0;
+    getPdBlkSzMask(params->stripSizeExp, &mask);
+    if (!blocksPerDrive(params->raidLevel, params->size, n, &blocks)) return -1;
+    blocks &= mask;
+
+    out->assign(configRecordSize(layout, 1, 1, 0), 0);
+    VX_CONFIG_HEADER h = {};
+    h.size = static_cast<uint32_t>(out->size());
+    h.arrayCount = 1;
+    h.arraySize = static_cast<uint16_t>(arrayRecordSize(layout));
+    h.logDrvCount = 1;
+    h.logDrvSize = sizeof(VX_LD_CONFIG);
+    h.sparesSize = sizeof(VX_SPARE);
+    std::memcpy(out->data(), &h, sizeof(h));
+
+    ConfigArray array = {};
+    if (configured >= 0) {
+        array.arrayRef = existing.arrayRef;
+    } else {
+        // The lowest reference no array of the configuration carries.
+        uint32_t ref = 0;
+        while (ref <= 0xFFFF && cfg->findArray(static_cast<uint16_t>(ref)) >= 0) ++ref;
+        if (ref > 0xFFFF) return -1;
+        array.arrayRef = static_cast<uint16_t>(ref);
+    }
+    array.numDrives = static_cast<uint16_t>(n);
+    array.size = minPdSize;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (ids[i] < 0) {
+            // Not in the drive list: only the configured array's own entry can stand in for it.
+            if (configured < 0 || i >= existing.numDrives) return -1;
+            array.pd[i] = existing.pd[i];
+            continue;
+        }
+        _VX_PD_INFO info;
+        if ((status = readPdInfo(controller, static_cast<uint16_t>(ids[i]), &info)) != 0) return status;
+        array.pd[i].deviceId = static_cast<uint16_t>(ids[i]);
+        array.pd[i].seqNum = info.seqNum;
+        array.pd[i].fwState = configured >= 0 ? info.fwState : static_cast<uint16_t>(kPdOnline);
+    }
+    writeConfigArray(out->data(), layout, 0, array);
+
+    uint8_t targetId = 0;
+    if (getAvailableTargetId(&targetId) != 0) return -1;
+    delete params->vdId;
+    params->vdId = new VdIdMfi(targetId, VdIdMfi::kNoSeqNum);
+    uint8_t cache = 0, strip = 0;
+    fillPolicies(params, &cache, &strip);
+    VX_LD_CONFIG* ld = reinterpret_cast<VX_LD_CONFIG*>(out->data() + configLdOffset(layout, 1, 0));
+    ld->properties.targetId = targetId;
+    ld->properties.defaultCachePolicy = cache;
+    ld->properties.currentCachePolicy = cache;
+    ld->properties.diskCachePolicy = diskCachePolicy;
+    ld->properties.powerPolicy = params->powerSavePolicy;
+    ld->properties.currentPowerSavings = params->powerSavePolicy;
+    ld->properties.noBgi = params->noBgi;
+    if (params->nonShared & 0x01) ld->properties.ldFlags |= kLdFlagNonShared;
+    if (params->emulationType == 2) ld->properties.ldFlags |= kLdFlagForceEmulation;
+    ld->params.prl = (n > 2 && params->raidLevel == 1) ? 17 : params->raidLevel;
+    ld->params.rlq = (params->raidLevel == 5 || params->raidLevel == 6) ? 3 : 0;
+    ld->params.stripeSize = strip;
+    ld->params.numDrivesPerSpan = static_cast<uint8_t>(n);
+    ld->params.spanDepth = 1;
+    ld->params.state = kLdOptimal;
+    ld->params.encryptionType = params->encryptionType;
+    ld->params.sscdType = params->sscdType;
+    ld->params.piEnabled = static_cast<uint8_t>(params->piEnabled & 0xFF);
+    ld->span[0].startBlock = params->startBlock;
+    ld->span[0].numBlocks = blocks;
+    ld->span[0].arrayRef = array.arrayRef;
+    debugLog(3, "vd PRL = %d, Target ID = %d\n", params->raidLevel, targetId);
+    return 0;
+}
+
+int32_t MfiData::addVd(VdCreateParams* params) {
+    if (params == nullptr) return -1;
+    std::vector<uint8_t> record;
+    int32_t status = fillWrConfigStruct(params, params->diskCachePolicy, &record);
+    if (status != 0) return status;
+    return sendDcmd(controller, VX_DCMD_CFG_ADD, DcmdMbox(), record.data(), static_cast<uint32_t>(record.size()));
+}

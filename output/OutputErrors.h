@@ -1,0 +1,10 @@
+// Failed writes of the run's output (the output file or standard output), kept for the exit status.
+#pragma once
+
+// Records that output meant for target could not be written; error is an errno value or 0.
+// The first failure of a run is the one reported.
+void noteOutputWriteFailure(const char* target, int error);
+// Flushes standard output, recording its failure; when any output of the run was lost (the
+// output file is closed first, see closeOutputFile), writes one line saying so to standard
+// error and returns false.
+bool finishRunOutput();

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Output that cannot be written fails the run: standard output on a full device, and an output
+file (logfile=) that cannot be opened or written."""
+import os
+import resource
+import signal
+import subprocess
+import tempfile
+import unittest
+
+BIN = os.path.abspath(os.environ.get("RAV_BIN", "build/bin"))
+
+
+class OutputErrors(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.cwd = self.tmp.name
+        os.mkdir(os.path.join(self.cwd, "folder"))
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def ravcli(self, words, stdout=subprocess.PIPE, file_limit=None):
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+
+        def limit_files():
+            # A file-size limit stands in for a full file system: writes past it fail with EFBIG.
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_limit, file_limit))
+
+        done = subprocess.run([os.path.join(BIN, "ravcli")] + words + ["nolog"], cwd=self.cwd, env=env,
+                              stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE, timeout=60,
+                              preexec_fn=limit_files if file_limit else None)
+        return done.returncode, done.stderr.decode("utf-8", "replace")
+
+    def test_lost_output_fails_the_run_with_one_line_on_standard_error(self):
+        cases = [
+            (["version"], "/dev/full", "standard output"),
+            (["help"], "/dev/full", "standard output"),
+            (["version", "logfile=/nonexistent/x"], None, "/nonexistent/x"),
+            (["help", "logfile=folder"], None, "folder"),
+            (["help", "logfile=/dev/full"], None, "/dev/full"),
+        ]
+        for words, redirect, target in cases:
+            if redirect:
+                with open(redirect, "w") as out:
+                    code, err = self.ravcli(words, stdout=out)
+            else:
+                code, err = self.ravcli(words)
+            self.assertNotEqual(code, 0, words)
+            self.assertEqual(err.count("\n"), 1, (words, err))
+            self.assertTrue(err.startswith("The output could not be written to %s" % target), (words, err))
+
+    def test_a_full_file_system_fails_the_run(self):
+        code, err = self.ravcli(["help", "logfile=out.txt"], file_limit=4096)
+        self.assertNotEqual(code, 0)
+        self.assertTrue(err.startswith("The output could not be written to out.txt: File too large"), err)
+        with open(os.path.join(self.cwd, "full.txt"), "w") as out:
+            code, err = self.ravcli(["help"], stdout=out, file_limit=4096)
+        self.assertNotEqual(code, 0)
+        self.assertTrue(err.startswith("The output could not be written to standard output"), err)
+
+    def test_written_output_keeps_success(self):
+        code, err = self.ravcli(["help", "logfile=out.txt"])
+        self.assertEqual((code, err), (0, ""))
+        with open(os.path.join(self.cwd, "out.txt")) as f:
+            self.assertIn("show", f.read())
+        with open(os.devnull, "w") as out:
+            self.assertEqual(self.ravcli(["version"], stdout=out), (0, ""))
+
+
+if __name__ == "__main__":
+    unittest.main()
