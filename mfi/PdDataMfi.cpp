@@ -85,8 +85,8 @@ int32_t PdDataMfi::isPdMissing(uint8_t* out) {
     return 0;
 }
 
-int32_t PdDataMfi::setFrnFwState(uint8_t value) {
-    frnFwState = value;
+int32_t PdDataMfi::setFrnFwState(uint16_t value) {
+    frnFwState = static_cast<uint8_t>(value);
     return 0;
 }
 

@@ -29,7 +29,7 @@ public:
     int32_t isPdMissing(uint8_t* out) override;
     int32_t isConfigurable(uint8_t* out) override;
     int32_t doesPdContainFrnCfg(uint8_t* out) override;
-    int32_t setFrnFwState(uint8_t value) override;
+    int32_t setFrnFwState(uint16_t value) override;
     int32_t getFrnFwState(uint8_t* out) override;
     void setFrnPdFlag(uint8_t flag) override { frnPdFlag = flag; }
     int32_t getFrnPdFlag() override { return frnPdFlag; }
