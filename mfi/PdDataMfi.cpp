@@ -23,6 +23,8 @@ namespace {
 
 const PdReportHooks* reportHooks = nullptr;
 
+const uint16_t kMissingDeviceId = 0xFFFF;
+
 // "power state update operation in progress", and another one in progress.
 const int32_t kPowerStateBusy = 85;
 const int32_t kPowerStateOtherBusy = 86;
@@ -83,6 +85,8 @@ int32_t PdDataMfi::send(uint32_t opcode, const uint8_t* mbox12, void* data, uint
 int32_t PdDataMfi::getVxPdInfo() {
     if (info) return 0;
     if (pdId == nullptr) return -1;
+    // A missing array member has no device: the firmware has no record to give.
+    if (pdId->getDeviceId() == kMissingDeviceId) return VX_STAT_DEVICE_NOT_FOUND;
     std::unique_ptr<_VX_PD_INFO> record(new _VX_PD_INFO);
     std::memset(record.get(), 0, sizeof(*record));
     uint8_t mbox[12] = {};
@@ -228,7 +232,9 @@ PD_ANSWER(isDedicatedHSP, info->driveTypeFlags& kPdTypeDedicatedSpare)
 #undef PD_GETTER
 #undef PD_ANSWER
 
+// The id carries the device id the drive list gave: no fetch is needed for it.
 int32_t PdDataMfi::getDeviceId(uint16_t* out) {
+    if (pdId != nullptr) return store(out, pdId->getDeviceId());
     int32_t status = getVxPdInfo();
     if (status != 0) return status;
     return store(out, info->deviceId);

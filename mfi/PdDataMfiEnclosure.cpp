@@ -226,7 +226,7 @@ int32_t PdDataMfi::getConnectorName(uint8_t port, std::string* text, uint8_t noW
 
 int32_t PdDataMfi::getPDConnectorName(std::string* out) {
     debugLog(3, "Drive deviceID=%d (PdDataMfi::getPDConnectorName) ", logId());
-    if (info == nullptr || out == nullptr) return 0;
+    if (out == nullptr || getVxPdInfo() != 0) return 0;
     Adapter* adapter = nullptr;
     if (getModel(nullptr, &adapter) != 0) return 0;
     uint8_t noWidth = 0;

@@ -123,8 +123,6 @@ private:
     int32_t assignPdToArray(CfgRecord* record, uint16_t arrayRef, Array* array, uint8_t foreign);
     Adapter* adapter();
     int32_t commit(std::vector<uint8_t>* record, int32_t fillStatus, bool expose);
-    // The new LD's id (given to the request), policies and name.
-    int32_t startLd(UnConfiguredVd* request, VX_LD_CONFIG* ld, uint8_t targetId);
     void destroyPdList();
 
     Controller* controller;  // not owned

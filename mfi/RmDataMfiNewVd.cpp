@@ -125,8 +125,39 @@ int32_t writeSpares(std::vector<uint8_t>* record, ArrayLayout layout, const std:
     return 0;
 }
 
-uint16_t spareCountOf(UnConfiguredVd* request) {
-    return request->getPdList() != nullptr ? request->getPdList()->getCount() : 0;
+// What the new LD takes from the request, read once; the first failing getter ends the fill.
+struct Request {
+    uint8_t level = 0, strip = 0, diskCache = 0, encryption = 0, emulation = 0, bypassSize = 0, bypassMode = 0;
+    uint8_t cacheVd = 0, power = 0, unmap = 0, pi = 0, nonShared = 0, spares = 0, init = 0;
+    uint8_t flagA = 0, flagB = 0, flagC = 0;
+    uint64_t size = 0;
+    std::string name;
+    ArrayList<PhysicalDevice*>* spareDrives = nullptr;
+};
+
+int32_t readRequest(UnConfiguredVd* r, Request* f) {
+    int32_t s;
+    if ((s = r->getRaidLevel(&f->level)) != 0 || (s = r->getStripeSizeExp(&f->strip)) != 0 ||
+        (s = r->getDiskCachePolicy(&f->diskCache)) != 0 || (s = r->getEncryptionType(&f->encryption)) != 0 ||
+        (s = r->getEmulationType(&f->emulation)) != 0 || (s = r->getCacheBypass(&f->bypassSize, &f->bypassMode)) != 0 ||
+        (s = r->getCacheVd(&f->cacheVd)) != 0 || (s = r->getPowerSavePolicy(&f->power)) != 0 ||
+        (s = r->getUnmap(&f->unmap)) != 0 || (s = r->getPiFlag(&f->pi)) != 0 ||
+        (s = r->getNonShared(&f->nonShared)) != 0 || (s = r->getHotSpareOption(&f->spares)) != 0 ||
+        (s = r->getInitOption(&f->init)) != 0 || (s = r->getConfigFlags(&f->flagA, &f->flagB, &f->flagC)) != 0 ||
+        (s = r->getSize(&f->size)) != 0 || (s = r->getName(&f->name)) != 0 || (s = r->getPdList(&f->spareDrives)) != 0)
+        return s;
+    // Each spare the header counts needs its drive.
+    if (f->spares > (f->spareDrives != nullptr ? f->spareDrives->getCount() : 0)) return -1;
+    return 0;
+}
+
+// ldFlags bits and the cache-bypass byte's fields.
+enum : uint8_t { kLdFlagNonShared = 0x04, kLdFlagUnmap = 0x10, kLdFlagForceEmulation = 0x20, kFlashVd = 0x04 };
+
+void writeOptional(VX_LD_CONFIG* ld, const Request& f) {
+    ld->properties.powerPolicy = f.power;
+    ld->params.piEnabled = f.pi;
+    if (f.unmap) ld->properties.ldFlags |= kLdFlagUnmap;
 }
 
 // The primary level and drives per span of a request level; false for a level not built here.
@@ -171,14 +202,14 @@ bool primaryLevel(uint8_t level, const LevelRule& rule, uint32_t total, uint8_t 
     }
 }
 
-void writeLevel(VX_LD_CONFIG* ld, UnConfiguredVd* request, uint8_t prl, uint8_t n, uint16_t spans) {
+void writeLevel(VX_LD_CONFIG* ld, const Request& f, uint8_t prl, uint8_t n, uint16_t spans) {
     ld->params.state = kLdOptimal;
     ld->params.numDrivesPerSpan = n;
     ld->params.prl = prl;
     ld->params.rlq = (prl == 5 || prl == 6) ? 3 : 0;
     ld->params.spanDepth = static_cast<uint8_t>(spans);
-    ld->params.encryptionType = request->getEncryptionType();
-    ld->params.stripeSize = request->getStripeSizeExp();
+    ld->params.encryptionType = f.encryption;
+    ld->params.stripeSize = f.strip;
 }
 
 }  // namespace
@@ -196,13 +227,17 @@ int32_t RmDataMfi::getCachePolicy(UnConfiguredVd* request, uint8_t* out) {
     // Without the controller info, write-back and cached I/O cannot be judged: no silent downgrade.
     if (status != 0) return status;
     bool memory = ctrlInfoBit(info, kCtrlInfo_memoryPresent);
+    uint8_t read = 0, write = 0, io = 0, always = 0;
+    if ((status = request->getReadPolicy(&read)) != 0 || (status = request->getWritePolicy(&write)) != 0 ||
+        (status = request->getIoPolicy(&io)) != 0 || (status = request->getAlwaysWriteBack(&always)) != 0)
+        return status;
     uint8_t policy = 0;
-    if (request->getReadPolicy() == 0) policy |= kLdCacheReadAhead;
-    if (request->getReadPolicy() == 1) policy |= kLdCacheReadAhead | kLdCacheAdaptive;
-    uint8_t write = request->getWritePolicy();
+    if (read == 0) policy |= kLdCacheReadAhead;
+    if (read == 1) policy |= kLdCacheReadAhead | kLdCacheAdaptive;
     if (write == 0 && memory) policy |= kLdCacheWriteBack;
     if (write == 3) policy |= kLdCacheWriteBack | kLdCacheWriteBackAlways;
-    if (request->getIoPolicy() == 0 && memory) policy |= kLdCacheCachedIo;
+    if (io == 0 && memory) policy |= kLdCacheCachedIo;
+    if (memory && always == 1) policy |= kLdCacheWriteBackAlways;
     *out = policy;
     return 0;
 }
@@ -244,18 +279,27 @@ int32_t RmDataMfi::getAvailableTargetId(uint8_t* out) {
     return -1;
 }
 
-int32_t RmDataMfi::startLd(UnConfiguredVd* request, VX_LD_CONFIG* ld, uint8_t targetId) {
+namespace {
+
+// The new LD's id (given to the request), policies, name and flags.
+int32_t startLd(RmDataMfi* source, UnConfiguredVd* request, const Request& f, VX_LD_CONFIG* ld, uint8_t targetId) {
     request->setVdId(new VdIdMfi(targetId, VdIdMfi::kNoSeqNum));
     ld->properties.targetId = targetId;
     uint8_t cache = 0;
-    int32_t status = getCachePolicy(request, &cache);
+    int32_t status = source->getCachePolicy(request, &cache);
     if (status != 0) return status;
     ld->properties.currentCachePolicy = cache;
     ld->properties.defaultCachePolicy = cache;
-    ld->properties.diskCachePolicy = request->getDiskCachePolicy();
-    writeName(&ld->properties, request->getName());
+    ld->properties.diskCachePolicy = f.diskCache;
+    writeName(&ld->properties, f.name);
+    if (f.nonShared & 0x01) ld->properties.ldFlags |= kLdFlagNonShared;
+    if (f.emulation == 2) ld->properties.ldFlags |= kLdFlagForceEmulation;
+    ld->properties.cacheBypass = static_cast<uint8_t>(((f.bypassSize & 0x07) << 2) | ((f.bypassMode & 0x07) << 5));
+    ld->params.sscdType = f.cacheVd;
     return 0;
 }
+
+}  // namespace
 
 int32_t RmDataMfi::fillWrCfgStructForFreshPds(UnCfgdVdOnFreshPd* request, std::vector<uint8_t>* out) {
     Adapter* a = adapter();
@@ -272,8 +316,10 @@ int32_t RmDataMfi::fillWrCfgStructForFreshPds(UnCfgdVdOnFreshPd* request, std::v
     SpanPdLists* spans = *request->getSpanPdLists();
     if (spans == nullptr || spans->getCount() == 0 || spans->getCount() > kMaxLdSpans) return -1;
     uint16_t spanCount = spans->getCount();
-    uint16_t spares = spareCountOf(request);
-    uint8_t level = request->getRaidLevel();
+    Request f;
+    if ((status = readRequest(request, &f)) != 0) return status;
+    uint16_t spares = f.spares;
+    uint8_t level = f.level;
     debugLog(3, "      creating the config_data sturct for arrays=%d lds=%d spares=%d\n", spanCount, 1, spares);
     startRecord(out, layout, spanCount, spares);
     CfgRecord* cfg = nullptr;
@@ -294,8 +340,8 @@ int32_t RmDataMfi::fillWrCfgStructForFreshPds(UnCfgdVdOnFreshPd* request, std::v
     }
     uint64_t mask = 0, available = 0;
     request->getStripeAlignMask(&mask);
-    uint8_t e = request->getStripeSizeExp();
-    uint64_t requested = request->getSize();
+    uint8_t e = f.strip;
+    uint64_t requested = f.size;
     if ((status = request->getAvailableSize(&available)) != 0) return status;
 
     for (uint16_t i = 0; i < spanCount; ++i) {
@@ -318,12 +364,15 @@ int32_t RmDataMfi::fillWrCfgStructForFreshPds(UnCfgdVdOnFreshPd* request, std::v
     uint8_t targetId = 0;
     if (getAvailableTargetId(&targetId) != 0) return -1;
     VX_LD_CONFIG* ld = ldOf(out, layout, spanCount);
-    if ((status = startLd(request, ld, targetId)) != 0) return status;
+    if ((status = startLd(this, request, f, ld, targetId)) != 0) return status;
+    if (f.flagC) ld->params.flashVd |= kFlashVd;
+    if (f.cacheVd == 0) writeOptional(ld, f);
     uint8_t prl = 0, n = 0;
     LevelRule rule = {r1e != 0, false, true};
     if (!primaryLevel(level, rule, total, static_cast<uint8_t>(spans->get(0)->getCount()), unequal, &prl, &n))
         return -1;
-    writeLevel(ld, request, prl, n, spanCount);
+    writeLevel(ld, f, prl, n, spanCount);
+    if (prl == kRaid1E && selko && f.init == 2) ld->params.rlq = 1;
 
     // Spanned levels given their whole size take the arrays' size on each span.
     bool spanned = level == kRaid10 || level == kRaid50 || level == kRaid60 || level == kRaid00;
@@ -339,7 +388,7 @@ int32_t RmDataMfi::fillWrCfgStructForFreshPds(UnCfgdVdOnFreshPd* request, std::v
         ld->span[s].startBlock = 0;
         ld->span[s].numBlocks = blocks;
     }
-    return writeSpares(out, layout, refs, request->getPdList(), spares);
+    return writeSpares(out, layout, refs, f.spareDrives, spares);
 }
 
 int32_t RmDataMfi::fillWrCfgStructForFreeSpOnPds(UnCfgdVdOnFreeSpOnPd* request, std::vector<uint8_t>* out) {
@@ -357,7 +406,9 @@ int32_t RmDataMfi::fillWrCfgStructForFreeSpOnPds(UnCfgdVdOnFreeSpOnPd* request, 
     ArrayLayout layout = a->isSupportVxArrayExt() ? ArrayLayout::Extended : ArrayLayout::Standard;
     if ((status = mfi->readRecordSizes(layout)) != 0) return status;
     uint16_t count = arrays->getCount();
-    uint16_t spares = spareCountOf(request);
+    Request f;
+    if ((status = readRequest(request, &f)) != 0) return status;
+    uint16_t spares = f.spares;
     debugLog(3, "      creating the config_data sturct for arrays=%d lds=%d spares=%d\n", count, 1, spares);
     startRecord(out, layout, count, spares);
 
@@ -412,7 +463,7 @@ int32_t RmDataMfi::fillWrCfgStructForFreeSpOnPds(UnCfgdVdOnFreeSpOnPd* request, 
     }
     uint64_t mask = 0;
     request->getStripeAlignMask(&mask);
-    uint8_t e = request->getStripeSizeExp();
+    uint8_t e = f.strip;
 
     uint8_t targetId = 0;
     if (getAvailableTargetId(&targetId) != 0) {
@@ -420,20 +471,22 @@ int32_t RmDataMfi::fillWrCfgStructForFreeSpOnPds(UnCfgdVdOnFreeSpOnPd* request, 
         return a->getMaxAllowedVd(&maximum) == 0 && targetId == maximum ? 26 : -1;
     }
     VX_LD_CONFIG* ld = ldOf(out, layout, count);
-    if ((status = startLd(request, ld, targetId)) != 0) return status;
+    if ((status = startLd(this, request, f, ld, targetId)) != 0) return status;
+    ld->properties.noBgi = f.flagB;
+    writeOptional(ld, f);
     ArrayList<PhysicalDevice*>* firstPds = nullptr;
     if ((status = arrays->get(0)->getPdList(&firstPds)) != 0) return status;
     if (firstPds == nullptr) return -1;
-    uint8_t level = request->getRaidLevel();
+    uint8_t level = f.level;
     uint8_t prl = 0, n = 0;
     LevelRule rule = {r1e != 0, true, false};
     if (!primaryLevel(level, rule, total, static_cast<uint8_t>(firstPds->getCount()), unequal, &prl, &n)) return -1;
-    writeLevel(ld, request, prl, n, count);
+    writeLevel(ld, f, prl, n, count);
 
     ArraySpaceInfo* extent = nullptr;
     if (request->getSpaceInfo(&extent) != 0 || extent == nullptr) return -1;
     uint64_t start = extent->getStartBlock();
-    uint64_t requested = request->getSize();
+    uint64_t requested = f.size;
     uint64_t blocks = 0;
     if (!spanBlocks(level, requested / count, requested, n, total, r1e && count > 1, e, mask, &blocks)) {
         debugLog(2, "RmDataMfi: level %d with %d drives per array refused\n", level, n);
@@ -444,7 +497,7 @@ int32_t RmDataMfi::fillWrCfgStructForFreeSpOnPds(UnCfgdVdOnFreeSpOnPd* request, 
         ld->span[s].startBlock = start;
         ld->span[s].numBlocks = blocks;
     }
-    return writeSpares(out, layout, refs, request->getPdList(), spares);
+    return writeSpares(out, layout, refs, f.spareDrives, spares);
 }
 
 int32_t RmDataMfi::commit(std::vector<uint8_t>* record, int32_t fillStatus, bool expose) {
@@ -473,8 +526,10 @@ int32_t checkSize(UnConfiguredVd* request) {
 int32_t RmDataMfi::commitConfig(UnCfgdVdOnFreshPd* request) {
     int32_t status = checkSize(request);
     if (status != 0) return status;
+    uint8_t cacheVd = 0;
+    if ((status = request->getCacheVd(&cacheVd)) != 0) return status;
     std::vector<uint8_t> record;
-    return commit(&record, fillWrCfgStructForFreshPds(request, &record), true);
+    return commit(&record, fillWrCfgStructForFreshPds(request, &record), cacheVd == 0);
 }
 
 int32_t RmDataMfi::commitConfig(UnCfgdVdOnFreeSpOnPd* request) {

@@ -95,7 +95,7 @@ int32_t RmDataMfi::assignPdToArray(CfgRecord* record, uint16_t arrayRef, Array* 
         PhysicalDevice* pd = getPd(rec.pd[k].deviceId);
         if (pd == nullptr) return -1;
         if (foreign) {
-            pd->setFrnFwState(static_cast<uint8_t>(rec.pd[k].fwState));
+            pd->setFrnFwState(rec.pd[k].fwState);
             if (rec.pd[k].seqNum == 0) pd->setFrnPdFlag(1);
         }
         array->addPd(pd);

@@ -206,7 +206,9 @@ TEST_F(NewVd, NewArraysAndTargetIdsAvoidThoseInUse) {
     EXPECT_EQ(3, ld.properties.targetId);
     EXPECT_EQ(1, ld.span[0].arrayRef);
     ASSERT_EQ(0, source()->commitConfig(request.get()));
-    EXPECT_EQ(3, dynamic_cast<VdIdMfi*>(request->getVdId())->getTargetId());
+    VdId* given = nullptr;
+    ASSERT_EQ(0, request->getVdId(&given));
+    EXPECT_EQ(3, dynamic_cast<VdIdMfi*>(given)->getTargetId());
 }
 
 // A group with one RAID 5 VD on [0, 20000) and free space behind it.

@@ -284,8 +284,6 @@ TEST_F(Drive, ConnectorTextOfTwoPathsIsOrderedByConnectorNumber) {
     PdDataMfi* pd = addDrive(r);
     answers.connectorNames = {{0, "C0"}, {1, "C1"}};
     for (uint8_t phy = 0; phy < 8; ++phy) answers.phys.push_back({phy < 4 ? 0 : 1, phy < 4 ? 0 : 1});
-    uint16_t id = 0;
-    ASSERT_EQ(0, pd->getDeviceId(&id));
     std::string text;
     EXPECT_EQ(0, pd->getPDConnectorName(&text));
     EXPECT_EQ("C0 x4 & C1 x4", text);
