@@ -19,12 +19,6 @@ void put16(uint8_t* p, uint16_t v) {
     p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-// Entries of a list as read: the classic list's fixed records, or the extended list's chained ones.
-struct SourceEntries {
-    std::vector<const uint8_t*> at;
-    std::vector<uint32_t> size;
-};
-
 SourceEntries classicEntries(const uint8_t* list) {
     SourceEntries e;
     uint32_t count = u32(list);
@@ -57,6 +51,35 @@ int32_t adapterOf(Controller* controller, RaidManager** rm, Adapter** adapter) {
     *rm = RaidManager::getInstance(controller);
     if (*rm == nullptr) return -1;
     if ((*rm)->getAdapter(adapter) != 0 || *adapter == nullptr) return -2;
+    return 0;
+}
+
+// The partner pass: of two entries naming each other, the one with the smaller connector index
+// (source byte `connectorAt`; then the smaller device id) stays, the other is marked 0xFFFF.
+int32_t foldPartners(RaidManager* rm, const SourceEntries& e, size_t connectorAt, bool keepAll,
+                     std::vector<uint16_t>* ids, bool isExtended) {
+    std::vector<uint16_t>& id = *ids;
+    for (size_t i = 0; i < e.at.size(); ++i) {
+        if (id[i] == 0xFFFF) {
+            debugLog(3, "Continuing.. ");
+            continue;
+        }
+        if (isExtended)
+            debugLog(3, "extractExtEnclosureList processing eDevID=%d connIdx=%d pos=%d", id[i], e.at[i][20],
+                     e.at[i][19]);
+        _VX_PD_INFO record;
+        int32_t status = rm->getEnclPDInfo(id[i], &record);
+        if (status != 0) return status;
+        uint16_t partner = record.enclPartnerDeviceId;
+        if (keepAll || partner == 0xFFFF) continue;
+        for (size_t j = i + 1; j < e.at.size(); ++j) {
+            if (id[j] != partner) continue;
+            uint8_t ci = e.at[i][connectorAt], cj = e.at[j][connectorAt];
+            bool keepI = ci != cj ? ci < cj : id[i] < id[j];
+            id[keepI ? j : i] = 0xFFFF;
+            break;
+        }
+    }
     return 0;
 }
 
@@ -150,35 +173,12 @@ int32_t ExtEnclList::extractEnclosureList(Controller* controller, uint8_t keepBo
     SourceEntries e = classicEntries(source.get());
     std::vector<uint16_t> ids(e.at.size());
     for (size_t i = 0; i < e.at.size(); ++i) ids[i] = u16(e.at[i]);
-    for (size_t i = 0; i < e.at.size(); ++i) {
-        if (ids[i] == 0xFFFF) {
-            debugLog(3, "Continuing.. ");
-            continue;
-        }
-        _VX_PD_INFO record;
-        status = rm->getEnclPDInfo(ids[i], &record);
-        if (status != 0) {
-            debugLog(3, "Exiting ExtEnclList::extractEnclosureList as getEnclPDInfo is not successful");
-            return status;
-        }
-        uint16_t partner = record.enclPartnerDeviceId;
-        if (keepBoth == 1 || partner == 0xFFFF || partnerSupported == 0) continue;
-        for (size_t j = i + 1; j < e.at.size(); ++j) {
-            if (ids[j] != partner) continue;
-            uint8_t ci = e.at[i][13], cj = e.at[j][13];
-            bool keepI = ci != cj ? ci < cj : ids[i] < ids[j];
-            ids[keepI ? j : i] = 0xFFFF;
-            break;
-        }
+    status = foldPartners(rm, e, 13, keepBoth == 1 || partnerSupported == 0, &ids, false);
+    if (status != 0) {
+        debugLog(3, "Exiting ExtEnclList::extractEnclosureList as getEnclPDInfo is not successful");
+        return status;
     }
-    uint8_t kept = 0;
-    for (uint16_t id : ids)
-        if (id != 0xFFFF) ++kept;
-    count = kept;
-    list.assign(static_cast<size_t>(count + 1) * kEntrySize, 0);
-    size_t n = 0;
-    for (size_t i = 0; i < e.at.size(); ++i)
-        if (ids[i] != 0xFFFF) mapClassic(e.at[i], list.data() + (n++) * kEntrySize);
+    fillKept(e, ids, false);
     return 0;
 }
 
@@ -211,34 +211,30 @@ int32_t ExtEnclList::extractExtEnclosureList(Controller* controller, uint8_t kee
     SourceEntries e = extendedEntries(raw);
     std::vector<uint16_t> ids(e.at.size());
     for (size_t i = 0; i < e.at.size(); ++i) ids[i] = u16(e.at[i] + 6);
-    for (size_t i = 0; i < e.at.size(); ++i) {
-        if (ids[i] == 0xFFFF) continue;
-        debugLog(3, "extractExtEnclosureList processing eDevID=%d connIdx=%d pos=%d", ids[i], e.at[i][20], e.at[i][19]);
-        _VX_PD_INFO record;
-        status = rm->getEnclPDInfo(ids[i], &record);
-        if (status != 0) {
-            debugLog(3, "Exiting ExtEnclList::extractExtEnclosureList retCode=%d", status);
-            return status;
-        }
-        uint16_t partner = record.enclPartnerDeviceId;
-        if (keepBoth == 1 || partner == 0xFFFF || partnerSupported == 0) continue;
-        for (size_t j = i + 1; j < e.at.size(); ++j) {
-            if (ids[j] != partner) continue;
-            uint8_t ci = e.at[i][20], cj = e.at[j][20];
-            bool keepI = ci != cj ? ci < cj : ids[i] < ids[j];
-            ids[keepI ? j : i] = 0xFFFF;
-            break;
-        }
+    status = foldPartners(rm, e, 20, keepBoth == 1 || partnerSupported == 0, &ids, true);
+    if (status != 0) {
+        debugLog(3, "Exiting ExtEnclList::extractExtEnclosureList retCode=%d", status);
+        return status;
     }
+    fillKept(e, ids, true);
+    return 0;
+}
+
+void ExtEnclList::fillKept(const SourceEntries& e, const std::vector<uint16_t>& ids, bool isExtended) {
     uint8_t kept = 0;
     for (uint16_t id : ids)
         if (id != 0xFFFF) ++kept;
     count = kept;
-    list.assign(static_cast<size_t>(count) * kEntrySize + kEntrySize, 0);
+    list.assign(static_cast<size_t>(count + 1) * kEntrySize, 0);
     size_t n = 0;
-    for (size_t i = 0; i < e.at.size(); ++i)
-        if (ids[i] != 0xFFFF) mapExtended(e.at[i], e.size[i], list.data() + (n++) * kEntrySize);
-    return 0;
+    for (size_t i = 0; i < e.at.size(); ++i) {
+        if (ids[i] == 0xFFFF) continue;
+        uint8_t* entry = list.data() + (n++) * kEntrySize;
+        if (isExtended)
+            mapExtended(e.at[i], e.size[i], entry);
+        else
+            mapClassic(e.at[i], entry);
+    }
 }
 
 int32_t ExtEnclList::getEnclDeviceId(uint8_t index, uint16_t* out) const {

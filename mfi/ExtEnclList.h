@@ -7,6 +7,13 @@
 
 class Controller;
 
+// Entries of a firmware list as read: the classic list's fixed records, or the extended list's
+// chained ones.
+struct SourceEntries {
+    std::vector<const uint8_t*> at;
+    std::vector<uint32_t> size;
+};
+
 class ExtEnclList {
 public:
     enum : uint32_t { kEntrySize = 532, kClassicListSize = 4616, kClassicEntrySize = 144, kClassicCapacity = 32 };
@@ -33,6 +40,8 @@ private:
     explicit ExtEnclList(Controller* controller) : controller(controller) {}
     int32_t extractExtEnclosureList(Controller* controller, uint8_t keepBoth);
     int32_t extendedCompleteList(Controller* controller);
+    // Fills the enclosure list with the entries not marked removed.
+    void fillKept(const SourceEntries& e, const std::vector<uint16_t>& ids, bool isExtended);
 
     Controller* controller;
     uint8_t count = 0;

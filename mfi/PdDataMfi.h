@@ -85,6 +85,7 @@ private:
     int32_t getVxPdSmartCarrierInfo();
     int32_t send(uint32_t opcode, const uint8_t* mbox12, void* data, uint32_t size);
     int32_t refCommand(uint32_t opcode, const char* what, int level);
+    uint8_t listsPage(const uint8_t* cdb10, uint8_t pageCode, const char* what);
     int32_t suspendResume(uint32_t opcode, uint8_t resume, const char* what);
     int32_t getModel(RaidManager** rm, Adapter** adapter);
     int32_t allowedBit(uint32_t bit, uint8_t* out, const char* what);

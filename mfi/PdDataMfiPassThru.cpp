@@ -121,21 +121,22 @@ int32_t PdDataMfi::PdSmartInfo(uint8_t* buffer, uint32_t length, uint8_t interfa
 
 uint8_t PdDataMfi::isDrivePageSupported(uint8_t pageCode) {
     debugLog(3, "Drive deviceID=%d (PdDataMfi::isDrivePageSupported) pagecode=%d", logId(), pageCode);
-    uint8_t reply[32] = {};
     const uint8_t cdb[10] = {0x12, 0x01, 0x00, 0, 32, 0, 0, 0, 0, 0};
-    if (sendScsi(cdb, sizeof(cdb), reply, sizeof(reply), kDirRead) != 0) return 0;
-    uint8_t found = pageListed(reply, sizeof(reply), pageCode) ? 1 : 0;
-    debugLog(3, "Drive deviceID=%d (PdDataMfi::isDrivePageSupported)  pageSupported=%d ", logId(), found);
-    return found;
+    return listsPage(cdb, pageCode, "isDrivePageSupported");
 }
 
 uint8_t PdDataMfi::isDriveLogPageSupported(uint8_t pageCode) {
     debugLog(3, "Drive deviceID=%d (PdDataMfi::isDriveLogPageSupported) pagecode=%d", logId(), pageCode);
-    uint8_t reply[32] = {};
     const uint8_t cdb[10] = {0x4D, 0, 0x40, 0, 0, 0, 0, 0, 32, 0};
-    if (sendScsi(cdb, sizeof(cdb), reply, sizeof(reply), kDirRead) != 0) return 0;
+    return listsPage(cdb, pageCode, "isDriveLogPageSupported");
+}
+
+// Sends a 10-byte page-list request (32 bytes) and answers whether the list holds the code.
+uint8_t PdDataMfi::listsPage(const uint8_t* cdb10, uint8_t pageCode, const char* what) {
+    uint8_t reply[32] = {};
+    if (sendScsi(cdb10, 10, reply, sizeof(reply), kDirRead) != 0) return 0;
     uint8_t found = pageListed(reply, sizeof(reply), pageCode) ? 1 : 0;
-    debugLog(3, "Drive deviceID=%d (PdDataMfi::isDriveLogPageSupported)  pageSupported=%d ", logId(), found);
+    debugLog(3, "Drive deviceID=%d (PdDataMfi::%s)  pageSupported=%d ", logId(), what, found);
     return found;
 }
 

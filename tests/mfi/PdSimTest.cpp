@@ -18,6 +18,7 @@ namespace {
 class SimDrives : public SimSource {
 protected:
     void begin(const json& state) {
+        PdDataMfi::setRetryWait(0, 0);
         start(state);
         ASSERT_EQ(0, model()->refresh());
         clearTrace();
