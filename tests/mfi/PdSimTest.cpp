@@ -84,6 +84,28 @@ TEST_F(SimDrives, TheRecordIsFetchedOnceAndStateChangesPersist) {
     EXPECT_EQ("jbod", saved["controllers"][0]["drives"][0]["state"]);
 }
 
+TEST_F(SimDrives, RebuildProgressAdvancesAndPersists) {
+    begin(host(raidController({drive(0, 0, "offline"), drive(1, 1, "online"), drive(2, 2)}, {array(0, {0, 1})},
+                              {ld(0, 1, {span(0, 0, 99840)})})));
+    PhysicalDevice* member = pd(0);
+    ASSERT_EQ(0, member->startRebuild());
+    uint8_t record[32];
+    std::vector<uint16_t> seen;
+    for (int run = 0; run < 4; ++run) {
+        ASSERT_EQ(0, member->getProgress(record));
+        EXPECT_EQ(1, record[0] & 1);
+        seen.push_back(static_cast<uint16_t>(record[4] | (record[5] << 8)));
+    }
+    EXPECT_EQ((std::vector<uint16_t>{0, 16383, 32767, 49151}), seen);
+    // An unconfigured drive takes an erase with the patterns it was sent.
+    EXPECT_EQ(0, pd(2)->startSecureErase(1, 0, 0));
+    exitLibrary();
+    json saved = json::parse(readFile(statePath));
+    EXPECT_EQ("online", saved["controllers"][0]["drives"][0]["state"]);
+    EXPECT_EQ(0xAA, saved["controllers"][0]["drives"][2]["erase"]["patternA"]);
+    EXPECT_EQ(0x55, saved["controllers"][0]["drives"][2]["erase"]["patternB"]);
+}
+
 TEST_F(SimDrives, ScsiPagesOfASasDrive) {
     json sas = drive(2, 2);
     sas["serialNumber"] = "SASSER02";
