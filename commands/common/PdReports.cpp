@@ -104,7 +104,12 @@ uint64_t blocksToKB(uint64_t blocks, uint16_t blockSize) {
     return blocks * blockSize / 1024;
 }
 
-std::string sectorSizeText(uint64_t bytes) { return bytes == 0 || bytes == 512 ? "512B" : sizeKB(bytes >> 10); }
+// A size that is no whole number of KB (520, 4160) is shown in bytes, as 512 is.
+std::string sectorSizeText(uint64_t bytes) {
+    if (bytes == 0) bytes = 512;
+    if (bytes % 1024 != 0) return std::to_string(bytes) + "B";
+    return sizeKB(bytes >> 10);
+}
 
 std::string yesNo(bool v) { return v ? "Yes" : "No"; }
 

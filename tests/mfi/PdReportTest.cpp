@@ -1,6 +1,7 @@
 // The drive reports over the fixtures: the rows that the goldens show, checked member by member.
 #include <gtest/gtest.h>
 
+#include "commands/common/PdReports.h"
 #include "mfi/PdReportCases.h"
 
 namespace pdtest {
@@ -44,6 +45,40 @@ TEST_F(Reports, SummaryBlocks) {
     // Media type 2 has no "Med".
     const json::Object& flash = entry(answer, "Drive Information", 5);
     EXPECT_TRUE(flash.find("Med") == flash.end());
+}
+
+TEST_F(Reports, SizesFollowTheBlockSizeAndTheShownState) {
+    installPdReports();
+    // A 520-byte-block drive: the size counts every byte of its blocks.
+    _VX_PD_INFO odd = record(40, 1);
+    odd.blockSize = 520;
+    odd.coercedSize = 1000000;
+    odd.fwState = kPdUnconfiguredGood;
+    json::Object block;
+    ASSERT_EQ(0, addDrive(odd)->PdInfo(block));
+    EXPECT_EQ("495.910 MB", text(block, "Size"));  // 507,812 KB
+    EXPECT_EQ("520B", text(block, "SeSz"));
+
+    // A foreign state set on the data object is shown, and the size follows it: a JBOD shows
+    // its raw size.
+    _VX_PD_INFO foreign = record(41, 2);
+    foreign.rawSize = 2097152;
+    foreign.coercedSize = 2093056;
+    foreign.driveTypeFlags = kPdTypeForeign;
+    PdDataMfi* pd = addDrive(foreign);
+    ASSERT_EQ(0, pd->setFrnFwState(kPdSystem));
+    json::Object shown;
+    ASSERT_EQ(0, pd->PdInfo(shown));
+    EXPECT_EQ("JBOD", text(shown, "State"));
+    EXPECT_EQ("F", text(shown, "DG"));
+    EXPECT_EQ("1.000 GB", text(shown, "Size"));
+
+    // A tape drive has no summary block.
+    _VX_PD_INFO tape = record(42, 3);
+    tape.scsiDevType = 1;
+    json::Object none;
+    EXPECT_EQ(0, addDrive(tape)->PdInfo(none));
+    EXPECT_TRUE(none.empty());
 }
 
 }  // namespace
