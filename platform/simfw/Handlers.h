@@ -66,6 +66,7 @@ extern const HandlerFamily batteryHandlers;
 extern const HandlerFamily securityHandlers;
 extern const HandlerFamily statusHandlers;
 extern const HandlerFamily driveOpHandlers;
+extern const HandlerFamily reportHandlers;
 
 // Every family, in one list.
 extern const HandlerFamily* const handlerFamilies[];
