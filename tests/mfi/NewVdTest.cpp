@@ -154,6 +154,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 using NewVd = SimSource;
 
+TEST_F(NewVd, ExtendedArrayRecordsOnAControllerThatUsesThem) {
+    start(host(raidController(freshDrives(4), {}, {}, {}, 544)));
+    ASSERT_EQ(0, model()->refresh());
+    Spans spans(model(), {{0, 1}, {2, 3}});
+    std::unique_ptr<UnCfgdVdOnFreshPd> request(UnCfgdVdOnFreshPd::create(controller.get()));
+    request->setRaidLevel(32);
+    request->setStripeSizeExp(7);
+    *request->getSpanPdLists() = &spans.outer;
+    request->setPdsPerSpan(2);
+    uint64_t available = 0;
+    ASSERT_EQ(0, request->getAvailableSize(&available));
+    request->setSize(available);
+    std::vector<uint8_t> record;
+    ASSERT_EQ(0, source()->fillWrCfgStructForFreshPds(request.get(), &record));
+    EXPECT_EQ(image(ArrayLayout::Extended, {{{0, {0, 1}}, {1, {2, 3}}}, kCoerced, 0, 1, 0, 2, 0, kCoerced}), record);
+    ASSERT_EQ(0, source()->commitConfig(request.get()));
+    ASSERT_EQ(0, model()->refresh());
+    RmCfg* cfg = nullptr;
+    ASSERT_EQ(0, model()->getRmCfg(&cfg));
+    EXPECT_EQ(1, cfg->getVdList()->getCount());
+    EXPECT_EQ(2, cfg->getArrayList()->getCount());
+}
+
 std::unique_ptr<UnCfgdVdOnFreshPd> freshRequest(Controller* controller, uint8_t level, Spans* spans, uint64_t size) {
     std::unique_ptr<UnCfgdVdOnFreshPd> request(UnCfgdVdOnFreshPd::create(controller));
     request->setRaidLevel(level);
