@@ -229,6 +229,7 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     info.vdCount = static_cast<uint16_t>(listOf(ctrl, "logicalDrives").size());
     info.pdCount = static_cast<uint16_t>(listOf(ctrl, "drives").size());
     loadRecord(ctrl, "properties", info.properties, sizeof(info.properties));
+    applyProfileInfo(ctrl, info);
     return info;
 }
 
