@@ -64,9 +64,9 @@ extern const HandlerFamily enclosureHandlers;
 extern const HandlerFamily eventHandlers;
 extern const HandlerFamily batteryHandlers;
 extern const HandlerFamily securityHandlers;
+extern const HandlerFamily reportHandlers;
 extern const HandlerFamily statusHandlers;
 extern const HandlerFamily driveOpHandlers;
-extern const HandlerFamily reportHandlers;
 
 // Every family, in one list.
 extern const HandlerFamily* const handlerFamilies[];
