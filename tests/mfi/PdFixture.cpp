@@ -80,7 +80,7 @@ RmData* createSource(Controller* controller) {
     auto it = fixtures().find(controller);
     if (it == fixtures().end()) return nullptr;
     PdBench* f = it->second;
-    return new FakeSource(controller, f->answersOf(), f->pdsOf());
+    return new FakeSource(controller, f->answersOf(), f->pdsOf(), f->enclosuresOf());
 }
 
 void PdBench::start() {

@@ -20,6 +20,7 @@
 #include "access/QxCtrlId.h"
 #include "access/StpMfiDpParams.h"
 #include "firmware/DcmdOpcodes.h"
+#include "firmware/Enclosure.h"
 #include "firmware/PdInfo.h"
 #include "mfi/PdDataMfi.h"
 #include "mfi/PdIdMfi.h"
@@ -118,11 +119,33 @@ private:
     AdapterAnswers* a;
 };
 
-// The model's source: the adapter above and the drives of the test, by device id.
+// The classic enclosure list the source answers with, and each enclosure's partner id.
+struct EnclosureScript {
+    std::vector<VX_ENCL_ENTRY> entries;
+    std::map<uint16_t, uint16_t> partners;
+};
+
+// The model's source: the adapter above, the drives of the test by device id, the enclosures.
 class FakeSource : public RmDataStub {
 public:
-    FakeSource(Controller* c, AdapterAnswers* a, std::map<uint16_t, PhysicalDevice*>* pds)
-        : controller(c), answers(a), pds(pds) {}
+    FakeSource(Controller* c, AdapterAnswers* a, std::map<uint16_t, PhysicalDevice*>* pds, EnclosureScript* e)
+        : controller(c), answers(a), pds(pds), enclosures(e) {}
+    int32_t getEnclListInfo(void* buffer) override {
+        VX_ENCL_LIST* list = static_cast<VX_ENCL_LIST*>(buffer);
+        std::memset(list, 0, sizeof(*list));
+        list->count = static_cast<uint32_t>(enclosures->entries.size());
+        for (size_t i = 0; i < enclosures->entries.size() && i < kMaxClassicEnclosures; ++i)
+            list->encl[i] = enclosures->entries[i];
+        return 0;
+    }
+    int32_t getEnclPDInfo(uint16_t id, void* buffer) override {
+        _VX_PD_INFO* r = static_cast<_VX_PD_INFO*>(buffer);
+        std::memset(r, 0, sizeof(*r));
+        r->deviceId = id;
+        auto it = enclosures->partners.find(id);
+        r->enclPartnerDeviceId = it != enclosures->partners.end() ? it->second : 0xFFFF;
+        return 0;
+    }
     int32_t initialize() override { return 0; }
     int32_t createAdapter(Adapter** out) override {
         *out = new Adapter(new FakeAdapterData(controller, answers), controller);
@@ -137,6 +160,7 @@ private:
     Controller* controller;
     AdapterAnswers* answers;
     std::map<uint16_t, PhysicalDevice*>* pds;
+    EnclosureScript* enclosures;
 };
 
 // A controller whose commands the provider answers, a model over the fake source, and drives.
@@ -152,6 +176,7 @@ public:
 
     AdapterAnswers* answersOf() { return &answers; }
     std::map<uint16_t, PhysicalDevice*>* pdsOf() { return &pds; }
+    EnclosureScript* enclosuresOf() { return &enclosures; }
     // Adds a drive element over the given data object (the record must be in the script).
     void addElement(uint16_t deviceId, PdDataMfi* data);
 
@@ -159,6 +184,7 @@ public:
     QenSasHwrController controller{&id};
     ScriptedProvider provider;
     AdapterAnswers answers;
+    EnclosureScript enclosures;
     std::map<uint16_t, PhysicalDevice*> pds;
     std::vector<std::unique_ptr<PhysicalDevice>> owned;
 };
