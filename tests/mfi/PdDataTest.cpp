@@ -2,9 +2,12 @@
 // makes of the answers.
 #include <gtest/gtest.h>
 
+#include "commands/common/PdReports.h"
 #include "mfi/PdFixture.h"
+#include "mfi/PdTexts.h"
 #include "model/ArrayData.h"
 #include "model/ArrayHmg.h"
+#include "output/json/Json.h"
 
 namespace pdtest {
 namespace {
@@ -359,6 +362,59 @@ TEST_F(Drive, SataPowerOnHoursFromAttributeNine) {
     uint64_t hours = 0;
     EXPECT_EQ(0, pd->getPDPowerOnHours(&hours, nullptr, 1));
     EXPECT_EQ(16u, hours);  // 16 h + 1,800,000 ms, the fraction dropped
+}
+
+}  // namespace
+}  // namespace pdtest
+
+namespace pdtest {
+namespace {
+
+TEST_F(Drive, SerialPageAskedAgainWhenLongAndCutAtTheResponse) {
+    PdDataMfi* pd = addDrive(record(50));
+    std::vector<uint8_t> lengths;
+    size_t pageLength = 300;
+    provider.scsi = [&](uint8_t, const std::vector<uint8_t>& cdb, uint8_t* data, uint32_t length) {
+        if (cdb[0] != 0x12 || cdb[2] != 0x80) return 45;
+        lengths.push_back(cdb[4]);
+        std::memset(data, 'A', length);
+        data[1] = 0x80;
+        data[2] = static_cast<uint8_t>(pageLength >> 8);
+        data[3] = static_cast<uint8_t>(pageLength);
+        return 0;
+    };
+    char serial[64];
+    EXPECT_EQ(0, pd->getVPDPage80SNo(serial));
+    EXPECT_EQ((std::vector<uint8_t>{64, 255}), lengths);  // asked again with the page length (one byte)
+    EXPECT_EQ(63u, std::strlen(serial));                  // at most 63 characters, within the response
+
+    // Without page 0xC0 in the drive's list the release text is "N/A" with the list's status.
+    provider.scsi = [](uint8_t, const std::vector<uint8_t>& cdb, uint8_t* data, uint32_t) {
+        if (cdb[0] != 0x12 || cdb[2] != 0x00) return 45;
+        data[3] = 2;
+        data[4] = 0x00;
+        data[5] = 0x80;
+        return 0;
+    };
+    char release[32];
+    EXPECT_EQ(0, pd->getSASDriveInqInfo(release, sizeof(release)));
+    EXPECT_STREQ("N/A", release);
+}
+
+TEST_F(Drive, DetailReportOfAnUnreadableDriveAddsNothing) {
+    installPdReports();
+    PdDataMfi* pd = addDrive(record(51));
+    provider.statuses[VX_DCMD_PD_GET_INFO] = {12};
+    json::Object answer;
+    EXPECT_EQ(12, pd->PdInfoDetail(answer));
+    EXPECT_TRUE(answer.empty());
+    EXPECT_EQ(0, PdDataMfi::getNVMeMaxWidth(5));
+    EXPECT_EQ(4, PdDataMfi::getNVMeMaxWidth(3));
+    std::string vendor = "unchanged";
+    EXPECT_FALSE(pdNandVendor("NODASH", &vendor));
+    EXPECT_EQ("unchanged", vendor);
+    EXPECT_TRUE(pdNandVendor("MZ-T1", &vendor));
+    EXPECT_EQ("Toshiba", vendor);
 }
 
 }  // namespace
