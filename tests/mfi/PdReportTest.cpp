@@ -81,5 +81,37 @@ TEST_F(Reports, SizesFollowTheBlockSizeAndTheShownState) {
     EXPECT_TRUE(none.empty());
 }
 
+TEST_F(Reports, ATapeDriveGetsOneFlatObject) {
+    installPdReports();
+    _VX_PD_INFO r = record(60, 3);
+    r.scsiDevType = 1;
+    r.fwState = kPdOnline;
+    r.linkSpeed = 0x80;
+    r.deviceInterfaceType = kPdIfSas;
+    r.sasAddr[0] = 0x5000ABCDull;
+    PdDataMfi* tape = addDrive(r);
+    provider.scsi = [](uint8_t, const std::vector<uint8_t>& cdb, uint8_t* data, uint32_t) {
+        if (cdb[0] != 0x12) return 45;
+        if (cdb[1] & 1) {
+            if (cdb[2] != 0x80) return 45;
+            const char page[] = "  TAPE01 \t";
+            data[1] = 0x80;
+            data[3] = sizeof(page) - 1;
+            std::memcpy(data + 4, page, sizeof(page) - 1);
+        }
+        return 0;
+    };
+    json::Object answer;
+    ASSERT_EQ(0, tape->PdInfoDetail(answer));
+    ASSERT_EQ(1u, answer.size());  // no legend, no detail object
+    const json::Object& flat = answer["Tape Drive /c0/e252/s3"];
+    EXPECT_EQ("Tape", text(flat, "SCSI Device Type"));
+    EXPECT_EQ("-", text(flat, "State"));
+    EXPECT_EQ("Unknown", text(flat, "Link Speed"));  // the tape report knows the SAS speeds only
+    EXPECT_EQ("TAPE01", text(flat, "SN"));
+    EXPECT_EQ("0x5000abcd", text(flat, "SAS address"));
+    EXPECT_TRUE(flat.find("Inquiry Data") != flat.end());
+}
+
 }  // namespace
 }  // namespace pdtest
