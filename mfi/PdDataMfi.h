@@ -41,6 +41,8 @@ public:
     int32_t getPdConfigInfo(uint8_t* dg, uint8_t* span, uint8_t* arm, uint8_t* valid = nullptr);
     // The record as cached, or null (no fetch).
     const _VX_PD_INFO* cachedInfo() const { return info.get(); }
+    // The smart-carrier record of the last PdSmartCarrierInfo, or null.
+    const uint8_t* cachedSmartCarrier() const { return smartCarrier.get(); }
     // The SMART/DFF record: 0 and the record, or the fetch status.
     int32_t getDffInfo(const uint8_t** out);
     // Fills the allowed-operations word when the firmware validates drive operations.

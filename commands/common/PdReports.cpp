@@ -625,7 +625,62 @@ int32_t pdInfoDetail(PdDataMfi& pd, json::Object& out) {
     return 0;
 }
 
-const PdReportHooks kHooks = {pdInfo, pdInfoRow, pdInfoDetail, nullptr, pdLegend, jbodLegend};
+// ---- drive failure record block ----
+
+json::Integer hexNumber(uint32_t v) { return json::Integer(static_cast<long>(v), json::kIntHex); }
+
+std::string versionText(const uint8_t* b) { return format("%x.%x.%x.%x", b[0], b[1], b[2], b[3]); }
+
+std::string fieldText(const uint8_t* b, size_t width) { return b[0] == 0 ? "N/A" : characters(b, width); }
+
+uint32_t le16(const uint8_t* b) { return b[0] | (b[1] << 8); }
+
+int32_t smartCarrierBlock(PdDataMfi& pd, json::Object& out) {
+    const uint8_t* r = pd.cachedSmartCarrier();
+    if (r == nullptr) return -1;
+    json::Object basic, ctrl, encl, target;
+    basic["Record Version"] = hexNumber(r[0]);
+    basic["Smart Carrier FW version"] = hexNumber(r[1]);
+    ctrl["Ctrl Type"] = hexNumber(r[2]);
+    ctrl["Drive Failure"] = hexNumber(r[3] & 1);
+    ctrl["Drive Predictive Failure"] = hexNumber((r[3] >> 1) & 1);
+    ctrl["Drive Install"] = hexNumber((r[3] >> 2) & 1);
+    ctrl["Controller Firmware Version"] = String(versionText(r + 10));
+    ctrl["NVDATA Version"] = String(versionText(r + 14));
+    ctrl["PCI Revision ID"] = hexNumber(le16(r + 4));
+    ctrl["PCI Subsystem ID"] = hexNumber(le16(r + 6));
+    ctrl["PCI Subsystem Vendor ID"] = hexNumber(le16(r + 8));
+    ctrl["Board Name"] = String(fieldText(r + 18, 16));
+    ctrl["Board Assembly"] = String(fieldText(r + 34, 16));
+    ctrl["Board Trace Number"] = String(fieldText(r + 50, 16));
+    std::string sas;
+    for (int i = 0; i < 8; ++i) sas += format("%02X", r[66 + i]);
+    ctrl["SASAddress"] = String(sas);
+    ctrl["Drive Failure Reason Code"] = hexNumber(r[74]);
+    ctrl["Device Discovery Status"] = hexNumber(r[75]);
+    encl["Enclosure Info Type"] = hexNumber(r[121]);
+    encl["BackPlane ID"] = hexNumber(le16(r + 122));
+    target["Target Info Type"] = hexNumber(r[153]);
+    target["Device Model Number"] = String(fieldText(r + 154, 12));
+    target["Device Firmware Revision"] = String(fieldText(r + 166, 4));
+    target["Device Serial Number"] = String(fieldText(r + 170, 36));
+    target["Controller Port Number"] = String(fieldText(r + 206, 2));
+    target["Box Number"] = hexNumber(r[208]);
+    target["Bay Number"] = hexNumber(r[209]);
+    target["Device Power On Minutes"] = String(r[221] == 0 ? "0x0" : characters(r + 221, 4));
+    target["Time of Device Failure"] = String(format("%d:%d:%d:%d:%d", r[225], r[226], r[227], r[228], r[229]));
+    target["Smart Trip ASCQ"] = hexNumber(r[231]);
+    target["Check Condition ASC"] = hexNumber(r[233]);
+    target["Check Condition SenseKey"] = hexNumber(r[232]);
+    target["Check Condition ASCQ"] = hexNumber(r[234]);
+    out["Smart Carrier Basic Info:"] = basic;
+    out["Controller Info:"] = ctrl;
+    out["Enclosure Info:"] = encl;
+    out["Target Info:"] = target;
+    return 0;
+}
+
+const PdReportHooks kHooks = {pdInfo, pdInfoRow, pdInfoDetail, smartCarrierBlock, pdLegend, jbodLegend};
 
 }  // namespace
 

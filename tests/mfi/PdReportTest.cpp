@@ -113,5 +113,40 @@ TEST_F(Reports, ATapeDriveGetsOneFlatObject) {
     EXPECT_TRUE(flat.find("Inquiry Data") != flat.end());
 }
 
+TEST_F(Reports, DriveFailureRecordBlock) {
+    installPdReports();
+    PdDataMfi* pd = addDrive(record(61, 4));
+    std::vector<uint8_t> r(256, 0);
+    r[3] = 0x05;
+    r[10] = 7;
+    r[11] = 0x1E;
+    r[13] = 3;
+    std::memcpy(r.data() + 18, "BOARDNAME0123456", 16);  // all sixteen, no NUL
+    provider.replies[VX_DCMD_PD_SMART_CARRIER_INFO_GET] = r;
+    json::Object block;
+    ASSERT_EQ(0, pd->PdSmartCarrierInfo(block));
+    const json::Object& ctrl = block["Controller Info:"];
+    const json::Integer& failure = ctrl["Drive Failure"];
+    const json::Integer& predictive = ctrl["Drive Predictive Failure"];
+    const json::Integer& install = ctrl["Drive Install"];
+    EXPECT_EQ(1, failure.getValue());
+    EXPECT_EQ(0, predictive.getValue());
+    EXPECT_EQ(1, install.getValue());
+    EXPECT_EQ(json::kIntHex, failure.getFlag());
+    EXPECT_EQ("7.1e.0.3", text(ctrl, "Controller Firmware Version"));
+    EXPECT_EQ("BOARDNAME0123456", text(ctrl, "Board Name"));
+    EXPECT_EQ("N/A", text(ctrl, "Board Assembly"));
+    EXPECT_EQ("0000000000000000", text(ctrl, "SASAddress"));
+    const json::Object& target = block["Target Info:"];
+    EXPECT_EQ("0x0", text(target, "Device Power On Minutes"));
+    EXPECT_EQ("0:0:0:0:0", text(target, "Time of Device Failure"));
+    // Read afresh on every call; a failed read adds nothing.
+    provider.statuses[VX_DCMD_PD_SMART_CARRIER_INFO_GET] = {3};
+    json::Object none;
+    EXPECT_EQ(3, pd->PdSmartCarrierInfo(none));
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(2u, provider.count(VX_DCMD_PD_SMART_CARRIER_INFO_GET));
+}
+
 }  // namespace
 }  // namespace pdtest
