@@ -65,6 +65,8 @@ extern const HandlerFamily eventHandlers;
 extern const HandlerFamily batteryHandlers;
 extern const HandlerFamily securityHandlers;
 extern const HandlerFamily reportHandlers;
+extern const HandlerFamily statusHandlers;
+extern const HandlerFamily driveOpHandlers;
 
 // Every family, in one list.
 extern const HandlerFamily* const handlerFamilies[];

@@ -31,11 +31,17 @@ uint32_t getList(Context& c) {
     return c.reply(&list, sizeof(list));
 }
 
-// Query type 0 lists every target id; pinned and other-node ids (types 1 and 2) are none here.
+// Query type 0 lists every target id, 1 the pinned ids ("pinnedTargetIds"), 2 the ids another
+// cluster node owns ("otherNodeTargetIds").
 uint32_t listQuery(Context& c) {
     std::vector<uint8_t> ids;
+    const char* member = c.mboxByte(0) == 1 ? "pinnedTargetIds" : c.mboxByte(0) == 2 ? "otherNodeTargetIds" : nullptr;
     if (c.mboxByte(0) == 0)
         for (const json& ld : lds(c.ctrl)) ids.push_back(static_cast<uint8_t>(num(ld, "targetId")));
+    if (member != nullptr && c.ctrl.contains(member) && c.ctrl[member].is_array())
+        for (const json& id : c.ctrl[member])
+            if (id.is_number_unsigned() && ids.size() < kMaxLds)
+                ids.push_back(static_cast<uint8_t>(id.get<uint32_t>()));
     std::vector<uint8_t> reply(kLdTargetIdListIds + ids.size());
     VX_LD_TARGETID_LIST head;
     std::memset(&head, 0, sizeof(head));
