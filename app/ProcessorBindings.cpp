@@ -2,6 +2,7 @@
 #include "app/ProcessorBindings.h"
 
 #include "app/RegistryClasses.h"
+#include "commands/common/VdReports.h"
 #include "dispatch/CpControllerRegistration.h"
 #include "dispatch/CpRegistration.h"
 #include "dispatch/CpSubRegistration.h"
@@ -43,6 +44,7 @@ static_assert(sizeof(kBindings) / sizeof(kBindings[0]) < 256, "row index is 8-bi
 
 void installProcessorBindings() {
     setProcessorBindings(kBindings, sizeof(kBindings) / sizeof(kBindings[0]));
+    installVdReports();
     // The IT-family wrapper, type code 15, once its class exists.
     if constexpr (RegistryClassPresent<ITCpController>::value) CpControllerRegistration<ITCpController> it(15);
 }

@@ -65,6 +65,7 @@ extern const HandlerFamily eventHandlers;
 extern const HandlerFamily batteryHandlers;
 extern const HandlerFamily securityHandlers;
 extern const HandlerFamily statusHandlers;
+extern const HandlerFamily ldOperationHandlers;
 
 // Every family, in one list.
 extern const HandlerFamily* const handlerFamilies[];

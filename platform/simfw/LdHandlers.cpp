@@ -1,4 +1,4 @@
-// Logical drives: list, list query, info, properties get and set, progress, delete.
+// Logical drives: list, list query, info, properties get and set, delete.
 #include <cstring>
 #include <vector>
 
@@ -105,14 +105,6 @@ uint32_t setProperties(Context& c) {
     return VX_STAT_OK;
 }
 
-uint32_t getProgress(Context& c) {
-    json* ld = byTarget(c);
-    if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-    VX_LD_INFO info;
-    buildLdInfo(c.ctrl, *ld, &info);
-    return c.reply(&info.progress, sizeof(info.progress));
-}
-
 bool spansArray(const json& ld, uint64_t ref) {
     for (const json& span : ld["spans"])
         if (num(span, "array", 0xFFFF) == ref) return true;
@@ -180,7 +172,6 @@ const HandlerRow rows[] = {
     {VX_DCMD_LD_GET_INFO, getInfo},
     {VX_DCMD_LD_GET_PROPERTIES, getProperties},
     {VX_DCMD_LD_SET_PROPERTIES, setProperties},
-    {VX_DCMD_LD_GET_PROGRESS, getProgress},
     {VX_DCMD_LD_DELETE, deleteLd},
 };
 
