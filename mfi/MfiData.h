@@ -6,12 +6,15 @@
 #include <memory>
 #include <vector>
 
+#include "base/ArrayList.h"
 #include "firmware/ConfigData.h"
 #include "firmware/Enclosure.h"
 #include "firmware/LdRecords.h"
 #include "firmware/PdInfo.h"
 
 class Controller;
+class PhysicalDevice;
+class VirtualDisk;
 struct VdCreateParams;
 
 // A drive list as read: the head and its address entries, count checked against the bytes.
@@ -85,6 +88,12 @@ public:
     int32_t addVd(VdCreateParams* params);
     // The configuration-add record of addVd.
     int32_t fillWrConfigStruct(VdCreateParams* params, uint8_t diskCachePolicy, std::vector<uint8_t>* out);
+    // An SSD-cache VD over span drive lists, its policies from the template VD (which takes the
+    // new target id), sent with VX_DCMD_CFG_ADD.
+    int32_t CreateSvd(VirtualDisk* templateVd, ArrayList<ArrayList<PhysicalDevice*>*>* spans, VdCreateParams* params);
+    int32_t fillWrConfigStructForSpan(VirtualDisk* templateVd, ArrayList<ArrayList<PhysicalDevice*>*>* spans,
+                                      VdCreateParams* params, const std::vector<uint64_t>& spanMinSize,
+                                      uint8_t diskCachePolicy, std::vector<uint8_t>* out);
     static int32_t fillPolicies(const VdCreateParams* params, uint8_t* cachePolicy, uint8_t* stripExp);
     // Reads the configuration header for the record sizes: -1 when they are not the layout's.
     int32_t readRecordSizes(ArrayLayout layout);

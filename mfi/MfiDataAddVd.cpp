@@ -8,6 +8,8 @@
 #include "mfi/VdCreateParams.h"
 #include "mfi/VdIdMfi.h"
 #include "model/EnclSlotId.h"
+#include "model/PhysicalDevice.h"
+#include "model/VirtualDisk.h"
 
 namespace {
 
@@ -181,6 +183,169 @@ int32_t MfiData::addVd(VdCreateParams* params) {
     if (params == nullptr) return -1;
     std::vector<uint8_t> record;
     int32_t status = fillWrConfigStruct(params, params->diskCachePolicy, &record);
+    if (status != 0) return status;
+    return sendDcmd(controller, VX_DCMD_CFG_ADD, DcmdMbox(), record.data(), static_cast<uint32_t>(record.size()));
+}
+
+int32_t MfiData::fillWrConfigStructForSpan(VirtualDisk* templateVd, ArrayList<ArrayList<PhysicalDevice*>*>* spans,
+                                           VdCreateParams* params, const std::vector<uint64_t>& spanMinSize,
+                                           uint8_t diskCachePolicy, std::vector<uint8_t>* out) {
+    if (templateVd == nullptr || spans == nullptr || params == nullptr) return -1;
+    uint32_t s = spans->getCount();
+    if (s == 0 || s > kMaxLdSpans || spanMinSize.size() < s) return -1;
+    VX_CTRL_INFO info;
+    int32_t status = readCtrlInfo(controller, &info);
+    if (status != 0) return status;
+    ArrayLayout layout = arrayLayout();
+    if ((status = readRecordSizes(layout)) != 0) return status;
+    CfgRecord* cfg = nullptr;
+    if ((status = getVxCfgData(&cfg, 0)) != 0) return status;
+
+    out->assign(configRecordSize(layout, s, 1, 0), 0);
+    VX_CONFIG_HEADER h = {};
+    h.size = static_cast<uint32_t>(out->size());
+    h.arrayCount = static_cast<uint16_t>(s);
+    h.arraySize = static_cast<uint16_t>(arrayRecordSize(layout));
+    h.logDrvCount = 1;
+    h.logDrvSize = sizeof(VX_LD_CONFIG);
+    h.sparesSize = sizeof(VX_SPARE);
+    std::memcpy(out->data(), &h, sizeof(h));
+
+    uint64_t smallest = spanMinSize[0];
+    for (uint32_t i = 1; i < s; ++i)
+        if (spanMinSize[i] < smallest) smallest = spanMinSize[i];
+    bool requestedMode = params->size != 0 && params->size < params->maxSize;
+    uint64_t perSpan = params->size / s;
+    uint8_t strip = 0;
+    if ((status = templateVd->getStripeSize(&strip)) != 0) return status;
+    uint64_t mask = 0;
+    getPdBlkSzMask(strip, &mask);
+
+    // New references avoid every reference the configuration uses.
+    std::vector<uint16_t> refs;
+    for (uint32_t ref = 0; ref <= 0xFFFF && refs.size() < s; ++ref)
+        if (cfg->findArray(static_cast<uint16_t>(ref)) < 0) refs.push_back(static_cast<uint16_t>(ref));
+    if (refs.size() != s) return -1;
+    uint32_t largest = 0, total = 0;
+    bool uneven = false;
+    for (uint32_t i = 0; i < s; ++i) {
+        ArrayList<PhysicalDevice*>* list = spans->get(static_cast<uint16_t>(i));
+        if (list == nullptr || list->getCount() == 0 || list->getCount() > kMaxArrayDrives) return -1;
+        ConfigArray array = {};
+        array.arrayRef = refs[i];
+        array.numDrives = list->getCount();
+        array.size = smallest & mask;
+        if (list->getCount() > largest) largest = list->getCount();
+        if (list->getCount() != spans->get(0)->getCount()) uneven = true;
+        total += list->getCount();
+        for (uint16_t k = 0; k < list->getCount(); ++k) {
+            uint16_t id = 0;
+            if (list->get(k) == nullptr) return -1;
+            if ((status = list->get(k)->getDeviceId(&id)) != 0) return status;
+            _VX_PD_INFO pd;
+            if ((status = readPdInfo(controller, id, &pd)) != 0) return status;
+            array.pd[k].deviceId = id;
+            array.pd[k].seqNum = pd.seqNum;
+            array.pd[k].fwState = kPdOnline;
+        }
+        writeConfigArray(out->data(), layout, i, array);
+    }
+
+    uint8_t targetId = 0;
+    if (getAvailableTargetId(&targetId) != 0) return -1;
+    VdIdMfi* templateId = dynamic_cast<VdIdMfi*>(templateVd->getId());
+    if (templateId != nullptr) templateId->setTargetId(targetId);
+    uint8_t current = 0, defaults = 0, encryption = 0, level = 0;
+    if ((status = templateVd->getCurrentCachePolicy(&current)) != 0 ||
+        (status = templateVd->getDefaultCachePolicy(&defaults)) != 0 ||
+        (status = templateVd->getEncryptionType(&encryption)) != 0 || (status = templateVd->getPrlR1E(&level)) != 0)
+        return status;
+    if (params->ioPolicy == 0) {
+        defaults |= kLdCacheCachedIo;
+        current = defaults;
+    }
+    if (largest > 2 && level == 1) level = 17;
+    VX_LD_CONFIG* ld = reinterpret_cast<VX_LD_CONFIG*>(out->data() + configLdOffset(layout, s, 0));
+    ld->properties.targetId = targetId;
+    ld->properties.currentCachePolicy = current;
+    ld->properties.defaultCachePolicy = defaults;
+    ld->properties.diskCachePolicy = diskCachePolicy;
+    ld->properties.noBgi = params->noBgi;
+    if (params->nonShared & 0x01) ld->properties.ldFlags |= kLdFlagNonShared;
+    if (params->emulationType == 2) ld->properties.ldFlags |= kLdFlagForceEmulation;
+    uint32_t d = spans->get(0)->getCount();
+    ld->params.state = kLdOptimal;
+    ld->params.numDrivesPerSpan = static_cast<uint8_t>(d);
+    ld->params.sscdType = params->sscdType;
+    ld->params.piEnabled = static_cast<uint8_t>(params->piEnabled & 0xFF);
+    ld->params.prl = level;
+    ld->params.rlq = (level == 5 || level == 6) ? 3 : 0;
+    ld->params.spanDepth = static_cast<uint8_t>(s);
+    ld->params.stripeSize = strip;
+    ld->params.encryptionType = encryption;
+
+    uint64_t blocks = smallest & mask;
+    if (requestedMode) {
+        bool ok;
+        switch (level) {
+            case 0:
+            case 36:
+                ok = d > 0 && (blocks = perSpan / d, true);
+                break;
+            case 1:
+            case 17:
+            case 32:
+                if (ctrlInfoBit(info, kCtrlInfo_supportUnevenSpan) && level == 17 && total > 2) {
+                    blocks = 2 * params->size / total;
+                    if (uneven) ld->params.numDrivesPerSpan = 0;
+                    ok = true;
+                } else {
+                    ok = d > 0 && (blocks = 2 * perSpan / d, true);
+                }
+                break;
+            case 5:
+            case 33:
+                ok = d > 1 && (blocks = perSpan / (d - 1), true);
+                break;
+            case 6:
+            case 34:
+                ok = d > 2 && (blocks = perSpan / (d - 2), true);
+                break;
+            default:
+                ok = false;
+        }
+        if (!ok) {
+            debugLog(2, "Raid level not of span type\n");
+            return -1;
+        }
+    }
+    for (uint32_t k = 0; k < s; ++k) {
+        ld->span[k].arrayRef = refs[k];
+        ld->span[k].startBlock = 0;
+        ld->span[k].numBlocks = blocks;
+    }
+    debugLog(3, "vd PRL = %d, Target ID = %d\n", level, targetId);
+    return 0;
+}
+
+int32_t MfiData::CreateSvd(VirtualDisk* templateVd, ArrayList<ArrayList<PhysicalDevice*>*>* spans,
+                           VdCreateParams* params) {
+    if (spans == nullptr || params == nullptr) return -1;
+    std::vector<uint64_t> spanMinSize;
+    for (uint16_t i = 0; i < spans->getCount() && i < kMaxLdSpans; ++i) {
+        ArrayList<PhysicalDevice*>* list = spans->get(i);
+        uint64_t smallest = 0;
+        for (uint16_t k = 0; list != nullptr && k < list->getCount(); ++k) {
+            uint64_t size = 0;
+            int32_t status = list->get(k) != nullptr ? list->get(k)->getCoercedSize(&size) : -1;
+            if (status != 0) return status;
+            if (k == 0 || size < smallest) smallest = size;
+        }
+        spanMinSize.push_back(smallest);
+    }
+    std::vector<uint8_t> record;
+    int32_t status =
+        fillWrConfigStructForSpan(templateVd, spans, params, spanMinSize, params->diskCachePolicy, &record);
     if (status != 0) return status;
     return sendDcmd(controller, VX_DCMD_CFG_ADD, DcmdMbox(), record.data(), static_cast<uint32_t>(record.size()));
 }

@@ -131,8 +131,8 @@ PhysicalDevice* RmDataMfi::searchPd(uint16_t deviceId) {
         uint16_t id = 0;
         int32_t status = pd->getDeviceId(&id);
         if (status != 0) {
-            // A missing drive has no id to compare; the search goes on past it.
-            continue;
+            debugLog(3, "Exiting RmDataMfi::searchPd using deviceId with retCode %d\n", status);
+            return nullptr;
         }
         if (id == deviceId) return pd;
     }

@@ -69,21 +69,14 @@ int32_t readSscList(Controller* controller, uint8_t targetId, std::vector<uint8_
 }  // namespace
 
 int32_t RmDataMfi::getControllerStatus() {
-    ArrayList<VirtualDisk*>* raw = nullptr;
     Adapter* a = adapter();
-    int32_t status = getVdList(&raw);
-    std::unique_ptr<ArrayList<VirtualDisk*>> vds(raw);
-    struct Cleanup {
-        ArrayList<VirtualDisk*>* list;
-        ~Cleanup() {
-            for (uint16_t i = 0; list != nullptr && i < list->getCount(); ++i) delete list->get(i);
-        }
-    } cleanup{vds.get()};
     // A failing query is a failure (-1), never a health code.
     auto failed = [](const char* what, int32_t code) {
         debugLog(2, "Exiting getControllerStatus: %s failed with %d\n", what, code);
         return -1;
     };
+    const VX_LD_LIST* lds = nullptr;
+    int32_t status = mfi != nullptr ? mfi->getVxLdList(&lds) : -1;
     if (status != 0) return failed("the VD list", status);
     if (a == nullptr) return failed("the adapter", -1);
     VX_CTRL_INFO info;
@@ -138,15 +131,11 @@ int32_t RmDataMfi::getControllerStatus() {
         if (pd->getFwState(&state) == 0 && (state == kPdUnconfiguredBad || state == kPdOffline || state == kPdFailed))
             return kHealthAttention;
     }
-    for (uint16_t i = 0; i < vds->getCount(); ++i) {
-        uint8_t state = kLdOptimal;
-        const VX_LD_LIST* list = nullptr;
-        if (mfi->getVxLdList(&list) == 0 && i < list->ldCount) state = list->ld[i].state;
-        if (state != kLdOptimal) {
-            debugLog(3, "\t getControllerStatus  ld=%d not optimal\n", list->ld[i].targetId);
+    for (uint32_t i = 0; i < lds->ldCount; ++i)
+        if (lds->ld[i].state != kLdOptimal) {
+            debugLog(3, "\t getControllerStatus  ld=%d not optimal\n", lds->ld[i].targetId);
             return kHealthAttention;
         }
-    }
     return kHealthOptimal;
 }
 

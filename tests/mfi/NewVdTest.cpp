@@ -16,6 +16,7 @@
 #include "model/EnclSlotId.h"
 #include "model/PhysicalDevice.h"
 #include "model/RmCfg.h"
+#include "model/Spare.h"
 #include "model/UnCfgdVdOnFreeSpOnPd.h"
 #include "model/UnCfgdVdOnFreshPd.h"
 #include "model/VirtualDisk.h"
@@ -153,6 +154,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 using NewVd = SimSource;
 
+TEST_F(NewVd, ExtendedArrayRecordsOnAControllerThatUsesThem) {
+    start(host(raidController(freshDrives(4), {}, {}, {}, 544)));
+    ASSERT_EQ(0, model()->refresh());
+    Spans spans(model(), {{0, 1}, {2, 3}});
+    std::unique_ptr<UnCfgdVdOnFreshPd> request(UnCfgdVdOnFreshPd::create(controller.get()));
+    request->setRaidLevel(32);
+    request->setStripeSizeExp(7);
+    *request->getSpanPdLists() = &spans.outer;
+    request->setPdsPerSpan(2);
+    uint64_t available = 0;
+    ASSERT_EQ(0, request->getAvailableSize(&available));
+    request->setSize(available);
+    std::vector<uint8_t> record;
+    ASSERT_EQ(0, source()->fillWrCfgStructForFreshPds(request.get(), &record));
+    EXPECT_EQ(image(ArrayLayout::Extended, {{{0, {0, 1}}, {1, {2, 3}}}, kCoerced, 0, 1, 0, 2, 0, kCoerced}), record);
+    ASSERT_EQ(0, source()->commitConfig(request.get()));
+    ASSERT_EQ(0, model()->refresh());
+    RmCfg* cfg = nullptr;
+    ASSERT_EQ(0, model()->getRmCfg(&cfg));
+    EXPECT_EQ(1, cfg->getVdList()->getCount());
+    EXPECT_EQ(2, cfg->getArrayList()->getCount());
+}
+
 std::unique_ptr<UnCfgdVdOnFreshPd> freshRequest(Controller* controller, uint8_t level, Spans* spans, uint64_t size) {
     std::unique_ptr<UnCfgdVdOnFreshPd> request(UnCfgdVdOnFreshPd::create(controller));
     request->setRaidLevel(level);
@@ -209,6 +233,92 @@ TEST_F(NewVd, NewArraysAndTargetIdsAvoidThoseInUse) {
     VdId* given = nullptr;
     ASSERT_EQ(0, request->getVdId(&given));
     EXPECT_EQ(3, dynamic_cast<VdIdMfi*>(given)->getTargetId());
+}
+
+// Dedicated spares: one record per spare the request counts, serving every new array.
+TEST_F(NewVd, DedicatedSparesServeTheNewArrays) {
+    for (uint8_t option : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(option));
+        start(host(raidController(freshDrives(5))));
+        ASSERT_EQ(0, model()->refresh());
+        Spans spans(model(), {{0, 1}, {2, 3}});
+        auto request = freshRequest(controller.get(), 32, &spans, 0);
+        uint64_t available = 0;
+        ASSERT_EQ(0, request->getAvailableSize(&available));
+        request->setSize(available);
+        ArrayList<PhysicalDevice*>* spareDrives = nullptr;
+        ASSERT_EQ(0, request->getPdList(&spareDrives));
+        spareDrives->add(model()->getPd(4));
+        request->setHotSpareOption(option);
+        std::vector<uint8_t> record;
+        ASSERT_EQ(0, source()->fillWrCfgStructForFreshPds(request.get(), &record));
+        VX_CONFIG_HEADER h;
+        std::memcpy(&h, record.data(), sizeof(h));
+        ASSERT_EQ(option, h.sparesCount);
+        ASSERT_EQ(configRecordSize(ArrayLayout::Standard, 2, 1, option), record.size());
+        if (option == 1) {
+            VX_SPARE spare;
+            std::memcpy(&spare, record.data() + configSpareOffset(ArrayLayout::Standard, 2, 1, 0), sizeof(spare));
+            EXPECT_EQ(4, spare.deviceId);
+            EXPECT_EQ(1, spare.seqNum);
+            EXPECT_EQ(kSpareDedicated | kSpareRevertible, spare.spareType);
+            ASSERT_EQ(2, spare.arrayCount);
+            EXPECT_EQ(0, spare.arrayRef[0]);
+            EXPECT_EQ(1, spare.arrayRef[1]);
+        }
+        ASSERT_EQ(0, source()->commitConfig(request.get()));
+        ASSERT_EQ(0, model()->refresh());
+        RmCfg* cfg = nullptr;
+        ASSERT_EQ(0, model()->getRmCfg(&cfg));
+        ArrayList<Spare*>* dedicated = nullptr;
+        cfg->getArrayList()->get(1)->getSpareList(&dedicated);
+        EXPECT_EQ(option, dedicated != nullptr ? dedicated->getCount() : 0);
+        TearDown();
+        SetUp();
+    }
+}
+
+// An SSD-cache VD over span lists, its level and policies from a template VD.
+TEST_F(NewVd, CacheVdOverSpansFromATemplate) {
+    struct Case {
+        uint8_t prl;
+        std::vector<std::vector<uint16_t>> spans;
+        uint64_t size, maxSize, blocks;
+    };
+    const Case cases[] = {
+        {1, {{0, 1}, {2, 3}}, 0, 0, kCoerced},               // the whole drives
+        {5, {{0, 1, 2}, {3, 4, 5}}, 200000, 400000, 50000},  // a requested size over the spans
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.prl));
+        start(host(raidController(freshDrives(6))));
+        ASSERT_EQ(0, model()->refresh());
+        VirtualDisk* raw = nullptr;
+        ASSERT_EQ(0, source()->getEmptyVd(&raw, c.prl, 7, 0, 0, 0));
+        std::unique_ptr<VirtualDisk> templateVd(raw);
+        Spans spans(model(), c.spans);
+        VdCreateParams params;
+        params.size = c.size;
+        params.maxSize = c.maxSize;
+        params.sscdType = 1;
+        std::vector<uint64_t> minSizes(c.spans.size(), kCoerced);
+        std::vector<uint8_t> record;
+        ASSERT_EQ(0, source()->getMfiData()->fillWrConfigStructForSpan(templateVd.get(), &spans.outer, &params,
+                                                                       minSizes, 0, &record));
+        uint16_t n = static_cast<uint16_t>(c.spans.size());
+        VX_LD_CONFIG ld;
+        std::memcpy(&ld, record.data() + configLdOffset(ArrayLayout::Standard, n, 0), sizeof(ld));
+        EXPECT_EQ(c.prl, ld.params.prl);
+        EXPECT_EQ(n, ld.params.spanDepth);
+        EXPECT_EQ(c.spans[0].size(), ld.params.numDrivesPerSpan);
+        EXPECT_EQ(c.blocks, ld.span[1].numBlocks);
+        EXPECT_EQ(1, ld.span[1].arrayRef);
+        EXPECT_EQ(1, ld.params.sscdType);
+        EXPECT_EQ(0, dynamic_cast<VdIdMfi*>(templateVd->getId())->getTargetId());
+        EXPECT_EQ(0, source()->getMfiData()->CreateSvd(templateVd.get(), &spans.outer, &params));
+        TearDown();
+        SetUp();
+    }
 }
 
 // A group with one RAID 5 VD on [0, 20000) and free space behind it.

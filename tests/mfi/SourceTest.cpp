@@ -7,6 +7,9 @@
 #include "firmware/DcmdOpcodes.h"
 #include "mfi/SimSource.h"
 #include "mfi/VdIdMfi.h"
+#include "model/Array.h"
+#include "model/EnclSlotId.h"
+#include "model/PhysicalDevice.h"
 #include "model/RmCfg.h"
 #include "model/VirtualDisk.h"
 
@@ -95,11 +98,28 @@ TEST_F(Source, LdToVfMapsTravelWithTheirOwnLength) {
     free(affiliation);
 }
 
-TEST_F(Source, HealthCodeOfADegradedVdAndOfAFailedQuery) {
-    json degraded = raidController({drive(0, 0, "online")}, {array(0, {0}, 99840, 1)}, {ld(0, 1, {span(0, 0, 1000)})});
-    start(host(degraded));
-    ASSERT_EQ(0, model()->refresh());
-    EXPECT_EQ(1, source()->getControllerStatus());
+TEST_F(Source, HealthCodes) {
+    struct Case {
+        const char* capability;  // an info-record bit the controller reports, or none
+        int missing;             // drives missing from the VD's array
+        int32_t code;
+    };
+    const Case cases[] = {
+        {nullptr, 0, 0}, {nullptr, 1, 1}, {"safeModeBoot", 0, 2}, {"certProvisionMode", 0, 3}, {"safeModeBoot", 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.capability ? c.capability : "-") << " missing " << c.missing);
+        json ctrl = raidController(
+            {drive(0, 0, "online"), drive(1, 1, "online")},
+            {array(0, c.missing ? std::vector<uint16_t>{0} : std::vector<uint16_t>{0, 1}, 99840, c.missing)},
+            {ld(0, 1, {span(0, 0, 1000)})});
+        if (c.capability != nullptr) ctrl["profile"]["capabilities"] = {c.capability};
+        start(host(ctrl));
+        ASSERT_EQ(0, model()->refresh());
+        EXPECT_EQ(c.code, source()->getControllerStatus());
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(Source, HealthCodeFailureIsNotACode) {
@@ -108,6 +128,36 @@ TEST_F(Source, HealthCodeFailureIsNotACode) {
     start(state);
     ASSERT_EQ(0, model()->refresh());
     EXPECT_EQ(-1, source()->getControllerStatus());
+}
+
+TEST_F(Source, DrivesByIdAndByEnclosureSlot) {
+    // Enclosure 252 sits in the drive list too (slot 255, not a disk).
+    start(host(raidController({drive(0, 0), drive(1, 1)})));
+    ASSERT_EQ(0, model()->refresh());
+    PhysicalDevice* first = source()->getPd(static_cast<uint16_t>(1));
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, source()->getPd(static_cast<uint16_t>(1)));
+    EnclSlotId slot1(252, 1), enclosureSlot(252, 255), empty(252, 9);
+    EXPECT_EQ(first, source()->getPd(&slot1));
+    EXPECT_EQ(nullptr, source()->getPd(&enclosureSlot));
+    EXPECT_EQ(nullptr, source()->getPd(&empty));
+    uint16_t drives = 0;
+    ASSERT_EQ(0, source()->getPdCount(&drives));
+    EXPECT_EQ(2, drives);
+}
+
+TEST_F(Source, ArraySizeKeptWhenTheControllerRefusesTheWrite) {
+    // The array claims more blocks than its drive's 98304: an update writes the smaller size,
+    // which this simulated firmware does not take.
+    start(host(raidController({drive(0, 0, "online")}, {array(0, {0}, 99840)}, {ld(0, 0, {span(0, 0, 1000)})})));
+    ASSERT_EQ(0, model()->refresh());
+    RmCfg* cfg = nullptr;
+    ASSERT_EQ(0, model()->getRmCfg(&cfg));
+    Array* a = cfg->getArrayList()->get(0);
+    EXPECT_NE(0, a->updateSize());
+    uint64_t size = 0;
+    ASSERT_EQ(0, a->getSize(&size));
+    EXPECT_EQ(99840u, size);
 }
 
 // Second reads are sized from the first read's counts; a record that fits the first read is
