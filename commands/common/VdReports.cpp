@@ -40,9 +40,12 @@ std::string sizeText(uint64_t kb) {
     return text;
 }
 
+// Strip sizes keep the KB units under either terminology.
 std::string stripText(uint8_t stripeSize) {
     if (stripeSize == 0) return "512Bytes";
-    return sizeText(uint64_t(1) << (stripeSize - 1));
+    char text[kSizeTextMax] = {};
+    formatSizeKB(uint64_t(1) << ((stripeSize - 1) & 63), text);
+    return text;
 }
 
 // KB of a block count: 512-byte blocks halved, larger blocks scaled by whole KB.

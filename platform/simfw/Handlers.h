@@ -44,6 +44,9 @@ public:
 
 using Handler = uint32_t (*)(Context&);
 
+// The LD a mailbox names by its reference (bytes 0 to 3); a stale sequence number names none.
+uint32_t ldByReference(Context& c, json** out);
+
 struct HandlerRow {
     uint32_t opcode;
     Handler handler;

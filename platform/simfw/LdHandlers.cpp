@@ -55,16 +55,6 @@ uint32_t listQuery(Context& c) {
 // The LD a mailbox names by target id alone (byte 0).
 json* byTarget(Context& c) { return findLd(c.ctrl, c.mboxByte(0)); }
 
-// The LD a mailbox names by its reference (bytes 0 to 3); a stale sequence number names none.
-uint32_t byReference(Context& c, json** out) {
-    uint32_t ref = c.mboxWord(0);
-    json* ld = findLd(c.ctrl, ldReferenceTarget(ref));
-    if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-    if (num(*ld, "seqNum") != ldReferenceSeqNum(ref)) return VX_STAT_INVALID_ARGUMENTS;
-    *out = ld;
-    return VX_STAT_OK;
-}
-
 uint32_t getInfo(Context& c) {
     json* ld = byTarget(c);
     if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
@@ -83,7 +73,7 @@ uint32_t getProperties(Context& c) {
 
 uint32_t setProperties(Context& c) {
     json* ld = nullptr;
-    uint32_t status = byReference(c, &ld);
+    uint32_t status = ldByReference(c, &ld);
     if (status != VX_STAT_OK) return status;
     VX_LD_PROPERTIES p;
     if (!c.take(&p, sizeof(p))) return VX_STAT_INVALID_ARGUMENTS;
@@ -115,7 +105,7 @@ bool spansArray(const json& ld, uint64_t ref) {
 // dedicated spares lose them (a spare left serving nothing goes too).
 uint32_t deleteLd(Context& c) {
     json* ld = nullptr;
-    uint32_t status = byReference(c, &ld);
+    uint32_t status = ldByReference(c, &ld);
     if (status != VX_STAT_OK) return status;
     json removed = *ld;
     json& list = c.ctrl["logicalDrives"];
@@ -176,6 +166,16 @@ const HandlerRow rows[] = {
 };
 
 }  // namespace
+
+// The LD a mailbox names by its reference (bytes 0 to 3); a stale sequence number names none.
+uint32_t ldByReference(Context& c, json** out) {
+    uint32_t ref = c.mboxWord(0);
+    json* ld = findLd(c.ctrl, ldReferenceTarget(ref));
+    if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    if (num(*ld, "seqNum") != ldReferenceSeqNum(ref)) return VX_STAT_INVALID_ARGUMENTS;
+    *out = ld;
+    return VX_STAT_OK;
+}
 
 const HandlerFamily ldHandlers = {"logical drive", rows, sizeof(rows) / sizeof(rows[0])};
 

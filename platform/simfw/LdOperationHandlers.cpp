@@ -16,16 +16,6 @@ namespace {
 
 const uint32_t kProgressStep = 16384;
 
-// The LD a mailbox names by its reference, or a status.
-uint32_t named(Context& c, json** out) {
-    uint32_t ref = c.mboxWord(0);
-    json* ld = findLd(c.ctrl, ldReferenceTarget(ref));
-    if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-    if (num(*ld, "seqNum") != ldReferenceSeqNum(ref)) return VX_STAT_INVALID_ARGUMENTS;
-    *out = ld;
-    return VX_STAT_OK;
-}
-
 json& progressOf(json& ld) {
     if (!ld.contains("progress") || !ld["progress"].is_object()) ld["progress"] = json::object();
     return ld["progress"];
@@ -48,7 +38,7 @@ const char* entryOf(uint32_t bit) {
 // Starts an operation; one already running (or an offline LD) refuses.
 uint32_t start(Context& c, uint32_t bit) {
     json* ld = nullptr;
-    uint32_t status = named(c, &ld);
+    uint32_t status = ldByReference(c, &ld);
     if (status != VX_STAT_OK) return status;
     if (ldState(c.ctrl, *ld) == kLdOffline) return VX_STAT_WRONG_STATE;
     json& p = progressOf(*ld);
@@ -61,7 +51,7 @@ uint32_t start(Context& c, uint32_t bit) {
 
 uint32_t stop(Context& c, uint32_t bit) {
     json* ld = nullptr;
-    uint32_t status = named(c, &ld);
+    uint32_t status = ldByReference(c, &ld);
     if (status != VX_STAT_OK) return status;
     json& p = progressOf(*ld);
     if (!(num(p, "activeOps") & bit)) return VX_STAT_WRONG_STATE;
@@ -94,7 +84,7 @@ uint32_t eraseAbort(Context& c) { return stop(c, kLdOpErase); }
 uint32_t initStart(Context& c) {
     if (c.mboxByte(4) == 1) return start(c, kLdOpFgi);
     json* ld = nullptr;
-    uint32_t status = named(c, &ld);
+    uint32_t status = ldByReference(c, &ld);
     if (status != VX_STAT_OK) return status;
     (*ld)["image"] = "blank";
     c.changed();
@@ -134,7 +124,7 @@ uint32_t reconStart(Context& c) {
 // Byte 4: 0 suspend, 1 resume.
 uint32_t suspendResume(Context& c, uint32_t bits) {
     json* ld = nullptr;
-    uint32_t status = named(c, &ld);
+    uint32_t status = ldByReference(c, &ld);
     if (status != VX_STAT_OK) return status;
     json& p = progressOf(*ld);
     uint64_t running = num(p, "activeOps") & bits;
