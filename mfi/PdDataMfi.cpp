@@ -46,37 +46,29 @@ int32_t PdDataMfi::getDeviceId(uint16_t* out) {
     return 0;
 }
 
-int32_t PdDataMfi::getEnclDeviceId(uint16_t* out) {
-    if (pdId->getEnclDeviceId() != 0xFFFF) {
-        *out = pdId->getEnclDeviceId();
+// A part of the drive's address: from its id when the id carries it, else from the drive info.
+template <typename T>
+int32_t PdDataMfi::addressPart(T fromId, T notGiven, T _VX_PD_INFO::*field, T* out) {
+    if (fromId != notGiven) {
+        *out = fromId;
         return 0;
     }
     const _VX_PD_INFO* pd = nullptr;
     int32_t status = info(&pd);
-    if (status == 0) *out = pd->enclDeviceId;
+    if (status == 0) *out = pd->*field;
     return status;
+}
+
+int32_t PdDataMfi::getEnclDeviceId(uint16_t* out) {
+    return addressPart<uint16_t>(pdId->getEnclDeviceId(), 0xFFFF, &_VX_PD_INFO::enclDeviceId, out);
 }
 
 int32_t PdDataMfi::getEnclIndex(uint8_t* out) {
-    if (pdId->getEnclIndex() != 255) {
-        *out = pdId->getEnclIndex();
-        return 0;
-    }
-    const _VX_PD_INFO* pd = nullptr;
-    int32_t status = info(&pd);
-    if (status == 0) *out = pd->enclIndex;
-    return status;
+    return addressPart<uint8_t>(pdId->getEnclIndex(), 255, &_VX_PD_INFO::enclIndex, out);
 }
 
 int32_t PdDataMfi::getSlotNumber(uint8_t* out) {
-    if (pdId->getSlot() != 255) {
-        *out = pdId->getSlot();
-        return 0;
-    }
-    const _VX_PD_INFO* pd = nullptr;
-    int32_t status = info(&pd);
-    if (status == 0) *out = pd->slotNumber;
-    return status;
+    return addressPart<uint8_t>(pdId->getSlot(), 255, &_VX_PD_INFO::slotNumber, out);
 }
 
 int32_t PdDataMfi::isPdMissing(uint8_t* out) {

@@ -36,6 +36,8 @@ public:
 
 private:
     int32_t info(const _VX_PD_INFO** out);
+    template <typename T>
+    int32_t addressPart(T fromId, T notGiven, T _VX_PD_INFO::*field, T* out);
 
     PdIdMfi* pdId;  // the base's id, typed
     std::unique_ptr<_VX_PD_INFO> pdInfo;

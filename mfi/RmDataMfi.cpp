@@ -9,6 +9,7 @@
 #include "access/QxExpLd.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
+#include "mfi/AdapterDataMfi.h"
 #include "mfi/MakeElement.h"
 #include "mfi/MfiCommand.h"
 #include "mfi/PdDataMfi.h"
@@ -16,6 +17,7 @@
 #include "mfi/VdCreateParams.h"
 #include "mfi/VdDataMfi.h"
 #include "mfi/VdIdMfi.h"
+#include "model/Adapter.h"
 #include "model/EnclSlotId.h"
 #include "model/PhysicalDevice.h"
 #include "model/RaidElementFactory.h"
@@ -56,9 +58,12 @@ int32_t RmDataMfi::initialize() {
     return getPdList(&pdListPtr_);
 }
 
-int32_t RmDataMfi::createAdapter(Adapter**) {
-    debugLog(2, "RmDataMfi::createAdapter: no controller data object in this build\n");
-    return -1;
+int32_t RmDataMfi::createAdapter(Adapter** out) {
+    Adapter* adapter =
+        makeElement<Adapter>(RaidElementFactory::kAdapter, new AdapterDataMfi(controller, nullptr), controller);
+    if (adapter == nullptr) return -1;
+    *out = adapter;
+    return 0;
 }
 
 PhysicalDevice* RmDataMfi::createPd(PdIdMfi* id) {

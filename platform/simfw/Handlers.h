@@ -67,6 +67,7 @@ extern const HandlerFamily enclosureHandlers;
 extern const HandlerFamily eventHandlers;
 extern const HandlerFamily batteryHandlers;
 extern const HandlerFamily securityHandlers;
+extern const HandlerFamily reportHandlers;
 extern const HandlerFamily statusHandlers;
 extern const HandlerFamily ldOperationHandlers;
 

@@ -199,7 +199,7 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     info.maxSpansPerVd = static_cast<uint8_t>(num(limits, "maxSpansPerVd", 8));
     info.maxArrays = static_cast<uint8_t>(num(limits, "maxArrays", 128));
     info.maxLds = static_cast<uint8_t>(num(limits, "maxLds", 64));
-    info.maxHANodes = static_cast<uint8_t>(num(limits, "maxHANodes", 1));
+    info.maxHANodes = static_cast<uint8_t>(num(limits, "maxHANodes"));
     info.maxLdsPerArray = static_cast<uint8_t>(num(limits, "maxLdsPerArray", 16));
     info.minStripSize = static_cast<uint8_t>(num(limits, "minStripSize", 1));
     info.maxStripSize = static_cast<uint8_t>(num(limits, "maxStripSize", 11));
@@ -229,6 +229,7 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     info.vdCount = static_cast<uint16_t>(listOf(ctrl, "logicalDrives").size());
     info.pdCount = static_cast<uint16_t>(listOf(ctrl, "drives").size());
     loadRecord(ctrl, "properties", info.properties, sizeof(info.properties));
+    applyProfileInfo(ctrl, info);
     return info;
 }
 

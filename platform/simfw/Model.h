@@ -50,6 +50,8 @@ uint8_t ldState(const json& ctrl, const json& ld);
 uint64_t ldSize(const json& ctrl, const json& ld);
 
 VX_CTRL_INFO buildCtrlInfo(const json& ctrl);
+// The profile's pending image components and raw info bytes ("infoBytes"), over a built record.
+void applyProfileInfo(const json& ctrl, VX_CTRL_INFO& info);
 void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info);
 void buildEnclosurePdInfo(const json& encl, _VX_PD_INFO* info);
 void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg);

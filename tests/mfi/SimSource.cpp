@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "firmware/CtrlInfo.h"
+#include "mfi/AdapterDataMfi.h"
 #include "mfi/MfiCommand.h"
 #include "model/Adapter.h"
-#include "model/DataStubs.h"
 #include "model/RaidElementFactory.h"
 #include "model/RaidModelCreators.h"
 
@@ -41,23 +41,22 @@ uint8_t minDrives(uint8_t level) {
     }
 }
 
-// Controller data answered from the simulated controller's info record, read once.
-class SimAdapterData : public fake::AdapterDataStub {
+// The controller data object, with the answers it does not give yet supplied from the info
+// record it holds: limits, planning rules and defaults of a plain controller.
+class SimAdapterData : public AdapterDataMfi {
 public:
-    explicit SimAdapterData(Controller* controller) : AdapterDataStub(controller, nullptr) {
-        readStatus = readCtrlInfo(controller, &info);
-    }
-    int32_t isSupportVxArrayExt() override { return readStatus != 0 || ctrlInfoUsesArrayExt(info); }
+    explicit SimAdapterData(Controller* controller) : AdapterDataMfi(controller, nullptr) {}
     int32_t isSRL03Supported(uint8_t* out) override { return answer(out, 0); }
     int32_t isSlicingSupportedWithSpanning(uint8_t* out) override { return answer(out, 1); }
     int32_t isCtrlSelkoVastaRaid(uint8_t* out) override { return answer(out, 0); }
-    int32_t isEnhancedRaid1Esupported(uint8_t* out) override {
-        return answer(out, ctrlInfoBit(info, kCtrlInfo_supportUnevenSpan));
+    int32_t getMaxAllowedVd(uint8_t* out) override {
+        int32_t status = getCtlrInfo();
+        return status != 0 ? status : answer(out, ctrlInfoRecord()->maxLds);
     }
-    int32_t getMaxAllowedVd(uint8_t* out) override { return answer(out, info.maxLds); }
     int32_t getMaxLdPerArray(uint8_t* out) override { return answer(out, 16); }
     int32_t isSnapshotSupported(uint8_t* out) override {
-        return answer(out, ctrlInfoBit(info, kCtrlInfo_snapshotEnabled));
+        int32_t status = getCtlrInfo();
+        return status != 0 ? status : answer(out, ctrlInfoBit(*ctrlInfoRecord(), kCtrlInfo_snapshotEnabled));
     }
     int32_t isSSCSupported(uint8_t* out) override { return answer(out, 0); }
     int32_t isAllowHDDSSDMix(uint8_t* out) override { return answer(out, 0); }
@@ -100,14 +99,10 @@ public:
     int32_t getMaxSpanCount(uint8_t* out, uint8_t level) override { return answer(out, multiSpan(level) ? 8 : 1); }
 
 private:
-    int32_t answer(uint8_t* out, uint32_t value) {
-        if (readStatus != 0) return readStatus;
+    static int32_t answer(uint8_t* out, uint32_t value) {
         *out = static_cast<uint8_t>(value);
         return 0;
     }
-
-    VX_CTRL_INFO info;
-    int32_t readStatus;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The configuration source over the stand-in library: a fixture host per test, a controller
 // reached through the program's provider, and the model built over RmDataMfi. The controller
-// data comes from a test adapter that answers from the simulated controller's info record.
+// data is AdapterDataMfi, with the planning answers it does not give yet supplied by the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ struct AdapterAnswers {
 };
 extern AdapterAnswers adapterAnswers;
 
-// The source under test: the firmware's configuration source with the test adapter.
+// The source under test: the firmware's configuration source with the test's controller data.
 class TestSource : public RmDataMfi {
 public:
     using RmDataMfi::RmDataMfi;

@@ -1,0 +1,60 @@
+// The sections of the full controller report of a RAID-family controller, built from its
+// controller data as json objects.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class AdapterDataMfi;
+class Controller;
+namespace json {
+class Object;
+}
+
+// Each builder adds its members to the caller's object in a fixed order and returns 0 or the
+// status of the first fetch that fails; members added before a failure stay.
+namespace ctrlsections {
+
+int32_t getShowBasic(AdapterDataMfi& data, json::Object& section);
+int32_t getShowVersion(AdapterDataMfi& data, json::Object& section);
+int32_t getShowBus(AdapterDataMfi& data, json::Object& section);
+int32_t getShowPendingImages(AdapterDataMfi& data, json::Object& section);
+int32_t getShowStatus(AdapterDataMfi& data, json::Object& section);
+int32_t getShowSupportedAdpOperations(AdapterDataMfi& data, json::Object& section);
+int32_t getSecureEKMSDetails(AdapterDataMfi& data, json::Object& section);
+int32_t getShowSupportedPDOperations(AdapterDataMfi& data, json::Object& section);
+int32_t getShowSupportedVDOperations(AdapterDataMfi& data, json::Object& section);
+int32_t getShowHwConfig(AdapterDataMfi& data, json::Object& section);
+int32_t getShowPolicies(AdapterDataMfi& data, json::Object& section);
+int32_t getShowBoot(AdapterDataMfi& data, json::Object& section);
+int32_t getShowClusterInfo(AdapterDataMfi& data, json::Object& section);
+int32_t getShowDefaults(AdapterDataMfi& data, json::Object& section);
+int32_t getShowCapabilities(AdapterDataMfi& data, json::Object& section);
+int32_t getShowNextSchdTask(AdapterDataMfi& data, json::Object& section);
+int32_t getSecureBootDetails(AdapterDataMfi& data, json::Object& section);
+
+// The label of a firmware image component ("APP" gives "Firmware Version"), or null.
+const char* firmwareComponentLabel(const char* name);
+
+// The controller's health code (0 optimal ... 15 failed, else a failure status); the model's
+// by default.
+typedef int32_t (*ControllerStatusSource)(Controller* controller);
+void setControllerStatusSource(ControllerStatusSource source);
+
+// The controller's 112-byte PCI information record; the controller's own query by default.
+typedef int32_t (*PciInfoSource)(Controller* controller, uint8_t* record);
+void setPciInfoSource(PciInfoSource source);
+
+// The sections of the full report in report order (the pending images only without
+// dual-image information).
+struct ShowAllSection {
+    const char* name;
+    int32_t (*build)(AdapterDataMfi& data, json::Object& section);
+};
+extern const ShowAllSection showAllSections[];
+extern const size_t showAllSectionCount;
+
+// Makes the controller data's own section operations reach these builders.
+void installSectionHooks();
+
+}  // namespace ctrlsections

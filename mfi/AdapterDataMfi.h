@@ -1,0 +1,344 @@
+// The controller data of a RAID-family controller: cached firmware records, property accessors
+// with a staged write-back, direct controller commands and the battery logic.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "firmware/Battery.h"
+#include "firmware/CtrlInfo.h"
+#include "firmware/CtrlProps.h"
+#include "mfi/AdapterDataUnanswered.h"
+
+// A firmware-component list (active, backup or pending image): the reply's entries.
+struct FlashCompList {
+    uint32_t count = 0;
+    std::unique_ptr<VX_IMAGE_COMPONENT[]> entries;
+};
+
+class AdapterDataMfi;
+
+// The report sections that are built as json documents live above this layer; the layer that
+// owns json installs them, and the interface's section operations answer -1 until then.
+struct CtrlSectionHooks {
+    int32_t (*bus)(AdapterDataMfi& data, json::Object& section);
+    int32_t (*capabilities)(AdapterDataMfi& data, json::Object& section);
+    int32_t (*nextScheduledTasks)(AdapterDataMfi& data, json::Object& section);
+    int32_t (*secureBoot)(AdapterDataMfi& data, json::Object& section);
+};
+void setCtrlSectionHooks(const CtrlSectionHooks* hooks);
+
+// Owner: the Adapter element. Each record is fetched at most once per object (the allowed
+// operations, event-log info, component lists and patrol-read properties at every use); a
+// failed fetch caches nothing. Statuses: 0, the command's status, or -1 where stated.
+class AdapterDataMfi : public AdapterDataUnanswered {
+public:
+    AdapterDataMfi(Controller* controller, RaidElementId* id);
+    ~AdapterDataMfi() override;
+
+    // Record fetchers; the record accessors give null while a record is not cached.
+    int32_t getCtlrInfo();
+    int32_t getVxCtlrProp();
+    int32_t getBIOSData();
+    int32_t getMFCdata();
+    int32_t getBatteryInfo();
+    int32_t getBatteryCapacityInfo();
+    int32_t getBatteryDesignInfo();
+    int32_t getBBUProperties();
+    int32_t getConfigAllowedOps();
+    int32_t getFlashCompInfo();
+    const VX_CTRL_INFO* ctrlInfoRecord() const { return ctrlInfo.get(); }
+    const VX_CTLR_PROP* ctrlPropRecord() const { return ctrlProp.get(); }
+    const VX_CTLR_PROP_EXT* ctrlPropExtRecord() const { return ctrlPropExt.get(); }
+    const VX_BIOS_DATA* biosRecord() const { return biosData.get(); }
+    const VX_MFC_DEFAULTS* mfcRecord() const { return mfcDefaults.get(); }
+    const VX_BBU_STATUS* bbuStatusRecord() const { return bbuStatus.get(); }
+    const VX_BBU_PROPERTIES* bbuPropertiesRecord() const { return bbuProperties.get(); }
+    const VX_CONFIG_ALLOWED_OPS& allowedConfigOpsRecord() const { return allowedConfigOps; }
+    const FlashCompList& activeImages() const { return activeImageComps; }
+    const FlashCompList& backupImages() const { return backupImageComps; }
+    const FlashCompList& pendingImages() const { return pendingImageComps; }
+    uint32_t getPendingImageCompCount() const { return pendingImageCompCount; }
+    bool ctrlInfoBitSet(uint16_t byte, uint8_t mask) const;
+
+    // Controller properties: caching, staged changes and their write-back.
+    int32_t getRebuildRate(uint8_t* out) override;
+    int32_t getseqNum(uint16_t* out) override;
+    int32_t getpredFailPollInterval(uint16_t* out) override;
+    int32_t getintThrottleCount(uint16_t* out) override;
+    int32_t getintThrottleTimeUs(uint16_t* out) override;
+    int32_t getpatrolReadRate(uint8_t* out) override;
+    int32_t getbgiRate(uint8_t* out) override;
+    int32_t getccRate(uint8_t* out) override;
+    int32_t getreconRate(uint8_t* out) override;
+    int32_t getcacheFlushInterval(uint8_t* out) override;
+    int32_t getspinupDriveCount(uint8_t* out) override;
+    int32_t getspinupDelay(uint8_t* out) override;
+    int32_t getclusterState(uint8_t* out) override;
+    int32_t getcoercionMode(uint8_t* out) override;
+    int32_t getautoRbldState(uint8_t* out) override;
+    int32_t getBatteryWarningState(uint8_t* out) override;
+    int32_t getEccBucketSize(uint8_t* out) override;
+    int32_t getEccBucketLeakRate(uint16_t* out) override;
+    int32_t getEccBucketCount(uint16_t* out) override;
+    int32_t getAbortCCOnError(uint8_t* out) override;
+    int32_t getautoDetectBackPlaneState(uint8_t* out) override;
+    int32_t getCopyBackState(uint32_t* out) override;
+    int32_t getJBODState(uint32_t* out) override;
+    int32_t isJBODSupported(uint32_t* out) override;
+    int32_t isSecurityOnJBODSupported(uint32_t* out) override;
+    int32_t isSupportAllowedOpsforDrvRemoval(uint32_t* out) override;
+    int32_t getCacheBypassState(uint32_t* out) override;
+    int32_t getSMARTCopyBackState(uint32_t* out) override;
+    int32_t getSSDSMARTCopyBackState(uint32_t* out) override;
+    int32_t getEnableSpinDnUnconfState(uint32_t* out) override;
+    int32_t getDisableSpinDnHSState(uint32_t* out) override;
+    int32_t getSpinDownTime(uint16_t* out) override;
+    int32_t getLoadBalanceState(uint32_t* out) override;
+    int32_t getUseFDEOnlyEncrypt(uint32_t* out) override;
+    int32_t isPowerSavingsSupported(uint8_t* out) override;
+    int32_t getNCQState(uint32_t* out) override;
+    int32_t getMaintPDFailHistState(uint8_t* out) override;
+    int32_t getSSDPatrolReadState(uint8_t* out) override;
+    int32_t getRevertibleHotSparesState(uint16_t* out) override;
+    int32_t getAutoEnhancedImportState(uint32_t* out) override;
+    int32_t getPrCorrectUncfgdAreas(uint32_t* out) override;
+    int32_t getRestoreHotSpareOnInsertState(uint8_t* out) override;
+    int32_t getOnlineCtrlResetState(uint8_t* out) override;
+    int32_t getSesMultiPathCfg(uint8_t* out) override;
+    int32_t getBootWithPinnedCacheState(uint8_t* out) override;
+    int32_t getImmediateIO(uint8_t* out) override;
+    int32_t getDriveActivityLED(uint8_t* out) override;
+    int32_t getFlushWriteVerify(uint8_t* out) override;
+    int32_t isLargeIOSupported(uint32_t* out) override;
+    int32_t getLargeIOSupport(uint8_t* out) override;
+    int32_t getExposeEnclDevicesState(uint8_t* out) override;
+    int32_t getPreventPIImport(uint8_t* out) override;
+    int32_t getPreventEnablePI(uint8_t* out) override;
+    int32_t getfailPdOnSmartError(uint8_t* out) override;
+    int32_t getUseGlobalSparesForEmergency(uint8_t* out) override;
+    int32_t getUseUnconfGoodForEmergency(uint8_t* out) override;
+    int32_t getUseEmergencySparesForSMARTer(uint8_t* out) override;
+    int32_t isBlockSSDWriteCacheChange(uint8_t* out) override;
+    int32_t getForceSGPIO(uint8_t* out) override;
+    int32_t getmemUnCorrectableErrorCount(uint16_t* out) override;
+    int32_t getCtrlPropFlag3(uint8_t* out) override;
+    // Per-drive security keys and securing every drive are not settings of this controller
+    // record: the getters only fetch the record, the setters answer kNotSupported.
+    int32_t getSecurityKeyPerPD(uint8_t* out) override;
+    int32_t getSecureAllPDs(uint8_t* out) override;
+    int32_t setSecurityKeyPerPD(uint8_t value) override;
+    int32_t setSecureAllPDs(uint8_t value) override;
+
+    int32_t setRebuildRate(uint8_t* value) override;
+    int32_t setseqNum(uint16_t* value) override;
+    int32_t setpredFailPollInterval(uint16_t* value) override;
+    int32_t setintThrottleCount(uint16_t* value) override;
+    int32_t setintThrottleTimeUs(uint16_t* value) override;
+    int32_t setpatrolReadRate(uint8_t* value) override;
+    int32_t setbgiRate(uint8_t* value) override;
+    int32_t setccRate(uint8_t* value) override;
+    int32_t setreconRate(uint8_t* value) override;
+    int32_t setcacheFlushInterval(uint8_t* value) override;
+    int32_t setspinupDriveCount(uint8_t* value) override;
+    int32_t setspinupDelay(uint8_t* value) override;
+    int32_t setclusterState(uint8_t value) override;
+    int32_t setcoercionMode(uint8_t* value) override;
+    int32_t setautoRbldState(uint8_t* value) override;
+    int32_t setBatteryWarningState(uint8_t value) override;
+    int32_t setEccBucketSize(uint8_t value) override;
+    int32_t setEccBucketLeakRate(uint16_t value) override;
+    int32_t setAbortCCOnError(uint8_t value) override;
+    int32_t setautoDetectBackPlaneState(uint8_t* value) override;
+    int32_t setCopyBackState(uint32_t* value) override;
+    int32_t setJBODState(uint32_t* value) override;
+    int32_t setFlushWriteVerify(uint8_t value) override;
+    int32_t setCacheBypassState(uint32_t* value) override;
+    int32_t setSMARTCopyBackState(uint32_t* value) override;
+    int32_t setSSDSMARTCopyBackState(uint32_t* value) override;
+    int32_t setEnableSpinDnUnconfState(uint32_t value) override;
+    int32_t setDisableSpinDnHSState(uint32_t value) override;
+    int32_t setSpinDownTime(uint16_t value) override;
+    int32_t setLoadBalanceState(uint32_t* value) override;
+    int32_t setUseFDEOnlyEncrypt(uint32_t* value) override;
+    int32_t setNCQState(uint32_t value) override;
+    int32_t setConfigAutoBalance(uint32_t value) override;
+    int32_t setMaintPDFailHistState(uint8_t* value) override;
+    int32_t setSSDPatrolReadState(uint8_t value) override;
+    int32_t setAutoEnhancedImportState(uint32_t value) override;
+    int32_t setPrCorrectUncfgdAreas(uint32_t* value) override;
+    int32_t setRestoreHotSpareOnInsertState(uint8_t value) override;
+    int32_t setOnlineCtrlResetState(uint8_t value) override;
+    int32_t setSesMultiPathCfg(uint8_t value) override;
+    int32_t setBootWithPinnedCacheState(uint8_t value) override;
+    int32_t setImmediateIO(uint8_t value) override;
+    int32_t setDriveActivityLED(uint8_t value) override;
+    int32_t setLargeIOSupport(uint8_t value) override;
+    int32_t setExposeEnclDevicesState(uint8_t* value) override;
+    int32_t setPreventPIImport(uint8_t* value) override;
+    int32_t setPreventEnablePI(uint8_t* value) override;
+    int32_t setfailPdOnSmartError(uint8_t* value) override;
+    int32_t setUseGlobalSparesForEmergency(uint8_t* value) override;
+    int32_t setUseUnconfGoodForEmergency(uint8_t* value) override;
+    int32_t setUseEmergencySparesForSMARTer(uint8_t* value) override;
+    int32_t setForceSGPIO(uint8_t* value) override;
+    int32_t setCtrlPropFlag3(uint8_t value) override;
+
+    int32_t beginCtlrPropUpdate() override { return getVxCtlrProp(); }
+    // A failed write drops the cached record, so later reads fetch what the controller holds.
+    int32_t endCtlrPropUpdate() override;
+    int32_t endCtlrPropExtUpdate() override;
+    int32_t beginBIOSDataUpdate() override { return getBIOSData(); }
+    int32_t endBIOSDataUpdate() override;
+    int32_t getPredFailDAInterval(uint16_t* out) override;
+    int32_t setPredFailDAInterval(uint16_t value) override;
+
+    // BIOS settings.
+    int32_t getbiosSOEStatus(uint8_t* out) override;
+    int32_t getbiosHCOEStatus(uint8_t* out) override;
+    int32_t getbiosHSMStatus(uint8_t* out) override;
+    int32_t setbiosStatus(uint8_t value) override;
+    int32_t setbiosABS(uint8_t value) override;
+    int32_t setbiosDeviceExposure(uint8_t value) override;
+    int32_t setBIOSBootMode(uint8_t value) override;
+
+    // Direct commands: nothing cached but the event-log info.
+    int32_t getalarmState(uint8_t* out) override;
+    int32_t setalarmState(uint8_t state);
+    int32_t setalarmState() override { return -1; }  // the state is required
+    int32_t getKeyID(std::string* out, uint8_t selector) override;
+    int32_t setKeyID(const std::string& keyId) override;
+    int32_t getPciSlotNumber(uint8_t* out);
+    int32_t setfactoryDefaults() override;
+    int32_t flushCache() override;
+    int32_t clearEventLog() override;
+    // The record stays owned by the object and valid for its life; a failed re-read keeps the
+    // values of the last successful one.
+    int32_t getEventLogInfo(const VX_EVT_LOG_INFO** out);
+    // Copies the 20-byte record into the caller's buffer.
+    int32_t getEventLogInfo(uint8_t* buffer) override;
+    int32_t getEventCnt(uint32_t* count, uint32_t word0, uint32_t word1) override;
+    int32_t getEventList(uint32_t word0, uint8_t* buffer, uint32_t size, uint32_t word1) override;
+    int32_t getOem(uint32_t* out) override;
+    int32_t readOemInfo(VX_OEM_INFO* out);
+    int32_t getPersonality(uint8_t* buffer) override;
+    int32_t readMfcMfg(VX_MFC_MFG* out);
+    int32_t readMfcMfg2(uint8_t (&out)[32]);
+    int32_t getCurrentConfigSSCSize(uint64_t* out) override;
+    // The flash information query (mailbox byte 0 = 1): it never erases. The erase form is not
+    // reachable from this object.
+    int32_t queryFlashInfo(uint64_t* badBlocks, uint64_t* backupSizeMB);
+
+    // Capability and limit queries.
+    int32_t isSupportVxArrayExt() override;
+    int32_t isSupportExtLDAllowedOps() override;
+    int32_t getMaxHANodes(uint8_t* out) override;
+    int32_t getCurrentSSCSize(uint16_t* out) override;
+    int32_t isBatteryHWPresent() override;
+    int32_t isCtrlSelkoVastaRaid(uint8_t* out) override;
+    int32_t isEnhancedRaid1Esupported(uint8_t* out) override;
+    int32_t isSupportEmulatedDrives(uint8_t* out) override;
+    int32_t isForceEmulationSupported(uint8_t* out) override;
+    int32_t isCbsupported(uint8_t* out) override;
+    int32_t getScsiUnmap(uint8_t* out) override;
+    int32_t getDefaultWrPolicy(uint8_t* out) override;
+    int32_t getDefaultRdPolicy(uint8_t* out) override;
+    int32_t getDefaultWriteCacheBadBBU(uint8_t* out) override;
+    int32_t getDefaultStrpSz(uint8_t* out) override;
+    int32_t isTreatR1EAsR10(uint8_t* out) override;
+
+    // Schedules: consistency check and patrol read, short forms with extended LD support.
+    int32_t getCcSchedMode(uint8_t* out) override;
+    int32_t getCcSchedStartTime(struct tm* out) override;
+    int32_t getPrProperties();
+    // Next start and interval of the cached schedule records (seconds since 2000 and seconds).
+    bool ccSchedTimes(uint32_t* next, uint32_t* interval) const;
+    bool prTimes(uint32_t* next, uint32_t* interval) const;
+
+    // Battery and backup module.
+    int32_t getBatteryState(uint8_t* out) override;
+    int32_t getBatteryTemperature(uint8_t* out) override;
+    int32_t getBatteryTemperatureStatus(uint8_t* out) override;
+    int32_t getBatteryType(uint8_t* out) override;
+    int32_t getBatterySubType(uint8_t* out) override;
+    int32_t isBBUTransparentLearnSet(uint8_t* out) override;
+    int32_t getBatteryDesignInfoTransparentLearnsSupport(uint8_t* out) override;
+    int32_t isI2cErrorsDetected(uint8_t* out) override;
+    int32_t getBatteryFullCapacity(uint16_t* out);
+    int32_t getBatteryRemainingCapacity(uint16_t* out);
+    int32_t getBattRelativeStateOfCharge(uint16_t* out);
+    int32_t getBattAvgTimeToEmpty(uint16_t* out);
+    int32_t getBatteryDeviceName(const char** out);
+    int32_t getBatteryAutoLearnMode(uint8_t* out) override;
+    int32_t getBatteryAutoLearnPeriod(uint32_t* out);
+    int32_t getBatteryNextLearnTime(uint32_t* out);
+    int32_t setBatteryAutoLearnMode(uint8_t* mode) override;
+    int32_t getWritePolicyChngReason(uint8_t* out) override;
+    int32_t getBbuStatus(uint8_t* out) override;  // a fresh 64-byte record into the caller's buffer
+    int32_t isBBUPresent(uint8_t* out) override;
+    int32_t getBatteryInfoFlag(uint8_t* out) override;
+    int32_t getBbuFwStatus(uint32_t* out);
+    int32_t getBbuOverallStatus(uint8_t* out) override;
+
+    // Report sections built as json documents (through the installed hooks).
+    int32_t getShowBus(json::Object& section) override;
+    int32_t getShowCapabilities(json::Object& section) override;
+    int32_t getShowNextSchdTask(json::Object& section) override;
+    int32_t getSecureBootDetails(json::Object& section) override;
+
+    // Firmware times count seconds from 2000-01-01 00:00:00 local time.
+    static time_t y2kTime();
+    static time_t getdstInSec();
+    // A firmware time as local time, one daylight-saving shift earlier inside daylight saving.
+    static void fwTimeToLocal(uint32_t fwTime, struct tm* out);
+
+    // Status answered for controller settings this record does not carry.
+    static constexpr int32_t kNotSupported = 0x8119;
+
+private:
+    int32_t sendDcmd(uint32_t opcode, const uint8_t (&mbox)[12], void* buffer, uint32_t length);
+    int32_t sendDcmd(uint32_t opcode, void* buffer) {
+        const uint8_t mbox[12] = {};
+        return sendDcmd(opcode, mbox, buffer, 0);
+    }
+    template <typename Record>
+    int32_t lazyFetch(std::unique_ptr<Record>& member, uint32_t opcode);
+    template <typename T>
+    int32_t readField(int field, T* out);
+    template <typename T>
+    int32_t writeField(int field, T value);
+    template <typename T>
+    int32_t readInfoBit(uint16_t byte, uint8_t mask, T* out);
+    template <typename T, typename Field>
+    int32_t readInfoField(Field VX_CTRL_INFO::*field, T* out);
+    int32_t readCompList(uint8_t select, FlashCompList& list, uint32_t* count);
+    int32_t readBiosByte(size_t offset, uint8_t* out);
+    int32_t writeBiosByte(size_t offset, uint8_t value);
+    int32_t getCcSchedProperties();
+    int32_t readSchedule(uint32_t opcode, uint32_t longSize, std::unique_ptr<uint8_t[]>& record, uint32_t& size);
+
+    std::unique_ptr<VX_CTLR_PROP> ctrlProp;
+    std::unique_ptr<VX_CTLR_PROP_EXT> ctrlPropExt;
+    std::unique_ptr<VX_EVT_LOG_INFO> evtLogInfo;
+    std::unique_ptr<VX_BIOS_DATA> biosData;
+    FlashCompList activeImageComps;
+    FlashCompList backupImageComps;
+    FlashCompList pendingImageComps;
+    std::unique_ptr<VX_CTRL_INFO> ctrlInfo;
+    std::unique_ptr<VX_BBU_STATUS> bbuStatus;
+    std::unique_ptr<VX_BBU_CAPACITY_INFO> bbuCapacityInfo;
+    std::unique_ptr<VX_BBU_DESIGN_INFO> bbuDesignInfo;
+    std::unique_ptr<VX_BBU_PROPERTIES> bbuProperties;
+    std::unique_ptr<VX_MFC_DEFAULTS> mfcDefaults;
+    std::unique_ptr<uint8_t[]> prProperties;  // 208 bytes, or 120 with extended LD support
+    uint32_t prPropertiesSize = 0;
+    VX_CONFIG_ALLOWED_OPS allowedConfigOps;
+    std::unique_ptr<uint8_t[]> ccSchedProperties;  // 168 bytes, or 120 with extended LD support
+    uint32_t ccSchedPropertiesSize = 0;
+    uint8_t ctrlPropDirty = 0;
+    uint8_t ctrlPropExtDirty = 0;
+    uint8_t biosDataDirty = 0;
+    uint32_t pendingImageCompCount = 0;
+};

@@ -1,0 +1,66 @@
+// Prints the full controller report's sections of one controller of the simulated host through
+// the real controller access and writers, for the golden tests.
+// Usage: ctrl_sections <text|json> <controller index>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "access/Controller.h"
+#include "access/ControllerId.h"
+#include "access/ControllerMgmt.h"
+#include "commands/common/CtrlSections.h"
+#include "dispatch/OemTerminology.h"
+#include "mfi/AdapterDataMfi.h"
+#include "output/OutputSink.h"
+#include "output/Resource.h"
+#include "output/json/Json.h"
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        fprintf(stderr, "usage: ctrl_sections <text|json> <controller index>\n");
+        return 2;
+    }
+    initOutput();
+    setGlobalOutputFormat(strcmp(argv[1], "json") == 0 ? kOutputJson : kOutputText);
+    setControllerEntries(1);
+    ControllerMgmt* mgmt = ControllerMgmt::getInstance();
+    registerControllerMgmts();
+    ArrayList<ControllerId*>* ids = mgmt->discoverControllers();
+    ArrayList<Controller*>* controllers = ids != nullptr ? mgmt->createControllers(ids) : nullptr;
+    uint16_t index = static_cast<uint16_t>(atoi(argv[2]));
+    if (controllers == nullptr || index >= controllers->getCount()) {
+        fprintf(stderr, "no controller %u\n", index);
+        return 2;
+    }
+    Controller* controller = controllers->get(index);
+    {
+        AdapterDataMfi data(controller, nullptr);
+        // The terminology is chosen per controller before a command runs.
+        uint32_t oem = 0;
+        if (data.getOem(&oem) == 0 && oem == 3) {
+            setOemTerminology();
+            Resource::getInstance()->setTerminology(Resource::kAlternativeSet);
+        }
+        // The health code belongs to the configuration source; the report shows it as given.
+        ctrlsections::setControllerStatusSource([](Controller*) { return 0; });
+        data.getCtlrInfo();
+        bool dualImage = data.ctrlInfoBitSet(2045, 0x08);
+        json::Object answer;
+        json::Object statuses;
+        for (size_t i = 0; i < ctrlsections::showAllSectionCount; ++i) {
+            const ctrlsections::ShowAllSection& s = ctrlsections::showAllSections[i];
+            if (dualImage && std::strcmp(s.name, "Pending Images in Flash") == 0) continue;
+            json::Object section;
+            int32_t status = s.build(data, section);
+            answer[s.name] = section;
+            statuses[s.name] = json::Integer(status);
+        }
+        answer["Section Status"] = statuses;
+        outputObject(answer);
+    }
+    for (uint16_t i = 0; i < controllers->getCount(); ++i) controllers->get(i)->release();
+    delete controllers;
+    for (uint16_t i = 0; i < ids->getCount(); ++i) delete ids->get(i);
+    delete ids;
+    return 0;
+}
