@@ -88,10 +88,6 @@ public:
     int32_t isForceEmulationSupported(uint8_t* out) override { return answer(out, adapterAnswers.forceEmulation); }
     int32_t isUnmapVDSupported(uint8_t* out) override { return answer(out, adapterAnswers.unmapVd); }
     int32_t getScsiUnmap(uint8_t* out) override { return answer(out, adapterAnswers.unmap); }
-    int32_t getCurrentSSCSize(uint16_t* out) override {
-        *out = 0;
-        return readStatus;
-    }
     int32_t isMultiSpanRaidLevel(uint8_t level) override { return multiSpan(level) ? 1 : 0; }
     int32_t getMinPdPerSpan(uint8_t* out, uint8_t level) override { return answer(out, minDrives(level)); }
     int32_t getMaxPdPerSpan(uint8_t* out, uint8_t) override { return answer(out, 32); }
