@@ -194,6 +194,19 @@ TEST(VdCapacity, LevelsAndSpans) {
     }
 }
 
+TEST(VdSetters, CachebypassKeepsTheLowBitsAndNeverWritesTheRecord) {
+    VX_LD_PROPERTIES entry = {};
+    entry.cacheBypass = 0x03;
+    VdDataMfi vd(nullptr, new VdIdMfi(3, 1));
+    vd.setLdPropertiesEntry(&entry);
+    EXPECT_EQ(0, vd.setCachebypass(2, 7));
+    EXPECT_EQ(0xEB, vd.currentProperties()->cacheBypass);
+    EXPECT_EQ(0x03, entry.cacheBypass);
+    VdDataMfi none(nullptr, new VdIdMfi(4, 1));
+    EXPECT_EQ(-1, none.setCachebypass(2, 7));
+    EXPECT_EQ(-1, none.endUpdate());
+}
+
 TEST(VdCalendar, SecondsSince2000) {
     struct Case {
         uint32_t seconds;
@@ -402,6 +415,12 @@ TEST_F(VdData, PartitionScanFlags) {
         start(vdHost(c.image));
         VirtualDisk* v = vd(1);
         EXPECT_EQ(c.user, v->hasOsOrFs());
+        // A blank disk costs one block read besides the LD info.
+        if (c.image["image"] == "blank") {
+            size_t reads = 0;
+            for (const std::string& line : trace()) reads += line.find("opcode=") == std::string::npos;
+            EXPECT_EQ(1u, reads);
+        }
         EXPECT_EQ(c.boot, v->hasBootPartition());
         TearDown();
         SetUp();

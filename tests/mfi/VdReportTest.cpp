@@ -216,6 +216,13 @@ TEST_F(VdReport, JbodRowsAndDetails) {
     EXPECT_TRUE(j["Direct"].contains("JBOD /c0/s3"));
     EXPECT_TRUE(j["Enclosed"].contains("JBOD /c0/e252/s11 Properties"));
     EXPECT_EQ("Controller Based", j["Enclosed"]["JBOD /c0/e252/s11 Properties"]["Encryption"]);
+
+    // No drive to read: the row stops after its id, the detail adds nothing.
+    ::json::Object row, report;
+    EXPECT_EQ(-1, vd(5)->JbodInfoRow(row));
+    EXPECT_EQ(1u, row.size());
+    EXPECT_EQ(-1, vd(5)->getJbodDetldInfo(report));
+    EXPECT_TRUE(report.empty());
 }
 
 // The OEM terminology is set once for the run: this case runs in its own process.
