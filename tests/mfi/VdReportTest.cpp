@@ -225,6 +225,36 @@ TEST_F(VdReport, JbodRowsAndDetails) {
     EXPECT_TRUE(report.empty());
 }
 
+TEST_F(VdReport, ActiveOperationAndStripTexts) {
+    struct Case {
+        json change;
+        const char* operation;
+        const char* strip;
+    } cases[] = {
+        {{{"progress", {{"activeOps", 1}, {"pausedOps", 1}, {"cc", 100}}}}, "Consistency Check (paused)", "64 KB"},
+        {{{"progress", {{"activeOps", 5}, {"fgi", 65535}}}, {"stripSize", 8}}, "Consistency Check (0%)", "128 KB"},
+        {{{"progress", {{"activeOps", 0x10}, {"cc", 65535}}}, {"stripSize", 11}}, "Erase (100%)", "1.000 MB"},
+        {{{"progress", {{"activeOps", 4}, {"fgi", 32768}}}, {"stripSize", 0}}, "Initialization (50%)", "512Bytes"},
+        {{{"progress", {{"activeOps", 8}, {"recon", 16384}}}}, "Reconstruction (25%)", "64 KB"},
+        {{{"progress", {{"activeOps", 2}, {"pausedOps", 2}}}}, "Background Initialization (paused)", "64 KB"},
+        {{{"progress", json::object()}}, "None", "64 KB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change.dump());
+        json h = reportHost();
+        h["controllers"][0]["logicalDrives"][5].update(c.change);
+        TearDown();
+        SimSource::SetUp();
+        start(h);
+        ASSERT_EQ(0, model()->refresh());
+        ::json::Object answer;
+        ASSERT_EQ(0, vd(5)->getVdDetldInfo(answer));
+        nlohmann::json j = nlohmann::json::parse(render(answer, kOutputJson))["Controllers"][0]["VD5 Properties"];
+        EXPECT_EQ(c.operation, j["Active Operations"]);
+        EXPECT_EQ(c.strip, j["Strip Size"]);
+    }
+}
+
 // The OEM terminology is set once for the run: this case runs in its own process.
 TEST_F(VdReport, Oem3Terminology) {
     setOemTerminology();
