@@ -154,28 +154,22 @@ int32_t VdDataMfi::getName(std::string* out) {
     return 0;
 }
 
-#define RAV_PROPERTY_GETTER(name, expr, level, format)        \
-    int32_t VdDataMfi::name(uint8_t* out) {                   \
-        if (ldProperties == nullptr) {                        \
-            int32_t status = getVxLdProperties();             \
-            if (status != 0) return status;                   \
-        }                                                     \
-        const VX_LD_PROPERTIES& p = *ldProperties;            \
-        *out = static_cast<uint8_t>(expr);                    \
-        if (level) debugLog(level, format, targetId(), *out); \
-        return 0;                                             \
+// One field of the properties or the parameters, fetched when the pointer is still null.
+#define RAV_FIELD_GETTER(name, record, type, fetch, expr, level, format) \
+    int32_t VdDataMfi::name(uint8_t* out) {                              \
+        if (record == nullptr) {                                         \
+            int32_t status = fetch();                                    \
+            if (status != 0) return status;                              \
+        }                                                                \
+        const type& p = *record;                                         \
+        *out = static_cast<uint8_t>(expr);                               \
+        if (level) debugLog(level, format, targetId(), *out);            \
+        return 0;                                                        \
     }
-#define RAV_PARAMETER_GETTER(name, expr, level, format)       \
-    int32_t VdDataMfi::name(uint8_t* out) {                   \
-        if (ldParameters == nullptr) {                        \
-            int32_t status = getVxLdParameters();             \
-            if (status != 0) return status;                   \
-        }                                                     \
-        const VX_LD_PARAMETERS& p = *ldParameters;            \
-        *out = static_cast<uint8_t>(expr);                    \
-        if (level) debugLog(level, format, targetId(), *out); \
-        return 0;                                             \
-    }
+#define RAV_PROPERTY_GETTER(name, expr, level, format) \
+    RAV_FIELD_GETTER(name, ldProperties, VX_LD_PROPERTIES, getVxLdProperties, expr, level, format)
+#define RAV_PARAMETER_GETTER(name, expr, level, format) \
+    RAV_FIELD_GETTER(name, ldParameters, VX_LD_PARAMETERS, getVxLdParameters, expr, level, format)
 
 RAV_PROPERTY_GETTER(getDefaultCachePolicy, p.defaultCachePolicy, 4,
                     "VdDataMfi::getDefaultCachePolicy targetId=%d, defCache=%d")
@@ -216,6 +210,7 @@ RAV_PARAMETER_GETTER(getSSCDType, p.sscdType, 3, "VdDataMfi::getSSCDType ID=%d n
 
 #undef RAV_PROPERTY_GETTER
 #undef RAV_PARAMETER_GETTER
+#undef RAV_FIELD_GETTER
 
 int32_t VdDataMfi::getCachebypassType(uint8_t* size, uint8_t* mode) {
     if (ldProperties == nullptr) {

@@ -290,6 +290,7 @@ int32_t jbodDetail(VdDataMfi& vd, json::Object& out) {
     if (status != 0) return status;
     ArrayList<PhysicalDevice*> drives(32);
     vd.getDrives(&drives);
+    if (drives.getCount() == 0) return -1;
     uint16_t enclosure = 0;
     uint8_t slot = 0;
     drives.get(0)->getSlotNumber(&slot);
