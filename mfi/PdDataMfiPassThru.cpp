@@ -154,7 +154,7 @@ int32_t PdDataMfi::getSasSataBridgeVersion(uint8_t* buffer158, uint16_t deviceId
     const uint8_t cdb[10] = {0x4D, 0, 0x75, 0, 0, 0, 0, 0, 158, 0};
     DcdbMfiDpParams params(kFrameScsiIo, static_cast<uint8_t>(deviceId), 0, sizeof(cdb), cdb, 158, buffer158, kDirRead,
                            sizeof(sense), sense);
-    return controller->execute(params) & 0xFF;
+    return controller->execute(params);
 }
 
 int32_t PdDataMfi::getVPDPage80SNo(char* out) {

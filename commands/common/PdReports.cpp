@@ -540,7 +540,7 @@ int32_t policiesSection(PdDataMfi& pd, const _VX_PD_INFO& r, const uint8_t* entr
         s["SasSataBridge Product Id"] = String(printable(r.bridgeProductId, 8));
         s["SasSataBridge Product Revision Level"] = String(printable(r.bridgeRevision, 4));
         uint8_t version[158] = {};
-        if ((pd.getSasSataBridgeVersion(version, r.deviceId) & 0xFF) == 0) {
+        if (pd.getSasSataBridgeVersion(version, r.deviceId) == 0) {
             s["SasSataBridge FW Version"] = String(characters(version + 126, 12));
             s["SasSataBridge BTLDR Version"] = String(characters(version + 138, 12));
             s["SasSataBridge CFG Version"] = String(characters(version + 150, 8));

@@ -288,5 +288,19 @@ TEST_F(SimDrives, ProgrammeEnclosureChecks) {
     }
 }
 
+TEST_F(SimDrives, BridgeVersionKeepsTheWholeStatus) {
+    json bridged = drive(2, 2);
+    bridged["interface"] = "SATA";
+    bridged["bridge"] = {{"vendor", "BRG"}, {"firmware", "FW000123"}};
+    // A status whose low byte is 0 is still a failure.
+    json fault = {{"type", 6}, {"cmd", 0}, {"status", 0x100}, {"count", 1}};
+    begin(host(raidController({bridged}), {fault}));
+    std::unique_ptr<PdDataMfi> d = data(2, 2);
+    std::vector<uint8_t> page(158, 0);
+    EXPECT_EQ(0x100, d->getSasSataBridgeVersion(page.data(), 2));
+    EXPECT_EQ(0, d->getSasSataBridgeVersion(page.data(), 2));
+    EXPECT_EQ("FW000123", std::string(reinterpret_cast<char*>(page.data()) + 126, 8));
+}
+
 }  // namespace
 }  // namespace simsrc
