@@ -40,6 +40,15 @@ void copyAtaText(uint8_t* out, const uint8_t* in, size_t n) {
     }
 }
 
+// INQUIRY for one VPD page of 255 bytes into a zeroed 256-byte reply.
+int32_t enclosurePage(PdDataMfi* device, uint8_t page, uint8_t* reply256, const char* which) {
+    const uint8_t cdb[6] = {0x12, 0x01, page, 0, 0xFF, 0};
+    std::memset(reply256, 0, 256);
+    int32_t status = device->sendScsi(cdb, sizeof(cdb), reply256, 256, kDirRead);
+    if (status != 0) debugLog(4, "Failed in %s Inquiry commnad with retcode=%d", which, status);
+    return status;
+}
+
 }  // namespace
 
 int32_t PdDataMfi::checkifFERROWdrive(uint8_t* out, uint8_t* fru) {
@@ -94,24 +103,14 @@ int32_t PdDataMfi::checkifFERROWEnclosure(uint8_t* out, uint8_t* serial, uint8_t
     debugLog(4, "    VendorId is %s and Product Id is %s\n", vendor.c_str(), product.c_str());
     if (isMark(vendor, kEnclVendorMark, kEnclVendorMark) && isMark(product, kEnclProductMark1, kEnclProductMark2)) {
         std::memcpy(serial, reply + 32, 8);
-        uint8_t page01[6] = {0x12, 0x01, 0x01, 0, 0xFF, 0};
-        std::memset(reply, 0, sizeof(reply));
-        status = sendScsi(page01, sizeof(page01), reply, sizeof(reply), kDirRead);
-        if (status != 0) {
-            debugLog(4, "Failed in second Inquiry commnad with retcode=%d", status);
-            return status;
-        }
+        status = enclosurePage(this, 0x01, reply, "second");
+        if (status != 0) return status;
         *out = 1;
         std::memcpy(vpd, reply + 1, 3);
         std::memcpy(fruPart, reply + 4, 8);
         std::memcpy(esmSerial, reply + 22, 6);
-        uint8_t pageC3[6] = {0x12, 0x01, 0xC3, 0, 0xFF, 0};
-        std::memset(reply, 0, sizeof(reply));
-        status = sendScsi(pageC3, sizeof(pageC3), reply, sizeof(reply), kDirRead);
-        if (status != 0) {
-            debugLog(4, "Failed in third Inquiry commnad with retcode=%d", status);
-            return status;
-        }
+        status = enclosurePage(this, 0xC3, reply, "third");
+        if (status != 0) return status;
         std::memcpy(zoning, reply + 4, 4);
         return 0;
     }
