@@ -8,6 +8,7 @@
 #include "log/DebugLog.h"
 #include "mfi/PdDataMfi.h"
 #include "mfi/PdIdMfi.h"
+#include "mfi/PdTexts.h"
 
 namespace {
 
@@ -17,15 +18,7 @@ const char* const kDriveMarks[] = {"FRWSASA ", "FRWSASB ", "FRWPRT", "FRW", "FRX
 const uint8_t kDirRead = 2;
 const size_t kEnclVendorMark = 4, kEnclProductMark1 = 5, kEnclProductMark2 = 6;
 
-std::string trimmed(const char* text, size_t n) {
-    std::string s(text, strnlen(text, n));
-    size_t end = s.size();
-    while (end > 1 && std::isspace(static_cast<unsigned char>(s[end - 1]))) --end;
-    s.resize(end);
-    size_t start = 0;
-    while (start < s.size() && std::isspace(static_cast<unsigned char>(s[start]))) ++start;
-    return s.substr(start);
-}
+std::string trimmed(const char* text, size_t n) { return trimSpaces(std::string(text, strnlen(text, n))); }
 
 bool isMark(const std::string& text, size_t first, size_t last) {
     for (size_t i = first; i <= last; ++i)

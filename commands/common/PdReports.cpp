@@ -581,12 +581,7 @@ int32_t tapeReport(PdDataMfi& pd, const _VX_PD_INFO& r, uint8_t c, json::Object&
     char serial[256] = {};
     pd.getVPDPage80SNo(serial);
     std::string sn = serial;
-    if (!sn.empty()) {
-        size_t a = sn.find_first_not_of(" \t\n\r\f\v"), b = sn.find_last_not_of(" \t\n\r\f\v");
-        sn = a == std::string::npos ? std::string() : sn.substr(a, b - a + 1);
-    } else {
-        sn = characters(r.inquiry + 36, 20);
-    }
+    sn = sn.empty() ? characters(r.inquiry + 36, 20) : trimSpaces(sn);
     tape["SN"] = String(sn);
     tape["Firmware Revision"] = String(characters(r.inquiry + 32, 4));
     tape["State"] = String(r.fwState == 0 ? "UGood" : r.fwState == 1 ? "UBad" : "-");
