@@ -111,7 +111,8 @@ uint32_t setProperties(Context& c) {
     VX_BBU_PROPERTIES p;
     if (!c.take(&p, sizeof(p))) return VX_STAT_INVALID_ARGUMENTS;
     // The firmware keeps the limits the host is meant to check.
-    if (p.learnDelayInterval > 168 || p.autoLearnMode > 2) return VX_STAT_INVALID_ARGUMENTS;
+    // Auto-learn mode 3 exists on type 1 only.
+    if (p.learnDelayInterval > 168 || (p.autoLearnMode > 2 && type(*b) != 1)) return VX_STAT_INVALID_ARGUMENTS;
     json& w = c.ctrl["battery"];
     w["autoLearnPeriod"] = p.autoLearnPeriod;
     w["nextLearnTime"] = p.nextLearnTime;
