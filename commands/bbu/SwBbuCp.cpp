@@ -206,14 +206,8 @@ int SwBbuCp::handleShowBbuLearn() {
     snprintf(interval, sizeof(interval), "%d Weeks %d Days", weeks, days);
     addRow(bbu::propRow("Interval", interval));
     addRow(bbu::propRow("Learn Cycle Active", (*statusBits & kBbuLearnCycleActive) ? "Yes" : "No"));
-    const int32_t last = bbuProperties.lastSuccessfulLearnTime;
-    if (last == 1)
-        addRow(bbu::propRow("Last Successful Learn status", "Unknown"));
-    else if (last == -1)
-        addRow(bbu::propRow("Last Successful Learn status", "Completed, time unknown"));
-    else if (last != 0)
-        addRow(bbu::propRow("Last Successful Learn status",
-                            "Completed, " + bbu::learnDateText(static_cast<uint32_t>(last))));
+    const std::string last = bbu::lastLearnText(bbuProperties.lastSuccessfulLearnTime);
+    if (!last.empty()) addRow(bbu::propRow("Last Successful Learn status", last));
     storeRows(isOV ? "Ostrel Learn" : "BBU Learn");
     return 0;
 }

@@ -296,14 +296,8 @@ void SwBbuCp::printBbuProperties() {
                        : p.autoLearnMode == 2 ? "Warn via Event"
                                               : "Disabled";
     addRow(bbu::propRow("Auto-Learn Mode", mode));
-    const int32_t last = p.lastSuccessfulLearnTime;
-    if (last == 1)
-        addRow(bbu::propRow("Last Successful Learn Time", "Unknown"));
-    else if (last == -1)
-        addRow(bbu::propRow("Last Successful Learn Time", "Completed, time unknown"));
-    else if (last != 0)
-        addRow(bbu::propRow("Last Successful Learn Time",
-                            "Completed, " + bbu::learnDateText(static_cast<uint32_t>(last))));
+    const std::string last = bbu::lastLearnText(p.lastSuccessfulLearnTime);
+    if (!last.empty()) addRow(bbu::propRow("Last Successful Learn Time", last));
     if (bbuStatus.batteryType == 5 && designInfo.designMode != 0)
         addRow(bbu::propRow("BBU Mode", fmt("%d", p.bbuMode)));
     storeRows(isOV ? "Properties" : "BBU_Properties");

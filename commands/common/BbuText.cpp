@@ -92,6 +92,13 @@ std::string learnDateText(uint32_t fwTime) {
     return text;
 }
 
+std::string lastLearnText(int32_t last) {
+    if (last == 0) return "";
+    if (last == 1) return "Unknown";
+    if (last == -1) return "Completed, time unknown";
+    return "Completed, " + learnDateText(static_cast<uint32_t>(last));
+}
+
 const char* modelName(uint8_t type) {
     static const char* const names[6] = {"None", "BBU-1", "BBU-2", "BBU-3", "BBU-4", "BBU-5"};
     return type < 6 ? names[type] : nullptr;

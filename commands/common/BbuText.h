@@ -25,6 +25,10 @@ std::string formatFwTimestamp(uint32_t stamp);
 // as local time.
 std::string learnDateText(uint32_t fwTime);
 
+// The last successful learn: "" for none recorded (0), "Unknown" (1), "Completed, time unknown"
+// (-1), else "Completed, " and its learn date.
+std::string lastLearnText(int32_t last);
+
 // The model name of type codes 0-5 (null above).
 const char* modelName(uint8_t type);
 // The name for the "Type" and "Model" texts: the table for types 0-4 and 5 with sub-type 0,
