@@ -1,5 +1,6 @@
 // The registration rows bound to the processor classes of this build.
 #include "app/ProcessorBindings.h"
+#include "commands/common/PdReports.h"
 
 #include "app/RegistryClasses.h"
 #include "dispatch/CpControllerRegistration.h"
@@ -43,6 +44,7 @@ static_assert(sizeof(kBindings) / sizeof(kBindings[0]) < 256, "row index is 8-bi
 
 void installProcessorBindings() {
     setProcessorBindings(kBindings, sizeof(kBindings) / sizeof(kBindings[0]));
+    installPdReports();
     // The IT-family wrapper, type code 15, once its class exists.
     if constexpr (RegistryClassPresent<ITCpController>::value) CpControllerRegistration<ITCpController> it(15);
 }

@@ -33,8 +33,8 @@ bool Context::take(void* record, size_t size) const {
 }
 
 const HandlerFamily* const handlerFamilies[] = {
-    &controllerHandlers, &configHandlers,  &ldHandlers,       &driveHandlers,  &enclosureHandlers,
-    &eventHandlers,      &batteryHandlers, &securityHandlers, &reportHandlers, &statusHandlers,
+    &controllerHandlers, &configHandlers,   &ldHandlers,     &driveHandlers,  &enclosureHandlers, &eventHandlers,
+    &batteryHandlers,    &securityHandlers, &reportHandlers, &statusHandlers, &driveOpHandlers,
 };
 const size_t handlerFamilyCount = sizeof(handlerFamilies) / sizeof(handlerFamilies[0]);
 

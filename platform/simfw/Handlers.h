@@ -66,6 +66,7 @@ extern const HandlerFamily batteryHandlers;
 extern const HandlerFamily securityHandlers;
 extern const HandlerFamily reportHandlers;
 extern const HandlerFamily statusHandlers;
+extern const HandlerFamily driveOpHandlers;
 
 // Every family, in one list.
 extern const HandlerFamily* const handlerFamilies[];

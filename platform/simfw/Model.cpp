@@ -1,6 +1,8 @@
 // Records built from a controller's state, and the look-ups the handlers share.
 #include "platform/simfw/Model.h"
 
+#include "platform/simfw/DriveIo.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -270,6 +272,7 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     info->blockSize = static_cast<uint16_t>(block == 512 ? 0 : block);
     if (info->fwState == kPdUnconfiguredGood) info->operationFlags |= 0x04;  // may become a JBOD
     if (info->fwState == kPdSystem) info->epdFlags |= 0x80;
+    applyDriveDetail(drive, info);
 }
 
 void buildEnclosurePdInfo(const json& encl, _VX_PD_INFO* info) {

@@ -102,18 +102,28 @@ TEST_F(Source, HealthCodes) {
     struct Case {
         const char* capability;  // an info-record bit the controller reports, or none
         int missing;             // drives missing from the VD's array
+        int faulty;              // the enclosure's fault state
         int32_t code;
     };
     const Case cases[] = {
-        {nullptr, 0, 0}, {nullptr, 1, 1}, {"safeModeBoot", 0, 2}, {"certProvisionMode", 0, 3}, {"safeModeBoot", 1, 2},
+        {nullptr, 0, 0, 0},
+        {nullptr, 1, 0, 1},
+        {"safeModeBoot", 0, 0, 2},
+        {"certProvisionMode", 0, 0, 3},
+        {"safeModeBoot", 1, 0, 2},
+        {nullptr, 0, 1, 1},                // the classic enclosure list
+        {"supportExtEnclosure", 0, 1, 1},  // the extended one
+        {"supportExtEnclosure", 0, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.capability ? c.capability : "-") << " missing " << c.missing);
+        SCOPED_TRACE(testing::Message() << (c.capability ? c.capability : "-") << " missing " << c.missing << " faulty "
+                                        << c.faulty);
         json ctrl = raidController(
             {drive(0, 0, "online"), drive(1, 1, "online")},
             {array(0, c.missing ? std::vector<uint16_t>{0} : std::vector<uint16_t>{0, 1}, 99840, c.missing)},
             {ld(0, 1, {span(0, 0, 1000)})});
         if (c.capability != nullptr) ctrl["profile"]["capabilities"] = {c.capability};
+        ctrl["enclosures"][0]["faulty"] = c.faulty;
         start(host(ctrl));
         ASSERT_EQ(0, model()->refresh());
         EXPECT_EQ(c.code, source()->getControllerStatus());
