@@ -196,6 +196,19 @@ def kind_and_presence_cases():
     expect("failed status read: type 0 stores its one row", [row["Property"] for row in data(r)["BBU_Info"]], ["Type"])
 
 
+def show_all_cases():
+    r = run("/c0/bbu show all J", ctrl(battery(4)), faults=[sh.fault(sh.DCMD, opcode=CAPACITY, status=3)])
+    expect("show all: capacity read failed", (r.code, list(data(r)), data(r)["BBU_Capacity_Info"]),
+           (0, ["BBU_Info", "BBU_Firmware_Status", "GasGaugeStatus", "BBU_Capacity_Info", "BBU_Design_Info",
+                "BBU_Properties"],
+            [{"Property": "Max Error", "Value": "0%"}, {"Property": "Remaining Capacity Alarm", "Value": "0 mAh"},
+             {"Property": "Remaining Time Alarm", "Value": "0 minutes(s)"}]))
+    r = run("/c0/bbu show all J", ctrl(battery(5)))
+    expect("type 5: no alarm rows", "Max Error" in rows(data(r)["BBU_Capacity_Info"]), False)
+    r = run("/c0/ov show all J", ctrl(module()))
+    expect("module: no capacity table", "BBU_Capacity_Info" in data(r), False)
+
+
 def mode_cases():
     r = run("/c0/bbu show modes J", ctrl(battery(5, bbuMode=0, modes=MODE_LIST)))
     expect("mode 0", (status(r)["Description"], r.code, MODES in r.dcmds()), ("Undefined BBU Modes.", 255, False))
@@ -301,6 +314,7 @@ def energy_pack_cases():
 golden_check()
 summary_cases()
 kind_and_presence_cases()
+show_all_cases()
 mode_cases()
 set_cases()
 energy_pack_cases()
