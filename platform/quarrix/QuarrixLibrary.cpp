@@ -10,6 +10,7 @@
 #include "firmware/QxLibCmd.h"
 #include "platform/simfw/DriveIo.h"
 #include "platform/simfw/Handlers.h"
+#include "platform/simfw/LdBlocks.h"
 #include "platform/simfw/Model.h"
 #include "platform/simhost/SimHost.h"
 
@@ -146,6 +147,23 @@ uint32_t passThrough(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
             json* target = h->isPd ? simfw::findDrive(*c, h->devId) : simfw::findLd(*c, h->devId);
             if (target == nullptr && h->isPd) target = simfw::findEnclosure(*c, h->devId);
             if (target == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+            // A logical drive answers READ(10) from its sector image.
+            if (!h->isPd && h->cdb[0] == 0x28) {
+                uint8_t key = 0;
+                h->scsiStatus =
+                    simfw::ldRead10(*target, simfw::ldSize(*c, *target), h->cdb, block + sizeof(*h), request, &key);
+                std::memset(h->sense, 0, sizeof(h->sense));
+                if (h->scsiStatus == 0) {
+                    h->senseLength = 0;
+                    return VX_STAT_OK;
+                }
+                h->sense[0] = 0x70;
+                h->sense[2] = key;
+                h->sense[7] = 10;
+                h->senseLength = 18;
+                h->dataLength = 0;
+                return VX_STAT_SCSI_DONE_WITH_ERROR;
+            }
             std::memset(h->sense, 0, sizeof(h->sense));
             h->senseLength = 0;
             h->scsiStatus = 0;

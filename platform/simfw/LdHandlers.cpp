@@ -1,4 +1,4 @@
-// Logical drives: list, list query, info, properties get and set, progress, delete.
+// Logical drives: list, list query, info, properties get and set, delete.
 #include <cstring>
 #include <vector>
 
@@ -55,16 +55,6 @@ uint32_t listQuery(Context& c) {
 // The LD a mailbox names by target id alone (byte 0).
 json* byTarget(Context& c) { return findLd(c.ctrl, c.mboxByte(0)); }
 
-// The LD a mailbox names by its reference (bytes 0 to 3); a stale sequence number names none.
-uint32_t byReference(Context& c, json** out) {
-    uint32_t ref = c.mboxWord(0);
-    json* ld = findLd(c.ctrl, ldReferenceTarget(ref));
-    if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-    if (num(*ld, "seqNum") != ldReferenceSeqNum(ref)) return VX_STAT_INVALID_ARGUMENTS;
-    *out = ld;
-    return VX_STAT_OK;
-}
-
 uint32_t getInfo(Context& c) {
     json* ld = byTarget(c);
     if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
@@ -83,7 +73,7 @@ uint32_t getProperties(Context& c) {
 
 uint32_t setProperties(Context& c) {
     json* ld = nullptr;
-    uint32_t status = byReference(c, &ld);
+    uint32_t status = ldByReference(c, &ld);
     if (status != VX_STAT_OK) return status;
     VX_LD_PROPERTIES p;
     if (!c.take(&p, sizeof(p))) return VX_STAT_INVALID_ARGUMENTS;
@@ -105,14 +95,6 @@ uint32_t setProperties(Context& c) {
     return VX_STAT_OK;
 }
 
-uint32_t getProgress(Context& c) {
-    json* ld = byTarget(c);
-    if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-    VX_LD_INFO info;
-    buildLdInfo(c.ctrl, *ld, &info);
-    return c.reply(&info.progress, sizeof(info.progress));
-}
-
 bool spansArray(const json& ld, uint64_t ref) {
     for (const json& span : ld["spans"])
         if (num(span, "array", 0xFFFF) == ref) return true;
@@ -123,7 +105,7 @@ bool spansArray(const json& ld, uint64_t ref) {
 // dedicated spares lose them (a spare left serving nothing goes too).
 uint32_t deleteLd(Context& c) {
     json* ld = nullptr;
-    uint32_t status = byReference(c, &ld);
+    uint32_t status = ldByReference(c, &ld);
     if (status != VX_STAT_OK) return status;
     json removed = *ld;
     json& list = c.ctrl["logicalDrives"];
@@ -180,11 +162,20 @@ const HandlerRow rows[] = {
     {VX_DCMD_LD_GET_INFO, getInfo},
     {VX_DCMD_LD_GET_PROPERTIES, getProperties},
     {VX_DCMD_LD_SET_PROPERTIES, setProperties},
-    {VX_DCMD_LD_GET_PROGRESS, getProgress},
     {VX_DCMD_LD_DELETE, deleteLd},
 };
 
 }  // namespace
+
+// The LD a mailbox names by its reference (bytes 0 to 3); a stale sequence number names none.
+uint32_t ldByReference(Context& c, json** out) {
+    uint32_t ref = c.mboxWord(0);
+    json* ld = findLd(c.ctrl, ldReferenceTarget(ref));
+    if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    if (num(*ld, "seqNum") != ldReferenceSeqNum(ref)) return VX_STAT_INVALID_ARGUMENTS;
+    *out = ld;
+    return VX_STAT_OK;
+}
 
 const HandlerFamily ldHandlers = {"logical drive", rows, sizeof(rows) / sizeof(rows[0])};
 

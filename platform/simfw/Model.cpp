@@ -319,6 +319,12 @@ void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
     q.initState = static_cast<uint8_t>(num(ld, "initState"));
     q.isConsistent = static_cast<uint8_t>(num(ld, "consistent", 1));
     q.accessState = p.accessPolicy;
+    q.encryptionType = static_cast<uint8_t>(num(ld, "encryption"));
+    q.sscdType = static_cast<uint8_t>(num(ld, "sscdType"));
+    q.isSscd = q.sscdType != 0;
+    q.flashVd = static_cast<uint8_t>(num(ld, "flashVd"));
+    q.piEnabled = static_cast<uint8_t>(num(ld, "piEnabled"));
+    q.notReadyForOs = static_cast<uint8_t>(num(ld, "notReadyForOs"));
     const json& spans = ld.contains("spans") && ld["spans"].is_array() ? ld["spans"] : json::array();
     uint32_t depth = 0;
     const json& c = ctrl;

@@ -68,9 +68,26 @@ public:
     int32_t getDefaultWrPolicy(uint8_t* out) override { return answer(out, 1); }
     int32_t getDefaultWriteCacheBadBBU(uint8_t* out) override { return answer(out, 0); }
     int32_t getOem(uint32_t* out) override {
-        *out = 0;
+        *out = adapterAnswers.oem;
         return 0;
     }
+    int32_t doesFWSupportAllowedOpValdation(uint8_t* out) override {
+        if (adapterAnswers.validationStatus != 0) return adapterAnswers.validationStatus;
+        return answer(out, adapterAnswers.validates);
+    }
+    int32_t isSupportExtLDAllowedOps() override { return adapterAnswers.extAllowedOps; }
+    int32_t getCcSchedMode(uint8_t* out) override {
+        if (adapterAnswers.schedStatus != 0) return adapterAnswers.schedStatus;
+        return answer(out, adapterAnswers.schedMode);
+    }
+    int32_t isTreatR1EAsR10(uint8_t* out) override { return answer(out, adapterAnswers.r1eAsR10); }
+    int32_t isSupportEmulatedDrives(uint8_t* out) override { return answer(out, adapterAnswers.emulatedDrives); }
+    int32_t isPISupported(uint8_t* out) override { return answer(out, adapterAnswers.piSupported); }
+    int32_t getMaxHANodes(uint8_t* out) override { return answer(out, adapterAnswers.haNodes); }
+    int32_t isCbsupported(uint8_t* out) override { return answer(out, adapterAnswers.cacheBypass); }
+    int32_t isForceEmulationSupported(uint8_t* out) override { return answer(out, adapterAnswers.forceEmulation); }
+    int32_t isUnmapVDSupported(uint8_t* out) override { return answer(out, adapterAnswers.unmapVd); }
+    int32_t getScsiUnmap(uint8_t* out) override { return answer(out, adapterAnswers.unmap); }
     int32_t isMultiSpanRaidLevel(uint8_t level) override { return multiSpan(level) ? 1 : 0; }
     int32_t getMinPdPerSpan(uint8_t* out, uint8_t level) override { return answer(out, minDrives(level)); }
     int32_t getMaxPdPerSpan(uint8_t* out, uint8_t) override { return answer(out, 32); }
@@ -143,7 +160,10 @@ int32_t TestSource::createAdapter(Adapter** out) {
     return *out != nullptr ? 0 : -1;
 }
 
+AdapterAnswers adapterAnswers;
+
 void SimSource::SetUp() {
+    adapterAnswers = AdapterAnswers();
     static bool wired = false;
     if (!wired) {
         addRmDataCreator(&createTestSource);

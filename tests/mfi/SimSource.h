@@ -33,6 +33,26 @@ json host(json controller, std::vector<json> faults = {});
 // A fault rule for DCMDs of one opcode.
 json dcmdFault(uint32_t opcode, uint32_t status, int count = -1);
 
+// What the test adapter answers for the controller capabilities the VD data reads; reset
+// before every test.
+struct AdapterAnswers {
+    uint32_t oem = 0;
+    int32_t validationStatus = 0;
+    uint8_t validates = 0;
+    uint8_t extAllowedOps = 0;
+    int32_t schedStatus = 0;
+    uint8_t schedMode = 0;
+    uint8_t r1eAsR10 = 0;
+    uint8_t emulatedDrives = 0;
+    uint8_t piSupported = 0;
+    uint8_t haNodes = 1;
+    uint8_t cacheBypass = 0;
+    uint8_t forceEmulation = 0;
+    uint8_t unmapVd = 0;
+    uint8_t unmap = 0;
+};
+extern AdapterAnswers adapterAnswers;
+
 // The source under test: the firmware's configuration source with the test's controller data.
 class TestSource : public RmDataMfi {
 public:

@@ -19,8 +19,8 @@ TEST(HandlerTable, EveryModelledOpcodeOnceAndInTheVocabulary) {
         EXPECT_NE(nullptr, findDcmdOpcode(DcmdTable::Dcmd, row.opcode));
         families.insert(row.family);
     }
-    EXPECT_EQ(11u, families.size());
-    EXPECT_EQ(76u, seen.size());
+    EXPECT_EQ(12u, families.size());
+    EXPECT_EQ(86u, seen.size());
 }
 
 }  // namespace
