@@ -226,6 +226,8 @@ def mode_cases():
            (31, True, False, 0))
     r = run("/c0/bbu show modes J", ctrl(battery(5, bbuMode=3)))
     expect("mode list not available", (status(r)["Description"], r.code), ("Get BBU Mode Failed.", 1))
+    r = run("/c0/bbu show gasgauge offset=0x10 numbytes=2 J", ctrl(battery(4)))
+    expect("gas-gauge word not there", (status(r)["Description"], r.code), ("BBU GasGuage not supported.", 3))
 
 
 def set_run(words, unit, env=UTC, clock=None, faults=()):
@@ -251,6 +253,10 @@ def set_cases():
         ("set learnStartTime=off", module(), 255, "learnStartTime Not supported ", "autoLearnMode", 0),
         ("set learnDelayInterval=5", module(), 255, "learnDelayInterval Not supported ", "learnDelayInterval", 4),
         ("set learnStartTime=mon 24", battery(4), 255, "not valid hour.", "nextLearnTime", DAY),
+        ("set powermode=sleep", battery(4), 0, "Success", "asleep", True),
+        ("set writeaccess=sealed", battery(4), 0, "Success", "sealed", True),
+        ("set powermode=sleep", module(), 255, "Power Mode Not supported ", "asleep", None),
+        ("set writeaccess=sealed", module(), 255, "write access Not supported ", "sealed", None),
     ]
     for words, unit, code, text, member, value in table:
         obj = "/c0/ov " if unit["type"] == 6 else "/c0/bbu "
