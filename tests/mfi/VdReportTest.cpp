@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "commands/common/PdReports.h"
 #include "commands/common/VdReports.h"
 #include "dispatch/OemTerminology.h"
 #include "mfi/SimSource.h"
@@ -23,9 +24,8 @@ namespace {
 json onlineDrive(uint16_t id, uint8_t slot) { return drive(id, slot, "online"); }
 
 // LD 0 a RAID 50 over arrays 1 and 2, LD 1 a four-drive RAID 1, LD 2 a cache VD, LD 3 a JBOD
-// on a directly attached drive, LD 4 a JBOD in enclosure 252. The detail reports read LDs 5
-// (RAID 50), 6 (RAID 1) and 7 (cache), whose drives are all missing, so that they show no
-// drive rows.
+// on a directly attached drive, LD 4 a JBOD in enclosure 252. LDs 5 (RAID 50), 6 (RAID 1) and
+// 7 (cache) are their twins over arrays whose drives are all missing.
 json reportHost() {
     std::vector<json> drives;
     for (uint16_t i = 0; i < 12; ++i) drives.push_back(onlineDrive(i, static_cast<uint8_t>(i)));
@@ -61,6 +61,7 @@ class VdReport : public SimSource {
 protected:
     void SetUp() override {
         SimSource::SetUp();
+        installPdReports();
         installVdReports();
         id.setIndex(0);
         start(reportHost());
@@ -139,10 +140,16 @@ TEST_F(VdReport, ListRowsOem2AndRaid1eAsRaid10) {
     adapterAnswers.oem = 2;
     adapterAnswers.r1eAsR10 = 1;
     adapterAnswers.schedStatus = -1;
-    nlohmann::json j = golden("vd_rows_oem2", rows());
+    ::json::Object answer = rows();
+    ::json::Object detail;
+    ASSERT_EQ(0, vd(1)->getVdDetldInfo(detail));
+    answer["Detail"] = detail;
+    nlohmann::json j = golden("vd_rows_oem2", answer);
     EXPECT_EQ("RAID10", j["VD LIST"][1]["TYPE"]);
     EXPECT_EQ("NRFWBD", j["VD LIST"][1]["Cache"]);
     EXPECT_EQ("-", j["VD LIST"][0]["sCC"]);
+    EXPECT_EQ("RAID10", j["Detail"]["/c0/v1"][0]["TYPE"]);
+    EXPECT_EQ(4u, j["Detail"]["PDs for VD 1"].size());
 }
 
 TEST_F(VdReport, ForeignRowAndSummaries) {
@@ -170,31 +177,51 @@ TEST_F(VdReport, Raid50Detail) {
     adapterAnswers.piSupported = 1;
     adapterAnswers.cacheBypass = 1;
     ::json::Object answer;
-    ASSERT_EQ(0, vd(5)->getVdDetldInfo(answer));
+    ASSERT_EQ(0, vd(0)->getVdDetldInfo(answer));
     nlohmann::json j = golden("vd_detail_raid50", answer);
-    const nlohmann::json& p = j["VD5 Properties"];
+    const nlohmann::json& p = j["VD0 Properties"];
     EXPECT_EQ("64 KB", p["Strip Size"]);
     EXPECT_EQ("Consistency Check (50%)", p["Active Operations"]);
     EXPECT_EQ("02-01-2000", p["Creation Date"]);
     EXPECT_EQ("12:00:00 AM", p["Creation Time"]);
-    // No drive rows: only the VD legend.
-    EXPECT_TRUE(j["PDs for VD 5"].empty());
-    EXPECT_EQ(1, occurrences(render(answer, kOutputText), "VD=Virtual Drive|"));
+    // One row per member drive in list order, the drive legend after the VD legend.
+    const nlohmann::json& pds = j["PDs for VD 0"];
+    ASSERT_EQ(6u, pds.size());
+    for (size_t i = 0; i < pds.size(); ++i) EXPECT_EQ("252:" + std::to_string(i), pds[i]["EID:Slt"]) << i;
+    std::string text = render(answer, kOutputText);
+    size_t vdLegend = text.find("VD=Virtual Drive|"), pdLegend = text.find("EID=Enclosure Device ID");
+    ASSERT_NE(std::string::npos, pdLegend);
+    EXPECT_LT(vdLegend, pdLegend);
+    EXPECT_LT(text.find("PDs for VD 0"), pdLegend);
+    EXPECT_LT(pdLegend, text.find("VD0 Properties"));
+
+    // Its twin whose drives are all missing: no drive rows, only the VD legend.
+    ::json::Object twin;
+    ASSERT_EQ(0, vd(5)->getVdDetldInfo(twin));
+    EXPECT_TRUE(nlohmann::json::parse(render(twin, kOutputJson))["Controllers"][0]["PDs for VD 5"].empty());
+    text = render(twin, kOutputText);
+    EXPECT_EQ(1, occurrences(text, "VD=Virtual Drive|"));
+    EXPECT_EQ(0, occurrences(text, "EID=Enclosure Device ID"));
 }
 
 TEST_F(VdReport, HiddenFourDriveRaid1Detail) {
     ::json::Object answer;
-    ASSERT_EQ(0, vd(6)->getVdDetldInfo(answer));
+    ASSERT_EQ(0, vd(1)->getVdDetldInfo(answer));
     nlohmann::json j = golden("vd_detail_raid1", answer);
-    EXPECT_EQ("No", j["VD6 Properties"]["Exposed to OS"]);
+    EXPECT_EQ("RAID1", j["/c0/v1"][0]["TYPE"]);
+    EXPECT_EQ(4u, j["PDs for VD 1"].size());
+    EXPECT_EQ("No", j["VD1 Properties"]["Exposed to OS"]);
+    EXPECT_EQ(1, j["VD1 Properties"]["Span Depth"]);
+    EXPECT_EQ(4, j["VD1 Properties"]["Number of Drives Per Span"]);
 }
 
 TEST_F(VdReport, CacheVdDetail) {
     ::json::Object answer;
-    ASSERT_EQ(0, vd(7)->getVdDetldInfo(answer));
+    ASSERT_EQ(0, vd(2)->getVdDetldInfo(answer));
     nlohmann::json j = golden("vd_detail_cache", answer);
-    EXPECT_FALSE(j["VD7 Properties"].contains("Strip Size"));
-    EXPECT_EQ("None", j["VD7 Properties"]["Target ID of associated VDs"]);
+    EXPECT_EQ(1u, j["PDs for VD 2"].size());
+    EXPECT_FALSE(j["VD2 Properties"].contains("Strip Size"));
+    EXPECT_EQ("None", j["VD2 Properties"]["Target ID of associated VDs"]);
 }
 
 TEST_F(VdReport, JbodRowsAndDetails) {
@@ -262,12 +289,13 @@ TEST_F(VdReport, Oem3Terminology) {
     adapterAnswers.emulatedDrives = 1;
     ::json::Object answer = rows();
     ::json::Object detail;
-    ASSERT_EQ(0, vd(5)->getVdDetldInfo(detail));
+    ASSERT_EQ(0, vd(0)->getVdDetldInfo(detail));
     answer["Detail"] = detail;
     answer.insert(::json::Object::Member(::json::kLegacyMessage, ::json::String(vd(3)->getJbodEpdLegend(1))));
     nlohmann::json j = golden("vd_oem3", answer);
-    EXPECT_TRUE(j["Detail"]["VD5 Properties"].contains("VD has Emulated Drive"));
-    EXPECT_TRUE(j["Detail"]["VD5 Properties"].contains("Write Cache Status"));
+    EXPECT_EQ(6u, j["Detail"]["PDs for VD 0"].size());
+    EXPECT_TRUE(j["Detail"]["VD0 Properties"].contains("VD has Emulated Drive"));
+    EXPECT_TRUE(j["Detail"]["VD0 Properties"].contains("Write Cache Status"));
 }
 
 }  // namespace
