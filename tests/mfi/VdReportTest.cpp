@@ -282,6 +282,90 @@ TEST_F(VdReport, ActiveOperationAndStripTexts) {
     }
 }
 
+// The span members of a RAID 1 on a controller with enhanced RAID 1E: "N/A" only past two drives.
+TEST_F(VdReport, EnhancedRaid1eSpanLayout) {
+    struct Case {
+        bool enhanced;
+        std::vector<uint16_t> drives;
+        json depth, perSpan;
+    } cases[] = {
+        {true, {6, 7, 8, 9}, "N/A", "N/A"},
+        {false, {6, 7, 8, 9}, 1, 4},
+        {true, {6, 7}, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.enhanced << " " << c.drives.size());
+        json h = reportHost();
+        json& ctrl = h["controllers"][0];
+        if (c.enhanced) ctrl["profile"]["capabilities"] = {"supportUnevenSpan"};
+        ctrl["arrays"][2] = array(3, c.drives);
+        TearDown();
+        SimSource::SetUp();
+        start(h);
+        ASSERT_EQ(0, model()->refresh());
+        ::json::Object answer;
+        ASSERT_EQ(0, vd(1)->getVdDetldInfo(answer));
+        nlohmann::json j = nlohmann::json::parse(render(answer, kOutputJson))["Controllers"][0];
+        EXPECT_EQ(c.drives.size(), j["PDs for VD 1"].size());
+        EXPECT_EQ(c.depth, j["VD1 Properties"]["Span Depth"]);
+        EXPECT_EQ(c.perSpan, j["VD1 Properties"]["Number of Drives Per Span"]);
+    }
+}
+
+// The "Tie" column with SSD caching on: the caching text only while the controller reports a
+// current cache size (the foreign row does not ask), from the cache VD's write policy; a VD the
+// cache holds also loses its cache-bypass members in the detail.
+TEST_F(VdReport, SsdCachingTie) {
+    struct Case {
+        unsigned sscSize;
+        bool listed;
+        unsigned cachePolicy;
+        const char* tie;
+        const char* foreignTie;
+    } cases[] = {
+        {512, true, 0x01, "RW", "RW"},
+        {512, true, 0x00, "R", "R"},
+        {0, true, 0x01, "-", "RW"},
+        {512, false, 0x01, "-", "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sscSize << " " << c.listed << " " << c.cachePolicy);
+        json h = reportHost();
+        json& ctrl = h["controllers"][0];
+        ctrl["profile"]["currentSscSize"] = c.sscSize;
+        json& cache = ctrl["logicalDrives"][2];
+        cache["currentCachePolicy"] = c.cachePolicy;
+        cache["sscTargetIds"] = c.listed ? json{0} : json::array();
+        if (c.listed) ctrl["logicalDrives"][0]["sscTargetIds"] = {0};
+        TearDown();
+        SimSource::SetUp();
+        adapterAnswers.ssc = 1;
+        adapterAnswers.cacheBypass = 1;
+        start(h);
+        ASSERT_EQ(0, model()->refresh());
+        ::json::Object row, foreign, detail, cacheSummary;
+        ASSERT_EQ(0, vd(0)->getVdInfo(row));
+        ASSERT_EQ(0, vd(0)->getForeignVdInfo(foreign));
+        ASSERT_EQ(0, vd(0)->getVdDetldInfo(detail));
+        ASSERT_EQ(0, vd(2)->VdInfo(cacheSummary));
+        ::json::Object answer;
+        answer["Row"] = row;
+        answer["Foreign"] = foreign;
+        answer["Detail"] = detail;
+        answer["Cache"] = cacheSummary;
+        nlohmann::json j = nlohmann::json::parse(render(answer, kOutputJson))["Controllers"][0];
+        EXPECT_EQ(c.tie, j["Row"]["Tie"]);
+        EXPECT_EQ(c.foreignTie, j["Foreign"]["Tie"]);
+        EXPECT_EQ(c.tie, j["Detail"]["/c0/v0"][0]["Tie"]);
+        bool cached = c.listed && c.sscSize != 0;
+        EXPECT_EQ(!cached, j["Detail"]["VD0 Properties"].contains("Cachebypass Mode"));
+        if (c.listed)
+            EXPECT_EQ(nlohmann::json::array({0}), j["Cache"]["Target Id of the Associated LDs :"]);
+        else
+            EXPECT_EQ("None", j["Cache"]["Target Id of the Associated LDs :"]);
+    }
+}
+
 // The OEM terminology is set once for the run: this case runs in its own process.
 TEST_F(VdReport, Oem3Terminology) {
     setOemTerminology();
