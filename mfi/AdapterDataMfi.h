@@ -237,6 +237,8 @@ public:
     int32_t getMaxHANodes(uint8_t* out) override;
     int32_t getCurrentSSCSize(uint16_t* out) override;
     int32_t isBatteryHWPresent() override;
+    // The cached controller info copied into the caller's 2464-byte buffer.
+    int32_t getControllerInfo(uint8_t* buffer) override;
     int32_t isCtrlSelkoVastaRaid(uint8_t* out) override;
     int32_t isEnhancedRaid1Esupported(uint8_t* out) override;
     int32_t isSupportEmulatedDrives(uint8_t* out) override;

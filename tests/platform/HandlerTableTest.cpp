@@ -20,7 +20,7 @@ TEST(HandlerTable, EveryModelledOpcodeOnceAndInTheVocabulary) {
         families.insert(row.family);
     }
     EXPECT_EQ(12u, families.size());
-    EXPECT_EQ(79u, seen.size());
+    EXPECT_EQ(86u, seen.size());
 }
 
 }  // namespace
