@@ -74,6 +74,20 @@ protected:
             if (dynamic_cast<VdIdMfi*>(list->get(i)->getId())->getTargetId() == targetId) return list->get(i);
         return nullptr;
     }
+    // Starts afresh on another host, with the given adapter answers.
+    void restart(const json& h, const AdapterAnswers& answers = AdapterAnswers()) {
+        TearDown();
+        SimSource::SetUp();
+        adapterAnswers = answers;
+        start(h);
+        ASSERT_EQ(0, model()->refresh());
+    }
+    // The detail report of one VD as the JSON printer gives it.
+    nlohmann::json detailJson(uint16_t targetId) {
+        ::json::Object answer;
+        EXPECT_EQ(0, vd(targetId)->getVdDetldInfo(answer));
+        return nlohmann::json::parse(render(answer, kOutputJson))["Controllers"][0];
+    }
     // The answer as printed in one format.
     static std::string render(const ::json::Object& answer, int format) {
         initOutput();
@@ -270,13 +284,8 @@ TEST_F(VdReport, ActiveOperationAndStripTexts) {
         SCOPED_TRACE(c.change.dump());
         json h = reportHost();
         h["controllers"][0]["logicalDrives"][5].update(c.change);
-        TearDown();
-        SimSource::SetUp();
-        start(h);
-        ASSERT_EQ(0, model()->refresh());
-        ::json::Object answer;
-        ASSERT_EQ(0, vd(5)->getVdDetldInfo(answer));
-        nlohmann::json j = nlohmann::json::parse(render(answer, kOutputJson))["Controllers"][0]["VD5 Properties"];
+        ASSERT_NO_FATAL_FAILURE(restart(h));
+        nlohmann::json j = detailJson(5)["VD5 Properties"];
         EXPECT_EQ(c.operation, j["Active Operations"]);
         EXPECT_EQ(c.strip, j["Strip Size"]);
     }
@@ -299,13 +308,8 @@ TEST_F(VdReport, EnhancedRaid1eSpanLayout) {
         json& ctrl = h["controllers"][0];
         if (c.enhanced) ctrl["profile"]["capabilities"] = {"supportUnevenSpan"};
         ctrl["arrays"][2] = array(3, c.drives);
-        TearDown();
-        SimSource::SetUp();
-        start(h);
-        ASSERT_EQ(0, model()->refresh());
-        ::json::Object answer;
-        ASSERT_EQ(0, vd(1)->getVdDetldInfo(answer));
-        nlohmann::json j = nlohmann::json::parse(render(answer, kOutputJson))["Controllers"][0];
+        ASSERT_NO_FATAL_FAILURE(restart(h));
+        nlohmann::json j = detailJson(1);
         EXPECT_EQ(c.drives.size(), j["PDs for VD 1"].size());
         EXPECT_EQ(c.depth, j["VD1 Properties"]["Span Depth"]);
         EXPECT_EQ(c.perSpan, j["VD1 Properties"]["Number of Drives Per Span"]);
@@ -337,12 +341,10 @@ TEST_F(VdReport, SsdCachingTie) {
         cache["currentCachePolicy"] = c.cachePolicy;
         cache["sscTargetIds"] = c.listed ? json{0} : json::array();
         if (c.listed) ctrl["logicalDrives"][0]["sscTargetIds"] = {0};
-        TearDown();
-        SimSource::SetUp();
-        adapterAnswers.ssc = 1;
-        adapterAnswers.cacheBypass = 1;
-        start(h);
-        ASSERT_EQ(0, model()->refresh());
+        AdapterAnswers answers;
+        answers.ssc = 1;
+        answers.cacheBypass = 1;
+        ASSERT_NO_FATAL_FAILURE(restart(h, answers));
         ::json::Object row, foreign, detail, cacheSummary;
         ASSERT_EQ(0, vd(0)->getVdInfo(row));
         ASSERT_EQ(0, vd(0)->getForeignVdInfo(foreign));
