@@ -181,10 +181,28 @@ TEST_F(VdReport, ForeignRowAndSummaries) {
     EXPECT_EQ("39.062 MB", j["Foreign VD"]["Size"]);
     EXPECT_EQ("5,0,3 ", j["Summary"]["RAID Level(PRL,SRL,RLQ)"]);
     EXPECT_EQ("None", j["Cache Summary"]["Target Id of the Associated LDs :"]);
-    uint32_t health = 0, reason = 7;
-    EXPECT_EQ(0, vd(0)->getVDOverAllHealth(&health, &reason));
-    EXPECT_EQ(0u, health);
-    EXPECT_EQ(7u, reason);
+}
+
+// Health and reason by state: an optimal VD leaves the reason as it was.
+TEST_F(VdReport, OverallHealth) {
+    json h = reportHost();
+    h["controllers"][0]["arrays"][2] = array(3, {6, 7, 8}, 99840, 1);
+    ASSERT_NO_FATAL_FAILURE(restart(h));
+    struct Case {
+        uint16_t targetId;
+        const char* state;
+        uint32_t health, reason;
+    } cases[] = {{0, "Optl", 0, 7}, {1, "Dgrd", 1, 5}, {5, "OfLn", 3, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.targetId);
+        ::json::Object row;
+        ASSERT_EQ(0, vd(c.targetId)->getVdInfo(row));
+        EXPECT_EQ(c.state, nlohmann::json::parse(render(row, kOutputJson))["Controllers"][0]["State"]);
+        uint32_t health = 9, reason = 7;
+        EXPECT_EQ(0, vd(c.targetId)->getVDOverAllHealth(&health, &reason));
+        EXPECT_EQ(c.health, health);
+        EXPECT_EQ(c.reason, reason);
+    }
 }
 
 TEST_F(VdReport, Raid50Detail) {
