@@ -284,6 +284,35 @@ TEST_F(VdReport, JbodRowsAndDetails) {
     EXPECT_TRUE(report.empty());
 }
 
+// Drives of 4096-byte sectors: the list row and the JBOD row scale the blocks by the sector
+// size, the foreign row halves them.
+TEST_F(VdReport, SizesOfLargeSectorDrives) {
+    json h = reportHost();
+    json& ctrl = h["controllers"][0];
+    for (json& d : ctrl["drives"])
+        if (d["deviceId"] == 11 || d["deviceId"] == 12) d.update({{"blockSize", 4096}, {"sizeBlocks", 2100000}});
+    ctrl["arrays"][4]["sizeBlocks"] = 1000000;
+    ctrl["arrays"][5]["sizeBlocks"] = 2000000;
+    ctrl["logicalDrives"][3]["spans"] = {span(5, 0, 1000000)};
+    ctrl["logicalDrives"][4]["spans"] = {span(6, 0, 2000000)};
+    ASSERT_NO_FATAL_FAILURE(restart(h));
+    ::json::Object answer, row, foreign, jbod3, jbod4;
+    ASSERT_EQ(0, vd(3)->getVdInfo(row));
+    ASSERT_EQ(0, vd(3)->getForeignVdInfo(foreign));
+    ASSERT_EQ(0, vd(3)->JbodInfoRow(jbod3));
+    ASSERT_EQ(0, vd(4)->JbodInfoRow(jbod4));
+    answer["Row"] = row;
+    answer["Foreign"] = foreign;
+    answer["Jbod3"] = jbod3;
+    answer["Jbod4"] = jbod4;
+    nlohmann::json j = nlohmann::json::parse(render(answer, kOutputJson))["Controllers"][0];
+    EXPECT_EQ("3.814 GB", j["Row"]["Size"]);
+    EXPECT_EQ("488.281 MB", j["Foreign"]["Size"]);
+    EXPECT_EQ("3.814 GB", j["Jbod3"]["Size"]);
+    EXPECT_EQ("7.628 GB", j["Jbod4"]["Size"]);
+    EXPECT_EQ("4 KB", j["Jbod4"]["SeSz"]);
+}
+
 TEST_F(VdReport, ActiveOperationAndStripTexts) {
     struct Case {
         json change;
