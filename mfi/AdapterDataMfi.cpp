@@ -485,7 +485,7 @@ int32_t AdapterDataMfi::writeBiosByte(size_t offset, uint8_t value) {
 int32_t AdapterDataMfi::getbiosSOEStatus(uint8_t* out) {
     uint8_t mode = 0;
     int32_t status = readBiosByte(offsetof(VX_BIOS_DATA, biosBootMode), &mode);
-    if (status == 0) *out = mode == 1 ? 1 : 0;
+    if (status == 0) *out = mode == 0 ? 1 : 0;  // 0: stop on errors
     return status;
 }
 
@@ -503,10 +503,14 @@ int32_t AdapterDataMfi::getbiosHSMStatus(uint8_t* out) {
     return status;
 }
 
+// The record keeps "BIOS disabled" at byte 2; a nonzero value enables the BIOS.
 int32_t AdapterDataMfi::setbiosStatus(uint8_t value) {
-    return writeBiosByte(offsetof(VX_BIOS_DATA, biosStatus), value);
+    return writeBiosByte(offsetof(VX_BIOS_DATA, biosStatus), value == 0 ? 1 : 0);
 }
-int32_t AdapterDataMfi::setbiosABS(uint8_t value) { return writeBiosByte(offsetof(VX_BIOS_DATA, biosABS), value); }
+// The set command passes 0 for on.
+int32_t AdapterDataMfi::setbiosABS(uint8_t value) {
+    return writeBiosByte(offsetof(VX_BIOS_DATA, biosABS), value == 0 ? 1 : 0);
+}
 int32_t AdapterDataMfi::setbiosDeviceExposure(uint8_t value) {
     return writeBiosByte(offsetof(VX_BIOS_DATA, biosDeviceExposure), value);
 }
@@ -753,3 +757,13 @@ int32_t AdapterDataMfi::getSecureBootDetails(json::Object& section) {
     return sectionHooks ? sectionHooks->secureBoot(*this, section) : -1;
 }
 constexpr int32_t AdapterDataMfi::kNotSupported;
+
+// The helpers that the object's other source files use.
+template int32_t AdapterDataMfi::lazyFetch(std::unique_ptr<VX_CTLR_PROP>&, uint32_t);
+template int32_t AdapterDataMfi::lazyFetch(std::unique_ptr<VX_SAS_MUX_INFO>&, uint32_t);
+template int32_t AdapterDataMfi::lazyFetch(std::unique_ptr<VX_SAS_CONNECTORS>&, uint32_t);
+template int32_t AdapterDataMfi::lazyFetch(std::unique_ptr<VX_SAS_PHY_CONNECTIONS>&, uint32_t);
+template int32_t AdapterDataMfi::readInfoBit(uint16_t, uint8_t, uint8_t*);
+template int32_t AdapterDataMfi::readInfoBit(uint16_t, uint8_t, uint32_t*);
+template int32_t AdapterDataMfi::readInfoField(uint8_t VX_CTRL_INFO::*, uint8_t*);
+template int32_t AdapterDataMfi::readInfoField(uint16_t VX_CTRL_INFO::*, uint16_t*);

@@ -6,10 +6,12 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "firmware/Battery.h"
 #include "firmware/CtrlInfo.h"
 #include "firmware/CtrlProps.h"
+#include "firmware/SasConfig.h"
 #include "mfi/AdapterDataPending.h"
 
 // A firmware-component list (active, backup or pending image): the reply's entries.
@@ -288,6 +290,185 @@ public:
     int32_t getShowNextSchdTask(json::Object& section) override;
     int32_t getSecureBootDetails(json::Object& section) override;
 
+    // BIOS settings, boot device and version texts.
+    int32_t getbiosStatus(uint8_t* out) override;
+    int32_t getbiosBEStatus(uint8_t* out) override;
+    int32_t setbiosBEStatus(uint8_t value) override;
+    int32_t setbiosSOEStatus(uint8_t value) override;
+    int32_t setbiosHCOEStatus(uint8_t value) override;
+    int32_t setbiosHSMStatus(uint8_t value) override;
+    int32_t getbiosABS(uint8_t* out) override;
+    int32_t getbiosDeviceExposure(uint8_t* out) override;
+    int32_t setBootVd(VirtualDisk* vd) override;
+    int32_t setBootVd(PhysicalDevice* pd) override;
+    int32_t unsetBootVd() override;
+    int32_t getBootPdDevId(uint16_t* out) override;
+    int32_t getFwVersion(std::string* out) override;
+    int32_t getBIOSVersion(std::string* out) override;
+    int32_t getBootBlkVersion(std::string* out) override;
+    int32_t getPackageVersion(std::string* out) override;
+    int32_t getProductName(std::string* out) override;
+    int32_t getMaxConfigurableSSCSize(uint16_t* out) override;
+
+    // Patrol read and the consistency-check schedule, acting at once.
+    int32_t startPr() override;
+    int32_t stopPr() override;
+    int32_t suspendPr() override;
+    int32_t resumePr() override;
+    int32_t setPrMode(uint8_t mode) override;
+    int32_t getPrMode() override;
+    int32_t setSSDPrStatus(uint8_t value) override;
+    int32_t getSSDPrStatus(uint8_t* out) override;
+    int32_t setPrExecDelay(uint32_t seconds) override;
+    int32_t getPrExecDelay() override;
+    int32_t getPrState() override;
+    int32_t getPrNumIteration() override;
+    int32_t getPrConcurrentPd() override;
+    int32_t getPrNumPdComplete() override;
+    int32_t getMaxConcurrentPD(uint8_t* out) override;
+    int32_t setMaxConcurrentPD(uint8_t count) override;
+    int32_t getPRSchedExcludedLdList(ArrayList<uint16_t>* list) override;
+    int32_t setPRSchedExcludedLdList(ArrayList<uint16_t>* list) override;
+    int32_t setPrStartTime(struct tm* time) override;
+    int32_t ccSchedSupported() override;
+    int32_t setCcSchedMode(uint8_t mode, ArrayList<uint16_t>* list, struct tm* start, int64_t interval) override;
+    int32_t setCcScStartTime(struct tm* time) override;
+    int32_t setCcScExecDelay(uint32_t seconds) override;
+    int32_t getCcSchedExecDelay(uint32_t* out) override;
+    int32_t getCcSchedState(uint8_t* out) override;
+    int32_t getCcSchedNumIteration(uint32_t* out) override;
+    int32_t getCcSchedNumLdDone(uint8_t* out) override;
+    int32_t getCcSchedExcludedLdList(ArrayList<uint16_t>* list) override;
+    // The 16-byte status records, into the caller's buffer.
+    int32_t getPrStatus(uint8_t (&buffer)[16]);
+    int32_t getCcScStatus(uint8_t (&buffer)[16]);
+    // 1 when no record is held, else the write's status.
+    int32_t setPrProperties();
+    int32_t setCcScProperties();
+    // Held schedule records, for checks: null while none is held.
+    const uint8_t* prRecord(uint32_t* size) const;
+    const uint8_t* ccSchedRecord(uint32_t* size) const;
+    // Longest excluded lists the full forms hold.
+    static constexpr uint16_t kPrExcludedMax = 64;
+    static constexpr uint16_t kCcExcludedMax = 74;
+
+    // Capabilities, limits and default policies.
+    int32_t isAllowHDDSSDMix(uint8_t* out) override;
+    int32_t isAllowSSDMixInLd(uint8_t* out) override;
+    int32_t isGen2Card(uint8_t* out) override;
+    int32_t isAllowMixInLd(uint8_t* out) override;
+    int32_t isSRL03Supported(uint8_t* out) override;
+    int32_t isPRL11Supported(uint8_t* out) override;
+    int32_t isSlicingSupportedWithSpanning(uint8_t* out) override;
+    int32_t isDskCachePlChnglb(uint8_t* out) override;
+    int32_t getDefaultCachePolicy(uint8_t* out) override;
+    int32_t getDiskCertificationPolicy(uint8_t* out) override;
+    int32_t getMinStrpSz(uint8_t* out) override;
+    int32_t getMaxStrpSz(uint8_t* out) override;
+    int32_t getDefaultDiskCachePolicy(uint8_t* out) override;
+    int32_t getSupportedRaidLevels(ArrayList<uint8_t>** out) override;
+    int32_t isMultiSpanRaidLevel(uint8_t level) override;
+    int32_t getMinPdPerSpan(uint8_t* out, uint8_t level) override;
+    int32_t getMaxPdPerSpan(uint8_t* out, uint8_t level) override;
+    int32_t getMinSpanCount(uint8_t* out, uint8_t level) override;
+    int32_t getMaxSpanCount(uint8_t* out, uint8_t level) override;
+    int32_t getValidStrpSzLst(ArrayList<uint8_t>** out) override;
+    int32_t getValidWrPolicyLst(ArrayList<uint8_t>** out) override;
+    int32_t getValidRdPolicyLst(ArrayList<uint8_t>** out) override;
+    int32_t getValidCachePolicy(ArrayList<uint8_t>** out) override;
+    int32_t getMaxAllowedVd(uint8_t* out) override;
+    int32_t moreThan8Phys(uint8_t* out) override;
+    int32_t moreThan16Phys(uint8_t* out) override;
+    int32_t adpShutDown(uint8_t value) override;
+    int32_t adpRestart(uint8_t value) override;
+    int32_t isClearConfigAllowed(uint8_t* out) override;
+    int32_t isAddConfigAllowed(uint8_t* out) override;
+    int32_t isAlarmPresent(uint8_t* out) override;
+    int32_t isNewFrnCfgAPISupported(uint8_t* out) override;
+    int32_t isEnclEnumSupported(uint8_t* out) override;
+    int32_t isExpanderPresent(uint8_t* out) override;
+    int32_t doesControllerSupportPortNumInSmp(uint8_t* out) override;
+
+    // Mux modes, connectors, phys, lanes and configuration pages.
+    int32_t getMuxInfo();
+    int32_t getConnectors();
+    int32_t getAllPhyConnections();
+    int32_t getMuxCount(uint8_t* out) override;
+    int32_t getMuxMode(uint8_t* mode, uint8_t index) override;
+    int32_t setMuxMode(uint8_t mode, uint8_t index) override;
+    int32_t beginMuxModeUpdate() override { return getMuxInfo(); }
+    int32_t endMuxModeUpdate() override;
+    int32_t getConnectorCount(uint8_t* out) override;
+    int32_t getConnectorLocation(uint8_t index, uint8_t* out) override;
+    int32_t getConnectorName(uint8_t index, std::string* out) override;
+    int32_t getConnectorsValue(uint8_t* buffer) override;
+    int32_t doesAppNeedToBeUpdated(uint8_t* needed, uint16_t* first, uint16_t* second) override;
+    int32_t doesFwNeedToBeUpdated(uint8_t* needed, uint16_t* first, uint16_t* second) override;
+    int32_t getPhyCount(uint32_t* out) override;
+    int32_t getPhyConnection(uint8_t* entry, uint8_t phy) override;
+    int32_t getSASAddress(uint8_t phy, uint64_t* out) override;
+    int32_t getSASPortNumber(uint8_t phy, uint32_t* out) override;
+    int32_t getSASPortNumberValid(uint8_t phy, uint32_t* out) override;
+    int32_t getConnectorIndex(uint8_t phy, uint8_t* out) override;
+    int32_t getLinkSpeed(uint8_t phy, uint32_t* out) override;
+    int32_t setLinkSpeed(uint8_t phy, uint8_t speed) override;
+    int32_t isPhyDisable(uint8_t phy, uint8_t* out) override;
+    int32_t getAllLaneConnectionInfo(uint8_t* buffer) override;
+    int32_t getLaneConnectionInfo(uint8_t* entry, uint8_t lane) override;
+    int32_t getConfigPageInfo(uint8_t phy, uint8_t* buffer) override;
+    int32_t getConfigPageInfoMPI2(uint8_t phy, uint8_t* buffer) override;
+    int32_t getConfigPageHeader(uint8_t pageType, uint8_t extPageType, uint8_t pageNumber, uint32_t pageAddress,
+                                uint8_t (&header)[4]);
+    int32_t getConfigPageGeneric(uint8_t pageType, uint8_t extPageType, uint8_t pageNumber, uint32_t pageAddress,
+                                 uint8_t stored, std::vector<uint8_t>* page) override;
+    int32_t readManufacturingPage(uint8_t pageType, uint8_t pageNumber, uint32_t pageAddress, uint8_t stored,
+                                  std::vector<uint8_t>* page) override;
+    int32_t writeManufacturingPage(uint8_t pageType, uint8_t extPageType, uint8_t pageNumber, uint32_t pageAddress,
+                                   uint8_t stored, const uint8_t* page, uint32_t length) override;
+    int32_t getProfileInfo(uint8_t* buffer, uint16_t length) override;
+    int32_t doesFWSupportAllowedOpValdation(uint8_t* out) override;
+    int32_t isEnclPartnerDevIdSupported(uint8_t* out) override;
+    int32_t getMaxLdPerArray(uint8_t* out) override;
+    int32_t getPartitionsInDDF(uint8_t* out) override;
+    int32_t getddfSize(uint16_t* out) override;
+    // Table capacities of the mux, connector, phy and lane records.
+    static constexpr uint8_t kMaxMuxes = 4;
+    static constexpr uint8_t kMaxConnectors = 8;
+    static constexpr uint32_t kMaxPhys = 24;
+    static constexpr uint32_t kMaxLanes = 24;
+
+    // Drive-security lock keys and the EKM switch. Key buffers are cleared after each command.
+    int32_t createLockKey(const std::string& key, const std::string& passPhrase, const std::string& keyId,
+                          uint8_t mode) override;
+    int32_t createLockKeyUseEKMS(uint8_t mode) override;
+    int32_t rekeyLock(const std::string& key) override;
+    int32_t RekeyLockKeyinEKMS() override;
+    int32_t lockKeyFromEscrow(const std::string& key) override;
+    int32_t verifyLockKey(const std::string& key, uint8_t value) override;
+    int32_t destroyLockKey() override;
+    int32_t getSuggestedSecurityKey(std::string* out) override;
+    int32_t getlockKeyBinding(uint8_t* out) override;
+    int32_t getbiosEKMStatus(uint8_t* out) override;
+    int32_t isLockKeyAssigned(uint8_t* out) override;
+    int32_t isLockKeyFailed(uint8_t* out) override;
+    int32_t isSecurityEnabled(uint8_t* out) override;
+    int32_t isSanitizeSupported(uint32_t* out) override;
+    int32_t isOCEwithNoDriveAdditionSupported(uint8_t* out) override;
+    int32_t isEKMSupported(uint8_t* out) override;
+    int32_t isBBMSupported(uint8_t* out) override;
+    int32_t isPowerStateSupported(uint8_t* out) override;
+    int32_t isSpinUprequiredForCfg(uint8_t* out) override;
+    int32_t isSSCSupported(uint8_t* out) override;
+    int32_t isSnapshotSupported(uint8_t* out) override;
+    int32_t getSnapshotState(uint32_t* out) override;
+    int32_t isPassPhraseError(uint8_t* out) override;
+    int32_t islockKeyRebootRequired(uint8_t* out) override;
+    int32_t getPreservedCacheVDBits(uint8_t* buffer) override;
+    int32_t getPreservedCacheVDBitsExt(uint8_t* buffer) override;
+    int32_t clearPreservedCacheData(uint8_t targetId) override;
+    int32_t isDiskActivityUsedForLocate(uint8_t* out) override;
+    int32_t setUseDiskActivityForLocate(uint8_t value) override;
+
     // Firmware times count seconds from 2000-01-01 00:00:00 local time.
     static time_t y2kTime();
     static time_t getdstInSec();
@@ -340,4 +521,14 @@ private:
     uint8_t ctrlPropExtDirty = 0;
     uint8_t biosDataDirty = 0;
     uint32_t pendingImageCompCount = 0;
+    int32_t sendConfigPage(std::vector<uint8_t>& request);
+    const VX_SAS_PHY_CONNECTION* phyEntry(uint8_t phy);
+    int32_t readLimitField(uint8_t level, uint16_t* field);
+    int32_t configAllowed(uint8_t mask, uint8_t* out);
+    int32_t infoTextOf(size_t offset, size_t room, std::string* out);
+    int32_t componentVersion(const char* name, std::string* out);
+    std::unique_ptr<VX_SAS_MUX_INFO> muxInfo;
+    std::unique_ptr<VX_SAS_CONNECTORS> connectors;
+    std::unique_ptr<VX_SAS_PHY_CONNECTIONS> phyConnections;
+    uint8_t muxDirty = 0;
 };
