@@ -52,7 +52,7 @@ uint32_t u32At(const uint8_t* p, size_t offset) {
 
 void setCtrlSectionHooks(const CtrlSectionHooks* hooks) { sectionHooks = hooks; }
 
-AdapterDataMfi::AdapterDataMfi(Controller* controller, RaidElementId* id) : AdapterDataPending(controller, id) {
+AdapterDataMfi::AdapterDataMfi(Controller* controller, RaidElementId* id) : AdapterDataUnanswered(controller, id) {
     std::memset(&allowedConfigOps, 0, sizeof(allowedConfigOps));
 }
 
@@ -647,20 +647,25 @@ int32_t AdapterDataMfi::queryFlashInfo(uint64_t* badBlocks, uint64_t* backupSize
     return 0;
 }
 
-// Schedules.
-int32_t AdapterDataMfi::getCcSchedProperties() {
-    if (ccSchedProperties) return 0;
+// Schedules: the long form, or the 120-byte form (mailbox byte 0 = 1) with extended LD support.
+int32_t AdapterDataMfi::readSchedule(uint32_t opcode, uint32_t longSize, std::unique_ptr<uint8_t[]>& record,
+                                     uint32_t& size) {
     int32_t status = getCtlrInfo();
     if (status != 0) return status;
     bool shortForm = ctrlInfoBit(*ctrlInfo, kCtrlInfo_extendedLd);
-    uint32_t size = shortForm ? kSchedShortSize : kCcLongSize;
-    std::unique_ptr<uint8_t[]> record(new uint8_t[size]());
+    uint32_t length = shortForm ? kSchedShortSize : longSize;
+    std::unique_ptr<uint8_t[]> fresh(new uint8_t[length]());
     uint8_t mbox[12] = {static_cast<uint8_t>(shortForm ? 1 : 0)};
-    status = sendDcmd(VX_DCMD_CTRL_CC_SCHED_GET_PROPERTIES, mbox, record.get(), size);
+    status = sendDcmd(opcode, mbox, fresh.get(), length);
     if (status != 0) return status;
-    ccSchedProperties = std::move(record);
-    ccSchedPropertiesSize = size;
+    record = std::move(fresh);
+    size = length;
     return 0;
+}
+
+int32_t AdapterDataMfi::getCcSchedProperties() {
+    if (ccSchedProperties) return 0;
+    return readSchedule(VX_DCMD_CTRL_CC_SCHED_GET_PROPERTIES, kCcLongSize, ccSchedProperties, ccSchedPropertiesSize);
 }
 
 int32_t AdapterDataMfi::getPrProperties() {
@@ -668,15 +673,7 @@ int32_t AdapterDataMfi::getPrProperties() {
     if (status != 0) return status;
     prProperties.reset();
     prPropertiesSize = 0;
-    bool shortForm = ctrlInfoBit(*ctrlInfo, kCtrlInfo_extendedLd);
-    uint32_t size = shortForm ? kSchedShortSize : kPrLongSize;
-    std::unique_ptr<uint8_t[]> record(new uint8_t[size]());
-    uint8_t mbox[12] = {static_cast<uint8_t>(shortForm ? 1 : 0)};
-    status = sendDcmd(VX_DCMD_CTRL_PR_GET_PROPERTIES, mbox, record.get(), size);
-    if (status != 0) return status;
-    prProperties = std::move(record);
-    prPropertiesSize = size;
-    return 0;
+    return readSchedule(VX_DCMD_CTRL_PR_GET_PROPERTIES, kPrLongSize, prProperties, prPropertiesSize);
 }
 
 bool AdapterDataMfi::ccSchedTimes(uint32_t* next, uint32_t* interval) const {

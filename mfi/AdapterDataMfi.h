@@ -12,7 +12,7 @@
 #include "firmware/CtrlInfo.h"
 #include "firmware/CtrlProps.h"
 #include "firmware/SasConfig.h"
-#include "mfi/AdapterDataPending.h"
+#include "mfi/AdapterDataUnanswered.h"
 
 // A firmware-component list (active, backup or pending image): the reply's entries.
 struct FlashCompList {
@@ -35,7 +35,7 @@ void setCtrlSectionHooks(const CtrlSectionHooks* hooks);
 // Owner: the Adapter element. Each record is fetched at most once per object (the allowed
 // operations, event-log info, component lists and patrol-read properties at every use); a
 // failed fetch caches nothing. Statuses: 0, the command's status, or -1 where stated.
-class AdapterDataMfi : public AdapterDataPending {
+class AdapterDataMfi : public AdapterDataUnanswered {
 public:
     AdapterDataMfi(Controller* controller, RaidElementId* id);
     ~AdapterDataMfi() override;
@@ -498,6 +498,7 @@ private:
     int32_t readBiosByte(size_t offset, uint8_t* out);
     int32_t writeBiosByte(size_t offset, uint8_t value);
     int32_t getCcSchedProperties();
+    int32_t readSchedule(uint32_t opcode, uint32_t longSize, std::unique_ptr<uint8_t[]>& record, uint32_t& size);
 
     std::unique_ptr<VX_CTLR_PROP> ctrlProp;
     std::unique_ptr<VX_CTLR_PROP_EXT> ctrlPropExt;

@@ -1,5 +1,6 @@
 // A staged property change through the real controller access and the simulated host: one
-// properties write in the trace, and the state holding exactly the changed bits.
+// properties write in the trace, the state holding exactly the changed bits; and a BIOS write
+// the firmware takes, its checksum included.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -62,6 +63,10 @@ TEST(StagedWrite, OneWriteCarriesTheThreeSettersAndKeepsEveryOtherByte) {
         ASSERT_EQ(0, data.setForceSGPIO(&sgpio));
         ASSERT_EQ(0, data.setJBODState(&jbod));
         ASSERT_EQ(0, data.endCtlrPropUpdate());
+        // The firmware refuses BIOS data whose bytes do not sum to 0: the checksum goes along.
+        ASSERT_EQ(0, data.beginBIOSDataUpdate());
+        ASSERT_EQ(0, data.setbiosStatus(0));  // BIOS off: byte 2 becomes 1
+        ASSERT_EQ(0, data.endBIOSDataUpdate());
     }
     for (uint16_t i = 0; i < controllers->getCount(); ++i) controllers->get(i)->release();
     delete controllers;
@@ -87,6 +92,8 @@ TEST(StagedWrite, OneWriteCarriesTheThreeSettersAndKeepsEveryOtherByte) {
     std::string stored = m[1].str();
     for (char& c : stored) c = static_cast<char>(tolower(c));
     EXPECT_EQ(hexOf(expected), stored);
+    ASSERT_TRUE(std::regex_search(saved, m, std::regex("\"bios\": *\"([0-9a-fA-F]+)\""))) << saved;
+    EXPECT_EQ("01", m[1].str().substr(4, 2));  // biosStatus, byte 2
     std::string cmd = "rm -rf '" + dir + "'";
     EXPECT_EQ(0, system(cmd.c_str()));
 }

@@ -122,7 +122,10 @@ class Goldens(unittest.TestCase):
         self.compare("standard.txt", masked_text(self.report(0, "text").stdout))
         result, doc, s = self.json_report(0)
         self.compare("standard.json", json.dumps(doc, indent=1) + "\n")
-        self.assertEqual(1, result.dcmds().count(0x01010000), "the controller info is fetched once")
+        cached = {0x01010000: "controller info", 0x01020100: "properties", 0x010C0100: "BIOS data",
+                  0x010E0201: "manufacturing defaults", 0x05010000: "battery status", 0x05050100: "battery properties"}
+        for opcode, name in cached.items():
+            self.assertEqual(1, result.dcmds().count(opcode), name + " is fetched once")
         self.assertEqual("Absent", s["HwCfg"]["Alarm"])
         self.assertEqual("Present", s["HwCfg"]["BBU"])
         self.assertEqual("4.000 GB", s["HwCfg"]["Ostrel Flash Size"])
@@ -171,6 +174,39 @@ class Goldens(unittest.TestCase):
         self.assertEqual("NA", s["Scheduled Tasks"]["Next Consistency check launch"])
         self.assertEqual("Unknown", s["Scheduled Tasks"]["Patrol Read Reoccurrence"])
         self.assertEqual("No pending images", s["Pending Images in Flash"]["Image name"])
+
+
+class CapabilityProfiles(unittest.TestCase):
+    """Every capability byte of the three operation reports clear, then set."""
+
+    BYTES = ["1456", "1504", "1505", "1506", "1507", "1508", "1509", "1510", "1516", "1517", "1518",
+             "1956", "1957", "1958", "1959", "2024", "2025", "2026", "2027", "2044", "2045", "2121",
+             "2122", "2123", "2124"]
+
+    def operations(self, value):
+        c = controller(0)
+        c["profile"]["capabilities"] = []
+        c["profile"]["infoBytes"] = {b: value for b in self.BYTES}
+        if value == "ff":
+            c["battery"] = {"type": 5, "status": 0}
+        result = run(["json", "0"], state=host(c), program="ctrl_sections", env={"TZ": UTC})
+        self.assertEqual(0, result.code, result.stderr)
+        s = sections(json.loads(result.stdout))
+        return (s["Supported Adapter Operations"], s["Supported Drive Operations"], s["Supported VD Operations"])
+
+    def test_all_clear(self):
+        adp, pd, vd = self.operations("00")
+        self.assertEqual((92, 18, 21), (len(adp), len(pd), len(vd)))
+        self.assertEqual({"Yes"}, {v for k, v in adp.items() if k == "Support Least Latency Mode"})
+        self.assertEqual("NA", adp["BBU"])
+        self.assertEqual({"No"}, set(pd.values()) | set(vd.values()))
+
+    def test_all_set(self):
+        adp, pd, vd = self.operations("ff")
+        self.assertEqual((96, 18, 21), (len(adp), len(pd), len(vd)))
+        no = {k for k, v in adp.items() if v == "No"}
+        self.assertEqual({"Support Least Latency Mode", "Support FW Triggered Snapdump"}, no)
+        self.assertEqual({"Yes"}, set(pd.values()) | set(vd.values()))
 
 
 class Zones(unittest.TestCase):

@@ -1,4 +1,5 @@
-// The controller-data operations not built yet: each answers -1 until its data object implements it.
+// Base of the controller data object: every operation answers "not available" (-1) until the
+// data object answers it.
 #pragma once
 
 #include "model/AdapterData.h"
@@ -6,10 +7,10 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
-class AdapterDataPending : public AdapterData {
+class AdapterDataUnanswered : public AdapterData {
 public:
-    AdapterDataPending(Controller* controller, RaidElementId* id) : AdapterData(controller, id) {}
-    ~AdapterDataPending() override {}
+    AdapterDataUnanswered(Controller* controller, RaidElementId* id) : AdapterData(controller, id) {}
+    ~AdapterDataUnanswered() override {}
 
 #define RAV_ADAPTER_OP(result, name, params, args) \
     result name params override { return -1; }
