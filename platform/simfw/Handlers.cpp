@@ -34,7 +34,7 @@ bool Context::take(void* record, size_t size) const {
 
 const HandlerFamily* const handlerFamilies[] = {
     &controllerHandlers, &configHandlers,  &ldHandlers,       &driveHandlers,  &enclosureHandlers,
-    &eventHandlers,      &batteryHandlers, &securityHandlers, &reportHandlers,
+    &eventHandlers,      &batteryHandlers, &securityHandlers, &reportHandlers, &ctrlDataHandlers,
 };
 const size_t handlerFamilyCount = sizeof(handlerFamilies) / sizeof(handlerFamilies[0]);
 

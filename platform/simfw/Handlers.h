@@ -65,6 +65,7 @@ extern const HandlerFamily eventHandlers;
 extern const HandlerFamily batteryHandlers;
 extern const HandlerFamily securityHandlers;
 extern const HandlerFamily reportHandlers;
+extern const HandlerFamily ctrlDataHandlers;
 
 // Every family, in one list.
 extern const HandlerFamily* const handlerFamilies[];

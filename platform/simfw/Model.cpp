@@ -229,6 +229,8 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     info.pdCount = static_cast<uint16_t>(listOf(ctrl, "drives").size());
     loadRecord(ctrl, "properties", info.properties, sizeof(info.properties));
     applyProfileInfo(ctrl, info);
+    // A lock key held (by the controller or a key manager) shows as assigned.
+    if (ctrl.contains("security") && ctrl["security"].is_object()) reinterpret_cast<uint8_t*>(&info)[1528] |= 0x02;
     return info;
 }
 

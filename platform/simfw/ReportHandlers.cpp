@@ -109,10 +109,16 @@ uint32_t getPersonality(Context& c) {
 }
 
 // A schedule record: the long form, or the 120-byte form (mailbox byte 0 = 1) with the times at 104.
-uint32_t schedule(Context& c, const char* name, size_t longSize, size_t longAt) {
+// A record written since (`stored`, in the form asked for) is answered as written.
+uint32_t schedule(Context& c, const char* name, size_t longSize, size_t longAt, const char* stored) {
     const json& s = member(profileOf(c.ctrl), name);
     bool shortForm = c.mboxByte(0) == 1;
     std::vector<uint8_t> reply(shortForm ? 120 : longSize, 0);
+    const json& written = member(profileOf(c.ctrl), stored);
+    if (written.is_string() && written.get<std::string>().size() == 2 * reply.size()) {
+        loadRecord(c.ctrl, stored, reply.data(), reply.size());
+        return c.reply(reply.data(), reply.size());
+    }
     size_t at = shortForm ? 104 : longAt;
     reply[0] = static_cast<uint8_t>(num(s, "mode"));
     uint32_t next = static_cast<uint32_t>(num(s, "nextStart"));
@@ -122,8 +128,8 @@ uint32_t schedule(Context& c, const char* name, size_t longSize, size_t longAt) 
     return c.reply(reply.data(), reply.size());
 }
 
-uint32_t getPatrolRead(Context& c) { return schedule(c, "patrolRead", 208, 196); }
-uint32_t getCcSchedule(Context& c) { return schedule(c, "consistencyCheck", 168, 152); }
+uint32_t getPatrolRead(Context& c) { return schedule(c, "patrolRead", 208, 196, "patrolReadRecord"); }
+uint32_t getCcSchedule(Context& c) { return schedule(c, "consistencyCheck", 168, 152, "ccScheduleRecord"); }
 
 const HandlerRow rows[] = {
     {VX_DCMD_CTRL_ALARM_GET, getAlarm},

@@ -1,0 +1,265 @@
+// Controller settings and wiring: patrol-read and consistency-check schedule writes, status and
+// actions, shutdown, mux modes, connectors, phys, lanes, configuration pages, preserved cache.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "firmware/DcmdOpcodes.h"
+#include "firmware/FwStatus.h"
+#include "firmware/SasConfig.h"
+#include "platform/simfw/Handlers.h"
+#include "platform/simfw/Model.h"
+
+namespace simfw {
+
+namespace {
+
+const json& profileOf(const json& ctrl) {
+    static const json empty = json::object();
+    return ctrl.contains("profile") && ctrl["profile"].is_object() ? ctrl["profile"] : empty;
+}
+
+const json& member(const json& object, const char* name) {
+    static const json empty = json::object();
+    return object.is_object() && object.contains(name) ? object[name] : empty;
+}
+
+bool extendedLd(const json& ctrl) {
+    VX_CTRL_INFO info = buildCtrlInfo(ctrl);
+    return ctrlInfoBit(info, kCtrlInfo_extendedLd);
+}
+
+// A schedule write: the form must be the one the controller uses, the mode one it knows.
+uint32_t setSchedule(Context& c, const char* name, uint32_t fullSize) {
+    bool ext = c.mboxByte(0) == 1;
+    if (c.mboxByte(0) > 1 || ext != extendedLd(c.ctrl)) return VX_STAT_INVALID_ARGUMENTS;
+    uint32_t size = ext ? 120 : fullSize;
+    if (c.request.length != size) return VX_STAT_INVALID_ARGUMENTS;
+    std::vector<uint8_t> record(size);
+    if (!c.take(record.data(), size) || record[0] > 2) return VX_STAT_INVALID_ARGUMENTS;
+    // The full form's list may not run into the times.
+    if (!ext && 4u + 2u * record[3] > (fullSize == 208 ? 196u : 152u)) return VX_STAT_INVALID_ARGUMENTS;
+    storeRecord(c.ctrl, name, record.data(), record.size());
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t setPatrolRead(Context& c) { return setSchedule(c, "patrolReadRecord", 208); }
+uint32_t setCcSchedule(Context& c) { return setSchedule(c, "ccScheduleRecord", 168); }
+
+// "patrolReadStatus" / "ccScheduleStatus": {"iterations", "state", "done"}.
+uint32_t status(Context& c, const char* name) {
+    const json& s = member(c.ctrl, name);
+    uint8_t reply[16] = {};
+    uint32_t iterations = static_cast<uint32_t>(num(s, "iterations"));
+    std::memcpy(reply, &iterations, sizeof(iterations));
+    reply[4] = static_cast<uint8_t>(num(s, "state"));
+    reply[5] = static_cast<uint8_t>(num(s, "done"));
+    return c.reply(reply, sizeof(reply));
+}
+
+uint32_t prStatus(Context& c) { return status(c, "patrolReadStatus"); }
+uint32_t ccStatus(Context& c) { return status(c, "ccScheduleStatus"); }
+
+enum PrState : uint8_t { kStopped = 0, kActive = 2, kPaused = 3 };
+
+uint32_t movePr(Context& c, uint8_t from, bool anyFrom, uint8_t to) {
+    uint8_t state = static_cast<uint8_t>(num(member(c.ctrl, "patrolReadStatus"), "state"));
+    if (!anyFrom && state != from) return VX_STAT_WRONG_STATE;
+    if (anyFrom && state == to) return VX_STAT_WRONG_STATE;
+    c.ctrl["patrolReadStatus"]["state"] = to;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t prStart(Context& c) { return movePr(c, 0, true, kActive); }
+uint32_t prStop(Context& c) { return movePr(c, 0, true, kStopped); }
+uint32_t prSuspendResume(Context& c) {
+    if (c.mboxByte(0) > 1) return VX_STAT_INVALID_ARGUMENTS;
+    return c.mboxByte(0) == 0 ? movePr(c, kActive, false, kPaused) : movePr(c, kPaused, false, kActive);
+}
+
+// Mailbox byte 0: shut down; byte 1: restart. Counted, so tests see what was asked.
+uint32_t shutdown(Context& c) {
+    if (c.mboxByte(0) == 0 && c.mboxByte(1) == 0) return VX_STAT_INVALID_ARGUMENTS;
+    const char* what = c.mboxByte(1) != 0 ? "restarts" : "shutdowns";
+    c.ctrl[what] = num(c.ctrl, what) + 1;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// "muxModes": [mode, ...], at most four; mode 0 is a mux that cannot be switched.
+VX_SAS_MUX_INFO muxOf(const json& ctrl) {
+    VX_SAS_MUX_INFO mux;
+    std::memset(&mux, 0, sizeof(mux));
+    const json& modes = member(ctrl, "muxModes").is_array() ? ctrl["muxModes"] : member(profileOf(ctrl), "muxModes");
+    if (modes.is_array())
+        for (const json& m : modes) {
+            if (mux.count == sizeof(mux.mode)) break;
+            mux.mode[mux.count++] = static_cast<uint8_t>(m.is_number() ? m.get<unsigned>() : 0);
+        }
+    return mux;
+}
+
+uint32_t getMux(Context& c) {
+    VX_SAS_MUX_INFO mux = muxOf(c.ctrl);
+    return c.reply(&mux, sizeof(mux));
+}
+
+uint32_t setMux(Context& c) {
+    VX_SAS_MUX_INFO current = muxOf(c.ctrl), wanted;
+    if (!c.take(&wanted, sizeof(wanted)) || wanted.count != current.count) return VX_STAT_INVALID_ARGUMENTS;
+    for (uint8_t i = 0; i < current.count; ++i) {
+        bool fixed = current.mode[i] == 0;
+        if (fixed ? wanted.mode[i] != 0 : wanted.mode[i] < 1 || wanted.mode[i] > 3) return VX_STAT_INVALID_ARGUMENTS;
+    }
+    json modes = json::array();
+    for (uint8_t i = 0; i < current.count; ++i) modes.push_back(wanted.mode[i]);
+    c.ctrl["muxModes"] = modes;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// "connectors": [{"name", "location"}], at most eight.
+uint32_t getConnectors(Context& c) {
+    VX_SAS_CONNECTORS table;
+    std::memset(&table, 0, sizeof(table));
+    const json& list = member(profileOf(c.ctrl), "connectors");
+    if (list.is_array())
+        for (const json& conn : list) {
+            if (table.count == 8) break;
+            VX_SAS_CONNECTOR& e = table.connector[table.count++];
+            e.location = static_cast<uint8_t>(num(conn, "location"));
+            putText(e.name, sizeof(e.name), text(conn, "name"));
+        }
+    return c.reply(&table, sizeof(table));
+}
+
+// "phys": [{"sasAddress", "connector", "port", "speed"}], at most 24; "connector" 255 disables.
+// A phy's speed set later is kept in the state as "phySpeeds".
+VX_SAS_PHY_CONNECTIONS physOf(const json& ctrl) {
+    VX_SAS_PHY_CONNECTIONS table;
+    std::memset(&table, 0, sizeof(table));
+    const json& list = member(profileOf(ctrl), "phys");
+    const json& speeds = member(ctrl, "phySpeeds");
+    if (!list.is_array()) return table;
+    for (const json& phy : list) {
+        if (table.count == 24) break;
+        VX_SAS_PHY_CONNECTION& e = table.phy[table.count];
+        uint64_t address = num(phy, "sasAddress");
+        e.sasAddressLow = static_cast<uint32_t>(address);
+        e.sasAddressHigh = static_cast<uint32_t>(address >> 32);
+        e.connectorIndex = static_cast<uint8_t>(num(phy, "connector"));
+        uint32_t speed = static_cast<uint32_t>(num(phy, "speed"));
+        std::string key = std::to_string(table.count);
+        if (speeds.is_object() && speeds.contains(key)) speed = static_cast<uint32_t>(num(speeds, key.c_str()));
+        e.port = ((static_cast<uint32_t>(num(phy, "port")) & 0x3F) << 11) | (1u << 17) | ((speed & 0x3F) << 18);
+        ++table.count;
+    }
+    return table;
+}
+
+uint32_t getPhys(Context& c) {
+    VX_SAS_PHY_CONNECTIONS table = physOf(c.ctrl);
+    return c.reply(&table, sizeof(table));
+}
+
+uint32_t setLinkSpeed(Context& c) {
+    VX_SAS_PHY_CONNECTIONS table = physOf(c.ctrl);
+    uint8_t phy = c.mboxByte(0), speed = c.mboxByte(1);
+    if (phy >= table.count || speed > 4) return VX_STAT_INVALID_ARGUMENTS;
+    c.ctrl["phySpeeds"][std::to_string(phy)] = speed;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// "lanes": number of PCIe lanes, at most 24; lane i reports its own index.
+uint32_t getLanes(Context& c) {
+    VX_PCIE_LANE_CONNECTIONS table;
+    std::memset(&table, 0, sizeof(table));
+    uint64_t lanes = num(profileOf(c.ctrl), "lanes");
+    table.count = static_cast<uint32_t>(lanes < 24 ? lanes : 24);
+    for (uint32_t i = 0; i < table.count; ++i) table.lane[i][0] = static_cast<uint8_t>(i);
+    return c.reply(&table, sizeof(table));
+}
+
+// Configuration pages: the SAS phy page (error counters of one phy), page headers and the
+// manufacturing page 8 ("mfgPage8Entries" entries of 20 bytes).
+uint32_t configPage(Context& c) {
+    namespace page = sas_config_page;
+    if (c.request.length < page::kHeadSize) return VX_STAT_INVALID_ARGUMENTS;
+    std::vector<uint8_t> req(c.request.length);
+    if (!c.take(req.data(), req.size())) return VX_STAT_INVALID_ARGUMENTS;
+    uint8_t action = req[page::kAction];
+    if (action != 0 && action != 1 && action != 6) return VX_STAT_INVALID_ARGUMENTS;
+    uint32_t address;
+    std::memcpy(&address, &req[page::kPageAddress], sizeof(address));
+    uint8_t* data = req.data() + page::kHeadSize;
+    size_t room = req.size() - page::kHeadSize;
+    if (req[page::kPageType] == page::kExtendedPage && req[page::kExtPageType] == page::kSasPhyPage) {
+        uint32_t phy = address + (req[page::kUpperPhys] ? 8u : 0u);
+        if (phy >= physOf(c.ctrl).count) return VX_STAT_INVALID_ARGUMENTS;
+        if (action == 0) {
+            if (room < 4) return VX_STAT_INVALID_ARGUMENTS;
+            data[1] = 28;
+        } else {
+            // Invalid dwords, disparity errors, sync losses, reset problems: phy-numbered counts.
+            for (size_t i = 0; i < room && i < 28; i += 4) data[i] = static_cast<uint8_t>(phy + i / 4);
+        }
+    } else if (req[page::kPageNumber] == 8) {
+        size_t entries = num(profileOf(c.ctrl), "mfgPage8Entries");
+        if (room > 24) data[24] = static_cast<uint8_t>(entries);
+    } else {
+        return VX_STAT_INVALID_ARGUMENTS;
+    }
+    return c.reply(req.data(), req.size());
+}
+
+// "preservedCache": target ids with pinned cache.
+uint32_t getPreservedCache(Context& c) {
+    uint8_t map[32] = {};
+    const json& ids = member(c.ctrl, "preservedCache");
+    if (ids.is_array())
+        for (const json& id : ids)
+            if (id.is_number() && id.get<unsigned>() < 256)
+                map[id.get<unsigned>() / 8] |= 1u << (id.get<unsigned>() % 8);
+    return c.reply(map, c.request.length > 8 ? 32 : 8);
+}
+
+uint32_t clearPreservedCache(Context& c) {
+    json& ids = c.ctrl["preservedCache"];
+    if (!ids.is_array()) return VX_STAT_DEVICE_NOT_FOUND;
+    for (auto it = ids.begin(); it != ids.end(); ++it)
+        if (it->is_number() && it->get<unsigned>() == c.mboxByte(0)) {
+            ids.erase(it);
+            c.changed();
+            return VX_STAT_OK;
+        }
+    return VX_STAT_DEVICE_NOT_FOUND;
+}
+
+const HandlerRow rows[] = {
+    {VX_DCMD_CTRL_PR_GET_STATUS, prStatus},
+    {VX_DCMD_CTRL_PR_SET_PROPERTIES, setPatrolRead},
+    {VX_DCMD_CTRL_PR_START, prStart},
+    {VX_DCMD_CTRL_PR_STOP, prStop},
+    {VX_DCMD_CTRL_PR_SUSPEND_RESUME, prSuspendResume},
+    {VX_DCMD_CTRL_CC_SCHED_GET_STATUS, ccStatus},
+    {VX_DCMD_CTRL_CC_SCHED_SET_PROPERTIES, setCcSchedule},
+    {VX_DCMD_CTRL_SHUTDOWN, shutdown},
+    {VX_DCMD_SAS_CONFIG_MUX_GET, getMux},
+    {VX_DCMD_SAS_CONFIG_MUX_SET, setMux},
+    {VX_DCMD_SAS_CONFIG_GET_CONNECTORS, getConnectors},
+    {VX_DCMD_SAS_CONFIG_GET_PHY_CONNECTIONS, getPhys},
+    {VX_DCMD_SAS_CONFIG_SET_LINK_SPEED, setLinkSpeed},
+    {VX_DCMD_SAS_CONFIG_PAGE, configPage},
+    {VX_DCMD_PCIE_GET_LANE_CONNECTIONS, getLanes},
+    {VX_DCMD_LD_PRESERVED_CACHE_GET, getPreservedCache},
+    {VX_DCMD_LD_PRESERVED_CACHE_CLEAR, clearPreservedCache},
+};
+
+}  // namespace
+
+const HandlerFamily ctrlDataHandlers = {"controller data", rows, sizeof(rows) / sizeof(rows[0])};
+
+}  // namespace simfw
