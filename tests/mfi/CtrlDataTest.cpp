@@ -796,3 +796,56 @@ TEST_F(CtrlDataTest, KeyStateAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CtrlDataTest, PerformanceSettingsAndMonitoringCommands) {
+    VX_CTLR_PROP props;
+    std::memset(&props, 0xA4, sizeof(props));
+    fw().set(VX_DCMD_CTRL_PROPERTIES_GET, props);
+    for (int i = 0; i < 16; ++i) infoBytes()[1584 + i] = static_cast<uint8_t>(0x30 + i);
+    AdapterDataMfi& d = fresh();
+    ASSERT_EQ(0, d.beginCtlrPropUpdate());
+    ASSERT_EQ(0, d.setPerfMode(5));
+    ASSERT_EQ(0, d.setPerfTunerValue(2, 10, 20));
+    ASSERT_EQ(0, d.setPerfTunerValue(7, 1, 2));
+    // Eight tuner pairs: an index past them touches nothing.
+    EXPECT_EQ(-1, d.setPerfTunerValue(8, 1, 2));
+    ASSERT_EQ(0, d.endCtlrPropUpdate());
+    const std::vector<uint8_t>& sent = fw().last(VX_DCMD_CTRL_PROPERTIES_SET)->data;
+    ASSERT_EQ(64u, sent.size());
+    EXPECT_EQ(0xA5, sent[47]);
+    EXPECT_EQ(10, sent[52]);
+    EXPECT_EQ(20, sent[53]);
+    EXPECT_EQ(1, sent[62]);
+    EXPECT_EQ(2, sent[63]);
+    EXPECT_EQ(0xA4, sent[51]);
+
+    uint8_t v1 = 0, v2 = 0;
+    ASSERT_EQ(0, d.getPerfTunerValue(7, &v1, &v2));
+    EXPECT_EQ(0x3E, v1);
+    EXPECT_EQ(0x3F, v2);
+    EXPECT_EQ(-1, d.getPerfTunerValue(8, &v1, &v2));
+
+    ASSERT_EQ(0, d.setDPMState(2, 7));
+    const DcmdCall& dpm = *fw().last(VX_DCMD_DPM_SET_STATE);
+    EXPECT_EQ(2, dpm.mbox[0]);
+    EXPECT_EQ(7, dpm.mbox[4]);
+    EXPECT_EQ(1, dpm.mbox[8]);
+    ASSERT_EQ(0, d.setDPMState(1, 7));
+    EXPECT_EQ(0, fw().last(VX_DCMD_DPM_SET_STATE)->mbox[4]);
+
+    std::vector<uint8_t> config(864, 0);
+    config[0] = 1;
+    fw().records[VX_DCMD_DPM_GET_CONFIG] = config;
+    uint8_t state = 9;
+    ASSERT_EQ(0, d.getDPMCfg(&state, nullptr));
+    EXPECT_EQ(1, state);
+    // A failed read reports no state.
+    fw().failures[VX_DCMD_DPM_GET_CONFIG] = 4;
+    state = 9;
+    EXPECT_EQ(4, d.getDPMCfg(&state, nullptr));
+    EXPECT_EQ(9, state);
+}
+
+}  // namespace

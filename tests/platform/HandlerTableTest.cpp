@@ -19,8 +19,8 @@ TEST(HandlerTable, EveryModelledOpcodeOnceAndInTheVocabulary) {
         EXPECT_NE(nullptr, findDcmdOpcode(DcmdTable::Dcmd, row.opcode));
         families.insert(row.family);
     }
-    EXPECT_EQ(9u, families.size());
-    EXPECT_EQ(49u, seen.size());
+    EXPECT_EQ(10u, families.size());
+    EXPECT_EQ(69u, seen.size());
 }
 
 }  // namespace
