@@ -521,6 +521,23 @@ public:
     int32_t getCtrlManfactureSno(std::string* out, uint8_t selector) override;
     int32_t getControllerInfo(uint8_t* buffer) override;
 
+    // NVMe error list and repair, certificates, manufacturing and security pages.
+    int32_t getNVMEErrorList(std::vector<uint8_t>* list) override;
+    int32_t sendNVMeRepairRequest(uint16_t enclosureId, uint16_t slot, uint8_t operation) override;
+    int32_t isPlatformSecSupported() override;
+    int32_t setInvalidateSlot(const uint8_t* request) override;
+    int32_t exportCSR(uint8_t* record) override;
+    int32_t importCSR(const uint8_t* record) override;
+    int32_t getMfgExtPage(uint8_t* buffer, uint8_t page, uint32_t length) override;
+    int32_t getSecurityPage0(uint8_t slotGroup, uint8_t slot, uint32_t length, uint8_t* buffer) override;
+    int32_t isCtrlInCertProvMode() override;
+    int32_t isPredFailDATimeSupported() override;
+    int32_t setParityReadCacheByPass(uint8_t value) override;
+    int32_t getParityReadCacheByPass(uint8_t* out) override;
+    int32_t isConnectorIndexSupported() override;
+    // Longest page the extended-page request carries.
+    static constexpr uint32_t kMaxExtPage = 65536;
+
     // Firmware times count seconds from 2000-01-01 00:00:00 local time.
     static time_t y2kTime();
     static time_t getdstInSec();
@@ -582,6 +599,7 @@ private:
     int32_t aecControl(uint32_t command, uint32_t argument, uint32_t mask, bool echoed);
     int32_t propByte(size_t at, uint8_t* out);
     int32_t setPropByte(size_t at, uint8_t value, uint8_t mask);
+    int32_t extPageRequest(std::vector<uint8_t>& request, uint8_t* buffer, uint32_t length);
     int32_t infoTextOf(size_t offset, size_t room, std::string* out);
     int32_t componentVersion(const char* name, std::string* out);
     std::unique_ptr<VX_SAS_MUX_INFO> muxInfo;

@@ -849,3 +849,67 @@ TEST_F(CtrlDataTest, PerformanceSettingsAndMonitoringCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CtrlDataTest, ExtendedPageRequestsAndTheNvmeErrorList) {
+    uint8_t page[176] = {};
+    ASSERT_EQ(0, data->getMfgExtPage(page, 50, sizeof(page)));
+    const DcmdCall& mfg = *fw().last(VX_DCMD_CTRL_MFG_EXT_PAGE_GET);
+    ASSERT_EQ(207u, mfg.length);
+    EXPECT_EQ(1, mfg.data[0]);
+    EXPECT_EQ(44, mfg.data[4]);
+    EXPECT_EQ(0, mfg.data[5]);
+    EXPECT_EQ(0x1A, mfg.data[6]);
+    EXPECT_EQ(50, mfg.data[22]);
+    EXPECT_EQ(0x0F, mfg.data[23]);
+
+    std::vector<uint8_t> security(4264);
+    ASSERT_EQ(0, data->getSecurityPage0(1, 2, static_cast<uint32_t>(security.size()), security.data()));
+    const DcmdCall& sec = *fw().last(VX_DCMD_CTRL_MFG_EXT_PAGE_GET);
+    ASSERT_EQ(4295u, sec.length);
+    uint32_t address;
+    std::memcpy(&address, sec.data.data() + 24, 4);
+    EXPECT_EQ(0x10000102u, address);
+    EXPECT_EQ(6, sec.data[0]);
+    EXPECT_EQ(0x1F, sec.data[6]);
+    EXPECT_EQ(4264 / 4, sec.data[4] | (sec.data[5] << 8));
+
+    // Header: size, count. The size must hold the header and the counted entries.
+    struct Case {
+        uint16_t size, count;
+        int32_t status;
+    } cases[] = {{16, 0, 0}, {48, 2, 0}, {48, 3, -1}, {8, 0, -1}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> reply(c.size < 32 ? 32 : c.size, 0);
+        std::memcpy(reply.data(), &c.size, 2);
+        std::memcpy(reply.data() + 2, &c.count, 2);
+        fw().records[VX_DCMD_PCIE_NVME_ERROR_LIST_GET] = reply;
+        std::vector<uint8_t> list;
+        EXPECT_EQ(c.status, data->getNVMEErrorList(&list)) << c.size << "/" << c.count;
+        if (c.status == 0) {
+            EXPECT_EQ(c.size, list.size());
+            EXPECT_EQ(c.size, fw().last(VX_DCMD_PCIE_NVME_ERROR_LIST_GET)->length);
+        }
+    }
+
+    ASSERT_EQ(0, data->sendNVMeRepairRequest(0x0102, 7, 1));
+    const DcmdCall& repair = *fw().last(VX_DCMD_PCIE_NVME_REPAIR);
+    EXPECT_EQ((std::vector<uint8_t>{0x02, 0x01, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), repair.data);
+    EXPECT_EQ(1, repair.mbox[0]);
+
+    VX_CTLR_PROP props;
+    std::memset(&props, 0, sizeof(props));
+    props.flags32[4] = 0x21;
+    fw().set(VX_DCMD_CTRL_PROPERTIES_GET, props);
+    AdapterDataMfi& d = fresh();
+    ASSERT_EQ(0, d.setParityReadCacheByPass(1));
+    EXPECT_EQ(0xA1, d.ctrlPropRecord()->flags32[4]);
+    uint16_t interval = 0;
+    EXPECT_EQ(-1, d.getPredFailDAInterval(&interval));  // no extended properties
+    fw().failures[VX_DCMD_CTRL_GET_INFO] = 4;
+    EXPECT_EQ(1, fresh().isCtrlInCertProvMode());
+    EXPECT_EQ(0, fresh().isPlatformSecSupported());
+}
+
+}  // namespace
