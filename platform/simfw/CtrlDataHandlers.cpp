@@ -1,5 +1,6 @@
 // Controller settings and wiring: patrol-read and consistency-check schedule writes, status and
-// actions, shutdown, mux modes, connectors, phys, lanes, configuration pages, preserved cache.
+// actions, shutdown, mux modes, connectors, phys, lanes, configuration pages, preserved cache,
+// drive performance monitoring, event capture, NVMe init errors, platform security, extended pages.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -238,6 +239,146 @@ uint32_t clearPreservedCache(Context& c) {
     return VX_STAT_DEVICE_NOT_FOUND;
 }
 
+// Drive performance monitoring: "dpm": {"state", "cleared"}.
+uint32_t getDpmConfig(Context& c) {
+    if (c.mboxByte(8) != 1) return VX_STAT_INVALID_ARGUMENTS;
+    std::vector<uint8_t> config(864, 0);
+    config[0] = static_cast<uint8_t>(num(member(c.ctrl, "dpm"), "state"));
+    return c.reply(config.data(), config.size());
+}
+
+uint32_t setDpmState(Context& c) {
+    uint32_t state = c.mboxWord(0), type = c.mboxWord(1);
+    if (c.mboxByte(8) != 1 || state > 2) return VX_STAT_INVALID_ARGUMENTS;
+    // Deleting names at least one kind of statistics among 2, 4, 8 and 16.
+    if (state == 2 ? type == 0 || (type & ~30u) != 0 : type != 0) return VX_STAT_INVALID_ARGUMENTS;
+    if (state == 2)
+        c.ctrl["dpm"]["cleared"] = num(member(c.ctrl, "dpm"), "cleared") | type;
+    else
+        c.ctrl["dpm"]["state"] = state;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// Event capture: "aec": {"state", "mode", "mask"}; the settings record holds them in order.
+uint32_t aecControl(Context& c) {
+    uint32_t command = c.mboxWord(0), argument = c.mboxWord(1), mask = c.mboxWord(2);
+    json& aec = c.ctrl["aec"];
+    switch (command) {
+        case 0:
+            aec["state"] = 0;
+            break;
+        case 1:
+            aec["state"] = 1;
+            break;
+        case 2:
+            aec["state"] = 2;
+            break;
+        case 3:
+            aec["mode"] = argument;
+            break;
+        case 4:
+            aec["mask"] = num(aec, "mask") | mask;
+            break;
+        case 5:
+            aec["mask"] = num(aec, "mask") & ~static_cast<uint64_t>(mask);
+            break;
+        default:
+            return VX_STAT_INVALID_ARGUMENTS;
+    }
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t aecSettings(Context& c) {
+    const json& aec = member(c.ctrl, "aec");
+    uint32_t words[10] = {static_cast<uint32_t>(num(aec, "state")), static_cast<uint32_t>(num(aec, "mode")),
+                          static_cast<uint32_t>(num(aec, "mask"))};
+    return c.reply(words, sizeof(words));
+}
+
+// "nvmeInitErrors": [{"enclosure", "slot", "flags", "type", "connector"}].
+uint32_t nvmeErrorList(Context& c) {
+    const json& list = member(profileOf(c.ctrl), "nvmeInitErrors");
+    size_t count = list.is_array() ? list.size() : 0;
+    if (count > 255) count = 255;
+    std::vector<uint8_t> reply(16 + 16 * count, 0);
+    uint16_t size = static_cast<uint16_t>(reply.size()), n = static_cast<uint16_t>(count);
+    std::memcpy(&reply[0], &size, 2);
+    std::memcpy(&reply[2], &n, 2);
+    for (size_t i = 0; i < count; ++i) {
+        const json& e = list[i];
+        uint8_t* entry = &reply[16 + 16 * i];
+        uint16_t encl = static_cast<uint16_t>(num(e, "enclosure")), slot = static_cast<uint16_t>(num(e, "slot"));
+        std::memcpy(entry, &encl, 2);
+        std::memcpy(entry + 2, &slot, 2);
+        entry[4] = static_cast<uint8_t>(num(e, "flags"));
+        entry[5] = static_cast<uint8_t>(num(e, "type"));
+        entry[6] = static_cast<uint8_t>(num(e, "connector"));
+    }
+    return c.reply(reply.data(), reply.size());
+}
+
+// A repair (operation 1) of a correctable device not already in repair marks it in repair.
+uint32_t nvmeRepair(Context& c) {
+    uint8_t req[16];
+    if (!c.take(req, sizeof(req))) return VX_STAT_INVALID_ARGUMENTS;
+    uint16_t encl, slot;
+    std::memcpy(&encl, req, 2);
+    std::memcpy(&slot, req + 2, 2);
+    if (!c.ctrl.contains("profile") || !c.ctrl["profile"].contains("nvmeInitErrors")) return VX_STAT_DEVICE_NOT_FOUND;
+    json& list = c.ctrl["profile"]["nvmeInitErrors"];
+    if (!list.is_array()) return VX_STAT_DEVICE_NOT_FOUND;
+    for (json& e : list) {
+        if (num(e, "enclosure") != encl || num(e, "slot") != slot) continue;
+        uint64_t flags = num(e, "flags");
+        if (c.mboxByte(0) == 1 && ((flags & 0x02) == 0 || (flags & 0x01) != 0)) return VX_STAT_WRONG_STATE;
+        e["flags"] = flags | 0x01;
+        c.changed();
+        return VX_STAT_OK;
+    }
+    return VX_STAT_DEVICE_NOT_FOUND;
+}
+
+// Platform security: slot management, CSR export and certificate import are recorded by count;
+// the CSR answer carries the slot asked for.
+uint32_t pSecCount(Context& c, const char* what, size_t size) {
+    std::vector<uint8_t> record(size);
+    if (!c.take(record.data(), size)) return VX_STAT_INVALID_ARGUMENTS;
+    c.ctrl["platformSecurity"][what] = num(member(c.ctrl, "platformSecurity"), what) + 1;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t slotManagement(Context& c) { return pSecCount(c, "slotRequests", 8); }
+uint32_t certImport(Context& c) { return pSecCount(c, "certificateImports", 4104); }
+uint32_t csrExport(Context& c) {
+    std::vector<uint8_t> record(1312);
+    if (!c.take(record.data(), record.size())) return VX_STAT_INVALID_ARGUMENTS;
+    static const char csr[] = "-----BEGIN CERTIFICATE REQUEST-----";
+    std::memcpy(&record[16], csr, sizeof(csr));
+    return c.reply(record.data(), record.size());
+}
+
+// Manufacturing extended pages (action 1, type 0x1A) and security page 0 (action 6, type 0x1F):
+// the page length in words at 4 must match the request; the data name the page asked for.
+uint32_t extPage(Context& c) {
+    if (c.request.length < 31) return VX_STAT_INVALID_ARGUMENTS;
+    std::vector<uint8_t> req(c.request.length);
+    if (!c.take(req.data(), req.size())) return VX_STAT_INVALID_ARGUMENTS;
+    uint16_t words;
+    std::memcpy(&words, &req[4], 2);
+    if (req[23] != 0x0F || static_cast<size_t>(words) * 4 != req.size() - 31) return VX_STAT_INVALID_ARGUMENTS;
+    bool mfg = req[0] == 1 && req[6] == 0x1A, security = req[0] == 6 && req[6] == 0x1F;
+    if (!mfg && !security) return VX_STAT_INVALID_ARGUMENTS;
+    uint32_t address;
+    std::memcpy(&address, &req[24], 4);
+    if (security && (address & 0xFFFF0000u) != 0x10000000u) return VX_STAT_INVALID_ARGUMENTS;
+    if (req.size() > 31) req[31] = mfg ? req[22] : static_cast<uint8_t>(address);
+    if (req.size() > 32) req[32] = mfg ? 0 : static_cast<uint8_t>(address >> 8);
+    return c.reply(req.data(), req.size());
+}
+
 const HandlerRow rows[] = {
     {VX_DCMD_CTRL_PR_GET_STATUS, prStatus},
     {VX_DCMD_CTRL_PR_SET_PROPERTIES, setPatrolRead},
@@ -256,6 +397,16 @@ const HandlerRow rows[] = {
     {VX_DCMD_PCIE_GET_LANE_CONNECTIONS, getLanes},
     {VX_DCMD_LD_PRESERVED_CACHE_GET, getPreservedCache},
     {VX_DCMD_LD_PRESERVED_CACHE_CLEAR, clearPreservedCache},
+    {VX_DCMD_DPM_GET_CONFIG, getDpmConfig},
+    {VX_DCMD_DPM_SET_STATE, setDpmState},
+    {VX_DCMD_CTRL_AEC_CONTROL, aecControl},
+    {VX_DCMD_CTRL_AEC_SETTINGS_GET, aecSettings},
+    {VX_DCMD_PCIE_NVME_ERROR_LIST_GET, nvmeErrorList},
+    {VX_DCMD_PCIE_NVME_REPAIR, nvmeRepair},
+    {VX_DCMD_CTRL_PSEC_SLOT_MGMT, slotManagement},
+    {VX_DCMD_CTRL_PSEC_CSR_EXPORT, csrExport},
+    {VX_DCMD_CTRL_PSEC_CERT_CHAIN_IMPORT, certImport},
+    {VX_DCMD_CTRL_MFG_EXT_PAGE_GET, extPage},
 };
 
 }  // namespace

@@ -188,4 +188,41 @@ TEST(CtrlDataSim, PhyPageReachesItsPhyAndMuxModesPersist) {
     });
 }
 
+TEST(CtrlDataSim, PagesMonitoringAndNvmeErrorsThroughTheFirmware) {
+    SimHost host(R"({"controllers": [{"id": 10, "profile": {"nvmeInitErrors": [
+        {"enclosure": 252, "slot": 3, "flags": 2, "type": 16},
+        {"enclosure": 252, "slot": 4, "flags": 0, "type": 1}]}}]})");
+    ASSERT_FALSE(host.dir.empty());
+    host.run([](const SimHost::Fresh& fresh) {
+        std::unique_ptr<AdapterDataMfi> d = fresh();
+        std::vector<uint8_t> security(4264);
+        ASSERT_EQ(0, d->getSecurityPage0(1, 2, static_cast<uint32_t>(security.size()), security.data()));
+        EXPECT_EQ(2, security[0]);
+        EXPECT_EQ(1, security[1]);
+        uint8_t page[176] = {};
+        ASSERT_EQ(0, d->getMfgExtPage(page, 50, sizeof(page)));
+        EXPECT_EQ(50, page[0]);
+        EXPECT_EQ(3, d->getMfgExtPage(page, 50, 175));  // not a whole number of words
+
+        std::vector<uint8_t> list;
+        ASSERT_EQ(0, d->getNVMEErrorList(&list));
+        ASSERT_EQ(48u, list.size());
+        EXPECT_EQ(2, list[2]);
+        EXPECT_EQ(16, list[16 + 5]);
+        EXPECT_EQ(0, d->sendNVMeRepairRequest(252, 3, 1));
+        EXPECT_EQ(50, d->sendNVMeRepairRequest(252, 3, 1));  // already in repair
+        EXPECT_EQ(50, d->sendNVMeRepairRequest(252, 4, 1));  // not correctable
+        EXPECT_EQ(12, d->sendNVMeRepairRequest(252, 9, 1));
+
+        ASSERT_EQ(0, d->setDPMState(1, 0));
+        uint8_t state = 0;
+        ASSERT_EQ(0, d->getDPMCfg(&state, nullptr));
+        EXPECT_EQ(1, state);
+        EXPECT_EQ(0, d->setDPMState(2, 30));
+        EXPECT_EQ(3, d->setDPMState(2, 1));
+    });
+    std::string traced = readAll(host.trace);
+    EXPECT_NE(std::string::npos, traced.find("opcode=0x01400100 mbox=00000000:00000000:00000000 len=207")) << traced;
+}
+
 }  // namespace
