@@ -753,6 +753,10 @@ int32_t AdapterDataMfi::getShowNextSchdTask(json::Object& section) {
 int32_t AdapterDataMfi::getSecureBootDetails(json::Object& section) {
     return sectionHooks ? sectionHooks->secureBoot(*this, section) : -1;
 }
+
+int32_t AdapterDataMfi::getBasicCtrlInfo(json::Object& section) {
+    return sectionHooks && sectionHooks->basicCtrlInfo ? sectionHooks->basicCtrlInfo(*this, section) : -1;
+}
 constexpr int32_t AdapterDataMfi::kNotSupported;
 
 // The helpers that the object's other source files use.

@@ -29,6 +29,7 @@ struct CtrlSectionHooks {
     int32_t (*capabilities)(AdapterDataMfi& data, json::Object& section);
     int32_t (*nextScheduledTasks)(AdapterDataMfi& data, json::Object& section);
     int32_t (*secureBoot)(AdapterDataMfi& data, json::Object& section);
+    int32_t (*basicCtrlInfo)(AdapterDataMfi& data, json::Object& section);
 };
 void setCtrlSectionHooks(const CtrlSectionHooks* hooks);
 
@@ -520,6 +521,10 @@ public:
     int32_t setSpinUpEncDelay(uint8_t value) override;
     int32_t getCtrlManfactureSno(std::string* out, uint8_t selector) override;
     int32_t getControllerInfo(uint8_t* buffer) override;
+    // The controller clock: u16 year, then month, day, hour, minute, second.
+    int32_t getCtrlTime(uint8_t (&record)[8]);
+    // The first block of the controller summary (through the installed hooks).
+    int32_t getBasicCtrlInfo(json::Object& section) override;
 
     // NVMe error list and repair, certificates, manufacturing and security pages.
     int32_t getNVMEErrorList(std::vector<uint8_t>* list) override;

@@ -237,3 +237,11 @@ int32_t AdapterDataMfi::getControllerInfo(uint8_t* buffer) {
     const uint8_t mbox[12] = {};
     return sendDcmd(VX_DCMD_CTRL_GET_INFO, mbox, buffer, sizeof(VX_CTRL_INFO));
 }
+
+int32_t AdapterDataMfi::getCtrlTime(uint8_t (&record)[8]) {
+    debugLog(3, "Entering AdapterDataMfi::getCtrlTime");
+    std::memset(record, 0, sizeof(record));
+    int32_t status = sendDcmd(VX_DCMD_CTRL_TIME_GET, record);
+    debugLog(3, "Exiting AdapterDataMfi::getCtrlTime");
+    return status;
+}

@@ -62,12 +62,6 @@ std::string dateTimeText(const struct tm& t) {
     return text;
 }
 
-std::string packedDateText(uint16_t packed) {
-    char text[16];
-    snprintf(text, sizeof(text), "%02d/%02d/%02d", (packed >> 5) & 0x0F, packed & 0x1F, (packed >> 9) & 0x7F);
-    return text;
-}
-
 const char* presentAbsent(bool present) { return present ? "Present" : "Absent"; }
 const char* onOff(bool on) { return on ? "On" : "Off"; }
 const char* yesIfOne(uint8_t value) { return value == 1 ? "Yes" : "No"; }
@@ -178,6 +172,10 @@ int32_t getShowVersion(AdapterDataMfi& data, json::Object& section) {
     if (data.ctrlInfoBitSet(1457, 0x40) && data.ctrlInfoBitSet(2026, 0x20))
         setText(section, "CPLD Version", boundedText(info.cpldVersion, sizeof(info.cpldVersion)));
     if (!dualImage) addComponentVersions(section, info.imageComponent, info.imageComponentCount);
+    return addDriverRows(data, section);
+}
+
+int32_t addDriverRows(AdapterDataMfi& data, json::Object& section) {
     System* system = SystemVmware::getInstance();
     uint32_t libId = 0;
     Controller* controller = data.getController();
@@ -185,7 +183,7 @@ int32_t getShowVersion(AdapterDataMfi& data, json::Object& section) {
     if (qx != nullptr) libId = qx->getLibCtrlId() & 0xFF;
     char buffer[100] = {};
     if (system == nullptr) return -1;
-    status = system->getDriverName(buffer, libId);
+    int32_t status = system->getDriverName(buffer, libId);
     if (status != 0) return status;
     setText(section, "Driver Name", boundedText(buffer, sizeof(buffer)));
     status = system->getDriverVersion(buffer, libId);
@@ -193,6 +191,8 @@ int32_t getShowVersion(AdapterDataMfi& data, json::Object& section) {
     setText(section, "Driver Version", boundedText(buffer, sizeof(buffer)));
     return 0;
 }
+
+int32_t readPciInfo(Controller* controller, uint8_t* record) { return pciSource(controller, record); }
 
 int32_t getShowBus(AdapterDataMfi& data, json::Object& section) {
     int32_t status = data.getCtlrInfo();

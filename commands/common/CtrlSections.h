@@ -32,6 +32,8 @@ int32_t getShowDefaults(AdapterDataMfi& data, json::Object& section);
 int32_t getShowCapabilities(AdapterDataMfi& data, json::Object& section);
 int32_t getShowNextSchdTask(AdapterDataMfi& data, json::Object& section);
 int32_t getSecureBootDetails(AdapterDataMfi& data, json::Object& section);
+// The first block of the controller summary, the bus rows last.
+int32_t getBasicCtrlInfo(AdapterDataMfi& data, json::Object& section);
 
 // The label of a firmware image component ("APP" gives "Firmware Version"), or null.
 const char* firmwareComponentLabel(const char* name);
@@ -44,6 +46,10 @@ void setControllerStatusSource(ControllerStatusSource source);
 // The controller's 112-byte PCI information record; the controller's own query by default.
 typedef int32_t (*PciInfoSource)(Controller* controller, uint8_t* record);
 void setPciInfoSource(PciInfoSource source);
+int32_t readPciInfo(Controller* controller, uint8_t* record);
+
+// "Driver Name" and "Driver Version" of the controller's driver; 0 or the failing query's status.
+int32_t addDriverRows(AdapterDataMfi& data, json::Object& section);
 
 // The sections of the full report in report order (the pending images only without
 // dual-image information).

@@ -379,6 +379,22 @@ uint32_t extPage(Context& c) {
     return c.reply(req.data(), req.size());
 }
 
+// The controller clock: "controllerTime": {"year", "month", "day", "hour", "minute", "second"};
+// a controller without one answers that the clock is not available.
+uint32_t getTime(Context& c) {
+    const json& t = member(profileOf(c.ctrl), "controllerTime");
+    if (!t.is_object() || t.empty()) return VX_STAT_NOT_PRESENT;
+    uint8_t reply[8] = {};
+    uint16_t year = static_cast<uint16_t>(num(t, "year"));
+    std::memcpy(reply, &year, sizeof(year));
+    reply[2] = static_cast<uint8_t>(num(t, "month"));
+    reply[3] = static_cast<uint8_t>(num(t, "day"));
+    reply[4] = static_cast<uint8_t>(num(t, "hour"));
+    reply[5] = static_cast<uint8_t>(num(t, "minute"));
+    reply[6] = static_cast<uint8_t>(num(t, "second"));
+    return c.reply(reply, sizeof(reply));
+}
+
 const HandlerRow rows[] = {
     {VX_DCMD_CTRL_PR_GET_STATUS, prStatus},
     {VX_DCMD_CTRL_PR_SET_PROPERTIES, setPatrolRead},
@@ -407,6 +423,7 @@ const HandlerRow rows[] = {
     {VX_DCMD_CTRL_PSEC_CSR_EXPORT, csrExport},
     {VX_DCMD_CTRL_PSEC_CERT_CHAIN_IMPORT, certImport},
     {VX_DCMD_CTRL_MFG_EXT_PAGE_GET, extPage},
+    {VX_DCMD_CTRL_TIME_GET, getTime},
 };
 
 }  // namespace
