@@ -8,7 +8,6 @@
 #include "access/Controller.h"
 #include "commands/common/CtrlSectionText.h"
 #include "commands/common/CtrlSections.h"
-#include "dispatch/OemTerminology.h"
 #include "firmware/CtrlInfo.h"
 #include "log/DebugLog.h"
 #include "mfi/AdapterDataMfi.h"
@@ -16,12 +15,6 @@
 namespace ctrlsections {
 
 namespace {
-
-uint32_t u32Of(const uint8_t* p, size_t at) {
-    uint32_t v;
-    std::memcpy(&v, p + at, sizeof(v));
-    return v;
-}
 
 // The personalities of byte 0, lowest bit first; OEM 2 calls JBOD mode eHBA.
 std::string personalityText(uint8_t bits, uint32_t oem) {
@@ -53,27 +46,14 @@ int32_t getBasicCtrlInfo(AdapterDataMfi& data, json::Object& section) {
     data.getOem(&oem);
 
     setText(section, "Product Name", boundedText(info.productName, sizeof(info.productName)));
-    if (isOemTerminology())
-        setText(section, "Serial Number", boundedText(info.serialNo, sizeof(info.serialNo)));
-    else
-        setText(section, "Serial Number", boundedText(mfg.serialNumber, sizeof(mfg.serialNumber)));
-    if (data.ctrlInfoBitSet(2045, 0x04)) {
-        uint8_t slot = 0;
-        status = data.getPciSlotNumber(&slot);
-        if (status != 0) return status;
-        setInt(section, "PCI Slot Number", slot);
-    }
+    status = addSerialAndSlot(data, mfg, section);
+    if (status != 0) return status;
     uint64_t sas = data.mfcRecord()->sasAddress;
     char text[100];
     snprintf(text, sizeof(text), " %llx", static_cast<unsigned long long>(sas));
     setText(section, "SAS Address", sas == 0 ? "N/A" : text);
     uint8_t pci[Controller::kPciInfoSize] = {};
-    if ((readPciInfo(data.getController(), pci) & 0xFF) == 0) {
-        snprintf(text, sizeof(text), "%02x:%02x:%02x:%02x", u32Of(pci, 80), u32Of(pci, 0), pci[4], pci[5]);
-        setText(section, "PCI Address", text);
-    } else {
-        setText(section, "PCI Address", "NA");
-    }
+    setText(section, "PCI Address", (readPciInfo(data.getController(), pci) & 0xFF) == 0 ? pciAddressText(pci) : "NA");
     snprintf(text, sizeof(text), "%02d/%02d/%02d %02d:%02d:%02d", host.tm_mon + 1, host.tm_mday, host.tm_year + 1900,
              host.tm_hour, host.tm_min, host.tm_sec);
     setText(section, "System Time", text);

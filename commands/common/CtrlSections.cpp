@@ -118,16 +118,8 @@ int32_t getShowBasic(AdapterDataMfi& data, json::Object& section) {
     if (status != 0) return status;
     const VX_CTRL_INFO& info = *data.ctrlInfoRecord();
     setText(section, "Model", boundedText(info.productName, sizeof(info.productName)));
-    if (isOemTerminology())
-        setText(section, "Serial Number", boundedText(info.serialNo, sizeof(info.serialNo)));
-    else
-        setText(section, "Serial Number", boundedText(mfg.serialNumber, sizeof(mfg.serialNumber)));
-    if (data.ctrlInfoBitSet(2045, 0x04)) {
-        uint8_t slot = 0;
-        status = data.getPciSlotNumber(&slot);
-        if (status != 0) return status;
-        setInt(section, "PCI Slot Number", slot);
-    }
+    status = addSerialAndSlot(data, mfg, section);
+    if (status != 0) return status;
     struct tm ctrlTime;
     AdapterDataMfi::fwTimeToLocal(info.currentCtrlTime, &ctrlTime);
     setText(section, "Current Controller Date/Time", dateTimeText(ctrlTime));
@@ -144,14 +136,8 @@ int32_t getShowBasic(AdapterDataMfi& data, json::Object& section) {
     uint8_t pci[Controller::kPciInfoSize] = {};
     int32_t pciStatus = pciSource(data.getController(), pci);
     int32_t result = 0;
-    if (pciStatus == 0) {
-        char text[32];
-        snprintf(text, sizeof(text), "%02x:%02x:%02x:%02x", u32At(pci, 80), u32At(pci, 0), pci[4], pci[5]);
-        setText(section, "PCI Address", text);
-    } else {
-        setText(section, "PCI Address", "NA");
-        result = pciStatus & 0xFF;
-    }
+    setText(section, "PCI Address", pciStatus == 0 ? pciAddressText(pci) : "NA");
+    if (pciStatus != 0) result = pciStatus & 0xFF;
     setText(section, "Mfg Date", packedDateText(mfg.mfgDate));
     setText(section, "Rework Date", packedDateText(mfg.reworkDate));
     setText(section, "Revision No", boundedText(mfg.revision, sizeof(mfg.revision)));
@@ -193,6 +179,25 @@ int32_t addDriverRows(AdapterDataMfi& data, json::Object& section) {
 }
 
 int32_t readPciInfo(Controller* controller, uint8_t* record) { return pciSource(controller, record); }
+
+std::string pciAddressText(const uint8_t* pci) {
+    char text[32];
+    snprintf(text, sizeof(text), "%02x:%02x:%02x:%02x", u32At(pci, 80), u32At(pci, 0), pci[4], pci[5]);
+    return text;
+}
+
+int32_t addSerialAndSlot(AdapterDataMfi& data, const VX_MFC_MFG& mfg, json::Object& section) {
+    const VX_CTRL_INFO& info = *data.ctrlInfoRecord();
+    if (isOemTerminology())
+        setText(section, "Serial Number", boundedText(info.serialNo, sizeof(info.serialNo)));
+    else
+        setText(section, "Serial Number", boundedText(mfg.serialNumber, sizeof(mfg.serialNumber)));
+    if (!data.ctrlInfoBitSet(2045, 0x04)) return 0;
+    uint8_t slot = 0;
+    int32_t status = data.getPciSlotNumber(&slot);
+    if (status == 0) setInt(section, "PCI Slot Number", slot);
+    return status;
+}
 
 int32_t getShowBus(AdapterDataMfi& data, json::Object& section) {
     int32_t status = data.getCtlrInfo();

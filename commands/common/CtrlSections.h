@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class AdapterDataMfi;
+struct VX_MFC_MFG;
 class Controller;
 namespace json {
 class Object;
@@ -47,6 +49,12 @@ void setControllerStatusSource(ControllerStatusSource source);
 typedef int32_t (*PciInfoSource)(Controller* controller, uint8_t* record);
 void setPciInfoSource(PciInfoSource source);
 int32_t readPciInfo(Controller* controller, uint8_t* record);
+// "%02x:%02x:%02x:%02x" of domain, bus, device and function of a PCI record.
+std::string pciAddressText(const uint8_t* pci);
+
+// "Serial Number" (the info record's with OEM terminology, else the manufacturing page's) and,
+// where the controller reports it, "PCI Slot Number"; 0 or the slot query's status.
+int32_t addSerialAndSlot(AdapterDataMfi& data, const VX_MFC_MFG& mfg, json::Object& section);
 
 // "Driver Name" and "Driver Version" of the controller's driver; 0 or the failing query's status.
 int32_t addDriverRows(AdapterDataMfi& data, json::Object& section);

@@ -15,16 +15,6 @@ namespace simfw {
 
 namespace {
 
-const json& profileOf(const json& ctrl) {
-    static const json empty = json::object();
-    return ctrl.contains("profile") && ctrl["profile"].is_object() ? ctrl["profile"] : empty;
-}
-
-const json& member(const json& object, const char* name) {
-    static const json empty = json::object();
-    return object.is_object() && object.contains(name) ? object[name] : empty;
-}
-
 bool extendedLd(const json& ctrl) {
     VX_CTRL_INFO info = buildCtrlInfo(ctrl);
     return ctrlInfoBit(info, kCtrlInfo_extendedLd);
@@ -50,7 +40,7 @@ uint32_t setCcSchedule(Context& c) { return setSchedule(c, "ccScheduleRecord", 1
 
 // "patrolReadStatus" / "ccScheduleStatus": {"iterations", "state", "done"}.
 uint32_t status(Context& c, const char* name) {
-    const json& s = member(c.ctrl, name);
+    const json& s = memberOf(c.ctrl, name);
     uint8_t reply[16] = {};
     uint32_t iterations = static_cast<uint32_t>(num(s, "iterations"));
     std::memcpy(reply, &iterations, sizeof(iterations));
@@ -65,7 +55,7 @@ uint32_t ccStatus(Context& c) { return status(c, "ccScheduleStatus"); }
 enum PrState : uint8_t { kStopped = 0, kActive = 2, kPaused = 3 };
 
 uint32_t movePr(Context& c, uint8_t from, bool anyFrom, uint8_t to) {
-    uint8_t state = static_cast<uint8_t>(num(member(c.ctrl, "patrolReadStatus"), "state"));
+    uint8_t state = static_cast<uint8_t>(num(memberOf(c.ctrl, "patrolReadStatus"), "state"));
     if (!anyFrom && state != from) return VX_STAT_WRONG_STATE;
     if (anyFrom && state == to) return VX_STAT_WRONG_STATE;
     c.ctrl["patrolReadStatus"]["state"] = to;
@@ -93,7 +83,8 @@ uint32_t shutdown(Context& c) {
 VX_SAS_MUX_INFO muxOf(const json& ctrl) {
     VX_SAS_MUX_INFO mux;
     std::memset(&mux, 0, sizeof(mux));
-    const json& modes = member(ctrl, "muxModes").is_array() ? ctrl["muxModes"] : member(profileOf(ctrl), "muxModes");
+    const json& modes =
+        memberOf(ctrl, "muxModes").is_array() ? ctrl["muxModes"] : memberOf(profileOf(ctrl), "muxModes");
     if (modes.is_array())
         for (const json& m : modes) {
             if (mux.count == sizeof(mux.mode)) break;
@@ -125,7 +116,7 @@ uint32_t setMux(Context& c) {
 uint32_t getConnectors(Context& c) {
     VX_SAS_CONNECTORS table;
     std::memset(&table, 0, sizeof(table));
-    const json& list = member(profileOf(c.ctrl), "connectors");
+    const json& list = memberOf(profileOf(c.ctrl), "connectors");
     if (list.is_array())
         for (const json& conn : list) {
             if (table.count == 8) break;
@@ -141,8 +132,8 @@ uint32_t getConnectors(Context& c) {
 VX_SAS_PHY_CONNECTIONS physOf(const json& ctrl) {
     VX_SAS_PHY_CONNECTIONS table;
     std::memset(&table, 0, sizeof(table));
-    const json& list = member(profileOf(ctrl), "phys");
-    const json& speeds = member(ctrl, "phySpeeds");
+    const json& list = memberOf(profileOf(ctrl), "phys");
+    const json& speeds = memberOf(ctrl, "phySpeeds");
     if (!list.is_array()) return table;
     for (const json& phy : list) {
         if (table.count == 24) break;
@@ -219,7 +210,7 @@ uint32_t configPage(Context& c) {
 // "preservedCache": target ids with pinned cache.
 uint32_t getPreservedCache(Context& c) {
     uint8_t map[32] = {};
-    const json& ids = member(c.ctrl, "preservedCache");
+    const json& ids = memberOf(c.ctrl, "preservedCache");
     if (ids.is_array())
         for (const json& id : ids)
             if (id.is_number() && id.get<unsigned>() < 256)
@@ -243,7 +234,7 @@ uint32_t clearPreservedCache(Context& c) {
 uint32_t getDpmConfig(Context& c) {
     if (c.mboxByte(8) != 1) return VX_STAT_INVALID_ARGUMENTS;
     std::vector<uint8_t> config(864, 0);
-    config[0] = static_cast<uint8_t>(num(member(c.ctrl, "dpm"), "state"));
+    config[0] = static_cast<uint8_t>(num(memberOf(c.ctrl, "dpm"), "state"));
     return c.reply(config.data(), config.size());
 }
 
@@ -253,7 +244,7 @@ uint32_t setDpmState(Context& c) {
     // Deleting names at least one kind of statistics among 2, 4, 8 and 16.
     if (state == 2 ? type == 0 || (type & ~30u) != 0 : type != 0) return VX_STAT_INVALID_ARGUMENTS;
     if (state == 2)
-        c.ctrl["dpm"]["cleared"] = num(member(c.ctrl, "dpm"), "cleared") | type;
+        c.ctrl["dpm"]["cleared"] = num(memberOf(c.ctrl, "dpm"), "cleared") | type;
     else
         c.ctrl["dpm"]["state"] = state;
     c.changed();
@@ -291,7 +282,7 @@ uint32_t aecControl(Context& c) {
 }
 
 uint32_t aecSettings(Context& c) {
-    const json& aec = member(c.ctrl, "aec");
+    const json& aec = memberOf(c.ctrl, "aec");
     uint32_t words[10] = {static_cast<uint32_t>(num(aec, "state")), static_cast<uint32_t>(num(aec, "mode")),
                           static_cast<uint32_t>(num(aec, "mask"))};
     return c.reply(words, sizeof(words));
@@ -299,7 +290,7 @@ uint32_t aecSettings(Context& c) {
 
 // "nvmeInitErrors": [{"enclosure", "slot", "flags", "type", "connector"}].
 uint32_t nvmeErrorList(Context& c) {
-    const json& list = member(profileOf(c.ctrl), "nvmeInitErrors");
+    const json& list = memberOf(profileOf(c.ctrl), "nvmeInitErrors");
     size_t count = list.is_array() ? list.size() : 0;
     if (count > 255) count = 255;
     std::vector<uint8_t> reply(16 + 16 * count, 0);
@@ -345,7 +336,7 @@ uint32_t nvmeRepair(Context& c) {
 uint32_t pSecCount(Context& c, const char* what, size_t size) {
     std::vector<uint8_t> record(size);
     if (!c.take(record.data(), size)) return VX_STAT_INVALID_ARGUMENTS;
-    c.ctrl["platformSecurity"][what] = num(member(c.ctrl, "platformSecurity"), what) + 1;
+    c.ctrl["platformSecurity"][what] = num(memberOf(c.ctrl, "platformSecurity"), what) + 1;
     c.changed();
     return VX_STAT_OK;
 }
@@ -382,7 +373,7 @@ uint32_t extPage(Context& c) {
 // The controller clock: "controllerTime": {"year", "month", "day", "hour", "minute", "second"};
 // a controller without one answers that the clock is not available.
 uint32_t getTime(Context& c) {
-    const json& t = member(profileOf(c.ctrl), "controllerTime");
+    const json& t = memberOf(profileOf(c.ctrl), "controllerTime");
     if (!t.is_object() || t.empty()) return VX_STAT_NOT_PRESENT;
     uint8_t reply[8] = {};
     uint16_t year = static_cast<uint16_t>(num(t, "year"));

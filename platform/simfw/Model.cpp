@@ -413,6 +413,16 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
     return r;
 }
 
+const json& profileOf(const json& ctrl) {
+    static const json empty = json::object();
+    return ctrl.contains("profile") && ctrl["profile"].is_object() ? ctrl["profile"] : empty;
+}
+
+const json& memberOf(const json& object, const char* name) {
+    static const json empty = json::object();
+    return object.is_object() && object.contains(name) ? object[name] : empty;
+}
+
 void loadRecord(const json& ctrl, const char* member, void* out, size_t size) {
     const json& p = ctrl.contains("profile") ? ctrl["profile"] : json::object();
     if (!simhost::fromHex(text(p, member), out, size)) std::memset(out, 0, size);

@@ -10,7 +10,7 @@ import re
 import struct
 import unittest
 
-from simhost import controller, host, run
+from simhost import compare_golden, controller, host, run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GOLDEN = os.path.join(HERE, "golden")
@@ -57,13 +57,7 @@ class BasicReport(unittest.TestCase):
         return result
 
     def compare(self, name, text):
-        path = os.path.join(GOLDEN, name)
-        if os.environ.get("UPDATE_GOLDEN"):
-            os.makedirs(GOLDEN, exist_ok=True)
-            with open(path, "w") as f:
-                f.write(text)
-        with open(path) as f:
-            self.assertEqual(f.read(), text, name)
+        compare_golden(self, os.path.join(GOLDEN, name), text)
 
     def both(self, index, name):
         self.compare(name + ".txt", HOST_TIME_TEXT.sub(r"\1<host time>", self.report(index, "text").stdout))
