@@ -543,6 +543,29 @@ public:
     // Longest page the extended-page request carries.
     static constexpr uint32_t kMaxExtPage = 65536;
 
+    // Copyback, LD restriction, memory scrub, flash erase, SAS address and HA status.
+    int32_t setAllCopyback(uint32_t* state) override;
+    int32_t getMemScrubPatterns(std::vector<uint8_t>* list) override;
+    int32_t setMemScrubPattern(uint32_t bit, uint8_t mode) override;
+    // The erase form only with `erase` set; otherwise a query of the flash.
+    int32_t adpFlashErase(uint64_t* badBlocks, uint8_t erase, uint64_t* flashSize) override;
+    // A failed write leaves the address the controller holds in the cache.
+    int32_t adpSetSASAdd(uint64_t address, uint8_t gen2) override;
+    int32_t getLDSpanList(uint8_t* record, uint32_t size) override;
+    int32_t getPeerIsPresent(uint32_t* out) override;
+    int32_t getPeerIsIncompatible(uint32_t* out) override;
+    int32_t isHwIncompatible(uint32_t* out) override;
+    int32_t isFwVersionMismatch(uint32_t* out) override;
+    int32_t isCtrlPropIncompatible(uint32_t* out) override;
+    int32_t isExclusiveLDNotSupported(uint32_t* out) override;
+    int32_t getDomainId(std::string* out) override;
+    int32_t isSecurityKeyMismatch(uint32_t* out) override;
+    int32_t isLDExtensionSupported() override;
+    int32_t setLDRestriction(uint8_t restrict) override;
+    int32_t getLDRestriction(uint8_t* out) override;
+    // Largest memory-scrub pattern list read.
+    static constexpr uint32_t kMaxScrubPatterns = 1024;
+
     // Firmware times count seconds from 2000-01-01 00:00:00 local time.
     static time_t y2kTime();
     static time_t getdstInSec();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "firmware/CtrlProps.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "firmware/SasConfig.h"
@@ -386,6 +387,38 @@ uint32_t getTime(Context& c) {
     return c.reply(reply, sizeof(reply));
 }
 
+// Memory scrub: "scrubPatterns": number of 64-byte patterns; the chosen pattern bits are kept.
+uint32_t getScrubPatterns(Context& c) {
+    uint64_t n = num(profileOf(c.ctrl), "scrubPatterns");
+    if (n > 64) n = 64;
+    std::vector<uint8_t> reply(8 + 64 * n, 0);
+    uint32_t count = static_cast<uint32_t>(n);
+    std::memcpy(&reply[4], &count, sizeof(count));
+    for (uint32_t i = 0; i < count; ++i) reply[8 + 64 * i] = static_cast<uint8_t>(i + 1);
+    return c.reply(reply.data(), reply.size());
+}
+
+uint32_t setScrubPattern(Context& c) {
+    uint32_t mask = c.mboxWord(1);
+    uint64_t n = num(profileOf(c.ctrl), "scrubPatterns");
+    if (mask == 0 || (mask & (mask - 1)) != 0 || mask >= (1ull << n)) return VX_STAT_INVALID_ARGUMENTS;
+    c.ctrl["scrubPattern"] = {{"mask", mask}, {"mode", c.mboxByte(0)}};
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// The SAS address of a second-generation controller: high word first in the mailbox.
+uint32_t setSasAddress(Context& c) {
+    uint64_t address = (static_cast<uint64_t>(c.mboxWord(0)) << 32) | c.mboxWord(1);
+    if (address == 0) return VX_STAT_INVALID_ARGUMENTS;
+    VX_MFC_DEFAULTS mfc;
+    loadRecord(c.ctrl, "mfcDefaults", &mfc, sizeof(mfc));
+    mfc.sasAddress = address;
+    storeRecord(c.ctrl, "mfcDefaults", &mfc, sizeof(mfc));
+    c.changed();
+    return VX_STAT_OK;
+}
+
 const HandlerRow rows[] = {
     {VX_DCMD_CTRL_PR_GET_STATUS, prStatus},
     {VX_DCMD_CTRL_PR_SET_PROPERTIES, setPatrolRead},
@@ -415,6 +448,9 @@ const HandlerRow rows[] = {
     {VX_DCMD_CTRL_PSEC_CERT_CHAIN_IMPORT, certImport},
     {VX_DCMD_CTRL_MFG_EXT_PAGE_GET, extPage},
     {VX_DCMD_CTRL_TIME_GET, getTime},
+    {VX_DCMD_CTRL_MEM_SCRUB_PATTERNS_GET, getScrubPatterns},
+    {VX_DCMD_CTRL_MEM_SCRUB_PATTERN_SET, setScrubPattern},
+    {VX_DCMD_CTRL_MFC_SAS_ADDRESS_SET, setSasAddress},
 };
 
 }  // namespace

@@ -913,3 +913,75 @@ TEST_F(CtrlDataTest, ExtendedPageRequestsAndTheNvmeErrorList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CtrlDataTest, CopybackScrubFlashSasAddressAndHaBits) {
+    VX_CTLR_PROP props;
+    std::memset(&props, 0, sizeof(props));
+    props.flags32[0] = 0xDE;  // 0x02 and 0x20 set among others
+    fw().set(VX_DCMD_CTRL_PROPERTIES_GET, props);
+    AdapterDataMfi& d = fresh();
+    uint32_t off = 0;
+    ASSERT_EQ(0, d.setAllCopyback(&off));
+    EXPECT_EQ(0xDD, d.ctrlPropRecord()->flags32[0]);
+    uint8_t restricted = 9;
+    ASSERT_EQ(0, d.setLDRestriction(0));
+    ASSERT_EQ(0, d.getLDRestriction(&restricted));
+    EXPECT_EQ(0, restricted);
+
+    ASSERT_EQ(0, d.setMemScrubPattern(33, 4));
+    const DcmdCall& scrub = *fw().last(VX_DCMD_CTRL_MEM_SCRUB_PATTERN_SET);
+    EXPECT_EQ(4, scrub.mbox[0]);
+    EXPECT_EQ(0x02, scrub.mbox[4]);
+    std::vector<uint8_t> patterns, first(72, 0);
+    first[0] = 0x5A;
+    fw().records[VX_DCMD_CTRL_MEM_SCRUB_PATTERNS_GET] = first;
+    ASSERT_EQ(0, d.getMemScrubPatterns(&patterns));
+    EXPECT_EQ(first, patterns);
+    // A count that would size an absurd (or wrapped) second read is refused.
+    first[4] = 0xFF;
+    first[7] = 0x04;  // 0x040000FF patterns: 64 N + 8 wraps in 32 bits
+    fw().records[VX_DCMD_CTRL_MEM_SCRUB_PATTERNS_GET] = first;
+    size_t before = fw().count(VX_DCMD_CTRL_MEM_SCRUB_PATTERNS_GET);
+    EXPECT_EQ(-1, d.getMemScrubPatterns(&patterns));
+    EXPECT_EQ(before + 1, fw().count(VX_DCMD_CTRL_MEM_SCRUB_PATTERNS_GET));
+
+    uint64_t badBlocks = 0;
+    ASSERT_EQ(0, d.adpFlashErase(&badBlocks, 0, nullptr));
+    EXPECT_EQ(1, fw().last(VX_DCMD_CTRL_FLASH_ERASE)->mbox[0]);
+    ASSERT_EQ(0, d.adpFlashErase(&badBlocks, 1, nullptr));
+    EXPECT_EQ(0, fw().last(VX_DCMD_CTRL_FLASH_ERASE)->mbox[0]);
+
+    VX_MFC_DEFAULTS mfc;
+    std::memset(&mfc, 0, sizeof(mfc));
+    mfc.sasAddress = 0x5000000000000001ull;
+    fw().set(VX_DCMD_CTRL_MFC_DEFAULTS_GET, mfc);
+    fw().failures[VX_DCMD_CTRL_MFC_DEFAULTS_SET] = 3;
+    EXPECT_EQ(3, d.adpSetSASAdd(0x5000000000000099ull, 0));
+    EXPECT_EQ(0x5000000000000001ull, d.mfcRecord()->sasAddress);
+    fw().failures.clear();
+    ASSERT_EQ(0, d.adpSetSASAdd(0x5000000000000099ull, 0));
+    EXPECT_EQ(0x5000000000000099ull, d.mfcRecord()->sasAddress);
+    ASSERT_EQ(0, d.adpSetSASAdd(0x1122334455667788ull, 1));
+    const DcmdCall& gen2 = *fw().last(VX_DCMD_CTRL_MFC_SAS_ADDRESS_SET);
+    EXPECT_EQ(0x44, gen2.mbox[0]);
+    EXPECT_EQ(0x88, gen2.mbox[4]);
+
+    uint8_t span[32] = {};
+    span[0] = 64;  // longer than the buffer
+    EXPECT_EQ(-1, d.getLDSpanList(span, sizeof(span)));
+    span[0] = 28;
+    ASSERT_EQ(0, d.getLDSpanList(span, sizeof(span)));
+    EXPECT_EQ(28u, fw().last(VX_DCMD_LD_SPAN_LIST_GET)->length);
+
+    std::string domain;
+    ASSERT_EQ(0, d.getDomainId(&domain));
+    EXPECT_EQ(std::string(32, '0'), domain);
+    infoBytes()[2004] = 0xAB;
+    infoBytes()[2019] = 0x01;
+    ASSERT_EQ(0, fresh().getDomainId(&domain));
+    EXPECT_EQ("ab" + std::string(28, '0') + "01", domain);
+}
+
+}  // namespace
