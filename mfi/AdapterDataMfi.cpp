@@ -51,6 +51,7 @@ uint32_t u32At(const uint8_t* p, size_t offset) {
 }  // namespace
 
 void setCtrlSectionHooks(const CtrlSectionHooks* hooks) { sectionHooks = hooks; }
+const CtrlSectionHooks* ctrlSectionHooks() { return sectionHooks; }
 
 AdapterDataMfi::AdapterDataMfi(Controller* controller, RaidElementId* id) : AdapterDataUnanswered(controller, id) {
     std::memset(&allowedConfigOps, 0, sizeof(allowedConfigOps));

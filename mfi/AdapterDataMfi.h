@@ -22,6 +22,20 @@ struct FlashCompList {
 
 class AdapterDataMfi;
 
+// One result of the controller self-diagnostic.
+struct CtrlDiagResult {
+    uint8_t type;  // 0 DMA, 1 XOR, 2 DISK, 3 Memory, 4 NVRAM, 5 LINK
+    std::string name;
+    bool passed;
+};
+
+// One tested phy of the loop-back diagnostic.
+struct PhyLoopBackResult {
+    uint32_t phy;
+    uint8_t linkRate;
+    uint32_t invalidDword, disparityErrors, lossDwordSync, phyResetProblem;
+};
+
 // The report sections that are built as json documents live above this layer; the layer that
 // owns json installs them, and the interface's section operations answer -1 until then.
 struct CtrlSectionHooks {
@@ -30,8 +44,11 @@ struct CtrlSectionHooks {
     int32_t (*nextScheduledTasks)(AdapterDataMfi& data, json::Object& section);
     int32_t (*secureBoot)(AdapterDataMfi& data, json::Object& section);
     int32_t (*basicCtrlInfo)(AdapterDataMfi& data, json::Object& section);
+    void (*diagRows)(const std::vector<CtrlDiagResult>& results, json::Array& rows);
+    void (*phyLoopBackRows)(const std::vector<PhyLoopBackResult>& results, json::Array& rows);
 };
 void setCtrlSectionHooks(const CtrlSectionHooks* hooks);
+const CtrlSectionHooks* ctrlSectionHooks();
 
 // Owner: the Adapter element. Each record is fetched at most once per object (the allowed
 // operations, event-log info, component lists and patrol-read properties at every use); a
@@ -565,6 +582,16 @@ public:
     int32_t getLDRestriction(uint8_t* out) override;
     // Largest memory-scrub pattern list read.
     static constexpr uint32_t kMaxScrubPatterns = 1024;
+
+    // Self-diagnostics: the results as data, and through the installed hooks as json rows.
+    int32_t runDiag(uint32_t value, std::vector<CtrlDiagResult>* results);
+    int32_t startDiag(uint32_t value, json::Array* results) override;
+    int32_t adpBBUTest() override;
+    // `passed` stays 1 unless a tested phy failed.
+    int32_t runPhyLoopBack(uint8_t selector, std::vector<PhyLoopBackResult>* results, uint8_t* passed);
+    int32_t startDiagPhyLoopBackTest(uint8_t selector, json::Array& rows, uint8_t* passed) override;
+    static const char* diagTypeText(uint8_t type);
+    static const char* GetSASPhyLinkSpeed(uint8_t code);
 
     // Firmware times count seconds from 2000-01-01 00:00:00 local time.
     static time_t y2kTime();

@@ -407,8 +407,9 @@ const ShowAllSection showAllSections[] = {
 const size_t showAllSectionCount = sizeof(showAllSections) / sizeof(showAllSections[0]);
 
 void installSectionHooks() {
-    static const CtrlSectionHooks hooks = {getShowBus, getShowCapabilities, getShowNextSchdTask, getSecureBootDetails,
-                                           getBasicCtrlInfo};
+    static const CtrlSectionHooks hooks = {getShowBus,           getShowCapabilities, getShowNextSchdTask,
+                                           getSecureBootDetails, getBasicCtrlInfo,    addDiagRows,
+                                           addPhyLoopBackRows};
     setCtrlSectionHooks(&hooks);
 }
 

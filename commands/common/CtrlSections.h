@@ -5,13 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class AdapterDataMfi;
+struct CtrlDiagResult;
+struct PhyLoopBackResult;
 struct VX_MFC_MFG;
 class Controller;
 namespace json {
+class Array;
 class Object;
-}
+}  // namespace json
 
 // Each builder adds its members to the caller's object in a fixed order and returns 0 or the
 // status of the first fetch that fails; members added before a failure stay.
@@ -34,6 +38,10 @@ int32_t getShowDefaults(AdapterDataMfi& data, json::Object& section);
 int32_t getShowCapabilities(AdapterDataMfi& data, json::Object& section);
 int32_t getShowNextSchdTask(AdapterDataMfi& data, json::Object& section);
 int32_t getSecureBootDetails(AdapterDataMfi& data, json::Object& section);
+// The self-diagnostic's results and the loop-back test's phys as json rows.
+void addDiagRows(const std::vector<CtrlDiagResult>& results, json::Array& rows);
+void addPhyLoopBackRows(const std::vector<PhyLoopBackResult>& results, json::Array& rows);
+
 // The first block of the controller summary, the bus rows last.
 int32_t getBasicCtrlInfo(AdapterDataMfi& data, json::Object& section);
 

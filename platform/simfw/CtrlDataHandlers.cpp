@@ -419,6 +419,38 @@ uint32_t setSasAddress(Context& c) {
     return VX_STAT_OK;
 }
 
+// Self-diagnostic: "diagResults": [{"name", "type", "failed"}], answered to a caller that asks
+// for results (mailbox word 1 = 1, 440 in the buffer's first word) on a controller that has them.
+uint32_t diagStart(Context& c) {
+    std::vector<uint8_t> reply(c.request.length, 0);
+    uint32_t marker = 0;
+    if (c.request.length >= 8) std::memcpy(&marker, c.request.data, sizeof(marker));
+    const json& list = memberOf(profileOf(c.ctrl), "diagResults");
+    if (c.mboxWord(1) == 1 && marker == 440 && list.is_array() && reply.size() >= 8) {
+        uint16_t count = 0;
+        for (const json& r : list) {
+            size_t at = 8 + 72u * count;
+            if (at + 72 > reply.size()) break;
+            putText(reinterpret_cast<char*>(&reply[at]), 64, text(r, "name"));
+            reply[at + 64] = static_cast<uint8_t>(num(r, "type"));
+            reply[at + 65] = r.value("failed", false) ? 1 : 0;
+            ++count;
+        }
+        std::memcpy(&reply[4], &count, sizeof(count));
+    }
+    c.ctrl["diagRuns"] = num(c.ctrl, "diagRuns") + 1;
+    c.changed();
+    return c.reply(reply.data(), reply.size());
+}
+
+// The battery test needs a battery.
+uint32_t bbuTest(Context& c) {
+    if (!c.ctrl.contains("battery") || !c.ctrl["battery"].is_object()) return VX_STAT_NOT_PRESENT;
+    c.ctrl["battery"]["tests"] = num(c.ctrl["battery"], "tests") + 1;
+    c.changed();
+    return VX_STAT_OK;
+}
+
 const HandlerRow rows[] = {
     {VX_DCMD_CTRL_PR_GET_STATUS, prStatus},
     {VX_DCMD_CTRL_PR_SET_PROPERTIES, setPatrolRead},
@@ -451,6 +483,8 @@ const HandlerRow rows[] = {
     {VX_DCMD_CTRL_MEM_SCRUB_PATTERNS_GET, getScrubPatterns},
     {VX_DCMD_CTRL_MEM_SCRUB_PATTERN_SET, setScrubPattern},
     {VX_DCMD_CTRL_MFC_SAS_ADDRESS_SET, setSasAddress},
+    {VX_DCMD_CTRL_DIAG_START, diagStart},
+    {VX_DCMD_CTRL_DIAG_BBU_TEST, bbuTest},
 };
 
 }  // namespace

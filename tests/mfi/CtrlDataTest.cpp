@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "commands/common/CtrlSections.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/SasConfig.h"
 #include "firmware/Security.h"
 #include "mfi/AdapterDataMfi.h"
 #include "mfi/FakeFirmware.h"
+#include "output/json/Json.h"
 
 namespace {
 
@@ -982,6 +984,73 @@ TEST_F(CtrlDataTest, CopybackScrubFlashSasAddressAndHaBits) {
     infoBytes()[2019] = 0x01;
     ASSERT_EQ(0, fresh().getDomainId(&domain));
     EXPECT_EQ("ab" + std::string(28, '0') + "01", domain);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CtrlDataTest, DiagnosticResultsAndPhyLoopBackAreBoundedByTheirBuffers) {
+    fw().handlers[VX_DCMD_CTRL_DIAG_START] = [](const DcmdCall& call, uint8_t* buffer) {
+        uint16_t count = 2;
+        std::memcpy(buffer + 4, &count, 2);
+        std::strcpy(reinterpret_cast<char*>(buffer + 8), "memory walk");
+        buffer[8 + 64] = 3;
+        std::strcpy(reinterpret_cast<char*>(buffer + 80), "odd");
+        buffer[80 + 64] = 9;
+        buffer[80 + 65] = 1;
+        return call.data[0] == 0xB8 ? 0 : 3;  // 440 marks a caller that reads results
+    };
+    std::vector<CtrlDiagResult> results;
+    ASSERT_EQ(3, fresh().runDiag(7, &results));
+    EXPECT_EQ(0, fw().last(VX_DCMD_CTRL_DIAG_START)->mbox[4]);
+    EXPECT_TRUE(results.empty());
+    infoBytes()[1959] = 0x40;
+    ASSERT_EQ(0, fresh().runDiag(7, &results));
+    const DcmdCall& diag = *fw().last(VX_DCMD_CTRL_DIAG_START);
+    EXPECT_EQ(7, diag.mbox[0]);
+    EXPECT_EQ(1, diag.mbox[4]);
+    EXPECT_EQ(204800u, diag.length);
+    ASSERT_EQ(2u, results.size());
+    EXPECT_EQ("Memory", std::string(AdapterDataMfi::diagTypeText(results[0].type)));
+    EXPECT_EQ("memory walk", results[0].name);
+    EXPECT_TRUE(results[0].passed);
+    EXPECT_EQ("Unknown", std::string(AdapterDataMfi::diagTypeText(results[1].type)));
+    EXPECT_FALSE(results[1].passed);
+
+    VX_SAS_PHY_CONNECTIONS phys;
+    std::memset(&phys, 0, sizeof(phys));
+    phys.count = 3;
+    fw().set(VX_DCMD_SAS_CONFIG_GET_PHY_CONNECTIONS, phys);
+    fw().handlers[VX_DCMD_CTRL_DIAG_PHY_LOOPBACK] = [](const DcmdCall& call, uint8_t* buffer) {
+        if (call.length != 72 + 3 * 24) return 3;
+        buffer[69] = 5;           // more entries than phys: only three are read
+        buffer[72 + 2] = 3;       // phy 0: rate code 3
+        buffer[72 + 24] = 0x01;   // phy 1: not tested
+        buffer[72 + 48 + 1] = 1;  // phy 2: failed
+        buffer[72 + 48 + 2] = 8;
+        buffer[72 + 48 + 16] = 0x11;  // reset problems
+        return 0;
+    };
+    std::vector<PhyLoopBackResult> loop;
+    uint8_t passed = 9;
+    ASSERT_EQ(0, fresh().runPhyLoopBack(2, &loop, &passed));
+    EXPECT_EQ(2, fw().last(VX_DCMD_CTRL_DIAG_PHY_LOOPBACK)->mbox[0]);
+    ASSERT_EQ(2u, loop.size());
+    EXPECT_EQ(0u, loop[0].phy);
+    EXPECT_EQ("N/A", std::string(AdapterDataMfi::GetSASPhyLinkSpeed(loop[0].linkRate)));
+    EXPECT_EQ(2u, loop[1].phy);
+    EXPECT_EQ("12.0 Gbps", std::string(AdapterDataMfi::GetSASPhyLinkSpeed(loop[1].linkRate)));
+    EXPECT_EQ(0x11u, loop[1].phyResetProblem);
+    EXPECT_EQ(0, passed);
+
+    ctrlsections::installSectionHooks();
+    json::Array rows;
+    ASSERT_EQ(0, data->startDiagPhyLoopBackTest(2, rows, &passed));
+    EXPECT_EQ(2u, rows.size());
+    json::Array diagRows;
+    ASSERT_EQ(0, data->startDiag(1, &diagRows));
+    EXPECT_EQ(2u, diagRows.size());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST(HandlerTable, EveryModelledOpcodeOnceAndInTheVocabulary) {
         families.insert(row.family);
     }
     EXPECT_EQ(10u, families.size());
-    EXPECT_EQ(83u, seen.size());
+    EXPECT_EQ(85u, seen.size());
 }
 
 }  // namespace
