@@ -593,6 +593,29 @@ public:
     static const char* diagTypeText(uint8_t type);
     static const char* GetSASPhyLinkSpeed(uint8_t code);
 
+    // SSD-cache flags and associations, capability flags and counts.
+    int32_t isSSDTiervaneEnabled(uint8_t* out) override;
+    int32_t isSSCPolicyWB(uint8_t* out) override;
+    int32_t isSSCWriteBackEnabled(uint8_t* out) override;
+    int32_t isSSCSupportRaid5(uint8_t* out) override;
+    int32_t isSSCSupportRaid1(uint8_t* out) override;
+    int32_t isSSCSupportRaid1E(uint8_t* out) override;
+    int32_t isManualSSCAssociation(uint8_t* out) override;
+    int32_t getSscdTargetIds(std::vector<uint8_t>* record, uint8_t targetId) override;
+    // The record's length is its first word, which must lie within `size`.
+    int32_t setSscdTargetIds(const uint8_t* record, uint32_t size) override;
+    int32_t getMaxConfigurablePDs(uint16_t* out) override;
+    int32_t isSupportRealTimeScheduler() override;
+    int32_t downgrade() override;
+    int32_t isSupportRaid5(uint8_t* out) override;
+    int32_t isSupportRaid6(uint8_t* out) override;
+    int32_t isZephaneEnabled(uint8_t* out) override;
+    int32_t getPortCount(uint8_t* out) override;
+    int32_t getPdCount(uint16_t* out) override;
+    int32_t getVdCount(uint16_t* out) override;
+    // Longest association list read, in 16-byte units.
+    static constexpr uint32_t kMaxSscdUnits = 4096;
+
     // Firmware times count seconds from 2000-01-01 00:00:00 local time.
     static time_t y2kTime();
     static time_t getdstInSec();

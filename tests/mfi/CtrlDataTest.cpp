@@ -1054,3 +1054,40 @@ TEST_F(CtrlDataTest, DiagnosticResultsAndPhyLoopBackAreBoundedByTheirBuffers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CtrlDataTest, SsdCacheAssociationsAreBoundedAndCountsHaveDefaults) {
+    std::vector<uint8_t> head(16, 0);
+    fw().records[VX_DCMD_LD_SSCD_TARGET_IDS_GET] = head;
+    std::vector<uint8_t> record;
+    ASSERT_EQ(0, data->getSscdTargetIds(&record, 4));
+    EXPECT_EQ(16u, record.size());
+    EXPECT_EQ(1u, fw().count(VX_DCMD_LD_SSCD_TARGET_IDS_GET));
+    head[4] = 3;
+    fw().records[VX_DCMD_LD_SSCD_TARGET_IDS_GET] = head;
+    ASSERT_EQ(0, data->getSscdTargetIds(&record, 4));
+    EXPECT_EQ(48u, fw().last(VX_DCMD_LD_SSCD_TARGET_IDS_GET)->length);
+    EXPECT_EQ(4, fw().last(VX_DCMD_LD_SSCD_TARGET_IDS_GET)->mbox[0]);
+    EXPECT_EQ(48u, record.size());
+    head[7] = 0x80;  // 16 n would wrap in 32 bits
+    fw().records[VX_DCMD_LD_SSCD_TARGET_IDS_GET] = head;
+    EXPECT_EQ(-1, data->getSscdTargetIds(&record, 4));
+
+    std::vector<uint8_t> out(32, 0);
+    out[0] = 64;  // claims more than it holds
+    EXPECT_EQ(-1, data->setSscdTargetIds(out.data(), 32));
+    out[0] = 32;
+    fw().failures[VX_DCMD_LD_SSCD_TARGET_IDS_SET] = 0x8100;
+    EXPECT_EQ(0x8100, data->setSscdTargetIds(out.data(), 32));
+    EXPECT_EQ(32u, fw().last(VX_DCMD_LD_SSCD_TARGET_IDS_SET)->length);
+    EXPECT_EQ(0xFF, fw().last(VX_DCMD_LD_SSCD_TARGET_IDS_SET)->mbox[0]);
+
+    uint16_t pds = 0;
+    ASSERT_EQ(0, fresh().getMaxConfigurablePDs(&pds));
+    EXPECT_EQ(16, pds);
+    fw().failures[VX_DCMD_CTRL_GET_INFO] = 4;
+    EXPECT_EQ(0, fresh().isSupportRealTimeScheduler());
+}
+
+}  // namespace
