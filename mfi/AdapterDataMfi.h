@@ -46,6 +46,7 @@ struct CtrlSectionHooks {
     int32_t (*basicCtrlInfo)(AdapterDataMfi& data, json::Object& section);
     void (*diagRows)(const std::vector<CtrlDiagResult>& results, json::Array& rows);
     void (*phyLoopBackRows)(const std::vector<PhyLoopBackResult>& results, json::Array& rows);
+    int32_t (*dualImagesInfo)(AdapterDataMfi& data, json::Object& images);
 };
 void setCtrlSectionHooks(const CtrlSectionHooks* hooks);
 const CtrlSectionHooks* ctrlSectionHooks();
@@ -542,6 +543,10 @@ public:
     int32_t getCtrlTime(uint8_t (&record)[8]);
     // The first block of the controller summary (through the installed hooks).
     int32_t getBasicCtrlInfo(json::Object& section) override;
+    // The version tables of the active, backup and pending images (through the installed hooks).
+    int32_t getDualImagesInfo(json::Object& images) override;
+    // The backup image's package version into a buffer of at least 33 bytes; unchanged without one.
+    int32_t getBackupPackageVersion(char* buffer) override;
 
     // NVMe error list and repair, certificates, manufacturing and security pages.
     int32_t getNVMEErrorList(std::vector<uint8_t>* list) override;

@@ -245,3 +245,23 @@ int32_t AdapterDataMfi::getCtrlTime(uint8_t (&record)[8]) {
     debugLog(3, "Exiting AdapterDataMfi::getCtrlTime");
     return status;
 }
+
+int32_t AdapterDataMfi::getDualImagesInfo(json::Object& images) {
+    const CtrlSectionHooks* hooks = ctrlSectionHooks();
+    return hooks != nullptr && hooks->dualImagesInfo != nullptr ? hooks->dualImagesInfo(*this, images) : -1;
+}
+
+int32_t AdapterDataMfi::getBackupPackageVersion(char* buffer) {
+    if (buffer == nullptr) return -1;
+    int32_t status = getFlashCompInfo();
+    if (status != 0) return status;
+    if (!backupImageComps.entries) return -1;
+    for (uint32_t i = 0; i < backupImageComps.count; ++i) {
+        const VX_IMAGE_COMPONENT& e = backupImageComps.entries[i];
+        if (std::strncmp(e.name, "PACKAGE", 7) != 0) continue;
+        size_t n = strnlen(e.version, sizeof(e.version));
+        std::memcpy(buffer, e.version, n);
+        buffer[n] = '\0';
+    }
+    return 0;
+}

@@ -42,6 +42,9 @@ int32_t getSecureBootDetails(AdapterDataMfi& data, json::Object& section);
 void addDiagRows(const std::vector<CtrlDiagResult>& results, json::Array& rows);
 void addPhyLoopBackRows(const std::vector<PhyLoopBackResult>& results, json::Array& rows);
 
+// "Active Firmware", "Backup Firmware" and "Pending Firmware", one member per component.
+int32_t getDualImagesInfo(AdapterDataMfi& data, json::Object& images);
+
 // The first block of the controller summary, the bus rows last.
 int32_t getBasicCtrlInfo(AdapterDataMfi& data, json::Object& section);
 

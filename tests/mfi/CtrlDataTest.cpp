@@ -1091,3 +1091,52 @@ TEST_F(CtrlDataTest, SsdCacheAssociationsAreBoundedAndCountsHaveDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// Component lists by selector (0 active, 1 pending, 2 backup): the header first, then the entries.
+void serveComponents(FakeFirmware& fw, const std::vector<std::vector<std::pair<std::string, std::string>>>& lists) {
+    fw.handlers[VX_DCMD_CTRL_FLASH_COMP_INFO_GET] = [lists](const DcmdCall& call, uint8_t* buffer) {
+        const auto& list = lists[call.mbox[0]];
+        uint32_t n = static_cast<uint32_t>(list.size());
+        if (call.length == 80) {
+            std::memcpy(buffer + 4, &n, 4);
+            return 0;
+        }
+        for (uint32_t i = 0; i < n && (i + 1) * 72 <= call.length; ++i) {
+            std::memcpy(buffer + 72 * i, list[i].first.data(), list[i].first.size());
+            std::memcpy(buffer + 72 * i + 8, list[i].second.data(), list[i].second.size());
+        }
+        return 0;
+    };
+}
+
+std::vector<std::string> memberNames(json::Object& o) {
+    std::vector<std::string> names;
+    for (json::Object::iterator it = o.begin(); it != o.end(); ++it) names.push_back(it->name);
+    return names;
+}
+
+TEST_F(CtrlDataTest, ImageVersionTablesFollowTheFirmwareOrder) {
+    std::string longVersion(32, 'v');
+    serveComponents(
+        fw(), {{{"APP ", "5.1"}, {"APPX", "9.9"}, {"BIOS", longVersion}, {"PACKAGEX", "52.1"}}, {}, {{"APP ", "5.0"}}});
+    ctrlsections::installSectionHooks();
+    json::Object images;
+    ASSERT_EQ(0, fresh().getDualImagesInfo(images));
+    EXPECT_EQ((std::vector<std::string>{"Active Firmware"}), memberNames(images));
+    json::Object& active = images["Active Firmware"];
+    EXPECT_EQ((std::vector<std::string>{"FW Version", "BIOS Version", "FW Package Build"}), memberNames(active));
+    EXPECT_EQ(longVersion, static_cast<const json::String&>(active["BIOS Version"]).getValue());
+
+    // With the backup capability the backup list shows; without a package entry the buffer stays.
+    infoBytes()[2045] = 0x02;
+    json::Object both;
+    ASSERT_EQ(0, fresh().getDualImagesInfo(both));
+    EXPECT_EQ((std::vector<std::string>{"Active Firmware", "Backup Firmware"}), memberNames(both));
+    char package[33] = "unchanged";
+    ASSERT_EQ(0, data->getBackupPackageVersion(package));
+    EXPECT_STREQ("unchanged", package);
+}
+
+}  // namespace
