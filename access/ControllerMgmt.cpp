@@ -9,6 +9,7 @@
 #include "access/QenSasHwrController.h"
 #include "access/QxControllerMgmt.h"
 #include "access/QxItController.h"
+#include "access/QxItControllerMgmt.h"
 
 namespace {
 bool classesRegistered = false;
@@ -77,13 +78,15 @@ ArrayList<Controller*>* ControllerMgmt::createControllers(ArrayList<ControllerId
 Controller* ControllerMgmt::createController(ControllerId* id) {
     if (id == nullptr) return nullptr;
     uint32_t type = id->getType();
-    // IT and IR3 adapters have no sub-manager yet: no controller for them.
-    if (type == ControllerId::kItLibrary || type == ControllerId::kIr3Library) return nullptr;
-    ControllerMgmt* mgmt = QxControllerMgmt::getInstance();
+    ControllerMgmt* mgmt = type == ControllerId::kItLibrary || type == ControllerId::kIr3Library
+                               ? static_cast<ControllerMgmt*>(QxItControllerMgmt::getInstance())
+                               : QxControllerMgmt::getInstance();
     return mgmt != nullptr ? mgmt->createController(id) : nullptr;
 }
 
 void registerControllerMgmts() {
     ControllerMgmtRegistration<QxControllerMgmt> raidFamily;
+    ControllerMgmtRegistration<QxItControllerMgmt> itFamily;
     (void)raidFamily;
+    (void)itFamily;
 }

@@ -147,13 +147,7 @@ int32_t QuarrixDp::processLibCommand(QxLibCmdParam* packet) {
 }
 
 int32_t QuarrixDp::sendLibCommand(uint8_t cmdType, uint8_t cmd, uint32_t libCtrlId, void* data, uint32_t dataSize) {
-    QxLibCmdParam packet;
-    std::memset(&packet, 0, sizeof(packet));
-    packet.cmdType = cmdType;
-    packet.cmd = cmd;
-    packet.ctrlId = libCtrlId;
-    packet.dataSize = dataSize;
-    packet.pData = frameAddress(data);
+    QxLibCmdParam packet = makeLibPacket(cmdType, cmd, libCtrlId, data, dataSize);
     return processLibCommand(&packet);
 }
 

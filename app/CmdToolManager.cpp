@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "access/QuarrixItDp.h"
+#include "access/QxItControllerMgmt.h"
 #include "app/ProcessorBindings.h"
 #include "app/RunFlags.h"
 #include "command/KeyValueQuery.h"
@@ -301,6 +303,8 @@ void CmdToolManager::setRunFlags(ArrayList<ParsedObject*>* list) {
         for (auto it = options->begin(); it != options->end(); ++it, ++position)
             if (position >= first && *it && (*it)->getTokenId() == TOKEN_VXONLY) vxOnlyCommand = true;
     }
+    QuarrixItDp::setVxOnly(vxOnlyCommand);
+    QxItControllerMgmt::setMayRepair(downloadCommand || eraseCommand || setGetCommand);
 }
 
 int dispatchCommands(ArrayList<ParsedObject*>* list) {

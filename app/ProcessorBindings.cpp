@@ -1,7 +1,9 @@
 // The registration rows bound to the processor classes of this build.
 #include "app/ProcessorBindings.h"
+#include "commands/common/PdReports.h"
 
 #include "app/RegistryClasses.h"
+#include "commands/common/VdReports.h"
 #include "dispatch/CpControllerRegistration.h"
 #include "dispatch/CpRegistration.h"
 #include "dispatch/CpSubRegistration.h"
@@ -43,6 +45,8 @@ static_assert(sizeof(kBindings) / sizeof(kBindings[0]) < 256, "row index is 8-bi
 
 void installProcessorBindings() {
     setProcessorBindings(kBindings, sizeof(kBindings) / sizeof(kBindings[0]));
+    installPdReports();
+    installVdReports();
     // The IT-family wrapper, type code 15, once its class exists.
     if constexpr (RegistryClassPresent<ITCpController>::value) CpControllerRegistration<ITCpController> it(15);
 }

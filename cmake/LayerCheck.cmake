@@ -40,6 +40,30 @@ endforeach()
 if(failures)
   message(FATAL_ERROR "includes against the layer table (cmake/Layers.cmake):\n${failures}")
 endif()
+
+# The access libraries reach the platform only through their seam: no raw system calls of the
+# platform, no names of the hypervisor's libraries called, no platform paths in their sources.
+set(rav_platform_calls
+  "(^|[^A-Za-z0-9_])(ioctl|popen|system|scandir|readlink)[ \t]*\\("
+  "(vmk_|Vmkuser)[A-Za-z0-9_]*[ \t]*\\("
+  "\"/(dev|proc|sys)/"
+  "/etc/vmware"
+  "/usr/libexec")
+file(GLOB_RECURSE adapter_files RELATIVE ${ROOT}
+  ${ROOT}/libs/quarrix_*/*.h ${ROOT}/libs/quarrix_*/*.cpp ${ROOT}/libs/quarrix_*/*.def)
+set(platform_failures "")
+foreach(f ${adapter_files})
+  foreach(pattern ${rav_platform_calls})
+    file(STRINGS ${ROOT}/${f} hits REGEX "${pattern}")
+    foreach(hit ${hits})
+      string(STRIP "${hit}" hit)
+      string(APPEND platform_failures "  ${f} reaches the platform directly: ${hit}\n")
+    endforeach()
+  endforeach()
+endforeach()
+if(platform_failures)
+  message(FATAL_ERROR "platform calls outside the seam (libs/itplatform):\n${platform_failures}")
+endif()
 if(STAMP)
   file(TOUCH ${STAMP})
 endif()

@@ -12,8 +12,9 @@ set(RAV_LAYER_firmware "")
 set(RAV_LAYER_output base log)
 set(RAV_LAYER_command base log)
 set(RAV_LAYER_frontend base log output command)
-# Firmware access never prints: access/, model/ and mfi/ leave out output/.
-set(RAV_LAYER_access base log firmware command)
+# Firmware access never prints: access/, model/ and mfi/ leave out output/. The adapter libraries
+# (libs/) are reached from access/ only.
+set(RAV_LAYER_access base log firmware command libs)
 set(RAV_LAYER_model base log firmware command access)
 set(RAV_LAYER_mfi base log firmware command access model)
 set(RAV_LAYER_dispatch base log firmware output command frontend access model mfi)

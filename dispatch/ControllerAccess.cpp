@@ -10,6 +10,7 @@
 #include "access/ControllerMgmt.h"
 #include "access/DcmdMfiDpParams.h"
 #include "access/FwStatusTable.h"
+#include "access/QuarrixItDp.h"
 #include "access/QuarrixMfiDp.h"
 #include "access/SystemVmware.h"
 #include "dispatch/DispatchOutput.h"
@@ -82,10 +83,9 @@ ArrayList<Controller*>* createControllers(ArrayList<ControllerId*>* ids) {
 Acceptance accept(Controller* controller, bool* busy) {
     if (busy != nullptr) *busy = false;
     if (controller == nullptr) return kRejected;
-    if (isItFamily(controller)) {
-        // The IT-family data provider is not part of this build: no adapter can be asked.
-        return kNoProvider;
-    }
+    // An IT-family adapter was asked by its explorer and detector already.
+    if (isItFamily(controller))
+        return QuarrixItDp::getInstance(libraryTag(controller)) != nullptr ? kAccepted : kNoProvider;
     VX_OEM_INFO info;
     std::memset(&info, 0, sizeof(info));
     DcmdMfiDpParams params(VX_DCMD_CTRL_OEM_INFO_GET, 0, 0, 0, &info, 0);
@@ -129,7 +129,10 @@ int exitLibraries() {
         printDispatchText("Failed to Exit From Quarrix VX Library.\n");
         return status;
     }
-    return 0;
+    const char* failure = nullptr;
+    status = QuarrixItDp::exitLibraries(&failure);
+    if (status != 0 && failure != nullptr) printDispatchText(failure);
+    return status;
 }
 
 void releaseModels() {}

@@ -22,6 +22,17 @@ static_assert(offsetof(QxLibCmdParam, pData) == 32, "pData at 32");
 
 typedef int (*ProcessLibCommandFn)(QxLibCmdParam*);
 
+// A packet of the given type and command over one data block, every other byte zero.
+inline QxLibCmdParam makeLibPacket(uint8_t cmdType, uint8_t cmd, uint32_t ctrlId, void* data, uint32_t dataSize) {
+    QxLibCmdParam packet = {};
+    packet.cmdType = cmdType;
+    packet.cmd = cmd;
+    packet.ctrlId = ctrlId;
+    packet.dataSize = dataSize;
+    packet.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
+    return packet;
+}
+
 // Command types.
 enum : uint8_t {
     QX_CMDTYPE_SYSTEM = 0,

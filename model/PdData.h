@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "base/ArrayList.h"
 #include "model/RaidElementData.h"
 
 class Array;
+class PhysicalDevice;
+class VirtualDisk;
+
 namespace json {
 class Array;
 class Object;

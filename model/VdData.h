@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "base/ArrayList.h"
 #include "model/RaidElementData.h"
 
+class PhysicalDevice;
 class Span;
 namespace json {
 class Array;

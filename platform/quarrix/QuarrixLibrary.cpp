@@ -8,7 +8,9 @@
 #include "firmware/DcmdVocabulary.h"
 #include "firmware/FwStatus.h"
 #include "firmware/QxLibCmd.h"
+#include "platform/simfw/DriveIo.h"
 #include "platform/simfw/Handlers.h"
+#include "platform/simfw/LdBlocks.h"
 #include "platform/simfw/Model.h"
 #include "platform/simhost/SimHost.h"
 
@@ -133,8 +135,8 @@ uint32_t passThrough(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
     uint8_t* block = static_cast<uint8_t*>(blockOf(p));
     if (block == nullptr) return QX_STATUS_INVALID_PARAMETER;
     out.hasDevice = true;
-    // Nothing is modelled behind the devices yet: each one refuses the command as the
-    // device itself would.
+    // The drives and expanders answer from their state (platform/simfw/DriveIo.cpp); an LD
+    // and a command a device does not know are refused as the device itself would.
     switch (p->cmd) {
         case QX_SCSI_PASSTHRU: {
             if (p->dataSize < sizeof(QX_SCSI_PASSTHRU_S)) return QX_STATUS_INVALID_PARAMETER;
@@ -143,14 +145,49 @@ uint32_t passThrough(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
             if (h->dataLength > p->dataSize - sizeof(*h)) return QX_STATUS_INVALID_PARAMETER;
             uint32_t request = h->dataLength;
             json* target = h->isPd ? simfw::findDrive(*c, h->devId) : simfw::findLd(*c, h->devId);
+            if (target == nullptr && h->isPd) target = simfw::findEnclosure(*c, h->devId);
             if (target == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-            out.unmodelled = true;
-            h->scsiStatus = 0x02;
+            // A logical drive answers READ(10) from its sector image.
+            if (!h->isPd && h->cdb[0] == 0x28) {
+                uint8_t key = 0;
+                h->scsiStatus =
+                    simfw::ldRead10(*target, simfw::ldSize(*c, *target), h->cdb, block + sizeof(*h), request, &key);
+                std::memset(h->sense, 0, sizeof(h->sense));
+                if (h->scsiStatus == 0) {
+                    h->senseLength = 0;
+                    return VX_STAT_OK;
+                }
+                h->sense[0] = 0x70;
+                h->sense[2] = key;
+                h->sense[7] = 10;
+                h->senseLength = 18;
+                h->dataLength = 0;
+                return VX_STAT_SCSI_DONE_WITH_ERROR;
+            }
             std::memset(h->sense, 0, sizeof(h->sense));
-            invalidOpcodeSense(h->sense);
-            h->senseLength = 18;
-            h->dataLength = fault.hasOverLength ? request + fault.overLength : 0;
-            return VX_STAT_SCSI_DONE_WITH_ERROR;
+            h->senseLength = 0;
+            h->scsiStatus = 0;
+            simfw::DeviceIo io;
+            io.command = h->cdb;
+            io.commandLength = h->cdbLength < sizeof(h->cdb) ? h->cdbLength : sizeof(h->cdb);
+            io.direction = h->direction;
+            io.data = block + sizeof(*h);
+            io.length = request;
+            uint32_t status = VX_STAT_SCSI_DONE_WITH_ERROR;
+            if (h->isPd) {
+                status = simfw::driveScsi(host, *c, *target, io);
+            } else {
+                out.unmodelled = true;
+                invalidOpcodeSense(io.sense);
+                io.check = true;
+            }
+            if (io.check) {
+                h->scsiStatus = 0x02;
+                std::memcpy(h->sense, io.sense, sizeof(io.sense));
+                h->senseLength = sizeof(io.sense);
+            }
+            h->dataLength = fault.hasOverLength ? request + fault.overLength : io.returned;
+            return status;
         }
         case QX_STP_PASSTHRU: {
             if (p->dataSize < sizeof(QX_STP_PASSTHRU_S)) return QX_STATUS_INVALID_PARAMETER;
@@ -159,14 +196,25 @@ uint32_t passThrough(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
             uint64_t need = sizeof(*h) + static_cast<uint64_t>(h->responseLength) + h->dataLength;
             if (need > p->dataSize) return QX_STATUS_INVALID_PARAMETER;
             uint32_t request = h->dataLength;
-            if (simfw::findDrive(*c, h->devId) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-            out.unmodelled = true;
-            // A device-to-host register FIS with the error bit and "aborted".
-            uint8_t fis[20] = {0x34, 0, 0x51, 0x04};
+            json* drive = simfw::findDrive(*c, h->devId);
+            if (drive == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+            simfw::DeviceIo io;
+            io.command = h->fis;
+            io.commandLength = sizeof(h->fis);
+            io.direction = h->direction;
+            io.data = block + sizeof(*h) + h->responseLength;
+            io.length = request;
+            uint32_t status = simfw::driveAta(host, *c, *drive, io);
+            // Device-to-host register FIS: status ready, or error with "aborted".
+            uint8_t fis[20] = {0x34, 0, 0x50, 0};
+            if (status != 0) {
+                fis[2] = 0x51;
+                fis[3] = 0x04;
+            }
             uint32_t n = h->responseLength < sizeof(fis) ? h->responseLength : sizeof(fis);
             std::memcpy(block + sizeof(*h), fis, n);
-            h->dataLength = fault.hasOverLength ? request + fault.overLength : 0;
-            return VX_STAT_SCSI_DONE_WITH_ERROR;
+            h->dataLength = fault.hasOverLength ? request + fault.overLength : io.returned;
+            return status;
         }
         case QX_NVME_PASSTHRU: {
             if (p->dataSize < sizeof(QX_NVME_PASSTHRU_S)) return QX_STATUS_INVALID_PARAMETER;
@@ -174,13 +222,20 @@ uint32_t passThrough(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
             out.device = h->devId;
             if (h->dataLength > p->dataSize - sizeof(*h)) return QX_STATUS_INVALID_PARAMETER;
             uint32_t request = h->dataLength;
-            if (simfw::findDrive(*c, h->devId) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-            out.unmodelled = true;
-            // Completion status: generic command status, invalid command opcode.
+            json* drive = simfw::findDrive(*c, h->devId);
+            if (drive == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+            simfw::DeviceIo io;
+            io.command = h->command;
+            io.commandLength = sizeof(h->command);
+            io.direction = h->direction;
+            io.data = block + sizeof(*h);
+            io.length = request;
+            uint32_t status = simfw::driveNvme(host, *c, *drive, io);
+            // Completion status: success, or generic command status "invalid command opcode".
             std::memset(h->completion, 0, sizeof(h->completion));
-            h->completion[14] = 0x01 << 1;
-            h->dataLength = fault.hasOverLength ? request + fault.overLength : 0;
-            return VX_STAT_SCSI_DONE_WITH_ERROR;
+            if (status != 0) h->completion[14] = 0x01 << 1;
+            h->dataLength = fault.hasOverLength ? request + fault.overLength : io.returned;
+            return status;
         }
         case QX_SMP_PASSTHRU: {
             if (p->dataSize < sizeof(QX_SMP_PASSTHRU_S)) return QX_STATUS_INVALID_PARAMETER;
@@ -189,15 +244,16 @@ uint32_t passThrough(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
             if (need > p->dataSize) return QX_STATUS_INVALID_PARAMETER;
             out.hasDevice = false;
             uint32_t request = h->responseLength;
-            if (SimHost::findExpander(*c, h->sasAddress) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-            out.unmodelled = true;
-            // SMP response: frame type, the request's function, result "unknown SMP function".
-            uint8_t function = h->requestLength > 1 ? block[sizeof(*h) + h->responseLength + 1] : 0;
-            uint8_t response[4] = {0x41, function, 0x01, 0};
-            uint32_t n = h->responseLength < sizeof(response) ? h->responseLength : sizeof(response);
-            std::memcpy(block + sizeof(*h), response, n);
-            h->responseLength = fault.hasOverLength ? request + fault.overLength : n;
-            return VX_STAT_SCSI_DONE_WITH_ERROR;
+            json* expander = SimHost::findExpander(*c, h->sasAddress);
+            if (expander == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+            simfw::DeviceIo io;
+            io.command = block + sizeof(*h) + h->responseLength;
+            io.commandLength = static_cast<uint8_t>(h->requestLength < 255 ? h->requestLength : 255);
+            io.data = block + sizeof(*h);
+            io.length = h->responseLength;
+            uint32_t status = simfw::expanderSmp(*expander, io);
+            h->responseLength = fault.hasOverLength ? request + fault.overLength : io.returned;
+            return status;
         }
         default:
             out.hasDevice = false;

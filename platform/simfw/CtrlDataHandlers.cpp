@@ -289,16 +289,17 @@ uint32_t aecSettings(Context& c) {
     return c.reply(words, sizeof(words));
 }
 
-// "nvmeInitErrors": [{"enclosure", "slot", "flags", "type", "connector"}].
+// "nvmeInitErrors": [{"enclosure", "slot", "flags", "type", "connector"}] in the profile, or a
+// number "nvmeErrors" of the controller for as many unnamed devices.
 uint32_t nvmeErrorList(Context& c) {
     const json& list = memberOf(profileOf(c.ctrl), "nvmeInitErrors");
-    size_t count = list.is_array() ? list.size() : 0;
+    size_t count = list.is_array() ? list.size() : num(c.ctrl, "nvmeErrors");
     if (count > 255) count = 255;
     std::vector<uint8_t> reply(16 + 16 * count, 0);
     uint16_t size = static_cast<uint16_t>(reply.size()), n = static_cast<uint16_t>(count);
     std::memcpy(&reply[0], &size, 2);
     std::memcpy(&reply[2], &n, 2);
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && list.is_array(); ++i) {
         const json& e = list[i];
         uint8_t* entry = &reply[16 + 16 * i];
         uint16_t encl = static_cast<uint16_t>(num(e, "enclosure")), slot = static_cast<uint16_t>(num(e, "slot"));

@@ -111,11 +111,36 @@ uint32_t setState(Context& c) {
     return VX_STAT_INVALID_ARGUMENTS;
 }
 
+// Spin-up: each named drive comes to full power (power state 0). A drive whose "spinUpStatus"
+// is set (85 or 86, not ready yet) answers that status once, and the command changes nothing.
+uint32_t spinUp(Context& c) {
+    VX_PD_SPIN_UP head;
+    if (!c.take(&head, sizeof(head)) || head.size > c.request.length || head.size < kPdSpinUpIds ||
+        head.count > (head.size - kPdSpinUpIds) / 2)
+        return VX_STAT_INVALID_ARGUMENTS;
+    std::vector<json*> drives;
+    for (uint32_t i = 0; i < head.count; ++i) {
+        uint16_t id;
+        std::memcpy(&id, c.request.data + kPdSpinUpIds + 2 * i, sizeof(id));
+        json* d = findDrive(c.ctrl, id);
+        if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+        drives.push_back(d);
+    }
+    for (json* d : drives)
+        if (d->contains("spinUpStatus")) {
+            uint32_t status = static_cast<uint32_t>(num(*d, "spinUpStatus"));
+            d->erase("spinUpStatus");
+            c.changed();
+            return status;
+        }
+    for (json* d : drives) (*d)["powerState"] = 0;
+    if (!drives.empty()) c.changed();
+    return c.reply(&head, sizeof(head));
+}
+
 const HandlerRow rows[] = {
-    {VX_DCMD_PD_GET_LIST, getList},
-    {VX_DCMD_PD_LIST_QUERY, listQuery},
-    {VX_DCMD_PD_GET_INFO, getInfo},
-    {VX_DCMD_PD_STATE_SET, setState},
+    {VX_DCMD_PD_SPIN_UP, spinUp},   {VX_DCMD_PD_GET_LIST, getList},   {VX_DCMD_PD_LIST_QUERY, listQuery},
+    {VX_DCMD_PD_GET_INFO, getInfo}, {VX_DCMD_PD_STATE_SET, setState},
 };
 
 }  // namespace

@@ -44,6 +44,9 @@ public:
 
 using Handler = uint32_t (*)(Context&);
 
+// The LD a mailbox names by its reference (bytes 0 to 3); a stale sequence number names none.
+uint32_t ldByReference(Context& c, json** out);
+
 struct HandlerRow {
     uint32_t opcode;
     Handler handler;
@@ -65,6 +68,9 @@ extern const HandlerFamily eventHandlers;
 extern const HandlerFamily batteryHandlers;
 extern const HandlerFamily securityHandlers;
 extern const HandlerFamily reportHandlers;
+extern const HandlerFamily statusHandlers;
+extern const HandlerFamily driveOpHandlers;
+extern const HandlerFamily ldOperationHandlers;
 extern const HandlerFamily ctrlDataHandlers;
 
 // Every family, in one list.

@@ -1,4 +1,4 @@
-// Logical drives: list, list query, info, properties get and set, progress, delete.
+// Logical drives: list, list query, info, properties get and set, delete.
 #include <cstring>
 #include <vector>
 
@@ -31,11 +31,17 @@ uint32_t getList(Context& c) {
     return c.reply(&list, sizeof(list));
 }
 
-// Query type 0 lists every target id; pinned and other-node ids (types 1 and 2) are none here.
+// Query type 0 lists every target id, 1 the pinned ids ("pinnedTargetIds"), 2 the ids another
+// cluster node owns ("otherNodeTargetIds").
 uint32_t listQuery(Context& c) {
     std::vector<uint8_t> ids;
+    const char* member = c.mboxByte(0) == 1 ? "pinnedTargetIds" : c.mboxByte(0) == 2 ? "otherNodeTargetIds" : nullptr;
     if (c.mboxByte(0) == 0)
         for (const json& ld : lds(c.ctrl)) ids.push_back(static_cast<uint8_t>(num(ld, "targetId")));
+    if (member != nullptr && c.ctrl.contains(member) && c.ctrl[member].is_array())
+        for (const json& id : c.ctrl[member])
+            if (id.is_number_unsigned() && ids.size() < kMaxLds)
+                ids.push_back(static_cast<uint8_t>(id.get<uint32_t>()));
     std::vector<uint8_t> reply(kLdTargetIdListIds + ids.size());
     VX_LD_TARGETID_LIST head;
     std::memset(&head, 0, sizeof(head));
@@ -48,16 +54,6 @@ uint32_t listQuery(Context& c) {
 
 // The LD a mailbox names by target id alone (byte 0).
 json* byTarget(Context& c) { return findLd(c.ctrl, c.mboxByte(0)); }
-
-// The LD a mailbox names by its reference (bytes 0 to 3); a stale sequence number names none.
-uint32_t byReference(Context& c, json** out) {
-    uint32_t ref = c.mboxWord(0);
-    json* ld = findLd(c.ctrl, ldReferenceTarget(ref));
-    if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-    if (num(*ld, "seqNum") != ldReferenceSeqNum(ref)) return VX_STAT_INVALID_ARGUMENTS;
-    *out = ld;
-    return VX_STAT_OK;
-}
 
 uint32_t getInfo(Context& c) {
     json* ld = byTarget(c);
@@ -77,7 +73,7 @@ uint32_t getProperties(Context& c) {
 
 uint32_t setProperties(Context& c) {
     json* ld = nullptr;
-    uint32_t status = byReference(c, &ld);
+    uint32_t status = ldByReference(c, &ld);
     if (status != VX_STAT_OK) return status;
     VX_LD_PROPERTIES p;
     if (!c.take(&p, sizeof(p))) return VX_STAT_INVALID_ARGUMENTS;
@@ -99,14 +95,6 @@ uint32_t setProperties(Context& c) {
     return VX_STAT_OK;
 }
 
-uint32_t getProgress(Context& c) {
-    json* ld = byTarget(c);
-    if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-    VX_LD_INFO info;
-    buildLdInfo(c.ctrl, *ld, &info);
-    return c.reply(&info.progress, sizeof(info.progress));
-}
-
 bool spansArray(const json& ld, uint64_t ref) {
     for (const json& span : ld["spans"])
         if (num(span, "array", 0xFFFF) == ref) return true;
@@ -117,7 +105,7 @@ bool spansArray(const json& ld, uint64_t ref) {
 // dedicated spares lose them (a spare left serving nothing goes too).
 uint32_t deleteLd(Context& c) {
     json* ld = nullptr;
-    uint32_t status = byReference(c, &ld);
+    uint32_t status = ldByReference(c, &ld);
     if (status != VX_STAT_OK) return status;
     json removed = *ld;
     json& list = c.ctrl["logicalDrives"];
@@ -174,11 +162,20 @@ const HandlerRow rows[] = {
     {VX_DCMD_LD_GET_INFO, getInfo},
     {VX_DCMD_LD_GET_PROPERTIES, getProperties},
     {VX_DCMD_LD_SET_PROPERTIES, setProperties},
-    {VX_DCMD_LD_GET_PROGRESS, getProgress},
     {VX_DCMD_LD_DELETE, deleteLd},
 };
 
 }  // namespace
+
+// The LD a mailbox names by its reference (bytes 0 to 3); a stale sequence number names none.
+uint32_t ldByReference(Context& c, json** out) {
+    uint32_t ref = c.mboxWord(0);
+    json* ld = findLd(c.ctrl, ldReferenceTarget(ref));
+    if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    if (num(*ld, "seqNum") != ldReferenceSeqNum(ref)) return VX_STAT_INVALID_ARGUMENTS;
+    *out = ld;
+    return VX_STAT_OK;
+}
 
 const HandlerFamily ldHandlers = {"logical drive", rows, sizeof(rows) / sizeof(rows[0])};
 

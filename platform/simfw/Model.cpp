@@ -1,6 +1,8 @@
 // Records built from a controller's state, and the look-ups the handlers share.
 #include "platform/simfw/Model.h"
 
+#include "platform/simfw/DriveIo.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -199,6 +201,7 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     info.maxSpansPerVd = static_cast<uint8_t>(num(limits, "maxSpansPerVd", 8));
     info.maxArrays = static_cast<uint8_t>(num(limits, "maxArrays", 128));
     info.maxLds = static_cast<uint8_t>(num(limits, "maxLds", 64));
+    info.maxHANodes = static_cast<uint8_t>(num(limits, "maxHANodes"));
     info.maxLdsPerArray = static_cast<uint8_t>(num(limits, "maxLdsPerArray", 16));
     info.minStripSize = static_cast<uint8_t>(num(limits, "minStripSize", 1));
     info.maxStripSize = static_cast<uint8_t>(num(limits, "maxStripSize", 11));
@@ -240,6 +243,7 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     info->seqNum = static_cast<uint16_t>(num(drive, "seqNum"));
     putInquiry(info, drive);
     info->fwState = driveFwState(drive);
+    info->powerState = static_cast<uint8_t>(num(drive, "powerState"));
     info->driveTypeFlags = driveTypeFlags(ctrl, drive);
     uint8_t iface = interfaceCode(text(drive, "interface"));
     info->interfaceType = static_cast<uint8_t>(iface << 4);
@@ -270,6 +274,7 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     info->blockSize = static_cast<uint16_t>(block == 512 ? 0 : block);
     if (info->fwState == kPdUnconfiguredGood) info->operationFlags |= 0x04;  // may become a JBOD
     if (info->fwState == kPdSystem) info->epdFlags |= 0x80;
+    applyDriveDetail(drive, info);
 }
 
 void buildEnclosurePdInfo(const json& encl, _VX_PD_INFO* info) {
@@ -316,6 +321,12 @@ void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
     q.initState = static_cast<uint8_t>(num(ld, "initState"));
     q.isConsistent = static_cast<uint8_t>(num(ld, "consistent", 1));
     q.accessState = p.accessPolicy;
+    q.encryptionType = static_cast<uint8_t>(num(ld, "encryption"));
+    q.sscdType = static_cast<uint8_t>(num(ld, "sscdType"));
+    q.isSscd = q.sscdType != 0;
+    q.flashVd = static_cast<uint8_t>(num(ld, "flashVd"));
+    q.piEnabled = static_cast<uint8_t>(num(ld, "piEnabled"));
+    q.notReadyForOs = static_cast<uint8_t>(num(ld, "notReadyForOs"));
     const json& spans = ld.contains("spans") && ld["spans"].is_array() ? ld["spans"] : json::array();
     uint32_t depth = 0;
     const json& c = ctrl;

@@ -6,18 +6,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/simcore/StateFile.h"
+
 namespace simhost {
 
 using json = nlohmann::json;
+using simcore::fromHex;
+using simcore::kMaxDepth;
+using simcore::kMaxStateBytes;
+using simcore::readNumber;
+using simcore::toHex;
 
-// Bounds of a state file; a file beyond them is refused like one that does not parse.
-const size_t kMaxStateBytes = 16u << 20;
-const size_t kMaxDepth = 64;
 const size_t kMaxControllers = 256;
 
 // Seconds a run waits for another to release the state before it gives up (QUARRIX_SIM_LOCK_WAIT).
-const unsigned kDefaultLockWaitSeconds = 60;
-const unsigned kMaxLockWaitSeconds = 3600;
+using simcore::kDefaultLockWaitSeconds;
+using simcore::kMaxLockWaitSeconds;
 
 // What a matching fault rule asks for.
 struct Fault {
@@ -39,9 +43,6 @@ std::string defaultStatePath();
 // The built-in host written when the state file is missing.
 json defaultHost();
 
-// A number, or a text such as "0x010E8481"; false for anything else.
-bool readNumber(const json& v, uint64_t* out);
-
 // The drive states a state file names, with their firmware codes.
 struct DriveStateName {
     const char* name;
@@ -53,17 +54,12 @@ extern const uint32_t driveStateNameCount;
 bool driveStateCode(const std::string& name, uint16_t* code);
 const char* driveStateName(uint16_t code);
 
-// A fixed-size record as hexadecimal text, and back; fromHex is false unless the text has
-// exactly 2 x size hexadecimal digits.
-std::string toHex(const void* record, size_t size);
-bool fromHex(const std::string& text, void* record, size_t size);
-
 // Checks the document's shape; the fault text, or empty when valid.
 std::string validate(const json& state);
 
 class SimHost {
 public:
-    SimHost() = default;
+    SimHost();
     ~SimHost();
     SimHost(const SimHost&) = delete;
     SimHost& operator=(const SimHost&) = delete;
@@ -71,14 +67,14 @@ public:
     // Takes the exclusive lock and reads the state (creating it when missing). A state that
     // does not parse or is invalid prints one line on standard error and leaves the host
     // without controllers; such a file is never written. False when the lock cannot be taken.
-    bool open(const std::string& path);
+    bool open(const std::string& path) { return file.open(path); }
     // Writes the state back when it changed, then releases the lock.
-    void close();
-    bool isOpen() const { return lockFd >= 0; }
-    bool isBroken() const { return broken; }
+    void close() { file.close(); }
+    bool isOpen() const { return file.isOpen(); }
+    bool isBroken() const { return file.isBroken(); }
 
-    void markChanged() { changed = true; }
-    json& state() { return doc; }
+    void markChanged() { file.markChanged(); }
+    json& state() { return file.state(); }
 
     // The controller with the library id, or null.
     json* findController(uint32_t libCtrlId);
@@ -89,18 +85,10 @@ public:
 
     // Writes the document atomically (temporary file, fsync, rename), through a link to its
     // target, keeping the target's mode. Only while the lock is held.
-    bool save();
+    bool save() { return file.save(); }
 
 private:
-    // Takes the exclusive lock on <state>.lock; says so after a second of waiting, gives up after
-    // the bound.
-    bool takeLock();
-
-    std::string path;
-    int lockFd = -1;
-    json doc;
-    bool changed = false;
-    bool broken = false;
+    simcore::StateFile file;
 };
 
 // Appends one line to the file QUARRIX_SIM_TRACE names, when set.

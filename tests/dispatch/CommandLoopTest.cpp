@@ -55,6 +55,13 @@ TEST(CommandLoop, AllControllersRunInOrderAndTheLastFailureIsTheResult) {
     std::fprintf(f, "{\"controllers\":[%s]}", controllers.c_str());
     std::fclose(f);
     setenv("QUARRIX_SIM_STATE", state.c_str(), 1);
+    // No IT adapter beside the RAID controllers.
+    std::string driver = std::string(dir) + "/driver.json";
+    FILE* d = std::fopen(driver.c_str(), "w");
+    ASSERT_NE(d, nullptr);
+    std::fputs("{\"adapters\": []}", d);
+    std::fclose(d);
+    setenv("QXDRV_SIM_STATE", driver.c_str(), 1);
     ASSERT_EQ(symlink((std::string(bin) + "/libquarrix.so").c_str(), (std::string(dir) + "/libquarrix.so").c_str()), 0);
     ASSERT_EQ(chdir(dir), 0);
 

@@ -31,9 +31,13 @@ class Host:
         if state is not None:
             with open(self.state, "w") as f:
                 json.dump(state, f)
+        # A simulated driver without adapters: only the RAID controllers are listed.
+        self.driver = os.path.join(self.dir, "driver.json")
+        with open(self.driver, "w") as f:
+            json.dump({"adapters": []}, f)
 
     def run(self, *words, program="ravcli"):
-        env = dict(os.environ, QUARRIX_SIM_STATE=self.state, ASAN_OPTIONS="detect_leaks=1")
+        env = dict(os.environ, QUARRIX_SIM_STATE=self.state, QXDRV_SIM_STATE=self.driver, ASAN_OPTIONS="detect_leaks=1")
         p = subprocess.run([os.path.join(BIN, program)] + list(words), cwd=self.dir, env=env,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
         return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")

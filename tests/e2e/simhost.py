@@ -209,13 +209,19 @@ class Started:
         return result
 
 
-def start(args, state=None, state_path=None, program="ravcli", library="stand-in", env=None, stdin=None):
+# A driver host without adapters: runs that are not about IT adapters see none.
+NO_ADAPTERS = {"adapters": []}
+
+
+def start(args, state=None, state_path=None, program="ravcli", library="stand-in", env=None, stdin=None,
+          driver=NO_ADAPTERS):
     """Starts the program with `args` (a list of words) without waiting.
 
     `state`: a host document or raw text written to the state file first (None: the file is left as
     it is, or created by the library from its default host when missing). `state_path`: the state
     file (default: one in the run's own folder; share one path between runs to make them meet).
     `library`: "stand-in", "missing" or "noentry". `env`: more environment variables.
+    `driver`: the simulated driver's host document ("default": the built-in one, one IT adapter).
     """
     workdir = tempfile.mkdtemp(prefix="ravcli-e2e-")
     if state_path is None:
@@ -227,6 +233,10 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
     environment.setdefault("ASAN_OPTIONS", "detect_leaks=1")
     environment["QUARRIX_SIM_STATE"] = state_path
     environment["QUARRIX_SIM_TRACE"] = trace_path
+    environment["QXDRV_SIM_STATE"] = os.path.join(workdir, "driver.json")
+    environment["QXDRV_SIM_TRACE"] = os.path.join(workdir, "driver-trace.txt")
+    if driver != "default":
+        write_state(environment["QXDRV_SIM_STATE"], driver)
     environment.update(env or {})
     exe = _prepare(workdir, program, library)
     process = subprocess.Popen([exe] + list(args), cwd=workdir, env=environment, text=True,
@@ -240,9 +250,9 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
 
 
 def run(args, state=None, state_path=None, program="ravcli", library="stand-in", env=None, stdin=None,
-        timeout=120):
+        timeout=120, driver=NO_ADAPTERS):
     """Runs the program to its end and returns its `Run` (see `start` for the arguments)."""
-    return start(args, state, state_path, program, library, env, stdin).wait(timeout)
+    return start(args, state, state_path, program, library, env, stdin, driver).wait(timeout)
 
 
 def compare_golden(test, path, text):

@@ -60,6 +60,42 @@ foreach(c ${cases})
     string(APPEND failed "  ${source} -> ${included}: expected ${expected}, got ${got}\n${err}\n")
   endif()
 endforeach()
+
+# An adapter library's source line (no semicolons: they split lists) | expected: pass, or fail (it reaches the platform directly).
+set(platform_cases
+  "int rc = ioctl(fd, request, record)|fail"
+  "FILE* f = popen(command, \"r\")|fail"
+  "int n = scandir(path, &list, nullptr, alphasort)|fail"
+  "ssize_t n = readlink(link, buffer, size)|fail"
+  "std::system(\"sleep 1\")|fail"
+  "int rc = vmk_MgmtUserInit(&signature, 0, 0, &handle)|fail"
+  "VmkuserCompat_InCOS(&inCos)|fail"
+  "const char kDevice[] = \"/dev/rvx3ctl\"|fail"
+  "exists(\"/etc/vmware\")|fail"
+  "int rc = itPlatform()->ioctlDevice(fd, request, record)|pass"
+  "QXLOG(kLogWarn, \"vmk_MgmtUserBegin failed rc = %d\", rc)|pass"
+  "uint32_t subsystem(uint32_t id)|pass")
+set(index 0)
+foreach(c ${platform_cases})
+  string(FIND "${c}" "|" bar REVERSE)
+  string(SUBSTRING "${c}" 0 ${bar} line)
+  math(EXPR after "${bar} + 1")
+  string(SUBSTRING "${c}" ${after} -1 expected)
+  math(EXPR index "${index} + 1")
+  set(root ${WORK}/platform${index})
+  file(REMOVE_RECURSE ${root})
+  file(WRITE ${root}/libs/quarrix_it/Call.cpp "// fixture\n${line}\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${root} -P ${CHECK} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(rc EQUAL 0)
+    set(got pass)
+  else()
+    set(got fail)
+  endif()
+  if(NOT got STREQUAL expected)
+    string(APPEND failed "  ${line}: expected ${expected}, got ${got}\n${err}\n")
+  endif()
+endforeach()
+
 if(failed)
   message(FATAL_ERROR "layer check cases:\n${failed}")
 endif()

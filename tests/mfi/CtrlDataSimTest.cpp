@@ -39,6 +39,9 @@ public:
         std::ofstream(state) << stateJson;
         setenv("QUARRIX_SIM_STATE", state.c_str(), 1);
         setenv("QUARRIX_SIM_TRACE", trace.c_str(), 1);
+        // No IT adapter beside the RAID controller.
+        std::ofstream(dir + "/driver.json") << R"({"adapters": []})";
+        setenv("QXDRV_SIM_STATE", (dir + "/driver.json").c_str(), 1);
         if (getcwd(oldDir, sizeof(oldDir)) == nullptr) oldDir[0] = '\0';
         if (chdir(dir.c_str()) != 0) dir.clear();
         DebugLogger::release();

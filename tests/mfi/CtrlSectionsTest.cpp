@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,15 @@ public:
     void SetUp() override {
         path = "/tmp/ravcli-mfi-sections-" + std::to_string(getpid()) + ".json";
         setenv("QUARRIX_SIM_STATE", path.c_str(), 1);
+        // No IT adapter beside the RAID controllers.
+        std::ofstream(path + ".driver") << R"({"adapters": []})";
+        setenv("QXDRV_SIM_STATE", (path + ".driver").c_str(), 1);
     }
     void TearDown() override {
         unlink(path.c_str());
         unlink((path + ".lock").c_str());
+        unlink((path + ".driver").c_str());
+        unlink((path + ".driver.lock").c_str());
     }
     std::string path;
 };

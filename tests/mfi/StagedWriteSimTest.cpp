@@ -46,6 +46,9 @@ TEST(StagedWrite, OneWriteCarriesTheThreeSettersAndKeepsEveryOtherByte) {
     std::ofstream(state) << R"({"controllers": [{"id": 10, "profile": {"properties": ")" << hexOf(props) << R"("}}]})";
     setenv("QUARRIX_SIM_STATE", state.c_str(), 1);
     setenv("QUARRIX_SIM_TRACE", trace.c_str(), 1);
+    // No IT adapter beside the RAID controller.
+    std::ofstream(dir + "/driver.json") << R"({"adapters": []})";
+    setenv("QXDRV_SIM_STATE", (dir + "/driver.json").c_str(), 1);
 
     ControllerMgmt* mgmt = ControllerMgmt::getInstance();
     registerControllerMgmts();

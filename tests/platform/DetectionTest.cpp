@@ -32,12 +32,18 @@ TEST(Detection, DiscoversCreatesAndDropsAFamilyThatFindsNothing) {
     std::ofstream(state) << R"({"controllers": [{"id": 10}, {"id": 20}]})";
     setenv("QUARRIX_SIM_STATE", state.c_str(), 1);
     setenv("QUARRIX_SIM_TRACE", tracePath.c_str(), 1);
+    // No IT adapter beside the RAID controllers.
+    std::ofstream(dir + "/driver.json") << R"({"adapters": []})";
+    setenv("QXDRV_SIM_STATE", (dir + "/driver.json").c_str(), 1);
 
     ControllerMgmt* mgmt = ControllerMgmt::getInstance();
     registerControllerMgmts();
-    ASSERT_EQ(1, getControllerMgmtCount());
+    // The RAID family's sub-manager, then the IT family's.
+    ASSERT_EQ(2, getControllerMgmtCount());
     ArrayList<ControllerId*>* ids = mgmt->discoverControllers();
     ASSERT_NE(nullptr, ids);
+    // The IT family found no adapter: dropped at once.
+    EXPECT_EQ(1, getControllerMgmtCount());
     ASSERT_EQ(2, ids->getCount());
     EXPECT_EQ(10u, static_cast<QxCtrlId*>(ids->get(0))->getLibCtrlId());
     EXPECT_EQ(20u, static_cast<QxCtrlId*>(ids->get(1))->getLibCtrlId());

@@ -61,14 +61,7 @@ protected:
     }
 
     static QxLibCmdParam packet(uint8_t type, uint8_t cmd, uint32_t ctrl, void* data = nullptr, uint32_t size = 0) {
-        QxLibCmdParam p;
-        std::memset(&p, 0, sizeof(p));
-        p.cmdType = type;
-        p.cmd = cmd;
-        p.ctrlId = ctrl;
-        p.dataSize = size;
-        p.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
-        return p;
+        return makeLibPacket(type, cmd, ctrl, data, size);
     }
 
     int initLibrary() {

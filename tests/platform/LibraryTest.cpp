@@ -168,8 +168,8 @@ TEST_F(Library, PassThroughRoutingAndOverLongLengths) {
         uint8_t device;
         bool physical;
         int status;
-    } cases[] = {{3, true, VX_STAT_SCSI_DONE_WITH_ERROR},  // over-long length: clamped
-                 {3, true, VX_STAT_SCSI_DONE_WITH_ERROR},
+    } cases[] = {{3, true, VX_STAT_OK},  // over-long length: clamped
+                 {3, true, VX_STAT_OK},
                  {9, true, VX_STAT_DEVICE_NOT_FOUND},
                  {1, false, VX_STAT_SCSI_DONE_WITH_ERROR}};
     for (const Case& c : cases) {
@@ -195,16 +195,17 @@ TEST_F(Library, PassThroughRoutingAndOverLongLengths) {
     std::unique_ptr<uint8_t[]> reply(new uint8_t[56]);
     SMPMfiDpParams smp(7, 0x500605B00000ABFFull, 3, request, reply.get(), sizeof(request), 56);
     smp.setControllerId(&id);
-    EXPECT_EQ(static_cast<int>(VX_STAT_SCSI_DONE_WITH_ERROR), dp->Send_MfiFrame(&smp));
+    EXPECT_EQ(0, dp->Send_MfiFrame(&smp));
+    EXPECT_EQ(0x01, reply[2]);  // the expander does not know the function
     SMPMfiDpParams nowhere(7, 0x1234ull, 3, request, reply.get(), sizeof(request), 56);
     nowhere.setControllerId(&id);
     EXPECT_EQ(static_cast<int>(VX_STAT_DEVICE_NOT_FOUND), dp->Send_MfiFrame(&nowhere));
 
     std::vector<std::string> lines = trace();
     ASSERT_EQ(9u, lines.size());
-    EXPECT_EQ("6.0 ctrl=40 dev=3 status=0x2D fault unmodelled", lines[1]);
+    EXPECT_EQ("6.0 ctrl=40 dev=3 status=0x0 fault", lines[1]);
     EXPECT_EQ("6.0 ctrl=40 dev=9 status=0xC", lines[3]);
-    EXPECT_EQ("6.2 ctrl=40 dev=3 status=0x2D fault unmodelled", lines[5]);
+    EXPECT_EQ("6.2 ctrl=40 dev=3 status=0x2D fault", lines[5]);  // a SAS drive refuses a SATA command
 }
 
 TEST_F(Library, StatusFaultsAreConsumedAndPersistAtExit) {

@@ -1,0 +1,116 @@
+// The IT-family data provider: one instance per linked library, made usable by its
+// initialisation packet.
+#include "access/QuarrixItDp.h"
+
+#include <cstring>
+#include <memory>
+
+#include "access/QuarrixItDpParams.h"
+#include "log/DebugLog.h"
+#include "quarrix_it/QuarrixIt.h"
+
+namespace {
+
+const uint8_t kSpecialCtrlIdType = 11;
+const char kItLibrary[] = "quarrixit";
+const char kIr3Library[] = "quarrixir-3";
+
+bool vxOnly = false;
+bool itInitialised = false;
+bool ir3Initialised = false;
+std::unique_ptr<QuarrixItDp> itProvider;
+std::unique_ptr<QuarrixItDp> ir3Provider;
+
+// What a provider of each tag needs: its slot, its library name and its initialised flag.
+struct Library {
+    std::unique_ptr<QuarrixItDp>* slot;
+    const char* name;
+    bool* initialised;
+};
+
+bool libraryOf(uint32_t type, Library* out) {
+    if (type == 15) {
+        *out = {&itProvider, kItLibrary, &itInitialised};
+        return true;
+    }
+    if (type == 16) {
+        *out = {&ir3Provider, kIr3Library, &ir3Initialised};
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QuarrixItDpParams::~QuarrixItDpParams() {}
+
+void QuarrixItDp::setVxOnly(bool value) { vxOnly = value; }
+
+QuarrixItDp* QuarrixItDp::getInstance(uint32_t type) {
+    if (vxOnly) return nullptr;
+    Library lib;
+    if (!libraryOf(type, &lib)) return nullptr;
+    if (*lib.slot == nullptr) {
+        lib.slot->reset(new QuarrixItDp(lib.name));
+        if (!*lib.initialised) lib.slot->reset();
+    }
+    return lib.slot->get();
+}
+
+QuarrixItDp::QuarrixItDp(const char* libraryName) : entry(nullptr), defaultCtrlId(0), state(kUsable) {
+    // The IR3 library is not part of this build: its provider has no entry point.
+    if (std::strcmp(libraryName, kItLibrary) == 0) entry = &ProcessLibCommandIT;
+    std::unique_ptr<uint8_t[]> list(new uint8_t[QX_INIT_DATA_SIZE]());
+    QxLibCmdParam packet = makeLibPacket(QX_CMDTYPE_SYSTEM, QX_INIT_LIB, 0, list.get(), QX_INIT_DATA_SIZE);
+    packet.reserved[0] = 1;
+    if (processLibCommand(&packet) != 0) {
+        state = kUnusable;
+        return;
+    }
+    if (std::strcmp(libraryName, kItLibrary) == 0) itInitialised = true;
+    if (std::strcmp(libraryName, kIr3Library) == 0) ir3Initialised = true;
+}
+
+QuarrixItDp::~QuarrixItDp() {}
+
+bool QuarrixItDp::canHandle(uint8_t kind) { return kind == DpParams::kLibPacket; }
+
+int32_t QuarrixItDp::process(DpParams& params) {
+    if (entry == nullptr || state != kUsable || params.getKind() != DpParams::kLibPacket) return -1;
+    QxLibCmdParam* packet = static_cast<QuarrixItDpParams&>(params).getPacket();
+    if (packet == nullptr) return -1;
+    if (packet->cmdType == kSpecialCtrlIdType) packet->ctrlId = defaultCtrlId;
+    return processLibCommand(packet);
+}
+
+int32_t QuarrixItDp::processLibCommand(QxLibCmdParam* packet) {
+    if (entry == nullptr) return 1;
+    debugLog(1, "QuarrixItDp::processLibCommand QX request sent");
+    int32_t status = entry(packet);
+    debugLog(1, "QuarrixItDp::processLibCommand QX responded with retcode=%d", status);
+    return status;
+}
+
+int32_t QuarrixItDp::sendLibCommand(uint8_t cmdType, uint8_t cmd, uint32_t libCtrlId, void* data, uint32_t dataSize) {
+    QxLibCmdParam packet = makeLibPacket(cmdType, cmd, libCtrlId, data, dataSize);
+    return processLibCommand(&packet);
+}
+
+int32_t QuarrixItDp::exitLibraries(const char** failure) {
+    const struct {
+        uint32_t type;
+        const char* failure;
+    } order[] = {{15, "Failed to Exit From Quarrix IT Library.\n"}, {16, "Failed to Exit From Quarrix IR3 Library.\n"}};
+    for (const auto& o : order) {
+        Library lib;
+        libraryOf(o.type, &lib);
+        QuarrixItDp* provider = lib.slot->get();
+        if (vxOnly || provider == nullptr || provider->getState() != kUsable) continue;
+        int32_t status = provider->sendLibCommand(QX_CMDTYPE_SYSTEM, QX_EXIT_LIB, 0, nullptr, 0);
+        if (status != 0) {
+            if (failure != nullptr) *failure = o.failure;
+            return status;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+// Data provider of the IT-family libraries linked into the program: it hands library command
+// packets to the IT library's or the IR3 library's entry point.
+#pragma once
+
+#include <cstdint>
+
+#include "access/DataProvider.h"
+#include "firmware/QxLibCmd.h"
+
+class QuarrixItDp : public DataProvider {
+public:
+    enum : uint8_t { kUnusable = 0, kUsable = 1 };
+
+    // The provider of library tag 15 (IT) or 16 (IR3); null for other tags, for a library whose
+    // initialisation failed (tried again on the next call), and for every tag with VXONLY.
+    static QuarrixItDp* getInstance(uint32_t type);
+    // Set by the front end before detection.
+    static void setVxOnly(bool value);
+
+    // Packets of QuarrixItDpParams; -1 without an entry point or in a failed state.
+    int32_t process(DpParams& params) override;
+    bool canHandle(uint8_t kind) override;
+    ~QuarrixItDp() override;
+
+    // 1 without an entry point, else the library's status unchanged.
+    int32_t processLibCommand(QxLibCmdParam* packet);
+    // A packet of the given type and command with one data block, through processLibCommand.
+    int32_t sendLibCommand(uint8_t cmdType, uint8_t cmd, uint32_t libCtrlId, void* data, uint32_t dataSize);
+    uint8_t getState() const { return state; }
+    void setDefaultCtrlId(uint32_t id) { defaultCtrlId = id; }
+    static int getZero() { return 0; }
+
+    // Sends the exit packet to every provider in use; the first failure's status, its text in *failure.
+    static int32_t exitLibraries(const char** failure);
+
+private:
+    explicit QuarrixItDp(const char* libraryName);
+
+    ProcessLibCommandFn entry;
+    uint32_t defaultCtrlId;
+    uint8_t state;
+};

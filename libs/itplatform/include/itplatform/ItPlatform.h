@@ -1,0 +1,75 @@
+// The one road from the adapter libraries to the platform: control device, management
+// interface, user-world calls, platform files and system services.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ItPlatform {
+public:
+    virtual ~ItPlatform() {}
+
+    // Control device.
+    virtual bool deviceExists(const char* path) = 0;
+    // A descriptor that becomes readable when the driver has news, or -1 with errno.
+    virtual int openDevice(const char* path) = 0;
+    // 0, or -1 with errno.
+    virtual int ioctlDevice(int fd, uint32_t request, void* record) = 0;
+    virtual void closeDevice(int fd) = 0;
+    // 1 readable, 0 time-out, -1 failure with errno; revents gets the returned events.
+    virtual int pollDevice(int fd, int timeoutMs, short* revents) = 0;
+
+    // Management interface; each false or non-zero when the interface is not there.
+    virtual bool hasManagement() = 0;
+    virtual int nameInitialize(char* name32, const char* text) = 0;
+    virtual int nameFormat(char* name32, const char* text, uint32_t number) = 0;
+    virtual int mgmtInit(void* signature, uint32_t* handle) = 0;
+    virtual int mgmtBegin(uint32_t handle) = 0;
+    // 0 on completion; non-zero with errno set.
+    virtual int mgmtInvoke(uint32_t handle, uint64_t callbackId, void* record) = 0;
+    virtual int mgmtDestroy(uint32_t handle) = 0;
+
+    // User world.
+    virtual int inCos(int* inCos) = 0;
+    // Runs the program at path with the words (no shell); its output readable on *fd.
+    virtual int pOpen(const std::vector<std::string>& words, int* fd, int* child) = 0;
+    virtual int pClose(int fd, int child) = 0;
+    virtual int readFd(int fd, void* buffer, uint32_t size) = 0;
+    virtual int rescanAdapter(const char* adapter) = 0;
+    virtual int mapBusSlotFunc(uint32_t bus, uint32_t device, uint32_t function, char* name, uint32_t size) = 0;
+    virtual int activeDeviceUids(const char* adapter, std::vector<std::string>* uids, uint32_t max) = 0;
+    virtual int vpd83(const char* uid, uint8_t* page, uint32_t size) = 0;
+    virtual std::string statusText(int status) = 0;
+
+    // Platform files.
+    virtual bool exists(const char* path) = 0;
+    // The folder's entries in alphabetical order; false when it cannot be read.
+    virtual bool listDir(const char* path, std::vector<std::string>* names) = 0;
+    // At most size bytes; the number read, or -1.
+    virtual int readFile(const char* path, char* buffer, uint32_t size) = 0;
+    // The link's text in buffer (NUL-terminated, at most size - 1 bytes); its length or -1.
+    virtual int readLink(const char* path, char* buffer, uint32_t size) = 0;
+
+    // System.
+    virtual int uname(std::string* sysname, std::string* release) = 0;
+    virtual uint32_t pid() = 0;
+    // Milliseconds of a monotonic clock.
+    virtual uint64_t nowMs() = 0;
+    virtual void sleepMs(uint32_t ms) = 0;
+};
+
+// The platform of this process: the one installed, else the product platform.
+ItPlatform* itPlatform();
+// Installs a platform (tests); null goes back to the product platform. Answers the previous one.
+ItPlatform* installItPlatform(ItPlatform* platform);
+
+// The platform's own paths; the libraries name them only through these.
+namespace itpaths {
+const char kControlDevice[] = "/dev/rvx3ctl";
+const char kProcScsiFolder[] = "/proc/scsi/rvxscsih";
+const char kEsxMarker[] = "/etc/vmware";
+const char kPciTool[] = "/usr/libexec/pci-info";
+// Where a platform tool is looked for, never through a search path.
+const char* const kToolFolders[] = {"/usr/libexec", "/usr/lib/vmware/bin", "/bin", "/sbin", "/usr/bin", "/usr/sbin"};
+}  // namespace itpaths

@@ -1,0 +1,124 @@
+// ProcessLibCommandIT: packet checks, controller lookup and mutex, the handler, the status.
+#include "libs/quarrix_it/ItDispatch.h"
+
+#include <cstring>
+
+#include "libs/quarrix_it/ItCtrl.h"
+#include "libs/quarrix_it/ItEvents.h"
+#include "libs/quarrix_it/ItHealth.h"
+#include "libs/quarrix_it/ItInit.h"
+#include "libs/quarrix_it/ItLog.h"
+#include "libs/quarrix_it/ItOs.h"
+#include "libs/quarrix_it/ItState.h"
+
+namespace qxit {
+
+namespace {
+
+uint32_t GetPartitionInfo(QxLibCmdParam* packet) {
+    if (packet->pData == 0) return QX_ERR_INCORRECT_DATA_POINTER;
+    std::memset(packetData(packet), 0, packet->dataSize);
+    QXLOG(kLogError, "GetPartitionInfoFunc failed rval = 0x%x", QX_ERR_INVALID_CMD);
+    return QX_ERR_INVALID_CMD;
+}
+
+uint32_t ExitLibCommand(QxLibCmdParam*) { return ExitLib(); }
+
+uint32_t GetDriverVersion(QxLibCmdParam* packet) {
+    if (packet->dataSize < kDriverVersionSize) return QX_ERR_INCORRECT_DATA_SIZE;
+    if (packet->pData == 0) return QX_ERR_INCORRECT_DATA_POINTER;
+    return GetDriverVersionFunc(packet->ctrlId, static_cast<uint8_t*>(packetData(packet)));
+}
+
+uint32_t FlashCtrlFw(QxLibCmdParam* packet) {
+    if (gQXSystemIT.modeWord == 2) {
+        QXLOG(kLogError, "QX_CTRL_CMD_TYPE: Unsupported cmd 0x%x", packet->cmd);
+        return QX_ERR_INVALID_CMD;
+    }
+    return NotBuilt(packet);
+}
+
+uint32_t NotSupportedByCtrl(QxLibCmdParam*) { return QX_ERR_NOT_SUPPORTED_BY_CTRL; }
+
+uint32_t LocateEnclosure(QxLibCmdParam*) {
+    QXLOG(kLogError, "QX_LOCATE_ENCL: Command not supported");
+    return QX_ERR_INVALID_CMD;
+}
+
+#define QX_IT_COMMAND(type, cmd, name, beforeInit, locked, handler) \
+    {type, cmd, #name, beforeInit != 0, locked != 0, &handler},
+const ItCommandRow kCommands[] = {
+#include "libs/quarrix_it/ItCommands.def"
+};
+#undef QX_IT_COMMAND
+
+bool passesBeforeInit(const QxLibCmdParam* p) {
+    if (p->cmd == 5 || p->cmdType == kCheck) return true;
+    const ItCommandRow* row = findItCommand(p->cmdType, p->cmd);
+    return row != nullptr && row->beforeInit && p->cmdType == kSystem;
+}
+
+uint32_t route(QxLibCmdParam* packet) {
+    const ItCommandRow* row = findItCommand(packet->cmdType, packet->cmd);
+    if (row == nullptr) {
+        QXLog(kLogError, "%s: cmdType = 0x%x, cmd = 0x%x, retVal = 0x%x", "ProcessLibCommandIT", packet->cmdType,
+              packet->cmd, QX_ERR_INVALID_CMD);
+        return QX_ERR_INVALID_CMD;
+    }
+    return row->handler(packet);
+}
+
+}  // namespace
+
+uint32_t NotBuilt(QxLibCmdParam*) { return QX_ERR_CMD_NOT_SUPPORTED; }
+
+const ItCommandRow* itCommandTable(uint32_t* count) {
+    *count = sizeof(kCommands) / sizeof(kCommands[0]);
+    return kCommands;
+}
+
+const ItCommandRow* findItCommand(uint8_t type, uint8_t cmd) {
+    for (const ItCommandRow& row : kCommands)
+        if (row.type == type && row.cmd == cmd) return &row;
+    return nullptr;
+}
+
+}  // namespace qxit
+
+using namespace qxit;
+
+int ProcessLibCommandIT(QxLibCmdParam* packet) {
+    if (packet == nullptr) return static_cast<int>(QX_ERR_INCORRECT_DATA_POINTER);
+    const char* self = "ProcessLibCommandIT";
+    if (gQXSystemIT.initialised == 0) {
+        if (!passesBeforeInit(packet)) {
+            QXLog(kLogError, "%s: Library Init has not been done yet", self);
+            return static_cast<int>(QX_ERR_LIB_NOT_INITIALIZED);
+        }
+    } else {
+        QXLog(kLogTrace, "%s: Entry: ctrlId = 0x%x, cmdType = 0x%x, cmd = 0x%x", self, packet->ctrlId, packet->cmdType,
+              packet->cmd);
+    }
+    uint32_t rval = ValidateInput(packet);
+    if (rval != QX_SUCCESS) {
+        QXLog(kLogError, "%s: Input not validated: retVal 0x%x", self, rval);
+        return static_cast<int>(rval);
+    }
+    if (packet->cmdType == kSystem && packet->cmd == 9) return static_cast<int>(route(packet));
+    if (packet->cmdType != kSystem && packet->cmdType != kCheck) {
+        QX_IT_CTRL_S* ctrl = GetCtrl(packet->ctrlId);
+        if (ctrl == nullptr) return static_cast<int>(QX_ERR_INVALID_CTRL);
+        QXLog(kLogInfo, "%s: pCtrl->iocState 0x%x ", self, ctrl->iocState);
+        QXMutexHold hold(&ctrl->m_ctrlMutex);
+        if (!hold.ok()) {
+            QXLog(kLogError, "%s: Ctrl mutex acquire failed 0x%x", self, hold.result());
+            return static_cast<int>(QX_ERR_MUTEX_ACQUIRE_FAILED);
+        }
+        QXLog(kLogInfo, "%s: Ctrl mutex acquire", self);
+        rval = route(packet);
+    } else {
+        rval = route(packet);
+    }
+    QXLog(kLogTrace, "%s: Exit cmdType = 0x%x, cmd = 0x%x, retVal = 0x%x", self, packet->cmdType, packet->cmd, rval);
+    return static_cast<int>(rval);
+}

@@ -1,0 +1,382 @@
+// Library initialisation: debug settings, mutexes, discovery on the management road or through
+// the control device, per-controller set-up, the internal event registration; and exit.
+#include "libs/quarrix_it/ItInit.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "itplatform/ItPlatform.h"
+#include "libs/quarrix_it/ItEvents.h"
+#include "libs/quarrix_it/ItHealth.h"
+#include "libs/quarrix_it/ItLog.h"
+#include "libs/quarrix_it/ItMonitor.h"
+#include "libs/quarrix_it/ItOs.h"
+#include "libs/quarrix_it/ItPages.h"
+#include "libs/quarrix_it/ItState.h"
+#include "libs/quarrix_it/ItTransport.h"
+
+namespace qxit {
+
+namespace {
+
+const uint32_t kCtrlPorts = 128;
+const uint32_t kIntegratedRaid = 0x1000;
+const uint32_t kCallbackCount = 11;
+
+// The callback table the management interface is told about: id, location, parameter size.
+struct CallbackRow {
+    uint64_t id;
+    uint32_t location;  // 1 the driver, 2 the library
+    uint32_t paramSize;
+};
+const CallbackRow kCallbacks[kCallbackCount] = {
+    {16, 1, 92}, {17, 1, 152}, {18, 1, 56}, {19, 1, 32}, {20, 1, 28}, {21, 1, 40012},
+    {22, 1, 12}, {23, 1, 24},  {27, 1, 96}, {26, 1, 32}, {24, 2, 0},
+};
+
+// kelmsgIoctl: 11 entries of 52 bytes.
+struct CallbackTable {
+    uint8_t bytes[kCallbackCount * 52];
+    CallbackTable() {
+        std::memset(bytes, 0, sizeof(bytes));
+        for (uint32_t i = 0; i < kCallbackCount; ++i) {
+            uint8_t* e = bytes + 52 * i;
+            wr32(e, 0, kCallbacks[i].location);
+            wr32(e, 8, 0x00000101);
+            wr32(e, 12, kCallbacks[i].paramSize);
+            wr32(e, 28, 2);
+            wr32(e, 44, static_cast<uint32_t>(kCallbacks[i].id));
+            wr32(e, 48, static_cast<uint32_t>(kCallbacks[i].id >> 32));
+        }
+    }
+};
+
+// Management interface signature: version, interface name, vendor name, callback count and table.
+struct Signature {
+    uint32_t version;
+    char name[32];
+    char vendor[32];
+    uint32_t callbackCount;
+    uint32_t callbacks;
+};
+
+bool newSlot(uint32_t handle, QX_IT_CTRL_S* slot) {
+    ClearSlot(slot);
+    slot->ctrlId = GetCtrlCount() | kCtrlIdTag;
+    slot->m_handle = handle;
+    if (QXInitMutex(&slot->m_ctrlMutex) != QX_SUCCESS) {
+        QXLOG(kLogError, "InitMutex Failed Return Value 0x%x!!", QX_ERR_MUTEX_INIT_FAILED);
+        return false;
+    }
+    slot->mutexReady = true;
+    return true;
+}
+
+void firstInit() {
+    if (gQXSystemIT.ctrlCount == 0)
+        for (uint32_t i = 0; i < kMaxControllers; ++i) ClearSlot(&gQXSystemIT.ctrl[i]);
+}
+
+// IOC facts, the integrated-RAID check, IOC page 0 of one slot.
+uint32_t setUpController(QX_IT_CTRL_S* ctrl) {
+    std::memset(ctrl->m_iocFactsReply, 0, sizeof(ctrl->m_iocFactsReply));
+    uint32_t rval = GetIOCFacts(ctrl->ctrlId, ctrl->m_iocFactsReply);
+    if (rval != QX_SUCCESS) {
+        QXLog(kLogError, "%s: GetIOCFacts failed rval 0x%x ctrlId 0x%x", "DiscoverCtrl", rval, ctrl->ctrlId);
+        return QX_SUCCESS;
+    }
+    if ((rd32(ctrl->m_iocFactsReply, 28) & kIntegratedRaid) != 0) {
+        QXLog(kLogError, "%s: Unsupported IR CONTROLLER", "DiscoverCtrl");
+        return QX_SUCCESS;
+    }
+    QXLog(kLogInfo, "%s: I am an IT CONTROLLER", "DiscoverCtrl");
+    ctrl->protocol = kProtocolIt;
+    QXLog(kLogInfo, "%s: ProductID 0x%x", "DiscoverCtrl", rd16(ctrl->m_iocFactsReply, 26));
+    uint8_t* page = nullptr;
+    rval = GetIOCPage0(ctrl->ctrlId, &page);
+    std::unique_ptr<uint8_t, void (*)(void*)> owned(page, std::free);
+    if (page == nullptr) {
+        QXLog(kLogError, "%s: [pIOCPage0] Memory alloc failed", "DiscoverCtrl");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    if (rval == QX_SUCCESS) {
+        ctrl->pciDeviceId = rd16(page, 14);
+        ctrl->pciRevisionId = page[16];
+    }
+    return QX_SUCCESS;
+}
+
+}  // namespace
+
+uint32_t GetAdapterInfo(uint32_t ctrlId, uint8_t* record80) { return GetAdapterInfoCommon(ctrlId, record80); }
+
+uint32_t OSSpecificInitialize() {
+    gParentPid = itPlatform()->pid();
+    if (!itPlatform()->exists(itpaths::kEsxMarker)) {
+        QXLOG(kLogError, "VmWare Library on Non VmWare System Exiting..");
+        return QX_ERR_DEVICE_OPEN_FAILED;
+    }
+    return QX_SUCCESS;
+}
+
+uint32_t vmwareNativeDriverDiscovery() {
+    ItPlatform* platform = itPlatform();
+    if (!platform->hasManagement()) return QX_SUCCESS;
+    static CallbackTable table;
+    for (uint32_t v = 0; v <= kMaxMinorVersion; ++v) {
+        Signature sig;
+        std::memset(&sig, 0, sizeof(sig));
+        sig.version = kSignatureBase | ((v & 0xFF) << 16);
+        platform->nameFormat(sig.name, kInterfaceName, v);
+        platform->nameInitialize(sig.vendor, kVendorName);
+        sig.callbackCount = kCallbackCount;
+        sig.callbacks = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(table.bytes));
+        uint32_t handle = 0;
+        if (platform->mgmtInit(&sig, &handle) != 0) continue;
+        int rc = platform->mgmtBegin(handle);
+        if (rc != 0) {
+            QXLOG(kLogWarn, "vmk_MgmtUserBegin failed rc = %d", rc);
+            continue;
+        }
+        VMWARE_NATIVE_DRV_SUPPORT = 1;
+        uint8_t info[kNativeAdapterInfoSize];
+        std::memset(info, 0, sizeof(info));
+        rc = platform->mgmtInvoke(handle, kReqAdapterInfo, info);
+        if (rc != 0) {
+            QXLOG(kLogWarn, "vmk_MgmtUserCallbackInvoke failed, rc = 0x%x", static_cast<unsigned>(rc));
+            platform->mgmtDestroy(handle);
+            continue;
+        }
+        if (rd32(info, 12) != kAdapterSas3) {
+            QXLOG(kLogInfo, "UNMANAGED controller");
+            platform->mgmtDestroy(handle);
+            break;
+        }
+        uint32_t count = GetCtrlCount();
+        if (count > kMaxControllers - 1) {
+            QXLOG(kLogInfo, "controller count has reached QX_MAX_CONTROLLERS");
+            platform->mgmtDestroy(handle);
+            break;
+        }
+        QX_IT_CTRL_S slot;
+        if (!newSlot(v, &slot)) {
+            platform->mgmtDestroy(handle);
+            return QX_ERR_MUTEX_INIT_FAILED;
+        }
+        slot.adapterType = static_cast<uint8_t>(rd32(info, 12));
+        slot.m_portNum = rd32(info, 16);
+        slot.mgmtIocNumber = rd32(info, 0);
+        QXLOG(kLogInfo, "GetPortNo = 0x%x, id = 0x%X, handle = 0x%x", slot.m_portNum, slot.ctrlId, handle);
+        if (!AddCtrl(slot)) {
+            QXDestroyMutex(&slot.m_ctrlMutex);
+            platform->mgmtDestroy(handle);
+            break;
+        }
+        // Indexed by the slot, not by the controller id.
+        mgmtHandle[count] = handle;
+    }
+    return QX_SUCCESS;
+}
+
+uint32_t OSSpecificInit() {
+    gQXSystemIT.flags &= static_cast<uint8_t>(~1u);
+    if (!itPlatform()->deviceExists(itpaths::kControlDevice)) return QX_SUCCESS;
+    ghVastaDev = itPlatform()->openDevice(itpaths::kControlDevice);
+    if (ghVastaDev < 0) {
+        QXLOG(kLogError, "Couldn't open or create /dev/rvxctl! errno: 0x%x", static_cast<unsigned>(errno));
+        return QX_ERR_DEVICE_OPEN_FAILED;
+    }
+    return QX_SUCCESS;
+}
+
+uint32_t OSSpecificDiscoverCtrl() {
+    for (uint32_t i = 0; i < kCtrlPorts; ++i) {
+        if (GetCtrlCount() >= kMaxControllers) {
+            QXLOG(kLogInfo, "controller count has reached QX_MAX_CONTROLLERS");
+            break;
+        }
+        // Without the device every probe fails: no controller can be found.
+        if (ghVastaDev < 0) break;
+        QX_IT_CTRL_S slot;
+        if (!newSlot(i, &slot)) return QX_ERR_MUTEX_INIT_FAILED;
+        if (!AddCtrl(slot)) {
+            QXDestroyMutex(&slot.m_ctrlMutex);
+            break;
+        }
+        QX_IT_CTRL_S* ctrl = GetCtrlByIndex(static_cast<uint8_t>(GetCtrlCount() - 1));
+        uint8_t info[80];
+        uint32_t rval = GetAdapterInfo(ctrl->ctrlId, info);
+        ctrl->adapterType = static_cast<uint8_t>(rd32(info, 0));
+        if (rval != QX_SUCCESS || ctrl->adapterType != kAdapterSas3) {
+            RemoveLastCtrl();
+            QXLOG(kLogInfo, "GetAdapterInfo failed for scsi port %d. rval 0x%x", static_cast<int>(i), rval);
+            continue;
+        }
+        uint32_t host = 0;
+        if (qx_proc_get_host_no(ctrl->ctrlId, &host) == QX_SUCCESS) ctrl->m_portNum = host;
+    }
+    QXLOG(kLogInfo, "Controller count = %d", static_cast<int>(GetCtrlCount()));
+    return QX_SUCCESS;
+}
+
+uint32_t DiscoverCtrl(uint8_t* list) {
+    uint32_t rval = vmwareNativeDriverDiscovery();
+    if (rval != QX_SUCCESS) QXLOG(kLogError, "vmwareNativeDriverDiscovery failed with rval = 0x%x", rval);
+    QXLOG(kLogInfo, "NativeDriverDiscovery Flag = 0x%x", VMWARE_NATIVE_DRV_SUPPORT);
+    if (VMWARE_NATIVE_DRV_SUPPORT == 0) {
+        rval = OSSpecificInit();
+        if (rval != QX_SUCCESS) return rval;
+        rval = OSSpecificDiscoverCtrl();
+        if (rval != QX_SUCCESS) return rval;
+    }
+    for (uint32_t i = 0; i < GetCtrlCount() && i < kMaxControllers; ++i) {
+        QX_IT_CTRL_S* ctrl = GetCtrlByIndex(static_cast<uint8_t>(i));
+        if (ctrl == nullptr) continue;
+        if (VMWARE_NATIVE_DRV_SUPPORT != 0) {
+            uint8_t info[kNativeAdapterInfoSize];
+            std::memset(info, 0, sizeof(info));
+            int rc = itPlatform()->mgmtInvoke(mgmtHandle[i], kReqAdapterInfo, info);
+            if (rc != 0) {
+                QXLOG(kLogError, "Invoke failed rc : 0x%x", static_cast<unsigned>(rc));
+            } else if (rd32(info, 12) == kAdapterSas3) {
+                uint32_t location = rd32(info, 84);
+                ctrl->pciDevice = location & 0x1F;
+                ctrl->pciFunction = (location >> 5) & 0x7;
+                ctrl->pciBus = static_cast<uint8_t>(location >> 8);
+                ctrl->pciDeviceId = rd32(info, 20);
+                ctrl->pciRevisionId = rd32(info, 24);
+            }
+        } else {
+            uint8_t info[80];
+            rval = GetAdapterInfo(ctrl->ctrlId, info);
+            if (rval == QX_SUCCESS && rd32(info, 0) == kAdapterSas3) {
+                ctrl->pciDevice = info[72] & 0x1F;
+                ctrl->pciFunction = info[72] >> 5;
+                ctrl->pciBus = info[73];
+                ctrl->pciDeviceId = rd32(info, 8);
+                ctrl->pciRevisionId = rd32(info, 12);
+                QXLOG(kLogInfo, "Bus:Device:Function 0x%x:0x%x:0x%x, DeviceId 0x%x, RevID 0x%x", ctrl->pciBus,
+                      ctrl->pciDevice, ctrl->pciFunction, ctrl->pciDeviceId, ctrl->pciRevisionId);
+            } else {
+                QXLOG(kLogError, "GetAdapterInfo failed rval 0x%x; pCtrl 0x%x", rval, ctrl->ctrlId);
+            }
+        }
+        rval = setUpController(ctrl);
+        if (rval != QX_SUCCESS) return rval;
+    }
+    FillCtrlList(list);
+    QXLOG(kLogInfo, "Exit with success");
+    return QX_SUCCESS;
+}
+
+uint32_t InitLib(QxLibCmdParam* packet) {
+    if (packet->pData == 0) return QX_ERR_INCORRECT_DATA_POINTER;
+    // The list is written whole: a smaller buffer is refused rather than overrun.
+    if (packet->dataSize < kCtrlListSize) return QX_ERR_INCORRECT_DATA_SIZE;
+    uint8_t* list = static_cast<uint8_t*>(packetData(packet));
+    if (gQXSystemIT.initialised != 0) {
+        FillCtrlList(list);
+        return QX_SUCCESS;
+    }
+    if (!DebugInit()) return QX_ERR_MUTEX_INIT_FAILED;
+    CQXDebug_ReadIniFile();
+    if (CAenRegistration_Reset() != QX_SUCCESS) {
+        QXLOG(kLogError, "[CAenRegistration_GetMutex] QXInitMutex failed, retVal 0x%x", QX_ERR_MUTEX_INIT_FAILED);
+        return QX_ERR_MUTEX_INIT_FAILED;
+    }
+    if (!gQXSystemIT.mutexesReady) {
+        if (QXInitMutex(&gQXSystemIT.m_mutex) != QX_SUCCESS) {
+            QXLOG(kLogError, "[gQXSystemIT.m_mutex] QXInitMutex failed retVal 0x%x", QX_ERR_MUTEX_INIT_FAILED);
+            return QX_ERR_MUTEX_INIT_FAILED;
+        }
+        if (QXInitMutex(&gQXSystemIT.m_CacheUpdateMutex) != QX_SUCCESS) {
+            QXLOG(kLogError, "[m_CacheUpdateMutex] QXInitMutex Failed, retVal 0x%x", QX_ERR_MUTEX_INIT_FAILED);
+            return QX_ERR_MUTEX_INIT_FAILED;
+        }
+        gQXSystemIT.mutexesReady = true;
+    }
+    firstInit();
+    uint8_t params[kLibParamsSize];
+    CopyLibParams(params);
+    params[0] = gQXDebugIT.level;
+    params[1] = static_cast<uint8_t>((params[1] & ~1u) | (gQXDebugIT.append == 0 ? 1u : 0u));
+    StoreLibParams(params);
+    uint32_t rval = OSSpecificInitialize();
+    if (rval != QX_SUCCESS) {
+        QXLOG(kLogError, "OSSpecificInitialize failed, retVal=0x%x", rval);
+        return rval;
+    }
+    rval = DiscoverCtrl(list);
+    if (rval != QX_SUCCESS) {
+        QXLOG(kLogError, "DiscoveryCtrl failed, retVal=0x%x", rval);
+        return rval;
+    }
+    gQXSystemIT.initialised = 1;
+    gExitLib = 0;
+    PrintVersions();
+    CAenRegistration_Reset();
+    uint16_t count = rd16(list, 0);
+    uint32_t answer = QX_SUCCESS;
+    if (count == 0) {
+        QXLOG(kLogInfo, "Skipping Internal AEN reg, pCtrlList->count=0x%x", count);
+    } else {
+        rval = InternalRegisterForAEN(list);
+        if (rval != QX_SUCCESS) {
+            QXLOG(kLogError, "Failed to internally register for AEN! rval=0x%x. Internal cache may not be updated!!",
+                  rval);
+            answer = rval;
+        }
+    }
+    MAX_U32_SEQUENCE_SPACE = 0x100000000ull;
+    MAX_U16_SEQUENCE_SPACE = 0x10000;
+    return answer;
+}
+
+uint32_t GetPCIInfoFunc(uint32_t ctrlId, uint8_t* buffer, uint32_t length) {
+    if (buffer == nullptr) return QX_ERR_INCORRECT_DATA_POINTER;
+    if (length > 256) length = 256;
+    uint8_t record[268];
+    std::memset(record, 0, sizeof(record));
+    if (DriverPassThru(ctrlId, kReqPciInfo, record, sizeof(record), nullptr) == QX_SUCCESS) {
+        std::memcpy(buffer, record + 12, length);
+        return QX_SUCCESS;
+    }
+    QX_IT_CTRL_S* ctrl = GetCtrl(ctrlId);
+    if (ctrl != nullptr && ReadConfigSpaceFromTool(ctrl->pciBus, ctrl->pciDevice, ctrl->pciFunction, buffer, length))
+        return QX_SUCCESS;
+    QXLOG(kLogError, "Getting ConfigSpace From BSF failed");
+    return QX_ERR_IOCTL_FAILED;
+}
+
+void CleanLibrary() {
+    if (gExitLib != 0 || gQXSystemIT.initialised == 0) return;
+    gExitLib = 1;
+    CAenRegistration_CleanUp(&gAenRegIT);
+    if (VMWARE_NATIVE_DRV_SUPPORT != 0) DestroyMgmtHandles();
+    if (ghVastaDev >= 0) {
+        itPlatform()->closeDevice(ghVastaDev);
+        ghVastaDev = -1;
+    }
+    gQXSystemIT.flags &= static_cast<uint8_t>(~1u);
+    CleanCtrls();
+    DebugCleanUp();
+}
+
+uint32_t ExitLib() {
+    gQuitAEN = 1;
+    gQXExitEnclosureMonitor = 1;
+    CleanLibrary();
+    gExitLib = 1;
+    return QX_SUCCESS;
+}
+
+namespace {
+// At process end the initialising process cleans up whatever exit left.
+__attribute__((destructor)) void _Quarrixit_fini() {
+    if (gQXSystemIT.initialised != 0 && gExitLib == 0 && itPlatform()->pid() == gParentPid) CleanLibrary();
+}
+}  // namespace
+
+}  // namespace qxit

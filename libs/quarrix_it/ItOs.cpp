@@ -1,0 +1,143 @@
+// Operating-system services of the library, all through the platform seam.
+#include "libs/quarrix_it/ItOs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "itplatform/ItPlatform.h"
+#include "libs/quarrix_it/ItLog.h"
+#include "libs/quarrix_it/ItState.h"
+
+namespace qxit {
+
+namespace {
+const char* const kProcFolder = itpaths::kProcScsiFolder;
+}  // namespace
+
+uint32_t QXInitMutex(pthread_mutex_t* mutex) {
+    pthread_mutexattr_t attr;
+    int rc = pthread_mutexattr_init(&attr);
+    if (rc != 0) {
+        QXLog(kLogError, "%s: pthread_mutexattr_init failed!! err 0x%x", "QXInitMutex", static_cast<unsigned>(rc));
+        return QX_ERR_MUTEX_INIT_FAILED;
+    }
+    rc = pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    if (rc == 0) rc = pthread_mutex_init(mutex, &attr);
+    pthread_mutexattr_destroy(&attr);
+    if (rc != 0) {
+        QXLog(kLogError, "%s: pthread_mutex_init failed!! err 0x%x", "QXInitMutex", static_cast<unsigned>(rc));
+        return QX_ERR_MUTEX_INIT_FAILED;
+    }
+    return QX_SUCCESS;
+}
+
+uint32_t QXAcquireMutex(pthread_mutex_t* mutex) {
+    return pthread_mutex_lock(mutex) == 0 ? QX_SUCCESS : QX_ERR_MUTEX_ACQUIRE_FAILED;
+}
+
+uint32_t QXReleaseMutex(pthread_mutex_t* mutex) {
+    return pthread_mutex_unlock(mutex) == 0 ? QX_SUCCESS : QX_ERR_MUTEX_RELEASE_FAILED;
+}
+
+uint32_t QXDestroyMutex(pthread_mutex_t* mutex) {
+    return pthread_mutex_destroy(mutex) == 0 ? QX_SUCCESS : QX_ERR_MUTEX_DESTROY_FAILED;
+}
+
+void QXMsSleep(uint32_t ms) { itPlatform()->sleepMs(ms); }
+
+uint32_t qx_proc_get_host_no(uint32_t ctrlId, uint32_t* hostNumber) {
+    QX_IT_CTRL_S* ctrl = GetCtrl(ctrlId);
+    if (ctrl == nullptr) return QX_ERR_INVALID_CTRL;
+    std::vector<std::string> names;
+    if (!itPlatform()->listDir(kProcFolder, &names)) {
+        QXLOG(kLogError, "scandir failed, errno 0x%x", 0u);
+        return QX_ERR_INVALID_PARAMETER;
+    }
+    if (names.empty()) return QX_ERR_INVALID_PARAMETER;
+    for (const std::string& name : names) {
+        if (name.size() > 64) continue;
+        std::string path = std::string(kProcFolder) + "/" + name;
+        char text[257];
+        int n = itPlatform()->readFile(path.c_str(), text, 256);
+        if (n < 0) continue;
+        text[n] = '\0';
+        if (std::strstr(text, "ioc") == nullptr || std::strstr(text, "QenSAS") == nullptr || n < 4) {
+            QXLOG(kLogInfo, "strstr failed");
+            continue;
+        }
+        if (std::strtoul(text + 3, nullptr, 10) != ctrl->m_handle) {
+            QXLOG(kLogInfo, "pCtrl->m_handle match failed");
+            continue;
+        }
+        *hostNumber = static_cast<uint32_t>(std::strtoul(name.c_str(), nullptr, 10));
+        QXLOG(kLogInfo, "hostno 0x%x", *hostNumber);
+        return QX_SUCCESS;
+    }
+    return QX_ERR_OS_FILE_FAILED;
+}
+
+int qx_get_kernel_version(uint32_t* major, uint32_t* minor) {
+    std::string sysname, release;
+    if (itPlatform()->uname(&sysname, &release) != 0) return -1;
+    size_t dot = release.find('.');
+    if (dot == std::string::npos) {
+        QXLOG(kLogWarn, "qx_get_kernel_version: kernel version has no dots!!");
+        return -1;
+    }
+    *major = static_cast<uint32_t>(std::strtoul(release.c_str(), nullptr, 10));
+    *minor = static_cast<uint32_t>(std::strtoul(release.c_str() + dot + 1, nullptr, 10));
+    QXLOG(kLogInfo, "%s, major: %i,  minor: %i", release.c_str(), static_cast<int>(*major), static_cast<int>(*minor));
+    return 0;
+}
+
+int GetOSVersion(uint8_t* record) {
+    std::string sysname, release;
+    if (itPlatform()->uname(&sysname, &release) != 0) {
+        QXLOG(kLogError, "uname failed, errno 0x%x", 0u);
+    } else {
+        std::memcpy(record + 12, sysname.c_str(), sysname.size() < 16 ? sysname.size() : 16);
+    }
+    uint32_t major = 0, minor = 0;
+    if (qx_get_kernel_version(&major, &minor) == 0)
+        std::snprintf(reinterpret_cast<char*>(record + 28), 12, "%u.%u", major, minor);
+    QXLOG(kLogInfo, "osname %.16s, osversion %.12s", reinterpret_cast<char*>(record + 12),
+          reinterpret_cast<char*>(record + 28));
+    return 1;
+}
+
+std::string GetPathOfUtility(const char* name) {
+    for (const char* folder : itpaths::kToolFolders) {
+        std::string path = std::string(folder) + "/" + name;
+        if (itPlatform()->exists(path.c_str())) return path;
+    }
+    return std::string();
+}
+
+bool ReadConfigSpaceFromTool(uint8_t bus, uint8_t device, uint8_t function, uint8_t* out, uint32_t length) {
+    if (length > 256) length = 256;
+    std::string tool = GetPathOfUtility("pci-info");
+    if (tool.empty()) tool = itpaths::kPciTool;
+    int cos = 0;
+    if (itPlatform()->inCos(&cos) != 0) {
+        QXLOG(kLogError, "VmkuserCompat_InCOS failed!");
+        return false;
+    }
+    // Fixed words: the numbers are formatted here, nothing reaches a shell.
+    std::vector<std::string> words = {
+        tool, "-b", std::to_string(bus), "-s", std::to_string(device), "-f", std::to_string(function), "-c"};
+    int fd = -1, child = -1;
+    if (itPlatform()->pOpen(words, &fd, &child) != 0) {
+        QXLOG(kLogError, "Failed to execute %s", tool.c_str());
+        return false;
+    }
+    uint8_t space[256] = {0};
+    int n = itPlatform()->readFd(fd, space, sizeof(space));
+    int rc = itPlatform()->pClose(fd, child);
+    if (n <= 0 || rc != 0) return false;
+    std::memcpy(out, space, length);
+    return true;
+}
+
+}  // namespace qxit

@@ -1,0 +1,48 @@
+// Operating-system services of the library: mutexes, sleeps, the adapter's SCSI host number,
+// the operating system's name and version, and the PCI tool.
+#pragma once
+
+#include <pthread.h>
+
+#include <cstdint>
+#include <string>
+
+namespace qxit {
+
+// Recursive mutexes; library statuses.
+uint32_t QXInitMutex(pthread_mutex_t* mutex);
+uint32_t QXAcquireMutex(pthread_mutex_t* mutex);
+uint32_t QXReleaseMutex(pthread_mutex_t* mutex);
+uint32_t QXDestroyMutex(pthread_mutex_t* mutex);
+
+// Holds a library mutex for a scope; ok() tells whether it was taken.
+class QXMutexHold {
+public:
+    explicit QXMutexHold(pthread_mutex_t* mutex) : m(mutex), status(QXAcquireMutex(mutex)) {}
+    ~QXMutexHold() {
+        if (status == 0) QXReleaseMutex(m);
+    }
+    QXMutexHold(const QXMutexHold&) = delete;
+    QXMutexHold& operator=(const QXMutexHold&) = delete;
+    bool ok() const { return status == 0; }
+    uint32_t result() const { return status; }
+
+private:
+    pthread_mutex_t* m;
+    uint32_t status;
+};
+
+void QXMsSleep(uint32_t ms);
+
+// The adapter's SCSI host number from the driver's /proc folder.
+uint32_t qx_proc_get_host_no(uint32_t ctrlId, uint32_t* hostNumber);
+// 0, or -1 when the release has no dot.
+int qx_get_kernel_version(uint32_t* major, uint32_t* minor);
+// Operating-system name (bytes 12-27) and "major.minor" (bytes 28-39) of a 112-byte record.
+int GetOSVersion(uint8_t* record);
+// The PCI tool's full path from fixed system folders; empty when none holds it.
+std::string GetPathOfUtility(const char* name);
+// Up to 256 bytes of the configuration space that the PCI tool prints; false on failure.
+bool ReadConfigSpaceFromTool(uint8_t bus, uint8_t device, uint8_t function, uint8_t* out, uint32_t length);
+
+}  // namespace qxit

@@ -1,0 +1,305 @@
+// Configuration pages (header first, then the page, with a cache of page lengths) and the
+// other message-interface and driver requests.
+#include "libs/quarrix_it/ItPages.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "libs/quarrix_it/ItLog.h"
+#include "libs/quarrix_it/ItState.h"
+#include "libs/quarrix_it/ItTransport.h"
+
+namespace qxit {
+
+namespace {
+
+const uint8_t kFunctionConfig = 4;
+const uint8_t kFunctionIocFacts = 3;
+const uint8_t kFunctionIoUnitControl = 0x1B;
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
+
+uint8_t* zeroed(uint32_t size) { return static_cast<uint8_t*>(std::calloc(1, size == 0 ? 1 : size)); }
+
+uint32_t maskedStatus(const uint8_t* reply) { return rd16(reply, 14) & 0x7FFF; }
+
+bool isExtended(const uint8_t* request) { return (request[23] & 0xF) == kPageTypeExtended; }
+
+// The page-length cache entry of a request, or null for a page without one.
+uint16_t* cacheEntry(const uint8_t* request) {
+    uint32_t type = isExtended(request) ? request[6] : (request[23] & 0xF);
+    uint32_t number = request[22];
+    if (type > 30 || number > 15) return nullptr;
+    return &gQXSystemIT.pageLengthCache[type * 16 + number];
+}
+
+bool isLogPage0(const uint8_t* request) { return isExtended(request) && request[6] == kExtPageLog && request[22] == 0; }
+
+uint32_t send(uint32_t ctrlId, uint8_t* frame, uint32_t frameSize, uint8_t* reply, uint32_t replySize, uint8_t* dataIn,
+              uint32_t dataInSize, uint8_t* dataOut, uint32_t dataOutSize) {
+    QX_MPI_IOCTL_S io;
+    std::memset(&io, 0, sizeof(io));
+    io.ctrlId = ctrlId;
+    io.pMessageFrame = frame;
+    io.messageFrameSize = frameSize;
+    io.pReplyFrame = reply;
+    io.replyFrameSize = replySize;
+    io.pDataRead = dataIn;
+    io.dataReadSize = dataInSize;
+    io.pDataWrite = dataOut;
+    io.dataWriteSize = dataOutSize;
+    return SendMpiIoctl(&io);
+}
+
+}  // namespace
+
+void PreparePageRequest(QX_CONFIG_PAGE_REQ_S* req, uint32_t ctrlId, uint8_t pageType, uint8_t extPageType,
+                        uint8_t pageNumber, uint32_t pageAddress) {
+    std::memset(req->request, 0, sizeof(req->request));
+    req->ctrlId = ctrlId;
+    req->request[3] = kFunctionConfig;
+    req->request[6] = extPageType;
+    req->request[22] = pageNumber;
+    req->request[23] = pageType;
+    wr32(req->request, 24, pageAddress);
+}
+
+uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req) {
+    Buffer frame(zeroed(kConfigFrameSize));
+    Buffer reply(zeroed(kReplySize));
+    if (!frame || !reply) {
+        QXLOG(kLogError, "[mpiIoctl.pReplyFrame] Memory alloc failed replyFrameSize 0x%x", kReplySize);
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    std::memcpy(frame.get(), req->request, kConfigFrameSize);
+    frame.get()[0] = kActionHeader;
+    frame.get()[3] = kFunctionConfig;
+    frame.get()[8] = frame.get()[9] = 0;
+    uint32_t rval = send(req->ctrlId, frame.get(), kConfigFrameSize, reply.get(), kReplySize, nullptr, 0, nullptr, 0);
+    if (rval != QX_SUCCESS) return rval;
+    uint32_t masked = maskedStatus(reply.get());
+    if (masked != 0) {
+        QXLOG(kLogError, "Error: maskedIOCStatus = 0x%x", masked);
+        return QX_IOC_STATUS_BASE | masked;
+    }
+    std::memcpy(req->request + 20, reply.get() + 20, 4);
+    if ((reply.get()[23] & 0xF) == kPageTypeExtended) {
+        uint16_t ext = rd16(reply.get(), 4);
+        req->dataLen = 4u * ext;
+        wr16(req->request, 4, ext);
+        QXLOG(kLogInfo, "dataLen = 0x%x or %u, extpagelen = 0x%x or %u", req->dataLen, req->dataLen, ext, ext);
+    } else {
+        req->dataLen = 4u * reply.get()[21];
+        QXLOG(kLogInfo, "dataLen = 0x%x or %u pagelen = 0x%x or %u", req->dataLen, req->dataLen, reply.get()[21],
+              reply.get()[21]);
+    }
+    return QX_SUCCESS;
+}
+
+namespace {
+uint32_t readPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action, uint32_t capacity);
+}
+
+uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
+    if (gQXSystemIT.modeWord == 1) return QX_SUCCESS;
+    uint32_t capacity = req->dataLen;
+    uint32_t rval = readPage(req, action, capacity);
+    // A failed read leaves the record describing the caller's buffer, so that reusing the record
+    // never copies a page's length into a smaller buffer.
+    if (rval != QX_SUCCESS) req->dataLen = capacity;
+    return rval;
+}
+
+namespace {
+uint32_t readPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action, uint32_t capacity) {
+    QXLog(kLogTrace, "%s: Entry", "GetConfigPage");
+    QXLog(kLogTrace, "%s: picp->dataLen 0x%x ", "GetConfigPage", req->dataLen);
+    uint16_t* cached = cacheEntry(req->request);
+    if (cached == nullptr || *cached == 0 || isLogPage0(req->request)) {
+        uint32_t rval = GetConfigPageSize(req);
+        if (rval != QX_SUCCESS) return rval;
+        if (cached != nullptr && req->dataLen <= 0xFFFF) *cached = static_cast<uint16_t>(req->dataLen);
+        QXLog(kLogTrace, "%s: 2. picp->dataLen 0x%x ", "GetConfigPage", req->dataLen);
+    } else {
+        req->dataLen = *cached;
+        if (isExtended(req->request))
+            wr16(req->request, 4, static_cast<uint16_t>(req->dataLen / 4));
+        else
+            req->request[21] = static_cast<uint8_t>(req->dataLen / 4);
+        QXLog(kLogTrace, "%s: 3.  picp->dataLen 0x%x ", "GetConfigPage", req->dataLen);
+    }
+    if (action != kActionHeader && action != kActionReadCurrent && action != kActionDefault &&
+        action != kActionReadDefault && action != kActionReadNvram) {
+        QXLog(kLogError, "%s: Invalid Action requested (0x%x) ", "GetConfigPage", action);
+        return QX_ERR_INVALID_PARAMETER;
+    }
+    Buffer frame(zeroed(kConfigFrameSize));
+    Buffer data(zeroed(req->dataLen));
+    Buffer reply(zeroed(kReplySize));
+    if (!frame || !data || !reply) {
+        QXLog(kLogError, "%s: [mpiIoctl.pDataRead] Memory alloc failed", "GetConfigPage");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    std::memcpy(frame.get(), req->request, kConfigFrameSize);
+    frame.get()[0] = action;
+    frame.get()[3] = kFunctionConfig;
+    frame.get()[8] = frame.get()[9] = 0;
+    uint32_t rval =
+        send(req->ctrlId, frame.get(), kConfigFrameSize, reply.get(), kReplySize, data.get(), req->dataLen, nullptr, 0);
+    if (rval != QX_SUCCESS) {
+        QXLog(kLogError, "%s: SendMpiIoctl failed with rval = 0x%x and errno = 0x%x", "GetConfigPage", rval, 0u);
+        return rval;
+    }
+    uint32_t masked = maskedStatus(reply.get());
+    QXLog(kLogTrace, "%s: maskedIOCStatus = 0x%x", "GetConfigPage", masked);
+    if (masked != 0) {
+        uint32_t logInfo = rd32(reply.get(), 16) & 0xFFFFF;
+        rval = (masked == 0x20 && logInfo == 0xF0001) ? 0xF0001 : (QX_IOC_STATUS_BASE | masked);
+        QXLog(kLogError,
+              "%s: Failed to get configuration page: pageType 0x%x, pageNumber 0x%x, dataLen 0x%x, rval 0x%x",
+              "GetConfigPage", req->request[23], req->request[22], req->dataLen, rval);
+        return rval;
+    }
+    if (capacity < req->dataLen) {
+        uint8_t* larger = static_cast<uint8_t*>(std::realloc(req->pData, req->dataLen));
+        if (larger == nullptr) {
+            req->dataLen = capacity;
+            QXLog(kLogError, "%s: [tmp] Memory alloc failed", "GetConfigPage");
+            return QX_ERR_MEMORY_ALLOC_FAILED;
+        }
+        req->pData = larger;
+    }
+    std::memcpy(req->pData, data.get(), req->dataLen);
+    QXLog(kLogInfo,
+          "%s: Successfully obtained configuration page: pageType 0x%x, pageNumber 0x%x, dataLen 0x%x, rval 0x%x",
+          "GetConfigPage", req->request[23], req->request[22], req->dataLen, rval);
+    return QX_SUCCESS;
+}
+}  // namespace
+
+uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
+    QXLOG(kLogTrace, "Enter");
+    Buffer frame(zeroed(kConfigFrameSize));
+    Buffer data(zeroed(req->dataLen));
+    Buffer reply(zeroed(kReplySize));
+    if (!frame || !data || !reply) {
+        QXLOG(kLogError, "[mpiIoctl.pDataWrite] Memory alloc failed");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    std::memcpy(frame.get(), req->request, kConfigFrameSize);
+    frame.get()[0] = action;
+    frame.get()[3] = kFunctionConfig;
+    std::memcpy(data.get(), req->pData, req->dataLen);
+    uint32_t rval =
+        send(req->ctrlId, frame.get(), kConfigFrameSize, reply.get(), kReplySize, nullptr, 0, data.get(), req->dataLen);
+    if (rval == QX_SUCCESS && maskedStatus(reply.get()) != 0) rval = QX_IOC_STATUS_BASE | maskedStatus(reply.get());
+    if (rval != QX_SUCCESS)
+        QXLOG(kLogError, "Failed to write configuration page: pageType 0x%x, pageNumber 0x%x, dataLen 0x%x, rval 0x%x",
+              req->request[23], req->request[22], req->dataLen, rval);
+    QXLOG(kLogTrace, "Exit: rval 0x%x", rval);
+    return rval;
+}
+
+uint32_t ReadPage(uint32_t ctrlId, uint8_t pageType, uint8_t extPageType, uint8_t pageNumber, uint32_t pageAddress,
+                  uint8_t action, uint8_t** buffer, uint32_t initialSize, uint32_t* length) {
+    QX_CONFIG_PAGE_REQ_S req;
+    std::memset(&req, 0, sizeof(req));
+    PreparePageRequest(&req, ctrlId, pageType, extPageType, pageNumber, pageAddress);
+    req.pData = zeroed(initialSize);
+    if (req.pData == nullptr) return QX_ERR_MEMORY_ALLOC_FAILED;
+    req.dataLen = initialSize;
+    uint32_t rval = GetConfigPage(&req, action);
+    *buffer = req.pData;
+    if (length != nullptr) *length = req.dataLen < initialSize ? initialSize : req.dataLen;
+    return rval;
+}
+
+uint32_t GetIOCFacts(uint32_t ctrlId, uint8_t* reply68) {
+    QXLOG(kLogTrace, "Entry");
+    uint8_t frame[12] = {0};
+    frame[3] = kFunctionIocFacts;
+    uint8_t reply[kIocFactsSize] = {0};
+    uint32_t rval = send(ctrlId, frame, sizeof(frame), reply, sizeof(reply), nullptr, 0, nullptr, 0);
+    if (rval == QX_SUCCESS) {
+        std::memcpy(reply68, reply, kIocFactsSize);
+        QXLOG(kLogInfo, "*  IOC Facts Reply - MPI Adapter 0x%x", ctrlId);
+        QXLOG(kLogInfo, "FW Version 0x%x, MaxDevHandle 0x%x", rd32(reply, 32), rd16(reply, 56));
+    }
+    QXLOG(kLogTrace, "Exit rval = 0x%x", rval);
+    return rval;
+}
+
+uint32_t GetIOCPage0(uint32_t ctrlId, uint8_t** page) {
+    uint32_t length = 0;
+    uint32_t rval = ReadPage(ctrlId, 1, 0, 0, 0, kActionReadCurrent, page, 28, &length);
+    if (rval == QX_SUCCESS && length >= 28) {
+        QXLOG(kLogInfo, "*  IOC Page 0 Settings - MPI Adapter 0x%x", ctrlId);
+        QXLOG(kLogInfo, "VendorID 0x%x DeviceID 0x%x RevisionID 0x%x", rd16(*page, 12), rd16(*page, 14), (*page)[16]);
+    }
+    return rval;
+}
+
+uint32_t DoIoUnitControlRequestResponse(uint8_t phy, uint32_t ctrlId, uint8_t operation, uint8_t* reply20) {
+    uint8_t frame[44] = {0};
+    frame[0] = operation;
+    frame[3] = kFunctionIoUnitControl;
+    if (operation == 6 || operation == 7 || operation == 8) frame[14] = phy;
+    uint8_t reply[20] = {0};
+    Buffer sense(zeroed(256));
+    if (!sense) return QX_ERR_MEMORY_ALLOC_FAILED;
+    QX_MPI_IOCTL_S io;
+    std::memset(&io, 0, sizeof(io));
+    io.ctrlId = ctrlId;
+    io.pMessageFrame = frame;
+    io.messageFrameSize = sizeof(frame);
+    io.pReplyFrame = reply;
+    io.replyFrameSize = sizeof(reply);
+    io.pSenseData = sense.get();
+    io.senseDataSize = 256;
+    uint32_t rval = SendMpiIoctl(&io);
+    if (rval == QX_SUCCESS) std::memcpy(reply20, reply, sizeof(reply));
+    return rval;
+}
+
+uint32_t GetAdapterInfoCommon(uint32_t ctrlId, uint8_t* record) {
+    std::memset(record, 0, 80);
+    QXLOG(kLogTrace, "Entry");
+    uint32_t rval = DriverPassThru(ctrlId, kReqAdapterInfo, record, 80, nullptr);
+    if (rval == QX_SUCCESS) {
+        uint32_t type = rd32(record, 0);
+        QXLOG(kLogInfo, "%s",
+              type == 0   ? "Adapter Type is SCSI."
+              : type == 1 ? "Adapter Type is SCSI OVER FC."
+              : type == 7 ? "Adapter Type is SAS3."
+                          : "Unknown Adapter Type.");
+        QXLOG(kLogInfo, "PCI Device HW ID -0x%x", rd32(record, 8));
+        QXLOG(kLogInfo, "Driver Version - %.36s", reinterpret_cast<const char*>(record + 36));
+        QXLOG(kLogInfo, "[Bus:Device:Function] [0x%x:0x%x:0x%x]", rd32(record, 72) >> 8, record[72] & 0x1F,
+              record[72] >> 5);
+    }
+    QXLOG(kLogTrace, "Exit rval 0x%x", rval);
+    return rval;
+}
+
+uint32_t GetEventQuery(uint32_t ctrlId, uint8_t* record20) {
+    std::memset(record20, 0, 20);
+    return DriverPassThru(ctrlId, kReqEventQuery, record20, 20, nullptr);
+}
+
+uint32_t EnableEvent(uint32_t ctrlId, uint8_t* record16) {
+    return DriverPassThru(ctrlId, kReqEventEnable, record16, 16, nullptr);
+}
+
+uint32_t GetEventsPageFunc(uint32_t ctrlId, uint8_t* buffer, uint32_t length) {
+    std::memset(buffer, 0, length);
+    uint32_t rval = DriverPassThru(ctrlId, kReqEventReport, buffer, length, nullptr);
+    QXLOG(kLogTrace, "Exit returned 0x%x events (eventPageSize/sizeof(MPI_EVENTS_QUEUE) = 0x%x/0x%x) with rval 0x%x",
+          length / 200, length, 200u, rval);
+    return rval;
+}
+
+}  // namespace qxit

@@ -1,0 +1,125 @@
+// The library's process-wide records: the system record with its controller slots, and the
+// operations that look controllers up in it.
+#pragma once
+
+#include <pthread.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "quarrix_it/QuarrixIt.h"
+
+namespace qxit {
+
+const uint32_t kMaxControllers = 64;
+const uint32_t kFreeSlot = 255;
+const uint32_t kCtrlIdTag = 0x05000000;
+const uint32_t kCtrlListSize = 260;
+const uint32_t kLibParamsSize = 2569;
+const uint32_t kIocFactsSize = 68;
+const uint8_t kProtocolIt = 2;
+const uint8_t kAdapterSas3 = 7;
+
+struct QX_IT_CTRL_S {
+    uint32_t ctrlId;
+    uint32_t m_portNum;
+    uint8_t protocol;
+    uint32_t m_handle;
+    uint8_t pciBus, pciDevice, pciFunction;
+    uint8_t adapterType;
+    pthread_mutex_t m_ctrlMutex;
+    bool mutexReady;
+    uint8_t m_portCount;
+    uint64_t attachedSasAddress[24];
+    uint32_t optionRomVersion[3];
+    char packageVersion[12];
+    uint8_t topologyChanged;
+    uint8_t m_iocFactsReply[kIocFactsSize];
+    uint32_t m_count;
+    uint32_t m_pdRmvdCount;
+    uint32_t mgmtIocNumber;
+    uint32_t iocState;
+    uint32_t pciDeviceId, pciRevisionId;
+    uint8_t cacheIncomplete;
+    uint8_t is64BitCapable;
+    uint16_t pciIds[4];
+};
+
+struct QX_SYSTEM_S {
+    pthread_mutex_t m_mutex;
+    pthread_mutex_t m_CacheUpdateMutex;
+    bool mutexesReady;
+    uint8_t flags;
+    uint16_t pageLengthCache[31 * 16];
+    char libPath[1024];
+    uint32_t ctrlCount;
+    QX_IT_CTRL_S ctrl[kMaxControllers];
+    uint32_t initialised;
+    uint8_t params[kLibParamsSize];
+    uint32_t modeWord;
+};
+
+extern QX_SYSTEM_S gQXSystemIT;
+// Exit flags and the initialising process.
+extern volatile uint32_t gExitLib;
+extern volatile uint32_t gQuitAEN;
+extern volatile uint8_t gQXExitEnclosureMonitor;
+extern uint32_t gParentPid;
+
+// Positions of the INI values inside the parameter record.
+const size_t kParamMaxDrvrBufSize = 2057;
+const size_t kParamVendorId = 2059;
+const size_t kParamDeviceIdCount = 2061;
+const size_t kParamDeviceIds = 2065;
+const size_t kParamEnclosurePolling = 2085;
+const size_t kParamUploadSize = 2087;
+const size_t kParamDebugDir = 9;
+const size_t kParamDisableLog = 2089;
+
+// Little-endian field access inside byte records.
+inline uint16_t rd16(const void* p, size_t at) {
+    const uint8_t* b = static_cast<const uint8_t*>(p) + at;
+    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+inline uint32_t rd32(const void* p, size_t at) {
+    const uint8_t* b = static_cast<const uint8_t*>(p) + at;
+    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+           (static_cast<uint32_t>(b[3]) << 24);
+}
+inline void wr16(void* p, size_t at, uint16_t v) {
+    uint8_t* b = static_cast<uint8_t*>(p) + at;
+    b[0] = static_cast<uint8_t>(v);
+    b[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void wr32(void* p, size_t at, uint32_t v) {
+    uint8_t* b = static_cast<uint8_t*>(p) + at;
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Controller table; each takes the system mutex itself unless stated.
+QX_IT_CTRL_S* GetCtrl(uint32_t ctrlId);
+QX_IT_CTRL_S* GetCtrlByIndex(uint8_t index);
+// 255 when not found; takes no lock.
+uint8_t GetCtrlIndex(uint32_t ctrlId);
+uint32_t GetCtrlCount();
+// A fresh slot record: free, every "none" field set.
+void ClearSlot(QX_IT_CTRL_S* slot);
+// Appends a slot at index ctrlCount; false when the table is full.
+bool AddCtrl(const QX_IT_CTRL_S& slot);
+// Removes the most recently appended slot (the only one discovery ever removes).
+void RemoveLastCtrl();
+// Frees every slot (controller mutexes destroyed).
+void CleanCtrls();
+void CopyLibParams(uint8_t* out);
+void StoreLibParams(const uint8_t* in);
+void FillCtrlList(uint8_t* list);
+uint32_t GetCtrlList(QxLibCmdParam* packet);
+uint32_t ValidateInput(const QxLibCmdParam* packet);
+bool IsCtrlIT(uint32_t ctrlId);
+
+// Helpers other operations share.
+inline void* packetData(const QxLibCmdParam* packet) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(packet->pData));
+}
+
+}  // namespace qxit

@@ -1,0 +1,197 @@
+// Driver transport: the records of both roads, the busy retry and the time-out floor.
+#include "libs/quarrix_it/ItTransport.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "itplatform/ItPlatform.h"
+#include "libs/quarrix_it/ItLog.h"
+#include "libs/quarrix_it/ItOs.h"
+#include "libs/quarrix_it/ItState.h"
+
+namespace qxit {
+
+uint32_t VMWARE_NATIVE_DRV_SUPPORT = 0;
+int ghVastaDev = -1;
+uint32_t mgmtHandle[64];
+
+namespace {
+
+uint32_t addressOf(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+// Offsets 4 to 51 of an MPI command record, the same on both roads.
+void fillMpiHeader(uint8_t* record, const QX_MPI_IOCTL_S* r) {
+    uint32_t timeout = r->timeout < kMinTimeout ? kMinTimeout : r->timeout;
+    wr32(record, 4, 0);
+    wr32(record, 8, 0);
+    wr32(record, 12, timeout);
+    wr32(record, 16, addressOf(r->pReplyFrame));
+    wr32(record, 20, addressOf(r->pDataRead));
+    wr32(record, 24, addressOf(r->pDataWrite));
+    wr32(record, 28, addressOf(r->pSenseData));
+    wr32(record, 32, r->replyFrameSize);
+    wr32(record, 36, r->dataReadSize);
+    wr32(record, 40, r->dataWriteSize);
+    wr32(record, 44, r->senseDataSize);
+    wr32(record, 48, r->messageFrameSize / 4);
+}
+
+// The slot index of a controller, or -1.
+int slotOf(uint32_t ctrlId) {
+    uint8_t index = GetCtrlIndex(ctrlId);
+    return index < 64 ? index : -1;
+}
+
+}  // namespace
+
+uint32_t SendMpiIoctl(QX_MPI_IOCTL_S* request) {
+    if (request == nullptr) return QX_ERR_INCORRECT_DATA_POINTER;
+    if (VMWARE_NATIVE_DRV_SUPPORT != 0) return SendKelmsgIoctl(request);
+    QX_IT_CTRL_S* ctrl = GetCtrl(request->ctrlId);
+    if (ctrl == nullptr) return QX_ERR_INVALID_CTRL;
+    uint32_t rval = QX_ERR_IOCTL_FAILED;
+    for (uint32_t counter = 0; counter <= kBusyCounterLimit; counter += 2) {
+        uint32_t size = 55 + request->messageFrameSize;
+        uint8_t* record = static_cast<uint8_t*>(std::calloc(1, size));
+        if (record == nullptr) {
+            QXLOG(kLogError, "[pMpiCmd] Memory Alloc failed");
+            return QX_ERR_MEMORY_ALLOC_FAILED;
+        }
+        wr32(record, 0, ctrl->m_handle);
+        fillMpiHeader(record, request);
+        std::memcpy(record + kMpiRecordHeader, request->pMessageFrame, request->messageFrameSize);
+        int rc = itPlatform()->ioctlDevice(ghVastaDev, kIoctlMpiCommand, record);
+        int err = errno;
+        std::free(record);
+        if (rc == 0) {
+            rval = QX_SUCCESS;
+            break;
+        }
+        if (err != EAGAIN) {
+            QXLOG(kLogError, "Linux IOCTL Failed, rval = 0x%x, errno = 0x%x", static_cast<unsigned>(rc),
+                  static_cast<unsigned>(err));
+            break;
+        }
+        if (counter + 2 > kBusyCounterLimit) break;
+        QXMsSleep(kBusyRetryMs);
+    }
+    QXLOG(kLogTrace, "Exit. rval=0x%x", rval);
+    return rval;
+}
+
+uint32_t SendKelmsgIoctl(QX_MPI_IOCTL_S* request) {
+    QXLOG(kLogTrace, "Entry");
+    QX_IT_CTRL_S* ctrl = GetCtrl(request->ctrlId);
+    int slot = slotOf(request->ctrlId);
+    if (ctrl == nullptr || slot < 0) return QX_ERR_INVALID_CTRL;
+    uint8_t record[kMgmtMpiRecordSize];
+    std::memset(record, 0, sizeof(record));
+    wr32(record, 0, ctrl->mgmtIocNumber);
+    fillMpiHeader(record, request);
+    wr32(record, 52, addressOf(request->pMessageFrame));
+    uint32_t rval = QX_ERR_IOCTL_FAILED;
+    for (uint32_t counter = 0; counter <= kBusyCounterLimit; counter += 2) {
+        int rc = itPlatform()->mgmtInvoke(mgmtHandle[slot], kReqMpi, record);
+        int err = errno;
+        if (rc == 0) {
+            rval = QX_SUCCESS;
+            break;
+        }
+        if (err != EAGAIN) {
+            QXLOG(kLogError, "Vmware Native Driver IOCTL Failed, rval = 0x%x, errno = 0x%x", static_cast<unsigned>(rc),
+                  static_cast<unsigned>(err));
+            break;
+        }
+        if (counter + 2 > kBusyCounterLimit) break;
+        QXMsSleep(kBusyRetryMs);
+    }
+    return rval;
+}
+
+uint32_t DriverPassThru(uint32_t ctrlId, uint32_t request, void* buffer, uint32_t length, uint32_t* out) {
+    if (out != nullptr) *out = 0;
+    QX_IT_CTRL_S* ctrl = GetCtrl(ctrlId);
+    int slot = slotOf(ctrlId);
+    if (ctrl == nullptr || slot < 0) return QX_ERR_INVALID_CTRL;
+    if (request == kReqAdapterInfo && ctrl->adapterType == 0 && VMWARE_NATIVE_DRV_SUPPORT == 0 && ghVastaDev < 0) {
+        QXLOG(kLogError, "Invalid device handle for Gen2 controller scan.");
+        return QX_ERR_INVALID_CTRL;
+    }
+    uint8_t* record = static_cast<uint8_t*>(std::calloc(1, length + kControlHeader));
+    if (record == nullptr) {
+        QXLOG(kLogError, "[thisBuf] Memory Alloc failed");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    wr32(record, 0, ctrl->m_handle);
+    wr32(record, 4, 0);
+    wr32(record, 8, length + kControlHeader);
+    std::memcpy(record + kControlHeader, buffer, length);
+    int rc;
+    if (VMWARE_NATIVE_DRV_SUPPORT != 0) {
+        QXLOG(kLogInfo, "native driver support driver call vmk_mgmtusercallbackinvoke");
+        rc = itPlatform()->mgmtInvoke(mgmtHandle[slot], request, record);
+    } else {
+        rc = itPlatform()->ioctlDevice(ghVastaDev, request, record);
+    }
+    uint32_t rval = QX_SUCCESS;
+    if (rc != 0) {
+        QXLOG(kLogError, "IOCTL Failed, rval = 0x%x, errno = 0x%x", static_cast<unsigned>(rc),
+              static_cast<unsigned>(errno));
+        rval = QX_ERR_IOCTL_FAILED;
+    } else {
+        std::memcpy(buffer, record + kControlHeader, length);
+        QXHexDump(kLogData, "EventData", buffer, length);
+        QXLOG(kLogInfo, "rval of vmwareDriverPassthru = 0x%x", static_cast<unsigned>(rc));
+    }
+    std::free(record);
+    return rval;
+}
+
+uint32_t ResetControllerFunc(uint32_t ctrlId) {
+    QXLOG(kLogTrace, "Entry");
+    QX_IT_CTRL_S* ctrl = GetCtrl(ctrlId);
+    int slot = slotOf(ctrlId);
+    if (ctrl == nullptr || slot < 0) return QX_ERR_INVALID_CTRL;
+    uint8_t record[12];
+    std::memset(record, 0, sizeof(record));
+    int rc;
+    if (VMWARE_NATIVE_DRV_SUPPORT != 0) {
+        rc = itPlatform()->mgmtInvoke(mgmtHandle[slot], kReqHardReset, record);
+        if (rc != 0)
+            QXLOG(kLogInfo, "Vmware Native Driver ioctl for RVX3HARDRESET failed. retVal = 0x%x",
+                  static_cast<unsigned>(rc));
+    } else {
+        wr32(record, 0, ctrl->m_handle);
+        rc = itPlatform()->ioctlDevice(ghVastaDev, kIoctlHardReset, record);
+        if (rc != 0) QXLOG(kLogInfo, "ioctl for RVX3HARDRESET failed. Return value = 0x%x", static_cast<unsigned>(rc));
+    }
+    QXLOG(kLogTrace, "Exit. retVal=0x%x", static_cast<unsigned>(rc));
+    return static_cast<uint32_t>(rc);
+}
+
+uint16_t DestroyMgmtHandles() {
+    uint32_t count = GetCtrlCount() < 64 ? GetCtrlCount() : 64;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (mgmtHandle[i] == 0) continue;
+        int rc = itPlatform()->mgmtDestroy(mgmtHandle[i]);
+        if (rc == 0)
+            QXLOG(kLogInfo, "vmk_MgmtUserDestroy is successful for mgmtHandle[0x%x] and rval = 0x%x", i, 0u);
+        else
+            QXLOG(kLogInfo, "vmk_MgmtUserDestroy failed for mgmtHandle[0x%x] and rval = 0x%x", i,
+                  static_cast<unsigned>(rc));
+        mgmtHandle[i] = 0;
+    }
+    return static_cast<uint16_t>(count);
+}
+
+void FreeMpiIoctlBuffers(QX_MPI_IOCTL_S* r) {
+    std::free(r->pDataRead);
+    std::free(r->pDataWrite);
+    std::free(r->pMessageFrame);
+    std::free(r->pReplyFrame);
+    std::free(r->pSenseData);
+    r->pDataRead = r->pDataWrite = r->pMessageFrame = r->pReplyFrame = r->pSenseData = nullptr;
+}
+
+}  // namespace qxit

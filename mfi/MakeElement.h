@@ -1,0 +1,22 @@
+// The model element the factory makes of a data object.
+#pragma once
+
+#include <cstdint>
+
+#include "model/RaidElementFactory.h"
+
+class Controller;
+class RaidElementData;
+
+// The element of the type, owning the data object; null (and the data object freed) when the
+// factory makes none of that type.
+template <typename Element>
+Element* makeElement(uint8_t type, RaidElementData* data, Controller* controller) {
+    RaidElement* element = RaidElementFactory::getInstance()->create(type, data, controller);
+    Element* typed = dynamic_cast<Element*>(element);
+    if (typed == nullptr) {
+        delete element;
+        if (element == nullptr) delete data;
+    }
+    return typed;
+}

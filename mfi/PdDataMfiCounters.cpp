@@ -1,0 +1,322 @@
+// Drive error counters, performance-monitoring data, the partition scan and the drive's place
+// in the configuration (drive group, span and arm; its VD; the groups it is a dedicated spare for).
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "access/Controller.h"
+#include "access/SMPMfiDpParams.h"
+#include "firmware/DcmdOpcodes.h"
+#include "log/DebugLog.h"
+#include "mfi/PdDataMfi.h"
+#include "mfi/PdIdMfi.h"
+#include "mfi/PdPartitions.h"
+#include "model/Adapter.h"
+#include "model/Array.h"
+#include "model/DiskGroup.h"
+#include "model/PhysicalDevice.h"
+#include "model/RaidElementId.h"
+#include "model/RaidManager.h"
+#include "model/Spare.h"
+#include "model/VirtualDisk.h"
+
+namespace {
+
+const uint32_t kErrorStatsSize = 516;
+
+void putU16(uint8_t* at, uint16_t v) {
+    at[0] = static_cast<uint8_t>(v);
+    at[1] = static_cast<uint8_t>(v >> 8);
+}
+
+uint16_t counterAt(const uint8_t* reply, uint32_t index) {
+    const uint8_t* p = reply + 4 + 2 * (index & 0xFF);
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+uint16_t deviceIdOf(PhysicalDevice* pd) {
+    uint16_t id = 0xFFFF;
+    if (pd == nullptr || pd->getDeviceId(&id) != 0) return 0xFFFF;
+    return id;
+}
+
+}  // namespace
+
+// ---- controller error statistics ----
+
+int32_t PdDataMfi::getErrorCounters(uint32_t* driveCount, uint32_t* slotCount) {
+    int32_t status = getVxPdInfo();
+    if (status != 0) return status;
+    uint8_t reply[kErrorStatsSize] = {};
+    uint8_t mbox[12] = {0, 1};
+    putU16(mbox + 2, info->deviceId);
+    status = send(VX_DCMD_PD_ERROR_STATS, mbox, reply, sizeof(reply));
+    if (status != 0) return status;
+    if (driveCount != nullptr) *driveCount = counterAt(reply, info->deviceId);
+    std::memset(reply, 0, sizeof(reply));
+    uint8_t slotBox[12] = {0, 2};
+    putU16(slotBox + 2, info->slotNumber);
+    putU16(slotBox + 4, info->enclDeviceId);
+    status = send(VX_DCMD_PD_ERROR_STATS, slotBox, reply, sizeof(reply));
+    if (status != 0) return status;
+    if (slotCount != nullptr) *slotCount = counterAt(reply, info->slotNumber);
+    return 0;
+}
+
+int32_t PdDataMfi::resetErrorCounters(uint8_t type) {
+    int32_t status = getVxPdInfo();
+    if (status != 0) return status;
+    uint8_t mbox[12] = {1, type};
+    if (type == 1) {
+        putU16(mbox + 2, info->deviceId);
+    } else if (type == 2) {
+        putU16(mbox + 2, info->slotNumber);
+        putU16(mbox + 4, info->enclDeviceId);
+    } else {
+        return 0;
+    }
+    return send(VX_DCMD_PD_ERROR_STATS, mbox, nullptr, 0);
+}
+
+int32_t PdDataMfi::getPhyEnclErrorCounters(uint32_t sasAddrLow, uint32_t sasAddrHigh, uint8_t phy, uint8_t* response) {
+    int32_t status = getVxPdInfo();
+    if (status != 0) return status;
+    debugLog(4, "Drive deviceID=%d (PdDataMfi::getPhyEnclErrorCounters) ", info->deviceId);
+    Controller* controller = getController();
+    if (controller == nullptr || response == nullptr) return -1;
+    uint8_t request[12] = {0x40, 0x11};
+    request[9] = phy;
+    std::memset(response, 0, 1032);
+    uint64_t address = (static_cast<uint64_t>(sasAddrHigh) << 32) | sasAddrLow;
+    SMPMfiDpParams params(7, address, 3, request, response, sizeof(request), 1032, 0x11, 0x40);
+    return controller->execute(params);
+}
+
+// ---- DPM ----
+
+int32_t PdDataMfi::getDpmHistDataSum(uint8_t* out) {
+    debugLog(3, "Entering PdDataMfi::getDpmHistDataSum");
+    int32_t status = getVxPdInfo();
+    if (status != 0) return status;
+    if (out == nullptr) return -1;
+    std::memset(out, 0, 800);
+    uint8_t mbox[12] = {};
+    putU16(mbox, info->deviceId);
+    putU16(mbox + 2, info->seqNum);
+    mbox[4] = 3;
+    mbox[8] = 1;
+    status = send(VX_DCMD_DPM_GET_DATA, mbox, out, 800);
+    debugLog(4, "Drive deviceID=%d (PdDataMfi::getDpmHistDataSum) DCMD=VX_DCMD_DPM_GET_DATA retcode=%d", info->deviceId,
+             status);
+    return status;
+}
+
+int32_t PdDataMfi::getDpmDataSum(uint8_t dataType, uint8_t* out, uint8_t) {
+    int32_t status = getVxPdInfo();
+    if (status != 0) return status;
+    if (out == nullptr) return -1;
+    uint8_t scratch[256] = {};
+    uint8_t mbox[12] = {};
+    putU16(mbox, info->deviceId);
+    putU16(mbox + 2, info->seqNum);
+    mbox[4] = dataType;
+    mbox[8] = 1;
+    status = send(VX_DCMD_DPM_GET_DATA, mbox, scratch, sizeof(scratch));
+    debugLog(4, "Drive deviceID=%d (PdDataMfi::getDpmDataSum) DCMD=VX_DCMD_DPM_GET_DATA retcode=%d", info->deviceId,
+             status);
+    if (status == 0) std::memcpy(out, scratch, sizeof(scratch));
+    return status;
+}
+
+int32_t PdDataMfi::getDpmDataLCT(uint8_t* out, uint16_t count) {
+    int32_t status = getVxPdInfo();
+    if (status != 0) return status;
+    uint32_t length = static_cast<uint32_t>(count) * 76;
+    if (out == nullptr && length != 0) return -1;
+    if (length != 0) std::memset(out, 0, length);
+    uint8_t mbox[12] = {};
+    putU16(mbox, info->deviceId);
+    putU16(mbox + 2, info->seqNum);
+    mbox[4] = 2;
+    mbox[8] = 1;
+    status = send(VX_DCMD_DPM_GET_DATA, mbox, out, length);
+    debugLog(4, "Drive deviceID=%d (PdDataMfi::getDpmDataLCT) DCMD=VX_DCMD_DPM_GET_DATA cmdCount = %d retcode=%d",
+             info->deviceId, count, status);
+    return status;
+}
+
+// ---- partitions ----
+
+int32_t PdDataMfi::scanPdPartitions() {
+    debugLog(3, "Drive deviceID=%d (PdDataMfi::scanPdPartitions) ", logId());
+    uint16_t blockSize = 512;
+    uint64_t coerced = 0;
+    if (getBlockSize(&blockSize) != 0 || getCoercedSize(&coerced) != 0) return 1;
+    SectorReader reader = [this](uint8_t* buffer, uint32_t size, uint32_t lba, uint32_t count) {
+        return readSector(buffer, size, lba, count);
+    };
+    PartitionScan scan;
+    bool found = scanPartitions(reader, blockSize, coerced, &scan);
+    debugLog(3, "Drive deviceID=%d (PdDataMfi::scanPdPartitions) _hasBootPartition=%d, _hasUserPartition=%d ", logId(),
+             scan.hasBootPartition, scan.hasUserPartition);
+    return found ? 1 : 0;
+}
+
+// ---- place in the configuration ----
+
+int32_t PdDataMfi::getPdConfigInfo(uint8_t* dg, uint8_t* span, uint8_t* arm, uint8_t* valid) {
+    RaidManager* rm = nullptr;
+    Adapter* adapter = nullptr;
+    if (getModel(&rm, &adapter) != 0) return -1;
+    uint8_t r1e = 0;
+    adapter->isEnhancedRaid1Esupported(&r1e);
+    ArrayList<DiskGroup*>* groups = nullptr;
+    int32_t status = rm->getDiskGroupList(&groups);
+    if (status != 0) return status;
+    uint16_t own = logId();
+    uint8_t group = 0, arrayIndex = 0, driveIndex = 0;
+    uint8_t isValid = 1;
+    uint8_t prl = 0;
+    uint16_t lastDriveCount = 0;
+    bool found = false;
+    for (uint16_t g = 0; groups != nullptr && g < groups->getCount() && !found; ++g) {
+        ArrayList<Array*>* arrays = nullptr;
+        status = groups->get(g)->getArrayList(&arrays);
+        if (status != 0) return status;
+        arrayIndex = 0;
+        for (uint16_t a = 0; arrays != nullptr && a < arrays->getCount() && !found; ++a) {
+            Array* array = arrays->get(a);
+            ArrayList<VirtualDisk*>* vds = nullptr;
+            if (array->getVdList(&vds) == 0 && vds != nullptr && vds->getCount() != 0) {
+                VirtualDisk* vd = vds->get(0);
+                if (vd == nullptr) return -1;
+                vd->getPrl(&prl);
+                VdId* id = dynamic_cast<VdId*>(vd->getId());
+                ArrayList<PhysicalDevice*> inLd(32);
+                if (id != nullptr && rm->getPdListInLd(&inLd, static_cast<uint8_t>(id->getTargetId())) == 0 &&
+                    inLd.getCount() != 0)
+                    lastDriveCount = inLd.getCount();
+            }
+            if (r1e != 0 && lastDriveCount > 2 && prl == 1) isValid = 0;
+            ArrayList<PhysicalDevice*>* pds = nullptr;
+            status = array->getPdList(&pds);
+            if (status != 0) return status;
+            driveIndex = 0;
+            for (uint16_t p = 0; pds != nullptr && p < pds->getCount(); ++p) {
+                PhysicalDevice* pd = pds->get(p);
+                uint32_t epd = 0;
+                if (pd != nullptr && pd->isPdEpd(&epd) == 0 && epd != 0) {
+                    --group;
+                    break;
+                }
+                if (deviceIdOf(pd) == own) {
+                    found = true;
+                    break;
+                }
+                ++driveIndex;
+            }
+            if (!found) ++arrayIndex;
+        }
+        if (!found) ++group;
+    }
+    if (found) {
+        if (dg != nullptr) *dg = group;
+        if (isValid != 0) {
+            if (span != nullptr) *span = arrayIndex;
+            if (arm != nullptr) *arm = driveIndex;
+        }
+        if (valid != nullptr) *valid = isValid;
+    }
+    debugLog(4, "Drive deviceID=%d (PdDataMfi::getPdConfigInfo) DG=%d span=%d arm=%d", own, group, arrayIndex,
+             driveIndex);
+    return found ? 0 : -1;
+}
+
+int32_t PdDataMfi::getPdVdConfig(VirtualDisk** out) {
+    debugLog(3, "PdDataMfi::getPdVdConfig Entering");
+    RaidManager* rm = nullptr;
+    Adapter* adapter = nullptr;
+    if (getModel(&rm, &adapter) != 0) return -1;
+    ArrayList<DiskGroup*>* groups = nullptr;
+    int32_t status = rm->getDiskGroupList(&groups);
+    if (status != 0) return status;
+    uint16_t own = logId();
+    for (uint16_t g = 0; groups != nullptr && g < groups->getCount(); ++g) {
+        ArrayList<Array*>* arrays = nullptr;
+        status = groups->get(g)->getArrayList(&arrays);
+        if (status != 0) return status;
+        for (uint16_t a = 0; arrays != nullptr && a < arrays->getCount(); ++a) {
+            ArrayList<VirtualDisk*>* vds = nullptr;
+            VirtualDisk* first = nullptr;
+            if (arrays->get(a)->getVdList(&vds) == 0 && vds != nullptr && vds->getCount() != 0) first = vds->get(0);
+            ArrayList<PhysicalDevice*>* pds = nullptr;
+            if (arrays->get(a)->getPdList(&pds) != 0 || pds == nullptr) continue;
+            for (uint16_t p = 0; p < pds->getCount(); ++p) {
+                if (deviceIdOf(pds->get(p)) != own) continue;
+                if (first == nullptr) return -1;
+                if (out != nullptr) *out = first;
+                debugLog(3, "PdDataMfi::getPdVdConfig Exiting");
+                return 0;
+            }
+        }
+    }
+    debugLog(3, "PdDataMfi::getPdVdConfig Exiting with -1");
+    return -1;
+}
+
+int32_t PdDataMfi::getDedicatedDGList(std::vector<uint8_t>* out) {
+    debugLog(3, "Drive deviceID=%d (PdDataMfi::getDedicatedDGList) ", logId());
+    RaidManager* rm = nullptr;
+    if (getModel(&rm, nullptr) != 0 || out == nullptr) return -1;
+    ArrayList<DiskGroup*>* groups = nullptr;
+    int32_t status = rm->getDiskGroupList(&groups);
+    if (status != 0) return status;
+    if (groups == nullptr || groups->getCount() == 0) return 0;
+
+    // Candidates: groups whose first array's first VD is not an EPD volume. A group whose
+    // first array carries no VD is kept (it can hold no EPD volume).
+    std::vector<DiskGroup*> candidates;
+    for (uint16_t g = 0; g < groups->getCount(); ++g) {
+        ArrayList<Array*>* arrays = nullptr;
+        if (groups->get(g)->getArrayList(&arrays) != 0 || arrays == nullptr) continue;
+        bool epd = false;
+        ArrayList<VirtualDisk*>* vds = nullptr;
+        if (arrays->getCount() != 0 && arrays->get(0)->getVdList(&vds) == 0 && vds != nullptr && vds->getCount() != 0)
+            epd = vds->get(0) != nullptr && vds->get(0)->isVolumeEPD() != 0;
+        if (!epd) candidates.push_back(groups->get(g));
+    }
+
+    // The array references of this drive's spare, from the configuration snapshot.
+    ArrayList<Spare*>* spares = nullptr;
+    status = rm->getSpareList(&spares);
+    if (status != 0) return status;
+    std::vector<uint16_t> refs;
+    bool isSpare = false;
+    for (uint16_t i = 0; spares != nullptr && i < spares->getCount() && !isSpare; ++i) {
+        PhysicalDevice* pd = nullptr;
+        if (spares->get(i)->getPd(&pd) != 0 || deviceIdOf(pd) != logId()) continue;
+        isSpare = true;
+        ArrayList<Array*>* arrays = nullptr;
+        if (spares->get(i)->getArrayList(&arrays) != 0 || arrays == nullptr) continue;
+        for (uint16_t a = 0; a < arrays->getCount(); ++a) {
+            uint16_t ref = 0;
+            if (arrays->get(a)->getArrayRef(&ref) == 0) refs.push_back(ref);
+        }
+    }
+    if (refs.empty()) return 0;
+    for (size_t n = 0; n < candidates.size(); ++n) {
+        ArrayList<Array*>* arrays = nullptr;
+        if (candidates[n]->getArrayList(&arrays) != 0 || arrays == nullptr || arrays->getCount() == 0) continue;
+        bool all = true;
+        for (uint16_t a = 0; a < arrays->getCount() && all; ++a) {
+            uint16_t ref = 0;
+            bool listed = false;
+            if (arrays->get(a)->getArrayRef(&ref) == 0) listed = std::find(refs.begin(), refs.end(), ref) != refs.end();
+            all = listed;
+        }
+        debugLog(4, "Drive deviceID=%d (PdDataMfi::getDedicatedDGList) found=%d in dg=%d", logId(), all ? 1 : 0,
+                 static_cast<int>(n));
+        if (all) out->push_back(static_cast<uint8_t>(n));
+    }
+    return 0;
+}

@@ -1,0 +1,216 @@
+// The configuration snapshot: drive groups, arrays, VDs, spans and spares of a configuration
+// record, wired to each other and to the source's drive elements.
+#include <memory>
+
+#include "log/DebugLog.h"
+#include "mfi/ArrayDataMfi.h"
+#include "mfi/ArrayIdMfi.h"
+#include "mfi/DiskGroupId.h"
+#include "mfi/MakeElement.h"
+#include "mfi/RmDataMfi.h"
+#include "mfi/SpanDataMfi.h"
+#include "mfi/SpareDataMfi.h"
+#include "mfi/VdIdMfi.h"
+#include "model/Array.h"
+#include "model/DiskGroup.h"
+#include "model/PhysicalDevice.h"
+#include "model/RaidElementFactory.h"
+#include "model/RmCfg.h"
+#include "model/Span.h"
+#include "model/Spare.h"
+#include "model/VirtualDisk.h"
+
+namespace {
+
+// The lists of a snapshot being built; what is still here when it goes out of scope was not
+// handed to an RmCfg and is destroyed with its elements (drives excepted: they are the source's).
+struct SnapshotLists {
+    std::unique_ptr<ArrayList<DiskGroup*>> groups{new ArrayList<DiskGroup*>(4)};
+    std::unique_ptr<ArrayList<Array*>> arrays;
+    std::unique_ptr<ArrayList<VirtualDisk*>> vds;
+    std::unique_ptr<ArrayList<Spare*>> spares{new ArrayList<Spare*>(4)};
+    std::vector<Spare*> dedicated;  // reachable only through their arrays
+
+    SnapshotLists(uint16_t arrayCount, uint16_t ldCount)
+        : arrays(new ArrayList<Array*>(arrayCount)), vds(new ArrayList<VirtualDisk*>(ldCount)) {}
+    // In the snapshot's own order: arrays (which unlink their drives and spares) first.
+    ~SnapshotLists() {
+        if (arrays)
+            for (uint16_t i = 0; i < arrays->getCount(); ++i) delete arrays->get(i);
+        if (groups)
+            for (uint16_t i = 0; i < groups->getCount(); ++i) delete groups->get(i);
+        if (vds)
+            for (uint16_t i = 0; i < vds->getCount(); ++i) delete vds->get(i);
+        if (spares)
+            for (uint16_t i = 0; i < spares->getCount(); ++i) delete spares->get(i);
+        if (arrays)
+            for (Spare* s : dedicated) delete s;
+    }
+};
+
+Array* searchArrayList(ArrayList<Array*>* list, uint16_t arrayRef) {
+    if (list == nullptr) return nullptr;
+    for (uint16_t i = 0; i < list->getCount(); ++i) {
+        ArrayIdMfi* id = dynamic_cast<ArrayIdMfi*>(list->get(i)->getId());
+        if (id != nullptr && id->getArrayRef() == arrayRef) return list->get(i);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Spare* RmDataMfi::createSpare(const VX_SPARE* spare) {
+    SpareDataMfi* data = new SpareDataMfi(controller);
+    data->setSpareEntry(spare);
+    return makeElement<Spare>(RaidElementFactory::kSpare, data, controller);
+}
+
+Span* RmDataMfi::createSpan(const VX_LD_SPAN* span) {
+    SpanDataMfi* data = new SpanDataMfi(controller);
+    data->setSpanEntry(span);
+    return makeElement<Span>(RaidElementFactory::kSpan, data, controller);
+}
+
+Array* RmDataMfi::createArray(ArrayIdMfi* id, CfgRecord* record, int32_t index) {
+    ArrayDataMfi* data = new ArrayDataMfi(controller, id);
+    if (record != nullptr && index >= 0) {
+        uint8_t* at = record->arrayRecord(static_cast<uint32_t>(index));
+        if (record->layout == ArrayLayout::Extended)
+            data->setArrayExtRecord(reinterpret_cast<VX_ARRAY_EXT*>(at));
+        else
+            data->setArrayRecord(reinterpret_cast<VX_ARRAY*>(at));
+    }
+    return makeElement<Array>(RaidElementFactory::kArrayHmg, data, controller);
+}
+
+DiskGroup* RmDataMfi::createDiskGroup(DiskGroupId* id) {
+    return makeElement<DiskGroup>(RaidElementFactory::kDiskGroup, new DgData(controller, id), controller);
+}
+
+int32_t RmDataMfi::assignPdToArray(CfgRecord* record, uint16_t arrayRef, Array* array, uint8_t foreign) {
+    int32_t index = record->findArray(arrayRef);
+    if (index < 0) return 0;
+    ConfigArray rec = record->array(static_cast<uint32_t>(index));
+    for (uint32_t k = 0; k < rec.numDrives && k < kMaxArrayDrives; ++k) {
+        PhysicalDevice* pd = getPd(rec.pd[k].deviceId);
+        if (pd == nullptr) return -1;
+        if (foreign) {
+            pd->setFrnFwState(rec.pd[k].fwState);
+            if (rec.pd[k].seqNum == 0) pd->setFrnPdFlag(1);
+        }
+        array->addPd(pd);
+        pd->setArray(array);
+    }
+    return 0;
+}
+
+int32_t RmDataMfi::createRmCfg(CfgRecord* record, RmCfg** out, uint8_t foreign) {
+    if (record == nullptr || out == nullptr) return -1;
+    SnapshotLists lists(record->arrayCount(), record->ldCount());
+    uint16_t groupNumber = 0;
+    for (uint32_t j = 0; j < record->ldCount(); ++j) {
+        const VX_LD_CONFIG* ld = record->ld(j);
+        DiskGroup* group = nullptr;
+        VirtualDisk* vd = nullptr;
+        if (createVd(new VdIdMfi(ld->properties.targetId, ld->properties.seqNum), &vd, ld) != 0) return -1;
+        lists.vds->add(vd);
+        for (uint32_t k = 0; k < ld->params.spanDepth && k < kMaxLdSpans; ++k) {
+            uint16_t ref = ld->span[k].arrayRef;
+            Array* array = searchArrayList(lists.arrays.get(), ref);
+            if (array == nullptr) {
+                array = createArray(new ArrayIdMfi(ref), record, record->findArray(ref));
+                if (array == nullptr) return -1;
+                lists.arrays->add(array);
+                assignPdToArray(record, ref, array, foreign);
+                if (group == nullptr) {
+                    if (groupNumber > 255) return -1;
+                    group = createDiskGroup(new DiskGroupId(static_cast<uint8_t>(groupNumber++)));
+                    if (group == nullptr) return -1;
+                    lists.groups->add(group);
+                }
+                group->addArray(array);
+                array->setDiskGroup(group);
+            }
+            array->addVd(vd);
+            Span* span = createSpan(&ld->span[k]);
+            if (span == nullptr) return -1;
+            span->setArray(array);
+            vd->addSpan(span);
+        }
+    }
+    for (uint32_t m = 0; m < record->spareCount(); ++m) {
+        const VX_SPARE* entry = record->spare(m);
+        Spare* spare = createSpare(entry);
+        if (spare == nullptr) return -1;
+        PhysicalDevice* pd = getPd(entry->deviceId);
+        if (pd == nullptr) {
+            delete spare;
+            return -1;
+        }
+        pd->setSpare(spare);
+        spare->setPd(pd);
+        if (entry->spareType & kSpareDedicated) {
+            lists.dedicated.push_back(spare);
+            for (uint32_t r = 0; r < entry->arrayCount && r < kMaxSpareArrays; ++r) {
+                Array* array = searchArrayList(lists.arrays.get(), entry->arrayRef[r]);
+                if (array == nullptr) return -1;
+                array->addSpare(spare);
+                spare->addArray(array);
+            }
+        } else {
+            lists.spares->add(spare);
+        }
+    }
+    for (uint16_t i = 0; i < lists.vds->getCount(); ++i) {
+        uint8_t found = 0;
+        int32_t status = lists.vds->get(i)->hasDriveWithFrnCfg(&found);
+        if (status != 0) return status;
+        if (found) lists.vds->get(i)->markHasFrnCfgDrive();
+    }
+    std::unique_ptr<RmCfg> cfg(new RmCfg);
+    cfg->setDiskGroupList(lists.groups.release());
+    cfg->setArrayList(lists.arrays.release());
+    cfg->setVdList(lists.vds.release());
+    cfg->setSpareList(lists.spares.release());
+    cfg->setForeign(foreign);
+    *out = cfg.release();
+    return 0;
+}
+
+int32_t RmDataMfi::createRmCfgFromData(void* cfgData, RmCfg** out) {
+    return createRmCfg(static_cast<CfgRecord*>(cfgData), out, 0);
+}
+
+int32_t RmDataMfi::getRmCfg(RmCfg** out) {
+    if (mfi == nullptr) return -1;
+    CfgRecord* cfg = nullptr;
+    int32_t status = mfi->getVxCfgData(&cfg, 0);
+    if (status != 0) return status;
+    return createRmCfg(cfg, out, 0);
+}
+
+int32_t RmDataMfi::getPdListInLd(ArrayList<PhysicalDevice*>* list, uint8_t targetId) {
+    if (list == nullptr || mfi == nullptr) return -1;
+    if (pdListPtr_ == nullptr && (getPdList(&pdListPtr_) != 0 || pdListPtr_ == nullptr)) return -1;
+    CfgRecord* cfg = nullptr;
+    int32_t status = mfi->getVxCfgData(&cfg, 0);
+    if (status != 0) return status;
+    for (uint32_t j = 0; j < cfg->ldCount(); ++j) {
+        const VX_LD_CONFIG* ld = cfg->ld(j);
+        if (ld->properties.targetId != targetId) continue;
+        for (uint32_t k = 0; k < ld->params.spanDepth && k < kMaxLdSpans; ++k)
+            for (uint32_t a = 0; a < cfg->arrayCount(); ++a) {
+                ConfigArray rec = cfg->array(a);
+                if (rec.arrayRef != ld->span[k].arrayRef) continue;
+                for (uint32_t d = 0; d < rec.numDrives && d < kMaxArrayDrives; ++d)
+                    for (uint16_t p = 0; p < pdListPtr_->getCount(); ++p) {
+                        uint16_t id = 0;
+                        if (pdListPtr_->get(p)->getDeviceId(&id) == 0 && id == rec.pd[d].deviceId) {
+                            list->add(pdListPtr_->get(p));
+                            break;
+                        }
+                    }
+            }
+    }
+    return 0;
+}

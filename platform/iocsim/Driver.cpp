@@ -1,0 +1,568 @@
+// The simulated adapter driver: records of both roads decoded by offset, adapters of type 7, the
+// driver's /proc text, per-opener descriptors, busy rules and the trace.
+#include "platform/iocsim/Driver.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/iocsim/Bytes.h"
+#include "platform/iocsim/Ioc.h"
+#include "platform/simhost/SimHost.h"
+
+namespace iocsim {
+
+namespace {
+
+const char kControlDevice[] = "/dev/rvx3ctl";
+const char kProcFolder[] = "/proc/scsi/rvxscsih";
+const char kEsxMarker[] = "/etc/vmware";
+const char kInterfaceName[] = "kelmsgIoctlInterface";
+const uint32_t kSignatureBase = 0xFC000000;
+const uint32_t kCallbacks = 11;
+const uint32_t kMaxAdapters = 16;
+const uint32_t kMinTimeout = 180;
+
+uint8_t* at32(uint32_t address) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(address)); }
+
+bool flag(const json& object, const char* member, bool fallback) {
+    if (!object.is_object() || !object.contains(member) || !object[member].is_boolean()) return fallback;
+    return object[member].get<bool>();
+}
+
+std::string text(const json& object, const char* member, const char* fallback) {
+    if (!object.is_object() || !object.contains(member) || !object[member].is_string()) return fallback;
+    return object[member].get<std::string>();
+}
+
+// Requests by the names the rules and the trace use; control-device codes in both forms.
+struct RequestName {
+    uint32_t code;
+    const char* name;
+};
+const RequestName kControlCodes[] = {
+    {16, "info"},           {17, "pci"},           {19, "query"},       {20, "enable"},        {21, "report"},
+    {0xC05C4C11, "info"},   {0xC1184C11, "pci"},   {0xC0384C14, "mpi"}, {0xC0204C15, "query"}, {0xC01C4C16, "enable"},
+    {0xC0D44C17, "report"}, {0xC00C4C18, "reset"},
+};
+const RequestName kCallbackNames[] = {
+    {16, "info"}, {17, "pci"}, {18, "mpi"}, {19, "query"}, {20, "enable"}, {21, "report"}, {22, "reset"},
+};
+
+const char* nameOf(const RequestName* table, size_t rows, uint32_t code) {
+    for (size_t i = 0; i < rows; ++i)
+        if (table[i].code == code) return table[i].name;
+    return nullptr;
+}
+
+// Payload bytes of each driver request after the 12-byte header.
+uint32_t payloadOf(const std::string& request) {
+    if (request == "info") return 80;
+    if (request == "pci") return 268;
+    if (request == "query") return 20;
+    if (request == "enable") return 16;
+    return 0;
+}
+
+std::vector<uint8_t> iocPage0(const json& pci) {
+    std::vector<uint8_t> p(28, 0);
+    p[1] = 7;
+    p[3] = 1;
+    put16(p.data(), 12, static_cast<uint16_t>(number(pci, "vendorId", 0x1E81)));
+    put16(p.data(), 14, static_cast<uint16_t>(number(pci, "deviceId", 0x00E6)));
+    p[16] = static_cast<uint8_t>(number(pci, "revision", 2));
+    put32(p.data(), 20, 0x00010700);
+    put16(p.data(), 24, static_cast<uint16_t>(number(pci, "subVendorId", 0x1E81)));
+    put16(p.data(), 26, static_cast<uint16_t>(number(pci, "subDeviceId", 0x4050)));
+    return p;
+}
+
+std::vector<uint8_t> emptyLogPage() {
+    std::vector<uint8_t> p(68, 0);
+    p[3] = 0x0F;
+    put16(p.data(), 4, 68 / 4);
+    p[6] = 0x14;
+    return p;
+}
+
+json pageRecord(uint8_t type, uint8_t extType, uint8_t number, uint8_t attributes, const std::vector<uint8_t>& b) {
+    std::string hex = simcore::toHex(b.data(), b.size());
+    json page = {{"type", type},   {"number", number}, {"attributes", attributes},
+                 {"current", hex}, {"nvram", hex},     {"default", hex}};
+    if (type == 0x0F) page["extType"] = extType;
+    return page;
+}
+
+// The 256-byte configuration space: the ids, and a capability list holding PCI Express (0x10).
+std::vector<uint8_t> configSpace(const json& pci) {
+    std::vector<uint8_t> s(256, 0);
+    put16(s.data(), 0, static_cast<uint16_t>(number(pci, "vendorId", 0x1E81)));
+    put16(s.data(), 2, static_cast<uint16_t>(number(pci, "deviceId", 0x00E6)));
+    s[8] = static_cast<uint8_t>(number(pci, "revision", 2));
+    put32(s.data(), 8, (0x010700u << 8) | s[8]);
+    put16(s.data(), 0x2C, static_cast<uint16_t>(number(pci, "subVendorId", 0x1E81)));
+    put16(s.data(), 0x2E, static_cast<uint16_t>(number(pci, "subDeviceId", 0x4050)));
+    s[0x34] = 0x50;
+    s[0x3C] = 11;
+    s[0x50] = 0x01;  // power management, then PCI Express
+    s[0x51] = 0x68;
+    s[0x68] = 0x10;
+    s[0x69] = 0x00;
+    put32(s.data(), 0x68 + 12, 0x00000083);  // link capabilities: x8, 8 GT/s
+    put16(s.data(), 0x68 + 18, 0x0083);      // link status
+    return s;
+}
+
+}  // namespace
+
+std::string defaultDriverStatePath() {
+    const char* explicitPath = std::getenv("QXDRV_SIM_STATE");
+    if (explicitPath != nullptr && *explicitPath != '\0') return explicitPath;
+    std::string raid = simhost::defaultStatePath();
+    size_t slash = raid.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : raid.substr(0, slash)) + "/qxdrvsim.json";
+}
+
+json defaultDriverHost() {
+    json pci = {{"vendorId", 0x1E81},    {"deviceId", 0x00E6},    {"revision", 2},
+                {"subVendorId", 0x1E81}, {"subDeviceId", 0x4050}, {"bus", 5},
+                {"device", 0},           {"function", 0},         {"domain", 0}};
+    json adapter = {{"ioc", 0},
+                    {"type", 7},
+                    {"hostNumber", 2},
+                    {"phys", 8},
+                    {"pci", pci},
+                    {"facts",
+                     {{"msgVersion", 0x0206},
+                      {"productId", 0x2221},
+                      {"capabilities", 0x0000000C},
+                      {"fwVersion", 0x17000100},
+                      {"maxDevHandle", 1280}}},
+                    {"pages", json::array({pageRecord(1, 0, 0, 0x00, iocPage0(pci)),
+                                           pageRecord(0x0F, 0x14, 0, 0x10, emptyLogPage())})},
+                    {"events", json::array()},
+                    {"eventDepth", 200},
+                    {"eventMask", json::array({0, 0, 0, 0})}};
+    return json{{"driver",
+                 {{"managementRoad", true},
+                  {"controlDevice", true},
+                  {"sleepPerMille", 1000},
+                  {"name", "qensas3"},
+                  {"version", "17.00.01.00"},
+                  {"system", "VMkernel"},
+                  {"release", "7.0.3"}}},
+                {"adapters", json::array({adapter})},
+                {"faults", json::array()}};
+}
+
+std::string validateDriverHost(const json& state) {
+    if (!state.is_object()) return "the document is not an object";
+    if (!state.contains("adapters") || !state["adapters"].is_array()) return "\"adapters\" is not an array";
+    if (state["adapters"].size() > kMaxAdapters) return "more than " + std::to_string(kMaxAdapters) + " adapters";
+    if (state.contains("driver") && !state["driver"].is_object()) return "\"driver\" is not an object";
+    std::set<uint64_t> iocs;
+    for (size_t i = 0; i < state["adapters"].size(); ++i) {
+        const json& a = state["adapters"][i];
+        std::string where = "adapter " + std::to_string(i);
+        uint64_t ioc;
+        if (!a.is_object() || !a.contains("ioc") || !simcore::readNumber(a["ioc"], &ioc) || ioc > 127)
+            return where + ": \"ioc\" is not a number from 0 to 127";
+        if (!iocs.insert(ioc).second) return where + ": ioc " + std::to_string(ioc) + " is used twice";
+        if (a.contains("pages")) {
+            if (!a["pages"].is_array()) return where + ": \"pages\" is not an array";
+            for (const json& p : a["pages"]) {
+                if (!p.is_object() || !p.contains("current") || !p["current"].is_string())
+                    return where + ": a page without \"current\" bytes";
+                const std::string& hex = p["current"].get_ref<const std::string&>();
+                if (hex.size() % 8 != 0 || hex.size() / 2 > 4096)
+                    return where + ": a page that is not whole 32-bit words of at most 4096 bytes";
+            }
+        }
+        for (const char* list : {"events", "eventMask"})
+            if (a.contains(list) && !a[list].is_array()) return where + ": \"" + list + "\" is not an array";
+    }
+    if (state.contains("faults") && !state["faults"].is_array()) return "\"faults\" is not an array";
+    return std::string();
+}
+
+Driver& Driver::instance() {
+    // Never destroyed: a caller's clean-up at process end may still ask it (and is refused).
+    static Driver* driver = new Driver();
+    return *driver;
+}
+
+Driver::Driver()
+    : file(simcore::StateFileRules{"simulated driver", "QXDRV_SIM_LOCK_WAIT", defaultDriverHost,
+                                   [] {
+                                       return json{{"adapters", json::array()}};
+                                   },
+                                   validateDriverHost}) {}
+
+bool Driver::ready() {
+    if (!opened) {
+        opened = true;
+        file.open(defaultDriverStatePath());
+    }
+    return file.isOpen();
+}
+
+void Driver::flush() {
+    std::lock_guard<std::recursive_mutex> hold(mutex);
+    saveIfChanged();
+    file.close();
+}
+
+void Driver::saveIfChanged() {
+    if (!changed) return;
+    file.markChanged();
+    file.save();
+    changed = false;
+}
+
+void Driver::traceLine(const std::string& line) { simcore::trace("QXDRV_SIM_TRACE", line); }
+
+json* Driver::adapterByIoc(uint32_t ioc) {
+    for (json& a : file.state()["adapters"])
+        if (number(a, "ioc", 0xFFFF) == ioc) return &a;
+    return nullptr;
+}
+
+json* Driver::adapterByIndex(uint32_t index) {
+    json& list = file.state()["adapters"];
+    return index < list.size() ? &list[index] : nullptr;
+}
+
+int Driver::fault(const char* road, const char* request) {
+    bool consumed = false;
+    json* rule = simcore::takeRule(
+        file.state(),
+        [&](const json& r) {
+            if (r.contains("road") && text(r, "road", "") != road) return false;
+            if (r.contains("request") && text(r, "request", "") != request) return false;
+            return true;
+        },
+        &consumed);
+    if (consumed) changed = true;
+    if (rule == nullptr) return 0;
+    return static_cast<int>(number(*rule, "errno", EIO));
+}
+
+bool Driver::exists(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> hold(mutex);
+    if (!ready()) return false;
+    const json& d = file.state().contains("driver") ? file.state()["driver"] : json::object();
+    bool found =
+        path == kEsxMarker || path == kProcFolder || (path == kControlDevice && flag(d, "controlDevice", true));
+    if (path.rfind(std::string(kProcFolder) + "/", 0) == 0) {
+        std::string host = path.substr(sizeof(kProcFolder));
+        for (const json& a : file.state()["adapters"])
+            if (std::to_string(number(a, "hostNumber", 0)) == host) found = true;
+    }
+    traceLine("exists " + path + (found ? " yes" : " no"));
+    return found;
+}
+
+int Driver::listDir(const std::string& path, char* names, uint32_t size) {
+    std::lock_guard<std::recursive_mutex> hold(mutex);
+    if (!ready() || path != kProcFolder) {
+        errno = ENOENT;
+        return -1;
+    }
+    traceLine("list " + path);
+    uint32_t used = 0;
+    int count = 0;
+    for (const json& a : file.state()["adapters"]) {
+        std::string name = std::to_string(number(a, "hostNumber", 0));
+        if (used + name.size() + 1 > size) break;
+        std::memcpy(names + used, name.c_str(), name.size() + 1);
+        used += static_cast<uint32_t>(name.size() + 1);
+        ++count;
+    }
+    return count;
+}
+
+int Driver::readFile(const std::string& path, char* buffer, uint32_t size) {
+    std::lock_guard<std::recursive_mutex> hold(mutex);
+    if (!ready() || path.rfind(std::string(kProcFolder) + "/", 0) != 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    std::string host = path.substr(sizeof(kProcFolder));
+    for (const json& a : file.state()["adapters"]) {
+        if (std::to_string(number(a, "hostNumber", 0)) != host) continue;
+        const json& d = file.state().contains("driver") ? file.state()["driver"] : json::object();
+        std::string body = "ioc" + std::to_string(number(a, "ioc", 0)) + ": QenSAS3 " + text(d, "name", "qensas3") +
+                           " " + text(d, "version", "") + "\n";
+        uint32_t n = static_cast<uint32_t>(body.size()) < size ? static_cast<uint32_t>(body.size()) : size;
+        std::memcpy(buffer, body.data(), n);
+        traceLine("read " + path);
+        return static_cast<int>(n);
+    }
+    errno = ENOENT;
+    return -1;
+}
+
+int Driver::readLink(const std::string&, char*, uint32_t) {
+    errno = EINVAL;
+    return -1;
+}
+
+void Driver::systemName(char* sysname, char* release) {
+    std::lock_guard<std::recursive_mutex> hold(mutex);
+    json d = ready() && file.state().contains("driver") ? file.state()["driver"] : json::object();
+    std::snprintf(sysname, 65, "%s", text(d, "system", "VMkernel").c_str());
+    std::snprintf(release, 65, "%s", text(d, "release", "7.0.3").c_str());
+}
+
+void Driver::sleepMs(uint32_t ms) {
+    uint64_t perMille = 1000;
+    {
+        std::lock_guard<std::recursive_mutex> hold(mutex);
+        if (ready() && file.state().contains("driver"))
+            perMille = number(file.state()["driver"], "sleepPerMille", 1000);
+    }
+    uint64_t us = static_cast<uint64_t>(ms) * perMille;
+    struct timespec ts = {static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
+}
+
+int Driver::openDevice(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> hold(mutex);
+    if (!ready() || path != kControlDevice || !exists(path)) {
+        errno = ENOENT;
+        return -1;
+    }
+    int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0) return -1;
+    openers.insert(fd);
+    traceLine("open " + path);
+    return fd;
+}
+
+int Driver::closeDevice(int fd) {
+    std::lock_guard<std::recursive_mutex> hold(mutex);
+    if (openers.erase(fd) == 0) {
+        errno = EBADF;
+        return -1;
+    }
+    ::close(fd);
+    traceLine("close " + std::string(kControlDevice));
+    return 0;
+}
+
+int Driver::mpi(json& adapter, const uint8_t* record, const uint8_t* frame, uint32_t frameSize) {
+    if (get32(record, 12) < kMinTimeout) return EINVAL;
+    Exchange x;
+    x.frame = frame;
+    x.frameSize = frameSize;
+    x.reply = at32(get32(record, 16));
+    x.dataIn = at32(get32(record, 20));
+    x.dataOut = at32(get32(record, 24));
+    x.replySize = get32(record, 32);
+    x.dataInSize = get32(record, 36);
+    x.dataOutSize = get32(record, 40);
+    if ((x.dataIn == nullptr && x.dataInSize != 0) || (x.dataOut == nullptr && x.dataOutSize != 0)) return EFAULT;
+    Ioc ioc(adapter);
+    bool pagesChanged = false;
+    if (!ioc.execute(x, &pagesChanged)) return EINVAL;
+    if (pagesChanged) changed = true;
+    return 0;
+}
+
+int Driver::driverRequest(json& adapter, const char* request, uint8_t* record, uint32_t size) {
+    std::string r = request;
+    uint32_t need = payloadOf(r);
+    if (r == "report") {
+        uint32_t payload = size - 12;
+        if (payload % 200 != 0) return EINVAL;
+        std::memset(record + 12, 0, payload);
+        const json& events = adapter.contains("events") ? adapter["events"] : json::array();
+        uint32_t room = payload / 200, at = 0;
+        for (const json& e : events) {
+            if (at >= room) break;
+            uint8_t* slot = record + 12 + 200 * at++;
+            put32(slot, 0, static_cast<uint32_t>(number(e, "type", 0)));
+            put32(slot, 4, static_cast<uint32_t>(number(e, "seq", 0)));
+        }
+        return 0;
+    }
+    if (get32(record, 8) != need + 12 || size < need + 12) return EINVAL;
+    uint8_t* payload = record + 12;
+    if (r == "info") {
+        const json& pci = adapter.contains("pci") ? adapter["pci"] : json::object();
+        const json& d = file.state().contains("driver") ? file.state()["driver"] : json::object();
+        std::memset(payload, 0, 80);
+        put32(record, 0, static_cast<uint32_t>(number(adapter, "ioc", 0)));
+        put32(payload, 0, static_cast<uint32_t>(number(adapter, "type", 7)));
+        put32(payload, 4, static_cast<uint32_t>(number(adapter, "hostNumber", 0)));
+        put32(payload, 8, static_cast<uint32_t>(number(pci, "deviceId", 0x00E6)));
+        put32(payload, 12, static_cast<uint32_t>(number(pci, "revision", 2)));
+        put32(payload, 16, static_cast<uint32_t>(number(pci, "subDeviceId", 0x4050)));
+        put32(payload, 20, static_cast<uint32_t>(number(pci, "subVendorId", 0x1E81)));
+        put32(payload, 28, 0x02060000);
+        std::string version = text(d, "name", "qensas3") + "-" + text(d, "version", "");
+        std::snprintf(reinterpret_cast<char*>(payload + 36), 32, "%s", version.c_str());
+        uint32_t location =
+            static_cast<uint32_t>((number(pci, "device", 0) & 0x1F) | ((number(pci, "function", 0) & 7) << 5) |
+                                  ((number(pci, "bus", 0) & 0xFFFFFF) << 8));
+        put32(payload, 72, location);
+        put32(payload, 76, static_cast<uint32_t>(number(pci, "domain", 0)));
+        return 0;
+    }
+    if (r == "pci") {
+        std::vector<uint8_t> space = configSpace(adapter.contains("pci") ? adapter["pci"] : json::object());
+        std::memset(payload, 0, 12);
+        std::memcpy(payload + 12, space.data(), space.size());
+        return 0;
+    }
+    if (r == "query") {
+        std::memset(payload, 0, 20);
+        put16(payload, 0, static_cast<uint16_t>(number(adapter, "eventDepth", 200)));
+        const json& mask = adapter.contains("eventMask") ? adapter["eventMask"] : json::array();
+        for (size_t i = 0; i < 4 && i < mask.size(); ++i) {
+            uint64_t w = 0;
+            simcore::readNumber(mask[i], &w);
+            put32(payload, 4 + 4 * i, static_cast<uint32_t>(w));
+        }
+        return 0;
+    }
+    if (r == "enable") {
+        json mask = json::array();
+        for (size_t i = 0; i < 4; ++i) mask.push_back(get32(payload, 4 * i));
+        adapter["eventMask"] = mask;
+        changed = true;
+        return 0;
+    }
+    return EINVAL;
+}
+
+int Driver::carry(json& adapter, const char* name, uint8_t* record, bool inlineFrame) {
+    std::string r = name;
+    if (r == "mpi") {
+        // The control device carries the frame inline, the management interface by its address.
+        const uint8_t* frame = inlineFrame ? record + 52 : at32(get32(record, 52));
+        uint32_t words = get32(record, 48);
+        return words == 0 || words > 64 || frame == nullptr ? EINVAL : mpi(adapter, record, frame, words * 4);
+    }
+    if (r == "reset") {
+        Ioc(adapter).hardReset();
+        changed = true;
+        return 0;
+    }
+    uint32_t size = get32(record, 8);
+    return size < 12 || size > 12 + 40000 ? EINVAL : driverRequest(adapter, name, record, size);
+}
+
+int Driver::ioctl(int fd, uint32_t request, void* arg) {
+    std::lock_guard<std::recursive_mutex> hold(mutex);
+    char head[96];
+    const char* name = nameOf(kControlCodes, sizeof(kControlCodes) / sizeof(kControlCodes[0]), request);
+    std::snprintf(head, sizeof(head), "ioctl 0x%08x %s", request, name != nullptr ? name : "unknown");
+    int err = 0;
+    uint8_t* record = static_cast<uint8_t*>(arg);
+    json* adapter = nullptr;
+    if (!ready() || openers.count(fd) == 0) {
+        err = EBADF;
+    } else if (name == nullptr || record == nullptr) {
+        err = EINVAL;
+    } else if ((adapter = adapterByIoc(get32(record, 0))) == nullptr) {
+        err = ENODEV;
+    } else if ((err = fault("ioctl", name)) == 0) {
+        err = carry(*adapter, name, record, true);
+    }
+    std::string line = head;
+    if (record != nullptr && err != EBADF && err != EINVAL) {
+        line += " ioc=" + std::to_string(get32(record, 0));
+        if (name != nullptr && std::string(name) == "mpi") {
+            char fn[24];
+            std::snprintf(fn, sizeof(fn), " function=0x%02x", record[52 + 3]);
+            line += fn;
+        }
+    }
+    line += err == 0 ? " ok" : " errno=" + std::to_string(err);
+    traceLine(line);
+    saveIfChanged();
+    if (err != 0) {
+        errno = err;
+        return -1;
+    }
+    return 0;
+}
+
+int Driver::mgmtInit(const void* signature, uint32_t* handle) {
+    std::lock_guard<std::recursive_mutex> hold(mutex);
+    if (!ready() || signature == nullptr || handle == nullptr) return -1;
+    const json& d = file.state().contains("driver") ? file.state()["driver"] : json::object();
+    if (!flag(d, "managementRoad", true)) return -1;
+    // Signature: u32 version, 32-byte interface name, 32-byte vendor, u32 callback count, u32 table.
+    const uint8_t* s = static_cast<const uint8_t*>(signature);
+    uint32_t version = get32(s, 0);
+    uint32_t minor = (version >> 16) & 0xFF;
+    char expected[40];
+    std::snprintf(expected, sizeof(expected), "%s%u", kInterfaceName, minor);
+    if ((version & 0xFF00FFFF) != kSignatureBase || std::strncmp(reinterpret_cast<const char*>(s + 4), expected, 32) ||
+        std::strncmp(reinterpret_cast<const char*>(s + 36), "Qen", 32) != 0 || get32(s, 68) != kCallbacks ||
+        get32(s, 72) == 0)
+        return -1;
+    if (adapterByIndex(minor) == nullptr) return -1;
+    *handle = minor + 1;
+    handles.insert(*handle);
+    traceLine("mgmt init " + std::string(expected));
+    return 0;
+}
+
+int Driver::mgmtBegin(uint32_t handle) {
+    std::lock_guard<std::recursive_mutex> hold(mutex);
+    return handles.count(handle) != 0 ? 0 : -1;
+}
+
+int Driver::mgmtDestroy(uint32_t handle) {
+    std::lock_guard<std::recursive_mutex> hold(mutex);
+    if (handles.erase(handle) == 0) return -1;
+    traceLine("mgmt destroy " + std::to_string(handle));
+    return 0;
+}
+
+int Driver::mgmtInvoke(uint32_t handle, uint64_t callback, void* arg) {
+    std::lock_guard<std::recursive_mutex> hold(mutex);
+    const char* name =
+        nameOf(kCallbackNames, sizeof(kCallbackNames) / sizeof(kCallbackNames[0]), static_cast<uint32_t>(callback));
+    int err = 0;
+    uint8_t* record = static_cast<uint8_t*>(arg);
+    json* adapter = nullptr;
+    if (!ready() || handles.count(handle) == 0) {
+        err = EBADF;
+    } else if (name == nullptr || record == nullptr) {
+        err = EINVAL;
+    } else if ((adapter = adapterByIndex(handle - 1)) == nullptr) {
+        err = ENODEV;
+    } else if ((err = fault("mgmt", name)) == 0) {
+        if (std::string(name) == "info" && get32(record, 8) == 0) put32(record, 8, 92);  // discovery's zeroed record
+        err = carry(*adapter, name, record, false);
+    }
+    char line[96];
+    std::snprintf(line, sizeof(line), "mgmt callback %u %s handle=%u", static_cast<unsigned>(callback),
+                  name != nullptr ? name : "unknown", handle);
+    std::string out = line;
+    if (name != nullptr && std::string(name) == "mpi" && err == 0) {
+        char fn[24];
+        std::snprintf(fn, sizeof(fn), " function=0x%02x", at32(get32(record, 52))[3]);
+        out += fn;
+    }
+    out += err == 0 ? " ok" : " errno=" + std::to_string(err);
+    traceLine(out);
+    saveIfChanged();
+    if (err != 0) {
+        errno = err;
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace iocsim

@@ -1,0 +1,75 @@
+// The simulated adapter driver: its control device and management interface over the simulated
+// IOCs, the host's driver files, the busy and failure rules, the trace; state in its own file.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/simcore/StateFile.h"
+
+namespace iocsim {
+
+using json = nlohmann::json;
+
+// The driver state's path: QXDRV_SIM_STATE, else qxdrvsim.json beside the RAID host's state.
+std::string defaultDriverStatePath();
+// The built-in driver host: one IT adapter on both roads.
+json defaultDriverHost();
+// Checks the document's shape; the fault text, or empty when valid.
+std::string validateDriverHost(const json& state);
+
+class Driver {
+public:
+    static Driver& instance();
+
+    // Host files.
+    bool exists(const std::string& path);
+    int listDir(const std::string& path, char* names, uint32_t size);
+    int readFile(const std::string& path, char* buffer, uint32_t size);
+    int readLink(const std::string& path, char* buffer, uint32_t size);
+    void systemName(char* sysname, char* release);
+    void sleepMs(uint32_t ms);
+
+    // Control device: a per-opener descriptor that becomes readable with news.
+    int openDevice(const std::string& path);
+    int ioctl(int fd, uint32_t request, void* record);
+    int closeDevice(int fd);
+
+    // Management interface.
+    int mgmtInit(const void* signature, uint32_t* handle);
+    int mgmtBegin(uint32_t handle);
+    int mgmtInvoke(uint32_t handle, uint64_t callback, void* record);
+    int mgmtDestroy(uint32_t handle);
+
+    // Writes back what changed and releases the state.
+    void flush();
+
+private:
+    Driver();
+    // Opens the state on first use; the lock is kept for the run.
+    bool ready();
+    json* adapterByIoc(uint32_t ioc);
+    json* adapterByIndex(uint32_t index);
+    // The errno of a matching busy or failure rule, or 0.
+    int fault(const char* road, const char* request);
+    // Requests common to both roads, on the adapter's record; 0 or an errno.
+    int driverRequest(json& adapter, const char* request, uint8_t* record, uint32_t size);
+    int mpi(json& adapter, const uint8_t* record, const uint8_t* frame, uint32_t frameSize);
+    // One request of either road on its adapter; inlineFrame: the MPI frame follows the record.
+    int carry(json& adapter, const char* name, uint8_t* record, bool inlineFrame);
+    void saveIfChanged();
+    void traceLine(const std::string& line);
+
+    std::recursive_mutex mutex;
+    simcore::StateFile file;
+    bool opened = false;
+    bool changed = false;
+    std::set<int> openers;
+    std::set<uint32_t> handles;
+};
+
+}  // namespace iocsim

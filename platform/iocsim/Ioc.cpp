@@ -1,0 +1,188 @@
+// The simulated IOC: frames decoded with its own offset readers, pages kept as current, NVRAM and
+// default copies with their attributes.
+#include "platform/iocsim/Ioc.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/iocsim/Bytes.h"
+#include "platform/simcore/StateFile.h"
+
+namespace iocsim {
+
+namespace {
+
+const uint8_t kFnIocFacts = 0x03;
+const uint8_t kFnConfig = 0x04;
+const uint8_t kFnIoUnitControl = 0x1B;
+const uint8_t kExtended = 0x0F;
+const uint32_t kFactsReply = 68;
+const uint32_t kConfigReplyHead = 24;
+const uint32_t kMaxPageBytes = 4096;
+
+bool bytesOf(const json& page, const char* copy, std::vector<uint8_t>* out) {
+    if (!page.contains(copy) || !page[copy].is_string()) return false;
+    const std::string& hex = page[copy].get_ref<const std::string&>();
+    if (hex.size() % 2 != 0 || hex.size() / 2 > kMaxPageBytes) return false;
+    out->assign(hex.size() / 2, 0);
+    return simcore::fromHex(hex, out->data(), out->size());
+}
+
+// The reply's header: function, status and the frame's own fields a reply echoes.
+void replyHead(const Exchange& x, uint16_t status, uint32_t length) {
+    if (x.reply == nullptr || x.replySize < 16) return;
+    std::memset(x.reply, 0, x.replySize < length ? x.replySize : length);
+    x.reply[0] = x.frame[0];
+    x.reply[3] = x.frame[3];
+    put16(x.reply, 14, status);
+}
+
+}  // namespace
+
+json* Ioc::findPage(uint8_t type, uint8_t extType, uint8_t number, uint32_t address) {
+    if (!adapter.contains("pages") || !adapter["pages"].is_array()) return nullptr;
+    for (json& page : adapter["pages"]) {
+        if (iocsim::number(page, "type", 0xFF) != type || iocsim::number(page, "number", 0xFF) != number) continue;
+        if (type == kExtended && iocsim::number(page, "extType", 0xFF) != extType) continue;
+        if (iocsim::number(page, "address", 0) != address) continue;
+        return &page;
+    }
+    return nullptr;
+}
+
+bool Ioc::execute(const Exchange& x, bool* changed) {
+    if (x.frame == nullptr || x.frameSize < 12 || x.reply == nullptr || x.replySize < 16) return false;
+    uint16_t status;
+    switch (x.frame[3]) {
+        case kFnIocFacts:
+            status = iocFacts(x);
+            break;
+        case kFnConfig:
+            status = config(x, changed);
+            break;
+        case kFnIoUnitControl:
+            status = ioUnitControl(x);
+            break;
+        default:
+            replyHead(x, kIocInvalidFunction, 20);
+            return true;
+    }
+    put16(x.reply, 14, status);
+    return true;
+}
+
+uint16_t Ioc::iocFacts(const Exchange& x) {
+    const json& f = adapter.contains("facts") ? adapter["facts"] : json::object();
+    uint8_t reply[kFactsReply];
+    std::memset(reply, 0, sizeof(reply));
+    put16(reply, 0, static_cast<uint16_t>(number(f, "msgVersion", 0x0206)));
+    reply[2] = kFactsReply / 4;
+    reply[3] = kFnIocFacts;
+    put16(reply, 26, static_cast<uint16_t>(number(f, "productId", 0x2221)));
+    put32(reply, 28, static_cast<uint32_t>(number(f, "capabilities", 0)));
+    put32(reply, 32, static_cast<uint32_t>(number(f, "fwVersion", 0x10000000)));
+    put16(reply, 36, static_cast<uint16_t>(number(f, "requestFrameSize", 32)));
+    put16(reply, 40, static_cast<uint16_t>(number(f, "maxInitiators", 32)));
+    put16(reply, 42, static_cast<uint16_t>(number(f, "maxTargets", 1024)));
+    put16(reply, 44, static_cast<uint16_t>(number(f, "maxSasExpanders", 32)));
+    put16(reply, 46, static_cast<uint16_t>(number(f, "maxEnclosures", 32)));
+    reply[54] = static_cast<uint8_t>(number(f, "replyFrameSize", 32));
+    put16(reply, 56, static_cast<uint16_t>(number(f, "maxDevHandle", 1280)));
+    std::memcpy(x.reply, reply, x.replySize < kFactsReply ? x.replySize : kFactsReply);
+    return kIocSuccess;
+}
+
+uint16_t Ioc::config(const Exchange& x, bool* changed) {
+    if (x.frameSize < 28) return kIocInvalidField;
+    replyHead(x, kIocSuccess, x.replySize < kConfigReplyHead ? x.replySize : kConfigReplyHead);
+    uint8_t action = x.frame[0];
+    uint8_t extType = x.frame[6];
+    uint8_t number = x.frame[22];
+    uint8_t type = x.frame[23] & 0x0F;
+    uint32_t address = get32(x.frame, 24);
+    if (x.replySize < kConfigReplyHead) return kIocInvalidField;
+    json* page = findPage(type, extType, number, address);
+    if (page == nullptr) return kIocConfigInvalidPage;
+    std::vector<uint8_t> current;
+    if (!bytesOf(*page, "current", &current) || current.size() < 8 || current.size() % 4 != 0)
+        return kIocConfigInvalidPage;
+    uint8_t attributes = static_cast<uint8_t>(iocsim::number(*page, "attributes", kPageReadOnly) & 0xF0);
+    uint32_t length = static_cast<uint32_t>(current.size());
+    // The reply's header describes the page as stored.
+    x.reply[20] = current[0];
+    x.reply[22] = number;
+    x.reply[23] = static_cast<uint8_t>(attributes | (type == kExtended ? kExtended : type));
+    if (type == kExtended) {
+        put16(x.reply, 4, static_cast<uint16_t>(length / 4));
+        x.reply[6] = extType;
+    } else {
+        if (length / 4 > 0xFF) return kIocConfigInvalidPage;
+        x.reply[21] = static_cast<uint8_t>(length / 4);
+    }
+    auto copyOut = [&](const std::vector<uint8_t>& bytes) {
+        if (x.dataIn == nullptr) return kIocInvalidField;
+        uint32_t n =
+            static_cast<uint32_t>(bytes.size()) < x.dataInSize ? static_cast<uint32_t>(bytes.size()) : x.dataInSize;
+        std::memcpy(x.dataIn, bytes.data(), n);
+        return kIocSuccess;
+    };
+    auto takeIn = [&](std::vector<uint8_t>* into) {
+        if (x.dataOut == nullptr || x.dataOutSize == 0 || x.dataOutSize > length) return false;
+        into->assign(current.begin(), current.end());
+        std::memcpy(into->data(), x.dataOut, x.dataOutSize);
+        // The header bytes are the IOC's, whatever the writer sent.
+        std::memcpy(into->data(), current.data(), 4);
+        return true;
+    };
+    std::vector<uint8_t> copy;
+    switch (action) {
+        case 0:
+            return kIocSuccess;
+        case 1:
+            return copyOut(current);
+        case 5:
+        case 6:
+            if (!bytesOf(*page, action == 5 ? "default" : "nvram", &copy)) copy = current;
+            return copyOut(copy);
+        case 2:
+            if (attributes != kPageChangeable && attributes != kPagePersistent) return kIocConfigInvalidAction;
+            if (!takeIn(&copy)) return kIocConfigInvalidData;
+            (*page)["current"] = simcore::toHex(copy.data(), copy.size());
+            *changed = true;
+            return kIocSuccess;
+        case 3:
+            if (!bytesOf(*page, "default", &copy)) return kIocConfigInvalidAction;
+            (*page)["current"] = simcore::toHex(copy.data(), copy.size());
+            *changed = true;
+            return kIocSuccess;
+        case 4:
+            if (attributes != kPagePersistent) return kIocConfigInvalidAction;
+            if (!takeIn(&copy)) return kIocConfigInvalidData;
+            (*page)["current"] = simcore::toHex(copy.data(), copy.size());
+            (*page)["nvram"] = (*page)["current"];
+            *changed = true;
+            return kIocSuccess;
+        default:
+            return kIocConfigInvalidAction;
+    }
+}
+
+uint16_t Ioc::ioUnitControl(const Exchange& x) {
+    if (x.frameSize < 44) return kIocInvalidField;
+    replyHead(x, kIocSuccess, x.replySize < 20 ? x.replySize : 20);
+    uint8_t operation = x.frame[0];
+    uint8_t phy = x.frame[14];
+    uint64_t phys = number(adapter, "phys", 8);
+    if ((operation == 6 || operation == 7 || operation == 8) && phy >= phys) return kIocInvalidField;
+    return operation == 6 || operation == 7 || operation == 8 ? kIocSuccess : kIocInvalidField;
+}
+
+void Ioc::hardReset() {
+    if (!adapter.contains("pages") || !adapter["pages"].is_array()) return;
+    for (json& page : adapter["pages"])
+        if (page.is_object() && page.contains("nvram")) page["current"] = page["nvram"];
+    adapter["resets"] = number(adapter, "resets", 0) + 1;
+}
+
+}  // namespace iocsim

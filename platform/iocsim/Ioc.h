@@ -1,0 +1,60 @@
+// The simulated IOC of one adapter: IOC facts, the configuration-page store and IO unit control,
+// answering message-interface frames from the adapter's part of the driver state.
+#pragma once
+
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+namespace iocsim {
+
+using json = nlohmann::json;
+
+// IOC statuses the simulated IOC answers.
+enum : uint16_t {
+    kIocSuccess = 0x0000,
+    kIocInvalidFunction = 0x0001,
+    kIocInvalidField = 0x0004,
+    kIocConfigInvalidAction = 0x0020,
+    kIocConfigInvalidType = 0x0021,
+    kIocConfigInvalidPage = 0x0022,
+    kIocConfigInvalidData = 0x0023,
+};
+
+// Attribute bits of a page (high nibble of its page type).
+enum : uint8_t { kPageReadOnly = 0x00, kPageChangeable = 0x10, kPagePersistent = 0x20 };
+
+// Buffers of one exchange, as the driver found them; sizes are the capacities the request gave.
+struct Exchange {
+    const uint8_t* frame;
+    uint32_t frameSize;
+    uint8_t* reply;
+    uint32_t replySize;
+    uint8_t* dataIn;
+    uint32_t dataInSize;
+    const uint8_t* dataOut;
+    uint32_t dataOutSize;
+};
+
+class Ioc {
+public:
+    explicit Ioc(json& adapter) : adapter(adapter) {}
+
+    // Executes one request frame; the reply is written within replySize. Sets *changed when the
+    // adapter's state changed. False when the frame is too short to be a request at all.
+    bool execute(const Exchange& x, bool* changed);
+    // A hard reset: current pages reload from their NVRAM copies.
+    void hardReset();
+
+    // The page's record in the state, or null (extType only for extended pages).
+    json* findPage(uint8_t type, uint8_t extType, uint8_t number, uint32_t address);
+
+private:
+    uint16_t iocFacts(const Exchange& x);
+    uint16_t config(const Exchange& x, bool* changed);
+    uint16_t ioUnitControl(const Exchange& x);
+
+    json& adapter;
+};
+
+}  // namespace iocsim

@@ -1,0 +1,362 @@
+// The core of a simulated host's state file: bounded read, strict parse, exclusive lock with a
+// bounded wait, atomic write-back through links, fault rules and the trace.
+#include "platform/simcore/StateFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace simcore {
+
+namespace {
+
+bool makeDirs(const std::string& dir) {
+    if (dir.empty()) return true;
+    std::string partial;
+    std::stringstream parts(dir);
+    std::string item;
+    if (dir[0] == '/') partial = "/";
+    while (std::getline(parts, item, '/')) {
+        if (item.empty()) continue;
+        partial += item + "/";
+        if (mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+std::string dirOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+bool isUnsigned(const json& v) { return v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0); }
+
+bool readNumber(const json& v, uint64_t* out) {
+    if (isUnsigned(v)) {
+        *out = v.get<uint64_t>();
+        return true;
+    }
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        if (s.empty()) return false;
+        char* end = nullptr;
+        errno = 0;
+        unsigned long long n = std::strtoull(s.c_str(), &end, 0);
+        if (errno != 0 || end == nullptr || *end != '\0') return false;
+        *out = n;
+        return true;
+    }
+    return false;
+}
+
+std::string toHex(const void* record, size_t size) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    const uint8_t* b = static_cast<const uint8_t*>(record);
+    for (size_t i = 0; i < size; ++i) {
+        hex += digits[b[i] >> 4];
+        hex += digits[b[i] & 15];
+    }
+    return hex;
+}
+
+bool fromHex(const std::string& text, void* record, size_t size) {
+    if (text.size() != 2 * size) return false;
+    uint8_t* b = static_cast<uint8_t*>(record);
+    for (size_t i = 0; i < size; ++i) {
+        unsigned v = 0;
+        for (size_t k = 0; k < 2; ++k) {
+            char ch = text[2 * i + k];
+            unsigned d;
+            if (ch >= '0' && ch <= '9')
+                d = static_cast<unsigned>(ch - '0');
+            else if (ch >= 'a' && ch <= 'f')
+                d = static_cast<unsigned>(ch - 'a' + 10);
+            else if (ch >= 'A' && ch <= 'F')
+                d = static_cast<unsigned>(ch - 'A' + 10);
+            else
+                return false;
+            v = v * 16 + d;
+        }
+        b[i] = static_cast<uint8_t>(v);
+    }
+    return true;
+}
+
+namespace {
+
+// What readState answers for a file that does not exist.
+const char kMissing[] = "missing";
+
+// Reads the state file whole; the fault text, kMissing, or empty. Only a regular file of at most
+// kMaxStateBytes is read, so a FIFO, a device or a huge file neither blocks nor exhausts memory.
+std::string readState(const std::string& path, std::string* text) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT ? kMissing : std::strerror(errno);
+    struct stat st;
+    std::string fault;
+    if (fstat(fd, &st) != 0) {
+        fault = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        fault = "not a regular file";
+    } else if (static_cast<uint64_t>(st.st_size) > kMaxStateBytes) {
+        fault = "larger than " + std::to_string(kMaxStateBytes) + " bytes";
+    }
+    char chunk[65536];
+    while (fault.empty()) {
+        ssize_t n = ::read(fd, chunk, sizeof(chunk));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fault = std::strerror(errno);
+        if (n <= 0) break;
+        text->append(chunk, static_cast<size_t>(n));
+        if (text->size() > kMaxStateBytes) fault = "larger than " + std::to_string(kMaxStateBytes) + " bytes";
+    }
+    ::close(fd);
+    return fault;
+}
+
+// Deepest nesting of arrays and objects in a JSON text, strings skipped. Checked before parsing:
+// writing and copying documents recurse once per level.
+size_t nestingDepth(const std::string& text) {
+    size_t depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char ch : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (ch == '\\')
+                escaped = true;
+            else if (ch == '"')
+                inString = false;
+        } else if (ch == '"') {
+            inString = true;
+        } else if (ch == '[' || ch == '{') {
+            if (++depth > deepest) deepest = depth;
+        } else if ((ch == ']' || ch == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// Seconds a run waits for the lock before it gives up: the rules' variable, else 60.
+unsigned lockWaitSeconds(const char* variable) {
+    const char* text = std::getenv(variable);
+    uint64_t n;
+    if (text == nullptr || *text == '\0' || !readNumber(json(text), &n)) return kDefaultLockWaitSeconds;
+    return n > kMaxLockWaitSeconds ? kMaxLockWaitSeconds : static_cast<unsigned>(n);
+}
+
+double secondsSince(const struct timespec& start) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec - start.tv_sec) + (now.tv_nsec - start.tv_nsec) / 1e9;
+}
+
+// Parses the text; a duplicate key or a number that is not an integer of at most 64 bits (which
+// the parser would keep as a floating-point number) is a fault, so a write-back never changes data.
+std::string parseState(const std::string& text, json* out) {
+    std::string fault;
+    std::vector<std::set<std::string>> keys;
+    json::parser_callback_t check = [&](int, json::parse_event_t event, json& parsed) {
+        if (!fault.empty()) return true;
+        if (event == json::parse_event_t::object_start) {
+            keys.emplace_back();
+        } else if (event == json::parse_event_t::object_end) {
+            if (!keys.empty()) keys.pop_back();
+        } else if (event == json::parse_event_t::key) {
+            if (!keys.empty() && !keys.back().insert(parsed.get<std::string>()).second)
+                fault = "the key \"" + parsed.get<std::string>() + "\" appears twice in one object";
+        } else if (event == json::parse_event_t::value && parsed.is_number_float()) {
+            fault = "the number " + parsed.dump() + " is not a whole number of at most 64 bits";
+        }
+        return true;
+    };
+    *out = json::parse(text, check, false);
+    if (out->is_discarded()) return "not valid JSON";
+    return fault;
+}
+
+}  // namespace
+
+StateFile::~StateFile() { close(); }
+
+bool StateFile::takeLock() {
+    std::string lockPath = path + ".lock";
+    // Never through a link: a planted one would make the run create or lock some other file.
+    lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (lockFd < 0) {
+        std::fprintf(stderr, "%s: %s: %s\n", rules.name, lockPath.c_str(), std::strerror(errno));
+        return false;
+    }
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    unsigned bound = lockWaitSeconds(rules.lockWaitVariable);
+    bool told = false;
+    while (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        double waited = secondsSince(start);
+        if (errno != EWOULDBLOCK || waited >= bound) {
+            if (errno == EWOULDBLOCK)
+                std::fprintf(stderr, "%s: %s: gave up after %u s: another run still holds the %s\n", rules.name,
+                             path.c_str(), bound, rules.name);
+            ::close(lockFd);
+            lockFd = -1;
+            return false;
+        }
+        if (!told && waited >= 1.0) {
+            std::fprintf(stderr, "%s: waiting for another run to release the %s\n", rules.name, rules.name);
+            told = true;
+        }
+        struct timespec pause = {0, 50 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    return true;
+}
+
+bool StateFile::open(const std::string& statePath) {
+    close();
+    path = statePath;
+    changed = false;
+    broken = false;
+    makeDirs(dirOf(path));
+    if (!takeLock()) return false;
+    std::string text;
+    std::string fault = readState(path, &text);
+    if (fault == kMissing) {
+        doc = rules.makeDefault();
+        save();
+        return true;
+    }
+    json parsed;
+    if (fault.empty()) {
+        if (nestingDepth(text) > kMaxDepth) {
+            fault = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        } else {
+            fault = parseState(text, &parsed);
+            if (fault.empty()) fault = rules.validate(parsed);
+        }
+    }
+    if (!fault.empty()) {
+        std::fprintf(stderr, "%s: %s: %s\n", rules.name, path.c_str(), fault.c_str());
+        broken = true;
+        doc = rules.makeEmpty();
+        return true;
+    }
+    doc = std::move(parsed);
+    return true;
+}
+
+void StateFile::close() {
+    if (lockFd < 0) return;
+    if (changed && !broken) save();
+    changed = false;
+    flock(lockFd, LOCK_UN);
+    ::close(lockFd);
+    lockFd = -1;
+}
+
+namespace {
+
+// The file a path names once its links are followed (at most 32 of them); the path itself when
+// it is no link. A dangling link names the file it would create.
+std::string linkTarget(const std::string& start) {
+    std::string p = start;
+    for (int hops = 0; hops < 32; ++hops) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::vector<char> buffer(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        ssize_t n = readlink(p.c_str(), buffer.data(), buffer.size() - 1);
+        if (n < 0) return p;
+        std::string next(buffer.data(), static_cast<size_t>(n));
+        p = next[0] == '/' ? next : dirOf(p) + "/" + next;
+    }
+    return p;
+}
+
+}  // namespace
+
+bool StateFile::save() {
+    if (broken || lockFd < 0) return false;
+    std::string text = doc.dump(2) + "\n";
+    // A link is written through to its target, which keeps its mode.
+    std::string target = linkTarget(path);
+    mode_t mode = 0644;
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    // One fixed name, written only under the lock: a run killed here leaves one file that the
+    // next run replaces. Created afresh, so nothing planted under that name is written through.
+    std::string tmp = target + ".tmp";
+    if (unlink(tmp.c_str()) != 0 && errno != ENOENT) return false;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    fchmod(fd, mode);
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            unlink(tmp.c_str());
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (fsync(fd) != 0 || ::close(fd) != 0 || rename(tmp.c_str(), target.c_str()) != 0) {
+        unlink(tmp.c_str());
+        return false;
+    }
+    int dirFd = ::open(dirOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        ::close(dirFd);
+    }
+    changed = false;
+    return true;
+}
+
+json* takeRule(json& doc, const std::function<bool(const json&)>& matches, bool* changed) {
+    if (!doc.is_object() || !doc.contains("faults") || !doc["faults"].is_array()) return nullptr;
+    for (json& rule : doc["faults"]) {
+        if (!rule.is_object() || !matches(rule)) continue;
+        if (rule.contains("count")) {
+            uint64_t n;
+            if (!readNumber(rule["count"], &n) || n == 0) continue;
+            rule["count"] = n - 1;
+            if (changed != nullptr) *changed = true;
+        }
+        return &rule;
+    }
+    return nullptr;
+}
+
+void trace(const char* variable, const std::string& line) {
+    const char* file = std::getenv(variable);
+    if (file == nullptr || *file == '\0') return;
+    // One write per line, so that lines of concurrent runs stay whole.
+    int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    std::string text = line + "\n";
+    ssize_t ignored = ::write(fd, text.data(), text.size());
+    (void)ignored;
+    ::close(fd);
+}
+
+}  // namespace simcore

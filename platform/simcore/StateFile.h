@@ -1,0 +1,86 @@
+// The core shared by the simulated hosts: a JSON state file under an exclusive lock, fault rules
+// and the trace.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace simcore {
+
+using json = nlohmann::json;
+
+// Bounds of a state file; a file beyond them is refused like one that does not parse.
+const size_t kMaxStateBytes = 16u << 20;
+const size_t kMaxDepth = 64;
+
+// Seconds a run waits for another to release the state before it gives up.
+const unsigned kDefaultLockWaitSeconds = 60;
+const unsigned kMaxLockWaitSeconds = 3600;
+
+// A whole number of at most 64 bits, not negative.
+bool isUnsigned(const json& v);
+// A number, or a text such as "0x010E8481"; false for anything else.
+bool readNumber(const json& v, uint64_t* out);
+
+// A fixed-size record as hexadecimal text, and back; fromHex is false unless the text has
+// exactly 2 x size hexadecimal digits.
+std::string toHex(const void* record, size_t size);
+bool fromHex(const std::string& text, void* record, size_t size);
+
+// What distinguishes one simulated host's file from another's.
+struct StateFileRules {
+    const char* name;              // in messages: "simulated host"
+    const char* lockWaitVariable;  // seconds to wait for the lock
+    std::function<json()> makeDefault;
+    std::function<json()> makeEmpty;  // the state of a host whose file was refused
+    std::function<std::string(const json&)> validate;
+};
+
+class StateFile {
+public:
+    explicit StateFile(StateFileRules rules) : rules(std::move(rules)) {}
+    ~StateFile();
+    StateFile(const StateFile&) = delete;
+    StateFile& operator=(const StateFile&) = delete;
+
+    // Takes the exclusive lock and reads the state (creating it from the default when missing).
+    // A state that does not parse or is invalid prints one line on standard error and leaves the
+    // empty state; such a file is never written. False when the lock cannot be taken.
+    bool open(const std::string& path);
+    // Writes the state back when it changed, then releases the lock.
+    void close();
+    bool isOpen() const { return lockFd >= 0; }
+    bool isBroken() const { return broken; }
+
+    void markChanged() { changed = true; }
+    json& state() { return doc; }
+
+    // Writes the document atomically (temporary file, fsync, rename), through a link to its
+    // target, keeping the target's mode. Only while the lock is held.
+    bool save();
+
+private:
+    // Takes the exclusive lock on <state>.lock; says so after a second of waiting, gives up after
+    // the bound.
+    bool takeLock();
+
+    StateFileRules rules;
+    std::string path;
+    int lockFd = -1;
+    json doc;
+    bool changed = false;
+    bool broken = false;
+};
+
+// Consumes one call of the first rule of doc["faults"] that matches accepts (a rule with a
+// "count" of 0 is spent); null when none does. *changed is set when a count was consumed.
+json* takeRule(json& doc, const std::function<bool(const json&)>& matches, bool* changed);
+
+// Appends one line to the file the variable names, when set.
+void trace(const char* variable, const std::string& line);
+
+}  // namespace simcore

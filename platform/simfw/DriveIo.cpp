@@ -1,0 +1,523 @@
+// The simulated drives' answers to pass-through commands, from each drive's state: identity
+// texts, size and block size, temperature, power-on hours, write cache, a small sector image
+// ("sectors": LBA -> hexadecimal text) and a self-test that runs for a number of sense polls.
+#include "platform/simfw/DriveIo.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "firmware/FwStatus.h"
+#include "firmware/PdInfo.h"
+#include "platform/simfw/Model.h"
+
+namespace simfw {
+
+namespace {
+
+const uint32_t kDeviceError = VX_STAT_SCSI_DONE_WITH_ERROR;
+
+struct Device {
+    simhost::SimHost& host;
+    json& ctrl;
+    json& drive;
+    DeviceIo& io;
+};
+
+bool isSata(const json& drive) { return text(drive, "interface") == "SATA"; }
+bool isEnclosure(const json& device) { return device.contains("slots"); }
+
+uint16_t blockSizeOf(const json& drive) { return static_cast<uint16_t>(num(drive, "blockSize", 512)); }
+
+// Fixed-format sense data.
+uint32_t fail(DeviceIo& io, uint8_t key, uint8_t asc, uint8_t ascq = 0) {
+    std::memset(io.sense, 0, sizeof(io.sense));
+    io.sense[0] = 0x70;
+    io.sense[2] = key;
+    io.sense[7] = 10;
+    io.sense[12] = asc;
+    io.sense[13] = ascq;
+    io.check = true;
+    io.returned = 0;
+    return kDeviceError;
+}
+
+uint32_t illegal(DeviceIo& io) { return fail(io, 0x05, 0x20); }
+
+// Copies the reply, cut at the data length.
+uint32_t answer(DeviceIo& io, const std::vector<uint8_t>& reply) {
+    uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(reply.size()), io.length);
+    if (io.data != nullptr && n != 0) std::memcpy(io.data, reply.data(), n);
+    io.returned = n;
+    return VX_STAT_OK;
+}
+
+void putText(std::vector<uint8_t>& at, size_t offset, const std::string& value, size_t size) {
+    std::fill(at.begin() + offset, at.begin() + offset + size, ' ');
+    std::memcpy(at.data() + offset, value.data(), std::min(value.size(), size));
+}
+
+void putBe(std::vector<uint8_t>& at, size_t offset, uint64_t value, size_t size) {
+    for (size_t i = 0; i < size; ++i) at[offset + i] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+}
+
+void putLe(std::vector<uint8_t>& at, size_t offset, uint64_t value, size_t size) {
+    for (size_t i = 0; i < size; ++i) at[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// ATA texts: two characters per word, the first in the high byte.
+void putAta(std::vector<uint8_t>& at, size_t offset, const std::string& value, size_t size) {
+    std::string padded = value.substr(0, size);
+    padded.resize(size, ' ');
+    for (size_t i = 0; i + 1 < size; i += 2) {
+        at[offset + i] = static_cast<uint8_t>(padded[i + 1]);
+        at[offset + i + 1] = static_cast<uint8_t>(padded[i]);
+    }
+}
+
+std::string hexOf(uint64_t v) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof(buffer), "%016llX", static_cast<unsigned long long>(v));
+    return buffer;
+}
+
+// ---- ATA ----
+
+std::vector<uint8_t> identifyData(const json& drive) {
+    std::vector<uint8_t> id(512, 0);
+    putAta(id, 20, text(drive, "serialNumber"), 20);
+    putAta(id, 46, text(drive, "firmware"), 8);
+    putAta(id, 54, text(drive, "model"), 40);
+    putLe(id, 200, num(drive, "sizeBlocks"), 8);  // words 100-103
+    id[98 * 2] = 0x00;
+    if (text(drive, "media") == "SSD") putLe(id, 217 * 2, 1, 2);  // nominal rotation rate: solid state
+    return id;
+}
+
+std::vector<uint8_t> smartData(const json& drive) {
+    std::vector<uint8_t> smart(512, 0);
+    smart[0] = 0x10;
+    struct Attribute {
+        uint8_t id;
+        uint64_t raw;
+    } attributes[] = {{9, num(drive, "powerOnHours", 0)}, {194, num(drive, "temperature", 30)}};
+    size_t at = 2;
+    for (const Attribute& a : attributes) {
+        smart[at] = a.id;
+        smart[at + 3] = 100;
+        smart[at + 4] = 100;
+        putLe(smart, at + 5, a.raw, 6);
+        at += 12;
+    }
+    return smart;
+}
+
+uint32_t ataCommand(Device& d, uint8_t command, uint8_t features, uint8_t lbaLow) {
+    switch (command) {
+        case 0xEC:
+            return answer(d.io, identifyData(d.drive));
+        case 0xB0:
+            if (features == 0xD0) return answer(d.io, smartData(d.drive));
+            if (features == 0xD5 || features == 0xD6) {
+                (void)lbaLow;
+                return answer(d.io, std::vector<uint8_t>(512, 0));
+            }
+            return fail(d.io, 0x05, 0x24);
+        case 0x2F:  // READ LOG EXT: the phy event counters log
+            if (lbaLow != 0x11) return fail(d.io, 0x05, 0x24);
+            {
+                std::vector<uint8_t> log(512, 0);
+                log[0] = 0x01;
+                return answer(d.io, log);
+            }
+        default:
+            return fail(d.io, 0x05, 0x20);
+    }
+}
+
+// ---- SCSI ----
+
+std::vector<uint8_t> vpdPage(const json& drive, uint8_t code, bool* known) {
+    *known = true;
+    std::vector<uint8_t> page(256, 0);
+    page[1] = code;
+    bool sata = isSata(drive);
+    switch (code) {
+        case 0x00: {
+            std::vector<uint8_t> pages = {0x00, 0x80, 0x83, 0xB1};
+            if (sata) pages.insert(pages.begin() + 3, 0x89);
+            if (!sata) pages.push_back(0xC0);
+            page[3] = static_cast<uint8_t>(pages.size());
+            std::copy(pages.begin(), pages.end(), page.begin() + 4);
+            break;
+        }
+        case 0x80: {
+            std::string serial = text(drive, "serialNumber");
+            page[3] = static_cast<uint8_t>(std::min<size_t>(serial.size(), 251));
+            std::memcpy(page.data() + 4, serial.data(), page[3]);
+            break;
+        }
+        case 0x83: {
+            uint64_t wwn = num(drive, "sasAddress");
+            size_t at = 4;
+            page[at + 0] = 0x01;  // binary
+            page[at + 1] = 0x03;  // NAA
+            page[at + 3] = 8;
+            putBe(page, at + 4, wwn, 8);
+            at += 12;
+            std::string name = "naa." + hexOf(wwn);
+            page[at + 0] = 0x03;  // UTF-8
+            page[at + 1] = 0x08;  // SCSI name string
+            page[at + 3] = static_cast<uint8_t>(name.size());
+            std::memcpy(page.data() + at + 4, name.data(), name.size());
+            at += 4 + name.size();
+            page[3] = static_cast<uint8_t>(at - 4);
+            break;
+        }
+        case 0x89: {
+            if (!sata) {
+                *known = false;
+                break;
+            }
+            page.assign(572, 0);
+            page[1] = 0x89;
+            putBe(page, 2, 568, 2);
+            putText(page, 8, "ATA", 8);
+            std::vector<uint8_t> id = identifyData(drive);
+            std::copy(id.begin(), id.end(), page.begin() + 60);
+            break;
+        }
+        case 0xB1:
+            page[3] = 0x3C;
+            putBe(page, 4, text(drive, "media") == "SSD" ? 1 : 7200, 2);
+            break;
+        case 0xC0: {
+            if (sata) {
+                *known = false;
+                break;
+            }
+            page[3] = 8;
+            putText(page, 4, text(drive, "firmwareRelease"), 8);
+            break;
+        }
+        default:
+            *known = false;
+    }
+    return page;
+}
+
+uint32_t inquiry(Device& d) {
+    const uint8_t* cdb = d.io.command;
+    if (cdb[1] & 0x01) {
+        bool known = false;
+        std::vector<uint8_t> page = vpdPage(d.drive, cdb[2], &known);
+        if (!known) return fail(d.io, 0x05, 0x24);
+        return answer(d.io, page);
+    }
+    std::vector<uint8_t> std(96, 0);
+    std[0] = isEnclosure(d.drive) ? kScsiDevEnclosure : kScsiDevDisk;
+    std[2] = 0x06;
+    std[3] = 0x02;
+    std[4] = 91;
+    std::string vendor = text(d.drive, "vendor");
+    putText(std, 8, isSata(d.drive) ? "ATA" : (vendor.empty() ? "SIM" : vendor), 8);
+    putText(std, 16, isEnclosure(d.drive) ? text(d.drive, "product") : text(d.drive, "model"), 16);
+    putText(std, 32, text(d.drive, "firmware"), 4);
+    putText(std, 36, text(d.drive, "serialNumber"), 20);
+    return answer(d.io, std);
+}
+
+uint32_t readCapacity(Device& d) {
+    uint64_t blocks = num(d.drive, "sizeBlocks");
+    uint16_t block = blockSizeOf(d.drive);
+    if (d.io.command[0] == 0x25) {
+        std::vector<uint8_t> r(8, 0);
+        putBe(r, 0, blocks == 0 ? 0 : std::min<uint64_t>(blocks - 1, 0xFFFFFFFF), 4);
+        putBe(r, 4, block, 4);
+        return answer(d.io, r);
+    }
+    if ((d.io.command[1] & 0x1F) != 0x10) return illegal(d.io);
+    std::vector<uint8_t> r(32, 0);
+    putBe(r, 0, blocks == 0 ? 0 : blocks - 1, 8);
+    putBe(r, 8, block, 4);
+    r[13] = static_cast<uint8_t>(num(d.drive, "blockExponent") & 0x0F);
+    return answer(d.io, r);
+}
+
+uint32_t logSense(Device& d) {
+    uint8_t code = d.io.command[2] & 0x3F;
+    std::vector<uint8_t> page(512, 0);
+    page[0] = code;
+    switch (code) {
+        case 0x00: {
+            const uint8_t pages[] = {0x00, 0x0D, 0x10, 0x18, 0x2F};
+            page[3] = sizeof(pages);
+            std::memcpy(page.data() + 4, pages, sizeof(pages));
+            break;
+        }
+        case 0x0D:
+            page[3] = 12;
+            page[7] = 2;
+            page[9] = static_cast<uint8_t>(num(d.drive, "temperature", 0));
+            page[11] = 0x01;  // reference temperature parameter
+            page[15] = 60;
+            break;
+        case 0x10:
+            // The newest self-test result: a background short test without error.
+            page[3] = 20;
+            page[5] = 0x01;
+            page[7] = 0x10;
+            page[8] = 0x20;
+            putBe(page, 10, num(d.drive, "powerOnHours", 0), 2);
+            break;
+        case 0x18:
+            page[3] = 8;
+            page[5] = 0x01;
+            page[7] = 4;
+            page[8] = 0x06;  // SAS protocol
+            break;
+        case 0x2F:
+            page[3] = 8;
+            page[7] = 4;
+            page[10] = static_cast<uint8_t>(num(d.drive, "temperature", 0));
+            break;
+        case 0x35: {
+            if (!d.drive.contains("bridge")) return fail(d.io, 0x05, 0x24);
+            const json& b = d.drive["bridge"];
+            putText(page, 126, text(b, "firmware"), 12);
+            putText(page, 138, text(b, "bootloader"), 12);
+            putText(page, 150, text(b, "config"), 8);
+            break;
+        }
+        default:
+            return fail(d.io, 0x05, 0x24);
+    }
+    return answer(d.io, page);
+}
+
+uint32_t modeSense(Device& d) {
+    if ((d.io.command[2] & 0x3F) != 0x08) return fail(d.io, 0x05, 0x24);
+    std::vector<uint8_t> r(36, 0);
+    r[0] = 23;
+    r[4] = 0x08;
+    r[5] = 0x12;
+    bool cache =
+        d.drive.contains("writeCache") && d.drive["writeCache"].is_boolean() && d.drive["writeCache"].get<bool>();
+    r[6] = cache ? 0x04 : 0x00;
+    return answer(d.io, r);
+}
+
+// A background short self-test: in progress for the number of sense polls the drive names.
+uint32_t sendDiagnostic(Device& d) {
+    if ((d.io.command[1] >> 5) != 1) return illegal(d.io);
+    d.drive["selfTestPolls"] = num(d.drive, "selfTestLength", 1);
+    d.host.markChanged();
+    d.io.returned = 0;
+    return VX_STAT_OK;
+}
+
+uint32_t requestSense(Device& d) {
+    std::vector<uint8_t> r(18, 0);
+    r[0] = 0x70;
+    r[7] = 10;
+    uint64_t polls = num(d.drive, "selfTestPolls", 0);
+    if (polls != 0) {
+        r[2] = 0x02;
+        r[12] = 0x04;
+        r[13] = 0x09;
+        d.drive["selfTestPolls"] = polls - 1;
+        d.host.markChanged();
+    }
+    return answer(d.io, r);
+}
+
+uint32_t read10(Device& d) {
+    const uint8_t* cdb = d.io.command;
+    uint32_t lba = (static_cast<uint32_t>(cdb[2]) << 24) | (cdb[3] << 16) | (cdb[4] << 8) | cdb[5];
+    uint32_t count = (cdb[7] << 8) | cdb[8];
+    uint16_t block = blockSizeOf(d.drive);
+    if (static_cast<uint64_t>(lba) + count > num(d.drive, "sizeBlocks")) return fail(d.io, 0x05, 0x21);
+    if (static_cast<uint64_t>(count) * block > d.io.length) return illegal(d.io);
+    std::vector<uint8_t> data(static_cast<size_t>(count) * block, 0);
+    const json* sectors = d.drive.contains("sectors") && d.drive["sectors"].is_object() ? &d.drive["sectors"] : nullptr;
+    for (uint32_t i = 0; sectors != nullptr && i < count; ++i) {
+        std::string key = std::to_string(lba + i);
+        if (!sectors->contains(key) || !(*sectors)[key].is_string()) continue;
+        const std::string hex = (*sectors)[key].get<std::string>();
+        for (size_t b = 0; b + 1 < hex.size() && b / 2 < block; b += 2)
+            data[static_cast<size_t>(i) * block + b / 2] =
+                static_cast<uint8_t>(std::stoul(hex.substr(b, 2), nullptr, 16));
+    }
+    return answer(d.io, data);
+}
+
+uint32_t ataPassThrough(Device& d) {
+    if (!isSata(d.drive)) return illegal(d.io);
+    const uint8_t* cdb = d.io.command;
+    if (cdb[0] == 0xA1) return ataCommand(d, cdb[9], cdb[3], cdb[5]);
+    return ataCommand(d, cdb[14], cdb[4], cdb[8]);
+}
+
+uint32_t logSelect(Device& d) {
+    d.io.returned = 0;
+    return VX_STAT_OK;
+}
+
+struct ScsiRow {
+    uint8_t opcode;
+    uint32_t (*handler)(Device&);
+};
+
+const ScsiRow scsiRows[] = {
+    {0x03, requestSense},   {0x12, inquiry},      {0x1A, modeSense},      {0x1D, sendDiagnostic},
+    {0x25, readCapacity},   {0x28, read10},       {0x4C, logSelect},      {0x4D, logSense},
+    {0x85, ataPassThrough}, {0x9E, readCapacity}, {0xA1, ataPassThrough},
+};
+
+// Enclosure devices answer INQUIRY only.
+const ScsiRow enclosureRows[] = {{0x12, inquiry}};
+
+template <size_t N>
+uint32_t dispatch(const ScsiRow (&rows)[N], Device& d) {
+    for (const ScsiRow& row : rows)
+        if (row.opcode == d.io.command[0]) return row.handler(d);
+    return illegal(d.io);
+}
+
+// ---- NVMe ----
+
+uint32_t nvmeIdentify(Device& d) {
+    const uint8_t* c = d.io.command;
+    std::vector<uint8_t> r(4096, 0);
+    if (c[40] == 0x01) {
+        putLe(r, 0, 0x1E81, 2);
+        putText(r, 4, text(d.drive, "serialNumber"), 20);
+        putText(r, 24, text(d.drive, "model"), 40);
+        putText(r, 64, text(d.drive, "firmware"), 8);
+        putLe(r, 516, 1, 4);  // one namespace
+    } else if (c[40] == 0x00) {
+        uint64_t blocks = num(d.drive, "sizeBlocks");
+        putLe(r, 0, blocks, 8);
+        putLe(r, 8, blocks, 8);
+        putLe(r, 16, blocks, 8);
+        uint16_t block = blockSizeOf(d.drive);
+        uint8_t shift = 0;
+        while ((1u << shift) < block) ++shift;
+        r[128 + 2] = shift;
+    } else {
+        return kDeviceError;
+    }
+    return answer(d.io, r);
+}
+
+uint32_t nvmeLogPage(Device& d) {
+    uint8_t id = d.io.command[40];
+    std::vector<uint8_t> r(4096, 0);
+    if (id == 0x01) {
+        // Error information: one entry per error the drive reports, newest first.
+        uint64_t errors = num(d.drive, "nvmeErrors", 0);
+        for (uint64_t i = 0; i < errors && (i + 1) * 64 <= r.size(); ++i) putLe(r, i * 64, errors - i, 8);
+    } else if (id == 0x02) {
+        putLe(r, 1, num(d.drive, "temperature", 30) + 273, 2);
+        putLe(r, 128, num(d.drive, "powerOnHours", 0), 8);
+    } else {
+        return kDeviceError;
+    }
+    return answer(d.io, r);
+}
+
+struct NvmeRow {
+    uint8_t opcode;
+    uint32_t (*handler)(Device&);
+};
+
+const NvmeRow nvmeRows[] = {{0x02, nvmeLogPage}, {0x06, nvmeIdentify}};
+
+}  // namespace
+
+uint32_t driveScsi(simhost::SimHost& host, json& ctrl, json& drive, DeviceIo& io) {
+    if (io.command == nullptr || io.commandLength == 0) return illegal(io);
+    Device d{host, ctrl, drive, io};
+    return isEnclosure(drive) ? dispatch(enclosureRows, d) : dispatch(scsiRows, d);
+}
+
+uint32_t driveAta(simhost::SimHost& host, json& ctrl, json& drive, DeviceIo& io) {
+    if (!isSata(drive) || io.command == nullptr || io.commandLength < 13) return fail(io, 0x05, 0x20);
+    Device d{host, ctrl, drive, io};
+    // Register FIS: command at 2, features at 3, LBA low at 4.
+    return ataCommand(d, io.command[2], io.command[3], io.command[4]);
+}
+
+uint32_t driveNvme(simhost::SimHost& host, json& ctrl, json& drive, DeviceIo& io) {
+    if (text(drive, "interface") != "NVMe" || io.command == nullptr || io.commandLength < 64) return kDeviceError;
+    Device d{host, ctrl, drive, io};
+    for (const NvmeRow& row : nvmeRows)
+        if (row.opcode == io.command[0]) return row.handler(d);
+    return kDeviceError;
+}
+
+uint32_t expanderSmp(json& expander, DeviceIo& io) {
+    if (io.command == nullptr || io.commandLength < 4 || io.command[0] != 0x40) return kDeviceError;
+    uint8_t function = io.command[1];
+    std::vector<uint8_t> r(1032, 0);
+    r[0] = 0x41;
+    r[1] = function;
+    uint32_t phys = static_cast<uint32_t>(num(expander, "phys", 16));
+    if (function == 0x00) {  // REPORT GENERAL
+        r[9] = static_cast<uint8_t>(phys);
+        io.returned = std::min<uint32_t>(32, io.length);
+    } else if (function == 0x11) {  // REPORT PHY ERROR LOG
+        uint8_t phy = io.commandLength > 9 ? io.command[9] : 0;
+        if (phy >= phys) {
+            r[2] = 0x10;  // phy does not exist
+        } else {
+            r[9] = phy;
+            putBe(r, 12, num(expander, "invalidDwords", 0), 4);
+            putBe(r, 16, num(expander, "disparityErrors", 0), 4);
+        }
+        io.returned = std::min<uint32_t>(32, io.length);
+    } else {
+        r[2] = 0x01;  // unknown SMP function
+        io.returned = std::min<uint32_t>(4, io.length);
+    }
+    if (io.data != nullptr) std::memcpy(io.data, r.data(), io.returned);
+    return VX_STAT_OK;
+}
+
+void applyDriveDetail(const json& drive, void* record) {
+    _VX_PD_INFO* info = static_cast<_VX_PD_INFO*>(record);
+    info->blockExponent = static_cast<uint8_t>(num(drive, "blockExponent") & 0x1F);
+    info->nvmeLaneWidth = static_cast<uint8_t>(num(drive, "laneWidth"));
+    info->eraseFlags = static_cast<uint8_t>(num(drive, "eraseFlags"));
+    info->securityFlags = static_cast<uint16_t>(num(drive, "securityFlags"));
+    info->piFlags = static_cast<uint8_t>(info->piFlags | num(drive, "piFlags"));
+    info->mediaType = text(drive, "media") == "SSD" ? 1 : (text(drive, "media") == "flash" ? 2 : 0);
+    if (drive.contains("sasAddress2")) {
+        info->pathCount = 2;
+        info->sasAddr[1] = num(drive, "sasAddress2");
+        info->connectorIndex[1] = 0;
+        info->pathFlags = static_cast<uint8_t>(0x80 | num(drive, "passivePaths"));
+        info->passiveLinkSpeed = static_cast<uint8_t>(num(drive, "passiveLinkSpeed", info->linkSpeed));
+    }
+    // The device identification page as the drive reports it.
+    bool known = false;
+    std::vector<uint8_t> page = vpdPage(drive, 0x83, &known);
+    std::memcpy(info->vpd83, page.data(), 64);
+    std::memcpy(info->vpd83Ext, page.data() + 64, 64);
+    if (drive.contains("bridge") && drive["bridge"].is_object()) {
+        const json& b = drive["bridge"];
+        info->bridgePresent = 1;
+        info->deviceInterfaceType = kPdIfSas;
+        std::string v = text(b, "vendor"), p = text(b, "product"), r = text(b, "revision");
+        std::memset(info->bridgeVendor, ' ', 8);
+        std::memset(info->bridgeProductId, ' ', 8);
+        std::memset(info->bridgeRevision, ' ', 4);
+        std::memcpy(info->bridgeVendor, v.data(), std::min<size_t>(v.size(), 8));
+        std::memcpy(info->bridgeProductId, p.data(), std::min<size_t>(p.size(), 8));
+        std::memcpy(info->bridgeRevision, r.data(), std::min<size_t>(r.size(), 4));
+    }
+}
+
+}  // namespace simfw

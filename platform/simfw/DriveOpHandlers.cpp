@@ -1,0 +1,165 @@
+// Drive operations: rebuild (its progress advances with every progress query, run after run,
+// until the drive is online), locate, secure erase and sanitize, the allowed-operations word,
+// the SMART/DFF record and the controller's error counters per drive.
+#include <algorithm>
+#include <cstring>
+
+#include "firmware/DcmdOpcodes.h"
+#include "firmware/FwStatus.h"
+#include "firmware/PdInfo.h"
+#include "platform/simfw/Handlers.h"
+#include "platform/simfw/Model.h"
+
+namespace simfw {
+
+namespace {
+
+// Percent a rebuild advances per progress query.
+const uint64_t kRebuildStep = 25;
+
+json* driveByRef(Context& c, uint32_t ref, uint32_t* status) {
+    json* d = findDrive(c.ctrl, ref & 0xFFFF);
+    if (d == nullptr) {
+        *status = VX_STAT_DEVICE_NOT_FOUND;
+        return nullptr;
+    }
+    if (num(*d, "seqNum") != (ref >> 16)) {
+        *status = VX_STAT_INVALID_ARGUMENTS;
+        return nullptr;
+    }
+    *status = VX_STAT_OK;
+    return d;
+}
+
+uint32_t rebuildStart(Context& c) {
+    uint32_t status;
+    json* d = driveByRef(c, c.mboxWord(0), &status);
+    if (d == nullptr) return status;
+    uint16_t state = driveFwState(*d);
+    if ((state != kPdOffline && state != kPdFailed) || arrayOfDrive(c.ctrl, num(*d, "deviceId")) == nullptr)
+        return VX_STAT_WRONG_STATE;
+    (*d)["state"] = driveStateName(kPdRebuild);
+    (*d)["rebuildPercent"] = 0;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t rebuildAbort(Context& c) {
+    uint32_t status;
+    json* d = driveByRef(c, c.mboxWord(0), &status);
+    if (d == nullptr) return status;
+    if (driveFwState(*d) != kPdRebuild) return VX_STAT_WRONG_STATE;
+    (*d)["state"] = driveStateName(kPdOffline);
+    d->erase("rebuildPercent");
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// Bits 0 rebuild; progress as a fraction of 65535 at 4, elapsed seconds at 6.
+uint32_t progress(Context& c) {
+    json* d = findDrive(c.ctrl, c.mboxU16(0));
+    if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    uint8_t record[32] = {};
+    if (driveFwState(*d) == kPdRebuild) {
+        uint64_t percent = std::min<uint64_t>(num(*d, "rebuildPercent"), 100);
+        record[0] = 0x01;
+        uint16_t fraction = static_cast<uint16_t>(percent * 65535 / 100);
+        std::memcpy(record + 4, &fraction, 2);
+        uint16_t elapsed = static_cast<uint16_t>(percent * 6);
+        std::memcpy(record + 6, &elapsed, 2);
+        uint64_t next = percent + kRebuildStep;
+        if (next >= 100) {
+            (*d)["state"] = driveStateName(kPdOnline);
+            d->erase("rebuildPercent");
+        } else {
+            (*d)["rebuildPercent"] = next;
+        }
+        c.changed();
+    }
+    return c.reply(record, sizeof(record));
+}
+
+uint32_t locate(Context& c, bool on) {
+    json* d = findDrive(c.ctrl, c.mboxU16(0));
+    if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    (*d)["locating"] = on;
+    c.changed();
+    return VX_STAT_OK;
+}
+uint32_t locateStart(Context& c) { return locate(c, true); }
+uint32_t locateStop(Context& c) { return locate(c, false); }
+
+// Erase and sanitize: the request is kept (type, patterns, AUSE) for the drive that is not in use.
+uint32_t eraseStart(Context& c) {
+    uint32_t status;
+    json* d = driveByRef(c, c.mboxWord(0), &status);
+    if (d == nullptr) return status;
+    uint16_t state = driveFwState(*d);
+    if (state != kPdUnconfiguredGood && state != kPdUnconfiguredBad) return VX_STAT_WRONG_STATE;
+    (*d)["erase"] = {
+        {"type", c.mboxByte(4)}, {"patternA", c.mboxByte(5)}, {"patternB", c.mboxByte(6)}, {"ause", c.mboxByte(7)}};
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t eraseAbort(Context& c) {
+    uint32_t status;
+    json* d = driveByRef(c, c.mboxWord(0), &status);
+    if (d == nullptr) return status;
+    if (!d->contains("erase")) return VX_STAT_WRONG_STATE;
+    d->erase("erase");
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// The allowed-operations word: the drive's own, else everything allowed.
+uint32_t validation(Context& c) {
+    json* d = findDrive(c.ctrl, c.mboxU16(0));
+    if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    uint32_t word = static_cast<uint32_t>(num(*d, "allowedOps", 0xFFFEFFFFull));
+    return c.reply(&word, sizeof(word));
+}
+
+uint32_t smartInfo(Context& c) {
+    json* d = findDrive(c.ctrl, c.mboxU16(0));
+    if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    uint8_t record[32] = {};
+    loadRecord(*d, "dff", record, sizeof(record));
+    return c.reply(record, sizeof(record));
+}
+
+// Counters of 16 bits after a 4-byte head, indexed by device id or slot.
+uint32_t errorStats(Context& c) {
+    uint8_t reply[516] = {};
+    if (c.mboxByte(1) != 1 && c.mboxByte(1) != 2) return VX_STAT_INVALID_ARGUMENTS;
+    uint16_t index = c.mboxU16(2);
+    if (c.mboxByte(1) == 1) {
+        json* d = findDrive(c.ctrl, index);
+        if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+        if (c.mboxByte(0) == 1) {
+            (*d)["linkErrors"] = 0;
+            c.changed();
+            return VX_STAT_OK;
+        }
+        uint16_t count = static_cast<uint16_t>(num(*d, "linkErrors"));
+        std::memcpy(reply + 4 + 2 * (index & 0xFF), &count, 2);
+    } else if (c.mboxByte(0) == 1) {
+        return VX_STAT_OK;
+    }
+    if (c.request.data == nullptr) return VX_STAT_INVALID_ARGUMENTS;
+    return c.reply(reply, sizeof(reply));
+}
+
+const HandlerRow rows[] = {
+    {VX_DCMD_PD_REBUILD_START, rebuildStart},    {VX_DCMD_PD_REBUILD_ABORT, rebuildAbort},
+    {VX_DCMD_PD_GET_PROGRESS, progress},         {VX_DCMD_PD_LOCATE_START, locateStart},
+    {VX_DCMD_PD_LOCATE_STOP, locateStop},        {VX_DCMD_PD_SECURE_ERASE_START, eraseStart},
+    {VX_DCMD_PD_SECURE_ERASE_ABORT, eraseAbort}, {VX_DCMD_PD_VALIDATION_GET, validation},
+    {VX_DCMD_PD_GET_SMART_INFO, smartInfo},      {VX_DCMD_PD_ERROR_STATS, errorStats},
+};
+
+}  // namespace
+
+const HandlerFamily driveOpHandlers = {"drive operation", rows, sizeof(rows) / sizeof(rows[0])};
+
+}  // namespace simfw

@@ -1,0 +1,528 @@
+// The IT library over a fake platform: transport records and retries, page-length cache, the
+// sequence queue, the command table and its pre-initialisation rules, INI settings, limits.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "itadapters/FakePlatform.h"
+#include "libs/quarrix_it/ItDispatch.h"
+#include "libs/quarrix_it/ItEvents.h"
+#include "libs/quarrix_it/ItHealth.h"
+#include "libs/quarrix_it/ItInit.h"
+#include "libs/quarrix_it/ItLog.h"
+#include "libs/quarrix_it/ItMonitor.h"
+#include "libs/quarrix_it/ItOs.h"
+#include "libs/quarrix_it/ItPages.h"
+#include "libs/quarrix_it/ItState.h"
+#include "libs/quarrix_it/ItTransport.h"
+
+using namespace qxit;
+
+namespace {
+
+const uint32_t kCtrl = 0x05000000;
+
+uint32_t address(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+uint8_t* at(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
+
+class ItLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = installItPlatform(&fake);
+        DebugInit();
+        if (!gQXSystemIT.mutexesReady) {
+            QXInitMutex(&gQXSystemIT.m_mutex);
+            QXInitMutex(&gQXSystemIT.m_CacheUpdateMutex);
+            gQXSystemIT.mutexesReady = true;
+        }
+        CleanCtrls();
+        std::memset(gQXSystemIT.pageLengthCache, 0, sizeof(gQXSystemIT.pageLengthCache));
+        VMWARE_NATIVE_DRV_SUPPORT = 0;
+        ghVastaDev = 7;
+        QX_IT_CTRL_S slot;
+        ClearSlot(&slot);
+        slot.ctrlId = kCtrl;
+        slot.m_handle = 3;
+        slot.mgmtIocNumber = 4;
+        QXInitMutex(&slot.m_ctrlMutex);
+        slot.mutexReady = true;
+        ASSERT_TRUE(AddCtrl(slot));
+        mgmtHandle[0] = 9;
+    }
+    void TearDown() override {
+        CleanCtrls();
+        VMWARE_NATIVE_DRV_SUPPORT = 0;
+        installItPlatform(previous);
+    }
+
+    // One MPI request with a frame of frameSize bytes (0x11 each) and the given time-out.
+    uint32_t send(uint32_t timeout, uint32_t frameSize, uint32_t ctrlId = kCtrl) {
+        frame.assign(frameSize, 0x11);
+        QX_MPI_IOCTL_S r;
+        std::memset(&r, 0, sizeof(r));
+        r.ctrlId = ctrlId;
+        r.timeout = timeout;
+        r.pMessageFrame = frame.data();
+        r.messageFrameSize = frameSize;
+        r.pReplyFrame = reply;
+        r.replyFrameSize = sizeof(reply);
+        return SendMpiIoctl(&r);
+    }
+
+    FakePlatform fake;
+    ItPlatform* previous = nullptr;
+    std::vector<uint8_t> frame;
+    uint8_t reply[256] = {0};
+};
+
+TEST_F(ItLibrary, TheControlDeviceRecordCarriesTheFrameInlineWithTheTimeOutRaised) {
+    const struct {
+        uint32_t timeout, frameSize, sentTimeout, sgeOffset;
+    } cases[] = {{30, 0x2C, 180, 11}, {600, 12, 600, 3}, {0, 28, 180, 7}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> seen;
+        uint32_t code = 0;
+        fake.onIoctl = [&](uint32_t request, uint8_t* record) {
+            code = request;
+            seen.assign(record, record + 52 + c.frameSize);
+            return 0;
+        };
+        ASSERT_EQ(QX_SUCCESS, send(c.timeout, c.frameSize));
+        EXPECT_EQ(kIoctlMpiCommand, code);
+        EXPECT_EQ(3u, rd32(seen.data(), 0));
+        EXPECT_EQ(c.sentTimeout, rd32(seen.data(), 12));
+        EXPECT_EQ(address(reply), rd32(seen.data(), 16));
+        EXPECT_EQ(256u, rd32(seen.data(), 32));
+        EXPECT_EQ(c.sgeOffset, rd32(seen.data(), 48));
+        EXPECT_EQ(std::vector<uint8_t>(c.frameSize, 0x11), std::vector<uint8_t>(seen.begin() + 52, seen.end()));
+    }
+}
+
+TEST_F(ItLibrary, TheManagementRecordPassesTheFrameByAddressOnTheSlotsHandle) {
+    VMWARE_NATIVE_DRV_SUPPORT = 1;
+    uint32_t handle = 0, frameAddress = 0, ioc = 0;
+    uint64_t callback = 0;
+    fake.onInvoke = [&](uint32_t h, uint64_t cb, uint8_t* record) {
+        handle = h;
+        callback = cb;
+        ioc = rd32(record, 0);
+        frameAddress = rd32(record, 52);
+        return 0;
+    };
+    ASSERT_EQ(QX_SUCCESS, send(0, 12));
+    EXPECT_EQ(9u, handle);
+    EXPECT_EQ(18u, callback);
+    EXPECT_EQ(4u, ioc);
+    EXPECT_EQ(address(frame.data()), frameAddress);
+
+    int invoked = 0;
+    fake.onInvoke = [&](uint32_t, uint64_t, uint8_t*) { return ++invoked, 0; };
+    EXPECT_EQ(QX_ERR_INVALID_CTRL, send(0, 12, kCtrl + 1));
+    EXPECT_EQ(0, invoked);
+}
+
+TEST_F(ItLibrary, ABusyDriverIsAskedAgainEveryTwoSecondsAtMost181Times) {
+    const struct {
+        bool management;
+        int busy;  // answers of EAGAIN before success; -1: for ever
+        uint32_t status, attempts;
+    } cases[] = {{false, 3, QX_SUCCESS, 4},
+                 {false, -1, QX_ERR_IOCTL_FAILED, 181},
+                 {true, 3, QX_SUCCESS, 4},
+                 {true, -1, QX_ERR_IOCTL_FAILED, 181}};
+    for (const auto& c : cases) {
+        VMWARE_NATIVE_DRV_SUPPORT = c.management ? 1 : 0;
+        uint32_t calls = 0;
+        fake.onIoctl = [&](uint32_t, uint8_t*) {
+            return ++calls, (c.busy < 0 || calls <= uint32_t(c.busy)) ? EAGAIN : 0;
+        };
+        fake.onInvoke = [&](uint32_t, uint64_t, uint8_t*) {
+            return ++calls, (c.busy < 0 || calls <= uint32_t(c.busy)) ? EAGAIN : 0;
+        };
+        fake.slept.clear();
+        EXPECT_EQ(c.status, send(0, 12)) << c.management;
+        EXPECT_EQ(c.attempts, calls);
+        EXPECT_EQ(std::vector<uint32_t>(c.attempts - 1, 2000), fake.slept);
+    }
+}
+
+TEST_F(ItLibrary, AFailedDriverRequestLeavesTheCallersBufferUnchanged) {
+    uint8_t buffer[20];
+    std::memset(buffer, 0xAB, sizeof(buffer));
+    fake.onIoctl = [](uint32_t, uint8_t* record) {
+        std::memset(record + 12, 0, 20);
+        return EIO;
+    };
+    EXPECT_EQ(QX_ERR_IOCTL_FAILED, DriverPassThru(kCtrl, kReqEventQuery, buffer, sizeof(buffer), nullptr));
+    EXPECT_EQ(std::vector<uint8_t>(20, 0xAB), std::vector<uint8_t>(buffer, buffer + 20));
+}
+
+// An IOC with IOC page 0 (28 bytes) and IOC log page 0 (68 bytes); counts the requests.
+struct PageIoc {
+    int requests = 0;
+    uint16_t status = 0;
+    uint32_t logInfo = 0;
+    int operator()(uint32_t, uint8_t* record) {
+        ++requests;
+        const uint8_t* f = record + 52;
+        uint8_t* r = at(rd32(record, 16));
+        uint8_t* data = at(rd32(record, 20));
+        std::memset(r, 0, 24);
+        wr16(r, 14, status);
+        wr32(r, 16, logInfo);
+        bool log = (f[23] & 0xF) == 0xF;
+        uint32_t length = log ? 68 : 28;
+        r[23] = f[23];
+        if (log)
+            wr16(r, 4, static_cast<uint16_t>(length / 4));
+        else
+            r[21] = static_cast<uint8_t>(length / 4);
+        if (f[0] != 0 && data != nullptr)
+            std::memset(data, 0x5A, rd32(record, 36) < length ? rd32(record, 36) : length);
+        return 0;
+    }
+};
+
+TEST_F(ItLibrary, TheConfigurationSpaceComesFromTheDriverElseFromTheToolRunWithFixedWords) {
+    gQXSystemIT.ctrl[0].pciBus = 5;
+    gQXSystemIT.ctrl[0].pciDevice = 1;
+    gQXSystemIT.ctrl[0].pciFunction = 2;
+    fake.onIoctl = [](uint32_t request, uint8_t* record) {
+        if (request != kReqPciInfo) return EINVAL;
+        std::memset(record + 24, 0xD1, 256);
+        return 0;
+    };
+    uint8_t space[256] = {0};
+    ASSERT_EQ(QX_SUCCESS, GetPCIInfoFunc(kCtrl, space, sizeof(space)));
+    EXPECT_EQ(0xD1, space[255]);
+    EXPECT_TRUE(fake.started.empty());
+
+    // The driver refuses: the tool of a fixed system folder, no shell and no search path.
+    fake.onIoctl = [](uint32_t, uint8_t*) { return EIO; };
+    fake.existing.push_back("/usr/sbin/pci-info");
+    fake.output = std::string(256, '\x7E');
+    ASSERT_EQ(QX_SUCCESS, GetPCIInfoFunc(kCtrl, space, sizeof(space)));
+    EXPECT_EQ(0x7E, space[0]);
+    EXPECT_EQ((std::vector<std::string>{"/usr/sbin/pci-info", "-b", "5", "-s", "1", "-f", "2", "-c"}), fake.started);
+    fake.existing.pop_back();
+    ASSERT_EQ(QX_SUCCESS, GetPCIInfoFunc(kCtrl, space, sizeof(space)));
+    EXPECT_EQ(std::string(itpaths::kPciTool), fake.started[0]);
+}
+
+TEST_F(ItLibrary, APageLengthIsAskedOnceExceptTheLogPagesWhoseLengthChanges) {
+    PageIoc ioc;
+    fake.onIoctl = std::ref(ioc);
+    uint8_t* page = nullptr;
+    ASSERT_EQ(QX_SUCCESS, GetIOCPage0(kCtrl, &page));
+    std::free(page);
+    EXPECT_EQ(2, ioc.requests);
+    ASSERT_EQ(QX_SUCCESS, GetIOCPage0(kCtrl, &page));
+    std::free(page);
+    EXPECT_EQ(3, ioc.requests);
+    uint32_t length = 0;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(QX_SUCCESS, GetLogPage0(kCtrl, &page, &length));
+        std::free(page);
+    }
+    EXPECT_EQ(7, ioc.requests);
+    EXPECT_EQ(68u, length);
+}
+
+TEST_F(ItLibrary, APageReadAnswersTheRequestsStatusOrRefusesAWriteAction) {
+    PageIoc ioc;
+    fake.onIoctl = std::ref(ioc);
+    QX_CONFIG_PAGE_REQ_S req;
+    std::memset(&req, 0, sizeof(req));
+    PreparePageRequest(&req, kCtrl, 1, 0, 0, 0);
+    req.pData = static_cast<uint8_t*>(std::calloc(1, 4));
+    req.dataLen = 4;
+    EXPECT_EQ(QX_ERR_INVALID_PARAMETER, GetConfigPage(&req, kActionWriteCurrent));
+    EXPECT_EQ(1, ioc.requests);  // the header only
+    // A buffer smaller than the page is replaced by one of the page's length.
+    ASSERT_EQ(QX_SUCCESS, GetConfigPage(&req, kActionReadCurrent));
+    EXPECT_EQ(28u, req.dataLen);
+    EXPECT_EQ(0x5A, req.pData[27]);
+    std::free(req.pData);
+
+    const struct {
+        uint16_t status;
+        uint32_t logInfo, answer;
+    } cases[] = {{0x20, 0xF0001, 0xF0001}, {0x20, 0x1, 0x4020}, {0x8022, 0, 0x4022}};
+    for (const auto& c : cases) {
+        std::memset(gQXSystemIT.pageLengthCache, 0, sizeof(gQXSystemIT.pageLengthCache));
+        uint8_t* page = nullptr;
+        PageIoc failing;
+        failing.status = c.status;
+        failing.logInfo = c.logInfo;
+        fake.onIoctl = std::ref(failing);
+        EXPECT_EQ(c.status == 0x20 ? QX_IOC_STATUS_BASE | 0x20 : c.answer, GetIOCPage0(kCtrl, &page));
+        std::free(page);
+    }
+}
+
+TEST_F(ItLibrary, TheLogsSequenceNumbersComeFromItsNewestOldestAndLastUndatedEntries) {
+    // Entries 8, 9, 7 (stored unsorted); entry 8 has no time stamp (a boot or shutdown mark).
+    std::vector<uint8_t> log(20 + 3 * kLogEntrySize, 0);
+    log[3] = 0x0F;
+    log[6] = 0x14;
+    wr16(log.data(), 4, static_cast<uint16_t>(log.size() / 4));
+    wr16(log.data(), 16, 3);
+    const uint16_t seq[] = {8, 9, 7};
+    for (int i = 0; i < 3; ++i) {
+        uint8_t* e = log.data() + 20 + kLogEntrySize * i;
+        wr16(e, 12, seq[i]);
+        wr32(e, 0, seq[i] == 8 ? 0 : 1000 + i);
+    }
+    bool empty = false;
+    fake.onIoctl = [&](uint32_t, uint8_t* record) {
+        uint8_t* r = at(rd32(record, 16));
+        uint8_t* data = at(rd32(record, 20));
+        std::memset(r, 0, 24);
+        r[23] = 0x1F;
+        std::vector<uint8_t> page = log;
+        if (empty) wr16(page.data(), 16, 0);
+        wr16(r, 4, static_cast<uint16_t>(page.size() / 4));
+        if (record[52] != 0 && data != nullptr)
+            std::memcpy(data, page.data(), std::min<size_t>(page.size(), rd32(record, 36)));
+        return 0;
+    };
+    uint8_t info[20];
+    std::memset(info, 0xEE, sizeof(info));
+    QxLibCmdParam p = makeLibPacket(kEvent, QX_GET_EVENT_SEQ_INFO, kCtrl, info, sizeof(info));
+    ASSERT_EQ(QX_SUCCESS, GetEventSequenceInfo(&p));
+    EXPECT_EQ((std::vector<uint32_t>{9, 7, 7, 8, 8}),
+              (std::vector<uint32_t>{rd32(info, 0), rd32(info, 4), rd32(info, 8), rd32(info, 12), rd32(info, 16)}));
+    empty = true;
+    ASSERT_EQ(QX_SUCCESS, GetEventSequenceInfo(&p));
+    EXPECT_EQ(std::vector<uint8_t>(20, 0), std::vector<uint8_t>(info, info + 20));
+    p.dataSize = 19;
+    EXPECT_EQ(QX_ERR_INCORRECT_DATA_SIZE, GetEventSequenceInfo(&p));
+    p.dataSize = 20;
+    p.pData = 0;
+    EXPECT_EQ(QX_ERR_INCORRECT_DATA_POINTER, GetEventSequenceInfo(&p));
+}
+
+TEST_F(ItLibrary, TheSequenceQueueOrdersWrappedNumbersAndCountsFromTheNextWanted) {
+    // Firmware-log entries 65534, 65535, 0, 1: sorted 0, 1, 65534, 65535; newest 1, oldest 2.
+    std::vector<uint8_t> log(4 * kLogEntrySize, 0);
+    const uint16_t seq[] = {65534, 65535, 0, 1};
+    for (int i = 0; i < 4; ++i) wr16(log.data(), kLogEntrySize * i + 12, seq[i]);
+    CCircularQueue* q = nullptr;
+    ASSERT_EQ(QX_SUCCESS, CCircularQueue_Constructor(&q, kQueueFirmwareLog, log.data(), 4));
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 65534, 65535}), std::vector<uint32_t>(q->m_seqQueue, q->m_seqQueue + 4));
+    EXPECT_EQ(1, GetNewestElementIndex(q));
+    EXPECT_EQ(2, GetOldestElementIndex(q));
+    EXPECT_EQ(-1, GetElementIndex(q, 2));
+    uint32_t next = 2;
+    EXPECT_EQ(0, GetQueueCount(q, &next, kCtrl));
+    next = 1;
+    EXPECT_EQ(1, GetQueueCount(q, &next, kCtrl));
+    CCircularQueue_Destructor(q);
+
+    // A driver batch ends at the first record whose first word is 0.
+    std::vector<uint8_t> batch(5 * kDriverEventSize, 0);
+    for (int i = 0; i < 5; ++i) {
+        wr32(batch.data(), kDriverEventSize * i, i == 2 ? 0 : 0x1C);
+        wr32(batch.data(), kDriverEventSize * i + 4, 10 + i);
+    }
+    ASSERT_EQ(QX_SUCCESS, CCircularQueue_Constructor(&q, kQueueDriver, batch.data(), 5));
+    EXPECT_EQ(2, q->m_count);
+    next = 5;  // older than the oldest: counted from the oldest
+    EXPECT_EQ(2, GetQueueCount(q, &next, kCtrl));
+    EXPECT_EQ(10u, next);
+    CCircularQueue_Destructor(q);
+
+    ASSERT_EQ(QX_SUCCESS, CCircularQueue_Constructor(&q, kQueueLibrary, nullptr, 0));
+    EXPECT_EQ(0, q->m_count);
+    EXPECT_EQ(-1, GetNewestElementIndex(q));
+    next = 0;
+    EXPECT_EQ(0, GetQueueCount(q, &next, kCtrl));
+    CCircularQueue_Destructor(q);
+}
+
+TEST_F(ItLibrary, AControllerIsNeverAppendedOverAnother) {
+    QX_IT_CTRL_S slot;
+    ClearSlot(&slot);
+    slot.ctrlId = kCtrl + 1;
+    ASSERT_TRUE(AddCtrl(slot));
+    // A count that lost track of slot 1 would put the next controller over it.
+    --gQXSystemIT.ctrlCount;
+    slot.ctrlId = kCtrl + 7;
+    EXPECT_FALSE(AddCtrl(slot));
+    EXPECT_EQ(kCtrl + 1, gQXSystemIT.ctrl[1].ctrlId);
+    ++gQXSystemIT.ctrlCount;
+}
+
+TEST_F(ItLibrary, RegistrationsStayWithinTheirTables) {
+    ASSERT_EQ(QX_SUCCESS, CAenRegistration_Reset());
+    gQXSystemIT.initialised = 1;
+    QX_REG_AEN_INPUT_S input;
+    std::memset(&input, 0, sizeof(input));
+    QX_REG_AEN_OUTPUT_S out;
+    std::memset(&out, 0, sizeof(out));
+    input.count = 65;
+    EXPECT_EQ(QX_ERR_INVALID_PARAMETER, CAenRegistration_Register(&gAenRegIT, &input, &out));
+    input.count = 1;
+    input.regCtrl[0] = {kCtrl, 0x0000FFFF, 0};
+    gAenRegIT.m_count = kMaxRegistrations;
+    EXPECT_EQ(QX_ERR_MAX_REGISTRATIONS, CAenRegistration_Register(&gAenRegIT, &input, &out));
+    gAenRegIT.m_count = 0;
+    // Invalid class or locale words are refused with nothing left behind.
+    input.regCtrl[0].classLocale = 0x05000000 | 0xFFFF;
+    gAenRegIT.m_initAenDOne = 1;
+    EXPECT_EQ(QX_ERR_INVALID_CTRL, CAenRegistration_Register(&gAenRegIT, &input, &out));
+    EXPECT_EQ(0u, gAenRegIT.m_count);
+    gQXSystemIT.initialised = 0;
+}
+
+TEST_F(ItLibrary, TheSignalMonitorWaitsBoundedAndIsJoinedWithItsStopFlagKept) {
+    ghVastaDev = -1;  // the management road has no descriptor: the wait must still end
+    ASSERT_EQ(QX_SUCCESS, RegisterMonitorSignal());
+    auto start = std::chrono::steady_clock::now();
+    CleanupAenHandler();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(1u, gQuitAEN);
+}
+
+TEST(ItDispatch, TheCommandTableHoldsEachCodeOnceAndThePreInitialisationRulesHold) {
+    uint32_t count = 0;
+    const ItCommandRow* rows = itCommandTable(&count);
+    EXPECT_EQ(47u, count);
+    for (uint32_t i = 0; i < count; ++i) {
+        EXPECT_NE(nullptr, rows[i].handler) << rows[i].name;
+        for (uint32_t j = i + 1; j < count; ++j)
+            EXPECT_FALSE(rows[i].type == rows[j].type && rows[i].cmd == rows[j].cmd) << rows[i].name;
+        // Commands of controllers, drives, pass-through, events and enclosures take the mutex.
+        EXPECT_EQ(rows[i].type != 0, rows[i].locked) << rows[i].name;
+    }
+    EXPECT_EQ(static_cast<int>(QX_ERR_INCORRECT_DATA_POINTER), ProcessLibCommandIT(nullptr));
+
+    ASSERT_EQ(0u, gQXSystemIT.initialised);
+    uint8_t data[132484] = {0};
+    const struct {
+        uint8_t type, cmd;
+        uint32_t size, status;
+    } cases[] = {{1, 0, 2464, QX_ERR_LIB_NOT_INITIALIZED},
+                 {0, 9, 0, QX_ERR_LIB_NOT_INITIALIZED},
+                 {0, 3, 260, QX_ERR_LIB_NOT_INITIALIZED},
+                 {0, 12, 28, QX_SUCCESS},
+                 {0, 12, 27, QX_ERR_INCORRECT_DATA_SIZE},
+                 {0, 5, 132484, QX_SUCCESS},
+                 {1, 5, 4616, QX_ERR_INVALID_CTRL},
+                 {8, 5, 132, QX_ERR_INVALID_CTRL},
+                 {9, 1, 0, QX_ERR_INVALID_CMD},
+                 // The list is written whole: a smaller buffer is refused, not overrun.
+                 {0, 0, 259, QX_ERR_INCORRECT_DATA_SIZE},
+                 {3, 5, 0, QX_ERR_INVALID_CTRL}};
+    for (const auto& c : cases) {
+        QxLibCmdParam p;
+        std::memset(&p, 0, sizeof(p));
+        p.cmdType = c.type;
+        p.cmd = c.cmd;
+        p.ctrlId = kCtrl;
+        p.dataSize = c.size;
+        p.pData = address(data);
+        EXPECT_EQ(static_cast<int>(c.status), ProcessLibCommandIT(&p)) << int(c.type) << "." << int(c.cmd);
+    }
+    QxLibCmdParam p;
+    std::memset(&p, 0, sizeof(p));
+    p.cmdType = 0;
+    p.cmd = 12;
+    p.dataSize = 28;
+    p.pData = address(data);
+    ASSERT_EQ(0, ProcessLibCommandIT(&p));
+    EXPECT_EQ(0, std::memcmp(data,
+                             "07.\0"
+                             "17\0\0"
+                             "03.\0"
+                             "02\0\0"
+                             "00.\0"
+                             "00\0\0"
+                             "00\0\0",
+                             28));
+}
+
+TEST(ItSettings, TheParameterRecordChangesTheLogSettingsOrNothing) {
+    ASSERT_TRUE(DebugInit());
+    std::vector<uint8_t> record(kLibParamsSize, 0);
+    record[kParamMaxDrvrBufSize] = 0x42;
+    QxLibCmdParam p = makeLibPacket(kSystem, QX_SET_LIB_PARAMS, 0, record.data(), kLibParamsSize);
+    record[0] = 3;  // no such level
+    EXPECT_EQ(QX_ERR_INVALID_PARAMETER, SetLibParams(&p));
+    EXPECT_EQ(0, gQXDebugIT.level);
+    record[0] = 2;
+    record[1] = 1;
+    std::strcpy(reinterpret_cast<char*>(record.data() + kParamDebugDir), "/nonexistent/folder");
+    EXPECT_EQ(QX_ERR_INVALID_PARAMETER, SetLibParams(&p));
+    EXPECT_EQ(0, gQXDebugIT.level);
+    EXPECT_EQ(1, gQXDebugIT.append);
+    std::strcpy(reinterpret_cast<char*>(record.data() + kParamDebugDir), "/tmp");
+    ASSERT_EQ(QX_SUCCESS, SetLibParams(&p));
+    EXPECT_EQ(2, gQXDebugIT.level);
+    EXPECT_EQ(0, gQXDebugIT.append);
+    EXPECT_STREQ("/tmp/quarrixdebugit.txt", gQXDebugIT.logPath);
+    std::vector<uint8_t> back(kLibParamsSize, 0xEE);
+    QxLibCmdParam get = makeLibPacket(kSystem, QX_GET_LIB_PARAMS, 0, back.data(), kLibParamsSize);
+    ASSERT_EQ(QX_SUCCESS, GetLibParams(&get));
+    EXPECT_EQ(record, back);
+    get.dataSize = kLibParamsSize - 1;
+    EXPECT_EQ(QX_ERR_INCORRECT_DATA_SIZE, GetLibParams(&get));
+    DebugCleanUp();
+}
+
+TEST(ItSettings, TheIniFileSetsTheLibrarysSettings) {
+    char templ[] = "/tmp/ravcli-itini-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(templ));
+    std::string dir = templ;
+    char cwd[1024];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
+    ASSERT_EQ(0, chdir(templ));
+    const struct {
+        const char* text;
+        uint8_t level;
+        uint16_t polling;
+        uint8_t manPages;
+        uint32_t deviceIds;
+        const char* logPath;  // null: not checked
+    } cases[] = {
+        {"DEBUGLEVEL=7\n", 0, 0, 11, 0, nullptr},
+        {"DEBUGLEVEL=1\n", 1, 0, 11, 0, "/quarrixdebugit.txt"},
+        {" DEBUGLEVEL=2\n", 0, 0, 11, 0, nullptr},
+        {"# DEBUGLEVEL=2\nENCLOSUREPOLLING=5\n", 0, 10, 11, 0, nullptr},
+        {"ENCLOSUREPOLLING=\n", 0, 300, 11, 0, nullptr},
+        {"ENCLOSUREPOLLING=zz\nMAXMANPAGECOUNT=200\n", 0, 300, 64, 0, nullptr},
+        {"DEVICEIDS=0x10 0x20 -1 0x40\n", 0, 0, 11, 2, nullptr},
+        {"DEBUGLEVEL=2\nDEBUGDIR=/tmp/\n", 2, 0, 11, 0, "/tmp/quarrixdebugit.txt"},
+        {"DEBUGLEVEL=2\nDEBUGDIR=/nonexistent/folder\n", 0, 0, 11, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::ofstream("quarrixconfit.ini") << c.text;
+        std::memset(gQXSystemIT.params, 0, sizeof(gQXSystemIT.params));
+        gMaxManPage = 11;
+        ASSERT_TRUE(DebugInit());
+        CQXDebug_ReadIniFile();
+        EXPECT_EQ(int(c.level), int(gQXDebugIT.level)) << c.text;
+        EXPECT_EQ(c.polling, rd16(gQXSystemIT.params, kParamEnclosurePolling)) << c.text;
+        EXPECT_EQ(int(c.manPages), int(gMaxManPage)) << c.text;
+        EXPECT_EQ(c.deviceIds, rd32(gQXSystemIT.params, kParamDeviceIdCount)) << c.text;
+        if (c.logPath != nullptr) {
+            // A path of the working directory's log, or a full one.
+            std::string expected = c.logPath[1] == 'q' ? dir + c.logPath : std::string(c.logPath);
+            EXPECT_EQ(expected, std::string(gQXDebugIT.logPath)) << c.text;
+        }
+    }
+    std::remove("quarrixconfit.ini");
+    DebugCleanUp();
+    ASSERT_EQ(0, chdir(cwd));
+    rmdir(templ);
+}
+
+}  // namespace
