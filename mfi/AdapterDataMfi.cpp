@@ -429,6 +429,13 @@ int32_t AdapterDataMfi::getCurrentSSCSize(uint16_t* out) { return readInfoField(
 
 int32_t AdapterDataMfi::isBatteryHWPresent() { return getCtlrInfo() == 0 && ctrlInfoBitSet(1456, 0x01) ? 1 : 0; }
 
+int32_t AdapterDataMfi::getControllerInfo(uint8_t* buffer) {
+    if (buffer == nullptr) return -1;
+    int32_t status = getCtlrInfo();
+    if (status == 0) std::memcpy(buffer, ctrlInfo.get(), sizeof(VX_CTRL_INFO));
+    return status;
+}
+
 int32_t AdapterDataMfi::getScsiUnmap(uint8_t* out) {
     int32_t status = getVxCtlrProp();
     if (status == 0) *out = (ctrlProp->flags32[4] & 0x20) ? 0 : 1;

@@ -258,6 +258,8 @@ public:
     int32_t getMaxHANodes(uint8_t* out) override;
     int32_t getCurrentSSCSize(uint16_t* out) override;
     int32_t isBatteryHWPresent() override;
+    // The cached controller info copied into the caller's 2464-byte buffer.
+    int32_t getControllerInfo(uint8_t* buffer) override;
     int32_t isCtrlSelkoVastaRaid(uint8_t* out) override;
     int32_t isEnhancedRaid1Esupported(uint8_t* out) override;
     int32_t isSupportEmulatedDrives(uint8_t* out) override;
@@ -538,7 +540,6 @@ public:
     int32_t setSpinUpEncDrvCnt(uint8_t value) override;
     int32_t setSpinUpEncDelay(uint8_t value) override;
     int32_t getCtrlManfactureSno(std::string* out, uint8_t selector) override;
-    int32_t getControllerInfo(uint8_t* buffer) override;
     // The controller clock: u16 year, then month, day, hour, minute, second.
     int32_t getCtrlTime(uint8_t (&record)[8]);
     // The first block of the controller summary (through the installed hooks).

@@ -1,5 +1,5 @@
 // The controller data object: event capture, drive performance monitoring, feature flags, LD
-// power-save and performance settings, the manufacturing serial number and a fresh info copy.
+// power-save and performance settings, the manufacturing serial number.
 #include <cstring>
 
 #include "access/Controller.h"
@@ -229,13 +229,6 @@ int32_t AdapterDataMfi::getCtrlManfactureSno(std::string* out, uint8_t selector)
     else
         out->clear();
     return status;
-}
-
-int32_t AdapterDataMfi::getControllerInfo(uint8_t* buffer) {
-    if (buffer == nullptr) return -1;
-    std::memset(buffer, 0, sizeof(VX_CTRL_INFO));
-    const uint8_t mbox[12] = {};
-    return sendDcmd(VX_DCMD_CTRL_GET_INFO, mbox, buffer, sizeof(VX_CTRL_INFO));
 }
 
 int32_t AdapterDataMfi::getCtrlTime(uint8_t (&record)[8]) {

@@ -1,4 +1,6 @@
-// The battery or backup module: status, capacity, design and properties; status 34 without one.
+// The battery or backup module: status, capacity, design, properties, learn cycle, sleep and seal,
+// the mode list, the module's data pages, the gas-gauge word and the controller clock. Without a
+// battery member the unit answers 34 (absent).
 #include <cstring>
 
 #include "firmware/Battery.h"
@@ -15,36 +17,78 @@ const json* battery(const Context& c) {
     return c.ctrl.contains("battery") && c.ctrl["battery"].is_object() ? &c.ctrl["battery"] : nullptr;
 }
 
+const json& part(const json& b, const char* name) {
+    static const json empty = json::object();
+    return b.contains(name) && b[name].is_object() ? b[name] : empty;
+}
+
+// Up to `size` bytes of a member holding a list of byte values.
+void putBytes(uint8_t* field, size_t size, const json& b, const char* name) {
+    if (!b.contains(name) || !b[name].is_array()) return;
+    const json& list = b[name];
+    for (size_t i = 0; i < size && i < list.size(); ++i)
+        if (list[i].is_number_unsigned()) field[i] = static_cast<uint8_t>(list[i].get<uint64_t>());
+}
+
+uint8_t type(const json& b) { return static_cast<uint8_t>(num(b, "type", 5)); }
+
 uint32_t getStatus(Context& c) {
     const json* b = battery(c);
     if (b == nullptr) return VX_STAT_NOT_PRESENT;
     VX_BBU_STATUS s;
     std::memset(&s, 0, sizeof(s));
-    s.batteryType = static_cast<uint8_t>(num(*b, "type", 5));
+    s.batteryType = type(*b);
+    s.batterySubType = static_cast<uint8_t>(num(*b, "subType"));
+    s.voltage = static_cast<uint16_t>(num(*b, "voltage"));
+    s.current = static_cast<int16_t>(
+        b->contains("current") && (*b)["current"].is_number_integer() ? (*b)["current"].get<int64_t>() : 0);
     s.temperature = static_cast<uint16_t>(num(*b, "temperature"));
     s.fwStatus = static_cast<uint32_t>(num(*b, "status"));
+    putBytes(s.detail, sizeof(s.detail), *b, "detail");
+    s.retentionHours = static_cast<uint8_t>(num(*b, "retentionHours"));
     return c.reply(&s, sizeof(s));
 }
 
 uint32_t getCapacity(Context& c) {
     const json* b = battery(c);
     if (b == nullptr) return VX_STAT_NOT_PRESENT;
+    const json& k = part(*b, "capacity");
     VX_BBU_CAPACITY_INFO cap;
     std::memset(&cap, 0, sizeof(cap));
-    cap.relativeStateOfCharge = static_cast<uint16_t>(num(*b, "chargePercent"));
+    cap.relativeStateOfCharge = static_cast<uint16_t>(num(*b, "chargePercent", num(k, "relative")));
+    cap.absoluteStateOfCharge = static_cast<uint16_t>(num(k, "absolute"));
     cap.remainingCapacity = static_cast<uint16_t>(num(*b, "remainingCapacity"));
     cap.fullChargeCapacity = static_cast<uint16_t>(num(*b, "fullChargeCapacity"));
+    cap.runTimeToEmpty = static_cast<uint16_t>(num(k, "runTimeToEmpty"));
+    cap.avgTimeToEmpty = static_cast<uint16_t>(num(k, "averageTimeToEmpty"));
+    cap.averageTimeToFull = static_cast<uint16_t>(num(k, "averageTimeToFull"));
+    cap.cycleCount = static_cast<uint16_t>(num(k, "cycleCount"));
+    cap.maxError = static_cast<uint16_t>(num(k, "maxError"));
+    cap.remainingCapacityAlarm = static_cast<uint16_t>(num(k, "remainingCapacityAlarm"));
+    cap.remainingTimeAlarm = static_cast<uint16_t>(num(k, "remainingTimeAlarm"));
     return c.reply(&cap, sizeof(cap));
 }
 
 uint32_t getDesign(Context& c) {
     const json* b = battery(c);
     if (b == nullptr) return VX_STAT_NOT_PRESENT;
-    VX_BBU_DESIGN_INFO d;
-    std::memset(&d, 0, sizeof(d));
-    putText(d.deviceName, sizeof(d.deviceName), text(*b, "deviceName"));
-    d.transparentLearnSupport = 1;
-    return c.reply(&d, sizeof(d));
+    const json& d = part(*b, "design");
+    VX_BBU_DESIGN_INFO r;
+    std::memset(&r, 0, sizeof(r));
+    r.mfgDate = static_cast<uint32_t>(num(d, "day") | (num(d, "month") << 5) | (num(d, "year") << 9));
+    r.designCapacity = static_cast<uint16_t>(num(d, "capacity"));
+    r.designVoltage = static_cast<uint16_t>(num(d, "voltage"));
+    r.specInfo = static_cast<uint16_t>(num(d, "specInfo"));
+    r.serialNumber = static_cast<uint16_t>(num(d, "serialNumber"));
+    r.packStatConfig = static_cast<uint16_t>(num(d, "packStatConfig"));
+    putText(r.mfgName, sizeof(r.mfgName), text(d, "manufacturer"), false);
+    putText(r.deviceName, sizeof(r.deviceName), text(*b, "deviceName"), false);
+    putText(r.deviceChemistry, sizeof(r.deviceChemistry), text(d, "chemistry"), false);
+    r.designMode = static_cast<uint8_t>(num(d, "designMode"));
+    r.transparentLearnSupport = static_cast<uint8_t>(num(d, "transparentLearn", 1));
+    putText(r.moduleVersion, sizeof(r.moduleVersion), text(d, "moduleVersion"), false);
+    r.appData = static_cast<uint8_t>(num(d, "appData"));
+    return c.reply(&r, sizeof(r));
 }
 
 uint32_t getProperties(Context& c) {
@@ -54,26 +98,123 @@ uint32_t getProperties(Context& c) {
     std::memset(&p, 0, sizeof(p));
     p.autoLearnPeriod = static_cast<uint32_t>(num(*b, "autoLearnPeriod"));
     p.nextLearnTime = static_cast<uint32_t>(num(*b, "nextLearnTime"));
+    p.learnDelayInterval = static_cast<uint8_t>(num(*b, "learnDelayInterval"));
     p.autoLearnMode = static_cast<uint8_t>(num(*b, "autoLearnMode"));
+    p.bbuMode = static_cast<uint8_t>(num(*b, "bbuMode"));
+    p.lastSuccessfulLearnTime = static_cast<int32_t>(static_cast<uint32_t>(num(*b, "lastSuccessfulLearnTime")));
     return c.reply(&p, sizeof(p));
 }
 
 uint32_t setProperties(Context& c) {
-    if (battery(c) == nullptr) return VX_STAT_NOT_PRESENT;
+    const json* b = battery(c);
+    if (b == nullptr) return VX_STAT_NOT_PRESENT;
     VX_BBU_PROPERTIES p;
     if (!c.take(&p, sizeof(p))) return VX_STAT_INVALID_ARGUMENTS;
-    json& b = c.ctrl["battery"];
-    b["autoLearnPeriod"] = p.autoLearnPeriod;
-    b["nextLearnTime"] = p.nextLearnTime;
-    b["autoLearnMode"] = p.autoLearnMode;
+    // The firmware keeps the limits the host is meant to check.
+    // Auto-learn mode 3 exists on type 1 only.
+    if (p.learnDelayInterval > 168 || (p.autoLearnMode > 2 && type(*b) != 1)) return VX_STAT_INVALID_ARGUMENTS;
+    json& w = c.ctrl["battery"];
+    w["autoLearnPeriod"] = p.autoLearnPeriod;
+    w["nextLearnTime"] = p.nextLearnTime;
+    w["learnDelayInterval"] = p.learnDelayInterval;
+    w["autoLearnMode"] = p.autoLearnMode;
+    w["bbuMode"] = p.bbuMode;
     c.changed();
     return VX_STAT_OK;
 }
 
+uint32_t startLearn(Context& c) {
+    const json* b = battery(c);
+    if (b == nullptr) return VX_STAT_NOT_PRESENT;
+    c.ctrl["battery"]["status"] = static_cast<uint32_t>(num(*b, "status")) | kBbuLearnCycleActive;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// Sleep and seal are manufacturing states of a battery; the module has neither.
+uint32_t setPowerState(Context& c, const char* member) {
+    const json* b = battery(c);
+    if (b == nullptr) return VX_STAT_NOT_PRESENT;
+    if (type(*b) == kBbuTypeModule) return VX_STAT_INVALID_OPCODE;
+    c.ctrl["battery"][member] = true;
+    c.changed();
+    return VX_STAT_OK;
+}
+uint32_t sleep(Context& c) { return setPowerState(c, "asleep"); }
+uint32_t seal(Context& c) { return setPowerState(c, "sealed"); }
+
+// The list's count and as many entries as the request's length holds.
+uint32_t getModes(Context& c) {
+    const json* b = battery(c);
+    if (b == nullptr) return VX_STAT_NOT_PRESENT;
+    if (!b->contains("modes") || !(*b)["modes"].is_array()) return VX_STAT_INVALID_OPCODE;
+    const json& modes = (*b)["modes"];
+    uint8_t reply[4 + 8 * 64] = {};
+    uint32_t count = static_cast<uint32_t>(num(*b, "modeCount", modes.size()));
+    std::memcpy(reply, &count, sizeof(count));
+    for (size_t i = 0; i < modes.size() && i < 64; ++i) {
+        uint8_t* e = reply + 4 + 8 * i;
+        e[0] = static_cast<uint8_t>(num(modes[i], "id"));
+        e[1] = static_cast<uint8_t>(num(modes[i], "retention"));
+        e[2] = static_cast<uint8_t>(num(modes[i], "serviceLife"));
+        e[4] = static_cast<uint8_t>(num(modes[i], "flags"));
+    }
+    return c.reply(reply, sizeof(reply));
+}
+
+uint32_t getDataPage(Context& c) {
+    const json* b = battery(c);
+    if (b == nullptr) return VX_STAT_NOT_PRESENT;
+    if (type(*b) != kBbuTypeModule) return VX_STAT_INVALID_OPCODE;
+    const char* name = c.mboxByte(0) == 1 ? "modulePage" : c.mboxByte(0) == 2 ? "packPage" : nullptr;
+    if (name == nullptr) return VX_STAT_INVALID_ARGUMENTS;
+    if (!b->contains(name)) return VX_STAT_INVALID_OPCODE;
+    const json& p = part(*b, name);
+    VX_BBU_MODULE_PAGE r;
+    std::memset(&r, 0, sizeof(r));
+    putText(r.pcbVersion, sizeof(r.pcbVersion), text(p, "pcbVersion"), false);
+    putText(r.batVersion, sizeof(r.batVersion), text(p, "batVersion"), false);
+    putBytes(r.serialNo, sizeof(r.serialNo), p, "serialNo");
+    r.mfgDate = static_cast<uint16_t>(num(p, "day") | (num(p, "month") << 5) | (num(p, "years") << 9));
+    putText(r.pcbAssemblyNo, sizeof(r.pcbAssemblyNo), text(p, "pcbAssemblyNo"), false);
+    putText(r.batPackAssemblyNo, sizeof(r.batPackAssemblyNo), text(p, "packAssemblyNo"), false);
+    return c.reply(&r, sizeof(r));
+}
+
+// The gas-gauge EEPROM: the word at the requested offset in reply bytes 7-8.
+uint32_t readGasGauge(Context& c) {
+    const json* b = battery(c);
+    if (b == nullptr) return VX_STAT_NOT_PRESENT;
+    if (c.mboxByte(0) != 1 || !b->contains("gasGauge")) return VX_STAT_INVALID_OPCODE;
+    const json& words = (*b)["gasGauge"];
+    std::string key = std::to_string(c.mboxWord(1) & 0xFFFF);
+    if (!words.is_object() || !words.contains(key)) return VX_STAT_INVALID_ARGUMENTS;
+    uint8_t reply[9] = {};
+    uint16_t word = static_cast<uint16_t>(words[key].get<uint64_t>());
+    reply[7] = static_cast<uint8_t>(word & 0xFF);
+    reply[8] = static_cast<uint8_t>(word >> 8);
+    return c.reply(reply, sizeof(reply));
+}
+
+// The controller clock: seconds since 2000-01-01 00:00 local time.
+uint32_t getTimeSecs(Context& c) {
+    uint32_t secs = static_cast<uint32_t>(num(c.ctrl, "clockSeconds"));
+    return c.reply(&secs, sizeof(secs));
+}
+
 const HandlerRow rows[] = {
-    {VX_DCMD_BBU_GET_STATUS, getStatus},         {VX_DCMD_BBU_GET_CAPACITY_INFO, getCapacity},
-    {VX_DCMD_BBU_GET_DESIGN_INFO, getDesign},    {VX_DCMD_BBU_GET_PROPERTIES, getProperties},
+    {VX_DCMD_BBU_GET_STATUS, getStatus},
+    {VX_DCMD_BBU_GET_CAPACITY_INFO, getCapacity},
+    {VX_DCMD_BBU_GET_DESIGN_INFO, getDesign},
+    {VX_DCMD_BBU_GET_PROPERTIES, getProperties},
     {VX_DCMD_BBU_SET_PROPERTIES, setProperties},
+    {VX_DCMD_BBU_START_LEARN, startLearn},
+    {VX_DCMD_BBU_SLEEP, sleep},
+    {VX_DCMD_BBU_SEAL, seal},
+    {VX_DCMD_BBU_MODES_GET, getModes},
+    {VX_DCMD_BBU_DATA_PAGE_GET, getDataPage},
+    {VX_DCMD_CTRL_DATA_PAGE_READ, readGasGauge},
+    {VX_DCMD_CTRL_TIME_SECS_GET, getTimeSecs},
 };
 
 }  // namespace
