@@ -622,6 +622,43 @@ public:
     // Longest association list read, in 16-byte units.
     static constexpr uint32_t kMaxSscdUnits = 4096;
 
+    // Capability questions, capability flags and staged property fields.
+    int32_t isCtrlASD() override;
+    int32_t isCtrlInSafeModeBoot() override;
+    int32_t isNCQSupported() override;
+    int32_t isWCESupported() override;
+    int32_t isSupportLimitMaxRateSATA() override;
+    int32_t isSupportThermalPollInterval() override;
+    int32_t isSupportNVCacheErase() override;
+    int32_t isSupportExtendedSSCSize() override;
+    int32_t isSupportDegradedMedia() override;
+    int32_t isForeignImportSupported() override;
+    int32_t isLDHideSupported() override;
+    int32_t isHOQRebuildsupported() override;
+    int32_t isDiskCachesupported() override;
+    int32_t isSupportDisableSESMonitoring() override;
+    int32_t isBackupImageSupported(uint8_t* out) override;
+    int32_t isDualImageInfoSupported(uint8_t* out) override;
+    int32_t isMaintenanceModeSupported(uint8_t* out) override;
+    int32_t isCacheFlushWVSupported(uint8_t* out) override;
+    int32_t getCtrlInfoBbu(uint8_t* out) override;
+    int32_t getDisableSESMonitoring(uint8_t* out) override;
+    int32_t setDisableSESMonitoring(uint8_t value) override;
+    int32_t getLimitMaxRateSATA3G(uint8_t* out) override;
+    int32_t setLimitMaxRateSATA3G(uint8_t value) override;
+    int32_t getJbodWriteCache(uint8_t* out) override;
+    int32_t setJbodWriteCache(uint8_t* value) override;
+    int32_t getPDDgdDetectionType(uint8_t* out) override;
+    int32_t setPDDgdDetectionType(uint8_t value) override;
+    int32_t getPDDgdCorrectiveAction(uint8_t* out) override;
+    int32_t setPDDgdCorrectiveAction(uint8_t value) override;
+    int32_t getPDDgdErrorThreshold(uint8_t* out) override;
+    int32_t setPDDgdErrorThreshold(uint8_t value) override;
+    int32_t getHDDThermalPollInterval(uint16_t* out) override;
+    int32_t setHDDThermalPollInterval(uint16_t* value) override;
+    int32_t getSSDThermalPollInterval(uint16_t* out) override;
+    int32_t setSSDThermalPollInterval(uint16_t* value) override;
+
     // Firmware times count seconds from 2000-01-01 00:00:00 local time.
     static time_t y2kTime();
     static time_t getdstInSec();
@@ -683,6 +720,12 @@ private:
     int32_t aecControl(uint32_t command, uint32_t argument, uint32_t mask, bool echoed);
     int32_t propByte(size_t at, uint8_t* out);
     int32_t setPropByte(size_t at, uint8_t value, uint8_t mask);
+    int32_t propBits(size_t at, uint8_t mask, uint8_t* out);
+    int32_t setPropBits(size_t at, uint8_t mask, uint8_t value);
+    int32_t propU16(size_t at, uint16_t* out);
+    int32_t setPropU16(size_t at, const uint16_t* value);
+    static uint8_t shiftOfMask(uint8_t mask);
+    int32_t infoQuestion(const char* name, uint16_t byte, uint8_t mask, int32_t unreadable);
     int32_t extPageRequest(std::vector<uint8_t>& request, uint8_t* buffer, uint32_t length);
     int32_t infoTextOf(size_t offset, size_t room, std::string* out);
     int32_t componentVersion(const char* name, std::string* out);

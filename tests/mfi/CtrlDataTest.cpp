@@ -1140,3 +1140,78 @@ TEST_F(CtrlDataTest, ImageVersionTablesFollowTheFirmwareOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each question reads its bit, and answers its own fixed value when the info cannot be read.
+TEST_F(CtrlDataTest, CapabilityQuestionsAndTheirAnswersWithoutInfo) {
+    using Question = int32_t (AdapterDataMfi::*)();
+    struct Row {
+        const char* name;
+        Question ask;
+        uint16_t byte;
+        uint8_t mask;
+        int32_t unreadable;
+    } rows[] = {
+        {"isCtrlInSafeModeBoot", &AdapterDataMfi::isCtrlInSafeModeBoot, 1529, 0x04, 1},
+        {"isNCQSupported", &AdapterDataMfi::isNCQSupported, 1517, 0x40, 1},
+        {"isWCESupported", &AdapterDataMfi::isWCESupported, 1517, 0x20, 1},
+        {"isSupportLimitMaxRateSATA", &AdapterDataMfi::isSupportLimitMaxRateSATA, 1517, 0x80, 1},
+        {"isSupportThermalPollInterval", &AdapterDataMfi::isSupportThermalPollInterval, 2024, 0x04, 1},
+        {"isSupportNVCacheErase", &AdapterDataMfi::isSupportNVCacheErase, 2025, 0x02, 1},
+        {"isSupportExtendedSSCSize", &AdapterDataMfi::isSupportExtendedSSCSize, 2026, 0x80, 1},
+        {"isSupportDegradedMedia", &AdapterDataMfi::isSupportDegradedMedia, 1518, 0x01, 1},
+        {"isForeignImportSupported", &AdapterDataMfi::isForeignImportSupported, 1505, 0x08, 0},
+        {"isLDHideSupported", &AdapterDataMfi::isLDHideSupported, 1510, 0x20, 0},
+        {"isHOQRebuildsupported", &AdapterDataMfi::isHOQRebuildsupported, 2025, 0x08, 0},
+        {"isDiskCachesupported", &AdapterDataMfi::isDiskCachesupported, 2026, 0x40, 0},
+        {"isCtrlASD", &AdapterDataMfi::isCtrlASD, 1510, 0x04, 0},
+        {"isCtrlASD (flash-cache line)", &AdapterDataMfi::isCtrlASD, 1457, 0x10, 0},
+        {"isSupportDisableSESMonitoring", &AdapterDataMfi::isSupportDisableSESMonitoring, 2026, 0x01, 4},
+        {"isSupportRealTimeScheduler", &AdapterDataMfi::isSupportRealTimeScheduler, 1957, 0x80, 0},
+        {"isPlatformSecSupported", &AdapterDataMfi::isPlatformSecSupported, 2123, 0x40, 0},
+        {"isCtrlInCertProvMode", &AdapterDataMfi::isCtrlInCertProvMode, 2381, 0x02, 1},
+        {"isConnectorIndexSupported", &AdapterDataMfi::isConnectorIndexSupported, 2124, 0x40, 0},
+        {"isPredFailDATimeSupported", &AdapterDataMfi::isPredFailDATimeSupported, 2124, 0x02, 0},
+    };
+    for (const Row& r : rows) {
+        std::memset(&info, 0, sizeof(info));
+        EXPECT_EQ(0, (fresh().*r.ask)()) << r.name;
+        infoBytes()[r.byte] = r.mask;
+        EXPECT_EQ(1, (fresh().*r.ask)()) << r.name;
+        infoBytes()[r.byte] = static_cast<uint8_t>(~r.mask);
+        EXPECT_EQ(0, (fresh().*r.ask)()) << r.name;
+    }
+    fw().failures[VX_DCMD_CTRL_GET_INFO] = 4;
+    for (const Row& r : rows) EXPECT_EQ(r.unreadable, (fresh().*r.ask)()) << r.name;
+}
+
+TEST_F(CtrlDataTest, StagedPropertyFieldsKeepTheirNeighbours) {
+    VX_CTLR_PROP props;
+    std::memset(&props, 0xFF, sizeof(props));
+    props.flags32[3] = 0x5F;  // byte 35: SES monitoring on (0x80 clear), SATA limit (0x20) clear
+    uint8_t* p = reinterpret_cast<uint8_t*>(&props);
+    p[61] = 0xC8;  // detection type 0, corrective action 0, threshold 0
+    fw().set(VX_DCMD_CTRL_PROPERTIES_GET, props);
+    AdapterDataMfi& d = fresh();
+    ASSERT_EQ(0, d.beginCtlrPropUpdate());
+    ASSERT_EQ(0, d.setDisableSESMonitoring(1));
+    ASSERT_EQ(0, d.setLimitMaxRateSATA3G(3));  // bit 0 counts
+    ASSERT_EQ(0, d.setPDDgdDetectionType(2));
+    ASSERT_EQ(0, d.setPDDgdCorrectiveAction(1));
+    ASSERT_EQ(0, d.setPDDgdErrorThreshold(3));
+    uint16_t hdd = 0x1234;
+    ASSERT_EQ(0, d.setHDDThermalPollInterval(&hdd));
+    ASSERT_EQ(0, d.endCtlrPropUpdate());
+    const std::vector<uint8_t>& sent = fw().last(VX_DCMD_CTRL_PROPERTIES_SET)->data;
+    EXPECT_EQ(0xFF, sent[35]);
+    EXPECT_EQ(0xC8 | 0x02 | 0x04 | 0x30, sent[61]);
+    EXPECT_EQ(0x34, sent[56]);
+    EXPECT_EQ(0x12, sent[57]);
+    EXPECT_EQ(0xFF, sent[58]);
+    uint8_t threshold = 0;
+    ASSERT_EQ(0, d.getPDDgdErrorThreshold(&threshold));
+    EXPECT_EQ(3, threshold);
+}
+
+}  // namespace
