@@ -196,6 +196,7 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     putText(info.serialNo, sizeof(info.serialNo), text(p, "serialNumber"));
     putText(info.packageVersion, sizeof(info.packageVersion), text(p, "firmwarePackage"));
     info.memorySizeMB = static_cast<uint16_t>(num(p, "memorySizeMB"));
+    info.currentSscSize = static_cast<uint16_t>(num(p, "currentSscSize"));
     const json& limits = p.contains("limits") ? p["limits"] : json::object();
     info.maxArmsPerVd = static_cast<uint8_t>(num(limits, "maxArmsPerVd", 32));
     info.maxSpansPerVd = static_cast<uint8_t>(num(limits, "maxSpansPerVd", 8));

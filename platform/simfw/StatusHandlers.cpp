@@ -21,14 +21,24 @@ uint32_t foreignScan(Context& c) {
     return c.reply(reply, sizeof(reply));
 }
 
-// SSD-cache associations: an empty target-id list.
+// SSD-cache associations: the LD's "sscTargetIds" (empty when it has none or is unknown), ids
+// from byte 11, the whole list at least 16 bytes long.
 uint32_t sscdTargetIds(Context& c) {
+    std::vector<uint8_t> ids;
+    const json* ld = findLd(c.ctrl, c.mboxByte(0));
+    if (ld != nullptr && ld->contains("sscTargetIds") && (*ld)["sscTargetIds"].is_array())
+        for (const json& id : (*ld)["sscTargetIds"]) {
+            if (ids.size() == 255) break;
+            if (id.is_number_unsigned()) ids.push_back(static_cast<uint8_t>(id.get<uint32_t>()));
+        }
+    std::vector<uint8_t> reply(kLdTargetIdListIds + ids.size() < 16 ? 16 : kLdTargetIdListIds + ids.size(), 0);
     VX_LD_TARGETID_LIST head;
     std::memset(&head, 0, sizeof(head));
-    uint8_t reply[16] = {};
-    head.size = sizeof(reply);
-    std::memcpy(reply, &head, sizeof(head.size) + sizeof(head.count));
-    return c.reply(reply, sizeof(reply));
+    head.size = static_cast<uint32_t>(reply.size());
+    head.count = static_cast<uint32_t>(ids.size());
+    std::memcpy(reply.data(), &head, sizeof(head.size) + sizeof(head.count));
+    if (!ids.empty()) std::memcpy(reply.data() + kLdTargetIdListIds, ids.data(), ids.size());
+    return c.reply(reply.data(), reply.size());
 }
 
 // Snapshot information and view lists: heads with no entries.
