@@ -458,16 +458,17 @@ int32_t policiesSection(PdDataMfi& pd, const _VX_PD_INFO& r, const uint8_t* entr
     std::string position = enumSupported == 1 ? (entry != nullptr ? std::to_string(entry[13]) : "") : "Unavailable";
     s[entry != nullptr && entry[15] == 2 ? "Chassis slot ID" : "Enclosure position"] = String(position);
     std::string ports;
-    bool over16 = adapter != nullptr && adapter->moreThan16Phys() > 0;
+    uint8_t over16 = 0, over8 = 0;
+    if (adapter != nullptr) adapter->moreThan16Phys(&over16);
     if (over16) {
         if (r.sasAddr[0] != 0) ports += format("%d(path0) ", r.connectedPortNumber[0]);
         if (r.sasAddr[1] != 0) ports += format("%d(path1) ", r.connectedPortNumber[1]);
     } else if (adapter != nullptr) {
-        int32_t over8 = adapter->moreThan8Phys();
-        if (over8 == 0) {
+        int32_t status = adapter->moreThan8Phys(&over8);
+        if (status == 0 && !over8) {
             for (int n = 0; n < 8; ++n)
                 if ((r.connectedPorts >> n) & 1) ports += format("%d ", n);
-        } else if (over8 > 0) {
+        } else if (status == 0) {
             if (r.sasAddr[0] != 0) ports += format("%d(path0) ", r.connectedPorts & 0x0F);
             if (r.sasAddr[1] != 0) ports += format("%d(path1) ", r.connectedPorts >> 4);
         }

@@ -1,4 +1,4 @@
-// Controller status queries and pass-through LD records: the NVMe error list, the foreign
+// Controller status queries and pass-through LD records: the foreign
 // configuration count, SSD-cache associations, snapshot and view heads, and the LD-to-VF maps
 // (kept as the controller was given them).
 #include <cstring>
@@ -14,16 +14,6 @@
 namespace simfw {
 
 namespace {
-
-// Head of the NVMe error list: 16-bit count at 2, from the controller's "nvmeErrors".
-uint32_t nvmeErrorList(Context& c) {
-    uint8_t head[32] = {};
-    uint16_t count = static_cast<uint16_t>(num(c.ctrl, "nvmeErrors"));
-    uint16_t size = sizeof(head);
-    std::memcpy(head, &size, sizeof(size));
-    std::memcpy(head + 2, &count, sizeof(count));
-    return c.reply(head, sizeof(head));
-}
 
 // Foreign configurations found: none are modelled.
 uint32_t foreignScan(Context& c) {
@@ -93,7 +83,6 @@ uint32_t getAffiliation(Context& c) { return getRecord(c, "vfAffiliation"); }
 uint32_t setAffiliation(Context& c) { return setRecord(c, "vfAffiliation"); }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_PCIE_NVME_ERROR_LIST_GET, nvmeErrorList},
     {VX_DCMD_CFG_FOREIGN_SCAN, foreignScan},
     {VX_DCMD_LD_SSCD_TARGET_IDS_GET, sscdTargetIds},
     {VX_DCMD_LD_SNAPSHOT_INFO_GET, emptyHead},
