@@ -47,6 +47,7 @@ struct CtrlSectionHooks {
     void (*diagRows)(const std::vector<CtrlDiagResult>& results, json::Array& rows);
     void (*phyLoopBackRows)(const std::vector<PhyLoopBackResult>& results, json::Array& rows);
     int32_t (*dualImagesInfo)(AdapterDataMfi& data, json::Object& images);
+    void (*sscFlushRow)(uint32_t forceFlushCount, uint32_t dirtyWindows, json::Array& rows);
 };
 void setCtrlSectionHooks(const CtrlSectionHooks* hooks);
 const CtrlSectionHooks* ctrlSectionHooks();
@@ -659,6 +660,76 @@ public:
     int32_t getSSDThermalPollInterval(uint16_t* out) override;
     int32_t setSSDThermalPollInterval(uint16_t* value) override;
 
+    // Settings acting at once, SSD-cache flushing, HA, maintenance mode and write-policy rules.
+    int32_t showSSCDFlush(json::Array& rows) override;
+    int32_t startManualLearnCycle() override;
+    int32_t getBIOSBootMode(uint8_t* out) override;
+    // A new id (the caller's) for a VD boot device, none otherwise.
+    int32_t getBootVdId(VdId** out) override;
+    int32_t isPointInTimeProgressSupported() override;
+    int32_t isSupportEnclExt() override;
+    int32_t getSupportedRaidLevelsForBV(uint8_t level) override;
+    int32_t getAutoPDCache(uint8_t* out) override;
+    int32_t setAutoPDCache(uint8_t* value, uint8_t immediate) override;
+    // The out value is written also when the command fails.
+    int32_t getControllerHA(uint8_t* out) override;
+    int32_t setControllerHA(uint8_t value) override;
+    // True also when the list cannot be read.
+    int32_t isCtrlhas64VDLimit() override;
+    int32_t getPatrolReadSchedStartTime(struct tm* out) override;
+    int32_t getMaintenanceMode(uint8_t* out) override;
+    int32_t setMaintenanceMode(uint8_t value) override;
+    int32_t getCtrlMemorySize(uint16_t* out) override;
+    int32_t sscForceFlush(uint8_t all, uint16_t target) override;
+    int32_t getsupportPersonalityChange(uint8_t* out) override;
+    int32_t setPersonality(uint16_t personality) override;
+    int32_t setPersonality(uint16_t personality, uint16_t profileId) override;
+    int32_t getIOVPrivateInfo(uint8_t* buffer) override;
+    int32_t getAdpSASAddress(uint64_t* out) override;
+    int32_t getWrPolicyDefaultChng(uint8_t* out) override;
+    int32_t getValidWrPolicyLstChng(ArrayList<uint8_t>** out) override;
+
+    // Personality and encryption capabilities, auto-configuration, OOB, snapdumps, byte-36 flags.
+    int32_t isExtMfgVPDFlashSupported() override;
+    int32_t isEncryptAlgorithmAES() override;
+    int32_t isIbuttonLessSupported() override;
+    int32_t isEncryptedMfcSupported() override;
+    int32_t isImageUploadSupported() override;
+    int32_t isWritePolicy(uint8_t* out) override;
+    int32_t isTransportReadySupported() override;
+    int32_t isLargeQDSupported(uint32_t* out) override;
+    int32_t getLargeQDepth(uint8_t* out) override;
+    int32_t setLargeQDepth(uint8_t value) override;
+    int32_t setFirmwareDebug(uint16_t first, uint8_t second, uint64_t third) override;
+    int32_t isParallelPDFwUpdateSupported() override;
+    int32_t isSDSsupported() override;
+    int32_t isJBODPersonalitysupported() override;
+    int32_t getAutoConfigParam(uint8_t* record, uint8_t support, uint8_t target, uint8_t value) override;
+    int32_t setAutoConfigParam(uint8_t* record, uint8_t immediate) override;
+    // Needs the patrol-read properties fetched before (-1 otherwise).
+    int32_t setEPDPrStatus(uint8_t value) override;
+    int32_t getNumVFsEnabled(uint8_t* out) override;
+    int32_t getOOBInfo(uint8_t* mode, uint16_t* payload, uint16_t* packet, uint8_t selector) override;
+    int32_t setOOBInfo(uint8_t mode, uint16_t payload, uint16_t packet) override;
+    int32_t isSnapDumpSupported() override;
+    int32_t getEnableSnapDump(uint8_t* out) override;
+    int32_t setEnableSnapDump(uint8_t value) override;
+    int32_t getSnapDumpInfo(uint8_t* buffer) override;
+    int32_t setSnapDumpInfo(uint8_t count, uint8_t delay, uint8_t ptb) override;
+    int32_t getSnapDumpHDR(uint8_t* buffer, uint32_t size) override;
+    int32_t getSnapDumpData(uint8_t* buffer, uint8_t id, uint32_t offset, uint32_t size) override;
+    int32_t isSnapDumpPTBToggleSupported() override;
+    int32_t setScsiUnmap(uint8_t value) override;
+    int32_t isClearSnapDumpSupported() override;
+    int32_t isOnDemandSnapDumpSupported() override;
+    int32_t isPCIESupported(uint8_t* out) override;
+    int32_t setFirmwareBasedDeviceOrdering(uint8_t value) override;
+    int32_t getFirmwareBasedDeviceOrdering(uint8_t* out) override;
+    int32_t isCurSpeedSASSupported() override;
+    int32_t isCurSpeedAndClkModeNVMeSupported() override;
+    int32_t isNvmeWidthsSupported() override;
+    int32_t isNVMeRepairSupported() override;
+
     // Firmware times count seconds from 2000-01-01 00:00:00 local time.
     static time_t y2kTime();
     static time_t getdstInSec();
@@ -726,6 +797,8 @@ private:
     int32_t setPropU16(size_t at, const uint16_t* value);
     static uint8_t shiftOfMask(uint8_t mask);
     int32_t infoQuestion(const char* name, uint16_t byte, uint8_t mask, int32_t unreadable);
+    int32_t infoFlag(const char* name, uint16_t byte, uint8_t mask);
+    int32_t personalityBit(const char* name, uint8_t mask);
     int32_t extPageRequest(std::vector<uint8_t>& request, uint8_t* buffer, uint32_t length);
     int32_t infoTextOf(size_t offset, size_t room, std::string* out);
     int32_t componentVersion(const char* name, std::string* out);

@@ -409,7 +409,7 @@ const size_t showAllSectionCount = sizeof(showAllSections) / sizeof(showAllSecti
 void installSectionHooks() {
     static const CtrlSectionHooks hooks = {getShowBus,           getShowCapabilities, getShowNextSchdTask,
                                            getSecureBootDetails, getBasicCtrlInfo,    addDiagRows,
-                                           addPhyLoopBackRows,   getDualImagesInfo};
+                                           addPhyLoopBackRows,   getDualImagesInfo,   addSscFlushRow};
     setCtrlSectionHooks(&hooks);
 }
 

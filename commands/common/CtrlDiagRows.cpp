@@ -28,4 +28,11 @@ void addPhyLoopBackRows(const std::vector<PhyLoopBackResult>& results, json::Arr
     }
 }
 
+void addSscFlushRow(uint32_t forceFlushCount, uint32_t dirtyWindows, json::Array& rows) {
+    json::Object row;
+    setInt(row, "ForceFlushCount", forceFlushCount);
+    setInt(row, "CurrentDirtyWindows", dirtyWindows);
+    rows.append(row);
+}
+
 }  // namespace ctrlsections

@@ -41,6 +41,7 @@ int32_t getSecureBootDetails(AdapterDataMfi& data, json::Object& section);
 // The self-diagnostic's results and the loop-back test's phys as json rows.
 void addDiagRows(const std::vector<CtrlDiagResult>& results, json::Array& rows);
 void addPhyLoopBackRows(const std::vector<PhyLoopBackResult>& results, json::Array& rows);
+void addSscFlushRow(uint32_t forceFlushCount, uint32_t dirtyWindows, json::Array& rows);
 
 // "Active Firmware", "Backup Firmware" and "Pending Firmware", one member per component.
 int32_t getDualImagesInfo(AdapterDataMfi& data, json::Object& images);
