@@ -126,7 +126,9 @@ int32_t AdapterDataMfi::getControllerHA(uint8_t* out) {
 int32_t AdapterDataMfi::setControllerHA(uint8_t value) {
     debugLog(3, "Entering AdapterDataMfi::setControllerHA");
     const uint8_t mbox[12] = {value};
-    int32_t status = sendDcmd(VX_DCMD_CTRL_HA_SET, mbox, nullptr, 0);
+    // No data travels; the command's one-byte buffer stays empty.
+    uint8_t none = 0;
+    int32_t status = sendDcmd(VX_DCMD_CTRL_HA_SET, mbox, &none, 1);
     debugLog(3, "Exiting AdapterDataMfi::setControllerHA retCode = %d", status);
     return status;
 }
@@ -177,7 +179,9 @@ int32_t AdapterDataMfi::getMaintenanceMode(uint8_t* out) {
 int32_t AdapterDataMfi::setMaintenanceMode(uint8_t value) {
     debugLog(3, "Entering AdapterDataMfi::setMaintenanceMode");
     const uint8_t mbox[12] = {value};
-    int32_t status = sendDcmd(VX_DCMD_CTRL_MAINTENANCE_MODE_SET, mbox, nullptr, 0);
+    // No data travels; the command's one-byte buffer stays empty.
+    uint8_t none = 0;
+    int32_t status = sendDcmd(VX_DCMD_CTRL_MAINTENANCE_MODE_SET, mbox, &none, 1);
     debugLog(3, "Exiting AdapterDataMfi::setMaintenanceMode retCode= %d", status);
     return status;
 }

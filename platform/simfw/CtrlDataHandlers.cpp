@@ -452,6 +452,114 @@ uint32_t bbuTest(Context& c) {
     return VX_STAT_OK;
 }
 
+// Settings answered at once: HA, maintenance mode, personality, automatic-configuration
+// parameters, OOB management, snapdump properties, firmware debug and the SSD-cache counters.
+const uint32_t kRebootNeeded = 116;
+
+uint32_t getHa(Context& c) {
+    uint8_t ha = static_cast<uint8_t>(num(c.ctrl, "ha"));
+    return c.reply(&ha, sizeof(ha));
+}
+
+uint32_t setHa(Context& c) {
+    if (c.mboxByte(0) > 1) return VX_STAT_INVALID_ARGUMENTS;
+    c.ctrl["ha"] = c.mboxByte(0);
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t setMaintenanceMode(Context& c) {
+    if (c.mboxByte(0) > 3) return VX_STAT_INVALID_ARGUMENTS;
+    c.ctrl["maintenanceMode"] = c.mboxByte(0);
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// A new personality takes effect at the next boot.
+uint32_t setPersonality(Context& c) {
+    uint16_t personality = static_cast<uint16_t>(c.mboxByte(0) | (c.mboxByte(1) << 8));
+    if (personality != 0x01 && personality != 0x02 && personality != 0x04 && personality != 0x08)
+        return VX_STAT_INVALID_ARGUMENTS;
+    c.ctrl["pendingPersonality"] = personality;
+    c.ctrl["pendingProfile"] = c.mboxByte(2) | (c.mboxByte(3) << 8);
+    c.changed();
+    return kRebootNeeded;
+}
+
+// Action 0 reads, 3 reads for a target; 1 and 2 write. The behaviour is 0 none, 5 EPD or 6 JBOD.
+uint32_t autoParams(Context& c) {
+    uint8_t record[16] = {};
+    loadRecord(c.ctrl, "autoParams", record, sizeof(record));
+    uint32_t action = c.mboxWord(0);
+    if (action == 0 || action == 3) return c.reply(record, sizeof(record));
+    if (action > 3 || c.request.length != sizeof(record) || !c.take(record, sizeof(record)))
+        return VX_STAT_INVALID_ARGUMENTS;
+    if (record[7] != 0 || (record[6] != 0 && record[6] != 5 && record[6] != 6)) return VX_STAT_INVALID_ARGUMENTS;
+    storeRecord(c.ctrl, "autoParams", record, sizeof(record));
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t getOob(Context& c) {
+    uint8_t record[8] = {};
+    loadRecord(c.ctrl, "oob", record, sizeof(record));
+    return c.reply(record, sizeof(record));
+}
+
+// Modes 0 (I2C) and 2 (PCIe) only.
+uint32_t setOob(Context& c) {
+    uint8_t record[8] = {};
+    if (c.request.length != sizeof(record) || !c.take(record, sizeof(record))) return VX_STAT_INVALID_ARGUMENTS;
+    if (record[4] != 0 && record[4] != 2) return VX_STAT_INVALID_ARGUMENTS;
+    storeRecord(c.ctrl, "oob", record, sizeof(record));
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t getSnapdumpProps(Context& c) {
+    uint8_t record[16] = {};
+    loadRecord(c.ctrl, "snapdumpProps", record, sizeof(record));
+    return c.reply(record, sizeof(record));
+}
+
+// Read-only properties refuse a write; the delay before a reset lies within 15 to 60 seconds.
+uint32_t setSnapdumpProps(Context& c) {
+    uint8_t held[16] = {}, record[16] = {};
+    loadRecord(c.ctrl, "snapdumpProps", held, sizeof(held));
+    if (held[4] & 0x01) return VX_STAT_WRONG_STATE;
+    if (c.request.length != sizeof(record) || !c.take(record, sizeof(record))) return VX_STAT_INVALID_ARGUMENTS;
+    if (record[3] < 15 || record[3] > 60) return VX_STAT_INVALID_ARGUMENTS;
+    storeRecord(c.ctrl, "snapdumpProps", record, sizeof(record));
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t setFwDebug(Context& c) {
+    uint8_t record[80] = {};
+    if (c.request.length != sizeof(record) || !c.take(record, sizeof(record)) || record[7] != 1)
+        return VX_STAT_INVALID_ARGUMENTS;
+    c.ctrl["fwDebugWrites"] = num(c.ctrl, "fwDebugWrites") + 1;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// "sscFlush": {"forceFlushCount", "dirtyWindows"}.
+uint32_t sscFlushStatus(Context& c) {
+    uint8_t reply[24] = {};
+    const json& s = memberOf(c.ctrl, "sscFlush");
+    uint32_t forced = static_cast<uint32_t>(num(s, "forceFlushCount")),
+             dirty = static_cast<uint32_t>(num(s, "dirtyWindows"));
+    std::memcpy(reply + 4, &forced, sizeof(forced));
+    std::memcpy(reply + 8, &dirty, sizeof(dirty));
+    return c.reply(reply, sizeof(reply));
+}
+
+uint32_t iovPrivateInfo(Context& c) {
+    uint8_t reply[32] = {};
+    loadRecord(c.ctrl, "iovPrivateInfo", reply, sizeof(reply));
+    return c.reply(reply, sizeof(reply));
+}
+
 const HandlerRow rows[] = {
     {VX_DCMD_CTRL_PR_GET_STATUS, prStatus},
     {VX_DCMD_CTRL_PR_SET_PROPERTIES, setPatrolRead},
@@ -486,6 +594,18 @@ const HandlerRow rows[] = {
     {VX_DCMD_CTRL_MFC_SAS_ADDRESS_SET, setSasAddress},
     {VX_DCMD_CTRL_DIAG_START, diagStart},
     {VX_DCMD_CTRL_DIAG_BBU_TEST, bbuTest},
+    {VX_DCMD_CTRL_HA_GET, getHa},
+    {VX_DCMD_CTRL_HA_SET, setHa},
+    {VX_DCMD_CTRL_MAINTENANCE_MODE_SET, setMaintenanceMode},
+    {VX_DCMD_CTRL_PERSONALITY_SET, setPersonality},
+    {VX_DCMD_CFG_AUTO_PARAMS, autoParams},
+    {VX_DCMD_OOB_INFO_GET, getOob},
+    {VX_DCMD_OOB_INFO_SET, setOob},
+    {VX_DCMD_CTRL_SNAPDUMP_PROP_GET, getSnapdumpProps},
+    {VX_DCMD_CTRL_SNAPDUMP_PROP_SET, setSnapdumpProps},
+    {VX_DCMD_CTRL_FW_DEBUG_SET, setFwDebug},
+    {VX_DCMD_CTRL_SSC_FLUSH_STATUS_GET, sscFlushStatus},
+    {VX_DCMD_CTRL_IOV_PRIVATE_INFO_GET, iovPrivateInfo},
 };
 
 }  // namespace

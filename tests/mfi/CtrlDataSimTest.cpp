@@ -228,4 +228,47 @@ TEST(CtrlDataSim, PagesMonitoringAndNvmeErrorsThroughTheFirmware) {
     EXPECT_NE(std::string::npos, traced.find("opcode=0x01400100 mbox=00000000:00000000:00000000 len=207")) << traced;
 }
 
+TEST(CtrlDataSim, ImmediateSettingsAreValidatedAndPersist) {
+    SimHost host(R"({"controllers": [{"id": 10, "sscFlush": {"forceFlushCount": 4, "dirtyWindows": 9}}]})");
+    ASSERT_FALSE(host.dir.empty());
+    host.run([](const SimHost::Fresh& fresh) {
+        std::unique_ptr<AdapterDataMfi> d = fresh();
+        EXPECT_EQ(0, d->setControllerHA(1));
+        EXPECT_EQ(3, d->setControllerHA(7));
+        uint8_t ha = 9;
+        ASSERT_EQ(0, d->getControllerHA(&ha));
+        EXPECT_EQ(1, ha);
+        EXPECT_EQ(3, d->setMaintenanceMode(4));
+        EXPECT_EQ(116, d->setPersonality(2, 1));  // after the next boot
+        EXPECT_EQ(3, d->setPersonality(3));
+
+        uint8_t epd = 5, bad = 7, behaviour = 0;
+        ASSERT_EQ(0, d->setAutoPDCache(&epd, 1));
+        EXPECT_EQ(3, d->setAutoPDCache(&bad, 0));
+        ASSERT_EQ(0, d->getAutoPDCache(&behaviour));
+        EXPECT_EQ(5, behaviour);
+
+        ASSERT_EQ(0, d->setOOBInfo(2, 512, 64));
+        EXPECT_EQ(3, d->setOOBInfo(1, 512, 64));
+        uint8_t mode = 0;
+        uint16_t payload = 0, packet = 0;
+        ASSERT_EQ(0, d->getOOBInfo(&mode, &payload, &packet, 0));
+        EXPECT_EQ(2, mode);
+        EXPECT_EQ(512, payload);
+        EXPECT_EQ(64, packet);
+
+        ASSERT_EQ(0, d->setSnapDumpInfo(3, 20, 1));
+        EXPECT_EQ(3, d->setSnapDumpInfo(3, 61, 1));
+        uint8_t snap[16] = {};
+        ASSERT_EQ(0, d->getSnapDumpInfo(snap));
+        EXPECT_EQ(3, snap[0]);
+        EXPECT_EQ(20, snap[3]);
+        EXPECT_EQ(0x04, snap[4]);
+        EXPECT_EQ(0, d->setFirmwareDebug(1, 2, 3));
+    });
+    std::string state = readAll(host.state);
+    EXPECT_NE(std::string::npos, state.find("\"pendingPersonality\"")) << state;
+    EXPECT_NE(std::string::npos, state.find("\"ha\"")) << state;
+}
+
 }  // namespace

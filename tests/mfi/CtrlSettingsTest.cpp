@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "commands/common/CtrlSections.h"
@@ -423,6 +426,36 @@ TEST_F(CtrlSettingsTest, EpdPatrolReadWritesTheHeldForm) {
         EXPECT_EQ(0x03, set.data[2]);
         EXPECT_EQ(0x11, set.data[3]);
     }
+}
+
+TEST_F(CtrlSettingsTest, PatrolReadStartTimeFromEitherForm) {
+    const char* old = std::getenv("TZ");
+    std::string previous = old != nullptr ? old : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    for (bool shortForm : {true, false}) {
+        infoBytes()[2024] = shortForm ? 0x20 : 0;
+        std::vector<uint8_t> pr(shortForm ? 120 : 208, 0);
+        const uint32_t next = 86400 + 3600 + 60;  // 2000-01-02 01:01
+        std::memcpy(pr.data() + (shortForm ? 104 : 196), &next, sizeof(next));
+        fw().records[VX_DCMD_CTRL_PR_GET_PROPERTIES] = pr;
+        struct tm start = {};
+        ASSERT_EQ(0, fresh().getPatrolReadSchedStartTime(&start));
+        EXPECT_EQ(100, start.tm_year);
+        EXPECT_EQ(2, start.tm_mday);
+        EXPECT_EQ(1, start.tm_hour);
+        EXPECT_EQ(1, start.tm_min);
+    }
+    fw().failures[VX_DCMD_CTRL_PR_GET_PROPERTIES] = 4;
+    struct tm untouched = {};
+    untouched.tm_year = 77;
+    EXPECT_EQ(4, fresh().getPatrolReadSchedStartTime(&untouched));
+    EXPECT_EQ(77, untouched.tm_year);
+    if (old != nullptr)
+        setenv("TZ", previous.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 }  // namespace
