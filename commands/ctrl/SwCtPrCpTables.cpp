@@ -41,6 +41,15 @@ VirtualDisk* firstVd(DiskGroup* group, int32_t* status) {
     return vds->get(0);
 }
 
+// A drive table: its count, its rows and its legend, added only when it has rows.
+void addDriveTable(json::Object& out, const char* countName, long count, const char* listName, const json::Array& rows,
+                   const std::string& legend) {
+    if (rows.empty()) return;
+    out[countName] = json::Integer(count);
+    out[listName] = rows;
+    out[json::kLegacyMessage] = json::String(legend);
+}
+
 }  // namespace
 
 int SwCtPrCp::getDGInfo(RaidManager* rm) {
@@ -129,6 +138,7 @@ int SwCtPrCp::getEPDInfoTable(RaidManager* rm) {
     int32_t status = sortedDrives(rm, &pds);
     if (status != 0) return status;
     json::Array rows;
+    long count = 0;
     for (uint16_t i = 0; i < pds->getCount(); ++i) {
         PhysicalDevice* pd = pds->get(i);
         uint32_t epd = 0;
@@ -138,12 +148,11 @@ int SwCtPrCp::getEPDInfoTable(RaidManager* rm) {
         json::Object row;
         vd->JbodInfoRow(row);
         if (!row.empty()) rows.append(row);
+        ++count;
     }
-    debugLog(4, "SwCtPrCp::getEPDInfoTable processed total EPDs=%d", static_cast<int>(rows.size()));
-    if (rows.empty()) return 0;
-    (*responseObject)["JBOD Drives"] = json::Integer(static_cast<long>(rows.size()));
-    (*responseObject)["JBOD LIST"] = rows;
-    (*responseObject)[json::kLegacyMessage] = json::String(pds->get(0)->getJbodLegend());
+    debugLog(4, "SwCtPrCp::getEPDInfoTable processed total EPDs=%ld", count);
+    if (!rows.empty())
+        addDriveTable(*responseObject, "JBOD Drives", count, "JBOD LIST", rows, pds->get(0)->getJbodLegend());
     return 0;
 }
 
@@ -152,6 +161,7 @@ int SwCtPrCp::getJBODInfoTable(RaidManager* rm) {
     int32_t status = sortedDrives(rm, &pds);
     if (status != 0) return status;
     json::Array rows;
+    long count = 0;
     for (uint16_t i = 0; i < pds->getCount(); ++i) {
         PhysicalDevice* pd = pds->get(i);
         uint16_t state = 0;
@@ -159,11 +169,10 @@ int SwCtPrCp::getJBODInfoTable(RaidManager* rm) {
         json::Object row;
         pd->PdInfo(row);
         if (!row.empty()) rows.append(row);
+        ++count;
     }
-    if (rows.empty()) return 0;
-    (*responseObject)["JBOD Drives"] = json::Integer(static_cast<long>(rows.size()));
-    (*responseObject)["JBOD LIST"] = rows;
-    (*responseObject)[json::kLegacyMessage] = json::String(pds->get(0)->getJbodLegend());
+    if (!rows.empty())
+        addDriveTable(*responseObject, "JBOD Drives", count, "JBOD LIST", rows, pds->get(0)->getJbodLegend());
     return 0;
 }
 
@@ -183,10 +192,9 @@ int SwCtPrCp::getPDInfoTable(RaidManager* rm) {
     }
     uint16_t count = 0;
     if (rm->getPdCount(&count) != 0) count = 0;
-    if (rows.empty()) return 0;
-    (*responseObject)["Physical Drives"] = json::Integer(count);
-    (*responseObject)[isOemTerminology() ? "Drive LIST" : "PD LIST"] = rows;
-    (*responseObject)[json::kLegacyMessage] = json::String(pds->get(0)->getPdLegend());
+    if (!rows.empty())
+        addDriveTable(*responseObject, "Physical Drives", count, isOemTerminology() ? "Drive LIST" : "PD LIST", rows,
+                      pds->get(0)->getPdLegend());
     return 0;
 }
 
