@@ -135,8 +135,7 @@ int SwCtPrCp::process(CpController* controller, CmdObject* cmd) {
         if (options.count(global) > 0 && n > 0) --n;
 
     if (n <= m) return summary(controller, adapter, ctrlInfo);
-    // Property keywords have no cases yet.
-    return handleOuput(-1, "Un-supported command");
+    return showProperties(controller, adapter, options, m, n);
 }
 
 int SwCtPrCp::summary(CpController* controller, Adapter* adapter, const uint8_t* ctrlInfo) {

@@ -12,6 +12,7 @@
 class Adapter;
 class CmdObject;
 class CpController;
+class KeyValueQuery;
 class RaidManager;
 
 class SwCtPrCp : public VWCliRootCp {
@@ -42,6 +43,9 @@ public:
 
 private:
     int summary(CpController* controller, Adapter* adapter, const uint8_t* ctrlInfo);
+    // One row per property option at positions first to end - 1.
+    int showProperties(CpController* controller, Adapter* adapter, const KeyValueQuery& options, uint32_t first,
+                       uint32_t end);
     // A failed summary step: its one status row replaces the earlier ones.
     void stepFailed(uint8_t status, const std::string& fixedText, bool lookUpFirmwareText = true);
 
