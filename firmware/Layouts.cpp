@@ -10,4 +10,5 @@
 #include "firmware/MfiFrameLayout.h"
 #include "firmware/PdInfo.h"
 #include "firmware/QxLibCmd.h"
+#include "firmware/SasConfig.h"
 #include "firmware/Security.h"

@@ -51,6 +51,7 @@ uint32_t u32At(const uint8_t* p, size_t offset) {
 }  // namespace
 
 void setCtrlSectionHooks(const CtrlSectionHooks* hooks) { sectionHooks = hooks; }
+const CtrlSectionHooks* ctrlSectionHooks() { return sectionHooks; }
 
 AdapterDataMfi::AdapterDataMfi(Controller* controller, RaidElementId* id) : AdapterDataUnanswered(controller, id) {
     std::memset(&allowedConfigOps, 0, sizeof(allowedConfigOps));
@@ -492,7 +493,7 @@ int32_t AdapterDataMfi::writeBiosByte(size_t offset, uint8_t value) {
 int32_t AdapterDataMfi::getbiosSOEStatus(uint8_t* out) {
     uint8_t mode = 0;
     int32_t status = readBiosByte(offsetof(VX_BIOS_DATA, biosBootMode), &mode);
-    if (status == 0) *out = mode == 1 ? 1 : 0;
+    if (status == 0) *out = mode == 0 ? 1 : 0;  // 0: stop on errors
     return status;
 }
 
@@ -510,10 +511,14 @@ int32_t AdapterDataMfi::getbiosHSMStatus(uint8_t* out) {
     return status;
 }
 
+// The record keeps "BIOS disabled" at byte 2; a nonzero value enables the BIOS.
 int32_t AdapterDataMfi::setbiosStatus(uint8_t value) {
-    return writeBiosByte(offsetof(VX_BIOS_DATA, biosStatus), value);
+    return writeBiosByte(offsetof(VX_BIOS_DATA, biosStatus), value == 0 ? 1 : 0);
 }
-int32_t AdapterDataMfi::setbiosABS(uint8_t value) { return writeBiosByte(offsetof(VX_BIOS_DATA, biosABS), value); }
+// The set command passes 0 for on.
+int32_t AdapterDataMfi::setbiosABS(uint8_t value) {
+    return writeBiosByte(offsetof(VX_BIOS_DATA, biosABS), value == 0 ? 1 : 0);
+}
 int32_t AdapterDataMfi::setbiosDeviceExposure(uint8_t value) {
     return writeBiosByte(offsetof(VX_BIOS_DATA, biosDeviceExposure), value);
 }
@@ -756,4 +761,18 @@ int32_t AdapterDataMfi::getShowNextSchdTask(json::Object& section) {
 int32_t AdapterDataMfi::getSecureBootDetails(json::Object& section) {
     return sectionHooks ? sectionHooks->secureBoot(*this, section) : -1;
 }
+
+int32_t AdapterDataMfi::getBasicCtrlInfo(json::Object& section) {
+    return sectionHooks && sectionHooks->basicCtrlInfo ? sectionHooks->basicCtrlInfo(*this, section) : -1;
+}
 constexpr int32_t AdapterDataMfi::kNotSupported;
+
+// The helpers that the object's other source files use.
+template int32_t AdapterDataMfi::lazyFetch(std::unique_ptr<VX_CTLR_PROP>&, uint32_t);
+template int32_t AdapterDataMfi::lazyFetch(std::unique_ptr<VX_SAS_MUX_INFO>&, uint32_t);
+template int32_t AdapterDataMfi::lazyFetch(std::unique_ptr<VX_SAS_CONNECTORS>&, uint32_t);
+template int32_t AdapterDataMfi::lazyFetch(std::unique_ptr<VX_SAS_PHY_CONNECTIONS>&, uint32_t);
+template int32_t AdapterDataMfi::readInfoBit(uint16_t, uint8_t, uint8_t*);
+template int32_t AdapterDataMfi::readInfoBit(uint16_t, uint8_t, uint32_t*);
+template int32_t AdapterDataMfi::readInfoField(uint8_t VX_CTRL_INFO::*, uint8_t*);
+template int32_t AdapterDataMfi::readInfoField(uint16_t VX_CTRL_INFO::*, uint16_t*);

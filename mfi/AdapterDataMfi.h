@@ -6,10 +6,12 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "firmware/Battery.h"
 #include "firmware/CtrlInfo.h"
 #include "firmware/CtrlProps.h"
+#include "firmware/SasConfig.h"
 #include "mfi/AdapterDataUnanswered.h"
 
 // A firmware-component list (active, backup or pending image): the reply's entries.
@@ -20,6 +22,20 @@ struct FlashCompList {
 
 class AdapterDataMfi;
 
+// One result of the controller self-diagnostic.
+struct CtrlDiagResult {
+    uint8_t type;  // 0 DMA, 1 XOR, 2 DISK, 3 Memory, 4 NVRAM, 5 LINK
+    std::string name;
+    bool passed;
+};
+
+// One tested phy of the loop-back diagnostic.
+struct PhyLoopBackResult {
+    uint32_t phy;
+    uint8_t linkRate;
+    uint32_t invalidDword, disparityErrors, lossDwordSync, phyResetProblem;
+};
+
 // The report sections that are built as json documents live above this layer; the layer that
 // owns json installs them, and the interface's section operations answer -1 until then.
 struct CtrlSectionHooks {
@@ -27,8 +43,13 @@ struct CtrlSectionHooks {
     int32_t (*capabilities)(AdapterDataMfi& data, json::Object& section);
     int32_t (*nextScheduledTasks)(AdapterDataMfi& data, json::Object& section);
     int32_t (*secureBoot)(AdapterDataMfi& data, json::Object& section);
+    int32_t (*basicCtrlInfo)(AdapterDataMfi& data, json::Object& section);
+    void (*diagRows)(const std::vector<CtrlDiagResult>& results, json::Array& rows);
+    void (*phyLoopBackRows)(const std::vector<PhyLoopBackResult>& results, json::Array& rows);
+    int32_t (*dualImagesInfo)(AdapterDataMfi& data, json::Object& images);
 };
 void setCtrlSectionHooks(const CtrlSectionHooks* hooks);
+const CtrlSectionHooks* ctrlSectionHooks();
 
 // Owner: the Adapter element. Each record is fetched at most once per object (the allowed
 // operations, event-log info, component lists and patrol-read properties at every use); a
@@ -290,6 +311,354 @@ public:
     int32_t getShowNextSchdTask(json::Object& section) override;
     int32_t getSecureBootDetails(json::Object& section) override;
 
+    // BIOS settings, boot device and version texts.
+    int32_t getbiosStatus(uint8_t* out) override;
+    int32_t getbiosBEStatus(uint8_t* out) override;
+    int32_t setbiosBEStatus(uint8_t value) override;
+    int32_t setbiosSOEStatus(uint8_t value) override;
+    int32_t setbiosHCOEStatus(uint8_t value) override;
+    int32_t setbiosHSMStatus(uint8_t value) override;
+    int32_t getbiosABS(uint8_t* out) override;
+    int32_t getbiosDeviceExposure(uint8_t* out) override;
+    int32_t setBootVd(VirtualDisk* vd) override;
+    int32_t setBootVd(PhysicalDevice* pd) override;
+    int32_t unsetBootVd() override;
+    int32_t getBootPdDevId(uint16_t* out) override;
+    int32_t getFwVersion(std::string* out) override;
+    int32_t getBIOSVersion(std::string* out) override;
+    int32_t getBootBlkVersion(std::string* out) override;
+    int32_t getPackageVersion(std::string* out) override;
+    int32_t getProductName(std::string* out) override;
+    int32_t getMaxConfigurableSSCSize(uint16_t* out) override;
+
+    // Patrol read and the consistency-check schedule, acting at once.
+    int32_t startPr() override;
+    int32_t stopPr() override;
+    int32_t suspendPr() override;
+    int32_t resumePr() override;
+    int32_t setPrMode(uint8_t mode) override;
+    int32_t getPrMode() override;
+    int32_t setSSDPrStatus(uint8_t value) override;
+    int32_t getSSDPrStatus(uint8_t* out) override;
+    int32_t setPrExecDelay(uint32_t seconds) override;
+    int32_t getPrExecDelay() override;
+    int32_t getPrState() override;
+    int32_t getPrNumIteration() override;
+    int32_t getPrConcurrentPd() override;
+    int32_t getPrNumPdComplete() override;
+    int32_t getMaxConcurrentPD(uint8_t* out) override;
+    int32_t setMaxConcurrentPD(uint8_t count) override;
+    int32_t getPRSchedExcludedLdList(ArrayList<uint16_t>* list) override;
+    int32_t setPRSchedExcludedLdList(ArrayList<uint16_t>* list) override;
+    int32_t setPrStartTime(struct tm* time) override;
+    int32_t ccSchedSupported() override;
+    int32_t setCcSchedMode(uint8_t mode, ArrayList<uint16_t>* list, struct tm* start, int64_t interval) override;
+    int32_t setCcScStartTime(struct tm* time) override;
+    int32_t setCcScExecDelay(uint32_t seconds) override;
+    int32_t getCcSchedExecDelay(uint32_t* out) override;
+    int32_t getCcSchedState(uint8_t* out) override;
+    int32_t getCcSchedNumIteration(uint32_t* out) override;
+    int32_t getCcSchedNumLdDone(uint8_t* out) override;
+    int32_t getCcSchedExcludedLdList(ArrayList<uint16_t>* list) override;
+    // The 16-byte status records, into the caller's buffer.
+    int32_t getPrStatus(uint8_t (&buffer)[16]);
+    int32_t getCcScStatus(uint8_t (&buffer)[16]);
+    // 1 when no record is held, else the write's status.
+    int32_t setPrProperties();
+    int32_t setCcScProperties();
+    // Held schedule records, for checks: null while none is held.
+    const uint8_t* prRecord(uint32_t* size) const;
+    const uint8_t* ccSchedRecord(uint32_t* size) const;
+    // Longest excluded lists the full forms hold.
+    static constexpr uint16_t kPrExcludedMax = 64;
+    static constexpr uint16_t kCcExcludedMax = 74;
+
+    // Capabilities, limits and default policies.
+    int32_t isAllowHDDSSDMix(uint8_t* out) override;
+    int32_t isAllowSSDMixInLd(uint8_t* out) override;
+    int32_t isGen2Card(uint8_t* out) override;
+    int32_t isAllowMixInLd(uint8_t* out) override;
+    int32_t isSRL03Supported(uint8_t* out) override;
+    int32_t isPRL11Supported(uint8_t* out) override;
+    int32_t isSlicingSupportedWithSpanning(uint8_t* out) override;
+    int32_t isDskCachePlChnglb(uint8_t* out) override;
+    int32_t getDefaultCachePolicy(uint8_t* out) override;
+    int32_t getDiskCertificationPolicy(uint8_t* out) override;
+    int32_t getMinStrpSz(uint8_t* out) override;
+    int32_t getMaxStrpSz(uint8_t* out) override;
+    int32_t getDefaultDiskCachePolicy(uint8_t* out) override;
+    int32_t getSupportedRaidLevels(ArrayList<uint8_t>** out) override;
+    int32_t isMultiSpanRaidLevel(uint8_t level) override;
+    int32_t getMinPdPerSpan(uint8_t* out, uint8_t level) override;
+    int32_t getMaxPdPerSpan(uint8_t* out, uint8_t level) override;
+    int32_t getMinSpanCount(uint8_t* out, uint8_t level) override;
+    int32_t getMaxSpanCount(uint8_t* out, uint8_t level) override;
+    int32_t getValidStrpSzLst(ArrayList<uint8_t>** out) override;
+    int32_t getValidWrPolicyLst(ArrayList<uint8_t>** out) override;
+    int32_t getValidRdPolicyLst(ArrayList<uint8_t>** out) override;
+    int32_t getValidCachePolicy(ArrayList<uint8_t>** out) override;
+    int32_t getMaxAllowedVd(uint8_t* out) override;
+    int32_t moreThan8Phys(uint8_t* out) override;
+    int32_t moreThan16Phys(uint8_t* out) override;
+    int32_t adpShutDown(uint8_t value) override;
+    int32_t adpRestart(uint8_t value) override;
+    int32_t isClearConfigAllowed(uint8_t* out) override;
+    int32_t isAddConfigAllowed(uint8_t* out) override;
+    int32_t isAlarmPresent(uint8_t* out) override;
+    int32_t isNewFrnCfgAPISupported(uint8_t* out) override;
+    int32_t isEnclEnumSupported(uint8_t* out) override;
+    int32_t isExpanderPresent(uint8_t* out) override;
+    int32_t doesControllerSupportPortNumInSmp(uint8_t* out) override;
+
+    // Mux modes, connectors, phys, lanes and configuration pages.
+    int32_t getMuxInfo();
+    int32_t getConnectors();
+    int32_t getAllPhyConnections();
+    int32_t getMuxCount(uint8_t* out) override;
+    int32_t getMuxMode(uint8_t* mode, uint8_t index) override;
+    int32_t setMuxMode(uint8_t mode, uint8_t index) override;
+    int32_t beginMuxModeUpdate() override { return getMuxInfo(); }
+    int32_t endMuxModeUpdate() override;
+    int32_t getConnectorCount(uint8_t* out) override;
+    int32_t getConnectorLocation(uint8_t index, uint8_t* out) override;
+    int32_t getConnectorName(uint8_t index, std::string* out) override;
+    int32_t getConnectorsValue(uint8_t* buffer) override;
+    int32_t doesAppNeedToBeUpdated(uint8_t* needed, uint16_t* first, uint16_t* second) override;
+    int32_t doesFwNeedToBeUpdated(uint8_t* needed, uint16_t* first, uint16_t* second) override;
+    int32_t getPhyCount(uint32_t* out) override;
+    int32_t getPhyConnection(uint8_t* entry, uint8_t phy) override;
+    int32_t getSASAddress(uint8_t phy, uint64_t* out) override;
+    int32_t getSASPortNumber(uint8_t phy, uint32_t* out) override;
+    int32_t getSASPortNumberValid(uint8_t phy, uint32_t* out) override;
+    int32_t getConnectorIndex(uint8_t phy, uint8_t* out) override;
+    int32_t getLinkSpeed(uint8_t phy, uint32_t* out) override;
+    int32_t setLinkSpeed(uint8_t phy, uint8_t speed) override;
+    int32_t isPhyDisable(uint8_t phy, uint8_t* out) override;
+    int32_t getAllLaneConnectionInfo(uint8_t* buffer) override;
+    int32_t getLaneConnectionInfo(uint8_t* entry, uint8_t lane) override;
+    int32_t getConfigPageInfo(uint8_t phy, uint8_t* buffer) override;
+    int32_t getConfigPageInfoMPI2(uint8_t phy, uint8_t* buffer) override;
+    int32_t getConfigPageHeader(uint8_t pageType, uint8_t extPageType, uint8_t pageNumber, uint32_t pageAddress,
+                                uint8_t (&header)[4]);
+    int32_t getConfigPageGeneric(uint8_t pageType, uint8_t extPageType, uint8_t pageNumber, uint32_t pageAddress,
+                                 uint8_t stored, std::vector<uint8_t>* page) override;
+    int32_t readManufacturingPage(uint8_t pageType, uint8_t pageNumber, uint32_t pageAddress, uint8_t stored,
+                                  std::vector<uint8_t>* page) override;
+    int32_t writeManufacturingPage(uint8_t pageType, uint8_t extPageType, uint8_t pageNumber, uint32_t pageAddress,
+                                   uint8_t stored, const uint8_t* page, uint32_t length) override;
+    int32_t getProfileInfo(uint8_t* buffer, uint16_t length) override;
+    int32_t doesFWSupportAllowedOpValdation(uint8_t* out) override;
+    int32_t isEnclPartnerDevIdSupported(uint8_t* out) override;
+    int32_t getMaxLdPerArray(uint8_t* out) override;
+    int32_t getPartitionsInDDF(uint8_t* out) override;
+    int32_t getddfSize(uint16_t* out) override;
+    // Table capacities of the mux, connector, phy and lane records.
+    static constexpr uint8_t kMaxMuxes = 4;
+    static constexpr uint8_t kMaxConnectors = 8;
+    static constexpr uint32_t kMaxPhys = 24;
+    static constexpr uint32_t kMaxLanes = 24;
+
+    // Drive-security lock keys and the EKM switch. Key buffers are cleared after each command.
+    int32_t createLockKey(const std::string& key, const std::string& passPhrase, const std::string& keyId,
+                          uint8_t mode) override;
+    int32_t createLockKeyUseEKMS(uint8_t mode) override;
+    int32_t rekeyLock(const std::string& key) override;
+    int32_t RekeyLockKeyinEKMS() override;
+    int32_t lockKeyFromEscrow(const std::string& key) override;
+    int32_t verifyLockKey(const std::string& key, uint8_t value) override;
+    int32_t destroyLockKey() override;
+    int32_t getSuggestedSecurityKey(std::string* out) override;
+    int32_t getlockKeyBinding(uint8_t* out) override;
+    int32_t getbiosEKMStatus(uint8_t* out) override;
+    int32_t isLockKeyAssigned(uint8_t* out) override;
+    int32_t isLockKeyFailed(uint8_t* out) override;
+    int32_t isSecurityEnabled(uint8_t* out) override;
+    int32_t isSanitizeSupported(uint32_t* out) override;
+    int32_t isOCEwithNoDriveAdditionSupported(uint8_t* out) override;
+    int32_t isEKMSupported(uint8_t* out) override;
+    int32_t isBBMSupported(uint8_t* out) override;
+    int32_t isPowerStateSupported(uint8_t* out) override;
+    int32_t isSpinUprequiredForCfg(uint8_t* out) override;
+    int32_t isSSCSupported(uint8_t* out) override;
+    int32_t isSnapshotSupported(uint8_t* out) override;
+    int32_t getSnapshotState(uint32_t* out) override;
+    int32_t isPassPhraseError(uint8_t* out) override;
+    int32_t islockKeyRebootRequired(uint8_t* out) override;
+    int32_t getPreservedCacheVDBits(uint8_t* buffer) override;
+    int32_t getPreservedCacheVDBitsExt(uint8_t* buffer) override;
+    int32_t clearPreservedCacheData(uint8_t targetId) override;
+    int32_t isDiskActivityUsedForLocate(uint8_t* out) override;
+    int32_t setUseDiskActivityForLocate(uint8_t value) override;
+
+    // Event capture, drive performance monitoring, feature flags, power-save and performance.
+    int32_t startAEC(uint32_t argument) override;
+    int32_t stopAEC() override;
+    int32_t disableAEC() override;
+    int32_t setAECCaptureMode(uint8_t mode) override;
+    int32_t filterAECMask(uint32_t mask, uint32_t argument) override;
+    int32_t clearAECMask(uint32_t mask, uint32_t argument) override;
+    int32_t getAEC(uint8_t* buffer, uint32_t selector, uint32_t* out) override;
+    int32_t showAECSettings(uint8_t* buffer) override;
+    int32_t getDPMCfg(uint8_t* state, uint8_t* config) override;
+    int32_t setDPMState(uint8_t state, uint8_t type) override;
+    int32_t isMemoryPresent(uint8_t* out) override;
+    int32_t isBreakMirrorSupported(uint8_t* out) override;
+    int32_t isDeqLogSupported(uint32_t* out) override;
+    int32_t isPDTempSupported(uint8_t* out) override;
+    int32_t isEstimatedLifeSupported(uint8_t* out) override;
+    int32_t getSupportPSMaxWithCache(uint8_t* out) override;
+    int32_t isUnmapVDSupported(uint8_t* out) override;
+    int32_t isPsSupportedOnVDs(uint8_t* out) override;
+    int32_t isEmulatedDrivesSupported(uint8_t* out) override;
+    int32_t isCpldSupported(uint8_t* out) override;
+    int32_t isDiscardcacheSupported(uint8_t* out) override;
+    int32_t isSuspendResumeBGOpsSupported(uint8_t* out) override;
+    int32_t isSupportEmergencySpares(uint8_t* out) override;
+    int32_t isPISupported(uint8_t* out) override;
+    int32_t isfailPdOnSmartErrorSupported(uint8_t* out) override;
+    int32_t isAutoBalanceSupported(uint8_t* out) override;
+    int32_t isSetLinkSpeedSupported(uint8_t* out) override;
+    int32_t isupgradableCPLD(uint32_t* out) override;
+    int32_t getProfileMgmtSupport(uint8_t* out) override;
+    int32_t istempSensorCtrlSpt(uint8_t* present, uint8_t* temperature) override;
+    int32_t istempSensorRocSpt(uint8_t* present, uint8_t* temperature) override;
+    int32_t isJoinMirrorSupported(uint8_t* out) override;
+    int32_t is512EmulMFCSupported(uint8_t* out) override;
+    int32_t getPerfMode(uint8_t* out) override;
+    int32_t setPerfMode(uint8_t value) override;
+    int32_t getPerfTunerValue(uint8_t index, uint8_t* value1, uint8_t* value2) override;
+    int32_t setPerfTunerValue(uint8_t index, uint8_t value1, uint8_t value2) override;
+    int32_t getConfigAutoBalance(uint32_t* out) override;
+    int32_t getDefaultLDPSPolicy(uint8_t* out) override;
+    int32_t getDisableLDPSInterval(uint8_t* out) override;
+    int32_t getDisableLdPsTime(uint16_t* out) override;
+    int32_t getSpinUpEncDrvCnt(uint8_t* out) override;
+    int32_t getSpinUpEncDelay(uint8_t* out) override;
+    int32_t setDefaultLDPSPolicy(uint8_t value) override;
+    int32_t setDisableLDPSInterval(uint8_t value) override;
+    int32_t setDisableLdPsTime(uint16_t value) override;
+    int32_t setSpinUpEncDrvCnt(uint8_t value) override;
+    int32_t setSpinUpEncDelay(uint8_t value) override;
+    int32_t getCtrlManfactureSno(std::string* out, uint8_t selector) override;
+    // The controller clock: u16 year, then month, day, hour, minute, second.
+    int32_t getCtrlTime(uint8_t (&record)[8]);
+    // The first block of the controller summary (through the installed hooks).
+    int32_t getBasicCtrlInfo(json::Object& section) override;
+    // The version tables of the active, backup and pending images (through the installed hooks).
+    int32_t getDualImagesInfo(json::Object& images) override;
+    // The backup image's package version into a buffer of at least 33 bytes; unchanged without one.
+    int32_t getBackupPackageVersion(char* buffer) override;
+
+    // NVMe error list and repair, certificates, manufacturing and security pages.
+    int32_t getNVMEErrorList(std::vector<uint8_t>* list) override;
+    int32_t sendNVMeRepairRequest(uint16_t enclosureId, uint16_t slot, uint8_t operation) override;
+    int32_t isPlatformSecSupported() override;
+    int32_t setInvalidateSlot(const uint8_t* request) override;
+    int32_t exportCSR(uint8_t* record) override;
+    int32_t importCSR(const uint8_t* record) override;
+    int32_t getMfgExtPage(uint8_t* buffer, uint8_t page, uint32_t length) override;
+    int32_t getSecurityPage0(uint8_t slotGroup, uint8_t slot, uint32_t length, uint8_t* buffer) override;
+    int32_t isCtrlInCertProvMode() override;
+    int32_t isPredFailDATimeSupported() override;
+    int32_t setParityReadCacheByPass(uint8_t value) override;
+    int32_t getParityReadCacheByPass(uint8_t* out) override;
+    int32_t isConnectorIndexSupported() override;
+    // Longest page the extended-page request carries.
+    static constexpr uint32_t kMaxExtPage = 65536;
+
+    // Copyback, LD restriction, memory scrub, flash erase, SAS address and HA status.
+    int32_t setAllCopyback(uint32_t* state) override;
+    int32_t getMemScrubPatterns(std::vector<uint8_t>* list) override;
+    int32_t setMemScrubPattern(uint32_t bit, uint8_t mode) override;
+    // The erase form only with `erase` set; otherwise a query of the flash.
+    int32_t adpFlashErase(uint64_t* badBlocks, uint8_t erase, uint64_t* flashSize) override;
+    // A failed write leaves the address the controller holds in the cache.
+    int32_t adpSetSASAdd(uint64_t address, uint8_t gen2) override;
+    int32_t getLDSpanList(uint8_t* record, uint32_t size) override;
+    int32_t getPeerIsPresent(uint32_t* out) override;
+    int32_t getPeerIsIncompatible(uint32_t* out) override;
+    int32_t isHwIncompatible(uint32_t* out) override;
+    int32_t isFwVersionMismatch(uint32_t* out) override;
+    int32_t isCtrlPropIncompatible(uint32_t* out) override;
+    int32_t isExclusiveLDNotSupported(uint32_t* out) override;
+    int32_t getDomainId(std::string* out) override;
+    int32_t isSecurityKeyMismatch(uint32_t* out) override;
+    int32_t isLDExtensionSupported() override;
+    int32_t setLDRestriction(uint8_t restrict) override;
+    int32_t getLDRestriction(uint8_t* out) override;
+    // Largest memory-scrub pattern list read.
+    static constexpr uint32_t kMaxScrubPatterns = 1024;
+
+    // Self-diagnostics: the results as data, and through the installed hooks as json rows.
+    int32_t runDiag(uint32_t value, std::vector<CtrlDiagResult>* results);
+    int32_t startDiag(uint32_t value, json::Array* results) override;
+    int32_t adpBBUTest() override;
+    // `passed` stays 1 unless a tested phy failed.
+    int32_t runPhyLoopBack(uint8_t selector, std::vector<PhyLoopBackResult>* results, uint8_t* passed);
+    int32_t startDiagPhyLoopBackTest(uint8_t selector, json::Array& rows, uint8_t* passed) override;
+    static const char* diagTypeText(uint8_t type);
+    static const char* GetSASPhyLinkSpeed(uint8_t code);
+
+    // SSD-cache flags and associations, capability flags and counts.
+    int32_t isSSDTiervaneEnabled(uint8_t* out) override;
+    int32_t isSSCPolicyWB(uint8_t* out) override;
+    int32_t isSSCWriteBackEnabled(uint8_t* out) override;
+    int32_t isSSCSupportRaid5(uint8_t* out) override;
+    int32_t isSSCSupportRaid1(uint8_t* out) override;
+    int32_t isSSCSupportRaid1E(uint8_t* out) override;
+    int32_t isManualSSCAssociation(uint8_t* out) override;
+    int32_t getSscdTargetIds(std::vector<uint8_t>* record, uint8_t targetId) override;
+    // The record's length is its first word, which must lie within `size`.
+    int32_t setSscdTargetIds(const uint8_t* record, uint32_t size) override;
+    int32_t getMaxConfigurablePDs(uint16_t* out) override;
+    int32_t isSupportRealTimeScheduler() override;
+    int32_t downgrade() override;
+    int32_t isSupportRaid5(uint8_t* out) override;
+    int32_t isSupportRaid6(uint8_t* out) override;
+    int32_t isZephaneEnabled(uint8_t* out) override;
+    int32_t getPortCount(uint8_t* out) override;
+    int32_t getPdCount(uint16_t* out) override;
+    int32_t getVdCount(uint16_t* out) override;
+    // Longest association list read, in 16-byte units.
+    static constexpr uint32_t kMaxSscdUnits = 4096;
+
+    // Capability questions, capability flags and staged property fields.
+    int32_t isCtrlASD() override;
+    int32_t isCtrlInSafeModeBoot() override;
+    int32_t isNCQSupported() override;
+    int32_t isWCESupported() override;
+    int32_t isSupportLimitMaxRateSATA() override;
+    int32_t isSupportThermalPollInterval() override;
+    int32_t isSupportNVCacheErase() override;
+    int32_t isSupportExtendedSSCSize() override;
+    int32_t isSupportDegradedMedia() override;
+    int32_t isForeignImportSupported() override;
+    int32_t isLDHideSupported() override;
+    int32_t isHOQRebuildsupported() override;
+    int32_t isDiskCachesupported() override;
+    int32_t isSupportDisableSESMonitoring() override;
+    int32_t isBackupImageSupported(uint8_t* out) override;
+    int32_t isDualImageInfoSupported(uint8_t* out) override;
+    int32_t isMaintenanceModeSupported(uint8_t* out) override;
+    int32_t isCacheFlushWVSupported(uint8_t* out) override;
+    int32_t getCtrlInfoBbu(uint8_t* out) override;
+    int32_t getDisableSESMonitoring(uint8_t* out) override;
+    int32_t setDisableSESMonitoring(uint8_t value) override;
+    int32_t getLimitMaxRateSATA3G(uint8_t* out) override;
+    int32_t setLimitMaxRateSATA3G(uint8_t value) override;
+    int32_t getJbodWriteCache(uint8_t* out) override;
+    int32_t setJbodWriteCache(uint8_t* value) override;
+    int32_t getPDDgdDetectionType(uint8_t* out) override;
+    int32_t setPDDgdDetectionType(uint8_t value) override;
+    int32_t getPDDgdCorrectiveAction(uint8_t* out) override;
+    int32_t setPDDgdCorrectiveAction(uint8_t value) override;
+    int32_t getPDDgdErrorThreshold(uint8_t* out) override;
+    int32_t setPDDgdErrorThreshold(uint8_t value) override;
+    int32_t getHDDThermalPollInterval(uint16_t* out) override;
+    int32_t setHDDThermalPollInterval(uint16_t* value) override;
+    int32_t getSSDThermalPollInterval(uint16_t* out) override;
+    int32_t setSSDThermalPollInterval(uint16_t* value) override;
+
     // Firmware times count seconds from 2000-01-01 00:00:00 local time.
     static time_t y2kTime();
     static time_t getdstInSec();
@@ -343,4 +712,25 @@ private:
     uint8_t ctrlPropExtDirty = 0;
     uint8_t biosDataDirty = 0;
     uint32_t pendingImageCompCount = 0;
+    int32_t sendConfigPage(std::vector<uint8_t>& request);
+    const VX_SAS_PHY_CONNECTION* phyEntry(uint8_t phy);
+    int32_t readLimitField(uint8_t level, uint16_t* field);
+    int32_t configAllowed(uint8_t mask, uint8_t* out);
+    int32_t sendDcmdWords(uint32_t opcode, uint32_t (&words)[3], void* buffer, uint32_t length);
+    int32_t aecControl(uint32_t command, uint32_t argument, uint32_t mask, bool echoed);
+    int32_t propByte(size_t at, uint8_t* out);
+    int32_t setPropByte(size_t at, uint8_t value, uint8_t mask);
+    int32_t propBits(size_t at, uint8_t mask, uint8_t* out);
+    int32_t setPropBits(size_t at, uint8_t mask, uint8_t value);
+    int32_t propU16(size_t at, uint16_t* out);
+    int32_t setPropU16(size_t at, const uint16_t* value);
+    static uint8_t shiftOfMask(uint8_t mask);
+    int32_t infoQuestion(const char* name, uint16_t byte, uint8_t mask, int32_t unreadable);
+    int32_t extPageRequest(std::vector<uint8_t>& request, uint8_t* buffer, uint32_t length);
+    int32_t infoTextOf(size_t offset, size_t room, std::string* out);
+    int32_t componentVersion(const char* name, std::string* out);
+    std::unique_ptr<VX_SAS_MUX_INFO> muxInfo;
+    std::unique_ptr<VX_SAS_CONNECTORS> connectors;
+    std::unique_ptr<VX_SAS_PHY_CONNECTIONS> phyConnections;
+    uint8_t muxDirty = 0;
 };

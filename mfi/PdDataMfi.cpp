@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "access/Controller.h"
@@ -62,7 +63,8 @@ void PdDataMfi::waitNs(uint64_t ns) {
     struct timespec t;
     t.tv_sec = static_cast<time_t>(ns / 1000000000ull);
     t.tv_nsec = static_cast<long>(ns % 1000000000ull);
-    while (nanosleep(&t, &t) != 0) {}
+    // Resumed only after a signal; any other failure ends the wait.
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {}
 }
 
 PdDataMfi::PdDataMfi(Controller* controller, PdIdMfi* id) : PdData(controller, id), pdId(id) {}

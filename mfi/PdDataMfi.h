@@ -25,6 +25,10 @@ public:
         kIdentifySize = 512,
         kNvmeIdentifySize = 4096,
     };
+    // SMART sub-commands of HandleSmartCommand.
+    enum : uint8_t { kSmartReadData = 0, kSmartReadThresholds = 1, kSmartReadLog = 2, kSmartWriteLog = 4 };
+    // Size of the address record of GetBlockInfo (16-bit fields up to offset 20).
+    enum : uint32_t { kBlockAddressSize = 22, kEnclSerialSize = 250 };
     // Rounds of the spin-up retry while the firmware answers "in progress".
     enum : uint32_t { kSpinUpRetries = 12, kSelfTestPolls = 40 };
 
@@ -59,6 +63,16 @@ public:
     int32_t getNVMeIdentityData(uint8_t* buffer4096);
     static uint8_t getNVMeMaxWidth(uint8_t code);
     int32_t getPdTemparatureData(uint8_t* buffer32);
+
+    // SMART through STP: 0 when the command succeeded, 1 when it failed. `flag` selects the SCT
+    // data log (0xE1) instead of the command log (0xE0) for the log types.
+    int32_t HandleSmartCommand(uint8_t type, uint8_t flag, uint8_t* buffer, uint32_t length);
+    int32_t SmartGetCommandStatus();
+    int32_t SSDSmartReadData(uint8_t* buffer, uint32_t length);
+    int32_t SSDSmartSendCommand(uint8_t* buffer, uint32_t length);
+    int32_t DiagIdentify(uint8_t* buffer512);
+    // `address` holds kBlockAddressSize bytes; its block field (offset 16) may be replaced.
+    int32_t GetBlockInfo(uint16_t unused, uint8_t* address, uint32_t* code);
     // A standard INQUIRY of 255 bytes into a 256-byte buffer.
     int32_t standardInquiry(uint8_t* buffer256);
     // Sends one SCSI command to the drive (frame command 4).

@@ -244,9 +244,9 @@ int32_t PdDataMfi::getPDConnectorName(std::string* out) {
             break;
         }
     }
-    int32_t more16 = adapter->moreThan16Phys();
-    int32_t more8 = adapter->moreThan8Phys();
-    bool over16 = more16 > 0, over8 = more8 > 0;
+    uint8_t more16 = 0, more8 = 0;
+    bool over16 = adapter->moreThan16Phys(&more16) == 0 && more16 != 0;
+    bool over8 = adapter->moreThan8Phys(&more8) == 0 && more8 != 0;
     debugLog(4, "Drive deviceID=%d (PdDataMfi::getPDConnectorName) ctrlHasMoreThan16Phys=%d ctrlHasMoreThan8Phys=%d ",
              info->deviceId, over16, over8);
     std::string first, second;

@@ -100,12 +100,7 @@ int32_t PdDataMfi::PdSmartInfo(uint8_t* buffer, uint32_t length, uint8_t interfa
         status = sendAta(fis, buffer, length, kDirRead);
         debugLog(4, "Drive deviceID=%d (PdDataMfi::PdSmartInfo) firing SCSI for smart retCode=%d", info->deviceId,
                  status);
-        if (status == 0) return 0;
-        // The SCT command status says no more than that the read failed.
-        uint8_t scratch[512] = {};
-        uint8_t sct[20] = {0x27, 0x80, 0xB0, 0xD5, 0xE0, 0x4F, 0xC2};
-        sct[12] = 1;
-        return sendAta(sct, scratch, sizeof(scratch), kDirRead) == 0 ? 0 : 1;
+        return status == 0 ? 0 : SmartGetCommandStatus();
     }
     if (interfaceCode == kPdIfSas || interfaceCode == kPdIfNvme) {
         uint8_t cdb[10] = {0x4D, 0, 0x6F, 0, 0, 0, 0, 0x02, 0x00, 0};
@@ -159,7 +154,7 @@ int32_t PdDataMfi::getSasSataBridgeVersion(uint8_t* buffer158, uint16_t deviceId
     const uint8_t cdb[10] = {0x4D, 0, 0x75, 0, 0, 0, 0, 0, 158, 0};
     DcdbMfiDpParams params(kFrameScsiIo, static_cast<uint8_t>(deviceId), 0, sizeof(cdb), cdb, 158, buffer158, kDirRead,
                            sizeof(sense), sense);
-    return controller->execute(params) & 0xFF;
+    return controller->execute(params);
 }
 
 int32_t PdDataMfi::getVPDPage80SNo(char* out) {

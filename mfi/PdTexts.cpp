@@ -125,3 +125,11 @@ bool pdNandVendor(const std::string& model, std::string* vendor) {
     }
     return true;
 }
+
+std::string trimSpaces(const std::string& text) {
+    size_t end = text.size();
+    while (end > 1 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    size_t start = 0;
+    while (start < end && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
+    return text.substr(start, end - start);
+}

@@ -23,3 +23,7 @@ int32_t sasPowerOnHours(const uint8_t* log32, uint64_t* hours);
 // The NAND maker named by the character after the model's first '-'; false when it has none
 // (the vendor is then left as it was, as it is for an unknown character).
 bool pdNandVendor(const std::string& model, std::string* vendor);
+
+// White space (isspace) removed at the end, then at the start; the end pass keeps the first
+// character, the start pass then removes it when it is white space.
+std::string trimSpaces(const std::string& text);

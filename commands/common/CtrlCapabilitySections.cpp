@@ -407,7 +407,9 @@ const ShowAllSection showAllSections[] = {
 const size_t showAllSectionCount = sizeof(showAllSections) / sizeof(showAllSections[0]);
 
 void installSectionHooks() {
-    static const CtrlSectionHooks hooks = {getShowBus, getShowCapabilities, getShowNextSchdTask, getSecureBootDetails};
+    static const CtrlSectionHooks hooks = {getShowBus,           getShowCapabilities, getShowNextSchdTask,
+                                           getSecureBootDetails, getBasicCtrlInfo,    addDiagRows,
+                                           addPhyLoopBackRows,   getDualImagesInfo};
     setCtrlSectionHooks(&hooks);
 }
 

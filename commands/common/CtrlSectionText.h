@@ -27,6 +27,14 @@ inline std::string formatted(const char* format, int value) {
     return text;
 }
 
+// A packed date (day in bits 0-4, month in 5-8, year count in 9-15) as "%02d/%02d/%02d" of
+// month, day and year count.
+inline std::string packedDateText(uint16_t packed) {
+    char text[16];
+    snprintf(text, sizeof(text), "%02d/%02d/%02d", (packed >> 5) & 0x0F, packed & 0x1F, (packed >> 9) & 0x7F);
+    return text;
+}
+
 // A fixed firmware text field: up to its first NUL, never beyond the field.
 inline std::string boundedText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 

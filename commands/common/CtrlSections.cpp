@@ -62,12 +62,6 @@ std::string dateTimeText(const struct tm& t) {
     return text;
 }
 
-std::string packedDateText(uint16_t packed) {
-    char text[16];
-    snprintf(text, sizeof(text), "%02d/%02d/%02d", (packed >> 5) & 0x0F, packed & 0x1F, (packed >> 9) & 0x7F);
-    return text;
-}
-
 const char* presentAbsent(bool present) { return present ? "Present" : "Absent"; }
 const char* onOff(bool on) { return on ? "On" : "Off"; }
 const char* yesIfOne(uint8_t value) { return value == 1 ? "Yes" : "No"; }
@@ -124,16 +118,8 @@ int32_t getShowBasic(AdapterDataMfi& data, json::Object& section) {
     if (status != 0) return status;
     const VX_CTRL_INFO& info = *data.ctrlInfoRecord();
     setText(section, "Model", boundedText(info.productName, sizeof(info.productName)));
-    if (isOemTerminology())
-        setText(section, "Serial Number", boundedText(info.serialNo, sizeof(info.serialNo)));
-    else
-        setText(section, "Serial Number", boundedText(mfg.serialNumber, sizeof(mfg.serialNumber)));
-    if (data.ctrlInfoBitSet(2045, 0x04)) {
-        uint8_t slot = 0;
-        status = data.getPciSlotNumber(&slot);
-        if (status != 0) return status;
-        setInt(section, "PCI Slot Number", slot);
-    }
+    status = addSerialAndSlot(data, mfg, section);
+    if (status != 0) return status;
     struct tm ctrlTime;
     AdapterDataMfi::fwTimeToLocal(info.currentCtrlTime, &ctrlTime);
     setText(section, "Current Controller Date/Time", dateTimeText(ctrlTime));
@@ -150,14 +136,8 @@ int32_t getShowBasic(AdapterDataMfi& data, json::Object& section) {
     uint8_t pci[Controller::kPciInfoSize] = {};
     int32_t pciStatus = pciSource(data.getController(), pci);
     int32_t result = 0;
-    if (pciStatus == 0) {
-        char text[32];
-        snprintf(text, sizeof(text), "%02x:%02x:%02x:%02x", u32At(pci, 80), u32At(pci, 0), pci[4], pci[5]);
-        setText(section, "PCI Address", text);
-    } else {
-        setText(section, "PCI Address", "NA");
-        result = pciStatus & 0xFF;
-    }
+    setText(section, "PCI Address", pciStatus == 0 ? pciAddressText(pci) : "NA");
+    if (pciStatus != 0) result = pciStatus & 0xFF;
     setText(section, "Mfg Date", packedDateText(mfg.mfgDate));
     setText(section, "Rework Date", packedDateText(mfg.reworkDate));
     setText(section, "Revision No", boundedText(mfg.revision, sizeof(mfg.revision)));
@@ -178,6 +158,10 @@ int32_t getShowVersion(AdapterDataMfi& data, json::Object& section) {
     if (data.ctrlInfoBitSet(1457, 0x40) && data.ctrlInfoBitSet(2026, 0x20))
         setText(section, "CPLD Version", boundedText(info.cpldVersion, sizeof(info.cpldVersion)));
     if (!dualImage) addComponentVersions(section, info.imageComponent, info.imageComponentCount);
+    return addDriverRows(data, section);
+}
+
+int32_t addDriverRows(AdapterDataMfi& data, json::Object& section) {
     System* system = SystemVmware::getInstance();
     uint32_t libId = 0;
     Controller* controller = data.getController();
@@ -185,13 +169,34 @@ int32_t getShowVersion(AdapterDataMfi& data, json::Object& section) {
     if (qx != nullptr) libId = qx->getLibCtrlId() & 0xFF;
     char buffer[100] = {};
     if (system == nullptr) return -1;
-    status = system->getDriverName(buffer, libId);
+    int32_t status = system->getDriverName(buffer, libId);
     if (status != 0) return status;
     setText(section, "Driver Name", boundedText(buffer, sizeof(buffer)));
     status = system->getDriverVersion(buffer, libId);
     if (status != 0) return status;
     setText(section, "Driver Version", boundedText(buffer, sizeof(buffer)));
     return 0;
+}
+
+int32_t readPciInfo(Controller* controller, uint8_t* record) { return pciSource(controller, record); }
+
+std::string pciAddressText(const uint8_t* pci) {
+    char text[32];
+    snprintf(text, sizeof(text), "%02x:%02x:%02x:%02x", u32At(pci, 80), u32At(pci, 0), pci[4], pci[5]);
+    return text;
+}
+
+int32_t addSerialAndSlot(AdapterDataMfi& data, const VX_MFC_MFG& mfg, json::Object& section) {
+    const VX_CTRL_INFO& info = *data.ctrlInfoRecord();
+    if (isOemTerminology())
+        setText(section, "Serial Number", boundedText(info.serialNo, sizeof(info.serialNo)));
+    else
+        setText(section, "Serial Number", boundedText(mfg.serialNumber, sizeof(mfg.serialNumber)));
+    if (!data.ctrlInfoBitSet(2045, 0x04)) return 0;
+    uint8_t slot = 0;
+    int32_t status = data.getPciSlotNumber(&slot);
+    if (status == 0) setInt(section, "PCI Slot Number", slot);
+    return status;
 }
 
 int32_t getShowBus(AdapterDataMfi& data, json::Object& section) {

@@ -4,12 +4,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class AdapterDataMfi;
+struct CtrlDiagResult;
+struct PhyLoopBackResult;
+struct VX_MFC_MFG;
 class Controller;
 namespace json {
+class Array;
 class Object;
-}
+}  // namespace json
 
 // Each builder adds its members to the caller's object in a fixed order and returns 0 or the
 // status of the first fetch that fails; members added before a failure stay.
@@ -32,6 +38,15 @@ int32_t getShowDefaults(AdapterDataMfi& data, json::Object& section);
 int32_t getShowCapabilities(AdapterDataMfi& data, json::Object& section);
 int32_t getShowNextSchdTask(AdapterDataMfi& data, json::Object& section);
 int32_t getSecureBootDetails(AdapterDataMfi& data, json::Object& section);
+// The self-diagnostic's results and the loop-back test's phys as json rows.
+void addDiagRows(const std::vector<CtrlDiagResult>& results, json::Array& rows);
+void addPhyLoopBackRows(const std::vector<PhyLoopBackResult>& results, json::Array& rows);
+
+// "Active Firmware", "Backup Firmware" and "Pending Firmware", one member per component.
+int32_t getDualImagesInfo(AdapterDataMfi& data, json::Object& images);
+
+// The first block of the controller summary, the bus rows last.
+int32_t getBasicCtrlInfo(AdapterDataMfi& data, json::Object& section);
 
 // The label of a firmware image component ("APP" gives "Firmware Version"), or null.
 const char* firmwareComponentLabel(const char* name);
@@ -44,6 +59,16 @@ void setControllerStatusSource(ControllerStatusSource source);
 // The controller's 112-byte PCI information record; the controller's own query by default.
 typedef int32_t (*PciInfoSource)(Controller* controller, uint8_t* record);
 void setPciInfoSource(PciInfoSource source);
+int32_t readPciInfo(Controller* controller, uint8_t* record);
+// "%02x:%02x:%02x:%02x" of domain, bus, device and function of a PCI record.
+std::string pciAddressText(const uint8_t* pci);
+
+// "Serial Number" (the info record's with OEM terminology, else the manufacturing page's) and,
+// where the controller reports it, "PCI Slot Number"; 0 or the slot query's status.
+int32_t addSerialAndSlot(AdapterDataMfi& data, const VX_MFC_MFG& mfg, json::Object& section);
+
+// "Driver Name" and "Driver Version" of the controller's driver; 0 or the failing query's status.
+int32_t addDriverRows(AdapterDataMfi& data, json::Object& section);
 
 // The sections of the full report in report order (the pending images only without
 // dual-image information).

@@ -458,16 +458,17 @@ int32_t policiesSection(PdDataMfi& pd, const _VX_PD_INFO& r, const uint8_t* entr
     std::string position = enumSupported == 1 ? (entry != nullptr ? std::to_string(entry[13]) : "") : "Unavailable";
     s[entry != nullptr && entry[15] == 2 ? "Chassis slot ID" : "Enclosure position"] = String(position);
     std::string ports;
-    bool over16 = adapter != nullptr && adapter->moreThan16Phys() > 0;
+    uint8_t over16 = 0, over8 = 0;
+    if (adapter != nullptr) adapter->moreThan16Phys(&over16);
     if (over16) {
         if (r.sasAddr[0] != 0) ports += format("%d(path0) ", r.connectedPortNumber[0]);
         if (r.sasAddr[1] != 0) ports += format("%d(path1) ", r.connectedPortNumber[1]);
     } else if (adapter != nullptr) {
-        int32_t over8 = adapter->moreThan8Phys();
-        if (over8 == 0) {
+        int32_t status = adapter->moreThan8Phys(&over8);
+        if (status == 0 && !over8) {
             for (int n = 0; n < 8; ++n)
                 if ((r.connectedPorts >> n) & 1) ports += format("%d ", n);
-        } else if (over8 > 0) {
+        } else if (status == 0) {
             if (r.sasAddr[0] != 0) ports += format("%d(path0) ", r.connectedPorts & 0x0F);
             if (r.sasAddr[1] != 0) ports += format("%d(path1) ", r.connectedPorts >> 4);
         }
@@ -540,7 +541,7 @@ int32_t policiesSection(PdDataMfi& pd, const _VX_PD_INFO& r, const uint8_t* entr
         s["SasSataBridge Product Id"] = String(printable(r.bridgeProductId, 8));
         s["SasSataBridge Product Revision Level"] = String(printable(r.bridgeRevision, 4));
         uint8_t version[158] = {};
-        if ((pd.getSasSataBridgeVersion(version, r.deviceId) & 0xFF) == 0) {
+        if (pd.getSasSataBridgeVersion(version, r.deviceId) == 0) {
             s["SasSataBridge FW Version"] = String(characters(version + 126, 12));
             s["SasSataBridge BTLDR Version"] = String(characters(version + 138, 12));
             s["SasSataBridge CFG Version"] = String(characters(version + 150, 8));
@@ -581,12 +582,7 @@ int32_t tapeReport(PdDataMfi& pd, const _VX_PD_INFO& r, uint8_t c, json::Object&
     char serial[256] = {};
     pd.getVPDPage80SNo(serial);
     std::string sn = serial;
-    if (!sn.empty()) {
-        size_t a = sn.find_first_not_of(" \t\n\r\f\v"), b = sn.find_last_not_of(" \t\n\r\f\v");
-        sn = a == std::string::npos ? std::string() : sn.substr(a, b - a + 1);
-    } else {
-        sn = characters(r.inquiry + 36, 20);
-    }
+    sn = sn.empty() ? characters(r.inquiry + 36, 20) : trimSpaces(sn);
     tape["SN"] = String(sn);
     tape["Firmware Revision"] = String(characters(r.inquiry + 32, 4));
     tape["State"] = String(r.fwState == 0 ? "UGood" : r.fwState == 1 ? "UBad" : "-");

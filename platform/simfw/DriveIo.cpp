@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -114,17 +115,68 @@ std::vector<uint8_t> smartData(const json& drive) {
     return smart;
 }
 
+// SCT actions the drive knows: the diagnostic identify and the block information.
+const uint16_t kSctDiagIdentify = 0xC002, kSctBlockInfo = 0xC03B;
+
+// WRITE LOG to the SCT command log: the drive keeps the command for the next data read.
+uint32_t sctCommand(Device& d) {
+    if (d.io.data == nullptr || d.io.length < 512 || d.io.direction != 1) return fail(d.io, 0x05, 0x24);
+    const uint8_t* c = d.io.data;
+    uint16_t action = static_cast<uint16_t>(c[0] | (c[1] << 8));
+    if (action != kSctDiagIdentify && action != kSctBlockInfo) return fail(d.io, 0x0B, 0x00);
+    d.drive["sct"] = {{"action", action}, {"function", c[2] | (c[3] << 8)}, {"block", c[4] | ((c[5] & 0x07) << 8)}};
+    d.host.markChanged();
+    d.io.returned = 0;
+    return VX_STAT_OK;
+}
+
+// READ LOG of the SCT data log: the answer to the kept command.
+uint32_t sctData(Device& d) {
+    if (!d.drive.contains("sct") || !d.drive["sct"].is_object()) return fail(d.io, 0x0B, 0x00);
+    const json& sct = d.drive["sct"];
+    std::vector<uint8_t> r(1024, 0);
+    if (num(sct, "action") == kSctDiagIdentify) {
+        putText(r, 0, text(d.drive, "sctDiag"), 64);
+    } else {
+        const json none = json::object();
+        const json& info = d.drive.contains("sctBlock") && d.drive["sctBlock"].is_object() ? d.drive["sctBlock"] : none;
+        if (num(sct, "function") == 0) {
+            r[2] = static_cast<uint8_t>(num(info, "kind"));
+            r[3] = static_cast<uint8_t>(num(info, "state"));
+        } else if (info.contains("map") && info["map"].is_object()) {
+            for (auto it = info["map"].begin(); it != info["map"].end(); ++it) {
+                unsigned long at = std::strtoul(it.key().c_str(), nullptr, 0);
+                if (at + 1 < r.size() && it.value().is_number_unsigned()) putLe(r, at, it.value().get<uint64_t>(), 2);
+            }
+        }
+    }
+    return answer(d.io, r);
+}
+
+uint32_t smartCommand(Device& d, uint8_t features, uint8_t lbaLow) {
+    switch (features) {
+        case 0xD0:
+            return answer(d.io, smartData(d.drive));
+        case 0xD1:
+            return answer(d.io, std::vector<uint8_t>(512, 0));
+        case 0xD5:
+            if (lbaLow == 0xE0) return answer(d.io, std::vector<uint8_t>(512, 0));  // SCT status: no error
+            if (lbaLow == 0xE1) return sctData(d);
+            return fail(d.io, 0x05, 0x24);
+        case 0xD6:
+            if (lbaLow == 0xE0) return sctCommand(d);
+            return fail(d.io, 0x05, 0x24);
+        default:
+            return fail(d.io, 0x05, 0x24);
+    }
+}
+
 uint32_t ataCommand(Device& d, uint8_t command, uint8_t features, uint8_t lbaLow) {
     switch (command) {
         case 0xEC:
             return answer(d.io, identifyData(d.drive));
         case 0xB0:
-            if (features == 0xD0) return answer(d.io, smartData(d.drive));
-            if (features == 0xD5 || features == 0xD6) {
-                (void)lbaLow;
-                return answer(d.io, std::vector<uint8_t>(512, 0));
-            }
-            return fail(d.io, 0x05, 0x24);
+            return smartCommand(d, features, lbaLow);
         case 0x2F:  // READ LOG EXT: the phy event counters log
             if (lbaLow != 0x11) return fail(d.io, 0x05, 0x24);
             {
@@ -139,7 +191,39 @@ uint32_t ataCommand(Device& d, uint8_t command, uint8_t features, uint8_t lbaLow
 
 // ---- SCSI ----
 
+// An enclosure's pages: the serial number when it has one; an OEM programme enclosure ("fru")
+// also the ASCII information page 0x01 and the vendor page 0xC3.
+std::vector<uint8_t> enclosurePage(const json& e, uint8_t code, bool* known) {
+    std::vector<uint8_t> page(256, 0);
+    page[1] = code;
+    bool fru = e.contains("fru") && e["fru"].is_object();
+    std::string serial = text(e, "serialNumber");
+    *known = true;
+    if (code == 0x00) {
+        std::vector<uint8_t> pages = {0x00};
+        if (fru) pages.push_back(0x01);
+        if (!serial.empty()) pages.push_back(0x80);
+        if (fru) pages.push_back(0xC3);
+        page[3] = static_cast<uint8_t>(pages.size());
+        std::copy(pages.begin(), pages.end(), page.begin() + 4);
+    } else if (code == 0x80 && !serial.empty()) {
+        page[3] = static_cast<uint8_t>(std::min<size_t>(serial.size(), 251));
+        std::memcpy(page.data() + 4, serial.data(), page[3]);
+    } else if (code == 0x01 && fru) {
+        page[3] = 24;
+        putText(page, 4, text(e["fru"], "partNumber"), 8);
+        putText(page, 22, text(e["fru"], "esmSerial"), 6);
+    } else if (code == 0xC3 && fru) {
+        page[3] = 4;
+        putText(page, 4, text(e["fru"], "zoning"), 4);
+    } else {
+        *known = false;
+    }
+    return page;
+}
+
 std::vector<uint8_t> vpdPage(const json& drive, uint8_t code, bool* known) {
+    if (isEnclosure(drive)) return enclosurePage(drive, code, known);
     *known = true;
     std::vector<uint8_t> page(256, 0);
     page[1] = code;

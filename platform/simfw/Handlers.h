@@ -71,6 +71,7 @@ extern const HandlerFamily reportHandlers;
 extern const HandlerFamily statusHandlers;
 extern const HandlerFamily driveOpHandlers;
 extern const HandlerFamily ldOperationHandlers;
+extern const HandlerFamily ctrlDataHandlers;
 
 // Every family, in one list.
 extern const HandlerFamily* const handlerFamilies[];

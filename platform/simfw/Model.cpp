@@ -196,6 +196,7 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     putText(info.serialNo, sizeof(info.serialNo), text(p, "serialNumber"));
     putText(info.packageVersion, sizeof(info.packageVersion), text(p, "firmwarePackage"));
     info.memorySizeMB = static_cast<uint16_t>(num(p, "memorySizeMB"));
+    info.currentSscSize = static_cast<uint16_t>(num(p, "currentSscSize"));
     const json& limits = p.contains("limits") ? p["limits"] : json::object();
     info.maxArmsPerVd = static_cast<uint8_t>(num(limits, "maxArmsPerVd", 32));
     info.maxSpansPerVd = static_cast<uint8_t>(num(limits, "maxSpansPerVd", 8));
@@ -232,6 +233,8 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     info.pdCount = static_cast<uint16_t>(listOf(ctrl, "drives").size());
     loadRecord(ctrl, "properties", info.properties, sizeof(info.properties));
     applyProfileInfo(ctrl, info);
+    // A lock key held (by the controller or a key manager) shows as assigned.
+    if (ctrl.contains("security") && ctrl["security"].is_object()) reinterpret_cast<uint8_t*>(&info)[1528] |= 0x02;
     return info;
 }
 
@@ -420,6 +423,16 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
         std::memcpy(r.data() + configSpareOffset(layout, h.arrayCount, h.logDrvCount, m), &out, sizeof(out));
     }
     return r;
+}
+
+const json& profileOf(const json& ctrl) {
+    static const json empty = json::object();
+    return ctrl.contains("profile") && ctrl["profile"].is_object() ? ctrl["profile"] : empty;
+}
+
+const json& memberOf(const json& object, const char* name) {
+    static const json empty = json::object();
+    return object.is_object() && object.contains(name) ? object[name] : empty;
 }
 
 void loadRecord(const json& ctrl, const char* member, void* out, size_t size) {

@@ -16,26 +16,16 @@ namespace simfw {
 
 namespace {
 
-const json& profileOf(const json& ctrl) {
-    static const json empty = json::object();
-    return ctrl.contains("profile") && ctrl["profile"].is_object() ? ctrl["profile"] : empty;
-}
-
-const json& member(const json& object, const char* name) {
-    static const json empty = json::object();
-    return object.contains(name) ? object[name] : empty;
-}
-
 // The alarm: "present" false (or absent) means no alarm hardware; "state" 0 off, 1 on, 2 silenced.
 uint32_t getAlarm(Context& c) {
-    const json& alarm = member(c.ctrl, "alarm");
+    const json& alarm = memberOf(c.ctrl, "alarm");
     if (!alarm.is_object() || !alarm.value("present", false)) return VX_STAT_NOT_PRESENT;
     uint8_t state = static_cast<uint8_t>(num(alarm, "state"));
     return c.reply(&state, sizeof(state));
 }
 
 uint32_t setAlarm(Context& c, uint8_t state) {
-    const json& alarm = member(c.ctrl, "alarm");
+    const json& alarm = memberOf(c.ctrl, "alarm");
     if (!alarm.is_object() || !alarm.value("present", false)) return VX_STAT_NOT_PRESENT;
     c.ctrl["alarm"]["state"] = state;
     c.changed();
@@ -51,7 +41,7 @@ uint32_t getComponents(Context& c) {
     static const char* const lists[] = {"components", "pendingComponents", "backupComponents"};
     uint8_t select = c.mboxByte(0);
     if (select > 2) return VX_STAT_INVALID_ARGUMENTS;
-    const json& list = member(profileOf(c.ctrl), lists[select]);
+    const json& list = memberOf(profileOf(c.ctrl), lists[select]);
     std::vector<VX_IMAGE_COMPONENT> entries;
     if (list.is_array())
         for (const json& comp : list) {
@@ -98,7 +88,7 @@ uint32_t getPciSlot(Context& c) {
 
 uint32_t getMfg2(Context& c) {
     char reply[32] = {};
-    putText(reply, sizeof(reply), text(member(profileOf(c.ctrl), "manufacturing"), "batteryFru"), false);
+    putText(reply, sizeof(reply), text(memberOf(profileOf(c.ctrl), "manufacturing"), "batteryFru"), false);
     return c.reply(reply, sizeof(reply));
 }
 
@@ -109,10 +99,16 @@ uint32_t getPersonality(Context& c) {
 }
 
 // A schedule record: the long form, or the 120-byte form (mailbox byte 0 = 1) with the times at 104.
-uint32_t schedule(Context& c, const char* name, size_t longSize, size_t longAt) {
-    const json& s = member(profileOf(c.ctrl), name);
+// A record written since (`stored`, in the form asked for) is answered as written.
+uint32_t schedule(Context& c, const char* name, size_t longSize, size_t longAt, const char* stored) {
+    const json& s = memberOf(profileOf(c.ctrl), name);
     bool shortForm = c.mboxByte(0) == 1;
     std::vector<uint8_t> reply(shortForm ? 120 : longSize, 0);
+    const json& written = memberOf(profileOf(c.ctrl), stored);
+    if (written.is_string() && written.get<std::string>().size() == 2 * reply.size()) {
+        loadRecord(c.ctrl, stored, reply.data(), reply.size());
+        return c.reply(reply.data(), reply.size());
+    }
     size_t at = shortForm ? 104 : longAt;
     reply[0] = static_cast<uint8_t>(num(s, "mode"));
     uint32_t next = static_cast<uint32_t>(num(s, "nextStart"));
@@ -122,8 +118,8 @@ uint32_t schedule(Context& c, const char* name, size_t longSize, size_t longAt) 
     return c.reply(reply.data(), reply.size());
 }
 
-uint32_t getPatrolRead(Context& c) { return schedule(c, "patrolRead", 208, 196); }
-uint32_t getCcSchedule(Context& c) { return schedule(c, "consistencyCheck", 168, 152); }
+uint32_t getPatrolRead(Context& c) { return schedule(c, "patrolRead", 208, 196, "patrolReadRecord"); }
+uint32_t getCcSchedule(Context& c) { return schedule(c, "consistencyCheck", 168, 152, "ccScheduleRecord"); }
 
 const HandlerRow rows[] = {
     {VX_DCMD_CTRL_ALARM_GET, getAlarm},
@@ -145,7 +141,7 @@ const HandlerFamily reportHandlers = {"controller reports", rows, sizeof(rows) /
 
 void applyProfileInfo(const json& ctrl, VX_CTRL_INFO& info) {
     const json& p = profileOf(ctrl);
-    const json& pending = member(p, "pendingComponents");
+    const json& pending = memberOf(p, "pendingComponents");
     uint32_t n = 0;
     if (pending.is_array())
         for (const json& comp : pending) {
@@ -158,7 +154,7 @@ void applyProfileInfo(const json& ctrl, VX_CTRL_INFO& info) {
         }
     info.pendingImageComponentCount = n;
     // "infoBytes": {"<offset>": "<hex bytes>"}: raw bytes of the record, for capability profiles.
-    const json& raw = member(p, "infoBytes");
+    const json& raw = memberOf(p, "infoBytes");
     if (!raw.is_object()) return;
     uint8_t* bytes = reinterpret_cast<uint8_t*>(&info);
     for (auto it = raw.begin(); it != raw.end(); ++it) {

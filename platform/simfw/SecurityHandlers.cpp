@@ -46,11 +46,45 @@ bool sameText(const std::string& a, const std::string& b) {
     return diff == 0;
 }
 
+bool allZero(const void* record, size_t size) {
+    const uint8_t* p = static_cast<const uint8_t*>(record);
+    for (size_t i = 0; i < size; ++i)
+        if (p[i] != 0) return false;
+    return true;
+}
+
+bool hasKey(const json& ctrl) { return ctrl.contains("security") && ctrl["security"].contains("keyVerifier"); }
+bool hasEkm(const json& ctrl) { return ctrl.contains("security") && ctrl["security"].value("ekm", false); }
+
+bool keyMatches(const json& ctrl, const char* key, size_t room) {
+    const json& s = ctrl["security"];
+    return sameText(verifier(text(s, "salt"), key, room), text(s, "keyVerifier"));
+}
+
+// Modes: 0 a new key, 4 a new key replacing the one held, 16 and 20 a key kept by an external
+// key manager (the record is then empty).
 uint32_t create(Context& c) {
     VX_LOCK_KEY_CREATE req;
-    if (c.mboxByte(0) != 0 || !c.take(&req, sizeof(req))) return VX_STAT_INVALID_ARGUMENTS;
-    if (c.ctrl.contains("security") && c.ctrl["security"].contains("keyVerifier")) return kKeyExists;
-    if (strnlen(req.securityKey, sizeof(req.securityKey)) == 0) return VX_STAT_INVALID_ARGUMENTS;
+    uint8_t mode = c.mboxByte(0);
+    if (!c.take(&req, sizeof(req))) return VX_STAT_INVALID_ARGUMENTS;
+    if (mode == 16 || mode == 20) {
+        bool empty = allZero(&req, sizeof(req));
+        std::memset(&req, 0, sizeof(req));
+        if (!empty) return VX_STAT_INVALID_ARGUMENTS;
+        if (hasKey(c.ctrl) || hasEkm(c.ctrl)) return kKeyExists;
+        c.ctrl["security"] = {{"ekm", true}, {"ekmMode", mode}};
+        c.changed();
+        return VX_STAT_OK;
+    }
+    bool rekey = mode == 4;
+    if ((mode != 0 && !rekey) || strnlen(req.securityKey, sizeof(req.securityKey)) == 0) {
+        std::memset(&req, 0, sizeof(req));
+        return VX_STAT_INVALID_ARGUMENTS;
+    }
+    if (rekey ? !hasKey(c.ctrl) : hasKey(c.ctrl) || hasEkm(c.ctrl)) {
+        std::memset(&req, 0, sizeof(req));
+        return rekey ? VX_STAT_KEY_INVALID : kKeyExists;
+    }
     json security = {{"salt", newSalt()}, {"keyId", std::string(req.keyId, strnlen(req.keyId, sizeof(req.keyId)))}};
     security["keyVerifier"] = verifier(security["salt"], req.securityKey, sizeof(req.securityKey));
     if (strnlen(req.passPhrase, sizeof(req.passPhrase)) != 0)
@@ -85,11 +119,51 @@ uint32_t keyId(Context& c) {
     return c.reply(&id, sizeof(id));
 }
 
+// Re-keying: with the key held (a key record) or through the key manager (an empty record).
+uint32_t rekey(Context& c) {
+    VX_LOCK_KEY_VERIFY req;
+    if (!c.take(&req, sizeof(req))) return VX_STAT_INVALID_ARGUMENTS;
+    bool empty = allZero(&req, sizeof(req));
+    bool ok = empty ? hasEkm(c.ctrl) : hasKey(c.ctrl) && keyMatches(c.ctrl, req.securityKey, sizeof(req.securityKey));
+    std::memset(&req, 0, sizeof(req));
+    return ok ? VX_STAT_OK : VX_STAT_KEY_INVALID;
+}
+
+// Unlocking with an escrowed key: the key must verify; locked drives are then usable.
+uint32_t fromEscrow(Context& c) {
+    VX_LOCK_KEY_VERIFY req;
+    if (!c.take(&req, sizeof(req))) return VX_STAT_INVALID_ARGUMENTS;
+    bool ok = hasKey(c.ctrl) && keyMatches(c.ctrl, req.securityKey, sizeof(req.securityKey));
+    std::memset(&req, 0, sizeof(req));
+    if (!ok) return VX_STAT_KEY_INVALID;
+    c.ctrl["security"]["escrowUnlocks"] = num(c.ctrl["security"], "escrowUnlocks") + 1;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// A fresh random key each time; it is never kept.
+uint32_t suggest(Context& c) {
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789#$%";
+    uint8_t random[24] = {};
+    int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ssize_t n = ::read(fd, random, sizeof(random));
+        (void)n;
+        ::close(fd);
+    }
+    char key[256] = {};
+    for (size_t i = 0; i < sizeof(random); ++i) key[i] = alphabet[random[i] % (sizeof(alphabet) - 1)];
+    uint32_t status = c.reply(key, sizeof(key));
+    std::memset(key, 0, sizeof(key));
+    std::memset(random, 0, sizeof(random));
+    return status;
+}
+
 const HandlerRow rows[] = {
-    {VX_DCMD_CTRL_LOCK_KEY_CREATE, create},
-    {VX_DCMD_CTRL_LOCK_KEY_VERIFY, verify},
-    {VX_DCMD_CTRL_LOCK_KEY_DESTROY, destroy},
-    {VX_DCMD_CTRL_LOCK_KEY_KEYID_GET, keyId},
+    {VX_DCMD_CTRL_LOCK_KEY_CREATE, create},   {VX_DCMD_CTRL_LOCK_KEY_VERIFY, verify},
+    {VX_DCMD_CTRL_LOCK_KEY_DESTROY, destroy}, {VX_DCMD_CTRL_LOCK_KEY_KEYID_GET, keyId},
+    {VX_DCMD_CTRL_LOCK_KEY_REKEY, rekey},     {VX_DCMD_CTRL_LOCK_KEY_FROM_ESCROW, fromEscrow},
+    {VX_DCMD_CTRL_LOCK_KEY_SUGGEST, suggest},
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Controller status queries and pass-through LD records: the NVMe error list, the foreign
+// Controller status queries and pass-through LD records: the foreign
 // configuration count, SSD-cache associations, snapshot and view heads, and the LD-to-VF maps
 // (kept as the controller was given them).
 #include <cstring>
@@ -15,30 +15,30 @@ namespace simfw {
 
 namespace {
 
-// Head of the NVMe error list: 16-bit count at 2, from the controller's "nvmeErrors".
-uint32_t nvmeErrorList(Context& c) {
-    uint8_t head[32] = {};
-    uint16_t count = static_cast<uint16_t>(num(c.ctrl, "nvmeErrors"));
-    uint16_t size = sizeof(head);
-    std::memcpy(head, &size, sizeof(size));
-    std::memcpy(head + 2, &count, sizeof(count));
-    return c.reply(head, sizeof(head));
-}
-
 // Foreign configurations found: none are modelled.
 uint32_t foreignScan(Context& c) {
     uint8_t reply[196] = {};
     return c.reply(reply, sizeof(reply));
 }
 
-// SSD-cache associations: an empty target-id list.
+// SSD-cache associations: the LD's "sscTargetIds" (empty when it has none or is unknown), ids
+// from byte 11, the whole list at least 16 bytes long.
 uint32_t sscdTargetIds(Context& c) {
+    std::vector<uint8_t> ids;
+    const json* ld = findLd(c.ctrl, c.mboxByte(0));
+    if (ld != nullptr && ld->contains("sscTargetIds") && (*ld)["sscTargetIds"].is_array())
+        for (const json& id : (*ld)["sscTargetIds"]) {
+            if (ids.size() == 255) break;
+            if (id.is_number_unsigned()) ids.push_back(static_cast<uint8_t>(id.get<uint32_t>()));
+        }
+    std::vector<uint8_t> reply(kLdTargetIdListIds + ids.size() < 16 ? 16 : kLdTargetIdListIds + ids.size(), 0);
     VX_LD_TARGETID_LIST head;
     std::memset(&head, 0, sizeof(head));
-    uint8_t reply[16] = {};
-    head.size = sizeof(reply);
-    std::memcpy(reply, &head, sizeof(head.size) + sizeof(head.count));
-    return c.reply(reply, sizeof(reply));
+    head.size = static_cast<uint32_t>(reply.size());
+    head.count = static_cast<uint32_t>(ids.size());
+    std::memcpy(reply.data(), &head, sizeof(head.size) + sizeof(head.count));
+    if (!ids.empty()) std::memcpy(reply.data() + kLdTargetIdListIds, ids.data(), ids.size());
+    return c.reply(reply.data(), reply.size());
 }
 
 // Snapshot information and view lists: heads with no entries.
@@ -83,7 +83,6 @@ uint32_t getAffiliation(Context& c) { return getRecord(c, "vfAffiliation"); }
 uint32_t setAffiliation(Context& c) { return setRecord(c, "vfAffiliation"); }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_PCIE_NVME_ERROR_LIST_GET, nvmeErrorList},
     {VX_DCMD_CFG_FOREIGN_SCAN, foreignScan},
     {VX_DCMD_LD_SSCD_TARGET_IDS_GET, sscdTargetIds},
     {VX_DCMD_LD_SNAPSHOT_INFO_GET, emptyHead},

@@ -253,3 +253,13 @@ def run(args, state=None, state_path=None, program="ravcli", library="stand-in",
         timeout=120, driver=NO_ADAPTERS):
     """Runs the program to its end and returns its `Run` (see `start` for the arguments)."""
     return start(args, state, state_path, program, library, env, stdin, driver).wait(timeout)
+
+
+def compare_golden(test, path, text):
+    """Asserts that `text` is the golden file at `path`; UPDATE_GOLDEN=1 rewrites the file first."""
+    if os.environ.get("UPDATE_GOLDEN"):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+    with open(path) as f:
+        test.assertEqual(f.read(), text, os.path.basename(path))

@@ -171,7 +171,7 @@ TEST_F(AdapterDataMfiTest, BiosWriteCarriesTheChecksum) {
         ctl.firmware.set(VX_DCMD_CTRL_BIOS_DATA_GET, bios);
         AdapterDataMfi d(&ctl.controller, nullptr);
         ASSERT_EQ(0, d.beginBIOSDataUpdate());
-        ASSERT_EQ(0, d.setbiosStatus(0));
+        ASSERT_EQ(0, d.setbiosStatus(1));  // enabled: byte 2 stays 0
         ASSERT_EQ(0, d.endBIOSDataUpdate());
         const DcmdCall* set = ctl.firmware.last(VX_DCMD_CTRL_BIOS_DATA_SET);
         ASSERT_NE(nullptr, set);

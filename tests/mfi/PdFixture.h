@@ -91,8 +91,14 @@ public:
         *out = it->second;
         return 0;
     }
-    int32_t moreThan8Phys() override { return a->moreThan8; }
-    int32_t moreThan16Phys() override { return a->moreThan16; }
+    // A negative answer is a failing query; otherwise the flag.
+    int32_t moreThan8Phys(uint8_t* out) override { return flagAnswer(a->moreThan8, out); }
+    int32_t moreThan16Phys(uint8_t* out) override { return flagAnswer(a->moreThan16, out); }
+    static int32_t flagAnswer(int32_t answer, uint8_t* out) {
+        if (answer < 0) return answer;
+        *out = answer != 0 ? 1 : 0;
+        return 0;
+    }
     int32_t getPhyCount(uint32_t* out) override { return put(out, static_cast<uint32_t>(a->phys.size())); }
     int32_t getSASPortNumber(uint8_t phy, uint32_t* out) override { return put(out, uint32_t(a->phys[phy].first)); }
     int32_t getSASPortNumberValid(uint8_t, uint32_t* out) override { return put(out, 1u); }

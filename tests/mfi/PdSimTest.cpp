@@ -182,5 +182,125 @@ TEST_F(SimDrives, PartitionChecksOverTheSectorImages) {
     EXPECT_EQ(1, pd(7)->scanPdPartitions());
 }
 
+// The SCT transport: commands written to log 0xE0, answers read from log 0xE1 through STP.
+TEST_F(SimDrives, SctActionsOfASataDrive) {
+    json sata = drive(3, 3), sas = drive(2, 2);
+    sata["interface"] = "SATA";
+    sata["sctDiag"] = "DIAG-IDENT-03";
+    begin(host(raidController({sata, sas})));
+    std::unique_ptr<PdDataMfi> ata = data(3, 3);
+    std::vector<uint8_t> diag(512, 0);
+    ASSERT_EQ(0, ata->DiagIdentify(diag.data()));
+    EXPECT_EQ("DIAG-IDENT-03", std::string(reinterpret_cast<char*>(diag.data()), 13));
+    // Command, status, data read, status.
+    EXPECT_EQ(4u, passThroughs("6.2 "));
+    // Without a command sent first the drive has no SCT data; thresholds are plain SMART.
+    std::vector<uint8_t> buffer(512, 0);
+    EXPECT_EQ(0, ata->HandleSmartCommand(PdDataMfi::kSmartReadThresholds, 0, buffer.data(), 512));
+    EXPECT_EQ(1, ata->HandleSmartCommand(7, 0, buffer.data(), 512));
+    // A SAS drive refuses every SMART command through STP.
+    std::unique_ptr<PdDataMfi> scsi = data(2, 2);
+    EXPECT_EQ(1, scsi->DiagIdentify(diag.data()));
+    EXPECT_EQ(1, scsi->SSDSmartReadData(buffer.data(), 512));
+}
+
+TEST_F(SimDrives, BlockInfoCodes) {
+    // Address fields P, Q, R, S, T at 8, 10, 12, 14, 20; the block at 16.
+    const uint16_t p = 1, q = 2, r = 1, s = 1, t = 3, block = 0x0123;
+    const uint32_t index = ((r << 8) | (q << 5) | (p << 4) | (t << 2) | (s << 1)) & 0x1FE;
+    struct Case {
+        int state, kind;
+        uint32_t code;
+        uint16_t blockAfter;
+    } cases[] = {
+        {0, 2, 0xA000, block}, {1, 2, 0xA002, block}, {5, 0, 0xA002, block},
+        {3, 0, 0xA000, block}, {3, 1, 0xA001, block}, {3, 2, 0xA001, 0x0456},
+    };
+    for (const Case& c : cases) {
+        json sata = drive(3, 3);
+        sata["interface"] = "SATA";
+        sata["sctBlock"] = {{"state", c.state}, {"kind", c.kind}, {"map", {{std::to_string(index), 0x0456}}}};
+        begin(host(raidController({sata})));
+        uint8_t address[PdDataMfi::kBlockAddressSize] = {};
+        const std::pair<size_t, uint16_t> fields[] = {{8, p}, {10, q}, {12, r}, {14, s}, {16, block}, {20, t}};
+        for (auto& f : fields) {
+            address[f.first] = static_cast<uint8_t>(f.second);
+            address[f.first + 1] = static_cast<uint8_t>(f.second >> 8);
+        }
+        uint32_t code = 0;
+        std::unique_ptr<PdDataMfi> ata = data(3, 3);
+        EXPECT_EQ(0, ata->GetBlockInfo(0, address, &code)) << c.state << "/" << c.kind;
+        EXPECT_EQ(c.code, code) << c.state << "/" << c.kind;
+        EXPECT_EQ(c.blockAfter, address[16] | (address[17] << 8)) << c.state << "/" << c.kind;
+        exitLibrary();
+    }
+}
+
+json programmeEnclosure() {
+    return {{"deviceId", 252},
+            {"slots", 16},
+            {"vendor", "FRX"},
+            {"product", " FRXE-24  "},
+            {"firmware", "0102"},
+            {"serialNumber", "ENCSN123"},
+            {"fru", {{"partNumber", "PN0042AB"}, {"esmSerial", "ESM777"}, {"zoning", "Z2"}}}};
+}
+
+TEST_F(SimDrives, ProgrammeEnclosureChecks) {
+    json plain = programmeEnclosure();
+    plain["product"] = "OTHERBOX";
+    plain.erase("fru");
+    std::string longSerial(260, 'S');
+    json longPlain = plain;
+    longPlain["serialNumber"] = longSerial;
+    json bare = plain;
+    bare.erase("serialNumber");
+    struct Case {
+        const char* name;
+        json enclosure;
+        int32_t status;
+        uint8_t answer;
+        std::string serial;
+    } cases[] = {
+        {"programme", programmeEnclosure(), 0, 1, "0102ENCS"},
+        {"product differs: serial road", plain, 0, 0, "ENCSN123"},
+        {"serial cut at the buffer", longPlain, 0, 0, std::string(PdDataMfi::kEnclSerialSize, 'S')},
+        {"no serial page", bare, -1, 0, ""},
+    };
+    for (const Case& c : cases) {
+        json ctrl = raidController({});
+        ctrl["enclosures"] = json::array({c.enclosure});
+        begin(host(ctrl));
+        std::unique_ptr<PdDataMfi> e = data(252, 0);
+        uint8_t answer = 9;
+        std::vector<uint8_t> serial(PdDataMfi::kEnclSerialSize + 8, 0);
+        uint8_t vpd[3] = {}, part[8] = {}, esm[6] = {}, zoning[4] = {};
+        EXPECT_EQ(c.status, e->checkifFERROWEnclosure(&answer, serial.data(), vpd, part, esm, zoning)) << c.name;
+        EXPECT_EQ(c.answer, answer) << c.name;
+        EXPECT_EQ(c.serial, std::string(reinterpret_cast<char*>(serial.data()))) << c.name;
+        if (c.answer == 1) {
+            EXPECT_EQ(0x01, vpd[0]);
+            EXPECT_EQ("PN0042AB", std::string(reinterpret_cast<char*>(part), 8));
+            EXPECT_EQ("ESM777", std::string(reinterpret_cast<char*>(esm), 6));
+            EXPECT_EQ("Z2  ", std::string(reinterpret_cast<char*>(zoning), 4));
+        }
+        exitLibrary();
+    }
+}
+
+TEST_F(SimDrives, BridgeVersionKeepsTheWholeStatus) {
+    json bridged = drive(2, 2);
+    bridged["interface"] = "SATA";
+    bridged["bridge"] = {{"vendor", "BRG"}, {"firmware", "FW000123"}};
+    // A status whose low byte is 0 is still a failure.
+    json fault = {{"type", 6}, {"cmd", 0}, {"status", 0x100}, {"count", 1}};
+    begin(host(raidController({bridged}), {fault}));
+    std::unique_ptr<PdDataMfi> d = data(2, 2);
+    std::vector<uint8_t> page(158, 0);
+    EXPECT_EQ(0x100, d->getSasSataBridgeVersion(page.data(), 2));
+    EXPECT_EQ(0, d->getSasSataBridgeVersion(page.data(), 2));
+    EXPECT_EQ("FW000123", std::string(reinterpret_cast<char*>(page.data()) + 126, 8));
+}
+
 }  // namespace
 }  // namespace simsrc

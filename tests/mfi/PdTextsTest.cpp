@@ -165,4 +165,11 @@ TEST(PowerOnHours, SelfTestLogCases) {
     EXPECT_EQ(-1, sasPowerOnHours(log, &hours));
 }
 
+TEST(Trimming, BothEndsOfIdentificationTexts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"  FRX  ", "FRX"}, {"\tA B\n", "A B"}, {"   ", ""}, {"", ""}, {" X", "X"}, {"X", "X"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.second, trimSpaces(c.first)) << "[" << c.first << "]";
+}
+
 }  // namespace

@@ -58,7 +58,7 @@ public:
         int32_t status = getCtlrInfo();
         return status != 0 ? status : answer(out, ctrlInfoBit(*ctrlInfoRecord(), kCtrlInfo_snapshotEnabled));
     }
-    int32_t isSSCSupported(uint8_t* out) override { return answer(out, 0); }
+    int32_t isSSCSupported(uint8_t* out) override { return answer(out, adapterAnswers.ssc); }
     int32_t isAllowHDDSSDMix(uint8_t* out) override { return answer(out, 0); }
     int32_t isAllowSSDMixInLd(uint8_t* out) override { return answer(out, 0); }
     int32_t isAllowMixInLd(uint8_t* out) override { return answer(out, 0); }

@@ -50,6 +50,7 @@ struct AdapterAnswers {
     uint8_t forceEmulation = 0;
     uint8_t unmapVd = 0;
     uint8_t unmap = 0;
+    uint8_t ssc = 0;
 };
 extern AdapterAnswers adapterAnswers;
 

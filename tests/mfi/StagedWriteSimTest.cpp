@@ -68,7 +68,7 @@ TEST(StagedWrite, OneWriteCarriesTheThreeSettersAndKeepsEveryOtherByte) {
         ASSERT_EQ(0, data.endCtlrPropUpdate());
         // The firmware refuses BIOS data whose bytes do not sum to 0: the checksum goes along.
         ASSERT_EQ(0, data.beginBIOSDataUpdate());
-        ASSERT_EQ(0, data.setbiosStatus(1));
+        ASSERT_EQ(0, data.setbiosStatus(0));  // BIOS off: byte 2 becomes 1
         ASSERT_EQ(0, data.endBIOSDataUpdate());
     }
     for (uint16_t i = 0; i < controllers->getCount(); ++i) controllers->get(i)->release();

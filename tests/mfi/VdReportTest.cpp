@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "commands/common/PdReports.h"
 #include "commands/common/VdReports.h"
 #include "dispatch/OemTerminology.h"
 #include "mfi/SimSource.h"
@@ -23,9 +24,8 @@ namespace {
 json onlineDrive(uint16_t id, uint8_t slot) { return drive(id, slot, "online"); }
 
 // LD 0 a RAID 50 over arrays 1 and 2, LD 1 a four-drive RAID 1, LD 2 a cache VD, LD 3 a JBOD
-// on a directly attached drive, LD 4 a JBOD in enclosure 252. The detail reports read LDs 5
-// (RAID 50), 6 (RAID 1) and 7 (cache), whose drives are all missing, so that they show no
-// drive rows.
+// on a directly attached drive, LD 4 a JBOD in enclosure 252. LDs 5 (RAID 50), 6 (RAID 1) and
+// 7 (cache) are their twins over arrays whose drives are all missing.
 json reportHost() {
     std::vector<json> drives;
     for (uint16_t i = 0; i < 12; ++i) drives.push_back(onlineDrive(i, static_cast<uint8_t>(i)));
@@ -61,6 +61,7 @@ class VdReport : public SimSource {
 protected:
     void SetUp() override {
         SimSource::SetUp();
+        installPdReports();
         installVdReports();
         id.setIndex(0);
         start(reportHost());
@@ -72,6 +73,20 @@ protected:
         for (uint16_t i = 0; i < list->getCount(); ++i)
             if (dynamic_cast<VdIdMfi*>(list->get(i)->getId())->getTargetId() == targetId) return list->get(i);
         return nullptr;
+    }
+    // Starts afresh on another host, with the given adapter answers.
+    void restart(const json& h, const AdapterAnswers& answers = AdapterAnswers()) {
+        TearDown();
+        SimSource::SetUp();
+        adapterAnswers = answers;
+        start(h);
+        ASSERT_EQ(0, model()->refresh());
+    }
+    // The detail report of one VD as the JSON printer gives it.
+    nlohmann::json detailJson(uint16_t targetId) {
+        ::json::Object answer;
+        EXPECT_EQ(0, vd(targetId)->getVdDetldInfo(answer));
+        return nlohmann::json::parse(render(answer, kOutputJson))["Controllers"][0];
     }
     // The answer as printed in one format.
     static std::string render(const ::json::Object& answer, int format) {
@@ -139,10 +154,16 @@ TEST_F(VdReport, ListRowsOem2AndRaid1eAsRaid10) {
     adapterAnswers.oem = 2;
     adapterAnswers.r1eAsR10 = 1;
     adapterAnswers.schedStatus = -1;
-    nlohmann::json j = golden("vd_rows_oem2", rows());
+    ::json::Object answer = rows();
+    ::json::Object detail;
+    ASSERT_EQ(0, vd(1)->getVdDetldInfo(detail));
+    answer["Detail"] = detail;
+    nlohmann::json j = golden("vd_rows_oem2", answer);
     EXPECT_EQ("RAID10", j["VD LIST"][1]["TYPE"]);
     EXPECT_EQ("NRFWBD", j["VD LIST"][1]["Cache"]);
     EXPECT_EQ("-", j["VD LIST"][0]["sCC"]);
+    EXPECT_EQ("RAID10", j["Detail"]["/c0/v1"][0]["TYPE"]);
+    EXPECT_EQ(4u, j["Detail"]["PDs for VD 1"].size());
 }
 
 TEST_F(VdReport, ForeignRowAndSummaries) {
@@ -160,41 +181,79 @@ TEST_F(VdReport, ForeignRowAndSummaries) {
     EXPECT_EQ("39.062 MB", j["Foreign VD"]["Size"]);
     EXPECT_EQ("5,0,3 ", j["Summary"]["RAID Level(PRL,SRL,RLQ)"]);
     EXPECT_EQ("None", j["Cache Summary"]["Target Id of the Associated LDs :"]);
-    uint32_t health = 0, reason = 7;
-    EXPECT_EQ(0, vd(0)->getVDOverAllHealth(&health, &reason));
-    EXPECT_EQ(0u, health);
-    EXPECT_EQ(7u, reason);
+}
+
+// Health and reason by state: an optimal VD leaves the reason as it was.
+TEST_F(VdReport, OverallHealth) {
+    json h = reportHost();
+    h["controllers"][0]["arrays"][2] = array(3, {6, 7, 8}, 99840, 1);
+    ASSERT_NO_FATAL_FAILURE(restart(h));
+    struct Case {
+        uint16_t targetId;
+        const char* state;
+        uint32_t health, reason;
+    } cases[] = {{0, "Optl", 0, 7}, {1, "Dgrd", 1, 5}, {5, "OfLn", 3, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.targetId);
+        ::json::Object row;
+        ASSERT_EQ(0, vd(c.targetId)->getVdInfo(row));
+        EXPECT_EQ(c.state, nlohmann::json::parse(render(row, kOutputJson))["Controllers"][0]["State"]);
+        uint32_t health = 9, reason = 7;
+        EXPECT_EQ(0, vd(c.targetId)->getVDOverAllHealth(&health, &reason));
+        EXPECT_EQ(c.health, health);
+        EXPECT_EQ(c.reason, reason);
+    }
 }
 
 TEST_F(VdReport, Raid50Detail) {
     adapterAnswers.piSupported = 1;
     adapterAnswers.cacheBypass = 1;
     ::json::Object answer;
-    ASSERT_EQ(0, vd(5)->getVdDetldInfo(answer));
+    ASSERT_EQ(0, vd(0)->getVdDetldInfo(answer));
     nlohmann::json j = golden("vd_detail_raid50", answer);
-    const nlohmann::json& p = j["VD5 Properties"];
+    const nlohmann::json& p = j["VD0 Properties"];
     EXPECT_EQ("64 KB", p["Strip Size"]);
     EXPECT_EQ("Consistency Check (50%)", p["Active Operations"]);
     EXPECT_EQ("02-01-2000", p["Creation Date"]);
     EXPECT_EQ("12:00:00 AM", p["Creation Time"]);
-    // No drive rows: only the VD legend.
-    EXPECT_TRUE(j["PDs for VD 5"].empty());
-    EXPECT_EQ(1, occurrences(render(answer, kOutputText), "VD=Virtual Drive|"));
+    // One row per member drive in list order, the drive legend after the VD legend.
+    const nlohmann::json& pds = j["PDs for VD 0"];
+    ASSERT_EQ(6u, pds.size());
+    for (size_t i = 0; i < pds.size(); ++i) EXPECT_EQ("252:" + std::to_string(i), pds[i]["EID:Slt"]) << i;
+    std::string text = render(answer, kOutputText);
+    size_t vdLegend = text.find("VD=Virtual Drive|"), pdLegend = text.find("EID=Enclosure Device ID");
+    ASSERT_NE(std::string::npos, pdLegend);
+    EXPECT_LT(vdLegend, pdLegend);
+    EXPECT_LT(text.find("PDs for VD 0"), pdLegend);
+    EXPECT_LT(pdLegend, text.find("VD0 Properties"));
+
+    // Its twin whose drives are all missing: no drive rows, only the VD legend.
+    ::json::Object twin;
+    ASSERT_EQ(0, vd(5)->getVdDetldInfo(twin));
+    EXPECT_TRUE(nlohmann::json::parse(render(twin, kOutputJson))["Controllers"][0]["PDs for VD 5"].empty());
+    text = render(twin, kOutputText);
+    EXPECT_EQ(1, occurrences(text, "VD=Virtual Drive|"));
+    EXPECT_EQ(0, occurrences(text, "EID=Enclosure Device ID"));
 }
 
 TEST_F(VdReport, HiddenFourDriveRaid1Detail) {
     ::json::Object answer;
-    ASSERT_EQ(0, vd(6)->getVdDetldInfo(answer));
+    ASSERT_EQ(0, vd(1)->getVdDetldInfo(answer));
     nlohmann::json j = golden("vd_detail_raid1", answer);
-    EXPECT_EQ("No", j["VD6 Properties"]["Exposed to OS"]);
+    EXPECT_EQ("RAID1", j["/c0/v1"][0]["TYPE"]);
+    EXPECT_EQ(4u, j["PDs for VD 1"].size());
+    EXPECT_EQ("No", j["VD1 Properties"]["Exposed to OS"]);
+    EXPECT_EQ(1, j["VD1 Properties"]["Span Depth"]);
+    EXPECT_EQ(4, j["VD1 Properties"]["Number of Drives Per Span"]);
 }
 
 TEST_F(VdReport, CacheVdDetail) {
     ::json::Object answer;
-    ASSERT_EQ(0, vd(7)->getVdDetldInfo(answer));
+    ASSERT_EQ(0, vd(2)->getVdDetldInfo(answer));
     nlohmann::json j = golden("vd_detail_cache", answer);
-    EXPECT_FALSE(j["VD7 Properties"].contains("Strip Size"));
-    EXPECT_EQ("None", j["VD7 Properties"]["Target ID of associated VDs"]);
+    EXPECT_EQ(1u, j["PDs for VD 2"].size());
+    EXPECT_FALSE(j["VD2 Properties"].contains("Strip Size"));
+    EXPECT_EQ("None", j["VD2 Properties"]["Target ID of associated VDs"]);
 }
 
 TEST_F(VdReport, JbodRowsAndDetails) {
@@ -225,6 +284,35 @@ TEST_F(VdReport, JbodRowsAndDetails) {
     EXPECT_TRUE(report.empty());
 }
 
+// Drives of 4096-byte sectors: the list row and the JBOD row scale the blocks by the sector
+// size, the foreign row halves them.
+TEST_F(VdReport, SizesOfLargeSectorDrives) {
+    json h = reportHost();
+    json& ctrl = h["controllers"][0];
+    for (json& d : ctrl["drives"])
+        if (d["deviceId"] == 11 || d["deviceId"] == 12) d.update({{"blockSize", 4096}, {"sizeBlocks", 2100000}});
+    ctrl["arrays"][4]["sizeBlocks"] = 1000000;
+    ctrl["arrays"][5]["sizeBlocks"] = 2000000;
+    ctrl["logicalDrives"][3]["spans"] = {span(5, 0, 1000000)};
+    ctrl["logicalDrives"][4]["spans"] = {span(6, 0, 2000000)};
+    ASSERT_NO_FATAL_FAILURE(restart(h));
+    ::json::Object answer, row, foreign, jbod3, jbod4;
+    ASSERT_EQ(0, vd(3)->getVdInfo(row));
+    ASSERT_EQ(0, vd(3)->getForeignVdInfo(foreign));
+    ASSERT_EQ(0, vd(3)->JbodInfoRow(jbod3));
+    ASSERT_EQ(0, vd(4)->JbodInfoRow(jbod4));
+    answer["Row"] = row;
+    answer["Foreign"] = foreign;
+    answer["Jbod3"] = jbod3;
+    answer["Jbod4"] = jbod4;
+    nlohmann::json j = nlohmann::json::parse(render(answer, kOutputJson))["Controllers"][0];
+    EXPECT_EQ("3.814 GB", j["Row"]["Size"]);
+    EXPECT_EQ("488.281 MB", j["Foreign"]["Size"]);
+    EXPECT_EQ("3.814 GB", j["Jbod3"]["Size"]);
+    EXPECT_EQ("7.628 GB", j["Jbod4"]["Size"]);
+    EXPECT_EQ("4 KB", j["Jbod4"]["SeSz"]);
+}
+
 TEST_F(VdReport, ActiveOperationAndStripTexts) {
     struct Case {
         json change;
@@ -243,15 +331,87 @@ TEST_F(VdReport, ActiveOperationAndStripTexts) {
         SCOPED_TRACE(c.change.dump());
         json h = reportHost();
         h["controllers"][0]["logicalDrives"][5].update(c.change);
-        TearDown();
-        SimSource::SetUp();
-        start(h);
-        ASSERT_EQ(0, model()->refresh());
-        ::json::Object answer;
-        ASSERT_EQ(0, vd(5)->getVdDetldInfo(answer));
-        nlohmann::json j = nlohmann::json::parse(render(answer, kOutputJson))["Controllers"][0]["VD5 Properties"];
+        ASSERT_NO_FATAL_FAILURE(restart(h));
+        nlohmann::json j = detailJson(5)["VD5 Properties"];
         EXPECT_EQ(c.operation, j["Active Operations"]);
         EXPECT_EQ(c.strip, j["Strip Size"]);
+    }
+}
+
+// The span members of a RAID 1 on a controller with enhanced RAID 1E: "N/A" only past two drives.
+TEST_F(VdReport, EnhancedRaid1eSpanLayout) {
+    struct Case {
+        bool enhanced;
+        std::vector<uint16_t> drives;
+        json depth, perSpan;
+    } cases[] = {
+        {true, {6, 7, 8, 9}, "N/A", "N/A"},
+        {false, {6, 7, 8, 9}, 1, 4},
+        {true, {6, 7}, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.enhanced << " " << c.drives.size());
+        json h = reportHost();
+        json& ctrl = h["controllers"][0];
+        if (c.enhanced) ctrl["profile"]["capabilities"] = {"supportUnevenSpan"};
+        ctrl["arrays"][2] = array(3, c.drives);
+        ASSERT_NO_FATAL_FAILURE(restart(h));
+        nlohmann::json j = detailJson(1);
+        EXPECT_EQ(c.drives.size(), j["PDs for VD 1"].size());
+        EXPECT_EQ(c.depth, j["VD1 Properties"]["Span Depth"]);
+        EXPECT_EQ(c.perSpan, j["VD1 Properties"]["Number of Drives Per Span"]);
+    }
+}
+
+// The "Tie" column with SSD caching on: the caching text only while the controller reports a
+// current cache size (the foreign row does not ask), from the cache VD's write policy; a VD the
+// cache holds also loses its cache-bypass members in the detail.
+TEST_F(VdReport, SsdCachingTie) {
+    struct Case {
+        unsigned sscSize;
+        bool listed;
+        unsigned cachePolicy;
+        const char* tie;
+        const char* foreignTie;
+    } cases[] = {
+        {512, true, 0x01, "RW", "RW"},
+        {512, true, 0x00, "R", "R"},
+        {0, true, 0x01, "-", "RW"},
+        {512, false, 0x01, "-", "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sscSize << " " << c.listed << " " << c.cachePolicy);
+        json h = reportHost();
+        json& ctrl = h["controllers"][0];
+        ctrl["profile"]["currentSscSize"] = c.sscSize;
+        json& cache = ctrl["logicalDrives"][2];
+        cache["currentCachePolicy"] = c.cachePolicy;
+        cache["sscTargetIds"] = c.listed ? json{0} : json::array();
+        if (c.listed) ctrl["logicalDrives"][0]["sscTargetIds"] = {0};
+        AdapterAnswers answers;
+        answers.ssc = 1;
+        answers.cacheBypass = 1;
+        ASSERT_NO_FATAL_FAILURE(restart(h, answers));
+        ::json::Object row, foreign, detail, cacheSummary;
+        ASSERT_EQ(0, vd(0)->getVdInfo(row));
+        ASSERT_EQ(0, vd(0)->getForeignVdInfo(foreign));
+        ASSERT_EQ(0, vd(0)->getVdDetldInfo(detail));
+        ASSERT_EQ(0, vd(2)->VdInfo(cacheSummary));
+        ::json::Object answer;
+        answer["Row"] = row;
+        answer["Foreign"] = foreign;
+        answer["Detail"] = detail;
+        answer["Cache"] = cacheSummary;
+        nlohmann::json j = nlohmann::json::parse(render(answer, kOutputJson))["Controllers"][0];
+        EXPECT_EQ(c.tie, j["Row"]["Tie"]);
+        EXPECT_EQ(c.foreignTie, j["Foreign"]["Tie"]);
+        EXPECT_EQ(c.tie, j["Detail"]["/c0/v0"][0]["Tie"]);
+        bool cached = c.listed && c.sscSize != 0;
+        EXPECT_EQ(!cached, j["Detail"]["VD0 Properties"].contains("Cachebypass Mode"));
+        if (c.listed)
+            EXPECT_EQ(nlohmann::json::array({0}), j["Cache"]["Target Id of the Associated LDs :"]);
+        else
+            EXPECT_EQ("None", j["Cache"]["Target Id of the Associated LDs :"]);
     }
 }
 
@@ -262,12 +422,13 @@ TEST_F(VdReport, Oem3Terminology) {
     adapterAnswers.emulatedDrives = 1;
     ::json::Object answer = rows();
     ::json::Object detail;
-    ASSERT_EQ(0, vd(5)->getVdDetldInfo(detail));
+    ASSERT_EQ(0, vd(0)->getVdDetldInfo(detail));
     answer["Detail"] = detail;
     answer.insert(::json::Object::Member(::json::kLegacyMessage, ::json::String(vd(3)->getJbodEpdLegend(1))));
     nlohmann::json j = golden("vd_oem3", answer);
-    EXPECT_TRUE(j["Detail"]["VD5 Properties"].contains("VD has Emulated Drive"));
-    EXPECT_TRUE(j["Detail"]["VD5 Properties"].contains("Write Cache Status"));
+    EXPECT_EQ(6u, j["Detail"]["PDs for VD 0"].size());
+    EXPECT_TRUE(j["Detail"]["VD0 Properties"].contains("VD has Emulated Drive"));
+    EXPECT_TRUE(j["Detail"]["VD0 Properties"].contains("Write Cache Status"));
 }
 
 }  // namespace

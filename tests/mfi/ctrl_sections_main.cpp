@@ -1,6 +1,7 @@
 // Prints the full controller report's sections of one controller of the simulated host through
 // the real controller access and writers, for the golden tests.
-// Usage: ctrl_sections <text|json> <controller index>
+// Usage: ctrl_sections <text|json> <controller index> [basic]
+// With "basic" it prints the first block of the controller summary instead.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,24 @@
 #include "output/OutputSink.h"
 #include "output/Resource.h"
 #include "output/json/Json.h"
+
+// Every section of the full report, with each builder's status.
+static void printSections(AdapterDataMfi& data) {
+    data.getCtlrInfo();
+    bool dualImage = data.ctrlInfoBitSet(2045, 0x08);
+    json::Object answer;
+    json::Object statuses;
+    for (size_t i = 0; i < ctrlsections::showAllSectionCount; ++i) {
+        const ctrlsections::ShowAllSection& s = ctrlsections::showAllSections[i];
+        if (dualImage && std::strcmp(s.name, "Pending Images in Flash") == 0) continue;
+        json::Object section;
+        int32_t status = s.build(data, section);
+        answer[s.name] = section;
+        statuses[s.name] = json::Integer(status);
+    }
+    answer["Section Status"] = statuses;
+    outputObject(answer);
+}
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -43,20 +62,16 @@ int main(int argc, char** argv) {
         }
         // The health code belongs to the configuration source; the report shows it as given.
         ctrlsections::setControllerStatusSource([](Controller*) { return 0; });
-        data.getCtlrInfo();
-        bool dualImage = data.ctrlInfoBitSet(2045, 0x08);
-        json::Object answer;
-        json::Object statuses;
-        for (size_t i = 0; i < ctrlsections::showAllSectionCount; ++i) {
-            const ctrlsections::ShowAllSection& s = ctrlsections::showAllSections[i];
-            if (dualImage && std::strcmp(s.name, "Pending Images in Flash") == 0) continue;
-            json::Object section;
-            int32_t status = s.build(data, section);
-            answer[s.name] = section;
-            statuses[s.name] = json::Integer(status);
+        if (argc > 3 && std::strcmp(argv[3], "basic") == 0) {
+            ctrlsections::installSectionHooks();
+            json::Object answer, basic;
+            int32_t status = data.getBasicCtrlInfo(basic);
+            answer["Basics"] = basic;
+            answer["Status"] = json::Integer(status);
+            outputObject(answer);
+        } else {
+            printSections(data);
         }
-        answer["Section Status"] = statuses;
-        outputObject(answer);
     }
     for (uint16_t i = 0; i < controllers->getCount(); ++i) controllers->get(i)->release();
     delete controllers;

@@ -11,7 +11,7 @@ import re
 import struct
 import unittest
 
-from simhost import EXTENDED_ARRAYS, controller, host, run
+from simhost import compare_golden, EXTENDED_ARRAYS, controller, host, run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GOLDEN = os.path.join(HERE, "golden")
@@ -103,13 +103,7 @@ class Goldens(unittest.TestCase):
         return result
 
     def compare(self, name, text):
-        path = os.path.join(GOLDEN, name)
-        if os.environ.get("UPDATE_GOLDEN"):
-            os.makedirs(GOLDEN, exist_ok=True)
-            with open(path, "w") as f:
-                f.write(text)
-        with open(path) as f:
-            self.assertEqual(f.read(), text, name)
+        compare_golden(self, os.path.join(GOLDEN, name), text)
 
     def json_report(self, index, zone=UTC):
         result = self.report(index, "json", zone)
