@@ -36,24 +36,12 @@ void addStatusRow(uint8_t ctrl, uint8_t status, const std::string& text, json::O
     row["ErrMsg"] = json::String(status != 0 ? text : "-");
 }
 
-// The section and page operations of the controller data, called in whichever form the
-// Adapter has; the raw-buffer form is the one the controller data does not answer yet.
-[[maybe_unused]] int32_t callSection(Adapter*, int32_t (Adapter::*)(uint8_t*), json::Object&) { return -1; }
-[[maybe_unused]] int32_t callSection(Adapter* adapter, int32_t (Adapter::*op)(json::Object&), json::Object& out) {
-    return (adapter->*op)(out);
-}
-[[maybe_unused]] int32_t readPage(Adapter*, int32_t (Adapter::*)(uint8_t*), uint8_t*, uint8_t, uint32_t) { return -1; }
-[[maybe_unused]] int32_t readPage(Adapter* adapter, int32_t (Adapter::*op)(uint8_t*, uint8_t, uint32_t),
-                                  uint8_t* buffer, uint8_t page, uint32_t size) {
-    return (adapter->*op)(buffer, page, size);
-}
-
 // "SPDM" or "CERBERUS" from page 49, with the versions of page 52 after "SPDM".
 std::string securityProtocol(Adapter* adapter) {
     uint8_t page49[16] = {0};
     uint8_t page52[20] = {0};
-    readPage(adapter, &Adapter::getMfgExtPage, page49, 49, sizeof(page49));
-    const bool versions = readPage(adapter, &Adapter::getMfgExtPage, page52, 52, sizeof(page52)) == 0;
+    adapter->getMfgExtPage(page49, 49, sizeof(page49));
+    const bool versions = adapter->getMfgExtPage(page52, 52, sizeof(page52)) == 0;
     const uint16_t w = static_cast<uint16_t>(page49[8] | (page49[9] << 8));
     std::string text = (w & 0x04) ? "SPDM" : (w & 0x02) ? "CERBERUS" : "";
     if (!versions || !(w & 0x04)) return text;
@@ -142,7 +130,7 @@ int SwCtPrCp::summary(CpController* controller, Adapter* adapter, const uint8_t*
     if (getGlobalOutputFormat() == kTextFormat) printMessage(kSummaryMessage);
 
     uint8_t status = 0;
-    status = statusByteOf(callSection(adapter, &Adapter::getBasicCtrlInfo, *responseObject));
+    status = statusByteOf(adapter->getBasicCtrlInfo(*responseObject));
     if (status != 0) stepFailed(status, "Failed to get Controller information");
 
     (*responseObject)["Security Protocol"] =
@@ -150,7 +138,7 @@ int SwCtPrCp::summary(CpController* controller, Adapter* adapter, const uint8_t*
 
     uint8_t dualImages = 0;
     if (adapter->isDualImageInfoSupported(&dualImages) == 0 && dualImages != 0) {
-        status = statusByteOf(callSection(adapter, &Adapter::getDualImagesInfo, *responseObject));
+        status = statusByteOf(adapter->getDualImagesInfo(*responseObject));
         if (status != 0) stepFailed(status, "Failed to get Dual Images Information", false);
     }
 

@@ -13,6 +13,7 @@ import simhost as sh
 HERE = os.path.dirname(os.path.abspath(__file__))
 REGEN = "--regen" in sys.argv
 BBU_PROPERTIES = 0x05050100
+MFC_MFG_GET = 0x010E0301
 failures = []
 
 
@@ -22,7 +23,10 @@ def expect(name, got, want):
 
 
 def masked(text):
-    return re.sub(r"(?m)^Operating system = .*$", "Operating system = -", text)
+    """Text and JSON without the host's own lines (system name, host clock)."""
+    text = re.sub(r"(?m)^Operating system = .*$", "Operating system = -", text)
+    text = re.sub(r"(?m)^System Time = .*$", "System Time = -", text)
+    return re.sub(r'"System Time": "[^"]*"', '"System Time": "-"', text)
 
 
 def run(words, state=None, program="ravcli"):
@@ -99,7 +103,10 @@ def tables_check():
     r = run("/c0 show J", state)
     expect("configured: a show changes nothing", r.state["controllers"] == state["controllers"], True)
     data = answer(r).get("Response Data", {})
-    expect("configured: member order", [k for k in data if k != "Legacy Message"],
+    names = [k for k in data if k != "Legacy Message"]
+    expect("configured: the basic block first", names[:1], ["Product Name"])
+    names = names[names.index("Security Protocol"):] if "Security Protocol" in names else names
+    expect("configured: member order", names,
            ["Security Protocol", "Drive Groups", "TOPOLOGY", "Missing Drives Count", "Missing Drives",
             "Virtual Drives", "VD LIST", "JBOD Drives", "JBOD LIST", "Physical Drives", "PD LIST", "BBU_Info"])
     expect("configured: two drive groups", data.get("Drive Groups"), 2)
@@ -115,7 +122,7 @@ def tables_check():
 
     # A controller with nothing configured and no battery: no table members at all.
     empty = answer(run("/c0 show J", sh.host(sh.controller(0)))).get("Response Data", {})
-    expect("bare controller: only the fixed members", list(empty), ["Security Protocol"])
+    expect("bare controller: nothing after the fixed members", list(empty)[-1:], ["Security Protocol"])
 
 
 def failure_check():
@@ -125,6 +132,9 @@ def failure_check():
         ("controller information refused", sh.fault(sh.DCMD, status=3, opcode=sh.CTRL_GET_INFO), None, None),
         ("controller information, library status", sh.fault(sh.DCMD, status=0x8100, opcode=sh.CTRL_GET_INFO),
          None, None),
+        # The basic block fails alone: the later steps still run, the run still fails.
+        ("basic information refused", sh.fault(sh.DCMD, status=3, opcode=MFC_MFG_GET), "None",
+         ["invalid arguments "]),
         # The battery step is the last one: its row replaces the earlier failures'.
         ("battery refused", sh.fault(sh.DCMD, status=3, opcode=BBU_PROPERTIES), "None", ["invalid arguments "]),
         ("battery, library status", sh.fault(sh.DCMD, status=0x8100, opcode=BBU_PROPERTIES), "None",
@@ -141,6 +151,8 @@ def failure_check():
             expect(name + ": description", cs.get("Description"), description)
         if rows is not None:
             expect(name + ": status row", [r.get("ErrMsg") for r in cs.get("Detailed Status", [])], rows)
+        if name.startswith("basic"):
+            expect(name + ": later tables still shown", "PD LIST" in answer(j).get("Response Data", {}), True)
         t = run("/c0 show", state)
         expect(name + ": text exit agrees", t.code, j.code)
 
