@@ -1,5 +1,6 @@
 // The registration rows bound to the processor classes of this build.
 #include "app/ProcessorBindings.h"
+#include "commands/common/CtrlSections.h"
 #include "commands/common/PdReports.h"
 
 #include "app/RegistryClasses.h"
@@ -47,6 +48,7 @@ void installProcessorBindings() {
     setProcessorBindings(kBindings, sizeof(kBindings) / sizeof(kBindings[0]));
     installPdReports();
     installVdReports();
+    ctrlsections::installSectionHooks();
     // The IT-family wrapper, type code 15, once its class exists.
     if constexpr (RegistryClassPresent<ITCpController>::value) CpControllerRegistration<ITCpController> it(15);
 }

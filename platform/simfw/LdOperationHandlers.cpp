@@ -145,6 +145,8 @@ uint32_t progress(Context& c) {
     VX_LD_INFO info;
     buildLdInfo(c.ctrl, *ld, &info);
     uint32_t status = c.reply(&info.progress, sizeof(info.progress));
+    // Nothing running: the query changes nothing.
+    if ((info.progress.activeOps & ~info.progress.pausedOps) == 0) return status;
     json& p = progressOf(*ld);
     uint64_t active = num(p, "activeOps"), paused = num(p, "pausedOps");
     for (uint32_t bit : {kLdOpCc, kLdOpBgi, kLdOpFgi, kLdOpRecon, kLdOpErase}) {

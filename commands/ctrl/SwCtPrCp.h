@@ -1,0 +1,55 @@
+// The controller show processor of RAID-family controllers: /cx show builds the controller
+// summary (basic block, topology, missing drives, VD, JBOD, drive and battery tables).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/ArrayList.h"
+#include "dispatch/VWCliRootCp.h"
+#include "output/json/Json.h"
+
+class Adapter;
+class CmdObject;
+class CpController;
+class KeyValueQuery;
+class RaidManager;
+
+class SwCtPrCp : public VWCliRootCp {
+public:
+    SwCtPrCp() {}
+    ~SwCtPrCp() override {}
+
+    int process(CpController* controller, CmdObject* cmd) override;
+
+    static SwCtPrCp* createCp(uint16_t typeCode);
+    // A new list holding TOKEN_CPID_CTRL_INFO; the registry deletes it.
+    static ArrayList<unsigned short>* getTokenIdList();
+
+    // The summary tables: each adds its members to the response data only when it has rows
+    // and returns the status of the model call that decides it (0 = success).
+    int getDGInfo(RaidManager* rm);
+    int getMissingDrvTable(RaidManager* rm, Adapter* adapter);
+    int getVDInfoTable(RaidManager* rm);
+    int getEPDInfoTable(RaidManager* rm);
+    int getJBODInfoTable(RaidManager* rm);
+    int getPDInfoTable(RaidManager* rm);
+    // No unit and no battery support count as success.
+    int getBBUInfoTable(CpController* controller, Adapter* adapter);
+
+    // The status byte of a full status: its low byte, except that a nonzero status whose
+    // low byte is 0 (a library status such as 0x8100) is a failure, 255.
+    static uint8_t statusByteOf(int32_t status);
+
+private:
+    int summary(CpController* controller, Adapter* adapter, const uint8_t* ctrlInfo);
+    // One row per property option at positions first to end - 1.
+    int showProperties(CpController* controller, Adapter* adapter, const KeyValueQuery& options, uint32_t first,
+                       uint32_t end);
+    // A failed summary step: its one status row replaces the earlier ones.
+    void stepFailed(uint8_t status, const std::string& fixedText, bool lookUpFirmwareText = true);
+
+    uint8_t ctrlIndex = 0;
+    bool failed = false;
+    uint8_t failedStatus = 0;
+};
