@@ -235,6 +235,9 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     applyProfileInfo(ctrl, info);
     // A lock key held (by the controller or a key manager) shows as assigned.
     if (ctrl.contains("security") && ctrl["security"].is_object()) reinterpret_cast<uint8_t*>(&info)[1528] |= 0x02;
+    // The maintenance mode set last.
+    uint8_t& maintenance = reinterpret_cast<uint8_t*>(&info)[1529];
+    maintenance = static_cast<uint8_t>((maintenance & ~0x18) | ((num(ctrl, "maintenanceMode") & 0x03) << 3));
     return info;
 }
 

@@ -239,6 +239,10 @@ TEST(CtrlDataSim, ImmediateSettingsAreValidatedAndPersist) {
         ASSERT_EQ(0, d->getControllerHA(&ha));
         EXPECT_EQ(1, ha);
         EXPECT_EQ(3, d->setMaintenanceMode(4));
+        ASSERT_EQ(0, d->setMaintenanceMode(2));
+        uint8_t maintenance = 0;
+        ASSERT_EQ(0, fresh()->getMaintenanceMode(&maintenance));
+        EXPECT_EQ(2, maintenance);
         EXPECT_EQ(116, d->setPersonality(2, 1));  // after the next boot
         EXPECT_EQ(3, d->setPersonality(3));
 
