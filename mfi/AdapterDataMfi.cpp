@@ -613,7 +613,9 @@ int32_t AdapterDataMfi::getEventList(uint32_t word0, uint8_t* buffer, uint32_t s
 
 int32_t AdapterDataMfi::readOemInfo(VX_OEM_INFO* out) {
     std::memset(out, 0, sizeof(*out));
-    return sendDcmd(VX_DCMD_CTRL_OEM_INFO_GET, out);
+    int32_t status = lazyFetch(oemInfo, VX_DCMD_CTRL_OEM_INFO_GET);
+    if (status == 0) *out = *oemInfo;
+    return status;
 }
 
 int32_t AdapterDataMfi::getOem(uint32_t* out) {

@@ -769,6 +769,7 @@ private:
     FlashCompList backupImageComps;
     FlashCompList pendingImageComps;
     std::unique_ptr<VX_CTRL_INFO> ctrlInfo;
+    std::unique_ptr<VX_OEM_INFO> oemInfo;
     std::unique_ptr<VX_BBU_STATUS> bbuStatus;
     std::unique_ptr<VX_BBU_CAPACITY_INFO> bbuCapacityInfo;
     std::unique_ptr<VX_BBU_DESIGN_INFO> bbuDesignInfo;
