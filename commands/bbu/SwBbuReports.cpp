@@ -257,6 +257,7 @@ void SwBbuCp::printBbuDesignInfo(CpController* controller) {
         addRow(bbu::propRow("Date of Manufacture", date));
         addRow(bbu::propRow("Design Capacity", fmt("%d mAh", d.designCapacity)));
         addRow(bbu::propRow("Design Voltage", fmt("%d mV", d.designVoltage)));
+        // The pack's own data-revision word, as the battery reports it.
         addRow(bbu::propRow("Specification Info", static_cast<long>(d.specInfo)));
         addRow(bbu::propRow("Serial Number", static_cast<long>(d.serialNumber)));
         addRow(bbu::propRow("Pack Stat Configuration", fmt("%0X", d.packStatConfig)));
