@@ -1,0 +1,23 @@
+// /cx start patrolread.
+#include "commands/events/StrtCtrP.h"
+
+#include "command/TokenIds.h"
+#include "commands/events/EventText.h"
+#include "model/Adapter.h"
+
+StrtCtrP* StrtCtrP::createCp(uint16_t typeCode) { return typeCode == 7 ? new StrtCtrP() : nullptr; }
+
+ArrayList<unsigned short>* StrtCtrP::getTokenIdList() {
+    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
+    list->add(TOKEN_CPID_CTRL_START);
+    return list;
+}
+
+PrCtrlCp::Outcome StrtCtrP::act(Adapter* adapter) {
+    Outcome out;
+    out.result = out.rowCode = adapter->startPr();
+    out.failed = out.rowCode != 0;
+    out.text = out.failed ? evtext::firmwareText(out.rowCode) : "Success";
+    if (out.text.empty()) out.text = "startPr failed";
+    return out;
+}

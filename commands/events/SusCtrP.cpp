@@ -1,0 +1,15 @@
+// /cx pause patrolread.
+#include "commands/events/SusCtrP.h"
+
+#include "command/TokenIds.h"
+#include "model/Adapter.h"
+
+SusCtrP* SusCtrP::createCp(uint16_t) { return new SusCtrP(); }
+
+ArrayList<unsigned short>* SusCtrP::getTokenIdList() {
+    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
+    list->add(TOKEN_CPID_CTRL_SUSPEND);
+    return list;
+}
+
+PrCtrlCp::Outcome SusCtrP::act(Adapter* adapter) { return suspendOrResume(adapter, &Adapter::suspendPr, "Failed", -1); }
