@@ -53,6 +53,17 @@ void closeFile(FileHandle*& file) {
     file = nullptr;
 }
 
+}  // namespace
+
+int32_t SwEvtCp::modelAdapter(CpController* controller, Adapter** adapter) {
+    RaidManager* model = raidcp::modelOf(controller);
+    *adapter = nullptr;
+    if (model == nullptr || model->getAdapter(adapter) != 0 || *adapter == nullptr) return -1;
+    return 0;
+}
+
+namespace {
+
 bool statusOk(int32_t status) { return status == 0 || status == static_cast<int32_t>(kEvtStatusNone); }
 
 }  // namespace
@@ -177,13 +188,13 @@ int SwEvtCp::process(CpController* controller, CmdObject* cmd) {
 
 int SwEvtCp::handleDeleteSuboption(CpController* controller) {
     Adapter* adapter = nullptr;
-    if (raidcp::adapterOf(controller, &adapter) != 0 || adapter == nullptr) return -1;
+    if (modelAdapter(controller, &adapter) != 0) return -1;
     return adapter->clearEventLog();
 }
 
 int SwEvtCp::handleGetEventLogSuboption(CpController* controller, CmdObject*) {
     Adapter* adapter = nullptr;
-    if (raidcp::adapterOf(controller, &adapter) != 0 || adapter == nullptr) return -1;
+    if (modelAdapter(controller, &adapter) != 0) return -1;
     VX_EVT_LOG_INFO info;
     int32_t status = adapter->getEventLogInfo(reinterpret_cast<uint8_t*>(&info));
     if (status != 0) {
@@ -227,7 +238,7 @@ bool SwEvtCp::wanted(const VX_EVT_DETAIL& record) const {
 int SwEvtCp::handleSuboption(uint8_t subOption, CpController* controller, CmdObject* cmd) {
     readListOptions(cmd);
     Adapter* adapter = nullptr;
-    if (raidcp::adapterOf(controller, &adapter) != 0 || adapter == nullptr) return -1;
+    if (modelAdapter(controller, &adapter) != 0) return -1;
     VX_EVT_LOG_INFO info;
     int32_t status = adapter->getEventLogInfo(reinterpret_cast<uint8_t*>(&info));
     if (status != 0) return status;
@@ -281,7 +292,7 @@ int32_t SwEvtCp::openLog(CpController* controller, RaidManager** model, Adapter*
         printMessage(evtmsg::kNoRaidManager, static_cast<int>(ctrlIndex));
         return -1;
     }
-    if (raidcp::adapterOf(controller, adapter) != 0 || *adapter == nullptr) {
+    if (modelAdapter(controller, adapter) != 0) {
         printMessage(evtmsg::kNoAdapter, static_cast<int>(ctrlIndex));
         return -1;
     }
@@ -355,6 +366,9 @@ int SwEvtCp::handleGetCCInconSuboption(CpController* controller, CmdObject* cmd)
     RaidManager* model = nullptr;
     Adapter* adapter = nullptr;
     VX_EVT_LOG_INFO info;
+    // The VD list needs the configuration, read before the Adapter is taken.
+    RaidManager* configured = raidcp::modelOf(controller);
+    if (configured != nullptr) configured->refresh();
     int32_t status = openLog(controller, &model, &adapter, &info);
     if (status != 0) return status;
     uint8_t vdCount = 0;

@@ -59,6 +59,8 @@ private:
     int handleGetCCInconSuboption(CpController* controller, CmdObject* cmd);
     int handleGetPDFailEventLogSuboption(CpController* controller, CmdObject* cmd);
 
+    // The model's Adapter (owned by the model); -1 without one.
+    static int32_t modelAdapter(CpController* controller, Adapter** adapter);
     // The model, its Adapter and the log's sequence numbers; a missing model or Adapter prints its
     // message and gives -1.
     int32_t openLog(CpController* controller, RaidManager** model, Adapter** adapter, VX_EVT_LOG_INFO* info);

@@ -20,6 +20,7 @@
 #include "mfi/AdapterDataMfi.h"
 #include "model/Adapter.h"
 #include "output/CtMessage.h"
+#include "output/OutputSink.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ int SwEvtCp::printEventDetailToCSVFile(const VX_EVT_DETAIL& r, FileHandle* file)
 
 int SwEvtCp::handleGetPDFailEventLogSuboption(CpController* controller, CmdObject* cmd) {
     Adapter* adapter = nullptr;
-    if (raidcp::adapterOf(controller, &adapter) != 0 || adapter == nullptr) return -1;
+    if (modelAdapter(controller, &adapter) != 0) return -1;
     adapter->getAdpSASAddress(&sasAddress);
     KeyValue* path = KeyValueQuery(cmd->getKeyValueList()).get(TOKEN_FILEPATH, 0);
     FileIO* io = FileIO::getInstance();
@@ -181,8 +182,10 @@ int SwEvtCp::handleGetPDFailEventLogSuboption(CpController* controller, CmdObjec
     uint32_t count = 0;
     status = adapter->getEventCnt(&count, start, filter);
     if (status != 0 && status != static_cast<int32_t>(kEvtStatusNone)) return finish(status);
+    // The console lines are text: a JSON answer stays one document without them.
+    const bool console = getGlobalOutputFormat() == kOutputText;
     if (count == 0) {
-        printMessage(evtmsg::kNoEventLogged, static_cast<int>(ctrlIndex), "PD");
+        if (console) printMessage(evtmsg::kNoEventLogged, static_cast<int>(ctrlIndex), "PD");
         return finish(0);
     }
     evtread::EventList collected(std::min(count, evtread::kMaxCollected));
@@ -195,7 +198,7 @@ int SwEvtCp::handleGetPDFailEventLogSuboption(CpController* controller, CmdObjec
         if (lastOneDay && !isEventInLast24Hours(record)) continue;
         if (file != nullptr) {
             if (printEventDetailToCSVFile(record, file) != 0) return finish(-1);
-        } else {
+        } else if (console) {
             printEventDetail(record);
         }
         found = true;

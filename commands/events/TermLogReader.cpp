@@ -17,7 +17,7 @@ int32_t readTtyChunk(uint16_t length, uint32_t offset, uint8_t* buffer, CpContro
     return raidcp::sendDcmd(controller, VX_DCMD_CTRL_TTY_READ, mbox, buffer, length);
 }
 
-int32_t printContents(const ChunkReader& read) {
+int32_t printContents(const ChunkReader& read, uint32_t maxTotal) {
     std::vector<uint8_t> chunk(kChunkBuffer, 0);
     uint32_t offset = 0;
     int32_t status = 0;
@@ -31,7 +31,7 @@ int32_t printContents(const ChunkReader& read) {
         printMessage(evtmsg::kText, reinterpret_cast<const char*>(chunk.data() + 8));
         uint32_t count;
         std::memcpy(&count, chunk.data() + 4, sizeof(count));
-        if (count != kChunkText || offset + count >= kMaxTotal) break;
+        if (count != kChunkText || offset + count >= maxTotal) break;
         offset += count;
     }
     return status;

@@ -24,6 +24,6 @@ int32_t readTtyChunk(uint16_t length, uint32_t offset, uint8_t* buffer, CpContro
 // Prints the log's text chunk by chunk from offset 0 through the console; a failed read prints
 // the read-error line. A chunk of fewer than 1,016 text bytes ends the log, and so does a count
 // above 1,016 or the total cap. The last read's status.
-int32_t printContents(const ChunkReader& read);
+int32_t printContents(const ChunkReader& read, uint32_t maxTotal = kMaxTotal);
 
 }  // namespace ttylog
