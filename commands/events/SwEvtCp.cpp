@@ -230,6 +230,11 @@ void SwEvtCp::readListOptions(CmdObject* cmd) {
     fileName = file != nullptr ? file->getValue() : std::string();
 }
 
+bool SwEvtCp::emit(const VX_EVT_DETAIL& record, FileHandle* file) {
+    if (file == nullptr) return printEventDetail(record) == 0;
+    return printEventDetailToFile(record, file) == 0;
+}
+
 bool SwEvtCp::wanted(const VX_EVT_DETAIL& record) const {
     if (!classFilter) return true;
     return record.eventClass >= 0 && record.eventClass <= 3 && classWanted[record.eventClass];
@@ -273,9 +278,7 @@ int SwEvtCp::handleSuboption(uint8_t subOption, CpController* controller, CmdObj
         for (uint32_t i = 0; i < last; ++i) {
             const VX_EVT_DETAIL& record = list.at(i);
             if (!wanted(record)) continue;
-            if (file == nullptr) {
-                printEventDetail(record);
-            } else if (printEventDetailToFile(record, file) != 0) {
+            if (!emit(record, file)) {
                 closeFile(file);
                 return -1;
             }
@@ -337,9 +340,7 @@ int SwEvtCp::handleGetLatestSuboption(CpController* controller, CmdObject* cmd) 
         for (uint32_t i = records; i > 0 && printed < wantedCount; --i) {
             const VX_EVT_DETAIL& record = list.at(i - 1);
             if (!wanted(record)) continue;
-            if (file == nullptr) {
-                printEventDetail(record);
-            } else if (printEventDetailToFile(record, file) != 0) {
+            if (!emit(record, file)) {
                 closeFile(file);
                 return -1;
             }

@@ -76,6 +76,8 @@ private:
     bool classFilter = false;
     bool classWanted[4] = {false, false, false, false};
     std::string fileName;
+    // The record on the console or into the file; false when the file write failed.
+    static bool emit(const VX_EVT_DETAIL& record, FileHandle* file);
     // A record passes the command's class filter.
     bool wanted(const VX_EVT_DETAIL& record) const;
 };

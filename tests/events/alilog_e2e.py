@@ -82,6 +82,17 @@ expect("OEM 3: one line per event", len(re.findall(r"(?m)^\d+: ", r.stdout)), 30
 expect("OEM 3: the failed defect read", "Primary Defect:    ---                      Grown Defect:        ---" in r.stdout,
        True)
 
+# A device id beyond the pass-through frame's 8-bit target is not asked for its defects; a RAID 5
+# span of one drive leaves no data drive to divide the redundant space by.
+c = sh.controller(0, drives=[sh.drive(0, 0), sh.drive(300, 1)], arrays=[sh.array(0, [0])],
+                  logical_drives=[sh.logical_drive(0, 0, primary=5)])
+r = run(sh.host(c))
+block = r.stdout[r.stdout.find("Device ID:           300"):]
+expect("device id 300", (r.code, [p["dev"] for p in r.packets() if p["packet"] == "6.0"],
+                         "Primary Defect:    ---                      Grown Defect:        ---" in block[:700]),
+       (0, ["0", "0"], True))
+expect("RAID 5 of one drive per span", "Total Redundant space(MB)       : 0\n" in r.stdout, True)
+
 for f in failures:
     print(f)
 sys.exit(1 if failures else 0)

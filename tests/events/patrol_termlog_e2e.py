@@ -73,6 +73,14 @@ for words, state, capable, faults, status, failed, ok, code, opcode, mboxes in P
 r = run("/c0 start pr", ctrl(0))
 expect("start kept", r.state["controllers"][0]["patrolReadStatus"]["state"], 2)
 
+# An IT adapter under /call has no RAID model: its row fails with -1 instead of the run crashing.
+r = sh.run("/call pause patrolread J".split(), state=sh.host(ctrl(2)), driver="default")
+entries = r.json()["Controllers"]
+expect("IT adapter under /call", (r.code, [e["Command Status"]["Status"] for e in entries],
+                                  entries[-1]["Command Status"].get("Detailed Status")),
+       (255, ["Success", "Failure"], [dict(row("Pause PatrolRead", "-", ErrMsg="Failed to get RAID Manager Instance.",
+                                               ErrCd=255), Ctrl=1)]))
+
 # ---- Terminal log contents: 1,016-byte chunks, the last one empty.
 FULL = "".join(chr(ord("a") + i % 26) for i in range(1016))
 r = run("/c0 show termlog", ctrl(**sh.tty_log(FULL)))
