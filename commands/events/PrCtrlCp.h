@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/ArrayList.h"
 #include "dispatch/VWCliRootCp.h"
 
 class Adapter;
@@ -21,6 +22,9 @@ public:
                         json::Object& row) const;
 
 protected:
+    // A new list holding the processor id; the registry deletes it.
+    static ArrayList<unsigned short>* tokenList(unsigned short id);
+
     // What one action did.
     struct Outcome {
         int rowCode = 0;       // the row's status code

@@ -6,11 +6,7 @@
 
 ResCtrP* ResCtrP::createCp(uint16_t typeCode) { return typeCode == 7 ? new ResCtrP() : nullptr; }
 
-ArrayList<unsigned short>* ResCtrP::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_RESUME);
-    return list;
-}
+ArrayList<unsigned short>* ResCtrP::getTokenIdList() { return tokenList(TOKEN_CPID_CTRL_RESUME); }
 
 PrCtrlCp::Outcome ResCtrP::act(Adapter* adapter) {
     return suspendOrResume(adapter, &Adapter::resumePr, "resumePr failed", 0);

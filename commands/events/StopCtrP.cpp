@@ -6,11 +6,7 @@
 
 StopCtrP* StopCtrP::createCp(uint16_t typeCode) { return typeCode == 7 ? new StopCtrP() : nullptr; }
 
-ArrayList<unsigned short>* StopCtrP::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_STOP);
-    return list;
-}
+ArrayList<unsigned short>* StopCtrP::getTokenIdList() { return tokenList(TOKEN_CPID_CTRL_STOP); }
 
 PrCtrlCp::Outcome StopCtrP::act(Adapter* adapter) {
     Outcome out;

@@ -7,11 +7,7 @@
 
 StrtCtrP* StrtCtrP::createCp(uint16_t typeCode) { return typeCode == 7 ? new StrtCtrP() : nullptr; }
 
-ArrayList<unsigned short>* StrtCtrP::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_START);
-    return list;
-}
+ArrayList<unsigned short>* StrtCtrP::getTokenIdList() { return tokenList(TOKEN_CPID_CTRL_START); }
 
 PrCtrlCp::Outcome StrtCtrP::act(Adapter* adapter) {
     Outcome out;

@@ -6,10 +6,6 @@
 
 SusCtrP* SusCtrP::createCp(uint16_t) { return new SusCtrP(); }
 
-ArrayList<unsigned short>* SusCtrP::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_SUSPEND);
-    return list;
-}
+ArrayList<unsigned short>* SusCtrP::getTokenIdList() { return tokenList(TOKEN_CPID_CTRL_SUSPEND); }
 
 PrCtrlCp::Outcome SusCtrP::act(Adapter* adapter) { return suspendOrResume(adapter, &Adapter::suspendPr, "Failed", -1); }
