@@ -88,6 +88,20 @@ expect("other controller's file", (r.code, cs["Status"], cs.get("Detailed Status
        (25, "Failure", [{"Ctrl": 0, "Status": "Failed", "Method": "PDEventLog",
                          "ErrMsg": "SasAddress present in the file is different", "ErrCd": 255}], 2))
 
+# Files whose first lines are not a log of this controller: nothing is appended to them.
+SAS = "500605b0000f1234"
+for name, text, message in [
+    ("SAS line without a header", SAS + "\nnot a header\n", "GetEventLog failed"),
+    ("seven lines before the header", SAS + "\n" + "line of text\n" * 6 + HEADER + "\n", "File read Error"),
+    ("header without the SAS line", HEADER + "\n", "SasAddress present in the file is different"),
+]:
+    bad = os.path.join(work, "bad.csv")
+    with open(bad, "w") as f:
+        f.write(text)
+    r = run("/c0 show pdfailevents file=%s J" % bad, state(LOG))
+    expect(name, (r.code, [d.get("ErrMsg") for d in answer_row(r)["Command Status"].get("Detailed Status", [])],
+                  read(bad)), (25, [message], text))
+
 # A first run without bad-media events leaves a file that the next run continues.
 quiet = os.path.join(work, "quiet.csv")
 run("/c0 show pdfailevents file=%s" % quiet, state([other_drive_event()]))
