@@ -74,7 +74,12 @@ const char* fanSpeed(const uint8_t* raw) {
     }
 }
 
-int temperature(const uint8_t* raw) { return static_cast<int>(raw[2]) - 20; }
+// Readings can be negative: written as signed 64-bit numbers (a plain integer member shows 255 for them).
+json::UInt64 reading(int value) {
+    return json::UInt64(static_cast<unsigned long long>(static_cast<long long>(value)), json::kUInt64Integer);
+}
+
+json::UInt64 temperature(const uint8_t* raw) { return reading(static_cast<int>(raw[2]) - 20); }
 
 std::string printable(const uint8_t* bytes, size_t n) {
     std::string text;
@@ -141,7 +146,7 @@ int ShowEncInfoCp::PrintEnclStatus(const uint8_t* record, json::Object& report) 
             } else if (k == 2) {
                 if (const char* speed = fanSpeed(e.raw)) row["Fan Speed"] = json::String(speed);
             } else if (k == 3) {
-                row["Temperature"] = json::Integer(temperature(e.raw));
+                row["Temperature"] = temperature(e.raw);
             }
             PrintEnclEleStatus(e.status, row);
             if (k == 4) {
@@ -191,12 +196,12 @@ int ShowEncInfoCp::PrintEnclStatusEx(const uint8_t* record, json::Object& report
             } else if (kind.type == 0x03) {
                 if (const char* speed = fanSpeed(e.raw)) row["Fan Speed"] = json::String(speed);
             } else if (kind.type == 0x04) {
-                row["Temperature"] = json::Integer(temperature(e.raw));
+                row["Temperature"] = temperature(e.raw);
             }
             PrintEnclEleStatus(e.status, row);
             if (kind.type == 0x12) {
                 const int millivolts = static_cast<int16_t>((e.raw[2] << 8) | e.raw[3]) * 10;
-                row[millivolts >= 0 ? "Voltage(in mV)" : "Voltage (in mV)"] = json::Integer(millivolts);
+                row[millivolts >= 0 ? "Voltage(in mV)" : "Voltage (in mV)"] = reading(millivolts);
             }
             rows.append(row);
         }

@@ -316,6 +316,11 @@ void buildEnclosurePdInfo(const json& encl, _VX_PD_INFO* info) {
     for (size_t i = 0; i < 8; ++i) info->reserved216[i] = static_cast<uint8_t>(logicalId >> (56 - 8 * i));
     if (encl.contains("bays")) info->slotNumber = static_cast<uint8_t>(num(encl, "bays"));
     info->boxNumber = static_cast<uint8_t>(num(encl, "box"));
+    // A backplane reports its name in place of the INQUIRY data.
+    if (encl.contains("name")) {
+        std::memset(info->inquiry, 0, sizeof(info->inquiry));
+        putText(reinterpret_cast<char*>(info->inquiry), sizeof(info->inquiry), text(encl, "name"));
+    }
 }
 
 void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {

@@ -113,15 +113,15 @@ int expanderPhyToController(const json& ctrl, uint64_t address, uint32_t ctrlPhy
 
 uint32_t expanderSmp(const json& ctrl, const json& expander, uint8_t port, DeviceIo& io) {
     if (io.command == nullptr || io.commandLength < 4 || io.command[0] != 0x40) return VX_STAT_SCSI_DONE_WITH_ERROR;
-    // An expander in a zoned domain answers only through the ports it is zoned to.
+    uint8_t function = io.command[1];
+    // In a zoned domain the expander answers its phy error log only through the ports it is zoned to.
     const json& ports = listOf(expander, "smpPorts");
-    if (!ports.empty()) {
+    if (function == 0x11 && !ports.empty()) {
         bool allowed = false;
         for (const json& p : ports)
             if (p.is_number_unsigned() && p.get<unsigned>() == port) allowed = true;
         if (!allowed) return VX_STAT_DEVICE_NOT_FOUND;
     }
-    uint8_t function = io.command[1];
     uint8_t phys = phyCountOf(expander);
     uint8_t phy = io.commandLength > 9 ? io.command[9] : 0;
     std::vector<uint8_t> r(1032, 0);

@@ -29,7 +29,7 @@ const json* findSasExpander(const json& ctrl, uint64_t address);
 int expanderPhyToController(const json& ctrl, uint64_t address, uint32_t ctrlPhy);
 
 // One SMP request to the expander; `port` is the controller port the request names (0xFF none).
-// An expander that limits SMP to certain ports ("smpPorts") refuses the others.
+// An expander zoned to certain ports ("smpPorts") refuses its phy error log through the others.
 uint32_t expanderSmp(const json& ctrl, const json& expander, uint8_t port, DeviceIo& io);
 
 }  // namespace simfw

@@ -28,8 +28,8 @@ def controller(oem_id=0, many_phys=True, ses=None, expanders=None, **extra):
         sh.enclosure(11, slots=24, sasAddress=SES_11, connector=0, position=2, product="Cascade",
                      temperatureSensors=2),
         sh.enclosure(20, slots=4, sasAddress=BP_20, sasAddress2=BP_20 + 0x100, connector=0, connector2=1,
-                     type=4, subtype=1, bays=8, box=3, product="SmartBP", position=3),
-        sh.enclosure(21, slots=6, sasAddress=BP_21, connector=2, type=2, subtype=8, bays=6, product="UBM-BP",
+                     type=4, subtype=1, bays=8, box=3, name="SmartBP", position=3),
+        sh.enclosure(21, slots=6, sasAddress=BP_21, connector=2, type=2, subtype=8, bays=6, name="UBM-BP",
                      position=4),
     ]
     drives = [drive_at(0, 0, 8, 0x5000C50000000000), drive_at(1, 1, 8, 0x5000C50000000100,
