@@ -89,17 +89,10 @@ int EnclTable::getEnclArrData(const uint8_t* raw, json::Array& rows, RaidManager
     const EnclEntry e = EnclEntry::from(raw);
     const uint8_t ctrl = getCurrentCtrlId();
     Adapter* adapter = nullptr;
-    if (rm->getAdapter(&adapter) != 0 || adapter == nullptr)
-        return handleOuput(-1, "Failed to Communicate with the Controller.");
-    PhysicalDevice* pd = rm->getPd(e.deviceId);
-    if (pd == nullptr) {
-        json::Object row;
-        addEnclStatusRow(ctrl, e.deviceId, -1, "Failed to get Physical drive Information", row);
-        detailedStatusRows->append(row);
-        return -2;
-    }
+    PhysicalDevice* pd = nullptr;
     uint16_t partner = 0xFFFF;
-    if (pd->getEnclPartnerDevId(&partner) != 0) partner = 0xFFFF;
+    int found = enclosureDevice(e.deviceId, rm, "Failed to get Physical drive Information", &adapter, &pd, &partner);
+    if (found != 0) return found;
     uint8_t enumSupported = 0;
     if (adapter->isEnclEnumSupported(&enumSupported) != 0)
         return handleOuput(-1, "Failed to get Connector Information");
@@ -134,16 +127,7 @@ int EnclTable::getEnclArrData(const uint8_t* raw, json::Array& rows, RaidManager
     cut(port, kPortTextMax);
 
     _VX_PD_INFO record;
-    std::memset(&record, 0, sizeof(record));
-    int rc = rm->getEnclPDInfo(e.deviceId, &record);
-    if (rc != 0) {
-        std::string text = getfwerrordescription(rc);
-        if (text.empty()) text = "Failed to get Enclosure Physical drive Information";
-        json::Object row;
-        addEnclStatusRow(ctrl, e.deviceId, rc, text, row);
-        detailedStatusRows->append(row);
-        return -2;
-    }
+    if (enclosureRecord(e.deviceId, rm, &record) != 0) return -2;
     const uint8_t* r = reinterpret_cast<const uint8_t*>(&record);
     const bool backplane = e.isKindA() || e.isKindB();
     json::Object row;
@@ -166,6 +150,33 @@ int EnclTable::getEnclArrData(const uint8_t* raw, json::Array& rows, RaidManager
     }
     rows.append(row);
     return 0;
+}
+
+int EnclTable::enclosureDevice(uint16_t deviceId, RaidManager* rm, const char* noDriveText, Adapter** adapter,
+                               PhysicalDevice** pd, uint16_t* partner) {
+    if (rm->getAdapter(adapter) != 0 || *adapter == nullptr)
+        return handleOuput(-1, "Failed to Communicate with the Controller.");
+    *pd = rm->getPd(deviceId);
+    if (*pd == nullptr) {
+        json::Object row;
+        addEnclStatusRow(getCurrentCtrlId(), deviceId, -1, noDriveText, row);
+        detailedStatusRows->append(row);
+        return -2;
+    }
+    if ((*pd)->getEnclPartnerDevId(partner) != 0) *partner = 0xFFFF;
+    return 0;
+}
+
+int EnclTable::enclosureRecord(uint16_t deviceId, RaidManager* rm, _VX_PD_INFO* record) {
+    std::memset(record, 0, sizeof(*record));
+    int rc = rm->getEnclPDInfo(deviceId, record);
+    if (rc == 0) return 0;
+    std::string text = getfwerrordescription(rc);
+    if (text.empty()) text = "Failed to get Enclosure Physical drive Information";
+    json::Object row;
+    addEnclStatusRow(getCurrentCtrlId(), deviceId, rc, text, row);
+    detailedStatusRows->append(row);
+    return -2;
 }
 
 int EnclTable::getInquiryData(const uint8_t* record, char* block) {

@@ -11,8 +11,11 @@
 #include "dispatch/DriveListCp.h"
 #include "output/json/Json.h"
 
+class Adapter;
 class CpController;
+class PhysicalDevice;
 class RaidManager;
+struct _VX_PD_INFO;
 
 // One 532-byte entry of the controller's enclosure lists.
 struct EnclEntry {
@@ -105,6 +108,14 @@ public:
                             EnclConfigPage* config = nullptr);
     int FillEnclStatus(const EnclConfigPage& config, uint8_t* record, const uint8_t* page);
     int FillEnclStatusEx(const EnclConfigPage& config, uint8_t* record, const uint8_t* page);
+    // The adapter, the enclosure's own drive object and its partner device id (0xFFFF when it
+    // gives none): 0; -1 after answering for an unreadable adapter; -2 after a row naming
+    // noDriveText.
+    int enclosureDevice(uint16_t deviceId, RaidManager* rm, const char* noDriveText, Adapter** adapter,
+                        PhysicalDevice** pd, uint16_t* partner);
+    // The enclosure's drive-info record: 0, or -2 after a row with the firmware's text.
+    int enclosureRecord(uint16_t deviceId, RaidManager* rm, _VX_PD_INFO* record);
+
     // The SAS connector names of the element descriptor page, neighbours collapsed, joined by " & ".
     int getEnclosurePortName(uint8_t ctrl, uint16_t enclDeviceId, std::string& out, CpController* controller);
     // The names of page 07h's SAS connector descriptors, walked in type-header order.

@@ -215,28 +215,12 @@ int ShowEncInfoCp::getEnclObjData(const uint8_t* raw, json::Object& block, RaidM
     const EnclEntry e = EnclEntry::from(raw);
     const uint8_t ctrl = getCurrentCtrlId();
     Adapter* adapter = nullptr;
-    if (rm->getAdapter(&adapter) != 0 || adapter == nullptr)
-        return handleOuput(-1, "Failed to Communicate with the Controller.");
-    PhysicalDevice* pd = rm->getPd(e.deviceId);
-    if (pd == nullptr) {
-        json::Object row;
-        addEnclStatusRow(ctrl, e.deviceId, -1, "Failed to get Physical Drive Information", row);
-        detailedStatusRows->append(row);
-        return -2;
-    }
+    PhysicalDevice* pd = nullptr;
     uint16_t partner = 0xFFFF;
-    if (pd->getEnclPartnerDevId(&partner) != 0) partner = 0xFFFF;
+    int found = enclosureDevice(e.deviceId, rm, "Failed to get Physical Drive Information", &adapter, &pd, &partner);
+    if (found != 0) return found;
     _VX_PD_INFO record;
-    std::memset(&record, 0, sizeof(record));
-    int rc = rm->getEnclPDInfo(e.deviceId, &record);
-    if (rc != 0) {
-        std::string text = getfwerrordescription(rc);
-        json::Object row;
-        addEnclStatusRow(ctrl, e.deviceId, rc,
-                         text.empty() ? "Failed to get Enclosure Physical drive Information" : text, row);
-        detailedStatusRows->append(row);
-        return -2;
-    }
+    if (enclosureRecord(e.deviceId, rm, &record) != 0) return -2;
     const uint8_t* r = reinterpret_cast<const uint8_t*>(&record);
     uint8_t enumSupported = 0;
     if (adapter->isEnclEnumSupported(&enumSupported) != 0)
