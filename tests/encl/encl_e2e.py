@@ -115,6 +115,48 @@ class Summary(unittest.TestCase):
         self.assertEqual([row["EID"] for row in d["Enclosure LIST"]], [8, 11, 20, 21])
 
 
+class Properties(unittest.TestCase):
+    def show_all(self, c, eid):
+        return data(sh.run(["/c0/e%d" % eid, "show", "all", "J"], state=sh.host(c)))["Enclosure /c0/e%d " % eid]
+
+    def test_kind_a_backplane(self):
+        block = self.show_all(fixture.controller(), 20)
+        self.assertEqual(block["Information"], {
+            "Device ID": 20, "Position": "3", "Port Number": "C9 x4 & C10 x4", "Box": 3, "Location": "INTERNAL",
+            "Enclosure Type": "Smart Carrier", "Status": "OK", "Partner Device ID": "Unavailable",
+            "Device Type": "Expander", "EnclLogicalID": "0x50000000000020FF"})
+        self.assertEqual(block["Inquiry Data"], {"Name": "SmartBP"})
+        self.assertEqual([row["SAS address"] for row in block["EnclSasAddress"]],
+                         ["0x50000000000020FF", "0x50000000000021FF"])
+
+    def test_paths_sgpio_and_chassis_slot(self):
+        c = fixture.controller()
+        c["enclosures"] += [sh.enclosure(40, sasAddress=0x1122334455667788, connector=255, type=3, pathCount=3,
+                                         sasAddress2=0x99, logicalId=0x0102030405060708, position=7),
+                            sh.enclosure(41, connector=0, subtype=2, pathCount=0, position=9)]
+        sgpio = self.show_all(c, 40)
+        info = sgpio["Information"]
+        self.assertEqual((info["Connector Name"], info["Enclosure Type"], info["Device Type"]),
+                         ("N/A", "SGPIO", "Backplane"))
+        # The logical identifier most significant byte first; two path rows for a path count of 3.
+        self.assertEqual(info["EnclLogicalID"], "0x0102030405060708")
+        self.assertEqual([row["Index"] for row in sgpio["EnclSasAddress"]], [0, 1])
+        self.assertEqual(sgpio["Properties"][0]["Port#"], "-")
+        chassis = self.show_all(c, 41)
+        self.assertEqual(chassis["Information"]["Chassis slot ID"], "9")
+        self.assertNotIn("Position", chassis["Information"])
+        self.assertNotIn("Connector Name", chassis["Information"])
+        self.assertNotIn("EnclSasAddress", chassis)
+
+    def test_without_enumeration(self):
+        c = fixture.controller()
+        c["profile"]["capabilities"].remove("supportEnclosureEnumeration")
+        block = self.show_all(c, 8)
+        self.assertEqual((block["Information"]["Position"], block["Information"]["Connector Name"]),
+                         ("Unavailable", "Unavailable"))
+        self.assertEqual(block["Properties"][0]["Port#"], "Unavailable")
+
+
 class Status(unittest.TestCase):
     def run_status(self, extended=False, types=STATUS_TYPES, oem=0, program="ravcli"):
         words = ["/c0/e8", "show", "status"] + (["extended"] if extended else []) + ["J"]

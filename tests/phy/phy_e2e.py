@@ -88,6 +88,13 @@ class Show(unittest.TestCase):
             self.assertNotEqual(r.code, 0, words)
             self.assertEqual(answer(r)["Command Status"]["Description"], text, words)
 
+    def test_unreadable_phy_table(self):
+        state = host()
+        state["faults"] = [sh.fault(sh.DCMD, opcode=0x07010000, status=3)]
+        r = sh.run(["/c0/pall", "show", "J"], state=state)
+        self.assertEqual(r.code, 3)
+        self.assertEqual(answer(r)["Command Status"]["Description"], "Failed to get phy information !!")
+
     def test_disabled_phy_has_no_counters(self):
         r = sh.run(["/c0/p9,10", "show", "all", "J"], state=host())
         self.assertEqual(r.code, 0)
