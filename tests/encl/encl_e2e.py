@@ -23,7 +23,9 @@ def masked(text):
 
 
 def answer(r):
-    """The controller's entry of a J run, whose stdout must be one JSON document."""
+    """The controller's entry of a J run, whose stdout must be one JSON document; the run must
+    be clean under the sanitizers."""
+    assert "Sanitizer" not in r.stderr and "runtime error" not in r.stderr, r.stderr[-2000:]
     return json.loads(r.stdout)["Controllers"][0]
 
 
@@ -292,6 +294,20 @@ class PhyErrorCounters(unittest.TestCase):
                 self.assertNotEqual(r.code, 0)
                 self.assertEqual(set(logs), {(fixture.EXP_A, 0xFF)})
                 self.assertEqual(len(status_rows(r)), 24)
+
+    def test_a_full_expander_table_ends_the_walk(self):
+        # 130 expanders cascaded under C: two more than the walk holds.
+        c = fixture.controller()
+        chain = 0x5100000000000000
+        c["expanders"][2]["links"].append(sh.sas_link(9, chain, 0))
+        for i in range(130):
+            links = [sh.sas_link(0, fixture.EXP_C if i == 0 else chain + i - 1, 9 if i == 0 else 1)]
+            if i + 1 < 130:
+                links.append(sh.sas_link(1, chain + i + 1, 0))
+            c["expanders"].append(sh.expander(chain + i, 4, links))
+        r = sh.run(["/c0/e8", "show", "phyerrorcounters", "J"], state=sh.host(c))
+        self.assertNotEqual(r.code, 0)
+        self.assertEqual(status_rows(r)[0]["ErrMsg"], "SAS topology has more expanders than the walk can hold")
 
     def test_an_attached_phy_outside_the_expander_ends_the_walk(self):
         c = fixture.controller()
