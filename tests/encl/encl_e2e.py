@@ -295,6 +295,15 @@ class PhyErrorCounters(unittest.TestCase):
                 self.assertEqual(set(logs), {(fixture.EXP_A, 0xFF)})
                 self.assertEqual(len(status_rows(r)), 24)
 
+    def test_an_ses_enclosure_without_connector_is_accepted(self):
+        c = fixture.controller()
+        c["enclosures"][0]["connector"] = 255
+        counters = sh.run(["/c0/e8", "show", "phyerrorcounters", "J"], state=sh.host(c))
+        self.assertEqual(counters.code, 0)
+        self.assertEqual(len(data(counters)["Detailed Status"]), 24)
+        status = sh.run(["/c0/e8", "show", "status", "J"], state=sh.host(c))
+        self.assertEqual(status_rows(status)[0]["ErrMsg"], "Invalid command for requested device type")
+
     def test_a_full_expander_table_ends_the_walk(self):
         # 130 expanders cascaded under C: two more than the walk holds.
         c = fixture.controller()
