@@ -1,0 +1,100 @@
+// The controller set processor of RAID-family controllers: /cx set <property>=<value> hands each
+// option to the handler of its key, stages controller properties in the model's cached record
+// and writes that record once after the last option.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/ArrayList.h"
+#include "dispatch/VWCliRootCp.h"
+#include "firmware/CtrlInfo.h"
+#include "output/json/Json.h"
+
+class Adapter;
+class CmdObject;
+class CpController;
+class KeyValue;
+class KeyValueQuery;
+class RaidManager;
+class VirtualDisk;
+
+class StCtPrCp : public VWCliRootCp {
+public:
+    StCtPrCp() {}
+    ~StCtPrCp() override {}
+
+    // The command's status as handleOuput printed it (negative results become 255 above).
+    int process(CpController* controller, CmdObject* cmd) override;
+
+    static StCtPrCp* createCp(uint16_t typeCode);
+    // A new list holding TOKEN_CPID_SET_CTRL_PROPS; the registry deletes it.
+    static ArrayList<unsigned short>* getTokenIdList();
+
+    // Calendar check of a schedule start: a real date from 2000 on, hour 0 to 23.
+    static bool validateScheduleStart(int year, int month, int day, int hour);
+    // Calendar check of a date and a time of day.
+    static bool validDate(int year, int month, int day);
+
+private:
+    // The option being handled: its key, its text upper-cased and its position.
+    struct Option {
+        uint16_t key = 0;
+        std::string valueText;
+        const KeyValue* kv = nullptr;
+        uint32_t position = 0;
+    };
+
+    // The key handlers; each leaves one row (or none) and the running status.
+    void dispatch(Option& option);
+    bool handleSwitch(const Option& option);
+    void handleAlarm(const Option& option);
+    void handleBios(const Option& option);
+    void handleDeviceExposure(const Option& option);
+    bool handleRate(const Option& option);
+    bool handleGatedSwitch(const Option& option);
+    void handleLdLimit(const Option& option);
+    void handleJbodWriteCache(const Option& option);
+    void handleMaintenance(const Option& option);
+    void handleBiosMode(const Option& option);
+    void handlePatrolRead(const Option& option);
+    void handleCcSchedule(const Option& option);
+    void handleTime(Option& option);
+    void handleUnhandledSwitch(const Option& option);
+
+    // Schedule helpers shared by patrol read and the consistency-check schedule.
+    struct ScheduleStart {
+        int fields[4] = {0, 0, 0, 0};  // year, month, day, hour
+        int seen = 0;
+    };
+    // True once all four start-time options are in.
+    static bool collectStart(ScheduleStart& start, const KeyValue* kv);
+    // -1 for a controller without virtual drives (row made), 0 with the list in *out.
+    int vdListOrFail(ArrayList<VirtualDisk*>** out);
+    // The target id of the VD with 8-bit id n; false when the list has none.
+    static bool targetIdOfVd(ArrayList<VirtualDisk*>* vds, uint32_t n, uint16_t* target);
+
+    // Rows.
+    void fail(int32_t status, const std::string& message);
+    void succeed(const std::string& value);
+    std::string fwText(int32_t status) const;
+    bool infoBit(uint16_t byte, uint8_t mask) const;
+
+    // Working state of one command.
+    CpController* cp = nullptr;
+    RaidManager* rm = nullptr;
+    Adapter* adapter = nullptr;
+    KeyValueQuery* options = nullptr;
+    VX_CTRL_INFO ctrlInfo{};
+    uint32_t oem = 0;
+    uint8_t ctrlIndex = 255;
+    std::string propLabel;
+    std::string description;
+    int32_t running = 0;
+    bool failed = false;
+    bool splFlagAlreadHandled = false;
+    bool ended = false;  // a handler printed the answer itself
+    int endResult = 0;
+    json::Array successRows;
+    json::Array failureRows;
+};
