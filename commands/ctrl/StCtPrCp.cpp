@@ -16,6 +16,7 @@
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
+#include "output/Resource.h"
 
 namespace {
 
@@ -125,6 +126,8 @@ int StCtPrCp::process(CpController* controller, CmdObject* cmd) {
     if (adapter == nullptr) return handleOuput(-1, "getOem failed");
     status = adapter->getOem(&oem);
     if (status != 0) return handleOuput(status, "getOem failed");
+    // The labels and messages take the words of the controller's terminology.
+    Resource::getInstance()->setTerminology(oem == Resource::kAlternativeSet ? Resource::kAlternativeSet : 0);
     status = adapter->beginCtlrPropUpdate();
     if (status != 0) return handleOuput(status, "beginCtlrPropUpdate failed with error code ");
 
