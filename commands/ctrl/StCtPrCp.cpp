@@ -87,6 +87,28 @@ void StCtPrCp::dispatch(Option& option) {
             return handleCcSchedule(option);
         case TOKEN_TIME:
             return handleTime(option);
+        case TOKEN_JBOD:
+            return handleJbod(option);
+        case TOKEN_COPYBACK:
+            return handleCopyback(option);
+        case TOKEN_HDDTHERMALPOLLINT:
+        case TOKEN_SSDTHERMALPOLLINT:
+            return handleThermal(option);
+        case TOKEN_PDFAILEVENT_OPT:
+            return handlePdFailEventOptions(option);
+        case TOKEN_PERFMODE:
+            return handlePerfMode(option);
+        case TOKEN_PERSONALITY:
+            return handlePersonality(option);
+        case TOKEN_DEBUG:
+            return handleDebug(option);
+        case TOKEN_DIRECTPDMAPPING:
+            return handleDirectPdMapping(option);
+        case TOKEN_JBODHOSTLEDMGMT:
+            return handleJbodHostLedMgmt(option);
+        case TOKEN_AUTOCONFIG:
+        case TOKEN_AUTOPDCACHE:
+            return handleAutoConfig(option);
         case TOKEN_MAUTOENHANCEDIMPORT:
         case TOKEN_SPINDOWNHSP:
             return handleUnhandledSwitch(option);

@@ -35,6 +35,11 @@ public:
     static bool validateScheduleStart(int year, int month, int day, int hour);
     // Calendar check of a date and a time of day.
     static bool validDate(int year, int month, int day);
+    // The level text of the debug key as a 64-bit mask: 1 with low (and high past 8 digits)
+    // written, 0 for no text, a character that is no hex digit or more than 16 digits.
+    static int ConvertHex(const char* text, uint32_t* low, uint32_t* high);
+    // A digit's value in radix 16 or 10; 255 for anything else.
+    static uint8_t digitValue(char c, int radix);
 
 private:
     // The option being handled: its key, its text upper-cased and its position.
@@ -61,6 +66,17 @@ private:
     void handleCcSchedule(const Option& option);
     void handleTime(Option& option);
     void handleUnhandledSwitch(const Option& option);
+    void handleJbod(const Option& option);
+    void handleCopyback(Option& option);
+    void handleThermal(const Option& option);
+    void handlePdFailEventOptions(const Option& option);
+    void handlePerfMode(const Option& option);
+    void handlePersonality(const Option& option);
+    void handleDebug(const Option& option);
+    void handleDirectPdMapping(const Option& option);
+    void handleJbodHostLedMgmt(const Option& option);
+    void handleAutoConfig(const Option& option);
+    bool jbodDriveHoldsData();
 
     // Schedule helpers shared by patrol read and the consistency-check schedule.
     struct ScheduleStart {
