@@ -23,12 +23,12 @@ namespace {
 // The firmware status that accepts a change which takes effect after a reboot.
 const int32_t kRebootNeeded = 116;
 
-std::string upper(std::string text) {
+}  // namespace
+
+std::string StCtPrCp::upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
-
-}  // namespace
 
 StCtPrCp* StCtPrCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new StCtPrCp() : nullptr; }
 
@@ -109,6 +109,10 @@ void StCtPrCp::dispatch(Option& option) {
         case TOKEN_AUTOCONFIG:
         case TOKEN_AUTOPDCACHE:
             return handleAutoConfig(option);
+        case TOKEN_LINK_INFO:
+            return handleLinkConfig(option);
+        case TOKEN_DS:
+            return handleSetDSCommand(option);
         case TOKEN_MAUTOENHANCEDIMPORT:
         case TOKEN_SPINDOWNHSP:
             return handleUnhandledSwitch(option);

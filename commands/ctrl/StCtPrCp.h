@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "base/ArrayList.h"
@@ -35,6 +36,8 @@ public:
     static bool validateScheduleStart(int year, int month, int day, int hour);
     // Calendar check of a date and a time of day.
     static bool validDate(int year, int month, int day);
+    // The text with every character passed through toupper.
+    static std::string upper(std::string text);
     // The level text of the debug key as a 64-bit mask: 1 with low (and high past 8 digits)
     // written, 0 for no text, a character that is no hex digit or more than 16 digits.
     static int ConvertHex(const char* text, uint32_t* low, uint32_t* high);
@@ -78,6 +81,25 @@ private:
     void handleAutoConfig(const Option& option);
     bool jbodDriveHoldsData();
 
+    // The power-saving parameters of one ds option; kNotGiven (all ones) marks a value not given.
+    struct DsCmdFull {
+        int dsOn = -1;
+        uint32_t type = 0;
+        std::string ldpsPolicy;
+        uint32_t disableLdpsHours = 0xFFFFFFFFu;
+        uint32_t disableLdpsMinutes = 0xFFFFFFFFu;
+        uint32_t disableLdpsInterval = 0xFFFFFFFFu;
+        uint32_t spinDownTime = 0xFFFFFFFFu;
+        uint32_t spinUpEncDrvCnt = 0xFFFFFFFFu;
+        uint32_t spinUpEncDelay = 0xFFFFFFFFu;
+    };
+    void handleLinkConfig(const Option& option);
+    // Makes the configuration pending on every lane switch; message takes the text of a
+    // failure or of the reboot the change needs.
+    int32_t processLinkConfig(uint16_t configId, std::string* message);
+    void handleSetDSCommand(const Option& option);
+    void processSetDSCmd(const DsCmdFull& ds);
+
     // Schedule helpers shared by patrol read and the consistency-check schedule.
     struct ScheduleStart {
         int fields[4] = {0, 0, 0, 0};  // year, month, day, hour
@@ -87,8 +109,12 @@ private:
     static bool collectStart(ScheduleStart& start, const KeyValue* kv);
     // -1 for a controller without virtual drives (row made), 0 with the list in *out.
     int vdListOrFail(ArrayList<VirtualDisk*>** out);
-    // The target id of the VD with 8-bit id n; false when the list has none.
-    static bool targetIdOfVd(ArrayList<VirtualDisk*>* vds, uint32_t n, uint16_t* target);
+    // An excluded-VD number: not in use, in use but not a VD of the list, or listed (target set).
+    enum class VdCheck { NotInUse, NotListed, Listed };
+    VdCheck checkVdNumber(ArrayList<VirtualDisk*>* vds, const KeyValue* kv, uint16_t* target);
+    // One start-time option; after the fourth the time is checked and sent with set.
+    void scheduleStart(ScheduleStart& start, const KeyValue* kv, int32_t (Adapter::*set)(struct tm*),
+                       const char* failure);
 
     // Rows.
     void fail(int32_t status, const std::string& message);

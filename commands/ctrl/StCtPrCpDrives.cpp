@@ -15,11 +15,6 @@ namespace {
 
 const uint16_t kJbodState = 0x40;
 
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 }  // namespace
 
 // True when a JBOD drive may hold an operating system or file system. A drive whose state or

@@ -26,11 +26,6 @@ const uint32_t kMfcDefaultsSize = 76;
 const uint32_t kDirectMappingByte = 31;
 const size_t kAutoParamsSize = 16;
 
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string withValue(const char* format, const std::string& value) {
     char text[100];
     std::snprintf(text, sizeof(text), format, value.c_str());

@@ -53,12 +53,6 @@ std::string vdWordText(const char* format) {
 
 bool isNone(const std::string& upperText) { return upperText == "NONE"; }
 
-std::string upper(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 }  // namespace
 
 bool StCtPrCp::collectStart(ScheduleStart& start, const KeyValue* kv) {
@@ -78,16 +72,31 @@ int StCtPrCp::vdListOrFail(ArrayList<VirtualDisk*>** out) {
     return 0;
 }
 
-bool StCtPrCp::targetIdOfVd(ArrayList<VirtualDisk*>* vds, uint32_t n, uint16_t* target) {
+StCtPrCp::VdCheck StCtPrCp::checkVdNumber(ArrayList<VirtualDisk*>* vds, const KeyValue* kv, uint16_t* target) {
+    const uint32_t n = kv != nullptr ? kv->getUIntValue() : 0xFFFFFFFFu;
+    // Target ids are 8-bit: a larger number is never in use.
+    if (n > 255 || !rm->isTargetIdInUse(static_cast<uint8_t>(n), 0)) return VdCheck::NotInUse;
     for (uint16_t k = 0; k < vds->getCount(); ++k) {
         VirtualDisk* vd = vds->get(k);
         VdId* id = vd != nullptr ? dynamic_cast<VdId*>(vd->getId()) : nullptr;
         if (id != nullptr && id->getId() == n) {
             *target = id->getTargetId();
-            return true;
+            return VdCheck::Listed;
         }
     }
-    return false;
+    return VdCheck::NotListed;
+}
+
+void StCtPrCp::scheduleStart(ScheduleStart& start, const KeyValue* kv, int32_t (Adapter::*set)(struct tm*),
+                             const char* failure) {
+    if (start.seen >= 4 || !collectStart(start, kv)) return;
+    const int(&f)[4] = start.fields;
+    if (!validateScheduleStart(f[0], f[1], f[2], f[3])) return fail(-1, "Invalid Time");
+    struct tm t = startRecord(f);
+    running = (adapter->*set)(&t);
+    if (running == -2) return fail(running, "StartTime exceeds the limit");
+    if (running != 0) return fail(running, failure);
+    succeed(startText(f));
 }
 
 void StCtPrCp::handlePatrolRead(const Option& option) {
@@ -175,21 +184,7 @@ void StCtPrCp::handlePatrolRead(const Option& option) {
             }
             case TOKEN_STARTTIME: {
                 propLabel = "PR Starttime";
-                const bool complete = start.seen < 4 && collectStart(start, kv);
-                if (!complete) break;
-                const int(&f)[4] = start.fields;
-                if (!validateScheduleStart(f[0], f[1], f[2], f[3])) {
-                    fail(-1, "Invalid Time");
-                    break;
-                }
-                struct tm t = startRecord(f);
-                running = adapter->setPrStartTime(&t);
-                if (running == -2)
-                    fail(running, "StartTime exceeds the limit");
-                else if (running != 0)
-                    fail(running, "setPrStartTime failed");
-                else
-                    succeed(startText(f));
+                scheduleStart(start, kv, &Adapter::setPrStartTime, "setPrStartTime failed");
                 break;
             }
             case TOKEN_DELAY: {
@@ -215,13 +210,13 @@ void StCtPrCp::handlePatrolRead(const Option& option) {
                 if (!isNone(value)) {
                     bool dropped = false;
                     for (uint32_t n = 0; n < options->count(TOKEN_OBJ_VD); ++n) {
-                        const uint32_t number = options->get(TOKEN_OBJ_VD, n)->getUIntValue();
                         uint16_t target = 0;
-                        if (number > 255 || !rm->isTargetIdInUse(static_cast<uint8_t>(number), 0)) {
+                        const VdCheck check = checkVdNumber(vds, options->get(TOKEN_OBJ_VD, n), &target);
+                        if (check == VdCheck::NotInUse) {
                             fail(-1, "Invalid Vd Number");
                             continue;
                         }
-                        if (!targetIdOfVd(vds, number, &target)) {
+                        if (check == VdCheck::NotListed) {
                             fail(-1, "Invalid VD Number");
                             dropped = true;
                             break;
@@ -306,13 +301,13 @@ void StCtPrCp::handleCcSchedule(const Option&) {
                     break;
                 }
                 for (uint32_t n = 0; n < options->count(TOKEN_OBJ_VD); ++n) {
-                    const uint32_t number = options->get(TOKEN_OBJ_VD, n)->getUIntValue();
                     uint16_t target = 0;
-                    if (number > 255 || !rm->isTargetIdInUse(static_cast<uint8_t>(number), 0)) {
+                    const VdCheck check = checkVdNumber(vds, options->get(TOKEN_OBJ_VD, n), &target);
+                    if (check == VdCheck::NotInUse) {
                         fail(-1, vdWordText("Invalid %s Number"));
                         continue;
                     }
-                    if (!targetIdOfVd(vds, number, &target)) {
+                    if (check == VdCheck::NotListed) {
                         exclusion.reset();
                         fail(-1, vdWordText("Invalid %s Number"));
                         break;
@@ -335,21 +330,7 @@ void StCtPrCp::handleCcSchedule(const Option&) {
                     disabledSaid = true;
                     break;
                 }
-                const bool complete = start.seen < 4 && collectStart(start, kv);
-                if (!complete) break;
-                const int(&f)[4] = start.fields;
-                if (!validateScheduleStart(f[0], f[1], f[2], f[3])) {
-                    fail(-1, "Invalid Time");
-                    break;
-                }
-                struct tm t = startRecord(f);
-                running = adapter->setCcScStartTime(&t);
-                if (running == -2)
-                    fail(running, "StartTime exceeds the limit");
-                else if (running != 0)
-                    fail(running, "setCcScStartTime failed");
-                else
-                    succeed(startText(f));
+                scheduleStart(start, kv, &Adapter::setCcScStartTime, "setCcScStartTime failed");
                 break;
             }
             case TOKEN_DELAY: {

@@ -1,5 +1,8 @@
-// Controller settings that only the set command writes: the controller clock.
+// Controller settings that the set command writes: the controller clock and the PCIe link
+// configuration of the lane switches.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
@@ -30,8 +33,65 @@ uint32_t setTime(Context& c) {
     return VX_STAT_OK;
 }
 
+// "linkConfig": {"type", "current": [id per switch], "pending": [...], "configs": [{"id",
+// "startLane", "widths": [...]}]}; a switch without an id holds 0xFF.
+const uint32_t kRebootNeeded = 116;
+const size_t kSwitches = 8;
+const size_t kMaxLinkConfigs = 255;
+const size_t kMaxLinks = 16;
+
+void switchIds(const json& list, uint8_t* out) {
+    for (size_t i = 0; i < kSwitches; ++i)
+        out[i] =
+            list.is_array() && i < list.size() && list[i].is_number() ? static_cast<uint8_t>(list[i].get<int>()) : 0xFF;
+}
+
+uint32_t getLinkConfig(Context& c) {
+    const json& lc = memberOf(profileOf(c.ctrl), "linkConfig");
+    const json& configs = memberOf(lc, "configs");
+    const size_t count = configs.is_array() ? std::min(configs.size(), kMaxLinkConfigs) : 0;
+    std::vector<uint8_t> record(48 + 32 * count, 0);
+    record[4] = static_cast<uint8_t>(num(lc, "type") & 0x07);
+    switchIds(memberOf(lc, "current"), &record[15]);
+    switchIds(memberOf(lc, "pending"), &record[31]);
+    record[47] = static_cast<uint8_t>(count);
+    for (size_t n = 0; n < count; ++n) {
+        uint8_t* entry = &record[48 + 32 * n];
+        entry[0] = static_cast<uint8_t>(num(configs[n], "id"));
+        entry[1] = static_cast<uint8_t>(num(configs[n], "startLane"));
+        const json& widths = memberOf(configs[n], "widths");
+        const size_t links = widths.is_array() ? std::min(widths.size(), kMaxLinks) : 0;
+        entry[15] = static_cast<uint8_t>(links);
+        for (size_t j = 0; j < links; ++j) entry[16 + j] = static_cast<uint8_t>(widths[j].get<int>());
+    }
+    return c.reply(record.data(), record.size());
+}
+
+// Only a homogeneous controller changes its links, and only to a configuration it lists; the
+// change waits for the next restart.
+uint32_t setLinkConfig(Context& c) {
+    const json& lc = memberOf(profileOf(c.ctrl), "linkConfig");
+    const uint8_t target = c.mboxByte(0), id = c.mboxByte(1);
+    if (num(lc, "type") != 1 || (target != 0xFF && target >= kSwitches)) return VX_STAT_INVALID_ARGUMENTS;
+    bool known = false;
+    for (const json& config : memberOf(lc, "configs").is_array() ? memberOf(lc, "configs") : json::array())
+        known = known || num(config, "id") == id;
+    if (!known) return VX_STAT_INVALID_ARGUMENTS;
+    uint8_t pending[kSwitches];
+    switchIds(memberOf(lc, "pending"), pending);
+    for (size_t i = 0; i < kSwitches; ++i)
+        if (target == 0xFF || target == i) pending[i] = id;
+    json list = json::array();
+    for (size_t i = 0; i < kSwitches; ++i) list.push_back(pending[i]);
+    c.ctrl["profile"]["linkConfig"]["pending"] = list;
+    c.changed();
+    return kRebootNeeded;
+}
+
 const HandlerRow rows[] = {
     {VX_DCMD_CTRL_TIME_SET, setTime},
+    {VX_DCMD_PCIE_LINK_CONFIG_GET, getLinkConfig},
+    {VX_DCMD_PCIE_LINK_CONFIG_SET, setLinkConfig},
 };
 
 }  // namespace

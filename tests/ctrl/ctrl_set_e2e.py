@@ -52,7 +52,7 @@ class Answer:
         self.status = doc.get("Command Status", {})
         self.rows = doc.get("Response Data", {}).get("Controller Properties", [])
         self.failed = [(r.get("Ctrl_Prop"), r.get("ErrMsg"), r.get("ErrCd")) for r in self.status.get("Detailed Status", [])]
-        self.ok = [(r["Ctrl_Prop"], r["Value"]) for r in self.rows]
+        self.ok = [(r.get("Ctrl_Prop"), r.get("Value")) for r in self.rows]
 
     def record(self, member):
         state = self.run.state or {}
@@ -531,6 +531,72 @@ for words, code, rows, mode, b8, b9, b12 in (
 a = Answer("autoconfig=r0 immediate", host_with())
 writes = [p["mbox"][:8] for p in a.run.packets() if p.get("opcode") == "0x%08X" % AUTO][-1:]
 expect("autoconfig immediate", (a.code, a.record("autoParams")[6], writes), (0, 2, ["00000002"]))
+
+
+# --- Power saving (properties: 32 bit 7, 33 bit 4, 38-39 spin-down time, 40 policy, 41 interval,
+# 42-43 time, 44 enclosure count, 45 enclosure delay); defaults byte 55 bit 6 allows the schedule.
+def power_host(caps=("pdSupportPowerState", "ldPowerSavings"), mask=0x40):
+    state = host_with(caps=list(caps))
+    return with_profile(state, mfcDefaults=(bytes(55) + bytes([mask]) + bytes(20)).hex())
+
+
+for words, code, rows, checks in (
+        ("ds=off type=4", 0, ([("SpnDwnUncDrv", "Disabled"), ("SpnDwnHS", "Disabled"), ("DfltLdPSPol", "NONE")], []),
+         {(32, 0x80): 0, (33, 0x10): 0x10, (40, 0xFF): 254}),
+        ("ds=on type=1", 0, ([("SpnDwnUncDrv", "Enabled")], []), {(32, 0x80): 0x80}),
+        ("ds=on type=3 defaultldtype=max", 0, ([("DfltLdPSPol", "MAX")], []), {(40, 0xFF): 2}),
+        ("ds=on type=3 defaultldpspolicy=maximum", 0, ([("DfltLdPSPol", "MAX")], []), {(40, 0xFF): 2}),
+        ("ds=on type=2 defaultldtype=auto", 255,
+         ([("SpnDwnHS", "Enabled")], [("DefaultLdType", "DefaultLdType is applicable only for power savings on VDs.", 255)]),
+         {(33, 0x10): 0}),
+        ("ds=on type=5", 255, ([], [("-", "Parm type should be 1(UncDrv),2(HS),3(VD) and 4(all)", 255)]), {}),
+        ("ds spindowntime=30 spinupencdrvcnt=255 spinupencdelay=20", 0,
+         ([("SpnDwnTm", "30 minutes"), ("SpnUpEncDly", "20"), ("SpinUpEncDrvCnt", "255")], []),
+         {(38, 0xFF): 30, (44, 0xFF): 255, (45, 0xFF): 20}),
+        ("ds spindowntime=1441", 255, ([], [("SpnDwnTm", "SpinDown time value should be with in 30-1440 minutes", 255)]), {}),
+        ("ds spinupencdrvcnt=256", 255, ([], [("SpnUpEncDrvCnt", "spinUpEncDrvCnt value range is from 0 to 255", 255)]), {}),
+        ("ds spinupencdelay=256", 255, ([], [("SpnUpEncDly", "spinUpEncDelay value range is from 0 to 255", 255)]), {}),
+        ("ds disableldps=01:30 interval=2", 0, ([("DisableLdPS hh:mm", "1 hours and 30 minutes")], []),
+         {(41, 0xFF): 2, (42, 0xFF): 90}),
+        ("ds disableldps=24:00 interval=2", 255, ([], [("DisableLdPS", "DisableLdPS should be hh:mm (00:00 to 23:59) with an interval from 0 to 255 hours", 255)]), {})):
+    a = Answer(words, power_host())
+    rec = a.record("properties")
+    expect(words, (a.code, (a.ok, a.failed), {k: rec[k[0]] & k[1] for k in checks}),
+           (code, rows, {k: v for k, v in checks.items()}))
+a = Answer("ds=on type=3 defaultldtype=maxnocache", power_host())
+expect("maxnocache refused", (a.code, a.status.get("Description"), a.record("properties")[40]), (255, "Invalid power savings level input.", 0))
+a = Answer("ds=on type=3 defaultldtype=maxnocache", power_host(caps=("pdSupportPowerState", "ldPowerSavings", "ldSupportPowersaveMaxWithCache")))
+expect("maxnocache supported", (a.ok, a.record("properties")[40]), ([("DfltLdPSPol", "MAXNOCACHE")], 6))
+a = Answer("ds disableldps=01:30 interval=2", power_host(mask=0xFF))
+expect("schedule forbidden", a.failed, [("DisableLdPS", "Failed to schedule disable power savings on the Controller", 255)])
+a = Answer("ds=on type=3 defaultldtype=auto", power_host(caps=("pdSupportPowerState",)))
+expect("VD power saving unsupported", a.failed, [("DfltLdPSPol", "LD Power savings is unsupported.", 255)])
+a = Answer("ds=off type=1", host_with())
+expect("no power states", (a.code, a.status.get("Description")), (255, "Controller does not support PowerState"))
+
+# --- Link configuration: one configuration made pending on every lane switch.
+def link_host(link_type=1, caps=("supportNvmeDrives",)):
+    state = host_with(caps=list(caps))
+    return with_profile(state, linkConfig={"type": link_type, "current": [1],
+                                           "configs": [{"id": 1, "startLane": 0, "widths": [8]},
+                                                       {"id": 5, "startLane": 0, "widths": [4, 4]}]})
+
+
+a = Answer("linkconfig conname=c0 configid=5", link_host())
+pending = a.run.state["controllers"][0]["profile"]["linkConfig"].get("pending")
+expect("link config", (a.summary()[:2], a.status.get("Description"), a.rows, pending, PROPERTIES_SET in a.run.dcmds()),
+       ((0, "Success"), "System reboot required",
+        [{"Ctrl": 0, "Status": "Success", "ConnName": "c0", "LinkCfgId": 5,
+          "Description": "Status ok and reboot is required to take effect"}], [5] * 8, False))
+a = Answer("linkconfig conname=c0,c1 configid=1", link_host())
+expect("two connector names", [r.get("ConnName") for r in a.rows], ["c0'c1"])
+for state, words, description in (
+        (link_host(), "linkconfig configid=300", "Invalid config index"),
+        (link_host(link_type=2), "linkconfig configid=5", "Heterogeneous link configuration not supported"),
+        (link_host(link_type=0), "linkconfig configid=5", "Link Configuration changes not supported"),
+        (link_host(caps=()), "linkconfig configid=5", "Controller does not support Lane Configuration")):
+    a = Answer(words, state)
+    expect(words + " " + description, (a.code, a.status.get("Description"), 0x0C030000 in a.run.dcmds()), (255, description, False))
 
 for f in failures:
     print(f)
