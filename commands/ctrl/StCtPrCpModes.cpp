@@ -126,7 +126,7 @@ void StCtPrCp::handlePersonality(const Option& option) {
     if (adapter->getsupportPersonalityChange(&support) != 0) support = 0;
     if (support != 1) return fail(-1, "Controller does not support setting personality");
     running = adapter->setPersonality(code);
-    const std::string value = option.kv->getValue();
+    const std::string& value = option.valueText;
     if (running == 0) {
         succeed(value);
     } else if (running == kRebootNeeded) {

@@ -469,12 +469,12 @@ PERSONALITY_SET = 0x011C0200
 personal = host_with(info_bytes={"2024": "01"})
 a = Answer("personality=raid", personal)
 expect("personality", (a.summary(), a.run.state["controllers"][0].get("pendingPersonality")),
-       ((0, "Success", [("Set Personality", "raid (Reboot the system for the change to take effect.)")], []), 1))
+       ((0, "Success", [("Set Personality", "RAID (Reboot the system for the change to take effect.)")], []), 1))
 a = Answer("personality=ehba", personal)
 expect("ehba elsewhere", (a.code, a.status.get("Description"), PERSONALITY_SET in a.run.dcmds()), (255, "Invalid input", False))
 a = Answer("personality=hba", host_with(info_bytes={"2024": "01"}, faults=[sh.fault(sh.DCMD, status=118, opcode=PERSONALITY_SET)]))
 expect("personality not now", (a.code, a.failed),
-       (118, [("Set Personality", "hba (The requested operation is not possible at this time.)", 118)]))
+       (118, [("Set Personality", "HBA (The requested operation is not possible at this time.)", 118)]))
 a = Answer("personality=hba", host_with())
 expect("personality unsupported", a.failed, [("Set Personality", "Controller does not support setting personality", 255)])
 
