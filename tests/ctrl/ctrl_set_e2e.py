@@ -598,6 +598,59 @@ for state, words, description in (
     a = Answer(words, state)
     expect(words + " " + description, (a.code, a.status.get("Description"), 0x0C030000 in a.run.dcmds()), (255, description, False))
 
+
+# --- What was set shows in the next run's property show: (set words, show keyword, shown).
+ROUND_TRIP = [
+    ("bgirate=20", "bgirate", "20%"),
+    ("reconrate=35", "reconrate", "35%"),
+    ("spinupdrivecount=4", "spinupdrivecount", "4"),
+    ("spinupdelay=6", "spinupdelay", "6 second(s)"),
+    ("eccbucketleakrate=10", "eccbucketleakrate", "10 min"),
+    ("abortcconerror=on", "abortcconerror", "ON"),
+    ("bootwithpinnedcache=on", "bootwithpinnedcache", "ON"),
+    ("usefdeonlyencrypt=on", "usefdeonlyencrypt", "ON"),
+    ("prrate=15", "prrate", "15%"),
+    ("ccrate=25", "ccrate", "25%"),
+    ("sgpioforce=on", "sgpioforce", "ON"),
+    ("autorebuild=off", "autorebuild", "OFF"),
+    ("smartpollinterval=300", "smartpollinterval", "300 sec"),
+]
+for words, keyword, want in ROUND_TRIP:
+    a = Answer(words, rated)
+    r = sh.run(["/c0", "show", keyword, "J"], state=a.run.state)
+    rows = json.loads(r.stdout)["Controllers"][0].get("Response Data", {}).get("Controller Properties", [])
+    expect("show %s after %s" % (keyword, words), (a.code, [row["Value"] for row in rows]), (0, [want]))
+
+
+# --- Excluded-VD lists at their bounds: 64 ids in the long patrol-read record, 74 in the long
+# CC record; one more is refused and the record stays as it was.
+def many_vds(n, cc_on=False):
+    arrays = (n + 15) // 16
+    c = sh.controller(0, enclosures=[sh.enclosure(252, slots=32)],
+                      drives=[sh.drive(i, i, state="online") for i in range(2 * arrays)],
+                      arrays=[sh.array(k, [2 * k, 2 * k + 1]) for k in range(arrays)],
+                      logical_drives=[sh.logical_drive(t, t // 16, blocks=1000000, start_block=1000000 * (t % 16))
+                                      for t in range(n)])
+    c["profile"]["limits"] = {"maxLds": 255}
+    if cc_on:
+        c["profile"]["ccScheduleRecord"] = (b"\x01" + bytes(167)).hex()
+    return sh.host(c)
+
+
+for n, code in ((64, 0), (65, 255)):
+    a = Answer("patrolread excludevd=0-%d" % (n - 1), many_vds(n))
+    rec = a.record("patrolReadRecord")
+    expect("patrolread %d excluded" % n, (a.code, rec[3], rec[4 + 2 * 63:4 + 2 * 64]),
+           (code, 64 if code == 0 else 0, (63).to_bytes(2, "little") if code == 0 else b"\x00\x00"))
+for n, code in ((74, 0), (75, 255)):
+    a = Answer("cc excludevd=0-%d" % (n - 1), many_vds(n, cc_on=True))
+    rec = a.record("ccScheduleRecord")
+    expect("cc %d excluded" % n, (a.code, rec[3], len(a.ok)), (code, 74, 74))
+# With extended LD support the records are 120 bytes and the list a 256-bit map.
+a = Answer("patrolread excludevd=0,2", host_with(caps=["extendedLd"], vds=3))
+rec = a.record("patrolReadRecord")
+expect("patrolread map", (a.code, len(rec), rec[3], rec[8]), (0, 120, 2, 0x05))
+
 for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
