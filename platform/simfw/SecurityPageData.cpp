@@ -28,7 +28,7 @@ uint64_t countOf(const json& pages, const json& list, const char* countName) {
 bool fillSecurityPage(const json& ctrl, uint8_t page, uint8_t* data, uint32_t length) {
     if (page < 49 || page > 52) return false;
     const json& pages = memberOf(profileOf(ctrl), "securityPages");
-    if (!pages.is_object()) return false;
+    if (!pages.is_object() || pages.empty()) return false;
     std::memset(data, 0, length);
     if (page == 49) {
         put8(data, length, 8, num(pages, "protocolFlags"));
