@@ -15,6 +15,7 @@
 #include "dispatch/CpController.h"
 #include "dispatch/CpControllerMgmt.h"
 #include "dispatch/CtError.h"
+#include "dispatch/DispatchOutput.h"
 #include "dispatch/OemTerminology.h"
 #include "dispatch/VersionInfo.h"
 #include "log/DebugLog.h"
@@ -76,9 +77,22 @@ int ShowSystemCp::process(CpController* controller, CmdObject* cmd) {
         PrintCtrlCount(count);
     else if (options.count(TOKEN_ALL) > 0)
         ShwSystemOverview(controller, count);
+    else if (options.count(TOKEN_FILEPATH) > 0)
+        return ShowFirmwareImage(controller, cmd);
     else
         ShowSystemSummary(count);
     return 0;
+}
+
+int ShowSystemCp::ShowFirmwareImage(CpController* controller, CmdObject* cmd) {
+    (void)controller;
+    (void)cmd;
+    // Image inspection is not built yet: the command fails instead of showing the summary.
+    json::Object status;
+    getHeadline(status);
+    CtError::getInstance()->fillCommandStatus(-1, "Un-supported command", json::Object(), status);
+    printResponse(status, json::Object());
+    return -1;
 }
 
 void ShowSystemCp::getHeadline(json::Object& status) {
@@ -140,7 +154,11 @@ int ShowSystemCp::getQXIR3Version(char* text) {
     uint8_t answer[kLibVersionSize] = {0};
     const int32_t status = dp->sendLibCommand(kSystemCmdType, kLibVersion, 0, answer, sizeof(answer));
     if (status != 0) {
-        printf("LibraryVersion: ProcessLibCommandCall failed; rval = 0x%X\n", static_cast<unsigned>(status));
+        char line[80];
+        snprintf(line, sizeof(line), "LibraryVersion: ProcessLibCommandCall failed; rval = 0x%X\n",
+                 static_cast<unsigned>(status));
+        // On standard error with JSON output, so that the run still prints one document.
+        printDispatchText(line);
         return status;
     }
     snprintf(text, 64, "%s.%s", boundedText(answer + 7, 8).c_str(), boundedText(answer, 7).c_str());

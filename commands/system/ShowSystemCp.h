@@ -35,6 +35,8 @@ public:
     int getQXITVersion(char* text);
     int getQXIR3Version(char* text);
     void ShowSystemSummary(unsigned char count);
+    // show file=<image>: prints its own answer; its result is the run's.
+    int ShowFirmwareImage(CpController* controller, CmdObject* cmd);
     std::string getSystemLegend();
 
     // One controller's overview row appended to rows; 0 or the row builder's failure.

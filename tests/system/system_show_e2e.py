@@ -109,8 +109,20 @@ def it_adapter_check():
     c.expect("IT adapter: exit", r.code, 0)
 
 
+def refusal_check():
+    # A busy controller and the image inspection, which is not built: one failed answer, exit non-zero.
+    busy = sh.host(sh.controller(0), faults=[sh.fault(sh.DCMD, status=sh.BUSY, opcode=sh.OEM_INFO_GET)])
+    for name, words, state in (("busy controller", "show J", busy), ("image file", "show file=image.rom J", None)):
+        r = fx.run(words, state)
+        doc = c.document(r)
+        c.expect(name + ": one failed answer", [a.get("Command Status", {}).get("Status") for a in doc["Controllers"]],
+                 ["Failure"])
+        c.expect(name + ": exit non-zero", r.code != 0, True)
+
+
 golden_check()
 if not fx.REGEN:
+    refusal_check()
     rows_check()
     need_attention_check()
     it_adapter_check()
