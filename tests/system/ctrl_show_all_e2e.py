@@ -70,6 +70,12 @@ def sections_check():
         caps = d.get("Capabilities", {})
         c.expect("strip code %d" % code, (caps.get("Min Strip Size"), caps.get("Max Strip Size")), (text, text))
 
+    # Dual-image information: the image tables inside "Version", no pending-images section.
+    _, status, d = report(with_profile(infoBytes={"2045": "08"}, components=[{"name": "APP ", "version": "5.2"}]))
+    c.expect("dual images: tables in Version", (d.get("Version", {}).get("Active Firmware"),
+                                                "Pending Images in Flash" in d, status.get("Status")),
+             ({"FW Version": "5.2"}, False, "Success"))
+
     _, _, d = report(fx.three_controllers(3))
     c.expect("OEM wording: drive operations title", ("Supported Drive Operations" in d, "Supported PD Operations" in d),
              (True, False))
