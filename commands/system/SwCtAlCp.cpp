@@ -11,8 +11,10 @@
 #include "command/TokenIds.h"
 #include "commands/common/BbuSummary.h"
 #include "commands/common/CtrlSections.h"
+#include "commands/common/ForeignSummary.h"
 #include "commands/common/ReportTables.h"
 #include "commands/common/SecurityPages.h"
+#include "dispatch/CpController.h"
 #include "dispatch/DriveListCp.h"
 #include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
@@ -35,7 +37,6 @@ const uint32_t kVdFailureMessage = 0x56;
 const uint32_t kEpdFailureMessage = 0x57;
 // The scheduled-task builder's answer when nothing is scheduled.
 const int32_t kNoScheduledTask = 2;
-const uint32_t kForeignScanSize = 196;
 
 // Controller-information bytes that decide sections.
 const uint32_t kEkmByte = 1507;
@@ -254,12 +255,8 @@ void SwCtAlCp::tables(CpController* controller, RaidManager* model, bool epdMode
     }
 }
 
-int SwCtAlCp::showForeignConfigurations(CpController* controller, const KeyValueQuery& options) {
-    (void)options;
-    uint8_t scan[kForeignScanSize];
-    std::memset(scan, 0, sizeof(scan));
-    // The count query only: the foreign-configuration tables are not part of this report yet.
-    return raidcp::sendDcmd(controller, VX_DCMD_CFG_FOREIGN_SCAN, scan);
+int SwCtAlCp::showForeignConfigurations(CpController* controller, KeyValueQuery& options) {
+    return foreignsummary::showAll(static_cast<uint16_t>(controller != nullptr ? controller->getType() : 0), options);
 }
 
 int SwCtAlCp::getEncInfoTable(CpController* controller) {

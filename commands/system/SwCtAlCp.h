@@ -46,7 +46,7 @@ private:
     void sections(AdapterDataMfi& data, const uint8_t* ctrlInfo);
     void tables(CpController* controller, RaidManager* model, bool epdMode);
     // The foreign configurations of the show-all form: 0 or the count query's status.
-    int showForeignConfigurations(CpController* controller, const KeyValueQuery& options);
+    int showForeignConfigurations(CpController* controller, KeyValueQuery& options);
     // The enclosure table; 0 in every case.
     int getEncInfoTable(CpController* controller);
     // Records a failed step: its one status row replaces the earlier ones.

@@ -76,6 +76,19 @@ def sections_check():
                                                 "Pending Images in Flash" in d, status.get("Status")),
              ({"FW Version": "5.2"}, False, "Success"))
 
+    # A foreign configuration: its summary between the sections and the tables.
+    state = fx.three_controllers()
+    c0 = state["controllers"][0]
+    c0["drives"] += [sh.drive(6, 6, enclosure=8), sh.drive(7, 7, enclosure=8)]
+    c0["foreignConfigs"] = [sh.foreign_config(arrays=[sh.array(0, [6, 7])],
+                                              logical_drives=[sh.logical_drive(0, 0, name="moved")])]
+    c0["profile"]["capabilities"] += ["supportEnhancedForeignImport"]
+    r, status, d = report(state)
+    keys = list(d)
+    c.expect("foreign: summary after the sections", keys[keys.index("Security Protocol properties") + 1:][:3],
+             ["FOREIGN CONFIGURATION", "Total foreign Drive Groups", "Drive Groups"])
+    c.expect("foreign: report status", (r.code, status.get("Status"), status.get("Description")), (0, "Success", "None"))
+
     _, _, d = report(fx.three_controllers(3))
     c.expect("OEM wording: drive operations title", ("Supported Drive Operations" in d, "Supported PD Operations" in d),
              (True, False))
