@@ -7,6 +7,7 @@
 #include "access/Controller.h"
 #include "access/QuarrixItDp.h"
 #include "access/QxItCtrlId.h"
+#include "commands/system/OverviewWords.h"
 #include "commands/system/ShowSystemCp.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
@@ -31,23 +32,6 @@ const size_t kBoardNameAt = 1344;
 const size_t kBoardNameSize = 16;
 const size_t kModelNameSize = 90;
 
-struct BatteryWord {
-    uint8_t state;
-    const char* text;
-};
-// Battery states without the OEM terminology; a state not listed leaves "BBU" out.
-const BatteryWord kBatteryWords[] = {{1, "Opt"}, {0, "Msng"}, {2, "Fld"},   {3, "Dgd"},    {5, "Dgd"},
-                                     {6, "Dgd"}, {7, "Dgd"},  {4, "NdAtn"}, {255, "Unkwn"}};
-
-// "DS" by (unconfigured spin-down, hot-spare spin-down, VD power saving), as bits 2, 1, 0.
-const char* const kDimmerSwitchWords[8] = {"-", "3", "2", "2&3", "1", "1&3", "1&2", "All"};
-
-struct HealthWord {
-    int32_t status;
-    const char* text;
-};
-const HealthWord kHealthWords[] = {{2, "Safe"}, {1, "NdAtn"}, {15, "Fld"}, {3, "CertProv"}};
-
 uint16_t u16At(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 uint32_t u32At(const uint8_t* p) {
@@ -60,13 +44,8 @@ uint32_t u32At(const uint8_t* p) {
 const char* oemBatteryWord(Adapter* adapter) {
     VX_BBU_STATUS status;
     std::memset(&status, 0, sizeof(status));
-    if (adapter->getBbuStatus(reinterpret_cast<uint8_t*>(&status)) != 0) return "Msng";
-    const uint32_t bits = status.fwStatus;
-    if (bits & (1u << 0)) return "Msng";
-    if (bits & (1u << 3)) return "Chrg";
-    if (bits & ((1u << 9) | (1u << 10))) return "Fld";
-    if (bits & (1u << 19)) return "MsngCbl";
-    return "Opt";
+    const bool read = adapter->getBbuStatus(reinterpret_cast<uint8_t*>(&status)) == 0;
+    return overview::oemBatteryWord(read, status.fwStatus);
 }
 
 // The IT-family chip name of a PCI device id; the chip table of these adapters is not held yet.
@@ -161,8 +140,7 @@ int ShowSystemCp::GetCtrlInfo(CpController* controller, json::Object& row) {
     } else {
         status = adapter->getBatteryState(&state);
         if (status != 0) return status;
-        for (const BatteryWord& w : kBatteryWords)
-            if (w.state == state) row["BBU"] = json::String(w.text);
+        if (const char* word = overview::batteryWord(state)) row["BBU"] = json::String(word);
     }
 
     row["sPR"] = json::String(adapter->getPrMode() == 2 ? "Off" : "On");
@@ -171,17 +149,12 @@ int ShowSystemCp::GetCtrlInfo(CpController* controller, json::Object& row) {
     if ((status = adapter->getEnableSpinDnUnconfState(&unconfSpinDown)) != 0) return status;
     if ((status = adapter->getDisableSpinDnHSState(&hsSpinDownDisabled)) != 0) return status;
     if ((status = adapter->isPsSupportedOnVDs(&vdPowerSaving)) != 0) return status;
-    const unsigned ds =
-        (unconfSpinDown != 0 ? 4u : 0u) | (hsSpinDownDisabled == 0 ? 2u : 0u) | (vdPowerSaving ? 1u : 0u);
-    row["DS"] = json::String(kDimmerSwitchWords[ds]);
+    row["DS"] =
+        json::String(overview::dimmerSwitchWord(unconfSpinDown != 0, hsSpinDownDisabled == 0, vdPowerSaving != 0));
     uint8_t emergency = 0;
     if ((status = adapter->isSupportEmergencySpares(&emergency)) != 0) return status;
     row["EHS"] = json::String(emergency ? "Y" : "N");
-    const int32_t health = rm->getControllerStatus();
-    const char* healthText = "Opt";
-    for (const HealthWord& w : kHealthWords)
-        if (w.status == health) healthText = w.text;
-    row["Hlth"] = json::String(healthText);
+    row["Hlth"] = json::String(overview::healthWord(rm->getControllerStatus()));
     return 0;
 }
 
