@@ -1,10 +1,13 @@
 // The drive-group, VD, exposed-drive, JBOD and drive tables of the controller reports.
 #include "commands/common/ReportTables.h"
 
+#include "commands/common/EnclTable.h"
+#include "dispatch/CpController.h"
 #include "dispatch/DriveListCp.h"
 #include "dispatch/OemTerminology.h"
 #include "dispatch/TopologyTable.h"
 #include "log/DebugLog.h"
+#include "mfi/ExtEnclList.h"
 #include "model/Array.h"
 #include "model/DiskGroup.h"
 #include "model/PhysicalDevice.h"
@@ -157,6 +160,22 @@ int32_t addPdTable(RaidManager* rm, const char* listKey, json::Object& out) {
     uint16_t count = 0;
     if (rm->getPdCount(&count) != 0) count = 0;
     if (!rows.empty()) addDriveTable(out, "Physical Drives", count, listKey, rows, pds->get(0)->getPdLegend());
+    return 0;
+}
+
+int32_t addEnclosureTable(CpController* controller, json::Object& out) {
+    if (controller == nullptr || controller->getController() == nullptr) return 0;
+    ExtEnclList* list = ExtEnclList::getInstance(controller->getController());
+    list->extractEnclosureList(controller->getController(), 0);
+    const uint8_t count = list->getCount();
+    EnclTable table;
+    json::Array rows;
+    table.getListOfEncls(controller, rows);
+    if (!rows.empty()) {
+        out["Enclosures"] = json::Integer(count);
+        out["Enclosure LIST"] = rows;
+        out[json::kLegacyMessage] = json::String(EnclTable::getEnclLegend());
+    }
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+class CpController;
 class RaidManager;
 namespace json {
 class Object;
@@ -25,5 +26,8 @@ int32_t addExposedDriveTable(RaidManager* rm, bool epdMode, json::Object& out);
 int32_t addJbodTable(RaidManager* rm, json::Object& out);
 // Every drive under "Physical Drives" and listKey, counted by the model's drive count.
 int32_t addPdTable(RaidManager* rm, const char* listKey, json::Object& out);
+
+// The enclosure summary under "Enclosures" and "Enclosure LIST"; 0 in every case.
+int32_t addEnclosureTable(CpController* controller, json::Object& out);
 
 }  // namespace reporttables

@@ -260,10 +260,8 @@ int SwCtAlCp::showForeignConfigurations(CpController* controller, KeyValueQuery&
 }
 
 int SwCtAlCp::getEncInfoTable(CpController* controller) {
-    (void)controller;
     debugLog(3, "Entering SwCtAlCp::getEncInfoTable");
-    // The enclosure summary table is not part of this report yet.
-    return 0;
+    return reporttables::addEnclosureTable(controller, *responseObject);
 }
 
 int SwCtAlCp::getDGInfo(RaidManager* model) {
