@@ -49,6 +49,26 @@ void addDriveTable(json::Object& out, const char* countName, long count, const c
     out[json::kLegacyMessage] = json::String(legend);
 }
 
+// The drives that rowOf takes, in enclosure and slot order, counted also when their row comes back
+// empty; the table carries the JBOD legend of the first drive. The status of the drive list.
+template <typename RowOf>
+int32_t addJbodLegendTable(RaidManager* rm, const char* countName, const char* listName, json::Object& out, RowOf rowOf,
+                           long* count) {
+    ArrayList<PhysicalDevice*>* pds = nullptr;
+    int32_t status = sortedDrives(rm, &pds);
+    if (status != 0) return status;
+    json::Array rows;
+    for (uint16_t i = 0; i < pds->getCount(); ++i) {
+        PhysicalDevice* pd = pds->get(i);
+        json::Object row;
+        if (pd == nullptr || !rowOf(pd, row)) continue;
+        if (!row.empty()) rows.append(row);
+        ++*count;
+    }
+    if (!rows.empty()) addDriveTable(out, countName, *count, listName, rows, pds->get(0)->getJbodLegend());
+    return 0;
+}
+
 }  // namespace
 
 namespace reporttables {
@@ -102,46 +122,32 @@ int32_t addVdTable(RaidManager* rm, uint32_t oemId, json::Object& out) {
 }
 
 int32_t addExposedDriveTable(RaidManager* rm, bool epdMode, json::Object& out) {
-    ArrayList<PhysicalDevice*>* pds = nullptr;
-    int32_t status = sortedDrives(rm, &pds);
-    if (status != 0) return status;
-    json::Array rows;
     long count = 0;
-    for (uint16_t i = 0; i < pds->getCount(); ++i) {
-        PhysicalDevice* pd = pds->get(i);
-        uint32_t epd = 0;
-        if (pd == nullptr || pd->isPdEpd(&epd) != 0 || epd == 0) continue;
-        VirtualDisk* vd = nullptr;
-        if (pd->getPdVdConfig(&vd) != 0 || vd == nullptr) continue;
-        json::Object row;
-        vd->JbodInfoRow(row);
-        if (!row.empty()) rows.append(row);
-        ++count;
-    }
+    const int32_t status = addJbodLegendTable(
+        rm, epdMode ? "Emulated Physical Drives" : "JBOD Drives", epdMode ? "EPD LIST" : "JBOD LIST", out,
+        [](PhysicalDevice* pd, json::Object& row) {
+            uint32_t epd = 0;
+            VirtualDisk* vd = nullptr;
+            if (pd->isPdEpd(&epd) != 0 || epd == 0 || pd->getPdVdConfig(&vd) != 0 || vd == nullptr) return false;
+            vd->JbodInfoRow(row);
+            return true;
+        },
+        &count);
     debugLog(4, "getEPDInfoTable processed total EPDs=%ld", count);
-    if (!rows.empty())
-        addDriveTable(out, epdMode ? "Emulated Physical Drives" : "JBOD Drives", count,
-                      epdMode ? "EPD LIST" : "JBOD LIST", rows, pds->get(0)->getJbodLegend());
-    return 0;
+    return status;
 }
 
 int32_t addJbodTable(RaidManager* rm, json::Object& out) {
-    ArrayList<PhysicalDevice*>* pds = nullptr;
-    int32_t status = sortedDrives(rm, &pds);
-    if (status != 0) return status;
-    json::Array rows;
     long count = 0;
-    for (uint16_t i = 0; i < pds->getCount(); ++i) {
-        PhysicalDevice* pd = pds->get(i);
-        uint16_t state = 0;
-        if (pd == nullptr || pd->getFwState(&state) != 0 || state != kFwStateJbod) continue;
-        json::Object row;
-        pd->PdInfo(row);
-        if (!row.empty()) rows.append(row);
-        ++count;
-    }
-    if (!rows.empty()) addDriveTable(out, "JBOD Drives", count, "JBOD LIST", rows, pds->get(0)->getJbodLegend());
-    return 0;
+    return addJbodLegendTable(
+        rm, "JBOD Drives", "JBOD LIST", out,
+        [](PhysicalDevice* pd, json::Object& row) {
+            uint16_t state = 0;
+            if (pd->getFwState(&state) != 0 || state != kFwStateJbod) return false;
+            pd->PdInfo(row);
+            return true;
+        },
+        &count);
 }
 
 int32_t addPdTable(RaidManager* rm, const char* listKey, json::Object& out) {
