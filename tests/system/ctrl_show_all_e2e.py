@@ -141,14 +141,21 @@ def failure_check():
     # Two failing sections: one row, the later one; the run fails although the last step passed.
     state = fx.three_controllers()
     state["faults"] = [sh.fault(sh.DCMD, status=3, opcode=MFC_MFG_GET),
-                       sh.fault(sh.DCMD, status=3, opcode=BBU_PROPERTIES)]
+                       sh.fault(sh.DCMD, status=4, opcode=BBU_PROPERTIES)]
     r, status, d = report(state)
     c.expect("two failures: status", status.get("Status"), "Failure")
-    c.expect("two failures: one row", len(status.get("Detailed Status", [])), 1)
+    c.expect("two failures: the later row only", [x.get("ErrCd") for x in status.get("Detailed Status", [])], [4])
     c.expect("two failures: exit non-zero", r.code != 0, True)
     c.expect("two failures: later tables shown", "PD LIST" in d, True)
     t = fx.run("/c0 show all", state)
     c.expect("two failures: text exit agrees", t.code, r.code)
+
+    # An early section failing alone still fails the run, though every later step succeeds.
+    state = fx.three_controllers()
+    state["faults"] = [sh.fault(sh.DCMD, status=3, opcode=MFC_MFG_GET)]
+    r, status, d = report(state)
+    c.expect("early failure: status and exit", (status.get("Status"), r.code), ("Failure", 3))
+    c.expect("early failure: section kept", "Basics" in d, True)
 
     state = fx.three_controllers()
     state["faults"] = [sh.fault(sh.DCMD, status=3, opcode=sh.CTRL_GET_INFO, ctrl=0, count=99)]
