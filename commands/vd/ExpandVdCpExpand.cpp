@@ -139,8 +139,12 @@ int ExpandVdCp::process_expand(KeyValueQuery& options) {
                 }
                 t = reachable;
             }
-            // Nothing to grow into, or a request below one block.
-            if (t == 0 || r == 0) {
+            // A request below one of the VD's blocks asks for nothing.
+            if (r == 0) {
+                refuse("Online Capacity Expansion with size zero is not needed");
+                break;
+            }
+            if (t == 0) {
                 refuse("Insufficient Space");
                 break;
             }

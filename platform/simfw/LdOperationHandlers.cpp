@@ -203,8 +203,11 @@ uint32_t reconStart(Context& c) {
     uint32_t members = static_cast<uint32_t>(listOf(*a, "drives").size());
     for (uint8_t i = 0; i < count; ++i) {
         uint16_t id = static_cast<uint16_t>(record[8 + 4 * i] | (record[9 + 4 * i] << 8));
+        uint16_t seq = static_cast<uint16_t>(record[10 + 4 * i] | (record[11 + 4 * i] << 8));
         const json* d = findDrive(c.ctrl, id);
         if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+        // A stale sequence number names a drive that has changed since.
+        if (seq != num(*d, "seqNum")) return VX_STAT_INVALID_ARGUMENTS;
         const json* holder = arrayOfDrive(c.ctrl, id);
         if (op == 1 && text(*d, "state") != "unconfiguredGood") return VX_STAT_WRONG_STATE;
         if (op == 2 && holder != a) return VX_STAT_INVALID_ARGUMENTS;

@@ -320,6 +320,14 @@ def migration_check():
     r, doc = s.j("/c0/v1 start migrate type=raid10 option=add drives=252:6")
     expect("RAID 1E to RAID 10 sends level 0x11", ld(r.state, 1).get("recon", {}).get("newPrl"), 0x11)
 
+    r, doc = Session(vd_host()).j("/c0/v0 start migrate type=raid5 option=add drives=252:0-40")
+    expect("more drives than a request holds", (status(doc).get("Description"), r.code, operations(r)),
+           ("At most 32 drives can be added or removed at once", 255, []))
+
+    # The drive entries carry device id and sequence number: a drive whose number moved on is refused.
+    s = Session(vd_host(drives={16: {"seqNum": 7}}))
+    r, doc = s.j("/c0/v0 start migrate type=raid5 option=add drives=252:6")
+    expect("the drive's sequence number", (ld(r.state, 0).get("recon", {}).get("drives"), r.code), ([16], 0))
     s = Session(vd_host())
     r, doc = s.j("/c0/v0 start migrate type=raid5 option=add drives=252:6,252:9")
     expect("a missing drive: its row, the migration goes on",
@@ -399,6 +407,32 @@ def expansion_check():
            r.state["controllers"][0]["arrays"][0]["sizeBlocks"], r.code), (1, 200 * GB, 0))
     r, doc = Session(vd_host()).j("/c0/v1 expand size=1GB")
     expect("no free extent", rows(doc), [{"VD": 1, "Status": "OCE Not possible"}])
+    four_k = {i: {"blockSize": 4096} for i in (10, 11, 12)}
+    r, doc = Session(vd_host(drives=four_k)).j("/c0/v0 expand size=2KB")
+    expect("a request below one 4096-byte block", rows(doc),
+           [{"VD": 0, "Status": "Online Capacity Expansion with size zero is not needed"}])
+    r, doc = Session(vd_host(drives=four_k)).j("/c0/v0 expand size=1MB")
+    row = doc.get("Response Data", {}).get("EXPANSION RESULT", [{}])[0]
+    expect("1 MB on 4096-byte blocks", (row.get("ReqSize"), row.get("%FreSpc"), ld(r.state, 0).get("recon", {}).get(
+        "percent")), ("1.000 MB", 1, 1))
+    odd = {i: {"blockSize": 256} for i in (10, 11, 12)}
+    r, doc = Session(vd_host(drives=odd)).j("/c0/v0 expand size=1GB")
+    expect("a block size below 512 bytes", (rows(doc), operations(r)),
+           ([{"VD": 0, "Status": "Expansion not possible"}], []))
+    # A VD of two spans on two arrays: a row per span in the show, one request for the VD.
+    host = vd_host()
+    c = host["controllers"][0]
+    c["drives"] += [sh.drive(18 + i, 8 + i, state="online", size_blocks=100 * GB) for i in range(4)]
+    c["arrays"] += [sh.array(3, [18, 19], size_blocks=100 * GB), sh.array(4, [20, 21], size_blocks=100 * GB)]
+    spanned = sh.logical_drive(3, 3, primary=1, blocks=50 * GB, name="spanned")
+    spanned["spans"].append({"array": 4, "startBlock": 0, "blocks": 50 * GB})
+    c["logicalDrives"].append(spanned)
+    r, doc = Session(host).j("/c0/v3 show expansion")
+    expect("two spans: two show rows", [(x["VD"], x["OCE"], x["NoArrExp"]) for x in doc.get(
+        "Response Data", {}).get("EXPANSION INFORMATION", [])], [(3, "Y", "50.000 GB"), (3, "Y", "50.000 GB")])
+    r, doc = Session(host).j("/c0/v3 expand size=10GB")
+    expect("two spans: one request, one row", (operations(r), [x["VD"] for x in doc.get(
+        "Response Data", {}).get("EXPANSION RESULT", [])], r.code), ([RECON_START], [3], 0))
     r, doc = Session(vd_host()).j("/c0/v5 expand size=1GB")
     expect("expand a VD that is not there", (rows(doc), r.code != 0), ([{"VD": 5, "Status": "Not Found"}], True))
 
