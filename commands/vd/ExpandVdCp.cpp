@@ -123,6 +123,14 @@ int ExpandVdCp::run(CpController*, CmdObject* cmd) {
     return options.count(TOKEN_SHOW) > 0 ? process_show(options) : process_expand(options);
 }
 
+ArrayList<VirtualDisk*>* ExpandVdCp::vdList(KeyValueQuery& options, bool* all) {
+    KeyValue* first = options.get(TOKEN_OBJ_VD, 0);
+    *all = first != nullptr && first->getUIntValue() == TOKEN_OBJ_ALL;
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    if (currentRaidManager == nullptr || currentRaidManager->getVdList(&vds) != 0) return nullptr;
+    return vds;
+}
+
 bool ExpandVdCp::inScope(VirtualDisk* vd, KeyValueQuery& options, bool all) {
     return all || isVdInUsrList(vd, options) == 1;
 }
@@ -150,16 +158,13 @@ bool ExpandVdCp::addNotFoundRows(KeyValueQuery& options) {
 int ExpandVdCp::process_show(KeyValueQuery& options) {
     debugLog(3, "Entering ExpandVdCp::process_show");
     showDetailedStatus = true;
-    RaidManager* model = currentRaidManager;
     uint8_t count = 0;
     int result = 0;
     if (!begin(&count, &result)) return result;
     debugLog(4, "ExpandVdCp::process_show - LD Count:%d", count);
     if (count == 0) return setResult(0, "No VDs have been configured");
-    KeyValue* first = options.get(TOKEN_OBJ_VD, 0);
-    const bool all = first != nullptr && first->getUIntValue() == TOKEN_OBJ_ALL;
-    ArrayList<VirtualDisk*>* vds = nullptr;
-    if (model->getVdList(&vds) != 0) vds = nullptr;
+    bool all = false;
+    ArrayList<VirtualDisk*>* vds = vdList(options, &all);
     bool failed = false;
     json::Array table;
 

@@ -38,6 +38,8 @@ private:
     bool begin(uint8_t* count, int* result);
     int process_show(KeyValueQuery& options);
     int process_expand(KeyValueQuery& options);
+    // The model's VD list (null when it cannot be had) and whether the command names all VDs.
+    ArrayList<VirtualDisk*>* vdList(KeyValueQuery& options, bool* all);
     // The VD is in the command's scope.
     bool inScope(VirtualDisk* vd, KeyValueQuery& options, bool all);
     // Appends {"VD", "Status"} to the Detailed Status.

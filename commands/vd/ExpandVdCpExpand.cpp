@@ -25,7 +25,6 @@ uint64_t saturatingAdd(uint64_t a, uint64_t b) { return a > ~b ? ~uint64_t(0) : 
 
 int ExpandVdCp::process_expand(KeyValueQuery& options) {
     debugLog(3, "Entering ExpandVdCp::process_expand");
-    RaidManager* model = currentRaidManager;
     uint8_t count = 0;
     int result = 0;
     if (!begin(&count, &result)) return result;
@@ -36,10 +35,8 @@ int ExpandVdCp::process_expand(KeyValueQuery& options) {
     const uint64_t r512 = typed > 0 ? static_cast<uint64_t>(typed) : 0;
     if (r512 == 0) return setResult(-1, "Online Capacity Expansion with size zero is not needed");
     const bool expandArray = options.count(TOKEN_EXPANDARRAY) > 0;
-    KeyValue* first = options.get(TOKEN_OBJ_VD, 0);
-    const bool all = first != nullptr && first->getUIntValue() == TOKEN_OBJ_ALL;
-    ArrayList<VirtualDisk*>* vds = nullptr;
-    if (model->getVdList(&vds) != 0) vds = nullptr;
+    bool all = false;
+    ArrayList<VirtualDisk*>* vds = vdList(options, &all);
     bool failed = false;
     json::Array table;
 

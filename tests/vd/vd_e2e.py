@@ -176,10 +176,32 @@ def show_check():
     table = doc.get("Response Data", {}).get("JBOD Operation Status", [])
     expect("jbodall show erase: the EPD alone, keyed JBOD", [row.get("JBOD") for row in table], [2])
 
+    r, doc = Session(vd_host()).j("/c0/jbod2,9 show")
+    expect("jbod 2 and 9: the table", [x.get("ID") for x in doc.get("Response Data", {}).get("JBOD List", [])], [2])
+    expect("jbod 2 and 9: rows", [(x["JBOD"], x["Operation"], x["ErrMsg"]) for x in rows(doc)],
+           [(2, "Show", "-"), (9, "-", "Invalid JBOD number")])
+    expect("jbod 2 and 9: failure", (status(doc).get("Status"), r.code != 0), ("Failure", True))
+    r, doc = Session(vd_host()).j("/c0/jbod1 show")
+    expect("jbod 1 (a VD)", ([x["ErrMsg"] for x in rows(doc)], "Response Data" in doc), (["Invalid JBOD number"], False))
+
     r, doc = Session(vd_host(caps=[])).j("/c0/v0 show unmap")
     expect("show unmap without the capability", [(x["ErrCd"], x["ErrMsg"]) for x in rows(doc)],
            [(255, "SCSI Unmap not supported.")])
     expect("show unmap without the capability: failure", (status(doc).get("Status"), r.code != 0), ("Failure", True))
+
+    # With the controller's unmap off every drive shows "N/A", whatever its own setting.
+    off = vd_host()
+    record = bytearray(64)
+    record[36] = 0x20
+    off["controllers"][0]["profile"]["properties"] = record.hex()
+    for command, title, key in (("/c0/vall show unmap", "VD Operation Status", "VD"),
+                                ("/c0/jbodall show unmap", "JBOD Operation Status", "JBOD")):
+        r, doc = Session(vd_host()).j(command)
+        on = [(x[key], x["Unmap Enabled"]) for x in doc.get("Response Data", {}).get(title, [])]
+        r, doc = Session(off).j(command)
+        expect("%s, controller unmap on and off" % command,
+               (on, [(x[key], x["Unmap Enabled"]) for x in doc.get("Response Data", {}).get(title, [])]),
+               ([(0, "Yes"), (1, "No")], [(0, "N/A"), (1, "N/A")]) if key == "VD" else ([(2, "No")], [(2, "N/A")]))
 
     r, doc = Session(vd_host(vd0={"noBgi": 1})).j("/c0/vall show autobgi")
     expect("show autobgi", doc.get("Response Data", {}).get("VD Operation Status"),
@@ -337,6 +359,18 @@ def migration_check():
     # The request as the firmware parsed it: add, RAID 5, one drive (device 16), no percentage.
     expect("the request", ld(r.state, 0).get("recon"), {"op": 1, "newPrl": 5, "drives": [16], "percent": 0})
     expect("the request's mailbox", [m[:4] for m in sent(r, RECON_START)], [b"\x00\x00\x01\x00"])
+
+    # An added drive in power saving is spun up first; one that does not come up ends the run.
+    spin = CAPS + ["pdSetPowerStateForCfg"]
+    r, doc = Session(vd_host(caps=spin, drives={16: {"powerState": 1}})).j(
+        "/c0/v0 start migrate type=raid5 option=add drives=252:6")
+    expect("spin-up before the request", ([op for op in (PD_SPIN_UP, RECON_START) if sent(r, op)], r.code,
+                                          r.state["controllers"][0]["drives"][6].get("powerState")),
+           ([PD_SPIN_UP, RECON_START], 0, 0))
+    r, doc = Session(vd_host(caps=spin, drives={16: {"powerState": 1, "spinUpStatus": 85}})).j(
+        "/c0/v0 start migrate type=raid5 option=add drives=252:6")
+    expect("a drive that does not spin up", (status(doc).get("Status"), r.code, sent(r, RECON_START)),
+           ("Failure", 85, []))
 
     s = Session(vd_host())
     r, doc = s.j("/c0/v0 start migrate type=raid0 option=add drives=252:6")
