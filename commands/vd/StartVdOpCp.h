@@ -31,6 +31,7 @@ private:
     void startInit(LdOpWalk& w, VirtualDisk* vd, uint8_t id);
     void startCc(LdOpWalk& w, VirtualDisk* vd, uint8_t id);
     void startErase(LdOpWalk& w, VirtualDisk* vd, uint8_t id);
-    // 1 to go on with the next drive; otherwise the run's result (printed or not).
+    // The migration of one drive. When it ends the run, stop is set and the run's result returned
+    // (printed, or left to the dispatcher with the rows); else the walk goes on.
     int startMigrate(LdOpWalk& w, VirtualDisk* vd, uint8_t id, bool* stop);
 };
