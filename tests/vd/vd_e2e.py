@@ -169,6 +169,12 @@ def show_check():
     expect("vall show init: VDs 0 and 1, the EPD skipped", [row["VD"] for row in table], [0, 1])
     expect("vall show init: success", (status(doc).get("Status"), r.code), ("Success", 0))
 
+    r, doc = Session(vd_host(faults=[sh.fault(sh.DCMD, status=12, opcode=PROGRESS, count=1)])).j("/c0/v1,0 show init")
+    expect("a failed progress query: the other drive's row stays",
+           ([x["VD"] for x in doc.get("Response Data", {}).get("VD Operation Status", [])],
+            [(x["VD"], x["Status"], x["ErrCd"]) for x in rows(doc)], status(doc).get("Status"), r.code != 0),
+           ([0], [(1, "Failed", 12), (0, "Success", 0)], "Failure", True))
+
     r, doc = Session(vd_host()).j("/c0/v2 show")
     expect("v2 show (an EPD): the kind check's row", [x.get("ErrMsg") for x in rows(doc)], ["Invalid VD number"])
 
