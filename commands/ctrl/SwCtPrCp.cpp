@@ -123,7 +123,7 @@ int SwCtPrCp::process(CpController* controller, CmdObject* cmd) {
         if (options.count(global) > 0 && n > 0) --n;
 
     if (n <= m) return summary(controller, adapter, ctrlInfo);
-    return showProperties(controller, adapter, options, m, n);
+    return showProperties(controller, adapter, ctrlInfo, oem, options, m, n);
 }
 
 int SwCtPrCp::summary(CpController* controller, Adapter* adapter, const uint8_t* ctrlInfo) {

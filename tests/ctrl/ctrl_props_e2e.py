@@ -95,7 +95,7 @@ code, cs, data = show("reconrate", host_with(oem_id=3, faults=[sh.fault(sh.DCMD,
 expect("OEM 3 failure text", [r.get("ErrMsg") for r in cs.get("Detailed Status", [])], ["getTransRate failed"])
 
 # A keyword without a case fails in its own row; the property after it is still shown.
-code, cs, data = show("alarm rebuildrate", host_with())
+code, cs, data = show("boardname rebuildrate", host_with())
 expect("unsupported then valid", (code != 0, cs.get("Status"), [r.get("ErrMsg") for r in cs.get("Detailed Status", [])],
                                   data.get("Controller Properties")),
        (True, "Failure", ["Un-supported command"], [{"Ctrl_Prop": "Rebuildrate", "Value": "0%"}]))
