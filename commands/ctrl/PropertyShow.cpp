@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "commands/ctrl/CtrlPropRows.h"
 #include "commands/ctrl/CtrlPropertyTable.h"
 #include "commands/ctrl/SwCtPrCp.h"
 #include "dispatch/DriveListCp.h"
@@ -11,22 +12,6 @@
 #include "output/Resource.h"
 
 namespace ctrlprops {
-
-void addCtrlPropRow(uint8_t ctrl, int32_t status, const std::string& label, const std::string& text,
-                    json::Object& row) {
-    row.clear();
-    if (status == 0) {
-        row["Ctrl_Prop"] = json::String(label);
-        row["Value"] = json::String(text);
-        return;
-    }
-    row["Ctrl"] = json::Integer(ctrl);
-    row["Status"] = json::String("Failed");
-    row["Ctrl_Prop"] = json::String(label);
-    row["Value"] = json::String("-");
-    row["ErrMsg"] = json::String(text);
-    row["ErrCd"] = json::Integer(status);
-}
 
 bool PropertyShow::infoBit(uint32_t byte, uint8_t mask) const {
     return byte < sizeof(VX_CTRL_INFO) && (ctrlInfo[byte] & mask) != 0;

@@ -63,9 +63,6 @@ struct PropertyShow {
     static std::string firmwareTextOr(int32_t status, const std::string& fixed);
 };
 
-// The row members of one property; the failure form for a nonzero status.
-void addCtrlPropRow(uint8_t ctrl, int32_t status, const std::string& label, const std::string& text, json::Object& row);
-
 // The rows of a getter property: its cases from the first on, while the token stays the same.
 void showGetterCases(PropertyShow& s, const PropertyCase* first);
 

@@ -7,6 +7,7 @@
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
+#include "commands/ctrl/CtrlPropRows.h"
 #include "dispatch/DriveListCp.h"
 #include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
@@ -28,13 +29,6 @@ const int kTextFormat = 2;
 
 // The firmware's text of a status byte, empty when it has none.
 std::string firmwareText(uint8_t status) { return DriveListCp().getfwerrordescription(status); }
-
-void addStatusRow(uint8_t ctrl, uint8_t status, const std::string& text, json::Object& row) {
-    row["Ctrl"] = json::Integer(ctrl);
-    row["Status"] = json::String(status != 0 ? "Failed" : "Success");
-    row["ErrCd"] = json::Integer(status);
-    row["ErrMsg"] = json::String(status != 0 ? text : "-");
-}
 
 // "SPDM" or "CERBERUS" from page 49, with the versions of page 52 after "SPDM".
 std::string securityProtocol(Adapter* adapter) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "commands/ctrl/CtrlPropRows.h"
 #include "commands/ctrl/PropertyShow.h"
 #include "commands/ctrl/SwCtPrCp.h"
 #include "dispatch/RaidCpAccess.h"
@@ -32,7 +33,7 @@ int SwCtPrCp::CheckCachePolicyImmediateWB(CpController* controller, json::Object
     const uint8_t index = raidcp::ctrlIndex(controller);
     json::Object row;
     auto finish = [&](int32_t result, const std::string& message) {
-        ctrlprops::addCtrlPropRow(index, result, "WBSUPPORT", message, row);
+        addCtrlPropRow(index, result, "WBSUPPORT", message, row);
         detailedStatusRows->append(row);
         if (rowOut != nullptr) *rowOut = row;
         return result;
