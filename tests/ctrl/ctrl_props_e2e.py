@@ -100,6 +100,238 @@ expect("unsupported then valid", (code != 0, cs.get("Status"), [r.get("ErrMsg") 
                                   data.get("Controller Properties")),
        (True, "Failure", ["Un-supported command"], [{"Ctrl_Prop": "Rebuildrate", "Value": "0%"}]))
 
+
+# --- every other property keyword: rows on a bare controller, on a controller that has every
+# feature, and with the command the property reads refused --------------------------------------
+PROPERTIES_GET, ALARM_GET, PR_STATUS, PR_PROPERTIES, TIME_GET = 0x01020100, 0x01030100, 0x01070100, 0x01070200, 0x01080101
+BIOS_GET, MFC_DEFAULTS, DATA_PAGE, FLASH_ERASE = 0x010C0100, 0x010E0201, 0x010EE100, 0x010F0600
+CC_STATUS, CC_PROPERTIES, KEYID_GET, POWER_GET, IOV_GET = 0x01140100, 0x01140200, 0x01150301, 0x01170300, 0x01190200
+PERSONALITY_GET, AUTO_PARAMS, BBU_STATUS, DPM_CONFIG = 0x011C0100, 0x04070100, 0x05010000, 0x0A010000
+BAD = "invalid arguments "  # the firmware's text of status 3
+
+
+def record(size, values):
+    b = bytearray(size)
+    for at, value in values.items():
+        b[at] = value
+    return b.hex()
+
+
+# Property bytes: 13 flush interval, 17 coercion, 20 battery warning, 24 restore spare, 25 expose,
+# 26 fail history, 30 backplane (4: unknown), 32-36 switch bits, 56-59 thermal polls, 60 JBOD write
+# cache (3: unknown), 61 failure-event options. Info bytes: the support bits of every feature.
+RICH_PROPERTIES = record(64, {13: 255, 17: 2, 20: 1, 24: 1, 25: 1, 26: 1, 30: 4, 32: 0x14, 33: 0xA5, 34: 0xD7,
+                              35: 0xEB, 36: 0xC7, 56: 0xFF, 57: 0xFF, 58: 30, 60: 3, 61: 0x32})
+RICH_INFO = {str(at): "%02x" % v for at, v in {
+    1507: 0x04, 1510: 0x10, 1517: 0x80, 1518: 0x01, 1583: 0x01, 1584: 8, 1585: 4, 1586: 16, 1587: 2, 1956: 0x01,
+    1957: 0x29, 1959: 0x21, 2024: 0x2D, 2025: 0x20, 2026: 0x41, 2027: 0x18, 2044: 0x20, 2122: 0x20, 2123: 0x10,
+    2124: 0x80}.items()}
+
+
+def rich_controller(oem_id=0):
+    """Every feature supported and set: a boot drive in enclosure 252 slot 4, PR active, CC state 7."""
+    c = sh.controller(0, oem_id=oem_id, enclosures=[sh.enclosure(252, slots=8)],
+                      drives=[sh.drive(4, 4, state="online"), sh.drive(5, 5, state="online")],
+                      arrays=[sh.array(0, [4, 5])], logical_drives=[sh.logical_drive(0, 0)])
+    c["profile"].update({
+        "properties": RICH_PROPERTIES, "infoBytes": RICH_INFO,
+        "controllerTime": {"year": 2026, "month": 12, "day": 26, "hour": 14, "minute": 5, "second": 9},
+        "powerMilliwatts": 7500, "flashBadBlocks": 3000000000,
+        "personalityRecord": record(24, {0: 0x01, 1: 0x02, 8: 0x01, 9: 0x0A}),
+        "autoParams": record(16, {6: 2, 8: 0x10, 12: 0x0C, 14: 0x45}),
+        "iovPrivateInfo": record(32, {0: 1}), "sbrPage": record(256, {0: 0xAB, 255: 0x01}),
+        "bios": record(64, {0: 4, 3: 7, 6: 8, 8: 1, 10: 1}),
+        "patrolRead": {"mode": 1, "interval": 604800, "nextStart": 0},
+        "consistencyCheck": {"mode": 2, "interval": 0, "nextStart": 0}})
+    c.update({"patrolReadStatus": {"state": 2, "done": 3, "iterations": 5},
+              "ccScheduleStatus": {"state": 7, "iterations": 2, "done": 1},
+              "alarm": {"present": True, "state": 1}, "dpm": {"state": 1}, "maintenanceMode": 1,
+              "security": {"keyId": "KEY-ID-7"},
+              "battery": {"type": 5, "status": 0, "autoLearnPeriod": 2419200, "nextLearnTime": 0}})
+    return c
+
+
+def rows(doc):
+    """("P", label, value) per property row ("P!" in the failure form, with its message) and
+    ("F", label, message or value) per detailed-status row; the power row as ("P", "Power", mW)."""
+    out = []
+    for r in doc.get("Response Data", {}).get("Controller Properties", []):
+        if "Power(milli watts)" in r:
+            out.append(("P", "Power", r["Power(milli watts)"]))
+        else:
+            out.append(("P!" if "Status" in r else "P", r["Ctrl_Prop"], r.get("ErrMsg", r.get("Value"))))
+    for r in doc.get("Command Status", {}).get("Detailed Status", []):
+        out.append(("F", r.get("Ctrl_Prop"), r.get("ErrMsg", r.get("Value"))))
+    return out
+
+
+def shown(words, state, program="ravcli"):
+    r = sh.run(["/c0", "show"] + words.split() + ["J"], state=state, program=program, env={"TZ": "UTC"})
+    try:
+        doc = json.loads(r.stdout)["Controllers"][0]
+    except (ValueError, KeyError, IndexError) as e:
+        failures.append("%s: not one JSON answer (%s)" % (words, e))
+        return r, {}
+    # The exit status follows the answer.
+    failed = doc.get("Command Status", {}).get("Status") == "Failure"
+    if failed and r.code == 0:
+        failures.append("%s: Failure with exit 0" % words)
+    return r, doc
+
+
+P, F = "P", "F"
+# keyword(s), rows on the bare controller, rows on the rich one, refused opcode, rows then
+FEATURE_CASES = [
+    ("ocr", [(P, "Online Controller Reset", "ON")], [(P, "Online Controller Reset", "OFF")],
+     PROPERTIES_GET, [(F, "Online Controller Reset", "getOnlineCtrlResetState failed")]),
+    ("jbod", [(P, "JBOD", "OFF")], [(P, "JBOD", "ON")],
+     PROPERTIES_GET, [(F, "JBOD", "getJBODState failed")]),
+    ("cachebypass", [(P, "Cache By Pass", "ON")], [(P, "Cache By Pass", "ON")],
+     PROPERTIES_GET, [(F, "Cache By Pass", "getCacheBypassState failed")]),
+    ("prcorrectunconfiguredareas", [(P, "PR Correct UnConfigured Areas", "OFF")],
+     [(P, "PR Correct UnConfigured Areas", "ON")], PROPERTIES_GET,
+     [(F, "PR Correct UnConfigured Areas", "getPrCorrectUncfgdAreas failed")]),
+    ("ncq", [(P, "NCQ", "ON")], [(P, "NCQ", "OFF")], PROPERTIES_GET, [(F, "NCQ", "getNCQState failed")]),
+    ("maintainpdfailhistory", [(P, "maintainPdFailHistory", "OFF")], [(P, "maintainPdFailHistory", "ON")],
+     PROPERTIES_GET, [(F, "maintainPdFailHistory", "getMaintPDFailHistState failed")]),
+    ("restorehotspare", [(P, "restoreHot SpareOnInsertion", "OFF")], [(P, "restoreHot SpareOnInsertion", "ON")],
+     PROPERTIES_GET, [(F, "restoreHot SpareOnInsertion", "getRestoreHotSpareOnInsertState failed")]),
+    ("batterywarning", [(P, "BatteryWarning", "ON")], [(P, "BatteryWarning", "OFF")],
+     PROPERTIES_GET, [(F, "BatteryWarning", "getBatteryWarningState failed")]),
+    ("cacheflushint", [(P, "Cache Flush Interval", "0 sec")], [(P, "Cache Flush Interval", "255 sec")],
+     PROPERTIES_GET, [(F, "Cache Flush Interval", "getcacheFlushInterval failed")]),
+    ("coercion", [(P, "Coercion Mode", "Disabled")], [(P, "Coercion Mode", "1GB")],
+     PROPERTIES_GET, [(F, "Coercion Mode", "getcoercionMode failed")]),
+    ("activityforlocate", [(P, "Use Disk Activity For Locate", "OFF")], [(P, "Use Disk Activity For Locate", "ON")],
+     PROPERTIES_GET, [(F, "Use Disk Activity For Locate", "isDiskActivityUsedForLocate failed")]),
+    ("unmap", [(F, "Scsi Unmap Support", "Controller does not support enable/disable Scsi Unmap")],
+     [(P, "Scsi Unmap Support", "ON")], PROPERTIES_GET, [(F, "Scsi Unmap Support", BAD)]),
+    # PI Import is shown whatever became of PI Support.
+    ("pi", [(P, "PI Import", "ON"), (F, "PI Support", "Controller does not support Data Protection")],
+     [(P, "PI Support", "ON"), (P, "PI Import", "OFF")], PROPERTIES_GET,
+     [(F, "PI Support", "getPreventEnablePI failed"), (F, "PI Import", "getPreventPIImport failed")]),
+    ("largeqd", [(F, "Large Queue Depth", "Controller does not support enable/disable Large Queue Depth")],
+     [(P, "Large Queue Depth", "ON")], PROPERTIES_GET, [(F, "Large Queue Depth", "getLargeQDepth failed")]),
+    ("largeiosupport", [(P, "Large IO Support", "OFF")], [(P, "Large IO Support", "ON")],
+     PROPERTIES_GET, [(F, "Large IO Support", "getLargeIoSupport failed")]),
+    ("maintenance", [(F, "Maintenance mode Support", "Controller does not support Maintenance mode.")],
+     [(P, "Maintenance mode Support", "NoDevices")], None, None),
+    ("hddthermalpollinterval", [(F, "HDD ThermalPollInterval", "Controller does not support ThermalPollInterval")],
+     [(P, "HDD ThermalPollInterval", "65535 sec")], PROPERTIES_GET,
+     [(F, "HDD ThermalPollInterval", "getHDDThermalPollInterval failed")]),
+    ("ssdthermalpollinterval", [(F, "SSD ThermalPollInterval", "Controller does not support ThermalPollInterval")],
+     [(P, "SSD ThermalPollInterval", "30 sec")], PROPERTIES_GET,
+     [(F, "SSD ThermalPollInterval", "getSSDThermalPollInterval failed")]),
+    # No battery: write-back is not possible, and the reason stays in the rows.
+    ("wbsupport", [(F, "WBSUPPORT", "hardware component not present")],
+     [(P, "WBSUPPORT", "Write Back is possible now")], BBU_STATUS, [(F, "WBSUPPORT", BAD)]),
+    ("time", [(F, "Time", "CTRL_TIME_GET failed")], [(P, "Time", "2026/12/26 14:05:09")],
+     TIME_GET, [(F, "Time", "CTRL_TIME_GET failed")]),
+    ("securitykey keyid", [(F, "KeyID", "Security is disabled.")], [(P, "KeyID", "KEY-ID-7")],
+     KEYID_GET, [(F, "KeyID", BAD)]),
+    ("perfmode", [(F, "Perf Mode", "FW doesn't support Perf Tuning")],
+     [(P, "Perf Mode", "1 - tuned to provide Least Latency")], None, None),
+    ("perfmodevalues", [(F, "Perf Mode Values", "FW doesn't support Perf Tuning")],
+     [(P, "Perf Tuned Mode: 0, Max Flush lines", "8"), (P, "Perf Tuned Mode: 0, Number Order IOs", "40"),
+      (P, "Perf Tuned Mode: 1, Max Flush lines", "16"), (P, "Perf Tuned Mode: 1, Number Order IOs", "20")], None, None),
+    ("limitMaxRateSATA", [(F, "LimitMaxRateSATAto3G", "Controller does not support LimitMaxRateSATAto3G")],
+     [(P, "LimitMaxRateSATAto3G", "ON")], PROPERTIES_GET, [(F, "LimitMaxRateSATAto3G", "get LimitMaxRateSATAto3G failed")]),
+    ("sbr", [], [], DATA_PAGE, [(F, "SBR", "Failed to get data on Controller")]),
+    ("dpm", [(F, "DPM", "DPM Feature is not supported")], [(P, "DPM", "ON")], DPM_CONFIG, [(F, "DPM", BAD)]),
+    ("eghs", [(F, "EmergencySmarter", "Controller does not support Emergency Spare")],
+     [(P, "EmergencySmarter", "ON"), (P, "EmergencyGHS", "ON"), (P, "EmergencyUG", "OFF")], PROPERTIES_GET,
+     [(F, "EmergencySmarter", "getUseEmergencySparesForSMARTer failed"),
+      (F, "EmergencyGHS", "getUseGlobalSparesForEmergency failed"),
+      (F, "EmergencyUG", "getUseUnconfGoodForEmergency failed")]),
+    ("bootdrive", [(P, "BootDrive", "No Boot Drive")], [(P, "BootDrive", "PD:252_4")],
+     BIOS_GET, [(F, "BootDrive", BAD)]),
+    ("bios", [(P, "Basic Input/Output System (BIOS)", "ON"), (P, "Auto Boot Select(ABS)", "OFF"),
+              (P, "BIOS Boot Mode", "Stop on errors"), (P, "Device Exposure", "Expose All")],
+     [(P, "Basic Input/Output System (BIOS)", "ON"), (P, "Auto Boot Select(ABS)", "ON"),
+      (P, "BIOS Boot Mode", "Stop on errors"), (P, "Device Exposure", "8")], BIOS_GET,
+     [(F, "Basic Input/Output System (BIOS)", "Bios failed"), (F, "Auto Boot Select(ABS)", "getbiosABS failed"),
+      (F, "BIOS Boot Mode", "getBIOSBootMode failed"), (F, "Device Exposure", "get bios Device Exposure failed")]),
+    ("copyback", [(P, "Copy Back", "ON"), (P, "SSDSMARTerEnabled", "OFF"), (P, "SMARTerEnabled", "OFF")],
+     [(P, "Copy Back", "ON"), (P, "SSDSMARTerEnabled", "OFF"), (P, "SMARTerEnabled", "OFF")], PROPERTIES_GET,
+     [(F, "Copy Back", "getCopyBackState failed")]),
+    ("personality", [(F, "Current Personality", "Controller does not support personality")],
+     [(P, "Current Personality", "RAID "), (P, "Requested Personality", "HBA "),
+      (P, "Supported Personalities", "HBA JBOD "), (P, "Behavior mode", "SINGLE DRIVE R0 "),
+      (P, "Supported Auto Configure Behaviors", "NONE R0 JBOD"), (P, "SES Management", "OFF"),
+      (P, "Fail PD on Error", "OFF")], PERSONALITY_GET, [(F, "Current Personality", "getPersonality failed")]),
+    ("autoconfig", [(P, "AutoConfig", "NONE"), (P, "Support R0 Immediate", "No")],
+     [(P, "AutoConfig", "R0"), (P, "Supported Auto Configure Behaviors", "NONE R0 JBOD"),
+      (P, "Support R0 Immediate", "Yes"), (P, "SES Management", "OFF"), (P, "Fail PD on Error", "OFF")],
+     AUTO_PARAMS, [(F, "AutoConfig", "getautoPDcache failed")]),
+    ("autopdcache", [(P, "AutoPDCache", "NONE"), (P, "Support R0 Immediate", "No")],
+     [(P, "AutoPDCache", "R0"), (P, "Supported Auto Configure Behaviors", "NONE R0 JBOD"),
+      (P, "Support R0 Immediate", "Yes"), (P, "SES Management", "OFF"), (P, "Fail PD on Error", "OFF")],
+     AUTO_PARAMS, [(F, "AutoPDCache", "getautoPDcache failed")]),
+    ("jbodhostledmgmt", [(F, "Host LED Management for JBOD", "Controller does not support Host LED Management for JBOD")],
+     [(P, "Host LED Management for JBOD", "ON")], PROPERTIES_GET, [(F, "Controller properties get", BAD)]),
+    ("pdfaileventoptions",
+     [(F, "Drive Failure Event Options", "Controller does not support Drive Failure Event Options")],
+     [(P, "Drive Detection Type", "Enabled, High latency is Not OK"), (P, "Drive Corrective Action", "Only Log Events"),
+      (P, "Drive Error Threshold", "Every 5 minutes")], PROPERTIES_GET,
+     [(F, "Drive Detection Type", "getPDDgdDetectionType failed"),
+      (F, "Drive Corrective Action", "getPDDgdCorrectiveAction failed"),
+      (F, "Drive Error Threshold", "getPDDgdErrorThreshold failed")]),
+    ("alarm", [(P, "Alarm", "ABSENT")], [(P, "Alarm", "ON")], ALARM_GET, [(F, "Alarm", "getalarmState failed")]),
+    # An unknown backplane setting shows in the failure form among the values, without failing.
+    ("backplane", [(P, "BackPlaneState", "auto detect logic of backplanes like SGPIO & i2c SEP"),
+                   (P, "Expose Backplane", "OFF")], [("P!", "BackPlaneState", ""), (P, "Expose Backplane", "ON")],
+     PROPERTIES_GET, [(F, "BackPlaneState", "getautoDetectBackPlaneState failed"),
+                      (F, "Expose Backplane", "getExposeEnclDevicesState failed")]),
+    ("pci", [(P, "Bus Number", "59"), (P, "Device Number", "0"), (P, "Function Number", "0"), (P, "Domain ID", "0")],
+     [(P, "Bus Number", "59"), (P, "Device Number", "0"), (P, "Function Number", "0"), (P, "Domain ID", "0")],
+     None, None),
+    ("badblocks", [(P, "Bad Block Count", "0")], [(P, "Bad Block Count", "3000000000")],
+     FLASH_ERASE, [(F, "Bad Block Count", "BadBlockCount failed")]),
+    ("linkconfig", [(F, "LINKCONFIG", "Controller does not support Lane Configuration")],
+     [(F, "LINKCONFIG", "Controller does not support Lane Configuration")], None, None),
+    ("powermonitoringinfo", [(F, "PowerMonitoring", "Failed to get power information on Controller")],
+     [(P, "Power", 7500)], POWER_GET, [(F, "PowerMonitoring", "Failed to get power information on Controller")]),
+    ("iov", [(P, "IOV support Reset NowEx", "Disabled")], [(P, "IOV support Reset NowEx", "Enabled")],
+     IOV_GET, [(F, "IOV support Reset NowEx", "getIOVPrivateInfo failed")]),
+    ("immediateio", [(F, "Immediate IO", "Controller does not support enable/disable Legacy ImmeditateIO")],
+     [(P, "Immediate IO", "OFF")], PROPERTIES_GET, [(F, "Immediate IO", "getImmediateIO failed")]),
+    ("driveactivityled", [(F, "Drive Activity LED", "Controller does not support Drive activity LED setting")],
+     [(P, "Drive Activity LED", "ON")], PROPERTIES_GET, [(F, "Drive Activity LED", "getDriveActivityLED failed")]),
+    ("sesmonitoring", [(F, "SesMonitoring", "Controller does not support sesMonitoring")],
+     [(P, "SesMonitoring", "OFF")], PROPERTIES_GET, [(F, "SesMonitoring", "getDisableSESMonitoring failed")]),
+    ("failpdonsmarterror", [(P, "failPdOnSmartError", "OFF")], [(P, "failPdOnSmartError", "ON")],
+     PROPERTIES_GET, [(F, "failPdOnSmartError", "failPdOnSmartError failed")]),
+    ("jbodwritecache", [(F, "JBOD Write Cache", "Controller does not support write cache for JBODs")],
+     [(P, "JBOD Write Cache", "")], PROPERTIES_GET, [(F, "JBOD Write Cache", "getJbodWriteCache failed")]),
+    ("foreignautoimport", [(P, "ForeignAutoImport", "OFF")], [(P, "ForeignAutoImport", "ON")],
+     PROPERTIES_GET, [(F, "ForeignAutoImport", "getAutoEnhancedImportState failed")]),
+    ("configautobalance", [(F, "CONFIGAUTOBALANCE", "Configuration AutoBalance Not Supported ")],
+     [(P, "CONFIGAUTOBALANCE", "ON")], PROPERTIES_GET, [(F, "CONFIGAUTOBALANCE", "getConfigAutoBalance  failed")]),
+    ("ldlimit", [(F, "LDLimit", "Unsupported")], [(P, "LDLimit", "Max")], PROPERTIES_GET,
+     [(F, "LDLimit", "Unsupported")]),
+    ("flushwriteverify",
+     [(F, "Flush Write Verify", "Controller does not support write verify during cache flush")],
+     [(P, "Flush Write Verify", "ON")], PROPERTIES_GET, [(F, "Flush Write Verify", "get FlushWriteVerify failed")]),
+    ("sesmultipathcfg", [(F, "SesMultiPathCfg", "SesMultipathConfig Not Supported ")], [(P, "SesMultiPathCfg", "ON")],
+     PROPERTIES_GET, [(F, "SesMultiPathCfg", "getSesMultiPathCfg  failed")]),
+    ("deviceorderbyfirmware",
+     [(F, "Firmware based device ordering", "Controller does not support firmware based device ordering")],
+     [(P, "Firmware based device ordering", "ON")], PROPERTIES_GET, [(F, "Firmware based device ordering", BAD)]),
+    ("parityreadcachebypass",
+     [(F, "Parity Read Cache bypass", "Controller does not support Parity Read Cache bypass")],
+     [(P, "Parity Read Cache bypass", "ON")], PROPERTIES_GET, [(F, "Parity Read Cache bypass", BAD)]),
+]
+
+bare, full = sh.host(sh.controller(0)), sh.host(rich_controller())
+for keyword, on_bare, on_rich, opcode, refused_rows in FEATURE_CASES:
+    for profile, state, want in (("bare", bare, on_bare), ("rich", full, on_rich)):
+        r, doc = shown(keyword, state)
+        expect("%s on %s" % (keyword, profile), rows(doc), want)
+    if opcode is not None:
+        state = sh.host(rich_controller(), faults=[sh.fault(sh.DCMD, status=3, opcode=opcode)])
+        r, doc = shown(keyword, state)
+        expect("%s refused" % keyword, (r.code != 0, rows(doc)), (True, refused_rows))
+
 for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
