@@ -2,6 +2,7 @@
 #include "platform/simfw/Model.h"
 
 #include "platform/simfw/DriveIo.h"
+#include "platform/simfw/ForeignModel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -143,6 +144,7 @@ uint8_t driveTypeFlags(const json& ctrl, const json& drive) {
     uint32_t id = static_cast<uint32_t>(num(drive, "deviceId"));
     uint8_t flags = 0;
     if (arrayOfDrive(ctrl, id) != nullptr) flags |= kPdTypeVdMember;
+    if (isForeignDrive(ctrl, id)) flags |= kPdTypeForeign;
     const json* spare = findSpare(ctrl, id);
     if (spare != nullptr)
         flags |= spare->contains("dedicatedTo") && !(*spare)["dedicatedTo"].empty() ? kPdTypeDedicatedSpare
