@@ -1,10 +1,16 @@
 // The registration rows bound to the processor classes of this build.
 #include "app/ProcessorBindings.h"
+
+#include <memory>
+
 #include "commands/common/CtrlSections.h"
 #include "commands/common/PdReports.h"
 
 #include "app/RegistryClasses.h"
+#include "commands/common/ForeignSummary.h"
 #include "commands/common/VdReports.h"
+#include "commands/foreign/ForeignCp.h"
+#include "dispatch/CpController.h"
 #include "dispatch/CpControllerRegistration.h"
 #include "dispatch/CpRegistration.h"
 #include "dispatch/CpSubRegistration.h"
@@ -42,6 +48,12 @@ const CpRowBinding kBindings[] = {
 
 static_assert(sizeof(kBindings) / sizeof(kBindings[0]) < 256, "row index is 8-bit in places");
 
+// The foreign processor's summary for the controller reports of other groups.
+int foreignSummary(CpController* controller, KeyValueQuery& options) {
+    std::unique_ptr<ForeignCp> foreign(ForeignCp::createCp(controller != nullptr ? controller->getType() : 0));
+    return foreign ? foreign->process_show(options, true) : 0;
+}
+
 }  // namespace
 
 void installProcessorBindings() {
@@ -49,6 +61,7 @@ void installProcessorBindings() {
     installPdReports();
     installVdReports();
     ctrlsections::installSectionHooks();
+    foreignsummary::install(&foreignSummary);
     // The IT-family wrapper, type code 15, once its class exists.
     if constexpr (RegistryClassPresent<ITCpController>::value) CpControllerRegistration<ITCpController> it(15);
 }

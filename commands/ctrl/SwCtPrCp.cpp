@@ -7,6 +7,7 @@
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
+#include "commands/common/ForeignSummary.h"
 #include "commands/ctrl/CtrlPropRows.h"
 #include "dispatch/DriveListCp.h"
 #include "dispatch/OemTerminology.h"
@@ -116,11 +117,11 @@ int SwCtPrCp::process(CpController* controller, CmdObject* cmd) {
     for (uint16_t global : {TOKEN_LOG_FILE, TOKEN_VXONLY, TOKEN_NOLOG})
         if (options.count(global) > 0 && n > 0) --n;
 
-    if (n <= m) return summary(controller, adapter, ctrlInfo);
+    if (n <= m) return summary(controller, adapter, ctrlInfo, options);
     return showProperties(controller, adapter, ctrlInfo, oem, options, m, n);
 }
 
-int SwCtPrCp::summary(CpController* controller, Adapter* adapter, const uint8_t* ctrlInfo) {
+int SwCtPrCp::summary(CpController* controller, Adapter* adapter, const uint8_t* ctrlInfo, KeyValueQuery& options) {
     if (getGlobalOutputFormat() == kTextFormat) printMessage(kSummaryMessage);
 
     uint8_t status = 0;
@@ -135,6 +136,11 @@ int SwCtPrCp::summary(CpController* controller, Adapter* adapter, const uint8_t*
         status = statusByteOf(adapter->getDualImagesInfo(*responseObject));
         if (status != 0) stepFailed(status, "Failed to get Dual Images Information", false);
     }
+
+    // Foreign configurations: their table when there are any.
+    status = statusByteOf(foreignsummary::show(controller, options));
+    debugLog(4, "SwCtPrCp::process calling ForeignCp::process_show retCode=%d", status);
+    if (status != 0) stepFailed(status, "Failed to get Foreign configuaration");
 
     // The model as read at the start: a second refresh would read the whole configuration again.
     RaidManager* rm = raidcp::modelOf(controller);

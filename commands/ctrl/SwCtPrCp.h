@@ -50,7 +50,7 @@ public:
     static uint8_t statusByteOf(int32_t status);
 
 private:
-    int summary(CpController* controller, Adapter* adapter, const uint8_t* ctrlInfo);
+    int summary(CpController* controller, Adapter* adapter, const uint8_t* ctrlInfo, KeyValueQuery& options);
     // One row per property option at positions first to end - 1.
     int showProperties(CpController* controller, Adapter* adapter, const uint8_t* ctrlInfo, uint32_t oem,
                        const KeyValueQuery& options, uint32_t first, uint32_t end);
