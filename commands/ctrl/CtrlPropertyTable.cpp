@@ -238,6 +238,7 @@ const SpecialCase specialCases[] = {
     {TOKEN_DPM, showDpm},
     {TOKEN_PI, showProtectionInfo},
     {TOKEN_MAINTENANCE, showMaintenance},
+    {TOKEN_DS, showPowerSaving},
     {TOKEN_PATROLREAD, showPatrolRead},
     {TOKEN_CC, showConsistencyCheck},
     {TOKEN_BOOTDRIVE, showBootDrive},

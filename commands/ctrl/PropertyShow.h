@@ -77,6 +77,7 @@ void showDpm(PropertyShow& s);
 void showDirectMapping(PropertyShow& s);
 void showProtectionInfo(PropertyShow& s);
 void showMaintenance(PropertyShow& s);
+void showPowerSaving(PropertyShow& s);
 void showPatrolRead(PropertyShow& s);
 void showConsistencyCheck(PropertyShow& s);
 void showBootDrive(PropertyShow& s);

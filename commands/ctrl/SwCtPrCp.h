@@ -45,6 +45,10 @@ public:
     // The controller's power draw into *out ("Controller", "Power(milli watts)"); the status.
     int processShowPowerMonitorCmd(CpController* controller, const void* unused, json::Object* out);
 
+    // The drive power-saving rows into the two lists: -1 without power states, else the status
+    // of the last query.
+    int processShowDSCmd(CpController* controller, json::Array* successRows, json::Array* failureRows);
+
     // The status byte of a full status: its low byte, except that a nonzero status whose
     // low byte is 0 (a library status such as 0x8100) is a failure, 255.
     static uint8_t statusByteOf(int32_t status);

@@ -35,7 +35,7 @@ TEST(CtrlPropertyTable, EveryKeywordHasOneCaseAndEveryGetterRowIsComplete) {
             EXPECT_TRUE(c.notSupported != nullptr || c.notSupportedMessage != 0);
         }
     }
-    EXPECT_EQ(25u, special.size());
+    EXPECT_EQ(26u, special.size());
     EXPECT_EQ(49u, getterTokens.size());
     EXPECT_EQ(54u, ctrlprops::propertyCaseCount);
 }

@@ -120,10 +120,11 @@ def record(size, values):
 # Property bytes: 13 flush interval, 17 coercion, 20 battery warning, 24 restore spare, 25 expose,
 # 26 fail history, 30 backplane (4: unknown), 32-36 switch bits, 56-59 thermal polls, 60 JBOD write
 # cache (3: unknown), 61 failure-event options. Info bytes: the support bits of every feature.
-RICH_PROPERTIES = record(64, {13: 255, 17: 2, 20: 1, 24: 1, 25: 1, 26: 1, 30: 4, 32: 0x14, 33: 0xA5, 34: 0xD7,
-                              35: 0xEB, 36: 0xC7, 56: 0xFF, 57: 0xFF, 58: 30, 60: 3, 61: 0x32})
+RICH_PROPERTIES = record(64, {13: 255, 17: 2, 20: 1, 24: 1, 25: 1, 26: 1, 30: 4, 32: 0x94, 33: 0xA5, 34: 0xD7,
+                              35: 0xEB, 36: 0xC7, 38: 30, 40: 6, 44: 2, 45: 5, 56: 0xFF, 57: 0xFF, 58: 30, 60: 3,
+                              61: 0x32})
 RICH_INFO = {str(at): "%02x" % v for at, v in {
-    1507: 0x04, 1510: 0x10, 1517: 0x80, 1518: 0x01, 1583: 0x01, 1584: 8, 1585: 4, 1586: 16, 1587: 2, 1956: 0x01,
+    1507: 0x04, 1509: 0x10, 1510: 0x10, 1517: 0x81, 1518: 0x01, 1583: 0x01, 1584: 8, 1585: 4, 1586: 16, 1587: 2, 1956: 0x01,
     1957: 0x29, 1959: 0x21, 2024: 0x2D, 2025: 0x20, 2026: 0x41, 2027: 0x18, 2044: 0x20, 2122: 0x20, 2123: 0x10,
     2124: 0x80}.items()}
 
@@ -139,7 +140,7 @@ def rich_controller(oem_id=0):
         "powerMilliwatts": 7500, "flashBadBlocks": 3000000000,
         "personalityRecord": record(24, {0: 0x01, 1: 0x02, 8: 0x01, 9: 0x0A}),
         "autoParams": record(16, {6: 2, 8: 0x10, 12: 0x0C, 14: 0x45}),
-        "iovPrivateInfo": record(32, {0: 1}), "sbrPage": record(256, {0: 0xAB, 255: 0x01}),
+        "iovPrivateInfo": record(32, {0: 1}), "mfcDefaults": record(76, {55: 0x04}), "sbrPage": record(256, {0: 0xAB, 255: 0x01}),
         "bios": record(64, {0: 4, 3: 7, 6: 8, 8: 1, 10: 1}),
         "patrolRead": {"mode": 1, "interval": 604800, "nextStart": 0},
         "consistencyCheck": {"mode": 2, "interval": 0, "nextStart": 0}})
@@ -225,6 +226,16 @@ FEATURE_CASES = [
     # No battery: write-back is not possible, and the reason stays in the rows.
     ("wbsupport", [(F, "WBSUPPORT", "hardware component not present")],
      [(P, "WBSUPPORT", "Write Back is possible now")], BBU_STATUS, [(F, "WBSUPPORT", BAD)]),
+    # Policy 6 without the no-caching bit reads "Maximum".
+    ("ds", [(F, "DS", "Controller does not support Power savings.")],
+     [(P, "SpnDwnUncDrv", "Enabled"), (P, "SpnDwnHS", "Enabled"), (P, "SpnDwnTm", "30 minute(s)"),
+      (P, "SpnDwnCfgDrv", "Enabled"), (P, "DefaultLdPSPolicy", "Maximum"),
+      (P, "DsblPwStt", "Don't auto spin down configured drives is set"), (P, "SpnUpEncDly", "5 second(s)"),
+      (P, "spinUpEncDrvCnt", "2 ")], PROPERTIES_GET,
+     [(P, "DsblPwStt", "Don't auto spin down configured drives is set"),
+      (F, "SpnDwnUncDrv", "getEnableSpinDnUnconfState failed"), (F, "SpnDwnHS", "getDisableSpinDnHSState failed"),
+      (F, "SpnDwnTm", "getSpinDownTime failed"), (F, "DefaultLdPSPolicy", "getDefaultLDPSPolicy failed"),
+      (F, "SpnUpEncDly", "getSpinUpEncDelay failed"), (F, "spinUpEncDrvCnt", "getSpinUpEncDrvCnt failed")]),
     ("time", [(F, "Time", "CTRL_TIME_GET failed")], [(P, "Time", "2026/12/26 14:05:09")],
      TIME_GET, [(F, "Time", "CTRL_TIME_GET failed")]),
     ("securitykey keyid", [(F, "KeyID", "Security is disabled.")], [(P, "KeyID", "KEY-ID-7")],
