@@ -49,6 +49,16 @@ public:
     // of the last query.
     int processShowDSCmd(CpController* controller, json::Array* successRows, json::Array* failureRows);
 
+    // The PCIe link configuration into the response data ("Current Config", "Link Configuration",
+    // "Pending Config", "Available Config"); a failed read adds its row to failureRows. 0 or the status.
+    int processShowLinkInfo(CpController* controller, json::Array* successRows, json::Array* failureRows);
+    // One current or pending configuration row: connector names, id and lane text.
+    void generateLinkConfig(const uint8_t* entry, uint16_t baseLane, const uint8_t* lanes, uint16_t index,
+                            json::Object& row);
+
+    // The Adapter of the model as the command read it (no refresh, so elements held stay valid).
+    static Adapter* modelAdapter(CpController* controller);
+
     // The status byte of a full status: its low byte, except that a nonzero status whose
     // low byte is 0 (a library status such as 0x8100) is a failure, 255.
     static uint8_t statusByteOf(int32_t status);

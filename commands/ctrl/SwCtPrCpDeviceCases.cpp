@@ -134,7 +134,12 @@ void showLinkConfig(PropertyShow& s) {
                          " does not support Lane Configuration");
         return;
     }
-    s.failureRow("-", -1, "Un-supported command");
+    const size_t failuresBefore = s.failureRows.size();
+    if (s.keep(s.processor.processShowLinkInfo(s.controller, &s.propertyRows, &s.failureRows)) != 0 ||
+        s.failureRows.size() != failuresBefore) {
+        s.failed = true;
+        s.failedWith = s.status != 0 ? s.status : 0xFF;
+    }
 }
 
 void showPowerMonitor(PropertyShow& s) {

@@ -64,8 +64,8 @@ int SwCtPrCp::processShowDSCmd(CpController* controller, json::Array* successRow
         addCtrlPropRow(index, status, label, text, row);
         rows->append(row);
     };
-    Adapter* adapter = nullptr;
-    if (raidcp::adapterOf(controller, &adapter) != 0 || adapter == nullptr) {
+    Adapter* adapter = modelAdapter(controller);
+    if (adapter == nullptr) {
         add(failureRows, -1, "DS", "Failed to communicate with the Controller.");
         return -1;
     }

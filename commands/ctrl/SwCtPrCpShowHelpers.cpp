@@ -23,6 +23,13 @@ const uint32_t kPowerAt = 16;
 
 }  // namespace
 
+Adapter* SwCtPrCp::modelAdapter(CpController* controller) {
+    RaidManager* rm = raidcp::modelOf(controller);
+    Adapter* adapter = nullptr;
+    if (rm == nullptr || rm->getAdapter(&adapter) != 0) return nullptr;
+    return adapter;
+}
+
 int SwCtPrCp::sendCmd(uint32_t opcode, void* buffer, CpController* controller) {
     debugLog(3, "Entering SwCtPrCp::sendCmd requecting DCMD=0X%08lX", static_cast<unsigned long>(opcode));
     return raidcp::sendDcmd(controller, opcode, buffer);

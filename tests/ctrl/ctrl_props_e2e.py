@@ -421,6 +421,16 @@ expect("SBR: sixteen lines", len(doc.get("Response Data", {}).get("SBR", [])), 1
 r, doc = shown("linkconfig rebuildrate", full)
 expect("no lane configuration, later property shown", (r.code != 0, rows(doc)),
        (True, [(P, "Rebuildrate", "0%"), (F, "LINKCONFIG", "Controller does not support Lane Configuration")]))
+lanes = rich_controller()
+lanes["profile"]["infoBytes"] = dict(RICH_INFO, **{"2120": "10"})
+r, doc = shown("linkconfig rebuildrate", sh.host(lanes, faults=[sh.fault(sh.DCMD, status=3, opcode=0x0C020000)]))
+expect("lane configuration unreadable", (r.code != 0, rows(doc)),
+       (True, [(P, "Rebuildrate", "0%"), (F, "LINKCONFIG", "Failed to retrieve link config information")]))
+# Every keyword in one command: each case's rows, in the order given, in one answer.
+together = " ".join(k for k, *_ in FEATURE_CASES)
+r, doc = shown(together, full)
+expect("every keyword in one command", sorted(rows(doc)), sorted(row for _, _, rich_rows, _, _ in FEATURE_CASES
+                                                             for row in rich_rows))
 r, doc = shown("badblocks", full)
 expect("bad blocks: counted, never erased", (rows(doc), r.state["controllers"][0].get("flashErases", 0)),
        ([(P, "Bad Block Count", "3000000000")], 0))
