@@ -12,3 +12,7 @@
 void addCtrlPropRow(uint8_t ctrl, int32_t status, const std::string& label, const std::string& text, json::Object& row);
 // Clears row, then {"Ctrl", "Status", "ErrCd", "ErrMsg"}; the text only for a non-zero status.
 void addStatusRow(uint8_t ctrl, int32_t status, const std::string& text, json::Object& row);
+// Clears row, then the result of a link-configuration change: {"Ctrl", "Status", "ConnName" (when
+// not empty), "LinkCfgId", then "ErrMsg" and "ErrCd" for a non-zero status, else "Description"}.
+void addLinkCfgRow(uint8_t ctrl, int32_t status, uint16_t configId, const std::string& connName,
+                   const std::string& message, json::Object& row);

@@ -35,7 +35,7 @@ bool Context::take(void* record, size_t size) const {
 const HandlerFamily* const handlerFamilies[] = {
     &controllerHandlers, &configHandlers,      &ldHandlers,       &driveHandlers,   &enclosureHandlers,
     &eventHandlers,      &batteryHandlers,     &securityHandlers, &reportHandlers,  &statusHandlers,
-    &driveOpHandlers,    &ldOperationHandlers, &ctrlDataHandlers, &foreignHandlers,
+    &driveOpHandlers,    &ldOperationHandlers, &ctrlDataHandlers, &termLogHandlers, &ctrlSetHandlers, &foreignHandlers,
 };
 const size_t handlerFamilyCount = sizeof(handlerFamilies) / sizeof(handlerFamilies[0]);
 
