@@ -431,6 +431,18 @@ together = " ".join(k for k, *_ in FEATURE_CASES)
 r, doc = shown(together, full)
 expect("every keyword in one command", sorted(rows(doc)), sorted(row for _, _, rich_rows, _, _ in FEATURE_CASES
                                                              for row in rich_rows))
+# Switch 0 runs configuration 0, switch 1 has configuration 1 pending; 1 is also available.
+lanes["profile"].update({"lanes": 16, "connectors": [{"name": "C0", "location": 0}],
+                         "linkConfig": {"type": 1, "current": [0], "pending": [255, 1],
+                                        "configs": [{"id": 0, "startLane": 0, "widths": [8]},
+                                                    {"id": 1, "startLane": 0, "widths": [4, 4]}]}})
+r, doc = shown("linkconfig", sh.host(lanes))
+data = doc.get("Response Data", {})
+expect("lane configuration", (r.code, [(k, data.get(k)) for k in data]),
+       (0, [("Current Config", [{"Conn": "C0", "ConfigID": 0, "LinkConfig": "0-7:x8"}]),
+            ("Link Configuration", "Homogeneous"),
+            ("Pending Config", [{"Conn": "C0", "ConfigID": 1, "LinkConfig": "8-11:x4,12-15:x4"}]),
+            ("Available Config", [{"ConfigID": 1, "LinkConfig": "0-3:x4,4-7:x4"}])]))
 r, doc = shown("badblocks", full)
 expect("bad blocks: counted, never erased", (rows(doc), r.state["controllers"][0].get("flashErases", 0)),
        ([(P, "Bad Block Count", "3000000000")], 0))
