@@ -31,6 +31,21 @@ r, doc = shown("patrolread", sh.host(rich_controller(), faults=[sh.fault(sh.DCMD
 expect("PR state unreadable", [row for row in rows(doc) if row[1] == "PR Current State"],
        [(F, "PR Current State", BAD)])
 expect("PR state unreadable fails the run", r.code != 0, True)
+# The state, and an online drive with patrol read both active and paused there.
+for state, drive_pr, want in ((200, "paused", (P, "PR Current State", "Paused")),
+                              (200, "active", ("P!", "PR Current State", "Unknown")),
+                              (1, None, (P, "PR Current State", "Ready")),
+                              (255, None, (P, "PR Current State", "Aborted"))):
+    c = rich_controller()
+    c["patrolReadStatus"] = {"state": state}
+    if drive_pr:
+        c["drives"][0]["patrolRead"] = drive_pr
+    r, doc = shown("patrolread", sh.host(c))
+    expect("PR state %d, drive %s" % (state, drive_pr), [row for row in rows(doc) if row[1] == "PR Current State"],
+           [want])
+    if state == 1:
+        text = sh.run("/c0 show patrolread".split(), state=sh.host(c)).stdout
+        expect("Ready: the console line in text only", text.startswith("Current State: Ready"), True)
 r, doc = shown("cc", sh.host(sh.controller(0, profile=dict(sh.controller(0)["profile"],
                                                            consistencyCheck={"mode": 0}))))
 expect("CC disabled: no start time row", labelled(doc, "CC Next Starttime"), [])
