@@ -10,7 +10,6 @@
 #include "commands/common/ForeignSummary.h"
 #include "commands/common/VdReports.h"
 #include "commands/foreign/ForeignCp.h"
-#include "dispatch/CpController.h"
 #include "dispatch/CpControllerRegistration.h"
 #include "dispatch/CpRegistration.h"
 #include "dispatch/CpSubRegistration.h"
@@ -48,10 +47,10 @@ const CpRowBinding kBindings[] = {
 
 static_assert(sizeof(kBindings) / sizeof(kBindings[0]) < 256, "row index is 8-bit in places");
 
-// The foreign processor's summary for the controller reports of other groups.
-int foreignSummary(CpController* controller, KeyValueQuery& options) {
-    std::unique_ptr<ForeignCp> foreign(ForeignCp::createCp(controller != nullptr ? controller->getType() : 0));
-    return foreign ? foreign->process_show(options, true) : 0;
+// The show-all form of the foreign-configuration summary, on a processor of its own.
+int foreignShowAll(uint16_t controllerType, KeyValueQuery& options) {
+    std::unique_ptr<ForeignCp> cp(ForeignCp::createCp(controllerType));
+    return cp != nullptr ? cp->process_show(options, true) : 0;
 }
 
 }  // namespace
@@ -61,7 +60,7 @@ void installProcessorBindings() {
     installPdReports();
     installVdReports();
     ctrlsections::installSectionHooks();
-    foreignsummary::install(&foreignSummary);
+    foreignsummary::install(foreignShowAll);
     // The IT-family wrapper, type code 15, once its class exists.
     if constexpr (RegistryClassPresent<ITCpController>::value) CpControllerRegistration<ITCpController> it(15);
 }

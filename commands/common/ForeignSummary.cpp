@@ -1,16 +1,16 @@
-// The installed foreign-configuration summary.
+// The foreign-configuration summary of the controller reports, through the installed entry.
 #include "commands/common/ForeignSummary.h"
 
 namespace foreignsummary {
 
 namespace {
-Show installed = nullptr;
-}
+ShowAll installed = nullptr;
+}  // namespace
 
-void install(Show s) { installed = s; }
+void install(ShowAll entry) { installed = entry; }
 
-int show(CpController* controller, KeyValueQuery& options) {
-    return installed != nullptr ? installed(controller, options) : 0;
+int showAll(uint16_t controllerType, KeyValueQuery& options) {
+    return installed != nullptr ? installed(controllerType, options) : -1;
 }
 
 }  // namespace foreignsummary

@@ -1,18 +1,19 @@
-// The foreign-configuration table of a controller report, reached without the report's group
-// including the foreign group: the program installs the foreign processor's summary at start.
+// The foreign-configuration summary of the controller reports, reached through the entry the
+// program installs (the foreign group's processor).
 #pragma once
 
-class CpController;
+#include <cstdint>
+
 class KeyValueQuery;
 
 namespace foreignsummary {
 
-// Adds the foreign-configuration members to the shared response data when there are any;
-// the summary's status.
-using Show = int (*)(CpController* controller, KeyValueQuery& options);
+// Adds the summary tables to the shared response data; 0, or the status of the count query or
+// of reading the configurations.
+typedef int (*ShowAll)(uint16_t controllerType, KeyValueQuery& options);
 
-void install(Show show);
-// 0 and nothing added while none is installed.
-int show(CpController* controller, KeyValueQuery& options);
+void install(ShowAll entry);
+// The installed entry's result; -1 when none is installed.
+int showAll(uint16_t controllerType, KeyValueQuery& options);
 
 }  // namespace foreignsummary

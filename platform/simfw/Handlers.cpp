@@ -36,7 +36,7 @@ const HandlerFamily* const handlerFamilies[] = {
     &controllerHandlers, &configHandlers,  &ldHandlers,      &driveHandlers,
     &enclosureHandlers,  &eventHandlers,   &batteryHandlers, &securityHandlers,
     &reportHandlers,     &statusHandlers,  &driveOpHandlers, &ldOperationHandlers,
-    &ctrlDataHandlers,   &termLogHandlers, &ctrlSetHandlers, &foreignHandlers,
+    &ctrlDataHandlers,   &foreignHandlers, &termLogHandlers, &ctrlSetHandlers,
 };
 const size_t handlerFamilyCount = sizeof(handlerFamilies) / sizeof(handlerFamilies[0]);
 

@@ -386,6 +386,10 @@ void buildLdInfo(const json& ctrl, const json& ld, VX_LD_INFO* info) {
     info->progress.bgi.progress = static_cast<uint16_t>(num(progress, "bgi"));
     info->progress.fgi.progress = static_cast<uint16_t>(num(progress, "fgi"));
     info->progress.recon.progress = static_cast<uint16_t>(num(progress, "recon"));
+    info->progress.cc.elapsedSeconds = static_cast<uint16_t>(num(progress, "ccSeconds"));
+    info->progress.bgi.elapsedSeconds = static_cast<uint16_t>(num(progress, "bgiSeconds"));
+    info->progress.fgi.elapsedSeconds = static_cast<uint16_t>(num(progress, "fgiSeconds"));
+    info->progress.recon.elapsedSeconds = static_cast<uint16_t>(num(progress, "reconSeconds"));
     info->ownerDeviceId = 0xFFFF;
     info->haFlags = 0x01;
     // Creation time, big-endian seconds since 2000; 0xFF in the top byte records none.
