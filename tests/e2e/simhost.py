@@ -286,3 +286,13 @@ def foreign_config(arrays=(), logical_drives=(), spares=(), lock_key=None, salt=
     if lock_key is not None:
         f["lockKey"] = {"salt": salt, "keyVerifier": lock_key_verifier(salt, lock_key)}
     return f
+
+
+def golden_differs(path, text, regen=False):
+    """True when `text` is not the golden file at `path`; `regen` (or UPDATE_GOLDEN=1) rewrites it first."""
+    if regen or os.environ.get("UPDATE_GOLDEN"):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+    with open(path) as f:
+        return f.read() != text

@@ -83,15 +83,8 @@ def golden_check():
         files = ((".txt", "== %s (exit %d)\n%s" % (words, t.code, masked(t.stdout))),
                  (".json", masked(json.dumps(doc, indent=1)) + "\n"))
         for suffix, content in files:
-            path = os.path.join(HERE, "golden", name + suffix)
-            if REGEN:
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "w") as f:
-                    f.write(content)
-                continue
-            with open(path) as f:
-                if f.read() != content:
-                    failures.append("golden %s%s differs" % (name, suffix))
+            if sh.golden_differs(os.path.join(HERE, "golden", name + suffix), content, REGEN):
+                failures.append("golden %s%s differs" % (name, suffix))
 
 
 def summary_check():
