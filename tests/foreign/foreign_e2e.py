@@ -110,6 +110,19 @@ def summary_check():
         expect("%s: total label" % name, data.get(label), 2)
         expect("%s: group size" % name, [x["Size"] for x in data.get("FOREIGN CONFIGURATION", [])][:1], [size])
 
+    # Drives locked by a foreign key whose configuration cannot be seen: only their rows, no group.
+    state = moved(foreign=False)
+    for d in state["controllers"][0]["drives"][5:7]:
+        d["securityFlags"] = LOCKED
+    data = answer(run("/c0/fall show J", state)).get("Response Data", {})
+    expect("locked only: rows", [(x["EID:Slot"], x["State"]) for x in data.get("FOREIGN CONFIGURATION", [])],
+           [("252:8", "Locked"), ("252:9", "Locked")])
+    expect("locked only: totals", (data.get("Total foreign Drive Groups"), data.get("Total Locked Foreign PDs")),
+           (0, 2))
+    r = run("/c0/fall import J", state)
+    expect("locked only: the import reaches the controller", (r.code, description(r), FOREIGN_IMPORT in r.dcmds()),
+           (35, "object does not exist", True))
+
     # Nothing foreign: success with its own text, no response data; the controller report adds nothing.
     r = run("/c0/fall show J", moved(foreign=False))
     expect("nothing foreign: text", description(r), "Couldn't find any foreign Configuration")
