@@ -8,7 +8,7 @@ bool oemTerminology = false;
 }
 
 bool isOemTerminology() { return oemTerminology; }
-// The catalogue's words follow the flag, so "[STR_VD_OBJ]" and the terms read LD, Drive, Adapter...
+// The catalogue's placeholder words follow the flag.
 void setOemTerminology() {
     oemTerminology = true;
     Resource::getInstance()->setTerminology(Resource::kAlternativeSet);
