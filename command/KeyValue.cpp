@@ -2,12 +2,32 @@
 #include "command/KeyValue.h"
 
 #include <climits>
+#include <cstdint>
 
 KeyValue::KeyValue(uint16_t tokenId, const char* value) : tokenId(tokenId), value(value ? value : "") {}
 
 KeyValue::KeyValue(uint16_t tokenId, const std::string& value) : tokenId(tokenId), value(value) {}
 
 int KeyValue::getIntValue() const { return textToInt(value.c_str()); }
+
+int64_t KeyValue::getInt64Value() const {
+    const char* p = value.c_str();
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = (*p++ == '-');
+    // Accumulated as a negative number, whose range holds the 64-bit minimum.
+    int64_t acc = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        int digit = *p - '0';
+        if (acc < (INT64_MIN + digit) / 10) {
+            acc = INT64_MIN;
+            continue;
+        }
+        acc = acc * 10 - digit;
+    }
+    if (negative) return acc;
+    return acc == INT64_MIN ? INT64_MAX : -acc;
+}
 
 int KeyValue::textToInt(const char* text) {
     if (!text) return 0;

@@ -9,6 +9,7 @@
 #include "firmware/CtrlProps.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
+#include "platform/simfw/ConfigRules.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 
@@ -52,7 +53,8 @@ bool overlaps(const std::vector<Extent>& used, const Extent& e) {
 // What a configuration-add record asks for, checked against the state before it is applied.
 class AddPlan {
 public:
-    AddPlan(json& ctrl, const uint8_t* record, ArrayLayout layout) : ctrl(ctrl), record(record), layout(layout) {
+    AddPlan(json& ctrl, const uint8_t* record, ArrayLayout layout)
+        : ctrl(ctrl), record(record), layout(layout), info(buildCtrlInfo(ctrl)) {
         std::memcpy(&header, record, sizeof(header));
     }
 
@@ -129,12 +131,16 @@ private:
                 continue;
             }
             if (a.numDrives == 0 || sizes.count(a.arrayRef) != 0) return VX_STAT_INVALID_ARRAY;
+            std::vector<uint16_t> members;
+            for (uint32_t k = 0; k < a.numDrives && k < kMaxArrayDrives; ++k) members.push_back(a.pd[k].deviceId);
             for (uint32_t k = 0; k < a.numDrives; ++k) {
                 uint32_t status = checkFreeDrive(a.pd[k].deviceId, a.pd[k].seqNum);
                 if (status != VX_STAT_OK) return status;
                 const json* d = findDrive(ctrl, a.pd[k].deviceId);
                 if (a.size > num(*d, "sizeBlocks")) return VX_STAT_NOT_ENOUGH_CAPACITY;
             }
+            uint32_t mix = checkDriveMix(ctrl, info, members);
+            if (mix != VX_STAT_OK) return mix;
             sizes[a.arrayRef] = a.size;
             drivesOf[a.arrayRef] = a.numDrives;
             newArrays.push_back(a);
@@ -143,7 +149,6 @@ private:
     }
 
     uint32_t checkLds() {
-        VX_CTRL_INFO info = buildCtrlInfo(ctrl);
         std::set<uint32_t> targets;
         for (const json& ld : ctrl["logicalDrives"]) targets.insert(static_cast<uint32_t>(num(ld, "targetId")));
         // Extents already in use on each array.
@@ -160,7 +165,14 @@ private:
             uint32_t target = cfg.properties.targetId;
             if (targets.size() >= info.maxLds) return VX_STAT_MAX_LDS_REACHED;
             if (target >= info.maxLds || !targets.insert(target).second) return VX_STAT_TARGET_IN_USE;
-            if (cfg.params.spanDepth == 0) return VX_STAT_INVALID_ARGUMENTS;
+            if (cfg.params.spanDepth == 0 || cfg.params.spanDepth > kMaxLdSpans) return VX_STAT_INVALID_ARGUMENTS;
+            // Every span of an LD has the first span's drive count.
+            const uint32_t perSpan = drivesOf[cfg.span[0].arrayRef];
+            for (uint32_t k = 1; k < cfg.params.spanDepth && k < kMaxLdSpans; ++k)
+                if (drivesOf[cfg.span[k].arrayRef] != perSpan) return VX_STAT_INVALID_ARGUMENTS;
+            uint32_t layoutStatus =
+                checkLdLayout(info, cfg.params.prl, cfg.params.spanDepth, perSpan, cfg.params.stripeSize);
+            if (layoutStatus != VX_STAT_OK) return layoutStatus;
             for (uint32_t k = 0; k < cfg.params.spanDepth; ++k) {
                 const VX_LD_SPAN& s = cfg.span[k];
                 if (sizes.count(s.arrayRef) == 0) return VX_STAT_INVALID_ARRAY;
@@ -192,6 +204,7 @@ private:
     json& ctrl;
     const uint8_t* record;
     ArrayLayout layout;
+    VX_CTRL_INFO info;
     VX_CONFIG_HEADER header;
     std::set<uint32_t> claimed;
     std::map<uint32_t, uint64_t> sizes;     // blocks per drive of each array the record names
@@ -221,6 +234,11 @@ void releaseDrives(json& ctrl, const json& entries) {
 }
 
 uint32_t clearConfig(Context& c) {
+    // Cache data held for an LD goes only with force (mailbox byte 0).
+    if (!pinnedTargets(c.ctrl).empty()) {
+        if (c.mboxByte(0) == 0) return VX_STAT_PINNED_CACHE;
+        c.ctrl["pinnedTargetIds"] = json::array();
+    }
     if (c.ctrl.contains("arrays"))
         for (const json& a : c.ctrl["arrays"]) releaseDrives(c.ctrl, a["drives"]);
     if (c.ctrl.contains("spares")) releaseDrives(c.ctrl, c.ctrl["spares"]);

@@ -1,6 +1,8 @@
 // Records built from a controller's state, and the look-ups the handlers share.
 #include "platform/simfw/Model.h"
 
+#include "platform/simfw/ConfigRules.h"
+
 #include "platform/simfw/DriveIo.h"
 
 #include <algorithm>
@@ -232,6 +234,7 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     info.vdCount = static_cast<uint16_t>(listOf(ctrl, "logicalDrives").size());
     info.pdCount = static_cast<uint16_t>(listOf(ctrl, "drives").size());
     loadRecord(ctrl, "properties", info.properties, sizeof(info.properties));
+    putDefaultSpanLimits(info);
     applyProfileInfo(ctrl, info);
     // A lock key held (by the controller or a key manager) shows as assigned.
     if (ctrl.contains("security") && ctrl["security"].is_object()) reinterpret_cast<uint8_t*>(&info)[1528] |= 0x02;
