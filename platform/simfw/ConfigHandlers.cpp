@@ -298,10 +298,25 @@ uint32_t removeSpare(Context& c) {
     return VX_STAT_WRONG_STATE;
 }
 
+// An unconfigured good drive becomes a JBOD (mailbox word 0: device id and sequence number).
+uint32_t makeEpd(Context& c) {
+    uint32_t ref = c.mboxWord(0);
+    json* d = findDrive(c.ctrl, ref & 0xFFFF);
+    if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    if (num(*d, "seqNum") != (ref >> 16)) return VX_STAT_INVALID_ARGUMENTS;
+    if (driveFwState(*d) != kPdUnconfiguredGood || arrayOfDrive(c.ctrl, ref & 0xFFFF) != nullptr)
+        return VX_STAT_WRONG_STATE;
+    (*d)["state"] = driveStateName(kPdSystem);
+    (*d)["seqNum"] = (num(*d, "seqNum") + 1) & 0xFFFF;
+    c.changed();
+    return VX_STAT_OK;
+}
+
 const HandlerRow rows[] = {
     {VX_DCMD_CFG_READ, readConfig},      {VX_DCMD_CFG_ADD, addConfig},
     {VX_DCMD_CFG_CLEAR, clearConfig},    {VX_DCMD_CFG_ALLOWED_OPS_GET, allowedOps},
     {VX_DCMD_CFG_MAKE_SPARE, makeSpare}, {VX_DCMD_CFG_REMOVE_SPARE, removeSpare},
+    {VX_DCMD_CFG_MAKE_EPD, makeEpd},
 };
 
 }  // namespace
