@@ -9,6 +9,7 @@
 #include "firmware/CtrlProps.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
+#include "firmware/LdRecords.h"
 #include "platform/simfw/ConfigRules.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
@@ -89,6 +90,12 @@ public:
                 {"diskCachePolicy", cfg.properties.diskCachePolicy},
                 {"noBgi", cfg.properties.noBgi},
                 {"initState", cfg.params.initState},
+                {"ldFlags", cfg.properties.ldFlags},
+                {"powerPolicy", cfg.properties.powerPolicy},
+                {"cacheBypass", cfg.properties.cacheBypass},
+                {"encryption", cfg.params.encryptionType},
+                {"piEnabled", cfg.params.piEnabled},
+                {"sscdType", cfg.params.sscdType},
                 {"spans", json::array()}};
             for (uint32_t k = 0; k < cfg.params.spanDepth; ++k)
                 ld["spans"].push_back(json{{"array", cfg.span[k].arrayRef},
@@ -312,11 +319,34 @@ uint32_t makeEpd(Context& c) {
     return VX_STAT_OK;
 }
 
+// The SSD-cache VD's association list: size, count, three zero bytes, the target ids from byte 11.
+// Each id must be an LD that is no SSD-cache VD itself.
+uint32_t setSscdTargetIds(Context& c) {
+    VX_LD_TARGETID_LIST head;
+    if (!c.take(&head, sizeof(head.size) + sizeof(head.count)) || head.size > c.request.length ||
+        head.size < kLdTargetIdListIds || head.count > head.size - kLdTargetIdListIds)
+        return VX_STAT_INVALID_ARGUMENTS;
+    json* cache = nullptr;
+    for (json& ld : c.ctrl["logicalDrives"])
+        if (cache == nullptr && num(ld, "sscdType") != 0) cache = &ld;
+    if (cache == nullptr) return VX_STAT_INVALID_ARGUMENTS;
+    json ids = json::array();
+    for (uint32_t i = 0; i < head.count; ++i) {
+        uint8_t id = c.request.data[kLdTargetIdListIds + i];
+        json* ld = findLd(c.ctrl, id);
+        if (ld == nullptr || num(*ld, "sscdType") != 0) return VX_STAT_INVALID_ARGUMENTS;
+        ids.push_back(id);
+    }
+    (*cache)["sscTargetIds"] = ids;
+    c.changed();
+    return VX_STAT_OK;
+}
+
 const HandlerRow rows[] = {
     {VX_DCMD_CFG_READ, readConfig},      {VX_DCMD_CFG_ADD, addConfig},
     {VX_DCMD_CFG_CLEAR, clearConfig},    {VX_DCMD_CFG_ALLOWED_OPS_GET, allowedOps},
     {VX_DCMD_CFG_MAKE_SPARE, makeSpare}, {VX_DCMD_CFG_REMOVE_SPARE, removeSpare},
-    {VX_DCMD_CFG_MAKE_EPD, makeEpd},
+    {VX_DCMD_CFG_MAKE_EPD, makeEpd},     {VX_DCMD_LD_SSCD_TARGET_IDS_SET, setSscdTargetIds},
 };
 
 }  // namespace

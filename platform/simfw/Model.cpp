@@ -330,7 +330,7 @@ void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
     q.accessState = p.accessPolicy;
     q.encryptionType = static_cast<uint8_t>(num(ld, "encryption"));
     q.sscdType = static_cast<uint8_t>(num(ld, "sscdType"));
-    q.isSscd = q.sscdType != 0;
+    q.isSscd = static_cast<uint8_t>(num(ld, "snapshot") != 0);  // byte 45: a snapshot of the LD is enabled
     q.flashVd = static_cast<uint8_t>(num(ld, "flashVd"));
     q.piEnabled = static_cast<uint8_t>(num(ld, "piEnabled"));
     q.notReadyForOs = static_cast<uint8_t>(num(ld, "notReadyForOs"));
