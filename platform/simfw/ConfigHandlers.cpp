@@ -342,11 +342,43 @@ uint32_t setSscdTargetIds(Context& c) {
     return VX_STAT_OK;
 }
 
+// The layout of an enhanced RAID 1 over the record's drives (2n + 26 bytes: size, span count, eight
+// drives-per-span bytes, then the list of n device ids from byte 26): an odd count is one span of
+// every drive, an even count spans of two (at most eight). "spanListAnswer" {"spans", "drivesPerSpan"}
+// replaces the counts the controller writes back.
+uint32_t ldSpanList(Context& c) {
+    const uint32_t kIds = 26;
+    if (c.request.data == nullptr || c.request.length < kIds) return VX_STAT_INVALID_ARGUMENTS;
+    std::vector<uint8_t> record(c.request.data, c.request.data + c.request.length);
+    uint8_t* r = record.data();
+    uint32_t size, n;
+    std::memcpy(&size, r, 4);
+    std::memcpy(&n, r + 20, 4);
+    if (size > c.request.length || size < kIds || n == 0 || n > (size - kIds) / 2) return VX_STAT_INVALID_ARGUMENTS;
+    for (uint32_t i = 0; i < n; ++i) {
+        uint16_t id = static_cast<uint16_t>(r[kIds + 2 * i] | (r[kIds + 2 * i + 1] << 8));
+        if (findDrive(c.ctrl, id) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    }
+    uint32_t spans = (n % 2 == 0 && n / 2 <= 8) ? n / 2 : 1;
+    std::memset(r + 8, 0, 8);
+    for (uint32_t s = 0; s < spans && s < 8; ++s) r[8 + s] = static_cast<uint8_t>(spans == 1 ? n : 2);
+    const json& answer = memberOf(c.ctrl, "spanListAnswer");
+    if (answer.is_object() && answer.contains("spans")) {
+        spans = static_cast<uint32_t>(num(answer, "spans"));
+        const json& per = memberOf(answer, "drivesPerSpan");
+        for (size_t s = 0; per.is_array() && s < per.size() && s < 8; ++s)
+            r[8 + s] = static_cast<uint8_t>(per[s].is_number_unsigned() ? per[s].get<uint32_t>() : 0);
+    }
+    std::memcpy(r + 4, &spans, 4);
+    return c.reply(record.data(), record.size());
+}
+
 const HandlerRow rows[] = {
-    {VX_DCMD_CFG_READ, readConfig},      {VX_DCMD_CFG_ADD, addConfig},
-    {VX_DCMD_CFG_CLEAR, clearConfig},    {VX_DCMD_CFG_ALLOWED_OPS_GET, allowedOps},
-    {VX_DCMD_CFG_MAKE_SPARE, makeSpare}, {VX_DCMD_CFG_REMOVE_SPARE, removeSpare},
-    {VX_DCMD_CFG_MAKE_EPD, makeEpd},     {VX_DCMD_LD_SSCD_TARGET_IDS_SET, setSscdTargetIds},
+    {VX_DCMD_CFG_READ, readConfig},         {VX_DCMD_CFG_ADD, addConfig},
+    {VX_DCMD_CFG_CLEAR, clearConfig},       {VX_DCMD_CFG_ALLOWED_OPS_GET, allowedOps},
+    {VX_DCMD_CFG_MAKE_SPARE, makeSpare},    {VX_DCMD_CFG_REMOVE_SPARE, removeSpare},
+    {VX_DCMD_CFG_MAKE_EPD, makeEpd},        {VX_DCMD_LD_SSCD_TARGET_IDS_SET, setSscdTargetIds},
+    {VX_DCMD_LD_SPAN_LIST_GET, ldSpanList},
 };
 
 }  // namespace

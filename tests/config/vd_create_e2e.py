@@ -206,6 +206,21 @@ r, status, data, ctrl = create("add vd r1 size=10gb,10gb drives=252:0-1",
 expect("CFG_ADD refused once", (r.code, [row.get("Description") for row in status.get("Detailed Status", [])]),
        (13, ["disk doesn't have enough capacity"]))
 
+# The layout the controller computes for a mirror over more than two drives: span counts and drives
+# per span beyond the record or the drives given are refused, not followed.
+for layout in ({"spans": 9, "drivesPerSpan": [3]}, {"spans": 1, "drivesPerSpan": [200]}):
+    r, status, data, ctrl = create("add vd r1 drives=252:0-2",
+                                   vf.host(vf.ctrl(vf.drives(3), capabilities=["supportUnevenSpan"],
+                                                   spanListAnswer=layout)))
+    expect("span list %r" % layout, (r.code, status.get("Description"), lds(ctrl)), (255, "Add VD Failed.", []))
+
+# Spun-down drives are spun up first; one the controller cannot spin up yet is asked again.
+SPUN_DOWN = vf.host(vf.ctrl(vf.drives(1, powerState=1, spinUpStatus=85) + vf.drives(1, first=1, powerState=1),
+                            capabilities=["pdSetPowerStateForCfg"]))
+r, status, data, ctrl = create("add vd r1 drives=252:0-1", SPUN_DOWN)
+expect("spin-up", (r.code, [d.get("powerState") for d in ctrl["drives"]], len(lds(ctrl)),
+                   r.dcmds().count(0x020D0200)), (0, [0, 0], 1, 2))
+
 for f in failures:
     print(f)
 sys.exit(1 if failures else 0)

@@ -20,7 +20,7 @@ TEST(HandlerTable, EveryModelledOpcodeOnceAndInTheVocabulary) {
         families.insert(row.family);
     }
     EXPECT_EQ(13u, families.size());
-    EXPECT_EQ(135u, seen.size());
+    EXPECT_EQ(136u, seen.size());
 }
 
 }  // namespace
