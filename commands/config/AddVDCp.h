@@ -93,6 +93,8 @@ private:
     int applyPowerSaving(UnConfiguredVd* request);
     int applyEmulation(UnConfiguredVd* request, KeyValueQuery& options, const char* forceText);
     int applyBypassPiUnmap(UnConfiguredVd* request, KeyValueQuery& options);
+    // The dedicated spares of the SPARES clause into the request (the first VD of a command only).
+    int applySpares(UnConfiguredVd* request, CpController* controller, CmdObject* cmd, uint16_t blockSize);
     // The SSD write-cache rule: the drive cache goes to 0 where the controller blocks it.
     int applySsdWriteCacheRule(UnConfiguredVd* request);
     // MFC defaults byte 55 and the info flags the power-saving and unmap checks read.

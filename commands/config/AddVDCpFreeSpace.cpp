@@ -193,14 +193,9 @@ int AddVDCp::cfgOnFreeSpace(CpController* controller, DiskGroup* group, std::uni
         freeSpaceRequest_.reset();
         return r;
     }
-    if (options.count(TOKEN_HOTSPARE) != 0 && spareOption_ == 0) {
-        request->getPdList(&spareList_);
-        if ((r = validatenCreateSpareList(controller, cmd, blockSize)) != 0) {
-            spareList_ = nullptr;
-            freeSpaceRequest_.reset();
-            return r;
-        }
-        request->setHotSpareOption(spareOption_);
+    if ((r = applySpares(request, controller, cmd, blockSize)) != 0) {
+        freeSpaceRequest_.reset();
+        return r;
     }
 
     r = model->commitConfig(request);

@@ -250,14 +250,9 @@ int AddVDCp::cfgOnNewArray(CpController* controller, std::unique_ptr<VdId>* out,
         freshPdRequest_.reset();
         return r;
     }
-    if (options.count(TOKEN_HOTSPARE) != 0 && spareOption_ == 0) {
-        request->getPdList(&spareList_);
-        if ((r = validatenCreateSpareList(controller, cmd, b1)) != 0) {
-            spareList_ = nullptr;
-            freshPdRequest_.reset();
-            return r;
-        }
-        request->setHotSpareOption(spareOption_);
+    if ((r = applySpares(request, controller, cmd, b1)) != 0) {
+        freshPdRequest_.reset();
+        return r;
     }
 
     r = model->commitConfig(request);

@@ -55,6 +55,20 @@ int AddVDCp::validatenCreateSpareList(CpController*, CmdObject* cmd, uint16_t bl
     return 0;
 }
 
+int AddVDCp::applySpares(UnConfiguredVd* request, CpController* controller, CmdObject* cmd, uint16_t blockSize) {
+    KeyValueQuery options(cmd->getKeyValueList());
+    // Only the first VD of a command gets the spares.
+    if (options.count(TOKEN_HOTSPARE) == 0 || spareOption_ != 0) return 0;
+    request->getPdList(&spareList_);
+    int r = validatenCreateSpareList(controller, cmd, blockSize);
+    if (r != 0) {
+        spareList_ = nullptr;
+        return r;
+    }
+    request->setHotSpareOption(spareOption_);
+    return 0;
+}
+
 int AddVDCp::validateUserGivenSize(CpController*, CmdObject*, uint64_t blocks512, uint16_t drives, uint8_t) {
     debugLog(3, "Enter AddVDCp::validateUserGivenSize, input userGivenSizeInBlock: %lld, numDrives: %d",
              static_cast<long long>(blocks512), drives);

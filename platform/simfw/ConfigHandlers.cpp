@@ -123,7 +123,9 @@ private:
         json* d = findDrive(ctrl, deviceId);
         if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
         if (num(*d, "seqNum") != seqNum) return VX_STAT_INVALID_ARGUMENTS;
-        if (driveFwState(*d) != kPdUnconfiguredGood || !claimed.insert(deviceId).second) return VX_STAT_RESOURCE_IN_USE;
+        // A drive holding a foreign configuration is not free either.
+        if (driveFwState(*d) != kPdUnconfiguredGood || num(*d, "foreign") != 0 || !claimed.insert(deviceId).second)
+            return VX_STAT_RESOURCE_IN_USE;
         return VX_STAT_OK;
     }
 

@@ -145,6 +145,7 @@ uint8_t driveTypeFlags(const json& ctrl, const json& drive) {
     uint32_t id = static_cast<uint32_t>(num(drive, "deviceId"));
     uint8_t flags = 0;
     if (arrayOfDrive(ctrl, id) != nullptr) flags |= kPdTypeVdMember;
+    if (num(drive, "foreign") != 0) flags |= kPdTypeForeign;
     const json* spare = findSpare(ctrl, id);
     if (spare != nullptr)
         flags |= spare->contains("dedicatedTo") && !(*spare)["dedicatedTo"].empty() ? kPdTypeDedicatedSpare

@@ -116,6 +116,20 @@ expect("clear pinned with force", (r.code, targets(ctrl), ctrl.get("pinnedTarget
 r, status, ctrl = run("delete config", dict(two_vds(), faults=[sh.fault(sh.DCMD, status=3, opcode=CFG_CLEAR)]))
 expect("clear refused", (r.code, status["Description"], targets(ctrl)), (3, "invalid arguments ", [0, 1]))
 
+# A drive holding a foreign configuration is no part of the controller's own: clearing leaves it
+# foreign, and it cannot be configured.
+FOREIGN = two_vds()
+FOREIGN["controllers"][0]["drives"][3]["foreign"] = 1
+r, status, ctrl = run("delete config force", FOREIGN)
+expect("clear with a foreign drive", (r.code, targets(ctrl), [d.get("foreign", 0) for d in ctrl["drives"]]),
+       (0, [], [0, 0, 0, 1]))
+show = sh.run(["/c0", "show", "J"], state=ctrl and dict(FOREIGN, controllers=[ctrl]))
+pds = json.loads(show.stdout)["Controllers"][0]["Response Data"]["PD LIST"]
+expect("foreign drive after the clear", [(p["EID:Slt"], p["DG"]) for p in pds],
+       [("252:0", "-"), ("252:1", "-"), ("252:2", "-"), ("252:3", "F")])
+add = sh.run(["/c0", "add", "vd", "r1", "drives=252:2-3", "J"], state=dict(FOREIGN, controllers=[ctrl]))
+expect("foreign drive not configurable", add.code != 0 and not add.state["controllers"][0]["logicalDrives"], True)
+
 for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
