@@ -171,6 +171,20 @@ r, status, data, ctrl = create("add vd r5 drives=252:0-1", ONE_VD)
 expect("free space, other level", (r.code, status.get("Description")),
        (11, "resources already in use, some of the CFG resources conflict with each other or the current config."))
 
+# After a given VD: the free extent right behind it; a VD right behind it refuses the command.
+GAPS = vf.host(vf.ctrl(vf.drives(2, state="online"), arrays=[sh.array(0, [0, 1])],
+                       logical_drives=[sh.logical_drive(0, 0, blocks=10 * GB),
+                                       sh.logical_drive(1, 0, blocks=10 * GB, start_block=20 * GB),
+                                       sh.logical_drive(2, 0, blocks=10 * GB, start_block=30 * GB)]))
+for after, code, start in ((None, 0, 10 * GB), (2, 0, 40 * GB), (0, 0, 10 * GB)):
+    words = "add vd r1 size=1gb drives=252:0-1" + ("" if after is None else " aftervd=%d" % after)
+    r, status, data, ctrl = create(words, GAPS)
+    new = [ld["spans"][0]["startBlock"] for ld in lds(ctrl) if ld["targetId"] == 3]
+    expect("after %r" % after, (r.code, new), (code, [start]))
+r, status, data, ctrl = create("add vd r1 size=1gb drives=252:0-1 aftervd=1", GAPS)
+expect("after a VD followed by a VD", (r.code, status.get("Description"), len(lds(ctrl))),
+       (3, "invalid arguments , Insufficient space after specified ld", 3))
+
 # A successful command shows no table; a later VD that fails shows every row.
 r, status, data, ctrl = create("add vd r1 size=10gb,2tb drives=252:0-1", DEFAULT)
 expect("second VD too big", (r.code, [(row.get("Status"), row.get("ErrCd")) for row in status.get("Detailed Status", [])],

@@ -115,6 +115,12 @@ r, status, ctrl = run("delete config force", two_vds(pinnedTargetIds=[0]))
 expect("clear pinned with force", (r.code, targets(ctrl), ctrl.get("pinnedTargetIds")), (0, [], []))
 r, status, ctrl = run("delete config", dict(two_vds(), faults=[sh.fault(sh.DCMD, status=3, opcode=CFG_CLEAR)]))
 expect("clear refused", (r.code, status["Description"], targets(ctrl)), (3, "invalid arguments ", [0, 1]))
+# The legacy line is a text of the table output only.
+NEEDS_FORCE = dict(two_vds(), faults=[sh.fault(sh.DCMD, status=102, opcode=CFG_CLEAR)])
+r, status, ctrl = run("delete config", NEEDS_FORCE)
+text = sh.run(["/c0", "delete", "config"], state=NEEDS_FORCE)
+expect("clear needs force", (r.code, status["Description"], "\nPlease use 'force' option\n" in text.stdout),
+       (102, "LD Cached data is present on a (this) SSCD", True))
 
 # A drive holding a foreign configuration is no part of the controller's own: clearing leaves it
 # foreign, and it cannot be configured.
