@@ -177,11 +177,11 @@ int AddVDCp::getPropertiesFromKeyval(CmdObject* cmd, CpController* controller) {
     powerSavePolicy_ = kPowerSaveUnset;
     if (has(options, TOKEN_DS)) {
         int word = options.get(TOKEN_DS, 0)->getIntValue();
-        if (word == TOKEN_AUTO) powerSavePolicy_ = kPowerSaveAuto;
+        if (word == TOKEN_MUXAUTO) powerSavePolicy_ = kPowerSaveAuto;
         if (word == TOKEN_MAX) powerSavePolicy_ = kPowerSaveMax;
         if (word == TOKEN_DEFAULT) powerSavePolicy_ = kPowerSaveDefault;
         if (word == TOKEN_NONE) powerSavePolicy_ = kPowerSaveNone;
-        if (word == TOKEN_MAXNOCACHE) powerSavePolicy_ = kPowerSaveMaxNoCache;
+        if (word == TOKEN_MAX_NOCACH) powerSavePolicy_ = kPowerSaveMaxNoCache;
     }
 
     uint8_t haNodes = 0;

@@ -57,6 +57,13 @@ MIXED_MEDIA = vf.host(vf.ctrl(vf.drives(2) + vf.drives(2, first=2, media="SSD"))
 IN_USE = vf.host(vf.ctrl(vf.drives(4, state="online")[:2] + vf.drives(2, first=2),
                          arrays=[sh.array(0, [0, 1])], logical_drives=[sh.logical_drive(0, 0, name="old")]))
 
+# HDDs in slots 0-2, SSDs in 3-4, a self-encrypting drive in 5.
+KINDS = vf.drives(3) + vf.drives(2, first=3, media="SSD") + vf.drives(1, first=5, securityFlags=4)
+OPTIONS = vf.host(vf.ctrl(KINDS))
+MORE = vf.host(vf.ctrl(KINDS, capabilities=["ldSupportPowersaveMaxWithCache", "supportVdCacheBypass",
+                                            "supportEmulatedDrives", "ldSupportScsiUnmap"]))
+NO_POWER_SAVING = vf.host(vf.ctrl(KINDS, without=["ldPowerSavings"]))
+
 # name, host, words, exit code, description, VD rows of the next show, extra check of the state
 CASES = [
     ("r0 one drive", DEFAULT, "add vd r0 drives=252:0", 0, "Add VD Succeeded.", [("RAID0", "")], None),
@@ -88,7 +95,42 @@ CASES = [
      [("RAID1", "")], lambda c: lds(c)[0]["diskCachePolicy"]),
     ("4K drives size", MIXED_BLOCKS, "add vd r0 size=1gb drives=252:1", 0, "Add VD Succeeded.", [("RAID0", "")],
      lambda c: lds(c)[0]["spans"][0]["blocks"]),
+    ("maximum power saving", OPTIONS, "add vd r1 drives=252:0-1 ds=max", 0, "Add VD Succeeded.", [("RAID1", "")],
+     lambda c: lds(c)[0]["powerPolicy"]),
+    ("automatic power saving", OPTIONS, "add vd r1 drives=252:3-4 ds=auto", 0, "Add VD Succeeded.",
+     [("RAID1", "")], lambda c: lds(c)[0]["powerPolicy"]),
+    ("maximum without caching", MORE, "add vd r1 drives=252:0-1 ds=maxnocache", 0, "Add VD Succeeded.",
+     [("RAID1", "")], lambda c: lds(c)[0]["powerPolicy"]),
+    ("self-encrypting drive with force", OPTIONS, "add vd r0 drives=252:5 force", 0, "Add VD Succeeded.",
+     [("RAID0", "")], None),
+    ("unmap", MORE, "add vd r1 drives=252:0-1 unmap", 0, "Add VD Succeeded.", [("RAID1", "")],
+     lambda c: lds(c)[0]["ldFlags"] & 0x10),
+    ("cache bypass", MORE, "add vd r1 drives=252:0-1 cbsize=2 cbmode=3", 0, "Add VD Succeeded.", [("RAID1", "")],
+     lambda c: lds(c)[0]["cacheBypass"]),
     # refusals: nothing changes
+    ("maximum without caching unsupported", OPTIONS, "add vd r1 drives=252:0-1 ds=maxnocache", 255,
+     "Invalid power savings level input", [], None),
+    ("maximum on SSDs", OPTIONS, "add vd r1 drives=252:3-4 ds=max", 255, "Invalid power savings level input", [],
+     None),
+    ("power saving unsupported", NO_POWER_SAVING, "add vd r1 drives=252:0-1 ds=auto", 255,
+     "Controller does not support Power savings on VD", [], None),
+    ("exclusive access", OPTIONS, "add vd r1 drives=252:0-1 exclusiveaccess", 255,
+     "Controller does not support Cluster", [], None),
+    ("cache bypass unsupported", OPTIONS, "add vd r1 drives=252:0-1 cbsize=1 cbmode=1", 255,
+     "Controller does not support Cachebypass on a VD ", [], None),
+    ("cache bypass mode first", MORE, "add vd r1 drives=252:0-1 cbsize=8 cbmode=8", 255,
+     "Valid range for  cache bypass mode is from 0 to 7", [], None),
+    ("protection information", OPTIONS, "add vd r1 drives=252:0-1 pi", 255,
+     "Controller does not support Data Protection.", [], None),
+    ("emulation unsupported", OPTIONS, "add vd r1 drives=252:0-1 emulationtype=1", 255,
+     "Controller does not support Emulated Drives ", [], None),
+    ("emulation type 3", MORE, "add vd r1 drives=252:0-1 emulationtype=3", 255,
+     "Valid range for EmulationType is from 0 to 2", [], None),
+    ("self-encrypting drive", OPTIONS, "add vd r0 drives=252:5", 255,
+     "Using SED drive for a non secured VD. Please use 'force' option to complete the operation.", [], None),
+    ("force write-back", OPTIONS, "add vd r1 drives=252:0-1 fwb", 255, "Unsupported writecache option", [], None),
+    ("unmap unsupported", OPTIONS, "add vd r1 drives=252:0-1 unmap", 255, "Controller does not support SCSI unmap ",
+     [], None),
     ("name of 16 characters", DEFAULT, "add vd r1 name=abcdefghijklmnop drives=252:0-1", 255,
      "VD name cannot be exceeded more than 15 characters", [], None),
     ("strip not a power of two", DEFAULT, "add vd r1 drives=252:0-1 strip=48", 255,
@@ -124,6 +166,11 @@ CASES = [
 ]
 
 EXTRA = {
+    "maximum power saving": 2,
+    "automatic power saving": 1,
+    "maximum without caching": 6,
+    "unmap": 0x10,
+    "cache bypass": (2 << 2) | (3 << 5),
     "r5 with options": (9, True),
     "r10 two clauses": 2,
     "r10 pdperarray": [[{"deviceId": 0}, {"deviceId": 1}], [{"deviceId": 2}, {"deviceId": 3}]],
@@ -170,6 +217,16 @@ expect("free space remaining", (r.code, len(lds(ctrl))), (0, 2))
 r, status, data, ctrl = create("add vd r5 drives=252:0-1", ONE_VD)
 expect("free space, other level", (r.code, status.get("Description")),
        (11, "resources already in use, some of the CFG resources conflict with each other or the current config."))
+
+# The OEM wording: rows under "LD" in KiB units, and a 64 KB strip for SSDs when none is given.
+OEM = vf.host(vf.ctrl(KINDS, oem_id=3, strip=8))
+r, status, data, ctrl = create("add vd r1 size=10gb,2tb drives=252:0-1", OEM)
+expect("OEM rows", (r.code, [(row.get("LD"), row.get("Status")) for row in status.get("Detailed Status", [])]),
+       (13, [("10.000 GiB", "Success"), ("2.000 TiB", "Failed")]))
+r, status, data, ctrl = create("add vd r1 drives=252:3-4", OEM)
+expect("OEM SSD strip", (r.code, [ld["stripSize"] for ld in lds(ctrl)]), (0, [7]))
+r, status, data, ctrl = create("add vd r1 drives=252:0-1", OEM)
+expect("OEM HDD strip", (r.code, [ld["stripSize"] for ld in lds(ctrl)]), (0, [8]))
 
 # After a given VD: the free extent right behind it; a VD right behind it refuses the command.
 GAPS = vf.host(vf.ctrl(vf.drives(2, state="online"), arrays=[sh.array(0, [0, 1])],

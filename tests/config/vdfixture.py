@@ -14,10 +14,11 @@ def mfc_defaults(strip=7, write=1, read=1, power=0xFF):
     return record.hex()
 
 
-def ctrl(drives, capabilities=(), oem_id=0, limits=None, **extra):
+def ctrl(drives, capabilities=(), oem_id=0, limits=None, without=(), strip=7, **extra):
+    """The controller: CAPABILITIES and `capabilities` less `without`, default strip exponent `strip`."""
     c = sh.controller(0, oem_id=oem_id, drives=drives, enclosures=[sh.enclosure(slots=24)], **extra)
-    c["profile"]["capabilities"] = CAPABILITIES + list(capabilities)
-    c["profile"]["mfcDefaults"] = mfc_defaults()
+    c["profile"]["capabilities"] = [n for n in CAPABILITIES + list(capabilities) if n not in without]
+    c["profile"]["mfcDefaults"] = mfc_defaults(strip=strip)
     c["profile"]["limits"] = dict({"minStripSize": 1, "maxStripSize": 11}, **(limits or {}))
     c["battery"] = {"type": 5, "status": 0}
     return c
