@@ -29,11 +29,6 @@ namespace {
 // Firmware statuses for the drive-group check's codes 0 to 12.
 const int kDiskGroupCheckStatus[13] = {0, 11, 38, 3, 3, 11, 3, 3, 3, 9, 3, 13, 13};
 
-int diskGroupCheckStatus(int code) {
-    if (code >= 0 && code < 13) return kDiskGroupCheckStatus[code];
-    return 3;
-}
-
 std::string message(uint32_t id) { return Resource::getInstance()->getMessage(id); }
 
 // The row's size text: 512-byte blocks halved to KB.
@@ -47,6 +42,12 @@ std::string sizeText(uint64_t blocks512) {
 }
 
 }  // namespace
+
+int AddVDCp::diskGroupCheckStatus(int code) {
+    // Codes the check does not give count as invalid arguments.
+    if (code >= 0 && code < 13) return kDiskGroupCheckStatus[code];
+    return 3;
+}
 
 void SpanListsDelete::operator()(SpanPdLists* lists) const {
     if (lists == nullptr) return;

@@ -49,6 +49,14 @@ public:
     // A new list holding TOKEN_CPID_ADD_VD; the registry deletes it.
     static ArrayList<unsigned short>* getTokenIdList();
 
+    // The level code of the number typed after R or RAID ("00" is 36); kLevelNone for others.
+    static uint8_t raidLevelCode(const std::string& typed);
+    // The strip exponent (512 x 2^e bytes) of a strip size in KB; kStripNone for 0 and 65535, and
+    // with *error = 3 for a size that is not a power of two within 16 bits once doubled.
+    static uint8_t stripExponent(uint32_t kb, int32_t* error);
+    // The firmware status a drive-group check code stands for.
+    static int diskGroupCheckStatus(int code);
+
     // Completes text from the earlier error text, the firmware text of r and the success or
     // failure message of the kind, records it with setError and returns r.
     int setStatus(int r, std::string text, bool isVd = true, bool isEpd = false);

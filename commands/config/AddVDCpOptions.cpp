@@ -35,7 +35,15 @@ std::string message(uint32_t id) { return Resource::getInstance()->getMessage(id
 
 bool has(KeyValueQuery& options, uint16_t token) { return options.count(token) != 0; }
 
-uint8_t raidLevelCode(const std::string& typed) {
+uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+
+void put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+uint8_t AddVDCp::raidLevelCode(const std::string& typed) {
     if (typed.size() == 2 && typed == "00") return AddVDCp::kRaid00;
     if (typed == "0") return AddVDCp::kRaid0;
     int n = KeyValue::textToInt(typed.c_str());
@@ -57,13 +65,26 @@ uint8_t raidLevelCode(const std::string& typed) {
     }
 }
 
-uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+uint8_t AddVDCp::stripExponent(uint32_t kb, int32_t* error) {
+    *error = 0;
+    if (kb == 0 || kb == 0xFFFF) return kStripNone;
+    // The doubled size must be a power of two that fits 16 bits.
+    uint32_t w = 2 * kb;
+    uint8_t exponent = 0;
+    if (w > 0xFFFF) {
+        *error = 3;
+        return kStripNone;
+    }
+    while (w != 1) {
+        if (w % 2 != 0) {
+            *error = 3;
+            return kStripNone;
+        }
+        w /= 2;
+        ++exponent;
+    }
+    return exponent;
 }
-
-}  // namespace
 
 int AddVDCp::getPropertiesFromKeyval(CmdObject* cmd, CpController* controller) {
     debugLog(3, "Entering AddVDCp::getPropertiesFromKeyval");
@@ -113,26 +134,7 @@ int AddVDCp::getPropertiesFromKeyval(CmdObject* cmd, CpController* controller) {
     if (currentRaidManager == nullptr || currentRaidManager->getAdapter(&adapter) != 0 || adapter == nullptr)
         return setStatus(-1, "");
     if (has(options, TOKEN_STRPSZ)) {
-        uint32_t v = options.get(TOKEN_STRPSZ, 0)->getUShortValue();
-        stripSize_ = kStripNone;
-        if (v != 0 && v != 0xFFFF) {
-            uint32_t w = 2 * v;
-            uint8_t exponent = 0;
-            // The doubled size must be a power of two that fits 16 bits.
-            bool valid = w <= 0xFFFF;
-            while (valid && w != 1) {
-                if (w % 2 != 0) {
-                    valid = false;
-                    break;
-                }
-                w /= 2;
-                ++exponent;
-            }
-            if (valid)
-                stripSize_ = exponent;
-            else
-                stripSizeError_ = 3;
-        }
+        stripSize_ = stripExponent(options.get(TOKEN_STRPSZ, 0)->getUShortValue(), &stripSizeError_);
     } else if (adapter->getDefaultStrpSz(&stripSize_) != 0) {
         stripSize_ = kStripNone;
     }
