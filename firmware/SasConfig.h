@@ -29,9 +29,12 @@ static_assert(sizeof(VX_SAS_CONNECTORS) == 168, "the connector table is 168 byte
 struct VX_SAS_PHY_CONNECTION {
     uint32_t sasAddressLow;
     uint32_t sasAddressHigh;
-    uint8_t reserved8[3];
+    uint8_t attachedPhy;  // the phy of the attached device
+    uint8_t reserved9[2];
     uint8_t connectorIndex;  // 0xFF: phy disabled
-    uint32_t port;           // bits 11-16 port number, 17 port valid, 18-23 link speed
+    // bits 0-2 attached device type, 3 SATA, 4-6 SMP/STP/SSP initiator, 7-9 SMP/STP/SSP target,
+    // 11-16 port number, 17 port valid, 18-23 maximum link speed, 24-31 current link speed
+    uint32_t port;
 };
 static_assert(sizeof(VX_SAS_PHY_CONNECTION) == 16, "a phy entry is 16 bytes");
 static_assert(offsetof(VX_SAS_PHY_CONNECTION, connectorIndex) == 11, "connector index at 11");

@@ -78,7 +78,8 @@ int32_t PdDataMfi::resetErrorCounters(uint8_t type) {
     return send(VX_DCMD_PD_ERROR_STATS, mbox, nullptr, 0);
 }
 
-int32_t PdDataMfi::getPhyEnclErrorCounters(uint32_t sasAddrLow, uint32_t sasAddrHigh, uint8_t phy, uint8_t* response) {
+int32_t PdDataMfi::getPhyEnclErrorCounters(uint64_t sasAddress, uint8_t phy, uint8_t* response, uint8_t portNumberValid,
+                                           uint8_t portNumber) {
     int32_t status = getVxPdInfo();
     if (status != 0) return status;
     debugLog(4, "Drive deviceID=%d (PdDataMfi::getPhyEnclErrorCounters) ", info->deviceId);
@@ -87,8 +88,8 @@ int32_t PdDataMfi::getPhyEnclErrorCounters(uint32_t sasAddrLow, uint32_t sasAddr
     uint8_t request[12] = {0x40, 0x11};
     request[9] = phy;
     std::memset(response, 0, 1032);
-    uint64_t address = (static_cast<uint64_t>(sasAddrHigh) << 32) | sasAddrLow;
-    SMPMfiDpParams params(7, address, 3, request, response, sizeof(request), 1032, 0x11, 0x40);
+    SMPMfiDpParams params(7, sasAddress, 3, request, response, sizeof(request), 1032, 0x11, 0x40, 0, 0, 0, portNumber,
+                          portNumberValid == 1 ? 1 : 0);
     return controller->execute(params);
 }
 

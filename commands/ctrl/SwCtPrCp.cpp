@@ -161,6 +161,8 @@ int SwCtPrCp::summary(CpController* controller, Adapter* adapter, const uint8_t*
     if (status != 0) stepFailed(status, "Failed to get Physical drive Information");
     status = statusByteOf(getPDInfoTable(rm));
     if (status != 0) stepFailed(status, "Failed to get Physical drive Information");
+    status = statusByteOf(getEncInfoTable(controller));
+    if (status != 0) stepFailed(status, "Failed to get Enclosure Information");
     if (!oemTerms) {
         status = statusByteOf(getBBUInfoTable(controller, adapter));
         if (status != 0) stepFailed(status, "Failed to get BBU Information");

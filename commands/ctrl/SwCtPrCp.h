@@ -34,6 +34,8 @@ public:
     int getEPDInfoTable(RaidManager* rm);
     int getJBODInfoTable(RaidManager* rm);
     int getPDInfoTable(RaidManager* rm);
+    // The enclosure summary rows; always 0.
+    int getEncInfoTable(CpController* controller);
     // No unit and no battery support count as success.
     int getBBUInfoTable(CpController* controller, Adapter* adapter);
 

@@ -12,6 +12,7 @@
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/LdBlocks.h"
 #include "platform/simfw/Model.h"
+#include "platform/simfw/SasFabric.h"
 #include "platform/simhost/SimHost.h"
 
 using simhost::Fault;
@@ -31,6 +32,10 @@ struct Outcome {
     QX_DCMD_INPUT_S dcmd{};
     bool hasDevice = false;
     uint32_t device = 0;
+    bool hasSmp = false;  // SMP request: expander address, function, controller port (0xFF none)
+    uint64_t smpAddress = 0;
+    uint8_t smpFunction = 0;
+    uint8_t smpPort = 0xFF;
 };
 
 void* blockOf(const QxLibCmdParam* p) { return reinterpret_cast<void*>(static_cast<uintptr_t>(p->pData)); }
@@ -243,15 +248,19 @@ uint32_t passThrough(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
             uint64_t need = sizeof(*h) + static_cast<uint64_t>(h->responseLength) + h->requestLength;
             if (need > p->dataSize) return QX_STATUS_INVALID_PARAMETER;
             out.hasDevice = false;
+            out.hasSmp = true;
+            out.smpAddress = h->sasAddress;
+            out.smpPort = h->physicalPort;
+            if (h->requestLength > 1) out.smpFunction = block[sizeof(*h) + h->responseLength + 1];
             uint32_t request = h->responseLength;
-            json* expander = SimHost::findExpander(*c, h->sasAddress);
+            const json* expander = simfw::findSasExpander(*c, h->sasAddress);
             if (expander == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
             simfw::DeviceIo io;
             io.command = block + sizeof(*h) + h->responseLength;
             io.commandLength = static_cast<uint8_t>(h->requestLength < 255 ? h->requestLength : 255);
             io.data = block + sizeof(*h);
             io.length = h->responseLength;
-            uint32_t status = simfw::expanderSmp(*expander, io);
+            uint32_t status = simfw::expanderSmp(*c, *expander, h->physicalPort, io);
             h->responseLength = fault.hasOverLength ? request + fault.overLength : io.returned;
             return status;
         }
@@ -272,6 +281,11 @@ std::string traceLine(const QxLibCmdParam* p, const Outcome& out) {
     }
     if (out.hasDevice) {
         std::snprintf(buffer, sizeof(buffer), " dev=%u", out.device);
+        line += buffer;
+    }
+    if (out.hasSmp) {
+        std::snprintf(buffer, sizeof(buffer), " sas=0x%016llX fn=0x%02X port=%u",
+                      static_cast<unsigned long long>(out.smpAddress), out.smpFunction, out.smpPort);
         line += buffer;
     }
     std::snprintf(buffer, sizeof(buffer), " status=0x%X", out.status);

@@ -11,6 +11,7 @@
 #include "firmware/SasConfig.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
+#include "platform/simfw/SasFabric.h"
 
 namespace simfw {
 
@@ -128,8 +129,10 @@ uint32_t getConnectors(Context& c) {
     return c.reply(&table, sizeof(table));
 }
 
-// "phys": [{"sasAddress", "connector", "port", "speed"}], at most 24; "connector" 255 disables.
-// A phy's speed set later is kept in the state as "phySpeeds".
+// "phys": [{"sasAddress", "connector", "port", "portValid", "speed", "currentSpeed", "attachedPhy"}],
+// at most 24; "connector" 255 disables. What is attached (type, initiator and target bits, the
+// attached phy) follows from the SAS domain; "attachedPhy" overrides the phy found there. A phy's
+// speed set later is kept in the state as "phySpeeds".
 VX_SAS_PHY_CONNECTIONS physOf(const json& ctrl) {
     VX_SAS_PHY_CONNECTIONS table;
     std::memset(&table, 0, sizeof(table));
@@ -146,7 +149,14 @@ VX_SAS_PHY_CONNECTIONS physOf(const json& ctrl) {
         uint32_t speed = static_cast<uint32_t>(num(phy, "speed"));
         std::string key = std::to_string(table.count);
         if (speeds.is_object() && speeds.contains(key)) speed = static_cast<uint32_t>(num(speeds, key.c_str()));
-        e.port = ((static_cast<uint32_t>(num(phy, "port")) & 0x3F) << 11) | (1u << 17) | ((speed & 0x3F) << 18);
+        Attached a = attachedAt(ctrl, address);
+        int farPhy = a.type >= 2 ? expanderPhyToController(ctrl, address, table.count) : 0;
+        e.attachedPhy = static_cast<uint8_t>(num(phy, "attachedPhy", farPhy < 0 ? 0 : farPhy));
+        uint32_t kind = (a.type & 0x07) | (a.sata ? 0x08u : 0u) | (static_cast<uint32_t>(a.initiators) << 4) |
+                        (static_cast<uint32_t>(a.targets) << 7);
+        uint32_t current = static_cast<uint32_t>(num(phy, "currentSpeed", address != 0 ? speed : 0xFF));
+        e.port = kind | ((static_cast<uint32_t>(num(phy, "port")) & 0x3F) << 11) |
+                 ((num(phy, "portValid", 1) & 1u) << 17) | ((speed & 0x3F) << 18) | ((current & 0xFF) << 24);
         ++table.count;
     }
     return table;
@@ -157,10 +167,14 @@ uint32_t getPhys(Context& c) {
     return c.reply(&table, sizeof(table));
 }
 
+// Speed codes: 0 no limit, 1 1.5, 2 3.0, 4 6.0, 8 12.0 Gb/s; 12 Gb/s only where the controller has it.
 uint32_t setLinkSpeed(Context& c) {
     VX_SAS_PHY_CONNECTIONS table = physOf(c.ctrl);
     uint8_t phy = c.mboxByte(0), speed = c.mboxByte(1);
-    if (phy >= table.count || speed > 4) return VX_STAT_INVALID_ARGUMENTS;
+    if (phy >= table.count) return VX_STAT_INVALID_ARGUMENTS;
+    if (speed != 0 && speed != 1 && speed != 2 && speed != 4 && speed != 8) return VX_STAT_INVALID_ARGUMENTS;
+    if (speed == 8 && !ctrlInfoBit(buildCtrlInfo(c.ctrl), kCtrlInfo_deviceInterfaceSas12G))
+        return VX_STAT_INVALID_ARGUMENTS;
     c.ctrl["phySpeeds"][std::to_string(phy)] = speed;
     c.changed();
     return VX_STAT_OK;

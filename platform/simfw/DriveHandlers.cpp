@@ -30,6 +30,13 @@ VX_PD_ADDRESS addressOf(const json& drive) {
     return a;
 }
 
+// The device's two SAS addresses, at entry bytes 8 and 16.
+void putSasAddresses(const json& device, VX_PD_ADDRESS* a) {
+    uint64_t first = num(device, "sasAddress"), second = num(device, "sasAddress2");
+    std::memcpy(reinterpret_cast<uint8_t*>(a) + 8, &first, sizeof(first));
+    std::memcpy(reinterpret_cast<uint8_t*>(a) + 16, &second, sizeof(second));
+}
+
 uint32_t replyList(Context& c, const std::vector<VX_PD_ADDRESS>& entries) {
     std::vector<uint8_t> reply(sizeof(VX_PD_LIST) + entries.size() * sizeof(VX_PD_ADDRESS));
     VX_PD_LIST head = {static_cast<uint32_t>(reply.size()), static_cast<uint32_t>(entries.size())};
@@ -47,9 +54,14 @@ uint32_t getList(Context& c) {
         a.enclDeviceId = a.deviceId;
         a.slotNumber = 0xFF;
         a.scsiDevType = kScsiDevEnclosure;
+        putSasAddresses(e, &a);
         entries.push_back(a);
     }
-    for (const json& d : listOf(c.ctrl, "drives")) entries.push_back(addressOf(d));
+    for (const json& d : listOf(c.ctrl, "drives")) {
+        VX_PD_ADDRESS a = addressOf(d);
+        putSasAddresses(d, &a);
+        entries.push_back(a);
+    }
     return replyList(c, entries);
 }
 

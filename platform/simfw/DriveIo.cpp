@@ -13,6 +13,7 @@
 #include "firmware/FwStatus.h"
 #include "firmware/PdInfo.h"
 #include "platform/simfw/Model.h"
+#include "platform/simfw/SesPages.h"
 
 namespace simfw {
 
@@ -460,8 +461,20 @@ const ScsiRow scsiRows[] = {
     {0x85, ataPassThrough}, {0x9E, readCapacity}, {0xA1, ataPassThrough},
 };
 
-// Enclosure devices answer INQUIRY only.
-const ScsiRow enclosureRows[] = {{0x12, inquiry}};
+// RECEIVE DIAGNOSTIC RESULTS of an enclosure services device: the page cut at the allocation length.
+uint32_t receiveDiagnostic(Device& d) {
+    const uint8_t* cdb = d.io.command;
+    if (d.io.commandLength < 6) return illegal(d.io);
+    bool known = false;
+    std::vector<uint8_t> page = sesPage(d.drive, (cdb[1] & 0x01) ? cdb[2] : 0x00, &known);
+    if (!known) return fail(d.io, 0x05, 0x24);
+    size_t allocation = (static_cast<size_t>(cdb[3]) << 8) | cdb[4];
+    if (page.size() > allocation) page.resize(allocation);
+    return answer(d.io, page);
+}
+
+// Enclosure devices answer INQUIRY and the SES pages.
+const ScsiRow enclosureRows[] = {{0x12, inquiry}, {0x1C, receiveDiagnostic}};
 
 template <size_t N>
 uint32_t dispatch(const ScsiRow (&rows)[N], Device& d) {
@@ -540,34 +553,6 @@ uint32_t driveNvme(simhost::SimHost& host, json& ctrl, json& drive, DeviceIo& io
     for (const NvmeRow& row : nvmeRows)
         if (row.opcode == io.command[0]) return row.handler(d);
     return kDeviceError;
-}
-
-uint32_t expanderSmp(json& expander, DeviceIo& io) {
-    if (io.command == nullptr || io.commandLength < 4 || io.command[0] != 0x40) return kDeviceError;
-    uint8_t function = io.command[1];
-    std::vector<uint8_t> r(1032, 0);
-    r[0] = 0x41;
-    r[1] = function;
-    uint32_t phys = static_cast<uint32_t>(num(expander, "phys", 16));
-    if (function == 0x00) {  // REPORT GENERAL
-        r[9] = static_cast<uint8_t>(phys);
-        io.returned = std::min<uint32_t>(32, io.length);
-    } else if (function == 0x11) {  // REPORT PHY ERROR LOG
-        uint8_t phy = io.commandLength > 9 ? io.command[9] : 0;
-        if (phy >= phys) {
-            r[2] = 0x10;  // phy does not exist
-        } else {
-            r[9] = phy;
-            putBe(r, 12, num(expander, "invalidDwords", 0), 4);
-            putBe(r, 16, num(expander, "disparityErrors", 0), 4);
-        }
-        io.returned = std::min<uint32_t>(32, io.length);
-    } else {
-        r[2] = 0x01;  // unknown SMP function
-        io.returned = std::min<uint32_t>(4, io.length);
-    }
-    if (io.data != nullptr) std::memcpy(io.data, r.data(), io.returned);
-    return VX_STAT_OK;
 }
 
 void applyDriveDetail(const json& drive, void* record) {

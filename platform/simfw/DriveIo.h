@@ -1,6 +1,6 @@
 // What the simulated drives answer to commands sent through the controller: SCSI commands
 // (SAS drives, and SATA drives through the ATA pass-through CDBs), SATA register FISes through
-// STP, NVMe admin commands, and SMP requests to expanders. Each family keeps a table keyed by
+// STP, and NVMe admin commands. Each family keeps a table keyed by
 // its command code; a code not in the table is refused as the device would refuse it.
 #pragma once
 
@@ -27,7 +27,6 @@ struct DeviceIo {
 uint32_t driveScsi(simhost::SimHost& host, json& ctrl, json& drive, DeviceIo& io);
 uint32_t driveAta(simhost::SimHost& host, json& ctrl, json& drive, DeviceIo& io);
 uint32_t driveNvme(simhost::SimHost& host, json& ctrl, json& drive, DeviceIo& io);
-uint32_t expanderSmp(json& expander, DeviceIo& io);
 
 // Drive fields the drive-info record takes from the state beyond the basic ones.
 void applyDriveDetail(const json& drive, void* pdInfo);

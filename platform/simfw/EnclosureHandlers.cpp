@@ -62,6 +62,7 @@ uint32_t extendedList(Context& c, const json& enclosures) {
         out.length = sizeof(out);
         out.slotCount = static_cast<uint16_t>(num(e, "slots"));
         fillEntry(c.ctrl, e, &out);
+        out.subtype = static_cast<uint8_t>(num(e, "subtype"));
         std::memcpy(reply.data() + at, &out, sizeof(out));
         at += sizeof(out);
     }

@@ -302,6 +302,29 @@ void buildEnclosurePdInfo(const json& encl, _VX_PD_INFO* info) {
     info->connectorIndex[0] = static_cast<uint8_t>(num(encl, "connector", 0));
     info->connectorIndex[1] = 0xFF;
     info->temperature = 0xFF;
+    // A second path ("sasAddress2" on connector "connector2"), the identity beyond vendor and
+    // product, the bay count of a backplane ("bays") and the box number.
+    putText(reinterpret_cast<char*>(info->inquiry + 32), 4, text(encl, "revision"), false);
+    putText(reinterpret_cast<char*>(info->inquiry + 36), 20, text(encl, "vendorSpecific"), false);
+    if (encl.contains("sasAddress2")) {
+        info->pathCount = 2;
+        info->sasAddr[1] = num(encl, "sasAddress2");
+        info->connectorIndex[1] = static_cast<uint8_t>(num(encl, "connector2", 0xFF));
+    }
+    info->pathCount = static_cast<uint8_t>(num(encl, "pathCount", info->pathCount));
+    info->connectedPortNumber[0] = info->connectorIndex[0];
+    info->connectedPortNumber[1] = info->connectorIndex[1];
+    info->connectedPorts =
+        static_cast<uint8_t>((info->connectorIndex[0] & 0x0F) | ((info->connectorIndex[1] & 0x0F) << 4));
+    uint64_t logicalId = num(encl, "logicalId", info->sasAddr[0]);
+    for (size_t i = 0; i < 8; ++i) info->reserved216[i] = static_cast<uint8_t>(logicalId >> (56 - 8 * i));
+    if (encl.contains("bays")) info->slotNumber = static_cast<uint8_t>(num(encl, "bays"));
+    info->boxNumber = static_cast<uint8_t>(num(encl, "box"));
+    // A backplane reports its name in place of the INQUIRY data.
+    if (encl.contains("name")) {
+        std::memset(info->inquiry, 0, sizeof(info->inquiry));
+        putText(reinterpret_cast<char*>(info->inquiry), sizeof(info->inquiry), text(encl, "name"));
+    }
 }
 
 void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {

@@ -108,7 +108,8 @@ def tables_check():
     names = names[names.index("Security Protocol"):] if "Security Protocol" in names else names
     expect("configured: member order", names,
            ["Security Protocol", "Drive Groups", "TOPOLOGY", "Missing Drives Count", "Missing Drives",
-            "Virtual Drives", "VD LIST", "JBOD Drives", "JBOD LIST", "Physical Drives", "PD LIST", "BBU_Info"])
+            "Virtual Drives", "VD LIST", "JBOD Drives", "JBOD LIST", "Physical Drives", "PD LIST", "Enclosures", "Enclosure LIST",
+            "BBU_Info"])
     expect("configured: two drive groups", data.get("Drive Groups"), 2)
     expect("configured: the missing drive", data.get("Missing Drives"), [{"Array": 1, "Row": 1, "Size": "931.512 GB"}])
     expect("configured: JBOD drive", [r.get("DID") for r in data.get("JBOD LIST", [])], [3])

@@ -263,3 +263,43 @@ def compare_golden(test, path, text):
             f.write(text)
     with open(path) as f:
         test.assertEqual(f.read(), text, os.path.basename(path))
+
+
+# --- SAS domain: controller phys, expanders and their links --------------------------------------
+
+def phy(sas_address=0, connector=0, port=0, speed=8, **extra):
+    """One controller phy (an entry of the controller profile's "phys"): the SAS address attached
+    (0: nothing), its connector (255: disabled), SAS port and maximum speed code; `extra` adds
+    "currentSpeed", "portValid", "attachedPhy". Device type and attached phy follow from the domain."""
+    p = {"sasAddress": sas_address, "connector": connector, "port": port, "speed": speed}
+    p.update(extra)
+    return p
+
+
+def sas_link(phy_id, to, to_phy=0, virtual=False):
+    """A link of expander phy `phy_id` to the SAS address `to` ("controller" for the controller),
+    arriving at its phy `to_phy`; `virtual` marks the expander's virtual phy to its SES device."""
+    link = {"phy": phy_id, "to": to, "toPhy": to_phy}
+    if virtual:
+        link["virtual"] = 1
+    return link
+
+
+def expander(sas_address, phys=24, links=(), zoning=False, fanout=False, smp_ports=None, phy_errors=None):
+    """An expander of the controller's SAS domain (a member of the controller's "expanders").
+    `smp_ports`: the controller ports it answers SMP on (zoning); `phy_errors`: {phy: [invalid
+    dwords, disparity errors, sync losses, reset problems]}."""
+    e = {"sasAddress": sas_address, "phys": phys, "links": list(links), "zoning": 1 if zoning else 0,
+         "fanout": 1 if fanout else 0}
+    if smp_ports is not None:
+        e["smpPorts"] = list(smp_ports)
+    if phy_errors:
+        e["phyErrors"] = {str(k): list(v) for k, v in phy_errors.items()}
+    return e
+
+
+def ses_type(element_type, count, status=(), names=(), overall=""):
+    """One type descriptor header of an enclosure's SES pages ("ses": {"types": [...]}): its element
+    status words (4 bytes, most significant first; absent ones OK) and element descriptor names."""
+    return {"type": element_type, "count": count, "status": list(status), "names": list(names),
+            "overall": overall}

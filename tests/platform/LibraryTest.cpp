@@ -34,6 +34,7 @@ const char kHost[] = R"({"controllers": [
            "function": 1, "domain": 5},
    "driver": {"name": "qxraid", "version": "7.728.02.00"},
    "enclosures": [{"deviceId": 252, "sasAddress": "0x500605B00000ABFF"}],
+   "expanders": [{"sasAddress": "0x500605B00000AB80"}],
    "drives": [{"deviceId": 3, "slot": 3}],
    "arrays": [{"ref": 0, "drives": [{"deviceId": 3}]}],
    "logicalDrives": [{"targetId": 1, "spans": [{"array": 0}]}]}],
@@ -191,9 +192,9 @@ TEST_F(Library, PassThroughRoutingAndOverLongLengths) {
     nvme.setControllerId(&id);
     EXPECT_EQ(static_cast<int>(VX_STAT_SCSI_DONE_WITH_ERROR), dp->Send_MfiFrame(&nvme));
 
-    uint8_t request[8] = {0x40, 0x10};
+    uint8_t request[8] = {0x40, 0x7F};
     std::unique_ptr<uint8_t[]> reply(new uint8_t[56]);
-    SMPMfiDpParams smp(7, 0x500605B00000ABFFull, 3, request, reply.get(), sizeof(request), 56);
+    SMPMfiDpParams smp(7, 0x500605B00000AB80ull, 3, request, reply.get(), sizeof(request), 56);
     smp.setControllerId(&id);
     EXPECT_EQ(0, dp->Send_MfiFrame(&smp));
     EXPECT_EQ(0x01, reply[2]);  // the expander does not know the function
