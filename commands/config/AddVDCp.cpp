@@ -228,8 +228,8 @@ int AddVDCp::process(CpController* controller, CmdObject* cmd) {
             size = static_cast<uint64_t>(first->getInt64Value());
         }
         debugLog(4, "AddVDCp::process first givenSize: %lld", static_cast<long long>(size));
-        if (validateUserGivenSize(controller, cmd, size, static_cast<uint16_t>(options.count(TOKEN_OBJ_PD)),
-                                  remaining) != 0) {
+        // The VD's own drives: the spares' drive options are no data drives.
+        if (validateUserGivenSize(controller, cmd, size, static_cast<uint16_t>(userDriveCount_), remaining) != 0) {
             debugLog(3, "Exit AddVDCp::process as user given size validation failed");
             return setStatus(-1, "");
         }
@@ -303,8 +303,7 @@ int AddVDCp::process(CpController* controller, CmdObject* cmd) {
             }
             debugLog(4, "Enter AddVDCp::process givenSize: %lld for index: %d", static_cast<long long>(size),
                      static_cast<int>(j));
-            int v = validateUserGivenSize(controller, cmd, size, static_cast<uint16_t>(options.count(TOKEN_OBJ_PD)),
-                                          remaining);
+            int v = validateUserGivenSize(controller, cmd, size, static_cast<uint16_t>(userDriveCount_), remaining);
             if (v != 0) {
                 debugLog(3, "Exit AddVDCp::process as user given size validation failed");
                 appendRow(size, v, "Failed due to invalid size", "", false);

@@ -150,6 +150,8 @@ CASES = [
      "disk doesn't have enough capacity, Insufficient space.", [], None),
     ("below one stripe", DEFAULT, "add vd r5 size=1mb drives=252:0-2", 255,
      "Operation add VD failed due to invalid VD size", [], None),
+    ("one stripe with a spare", DEFAULT, "add vd r5 size=2mb drives=252:0-2 spares=252:3", 0, "Add VD Succeeded.",
+     [("RAID5", "")], None),
     ("first size remaining", DEFAULT, "add vd r1 size=remaining drives=252:0-1", 255,
      "First VD size cannot not be remaining", [], None),
     ("drive not present", DEFAULT, "add vd r1 drives=252:0,252:20", 255, "Invalid PDs specified", [], None),
