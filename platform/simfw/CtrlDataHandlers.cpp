@@ -500,7 +500,7 @@ uint32_t setPersonality(Context& c) {
     return kRebootNeeded;
 }
 
-// Action 0 reads, 3 reads for a target; 1 and 2 write. The behaviour is 0 none, 5 EPD or 6 JBOD.
+// Action 0 reads, 3 reads for a target; 1 and 2 write. The behaviour is 0 none, 2 R0, 5 EPD or 6 JBOD.
 uint32_t autoParams(Context& c) {
     uint8_t record[16] = {};
     loadRecord(c.ctrl, "autoParams", record, sizeof(record));
@@ -508,7 +508,8 @@ uint32_t autoParams(Context& c) {
     if (action == 0 || action == 3) return c.reply(record, sizeof(record));
     if (action > 3 || c.request.length != sizeof(record) || !c.take(record, sizeof(record)))
         return VX_STAT_INVALID_ARGUMENTS;
-    if (record[7] != 0 || (record[6] != 0 && record[6] != 5 && record[6] != 6)) return VX_STAT_INVALID_ARGUMENTS;
+    if (record[7] != 0 || (record[6] != 0 && record[6] != 2 && record[6] != 5 && record[6] != 6))
+        return VX_STAT_INVALID_ARGUMENTS;
     storeRecord(c.ctrl, "autoParams", record, sizeof(record));
     c.changed();
     return VX_STAT_OK;

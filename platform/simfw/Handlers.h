@@ -72,6 +72,8 @@ extern const HandlerFamily statusHandlers;
 extern const HandlerFamily driveOpHandlers;
 extern const HandlerFamily ldOperationHandlers;
 extern const HandlerFamily ctrlDataHandlers;
+extern const HandlerFamily termLogHandlers;
+extern const HandlerFamily ctrlSetHandlers;
 
 // Every family, in one list.
 extern const HandlerFamily* const handlerFamilies[];

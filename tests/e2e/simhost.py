@@ -303,3 +303,27 @@ def ses_type(element_type, count, status=(), names=(), overall=""):
     status words (4 bytes, most significant first; absent ones OK) and element descriptor names."""
     return {"type": element_type, "count": count, "status": list(status), "names": list(names),
             "overall": overall}
+
+
+def event(code=0, cls=0, locale=0xFFFF, time_stamp=0, arg_type=0, data=b"", description=""):
+    """One event-log record: `cls` the signed class, `data` the argument area (record bytes 32 on, at
+    most 96), `time_stamp` seconds since 2000 or 0xFF000000 + seconds since the controller's start."""
+    return {"code": code, "class": cls & 0xFF, "locale": locale, "timeStamp": time_stamp, "argType": arg_type,
+            "data": bytes(data).hex(), "description": description}
+
+
+def events(*records, first=1, clear=None, shutdown=None, boot=None):
+    """Controller members of an event log whose records carry sequence numbers from `first` on;
+    the markers default to `first`. Splat into controller(**events(...))."""
+    markers = {k: v for k, v in (("clear", clear), ("shutdown", shutdown), ("boot", boot)) if v is not None}
+    return {"events": list(records), "firstEventSeqNum": first, "eventMarkers": markers}
+
+
+def tty_log(text="", setting=1):
+    """Controller member of the firmware terminal log: its text and setting (0 off, 1 on, 2 off this boot)."""
+    return {"ttyLog": {"setting": setting, "text": text}}
+
+
+def host_facts(**facts):
+    """Host member answering the support log's host commands and files, keyed by command text or path."""
+    return {"hostFacts": dict(facts)}
