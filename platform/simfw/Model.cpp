@@ -411,6 +411,11 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
     h.logDrvSize = sizeof(VX_LD_CONFIG);
     h.sparesCount = static_cast<uint16_t>(spares.size());
     h.sparesSize = sizeof(VX_SPARE);
+    // Bytes 16-23: the capacity configured as SSD cache, in blocks.
+    uint64_t cacheBlocks = 0;
+    for (const json& ld : lds)
+        if (num(ld, "sscdType") != 0) cacheBlocks += ldSize(ctrl, ld);
+    std::memcpy(h.reserved16, &cacheBlocks, sizeof(cacheBlocks));
     std::memcpy(r.data(), &h, sizeof(h));
     const json& c = ctrl;
     for (uint32_t i = 0; i < arrays.size(); ++i) {

@@ -50,6 +50,20 @@ r, status, ctrl = run("add vd cc r1 drives=252:2-3 wb assignvds=0,0", cache_host
 expect("the same VD twice", (r.code, ssc_rows(status)),
        (255, [(0, "Success", "-"), (0, "Failed", "SSD Caching is already enabled")]))
 
+# With extended SSD-cache sizes the new cache VD gets what is left of the maximum; when the cache
+# already configured reaches the maximum, nothing is left (no wrapped size).
+GB = 2097152
+for configured_gb, code, blocks in ((1, 0, 3 * GB), (4, 255, None)):
+    state = cache_host(max_gb=4, current_gb=1, capabilities=("ldSupportSscWriteBack", "ldSupportSscAssociation",
+                                                              "supportAllowedOperations", "supportExtendedSscSize"))
+    state["controllers"][0]["drives"] += vf.drives(2, first=4, media="SSD", state="online")
+    state["controllers"][0]["arrays"].append(sh.array(1, [4, 5]))
+    state["controllers"][0]["logicalDrives"].append(sh.logical_drive(9, 1, blocks=configured_gb * GB, sscdType=1))
+    r, status, ctrl = run("add vd cc r1 drives=252:2-3 wb", state)
+    made = [ld["spans"][0]["blocks"] for ld in ctrl.get("logicalDrives", []) if ld.get("sscdType") and ld["targetId"] != 9]
+    expect("cache of %d GB configured" % configured_gb, (r.code, made, status.get("Description") if code else None),
+           (code, [blocks] if blocks else [], "Maximum Tiervane size is already configured" if code else None))
+
 # Refusals before anything is built.
 for name, state, words, description in [
     ("no SSD cache", cache_host(max_gb=0), "add vd cc r1 drives=252:2-3", "Tiervane is not supported"),
