@@ -16,6 +16,7 @@
 #include "dispatch/VersionInfo.h"
 #include "log/DebugLog.h"
 #include "output/CommandStatus.h"
+#include "output/ConsoleCapture.h"
 #include "output/CtPrint.h"
 #include "output/OutputFlags.h"
 #include "output/OutputSink.h"
@@ -132,6 +133,20 @@ CommandStatus statusHead() {
     return s;
 }
 
+// The text a processor printed under J, one string a line.
+void addCapturedLines(json::Object& response) {
+    std::string text = takeConsoleCapture();
+    json::Array lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.append(json::String(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    response[kCapturedTextMember] = lines;
+}
+
 json::Object failureOnly(const char* description) {
     CommandStatus s;
     if (!VWCliRootCp::noControllerQuery) s.controller(VWCliRootCp::currentCtrlIndex);
@@ -145,6 +160,7 @@ int VWCliRootCp::handleOuput(int retCode, const std::string& text) {
     CtPrint::getInstance()->print("", 1);
     if (answerPrinted) return retCode;
 
+    if (consoleCaptureActive()) addCapturedLines(*responseObject);
     CommandStatus s = statusHead();
     json::Object a;
     if (isDriveFull()) {
