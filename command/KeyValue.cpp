@@ -2,7 +2,7 @@
 #include "command/KeyValue.h"
 
 #include <climits>
-#include <cstdint>
+#include <cstdlib>
 
 KeyValue::KeyValue(uint16_t tokenId, const char* value) : tokenId(tokenId), value(value ? value : "") {}
 
@@ -10,24 +10,7 @@ KeyValue::KeyValue(uint16_t tokenId, const std::string& value) : tokenId(tokenId
 
 int KeyValue::getIntValue() const { return textToInt(value.c_str()); }
 
-int64_t KeyValue::getInt64Value() const {
-    const char* p = value.c_str();
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = (*p++ == '-');
-    // Accumulated as a negative number, whose range holds the 64-bit minimum.
-    int64_t acc = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        int digit = *p - '0';
-        if (acc < (INT64_MIN + digit) / 10) {
-            acc = INT64_MIN;
-            continue;
-        }
-        acc = acc * 10 - digit;
-    }
-    if (negative) return acc;
-    return acc == INT64_MIN ? INT64_MAX : -acc;
-}
+int64_t KeyValue::getLongLongValue() const { return std::strtoll(value.c_str(), nullptr, 10); }
 
 int KeyValue::textToInt(const char* text) {
     if (!text) return 0;

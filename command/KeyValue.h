@@ -24,9 +24,9 @@ public:
     uint32_t getUIntValue() const { return static_cast<uint32_t>(getIntValue()); }
     uint16_t getUShortValue() const { return static_cast<uint16_t>(getIntValue()); }
     uint8_t getUCharValue() const { return static_cast<uint8_t>(getIntValue()); }
-    // The text read as atoll does, saturating at the 64-bit limits; 0 for a text without digits.
-    int64_t getInt64Value() const;
-    int64_t getLongLongValue() const { return getInt64Value(); }
+    // The text as a signed 64-bit number (0 when it is none), saturating at the limits.
+    int64_t getLongLongValue() const;
+    int64_t getInt64Value() const { return getLongLongValue(); }
     const std::string& getValueRef() const { return value; }
 
     // The same reading for any text.

@@ -33,6 +33,7 @@ CpController* VWCliRootCp::currentCpController = nullptr;
 bool VWCliRootCp::answerPrinted = false;
 int VWCliRootCp::lastErrorCode = 0;
 bool VWCliRootCp::showDetailedStatus = false;
+bool VWCliRootCp::answerFailed = false;
 
 VWCliRootCp::VWCliRootCp()
     : detailedStatusRows(&sharedDetailedStatusRows()),
@@ -69,6 +70,7 @@ void VWCliRootCp::startCommandContext() {
     currentRaidManager = nullptr;
     currentCpController = nullptr;
     answerPrinted = false;
+    answerFailed = false;
     lastErrorCode = 0;
     showDetailedStatus = false;
     sharedErrorText().clear();
@@ -163,6 +165,7 @@ int VWCliRootCp::handleOuput(int retCode, const std::string& text) {
     if (consoleCaptureActive()) addCapturedLines(*responseObject);
     CommandStatus s = statusHead();
     json::Object a;
+    answerFailed = true;
     if (isDriveFull()) {
         setDriveFull(false);
         clearOutputFileFlag();
@@ -172,6 +175,7 @@ int VWCliRootCp::handleOuput(int retCode, const std::string& text) {
         clearOutputFileFlag();
         a = s.result(true).description("Could not generate log file").answer();
     } else {
+        answerFailed = retCode != 0;
         s.result(retCode != 0);
         std::string description;
         if (!text.empty())

@@ -71,8 +71,6 @@ public:
     int32_t scanPartitions();
 
 private:
-    // Marks the scan unreadable; 0.
-    int32_t unreadable();
     int32_t startVdOperations(uint32_t opcode, uint8_t value);
     int32_t sendLdRefCommand(uint32_t opcode, uint8_t byte4);
     // The properties a setter may change: the fetched record or the VD's own copy.
@@ -87,7 +85,6 @@ private:
 
     uint8_t _hasBootPartition = 0;
     uint8_t _hasUserPartition = 0;
-    uint8_t _scanUnreadable = 0;  // a sector read of the last scan failed
     uint8_t hasFrnCfgDrive = 0;
     uint8_t updatePending = 0;
     const VX_LD_PROPERTIES* ldProperties = nullptr;

@@ -11,6 +11,7 @@
 #include "firmware/FwStatus.h"
 #include "firmware/LdRecords.h"
 #include "platform/simfw/ConfigRules.h"
+#include "platform/simfw/ForeignModel.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 
@@ -124,7 +125,8 @@ private:
         if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
         if (num(*d, "seqNum") != seqNum) return VX_STAT_INVALID_ARGUMENTS;
         // A drive holding a foreign configuration is not free either.
-        if (driveFwState(*d) != kPdUnconfiguredGood || num(*d, "foreign") != 0 || !claimed.insert(deviceId).second)
+        if (driveFwState(*d) != kPdUnconfiguredGood || isForeignDrive(ctrl, deviceId) ||
+            !claimed.insert(deviceId).second)
             return VX_STAT_RESOURCE_IN_USE;
         return VX_STAT_OK;
     }

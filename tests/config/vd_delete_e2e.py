@@ -125,10 +125,11 @@ expect("clear needs force", (r.code, status["Description"], "\nPlease use 'force
 # A drive holding a foreign configuration is no part of the controller's own: clearing leaves it
 # foreign, and it cannot be configured.
 FOREIGN = two_vds()
-FOREIGN["controllers"][0]["drives"][3]["foreign"] = 1
+FOREIGN["controllers"][0]["foreignConfigs"] = [{"arrays": [sh.array(7, [3])],
+                                                "logicalDrives": [sh.logical_drive(7, 7, primary=0)], "spares": []}]
 r, status, ctrl = run("delete config force", FOREIGN)
-expect("clear with a foreign drive", (r.code, targets(ctrl), [d.get("foreign", 0) for d in ctrl["drives"]]),
-       (0, [], [0, 0, 0, 1]))
+expect("clear with a foreign configuration", (r.code, targets(ctrl), len(ctrl.get("foreignConfigs", []))),
+       (0, [], 1))
 show = sh.run(["/c0", "show", "J"], state=ctrl and dict(FOREIGN, controllers=[ctrl]))
 pds = json.loads(show.stdout)["Controllers"][0]["Response Data"]["PD LIST"]
 expect("foreign drive after the clear", [(p["EID:Slt"], p["DG"]) for p in pds],
