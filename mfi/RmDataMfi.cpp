@@ -386,5 +386,3 @@ int32_t RmDataMfi::isTargetIdInUse(uint8_t targetId, uint8_t reread) {
 // Automatic configuration and the SSD-cache VD add are carried out elsewhere; this source
 // refuses them.
 int32_t RmDataMfi::CreateSvd(VirtualDisk*, SpanPdLists*, uint32_t) { return -1; }
-int32_t RmDataMfi::createAutoConfig(void*, uint8_t, uint8_t, uint8_t) { return -1; }
-int32_t RmDataMfi::commitAutoConfig(void*) { return -1; }
