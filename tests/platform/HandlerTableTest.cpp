@@ -20,7 +20,7 @@ TEST(HandlerTable, EveryModelledOpcodeOnceAndInTheVocabulary) {
         families.insert(row.family);
     }
     EXPECT_EQ(16u, families.size());
-    EXPECT_EQ(150u, seen.size());
+    EXPECT_EQ(153u, seen.size());
 }
 
 }  // namespace
