@@ -352,6 +352,16 @@ def host_facts(**facts):
     return {"hostFacts": dict(facts)}
 
 
+def golden_differs(path, text, regen=False):
+    """True when `text` is not the golden file at `path`; `regen` (or UPDATE_GOLDEN=1) rewrites it first."""
+    if regen or os.environ.get("UPDATE_GOLDEN"):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+    with open(path) as f:
+        return f.read() != text
+
+
 def run_kept(args, state=None, **more):
     """`run` whose folder (the run's working directory) is kept: (Run, folder); the caller removes it."""
     started = start(args, state, **more)
