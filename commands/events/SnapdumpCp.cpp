@@ -253,28 +253,25 @@ int SnapdumpCp::handleSetSnapdump(CpController* controller, CmdObject* cmd) {
         KeyValue* delayOcr = options.get(TOKEN_DELAYOCR, 0);
         KeyValue* trace = options.get(TOKEN_PREBOOTTRACE, 0);
         std::string operation = "Set Snapdump";
+        // A number option within its range becomes the new value; outside it, a row and no write.
+        auto ranged = [&](KeyValue* kv, const char* name, int low, int high, const char* message, uint8_t* value) {
+            operation = name;
+            const int given = kv->getSIntValue();
+            if (given < low || given > high) {
+                addRow(-1, operation, message);
+                failed = true;
+            }
+            *value = static_cast<uint8_t>(given);
+        };
         if (count != nullptr) {
-            operation = "SaveCount";
             if (p.noSaveCount) {
-                addRow(-1, operation, "Snapdump savecount is not supported");
+                addRow(-1, "SaveCount", "Snapdump savecount is not supported");
                 return -1;
             }
-            int value = count->getSIntValue();
-            if (value < 0 || value > 255) {
-                addRow(-1, operation, "Valid range for savecount is from 0 to 255");
-                failed = true;
-            }
-            saveCount = static_cast<uint8_t>(value);
+            ranged(count, "SaveCount", 0, 255, "Valid range for savecount is from 0 to 255", &saveCount);
         }
-        if (delayOcr != nullptr) {
-            operation = "DelayOCR";
-            int value = delayOcr->getSIntValue();
-            if (value < 15 || value > 60) {
-                addRow(-1, operation, "Valid range for delayocr is from 15 to 60");
-                failed = true;
-            }
-            delay = static_cast<uint8_t>(value);
-        }
+        if (delayOcr != nullptr)
+            ranged(delayOcr, "DelayOCR", 15, 60, "Valid range for delayocr is from 15 to 60", &delay);
         if (trace != nullptr) {
             operation = "Preboot trace Buffer";
             traceOff = isOn(trace->getValue()) ? 0 : 1;

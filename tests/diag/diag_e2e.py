@@ -85,12 +85,7 @@ def vpd_reads(r):
 # ---- VPD.
 r, files = run_in("/c0 get vpd region=1 file=vpd.txt J", ctrl(r1=REGION1))
 report = files.get("vpd.txt", b"").decode()
-golden = os.path.join(GOLDEN, "vpd_region1.txt")
-if os.environ.get("UPDATE_GOLDEN"):
-    with open(golden, "w") as f:
-        f.write(report)
-with open(golden) as f:
-    expect("region 1 report", report, f.read())
+expect("region 1 report", sh.golden_differs(os.path.join(GOLDEN, "vpd_region1.txt"), report), False)
 expect("region 1 status", (status(r), r.code), (("Success", "Get VPD Succeeded."), 0))
 
 r, files = run_in("/c0 get vpd file=vpd.txt J", ctrl(r0=region0()))

@@ -1,17 +1,11 @@
 """The drive performance monitor through the real binary on fixture hosts: start, stop, clear and
 the four statistics tables."""
 import struct
-import sys
 
 import simhost as sh
+from diagchecks import answer, expect, finish, run
 
 DPM_CONFIG, DPM_DATA, DPM_STATE = 0x0A010000, 0x0A020000, 0x0A030000
-failures = []
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def config(state=1, saved=2, frequency=1000000, bounds=()):
@@ -63,14 +57,6 @@ def ctrl(drives, capable=True, **cfg):
         c["profile"]["capabilities"].append("supportExtendedDrivePerfMonitoring")
     return c
 
-
-def run(words, c, faults=()):
-    return sh.run(words.split(), state=sh.host(c, faults=list(faults)))
-
-
-def answer(r):
-    a = r.json()["Controllers"][0]
-    return a["Command Status"], a.get("Response Data", {})
 
 
 def state_masks(r):
@@ -153,6 +139,4 @@ expect("hist labels", answer(r)[1]["DPM"]["Drive /c0/e252/s0"],
 r = run("/c0/e252/s0 show dpmstat type=hist J", ctrl([drive(10, 0, hist=hist({0: 4}))]))
 expect("hist only bucket 0", answer(r)[1]["DPM"], {"Performance Monitor": "ON"})
 
-for f in failures:
-    print(f)
-sys.exit(1 if failures else 0)
+finish()

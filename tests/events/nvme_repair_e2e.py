@@ -1,15 +1,9 @@
 """Failed NVMe devices through the real binary on fixture hosts: the sorted list and the repair requests."""
-import sys
 
 import simhost as sh
+from diagchecks import answer, expect, finish
 
 LIST_GET, REPAIR = 0x0C050000, 0x0C060000
-failures = []
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def entry(encl, slot, flags=0x02, code=1, connector=0, **extra):
@@ -34,13 +28,8 @@ def run(words, c=None, faults=()):
     return sh.run(words.split(), state=sh.host(c if c is not None else ctrl(), faults=list(faults)))
 
 
-def answer(r):
-    a = r.json()["Controllers"][0]
-    return a["Command Status"], a.get("Response Data", {})
-
-
 def repairs(r):
-    """(operation, enclosure, slot) of each repair request, from the trace's mailbox and the state."""
+    """The operation (mailbox byte 0) of each repair request, in order."""
     return [int(p["mbox"][6:8], 16) for p in r.packets() if p.get("opcode") == "0x%08X" % REPAIR]
 
 
@@ -102,6 +91,4 @@ r = run("/c0/e252/s3 start repair force J", ctrl([entry(252, 3, repairFails=1)])
 expect("repair failed", answer(r)[1]["NVMe Drive Repair Operation Status"],
        [drive_row("/c0/e252/s3", "Failed", "NVMe repair failed")])
 
-for f in failures:
-    print(f)
-sys.exit(1 if failures else 0)
+finish()

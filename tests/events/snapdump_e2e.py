@@ -1,17 +1,11 @@
 """Snapdumps through the real binary on fixture hosts: show, set, download to files and delete."""
 import os
 import shutil
-import sys
 
 import simhost as sh
+from diagchecks import answer, expect, finish, run
 
 SNAP_GET, SNAP_CLEAR, SNAP_TRIGGER, PROP_SET = 0x01200300, 0x01200400, 0x01200600, 0x01200200
-failures = []
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def ctrl(dumps=(), enabled=True, save=3, delay=30, flags=0, caps=("supportSnapdump", "supportOnDemandSnapdump",
@@ -27,14 +21,6 @@ def ctrl(dumps=(), enabled=True, save=3, delay=30, flags=0, caps=("supportSnapdu
     c["profile"]["capabilities"] += list(caps)
     return c
 
-
-def run(words, c, faults=()):
-    return sh.run(words.split(), state=sh.host(c, faults=list(faults)))
-
-
-def answer(r):
-    a = r.json()["Controllers"][0]
-    return a["Command Status"], a.get("Response Data", {})
 
 
 def snap_gets(r, kind):
@@ -128,7 +114,6 @@ expect("state on", (answer(r)[1]["Controller Properties"], r.state["controllers"
        ([{"Ctrl_Prop": "Set Snapdump", "Value": "On"}], "10"))
 
 # ---- Download.
-folder = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else ".")
 
 
 def read(path):
@@ -200,6 +185,4 @@ r = run("/c0 show snapdump J", ctrl(THREE, oem_id=3))
 expect("OEM wording: show refused", (answer(r)[0]["Status"], answer(r)[0]["Description"]),
        ("Failure", "Unsupported Command"))
 
-for f in failures:
-    print(f)
-sys.exit(1 if failures else 0)
+finish()
