@@ -14,6 +14,7 @@
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/RaidManager.h"
+#include "output/ConsoleCapture.h"
 #include "output/CtMessage.h"
 
 namespace {
@@ -155,6 +156,8 @@ int GetVPDCp::process(CpController* controller, CmdObject* cmd) {
     const void* data = decoded == kWriteRaw ? static_cast<const void*>(vpd) : report.data();
     const size_t size = decoded == kWriteRaw ? kVpdSize : decoded == kWriteReport ? report.size() : 0;
     if (path.empty() || replaceFileWith(path, data, size) != 0) {
+        // Under J the line goes into the answer, which stays one document.
+        beginTextAnswer();
         printMessage(kOpenFailed, path.c_str());
         return handleOuput(-1, "");
     }

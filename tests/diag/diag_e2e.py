@@ -112,6 +112,12 @@ r, files = run_in("/c0 get vpd file=vpd.txt J", ctrl(r0=region0()), [sh.fault(sh
 expect("failed read keeps the file", (status(r), files.get("vpd.txt"), r.code),
        (("Failure", "Get VPD Failed"), b"earlier report", 3))
 
+# A file that cannot be created: the console line travels inside the one JSON answer.
+r, files = run_in("/c0 get vpd file=no/such/dir/vpd.txt J", ctrl(r0=region0()))
+a = r.json()["Controllers"][0]
+expect("file not created", (a["Command Status"]["Status"], "ERROR: Failed to open file no/such/dir/vpd.txt." in
+                            str(a), r.code != 0), ("Failure", True, True))
+
 # Lengths past the 256 bytes stay within them.
 wild = padded(large(0x82, b"N") + b"\x90\xff\xff" + field("PN", "x") + b"ZZ\xff")
 r, files = run_in("/c0 get vpd region=1 file=vpd.txt J", ctrl(r1=wild))
