@@ -515,9 +515,11 @@ uint32_t autoParams(Context& c) {
     return VX_STAT_OK;
 }
 
+// Mailbox byte 0: 0 the current settings, 1 the defaults ("oobDefaults").
 uint32_t getOob(Context& c) {
     uint8_t record[8] = {};
-    loadRecord(c.ctrl, "oob", record, sizeof(record));
+    if (c.mboxByte(0) > 1) return VX_STAT_INVALID_ARGUMENTS;
+    loadRecord(c.ctrl, c.mboxByte(0) == 1 ? "oobDefaults" : "oob", record, sizeof(record));
     return c.reply(record, sizeof(record));
 }
 
@@ -528,7 +530,8 @@ uint32_t setOob(Context& c) {
     if (record[4] != 0 && record[4] != 2) return VX_STAT_INVALID_ARGUMENTS;
     storeRecord(c.ctrl, "oob", record, sizeof(record));
     c.changed();
-    return VX_STAT_OK;
+    // A controller may take the settings at its next boot only.
+    return profileOf(c.ctrl).value("oobAfterReboot", false) ? kRebootNeeded : VX_STAT_OK;
 }
 
 uint32_t getSnapdumpProps(Context& c) {

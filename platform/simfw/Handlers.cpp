@@ -36,6 +36,7 @@ const HandlerFamily* const handlerFamilies[] = {
     &controllerHandlers, &configHandlers,      &ldHandlers,       &driveHandlers,   &enclosureHandlers,
     &eventHandlers,      &batteryHandlers,     &securityHandlers, &reportHandlers,  &statusHandlers,
     &driveOpHandlers,    &ldOperationHandlers, &ctrlDataHandlers, &termLogHandlers, &ctrlSetHandlers,
+    &maintenanceHandlers,
 };
 const size_t handlerFamilyCount = sizeof(handlerFamilies) / sizeof(handlerFamilies[0]);
 

@@ -74,6 +74,7 @@ extern const HandlerFamily ldOperationHandlers;
 extern const HandlerFamily ctrlDataHandlers;
 extern const HandlerFamily termLogHandlers;
 extern const HandlerFamily ctrlSetHandlers;
+extern const HandlerFamily maintenanceHandlers;
 
 // Every family, in one list.
 extern const HandlerFamily* const handlerFamilies[];
