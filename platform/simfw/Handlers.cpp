@@ -35,8 +35,8 @@ bool Context::take(void* record, size_t size) const {
 const HandlerFamily* const handlerFamilies[] = {
     &controllerHandlers, &configHandlers,      &ldHandlers,       &driveHandlers,   &enclosureHandlers,
     &eventHandlers,      &batteryHandlers,     &securityHandlers, &reportHandlers,  &statusHandlers,
-    &driveOpHandlers,    &ldOperationHandlers, &ctrlDataHandlers, &termLogHandlers, &ctrlSetHandlers,
-    &maintenanceHandlers,
+    &driveOpHandlers,    &ldOperationHandlers, &ctrlDataHandlers, &foreignHandlers, &termLogHandlers,
+    &ctrlSetHandlers,    &maintenanceHandlers,
 };
 const size_t handlerFamilyCount = sizeof(handlerFamilies) / sizeof(handlerFamilies[0]);
 
