@@ -181,13 +181,36 @@ uint32_t setLinkSpeed(Context& c) {
     return VX_STAT_OK;
 }
 
-// "lanes": number of PCIe lanes, at most 24; lane i reports its own index.
+// "lanes": number of PCIe lanes, at most 24 (lane i reports its own index), or the lanes:
+// [{"wwid", "laneId", "clockMode", "deviceType", "connector", "supportedSpeeds", "disabled",
+// "linkWidth" (absent: not valid), "maxSpeed", "curSpeed"}]. "laneCountClaim" overrides the count
+// the table reports, as a faulty controller might.
 uint32_t getLanes(Context& c) {
     VX_PCIE_LANE_CONNECTIONS table;
     std::memset(&table, 0, sizeof(table));
-    uint64_t lanes = num(profileOf(c.ctrl), "lanes");
+    const json& list = memberOf(profileOf(c.ctrl), "lanes");
+    uint64_t lanes = list.is_array() ? list.size() : num(profileOf(c.ctrl), "lanes");
     table.count = static_cast<uint32_t>(lanes < 24 ? lanes : 24);
-    for (uint32_t i = 0; i < table.count; ++i) table.lane[i][0] = static_cast<uint8_t>(i);
+    for (uint32_t i = 0; i < table.count; ++i) {
+        uint8_t* e = table.lane[i];
+        if (!list.is_array()) {
+            e[0] = static_cast<uint8_t>(i);
+            continue;
+        }
+        const json& lane = list[i];
+        uint64_t wwid = num(lane, "wwid");
+        uint16_t laneId = static_cast<uint16_t>(num(lane, "laneId", i));
+        std::memcpy(e, &wwid, sizeof(wwid));
+        std::memcpy(e + 8, &laneId, sizeof(laneId));
+        e[10] = static_cast<uint8_t>((num(lane, "clockMode") & 0x03) | ((num(lane, "deviceType") & 0x0F) << 2));
+        e[11] = static_cast<uint8_t>(num(lane, "connector"));
+        e[12] = static_cast<uint8_t>(num(lane, "supportedSpeeds"));
+        e[13] = static_cast<uint8_t>((lane.value("disabled", false) ? 0x01 : 0) |
+                                     ((num(lane, "linkWidth") & 0x3F) << 1) | (lane.contains("linkWidth") ? 0x80 : 0));
+        e[14] = static_cast<uint8_t>(num(lane, "maxSpeed"));
+        e[15] = static_cast<uint8_t>(num(lane, "curSpeed"));
+    }
+    table.count = static_cast<uint32_t>(num(profileOf(c.ctrl), "laneCountClaim", table.count));
     return c.reply(&table, sizeof(table));
 }
 

@@ -23,7 +23,10 @@ TEST(KeyStrength, LengthAndClassesDecide) {
         {"no special character", "Aa1aaaaa", false},
         {"a blank is not special", "Aa1 aaaa", false},
         {"code 126 is special", "Aa1~aaaa", true},
-        {"code 127 is not special", "Aa1\x7f" "aaaa", false},
+        {"code 127 is not special",
+         "Aa1\x7f"
+         "aaaa",
+         false},
         {"code 64 is special", "Aa1@aaaa", true},
         {"code 96 is special", "Aa1`aaaa", true},
         {"code 47 and 58 are special", "Aa1/:aaa", true},

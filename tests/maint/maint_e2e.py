@@ -131,8 +131,45 @@ def oob_cases():
     expect("set oob refused", (outcome(r)[0], r.code, status(r)["Detailed Status"][0]["Ctrl_Prop"]), ("Failure", 1, "Mode"))
 
 
+def config_cases():
+    folder = tempfile.mkdtemp(prefix="ravcli-config-")
+    saved = os.path.join(folder, "cfg.bin")
+
+    def configured(rebuilding=False):
+        drives = [sh.drive(i, i, state="online" if i < 2 else "unconfiguredGood") for i in range(4)]
+        if rebuilding:
+            drives[1]["state"] = "rebuild"
+        return sh.host(sh.controller(0, drives=drives, enclosures=[sh.enclosure()], arrays=[sh.array(0, [0, 1])],
+                                     logical_drives=[sh.logical_drive(0, 0, primary=1)]))
+
+    r = run("/c0 get config file=" + saved, configured(rebuilding=True))
+    expect("save while a drive rebuilds", (outcome(r), os.path.exists(saved)),
+           (("Failure", "Rebuild is going on. Please save config later", 255), False))
+    r = run("/c0 get config file=" + saved, configured())
+    expect("save", (outcome(r), os.path.getsize(saved) > 0 if os.path.exists(saved) else False),
+           (("Success", "Config data is saved to the file", 0), True))
+
+    cleared = os.path.join(folder, "state.json")
+    sh.write_state(cleared, sh.host(sh.controller(0, drives=[sh.drive(i, i) for i in range(4)],
+                                                  enclosures=[sh.enclosure()])))
+    r = run("/c0 set config file=" + saved, state_path=cleared)
+    expect("restore", outcome(r), ("Success", "Config data is restored to the adapter", 0))
+    r = run("/c0 show", state_path=cleared)
+    expect("the restored configuration shows", [(v["DG/VD"], v["TYPE"]) for v in data(r).get("VD LIST", [])],
+           [("0/0", "RAID1")])
+
+    foreign = os.path.join(folder, "foreign.bin")
+    with open(foreign, "wb") as f:
+        f.write(b"NOT A SAVED CONFIGURATION" * 40)
+    for name, path in (("missing", os.path.join(folder, "absent.bin")), ("foreign", foreign)):
+        r = run("/c0 set config file=" + path, sh.host(sh.controller(0, drives=[sh.drive(0, 0)])))
+        expect("restore from a %s file" % name, outcome(r), ("Failure", "Adapter configuration Failed.", 255))
+    shutil.rmtree(folder, ignore_errors=True)
+
+
 one_shot_cases()
 flash_erase_cases()
+config_cases()
 oob_cases()
 if failures:
     print("\n".join(failures))
