@@ -531,14 +531,30 @@ uint32_t autoParams(Context& c) {
     uint8_t record[16] = {};
     loadRecord(c.ctrl, "autoParams", record, sizeof(record));
     uint32_t action = c.mboxWord(0);
-    if (action == 0 || action == 3) return c.reply(record, sizeof(record));
+    if (action == 0 || action == 3) {
+        // Another mode's parameters (a target other than 0): "autoParamsByMode" {"<mode>": record}; a mode in
+        // "autoParamsRefused" cannot be read.
+        std::string target = std::to_string(c.mboxByte(4));
+        const json& refused = memberOf(profileOf(c.ctrl), "autoParamsRefused");
+        if (refused.is_array())
+            for (const json& m : refused)
+                if (c.mboxByte(4) != 0 && m.is_number() && m.get<unsigned>() == c.mboxByte(4))
+                    return VX_STAT_INVALID_ARGUMENTS;
+        const json& byMode = memberOf(profileOf(c.ctrl), "autoParamsByMode");
+        if (c.mboxByte(4) != 0 && byMode.is_object() && byMode.contains(target) && byMode[target].is_string())
+            simhost::fromHex(byMode[target].get<std::string>(), record, sizeof(record));
+        return c.reply(record, sizeof(record));
+    }
+    // Applying at once (action 2) needs a mode that allows it (byte 12 bit 0).
+    bool immediateAllowed = (record[12] & 0x01) != 0;
     if (action > 3 || c.request.length != sizeof(record) || !c.take(record, sizeof(record)))
         return VX_STAT_INVALID_ARGUMENTS;
     if (record[7] != 0 || (record[6] != 0 && record[6] != 2 && record[6] != 5 && record[6] != 6))
         return VX_STAT_INVALID_ARGUMENTS;
+    if (action == 2 && !immediateAllowed) return VX_STAT_INVALID_ARGUMENTS;
     storeRecord(c.ctrl, "autoParams", record, sizeof(record));
     c.changed();
-    return VX_STAT_OK;
+    return action == 1 && profileOf(c.ctrl).value("autoParamsAfterReboot", false) ? kRebootNeeded : VX_STAT_OK;
 }
 
 // Mailbox byte 0: 0 the current settings, 1 the defaults ("oobDefaults").
