@@ -13,6 +13,7 @@
 #include "platform/simfw/Model.h"
 #include "platform/simfw/SasFabric.h"
 #include "platform/simfw/SecurityPageData.h"
+#include "platform/simfw/SpdmSlots.h"
 
 namespace simfw {
 
@@ -198,6 +199,7 @@ uint32_t getLanes(Context& c) {
             continue;
         }
         const json& lane = list[i];
+        if (!lane.is_object()) continue;
         uint64_t wwid = num(lane, "wwid");
         uint16_t laneId = static_cast<uint16_t>(num(lane, "laneId", i));
         std::memcpy(e, &wwid, sizeof(wwid));
@@ -381,9 +383,15 @@ uint32_t pSecCount(Context& c, const char* what, size_t size) {
     return VX_STAT_OK;
 }
 
-uint32_t slotManagement(Context& c) { return pSecCount(c, "slotRequests", 8); }
-uint32_t certImport(Context& c) { return pSecCount(c, "certificateImports", 4104); }
+// A controller with security pages keeps its certificate slots (SpdmSlots).
+bool keepsSlots(const json& ctrl) { return memberOf(profileOf(ctrl), "securityPages").is_object(); }
+
+uint32_t slotManagement(Context& c) { return keepsSlots(c.ctrl) ? invalidateSlot(c) : pSecCount(c, "slotRequests", 8); }
+uint32_t certImport(Context& c) {
+    return keepsSlots(c.ctrl) ? importChain(c) : pSecCount(c, "certificateImports", 4104);
+}
 uint32_t csrExport(Context& c) {
+    if (keepsSlots(c.ctrl)) return exportCsr(c);
     std::vector<uint8_t> record(1312);
     if (!c.take(record.data(), record.size())) return VX_STAT_INVALID_ARGUMENTS;
     static const char csr[] = "-----BEGIN CERTIFICATE REQUEST-----";
@@ -407,6 +415,12 @@ uint32_t extPage(Context& c) {
     if (security && (address & 0xFFFF0000u) != 0x10000000u) return VX_STAT_INVALID_ARGUMENTS;
     if (mfg && fillSecurityPage(c.ctrl, req[22], req.data() + 31, static_cast<uint32_t>(req.size() - 31)))
         return c.reply(req.data(), req.size());
+    if (security && keepsSlots(c.ctrl)) {
+        uint32_t status = readSecurityPage0(c.ctrl, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),
+                                            req.data() + 31, static_cast<uint32_t>(req.size() - 31));
+        if (status != VX_STAT_OK) return status;
+        return c.reply(req.data(), req.size());
+    }
     if (req.size() > 31) req[31] = mfg ? req[22] : static_cast<uint8_t>(address);
     if (req.size() > 32) req[32] = mfg ? 0 : static_cast<uint8_t>(address >> 8);
     return c.reply(req.data(), req.size());
@@ -545,13 +559,10 @@ uint32_t autoParams(Context& c) {
             simhost::fromHex(byMode[target].get<std::string>(), record, sizeof(record));
         return c.reply(record, sizeof(record));
     }
-    // Applying at once (action 2) needs a mode that allows it (byte 12 bit 0).
-    bool immediateAllowed = (record[12] & 0x01) != 0;
     if (action > 3 || c.request.length != sizeof(record) || !c.take(record, sizeof(record)))
         return VX_STAT_INVALID_ARGUMENTS;
     if (record[7] != 0 || (record[6] != 0 && record[6] != 2 && record[6] != 5 && record[6] != 6))
         return VX_STAT_INVALID_ARGUMENTS;
-    if (action == 2 && !immediateAllowed) return VX_STAT_INVALID_ARGUMENTS;
     storeRecord(c.ctrl, "autoParams", record, sizeof(record));
     c.changed();
     return action == 1 && profileOf(c.ctrl).value("autoParamsAfterReboot", false) ? kRebootNeeded : VX_STAT_OK;
