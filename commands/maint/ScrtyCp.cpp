@@ -71,15 +71,7 @@ int ScrtyCp::commonCrtChgSecurityKey(CmdObject* /*cmd*/, uint8_t oemId) {
 
 void ScrtyCp::addResultRow(uint8_t ctrlIndex, int status, const char* method, const std::string& text,
                            json::Object& row) const {
-    row["Ctrl"] = json::Integer(ctrlIndex);
-    row["Method"] = json::String(method);
-    if (status == 0) {
-        row["Result"] = json::String(text);
-        return;
-    }
-    row["Result"] = json::String("-");
-    row["ErrMsg"] = json::String(text);
-    row["ErrCd"] = json::Integer(status);
+    maint::methodResultRow(ctrlIndex, status, method, text, row);
 }
 
 int ScrtyCp::refuse(uint8_t index, int status, const char* method, const char* text, int result) {

@@ -111,16 +111,7 @@ uint8_t SetPersonalityCp::behaviourMode(const std::string& value, std::string* s
 
 void SetPersonalityCp::addResultRow(uint8_t ctrlIndex, int status, const std::string& label, const std::string& text,
                                     json::Object& row) const {
-    row = json::Object();
-    row["Ctrl"] = json::Integer(ctrlIndex);
-    row["Method"] = json::String(label);
-    if (status == 0) {
-        row["Result"] = json::String(text);
-        return;
-    }
-    row["Result"] = json::String("-");
-    row["ErrMsg"] = json::String(text);
-    row["ErrCd"] = json::Integer(status);
+    maint::methodResultRow(ctrlIndex, status, label, text, row);
 }
 
 int SetPersonalityCp::process(CpController* controller, CmdObject* cmd) {

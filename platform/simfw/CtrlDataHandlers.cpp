@@ -384,7 +384,10 @@ uint32_t pSecCount(Context& c, const char* what, size_t size) {
 }
 
 // A controller with security pages keeps its certificate slots (SpdmSlots).
-bool keepsSlots(const json& ctrl) { return memberOf(profileOf(ctrl), "securityPages").is_object(); }
+bool keepsSlots(const json& ctrl) {
+    const json& pages = memberOf(profileOf(ctrl), "securityPages");
+    return pages.is_object() && !pages.empty();
+}
 
 uint32_t slotManagement(Context& c) { return keepsSlots(c.ctrl) ? invalidateSlot(c) : pSecCount(c, "slotRequests", 8); }
 uint32_t certImport(Context& c) {

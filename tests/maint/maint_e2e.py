@@ -9,16 +9,13 @@ import sys
 import tempfile
 
 import simhost as sh
+from maintcheck import data, detail, expect, failures, finish, outcome, status
 
 FACTORY, DOWNGRADE, FLUSH, SHUTDOWN = 0x010D0000, 0x01190000, 0x01101000, 0x01050000
 FLASH_ERASE, OOB_GET, OOB_SET = 0x010F0600, 0x0B060000, 0x0B050000
 KEY_CREATE, KEY_VERIFY, KEY_REKEY, KEY_DESTROY, KEYID_SET = 0x01150100, 0x01150500, 0x01150700, 0x01150900, 0x01150302
-failures = []
 
 
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def ctrl(capabilities=(), oem=0, faults=(), **profile):
@@ -35,20 +32,10 @@ def run(words, state=None, state_path=None):
     return sh.run(words.split() + ["J"], state=state, state_path=state_path)
 
 
-def status(r):
-    return r.json()["Controllers"][0]["Command Status"]
 
 
-def data(r):
-    return r.json()["Controllers"][0].get("Response Data", {})
 
 
-def outcome(r):
-    """(Status, Description, exit code) with the rule that only Success exits 0."""
-    s = status(r)
-    if (s["Status"] == "Success") != (r.code == 0):
-        failures.append("exit %d disagrees with %s: %s" % (r.code, s["Status"], r.stdout[:300]))
-    return s["Status"], s["Description"], r.code
 
 
 def one_shot_cases():
@@ -104,6 +91,9 @@ def flash_erase_cases():
     expect("flash erase refused", (outcome(r)[:2], r.code != 0, FLASH_ERASE in r.dcmds(),
                                    r.state["controllers"][0].get("flashErases")),
            (("Failure", "Adapter does not support NV Cache Erase."), True, False, None))
+    r = run("/c0 flasherase", ctrl(faults=[sh.fault(sh.DCMD, opcode=sh.CTRL_GET_INFO, status=3)]))
+    expect("flash erase without controller information", (outcome(r)[0], r.code != 0, FLASH_ERASE in r.dcmds()),
+           ("Failure", True, False))
 
 
 def oob_cases():
@@ -171,7 +161,4 @@ one_shot_cases()
 flash_erase_cases()
 config_cases()
 oob_cases()
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("ok")
+finish()

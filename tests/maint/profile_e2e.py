@@ -4,14 +4,11 @@ import sys
 import tempfile
 
 import simhost as sh
+from maintcheck import data, detail, expect, failures, finish, outcome, status
 
 PROFILE_LIST, PERSONALITY_SET, AUTO_PARAMS = 0x011C0300, 0x011C0200, 0x04070100
-failures = []
 
 
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def ctrl(oem=0, support=1, **profile):
@@ -26,15 +23,8 @@ def run(words, state=None, state_path=None, oem=0):
                   program="valtcli" if oem == 2 else "ravcli")
 
 
-def outcome(r):
-    s = r.json()["Controllers"][0]["Command Status"]
-    if (s["Status"] == "Success") != (r.code == 0):
-        failures.append("exit %d disagrees with %s: %s" % (r.code, s["Status"], r.stdout[:300]))
-    return s["Status"], s["Description"], r.code
 
 
-def data(r):
-    return r.json()["Controllers"][0].get("Response Data", {})
 
 
 def profile(pid, mode, flags=0):
@@ -138,7 +128,4 @@ def personality_cases():
 
 profile_cases()
 personality_cases()
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("ok")
+finish()

@@ -6,16 +6,13 @@ import sys
 import tempfile
 
 import simhost as sh
+from maintcheck import data, detail, expect, failures, finish, outcome, status
 
 KEY_CREATE, KEY_VERIFY, KEY_REKEY, KEY_DESTROY, KEYID_SET = 0x01150100, 0x01150500, 0x01150700, 0x01150900, 0x01150302
 K1, K2, PHRASE = "Aa1!bbbb", "Zz9#yyyy", "Pp5$qqqqq"
-failures = []
 files = tempfile.mkdtemp(prefix="ravcli-keys-")
 
 
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def host(secure=True, oem=0):
@@ -179,7 +176,4 @@ rekey_compare_delete_cases()
 token_file_cases()
 no_key_text_kept()
 shutil.rmtree(files, ignore_errors=True)
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("ok")
+finish()

@@ -6,16 +6,13 @@ import sys
 import tempfile
 
 import simhost as sh
+from maintcheck import data, detail, expect, failures, finish, outcome, status
 
 SLOT_MGMT, CSR_EXPORT, CHAIN_IMPORT = 0x01300300, 0x01300100, 0x01300200
 RESET_ADVICE = "To complete the requested operation, please reset the controller"
-failures = []
 files = tempfile.mkdtemp(prefix="ravcli-spdm-")
 
 
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def ctrl(groups=2, slots=4, secure=True, spdm_slots=None, **profile):
@@ -42,15 +39,8 @@ def run(words, state):
     return Host(state).run(words)
 
 
-def outcome(r):
-    s = r.json()["Controllers"][0]["Command Status"]
-    if (s["Status"] == "Success") != (r.code == 0):
-        failures.append("exit %d disagrees with %s: %s" % (r.code, s["Status"], r.stdout[:300]))
-    return s["Status"], s["Description"], r.code
 
 
-def data(r):
-    return r.json()["Controllers"][0].get("Response Data", {})
 
 
 def path(name, content=None):
@@ -149,7 +139,4 @@ show_cases()
 export_import_cases()
 oversized_cases()
 shutil.rmtree(files, ignore_errors=True)
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("ok")
+finish()

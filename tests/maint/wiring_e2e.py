@@ -2,14 +2,11 @@
 import sys
 
 import simhost as sh
+from maintcheck import data, detail, expect, failures, finish, outcome, status
 
 MUX_SET, LANE_SET = 0x07020200, 0x0C040000
-failures = []
 
 
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def ctrl(capabilities=(), **profile):
@@ -23,19 +20,10 @@ def run(words, state=None, state_path=None):
     return sh.run(words.split() + ["J"], state=state, state_path=state_path)
 
 
-def outcome(r):
-    s = r.json()["Controllers"][0]["Command Status"]
-    if (s["Status"] == "Success") != (r.code == 0):
-        failures.append("exit %d disagrees with %s: %s" % (r.code, s["Status"], r.stdout[:300]))
-    return s["Status"], s["Description"], r.code
 
 
-def data(r):
-    return r.json()["Controllers"][0].get("Response Data", {})
 
 
-def detail(r):
-    return r.json()["Controllers"][0]["Command Status"].get("Detailed Status", [])
 
 
 def mux_cases():
@@ -145,7 +133,4 @@ def lane_set_cases():
 mux_cases()
 lane_show_cases()
 lane_set_cases()
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("ok")
+finish()
