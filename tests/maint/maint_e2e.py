@@ -43,6 +43,9 @@ def one_shot_cases():
     expect("restart", (outcome(r), status(r)["Detailed Status"], r.state["controllers"][0].get("restarts")),
            (("Success", "Adapter Restart in progress wait for few moments", 0),
             [{"Ctrl": 0, "Property": "Adapter Restart", "Value": 0}], 1))
+    text = sh.run(["/c0", "restart"], state=ctrl())
+    expect("restart in text", (text.code, "Description = Adapter Restart in progress wait for few moments" in text.stdout,
+                               "Adapter Restart" in text.stdout.split("Detailed Status :")[-1]), (0, True, True))
     r = run("/c0 shutdown", ctrl())
     expect("shutdown", (outcome(r), status(r)["Detailed Status"], r.state["controllers"][0].get("shutdowns")),
            (("Success", "Adapter ShutDown Success", 0), [{"Ctrl": 0, "Property": "Adapter ShutDown", "Value": 0}], 1))
@@ -82,6 +85,8 @@ def flash_erase_cases():
     expect("flash erase", (outcome(r), status(r)["Detailed Status"], r.state["controllers"][0].get("flashErases")),
            (("Success", "Flash Erase Completed. Please reboot the system.", 0),
             [{"Ctrl": 0, "Property": "Bad Block Count", "Value": big}], 1))
+    text = sh.run(["/c0", "flasherase"], state=host)
+    expect("flash erase in text", (text.code, "Status = Success" in text.stdout, str(big) in text.stdout), (0, True, True))
     # Only the erase command moves the counter.
     for words in ("/c0 show", "/c0 show all"):
         r = run(words, host)
