@@ -65,11 +65,7 @@ uint32_t laneCountOf(const VX_PCIE_LANE_CONNECTIONS& table) {
 
 CtLaneCp* CtLaneCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new CtLaneCp() : nullptr; }
 
-ArrayList<unsigned short>* CtLaneCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_LANEINFO);
-    return list;
-}
+ArrayList<unsigned short>* CtLaneCp::getTokenIdList() { return maint::tokenList(TOKEN_CPID_CTRL_LANEINFO); }
 
 std::string CtLaneCp::mapSpeed(uint8_t mask) {
     static const char* const names[] = {"2.5", "5", "8", "16"};

@@ -4,6 +4,7 @@
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
+#include "commands/maint/MaintText.h"
 #include "dispatch/RaidCpAccess.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
@@ -28,11 +29,7 @@ const uint8_t kConnectorsOfAll = 2;
 
 CtModeMuxCp* CtModeMuxCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new CtModeMuxCp() : nullptr; }
 
-ArrayList<unsigned short>* CtModeMuxCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_CONNECTORMODE);
-    return list;
-}
+ArrayList<unsigned short>* CtModeMuxCp::getTokenIdList() { return maint::tokenList(TOKEN_CPID_CTRL_CONNECTORMODE); }
 
 const char* CtModeMuxCp::modeName(uint8_t mode) {
     for (const auto& m : kModes)

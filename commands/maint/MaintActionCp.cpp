@@ -1,15 +1,12 @@
 // The common road of the one-shot controller actions.
 #include "commands/maint/MaintActionCp.h"
 
+#include "commands/maint/MaintText.h"
 #include "dispatch/RaidCpAccess.h"
 #include "log/DebugLog.h"
 #include "output/Resource.h"
 
-ArrayList<unsigned short>* MaintActionCp::tokenList(unsigned short id) {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(id);
-    return list;
-}
+ArrayList<unsigned short>* MaintActionCp::tokenList(unsigned short id) { return maint::tokenList(id); }
 
 json::Object MaintActionCp::failureRow(uint8_t ctrlIndex, const char* operation, int status) {
     json::Object row;

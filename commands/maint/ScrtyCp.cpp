@@ -28,11 +28,7 @@ void wipe(std::string& text) {
 
 ScrtyCp* ScrtyCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new ScrtyCp() : nullptr; }
 
-ArrayList<unsigned short>* ScrtyCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_SCRTY);
-    return list;
-}
+ArrayList<unsigned short>* ScrtyCp::getTokenIdList() { return maint::tokenList(TOKEN_CPID_CTRL_SCRTY); }
 
 void ScrtyCp::clearKeySettings() {
     wipe(securityKey);

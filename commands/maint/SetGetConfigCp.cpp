@@ -25,11 +25,7 @@ SetGetConfigCp::SetGetConfigCp() { *operationName = "Adapter configuration"; }
 
 SetGetConfigCp* SetGetConfigCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new SetGetConfigCp() : nullptr; }
 
-ArrayList<unsigned short>* SetGetConfigCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_SET_GET_CONFIG);
-    return list;
-}
+ArrayList<unsigned short>* SetGetConfigCp::getTokenIdList() { return maint::tokenList(TOKEN_CPID_SET_GET_CONFIG); }
 
 int SetGetConfigCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering SetGetConfigCp::process");

@@ -79,11 +79,7 @@ SetPersonalityCp* SetPersonalityCp::createCp(uint16_t typeCode) {
     return typeCode == 7 ? new SetPersonalityCp() : nullptr;
 }
 
-ArrayList<unsigned short>* SetPersonalityCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_SET_PERSONALITY);
-    return list;
-}
+ArrayList<unsigned short>* SetPersonalityCp::getTokenIdList() { return maint::tokenList(TOKEN_CPID_SET_PERSONALITY); }
 
 const char* SetPersonalityCp::applySwitch(uint16_t tokenId, const std::string& value, uint8_t oemId, uint8_t* record) {
     for (const Switch& s : kSwitches) {

@@ -10,6 +10,7 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/common/SecurityPages.h"
+#include "commands/maint/MaintText.h"
 #include "commands/maint/SpdmAccess.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
@@ -66,11 +67,7 @@ SpdmSecurityCp* SpdmSecurityCp::createCp(uint16_t typeCode) {
     return typeCode == 7 || typeCode == 15 ? new SpdmSecurityCp() : nullptr;
 }
 
-ArrayList<unsigned short>* SpdmSecurityCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_SPDM_SECURITY);
-    return list;
-}
+ArrayList<unsigned short>* SpdmSecurityCp::getTokenIdList() { return maint::tokenList(TOKEN_CPID_SPDM_SECURITY); }
 
 void SpdmSecurityCp::trim(std::string& text) {
     if (text.empty()) return;
