@@ -54,6 +54,10 @@ uint32_t snapdumpGet(Context& c) {
         std::vector<uint8_t> list(kHeaderListHead + kHeaderSize * count, 0);
         list[0] = static_cast<uint8_t>(count);
         for (size_t i = 0; i < count; ++i) putHeader(dumps[i], &list[kHeaderListHead + kHeaderSize * i]);
+        // "snapdumpGrowth": a read with room for more than one entry counts that many more, as when
+        // snapdumps are taken between two reads.
+        if (c.request.length > kHeaderListHead + kHeaderSize)
+            list[0] = static_cast<uint8_t>(std::min<uint64_t>(255, count + num(c.ctrl, "snapdumpGrowth")));
         return c.reply(list.data(), list.size());
     }
     if (c.mboxByte(0) != 2 || c.request.length <= kDataHead) return VX_STAT_INVALID_ARGUMENTS;

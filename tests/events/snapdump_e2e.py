@@ -74,9 +74,13 @@ for opcode, name in ((0x01200100, "properties"), (SNAP_GET, "headers")):
     status, data = answer(r)
     expect("failed %s read" % name, (status["Status"], status["Detailed Status"][0]["ErrCd"], r.code != 0,
                                      "SnapDump Details" in data), ("Failure", 3, True, False))
-# The second read may report more snapdumps than the first: only the first count is listed.
-r = run("/c0 show snapdump J", ctrl(THREE), [sh.fault(sh.DCMD, opcode=SNAP_GET, over_length=0)])
-expect("listing bounded by the first count", len(answer(r)[1].get("SnapDump Details", [])), 3)
+# The second read may report more snapdumps than the first: only the entries read are used.
+r = run("/c0 show snapdump J", ctrl(THREE, snapdumpGrowth=4))
+expect("show: listing bounded by the first count", (len(answer(r)[1].get("SnapDump Details", [])), r.code), (3, 0))
+r, work = sh.run_kept("/c0 get snapdump id=all J".split(), state=sh.host(ctrl(THREE, snapdumpGrowth=4)))
+expect("get: bounded by the first count", (len([n for n in os.listdir(work) if n.startswith("snapdump_")]), r.code),
+       (3, 0))
+shutil.rmtree(work, ignore_errors=True)
 r = run("/c0 show snapdump", ctrl(THREE))
 expect("text show", ("07-04-2023 09:05:03" in r.stdout, r.code), (True, 0))
 
