@@ -260,7 +260,8 @@ class LibraryLog(unittest.TestCase):
         result = self.h.run("/c2", "restart", "J")
         self.assertEqual(0, result.code)
         self.assertEqual("", result.stderr)
-        self.assertLess(result.seconds, 1.0)
+        # No wait on the log writer or its monitor (a stuck one takes a minute); loose for busy machines.
+        self.assertLess(result.seconds, 10.0)
         log = self.log()
         self.assertIn("ProcessLibCommandIT: Entry: ctrlId = 0x5000000, cmdType = 0x1, cmd = 0x1a", log)
         self.assertIn("DiscoverCtrl: I am an IT CONTROLLER", log)
