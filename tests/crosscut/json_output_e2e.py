@@ -8,6 +8,7 @@ import sys
 import unittest
 
 import simhost
+from crosscut_fixture import populated_host
 
 LINES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "command_lines.txt")
 
@@ -19,15 +20,17 @@ def command_lines():
 
 class JsonOutput(unittest.TestCase):
     def test_every_command_prints_one_valid_document(self):
-        state = simhost.host(simhost.controller(0), simhost.controller(1))
+        hosts = {"bare": simhost.host(simhost.controller(0), simhost.controller(1)), "populated": populated_host()}
 
-        def one(line):
-            return line, simhost.run(line.split() + ["J"], state=state)
+        def one(job):
+            name, line = job
+            return name, line, simhost.run(line.split() + ["J"], state=hosts[name])
 
+        jobs = [(name, line) for name in hosts for line in command_lines()]
         with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
-            results = list(pool.map(one, command_lines()))
-        for line, result in results:
-            with self.subTest(line=line):
+            results = list(pool.map(one, jobs))
+        for name, line, result in results:
+            with self.subTest(host=name, line=line):
                 try:
                     doc = json.loads(result.stdout)
                 except ValueError as e:
