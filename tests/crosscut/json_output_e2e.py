@@ -5,6 +5,7 @@ import concurrent.futures
 import json
 import os
 import sys
+import tempfile
 import unittest
 
 import simhost
@@ -42,6 +43,18 @@ class JsonOutput(unittest.TestCase):
                 succeeded = all(s == "Success" for s in statuses)
                 self.assertEqual(result.code == 0, succeeded,
                                  "%s J: exit %d with statuses %s" % (line, result.code, statuses))
+
+    def test_every_change_leaves_a_host_the_next_run_reads(self):
+        changes = ["/c0/v1 del", "/c0/v0 del", "/c0/vall del", "/c0 delete config", "/c0/fall import",
+                   "/c0/fall del", "/c0 add vd r1 drives=252:6-7", "/c0 set rebuildrate=30", "/c0/v0 start init"]
+        for line in changes:
+            with self.subTest(line=line):
+                with tempfile.TemporaryDirectory() as d:
+                    path = os.path.join(d, "state.json")
+                    simhost.run(line.split() + ["J"], state=populated_host(), state_path=path)
+                    after = simhost.run(["/c0", "show", "J"], state_path=path)
+                    self.assertEqual(after.code, 0, after.stderr + after.stdout[:400])
+                    self.assertEqual(after.stderr, "")
 
     def test_characters_no_rule_takes_stay_off_standard_output(self):
         state = simhost.host(simhost.controller(0))
