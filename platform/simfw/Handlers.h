@@ -72,6 +72,7 @@ extern const HandlerFamily statusHandlers;
 extern const HandlerFamily driveOpHandlers;
 extern const HandlerFamily ldOperationHandlers;
 extern const HandlerFamily ctrlDataHandlers;
+extern const HandlerFamily driveStateHandlers;
 
 // Every family, in one list.
 extern const HandlerFamily* const handlerFamilies[];

@@ -1,6 +1,8 @@
 // Records built from a controller's state, and the look-ups the handlers share.
 #include "platform/simfw/Model.h"
 
+#include "platform/simfw/DriveOps.h"
+
 #include "platform/simfw/DriveIo.h"
 
 #include <algorithm>
@@ -277,7 +279,9 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     uint64_t block = num(drive, "blockSize", 512);
     info->blockSize = static_cast<uint16_t>(block == 512 ? 0 : block);
     if (info->fwState == kPdUnconfiguredGood) info->operationFlags |= 0x04;  // may become a JBOD
-    if (info->fwState == kPdSystem) info->epdFlags |= 0x80;
+    // Exposed to the host through a logical drive of its own (an EPD), not as a system drive.
+    if (num(drive, "epd") != 0) info->epdFlags |= 0x80;
+    applyDriveOpFlags(ctrl, drive, info);
     applyDriveDetail(drive, info);
 }
 
