@@ -27,7 +27,7 @@ const uint32_t kGroupArraysNotFound = 15;
 
 std::string catalogue(uint32_t id, int number) {
     char text[200];
-    std::snprintf(text, sizeof(text), Resource::getInstance()->getMessage(id), number);
+    std::snprintf(text, sizeof(text), drivecp::catalogue(id).c_str(), number);
     return text;
 }
 
@@ -78,7 +78,7 @@ int AddHSPCp::getDedicatedArrayList(CmdObject* command, ArrayList<Array*>** arra
     ArrayList<Array*>* all = nullptr;
     if (currentRaidManager == nullptr || currentRaidManager->getArrayList(&all) != 0 || all == nullptr ||
         all->listCount() == 0) {
-        handleOuput(-1, Resource::getInstance()->getMessage(kNoArrayFound));
+        handleOuput(-1, drivecp::catalogue(kNoArrayFound));
         return -1;
     }
     for (uint32_t i = 0; i < values; ++i) {
@@ -128,7 +128,7 @@ int AddHSPCp::process(CpController* controller, CmdObject* cmd) {
     uint8_t overall = detailedStatusRows->empty() ? 0 : 255;
     const uint8_t revertible = options.count(TOKEN_NONREVERTIBLE) > 0 ? 0 : 1;
     const uint8_t affinity = options.count(TOKEN_ENCL_AFFINITY) > 0 ? 1 : 0;
-    const std::string invalid = Resource::getInstance()->getMessage(kDeviceStateInvalid);
+    const std::string invalid = drivecp::catalogue(kDeviceStateInvalid);
     for (uint16_t i = 0; i < drives->listCount(); ++i) {
         PhysicalDevice* pd = drives->get(i);
         drivecp::DriveAddress at = drivecp::addressOf(getCurrentCtrlId(), pd);

@@ -26,7 +26,7 @@ const uint16_t kMakeEpd = 0x41;  // not a firmware state: expose the drive as an
 const uint16_t kNoTarget = 0xFFFF;
 const uint32_t kTextSetJbod = 63, kTextJbodOsFs = 64, kTextJbod = 65, kTextNotJbod = 66;
 
-std::string catalogue(uint32_t id) { return Resource::getInstance()->getMessage(id); }
+std::string catalogue(uint32_t id) { return drivecp::catalogue(id); }
 
 }  // namespace
 

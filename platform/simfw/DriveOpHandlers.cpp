@@ -65,8 +65,7 @@ uint32_t progress(Context& c) {
     buildDriveProgress(*d, record);
     if (driveFwState(*d) == kPdRebuild) {
         uint64_t percent = std::min<uint64_t>(num(*d, "rebuildPercent"), 100);
-        const bool paused =
-            d->contains("ops") && (*d)["ops"].contains("rebuild") && num((*d)["ops"]["rebuild"], "paused") != 0;
+        const bool paused = opPaused(*d, "rebuild");
         record[paused ? 16 : 0] |= 0x01;
         uint16_t fraction = static_cast<uint16_t>(percent * 65535 / 100);
         std::memcpy(record + 4, &fraction, 2);

@@ -24,7 +24,11 @@ const json* opOf(const json& drive, const char* op) {
     return &drive["ops"][op];
 }
 
-bool paused(const json* op) { return op != nullptr && op->is_object() && num(*op, "paused") != 0; }
+bool paused(const json* op) {
+    if (op == nullptr || !op->is_object() || !op->contains("paused")) return false;
+    const json& p = (*op)["paused"];
+    return p.is_boolean() ? p.get<bool>() : num(*op, "paused") != 0;
+}
 
 void put16(uint8_t* at, uint64_t v) {
     uint16_t u = static_cast<uint16_t>(v);
@@ -34,6 +38,8 @@ void put16(uint8_t* at, uint64_t v) {
 }  // namespace
 
 bool driveRuns(const json& drive, const char* op) { return opOf(drive, op) != nullptr; }
+
+bool opPaused(const json& drive, const char* op) { return paused(opOf(drive, op)); }
 
 uint32_t driveAllowedOps(const json& ctrl, const json& drive) {
     if (drive.contains("allowedOps")) return static_cast<uint32_t>(num(drive, "allowedOps"));

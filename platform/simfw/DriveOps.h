@@ -12,6 +12,8 @@ namespace simfw {
 
 // Whether the drive runs the operation (any state of "ops").
 bool driveRuns(const json& drive, const char* op);
+// Whether the operation is paused ("paused" true or non-zero).
+bool opPaused(const json& drive, const char* op);
 // The allowed-operations word of the drive in its state; the drive's "allowedOps" overrides it.
 uint32_t driveAllowedOps(const json& ctrl, const json& drive);
 // The allowed-operation bits that the drive-info record carries (copyback, suspend and resume).

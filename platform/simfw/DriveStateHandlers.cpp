@@ -92,8 +92,7 @@ uint32_t suspendResume(Context& c, const char* op, bool running) {
     if (!d->contains("ops") || !(*d)["ops"].is_object()) (*d)["ops"] = json::object();
     json& entry = (*d)["ops"][op];
     if (!entry.is_object()) entry = json::object();
-    const bool paused = num(entry, "paused") != 0;
-    if (paused == (resume == 0)) return VX_STAT_WRONG_STATE;
+    if (opPaused(*d, op) == (resume == 0)) return VX_STAT_WRONG_STATE;
     entry["paused"] = resume == 0;
     c.changed();
     return VX_STAT_OK;

@@ -279,8 +279,8 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     uint64_t block = num(drive, "blockSize", 512);
     info->blockSize = static_cast<uint16_t>(block == 512 ? 0 : block);
     if (info->fwState == kPdUnconfiguredGood) info->operationFlags |= 0x04;  // may become a JBOD
-    // Exposed to the host through a logical drive of its own (an EPD), not as a system drive.
-    if (num(drive, "epd") != 0) info->epdFlags |= 0x80;
+    // A system drive reports the EPD flag unless its "epd" member says otherwise.
+    if (num(drive, "epd", info->fwState == kPdSystem ? 1 : 0) != 0) info->epdFlags |= 0x80;
     applyDriveOpFlags(ctrl, drive, info);
     applyDriveDetail(drive, info);
 }
