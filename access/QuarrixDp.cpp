@@ -151,6 +151,11 @@ int32_t QuarrixDp::sendLibCommand(uint8_t cmdType, uint8_t cmd, uint32_t libCtrl
     return processLibCommand(&packet);
 }
 
+void* QuarrixDp::librarySymbol(const char* name) {
+    System* system = SystemVmware::getInstance();
+    return handle != nullptr && system != nullptr ? system->getSymbol(handle, name) : nullptr;
+}
+
 int32_t QuarrixDp::exitLibrary() { return sendLibCommand(QX_CMDTYPE_SYSTEM, QX_EXIT_LIB, 0, nullptr, 0); }
 
 int32_t QuarrixDp::unloadLibrary() {

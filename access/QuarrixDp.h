@@ -36,6 +36,8 @@ public:
     int32_t exitLibrary();
 
     bool hasEntryPoint() const { return entry != nullptr; }
+    // Another entry of the loaded library, or null (also when no library was loaded).
+    void* librarySymbol(const char* name);
 
 private:
     // The frame of an MFI parameter object as it stands; -1 for any other object.

@@ -158,10 +158,12 @@ struct VX_LD_REF_ENTRY {
     uint8_t reserved1;
     uint16_t seqNum;
     uint8_t state;
-    uint8_t reserved5[11];
+    uint8_t reserved5[3];
+    uint64_t size;  // blocks
 };
 static_assert(sizeof(VX_LD_REF_ENTRY) == 16, "an LD list entry is 16 bytes");
 static_assert(offsetof(VX_LD_REF_ENTRY, state) == 4, "state at 4");
+static_assert(offsetof(VX_LD_REF_ENTRY, size) == 8, "size at 8");
 
 const uint32_t kMaxLds = 256;
 

@@ -228,8 +228,7 @@ public:
 
     // Direct commands: nothing cached but the event-log info.
     int32_t getalarmState(uint8_t* out) override;
-    int32_t setalarmState(uint8_t state);
-    int32_t setalarmState() override { return -1; }  // the state is required
+    int32_t setalarmState(uint8_t state) override;
     int32_t getKeyID(std::string* out, uint8_t selector) override;
     int32_t setKeyID(const std::string& keyId) override;
     int32_t getPciSlotNumber(uint8_t* out);

@@ -155,11 +155,16 @@ int32_t PdDataMfi::scanPdPartitions() {
     uint16_t blockSize = 512;
     uint64_t coerced = 0;
     if (getBlockSize(&blockSize) != 0 || getCoercedSize(&coerced) != 0) return 1;
-    SectorReader reader = [this](uint8_t* buffer, uint32_t size, uint32_t lba, uint32_t count) {
-        return readSector(buffer, size, lba, count);
+    bool readFailed = false;
+    SectorReader reader = [this, &readFailed](uint8_t* buffer, uint32_t size, uint32_t lba, uint32_t count) {
+        int32_t status = readSector(buffer, size, lba, count);
+        if (status != 0) readFailed = true;
+        return status;
     };
     PartitionScan scan;
-    bool found = scanPartitions(reader, blockSize, coerced, &scan);
+    // A drive that cannot be read counts as holding data, so the guards before destructive
+    // changes never pass on a failed read.
+    bool found = scanPartitions(reader, blockSize, coerced, &scan) || readFailed;
     debugLog(3, "Drive deviceID=%d (PdDataMfi::scanPdPartitions) _hasBootPartition=%d, _hasUserPartition=%d ", logId(),
              scan.hasBootPartition, scan.hasUserPartition);
     return found ? 1 : 0;

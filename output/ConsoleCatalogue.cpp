@@ -87,7 +87,7 @@ const ConsoleMessageRow kConsoleCatalogue[] = {
     {0x3401D, "Index: %ld\n"},
     {0x3401E, "Pass Count: %ld\nDiag Name : %.64s\n"},
     {0x3401F, "Pass Count: %ld\nOffset of Failure: %ld\nGood Data: %d\nBad Data: %d\nDiag Name : %.64s\n"},
-    {0x34020, "Bad LBA     : %lu\nRemapped LBA: %lu\n"},
+    {0x34020, "Bad LBA     : %llu\nRemapped LBA: %llu\n"},
     {0x34021, "Port: %lu\nPhy : %lu\n"},
     {0x34022, "Array: %lu\nRow: %lu\n"},
     {0x34023, "None\n"},

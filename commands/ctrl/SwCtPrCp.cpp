@@ -7,6 +7,7 @@
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
+#include "commands/common/SecurityPages.h"
 #include "dispatch/DriveListCp.h"
 #include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
@@ -38,21 +39,11 @@ void addStatusRow(uint8_t ctrl, uint8_t status, const std::string& text, json::O
 
 // "SPDM" or "CERBERUS" from page 49, with the versions of page 52 after "SPDM".
 std::string securityProtocol(Adapter* adapter) {
-    uint8_t page49[16] = {0};
-    uint8_t page52[20] = {0};
+    uint8_t page49[secpages::kPage49Size] = {0};
+    uint8_t page52[secpages::kPage52Size] = {0};
     adapter->getMfgExtPage(page49, 49, sizeof(page49));
     const bool versions = adapter->getMfgExtPage(page52, 52, sizeof(page52)) == 0;
-    const uint16_t w = static_cast<uint16_t>(page49[8] | (page49[9] << 8));
-    std::string text = (w & 0x04) ? "SPDM" : (w & 0x02) ? "CERBERUS" : "";
-    if (!versions || !(w & 0x04)) return text;
-    // Only entries inside the 20 bytes read count, whatever count the page claims.
-    for (uint32_t k = 0; k < page52[8] && 17 + 4 * k < sizeof(page52); ++k) {
-        const uint8_t a = page52[16 + 4 * k], b = page52[17 + 4 * k];
-        char version[24];
-        snprintf(version, sizeof(version), "%s%X.%02X.%02X", k == 0 ? "-" : ",", b >> 4, b & 0x0F, a >> 4);
-        text += version;
-    }
-    return text;
+    return secpages::protocolText(page49, page52, versions);
 }
 
 std::string withTerm(const char* format, Resource::Term term) {

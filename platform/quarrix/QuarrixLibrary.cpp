@@ -7,6 +7,7 @@
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/DcmdVocabulary.h"
 #include "firmware/FwStatus.h"
+#include "firmware/HostFact.h"
 #include "firmware/QxLibCmd.h"
 #include "platform/simfw/DriveIo.h"
 #include "platform/simfw/Handlers.h"
@@ -353,4 +354,18 @@ extern "C" __attribute__((visibility("default"))) int ProcessLibCommand(QxLibCmd
     out.status = run(packet, out);
     simhost::trace(traceLine(packet, out));
     return static_cast<int>(out.status);
+}
+
+// "hostFacts": {"<command text or path>": "<its output or contents>"}.
+extern "C" __attribute__((visibility("default"))) int QuarrixHostFact(const char* key, char* out, uint32_t size) {
+    if (!initialised || key == nullptr || out == nullptr || size == 0) return -1;
+    const json& state = host.state();
+    if (!state.contains("hostFacts") || !state["hostFacts"].is_object()) return -1;
+    const json& facts = state["hostFacts"];
+    if (!facts.contains(key) || !facts[key].is_string()) return -1;
+    const std::string value = facts[key].get<std::string>();
+    size_t n = value.size() < size - 1 ? value.size() : size - 1;
+    std::memcpy(out, value.data(), n);
+    out[n] = '\0';
+    return static_cast<int>(n);
 }

@@ -12,6 +12,7 @@
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 #include "platform/simfw/SasFabric.h"
+#include "platform/simfw/SecurityPageData.h"
 
 namespace simfw {
 
@@ -381,6 +382,8 @@ uint32_t extPage(Context& c) {
     uint32_t address;
     std::memcpy(&address, &req[24], 4);
     if (security && (address & 0xFFFF0000u) != 0x10000000u) return VX_STAT_INVALID_ARGUMENTS;
+    if (mfg && fillSecurityPage(c.ctrl, req[22], req.data() + 31, static_cast<uint32_t>(req.size() - 31)))
+        return c.reply(req.data(), req.size());
     if (req.size() > 31) req[31] = mfg ? req[22] : static_cast<uint8_t>(address);
     if (req.size() > 32) req[32] = mfg ? 0 : static_cast<uint8_t>(address >> 8);
     return c.reply(req.data(), req.size());
@@ -500,7 +503,7 @@ uint32_t setPersonality(Context& c) {
     return kRebootNeeded;
 }
 
-// Action 0 reads, 3 reads for a target; 1 and 2 write. The behaviour is 0 none, 5 EPD or 6 JBOD.
+// Action 0 reads, 3 reads for a target; 1 and 2 write. The behaviour is 0 none, 2 R0, 5 EPD or 6 JBOD.
 uint32_t autoParams(Context& c) {
     uint8_t record[16] = {};
     loadRecord(c.ctrl, "autoParams", record, sizeof(record));
@@ -508,7 +511,8 @@ uint32_t autoParams(Context& c) {
     if (action == 0 || action == 3) return c.reply(record, sizeof(record));
     if (action > 3 || c.request.length != sizeof(record) || !c.take(record, sizeof(record)))
         return VX_STAT_INVALID_ARGUMENTS;
-    if (record[7] != 0 || (record[6] != 0 && record[6] != 5 && record[6] != 6)) return VX_STAT_INVALID_ARGUMENTS;
+    if (record[7] != 0 || (record[6] != 0 && record[6] != 2 && record[6] != 5 && record[6] != 6))
+        return VX_STAT_INVALID_ARGUMENTS;
     storeRecord(c.ctrl, "autoParams", record, sizeof(record));
     c.changed();
     return VX_STAT_OK;

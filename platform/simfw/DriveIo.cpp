@@ -507,6 +507,21 @@ uint32_t logSelect(Device& d) {
     return VX_STAT_OK;
 }
 
+// READ DEFECT DATA (10): the list header of the primary (bit 4 of byte 2) or grown (bit 3) list in
+// physical-sector form. "defects": {"primary": n, "grown": n, "fails": true refuses the command}.
+uint32_t readDefect(Device& d) {
+    const uint8_t* cdb = d.io.command;
+    const json& defects = d.drive.contains("defects") ? d.drive["defects"] : json::object();
+    if (defects.is_object() && defects.contains("fails")) return fail(d.io, 0x05, 0x20);
+    bool primary = (cdb[2] & 0x10) != 0, grown = (cdb[2] & 0x08) != 0;
+    if (primary == grown || (cdb[2] & 0x07) != 0x05) return fail(d.io, 0x05, 0x24);
+    uint64_t count = num(defects, primary ? "primary" : "grown");
+    std::vector<uint8_t> r(4, 0);
+    r[1] = cdb[2] & 0x1F;
+    putBe(r, 2, std::min<uint64_t>(count * 8, 0xFFF8), 2);
+    return answer(d.io, r);
+}
+
 struct ScsiRow {
     uint8_t opcode;
     uint32_t (*handler)(Device&);
@@ -515,7 +530,7 @@ struct ScsiRow {
 const ScsiRow scsiRows[] = {
     {0x03, requestSense},   {0x12, inquiry},      {0x1A, modeSense},      {0x1D, sendDiagnostic},
     {0x25, readCapacity},   {0x28, read10},       {0x4C, logSelect},      {0x4D, logSense},
-    {0x85, ataPassThrough}, {0x9E, readCapacity}, {0xA1, ataPassThrough},
+    {0x85, ataPassThrough}, {0x9E, readCapacity}, {0xA1, ataPassThrough}, {0x37, readDefect},
 };
 
 // RECEIVE DIAGNOSTIC RESULTS of an enclosure services device: the page cut at the allocation length.

@@ -27,6 +27,7 @@ uint32_t getList(Context& c) {
         e.targetId = static_cast<uint8_t>(num(ld, "targetId"));
         e.seqNum = static_cast<uint16_t>(num(ld, "seqNum"));
         e.state = ldState(c.ctrl, ld);
+        e.size = ldSize(c.ctrl, ld);
     }
     return c.reply(&list, sizeof(list));
 }

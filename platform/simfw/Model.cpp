@@ -4,6 +4,7 @@
 #include "platform/simfw/DriveOps.h"
 
 #include "platform/simfw/DriveIo.h"
+#include "platform/simfw/ForeignModel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -145,6 +146,7 @@ uint8_t driveTypeFlags(const json& ctrl, const json& drive) {
     uint32_t id = static_cast<uint32_t>(num(drive, "deviceId"));
     uint8_t flags = 0;
     if (arrayOfDrive(ctrl, id) != nullptr) flags |= kPdTypeVdMember;
+    if (isForeignDrive(ctrl, id)) flags |= kPdTypeForeign;
     const json* spare = findSpare(ctrl, id);
     if (spare != nullptr)
         flags |= spare->contains("dedicatedTo") && !(*spare)["dedicatedTo"].empty() ? kPdTypeDedicatedSpare
@@ -388,6 +390,10 @@ void buildLdInfo(const json& ctrl, const json& ld, VX_LD_INFO* info) {
     info->progress.bgi.progress = static_cast<uint16_t>(num(progress, "bgi"));
     info->progress.fgi.progress = static_cast<uint16_t>(num(progress, "fgi"));
     info->progress.recon.progress = static_cast<uint16_t>(num(progress, "recon"));
+    info->progress.cc.elapsedSeconds = static_cast<uint16_t>(num(progress, "ccSeconds"));
+    info->progress.bgi.elapsedSeconds = static_cast<uint16_t>(num(progress, "bgiSeconds"));
+    info->progress.fgi.elapsedSeconds = static_cast<uint16_t>(num(progress, "fgiSeconds"));
+    info->progress.recon.elapsedSeconds = static_cast<uint16_t>(num(progress, "reconSeconds"));
     info->ownerDeviceId = 0xFFFF;
     info->haFlags = 0x01;
     // Creation time, big-endian seconds since 2000; 0xFF in the top byte records none.

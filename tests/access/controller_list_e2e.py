@@ -22,7 +22,7 @@ def padded_list():
 
 class RepeatedIds(unittest.TestCase):
     def test_padding_yields_no_controllers(self):
-        result, log = run_with_log(["/call", "show", "events", "J"], padded_list())
+        result, log = run_with_log(["/call", "show", "eventloginfo", "J"], padded_list())
         entries = result.json()["Controllers"]
         self.assertEqual([0, 1], [e["Command Status"]["Controller"] for e in entries])
         self.assertEqual(["0", "5"], [p["ctrl"] for p in result.packets() if p["packet"] == "1.0"])
@@ -31,7 +31,7 @@ class RepeatedIds(unittest.TestCase):
     def test_a_number_never_names_another_controller(self):
         cases = [("/c0", [0]), ("/c1", [5]), ("/c2", []), ("/c5", []), ("/c63", [])]
         for path, checked in cases:
-            result, _ = run_with_log([path, "show", "events", "J"], padded_list())
+            result, _ = run_with_log([path, "show", "eventloginfo", "J"], padded_list())
             dcmd_ctrls = [int(p["ctrl"]) for p in result.packets() if p.get("opcode") == "0x%08X" % CTRL_GET_INFO]
             self.assertEqual(checked, dcmd_ctrls, path)
             if not checked:

@@ -265,6 +265,29 @@ def compare_golden(test, path, text):
         test.assertEqual(f.read(), text, os.path.basename(path))
 
 
+# Drive-security flags of a drive record: FDE capable, secured, locked, locked by a foreign key.
+FDE_CAPABLE, SECURED, LOCKED, FOREIGN_KEY_LOCKED = 0x01, 0x04, 0x08, 0x10
+
+
+def lock_key_verifier(salt, key):
+    """The salted, iterated SHA-256 verifier the simulated controller keeps instead of a key."""
+    import hashlib
+    digest = hashlib.sha256((salt + key).encode()).digest()
+    for _ in range(4095):
+        digest = hashlib.sha256(digest).digest()
+    return digest.hex()
+
+
+def foreign_config(arrays=(), logical_drives=(), spares=(), lock_key=None, salt="5a17f00d5a17f00d5a17f00d5a17f00d"):
+    """A foreign configuration carried by drives of the controller (arrays, logical drives and spares
+    in the firmware's terms, as for `controller`); `lock_key` locks it by that key (the drives themselves
+    carry the LOCKED and FOREIGN_KEY_LOCKED flags in "securityFlags")."""
+    f = {"arrays": list(arrays), "logicalDrives": list(logical_drives), "spares": list(spares)}
+    if lock_key is not None:
+        f["lockKey"] = {"salt": salt, "keyVerifier": lock_key_verifier(salt, lock_key)}
+    return f
+
+
 # --- SAS domain: controller phys, expanders and their links --------------------------------------
 
 def phy(sas_address=0, connector=0, port=0, speed=8, **extra):
@@ -303,3 +326,37 @@ def ses_type(element_type, count, status=(), names=(), overall=""):
     status words (4 bytes, most significant first; absent ones OK) and element descriptor names."""
     return {"type": element_type, "count": count, "status": list(status), "names": list(names),
             "overall": overall}
+
+
+def event(code=0, cls=0, locale=0xFFFF, time_stamp=0, arg_type=0, data=b"", description=""):
+    """One event-log record: `cls` the signed class, `data` the argument area (record bytes 32 on, at
+    most 96), `time_stamp` seconds since 2000 or 0xFF000000 + seconds since the controller's start."""
+    return {"code": code, "class": cls & 0xFF, "locale": locale, "timeStamp": time_stamp, "argType": arg_type,
+            "data": bytes(data).hex(), "description": description}
+
+
+def events(*records, first=1, clear=None, shutdown=None, boot=None):
+    """Controller members of an event log whose records carry sequence numbers from `first` on;
+    the markers default to `first`. Splat into controller(**events(...))."""
+    markers = {k: v for k, v in (("clear", clear), ("shutdown", shutdown), ("boot", boot)) if v is not None}
+    return {"events": list(records), "firstEventSeqNum": first, "eventMarkers": markers}
+
+
+def tty_log(text="", setting=1):
+    """Controller member of the firmware terminal log: its text and setting (0 off, 1 on, 2 off this boot)."""
+    return {"ttyLog": {"setting": setting, "text": text}}
+
+
+def host_facts(**facts):
+    """Host member answering the support log's host commands and files, keyed by command text or path."""
+    return {"hostFacts": dict(facts)}
+
+
+def golden_differs(path, text, regen=False):
+    """True when `text` is not the golden file at `path`; `regen` (or UPDATE_GOLDEN=1) rewrites it first."""
+    if regen or os.environ.get("UPDATE_GOLDEN"):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+    with open(path) as f:
+        return f.read() != text

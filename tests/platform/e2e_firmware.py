@@ -49,7 +49,7 @@ class FixtureHosts(unittest.TestCase):
                            logical_drives=[logical_drive(0, 0, name="mirror")], spares=[spare(2, [0])])
         second = controller(1, array_layout=EXTENDED_ARRAYS, drives=[drive(9, 0)])
         state = host(first, second)
-        result = run(["/call", "show", "events", "J"], state=state)
+        result = run(["/call", "show", "eventloginfo", "J"], state=state)
         self.assertEqual("", result.stderr)
         self.assertEqual(2, len(result.json()["Controllers"]))
         self.assertEqual(state["controllers"], result.state["controllers"])  # a show changes nothing

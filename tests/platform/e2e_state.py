@@ -19,7 +19,7 @@ class StateFile(unittest.TestCase):
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def test_a_missing_file_is_created_from_the_default_host(self):
-        result = run(["/c0", "show", "events", "J"], state_path=self.path)
+        result = run(["/c0", "show", "eventloginfo", "J"], state_path=self.path)
         self.assertEqual(0, result.json()["Controllers"][0]["Command Status"]["Controller"])
         controllers = result.state["controllers"]
         self.assertGreaterEqual(len(controllers), 2)
@@ -40,7 +40,7 @@ class StateFile(unittest.TestCase):
 
     def test_the_default_path_follows_xdg_state_home(self):
         env = {"XDG_STATE_HOME": self.dir, "QUARRIX_SIM_STATE": ""}
-        result = run(["/c1", "show", "events", "J"], env=env)
+        result = run(["/c1", "show", "eventloginfo", "J"], env=env)
         self.assertEqual(1, result.json()["Controllers"][0]["Command Status"]["Controller"])
         self.assertTrue(os.path.exists(os.path.join(self.dir, "ravcli", "simhost.json")))
 
@@ -51,7 +51,7 @@ class StateFile(unittest.TestCase):
         os.makedirs(os.path.dirname(self.path))
         with open(self.path, "w") as f:
             json.dump(host(controller(10), faults=rules), f)
-        runs = [start(["/c0", "show", "events"], state_path=self.path) for _ in range(2)]
+        runs = [start(["/c0", "show", "eventloginfo"], state_path=self.path) for _ in range(2)]
         results = [r.wait() for r in runs]
         for r in results:
             self.assertEqual(1, len([p for p in r.packets() if p.get("fault")]), r.trace)
@@ -60,7 +60,7 @@ class StateFile(unittest.TestCase):
         self.assertEqual([0, 0], [rule["count"] for rule in state["faults"]])
 
     def assert_refused(self, path, timeout=120):
-        result = run(["/c0", "show", "events"], state_path=path, timeout=timeout)
+        result = run(["/c0", "show", "eventloginfo"], state_path=path, timeout=timeout)
         lines = result.stderr.splitlines()
         self.assertEqual(1, len(lines), result.stderr[-2000:])
         self.assertIn(path, lines[0])
@@ -104,9 +104,9 @@ class StateFile(unittest.TestCase):
     def test_consumed_counts_persist_between_runs(self):
         state = host(controller(10), controller(20),
                      faults=[fault(DCMD, opcode=OEM_INFO_GET, ctrl=10, status=4, count=1)])
-        first = run(["/c0", "show", "events", "J"], state=state, state_path=self.path)
+        first = run(["/c0", "show", "eventloginfo", "J"], state=state, state_path=self.path)
         self.assertEqual(["20"], [p["ctrl"] for p in first.packets() if p.get("opcode") == "0x01010000"])
-        second = run(["/c0", "show", "events", "J"], state_path=self.path)
+        second = run(["/c0", "show", "eventloginfo", "J"], state_path=self.path)
         self.assertEqual(["10"], [p["ctrl"] for p in second.packets() if p.get("opcode") == "0x01010000"])
 
 
