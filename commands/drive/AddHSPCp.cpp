@@ -119,12 +119,8 @@ int AddHSPCp::process(CpController* controller, CmdObject* cmd) {
     }
 
     drivecp::DriveList drives = drivecp::newDriveList();
-    int listed = extractDriveList(controller, cmd, drives.get());
-    debugLog(4, "extractDriveList return value is %d", listed);
-    if (listed != 0) {
-        handleOuput(-1, "No drive found!");
-        return drivecp::failByte(listed);
-    }
+    int listed = 0;
+    if (!listDrives(controller, cmd, drives.get(), &listed)) return drivecp::failByte(listed);
     uint8_t overall = detailedStatusRows->empty() ? 0 : 255;
     const uint8_t revertible = options.count(TOKEN_NONREVERTIBLE) > 0 ? 0 : 1;
     const uint8_t affinity = options.count(TOKEN_ENCL_AFFINITY) > 0 ? 1 : 0;
@@ -141,12 +137,7 @@ int AddHSPCp::process(CpController* controller, CmdObject* cmd) {
             continue;
         }
         int32_t code = pd->makeSpare(arrays.get(), revertible, affinity);
-        if (code != 0) {
-            overall = drivecp::failByte(code);
-            addDriveStatusRow(at.path, drivecp::fwText(*this, code), code);
-        } else {
-            addDriveStatusRow(at.path, "-", 0);
-        }
+        actionRow(at.path, code, &overall);
     }
     return handleOuput(overall, "");
 }

@@ -23,11 +23,8 @@ int DeleteHSPCp::process(CpController* controller, CmdObject* cmd) {
     if (cmd == nullptr) return handleOuput(-1, "");
     if (loadModel(controller) == nullptr) return handleOuput(-1, "Memory allocation failed");
     drivecp::DriveList drives = drivecp::newDriveList();
-    int listed = extractDriveList(controller, cmd, drives.get());
-    if (listed != 0) {
-        handleOuput(-1, "No drive found!");
-        return drivecp::failByte(listed);
-    }
+    int listed = 0;
+    if (!listDrives(controller, cmd, drives.get(), &listed)) return drivecp::failByte(listed);
     uint8_t overall = detailedStatusRows->empty() ? 0 : 255;
     for (uint16_t i = 0; i < drives->listCount(); ++i) {
         PhysicalDevice* pd = drives->get(i);

@@ -1,6 +1,7 @@
 // The enclosure ids behind the drive processors' drive lists.
 #include "commands/drive/DriveCp.h"
 
+#include "commands/drive/DriveCpCommon.h"
 #include "dispatch/CpController.h"
 #include "dispatch/RaidCpAccess.h"
 #include "mfi/ExtEnclList.h"
@@ -31,4 +32,16 @@ int32_t DriveCp::getEnclosureIds(CpController* cpController, std::vector<uint16_
         if (list->getEnclDeviceId(i, &id) == 0) listed->push_back(id);
     }
     return 0;
+}
+
+bool DriveCp::listDrives(CpController* controller, CmdObject* cmd, ArrayList<PhysicalDevice*>* out, int* result) {
+    *result = extractDriveList(controller, cmd, out);
+    if (*result == 0) return true;
+    handleOuput(-1, "No drive found!");
+    return false;
+}
+
+void DriveCp::actionRow(const std::string& path, int code, uint8_t* overall) {
+    if (code != 0) *overall = drivecp::failByte(code);
+    addDriveStatusRow(path, code != 0 ? drivecp::fwText(*this, code) : "-", code);
 }

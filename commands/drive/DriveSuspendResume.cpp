@@ -33,11 +33,8 @@ int DriveSuspendResume::run(const Kind& kind, CpController* controller, CmdObjec
     }
     KeyValueQuery options(cmd->getKeyValueList());
     drivecp::DriveList drives = drivecp::newDriveList();
-    int listed = extractDriveList(controller, cmd, drives.get());
-    if (listed != 0) {
-        handleOuput(-1, "No drive found!");
-        return listed;
-    }
+    int listed = 0;
+    if (!listDrives(controller, cmd, drives.get(), &listed)) return listed;
     uint8_t overall = detailedStatusRows->empty() ? 0 : 255;
     for (uint16_t i = 0; i < drives->listCount(); ++i) {
         PhysicalDevice* pd = drives->get(i);
@@ -64,12 +61,7 @@ int DriveSuspendResume::run(const Kind& kind, CpController* controller, CmdObjec
             continue;
         }
         code = (pd->*op->action)();
-        if (code != 0) {
-            overall = drivecp::failByte(code);
-            addDriveStatusRow(at.path, drivecp::fwText(*this, code), code);
-        } else {
-            addDriveStatusRow(at.path, "-", 0);
-        }
+        actionRow(at.path, code, &overall);
     }
     return handleOuput(overall, "");
 }

@@ -50,6 +50,15 @@ void noProgress(json::Object& row, const char* status) {
     row["Estimated Time Left"] = json::String("-");
 }
 
+// "Progress%" and "Status" of a running operation; false (the row complete) when it has completed.
+bool runningRow(const ProgressEntry& e, json::Object& row) {
+    row["Progress%"] = json::Integer(static_cast<long>(percentOf(e.progress)));
+    const bool completed = e.progress == kComplete;
+    row["Status"] = json::String(completed ? "Completed" : "In progress");
+    if (completed) row["Estimated Time Left"] = json::String("-");
+    return !completed;
+}
+
 uint32_t secondsLeft(double remaining, double perPercent) {
     float t = static_cast<float>(remaining * perPercent);
     return t > 0 ? static_cast<uint32_t>(t) : 0;
@@ -82,13 +91,7 @@ std::string durationText(uint64_t s) {
 void driveProgressRow(const ProgressEntry& e, bool canPause, bool pointInTime, json::Object& row) {
     if (!e.active && (!canPause || !e.paused)) return noProgress(row, "Not in progress");
     if (canPause && e.paused) return noProgress(row, "Paused");
-    row["Progress%"] = json::Integer(static_cast<long>(percentOf(e.progress)));
-    if (e.progress == kComplete) {
-        row["Status"] = json::String("Completed");
-        row["Estimated Time Left"] = json::String("-");
-        return;
-    }
-    row["Status"] = json::String("In progress");
+    if (!runningRow(e, row)) return;
     if (!canPause || !pointInTime) {
         row["Estimated Time Left"] = json::String("-");
         return;
@@ -99,13 +102,7 @@ void driveProgressRow(const ProgressEntry& e, bool canPause, bool pointInTime, j
 
 void vdProgressRow(const ProgressEntry& e, bool pointInTime, json::Object& row) {
     if (!e.active) return noProgress(row, "Not in progress");
-    row["Progress%"] = json::Integer(static_cast<long>(percentOf(e.progress)));
-    if (e.progress == kComplete) {
-        row["Status"] = json::String("Completed");
-        row["Estimated Time Left"] = json::String("-");
-        return;
-    }
-    row["Status"] = json::String("In progress");
+    if (!runningRow(e, row)) return;
     const double done = e.progress * 100.0 / 65535;
     const double remaining = 100.0 - done;
     // Elapsed mode divides by the part done: nothing to estimate from at 0.

@@ -72,11 +72,8 @@ int InsertDrvCp::process(CpController* controller, CmdObject* cmd) {
     }
 
     drivecp::DriveList drives = drivecp::newDriveList();
-    int listed = extractDriveList(controller, cmd, drives.get());
-    if (listed != 0) {
-        handleOuput(-1, "No drive found!");
-        return listed;
-    }
+    int listed = 0;
+    if (!listDrives(controller, cmd, drives.get(), &listed)) return listed;
     if (!detailedStatusRows->empty() || drives->listCount() == 0) return handleOuput(-1, "");
     PhysicalDevice* pd = drives->get(0);
     drivecp::DriveAddress at = drivecp::addressOf(getCurrentCtrlId(), pd);

@@ -54,11 +54,8 @@ int SetDrvStateCp::process(CpController* controller, CmdObject* cmd) {
 
     KeyValueQuery options(cmd->getKeyValueList());
     drivecp::DriveList drives = drivecp::newDriveList();
-    int listed = extractDriveList(controller, cmd, drives.get());
-    if (listed != 0) {
-        handleOuput(-1, "No drive found!");
-        return listed;
-    }
+    int listed = 0;
+    if (!listDrives(controller, cmd, drives.get(), &listed)) return listed;
     int overall = detailedStatusRows->empty() ? 0 : -1;
     const bool force = options.count(TOKEN_FORCE) > 0;
     const bool on = options.count(TOKEN_ON) > 0;

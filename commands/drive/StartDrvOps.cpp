@@ -74,11 +74,8 @@ int StartDrvOps::process(CpController* controller, CmdObject* cmd) {
             return handleOuput(-1, "Sanitize is not supported on this controller.");
     }
     drivecp::DriveList drives = drivecp::newDriveList();
-    int listed = extractDriveList(controller, cmd, drives.get());
-    if (listed != 0) {
-        handleOuput(-1, "No drive found!");
-        return listed;
-    }
+    int listed = 0;
+    if (!listDrives(controller, cmd, drives.get(), &listed)) return listed;
     uint8_t overall = detailedStatusRows->empty() ? 0 : 255;
     if (drives->listCount() == 0) return handleOuput(-1, "No drives found\n");
     debugLog(4, "StartDrvOps::process total drives requested=%d", drives->listCount());
@@ -227,11 +224,8 @@ int StartDrvOps::process(CpController* controller, CmdObject* cmd) {
         if (!refusal.empty()) {
             addDriveStatusRow(at.path, refusal, -1);
             overall = 255;
-        } else if (code != 0) {
-            overall = drivecp::failByte(code);
-            addDriveStatusRow(at.path, drivecp::fwText(*this, code), code);
         } else {
-            addDriveStatusRow(at.path, "-", 0);
+            actionRow(at.path, code, &overall);
         }
     }
     return handleOuput(overall, "");

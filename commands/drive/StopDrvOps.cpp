@@ -40,11 +40,8 @@ int StopDrvOps::process(CpController* controller, CmdObject* cmd) {
     if (loadModel(controller) == nullptr) return handleOuput(-1, "Memory Allocation Failed");
     KeyValueQuery options(cmd->getKeyValueList());
     drivecp::DriveList drives = drivecp::newDriveList();
-    int listed = extractDriveList(controller, cmd, drives.get());
-    if (listed != 0) {
-        handleOuput(-1, "No drive found!");
-        return listed;
-    }
+    int listed = 0;
+    if (!listDrives(controller, cmd, drives.get(), &listed)) return listed;
     uint8_t overall = detailedStatusRows->empty() ? 0 : 255;
     if (drives->listCount() == 0) return handleOuput(-1, "No drives found\n");
 
@@ -121,11 +118,8 @@ int StopDrvOps::process(CpController* controller, CmdObject* cmd) {
         if (!refusal.empty()) {
             addDriveStatusRow(at.path, refusal, -1);
             overall = 255;
-        } else if (code != 0) {
-            overall = drivecp::failByte(code);
-            addDriveStatusRow(at.path, drivecp::fwText(*this, code), code);
         } else {
-            addDriveStatusRow(at.path, "-", 0);
+            actionRow(at.path, code, &overall);
         }
     }
     return handleOuput(overall, "");
