@@ -171,7 +171,7 @@ uint32_t errorStats(Context& c) {
         if (encl != 0xFFFF) {
             json* e = findEnclosure(c.ctrl, encl);
             if (e == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-            if (index >= num(*e, "slots", 0)) return VX_STAT_INVALID_ARGUMENTS;
+            if (index >= num(*e, "slots", 0)) return VX_STAT_DEVICE_NOT_FOUND;
         }
         const std::string key = std::to_string(encl) + ":" + std::to_string(index);
         json& slots = c.ctrl["slotErrors"];

@@ -78,6 +78,8 @@ void applyDriveOpFlags(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     if (copyback != nullptr) info->copybackFlags |= 0x80;
     if (state == kPdRebuild) info->operationFlags |= paused(rebuild) ? 0x20 : 0x10;
     if (copyback != nullptr) info->operationFlags |= paused(copyback) ? 0x80 : 0x40;
+    // A drive that can be reprovisioned (a secure erase) reports it until it has been.
+    if (num(drive, "reprovision") != 0) info->operationFlags |= 0x02;
 }
 
 void buildDriveProgress(const json& drive, uint8_t record[32]) {

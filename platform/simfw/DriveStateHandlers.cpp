@@ -171,6 +171,20 @@ uint32_t taskMgmt(Context& c) {
     return VX_STAT_OK;
 }
 
+// Reprovisioning erases a drive that offers it (its "reprovision" member) and is not in use.
+uint32_t reprovision(Context& c) {
+    uint32_t status;
+    json* d = driveOfRef(c, &status);
+    if (d == nullptr) return status;
+    const uint16_t state = driveFwState(*d);
+    if (num(*d, "reprovision") == 0 || (state != kPdUnconfiguredGood && state != kPdUnconfiguredBad))
+        return VX_STAT_WRONG_STATE;
+    (*d)["reprovision"] = 0;
+    (*d)["reprovisioned"] = num(*d, "reprovisioned") + 1;
+    c.changed();
+    return VX_STAT_OK;
+}
+
 const HandlerRow rows[] = {
     {VX_DCMD_PD_CLEAR_START, clearStart},
     {VX_DCMD_PD_CLEAR_ABORT, clearAbort},
@@ -183,6 +197,7 @@ const HandlerRow rows[] = {
     {VX_DCMD_PD_REMOVAL_PREPARE, removalPrepare},
     {VX_DCMD_PD_REMOVAL_UNDO, removalUndo},
     {VX_DCMD_PD_TASK_MGMT, taskMgmt},
+    {VX_DCMD_PD_REPROVISION, reprovision},
 };
 
 }  // namespace

@@ -155,9 +155,14 @@ class Operations(unittest.TestCase):
         self.check(r.state, "/c0/e8/s9 stop erase", 255, [("/c0/e8/s9", 255, "Drive erase is not in progress.")])
         # Secure erase: reprovisioning needs force; a drive that allows neither is refused.
         state = fixture.host()
-        state["controllers"][0]["drives"][8]["operationFlags"] = 0x02
         self.check(state, "/c0/e8/s5 secureerase", 255,
                    [("/c0/e8/s5", 255, "Secure erase is not allowed on this drive.")], "Drive Secure Erase Failed.")
+        state["controllers"][0]["drives"][4]["reprovision"] = 1
+        r = self.check(state, "/c0/e8/s5 secureerase", 255,
+                       [("/c0/e8/s5", 255, "Causes data loss. Use 'force' option to confirm.")])
+        self.assertEqual([], dcmd_packets(r, 0x020C0300))
+        r = self.check(state, "/c0/e8/s5 secureerase force", 0, [], "Drive Secure Erase Succeeded.")
+        self.assertEqual((1, 1), (len(dcmd_packets(r, 0x020C0300)), drive(r, 5)["reprovisioned"]))
 
     def test_sanitize_unsupported_and_supported(self):
         r = self.check(fixture.host(), "/c0/e8/s9 start sanitize overwrite", 255, [],
