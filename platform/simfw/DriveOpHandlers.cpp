@@ -57,7 +57,8 @@ uint32_t rebuildAbort(Context& c) {
     return VX_STAT_OK;
 }
 
-// The drive's operations; a rebuild that is not paused advances with each query.
+// The drive's operations; a rebuild that is not paused advances with each query. Patrol read of
+// "patrolRead" ("active" or "paused") sets bit 1, also in the paused word when paused.
 uint32_t progress(Context& c) {
     json* d = findDrive(c.ctrl, c.mboxU16(0));
     if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
@@ -82,6 +83,10 @@ uint32_t progress(Context& c) {
             c.changed();
         }
     }
+    // "patrolRead": "active" or "paused" on this drive.
+    const std::string patrolRead = text(*d, "patrolRead");
+    if (patrolRead == "active" || patrolRead == "paused") record[0] |= 0x02;
+    if (patrolRead == "paused") record[16] |= 0x02;
     return c.reply(record, sizeof(record));
 }
 
