@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "dispatch/DriveListCp.h"
-#include "dispatch/OemTerminology.h"
 #include "model/PhysicalDevice.h"
 #include "output/Resource.h"
 
@@ -33,20 +32,8 @@ std::string fwText(DriveListCp& cp, int code) {
     return text;
 }
 
-namespace {
-
-// The catalogue follows the wording the controllers of the run asked for.
-Resource* worded() {
-    Resource* r = Resource::getInstance();
-    const int set = isOemTerminology() ? Resource::kAlternativeSet : 0;
-    if (r->getTerminology() != set) r->setTerminology(set);
-    return r;
-}
-
-}  // namespace
-
-std::string catalogue(uint32_t id) { return worded()->getMessage(id); }
-std::string spareWord() { return worded()->getTerm(Resource::TERM_SPARE); }
-std::string groupWord() { return worded()->getTerm(Resource::TERM_DG); }
+std::string catalogue(uint32_t id) { return Resource::getInstance()->getMessage(id); }
+std::string spareWord() { return Resource::getInstance()->getTerm(Resource::TERM_SPARE); }
+std::string groupWord() { return Resource::getInstance()->getTerm(Resource::TERM_DG); }
 
 }  // namespace drivecp

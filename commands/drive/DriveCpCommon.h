@@ -35,7 +35,7 @@ inline uint8_t failByte(int code) {
     return code == 0 ? 0 : (static_cast<uint8_t>(code) != 0 ? static_cast<uint8_t>(code) : 255);
 }
 
-// The resource catalogue text of id in the run's wording.
+// The resource catalogue text of id, its placeholders in the run's wording.
 std::string catalogue(uint32_t id);
 
 // "Hot Spare", or "Spare" under the OEM wording.
