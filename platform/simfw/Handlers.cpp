@@ -34,10 +34,10 @@ bool Context::take(void* record, size_t size) const {
 }
 
 const HandlerFamily* const handlerFamilies[] = {
-    &controllerHandlers, &configHandlers,      &ldHandlers,       &driveHandlers,   &enclosureHandlers,
-    &eventHandlers,      &batteryHandlers,     &securityHandlers, &reportHandlers,  &statusHandlers,
-    &driveOpHandlers,    &ldOperationHandlers, &ctrlDataHandlers, &foreignHandlers, &termLogHandlers,
-    &ctrlSetHandlers,    &driveStateHandlers,
+    &controllerHandlers, &configHandlers,      &ldHandlers,         &driveHandlers,   &enclosureHandlers,
+    &eventHandlers,      &batteryHandlers,     &securityHandlers,   &reportHandlers,  &statusHandlers,
+    &driveOpHandlers,    &ldOperationHandlers, &ctrlDataHandlers,   &foreignHandlers, &termLogHandlers,
+    &ctrlSetHandlers,    &maintenanceHandlers, &driveStateHandlers,
 };
 const size_t handlerFamilyCount = sizeof(handlerFamilies) / sizeof(handlerFamilies[0]);
 

@@ -19,8 +19,8 @@ TEST(HandlerTable, EveryModelledOpcodeOnceAndInTheVocabulary) {
         EXPECT_NE(nullptr, findDcmdOpcode(DcmdTable::Dcmd, row.opcode));
         families.insert(row.family);
     }
-    EXPECT_EQ(17u, families.size());
-    EXPECT_EQ(165u, seen.size());
+    EXPECT_EQ(18u, families.size());
+    EXPECT_EQ(171u, seen.size());
 }
 
 }  // namespace
