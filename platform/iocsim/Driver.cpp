@@ -119,6 +119,40 @@ std::vector<uint8_t> configSpace(const json& pci) {
     return s;
 }
 
+// Manufacturing page 0: chip name, board name, assembly and tracer number.
+std::vector<uint8_t> mfgPage0() {
+    std::vector<uint8_t> p(76, 0);
+    p[1] = 76 / 4;
+    p[3] = 0x09;
+    const char* fields[] = {"QXS3916", "B0", "QX 9600-16i", "03-50134-00001", "SP12345678"};
+    const size_t at[] = {4, 20, 28, 44, 60};
+    for (size_t i = 0; i < 5; ++i) std::memcpy(p.data() + at[i], fields[i], std::strlen(fields[i]));
+    return p;
+}
+
+// Manufacturing page 5: the number of phys and each phy's SAS address (8 bytes from byte 16).
+std::vector<uint8_t> mfgPage5(uint8_t phys, uint64_t address) {
+    std::vector<uint8_t> p(16 + 8u * phys, 0);
+    p[1] = static_cast<uint8_t>(p.size() / 4);
+    p[2] = 5;
+    p[3] = 0x09;
+    p[4] = phys;
+    for (uint8_t i = 0; i < phys; ++i) {
+        put32(p.data(), 16 + 8u * i, static_cast<uint32_t>(address + i));
+        put32(p.data(), 20 + 8u * i, static_cast<uint32_t>((address + i) >> 32));
+    }
+    return p;
+}
+
+// BIOS page 2 with no requested boot device.
+std::vector<uint8_t> biosPage2() {
+    std::vector<uint8_t> p(112, 0);
+    p[1] = 112 / 4;
+    p[2] = 2;
+    p[3] = 0x02;
+    return p;
+}
+
 }  // namespace
 
 std::string defaultDriverStatePath() {
@@ -133,22 +167,25 @@ json defaultDriverHost() {
     json pci = {{"vendorId", 0x1E81},    {"deviceId", 0x00E6},    {"revision", 2},
                 {"subVendorId", 0x1E81}, {"subDeviceId", 0x4050}, {"bus", 5},
                 {"device", 0},           {"function", 0},         {"domain", 0}};
-    json adapter = {{"ioc", 0},
-                    {"type", 7},
-                    {"hostNumber", 2},
-                    {"phys", 8},
-                    {"pci", pci},
-                    {"facts",
-                     {{"msgVersion", 0x0206},
-                      {"productId", 0x2221},
-                      {"capabilities", 0x0000000C},
-                      {"fwVersion", 0x17000100},
-                      {"maxDevHandle", 1280}}},
-                    {"pages", json::array({pageRecord(1, 0, 0, 0x00, iocPage0(pci)),
-                                           pageRecord(0x0F, 0x14, 0, 0x10, emptyLogPage())})},
-                    {"events", json::array()},
-                    {"eventDepth", 200},
-                    {"eventMask", json::array({0, 0, 0, 0})}};
+    json adapter = {
+        {"ioc", 0},
+        {"type", 7},
+        {"hostNumber", 2},
+        {"phys", 8},
+        {"pci", pci},
+        {"facts",
+         {{"msgVersion", 0x0206},
+          {"productId", 0x2221},
+          {"capabilities", 0x0000000C},
+          {"fwVersion", 0x17000100},
+          {"maxDevHandle", 1280}}},
+        {"pages", json::array({pageRecord(1, 0, 0, 0x00, iocPage0(pci)),
+                               pageRecord(0x0F, 0x14, 0, 0x10, emptyLogPage()), pageRecord(9, 0, 0, 0x20, mfgPage0()),
+                               pageRecord(9, 0, 5, 0x20, mfgPage5(8, 0x500605B012345600ull)),
+                               pageRecord(2, 0, 2, 0x20, biosPage2())})},
+        {"events", json::array()},
+        {"eventDepth", 200},
+        {"eventMask", json::array({0, 0, 0, 0})}};
     return json{{"driver",
                  {{"managementRoad", true},
                   {"controlDevice", true},

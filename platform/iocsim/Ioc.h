@@ -53,6 +53,7 @@ private:
     uint16_t iocFacts(const Exchange& x);
     uint16_t config(const Exchange& x, bool* changed);
     uint16_t ioUnitControl(const Exchange& x);
+    uint16_t fwUpload(const Exchange& x);
 
     json& adapter;
 };

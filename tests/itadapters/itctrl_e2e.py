@@ -1,0 +1,318 @@
+"""End-to-end: controller show of an IT adapter (/c2 show, its properties) on the simulated driver
+host, through the real binary. The adapter's pages and flash regions come from the fixture."""
+
+import copy
+import re
+import unittest
+
+import it_e2e as base
+from it_e2e import page
+
+
+def words(data):
+    return bytes(data) + bytes((-len(data)) % 4)
+
+
+def firmware_image(package=0x11000300, version=0x11000100, at=512):
+    """A plain firmware image: package version word at 28, second header at `at` (word 44)."""
+    p = bytearray(at + 256)
+    p[28:32] = package.to_bytes(4, "little")
+    p[44:48] = at.to_bytes(4, "little")
+    p[at + 20:at + 24] = version.to_bytes(4, "little")
+    return bytes(p)
+
+
+def rom_image(code_type, revision, tail=b"", length_blocks=1):
+    """One option-ROM image: ROM signature, PCIR at 0x1C (revision 3, 28 bytes)."""
+    p = bytearray(512 * length_blocks)
+    p[0], p[1] = 0x55, 0xAA
+    p[0x18:0x1A] = (0x1C).to_bytes(2, "little")
+    pcir = 0x1C
+    p[pcir:pcir + 4] = b"PCIR"
+    p[pcir + 12] = 3
+    p[pcir + 0x10:pcir + 0x12] = length_blocks.to_bytes(2, "little")
+    p[pcir + 0x12:pcir + 0x14] = revision.to_bytes(2, "little")
+    p[pcir + 0x14] = code_type
+    p[0x40:0x40 + len(tail)] = tail
+    return bytes(p)
+
+
+def io_unit_page0(default=0x11000003, persistent=0x11000003):
+    p = bytearray(20)
+    p[1], p[3] = 5, 0
+    p[12:16] = default.to_bytes(4, "little")
+    p[16:20] = persistent.to_bytes(4, "little")
+    return bytes(p)
+
+
+def mfg_page11(max_kb=0, min_kb=0, dec_kb=0):
+    p = bytearray(84)
+    p[1], p[2], p[3] = 21, 11, 9
+    p[78] = dec_kb
+    p[80:82] = max_kb.to_bytes(2, "little")
+    p[82:84] = min_kb.to_bytes(2, "little")
+    return bytes(p)
+
+
+def ext_page(ext, number, body):
+    """An extended page: 8-byte header (number, type 15, extended type, length in words)."""
+    p = bytearray(words(bytes(8) + body))
+    p[2], p[3], p[6] = number, 15, ext
+    p[4:6] = (len(p) // 4).to_bytes(2, "little")
+    return bytes(p)
+
+
+def mfg_ext49(flags):
+    return ext_page(26, 49, flags.to_bytes(2, "little") + bytes(6))
+
+
+def mfg_ext52(versions):
+    body = bytearray(8)
+    body[0] = len(versions)
+    for v in versions:
+        body += bytes(v)
+    return ext_page(26, 52, bytes(body))
+
+
+def adapter_host(pages=(), images=None, facts=None):
+    host = base.driver_host()
+    adapter = host["adapters"][0]
+    adapter["pages"] += list(pages)
+    if images is not None:
+        adapter["images"] = images
+    if facts:
+        adapter["facts"].update(facts)
+    return host
+
+
+FULL_IMAGES = {"1": firmware_image().hex(),
+               "2": rom_image(0, 0x0825).hex(),
+               "10": 16 << 20}
+
+SUMMARY = {
+    "Product Name": "QX 9600-16i",
+    "Serial Number": "SP12345678",
+    "SAS Address": " 500605b012345600",
+    "PCI Address": "00:05:00:00",
+    "FW Package Build": "17.00.03.00",
+    "FW Version": "17.00.01.00",
+    "BIOS Version": "08.37.00.00",
+    "NVDATA Version": "17.00.00.03",
+    "Driver Name": "qensas3",
+    "Driver Version": "17.00.01.00",
+    "Bus Number": 5,
+    "Device Number": 0,
+    "Function Number": 0,
+    "Domain ID": 0,
+    "Vendor Id": 0x1E81,
+    "Device Id": 0xE6,
+    "SubVendor Id": 0x1E81,
+    "SubDevice Id": 0x4050,
+    "Board Name": "QX 9600-16i",
+    "Board Assembly": "03-50134-00001",
+    "Board Tracer Number": "SP12345678",
+    "Security Protocol": "None",
+}
+
+TEXT_SUMMARY = """\
+Controller = 2
+Status = Success
+Description = None
+
+Product Name = QX 9600-16i
+Serial Number = SP12345678
+SAS Address =  500605b012345600
+PCI Address = 00:05:00:00
+System Time = <time>
+FW Package Build = 17.00.03.00
+FW Version = 17.00.01.00
+BIOS Version = 08.37.00.00
+NVDATA Version = 17.00.00.03
+Driver Name = qensas3
+Driver Version = 17.00.01.00
+Bus Number = 5
+Device Number = 0
+Function Number = 0
+Domain ID = 0
+Vendor Id = 0x1E81
+Device Id = 0xE6
+SubVendor Id = 0x1E81
+SubDevice Id = 0x4050
+Board Name = QX 9600-16i
+Board Assembly = 03-50134-00001
+Board Tracer Number = SP12345678
+Security Protocol = None
+
+
+"""
+
+TIME = re.compile(r"^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d$")
+
+
+class Case(unittest.TestCase):
+    def setUp(self):
+        self.hosts = []
+
+    def tearDown(self):
+        for h in self.hosts:
+            h.close()
+
+    def run_on(self, driver, *words):
+        h = base.Host(driver)
+        self.hosts.append(h)
+        return h.run(*words)
+
+    def clean(self, result, code=0):
+        self.assertEqual(code, result.code, result.stdout + result.stderr)
+        self.assertNotIn("ERROR: AddressSanitizer", result.stderr)
+        self.assertNotIn("runtime error", result.stderr)
+
+
+class Summary(Case):
+    def full(self):
+        return adapter_host([page(0, 0, io_unit_page0())], FULL_IMAGES)
+
+    def test_show_without_drives_gives_identity_versions_and_board_rows(self):
+        result = self.run_on(self.full(), "/c2", "show", "J")
+        self.clean(result)
+        c = result.json()["Controllers"][0]
+        self.assertEqual("Success", c["Command Status"]["Status"])
+        data = dict(c["Response Data"])
+        self.assertRegex(data.pop("System Time"), TIME)
+        self.assertEqual(list(SUMMARY), list(data))
+        self.assertEqual(SUMMARY, data)
+
+    def test_the_text_form_shows_the_same_rows(self):
+        result = self.run_on(self.full(), "/c2", "show")
+        self.clean(result)
+        body = result.stdout.split("\n", 2)[2]
+        body = re.sub(r"System Time = .*", "System Time = <time>", body)
+        self.assertEqual(TEXT_SUMMARY, body)
+
+    def test_version_rows_follow_the_flash_headers_and_pages(self):
+        fcode = rom_image(1, 0, tail=b"Version 1.02.03.04")
+        cases = {
+            "no flash regions, no NVDATA page": ({}, [], {}),
+            "x86 and FCODE option ROMs": ({"2": (rom_image(0, 0x0825) + fcode).hex()}, [],
+                                          {"BIOS Version": "08.37.00.00__01020304"}),
+            "persistent NVDATA differs": ({}, [page(0, 0, io_unit_page0(0x11000003, 0x11000104))],
+                                          {"NVDATA Version": "17.00.00.03 (D) 17.00.01.04 (P)"}),
+            "firmware image only": ({"1": firmware_image(0x12000000, 0x12000001).hex()}, [],
+                                    {"FW Package Build": "18.00.00.00", "FW Version": "18.00.00.01"}),
+        }
+        keys = ("FW Package Build", "FW Version", "BIOS Version", "NVDATA Version")
+        for name, (images, pages, expected) in cases.items():
+            with self.subTest(name):
+                result = self.run_on(adapter_host(pages, images), "/c2", "show", "J")
+                self.clean(result)
+                data = result.json()["Controllers"][0]["Response Data"]
+                shown = {k: data[k] for k in keys if k in data and data[k] != ""}
+                self.assertEqual(expected, shown)
+
+    def test_security_protocol_follows_platform_security_and_page_49(self):
+        version = bytes([0x00, 0x11, 0, 0])
+        cases = [
+            ("no platform security", 0, [mfg_ext49(0x6)], "None"),
+            ("SPDM with its version", 1 << 22, [mfg_ext49(0x6), mfg_ext52([version])], "SPDM-1.01.00"),
+            ("CERBERUS never carries a version", 1 << 22, [mfg_ext49(0x2), mfg_ext52([version])], "CERBERUS"),
+            ("no protocol flag", 1 << 22, [mfg_ext49(0x0)], ""),
+            ("page 49 missing", 1 << 22, [], ""),
+        ]
+        for name, capability, pages, expected in cases:
+            with self.subTest(name):
+                host = adapter_host([page(15, p[2], p, ext=26) for p in pages],
+                                    facts={"capabilities": 12 | capability})
+                result = self.run_on(host, "/c2", "show", "J")
+                self.clean(result)
+                self.assertEqual(expected, result.json()["Controllers"][0]["Response Data"]["Security Protocol"])
+
+    def test_a_package_stamp_row_appears_only_when_the_controller_checks_stamps(self):
+        for exceptions, expected in ((0, None), (1 << 11, "Yes")):
+            with self.subTest(exceptions=exceptions):
+                result = self.run_on(adapter_host(facts={"exceptions": exceptions}), "/c2", "show", "J")
+                self.clean(result)
+                self.assertEqual(expected, result.json()["Controllers"][0]["Response Data"].get("Package Stamp Mismatch"))
+
+    def test_an_unreadable_bios_page_2_fails_the_summary(self):
+        host = base.driver_host()
+        host["adapters"][0]["pages"] = [p for p in host["adapters"][0]["pages"] if p["type"] != 2]
+        result = self.run_on(host, "/c2", "show", "J")
+        self.assertNotEqual(0, result.code)
+        status = result.json()["Controllers"][0]["Command Status"]
+        self.assertEqual("Failure", status["Status"])
+        self.assertEqual("Failed to retreive Config Page BIOS 2.", status["Description"])
+
+
+def properties(result):
+    return result.json()["Controllers"][0]["Response Data"]["Controller Properties"]
+
+
+class Properties(Case):
+    def test_requested_properties_answer_in_the_order_given(self):
+        result = self.run_on(adapter_host(), "/c2", "show", "boardname", "sasadd", "tracernumber",
+                             "assemblynumber", "J")
+        self.clean(result)
+        self.assertEqual([{"Ctrl_Prop": "Board Name", "Value": "QX 9600-16i"},
+                          {"Ctrl_Prop": "SAS Address", "Value": " 500605b012345600"},
+                          {"Ctrl_Prop": "Tracer Number", "Value": "SP12345678"},
+                          {"Ctrl_Prop": "Assembly Number", "Value": "03-50134-00001"}], properties(result))
+
+    def test_unprogrammed_fields_say_so_with_success(self):
+        host = adapter_host()
+        adapter = host["adapters"][0]
+        for p in adapter["pages"]:
+            if p["type"] == 9 and p["number"] == 0:
+                blank = base.mfg_page0(board="", assembly="", tracer="").hex()
+                p["current"] = p["nvram"] = p["default"] = blank
+        result = self.run_on(host, "/c2", "show", "boardname", "tracernumber", "J")
+        self.clean(result)
+        self.assertEqual([{"Ctrl_Prop": "Board Name", "Value": "Board Name is not programmed on this controller."},
+                          {"Ctrl_Prop": "Tracer Number",
+                           "Value": "Tracer Number is not programmed on this controller."}], properties(result))
+
+    def test_host_trace_buffer_rows(self):
+        cases = [
+            ("sizes", [page(9, 11, mfg_page11(256, 64, 16), attributes=0x20)],
+             [{"Ctrl_Prop": "Host Trace Buffer Maximum Size", "Value": "256 KB"},
+              {"Ctrl_Prop": "Host Trace Buffer Minimum Size", "Value": "64 KB"},
+              {"Ctrl_Prop": "Host Trace Buffer Decrement Size", "Value": "16 KB"}], 0),
+            ("disabled", [page(9, 11, mfg_page11(0, 64, 16), attributes=0x20)],
+             [{"Ctrl_Prop": "Host Trace Buffer", "Value": "Disabled"}], 0),
+        ]
+        for name, pages, rows, code in cases:
+            with self.subTest(name):
+                result = self.run_on(adapter_host(pages), "/c2", "show", "htbparams", "J")
+                self.clean(result, code)
+                self.assertEqual(rows, properties(result))
+
+    def test_a_missing_page_11_gives_a_failure_row_after_which_later_rows_follow(self):
+        result = self.run_on(adapter_host(), "/c2", "show", "boardname", "htbparams", "sasadd", "J")
+        self.assertNotEqual(0, result.code)
+        c = result.json()["Controllers"][0]
+        self.assertEqual("Failure", c["Command Status"]["Status"])
+        rows = properties(result)
+        self.assertEqual(["Ctrl", "Status", "ErrCd", "ErrMsg"], list(rows[0]))
+        self.assertEqual("man page 11 is not supported.", rows[0]["ErrMsg"])
+        self.assertEqual({"Ctrl_Prop": "SAS Address", "Value": " 500605b012345600"}, rows[1])
+        self.assertEqual(2, len(rows))
+
+    def test_an_unsupported_property_ends_the_command(self):
+        result = self.run_on(adapter_host(), "/c2", "show", "boardname", "bgirate", "J")
+        self.assertEqual(255, result.code)
+        c = result.json()["Controllers"][0]
+        self.assertEqual("Un-supported Command", c["Command Status"]["Description"])
+        self.assertNotIn("Controller Properties", c.get("Response Data", {}))
+
+    def test_boot_drive_without_drives(self):
+        result = self.run_on(adapter_host(), "/c2", "show", "bootdrive", "J")
+        self.clean(result)
+        self.assertEqual([{"Ctrl_Prop": "BootDrive", "Value": "No Boot Drive"}], properties(result))
+
+    def test_nolog_is_no_property(self):
+        result = self.run_on(adapter_host(), "/c2", "show", "nolog", "J")
+        self.clean(result)
+        self.assertIn("Board Name", result.json()["Controllers"][0]["Response Data"])
+
+
+if __name__ == "__main__":
+    unittest.main()
