@@ -288,6 +288,19 @@ std::string bootPathOf(uint8_t ctrlIndex, const SortedPdData& d) {
 }
 }  // namespace
 
+int ITSwCtPrCp::requestRow(uint8_t type, uint32_t ctrlId, SortedPdData& d, const uint8_t* bios, json::Object& row,
+                           uint8_t& isEnclosure, std::string& bootPath, bool& found) {
+    uint64_t logicalId = 0;
+    int status = ITUtils::qxGetPdInfo(type, ctrlId, d.deviceId, row, &isEnclosure, &logicalId);
+    if (status != 0) return status;
+    d.enclLogicalId = logicalId;
+    if (isBootDrive(d, bios)) {
+        bootPath = bootPathOf(getCurrentCtrlId(), d);
+        found = true;
+    }
+    return 0;
+}
+
 int ITSwCtPrCp::getPdInfoTable(uint8_t type, uint32_t ctrlId) {
     debugLog(3, "Entering ITSwCtPrCp::getPdInfoTable");
     std::unique_ptr<uint8_t[]> list;
@@ -301,19 +314,12 @@ int ITSwCtPrCp::getPdInfoTable(uint8_t type, uint32_t ctrlId) {
     uint32_t enclosures = 0;
     json::Array rows;
     for (uint32_t j = 0; j < count; ++j) {
-        SortedPdData& d = sortedPdData[j];
         json::Object row;
         uint8_t isEnclosure = 0;
-        uint64_t logicalId = 0;
-        int s = ITUtils::qxGetPdInfo(type, ctrlId, d.deviceId, row, &isEnclosure, &logicalId);
+        int s = requestRow(type, ctrlId, sortedPdData[j], bios, row, isEnclosure, bootPath, found);
         if (s != 0) {
             result = s;
             continue;
-        }
-        d.enclLogicalId = logicalId;
-        if (isBootDrive(d, bios)) {
-            bootPath = bootPathOf(getCurrentCtrlId(), d);
-            found = true;
         }
         if (!row.empty() && isEnclosure != 1)
             rows.append(row);
@@ -337,20 +343,15 @@ int ITSwCtPrCp::getPdInfoTable(uint8_t type, uint32_t ctrlId, std::string& bootP
     int status = readListAndBoot(type, ctrlId, list, count, bios);
     if (status != 0) return status;
     for (uint32_t j = 0; j < count; ++j) {
-        SortedPdData& d = sortedPdData[j];
         json::Object row;
         uint8_t isEnclosure = 0;
-        uint64_t logicalId = 0;
-        int s = ITUtils::qxGetPdInfo(type, ctrlId, d.deviceId, row, &isEnclosure, &logicalId);
+        bool matched = false;
+        int s = requestRow(type, ctrlId, sortedPdData[j], bios, row, isEnclosure, bootPath, matched);
         if (s != 0) {
             sortedPdData.reset();
             return s;
         }
-        d.enclLogicalId = logicalId;
-        if (isBootDrive(d, bios)) {
-            bootPath = bootPathOf(getCurrentCtrlId(), d);
-            found = 1;
-        }
+        if (matched) found = 1;
     }
     sortedPdData.reset();
     debugLog(3, "Exiting ITSwCtPrCp::getPdInfoTable");

@@ -53,5 +53,8 @@ private:
     // The drive list and BIOS page 2 shared by both table forms; false when the answer is printed.
     int readListAndBoot(uint8_t type, uint32_t ctrlId, std::unique_ptr<uint8_t[]>& list, uint32_t& count,
                         uint8_t* bios);
+    // One drive's row request; stores its enclosure identifier and notes a boot-drive match.
+    int requestRow(uint8_t type, uint32_t ctrlId, SortedPdData& d, const uint8_t* bios, json::Object& row,
+                   uint8_t& isEnclosure, std::string& bootPath, bool& found);
     uint32_t sortedCount = 0;
 };

@@ -144,6 +144,26 @@ std::vector<uint8_t> mfgPage5(uint8_t phys, uint64_t address) {
     return p;
 }
 
+// IO unit page 11: two drives spun up at a time, two seconds apart.
+std::vector<uint8_t> ioUnitPage11() {
+    std::vector<uint8_t> p(48, 0);
+    p[1] = 48 / 4;
+    p[2] = 11;
+    p[8] = 2;
+    p[9] = 2;
+    return p;
+}
+
+// SAS IO unit page 1 (extended): no drive-type restriction in its control flags.
+std::vector<uint8_t> sasIoUnitPage1() {
+    std::vector<uint8_t> p(32, 0);
+    p[2] = 1;
+    p[3] = 0x0F;
+    put16(p.data(), 4, 32 / 4);
+    p[6] = 0x10;
+    return p;
+}
+
 // BIOS page 2 with no requested boot device.
 std::vector<uint8_t> biosPage2() {
     std::vector<uint8_t> p(112, 0);
@@ -182,7 +202,8 @@ json defaultDriverHost() {
         {"pages", json::array({pageRecord(1, 0, 0, 0x00, iocPage0(pci)),
                                pageRecord(0x0F, 0x14, 0, 0x10, emptyLogPage()), pageRecord(9, 0, 0, 0x20, mfgPage0()),
                                pageRecord(9, 0, 5, 0x20, mfgPage5(8, 0x500605B012345600ull)),
-                               pageRecord(2, 0, 2, 0x20, biosPage2())})},
+                               pageRecord(2, 0, 2, 0x20, biosPage2()), pageRecord(0, 0, 11, 0x20, ioUnitPage11()),
+                               pageRecord(0x0F, 0x10, 1, 0x20, sasIoUnitPage1())})},
         {"events", json::array()},
         {"eventDepth", 200},
         {"eventMask", json::array({0, 0, 0, 0})}};

@@ -67,6 +67,19 @@ def bios_page2(form=0, address=0, slot=0):
     return bytes(p)
 
 
+def io_unit_page11(count=2, delay=2):
+    p = bytearray(48)
+    p[1], p[2], p[8], p[9] = 12, 11, count, delay
+    return bytes(p)
+
+
+def sas_io_unit_page1(control=0):
+    p = bytearray(32)
+    p[2], p[3], p[4], p[6] = 1, 15, 8, 0x10
+    p[8:10] = control.to_bytes(2, "little")
+    return bytes(p)
+
+
 def page(kind, number, data, ext=None, attributes=0):
     entry = {"type": kind, "number": number, "attributes": attributes, "current": data.hex(), "nvram": data.hex(),
              "default": data.hex()}
@@ -83,7 +96,8 @@ def driver_host(management=True, control=True, faults=(), sleep_per_mille=1):
                "facts": {"msgVersion": 0x0206, "productId": 0x2221, "capabilities": 12},
                "pages": [page(1, 0, ioc_page0()), page(15, 0, log_page0(), ext=0x14, attributes=0x10),
                          page(9, 0, mfg_page0(), attributes=0x20), page(9, 5, mfg_page5(), attributes=0x20),
-                         page(2, 2, bios_page2(), attributes=0x20)],
+                         page(2, 2, bios_page2(), attributes=0x20), page(0, 11, io_unit_page11(), attributes=0x20),
+                         page(15, 1, sas_io_unit_page1(), ext=0x10, attributes=0x20)],
                "events": [], "eventDepth": 200, "eventMask": [0, 0, 0, 0]}
     return {"driver": {"managementRoad": management, "controlDevice": control, "sleepPerMille": sleep_per_mille,
                        "name": "qensas3", "version": "17.00.01.00"},

@@ -314,5 +314,125 @@ class Properties(Case):
         self.assertIn("Board Name", result.json()["Controllers"][0]["Response Data"])
 
 
+def io_unit_page12(slots, flags):
+    p = bytearray(12)
+    p[1], p[2] = 3, 12
+    p[5] = slots
+    p[8:12] = flags.to_bytes(4, "little")
+    return bytes(p)
+
+
+def mfg_ext50(groups):
+    """Slot-group count, slot count and one certificate record (base, hash masks) per group."""
+    body = bytearray(168)
+    body[0], body[1], body[4] = len(groups), 2, len(groups)
+    for i, (base_mask, hash_mask) in enumerate(groups):
+        body[8 + 20 * i:12 + 20 * i] = base_mask.to_bytes(4, "little")
+        body[12 + 20 * i:16 + 20 * i] = hash_mask.to_bytes(4, "little")
+    return ext_page(26, 50, bytes(body))
+
+
+def mfg_ext51(spec, mask):
+    body = bytearray(24)
+    body[0] = 1
+    body[8], body[12] = spec, mask
+    return ext_page(26, 51, bytes(body))
+
+
+def replace_page(host, kind, number, data):
+    for p in host["adapters"][0]["pages"]:
+        if p["type"] == kind and p["number"] == number:
+            p["current"] = p["nvram"] = p["default"] = data.hex()
+
+
+SECTIONS = ["Basics", "Version", "PCI Version", "Pending Images in Flash", "Status", "Supported Adapter Operations",
+            "HwCfg", "Policies", "Boot", "Defaults", "Capabilities", "Scheduled Tasks"]
+
+
+class ShowAll(Case):
+    def show_all(self, host):
+        result = self.run_on(host, "/c2", "show", "all", "J")
+        return result, result.json()["Controllers"][0]
+
+    def test_every_section_in_order(self):
+        result, c = self.show_all(adapter_host([page(0, 0, io_unit_page0())], FULL_IMAGES))
+        self.clean(result)
+        self.assertEqual("Success", c["Command Status"]["Status"])
+        data = c["Response Data"]
+        self.assertEqual(SECTIONS + ["Secure Boot", "Security Protocol properties"], list(data))
+        self.assertEqual(" QXS3908(X2)", data["Basics"]["Adapter Type"])
+        self.assertEqual({"Firmware Package Build": "17.00.03.00", "Firmware Version": "17.00.01.00",
+                          "Bios Version": "08.37.00.00", "NVDATA Version": "17.00.00.03", "Driver Name": "qensas3",
+                          "Driver Version": "17.00.01.00"}, data["Version"])
+        self.assertEqual(("PCIE", "SAS-12G"), (data["PCI Version"]["Host Interface"],
+                                               data["PCI Version"]["Device Interface"]))
+        self.assertEqual("16MB", data["HwCfg"]["Flash Size"])
+        self.assertEqual(9, len(data["Policies"]["Policies Table"]))
+        self.assertEqual(26, len(data["Defaults"]))
+        self.assertEqual(60, data["Boot"]["Maximum number of direct attached drives to spin up in 1 min"])
+        self.assertEqual("SAS, SATA", data["Capabilities"]["Supported Drives"])
+        self.assertEqual(("512Bytes", "512Bytes"), (data["Capabilities"]["Min Strip Size"],
+                                                    data["Capabilities"]["Max Strip Size"]))
+        self.assertEqual("NA", data["Scheduled Tasks"])
+        self.assertEqual({"Security Protocol": "None"}, data["Security Protocol properties"])
+        self.assertNotIn("Physical Device Information", data)
+        self.assertNotIn("Enclosure Information", data)
+
+    def test_secure_boot_rows_follow_io_unit_page_12_and_the_device(self):
+        other_device = base.ioc_page0(device=0x0097)
+        cases = [
+            ("soft-secure capable device, page 12 set", [page(0, 12, io_unit_page12(3, 0x05))], None,
+             {"Secure Boot Enabled": "Yes", "Controller in Soft Secure Mode": "No",
+              "Controller in Hard Secure Mode": "Yes", "Key Update Pending": "No",
+              "Remaining Secure Boot Key Slots": 3}),
+            ("page 12 missing", [], None,
+             {"Secure Boot Enabled": "No", "Controller in Soft Secure Mode": "No",
+              "Controller in Hard Secure Mode": "No", "Key Update Pending": "No",
+              "Remaining Secure Boot Key Slots": 0}),
+            ("device without secure boot", [page(0, 12, io_unit_page12(3, 0x0A))], other_device, None),
+        ]
+        for name, pages, ioc0, expected in cases:
+            with self.subTest(name):
+                host = adapter_host(pages)
+                if ioc0 is not None:
+                    replace_page(host, 1, 0, ioc0)
+                result, c = self.show_all(host)
+                self.clean(result)
+                self.assertEqual(expected, c["Response Data"].get("Secure Boot"))
+                operations = c["Response Data"]["Supported Adapter Operations"]
+                self.assertEqual("Yes" if expected is not None else "No", operations["Support Secure Boot"])
+
+    def test_platform_security_properties_come_from_the_extended_pages(self):
+        pages = [page(15, 49, mfg_ext49(0x6), ext=26), page(15, 50, mfg_ext50([(0x211, 0xC1)]), ext=26),
+                 page(15, 51, mfg_ext51(1, 0x03), ext=26), page(15, 52, mfg_ext52([bytes([0, 0x12, 0, 0])]), ext=26)]
+        result, c = self.show_all(adapter_host(pages, facts={"capabilities": 12 | 1 << 22}))
+        self.clean(result)
+        self.assertEqual({
+            "Security Protocol": "SPDM-1.02.00", "Slot Group count": 1, "Slot count": 2,
+            "Number of Measurement Algorithm Records": 1,
+            "Measurement Algorithms": [{"ID": 0, "Specification": "DMTF",
+                                        "Algorithm": "TPM_ALG_RSASSA_2048, TPM_ALG_SHA_256"}],
+            "Number of Certificate algorithm records": 1,
+            "Certificate Algorithms": [{"SlotGroup No": 0,
+                                        "Base Algorithm": "TPM_ALG_RSASSA_2048, TPM_ALG_ECDSA_ECC_NIST_P256, Unknown",
+                                        "Hash Algorithm": "TPM_ALG_SHA_256, Unknown, Unknown"}]},
+            c["Response Data"]["Security Protocol properties"])
+        self.assertEqual("Yes", c["Response Data"]["Supported Adapter Operations"]["Support Platform Security"])
+
+    def test_failed_sections_fail_the_command_and_name_the_last_one(self):
+        host = adapter_host()
+        host["adapters"][0]["pages"] = [p for p in host["adapters"][0]["pages"]
+                                        if not (p["type"] == 0 and p["number"] == 11)]
+        result, c = self.show_all(host)
+        self.assertNotEqual(0, result.code)
+        status = c["Command Status"]
+        self.assertEqual("Failure", status["Status"])
+        self.assertEqual(1, len(status["Detailed Status"]))
+        self.assertEqual("Failed to get Defaults Info", status["Detailed Status"][0]["ErrMsg"])
+        for section in ("Policies", "Boot", "Defaults"):
+            self.assertEqual({}, c["Response Data"][section])
+        self.assertIn("Model", c["Response Data"]["Basics"])
+
+
 if __name__ == "__main__":
     unittest.main()
