@@ -93,11 +93,12 @@ const PageId kIoc8 = {kPageIoc, 0, 8, 0};
 }  // namespace
 
 int ITUtils::send(uint8_t type, uint8_t cmdType, uint8_t cmd, uint32_t ctrlId, void* data, uint32_t size,
-                  uint8_t param0) {
+                  uint8_t param0, uint8_t param1) {
     QuarrixItDp* provider = QuarrixItDp::getInstance(type);
     if (provider == nullptr) return -1;
     QxLibCmdParam packet = makeLibPacket(cmdType, cmd, ctrlId, data, size);
     packet.cmdParam_1b[0] = param0;
+    packet.cmdParam_1b[1] = param1;
     return provider->processLibCommand(&packet);
 }
 

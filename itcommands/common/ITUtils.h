@@ -55,7 +55,7 @@ public:
 
     // Sends one library packet to the provider of the type; -1 without a provider.
     static int send(uint8_t type, uint8_t cmdType, uint8_t cmd, uint32_t ctrlId, void* data, uint32_t size,
-                    uint8_t param0 = 0);
+                    uint8_t param0 = 0, uint8_t param1 = 0);
     // One page-record DCMD (opcode, direction) for a record of the given size.
     static int sendPageRecord(uint8_t type, uint32_t ctrlId, uint32_t opcode, uint8_t direction, uint8_t* record,
                               uint32_t size, uint8_t param0);

@@ -79,6 +79,19 @@ uint32_t GetDriverVersionFunc(uint32_t ctrlId, uint8_t* record) {
     return rval;
 }
 
+uint32_t ResetPhyLink(QxLibCmdParam* packet) {
+    const uint8_t operation = packet->cmdParam_1b[0];
+    const uint8_t phy = packet->cmdParam_1b[1];
+    QXLOG(kLogTrace, "Entry operation 0x%x, PhyNum 0x%x", operation, phy);
+    // Operation 1 is a link reset, 2 a hard reset; nothing else is sent.
+    if (operation != 1 && operation != 2) return QX_ERR_INVALID_PARAMETER;
+    uint8_t reply[20] = {0};
+    uint32_t rval = DoIoUnitControlRequestResponse(phy, packet->ctrlId, operation == 1 ? 0x06 : 0x07, reply);
+    if (rval != QX_SUCCESS) QXLOG(kLogError, "DoIoUnitControlRequestResponse failed, retVal 0x%x", rval);
+    QXLOG(kLogTrace, "Exit retVal 0x%x", rval);
+    return rval;
+}
+
 uint32_t ResetController(QxLibCmdParam* packet) {
     QXLOG(kLogTrace, "Entry");
     uint32_t rval = ResetControllerFunc(packet->ctrlId);

@@ -22,5 +22,7 @@ uint32_t GetPDList(QxLibCmdParam* packet);
 uint32_t GetPCIInfo(QxLibCmdParam* packet);
 uint32_t GetDriverVersionFunc(uint32_t ctrlId, uint8_t* record);
 uint32_t ResetController(QxLibCmdParam* packet);
+// Command 1.48: a link or hard reset of one phy.
+uint32_t ResetPhyLink(QxLibCmdParam* packet);
 
 }  // namespace qxit

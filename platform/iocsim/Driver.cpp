@@ -154,13 +154,24 @@ std::vector<uint8_t> ioUnitPage11() {
     return p;
 }
 
-// SAS IO unit page 1 (extended): no drive-type restriction in its control flags.
-std::vector<uint8_t> sasIoUnitPage1() {
-    std::vector<uint8_t> p(32, 0);
+// SAS IO unit page 1 (extended): no drive-type restriction in its control flags, every phy enabled.
+std::vector<uint8_t> sasIoUnitPage1(uint8_t phys) {
+    std::vector<uint8_t> p(20 + 12u * phys, 0);
     p[2] = 1;
     p[3] = 0x0F;
-    put16(p.data(), 4, 32 / 4);
+    put16(p.data(), 4, static_cast<uint16_t>(p.size() / 4));
     p[6] = 0x10;
+    return p;
+}
+
+// SAS IO unit page 0 (extended): every phy linked at 12 Gbit/s.
+std::vector<uint8_t> sasIoUnitPage0(uint8_t phys) {
+    std::vector<uint8_t> p(16 + 20u * phys, 0);
+    p[3] = 0x0F;
+    put16(p.data(), 4, static_cast<uint16_t>(p.size() / 4));
+    p[6] = 0x10;
+    p[12] = phys;
+    for (uint8_t i = 0; i < phys; ++i) p[16 + 20u * i + 3] = 0xBB;
     return p;
 }
 
@@ -171,6 +182,16 @@ std::vector<uint8_t> biosPage2() {
     p[2] = 2;
     p[3] = 0x02;
     return p;
+}
+
+// The trace fields of a request frame: its function, and for IO unit control the operation and phy.
+std::string mpiTraceFields(const uint8_t* frame) {
+    char text[64];
+    if (frame[3] == 0x1B)
+        std::snprintf(text, sizeof(text), " function=0x%02x operation=0x%02x phy=%u", frame[3], frame[0], frame[14]);
+    else
+        std::snprintf(text, sizeof(text), " function=0x%02x", frame[3]);
+    return text;
 }
 
 }  // namespace
@@ -199,11 +220,12 @@ json defaultDriverHost() {
           {"capabilities", 0x0000000C},
           {"fwVersion", 0x17000100},
           {"maxDevHandle", 1280}}},
-        {"pages", json::array({pageRecord(1, 0, 0, 0x00, iocPage0(pci)),
-                               pageRecord(0x0F, 0x14, 0, 0x10, emptyLogPage()), pageRecord(9, 0, 0, 0x20, mfgPage0()),
-                               pageRecord(9, 0, 5, 0x20, mfgPage5(8, 0x500605B012345600ull)),
-                               pageRecord(2, 0, 2, 0x20, biosPage2()), pageRecord(0, 0, 11, 0x20, ioUnitPage11()),
-                               pageRecord(0x0F, 0x10, 1, 0x20, sasIoUnitPage1())})},
+        {"pages",
+         json::array(
+             {pageRecord(1, 0, 0, 0x00, iocPage0(pci)), pageRecord(0x0F, 0x14, 0, 0x10, emptyLogPage()),
+              pageRecord(9, 0, 0, 0x20, mfgPage0()), pageRecord(9, 0, 5, 0x20, mfgPage5(8, 0x500605B012345600ull)),
+              pageRecord(2, 0, 2, 0x20, biosPage2()), pageRecord(0, 0, 11, 0x20, ioUnitPage11()),
+              pageRecord(0x0F, 0x10, 1, 0x10, sasIoUnitPage1(8)), pageRecord(0x0F, 0x10, 0, 0x00, sasIoUnitPage0(8))})},
         {"events", json::array()},
         {"eventDepth", 200},
         {"eventMask", json::array({0, 0, 0, 0})}};
@@ -538,9 +560,7 @@ int Driver::ioctl(int fd, uint32_t request, void* arg) {
     if (record != nullptr && err != EBADF && err != EINVAL) {
         line += " ioc=" + std::to_string(get32(record, 0));
         if (name != nullptr && std::string(name) == "mpi") {
-            char fn[24];
-            std::snprintf(fn, sizeof(fn), " function=0x%02x", record[52 + 3]);
-            line += fn;
+            line += mpiTraceFields(record + 52);
         }
     }
     line += err == 0 ? " ok" : " errno=" + std::to_string(err);
@@ -609,9 +629,7 @@ int Driver::mgmtInvoke(uint32_t handle, uint64_t callback, void* arg) {
                   name != nullptr ? name : "unknown", handle);
     std::string out = line;
     if (name != nullptr && std::string(name) == "mpi" && err == 0) {
-        char fn[24];
-        std::snprintf(fn, sizeof(fn), " function=0x%02x", at32(get32(record, 52))[3]);
-        out += fn;
+        out += mpiTraceFields(at32(get32(record, 52)));
     }
     out += err == 0 ? " ok" : " errno=" + std::to_string(err);
     traceLine(out);

@@ -18,6 +18,7 @@ const uint8_t kFnConfig = 0x04;
 const uint8_t kFnIoUnitControl = 0x1B;
 const uint8_t kFnFwUpload = 0x12;
 const uint8_t kExtended = 0x0F;
+const uint8_t kExtSasIoUnit = 0x10;
 const uint32_t kFactsReply = 68;
 const uint32_t kConfigReplyHead = 24;
 const uint32_t kMaxPageBytes = 4096;
@@ -157,6 +158,7 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
             if (!takeIn(&copy)) return kIocConfigInvalidData;
             (*page)["current"] = simcore::toHex(copy.data(), copy.size());
             *changed = true;
+            if (type == kExtended && extType == kExtSasIoUnit && number == 1) syncPhyStates(copy);
             return kIocSuccess;
         case 3:
             if (!bytesOf(*page, "default", &copy)) return kIocConfigInvalidAction;

@@ -73,10 +73,20 @@ def io_unit_page11(count=2, delay=2):
     return bytes(p)
 
 
-def sas_io_unit_page1(control=0):
-    p = bytearray(32)
-    p[2], p[3], p[4], p[6] = 1, 15, 8, 0x10
+def sas_io_unit_page1(control=0, phys=8):
+    p = bytearray(20 + 12 * phys)
+    p[2], p[3], p[6] = 1, 15, 0x10
+    p[4:6] = (len(p) // 4).to_bytes(2, "little")
     p[8:10] = control.to_bytes(2, "little")
+    return bytes(p)
+
+
+def sas_io_unit_page0(rates=(0xBB,) * 8):
+    p = bytearray(16 + 20 * len(rates))
+    p[3], p[6], p[12] = 15, 0x10, len(rates)
+    p[4:6] = (len(p) // 4).to_bytes(2, "little")
+    for i, rate in enumerate(rates):
+        p[16 + 20 * i + 3] = rate
     return bytes(p)
 
 
@@ -97,7 +107,8 @@ def driver_host(management=True, control=True, faults=(), sleep_per_mille=1):
                "pages": [page(1, 0, ioc_page0()), page(15, 0, log_page0(), ext=0x14, attributes=0x10),
                          page(9, 0, mfg_page0(), attributes=0x20), page(9, 5, mfg_page5(), attributes=0x20),
                          page(2, 2, bios_page2(), attributes=0x20), page(0, 11, io_unit_page11(), attributes=0x20),
-                         page(15, 1, sas_io_unit_page1(), ext=0x10, attributes=0x20)],
+                         page(15, 1, sas_io_unit_page1(), ext=0x10, attributes=0x10),
+                         page(15, 0, sas_io_unit_page0(), ext=0x10)],
                "events": [], "eventDepth": 200, "eventMask": [0, 0, 0, 0]}
     return {"driver": {"managementRoad": management, "controlDevice": control, "sleepPerMille": sleep_per_mille,
                        "name": "qensas3", "version": "17.00.01.00"},

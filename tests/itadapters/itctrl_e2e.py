@@ -434,5 +434,89 @@ class ShowAll(Case):
         self.assertIn("Model", c["Response Data"]["Basics"])
 
 
+def sas_phy_page1(phy, counters):
+    body = bytearray(20)
+    for i, c in enumerate(counters):
+        body[4 + 4 * i:8 + 4 * i] = c.to_bytes(4, "little")
+    p = bytearray(ext_page(0x13, 1, bytes(body)))
+    entry = page(15, 1, bytes(p), ext=0x13)
+    entry["address"] = phy
+    return entry
+
+
+def link_rows(result):
+    return [(r["PhyNo"], r["SAS Link Speed"]) for r in result.json()["Controllers"][0]["Response Data"]["Test Link State"]]
+
+
+class Phys(Case):
+    def host(self):
+        h = base.Host(adapter_host([sas_phy_page1(1, (1, 2, 3, 4))]))
+        self.hosts.append(h)
+        return h
+
+    def test_a_phy_switched_off_shows_disabled_in_the_next_run_and_on_again(self):
+        h = self.host()
+        result = h.run("/c2/p1", "set", "state=off", "J")
+        self.clean(result)
+        self.assertEqual([{"PhyNo": 1, "Operation": "off", "Description": "Success"}],
+                         result.json()["Controllers"][0]["Response Data"]["Phy Info"])
+        shown = link_rows(h.run("/c2/pall", "show", "J"))
+        self.assertEqual([(i, "Phy disabled" if i == 1 else "12.0 Gbps") for i in range(8)], shown)
+        self.clean(h.run("/c2/pall", "set", "state=ON", "J"))
+        self.assertEqual([(i, "12.0 Gbps") for i in range(8)], link_rows(h.run("/c2/pall", "show", "J")))
+
+    def test_resets_send_io_unit_control_for_each_phy(self):
+        h = self.host()
+        cases = [("/c2/p1", ("reset", "hard"), ["operation=0x07 phy=1"]),
+                 ("/c2/p3", ("reset",), ["operation=0x06 phy=3"]),
+                 ("/c2/pall", ("reset", "hard"), ["operation=0x07 phy=%d" % i for i in range(8)])]
+        for target, words, expected in cases:
+            with self.subTest(target=target, words=words):
+                result = h.run(target, *words, "J")
+                self.clean(result)
+                sent = [line.split("function=0x1b ")[1].rsplit(" ", 1)[0] for line in result.trace
+                        if "function=0x1b" in line]
+                self.assertEqual(expected, sent)
+
+    def test_invalid_phys_get_their_own_rows_and_fail_the_command(self):
+        h = self.host()
+        result = h.run("/c2/p2,9", "set", "state=off", "J")
+        self.assertNotEqual(0, result.code)
+        c = result.json()["Controllers"][0]
+        self.assertEqual([{"PhyNo": 2, "Operation": "off", "Description": "Success"}], c["Response Data"]["Phy Info"])
+        rows = c["Command Status"]["Detailed Status"]
+        self.assertEqual(1, len(rows))
+        self.assertEqual(["PhyNo", "Operation", "Status", "ErrMsg", "ErrCd"], list(rows[0]))
+        self.assertEqual((9, "off", "Failed", "Invalid PHY Number 9. "),
+                         (rows[0]["PhyNo"], rows[0]["Operation"], rows[0]["Status"], rows[0]["ErrMsg"]))
+        result = h.run("/c2/p3,40", "show", "J")
+        self.assertNotEqual(0, result.code)
+        c = result.json()["Controllers"][0]
+        self.assertEqual([(3, "12.0 Gbps")], link_rows(result))
+        self.assertEqual([("/c2/p3", "Success"), ("/c2/p40", "Failure")],
+                         [(r["Phy"], r["Status"]) for r in c["Command Status"]["Detailed Status"]])
+
+    def test_error_counters_come_from_the_phy_page(self):
+        result = self.host().run("/c2/p1", "show", "phyerrorcounters", "J")
+        self.clean(result)
+        data = result.json()["Controllers"][0]["Response Data"]
+        self.assertEqual([{"PhyNo": 1, "InvldDwrdCount": 1, "RungDispartyErrCnt": 2, "LosOfDwrdSynCnt": 3,
+                           "PhyResetPrbCnt": 4}], data["Phy Info"])
+        text = self.host().run("/c2/p1", "show", "phyerrorcounters")
+        self.assertIn("PhyNo-Phy Number |InvalDwdCnt-Invalid Dword count", text.stdout)
+
+    def test_compare_link_speed(self):
+        h = self.host()
+        result = h.run("/c2/p0", "compare", "linkspeed=3", "J")
+        self.clean(result)
+        self.assertEqual([{"PhyNo": 0, "Link_Test": "Passed"}],
+                         result.json()["Controllers"][0]["Response Data"]["Test Link State"])
+        for target, value, text in (("/c2/pall", "2", "Unsupported Command."), ("/c2/p1", "5", "Test Link State Failed.")):
+            with self.subTest(target=target, value=value):
+                result = h.run(target, "compare", "linkspeed=" + value, "J")
+                self.assertNotEqual(0, result.code)
+                self.assertEqual(text, result.json()["Controllers"][0]["Command Status"]["Description"])
+
+
 if __name__ == "__main__":
     unittest.main()
