@@ -27,6 +27,8 @@ uint32_t MfcDefaultsGet(QxLibCmdParam*, QX_DCMD_INPUT_S* input) {
 
 uint32_t NotBuiltDcmd(QxLibCmdParam* packet, QX_DCMD_INPUT_S*) { return NotBuilt(packet); }
 
+uint32_t GetCtrlPcieConfigLaneConnectionInfo(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input);
+
 const DcmdRow kDcmds[] = {
     {0x010E0201, "VX_DCMD_CTRL_MFC_DEFAULTS_GET", MfcDefaultsGet},
     {0x01120600, "VX_DCMD_CTRL_DIAG_PHY_LOOPBACK", NotBuiltDcmd},
@@ -39,7 +41,7 @@ const DcmdRow kDcmds[] = {
     {0x07030000, "VX_DCMD_SAS_CONFIG_GET_CONNECTORS", NotBuiltDcmd},
     {0x07040000, "VX_DCMD_SAS_CONFIG_PAGE", GetSASConfigPageFunc},
     {0x0B010000, "VX_DCMD_OOB_STATUS_GET", NotBuiltDcmd},
-    {0x0C010000, "VX_DCMD_PCIE_GET_LANE_CONNECTIONS", NotBuiltDcmd},
+    {0x0C010000, "VX_DCMD_PCIE_GET_LANE_CONNECTIONS", GetCtrlPcieConfigLaneConnectionInfo},
 };
 
 struct FreeDeleter {
@@ -168,5 +170,104 @@ uint32_t GetSASConfigPageFunc(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input) {
     QXLOG(kLogTrace, "Exit rval 0x%x", rval);
     return rval;
 }
+
+namespace {
+
+const uint32_t kLaneTableSize = 392;
+const uint32_t kMaxLanes = 24;
+const uint8_t kExtPcieIoUnit = 0x1B;
+const uint8_t kExtPcieDevice = 0x1D;
+
+// One page through the reader; *page is owned by the caller, *length the bytes it holds.
+uint32_t readInto(uint32_t ctrlId, uint8_t type, uint8_t ext, uint8_t number, uint32_t address, uint32_t size,
+                  std::unique_ptr<uint8_t, FreeDeleter>* page, uint32_t* length) {
+    uint8_t* raw = nullptr;
+    uint32_t rval = ReadPage(ctrlId, type, ext, number, address, kActionReadCurrent, &raw, size, length);
+    page->reset(raw);
+    if (raw == nullptr) return QX_ERR_MEMORY_ALLOC_FAILED;
+    return rval;
+}
+
+uint8_t bitOfRate(uint8_t code, const uint8_t (&codes)[4]) {
+    for (uint8_t i = 0; i < 4; ++i)
+        if (code == codes[i]) return static_cast<uint8_t>(1u << i);
+    return 0;
+}
+
+uint32_t GetCtrlPcieConfigLaneConnectionInfo(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input) {
+    QXLOG(kLogTrace, "Entry");
+    if (input == nullptr) {
+        QXLOG(kLogError, "[plcp->pData] is NULL");
+        return QX_ERR_INCORRECT_DATA_POINTER;
+    }
+    if (input->dataLength < kLaneTableSize) {
+        QXLOG(kLogError, "dataTransferLength (0x%x) < VX_PCIE_LANE_CONNECTIONS (0x%x)", input->dataLength,
+              kLaneTableSize);
+        return QX_ERR_INCORRECT_DATA_SIZE;
+    }
+    if (input->pData == 0) {
+        QXLOG(kLogError, "[pDcmdInput->pData] is NULL");
+        return QX_ERR_INCORRECT_DATA_POINTER;
+    }
+    uint8_t* table = static_cast<uint8_t*>(pointerOf(input->pData));
+    std::memset(table, 0, kLaneTableSize);
+    if (GetCtrl(packet->ctrlId) == nullptr) return QX_ERR_INVALID_CTRL;
+    std::unique_ptr<uint8_t, FreeDeleter> unit0, unit1, mfg7;
+    uint32_t len0 = 0, len1 = 0, len7 = 0;
+    uint32_t rval = readInto(packet->ctrlId, kPageTypeExtended, kExtPcieIoUnit, 0, 0, 36, &unit0, &len0);
+    if (rval != QX_SUCCESS) {
+        QXLOG(kLogError, "GetPcieIOUnitPage0 failed 0x%x", rval);
+        return rval;
+    }
+    rval = readInto(packet->ctrlId, kPageTypeExtended, kExtPcieIoUnit, 1, 0, 32, &unit1, &len1);
+    if (rval != QX_SUCCESS) {
+        QXLOG(kLogError, "GetPcieIOUnitPage1 failed 0x%x", rval);
+        return rval;
+    }
+    const uint32_t status = readInto(packet->ctrlId, 9, 0, 7, 0, 64, &mfg7, &len7);
+    if (status == QX_ERR_MEMORY_ALLOC_FAILED) return status;
+    const uint8_t* p0 = unit0.get();
+    const uint8_t* p1 = unit1.get();
+    // The table has room for 24 lanes: a longer page is cut there.
+    uint32_t lanes = p0[12];
+    if (lanes > kMaxLanes) lanes = kMaxLanes;
+    wr32(table, 0, lanes);
+    static const uint8_t kMaxRates[4] = {0x20, 0x30, 0x40, 0x50};
+    static const uint8_t kNegotiated[4] = {2, 3, 4, 5};
+    for (uint32_t i = 0; i < lanes; ++i) {
+        uint8_t* e = table + 8 + 16 * i;
+        const uint32_t at0 = 16 + 20 * i;
+        const uint32_t at1 = 20 + 12 * i;
+        const bool has0 = at0 + 20 <= len0;
+        const bool has1 = at1 + 12 <= len1;
+        wr16(e, 8, 0xFFFF);
+        e[12] = 7;
+        if (has0) {
+            std::unique_ptr<uint8_t, FreeDeleter> device;
+            uint32_t lenD = 0;
+            uint16_t handle = rd16(p0, at0 + 8);
+            if (readInto(packet->ctrlId, kPageTypeExtended, kExtPcieDevice, 0, 0x20000000u + handle, 56, &device,
+                         &lenD) == QX_SUCCESS &&
+                lenD >= 29) {
+                std::memcpy(e, device.get() + 12, 8);
+                e[10] = static_cast<uint8_t>((device.get()[28] & 0x0F) << 2);
+            }
+            e[13] = static_cast<uint8_t>((p0[at0] & 0x3F) << 1);
+            if ((p0[at0 + 2] & 0x08) == 0) e[13] |= 0x80;
+            e[15] = bitOfRate(p0[at0 + 3] & 0x0F, kNegotiated);
+        }
+        if (has1) {
+            static const uint8_t kClock[4] = {1, 2, 3, 0};
+            e[10] = static_cast<uint8_t>(e[10] | kClock[p1[at1 + 1] & 3]);
+            e[14] = bitOfRate(p1[at1 + 3], kMaxRates);
+        }
+        const uint32_t at7 = 57 + 28 * i;
+        e[11] = static_cast<uint8_t>((status == QX_SUCCESS && at7 < len7 ? mfg7.get()[at7] : 0) - 1);
+        QXLOG(kLogInfo, "laneIndex: 0x%x, lane->connectorIndex: 0x%x", i, e[11]);
+    }
+    return status;
+}
+
+}  // namespace
 
 }  // namespace qxit

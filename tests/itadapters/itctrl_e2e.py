@@ -518,5 +518,85 @@ class Phys(Case):
                 self.assertEqual(text, result.json()["Controllers"][0]["Command Status"]["Description"])
 
 
+def lane_host(lanes, with_device=range(8), disabled=(5,)):
+    """PCIe IO unit pages 0 and 1, manufacturing pages 7 and 9 (PCIe present) and a PCIe device page
+    for each lane in `with_device` (handle 0x100 + lane, WWID 0x5000A0 00.. + lane)."""
+    p0 = bytearray(16 + 20 * lanes)
+    p1 = bytearray(20 + 12 * lanes)
+    p7 = bytearray(36 + 28 * lanes)
+    pages = []
+    for i in range(lanes):
+        e = 16 + 20 * i
+        p0[e] = i & 0x3F
+        p0[e + 2] = 0x08 if i in disabled else 0
+        p0[e + 3] = 4
+        if i in with_device:
+            p0[e + 8:e + 10] = (0x100 + i).to_bytes(2, "little")
+            dev = bytearray(56)
+            dev[3], dev[6] = 15, 0x1D
+            dev[4:6] = (14).to_bytes(2, "little")
+            dev[12:20] = (0x5000A00000000000 + i).to_bytes(8, "little")
+            dev[28] = 3
+            entry = page(15, 0, bytes(dev), ext=0x1D)
+            entry["address"] = 0x20000000 + 0x100 + i
+            pages.append(entry)
+        p1[20 + 12 * i + 1] = 0
+        p1[20 + 12 * i + 3] = 0x40
+        p7[57 + 28 * i] = i // 4 + 1
+    p0[12] = lanes
+    for data, ext in ((p0, 0), (p1, 1)):
+        data[3], data[6] = 15, 0x1B
+        data[2] = ext
+        data[4:6] = (len(data) // 4).to_bytes(2, "little")
+    p7[1], p7[2], p7[3], p7[32] = min(len(p7) // 4, 255), 7, 9, lanes
+    p9 = bytearray(356)
+    p9[1], p9[2], p9[3], p9[14] = 89, 9, 9, 0x10
+    pages += [page(15, 0, bytes(p0), ext=0x1B), page(15, 1, bytes(p1), ext=0x1B), page(9, 7, bytes(p7)),
+              page(9, 9, bytes(p9))]
+    return adapter_host(pages)
+
+
+def lane_golden(lanes, with_device=range(8), disabled=(5,)):
+    rows = []
+    for i in range(lanes):
+        rows.append({"LaneNo": i, "LaneId": 65535, "Enbl": "Yes", "Conn": i // 4,
+                     "Link": "--" if i in disabled else i, "CurrSpeed": "8GT/s",
+                     "Wwid": "0x%016x" % (0x5000A00000000000 + i if i in with_device else 0), "SupSpeed": "2.5,5,8",
+                     "Device_Type": "NVMe End Device" if i in with_device else "-"})
+    return rows
+
+
+class Lanes(Case):
+    def test_all_lanes_of_a_16_lane_adapter(self):
+        result = self.run_on(lane_host(16), "/c2/lnall", "show", "J")
+        self.clean(result)
+        self.assertEqual(lane_golden(16), result.json()["Controllers"][0]["Response Data"]["LaneInformation"])
+
+    def test_a_32_lane_page_is_cut_at_24_lanes(self):
+        result = self.run_on(lane_host(32, with_device=()), "/c2/lnall", "show", "J")
+        self.clean(result)
+        rows = result.json()["Controllers"][0]["Response Data"]["LaneInformation"]
+        self.assertEqual(lane_golden(24, with_device=()), rows)
+
+    def test_listed_lanes_beyond_the_table_fail_on_their_own_rows(self):
+        result = self.run_on(lane_host(8), "/c2/ln3,8", "show", "J")
+        self.assertNotEqual(0, result.code)
+        c = result.json()["Controllers"][0]
+        self.assertEqual([lane_golden(8)[3]], c["Response Data"]["LaneInformation"])
+        row = c["Command Status"]["Detailed Status"][0]
+        self.assertEqual({"Ctrl": 2, "Status": "Failed", "Lane No": 8,
+                          "ErrMsg": "Either LaneNo is Invalid or Exceeded Max lanes per controller"},
+                         {k: row[k] for k in ("Ctrl", "Status", "Lane No", "ErrMsg")})
+
+    def test_refusals(self):
+        cases = [(adapter_host(), ("/c2/lnall", "show"), "FW doesnt support NVMe/PCIe devices"),
+                 (lane_host(4), ("/c2/ln0", "set", "lanespeed=8"), "Un-supported command")]
+        for host, words, text in cases:
+            with self.subTest(words=words):
+                result = self.run_on(host, *words, "J")
+                self.assertNotEqual(0, result.code)
+                self.assertEqual(text, result.json()["Controllers"][0]["Command Status"]["Description"])
+
+
 if __name__ == "__main__":
     unittest.main()
