@@ -1,10 +1,15 @@
 // The registration rows bound to the processor classes of this build.
 #include "app/ProcessorBindings.h"
+
+#include <memory>
+
 #include "commands/common/CtrlSections.h"
 #include "commands/common/PdReports.h"
 
 #include "app/RegistryClasses.h"
+#include "commands/common/ForeignSummary.h"
 #include "commands/common/VdReports.h"
+#include "commands/foreign/ForeignCp.h"
 #include "dispatch/CpControllerRegistration.h"
 #include "dispatch/CpRegistration.h"
 #include "dispatch/CpSubRegistration.h"
@@ -42,6 +47,12 @@ const CpRowBinding kBindings[] = {
 
 static_assert(sizeof(kBindings) / sizeof(kBindings[0]) < 256, "row index is 8-bit in places");
 
+// The show-all form of the foreign-configuration summary, on a processor of its own.
+int foreignShowAll(uint16_t controllerType, KeyValueQuery& options) {
+    std::unique_ptr<ForeignCp> cp(ForeignCp::createCp(controllerType));
+    return cp != nullptr ? cp->process_show(options, true) : 0;
+}
+
 }  // namespace
 
 void installProcessorBindings() {
@@ -49,6 +60,7 @@ void installProcessorBindings() {
     installPdReports();
     installVdReports();
     ctrlsections::installSectionHooks();
+    foreignsummary::install(foreignShowAll);
     // The IT-family wrapper, type code 15, once its class exists.
     if constexpr (RegistryClassPresent<ITCpController>::value) CpControllerRegistration<ITCpController> it(15);
 }

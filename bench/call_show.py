@@ -6,6 +6,8 @@ spares), times both commands (median of several runs), reads one packet trace pe
 the firmware commands per drive, the most often any one drive was asked for its info, and whether
 time and commands grow linearly with the drives.
 
+Then the full report "/call show all J" on the 4x240 host: its time, packets and repeated reads.
+
 Usage: bench/call_show.py [path/to/ravcli] [--runs N]   (default: the release build, built when missing)
 """
 
@@ -111,6 +113,24 @@ def repeats(packets):
     return worst
 
 
+def show_all(bench, host, size, problems):
+    """The full report of every controller: one traced run for its packets, then the median time."""
+    packets, code, out = bench.traced(["/call", "show", "all", "J"], host)
+    try:
+        controllers = len(json.loads(out)["Controllers"])
+    except (ValueError, KeyError, TypeError):
+        controllers = 0
+        problems.append("%s: show all stdout is not one JSON document" % size)
+    if controllers != len(host["controllers"]):
+        problems.append("%s: show all answered %d controllers" % (size, controllers))
+    worst = repeats(packets)
+    drives = sum(len(c["drives"]) for c in host["controllers"])
+    return {"size": size, "drives": drives, "ms": bench.median_ms(["/call", "show", "all", "J"], host),
+            "packets": len(packets), "worst": worst, "code": code,
+            "pd_top": worst.get("0x%08X" % simhost.PD_GET_INFO, (0, 0))[0],
+            "unmodelled": sum(1 for p in packets if p.get("unmodelled"))}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("ravcli", nargs="?", default=os.path.join(ROOT, "build", "release", "bin", "ravcli"))
@@ -146,6 +166,7 @@ def main():
                          "per_drive_ms": (show - version) / drives, "packets": len(packets),
                          "per_drive_packets": len(packets) / drives, "pd_info": len(info), "pd_top": pd_top,
                          "unmodelled": unmodelled, "code": code})
+        full = show_all(bench, build_host(*SIZES[-1]), "%dx%d" % SIZES[-1], problems)
     finally:
         bench.close()
 
@@ -167,6 +188,13 @@ def main():
     print("drive info fetched at most once per drive: %s" % ("yes" if once else "no"))
     print("packets linear in drives (ratio <= 1.25): %s" % ("yes" if packet_ratio <= 1.25 else "no"))
     print("time linear in drives (ratio <= 1.5): %s" % ("yes" if time_ratio <= 1.5 else "no"))
+    print()
+    print("/call show all J on %s: %.1f ms, %d packets (%.2f per drive), PD info max %d per drive, %d unmodelled, "
+          "rc %d" % (full["size"], full["ms"], full["packets"], full["packets"] / full["drives"], full["pd_top"],
+                     full["unmodelled"], full["code"]))
+    for op, (n, many) in sorted(full["worst"].items()):
+        if n > 1:
+            print("show all repeat: %s sent up to %d times to the same target (%d targets)" % (op, n, many))
     for line in findings:
         print("repeat: " + line)
     for line in problems:

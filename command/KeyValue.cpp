@@ -2,12 +2,15 @@
 #include "command/KeyValue.h"
 
 #include <climits>
+#include <cstdlib>
 
 KeyValue::KeyValue(uint16_t tokenId, const char* value) : tokenId(tokenId), value(value ? value : "") {}
 
 KeyValue::KeyValue(uint16_t tokenId, const std::string& value) : tokenId(tokenId), value(value) {}
 
 int KeyValue::getIntValue() const { return textToInt(value.c_str()); }
+
+int64_t KeyValue::getLongLongValue() const { return std::strtoll(value.c_str(), nullptr, 10); }
 
 int KeyValue::textToInt(const char* text) {
     if (!text) return 0;

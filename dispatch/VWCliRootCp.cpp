@@ -16,6 +16,7 @@
 #include "dispatch/VersionInfo.h"
 #include "log/DebugLog.h"
 #include "output/CommandStatus.h"
+#include "output/ConsoleCapture.h"
 #include "output/CtPrint.h"
 #include "output/OutputFlags.h"
 #include "output/OutputSink.h"
@@ -32,6 +33,7 @@ CpController* VWCliRootCp::currentCpController = nullptr;
 bool VWCliRootCp::answerPrinted = false;
 int VWCliRootCp::lastErrorCode = 0;
 bool VWCliRootCp::showDetailedStatus = false;
+bool VWCliRootCp::answerFailed = false;
 
 VWCliRootCp::VWCliRootCp()
     : detailedStatusRows(&sharedDetailedStatusRows()),
@@ -68,6 +70,7 @@ void VWCliRootCp::startCommandContext() {
     currentRaidManager = nullptr;
     currentCpController = nullptr;
     answerPrinted = false;
+    answerFailed = false;
     lastErrorCode = 0;
     showDetailedStatus = false;
     sharedErrorText().clear();
@@ -132,6 +135,20 @@ CommandStatus statusHead() {
     return s;
 }
 
+// The text a processor printed under J, one string a line.
+void addCapturedLines(json::Object& response) {
+    std::string text = takeConsoleCapture();
+    json::Array lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.append(json::String(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    response[kCapturedTextMember] = lines;
+}
+
 json::Object failureOnly(const char* description) {
     CommandStatus s;
     if (!VWCliRootCp::noControllerQuery) s.controller(VWCliRootCp::currentCtrlIndex);
@@ -145,8 +162,10 @@ int VWCliRootCp::handleOuput(int retCode, const std::string& text) {
     CtPrint::getInstance()->print("", 1);
     if (answerPrinted) return retCode;
 
+    if (consoleCaptureActive()) addCapturedLines(*responseObject);
     CommandStatus s = statusHead();
     json::Object a;
+    answerFailed = true;
     if (isDriveFull()) {
         setDriveFull(false);
         clearOutputFileFlag();
@@ -156,6 +175,7 @@ int VWCliRootCp::handleOuput(int retCode, const std::string& text) {
         clearOutputFileFlag();
         a = s.result(true).description("Could not generate log file").answer();
     } else {
+        answerFailed = retCode != 0;
         s.result(retCode != 0);
         std::string description;
         if (!text.empty())

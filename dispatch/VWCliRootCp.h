@@ -48,6 +48,8 @@ public:
     static bool answerPrinted;
     static int lastErrorCode;
     static bool showDetailedStatus;
+    // The printed answer's status said "Failure".
+    static bool answerFailed;
 
     // Resets the context and empties the shared containers.
     static void startCommandContext();

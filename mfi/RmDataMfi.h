@@ -124,12 +124,16 @@ private:
     Adapter* adapter();
     int32_t commit(std::vector<uint8_t>* record, int32_t fillStatus, bool expose);
     void destroyPdList();
+    // Drives locked by a foreign key (and by the key manager when ekmOnly) in a fresh list.
+    int32_t countLockedForeign(uint16_t* count, bool ekmOnly);
 
     Controller* controller;  // not owned
     MfiData* mfi;            // the controller's, released by the destructor
     ArrayList<PhysicalDevice*>* pdListPtr_ = nullptr;
     // Drives still to spin up: collected once, kept until a spin-up succeeds.
     std::vector<uint16_t> pendingSpinUp;
+    // Foreign records read so far: their snapshots point into them.
+    std::vector<std::unique_ptr<CfgRecord>> foreignRecords;
 };
 
 // Wires the RAID-family configuration source into the model's data-source factory.

@@ -71,7 +71,9 @@ int32_t VdDataMfi::scanPartitions() {
     // A block larger than the sector buffer cannot be read into it: no table is looked at.
     if (blockSize > kSectorBufferSize) return 0;
     std::vector<uint8_t> sector(kSectorBufferSize, 0);
-    if (readVdBlocks(sector.data(), kSectorBufferSize, 0, 1) != 0) return 0;
+    // A table that cannot be read may hold anything: the read's status says so.
+    status = readVdBlocks(sector.data(), kSectorBufferSize, 0, 1);
+    if (status != 0) return status;
     debugLog(4, "VdDataMfi::scanPartitions ID=%d Sec0[508]=%d, Sec0[509]=%d", targetId(), sector[508], sector[509]);
     if (sector[510] != 0x55 || sector[511] != 0xAA) return 0;
     bool gpt = false;
@@ -89,7 +91,8 @@ int32_t VdDataMfi::scanPartitions() {
     debugLog(4, "VdDataMfi::scanPartitions _hasUserPartition=%d, _hasBootPartition=%d hasGPT=%d\n", _hasUserPartition,
              _hasBootPartition, gpt);
     if (!gpt) return 0;
-    if (readVdBlocks(sector.data(), kSectorBufferSize, 1, 1) != 0) return 0;
+    status = readVdBlocks(sector.data(), kSectorBufferSize, 1, 1);
+    if (status != 0) return status;
     if (std::memcmp(sector.data(), "EFI PART", 8) != 0) return 0;
     uint32_t n = le32(sector.data() + 80);
     uint64_t bytes = static_cast<uint64_t>(n) * kGptEntrySize;
@@ -97,9 +100,10 @@ int32_t VdDataMfi::scanPartitions() {
     uint32_t blocks = static_cast<uint32_t>((bytes + blockSize - 1) / blockSize);
     std::vector<uint8_t> entries(static_cast<size_t>(blocks) * blockSize, 0);
     uint32_t entryLba = static_cast<uint32_t>(le64(sector.data() + 72));
-    if (blocks == 0 || readVdBlocks(entries.data(), static_cast<uint32_t>(entries.size()),
-                                    static_cast<int32_t>(entryLba), static_cast<int32_t>(blocks)) != 0)
-        return 0;
+    if (blocks == 0) return 0;
+    status = readVdBlocks(entries.data(), static_cast<uint32_t>(entries.size()), static_cast<int32_t>(entryLba),
+                          static_cast<int32_t>(blocks));
+    if (status != 0) return status;
     // Only entries inside the bytes read are looked at.
     uint32_t usable = static_cast<uint32_t>(entries.size() / kGptEntrySize);
     for (uint32_t i = 0; i < n && i < usable; ++i) {

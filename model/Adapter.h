@@ -30,6 +30,8 @@ public:
     int32_t getBootPd(PhysicalDevice** out);
     // possible: an SSD cache can be configured; atMax: it is at its maximum size. Always 0.
     int32_t getSSCSizeState(uint8_t* possible, uint8_t* atMax);
+    // The data object behind the element (the element's), for builders that read it whole.
+    AdapterData* getData() const { return data; }
 
 private:
     AdapterData* data;  // the base's data object, typed

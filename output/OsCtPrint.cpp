@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/Memory.h"
+#include "output/ConsoleCapture.h"
 #include "output/OutputErrors.h"
 #include "output/OutputFlags.h"
 
@@ -110,7 +111,12 @@ int OsCtPrint::writeLogCopy(const char* text, uint32_t length, int flush) {
 int OsCtPrint::print(const char* text, int flush) {
     if (text == nullptr) text = "";
     uint32_t length = static_cast<uint32_t>(strlen(text));
-    if ((printFlags & kConsole) != 0) printConsole(text);
+    if ((printFlags & kConsole) != 0) {
+        if (consoleCaptureActive())
+            captureConsoleText(text);
+        else
+            printConsole(text);
+    }
     if ((printFlags & kLogCopy) == 0) return 0;
     return writeLogCopy(text, length, flush);
 }

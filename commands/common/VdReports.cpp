@@ -554,3 +554,5 @@ const VdReportHooks kHooks = {summary, row, foreignRow, detail, jbodRow, jbodDet
 }  // namespace
 
 void installVdReports() { setVdReportHooks(&kHooks); }
+
+std::string terminologySizeText(uint64_t kb) { return sizeText(kb); }

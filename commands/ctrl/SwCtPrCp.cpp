@@ -7,6 +7,10 @@
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
+#include "commands/common/ForeignSummary.h"
+#include "commands/common/SecurityPages.h"
+#include "commands/ctrl/CtrlPropRows.h"
+#include "dispatch/CpController.h"
 #include "dispatch/DriveListCp.h"
 #include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
@@ -29,30 +33,13 @@ const int kTextFormat = 2;
 // The firmware's text of a status byte, empty when it has none.
 std::string firmwareText(uint8_t status) { return DriveListCp().getfwerrordescription(status); }
 
-void addStatusRow(uint8_t ctrl, uint8_t status, const std::string& text, json::Object& row) {
-    row["Ctrl"] = json::Integer(ctrl);
-    row["Status"] = json::String(status != 0 ? "Failed" : "Success");
-    row["ErrCd"] = json::Integer(status);
-    row["ErrMsg"] = json::String(status != 0 ? text : "-");
-}
-
 // "SPDM" or "CERBERUS" from page 49, with the versions of page 52 after "SPDM".
 std::string securityProtocol(Adapter* adapter) {
-    uint8_t page49[16] = {0};
-    uint8_t page52[20] = {0};
+    uint8_t page49[secpages::kPage49Size] = {0};
+    uint8_t page52[secpages::kPage52Size] = {0};
     adapter->getMfgExtPage(page49, 49, sizeof(page49));
     const bool versions = adapter->getMfgExtPage(page52, 52, sizeof(page52)) == 0;
-    const uint16_t w = static_cast<uint16_t>(page49[8] | (page49[9] << 8));
-    std::string text = (w & 0x04) ? "SPDM" : (w & 0x02) ? "CERBERUS" : "";
-    if (!versions || !(w & 0x04)) return text;
-    // Only entries inside the 20 bytes read count, whatever count the page claims.
-    for (uint32_t k = 0; k < page52[8] && 17 + 4 * k < sizeof(page52); ++k) {
-        const uint8_t a = page52[16 + 4 * k], b = page52[17 + 4 * k];
-        char version[24];
-        snprintf(version, sizeof(version), "%s%X.%02X.%02X", k == 0 ? "-" : ",", b >> 4, b & 0x0F, a >> 4);
-        text += version;
-    }
-    return text;
+    return secpages::protocolText(page49, page52, versions);
 }
 
 std::string withTerm(const char* format, Resource::Term term) {
@@ -122,11 +109,11 @@ int SwCtPrCp::process(CpController* controller, CmdObject* cmd) {
     for (uint16_t global : {TOKEN_LOG_FILE, TOKEN_VXONLY, TOKEN_NOLOG})
         if (options.count(global) > 0 && n > 0) --n;
 
-    if (n <= m) return summary(controller, adapter, ctrlInfo);
-    return showProperties(controller, adapter, options, m, n);
+    if (n <= m) return summary(controller, adapter, ctrlInfo, options);
+    return showProperties(controller, adapter, ctrlInfo, oem, options, m, n);
 }
 
-int SwCtPrCp::summary(CpController* controller, Adapter* adapter, const uint8_t* ctrlInfo) {
+int SwCtPrCp::summary(CpController* controller, Adapter* adapter, const uint8_t* ctrlInfo, KeyValueQuery& options) {
     if (getGlobalOutputFormat() == kTextFormat) printMessage(kSummaryMessage);
 
     uint8_t status = 0;
@@ -141,6 +128,12 @@ int SwCtPrCp::summary(CpController* controller, Adapter* adapter, const uint8_t*
         status = statusByteOf(adapter->getDualImagesInfo(*responseObject));
         if (status != 0) stepFailed(status, "Failed to get Dual Images Information", false);
     }
+
+    // Foreign configurations: their table when there are any.
+    status = statusByteOf(
+        foreignsummary::showAll(static_cast<uint16_t>(controller != nullptr ? controller->getType() : 0), options));
+    debugLog(4, "SwCtPrCp::process calling ForeignCp::process_show retCode=%d", status);
+    if (status != 0) stepFailed(status, "Failed to get Foreign configuaration");
 
     // The model as read at the start: a second refresh would read the whole configuration again.
     RaidManager* rm = raidcp::modelOf(controller);

@@ -19,6 +19,7 @@
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/RaidManager.h"
+#include "output/ConsoleCapture.h"
 #include "output/CtMessage.h"
 #include "output/CtPrint.h"
 #include "output/OutputSink.h"
@@ -113,8 +114,8 @@ ArrayList<unsigned short>* SwAliLogCp::getTokenIdList() {
 
 int SwAliLogCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering SwAliLogCp::process");
-    // The report is text, and so is the status after it.
-    setGlobalOutputFormat(kOutputText);
+    // The report is text; under J its lines go into the answer.
+    beginTextAnswer();
     raidManager = raidcp::modelOf(controller);
     if (raidManager == nullptr) return handleOuput(-1, "Failed to get RAID Manager Instance.");
     Adapter* adapter = nullptr;

@@ -21,6 +21,7 @@
 #include "model/Adapter.h"
 #include "model/RaidManager.h"
 #include "model/VirtualDisk.h"
+#include "output/ConsoleCapture.h"
 #include "output/CtMessage.h"
 #include "output/OutputSink.h"
 
@@ -155,8 +156,8 @@ int SwEvtCp::process(CpController* controller, CmdObject* cmd) {
         }
     }
 
-    // The listings print their records as they read them, so the answer is text in every format.
-    setGlobalOutputFormat(kOutputText);
+    // The listings print their records as they read them; under J the lines go into the answer.
+    beginTextAnswer();
     int result;
     const char *method, *failure, *success;
     if (type == "LATEST") {

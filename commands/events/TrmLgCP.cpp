@@ -13,6 +13,7 @@
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
 #include "model/RaidManager.h"
+#include "output/ConsoleCapture.h"
 #include "output/CtMessage.h"
 #include "output/OutputSink.h"
 
@@ -94,8 +95,8 @@ int TrmLgCP::process(CpController* controller, CmdObject* cmd) {
         case TOKEN_SHOW:
             method = "Show";
             if (type == "CONTENTS") {
-                // The contents are text, and so is any status after them.
-                setGlobalOutputFormat(kOutputText);
+                // The contents are text; under J their lines go into the answer.
+                beginTextAnswer();
                 printMessage(evtmsg::kTermLogHeading, static_cast<int>(index));
                 int32_t status = ttylog::printContents([controller](uint32_t offset, uint8_t* buffer) {
                     return ttylog::readTtyChunk(ttylog::kTransferLength, offset, buffer, controller);

@@ -12,6 +12,7 @@
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 #include "platform/simfw/SasFabric.h"
+#include "platform/simfw/SecurityPageData.h"
 
 namespace simfw {
 
@@ -381,6 +382,8 @@ uint32_t extPage(Context& c) {
     uint32_t address;
     std::memcpy(&address, &req[24], 4);
     if (security && (address & 0xFFFF0000u) != 0x10000000u) return VX_STAT_INVALID_ARGUMENTS;
+    if (mfg && fillSecurityPage(c.ctrl, req[22], req.data() + 31, static_cast<uint32_t>(req.size() - 31)))
+        return c.reply(req.data(), req.size());
     if (req.size() > 31) req[31] = mfg ? req[22] : static_cast<uint8_t>(address);
     if (req.size() > 32) req[32] = mfg ? 0 : static_cast<uint8_t>(address >> 8);
     return c.reply(req.data(), req.size());

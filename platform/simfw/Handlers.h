@@ -72,6 +72,7 @@ extern const HandlerFamily statusHandlers;
 extern const HandlerFamily driveOpHandlers;
 extern const HandlerFamily ldOperationHandlers;
 extern const HandlerFamily ctrlDataHandlers;
+extern const HandlerFamily foreignHandlers;
 extern const HandlerFamily termLogHandlers;
 extern const HandlerFamily ctrlSetHandlers;
 

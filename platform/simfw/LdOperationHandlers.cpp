@@ -1,7 +1,9 @@
 // Logical-drive operations: allowed operations, background operations (consistency check,
 // initialization, erase, reconstruction) with progress that advances by one step per run, and
 // the sector image behind READ(10) to a logical drive.
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
@@ -15,12 +17,24 @@ namespace simfw {
 namespace {
 
 const uint32_t kProgressStep = 16384;
+const uint32_t kComplete = 65535;
+// Seconds an operation runs between two runs of the program.
+const uint32_t kSecondsPerRun = 60;
+const uint32_t kAllOps = kLdOpCc | kLdOpBgi | kLdOpFgi | kLdOpRecon | kLdOpErase;
+
+const json& listOf(const json& object, const char* list) {
+    static const json empty = json::array();
+    return object.contains(list) && object[list].is_array() ? object[list] : empty;
+}
+
+bool isMissingEntry(const json& entry) { return entry.contains("missing") && entry["missing"] == true; }
 
 json& progressOf(json& ld) {
     if (!ld.contains("progress") || !ld["progress"].is_object()) ld["progress"] = json::object();
     return ld["progress"];
 }
 
+// The progress slot of an operation; erase reports in the consistency-check slot.
 const char* entryOf(uint32_t bit) {
     switch (bit) {
         case kLdOpCc:
@@ -35,37 +49,66 @@ const char* entryOf(uint32_t bit) {
     }
 }
 
-// Starts an operation; one already running (or an offline LD) refuses.
+std::string secondsOf(uint32_t bit) { return std::string(entryOf(bit)) + "Seconds"; }
+
+uint64_t runningOps(const json& p) { return num(p, "activeOps") | num(p, "pausedOps"); }
+
+// Starts an operation; one already running or paused (or an offline LD) refuses.
 uint32_t start(Context& c, uint32_t bit) {
     json* ld = nullptr;
     uint32_t status = ldByReference(c, &ld);
     if (status != VX_STAT_OK) return status;
     if (ldState(c.ctrl, *ld) == kLdOffline) return VX_STAT_WRONG_STATE;
     json& p = progressOf(*ld);
-    if (num(p, "activeOps") & (kLdOpCc | kLdOpFgi | kLdOpRecon | kLdOpErase)) return VX_STAT_RESOURCE_IN_USE;
+    if (runningOps(p) & (kLdOpCc | kLdOpFgi | kLdOpRecon | kLdOpErase)) return VX_STAT_RESOURCE_IN_USE;
     p["activeOps"] = num(p, "activeOps") | bit;
     p[entryOf(bit)] = 0;
+    p[secondsOf(bit)] = 0;
     c.changed();
     return VX_STAT_OK;
 }
 
-uint32_t stop(Context& c, uint32_t bit) {
+// Ends the operations of `bits` that run or are paused; none of them: refused.
+uint32_t stop(Context& c, uint32_t bits) {
     json* ld = nullptr;
     uint32_t status = ldByReference(c, &ld);
     if (status != VX_STAT_OK) return status;
     json& p = progressOf(*ld);
-    if (!(num(p, "activeOps") & bit)) return VX_STAT_WRONG_STATE;
-    p["activeOps"] = num(p, "activeOps") & ~uint64_t(bit);
-    p["pausedOps"] = num(p, "pausedOps") & ~uint64_t(bit);
+    if (!(runningOps(p) & bits)) return VX_STAT_WRONG_STATE;
+    p["activeOps"] = num(p, "activeOps") & ~uint64_t(bits);
+    p["pausedOps"] = num(p, "pausedOps") & ~uint64_t(bits);
     c.changed();
     return VX_STAT_OK;
+}
+
+void setBit(uint32_t& ops, uint32_t bit, bool on) { ops = on ? (ops | (1u << bit)) : (ops & ~(1u << bit)); }
+
+// The allowed operations: the scenario's word, or the one the LD's operations give.
+uint32_t derivedAllowedOps(const json& ld) {
+    if (ld.contains("allowedOps")) return static_cast<uint32_t>(num(ld, "allowedOps"));
+    const json& p = ld.contains("progress") ? ld["progress"] : json::object();
+    const uint32_t active = static_cast<uint32_t>(num(p, "activeOps"));
+    const uint32_t paused = static_cast<uint32_t>(num(p, "pausedOps"));
+    const uint32_t running = active | paused;
+    uint32_t ops = 0xFFFFFFFFu & ~(1u << 24);
+    const bool busy = (running & (kLdOpCc | kLdOpFgi | kLdOpRecon | kLdOpErase)) != 0;
+    setBit(ops, 0, !busy);
+    setBit(ops, 1, (running & kLdOpFgi) != 0);
+    setBit(ops, 2, !busy);
+    setBit(ops, 3, (running & kLdOpCc) != 0);
+    setBit(ops, 4, !busy);
+    setBit(ops, 17, (active & (kLdOpCc | kLdOpBgi)) != 0);
+    setBit(ops, 18, (paused & (kLdOpCc | kLdOpBgi)) != 0);
+    setBit(ops, 21, !busy);
+    setBit(ops, 22, (running & kLdOpErase) != 0);
+    return ops;
 }
 
 uint32_t allowedOps(Context& c) {
     json* ld = findLd(c.ctrl, c.mboxByte(0));
     if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
     uint8_t words[8] = {};
-    uint32_t ops = static_cast<uint32_t>(num(*ld, "allowedOps", 0xFFFFFFFFu & ~(1u << 24)));
+    uint32_t ops = derivedAllowedOps(*ld);
     std::memcpy(words, &ops, 4);
     // The second read (8 bytes) is the extended word.
     if (c.request.length >= 8) {
@@ -75,8 +118,9 @@ uint32_t allowedOps(Context& c) {
     return c.reply(words, c.request.length >= 8 ? 8 : 4);
 }
 
+// A consistency-check abort also ends a background initialisation.
+uint32_t ccAbort(Context& c) { return stop(c, kLdOpCc | kLdOpBgi); }
 uint32_t ccStart(Context& c) { return start(c, kLdOpCc); }
-uint32_t ccAbort(Context& c) { return stop(c, kLdOpCc); }
 uint32_t initAbort(Context& c) { return stop(c, kLdOpFgi); }
 uint32_t eraseAbort(Context& c) { return stop(c, kLdOpErase); }
 
@@ -86,50 +130,146 @@ uint32_t initStart(Context& c) {
     json* ld = nullptr;
     uint32_t status = ldByReference(c, &ld);
     if (status != VX_STAT_OK) return status;
+    if (ldState(c.ctrl, *ld) == kLdOffline) return VX_STAT_WRONG_STATE;
     (*ld)["image"] = "blank";
+    (*ld)["consistent"] = 1;
     c.changed();
     return VX_STAT_OK;
 }
 
-// Byte 4 the erase type, bytes 5 and 6 the patterns; the patterns are kept.
+// Byte 4 the erase type (0, 1, 2 or 0x80), bytes 5 and 6 the patterns; the patterns are kept.
 uint32_t eraseStart(Context& c) {
+    const uint8_t kind = c.mboxByte(4);
+    if (kind != 0 && kind != 1 && kind != 2 && kind != 0x80) return VX_STAT_INVALID_ARGUMENTS;
     uint32_t status = start(c, kLdOpErase);
     if (status != VX_STAT_OK) return status;
     json* ld = findLd(c.ctrl, c.mboxByte(0));
-    (*ld)["erase"] = {{"type", c.mboxByte(4)}, {"patternA", c.mboxByte(5)}, {"patternB", c.mboxByte(6)}};
+    (*ld)["erase"] = {{"type", kind}, {"patternA", c.mboxByte(5)}, {"patternB", c.mboxByte(6)}};
     return VX_STAT_OK;
 }
 
+// Drives a level needs at least, or 0 for a level the firmware does not build.
+uint32_t minimumDrives(uint8_t prl) {
+    switch (prl) {
+        case 0:
+            return 1;
+        case 1:
+        case 0x11:
+            return 2;
+        case 5:
+            return 3;
+        case 6:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+// Per-drive blocks free behind the LD's first span on its array.
+uint64_t freeBehind(json& ctrl, const json& ld) {
+    const json& spans = listOf(ld, "spans");
+    if (spans.empty()) return 0;
+    const json& span = spans[0];
+    const uint32_t ref = static_cast<uint32_t>(num(span, "array", 0xFFFF));
+    const json* a = findArray(ctrl, ref);
+    if (a == nullptr) return 0;
+    const uint64_t end = num(span, "startBlock") + num(span, "blocks");
+    uint64_t limit = num(*a, "sizeBlocks");
+    for (const json& other : listOf(ctrl, "logicalDrives"))
+        for (const json& s : listOf(other, "spans"))
+            if (num(s, "array", 0xFFFF) == ref && num(s, "startBlock") >= end && num(s, "startBlock") < limit)
+                limit = num(s, "startBlock");
+    return limit > end ? limit - end : 0;
+}
+
+// The request (136 bytes): LD reference, byte 4 op (1 add, 2 remove, 0 none), byte 5 the new
+// level, byte 6 the drive count, byte 7 the percentage of the free space (op 0), then 32 entries
+// of device id and sequence number.
 uint32_t reconStart(Context& c) {
     uint8_t record[136];
     if (!c.take(record, sizeof(record))) return VX_STAT_INVALID_ARGUMENTS;
     uint32_t ref;
     std::memcpy(&ref, record, 4);
     if (ref != c.mboxWord(0)) return VX_STAT_INVALID_ARGUMENTS;
-    uint8_t count = record[6];
-    if (count > 32) return VX_STAT_INVALID_ARGUMENTS;
+    const uint8_t op = record[4], level = record[5], count = record[6], percent = record[7];
+    if (count > 32 || op > 2 || percent > 100) return VX_STAT_INVALID_ARGUMENTS;
+    json* ld = nullptr;
+    uint32_t status = ldByReference(c, &ld);
+    if (status != VX_STAT_OK) return status;
+    const json& spans = listOf(*ld, "spans");
+    const json* a = spans.empty() ? nullptr : findArray(c.ctrl, static_cast<uint32_t>(num(spans[0], "array", 0xFFFF)));
+    if (a == nullptr) return VX_STAT_INVALID_ARRAY;
     json drives = json::array();
+    uint32_t members = static_cast<uint32_t>(listOf(*a, "drives").size());
     for (uint8_t i = 0; i < count; ++i) {
         uint16_t id = static_cast<uint16_t>(record[8 + 4 * i] | (record[9 + 4 * i] << 8));
-        if (findDrive(c.ctrl, id) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+        uint16_t seq = static_cast<uint16_t>(record[10 + 4 * i] | (record[11 + 4 * i] << 8));
+        const json* d = findDrive(c.ctrl, id);
+        if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+        // A stale sequence number names a drive that has changed since.
+        if (seq != num(*d, "seqNum")) return VX_STAT_INVALID_ARGUMENTS;
+        const json* holder = arrayOfDrive(c.ctrl, id);
+        if (op == 1 && text(*d, "state") != "unconfiguredGood") return VX_STAT_WRONG_STATE;
+        if (op == 2 && holder != a) return VX_STAT_INVALID_ARGUMENTS;
         drives.push_back(id);
     }
-    uint32_t status = start(c, kLdOpRecon);
+    if ((op == 1 || op == 2) && count == 0) return VX_STAT_INVALID_ARGUMENTS;
+    const uint32_t after = op == 1 ? members + count : (op == 2 ? members - count : members);
+    const uint32_t needed = minimumDrives(level);
+    if (needed == 0 || after < needed || ((level == 1) && after != 2)) return VX_STAT_WRONG_RAID_LEVEL;
+    if (op == 0 && percent > 0 && freeBehind(c.ctrl, *ld) == 0) return VX_STAT_NOT_ENOUGH_CAPACITY;
+    status = start(c, kLdOpRecon);
     if (status != VX_STAT_OK) return status;
-    json* ld = findLd(c.ctrl, ldReferenceTarget(ref));
-    (*ld)["recon"] = {{"op", record[4]}, {"newPrl", record[5]}, {"drives", drives}, {"percent", record[7]}};
+    ld = findLd(c.ctrl, ldReferenceTarget(ref));
+    (*ld)["recon"] = {{"op", op}, {"newPrl", level}, {"drives", drives}, {"percent", percent}};
     return VX_STAT_OK;
 }
 
-// Byte 4: 0 suspend, 1 resume.
+// A finished reconstruction: the new level, the drives added or removed, the grown span.
+void applyRecon(json& ctrl, json& ld) {
+    if (!ld.contains("recon") || !ld["recon"].is_object()) return;
+    const json r = ld["recon"];
+    ld.erase("recon");
+    const uint8_t op = static_cast<uint8_t>(num(r, "op")), level = static_cast<uint8_t>(num(r, "newPrl"));
+    if (!ld.contains("raid") || !ld["raid"].is_object()) ld["raid"] = json::object();
+    ld["raid"]["primary"] = level;
+    json& spans = ld["spans"];
+    if (!spans.is_array() || spans.empty()) return;
+    json* a = findArray(ctrl, static_cast<uint32_t>(num(spans[0], "array", 0xFFFF)));
+    if (a == nullptr) return;
+    if (op == 0) {
+        const uint64_t grow = freeBehind(ctrl, ld) * num(r, "percent") / 100;
+        spans[0]["blocks"] = num(spans[0], "blocks") + grow;
+        return;
+    }
+    json& members = (*a)["drives"];
+    for (const json& id : r["drives"]) {
+        json* d = findDrive(ctrl, id.get<uint32_t>());
+        if (op == 1) {
+            members.push_back({{"deviceId", id}});
+            if (d != nullptr) (*d)["state"] = "online";
+            continue;
+        }
+        for (size_t m = 0; m < members.size(); ++m)
+            if (!isMissingEntry(members[m]) && num(members[m], "deviceId") == id.get<uint32_t>()) {
+                members.erase(m);
+                break;
+            }
+        if (d != nullptr) (*d)["state"] = "unconfiguredGood";
+    }
+}
+
+// Byte 4: 0 pauses, 1 resumes; the operations move between the active and the paused word.
 uint32_t suspendResume(Context& c, uint32_t bits) {
     json* ld = nullptr;
     uint32_t status = ldByReference(c, &ld);
     if (status != VX_STAT_OK) return status;
     json& p = progressOf(*ld);
-    uint64_t running = num(p, "activeOps") & bits;
-    if (running == 0) return VX_STAT_WRONG_STATE;
-    p["pausedOps"] = c.mboxByte(4) == 0 ? (num(p, "pausedOps") | running) : (num(p, "pausedOps") & ~running);
+    const bool pause = c.mboxByte(4) == 0;
+    const uint64_t from = num(p, pause ? "activeOps" : "pausedOps") & bits;
+    if (from == 0) return VX_STAT_WRONG_STATE;
+    p[pause ? "activeOps" : "pausedOps"] = num(p, pause ? "activeOps" : "pausedOps") & ~from;
+    p[pause ? "pausedOps" : "activeOps"] = num(p, pause ? "pausedOps" : "activeOps") | from;
     c.changed();
     return VX_STAT_OK;
 }
@@ -137,32 +277,70 @@ uint32_t suspendResume(Context& c, uint32_t bits) {
 uint32_t bgopSuspendResume(Context& c) { return suspendResume(c, kLdOpCc | kLdOpBgi); }
 uint32_t reconSuspendResume(Context& c) { return suspendResume(c, kLdOpRecon); }
 
-// The progress record; every running operation that is not paused goes one step on, and one
-// that reaches the end is done (an erase leaves a blank image).
+// Once per run every running operation goes one step and a minute on. One that reaches the end
+// takes effect then (a reconstruction changes the LD), shows as complete in the next run and is
+// gone in the one after.
+void advance(Context& c, json& ld) {
+    const std::string key = std::to_string(num(c.ctrl, "id")) + "/" + std::to_string(num(ld, "targetId"));
+    if (!c.host.advancedLds().insert(key).second) return;
+    json& p = progressOf(ld);
+    uint64_t active = num(p, "activeOps");
+    for (uint32_t bit : {kLdOpCc, kLdOpBgi, kLdOpFgi, kLdOpRecon, kLdOpErase}) {
+        if (!(active & bit)) continue;
+        const uint64_t now = num(p, entryOf(bit));
+        if (now >= kComplete) {
+            active &= ~uint64_t(bit);
+            p[entryOf(bit)] = 0;
+            p[secondsOf(bit)] = 0;
+            continue;
+        }
+        const uint64_t next = now + kProgressStep >= kComplete ? kComplete : now + kProgressStep;
+        p[entryOf(bit)] = next;
+        p[secondsOf(bit)] = std::min<uint64_t>(num(p, secondsOf(bit).c_str()) + kSecondsPerRun, 0xFFFF);
+        if (next == kComplete) {
+            if (bit == kLdOpErase || bit == kLdOpFgi) ld["image"] = "blank";
+            if (bit == kLdOpFgi || bit == kLdOpCc || bit == kLdOpBgi) ld["consistent"] = 1;
+            if (bit == kLdOpRecon) applyRecon(c.ctrl, ld);
+        }
+    }
+    p["activeOps"] = active;
+    c.changed();
+}
+
+// The progress record as it stands; then this run's step.
 uint32_t progress(Context& c) {
     json* ld = findLd(c.ctrl, c.mboxByte(0));
     if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
     VX_LD_INFO info;
     buildLdInfo(c.ctrl, *ld, &info);
     uint32_t status = c.reply(&info.progress, sizeof(info.progress));
-    // Nothing running: the query changes nothing.
-    if ((info.progress.activeOps & ~info.progress.pausedOps) == 0) return status;
-    json& p = progressOf(*ld);
-    uint64_t active = num(p, "activeOps"), paused = num(p, "pausedOps");
-    for (uint32_t bit : {kLdOpCc, kLdOpBgi, kLdOpFgi, kLdOpRecon, kLdOpErase}) {
-        if (!(active & bit) || (paused & bit)) continue;
-        uint64_t next = num(p, entryOf(bit)) + kProgressStep;
-        if (next >= 65535) {
-            active &= ~uint64_t(bit);
-            p[entryOf(bit)] = 0;
-            if (bit == kLdOpErase || bit == kLdOpFgi) (*ld)["image"] = "blank";
-        } else {
-            p[entryOf(bit)] = next;
-        }
-    }
-    p["activeOps"] = active;
-    c.changed();
+    if (num(progressOf(*ld), "activeOps") & kAllOps) advance(c, *ld);
     return status;
+}
+
+// The array record with a new size per drive: at most the smallest coerced size of its present
+// drives, never smaller than the space its LDs hold.
+uint32_t arraySizeSet(Context& c) {
+    const bool extended = layoutOf(c.ctrl) == ArrayLayout::Extended;
+    uint8_t record[sizeof(VX_ARRAY_EXT)] = {};
+    const size_t size = extended ? sizeof(VX_ARRAY_EXT) : sizeof(VX_ARRAY);
+    if (!c.take(record, size)) return VX_STAT_INVALID_ARGUMENTS;
+    uint64_t perDrive;
+    std::memcpy(&perDrive, record, 8);
+    uint16_t ref;
+    std::memcpy(&ref, record + (extended ? 14 : 10), 2);
+    json* a = findArray(c.ctrl, ref);
+    if (a == nullptr) return VX_STAT_INVALID_ARRAY;
+    uint64_t smallest = ~uint64_t(0);
+    for (const json& e : listOf(*a, "drives")) {
+        if (isMissingEntry(e)) continue;
+        const json* d = findDrive(c.ctrl, static_cast<uint32_t>(num(e, "deviceId")));
+        if (d != nullptr) smallest = std::min<uint64_t>(smallest, num(*d, "sizeBlocks") & ~uint64_t(2047));
+    }
+    if (perDrive > smallest || perDrive < num(*a, "sizeBlocks")) return VX_STAT_INVALID_ARGUMENTS;
+    (*a)["sizeBlocks"] = perDrive;
+    c.changed();
+    return VX_STAT_OK;
 }
 
 const HandlerRow rows[] = {
@@ -177,6 +355,7 @@ const HandlerRow rows[] = {
     {VX_DCMD_LD_BGOP_SUSPEND_RESUME, bgopSuspendResume},
     {VX_DCMD_LD_RECON_SUSPEND_RESUME, reconSuspendResume},
     {VX_DCMD_LD_GET_PROGRESS, progress},
+    {VX_DCMD_CFG_ARRAY_04060000, arraySizeSet},
 };
 
 }  // namespace

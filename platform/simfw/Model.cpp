@@ -1,7 +1,9 @@
 // Records built from a controller's state, and the look-ups the handlers share.
 #include "platform/simfw/Model.h"
 
+#include "platform/simfw/ConfigRules.h"
 #include "platform/simfw/DriveIo.h"
+#include "platform/simfw/ForeignModel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -143,6 +145,7 @@ uint8_t driveTypeFlags(const json& ctrl, const json& drive) {
     uint32_t id = static_cast<uint32_t>(num(drive, "deviceId"));
     uint8_t flags = 0;
     if (arrayOfDrive(ctrl, id) != nullptr) flags |= kPdTypeVdMember;
+    if (isForeignDrive(ctrl, id)) flags |= kPdTypeForeign;
     const json* spare = findSpare(ctrl, id);
     if (spare != nullptr)
         flags |= spare->contains("dedicatedTo") && !(*spare)["dedicatedTo"].empty() ? kPdTypeDedicatedSpare
@@ -232,6 +235,7 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     info.vdCount = static_cast<uint16_t>(listOf(ctrl, "logicalDrives").size());
     info.pdCount = static_cast<uint16_t>(listOf(ctrl, "drives").size());
     loadRecord(ctrl, "properties", info.properties, sizeof(info.properties));
+    putDefaultSpanLimits(info);
     applyProfileInfo(ctrl, info);
     // A lock key held (by the controller or a key manager) shows as assigned.
     if (ctrl.contains("security") && ctrl["security"].is_object()) reinterpret_cast<uint8_t*>(&info)[1528] |= 0x02;
@@ -350,7 +354,7 @@ void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
     q.accessState = p.accessPolicy;
     q.encryptionType = static_cast<uint8_t>(num(ld, "encryption"));
     q.sscdType = static_cast<uint8_t>(num(ld, "sscdType"));
-    q.isSscd = q.sscdType != 0;
+    q.isSscd = static_cast<uint8_t>(num(ld, "snapshot") != 0);  // byte 45: a snapshot of the LD is enabled
     q.flashVd = static_cast<uint8_t>(num(ld, "flashVd"));
     q.piEnabled = static_cast<uint8_t>(num(ld, "piEnabled"));
     q.notReadyForOs = static_cast<uint8_t>(num(ld, "notReadyForOs"));
@@ -384,6 +388,10 @@ void buildLdInfo(const json& ctrl, const json& ld, VX_LD_INFO* info) {
     info->progress.bgi.progress = static_cast<uint16_t>(num(progress, "bgi"));
     info->progress.fgi.progress = static_cast<uint16_t>(num(progress, "fgi"));
     info->progress.recon.progress = static_cast<uint16_t>(num(progress, "recon"));
+    info->progress.cc.elapsedSeconds = static_cast<uint16_t>(num(progress, "ccSeconds"));
+    info->progress.bgi.elapsedSeconds = static_cast<uint16_t>(num(progress, "bgiSeconds"));
+    info->progress.fgi.elapsedSeconds = static_cast<uint16_t>(num(progress, "fgiSeconds"));
+    info->progress.recon.elapsedSeconds = static_cast<uint16_t>(num(progress, "reconSeconds"));
     info->ownerDeviceId = 0xFFFF;
     info->haFlags = 0x01;
     // Creation time, big-endian seconds since 2000; 0xFF in the top byte records none.
@@ -407,6 +415,11 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
     h.logDrvSize = sizeof(VX_LD_CONFIG);
     h.sparesCount = static_cast<uint16_t>(spares.size());
     h.sparesSize = sizeof(VX_SPARE);
+    // Bytes 16-23: the capacity configured as SSD cache, in blocks.
+    uint64_t cacheBlocks = 0;
+    for (const json& ld : lds)
+        if (num(ld, "sscdType") != 0) cacheBlocks += ldSize(ctrl, ld);
+    std::memcpy(h.reserved16, &cacheBlocks, sizeof(cacheBlocks));
     std::memcpy(r.data(), &h, sizeof(h));
     const json& c = ctrl;
     for (uint32_t i = 0; i < arrays.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "firmware/Security.h"
+#include "platform/simfw/ForeignModel.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 #include "platform/simfw/Sha256.h"
@@ -129,14 +130,16 @@ uint32_t rekey(Context& c) {
     return ok ? VX_STAT_OK : VX_STAT_KEY_INVALID;
 }
 
-// Unlocking with an escrowed key: the key must verify; locked drives are then usable.
+// Unlocking with an escrowed key: the controller's own key, or the key that locks the drives
+// of a foreign configuration (those drives are then unlocked).
 uint32_t fromEscrow(Context& c) {
     VX_LOCK_KEY_VERIFY req;
     if (!c.take(&req, sizeof(req))) return VX_STAT_INVALID_ARGUMENTS;
-    bool ok = hasKey(c.ctrl) && keyMatches(c.ctrl, req.securityKey, sizeof(req.securityKey));
+    bool own = hasKey(c.ctrl) && keyMatches(c.ctrl, req.securityKey, sizeof(req.securityKey));
+    bool foreign = unlockForeignDrives(c.ctrl, req.securityKey, sizeof(req.securityKey));
     std::memset(&req, 0, sizeof(req));
-    if (!ok) return VX_STAT_KEY_INVALID;
-    c.ctrl["security"]["escrowUnlocks"] = num(c.ctrl["security"], "escrowUnlocks") + 1;
+    if (!own && !foreign) return VX_STAT_KEY_INVALID;
+    if (own) c.ctrl["security"]["escrowUnlocks"] = num(c.ctrl["security"], "escrowUnlocks") + 1;
     c.changed();
     return VX_STAT_OK;
 }
@@ -169,5 +172,11 @@ const HandlerRow rows[] = {
 }  // namespace
 
 const HandlerFamily securityHandlers = {"security", rows, sizeof(rows) / sizeof(rows[0])};
+
+std::string lockKeyVerifier(const std::string& salt, const char* secret, size_t room) {
+    return verifier(salt, secret, room);
+}
+
+bool sameVerifier(const std::string& a, const std::string& b) { return sameText(a, b); }
 
 }  // namespace simfw

@@ -15,12 +15,6 @@ namespace simfw {
 
 namespace {
 
-// Foreign configurations found: none are modelled.
-uint32_t foreignScan(Context& c) {
-    uint8_t reply[196] = {};
-    return c.reply(reply, sizeof(reply));
-}
-
 // SSD-cache associations: the LD's "sscTargetIds" (empty when it has none or is unknown), ids
 // from byte 11, the whole list at least 16 bytes long.
 uint32_t sscdTargetIds(Context& c) {
@@ -83,7 +77,6 @@ uint32_t getAffiliation(Context& c) { return getRecord(c, "vfAffiliation"); }
 uint32_t setAffiliation(Context& c) { return setRecord(c, "vfAffiliation"); }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_CFG_FOREIGN_SCAN, foreignScan},
     {VX_DCMD_LD_SSCD_TARGET_IDS_GET, sscdTargetIds},
     {VX_DCMD_LD_SNAPSHOT_INFO_GET, emptyHead},
     {VX_DCMD_LD_VIEW_LIST_GET, emptyHead},

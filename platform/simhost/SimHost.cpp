@@ -165,6 +165,43 @@ std::string validateConfiguration(const json& c, const std::string& where) {
     return std::string();
 }
 
+// Foreign configurations: each names the controller's drives consistently, and none of those
+// drives is configured by the controller itself.
+std::string validateForeignConfigurations(const json& c, const std::string& where) {
+    if (!c.contains("foreignConfigs")) return std::string();
+    if (!c["foreignConfigs"].is_array()) return where + ": \"foreignConfigs\" is not an array";
+    std::set<uint64_t> own;
+    for (const char* list : {"arrays", "spares"})
+        for (const json& item : listIn(c, list)) {
+            uint64_t id;
+            if (item.contains("deviceId") && readNumber(item["deviceId"], &id)) own.insert(id);
+            for (const json& e : listIn(item, "drives"))
+                if (e.is_object() && e.contains("deviceId") && readNumber(e["deviceId"], &id)) own.insert(id);
+        }
+    size_t n = 0;
+    for (const json& f : c["foreignConfigs"]) {
+        std::string at = where + " foreign configuration " + std::to_string(n++);
+        if (!f.is_object()) return at + " is not an object";
+        json view = {{"drives", listIn(c, "drives")}};
+        for (const char* list : {"arrays", "logicalDrives", "spares"}) {
+            if (f.contains(list) && !f[list].is_array()) return at + ": \"" + list + "\" is not an array";
+            view[list] = listIn(f, list);
+        }
+        std::string fault = validateConfiguration(view, at);
+        if (!fault.empty()) return fault;
+        for (const char* list : {"arrays", "spares"})
+            for (const json& item : listIn(f, list)) {
+                uint64_t id;
+                if (item.contains("deviceId") && readNumber(item["deviceId"], &id) && own.count(id) != 0)
+                    return at + ": drive " + std::to_string(id) + " is configured by the controller";
+                for (const json& e : listIn(item, "drives"))
+                    if (e.contains("deviceId") && readNumber(e["deviceId"], &id) && own.count(id) != 0)
+                        return at + ": drive " + std::to_string(id) + " is configured by the controller";
+            }
+    }
+    return std::string();
+}
+
 }  // namespace
 
 std::string validate(const json& state) {
@@ -210,6 +247,8 @@ std::string validate(const json& state) {
             if (c.contains(list) && !c[list].is_array()) return where + ": \"" + list + "\" is not an array";
         }
         fault = validateConfiguration(c, where);
+        if (!fault.empty()) return fault;
+        fault = validateForeignConfigurations(c, where);
         if (!fault.empty()) return fault;
     }
     if (state.contains("faults")) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -87,8 +88,12 @@ public:
     // target, keeping the target's mode. Only while the lock is held.
     bool save() { return file.save(); }
 
+    // Keys of the logical drives whose operations went on in this run: one step per run.
+    std::set<std::string>& advancedLds() { return advanced; }
+
 private:
     simcore::StateFile file;
+    std::set<std::string> advanced;
 };
 
 // Appends one line to the file QUARRIX_SIM_TRACE names, when set.

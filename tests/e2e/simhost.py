@@ -265,6 +265,29 @@ def compare_golden(test, path, text):
         test.assertEqual(f.read(), text, os.path.basename(path))
 
 
+# Drive-security flags of a drive record: FDE capable, secured, locked, locked by a foreign key.
+FDE_CAPABLE, SECURED, LOCKED, FOREIGN_KEY_LOCKED = 0x01, 0x04, 0x08, 0x10
+
+
+def lock_key_verifier(salt, key):
+    """The salted, iterated SHA-256 verifier the simulated controller keeps instead of a key."""
+    import hashlib
+    digest = hashlib.sha256((salt + key).encode()).digest()
+    for _ in range(4095):
+        digest = hashlib.sha256(digest).digest()
+    return digest.hex()
+
+
+def foreign_config(arrays=(), logical_drives=(), spares=(), lock_key=None, salt="5a17f00d5a17f00d5a17f00d5a17f00d"):
+    """A foreign configuration carried by drives of the controller (arrays, logical drives and spares
+    in the firmware's terms, as for `controller`); `lock_key` locks it by that key (the drives themselves
+    carry the LOCKED and FOREIGN_KEY_LOCKED flags in "securityFlags")."""
+    f = {"arrays": list(arrays), "logicalDrives": list(logical_drives), "spares": list(spares)}
+    if lock_key is not None:
+        f["lockKey"] = {"salt": salt, "keyVerifier": lock_key_verifier(salt, lock_key)}
+    return f
+
+
 # --- SAS domain: controller phys, expanders and their links --------------------------------------
 
 def phy(sas_address=0, connector=0, port=0, speed=8, **extra):
@@ -327,3 +350,13 @@ def tty_log(text="", setting=1):
 def host_facts(**facts):
     """Host member answering the support log's host commands and files, keyed by command text or path."""
     return {"hostFacts": dict(facts)}
+
+
+def golden_differs(path, text, regen=False):
+    """True when `text` is not the golden file at `path`; `regen` (or UPDATE_GOLDEN=1) rewrites it first."""
+    if regen or os.environ.get("UPDATE_GOLDEN"):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+    with open(path) as f:
+        return f.read() != text

@@ -57,10 +57,26 @@ expect("latest with a filter: classes 1 and 3, each once", (set(classes(r.stdout
        ({1, 3}, 100, 100))
 expect("latest with a filter: newest first", got[:3], [297, 295, 291])
 
-r = run("/c0 show events type=sincereboot filter=warning,fatal J", STATE)
+r = run("/c0 show events type=sincereboot filter=warning,fatal", STATE)
 expect("since reboot with a filter: classes 1 and 3 from 250 on", (seq_numbers(r.stdout)[:2], set(classes(r.stdout))),
        ([253, 255], {1, 3}))
-expect("J still prints text", (r.stdout.lstrip().startswith("{"), "Events = SINCEREBOOT" in r.stdout), (False, True))
+text_answer = r.stdout
+
+# With J the run is one JSON document: the printed lines are the answer's "Text" member.
+r = run("/c0 show events type=sincereboot filter=warning,fatal J", STATE)
+answer = r.json()["Controllers"][0]
+data = answer["Response Data"]
+lines = "\n".join(data["Text"])
+expect("J: one document, the listing's lines kept",
+       (answer["Command Status"]["Status"], data["Events"], seq_numbers(lines)[:2], set(classes(lines)),
+        lines.strip() in text_answer, r.code),
+       ("Success", "SINCEREBOOT", [253, 255], {1, 3}, True, 0))
+two = sh.host(*[sh.controller(c, **sh.events(*LOG[:4])) for c in (0, 1)])
+plain = seq_numbers(run("/c0 show events type=latest=2", two).stdout)
+r = run("/call show events type=latest=2 J", two)
+expect("J over two controllers: one document, each its own lines",
+       [seq_numbers("\n".join(c["Response Data"]["Text"])) for c in r.json()["Controllers"]], [plain, plain])
+expect("latest 2 of 4", len(plain), 2)
 
 # Shutdown marker below the oldest kept event: the listing starts at the oldest.
 r = run("/c0 show events type=sinceshutdown", log_host(LOG[:10], first=50, shutdown=3))

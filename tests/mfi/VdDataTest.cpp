@@ -333,7 +333,11 @@ TEST_F(VdData, BackgroundOperationsRunAndAdvance) {
     ASSERT_EQ(0, v->isCCInProgress(&running));
     EXPECT_EQ(1, running);
     ASSERT_EQ(0, v->resumeCCBGI());
+    // The check goes on once per run, not once per query.
     for (int i = 0; i < 4; ++i) v->isCCInProgress(&running);
+    EXPECT_EQ(1, running);
+    ASSERT_EQ(0, v->stopCC());
+    ASSERT_EQ(0, v->isCCInProgress(&running));
     EXPECT_EQ(0, running);
     EXPECT_EQ(VX_STAT_WRONG_STATE, v->stopCC());
 }

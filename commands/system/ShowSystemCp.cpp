@@ -1,0 +1,225 @@
+// The system show commands: dispatch, the headline, the controller count, the host block, the
+// library versions and the show summary with its legend.
+#include "commands/system/ShowSystemCp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "access/QuarrixItDp.h"
+#include "access/SystemVmware.h"
+#include "command/CmdObject.h"
+#include "command/KeyValueQuery.h"
+#include "command/TokenIds.h"
+#include "dispatch/ControllerAccess.h"
+#include "dispatch/CpController.h"
+#include "dispatch/CpControllerMgmt.h"
+#include "dispatch/CtError.h"
+#include "dispatch/DispatchOutput.h"
+#include "dispatch/OemTerminology.h"
+#include "dispatch/VersionInfo.h"
+#include "log/DebugLog.h"
+
+namespace {
+
+const int kBusyResult = 250;
+const uint32_t kItLibrary = 15;
+const uint32_t kIr3Library = 16;
+const uint8_t kSystemCmdType = 0;
+const uint8_t kLibVersionEx = 12;
+const uint8_t kLibVersion = 4;
+const uint32_t kLibVersionExSize = 28;
+const uint32_t kLibVersionSize = 15;
+
+// The text of a field that ends at its first zero byte or after max bytes.
+std::string boundedText(const uint8_t* field, size_t max) {
+    const char* p = reinterpret_cast<const char*>(field);
+    return std::string(p, strnlen(p, max));
+}
+
+}  // namespace
+
+uint8_t ShowSystemCp::isVxController = 0;
+
+ShowSystemCp::ShowSystemCp() : ctrlMgmt(nullptr), controllers(nullptr), currentDrive(nullptr) {}
+
+ShowSystemCp::~ShowSystemCp() {
+    if (controllers == nullptr) return;
+    for (uint16_t i = 0; i < controllers->getCount(); ++i) delete controllers->get(i);
+    delete controllers;
+}
+
+ShowSystemCp* ShowSystemCp::createCp(uint16_t typeCode) {
+    static ArrayList<unsigned short> accepted(1);
+    if (accepted.getCount() == 0) accepted.add(0);
+    return accepted.contains(typeCode, 0, accepted.getCount() - 1) ? new ShowSystemCp() : nullptr;
+}
+
+ArrayList<unsigned short>* ShowSystemCp::getTokenIdList() {
+    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
+    list->add(TOKEN_CPID_SYSTEM_SHOW);
+    return list;
+}
+
+int ShowSystemCp::process(CpController* controller, CmdObject* cmd) {
+    debugLog(3, "Entering ShowSystemCp::process");
+    // Every answer of this processor is printed here; the common output step stays silent.
+    answerPrinted = true;
+    KeyValueQuery options(cmd != nullptr ? cmd->getKeyValueList() : nullptr);
+    ctrlMgmt = CpControllerMgmt::getInstance();
+    std::unique_ptr<CmdObject> pattern(new CmdObject());
+    controllers = ctrlMgmt->getAllControllers(pattern.get());
+    debugLog(4, "the property ctrlBusy is set to %d ", ctrlBusy);
+    if (ctrlBusy) return kBusyResult;
+
+    const unsigned char count = controllers != nullptr ? static_cast<unsigned char>(controllers->getCount()) : 0;
+    if (options.count(TOKEN_CTRL_CNT) > 0)
+        PrintCtrlCount(count);
+    else if (options.count(TOKEN_ALL) > 0)
+        ShwSystemOverview(controller, count);
+    else if (options.count(TOKEN_FILEPATH) > 0)
+        return ShowFirmwareImage(controller, cmd);
+    else
+        ShowSystemSummary(count);
+    return 0;
+}
+
+int ShowSystemCp::ShowFirmwareImage(CpController* controller, CmdObject* cmd) {
+    (void)controller;
+    (void)cmd;
+    // Image inspection is not built yet: the command fails instead of showing the summary.
+    json::Object status;
+    getHeadline(status);
+    CtError::getInstance()->fillCommandStatus(-1, "Un-supported command", json::Object(), status);
+    printResponse(status, json::Object());
+    return -1;
+}
+
+void ShowSystemCp::getHeadline(json::Object& status) {
+    debugLog(3, "Entering ShowSystemCp::getHeadline");
+    status["CLI Version"] = json::String(getCliVersionText());
+    char os[SystemVmware::kHostTextSize] = "Unknown";
+    SystemVmware::getInstance()->getOsNameAndRelease(os);
+    os[sizeof(os) - 1] = '\0';
+    status["Operating system"] = json::String(os);
+}
+
+void ShowSystemCp::PrintCtrlCount(unsigned char count) {
+    debugLog(3, "Entering ShowSystemCp::PrintCtrlCount count=%d", count);
+    json::Object status;
+    getHeadline(status);
+    CtError::getInstance()->fillCommandStatus(0, "", json::Object(), status);
+    json::Object data;
+    data["Controller Count"] = json::Integer(count);
+    printResponse(status, data);
+}
+
+int ShowSystemCp::GetBasicSystemInfo(unsigned char count, json::Object& info) {
+    info["Number of Controllers"] = json::Integer(count);
+    System* system = SystemVmware::getInstance();
+    char host[SystemVmware::kHostTextSize] = {0};
+    int result = system->getHostName(host);
+    if (result == 0) {
+        host[sizeof(host) - 1] = '\0';
+        info["Host Name"] = json::String(host);
+        char os[SystemVmware::kHostTextSize] = {0};
+        result = system->getOsNameAndRelease(os);
+        os[sizeof(os) - 1] = '\0';
+        if (result == 0) info["Operating System "] = json::String(os);
+    }
+    char version[64] = {0};
+    if (getQXITVersion(version) == 0) info["Quarrix IT Version"] = json::String(version);
+    std::memset(version, 0, sizeof(version));
+    if (getQXIR3Version(version) == 0) info["Quarrix IR3 Version"] = json::String(version);
+    return result;
+}
+
+int ShowSystemCp::getQXITVersion(char* text) {
+    QuarrixItDp* dp = QuarrixItDp::getInstance(kItLibrary);
+    if (dp == nullptr) return -1;
+    uint8_t answer[kLibVersionExSize] = {0};
+    const int32_t status = dp->sendLibCommand(kSystemCmdType, kLibVersionEx, 0, answer, sizeof(answer));
+    if (status == 0) {
+        std::string joined;
+        for (size_t field = 0; field < sizeof(answer); field += 4) joined += boundedText(answer + field, 3);
+        snprintf(text, 64, "%s", joined.c_str());
+    }
+    debugLog(4, "Entering ShowSystemCp::getQXITVersion = %s", text);
+    return status;
+}
+
+int ShowSystemCp::getQXIR3Version(char* text) {
+    QuarrixItDp* dp = QuarrixItDp::getInstance(kIr3Library);
+    if (dp == nullptr) return -1;
+    uint8_t answer[kLibVersionSize] = {0};
+    const int32_t status = dp->sendLibCommand(kSystemCmdType, kLibVersion, 0, answer, sizeof(answer));
+    if (status != 0) {
+        char line[80];
+        snprintf(line, sizeof(line), "LibraryVersion: ProcessLibCommandCall failed; rval = 0x%X\n",
+                 static_cast<unsigned>(status));
+        // On standard error with JSON output, so that the run still prints one document.
+        printDispatchText(line);
+        return status;
+    }
+    snprintf(text, 64, "%s.%s", boundedText(answer + 7, 8).c_str(), boundedText(answer, 7).c_str());
+    debugLog(4, "Entering ShowSystemCp::getQXIR3Version = %s", text);
+    return 0;
+}
+
+void ShowSystemCp::ShowSystemSummary(unsigned char count) {
+    debugLog(3, "Entering ShowSystemCp::ShowSystemSummary");
+    json::Object status, objectInfo, hostInfo, response;
+    json::Array raidRows, itRows;
+    std::string errorText;
+    getHeadline(status);
+    const int hostResult = GetBasicSystemInfo(count, hostInfo);
+    if (hostResult != 0) {
+        errorText = getfwerrordescription(hostResult);
+        if (errorText.empty()) errorText = "Failed to get Information from Host";
+    } else if (count == 0) {
+        CtError::getInstance()->fillCommandStatus(0, errorText, objectInfo, status);
+        printResponse(status, hostInfo);
+        return;
+    }
+    response.insertAll(hostInfo);
+    for (uint8_t i = 0; controllers != nullptr && i < controllers->getCount(); ++i) {
+        CpController* wrapper = controllers->get(i);
+        if (wrapper == nullptr) continue;
+        if (wrapper->getType() == 7) {
+            isVxController = 1;
+            const int result = GetBasicCtrlInfo(7, wrapper, raidRows);
+            CtError::getInstance()->fillCommandStatus(result, errorText, objectInfo, status);
+            response["System Overview"] = raidRows;
+        } else if (const uint32_t type = libTypeOf(wrapper)) {
+            const int result = GetBasicCtrlInfo(static_cast<unsigned char>(type), wrapper, itRows);
+            CtError::getInstance()->fillCommandStatus(result, errorText, objectInfo, status);
+            response["IT System Overview"] = itRows;
+        }
+    }
+    if (!raidRows.empty()) response[json::kLegacyMessage] = json::String(getSystemLegend());
+    printResponse(status, response);
+}
+
+std::string ShowSystemCp::getSystemLegend() {
+    if (isOemTerminology())
+        return "Ctl=Adapter Index|DGs=Arrays|VDs=Virtual drives/Logical drives|Fld=Failed\n"
+               "PDs=Physical drives|DNOpt=Array NotOptimal|VNOpt=LD NotOptimal|Opt=Optimal\n"
+               "Msng=Missing|Dgd=Degraded|NdAtn=Need Attention|Chrg=Charging|MsngCbl=Missing Cable\n"
+               "Unkwn=Unknown|sPR=Scheduled Patrol Read|DS=DimmerSwitch|EHS=Emergency Spare Drive\n"
+               "Y=Yes|N=No|BBU=Energy Pack\n"
+               "Hlth=Health|Safe=Safe-mode boot\n";
+    return "Ctl=Controller Index|DGs=Drive groups|VDs=Virtual drives|Fld=Failed\n"
+           "PDs=Physical drives|DNOpt=Array NotOptimal|VNOpt=VD NotOptimal|Opt=Optimal\n"
+           "Msng=Missing|Dgd=Degraded|NdAtn=Need Attention|Unkwn=Unknown\n"
+           "sPR=Scheduled Patrol Read|DS=DimmerSwitch|EHS=Emergency Spare Drive\n"
+           "Y=Yes|N=No|BBU=Battery backup unit/OV\n"
+           "Hlth=Health|Safe=Safe-mode boot|CertProv-Certificate Provision mode\n"
+           "Chrg=Charging | MsngCbl=Cable Failure";
+}
+
+uint32_t ShowSystemCp::libTypeOf(CpController* controller) {
+    Controller* c = controller != nullptr ? controller->getController() : nullptr;
+    if (c == nullptr) return 0;
+    const uint32_t tag = cpaccess::libraryTag(c);
+    return tag == kItLibrary || tag == kIr3Library ? tag : 0;
+}

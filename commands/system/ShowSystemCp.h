@@ -1,0 +1,66 @@
+// The system-level show commands: show, show ctrlcount and show all over every controller of
+// the run, printed by the processor itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/ArrayList.h"
+#include "dispatch/DriveListCp.h"
+#include "output/json/Json.h"
+
+class CmdObject;
+class CpController;
+class CpControllerMgmt;
+class PhysicalDevice;
+
+class ShowSystemCp : public DriveListCp {
+public:
+    ShowSystemCp();
+    ~ShowSystemCp() override;
+
+    // 250 when a controller answered busy, else 0: failures show only in the printed status.
+    int process(CpController* controller, CmdObject* cmd) override;
+
+    static ShowSystemCp* createCp(uint16_t typeCode);
+    // A new list holding TOKEN_CPID_SYSTEM_SHOW; the registry deletes it.
+    static ArrayList<unsigned short>* getTokenIdList();
+
+    // "CLI Version" and "Operating system".
+    void getHeadline(json::Object& status);
+    void PrintCtrlCount(unsigned char count);
+    // The host members; 0 or the failing host query's status.
+    int GetBasicSystemInfo(unsigned char count, json::Object& info);
+    // The IT and IR3 library versions into text (at least 64 bytes); 0 on success.
+    int getQXITVersion(char* text);
+    int getQXIR3Version(char* text);
+    void ShowSystemSummary(unsigned char count);
+    // show file=<image>: prints its own answer; its result is the run's.
+    int ShowFirmwareImage(CpController* controller, CmdObject* cmd);
+    std::string getSystemLegend();
+
+    // One controller's overview row appended to rows; 0 or the row builder's failure.
+    int GetBasicCtrlInfo(unsigned char ctrlType, CpController* controller, json::Array& rows);
+    int GetCtrlInfo(CpController* controller, json::Object& row);
+    int GetITCtrlInfo(unsigned char ctrlType, CpController* controller, json::Object& row);
+    int getITPciInfo(unsigned char ctrlType, unsigned int libCtrlId, void* pciInfo);
+
+    // show all: the overview with the drives that need attention.
+    void ShwSystemOverview(CpController* controller, unsigned char count);
+    int GetNAPdInfo(json::Object& needAttention);
+    int getCtrlNAPdInfo(CpController* controller, json::Array& drives);
+
+    // Set just before a RAID-family controller's row is asked for; the row builder clears it.
+    static uint8_t isVxController;
+
+    ShowSystemCp(const ShowSystemCp&) = delete;
+    ShowSystemCp& operator=(const ShowSystemCp&) = delete;
+
+private:
+    // The library type of an IT-family wrapper's identity (15 or 16), else 0.
+    static uint32_t libTypeOf(CpController* controller);
+
+    CpControllerMgmt* ctrlMgmt;
+    ArrayList<CpController*>* controllers;
+    PhysicalDevice* currentDrive;
+};

@@ -1,0 +1,144 @@
+// show all: the system overview with every drive that needs attention, by controller, in
+// enclosure and slot order.
+#include <cstdio>
+
+#include "commands/system/ShowSystemCp.h"
+#include "dispatch/CpController.h"
+#include "dispatch/CtError.h"
+#include "dispatch/OemTerminology.h"
+#include "dispatch/RaidCpAccess.h"
+#include "log/DebugLog.h"
+#include "model/PhysicalDevice.h"
+#include "model/RaidManager.h"
+
+namespace {
+
+// The error text of a code, or fallback when the firmware has none.
+std::string textOr(ShowSystemCp& cp, int code, const char* fallback) {
+    std::string text = cp.getfwerrordescription(code);
+    return text.empty() ? std::string(fallback) : text;
+}
+
+}  // namespace
+
+void ShowSystemCp::ShwSystemOverview(CpController* controller, unsigned char count) {
+    (void)controller;
+    debugLog(3, "Entering ShowSystemCp::ShwSystemOverview");
+    json::Object status, objectInfo, response, needAttention;
+    json::Array raidRows, itRows;
+    std::string errorText;
+    bool raidMet = false;
+    CtError* error = CtError::getInstance();
+
+    debugLog(3, "ShowSystemCp::ShwSystemOverview - Getting headline");
+    getHeadline(status);
+    debugLog(3, "ShowSystemCp::ShwSystemOverview - Getting BasicSystemInfo");
+    int result = GetBasicSystemInfo(count, *responseObject);
+    debugLog(3, "ShowSystemCp::ShwSystemOverview - Getting BasicSystemInfo retCode:%d Count:%d", result, count);
+    if (result != 0) {
+        errorText = textOr(*this, result, "Failed to get Host Info");
+        error->fillCommandStatus(result, errorText, objectInfo, status);
+        errorText.clear();
+    } else if (count == 0) {
+        error->fillCommandStatus(0, errorText, objectInfo, status);
+        printResponse(status, *responseObject);
+        return;
+    }
+    response.insertAll(*responseObject);
+    if (controllers == nullptr) {
+        error->fillCommandStatus(result, errorText, objectInfo, status);
+        printResponse(status, *responseObject);
+        return;
+    }
+
+    for (uint8_t i = 0; i < controllers->getCount(); ++i) {
+        CpController* wrapper = controllers->get(i);
+        if (wrapper == nullptr) continue;
+        if (wrapper->getType() == 7) {
+            raidMet = true;
+            isVxController = 1;
+            debugLog(3, "ShowSystemCp::ShwSystemOverview - Getting BasicCtrlInfo");
+            result = GetBasicCtrlInfo(7, wrapper, raidRows);
+            debugLog(3, "ShowSystemCp::ShwSystemOverview - Getting BasicCtrlInfo retCode:%d", result);
+            error->fillCommandStatus(result, errorText, objectInfo, status);
+            response["System Overview"] = raidRows;
+        } else if (const uint32_t type = libTypeOf(wrapper)) {
+            debugLog(3, "ShowSystemCp::ShwSystemOverview - IT / IT3 - Getting BasicCtrlInfo");
+            result = GetBasicCtrlInfo(static_cast<unsigned char>(type), wrapper, itRows);
+            debugLog(3, "ShowSystemCp::ShwSystemOverview - IT / IT3 - Getting BasicCtrlInfo retCode:%d", result);
+            error->fillCommandStatus(result, errorText, objectInfo, status);
+            response["IT System Overview"] = itRows;
+        }
+    }
+    if (result != 0) errorText = textOr(*this, result, "Failed to get Controller Information");
+
+    if (raidMet) {
+        debugLog(3, "ShowSystemCp::ShwSystemOverview - Getting NAPD Information");
+        const int naResult = GetNAPdInfo(needAttention);
+        if (naResult != 0)
+            errorText =
+                textOr(*this, naResult, isOemTerminology() ? "Failed to get Drive Info" : "Failed to get PD Info");
+        debugLog(3, "ShowSystemCp::ShwSystemOverview - Building status JSON object");
+        error->fillCommandStatus(naResult, errorText, objectInfo, status);
+        if (!raidRows.empty()) {
+            response["System Overview"] = raidRows;
+            response[json::kLegacyMessage] = json::String(getSystemLegend());
+        }
+        if (!needAttention.empty()) {
+            response["Need Attention"] = needAttention;
+            if (currentDrive != nullptr) response[json::kLegacyMessage] = json::String(currentDrive->getPdLegend());
+        }
+    } else if (!itRows.empty()) {
+        response["IT System Overview"] = itRows;
+        response[json::kLegacyMessage] = json::String(getSystemLegend());
+    }
+    printResponse(status, response);
+}
+
+int ShowSystemCp::GetNAPdInfo(json::Object& needAttention) {
+    debugLog(3, "ShowSystemCp::GetNAPdInfo Entering");
+    for (uint8_t i = 0; controllers != nullptr && i < controllers->getCount(); ++i) {
+        CpController* wrapper = controllers->get(i);
+        if (wrapper == nullptr) continue;
+        json::Array drives;
+        int result = 0;
+        if (wrapper->getType() == 7) {
+            debugLog(3, "ShowSystemCp::GetNAPdInfo - Getting PD Info");
+            result = getCtrlNAPdInfo(wrapper, drives);
+            debugLog(3, "ShowSystemCp::GetNAPdInfo - Getting PD Info retCode:%d", result);
+        }
+        if (result != 0) {
+            debugLog(3, "ShowSystemCp::GetNAPdInfo - Failed - Exiting with retCode:%d", result);
+            return result;
+        }
+        if (!drives.empty()) {
+            char name[50];
+            snprintf(name, sizeof(name), "Controller %d", raidcp::ctrlIndex(wrapper));
+            needAttention[name] = drives;
+        }
+    }
+    debugLog(3, "ShowSystemCp::GetNAPdInfo - Exiting with retCode:%d", 0);
+    return 0;
+}
+
+int ShowSystemCp::getCtrlNAPdInfo(CpController* controller, json::Array& drives) {
+    RaidManager* rm = raidcp::modelOf(controller);
+    if (rm == nullptr) return -1;
+    ArrayList<PhysicalDevice*>* pds = nullptr;
+    const int32_t status = rm->getPdList(&pds);
+    if (status != 0) return status;
+    if (pds == nullptr) return -1;
+    pds->sort(compareDrivesByEnclSlot);
+    for (uint16_t i = 0; i < pds->getCount(); ++i) {
+        PhysicalDevice* pd = pds->get(i);
+        if (pd == nullptr) continue;
+        uint8_t attention = 0;
+        pd->doesItNdAttn(&attention);
+        if (!attention) continue;
+        json::Object row;
+        currentDrive = pd;
+        pd->PdInfo(row);
+        drives.append(row);
+    }
+    return 0;
+}

@@ -1,0 +1,196 @@
+// One overview row per controller: the health summary of a RAID-family controller and the
+// identity of an IT or IR3 adapter.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "access/Controller.h"
+#include "access/QuarrixItDp.h"
+#include "access/QxItCtrlId.h"
+#include "commands/system/OverviewWords.h"
+#include "commands/system/ShowSystemCp.h"
+#include "dispatch/ControllerAccess.h"
+#include "dispatch/CpController.h"
+#include "dispatch/OemTerminology.h"
+#include "dispatch/RaidCpAccess.h"
+#include "firmware/Battery.h"
+#include "log/DebugLog.h"
+#include "model/Adapter.h"
+#include "model/Array.h"
+#include "model/DiskGroup.h"
+#include "model/RaidManager.h"
+#include "model/VirtualDisk.h"
+
+namespace {
+
+const uint8_t kCtrlCmdType = 1;
+const uint8_t kGetCtrlInfo = 0;
+const uint8_t kGetPciInfo = 11;
+const uint32_t kCtrlInfoSize = 2464;
+const uint32_t kPciInfoSize = 112;
+const size_t kBoardNameAt = 1344;
+const size_t kBoardNameSize = 16;
+const size_t kModelNameSize = 90;
+
+uint16_t u16At(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+uint32_t u32At(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+// The module state under the OEM terminology, from the status word's bits.
+const char* oemBatteryWord(Adapter* adapter) {
+    VX_BBU_STATUS status;
+    std::memset(&status, 0, sizeof(status));
+    const bool read = adapter->getBbuStatus(reinterpret_cast<uint8_t*>(&status)) == 0;
+    return overview::oemBatteryWord(read, status.fwStatus);
+}
+
+// The IT-family chip name of a PCI device id; the chip table of these adapters is not held yet.
+const char* chipModelName(uint16_t deviceId) {
+    (void)deviceId;
+    return "UNKNOWN";
+}
+
+}  // namespace
+
+int ShowSystemCp::GetBasicCtrlInfo(unsigned char ctrlType, CpController* controller, json::Array& rows) {
+    debugLog(3, "Entering ShowSystemCp::GetBasicCtrlInfo isVxController=%d ctrlType=%d", isVxController, ctrlType);
+    json::Object row;
+    int result = 0;
+    if (isVxController) {
+        isVxController = 0;
+        result = GetCtrlInfo(controller, row);
+        if (result != 0) return result;
+    } else if (ctrlType == 15 || ctrlType == 16) {
+        result = GetITCtrlInfo(ctrlType, controller, row);
+        if (result != 0) return result;
+    }
+    if (!row.empty()) rows.append(row);
+    debugLog(3, "Entering ShowSystemCp::GetBasicCtrlInfo - Exiting - retVal:%d", result);
+    return result;
+}
+
+int ShowSystemCp::GetCtrlInfo(CpController* controller, json::Object& row) {
+    const uint8_t index = raidcp::ctrlIndex(controller);
+    debugLog(3, "Entering ShowSystemCp::GetCtrlInfo");
+    RaidManager* rm = raidcp::modelOf(controller);
+    if (rm == nullptr) return -1;
+    ArrayList<DiskGroup*>* groups = nullptr;
+    Adapter* adapter = nullptr;
+    if (rm->getDiskGroupList(&groups) != 0 || groups == nullptr) return -1;
+    if (rm->getAdapter(&adapter) != 0 || adapter == nullptr) return -1;
+    row["Ctl"] = json::Integer(index);
+
+    std::string name;
+    int32_t status = adapter->getProductName(&name);
+    if (status != 0) return status;
+    std::string joined;
+    for (char ch : name.substr(0, kModelNameSize - 1))
+        if (ch != ' ') joined += ch;
+    row["Model"] = json::String(joined);
+
+    uint8_t ports = 0;
+    status = adapter->getPortCount(&ports);
+    if (status != 0) return status;
+    row["Ports"] = json::Integer(ports);
+    uint16_t pdCount = 0;
+    status = adapter->getPdCount(&pdCount);
+    if (status != 0) return status;
+
+    uint8_t notOptimal = 0, epdGroups = 0;
+    for (uint8_t i = 0; i < groups->getCount(); ++i) {
+        DiskGroup* group = groups->get(i);
+        if (group == nullptr) continue;
+        uint8_t optimal = 1;
+        if (group->areAllVdsOptimal(&optimal) == 0 && !optimal) ++notOptimal;
+        ArrayList<Array*>* arrays = nullptr;
+        status = group->getArrayList(&arrays);
+        debugLog(4, "getArrayList returns %d", status);
+        if (status != 0) return status;
+        ArrayList<VirtualDisk*>* vds = nullptr;
+        if (arrays != nullptr && arrays->getCount() > 0 && arrays->get(0) != nullptr &&
+            arrays->get(0)->getVdList(&vds) == 0 && vds != nullptr && vds->getCount() > 0 && vds->get(0) != nullptr &&
+            vds->get(0)->isVolumeEPD())
+            ++epdGroups;
+    }
+    row["PDs"] = json::Integer(pdCount);
+    row["DGs"] = json::Integer(static_cast<long>(groups->getCount()) - epdGroups);
+    row["DNOpt"] = json::Integer(notOptimal);
+    uint16_t vdCount = 0;
+    status = adapter->getVdCount(&vdCount);
+    if (status != 0) return status;
+    row["VDs"] = json::Integer(static_cast<long>(vdCount) - epdGroups);
+    uint16_t nonOptimalVds = 0;
+    status = rm->getNonOptVdCount(&nonOptimalVds);
+    if (status != 0) return status;
+    row["VNOpt"] = json::Integer(nonOptimalVds);
+
+    uint8_t state = 1;
+    status = adapter->getBatteryState(&state);
+    if (status != 0) return status;
+    uint8_t present = 0;
+    adapter->isBBUPresent(&present);
+    if (!present) {
+        row["BBU"] = json::String("N/A");
+    } else if (isOemTerminology()) {
+        row["BBU"] = json::String(oemBatteryWord(adapter));
+    } else {
+        status = adapter->getBatteryState(&state);
+        if (status != 0) return status;
+        if (const char* word = overview::batteryWord(state)) row["BBU"] = json::String(word);
+    }
+
+    row["sPR"] = json::String(adapter->getPrMode() == 2 ? "Off" : "On");
+    uint32_t unconfSpinDown = 0, hsSpinDownDisabled = 0;
+    uint8_t vdPowerSaving = 0;
+    if ((status = adapter->getEnableSpinDnUnconfState(&unconfSpinDown)) != 0) return status;
+    if ((status = adapter->getDisableSpinDnHSState(&hsSpinDownDisabled)) != 0) return status;
+    if ((status = adapter->isPsSupportedOnVDs(&vdPowerSaving)) != 0) return status;
+    row["DS"] =
+        json::String(overview::dimmerSwitchWord(unconfSpinDown != 0, hsSpinDownDisabled == 0, vdPowerSaving != 0));
+    uint8_t emergency = 0;
+    if ((status = adapter->isSupportEmergencySpares(&emergency)) != 0) return status;
+    row["EHS"] = json::String(emergency ? "Y" : "N");
+    row["Hlth"] = json::String(overview::healthWord(rm->getControllerStatus()));
+    return 0;
+}
+
+int ShowSystemCp::GetITCtrlInfo(unsigned char ctrlType, CpController* controller, json::Object& row) {
+    Controller* c = controller != nullptr ? controller->getController() : nullptr;
+    QxItCtrlId* id = c != nullptr ? dynamic_cast<QxItCtrlId*>(c->getControllerId()) : nullptr;
+    const uint32_t libCtrlId = id != nullptr ? id->getLibCtrlId() : 0;
+    debugLog(3, "Entering ShowSystemCp::GetITCtrlInfo");
+    uint8_t info[kCtrlInfoSize] = {0};
+    QuarrixItDp* dp = QuarrixItDp::getInstance(ctrlType);
+    if (dp == nullptr || dp->sendLibCommand(kCtrlCmdType, kGetCtrlInfo, libCtrlId, info, sizeof(info)) != 0)
+        std::memset(info, 0, sizeof(info));
+
+    row["Ctl"] = json::Integer(raidcp::ctrlIndex(controller));
+    const char* board = reinterpret_cast<const char*>(info + kBoardNameAt);
+    row["Model"] = json::String(std::string(board, strnlen(board, kBoardNameSize)));
+    char text[64];
+    const char* revision = reinterpret_cast<const char*>(info + 10);
+    snprintf(text, sizeof(text), " %s(%.*s)", chipModelName(u16At(info + 2)), static_cast<int>(strnlen(revision, 2)),
+             revision);
+    row["AdapterType"] = json::String(std::string(" ") + text);
+    const char* const idNames[] = {"VendId", "DevId", "SubVendId", "SubDevId"};
+    for (int k = 0; k < 4; ++k) {
+        row[idNames[k]] = json::Integer(u16At(info + 2 * k), json::kIntHex);
+    }
+    uint8_t pci[kPciInfoSize] = {0};
+    if (getITPciInfo(ctrlType, libCtrlId, pci) != 0) std::memset(pci, 0, sizeof(pci));
+    snprintf(text, sizeof(text), "%02x:%02x:%02x:%02x", u32At(pci + 80), u32At(pci), pci[4], pci[5]);
+    row["PCI Address"] = json::String(text);
+    return 0;
+}
+
+int ShowSystemCp::getITPciInfo(unsigned char ctrlType, unsigned int libCtrlId, void* pciInfo) {
+    QuarrixItDp* dp = QuarrixItDp::getInstance(ctrlType);
+    const int32_t status =
+        dp != nullptr ? dp->sendLibCommand(kCtrlCmdType, kGetPciInfo, libCtrlId, pciInfo, kPciInfoSize) : -1;
+    if (status != 0) debugLog(4, "Entering ShowSystemCp::getITPciInfo Error executing command _GET_PCI_INFO.");
+    return status;
+}

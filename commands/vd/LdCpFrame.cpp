@@ -1,0 +1,68 @@
+// The logical-drive helpers of the processor frame.
+#include "commands/vd/LdCpFrame.h"
+
+#include "command/KeyValue.h"
+#include "command/KeyValueQuery.h"
+#include "command/TokenIds.h"
+#include "dispatch/OemTerminology.h"
+#include "dispatch/RaidCpAccess.h"
+#include "model/RaidElementId.h"
+#include "model/RaidManager.h"
+#include "model/VirtualDisk.h"
+#include "output/Resource.h"
+
+uint16_t LdRequest::numberToken() const { return isVd ? TOKEN_OBJ_VD : TOKEN_OBJ_EPD; }
+
+uint8_t LdCpBase::targetIdOf(VirtualDisk* vd) {
+    VdId* id = vd != nullptr ? dynamic_cast<VdId*>(vd->getId()) : nullptr;
+    return id != nullptr ? static_cast<uint8_t>(id->getId()) : 0xFF;
+}
+
+uint32_t LdCpBase::walkLength(KeyValueQuery& options, const LdRequest& request, uint8_t ldCount) {
+    return request.all ? ldCount : options.count(request.numberToken());
+}
+
+LdEntry LdCpBase::resolve(RaidManager* model, ArrayList<VirtualDisk*>* sorted, KeyValueQuery& options,
+                          const LdRequest& request, uint32_t i) {
+    LdEntry entry;
+    if (request.all) {
+        // The count and the list were read apart; the list bounds the walk.
+        if (sorted == nullptr || i >= sorted->getCount()) return entry;
+        entry.targetId = targetIdOf(sorted->get(static_cast<uint16_t>(i)));
+    } else {
+        KeyValue* kv = options.get(request.numberToken(), i);
+        entry.targetId = kv != nullptr ? static_cast<uint8_t>(kv->getUIntValue()) : 0;
+        if (model == nullptr || model->isTargetIdInUse(entry.targetId, 0) != 1) {
+            entry.kind = LdEntry::NotConfigured;
+            return entry;
+        }
+    }
+    for (uint16_t k = 0; sorted != nullptr && k < sorted->getCount(); ++k)
+        if (sorted->get(k) != nullptr && targetIdOf(sorted->get(k)) == entry.targetId) {
+            entry.vd = sorted->get(k);
+            entry.kind = LdEntry::Found;
+            break;
+        }
+    return entry;
+}
+
+void LdCpBase::prepare(CpController* cp) {
+    if (isOemTerminology()) Resource::getInstance()->setTerminology(Resource::kAlternativeSet);
+    if (currentRaidManager == nullptr) {
+        currentRaidManager = raidcp::modelOf(cp);
+        // The snapshot is read once per run; a failed read shows in the first query.
+        if (currentRaidManager != nullptr) currentRaidManager->refresh();
+    }
+}
+
+std::string LdCpBase::fwTextOr(int code, const std::string& fallback) {
+    std::string text = getfwerrordescription(code);
+    return text.empty() ? fallback : text;
+}
+
+void LdCpBase::addLdRow(const LdRequest& request, uint8_t number, const std::string& operation, int code,
+                        const std::string& text) {
+    json::Object row;
+    crtDtldStatusForLdOp(number, operation, code, text, row, request.isVd, request.epdWording);
+    detailedStatusRows->append(row);
+}

@@ -1,0 +1,15 @@
+// /cx/jbodx show [all|unmap]: the JBOD list, each JBOD's detailed sections, or its unmap setting.
+#pragma once
+
+#include <cstdint>
+
+#include "command/TokenIds.h"
+#include "commands/vd/LdCpFrame.h"
+
+class ShowEpdInfoCp : public LdCpFrame<ShowEpdInfoCp, TOKEN_CPID_SHOW_EPD_INFO> {
+public:
+    explicit ShowEpdInfoCp(uint16_t) {}
+
+protected:
+    int run(CpController* cp, CmdObject* cmd) override;
+};

@@ -1,0 +1,16 @@
+// /cx/vx stop|abort init|cc|bgi|erase and /cx/jbodx stop init|erase: ends a running (or paused)
+// operation on each addressed logical drive, one status row per drive.
+#pragma once
+
+#include <cstdint>
+
+#include "command/TokenIds.h"
+#include "commands/vd/LdCpFrame.h"
+
+class StopVdOpCp : public LdCpFrame<StopVdOpCp, TOKEN_CPID_STOP_VD_OPERATION> {
+public:
+    explicit StopVdOpCp(uint16_t) {}
+
+protected:
+    int run(CpController* cp, CmdObject* cmd) override;
+};

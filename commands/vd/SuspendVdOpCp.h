@@ -1,0 +1,15 @@
+// /cx/vx pause cc|bgi: pauses the running background operation of each addressed VD.
+#pragma once
+
+#include <cstdint>
+
+#include "command/TokenIds.h"
+#include "commands/vd/LdCpFrame.h"
+
+class SuspendVdOpCp : public LdCpFrame<SuspendVdOpCp, TOKEN_CPID_SUSPEND_VD_OPERATION> {
+public:
+    explicit SuspendVdOpCp(uint16_t) {}
+
+protected:
+    int run(CpController* cp, CmdObject* cmd) override;
+};

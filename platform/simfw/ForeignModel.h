@@ -1,0 +1,28 @@
+// Foreign configurations the simulated drives carry: their drives, and unlocking drives locked
+// by a foreign key.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/simhost/SimHost.h"
+
+namespace simfw {
+
+using simhost::json;
+
+// Drive-security flag bits of the drive record.
+enum : uint16_t { kDriveLocked = 0x0008, kDriveLockedByForeignKey = 0x0010 };
+
+// True when a foreign configuration of the controller names the drive (array member or spare).
+bool isForeignDrive(const json& ctrl, uint32_t deviceId);
+
+// Unlocks the drives of every foreign configuration whose lock key the text matches; false
+// when none matches.
+bool unlockForeignDrives(json& ctrl, const char* key, size_t room);
+
+// The salted verifier of a lock key, as the controller keeps it, and its comparison.
+std::string lockKeyVerifier(const std::string& salt, const char* secret, size_t room);
+bool sameVerifier(const std::string& a, const std::string& b);
+
+}  // namespace simfw
