@@ -12,11 +12,11 @@
 #include "command/TokenIds.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
+#include "dispatch/DispatchOutput.h"
 #include "dispatch/OemTerminology.h"
 #include "firmware/QxLibCmd.h"
 #include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
-#include "output/CtMessage.h"
 #include "output/SizeFormat.h"
 
 namespace {
@@ -190,10 +190,10 @@ ArrayList<unsigned short>* ITSwCtAlCp::getTokenIdList() {
 int ITSwCtAlCp::getDriverInfo(uint8_t type, uint32_t ctrlId, uint8_t* buffer) {
     int status = sendRecord(type, kCmdDriverVersion, ctrlId, buffer);
     if (status != 0) {
-        printMessage(1, "\nError executing command _GET_DRIVER_VER.\n");
-        printMessage(1, "Return Code: 0x");
-        printMessage(4, status);
-        printMessage(2);
+        char line[48];
+        std::snprintf(line, sizeof(line), "Return Code: 0x%.4x \n", static_cast<unsigned>(status));
+        printDispatchText("\nError executing command _GET_DRIVER_VER.\n");
+        printDispatchText(line);
     }
     return status;
 }

@@ -12,11 +12,11 @@
 #include "command/TokenIds.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
+#include "dispatch/DispatchOutput.h"
 #include "dispatch/OemTerminology.h"
 #include "firmware/QxLibCmd.h"
 #include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
-#include "output/CtMessage.h"
 
 namespace {
 
@@ -82,10 +82,10 @@ const BoardProperty kBoardProperties[] = {
 int sendRecord(uint8_t type, uint8_t cmd, uint32_t ctrlId, uint8_t* buffer, const char* name) {
     int status = ITUtils::send(type, QX_CMDTYPE_CONTROLLER, cmd, ctrlId, buffer, kLibRecordSize);
     if (status != 0) {
-        printMessage(1, name);
-        printMessage(1, "Return Code: 0x");
-        printMessage(4, status);
-        printMessage(2);
+        char line[48];
+        std::snprintf(line, sizeof(line), "Return Code: 0x%.4x \n", static_cast<unsigned>(status));
+        printDispatchText(name);
+        printDispatchText(line);
     }
     return status;
 }

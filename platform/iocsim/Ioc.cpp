@@ -143,6 +143,12 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
         std::memcpy(into->data(), current.data(), 4);
         return true;
     };
+    // A page can be given reads that fail, one per count.
+    if ((action == 1 || action == 5 || action == 6) && iocsim::number(*page, "readFaults", 0) > 0) {
+        (*page)["readFaults"] = iocsim::number(*page, "readFaults", 0) - 1;
+        *changed = true;
+        return kIocConfigInvalidData;
+    }
     std::vector<uint8_t> copy;
     switch (action) {
         case 0:

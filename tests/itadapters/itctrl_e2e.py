@@ -2,6 +2,8 @@
 host, through the real binary. The adapter's pages and flash regions come from the fixture."""
 
 import copy
+import json
+import os
 import re
 import unittest
 
@@ -596,6 +598,103 @@ class Lanes(Case):
                 result = self.run_on(host, *words, "J")
                 self.assertNotEqual(0, result.code)
                 self.assertEqual(text, result.json()["Controllers"][0]["Command Status"]["Description"])
+
+
+VPD_FILE = """; the board's VPD
+LR_ID_STRING_TAG=0x82
+LR_ID_STRING_LENGTH=0x0004
+LR_ID_STRING=ABCD
+LR_VPD_TAG=0x90 LR_VPD_LENGTH=0x000A
+VPD_KEYWORD=PN VPD_LENGTH=0x03 VPD_DATA=XYZ
+VPD_KEYWORD=RV
+VPD_LENGTH=0x01
+VPD_DATA=CHECKSUM
+SR_END_TAG
+"""
+VPD_IMAGE = bytes.fromhex("82040041424344900a00504e0358595a52560181" + "78")
+
+
+def vpd_page(area=b"", faults=0):
+    p = bytearray(260)
+    p[1], p[2], p[3] = 65, 1, 9
+    p[4:4 + len(area)] = area
+    entry = page(9, 1, bytes(p), attributes=0x20)
+    if faults:
+        entry["readFaults"] = faults
+    return entry
+
+
+def stored_vpd(h):
+    with open(h.driver) as f:
+        state = json.load(f)
+    for p in state["adapters"][0]["pages"]:
+        if p["type"] == 9 and p["number"] == 1:
+            return bytes.fromhex(p["nvram"])[4:]
+    return None
+
+
+class Vpd(Case):
+    def host(self, vpd):
+        h = base.Host(adapter_host([vpd]))
+        self.hosts.append(h)
+        return h
+
+    def write_file(self, h, text):
+        with open(os.path.join(h.dir, "v.txt"), "w") as f:
+            f.write(text)
+
+    def test_programming_round_trips_through_show(self):
+        h = self.host(vpd_page())
+        result = h.run("/c2", "show", "vpd", "J")
+        self.clean(result)
+        self.assertEqual("VPD information is not programmed on this controller",
+                         result.json()["Controllers"][0]["Command Status"]["Description"])
+        self.write_file(h, VPD_FILE)
+        result = h.run("/c2", "set", "updatevpd", "file=v.txt", "J")
+        self.clean(result)
+        self.assertEqual("VPD Information Written successfully On the Controller.\n",
+                         result.json()["Controllers"][0]["Command Status"]["Description"])
+        self.assertEqual(VPD_IMAGE, stored_vpd(h)[:len(VPD_IMAGE)])
+        shown = h.run("/c2", "show", "vpd")
+        self.clean(shown)
+        self.assertIn("Product Name   : ABCD", shown.stdout)
+        self.assertIn("PN             : XYZ", shown.stdout)
+        self.assertIn("RV             : 0x81", shown.stdout)
+        self.assertNotIn("incomplete", shown.stdout)
+
+    def test_an_area_without_its_end_tag_is_incomplete(self):
+        area = bytes.fromhex("8204005445535490080050 4e01585256010277".replace(" ", ""))
+        shown = self.host(vpd_page(area)).run("/c2", "show", "vpd")
+        self.clean(shown)
+        self.assertIn("Product Name   : TEST", shown.stdout)
+        self.assertIn("PN             : X", shown.stdout)
+        self.assertIn("VPD: VPD information incomplete.", shown.stdout)
+
+    def test_a_faulted_page_read_keeps_the_page_and_fails(self):
+        h = self.host(vpd_page(VPD_IMAGE, faults=1))
+        self.write_file(h, VPD_FILE.replace("XYZ", "QRS"))
+        result = h.run("/c2", "set", "updatevpd", "file=v.txt", "J")
+        self.assertNotEqual(0, result.code)
+        self.assertEqual("Failure", result.json()["Controllers"][0]["Command Status"]["Status"])
+        self.assertEqual(VPD_IMAGE, stored_vpd(h)[:len(VPD_IMAGE)])
+
+    def test_files_that_do_not_parse_are_refused_and_nothing_is_written(self):
+        cases = {"length mismatch": VPD_FILE.replace("VPD_LENGTH=0x03", "VPD_LENGTH=0x04"),
+                 "beyond the VPD area": VPD_FILE.replace("SR_END_TAG", "VPD_KEYWORD=V1 VPD_LENGTH=0xFF "
+                                                         "VPD_DATA=reserved\nSR_END_TAG")}
+        for name, text in cases.items():
+            with self.subTest(name):
+                h = self.host(vpd_page())
+                self.write_file(h, text)
+                result = h.run("/c2", "set", "updatevpd", "file=v.txt", "J")
+                self.assertNotEqual(0, result.code)
+                self.assertEqual("VPD File parse failed.\n",
+                                 result.json()["Controllers"][0]["Command Status"]["Description"])
+                self.assertEqual(bytes(256), stored_vpd(h))
+        h = self.host(vpd_page())
+        self.write_file(h, "")
+        result = h.run("/c2", "set", "updatevpd", "file=v.txt", "J")
+        self.assertEqual("Invalid VPD data.", result.json()["Controllers"][0]["Command Status"]["Description"])
 
 
 if __name__ == "__main__":
