@@ -7,6 +7,7 @@
 #include "access/Controller.h"
 #include "access/QuarrixItDp.h"
 #include "access/QxItCtrlId.h"
+#include "dispatch/CpController.h"
 #include "firmware/QxLibCmd.h"
 #include "log/DebugLog.h"
 
@@ -91,6 +92,19 @@ const PageId kBios2 = {kPageBios, 0, 2, 0};
 const PageId kIoc8 = {kPageIoc, 0, 8, 0};
 
 }  // namespace
+
+ITTarget ITUtils::targetOf(CpController* cpController) {
+    ITTarget t;
+    Controller* controller = cpController != nullptr ? cpController->getController() : nullptr;
+    ControllerId* id = controller != nullptr ? controller->getControllerId() : nullptr;
+    QxItCtrlId* itId = dynamic_cast<QxItCtrlId*>(id);
+    if (id != nullptr) {
+        t.type = static_cast<uint8_t>(id->getType());
+        t.index = id->getIndex();
+    }
+    if (itId != nullptr) t.ctrlId = itId->getLibCtrlId();
+    return t;
+}
 
 int ITUtils::send(uint8_t type, uint8_t cmdType, uint8_t cmd, uint32_t ctrlId, void* data, uint32_t size,
                   uint8_t param0, uint8_t param1) {

@@ -8,12 +8,22 @@
 #include "output/json/Json.h"
 
 class Controller;
+class CpController;
+
+// The library an adapter is served by and its id there, with its CLI index.
+struct ITTarget {
+    uint8_t type = 0;
+    uint32_t ctrlId = 0;
+    uint8_t index = 0;
+};
 
 class ITUtils {
 public:
     static const uint32_t kCtrlInfoSize = 2464;
     static const uint32_t kCtrlPropSize = 64;
     static const uint32_t kPageRecordHead = 31;
+
+    static ITTarget targetOf(CpController* cpController);
 
     // Controller records (every call asks the library; the properties once per controller).
     static int getQxCtrlInfo(uint8_t type, uint32_t ctrlId, uint8_t* out);

@@ -19,25 +19,6 @@ namespace {
 
 const uint32_t kOpLaneConnections = 0x0C010000;
 
-struct Target {
-    uint8_t type = 0;
-    uint32_t ctrlId = 0;
-    uint8_t index = 0;
-};
-
-Target targetOf(CpController* cpController) {
-    Target t;
-    Controller* controller = cpController != nullptr ? cpController->getController() : nullptr;
-    ControllerId* id = controller != nullptr ? controller->getControllerId() : nullptr;
-    QxItCtrlId* itId = dynamic_cast<QxItCtrlId*>(id);
-    if (id != nullptr) {
-        t.type = static_cast<uint8_t>(id->getType());
-        t.index = id->getIndex();
-    }
-    if (itId != nullptr) t.ctrlId = itId->getLibCtrlId();
-    return t;
-}
-
 std::string withUnit(const std::string& speed) { return speed.empty() ? "NA" : speed + "GT/s"; }
 
 const char* clockModeText(uint8_t mode) {
@@ -112,7 +93,7 @@ void ITCtLaneCp::addLaneStatusRow(int status, uint32_t lane, const std::string& 
 
 int ITCtLaneCp::getAllLaneConnectionInfo(CpController* cpController, uint8_t* table) {
     debugLog(3, "Entering ITCtPhyCp::getAllLaneConnectionInfo");
-    const Target t = targetOf(cpController);
+    const ITTarget t = ITUtils::targetOf(cpController);
     QX_DCMD_INPUT_S input = {};
     input.dataLength = kLaneTableSize;
     input.opcode = kOpLaneConnections;
@@ -172,7 +153,7 @@ int ITCtLaneCp::handleShowCommand(CpController* cpController, CmdObject* cmd) {
 
 int ITCtLaneCp::process(CpController* cpController, CmdObject* cmd) {
     debugLog(3, "Entering ITCtLaneCp::process");
-    const Target t = targetOf(cpController);
+    const ITTarget t = ITUtils::targetOf(cpController);
     KeyValueQuery options(cmd->getKeyValueList());
     if (options.count(TOKEN_ALL) > 0 || t.type == 16) return handleOuput(-1, "Un-supported command");
     ctrlIndex = t.index;

@@ -27,21 +27,6 @@ const uint8_t kExtSasPhy = 0x13;
 const uint8_t kPageExtended = 15;
 const uint8_t kPhyDisabled = 0x08;
 
-struct Target {
-    uint8_t type = 0;
-    uint32_t ctrlId = 0;
-};
-
-Target targetOf(CpController* cpController) {
-    Target t;
-    Controller* controller = cpController != nullptr ? cpController->getController() : nullptr;
-    ControllerId* id = controller != nullptr ? controller->getControllerId() : nullptr;
-    QxItCtrlId* itId = dynamic_cast<QxItCtrlId*>(id);
-    if (id != nullptr) t.type = static_cast<uint8_t>(id->getType());
-    if (itId != nullptr) t.ctrlId = itId->getLibCtrlId();
-    return t;
-}
-
 std::unique_ptr<uint8_t[]> record(uint8_t action, uint8_t flag, uint8_t ext, uint8_t number, uint32_t address,
                                   uint8_t version, uint8_t length, uint32_t size) {
     std::unique_ptr<uint8_t[]> r(new uint8_t[size]());
@@ -56,7 +41,7 @@ std::unique_ptr<uint8_t[]> record(uint8_t action, uint8_t flag, uint8_t ext, uin
     return r;
 }
 
-int send(const Target& t, uint8_t* r, uint32_t size) {
+int send(const ITTarget& t, uint8_t* r, uint32_t size) {
     return ITUtils::sendPageRecord(t.type, t.ctrlId, kOpSasConfigPage, QX_DIR_BOTH, r, size, 1);
 }
 
@@ -172,7 +157,7 @@ int ITCtPhyCp::GetSasIoUnitPage0(CpController* cpController, uint8_t** page, uin
     debugLog(3, "Entering ITCtPhyCp::GetSasIoUnitPage0");
     *page = nullptr;
     *length = 0;
-    const Target t = targetOf(cpController);
+    const ITTarget t = ITUtils::targetOf(cpController);
     std::unique_ptr<uint8_t[]> header = record(0, 0, kExtSasIoUnit, 0, 0, 5, 4, 67);
     int status = send(t, header.get(), 67);
     if (status != 0) {
@@ -198,7 +183,7 @@ int ITCtPhyCp::GetSasIoUnitPage0(CpController* cpController, uint8_t** page, uin
 int ITCtPhyCp::SetPhyState(CpController* cpController, bool enable, uint8_t phyCount, bool all, uint8_t phy,
                            std::string& message) {
     debugLog(3, "Entering ITCtPhyCp::SetPhyState");
-    const Target t = targetOf(cpController);
+    const ITTarget t = ITUtils::targetOf(cpController);
     std::unique_ptr<uint8_t[]> header = record(0, 1, kExtSasIoUnit, 1, 0, 9, 4, 63);
     int status = send(t, header.get(), 63);
     if (status != 0) {
@@ -236,7 +221,7 @@ int ITCtPhyCp::SetPhyState(CpController* cpController, bool enable, uint8_t phyC
 
 int ITCtPhyCp::PhyLinkReset(CpController* cpController, bool hard, uint8_t phy, std::string& message) {
     debugLog(3, "Entering ITCtPhyCp::PhyLinkReset");
-    const Target t = targetOf(cpController);
+    const ITTarget t = ITUtils::targetOf(cpController);
     int status =
         ITUtils::send(t.type, QX_CMDTYPE_CONTROLLER, kCmdResetPhyLink, t.ctrlId, nullptr, 0, hard ? 2 : 1, phy);
     if (status != 0) message = "Reset Phy failed";
@@ -246,7 +231,7 @@ int ITCtPhyCp::PhyLinkReset(CpController* cpController, bool hard, uint8_t phy, 
 
 int ITCtPhyCp::GetPhyLinkErrorStat(CpController* cpController, uint8_t phy) {
     debugLog(3, "Entering ITCtPhyCp::GetPhyLinkErrorStat");
-    const Target t = targetOf(cpController);
+    const ITTarget t = ITUtils::targetOf(cpController);
     std::unique_ptr<uint8_t[]> header = record(0, 1, kExtSasPhy, 1, phy, 1, 4, 59);
     int status = send(t, header.get(), 59);
     if (status == 0) {
@@ -273,7 +258,7 @@ int ITCtPhyCp::GetPhyLinkErrorStat(CpController* cpController, uint8_t phy) {
 
 int ITCtPhyCp::process(CpController* cpController, CmdObject* cmd) {
     debugLog(3, "Entering ITCtPhyCp::process");
-    const Target t = targetOf(cpController);
+    const ITTarget t = ITUtils::targetOf(cpController);
     KeyValueQuery options(cmd->getKeyValueList());
     std::vector<uint8_t> phys;
     bool all = false;

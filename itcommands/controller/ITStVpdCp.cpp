@@ -27,23 +27,8 @@ const char* const kTitle = "VPD";
 const long kMaxFileSize = 1 << 16;
 const char* const kDashes = "\n-----------------------------------------------------------";
 
-struct Target {
-    uint8_t type = 0;
-    uint32_t ctrlId = 0;
-};
-
-Target targetOf(CpController* cpController) {
-    Target t;
-    Controller* controller = cpController != nullptr ? cpController->getController() : nullptr;
-    ControllerId* id = controller != nullptr ? controller->getControllerId() : nullptr;
-    QxItCtrlId* itId = dynamic_cast<QxItCtrlId*>(id);
-    if (id != nullptr) t.type = static_cast<uint8_t>(id->getType());
-    if (itId != nullptr) t.ctrlId = itId->getLibCtrlId();
-    return t;
-}
-
 // Manufacturing page 1 through the page-record DCMD with the given action.
-int pageRequest(const Target& t, uint8_t* record, uint8_t action) {
+int pageRequest(const ITTarget& t, uint8_t* record, uint8_t action) {
     record[0] = action;
     record[1] = 1;
     record[4] = record[5] = 0;
@@ -391,7 +376,7 @@ bool ITStVpdCp::PrintVPD(const uint8_t* page) {
 
 int ITStVpdCp::process(CpController* cpController, CmdObject* cmd) {
     debugLog(3, "Entering ITStVpdCp::process");
-    const Target t = targetOf(cpController);
+    const ITTarget t = ITUtils::targetOf(cpController);
     KeyValueQuery options(cmd->getKeyValueList());
     std::unique_ptr<uint8_t[]> record(new uint8_t[kRecordSize]());
     uint8_t page[kPageCopySize] = {0};

@@ -478,11 +478,9 @@ int ITSwCtAlCp::getShowDrives(CpController*, uint8_t type, uint32_t ctrlId, json
 
 int ITSwCtAlCp::process(CpController* cpController, CmdObject*) {
     debugLog(3, "Entering ITSwCtAlCp::process");
-    Controller* controller = cpController != nullptr ? cpController->getController() : nullptr;
-    ControllerId* id = controller != nullptr ? controller->getControllerId() : nullptr;
-    QxItCtrlId* itId = dynamic_cast<QxItCtrlId*>(id);
-    const uint8_t type = id != nullptr ? static_cast<uint8_t>(id->getType()) : 0;
-    const uint32_t ctrlId = itId != nullptr ? itId->getLibCtrlId() : 0;
+    const ITTarget target = ITUtils::targetOf(cpController);
+    const uint8_t type = target.type;
+    const uint32_t ctrlId = target.ctrlId;
     json::Object statusRow;
     int result = 0;
     int lastFailure = 0;
@@ -525,8 +523,7 @@ int ITSwCtAlCp::process(CpController* cpController, CmdObject*) {
     for (const auto& s : sections) {
         debugLog(4, "%s", s.logLine);
         json::Object section;
-        if (s.builder == &ITSwCtAlCp::getShowBasic)
-            section["Controller"] = json::Integer(id != nullptr ? static_cast<long>(id->getIndex()) : 0);
+        if (s.builder == &ITSwCtAlCp::getShowBasic) section["Controller"] = json::Integer(target.index);
         result = (this->*s.builder)(type, ctrlId, section);
         if (result != 0) record(result, s.fallback);
         (*responseObject)[s.title] = section;

@@ -360,11 +360,9 @@ int ITSwCtPrCp::getPdInfoTable(uint8_t type, uint32_t ctrlId, std::string& bootP
 
 int ITSwCtPrCp::process(CpController* cpController, CmdObject* cmd) {
     debugLog(3, "Entering ITSwCtPrCp::process");
-    Controller* controller = cpController != nullptr ? cpController->getController() : nullptr;
-    ControllerId* id = controller != nullptr ? controller->getControllerId() : nullptr;
-    QxItCtrlId* itId = dynamic_cast<QxItCtrlId*>(id);
-    const uint8_t type = id != nullptr ? static_cast<uint8_t>(id->getType()) : 0;
-    const uint32_t ctrlId = itId != nullptr ? itId->getLibCtrlId() : 0;
+    const ITTarget target = ITUtils::targetOf(cpController);
+    const uint8_t type = target.type;
+    const uint32_t ctrlId = target.ctrlId;
 
     KeyValueQuery options(cmd->getKeyValueList());
     uint32_t n = options.size();
