@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include "commands/bbu/CtGGFlashCp.h"
+#include "commands/bbu/ImageHandler.h"
 #include "commands/common/FlashImage.h"
 #include "commands/fwflash/CtFlshCp.h"
 
@@ -64,6 +66,40 @@ TEST(FlashKeyValue, KeysAndBounds) {
     // A block that begins past the region, or whose text runs to the region's end without a NUL.
     EXPECT_FALSE(flashimage::findKeyValue("PACKAGE", block.data(), block.size(), block.size() - 2, &value));
     EXPECT_FALSE(flashimage::findKeyValue("FlashRegion", block.data(), block.size() - 3, 0, &value));
+}
+
+TEST(FlashCrc, KnownValueAndHeaderRange) {
+    EXPECT_EQ(0xCA6598D0u, flashCrc32(reinterpret_cast<const uint8_t*>("abc"), 3));
+    // The CRC bytes are left out, and the range is cut at the bytes there are.
+    std::vector<uint8_t> image(200, 0x5A);
+    const uint32_t length = 100000;
+    std::memcpy(image.data() + 24, &length, 4);
+    const uint32_t crc = updateFlashHeaderCrc(image.data(), static_cast<uint32_t>(image.size()));
+    std::vector<uint8_t> expected(image.begin(), image.begin() + 56);
+    expected.insert(expected.end(), image.begin() + 60, image.end());
+    EXPECT_EQ(flashCrc32(expected.data(), static_cast<uint32_t>(expected.size())), crc);
+    uint32_t stored = 0;
+    std::memcpy(&stored, image.data() + 56, 4);
+    EXPECT_EQ(crc, stored);
+}
+
+TEST(GaugeModule, SplitTable) {
+    struct Case {
+        const char* text;
+        const char* module;
+        const char* version;
+    } cases[] = {
+        {"6536_04", "6536", "04"},    {"26536.10", "26536", "10"}, {"bq6536_6", "bq6536", "6"},
+        {"ABCDEFGH", "ABCDEFGH", ""}, {"6831-123", "6831", "12"},  {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        char text[10] = {0};
+        std::strncpy(text, c.text, 8);
+        std::string module, version;
+        CtGGFlashCp::extractModuleVersion(text, &module, &version);
+        EXPECT_EQ(c.module, module) << c.text;
+        EXPECT_EQ(c.version, version) << c.text;
+    }
 }
 
 }  // namespace
