@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/FileIO.h"
 #include "dispatch/RaidCpAccess.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
@@ -47,25 +46,10 @@ uint32_t updateFlashHeaderCrc(uint8_t* header, uint32_t available) {
 }
 
 bool ImageHandler::readFile2Buffer(const std::string& path) {
-    imageBuffer.clear();
-    FileIO* io = FileIO::getInstance();
-    FileHandle* file = io->open(path.c_str(), "rb");
-    if (file == nullptr) {
-        std::printf("Image file %s open failed \n\n", path.c_str());
-        return false;
-    }
-    long size = io->seek(file, 0, 2) == 0 ? io->tell(file) : -1;
-    bool ok = size > 0 && static_cast<unsigned long>(size) <= 0xFFFFFFFFul && io->seek(file, 0, 0) == 0;
-    if (ok) {
-        imageBuffer.resize(static_cast<size_t>(size));
-        if (io->read(imageBuffer.data(), imageBuffer.size(), 1, file) != 1) {
-            std::printf("Could not read file into buffer \n");
-            imageBuffer.clear();
-            ok = false;
-        }
-    }
-    io->close(file);
-    return ok;
+    const flashimage::ReadResult result = flashimage::readWholeFile(path, &imageBuffer);
+    if (result == flashimage::ReadResult::OpenFailed) std::printf("Image file %s open failed \n\n", path.c_str());
+    if (result == flashimage::ReadResult::ReadFailed) std::printf("Could not read file into buffer \n");
+    return result == flashimage::ReadResult::Ok;
 }
 
 uint32_t ImageHandler::getFlashHeadersInMem() {

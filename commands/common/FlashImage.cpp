@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/FileIO.h"
+
 namespace flashimage {
 
 namespace {
@@ -155,6 +157,26 @@ std::string sbrPnpId(const uint8_t* image, uint32_t size, uint32_t position) {
     char text[32];
     std::snprintf(text, sizeof(text), "%04X_%04X_%04X_%04X", ids[0], ids[1], ids[2], ids[3]);
     return text;
+}
+
+ReadResult readWholeFile(const std::string& path, std::vector<uint8_t>* image) {
+    image->clear();
+    FileIO* io = FileIO::getInstance();
+    FileHandle* file = io->open(path.c_str(), "rb");
+    if (file == nullptr) return ReadResult::OpenFailed;
+    const long size = io->seek(file, 0, 2) == 0 ? io->tell(file) : -1;
+    ReadResult result = ReadResult::ReadFailed;
+    if (size == 0) {
+        result = ReadResult::Empty;
+    } else if (size > 0 && static_cast<unsigned long>(size) <= 0xFFFFFFFFul && io->seek(file, 0, 0) == 0) {
+        image->resize(static_cast<size_t>(size));
+        if (io->read(image->data(), image->size(), 1, file) == 1)
+            result = ReadResult::Ok;
+        else
+            image->clear();
+    }
+    io->close(file);
+    return result;
 }
 
 const char* kindCode(uint32_t kind) {

@@ -60,6 +60,10 @@ std::vector<HeaderSlot> scanHeadersInMem(const uint8_t* image, uint32_t size,
 // The "%04X_%04X_%04X_%04X" PnP ID of an SBR component whose header lies at position.
 std::string sbrPnpId(const uint8_t* image, uint32_t size, uint32_t position);
 
+enum class ReadResult { Ok, OpenFailed, Empty, ReadFailed };
+// The whole file (at most 4 GiB) into image; image is left empty unless the result is Ok.
+ReadResult readWholeFile(const std::string& path, std::vector<uint8_t>* image);
+
 // Random access to an image file for the probe scan.
 class ImageReader {
 public:

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "base/FileIO.h"
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
@@ -29,22 +28,6 @@ int checkSignatureFields(const uint8_t* image, uint32_t size) {
     return -1;
 }
 
-// The whole file, or false when it cannot be opened, is empty or reads short.
-bool readImageFile(const std::string& path, std::vector<uint8_t>* image) {
-    FileIO* io = FileIO::getInstance();
-    FileHandle* file = io->open(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    bool ok = io->seek(file, 0, 2) == 0;
-    long size = ok ? io->tell(file) : -1;
-    ok = ok && size > 0 && static_cast<unsigned long>(size) <= 0xFFFFFFFFul && io->seek(file, 0, 0) == 0;
-    if (ok) {
-        image->resize(static_cast<size_t>(size));
-        ok = io->read(image->data(), static_cast<size_t>(size), 1, file) == 1;
-    }
-    io->close(file);
-    return ok;
-}
-
 }  // namespace
 
 int ShowSystemCp::ShowFirmwareImage(CpController* controller, CmdObject* cmd) {
@@ -62,7 +45,7 @@ int ShowSystemCp::ShowFirmwareImage(CpController* controller, CmdObject* cmd) {
     const std::string path = file != nullptr ? file->getValue() : std::string();
     if (path.empty()) return fail("source file name is missing");
     std::vector<uint8_t> image;
-    if (!readImageFile(path, &image)) return fail("Reading File failed");
+    if (flashimage::readWholeFile(path, &image) != flashimage::ReadResult::Ok) return fail("Reading File failed");
     const uint32_t size = static_cast<uint32_t>(image.size());
 
     debugLog(3, "ShowSysCp::ShowFirmwareImage - Calling getFlashHeadersInMem...");
