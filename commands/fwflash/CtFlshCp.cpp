@@ -280,7 +280,7 @@ int CtFlshCp::process(CpController* controller, CmdObject* cmd) {
 
     VersionReport report;
     if (!(noSigChk && noVerChk)) {
-        status = checkImage(controller, info.data(), oem, noSigChk, noVerChk, force, &report);
+        status = checkImage(controller, adapter, info.data(), oem, noSigChk, noVerChk, force, &report);
         if (status != 0) return status;
     }
     if (report.old)
@@ -294,8 +294,8 @@ int CtFlshCp::process(CpController* controller, CmdObject* cmd) {
     return result;
 }
 
-int CtFlshCp::checkImage(CpController* controller, const uint8_t* info, uint32_t oem, bool noSigChk, bool noVerChk,
-                         bool force, VersionReport* report) {
+int CtFlshCp::checkImage(CpController* controller, Adapter* adapter, const uint8_t* info, uint32_t oem, bool noSigChk,
+                         bool noVerChk, bool force, VersionReport* report) {
     const uint8_t* first = flashHdrList.front().data();
     if (!noSigChk) {
         const uint32_t current = flashimage::readU32(info + kInfoCheckword);
@@ -329,14 +329,10 @@ int CtFlshCp::checkImage(CpController* controller, const uint8_t* info, uint32_t
     }
     if (cpld != nullptr && oem == 2) cpld = nullptr;
 
-    Adapter* adapter = nullptr;
-    raidcp::adapterOf(controller, &adapter);
     uint8_t cpldSupported = 0;
     uint32_t cpldUpgradable = 0;
-    if (adapter != nullptr) {
-        adapter->isCpldSupported(&cpldSupported);
-        adapter->isupgradableCPLD(&cpldUpgradable);
-    }
+    adapter->isCpldSupported(&cpldSupported);
+    adapter->isupgradableCPLD(&cpldUpgradable);
     if (cpldSeen && cpldSupported != 0 && cpldUpgradable == 0)
         return handleOuput(-1, "UpgradableCPLD is not supported on this controller");
 

@@ -10,6 +10,7 @@
 #include "base/ArrayList.h"
 #include "dispatch/VWCliRootCp.h"
 
+class Adapter;
 class CmdObject;
 class CpController;
 class FileHandle;
@@ -51,8 +52,8 @@ private:
         bool old = false;
     };
     // The checkword and version tests; 0 to go on, else the status already reported.
-    int checkImage(CpController* controller, const uint8_t* info, uint32_t oem, bool noSigChk, bool noVerChk,
-                   bool force, VersionReport* report);
+    int checkImage(CpController* controller, Adapter* adapter, const uint8_t* info, uint32_t oem, bool noSigChk,
+                   bool noVerChk, bool force, VersionReport* report);
     // The open, download and flash; the status reported.
     int flash(CpController* controller, FileHandle* file, int64_t fileLength, bool resetNow, bool force,
               bool forceClose, const VersionReport& report, bool noVerChk);
