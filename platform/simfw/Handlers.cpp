@@ -36,7 +36,7 @@ const HandlerFamily* const handlerFamilies[] = {
     &controllerHandlers, &configHandlers,      &ldHandlers,       &driveHandlers,   &enclosureHandlers,
     &eventHandlers,      &batteryHandlers,     &securityHandlers, &reportHandlers,  &statusHandlers,
     &driveOpHandlers,    &ldOperationHandlers, &ctrlDataHandlers, &foreignHandlers, &termLogHandlers,
-    &ctrlSetHandlers,    &maintenanceHandlers, &flashHandlers,
+    &ctrlSetHandlers,    &maintenanceHandlers, &diagHandlers,     &flashHandlers,
 };
 const size_t handlerFamilyCount = sizeof(handlerFamilies) / sizeof(handlerFamilies[0]);
 
