@@ -16,6 +16,7 @@
 
 #include "access/QuarrixMfiDp.h"
 #include "firmware/QxLibCmd.h"
+#include "itplatform/ItPlatform.h"
 
 namespace {
 const char kInstallDir[] = "/opt/qen/ravcli";
@@ -104,7 +105,12 @@ void SystemVmware::logSystemEvent(int type, int, const char* message) {
     closelog();
 }
 
-unsigned int SystemVmware::sleepSeconds(unsigned int seconds) { return sleep(seconds); }
+// Through the platform seam, so the simulated host can shorten and count the waits.
+unsigned int SystemVmware::sleepSeconds(unsigned int seconds) {
+    const unsigned int maxSeconds = 0xFFFFFFFFu / 1000u;
+    itPlatform()->sleepMs((seconds < maxSeconds ? seconds : maxSeconds) * 1000u);
+    return 0;
+}
 
 std::string SystemVmware::getDefaultBinDir() { return "/usr/bin"; }
 

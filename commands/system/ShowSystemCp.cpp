@@ -84,17 +84,6 @@ int ShowSystemCp::process(CpController* controller, CmdObject* cmd) {
     return 0;
 }
 
-int ShowSystemCp::ShowFirmwareImage(CpController* controller, CmdObject* cmd) {
-    (void)controller;
-    (void)cmd;
-    // Image inspection is not built yet: the command fails instead of showing the summary.
-    json::Object status;
-    getHeadline(status);
-    CtError::getInstance()->fillCommandStatus(-1, "Un-supported command", json::Object(), status);
-    printResponse(status, json::Object());
-    return -1;
-}
-
 void ShowSystemCp::getHeadline(json::Object& status) {
     debugLog(3, "Entering ShowSystemCp::getHeadline");
     status["CLI Version"] = json::String(getCliVersionText());

@@ -407,6 +407,7 @@ void Driver::sleepMs(uint32_t ms) {
         if (ready() && file.state().contains("driver"))
             perMille = number(file.state()["driver"], "sleepPerMille", 1000);
     }
+    traceLine("sleep " + std::to_string(ms));
     uint64_t us = static_cast<uint64_t>(ms) * perMille;
     struct timespec ts = {static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000L};
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}

@@ -37,7 +37,7 @@ const HandlerFamily* const handlerFamilies[] = {
     &controllerHandlers, &configHandlers,      &ldHandlers,       &driveHandlers,      &enclosureHandlers,
     &eventHandlers,      &batteryHandlers,     &securityHandlers, &reportHandlers,     &statusHandlers,
     &driveOpHandlers,    &ldOperationHandlers, &ctrlDataHandlers, &foreignHandlers,    &termLogHandlers,
-    &ctrlSetHandlers,    &maintenanceHandlers, &diagHandlers,     &driveStateHandlers,
+    &ctrlSetHandlers,    &maintenanceHandlers, &diagHandlers,     &driveStateHandlers, &flashHandlers,
 };
 const size_t handlerFamilyCount = sizeof(handlerFamilies) / sizeof(handlerFamilies[0]);
 

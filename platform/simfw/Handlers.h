@@ -77,6 +77,7 @@ extern const HandlerFamily termLogHandlers;
 extern const HandlerFamily ctrlSetHandlers;
 extern const HandlerFamily maintenanceHandlers;
 extern const HandlerFamily diagHandlers;
+extern const HandlerFamily flashHandlers;
 // The debug-queue part of the terminal-log read (mailbox word 1 of 1 or 2).
 uint32_t debugQueueRead(Context& c);
 extern const HandlerFamily driveStateHandlers;

@@ -222,6 +222,10 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
             ++components;
         }
     info.imageComponentCount = components;
+    // The running image's checkword, which a flashed image must carry.
+    const uint32_t checkword = static_cast<uint32_t>(num(p, "imageCheckword"));
+    std::memcpy(reinterpret_cast<uint8_t*>(&info) + 176, &checkword, sizeof(checkword));
+    putText(info.cpldVersion, sizeof(info.cpldVersion), text(p, "cpldVersion"));
     if (p.contains("capabilities") && p["capabilities"].is_array())
         for (const json& name : p["capabilities"]) {
             const CtrlInfoBit* bit = name.is_string() ? findCtrlInfoBit(name.get<std::string>().c_str()) : nullptr;
