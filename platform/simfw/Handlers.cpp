@@ -37,6 +37,7 @@ const HandlerFamily* const handlerFamilies[] = {
     &enclosureHandlers,  &eventHandlers,   &batteryHandlers, &securityHandlers,
     &reportHandlers,     &statusHandlers,  &driveOpHandlers, &ldOperationHandlers,
     &ctrlDataHandlers,   &foreignHandlers, &termLogHandlers, &ctrlSetHandlers,
+    &ldSettingHandlers,  // one a line from here on
 };
 const size_t handlerFamilyCount = sizeof(handlerFamilies) / sizeof(handlerFamilies[0]);
 

@@ -349,7 +349,8 @@ void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
     q.state = ldState(ctrl, ld);
     q.initState = static_cast<uint8_t>(num(ld, "initState"));
     q.isConsistent = static_cast<uint8_t>(num(ld, "consistent", 1));
-    q.accessState = p.accessPolicy;
+    q.accessState = static_cast<uint8_t>(num(ld, "currentAccess", p.accessPolicy));
+    q.accessPolicyStatus = static_cast<uint8_t>(num(ld, "accessPolicyStatus"));
     q.encryptionType = static_cast<uint8_t>(num(ld, "encryption"));
     q.sscdType = static_cast<uint8_t>(num(ld, "sscdType"));
     q.isSscd = q.sscdType != 0;

@@ -1,0 +1,104 @@
+// Logical-drive settings that act at once: hide and unhide (one LD or its whole drive group),
+// make-secure, protection-information disable, removal of a blocked access state.
+#include <vector>
+
+#include "firmware/CtrlInfo.h"
+#include "firmware/DcmdOpcodes.h"
+#include "firmware/FwStatus.h"
+#include "platform/simfw/Handlers.h"
+#include "platform/simfw/Model.h"
+
+namespace simfw {
+
+namespace {
+
+const uint64_t kDriveFdeCapable = 0x0001, kDriveSecured = 0x0004;
+
+const json& members(const json& object, const char* name) {
+    static const json none = json::array();
+    return object.contains(name) && object[name].is_array() ? object[name] : none;
+}
+
+// The LD and, with byte 4 set, every LD sharing one of its arrays.
+std::vector<json*> addressed(Context& c, json* ld) {
+    std::vector<json*> out;
+    if (c.mboxByte(4) == 0) return {ld};
+    for (json& other : c.ctrl["logicalDrives"]) {
+        bool shares = false;
+        for (const json& a : members(*ld, "spans"))
+            for (const json& b : members(other, "spans")) shares = shares || num(a, "array") == num(b, "array");
+        if (shares) out.push_back(&other);
+    }
+    return out;
+}
+
+uint32_t setHidden(Context& c, bool hide) {
+    json* ld = nullptr;
+    uint32_t status = ldByReference(c, &ld);
+    if (status != VX_STAT_OK) return status;
+    if (!ctrlInfoBit(buildCtrlInfo(c.ctrl), kCtrlInfo_ldSupportHide)) return VX_STAT_INVALID_OPCODE;
+    for (json* each : addressed(c, ld)) (*each)["hidden"] = hide ? 1 : 0;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t hide(Context& c) { return setHidden(c, true); }
+uint32_t unhide(Context& c) { return setHidden(c, false); }
+
+// Every drive of the LD must be able to encrypt; its drives become secured.
+uint32_t makeSecure(Context& c) {
+    json* ld = nullptr;
+    uint32_t status = ldByReference(c, &ld);
+    if (status != VX_STAT_OK) return status;
+    if (num(*ld, "encryption") != 0) return VX_STAT_WRONG_STATE;
+    std::vector<json*> drives;
+    for (const json& span : members(*ld, "spans")) {
+        const json* a = findArray(c.ctrl, static_cast<uint32_t>(num(span, "array")));
+        if (a == nullptr) return VX_STAT_INVALID_ARRAY;
+        for (const json& e : members(*a, "drives")) {
+            json* d = e.contains("deviceId") ? findDrive(c.ctrl, static_cast<uint32_t>(num(e, "deviceId"))) : nullptr;
+            if (d == nullptr || (num(*d, "securityFlags") & kDriveFdeCapable) == 0) return VX_STAT_WRONG_STATE;
+            drives.push_back(d);
+        }
+    }
+    for (json* d : drives) (*d)["securityFlags"] = num(*d, "securityFlags") | kDriveSecured;
+    (*ld)["encryption"] = 1;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t piDisable(Context& c) {
+    json* ld = nullptr;
+    uint32_t status = ldByReference(c, &ld);
+    if (status != VX_STAT_OK) return status;
+    if (num(*ld, "piEnabled") == 0) return VX_STAT_WRONG_STATE;
+    (*ld)["piEnabled"] = 0;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// Only an LD that runs blocked (current access 3) without being configured so.
+uint32_t removeBlockedAccess(Context& c) {
+    json* ld = findLd(c.ctrl, c.mboxByte(0));
+    if (ld == nullptr || num(*ld, "seqNum") != (c.mboxWord(0) >> 16)) return VX_STAT_DEVICE_NOT_FOUND;
+    if (num(*ld, "currentAccess", num(*ld, "accessPolicy")) != 3 || num(*ld, "accessPolicy") == 3)
+        return VX_STAT_WRONG_STATE;
+    ld->erase("currentAccess");
+    (*ld)["accessPolicyStatus"] = 0;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+const HandlerRow rows[] = {
+    {VX_DCMD_LD_HIDE, hide},
+    {VX_DCMD_LD_UNHIDE, unhide},
+    {VX_DCMD_LD_MAKE_SECURE, makeSecure},
+    {VX_DCMD_LD_PI_DISABLE, piDisable},
+    {VX_DCMD_LD_REMOVE_BLOCKED_ACCESS, removeBlockedAccess},
+};
+
+}  // namespace
+
+const HandlerFamily ldSettingHandlers = {"logical-drive settings", rows, sizeof(rows) / sizeof(rows[0])};
+
+}  // namespace simfw

@@ -1,0 +1,247 @@
+"""VD property settings through the real binary on fixture hosts: each setting written and seen in
+the next run, refused by the processor, not offered by the controller, or refused by the firmware;
+text and JSON (one document, parsed by Python's json), exit status.
+"""
+import json
+import re
+import sys
+
+import simhost as sh
+
+failures = []
+
+GB = 2 * 1024 * 1024
+SET_PROPERTIES, MAKE_SECURE, BIOS_SET = 0x03040000, 0x030C0000, 0x010C0300
+REBOOT_TEXT = "Status ok and reboot is required to take effect"
+CAPS = ["ldWritePolicy", "ldPowerSavings", "ldSupportPowersaveMaxWithCache", "ldSupportScsiUnmap", "supportPi",
+        "supportVdCacheBypass", "supportForceTo512e", "supportEmulatedDrives", "ldSupportHide",
+        "supportAllowedOperations"]
+
+
+def expect(name, got, want):
+    if got != want:
+        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
+
+
+def vd_host(caps=CAPS, oem_id=0, battery=True, vd0=None, vd1=None, mfc=None, faults=(), drives=None):
+    """VD 0 (RAID 1 on 252:0-1, cache policy 0x08) and VD 1 (RAID 0 on 252:2); boot device none."""
+    d = [sh.drive(10 + s, s, state="online", size_blocks=100 * GB) for s in range(3)]
+    for key, extra in (drives or {}).items():
+        d[key - 10].update(extra)
+    lds = [sh.logical_drive(0, 0, primary=1, blocks=50 * GB, name="data", cachePolicy=0x08),
+           sh.logical_drive(1, 1, primary=0, blocks=50 * GB, name="scratch")]
+    lds[0].update(vd0 or {})
+    lds[1].update(vd1 or {})
+    extra = {"battery": {"type": 1}} if battery else {}
+    c = sh.controller(0, oem_id=oem_id, enclosures=[sh.enclosure(252, slots=8)], drives=d,
+                      arrays=[sh.array(0, [10, 11], size_blocks=100 * GB), sh.array(1, [12], size_blocks=100 * GB)],
+                      logical_drives=lds, **extra)
+    c["profile"]["capabilities"] += list(caps)
+    c["profile"]["bios"] = "ffff" + "00" * 62
+    if mfc is not None:
+        c["profile"]["mfcDefaults"] = mfc
+    return sh.host(c, faults=list(faults))
+
+
+def mfc_defaults(byte55=0, byte66=0):
+    b = bytearray(76)
+    b[55], b[66] = byte55, byte66
+    return b.hex()
+
+
+def run(state, words):
+    """The text run and the J run of one command on copies of one state; J's state is returned."""
+    # OEM 2 controllers answer only their own program.
+    program = "valtcli" if state["controllers"][0]["oemId"] == 2 else "ravcli"
+    t = sh.run(words.split(), state=state, env={"TZ": "UTC"}, program=program)
+    r = sh.run(words.split() + ["J"], state=state, env={"TZ": "UTC"}, program=program)
+    try:
+        doc = json.loads(r.stdout)["Controllers"][0]
+    except (ValueError, KeyError, IndexError) as e:
+        failures.append("%s: not one JSON document (%s):\n%s" % (words, e, r.stdout[:400]))
+        doc = {}
+    expect("%s: exit codes of text and J agree" % words, t.code, r.code)
+    return t, r, doc
+
+
+def rows(doc):
+    return [(x.get("VD", x.get("JBOD", x.get("EPD"))), x["Property"], x["Value"], x["Status"], x["ErrCd"],
+             x["ErrMsg"]) for x in doc.get("Command Status", {}).get("Detailed Status", [])]
+
+
+def ld(r, target):
+    for l in r.state["controllers"][0]["logicalDrives"]:
+        if l["targetId"] == target:
+            return l
+    return None
+
+
+def sent(r, opcode):
+    return [l for l in r.trace if re.search(r"opcode=0x%08X" % opcode, l)]
+
+
+def text_row(t, *cells):
+    """The text table holds a row with these cells in order."""
+    pattern = r"(?m)^\s*" + r"\s+".join(re.escape(str(c)) for c in cells) + r"\s*$"
+    return re.search(pattern, t.stdout) is not None
+
+
+F = "Failed"
+S = "Success"
+
+# (name, host, command, expected rows, 0 for a zero exit status else 1, Description, check of the
+# written state)
+CASES = [
+    ("cache policies and a missing VD", vd_host(), "/c0/v0,5 set wrcache=wb rdcache=ra",
+     [(0, "wrCache", "WB", S, 0, "-"), (0, "rdCache", "RA", S, 0, "-"), (5, "-", "-", F, 255, "Invalid VD number")],
+     1, None, lambda r: expect("RA over 0x08: write-back and read-ahead, second read-ahead bit clear",
+                               ld(r, 0)["cachePolicy"], 0x05)),
+    ("write-back without a battery runs WT", vd_host(battery=False), "/c0/v0 set wrcache=wb",
+     [(0, "wrCache", "WB", S, 0, "-")], 0, "VD is currently operating in WT mode.",
+     lambda r: expect("WT in effect", ld(r, 0)["currentCachePolicy"] & 1, 0)),
+    ("write-through clears both write-back bits", vd_host(vd0={"cachePolicy": 0x11}), "/c0/v0 set wrcache=wt",
+     [(0, "wrCache", "WT", S, 0, "-")], 0, None, lambda r: expect("WT", ld(r, 0)["cachePolicy"], 0x00)),
+    ("FWB refused without OEM 2", vd_host(), "/c0/v0 set wrcache=fwb", [], 1, "Unsupported writecache option", None),
+    ("AWB refused under OEM 2", vd_host(oem_id=2), "/c0/v0 set wrcache=awb", [], 1, "Unsupported writecache option",
+     None),
+    ("FWB under OEM 2 is always write-back", vd_host(oem_id=2), "/c0/v0 set wrcache=fwb",
+     [(0, "wrCache", "AWB", S, 0, "-")], 0, None, lambda r: expect("0x11", ld(r, 0)["cachePolicy"], 0x19)),
+    ("write policy not changeable", vd_host(caps=[]), "/c0/v0 set wrcache=wb",
+     [(0, "wrCache", "WB", F, 255, "Write policy change is not supported")], 1, None, None),
+    ("names of 15 and 16 characters", vd_host(), "/c0/v0 set name=abcdefghijklmno",
+     [(0, "Name", "abcdefghijklmno", S, 0, "-")], 0, None,
+     lambda r: expect("15 characters kept", ld(r, 0)["name"], "abcdefghijklmno")),
+    ("a name of 16 characters", vd_host(), "/c0/v0 set name=abcdefghijklmnop",
+     [(0, "Name", "-", F, 255, "VD name cannot exceed 15 characters")], 1, None,
+     lambda r: expect("name unchanged", ld(r, 0)["name"], "data")),
+    ("two names end the command", vd_host(), "/c0/v0,1 set name=one name=two rdcache=ra",
+     [(0, "Name", "two", F, 255, "Multiple names not accepted.")], 255, None,
+     lambda r: expect("nothing written", (ld(r, 0)["name"], ld(r, 1)["name"]), ("data", "scratch"))),
+    ("ds=max with caching support", vd_host(), "/c0/v0 set ds=max", [(0, "DS", "Maximum", S, 0, "-")], 0, None,
+     lambda r: expect("2", ld(r, 0)["powerPolicy"], 2)),
+    ("ds=max without caching support", vd_host(caps=["ldPowerSavings"]), "/c0/v0 set ds=max",
+     [(0, "DS", "Maximum", S, 0, "-")], 0, None, lambda r: expect("6", ld(r, 0)["powerPolicy"], 6)),
+    ("ds=none", vd_host(), "/c0/v0 set ds=none", [(0, "DS", "None", S, 0, "-")], 0, None,
+     lambda r: expect("254", ld(r, 0)["powerPolicy"], 254)),
+    ("ds not per VD", vd_host(mfc=mfc_defaults(byte55=0x08)), "/c0/v0 set ds=auto",
+     [(0, "DS", "-", F, 255, "DS can not be set per VD")], 1, None, None),
+    ("ds without power saving", vd_host(caps=[]), "/c0/v0 set ds=auto",
+     [(0, "DS", "-", F, 255, "DS not Supported")], 1, None, None),
+    ("cache bypass written", vd_host(), "/c0/v0 set cbsize=2 cbmode=7", [(0, "Cachebypass", "-", S, 0, "-")], 0,
+     None, lambda r: expect("byte 28", ld(r, 0)["cacheBypass"], 0xE8)),
+    ("cache bypass size out of range ends the drive's keys", vd_host(),
+     "/c0/v0,1 set cbsize=3 cbmode=0 rdcache=ra",
+     [(0, "Cachebypass", "3", F, 255, "range 0<=val<=2"), (1, "Cachebypass", "3", F, 255, "range 0<=val<=2")], 1,
+     None, lambda r: expect("nothing written", ld(r, 0)["cachePolicy"], 0x08)),
+    ("cache bypass mode checked first", vd_host(), "/c0/v0 set cbsize=0 cbmode=8",
+     [(0, "Cachebypass", "0", F, 255, "range 0<=val<=7")], 1, None, None),
+    ("cache bypass not supported", vd_host(caps=[]), "/c0/v0 set cbsize=0 cbmode=0",
+     [(0, "Cachebypass", "0", F, 255, "Cachebypass is not supported on the Controller..")], 1, None, None),
+    ("emulation none", vd_host(), "/c0/v0 set emulationtype=1", [(0, "Emulation Type", "1", S, 0, "-")], 0, None,
+     lambda r: expect("bit 3 set, bit 5 clear", ld(r, 0)["ldFlags"] & 0x28, 0x08)),
+    ("emulation forced, then none", vd_host(), "/c0/v0 set emulationtype=2 emulationtype=1",
+     [(0, "Emulation Type", "2", S, 0, "-"), (0, "Emulation Type", "1", S, 0, "-")], 0, None,
+     lambda r: expect("the last one holds", ld(r, 0)["ldFlags"] & 0x28, 0x08)),
+    ("forced emulation unsupported", vd_host(caps=["supportEmulatedDrives"]), "/c0/v0 set emulationtype=2",
+     [(0, "Emulation Type", "2", F, 255, "512E-Force Emulation is disabled on this Controller..")], 1, None, None),
+    ("emulation type out of range", vd_host(), "/c0/v0 set emulationtype=3",
+     [(0, "Emulation Type", "3", F, 255, "Invalid Emulation Type.")], 1, None, None),
+    ("default emulation without the defaults' bit", vd_host(), "/c0/v0 set emulationtype=0",
+     [(0, "Emulation Type", "0", F, 255, "512E Emulation is disabled on this Controller.")], 1, None, None),
+    ("default emulation with the defaults' bit", vd_host(vd0={"ldFlags": 0x28}, mfc=mfc_defaults(byte66=0x04)),
+     "/c0/v0 set emulationtype=0", [(0, "Emulation Type", "0", S, 0, "-")], 0, None,
+     lambda r: expect("both bits clear", ld(r, 0)["ldFlags"] & 0x28, 0)),
+    ("a write taken after a reboot", vd_host(vd0={"rebootOnSet": 1}), "/c0/v0 set autobgi=off",
+     [(0, "AutoBGI", "Off", S, 116, REBOOT_TEXT)], 0, REBOOT_TEXT, lambda r: expect("no BGI", ld(r, 0)["noBgi"], 1)),
+    ("a write the firmware refuses", vd_host(faults=[sh.fault(sh.DCMD, opcode=SET_PROPERTIES, status=3)]),
+     "/c0/v0 set pdcache=off rdcache=ra",
+     [(0, "PdCac", "Off", F, 3, "invalid arguments "), (0, "rdCache", "RA", F, 3, "invalid arguments ")], 1, None,
+     lambda r: expect("nothing written", ld(r, 0).get("diskCachePolicy", 0), 0)),
+    ("access policy blocked", vd_host(), "/c0/v0 set accesspolicy=blocked",
+     [(0, "AccPolicy", "Blocked", S, 0, "-")], 0, None, lambda r: expect("3", ld(r, 0)["accessPolicy"], 3)),
+    ("blocked access removed", vd_host(vd0={"currentAccess": 3, "accessPolicyStatus": 1}),
+     "/c0/v0 set accesspolicy=rmvblkd", [(0, "AccPolicy", "RmvBlkd", S, 0, "-")], 0, None,
+     lambda r: expect("runs as configured", "currentAccess" in ld(r, 0), False)),
+    ("configured blocked is not removed", vd_host(vd0={"accessPolicy": 3, "currentAccess": 3,
+                                                       "accessPolicyStatus": 1}),
+     "/c0/v0 set accesspolicy=rmvblkd",
+     [(0, "AccPolicy", "RmvBlkd", F, 255, "No Offline SSCD or NO VD with blkdaccess")], 1, None, None),
+    ("host access without HA nodes", vd_host(), "/c0/v0 set hostaccess=sharedaccess",
+     [(0, "HostAccess", "-", F, 255, "This feature is not supported on this Controller")], 1, None, None),
+    ("security off sends nothing", vd_host(), "/c0/v0 set security=off",
+     [(0, "Security", "Off", F, 255, "disabling security is not supported")], 1, None,
+     lambda r: expect("no make-secure", sent(r, MAKE_SECURE), [])),
+    ("security on non-SED drives", vd_host(), "/c0/v0 set security=on",
+     [(0, "Security", "On", F, 50, "device state doesn't support requested command")], 1, None, None),
+    ("security on SED drives", vd_host(drives={10: {"securityFlags": 1}, 11: {"securityFlags": 1}}),
+     "/c0/v0 set security=on", [(0, "Security", "On", S, 0, "-")], 0, None,
+     lambda r: expect("secured", ld(r, 0)["encryption"], 1)),
+    ("hidden", vd_host(), "/c0/v1 set hidden=on", [(1, "Hidden", "On", S, 0, "-")], 0, None,
+     lambda r: expect("VD 1 hidden, VD 0 not", (ld(r, 1)["hidden"], ld(r, 0).get("hidden", 0)), (1, 0))),
+    ("protection information unsupported", vd_host(caps=[]), "/c0/v0 set pi=off",
+     [(0, "Data Protection", "-", F, 255, "Not Supported")], 1, None, None),
+    ("unmap", vd_host(), "/c0/v0 set unmap=on", [(0, "SCSI Unmap", "ON", S, 0, "-")], 0, None,
+     lambda r: expect("bit 4", ld(r, 0)["ldFlags"] & 0x10, 0x10)),
+    ("unmap unsupported", vd_host(caps=[]), "/c0/v0 set unmap=on",
+     [(0, "SCSI Unmap", "ON", F, 255, "SCSI Unmap not supported.")], 1, None, None),
+    ("one boot drive only", vd_host(), "/c0/v0,1 set bootdrive=on", [], 1, "Only one VD can be set as Boot Drive.",
+     None),
+]
+
+
+def bios_of(r):
+    return bytes.fromhex(r.state["controllers"][0]["profile"]["bios"])
+
+
+def table_check():
+    for name, host, command, want, code, description, check in CASES:
+        t, r, doc = run(host, command)
+        expect("%s: rows" % name, rows(doc), want)
+        expect("%s: exit status zero" % name, r.code == 0, code == 0)
+        st = doc.get("Command Status", {})
+        expect("%s: status" % name, st.get("Status"), "Success" if code == 0 else "Failure")
+        if description is not None:
+            expect("%s: description" % name, st.get("Description", "").strip(), description)
+        for row in want:
+            cells = [row[0], row[1], row[2], row[3], row[4]]
+            if not text_row(t, *cells) and not text_row(t, *(cells + [row[5]])):
+                failures.append("%s: text row %r missing:\n%s" % (name, cells, t.stdout))
+        if check is not None and r.state is not None:
+            check(r)
+
+
+def boot_check():
+    """bootdrive=on, then off on the other VD (refused), then off on the boot VD."""
+    _, r, doc = run(vd_host(), "/c0/v1 set bootdrive=on")
+    expect("boot on", rows(doc), [(1, "Boot Drive", "On", S, 0, "-")])
+    bios = bios_of(r)
+    expect("boot device 1", (bios[0] | bios[1] << 8, bios[8]), (1, 0))
+    expect("checksum", sum(bios) & 0xFF, 0)
+    _, r2, doc = run(r.state, "/c0/v0 set bootdrive=off")
+    expect("boot off elsewhere refused", [x[3] for x in rows(doc)], [F])
+    expect("boot device kept", bios_of(r2)[:2], bios[:2])
+    _, r3, doc = run(r2.state, "/c0/v1 set bootdrive=off")
+    expect("boot off", rows(doc), [(1, "Boot Drive", "Off", S, 0, "-")])
+    bios = bios_of(r3)
+    expect("no boot device", bios[0] | bios[1] << 8, 0xFFFF)
+    expect("checksum after off", sum(bios) & 0xFF, 0)
+
+
+def vall_check():
+    """vall walks every VD; the next show all reports the written values."""
+    _, r, doc = run(vd_host(), "/c0/vall set rdcache=nora iopolicy=cached")
+    expect("vall rows", [(x[0], x[1], x[3]) for x in rows(doc)],
+           [(0, "rdCache", S), (0, "IoPolicy", S), (1, "rdCache", S), (1, "IoPolicy", S)])
+    show = sh.run(["/c0/v1", "show", "all", "J"], state=r.state, env={"TZ": "UTC"})
+    text = show.stdout
+    expect("show all after set: cached I/O, no read-ahead", re.search(r'"Cache"\s*:\s*"NRWTC"', text) is not None
+           or re.search(r'"Cache"\s*:\s*"NRWBC"', text) is not None, True)
+
+
+table_check()
+boot_check()
+vall_check()
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("vdset_e2e: all checks passed")
