@@ -1,5 +1,6 @@
 // Logical-drive settings that act at once: hide and unhide (one LD or its whole drive group),
-// make-secure, protection-information disable, removal of a blocked access state.
+// make-secure, protection-information disable, removal of a blocked access state, transport
+// readiness of a drive group.
 #include <vector>
 
 #include "firmware/CtrlInfo.h"
@@ -19,10 +20,9 @@ const json& members(const json& object, const char* name) {
     return object.contains(name) && object[name].is_array() ? object[name] : none;
 }
 
-// The LD and, with byte 4 set, every LD sharing one of its arrays.
-std::vector<json*> addressed(Context& c, json* ld) {
+// Every LD sharing one of the LD's arrays, the LD included.
+std::vector<json*> sameGroup(Context& c, json* ld) {
     std::vector<json*> out;
-    if (c.mboxByte(4) == 0) return {ld};
     for (json& other : c.ctrl["logicalDrives"]) {
         bool shares = false;
         for (const json& a : members(*ld, "spans"))
@@ -30,6 +30,11 @@ std::vector<json*> addressed(Context& c, json* ld) {
         if (shares) out.push_back(&other);
     }
     return out;
+}
+
+// The LD and, with byte 4 set, its whole drive group.
+std::vector<json*> addressed(Context& c, json* ld) {
+    return c.mboxByte(4) == 0 ? std::vector<json*>{ld} : sameGroup(c, ld);
 }
 
 uint32_t setHidden(Context& c, bool hide) {
@@ -89,12 +94,37 @@ uint32_t removeBlockedAccess(Context& c) {
     return VX_STAT_OK;
 }
 
+// The whole drive group becomes ready to move (byte 4: 0 with all dedicated spares, 1 without,
+// 2 with the exclusive ones), or stays.
+uint32_t transportSet(Context& c) {
+    json* ld = nullptr;
+    uint32_t status = ldByReference(c, &ld);
+    if (status != VX_STAT_OK) return status;
+    const uint8_t options = c.mboxByte(4);
+    if (options > 2) return VX_STAT_INVALID_ARGUMENTS;
+    for (json* each : sameGroup(c, ld)) (*each)["transportReady"] = options + 1;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t transportClear(Context& c) {
+    json* ld = nullptr;
+    uint32_t status = ldByReference(c, &ld);
+    if (status != VX_STAT_OK) return status;
+    if (!ld->contains("transportReady")) return VX_STAT_WRONG_STATE;
+    for (json* each : sameGroup(c, ld)) each->erase("transportReady");
+    c.changed();
+    return VX_STAT_OK;
+}
+
 const HandlerRow rows[] = {
     {VX_DCMD_LD_HIDE, hide},
     {VX_DCMD_LD_UNHIDE, unhide},
     {VX_DCMD_LD_MAKE_SECURE, makeSecure},
     {VX_DCMD_LD_PI_DISABLE, piDisable},
     {VX_DCMD_LD_REMOVE_BLOCKED_ACCESS, removeBlockedAccess},
+    {VX_DCMD_LD_TRANSPORT_READY_SET, transportSet},
+    {VX_DCMD_LD_TRANSPORT_READY_CLEAR, transportClear},
 };
 
 }  // namespace

@@ -238,9 +238,96 @@ def vall_check():
            or re.search(r'"Cache"\s*:\s*"NRWBC"', text) is not None, True)
 
 
+TRANSPORT_SET, HIDE = 0x03040070, 0x03040020
+
+
+def dg_host(caps=("ldSupportHide",), transport=True, spares=()):
+    """Drive groups A (array 0, VD 0), B (array 1, an EPD) and C (array 2, VD 3), numbered 0 and 1."""
+    d = [sh.drive(10 + s, s, state="online", size_blocks=100 * GB) for s in range(4)]
+    d.append(sh.drive(14, 4, state="hotSpare", size_blocks=100 * GB))
+    lds = [sh.logical_drive(0, 0, primary=0, blocks=50 * GB), sh.logical_drive(2, 1, primary=0, flashVd=4),
+           sh.logical_drive(3, 2, primary=1, blocks=50 * GB)]
+    c = sh.controller(0, enclosures=[sh.enclosure(252, slots=8)], drives=d, logical_drives=lds, spares=list(spares),
+                      arrays=[sh.array(0, [10], size_blocks=100 * GB), sh.array(1, [11], size_blocks=100 * GB),
+                              sh.array(2, [12, 13], size_blocks=100 * GB)])
+    c["profile"]["capabilities"] += list(caps)
+    if transport:
+        c["profile"]["infoBytes"] = {"1998": "01"}
+    return sh.host(c)
+
+
+def dg_rows(doc):
+    return [(x["DG"], x["Property"], x["Value"], x["Status"], x["Description"])
+            for x in doc.get("Command Status", {}).get("Detailed Status", [])]
+
+
+def byte4(r, opcode):
+    return [int(re.search(r"mbox=[0-9A-F]{8}:([0-9A-F]{8})", l).group(1), 16) & 0xFF for l in sent(r, opcode)]
+
+
+# (name, host, command, rows, 0 for a zero exit status else 1, Description, check)
+DG_CASES = [
+    ("hidden on the second numbered group hides C", dg_host(), "/c0/d1 set hidden=on",
+     [(1, "Hidden", "On", S, "hide success")], 0, None,
+     lambda r: expect("C hidden, A not", (ld(r, 3).get("hidden"), ld(r, 0).get("hidden", 0)), (1, 0))),
+    ("a group past the numbered ones", dg_host(), "/c0/d2 set hidden=on",
+     [(2, "Hidden", "-", F, "Drive Group does not exist")], 1, "Drive Group does not exist",
+     lambda r: expect("nothing sent", sent(r, HIDE), [])),
+    ("unhide without the capability", dg_host(caps=()), "/c0/d0 set hidden=off",
+     [(0, "Hidden", "off", F, "UnHide Drive Group not Supported")], 1, None, None),
+    ("security off sends nothing", dg_host(), "/c0/d0 set security=off",
+     [(0, "Security", "Off", F, "disabling security is not supported")], 1, None,
+     lambda r: expect("no make-secure", sent(r, MAKE_SECURE), [])),
+    ("transport unsupported", dg_host(transport=False), "/c0/d0 set transport=on",
+     [(0, "Transport", "-", F, "Transport Drive Group is not Supported")], 1, None, None),
+    ("transport with every spare", dg_host(), "/c0/d0 set transport=on",
+     [(0, "Transport", "ON", S, "Transport Drive Group success")], 0, None,
+     lambda r: expect("options 0, state kept", (byte4(r, TRANSPORT_SET), ld(r, 0).get("transportReady")), ([0], 1))),
+    ("transport with the exclusive spares", dg_host(), "/c0/d0 set transport=on edhsp=on",
+     [(0, "Transport", "ON", S, "Transport Drive Group success")], 0, None,
+     lambda r: expect("options 2", byte4(r, TRANSPORT_SET), [2])),
+    ("transport without spares", dg_host(), "/c0/d0 set transport=on sdhsp=off",
+     [(0, "Transport", "ON", S, "Transport Drive Group success")], 0, None,
+     lambda r: expect("options 1", byte4(r, TRANSPORT_SET), [1])),
+    ("shared only with an exclusive spare", dg_host(spares=[sh.spare(14, dedicated_to=[0])]),
+     "/c0/d0 set transport=on sdhsp=on edhsp=off",
+     [(0, "Transport", "ON", F, "Invalid option given, Exclusive hotspares present.")], 1, None,
+     lambda r: expect("nothing sent", sent(r, TRANSPORT_SET), [])),
+    ("shared only with a shared spare", dg_host(spares=[sh.spare(14, dedicated_to=[0, 2])]),
+     "/c0/d0 set transport=on sdhsp=on edhsp=off",
+     [(0, "Transport", "ON", S, "Transport Drive Group success")], 0, None,
+     lambda r: expect("options 0", byte4(r, TRANSPORT_SET), [0])),
+    ("clearing a transport that was never set", dg_host(), "/c0/d0 set transport=off",
+     [(0, "Transport", "OFF", F, "device state doesn't support requested command")], 1, None, None),
+]
+
+
+def dg_check():
+    for name, host, command, want, code, description, check in DG_CASES:
+        t, r, doc = run(host, command)
+        expect("%s: rows" % name, dg_rows(doc), want)
+        expect("%s: exit status zero" % name, r.code == 0, code == 0)
+        if description is not None:
+            expect("%s: description" % name, doc.get("Command Status", {}).get("Description"), description)
+        for row in want:
+            if not text_row(t, *row):
+                failures.append("%s: text row %r missing:\n%s" % (name, row, t.stdout))
+        if check is not None and r.state is not None:
+            check(r)
+    # A successful make-secure answers "Success" and keeps its row to itself.
+    host = dg_host()
+    for dr in host["controllers"][0]["drives"]:
+        dr["securityFlags"] = 1
+    t, r, doc = run(host, "/c0/d1 set security=on")
+    expect("secure: status and description", (doc["Command Status"]["Status"], doc["Command Status"]["Description"],
+                                             r.code), ("Success", "Success", 0))
+    expect("secure: C's VD secured", ld(r, 3).get("encryption"), 1)
+
+
 table_check()
 boot_check()
 vall_check()
+dg_check()
 if failures:
     print("\n".join(failures))
     sys.exit(1)
