@@ -324,10 +324,55 @@ def dg_check():
     expect("secure: C's VD secured", ld(r, 3).get("encryption"), 1)
 
 
+def cache_host(extended=True, ids=(1, 100)):
+    """VD 0 optimal, VD 1 offline (its only drive missing); preserved cache for VD 1 and the missing id 100."""
+    h = vd_host(caps=CAPS + (["extendedLd"] if extended else []))
+    c = h["controllers"][0]
+    c["arrays"][1] = sh.array(1, [], size_blocks=100 * GB, missing=1)
+    c["drives"][2]["state"] = "unconfiguredGood"
+    c["preservedCache"] = list(ids)
+    c["profile"]["limits"] = {"maxLds": 240}
+    return h
+
+
+def status_rows(doc):
+    return [(x["VD"], x["Status"], x["ErrMsg"]) for x in doc.get("Command Status", {}).get("Detailed Status", [])]
+
+
+def preserved_cache_check():
+    _, r, doc = run(cache_host(), "/c0 show preservedcache")
+    expect("show: the offline VD and the missing id (bit 100 of the 32-byte map)",
+           [(x["VD"], x["Size"], x["State"]) for x in doc.get("Response Data", [])],
+           [(1, "50.000 GB", "Offline"), (100, "-", "Missing")])
+    _, r, doc = run(cache_host(extended=False), "/c0 show preservedcache")
+    expect("show: the 8-byte map has no bit 100", [x["VD"] for x in doc.get("Response Data", [])], [1])
+    _, r, doc = run(cache_host(ids=()), "/c0/vall delete preservedcache")
+    expect("nothing preserved", (doc["Command Status"]["Status"], doc["Command Status"]["Description"]),
+           ("Success", "No Virtual Drive has Preserved Cache Data."))
+
+    # A VD still present keeps its cache without force; a number without cache fails; the missing
+    # id's cache goes. Every row is printed and the run fails.
+    t, r, doc = run(cache_host(), "/c0/v1,100,0 delete preservedcache")
+    expect("delete without force: rows", status_rows(doc),
+           [(1, F, "Virtual Drive is present; use force to discard its preserved Cache Data."), (100, S, "-"),
+            (0, F, "Virtual Drive doesn't have Preserved Cache Data.")])
+    expect("delete without force: exit", r.code != 0, True)
+    expect("delete without force: the missing id's cache gone", r.state["controllers"][0]["preservedCache"], [1])
+    expect("delete without force: VD 1 kept", ld(r, 1) is not None, True)
+    # With force the offline VD's cache is discarded and the VD deleted; the next run no longer has it.
+    _, r, doc = run(r.state, "/c0/v1 delete preservedcache force")
+    expect("force: answer", (doc["Command Status"]["Status"], doc["Command Status"]["Description"], r.code),
+           ("Success", "Preserved cache data cleared and offline VD deleted.", 0))
+    expect("force: cache gone", r.state["controllers"][0]["preservedCache"], [])
+    r2 = sh.run(["/c0/v1", "show", "J"], state=r.state, env={"TZ": "UTC"})
+    expect("force: VD 1 gone next run", r2.code != 0 and ld(r2, 1) is None, True)
+
+
 table_check()
 boot_check()
 vall_check()
 dg_check()
+preserved_cache_check()
 if failures:
     print("\n".join(failures))
     sys.exit(1)
