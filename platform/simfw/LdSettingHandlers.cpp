@@ -1,11 +1,13 @@
 // Logical-drive settings that act at once: hide and unhide (one LD or its whole drive group),
 // make-secure, protection-information disable, removal of a blocked access state, transport
-// readiness of a drive group.
+// readiness of a drive group, bad-block logs and their clearing.
+#include <cstring>
 #include <vector>
 
 #include "firmware/CtrlInfo.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
+#include "firmware/LdRecords.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 
@@ -117,6 +119,53 @@ uint32_t transportClear(Context& c) {
     return VX_STAT_OK;
 }
 
+// Bad-block logs: "bbm": {"corrected", "uncorrected"} of an LD; status 1 while the controller
+// keeps no bad-block tables.
+bool bbmEnabled(Context& c) { return ctrlInfoBit(buildCtrlInfo(c.ctrl), kCtrlInfo_ldEnableLdBbm); }
+
+VX_LD_BBM_LOG bbmLog(const json& ld) {
+    VX_LD_BBM_LOG log;
+    std::memset(&log, 0, sizeof(log));
+    const json& bbm = ld.contains("bbm") ? ld["bbm"] : json::object();
+    log.corrected = num(bbm, "corrected");
+    log.uncorrected = num(bbm, "uncorrected");
+    return log;
+}
+
+uint32_t bbmLogGet(Context& c) {
+    json* ld = nullptr;
+    uint32_t status = ldByReference(c, &ld);
+    if (status != VX_STAT_OK) return status;
+    if (!bbmEnabled(c)) return VX_STAT_INVALID_OPCODE;
+    VX_LD_BBM_LOG log = bbmLog(*ld);
+    return c.reply(&log, sizeof(log));
+}
+
+uint32_t bbmLogList(Context& c) {
+    if (!bbmEnabled(c)) return VX_STAT_INVALID_OPCODE;
+    std::vector<uint8_t> list(kBbmLogListSize, 0);
+    uint32_t count = 0;
+    for (const json& ld : members(c.ctrl, "logicalDrives")) {
+        const VX_LD_BBM_LOG log = bbmLog(ld);
+        const uint64_t target = num(ld, "targetId");
+        if (target < kBbmLogListEntries)
+            std::memcpy(list.data() + kBbmLogListHeader + target * sizeof(log), &log, sizeof(log));
+        ++count;
+    }
+    std::memcpy(list.data(), &count, sizeof(count));
+    return c.reply(list.data(), list.size());
+}
+
+uint32_t bbmClear(Context& c) {
+    json* ld = nullptr;
+    uint32_t status = ldByReference(c, &ld);
+    if (status != VX_STAT_OK) return status;
+    if (!bbmEnabled(c)) return VX_STAT_INVALID_OPCODE;
+    ld->erase("bbm");
+    c.changed();
+    return VX_STAT_OK;
+}
+
 const HandlerRow rows[] = {
     {VX_DCMD_LD_HIDE, hide},
     {VX_DCMD_LD_UNHIDE, unhide},
@@ -125,6 +174,9 @@ const HandlerRow rows[] = {
     {VX_DCMD_LD_REMOVE_BLOCKED_ACCESS, removeBlockedAccess},
     {VX_DCMD_LD_TRANSPORT_READY_SET, transportSet},
     {VX_DCMD_LD_TRANSPORT_READY_CLEAR, transportClear},
+    {VX_DCMD_LD_BBM_LOG_GET, bbmLogGet},
+    {VX_DCMD_LD_BBM_LOG_DETAIL_GET, bbmLogList},
+    {VX_DCMD_LD_BBM_CLEAR, bbmClear},
 };
 
 }  // namespace

@@ -351,6 +351,8 @@ void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
     q.isConsistent = static_cast<uint8_t>(num(ld, "consistent", 1));
     q.accessState = static_cast<uint8_t>(num(ld, "currentAccess", p.accessPolicy));
     q.accessPolicyStatus = static_cast<uint8_t>(num(ld, "accessPolicyStatus"));
+    const json& bbm = ld.contains("bbm") ? ld["bbm"] : json::object();
+    q.badBlockStatus = num(bbm, "corrected") + num(bbm, "uncorrected") != 0 ? 1 : 0;
     q.encryptionType = static_cast<uint8_t>(num(ld, "encryption"));
     q.sscdType = static_cast<uint8_t>(num(ld, "sscdType"));
     q.isSscd = q.sscdType != 0;

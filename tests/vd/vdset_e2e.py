@@ -368,11 +368,45 @@ def preserved_cache_check():
     expect("force: VD 1 gone next run", r2.code != 0 and ld(r2, 1) is None, True)
 
 
+def bbm_host(caps=("ldEnableLdBbm",)):
+    h = dg_host(caps=caps)
+    lds = h["controllers"][0]["logicalDrives"]
+    lds[0]["bbm"] = {"corrected": 3, "uncorrected": 1}
+    lds[1]["bbm"] = {"corrected": 7}
+    return h
+
+
+def bbm_rows(doc):
+    return [(x["VD"], x["Corrected entries"], x["Un-Corrected entries"]) for x in doc.get("Response Data", [])]
+
+
+def bbmt_check():
+    _, r, doc = run(bbm_host(), "/c0/vall show bbmt")
+    expect("show all: the VDs, not the EPD", bbm_rows(doc), [(0, 3, 1), (3, 0, 0)])
+    _, r, doc = run(bbm_host(), "/c0/v0,9 show bbmt")
+    expect("show list: the row of 0", bbm_rows(doc), [(0, 3, 1)])
+    expect("show list: 9 fails", (status_rows(doc), r.code != 0), ([(9, F, "Invalid VD Number.")], True))
+    _, r, doc = run(bbm_host(caps=()), "/c0/v0 show bbmt")
+    expect("show without bad-block management", (doc["Command Status"]["Description"], r.code != 0),
+           ("VD bad block management is not enabled.", True))
+    # A later drive without bad blocks is reported although an earlier one was cleared.
+    _, r, doc = run(bbm_host(), "/c0/v0,3 delete bbmt")
+    expect("delete: both rows", status_rows(doc), [(0, S, "-"), (3, F, "There is no Bad Block to clear.")])
+    expect("delete: the run fails", (doc["Command Status"]["Status"], r.code != 0), ("Failure", True))
+    expect("delete: VD 0's table cleared", "bbm" in ld(r, 0), False)
+    # vall passes over the EPD, whose bad-block record stays.
+    _, r, doc = run(bbm_host(), "/c0/vall delete bbmt")
+    expect("delete all: rows of the VDs only", status_rows(doc),
+           [(0, S, "-"), (3, F, "There is no Bad Block to clear.")])
+    expect("delete all: the EPD's record stays", ld(r, 2).get("bbm"), {"corrected": 7})
+
+
 table_check()
 boot_check()
 vall_check()
 dg_check()
 preserved_cache_check()
+bbmt_check()
 if failures:
     print("\n".join(failures))
     sys.exit(1)
