@@ -26,6 +26,8 @@ public:
     uint8_t getUCharValue() const { return static_cast<uint8_t>(getIntValue()); }
     // The text as a signed 64-bit number (0 when it is none), saturating at the limits.
     int64_t getLongLongValue() const;
+    int64_t getInt64Value() const { return getLongLongValue(); }
+    const std::string& getValueRef() const { return value; }
 
     // The same reading for any text.
     static int textToInt(const char* text);

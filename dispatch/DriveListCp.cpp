@@ -298,6 +298,26 @@ std::string DriveListCp::getfwerrordescription(int code) {
     return found ? found : std::string();
 }
 
+int DriveListCp::recordStatus(int code, const std::string& text, const std::string& succeeded,
+                              const std::string& failed) {
+    std::string description = text;
+    if (code == 0) {
+        if (description.empty()) description = succeeded;
+    } else if (description.empty()) {
+        if (lastErrorCode != 0 && !errorText->empty()) {
+            description = *errorText;
+        } else {
+            description = getfwerrordescription(code);
+            if (description.empty()) description = failed;
+        }
+    } else {
+        std::string firmware = getfwerrordescription(code);
+        if (!firmware.empty()) description = firmware;
+    }
+    setError(code, description);
+    return code;
+}
+
 int DriveListCp::isVdInUsrList(VirtualDisk* vd, KeyValueQuery& options) {
     debugLog(3, "Entering VWCliRootCp::isVdInUsrList");
     const uint16_t target = targetIdOf(vd);

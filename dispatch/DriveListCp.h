@@ -55,6 +55,10 @@ public:
     void printResponse(const json::Object& status, const json::Object& data);
 
 protected:
+    // Records the command status: an empty text becomes succeeded (code 0), else the text an
+    // earlier step recorded, the firmware description of the code, or failed; a given text
+    // gives way to the firmware description. Returns code.
+    int recordStatus(int code, const std::string& text, const std::string& succeeded, const std::string& failed);
     // The controller's enclosure device ids: every enclosure it reports (complete) and
     // the list in which an enclosure seen under two ids appears once (listed). Comes
     // from the controller's external-enclosure list; -1 while none is available.

@@ -1,9 +1,15 @@
 // The run's OEM wording flag; nothing clears it during the run.
 #include "dispatch/OemTerminology.h"
 
+#include "output/Resource.h"
+
 namespace {
 bool oemTerminology = false;
 }
 
 bool isOemTerminology() { return oemTerminology; }
-void setOemTerminology() { oemTerminology = true; }
+// The catalogue's placeholder words follow the flag.
+void setOemTerminology() {
+    oemTerminology = true;
+    Resource::getInstance()->setTerminology(Resource::kAlternativeSet);
+}

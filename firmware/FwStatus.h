@@ -20,6 +20,8 @@ enum : uint32_t {
     VX_STAT_SCSI_DONE_WITH_ERROR = 45,  // the device answered with an error (check condition)
     VX_STAT_WRONG_STATE = 50,           // "device state doesn't support requested command"
     VX_STAT_KEY_INVALID = 72,           // the security key does not verify
+    VX_STAT_PD_ATTRIBUTES = 38,         // a drive without the attributes the others have (mix)
+    VX_STAT_PINNED_CACHE = 84,          // cache data held for an LD (pinned cache)
     VX_STAT_OK_REBOOT_REQUIRED = 116,   // taken; applied after a reboot
     VX_STAT_BUSY_MAPPED = 249,          // what a busy DCMD comes back as from the frame sender
     VX_STAT_BUSY = 250,

@@ -383,9 +383,6 @@ int32_t RmDataMfi::isTargetIdInUse(uint8_t targetId, uint8_t reread) {
     return isTargetIdAlreadyUsed(targetId, reread) ? 1 : 0;
 }
 
-// Clearing, saving and restoring, automatic configuration and the SSD-cache VD add are
-// carried out elsewhere; this source refuses them.
-int32_t RmDataMfi::clearConfiguration(uint8_t) { return -1; }
+// Automatic configuration and the SSD-cache VD add are carried out elsewhere; this source
+// refuses them.
 int32_t RmDataMfi::CreateSvd(VirtualDisk*, SpanPdLists*, uint32_t) { return -1; }
-int32_t RmDataMfi::createAutoConfig(void*, uint8_t, uint8_t, uint8_t) { return -1; }
-int32_t RmDataMfi::commitAutoConfig(void*) { return -1; }

@@ -66,9 +66,11 @@ int32_t RmDataMfi::getFrnRmCfg(RmCfg** out, uint8_t index, uint8_t preview) {
     if (status != 0) return status;
     VX_CONFIG_HEADER head;
     std::memcpy(&head, record->data(), sizeof(head));
-    // The counts size the second read; record sizes other than the layout's are refused.
-    if (head.arraySize != arrayRecordSize(layout) || head.logDrvSize != sizeof(VX_LD_CONFIG) ||
-        head.sparesSize != sizeof(VX_SPARE)) {
+    // The counts size the second read (16-bit, so bounded); a record size other than the
+    // layout's for a non-empty part is refused.
+    if ((head.arrayCount != 0 && head.arraySize != arrayRecordSize(layout)) ||
+        (head.logDrvCount != 0 && head.logDrvSize != sizeof(VX_LD_CONFIG)) ||
+        (head.sparesCount != 0 && head.sparesSize != sizeof(VX_SPARE))) {
         debugLog(2, "RmDataMfi::getFrnRmCfg: record sizes %u/%u/%u refused", head.arraySize, head.logDrvSize,
                  head.sparesSize);
         return -1;

@@ -14,9 +14,11 @@ public:
     uint16_t getSeqNum() const { return seqNum; }
     void setTargetId(uint16_t targetId) { setId(targetId); }
     void setSeqNum(uint16_t value) { seqNum = value; }
+    // An id without a sequence number (the BIOS data's boot VD) names the VD of its target id.
     bool isEqual(const VdId* other) const override {
         const VdIdMfi* o = dynamic_cast<const VdIdMfi*>(other);
-        return o != nullptr && o->getTargetId() == getTargetId() && o->seqNum == seqNum;
+        if (o == nullptr || o->getTargetId() != getTargetId()) return false;
+        return o->seqNum == seqNum || o->seqNum == kNoSeqNum || seqNum == kNoSeqNum;
     }
 
 private:

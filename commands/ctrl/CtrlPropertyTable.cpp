@@ -1,19 +1,31 @@
-// The single-getter controller properties as data, and their value texts.
+// The controller properties as data, and their value texts.
 #include "commands/ctrl/CtrlPropertyTable.h"
 
 #include <cstdio>
 
 #include "command/TokenIds.h"
+#include "commands/ctrl/PropertyShow.h"
 #include "model/Adapter.h"
 
 namespace ctrlprops {
 
-#define P8(token, label, oem, getter, form, failure) \
-    { token, label, oem, &Adapter::getter, nullptr, nullptr, form, failure }
-#define P16(token, label, getter, form, failure) \
-    { token, label, nullptr, nullptr, &Adapter::getter, nullptr, form, failure }
-#define P32(token, label, getter, form, failure) \
-    { token, label, nullptr, nullptr, nullptr, &Adapter::getter, form, failure }
+#define G8(getter) &Adapter::getter, nullptr, nullptr
+#define G16(getter) nullptr, &Adapter::getter, nullptr
+#define G32(getter) nullptr, nullptr, &Adapter::getter
+#define PLAIN(token, label, oem, get, form, failure) \
+    { token, label, oem, get, form, failure, Kind::Plain, 0, 0, nullptr, nullptr, 0, false }
+#define P8(token, label, oem, getter, form, failure) PLAIN(token, label, oem, G8(getter), form, failure)
+#define P16(token, label, getter, form, failure) PLAIN(token, label, nullptr, G16(getter), form, failure)
+#define P32(token, label, getter, form, failure) PLAIN(token, label, nullptr, G32(getter), form, failure)
+#define ON_INFO(token, label, get, form, failure, byte, mask, notSupported, message, firmware)                     \
+    {                                                                                                              \
+        token, label, nullptr, get, form, failure, Kind::SupportFirst, byte, mask, nullptr, notSupported, message, \
+            firmware                                                                                               \
+    }
+#define ON_QUERY(token, label, get, form, failure, query, notSupported) \
+    { token, label, nullptr, get, form, failure, Kind::SupportFirst, 0, 0, &Adapter::query, notSupported, 0, false }
+#define AFTER_READ(token, label, get, form, failure, byte, mask, notSupported) \
+    { token, label, nullptr, get, form, failure, Kind::GetterFirst, byte, mask, nullptr, notSupported, 0, false }
 
 const PropertyCase propertyCases[] = {
     P8(TOKEN_BGIRATE, "BGI Rate", nullptr, getbgiRate, ValueForm::Percent, "getbgiRate failed"),
@@ -40,10 +52,104 @@ const PropertyCase propertyCases[] = {
     P8(TOKEN_AUTOREBUILD, "AutoRebuild", nullptr, getautoRbldState, ValueForm::OffWhenOne, "getautoRbldState failed"),
     P16(TOKEN_SMARTPOLLINTERVAL, "SmartPollInterval", getpredFailPollInterval, ValueForm::PollSeconds,
         "getpredFailPollInterval failed"),
+
+    // Drive handling and cache switches.
+    PLAIN(TOKEN_OCR, "Online Controller Reset", nullptr, G8(getOnlineCtrlResetState), ValueForm::OnWhenZero,
+          "getOnlineCtrlResetState failed"),
+    ON_INFO(TOKEN_JBOD, "JBOD", G32(getJBODState), ValueForm::OnWhenOne, "getJBODState failed", 1957, 0x08, nullptr,
+            120, false),
+    PLAIN(TOKEN_CACHEBYPASS, "Cache By Pass", nullptr, G32(getCacheBypassState), ValueForm::OnWhenZero,
+          "getCacheBypassState failed"),
+    PLAIN(TOKEN_PRCORRECTCONFGUREDAREAS, "PR Correct UnConfigured Areas", nullptr, G32(getPrCorrectUncfgdAreas),
+          ValueForm::OnWhenOne, "getPrCorrectUncfgdAreas failed"),
+    PLAIN(TOKEN_MNCQ, "NCQ", nullptr, G32(getNCQState), ValueForm::OnWhenZero, "getNCQState failed"),
+    PLAIN(TOKEN_MAINTAINPDFAILHISTORY, "maintainPdFailHistory", nullptr, G8(getMaintPDFailHistState),
+          ValueForm::OnWhenOne, "getMaintPDFailHistState failed"),
+    PLAIN(TOKEN_RESTOREHOTSPAREONINSERTION, "restoreHot SpareOnInsertion", "restoreSpareOnInsertion",
+          G8(getRestoreHotSpareOnInsertState), ValueForm::OnWhenOne, "getRestoreHotSpareOnInsertState failed"),
+    PLAIN(TOKEN_BATTERYWARNING, "BatteryWarning", nullptr, G8(getBatteryWarningState), ValueForm::OnWhenZero,
+          "getBatteryWarningState failed"),
+    PLAIN(TOKEN_CACHEFLUSH_INTERVAL, "Cache Flush Interval", nullptr, G8(getcacheFlushInterval), ValueForm::PollSeconds,
+          "getcacheFlushInterval failed"),
+    PLAIN(TOKEN_MCOERCIONMODE, "Coercion Mode", nullptr, G8(getcoercionMode), ValueForm::Coercion,
+          "getcoercionMode failed"),
+    PLAIN(TOKEN_ACTIVITYFORLOCATE, "Use Disk Activity For Locate", nullptr, G8(isDiskActivityUsedForLocate),
+          ValueForm::OnWhenOne, "isDiskActivityUsedForLocate failed"),
+    ON_INFO(TOKEN_UNMAP, "Scsi Unmap Support", G8(getScsiUnmap), ValueForm::OnWhenOne, "getScsiUnmap failed", 1510,
+            0x10, "Controller does not support enable/disable Scsi Unmap", 0, true),
+    ON_INFO(TOKEN_LARGEQDEPTH, "Large Queue Depth", G8(getLargeQDepth), ValueForm::OnWhenOne, "getLargeQDepth failed",
+            2027, 0x10, "Controller does not support enable/disable Large Queue Depth", 0, false),
+    PLAIN(TOKEN_LARGEIOSUPPORT, "Large IO Support", nullptr, G8(getLargeIOSupport), ValueForm::OnWhenOne,
+          "getLargeIoSupport failed"),
+    ON_QUERY(TOKEN_HDDTHERMALPOLLINT, "HDD ThermalPollInterval", G16(getHDDThermalPollInterval), ValueForm::PollSeconds,
+             "getHDDThermalPollInterval failed", isSupportThermalPollInterval,
+             "Controller does not support ThermalPollInterval"),
+    ON_QUERY(TOKEN_SSDTHERMALPOLLINT, "SSD ThermalPollInterval", G16(getSSDThermalPollInterval), ValueForm::PollSeconds,
+             "getSSDThermalPollInterval failed", isSupportThermalPollInterval,
+             "Controller does not support ThermalPollInterval"),
+
+    // Feature-gated switches.
+    ON_QUERY(TOKEN_LIMIT_SATA_3G, "LimitMaxRateSATAto3G", G8(getLimitMaxRateSATA3G), ValueForm::OnWhenSet,
+             "get LimitMaxRateSATAto3G failed", isSupportLimitMaxRateSATA,
+             "Controller does not support LimitMaxRateSATAto3G"),
+    // Three rows, all read whatever the first gave; the support bit decides for all three.
+    ON_INFO(TOKEN_ENBL_GHSP, "EmergencySmarter", G8(getUseEmergencySparesForSMARTer), ValueForm::OnWhenSet,
+            "getUseEmergencySparesForSMARTer failed", 1957, 0x01, "Controller does not support Emergency Spare", 0,
+            false),
+    PLAIN(TOKEN_ENBL_GHSP, "EmergencyGHS", nullptr, G8(getUseGlobalSparesForEmergency), ValueForm::OnWhenSet,
+          "getUseGlobalSparesForEmergency failed"),
+    PLAIN(TOKEN_ENBL_GHSP, "EmergencyUG", nullptr, G8(getUseUnconfGoodForEmergency), ValueForm::OnWhenSet,
+          "getUseUnconfGoodForEmergency failed"),
+
+    // The four BIOS settings, each from its own read.
+    PLAIN(TOKEN_BIOS, "Basic Input/Output System (BIOS)", nullptr, G8(getbiosStatus), ValueForm::OnWhenOne,
+          "Bios failed"),
+    PLAIN(TOKEN_BIOS, "Auto Boot Select(ABS)", nullptr, G8(getbiosABS), ValueForm::OnWhenOne, "getbiosABS failed"),
+    PLAIN(TOKEN_BIOS, "BIOS Boot Mode", nullptr, G8(getBIOSBootMode), ValueForm::BootMode, "getBIOSBootMode failed"),
+    PLAIN(TOKEN_BIOS, "Device Exposure", nullptr, G8(getbiosDeviceExposure), ValueForm::DeviceExposure,
+          "get bios Device Exposure failed"),
+
+    PLAIN(TOKEN_CTRL_ALARM, "Alarm", nullptr, G8(getalarmState), ValueForm::Alarm, "getalarmState failed"),
+
+    // Single-value settings.
+    ON_INFO(TOKEN_IMMEDIATE_IO, "Immediate IO", G8(getImmediateIO), ValueForm::OnWhenZero, "getImmediateIO failed",
+            2024, 0x08, "Controller does not support enable/disable Legacy ImmeditateIO", 0, false),
+    ON_INFO(TOKEN_DRIVEACTIVITY_LED, "Drive Activity LED", G8(getDriveActivityLED), ValueForm::OnWhenOne,
+            "getDriveActivityLED failed", 2025, 0x20, "Controller does not support Drive activity LED setting", 0,
+            false),
+    ON_INFO(TOKEN_SESMONITORING, "SesMonitoring", G8(getDisableSESMonitoring), ValueForm::OnWhenZero,
+            "getDisableSESMonitoring failed", 2026, 0x01, "Controller does not support sesMonitoring", 0, false),
+    PLAIN(TOKEN_SMARTERROR, "failPdOnSmartError", nullptr, G8(getfailPdOnSmartError), ValueForm::OnWhenSet,
+          "failPdOnSmartError failed"),
+    ON_INFO(TOKEN_JBODWRITECACHE, "JBOD Write Cache", G8(getJbodWriteCache), ValueForm::JbodWriteCache,
+            "getJbodWriteCache failed", 2026, 0x40, nullptr, 122, false),
+    PLAIN(TOKEN_FOREIGNAUTOIMPORT, "ForeignAutoImport", nullptr, G32(getAutoEnhancedImportState), ValueForm::OnWhenOne,
+          "getAutoEnhancedImportState failed"),
+    AFTER_READ(TOKEN_CONFIGAUTOBALANCE, "CONFIGAUTOBALANCE", G32(getConfigAutoBalance), ValueForm::OnWhenOne,
+               "getConfigAutoBalance  failed", 1959, 0x01, "Configuration AutoBalance Not Supported "),
+    ON_QUERY(TOKEN_LDRESTRICT, "LDLimit", G8(getLDRestriction), ValueForm::LdLimit, "getLDLimit failed",
+             isLDExtensionSupported, "Unsupported"),
+    ON_INFO(TOKEN_ENABLEFLUSHWRITEVERIFY, "Flush Write Verify", G8(getFlushWriteVerify), ValueForm::OnWhenOne,
+            "get FlushWriteVerify failed", 2027, 0x08, nullptr, 123, false),
+    AFTER_READ(TOKEN_SESMULTIPATHCFG, "SesMultiPathCfg", G8(getSesMultiPathCfg), ValueForm::OnWhenOne,
+               "getSesMultiPathCfg  failed", 2044, 0x20, "SesMultipathConfig Not Supported "),
+    ON_INFO(TOKEN_FIRMWAREDEVICEORDER, "Firmware based device ordering", G8(getFirmwareBasedDeviceOrdering),
+            ValueForm::OnWhenOne, "getFirmwareBasedDeviceOrdering failed", 2122, 0x20,
+            "Controller does not support firmware based device ordering", 0, true),
+    ON_INFO(TOKEN_PARITYREAD_CACHEBYPASS, "Parity Read Cache bypass", G8(getParityReadCacheByPass),
+            ValueForm::OnWhenSet, "getParityReadCacheByPass failed", 2124, 0x80,
+            "Controller does not support Parity Read Cache bypass", 0, true),
 };
 #undef P8
 #undef P16
 #undef P32
+#undef G8
+#undef G16
+#undef G32
+#undef PLAIN
+#undef ON_INFO
+#undef ON_QUERY
+#undef AFTER_READ
 
 const size_t propertyCaseCount = sizeof(propertyCases) / sizeof(propertyCases[0]);
 
@@ -97,8 +203,64 @@ std::string valueText(ValueForm form, uint32_t value) {
             return value == 1 ? "OFF" : "ON";
         case ValueForm::LoadBalance:
             return value == 0 ? "ON" : value == 1 ? "OFF" : "";
+        case ValueForm::OnWhenZero:
+            return value == 0 ? "ON" : "OFF";
+        case ValueForm::Coercion:
+            return value == 0 ? "Disabled" : value == 2 ? "1GB" : "128MB";
+        case ValueForm::Alarm:
+            // 3: the firmware has no alarm hardware.
+            return value == 0 ? "OFF" : value == 1 ? "ON" : value == 3 ? "ABSENT" : "UNKNOWN";
+        case ValueForm::JbodWriteCache:
+            return value == 0 ? "Disk's Default" : value == 1 ? "Enabled" : value == 2 ? "Disabled" : "";
+        case ValueForm::LdLimit:
+            return value != 0 ? "Default" : "Max";
+        case ValueForm::BootMode: {
+            static const char* const modes[] = {"Stop on errors", "Pause on errors", "Ignore errors",
+                                                "Safe mode on errors"};
+            return value < sizeof(modes) / sizeof(modes[0]) ? modes[value] : modes[0];
+        }
+        case ValueForm::DeviceExposure:
+            if (value <= 1) return "Expose All";
+            snprintf(text, sizeof(text), "%u", value);
+            return text;
     }
     return "";
+}
+
+const SpecialCase specialCases[] = {
+    {TOKEN_DIRECTPDMAPPING, showDirectMapping},
+    {TOKEN_WBSUPPORT, showWriteBackSupport},
+    {TOKEN_TIME, showTime},
+    {TOKEN_KEYID, showKeyId},
+    {TOKEN_PERFMODE, showPerfMode},
+    {TOKEN_PERFMODEVALUES, showPerfModeValues},
+    {TOKEN_SBR, showSbr},
+    {TOKEN_DPM, showDpm},
+    {TOKEN_PI, showProtectionInfo},
+    {TOKEN_MAINTENANCE, showMaintenance},
+    {TOKEN_DS, showPowerSaving},
+    {TOKEN_PATROLREAD, showPatrolRead},
+    {TOKEN_CC, showConsistencyCheck},
+    {TOKEN_BOOTDRIVE, showBootDrive},
+    {TOKEN_COPYBACK, showCopyBack},
+    {TOKEN_PERSONALITY, showPersonality},
+    {TOKEN_AUTOCONFIG, showAutoConfig},
+    {TOKEN_AUTOPDCACHE, showAutoPdCache},
+    {TOKEN_JBODHOSTLEDMGMT, showJbodHostLed},
+    {TOKEN_PDFAILEVENT_OPT, showFailEventOptions},
+    {TOKEN_AUTOBACKPLANE, showBackplane},
+    {TOKEN_PCI, showPci},
+    {TOKEN_BADBLOCKS, showBadBlocks},
+    {TOKEN_LINK_INFO, showLinkConfig},
+    {TOKEN_POWER_MONITORING, showPowerMonitor},
+    {TOKEN_CTRL_IOV, showIov},
+};
+const size_t specialCaseCount = sizeof(specialCases) / sizeof(specialCases[0]);
+
+CaseFunction findSpecialCase(uint16_t token) {
+    for (size_t i = 0; i < specialCaseCount; ++i)
+        if (specialCases[i].token == token) return specialCases[i].show;
+    return nullptr;
 }
 
 }  // namespace ctrlprops

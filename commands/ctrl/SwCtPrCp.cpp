@@ -7,7 +7,10 @@
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
+#include "commands/common/ForeignSummary.h"
 #include "commands/common/SecurityPages.h"
+#include "commands/ctrl/CtrlPropRows.h"
+#include "dispatch/CpController.h"
 #include "dispatch/DriveListCp.h"
 #include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
@@ -29,13 +32,6 @@ const int kTextFormat = 2;
 
 // The firmware's text of a status byte, empty when it has none.
 std::string firmwareText(uint8_t status) { return DriveListCp().getfwerrordescription(status); }
-
-void addStatusRow(uint8_t ctrl, uint8_t status, const std::string& text, json::Object& row) {
-    row["Ctrl"] = json::Integer(ctrl);
-    row["Status"] = json::String(status != 0 ? "Failed" : "Success");
-    row["ErrCd"] = json::Integer(status);
-    row["ErrMsg"] = json::String(status != 0 ? text : "-");
-}
 
 // "SPDM" or "CERBERUS" from page 49, with the versions of page 52 after "SPDM".
 std::string securityProtocol(Adapter* adapter) {
@@ -113,11 +109,11 @@ int SwCtPrCp::process(CpController* controller, CmdObject* cmd) {
     for (uint16_t global : {TOKEN_LOG_FILE, TOKEN_VXONLY, TOKEN_NOLOG})
         if (options.count(global) > 0 && n > 0) --n;
 
-    if (n <= m) return summary(controller, adapter, ctrlInfo);
-    return showProperties(controller, adapter, options, m, n);
+    if (n <= m) return summary(controller, adapter, ctrlInfo, options);
+    return showProperties(controller, adapter, ctrlInfo, oem, options, m, n);
 }
 
-int SwCtPrCp::summary(CpController* controller, Adapter* adapter, const uint8_t* ctrlInfo) {
+int SwCtPrCp::summary(CpController* controller, Adapter* adapter, const uint8_t* ctrlInfo, KeyValueQuery& options) {
     if (getGlobalOutputFormat() == kTextFormat) printMessage(kSummaryMessage);
 
     uint8_t status = 0;
@@ -132,6 +128,12 @@ int SwCtPrCp::summary(CpController* controller, Adapter* adapter, const uint8_t*
         status = statusByteOf(adapter->getDualImagesInfo(*responseObject));
         if (status != 0) stepFailed(status, "Failed to get Dual Images Information", false);
     }
+
+    // Foreign configurations: their table when there are any.
+    status = statusByteOf(
+        foreignsummary::showAll(static_cast<uint16_t>(controller != nullptr ? controller->getType() : 0), options));
+    debugLog(4, "SwCtPrCp::process calling ForeignCp::process_show retCode=%d", status);
+    if (status != 0) stepFailed(status, "Failed to get Foreign configuaration");
 
     // The model as read at the start: a second refresh would read the whole configuration again.
     RaidManager* rm = raidcp::modelOf(controller);

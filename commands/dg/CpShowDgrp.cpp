@@ -71,22 +71,10 @@ ArrayList<unsigned short>* CpShowDgrp::getTokenIdList() {
 }
 
 int CpShowDgrp::setStatus(int status, const std::string& text) {
-    std::string description = text;
-    if (status == 0) {
-        if (description.empty()) description = Resource::getInstance()->getMessage(kMsgShowDgSucceeded);
-    } else if (description.empty()) {
-        if (lastErrorCode != 0 && !errorText->empty()) {
-            description = *errorText;
-        } else {
-            description = getfwerrordescription(status);
-            if (description.empty()) description = Resource::getInstance()->getMessage(kMsgShowDgFailed);
-        }
-    } else {
-        std::string firmware = getfwerrordescription(status);
-        if (!firmware.empty()) description = firmware;
-    }
-    setError(status, description);
-    return status;
+    // The catalogue's buffer holds one text at a time.
+    std::string succeeded = Resource::getInstance()->getMessage(kMsgShowDgSucceeded);
+    std::string failed = Resource::getInstance()->getMessage(kMsgShowDgFailed);
+    return recordStatus(status, text, succeeded, failed);
 }
 
 void CpShowDgrp::storeReport(const json::Object& report, bool always) {

@@ -7,6 +7,7 @@
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
+#include "commands/common/SizeText.h"
 #include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
 #include "log/DebugLog.h"
@@ -16,7 +17,6 @@
 #include "model/RaidElementId.h"
 #include "model/RaidManager.h"
 #include "model/VirtualDisk.h"
-#include "output/SizeFormat.h"
 
 using json::Integer;
 using json::String;
@@ -68,22 +68,7 @@ std::string CpShowFreeSpc::getFreeSpaceLegend() {
 }
 
 int CpShowFreeSpc::setStatus(int status, const std::string& text) {
-    std::string description = text;
-    if (status == 0) {
-        if (description.empty()) description = "Show Freespace Succeeded";
-    } else if (description.empty()) {
-        if (lastErrorCode != 0 && !errorText->empty()) {
-            description = *errorText;
-        } else {
-            description = getfwerrordescription(status);
-            if (description.empty()) description = "Show Freespace Failed";
-        }
-    } else {
-        std::string firmware = getfwerrordescription(status);
-        if (!firmware.empty()) description = firmware;
-    }
-    setError(status, description);
-    return status;
+    return recordStatus(status, text, "Show Freespace Succeeded", "Show Freespace Failed");
 }
 
 int CpShowFreeSpc::getfreespace(RaidManager* model, json::Array& rows, uint16_t index, uint16_t epdGroupsBefore) {
@@ -126,14 +111,9 @@ int CpShowFreeSpc::getfreespace(RaidManager* model, json::Array& rows, uint16_t 
             uint64_t total = usable * arrays->getCount();
             if (total != 0) {
                 uint64_t kb = blockSize == 0 || blockSize == 512 ? total >> 1 : (total >> 10) * blockSize;
-                char text[kSizeTextMax] = {};
-                if (isOemTerminology())
-                    formatSizeKiB(kb, text);
-                else
-                    formatSizeKB(kb, text);
                 row["ID"] = Integer(made);
                 row["DG"] = Integer(index - epdGroupsBefore);
-                row["Size"] = String(text);
+                row["Size"] = String(sizeTextKb(kb));
                 rows.append(row);
                 ++made;
             }

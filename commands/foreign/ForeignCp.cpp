@@ -8,6 +8,7 @@
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
+#include "commands/common/SizeText.h"
 #include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
 #include "log/DebugLog.h"
@@ -18,7 +19,6 @@
 #include "model/RaidManager.h"
 #include "model/RmCfg.h"
 #include "model/VirtualDisk.h"
-#include "output/SizeFormat.h"
 
 using json::Integer;
 using json::String;
@@ -64,22 +64,8 @@ RaidManager* ForeignCp::model() {
 }
 
 int ForeignCp::setStatus(int code, const std::string& text) {
-    std::string description = text;
-    if (code == 0) {
-        if (description.empty()) description = "Operation on foreign configuration Succeeded";
-    } else if (description.empty()) {
-        if (lastErrorCode != 0 && !errorText->empty()) {
-            description = *errorText;
-        } else {
-            description = getfwerrordescription(code);
-            if (description.empty()) description = "Operation on foreign configuration failed";
-        }
-    } else {
-        std::string firmware = getfwerrordescription(code);
-        if (!firmware.empty()) description = firmware;
-    }
-    setError(code, description);
-    return code;
+    return recordStatus(code, text, "Operation on foreign configuration Succeeded",
+                        "Operation on foreign configuration failed");
 }
 
 int ForeignCp::process(CpController* cpController, CmdObject* cmd) {
@@ -148,13 +134,7 @@ int ForeignCp::verifySettings(KeyValueQuery& options) {
 }
 
 std::string ForeignCp::sizeText(uint64_t blocks, uint16_t blockSize) {
-    uint64_t kb = blockSize == 0 || blockSize == 512 ? blocks >> 1 : blocks * (blockSize / 1024);
-    char text[kSizeTextMax] = {};
-    if (isOemTerminology())
-        formatSizeKiB(kb, text);
-    else
-        formatSizeKB(kb, text);
-    return text;
+    return sizeTextKb(blockSize == 0 || blockSize == 512 ? blocks >> 1 : blocks * (blockSize / 1024));
 }
 
 std::string ForeignCp::legacyLine(const std::string& legend) {
@@ -228,8 +208,7 @@ int ForeignCp::process_show(KeyValueQuery& options, bool recount) {
     if (groups == nullptr) return -1;
     for (uint16_t g = 0; g < groups->getCount(); ++g) {
         DiskGroup* group = groups->get(g);
-        uint8_t foreign = 0;
-        if (group == nullptr || group->hasDriveWithFrnCfg(&foreign) != 0 || foreign == 0) continue;
+        if (!isForeignGroup(group)) continue;
         ArrayList<Array*>* arrays = nullptr;
         status = group->getArrayList(&arrays);
         if (status != 0 || arrays == nullptr) return static_cast<uint8_t>(status != 0 ? status : -1);
@@ -270,14 +249,25 @@ int ForeignCp::process_show(KeyValueQuery& options, bool recount) {
 
     for (const char* name : {"DG", "EID:Slot", "Type", "State", "Size", "NoVDs"}) row[name] = String("-");
     int locked = appendLockedRows(row, rows, false);
-    if (!rows.empty()) {
-        (*responseObject)["FOREIGN CONFIGURATION"] = rows;
-        (*responseObject)[json::kLegacyMessage] = String(legacyLine(legend));
-    }
-    (*responseObject)[totalLabel()] = Integer(dgRows);
-    if (locked != 0) (*responseObject)["Total Locked Foreign PDs"] = Integer(locked);
+    storeForeignTable("FOREIGN CONFIGURATION", rows, nullptr, legend, dgRows, locked);
     debugLog(3, "Exiting ForeignCp::process_show");
     return setStatus(0, "");
+}
+
+void ForeignCp::storeForeignTable(const char* name, const json::Array& rows, const json::Array* vdRows,
+                                  const std::string& legend, int groups, int locked) {
+    if (!rows.empty()) {
+        (*responseObject)[name] = rows;
+        if (vdRows != nullptr) (*responseObject)["Foreign VD List"] = *vdRows;
+        (*responseObject)[json::kLegacyMessage] = String(legacyLine(legend));
+    }
+    (*responseObject)[totalLabel()] = Integer(groups);
+    if (locked != 0) (*responseObject)["Total Locked Foreign PDs"] = Integer(locked);
+}
+
+bool ForeignCp::isForeignGroup(DiskGroup* group) {
+    uint8_t foreign = 0;
+    return group != nullptr && group->hasDriveWithFrnCfg(&foreign) == 0 && foreign != 0;
 }
 
 int ForeignCp::process_del(KeyValueQuery& options) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/ArrayList.h"
@@ -13,6 +14,7 @@
 class Adapter;
 class CmdObject;
 class CpController;
+class DiskGroup;
 class KeyValueQuery;
 class RaidManager;
 class RmCfg;
@@ -49,12 +51,19 @@ private:
     RaidManager* model();
     // Every foreign configuration merged, as an import would leave it (preview read).
     int readForeign(RmCfg** out);
+    // The merged foreign configuration and its drive groups; the status recorded on failure.
+    int readForeignGroups(std::unique_ptr<RmCfg>* cfg, ArrayList<DiskGroup*>** groups);
     // The size text of a block count with the drives' block size.
     static std::string sizeText(uint64_t blocks, uint16_t blockSize);
     std::string legacyLine(const std::string& legend);
     std::string totalLabel();
     // Appends the rows of the foreign spares (state "GHS") to rows.
     void appendSpareRows(RmCfg* cfg, json::Object& row, json::Array& rows);
+    // The report's table (and the VD table), its legend line and its totals.
+    void storeForeignTable(const char* name, const json::Array& rows, const json::Array* vdRows,
+                           const std::string& legend, int groups, int locked);
+    // A drive group that holds a drive with a foreign configuration.
+    static bool isForeignGroup(DiskGroup* group);
     // Appends a row per drive locked by a foreign key; returns how many.
     int appendLockedRows(json::Object& row, json::Array& rows, bool withDid);
 

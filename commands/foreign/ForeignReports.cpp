@@ -72,22 +72,28 @@ void ForeignCp::appendSpareRows(RmCfg* cfg, json::Object& row, json::Array& rows
     }
 }
 
+int ForeignCp::readForeignGroups(std::unique_ptr<RmCfg>* cfg, ArrayList<DiskGroup*>** groups) {
+    RmCfg* read = nullptr;
+    int32_t status = readForeign(&read);
+    if (status != 0) return setStatus(status, "Failed to read foreign configuration");
+    cfg->reset(read);
+    *groups = read->getDiskGroupList();
+    return *groups == nullptr ? setStatus(-1, "Failed to read foreign configuration") : 0;
+}
+
 int ForeignCp::process_show_all(KeyValueQuery& options) {
     debugLog(3, "Entering ForeignCp::process_show_all");
     (void)options;
     json::Array topology, vdRows;
     json::Object vdRow;
     int groupNumber = 0;
-    RmCfg* read = nullptr;
-    int32_t status = readForeign(&read);
-    if (status != 0) return setStatus(status, "Failed to read foreign configuration");
-    std::unique_ptr<RmCfg> cfg(read);
-    ArrayList<DiskGroup*>* groups = cfg->getDiskGroupList();
-    if (groups == nullptr) return setStatus(-1, "Failed to read foreign configuration");
+    std::unique_ptr<RmCfg> cfg;
+    ArrayList<DiskGroup*>* groups = nullptr;
+    int32_t status = readForeignGroups(&cfg, &groups);
+    if (status != 0) return status;
     for (uint16_t g = 0; g < groups->getCount(); ++g) {
         DiskGroup* group = groups->get(g);
-        uint8_t foreign = 0;
-        if (group == nullptr || group->hasDriveWithFrnCfg(&foreign) != 0 || foreign == 0) continue;
+        if (!isForeignGroup(group)) continue;
         ArrayList<Array*>* arrays = nullptr;
         status = group->getArrayList(&arrays);
         if (status != 0 || arrays == nullptr) return status != 0 ? status : -1;
@@ -130,13 +136,7 @@ int ForeignCp::process_show_all(KeyValueQuery& options) {
     for (const char* name : {"DG", "Arr", "Row", "EID:Slot", "DID", "Type", "State", "BT", "Size", "PDC", "PI", "SED"})
         row[name] = String("-");
     int locked = appendLockedRows(row, topology, true);
-    if (!topology.empty()) {
-        (*responseObject)["Foreign Topology"] = topology;
-        (*responseObject)["Foreign VD List"] = vdRows;
-        (*responseObject)[json::kLegacyMessage] = String(legacyLine(legend));
-    }
-    (*responseObject)[totalLabel()] = Integer(groupNumber);
-    if (locked != 0) (*responseObject)["Total Locked Foreign PDs"] = Integer(locked);
+    storeForeignTable("Foreign Topology", topology, &vdRows, legend, groupNumber, locked);
     debugLog(3, "Exiting ForeignCp::process_show_all");
     return setStatus(0, "");
 }
@@ -146,16 +146,13 @@ int ForeignCp::process_preview(KeyValueQuery& options) {
     (void)options;
     json::Array topology;
     int groupNumber = 0;
-    RmCfg* read = nullptr;
-    int32_t status = readForeign(&read);
-    if (status != 0) return setStatus(status, "Failed to read foreign configuration");
-    std::unique_ptr<RmCfg> cfg(read);
-    ArrayList<DiskGroup*>* groups = cfg->getDiskGroupList();
-    if (groups == nullptr) return setStatus(-1, "Failed to read foreign configuration");
+    std::unique_ptr<RmCfg> cfg;
+    ArrayList<DiskGroup*>* groups = nullptr;
+    int32_t status = readForeignGroups(&cfg, &groups);
+    if (status != 0) return status;
     for (uint16_t g = 0; g < groups->getCount(); ++g) {
         DiskGroup* group = groups->get(g);
-        uint8_t foreign = 0;
-        if (group == nullptr || group->hasDriveWithFrnCfg(&foreign) != 0 || foreign == 0) continue;
+        if (!isForeignGroup(group)) continue;
         getTopologyInfo(group, topology, groupNumber, false, 0, false);
         ++groupNumber;
     }

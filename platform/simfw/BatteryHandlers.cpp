@@ -2,6 +2,7 @@
 // the mode list, the module's data pages, the gas-gauge word and the controller clock. Without a
 // battery member the unit answers 34 (absent).
 #include <cstring>
+#include <vector>
 
 #include "firmware/Battery.h"
 #include "firmware/DcmdOpcodes.h"
@@ -182,7 +183,17 @@ uint32_t getDataPage(Context& c) {
 }
 
 // The gas-gauge EEPROM: the word at the requested offset in reply bytes 7-8.
+// Page 4 is the SBR page: 7 header bytes, then the 256 bytes of "sbrPage" (hex; zeros when absent).
+uint32_t readSbrPage(Context& c) {
+    const uint32_t size = 7 + 256;
+    if (c.request.length != size || c.mboxWord(2) != 256) return VX_STAT_INVALID_ARGUMENTS;
+    std::vector<uint8_t> reply(size, 0);
+    loadRecord(c.ctrl, "sbrPage", reply.data() + 7, 256);
+    return c.reply(reply.data(), reply.size());
+}
+
 uint32_t readGasGauge(Context& c) {
+    if (c.mboxByte(0) == 4) return readSbrPage(c);
     const json* b = battery(c);
     if (b == nullptr) return VX_STAT_NOT_PRESENT;
     if (c.mboxByte(0) != 1 || !b->contains("gasGauge")) return VX_STAT_INVALID_OPCODE;

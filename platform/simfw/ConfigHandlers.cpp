@@ -9,6 +9,9 @@
 #include "firmware/CtrlProps.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
+#include "firmware/LdRecords.h"
+#include "platform/simfw/ConfigRules.h"
+#include "platform/simfw/ForeignModel.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 
@@ -52,7 +55,8 @@ bool overlaps(const std::vector<Extent>& used, const Extent& e) {
 // What a configuration-add record asks for, checked against the state before it is applied.
 class AddPlan {
 public:
-    AddPlan(json& ctrl, const uint8_t* record, ArrayLayout layout) : ctrl(ctrl), record(record), layout(layout) {
+    AddPlan(json& ctrl, const uint8_t* record, ArrayLayout layout)
+        : ctrl(ctrl), record(record), layout(layout), info(buildCtrlInfo(ctrl)) {
         std::memcpy(&header, record, sizeof(header));
     }
 
@@ -87,6 +91,12 @@ public:
                 {"diskCachePolicy", cfg.properties.diskCachePolicy},
                 {"noBgi", cfg.properties.noBgi},
                 {"initState", cfg.params.initState},
+                {"ldFlags", cfg.properties.ldFlags},
+                {"powerPolicy", cfg.properties.powerPolicy},
+                {"cacheBypass", cfg.properties.cacheBypass},
+                {"encryption", cfg.params.encryptionType},
+                {"piEnabled", cfg.params.piEnabled},
+                {"sscdType", cfg.params.sscdType},
                 {"spans", json::array()}};
             for (uint32_t k = 0; k < cfg.params.spanDepth; ++k)
                 ld["spans"].push_back(json{{"array", cfg.span[k].arrayRef},
@@ -114,7 +124,10 @@ private:
         json* d = findDrive(ctrl, deviceId);
         if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
         if (num(*d, "seqNum") != seqNum) return VX_STAT_INVALID_ARGUMENTS;
-        if (driveFwState(*d) != kPdUnconfiguredGood || !claimed.insert(deviceId).second) return VX_STAT_RESOURCE_IN_USE;
+        // A drive holding a foreign configuration is not free either.
+        if (driveFwState(*d) != kPdUnconfiguredGood || isForeignDrive(ctrl, deviceId) ||
+            !claimed.insert(deviceId).second)
+            return VX_STAT_RESOURCE_IN_USE;
         return VX_STAT_OK;
     }
 
@@ -129,12 +142,16 @@ private:
                 continue;
             }
             if (a.numDrives == 0 || sizes.count(a.arrayRef) != 0) return VX_STAT_INVALID_ARRAY;
+            std::vector<uint16_t> members;
+            for (uint32_t k = 0; k < a.numDrives && k < kMaxArrayDrives; ++k) members.push_back(a.pd[k].deviceId);
             for (uint32_t k = 0; k < a.numDrives; ++k) {
                 uint32_t status = checkFreeDrive(a.pd[k].deviceId, a.pd[k].seqNum);
                 if (status != VX_STAT_OK) return status;
                 const json* d = findDrive(ctrl, a.pd[k].deviceId);
                 if (a.size > num(*d, "sizeBlocks")) return VX_STAT_NOT_ENOUGH_CAPACITY;
             }
+            uint32_t mix = checkDriveMix(ctrl, info, members);
+            if (mix != VX_STAT_OK) return mix;
             sizes[a.arrayRef] = a.size;
             drivesOf[a.arrayRef] = a.numDrives;
             newArrays.push_back(a);
@@ -143,7 +160,6 @@ private:
     }
 
     uint32_t checkLds() {
-        VX_CTRL_INFO info = buildCtrlInfo(ctrl);
         std::set<uint32_t> targets;
         for (const json& ld : ctrl["logicalDrives"]) targets.insert(static_cast<uint32_t>(num(ld, "targetId")));
         // Extents already in use on each array.
@@ -160,7 +176,14 @@ private:
             uint32_t target = cfg.properties.targetId;
             if (targets.size() >= info.maxLds) return VX_STAT_MAX_LDS_REACHED;
             if (target >= info.maxLds || !targets.insert(target).second) return VX_STAT_TARGET_IN_USE;
-            if (cfg.params.spanDepth == 0) return VX_STAT_INVALID_ARGUMENTS;
+            if (cfg.params.spanDepth == 0 || cfg.params.spanDepth > kMaxLdSpans) return VX_STAT_INVALID_ARGUMENTS;
+            // Every span of an LD has the first span's drive count.
+            const uint32_t perSpan = drivesOf[cfg.span[0].arrayRef];
+            for (uint32_t k = 1; k < cfg.params.spanDepth && k < kMaxLdSpans; ++k)
+                if (drivesOf[cfg.span[k].arrayRef] != perSpan) return VX_STAT_INVALID_ARGUMENTS;
+            uint32_t layoutStatus =
+                checkLdLayout(info, cfg.params.prl, cfg.params.spanDepth, perSpan, cfg.params.stripeSize);
+            if (layoutStatus != VX_STAT_OK) return layoutStatus;
             for (uint32_t k = 0; k < cfg.params.spanDepth; ++k) {
                 const VX_LD_SPAN& s = cfg.span[k];
                 if (sizes.count(s.arrayRef) == 0) return VX_STAT_INVALID_ARRAY;
@@ -192,6 +215,7 @@ private:
     json& ctrl;
     const uint8_t* record;
     ArrayLayout layout;
+    VX_CTRL_INFO info;
     VX_CONFIG_HEADER header;
     std::set<uint32_t> claimed;
     std::map<uint32_t, uint64_t> sizes;     // blocks per drive of each array the record names
@@ -221,6 +245,11 @@ void releaseDrives(json& ctrl, const json& entries) {
 }
 
 uint32_t clearConfig(Context& c) {
+    // Cache data held for an LD goes only with force (mailbox byte 0).
+    if (!pinnedTargets(c.ctrl).empty()) {
+        if (c.mboxByte(0) == 0) return VX_STAT_PINNED_CACHE;
+        c.ctrl["pinnedTargetIds"] = json::array();
+    }
     if (c.ctrl.contains("arrays"))
         for (const json& a : c.ctrl["arrays"]) releaseDrives(c.ctrl, a["drives"]);
     if (c.ctrl.contains("spares")) releaseDrives(c.ctrl, c.ctrl["spares"]);
@@ -280,10 +309,80 @@ uint32_t removeSpare(Context& c) {
     return VX_STAT_WRONG_STATE;
 }
 
+// An unconfigured good drive becomes a JBOD (mailbox word 0: device id and sequence number).
+uint32_t makeEpd(Context& c) {
+    uint32_t ref = c.mboxWord(0);
+    json* d = findDrive(c.ctrl, ref & 0xFFFF);
+    if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    if (num(*d, "seqNum") != (ref >> 16)) return VX_STAT_INVALID_ARGUMENTS;
+    if (driveFwState(*d) != kPdUnconfiguredGood || arrayOfDrive(c.ctrl, ref & 0xFFFF) != nullptr)
+        return VX_STAT_WRONG_STATE;
+    (*d)["state"] = driveStateName(kPdSystem);
+    (*d)["seqNum"] = (num(*d, "seqNum") + 1) & 0xFFFF;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// The SSD-cache VD's association list: size, count, three zero bytes, the target ids from byte 11.
+// Each id must be an LD that is no SSD-cache VD itself.
+uint32_t setSscdTargetIds(Context& c) {
+    VX_LD_TARGETID_LIST head;
+    if (!c.take(&head, sizeof(head.size) + sizeof(head.count)) || head.size > c.request.length ||
+        head.size < kLdTargetIdListIds || head.count > head.size - kLdTargetIdListIds)
+        return VX_STAT_INVALID_ARGUMENTS;
+    json* cache = nullptr;
+    for (json& ld : c.ctrl["logicalDrives"])
+        if (cache == nullptr && num(ld, "sscdType") != 0) cache = &ld;
+    if (cache == nullptr) return VX_STAT_INVALID_ARGUMENTS;
+    json ids = json::array();
+    for (uint32_t i = 0; i < head.count; ++i) {
+        uint8_t id = c.request.data[kLdTargetIdListIds + i];
+        json* ld = findLd(c.ctrl, id);
+        if (ld == nullptr || num(*ld, "sscdType") != 0) return VX_STAT_INVALID_ARGUMENTS;
+        ids.push_back(id);
+    }
+    (*cache)["sscTargetIds"] = ids;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// The layout of an enhanced RAID 1 over the record's drives (2n + 26 bytes: size, span count, eight
+// drives-per-span bytes, then the list of n device ids from byte 26): an odd count is one span of
+// every drive, an even count spans of two (at most eight). "spanListAnswer" {"spans", "drivesPerSpan"}
+// replaces the counts the controller writes back.
+uint32_t ldSpanList(Context& c) {
+    const uint32_t kIds = 26;
+    if (c.request.data == nullptr || c.request.length < kIds) return VX_STAT_INVALID_ARGUMENTS;
+    std::vector<uint8_t> record(c.request.data, c.request.data + c.request.length);
+    uint8_t* r = record.data();
+    uint32_t size, n;
+    std::memcpy(&size, r, 4);
+    std::memcpy(&n, r + 20, 4);
+    if (size > c.request.length || size < kIds || n == 0 || n > (size - kIds) / 2) return VX_STAT_INVALID_ARGUMENTS;
+    for (uint32_t i = 0; i < n; ++i) {
+        uint16_t id = static_cast<uint16_t>(r[kIds + 2 * i] | (r[kIds + 2 * i + 1] << 8));
+        if (findDrive(c.ctrl, id) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    }
+    uint32_t spans = (n % 2 == 0 && n / 2 <= 8) ? n / 2 : 1;
+    std::memset(r + 8, 0, 8);
+    for (uint32_t s = 0; s < spans && s < 8; ++s) r[8 + s] = static_cast<uint8_t>(spans == 1 ? n : 2);
+    const json& answer = memberOf(c.ctrl, "spanListAnswer");
+    if (answer.is_object() && answer.contains("spans")) {
+        spans = static_cast<uint32_t>(num(answer, "spans"));
+        const json& per = memberOf(answer, "drivesPerSpan");
+        for (size_t s = 0; per.is_array() && s < per.size() && s < 8; ++s)
+            r[8 + s] = static_cast<uint8_t>(per[s].is_number_unsigned() ? per[s].get<uint32_t>() : 0);
+    }
+    std::memcpy(r + 4, &spans, 4);
+    return c.reply(record.data(), record.size());
+}
+
 const HandlerRow rows[] = {
-    {VX_DCMD_CFG_READ, readConfig},      {VX_DCMD_CFG_ADD, addConfig},
-    {VX_DCMD_CFG_CLEAR, clearConfig},    {VX_DCMD_CFG_ALLOWED_OPS_GET, allowedOps},
-    {VX_DCMD_CFG_MAKE_SPARE, makeSpare}, {VX_DCMD_CFG_REMOVE_SPARE, removeSpare},
+    {VX_DCMD_CFG_READ, readConfig},         {VX_DCMD_CFG_ADD, addConfig},
+    {VX_DCMD_CFG_CLEAR, clearConfig},       {VX_DCMD_CFG_ALLOWED_OPS_GET, allowedOps},
+    {VX_DCMD_CFG_MAKE_SPARE, makeSpare},    {VX_DCMD_CFG_REMOVE_SPARE, removeSpare},
+    {VX_DCMD_CFG_MAKE_EPD, makeEpd},        {VX_DCMD_LD_SSCD_TARGET_IDS_SET, setSscdTargetIds},
+    {VX_DCMD_LD_SPAN_LIST_GET, ldSpanList},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the SMART/DFF record and the controller's error counters per drive.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
@@ -55,7 +56,7 @@ uint32_t rebuildAbort(Context& c) {
     return VX_STAT_OK;
 }
 
-// Bits 0 rebuild; progress as a fraction of 65535 at 4, elapsed seconds at 6.
+// Bits 0 rebuild, 1 patrol read (byte 16 bit 1: paused there); progress as a fraction of 65535 at 4, elapsed seconds at 6.
 uint32_t progress(Context& c) {
     json* d = findDrive(c.ctrl, c.mboxU16(0));
     if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
@@ -76,6 +77,10 @@ uint32_t progress(Context& c) {
         }
         c.changed();
     }
+    // "patrolRead": "active" or "paused" on this drive.
+    const std::string patrolRead = text(*d, "patrolRead");
+    if (patrolRead == "active" || patrolRead == "paused") record[0] |= 0x02;
+    if (patrolRead == "paused") record[16] |= 0x02;
     return c.reply(record, sizeof(record));
 }
 

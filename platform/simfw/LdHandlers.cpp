@@ -7,6 +7,7 @@
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "firmware/LdRecords.h"
+#include "platform/simfw/ConfigRules.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 
@@ -129,6 +130,11 @@ uint32_t deleteLd(Context& c) {
     json* ld = nullptr;
     uint32_t status = ldByReference(c, &ld);
     if (status != VX_STAT_OK) return status;
+    // An LD whose cache data the controller holds goes only when the delete discards it (byte 6).
+    const uint32_t target = static_cast<uint32_t>(num(*ld, "targetId"));
+    for (uint32_t pinned : pinnedTargets(c.ctrl))
+        if (pinned == target && c.mboxByte(6) == 0) return VX_STAT_PINNED_CACHE;
+    dropPinned(c.ctrl, target);
     json removed = *ld;
     json& list = c.ctrl["logicalDrives"];
     for (size_t i = 0; i < list.size(); ++i)

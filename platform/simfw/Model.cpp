@@ -1,6 +1,7 @@
 // Records built from a controller's state, and the look-ups the handlers share.
 #include "platform/simfw/Model.h"
 
+#include "platform/simfw/ConfigRules.h"
 #include "platform/simfw/DriveIo.h"
 #include "platform/simfw/ForeignModel.h"
 
@@ -234,6 +235,7 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     info.vdCount = static_cast<uint16_t>(listOf(ctrl, "logicalDrives").size());
     info.pdCount = static_cast<uint16_t>(listOf(ctrl, "drives").size());
     loadRecord(ctrl, "properties", info.properties, sizeof(info.properties));
+    putDefaultSpanLimits(info);
     applyProfileInfo(ctrl, info);
     // A lock key held (by the controller or a key manager) shows as assigned.
     if (ctrl.contains("security") && ctrl["security"].is_object()) reinterpret_cast<uint8_t*>(&info)[1528] |= 0x02;
@@ -355,7 +357,7 @@ void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
     q.badBlockStatus = num(bbm, "corrected") + num(bbm, "uncorrected") != 0 ? 1 : 0;
     q.encryptionType = static_cast<uint8_t>(num(ld, "encryption"));
     q.sscdType = static_cast<uint8_t>(num(ld, "sscdType"));
-    q.isSscd = q.sscdType != 0;
+    q.isSscd = static_cast<uint8_t>(num(ld, "snapshot") != 0);  // byte 45: a snapshot of the LD is enabled
     q.flashVd = static_cast<uint8_t>(num(ld, "flashVd"));
     q.piEnabled = static_cast<uint8_t>(num(ld, "piEnabled"));
     q.notReadyForOs = static_cast<uint8_t>(num(ld, "notReadyForOs"));
@@ -416,6 +418,11 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
     h.logDrvSize = sizeof(VX_LD_CONFIG);
     h.sparesCount = static_cast<uint16_t>(spares.size());
     h.sparesSize = sizeof(VX_SPARE);
+    // Bytes 16-23: the capacity configured as SSD cache, in blocks.
+    uint64_t cacheBlocks = 0;
+    for (const json& ld : lds)
+        if (num(ld, "sscdType") != 0) cacheBlocks += ldSize(ctrl, ld);
+    std::memcpy(h.reserved16, &cacheBlocks, sizeof(cacheBlocks));
     std::memcpy(r.data(), &h, sizeof(h));
     const json& c = ctrl;
     for (uint32_t i = 0; i < arrays.size(); ++i) {

@@ -92,9 +92,22 @@ uint32_t getMfg2(Context& c) {
     return c.reply(reply, sizeof(reply));
 }
 
+// "personalityRecord" (hex) gives the whole record: requested personality, switch pairs.
 uint32_t getPersonality(Context& c) {
     uint8_t reply[24] = {};
-    reply[0] = static_cast<uint8_t>(num(profileOf(c.ctrl), "personality", 0x01));
+    loadRecord(c.ctrl, "personalityRecord", reply, sizeof(reply));
+    reply[0] = static_cast<uint8_t>(num(profileOf(c.ctrl), "personality", reply[0] != 0 ? reply[0] : 0x01));
+    return c.reply(reply, sizeof(reply));
+}
+
+// "powerMilliwatts": the controller's power draw; a controller without the sensor answers
+// that the component is not present.
+uint32_t getPowerMonitor(Context& c) {
+    const json& p = profileOf(c.ctrl);
+    if (!p.contains("powerMilliwatts")) return VX_STAT_NOT_PRESENT;
+    uint8_t reply[44] = {};
+    uint16_t power = static_cast<uint16_t>(num(p, "powerMilliwatts"));
+    std::memcpy(reply + 16, &power, sizeof(power));
     return c.reply(reply, sizeof(reply));
 }
 
@@ -133,6 +146,7 @@ const HandlerRow rows[] = {
     {VX_DCMD_CTRL_PERSONALITY_GET, getPersonality},
     {VX_DCMD_CTRL_PR_GET_PROPERTIES, getPatrolRead},
     {VX_DCMD_CTRL_CC_SCHED_GET_PROPERTIES, getCcSchedule},
+    {VX_DCMD_CTRL_POWER_MONITOR_GET, getPowerMonitor},
 };
 
 }  // namespace

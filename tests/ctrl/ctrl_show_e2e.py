@@ -158,6 +158,24 @@ def failure_check():
         expect(name + ": text exit agrees", t.code, j.code)
 
 
+def foreign_check():
+    # A foreign drive group shows between the fixed members and the own topology.
+    c = sh.controller(0, enclosures=[sh.enclosure(252, slots=8)],
+                      drives=[sh.drive(0, 0, state="online"), sh.drive(1, 1, state="online"), sh.drive(4, 4),
+                              sh.drive(5, 5)],
+                      arrays=[sh.array(0, [0, 1])], logical_drives=[sh.logical_drive(0, 0)])
+    c["foreignConfigs"] = [sh.foreign_config(arrays=[sh.array(0, [4, 5])], logical_drives=[sh.logical_drive(0, 0)])]
+    c["profile"]["capabilities"] += ["supportEnhancedForeignImport"]
+    j = run("/c0 show J", sh.host(c))
+    data = answer(j).get("Response Data", {})
+    names = list(data)
+    expect("foreign: after the fixed members, before the topology",
+           names[names.index("Security Protocol"):names.index("Drive Groups")],
+           ["Security Protocol", "FOREIGN CONFIGURATION", "Total foreign Drive Groups"])
+    expect("foreign: one group", ([r.get("State") for r in data.get("FOREIGN CONFIGURATION", [])], j.code),
+           (["Frgn"], 0))
+
+
 def options_check():
     # Global options alone still give the summary; the message goes to text output only.
     for words in ("/c0 show nolog", "/c0 show vxonly"):
@@ -172,6 +190,7 @@ golden_check()
 if not REGEN:
     tables_check()
     failure_check()
+    foreign_check()
     options_check()
 for f in failures:
     print(f)

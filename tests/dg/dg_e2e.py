@@ -72,15 +72,8 @@ def golden_check():
         files = ((".txt", "== %s (exit %d)\n%s" % (words, t.code, masked(t.stdout))),
                  (".json", masked(json.dumps(answer(j), indent=1)) + "\n"))
         for suffix, content in files:
-            path = os.path.join(HERE, "golden", name + suffix)
-            if REGEN:
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "w") as f:
-                    f.write(content)
-                continue
-            with open(path) as f:
-                if f.read() != content:
-                    failures.append("golden %s%s differs" % (name, suffix))
+            if sh.golden_differs(os.path.join(HERE, "golden", name + suffix), content, REGEN):
+                failures.append("golden %s%s differs" % (name, suffix))
 
 
 def free_space_check():
@@ -114,6 +107,27 @@ def group_cases_check():
         expect("%s: topology" % words, [x["DG"] for x in rows] if rows is not None else None, dgs)
         expect("%s: not found" % words, [x["DG"] for x in status.get("Detailed Status", [])], missing)
 
+    # The SSD-cache view without cache groups: success, nothing to show.
+    r = run("/c0/dall show cc J", gaps())
+    expect("cc without cache groups", (r.code, "Response Data" in answer(r)), (0, False))
+
+    # The mirror view: group 0's VD may join a mirror set, group 1's may not.
+    state = gaps()
+    c = state["controllers"][0]
+    c["profile"]["capabilities"] += ["ldSupportBreakmirror", "supportAllowedOperations"]
+    c["logicalDrives"][0]["allowedOps"] = 0x10000
+    c["logicalDrives"][2]["allowedOps"] = 0
+    for words, code, text, rows in (
+            ("/c0/d0 show mirror", 0, "Show Drive Group Succeeded", [(0, "RAID5", "252:2")]),
+            ("/c0/dall show mirror", 255, "Some of the mentioned drive groups doesn't have mirror",
+             [(0, "RAID5", "252:2")]),
+            ("/c0/d1 show mirror", 255, "Some of the mentioned drive groups doesn't have mirror", [])):
+        r = run(words + " J", state)
+        doc = answer(r)
+        expect("%s: answer" % words, (r.code, doc.get("Command Status", {}).get("Description")), (code, text))
+        expect("%s: rows" % words, [(x["DG"], x["Type"], x["EID:Slot"])
+                                    for x in doc.get("Response Data", {}).get("TOPOLOGY", [])], rows)
+
     # A group number's "all" shows its own drives and free space, not the unconfigured drives.
     data = answer(run("/c0/d1 show all J", gaps())).get("Response Data", {})
     expect("d1 all: its VD", [v["DG/VD"] for v in data.get("VD LIST", [])], ["1/1"])
@@ -121,6 +135,23 @@ def group_cases_check():
     expect("d1 all: no unconfigured list", "UN-CONFIGURED DRIVE LIST" in data, False)
     expect("d1 all: its free space", [(f["DG"], f["Size"]) for f in data.get("FREE SPACE DETAILS", [])],
            [(1, "2.000 GB"), (1, "2.000 GB")])
+
+    # Groups A, B (an EPD volume) and C: B has no number, C is group 1 in every view.
+    epd = sh.host(sh.controller(
+        0, enclosures=[sh.enclosure(252)],
+        drives=[sh.drive(i, i, state="online") for i in range(3)],
+        arrays=[sh.array(0, [0], size_blocks=4 * GIB), sh.array(1, [1], size_blocks=4 * GIB),
+                sh.array(2, [2], size_blocks=4 * GIB)],
+        logical_drives=[sh.logical_drive(0, 0, primary=0, blocks=2 * GIB),
+                        sh.logical_drive(1, 1, primary=0, blocks=4 * GIB, flashVd=4),
+                        sh.logical_drive(2, 2, primary=0, blocks=2 * GIB)]))
+    r = run("/c0/d1 show J", epd)
+    rows = answer(r).get("Response Data", {}).get("TOPOLOGY", [])
+    expect("EPD group skipped: d1 is C", sorted(set((x["DG"], x["EID:Slot"]) for x in rows if x["EID:Slot"] != "-")),
+           [(1, "252:2")])
+    free = answer(run("/c0 show freespace J", epd)).get("Response Data", {}).get("FREE SPACE DETAILS", [])
+    expect("EPD group skipped: free space numbering", [(f["ID"], f["DG"], f["AftrVD"]) for f in free],
+           [(1, 0, 0), (2, 1, 2)])
 
     # No drive groups and no spares: text says so; JSON has no data; success.
     empty = sh.host(sh.controller(0, drives=[sh.drive(0, 0)]))

@@ -350,3 +350,13 @@ def tty_log(text="", setting=1):
 def host_facts(**facts):
     """Host member answering the support log's host commands and files, keyed by command text or path."""
     return {"hostFacts": dict(facts)}
+
+
+def golden_differs(path, text, regen=False):
+    """True when `text` is not the golden file at `path`; `regen` (or UPDATE_GOLDEN=1) rewrites it first."""
+    if regen or os.environ.get("UPDATE_GOLDEN"):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+    with open(path) as f:
+        return f.read() != text

@@ -47,17 +47,19 @@ def description(r):
     return answer(r).get("Command Status", {}).get("Description")
 
 
-def moved(security=True, foreign=True):
+def moved(security=True, foreign=True, oem_id=0, block_size=512):
     """An own RAID 1 (drives 0, 1, VD 0); a plain foreign RAID 1 with two VDs and a foreign hot spare
     (drives 4, 5, spare 6); a foreign RAID 1 locked by KEY (drives 8, 9); an unconfigured drive 10.
     Without `foreign` the drives carry nothing foreign and none is locked."""
     lock = LOCKED if foreign else 0
     c = sh.controller(
-        0, enclosures=[sh.enclosure(252, slots=12)],
+        0, oem_id=oem_id, enclosures=[sh.enclosure(252, slots=12)],
         drives=[sh.drive(0, 0, state="online"), sh.drive(1, 1, state="online"), sh.drive(4, 4), sh.drive(5, 5),
                 sh.drive(6, 6), sh.drive(8, 8, securityFlags=lock), sh.drive(9, 9, securityFlags=lock),
                 sh.drive(10, 10)],
         arrays=[sh.array(0, [0, 1])], logical_drives=[sh.logical_drive(0, 0, name="own")])
+    for d in c["drives"]:
+        d["blockSize"] = block_size
     if foreign:
         c["foreignConfigs"] = [
             sh.foreign_config(arrays=[sh.array(0, [4, 5])],
@@ -83,15 +85,8 @@ def golden_check():
         files = ((".txt", "== %s (exit %d)\n%s" % (words, t.code, masked(t.stdout))),
                  (".json", masked(json.dumps(doc, indent=1)) + "\n"))
         for suffix, content in files:
-            path = os.path.join(HERE, "golden", name + suffix)
-            if REGEN:
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "w") as f:
-                    f.write(content)
-                continue
-            with open(path) as f:
-                if f.read() != content:
-                    failures.append("golden %s%s differs" % (name, suffix))
+            if sh.golden_differs(os.path.join(HERE, "golden", name + suffix), content, REGEN):
+                failures.append("golden %s%s differs" % (name, suffix))
 
 
 def summary_check():
@@ -106,6 +101,27 @@ def summary_check():
     expect("rows: two groups, two locked drives", [(x["DG"], x["State"]) for x in rows],
            [(0, "Frgn"), (1, "Frgn"), ("-", "Locked"), ("-", "Locked")])
     expect("first group has two VDs", rows[0]["NoVDs"] if rows else None, 2)
+
+    # The alternate terminology's words and units; 4 KiB blocks count four times their kilobytes.
+    for name, state, label, size in (("OEM 3", moved(oem_id=3), "Total foreign Arrays", "931.512 GiB"),
+                                     ("4 KiB blocks", moved(block_size=4096), "Total foreign Drive Groups",
+                                      "7.277 TB")):
+        data = answer(run("/c0/fall show J", state)).get("Response Data", {})
+        expect("%s: total label" % name, data.get(label), 2)
+        expect("%s: group size" % name, [x["Size"] for x in data.get("FOREIGN CONFIGURATION", [])][:1], [size])
+
+    # Drives locked by a foreign key whose configuration cannot be seen: only their rows, no group.
+    state = moved(foreign=False)
+    for d in state["controllers"][0]["drives"][5:7]:
+        d["securityFlags"] = LOCKED
+    data = answer(run("/c0/fall show J", state)).get("Response Data", {})
+    expect("locked only: rows", [(x["EID:Slot"], x["State"]) for x in data.get("FOREIGN CONFIGURATION", [])],
+           [("252:8", "Locked"), ("252:9", "Locked")])
+    expect("locked only: totals", (data.get("Total foreign Drive Groups"), data.get("Total Locked Foreign PDs")),
+           (0, 2))
+    r = run("/c0/fall import J", state)
+    expect("locked only: the import reaches the controller", (r.code, description(r), FOREIGN_IMPORT in r.dcmds()),
+           (35, "object does not exist", True))
 
     # Nothing foreign: success with its own text, no response data; the controller report adds nothing.
     r = run("/c0/fall show J", moved(foreign=False))

@@ -116,6 +116,26 @@ TEST(KeyValue, NumericReadingsAsAtoiWithoutOverflow) {
     EXPECT_EQ(KeyValue(1, "705").getUIntValue(), 705u);
 }
 
+TEST(KeyValue, SixtyFourBitReadingSaturatesAtItsLimits) {
+    struct Case {
+        const char* text;
+        int64_t value;
+    } cases[] = {
+        {"21474836480", 21474836480LL},  // a size of 10 TB in 512-byte blocks
+        {"REMAINING", 0},
+        {" -7x", -7},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"-99999999999999999999", INT64_MIN},
+    };
+    for (const Case& c : cases) {
+        KeyValue option(1, c.text);
+        EXPECT_EQ(option.getInt64Value(), c.value) << c.text;
+        EXPECT_EQ(option.getLongLongValue(), c.value) << c.text;
+    }
+}
+
 TEST(Token, ValuesAndOwnership) {
     TokenValueInt number(-5);
     EXPECT_EQ(number.toString(), "-5");

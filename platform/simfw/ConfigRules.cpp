@@ -1,0 +1,104 @@
+// The simulated controller's configuration rules.
+#include "platform/simfw/ConfigRules.h"
+
+#include <string>
+
+#include "firmware/FwStatus.h"
+
+namespace simfw {
+
+namespace {
+
+// Span-word index of a level as the controller info orders them: 0/00, 1, 5, 1E, 6, 10, 50, 60.
+struct LevelLimit {
+    uint8_t word;
+    uint8_t min;
+    uint8_t max;
+};
+// The default words; the spanned levels' minimum nibble is twice the drives per span.
+const LevelLimit kDefaultLimits[] = {
+    {0, 1, 32}, {1, 2, 32}, {2, 3, 32}, {3, 3, 32}, {4, 4, 32}, {5, 4, 32}, {6, 6, 32}, {7, 8, 32},
+};
+
+uint16_t word(uint8_t min, uint8_t max) { return static_cast<uint16_t>((max << 4) | (min & 0x0F)); }
+
+}  // namespace
+
+void putDefaultSpanLimits(VX_CTRL_INFO& info) {
+    for (uint16_t w : info.spanDriveLimits)
+        if (w != 0) return;
+    for (const LevelLimit& l : kDefaultLimits) info.spanDriveLimits[l.word] = word(l.min, l.max);
+}
+
+uint32_t checkLdLayout(const VX_CTRL_INFO& info, uint8_t prl, uint32_t spans, uint32_t drives, uint8_t strip) {
+    if (strip < info.minStripSize || strip > info.maxStripSize) return VX_STAT_INVALID_ARGUMENTS;
+    const uint32_t maxSpans = info.maxSpansPerVd != 0 ? info.maxSpansPerVd : 1;
+    if (spans == 0 || spans > maxSpans) return VX_STAT_WRONG_RAID_LEVEL;
+    uint8_t index;
+    switch (prl) {
+        case 0:
+            index = 0;
+            break;
+        case 1:
+            index = spans > 1 ? 5 : 1;
+            break;
+        case 5:
+            index = spans > 1 ? 6 : 2;
+            break;
+        case 6:
+            index = spans > 1 ? 7 : 4;
+            break;
+        case 0x11:
+            index = 3;
+            break;
+        default:
+            return VX_STAT_WRONG_RAID_LEVEL;
+    }
+    const uint16_t limits = info.spanDriveLimits[index];
+    uint32_t min = limits & 0x0F, max = limits >> 4;
+    // A spanned level's minimum counts the drives of two spans.
+    if (spans > 1 && index >= 5) min /= 2;
+    if (info.maxArmsPerVd != 0 && max > info.maxArmsPerVd) max = info.maxArmsPerVd;
+    if (drives < min || drives > max) return VX_STAT_WRONG_RAID_LEVEL;
+    return VX_STAT_OK;
+}
+
+uint32_t checkDriveMix(const json& ctrl, const VX_CTRL_INFO& info, const std::vector<uint16_t>& deviceIds) {
+    const bool interfaceMix = ctrlInfoBit(info, kCtrlInfo_allowMixInLd);
+    const bool mediaMix = ctrlInfoBit(info, kCtrlInfo_allowHddSsdMix);
+    std::string interface, media;
+    for (size_t i = 0; i < deviceIds.size(); ++i) {
+        const json* d = findDrive(ctrl, deviceIds[i]);
+        if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+        const std::string ownInterface = text(*d, "interface"), ownMedia = text(*d, "media");
+        if (i == 0) {
+            interface = ownInterface;
+            media = ownMedia;
+            continue;
+        }
+        // Drives without the attributes the array's others have.
+        if ((!interfaceMix && ownInterface != interface) || (!mediaMix && ownMedia != media)) return 38;
+    }
+    return VX_STAT_OK;
+}
+
+std::vector<uint32_t> pinnedTargets(const json& ctrl) {
+    std::vector<uint32_t> ids;
+    const json& list = memberOf(ctrl, "pinnedTargetIds");
+    if (!list.is_array()) return ids;
+    for (const json& id : list)
+        if (id.is_number_unsigned()) ids.push_back(id.get<uint32_t>());
+    return ids;
+}
+
+void dropPinned(json& ctrl, uint32_t targetId) {
+    if (!ctrl.contains("pinnedTargetIds") || !ctrl["pinnedTargetIds"].is_array()) return;
+    json& list = ctrl["pinnedTargetIds"];
+    for (size_t i = 0; i < list.size();)
+        if (list[i].is_number_unsigned() && list[i].get<uint32_t>() == targetId)
+            list.erase(i);
+        else
+            ++i;
+}
+
+}  // namespace simfw

@@ -1,0 +1,30 @@
+// The simulated controller's configuration rules: drives per span of each RAID level, strip
+// sizes and the drive mix an array may have.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "firmware/CtrlInfo.h"
+#include "platform/simfw/Model.h"
+
+namespace simfw {
+
+// Fills the per-level span words (bits 0-3 the minimum, 4-15 the maximum drives) when the
+// profile leaves them all zero.
+void putDefaultSpanLimits(VX_CTRL_INFO& info);
+
+// The firmware's status for an LD of primary level prl over spans arrays of drives each, with
+// strip exponent strip; 0 when the controller builds it.
+uint32_t checkLdLayout(const VX_CTRL_INFO& info, uint8_t prl, uint32_t spans, uint32_t drives, uint8_t strip);
+
+// 0 when the drives (device ids) may form one array: one interface and one media unless the
+// controller allows the mix.
+uint32_t checkDriveMix(const json& ctrl, const VX_CTRL_INFO& info, const std::vector<uint16_t>& deviceIds);
+
+// The target ids whose cache data the controller holds (pinned cache).
+std::vector<uint32_t> pinnedTargets(const json& ctrl);
+// Drops a target id from the pinned list.
+void dropPinned(json& ctrl, uint32_t targetId);
+
+}  // namespace simfw
