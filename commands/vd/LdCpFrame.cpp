@@ -66,3 +66,19 @@ void LdCpBase::addLdRow(const LdRequest& request, uint8_t number, const std::str
     crtDtldStatusForLdOp(number, operation, code, text, row, request.isVd, request.epdWording);
     detailedStatusRows->append(row);
 }
+
+int LdCpBase::recordResult(int code, std::string text, const char* okText, const char* failText) {
+    if (code == 0 && text.empty()) {
+        text = okText;
+    } else if (code != 0 && text.empty()) {
+        if (lastErrorCode != 0 && errorText != nullptr && !errorText->empty())
+            text = *errorText;
+        else
+            text = fwTextOr(code, failText);
+    } else if (code != 0) {
+        const std::string fw = getfwerrordescription(code);
+        if (!fw.empty()) text = fw;
+    }
+    setError(code, text);
+    return code;
+}

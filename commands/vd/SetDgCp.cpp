@@ -64,17 +64,7 @@ void SetDgCp::buildPropertyRow(uint8_t dg, const std::string& property, const st
 }
 
 int SetDgCp::setResult(int code, std::string text) {
-    if (code == 0 && text.empty()) {
-        text = "Set Security Succeeded";
-    } else if (code != 0 && text.empty()) {
-        text = getfwerrordescription(code);
-        if (text.empty()) text = "Set Security Failed";
-    } else if (code != 0) {
-        const std::string fw = getfwerrordescription(code);
-        if (!fw.empty()) text = fw;
-    }
-    setError(code, text);
-    return code;
+    return recordResult(code, text, "Set Security Succeeded", "Set Security Failed");
 }
 
 int SetDgCp::run(CpController* cp, CmdObject* cmd) {

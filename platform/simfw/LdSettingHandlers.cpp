@@ -1,6 +1,6 @@
 // Logical-drive settings that act at once: hide and unhide (one LD or its whole drive group),
 // make-secure, protection-information disable, removal of a blocked access state, transport
-// readiness of a drive group, bad-block logs and their clearing.
+// readiness of a drive group, bad-block logs and their clearing, mirror joins.
 #include <cstring>
 #include <vector>
 
@@ -166,6 +166,20 @@ uint32_t bbmClear(Context& c) {
     return VX_STAT_OK;
 }
 
+// A broken mirror ("brokenMirror") joined again: byte 4 0 from the VD to the drives, 1 from the
+// drives to the VD, 2 imported as a VD of its own.
+uint32_t mirrorJoin(Context& c) {
+    json* ld = nullptr;
+    uint32_t status = ldByReference(c, &ld);
+    if (status != VX_STAT_OK) return status;
+    if (c.mboxByte(4) > 2) return VX_STAT_INVALID_ARGUMENTS;
+    if (num(*ld, "brokenMirror") == 0) return VX_STAT_WRONG_STATE;
+    ld->erase("brokenMirror");
+    (*ld)["mirrorJoined"] = c.mboxByte(4);
+    c.changed();
+    return VX_STAT_OK;
+}
+
 const HandlerRow rows[] = {
     {VX_DCMD_LD_HIDE, hide},
     {VX_DCMD_LD_UNHIDE, unhide},
@@ -177,6 +191,7 @@ const HandlerRow rows[] = {
     {VX_DCMD_LD_BBM_LOG_GET, bbmLogGet},
     {VX_DCMD_LD_BBM_LOG_DETAIL_GET, bbmLogList},
     {VX_DCMD_LD_BBM_CLEAR, bbmClear},
+    {VX_DCMD_LD_MIRROR_JOIN, mirrorJoin},
 };
 
 }  // namespace

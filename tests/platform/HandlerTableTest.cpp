@@ -20,7 +20,7 @@ TEST(HandlerTable, EveryModelledOpcodeOnceAndInTheVocabulary) {
         families.insert(row.family);
     }
     EXPECT_EQ(17u, families.size());
-    EXPECT_EQ(163u, seen.size());
+    EXPECT_EQ(164u, seen.size());
 }
 
 }  // namespace

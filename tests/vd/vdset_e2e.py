@@ -401,12 +401,54 @@ def bbmt_check():
     expect("delete all: the EPD's record stays", ld(r, 2).get("bbm"), {"corrected": 7})
 
 
+MIRROR_JOIN = 0x03110300
+
+
+def mirror_host(caps=("ldSupportBreakmirror",)):
+    """Groups A (VD 0, a broken mirror) and C (VD 3, whole) numbered 0 and 1; B is an EPD."""
+    h = dg_host(caps=caps)
+    h["controllers"][0]["logicalDrives"][0]["brokenMirror"] = 1
+    return h
+
+
+def mirror_check():
+    cases = [
+        ("split refused", "/c0/d0 split mirror", mirror_host(), [], "Invalid Operation. Break mirror is an offline operation."),
+        ("no capability", "/c0/d0 add mirror src=0", mirror_host(caps=()), [], "Break Mirror feature is not supported"),
+        ("source 3", "/c0/d0 add mirror src=3", mirror_host(), [], "Invalid SRC Value Specified"),
+        ("source 1 needs force", "/c0/d0 add mirror src=1", mirror_host(), [],
+         "This will change Data on Source VD. Use 'force' option."),
+        ("a group past the candidates", "/c0/d5 add mirror src=0", mirror_host(), [(5, F, "Drive Group not Found")],
+         "Drive Group not Found"),
+        # The failed group describes the run, whatever its place.
+        ("refused, then joined", "/c0/d1,0 add mirror src=0", mirror_host(),
+         [(1, F, "device state doesn't support requested command"), (0, S, "Join mirror Succeeded")],
+         "device state doesn't support requested command"),
+    ]
+    for name, command, host, want, description in cases:
+        _, r, doc = run(host, command)
+        st = doc.get("Command Status", {})
+        expect("mirror %s: rows" % name, [(x["DG"], x["Status"], x["Description"]) for x in st.get("Detailed Status", [])],
+               want)
+        expect("mirror %s: failure" % name, (st.get("Status"), r.code != 0), ("Failure", True))
+        expect("mirror %s: description" % name, st.get("Description", "").strip(), description)
+        if not want:
+            expect("mirror %s: nothing sent" % name, sent(r, MIRROR_JOIN), [])
+    for source, force in ((0, ""), (1, " force"), (2, "")):
+        _, r, doc = run(mirror_host(), "/c0/d0 add mirror src=%d%s" % (source, force))
+        expect("join src=%d: answer" % source, (doc["Command Status"]["Status"], doc["Command Status"]["Description"]),
+               ("Success", "Join mirror Succeeded"))
+        expect("join src=%d: mode sent and kept" % source, (byte4(r, MIRROR_JOIN), ld(r, 0).get("mirrorJoined")),
+               ([source], source))
+
+
 table_check()
 boot_check()
 vall_check()
 dg_check()
 preserved_cache_check()
 bbmt_check()
+mirror_check()
 if failures:
     print("\n".join(failures))
     sys.exit(1)
