@@ -22,12 +22,6 @@ namespace {
 
 const int32_t kBbmNotEnabled = 1, kDeviceNotFound = 12;
 
-VirtualDisk* byTarget(ArrayList<VirtualDisk*>* list, uint8_t target) {
-    for (uint16_t i = 0; list != nullptr && i < list->getCount(); ++i)
-        if (list->get(i) != nullptr && LdCpBase::targetIdOf(list->get(i)) == target) return list->get(i);
-    return nullptr;
-}
-
 uint16_t seqNumOf(VirtualDisk* vd) {
     VdIdMfi* id = dynamic_cast<VdIdMfi*>(vd->getId());
     return id != nullptr ? id->getSeqNum() : 0;
@@ -37,11 +31,7 @@ uint16_t seqNumOf(VirtualDisk* vd) {
 
 void BbmtCp::buildStatusRow(uint8_t ctrl, uint8_t targetId, int errorCode, const std::string& message,
                             json::Object& row) {
-    row["Ctrl"] = json::Integer(ctrl);
-    row["VD"] = json::Integer(targetId);
-    row["Status"] = json::String(errorCode != 0 ? "Failed" : "Success");
-    row["ErrCd"] = json::Integer(errorCode);
-    row["ErrMsg"] = json::String(errorCode != 0 ? message : "-");
+    fillCtrlStatusRow(ctrl, targetId, errorCode, message, row);
 }
 
 int BbmtCp::run(CpController* cp, CmdObject* cmd) {
@@ -125,7 +115,7 @@ int BbmtCp::run(CpController* cp, CmdObject* cmd) {
                     invalidNumber = true;
                     continue;
                 }
-                VirtualDisk* vd = byTarget(list, id);
+                VirtualDisk* vd = findByTarget(list, id);
                 if (vd == nullptr) continue;
                 if (vd->isVolumeEPD()) {
                     fail(id, res->getMessage(30));
@@ -168,7 +158,7 @@ int BbmtCp::run(CpController* cp, CmdObject* cmd) {
                     continue;
                 }
             }
-            VirtualDisk* vd = byTarget(list, id);
+            VirtualDisk* vd = findByTarget(list, id);
             // An EPD keeps no bad-block table of a VD.
             if (vd == nullptr || vd->isVolumeEPD()) continue;
             if (!supported) return handleOuput(-1, res->getMessage(48)), -1;

@@ -82,3 +82,18 @@ int LdCpBase::recordResult(int code, std::string text, const char* okText, const
     setError(code, text);
     return code;
 }
+
+VirtualDisk* LdCpBase::findByTarget(ArrayList<VirtualDisk*>* list, uint8_t targetId) {
+    for (uint16_t i = 0; list != nullptr && i < list->getCount(); ++i)
+        if (list->get(i) != nullptr && targetIdOf(list->get(i)) == targetId) return list->get(i);
+    return nullptr;
+}
+
+void LdCpBase::fillCtrlStatusRow(uint8_t ctrl, uint8_t targetId, int errorCode, const std::string& message,
+                                 json::Object& row) {
+    row["Ctrl"] = json::Integer(ctrl);
+    row["VD"] = json::Integer(targetId);
+    row["Status"] = json::String(errorCode != 0 ? "Failed" : "Success");
+    row["ErrCd"] = json::Integer(errorCode);
+    row["ErrMsg"] = json::String(errorCode != 0 ? message : "-");
+}

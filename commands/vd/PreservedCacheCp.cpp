@@ -24,12 +24,6 @@ const uint8_t kBlocked = 3;
 // The auto-configuration behaviour that makes a new drive an EPD.
 const uint16_t kAutoConfigEpd = 5;
 
-VirtualDisk* byTarget(ArrayList<VirtualDisk*>* list, uint8_t target) {
-    for (uint16_t i = 0; list != nullptr && i < list->getCount(); ++i)
-        if (list->get(i) != nullptr && LdCpBase::targetIdOf(list->get(i)) == target) return list->get(i);
-    return nullptr;
-}
-
 const char* stateText(uint8_t state) {
     switch (state) {
         case 0:
@@ -86,11 +80,7 @@ bool PreservedCacheCp::isLDinBitMap(int targetId) const {
 
 void PreservedCacheCp::buildStatusRow(uint8_t ctrl, uint8_t targetId, int errorCode, const std::string& message,
                                       json::Object& row) {
-    row["Ctrl"] = json::Integer(ctrl);
-    row["VD"] = json::Integer(targetId);
-    row["Status"] = json::String(errorCode != 0 ? "Failed" : "Success");
-    row["ErrCd"] = json::Integer(errorCode);
-    row["ErrMsg"] = json::String(errorCode != 0 ? message : "-");
+    fillCtrlStatusRow(ctrl, targetId, errorCode, message, row);
 }
 
 int PreservedCacheCp::run(CpController* cp, CmdObject* cmd) {
@@ -136,7 +126,7 @@ int PreservedCacheCp::run(CpController* cp, CmdObject* cmd) {
         for (uint32_t t = 0; t < maxVds; ++t) {
             if (!isLDinBitMap(static_cast<int>(t))) continue;
             debugLog(4, "PreservedCacheCp::process preserved cache present for ld=%d", t);
-            VirtualDisk* vd = byTarget(list, static_cast<uint8_t>(t));
+            VirtualDisk* vd = findByTarget(list, static_cast<uint8_t>(t));
             row[column] = json::Integer(t);
             if (vd == nullptr) {
                 row["Size"] = json::String("-");
@@ -181,7 +171,7 @@ int PreservedCacheCp::run(CpController* cp, CmdObject* cmd) {
                 continue;
             }
             debugLog(4, "PreservedCacheCp::process processing delete for ld=%d ", t);
-            VirtualDisk* vd = byTarget(list, t);
+            VirtualDisk* vd = findByTarget(list, t);
             // The cache of a drive that is still there is its data: discarded only on request.
             if (vd != nullptr && !force) {
                 status(t, -1, vdName + " is present; use force to discard its preserved Cache Data.");
