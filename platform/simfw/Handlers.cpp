@@ -33,11 +33,10 @@ bool Context::take(void* record, size_t size) const {
 }
 
 const HandlerFamily* const handlerFamilies[] = {
-    &controllerHandlers, &configHandlers,  &ldHandlers,      &driveHandlers,
-    &enclosureHandlers,  &eventHandlers,   &batteryHandlers, &securityHandlers,
-    &reportHandlers,     &statusHandlers,  &driveOpHandlers, &ldOperationHandlers,
-    &ctrlDataHandlers,   &foreignHandlers, &termLogHandlers, &ctrlSetHandlers,
-    &ldSettingHandlers,  // one a line from here on
+    &controllerHandlers, &configHandlers,      &ldHandlers,       &driveHandlers,     &enclosureHandlers,
+    &eventHandlers,      &batteryHandlers,     &securityHandlers, &reportHandlers,    &statusHandlers,
+    &driveOpHandlers,    &ldOperationHandlers, &ctrlDataHandlers, &foreignHandlers,   &termLogHandlers,
+    &ctrlSetHandlers,    &maintenanceHandlers, &diagHandlers,     &ldSettingHandlers,
 };
 const size_t handlerFamilyCount = sizeof(handlerFamilies) / sizeof(handlerFamilies[0]);
 
