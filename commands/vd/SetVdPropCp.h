@@ -82,6 +82,8 @@ private:
     void row(Walk& w, const std::string& property, const std::string& value, int code, const std::string& text);
     // A failed call: its row, failure flag, description cleared, last status = code.
     void failed(Walk& w, const std::string& property, const std::string& value, int code, const std::string& fallback);
+    // A command the controller took with "reboot required" (116).
+    void rebootRequired(Walk& w, const std::string& property, const std::string& value);
     // A refusal of the processor's own: ErrCd -1.
     void refused(Walk& w, const std::string& property, const std::string& value, const std::string& message,
                  bool clearDescription = true);

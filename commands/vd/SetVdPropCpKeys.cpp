@@ -15,11 +15,21 @@
 
 namespace {
 
-bool accepted(int32_t code) { return code == 0 || code == 116; }
+const int32_t kRebootRequired = 116;
+
+bool accepted(int32_t code) { return code == 0 || code == kRebootRequired; }
 
 const char* word(Resource::Term term) { return Resource::getInstance()->getTerm(term); }
 
 }  // namespace
+
+// Taken by the controller, in effect after a reboot: a success row whose text says so.
+void SetVdPropCp::rebootRequired(Walk& w, const std::string& property, const std::string& value) {
+    const std::string text = getfwerrordescription(kRebootRequired);
+    row(w, property, value, kRebootRequired, text);
+    w.description = text;
+    w.last = 0;
+}
 
 SetVdPropCp::Next SetVdPropCp::name(Walk& w) {
     if (w.options.count(TOKEN_NAME) > 1) {
@@ -91,6 +101,7 @@ SetVdPropCp::Next SetVdPropCp::security(Walk& w) {
     if (firstValue(w, TOKEN_SECURITY) != TOKEN_ON)
         return refused(w, "Security", "Off", "disabling security is not supported"), NextKey;
     const int32_t code = w.vd->makeSecure();
+    if (code == kRebootRequired) return rebootRequired(w, "Security", "On"), NextKey;
     if (code != 0) return failed(w, "Security", "On", code, "Failed to enable security"), NextKey;
     row(w, "Security", "On", 0, w.description);
     w.last = 0;
@@ -102,6 +113,7 @@ SetVdPropCp::Next SetVdPropCp::hidden(Walk& w) {
     if (value != TOKEN_ON && value != TOKEN_OFF) return NextKey;
     const bool on = value == TOKEN_ON;
     const int32_t code = on ? w.vd->hideVd() : w.vd->unhideVd();
+    if (code == kRebootRequired) return rebootRequired(w, "Hidden", on ? "On" : "Off"), NextKey;
     if (code != 0)
         return failed(w, "Hidden", on ? "On" : "Off", code, on ? "Failed to hide" : "Failed to unhide"), NextKey;
     row(w, "Hidden", on ? "On" : "Off", 0, "-");

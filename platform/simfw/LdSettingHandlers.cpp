@@ -46,7 +46,7 @@ uint32_t setHidden(Context& c, bool hide) {
     if (!ctrlInfoBit(buildCtrlInfo(c.ctrl), kCtrlInfo_ldSupportHide)) return VX_STAT_INVALID_OPCODE;
     for (json* each : addressed(c, ld)) (*each)["hidden"] = hide ? 1 : 0;
     c.changed();
-    return VX_STAT_OK;
+    return num(*ld, "rebootOnSet") != 0 ? VX_STAT_OK_REBOOT_REQUIRED : VX_STAT_OK;
 }
 
 uint32_t hide(Context& c) { return setHidden(c, true); }

@@ -178,6 +178,8 @@ CASES = [
      lambda r: expect("secured", ld(r, 0)["encryption"], 1)),
     ("hidden", vd_host(), "/c0/v1 set hidden=on", [(1, "Hidden", "On", S, 0, "-")], 0, None,
      lambda r: expect("VD 1 hidden, VD 0 not", (ld(r, 1)["hidden"], ld(r, 0).get("hidden", 0)), (1, 0))),
+    ("hidden, in effect after a reboot", vd_host(vd1={"rebootOnSet": 1}), "/c0/v1 set hidden=on",
+     [(1, "Hidden", "On", S, 116, REBOOT_TEXT)], 0, REBOOT_TEXT, lambda r: expect("hidden", ld(r, 1)["hidden"], 1)),
     ("protection information unsupported", vd_host(caps=[]), "/c0/v0 set pi=off",
      [(0, "Data Protection", "-", F, 255, "Not Supported")], 1, None, None),
     ("unmap", vd_host(), "/c0/v0 set unmap=on", [(0, "SCSI Unmap", "ON", S, 0, "-")], 0, None,
