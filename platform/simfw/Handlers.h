@@ -80,6 +80,7 @@ extern const HandlerFamily maintenanceHandlers;
 extern const HandlerFamily diagHandlers;
 // The debug-queue part of the terminal-log read (mailbox word 1 of 1 or 2).
 uint32_t debugQueueRead(Context& c);
+extern const HandlerFamily driveStateHandlers;
 
 // Every family, in one list.
 extern const HandlerFamily* const handlerFamilies[];
