@@ -184,3 +184,17 @@ struct VX_LD_TARGETID_LIST {
     uint8_t pad[3];
 };
 const uint32_t kLdTargetIdListIds = 11;
+
+// Bad-block-management log counters of one logical drive.
+struct VX_LD_BBM_LOG {
+    uint64_t corrected;
+    uint64_t uncorrected;
+    uint8_t reserved16[16];
+};
+static_assert(sizeof(VX_LD_BBM_LOG) == 32, "a BBM log is 32 bytes");
+// The counters of every logical drive: a count, 4 bytes unused, then the log of target id t at
+// byte 8 + 32 t.
+const uint32_t kBbmLogListEntries = 8192;
+const uint32_t kBbmLogListHeader = 8;
+const uint32_t kBbmLogListSize = kBbmLogListHeader + kBbmLogListEntries * sizeof(VX_LD_BBM_LOG);
+static_assert(kBbmLogListSize == 262152, "the BBM log list is 262,152 bytes");

@@ -66,3 +66,34 @@ void LdCpBase::addLdRow(const LdRequest& request, uint8_t number, const std::str
     crtDtldStatusForLdOp(number, operation, code, text, row, request.isVd, request.epdWording);
     detailedStatusRows->append(row);
 }
+
+int LdCpBase::recordResult(int code, std::string text, const char* okText, const char* failText) {
+    if (code == 0 && text.empty()) {
+        text = okText;
+    } else if (code != 0 && text.empty()) {
+        if (lastErrorCode != 0 && errorText != nullptr && !errorText->empty())
+            text = *errorText;
+        else
+            text = fwTextOr(code, failText);
+    } else if (code != 0) {
+        const std::string fw = getfwerrordescription(code);
+        if (!fw.empty()) text = fw;
+    }
+    setError(code, text);
+    return code;
+}
+
+VirtualDisk* LdCpBase::findByTarget(ArrayList<VirtualDisk*>* list, uint8_t targetId) {
+    for (uint16_t i = 0; list != nullptr && i < list->getCount(); ++i)
+        if (list->get(i) != nullptr && targetIdOf(list->get(i)) == targetId) return list->get(i);
+    return nullptr;
+}
+
+void LdCpBase::fillCtrlStatusRow(uint8_t ctrl, uint8_t targetId, int errorCode, const std::string& message,
+                                 json::Object& row) {
+    row["Ctrl"] = json::Integer(ctrl);
+    row["VD"] = json::Integer(targetId);
+    row["Status"] = json::String(errorCode != 0 ? "Failed" : "Success");
+    row["ErrCd"] = json::Integer(errorCode);
+    row["ErrMsg"] = json::String(errorCode != 0 ? message : "-");
+}

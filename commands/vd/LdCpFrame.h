@@ -53,6 +53,15 @@ public:
     // catalogue's words those of the controller's terminology.
     static void prepare(CpController* cp);
     json::Object* responseData() { return responseObject; }
+    // The first drive of the list with that target id, or null.
+    static VirtualDisk* findByTarget(ArrayList<VirtualDisk*>* list, uint8_t targetId);
+    // A status row {"Ctrl", "VD", "Status", "ErrCd", "ErrMsg"}; members present keep their places.
+    static void fillCtrlStatusRow(uint8_t ctrl, uint8_t targetId, int errorCode, const std::string& message,
+                                  json::Object& row);
+    // Records a result for the dispatcher's closing answer: an empty text becomes okText (code 0),
+    // else the shared error text already recorded, the firmware text or failText; a firmware text
+    // replaces a given one. Returns the code.
+    int recordResult(int code, std::string text, const char* okText, const char* failText);
     // Appends a row of crtDtldStatusForLdOp.
     void addLdRow(const LdRequest& request, uint8_t number, const std::string& operation, int code,
                   const std::string& text);

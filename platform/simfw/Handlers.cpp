@@ -38,6 +38,7 @@ const HandlerFamily* const handlerFamilies[] = {
     &eventHandlers,      &batteryHandlers,     &securityHandlers, &reportHandlers,     &statusHandlers,
     &driveOpHandlers,    &ldOperationHandlers, &ctrlDataHandlers, &foreignHandlers,    &termLogHandlers,
     &ctrlSetHandlers,    &maintenanceHandlers, &diagHandlers,     &driveStateHandlers, &flashHandlers,
+    &ldSettingHandlers,
 };
 const size_t handlerFamilyCount = sizeof(handlerFamilies) / sizeof(handlerFamilies[0]);
 

@@ -75,6 +75,7 @@ extern const HandlerFamily ctrlDataHandlers;
 extern const HandlerFamily foreignHandlers;
 extern const HandlerFamily termLogHandlers;
 extern const HandlerFamily ctrlSetHandlers;
+extern const HandlerFamily ldSettingHandlers;
 extern const HandlerFamily maintenanceHandlers;
 extern const HandlerFamily diagHandlers;
 extern const HandlerFamily flashHandlers;

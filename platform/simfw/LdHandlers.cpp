@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "firmware/Battery.h"
 #include "firmware/CtrlInfo.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
@@ -73,18 +74,37 @@ uint32_t getProperties(Context& c) {
     return c.reply(&cfg.properties, sizeof(cfg.properties));
 }
 
+// A battery that can hold the cache: present, and not missing, low, failing or to be replaced.
+bool batteryGood(const json& ctrl, const VX_CTRL_INFO& info) {
+    if (!ctrlInfoBit(info, kCtrlInfo_batteryHwPresent)) return false;
+    const uint32_t bad = kBbuPackMissing | kBbuVoltageLow | kBbuTemperatureHigh | kBbuReplacementRequired |
+                         kBbuCapacityLow | kBbuPackAboutToFail | kBbuCableMissing;
+    return (num(ctrl["battery"], "status") & bad) == 0;
+}
+
+// What the controller refuses to keep: an unknown access, disk-cache or power-saving policy, a
+// cache-bypass size above 256 KB or an unknown mode, a name without its terminator.
+bool propertiesValid(const VX_LD_PROPERTIES& p) {
+    const uint8_t size = (p.cacheBypass >> 2) & 0x07, mode = p.cacheBypass >> 5;
+    const uint8_t power = p.powerPolicy;
+    return (p.accessPolicy == 0 || p.accessPolicy == 2 || p.accessPolicy == 3) && p.diskCachePolicy <= 2 &&
+           (power <= 2 || power == 6 || power == 254) && size <= 2 && (mode <= 4 || mode == 7) &&
+           std::memchr(p.name, 0, sizeof(p.name)) != nullptr;
+}
+
 uint32_t setProperties(Context& c) {
     json* ld = nullptr;
     uint32_t status = ldByReference(c, &ld);
     if (status != VX_STAT_OK) return status;
     VX_LD_PROPERTIES p;
     if (!c.take(&p, sizeof(p))) return VX_STAT_INVALID_ARGUMENTS;
+    if (!propertiesValid(p)) return VX_STAT_INVALID_ARGUMENTS;
     (*ld)["name"] = std::string(p.name, strnlen(p.name, sizeof(p.name) - 1));
     (*ld)["cachePolicy"] = p.defaultCachePolicy;
-    // Without a battery write-back holds only when asked for always.
+    // Without a good battery write-back holds only when asked for always.
     uint8_t current = p.defaultCachePolicy;
     VX_CTRL_INFO info = buildCtrlInfo(c.ctrl);
-    if (!ctrlInfoBit(info, kCtrlInfo_batteryHwPresent) && !(current & kLdCacheWriteBackAlways))
+    if (!batteryGood(c.ctrl, info) && !(current & kLdCacheWriteBackAlways))
         current = static_cast<uint8_t>(current & ~kLdCacheWriteBack);
     (*ld)["currentCachePolicy"] = current;
     (*ld)["accessPolicy"] = p.accessPolicy;
@@ -94,7 +114,8 @@ uint32_t setProperties(Context& c) {
     (*ld)["powerPolicy"] = p.powerPolicy;
     (*ld)["cacheBypass"] = p.cacheBypass;
     c.changed();
-    return VX_STAT_OK;
+    // A fixture may ask for the "applied after a reboot" answer.
+    return num(*ld, "rebootOnSet") != 0 ? VX_STAT_OK_REBOOT_REQUIRED : VX_STAT_OK;
 }
 
 bool spansArray(const json& ld, uint64_t ref) {

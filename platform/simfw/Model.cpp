@@ -358,7 +358,10 @@ void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
     q.state = ldState(ctrl, ld);
     q.initState = static_cast<uint8_t>(num(ld, "initState"));
     q.isConsistent = static_cast<uint8_t>(num(ld, "consistent", 1));
-    q.accessState = p.accessPolicy;
+    q.accessState = static_cast<uint8_t>(num(ld, "currentAccess", p.accessPolicy));
+    q.accessPolicyStatus = static_cast<uint8_t>(num(ld, "accessPolicyStatus"));
+    const json& bbm = ld.contains("bbm") ? ld["bbm"] : json::object();
+    q.badBlockStatus = num(bbm, "corrected") + num(bbm, "uncorrected") != 0 ? 1 : 0;
     q.encryptionType = static_cast<uint8_t>(num(ld, "encryption"));
     q.sscdType = static_cast<uint8_t>(num(ld, "sscdType"));
     q.isSscd = static_cast<uint8_t>(num(ld, "snapshot") != 0);  // byte 45: a snapshot of the LD is enabled
