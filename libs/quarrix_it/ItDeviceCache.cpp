@@ -55,20 +55,19 @@ QX_IT_PD_INFO_S* removed(QX_IT_CTRL_S* slot) { return PdCacheOfSlot(slotIndex(sl
 
 uint32_t boundedCount(uint32_t count) { return count < kMaxPd ? count : kMaxPd; }
 
-QX_IT_PD_INFO_S* findBySasAddress(QX_IT_CTRL_S* slot, uint64_t address) {
-    if (address == 0) return nullptr;
+// The first present entry the predicate accepts, or null.
+template <typename Accept>
+QX_IT_PD_INFO_S* findPresent(QX_IT_CTRL_S* slot, Accept accept) {
     QX_IT_PD_INFO_S* list = present(slot);
     for (uint32_t i = 0; i < boundedCount(slot->m_count); ++i)
-        if (list[i].devHandle != 0xFFFF && (list[i].sasAddr[0] == address || list[i].sasAddr[1] == address))
-            return &list[i];
+        if (list[i].devHandle != 0xFFFF && accept(list[i])) return &list[i];
     return nullptr;
 }
 
-QX_IT_PD_INFO_S* findByTarget(QX_IT_CTRL_S* slot, uint16_t targetId) {
-    QX_IT_PD_INFO_S* list = present(slot);
-    for (uint32_t i = 0; i < boundedCount(slot->m_count); ++i)
-        if (list[i].devHandle != 0xFFFF && list[i].targetId == targetId) return &list[i];
-    return nullptr;
+QX_IT_PD_INFO_S* findBySasAddress(QX_IT_CTRL_S* slot, uint64_t address) {
+    if (address == 0) return nullptr;
+    return findPresent(
+        slot, [address](const QX_IT_PD_INFO_S& e) { return e.sasAddr[0] == address || e.sasAddr[1] == address; });
 }
 
 bool inRemovedList(QX_IT_CTRL_S* slot, const QX_IT_PD_INFO_S& entry, uint32_t* position) {
@@ -299,7 +298,7 @@ void foldIntoSlot(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* page, u
         uint16_t eHandle = e->devHandle, eDevice = e->deviceId, eTarget = e->targetId;
         uint64_t eAddress = e->sasAddr[0];
         addPd(slot, page, encl);
-        QX_IT_PD_INFO_S* o = findByTarget(slot, rd16(page, 24));
+        QX_IT_PD_INFO_S* o = FindPdByTarget(slot, rd16(page, 24));
         if (o == nullptr || o == e) return;
         e->partnerEnclDeviceId = o->deviceId;
         e->altDevHandle = o->devHandle;
@@ -473,10 +472,11 @@ uint32_t GetDeviceCount(QX_IT_CTRL_S* slot) {
 }
 
 QX_IT_PD_INFO_S* FindPdById(QX_IT_CTRL_S* slot, uint16_t deviceId) {
-    QX_IT_PD_INFO_S* list = present(slot);
-    for (uint32_t i = 0; i < boundedCount(slot->m_count); ++i)
-        if (list[i].devHandle != 0xFFFF && list[i].deviceId == deviceId) return &list[i];
-    return nullptr;
+    return findPresent(slot, [deviceId](const QX_IT_PD_INFO_S& e) { return e.deviceId == deviceId; });
+}
+
+QX_IT_PD_INFO_S* FindPdByTarget(QX_IT_CTRL_S* slot, uint16_t targetId) {
+    return findPresent(slot, [targetId](const QX_IT_PD_INFO_S& e) { return e.targetId == targetId; });
 }
 
 uint32_t UpdateCtrlCache(QX_IT_CTRL_S* slot) {

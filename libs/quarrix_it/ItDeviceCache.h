@@ -62,6 +62,7 @@ QX_IT_PD_INFO_S* GetNextPd(QX_IT_PD_INFO_S* list, uint32_t count, const QX_IT_PD
 uint32_t GetDeviceCount(QX_IT_CTRL_S* slot);
 // The present entry of a device id, or null.
 QX_IT_PD_INFO_S* FindPdById(QX_IT_CTRL_S* slot, uint16_t deviceId);
+QX_IT_PD_INFO_S* FindPdByTarget(QX_IT_CTRL_S* slot, uint16_t targetId);
 
 uint32_t UpdateCtrlCache(QX_IT_CTRL_S* slot);
 // Command 1.4: the list of present devices.

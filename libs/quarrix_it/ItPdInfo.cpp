@@ -214,11 +214,7 @@ uint32_t GetLunInfo(uint32_t ctrlId, uint16_t targetId, uint32_t* count, uint8_t
     *count = 0;
     QX_IT_CTRL_S* slot = GetCtrl(ctrlId);
     if (slot == nullptr) return QX_ERR_INVALID_CTRL;
-    bool known = false;
-    QX_IT_PD_INFO_S* list = PdCacheOfSlot(static_cast<uint32_t>(slot - gQXSystemIT.ctrl))->m_pdInfo;
-    for (QX_IT_PD_INFO_S* q = GetFirstPd(list, slot->m_count); q != nullptr; q = GetNextPd(list, slot->m_count, q))
-        if (q->targetId == targetId) known = true;
-    if (!known) return kErrDeviceNotFound;
+    if (FindPdByTarget(slot, targetId) == nullptr) return kErrDeviceNotFound;
     uint8_t head[16];
     uint8_t cdb[12] = {0xA0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0};
     uint32_t rval = FireScsiRead(ctrlId, targetId, 0, cdb, sizeof(cdb), head, sizeof(head), 10);
