@@ -22,6 +22,9 @@ enum : uint32_t {
     VX_STAT_KEY_INVALID = 72,           // the security key does not verify
     VX_STAT_PD_ATTRIBUTES = 38,         // a drive without the attributes the others have (mix)
     VX_STAT_PINNED_CACHE = 84,          // cache data held for an LD (pinned cache)
+    VX_STAT_RESET_REQUIRED = 89,        // "please reset the controller" to complete the operation
+    VX_STAT_OK_REBOOT_REQUIRED = 116,   // accepted; in force after a reboot
+    VX_STAT_PAGE_NOT_PRESENT = 170,     // the certificate page is not present yet
     VX_STAT_BUSY_MAPPED = 249,          // what a busy DCMD comes back as from the frame sender
     VX_STAT_BUSY = 250,
 };

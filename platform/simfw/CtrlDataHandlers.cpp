@@ -13,6 +13,7 @@
 #include "platform/simfw/Model.h"
 #include "platform/simfw/SasFabric.h"
 #include "platform/simfw/SecurityPageData.h"
+#include "platform/simfw/SpdmSlots.h"
 
 namespace simfw {
 
@@ -181,13 +182,37 @@ uint32_t setLinkSpeed(Context& c) {
     return VX_STAT_OK;
 }
 
-// "lanes": number of PCIe lanes, at most 24; lane i reports its own index.
+// "lanes": number of PCIe lanes, at most 24 (lane i reports its own index), or the lanes:
+// [{"wwid", "laneId", "clockMode", "deviceType", "connector", "supportedSpeeds", "disabled",
+// "linkWidth" (absent: not valid), "maxSpeed", "curSpeed"}]. "laneCountClaim" overrides the count
+// the table reports, as a faulty controller might.
 uint32_t getLanes(Context& c) {
     VX_PCIE_LANE_CONNECTIONS table;
     std::memset(&table, 0, sizeof(table));
-    uint64_t lanes = num(profileOf(c.ctrl), "lanes");
+    const json& list = memberOf(profileOf(c.ctrl), "lanes");
+    uint64_t lanes = list.is_array() ? list.size() : num(profileOf(c.ctrl), "lanes");
     table.count = static_cast<uint32_t>(lanes < 24 ? lanes : 24);
-    for (uint32_t i = 0; i < table.count; ++i) table.lane[i][0] = static_cast<uint8_t>(i);
+    for (uint32_t i = 0; i < table.count; ++i) {
+        uint8_t* e = table.lane[i];
+        if (!list.is_array()) {
+            e[0] = static_cast<uint8_t>(i);
+            continue;
+        }
+        const json& lane = list[i];
+        if (!lane.is_object()) continue;
+        uint64_t wwid = num(lane, "wwid");
+        uint16_t laneId = static_cast<uint16_t>(num(lane, "laneId", i));
+        std::memcpy(e, &wwid, sizeof(wwid));
+        std::memcpy(e + 8, &laneId, sizeof(laneId));
+        e[10] = static_cast<uint8_t>((num(lane, "clockMode") & 0x03) | ((num(lane, "deviceType") & 0x0F) << 2));
+        e[11] = static_cast<uint8_t>(num(lane, "connector"));
+        e[12] = static_cast<uint8_t>(num(lane, "supportedSpeeds"));
+        e[13] = static_cast<uint8_t>((lane.value("disabled", false) ? 0x01 : 0) |
+                                     ((num(lane, "linkWidth") & 0x3F) << 1) | (lane.contains("linkWidth") ? 0x80 : 0));
+        e[14] = static_cast<uint8_t>(num(lane, "maxSpeed"));
+        e[15] = static_cast<uint8_t>(num(lane, "curSpeed"));
+    }
+    table.count = static_cast<uint32_t>(num(profileOf(c.ctrl), "laneCountClaim", table.count));
     return c.reply(&table, sizeof(table));
 }
 
@@ -358,9 +383,18 @@ uint32_t pSecCount(Context& c, const char* what, size_t size) {
     return VX_STAT_OK;
 }
 
-uint32_t slotManagement(Context& c) { return pSecCount(c, "slotRequests", 8); }
-uint32_t certImport(Context& c) { return pSecCount(c, "certificateImports", 4104); }
+// A controller with security pages keeps its certificate slots (SpdmSlots).
+bool keepsSlots(const json& ctrl) {
+    const json& pages = memberOf(profileOf(ctrl), "securityPages");
+    return pages.is_object() && !pages.empty();
+}
+
+uint32_t slotManagement(Context& c) { return keepsSlots(c.ctrl) ? invalidateSlot(c) : pSecCount(c, "slotRequests", 8); }
+uint32_t certImport(Context& c) {
+    return keepsSlots(c.ctrl) ? importChain(c) : pSecCount(c, "certificateImports", 4104);
+}
 uint32_t csrExport(Context& c) {
+    if (keepsSlots(c.ctrl)) return exportCsr(c);
     std::vector<uint8_t> record(1312);
     if (!c.take(record.data(), record.size())) return VX_STAT_INVALID_ARGUMENTS;
     static const char csr[] = "-----BEGIN CERTIFICATE REQUEST-----";
@@ -384,6 +418,12 @@ uint32_t extPage(Context& c) {
     if (security && (address & 0xFFFF0000u) != 0x10000000u) return VX_STAT_INVALID_ARGUMENTS;
     if (mfg && fillSecurityPage(c.ctrl, req[22], req.data() + 31, static_cast<uint32_t>(req.size() - 31)))
         return c.reply(req.data(), req.size());
+    if (security && keepsSlots(c.ctrl)) {
+        uint32_t status = readSecurityPage0(c.ctrl, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),
+                                            req.data() + 31, static_cast<uint32_t>(req.size() - 31));
+        if (status != VX_STAT_OK) return status;
+        return c.reply(req.data(), req.size());
+    }
     if (req.size() > 31) req[31] = mfg ? req[22] : static_cast<uint8_t>(address);
     if (req.size() > 32) req[32] = mfg ? 0 : static_cast<uint8_t>(address >> 8);
     return c.reply(req.data(), req.size());
@@ -508,19 +548,34 @@ uint32_t autoParams(Context& c) {
     uint8_t record[16] = {};
     loadRecord(c.ctrl, "autoParams", record, sizeof(record));
     uint32_t action = c.mboxWord(0);
-    if (action == 0 || action == 3) return c.reply(record, sizeof(record));
+    if (action == 0 || action == 3) {
+        // Another mode's parameters (a target other than 0): "autoParamsByMode" {"<mode>": record}; a mode in
+        // "autoParamsRefused" cannot be read.
+        std::string target = std::to_string(c.mboxByte(4));
+        const json& refused = memberOf(profileOf(c.ctrl), "autoParamsRefused");
+        if (refused.is_array())
+            for (const json& m : refused)
+                if (c.mboxByte(4) != 0 && m.is_number() && m.get<unsigned>() == c.mboxByte(4))
+                    return VX_STAT_INVALID_ARGUMENTS;
+        const json& byMode = memberOf(profileOf(c.ctrl), "autoParamsByMode");
+        if (c.mboxByte(4) != 0 && byMode.is_object() && byMode.contains(target) && byMode[target].is_string())
+            simhost::fromHex(byMode[target].get<std::string>(), record, sizeof(record));
+        return c.reply(record, sizeof(record));
+    }
     if (action > 3 || c.request.length != sizeof(record) || !c.take(record, sizeof(record)))
         return VX_STAT_INVALID_ARGUMENTS;
     if (record[7] != 0 || (record[6] != 0 && record[6] != 2 && record[6] != 5 && record[6] != 6))
         return VX_STAT_INVALID_ARGUMENTS;
     storeRecord(c.ctrl, "autoParams", record, sizeof(record));
     c.changed();
-    return VX_STAT_OK;
+    return action == 1 && profileOf(c.ctrl).value("autoParamsAfterReboot", false) ? kRebootNeeded : VX_STAT_OK;
 }
 
+// Mailbox byte 0: 0 the current settings, 1 the defaults ("oobDefaults").
 uint32_t getOob(Context& c) {
     uint8_t record[8] = {};
-    loadRecord(c.ctrl, "oob", record, sizeof(record));
+    if (c.mboxByte(0) > 1) return VX_STAT_INVALID_ARGUMENTS;
+    loadRecord(c.ctrl, c.mboxByte(0) == 1 ? "oobDefaults" : "oob", record, sizeof(record));
     return c.reply(record, sizeof(record));
 }
 
@@ -531,7 +586,8 @@ uint32_t setOob(Context& c) {
     if (record[4] != 0 && record[4] != 2) return VX_STAT_INVALID_ARGUMENTS;
     storeRecord(c.ctrl, "oob", record, sizeof(record));
     c.changed();
-    return VX_STAT_OK;
+    // A controller may take the settings at its next boot only.
+    return profileOf(c.ctrl).value("oobAfterReboot", false) ? kRebootNeeded : VX_STAT_OK;
 }
 
 uint32_t getSnapdumpProps(Context& c) {

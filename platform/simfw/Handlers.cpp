@@ -33,10 +33,10 @@ bool Context::take(void* record, size_t size) const {
 }
 
 const HandlerFamily* const handlerFamilies[] = {
-    &controllerHandlers, &configHandlers,  &ldHandlers,      &driveHandlers,
-    &enclosureHandlers,  &eventHandlers,   &batteryHandlers, &securityHandlers,
-    &reportHandlers,     &statusHandlers,  &driveOpHandlers, &ldOperationHandlers,
-    &ctrlDataHandlers,   &foreignHandlers, &termLogHandlers, &ctrlSetHandlers,
+    &controllerHandlers, &configHandlers,      &ldHandlers,       &driveHandlers,   &enclosureHandlers,
+    &eventHandlers,      &batteryHandlers,     &securityHandlers, &reportHandlers,  &statusHandlers,
+    &driveOpHandlers,    &ldOperationHandlers, &ctrlDataHandlers, &foreignHandlers, &termLogHandlers,
+    &ctrlSetHandlers,    &maintenanceHandlers,
 };
 const size_t handlerFamilyCount = sizeof(handlerFamilies) / sizeof(handlerFamilies[0]);
 

@@ -75,6 +75,7 @@ extern const HandlerFamily ctrlDataHandlers;
 extern const HandlerFamily foreignHandlers;
 extern const HandlerFamily termLogHandlers;
 extern const HandlerFamily ctrlSetHandlers;
+extern const HandlerFamily maintenanceHandlers;
 
 // Every family, in one list.
 extern const HandlerFamily* const handlerFamilies[];

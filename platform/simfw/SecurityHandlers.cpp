@@ -91,7 +91,11 @@ uint32_t create(Context& c) {
     if (strnlen(req.passPhrase, sizeof(req.passPhrase)) != 0)
         security["passPhraseVerifier"] = verifier(security["salt"], req.passPhrase, sizeof(req.passPhrase));
     std::memset(&req, 0, sizeof(req));
-    c.ctrl["security"] = security;
+    // A new key for a held one waits for the re-key request that proves the old key.
+    if (rekey)
+        c.ctrl["security"]["pending"] = security;
+    else
+        c.ctrl["security"] = security;
     c.changed();
     return VX_STAT_OK;
 }
@@ -127,6 +131,13 @@ uint32_t rekey(Context& c) {
     bool empty = allZero(&req, sizeof(req));
     bool ok = empty ? hasEkm(c.ctrl) : hasKey(c.ctrl) && keyMatches(c.ctrl, req.securityKey, sizeof(req.securityKey));
     std::memset(&req, 0, sizeof(req));
+    // The staged key replaces the held one only when the old key was proven.
+    if (!empty && hasKey(c.ctrl) && c.ctrl["security"].contains("pending")) {
+        json pending = c.ctrl["security"]["pending"];
+        c.ctrl["security"].erase("pending");
+        if (ok) c.ctrl["security"] = pending;
+        c.changed();
+    }
     return ok ? VX_STAT_OK : VX_STAT_KEY_INVALID;
 }
 

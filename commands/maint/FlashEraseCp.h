@@ -1,0 +1,15 @@
+// /cx flasherase: erases the non-volatile cache flash and reports its bad-block count.
+#pragma once
+
+#include "commands/maint/MaintActionCp.h"
+
+class FlashEraseCp : public MaintActionCp {
+public:
+    static FlashEraseCp* createCp(uint16_t typeCode);
+    // A new list holding TOKEN_CPID_CTRL_FLASHERASE; the registry deletes it.
+    static ArrayList<unsigned short>* getTokenIdList();
+
+protected:
+    const Texts& texts() const override;
+    Outcome act(Adapter* adapter, uint8_t ctrlIndex) override;
+};
