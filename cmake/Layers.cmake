@@ -20,7 +20,8 @@ set(RAV_LAYER_mfi base log firmware command access model)
 set(RAV_LAYER_dispatch base log firmware output command frontend access model mfi)
 # A command group may also include commands/common/, the renderers several groups share.
 set(RAV_LAYER_commands base log firmware output command frontend access model mfi dispatch commands/common)
-set(RAV_LAYER_itcommands base log firmware output command frontend access model mfi dispatch commands/common)
+# An IT group may also include itcommands/common/, the helpers the IT processors share.
+set(RAV_LAYER_itcommands base log firmware output command frontend access model mfi dispatch commands/common itcommands/common)
 set(RAV_LAYER_app base log firmware output command frontend access model mfi dispatch commands itcommands)
 # Adapter libraries have include roots of their own (libs/<name>/include).
 set(RAV_LAYER_libs base firmware)

@@ -65,7 +65,6 @@ protected:
     virtual int32_t getEnclosureIds(CpController* cpController, std::vector<uint16_t>* complete,
                                     std::vector<uint16_t>* listed);
 
-private:
     // The model's drive groups whose first VD is not an EPD, numbered from 0.
     std::vector<DiskGroup*> numberedGroups();
 };

@@ -47,6 +47,8 @@ uint16_t deviceIdOf(PhysicalDevice* pd) {
 int32_t PdDataMfi::getErrorCounters(uint32_t* driveCount, uint32_t* slotCount) {
     int32_t status = getVxPdInfo();
     if (status != 0) return status;
+    // The reply holds 256 counters, indexed by device id.
+    if (info->deviceId > 0xFF) return -1;
     uint8_t reply[kErrorStatsSize] = {};
     uint8_t mbox[12] = {0, 1};
     putU16(mbox + 2, info->deviceId);

@@ -41,7 +41,8 @@ bool pageListed(const uint8_t* reply, size_t size, uint8_t code) {
 
 int32_t PdDataMfi::sendScsi(const uint8_t* cdb, uint8_t cdbLength, void* data, uint32_t length, uint8_t direction) {
     Controller* controller = getController();
-    if (controller == nullptr || pdId == nullptr) return -1;
+    // The frame's target id is 8 bits: a larger device id would address another device.
+    if (controller == nullptr || pdId == nullptr || pdId->getDeviceId() > 0xFF) return -1;
     uint8_t sense[80] = {};
     DcdbMfiDpParams params(kFrameScsiIo, static_cast<uint8_t>(pdId->getDeviceId()), 0, cdbLength, cdb, length, data,
                            direction, sizeof(sense), sense);
@@ -50,7 +51,7 @@ int32_t PdDataMfi::sendScsi(const uint8_t* cdb, uint8_t cdbLength, void* data, u
 
 int32_t PdDataMfi::sendAta(const uint8_t* fis20, void* data, uint32_t length, uint8_t direction) {
     Controller* controller = getController();
-    if (controller == nullptr || pdId == nullptr) return -1;
+    if (controller == nullptr || pdId == nullptr || pdId->getDeviceId() > 0xFF) return -1;
     uint8_t response[20] = {};
     uint32_t flags = direction == kDirWrite ? 0x12 : (direction == kDirRead ? 0x11 : 0);
     StpMfiDpParams params(kFrameStp, static_cast<uint8_t>(pdId->getDeviceId()), 0, fis20, 20, response, length, data,

@@ -22,30 +22,6 @@ const uint8_t kPciExpressCapability = 0x10;
 void copyText(uint8_t* field, const char* text, size_t max) { std::memcpy(field, text, strnlen(text, max)); }
 }  // namespace
 
-uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
-    if (GetCtrl(ctrlId) == nullptr) {
-        QXLOG(kLogError, "pCtrl is NULL");
-        return QX_ERR_INVALID_CTRL;
-    }
-    std::memset(record, 0, kCtrlInfoSize);
-    uint8_t* page = nullptr;
-    uint32_t rval = GetIOCPage0(ctrlId, &page);
-    std::unique_ptr<uint8_t, void (*)(void*)> owned(page, std::free);
-    if (page == nullptr) {
-        QXLOG(kLogError, "Memory alloc pIOCPage0 failed");
-        return QX_ERR_MEMORY_ALLOC_FAILED;
-    }
-    if (rval != QX_SUCCESS) {
-        QXLOG(kLogError, "GetIOCPage0 failed rval 0x%x", rval);
-        return rval;
-    }
-    wr16(record, 0, rd16(page, 12));
-    wr16(record, 2, rd16(page, 14));
-    wr16(record, 4, rd16(page, 24));
-    wr16(record, 6, rd16(page, 26));
-    return QX_SUCCESS;
-}
-
 uint32_t GetCtrlInfo(QxLibCmdParam* packet) {
     if (packet->pData == 0) return QX_ERR_INCORRECT_DATA_POINTER;
     uint8_t* out = static_cast<uint8_t*>(packetData(packet));
@@ -100,6 +76,19 @@ uint32_t GetDriverVersionFunc(uint32_t ctrlId, uint8_t* record) {
         if (dash != nullptr) copyText(record + 60, dash + 1, 51);
     }
     GetOSVersion(record);
+    return rval;
+}
+
+uint32_t ResetPhyLink(QxLibCmdParam* packet) {
+    const uint8_t operation = packet->cmdParam_1b[0];
+    const uint8_t phy = packet->cmdParam_1b[1];
+    QXLOG(kLogTrace, "Entry operation 0x%x, PhyNum 0x%x", operation, phy);
+    // Operation 1 is a link reset, 2 a hard reset; nothing else is sent.
+    if (operation != 1 && operation != 2) return QX_ERR_INVALID_PARAMETER;
+    uint8_t reply[20] = {0};
+    uint32_t rval = DoIoUnitControlRequestResponse(phy, packet->ctrlId, operation == 1 ? 0x06 : 0x07, reply);
+    if (rval != QX_SUCCESS) QXLOG(kLogError, "DoIoUnitControlRequestResponse failed, retVal 0x%x", rval);
+    QXLOG(kLogTrace, "Exit retVal 0x%x", rval);
     return rval;
 }
 

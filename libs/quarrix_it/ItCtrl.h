@@ -10,11 +10,19 @@ namespace qxit {
 const uint32_t kCtrlInfoSize = 2448;
 const uint32_t kPciInfoSize = 112;
 const uint32_t kDriverVersionSize = 112;
+const uint32_t kCtrlPropSize = 64;
 
 uint32_t GetCtrlInfo(QxLibCmdParam* packet);
 uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record);
+// Two characters of chip revision for the PCI device and revision ids.
+uint32_t GetChipName(uint16_t deviceId, uint8_t revisionId, char* text);
+uint32_t GetCtrlProp(QxLibCmdParam* packet);
+// The drive list of the device cache (command 1.4).
+uint32_t GetPDList(QxLibCmdParam* packet);
 uint32_t GetPCIInfo(QxLibCmdParam* packet);
 uint32_t GetDriverVersionFunc(uint32_t ctrlId, uint8_t* record);
 uint32_t ResetController(QxLibCmdParam* packet);
+// Command 1.48: a link or hard reset of one phy.
+uint32_t ResetPhyLink(QxLibCmdParam* packet);
 
 }  // namespace qxit

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "libs/quarrix_it/ItCtrl.h"
+#include "libs/quarrix_it/ItDcmd.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItEvents.h"
 #include "libs/quarrix_it/ItHealth.h"

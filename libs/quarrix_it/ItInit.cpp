@@ -17,6 +17,7 @@
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTransport.h"
+#include "libs/quarrix_it/ItUpload.h"
 
 namespace qxit {
 
@@ -106,6 +107,7 @@ uint32_t setUpController(QX_IT_CTRL_S* ctrl) {
         ctrl->pciDeviceId = rd16(page, 14);
         ctrl->pciRevisionId = page[16];
     }
+    GetPackageVersion(ctrl->ctrlId, ctrl->packageVersion, sizeof(ctrl->packageVersion));
     return QX_SUCCESS;
 }
 

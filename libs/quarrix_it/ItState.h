@@ -43,6 +43,7 @@ struct QX_IT_CTRL_S {
     uint8_t cacheIncomplete;
     uint8_t is64BitCapable;
     uint16_t pciIds[4];
+    char productName[80];
 };
 
 struct QX_SYSTEM_S {

@@ -19,7 +19,9 @@ const uint8_t kFnIocFacts = 0x03;
 const uint8_t kFnSep = 0x18;
 const uint8_t kFnConfig = 0x04;
 const uint8_t kFnIoUnitControl = 0x1B;
+const uint8_t kFnFwUpload = 0x12;
 const uint8_t kExtended = 0x0F;
+const uint8_t kExtSasIoUnit = 0x10;
 const uint32_t kFactsReply = 68;
 const uint32_t kConfigReplyHead = 24;
 const uint32_t kMaxPageBytes = 4096;
@@ -73,6 +75,9 @@ bool Ioc::execute(const Exchange& x, bool* changed) {
         case kFnScsiIo:
             status = topologyScsiIo(adapter, x.frame, x.frameSize, x.reply, x.replySize, x.dataIn, x.dataInSize);
             break;
+        case kFnFwUpload:
+            status = fwUpload(x);
+            break;
         default:
             replyHead(x, kIocInvalidFunction, 20);
             return true;
@@ -88,6 +93,9 @@ uint16_t Ioc::iocFacts(const Exchange& x) {
     put16(reply, 0, static_cast<uint16_t>(number(f, "msgVersion", 0x0206)));
     reply[2] = kFactsReply / 4;
     reply[3] = kFnIocFacts;
+    put16(reply, 10, static_cast<uint16_t>(number(f, "exceptions", 0)));
+    reply[20] = static_cast<uint8_t>(number(f, "maxChainDepth", 128));
+    put16(reply, 24, static_cast<uint16_t>(number(f, "requestCredit", 4000)));
     put16(reply, 26, static_cast<uint16_t>(number(f, "productId", 0x2221)));
     put32(reply, 28, static_cast<uint32_t>(number(f, "capabilities", 0)));
     put32(reply, 32, static_cast<uint32_t>(number(f, "fwVersion", 0x10000000)));
@@ -153,6 +161,12 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
         std::memcpy(into->data(), current.data(), 4);
         return true;
     };
+    // A page can be given reads that fail, one per count.
+    if ((action == 1 || action == 5 || action == 6) && iocsim::number(*page, "readFaults", 0) > 0) {
+        (*page)["readFaults"] = iocsim::number(*page, "readFaults", 0) - 1;
+        *changed = true;
+        return kIocConfigInvalidData;
+    }
     std::vector<uint8_t> copy;
     switch (action) {
         case 0:
@@ -168,6 +182,7 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
             if (!takeIn(&copy)) return kIocConfigInvalidData;
             (*page)["current"] = simcore::toHex(copy.data(), copy.size());
             *changed = true;
+            if (type == kExtended && extType == kExtSasIoUnit && number == 1) syncPhyStates(copy);
             return kIocSuccess;
         case 3:
             if (!bytesOf(*page, "default", &copy)) return kIocConfigInvalidAction;

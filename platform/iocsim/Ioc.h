@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -53,6 +54,9 @@ private:
     uint16_t iocFacts(const Exchange& x);
     uint16_t config(const Exchange& x, bool* changed);
     uint16_t ioUnitControl(const Exchange& x);
+    uint16_t fwUpload(const Exchange& x);
+    // SAS IO unit page 0 follows the phy flags of a written SAS IO unit page 1.
+    void syncPhyStates(const std::vector<uint8_t>& page1);
 
     json& adapter;
 };

@@ -275,6 +275,8 @@ uint32_t clearPreservedCache(Context& c) {
 uint32_t getDpmConfig(Context& c) {
     if (c.mboxByte(8) != 1) return VX_STAT_INVALID_ARGUMENTS;
     std::vector<uint8_t> config(864, 0);
+    // "config": the record's other fields (hex).
+    simhost::fromHex(text(memberOf(c.ctrl, "dpm"), "config"), config.data(), config.size());
     config[0] = static_cast<uint8_t>(num(memberOf(c.ctrl, "dpm"), "state"));
     return c.reply(config.data(), config.size());
 }
@@ -352,7 +354,10 @@ uint32_t nvmeErrorList(Context& c) {
     return c.reply(reply.data(), reply.size());
 }
 
-// A repair (operation 1) of a correctable device not already in repair marks it in repair.
+// Repair operations: 1 starts a repair of a correctable device not already in repair ("repairFails"
+// answers 161), 2 reports the state (162 in progress, 163 not), 3 stops a repair in progress.
+const uint32_t kNvmeRepairFailed = 161, kNvmeRepairInProgress = 162, kNvmeRepairNotInProgress = 163;
+
 uint32_t nvmeRepair(Context& c) {
     uint8_t req[16];
     if (!c.take(req, sizeof(req))) return VX_STAT_INVALID_ARGUMENTS;
@@ -365,8 +370,23 @@ uint32_t nvmeRepair(Context& c) {
     for (json& e : list) {
         if (num(e, "enclosure") != encl || num(e, "slot") != slot) continue;
         uint64_t flags = num(e, "flags");
-        if (c.mboxByte(0) == 1 && ((flags & 0x02) == 0 || (flags & 0x01) != 0)) return VX_STAT_WRONG_STATE;
-        e["flags"] = flags | 0x01;
+        bool inRepair = (flags & 0x01) != 0;
+        switch (c.mboxByte(0)) {
+            case 1:
+                if ((flags & 0x02) == 0) return VX_STAT_WRONG_STATE;
+                if (inRepair) return kNvmeRepairInProgress;
+                if (num(e, "repairFails") != 0) return kNvmeRepairFailed;
+                e["flags"] = flags | 0x01;
+                break;
+            case 2:
+                return inRepair ? kNvmeRepairInProgress : kNvmeRepairNotInProgress;
+            case 3:
+                if (!inRepair) return kNvmeRepairNotInProgress;
+                e["flags"] = flags & ~static_cast<uint64_t>(0x01);
+                break;
+            default:
+                return VX_STAT_INVALID_ARGUMENTS;
+        }
         c.changed();
         return VX_STAT_OK;
     }

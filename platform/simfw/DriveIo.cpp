@@ -85,6 +85,57 @@ std::string hexOf(uint64_t v) {
     return buffer;
 }
 
+// ---- phy counters ----
+
+// Clears the values of the drive's counter list and counts the reset in `counter`.
+void resetPhyCounters(Device& d, const char* list, const char* counter) {
+    if (d.drive.contains(list) && d.drive[list].is_array())
+        for (json& e : d.drive[list])
+            for (const char* member : {"value", "invalidDwords", "disparity", "lossOfSync", "resetProblems"})
+                if (e.contains(member)) e[member] = 0;
+    d.drive[counter] = num(d.drive, counter) + 1;
+    d.host.markChanged();
+}
+
+// "phyEvents": [{"id", "value", "length" (bytes, even, at most 14), "vendor"}] as the SATA phy
+// event counters log; entries that do not fit the 512 bytes are left out.
+std::vector<uint8_t> phyEventLog(const json& drive) {
+    std::vector<uint8_t> log(512, 0);
+    log[0] = 0x01;
+    size_t at = 4;
+    for (const json& e : memberOf(drive, "phyEvents")) {
+        const size_t length = std::min<uint64_t>(num(e, "length", 4), 14) & ~1ull;
+        if (at + 2 + length + 2 > log.size()) break;
+        const uint16_t word = static_cast<uint16_t>((num(e, "id") & 0x0FFF) | ((length / 2) << 12) |
+                                                    (num(e, "vendor") != 0 ? 0x8000 : 0));
+        putLe(log, at, word, 2);
+        putLe(log, at + 2, num(e, "value"), std::min<size_t>(length, 8));
+        at += 2 + length;
+    }
+    return log;
+}
+
+// "phyCounters": one {"invalidDwords", "disparity", "lossOfSync", "resetProblems"} per phy of the
+// first port of the protocol-specific port page.
+void sasPortPage(const json& drive, std::vector<uint8_t>& page) {
+    const json& phys = memberOf(drive, "phyCounters");
+    const size_t count = std::min<size_t>(phys.is_array() ? phys.size() : 0, (page.size() - 12) / 48);
+    page[0] = 0x18;
+    putBe(page, 2, 8 + 48 * count, 2);
+    page[7] = static_cast<uint8_t>(4 + 48 * count);
+    page[8] = 0x06;  // SAS protocol
+    page[11] = static_cast<uint8_t>(count);
+    for (size_t k = 0; k < count; ++k) {
+        const size_t at = 12 + 48 * k;
+        page[at + 1] = static_cast<uint8_t>(k);
+        page[at + 3] = 44;
+        putBe(page, at + 32, num(phys[k], "invalidDwords"), 4);
+        putBe(page, at + 36, num(phys[k], "disparity"), 4);
+        putBe(page, at + 40, num(phys[k], "lossOfSync"), 4);
+        putBe(page, at + 44, num(phys[k], "resetProblems"), 4);
+    }
+}
+
 // ---- ATA ----
 
 std::vector<uint8_t> identifyData(const json& drive) {
@@ -178,11 +229,11 @@ uint32_t ataCommand(Device& d, uint8_t command, uint8_t features, uint8_t lbaLow
             return answer(d.io, identifyData(d.drive));
         case 0xB0:
             return smartCommand(d, features, lbaLow);
-        case 0x2F:  // READ LOG EXT: the phy event counters log
+        case 0x2F:  // READ LOG EXT: the phy event counters log; feature bit 0 resets the counters
             if (lbaLow != 0x11) return fail(d.io, 0x05, 0x24);
             {
-                std::vector<uint8_t> log(512, 0);
-                log[0] = 0x01;
+                std::vector<uint8_t> log = phyEventLog(d.drive);
+                if (features & 0x01) resetPhyCounters(d, "phyEvents", "phyEventResets");
                 return answer(d.io, log);
             }
         default:
@@ -358,6 +409,10 @@ uint32_t logSense(Device& d) {
             putBe(page, 10, num(d.drive, "powerOnHours", 0), 2);
             break;
         case 0x18:
+            if (d.drive.contains("phyCounters")) {
+                sasPortPage(d.drive, page);
+                break;
+            }
             page[3] = 8;
             page[5] = 0x01;
             page[7] = 4;
@@ -445,8 +500,10 @@ uint32_t ataPassThrough(Device& d) {
     return ataCommand(d, cdb[14], cdb[4], cdb[8]);
 }
 
+// The parameter-code-reset bit clears the SAS phy counters.
 uint32_t logSelect(Device& d) {
     d.io.returned = 0;
+    if (d.io.command[1] & 0x02) resetPhyCounters(d, "phyCounters", "logSelectResets");
     return VX_STAT_OK;
 }
 

@@ -8,6 +8,7 @@
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "firmware/PdInfo.h"
+#include "platform/simfw/DriveOps.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 
@@ -56,26 +57,31 @@ uint32_t rebuildAbort(Context& c) {
     return VX_STAT_OK;
 }
 
-// Bits 0 rebuild, 1 patrol read (byte 16 bit 1: paused there); progress as a fraction of 65535 at 4, elapsed seconds at 6.
+// The drive's operations; a rebuild that is not paused advances with each query. Patrol read of
+// "patrolRead" ("active" or "paused") sets bit 1, also in the paused word when paused.
 uint32_t progress(Context& c) {
     json* d = findDrive(c.ctrl, c.mboxU16(0));
     if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-    uint8_t record[32] = {};
+    uint8_t record[32];
+    buildDriveProgress(*d, record);
     if (driveFwState(*d) == kPdRebuild) {
         uint64_t percent = std::min<uint64_t>(num(*d, "rebuildPercent"), 100);
-        record[0] = 0x01;
+        const bool paused = opPaused(*d, "rebuild");
+        record[paused ? 16 : 0] |= 0x01;
         uint16_t fraction = static_cast<uint16_t>(percent * 65535 / 100);
         std::memcpy(record + 4, &fraction, 2);
         uint16_t elapsed = static_cast<uint16_t>(percent * 6);
         std::memcpy(record + 6, &elapsed, 2);
         uint64_t next = percent + kRebuildStep;
-        if (next >= 100) {
+        if (!paused && next >= 100) {
             (*d)["state"] = driveStateName(kPdOnline);
             d->erase("rebuildPercent");
-        } else {
+            if (d->contains("ops") && (*d)["ops"].is_object()) (*d)["ops"].erase("rebuild");
+            c.changed();
+        } else if (!paused) {
             (*d)["rebuildPercent"] = next;
+            c.changed();
         }
-        c.changed();
     }
     // "patrolRead": "active" or "paused" on this drive.
     const std::string patrolRead = text(*d, "patrolRead");
@@ -94,15 +100,23 @@ uint32_t locate(Context& c, bool on) {
 uint32_t locateStart(Context& c) { return locate(c, true); }
 uint32_t locateStop(Context& c) { return locate(c, false); }
 
-// Erase and sanitize: the request is kept (type, patterns, AUSE) for the drive that is not in use.
+// Erase and sanitize (types with bit 0x40) of a drive that is not in use: the request is kept
+// (type, patterns, AUSE) and the operation runs until it is stopped.
 uint32_t eraseStart(Context& c) {
     uint32_t status;
     json* d = driveByRef(c, c.mboxWord(0), &status);
     if (d == nullptr) return status;
     uint16_t state = driveFwState(*d);
     if (state != kPdUnconfiguredGood && state != kPdUnconfiguredBad) return VX_STAT_WRONG_STATE;
+    const uint8_t type = c.mboxByte(4);
+    const bool sanitize = (type & 0xC0) == 0x40;
+    if (sanitize ? (type != 0x41 && type != 0x42 && type != 0x44) : (type > 3 && (type < 0x80 || type > 0x82)))
+        return VX_STAT_INVALID_ARGUMENTS;
+    if (driveRuns(*d, "erase") || driveRuns(*d, "sanitize")) return VX_STAT_WRONG_STATE;
     (*d)["erase"] = {
         {"type", c.mboxByte(4)}, {"patternA", c.mboxByte(5)}, {"patternB", c.mboxByte(6)}, {"ause", c.mboxByte(7)}};
+    if (!d->contains("ops") || !(*d)["ops"].is_object()) (*d)["ops"] = json::object();
+    (*d)["ops"][sanitize ? "sanitize" : "erase"] = {{"progress", 0}, {"seconds", 0}};
     c.changed();
     return VX_STAT_OK;
 }
@@ -111,17 +125,18 @@ uint32_t eraseAbort(Context& c) {
     uint32_t status;
     json* d = driveByRef(c, c.mboxWord(0), &status);
     if (d == nullptr) return status;
-    if (!d->contains("erase")) return VX_STAT_WRONG_STATE;
+    if (!driveRuns(*d, "erase")) return VX_STAT_WRONG_STATE;
     d->erase("erase");
+    (*d)["ops"].erase("erase");
     c.changed();
     return VX_STAT_OK;
 }
 
-// The allowed-operations word: the drive's own, else everything allowed.
+// The allowed-operations word of the drive in its state.
 uint32_t validation(Context& c) {
     json* d = findDrive(c.ctrl, c.mboxU16(0));
     if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-    uint32_t word = static_cast<uint32_t>(num(*d, "allowedOps", 0xFFFEFFFFull));
+    uint32_t word = driveAllowedOps(c.ctrl, *d);
     return c.reply(&word, sizeof(word));
 }
 
@@ -133,23 +148,46 @@ uint32_t smartInfo(Context& c) {
     return c.reply(record, sizeof(record));
 }
 
-// Counters of 16 bits after a 4-byte head, indexed by device id or slot.
+// Counters of 16 bits after a 4-byte head: selector 1 the drive's ("linkErrors") at its device
+// id, selector 2 the slot's at its slot number, kept per enclosure and slot in "slotErrors"
+// (also for slots without a drive). Byte 0 = 1 resets instead of reading.
 uint32_t errorStats(Context& c) {
+    const uint8_t selector = c.mboxByte(1);
+    if (selector != 1 && selector != 2) return VX_STAT_INVALID_ARGUMENTS;
+    if (c.mboxByte(0) > 1) return VX_STAT_INVALID_ARGUMENTS;
+    const bool reset = c.mboxByte(0) == 1;
+    const uint16_t index = c.mboxU16(2);
     uint8_t reply[516] = {};
-    if (c.mboxByte(1) != 1 && c.mboxByte(1) != 2) return VX_STAT_INVALID_ARGUMENTS;
-    uint16_t index = c.mboxU16(2);
-    if (c.mboxByte(1) == 1) {
+    if (selector == 1) {
         json* d = findDrive(c.ctrl, index);
         if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-        if (c.mboxByte(0) == 1) {
+        // The reply has 256 entries.
+        if (index > 0xFF) return VX_STAT_INVALID_ARGUMENTS;
+        if (reset) {
             (*d)["linkErrors"] = 0;
             c.changed();
             return VX_STAT_OK;
         }
         uint16_t count = static_cast<uint16_t>(num(*d, "linkErrors"));
-        std::memcpy(reply + 4 + 2 * (index & 0xFF), &count, 2);
-    } else if (c.mboxByte(0) == 1) {
-        return VX_STAT_OK;
+        std::memcpy(reply + 4 + 2 * index, &count, 2);
+    } else {
+        const uint16_t encl = c.mboxU16(4);
+        if (index > 0xFF) return VX_STAT_INVALID_ARGUMENTS;
+        if (encl != 0xFFFF) {
+            json* e = findEnclosure(c.ctrl, encl);
+            if (e == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+            if (index >= num(*e, "slots", 0)) return VX_STAT_DEVICE_NOT_FOUND;
+        }
+        const std::string key = std::to_string(encl) + ":" + std::to_string(index);
+        json& slots = c.ctrl["slotErrors"];
+        if (!slots.is_object()) slots = json::object();
+        if (reset) {
+            slots[key] = 0;
+            c.changed();
+            return VX_STAT_OK;
+        }
+        uint16_t count = static_cast<uint16_t>(slots.contains(key) ? num(slots, key.c_str()) : 0);
+        std::memcpy(reply + 4 + 2 * index, &count, 2);
     }
     if (c.request.data == nullptr) return VX_STAT_INVALID_ARGUMENTS;
     return c.reply(reply, sizeof(reply));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "platform/simfw/HandlerTable.h"
 
@@ -33,10 +34,10 @@ bool Context::take(void* record, size_t size) const {
 }
 
 const HandlerFamily* const handlerFamilies[] = {
-    &controllerHandlers, &configHandlers,      &ldHandlers,       &driveHandlers,   &enclosureHandlers,
-    &eventHandlers,      &batteryHandlers,     &securityHandlers, &reportHandlers,  &statusHandlers,
-    &driveOpHandlers,    &ldOperationHandlers, &ctrlDataHandlers, &foreignHandlers, &termLogHandlers,
-    &ctrlSetHandlers,    &maintenanceHandlers,
+    &controllerHandlers, &configHandlers,      &ldHandlers,       &driveHandlers,      &enclosureHandlers,
+    &eventHandlers,      &batteryHandlers,     &securityHandlers, &reportHandlers,     &statusHandlers,
+    &driveOpHandlers,    &ldOperationHandlers, &ctrlDataHandlers, &foreignHandlers,    &termLogHandlers,
+    &ctrlSetHandlers,    &maintenanceHandlers, &diagHandlers,     &driveStateHandlers,
 };
 const size_t handlerFamilyCount = sizeof(handlerFamilies) / sizeof(handlerFamilies[0]);
 
@@ -75,7 +76,9 @@ uint32_t runDcmd(simhost::SimHost& host, json& ctrl, const Request& request, con
         return VX_STAT_INVALID_OPCODE;
     }
     if (request.direction != row->direction) return VX_STAT_INVALID_ARGUMENTS;
-    bool hasData = request.direction != DcmdDirection::None;
+    // An error-statistics reset (mailbox byte 0 = 1) carries no data.
+    const bool statsReset = request.opcode == VX_DCMD_PD_ERROR_STATS && request.mbox[0] == 1 && request.length == 0;
+    bool hasData = request.direction != DcmdDirection::None && !statsReset;
     if (hasData && (request.data == nullptr || request.length == 0)) return VX_STAT_INVALID_ARGUMENTS;
     Context context(host, ctrl, request, fault);
     return handler(context);

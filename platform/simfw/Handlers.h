@@ -76,6 +76,10 @@ extern const HandlerFamily foreignHandlers;
 extern const HandlerFamily termLogHandlers;
 extern const HandlerFamily ctrlSetHandlers;
 extern const HandlerFamily maintenanceHandlers;
+extern const HandlerFamily diagHandlers;
+// The debug-queue part of the terminal-log read (mailbox word 1 of 1 or 2).
+uint32_t debugQueueRead(Context& c);
+extern const HandlerFamily driveStateHandlers;
 
 // Every family, in one list.
 extern const HandlerFamily* const handlerFamilies[];

@@ -138,6 +138,11 @@ uint32_t deleteLd(Context& c) {
         if (!c.ctrl.contains("spares")) continue;
         json& spares = c.ctrl["spares"];
         for (size_t m = 0; spares.is_array() && m < spares.size();) {
+            // A global spare has no list; indexing would add a null one the loader refuses.
+            if (!spares[m].is_object() || !spares[m].contains("dedicatedTo")) {
+                ++m;
+                continue;
+            }
             json& to = spares[m]["dedicatedTo"];
             if (!to.is_array()) {
                 ++m;

@@ -3,6 +3,7 @@
 
 #include "platform/simfw/ConfigRules.h"
 #include "platform/simfw/DriveIo.h"
+#include "platform/simfw/DriveOps.h"
 #include "platform/simfw/ForeignModel.h"
 
 #include <algorithm>
@@ -281,7 +282,9 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     uint64_t block = num(drive, "blockSize", 512);
     info->blockSize = static_cast<uint16_t>(block == 512 ? 0 : block);
     if (info->fwState == kPdUnconfiguredGood) info->operationFlags |= 0x04;  // may become a JBOD
-    if (info->fwState == kPdSystem) info->epdFlags |= 0x80;
+    // A system drive reports the EPD flag unless its "epd" member says otherwise.
+    if (num(drive, "epd", info->fwState == kPdSystem ? 1 : 0) != 0) info->epdFlags |= 0x80;
+    applyDriveOpFlags(ctrl, drive, info);
     applyDriveDetail(drive, info);
 }
 

@@ -42,6 +42,7 @@ uint32_t clear(Context& c) {
 
 // Word 0 is the byte offset; the reply holds the log's length, the chunk's text count and its text.
 uint32_t read(Context& c) {
+    if (c.mboxWord(1) != 0) return debugQueueRead(c);
     if (c.request.length < 8) return VX_STAT_INVALID_ARGUMENTS;
     std::string log = text(memberOf(c.ctrl, "ttyLog"), "text");
     uint32_t offset = c.mboxWord(0);

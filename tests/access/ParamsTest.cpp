@@ -63,7 +63,7 @@ TEST(DcmdMfiDpParams, LengthDirectionAndForcedMailboxByte) {
         {VX_DCMD_CTRL_GET_INFO, 100, 2464, 0x11, 0},  // a fixed length wins over the caller's
         {0x01020100, 128, 128, 0x11, -1},             // the caller's size wins
         {0x01020100, 0, 64, 0x11, -1},
-        {0x010E0384, 0, 0, 0x11, -1},
+        {0x010E0384, 0, 256, 0x11, -1},
         {0x7F7F7F7F, 512, 0xFFFF, 0x11, -1},  // unlisted
         {0x01020200, 0, 64, 0x09, -1},
         {0x04070100, 0, 16, 0x19, -1},

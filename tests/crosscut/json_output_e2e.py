@@ -5,9 +5,11 @@ import concurrent.futures
 import json
 import os
 import sys
+import tempfile
 import unittest
 
 import simhost
+from crosscut_fixture import populated_host
 
 LINES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "command_lines.txt")
 
@@ -19,15 +21,17 @@ def command_lines():
 
 class JsonOutput(unittest.TestCase):
     def test_every_command_prints_one_valid_document(self):
-        state = simhost.host(simhost.controller(0), simhost.controller(1))
+        hosts = {"bare": simhost.host(simhost.controller(0), simhost.controller(1)), "populated": populated_host()}
 
-        def one(line):
-            return line, simhost.run(line.split() + ["J"], state=state)
+        def one(job):
+            name, line = job
+            return name, line, simhost.run(line.split() + ["J"], state=hosts[name])
 
+        jobs = [(name, line) for name in hosts for line in command_lines()]
         with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
-            results = list(pool.map(one, command_lines()))
-        for line, result in results:
-            with self.subTest(line=line):
+            results = list(pool.map(one, jobs))
+        for name, line, result in results:
+            with self.subTest(host=name, line=line):
                 try:
                     doc = json.loads(result.stdout)
                 except ValueError as e:
@@ -39,6 +43,18 @@ class JsonOutput(unittest.TestCase):
                 succeeded = all(s == "Success" for s in statuses)
                 self.assertEqual(result.code == 0, succeeded,
                                  "%s J: exit %d with statuses %s" % (line, result.code, statuses))
+
+    def test_every_change_leaves_a_host_the_next_run_reads(self):
+        changes = ["/c0/v1 del", "/c0/v0 del", "/c0/vall del", "/c0 delete config", "/c0/fall import",
+                   "/c0/fall del", "/c0 add vd r1 drives=252:6-7", "/c0 set rebuildrate=30", "/c0/v0 start init"]
+        for line in changes:
+            with self.subTest(line=line):
+                with tempfile.TemporaryDirectory() as d:
+                    path = os.path.join(d, "state.json")
+                    simhost.run(line.split() + ["J"], state=populated_host(), state_path=path)
+                    after = simhost.run(["/c0", "show", "J"], state_path=path)
+                    self.assertEqual(after.code, 0, after.stderr + after.stdout[:400])
+                    self.assertEqual(after.stderr, "")
 
     def test_characters_no_rule_takes_stay_off_standard_output(self):
         state = simhost.host(simhost.controller(0))

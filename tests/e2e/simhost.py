@@ -360,3 +360,21 @@ def golden_differs(path, text, regen=False):
             f.write(text)
     with open(path) as f:
         return f.read() != text
+
+
+def run_kept(args, state=None, **more):
+    """`run` whose folder (the run's working directory) is kept: (Run, folder); the caller removes it."""
+    started = start(args, state, **more)
+    started._cleanup = False
+    return started.wait(), started.workdir
+
+
+def snapdump(ident, size, time=(2023, 7, 4, 9, 5, 3), kind=1, fmt=0, **extra):
+    """A stored snapdump; its bytes are (i * 7 + id) & 0xFF unless `data` (hex) is given."""
+    d = {"id": ident, "size": size, "time": list(time), "type": kind, "format": fmt}
+    d.update(extra)
+    return d
+
+
+def snapdump_bytes(ident, size):
+    return bytes((i * 7 + ident) & 0xFF for i in range(size))

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "itadapters/FakePlatform.h"
+#include "libs/quarrix_it/ItDcmd.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItEvents.h"
 #include "libs/quarrix_it/ItHealth.h"
@@ -526,3 +527,115 @@ TEST(ItSettings, TheIniFileSetsTheLibrarysSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// An IOC holding one 28-byte IOC page 0 (bytes 0xA0 + i); reads after the header can be failed,
+// and writes are counted.
+struct RecordIoc {
+    int reads = 0;
+    int writes = 0;
+    bool failReads = false;
+    std::vector<uint8_t> written;
+    int operator()(uint32_t, uint8_t* record) {
+        const uint8_t* f = record + 52;
+        uint8_t* r = at(rd32(record, 16));
+        uint8_t* in = at(rd32(record, 20));
+        const uint8_t* out = at(rd32(record, 24));
+        std::memset(r, 0, 24);
+        r[20] = 1;
+        r[21] = 28 / 4;
+        r[23] = f[23];
+        if (f[0] == 0) return 0;
+        if (f[0] == 2 || f[0] == 4) {
+            ++writes;
+            written.assign(out, out + rd32(record, 40));
+            return 0;
+        }
+        ++reads;
+        if (failReads) {
+            wr16(r, 14, 0x22);
+            return 0;
+        }
+        for (uint32_t i = 0; i < 28 && i < rd32(record, 36); ++i) in[i] = static_cast<uint8_t>(0xA0 + i);
+        return 0;
+    }
+};
+
+uint32_t dcmd(uint32_t opcode, std::vector<uint8_t>& record, uint32_t blockSize = 32) {
+    QX_DCMD_INPUT_S input = {};
+    input.dataLength = static_cast<uint32_t>(record.size());
+    input.opcode = opcode;
+    input.pData = record.empty() ? 0 : address(record.data());
+    QxLibCmdParam packet = makeLibPacket(6, 3, kCtrl, &input, blockSize);
+    return SendDCMDPassthru(&packet);
+}
+
+std::vector<uint8_t> pageRecord(uint8_t action, uint32_t room, uint8_t words) {
+    std::vector<uint8_t> record(31 + room, 0);
+    record[0] = action;
+    record[21] = words;
+    record[23] = 1;
+    return record;
+}
+
+}  // namespace
+
+TEST_F(ItLibrary, TheDcmdFrontDoorChecksItsBlockAndKnowsOnlyItsOpcodes) {
+    std::vector<uint8_t> record(76, 0xEE);
+    EXPECT_EQ(QX_ERR_INCORRECT_DATA_SIZE, dcmd(0x07040000, record, 31));
+    EXPECT_EQ(QX_ERR_INVALID_CMD, dcmd(0x01010000, record));
+    // Manufacturing defaults: none, the buffer is cleared.
+    EXPECT_EQ(QX_ERR_INVALID_CMD, dcmd(0x010E0201, record));
+    EXPECT_EQ(std::vector<uint8_t>(76, 0), record);
+    std::vector<uint8_t> small(31, 0);
+    EXPECT_EQ(QX_ERR_INCORRECT_DATA_SIZE, dcmd(0x07040000, small));
+    uint32_t count = 0;
+    const DcmdRow* rows = dcmdTable(&count);
+    for (uint32_t i = 1; i < count; ++i) EXPECT_LT(rows[i - 1].opcode, rows[i].opcode) << rows[i].name;
+}
+
+TEST_F(ItLibrary, APageRecordReceivesNoMoreThanItHasRoomFor) {
+    RecordIoc ioc;
+    fake.onIoctl = std::ref(ioc);
+    const struct {
+        const char* name;
+        uint32_t room;
+        uint8_t words;
+        uint32_t copied;
+        uint8_t length;
+    } cases[] = {
+        {"asked 2 words", 40, 2, 8, 8},
+        {"asked more than the page", 40, 20, 28, 28},
+        // A length of 0 takes the room; a record shorter than the page is cut to its room.
+        {"no length, 8 bytes of room", 8, 0, 8, 2},
+        {"a length beyond the room", 12, 60, 12, 28},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> record = pageRecord(1, c.room, c.words);
+        ASSERT_EQ(QX_SUCCESS, dcmd(0x07040000, record));
+        for (uint32_t i = 0; i < c.room; ++i) EXPECT_EQ(i < c.copied ? 0xA0 + i : 0, record[31 + i]) << i;
+        EXPECT_EQ(c.length, record[21]);
+    }
+}
+
+TEST_F(ItLibrary, APageRecordWriteChangesOnlyItsLengthAndNeverFollowsAFailedRead) {
+    RecordIoc ioc;
+    fake.onIoctl = std::ref(ioc);
+    std::vector<uint8_t> record = pageRecord(2, 8, 2);
+    std::memset(record.data() + 31, 0x11, 8);
+    ASSERT_EQ(QX_SUCCESS, dcmd(0x07040000, record));
+    ASSERT_EQ(1, ioc.writes);
+    EXPECT_EQ(std::vector<uint8_t>(8, 0x11), ioc.written);
+
+    ioc.failReads = true;
+    record = pageRecord(4, 8, 2);
+    EXPECT_EQ(QX_IOC_STATUS_BASE | 0x22, dcmd(0x07040000, record));
+    EXPECT_EQ(1, ioc.writes);
+    // An unknown action does nothing.
+    record = pageRecord(7, 8, 2);
+    int before = ioc.reads;
+    EXPECT_EQ(QX_SUCCESS, dcmd(0x07040000, record));
+    EXPECT_EQ(before, ioc.reads);
+}

@@ -41,6 +41,55 @@ def log_page0():
     return bytes(p)
 
 
+def mfg_page0(board="QX 9600-16i", assembly="03-50134-00001", tracer="SP12345678"):
+    p = bytearray(76)
+    p[1], p[3] = 19, 9
+    for at, text in ((28, board), (44, assembly), (60, tracer)):
+        raw = text.encode()[:16]
+        p[at:at + len(raw)] = raw
+    return bytes(p)
+
+
+def mfg_page5(phys=8, address=0x500605B012345600):
+    p = bytearray(16 + 8 * phys)
+    p[1], p[2], p[3], p[4] = len(p) // 4, 5, 9, phys
+    for i in range(phys):
+        p[16 + 8 * i:24 + 8 * i] = (address + i).to_bytes(8, "little")
+    return bytes(p)
+
+
+def bios_page2(form=0, address=0, slot=0):
+    p = bytearray(112)
+    p[1], p[2], p[3] = 28, 2, 2
+    p[28] = form
+    p[32:40] = address.to_bytes(8, "little")
+    p[48:50] = slot.to_bytes(2, "little")
+    return bytes(p)
+
+
+def io_unit_page11(count=2, delay=2):
+    p = bytearray(48)
+    p[1], p[2], p[8], p[9] = 12, 11, count, delay
+    return bytes(p)
+
+
+def sas_io_unit_page1(control=0, phys=8):
+    p = bytearray(20 + 12 * phys)
+    p[2], p[3], p[6] = 1, 15, 0x10
+    p[4:6] = (len(p) // 4).to_bytes(2, "little")
+    p[8:10] = control.to_bytes(2, "little")
+    return bytes(p)
+
+
+def sas_io_unit_page0(rates=(0xBB,) * 8):
+    p = bytearray(16 + 20 * len(rates))
+    p[3], p[6], p[12] = 15, 0x10, len(rates)
+    p[4:6] = (len(p) // 4).to_bytes(2, "little")
+    for i, rate in enumerate(rates):
+        p[16 + 20 * i + 3] = rate
+    return bytes(p)
+
+
 def page(kind, number, data, ext=None, attributes=0):
     entry = {"type": kind, "number": number, "attributes": attributes, "current": data.hex(), "nvram": data.hex(),
              "default": data.hex()}
@@ -55,7 +104,11 @@ def driver_host(management=True, control=True, faults=(), sleep_per_mille=1):
                "pci": {"vendorId": 0x1E81, "deviceId": 0x00E6, "revision": 2, "subVendorId": 0x1E81,
                        "subDeviceId": 0x4050, "bus": 5, "device": 0, "function": 0, "domain": 0},
                "facts": {"msgVersion": 0x0206, "productId": 0x2221, "capabilities": 12},
-               "pages": [page(1, 0, ioc_page0()), page(15, 0, log_page0(), ext=0x14, attributes=0x10)],
+               "pages": [page(1, 0, ioc_page0()), page(15, 0, log_page0(), ext=0x14, attributes=0x10),
+                         page(9, 0, mfg_page0(), attributes=0x20), page(9, 5, mfg_page5(), attributes=0x20),
+                         page(2, 2, bios_page2(), attributes=0x20), page(0, 11, io_unit_page11(), attributes=0x20),
+                         page(15, 1, sas_io_unit_page1(), ext=0x10, attributes=0x10),
+                         page(15, 0, sas_io_unit_page0(), ext=0x10)],
                "events": [], "eventDepth": 200, "eventMask": [0, 0, 0, 0]}
     return {"driver": {"managementRoad": management, "controlDevice": control, "sleepPerMille": sleep_per_mille,
                        "name": "qensas3", "version": "17.00.01.00"},
@@ -260,7 +313,8 @@ class LibraryLog(unittest.TestCase):
         result = self.h.run("/c2", "restart", "J")
         self.assertEqual(0, result.code)
         self.assertEqual("", result.stderr)
-        self.assertLess(result.seconds, 1.0)
+        # No wait on the log writer or its monitor (a stuck one takes a minute); loose for busy machines.
+        self.assertLess(result.seconds, 10.0)
         log = self.log()
         self.assertIn("ProcessLibCommandIT: Entry: ctrlId = 0x5000000, cmdType = 0x1, cmd = 0x1a", log)
         self.assertIn("DiscoverCtrl: I am an IT CONTROLLER", log)

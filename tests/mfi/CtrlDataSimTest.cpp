@@ -213,8 +213,8 @@ TEST(CtrlDataSim, PagesMonitoringAndNvmeErrorsThroughTheFirmware) {
         EXPECT_EQ(2, list[2]);
         EXPECT_EQ(16, list[16 + 5]);
         EXPECT_EQ(0, d->sendNVMeRepairRequest(252, 3, 1));
-        EXPECT_EQ(50, d->sendNVMeRepairRequest(252, 3, 1));  // already in repair
-        EXPECT_EQ(50, d->sendNVMeRepairRequest(252, 4, 1));  // not correctable
+        EXPECT_EQ(162, d->sendNVMeRepairRequest(252, 3, 1));  // already in repair
+        EXPECT_EQ(50, d->sendNVMeRepairRequest(252, 4, 1));   // not correctable
         EXPECT_EQ(12, d->sendNVMeRepairRequest(252, 9, 1));
 
         ASSERT_EQ(0, d->setDPMState(1, 0));

@@ -19,8 +19,8 @@ TEST(HandlerTable, EveryModelledOpcodeOnceAndInTheVocabulary) {
         EXPECT_NE(nullptr, findDcmdOpcode(DcmdTable::Dcmd, row.opcode));
         families.insert(row.family);
     }
-    EXPECT_EQ(17u, families.size());
-    EXPECT_EQ(159u, seen.size());
+    EXPECT_EQ(19u, families.size());
+    EXPECT_EQ(176u, seen.size());
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+// Removing the spare role of each drive of a path.
+#include "commands/drive/DeleteHSPCp.h"
+
+#include "command/CmdObject.h"
+#include "command/TokenIds.h"
+#include "commands/drive/DriveCpCommon.h"
+#include "dispatch/RaidCpAccess.h"
+#include "log/DebugLog.h"
+#include "model/PhysicalDevice.h"
+
+DeleteHSPCp::DeleteHSPCp() { *operationName = "Delete " + drivecp::spareWord(); }
+
+DeleteHSPCp* DeleteHSPCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new DeleteHSPCp() : nullptr; }
+
+ArrayList<unsigned short>* DeleteHSPCp::getTokenIdList() {
+    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
+    list->add(TOKEN_CPID_DELETE_HSP_DRIVE);
+    return list;
+}
+
+int DeleteHSPCp::process(CpController* controller, CmdObject* cmd) {
+    debugLog(3, "Entering DeleteHSPCp::process");
+    if (cmd == nullptr) return handleOuput(-1, "");
+    if (loadModel(controller) == nullptr) return handleOuput(-1, "Memory allocation failed");
+    drivecp::DriveList drives = drivecp::newDriveList();
+    int listed = 0;
+    if (!listDrives(controller, cmd, drives.get(), &listed)) return drivecp::failByte(listed);
+    uint8_t overall = detailedStatusRows->empty() ? 0 : 255;
+    for (uint16_t i = 0; i < drives->listCount(); ++i) {
+        PhysicalDevice* pd = drives->get(i);
+        drivecp::DriveAddress at = drivecp::addressOf(getCurrentCtrlId(), pd);
+        debugLog(4, "DeleteHSPCp::process - EnclId:%d Slot Id:%d", at.enclId, at.slot);
+        uint8_t allowed = 0;
+        if (pd->isPdValidToRemoveSpare(&allowed) != 0 || allowed != 1) {
+            debugLog(4, "DeleteHSPCp::process - isPdValidToRemoveSpare returned error");
+            addDriveStatusRow(at.path, "Device state invalid", -1);
+            overall = 255;
+            continue;
+        }
+        debugLog(4, "DeleteHSPCp::process - Issuing spare removal");
+        int32_t code = pd->removeHsp();
+        if (code != 0) {
+            debugLog(4, "DeleteHSPCp::process - Spare removal returned error - retCode:%d", code);
+            overall = drivecp::failByte(code);
+            addDriveStatusRow(at.path, drivecp::fwText(*this, code), code);
+        } else {
+            debugLog(4, "DeleteHSPCp::process - Spare removal - retCode:%d", code);
+            addDriveStatusRow(at.path, "-", 0);
+        }
+    }
+    debugLog(3, "Exiting DeleteHSPCp::process");
+    return handleOuput(overall, "");
+}

@@ -1,0 +1,21 @@
+// The resume processor of a drive's rebuild or copyback.
+#pragma once
+
+#include <cstdint>
+
+#include "base/ArrayList.h"
+#include "commands/drive/DriveSuspendResume.h"
+
+class CmdObject;
+class CpController;
+
+class ResumeDrvOps : public DriveSuspendResume {
+public:
+    ResumeDrvOps() {}
+    ~ResumeDrvOps() override {}
+
+    int process(CpController* controller, CmdObject* cmd) override;
+
+    static ResumeDrvOps* createCp(uint16_t typeCode);
+    static ArrayList<unsigned short>* getTokenIdList();
+};

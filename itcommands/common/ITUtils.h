@@ -1,0 +1,77 @@
+// Helpers through which the IT-family processors reach an adapter: controller records,
+// configuration pages carried by the page-record DCMD, and the platform-security pages.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "output/json/Json.h"
+
+class Controller;
+class CpController;
+
+// The library an adapter is served by and its id there, with its CLI index.
+struct ITTarget {
+    uint8_t type = 0;
+    uint32_t ctrlId = 0;
+    uint8_t index = 0;
+};
+
+class ITUtils {
+public:
+    static const uint32_t kCtrlInfoSize = 2464;
+    static const uint32_t kCtrlPropSize = 64;
+    static const uint32_t kPageRecordHead = 31;
+
+    static ITTarget targetOf(CpController* cpController);
+
+    // Controller records (every call asks the library; the properties once per controller).
+    static int getQxCtrlInfo(uint8_t type, uint32_t ctrlId, uint8_t* out);
+    static int getQxCtrlProp(uint8_t type, uint32_t ctrlId, uint8_t* out);
+    static int getCtrlPciIds(uint8_t type, uint32_t ctrlId, uint8_t* out);
+    static int qxResetCtrl(uint8_t type, uint32_t ctrlId);
+
+    // Configuration pages: 0 on success, -1 when a header request fails, else the read's status.
+    static int GetManufacturingPage0(uint8_t type, uint32_t ctrlId, uint8_t* out76);
+    static int GetManufacturingPage5(uint8_t type, uint32_t ctrlId, uint8_t* out32);
+    static int getNumPhys(Controller* controller, uint8_t* phys);
+    static int getHTBInfo(uint8_t type, uint32_t ctrlId, uint32_t* maxSize, uint32_t* minSize, uint32_t* decSize);
+    static int SetHTBInfo(uint8_t type, uint32_t ctrlId, uint16_t maxSize, uint16_t minSize, uint8_t decSize);
+    static int GetSasIoUnit1(uint8_t type, uint32_t ctrlId, uint8_t* out32);
+    static int GetConfigSasIoUnitPage0(uint8_t type, uint32_t ctrlId, uint8_t* out36);
+    // A new buffer of the whole page (the caller frees it with delete[]); null on failure.
+    static int GetPcieIoUnitPage0(uint8_t type, uint32_t ctrlId, uint8_t** page);
+    static int GetBIOSPage2(uint8_t type, uint32_t ctrlId, uint8_t* out112);
+    static int GetIOCPage8(uint8_t type, uint32_t ctrlId, uint8_t* out24);
+
+    // Drive list (6152 bytes: size, count, 24-byte entries from byte 8) and one drive table row.
+    static const uint32_t kPdListSize = 6152;
+    static int GetPdList(uint8_t type, uint32_t ctrlId, uint8_t* list);
+    static int qxGetPdInfo(uint8_t type, uint32_t ctrlId, uint16_t deviceId, json::Object& row, uint8_t* isEnclosure,
+                           uint64_t* enclLogicalId);
+
+    // Platform security.
+    static bool isPlatformSecSupported(uint8_t type, uint32_t ctrlId);
+    static int GetMfgExtPage49(uint8_t type, uint32_t ctrlId, uint8_t* out16);
+    static int GetMfgExtPage50(uint8_t type, uint32_t ctrlId, uint8_t* out176);
+    static int GetMfgExtPage51(uint8_t type, uint32_t ctrlId, uint8_t* out32);
+    static int GetMfgExtPage52(uint8_t type, uint32_t ctrlId, uint8_t* out20);
+    static int getSecurityPage0(uint8_t type, uint32_t ctrlId, uint8_t slotGroup, uint8_t slot, uint8_t* out4264);
+    static int getSecureBootDetails(uint8_t type, uint32_t ctrlId, json::Object& details);
+    static int getPlatformSecurityDetails(uint8_t type, uint32_t ctrlId, json::Object& details);
+    // "SPDM" / "CERBERUS" with the versions of page 52, from the two pages as read.
+    static void securityProtocolText(const uint8_t* page49, const uint8_t* page52, bool page52Read, char* text,
+                                     uint32_t size);
+
+    // Sends one library packet to the provider of the type; -1 without a provider.
+    static int send(uint8_t type, uint8_t cmdType, uint8_t cmd, uint32_t ctrlId, void* data, uint32_t size,
+                    uint8_t param0 = 0, uint8_t param1 = 0);
+    // One page-record DCMD (opcode, direction) for a record of the given size.
+    static int sendPageRecord(uint8_t type, uint32_t ctrlId, uint32_t opcode, uint8_t direction, uint8_t* record,
+                              uint32_t size, uint8_t param0);
+};
+
+// Append the names of the set bits to text (size bytes, NUL-terminated).
+void getBaseAlgorithmNames(uint32_t mask, char* text, size_t size);
+void getHashAlgorithmNames(uint32_t mask, char* text, size_t size);
+void getMeasurementAlgorithmNames(uint8_t mask, char* text, size_t size);

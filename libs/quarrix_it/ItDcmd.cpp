@@ -1,0 +1,273 @@
+// The DCMD emulation: the opcode table, the pass-through front door and the page-record road.
+#include "libs/quarrix_it/ItDcmd.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "libs/quarrix_it/ItDispatch.h"
+#include "libs/quarrix_it/ItLog.h"
+#include "libs/quarrix_it/ItPages.h"
+#include "libs/quarrix_it/ItState.h"
+
+namespace qxit {
+
+namespace {
+
+const uint32_t kMfcDefaultsSize = 76;
+
+void* pointerOf(uint32_t address) { return reinterpret_cast<void*>(static_cast<uintptr_t>(address)); }
+
+uint32_t MfcDefaultsGet(QxLibCmdParam*, QX_DCMD_INPUT_S* input) {
+    if (input->dataLength < kMfcDefaultsSize) return QX_ERR_INCORRECT_DATA_SIZE;
+    if (input->pData == 0) return QX_ERR_INCORRECT_DATA_POINTER;
+    std::memset(pointerOf(input->pData), 0, input->dataLength);
+    return QX_ERR_INVALID_CMD;
+}
+
+uint32_t NotBuiltDcmd(QxLibCmdParam* packet, QX_DCMD_INPUT_S*) { return NotBuilt(packet); }
+
+uint32_t GetCtrlPcieConfigLaneConnectionInfo(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input);
+
+const DcmdRow kDcmds[] = {
+    {0x010E0201, "VX_DCMD_CTRL_MFC_DEFAULTS_GET", MfcDefaultsGet},
+    {0x01120600, "VX_DCMD_CTRL_DIAG_PHY_LOOPBACK", NotBuiltDcmd},
+    {0x01130200, "VX_DCMD_CTRL_PD_FW_DOWNLOAD", NotBuiltDcmd},
+    {0x01300100, "VX_DCMD_CTRL_PSEC_CSR_EXPORT", NotBuiltDcmd},
+    {0x01300200, "VX_DCMD_CTRL_PSEC_CERT_CHAIN_IMPORT", NotBuiltDcmd},
+    {0x01300300, "VX_DCMD_CTRL_PSEC_SLOT_MGMT", NotBuiltDcmd},
+    {0x01400100, "VX_DCMD_CTRL_MFG_EXT_PAGE_GET", GetSASConfigPageFunc},
+    {0x07010000, "VX_DCMD_SAS_CONFIG_GET_PHY_CONNECTIONS", NotBuiltDcmd},
+    {0x07030000, "VX_DCMD_SAS_CONFIG_GET_CONNECTORS", NotBuiltDcmd},
+    {0x07040000, "VX_DCMD_SAS_CONFIG_PAGE", GetSASConfigPageFunc},
+    {0x0B010000, "VX_DCMD_OOB_STATUS_GET", NotBuiltDcmd},
+    {0x0C010000, "VX_DCMD_PCIE_GET_LANE_CONNECTIONS", GetCtrlPcieConfigLaneConnectionInfo},
+};
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+// The record's length fields after a header request or a read.
+void storeLengths(uint8_t* record, bool extended, uint32_t pageBytes, uint32_t callerWords, bool callerGave) {
+    if (extended) {
+        wr16(record, 4, static_cast<uint16_t>(pageBytes / 4));
+        return;
+    }
+    uint32_t v = callerGave ? 4 * callerWords : callerWords;
+    record[21] = static_cast<uint8_t>(v < pageBytes ? v : pageBytes);
+}
+
+}  // namespace
+
+const DcmdRow* dcmdTable(uint32_t* count) {
+    *count = sizeof(kDcmds) / sizeof(kDcmds[0]);
+    return kDcmds;
+}
+
+uint32_t SendDCMDPassthru(QxLibCmdParam* packet) {
+    if (packet == nullptr || packet->pData == 0) return QX_ERR_INCORRECT_DATA_POINTER;
+    if (packet->dataSize < kDcmdInputSize) return QX_ERR_INCORRECT_DATA_SIZE;
+    QX_DCMD_INPUT_S* input = static_cast<QX_DCMD_INPUT_S*>(packetData(packet));
+    QXLOG(kLogInfo, "Opcode: 0x%x", input->opcode);
+    for (const DcmdRow& row : kDcmds)
+        if (row.opcode == input->opcode) return row.handler(packet, input);
+    QXLOG(kLogError, "Invalid Opcode (0x%x)", input->opcode);
+    return QX_ERR_INVALID_CMD;
+}
+
+uint32_t GetSASConfigPageFunc(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input) {
+    QXLOG(kLogTrace, "Entry");
+    if (packet == nullptr || input == nullptr) {
+        QXLOG(kLogError, "Either [plcp] or [pData] is NULL");
+        return QX_ERR_INCORRECT_DATA_POINTER;
+    }
+    if (input->dataLength <= kSasConfigPageHead) {
+        QXLOG(kLogError, "dataTransferLength (0x%x) < VX_SAS_CONFIG_PAGE (0x%x)", input->dataLength, 32u);
+        return QX_ERR_INCORRECT_DATA_SIZE;
+    }
+    if (input->pData == 0) {
+        QXLOG(kLogError, "[pSasCfgPage] is NULL");
+        return QX_ERR_INCORRECT_DATA_POINTER;
+    }
+    uint8_t* record = static_cast<uint8_t*>(pointerOf(input->pData));
+    uint8_t* area = record + kSasConfigPageHead;
+    const uint32_t room = input->dataLength - kSasConfigPageHead;
+    const uint8_t action = record[0];
+    const bool extended = (record[23] & 0xF) == kPageTypeExtended;
+
+    QX_CONFIG_PAGE_REQ_S req;
+    std::memset(&req, 0, sizeof(req));
+    PreparePageRequest(&req, packet->ctrlId, record[23], record[6], record[22], rd32(record, 24));
+    uint32_t rval = GetConfigPageSize(&req);
+    if (rval != QX_SUCCESS || req.dataLen == 0) {
+        QXLOG(kLogError, "%s configuration page. Page type =0x%x, Ext Page type =0x%x, Page number =0x%x",
+              rval != QX_SUCCESS ? "Getting size failed for" : "Invalid", record[23], record[6], record[22]);
+        return QX_ERR_INVALID_CONFIG_PAGE;
+    }
+    const uint32_t pageBytes = req.dataLen;
+    std::unique_ptr<uint8_t, FreeDeleter> page(static_cast<uint8_t*>(std::calloc(1, pageBytes)));
+    if (!page) {
+        QXLOG(kLogError, "[ptrConfigPage] Memory alloc failed");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    uint32_t words = extended ? rd16(record, 4) : record[21];
+    const bool callerGave = words != 0;
+    if (!callerGave) words = room / 4;
+    uint32_t n = 4 * words < pageBytes ? 4 * words : pageBytes;
+    // Never more than the record has room for.
+    if (n > room) n = room;
+
+    auto readInto = [&](uint8_t readAction) {
+        req.pData = page.release();
+        req.dataLen = pageBytes;
+        uint32_t status = GetConfigPage(&req, readAction);
+        page.reset(req.pData);
+        req.pData = nullptr;
+        return status;
+    };
+
+    switch (action) {
+        case kActionHeader:
+            QXLOG(kLogInfo, "pSasCfgPage->action 0x%x, pSasCfgPage->pageLength 0x%x, pSasCfgPage->extPageLength 0x%x",
+                  action, record[21], rd16(record, 4));
+            storeLengths(record, extended, pageBytes, words, callerGave);
+            std::memcpy(area, req.request + 20, room < 4 ? room : 4);
+            break;
+        case kActionReadCurrent:
+        case kActionReadDefault:
+        case kActionReadNvram:
+            rval = readInto(action);
+            if (rval != QX_SUCCESS) {
+                QXLOG(kLogError, "GetConfigPage failed. rval:0x%x", rval);
+                return rval;
+            }
+            storeLengths(record, extended, pageBytes, words, callerGave);
+            std::memcpy(area, page.get(), n < req.dataLen ? n : req.dataLen);
+            break;
+        case kActionWriteCurrent:
+        case kActionDefault:
+        case kActionWriteNvram: {
+            uint8_t readAction = action == kActionWriteCurrent ? kActionReadCurrent
+                                 : action == kActionDefault    ? kActionDefault
+                                                               : kActionReadNvram;
+            rval = readInto(readAction);
+            if (rval != QX_SUCCESS) {
+                QXLOG(kLogError, "GetConfigPage failed. rval:0x%x", rval);
+                return rval;
+            }
+            uint32_t m = n < req.dataLen ? n : req.dataLen;
+            std::memcpy(page.get(), area, m);
+            req.pData = page.get();
+            req.dataLen = m;
+            rval = WriteConfigPage(&req, action);
+            req.pData = nullptr;
+            break;
+        }
+        default:
+            break;
+    }
+    QXLOG(kLogTrace, "Exit rval 0x%x", rval);
+    return rval;
+}
+
+namespace {
+
+const uint32_t kLaneTableSize = 392;
+const uint32_t kMaxLanes = 24;
+const uint8_t kExtPcieIoUnit = 0x1B;
+const uint8_t kExtPcieDevice = 0x1D;
+
+// One page through the reader; *page is owned by the caller, *length the bytes it holds.
+uint32_t readInto(uint32_t ctrlId, uint8_t type, uint8_t ext, uint8_t number, uint32_t address, uint32_t size,
+                  std::unique_ptr<uint8_t, FreeDeleter>* page, uint32_t* length) {
+    uint8_t* raw = nullptr;
+    uint32_t rval = ReadPage(ctrlId, type, ext, number, address, kActionReadCurrent, &raw, size, length);
+    page->reset(raw);
+    if (raw == nullptr) return QX_ERR_MEMORY_ALLOC_FAILED;
+    return rval;
+}
+
+uint8_t bitOfRate(uint8_t code, const uint8_t (&codes)[4]) {
+    for (uint8_t i = 0; i < 4; ++i)
+        if (code == codes[i]) return static_cast<uint8_t>(1u << i);
+    return 0;
+}
+
+uint32_t GetCtrlPcieConfigLaneConnectionInfo(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input) {
+    QXLOG(kLogTrace, "Entry");
+    if (input == nullptr) {
+        QXLOG(kLogError, "[plcp->pData] is NULL");
+        return QX_ERR_INCORRECT_DATA_POINTER;
+    }
+    if (input->dataLength < kLaneTableSize) {
+        QXLOG(kLogError, "dataTransferLength (0x%x) < VX_PCIE_LANE_CONNECTIONS (0x%x)", input->dataLength,
+              kLaneTableSize);
+        return QX_ERR_INCORRECT_DATA_SIZE;
+    }
+    if (input->pData == 0) {
+        QXLOG(kLogError, "[pDcmdInput->pData] is NULL");
+        return QX_ERR_INCORRECT_DATA_POINTER;
+    }
+    uint8_t* table = static_cast<uint8_t*>(pointerOf(input->pData));
+    std::memset(table, 0, kLaneTableSize);
+    if (GetCtrl(packet->ctrlId) == nullptr) return QX_ERR_INVALID_CTRL;
+    std::unique_ptr<uint8_t, FreeDeleter> unit0, unit1, mfg7;
+    uint32_t len0 = 0, len1 = 0, len7 = 0;
+    uint32_t rval = readInto(packet->ctrlId, kPageTypeExtended, kExtPcieIoUnit, 0, 0, 36, &unit0, &len0);
+    if (rval != QX_SUCCESS) {
+        QXLOG(kLogError, "GetPcieIOUnitPage0 failed 0x%x", rval);
+        return rval;
+    }
+    rval = readInto(packet->ctrlId, kPageTypeExtended, kExtPcieIoUnit, 1, 0, 32, &unit1, &len1);
+    if (rval != QX_SUCCESS) {
+        QXLOG(kLogError, "GetPcieIOUnitPage1 failed 0x%x", rval);
+        return rval;
+    }
+    const uint32_t status = readInto(packet->ctrlId, 9, 0, 7, 0, 64, &mfg7, &len7);
+    if (status == QX_ERR_MEMORY_ALLOC_FAILED) return status;
+    const uint8_t* p0 = unit0.get();
+    const uint8_t* p1 = unit1.get();
+    // The table has room for 24 lanes: a longer page is cut there.
+    uint32_t lanes = p0[12];
+    if (lanes > kMaxLanes) lanes = kMaxLanes;
+    wr32(table, 0, lanes);
+    static const uint8_t kMaxRates[4] = {0x20, 0x30, 0x40, 0x50};
+    static const uint8_t kNegotiated[4] = {2, 3, 4, 5};
+    for (uint32_t i = 0; i < lanes; ++i) {
+        uint8_t* e = table + 8 + 16 * i;
+        const uint32_t at0 = 16 + 20 * i;
+        const uint32_t at1 = 20 + 12 * i;
+        const bool has0 = at0 + 20 <= len0;
+        const bool has1 = at1 + 12 <= len1;
+        wr16(e, 8, 0xFFFF);
+        e[12] = 7;
+        if (has0) {
+            std::unique_ptr<uint8_t, FreeDeleter> device;
+            uint32_t lenD = 0;
+            uint16_t handle = rd16(p0, at0 + 8);
+            if (readInto(packet->ctrlId, kPageTypeExtended, kExtPcieDevice, 0, 0x20000000u + handle, 56, &device,
+                         &lenD) == QX_SUCCESS &&
+                lenD >= 29) {
+                std::memcpy(e, device.get() + 12, 8);
+                e[10] = static_cast<uint8_t>((device.get()[28] & 0x0F) << 2);
+            }
+            e[13] = static_cast<uint8_t>((p0[at0] & 0x3F) << 1);
+            if ((p0[at0 + 2] & 0x08) == 0) e[13] |= 0x80;
+            e[15] = bitOfRate(p0[at0 + 3] & 0x0F, kNegotiated);
+        }
+        if (has1) {
+            static const uint8_t kClock[4] = {1, 2, 3, 0};
+            e[10] = static_cast<uint8_t>(e[10] | kClock[p1[at1 + 1] & 3]);
+            e[14] = bitOfRate(p1[at1 + 3], kMaxRates);
+        }
+        const uint32_t at7 = 57 + 28 * i;
+        e[11] = static_cast<uint8_t>((status == QX_SUCCESS && at7 < len7 ? mfg7.get()[at7] : 0) - 1);
+        QXLOG(kLogInfo, "laneIndex: 0x%x, lane->connectorIndex: 0x%x", i, e[11]);
+    }
+    return status;
+}
+
+}  // namespace
+
+}  // namespace qxit

@@ -1,0 +1,28 @@
+// Firmware commands (DCMDs) the library emulates for IT adapters, carried by packet 6.3.
+#pragma once
+
+#include <cstdint>
+
+#include "quarrix_it/QuarrixIt.h"
+
+namespace qxit {
+
+const uint32_t kDcmdInputSize = 32;
+const uint32_t kSasConfigPageHead = 31;
+
+typedef uint32_t (*DcmdHandler)(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input);
+
+struct DcmdRow {
+    uint32_t opcode;
+    const char* name;
+    DcmdHandler handler;
+};
+
+// The emulated opcodes, in opcode order.
+const DcmdRow* dcmdTable(uint32_t* count);
+
+uint32_t SendDCMDPassthru(QxLibCmdParam* packet);
+// Page read and write through a page record (opcodes 0x07040000 and 0x01400100).
+uint32_t GetSASConfigPageFunc(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input);
+
+}  // namespace qxit

@@ -1,0 +1,102 @@
+// Drive operations in the simulated state: the progress record and the allowed-operation bits.
+#include "platform/simfw/DriveOps.h"
+
+#include <cstring>
+
+#include "platform/simfw/Model.h"
+
+namespace simfw {
+
+namespace {
+
+// An operation of "ops": its bit in the progress record and the offset of its entry.
+struct OpSlot {
+    const char* name;
+    uint32_t bit;
+    size_t entry;
+};
+const OpSlot kOps[] = {
+    {"patrolRead", 0x02, 8}, {"clear", 0x04, 12}, {"copyback", 0x08, 4}, {"erase", 0x10, 12}, {"sanitize", 0x40, 12},
+};
+
+const json* opOf(const json& drive, const char* op) {
+    if (!drive.contains("ops") || !drive["ops"].is_object() || !drive["ops"].contains(op)) return nullptr;
+    return &drive["ops"][op];
+}
+
+bool paused(const json* op) {
+    if (op == nullptr || !op->is_object() || !op->contains("paused")) return false;
+    const json& p = (*op)["paused"];
+    return p.is_boolean() ? p.get<bool>() : num(*op, "paused") != 0;
+}
+
+void put16(uint8_t* at, uint64_t v) {
+    uint16_t u = static_cast<uint16_t>(v);
+    std::memcpy(at, &u, 2);
+}
+
+}  // namespace
+
+bool driveRuns(const json& drive, const char* op) { return opOf(drive, op) != nullptr; }
+
+bool opPaused(const json& drive, const char* op) { return paused(opOf(drive, op)); }
+
+uint32_t driveAllowedOps(const json& ctrl, const json& drive) {
+    if (drive.contains("allowedOps")) return static_cast<uint32_t>(num(drive, "allowedOps"));
+    const uint16_t state = driveFwState(drive);
+    const bool member = arrayOfDrive(ctrl, static_cast<uint32_t>(num(drive, "deviceId"))) != nullptr;
+    uint32_t word = 0;
+    auto allow = [&word](int bit, bool yes) {
+        if (yes) word |= 1u << bit;
+    };
+    allow(0, member && state == kPdOffline);
+    allow(1, member && state == kPdOnline);
+    allow(2, member);
+    allow(3, state == kPdUnconfiguredGood);
+    allow(4, state == kPdUnconfiguredBad || state == kPdSystem);
+    allow(5, state == kPdUnconfiguredGood);
+    allow(6, state == kPdHotSpare);
+    allow(7, state == kPdUnconfiguredGood);
+    allow(8, member && state == kPdOffline);
+    allow(9, member && (state == kPdOffline || state == kPdFailed));
+    allow(10, state == kPdRebuild);
+    allow(11, true);
+    allow(12, state == kPdUnconfiguredGood && !driveRuns(drive, "clear"));
+    // Drive erase may start on a drive that is not in use and stop while it runs.
+    allow(24, (state == kPdUnconfiguredGood || state == kPdUnconfiguredBad) && !driveRuns(drive, "erase"));
+    allow(25, driveRuns(drive, "erase"));
+    allow(26, true);
+    return word;
+}
+
+void applyDriveOpFlags(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
+    const uint16_t state = driveFwState(drive);
+    const bool member = arrayOfDrive(ctrl, static_cast<uint32_t>(num(drive, "deviceId"))) != nullptr;
+    const json* copyback = opOf(drive, "copyback");
+    const json* rebuild = opOf(drive, "rebuild");
+    if (member && state == kPdOnline && copyback == nullptr) info->copybackFlags |= 0x40;
+    if (copyback != nullptr) info->copybackFlags |= 0x80;
+    if (state == kPdRebuild) info->operationFlags |= paused(rebuild) ? 0x20 : 0x10;
+    if (copyback != nullptr) info->operationFlags |= paused(copyback) ? 0x80 : 0x40;
+    // A drive that can be reprovisioned (a secure erase) reports it until it has been.
+    if (num(drive, "reprovision") != 0) info->operationFlags |= 0x02;
+}
+
+void buildDriveProgress(const json& drive, uint8_t record[32]) {
+    std::memset(record, 0, 32);
+    uint32_t active = 0, pausedBits = 0;
+    for (const OpSlot& s : kOps) {
+        const json* op = opOf(drive, s.name);
+        if (op == nullptr) continue;
+        if (paused(op))
+            pausedBits |= s.bit;
+        else
+            active |= s.bit;
+        put16(record + s.entry, num(*op, "progress"));
+        put16(record + s.entry + 2, num(*op, "seconds"));
+    }
+    std::memcpy(record, &active, 4);
+    std::memcpy(record + 16, &pausedBits, 4);
+}
+
+}  // namespace simfw

@@ -1,0 +1,207 @@
+// Drive operations besides rebuild, locate and erase: clearing, copyback, pausing and resuming,
+// marking and replacing missing drives, spin down and up, and task management. Each command is
+// checked against the drive's state and what it changes is kept.
+#include <cstring>
+
+#include "firmware/DcmdOpcodes.h"
+#include "firmware/FwStatus.h"
+#include "firmware/PdInfo.h"
+#include "platform/simfw/DriveOps.h"
+#include "platform/simfw/Handlers.h"
+#include "platform/simfw/Model.h"
+
+namespace simfw {
+
+namespace {
+
+// The drive a mailbox names by its reference (device id and sequence number, bytes 0 to 3).
+json* driveOfRef(Context& c, uint32_t* status) {
+    uint32_t ref = c.mboxWord(0);
+    json* d = findDrive(c.ctrl, ref & 0xFFFF);
+    *status = d == nullptr ? VX_STAT_DEVICE_NOT_FOUND
+                           : (num(*d, "seqNum") != (ref >> 16) ? VX_STAT_INVALID_ARGUMENTS : VX_STAT_OK);
+    return *status == VX_STAT_OK ? d : nullptr;
+}
+
+void startOp(json& drive, const char* op) {
+    if (!drive.contains("ops") || !drive["ops"].is_object()) drive["ops"] = json::object();
+    drive["ops"][op] = {{"progress", 0}, {"seconds", 0}};
+}
+
+void endOp(json& drive, const char* op) {
+    if (drive.contains("ops") && drive["ops"].is_object()) drive["ops"].erase(op);
+}
+
+uint32_t clearStart(Context& c) {
+    uint32_t status;
+    json* d = driveOfRef(c, &status);
+    if (d == nullptr) return status;
+    if (driveFwState(*d) != kPdUnconfiguredGood || driveRuns(*d, "clear")) return VX_STAT_WRONG_STATE;
+    startOp(*d, "clear");
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t clearAbort(Context& c) {
+    uint32_t status;
+    json* d = driveOfRef(c, &status);
+    if (d == nullptr) return status;
+    if (!driveRuns(*d, "clear")) return VX_STAT_WRONG_STATE;
+    endOp(*d, "clear");
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// Copyback to the drive of bytes 0-3 (unconfigured or a spare) from the online member of
+// bytes 4-7.
+uint32_t copybackStart(Context& c) {
+    uint32_t targetRef = c.mboxWord(0), sourceRef = c.mboxWord(1);
+    json* target = findDrive(c.ctrl, targetRef & 0xFFFF);
+    json* source = findDrive(c.ctrl, sourceRef & 0xFFFF);
+    if (target == nullptr || source == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    if (num(*target, "seqNum") != (targetRef >> 16) || num(*source, "seqNum") != (sourceRef >> 16) || target == source)
+        return VX_STAT_INVALID_ARGUMENTS;
+    const uint16_t targetState = driveFwState(*target);
+    if (driveFwState(*source) != kPdOnline || arrayOfDrive(c.ctrl, num(*source, "deviceId")) == nullptr ||
+        driveRuns(*source, "copyback") || (targetState != kPdUnconfiguredGood && targetState != kPdHotSpare))
+        return VX_STAT_WRONG_STATE;
+    startOp(*source, "copyback");
+    (*source)["ops"]["copyback"]["target"] = num(*target, "deviceId");
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t copybackAbort(Context& c) {
+    uint32_t status;
+    json* d = driveOfRef(c, &status);
+    if (d == nullptr) return status;
+    if (!driveRuns(*d, "copyback")) return VX_STAT_WRONG_STATE;
+    endOp(*d, "copyback");
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// Byte 4: 0 pause, 1 resume.
+uint32_t suspendResume(Context& c, const char* op, bool running) {
+    uint32_t status;
+    json* d = driveOfRef(c, &status);
+    if (d == nullptr) return status;
+    const uint8_t resume = c.mboxByte(4);
+    if (resume > 1) return VX_STAT_INVALID_ARGUMENTS;
+    if (!running) return VX_STAT_WRONG_STATE;
+    if (!d->contains("ops") || !(*d)["ops"].is_object()) (*d)["ops"] = json::object();
+    json& entry = (*d)["ops"][op];
+    if (!entry.is_object()) entry = json::object();
+    if (opPaused(*d, op) == (resume == 0)) return VX_STAT_WRONG_STATE;
+    entry["paused"] = resume == 0;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+uint32_t rebuildSuspendResume(Context& c) {
+    json* d = findDrive(c.ctrl, c.mboxWord(0) & 0xFFFF);
+    return suspendResume(c, "rebuild", d != nullptr && driveFwState(*d) == kPdRebuild);
+}
+
+uint32_t copybackSuspendResume(Context& c) {
+    json* d = findDrive(c.ctrl, c.mboxWord(0) & 0xFFFF);
+    return suspendResume(c, "copyback", d != nullptr && driveRuns(*d, "copyback"));
+}
+
+// The array entry of an offline member becomes a missing drive; the drive leaves the array.
+uint32_t missingMark(Context& c) {
+    uint32_t status;
+    json* d = driveOfRef(c, &status);
+    if (d == nullptr) return status;
+    const uint64_t id = num(*d, "deviceId");
+    if (driveFwState(*d) != kPdOffline || arrayOfDrive(c.ctrl, id) == nullptr) return VX_STAT_WRONG_STATE;
+    for (json& a : c.ctrl["arrays"])
+        for (json& entry : a["drives"])
+            if (!entry.contains("missing") && num(entry, "deviceId", 0xFFFF) == id) entry = {{"missing", true}};
+    (*d)["state"] = driveStateName(kPdUnconfiguredGood);
+    (*d)["seqNum"] = (num(*d, "seqNum") + 1) & 0xFFFF;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// Bytes 4-5 the array reference, byte 6 the row: an unconfigured good drive takes the place of
+// the missing drive there, offline until it is rebuilt.
+uint32_t missingReplace(Context& c) {
+    uint32_t status;
+    json* d = driveOfRef(c, &status);
+    if (d == nullptr) return status;
+    json* a = findArray(c.ctrl, c.mboxU16(4));
+    if (a == nullptr) return VX_STAT_INVALID_ARRAY;
+    const uint8_t row = c.mboxByte(6);
+    if (!a->contains("drives") || row >= (*a)["drives"].size()) return VX_STAT_INVALID_ARGUMENTS;
+    json& entry = (*a)["drives"][row];
+    if (!entry.contains("missing") || driveFwState(*d) != kPdUnconfiguredGood) return VX_STAT_WRONG_STATE;
+    entry = {{"deviceId", num(*d, "deviceId")}};
+    (*d)["state"] = driveStateName(kPdOffline);
+    (*d)["seqNum"] = (num(*d, "seqNum") + 1) & 0xFFFF;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// Spin down (prepare for removal) an unconfigured drive or a spare; spin up undoes it.
+uint32_t removal(Context& c, bool prepare) {
+    uint32_t status;
+    json* d = driveOfRef(c, &status);
+    if (d == nullptr) return status;
+    const uint16_t state = driveFwState(*d);
+    if (state != kPdUnconfiguredGood && state != kPdUnconfiguredBad && state != kPdHotSpare) return VX_STAT_WRONG_STATE;
+    const bool down = num(*d, "powerState") != 0;
+    if (down == prepare) return VX_STAT_WRONG_STATE;
+    (*d)["powerState"] = prepare ? 1 : 0;
+    c.changed();
+    return VX_STAT_OK;
+}
+uint32_t removalPrepare(Context& c) { return removal(c, true); }
+uint32_t removalUndo(Context& c) { return removal(c, false); }
+
+// Bytes 0-1 the device id, byte 3 the task (1 abort task set, 2 target reset, 3 LUN reset).
+uint32_t taskMgmt(Context& c) {
+    json* d = findDrive(c.ctrl, c.mboxU16(0));
+    if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    const uint8_t task = c.mboxByte(3);
+    if (task < 1 || task > 3 || c.mboxByte(2) != 0) return VX_STAT_INVALID_ARGUMENTS;
+    if (!d->contains("taskMgmt") || !(*d)["taskMgmt"].is_array()) (*d)["taskMgmt"] = json::array();
+    (*d)["taskMgmt"].push_back(task);
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// Reprovisioning erases a drive that offers it (its "reprovision" member) and is not in use.
+uint32_t reprovision(Context& c) {
+    uint32_t status;
+    json* d = driveOfRef(c, &status);
+    if (d == nullptr) return status;
+    const uint16_t state = driveFwState(*d);
+    if (num(*d, "reprovision") == 0 || (state != kPdUnconfiguredGood && state != kPdUnconfiguredBad))
+        return VX_STAT_WRONG_STATE;
+    (*d)["reprovision"] = 0;
+    (*d)["reprovisioned"] = num(*d, "reprovisioned") + 1;
+    c.changed();
+    return VX_STAT_OK;
+}
+
+const HandlerRow rows[] = {
+    {VX_DCMD_PD_CLEAR_START, clearStart},
+    {VX_DCMD_PD_CLEAR_ABORT, clearAbort},
+    {VX_DCMD_PD_COPYBACK_START, copybackStart},
+    {VX_DCMD_PD_COPYBACK_ABORT, copybackAbort},
+    {VX_DCMD_PD_REBUILD_SUSPEND_RESUME, rebuildSuspendResume},
+    {VX_DCMD_PD_COPYBACK_SUSPEND_RESUME, copybackSuspendResume},
+    {VX_DCMD_PD_MISSING_MARK, missingMark},
+    {VX_DCMD_PD_MISSING_REPLACE, missingReplace},
+    {VX_DCMD_PD_REMOVAL_PREPARE, removalPrepare},
+    {VX_DCMD_PD_REMOVAL_UNDO, removalUndo},
+    {VX_DCMD_PD_TASK_MGMT, taskMgmt},
+    {VX_DCMD_PD_REPROVISION, reprovision},
+};
+
+}  // namespace
+
+const HandlerFamily driveStateHandlers = {"drive state", rows, sizeof(rows) / sizeof(rows[0])};
+
+}  // namespace simfw
