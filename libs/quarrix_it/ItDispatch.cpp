@@ -5,11 +5,14 @@
 
 #include "libs/quarrix_it/ItCtrl.h"
 #include "libs/quarrix_it/ItDcmd.h"
+#include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItEvents.h"
 #include "libs/quarrix_it/ItHealth.h"
 #include "libs/quarrix_it/ItInit.h"
+#include "libs/quarrix_it/ItLocate.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItOs.h"
+#include "libs/quarrix_it/ItPdInfo.h"
 #include "libs/quarrix_it/ItState.h"
 
 namespace qxit {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "itplatform/ItPlatform.h"
+#include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItEvents.h"
 #include "libs/quarrix_it/ItHealth.h"
 #include "libs/quarrix_it/ItLog.h"
@@ -267,6 +268,7 @@ uint32_t DiscoverCtrl(uint8_t* list) {
         }
         rval = setUpController(ctrl);
         if (rval != QX_SUCCESS) return rval;
+        UpdateCtrlCache(ctrl);
     }
     FillCtrlList(list);
     QXLOG(kLogInfo, "Exit with success");

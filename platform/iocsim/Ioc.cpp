@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "platform/iocsim/Bytes.h"
+#include "platform/iocsim/Topology.h"
 #include "platform/simcore/StateFile.h"
 
 namespace iocsim {
 
 namespace {
 
+const uint8_t kFnScsiIo = 0x00;
 const uint8_t kFnIocFacts = 0x03;
+const uint8_t kFnSep = 0x18;
 const uint8_t kFnConfig = 0x04;
 const uint8_t kFnIoUnitControl = 0x1B;
 const uint8_t kFnFwUpload = 0x12;
@@ -66,6 +69,12 @@ bool Ioc::execute(const Exchange& x, bool* changed) {
         case kFnIoUnitControl:
             status = ioUnitControl(x);
             break;
+        case kFnSep:
+            status = topologySep(adapter, x.frame, x.frameSize, x.reply, x.replySize, changed);
+            break;
+        case kFnScsiIo:
+            status = topologyScsiIo(adapter, x.frame, x.frameSize, x.reply, x.replySize, x.dataIn, x.dataInSize);
+            break;
         case kFnFwUpload:
             status = fwUpload(x);
             break;
@@ -110,7 +119,16 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
     uint8_t type = x.frame[23] & 0x0F;
     uint32_t address = get32(x.frame, 24);
     if (x.replySize < kConfigReplyHead) return kIocInvalidField;
-    json* page = findPage(type, extType, number, address);
+    // Device and enclosure pages come from the topology model.
+    json generated;
+    std::vector<uint8_t> derived;
+    json* page = nullptr;
+    if (type == kExtended && topologyPage(adapter, extType, number, address, &derived)) {
+        generated = {{"current", simcore::toHex(derived.data(), derived.size())}};
+        page = &generated;
+    } else {
+        page = findPage(type, extType, number, address);
+    }
     if (page == nullptr) return kIocConfigInvalidPage;
     std::vector<uint8_t> current;
     if (!bytesOf(*page, "current", &current) || current.size() < 8 || current.size() % 4 != 0)

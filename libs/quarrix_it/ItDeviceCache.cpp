@@ -1,0 +1,603 @@
+// Device cache update: SAS and PCIe devices collected page by page, second paths and zoned or
+// redundant enclosure processors folded into one entry, and the removed list kept bounded.
+#include "libs/quarrix_it/ItDeviceCache.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "libs/quarrix_it/ItLog.h"
+#include "libs/quarrix_it/ItPages.h"
+#include "libs/quarrix_it/ItTransport.h"
+
+namespace qxit {
+
+namespace {
+
+const uint8_t kExtSasDevice = 0x12;
+const uint8_t kExtSasEnclosure = 0x15;
+const uint8_t kExtPcieDevice = 0x1D;
+const uint32_t kDevicePageSize = 56;
+const uint32_t kEnclosurePageSize = 40;
+const uint32_t kEndOfList = 0x22;
+const uint32_t kFormNext = 0x00000000;
+const uint32_t kFormEnclosureHandle = 0x10000000;
+const uint32_t kFormDeviceHandle = 0x20000000;
+const uint32_t kInquirySize = 96;
+const uint32_t kSasEndDeviceBits = 0x6680;
+
+QX_PD_CACHE_S gPdCache[kMaxControllers];
+
+uint64_t rd64(const uint8_t* p, size_t at) { return rd32(p, at) | (static_cast<uint64_t>(rd32(p, at + 4)) << 32); }
+void wr64(uint8_t* p, size_t at, uint64_t v) {
+    wr32(p, at, static_cast<uint32_t>(v));
+    wr32(p, at + 4, static_cast<uint32_t>(v >> 32));
+}
+
+bool endOfList(uint32_t rval) { return (rval & ~0x4000u) == kEndOfList || rval == (QX_IOC_STATUS_BASE | kEndOfList); }
+
+// One page read into a caller buffer of the page's size.
+uint32_t readPage(uint32_t ctrlId, uint8_t extType, uint32_t address, uint8_t* out, uint32_t size) {
+    uint8_t* buffer = nullptr;
+    uint32_t length = 0;
+    uint32_t rval =
+        ReadPage(ctrlId, kPageTypeExtended, extType, 0, address, kActionReadCurrent, &buffer, size, &length);
+    std::memset(out, 0, size);
+    if (rval == QX_SUCCESS && buffer != nullptr) std::memcpy(out, buffer, length < size ? length : size);
+    std::free(buffer);
+    return rval;
+}
+
+uint32_t slotIndex(const QX_IT_CTRL_S* slot) { return static_cast<uint32_t>(slot - gQXSystemIT.ctrl); }
+
+QX_IT_PD_INFO_S* present(QX_IT_CTRL_S* slot) { return PdCacheOfSlot(slotIndex(slot))->m_pdInfo; }
+QX_IT_PD_INFO_S* removed(QX_IT_CTRL_S* slot) { return PdCacheOfSlot(slotIndex(slot))->m_removed_pdInfo; }
+
+uint32_t boundedCount(uint32_t count) { return count < kMaxPd ? count : kMaxPd; }
+
+// The first present entry the predicate accepts, or null.
+template <typename Accept>
+QX_IT_PD_INFO_S* findPresent(QX_IT_CTRL_S* slot, Accept accept) {
+    QX_IT_PD_INFO_S* list = present(slot);
+    for (uint32_t i = 0; i < boundedCount(slot->m_count); ++i)
+        if (list[i].devHandle != 0xFFFF && accept(list[i])) return &list[i];
+    return nullptr;
+}
+
+QX_IT_PD_INFO_S* findBySasAddress(QX_IT_CTRL_S* slot, uint64_t address) {
+    if (address == 0) return nullptr;
+    return findPresent(
+        slot, [address](const QX_IT_PD_INFO_S& e) { return e.sasAddr[0] == address || e.sasAddr[1] == address; });
+}
+
+bool inRemovedList(QX_IT_CTRL_S* slot, const QX_IT_PD_INFO_S& entry, uint32_t* position) {
+    QX_IT_PD_INFO_S* list = removed(slot);
+    uint32_t count = boundedCount(slot->m_pdRmvdCount);
+    for (int k = 0; k < 2; ++k) {
+        if (entry.sasAddr[k] == 0) continue;
+        for (uint32_t r = 0; r < count; ++r) {
+            for (int j = 0; j < 2; ++j) {
+                if (entry.deviceId == entry.enclDeviceId && list[r].sasAddr[1] == entry.sasAddr[0]) {
+                    QXLOG(kLogInfo, ": 1. PD id %d in multipath hence dont remove it", entry.deviceId);
+                    return false;
+                }
+                if (list[r].sasAddr[j] != entry.sasAddr[k] || list[r].sasAddr[j] == 0) continue;
+                if (entry.sasAddr[1] == 0 && list[r].sasAddr[1] != 0) {
+                    QXLOG(kLogInfo, ": 2. PD id %d in multipath hence dont remove it", entry.deviceId);
+                    return false;
+                }
+                QXLOG(kLogInfo, "PD entry found in list at position 0x%x", r);
+                *position = r;
+                return true;
+            }
+        }
+    }
+    QXLOG(kLogInfo, "PD not in the Removed List");
+    return false;
+}
+
+void savePdInfo(QX_IT_CTRL_S* slot) {
+    QX_IT_PD_INFO_S* list = present(slot);
+    QX_IT_PD_INFO_S* gone = removed(slot);
+    QXLOG(kLogTrace, "Entry PDCountj:0x%x", slot->m_count);
+    for (uint32_t i = 0; i < boundedCount(slot->m_count); ++i) {
+        uint32_t p = 0;
+        bool found = inRemovedList(slot, list[i], &p);
+        QXLOG(kLogInfo, "POS(1): 0x%x  found:0x%x", p, found ? 1u : 0u);
+        if (found) {
+            gone[p] = list[i];
+        } else if (slot->m_pdRmvdCount < kMaxPd) {
+            gone[slot->m_pdRmvdCount++] = list[i];
+        }
+    }
+}
+
+void cleanRemovedPdInfo(QX_IT_CTRL_S* slot) {
+    QX_IT_PD_INFO_S* list = present(slot);
+    QX_IT_PD_INFO_S* gone = removed(slot);
+    for (uint32_t i = 0; i < boundedCount(slot->m_count); ++i) {
+        uint32_t p = 0;
+        if (!inRemovedList(slot, list[i], &p)) continue;
+        uint32_t count = boundedCount(slot->m_pdRmvdCount);
+        std::memmove(&gone[p], &gone[p + 1], (count - p - 1) * sizeof(QX_IT_PD_INFO_S));
+        std::memset(&gone[count - 1], 0, sizeof(QX_IT_PD_INFO_S));
+        gone[count - 1].deviceId = gone[count - 1].devHandle = gone[count - 1].altDevHandle = 0xFFFF;
+        slot->m_pdRmvdCount = count - 1;
+        QXLOG(kLogInfo, "Removed entry at pos:0x%x m_pdRmvdCount:0x%x", p, slot->m_pdRmvdCount);
+    }
+}
+
+// Standard INQUIRY to a target; buffer of kInquirySize bytes.
+uint32_t inquiry(uint32_t ctrlId, uint16_t targetId, uint8_t* buffer) {
+    uint8_t cdb[6] = {0x12, 0, 0, 0, static_cast<uint8_t>(kInquirySize), 0};
+    return FireScsiRead(ctrlId, targetId, 0, cdb, sizeof(cdb), buffer, kInquirySize, 180);
+}
+
+void defaults(QX_IT_PD_INFO_S* e) {
+    e->enclDeviceId = e->volumeTargetId = e->partnerEnclDeviceId = e->altDevHandle = e->zonedSepDevHandle = 0xFFFF;
+    e->enclIndex = 0;
+    e->enclMgmtKind = 0;
+    e->sgpioEnclHandle = 0;
+    e->pathCount = 0;
+    e->zonedEnclIndex = 0;
+    e->sepBus = e->sepTarget = e->mediaType = 0xFF;
+    e->sasAddr[0] = e->sasAddr[1] = 0;
+}
+
+// The entry an added device takes, or null when the cache is full.
+QX_IT_PD_INFO_S* entryFor(QX_IT_CTRL_S* slot, uint64_t sasAddress, bool* isNew) {
+    QX_IT_PD_INFO_S* reuse = sasAddress != 0 ? findBySasAddress(slot, sasAddress) : nullptr;
+    *isNew = reuse == nullptr;
+    if (reuse != nullptr) return reuse;
+    if (slot->m_count >= kMaxPd) {
+        QXLOG(kLogError, "Device cache full (0x%x entries)", kMaxPd);
+        return nullptr;
+    }
+    QX_IT_PD_INFO_S* e = &present(slot)[slot->m_count];
+    ClearPdEntry(e);
+    e->deviceId = static_cast<uint16_t>(slot->m_count);
+    return e;
+}
+
+void enclosureLevel(QX_IT_PD_INFO_S* e, const uint8_t* encl, uint8_t m) {
+    uint16_t flags = rd16(encl, 20);
+    if (flags & 0x20) {
+        e->enclLevel = encl[28];
+        e->enclLevelKind = 2;
+        return;
+    }
+    e->enclLevel = (flags & 0x80) && !(flags & 0x40) ? encl[32] : encl[29];
+    e->enclLevelKind = m == 1 ? 5 : (m == 6 ? 7 : 0);
+}
+
+void finishAdd(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, bool isNew, uint16_t devHandle, uint32_t info, uint8_t typeMask,
+               bool pcie) {
+    uint8_t data[kInquirySize];
+    std::memset(data, 0, sizeof(data));
+    e->physDiskNum = 0xFF;
+    uint32_t rval = inquiry(slot->ctrlId, e->targetId, data);
+    if (rval != QX_SUCCESS) {
+        if (pcie)
+            QXLOG(kLogError, " FireSCSIInquiry failed!! DevHandle 0x%x, rval %x", devHandle, rval);
+        else
+            QXLOG(kLogError, " FireSCSIInquiry failed!! targetId 0x%x, rval %x", e->targetId, rval);
+        if (isNew) {
+            ClearPdEntry(e);
+            e->devHandle = 0xFFFF;
+        }
+        return;
+    }
+    uint8_t type = data[0] & typeMask;
+    if (!pcie && type == 0x14) {
+        QXLOG(kLogInfo, "targetId 0x%x is SMR harddisk", e->targetId);
+        type = 0;
+    }
+    e->peripheralDeviceType = type;
+    e->devHandle = devHandle;
+    e->deviceInfo = pcie ? (info & 0x0F) : info;
+    e->zonedEnclIndex = e->enclIndex;
+    e->zonedSepDevHandle = e->sepDevHandle;
+    if (isNew) ++slot->m_count;
+}
+
+void addPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
+    bool isNew = false;
+    QX_IT_PD_INFO_S* e = entryFor(slot, rd64(page, 12), &isNew);
+    if (e == nullptr) return;
+    uint16_t handle = rd16(page, 24);
+    e->busNumber = 0;
+    QXLOG(kLogInfo, "Inside AddPd SUCCESS target=0x%x pDevPage0->handle=0x%x", handle, handle);
+    defaults(e);
+    uint16_t enclHandle = rd16(page, 10);
+    if (enclHandle != 0 && readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | enclHandle, encl,
+                                    kEnclosurePageSize) == QX_SUCCESS) {
+        uint16_t flags = rd16(encl, 20);
+        uint8_t m = flags & 0x0F;
+        bool isSep = handle == rd16(encl, 30);
+        if (m != 0 || isSep) {
+            e->enclIndex = rd16(encl, 22);
+            e->enclLogicalId = rd64(encl, 12);
+            e->sepDevHandle = rd16(encl, 30);
+        }
+        if (isSep) {
+            e->enclDeviceId = e->deviceId;
+            e->sepBus = 0;
+            e->sepTarget = static_cast<uint8_t>(rd16(encl, 30));
+            if (m == 1 || m == 4) e->enclMgmtKind = 1;
+        } else if (m == 2) {
+            e->enclMgmtKind = 2;
+            e->sgpioEnclHandle = rd16(encl, 22);
+            e->enclIndex = 0;
+        }
+        enclosureLevel(e, encl, m);
+        e->enclFlags = flags;
+    }
+    e->slotNumber = static_cast<uint8_t>(rd16(page, 8));
+    e->sasAddr[e->pathCount < 2 ? e->pathCount : 1] = rd64(page, 12);
+    ++e->pathCount;
+    e->targetId = handle;
+    finishAdd(slot, e, isNew, handle, rd32(page, 28), 0x1F, false);
+}
+
+void addPciePd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
+    bool isNew = true;
+    if (slot->m_count >= kMaxPd) {
+        QXLOG(kLogError, "Device cache full (0x%x entries)", kMaxPd);
+        return;
+    }
+    QX_IT_PD_INFO_S* e = &present(slot)[slot->m_count];
+    ClearPdEntry(e);
+    e->deviceId = static_cast<uint16_t>(slot->m_count);
+    uint16_t handle = rd16(page, 24);
+    defaults(e);
+    uint16_t enclHandle = rd16(page, 10);
+    if (enclHandle != 0 && readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | enclHandle, encl,
+                                    kEnclosurePageSize) == QX_SUCCESS) {
+        uint16_t flags = rd16(encl, 20);
+        uint8_t m = flags & 0x0F;
+        if (m != 0) {
+            e->enclIndex = rd16(encl, 22);
+            e->enclLogicalId = rd64(encl, 12);
+            e->sepDevHandle = rd16(encl, 30);
+            if (m == 1 || m == 6) e->enclMgmtKind = 1;
+            if (m == 2) {
+                e->enclMgmtKind = 2;
+                e->sgpioEnclHandle = rd16(encl, 22);
+            }
+        }
+        enclosureLevel(e, encl, m);
+        e->enclFlags = flags;
+    }
+    e->slotNumber = static_cast<uint8_t>(rd16(page, 8));
+    QXLOG(kLogInfo, "pDevPage0->Slot 0x%x", e->slotNumber);
+    e->sasAddr[0] = rd64(page, 12);
+    e->pathCount = 1;
+    e->targetId = handle;
+    finishAdd(slot, e, isNew, handle, rd32(page, 28), 0x0F, true);
+}
+
+void secondPath(QX_IT_PD_INFO_S* e, const uint8_t* page) {
+    e->altDevHandle = rd16(page, 24);
+    e->sasAddr[1] = rd64(page, 12);
+    e->partnerTargetId = rd16(page, 24);
+    ++e->pathCount;
+}
+
+// Folds a device found in an occupied enclosure slot into the entry there.
+void foldIntoSlot(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* page, uint8_t* encl) {
+    QXLOG(kLogInfo, "Device exists slotNumber:0x%x devHandle:0x%x", e->slotNumber, e->devHandle);
+    bool managed = (rd16(encl, 20) & 0x0F) != 0;
+    bool isSep = rd16(page, 24) == rd16(encl, 30);
+    if (managed && isSep) {
+        if (rd64(page, 12) == e->sasAddr[0]) {
+            QXLOG(kLogInfo, "Zoned enclosure handles: 0x%x & 0x%x", e->enclIndex, rd16(encl, 22));
+            e->zonedEnclIndex = rd16(encl, 22);
+            e->zonedSepDevHandle = rd16(encl, 30);
+            return;
+        }
+        uint16_t eHandle = e->devHandle, eDevice = e->deviceId, eTarget = e->targetId;
+        uint64_t eAddress = e->sasAddr[0];
+        addPd(slot, page, encl);
+        QX_IT_PD_INFO_S* o = FindPdByTarget(slot, rd16(page, 24));
+        if (o == nullptr || o == e) return;
+        e->partnerEnclDeviceId = o->deviceId;
+        e->altDevHandle = o->devHandle;
+        o->altDevHandle = eHandle;
+        o->partnerEnclDeviceId = eDevice;
+        o->sasAddr[1] = eAddress;
+        o->partnerTargetId = eTarget;
+        ++o->pathCount;
+        e->sasAddr[1] = rd64(page, 12);
+        e->partnerTargetId = rd16(page, 24);
+        ++e->pathCount;
+        return;
+    }
+    if (!managed && isSep) {
+        addPd(slot, page, encl);
+        return;
+    }
+    secondPath(e, page);
+}
+
+uint32_t collectSasDevInfo(QX_IT_CTRL_S* slot) {
+    QXLOG(kLogTrace, "Entry");
+    std::unique_ptr<uint8_t[]> page(new uint8_t[kDevicePageSize]());
+    std::unique_ptr<uint8_t[]> encl(new uint8_t[kEnclosurePageSize]());
+    uint16_t enclInHand = 0;
+    uint32_t rval = readPage(slot->ctrlId, kExtSasDevice, kFormNext | 0xFFFF, page.get(), kDevicePageSize);
+    if (rval != QX_SUCCESS) return rval;
+    // Each handle is visited once: a firmware that repeats handles cannot keep the loop going.
+    for (uint32_t loop = 0; slot->m_count < kMaxPd && loop < 0x10000; ++loop) {
+        uint16_t handle = rd16(page.get(), 24);
+        uint32_t info = rd32(page.get(), 28);
+        QXLOG(kLogInfo, "loop = 0x%x devHandle 0x%x devicetype = 0x%x", loop, handle, info & 7);
+        if ((info & 7) == 1 && (info & kSasEndDeviceBits) != 0 && page[23] != 7) {
+            uint16_t enclHandle = rd16(page.get(), 10);
+            if (enclHandle == 0) {
+                QXLOG(kLogError, "Enclosure handle was 0 for DevHandle 0x%x. This should not happen", handle);
+                return QX_ERR_INVALID_CTRL;
+            }
+            bool have = true;
+            if (enclHandle != enclInHand) {
+                uint32_t e = readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | enclHandle, encl.get(),
+                                      kEnclosurePageSize);
+                if (e != QX_SUCCESS) {
+                    QXLOG(kLogError, "GetSasEnclosurePage0 returned rval: 0x%x", e);
+                    enclInHand = 0;
+                    have = false;
+                } else {
+                    enclInHand = enclHandle;
+                }
+            }
+            if (have) {
+                QX_IT_PD_INFO_S* occupant = nullptr;
+                QX_IT_PD_INFO_S* list = present(slot);
+                for (QX_IT_PD_INFO_S* q = GetFirstPd(list, slot->m_count); q != nullptr;
+                     q = GetNextPd(list, slot->m_count, q))
+                    if (q->enclLogicalId == rd64(encl.get(), 12) && q->slotNumber == rd16(page.get(), 8)) {
+                        occupant = q;
+                        break;
+                    }
+                if (occupant == nullptr)
+                    addPd(slot, page.get(), encl.get());
+                else
+                    foldIntoSlot(slot, occupant, page.get(), encl.get());
+            }
+        }
+        rval = readPage(slot->ctrlId, kExtSasDevice, kFormNext | handle, page.get(), kDevicePageSize);
+        if (rval != QX_SUCCESS) {
+            if (!endOfList(rval)) slot->cacheIncomplete = 1;
+            break;
+        }
+        if (rd16(page.get(), 24) <= handle) break;
+    }
+    QXLOG(kLogTrace, "Exit rval 0x%x", rval);
+    return rval;
+}
+
+uint32_t collectPcieDevInfo(QX_IT_CTRL_S* slot) {
+    QXLOG(kLogTrace, "Entry");
+    std::unique_ptr<uint8_t[]> page(new uint8_t[kDevicePageSize]());
+    std::unique_ptr<uint8_t[]> encl(new uint8_t[kEnclosurePageSize]());
+    uint32_t rval = readPage(slot->ctrlId, kExtPcieDevice, kFormNext | 0xFFFF, page.get(), kDevicePageSize);
+    if (rval != QX_SUCCESS) return rval;
+    for (uint32_t loop = 0; slot->m_count < kMaxPd && loop < 0x10000; ++loop) {
+        uint16_t handle = rd16(page.get(), 24);
+        uint32_t type = rd32(page.get(), 28) & 0x0F;
+        if ((type == 3 || type == 4) && page[23] != 7) {
+            if (rd16(page.get(), 10) == 0) return QX_ERR_INVALID_CTRL;
+            addPciePd(slot, page.get(), encl.get());
+        }
+        rval = readPage(slot->ctrlId, kExtPcieDevice, kFormNext | handle, page.get(), kDevicePageSize);
+        if (rval != QX_SUCCESS) {
+            if (!endOfList(rval)) slot->cacheIncomplete = 1;
+            break;
+        }
+        if (rd16(page.get(), 24) <= handle) break;
+    }
+    QXLOG(kLogTrace, "Exit");
+    return rval;
+}
+
+void updateEnclInfo(QX_IT_CTRL_S* slot) {
+    QX_IT_PD_INFO_S* list = present(slot);
+    uint32_t count = boundedCount(slot->m_count);
+    for (uint32_t i = 0; i < count; ++i) {
+        QX_IT_PD_INFO_S& q = list[i];
+        if (q.devHandle == 0xFFFF || q.deviceId != q.enclDeviceId) continue;
+        for (uint32_t j = 0; j < count; ++j) {
+            QX_IT_PD_INFO_S& s = list[j];
+            if (s.devHandle == 0xFFFF) continue;
+            bool same = s.enclIndex == q.enclIndex && q.enclDeviceId != 0xFFFF;
+            bool zoned = s.enclIndex == q.zonedEnclIndex && q.zonedEnclIndex != q.enclIndex;
+            if (same || zoned) {
+                s.enclDeviceId = q.enclDeviceId;
+                s.partnerEnclDeviceId = q.partnerEnclDeviceId;
+                s.enclMgmtKind = q.enclMgmtKind;
+                s.sgpioEnclHandle = q.sgpioEnclHandle;
+                if (zoned) {
+                    s.sepDevHandle = q.sepDevHandle;
+                    s.zonedEnclIndex = q.zonedEnclIndex;
+                    s.zonedSepDevHandle = q.zonedSepDevHandle;
+                }
+                s.enclIndex = q.enclIndex;
+            } else if (s.sepDevHandle != 0xFFFF && s.sepDevHandle == q.sepDevHandle && q.enclDeviceId != 0xFFFF) {
+                s.enclDeviceId = q.enclDeviceId;
+                s.partnerEnclDeviceId = q.partnerEnclDeviceId;
+                s.enclMgmtKind = q.enclMgmtKind;
+                s.sgpioEnclHandle = q.sgpioEnclHandle;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+QX_PD_CACHE_S* PdCacheOfSlot(uint32_t slotIndex) { return &gPdCache[slotIndex < kMaxControllers ? slotIndex : 0]; }
+
+void ClearPdEntry(QX_IT_PD_INFO_S* e) {
+    std::memset(e, 0, sizeof(*e));
+    e->deviceId = e->devHandle = e->altDevHandle = e->targetId = e->volumeTargetId = e->enclDeviceId = 0xFFFF;
+    e->sepDevHandle = e->sgpioEnclHandle = e->partnerTargetId = e->partnerEnclDeviceId = e->zonedSepDevHandle = 0xFFFF;
+    e->slotNumber = e->physDiskNum = 0xFF;
+    e->peripheralDeviceType = 0x1F;
+    e->enclLogicalId = 0xFFFFFFFFu;
+}
+
+QX_IT_PD_INFO_S* GetFirstPd(QX_IT_PD_INFO_S* list, uint32_t count) {
+    for (uint32_t i = 0; i < boundedCount(count); ++i)
+        if (list[i].devHandle != 0xFFFF) return &list[i];
+    return nullptr;
+}
+
+QX_IT_PD_INFO_S* GetNextPd(QX_IT_PD_INFO_S* list, uint32_t count, const QX_IT_PD_INFO_S* current) {
+    uint32_t n = boundedCount(count);
+    uint32_t at = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        if (list[i].deviceId == current->deviceId) {
+            at = i;
+            break;
+        }
+    for (uint32_t i = at + 1; i < n; ++i)
+        if (list[i].devHandle != 0xFFFF) return &list[i];
+    return nullptr;
+}
+
+uint32_t GetDeviceCount(QX_IT_CTRL_S* slot) {
+    uint32_t n = 0;
+    QX_IT_PD_INFO_S* list = present(slot);
+    for (uint32_t i = 0; i < boundedCount(slot->m_count); ++i)
+        if (list[i].devHandle != 0xFFFF) ++n;
+    return n;
+}
+
+QX_IT_PD_INFO_S* FindPdById(QX_IT_CTRL_S* slot, uint16_t deviceId) {
+    return findPresent(slot, [deviceId](const QX_IT_PD_INFO_S& e) { return e.deviceId == deviceId; });
+}
+
+QX_IT_PD_INFO_S* FindPdByTarget(QX_IT_CTRL_S* slot, uint16_t targetId) {
+    return findPresent(slot, [targetId](const QX_IT_PD_INFO_S& e) { return e.targetId == targetId; });
+}
+
+uint32_t UpdateCtrlCache(QX_IT_CTRL_S* slot) {
+    QXLOG(kLogTrace, "Entry");
+    if (slot == nullptr) return QX_ERR_INVALID_CTRL;
+    int lock = pthread_mutex_lock(&gQXSystemIT.m_CacheUpdateMutex);
+    if (lock != 0) {
+        QXLOG(kLogError, "[m_CacheUpdateMutex] QXAccquireMutex Failed retVal 0x%x", QX_ERR_MUTEX_ACQUIRE_FAILED);
+        return QX_ERR_MUTEX_ACQUIRE_FAILED;
+    }
+    if (slot->m_pdRmvdCount > kMaxPd - 1) {
+        QXLOG(kLogInfo, "Remove Count 0x%x >= Max Count 0x%x", slot->m_pdRmvdCount, kMaxPd);
+        slot->m_pdRmvdCount = 0;
+    }
+    savePdInfo(slot);
+    QX_IT_PD_INFO_S* list = present(slot);
+    for (uint32_t i = 0; i < boundedCount(slot->m_count); ++i) ClearPdEntry(&list[i]);
+    slot->m_count = 0;
+    collectSasDevInfo(slot);
+    collectPcieDevInfo(slot);
+    updateEnclInfo(slot);
+    cleanRemovedPdInfo(slot);
+    for (QX_IT_PD_INFO_S* q = GetFirstPd(list, slot->m_count); q != nullptr; q = GetNextPd(list, slot->m_count, q))
+        QXLOG(kLogInfo,
+              "DeviceId:0x%x DevH:0x%x AltDevH:0x%x EnclDeviceId:0x%x PartnerEnclDeviceId:0x%x  EnclIndex:0x%x",
+              q->deviceId, q->devHandle, q->altDevHandle, q->enclDeviceId, q->partnerEnclDeviceId, q->enclIndex);
+    pthread_mutex_unlock(&gQXSystemIT.m_CacheUpdateMutex);
+    slot->cacheIncomplete = 0;
+    QXLOG(kLogTrace, "Update completed, access to read is available: Exit rval 0x%x", 0u);
+    return QX_SUCCESS;
+}
+
+uint32_t GetPDListIT(QxLibCmdParam* packet) {
+    if (packet->pData == 0) return QX_ERR_INCORRECT_DATA_POINTER;
+    QX_IT_CTRL_S* slot = GetCtrl(packet->ctrlId);
+    if (slot == nullptr) {
+        QXLOG(kLogError, "ERROR: Invalid ctrlId 0x%x", packet->ctrlId);
+        return QX_ERR_INVALID_CTRL;
+    }
+    uint32_t count = GetDeviceCount(slot);
+    if (count == 0) return QX_SUCCESS;
+    uint8_t* man7 = nullptr;
+    uint32_t manLength = 0;
+    uint32_t rval = ReadPage(packet->ctrlId, 9, 0, 7, 0, kActionReadCurrent, &man7, 64, &manLength);
+    bool connectorsValid = false;
+    if (rval != QX_SUCCESS) {
+        QXLOG(kLogError, " Error getting Man page 7 0x%x", rval);
+    } else {
+        uint32_t connectors = man7[13];
+        for (uint32_t i = 0; i < connectors && 57 + 28 * i < manLength; ++i) {
+            uint8_t id = man7[57 + 28 * i];
+            if (id >= 1 && id <= 8)
+                connectorsValid = true;
+            else
+                QXLOG(kLogError, " Error Invalid ReceptacleID 0x%x for Ph 0x%x in Man Page 7 must be between (1..%x)",
+                      id, i, 8u);
+        }
+    }
+    std::free(man7);
+    uint32_t size = 32 + kPdListEntry * count;
+    std::unique_ptr<uint8_t[]> built(new uint8_t[size]());
+    wr32(built.get(), 0, size);
+    QX_IT_PD_INFO_S* list = present(slot);
+    uint32_t written = 0;
+    for (QX_IT_PD_INFO_S* q = GetFirstPd(list, slot->m_count); q != nullptr && written < count;
+         q = GetNextPd(list, slot->m_count, q), ++written) {
+        uint8_t* e = built.get() + kPdListHeader + kPdListEntry * written;
+        wr16(e, 0, q->deviceId);
+        wr16(e, 2, q->enclDeviceId);
+        bool ownDevice = q->enclDeviceId == q->deviceId;
+        e[4] = ownDevice && connectorsValid ? q->enclLevel : static_cast<uint8_t>(q->enclIndex);
+        e[5] = ownDevice && connectorsValid ? 0 : q->slotNumber;
+        e[6] = q->peripheralDeviceType;
+        wr64(e, 8, q->sasAddr[0]);
+        wr64(e, 16, q->sasAddr[1]);
+    }
+    wr32(built.get(), 4, written);
+    std::memcpy(packetData(packet), built.get(), size < packet->dataSize ? size : packet->dataSize);
+    return rval;
+}
+
+uint32_t FireScsiRead(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength,
+                      uint8_t* buffer, uint32_t length, uint32_t timeout) {
+    if (cdbLength > 16) return QX_ERR_INCORRECT_DATA_SIZE;
+    uint8_t frame[96];
+    std::memset(frame, 0, sizeof(frame));
+    wr16(frame, 0, targetId);
+    frame[3] = 0x00;
+    frame[20] = 24;
+    wr32(frame, 28, length);
+    wr16(frame, 36, cdbLength);
+    frame[53] = lun;
+    wr32(frame, 60, 0x02000000);
+    std::memcpy(frame + 64, cdb, cdbLength);
+    uint8_t reply[256];
+    uint8_t sense[256];
+    std::memset(reply, 0, sizeof(reply));
+    std::unique_ptr<uint8_t[]> data(new uint8_t[length ? length : 1]());
+    QX_MPI_IOCTL_S r;
+    std::memset(&r, 0, sizeof(r));
+    r.ctrlId = ctrlId;
+    r.timeout = timeout;
+    r.pMessageFrame = frame;
+    r.messageFrameSize = sizeof(frame);
+    r.pReplyFrame = reply;
+    r.replyFrameSize = sizeof(reply);
+    r.pDataRead = data.get();
+    r.dataReadSize = length;
+    r.pSenseData = sense;
+    r.senseDataSize = sizeof(sense);
+    uint32_t rval = SendMpiIoctl(&r);
+    if (rval != QX_SUCCESS) return rval;
+    uint16_t ioc = rd16(reply, 14) & 0x7FFF;
+    if (ioc == 0x43) {
+        QXLOG(kLogError, "device is not present, it might be removed");
+        return 0x820C;
+    }
+    if (ioc != 0) return QX_IOC_STATUS_BASE + ioc;
+    if (reply[12] != 0) return QX_IOC_STATUS_BASE + reply[12];
+    std::memcpy(buffer, data.get(), length);
+    return QX_SUCCESS;
+}
+
+}  // namespace qxit

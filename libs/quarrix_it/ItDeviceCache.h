@@ -1,0 +1,75 @@
+// The device cache of each controller slot: the devices attached now and those that left, rebuilt
+// from the SAS device, PCIe device and SAS enclosure pages; and the device list command.
+#pragma once
+
+#include <cstdint>
+
+#include "libs/quarrix_it/ItState.h"
+
+namespace qxit {
+
+const uint32_t kMaxPd = 256;
+const uint32_t kPdListHeader = 8;
+const uint32_t kPdListEntry = 24;
+
+struct QX_IT_PD_INFO_S {
+    uint16_t deviceId;
+    uint16_t devHandle;
+    uint16_t altDevHandle;
+    uint16_t targetId;
+    uint16_t volumeTargetId;
+    uint16_t enclDeviceId;
+    uint16_t sepDevHandle;
+    uint16_t enclIndex;
+    uint8_t slotNumber;
+    uint8_t peripheralDeviceType;
+    uint8_t physDiskNum;
+    uint8_t pathCount;
+    uint8_t enclMgmtKind;
+    uint8_t sepBus, sepTarget;
+    uint16_t sgpioEnclHandle;
+    uint16_t partnerTargetId;
+    uint16_t partnerEnclDeviceId;
+    uint32_t deviceInfo;
+    uint64_t enclLogicalId;
+    uint64_t sasAddr[2];
+    uint16_t enclFlags;
+    uint16_t zonedEnclIndex;
+    uint16_t zonedSepDevHandle;
+    uint8_t busNumber;
+    uint8_t mediaType;
+    uint8_t enclLevel;
+    uint8_t enclLevelKind;
+    uint8_t pathState;
+    uint8_t readCapDone;
+    uint8_t lbpbe;
+    uint16_t blockLength;
+    uint64_t totalSize;
+};
+
+struct QX_PD_CACHE_S {
+    QX_IT_PD_INFO_S m_pdInfo[kMaxPd];
+    QX_IT_PD_INFO_S m_removed_pdInfo[kMaxPd];
+};
+
+// The cache of the controller slot at the given index (one per slot of the controller table).
+QX_PD_CACHE_S* PdCacheOfSlot(uint32_t slotIndex);
+// The cleared state of an entry.
+void ClearPdEntry(QX_IT_PD_INFO_S* entry);
+// Entries with a device handle in use, in table order.
+QX_IT_PD_INFO_S* GetFirstPd(QX_IT_PD_INFO_S* list, uint32_t count);
+QX_IT_PD_INFO_S* GetNextPd(QX_IT_PD_INFO_S* list, uint32_t count, const QX_IT_PD_INFO_S* current);
+uint32_t GetDeviceCount(QX_IT_CTRL_S* slot);
+// The present entry of a device id, or null.
+QX_IT_PD_INFO_S* FindPdById(QX_IT_CTRL_S* slot, uint16_t deviceId);
+QX_IT_PD_INFO_S* FindPdByTarget(QX_IT_CTRL_S* slot, uint16_t targetId);
+
+uint32_t UpdateCtrlCache(QX_IT_CTRL_S* slot);
+// Command 1.4: the list of present devices.
+uint32_t GetPDListIT(QxLibCmdParam* packet);
+
+// A read SCSI command to a target: the CDB (at most 16 bytes), data into buffer.
+uint32_t FireScsiRead(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength,
+                      uint8_t* buffer, uint32_t length, uint32_t timeout);
+
+}  // namespace qxit

@@ -1,0 +1,329 @@
+// Drive information: INQUIRY data and the identification page, the interface and enclosure
+// fields, the sizes from READ CAPACITY over the device's logical units, media type and allowed
+// operations.
+#include "libs/quarrix_it/ItPdInfo.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "libs/quarrix_it/ItDeviceCache.h"
+#include "libs/quarrix_it/ItLog.h"
+#include "libs/quarrix_it/ItPages.h"
+#include "libs/quarrix_it/ItState.h"
+
+namespace qxit {
+
+namespace {
+
+const uint8_t kExtPcieDevice = 0x1D;
+const uint32_t kFormDeviceHandle = 0x20000000;
+const uint32_t kErrDeviceNotFound = 0x820C;
+const uint16_t kFwStateJbod = 64;
+const uint16_t kFwStateBad = 1;
+
+void wr64(uint8_t* p, size_t at, uint64_t v) {
+    wr32(p, at, static_cast<uint32_t>(v));
+    wr32(p, at + 4, static_cast<uint32_t>(v >> 32));
+}
+
+uint64_t be(const uint8_t* p, int bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+uint8_t widthCode(uint8_t width) {
+    switch (width) {
+        case 1:
+            return 1;
+        case 2:
+            return 2;
+        case 4:
+            return 3;
+        case 8:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+void fillCommon(const QX_IT_PD_INFO_S& e, uint8_t* r) {
+    wr16(r, 256, e.enclDeviceId);
+    r[258] = static_cast<uint8_t>(e.enclIndex);
+    r[259] = e.slotNumber;
+    wr16(r, 366, e.partnerEnclDeviceId);
+    wr64(r, 216, e.enclLogicalId);
+    wr32(r, 168, 0);
+    r[165] = e.peripheralDeviceType;
+}
+
+void fillSasDeviceInfo(const QX_IT_PD_INFO_S& e, uint8_t* r) {
+    fillCommon(e, r);
+    bool sata = (e.deviceInfo & 0x80) || (e.deviceInfo & 0x200);
+    if (e.peripheralDeviceType != 0) {
+        if (sata) r[189] = static_cast<uint8_t>((r[189] & 0x0F) | 0x30);
+    } else {
+        r[188] &= static_cast<uint8_t>(~0x06);
+        r[189] &= 0x0F;
+        if (sata) {
+            r[189] = static_cast<uint8_t>((r[189] & 0x0F) | 0x30);
+            r[401] = 3;
+        }
+    }
+    if (e.deviceInfo & 0x400) {
+        r[189] = static_cast<uint8_t>((r[189] & 0x0F) | 0x20);
+        r[401] = 2;
+    }
+    r[359] = e.enclLevel;
+}
+
+void fillPcieDeviceInfo(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, uint8_t* r) {
+    uint8_t* page = nullptr;
+    uint32_t length = 0;
+    uint32_t rval = ReadPage(ctrlId, kPageTypeExtended, kExtPcieDevice, 0, kFormDeviceHandle | e.devHandle,
+                             kActionReadCurrent, &page, 56, &length);
+    if (rval != QX_SUCCESS || length < 56) {
+        QXLOG(kLogError, " GetSASDevicePage0 failed, devSel.TargetID: 0x%x, rval %x", e.targetId, rval);
+        std::free(page);
+        return;
+    }
+    static const uint8_t linkSpeeds[] = {0, 0, 128, 129, 130, 131};
+    uint8_t rate = page[39] & 0x0F;
+    r[187] = rate < sizeof(linkSpeeds) ? linkSpeeds[rate] : 0;
+    uint8_t supported = page[36];
+    r[167] = (supported & 0x08)        ? 131
+             : (supported & 0x0F) > 3  ? 130
+             : (supported & 0x0F) > 1  ? 129
+             : (supported & 0x0F) != 0 ? 128
+                                       : 0;
+    fillCommon(e, r);
+    if (e.peripheralDeviceType == 0 || e.peripheralDeviceType == 13) {
+        r[188] &= static_cast<uint8_t>(~0x06);
+        r[189] &= 0x0F;
+        uint32_t type = rd32(page, 28) & 0x0F;
+        if (type == 3) r[189] |= 0x50;
+        if (type == 4) r[189] |= 0x80;
+    }
+    r[359] = page[40];
+    r[406] = static_cast<uint8_t>(widthCode(page[37]) | (widthCode(page[38]) << 4));
+    r[401] = 5;
+    std::free(page);
+}
+
+uint32_t mediaType(uint32_t ctrlId, uint16_t targetId, uint8_t* media) {
+    uint8_t page[64];
+    *media = 0;
+    if (FireSCSIInquiry(ctrlId, targetId, sizeof(page), page, 0xB1) == QX_SUCCESS && be(page + 4, 2) == 1) *media = 1;
+    return QX_SUCCESS;
+}
+
+// Sizes over the device's logical units; the entry keeps them once a READ CAPACITY succeeded.
+uint32_t sizes(uint32_t ctrlId, QX_IT_PD_INFO_S* e, uint8_t* r) {
+    QXLOG(kLogTrace, "readCapDone 0x%x", e->readCapDone);
+    if (!e->readCapDone) {
+        uint8_t luns[kMaxLuns];
+        uint32_t count = 1;
+        luns[0] = 0;
+        if ((r[189] >> 4) == 2) {
+            uint32_t rval = GetLunInfo(ctrlId, e->targetId, &count, luns);
+            if (rval != QX_SUCCESS) {
+                QXLOG(kLogError, "GetLunInfo failed rval 0x%x", rval);
+                return rval;
+            }
+        }
+        e->totalSize = 0;
+        uint32_t last = QX_SUCCESS;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint64_t size = 0;
+            last = FireReadCapacity(ctrlId, e->targetId, &size, &e->blockLength, &e->lbpbe, luns[i]);
+            e->totalSize += size;
+            QXLOG(kLogInfo, "rawsize %llu", static_cast<unsigned long long>(e->totalSize));
+        }
+        if (count == 0 || e->totalSize == 0) wr16(r, 184, kFwStateBad);
+        if (count != 0 && last != QX_SUCCESS) {
+            QXLOG(kLogError, "Error: FireReadCapacity rval:0x%x.  Assume 0", last);
+            if (last == kErrDeviceNotFound) return last;
+            if (r[4] >= 0x20) wr16(r, 184, kFwStateJbod);
+        } else if (count != 0) {
+            QXLOG(kLogInfo, "FireReadCapacity successful");
+            e->readCapDone = 1;
+        }
+    }
+    wr64(r, 232, e->totalSize);
+    wr64(r, 240, e->totalSize);
+    wr64(r, 248, e->totalSize);
+    r[403] = e->lbpbe;
+    wr16(r, 404, e->blockLength);
+    return QX_SUCCESS;
+}
+
+}  // namespace
+
+uint32_t FireSCSIInquiry(uint32_t ctrlId, uint16_t targetId, uint32_t length, uint8_t* buffer, uint8_t pageCode) {
+    if (length > 255) length = 255;
+    std::memset(buffer, 0, length);
+    uint8_t cdb[6] = {0x12,
+                      static_cast<uint8_t>(pageCode != 0 ? 1 : 0),
+                      static_cast<uint8_t>(pageCode),
+                      0,
+                      static_cast<uint8_t>(length),
+                      0};
+    QXLOG(kLogInfo, "%s TargetID:0x%x cdb[1]:0x%x cdb[2]:0x%x", "FireSCSIInquiry", targetId, cdb[1], cdb[2]);
+    uint32_t rval = FireScsiRead(ctrlId, targetId, 0, cdb, sizeof(cdb), buffer, length, 180);
+    if (rval != QX_SUCCESS) QXLOG(kLogError, "FireSCSIInquiry failed!! retVal 0x%X", rval);
+    return rval;
+}
+
+uint32_t FireReadCapacity(uint32_t ctrlId, uint16_t targetId, uint64_t* size, uint16_t* blockLength, uint8_t* exponent,
+                          uint8_t lun) {
+    QXLOG(kLogTrace, "Entry : targetId:0x%x, lun=0x%x", targetId, lun);
+    *size = 0;
+    *blockLength = 0;
+    *exponent = 0;
+    uint8_t data[32];
+    std::memset(data, 0, sizeof(data));
+    uint8_t cdb16[16] = {0x9E, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0};
+    uint32_t rval = FireScsiRead(ctrlId, targetId, lun, cdb16, sizeof(cdb16), data, sizeof(data), 180);
+    if (rval == QX_SUCCESS) {
+        *size = be(data, 8);
+        *blockLength = static_cast<uint16_t>(be(data + 8, 4));
+        *exponent = data[13] & 0x0F;
+        return QX_SUCCESS;
+    }
+    QXLOG(kLogInfo, "ReadCap16 failed retVal 0x%x, Try ReadCap10", rval);
+    uint8_t cdb10[10] = {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::memset(data, 0, sizeof(data));
+    rval = FireScsiRead(ctrlId, targetId, 0, cdb10, sizeof(cdb10), data, 8, 180);
+    if (rval != QX_SUCCESS) {
+        QXLOG(kLogError, "%s failed!! retVal 0x%X", "FireReadCapacity", rval);
+        return rval;
+    }
+    uint32_t lba = static_cast<uint32_t>(be(data, 4));
+    if (lba == 0xFFFFFFFFu) {
+        QXLOG(kLogInfo, "size was all F's but ReadCap16 failed");
+        return QX_SUCCESS;
+    }
+    *size = lba;
+    *blockLength = static_cast<uint16_t>(be(data + 6, 2));
+    return QX_SUCCESS;
+}
+
+uint32_t GetLunInfo(uint32_t ctrlId, uint16_t targetId, uint32_t* count, uint8_t* luns) {
+    QXLOG(kLogTrace, "Entry ");
+    *count = 0;
+    QX_IT_CTRL_S* slot = GetCtrl(ctrlId);
+    if (slot == nullptr) return QX_ERR_INVALID_CTRL;
+    if (FindPdByTarget(slot, targetId) == nullptr) return kErrDeviceNotFound;
+    uint8_t head[16];
+    uint8_t cdb[12] = {0xA0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0};
+    uint32_t rval = FireScsiRead(ctrlId, targetId, 0, cdb, sizeof(cdb), head, sizeof(head), 10);
+    if (rval != QX_SUCCESS) return rval;
+    uint32_t listLength = static_cast<uint32_t>(be(head, 4));
+    QXLOG(kLogInfo, "lunListLength is 0x%x\n", listLength);
+    // Only as many logical units as the caller has room for are read.
+    uint32_t n = listLength / 8;
+    if (n > kMaxLuns) n = kMaxLuns;
+    uint32_t size = 8 + 8 * n;
+    std::unique_ptr<uint8_t[]> full(new uint8_t[size]());
+    cdb[6] = static_cast<uint8_t>(size >> 24);
+    cdb[7] = static_cast<uint8_t>(size >> 16);
+    cdb[8] = static_cast<uint8_t>(size >> 8);
+    cdb[9] = static_cast<uint8_t>(size);
+    rval = FireScsiRead(ctrlId, targetId, 0, cdb, sizeof(cdb), full.get(), size, 10);
+    if (rval != QX_SUCCESS) return rval;
+    for (uint32_t i = 0; i < n; ++i) luns[i] = full[8 + 8 * i + 1];
+    *count = n;
+    QXLOG(kLogTrace, "Exit retVal= 0x%x", rval);
+    return rval;
+}
+
+uint32_t GetPDInfoFunc(uint32_t ctrlId, uint16_t deviceId, uint8_t* r) {
+    QXLOG(kLogTrace, "Entry");
+    std::memset(r, 0, kPdInfoSize);
+    r[194] = r[195] = 0xFF;
+    wr16(r, 366, 0xFFFF);
+    wr16(r, 184, kFwStateJbod);
+    QX_IT_CTRL_S* slot = GetCtrl(ctrlId);
+    if (slot == nullptr) return QX_ERR_INVALID_CTRL;
+    QX_IT_PD_INFO_S* e = FindPdById(slot, deviceId);
+    if (e == nullptr) {
+        QXLOG(kLogError, "No PD found for deviceId 0x%x", deviceId);
+        return kErrDeviceNotFound;
+    }
+    wr16(r, 0, e->deviceId);
+    r[259] = e->slotNumber;
+    QXLOG(kLogInfo, "slot number 0x%x, ScsiDevType 0x%x", e->slotNumber, e->peripheralDeviceType);
+    uint32_t rval = FireSCSIInquiry(ctrlId, e->targetId, 96, r + 4, 0);
+    if (rval != QX_SUCCESS) {
+        QXLOG(kLogError, "FireSCSIInquiry failed!! pageCode 0, deviceId 0x%x, rval 0x%x", deviceId, rval);
+        return rval;
+    }
+    rval = FireSCSIInquiry(ctrlId, e->targetId, 64, r + 100, 0x83);
+    if (rval != QX_SUCCESS) {
+        QXLOG(kLogError, "FireSCSIInquiry failed!! pageCode:0x%x deviceId:0x%x rval:0x%x", 0x83u, deviceId, rval);
+        if (rval == QX_ERR_CTRL_RESET_OCCURRED || rval == kErrDeviceNotFound) return rval;
+    }
+    if (e->deviceInfo == 3 || e->deviceInfo == 4)
+        fillPcieDeviceInfo(ctrlId, *e, r);
+    else
+        fillSasDeviceInfo(*e, r);
+    if (e->peripheralDeviceType == 0) {
+        rval = sizes(ctrlId, e, r);
+        if (rval != QX_SUCCESS) return rval;
+    } else {
+        QXLOG(kLogInfo, " This is not a hard disk. Getting various sizes does not make sense");
+    }
+    r[192] = e->pathCount;
+    r[193] = static_cast<uint8_t>((r[193] & 0xF0) | (e->pathState & 0x0F));
+    wr64(r, 200, e->sasAddr[0]);
+    wr64(r, 208, e->sasAddr[1]);
+    r[421] = r[187];
+    uint32_t allowed = 0x2000;
+    bool noLocate =
+        e->peripheralDeviceType == 1 || e->enclMgmtKind == 0 || (e->enclDeviceId == 0xFFFF && e->enclMgmtKind != 2);
+    if (!noLocate) allowed |= 0x800;
+    wr32(r, 360, allowed);
+    if (e->peripheralDeviceType == 1 || e->peripheralDeviceType == 13)
+        r[370] = e->mediaType;
+    else
+        mediaType(ctrlId, e->targetId, &r[370]);
+    r[408] &= static_cast<uint8_t>(~0x1F);
+    r[359] = e->enclLevel;
+    QXLOG(kLogTrace, "exit");
+    return QX_SUCCESS;
+}
+
+uint32_t GetPDInfo(QxLibCmdParam* packet) {
+    if (packet == nullptr || packet->pData == 0) {
+        QXLOG(kLogError, "[pclp] OR [pData] is NULL");
+        return QX_ERR_INCORRECT_DATA_POINTER;
+    }
+    if (packet->dataSize < kPdInfoSize) {
+        QXLOG(kLogError, "dataSize (0x%x) < VX_D_INFO (0x%x)", packet->dataSize, kPdInfoSize);
+        return QX_ERR_INCORRECT_DATA_SIZE;
+    }
+    return GetPDInfoFunc(packet->ctrlId, rd16(packet->cmdParam_1b, 0), static_cast<uint8_t*>(packetData(packet)));
+}
+
+uint32_t GetPDAllowedOperation(QxLibCmdParam* packet) {
+    if (packet == nullptr || packet->pData == 0) {
+        QXLOG(kLogError, "[pclp] OR [pData] NULL");
+        return QX_ERR_INCORRECT_DATA_POINTER;
+    }
+    if (packet->dataSize < 4) return QX_ERR_INCORRECT_DATA_SIZE;
+    uint8_t* out = static_cast<uint8_t*>(packetData(packet));
+    wr32(out, 0, 0);
+    uint8_t record[kPdInfoSize];
+    uint16_t deviceId = rd16(packet->cmdParam_1b, 0);
+    uint32_t rval = GetPDInfoFunc(packet->ctrlId, deviceId, record);
+    if (rval != QX_SUCCESS) return rval;
+    if (rd16(record, 256) == rd16(record, 0)) {
+        QXLOG(kLogError, "Device is an Enclosure enclId 0x%x", rd16(record, 256));
+        return QX_ERR_INVALID_PARAMETER;
+    }
+    wr32(out, 0, rd32(record, 360));
+    return QX_SUCCESS;
+}
+
+}  // namespace qxit

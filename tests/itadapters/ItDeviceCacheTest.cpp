@@ -1,0 +1,388 @@
+// The device cache over the simulated IOC's topology: SAS, SATA, dual-port, tape, expander, the
+// enclosure's own device and an NVMe drive; removed devices; the device list and its bounds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "itadapters/FakePlatform.h"
+#include "libs/quarrix_it/ItDeviceCache.h"
+#include "libs/quarrix_it/ItDispatch.h"
+#include "libs/quarrix_it/ItLocate.h"
+#include "libs/quarrix_it/ItLog.h"
+#include "libs/quarrix_it/ItOs.h"
+#include "libs/quarrix_it/ItPdInfo.h"
+#include "libs/quarrix_it/ItState.h"
+#include "libs/quarrix_it/ItTransport.h"
+#include "platform/iocsim/Ioc.h"
+#include "platform/simcore/StateFile.h"
+
+using namespace qxit;
+using json = nlohmann::json;
+
+namespace {
+
+const uint32_t kCtrl = 0x05000000;
+
+uint8_t* at(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
+uint32_t get(const uint8_t* p, size_t o) { return rd32(p, o); }
+uint64_t get64(const uint8_t* p, size_t o) { return rd32(p, o) | (static_cast<uint64_t>(rd32(p, o + 4)) << 32); }
+
+json disk(uint32_t handle, const char* kind, uint64_t address, uint32_t enclosure, uint32_t slot) {
+    return {{"handle", handle}, {"kind", kind}, {"sasAddress", address}, {"enclosure", enclosure}, {"slot", slot}};
+}
+
+json enclosure(uint32_t handle, uint64_t logicalId, uint32_t sep) {
+    return {{"handle", handle}, {"logicalId", logicalId}, {"flags", 1}, {"sepHandle", sep}, {"numSlots", 12}};
+}
+
+// Manufacturing page 7 with one connector of a valid receptacle id.
+json manPage7() {
+    std::vector<uint8_t> p(64, 0);
+    p[0] = 1;
+    p[3] = 9;
+    p[13] = 1;
+    p[57] = 1;
+    return {{"type", 9}, {"number", 7}, {"address", 0}, {"current", simcore::toHex(p.data(), p.size())}};
+}
+
+json mixedAdapter() {
+    json devices = json::array({
+        disk(0x09, "expander", 0x500A000000000001ull, 1, 0),
+        disk(0x0A, "sep", 0x500A0000000000FEull, 1, 12),
+        disk(0x0B, "sas", 0x5000C50000000001ull, 1, 0),
+        disk(0x0C, "sata", 0x5000C50000000002ull, 1, 1),
+        disk(0x0D, "sas", 0x5000C50000000003ull, 1, 2),
+        disk(0x0E, "sas", 0x5000C50000000004ull, 1, 2),
+        disk(0x0F, "tape", 0x5000C50000000005ull, 1, 3),
+        disk(0x20, "nvme", 0x0025380000000006ull, 1, 4),
+    });
+    return {
+        {"pages", json::array({manPage7()})},
+        {"topology", {{"enclosures", json::array({enclosure(1, 0x500A0000000000F0ull, 0x0A)})}, {"devices", devices}}}};
+}
+
+class ItDeviceCache : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = installItPlatform(&fake);
+        DebugInit();
+        if (!gQXSystemIT.mutexesReady) {
+            QXInitMutex(&gQXSystemIT.m_mutex);
+            QXInitMutex(&gQXSystemIT.m_CacheUpdateMutex);
+            gQXSystemIT.mutexesReady = true;
+        }
+        CleanCtrls();
+        std::memset(gQXSystemIT.pageLengthCache, 0, sizeof(gQXSystemIT.pageLengthCache));
+        VMWARE_NATIVE_DRV_SUPPORT = 0;
+        ghVastaDev = 7;
+        QX_IT_CTRL_S slot;
+        ClearSlot(&slot);
+        slot.ctrlId = kCtrl;
+        slot.m_handle = 3;
+        QXInitMutex(&slot.m_ctrlMutex);
+        slot.mutexReady = true;
+        ASSERT_TRUE(AddCtrl(slot));
+        ctrl = GetCtrl(kCtrl);
+        ctrl->m_count = 0;
+        ctrl->m_pdRmvdCount = 0;
+        // The control device's MPI record carries the frame inline after its 52-byte header.
+        fake.onIoctl = [this](uint32_t request, uint8_t* r) {
+            if (request != kIoctlMpiCommand) return 0;
+            iocsim::Exchange x;
+            x.frame = r + kMpiRecordHeader;
+            x.frameSize = get(r, 48) * 4;
+            x.reply = at(get(r, 16));
+            x.dataIn = at(get(r, 20));
+            x.dataOut = at(get(r, 24));
+            x.replySize = get(r, 32);
+            x.dataInSize = get(r, 36);
+            x.dataOutSize = get(r, 40);
+            bool changed = false;
+            functions.push_back(x.frame[3]);
+            if (x.frame[3] == 0x00) opcodes.push_back(x.frame[64]);
+            return iocsim::Ioc(adapter).execute(x, &changed) ? 0 : EINVAL;
+        };
+    }
+    void TearDown() override {
+        CleanCtrls();
+        installItPlatform(previous);
+    }
+
+    // The device list (command 1.4) into a buffer of the given size.
+    uint32_t pdList(std::vector<uint8_t>* out, uint32_t size = 6152) {
+        out->assign(size, 0xEE);
+        QxLibCmdParam p;
+        std::memset(&p, 0, sizeof(p));
+        p.ctrlId = kCtrl;
+        p.dataSize = size;
+        p.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(out->data()));
+        return GetPDListIT(&p);
+    }
+
+    uint32_t locate(uint16_t deviceId, bool stop) {
+        QxLibCmdParam p;
+        std::memset(&p, 0, sizeof(p));
+        p.ctrlId = kCtrl;
+        wr16(p.cmdParam_1b, 0, deviceId);
+        return stop ? StopLocatePD(&p) : StartLocatePD(&p);
+    }
+    uint64_t slotStatus(uint32_t slot) {
+        json& e = adapter["topology"]["enclosures"][0];
+        std::string key = std::to_string(slot);
+        return e.contains("slotStatus") && e["slotStatus"].contains(key) ? e["slotStatus"][key].get<uint64_t>() : 0;
+    }
+    size_t sepRequests() { return std::count(functions.begin(), functions.end(), 0x18); }
+
+    QX_IT_PD_INFO_S* entries() { return PdCacheOfSlot(0)->m_pdInfo; }
+
+    FakePlatform fake;
+    ItPlatform* previous = nullptr;
+    QX_IT_CTRL_S* ctrl = nullptr;
+    json adapter = mixedAdapter();
+    std::vector<uint8_t> functions;
+    std::vector<uint8_t> opcodes;
+};
+
+// The drive information record of a device, by command 2.0.
+uint32_t pdInfo(uint16_t deviceId, uint8_t* record, uint32_t size = kPdInfoSize) {
+    QxLibCmdParam p;
+    std::memset(&p, 0, sizeof(p));
+    p.ctrlId = kCtrl;
+    wr16(p.cmdParam_1b, 0, deviceId);
+    p.dataSize = size;
+    p.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record));
+    return GetPDInfo(&p);
+}
+
+TEST_F(ItDeviceCache, MixedTopologyFoldsPathsAndSkipsNonEndDevices) {
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    // The expander is no end device; the second port of the dual-port drive folds into its entry.
+    ASSERT_EQ(ctrl->m_count, 6u);
+    struct Row {
+        uint16_t handle;
+        uint8_t slot;
+        uint8_t type;
+        uint8_t paths;
+    } rows[] = {{0x0A, 12, 0x0D, 1}, {0x0B, 0, 0, 1}, {0x0C, 1, 0, 1},
+                {0x0D, 2, 0, 2},     {0x0F, 3, 1, 1}, {0x20, 4, 0, 1}};
+    for (uint16_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const QX_IT_PD_INFO_S& e = entries()[i];
+        EXPECT_EQ(e.deviceId, i);
+        EXPECT_EQ(e.devHandle, rows[i].handle);
+        EXPECT_EQ(e.slotNumber, rows[i].slot);
+        EXPECT_EQ(e.peripheralDeviceType, rows[i].type);
+        EXPECT_EQ(e.pathCount, rows[i].paths);
+        // Every device takes the enclosure's own device as its enclosure device.
+        EXPECT_EQ(e.enclDeviceId, 0);
+        EXPECT_EQ(e.enclIndex, 1);
+        EXPECT_EQ(e.enclMgmtKind, 1);
+    }
+    EXPECT_EQ(entries()[3].altDevHandle, 0x0E);
+    EXPECT_EQ(entries()[3].sasAddr[1], 0x5000C50000000004ull);
+    EXPECT_EQ(entries()[5].deviceInfo, 3u);
+    EXPECT_EQ(ctrl->m_pdRmvdCount, 0u);
+}
+
+TEST_F(ItDeviceCache, DeviceListCarriesEveryPresentDevice) {
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    std::vector<uint8_t> list;
+    ASSERT_EQ(pdList(&list), 0u);
+    EXPECT_EQ(get(list.data(), 0), 32u + 24u * 6);
+    ASSERT_EQ(get(list.data(), 4), 6u);
+    const uint8_t* dual = list.data() + 8 + 24 * 3;
+    EXPECT_EQ(rd16(dual, 0), 3);
+    EXPECT_EQ(rd16(dual, 2), 0);
+    EXPECT_EQ(dual[5], 2);
+    EXPECT_EQ(get64(dual, 8), 0x5000C50000000003ull);
+    EXPECT_EQ(get64(dual, 16), 0x5000C50000000004ull);
+    // The enclosure's own device, connectors valid: its level and slot 0.
+    EXPECT_EQ(list[8 + 5], 0);
+    EXPECT_EQ(list[8 + 24 * 4 + 6], 1);
+}
+
+TEST_F(ItDeviceCache, DeviceListWithoutDevicesOrManufacturingPage) {
+    std::vector<uint8_t> list;
+    ASSERT_EQ(pdList(&list), 0u);
+    EXPECT_EQ(list[0], 0xEE);  // nothing written
+    adapter["pages"] = json::array();
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    // The list is still written; the page's status is the answer.
+    EXPECT_EQ(pdList(&list), 0x4022u);
+    EXPECT_EQ(get(list.data(), 4), 6u);
+}
+
+TEST_F(ItDeviceCache, DepartedDeviceIsKeptAndReturningOneLeavesTheRemovedList) {
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    json saved = adapter["topology"]["devices"][3];
+    adapter["topology"]["devices"].erase(3);
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    EXPECT_EQ(ctrl->m_count, 5u);
+    ASSERT_EQ(ctrl->m_pdRmvdCount, 1u);
+    EXPECT_EQ(PdCacheOfSlot(0)->m_removed_pdInfo[0].sasAddr[0], 0x5000C50000000002ull);
+    adapter["topology"]["devices"].push_back(saved);
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    EXPECT_EQ(ctrl->m_count, 6u);
+    EXPECT_EQ(ctrl->m_pdRmvdCount, 0u);
+}
+
+TEST_F(ItDeviceCache, RemovedListStartsOverPastItsBound) {
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    ctrl->m_pdRmvdCount = 300;
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    EXPECT_LE(ctrl->m_pdRmvdCount, 256u);
+}
+
+TEST_F(ItDeviceCache, HostileTopologyIsCutAtTheCacheSize) {
+    json devices = json::array();
+    json enclosures = json::array();
+    for (uint32_t e = 0; e < 3; ++e) enclosures.push_back(enclosure(e + 1, 0x500A000000000000ull + e, 0xF00 + e));
+    for (uint32_t i = 0; i < 300; ++i)
+        devices.push_back(disk(0x100 + i, "sas", 0x5000C50000100000ull + i, 1 + i / 100, i % 100));
+    adapter["topology"] = {{"enclosures", enclosures}, {"devices", devices}};
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    EXPECT_EQ(ctrl->m_count, 256u);
+    std::vector<uint8_t> list;
+    ASSERT_EQ(pdList(&list), 0u);
+    // 6176 bytes built, 6152 copied: the header and all 256 entries.
+    EXPECT_EQ(get(list.data(), 0), 6176u);
+    EXPECT_EQ(get(list.data(), 4), 256u);
+    EXPECT_EQ(rd16(list.data(), 8 + 24 * 255), 255);
+}
+
+TEST_F(ItDeviceCache, DeviceWithoutEnclosureHandleEndsTheCollection) {
+    adapter["topology"]["devices"][2]["enclosure"] = 0;
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    // The enclosure's own device was collected before; nothing after; PCIe still collected.
+    EXPECT_EQ(ctrl->m_count, 2u);
+    EXPECT_EQ(entries()[1].devHandle, 0x20);
+}
+
+TEST_F(ItDeviceCache, LocateSetsAndClearsTheSlotIdentifyBitKeepingTheOthers) {
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    adapter["topology"]["enclosures"][0]["slotStatus"] = {{"1", 0x1}};
+    ASSERT_EQ(locate(2, false), 0u);  // the SATA drive in slot 1
+    EXPECT_EQ(slotStatus(1), 0x20001u);
+    EXPECT_EQ(sepRequests(), 2u);  // read, then write
+    ASSERT_EQ(locate(2, true), 0u);
+    EXPECT_EQ(slotStatus(1), 0x1u);
+    EXPECT_EQ(slotStatus(0), 0u);
+}
+
+TEST_F(ItDeviceCache, LocateRefusals) {
+    // A drive in an enclosure without a management method, beside the managed one.
+    json plain = enclosure(2, 0x500A0000000000E0ull, 0);
+    plain["flags"] = 0;
+    adapter["topology"]["enclosures"].push_back(plain);
+    adapter["topology"]["devices"].push_back(disk(0x30, "sas", 0x5000C50000000007ull, 2, 0));
+    // A slot the enclosure does not have.
+    adapter["topology"]["devices"].push_back(disk(0x31, "sas", 0x5000C50000000008ull, 1, 40));
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    ASSERT_EQ(ctrl->m_count, 8u);
+    functions.clear();
+    EXPECT_EQ(locate(5, false), kErrNotInEnclosure);
+    EXPECT_EQ(sepRequests(), 0u);
+    EXPECT_EQ(locate(200, false), kErrDeviceNotFound);
+    EXPECT_EQ(sepRequests(), 0u);
+    EXPECT_EQ(locate(6, false), QX_IOC_STATUS_BASE + 0x04u);
+    EXPECT_FALSE(adapter["topology"]["enclosures"][0].contains("slotStatus"));
+}
+
+TEST_F(ItDeviceCache, DriveInformationByInterface) {
+    json& devices = adapter["topology"]["devices"];
+    devices[3]["media"] = "ssd";
+    devices[2]["blockSize"] = 4160;
+    devices[2]["blocks"] = 1000;
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    struct Case {
+        uint16_t id;
+        uint8_t interfaceNibble, interfaceType, media;
+        uint64_t size;
+        uint16_t blockLength;
+        uint32_t allowed;
+    } cases[] = {
+        {1, 2, 2, 0, 999, 4160, 0x2800},           // SAS, 4160-byte sectors
+        {2, 3, 3, 1, 1953525167ull, 512, 0x2800},  // SATA solid state
+        {3, 2, 2, 0, 1953525167ull, 512, 0x2800},  // dual-port SAS
+        {4, 2, 2, 0xFF, 0, 0, 0x2000},             // tape: no sizes, no locate
+        {5, 5, 5, 0, 1953525167ull, 512, 0x2800},  // NVMe
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        uint8_t r[kPdInfoSize];
+        ASSERT_EQ(pdInfo(c.id, r), 0u);
+        EXPECT_EQ(rd16(r, 0), c.id);
+        EXPECT_EQ(r[189] >> 4, c.interfaceNibble);
+        EXPECT_EQ(r[401], c.interfaceType);
+        EXPECT_EQ(r[370], c.media);
+        EXPECT_EQ(get64(r, 248), c.size);
+        EXPECT_EQ(rd16(r, 404), c.blockLength);
+        EXPECT_EQ(rd32(r, 360), c.allowed);
+        EXPECT_EQ(rd16(r, 256), 0);
+        EXPECT_EQ(rd16(r, 184), 64);
+    }
+    uint8_t r[kPdInfoSize];
+    ASSERT_EQ(pdInfo(5, r), 0u);
+    EXPECT_EQ(r[406], 0x33);
+    EXPECT_EQ(r[187], 130);
+    EXPECT_EQ(r[167], 131);
+    ASSERT_EQ(pdInfo(4, r), 0u);
+    EXPECT_EQ(r[165], 1);
+}
+
+TEST_F(ItDeviceCache, DriveInformationRefusals) {
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    uint8_t r[kPdInfoSize];
+    EXPECT_EQ(pdInfo(1, r, 511), QX_ERR_INCORRECT_DATA_SIZE);
+    EXPECT_EQ(pdInfo(77, r), kErrDeviceNotFound);
+    // The enclosure's own device has no allowed operations.
+    QxLibCmdParam p;
+    std::memset(&p, 0, sizeof(p));
+    p.ctrlId = kCtrl;
+    uint32_t word = 0xFFFFFFFF;
+    p.dataSize = 4;
+    p.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&word));
+    EXPECT_EQ(GetPDAllowedOperation(&p), QX_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(word, 0u);
+    wr16(p.cmdParam_1b, 0, 1);
+    EXPECT_EQ(GetPDAllowedOperation(&p), 0u);
+    EXPECT_EQ(word, 0x2800u);
+}
+
+TEST_F(ItDeviceCache, CapacityUnknownToBothReadsIsReadOnce) {
+    // READ CAPACITY (16) refused, READ CAPACITY (10) answering all ones.
+    adapter["topology"]["devices"][3]["readCap16Fails"] = 1;
+    adapter["topology"]["devices"][3]["blocks"] = 0x200000000ull;
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    uint8_t r[kPdInfoSize];
+    ASSERT_EQ(pdInfo(2, r), 0u);
+    EXPECT_EQ(get64(r, 248), 0u);
+    EXPECT_EQ(rd16(r, 184), 1);
+    EXPECT_EQ(std::count(opcodes.begin(), opcodes.end(), 0x25), 1);
+    ASSERT_EQ(pdInfo(2, r), 0u);
+    EXPECT_EQ(rd16(r, 184), 64);
+    EXPECT_EQ(std::count(opcodes.begin(), opcodes.end(), 0x25), 1);
+    EXPECT_EQ(std::count(opcodes.begin(), opcodes.end(), 0x9E), 1);
+}
+
+TEST_F(ItDeviceCache, SizeAddsTheLogicalUnitsOfASasDevice) {
+    adapter["topology"]["devices"][2]["luns"] = json::array({0, 1});
+    adapter["topology"]["devices"][2]["blocks"] = 1001;
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    uint8_t r[kPdInfoSize];
+    ASSERT_EQ(pdInfo(1, r), 0u);
+    EXPECT_EQ(get64(r, 248), 2000u);
+    // A list longer than the room for it is cut, not overrun.
+    json luns = json::array();
+    for (int i = 0; i < 300; ++i) luns.push_back(i % 256);
+    adapter["topology"]["devices"][2]["luns"] = luns;
+    adapter["topology"]["devices"][2]["blocks"] = 2;
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    ASSERT_EQ(pdInfo(1, r), 0u);
+    EXPECT_EQ(get64(r, 248), 255u);
+}
+
+}  // namespace
