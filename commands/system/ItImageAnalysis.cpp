@@ -294,6 +294,16 @@ void ItImageAnalysis::readFwVersion(uint64_t regionOffset) {
     if (u32(hdr + 28, &pkg) && pkg != 0) packageVersionText_ = versionText(hdr + 28);
 }
 
+void ItImageAnalysis::setNvdata(uint32_t version, const uint16_t ids[4]) {
+    hasNvdata_ = true;
+    char text[128];
+    std::snprintf(text, sizeof text, "%.2x.%.2x.%.2x.%.2x", version >> 24, (version >> 16) & 0xFF,
+                  (version >> 8) & 0xFF, version & 0xFF);
+    nvdataVersionText_ = text;
+    std::snprintf(text, sizeof text, "%x_%x_%x_%x", ids[0], ids[1], ids[2], ids[3]);
+    pnpIdText_ = text;
+}
+
 void ItImageAnalysis::readNvdataVersion(uint64_t regionOffset) {
     uint32_t at = 0;
     fwVerified_ = signed_ || (u32(44, &at) && passesCurrent(regionOffset + at));
@@ -301,13 +311,7 @@ void ItImageAnalysis::readNvdataVersion(uint64_t regionOffset) {
         uint32_t version = 0;
         uint16_t ids[4] = {0, 0, 0, 0};
         if (checkNvdata(regionOffset, &version, ids) == 0) {
-            hasNvdata_ = true;
-            char text[128];
-            std::snprintf(text, sizeof text, "%.2x.%.2x.%.2x.%.2x", version >> 24, (version >> 16) & 0xFF,
-                          (version >> 8) & 0xFF, version & 0xFF);
-            nvdataVersionText_ = text;
-            std::snprintf(text, sizeof text, "%x_%x_%x_%x", ids[0], ids[1], ids[2], ids[3]);
-            pnpIdText_ = text;
+            setNvdata(version, ids);
         }
     }
     debugLog(4, "IT NVData signature checks fwVerified=%d ", fwVerified_ ? 1 : 0);
@@ -475,13 +479,7 @@ int ItImageAnalysis::analyse(bool singleBootHeader, std::string* description, js
         *result = checkNvdata(0, &version, ids);
         debugLog(3, "ShowSystemCp::readITImageContents - checkITNVDATASignature retCode:%d", *result);
         if (*result == 0) {
-            hasNvdata_ = true;
-            char text[128];
-            std::snprintf(text, sizeof text, "%.2x.%.2x.%.2x.%.2x", version >> 24, (version >> 16) & 0xFF,
-                          (version >> 8) & 0xFF, version & 0xFF);
-            nvdataVersionText_ = text;
-            std::snprintf(text, sizeof text, "%x_%x_%x_%x", ids[0], ids[1], ids[2], ids[3]);
-            pnpIdText_ = text;
+            setNvdata(version, ids);
         }
     }
     if (hasNvdata_ && isITFirmwareImage_ && !isFlashImage_)

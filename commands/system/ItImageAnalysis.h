@@ -48,6 +48,7 @@ private:
     bool walkLayouts(uint64_t layoutData);
     std::string versionText(uint64_t off) const;
     void readFwVersion(uint64_t regionOffset);
+    void setNvdata(uint32_t version, const uint16_t ids[4]);
     void readNvdataVersion(uint64_t regionOffset);
     void readBiosVersion(uint64_t regionOffset, uint64_t regionSize);
     uint32_t fcodeVersion(uint64_t start, uint64_t length) const;

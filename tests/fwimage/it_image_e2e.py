@@ -140,5 +140,24 @@ def test_layout_checks():
            ("File is a IT Complete flash image", "07.00.16.00"))
 
 
-im.run_tests((test_firmware_images, test_refusals, test_crafted_chains, test_complete_flash, test_layout_checks),
-             failures)
+def test_signed_images():
+    nvdata = [("NVDATA", "0f.00.00.01"), ("PnP ID", "1000_e6_1000_3010")]
+    fw = [("Firmware", "09.01.02.03")]
+    # Below 8,192,000 bytes the signed boot block is verified firmware; from there on the flash layout is read.
+    r, status, body = show("signed-small.bin", it.signed_flash(0x80000))
+    expect("signed firmware", (status["Description"], rows(body), r.code),
+           ("File is a IT Firmware image with NVDATA", fw + nvdata, 0))
+    r, status, body = show("signed-flash.bin", it.signed_flash(8192000))
+    expect("signed flash", (status["Description"], rows(body), r.code),
+           ("File is a IT Complete flash image", fw + [("FW Package", "26.05.00.00")] + nvdata, 0))
+    expect("signed BIOS region", body["OpROM Overview"][0], {"OpROM": "Legacy BIOS", "Present": "Yes",
+                                                              "Version": "07.00.16.00"})
+    # Without a flash layout a signed image is not an IT image.
+    bare = it.signed_flash(0x80000)
+    bare[0x300] = 5
+    _, status, body = show("signed-bare.bin", bare)
+    expect("signed without layout", "IT" in status["Description"], False)
+
+
+im.run_tests((test_firmware_images, test_refusals, test_crafted_chains, test_complete_flash, test_layout_checks,
+              test_signed_images), failures)

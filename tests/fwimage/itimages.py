@@ -93,3 +93,29 @@ def flash(regions=None, flash_size=None, layouts=None, bios=None):
                 rom(1, 1024, what=WHAT + b" FCode Version 4.17.00.00\0", last=True))
     buf[0x80000:0x80000 + len(bios)] = bios
     return buf
+
+
+def signed_flash(size, bios=None):
+    """A signed boot block image whose payload (at 0x100) chains a flash layout and NVDATA; the
+    layout holds a firmware region at 0 and a signed BIOS region at 256 KiB up to `size`."""
+    buf = bytearray(size)
+    struct.pack_into("<I", buf, 0, 0xEB000042)
+    buf[16:20] = b"CBB "
+    struct.pack_into("<I", buf, 24, 0x100)
+    buf[48:52] = b"FEXP"
+    struct.pack_into("<I", buf, 52, 256)
+    payload = 0x100
+    buf[payload + 84:payload + 88] = bytes((3, 2, 1, 9))  # 09.01.02.03
+    buf[payload + 44:payload + 48] = bytes((0, 0, 5, 26))  # 26.05.00.00
+    struct.pack_into("<I", buf, payload + 124, 0x200)
+    put_ext(buf, payload + 0x200, 6, link=0x800)
+    put_nvdata(buf, payload + 0x800, 0x0F000001, (0x1000, 0xE6, 0x1000, 0x3010))
+    data = payload + 0x200 + 64
+    struct.pack_into("<BxHH", buf, data + 2, 12, 1, 2)
+    struct.pack_into("<I", buf, data + 16, size)
+    struct.pack_into("<BxxxIIBxxxII", buf, data + 32, 1, 0, 0x40000, 2, 0x40000, size - 0x40000)
+    struct.pack_into("<I", buf, 0x40000, 0xEB000042)
+    if bios is None:
+        bios = rom(0, 512, 0x0700, (0x10, 0x00), last=True)
+    buf[0x40100:0x40100 + len(bios)] = bios
+    return buf
