@@ -76,7 +76,7 @@ bool ItImageAnalysis::isSignedImage(const uint8_t* image, uint64_t size) {
     return w == kSignedWord;
 }
 
-int ItImageAnalysis::checkSignatureFields(const uint8_t* image, uint64_t size, bool singleBootHeader) {
+int ItImageAnalysis::CheckSignatureFields(const uint8_t* image, uint64_t size, bool singleBootHeader) {
     ItImageAnalysis a(image, size);
     if (a.signed_) return 0;
     uint32_t w0 = 0, w1 = 0, w2 = 0;
@@ -120,7 +120,7 @@ bool ItImageAnalysis::isITFirmware(uint32_t headerCount) {
     return startsLegacy(0) || passesCurrent(0);
 }
 
-int ItImageAnalysis::checkNvdata(uint64_t regionOffset, uint32_t* version, uint16_t ids[4]) {
+int ItImageAnalysis::checkITNVDATASignature(uint64_t regionOffset, uint32_t* version, uint16_t ids[4]) {
     debugLog(3, "ShowSystemCp::checkITNVDATASignature Entering");
     int ret = -1;
     uint64_t base = 0;
@@ -235,10 +235,10 @@ bool ItImageAnalysis::walkLayouts(uint64_t data) {
                 isFlashImage_ = true;
                 if (type == 1) {
                     debugLog(3, "ShowSystemCp::isCompleteFlashImage - Found FIRMWARE region");
-                    readFwVersion(off);
-                    readNvdataVersion(off);
+                    readFWVersionFromFlash(off);
+                    readNVDATAVersionFromFlash(off);
                 } else if (type == 2) {
-                    readBiosVersion(off, len);
+                    readBIOSVersionFromFlash(off, len);
                 }
             }
             return isFlashImage_;
@@ -269,7 +269,7 @@ std::string ItImageAnalysis::versionText(uint64_t off) const {
     return decimalVersion(b[3], b[2], b[1], b[0]);
 }
 
-void ItImageAnalysis::readFwVersion(uint64_t regionOffset) {
+void ItImageAnalysis::readFWVersionFromFlash(uint64_t regionOffset) {
     uint32_t at = 0;
     if (signed_) {
         if (!u32(24, &at)) return;
@@ -304,13 +304,13 @@ void ItImageAnalysis::setNvdata(uint32_t version, const uint16_t ids[4]) {
     pnpIdText_ = text;
 }
 
-void ItImageAnalysis::readNvdataVersion(uint64_t regionOffset) {
+void ItImageAnalysis::readNVDATAVersionFromFlash(uint64_t regionOffset) {
     uint32_t at = 0;
     fwVerified_ = signed_ || (u32(44, &at) && passesCurrent(regionOffset + at));
     if (fwVerified_) {
         uint32_t version = 0;
         uint16_t ids[4] = {0, 0, 0, 0};
-        if (checkNvdata(regionOffset, &version, ids) == 0) {
+        if (checkITNVDATASignature(regionOffset, &version, ids) == 0) {
             setNvdata(version, ids);
         }
     }
@@ -354,7 +354,7 @@ uint32_t ItImageAnalysis::fcodeVersion(uint64_t start, uint64_t length) const {
     return (p1 << 24) + (p2 << 16) + (p3 << 8) + p4;
 }
 
-void ItImageAnalysis::readBiosVersion(uint64_t regionOffset, uint64_t regionSize) {
+void ItImageAnalysis::readBIOSVersionFromFlash(uint64_t regionOffset, uint64_t regionSize) {
     uint64_t region = regionOffset;
     uint32_t first = 0;
     if (u32(region, &first) && first == kSignedWord) region += 256;
@@ -418,9 +418,10 @@ void ItImageAnalysis::readBiosVersion(uint64_t regionOffset, uint64_t regionSize
     }
 }
 
-int ItImageAnalysis::analyse(bool singleBootHeader, std::string* description, json::Object* data, int* result) {
+int ItImageAnalysis::readITImageContents(bool singleBootHeader, std::string* description, json::Object* data,
+                                         int* result) {
     debugLog(3, "ShowSystemCp::readITImageContents Entering");
-    const int sig = checkSignatureFields(image_, size_, singleBootHeader);
+    const int sig = CheckSignatureFields(image_, size_, singleBootHeader);
     debugLog(3, "ShowSystemCp::readITImageContents CheckSignatureFields retCode:%d", sig);
     if (sig != 0) {
         *description = "Invalid header signature";
@@ -476,7 +477,7 @@ int ItImageAnalysis::analyse(bool singleBootHeader, std::string* description, js
         debugLog(3, "ShowSystemCp::readITImageContents - Calling checkITNVDATASignature");
         uint32_t version = 0;
         uint16_t ids[4] = {0, 0, 0, 0};
-        *result = checkNvdata(0, &version, ids);
+        *result = checkITNVDATASignature(0, &version, ids);
         debugLog(3, "ShowSystemCp::readITImageContents - checkITNVDATASignature retCode:%d", *result);
         if (*result == 0) {
             setNvdata(version, ids);

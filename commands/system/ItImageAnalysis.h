@@ -21,18 +21,18 @@ public:
     static bool isSignedImage(const uint8_t* image, uint64_t size);
     // 0 when the header signature is acceptable; singleBootHeader: the scan found exactly one
     // component header and its code is "BOOT".
-    static int checkSignatureFields(const uint8_t* image, uint64_t size, bool singleBootHeader);
+    static int CheckSignatureFields(const uint8_t* image, uint64_t size, bool singleBootHeader);
     // 3 signed boot block, 2 signed application, 1 or 0 current header, -1 other, -3 small limit.
     static int classifyImageBuffer(const uint8_t* image, uint64_t size, uint32_t limit);
 
     bool isITFirmware(uint32_t headerCount);
     // 0 and version and ids filled when an NVDATA image is found, else -1.
-    int checkNvdata(uint64_t regionOffset, uint32_t* version, uint16_t ids[4]);
+    int checkITNVDATASignature(uint64_t regionOffset, uint32_t* version, uint16_t ids[4]);
     bool isCompleteFlashImage(bool* layoutPresent, bool stopAtFirst);
 
     // Runs the analysis: 0 with description and data filled, or -1 with description the failure.
     // result is 0, or -1 when an image that is not a complete flash image has no NVDATA.
-    int analyse(bool singleBootHeader, std::string* description, json::Object* data, int* result);
+    int readITImageContents(bool singleBootHeader, std::string* description, json::Object* data, int* result);
 
     bool hasNvdata() const { return hasNvdata_; }
     bool isFlashImage() const { return isFlashImage_; }
@@ -47,10 +47,10 @@ private:
     bool findLayout(uint64_t* layoutData);
     bool walkLayouts(uint64_t layoutData);
     std::string versionText(uint64_t off) const;
-    void readFwVersion(uint64_t regionOffset);
+    void readFWVersionFromFlash(uint64_t regionOffset);
     void setNvdata(uint32_t version, const uint16_t ids[4]);
-    void readNvdataVersion(uint64_t regionOffset);
-    void readBiosVersion(uint64_t regionOffset, uint64_t regionSize);
+    void readNVDATAVersionFromFlash(uint64_t regionOffset);
+    void readBIOSVersionFromFlash(uint64_t regionOffset, uint64_t regionSize);
     uint32_t fcodeVersion(uint64_t start, uint64_t length) const;
 
     const uint8_t* image_;

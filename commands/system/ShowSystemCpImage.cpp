@@ -41,7 +41,7 @@ int ShowSystemCp::ShowFirmwareImage(CpController* controller, CmdObject* cmd) {
     debugLog(3, "ShowSysCp::ShowFirmwareImage - Calling getFlashHeadersInMem...");
     const std::vector<flashimage::HeaderSlot> slots = flashimage::scanHeadersInMem(image.data(), size);
     const bool singleBoot = slots.size() == 1 && flashimage::codeIs(slots[0].bytes, "BOOT");
-    const int signature = ItImageAnalysis::checkSignatureFields(image.data(), size, singleBoot);
+    const int signature = ItImageAnalysis::CheckSignatureFields(image.data(), size, singleBoot);
     debugLog(3, "ShowSystemCp::ShowFirmwareIMage CheckSignatureFields - TotalFlashHeaders:%u retCode:%d",
              static_cast<unsigned>(slots.size()), signature);
     const bool firstIsBios = !slots.empty() && flashimage::codeIs(slots[0].bytes, "BIOS");
@@ -62,7 +62,7 @@ int ShowSystemCp::ShowFirmwareImage(CpController* controller, CmdObject* cmd) {
         std::string description;
         json::Object itData;
         int result = 0;
-        const int code = it.analyse(singleBoot, &description, &itData, &result);
+        const int code = it.readITImageContents(singleBoot, &description, &itData, &result);
         debugLog(3, "ShowSysCp::ShowFirmwareImage - readITImageContents retCode:%d", result);
         CtError::getInstance()->fillCommandStatus(code, description, json::Object(), status);
         printResponse(status, code == 0 ? itData : json::Object());
