@@ -8,7 +8,9 @@
 
 #include "app/RegistryClasses.h"
 #include "commands/common/ForeignSummary.h"
+#include "commands/common/SsdCaching.h"
 #include "commands/common/VdReports.h"
+#include "commands/config/AddVDCp.h"
 #include "commands/foreign/ForeignCp.h"
 #include "dispatch/CpControllerRegistration.h"
 #include "dispatch/CpRegistration.h"
@@ -53,6 +55,13 @@ int foreignShowAll(uint16_t controllerType, KeyValueQuery& options) {
     return cp != nullptr ? cp->process_show(options, true) : 0;
 }
 
+// The SSD-cache switch of a VD, on a creation processor that lives for the one call.
+int switchSsdCaching(uint16_t controllerType, uint8_t targetId, uint8_t enable, CpController* controller,
+                     uint8_t cacheId) {
+    std::unique_ptr<AddVDCp> cp(AddVDCp::createCp(controllerType));
+    return cp != nullptr ? cp->enblDsblSSDCaching(targetId, enable, controller, cacheId) : -1;
+}
+
 }  // namespace
 
 void installProcessorBindings() {
@@ -61,6 +70,7 @@ void installProcessorBindings() {
     installVdReports();
     ctrlsections::installSectionHooks();
     foreignsummary::install(foreignShowAll);
+    ssdcaching::install(switchSsdCaching);
     // The IT-family wrapper, type code 15, once its class exists.
     if constexpr (RegistryClassPresent<ITCpController>::value) CpControllerRegistration<ITCpController> it(15);
 }

@@ -6,6 +6,7 @@
 
 #include "command/KeyValue.h"
 #include "command/KeyValueQuery.h"
+#include "commands/common/SsdCaching.h"
 #include "commands/vd/SetVdPropCp.h"
 #include "model/Adapter.h"
 #include "model/AdapterData.h"
@@ -89,8 +90,21 @@ SetVdPropCp::Next SetVdPropCp::autoBgi(Walk& w) {
 SetVdPropCp::Next SetVdPropCp::ssdCaching(Walk& w) {
     const int32_t value = firstValue(w, TOKEN_SSDCACHING);
     if (value != TOKEN_ON && value != TOKEN_OFF) return NextKey;
-    // The association with the SSD cache is made by the creation processor, not built here.
-    refused(w, "SSDCaching", value == TOKEN_ON ? "On" : "Off", "Un-supported command");
+    const bool on = value == TOKEN_ON;
+    // Off leaves the cache VD to the switch: it is the one holding this VD, not one named here.
+    errorText->clear();
+    const int code = ssdcaching::enblDsbl(w.ctrlType, w.ld, on ? 1 : 0, w.cp, on ? w.sscdId : 255);
+    w.last = code;
+    if (code != 0) {
+        const std::string text = !errorText->empty() ? *errorText
+                                 : on                ? "Failed to enable SSD caching"
+                                                     : "Failed to disable SSD caching";
+        row(w, "SSDCaching", on ? "On" : "Off", code, text);
+        w.failure = true;
+        w.description.clear();
+        return NextKey;
+    }
+    row(w, "SSDCaching", on ? "On" : "Off", 0, w.description);
     return NextKey;
 }
 

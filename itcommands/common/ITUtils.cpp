@@ -15,7 +15,6 @@ namespace {
 
 const uint8_t kCmdCtrlInfo = 0;
 const uint8_t kCmdCtrlProp = 1;
-const uint8_t kCmdPdList = 4;
 const uint8_t kCmdPciInfo = 11;
 const uint8_t kCmdResetCtrl = 26;
 const uint32_t kOpSasConfigPage = 0x07040000;
@@ -283,15 +282,4 @@ int ITUtils::GetBIOSPage2(uint8_t type, uint32_t ctrlId, uint8_t* out112) {
 
 int ITUtils::GetIOCPage8(uint8_t type, uint32_t ctrlId, uint8_t* out24) {
     return oneStepRead(type, ctrlId, kIoc8, out24, 24);
-}
-
-int ITUtils::GetPdList(uint8_t type, uint32_t ctrlId, uint8_t* list) {
-    debugLog(3, "Entering ITUtils::GetPdList");
-    return send(type, QX_CMDTYPE_CONTROLLER, kCmdPdList, ctrlId, list, kPdListSize);
-}
-
-int ITUtils::qxGetPdInfo(uint8_t, uint32_t, uint16_t deviceId, json::Object&, uint8_t*, uint64_t*) {
-    // Drive rows are not built for IT adapters yet: a listed drive cannot be shown.
-    debugLog(3, "ITUtils::qxGetPdInfo - no row for device %u", static_cast<unsigned>(deviceId));
-    return -1;
 }

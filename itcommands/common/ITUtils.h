@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "output/json/Json.h"
 
@@ -46,7 +47,19 @@ public:
 
     // Drive list (6152 bytes: size, count, 24-byte entries from byte 8) and one drive table row.
     static const uint32_t kPdListSize = 6152;
+    static const uint32_t kPdInfoSize = 512;
+    // 0 with the header and max(count, 1) entries copied; -1 for a null buffer; else the status.
     static int GetPdList(uint8_t type, uint32_t ctrlId, uint8_t* list);
+    static int getPdInfo(uint8_t type, uint32_t ctrlId, uint16_t deviceId, uint8_t* out512, uint8_t fresh);
+    // 128 bytes of INQUIRY (interface 2, 5) or ATA IDENTIFY (3) data.
+    static int readInquiryData(uint8_t type, uint32_t ctrlId, uint8_t interfaceCode, uint16_t deviceId, uint8_t* out128,
+                               uint8_t lun);
+    // Vendor, product, revision and vendor-specific texts of the record's INQUIRY data (20 bytes each).
+    static int GetInquiryData(const uint8_t* pdInfo, uint8_t* text90);
+    // Serial (20), model (40) and firmware revision (8) of the ATA IDENTIFY data.
+    static int getAtaIdentifyStrings(uint8_t type, uint32_t ctrlId, uint8_t interfaceCode, uint16_t deviceId,
+                                     uint8_t* out68);
+    static int getNVMEIdentify(uint8_t type, uint32_t ctrlId, uint16_t deviceId, uint8_t* out4096);
     static int qxGetPdInfo(uint8_t type, uint32_t ctrlId, uint16_t deviceId, json::Object& row, uint8_t* isEnclosure,
                            uint64_t* enclLogicalId);
 
@@ -72,6 +85,15 @@ public:
 };
 
 // Append the names of the set bits to text (size bytes, NUL-terminated).
+// Trailing white space removed; a text of white space only becomes one blank.
+void trimTrailingSpaces(std::string& text);
+// The value of c among the first n hexadecimal digits (either case), or 255.
+uint8_t hexDigitValue(char c, uint32_t n);
+// Up to 16 hexadecimal digits, an optional 0x prefix: 1 on success, 0 otherwise.
+int parseHexString(const char* text, uint32_t* low, uint32_t* high);
+bool isAlnumChar(char c);
+bool isAlnumString(const char* text);
+
 void getBaseAlgorithmNames(uint32_t mask, char* text, size_t size);
 void getHashAlgorithmNames(uint32_t mask, char* text, size_t size);
 void getMeasurementAlgorithmNames(uint8_t mask, char* text, size_t size);

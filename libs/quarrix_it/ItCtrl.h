@@ -17,8 +17,6 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record);
 // Two characters of chip revision for the PCI device and revision ids.
 uint32_t GetChipName(uint16_t deviceId, uint8_t revisionId, char* text);
 uint32_t GetCtrlProp(QxLibCmdParam* packet);
-// The drive list of the device cache (command 1.4).
-uint32_t GetPDList(QxLibCmdParam* packet);
 uint32_t GetPCIInfo(QxLibCmdParam* packet);
 uint32_t GetDriverVersionFunc(uint32_t ctrlId, uint8_t* record);
 uint32_t ResetController(QxLibCmdParam* packet);

@@ -428,13 +428,4 @@ uint32_t GetCtrlProp(QxLibCmdParam* packet) {
     return rval;
 }
 
-uint32_t GetPDList(QxLibCmdParam* packet) {
-    if (GetCtrl(packet->ctrlId) == nullptr) {
-        QXLOG(kLogError, "ERROR: Invalid ctrlId 0x%x", packet->ctrlId);
-        return QX_ERR_INVALID_CTRL;
-    }
-    // The device cache is not kept yet, so it holds no device: nothing is written.
-    return QX_SUCCESS;
-}
-
 }  // namespace qxit

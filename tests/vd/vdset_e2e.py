@@ -444,6 +444,69 @@ def mirror_check():
                ([source], source))
 
 
+NOT_ENABLED = "SSD Caching is not enabled for this VD."
+NO_SUPPORT = "Controller has no Tiervane support."
+CACHE_ITSELF = "VD is part of Cache pool"
+
+
+def ssd_host(max_gb=512, cached=None):
+    """vd_host with SSD-cache VD 2 on two SSDs (slots 3-4), caching the ids in `cached`; an SSD cache of
+    at most `max_gb` (0: no SSD-cache support)."""
+    h = vd_host(drives={})
+    c = h["controllers"][0]
+    c["drives"] += [sh.drive(13 + s, 3 + s, media="SSD", state="online", size_blocks=100 * GB) for s in range(2)]
+    c["arrays"].append(sh.array(2, [13, 14], size_blocks=100 * GB))
+    cache = sh.logical_drive(2, 2, primary=1, blocks=50 * GB, sscdType=1)
+    if cached is not None:
+        cache["sscTargetIds"] = list(cached)
+    c["logicalDrives"].append(cache)
+    for l in c["logicalDrives"]:
+        l["allowedOps"] = 0xFFFFFFFF
+    c["profile"]["capabilities"] += ["ldSupportSscAssociation"]
+    c["profile"]["infoBytes"] = {"1936": "%02x%02x" % (max_gb & 0xFF, max_gb >> 8)}
+    return h
+
+
+def cached_ids(r):
+    cache = ld(r, 2)
+    return cache.get("sscTargetIds", []) if cache else None
+
+
+def ssd_caching_check():
+    """ssdcaching=on|off: the association list of the cache VD, seen by the next run."""
+    cases = [
+        ("on", ssd_host(), "/c0/v0 set ssdcaching=on", [(0, "SSDCaching", "On", S, 0, "-")], [0]),
+        ("on beside another", ssd_host(cached=[1]), "/c0/v0 set ssdcaching=on",
+         [(0, "SSDCaching", "On", S, 0, "-")], [1, 0]),
+        ("already enabled", ssd_host(cached=[0]), "/c0/v0 set ssdcaching=on",
+         [(0, "SSDCaching", "On", F, 255, "SSD Caching is already enabled")], [0]),
+        ("off", ssd_host(cached=[0, 1]), "/c0/v0 set ssdcaching=off", [(0, "SSDCaching", "Off", S, 0, "-")], [1]),
+        ("off when not enabled", ssd_host(cached=[1]), "/c0/v0 set ssdcaching=off",
+         [(0, "SSDCaching", "Off", F, 255, NOT_ENABLED)], [1]),
+        ("no SSD-cache support", ssd_host(max_gb=0), "/c0/v0 set ssdcaching=on",
+         [(0, "SSDCaching", "On", F, 255, NO_SUPPORT)], []),
+        ("the cache VD itself", ssd_host(cached=[0]), "/c0/v2 set ssdcaching=on",
+         [(2, "SSDCaching", "On", F, 255, CACHE_ITSELF)], [0]),
+    ]
+    for name, host, command, want, ids in cases:
+        t, r, doc = run(host, command)
+        expect("ssdcaching %s: rows" % name, rows(doc), want)
+        expect("ssdcaching %s: exit status" % name, r.code == 0, all(x[3] == S for x in want))
+        for row in want:
+            if not text_row(t, *row):
+                failures.append("ssdcaching %s: text row %r missing:\n%s" % (name, row, t.stdout))
+        if r.state is not None:
+            expect("ssdcaching %s: association kept" % name, cached_ids(r), ids)
+            expect("ssdcaching %s: ordinary VDs untouched" % name,
+                   [ld(r, n).get("sscTargetIds") for n in (0, 1)], [None, None])
+    # The next run sees the association: enabling again is refused, then off releases it.
+    _, r, _ = run(ssd_host(), "/c0/v1 set ssdcaching=on")
+    _, r2, doc = run(r.state, "/c0/v1 set ssdcaching=on")
+    expect("ssdcaching next run: already enabled", [x[5] for x in rows(doc)], ["SSD Caching is already enabled"])
+    _, r3, doc = run(r2.state, "/c0/v1 set ssdcaching=off")
+    expect("ssdcaching next run: off", ([x[3] for x in rows(doc)], cached_ids(r3)), ([S], []))
+
+
 table_check()
 boot_check()
 vall_check()
@@ -451,6 +514,7 @@ dg_check()
 preserved_cache_check()
 bbmt_check()
 mirror_check()
+ssd_caching_check()
 if failures:
     print("\n".join(failures))
     sys.exit(1)
