@@ -8,6 +8,7 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/common/FlashImage.h"
+#include "commands/system/ItImageAnalysis.h"
 #include "commands/system/ShowSystemCp.h"
 #include "dispatch/CtError.h"
 #include "log/DebugLog.h"
@@ -16,17 +17,6 @@ namespace {
 
 // Version texts are shown from a 50-byte buffer.
 const size_t kVersionMax = 49;
-
-// The IT image header words at 4, 8 and 12, current or legacy form; 0 when they match.
-int checkSignatureFields(const uint8_t* image, uint32_t size) {
-    if (size < 16) return -1;
-    const uint32_t w0 = flashimage::readU32(image + 4);
-    const uint32_t w1 = flashimage::readU32(image + 8);
-    const uint32_t w2 = flashimage::readU32(image + 12);
-    if ((w0 & 0xA5155AFFu) <= 1 && w1 == 0xA55AEAA5u && w2 == 0x5AA55AEAu) return 0;
-    if (w0 == 0x5AFAA55Au && w1 == 0xA55AFAA5u && w2 == 0x5AA55AFAu) return 0;
-    return -1;
-}
 
 }  // namespace
 
@@ -50,7 +40,8 @@ int ShowSystemCp::ShowFirmwareImage(CpController* controller, CmdObject* cmd) {
 
     debugLog(3, "ShowSysCp::ShowFirmwareImage - Calling getFlashHeadersInMem...");
     const std::vector<flashimage::HeaderSlot> slots = flashimage::scanHeadersInMem(image.data(), size);
-    const int signature = checkSignatureFields(image.data(), size);
+    const bool singleBoot = slots.size() == 1 && flashimage::codeIs(slots[0].bytes, "BOOT");
+    const int signature = ItImageAnalysis::CheckSignatureFields(image.data(), size, singleBoot);
     debugLog(3, "ShowSystemCp::ShowFirmwareIMage CheckSignatureFields - TotalFlashHeaders:%u retCode:%d",
              static_cast<unsigned>(slots.size()), signature);
     const bool firstIsBios = !slots.empty() && flashimage::codeIs(slots[0].bytes, "BIOS");
@@ -62,6 +53,21 @@ int ShowSystemCp::ShowFirmwareImage(CpController* controller, CmdObject* cmd) {
             debugLog(3, "ShowSystemCp::ShowFirmwareIMage - Exiting as it's a IT Signed BIOS");
             return fail("Invalid image");
         }
+    }
+    ItImageAnalysis it(image.data(), size);
+    const bool isIt = it.isITFirmware(static_cast<uint32_t>(slots.size()));
+    debugLog(3, "ShowSysCp::ShowFirmwareImage - isITImage:%d", isIt ? 1 : 0);
+    if (isIt) {
+        debugLog(3, "ShowSysCp::ShowFirmwareImage - Calling readITImageContents");
+        std::string description;
+        json::Object itData;
+        int result = 0;
+        const int code = it.readITImageContents(singleBoot, &description, &itData, &result);
+        debugLog(3, "ShowSysCp::ShowFirmwareImage - readITImageContents retCode:%d", result);
+        CtError::getInstance()->fillCommandStatus(code, description, json::Object(), status);
+        printResponse(status, code == 0 ? itData : json::Object());
+        // The exit status follows the printed status: a report without NVDATA is still a success.
+        return code;
     }
     if (slots.empty()) return fail("Invalid image");
 
