@@ -74,7 +74,7 @@ struct VX_BBU_DESIGN_INFO {
     uint32_t mfgDate;  // bits 0-4 day, 5-8 month, 9-24 full year
     uint16_t designCapacity;
     uint16_t designVoltage;
-    uint16_t specInfo;
+    uint16_t dataRevision;
     uint16_t serialNumber;
     uint16_t packStatConfig;
     char mfgName[12];

@@ -258,7 +258,7 @@ void SwBbuCp::printBbuDesignInfo(CpController* controller) {
         addRow(bbu::propRow("Design Capacity", fmt("%d mAh", d.designCapacity)));
         addRow(bbu::propRow("Design Voltage", fmt("%d mV", d.designVoltage)));
         // The pack's own data-revision word, as the battery reports it.
-        addRow(bbu::propRow("Specification Info", static_cast<long>(d.specInfo)));
+        addRow(bbu::propRow("Data Revision", static_cast<long>(d.dataRevision)));
         addRow(bbu::propRow("Serial Number", static_cast<long>(d.serialNumber)));
         addRow(bbu::propRow("Pack Stat Configuration", fmt("%0X", d.packStatConfig)));
         addRow(bbu::propRow("Manufacture Name", fieldText(d.mfgName, sizeof(d.mfgName))));

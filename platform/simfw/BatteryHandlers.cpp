@@ -79,7 +79,7 @@ uint32_t getDesign(Context& c) {
     r.mfgDate = static_cast<uint32_t>(num(d, "day") | (num(d, "month") << 5) | (num(d, "year") << 9));
     r.designCapacity = static_cast<uint16_t>(num(d, "capacity"));
     r.designVoltage = static_cast<uint16_t>(num(d, "voltage"));
-    r.specInfo = static_cast<uint16_t>(num(d, "specInfo"));
+    r.dataRevision = static_cast<uint16_t>(num(d, "dataRevision"));
     r.serialNumber = static_cast<uint16_t>(num(d, "serialNumber"));
     r.packStatConfig = static_cast<uint16_t>(num(d, "packStatConfig"));
     putText(r.mfgName, sizeof(r.mfgName), text(d, "manufacturer"), false);

@@ -46,7 +46,7 @@ bool fillSecurityPage(const json& ctrl, uint8_t page, uint8_t* data, uint32_t le
         const json& records = memberOf(pages, "measurementAlgorithms");
         put8(data, length, 8, countOf(pages, records, "measurementCount"));
         for (size_t i = 0; records.is_array() && i < records.size(); ++i) {
-            put8(data, length, static_cast<uint32_t>(16 + 16 * i), num(records[i], "specification"));
+            put8(data, length, static_cast<uint32_t>(16 + 16 * i), num(records[i], "standard"));
             put32(data, length, static_cast<uint32_t>(20 + 16 * i), static_cast<uint32_t>(num(records[i], "mask")));
         }
     } else {

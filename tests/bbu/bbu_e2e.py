@@ -34,7 +34,7 @@ def battery(kind, sub=0, **extra):
          "capacity": {"absolute": 88, "runTimeToEmpty": 0xFFFF, "averageTimeToEmpty": 0xFFFE,
                       "averageTimeToFull": 0, "cycleCount": 12, "maxError": 2, "remainingCapacityAlarm": 100,
                       "remainingTimeAlarm": 10},
-         "design": {"day": 5, "month": 3, "year": 2019, "capacity": 600, "voltage": 4100, "specInfo": 33,
+         "design": {"day": 5, "month": 3, "year": 2019, "capacity": 600, "voltage": 4100, "dataRevision": 33,
                     "serialNumber": 4711, "packStatConfig": 0x2F, "manufacturer": "SIMCELL", "chemistry": "LION",
                     "transparentLearn": 0, "moduleVersion": "MV_01", "appData": 9},
          "autoLearnPeriod": 1987200, "nextLearnTime": DAY, "learnDelayInterval": 4, "autoLearnMode": 0,

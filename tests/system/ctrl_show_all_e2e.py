@@ -15,7 +15,7 @@ MFG_EXT_PAGE = 0x01400100
 BBU_PROPERTIES = 0x05050100
 SECURITY_PAGES = {"protocolFlags": 4, "slotGroups": 2, "slots": 8,
                   "certificateAlgorithms": [{"base": 0x11, "hash": 0x3}, {"base": 0x200, "hash": 0x40}],
-                  "measurementAlgorithms": [{"specification": 1, "mask": 0x6}],
+                  "measurementAlgorithms": [{"standard": 1, "mask": 0x6}],
                   "spdmVersions": [0x1000]}
 
 HOSTS = {
@@ -104,7 +104,7 @@ def security_check():
 
     full = {"Security Protocol": "SPDM-1.00.00", "Slot Group count": 2, "Slot count": 8,
             "Number of Measurement Algorithm Records": 1,
-            "Measurement Algorithms": [{"ID": 0, "Specification": "DMTF", "Algorithm": "TPM_ALG_SHA_256, TPM_ALG_SHA_384"}],
+            "Measurement Algorithms": [{"ID": 0, "Standard": "DMTF", "Algorithm": "TPM_ALG_SHA_256, TPM_ALG_SHA_384"}],
             "Number of Certificate algorithm records": 2,
             "Certificate Algorithms": [
                 {"SlotGroup No": 0, "Base Algorithm": "TPM_ALG_RSASSA_2048, TPM_ALG_ECDSA_ECC_NIST_P256",
