@@ -9,8 +9,10 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "dispatch/ControllerAccess.h"
+#include "dispatch/CpController.h"
 #include "dispatch/OemTerminology.h"
 #include "log/DebugLog.h"
+#include "mfi/ExtEnclList.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
 #include "model/DiskGroup.h"
@@ -97,7 +99,21 @@ std::string getDriveLegend() {
     return "DG=Arrays | Slot=Drive Bay No|VD=Virtual Drive/Logical Drive|EID=Enclosure Device ID";
 }
 
-int32_t DriveListCp::getEnclosureIds(CpController*, std::vector<uint16_t>*, std::vector<uint16_t>*) { return -1; }
+int32_t DriveListCp::getEnclosureIds(CpController* cpController, std::vector<uint16_t>* complete,
+                                     std::vector<uint16_t>* listed) {
+    Controller* c = cpController != nullptr ? cpController->getController() : nullptr;
+    ExtEnclList* list = c != nullptr ? ExtEnclList::getInstance(c) : nullptr;
+    if (list == nullptr) return -1;
+    int32_t status = list->extractCompleteEnclosureList(c);
+    if (status == 0) status = list->extractEnclosureList(c, 0);
+    if (status != 0) return status;
+    uint16_t id = 0;
+    for (uint8_t i = 0; i < list->getCompleteCount(); ++i)
+        if (list->getCompleteEnclDeviceId(i, &id) == 0) complete->push_back(id);
+    for (uint8_t i = 0; i < list->getCount(); ++i)
+        if (list->getEnclDeviceId(i, &id) == 0) listed->push_back(id);
+    return 0;
+}
 
 void DriveListCp::addDriveStatusRow(const std::string& path, const std::string& message, int errorCode) {
     json::Object row;

@@ -60,8 +60,8 @@ protected:
     // gives way to the firmware description. Returns code.
     int recordStatus(int code, const std::string& text, const std::string& succeeded, const std::string& failed);
     // The controller's enclosure device ids: every enclosure it reports (complete) and
-    // the list in which an enclosure seen under two ids appears once (listed). Comes
-    // from the controller's external-enclosure list; -1 while none is available.
+    // the list in which an enclosure seen under two ids appears once (listed), from the
+    // controller's external-enclosure list; -1 or the list's status when it can't be read.
     virtual int32_t getEnclosureIds(CpController* cpController, std::vector<uint16_t>* complete,
                                     std::vector<uint16_t>* listed);
 

@@ -23,9 +23,4 @@ protected:
     bool listDrives(CpController* controller, CmdObject* cmd, ArrayList<PhysicalDevice*>* out, int* result);
     // The row of a drive action: "-" for 0, else the firmware text, the code failing *overall.
     void actionRow(const std::string& path, int code, uint8_t* overall);
-
-    // From the controller's external-enclosure lists: every device id (complete) and the list
-    // in which an enclosure reached over two paths appears once (listed).
-    int32_t getEnclosureIds(CpController* cpController, std::vector<uint16_t>* complete,
-                            std::vector<uint16_t>* listed) override;
 };

@@ -11,7 +11,6 @@
 #include "dispatch/CpController.h"
 #include "dispatch/RaidCpAccess.h"
 #include "log/DebugLog.h"
-#include "mfi/ExtEnclList.h"
 #include "model/Adapter.h"
 #include "model/PhysicalDevice.h"
 #include "output/Resource.h"
@@ -244,21 +243,6 @@ int DpmStatCp::displayDpmHISTData(PhysicalDevice* pd, const uint8_t* bounds, jso
         row["IO Count"] = json::UInt64(ios, json::kUInt64Integer);
         rows.append(row);
     }
-    return 0;
-}
-
-int32_t DpmStatCp::getEnclosureIds(CpController* controller, std::vector<uint16_t>* complete,
-                                   std::vector<uint16_t>* listed) {
-    if (controller == nullptr || controller->getController() == nullptr) return -1;
-    ExtEnclList* list = ExtEnclList::getInstance(controller->getController());
-    int32_t status = list->extractCompleteEnclosureList(controller->getController());
-    if (status == 0) status = list->extractEnclosureList(controller->getController(), 0);
-    if (status != 0) return status;
-    uint16_t id = 0;
-    for (uint8_t i = 0; i < list->getCompleteCount(); ++i)
-        if (list->getCompleteEnclDeviceId(i, &id) == 0) complete->push_back(id);
-    for (uint8_t i = 0; i < list->getCount(); ++i)
-        if (list->getEnclDeviceId(i, &id) == 0) listed->push_back(id);
     return 0;
 }
 

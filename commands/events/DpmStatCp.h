@@ -46,11 +46,6 @@ public:
     static std::string getDpmExtLegend();
     static std::string getDpmRaLegend();
 
-protected:
-    // The controller's enclosure lists, complete and with partner paths folded.
-    int32_t getEnclosureIds(CpController* controller, std::vector<uint16_t>* complete,
-                            std::vector<uint16_t>* listed) override;
-
 private:
     uint8_t ctrlIndex = 0;
     std::string lastError;
