@@ -36,6 +36,19 @@ uint64_t ExpandVdCp::toKb(uint64_t blocks, uint16_t blockSize) {
     return blocks * (blockSize >> 10);
 }
 
+bool ExpandVdCp::arrayGrowth(VirtualDisk* vd, Array* array, bool* grows, uint64_t* capacity, uint64_t* data) {
+    uint64_t perDrive = 0, minPd = 0;
+    array->getSize(&perDrive);
+    array->getMinPdSize(&minPd);
+    *grows = perDrive < minPd;
+    if (!*grows) return true;
+    uint8_t prl = 0, n = 0;
+    vd->getPrl(&prl);
+    vd->getNumDrivesPerSpan(&n);
+    vd->getDataSizeInBlocks(data);
+    return arrayExpansionCapacity(prl, n, minPd, capacity);
+}
+
 std::string ExpandVdCp::sizeOrDash(uint64_t kb) { return kb == 0 ? "-" : terminologySizeText(kb); }
 
 bool ExpandVdCp::arrayExpansionCapacity(uint8_t prl, uint8_t n, uint64_t m, uint64_t* capacity) {
@@ -239,16 +252,10 @@ int ExpandVdCp::process_show(KeyValueQuery& options) {
                 row["OCE"] = json::String("Y");
                 row["NoArrExp"] = json::String(sizeOrDash(toKb(usable, blockSize)));
             }
-            uint64_t perDrive = 0, minPd = 0;
-            array->getSize(&perDrive);
-            array->getMinPdSize(&minPd);
-            if (perDrive < minPd) {
-                uint8_t prl = 0, n = 0;
-                uint64_t data = 0, capacity = 0;
-                vd->getPrl(&prl);
-                vd->getNumDrivesPerSpan(&n);
-                vd->getDataSizeInBlocks(&data);
-                if (!arrayExpansionCapacity(prl, n, minPd, &capacity)) return -1;
+            bool grows = false;
+            uint64_t data = 0, capacity = 0;
+            if (!arrayGrowth(vd, array, &grows, &capacity, &data)) return -1;
+            if (grows) {
                 // Less capacity than the VD already holds gives nothing.
                 const uint64_t taken = data + firstUsable;
                 const uint64_t gain = capacity > taken ? capacity - taken : 0;

@@ -11,6 +11,7 @@
 
 class ArraySpaceInfo;
 class Array;
+class VirtualDisk;
 
 class ExpandVdCp : public LdCpFrame<ExpandVdCp, TOKEN_CPID_VD_EXPANSION> {
 public:
@@ -27,6 +28,9 @@ public:
     // The capacity an array grown to its smallest drive gives a VD of level prl with n drives per
     // span; false for a level without such a rule.
     static bool arrayExpansionCapacity(uint8_t prl, uint8_t drivesPerSpan, uint64_t minPdSize, uint64_t* capacity);
+    // Whether the VD's array can still grow to its smallest drive (*grows); if so, the capacity
+    // the grown array offers and the VD's data size, in blocks. False when the level gives none.
+    static bool arrayGrowth(VirtualDisk* vd, Array* array, bool* grows, uint64_t* capacity, uint64_t* data);
     // The request as a whole percent of the free space, rounded up (free > 0, request <= free).
     static uint8_t percentOf(uint64_t request, uint64_t freeSpace);
 

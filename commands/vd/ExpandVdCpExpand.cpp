@@ -104,18 +104,10 @@ int ExpandVdCp::process_expand(KeyValueQuery& options) {
                 if (old != row.end()) row.erase(old);
             }
             owned.reset();
-            uint64_t perDrive = 0, minPd = 0, x = 0;
-            array->getSize(&perDrive);
-            array->getMinPdSize(&minPd);
-            if (perDrive < minPd) {
-                uint8_t prl = 0, n = 0;
-                uint64_t data = 0, capacity = 0;
-                vd->getPrl(&prl);
-                vd->getNumDrivesPerSpan(&n);
-                vd->getDataSizeInBlocks(&data);
-                if (!arrayExpansionCapacity(prl, n, minPd, &capacity)) return -1;
-                x = saturatingSub(capacity, saturatingAdd(saturatingAdd(data, f), u));
-            }
+            bool grows = false;
+            uint64_t x = 0, held = 0, capacity = 0;
+            if (!arrayGrowth(vd, array, &grows, &capacity, &held)) return -1;
+            if (grows) x = saturatingSub(capacity, saturatingAdd(saturatingAdd(held, f), u));
             const uint64_t r = blockSize != 0 ? r512 / (blockSize >> 9) : r512;
             const uint64_t reachable = saturatingAdd(u, x);
             if (r > u) {
