@@ -80,7 +80,8 @@ uint32_t countVolumes(uint32_t ctrlId, uint8_t* record) {
         QXDebugLog("GetCtrlInfoFunc: Memory alloc failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    uint32_t rval = GetRaidConfigPage(ctrlId, kActiveRaidConfig, config.slot(), config.size());
+    uint32_t length = 0;
+    uint32_t rval = GetRaidConfigPage(ctrlId, kActiveRaidConfig, config.slot(), config.size(), &length);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetCtrlInfoFunc: GetRaidConfigPage failed rval:%d\n", rval);
         return rval;
@@ -90,11 +91,11 @@ uint32_t countVolumes(uint32_t ctrlId, uint8_t* record) {
     uint16_t present = 0, degraded = 0, offline = 0, failed = 0;
     for (uint32_t e = 0; e < elements; ++e) {
         size_t at = 48 + 8u * e;
-        if (at + 8 > config.size()) break;  // the page ends before the element
+        if (at + 8 > length) break;  // the page ends before the element
         if ((rd16(page, at) & 0xF) != 0) continue;
         PageBuffer volume(44);
         if (!volume.ok()) return QX_ERR_MEMORY_ALLOC_FAILED;
-        rval = GetVolumePage0(ctrlId, rd16(page, at + 2), volume.slot());
+        rval = volume.read(ctrlId, kPageRaidVolume, 0, 0, 0x10000000u | rd16(page, at + 2));
         if (rval != QX_SUCCESS) {
             QXDebugLog("GetCtrlInfoFunc: GetVolumePage0 failed rval %d\n", rval);
             continue;

@@ -80,6 +80,7 @@ uint32_t fullPageAccess(uint32_t ctrlId, const QX_DCMD_INPUT_S* input) {
             return QX_SUCCESS;
         }
         case kActionReadCurrent:
+        case kActionReadDefault:
         case kActionReadNvram: {
             QXDebugLog("The GetConfigPage Action = %d icp.dataLen 0x%x, pSasCfgPage->pageLength 0x%x\n", action,
                        req.size, rec[21]);
@@ -95,6 +96,7 @@ uint32_t fullPageAccess(uint32_t ctrlId, const QX_DCMD_INPUT_S* input) {
             std::memcpy(rec + kSasConfigPageHead, req.data, n);
             return QX_SUCCESS;
         }
+        case kActionWriteCurrent:
         case kActionWriteNvram: {
             QXDebugLog(
                 "GetSASConfigPageFunc: sizeof(MPI2_CONFIG_PAGE_MAN_0) %x, pageSize %x, pDcmdInput->dataTransferLength "
@@ -102,15 +104,22 @@ uint32_t fullPageAccess(uint32_t ctrlId, const QX_DCMD_INPUT_S* input) {
                 32u, pageLength, input->dataLength, requested);
             QXDebugLog("GetSASConfigPageFunc:pSasCfgPage->pageLength 0x%x\n", rec[21]);
             QXDebugLog("GetSASConfigPageFunc:pSasCfgPage->extPageLength 0x%x\n", rd16(rec, 4));
-            GetConfigPage(&req, kActionReadNvram);
+            // The caller's bytes go over the page as the adapter holds it; a page that could not be
+            // read is not written back.
+            rval = GetConfigPage(&req, action == kActionWriteNvram ? kActionReadNvram : kActionReadCurrent);
             owner.release();
             owner.reset(req.data);
+            if (rval != QX_SUCCESS) {
+                QXDebugLog("GetSASConfigPageFunc: GetConfigPage failed. rval:0x%x \n", rval);
+                return rval;
+            }
             uint32_t n = req.size < requested ? req.size : requested;
             std::memcpy(req.data, rec + kSasConfigPageHead, n);
-            return WriteConfigPage(&req, kActionWriteNvram);
+            return WriteConfigPage(&req, action);
         }
         default:
-            return QX_SUCCESS;
+            // An action this command does not carry is refused rather than answered as done.
+            return QX_ERR_INVALID_PARAMETER;
     }
 }
 

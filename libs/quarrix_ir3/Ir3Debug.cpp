@@ -82,16 +82,10 @@ bool readIniText(std::unique_ptr<char[]>* text) {
     char fallback[kLogPathSize];
     std::snprintf(fallback, sizeof(fallback), "%s/%s", kIniFallbackDir, kIniFileName);
     const char* candidates[] = {kIniFileName, envPath[0] != '\0' ? envPath : nullptr, fallback};
-    FileIO* io = FileIO::getInstance();
     for (const char* path : candidates) {
         if (path == nullptr || !fileReadable(path)) continue;
-        FileHandle* f = io->openReadRegular(path, kIniMaxSize);
-        if (f == nullptr) continue;
         text->reset(new char[kIniMaxSize + 1]());
-        size_t n = io->read(text->get(), 1, kIniMaxSize, f);
-        (*text)[n] = '\0';
-        io->close(f);
-        return true;
+        if (qxcore::ReadRegularFile(path, text->get(), kIniMaxSize + 1) >= 0) return true;
     }
     QXDebugLog("ReadIniFile : couldn't find quarrixconf.ini file from current/env dir\n");
     return false;
@@ -100,16 +94,9 @@ bool readIniText(std::unique_ptr<char[]>* text) {
 uint8_t lowByte(const char* value) { return static_cast<uint8_t>(std::strtoul(value, nullptr, 10)); }
 
 void applyIniLines(const char* text, bool* dirGiven) {
-    const char* at = text;
-    while (*at != '\0') {
-        // A line is read in pieces of at most 99 characters, as a fixed line buffer does.
-        size_t n = std::strcspn(at, "\n");
-        if (at[n] == '\n') ++n;
-        if (n >= kIniLine) n = kIniLine - 1;
-        char line[kIniLine];
-        std::memcpy(line, at, n);
-        line[n] = '\0';
-        at += n;
+    size_t size = std::strlen(text), at = 0;
+    char line[kIniLine];
+    while (qxcore::NextIniLine(text, size, &at, line, sizeof(line))) {
         char key[kIniLine], value[kIniLine];
         qxcore::IniLine kind = qxcore::ParseIniLine(line, key, sizeof(key), value, sizeof(value));
         if (kind == qxcore::kIniEnd) return;

@@ -273,10 +273,11 @@ uint32_t RaidActionRequest(QX_RAID_ACTION_S* action) {
     return masked != 0 ? QX_IOC_STATUS_BASE | masked : QX_SUCCESS;
 }
 
-uint32_t GetRaidConfigPage(uint32_t ctrlId, uint32_t address, uint8_t** buffer, uint32_t size) {
+uint32_t GetRaidConfigPage(uint32_t ctrlId, uint32_t address, uint8_t** buffer, uint32_t size, uint32_t* length) {
     std::memset(*buffer, 0, size < 56 ? size : 56);
+    if (length != nullptr) *length = 0;
     if (IsCtrlIT(ctrlId)) return QX_ERR_INVALID_CONFIG_PAGE;
-    uint32_t rval = ReadPage(ctrlId, kPageExtended, kExtRaidConfig, 0, address, buffer, size);
+    uint32_t rval = ReadPage(ctrlId, kPageExtended, kExtRaidConfig, 0, address, buffer, size, length);
     if (rval == 0x22 || rval == (QX_IOC_STATUS_BASE | 0x22)) return QX_SUCCESS;
     return rval;
 }

@@ -74,7 +74,9 @@ uint32_t ExpectedPageLength(uint8_t typeOrExtType, uint8_t number);
 void BuildConfigPageSizes();
 
 // The RAID configuration page 0 at address (buffer of 56 bytes or more, may be replaced).
-uint32_t GetRaidConfigPage(uint32_t ctrlId, uint32_t address, uint8_t** buffer, uint32_t size);
+// *length (when given) gets the page length, 0 for no page.
+uint32_t GetRaidConfigPage(uint32_t ctrlId, uint32_t address, uint8_t** buffer, uint32_t size,
+                           uint32_t* length = nullptr);
 uint32_t GetNumberOfNativeVolumes(uint32_t ctrlId, uint32_t* count);
 uint32_t GetVolumePage0(uint32_t ctrlId, uint16_t volumeHandle, uint8_t** buffer);
 uint32_t GetPhysDiskPage0(uint32_t ctrlId, uint8_t physDiskNum, uint8_t** buffer);

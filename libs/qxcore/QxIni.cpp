@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "base/FileIO.h"
+
 namespace qxcore {
 
 namespace {
@@ -36,6 +38,29 @@ IniLine ParseIniLine(const char* line, char* key, size_t keySize, char* value, s
     v += std::strspn(v, " \r\n");
     copyBounded(value, valueSize, v, std::strcspn(v, " \r\n"));
     return kIniSetting;
+}
+
+bool NextIniLine(const char* text, size_t size, size_t* at, char* line, size_t lineSize) {
+    if (*at >= size || lineSize == 0) return false;
+    size_t n = 0;
+    while (*at < size && n < lineSize - 1) {
+        char ch = text[(*at)++];
+        line[n++] = ch;
+        if (ch == '\n') break;
+    }
+    line[n] = '\0';
+    return true;
+}
+
+long ReadRegularFile(const char* path, char* buffer, uint32_t size) {
+    if (size == 0) return -1;
+    FileIO* io = FileIO::getInstance();
+    FileHandle* f = io->openReadRegular(path, static_cast<long>(size) - 1);
+    if (f == nullptr) return -1;
+    size_t got = io->read(buffer, 1, size - 1, f);
+    io->close(f);
+    buffer[got] = '\0';
+    return static_cast<long>(got);
 }
 
 }  // namespace qxcore
