@@ -18,6 +18,7 @@
 #include "libs/quarrix_ir3/Ir3Dcmd.h"
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3Dispatch.h"
+#include "libs/quarrix_ir3/Ir3SeqQueue.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "platform/iocsim/Driver.h"
 #include "platform/simcore/StateFile.h"
@@ -357,6 +358,57 @@ TEST(Ir3Helpers, BusTypeWalkStopsAtTheEndOrACycle) {
     // A list that points back at itself ends without a bus type.
     space[0x50] = 0x05, space[0x51] = 0x40;
     EXPECT_EQ(1u, PciBusTypeOf(space));
+}
+
+// IOC log entries (48 bytes, sequence number u16 at 12) in the order given.
+std::vector<uint8_t> logEntries(const std::vector<uint16_t>& numbers) {
+    std::vector<uint8_t> batch(48 * numbers.size(), 0);
+    for (size_t i = 0; i < numbers.size(); ++i) wr16(batch.data(), 48 * i + 12, numbers[i]);
+    return batch;
+}
+
+TEST_F(Ir3Library, TheSequenceQueueFindsTheNewestEntryAcrossTheWrap) {
+    const struct {
+        std::vector<uint16_t> numbers;
+        int newest, oldest;
+    } cases[] = {
+        {{5, 6, 7, 8}, 3, 0},
+        {{65535, 1, 0, 65534, 2}, 2, 3},  // sorted 0, 1, 2, 65534, 65535: wrapped after 2
+        {{}, -1, -1},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> batch = logEntries(c.numbers);
+        CCircularQueue q(1, batch.data(), static_cast<uint32_t>(c.numbers.size()));
+        EXPECT_EQ(c.newest, q.newestIndex()) << c.numbers.size();
+        EXPECT_EQ(c.oldest, q.oldestIndex()) << c.numbers.size();
+    }
+    std::vector<uint8_t> batch = logEntries({65535, 1, 0, 65534, 2});
+    CCircularQueue wrapped(1, batch.data(), 5);
+    EXPECT_EQ(65534, rd16(wrapped.record(3), 12));
+    EXPECT_EQ(1, wrapped.indexOf(1));
+    EXPECT_EQ(-1, wrapped.indexOf(3));
+
+    init();
+    std::vector<uint8_t> numbers = logEntries({5, 6, 7, 8});
+    CCircularQueue q(1, numbers.data(), 4);
+    uint32_t next = 9;
+    EXPECT_EQ(0, q.GetCount(&next, kIr));
+    next = 6;
+    EXPECT_EQ(3, q.GetCount(&next, kIr));
+    // A reader behind the queue counts from its oldest entry.
+    next = 2;
+    EXPECT_EQ(4, q.GetCount(&next, kIr));
+    EXPECT_EQ(5u, next);
+    EXPECT_EQ(static_cast<int32_t>(0xFFFF800Au), q.GetCount(&next, 0x04000009));
+
+    // Driver events end at the first record whose first word is 0.
+    std::vector<uint8_t> events(200 * 3, 0);
+    for (int i = 0; i < 3; ++i) wr32(events.data(), 200 * i + 4, 30 - i);
+    wr32(events.data(), 0, 1);
+    wr32(events.data(), 200, 1);
+    CCircularQueue driver(0, events.data(), 3);
+    EXPECT_EQ(2, driver.count());
+    EXPECT_EQ(29u, driver.sequenceNumbers()[0]);
 }
 
 TEST(QxCoreIni, LinesSplitIntoKeyAndFirstValueRun) {
