@@ -162,7 +162,10 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
         return true;
     };
     // A page can be given reads that fail, one per count.
-    if ((action == 1 || action == 5 || action == 6) && iocsim::number(*page, "readFaults", 0) > 0) {
+    // "faultAction" narrows the faults to reads of that one action.
+    const uint64_t faultAction = iocsim::number(*page, "faultAction", action);
+    if ((action == 1 || action == 5 || action == 6) && faultAction == action &&
+        iocsim::number(*page, "readFaults", 0) > 0) {
         (*page)["readFaults"] = iocsim::number(*page, "readFaults", 0) - 1;
         *changed = true;
         return kIocConfigInvalidData;
