@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "libs/quarrix_it/ItConnections.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItPages.h"
@@ -37,8 +38,8 @@ const DcmdRow kDcmds[] = {
     {0x01300200, "VX_DCMD_CTRL_PSEC_CERT_CHAIN_IMPORT", NotBuiltDcmd},
     {0x01300300, "VX_DCMD_CTRL_PSEC_SLOT_MGMT", NotBuiltDcmd},
     {0x01400100, "VX_DCMD_CTRL_MFG_EXT_PAGE_GET", GetSASConfigPageFunc},
-    {0x07010000, "VX_DCMD_SAS_CONFIG_GET_PHY_CONNECTIONS", NotBuiltDcmd},
-    {0x07030000, "VX_DCMD_SAS_CONFIG_GET_CONNECTORS", NotBuiltDcmd},
+    {0x07010000, "VX_DCMD_SAS_CONFIG_GET_PHY_CONNECTIONS", GetPhyConnections},
+    {0x07030000, "VX_DCMD_SAS_CONFIG_GET_CONNECTORS", GetControllerConnectorInfo},
     {0x07040000, "VX_DCMD_SAS_CONFIG_PAGE", GetSASConfigPageFunc},
     {0x0B010000, "VX_DCMD_OOB_STATUS_GET", NotBuiltDcmd},
     {0x0C010000, "VX_DCMD_PCIE_GET_LANE_CONNECTIONS", GetCtrlPcieConfigLaneConnectionInfo},
