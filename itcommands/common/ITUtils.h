@@ -76,6 +76,10 @@ public:
     static int GetMfgExtPage51(uint8_t type, uint32_t ctrlId, uint8_t* out32);
     static int GetMfgExtPage52(uint8_t type, uint32_t ctrlId, uint8_t* out20);
     static int getSecurityPage0(uint8_t type, uint32_t ctrlId, uint8_t slotGroup, uint8_t slot, uint8_t* out4264);
+    // Certificate slots: the library's status, unchanged (the records as the SPDM commands fill them).
+    static int setInvalidateSlot(uint8_t type, uint32_t ctrlId, const uint8_t* request8);
+    static int exportCSR(uint8_t type, uint32_t ctrlId, uint8_t* record1312);
+    static int importCSR(uint8_t type, uint32_t ctrlId, uint8_t* record4104);
     static int getSecureBootDetails(uint8_t type, uint32_t ctrlId, json::Object& details);
     static int getPlatformSecurityDetails(uint8_t type, uint32_t ctrlId, json::Object& details);
     // "SPDM" / "CERBERUS" with the versions of page 52, from the two pages as read.
@@ -101,6 +105,9 @@ uint8_t hexDigitValue(char c, uint32_t n);
 int parseHexString(const char* text, uint32_t* low, uint32_t* high);
 bool isAlnumChar(char c);
 bool isAlnumString(const char* text);
+
+// The message of a firmware, controller-reply or library status; "Invalid data" for one without.
+std::string retrieveQXErrorString(int status);
 
 void getBaseAlgorithmNames(uint32_t mask, char* text, size_t size);
 void getHashAlgorithmNames(uint32_t mask, char* text, size_t size);
