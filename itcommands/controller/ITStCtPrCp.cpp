@@ -30,31 +30,30 @@ const uint32_t kIdentifierRoom = 16;
 const uint32_t kPhyEntriesAt = 16, kPhyEntrySize = 16;
 const uint32_t kPortNumbersAt = 20, kPortEntrySize = 12;
 
-// One page request of a manufacturing page: the record of the given length in words.
-int pageRequest(uint8_t type, uint32_t ctrlId, uint8_t action, uint8_t number, uint32_t words,
-                std::vector<uint8_t>* record) {
-    record->assign(ITUtils::kPageRecordHead + 4 * words, 0);
+// Sends the record as a request of the action on a manufacturing page, for the length in words.
+int sendRecord(uint8_t type, uint32_t ctrlId, uint8_t action, uint8_t number, uint32_t words,
+               std::vector<uint8_t>* record) {
     uint8_t* r = record->data();
     r[0] = action;
     r[1] = 1;
     r[21] = static_cast<uint8_t>(words);
     r[22] = number;
     r[23] = kPageManufacturing;
+    std::memset(r + 24, 0, 4);
     return ITUtils::sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, r,
                                    static_cast<uint32_t>(record->size()), 1);
 }
 
-// A page write of the data area the record holds.
+// One request in a fresh record of the given length in words.
+int pageRequest(uint8_t type, uint32_t ctrlId, uint8_t action, uint8_t number, uint32_t words,
+                std::vector<uint8_t>* record) {
+    record->assign(ITUtils::kPageRecordHead + 4 * words, 0);
+    return sendRecord(type, ctrlId, action, number, words, record);
+}
+
+// Writes the data area the record holds as the page's stored copy.
 int pageWrite(uint8_t type, uint32_t ctrlId, uint8_t number, uint32_t words, std::vector<uint8_t>* record) {
-    uint8_t* r = record->data();
-    r[0] = kActionWriteNvram;
-    r[1] = 1;
-    r[21] = static_cast<uint8_t>(words);
-    r[22] = number;
-    r[23] = kPageManufacturing;
-    for (int i = 24; i < 28; ++i) r[i] = 0;
-    return ITUtils::sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, r,
-                                   static_cast<uint32_t>(record->size()), 1);
+    return sendRecord(type, ctrlId, kActionWriteNvram, number, words, record);
 }
 
 // The page length in words that a header request reported.

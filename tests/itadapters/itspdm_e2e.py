@@ -134,5 +134,15 @@ class Spdm(Case):
                         self.assertEqual(b"", f.read())
 
 
+class OutOfBand(Case):
+    def test_oob_settings_are_refused_on_an_it_adapter(self):
+        for words in (("show", "oob"), ("set", "oob", "mode=pcie", "maxpayloadsize=64", "maxpacketsize=128")):
+            with self.subTest(words=words):
+                result = self.run_on(adapter_host(), "/c2", *words, "J")
+                self.assertEqual(255, result.code)
+                self.assertEqual("Unsupported Command.",
+                                 result.json()["Controllers"][0]["Command Status"]["Description"])
+
+
 if __name__ == "__main__":
     unittest.main()
