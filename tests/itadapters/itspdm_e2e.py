@@ -110,6 +110,8 @@ class Spdm(Case):
              "set security spdm slotgroup=0 slot=0 invalidate force", "Invalid data"),
             ("a CSR longer than its area", {"csrLength": 1025}, None,
              "export security spdm slotgroup=0 slot=0 subject=%(subject)s file=%(csr)s", "Incorrect data size"),
+            ("a chain file over 4096 bytes", {}, "export", "import security spdm slotgroup=0 slot=0 file=%(big)s",
+             "File size is more than 4096 bytes"),
             ("a slot group beyond the page's", {}, None, "show security spdm slotgroup=2 slot=0", "Invalid Slotgroup"),
             ("a slot group above 255", {}, None, "show security spdm slotgroup=256 slot=0", "Invalid Slotgroup"),
             ("no platform security", {"capable": False}, None, "show security spdm slotgroup=0 slot=0",
@@ -119,6 +121,7 @@ class Spdm(Case):
             with self.subTest(name):
                 h = self.host(**how)
                 names = {"chain": self.file(h, "chain.der", chain), "bad": self.file(h, "bad.der", b"\x04\x01\x00"),
+                         "big": self.file(h, "big.der", b"\x30" * 4097),
                          "subject": self.file(h, "subject.txt", SUBJECT.encode()),
                          "csr": os.path.join(h.dir, "csr.pem")}
                 if before:
