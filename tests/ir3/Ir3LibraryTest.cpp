@@ -3,12 +3,15 @@
 // volume, the controller information and properties records, the emulated page command; and the
 // record helpers as tables.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,10 +23,12 @@
 #include "libs/quarrix_ir3/Ir3Dispatch.h"
 #include "libs/quarrix_ir3/Ir3SeqQueue.h"
 #include "libs/quarrix_ir3/Ir3System.h"
+#include "libs/quarrix_ir3/Ir3Transport.h"
 #include "platform/iocsim/Driver.h"
 #include "platform/simcore/StateFile.h"
 #include "quarrix_ir3/QuarrixIr3.h"
 #include "qxcore/QxIni.h"
+#include "qxcore/QxRotate.h"
 
 using namespace qxir3;
 using json = nlohmann::json;
@@ -40,8 +45,17 @@ public:
     bool deviceExists(const char* path) override { return Driver::instance().exists(path); }
     int openDevice(const char* path) override { return Driver::instance().openDevice(path); }
     int ioctlDevice(int fd, uint32_t request, void* record) override {
+        if (intercept) {
+            int err = intercept(request, static_cast<uint8_t*>(record));
+            if (err != 0) {
+                errno = err;
+                return -1;
+            }
+        }
         return Driver::instance().ioctl(fd, request, record);
     }
+    // Sees every control request first; a non-zero errno refuses it.
+    std::function<int(uint32_t request, uint8_t* record)> intercept;
     void closeDevice(int fd) override { Driver::instance().closeDevice(fd); }
     bool exists(const char* path) override { return Driver::instance().exists(path); }
     bool listDir(const char* path, std::vector<std::string>* names) override {
@@ -314,6 +328,121 @@ TEST_F(Ir3Library, RefusedLogDirectoryLeavesTheParametersAsTheyWere) {
     ASSERT_EQ(0, send(0, 6, 0, after.data(), 2569));
     EXPECT_EQ(before, after);
     EXPECT_EQ(before[0], gQXDebugIR.level);
+}
+
+TEST_F(Ir3Library, RequestHeadersRaiseTheTimeoutAndABusyDriverIsAskedAgain) {
+    init();
+    std::vector<std::vector<uint8_t>> headers;
+    uint32_t busy = 0;
+    platform.intercept = [&](uint32_t request, uint8_t* record) {
+        if (request != kIoctlMpi) return 0;
+        headers.emplace_back(record, record + 52 + 44);  // the header and the inline frame
+        return busy > 0 && busy-- > 0 ? EAGAIN : 0;
+    };
+    auto facts = [&](uint32_t timeout) {
+        uint8_t frame[44] = {0}, reply[68] = {0};
+        frame[3] = 3;
+        QX_MPI_IOCTL_S io = {};
+        io.ctrlId = kIr;
+        io.pMessageFrame = frame;
+        io.messageFrameSize = sizeof(frame);
+        io.pReplyFrame = reply;
+        io.replyFrameSize = sizeof(reply);
+        io.timeout = timeout;
+        return SendMpiIoctl(&io);
+    };
+    const struct { uint32_t timeout, sent; } timeouts[] = {{10, 180}, {600, 600}};
+    for (const auto& t : timeouts) {
+        headers.clear();
+        ASSERT_EQ(0u, facts(t.timeout));
+        ASSERT_EQ(1u, headers.size());
+        EXPECT_EQ(t.sent, rd32(headers[0].data(), 12));
+        EXPECT_EQ(11u, rd32(headers[0].data(), 48));  // a 44-byte frame: 11 words
+        EXPECT_EQ(0u, rd32(headers[0].data(), 0));    // the adapter's IOC number
+        EXPECT_EQ(3, headers[0][52 + 3]);             // the frame follows the header
+    }
+    headers.clear();
+    busy = 3;
+    platform.slept.clear();
+    ASSERT_EQ(0u, facts(0));
+    EXPECT_EQ(4u, headers.size());
+    EXPECT_EQ(std::vector<uint32_t>(3, 2000), platform.slept);
+    headers.clear();
+    busy = 1000;
+    EXPECT_EQ(0xFFFFFFFFu, facts(0));  // the driver's own -1 after the last attempt
+    EXPECT_EQ(181u, headers.size());
+    platform.intercept = nullptr;
+    EXPECT_EQ(0x800Au, DriverPassThru(0x04000009, kIoctlIocInfo, nullptr, 0, nullptr));
+}
+
+TEST_F(Ir3Library, TheIniFileOfTheEnvironmentFolderSetsTheLogAndTheLimits) {
+    std::string conf = dir + "/conf";
+    mkdir(conf.c_str(), 0700);
+    setenv("QUARRIX_INI_FILE_PATH", conf.c_str(), 1);
+    const struct {
+        const char* text;
+        uint8_t level;
+        uint8_t retries;
+        uint8_t maxManPages;
+    } cases[] = {
+        {"DEBUGLEVEL=3\n", 0, 20, 11},
+        {"DEBUGLEVEL=258\nSCSI_COMMAND_RETRY_COUNT=5\n", 2, 5, 11},
+        {"MAXMANPAGECOUNT=100\n", 0, 20, 64},
+        {"MAXMANPAGECOUNT=300\n", 0, 20, 44},
+        {" DEBUGLEVEL=1\n", 0, 20, 11},  // a blank before the key: not the key
+        {"#DEBUGLEVEL=1\n==\nDEBUGLEVEL=1\n", 0, 20, 11},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(conf + "/quarrixconf.ini") << c.text << "DEBUGDIR=" << dir << "\n";
+        gQXSystemIR.scsiCommandRetryCount = 20;
+        gMaxManPage = 11;
+        ReadIniFile();
+        EXPECT_EQ(c.level, gQXDebugIR.level) << c.text;
+        EXPECT_EQ(c.retries, gQXSystemIR.scsiCommandRetryCount) << c.text;
+        EXPECT_EQ(c.maxManPages, gMaxManPage) << c.text;
+    }
+    // A directory that does not exist switches logging off.
+    std::ofstream(conf + "/quarrixconf.ini") << "DEBUGLEVEL=1\nDEBUGDIR=" << dir << "/missing\n";
+    ReadIniFile();
+    EXPECT_EQ(0, gQXDebugIR.level);
+    // With or without a final slash the log file is the same.
+    ASSERT_EQ(0u, SetDebugDir((dir + "/").c_str()));
+    std::string withSlash = gQXDebugIR.logPath;
+    ASSERT_EQ(0u, SetDebugDir(dir.c_str()));
+    EXPECT_EQ(withSlash, gQXDebugIR.logPath);
+    EXPECT_EQ(dir + "/quarrixdebugir-3.txt", withSlash);
+
+    // A long message is cut to 1023 characters.
+    init();
+    ASSERT_EQ(0u, SetDebugLevel(1));
+    QXDebugLog("%s", std::string(2000, 'x').c_str());
+    std::ifstream log(withSlash);
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, text.find(":" + std::string(1023, 'x') + "\n"));
+    EXPECT_EQ(std::string::npos, text.find(std::string(1024, 'x')));
+    SetDebugLevel(0);
+    unsetenv("QUARRIX_INI_FILE_PATH");
+}
+
+TEST(QxCoreRotate, TheOldestOfEightGenerationsGoesAndTheOthersMoveUp) {
+    char pattern[] = "/tmp/ir3rotate-XXXXXX";
+    std::string d = mkdtemp(pattern);
+    std::string log = d + "/quarrixdebugir-3.txt";
+    std::ofstream(log) << "current";
+    for (int g = 1; g <= 7; ++g) std::ofstream(log + "." + std::to_string(g)) << g;
+    EXPECT_EQ(0, qxcore::RotateLog(log.c_str(), 8, nullptr));
+    auto content = [](const std::string& path) {
+        std::ifstream f(path);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ("current", content(log + ".1"));
+    for (int g = 2; g <= 7; ++g) EXPECT_EQ(std::to_string(g - 1), content(log + "." + std::to_string(g))) << g;
+    EXPECT_FALSE(std::filesystem::exists(log));
+    EXPECT_FALSE(std::filesystem::exists(log + ".8"));
+    EXPECT_EQ(1, qxcore::RotateLog(nullptr, 8, nullptr));
+    EXPECT_EQ(1, qxcore::RotateLog(log.c_str(), 100, nullptr));
+    EXPECT_EQ(2, qxcore::RotateLog(log.c_str(), 8, nullptr));  // no current file to move
+    std::filesystem::remove_all(d);
 }
 
 TEST(Ir3Helpers, VersionStripeAndTemperatureRules) {
