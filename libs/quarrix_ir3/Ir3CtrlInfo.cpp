@@ -9,6 +9,7 @@
 #include <new>
 
 #include "libs/quarrix_ir3/Ir3Debug.h"
+#include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3Discovery.h"
 #include "libs/quarrix_ir3/Ir3Pages.h"
 #include "libs/quarrix_ir3/Ir3System.h"
@@ -406,6 +407,9 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
     wr32(record, 1468, rd16(ctrl->m_iocFactsReply, 36));
     wr16(record, 1482, 0);
     wr16(record, 1920, 256);
+    uint32_t disks = 0;
+    wr16(record, 1478, static_cast<uint16_t>(CountValidPds(ctrlId, &disks)));
+    wr16(record, 1480, static_cast<uint16_t>(disks));
 
     if (volumes) {
         rval = countVolumes(ctrlId, record);

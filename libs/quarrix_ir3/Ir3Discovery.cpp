@@ -12,6 +12,7 @@
 
 #include "itplatform/ItPlatform.h"
 #include "libs/quarrix_ir3/Ir3Debug.h"
+#include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3Pages.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
@@ -138,6 +139,7 @@ uint32_t setUpController(QX_CTRL_S* ctrl) {
         ctrl->mode = kModeIt;
     }
     QXDebugLog("DiscoverCtrl: pCtrl->m_iocFactsReply.ProductID = 0x%8x\n", rd16(ctrl->m_iocFactsReply, 26));
+    UpdateCtrlCache(ctrl->ctrlId);
     GetSASPhyConnectionOfCtrl(ctrl->ctrlId);
     GetPackageVersion(ctrl->ctrlId, ctrl->packageVersion, sizeof(ctrl->packageVersion));
     return QX_SUCCESS;

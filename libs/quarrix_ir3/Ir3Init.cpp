@@ -12,6 +12,7 @@
 #include "itplatform/ItPlatform.h"
 #include "libs/quarrix_ir3/Ir3CtrlInfo.h"
 #include "libs/quarrix_ir3/Ir3Debug.h"
+#include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3Discovery.h"
 #include "libs/quarrix_ir3/Ir3Pages.h"
 #include "libs/quarrix_ir3/Ir3System.h"
@@ -202,15 +203,6 @@ uint32_t DecideFlashCommand(QxLibCmdParam* packet) {
     return packet->cmdParam_1b[8] <= 3 ? QX_ERR_CMD_NOT_SUPPORTED : QX_SUCCESS;
 }
 
-uint32_t GetPDList(QxLibCmdParam* packet) {
-    // The device cache is not part of this build: the list holds no entries.
-    uint8_t list[32] = {0};
-    wr32(list, 0, sizeof(list));
-    wr32(list, 4, 0);
-    std::memcpy(packetData(packet), list, packet->dataSize < sizeof(list) ? packet->dataSize : sizeof(list));
-    return QX_SUCCESS;
-}
-
 uint32_t GetDriverVersionFunc(uint32_t ctrlId, uint8_t* record) {
     std::memset(record, 0, kDriverVersionSize);
     uint8_t info[80];
@@ -266,6 +258,9 @@ uint32_t GetCtrlHealth(uint32_t ctrlId, uint8_t* record) {
         wr16(record, 10, rd16(info.get(), 1482));
         wr16(record, 12, rd16(info.get(), 1484));
     }
+    uint32_t disks = 0;
+    CountValidPds(ctrlId, &disks);
+    wr16(record, 8, static_cast<uint16_t>(disks));
     // Enclosures are not part of this build: no enclosure is counted.
     QXDebugLog("GetCtrlHealth: GetEnclListFunc failed, rval 0x%x\n", QX_ERR_CMD_NOT_SUPPORTED);
     return QX_SUCCESS;

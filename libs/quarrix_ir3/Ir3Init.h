@@ -26,7 +26,6 @@ uint32_t GetLibParams(QxLibCmdParam* packet);
 uint32_t SetLibParams(QxLibCmdParam* packet);
 uint32_t ExitLib(QxLibCmdParam* packet);
 uint32_t DecideFlashCommand(QxLibCmdParam* packet);
-uint32_t GetPDList(QxLibCmdParam* packet);
 uint32_t GetDriverVersionCommand(QxLibCmdParam* packet);
 uint32_t GetCtrlHealthCommand(QxLibCmdParam* packet);
 uint32_t ResetCtrlCommand(QxLibCmdParam* packet);

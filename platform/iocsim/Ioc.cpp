@@ -21,6 +21,8 @@ const uint8_t kFnSep = 0x18;
 const uint8_t kFnConfig = 0x04;
 const uint8_t kFnIoUnitControl = 0x1B;
 const uint8_t kFnFwUpload = 0x12;
+const uint8_t kFnRaidScsiPassThrough = 0x16;
+const uint8_t kRaidPhysDisk = 0x0A;
 const uint8_t kFnToolbox = 0x17;
 const uint8_t kToolSecurityControl = 9;
 const uint8_t kExtSecurity = 0x1F;
@@ -78,6 +80,7 @@ bool Ioc::execute(const Exchange& x, bool* changed) {
             status = topologySep(adapter, x.frame, x.frameSize, x.reply, x.replySize, changed);
             break;
         case kFnScsiIo:
+        case kFnRaidScsiPassThrough:
             status = topologyScsiIo(adapter, x.frame, x.frameSize, x.reply, x.replySize, x.dataIn, x.dataInSize);
             break;
         case kFnFwUpload:
@@ -140,6 +143,10 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
         page = &generated;
     } else {
         page = findPage(type, extType, number, address);
+        if (page == nullptr && type == kRaidPhysDisk && number == 0 && ir3PhysDiskPage(adapter, address, &derived)) {
+            generated = {{"current", simcore::toHex(derived.data(), derived.size())}};
+            page = &generated;
+        }
     }
     // A certificate slot that never held anything has its page header, but no copy to read.
     const bool emptySlot = page == nullptr && type == kExtended && extType == kExtSecurity;

@@ -20,7 +20,9 @@
 #include "libs/quarrix_ir3/Ir3CtrlInfo.h"
 #include "libs/quarrix_ir3/Ir3Dcmd.h"
 #include "libs/quarrix_ir3/Ir3Debug.h"
+#include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3Dispatch.h"
+#include "libs/quarrix_ir3/Ir3PdInfo.h"
 #include "libs/quarrix_ir3/Ir3SeqQueue.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
@@ -134,7 +136,24 @@ json host() {
     ir["facts"]["capabilities"] = 0x100C;
     ir["pages"].push_back(page(1, 6, iocPage6(2)));
     for (const json& p : volumePages()) ir["pages"].push_back(p);
+    ir["topology"] = {
+        {"enclosures",
+         json::array({{{"handle", 1}, {"logicalId", 0x500A0000000000F0ull}, {"flags", 1}, {"sepHandle", 0x0A}}})},
+        {"devices",
+         json::array(
+             {{{"handle", 0x0A},
+               {"kind", "sep"},
+               {"sasAddress", 0x500A0000000000FEull},
+               {"enclosure", 1},
+               {"slot", 12}},
+              {{"handle", 0x0B}, {"kind", "sas"}, {"sasAddress", 0x5000C50000000001ull}, {"enclosure", 1}, {"slot", 0}},
+              {{"handle", 0x0C},
+               {"kind", "sata"},
+               {"sasAddress", 0x5000C50000000002ull},
+               {"enclosure", 1},
+               {"slot", 1}}})}};
     json itMode = ir;
+    itMode.erase("topology");
     itMode["ioc"] = 1;
     itMode["hostNumber"] = 3;
     itMode["pages"] = h["adapters"][0]["pages"];
@@ -443,6 +462,61 @@ TEST(QxCoreRotate, TheOldestOfEightGenerationsGoesAndTheOthersMoveUp) {
     EXPECT_EQ(1, qxcore::RotateLog(log.c_str(), 100, nullptr));
     EXPECT_EQ(2, qxcore::RotateLog(log.c_str(), 8, nullptr));  // no current file to move
     std::filesystem::remove_all(d);
+}
+
+TEST_F(Ir3Library, TheDeviceListAndDriveRecordsComeFromTheCache) {
+    init();
+    uint8_t size[4] = {0};
+    ASSERT_EQ(0, send(1, 4, kIr, size, sizeof(size)));
+    EXPECT_EQ(8u + 3 * 24 + 24, rd32(size, 0));  // a 4-byte buffer gets the full size only
+    std::vector<uint8_t> list(6152, 0);
+    ASSERT_EQ(0, send(1, 4, kIr, list.data(), static_cast<uint32_t>(list.size())));
+    ASSERT_EQ(3u, rd32(list.data(), 4));
+    const struct {
+        uint16_t deviceId, enclDeviceId;
+        uint8_t slot, type;
+        uint64_t address;
+    } rows[] = {{0, 0, 12, 0x0D, 0x500A0000000000FEull},
+                {1, 0, 0, 0, 0x5000C50000000001ull},
+                {2, 0, 1, 0, 0x5000C50000000002ull}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint8_t* e = list.data() + 8 + 24 * i;
+        EXPECT_EQ(rows[i].deviceId, rd16(e, 0)) << i;
+        EXPECT_EQ(rows[i].enclDeviceId, rd16(e, 2)) << i;
+        EXPECT_EQ(rows[i].slot, e[5]) << i;
+        EXPECT_EQ(rows[i].type, e[6]) << i;
+        EXPECT_EQ(rows[i].address, rd64(e, 8)) << i;
+    }
+    // The adapter in IT mode has no topology: an empty list.
+    ASSERT_EQ(0, send(1, 4, kItMode, list.data(), static_cast<uint32_t>(list.size())));
+    EXPECT_EQ(0u, rd32(list.data(), 4));
+
+    std::vector<uint8_t> record(512, 0xEE);
+    QxLibCmdParam p = makeLibPacket(2, 0, kIr, record.data(), 512);
+    wr16(p.cmdParam_1b, 0, 2);
+    ASSERT_EQ(0, ProcessLibCommandIR3(&p));
+    EXPECT_EQ(2, rd16(record.data(), 0));
+    EXPECT_EQ(0x30, record[189]);  // SATA
+    EXPECT_EQ(0x5000C50000000002ull, rd64(record.data(), 200));
+    EXPECT_EQ(1, record[259]);
+    EXPECT_EQ(0, rd16(record.data(), 184));  // unconfigured good: the page by handle gives its size
+    EXPECT_NE(0u, rd64(record.data(), 248));
+    wr16(p.cmdParam_1b, 0, 7);
+    EXPECT_EQ(0x820C, ProcessLibCommandIR3(&p));
+    EXPECT_EQ(std::vector<uint8_t>(512, 0), record);
+    EXPECT_EQ(0u, CacheReaderCount());
+    uint8_t health[2070];
+    ASSERT_EQ(0, send(1, 20, kIr, health, sizeof(health)));
+    EXPECT_EQ(2, rd16(health, 8));  // the two disks
+}
+
+TEST(Ir3Helpers, PhysicalDiskStatesMapToFirmwareStates) {
+    const struct {
+        uint8_t state, reason;
+        uint16_t fw;
+    } cases[] = {{0, 0, 0},    {1, 0, 0x11}, {2, 5, 0x10}, {2, 3, 0x11}, {2, 1, 0x11}, {3, 0, 0x18},
+                 {7, 0, 0x18}, {4, 0, 0x02}, {5, 0, 0x14}, {6, 0, 0x14}, {8, 0, 0}};
+    for (const auto& c : cases) EXPECT_EQ(c.fw, PhysDiskStateToFwState(c.state, c.reason)) << int(c.state);
 }
 
 TEST(Ir3Helpers, VersionStripeAndTemperatureRules) {

@@ -83,10 +83,15 @@ def volume_page0(state, members):
     return bytes(p)
 
 
-def phys_disk_page0(state):
+def phys_disk_page0(state, number=0, handle=0xFFFF, blocks=1953525168):
     p = bytearray(120)
     p[1], p[2], p[3] = 30, 0, 10
+    p[4:6] = handle.to_bytes(2, "little")
+    p[7] = number
     p[80] = state
+    for at in (88, 96):
+        p[at:at + 8] = (blocks - 1).to_bytes(8, "little")
+    p[104:112] = ((blocks // 2048) * 2048 - 1).to_bytes(8, "little")
     return bytes(p)
 
 
@@ -97,17 +102,31 @@ def firmware_image(version=0x0E000500, package=0x0E000600):
     return p.hex()
 
 
-def volume_pages(volumes):
-    """Pages of static volumes: {handle: (state, {disk number: disk state})}."""
+def volume_pages(volumes, member_handles=None):
+    """Pages of static volumes: {handle: (state, {disk number: disk state})}; member_handles gives
+    the device handle of a disk number."""
+    member_handles = member_handles or {}
     pages = [dict(page(15, 0, raid_config(list(volumes)), ext=22), address=ACTIVE_CONFIG)]
     for handle, (state, members) in volumes.items():
         pages.append(dict(page(8, 0, volume_page0(state, list(members))), address=BY_HANDLE | handle))
         for disk, disk_state in members.items():
-            pages.append(dict(page(10, 0, phys_disk_page0(disk_state)), address=BY_HANDLE | disk))
+            disk_page = phys_disk_page0(disk_state, disk, member_handles.get(disk, 0xFFFF))
+            pages.append(dict(page(10, 0, disk_page), address=BY_HANDLE | disk))
     return pages
 
 
-def ir3_adapter(ioc=1, host=3, bus=6, max_volumes=2, volumes=None, raid_capable=True):
+def topology(drives=4):
+    """An enclosure (handle 1, its processor 0x0A) holding SAS drives 0x0B upward in slots 0 up."""
+    devices = [{"handle": 0x0A, "kind": "sep", "sasAddress": 0x500A0000000000FE, "enclosure": 1, "slot": 12}]
+    for i in range(drives):
+        devices.append({"handle": 0x0B + i, "kind": "sas", "sasAddress": 0x5000C50000000001 + i, "enclosure": 1,
+                        "slot": i, "vendor": "SIMVEND", "product": "SIMDISK%d" % i})
+    return {"enclosures": [{"handle": 1, "logicalId": 0x500A0000000000F0, "flags": 1, "sepHandle": 0x0A,
+                            "numSlots": 12}], "devices": devices}
+
+
+def ir3_adapter(ioc=1, host=3, bus=6, max_volumes=2, volumes=None, raid_capable=True, drives=0,
+                member_handles=None):
     """An adapter in the IR3 personality (type 6), built on the IT fixture's adapter."""
     a = copy.deepcopy(base.driver_host()["adapters"][0])
     a.update({"ioc": ioc, "type": 6, "hostNumber": host})
@@ -118,7 +137,9 @@ def ir3_adapter(ioc=1, host=3, bus=6, max_volumes=2, volumes=None, raid_capable=
                    page(9, 4, mfg_page4(), attributes=0x20), page(9, 10, mfg_page10(), attributes=0x20),
                    page(0, 0, io_unit_page0())]
     if volumes:
-        a["pages"] += volume_pages(volumes)
+        a["pages"] += volume_pages(volumes, member_handles)
+    if drives:
+        a["topology"] = topology(drives)
     a["images"] = {"1": firmware_image(), "10": 16 << 20}
     return a
 
@@ -186,6 +207,22 @@ class TwoAdapters(Ir3Case):
         self.assertEqual(0, doc.code)
         json.loads(doc.stdout)
         compare_golden(self, os.path.join(GOLDEN, "c3_show.json"), masked(doc.stdout))
+
+    def test_drives_behind_the_ir3_adapter_are_listed_and_volume_members_read_through_the_raid_path(self):
+        h = self.host(two_adapter_host(drives=4, volumes={VOLUME_HANDLE_BASE: (5, {0: 7, 1: 7})},
+                                       member_handles={0: 0x0B, 1: 0x0C}))
+        text = h.run("/c3", "show")
+        self.assertEqual(0, text.code, text.stdout + text.stderr)
+        compare_golden(self, os.path.join(GOLDEN, "c3_show_drives.txt"), masked(text.stdout))
+        doc = h.run("/c3", "show", "J")
+        self.assertEqual(0, doc.code)
+        rows = doc.json()["Controllers"][0]["Response Data"]["PD LIST"]
+        self.assertEqual([("0:0", 1, "-"), ("0:1", 2, "-"), ("0:2", 3, "UGood"), ("0:3", 4, "UGood")],
+                         [(r["EID:Slt"], r["DID"], r["State"]) for r in rows])
+        scsi = [line.split()[-2] for line in doc.trace if re.search(r" function=0x(00|16) ", line)]
+        # Members are hidden from the host: their commands take the RAID pass-through.
+        self.assertIn("function=0x16", scsi)
+        self.assertIn("function=0x00", scsi)
 
     def test_the_system_show_names_the_ir3_library_version(self):
         result = self.host(two_adapter_host()).run("show", "J")
