@@ -61,6 +61,11 @@ private:
     int mpi(json& adapter, const uint8_t* record, const uint8_t* frame, uint32_t frameSize);
     // One request of either road on its adapter; inlineFrame: the MPI frame follows the record.
     int carry(json& adapter, const char* name, uint8_t* record, bool inlineFrame);
+    // Applies the mutation rules that match the request: a device removed, the adapter reset.
+    void mutate(json& adapter, const char* request);
+    // The control-device descriptors become readable; a report of the events drains its own.
+    void signalOpeners();
+    void drainSignal(int fd);
     void saveIfChanged();
     void traceLine(const std::string& line);
 
