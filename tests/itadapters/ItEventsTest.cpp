@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "itadapters/FakePlatform.h"
+#include "itadapters/IocRoute.h"
+#include "itadapters/LibraryState.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItEnclosureFault.h"
@@ -19,6 +21,7 @@
 #include "libs/quarrix_it/ItEventMap.h"
 #include "libs/quarrix_it/ItEvents.h"
 #include "libs/quarrix_it/ItLog.h"
+#include "libs/quarrix_it/ItMonitor.h"
 #include "libs/quarrix_it/ItOs.h"
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItState.h"
@@ -35,21 +38,10 @@ namespace {
 const uint32_t kCtrl = 0x05000000;
 const uint32_t kEveryEvent = 0xFE00FFFF;  // class -2, every locale
 
-uint8_t* at(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
 uint32_t addressOf(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 json disk(uint32_t handle, const char* kind, uint64_t address, uint32_t slot) {
     return {{"handle", handle}, {"kind", kind}, {"sasAddress", address}, {"enclosure", 1}, {"slot", slot}};
-}
-
-// Manufacturing page 7 with one connector of a valid receptacle id (the device list reads it).
-json manPage7() {
-    std::vector<uint8_t> p(64, 0);
-    p[0] = 1;
-    p[3] = 9;
-    p[13] = 1;
-    p[57] = 1;
-    return {{"type", 9}, {"number", 7}, {"address", 0}, {"current", simcore::toHex(p.data(), p.size())}};
 }
 
 // An enclosure (handle 1, its SEP 0x0A) with two SAS drives, a SATA drive and an NVMe drive.
@@ -62,7 +54,7 @@ json eventAdapter() {
         {"handle", 1}, {"logicalId", 0x500A0000000000F0ull}, {"flags", 1}, {"sepHandle", 0x0A}, {"numSlots", 12}};
     return {{"ioc", 0},
             {"eventDepth", 200},
-            {"pages", json::array({manPage7()})},
+            {"pages", json::array({ManPage7()})},
             {"firmwareLog", {{"changeable", true}, {"entries", json::array()}}},
             {"topology", {{"enclosures", json::array({enclosure})}, {"devices", devices}}}};
 }
@@ -117,10 +109,11 @@ Record recordAt(const uint8_t* r) {
                   std::string(reinterpret_cast<const char*>(r + kEvtDescription))};
 }
 
-// A platform whose sleeps may come from several threads.
+// A platform whose sleeps may come from several threads: they add up without taking time.
 class ThreadedFake : public FakePlatform {
 public:
-    void sleepMs(uint32_t) override {}
+    void sleepMs(uint32_t ms) override { sleptMs += ms; }
+    std::atomic<uint64_t> sleptMs{0};
 };
 
 class ItEvents : public ::testing::Test {
@@ -128,31 +121,14 @@ protected:
     void SetUp() override {
         previous = installItPlatform(&fake);
         DebugInit();
-        if (!gQXSystemIT.mutexesReady) {
-            QXInitMutex(&gQXSystemIT.m_mutex);
-            QXInitMutex(&gQXSystemIT.m_CacheUpdateMutex);
-            gQXSystemIT.mutexesReady = true;
-        }
-        CleanCtrls();
+        ctrl = ResetWithOneController(kCtrl, 0);
+        ASSERT_NE(nullptr, ctrl);
         ASSERT_EQ(QX_SUCCESS, CAenRegistration_Reset());
-        std::memset(gQXSystemIT.pageLengthCache, 0, sizeof(gQXSystemIT.pageLengthCache));
         std::memset(gQXEventCount, 0, sizeof(gQXEventCount));
         std::memset(gMaxQxitEvents, 0, sizeof(gMaxQxitEvents));
         gMaxDriverEvents = 200;
         gQuitAEN = 0;
-        VMWARE_NATIVE_DRV_SUPPORT = 0;
-        ghVastaDev = 7;
-        QX_IT_CTRL_S slot;
-        ClearSlot(&slot);
-        slot.ctrlId = kCtrl;
-        slot.m_handle = 0;
-        QXInitMutex(&slot.m_ctrlMutex);
-        slot.mutexReady = true;
-        ASSERT_TRUE(AddCtrl(slot));
-        ctrl = GetCtrl(kCtrl);
         gQXSystemIT.initialised = 1;
-        ctrl->m_count = 0;
-        ctrl->m_pdRmvdCount = 0;
         // MPI frames go to the simulated IOC, the event report to the simulated driver's log.
         fake.onIoctl = [this](uint32_t request, uint8_t* r) {
             std::lock_guard<std::mutex> hold(simMutex);
@@ -161,18 +137,9 @@ protected:
                 return 0;
             }
             if (request != kIoctlMpiCommand) return 0;
-            iocsim::Exchange x;
-            x.frame = r + kMpiRecordHeader;
-            x.frameSize = rd32(r, 48) * 4;
-            x.reply = at(rd32(r, 16));
-            x.dataIn = at(rd32(r, 20));
-            x.dataOut = at(rd32(r, 24));
-            x.replySize = rd32(r, 32);
-            x.dataInSize = rd32(r, 36);
-            x.dataOutSize = rd32(r, 40);
-            if (x.frame[3] == 0x04 && x.frame[6] == 0x12 && x.frame[0] == 1) ++devicePageReads;
-            bool changed = false;
-            return iocsim::Ioc(adapter).execute(x, &changed) ? 0 : EINVAL;
+            return CarryMpiToIoc(adapter, r, [this](const iocsim::Exchange& x) {
+                if (x.frame[3] == 0x04 && x.frame[6] == 0x12 && x.frame[0] == 1) ++devicePageReads;
+            });
         };
         ASSERT_EQ(QX_SUCCESS, UpdateCtrlCache(ctrl));
     }
@@ -601,6 +568,18 @@ std::vector<uint8_t> statusEx(const std::vector<std::pair<uint8_t, std::vector<u
     return r;
 }
 
+std::atomic<uint64_t> gFirstReadAt{0};
+ThreadedFake* gClock = nullptr;
+
+uint32_t timedReader(uint32_t ctrlId, uint16_t device, uint8_t* buffer, uint32_t length) {
+    uint64_t zero = 0;
+    gFirstReadAt.compare_exchange_strong(zero, gClock->sleptMs.load());
+    std::memset(buffer, 0, length);
+    (void)ctrlId;
+    (void)device;
+    return QX_SUCCESS;
+}
+
 std::vector<uint32_t> storedCodes(uint32_t ci = 0) {
     std::vector<uint32_t> codes;
     for (uint32_t i = 0; i < gQXEventCount[ci]; ++i) codes.push_back(rd32(gQXEvent[ci][i], kEvtCode));
@@ -669,6 +648,23 @@ TEST_F(ItEvents, ASweepChecksEachEnclosuresOwnDeviceAndStoresAtMost128Records) {
     Record last = recordAt(gQXEvent[0][kLibraryEventsPerCtrl - 1]);
     EXPECT_EQ(kLibraryEventsPerCtrl - 1, last.seq);
     EXPECT_EQ("Enclosure 1 temperature sensor 31 above error threshold", last.text);
+}
+
+TEST_F(ItEvents, TheEnclosureMonitorSweepsAfterThreeHundredSecondsAndStopsAtItsFlag) {
+    gClock = &fake;
+    gFirstReadAt = 0;
+    fake.sleptMs = 0;
+    SetEnclStatusExReader(timedReader);
+    ASSERT_EQ(QX_SUCCESS, setupEnclosureFaultMonitor());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (gFirstReadAt == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto start = std::chrono::steady_clock::now();
+    CleanupAenHandler();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // A hundred 3-second steps before the first sweep.
+    EXPECT_EQ(300000u, gFirstReadAt.load());
+    EXPECT_EQ(1u, gQXExitEnclosureMonitor);
 }
 
 TEST(ItEventSim, TheDriversLogKeepsItsDepthAndAResetReportsTheTopologyAgain) {

@@ -1,0 +1,42 @@
+// The control device's MPI record carried to a simulated IOC, as the simulated driver does it.
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "libs/quarrix_it/ItState.h"
+#include "libs/quarrix_it/ItTransport.h"
+#include "platform/iocsim/Ioc.h"
+#include "platform/simcore/StateFile.h"
+
+// The record carries the frame inline after its 52-byte header; 0 or an errno. seen, when given,
+// sees each exchange before the IOC answers it.
+inline int CarryMpiToIoc(nlohmann::json& adapter, uint8_t* r,
+                         const std::function<void(const iocsim::Exchange&)>& seen = nullptr) {
+    using qxit::rd32;
+    auto at = [](uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); };
+    iocsim::Exchange x;
+    x.frame = r + qxit::kMpiRecordHeader;
+    x.frameSize = rd32(r, 48) * 4;
+    x.reply = at(rd32(r, 16));
+    x.dataIn = at(rd32(r, 20));
+    x.dataOut = at(rd32(r, 24));
+    x.replySize = rd32(r, 32);
+    x.dataInSize = rd32(r, 36);
+    x.dataOutSize = rd32(r, 40);
+    if (seen) seen(x);
+    bool changed = false;
+    return iocsim::Ioc(adapter).execute(x, &changed) ? 0 : EINVAL;
+}
+
+// Manufacturing page 7 with one connector of a valid receptacle id.
+inline nlohmann::json ManPage7() {
+    std::vector<uint8_t> p(64, 0);
+    p[0] = 1;
+    p[3] = 9;
+    p[13] = 1;
+    p[57] = 1;
+    return {{"type", 9}, {"number", 7}, {"address", 0}, {"current", simcore::toHex(p.data(), p.size())}};
+}
