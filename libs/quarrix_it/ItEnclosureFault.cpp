@@ -66,8 +66,9 @@ void storeEvent(uint32_t ci, uint32_t code, uint16_t enclDeviceId, uint32_t encl
     wr32(r, kEvtArgs + 4, element);
     char text[kDescriptionWork];
     GenerateDescStr(text, kArgEnclElement, row->text, 2, enclIndex, element);
-    std::memcpy(r + kEvtDescription, text, kDescriptionLength - 1);
-    r[kEvtDescription + kDescriptionLength - 1] = '\0';
+    size_t n = strnlen(text, kDescriptionLength - 1);
+    std::memcpy(r + kEvtDescription, text, n);
+    r[kEvtDescription + n] = '\0';
     ++gQXEventCount[ci];
 }
 

@@ -1,6 +1,7 @@
 // Driver events and the firmware log of the simulated adapter.
 #include "platform/iocsim/Events.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
