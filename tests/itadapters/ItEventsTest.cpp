@@ -271,6 +271,33 @@ TEST_F(ItEvents, ATopologyListGivesOneRecordPerQualifyingPhyInPhyOrder) {
     EXPECT_EQ("Removed: PD ffff(e1/s2)", removed[0].text);
 }
 
+TEST_F(ItEvents, ListsLongerThanTheirRecordsOrTablesAreCutAtTheirBounds) {
+    // A topology change list claiming 255 phy entries holds 45 in its event data; a PCIe list 22.
+    uint32_t seq = nextDriverSeq();
+    std::vector<uint8_t> sas = topologyList(0, 0, {});
+    sas[8] = 255;
+    for (uint32_t k = 0; k < 45; ++k) {
+        sas[12 + 4 * k + 2] = 0x1A;
+        sas[12 + 4 * k + 3] = 3;
+    }
+    iocsim::appendDriverEvent(adapter, kMpiSasTopologyList, sas);
+    std::vector<uint8_t> pcie(192, 0);
+    pcie[8] = 255;
+    for (uint32_t k = 0; k < 22; ++k) {
+        wr16(pcie.data(), 12 + 8 * k, 0x7000);
+        pcie[12 + 8 * k + 2] = 2;
+    }
+    iocsim::appendDriverEvent(adapter, kMpiPcieTopologyList, pcie);
+    EXPECT_EQ(45u + 22u, mapDriver(seq, 300).size());
+    // A removed-device count beyond the table's 256 entries starts the list over: nothing past it is read.
+    ctrl->m_pdRmvdCount = 100000;
+    seq = nextDriverSeq();
+    iocsim::appendDriverEvent(adapter, kMpiSasTopologyList, topologyList(1, 0, {{0x7777, 0, 2}}));
+    std::vector<Record> r = mapDriver(seq, 4);
+    ASSERT_EQ(1u, r.size());
+    EXPECT_EQ("Removed: PD ffff(e1/s255)", r[0].text);
+}
+
 TEST_F(ItEvents, LinkRateChangesCountOnlyAcrossTheLinkUpBoundary) {
     struct Case {
         uint8_t rates;  // new rate in the upper nibble, previous in the lower
