@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/quarrix_it/ItConnections.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItEventCatalogue.h"
 #include "libs/quarrix_it/ItLog.h"
@@ -110,6 +111,12 @@ bool firstForCache(uint32_t ctrlId, uint32_t seq) {
 
 void refreshCache(QX_IT_CTRL_S* slot) { UpdateCtrlCache(slot); }
 
+// A refresh after a topology change also records the phys' attached SAS addresses again.
+void refreshTopology(QX_IT_CTRL_S* slot) {
+    UpdateCtrlCache(slot);
+    SetSASAddresses(slot);
+}
+
 // The mapping's output: record slots filled one after another, each kept when it passes the filter.
 class RecordWriter {
 public:
@@ -185,7 +192,7 @@ void enclosureHandleRule(uint32_t ctrlId, uint16_t enclHandle, DeviceAddress* a)
 // A device that arrived: the cache is refreshed once per event, and again while it cannot name it.
 void targetAdded(RecordWriter& w, QX_IT_CTRL_S* slot, uint32_t ctrlId, uint32_t seq, uint16_t enclHandle,
                  uint16_t handle, bool pcie) {
-    if (firstForCache(ctrlId, seq) && slot->topologyChanged == 0) refreshCache(slot);
+    if (firstForCache(ctrlId, seq) && slot->topologyChanged == 0) refreshTopology(slot);
     slot->topologyChanged = 1;
     DeviceAddress a;
     for (uint32_t attempt = 1; attempt <= kAddedAttempts; ++attempt) {
@@ -348,7 +355,7 @@ void discovery(RecordWriter& w, QX_IT_CTRL_S* slot, uint32_t seq, const uint8_t*
     uint32_t status = rd32(data, 4);
     if (reason & 0x1) slot->topologyChanged = 0;
     if ((reason & 0x2) && slot->topologyChanged != 0) {
-        refreshCache(slot);
+        refreshTopology(slot);
         slot->topologyChanged = 0;
     }
     for (const auto& e : kDiscoveryErrors) {
