@@ -273,6 +273,19 @@ std::string validateDriverHost(const json& state) {
     return std::string();
 }
 
+Exchange exchangeOf(const uint8_t* record, const uint8_t* frame, uint32_t frameSize) {
+    Exchange x;
+    x.frame = frame;
+    x.frameSize = frameSize;
+    x.reply = at32(get32(record, 16));
+    x.dataIn = at32(get32(record, 20));
+    x.dataOut = at32(get32(record, 24));
+    x.replySize = get32(record, 32);
+    x.dataInSize = get32(record, 36);
+    x.dataOutSize = get32(record, 40);
+    return x;
+}
+
 Driver& Driver::instance() {
     // Never destroyed: a caller's clean-up at process end may still ask it (and is refused).
     static Driver* driver = new Driver();
@@ -477,15 +490,7 @@ void Driver::drainSignal(int fd) {
 
 int Driver::mpi(json& adapter, const uint8_t* record, const uint8_t* frame, uint32_t frameSize) {
     if (get32(record, 12) < kMinTimeout) return EINVAL;
-    Exchange x;
-    x.frame = frame;
-    x.frameSize = frameSize;
-    x.reply = at32(get32(record, 16));
-    x.dataIn = at32(get32(record, 20));
-    x.dataOut = at32(get32(record, 24));
-    x.replySize = get32(record, 32);
-    x.dataInSize = get32(record, 36);
-    x.dataOutSize = get32(record, 40);
+    Exchange x = exchangeOf(record, frame, frameSize);
     if ((x.dataIn == nullptr && x.dataInSize != 0) || (x.dataOut == nullptr && x.dataOutSize != 0)) return EFAULT;
     Ioc ioc(adapter);
     bool pagesChanged = false;

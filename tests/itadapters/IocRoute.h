@@ -8,6 +8,7 @@
 
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTransport.h"
+#include "platform/iocsim/Driver.h"
 #include "platform/iocsim/Ioc.h"
 #include "platform/simcore/StateFile.h"
 
@@ -15,17 +16,7 @@
 // sees each exchange before the IOC answers it.
 inline int CarryMpiToIoc(nlohmann::json& adapter, uint8_t* r,
                          const std::function<void(const iocsim::Exchange&)>& seen = nullptr) {
-    using qxit::rd32;
-    auto at = [](uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); };
-    iocsim::Exchange x;
-    x.frame = r + qxit::kMpiRecordHeader;
-    x.frameSize = rd32(r, 48) * 4;
-    x.reply = at(rd32(r, 16));
-    x.dataIn = at(rd32(r, 20));
-    x.dataOut = at(rd32(r, 24));
-    x.replySize = rd32(r, 32);
-    x.dataInSize = rd32(r, 36);
-    x.dataOutSize = rd32(r, 40);
+    iocsim::Exchange x = iocsim::exchangeOf(r, r + qxit::kMpiRecordHeader, qxit::rd32(r, 48) * 4);
     if (seen) seen(x);
     bool changed = false;
     return iocsim::Ioc(adapter).execute(x, &changed) ? 0 : EINVAL;
