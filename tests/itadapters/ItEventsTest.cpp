@@ -2,6 +2,7 @@
 // mapped to records, the event log commands, delivery to a callback and the enclosure-fault check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -566,6 +567,76 @@ TEST_F(ItEvents, ARegistrationsCallbackReceivesMappedDriverEventsAndLibraryEvent
     EXPECT_EQ("Removed: PD ffff(e1/s0)", removed.text);
     EXPECT_EQ(kEventSourceLibrary, gEvents[1][2]);
     EXPECT_EQ(168u, rd32(gEvents[1].data(), 12 + kEvtCode));
+}
+
+std::atomic<bool> gHold{false};
+
+int collectHeld(void* event) {
+    while (gHold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return collect(event);
+}
+
+uint32_t registerWith(int (*callback)(void*)) {
+    QX_REG_AEN_INPUT_S input;
+    std::memset(&input, 0, sizeof(input));
+    input.count = 1;
+    input.regCtrl[0] = {kCtrl, 0x0000FFFF, 0};
+    input.pFunc = addressOf(reinterpret_cast<void*>(callback));
+    QX_REG_AEN_OUTPUT_S out;
+    std::memset(&out, 0, sizeof(out));
+    EXPECT_EQ(QX_SUCCESS, CAenRegistration_Register(&gAenRegIT, &input, &out));
+    return out.regId;
+}
+
+bool idle() {
+    for (uint32_t k = 0; k < gAenRegIT.m_count; ++k)
+        if (gAenRegIT.m_aenProcessor[k]->m_callbackInProgress != 0) return false;
+    return true;
+}
+
+void waitFor(size_t events) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(gDelivered);
+            if (gEvents.size() >= events && idle()) return;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+TEST_F(ItEvents, AControllerOfTwoRegistrationsIsExaminedOnceAndServesBoth) {
+    {
+        std::lock_guard<std::mutex> hold(gDelivered);
+        gEvents.clear();
+    }
+    gAenRegIT.m_initAenDOne = 1;
+    EXPECT_EQ(0u, registerWith(collect));
+    gHold = true;
+    EXPECT_EQ(1u, registerWith(collectHeld));
+    {
+        std::lock_guard<std::mutex> hold(simMutex);
+        iocsim::removeDevice(adapter, 0x0C);
+    }
+    uint64_t slept = fake.sleptMs;
+    RetrieveNewAens();
+    EXPECT_EQ(2000u, fake.sleptMs - slept);
+    // The held callback's event thread keeps its registration.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (gAenRegIT.m_aenProcessor[1]->m_callbackInProgress == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(QX_ERR_REGISTRATION_NOT_FOUND, CAenRegistration_UnRegister(&gAenRegIT, 1));
+    gHold = false;
+    waitFor(2);
+    std::lock_guard<std::mutex> hold(gDelivered);
+    ASSERT_EQ(2u, gEvents.size());
+    std::vector<uint32_t> ids = {rd32(gEvents[0].data(), 8), rd32(gEvents[1].data(), 8)};
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ((std::vector<uint32_t>{0, 1}), ids);
+    for (const auto& e : gEvents) EXPECT_EQ("Removed: PD ffff(e1/s1)", recordAt(e.data() + 12).text);
+    EXPECT_EQ(QX_SUCCESS, CAenRegistration_UnRegister(&gAenRegIT, 1));
+    EXPECT_EQ(QX_ERR_REGISTRATION_NOT_FOUND, CAenRegistration_UnRegister(&gAenRegIT, 1));
 }
 
 // Extended status records the fake enclosure services answer, one per read; a failure status
