@@ -10,6 +10,7 @@
 #include "libs/quarrix_ir3/Ir3Discovery.h"
 #include "libs/quarrix_ir3/Ir3Init.h"
 #include "libs/quarrix_ir3/Ir3PdInfo.h"
+#include "libs/quarrix_ir3/Ir3Scsi.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "quarrix_ir3/QuarrixIr3.h"
 
