@@ -46,7 +46,11 @@ int ITShwDrvCp::process(CpController* cpController, CmdObject* cmd) {
     if (options.count(TOKEN_KEYID) > 0 || options.count(TOKEN_POH) > 0) return handleOuput(-1, "Un-supported command");
     ArrayList<unsigned short> drives(16);
     int listed = qxExtractDriveList(cpController, cmd, &drives);
-    if (listed != 0) return handleOuput(0, "No drive found!");
+    if (listed != 0) {
+        // A list the library could not give is a failure; an answer the resolution printed keeps its status.
+        handleOuput(listed > 0 ? listed : 0, "No drive found!");
+        return answerFailed ? (listed > 0 ? listed : -1) : 0;
+    }
     const bool allSlots = firstIsAll(options, TOKEN_OBJ_SLOT);
     const bool allEnclosures = firstIsAll(options, TOKEN_OBJ_ENCLOSURE);
     const bool showAll = options.count(TOKEN_ALL) > 0;
