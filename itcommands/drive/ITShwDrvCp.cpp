@@ -17,15 +17,6 @@ namespace {
 
 const int kStatusMissing = 255;
 
-std::string drivePath(uint8_t ctrl, uint16_t enclId, uint8_t slot) {
-    char text[64];
-    if (enclId == 0xFFFF)
-        std::snprintf(text, sizeof(text), "/c%d/s%d", ctrl, slot);
-    else
-        std::snprintf(text, sizeof(text), "/c%d/e%d/s%d", ctrl, enclId, slot);
-    return text;
-}
-
 }  // namespace
 
 ITShwDrvCp::ITShwDrvCp() { *operationName = "Show Drive Information"; }
@@ -72,7 +63,7 @@ int ITShwDrvCp::process(CpController* cpController, CmdObject* cmd) {
             continue;
         }
         ++shown;
-        const std::string path = drivePath(t.index, itbytes::rd16(info, 256), info[259]);
+        const std::string path = itDrivePath(t.index, itbytes::rd16(info, 256), info[259]);
         if (info[165] == 1) ++tapes;
         if (showAll) {
             debugLog(4, "Entering ITShwDrvCp::process  processing show all for pdDeviceID=%d ", deviceId);
