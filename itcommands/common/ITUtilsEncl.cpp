@@ -19,6 +19,7 @@ const uint32_t kPassThruHead = 64;
 const int kStatusInvalidCtrl = 0x800A;
 const uint32_t kFixedEntries = 32;
 const uint32_t kFixedEntrySize = 144;
+const uint32_t kMaxExtendedListSize = 8 + 256 * (30 + 2 * 256);
 
 using namespace itbytes;
 
@@ -126,6 +127,8 @@ int ITUtils::GetEnclListExtended(uint8_t type, std::unique_ptr<uint8_t[]>* out, 
         debugLog(3, "Exiting ITUtils::GetEnclListExtended");
         return 0;
     }
+    // 256 enclosures of 256 slots each at the most; a larger size is no list.
+    if (total < kEnclListExtEmpty || total > kMaxExtendedListSize) return -1;
     std::unique_ptr<uint8_t[]> whole(new uint8_t[total]());
     wr32(whole.get(), 0, total);
     status = send(type, QX_CMDTYPE_CONTROLLER, kCmdEnclList, ctrlId, whole.get(), total, 1);
