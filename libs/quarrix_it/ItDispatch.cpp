@@ -12,6 +12,7 @@
 #include "libs/quarrix_it/ItLocate.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItOs.h"
+#include "libs/quarrix_it/ItPassthru.h"
 #include "libs/quarrix_it/ItPdInfo.h"
 #include "libs/quarrix_it/ItState.h"
 

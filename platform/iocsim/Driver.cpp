@@ -448,6 +448,8 @@ int Driver::mpi(json& adapter, const uint8_t* record, const uint8_t* frame, uint
     x.replySize = get32(record, 32);
     x.dataInSize = get32(record, 36);
     x.dataOutSize = get32(record, 40);
+    x.sense = at32(get32(record, 28));
+    x.senseSize = x.sense != nullptr ? get32(record, 44) : 0;
     if ((x.dataIn == nullptr && x.dataInSize != 0) || (x.dataOut == nullptr && x.dataOutSize != 0)) return EFAULT;
     Ioc ioc(adapter);
     bool pagesChanged = false;

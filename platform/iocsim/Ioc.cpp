@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/iocsim/Bytes.h"
+#include "platform/iocsim/DevicePassthru.h"
 #include "platform/iocsim/Topology.h"
 #include "platform/simcore/StateFile.h"
 
@@ -20,6 +21,9 @@ const uint8_t kFnSep = 0x18;
 const uint8_t kFnConfig = 0x04;
 const uint8_t kFnIoUnitControl = 0x1B;
 const uint8_t kFnFwUpload = 0x12;
+const uint8_t kFnSmpPassthru = 0x1A;
+const uint8_t kFnSataPassthru = 0x1C;
+const uint8_t kFnNvmeEncapsulated = 0x33;
 const uint8_t kExtended = 0x0F;
 const uint8_t kExtSasIoUnit = 0x10;
 const uint32_t kFactsReply = 68;
@@ -73,7 +77,17 @@ bool Ioc::execute(const Exchange& x, bool* changed) {
             status = topologySep(adapter, x.frame, x.frameSize, x.reply, x.replySize, changed);
             break;
         case kFnScsiIo:
-            status = topologyScsiIo(adapter, x.frame, x.frameSize, x.reply, x.replySize, x.dataIn, x.dataInSize);
+            if (!deviceScsiIo(adapter, x, changed, &status))
+                status = topologyScsiIo(adapter, x.frame, x.frameSize, x.reply, x.replySize, x.dataIn, x.dataInSize);
+            break;
+        case kFnSataPassthru:
+            status = sataPassthru(adapter, x, changed);
+            break;
+        case kFnSmpPassthru:
+            status = smpPassthru(adapter, x);
+            break;
+        case kFnNvmeEncapsulated:
+            status = nvmeEncapsulated(adapter, x);
             break;
         case kFnFwUpload:
             status = fwUpload(x);

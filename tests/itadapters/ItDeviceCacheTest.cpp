@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "itadapters/FakePlatform.h"
+#include "itadapters/SimIocLink.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItLocate.h"
@@ -26,7 +27,6 @@ namespace {
 
 const uint32_t kCtrl = 0x05000000;
 
-uint8_t* at(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
 uint32_t get(const uint8_t* p, size_t o) { return rd32(p, o); }
 uint64_t get64(const uint8_t* p, size_t o) { return rd32(p, o) | (static_cast<uint64_t>(rd32(p, o + 4)) << 32); }
 
@@ -68,38 +68,11 @@ class ItDeviceCache : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = installItPlatform(&fake);
-        DebugInit();
-        if (!gQXSystemIT.mutexesReady) {
-            QXInitMutex(&gQXSystemIT.m_mutex);
-            QXInitMutex(&gQXSystemIT.m_CacheUpdateMutex);
-            gQXSystemIT.mutexesReady = true;
-        }
-        CleanCtrls();
-        std::memset(gQXSystemIT.pageLengthCache, 0, sizeof(gQXSystemIT.pageLengthCache));
-        VMWARE_NATIVE_DRV_SUPPORT = 0;
-        ghVastaDev = 7;
-        QX_IT_CTRL_S slot;
-        ClearSlot(&slot);
-        slot.ctrlId = kCtrl;
-        slot.m_handle = 3;
-        QXInitMutex(&slot.m_ctrlMutex);
-        slot.mutexReady = true;
-        ASSERT_TRUE(AddCtrl(slot));
+        ASSERT_TRUE(addSimulatedSlot(kCtrl));
         ctrl = GetCtrl(kCtrl);
-        ctrl->m_count = 0;
-        ctrl->m_pdRmvdCount = 0;
-        // The control device's MPI record carries the frame inline after its 52-byte header.
         fake.onIoctl = [this](uint32_t request, uint8_t* r) {
             if (request != kIoctlMpiCommand) return 0;
-            iocsim::Exchange x;
-            x.frame = r + kMpiRecordHeader;
-            x.frameSize = get(r, 48) * 4;
-            x.reply = at(get(r, 16));
-            x.dataIn = at(get(r, 20));
-            x.dataOut = at(get(r, 24));
-            x.replySize = get(r, 32);
-            x.dataInSize = get(r, 36);
-            x.dataOutSize = get(r, 40);
+            iocsim::Exchange x = exchangeOfRecord(r);
             bool changed = false;
             functions.push_back(x.frame[3]);
             if (x.frame[3] == 0x00) opcodes.push_back(x.frame[64]);
