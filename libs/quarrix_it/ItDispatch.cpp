@@ -15,6 +15,7 @@
 #include "libs/quarrix_it/ItPassthru.h"
 #include "libs/quarrix_it/ItPdInfo.h"
 #include "libs/quarrix_it/ItState.h"
+#include "libs/quarrix_it/ItTopology.h"
 
 namespace qxit {
 

@@ -126,6 +126,19 @@ uint16_t targetOf(uint32_t ctrlId, uint16_t deviceId) {
     return e != nullptr ? e->targetId : 0xFFFF;
 }
 
+// A block whose first field is a 16-bit device id: checked, the id replaced by the device's target
+// id, then the worker.
+uint32_t runOnTarget(QxLibCmdParam* packet, uint32_t header, const char* self,
+                     uint32_t (*worker)(uint32_t, uint8_t*, uint32_t)) {
+    uint32_t rval = checkPacket(packet, header, self);
+    if (rval != QX_SUCCESS) return rval;
+    uint8_t* block = static_cast<uint8_t*>(packetData(packet));
+    uint16_t target = targetOf(packet->ctrlId, rd16(block, 0));
+    if (target == 0xFFFF) return kErrDeviceGone;
+    wr16(block, 0, target);
+    return worker(packet->ctrlId, block, packet->dataSize);
+}
+
 // One SCSI IO exchange; fills the header's status, sense and read data. *busy when the sense
 // asks for another attempt.
 uint32_t scsiAttempt(QX_MPI_IOCTL_S* r, uint8_t* block, uint8_t direction, bool* busy, uint32_t retry) {
@@ -393,13 +406,7 @@ uint32_t FireNVMECmd(uint32_t ctrlId, uint8_t* block, uint32_t room) {
 }
 
 uint32_t SendSCSIPassthru(QxLibCmdParam* packet) {
-    uint32_t rval = checkPacket(packet, kScsiHeader, "SendSCSIPassthru");
-    if (rval != QX_SUCCESS) return rval;
-    uint8_t* block = static_cast<uint8_t*>(packetData(packet));
-    uint16_t target = targetOf(packet->ctrlId, rd16(block, 0));
-    if (target == 0xFFFF) return kErrDeviceGone;
-    wr16(block, 0, target);
-    return FireScsiCmd(packet->ctrlId, block, packet->dataSize);
+    return runOnTarget(packet, kScsiHeader, "SendSCSIPassthru", FireScsiCmd);
 }
 
 uint32_t SendSTPPassthru(QxLibCmdParam* packet) {
@@ -414,13 +421,7 @@ uint32_t SendSTPPassthru(QxLibCmdParam* packet) {
 }
 
 uint32_t SendNVMEEncapPassthru(QxLibCmdParam* packet) {
-    uint32_t rval = checkPacket(packet, kNvmeHeader, "SendNVMEEncapPassthru");
-    if (rval != QX_SUCCESS) return rval;
-    uint8_t* block = static_cast<uint8_t*>(packetData(packet));
-    uint16_t target = targetOf(packet->ctrlId, rd16(block, 0));
-    if (target == 0xFFFF) return kErrDeviceGone;
-    wr16(block, 0, target);
-    return FireNVMECmd(packet->ctrlId, block, packet->dataSize);
+    return runOnTarget(packet, kNvmeHeader, "SendNVMEEncapPassthru", FireNVMECmd);
 }
 
 uint32_t SendSMPPassthru(QxLibCmdParam* packet, bool portSelection) {

@@ -8,6 +8,7 @@
 
 #include "platform/iocsim/Bytes.h"
 #include "platform/iocsim/DevicePassthru.h"
+#include "platform/iocsim/SasLinks.h"
 #include "platform/iocsim/Topology.h"
 #include "platform/simcore/StateFile.h"
 
@@ -137,7 +138,8 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
     json generated;
     std::vector<uint8_t> derived;
     json* page = nullptr;
-    if (type == kExtended && topologyPage(adapter, extType, number, address, &derived)) {
+    if (type == kExtended && (topologyPage(adapter, extType, number, address, &derived) ||
+                              sasLinkPage(adapter, extType, number, address, &derived))) {
         generated = {{"current", simcore::toHex(derived.data(), derived.size())}};
         page = &generated;
     } else {
