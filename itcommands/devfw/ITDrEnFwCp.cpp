@@ -180,7 +180,7 @@ int ITDrEnFwCp::DoPDFirmwareDownloadMode5(uint8_t type, uint32_t ctrlId, uint16_
     uint32_t padded = (size + kBlock - 1) / kBlock * kBlock;
     uint8_t cdb[16] = {0};
     std::vector<uint8_t> req = request(deviceId, 0, cdb, 16, padded);
-    size_t got = FileIO::getInstance()->read(&req[kScsiHead], 1, size, file);
+    size_t got = size != 0 ? FileIO::getInstance()->read(req.data() + kScsiHead, 1, size, file) : 0;
     if (interfaceType == kIntfSata) {
         ataDownloadCdb(&req[12], 0x07, static_cast<uint16_t>(padded / kBlock), 0);
         req[11] = 12;
@@ -197,7 +197,7 @@ int ITDrEnFwCp::DoPDFirmwareDownloadMode7(uint8_t type, uint32_t ctrlId, uint16_
     debugLog(3, "Entering ITDrEnFwCp::DoPDFirmwareDownloadMode7 dataOffset=%lX dataLength=%ld",
              static_cast<unsigned long>(offset), static_cast<long>(length));
     std::vector<uint8_t> data(length, 0);
-    uint32_t got = static_cast<uint32_t>(FileIO::getInstance()->read(data.data(), 1, length, file));
+    uint32_t got = length != 0 ? static_cast<uint32_t>(FileIO::getInstance()->read(data.data(), 1, length, file)) : 0;
     uint8_t cdb[12] = {0};
     uint8_t cdbLength = 10;
     uint32_t sent = got;
@@ -213,7 +213,7 @@ int ITDrEnFwCp::DoPDFirmwareDownloadMode7(uint8_t type, uint32_t ctrlId, uint16_
              cdb[0], cdb[1], cdb[2], cdb[3], cdb[4], cdb[5], cdb[6], cdb[7], cdb[8], cdb[9],
              static_cast<unsigned long>(sent));
     std::vector<uint8_t> req = request(deviceId, context[1], cdb, cdbLength, sent);
-    std::memcpy(&req[kScsiHead], data.data(), got);
+    if (got != 0) std::memcpy(&req[kScsiHead], data.data(), got);
     int status = IssueSCSIPassthroughCmd(type, ctrlId, deviceId, req);
     debugLog(3, "Exiting ITDrEnFwCp::DoPDFirmwareDownloadMode7 rval=%d scsistat=%d", status, req[10]);
     return status;
@@ -262,11 +262,11 @@ int ITDrEnFwCp::ModeEPdFwdownLoad(uint8_t type, uint32_t ctrlId, uint16_t device
     uint32_t offset = 0;
     do {
         std::vector<uint8_t> data(length, 0);
-        uint32_t got = static_cast<uint32_t>(io->read(data.data(), 1, length, f));
+        uint32_t got = length != 0 ? static_cast<uint32_t>(io->read(data.data(), 1, length, f)) : 0;
         uint8_t cdb[10] = {0};
         writeBufferCdb(cdb, kModeE, bufferId, offset, got);
         std::vector<uint8_t> req = request(deviceId, context[1], cdb, sizeof(cdb), got);
-        std::memcpy(&req[kScsiHead], data.data(), got);
+        if (got != 0) std::memcpy(&req[kScsiHead], data.data(), got);
         int status = IssueSCSIPassthroughCmd(type, ctrlId, deviceId, req);
         if (status != 0) {
             debugLog(3, "Exiting ITDrEnFwCp::ModeEPdFwdownLoad rval=%d scsistat=%d", status, req[10]);

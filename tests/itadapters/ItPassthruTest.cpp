@@ -397,6 +397,9 @@ TEST_F(ItPassthru, MicrocodeIsStagedInOrderAndActivated) {
     EXPECT_EQ(dev(0x0B)["revision"], "R001");
     EXPECT_EQ(segment(0x0F, 0, 0), 0);
     EXPECT_EQ(dev(0x0B)["revision"], "R002");
+    std::vector<uint8_t> b = inquiry(id);
+    ASSERT_EQ(run(0, b), 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(&b[kScsiHeader + 32]), 4), "R002");
     // Nothing staged: the activation is refused.
     EXPECT_EQ(segment(0x0F, 0, 0), 0x2C);
     // A segment out of order is refused and the staging dropped.

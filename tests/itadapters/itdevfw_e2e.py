@@ -89,6 +89,20 @@ class Download(Case):
         self.assertEqual(["/c2/e0/s0", "Failure", 2, "Mode F activate failed."],
                          [row["Drive"], row["Status"], row["ErrCd"], row["ErrMsg"]])
 
+    def test_deferred_download_with_activatenow_activates_in_the_same_run(self):
+        h = self.start()
+        self.put(h, "fw.bin", image("N005", SEGMENT + 0x200))
+        self.clean(h.run("/c2/e0/s4", "download", "src=fw.bin", "mode=E", "activatenow", "J"))
+        self.assertEqual("N005", self.revision(h, 0x20))
+
+    def test_an_empty_file_is_one_empty_segment_the_drive_refuses(self):
+        h = self.start()
+        self.put(h, "empty.bin", b"")
+        result = h.run("/c2/e0/s0", "download", "src=empty.bin", "mode=7", "J")
+        self.clean(result, 255)
+        self.assertEqual("PD firmware download failed.", self.status(result)["Detailed Status"][0]["ErrMsg"])
+        self.assertEqual("S001", self.revision(h, 0x0B))
+
     def test_a_failed_segment_falls_back_to_one_mode_5_transfer(self):
         # The drive refuses its first command once (not a busy answer).
         h = self.start({0x0B: {"sense": {"key": 5, "asc": 0x24, "ascq": 0, "times": 1, "opcode": 0x3B}}})
