@@ -9,6 +9,7 @@
 
 #include "itadapters/FakePlatform.h"
 #include "itadapters/SimIocLink.h"
+#include "libs/quarrix_it/ItDcmd.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItLog.h"
@@ -17,6 +18,7 @@
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTransport.h"
 #include "platform/iocsim/Ioc.h"
+#include "platform/simcore/StateFile.h"
 
 using namespace qxit;
 using json = nlohmann::json;
@@ -414,6 +416,36 @@ TEST_F(ItPassthru, MicrocodeIsStagedInOrderAndActivated) {
     // Not an image.
     fw.assign(0x200, 0);
     EXPECT_EQ(segment(0x05, 0, 0x200), 0x26);
+}
+
+TEST_F(ItPassthru, PreparingADownloadGivesZeroMissingDelaysTheirDefaults) {
+    std::vector<uint8_t> page1(32, 0);
+    page1[3] = 0x0F;
+    page1[6] = 0x10;
+    page1[19] = 7;
+    adapter["pages"] = json::array({{{"type", 15},
+                                     {"extType", 0x10},
+                                     {"number", 1},
+                                     {"address", 0},
+                                     {"attributes", 0x10},
+                                     {"current", simcore::toHex(page1.data(), page1.size())}}});
+    auto prepare = [&](uint16_t deviceId) {
+        std::vector<uint8_t> context(1032, 0);
+        QX_DCMD_INPUT_S input = {};
+        input.dataLength = 1032;
+        input.opcode = 0x01130200;
+        input.direction = 1;
+        input.mbox[0] = deviceId;
+        input.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(context.data()));
+        QxLibCmdParam p = makeLibPacket(kPassThru, 3, kCtrl, &input, sizeof(input));
+        return static_cast<uint32_t>(ProcessLibCommandIT(&p));
+    };
+    EXPECT_EQ(prepare(77), kErrDeviceGone);
+    ASSERT_EQ(prepare(idOf(0x0B)), 0u);
+    std::vector<uint8_t> now(32, 0);
+    ASSERT_TRUE(simcore::fromHex(adapter["pages"][0]["current"].get<std::string>(), now.data(), now.size()));
+    EXPECT_EQ(now[18], 60);
+    EXPECT_EQ(now[19], 7);
 }
 
 }  // namespace
