@@ -203,6 +203,25 @@ TEST_F(ItPassthru, BusyDeviceIsSentRetryCountPlusOneTimes) {
     EXPECT_EQ(b[28 + 12], 4);
 }
 
+TEST_F(ItPassthru, ModePage19AndTheAtaInformationPage) {
+    // MODE SENSE(6) of the protocol-specific port page: SAS for a SAS drive.
+    std::vector<uint8_t> b = scsi(idOf(0x0B), {0x1A, 0x08, 0x19, 0, 64, 0}, 2, 64);
+    ASSERT_EQ(run(0, b), 0u);
+    EXPECT_EQ(b[10], 0);
+    EXPECT_EQ(b[kScsiHeader + 4] & 0x3F, 0x19);
+    EXPECT_EQ(b[kScsiHeader + 4 + 2] & 0x0F, 6);
+    // VPD 0x89 of the SATA drive carries its IDENTIFY data from byte 60.
+    b = scsi(idOf(0x0C), {0x12, 1, 0x89, 0x02, 0x3C, 0}, 2, 572);
+    ASSERT_EQ(run(0, b), 0u);
+    EXPECT_EQ(b[kScsiHeader + 1], 0x89);
+    EXPECT_EQ(b[kScsiHeader + 56], 0xEC);
+    EXPECT_EQ(b[kScsiHeader + 60 + 54 + 1], 'P');
+    // A SAS drive has no such page.
+    b = scsi(idOf(0x0B), {0x12, 1, 0x89, 0x02, 0x3C, 0}, 2, 572);
+    ASSERT_EQ(run(0, b), 0u);
+    EXPECT_EQ(b[10], 2);
+}
+
 TEST_F(ItPassthru, ShortReadLowersTheDataLength) {
     dev(0x0B)["underrun"] = 40;
     std::vector<uint8_t> b = inquiry(idOf(0x0B));
