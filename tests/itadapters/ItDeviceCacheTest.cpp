@@ -38,16 +38,6 @@ json enclosure(uint32_t handle, uint64_t logicalId, uint32_t sep) {
     return {{"handle", handle}, {"logicalId", logicalId}, {"flags", 1}, {"sepHandle", sep}, {"numSlots", 12}};
 }
 
-// Manufacturing page 7 with one connector of a valid receptacle id.
-json manPage7() {
-    std::vector<uint8_t> p(64, 0);
-    p[0] = 1;
-    p[3] = 9;
-    p[13] = 1;
-    p[57] = 1;
-    return {{"type", 9}, {"number", 7}, {"address", 0}, {"current", simcore::toHex(p.data(), p.size())}};
-}
-
 json mixedAdapter() {
     json devices = json::array({
         disk(0x09, "expander", 0x500A000000000001ull, 1, 0),

@@ -32,15 +32,6 @@ json page(uint8_t type, uint8_t number, std::vector<uint8_t> bytes, uint8_t ext 
     return p;
 }
 
-json manPage7() {
-    std::vector<uint8_t> p(64, 0);
-    p[0] = 1;
-    p[3] = 9;
-    p[13] = 1;
-    p[57] = 1;
-    return page(9, 7, p);
-}
-
 json manPage9(bool pcie) {
     std::vector<uint8_t> p(356, 0);
     p[3] = 9;

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstring>
+#include <vector>
 
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItOs.h"
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTransport.h"
 #include "platform/iocsim/Ioc.h"
+#include "platform/simcore/StateFile.h"
 
 // Resets the library's records and adds the one slot of ctrlId; false when it cannot be added.
 inline bool addSimulatedSlot(uint32_t ctrlId) {
@@ -52,4 +54,14 @@ inline iocsim::Exchange exchangeOfRecord(uint8_t* r) {
     x.dataOutSize = rd32(r, 40);
     x.senseSize = rd32(r, 44);
     return x;
+}
+
+// Manufacturing page 7 with one connector of a valid receptacle id.
+inline nlohmann::json manPage7() {
+    std::vector<uint8_t> p(64, 0);
+    p[0] = 1;
+    p[3] = 9;
+    p[13] = 1;
+    p[57] = 1;
+    return {{"type", 9}, {"number", 7}, {"address", 0}, {"current", simcore::toHex(p.data(), p.size())}};
 }
