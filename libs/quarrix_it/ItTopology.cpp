@@ -1,4 +1,4 @@
-// The SAS topology walk: the controller's phys first, then each expander depth-first in phy
+// The topology walk: the controller's phys (and the NVMe drives on its PCIe lanes) first, then each expander depth-first in phy
 // order, every node placed once in the work buffer and addressed by its offset. The buffer, the
 // expander table, the expander phys and the paths of a device have fixed sizes: what does not fit
 // is left out and the command says so.
@@ -23,6 +23,8 @@ const uint8_t kExtSasIoUnit = 0x10;
 const uint8_t kExtSasExpander = 0x11;
 const uint8_t kExtSasDevice = 0x12;
 const uint8_t kExtSasPhy = 0x13;
+const uint8_t kExtPcieIoUnit = 0x1B;
+const uint8_t kExtPcieDevice = 0x1D;
 const uint32_t kFormNextHandle = 0x00000000;
 const uint32_t kFormHandlePhy = 0x10000000;
 const uint32_t kFormHandle = 0x20000000;
@@ -57,6 +59,12 @@ struct PhyConnection {
     uint32_t deviceInfo;
 };
 
+// What the walk needs of one PCIe lane: the attached device's WWID and type (1 switch, 3 NVMe).
+struct LaneConnection {
+    uint64_t wwid;
+    uint8_t type;
+};
+
 struct ExpanderVisit {
     uint32_t node;
     uint64_t sasAddress;
@@ -79,6 +87,7 @@ public:
 
 private:
     uint32_t phyConnections(std::vector<PhyConnection>* phys);
+    uint32_t laneConnections(std::vector<LaneConnection>* lanes);
     uint32_t visitExpander(uint32_t node, uint8_t port, uint32_t depth);
 
     bool room(uint32_t size) {
@@ -165,6 +174,30 @@ uint32_t TopologyDiscovery::phyConnections(std::vector<PhyConnection>* phys) {
             }
         }
         phys->push_back(c);
+    }
+    return QX_SUCCESS;
+}
+
+uint32_t TopologyDiscovery::laneConnections(std::vector<LaneConnection>* lanes) {
+    std::vector<uint8_t> unit;
+    uint32_t rval = readPage(ctrlId, kPageTypeExtended, kExtPcieIoUnit, 0, 0, 36, &unit);
+    if (rval != QX_SUCCESS) return rval;
+    uint32_t count = unit[12];
+    if (count > kTopologyPhys) count = kTopologyPhys;
+    for (uint32_t i = 0; i < count; ++i) {
+        LaneConnection c = {0, 0};
+        uint32_t at = 16 + 20 * i;
+        uint16_t handle = at + 10 <= unit.size() ? rd16(unit.data(), at + 8) : 0;
+        std::vector<uint8_t> device;
+        if (handle != 0 &&
+            readPage(ctrlId, kPageTypeExtended, kExtPcieDevice, 0, kFormHandle | handle, 56, &device) == QX_SUCCESS) {
+            uint8_t type = device[28] & 0x0F;
+            if (type == 1 || type == 3) {
+                c.wwid = rd64(device.data(), 12);
+                c.type = type;
+            }
+        }
+        lanes->push_back(c);
     }
     return QX_SUCCESS;
 }
@@ -355,16 +388,30 @@ uint32_t TopologyDiscovery::walk(QxLibCmdParam* packet) {
     }
     std::vector<uint8_t> page9;
     uint32_t status = readPage(ctrlId, 9, 0, 9, 0, 356, &page9);
-    if (status != QX_SUCCESS)
-        QXLOG(kLogError, "GetManufacturingPage9 failed rval 0x%x", status);
-    else if (rd16(page9.data(), 14) & 0x10)
-        QXLOG(kLogInfo, "PCIe lanes are not walked; SAS phys only");
+    if (status != QX_SUCCESS) QXLOG(kLogError, "GetManufacturingPage9 failed rval 0x%x", status);
+    std::vector<LaneConnection> lanes;
+    if (status == QX_SUCCESS && (rd16(page9.data(), 14) & 0x10)) {
+        rval = laneConnections(&lanes);
+        if (rval != QX_SUCCESS) {
+            QXLOG(kLogError, "GetPCIeLaneConnection Failed rval 0x%x", rval);
+            return rval;
+        }
+    }
     buffer[0] = 1;
     buffer[7] = static_cast<uint8_t>(phys.size());
     pdVisited.assign(pdCount(), PdVisit{0, 0});
     for (uint32_t i = 0; i < phys.size(); ++i) {
         const PhyConnection& c = phys[i];
         uint8_t* entry = &buffer[8 + kPhyEntry * i];
+        if (c.sasAddress == 0 && i < lanes.size() && lanes[i].wwid != 0) {
+            // A lane's device: an NVMe drive gets its node; switches are not walked.
+            entry[0] = 0xFF;
+            entry[1] = GetDeviceType(lanes[i].type, true);
+            uint32_t node = end;
+            if (entry[1] == QX_PCIE_END_DEVICE) node = endDeviceNode(lanes[i].wwid, 0);
+            wr16(entry, 2, static_cast<uint16_t>(node));
+            continue;
+        }
         if (c.sasAddress == 0) {
             QXLOG(kLogInfo, "attached device type is QX_NO_DEVICE");
             continue;

@@ -1,5 +1,6 @@
-// The SAS topology of an adapter (command 1.6): a walk from the controller's phys through the
-// expanders down to the end devices, written as one self-relative buffer of 16-bit node offsets.
+// The topology of an adapter (command 1.6): a walk from the controller's phys through the SAS
+// expanders down to the end devices, and the NVMe drives on its PCIe lanes, written as one
+// self-relative buffer of 16-bit node offsets. PCIe switches are not walked.
 #pragma once
 
 #include <cstdint>

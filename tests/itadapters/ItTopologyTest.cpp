@@ -183,6 +183,37 @@ TEST_F(ItTopology, WithoutManufacturingPage9TheSasPartIsStillBuilt) {
     EXPECT_EQ(get64(node(rd16(phy(0), 2)), 12), 0x5000C5000000000Aull);
 }
 
+TEST_F(ItTopology, NvmeDrivesOnPcieLanesAreEndDevices) {
+    // Lane 2 carries an NVMe drive, lane 3 a switch; PCIe is present in manufacturing page 9.
+    adapter["pages"][1] = manPage9(true);
+    std::vector<uint8_t> unit(16 + 20 * 8, 0);
+    unit[3] = 0x0F;
+    unit[6] = 0x1B;
+    unit[12] = 8;
+    wr16(unit.data(), 16 + 20 * 2 + 8, 0x20);
+    wr16(unit.data(), 16 + 20 * 3 + 8, 0x21);
+    adapter["pages"].push_back(page(15, 0, unit, 0x1B));
+    json nvme = {
+        {"handle", 0x20}, {"kind", "nvme"}, {"sasAddress", 0x0025380000000006ull}, {"enclosure", 1}, {"slot", 4}};
+    json pcieSwitch = nvme;
+    pcieSwitch["handle"] = 0x21;
+    pcieSwitch["sasAddress"] = 0x0025380000000007ull;
+    pcieSwitch["deviceInfo"] = 1;
+    adapter["topology"]["devices"].push_back(nvme);
+    adapter["topology"]["devices"].push_back(pcieSwitch);
+    ASSERT_EQ(topology(), 0u);
+    EXPECT_EQ(phy(2)[1], QX_PCIE_END_DEVICE);
+    const uint8_t* drive = node(rd16(phy(2), 2));
+    EXPECT_EQ(drive[0], QX_SAS_END_DEVICE);
+    EXPECT_EQ(drive[4], 0);
+    EXPECT_EQ(get64(drive, 12), 0x0025380000000006ull);
+    EXPECT_NE(rd16(drive, 2), 0xFFFF);
+    EXPECT_EQ(phy(3)[1], QX_PCIE_SWITCH);
+    EXPECT_EQ(phy(4)[1], QX_NO_DEVICE);
+    // The SAS part is the same as without lanes.
+    EXPECT_EQ(phy(0)[1], QX_EDGE_EXPANDER);
+}
+
 TEST_F(ItTopology, FabricsPastTheFixedLimitsAreCut) {
     struct Case {
         const char* name;
