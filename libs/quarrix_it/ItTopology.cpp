@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "libs/quarrix_it/ItConnections.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItPages.h"
@@ -19,12 +20,7 @@ namespace qxit {
 
 namespace {
 
-const uint8_t kExtSasIoUnit = 0x10;
 const uint8_t kExtSasExpander = 0x11;
-const uint8_t kExtSasDevice = 0x12;
-const uint8_t kExtSasPhy = 0x13;
-const uint8_t kExtPcieIoUnit = 0x1B;
-const uint8_t kExtPcieDevice = 0x1D;
 const uint32_t kFormNextHandle = 0x00000000;
 const uint32_t kFormHandlePhy = 0x10000000;
 const uint32_t kFormHandle = 0x20000000;
@@ -50,13 +46,13 @@ uint32_t readPage(uint32_t ctrlId, uint8_t type, uint8_t ext, uint8_t number, ui
     return rval;
 }
 
-// What the walk needs of one controller phy.
+// What the walk needs of one controller phy, from the phy-connection table.
 struct PhyConnection {
     uint64_t sasAddress;
     uint8_t attachedPhy;
-    uint8_t type;  // bits 0-2 of the attached device information
+    uint8_t type;  // the table's attached device type
     uint8_t port;
-    uint32_t deviceInfo;
+    uint8_t flags;
 };
 
 // What the walk needs of one PCIe lane: the attached device's WWID and type (1 switch, 3 NVMe).
@@ -64,6 +60,35 @@ struct LaneConnection {
     uint64_t wwid;
     uint8_t type;
 };
+
+// The entries of a phy-connection table as the walk uses them; flags in node order.
+std::vector<PhyConnection> phyEntries(const uint8_t* table) {
+    static const uint8_t bits[8] = {6, 5, 4, 0xFF, 9, 8, 7, 3};
+    std::vector<PhyConnection> phys;
+    uint32_t count = rd32(table, 0);
+    if (count > kTopologyPhys) count = kTopologyPhys;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* e = table + 8 + 16 * i;
+        uint32_t word = rd32(e, 12);
+        PhyConnection c = {rd64(e, 0), e[8], static_cast<uint8_t>(word & 0x07),
+                           static_cast<uint8_t>((word >> 11) & 0x3F), 0};
+        for (int b = 0; b < 8; ++b)
+            if (bits[b] != 0xFF && (word & (1u << bits[b]))) c.flags = static_cast<uint8_t>(c.flags | (1u << b));
+        phys.push_back(c);
+    }
+    return phys;
+}
+
+std::vector<LaneConnection> laneEntries(const uint8_t* table) {
+    std::vector<LaneConnection> lanes;
+    uint32_t count = rd32(table, 0);
+    if (count > kTopologyPhys) count = kTopologyPhys;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* e = table + 8 + 16 * i;
+        lanes.push_back({rd64(e, 0), static_cast<uint8_t>((e[10] >> 2) & 0x0F)});
+    }
+    return lanes;
+}
 
 struct ExpanderVisit {
     uint32_t node;
@@ -86,8 +111,6 @@ public:
     uint32_t walk(QxLibCmdParam* packet);
 
 private:
-    uint32_t phyConnections(std::vector<PhyConnection>* phys);
-    uint32_t laneConnections(std::vector<LaneConnection>* lanes);
     uint32_t visitExpander(uint32_t node, uint8_t port, uint32_t depth);
 
     bool room(uint32_t size) {
@@ -147,59 +170,6 @@ uint32_t TopologyDiscovery::construct() {
     p.dataSize = kPdListSize;
     p.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pdList.data()));
     return GetPDListIT(&p);
-}
-
-uint32_t TopologyDiscovery::phyConnections(std::vector<PhyConnection>* phys) {
-    std::vector<uint8_t> unit;
-    uint32_t rval = readPage(ctrlId, kPageTypeExtended, kExtSasIoUnit, 0, 0, 36, &unit);
-    if (rval != QX_SUCCESS) {
-        QXLOG(kLogError, "GetSasIOUnitPage0 failed rval 0x%x", rval);
-        return rval;
-    }
-    uint32_t count = unit[12];
-    if (count > kTopologyPhys) count = kTopologyPhys;
-    for (uint32_t i = 0; i < count; ++i) {
-        PhyConnection c = {0, 0, 0, 0, 0};
-        if (16 + 20 * i + 2 <= unit.size()) c.port = unit[16 + 20 * i] & 0x3F;
-        std::vector<uint8_t> phy, device;
-        // A phy page that cannot be read leaves the phy without a device.
-        if (readPage(ctrlId, kPageTypeExtended, kExtSasPhy, 0, i, 32, &phy) == QX_SUCCESS) {
-            uint16_t handle = rd16(phy.data(), 12);
-            c.attachedPhy = phy[14];
-            if (handle != 0 && readPage(ctrlId, kPageTypeExtended, kExtSasDevice, 0, kFormHandle | handle, 56,
-                                        &device) == QX_SUCCESS) {
-                c.deviceInfo = rd32(device.data(), 28);
-                c.type = c.deviceInfo & 0x07;
-                if (c.type != 0) c.sasAddress = rd64(device.data(), 12);
-            }
-        }
-        phys->push_back(c);
-    }
-    return QX_SUCCESS;
-}
-
-uint32_t TopologyDiscovery::laneConnections(std::vector<LaneConnection>* lanes) {
-    std::vector<uint8_t> unit;
-    uint32_t rval = readPage(ctrlId, kPageTypeExtended, kExtPcieIoUnit, 0, 0, 36, &unit);
-    if (rval != QX_SUCCESS) return rval;
-    uint32_t count = unit[12];
-    if (count > kTopologyPhys) count = kTopologyPhys;
-    for (uint32_t i = 0; i < count; ++i) {
-        LaneConnection c = {0, 0};
-        uint32_t at = 16 + 20 * i;
-        uint16_t handle = at + 10 <= unit.size() ? rd16(unit.data(), at + 8) : 0;
-        std::vector<uint8_t> device;
-        if (handle != 0 &&
-            readPage(ctrlId, kPageTypeExtended, kExtPcieDevice, 0, kFormHandle | handle, 56, &device) == QX_SUCCESS) {
-            uint8_t type = device[28] & 0x0F;
-            if (type == 1 || type == 3) {
-                c.wwid = rd64(device.data(), 12);
-                c.type = type;
-            }
-        }
-        lanes->push_back(c);
-    }
-    return QX_SUCCESS;
 }
 
 uint8_t TopologyDiscovery::expanderNumPhy(uint64_t address, uint8_t port) {
@@ -380,22 +350,25 @@ uint32_t TopologyDiscovery::visitExpander(uint32_t node, uint8_t port, uint32_t 
 }
 
 uint32_t TopologyDiscovery::walk(QxLibCmdParam* packet) {
-    std::vector<PhyConnection> phys;
-    uint32_t rval = phyConnections(&phys);
+    std::vector<uint8_t> table(kConnectionTableSize, 0);
+    uint32_t rval = GetSASPhyConnection(ctrlId, table.data(), 1);
     if (rval != QX_SUCCESS) {
         QXLOG(kLogError, "GetSASPhyConnection Failed rval 0x%x", rval);
         return rval;
     }
+    std::vector<PhyConnection> phys = phyEntries(table.data());
     std::vector<uint8_t> page9;
     uint32_t status = readPage(ctrlId, 9, 0, 9, 0, 356, &page9);
     if (status != QX_SUCCESS) QXLOG(kLogError, "GetManufacturingPage9 failed rval 0x%x", status);
     std::vector<LaneConnection> lanes;
     if (status == QX_SUCCESS && (rd16(page9.data(), 14) & 0x10)) {
-        rval = laneConnections(&lanes);
+        std::vector<uint8_t> laneTable(kConnectionTableSize, 0);
+        rval = GetPCIeLaneConnection(ctrlId, laneTable.data());
         if (rval != QX_SUCCESS) {
             QXLOG(kLogError, "GetPCIeLaneConnection Failed rval 0x%x", rval);
             return rval;
         }
+        lanes = laneEntries(laneTable.data());
     }
     buffer[0] = 1;
     buffer[7] = static_cast<uint8_t>(phys.size());
@@ -419,7 +392,7 @@ uint32_t TopologyDiscovery::walk(QxLibCmdParam* packet) {
         entry[0] = c.attachedPhy;
         entry[1] = GetDeviceType(c.type, false);
         uint32_t node = end;
-        uint8_t flags = SetNodeFlagsFromDeviceInfo(c.deviceInfo & ~0x08u);
+        uint8_t flags = c.flags;
         if (entry[1] == QX_EDGE_EXPANDER || entry[1] == QX_FANOUT_EXPANDER) {
             node = expanderNode(c.sasAddress, c.port, entry[1], flags);
             if (uint8_t* back = expanderPhy(node, c.attachedPhy)) {
