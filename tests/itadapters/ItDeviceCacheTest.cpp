@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "itadapters/FakePlatform.h"
-#include "itadapters/SimIocLink.h"
+#include "itadapters/IocRoute.h"
+#include "itadapters/LibraryState.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItLocate.h"
@@ -50,7 +51,7 @@ json mixedAdapter() {
         disk(0x20, "nvme", 0x0025380000000006ull, 1, 4),
     });
     return {
-        {"pages", json::array({manPage7()})},
+        {"pages", json::array({ManPage7()})},
         {"topology", {{"enclosures", json::array({enclosure(1, 0x500A0000000000F0ull, 0x0A)})}, {"devices", devices}}}};
 }
 
@@ -58,15 +59,15 @@ class ItDeviceCache : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = installItPlatform(&fake);
-        ASSERT_TRUE(addSimulatedSlot(kCtrl));
-        ctrl = GetCtrl(kCtrl);
+        DebugInit();
+        ctrl = ResetWithOneController(kCtrl, 3);
+        ASSERT_NE(nullptr, ctrl);
         fake.onIoctl = [this](uint32_t request, uint8_t* r) {
             if (request != kIoctlMpiCommand) return 0;
-            iocsim::Exchange x = exchangeOfRecord(r);
-            bool changed = false;
-            functions.push_back(x.frame[3]);
-            if (x.frame[3] == 0x00) opcodes.push_back(x.frame[64]);
-            return iocsim::Ioc(adapter).execute(x, &changed) ? 0 : EINVAL;
+            return CarryMpiToIoc(adapter, r, [this](const iocsim::Exchange& x) {
+                functions.push_back(x.frame[3]);
+                if (x.frame[3] == 0x00) opcodes.push_back(x.frame[64]);
+            });
         };
     }
     void TearDown() override {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "itadapters/FakePlatform.h"
-#include "itadapters/SimIocLink.h"
+#include "itadapters/LibraryState.h"
 #include "libs/quarrix_it/ItDcmd.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItEvents.h"
@@ -39,8 +39,8 @@ class ItLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = installItPlatform(&fake);
-        ASSERT_TRUE(addSimulatedSlot(kCtrl));
-        GetCtrl(kCtrl)->mgmtIocNumber = 4;
+        DebugInit();
+        ASSERT_NE(nullptr, ResetWithOneController(kCtrl, 3, 4));
         mgmtHandle[0] = 9;
     }
     void TearDown() override {

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "itadapters/FakePlatform.h"
-#include "itadapters/SimIocLink.h"
+#include "itadapters/IocRoute.h"
+#include "itadapters/LibraryState.h"
 #include "libs/quarrix_it/ItDcmd.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
@@ -58,15 +59,15 @@ class ItPassthru : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = installItPlatform(&fake);
-        ASSERT_TRUE(addSimulatedSlot(kCtrl));
-        ctrl = GetCtrl(kCtrl);
+        DebugInit();
+        ctrl = ResetWithOneController(kCtrl, 3);
+        ASSERT_NE(ctrl, nullptr);
         ctrl->m_iocFactsReply[54] = 32;
         fake.onIoctl = [this](uint32_t request, uint8_t* r) {
             if (request != kIoctlMpiCommand) return 0;
-            iocsim::Exchange x = exchangeOfRecord(r);
-            sent.push_back({x.frame[3], x.replySize, x.senseSize});
-            bool changed = false;
-            return iocsim::Ioc(adapter).execute(x, &changed) ? 0 : EINVAL;
+            return CarryMpiToIoc(adapter, r, [this](const iocsim::Exchange& x) {
+                sent.push_back({x.frame[3], x.replySize, x.senseSize});
+            });
         };
         ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
         sent.clear();

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "itadapters/FakePlatform.h"
-#include "itadapters/SimIocLink.h"
+#include "itadapters/IocRoute.h"
+#include "itadapters/LibraryState.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
+#include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItTopology.h"
 #include "platform/simcore/StateFile.h"
 
@@ -77,7 +79,7 @@ json fabric() {
     json enclosure = {
         {"handle", 1}, {"logicalId", 0x500A0000000000F0ull}, {"flags", 1}, {"sepHandle", 0x0A}, {"numSlots", 12}};
     return {{"phys", 8},
-            {"pages", json::array({manPage7(), manPage9(false), sasIoUnit0()})},
+            {"pages", json::array({ManPage7(), manPage9(false), sasIoUnit0()})},
             {"topology", {{"enclosures", json::array({enclosure})}, {"devices", devices}}}};
 }
 
@@ -85,13 +87,12 @@ class ItTopology : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = installItPlatform(&fake);
-        ASSERT_TRUE(addSimulatedSlot(kCtrl));
-        GetCtrl(kCtrl)->m_iocFactsReply[54] = 32;
+        DebugInit();
+        QX_IT_CTRL_S* ctrl = ResetWithOneController(kCtrl, 3);
+        ASSERT_NE(ctrl, nullptr);
+        ctrl->m_iocFactsReply[54] = 32;
         fake.onIoctl = [this](uint32_t request, uint8_t* r) {
-            if (request != kIoctlMpiCommand) return 0;
-            iocsim::Exchange x = exchangeOfRecord(r);
-            bool changed = false;
-            return iocsim::Ioc(adapter).execute(x, &changed) ? 0 : EINVAL;
+            return request == kIoctlMpiCommand ? CarryMpiToIoc(adapter, r) : 0;
         };
     }
     void TearDown() override {
