@@ -43,6 +43,25 @@ void put24(uint8_t* at, uint32_t v) {
     at[2] = static_cast<uint8_t>(v);
 }
 
+// ATA PASS-THROUGH (12), PIO data-out with the transfer length in the sector count, carrying
+// DOWNLOAD MICROCODE; the CDB's length.
+uint8_t ataMicrocodeCdb(uint8_t subcommand, uint8_t count, uint8_t lbaLow, uint16_t lbaMidHigh, uint8_t* cdb) {
+    const uint8_t ata[12] = {kAtaPassThrough12,
+                             0x0A,
+                             0x06,
+                             subcommand,
+                             count,
+                             lbaLow,
+                             static_cast<uint8_t>(lbaMidHigh),
+                             static_cast<uint8_t>(lbaMidHigh >> 8),
+                             0xA0,
+                             kAtaDownloadMicrocode,
+                             0x00,
+                             0x00};
+    std::memcpy(cdb, ata, sizeof(ata));
+    return sizeof(ata);
+}
+
 // An open image file, closed when it goes.
 struct ImageFile {
     FileHandle* handle = nullptr;
@@ -198,20 +217,8 @@ int DrvOrEncFWDwnldCp::sendChunks(CpController* controller, uint16_t deviceId, F
             // Whole blocks: a tail shorter than a block goes out zero padded.
             const uint32_t blocks = roundToBlock(chunk) / kBlock;
             const uint32_t at = offset / kBlock;
-            const uint8_t ata[12] = {kAtaPassThrough12,
-                                     0x0A,
-                                     0x06,
-                                     kAtaMicrocodeOffsets,
-                                     static_cast<uint8_t>(blocks),
-                                     0x00,
-                                     static_cast<uint8_t>(at),
-                                     static_cast<uint8_t>(at >> 8),
-                                     0xA0,
-                                     kAtaDownloadMicrocode,
-                                     0x00,
-                                     0x00};
-            std::memcpy(cdb, ata, sizeof(ata));
-            length = 12;
+            length =
+                ataMicrocodeCdb(kAtaMicrocodeOffsets, static_cast<uint8_t>(blocks), 0, static_cast<uint16_t>(at), cdb);
             dataLength = blocks * kBlock;
         } else {
             cdb[0] = kScsiWriteBuffer;
@@ -269,20 +276,8 @@ int DrvOrEncFWDwnldCp::Mode5PdFwDownload(CpController* controller, uint16_t devi
     uint8_t cdb[12] = {};
     uint8_t length = 10;
     if (interface == drvfw::kIfSata) {
-        const uint8_t ata[12] = {kAtaPassThrough12,
-                                 0x0A,
-                                 0x06,
-                                 kAtaMicrocodeSave,
-                                 static_cast<uint8_t>(rounded >> 9),
-                                 static_cast<uint8_t>(rounded >> 17),
-                                 0x00,
-                                 0x00,
-                                 0xA0,
-                                 kAtaDownloadMicrocode,
-                                 0x00,
-                                 0x00};
-        std::memcpy(cdb, ata, sizeof(ata));
-        length = 12;
+        length = ataMicrocodeCdb(kAtaMicrocodeSave, static_cast<uint8_t>(rounded >> 9),
+                                 static_cast<uint8_t>(rounded >> 17), 0, cdb);
     } else {
         cdb[0] = kScsiWriteBuffer;
         cdb[1] = kWbModeDownloadSave;

@@ -158,6 +158,17 @@ bool parallelCapable(const json& ctrl) {
     return (reinterpret_cast<const uint8_t*>(&info)[kParallelCapabilityByte] & kParallelCapabilityBit) != 0;
 }
 
+void startSession(Context& c, const json& devices, const VX_PD_FW_DOWNLOAD_PARAMS& record, bool parallel, bool force) {
+    c.ctrl["pdFwSession"] = {{"devices", devices},
+                             {"commands", record.downloadCmdCount},
+                             {"sent", 0},
+                             {"imageSize", record.imageSize},
+                             {"parallel", parallel},
+                             {"force", force}};
+    c.ctrl["lastPrepare"] = c.ctrl["pdFwSession"];
+    c.changed();
+}
+
 uint32_t prepareParallel(Context& c, const VX_PD_FW_DOWNLOAD_PARAMS& record) {
     if (!parallelCapable(c.ctrl)) return VX_STAT_INVALID_OPCODE;
     const bool force = c.mboxByte(3) == 1;
@@ -177,9 +188,7 @@ uint32_t prepareParallel(Context& c, const VX_PD_FW_DOWNLOAD_PARAMS& record) {
         devices.push_back(id);
     }
     if (devices.empty()) return VX_STAT_INVALID_ARGUMENTS;
-    c.ctrl["pdFwSession"] = {{"devices", devices}, {"commands", record.downloadCmdCount},
-                             {"sent", 0},          {"imageSize", record.imageSize},
-                             {"parallel", true},   {"force", force}};
+    startSession(c, devices, record, true, force);
     json status = json::object();
     for (const json& id : devices) status[std::to_string(id.get<uint64_t>())] = kStatMicrocodeInProgress;
     c.ctrl["pdFwStatus"] = status;
@@ -200,13 +209,7 @@ uint32_t prepare(Context& c) {
     const json* drive = findDrive(c.ctrl, id);
     if (drive == nullptr && findEnclosure(c.ctrl, id) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
     if (drive != nullptr && text(*drive, "interface") == "NVMe") return kStatUnsupportedHardware;
-    c.ctrl["pdFwSession"] = {{"devices", json::array({id})},
-                             {"commands", record.downloadCmdCount},
-                             {"sent", 0},
-                             {"imageSize", record.imageSize},
-                             {"parallel", false},
-                             {"force", false}};
-    c.changed();
+    startSession(c, json::array({id}), record, false, false);
     return VX_STAT_OK;
 }
 
