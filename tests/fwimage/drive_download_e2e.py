@@ -211,6 +211,14 @@ def test_parallel_and_status():
     mixed = Download("/c0/e252/s0-3", ["src=" + path, "parallel"], c)
     expect("mixed", (mixed.r.code, mixed.status()["Description"], mixed.ops()),
            (255, "Mix of SAS and SATA drives in FW download is not allowed", []))
+    # Two drives of one array take FORCE; without it the refused prepare ends in the status display.
+    grouped = ctrl(capabilities=parallel, arrays=[sh.array(0, [0, 2])], logical_drives=[sh.logical_drive(0, 0)])
+    refused = Download("/c0/e252/s0,2", ["src=" + path, "mode=5", "parallel"], grouped)
+    expect("one drive per array", (refused.r.code, refused.status()["Description"], refused.scsi(),
+                                   [op for op, _ in refused.ops()]),
+           (64, "Firmware Download Status Failed.", [], [PREPARE, STATUS]))
+    forced = Download("/c0/e252/s0,2", ["src=" + path, "mode=5", "parallel", "force"], grouped)
+    expect("one array forced", (forced.r.code, [forced.device(i)["firmware"] for i in (0, 2)]), (0, ["R2B3"] * 2))
     unsupported = Download("/c0/e252/s0", ["src=" + path, "parallel"])
     expect("no parallel support", (unsupported.r.code, unsupported.status()["Description"]),
            (255, "FW does not support Parallel Drive FW Update."))
