@@ -9,6 +9,7 @@
 // "received", "crc32", "revision"} is what a device has staged; an activation makes "revision"
 // (the image's first four bytes, when printable) the device's "firmware" and counts
 // "microcodeActivations".
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,7 +69,11 @@ bool sessionNames(const json& s, uint64_t id) {
     return false;
 }
 
-bool offline(const json& ctrl) { return ctrl.value("pdFwOffline", false); }
+bool flag(const json& object, const char* member) {
+    return object.contains(member) && object[member].is_boolean() && object[member].get<bool>();
+}
+
+bool offline(const json& ctrl) { return flag(ctrl, "pdFwOffline"); }
 
 // The firmware passes microcode to a device named by the prepared download, or to any device in
 // offline mode; one command more than the prepare announced is refused.
@@ -130,10 +135,12 @@ void activateOne(json& device) {
 // of its map and reports each as done.
 void activate(json& ctrl, json& device) {
     json* s = session(ctrl);
-    if (s != nullptr && s->value("parallel", false) && sessionNames(*s, num(device, "deviceId"))) {
+    if (s != nullptr && flag(*s, "parallel") && sessionNames(*s, num(device, "deviceId"))) {
         const json staged = device["microcode"];
+        if (!memberOf(ctrl, "pdFwStatus").is_object()) ctrl["pdFwStatus"] = json::object();
         for (const json& id : memberOf(*s, "devices")) {
-            json* drive = findDrive(ctrl, static_cast<uint32_t>(id.get<uint64_t>()));
+            json* drive =
+                id.is_number_unsigned() ? findDrive(ctrl, static_cast<uint32_t>(id.get<uint64_t>())) : nullptr;
             if (drive == nullptr) continue;
             (*drive)["microcode"] = staged;
             activateOne(*drive);
@@ -230,8 +237,9 @@ uint32_t parallelStatus(Context& c) {
     const json& status = memberOf(c.ctrl, "pdFwStatus");
     if (status.is_object())
         for (auto it = status.begin(); it != status.end(); ++it) {
-            const unsigned long id = std::stoul(it.key());
-            if (id >= sizeof(r->downloadStatus)) continue;
+            char* end = nullptr;
+            const unsigned long id = std::strtoul(it.key().c_str(), &end, 10);
+            if (end == it.key().c_str() || *end != '\0' || id >= sizeof(r->downloadStatus)) continue;
             r->inProgressMap[id / 8] = static_cast<uint8_t>(r->inProgressMap[id / 8] | (1u << (id % 8)));
             r->downloadStatus[id] = static_cast<uint8_t>(num(status, it.key().c_str()));
         }
