@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "itadapters/FakePlatform.h"
+#include "itadapters/IocRoute.h"
+#include "itadapters/LibraryState.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItLocate.h"
@@ -26,7 +28,6 @@ namespace {
 
 const uint32_t kCtrl = 0x05000000;
 
-uint8_t* at(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
 uint32_t get(const uint8_t* p, size_t o) { return rd32(p, o); }
 uint64_t get64(const uint8_t* p, size_t o) { return rd32(p, o) | (static_cast<uint64_t>(rd32(p, o + 4)) << 32); }
 
@@ -36,16 +37,6 @@ json disk(uint32_t handle, const char* kind, uint64_t address, uint32_t enclosur
 
 json enclosure(uint32_t handle, uint64_t logicalId, uint32_t sep) {
     return {{"handle", handle}, {"logicalId", logicalId}, {"flags", 1}, {"sepHandle", sep}, {"numSlots", 12}};
-}
-
-// Manufacturing page 7 with one connector of a valid receptacle id.
-json manPage7() {
-    std::vector<uint8_t> p(64, 0);
-    p[0] = 1;
-    p[3] = 9;
-    p[13] = 1;
-    p[57] = 1;
-    return {{"type", 9}, {"number", 7}, {"address", 0}, {"current", simcore::toHex(p.data(), p.size())}};
 }
 
 json mixedAdapter() {
@@ -60,7 +51,7 @@ json mixedAdapter() {
         disk(0x20, "nvme", 0x0025380000000006ull, 1, 4),
     });
     return {
-        {"pages", json::array({manPage7()})},
+        {"pages", json::array({ManPage7()})},
         {"topology", {{"enclosures", json::array({enclosure(1, 0x500A0000000000F0ull, 0x0A)})}, {"devices", devices}}}};
 }
 
@@ -69,41 +60,14 @@ protected:
     void SetUp() override {
         previous = installItPlatform(&fake);
         DebugInit();
-        if (!gQXSystemIT.mutexesReady) {
-            QXInitMutex(&gQXSystemIT.m_mutex);
-            QXInitMutex(&gQXSystemIT.m_CacheUpdateMutex);
-            gQXSystemIT.mutexesReady = true;
-        }
-        CleanCtrls();
-        std::memset(gQXSystemIT.pageLengthCache, 0, sizeof(gQXSystemIT.pageLengthCache));
-        VMWARE_NATIVE_DRV_SUPPORT = 0;
-        ghVastaDev = 7;
-        QX_IT_CTRL_S slot;
-        ClearSlot(&slot);
-        slot.ctrlId = kCtrl;
-        slot.m_handle = 3;
-        QXInitMutex(&slot.m_ctrlMutex);
-        slot.mutexReady = true;
-        ASSERT_TRUE(AddCtrl(slot));
-        ctrl = GetCtrl(kCtrl);
-        ctrl->m_count = 0;
-        ctrl->m_pdRmvdCount = 0;
-        // The control device's MPI record carries the frame inline after its 52-byte header.
+        ctrl = ResetWithOneController(kCtrl, 3);
+        ASSERT_NE(nullptr, ctrl);
         fake.onIoctl = [this](uint32_t request, uint8_t* r) {
             if (request != kIoctlMpiCommand) return 0;
-            iocsim::Exchange x;
-            x.frame = r + kMpiRecordHeader;
-            x.frameSize = get(r, 48) * 4;
-            x.reply = at(get(r, 16));
-            x.dataIn = at(get(r, 20));
-            x.dataOut = at(get(r, 24));
-            x.replySize = get(r, 32);
-            x.dataInSize = get(r, 36);
-            x.dataOutSize = get(r, 40);
-            bool changed = false;
-            functions.push_back(x.frame[3]);
-            if (x.frame[3] == 0x00) opcodes.push_back(x.frame[64]);
-            return iocsim::Ioc(adapter).execute(x, &changed) ? 0 : EINVAL;
+            return CarryMpiToIoc(adapter, r, [this](const iocsim::Exchange& x) {
+                functions.push_back(x.frame[3]);
+                if (x.frame[3] == 0x00) opcodes.push_back(x.frame[64]);
+            });
         };
     }
     void TearDown() override {
