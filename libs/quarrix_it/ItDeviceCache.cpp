@@ -560,6 +560,16 @@ uint32_t GetPDListIT(QxLibCmdParam* packet) {
 
 uint32_t FireScsiRead(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength,
                       uint8_t* buffer, uint32_t length, uint32_t timeout) {
+    return FireScsiIo(ctrlId, targetId, lun, cdb, cdbLength, buffer, length, timeout, false);
+}
+
+uint32_t FireScsiWrite(uint32_t ctrlId, uint16_t targetId, const uint8_t* cdb, uint8_t cdbLength, const uint8_t* data,
+                       uint32_t length, uint32_t timeout) {
+    return FireScsiIo(ctrlId, targetId, 0, cdb, cdbLength, const_cast<uint8_t*>(data), length, timeout, true);
+}
+
+uint32_t FireScsiIo(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength,
+                    uint8_t* buffer, uint32_t length, uint32_t timeout, bool write) {
     if (cdbLength > 16) return QX_ERR_INCORRECT_DATA_SIZE;
     uint8_t frame[96];
     std::memset(frame, 0, sizeof(frame));
@@ -569,12 +579,13 @@ uint32_t FireScsiRead(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uin
     wr32(frame, 28, length);
     wr16(frame, 36, cdbLength);
     frame[53] = lun;
-    wr32(frame, 60, 0x02000000);
+    wr32(frame, 60, write ? 0x01000000 : 0x02000000);
     std::memcpy(frame + 64, cdb, cdbLength);
     uint8_t reply[256];
     uint8_t sense[256];
     std::memset(reply, 0, sizeof(reply));
     std::unique_ptr<uint8_t[]> data(new uint8_t[length ? length : 1]());
+    if (write && length != 0) std::memcpy(data.get(), buffer, length);
     QX_MPI_IOCTL_S r;
     std::memset(&r, 0, sizeof(r));
     r.ctrlId = ctrlId;
@@ -583,8 +594,13 @@ uint32_t FireScsiRead(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uin
     r.messageFrameSize = sizeof(frame);
     r.pReplyFrame = reply;
     r.replyFrameSize = sizeof(reply);
-    r.pDataRead = data.get();
-    r.dataReadSize = length;
+    if (write) {
+        r.pDataWrite = data.get();
+        r.dataWriteSize = length;
+    } else {
+        r.pDataRead = data.get();
+        r.dataReadSize = length;
+    }
     r.pSenseData = sense;
     r.senseDataSize = sizeof(sense);
     uint32_t rval = SendMpiIoctl(&r);
@@ -596,7 +612,7 @@ uint32_t FireScsiRead(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uin
     }
     if (ioc != 0) return QX_IOC_STATUS_BASE + ioc;
     if (reply[12] != 0) return QX_IOC_STATUS_BASE + reply[12];
-    std::memcpy(buffer, data.get(), length);
+    if (!write) std::memcpy(buffer, data.get(), length);
     return QX_SUCCESS;
 }
 

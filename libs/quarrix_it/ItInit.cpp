@@ -15,6 +15,7 @@
 #include "libs/quarrix_it/ItMonitor.h"
 #include "libs/quarrix_it/ItOs.h"
 #include "libs/quarrix_it/ItPages.h"
+#include "libs/quarrix_it/ItSes.h"
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTransport.h"
 #include "libs/quarrix_it/ItUpload.h"
@@ -269,6 +270,7 @@ uint32_t DiscoverCtrl(uint8_t* list) {
         rval = setUpController(ctrl);
         if (rval != QX_SUCCESS) return rval;
         UpdateCtrlCache(ctrl);
+        InitEnclSnapshots(ctrl->ctrlId);
     }
     FillCtrlList(list);
     QXLOG(kLogInfo, "Exit with success");
@@ -364,6 +366,7 @@ void CleanLibrary() {
         ghVastaDev = -1;
     }
     gQXSystemIT.flags &= static_cast<uint8_t>(~1u);
+    FreeEnclSnapshots();
     CleanCtrls();
     DebugCleanUp();
 }

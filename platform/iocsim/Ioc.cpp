@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/iocsim/Bytes.h"
+#include "platform/iocsim/Ses.h"
 #include "platform/iocsim/Topology.h"
 #include "platform/simcore/StateFile.h"
 
@@ -73,7 +74,8 @@ bool Ioc::execute(const Exchange& x, bool* changed) {
             status = topologySep(adapter, x.frame, x.frameSize, x.reply, x.replySize, changed);
             break;
         case kFnScsiIo:
-            status = topologyScsiIo(adapter, x.frame, x.frameSize, x.reply, x.replySize, x.dataIn, x.dataInSize);
+            if (!sesScsiIo(adapter, x, changed, &status))
+                status = topologyScsiIo(adapter, x.frame, x.frameSize, x.reply, x.replySize, x.dataIn, x.dataInSize);
             break;
         case kFnFwUpload:
             status = fwUpload(x);
