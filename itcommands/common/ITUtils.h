@@ -4,12 +4,41 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "output/json/Json.h"
 
 class Controller;
 class CpController;
+
+// One enclosure as the enclosure helpers hand it over, from either form of the enclosure list.
+struct EnclListEntry {
+    uint16_t enclDeviceId;
+    uint16_t slotCount;
+    uint8_t reserved4;
+    uint8_t psCount;
+    uint8_t fanCount;
+    uint8_t tempSensorCount;
+    uint8_t alarmCount;
+    uint8_t SIMCount;
+    uint8_t fault;  // non-zero: the enclosure reports a fault
+    uint8_t enclType;
+    uint8_t reserved12;
+    uint8_t enclLevel;  // position in the chain
+    uint8_t enclConnectorIndex;
+    uint8_t enclSubtype;
+    uint16_t reserved16;
+    uint16_t driveCount;
+    uint8_t reserved20[512];
+};
+static_assert(sizeof(EnclListEntry) == 532, "EnclListEntry is 532 bytes");
+static_assert(offsetof(EnclListEntry, driveCount) == 18, "drive count at 18");
+
+// The enclosures of the adapter as a new array of count + 1 entries (the last all zero); with
+// removePartner, an enclosure reached over two paths is listed once. 0 or the first failure.
+int GetCLIEnclListFunc(uint8_t type, uint32_t ctrlId, std::unique_ptr<EnclListEntry[]>* out, uint32_t* count,
+                       uint8_t removePartner);
 
 // The library an adapter is served by and its id there, with its CLI index.
 struct ITTarget {
@@ -62,6 +91,22 @@ public:
     static int getNVMEIdentify(uint8_t type, uint32_t ctrlId, uint16_t deviceId, uint8_t* out4096);
     static int qxGetPdInfo(uint8_t type, uint32_t ctrlId, uint16_t deviceId, json::Object& row, uint8_t* isEnclosure,
                            uint64_t* enclLogicalId);
+
+    // Enclosure lists: the fixed form (kEnclListSize bytes) and the extended form, a new buffer
+    // of *size bytes. The drive count adds to *count.
+    static const uint32_t kEnclListSize = 4616;
+    static const uint32_t kEnclListExtEmpty = 40;
+    static int getEnclDriveCount(uint8_t type, uint32_t ctrlId, uint64_t enclDeviceId, uint64_t* count);
+    static int GetEnclListFunc(uint8_t type, uint8_t* list, uint32_t ctrlId);
+    static int GetEnclListExtended(uint8_t type, std::unique_ptr<uint8_t[]>* out, uint32_t* size, uint32_t ctrlId);
+    // The unit serial number (VPD page 0x80) of the enclosure device with the given low id byte;
+    // -1 when the device does not have the page.
+    static int getEnclSerialNum(uint32_t ctrlId, uint8_t type, uint8_t deviceId, std::string* serial);
+
+    // A zeroed SCSI pass-through block: its 64-byte header and a data area of dataLength bytes.
+    static std::unique_ptr<uint8_t[]> passThruBlock(uint16_t deviceId, uint8_t byte2, uint8_t lun, uint8_t direction,
+                                                    uint16_t timeout, const uint8_t* cdb, uint8_t cdbLength,
+                                                    uint32_t dataLength);
 
     // Platform security.
     static bool isPlatformSecSupported(uint8_t type, uint32_t ctrlId);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "firmware/QxLibCmd.h"
+#include "itcommands/common/ITBytes.h"
 #include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
 #include "output/SizeFormat.h"
@@ -24,21 +25,7 @@ const uint32_t kMaxEntries = (ITUtils::kPdListSize - 8) / kEntrySize;
 
 uint8_t g_pdList[ITUtils::kPdListSize];
 
-uint16_t rd16(const uint8_t* p, size_t at) { return static_cast<uint16_t>(p[at] | (p[at + 1] << 8)); }
-uint32_t rd32(const uint8_t* p, size_t at) {
-    return static_cast<uint32_t>(rd16(p, at)) | static_cast<uint32_t>(rd16(p, at + 2)) << 16;
-}
-uint64_t rd64(const uint8_t* p, size_t at) {
-    return static_cast<uint64_t>(rd32(p, at)) | static_cast<uint64_t>(rd32(p, at + 4)) << 32;
-}
-void wr16(uint8_t* p, size_t at, uint16_t v) {
-    p[at] = static_cast<uint8_t>(v);
-    p[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void wr32(uint8_t* p, size_t at, uint32_t v) {
-    wr16(p, at, static_cast<uint16_t>(v));
-    wr16(p, at + 2, static_cast<uint16_t>(v >> 16));
-}
+using namespace itbytes;
 
 // Printable bytes as themselves, every other byte as a blank.
 std::string printable(const uint8_t* p, size_t n) {
@@ -48,9 +35,11 @@ std::string printable(const uint8_t* p, size_t n) {
     return text;
 }
 
-// A zeroed pass-through block: header and a data area of dataLength bytes.
-std::unique_ptr<uint8_t[]> passThruBlock(uint16_t deviceId, uint8_t byte2, uint8_t lun, uint8_t direction,
-                                         uint16_t timeout, const uint8_t* cdb, uint8_t cdbLength, uint32_t dataLength) {
+}  // namespace
+
+std::unique_ptr<uint8_t[]> ITUtils::passThruBlock(uint16_t deviceId, uint8_t byte2, uint8_t lun, uint8_t direction,
+                                                  uint16_t timeout, const uint8_t* cdb, uint8_t cdbLength,
+                                                  uint32_t dataLength) {
     std::unique_ptr<uint8_t[]> block(new uint8_t[kPassThruHead + dataLength]());
     wr16(block.get(), 0, deviceId);
     block[2] = byte2;
@@ -62,8 +51,6 @@ std::unique_ptr<uint8_t[]> passThruBlock(uint16_t deviceId, uint8_t byte2, uint8
     wr32(block.get(), 60, dataLength);
     return block;
 }
-
-}  // namespace
 
 int ITUtils::GetPdList(uint8_t type, uint32_t ctrlId, uint8_t* list) {
     debugLog(3, "Entering ITUtils::GetPdList");

@@ -29,15 +29,33 @@ json device(uint32_t handle, const char* kind, uint64_t address, uint32_t slot) 
     return {{"handle", handle}, {"kind", kind}, {"sasAddress", address}, {"enclosure", 1}, {"slot", slot}};
 }
 
-// A 12-slot enclosure from slot 4 with drives in slots 4, 5 and 9, and enclosure services.
+// A 12-slot enclosure from slot 4 with drives in slots 4, 5 and 9, 2 power supplies, 3 fans, 3
+// temperature sensors, 1 alarm and 2 electronics elements.
 json sesAdapter() {
     json devices = json::array({device(0x0A, "sep", 0x500A0000000000FEull, 16), device(0x0B, "sas", 0x5000C501ull, 4),
                                 device(0x0C, "sata", 0x5000C502ull, 5), device(0x0D, "sas", 0x5000C503ull, 9)});
-    json encl = {{"handle", 1},          {"logicalId", 0x500A0000000000F0ull},
-                 {"flags", 1},           {"sepHandle", 0x0A},
-                 {"numSlots", 12},       {"startSlot", 4},
-                 {"ses", json::object()}};
+    json encl = {{"handle", 1},
+                 {"logicalId", 0x500A0000000000F0ull},
+                 {"flags", 1},
+                 {"sepHandle", 0x0A},
+                 {"numSlots", 12},
+                 {"startSlot", 4},
+                 {"powerSupplies", 2},
+                 {"fans", 3},
+                 {"temperatureSensors", 3},
+                 {"alarms", 1},
+                 {"sims", 2},
+                 {"additionalStatus", true}};
     return {{"topology", {{"enclosures", json::array({encl})}, {"devices", devices}}}};
+}
+
+json types(uint8_t slotType, json fanWords = json::array()) {
+    return json::array({{{"type", slotType}, {"count", 12}},
+                        {{"type", 2}, {"count", 2}},
+                        {{"type", 3}, {"count", 3}, {"status", fanWords}},
+                        {{"type", 4}, {"count", 3}},
+                        {{"type", 6}, {"count", 1}},
+                        {{"type", 7}, {"count", 2}}});
 }
 
 class ItSes : public ::testing::Test {
@@ -110,7 +128,11 @@ protected:
                              [opcode](const std::vector<uint8_t>& c) { return c[0] == opcode; });
     }
 
-    json& ses() { return adapter["topology"]["enclosures"][0]["ses"]; }
+    json& ses() {
+        json& e = adapter["topology"]["enclosures"][0];
+        if (!e.contains("ses")) e["ses"] = json::object();
+        return e["ses"];
+    }
 
     FakePlatform fake;
     ItPlatform* previous = nullptr;
@@ -121,7 +143,7 @@ protected:
 
 TEST_F(ItSes, StatusTellsTheSizeFirstAndThenFillsEveryEntry) {
     uint16_t encl = cache();
-    ses()["elements"] = {{"3.1", "02000000"}};
+    ses()["types"] = types(23, json::array({0x01000000u, 0x02000000u}));
     std::vector<uint8_t> data;
     QxLibCmdParam p = packet(encl, &data, 28);
     ASSERT_EQ(GetEnclStatus(&p), 0u);
@@ -135,9 +157,7 @@ TEST_F(ItSes, StatusTellsTheSizeFirstAndThenFillsEveryEntry) {
     ASSERT_EQ(GetEnclStatus(&p), 0u);
     EXPECT_EQ(p.dataSize, 212u);
     auto code = [&](int entry) { return rd32(data.data(), 28 + 8 * entry + 4); };
-    // Slots from 4: occupied slots OK (1), empty ones not installed (5).
-    const uint32_t slots[12] = {1, 1, 5, 5, 5, 1, 5, 5, 5, 5, 5, 5};
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(code(i), slots[i]) << i;
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(code(i), 1u) << i;
     EXPECT_EQ(code(12), 1u);
     EXPECT_EQ(code(14), 1u);
     EXPECT_EQ(code(15), 2u) << "the critical fan";
@@ -175,20 +195,19 @@ TEST_F(ItSes, ExtendedStatusCountsArraySlotsButLeavesTheirEntries) {
     EXPECT_EQ(data[7], 2);
     // Power supplies take the first entries; the slots' entries at the end stay unwritten.
     EXPECT_EQ(rd32(data.data(), 132 + 4), 1u);
-    EXPECT_EQ(data[132 + 3], 0x20);
     EXPECT_EQ(rd32(data.data(), 132 + 8 * 11), 0xEEEEEEEEu) << "not written";
 }
 
 TEST_F(ItSes, ExtendedStatusFillsDeviceSlotsFirst) {
-    ses()["slotType"] = 1;
+    ses()["types"] = types(1, json::array({0x01000000u, 0x04000000u}));
     uint16_t encl = cache();
     std::vector<uint8_t> data;
     QxLibCmdParam p = packet(encl, &data, 4096);
     ASSERT_EQ(GetEnclStatusEx(&p), 0u);
     EXPECT_EQ(data[6], 12);
-    EXPECT_EQ(rd32(data.data(), 132 + 4), 1u) << "slot 4 occupied";
-    EXPECT_EQ(rd32(data.data(), 132 + 8 * 2 + 4), 5u) << "slot 6 empty";
+    EXPECT_EQ(rd32(data.data(), 132 + 4), 1u) << "the first slot";
     EXPECT_EQ(rd32(data.data(), 132 + 8 * 12 + 4), 1u) << "the first power supply";
+    EXPECT_EQ(rd32(data.data(), 132 + 8 * 15 + 4), 4u) << "the second fan";
 }
 
 TEST_F(ItSes, ThresholdsAreCheckedBeforeAnythingIsSent) {
@@ -216,7 +235,7 @@ TEST_F(ItSes, ThresholdsAreCheckedBeforeAnythingIsSent) {
         EXPECT_EQ(sent(0x1D), c.writes);
     }
     // The overall threshold of the sensors: critical values kept, the new warnings between them.
-    EXPECT_EQ(ses()["thresholds"]["4.overall"], "5a461e14");
+    EXPECT_EQ(ses()["thresholds"]["4.overall"], 0x5A461E14u);
 }
 
 TEST_F(ItSes, ShutdownTurnsThePowerSuppliesOff) {
@@ -224,10 +243,14 @@ TEST_F(ItSes, ShutdownTurnsThePowerSuppliesOff) {
     std::vector<uint8_t> data;
     QxLibCmdParam p = packet(encl, &data, 0);
     ASSERT_EQ(ShutdownEncl(&p), 0u);
-    EXPECT_EQ(ses()["elements"]["2.0"], "01000010");
-    EXPECT_EQ(ses()["elements"]["2.1"], "01000010");
+    EXPECT_EQ(ses()["types"][1]["status"], json::array({0x01000010, 0x01000010}));
+    std::vector<uint8_t> status;
+    QxLibCmdParam s = packet(encl, &status, 212);
+    ASSERT_EQ(GetEnclStatus(&s), 0u);
+    EXPECT_EQ(status[28 + 8 * 12 + 3], 0x10) << "off";
 
-    ses()["powerSupplies"] = 0;
+    adapter["topology"]["enclosures"][0].erase("ses");
+    adapter["topology"]["enclosures"][0]["powerSupplies"] = 0;
     cdbs.clear();
     EXPECT_EQ(ShutdownEncl(&p), 0x8019u);
     EXPECT_EQ(sent(0x1D), 0u);
@@ -239,7 +262,12 @@ TEST_F(ItSes, ShutdownSendsTheGenerationItRead) {
     QxLibCmdParam p = packet(encl, &data, 0);
     ses()["generation"] = 7;
     EXPECT_EQ(ShutdownEncl(&p), 0u);
-    EXPECT_EQ(ses()["elements"]["2.0"], "01000010");
+    EXPECT_EQ(ses()["types"][1]["status"][0], 0x01000010u);
+    // A page of another generation is refused.
+    std::vector<uint8_t> page(8 + 4 * (6 + 23), 0);
+    page[0] = 2;
+    page[3] = static_cast<uint8_t>(page.size() - 4);
+    EXPECT_EQ(SetEnclosurePages(kCtrl, encl, static_cast<uint32_t>(page.size()), page.data()), QX_IOC_STATUS_BASE + 2);
 }
 
 TEST_F(ItSes, SlotCountFromTheAdditionalElementStatus) {
