@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "output/json/Json.h"
 
@@ -54,6 +55,7 @@ public:
     static const uint32_t kPageRecordHead = 31;
 
     static ITTarget targetOf(CpController* cpController);
+    static ITTarget targetOf(Controller* controller);
 
     // Controller records (every call asks the library; the properties once per controller).
     static int getQxCtrlInfo(uint8_t type, uint32_t ctrlId, uint8_t* out);
@@ -99,9 +101,41 @@ public:
     static int getEnclDriveCount(uint8_t type, uint32_t ctrlId, uint64_t enclDeviceId, uint64_t* count);
     static int GetEnclListFunc(uint8_t type, uint8_t* list, uint32_t ctrlId);
     static int GetEnclListExtended(uint8_t type, std::unique_ptr<uint8_t[]>* out, uint32_t* size, uint32_t ctrlId);
-    // The unit serial number (VPD page 0x80) of the enclosure device with the given low id byte;
-    // -1 when the device does not have the page.
-    static int getEnclSerialNum(uint32_t ctrlId, uint8_t type, uint8_t deviceId, std::string* serial);
+    // The unit serial number (VPD page 0x80) of the enclosure device; -1 when the device does not
+    // have the page.
+    static int getEnclSerialNum(uint32_t ctrlId, uint8_t type, uint16_t deviceId, std::string* serial);
+
+    // Drive detail report of one device into target; 0, or the status of the controller
+    // information, drive information or enclosure list fetch that failed.
+    static int qxPdInfoDetail(Controller* controller, json::Object& target, uint16_t deviceId, const std::string& text,
+                              uint8_t flag);
+    static const char* getPdLegend();
+    // The logical unit of the device's first disk unit into *lun.
+    static int GetPDLunInfo(uint8_t type, uint32_t ctrlId, uint8_t interfaceCode, uint16_t deviceId, uint8_t* lun);
+    // 128 bytes of VPD page 0x83.
+    static int getVPDPage83(Controller* controller, uint16_t deviceId, uint8_t* out128, uint8_t lun);
+    // The drive's world wide name as text; empty when it has none.
+    static int getWWN(Controller* controller, const uint8_t* pdInfo, std::string* out, uint8_t lun);
+    // The printable unit serial number (VPD page 0x80); "N/A" for an answer of another page,
+    // empty when the request failed.
+    static int qxReadUnitSerialPage(uint8_t type, uint32_t ctrlId, uint16_t deviceId, uint8_t lun, std::string* out);
+
+    // Connector names of a drive's paths, from the emulated connector, phy and lane tables.
+    static const uint32_t kConnectorsSize = 168;
+    static const uint32_t kPhyConnectionsSize = 392;
+    static const uint32_t kLaneConnectionsSize = 392;
+    static int getConnectors(uint8_t type, uint32_t ctrlId, std::unique_ptr<uint8_t[]>* table);
+    static int getSASPhyConnections(uint8_t type, uint32_t ctrlId, std::unique_ptr<uint8_t[]>* table);
+    static int getPCIELaneConnections(uint8_t type, uint32_t ctrlId, std::unique_ptr<uint8_t[]>* table);
+    static int getConnectorCount(uint8_t type, uint32_t ctrlId, uint32_t* count);
+    static int getConnectorNameStr(uint8_t type, uint32_t ctrlId, uint8_t index, std::string* name);
+    static uint32_t getNVMeMaxWidth(uint8_t code);
+    static int splitConnectorName(const std::string& name, int* number);
+    static int sortConnectorName(const std::string& name1, const std::string& name2, std::string* out);
+    static int getConnectorName(uint8_t type, uint32_t ctrlId, const uint8_t* ctrlInfo, const uint8_t* pdInfo,
+                                uint8_t port, std::string* path, uint8_t omitWidth);
+    static int getPDConnectorName(Controller* controller, const uint8_t* ctrlInfo, const uint8_t* pdInfo,
+                                  std::string* out);
 
     // A zeroed SCSI pass-through block: its 64-byte header and a data area of dataLength bytes.
     static std::unique_ptr<uint8_t[]> passThruBlock(uint16_t deviceId, uint8_t byte2, uint8_t lun, uint8_t direction,
@@ -128,6 +162,26 @@ public:
     static int sendPageRecord(uint8_t type, uint32_t ctrlId, uint32_t opcode, uint8_t direction, uint8_t* record,
                               uint32_t size, uint8_t param0);
 };
+
+// Orders drive entries by enclosure id, then slot, keeping the list order among equal keys
+// (two passes of adjacent swaps). T has enclId and slotNumber.
+template <typename T>
+void sortByEnclosureAndSlot(T* d, uint32_t count) {
+    for (uint32_t r = 0; r + 1 < count; ++r)
+        for (uint32_t j = 0; j + 1 < count - r; ++j)
+            if (d[j].enclId > d[j + 1].enclId) std::swap(d[j], d[j + 1]);
+    for (uint32_t r = 0; r + 1 < count; ++r)
+        for (uint32_t j = 0; j + 1 < count - r; ++j)
+            if (d[j].enclId == d[j + 1].enclId && d[j].slotNumber > d[j + 1].slotNumber) std::swap(d[j], d[j + 1]);
+}
+
+// Kilobytes of a drive of the given block count and block size (0 stands for 512), and the
+// sector size text ("512B", "4 KB", or the bytes of a size that is no multiple of 1024).
+uint64_t itDriveSizeKB(uint64_t blocks, uint16_t blockSize);
+std::string itSectorSizeText(uint16_t blockSize);
+
+// The text of a drive speed code; "Unknown" for a code without one.
+const char* itSpeedText(uint8_t code);
 
 // Append the names of the set bits to text (size bytes, NUL-terminated).
 // Trailing white space removed; a text of white space only becomes one blank.

@@ -1,6 +1,7 @@
 // Drive helpers of IT-family adapters: the drive list, the drive information record, INQUIRY and
 // ATA IDENTIFY data, NVMe Identify, the drive table row, and small text helpers.
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -194,13 +195,11 @@ int ITUtils::qxGetPdInfo(uint8_t type, uint32_t ctrlId, uint16_t deviceId, json:
     row["DG"] = json::String("-");
 
     const uint16_t blockSize = rd16(r, 404);
-    const bool blocks512 = blockSize == 0 || blockSize == 512;
     char text[kSizeTextMax] = {0};
     if (encl) {
         row["Size"] = json::String("-");
     } else {
-        const uint64_t count = rd64(r, 248);
-        formatSizeKB(blocks512 ? count / 2 : count * (blockSize / 1024), text);
+        formatSizeKB(itDriveSizeKB(rd64(r, 248), blockSize), text);
         row["Size"] = json::String(text);
     }
 
@@ -221,14 +220,7 @@ int ITUtils::qxGetPdInfo(uint8_t type, uint32_t ctrlId, uint16_t deviceId, json:
     if ((ctrlInfo[1507] & 0x04) != 0 && (r[369] & 0x04) != 0) sed = (r[368] & 0x01) != 0 ? "Y" : "N";
     row["SED"] = json::String(sed);
     row["PI"] = json::String("-");
-    if (encl) {
-        row["SeSz"] = json::String("-");
-    } else if (blocks512) {
-        row["SeSz"] = json::String("512B");
-    } else {
-        formatSizeKB(blockSize / 1024, text);
-        row["SeSz"] = json::String(text);
-    }
+    row["SeSz"] = json::String(encl ? std::string("-") : itSectorSizeText(blockSize));
 
     const std::string base = printable(r + 20, 16);
     const bool bridge = r[400] != 0;
@@ -261,6 +253,34 @@ int ITUtils::qxGetPdInfo(uint8_t type, uint32_t ctrlId, uint16_t deviceId, json:
     row["Sp"] = json::String("-");
     debugLog(3, "Exiting ITUtils::qxGetPdInfo");
     return 0;
+}
+
+uint64_t itDriveSizeKB(uint64_t blocks, uint16_t blockSize) {
+    const uint64_t bytes = blockSize == 0 ? 512 : blockSize;
+    // A count beyond 2^48 blocks cannot come from a 64-bit byte size: it is read in kilobyte units first.
+    if (blocks > (UINT64_MAX / 65536)) return (blocks / 1024) * bytes;
+    return blocks * bytes / 1024;
+}
+
+std::string itSectorSizeText(uint16_t blockSize) {
+    if (blockSize == 0 || blockSize == 512) return "512B";
+    char text[kSizeTextMax] = {0};
+    if (blockSize % 1024 == 0)
+        formatSizeKB(blockSize / 1024, text);
+    else
+        std::snprintf(text, sizeof(text), "%uB", static_cast<unsigned>(blockSize));
+    return text;
+}
+
+const char* itSpeedText(uint8_t code) {
+    static const struct {
+        uint8_t code;
+        const char* text;
+    } speeds[] = {{1, "1.5Gb/s"},   {2, "3.0Gb/s"},   {3, "6.0Gb/s"},   {4, "12.0Gb/s"},
+                  {128, "2.5GT/s"}, {129, "5.0GT/s"}, {130, "8.0GT/s"}, {131, "16.0GT/s"}};
+    for (const auto& s : speeds)
+        if (s.code == code) return s.text;
+    return "Unknown";
 }
 
 void trimTrailingSpaces(std::string& text) {

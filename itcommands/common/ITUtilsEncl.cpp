@@ -199,7 +199,7 @@ int GetCLIEnclListFunc(uint8_t type, uint32_t ctrlId, std::unique_ptr<EnclListEn
     return 0;
 }
 
-int ITUtils::getEnclSerialNum(uint32_t ctrlId, uint8_t type, uint8_t deviceId, std::string* serial) {
+int ITUtils::getEnclSerialNum(uint32_t ctrlId, uint8_t type, uint16_t deviceId, std::string* serial) {
     debugLog(4, "Enter ITUtils::getEnclSerialNum  Expander Id=%d ", deviceId);
     static const uint8_t supported[6] = {0x12, 0x01, 0x00, 0, 32, 0};
     std::unique_ptr<uint8_t[]> block = ITUtils::passThruBlock(deviceId, 1, 0, QX_DIR_FROM_DEVICE, 6, supported, 6, 32);
