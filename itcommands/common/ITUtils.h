@@ -74,6 +74,8 @@ public:
     // A new buffer of the whole page (the caller frees it with delete[]); null on failure.
     static int GetPcieIoUnitPage0(uint8_t type, uint32_t ctrlId, uint8_t** page);
     static int GetBIOSPage2(uint8_t type, uint32_t ctrlId, uint8_t* out112);
+    // Writes the 112-byte BIOS page 2 to the controller's NVRAM.
+    static int SetBIOSPage2(uint8_t type, uint32_t ctrlId, const uint8_t* page112);
     static int GetIOCPage8(uint8_t type, uint32_t ctrlId, uint8_t* out24);
 
     // Drive list (6152 bytes: size, count, 24-byte entries from byte 8) and one drive table row.

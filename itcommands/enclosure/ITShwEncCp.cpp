@@ -9,6 +9,7 @@
 #include "command/KeyValue.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
+#include "itcommands/common/ITBytes.h"
 #include "itcommands/common/ITEnclRow.h"
 #include "log/DebugLog.h"
 
@@ -16,12 +17,7 @@ namespace {
 
 const uint16_t kAllEnclosures = TOKEN_OBJ_ALL;
 
-uint16_t rd16(const uint8_t* p, size_t at) { return static_cast<uint16_t>(p[at] | (p[at + 1] << 8)); }
-uint64_t rd64(const uint8_t* p, size_t at) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | p[at + i];
-    return v;
-}
+using namespace itbytes;
 
 std::string hex64(uint64_t v) {
     char text[24];
