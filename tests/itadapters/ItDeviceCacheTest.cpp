@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "itadapters/FakePlatform.h"
+#include "itadapters/SimIocFixture.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItEnclList.h"
@@ -28,7 +29,6 @@ namespace {
 
 const uint32_t kCtrl = 0x05000000;
 
-uint8_t* at(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
 uint32_t get(const uint8_t* p, size_t o) { return rd32(p, o); }
 uint64_t get64(const uint8_t* p, size_t o) { return rd32(p, o) | (static_cast<uint64_t>(rd32(p, o + 4)) << 32); }
 
@@ -66,51 +66,13 @@ json mixedAdapter() {
         {"topology", {{"enclosures", json::array({enclosure(1, 0x500A0000000000F0ull, 0x0A)})}, {"devices", devices}}}};
 }
 
-class ItDeviceCache : public ::testing::Test {
+class ItDeviceCache : public SimIocFixture {
 protected:
-    void SetUp() override {
-        previous = installItPlatform(&fake);
-        DebugInit();
-        if (!gQXSystemIT.mutexesReady) {
-            QXInitMutex(&gQXSystemIT.m_mutex);
-            QXInitMutex(&gQXSystemIT.m_CacheUpdateMutex);
-            gQXSystemIT.mutexesReady = true;
-        }
-        CleanCtrls();
-        std::memset(gQXSystemIT.pageLengthCache, 0, sizeof(gQXSystemIT.pageLengthCache));
-        VMWARE_NATIVE_DRV_SUPPORT = 0;
-        ghVastaDev = 7;
-        QX_IT_CTRL_S slot;
-        ClearSlot(&slot);
-        slot.ctrlId = kCtrl;
-        slot.m_handle = 3;
-        QXInitMutex(&slot.m_ctrlMutex);
-        slot.mutexReady = true;
-        ASSERT_TRUE(AddCtrl(slot));
-        ctrl = GetCtrl(kCtrl);
-        ctrl->m_count = 0;
-        ctrl->m_pdRmvdCount = 0;
-        // The control device's MPI record carries the frame inline after its 52-byte header.
-        fake.onIoctl = [this](uint32_t request, uint8_t* r) {
-            if (request != kIoctlMpiCommand) return 0;
-            iocsim::Exchange x;
-            x.frame = r + kMpiRecordHeader;
-            x.frameSize = get(r, 48) * 4;
-            x.reply = at(get(r, 16));
-            x.dataIn = at(get(r, 20));
-            x.dataOut = at(get(r, 24));
-            x.replySize = get(r, 32);
-            x.dataInSize = get(r, 36);
-            x.dataOutSize = get(r, 40);
-            bool changed = false;
-            functions.push_back(x.frame[3]);
-            if (x.frame[3] == 0x00) opcodes.push_back(x.frame[64]);
-            return iocsim::Ioc(adapter).execute(x, &changed) ? 0 : EINVAL;
+    ItDeviceCache() : SimIocFixture(mixedAdapter()) {
+        onFrame = [this](const uint8_t* frame) {
+            functions.push_back(frame[3]);
+            if (frame[3] == 0x00) opcodes.push_back(frame[64]);
         };
-    }
-    void TearDown() override {
-        CleanCtrls();
-        installItPlatform(previous);
     }
 
     // The device list (command 1.4) into a buffer of the given size.
@@ -140,10 +102,6 @@ protected:
 
     QX_IT_PD_INFO_S* entries() { return PdCacheOfSlot(0)->m_pdInfo; }
 
-    FakePlatform fake;
-    ItPlatform* previous = nullptr;
-    QX_IT_CTRL_S* ctrl = nullptr;
-    json adapter = mixedAdapter();
     std::vector<uint8_t> functions;
     std::vector<uint8_t> opcodes;
 };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "itadapters/FakePlatform.h"
+#include "itadapters/SimIocFixture.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItOs.h"
@@ -22,8 +22,6 @@ using json = nlohmann::json;
 namespace {
 
 const uint32_t kCtrl = 0x05000000;
-
-uint8_t* at(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
 
 json device(uint32_t handle, const char* kind, uint64_t address, uint32_t slot) {
     return {{"handle", handle}, {"kind", kind}, {"sasAddress", address}, {"enclosure", 1}, {"slot", slot}};
@@ -58,49 +56,16 @@ json types(uint8_t slotType, json fanWords = json::array()) {
                         {{"type", 7}, {"count", 2}}});
 }
 
-class ItSes : public ::testing::Test {
+class ItSes : public SimIocFixture {
 protected:
-    void SetUp() override {
-        previous = installItPlatform(&fake);
-        DebugInit();
-        if (!gQXSystemIT.mutexesReady) {
-            QXInitMutex(&gQXSystemIT.m_mutex);
-            QXInitMutex(&gQXSystemIT.m_CacheUpdateMutex);
-            gQXSystemIT.mutexesReady = true;
-        }
-        CleanCtrls();
-        VMWARE_NATIVE_DRV_SUPPORT = 0;
-        ghVastaDev = 7;
-        QX_IT_CTRL_S slot;
-        ClearSlot(&slot);
-        slot.ctrlId = kCtrl;
-        slot.m_handle = 3;
-        QXInitMutex(&slot.m_ctrlMutex);
-        slot.mutexReady = true;
-        ASSERT_TRUE(AddCtrl(slot));
-        ctrl = GetCtrl(kCtrl);
-        ctrl->m_count = 0;
-        ctrl->m_pdRmvdCount = 0;
-        fake.onIoctl = [this](uint32_t request, uint8_t* r) {
-            if (request != kIoctlMpiCommand) return 0;
-            iocsim::Exchange x;
-            x.frame = r + kMpiRecordHeader;
-            x.frameSize = rd32(r, 48) * 4;
-            x.reply = at(rd32(r, 16));
-            x.dataIn = at(rd32(r, 20));
-            x.dataOut = at(rd32(r, 24));
-            x.replySize = rd32(r, 32);
-            x.dataInSize = rd32(r, 36);
-            x.dataOutSize = rd32(r, 40);
-            bool changed = false;
-            if (x.frame[3] == 0x00) cdbs.push_back(std::vector<uint8_t>(x.frame + 64, x.frame + 67));
-            return iocsim::Ioc(adapter).execute(x, &changed) ? 0 : EINVAL;
+    ItSes() : SimIocFixture(sesAdapter()) {
+        onFrame = [this](const uint8_t* frame) {
+            if (frame[3] == 0x00) cdbs.push_back(std::vector<uint8_t>(frame + 64, frame + 67));
         };
     }
     void TearDown() override {
         FreeEnclSnapshots();
-        CleanCtrls();
-        installItPlatform(previous);
+        SimIocFixture::TearDown();
     }
 
     // Builds the cache; the enclosure's own device id.
@@ -134,10 +99,6 @@ protected:
         return e["ses"];
     }
 
-    FakePlatform fake;
-    ItPlatform* previous = nullptr;
-    QX_IT_CTRL_S* ctrl = nullptr;
-    json adapter = sesAdapter();
     std::vector<std::vector<uint8_t>> cdbs;
 };
 

@@ -2,7 +2,6 @@
 enclosure table of /c2 show all), drive locate through the enclosure processor's slot status, and
 the requested boot drive written to BIOS page 2."""
 
-import copy
 import json
 import unittest
 
@@ -129,8 +128,10 @@ class EnclosureShow(Case):
         self.assertEqual(["Device ID", "Position", "Enclosure Type", "Status", "FRU Part Number",
                           "Enclosure Serial Number", "ESM Serial Number", "Enclosure Zoning Mode",
                           "Partner Device ID", "Device Type", "EnclLogicalID"], list(block["Information"]))
-        # The unit serial number is read through the SCSI pass-through command of the library.
-        self.assertIn(serial, ("SHELF-A-0001", "N/A"))
+        # The unit serial number comes through the library's SCSI pass-through command; where the
+        # library does not carry it, no serial page is read and the serial stays "N/A".
+        read = any("handle=0x000a cdb=120180" in line for line in result.trace)
+        self.assertEqual("SHELF-A-0001" if read else "N/A", serial)
         self.assertEqual({"Vendor Identification": "SIMENCL", "Product Identification": "SIM JBOD 12",
                           "Product Revision Level": "0102"}, block["Inquiry Data"])
         self.assertEqual([{"Index": 0, "SAS address": "0x500A0000000000FE"},
@@ -187,8 +188,9 @@ def slot_status(host_state, slot):
     return e.get("slotStatus", {}).get(str(slot), 0)
 
 
-class Locate(Case):
+class KeptCase(Case):
     def run_kept(self, host, *words):
+        """The run with J, and the driver state it left."""
         h = base.Host(host)
         self.hosts.append(h)
         result = h.run(*words, "J")
@@ -196,6 +198,8 @@ class Locate(Case):
             state = json.load(f)
         return result, state
 
+
+class Locate(KeptCase):
     def test_start_and_stop_set_and_clear_the_slots_identify_bit(self):
         h = base.Host(shelf_host())
         self.hosts.append(h)
@@ -304,15 +308,7 @@ DISK = 0x5000C50000000002
 REBOOT = "Please reboot the system for the changes to take effect."
 
 
-class BootDrive(Case):
-    def run_kept(self, host, *words):
-        h = base.Host(host)
-        self.hosts.append(h)
-        result = h.run(*words, "J")
-        with open(h.driver) as f:
-            state = json.load(f)
-        return result, state
-
+class BootDrive(KeptCase):
     def test_on_names_the_drive_as_the_mapping_mode_asks(self):
         cases = [
             ("device persistence", boot_host(0), {"form": 5, "device": DISK, "slot": 0}),
