@@ -145,6 +145,35 @@ class EnclosureShow(Case):
         self.assertEqual("Unavailable", block["Information"]["Partner Device ID"])
         self.assertEqual([{"Index": 0, "SAS address": "0x500A0000000000FE"}], block["EnclSasAddress"])
 
+    def test_show_all_gives_each_enclosure_a_block_of_its_own(self):
+        result = self.run_on(two_shelves_host(), "/c2/eall", "show", "all", "J")
+        self.clean(result)
+        data = response(result)
+        second = data["Enclosure /c2/e3 "]
+        self.assertEqual(3, second["Information"]["Device ID"])
+        self.assertEqual("Unavailable", second["Information"]["Partner Device ID"])
+        self.assertEqual("SIM BACKPLANE", second["Inquiry Data"]["Product Identification"])
+        self.assertEqual([{"Index": 0, "SAS address": "0x500A0000000000FD"}], second["EnclSasAddress"])
+        self.assertEqual("SIM JBOD 12", data["Enclosure /c2/e0 "]["Inquiry Data"]["Product Identification"])
+
+    def test_a_chassis_slot_shows_when_the_controller_reports_chassis_slots(self):
+        for receptacles, shown in ((1, "3"), (0, "Unavailable")):
+            with self.subTest(receptacles=receptacles):
+                host = shelf_host()
+                adapter = host["adapters"][0]
+                # The enclosure's slots are managed over SGPIO: its entry names a chassis slot.
+                adapter["topology"]["enclosures"][0].update({"flags": 2, "level": 3})
+                for p in adapter["pages"]:
+                    if p["type"] == 9 and p["number"] == 7:
+                        data = bytearray.fromhex(p["current"])
+                        data[32] = receptacles
+                        p["current"] = p["nvram"] = p["default"] = data.hex()
+                result = self.run_on(host, "/c2/e0", "show", "all", "J")
+                self.clean(result)
+                information = response(result)["Enclosure /c2/e0 "]["Information"]
+                self.assertNotIn("Position", information)
+                self.assertEqual(shown, information["Chassis slot ID"])
+
     def test_absent_enclosures_fail_with_their_rows(self):
         def row(eid, message):
             return {"Ctrl": 2, "EID": eid, "Status": "Failed", "ErrCd": 255, "ErrMsg": message}
