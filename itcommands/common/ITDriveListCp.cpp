@@ -139,9 +139,6 @@ int ITDriveListCp::qxExtractDriveList(CpController* cpController, CmdObject* cmd
         return 0;
     }
 
-    int result = 0;
-    bool failed = false;
-    uint16_t lowestFailed = 0;
     for (uint32_t k = 0; k < enclCount; ++k) {
         const uint16_t encl = value16(options, TOKEN_OBJ_ENCLOSURE, k);
         const int check = GetEnclConfigInfo(t.type, encl, t.ctrlId);
@@ -157,17 +154,14 @@ int ITDriveListCp::qxExtractDriveList(CpController* cpController, CmdObject* cmd
         enclNotFound = 1;
         const std::string where = allSlots ? path("/c%d/e%d/sall", ctrl, encl)
                                            : path("/c%d/e%d/s%d", ctrl, encl, value16(options, TOKEN_OBJ_SLOT, 0));
+        debugLog(4, "VWCliRootCp::qxExtractDriveList enclosure %d check retCode=%d", encl, check);
         addDriveStatusRow(where, path("Enclosure %d not found", encl), -1);
-        // The result names the failed enclosure of the lowest id, whatever order they were typed in.
-        if (!failed || encl < lowestFailed) {
-            result = check;
-            lowestFailed = encl;
-            failed = true;
-        }
     }
+    // A missing enclosure is a row whatever its place among the options; the drives of the
+    // others are still the result.
     if (out->getCount() == 0) {
         handleOuput(-1, "No drive found!");
         return -1;
     }
-    return result;
+    return 0;
 }

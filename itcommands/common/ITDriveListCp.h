@@ -15,8 +15,8 @@ public:
     // The device ids the options name, in option order; absent drives and enclosures become
     // "Detailed Status" rows. 0; the library status of a list that cannot be read; -1 when the
     // drive list is empty or nothing matched (then "No drive found!" or "No Enclosure found." is
-    // printed, except for an empty drive list). With named enclosures a failed enclosure check
-    // gives the status of the check of the lowest failed enclosure id.
+    // printed, except for an empty drive list). A named enclosure that is not found is a row and
+    // does not change the result, whatever its place among the options.
     int qxExtractDriveList(CpController* cpController, CmdObject* cmd, ArrayList<unsigned short>* out);
     // The library status of the enclosure's configuration read (whether it is an enclosure).
     static int GetEnclConfigInfo(uint8_t type, uint16_t enclId, uint32_t ctrlId);

@@ -182,6 +182,9 @@ void sortByEnclosureAndSlot(T* d, uint32_t count) {
 uint64_t itDriveSizeKB(uint64_t blocks, uint16_t blockSize);
 std::string itSectorSizeText(uint16_t blockSize);
 
+// A drive's path: "/c%d/e%d/s%d", or "/c%d/s%d" outside an enclosure (enclosure id 0xFFFF).
+std::string itDrivePath(uint8_t ctrlIndex, uint16_t enclId, uint8_t slot);
+
 // The text of a drive speed code; "Unknown" for a code without one.
 const char* itSpeedText(uint8_t code);
 

@@ -75,11 +75,6 @@ std::string hexBytes(const uint8_t* p, size_t n) {
     return text;
 }
 
-// The drive's path: "/c%d/e%d/s%d" in an enclosure, "/c%d/s%d" directly attached.
-std::string drivePath(uint8_t index, uint16_t enclId, uint8_t slot) {
-    return enclId == 0xFFFF ? format("/c%d/s%d", index, slot) : format("/c%d/e%d/s%d", index, enclId, slot);
-}
-
 json::Object stateSection(const uint8_t* r) {
     json::Object s;
     s["Shield Counter"] = json::String("N/A");
@@ -282,7 +277,7 @@ json::Object attributesSection(DriveReadings& d) {
 
 void driveReport(DriveReadings& d, json::Object& target) {
     const uint8_t* r = d.r;
-    const std::string drive = "Drive " + drivePath(d.target.index, rd16(r, 256), r[259]);
+    const std::string drive = "Drive " + itDrivePath(d.target.index, rd16(r, 256), r[259]);
     json::Object state = stateSection(r);
     json::Object attributes = attributesSection(d);
     json::Object policies = policiesSection(d.info, r, d.entry);
@@ -304,6 +299,10 @@ void driveReport(DriveReadings& d, json::Object& target) {
 }
 
 }  // namespace
+
+std::string itDrivePath(uint8_t ctrlIndex, uint16_t enclId, uint8_t slot) {
+    return enclId == 0xFFFF ? format("/c%d/s%d", ctrlIndex, slot) : format("/c%d/e%d/s%d", ctrlIndex, enclId, slot);
+}
 
 const char* ITUtils::getPdLegend() {
     return "EID-Enclosure Device ID|Slt-Slot No|DID-Device ID|DG-DriveGroup\nUGood-Unconfigured Good|UBad-Unconfigured "
@@ -349,7 +348,7 @@ int ITUtils::qxPdInfoDetail(Controller* controller, json::Object& target, uint16
     }
     if (d->r[165] == 1) {
         if (type != 15) return 0;
-        target["Tape Drive " + drivePath(d->target.index, rd16(d->r, 256), d->r[259])] = tapeReport(*d);
+        target["Tape Drive " + itDrivePath(d->target.index, rd16(d->r, 256), d->r[259])] = tapeReport(*d);
     } else {
         driveReport(*d, target);
     }

@@ -270,12 +270,7 @@ bool isBootDrive(const SortedPdData& d, const uint8_t* bios) {
 }
 
 std::string bootPathOf(uint8_t ctrlIndex, const SortedPdData& d) {
-    char path[64];
-    if (d.enclDeviceId == 0xFFFF)
-        std::snprintf(path, sizeof(path), "/c%d/s%d", ctrlIndex, d.slotNumber);
-    else
-        std::snprintf(path, sizeof(path), "/c%d/e%d/s%d", ctrlIndex, d.enclId, d.slotNumber);
-    return path;
+    return itDrivePath(ctrlIndex, d.enclDeviceId == 0xFFFF ? 0xFFFF : d.enclId, static_cast<uint8_t>(d.slotNumber));
 }
 }  // namespace
 

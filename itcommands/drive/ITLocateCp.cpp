@@ -1,8 +1,6 @@
 // The drive locate of IT-family adapters, shared by the start and the stop processor.
 #include "itcommands/drive/ITLocateCp.h"
 
-#include <cstdio>
-
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
@@ -39,13 +37,7 @@ int ITLocateCp::locateDrives(CpController* cpController, CmdObject* cmd, const T
         }
         if (pd[165] != 0) continue;
         const int result = locateStep(t.type, t.ctrlId, id);
-        const uint16_t encl = rd16(pd, 256);
-        char path[48];
-        if (encl == 0xFFFF)
-            std::snprintf(path, sizeof(path), "/c%d/s%d", t.index, pd[259]);
-        else
-            std::snprintf(path, sizeof(path), "/c%d/e%d/s%d", t.index, encl, pd[259]);
-        addDriveStatusRow(path, "-", result);
+        addDriveStatusRow(itDrivePath(t.index, rd16(pd, 256), pd[259]), "-", result);
         if (result != 0) status = result;
     }
     showDetailedStatus = true;

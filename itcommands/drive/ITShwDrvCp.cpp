@@ -17,15 +17,6 @@ namespace {
 
 const int kStatusMissing = 255;
 
-std::string drivePath(uint8_t ctrl, uint16_t enclId, uint8_t slot) {
-    char text[64];
-    if (enclId == 0xFFFF)
-        std::snprintf(text, sizeof(text), "/c%d/s%d", ctrl, slot);
-    else
-        std::snprintf(text, sizeof(text), "/c%d/e%d/s%d", ctrl, enclId, slot);
-    return text;
-}
-
 }  // namespace
 
 ITShwDrvCp::ITShwDrvCp() { *operationName = "Show Drive Information"; }
@@ -46,7 +37,11 @@ int ITShwDrvCp::process(CpController* cpController, CmdObject* cmd) {
     if (options.count(TOKEN_KEYID) > 0 || options.count(TOKEN_POH) > 0) return handleOuput(-1, "Un-supported command");
     ArrayList<unsigned short> drives(16);
     int listed = qxExtractDriveList(cpController, cmd, &drives);
-    if (listed != 0) return handleOuput(0, "No drive found!");
+    if (listed != 0) {
+        // A list the library could not give is a failure; an answer the resolution printed keeps its status.
+        handleOuput(listed > 0 ? listed : 0, "No drive found!");
+        return answerFailed ? (listed > 0 ? listed : -1) : 0;
+    }
     const bool allSlots = firstIsAll(options, TOKEN_OBJ_SLOT);
     const bool allEnclosures = firstIsAll(options, TOKEN_OBJ_ENCLOSURE);
     const bool showAll = options.count(TOKEN_ALL) > 0;
@@ -68,7 +63,7 @@ int ITShwDrvCp::process(CpController* cpController, CmdObject* cmd) {
             continue;
         }
         ++shown;
-        const std::string path = drivePath(t.index, itbytes::rd16(info, 256), info[259]);
+        const std::string path = itDrivePath(t.index, itbytes::rd16(info, 256), info[259]);
         if (info[165] == 1) ++tapes;
         if (showAll) {
             debugLog(4, "Entering ITShwDrvCp::process  processing show all for pdDeviceID=%d ", deviceId);

@@ -1,7 +1,6 @@
 // The requested boot drive of an IT-family adapter.
 #include "itcommands/drive/ITStBootDevCp.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -73,11 +72,7 @@ int ITStBootDevCp::process(CpController* cpController, CmdObject* cmd) {
     const uint64_t enclLogicalId = rd64(pd, 216);
     const uint16_t encl = rd16(pd, 256);
     const uint8_t slot = pd[259];
-    char path[48];
-    if (encl == 0xFFFF)
-        std::snprintf(path, sizeof(path), "/c%d/s%d", t.index, slot);
-    else
-        std::snprintf(path, sizeof(path), "/c%d/e%d/s%d", t.index, encl, slot);
+    const std::string path = itDrivePath(t.index, encl, slot);
 
     uint8_t page[kBiosPageSize] = {0};
     int status = ITUtils::GetBIOSPage2(t.type, t.ctrlId, page);
