@@ -138,6 +138,11 @@ int ITStBootDevCp::process(CpController* cpController, CmdObject* cmd) {
         page[kRequestedForm] = kFormEnclosureSlot;
         wr64(page, kRequestedDevice, enclLogicalId);
         wr16(page, kRequestedSlot, slot);
+    } else {
+        // A mapping mode that names drives in no form the page knows: the drive cannot be made
+        // the boot device, and that is no success.
+        addDriveStatusRow(path, "Error setting boot device.", -1);
+        return handleOuput(-1, "");
     }
     status = ITUtils::SetBIOSPage2(t.type, t.ctrlId, page);
     if (status != 0) {

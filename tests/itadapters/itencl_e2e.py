@@ -342,7 +342,6 @@ class BootDrive(KeptCase):
         cases = [
             ("device persistence", boot_host(0), {"form": 5, "device": DISK, "slot": 0}),
             ("enclosure and slot", boot_host(1), {"form": 6, "device": ENCL_ID, "slot": 1}),
-            ("no form", boot_host(2, form=5, address=0x1234), {"form": 5, "device": 0x1234, "slot": 0}),
             ("the alternate gives way", boot_host(0, alternate_form=5, alternate=DISK),
              {"form": 5, "device": DISK, "slot": 0, "alternate form": 0, "alternate": 0}),
         ]
@@ -353,6 +352,16 @@ class BootDrive(KeptCase):
                 self.assertEqual(REBOOT, base.status_of(result)["Description"])
                 nvram = bios_nvram(state)
                 self.assertEqual(expected, {k: nvram[k] for k in expected})
+
+    def test_the_controller_show_names_the_new_boot_drive(self):
+        for mode in (0, 1):
+            with self.subTest(mode=mode):
+                h = base.Host(boot_host(mode))
+                self.hosts.append(h)
+                self.clean(h.run("/c2/e0/s1", "set", "bootdrive=on", "J"))
+                result = h.run("/c2", "show", "J")
+                self.clean(result)
+                self.assertEqual("/c2/e0/s1", response(result)["Requested Boot Drive"])
 
     def test_off_clears_the_requested_device_it_names(self):
         result, state = self.run_kept(boot_host(0, form=6, address=ENCL_ID, slot=1), "/c2/e0/s1", "set",
@@ -374,6 +383,9 @@ class BootDrive(KeptCase):
             ("a tape, off", boot_host(0), ("/c2/e0/s3", "bootdrive=off"),
              "Tape devices cannot be set as boot drives.", None),
             ("another drive state", boot_host(0), ("/c2/e0/s1", "good"), "Un-supported command", None),
+            ("a mapping mode without a form", boot_host(2, form=5, address=0x1234), ("/c2/e0/s1", "bootdrive=on"),
+             "Set Boot Drive Failed.",
+             [{"Drive": "/c2/e0/s1", "Status": "Failure", "ErrCd": 255, "ErrMsg": "Error setting boot device."}]),
         ]
         for name, host, (drive, option), description, rows in cases:
             with self.subTest(name):
