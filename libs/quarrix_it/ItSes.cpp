@@ -2,13 +2,12 @@
 // temperature thresholds, power-supply shutdown (SEND DIAGNOSTIC), and the snapshot table.
 #include "libs/quarrix_it/ItSes.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItLog.h"
-#include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItState.h"
 
 namespace qxit {
@@ -16,7 +15,6 @@ namespace qxit {
 namespace {
 
 const uint32_t kSesTimeout = 180;
-const uint32_t kTypeHeadersAt = 64;
 const uint8_t kPageStatus = 0x02;
 const uint8_t kPageThreshold = 0x05;
 const uint32_t kMaxElementType = 25;
@@ -45,16 +43,14 @@ struct TypeHeaders {
     explicit TypeHeaders(const uint8_t* config) : count(SesTypeHeaders(config, h, 256)) {}
 };
 
+typedef std::unique_ptr<uint8_t[]> PageBuffer;
+
+// A zeroed page buffer; null (logged) when memory runs out.
 uint8_t* newPage(const char* name) {
-    uint8_t* p = static_cast<uint8_t*>(std::calloc(1, kSesPageSize));
+    uint8_t* p = new (std::nothrow) uint8_t[kSesPageSize]();
     if (p == nullptr) QXLOG(kLogError, "[%s] Memory alloc failed", name);
     return p;
 }
-
-struct FreeDeleter {
-    void operator()(uint8_t* p) const { std::free(p); }
-};
-typedef std::unique_ptr<uint8_t, FreeDeleter> PageBuffer;
 
 // The length of a page to send: its length field plus 4, within the buffer it was built in.
 uint32_t sendLength(const uint8_t* page) {
@@ -201,7 +197,7 @@ uint32_t GetEnclStatusExFunc(uint32_t ctrlId, uint16_t encl, uint8_t* out, uint3
     uint32_t total = 0;
     for (uint32_t t = 1; t <= kMaxElementType; ++t) total += counts[t];
     *size = kEnclStatusExHeader + 8 * total;
-    std::memset(out, 0, kEnclStatusExHeader);
+    // The reserved bytes of the header are left as the caller gave them.
     wr32(out, 0, *size);
     for (uint32_t t = 1; t <= kMaxElementType; ++t) out[5 + t] = static_cast<uint8_t>(counts[t]);
     if (length < *size) {
@@ -262,11 +258,8 @@ uint32_t SetEnclElement(QxLibCmdParam* packet) {
     std::unique_ptr<uint8_t[]> config(new uint8_t[kEnclConfigSize]());
     uint32_t rval = FireEnclConfig(packet->ctrlId, encl, config.get());
     if (rval != QX_SUCCESS) return rval;
-    PageBuffer in(static_cast<uint8_t*>(std::calloc(1, kSesPageSize)));
-    if (!in) {
-        QXLOG(kLogError, "[pBuffer] Memory Alloc failed");
-        return QX_ERR_MEMORY_ALLOC_FAILED;
-    }
+    PageBuffer in(newPage("pBuffer"));
+    if (!in) return QX_ERR_MEMORY_ALLOC_FAILED;
     rval = GetEnclosurePages(packet->ctrlId, encl, kPageThreshold, kSesPageSize, in.get());
     if (rval != QX_SUCCESS) return rval;
     uint16_t offset = SESEnclGetElemOffset(config.get(), kTypeTemperature, 0);
@@ -283,11 +276,8 @@ uint32_t SetEnclElement(QxLibCmdParam* packet) {
               encl, 0u, highCritical, lowCritical, highWarning, lowWarning);
         return QX_ERR_INVALID_PARAMETER;
     }
-    PageBuffer out(static_cast<uint8_t*>(std::calloc(1, kSesPageSize)));
-    if (!out) {
-        QXLOG(kLogError, "[pBufferOut] Memory Alloc failed");
-        return QX_ERR_MEMORY_ALLOC_FAILED;
-    }
+    PageBuffer out(newPage("pBufferOut"));
+    if (!out) return QX_ERR_MEMORY_ALLOC_FAILED;
     uint8_t* o = out.get();
     o[0] = kPageThreshold;
     std::memcpy(o + 2, in.get() + 2, 6);

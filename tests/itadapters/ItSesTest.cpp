@@ -161,6 +161,7 @@ TEST_F(ItSes, ExtendedStatusCountsArraySlotsButLeavesTheirEntries) {
 
 TEST_F(ItSes, ExtendedStatusFillsDeviceSlotsFirst) {
     ses()["types"] = types(1, json::array({0x01000000u, 0x04000000u}));
+    ses()["types"].push_back({{"type", 18}, {"count", 1}, {"status", json::array({0x01000123u})}});
     uint16_t encl = cache();
     std::vector<uint8_t> data;
     QxLibCmdParam p = packet(encl, &data, 4096);
@@ -169,6 +170,9 @@ TEST_F(ItSes, ExtendedStatusFillsDeviceSlotsFirst) {
     EXPECT_EQ(rd32(data.data(), 132 + 4), 1u) << "the first slot";
     EXPECT_EQ(rd32(data.data(), 132 + 8 * 12 + 4), 1u) << "the first power supply";
     EXPECT_EQ(rd32(data.data(), 132 + 8 * 15 + 4), 4u) << "the second fan";
+    // The voltage sensor after every lower type, its big-endian voltage in host order.
+    EXPECT_EQ(data[5 + 18], 1);
+    EXPECT_EQ(rd16(data.data(), 132 + 8 * 23 + 2), 0x0123);
 }
 
 TEST_F(ItSes, ThresholdsAreCheckedBeforeAnythingIsSent) {
