@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "itplatform/ItPlatform.h"
+#include "libs/quarrix_it/ItConnections.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItEvents.h"
 #include "libs/quarrix_it/ItHealth.h"
@@ -270,6 +271,7 @@ uint32_t DiscoverCtrl(uint8_t* list) {
         rval = setUpController(ctrl);
         if (rval != QX_SUCCESS) return rval;
         UpdateCtrlCache(ctrl);
+        SetSASAddresses(ctrl);
         InitEnclSnapshots(ctrl->ctrlId);
     }
     FillCtrlList(list);
