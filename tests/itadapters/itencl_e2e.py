@@ -202,13 +202,17 @@ class EnclosureShow(Case):
 
     def test_the_full_report_carries_the_enclosure_table(self):
         result = self.run_on(partner_host(), "/c2", "show", "all", "J")
-        self.assertNotIn("ERROR: AddressSanitizer", result.stderr)
-        self.assertEqual([SHELF_ROW], response(result)["Enclosure Information"])
+        self.clean(result)
+        data = response(result)
+        self.assertEqual([SHELF_ROW], data["Enclosure Information"])
+        sections = list(data)
+        self.assertEqual(sections.index("Security Protocol properties") + 1, sections.index("Enclosure Information"))
+        self.assertEqual(sections.index("Enclosure Information") + 1, sections.index("Physical Device Information"))
 
     def test_the_full_report_of_an_adapter_without_enclosures_has_no_table(self):
         host = shelf_host(devices=shelf_devices()[1:2], enclosures=[])
         result = self.run_on(host, "/c2", "show", "all", "J")
-        self.assertNotIn("ERROR: AddressSanitizer", result.stderr)
+        self.clean(result)
         self.assertNotIn("Enclosure Information", response(result))
 
 
