@@ -193,6 +193,13 @@ class EnclosureShow(Case):
                 self.assertEqual(rows, status["Detailed Status"])
                 self.assertNotIn("Properties", response(result))
 
+    def test_an_enclosure_list_the_library_cannot_give_fails_the_command(self):
+        # An enclosure without a slot count has no place in the extended list.
+        result = self.run_on(shelf_host(enclosures=[enclosure(1, 0x0A, numSlots=0)]), "/c2/eall", "show", "J")
+        self.clean(result, code=0x8042 & 0xFF)
+        self.assertEqual("Failed to get enclosure information", base.status_of(result)["Description"])
+        self.assertNotIn("Properties", response(result))
+
     def test_status_and_phy_error_counters_are_refused(self):
         for word in ("status", "phyerrorcounters"):
             with self.subTest(word):
