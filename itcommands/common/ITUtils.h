@@ -37,6 +37,8 @@ struct EnclListEntry {
 };
 static_assert(sizeof(EnclListEntry) == 532, "EnclListEntry is 532 bytes");
 static_assert(offsetof(EnclListEntry, driveCount) == 18, "drive count at 18");
+static_assert(offsetof(EnclListEntry, psCount) == 5 && offsetof(EnclListEntry, enclSubtype) == 15,
+              "enclosure entry fields at their offsets");
 
 // The enclosures of the adapter as a new array of count + 1 entries (the last all zero); with
 // removePartner, an enclosure reached over two paths is listed once. 0 or the first failure.

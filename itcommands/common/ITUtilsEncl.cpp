@@ -19,6 +19,7 @@ const uint32_t kPassThruHead = 64;
 const int kStatusInvalidCtrl = 0x800A;
 const uint32_t kFixedEntries = 32;
 const uint32_t kFixedEntrySize = 144;
+const uint32_t kMaxExtendedListSize = 8 + 256 * (30 + 2 * 256);
 
 using namespace itbytes;
 
@@ -54,38 +55,32 @@ std::vector<ListEntry> entriesOf(uint8_t* list, uint32_t size, bool extended) {
     return entries;
 }
 
+// Where each field of an enclosure entry comes from: offset and width in the entry, in a
+// fixed-form entry (no source: -1) and in an extended-form entry.
+const struct {
+    uint8_t at, width;
+    int8_t fixedAt;
+    uint8_t fixedWidth;
+    int8_t extAt;
+    uint8_t extWidth;
+} kEntryFields[] = {
+    {0, 2, 0, 2, 6, 2},    {2, 2, 3, 1, 8, 2},    {5, 1, 4, 1, 11, 1},   {6, 1, 5, 1, 12, 1},   {7, 1, 6, 1, 13, 1},
+    {8, 1, 7, 1, 14, 1},   {9, 1, 8, 1, 15, 1},   {10, 1, 9, 1, 16, 1},  {11, 1, 10, 1, 17, 1}, {12, 1, 11, 1, 18, 1},
+    {13, 1, 12, 1, 19, 1}, {14, 1, 13, 1, 20, 1}, {15, 1, -1, 0, 21, 1}, {18, 2, 15, 1, 28, 2},
+};
+
 void fill(EnclListEntry* out, const ListEntry& e) {
-    const uint8_t* p = e.at;
     std::memset(out, 0, sizeof(*out));
-    if (e.extended) {
-        out->enclDeviceId = rd16(p, 6);
-        out->slotCount = rd16(p, 8);
-        out->psCount = p[11];
-        out->fanCount = p[12];
-        out->tempSensorCount = p[13];
-        out->alarmCount = p[14];
-        out->SIMCount = p[15];
-        out->fault = p[16];
-        out->enclType = p[17];
-        out->reserved12 = p[18];
-        out->enclLevel = p[19];
-        out->enclConnectorIndex = p[20];
-        out->enclSubtype = p[21];
-        out->driveCount = rd16(p, 28);
-    } else {
-        out->enclDeviceId = rd16(p, 0);
-        out->slotCount = p[3];
-        out->psCount = p[4];
-        out->fanCount = p[5];
-        out->tempSensorCount = p[6];
-        out->alarmCount = p[7];
-        out->SIMCount = p[8];
-        out->fault = p[9];
-        out->enclType = p[10];
-        out->reserved12 = p[11];
-        out->enclLevel = p[12];
-        out->enclConnectorIndex = p[13];
-        out->driveCount = p[15];
+    uint8_t* to = reinterpret_cast<uint8_t*>(out);
+    for (const auto& f : kEntryFields) {
+        const int from = e.extended ? f.extAt : f.fixedAt;
+        if (from < 0) continue;
+        const uint8_t width = e.extended ? f.extWidth : f.fixedWidth;
+        const uint16_t value = width == 2 ? rd16(e.at, from) : e.at[from];
+        if (f.width == 2)
+            wr16(to, f.at, value);
+        else
+            to[f.at] = static_cast<uint8_t>(value);
     }
 }
 
@@ -126,6 +121,8 @@ int ITUtils::GetEnclListExtended(uint8_t type, std::unique_ptr<uint8_t[]>* out, 
         debugLog(3, "Exiting ITUtils::GetEnclListExtended");
         return 0;
     }
+    // 256 enclosures of 256 slots each at the most; a larger size is no list.
+    if (total < kEnclListExtEmpty || total > kMaxExtendedListSize) return -1;
     std::unique_ptr<uint8_t[]> whole(new uint8_t[total]());
     wr32(whole.get(), 0, total);
     status = send(type, QX_CMDTYPE_CONTROLLER, kCmdEnclList, ctrlId, whole.get(), total, 1);

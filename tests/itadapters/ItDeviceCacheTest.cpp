@@ -513,3 +513,30 @@ TEST_F(ItDeviceCache, HostileEnclosuresAreCutAtTheListsBounds) {
     EXPECT_EQ(get(list.data(), 4), 33u);
     EXPECT_EQ(rd16(list.data(), 8 + 30 + 2 * 68), 34);
 }
+
+namespace {
+
+TEST_F(ItDeviceCache, SlotCountByEnclosureManagementMethod) {
+    // The SES configuration lists 10 array device slots; the enclosure page says 12.
+    const struct {
+        uint32_t method;
+        uint16_t slots;
+        bool sesTraffic;
+    } cases[] = {{0, 12, false}, {2, 12, false}, {3, 12, false}, {5, 12, false}, {1, 12, true}, {4, 10, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        adapter = mixedAdapter();
+        adapter["topology"]["enclosures"][0]["slots"] = 10;
+        ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+        adapter["topology"]["enclosures"][0]["flags"] = c.method;
+        opcodes.clear();
+        uint8_t has = 1;
+        uint16_t first = 0;
+        EXPECT_EQ(GetEnclSlotCount(kCtrl, 0, nullptr, &has, &first, nullptr, 0, nullptr), c.slots);
+        EXPECT_EQ(has, 0);
+        EXPECT_EQ(first, 0xFFFF);
+        EXPECT_EQ(std::count(opcodes.begin(), opcodes.end(), 0x1C) != 0, c.sesTraffic);
+    }
+}
+
+}  // namespace

@@ -263,17 +263,6 @@ TEST_F(ItSes, SlotCountFromTheAdditionalElementStatus) {
     EXPECT_EQ(found[1], 0xFFFF);
 }
 
-TEST_F(ItSes, SlotCountOfAnSgpioEnclosureNeedsNoEnclosureServices) {
-    adapter["topology"]["enclosures"][0]["flags"] = 2;
-    uint16_t encl = cache();
-    uint8_t has = 9;
-    uint16_t first = 0;
-    EXPECT_EQ(GetEnclSlotCount(kCtrl, encl, nullptr, &has, &first, nullptr, 0, nullptr), 12u);
-    EXPECT_EQ(has, 0);
-    EXPECT_EQ(first, 0xFFFF);
-    EXPECT_EQ(sent(0x1C), 0u);
-}
-
 TEST_F(ItSes, RefusalsBeforeAnyEnclosureTraffic) {
     uint16_t encl = cache();
     uint16_t drive = FindPdByTarget(ctrl, 0x0B)->deviceId;

@@ -10,6 +10,7 @@ import unittest
 import it_e2e as base
 from itctrl_e2e import Case
 from itdrive_e2e import device, man_page7
+from it_e2e import page
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from simhost import compare_golden  # noqa: E402
@@ -32,10 +33,19 @@ def mixed_devices():
     ]
 
 
+def connector_page7():
+    """Manufacturing page 7 with connectors "C0" (receptacle 1) and "C1" (receptacle 2)."""
+    p = bytearray(36 + 28 * 2)
+    p[0], p[3], p[32] = 1, len(p) // 4, 2
+    p[40:42], p[57] = b"C0", 1
+    p[68:70], p[85] = b"C1", 2
+    return page(9, 7, bytes(p), attributes=0x20)
+
+
 def mixed_host():
     host = base.driver_host()
     adapter = host["adapters"][0]
-    adapter["pages"].append(man_page7())
+    adapter["pages"].append(connector_page7())
     adapter["topology"] = {"enclosures": [{"handle": 1, "logicalId": 0x500A0000000000F0, "flags": 1, "sepHandle": 0x0A,
                                            "numSlots": 12, "level": 1, "powerSupplies": 2, "fans": 3,
                                            "temperatureSensors": 3, "alarms": 1, "sims": 2}],
