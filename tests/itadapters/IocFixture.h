@@ -1,10 +1,12 @@
 // A library test fixture: one controller slot whose MPI requests the simulated IOC answers from
-// the adapter state in `adapter`; emulated DCMDs into a guarded buffer.
+// the adapter state in `adapter` (every frame seen by onFrame first); emulated DCMDs into a
+// guarded buffer.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "itadapters/FakePlatform.h"
@@ -57,6 +59,7 @@ protected:
             x.dataInSize = rd32(r, 36);
             x.dataOutSize = rd32(r, 40);
             bool changed = false;
+            if (onFrame) onFrame(x.frame);
             return iocsim::Ioc(adapter).execute(x, &changed) ? 0 : EINVAL;
         };
     }
@@ -89,6 +92,7 @@ protected:
     ItPlatform* previous = nullptr;
     QX_IT_CTRL_S* ctrl = nullptr;
     json adapter;
+    std::function<void(const uint8_t* frame)> onFrame;
     std::vector<uint8_t> buffer;
 };
 

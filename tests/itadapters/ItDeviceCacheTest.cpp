@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "itadapters/FakePlatform.h"
-#include "itadapters/SimIocFixture.h"
+#include "itadapters/IocFixture.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItEnclList.h"
@@ -66,9 +66,10 @@ json mixedAdapter() {
         {"topology", {{"enclosures", json::array({enclosure(1, 0x500A0000000000F0ull, 0x0A)})}, {"devices", devices}}}};
 }
 
-class ItDeviceCache : public SimIocFixture {
+class ItDeviceCache : public iocfixture::IocFixture {
 protected:
-    ItDeviceCache() : SimIocFixture(mixedAdapter()) {
+    ItDeviceCache() {
+        adapter = mixedAdapter();
         onFrame = [this](const uint8_t* frame) {
             functions.push_back(frame[3]);
             if (frame[3] == 0x00) opcodes.push_back(frame[64]);

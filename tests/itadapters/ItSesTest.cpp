@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "itadapters/SimIocFixture.h"
+#include "itadapters/IocFixture.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItOs.h"
@@ -56,16 +56,17 @@ json types(uint8_t slotType, json fanWords = json::array()) {
                         {{"type", 7}, {"count", 2}}});
 }
 
-class ItSes : public SimIocFixture {
+class ItSes : public iocfixture::IocFixture {
 protected:
-    ItSes() : SimIocFixture(sesAdapter()) {
+    ItSes() {
+        adapter = sesAdapter();
         onFrame = [this](const uint8_t* frame) {
             if (frame[3] == 0x00) cdbs.push_back(std::vector<uint8_t>(frame + 64, frame + 67));
         };
     }
     void TearDown() override {
         FreeEnclSnapshots();
-        SimIocFixture::TearDown();
+        IocFixture::TearDown();
     }
 
     // Builds the cache; the enclosure's own device id.
