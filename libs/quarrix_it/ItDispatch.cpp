@@ -8,6 +8,7 @@
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItEnclList.h"
 #include "libs/quarrix_it/ItEnclPages.h"
+#include "libs/quarrix_it/ItEventLog.h"
 #include "libs/quarrix_it/ItEvents.h"
 #include "libs/quarrix_it/ItHealth.h"
 #include "libs/quarrix_it/ItInit.h"

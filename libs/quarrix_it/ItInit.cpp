@@ -368,7 +368,6 @@ void CleanLibrary() {
         ghVastaDev = -1;
     }
     gQXSystemIT.flags &= static_cast<uint8_t>(~1u);
-    FreeEnclSnapshots();
     CleanCtrls();
     DebugCleanUp();
 }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "libs/quarrix_it/ItDeviceCache.h"
+#include "libs/quarrix_it/ItEnclosureFault.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItState.h"
 
@@ -29,8 +30,6 @@ enum : uint8_t {
     kTypeVoltage = 18,
     kTypeArraySlot = 23,
 };
-
-std::unique_ptr<uint8_t[]> gSnapshots[kMaxControllers][kMaxEnclSnapshots];
 
 uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
@@ -341,42 +340,39 @@ uint32_t ShutdownEncl(QxLibCmdParam* packet) {
     return rval;
 }
 
+uint32_t ReadEnclStatusEx(uint32_t ctrlId, uint16_t encl, uint8_t* buffer, uint32_t length) {
+    uint32_t size = 0;
+    return GetEnclStatusExFunc(ctrlId, encl, buffer, length, &size);
+}
+
 uint32_t initEnclosureStatus(uint32_t ctrlId, uint16_t encl, uint32_t enclIndex) {
     QX_IT_CTRL_S* ctrl = GetCtrl(ctrlId);
     if (ctrl == nullptr) {
         QXLOG(kLogError, "pCtrl is NULL");
         return QX_ERR_INCORRECT_DATA_POINTER;
     }
-    if (enclIndex >= kMaxEnclSnapshots) {
+    if (enclIndex >= kEnclSnapshots) {
         QXLOG(kLogError, "Enclosure index 0x%x has no snapshot place", enclIndex);
         return QX_ERR_INVALID_PARAMETER;
     }
-    std::unique_ptr<uint8_t[]>& place = gSnapshots[slotIndexOf(ctrl)][enclIndex];
-    place.reset(new uint8_t[kEnclSnapshotSize]());
-    uint32_t size = 0;
-    return GetEnclStatusExFunc(ctrlId, encl, place.get(), kEnclSnapshotSize, &size);
+    uint8_t* snapshot = ResetEnclSnapshot(slotIndexOf(ctrl), enclIndex);
+    if (snapshot == nullptr) {
+        QXLOG(kLogError, "[ptrPrevEnclStatus] Memory alloc failed");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    return ReadEnclStatusEx(ctrlId, encl, snapshot, kEnclStatusExSize);
 }
 
 void InitEnclSnapshots(uint32_t ctrlId) {
     QX_IT_CTRL_S* ctrl = GetCtrl(ctrlId);
     if (ctrl == nullptr) return;
-    for (std::unique_ptr<uint8_t[]>& s : gSnapshots[slotIndexOf(ctrl)]) s.reset();
+    FreeEnclSnapshots(slotIndexOf(ctrl));
     QX_IT_PD_INFO_S* list = PdCacheOfSlot(slotIndexOf(ctrl))->m_pdInfo;
     for (QX_IT_PD_INFO_S* q = GetFirstPd(list, ctrl->m_count); q != nullptr; q = GetNextPd(list, ctrl->m_count, q)) {
         if (q->deviceId != q->enclDeviceId) continue;
         if (initEnclosureStatus(ctrlId, q->deviceId, static_cast<uint8_t>(q->enclIndex)) == QX_SUCCESS)
             QXLOG(kLogInfo, "initEnclosureStatus is success");
     }
-}
-
-uint8_t* EnclSnapshot(uint32_t slotIndex, uint32_t enclIndex) {
-    if (slotIndex >= kMaxControllers || enclIndex >= kMaxEnclSnapshots) return nullptr;
-    return gSnapshots[slotIndex][enclIndex].get();
-}
-
-void FreeEnclSnapshots() {
-    for (auto& slot : gSnapshots)
-        for (std::unique_ptr<uint8_t[]>& s : slot) s.reset();
 }
 
 }  // namespace qxit

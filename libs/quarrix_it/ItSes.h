@@ -12,8 +12,6 @@ namespace qxit {
 const uint32_t kEnclStatusHeader = 28;
 const uint32_t kEnclStatusExHeader = 132;
 const uint32_t kEnclSetElementSize = 32;
-const uint32_t kEnclSnapshotSize = 4096;
-const uint32_t kMaxEnclSnapshots = 32;
 
 // SEND DIAGNOSTIC with the length bytes of page as its parameter list.
 uint32_t SetEnclosurePages(uint32_t ctrlId, uint16_t enclDeviceId, uint32_t length, const uint8_t* page);
@@ -23,14 +21,12 @@ uint16_t SESEnclGetElemOffset(const uint8_t* config2048, uint8_t elementType, ui
 // The extended status record into buffer (length bytes, at least the header); *size gets its size.
 uint32_t GetEnclStatusExFunc(uint32_t ctrlId, uint16_t enclDeviceId, uint8_t* buffer, uint32_t length, uint32_t* size);
 
-// The first snapshot of an enclosure; an index outside the 32 places is left without one.
+// The first snapshot of an enclosure; an index outside the snapshot table is left without one.
 uint32_t initEnclosureStatus(uint32_t ctrlId, uint16_t enclDeviceId, uint32_t enclIndex);
 // Snapshots of every enclosure device in the controller's cache, taken at discovery.
 void InitEnclSnapshots(uint32_t ctrlId);
-// The snapshot of a controller slot's enclosure index (kEnclSnapshotSize bytes), or null.
-uint8_t* EnclSnapshot(uint32_t slotIndex, uint32_t enclIndex);
-// Frees the snapshots of every slot.
-void FreeEnclSnapshots();
+// The extended status record as the enclosure-fault check reads it.
+uint32_t ReadEnclStatusEx(uint32_t ctrlId, uint16_t enclDeviceId, uint8_t* buffer, uint32_t length);
 
 // Commands 8.1, 8.2, 8.4 and 8.5.
 uint32_t GetEnclStatus(QxLibCmdParam* packet);

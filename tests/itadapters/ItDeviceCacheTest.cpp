@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "itadapters/FakePlatform.h"
-#include "itadapters/IocFixture.h"
+#include "itadapters/IocRoute.h"
+#include "itadapters/LibraryState.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItEnclList.h"
@@ -40,16 +41,6 @@ json enclosure(uint32_t handle, uint64_t logicalId, uint32_t sep) {
     return {{"handle", handle}, {"logicalId", logicalId}, {"flags", 1}, {"sepHandle", sep}, {"numSlots", 12}};
 }
 
-// Manufacturing page 7 with one connector of a valid receptacle id.
-json manPage7() {
-    std::vector<uint8_t> p(64, 0);
-    p[0] = 1;
-    p[3] = 9;
-    p[13] = 1;
-    p[57] = 1;
-    return {{"type", 9}, {"number", 7}, {"address", 0}, {"current", simcore::toHex(p.data(), p.size())}};
-}
-
 json mixedAdapter() {
     json devices = json::array({
         disk(0x09, "expander", 0x500A000000000001ull, 1, 0),
@@ -62,18 +53,28 @@ json mixedAdapter() {
         disk(0x20, "nvme", 0x0025380000000006ull, 1, 4),
     });
     return {
-        {"pages", json::array({manPage7()})},
+        {"pages", json::array({ManPage7()})},
         {"topology", {{"enclosures", json::array({enclosure(1, 0x500A0000000000F0ull, 0x0A)})}, {"devices", devices}}}};
 }
 
-class ItDeviceCache : public iocfixture::IocFixture {
+class ItDeviceCache : public ::testing::Test {
 protected:
-    ItDeviceCache() {
-        adapter = mixedAdapter();
-        onFrame = [this](const uint8_t* frame) {
-            functions.push_back(frame[3]);
-            if (frame[3] == 0x00) opcodes.push_back(frame[64]);
+    void SetUp() override {
+        previous = installItPlatform(&fake);
+        DebugInit();
+        ctrl = ResetWithOneController(kCtrl, 3);
+        ASSERT_NE(nullptr, ctrl);
+        fake.onIoctl = [this](uint32_t request, uint8_t* r) {
+            if (request != kIoctlMpiCommand) return 0;
+            return CarryMpiToIoc(adapter, r, [this](const iocsim::Exchange& x) {
+                functions.push_back(x.frame[3]);
+                if (x.frame[3] == 0x00) opcodes.push_back(x.frame[64]);
+            });
         };
+    }
+    void TearDown() override {
+        CleanCtrls();
+        installItPlatform(previous);
     }
 
     // The device list (command 1.4) into a buffer of the given size.
@@ -103,6 +104,10 @@ protected:
 
     QX_IT_PD_INFO_S* entries() { return PdCacheOfSlot(0)->m_pdInfo; }
 
+    FakePlatform fake;
+    ItPlatform* previous = nullptr;
+    QX_IT_CTRL_S* ctrl = nullptr;
+    json adapter = mixedAdapter();
     std::vector<uint8_t> functions;
     std::vector<uint8_t> opcodes;
 };

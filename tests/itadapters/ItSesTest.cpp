@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "itadapters/IocFixture.h"
+#include "itadapters/IocRoute.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
+#include "libs/quarrix_it/ItEnclosureFault.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItOs.h"
 #include "libs/quarrix_it/ItSes.h"
@@ -58,15 +60,15 @@ json types(uint8_t slotType, json fanWords = json::array()) {
 
 class ItSes : public iocfixture::IocFixture {
 protected:
-    ItSes() {
+    void SetUp() override {
         adapter = sesAdapter();
-        onFrame = [this](const uint8_t* frame) {
-            if (frame[3] == 0x00) cdbs.push_back(std::vector<uint8_t>(frame + 64, frame + 67));
+        IocFixture::SetUp();
+        fake.onIoctl = [this](uint32_t request, uint8_t* r) {
+            if (request != kIoctlMpiCommand) return 0;
+            return CarryMpiToIoc(adapter, r, [this](const iocsim::Exchange& x) {
+                if (x.frame[3] == 0x00) cdbs.push_back(std::vector<uint8_t>(x.frame + 64, x.frame + 67));
+            });
         };
-    }
-    void TearDown() override {
-        FreeEnclSnapshots();
-        IocFixture::TearDown();
     }
 
     // Builds the cache; the enclosure's own device id.
