@@ -11,6 +11,8 @@
 #include "itadapters/IocRoute.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItEnclosureFault.h"
+#include "libs/quarrix_it/ItEventMap.h"
+#include "libs/quarrix_it/ItEvents.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItOs.h"
 #include "libs/quarrix_it/ItSes.h"
@@ -304,6 +306,17 @@ TEST_F(ItSes, SnapshotsTakenAtDiscoveryHaveThirtyTwoPlaces) {
     EXPECT_NE(initEnclosureStatus(kCtrl, FindPdByTarget(ctrl, 0x0B)->deviceId, 3), 0u);
     ASSERT_NE(EnclSnapshot(0, 3), nullptr);
     EXPECT_EQ(rd32(EnclSnapshot(0, 3), 0), 0u);
+}
+
+TEST_F(ItSes, TheFaultCheckSeesAFanFailAgainstTheDiscoverySnapshot) {
+    ses()["types"] = types(23);
+    uint16_t encl = cache();
+    InitEnclSnapshots(kCtrl);
+    ses()["types"][2]["status"] = json::array({0x01000000u, 0x01000040u});
+    gQXEventCount[0] = 0;
+    ASSERT_EQ(getEnclosureFault(kCtrl, encl, 1), 0u);
+    ASSERT_EQ(gQXEventCount[0], 1u);
+    EXPECT_EQ(rd32(gQXEvent[0][0], kEvtCode), 168u) << "fan failed";
 }
 
 }  // namespace
