@@ -9,6 +9,7 @@
 #include "command/KeyValue.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
+#include "commands/common/EnclTable.h"
 #include "itcommands/common/ITBytes.h"
 #include "itcommands/common/ITEnclRow.h"
 #include "log/DebugLog.h"
@@ -57,11 +58,7 @@ std::string ITShwEncCp::getEnclLegend() {
 
 void ITShwEncCp::buildStatusRow(uint8_t ctrlIndex, uint16_t enclId, int errorCode, const std::string& message,
                                 json::Object& row) {
-    row["Ctrl"] = json::Integer(ctrlIndex);
-    row["EID"] = json::Integer(enclId);
-    row["Status"] = json::String(errorCode != 0 ? "Failed" : "Success");
-    row["ErrCd"] = json::Integer(errorCode);
-    row["ErrMsg"] = json::String(errorCode != 0 ? message : "-");
+    EnclTable::addEnclStatusRow(ctrlIndex, enclId, errorCode, message, row);
 }
 
 void ITShwEncCp::buildEnclosureRow(uint8_t type, uint32_t ctrlId, uint32_t entryIndex, json::Object& row) {
