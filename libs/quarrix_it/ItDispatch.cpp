@@ -17,6 +17,7 @@
 #include "libs/quarrix_it/ItOs.h"
 #include "libs/quarrix_it/ItPassthru.h"
 #include "libs/quarrix_it/ItPdInfo.h"
+#include "libs/quarrix_it/ItSes.h"
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTopology.h"
 

@@ -11,6 +11,7 @@
 #include "platform/iocsim/Events.h"
 #include "platform/iocsim/SasLinks.h"
 #include "platform/iocsim/Security.h"
+#include "platform/iocsim/Ses.h"
 #include "platform/iocsim/Topology.h"
 #include "platform/simcore/StateFile.h"
 
@@ -88,7 +89,7 @@ bool Ioc::execute(const Exchange& x, bool* changed) {
             break;
         case kFnScsiIo:
         case kFnRaidScsiPassThrough:
-            if (!deviceScsiIo(adapter, x, changed, &status))
+            if (!sesScsiIo(adapter, x, changed, &status) && !deviceScsiIo(adapter, x, changed, &status))
                 status = topologyScsiIo(adapter, x.frame, x.frameSize, x.reply, x.replySize, x.dataIn, x.dataInSize);
             break;
         case kFnSataPassthru:
