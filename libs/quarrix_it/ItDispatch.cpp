@@ -7,12 +7,15 @@
 #include "libs/quarrix_it/ItDcmd.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItEvents.h"
+#include "libs/quarrix_it/ItFlash.h"
+#include "libs/quarrix_it/ItFlashRegion.h"
 #include "libs/quarrix_it/ItHealth.h"
 #include "libs/quarrix_it/ItInit.h"
 #include "libs/quarrix_it/ItLocate.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItOs.h"
 #include "libs/quarrix_it/ItPdInfo.h"
+#include "libs/quarrix_it/ItPsoc.h"
 #include "libs/quarrix_it/ItState.h"
 
 namespace qxit {
@@ -39,7 +42,7 @@ uint32_t FlashCtrlFw(QxLibCmdParam* packet) {
         QXLOG(kLogError, "QX_CTRL_CMD_TYPE: Unsupported cmd 0x%x", packet->cmd);
         return QX_ERR_INVALID_CMD;
     }
-    return NotBuilt(packet);
+    return DecideFlashCommand(packet);
 }
 
 uint32_t NotSupportedByCtrl(QxLibCmdParam*) { return QX_ERR_NOT_SUPPORTED_BY_CTRL; }

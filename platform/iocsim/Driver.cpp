@@ -189,6 +189,12 @@ std::string mpiTraceFields(const uint8_t* frame) {
     char text[64];
     if (frame[3] == 0x1B)
         std::snprintf(text, sizeof(text), " function=0x%02x operation=0x%02x phy=%u", frame[3], frame[0], frame[14]);
+    else if (frame[3] == 0x09)
+        std::snprintf(text, sizeof(text), " function=0x%02x type=%u offset=%u last=%u", frame[3], frame[0],
+                      get32(frame, 24), frame[7]);
+    else if (frame[3] == 0x17)
+        std::snprintf(text, sizeof(text), " function=0x%02x tool=%u action=0x%02x", frame[3], frame[0],
+                      frame[0] == 3 ? frame[21] : 0);
     else
         std::snprintf(text, sizeof(text), " function=0x%02x", frame[3]);
     return text;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/iocsim/Bytes.h"
+#include "platform/iocsim/Flash.h"
 #include "platform/iocsim/Topology.h"
 #include "platform/simcore/StateFile.h"
 
@@ -20,6 +21,8 @@ const uint8_t kFnSep = 0x18;
 const uint8_t kFnConfig = 0x04;
 const uint8_t kFnIoUnitControl = 0x1B;
 const uint8_t kFnFwUpload = 0x12;
+const uint8_t kFnFwDownload = 0x09;
+const uint8_t kFnToolbox = 0x17;
 const uint8_t kExtended = 0x0F;
 const uint8_t kExtSasIoUnit = 0x10;
 const uint32_t kFactsReply = 68;
@@ -77,6 +80,12 @@ bool Ioc::execute(const Exchange& x, bool* changed) {
             break;
         case kFnFwUpload:
             status = fwUpload(x);
+            break;
+        case kFnFwDownload:
+            status = flashDownload(adapter, x, changed);
+            break;
+        case kFnToolbox:
+            status = toolbox(adapter, x, changed);
             break;
         default:
             replyHead(x, kIocInvalidFunction, 20);
@@ -212,6 +221,7 @@ uint16_t Ioc::ioUnitControl(const Exchange& x) {
 }
 
 void Ioc::hardReset() {
+    activatePendingImages(adapter);
     if (!adapter.contains("pages") || !adapter["pages"].is_array()) return;
     for (json& page : adapter["pages"])
         if (page.is_object() && page.contains("nvram")) page["current"] = page["nvram"];
