@@ -180,43 +180,26 @@ int processRow(uint32_t app, const char* line) {
     return err;
 }
 
-int logged(const char* operation, int status) {
+// One channel operation with its log lines.
+int channelStep(const char* operation, uint32_t code, uint8_t* buffer, uint32_t size) {
+    debugLog(3, "PSOCHandler::psoc%c%s Entering", operation[0] - 32, operation + 1);
+    debugLog(3, "psocRead - Issuing PSoC %s request to QX", operation);
+    const int status = sendOperation(code, buffer, size);
     debugLog(3, "psocRead - Issuing PSoC %s request to QX retCode:%d", operation, status);
+    debugLog(3, "PSOCHandler::psoc%c%s Exiting", operation[0] - 32, operation + 1);
     return status;
 }
 
 }  // namespace
 
-int PSOCHandler::psocReserve() {
-    debugLog(3, "PSOCHandler::psocReserve Entering");
-    debugLog(3, "psocRead - Issuing PSoC reserve request to QX");
-    int r = logged("reserve", sendOperation(kOpReserve, nullptr, 0));
-    debugLog(3, "PSOCHandler::psocReserve Exiting");
-    return r;
-}
+int PSOCHandler::psocReserve() { return channelStep("reserve", kOpReserve, nullptr, 0); }
 
-int PSOCHandler::psocRelease() {
-    debugLog(3, "PSOCHandler::psocRelease Entering");
-    debugLog(3, "psocRead - Issuing PSoC release request to QX");
-    int r = logged("release", sendOperation(kOpRelease, nullptr, 0));
-    debugLog(3, "PSOCHandler::psocRelease Exiting");
-    return r;
-}
+int PSOCHandler::psocRelease() { return channelStep("release", kOpRelease, nullptr, 0); }
 
-int PSOCHandler::psocRead(uint8_t* buffer, uint32_t size) {
-    debugLog(3, "PSOCHandler::psocRead Entering");
-    debugLog(3, "psocRead - Issuing PSoC read request to QX");
-    int r = logged("read", sendOperation(kOpRead, buffer, size));
-    debugLog(3, "PSOCHandler::psocRead Exiting");
-    return r;
-}
+int PSOCHandler::psocRead(uint8_t* buffer, uint32_t size) { return channelStep("read", kOpRead, buffer, size); }
 
 int PSOCHandler::psocWrite(const uint8_t* buffer, uint32_t size) {
-    debugLog(3, "PSOCHandler::psocWrite Entering");
-    debugLog(3, "psocRead - Issuing PSoC write request to QX");
-    int r = logged("write", sendOperation(kOpWrite, const_cast<uint8_t*>(buffer), size));
-    debugLog(3, "PSOCHandler::psocWrite Exiting");
-    return r;
+    return channelStep("write", kOpWrite, const_cast<uint8_t*>(buffer), size);
 }
 
 void PSOCHandler::logRowProgress(uint32_t applicationId, uint32_t arrayId, uint32_t rowNumber) {

@@ -160,13 +160,7 @@ uint32_t doFwDownload(uint32_t ctrlId, uint8_t imageType, const uint8_t* image, 
         wr32(frame, 24, offset);
         wr32(frame, 28, chunk);
         uint8_t reply[kDownloadReply] = {0};
-        QX_MPI_IOCTL_S io;
-        std::memset(&io, 0, sizeof(io));
-        io.ctrlId = ctrlId;
-        io.pMessageFrame = frame;
-        io.messageFrameSize = sizeof(frame);
-        io.pReplyFrame = reply;
-        io.replyFrameSize = sizeof(reply);
+        QX_MPI_IOCTL_S io = MpiExchange(ctrlId, frame, sizeof(frame), reply, sizeof(reply));
         io.pDataWrite = const_cast<uint8_t*>(image + (offset - start));
         io.dataWriteSize = chunk;
         io.timeout = gQXDebugIT.fwDownloadTimeout & 0xFF;

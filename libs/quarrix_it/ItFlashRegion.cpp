@@ -31,13 +31,7 @@ uint32_t UseToolBoxToClean(uint32_t ctrlId, uint32_t flags) {
     frame[3] = kFunctionToolbox;
     wr32(frame, 12, flags);
     uint8_t reply[20] = {0};
-    QX_MPI_IOCTL_S io;
-    std::memset(&io, 0, sizeof(io));
-    io.ctrlId = ctrlId;
-    io.pMessageFrame = frame;
-    io.messageFrameSize = sizeof(frame);
-    io.pReplyFrame = reply;
-    io.replyFrameSize = sizeof(reply);
+    QX_MPI_IOCTL_S io = MpiExchange(ctrlId, frame, sizeof(frame), reply, sizeof(reply));
     io.timeout = kCleanTimeout;
     uint32_t rval = SendMpiIoctl(&io);
     if (rval != QX_SUCCESS) {

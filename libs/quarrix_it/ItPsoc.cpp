@@ -36,13 +36,8 @@ uint32_t istwi(const char* name, uint32_t ctrlId, uint8_t action, const uint8_t*
     if (action == kActionRead) wr16(frame, 26, static_cast<uint16_t>(size));
     std::memcpy(frame + 32, address, 4);
     uint8_t reply[28] = {0};
-    QX_MPI_IOCTL_S io;
-    std::memset(&io, 0, sizeof(io));
-    io.ctrlId = ctrlId;
-    io.pMessageFrame = frame;
-    io.messageFrameSize = action == kActionReserve || action == kActionRelease ? 60 : 48;
-    io.pReplyFrame = reply;
-    io.replyFrameSize = sizeof(reply);
+    QX_MPI_IOCTL_S io = MpiExchange(ctrlId, frame, action == kActionReserve || action == kActionRelease ? 60 : 48,
+                                    reply, sizeof(reply));
     if (action == kActionWrite) {
         io.pDataWrite = buffer;
         io.dataWriteSize = size;
@@ -78,31 +73,26 @@ uint32_t transfer(const char* name, QxLibCmdParam* packet, uint8_t action) {
     return rval;
 }
 
+// Reserve or release the bus: no data.
+uint32_t busStep(const char* name, QxLibCmdParam* packet, uint8_t action) {
+    QXLog(kLogTrace, "%s: Entry ", name);
+    if (packet == nullptr) {
+        QXLog(kLogError, "%s: plcp was NULL", name);
+        return QX_ERR_INCORRECT_DATA_POINTER;
+    }
+    uint32_t rval = istwi(name, packet->ctrlId, action, kChannelAddress, nullptr, 0);
+    if (action == kActionReserve)
+        QXLog(kLogTrace, "%s: Exit ", name);
+    else
+        QXLog(kLogTrace, "%s: Exit rval=0x%x ", name, rval);
+    return rval;
+}
+
 }  // namespace
 
-uint32_t psocReserveChannel(QxLibCmdParam* packet) {
-    const char* name = "psocReserveChannel";
-    QXLog(kLogTrace, "%s: Entry ", name);
-    if (packet == nullptr) {
-        QXLog(kLogError, "%s: plcp was NULL", name);
-        return QX_ERR_INCORRECT_DATA_POINTER;
-    }
-    uint32_t rval = istwi(name, packet->ctrlId, kActionReserve, kChannelAddress, nullptr, 0);
-    QXLog(kLogTrace, "%s: Exit ", name);
-    return rval;
-}
+uint32_t psocReserveChannel(QxLibCmdParam* packet) { return busStep("psocReserveChannel", packet, kActionReserve); }
 
-uint32_t psocReleaseChannel(QxLibCmdParam* packet) {
-    const char* name = "psocReleaseChannel";
-    QXLog(kLogTrace, "%s: Entry ", name);
-    if (packet == nullptr) {
-        QXLog(kLogError, "%s: plcp was NULL", name);
-        return QX_ERR_INCORRECT_DATA_POINTER;
-    }
-    uint32_t rval = istwi(name, packet->ctrlId, kActionRelease, kChannelAddress, nullptr, 0);
-    QXLog(kLogTrace, "%s: Exit rval=0x%x ", name, rval);
-    return rval;
-}
+uint32_t psocReleaseChannel(QxLibCmdParam* packet) { return busStep("psocReleaseChannel", packet, kActionRelease); }
 
 uint32_t psocIstwiRead(QxLibCmdParam* packet) { return transfer("psocIstwiRead", packet, kActionRead); }
 

@@ -11,16 +11,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import it_e2e as base  # noqa: E402
 import itflash_images as im  # noqa: E402
 from it_e2e import page  # noqa: E402
+from itctrl_e2e import io_unit_page0  # noqa: E402
 
 SAVE_FILE = "500605b002345600.dat"
-
-
-def io_unit_page0(nvdata):
-    p = bytearray(20)
-    p[1] = 5
-    p[12:16] = nvdata.to_bytes(4, "little")
-    p[16:20] = nvdata.to_bytes(4, "little")
-    return bytes(p)
 
 
 def mfg_page(number, nvram, default):
@@ -36,7 +29,7 @@ BOARD_DEFAULT = bytes([0, 3, 2, 9]) + bytes(12)
 def adapter_host(current=None, nvdata=0x0F010000, psoc=None, **adapter):
     host = base.driver_host()
     a = host["adapters"][0]
-    a["pages"] += [page(0, 0, io_unit_page0(nvdata)), mfg_page(2, BOARD, BOARD_DEFAULT)]
+    a["pages"] += [page(0, 0, io_unit_page0(nvdata, nvdata)), mfg_page(2, BOARD, BOARD_DEFAULT)]
     a["images"] = {"1": (current if current is not None else im.signed((24, 0, 0, 1))).hex()}
     if psoc is not None:
         a["psoc"] = psoc
@@ -301,6 +294,18 @@ class Psoc(Case):
         h, r, s = self.run_psoc(im.tarvik(), active=-1)
         self.assertEqual(0, r.code, s)
         self.assertEqual(2, len(self.state(h)["psoc"]["apps"][0]["rows"]))
+
+    def test_a_board_with_a_psoc_shows_its_version_read_once(self):
+        host = adapter_host(psoc=im.bootloader())
+        host["adapters"][0]["pci"]["deviceId"] = 0x00E7
+        host["adapters"][0]["pages"][0] = page(1, 0, base.ioc_page0(device=0x00E7))
+        h = self.host(host)
+        r = h.run("/c2", "show", "J")
+        self.assertEqual("12345678", r.json()["Controllers"][0]["Response Data"]["PSOC Version"])
+        self.assertEqual(["0x01"], self.actions(r))
+        plain = self.host(adapter_host(psoc=im.bootloader())).run("/c2", "show", "J")
+        self.assertNotIn("PSOC Version", plain.json()["Controllers"][0]["Response Data"])
+        self.assertEqual([], self.mpi_lines(plain, 0x17))
 
     def test_images_refused_before_any_channel_traffic(self):
         cases = {
