@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "libs/quarrix_it/ItBios.h"
 #include "libs/quarrix_it/ItFlashRegion.h"
 #include "libs/quarrix_it/ItImage.h"
 #include "libs/quarrix_it/ItLog.h"
@@ -246,10 +247,12 @@ uint32_t FlashCtrlFirmware(QxLibCmdParam* packet) {
     if (packet->dataSize != 0 && image == nullptr) return QX_ERR_INCORRECT_DATA_POINTER;
     QxLibCmdParam packets[kMaxPackageImages];
     uint32_t count = 1;
+    uint8_t packageType = 0;
     packets[0] = *packet;
     if (packet->cmdParam_1b[0] == 0 && packet->dataSize >= 8 && rd32(image, 0) == kPackageWord0 &&
         rd32(image, 4) == kPackageWord1) {
         QXLOG(kLogInfo, "FMP image");
+        packageType = image[8];
         uint32_t rval = ImageDecode(packet, packets, &count);
         if (rval != QX_SUCCESS) return rval;
     }
@@ -281,14 +284,24 @@ uint32_t FlashCtrlFirmware(QxLibCmdParam* packet) {
             case 1:
             case 2:
             case 3:
-            case 6:
-                if (isSigned && (p->cmdParam_1b[0] == 2 || p->cmdParam_1b[0] == 3)) {
-                    QXLOG(kLogError, " Unsupported flash type 0x%x", p->cmdParam_1b[0]);
+            case 6: {
+                const uint8_t type = p->cmdParam_1b[0];
+                const bool asBios = type == 1 || (type == 6 ? packageType == 3 || !isSigned : !isSigned);
+                if (!asBios) {
+                    QXLOG(kLogError, " Unsupported flash type 0x%x", type);
                     return QX_ERR_UNSUPPORTED_FLASH_TYPE;
                 }
-                // Option-ROM regions are not assembled by this library.
-                QXLOG(kLogError, "Flashing BIOS - Type 0x%x not supported", p->cmdParam_1b[0]);
-                return QX_ERR_CMD_NOT_SUPPORTED;
+                QXLOG(kLogInfo, "Flashing BIOS - Type 0x%x ", type);
+                rval = doBiosFcodeDownload(p, rd16(raw, 14), isSigned);
+                if (rval != QX_SUCCESS) {
+                    QXLOG(kLogTrace, "Exit retVal 0x%x ", rval);
+                    return rval;
+                }
+                // The option-ROM versions are read again by the next controller information.
+                QX_IT_CTRL_S* ctrl = GetCtrl(p->ctrlId);
+                if (ctrl != nullptr) std::memset(ctrl->optionRomVersion, 0, sizeof(ctrl->optionRomVersion));
+                break;
+            }
             case 5:
                 QXLOG(kLogInfo, "Programming CPLD...");
                 rval = doFwDownload(p->ctrlId, kDownloadCpld, data, p->dataSize, 0);

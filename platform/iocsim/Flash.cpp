@@ -101,7 +101,11 @@ uint16_t flashDownload(json& adapter, const Exchange& x, bool* changed) {
     }
     adapter.erase("download");
     if (bytes.size() != total || (type == 1 && !acceptableFirmware(bytes))) return kIocBadField;
-    adapter["pendingImages"][regionKey(type)] = simcore::toHex(bytes.data(), bytes.size());
+    // Firmware waits for the next hard reset; the option-ROM region and the CPLD take the image at once.
+    if (type == 1)
+        adapter["pendingImages"][regionKey(type)] = simcore::toHex(bytes.data(), bytes.size());
+    else
+        adapter["images"][regionKey(type)] = simcore::toHex(bytes.data(), bytes.size());
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "firmware/PsocBoot.h"
+#include "libs/quarrix_it/ItBios.h"
 #include "libs/quarrix_it/ItImage.h"
 #include "libs/quarrix_it/ItState.h"
 
@@ -169,4 +170,80 @@ TEST(PsocBoot, FramesRoundTripAndRefuseDamage) {
     EXPECT_EQ(0u, psocboot::buildFrame(psocboot::kSendData, payload, sizeof(payload), 0, small, sizeof(small)));
     const uint8_t row[] = {0x10, 0x20, 0xD0};
     EXPECT_EQ(0x00, psocboot::rowCheck(row, sizeof(row)));
+}
+
+namespace {
+
+// One option-ROM image of 512 bytes: PCIR at 0x40 for device 0x00E6 and the code type.
+std::vector<uint8_t> romImage(uint8_t code) {
+    std::vector<uint8_t> r(512, 0x11);
+    wr16(r.data(), 0, 0xAA55);
+    wr16(r.data(), 24, 0x40);
+    std::memcpy(r.data() + 0x40, "PCIR", 4);
+    wr16(r.data(), 0x40 + 6, 0x00E6);
+    wr16(r.data(), 0x40 + 16, 1);
+    r[0x40 + 20] = code;
+    r[0x40 + 21] = 0;
+    return r;
+}
+
+}  // namespace
+
+TEST(ItBios, VerificationByCodeType) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> image;
+        uint8_t code;
+        uint32_t status;
+    };
+    std::vector<uint8_t> blank = romImage(0);
+    wr16(blank.data(), 0, 0xBB55);
+    blank[0x40] = 'X';
+    std::vector<uint8_t> farPcir = romImage(0);
+    wr16(farPcir.data(), 24, 500);
+    std::vector<uint8_t> what = romImage(1);
+    std::memcpy(what.data() + 0x100, "\x40\x28\x23\x29 FCode", 10);
+    const Case cases[] = {
+        {"a blank image", blank, kCodeX86, QX_SUCCESS},
+        {"FCODE without a what-string skips the checksum", romImage(1), kCodeFcode, QX_SUCCESS},
+        {"EFI without a what-string skips the checksum", romImage(3), kCodeEfi, QX_SUCCESS},
+        {"x86 is always summed", romImage(0), kCodeX86, QX_ERR_BIOS_CHECKSUM},
+        {"FCODE with a what-string is summed", what, kCodeFcode, QX_ERR_BIOS_CHECKSUM},
+        {"a PCIR past the image", farPcir, kCodeX86, QX_ERR_BIOS_IMAGE},
+        {"the wrong code type", romImage(3), kCodeX86, QX_ERR_BIOS_IMAGE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.status, verifyBiosFcodeImage(0x00E6, c.image.data(), 512, c.code, false)) << c.name;
+    EXPECT_EQ(QX_ERR_BIOS_IMAGE, verifyBiosFcodeImage(0x0097, romImage(1).data(), 512, kCodeFcode, false));
+    EXPECT_EQ(QX_SUCCESS, verifyBiosFcodeImage(0x0097, romImage(3).data(), 512, kCodeEfi, false));
+}
+
+TEST(ItBios, FixUpSumsToZeroAndMarksOnlyTheLastImage) {
+    for (bool last : {true, false}) {
+        std::vector<uint8_t> r = romImage(0);
+        wr16(r.data(), 0x40 + 6, 0x0001);
+        r[0x40 + 21] = last ? 0 : 0x80;
+        EXPECT_EQ(1, fixupBiosFcodeImage(0x00E6, r.data(), 512, last));
+        uint8_t sum = 0;
+        for (uint8_t b : r) sum = static_cast<uint8_t>(sum + b);
+        EXPECT_EQ(0, sum);
+        EXPECT_EQ(last, (r[0x40 + 21] & 0x80) != 0);
+        EXPECT_EQ(0x00E6, rd16(r.data(), 0x40 + 6));
+        EXPECT_EQ(QX_SUCCESS, verifyBiosFcodeImage(0x00E6, r.data(), 512, kCodeX86, false));
+    }
+}
+
+TEST(ItBios, ARegionSplitsByCodeTypeAndAZeroLengthEndsIt) {
+    std::vector<uint8_t> region = romImage(0);
+    std::vector<uint8_t> fcode = romImage(1);
+    region.insert(region.end(), fcode.begin(), fcode.end());
+    std::vector<uint8_t> zero = romImage(3);
+    wr16(zero.data(), 0x40 + 16, 0);
+    region.insert(region.end(), zero.begin(), zero.end());
+    CoreImages parts;
+    GetCoreImage(region.data(), static_cast<uint32_t>(region.size()), &parts);
+    EXPECT_EQ(512u, parts.x86.size());
+    EXPECT_EQ(512u, parts.fcode.size());
+    EXPECT_TRUE(parts.efi.empty());
+    EXPECT_EQ(512u, parts.extra.size());
 }

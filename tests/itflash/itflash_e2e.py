@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import it_e2e as base  # noqa: E402
 import itflash_images as im  # noqa: E402
 from it_e2e import page  # noqa: E402
-from itctrl_e2e import io_unit_page0  # noqa: E402
+from itctrl_e2e import io_unit_page0, rom_image  # noqa: E402
 
 SAVE_FILE = "500605b002345600.dat"
 
@@ -31,6 +31,7 @@ def adapter_host(current=None, nvdata=0x0F010000, psoc=None, **adapter):
     a = host["adapters"][0]
     a["pages"] += [page(0, 0, io_unit_page0(nvdata, nvdata)), mfg_page(2, BOARD, BOARD_DEFAULT)]
     a["images"] = {"1": (current if current is not None else im.signed((24, 0, 0, 1))).hex()}
+    a["images"].update(adapter.pop("images", {}))
     if psoc is not None:
         a["psoc"] = psoc
     a.update(adapter)
@@ -146,6 +147,53 @@ class Download(Case):
         self.assertEqual("CRITICAL! Flash successful. Please power cycle the system for the changes to take effect",
                          s["Description"])
         self.assertEqual(1, len(self.mpi_lines(r, 0x09)))
+
+
+def rom(code_type, revision, tail=b"", device=0x00E6, last=False, blocks=1):
+    """An option-ROM image for the controller: its device id, last-image bit and checksum set."""
+    r = bytearray(rom_image(code_type, revision, tail, blocks))
+    r[0x1C + 6:0x1C + 8] = device.to_bytes(2, "little")
+    r[0x1C + 21] = 0x80 if last else 0
+    r[-1] = (-sum(r[:-1])) & 0xFF
+    return bytes(r)
+
+
+FCODE = rom(1, 0, tail=b"\x40\x28\x23\x29 Version 1.02.03.04\0", last=True)
+
+
+class Bios(Case):
+    def test_a_new_x86_image_keeps_the_fcode_image_behind_it(self):
+        h = self.host(adapter_host(images={"1": im.signed((24, 0, 0, 1)).hex(), "2": (rom(0, 0x0825) + FCODE).hex()}),
+                      {"x86.rom": rom(0, 0x0900, last=True)})
+        r = h.run("/c2", "download", "bios", "file=x86.rom", "J")
+        self.assertEqual((0, "Bios Flash Successful"), (r.code, self.status(r)["Description"]))
+        region = bytes.fromhex(self.state(h)["images"]["2"])
+        self.assertEqual((rom(0, 0x0900), FCODE), (region[:512], region[512:]))
+        shown = h.run("/c2", "show", "J").json()["Controllers"][0]["Response Data"]
+        self.assertEqual("09.00.00.00__01020304", shown["BIOS Version"])
+
+    def test_refused_option_roms_leave_the_region(self):
+        bad_sum = bytearray(rom(0, 0x0900))
+        bad_sum[100] ^= 1
+        stuck = bytearray(rom(0, 0x0825))
+        stuck[0x1C + 16:0x1C + 18] = bytes(2)
+        cases = {
+            "a checksum that is not zero": (bytes(bad_sum), rom(0, 0x0825) + FCODE,
+                                            "Invalid Flash Image BIOS Check Sum"),
+            "another board's device id": (rom(0, 0x0900, device=0x0097), rom(0, 0x0825) + FCODE,
+                                          "Invalid BIOS Flash Image. Possible reasons may be due to invalid PCI "
+                                          "Device Id, PCI type or PCIR offset"),
+            "a current image of length 0": (rom(0, 0x0900), bytes(stuck) + FCODE,
+                                            "Invalid Flash Image BIOS Signature"),
+        }
+        for name, (new, current, text) in cases.items():
+            with self.subTest(name):
+                h = self.host(adapter_host(images={"1": im.signed().hex(), "2": current.hex()}), {"x86.rom": new})
+                r = h.run("/c2", "download", "bios", "file=x86.rom", "J")
+                self.assertNotEqual(0, r.code)
+                self.assertEqual(text, self.status(r)["Description"])
+                self.assertEqual([], self.mpi_lines(r, 0x09))
+                self.assertEqual(current.hex(), self.state(h)["images"]["2"])
 
 
 class Downgrade(Case):
