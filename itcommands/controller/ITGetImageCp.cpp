@@ -39,7 +39,7 @@ const ImageRow kImageRows[] = {
 // Writes the whole image; false when the file cannot be created or the write falls short.
 bool writeImage(const std::string& path, const std::vector<uint8_t>& image) {
     if (path.empty()) return false;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     size_t done = 0;
     while (done < image.size()) {

@@ -11,6 +11,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import it_e2e as base  # noqa: E402
 import itflash_images as im  # noqa: E402
 from it_e2e import page  # noqa: E402
+import itctrl_e2e  # noqa: E402
 from itctrl_e2e import io_unit_page0, rom_image  # noqa: E402
 
 SAVE_FILE = "500605b002345600.dat"
@@ -38,14 +39,7 @@ def adapter_host(current=None, nvdata=0x0F010000, psoc=None, **adapter):
     return host
 
 
-class Case(unittest.TestCase):
-    def setUp(self):
-        self.hosts = []
-
-    def tearDown(self):
-        for h in self.hosts:
-            h.close()
-
+class Case(itctrl_e2e.Case):
     def host(self, driver, files=None):
         h = base.Host(driver)
         self.hosts.append(h)
@@ -134,6 +128,25 @@ class Download(Case):
                 self.assertEqual(text, self.status(r)["Description"])
                 self.assertEqual([], self.mpi_lines(r, 0x09))
 
+    def test_noreset_and_noverchk(self):
+        older = im.signed((23, 0, 0, 9))
+        cases = {
+            "noreset with a newer image": (["noreset"], im.signed((24, 0, 0, 2)), 0, "Firmware Flash Successful", 0),
+            "noreset with an older image": (["noreset", "noverchk"], older, 255,
+                                            "noreset option is not allowed during firmware downgrade", None),
+            "noverchk with an older image": (["noverchk"], older, 0, "Firmware Flash Successful", 1),
+        }
+        for name, (extra, image, code, text, resets) in cases.items():
+            with self.subTest(name):
+                h = self.host(adapter_host(), {"fw.bin": image})
+                r = h.run("/c2", "download", "file=fw.bin", *extra, "J")
+                self.assertEqual((code, text), (r.code, self.status(r)["Description"]))
+                if resets is None:
+                    self.assertEqual([], self.mpi_lines(r, 0x09))
+                else:
+                    self.assertEqual(resets, sum(" reset " in line for line in r.trace))
+                    self.assertEqual(3, len(self.mpi_lines(r, 0x09)))
+
     def test_a_busy_adapter_and_a_power_cycle_request(self):
         busy = self.host(adapter_host(downloadBusy=1), {"fw.bin": im.signed((24, 0, 0, 2))})
         r = busy.run("/c2", "download", "file=fw.bin", "J")
@@ -219,6 +232,15 @@ class Downgrade(Case):
         self.assertEqual(2, sum(" reset " in line for line in r.trace))
         self.assertFalse(os.path.exists(os.path.join(h.dir, SAVE_FILE)))
         self.assertEqual(im.mpi((17, 0, 1, 0), nvdata=0x0E010000).hex(), a["images"]["1"])
+
+    def test_a_power_cycle_request_still_restores_the_pages(self):
+        h = self.fixture(powerCycle=True)
+        r = h.run("/c2", "download", "file=fw.bin", "J")
+        self.assertEqual(0, r.code)
+        self.assertTrue(self.status(r)["Description"].startswith("CRITICAL! Flash successful."))
+        self.assertEqual(BOARD.hex(), self.page2(h)["nvram"])
+        self.assertEqual(2, sum(" reset " in line for line in r.trace))
+        self.assertFalse(os.path.exists(os.path.join(h.dir, SAVE_FILE)))
 
     def test_a_download_that_fails_keeps_the_save_file(self):
         h = self.fixture(downloadBusy=1)
