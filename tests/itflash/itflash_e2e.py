@@ -209,6 +209,27 @@ class Bios(Case):
                 self.assertEqual(current.hex(), self.state(h)["images"]["2"])
 
 
+class Package(Case):
+    def test_the_firmware_listed_first_is_flashed_after_the_option_rom(self):
+        firmware = im.signed((24, 0, 0, 2))
+        pkg = im.package([(1, firmware), (2, rom(0, 0x0900, last=True))])
+        h = self.host(adapter_host(images={"2": (rom(0, 0x0825) + FCODE).hex()}), {"pkg.bin": pkg})
+        r = h.run("/c2", "download", "file=pkg.bin", "J")
+        self.assertEqual((0, "Firmware Flash Successful"), (r.code, self.status(r)["Description"]))
+        types = [line.split("type=")[1].split()[0] for line in self.mpi_lines(r, 0x09)]
+        self.assertEqual(["2", "1", "1", "1"], types)
+        a = self.state(h)
+        self.assertEqual(firmware.hex(), a["images"]["1"])
+        self.assertEqual((rom(0, 0x0900) + FCODE).hex(), a["images"]["2"])
+
+    def test_a_package_that_does_not_sum_to_zero(self):
+        pkg = bytearray(im.package([(0, im.signed((24, 0, 0, 2)))]))
+        pkg[-1] ^= 1
+        h = self.host(adapter_host(), {"pkg.bin": bytes(pkg)})
+        r = h.run("/c2", "download", "file=pkg.bin", "J")
+        self.assertEqual((255, "The image checksum is invalid."), (r.code, self.status(r)["Description"]))
+
+
 class Downgrade(Case):
     """Same major version, lower NVDATA: the manufacturing pages are saved, the persistent region
     erased, the image written and the pages restored."""

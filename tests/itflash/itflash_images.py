@@ -143,3 +143,20 @@ def bootloader(active=0, start_failures=0, verify_fails=False, silicon=0x1E8116A
     apps = [{"valid": True, "active": i == active, "rows": {"00:0000": 7}} for i in range(2)]
     return {"siliconId": silicon, "siliconRev": revision, "checkKind": kind, "apps": apps,
             "startFailures": start_failures, "verifyFails": verify_fails, "version": "0102030405060708"}
+
+
+def package(images, kind=2, version=0x1100):
+    """A package: header (words 0x5ABC1234 0x5ADE5678, type at 8, version at 14, count at 52),
+    16-byte entries (image type, offset, size) from 56, the images, and a byte making the 8-bit sum 0."""
+    head = bytearray(56 + 16 * len(images))
+    struct.pack_into("<II", head, 0, 0x5ABC1234, 0x5ADE5678)
+    head[8] = kind
+    struct.pack_into("<H", head, 14, version)
+    head[52] = len(images)
+    body = b""
+    for i, (image_type, data) in enumerate(images):
+        struct.pack_into("<BxxxII", head, 56 + 16 * i, image_type, len(head) + len(body), len(data))
+        body += bytes(data)
+    out = bytearray(head + body + b"\0")
+    out[-1] = (-sum(out)) & 0xFF
+    return bytes(out)
