@@ -8,6 +8,7 @@
 
 #include "app/RegistryClasses.h"
 #include "commands/common/ForeignSummary.h"
+#include "commands/common/ItSpdmRoad.h"
 #include "commands/common/SsdCaching.h"
 #include "commands/common/VdReports.h"
 #include "commands/config/AddVDCp.h"
@@ -16,6 +17,7 @@
 #include "dispatch/CpRegistration.h"
 #include "dispatch/CpSubRegistration.h"
 #include "dispatch/ProcessorRegistrations.h"
+#include "itcommands/common/ITUtils.h"
 
 namespace {
 
@@ -71,6 +73,8 @@ void installProcessorBindings() {
     ctrlsections::installSectionHooks();
     foreignsummary::install(foreignShowAll);
     ssdcaching::install(switchSsdCaching);
+    itspdm::install({&ITUtils::isPlatformSecSupported, &ITUtils::GetMfgExtPage50, &ITUtils::getSecurityPage0,
+                     &ITUtils::setInvalidateSlot, &ITUtils::exportCSR, &ITUtils::importCSR, &retrieveQXErrorString});
     // The IT-family wrapper, type code 15, once its class exists.
     if constexpr (RegistryClassPresent<ITCpController>::value) CpControllerRegistration<ITCpController> it(15);
 }

@@ -1,5 +1,5 @@
 // What the SPDM slot processor asks of a controller, by family: the RAID family through its
-// Adapter; the IT family through its library (not built yet: no access is made for it).
+// Adapter; the IT family through its library's emulated firmware commands.
 #pragma once
 
 #include <cstdint>

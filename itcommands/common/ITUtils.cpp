@@ -115,6 +115,11 @@ int ITUtils::send(uint8_t type, uint8_t cmdType, uint8_t cmd, uint32_t ctrlId, v
     return provider->processLibCommand(&packet);
 }
 
+int ITUtils::sendPacket(uint8_t type, QxLibCmdParam* packet) {
+    QuarrixItDp* provider = QuarrixItDp::getInstance(type);
+    return provider != nullptr ? provider->processLibCommand(packet) : -1;
+}
+
 int ITUtils::sendPageRecord(uint8_t type, uint32_t ctrlId, uint32_t opcode, uint8_t direction, uint8_t* record,
                             uint32_t size, uint8_t param0) {
     QX_DCMD_INPUT_S input = {};
@@ -273,6 +278,26 @@ int ITUtils::GetPcieIoUnitPage0(uint8_t type, uint32_t ctrlId, uint8_t** page) {
     debugLog(3, "ITUtils::GetPcieIoUnitPage0 - Copying data of length:%ld", static_cast<long>(4 * words));
     *page = copy;
     debugLog(3, "Exiting ITCtPhyCp::GetPcieIoUnitPage0");
+    return 0;
+}
+
+int ITUtils::readPage(uint8_t type, uint32_t ctrlId, uint8_t pageType, uint8_t extType, uint8_t number,
+                      uint8_t readAction, std::vector<uint8_t>* page) {
+    const PageId id = {pageType, extType, number, 0};
+    std::unique_ptr<uint8_t[]> header = pageRecord(id, kActionHeader, 1, 0, kPageRecordHead + 4);
+    if (sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, header.get(), kPageRecordHead + 4, 1) != 0)
+        return -1;
+    const bool extended = pageType == kPageExtended;
+    const uint32_t words = extended ? static_cast<uint32_t>(header[4] | (header[5] << 8)) : header[kPageRecordHead + 1];
+    const uint32_t size = kPageRecordHead + 4 * words;
+    std::unique_ptr<uint8_t[]> record = pageRecord(id, readAction, 1, static_cast<uint8_t>(words), size);
+    if (extended) {
+        record[4] = static_cast<uint8_t>(words);
+        record[5] = static_cast<uint8_t>(words >> 8);
+    }
+    int status = sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, record.get(), size, 1);
+    if (status != 0) return status;
+    page->assign(record.get() + kPageRecordHead, record.get() + size);
     return 0;
 }
 

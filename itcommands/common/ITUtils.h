@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "output/json/Json.h"
 
 class Controller;
+struct QxLibCmdParam;
 class CpController;
 
 // The library an adapter is served by and its id there, with its CLI index.
@@ -42,6 +44,10 @@ public:
     static int GetConfigSasIoUnitPage0(uint8_t type, uint32_t ctrlId, uint8_t* out36);
     // A new buffer of the whole page (the caller frees it with delete[]); null on failure.
     static int GetPcieIoUnitPage0(uint8_t type, uint32_t ctrlId, uint8_t** page);
+    // The whole page through a header request and one read (action 1 current, 6 NVRAM copy):
+    // 0, -1 when the header request fails, else the read's status.
+    static int readPage(uint8_t type, uint32_t ctrlId, uint8_t pageType, uint8_t extType, uint8_t number,
+                        uint8_t readAction, std::vector<uint8_t>* page);
     static int GetBIOSPage2(uint8_t type, uint32_t ctrlId, uint8_t* out112);
     static int GetIOCPage8(uint8_t type, uint32_t ctrlId, uint8_t* out24);
 
@@ -70,6 +76,10 @@ public:
     static int GetMfgExtPage51(uint8_t type, uint32_t ctrlId, uint8_t* out32);
     static int GetMfgExtPage52(uint8_t type, uint32_t ctrlId, uint8_t* out20);
     static int getSecurityPage0(uint8_t type, uint32_t ctrlId, uint8_t slotGroup, uint8_t slot, uint8_t* out4264);
+    // Certificate slots: the library's status, unchanged (the records as the SPDM commands fill them).
+    static int setInvalidateSlot(uint8_t type, uint32_t ctrlId, const uint8_t* request8);
+    static int exportCSR(uint8_t type, uint32_t ctrlId, uint8_t* record1312);
+    static int importCSR(uint8_t type, uint32_t ctrlId, uint8_t* record4104);
     static int getSecureBootDetails(uint8_t type, uint32_t ctrlId, json::Object& details);
     static int getPlatformSecurityDetails(uint8_t type, uint32_t ctrlId, json::Object& details);
     // "SPDM" / "CERBERUS" with the versions of page 52, from the two pages as read.
@@ -79,6 +89,8 @@ public:
     // Sends one library packet to the provider of the type; -1 without a provider.
     static int send(uint8_t type, uint8_t cmdType, uint8_t cmd, uint32_t ctrlId, void* data, uint32_t size,
                     uint8_t param0 = 0, uint8_t param1 = 0);
+    // Sends the caller's packet, whose fields the library may answer in; -1 without a provider.
+    static int sendPacket(uint8_t type, QxLibCmdParam* packet);
     // One page-record DCMD (opcode, direction) for a record of the given size.
     static int sendPageRecord(uint8_t type, uint32_t ctrlId, uint32_t opcode, uint8_t direction, uint8_t* record,
                               uint32_t size, uint8_t param0);
@@ -93,6 +105,9 @@ uint8_t hexDigitValue(char c, uint32_t n);
 int parseHexString(const char* text, uint32_t* low, uint32_t* high);
 bool isAlnumChar(char c);
 bool isAlnumString(const char* text);
+
+// The message of a firmware, controller-reply or library status; "Invalid data" for one without.
+std::string retrieveQXErrorString(int status);
 
 void getBaseAlgorithmNames(uint32_t mask, char* text, size_t size);
 void getHashAlgorithmNames(uint32_t mask, char* text, size_t size);

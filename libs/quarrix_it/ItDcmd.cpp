@@ -5,9 +5,11 @@
 #include <cstring>
 #include <memory>
 
+#include "libs/quarrix_it/ItConnections.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItPages.h"
+#include "libs/quarrix_it/ItSecurity.h"
 #include "libs/quarrix_it/ItState.h"
 
 namespace qxit {
@@ -33,14 +35,14 @@ const DcmdRow kDcmds[] = {
     {0x010E0201, "VX_DCMD_CTRL_MFC_DEFAULTS_GET", MfcDefaultsGet},
     {0x01120600, "VX_DCMD_CTRL_DIAG_PHY_LOOPBACK", NotBuiltDcmd},
     {0x01130200, "VX_DCMD_CTRL_PD_FW_DOWNLOAD", NotBuiltDcmd},
-    {0x01300100, "VX_DCMD_CTRL_PSEC_CSR_EXPORT", NotBuiltDcmd},
-    {0x01300200, "VX_DCMD_CTRL_PSEC_CERT_CHAIN_IMPORT", NotBuiltDcmd},
-    {0x01300300, "VX_DCMD_CTRL_PSEC_SLOT_MGMT", NotBuiltDcmd},
+    {0x01300100, "VX_DCMD_CTRL_PSEC_CSR_EXPORT", ExportCSR},
+    {0x01300200, "VX_DCMD_CTRL_PSEC_CERT_CHAIN_IMPORT", ImportCertificateChain},
+    {0x01300300, "VX_DCMD_CTRL_PSEC_SLOT_MGMT", SlotManagement},
     {0x01400100, "VX_DCMD_CTRL_MFG_EXT_PAGE_GET", GetSASConfigPageFunc},
-    {0x07010000, "VX_DCMD_SAS_CONFIG_GET_PHY_CONNECTIONS", NotBuiltDcmd},
-    {0x07030000, "VX_DCMD_SAS_CONFIG_GET_CONNECTORS", NotBuiltDcmd},
+    {0x07010000, "VX_DCMD_SAS_CONFIG_GET_PHY_CONNECTIONS", GetPhyConnections},
+    {0x07030000, "VX_DCMD_SAS_CONFIG_GET_CONNECTORS", GetControllerConnectorInfo},
     {0x07040000, "VX_DCMD_SAS_CONFIG_PAGE", GetSASConfigPageFunc},
-    {0x0B010000, "VX_DCMD_OOB_STATUS_GET", NotBuiltDcmd},
+    {0x0B010000, "VX_DCMD_OOB_STATUS_GET", GetOOBStatus},
     {0x0C010000, "VX_DCMD_PCIE_GET_LANE_CONNECTIONS", GetCtrlPcieConfigLaneConnectionInfo},
 };
 

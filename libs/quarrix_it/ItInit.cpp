@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "itplatform/ItPlatform.h"
+#include "libs/quarrix_it/ItConnections.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItEvents.h"
 #include "libs/quarrix_it/ItHealth.h"
@@ -269,6 +270,7 @@ uint32_t DiscoverCtrl(uint8_t* list) {
         rval = setUpController(ctrl);
         if (rval != QX_SUCCESS) return rval;
         UpdateCtrlCache(ctrl);
+        SetSASAddresses(ctrl);
     }
     FillCtrlList(list);
     QXLOG(kLogInfo, "Exit with success");

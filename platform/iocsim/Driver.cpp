@@ -266,8 +266,9 @@ std::string validateDriverHost(const json& state) {
                 if (!p.is_object() || !p.contains("current") || !p["current"].is_string())
                     return where + ": a page without \"current\" bytes";
                 const std::string& hex = p["current"].get_ref<const std::string&>();
-                if (hex.size() % 8 != 0 || hex.size() / 2 > 4096)
-                    return where + ": a page that is not whole 32-bit words of at most 4096 bytes";
+                // The largest page is a certificate slot's security page.
+                if (hex.size() % 8 != 0 || hex.size() / 2 > 4264)
+                    return where + ": a page that is not whole 32-bit words of at most 4264 bytes";
             }
         }
         for (const char* list : {"events", "eventMask"})

@@ -8,6 +8,7 @@
 
 #include "platform/iocsim/Bytes.h"
 #include "platform/iocsim/Flash.h"
+#include "platform/iocsim/Security.h"
 #include "platform/iocsim/Topology.h"
 #include "platform/simcore/StateFile.h"
 
@@ -23,11 +24,16 @@ const uint8_t kFnIoUnitControl = 0x1B;
 const uint8_t kFnFwUpload = 0x12;
 const uint8_t kFnFwDownload = 0x09;
 const uint8_t kFnToolbox = 0x17;
+const uint8_t kToolSecurityControl = 9;
+const uint8_t kToolClean = 0;
+const uint8_t kToolTwoWire = 3;
+const uint8_t kExtSecurity = 0x1F;
 const uint8_t kExtended = 0x0F;
 const uint8_t kExtSasIoUnit = 0x10;
 const uint32_t kFactsReply = 68;
 const uint32_t kConfigReplyHead = 24;
-const uint32_t kMaxPageBytes = 4096;
+// The largest page: a certificate slot's security page.
+const uint32_t kMaxPageBytes = 4264;
 
 bool bytesOf(const json& page, const char* copy, std::vector<uint8_t>* out) {
     if (!page.contains(copy) || !page[copy].is_string()) return false;
@@ -85,7 +91,14 @@ bool Ioc::execute(const Exchange& x, bool* changed) {
             status = flashDownload(adapter, x, changed);
             break;
         case kFnToolbox:
-            status = toolbox(adapter, x, changed);
+            if (x.frame[0] == kToolSecurityControl) {
+                status = securityControl(*this, adapter, x, changed);
+            } else if (x.frame[0] == kToolClean || x.frame[0] == kToolTwoWire) {
+                status = toolbox(adapter, x, changed);
+            } else {
+                replyHead(x, kIocInvalidFunction, 20);
+                return true;
+            }
             break;
         default:
             replyHead(x, kIocInvalidFunction, 20);
@@ -138,6 +151,13 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
     } else {
         page = findPage(type, extType, number, address);
     }
+    // A certificate slot that never held anything has its page header, but no copy to read.
+    const bool emptySlot = page == nullptr && type == kExtended && extType == kExtSecurity;
+    if (emptySlot) {
+        derived = emptySecurityPage();
+        generated = {{"current", simcore::toHex(derived.data(), derived.size())}};
+        page = &generated;
+    }
     if (page == nullptr) return kIocConfigInvalidPage;
     std::vector<uint8_t> current;
     if (!bytesOf(*page, "current", &current) || current.size() < 8 || current.size() % 4 != 0)
@@ -171,11 +191,15 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
         return true;
     };
     // A page can be given reads that fail, one per count.
-    if ((action == 1 || action == 5 || action == 6) && iocsim::number(*page, "readFaults", 0) > 0) {
+    // "faultAction" narrows the faults to reads of that one action.
+    const uint64_t faultAction = iocsim::number(*page, "faultAction", action);
+    if ((action == 1 || action == 5 || action == 6) && faultAction == action &&
+        iocsim::number(*page, "readFaults", 0) > 0) {
         (*page)["readFaults"] = iocsim::number(*page, "readFaults", 0) - 1;
         *changed = true;
         return kIocConfigInvalidData;
     }
+    if (emptySlot && action != 0) return kIocInvalidState;
     std::vector<uint8_t> copy;
     switch (action) {
         case 0:

@@ -1,0 +1,44 @@
+// "/cx set" of the manufacturing properties of an IT-family adapter: assembly and tracer numbers,
+// SBR, the phys' SAS addresses and the host trace buffer sizes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/ArrayList.h"
+#include "dispatch/VWCliRootCp.h"
+#include "output/json/Json.h"
+
+class CmdObject;
+class CpController;
+
+class ITStCtPrCp : public VWCliRootCp {
+public:
+    // 0 when the property was written; -1 or a library status otherwise.
+    int process(CpController* cpController, CmdObject* cmd) override;
+
+    // Assembly or tracer number into manufacturing page 0: 0 or -1.
+    int SetManufacturingPage0(CpController* cpController, CmdObject* cmd, uint32_t libCtrlId);
+    // Manufacturing page 2 back to its stored copy; updated says whether it was written.
+    int SetSbr(CpController* cpController, CmdObject* cmd, uint32_t libCtrlId, uint8_t* updated);
+    static int ComparePageData(const uint8_t* first, const uint8_t* second, uint32_t count);
+    // The SAS addresses of all phys into manufacturing page 5, then a controller reset.
+    int SetManufacturingPage5(CpController* cpController, CmdObject* cmd);
+    std::string getSASaddress(CpController* cpController, CmdObject* cmd);
+    // Up to 16 hexadecimal digits into two words: 1 on success, 0 when refused.
+    static int ConvertHex(const char* text, uint32_t* low, uint32_t* high);
+    void buildPropertyRow(uint8_t ctrlNumber, int status, const std::string& name, const std::string& text,
+                          json::Object& row);
+
+    static ITStCtPrCp* createCp(uint16_t typeCode);
+    static ArrayList<unsigned short>* getTokenIdList();
+
+private:
+    int setSasAddress(CpController* cpController, CmdObject* cmd, uint32_t libCtrlId);
+    int setHostTraceBuffer(CmdObject* cmd, uint8_t type, uint32_t libCtrlId, json::Array* failures,
+                           std::string* description, bool* failed);
+
+    uint8_t hiLowForm = 0;
+    uint8_t deviceNameForm = 0;
+    uint8_t portForm = 0;
+};
