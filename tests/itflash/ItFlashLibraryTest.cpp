@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "itadapters/FakePlatform.h"
+#include "itadapters/IocFixture.h"
 #include "libs/quarrix_it/ItFlashRegion.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItManPages.h"
@@ -25,9 +25,7 @@ using json = nlohmann::json;
 
 namespace {
 
-const uint32_t kCtrl = 0x05000000;
-
-uint8_t* at(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
+using iocfixture::kCtrl;
 
 // A manufacturing page of the given length: header (length in words, number, type 9), then fill.
 std::vector<uint8_t> mfgPage(uint8_t number, size_t length, uint8_t fill) {
@@ -57,60 +55,34 @@ std::vector<uint8_t> page5() {
     return p;
 }
 
-class ItFlashLibrary : public ::testing::Test {
+class ItFlashLibrary : public iocfixture::IocFixture {
 protected:
     void SetUp() override {
-        previous = installItPlatform(&fake);
-        DebugInit();
-        if (!gQXSystemIT.mutexesReady) {
-            QXInitMutex(&gQXSystemIT.m_mutex);
-            QXInitMutex(&gQXSystemIT.m_CacheUpdateMutex);
-            gQXSystemIT.mutexesReady = true;
-        }
-        CleanCtrls();
-        std::memset(gQXSystemIT.pageLengthCache, 0, sizeof(gQXSystemIT.pageLengthCache));
-        VMWARE_NATIVE_DRV_SUPPORT = 0;
-        ghVastaDev = 7;
-        QX_IT_CTRL_S slot;
-        ClearSlot(&slot);
-        slot.ctrlId = kCtrl;
-        slot.m_handle = 3;
-        QXInitMutex(&slot.m_ctrlMutex);
-        slot.mutexReady = true;
-        ASSERT_TRUE(AddCtrl(slot));
+        adapter = {
+            {"pages", json::array({pageRecord(3, tuned, defaults), pageRecord(4, mfgPage(4, 8, 1), mfgPage(4, 8, 1)),
+                                   pageRecord(5, page5(), page5())})}};
+        IocFixture::SetUp();
+        // The simulated IOC answers; the frames sent and the hard resets are counted on the way.
+        auto serve = fake.onIoctl;
+        fake.onIoctl = [this, serve](uint32_t request, uint8_t* r) {
+            if (request == kIoctlHardReset) ++resets;
+            if (request == kIoctlMpiCommand)
+                frames.emplace_back(r + kMpiRecordHeader, r + kMpiRecordHeader + rd32(r, 48) * 4);
+            return serve(request, r);
+        };
         ResetSaveState();
         char folder[] = "/tmp/itflash-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(folder));
         dir = folder;
         ASSERT_NE(nullptr, getcwd(home, sizeof(home)));
         ASSERT_EQ(0, chdir(folder));
-        fake.onIoctl = [this](uint32_t request, uint8_t* r) {
-            if (request == kIoctlHardReset) {
-                ++resets;
-                return 0;
-            }
-            if (request != kIoctlMpiCommand) return 0;
-            iocsim::Exchange x;
-            x.frame = r + kMpiRecordHeader;
-            x.frameSize = rd32(r, 48) * 4;
-            x.reply = at(rd32(r, 16));
-            x.dataIn = at(rd32(r, 20));
-            x.dataOut = at(rd32(r, 24));
-            x.replySize = rd32(r, 32);
-            x.dataInSize = rd32(r, 36);
-            x.dataOutSize = rd32(r, 40);
-            frames.emplace_back(x.frame, x.frame + x.frameSize);
-            bool changed = false;
-            return iocsim::Ioc(adapter).execute(x, &changed) ? 0 : EINVAL;
-        };
     }
     void TearDown() override {
         ResetSaveState();
         std::remove(kSaveName);
         EXPECT_EQ(0, chdir(home));
         rmdir(dir.c_str());
-        CleanCtrls();
-        installItPlatform(previous);
+        IocFixture::TearDown();
     }
 
     std::vector<uint8_t> nvram(uint8_t number) {
@@ -134,17 +106,12 @@ protected:
     }
 
     static constexpr const char* kSaveName = "500605b002345600.dat";
-    FakePlatform fake;
-    ItPlatform* previous = nullptr;
     std::string dir;
     char home[1024];
     int resets = 0;
     std::vector<std::vector<uint8_t>> frames;
     const std::vector<uint8_t> tuned = mfgPage(3, 12, 0x5A);
     const std::vector<uint8_t> defaults = mfgPage(3, 12, 0x00);
-    json adapter = {
-        {"pages", json::array({pageRecord(3, tuned, defaults), pageRecord(4, mfgPage(4, 8, 1), mfgPage(4, 8, 1)),
-                               pageRecord(5, page5(), page5())})}};
 };
 
 TEST_F(ItFlashLibrary, OnlyThePersistentPagesRegionIsSentAClean) {
