@@ -289,6 +289,8 @@ Exchange exchangeOf(const uint8_t* record, const uint8_t* frame, uint32_t frameS
     x.replySize = get32(record, 32);
     x.dataInSize = get32(record, 36);
     x.dataOutSize = get32(record, 40);
+    x.sense = at32(get32(record, 28));
+    x.senseSize = x.sense != nullptr ? get32(record, 44) : 0;
     return x;
 }
 
