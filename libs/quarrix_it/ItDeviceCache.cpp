@@ -561,20 +561,32 @@ uint32_t GetPDListIT(QxLibCmdParam* packet) {
 
 uint32_t FireScsiRead(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength,
                       uint8_t* buffer, uint32_t length, uint32_t timeout) {
+    return FireScsiIo(ctrlId, targetId, lun, cdb, cdbLength, buffer, length, timeout, false);
+}
+
+uint32_t FireScsiWrite(uint32_t ctrlId, uint16_t targetId, const uint8_t* cdb, uint8_t cdbLength, const uint8_t* data,
+                       uint32_t length, uint32_t timeout) {
+    return FireScsiIo(ctrlId, targetId, 0, cdb, cdbLength, const_cast<uint8_t*>(data), length, timeout, true);
+}
+
+// Both directions through the library's SCSI IO road.
+uint32_t FireScsiIo(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength,
+                    uint8_t* buffer, uint32_t length, uint32_t timeout, bool write) {
     if (cdbLength > kMaxCdb) return QX_ERR_INCORRECT_DATA_SIZE;
     std::unique_ptr<uint8_t[]> block(new uint8_t[kScsiHeader + length]());
     wr16(block.get(), 0, targetId);
     block[2] = 1;
     block[3] = lun;
-    block[4] = QX_DIR_FROM_DEVICE;
+    block[4] = write ? QX_DIR_TO_DEVICE : QX_DIR_FROM_DEVICE;
     wr16(block.get(), 8, static_cast<uint16_t>(timeout));
     block[11] = cdbLength;
     std::memcpy(block.get() + 12, cdb, cdbLength);
     wr32(block.get(), 60, length);
+    if (write && length != 0) std::memcpy(block.get() + kScsiHeader, buffer, length);
     uint32_t rval = FireScsiCmd(ctrlId, block.get(), kScsiHeader + length);
     if (rval != QX_SUCCESS) return rval;
     if (block[10] != 0) return QX_IOC_STATUS_BASE + block[10];
-    std::memcpy(buffer, block.get() + kScsiHeader, length);
+    if (!write) std::memcpy(buffer, block.get() + kScsiHeader, length);
     return QX_SUCCESS;
 }
 

@@ -20,6 +20,7 @@
 #include "libs/quarrix_it/ItPassthru.h"
 #include "libs/quarrix_it/ItPdInfo.h"
 #include "libs/quarrix_it/ItPsoc.h"
+#include "libs/quarrix_it/ItSes.h"
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTopology.h"
 

@@ -12,6 +12,7 @@
 #include "platform/iocsim/Flash.h"
 #include "platform/iocsim/SasLinks.h"
 #include "platform/iocsim/Security.h"
+#include "platform/iocsim/Ses.h"
 #include "platform/iocsim/Topology.h"
 #include "platform/simcore/StateFile.h"
 
@@ -89,7 +90,7 @@ bool Ioc::execute(const Exchange& x, bool* changed) {
             status = topologySep(adapter, x.frame, x.frameSize, x.reply, x.replySize, changed);
             break;
         case kFnScsiIo:
-            if (!deviceScsiIo(adapter, x, changed, &status))
+            if (!sesScsiIo(adapter, x, changed, &status) && !deviceScsiIo(adapter, x, changed, &status))
                 status = topologyScsiIo(adapter, x.frame, x.frameSize, x.reply, x.replySize, x.dataIn, x.dataInSize);
             break;
         case kFnSataPassthru:
