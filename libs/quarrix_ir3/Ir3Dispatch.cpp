@@ -8,6 +8,7 @@
 #include "libs/quarrix_ir3/Ir3Dcmd.h"
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3Discovery.h"
+#include "libs/quarrix_ir3/Ir3Flash.h"
 #include "libs/quarrix_ir3/Ir3Init.h"
 #include "libs/quarrix_ir3/Ir3PdInfo.h"
 #include "libs/quarrix_ir3/Ir3Scsi.h"
