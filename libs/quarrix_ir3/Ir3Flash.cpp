@@ -495,4 +495,77 @@ uint32_t ResetController(QxLibCmdParam* packet) {
     return rval;
 }
 
+namespace {
+
+const uint32_t kDiagUniqueId = 0x07075900;
+const uint32_t kDiagMinSize = 16384;
+
+// This platform's driver offers no diagnostic buffers.
+uint32_t osDiagBufferCall(uint32_t, uint32_t, void*, uint32_t) { return QX_ERR_INVALID_CMD; }
+
+// The buffer type at pData byte 0; only type 0 is served.
+uint32_t diagType(QxLibCmdParam* packet, const uint8_t** data) {
+    *data = static_cast<const uint8_t*>(packetData(packet));
+    if (*data == nullptr) return QX_ERR_INCORRECT_DATA_POINTER;
+    return (*data)[0] == 0 ? static_cast<uint32_t>(QX_SUCCESS) : static_cast<uint32_t>(QX_ERR_DIAG_BUFFER_OP);
+}
+
+}  // namespace
+
+uint32_t SendReceiveDiagBufferQueryFunc(QxLibCmdParam* packet) {
+    uint8_t* out = static_cast<uint8_t*>(packetData(packet));
+    if (out == nullptr) {
+        QXDebugLog("SendReceiveDiagBufferQueryFunc: Memory alloc failed for PtrDiagnosticBufferQuery\n");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    if (out[0] != 0) return QX_ERR_DIAG_BUFFER_OP;
+    uint8_t request[112] = {0};
+    request[1] = out[0];
+    wr32(request, 108, kDiagUniqueId | out[0]);
+    uint32_t rval = osDiagBufferCall(packet->ctrlId, 3, request, sizeof(request));
+    if (rval == QX_SUCCESS) {
+        wr16(out, 2, rd16(request, 2));
+        wr32(out, 4, rd32(request, 100));
+    }
+    return rval;
+}
+
+uint32_t DiagBufferRegister(QxLibCmdParam* packet) {
+    const uint8_t* in = nullptr;
+    uint32_t rval = diagType(packet, &in);
+    if (rval != QX_SUCCESS) return rval;
+    const uint32_t size = rd32(in, 4);
+    if (size <= kDiagMinSize || size % 4 != 0) return QX_ERR_DIAG_BUFFER_SIZE;
+    uint8_t request[108] = {0};
+    request[0] = in[1];
+    request[1] = in[0];
+    wr32(request, 4, rd32(in, 8));
+    std::memcpy(request + 8, in + 12, 92);
+    wr32(request, 100, size);
+    wr32(request, 104, kDiagUniqueId | in[0]);
+    return osDiagBufferCall(packet->ctrlId, 1, request, sizeof(request));
+}
+
+uint32_t DiagBufferRead(QxLibCmdParam* packet) {
+    const uint8_t* in = nullptr;
+    uint32_t rval = diagType(packet, &in);
+    if (rval != QX_SUCCESS) return rval;
+    const uint32_t destination = rd32(in, 4);
+    const uint32_t countAt = rd32(in, 8);
+    const uint32_t* count = reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(countAt));
+    if (destination == 0 || count == nullptr || *count == 0) return QX_ERR_DIAG_BUFFER_SIZE;
+    uint8_t head[16] = {0};
+    wr32(head, 12, kDiagUniqueId | in[0]);
+    return osDiagBufferCall(packet->ctrlId, 4, head, sizeof(head));
+}
+
+uint32_t DiagBufferOp(QxLibCmdParam* packet) {
+    const uint8_t* in = nullptr;
+    uint32_t rval = diagType(packet, &in);
+    if (rval != QX_SUCCESS) return rval;
+    uint8_t id[4];
+    wr32(id, 0, kDiagUniqueId | in[0]);
+    return osDiagBufferCall(packet->ctrlId, packet->cmd == 30 ? 2 : 5, id, sizeof(id));
+}
+
 }  // namespace qxir3

@@ -21,6 +21,8 @@ enum : uint32_t {
     QX_ERR_IMAGE_PRODUCT_ID = 0x810A,
     QX_ERR_IMAGE_NVDATA = 0x810B,
     QX_ERR_DOWNGRADE_NOT_POSSIBLE = 0x8113,
+    QX_ERR_DIAG_BUFFER_OP = 0x8120,
+    QX_ERR_DIAG_BUFFER_SIZE = 0x8121,
     QX_ERR_IMAGE_NOT_PRESENT = 0x8128,
     QX_ERR_TOOLBOX_CLEAN = 0x8146,
 };
@@ -29,6 +31,11 @@ enum : uint32_t {
 uint32_t FlashCtrlFirmware(QxLibCmdParam* packet);
 uint32_t UploadCtrlImage(QxLibCmdParam* packet);
 uint32_t ResetController(QxLibCmdParam* packet);
+// Diagnostic-buffer commands 1.27 to 1.31: checked, then refused by the platform.
+uint32_t SendReceiveDiagBufferQueryFunc(QxLibCmdParam* packet);
+uint32_t DiagBufferRegister(QxLibCmdParam* packet);
+uint32_t DiagBufferRead(QxLibCmdParam* packet);
+uint32_t DiagBufferOp(QxLibCmdParam* packet);
 
 uint32_t doFwDownload(uint32_t ctrlId, uint8_t imageType, const uint8_t* data, int64_t size, uint32_t offset);
 uint32_t DownloadFirmware(uint32_t ctrlId, const uint8_t* image, uint32_t size);

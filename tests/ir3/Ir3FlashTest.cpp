@@ -442,3 +442,38 @@ TEST_F(Ir3Flash, TheUploadCommandAnswersSizesAndFillsTheCallersBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Ir3Flash, DiagnosticBufferCommandsAreCheckedThenRefusedByThePlatform) {
+    uint32_t count = 0;
+    const struct {
+        uint8_t cmd;
+        uint8_t type;
+        uint32_t size;
+        bool destination;
+        uint32_t count;
+        int status;
+    } cases[] = {
+        {27, 0, 0, false, 0, 0x800E},     {27, 1, 0, false, 0, 0x8120},     {28, 0, 16384, false, 0, 0x8121},
+        {28, 0, 16386, false, 0, 0x8121}, {28, 0, 16388, false, 0, 0x800E}, {28, 1, 16388, false, 0, 0x8120},
+        {29, 0, 0, false, 4, 0x8121},     {29, 0, 0, true, 0, 0x8121},      {29, 0, 0, true, 4, 0x800E},
+        {30, 0, 0, false, 0, 0x800E},     {31, 1, 0, false, 0, 0x8120},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> data(128, 0);
+        uint8_t target[8];
+        count = c.count;
+        data[0] = c.type;
+        if (c.cmd == 28) put32(data, 4, c.size);
+        if (c.cmd == 29) {
+            put32(data, 4, c.destination ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(target)) : 0);
+            put32(data, 8, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&count)));
+        }
+        EXPECT_EQ(c.status, send(1, c.cmd, kIr, data.data(), static_cast<uint32_t>(data.size())))
+            << int(c.cmd) << " type " << int(c.type);
+    }
+    EXPECT_EQ(0x8015, send(1, 27, kIr, nullptr, 8));
+}
+
+}  // namespace
