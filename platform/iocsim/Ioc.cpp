@@ -21,6 +21,7 @@ const uint8_t kFnSep = 0x18;
 const uint8_t kFnConfig = 0x04;
 const uint8_t kFnIoUnitControl = 0x1B;
 const uint8_t kFnFwUpload = 0x12;
+const uint8_t kFnRaidAction = 0x15;
 const uint8_t kFnRaidScsiPassThrough = 0x16;
 const uint8_t kRaidPhysDisk = 0x0A;
 const uint8_t kFnToolbox = 0x17;
@@ -86,6 +87,9 @@ bool Ioc::execute(const Exchange& x, bool* changed) {
         case kFnFwUpload:
             status = fwUpload(x);
             break;
+        case kFnRaidAction:
+            if (!ir3RaidAction(adapter, x, changed, &status)) status = kIocInvalidFunction;
+            break;
         case kFnToolbox:
             if (x.frame[0] != kToolSecurityControl) {
                 replyHead(x, kIocInvalidFunction, 20);
@@ -138,7 +142,8 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
     json generated;
     std::vector<uint8_t> derived;
     json* page = nullptr;
-    if (type == kExtended && topologyPage(adapter, extType, number, address, &derived)) {
+    if ((type == kExtended && topologyPage(adapter, extType, number, address, &derived)) ||
+        ir3RaidPage(adapter, type, extType, number, address, &derived)) {
         generated = {{"current", simcore::toHex(derived.data(), derived.size())}};
         page = &generated;
     } else {
