@@ -117,6 +117,25 @@ uint32_t protectionOf(uint32_t ctrlId, const uint8_t* page0, uint8_t* pi) {
     return QX_SUCCESS;
 }
 
+// The allowed-operation bits a volume's page 0 gives, beside "present".
+uint8_t volumeOps(uint32_t ctrlId, const uint8_t* page0) {
+    const uint32_t flags = rd32(page0, 8);
+    uint8_t ops = 0;
+    if (IsCcAllowed(ctrlId, page0)) ops |= kOpCcAllowed;
+    if ((flags & kFlagCc) != 0) ops |= kOpCcRunning;
+    if ((flags & kFlagExpansionAllowed) != 0) ops |= kOpExpansion;
+    return ops;
+}
+
+// Page 0 of the active volume with this target id.
+uint32_t activeVolume(uint32_t ctrlId, uint32_t targetId, RaidPage* page0) {
+    uint16_t handle = 0;
+    uint32_t rval = LdTargetIdToHandle(ctrlId, targetId, &handle);
+    if (rval != QX_SUCCESS) return rval;
+    if (!page0->ok()) return QX_ERR_MEMORY_ALLOC_FAILED;
+    return GetActiveRaidVolumePage0(ctrlId, handle, page0->slot());
+}
+
 uint16_t progressOf(uint64_t total, uint64_t remaining) {
     if (total == 0 || remaining > total) return 0;
     return static_cast<uint16_t>(((total - remaining) * 0xFFFFull) / total);
@@ -319,11 +338,7 @@ uint32_t GetLDInfoFunc(uint32_t ctrlId, uint8_t* info, const uint8_t* page0, uin
     uint32_t rval = FillLDProperties(ctrlId, page0, info, wwid);
     if (rval == QX_SUCCESS) {
         const uint32_t flags = rd32(page0, 8);
-        uint8_t ops = kOpPresent;
-        if (IsCcAllowed(ctrlId, page0)) ops |= kOpCcAllowed;
-        if ((flags & kFlagCc) != 0) ops |= kOpCcRunning;
-        if ((flags & kFlagExpansionAllowed) != 0) ops |= kOpExpansion;
-        info[368] = ops;
+        info[368] = kOpPresent | volumeOps(ctrlId, page0);
         const uint64_t blocks = GetVolumeBlockCount(page0);
         const uint8_t drives = page0[36];
         if (blocks != 0 && drives != 0) {
@@ -375,29 +390,17 @@ uint32_t GetLDAllowedOperation(uint32_t ctrlId, uint8_t targetId, uint8_t* word,
     for (uint32_t i = 0; i < n; ++i)
         if (rd32(list, 8 + 16 * i) == targetId) ops |= kOpPresent;
     wr32(word, 0, ops);
-    uint16_t handle = 0;
-    uint32_t rval = LdTargetIdToHandle(ctrlId, targetId, &handle);
-    if (rval != QX_SUCCESS) return rval;
     RaidPage page0(kVolPage0Size);
-    if (!page0.ok()) return QX_ERR_MEMORY_ALLOC_FAILED;
-    rval = GetActiveRaidVolumePage0(ctrlId, handle, page0.slot());
+    uint32_t rval = activeVolume(ctrlId, targetId, &page0);
     if (rval != QX_SUCCESS) return rval;
-    const uint32_t flags = rd32(page0.get(), 8);
-    if (IsCcAllowed(ctrlId, page0.get())) ops |= kOpCcAllowed;
-    if ((flags & kFlagCc) != 0) ops |= kOpCcRunning;
-    if ((flags & kFlagExpansionAllowed) != 0) ops |= kOpExpansion;
-    wr32(word, 0, ops);
+    wr32(word, 0, ops | volumeOps(ctrlId, page0.get()));
     return QX_SUCCESS;
 }
 
 uint32_t IsLdRebuildActive(uint32_t ctrlId, uint8_t targetId, uint8_t* out) {
     *out = 0;
-    uint16_t handle = 0;
-    uint32_t rval = LdTargetIdToHandle(ctrlId, targetId, &handle);
-    if (rval != QX_SUCCESS) return rval;
     RaidPage page0(kVolPage0Size);
-    if (!page0.ok()) return QX_ERR_MEMORY_ALLOC_FAILED;
-    rval = GetActiveRaidVolumePage0(ctrlId, handle, page0.slot());
+    uint32_t rval = activeVolume(ctrlId, targetId, &page0);
     if (rval == QX_SUCCESS && page0.get()[6] != 1 && (rd32(page0.get(), 8) & kFlagResync) != 0) *out = 1;
     return rval;
 }
@@ -538,15 +541,9 @@ uint32_t GetLDInfo(QxLibCmdParam* packet) {
 uint32_t GetLDProperties(QxLibCmdParam* packet) {
     uint8_t* props = static_cast<uint8_t*>(packetData(packet));
     if (props == nullptr) return QX_ERR_INCORRECT_DATA_POINTER;
-    uint16_t handle = 0;
-    uint32_t rval = LdTargetIdToHandle(packet->ctrlId, packet->cmdParam_1b[2], &handle);
-    if (rval != QX_SUCCESS) return rval;
     RaidPage page0(kVolPage0Size);
-    if (!page0.ok()) {
-        QXDebugLog("GetLDProperties: Memory alloc failed\n");
-        return QX_ERR_MEMORY_ALLOC_FAILED;
-    }
-    rval = GetActiveRaidVolumePage0(packet->ctrlId, handle, page0.slot());
+    uint32_t rval = activeVolume(packet->ctrlId, packet->cmdParam_1b[2], &page0);
+    if (rval == QX_ERR_MEMORY_ALLOC_FAILED) QXDebugLog("GetLDProperties: Memory alloc failed\n");
     if (rval != QX_SUCCESS) return rval;
     std::memset(props, 0, kLdPropSize);
     return FillLDProperties(packet->ctrlId, page0.get(), props, nullptr);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "itadapters/FakePlatform.h"
+#include "ir3/Ir3SimDriver.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3LogicalDrives.h"
 #include "libs/quarrix_ir3/Ir3RaidConfig.h"
@@ -28,28 +28,6 @@ namespace {
 
 const uint32_t kA = 0x04000000, kB = 0x04000001, kC = 0x04000002;
 const uint16_t kMaxDevHandle = 0x140;
-
-class SimDriver : public FakePlatform {
-public:
-    bool deviceExists(const char* path) override { return Driver::instance().exists(path); }
-    int openDevice(const char* path) override { return Driver::instance().openDevice(path); }
-    int ioctlDevice(int fd, uint32_t request, void* record) override {
-        return Driver::instance().ioctl(fd, request, record);
-    }
-    void closeDevice(int fd) override { Driver::instance().closeDevice(fd); }
-    bool exists(const char* path) override { return Driver::instance().exists(path); }
-    bool listDir(const char* path, std::vector<std::string>* names) override {
-        char buffer[1024];
-        int n = Driver::instance().listDir(path, buffer, sizeof(buffer));
-        if (n < 0) return false;
-        names->clear();
-        for (const char* at = buffer; n-- > 0; at += std::strlen(at) + 1) names->push_back(at);
-        return true;
-    }
-    int readFile(const char* path, char* buffer, uint32_t size) override {
-        return Driver::instance().readFile(path, buffer, size);
-    }
-};
 
 json page(uint8_t type, uint8_t number, const std::vector<uint8_t>& bytes) {
     std::string hex = simcore::toHex(bytes.data(), bytes.size());
@@ -134,7 +112,7 @@ json host() {
     return h;
 }
 
-SimDriver platform;
+Ir3SimDriver platform;
 
 class Ir3Raid : public ::testing::Test {
 protected:
