@@ -23,20 +23,19 @@
 #include "model/VirtualDisk.h"
 #include "output/Resource.h"
 
-namespace {
-
-const uint16_t kAll = TOKEN_OBJ_ALL;
-const uint16_t kDirectAttached = 65535;
-const uint16_t kNoDevice = 0xFFFF;
-
 uint16_t value16(KeyValueQuery& options, uint16_t token, uint32_t n) {
     KeyValue* kv = options.get(token, n);
     return kv ? kv->getUShortValue() : 0;
 }
 
 bool firstIsAll(KeyValueQuery& options, uint16_t token) {
-    return options.count(token) > 0 && value16(options, token, 0) == kAll;
+    return options.count(token) > 0 && value16(options, token, 0) == TOKEN_OBJ_ALL;
 }
+
+namespace {
+
+const uint16_t kDirectAttached = 65535;
+const uint16_t kNoDevice = 0xFFFF;
 
 uint16_t deviceIdOf(PhysicalDevice* pd) {
     uint16_t id = kNoDevice;

@@ -21,6 +21,11 @@ class VirtualDisk;
 // for the first item and last (1) for the second.
 int compareDrivesByEnclSlot(const void* a, const void* b);
 
+// The n-th value of an option kind read as 16 bits (0 when absent), and whether the first one
+// is "all".
+uint16_t value16(KeyValueQuery& options, uint16_t token, uint32_t n);
+bool firstIsAll(KeyValueQuery& options, uint16_t token);
+
 // The common drive legend.
 std::string getDriveLegend();
 

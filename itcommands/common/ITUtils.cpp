@@ -93,8 +93,11 @@ const PageId kIoc8 = {kPageIoc, 0, 8, 0};
 }  // namespace
 
 ITTarget ITUtils::targetOf(CpController* cpController) {
+    return targetOf(cpController != nullptr ? cpController->getController() : nullptr);
+}
+
+ITTarget ITUtils::targetOf(Controller* controller) {
     ITTarget t;
-    Controller* controller = cpController != nullptr ? cpController->getController() : nullptr;
     ControllerId* id = controller != nullptr ? controller->getControllerId() : nullptr;
     QxItCtrlId* itId = dynamic_cast<QxItCtrlId*>(id);
     if (id != nullptr) {

@@ -1,11 +1,13 @@
 // Drive helpers of IT-family adapters: the drive list, the drive information record, INQUIRY and
 // ATA IDENTIFY data, NVMe Identify, the drive table row, and small text helpers.
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "firmware/QxLibCmd.h"
+#include "itcommands/common/ITBytes.h"
 #include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
 #include "output/SizeFormat.h"
@@ -24,21 +26,7 @@ const uint32_t kMaxEntries = (ITUtils::kPdListSize - 8) / kEntrySize;
 
 uint8_t g_pdList[ITUtils::kPdListSize];
 
-uint16_t rd16(const uint8_t* p, size_t at) { return static_cast<uint16_t>(p[at] | (p[at + 1] << 8)); }
-uint32_t rd32(const uint8_t* p, size_t at) {
-    return static_cast<uint32_t>(rd16(p, at)) | static_cast<uint32_t>(rd16(p, at + 2)) << 16;
-}
-uint64_t rd64(const uint8_t* p, size_t at) {
-    return static_cast<uint64_t>(rd32(p, at)) | static_cast<uint64_t>(rd32(p, at + 4)) << 32;
-}
-void wr16(uint8_t* p, size_t at, uint16_t v) {
-    p[at] = static_cast<uint8_t>(v);
-    p[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void wr32(uint8_t* p, size_t at, uint32_t v) {
-    wr16(p, at, static_cast<uint16_t>(v));
-    wr16(p, at + 2, static_cast<uint16_t>(v >> 16));
-}
+using namespace itbytes;
 
 // Printable bytes as themselves, every other byte as a blank.
 std::string printable(const uint8_t* p, size_t n) {
@@ -48,9 +36,11 @@ std::string printable(const uint8_t* p, size_t n) {
     return text;
 }
 
-// A zeroed pass-through block: header and a data area of dataLength bytes.
-std::unique_ptr<uint8_t[]> passThruBlock(uint16_t deviceId, uint8_t byte2, uint8_t lun, uint8_t direction,
-                                         uint16_t timeout, const uint8_t* cdb, uint8_t cdbLength, uint32_t dataLength) {
+}  // namespace
+
+std::unique_ptr<uint8_t[]> ITUtils::passThruBlock(uint16_t deviceId, uint8_t byte2, uint8_t lun, uint8_t direction,
+                                                  uint16_t timeout, const uint8_t* cdb, uint8_t cdbLength,
+                                                  uint32_t dataLength) {
     std::unique_ptr<uint8_t[]> block(new uint8_t[kPassThruHead + dataLength]());
     wr16(block.get(), 0, deviceId);
     block[2] = byte2;
@@ -62,8 +52,6 @@ std::unique_ptr<uint8_t[]> passThruBlock(uint16_t deviceId, uint8_t byte2, uint8
     wr32(block.get(), 60, dataLength);
     return block;
 }
-
-}  // namespace
 
 int ITUtils::GetPdList(uint8_t type, uint32_t ctrlId, uint8_t* list) {
     debugLog(3, "Entering ITUtils::GetPdList");
@@ -207,13 +195,11 @@ int ITUtils::qxGetPdInfo(uint8_t type, uint32_t ctrlId, uint16_t deviceId, json:
     row["DG"] = json::String("-");
 
     const uint16_t blockSize = rd16(r, 404);
-    const bool blocks512 = blockSize == 0 || blockSize == 512;
     char text[kSizeTextMax] = {0};
     if (encl) {
         row["Size"] = json::String("-");
     } else {
-        const uint64_t count = rd64(r, 248);
-        formatSizeKB(blocks512 ? count / 2 : count * (blockSize / 1024), text);
+        formatSizeKB(itDriveSizeKB(rd64(r, 248), blockSize), text);
         row["Size"] = json::String(text);
     }
 
@@ -234,14 +220,7 @@ int ITUtils::qxGetPdInfo(uint8_t type, uint32_t ctrlId, uint16_t deviceId, json:
     if ((ctrlInfo[1507] & 0x04) != 0 && (r[369] & 0x04) != 0) sed = (r[368] & 0x01) != 0 ? "Y" : "N";
     row["SED"] = json::String(sed);
     row["PI"] = json::String("-");
-    if (encl) {
-        row["SeSz"] = json::String("-");
-    } else if (blocks512) {
-        row["SeSz"] = json::String("512B");
-    } else {
-        formatSizeKB(blockSize / 1024, text);
-        row["SeSz"] = json::String(text);
-    }
+    row["SeSz"] = json::String(encl ? std::string("-") : itSectorSizeText(blockSize));
 
     const std::string base = printable(r + 20, 16);
     const bool bridge = r[400] != 0;
@@ -274,6 +253,34 @@ int ITUtils::qxGetPdInfo(uint8_t type, uint32_t ctrlId, uint16_t deviceId, json:
     row["Sp"] = json::String("-");
     debugLog(3, "Exiting ITUtils::qxGetPdInfo");
     return 0;
+}
+
+uint64_t itDriveSizeKB(uint64_t blocks, uint16_t blockSize) {
+    const uint64_t bytes = blockSize == 0 ? 512 : blockSize;
+    // A count beyond 2^48 blocks cannot come from a 64-bit byte size: it is read in kilobyte units first.
+    if (blocks > (UINT64_MAX / 65536)) return (blocks / 1024) * bytes;
+    return blocks * bytes / 1024;
+}
+
+std::string itSectorSizeText(uint16_t blockSize) {
+    if (blockSize == 0 || blockSize == 512) return "512B";
+    char text[kSizeTextMax] = {0};
+    if (blockSize % 1024 == 0)
+        formatSizeKB(blockSize / 1024, text);
+    else
+        std::snprintf(text, sizeof(text), "%uB", static_cast<unsigned>(blockSize));
+    return text;
+}
+
+const char* itSpeedText(uint8_t code) {
+    static const struct {
+        uint8_t code;
+        const char* text;
+    } speeds[] = {{1, "1.5Gb/s"},   {2, "3.0Gb/s"},   {3, "6.0Gb/s"},   {4, "12.0Gb/s"},
+                  {128, "2.5GT/s"}, {129, "5.0GT/s"}, {130, "8.0GT/s"}, {131, "16.0GT/s"}};
+    for (const auto& s : speeds)
+        if (s.code == code) return s.text;
+    return "Unknown";
 }
 
 void trimTrailingSpaces(std::string& text) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "access/Controller.h"
 #include "access/QxItCtrlId.h"
@@ -468,12 +470,33 @@ int ITSwCtAlCp::getShowDefaults(uint8_t type, uint32_t ctrlId, json::Object& tar
     return 0;
 }
 
-int ITSwCtAlCp::getShowDrives(CpController*, uint8_t type, uint32_t ctrlId, json::Object&) {
+namespace {
+// One listed device, in the order the section reports it.
+struct PdSortEntry {
+    uint16_t enclId;
+    uint16_t slotNumber;
+    uint16_t deviceId;
+};
+}  // namespace
+
+int ITSwCtAlCp::getShowDrives(CpController* cpController, uint8_t type, uint32_t ctrlId, json::Object& target) {
+    drivesReported = 0;
     std::unique_ptr<uint8_t[]> list(new uint8_t[ITUtils::kPdListSize]());
     int status = ITUtils::GetPdList(type, ctrlId, list.get());
     if (status != 0) return status;
-    // Drive rows of IT adapters are not built yet: a listed drive fails the section.
-    return u32(list.get(), 4) == 0 ? 0 : -1;
+    uint32_t count = u32(list.get(), 4);
+    // The buffer holds 256 entries; a larger count is cut to them.
+    if (count > (ITUtils::kPdListSize - 8) / 24) count = (ITUtils::kPdListSize - 8) / 24;
+    std::vector<PdSortEntry> drives(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* e = list.get() + 8 + 24 * i;
+        drives[i] = {u16(e, 2), e[5], u16(e, 0)};
+    }
+    sortByEnclosureAndSlot(drives.data(), count);
+    Controller* controller = cpController != nullptr ? cpController->getController() : nullptr;
+    for (const PdSortEntry& d : drives) ITUtils::qxPdInfoDetail(controller, target, d.deviceId, std::string(), 0);
+    if (!target.empty()) drivesReported = 1;
+    return 0;
 }
 
 int ITSwCtAlCp::process(CpController* cpController, CmdObject*) {

@@ -222,11 +222,7 @@ int ITSwCtPrCp::getBasicCtrlInfo(uint8_t type, uint32_t ctrlId, json::Object& ta
     return 0;
 }
 
-const char* ITSwCtPrCp::getPdLegend() {
-    return "EID-Enclosure Device ID|Slt-Slot No|DID-Device ID|DG-DriveGroup\nUGood-Unconfigured Good|UBad-Unconfigured "
-           "Bad|Intf-Interface\nMed-Media Type|SED-Self Encryptive Drive|PI-Protection Info\nSeSz-Sector "
-           "Size|Sp-Spun|U-Up|D-Down|T-Transition\n";
-}
+const char* ITSwCtPrCp::getPdLegend() { return ITUtils::getPdLegend(); }
 
 int ITSwCtPrCp::createSortedPdData(const uint8_t* list, uint32_t count) {
     debugLog(3, "Entering ITSwCtPrCp::createSortedPdData");
@@ -242,12 +238,7 @@ int ITSwCtPrCp::createSortedPdData(const uint8_t* list, uint32_t count) {
         d[i].enclDeviceId = u16(e, 2);
         d[i].enclLogicalId = 0;
     }
-    for (uint32_t r = 0; r + 1 < count; ++r)
-        for (uint32_t j = 0; j + 1 < count - r; ++j)
-            if (d[j].enclId > d[j + 1].enclId) std::swap(d[j], d[j + 1]);
-    for (uint32_t r = 0; r + 1 < count; ++r)
-        for (uint32_t j = 0; j + 1 < count - r; ++j)
-            if (d[j].enclId == d[j + 1].enclId && d[j].slotNumber > d[j + 1].slotNumber) std::swap(d[j], d[j + 1]);
+    sortByEnclosureAndSlot(d, count);
     debugLog(3, "Exiting ITSwCtPrCp::createSortedPdData");
     return 0;
 }
@@ -279,12 +270,7 @@ bool isBootDrive(const SortedPdData& d, const uint8_t* bios) {
 }
 
 std::string bootPathOf(uint8_t ctrlIndex, const SortedPdData& d) {
-    char path[64];
-    if (d.enclDeviceId == 0xFFFF)
-        std::snprintf(path, sizeof(path), "/c%d/s%d", ctrlIndex, d.slotNumber);
-    else
-        std::snprintf(path, sizeof(path), "/c%d/e%d/s%d", ctrlIndex, d.enclId, d.slotNumber);
-    return path;
+    return itDrivePath(ctrlIndex, d.enclDeviceId == 0xFFFF ? 0xFFFF : d.enclId, static_cast<uint8_t>(d.slotNumber));
 }
 }  // namespace
 

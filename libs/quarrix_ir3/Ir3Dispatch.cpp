@@ -13,6 +13,7 @@
 #include "libs/quarrix_ir3/Ir3LogicalDrives.h"
 #include "libs/quarrix_ir3/Ir3PdInfo.h"
 #include "libs/quarrix_ir3/Ir3RaidConfig.h"
+#include "libs/quarrix_ir3/Ir3Scsi.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "quarrix_ir3/QuarrixIr3.h"
 

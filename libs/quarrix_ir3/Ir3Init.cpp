@@ -121,6 +121,8 @@ uint32_t CleanLibrary() {
     for (uint32_t i = 0; i < QX_MAX_CONTROLLERS; ++i) {
         QX_CTRL_S& slot = gQXSystemIR.ctrl[i];
         if (slot.ctrlId == kFreeSlot) continue;
+        CQXIRPDInfo* cache = CacheOf(slot.ctrlId);
+        if (cache != nullptr) ResetPdInfo(cache);
         if (slot.mutexReady && QXDestroyMutex(&slot.ctrlMutex) != QX_SUCCESS)
             QXDebugLog("CleanUp: QXDestroyMutex Failed %d\n", QX_ERR_MUTEX_DESTROY_FAILED);
         ClearCtrl(&slot);

@@ -45,6 +45,8 @@ struct QX_IT_PD_INFO_S {
     uint8_t lbpbe;
     uint16_t blockLength;
     uint64_t totalSize;
+    // Set by the extended enclosure list for an enclosure's own device.
+    uint16_t slotCount;
 };
 
 struct QX_PD_CACHE_S {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "libs/quarrix_it/ItEventMap.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItMonitor.h"
 #include "libs/quarrix_it/ItOs.h"
@@ -53,32 +54,19 @@ Queue makeQueue(uint8_t type, const uint8_t* records, uint32_t count) {
 
 // Fetches the driver's events of a controller under its mutex.
 uint32_t GetDriverEventsWithMutex(uint32_t ctrlId, uint8_t* buffer, uint32_t size) {
-    QX_IT_CTRL_S* ctrl = GetCtrl(ctrlId);
-    if (ctrl == nullptr) {
-        QXLOG(kLogError, "pCtrl for ctrlId 0x%x is NULL", ctrlId);
-        return QX_ERR_INVALID_CTRL;
-    }
-    QXMutexHold hold(&ctrl->m_ctrlMutex);
-    if (!hold.ok()) {
-        QXLOG(kLogError, "QXAcquireMutex Failed 0x%x", hold.result());
-        return hold.result();
-    }
-    uint32_t rval = GetEventsPageFunc(ctrlId, buffer, size);
-    if (rval != QX_SUCCESS) QXLOG(kLogError, "GetEventsPage Failed 0x%x", rval);
-    return rval;
+    return WithCtrlMutex(ctrlId, [&] {
+        uint32_t rval = GetEventsPageFunc(ctrlId, buffer, size);
+        if (rval != QX_SUCCESS) QXLOG(kLogError, "GetEventsPage Failed 0x%x", rval);
+        return rval;
+    });
 }
 
 uint32_t GetFirmwareLogWithMutex(uint32_t ctrlId, uint8_t** page, uint32_t* length) {
-    QX_IT_CTRL_S* ctrl = GetCtrl(ctrlId);
-    if (ctrl == nullptr) {
-        QXLOG(kLogError, "pCtrl for ctrlId 0x%x is NULL", ctrlId);
-        return QX_ERR_INVALID_CTRL;
-    }
-    QXMutexHold hold(&ctrl->m_ctrlMutex);
-    if (!hold.ok()) return hold.result();
-    uint32_t rval = GetLogPage0(ctrlId, page, length);
-    if (rval != QX_SUCCESS) QXLOG(kLogError, "GetLogPage0 Failed 0x%x", rval);
-    return rval;
+    return WithCtrlMutex(ctrlId, [&] {
+        uint32_t rval = GetLogPage0(ctrlId, page, length);
+        if (rval != QX_SUCCESS) QXLOG(kLogError, "GetLogPage0 Failed 0x%x", rval);
+        return rval;
+    });
 }
 
 // Entries of a log page, bounded by the bytes the page really holds.
@@ -119,17 +107,101 @@ int32_t countLibrary(uint8_t index, uint32_t next, uint32_t ctrlId) {
     return GetQueueCount(q.get(), &from, ctrlId);
 }
 
-void deliver(CAenProcessor* p, uint32_t ctrlId, uint8_t flags, const uint8_t* record) {
+// Hands one record to the registration's callback (when it has one); no library lock is held.
+void deliver(CAenProcessor* p, uint32_t ctrlId, uint8_t flags, const uint8_t* record, uint16_t status = 0) {
     if (p->m_regAenInput.pFunc == 0) return;
     uint8_t event[268];
     std::memset(event, 0, sizeof(event));
+    wr16(event, 0, status);
     event[2] = flags;
     wr32(event, 4, ctrlId);
     wr32(event, 8, p->m_regId);
-    std::memcpy(event + 12, record, kEventRecordSize);
+    if (record != nullptr) std::memcpy(event + 12, record, kEventRecordSize);
+    QXLOG(kLogInfo,
+          "Calling Application ed.status = 0x%x, ed.ctrlId = 0x%x, ed.evtDetail.description = %.128s, "
+          "ed.evtDetail.seqNum = 0x%x ",
+          status, ctrlId, reinterpret_cast<const char*>(event + 12 + 128), rd32(event, 12));
     QxAenCallback fn = reinterpret_cast<QxAenCallback>(static_cast<uintptr_t>(p->m_regAenInput.pFunc));
     int rc = fn(event);
     QXLOG(kLogInfo, "App callback cRet 0x%x", static_cast<unsigned>(rc));
+}
+
+std::vector<uint8_t> takeRecords(const std::vector<uint8_t>& all, uint16_t produced) {
+    return std::vector<uint8_t>(all.begin(), all.begin() + static_cast<size_t>(produced) * kEventRecordSize);
+}
+
+// New driver events of entry i mapped to records; the next wanted sequence number moves past the
+// batch's newest. False when the fetch failed (its status in *status).
+bool driverPass(CAenProcessor* p, uint32_t i, uint8_t* batch, std::vector<uint8_t>* out, uint32_t* status) {
+    uint32_t ctrlId, classLocale, next;
+    {
+        QXMutexHold own(&p->m_mutex);
+        ctrlId = p->m_regAenInput.regCtrl[i].ctrlId;
+        classLocale = p->m_regAenInput.regCtrl[i].classLocale;
+        next = p->m_drvEvtSeqNum[i];
+    }
+    *status = GetDriverEventsWithMutex(ctrlId, batch, driverBufferSize());
+    if (*status != QX_SUCCESS) return false;
+    Queue q = makeQueue(kQueueDriver, batch, driverBufferSize() / kDriverEventSize);
+    if (!q) return true;
+    uint32_t from = next;
+    if (GetQueueCount(q.get(), &from, ctrlId) > 0) {
+        uint32_t needed = DriverRecordsNeeded(q.get(), next, ctrlId);
+        if (needed > 0xFFFF) needed = 0xFFFF;
+        std::vector<uint8_t> records(static_cast<size_t>(needed) * kEventRecordSize, 0);
+        QX_MAP_EVT_S map = {q.get(), ctrlId, classLocale, next, static_cast<uint16_t>(needed)};
+        uint32_t rval = MapDriverEventsWithMutex(ctrlId, &map, records.data());
+        if (rval != QX_SUCCESS) QXLOG(kLogError, "MapDriverEventsWithMutex failed nResult 0x%x", rval);
+        *out = takeRecords(records, rval == QX_SUCCESS ? map.numEntries : 0);
+    }
+    int16_t newest = GetNewestElementIndex(q.get());
+    if (newest >= 0) {
+        QXMutexHold own(&p->m_mutex);
+        p->m_drvEvtSeqNum[i] = q->m_seqQueue[newest] + 1;
+    }
+    return true;
+}
+
+// New firmware-log entries of entry i mapped to records, as driverPass.
+bool firmwarePass(CAenProcessor* p, uint32_t i, std::vector<uint8_t>* out, uint32_t* status) {
+    uint32_t ctrlId, classLocale, next;
+    {
+        QXMutexHold own(&p->m_mutex);
+        ctrlId = p->m_regAenInput.regCtrl[i].ctrlId;
+        classLocale = p->m_regAenInput.regCtrl[i].classLocale;
+        next = p->m_regAenInput.regCtrl[i].seqNum;
+    }
+    uint8_t* page = nullptr;
+    uint32_t length = 0;
+    *status = GetFirmwareLogWithMutex(ctrlId, &page, &length);
+    Buffer owned(page);
+    if (*status != QX_SUCCESS) {
+        QXLOG(kLogError, "GetFirmwareLogWithMutex failed nResult 0x%x", *status);
+        return false;
+    }
+    uint32_t entries = logEntries(page, length);
+    if (entries == 0) return true;
+    Queue q = makeQueue(kQueueFirmwareLog, page + 20, entries);
+    if (!q) return true;
+    uint32_t from = next;
+    int32_t count = GetQueueCount(q.get(), &from, ctrlId);
+    if (count > 0) {
+        std::vector<uint8_t> records(static_cast<size_t>(count) * kEventRecordSize, 0);
+        QX_MAP_EVT_S map = {q.get(), ctrlId, classLocale, next, static_cast<uint16_t>(count)};
+        uint32_t rval = MapFirmwareLogWithMutex(ctrlId, &map, records.data());
+        *out = takeRecords(records, rval == QX_SUCCESS ? map.numEntries : 0);
+    }
+    int16_t newest = GetNewestElementIndex(q.get());
+    if (newest >= 0) {
+        QXMutexHold own(&p->m_mutex);
+        p->m_regAenInput.regCtrl[i].seqNum = (q->m_seqQueue[newest] + 1) & 0xFFFF;
+    }
+    return true;
+}
+
+void deliverAll(CAenProcessor* p, uint32_t ctrlId, uint8_t flags, const std::vector<uint8_t>& records) {
+    for (size_t at = 0; at + kEventRecordSize <= records.size(); at += kEventRecordSize)
+        deliver(p, ctrlId, flags, &records[at]);
 }
 
 // One registration's event thread: passes over its controllers until a pass finds nothing new.
@@ -137,7 +209,10 @@ void* EventThreadProc(void* arg) {
     CAenProcessor* p = static_cast<CAenProcessor*>(arg);
     Buffer batch(static_cast<uint8_t*>(std::calloc(1, driverBufferSize())));
     for (;;) {
-        if (!batch) break;
+        if (!batch) {
+            QXLOG(kLogError, "[pEventQueue] Memory alloc failed");
+            break;
+        }
         p->m_newEventFound = 0;
         bool ended = false;
         for (uint32_t i = 0; i < p->m_regAenInput.count && i < 64 && !ended; ++i) {
@@ -147,25 +222,28 @@ void* EventThreadProc(void* arg) {
                 ended = true;
                 break;
             }
+            std::vector<uint8_t> records;
+            uint32_t status = QX_SUCCESS;
+            if (driverPass(p, i, batch.get(), &records, &status)) {
+                deliverAll(p, ctrlId, kEventSourceDriver, records);
+            } else {
+                deliver(p, ctrlId, kEventSourceDriver, nullptr, static_cast<uint16_t>(status));
+                QXLOG(kLogError, "GetEvents failed!! nResult 0x%x", status);
+            }
+            records.clear();
+            if (firmwarePass(p, i, &records, &status))
+                deliverAll(p, ctrlId, kEventSourceFirmware, records);
+            else
+                deliver(p, ctrlId, kEventSourceFirmware, nullptr, static_cast<uint16_t>(status));
+            uint32_t stored = std::min<uint32_t>(gQXEventCount[ci], kLibraryEventsPerCtrl);
+            uint32_t next;
+            {
+                QXMutexHold own(&p->m_mutex);
+                next = p->m_qxEvtSeqNum[i];
+            }
+            if (countLibrary(ci, next, ctrlId) > 0)
+                for (uint32_t k = 0; k < stored; ++k) deliver(p, ctrlId, kEventSourceLibrary, gQXEvent[ci][k]);
             QXMutexHold own(&p->m_mutex);
-            uint32_t newest = p->m_drvEvtSeqNum[i];
-            if (GetDriverEventsWithMutex(ctrlId, batch.get(), driverBufferSize()) == QX_SUCCESS) {
-                countDriver(batch.get(), p->m_drvEvtSeqNum[i], ctrlId, &newest);
-                // Driver events become event records through the event mapping.
-                p->m_drvEvtSeqNum[i] = newest;
-            }
-            uint8_t* page = nullptr;
-            uint32_t length = 0;
-            if (GetFirmwareLogWithMutex(ctrlId, &page, &length) == QX_SUCCESS) {
-                uint32_t next = p->m_regAenInput.regCtrl[i].seqNum;
-                countLog(page, length, next, ctrlId, &next);
-                p->m_regAenInput.regCtrl[i].seqNum = next;
-            }
-            std::free(page);
-            if (countLibrary(ci, p->m_qxEvtSeqNum[i], ctrlId) > 0) {
-                uint32_t stored = std::min<uint32_t>(gQXEventCount[ci], kLibraryEventsPerCtrl);
-                for (uint32_t k = 0; k < stored; ++k) deliver(p, ctrlId, 3, gQXEvent[ci][k]);
-            }
             p->m_qxEvtSeqNum[i] = gMaxQxitEvents[ci];
         }
         QXMutexHold own(&p->m_mutex);
@@ -291,6 +369,20 @@ bool IsEventMaskValid(uint32_t word) {
     uint16_t locale = static_cast<uint16_t>(word);
     QXLOG(kLogInfo, "event locale 0x%x class 0x%x", locale, static_cast<unsigned>(cls & 0xFF));
     return cls >= -2 && cls <= 4 && (locale == 0xFFFF || locale <= 0x00FF);
+}
+
+uint32_t WithCtrlMutexLocked(uint32_t ctrlId, uint32_t (*run)(void*), void* context) {
+    QX_IT_CTRL_S* ctrl = GetCtrl(ctrlId);
+    if (ctrl == nullptr) {
+        QXLOG(kLogError, "pCtrl for ctrlId 0x%x is NULL", ctrlId);
+        return QX_ERR_INVALID_CTRL;
+    }
+    QXMutexHold hold(&ctrl->m_ctrlMutex);
+    if (!hold.ok()) {
+        QXLOG(kLogError, "QXAcquireMutex Failed 0x%x", hold.result());
+        return hold.result();
+    }
+    return run(context);
 }
 
 uint32_t CAenRegistration_Reset() {
@@ -650,6 +742,8 @@ uint32_t GetEventSequenceInfoFunc(uint32_t ctrlId, uint8_t* info) {
     }
     return QX_SUCCESS;
 }
+
+uint32_t LogPage0Entries(const uint8_t* page, uint32_t length) { return logEntries(page, length); }
 
 uint32_t GetEventSequenceInfo(QxLibCmdParam* packet) {
     if (packet == nullptr || packet->pData == 0) {

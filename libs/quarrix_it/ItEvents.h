@@ -20,6 +20,8 @@ const uint32_t kLibraryEventsPerCtrl = 128;
 const uint32_t kInternalRegId = 0xFFFFFFFE;
 const uint32_t kEventMask0 = 0x30408000;
 const uint32_t kEventMask1 = 0x000F0000;
+// Sources of a record handed to a callback.
+enum : uint8_t { kEventSourceFirmware = 0, kEventSourceDriver = 1, kEventSourceLibrary = 3 };
 
 struct CCircularQueue {
     uint64_t sequenceSpace;
@@ -86,6 +88,15 @@ extern uint32_t gMaxQxitEvents[64];
 extern uint64_t MAX_U32_SEQUENCE_SPACE;
 extern uint32_t MAX_U16_SEQUENCE_SPACE;
 
+// Runs run(context) under the controller's mutex: 0x800A when the controller is absent, the
+// lock's status when it cannot be taken, else run's status.
+uint32_t WithCtrlMutexLocked(uint32_t ctrlId, uint32_t (*run)(void*), void* context);
+template <class Fn>
+uint32_t WithCtrlMutex(uint32_t ctrlId, Fn fn) {
+    return WithCtrlMutexLocked(
+        ctrlId, [](void* f) -> uint32_t { return (*static_cast<Fn*>(f))(); }, &fn);
+}
+
 // Resets the record; creates its mutex the first time.
 uint32_t CAenRegistration_Reset();
 uint32_t CAenRegistration_Register(CAenRegistration* registration, const QX_REG_AEN_INPUT_S* input,
@@ -103,6 +114,8 @@ uint32_t UnRegisterForAEN(QxLibCmdParam* packet);
 // IOC log page 0 into *page (heap; the caller frees it).
 uint32_t GetLogPage0(uint32_t ctrlId, uint8_t** page, uint32_t* length);
 uint32_t GetEventSequenceInfoFunc(uint32_t ctrlId, uint8_t* info20);
+// Entries of a log page, bounded by the bytes the page holds.
+uint32_t LogPage0Entries(const uint8_t* page, uint32_t length);
 // Command 7.0.
 uint32_t GetEventSequenceInfo(QxLibCmdParam* packet);
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "itplatform/ItPlatform.h"
+#include "libs/quarrix_it/ItEnclosureFault.h"
 #include "libs/quarrix_it/ItEvents.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItOs.h"
@@ -67,17 +68,7 @@ void* monitorEnclosureFault(void*) {
     uint32_t counter = 0;
     while (gQXExitEnclosureMonitor == 0) {
         if (counter > kEnclosureSweepSteps - 1) {
-            for (uint32_t i = 0; i < GetCtrlCount() && i < kMaxControllers; ++i) {
-                QX_IT_CTRL_S* ctrl = GetCtrlByIndex(static_cast<uint8_t>(i));
-                if (ctrl == nullptr) {
-                    QXLOG(kLogError, "Following controller not found : ctrlInd 0x%x", i);
-                    continue;
-                }
-                QXLOG(kLogInfo, "ctrlId 0x%x", ctrl->ctrlId);
-                QXMutexHold hold(&ctrl->m_ctrlMutex);
-                gQXEventCount[i] = 0;
-            }
-            RetrieveNewAens();
+            EnclosureFaultSweep();
             counter = 0;
         } else {
             counter += 3;

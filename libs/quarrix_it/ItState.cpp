@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "libs/quarrix_it/ItEnclosureFault.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItOs.h"
 
@@ -91,6 +92,7 @@ void CleanCtrls() {
         QX_IT_CTRL_S& slot = gQXSystemIT.ctrl[i];
         if (slot.mutexReady) QXDestroyMutex(&slot.m_ctrlMutex);
         ClearSlot(&slot);
+        FreeEnclSnapshots(i);
     }
     gQXSystemIT.ctrlCount = 0;
 }

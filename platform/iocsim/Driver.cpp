@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "platform/iocsim/Bytes.h"
+#include "platform/iocsim/Events.h"
 #include "platform/iocsim/Ioc.h"
 #include "platform/simhost/SimHost.h"
 
@@ -276,6 +277,19 @@ std::string validateDriverHost(const json& state) {
     return std::string();
 }
 
+Exchange exchangeOf(const uint8_t* record, const uint8_t* frame, uint32_t frameSize) {
+    Exchange x;
+    x.frame = frame;
+    x.frameSize = frameSize;
+    x.reply = at32(get32(record, 16));
+    x.dataIn = at32(get32(record, 20));
+    x.dataOut = at32(get32(record, 24));
+    x.replySize = get32(record, 32);
+    x.dataInSize = get32(record, 36);
+    x.dataOutSize = get32(record, 40);
+    return x;
+}
+
 Driver& Driver::instance() {
     // Never destroyed: a caller's clean-up at process end may still ask it (and is refused).
     static Driver* driver = new Driver();
@@ -328,6 +342,7 @@ int Driver::fault(const char* road, const char* request) {
     json* rule = simcore::takeRule(
         file.state(),
         [&](const json& r) {
+            if (r.contains("mutation")) return false;
             if (r.contains("road") && text(r, "road", "") != road) return false;
             if (r.contains("request") && text(r, "request", "") != request) return false;
             return true;
@@ -443,17 +458,44 @@ int Driver::closeDevice(int fd) {
     return 0;
 }
 
+void Driver::mutate(json& adapter, const char* request) {
+    uint64_t before = number(adapter, "nextEventSeq", 0);
+    bool consumed = false;
+    // One rule per request; a rule without a count applies once, one with a count that many times.
+    json* rule = simcore::takeRule(
+        file.state(),
+        [&](const json& r) {
+            if (!r.contains("mutation")) return false;
+            if (r.contains("request") && text(r, "request", "") != request) return false;
+            return !r.contains("ioc") || number(r, "ioc", 0) == number(adapter, "ioc", 0);
+        },
+        &consumed);
+    if (rule == nullptr) return;
+    std::string kind = text(*rule, "mutation", "");
+    if (kind == "removeDevice") removeDevice(adapter, static_cast<uint16_t>(number(*rule, "handle", 0xFFFF)));
+    if (kind == "reset") Ioc(adapter).hardReset();
+    if (!rule->contains("count")) (*rule)["count"] = 0;
+    changed = true;
+    if (number(adapter, "nextEventSeq", 0) != before) signalOpeners();
+}
+
+void Driver::signalOpeners() {
+    uint64_t one = 1;
+    for (int fd : openers) {
+        ssize_t ignored = ::write(fd, &one, sizeof(one));
+        (void)ignored;
+    }
+}
+
+void Driver::drainSignal(int fd) {
+    uint64_t count = 0;
+    ssize_t ignored = ::read(fd, &count, sizeof(count));
+    (void)ignored;
+}
+
 int Driver::mpi(json& adapter, const uint8_t* record, const uint8_t* frame, uint32_t frameSize) {
     if (get32(record, 12) < kMinTimeout) return EINVAL;
-    Exchange x;
-    x.frame = frame;
-    x.frameSize = frameSize;
-    x.reply = at32(get32(record, 16));
-    x.dataIn = at32(get32(record, 20));
-    x.dataOut = at32(get32(record, 24));
-    x.replySize = get32(record, 32);
-    x.dataInSize = get32(record, 36);
-    x.dataOutSize = get32(record, 40);
+    Exchange x = exchangeOf(record, frame, frameSize);
     if ((x.dataIn == nullptr && x.dataInSize != 0) || (x.dataOut == nullptr && x.dataOutSize != 0)) return EFAULT;
     Ioc ioc(adapter);
     bool pagesChanged = false;
@@ -467,16 +509,8 @@ int Driver::driverRequest(json& adapter, const char* request, uint8_t* record, u
     uint32_t need = payloadOf(r);
     if (r == "report") {
         uint32_t payload = size - 12;
-        if (payload % 200 != 0) return EINVAL;
-        std::memset(record + 12, 0, payload);
-        const json& events = adapter.contains("events") ? adapter["events"] : json::array();
-        uint32_t room = payload / 200, at = 0;
-        for (const json& e : events) {
-            if (at >= room) break;
-            uint8_t* slot = record + 12 + 200 * at++;
-            put32(slot, 0, static_cast<uint32_t>(number(e, "type", 0)));
-            put32(slot, 4, static_cast<uint32_t>(number(e, "seq", 0)));
-        }
+        if (payload % kEventRecord != 0) return EINVAL;
+        reportDriverEvents(adapter, record + 12, payload / kEventRecord);
         return 0;
     }
     // The IR3 personality asks for the bare configuration space.
@@ -544,6 +578,7 @@ int Driver::carry(json& adapter, const char* name, uint8_t* record, bool inlineF
         return words == 0 || words > 64 || frame == nullptr ? EINVAL : mpi(adapter, record, frame, words * 4);
     }
     if (r == "reset") {
+        // The reset's events wait for the next report: no wake-up, so a run's requests end with it.
         Ioc(adapter).hardReset();
         changed = true;
         return 0;
@@ -567,7 +602,9 @@ int Driver::ioctl(int fd, uint32_t request, void* arg) {
     } else if ((adapter = adapterByIoc(get32(record, 0))) == nullptr) {
         err = ENODEV;
     } else if ((err = fault("ioctl", name)) == 0) {
+        mutate(*adapter, name);
         err = carry(*adapter, name, record, true);
+        if (std::string(name) == "report") drainSignal(fd);
     }
     std::string line = head;
     if (record != nullptr && err != EBADF && err != EINVAL) {
@@ -637,6 +674,7 @@ int Driver::mgmtInvoke(uint32_t handle, uint64_t callback, void* arg) {
     } else if ((adapter = adapterByIndex(handle - 1)) == nullptr) {
         err = ENODEV;
     } else if ((err = fault("mgmt", name)) == 0) {
+        mutate(*adapter, name);
         if (std::string(name) == "info" && get32(record, 8) == 0) put32(record, 8, 92);  // discovery's zeroed record
         err = carry(*adapter, name, record, false);
     }

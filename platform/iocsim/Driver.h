@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/iocsim/Ioc.h"
 #include "platform/simcore/StateFile.h"
 
 namespace iocsim {
@@ -21,6 +22,10 @@ std::string defaultDriverStatePath();
 json defaultDriverHost();
 // Checks the document's shape; the fault text, or empty when valid.
 std::string validateDriverHost(const json& state);
+
+// The buffers of an MPI record (reply, data in, data out by their 32-bit addresses and sizes) with
+// the frame given.
+Exchange exchangeOf(const uint8_t* record, const uint8_t* frame, uint32_t frameSize);
 
 class Driver {
 public:
@@ -61,6 +66,11 @@ private:
     int mpi(json& adapter, const uint8_t* record, const uint8_t* frame, uint32_t frameSize);
     // One request of either road on its adapter; inlineFrame: the MPI frame follows the record.
     int carry(json& adapter, const char* name, uint8_t* record, bool inlineFrame);
+    // Applies the mutation rules that match the request: a device removed, the adapter reset.
+    void mutate(json& adapter, const char* request);
+    // The control-device descriptors become readable; a report of the events drains its own.
+    void signalOpeners();
+    void drainSignal(int fd);
     void saveIfChanged();
     void traceLine(const std::string& line);
 

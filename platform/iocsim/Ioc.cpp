@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/iocsim/Bytes.h"
+#include "platform/iocsim/Events.h"
 #include "platform/iocsim/Security.h"
 #include "platform/iocsim/Topology.h"
 #include "platform/simcore/StateFile.h"
@@ -29,6 +30,7 @@ const uint8_t kToolSecurityControl = 9;
 const uint8_t kExtSecurity = 0x1F;
 const uint8_t kExtended = 0x0F;
 const uint8_t kExtSasIoUnit = 0x10;
+const uint8_t kExtLog = 0x14;
 const uint32_t kFactsReply = 68;
 const uint32_t kConfigReplyHead = 24;
 // The largest page: a certificate slot's security page.
@@ -142,8 +144,14 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
     json generated;
     std::vector<uint8_t> derived;
     json* page = nullptr;
-    if ((type == kExtended && topologyPage(adapter, extType, number, address, &derived)) ||
-        ir3RaidPage(adapter, type, extType, number, address, &derived)) {
+    uint8_t logAttributes = 0;
+    bool firmwareLog =
+        type == kExtended && extType == kExtLog && number == 0 && firmwareLogPage(adapter, &derived, &logAttributes);
+    if (firmwareLog) {
+        generated = {{"current", simcore::toHex(derived.data(), derived.size())}, {"attributes", logAttributes}};
+        page = &generated;
+    } else if ((type == kExtended && topologyPage(adapter, extType, number, address, &derived)) ||
+               ir3RaidPage(adapter, type, extType, number, address, &derived)) {
         generated = {{"current", simcore::toHex(derived.data(), derived.size())}};
         page = &generated;
     } else {
@@ -215,8 +223,12 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
         case 2:
             if (attributes != kPageChangeable && attributes != kPagePersistent) return kIocConfigInvalidAction;
             if (!takeIn(&copy)) return kIocConfigInvalidData;
-            (*page)["current"] = simcore::toHex(copy.data(), copy.size());
             *changed = true;
+            if (firmwareLog) {
+                clearFirmwareLog(adapter);
+                return kIocSuccess;
+            }
+            (*page)["current"] = simcore::toHex(copy.data(), copy.size());
             if (type == kExtended && extType == kExtSasIoUnit && number == 1) syncPhyStates(copy);
             return kIocSuccess;
         case 3:
@@ -247,10 +259,11 @@ uint16_t Ioc::ioUnitControl(const Exchange& x) {
 }
 
 void Ioc::hardReset() {
-    if (!adapter.contains("pages") || !adapter["pages"].is_array()) return;
-    for (json& page : adapter["pages"])
-        if (page.is_object() && page.contains("nvram")) page["current"] = page["nvram"];
+    if (adapter.contains("pages") && adapter["pages"].is_array())
+        for (json& page : adapter["pages"])
+            if (page.is_object() && page.contains("nvram")) page["current"] = page["nvram"];
     adapter["resets"] = number(adapter, "resets", 0) + 1;
+    resetEvents(adapter);
 }
 
 }  // namespace iocsim

@@ -244,6 +244,9 @@ uint16_t topologyScsiIo(const json& adapter, const uint8_t* frame, uint32_t fram
             data[8 + 8 * i + 1] = static_cast<uint8_t>(lun);
         }
         produced = static_cast<uint32_t>(data.size());
+    } else if (cdb[0] == 0x1C && (cdb[1] & 1) != 0 && kind == "sep" &&
+               topologySesPage(adapter, *device, cdb[2], &data)) {
+        produced = static_cast<uint32_t>(data.size());
     } else {
         // Anything else: CHECK CONDITION.
         reply[12] = kCheckCondition;

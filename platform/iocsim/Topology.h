@@ -36,3 +36,10 @@ uint16_t topologySep(json& adapter, const uint8_t* frame, uint32_t frameSize, ui
                      bool* changed);
 
 }  // namespace iocsim
+
+namespace iocsim {
+
+// The SES diagnostic page an enclosure's processor device answers; false for a page it lacks.
+bool topologySesPage(const json& adapter, const json& sep, uint8_t pageCode, std::vector<uint8_t>* page);
+
+}  // namespace iocsim

@@ -23,6 +23,7 @@
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3Dispatch.h"
 #include "libs/quarrix_ir3/Ir3PdInfo.h"
+#include "libs/quarrix_ir3/Ir3Scsi.h"
 #include "libs/quarrix_ir3/Ir3SeqQueue.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
@@ -508,6 +509,46 @@ TEST_F(Ir3Library, TheDeviceListAndDriveRecordsComeFromTheCache) {
     uint8_t health[2070];
     ASSERT_EQ(0, send(1, 20, kIr, health, sizeof(health)));
     EXPECT_EQ(2, rd16(health, 8));  // the two disks
+}
+
+TEST_F(Ir3Library, ScsiPassThroughStaysInsideTheCallersBlock) {
+    init();
+    auto block = [](uint16_t deviceId, uint8_t direction, uint8_t cdbLength, uint32_t length) {
+        std::vector<uint8_t> b(64 + 96, 0);
+        wr16(b.data(), 0, deviceId);
+        b[4] = direction;
+        wr16(b.data(), 8, 10);
+        b[11] = cdbLength;
+        b[12] = 0x12;  // INQUIRY
+        b[16] = 96;
+        wr32(b.data(), 60, length);
+        return b;
+    };
+    auto send = [](std::vector<uint8_t>* b, uint32_t size) {
+        QxLibCmdParam p = makeLibPacket(6, 0, kIr, b->data(), size);
+        return ProcessLibCommandIR3(&p);
+    };
+    std::vector<uint8_t> b = block(1, 2, 6, 96);
+    ASSERT_EQ(0, send(&b, static_cast<uint32_t>(b.size())));
+    EXPECT_EQ(0x0B, rd16(b.data(), 0));  // rewritten to the drive's target id
+    EXPECT_EQ(0, b[10]);
+    EXPECT_EQ(0, std::memcmp("SIMVEND", b.data() + 64 + 8, 7));
+    const struct {
+        uint16_t deviceId;
+        uint8_t direction, cdbLength;
+        uint32_t length, size;
+        int status;
+    } refused[] = {
+        {1, 3, 6, 96, 160, 0x8104},   // direction 3
+        {1, 2, 17, 96, 160, 0x8019},  // a CDB longer than 16 bytes
+        {1, 2, 6, 97, 160, 0x8019},   // more data than the block holds
+        {9, 2, 6, 96, 160, 0x820C},   // no such device
+        {1, 2, 6, 96, 63, 0x800C},
+    };
+    for (const auto& r : refused) {
+        std::vector<uint8_t> x = block(r.deviceId, r.direction, r.cdbLength, r.length);
+        EXPECT_EQ(r.status, send(&x, r.size)) << r.status;
+    }
 }
 
 TEST(Ir3Helpers, PhysicalDiskStatesMapToFirmwareStates) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "itadapters/FakePlatform.h"
+#include "itadapters/IocRoute.h"
+#include "itadapters/LibraryState.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItOs.h"
 #include "libs/quarrix_it/ItState.h"
@@ -21,43 +23,15 @@ using namespace qxit;
 
 const uint32_t kCtrl = 0x05000000;
 
-inline uint8_t* at(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
-
 class IocFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = installItPlatform(&fake);
         DebugInit();
-        if (!gQXSystemIT.mutexesReady) {
-            QXInitMutex(&gQXSystemIT.m_mutex);
-            QXInitMutex(&gQXSystemIT.m_CacheUpdateMutex);
-            gQXSystemIT.mutexesReady = true;
-        }
-        CleanCtrls();
-        std::memset(gQXSystemIT.pageLengthCache, 0, sizeof(gQXSystemIT.pageLengthCache));
-        VMWARE_NATIVE_DRV_SUPPORT = 0;
-        ghVastaDev = 7;
-        QX_IT_CTRL_S slot;
-        ClearSlot(&slot);
-        slot.ctrlId = kCtrl;
-        slot.m_handle = 3;
-        QXInitMutex(&slot.m_ctrlMutex);
-        slot.mutexReady = true;
-        ASSERT_TRUE(AddCtrl(slot));
-        ctrl = GetCtrl(kCtrl);
+        ctrl = ResetWithOneController(kCtrl, 3);
+        ASSERT_NE(nullptr, ctrl);
         fake.onIoctl = [this](uint32_t request, uint8_t* r) {
-            if (request != kIoctlMpiCommand) return 0;
-            iocsim::Exchange x;
-            x.frame = r + kMpiRecordHeader;
-            x.frameSize = rd32(r, 48) * 4;
-            x.reply = at(rd32(r, 16));
-            x.dataIn = at(rd32(r, 20));
-            x.dataOut = at(rd32(r, 24));
-            x.replySize = rd32(r, 32);
-            x.dataInSize = rd32(r, 36);
-            x.dataOutSize = rd32(r, 40);
-            bool changed = false;
-            return iocsim::Ioc(adapter).execute(x, &changed) ? 0 : EINVAL;
+            return request == kIoctlMpiCommand ? CarryMpiToIoc(adapter, r) : 0;
         };
     }
     void TearDown() override {

@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "itadapters/FakePlatform.h"
+#include "itadapters/IocRoute.h"
+#include "itadapters/LibraryState.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
+#include "libs/quarrix_it/ItEnclList.h"
+#include "libs/quarrix_it/ItEnclPages.h"
 #include "libs/quarrix_it/ItLocate.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItOs.h"
@@ -26,7 +30,6 @@ namespace {
 
 const uint32_t kCtrl = 0x05000000;
 
-uint8_t* at(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
 uint32_t get(const uint8_t* p, size_t o) { return rd32(p, o); }
 uint64_t get64(const uint8_t* p, size_t o) { return rd32(p, o) | (static_cast<uint64_t>(rd32(p, o + 4)) << 32); }
 
@@ -36,16 +39,6 @@ json disk(uint32_t handle, const char* kind, uint64_t address, uint32_t enclosur
 
 json enclosure(uint32_t handle, uint64_t logicalId, uint32_t sep) {
     return {{"handle", handle}, {"logicalId", logicalId}, {"flags", 1}, {"sepHandle", sep}, {"numSlots", 12}};
-}
-
-// Manufacturing page 7 with one connector of a valid receptacle id.
-json manPage7() {
-    std::vector<uint8_t> p(64, 0);
-    p[0] = 1;
-    p[3] = 9;
-    p[13] = 1;
-    p[57] = 1;
-    return {{"type", 9}, {"number", 7}, {"address", 0}, {"current", simcore::toHex(p.data(), p.size())}};
 }
 
 json mixedAdapter() {
@@ -60,7 +53,7 @@ json mixedAdapter() {
         disk(0x20, "nvme", 0x0025380000000006ull, 1, 4),
     });
     return {
-        {"pages", json::array({manPage7()})},
+        {"pages", json::array({ManPage7()})},
         {"topology", {{"enclosures", json::array({enclosure(1, 0x500A0000000000F0ull, 0x0A)})}, {"devices", devices}}}};
 }
 
@@ -69,41 +62,14 @@ protected:
     void SetUp() override {
         previous = installItPlatform(&fake);
         DebugInit();
-        if (!gQXSystemIT.mutexesReady) {
-            QXInitMutex(&gQXSystemIT.m_mutex);
-            QXInitMutex(&gQXSystemIT.m_CacheUpdateMutex);
-            gQXSystemIT.mutexesReady = true;
-        }
-        CleanCtrls();
-        std::memset(gQXSystemIT.pageLengthCache, 0, sizeof(gQXSystemIT.pageLengthCache));
-        VMWARE_NATIVE_DRV_SUPPORT = 0;
-        ghVastaDev = 7;
-        QX_IT_CTRL_S slot;
-        ClearSlot(&slot);
-        slot.ctrlId = kCtrl;
-        slot.m_handle = 3;
-        QXInitMutex(&slot.m_ctrlMutex);
-        slot.mutexReady = true;
-        ASSERT_TRUE(AddCtrl(slot));
-        ctrl = GetCtrl(kCtrl);
-        ctrl->m_count = 0;
-        ctrl->m_pdRmvdCount = 0;
-        // The control device's MPI record carries the frame inline after its 52-byte header.
+        ctrl = ResetWithOneController(kCtrl, 3);
+        ASSERT_NE(nullptr, ctrl);
         fake.onIoctl = [this](uint32_t request, uint8_t* r) {
             if (request != kIoctlMpiCommand) return 0;
-            iocsim::Exchange x;
-            x.frame = r + kMpiRecordHeader;
-            x.frameSize = get(r, 48) * 4;
-            x.reply = at(get(r, 16));
-            x.dataIn = at(get(r, 20));
-            x.dataOut = at(get(r, 24));
-            x.replySize = get(r, 32);
-            x.dataInSize = get(r, 36);
-            x.dataOutSize = get(r, 40);
-            bool changed = false;
-            functions.push_back(x.frame[3]);
-            if (x.frame[3] == 0x00) opcodes.push_back(x.frame[64]);
-            return iocsim::Ioc(adapter).execute(x, &changed) ? 0 : EINVAL;
+            return CarryMpiToIoc(adapter, r, [this](const iocsim::Exchange& x) {
+                functions.push_back(x.frame[3]);
+                if (x.frame[3] == 0x00) opcodes.push_back(x.frame[64]);
+            });
         };
     }
     void TearDown() override {
@@ -383,6 +349,200 @@ TEST_F(ItDeviceCache, SizeAddsTheLogicalUnitsOfASasDevice) {
     ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
     ASSERT_EQ(pdInfo(1, r), 0u);
     EXPECT_EQ(get64(r, 248), 255u);
+}
+
+}  // namespace
+
+// Enclosure lists (command 1.5) over an enclosure with SES elements, reached through the
+// expander on connector "C1" (receptacle 2).
+namespace {
+
+json sesEnclosureAdapter() {
+    json a = mixedAdapter();
+    std::vector<uint8_t> p(36 + 28 * 2, 0);
+    p[0] = 1;
+    p[3] = static_cast<uint8_t>(p.size() / 4);
+    p[32] = 2;
+    std::memcpy(&p[36 + 4], "C0", 2);
+    p[36 + 21] = 1;
+    std::memcpy(&p[64 + 4], "C1", 2);
+    p[64 + 21] = 2;
+    a["pages"] =
+        json::array({{{"type", 9}, {"number", 7}, {"address", 0}, {"current", simcore::toHex(p.data(), p.size())}}});
+    json& e = a["topology"]["enclosures"][0];
+    e["powerSupplies"] = 2;
+    e["fans"] = 3;
+    e["temperatureSensors"] = 3;
+    e["alarms"] = 1;
+    e["sims"] = 2;
+    e["level"] = 1;
+    a["topology"]["devices"][0]["connector"] = "C1  ";
+    a["topology"]["devices"][1]["parent"] = 0x09;
+    return a;
+}
+
+uint32_t enclList(std::vector<uint8_t>* out, uint32_t size, bool extended) {
+    out->assign(size, 0xEE);
+    QxLibCmdParam p = makeLibPacket(1, 5, kCtrl, out->data(), size);
+    p.cmdParam_1b[0] = extended ? 1 : 0;
+    return GetEnclList(&p);
+}
+
+}  // namespace
+
+TEST_F(ItDeviceCache, BasicEnclosureListCarriesCountsConnectorAndSlotTable) {
+    adapter = sesEnclosureAdapter();
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    std::vector<uint8_t> list;
+    ASSERT_EQ(enclList(&list, kEnclListSize, false), 0u);
+    ASSERT_EQ(get(list.data(), 0), 1u);
+    const uint8_t* e = list.data() + 8;
+    EXPECT_EQ(rd16(e, 0), 0);
+    const uint8_t expected[] = {12, 2, 3, 3, 1, 2, 0, 2, 0, 1, 1, 0, 5};
+    EXPECT_EQ(std::vector<uint8_t>(e + 3, e + 16), std::vector<uint8_t>(expected, expected + sizeof(expected)));
+    // Devices by slot: the dual-port drive once; the tape is in slot 3.
+    for (uint16_t s = 0; s < 64; ++s) EXPECT_EQ(rd16(e, 16 + 2 * s), s < 5 ? s + 1 : 0xFFFF) << s;
+    EXPECT_EQ(std::count(list.begin() + 8 + 144, list.end(), 0), static_cast<long>(kEnclListSize - 8 - 144));
+}
+
+TEST_F(ItDeviceCache, ExtendedEnclosureListIsSizedByAFirstShortRequest) {
+    adapter = sesEnclosureAdapter();
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    std::vector<uint8_t> list;
+    ASSERT_EQ(enclList(&list, 40, true), 0u);
+    const uint32_t total = 8 + 30 + 2 * 12;
+    EXPECT_EQ(get(list.data(), 0), total);
+    EXPECT_EQ(get(list.data(), 4), 1u);
+    ASSERT_EQ(enclList(&list, 100, true), 0u);
+    EXPECT_EQ(list[total], 0xEE);
+    const uint8_t* e = list.data() + 8;
+    EXPECT_EQ(get(e, 0), 30u + 24);
+    EXPECT_EQ(rd16(e, 6), 0);
+    EXPECT_EQ(rd16(e, 8), 12);
+    const uint8_t expected[] = {2, 3, 3, 1, 2, 0, 2, 0, 1, 1, 1};
+    EXPECT_EQ(std::vector<uint8_t>(e + 11, e + 22), std::vector<uint8_t>(expected, expected + sizeof(expected)));
+    EXPECT_EQ(rd16(e, 28), 5);
+    for (uint16_t s = 0; s < 12; ++s) EXPECT_EQ(rd16(e, 30 + 2 * s), s < 5 ? s + 1 : 0xFFFF) << s;
+}
+
+TEST_F(ItDeviceCache, EnclosureListsWithoutEnclosures) {
+    adapter["topology"]["devices"] = json::array({disk(0x0B, "sas", 0x5000C50000000001ull, 0, 0)});
+    adapter["topology"]["devices"][0].erase("enclosure");
+    adapter["topology"]["devices"][0]["enclosure"] = 2;
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    std::vector<uint8_t> list;
+    ASSERT_EQ(enclList(&list, kEnclListSize, false), 0u);
+    EXPECT_EQ(std::count(list.begin(), list.end(), 0), static_cast<long>(kEnclListSize));
+    ASSERT_EQ(enclList(&list, 100, true), 0u);
+    std::vector<uint8_t> empty(40, 0);
+    empty[0] = 40;
+    EXPECT_EQ(std::vector<uint8_t>(list.begin(), list.begin() + 40), empty);
+    EXPECT_EQ(list[40], 0xEE);
+}
+
+TEST_F(ItDeviceCache, EnclosureListRefusals) {
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    std::vector<uint8_t> list;
+    EXPECT_EQ(enclList(&list, kEnclListSize - 1, false), 0x800Cu);
+    EXPECT_EQ(enclList(&list, 39, true), 0x800Cu);
+    QxLibCmdParam p = makeLibPacket(1, 5, kCtrl, nullptr, kEnclListSize);
+    EXPECT_EQ(GetEnclList(&p), 0x800Bu);
+    // An enclosure without slots gives the extended list no size.
+    adapter["topology"]["enclosures"][0]["numSlots"] = 0;
+    EXPECT_EQ(enclList(&list, 100, true), 0x8042u);
+}
+
+TEST_F(ItDeviceCache, SlotNumbersFromTheAdditionalElementStatus) {
+    adapter = sesEnclosureAdapter();
+    json& e = adapter["topology"]["enclosures"][0];
+    e["additionalStatus"] = true;
+    e["aesSlots"] = json::array();
+    for (int s = 4; s < 16; ++s) e["aesSlots"].push_back(s);
+    // Drives in slots 4 and 5; one below the first slot.
+    json& devices = adapter["topology"]["devices"];
+    devices[2]["slot"] = 4;
+    devices[3]["slot"] = 5;
+    devices[7]["slot"] = 6;
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    uint8_t has = 0;
+    uint16_t first = 0;
+    EXPECT_EQ(GetEnclSlotCount(kCtrl, 0, nullptr, &has, &first, nullptr, 0, nullptr), 12);
+    EXPECT_EQ(has, 1);
+    EXPECT_EQ(first, 4);
+    std::vector<uint8_t> list;
+    ASSERT_EQ(enclList(&list, kEnclListSize, false), 0u);
+    const uint8_t* b = list.data() + 8;
+    EXPECT_EQ(b[14], 4);
+    EXPECT_EQ(rd16(b, 16), 1);
+    EXPECT_EQ(rd16(b, 18), 2);
+    EXPECT_EQ(rd16(b, 20), 5);
+    // Slots 2 and 3 lie below the first slot: their devices are not placed.
+    EXPECT_EQ(b[15], 3);
+    ASSERT_EQ(enclList(&list, 200, true), 0u);
+    const uint8_t* x = list.data() + 8;
+    EXPECT_EQ(rd16(x, 26), 4);
+    // The slot map lists the drives of the occupied slots it reports.
+    EXPECT_EQ(rd16(x, 30), 1);
+    EXPECT_EQ(rd16(x, 32), 2);
+    EXPECT_EQ(rd16(x, 34), 5);
+    EXPECT_EQ(rd16(x, 28), 3);
+}
+
+TEST_F(ItDeviceCache, HostileEnclosuresAreCutAtTheListsBounds) {
+    json devices = json::array();
+    json enclosures = json::array();
+    // 33 enclosures, the first with 70 slots and drives in slots 0 and 68.
+    for (uint32_t k = 0; k < 33; ++k) {
+        json e = enclosure(k + 1, 0x500A000000000000ull + k, 0x200 + k);
+        e["numSlots"] = k == 0 ? 70 : 2;
+        enclosures.push_back(e);
+        devices.push_back(disk(0x200 + k, "sep", 0x500A0000000F0000ull + k, k + 1, k == 0 ? 70 : 2));
+    }
+    devices.push_back(disk(0x300, "sas", 0x5000C50000200000ull, 1, 0));
+    devices.push_back(disk(0x301, "sas", 0x5000C50000200001ull, 1, 68));
+    adapter["topology"] = {{"enclosures", enclosures}, {"devices", devices}};
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    std::vector<uint8_t> list;
+    ASSERT_EQ(enclList(&list, kEnclListSize, false), 0u);
+    EXPECT_EQ(get(list.data(), 0), 32u);
+    const uint8_t* e = list.data() + 8;
+    EXPECT_EQ(e[3], 64);
+    EXPECT_EQ(e[15], 1);
+    EXPECT_EQ(rd16(e, 16), 33);
+    // The next entry starts right after the 64 slot words.
+    EXPECT_EQ(rd16(e + 144, 0), 1);
+    // The extended list keeps every enclosure and all 70 slots.
+    ASSERT_EQ(enclList(&list, 40, true), 0u);
+    const uint32_t total = get(list.data(), 0);
+    EXPECT_EQ(total, 8u + 30 + 140 + 32 * (30 + 4));
+    ASSERT_EQ(enclList(&list, total, true), 0u);
+    EXPECT_EQ(get(list.data(), 4), 33u);
+    EXPECT_EQ(rd16(list.data(), 8 + 30 + 2 * 68), 34);
+}
+
+namespace {
+
+TEST_F(ItDeviceCache, SlotCountByEnclosureManagementMethod) {
+    // The SES configuration lists 10 array device slots; the enclosure page says 12.
+    const struct {
+        uint32_t method;
+        uint16_t slots;
+        bool sesTraffic;
+    } cases[] = {{0, 12, false}, {2, 12, false}, {3, 12, false}, {5, 12, false}, {1, 12, true}, {4, 10, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        adapter = mixedAdapter();
+        adapter["topology"]["enclosures"][0]["slots"] = 10;
+        ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+        adapter["topology"]["enclosures"][0]["flags"] = c.method;
+        opcodes.clear();
+        uint8_t has = 1;
+        uint16_t first = 0;
+        EXPECT_EQ(GetEnclSlotCount(kCtrl, 0, nullptr, &has, &first, nullptr, 0, nullptr), c.slots);
+        EXPECT_EQ(has, 0);
+        EXPECT_EQ(first, 0xFFFF);
+        EXPECT_EQ(std::count(opcodes.begin(), opcodes.end(), 0x1C) != 0, c.sesTraffic);
+    }
 }
 
 }  // namespace

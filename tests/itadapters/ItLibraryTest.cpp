@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "itadapters/FakePlatform.h"
+#include "itadapters/LibraryState.h"
 #include "libs/quarrix_it/ItDcmd.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItEvents.h"
@@ -39,23 +40,7 @@ protected:
     void SetUp() override {
         previous = installItPlatform(&fake);
         DebugInit();
-        if (!gQXSystemIT.mutexesReady) {
-            QXInitMutex(&gQXSystemIT.m_mutex);
-            QXInitMutex(&gQXSystemIT.m_CacheUpdateMutex);
-            gQXSystemIT.mutexesReady = true;
-        }
-        CleanCtrls();
-        std::memset(gQXSystemIT.pageLengthCache, 0, sizeof(gQXSystemIT.pageLengthCache));
-        VMWARE_NATIVE_DRV_SUPPORT = 0;
-        ghVastaDev = 7;
-        QX_IT_CTRL_S slot;
-        ClearSlot(&slot);
-        slot.ctrlId = kCtrl;
-        slot.m_handle = 3;
-        slot.mgmtIocNumber = 4;
-        QXInitMutex(&slot.m_ctrlMutex);
-        slot.mutexReady = true;
-        ASSERT_TRUE(AddCtrl(slot));
+        ASSERT_NE(nullptr, ResetWithOneController(kCtrl, 3, 4));
         mgmtHandle[0] = 9;
     }
     void TearDown() override {

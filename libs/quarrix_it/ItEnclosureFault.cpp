@@ -1,0 +1,231 @@
+// Enclosure-fault checks: power supplies, fans, temperature sensors and communication ports of
+// the extended SES status compared with the enclosure's last record.
+#include "libs/quarrix_it/ItEnclosureFault.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "libs/quarrix_it/ItDeviceCache.h"
+#include "libs/quarrix_it/ItEventCatalogue.h"
+#include "libs/quarrix_it/ItEventMap.h"
+#include "libs/quarrix_it/ItEvents.h"
+#include "libs/quarrix_it/ItLog.h"
+#include "libs/quarrix_it/ItOs.h"
+#include "libs/quarrix_it/ItState.h"
+
+namespace qxit {
+
+namespace {
+
+// Element types of the extended status record, counted at byte 5 + type, entries from byte 132.
+enum : uint32_t { kPowerSupply = 2, kCooling = 3, kTemperature = 4, kCommPort = 17, kLastType = 25 };
+const uint32_t kCountsAt = 5;
+const uint32_t kEntriesAt = 132;
+const uint32_t kEntrySize = 8;
+const uint16_t kEnclosureLocale = 0x0004;
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
+
+uint32_t notBuiltReader(uint32_t, uint16_t, uint8_t*, uint32_t) { return QX_ERR_CMD_NOT_SUPPORTED; }
+
+EnclStatusExReader gReader = notBuiltReader;
+uint8_t* gSnapshots[kMaxControllers][kEnclSnapshots];
+
+uint32_t countOf(const uint8_t* record, uint32_t type) { return record[kCountsAt + type]; }
+
+// Status byte b of element k of a type, or 0 when the record does not hold it.
+uint8_t statusByte(const uint8_t* record, uint32_t type, uint32_t k, uint32_t b) {
+    uint32_t before = 0;
+    for (uint32_t t = 1; t < type; ++t) before += countOf(record, t);
+    uint32_t at = kEntriesAt + kEntrySize * (before + k) + b;
+    return at < kEnclStatusExSize ? record[at] : 0;
+}
+
+// Stores one library event record for a controller index; a full store drops the surplus.
+void storeEvent(uint32_t ci, uint32_t code, uint16_t enclDeviceId, uint32_t enclIndex, uint32_t element) {
+    if (gQXEventCount[ci] >= kLibraryEventsPerCtrl) {
+        QXLOG(kLogWarn, "Library event store full for ctrlInd 0x%x; event 0x%x element 0x%x dropped", ci, code,
+              element);
+        return;
+    }
+    const EventDescriptionRow* row = EventRow(code);
+    uint8_t* r = gQXEvent[ci][gQXEventCount[ci]];
+    std::memset(r, 0, kEventRecordSize);
+    wr32(r, kEvtSeqNum, gMaxQxitEvents[ci]++);
+    wr32(r, kEvtTimeStamp, CurrentEventTime());
+    wr32(r, kEvtCode, code);
+    wr16(r, kEvtLocale, kEnclosureLocale);
+    r[kEvtClass] = static_cast<uint8_t>(row->eventClass);
+    r[kEvtArgType] = kArgEnclElement;
+    wr16(r, kEvtArgs, enclDeviceId);
+    r[kEvtArgs + 2] = static_cast<uint8_t>(enclIndex);
+    wr32(r, kEvtArgs + 4, element);
+    char text[kDescriptionWork];
+    GenerateDescStr(text, kArgEnclElement, row->text, 2, enclIndex, element);
+    size_t n = strnlen(text, kDescriptionLength - 1);
+    std::memcpy(r + kEvtDescription, text, n);
+    r[kEvtDescription + n] = '\0';
+    ++gQXEventCount[ci];
+}
+
+// Elements that left or arrived when a type's count changed: each number between the two counts.
+bool countChange(uint32_t ci, const uint8_t* prev, const uint8_t* cur, uint32_t type, uint32_t removed,
+                 uint32_t inserted, uint16_t dev, uint32_t encl) {
+    uint32_t p = countOf(prev, type), c = countOf(cur, type);
+    for (uint32_t k = c; k < p; ++k) storeEvent(ci, removed, dev, encl, k);
+    for (uint32_t k = p; k < c; ++k) storeEvent(ci, inserted, dev, encl, k);
+    return p != c;
+}
+
+void compare(uint32_t ci, const uint8_t* prev, const uint8_t* cur, uint16_t dev, uint32_t encl) {
+    if (!countChange(ci, prev, cur, kPowerSupply, kCodePsRemoved, kCodePsInserted, dev, encl)) {
+        for (uint32_t k = 0; k < countOf(cur, kPowerSupply); ++k) {
+            uint8_t was = statusByte(prev, kPowerSupply, k, 3), now = statusByte(cur, kPowerSupply, k, 3);
+            if (!(was & 0x40) && (now & 0x40)) storeEvent(ci, kCodePsFailed, dev, encl, k);
+            if ((was & 0x10) && !(now & 0x10)) storeEvent(ci, kCodePsOn, dev, encl, k);
+            if (!(was & 0x10) && (now & 0x10)) storeEvent(ci, kCodePsOff, dev, encl, k);
+            if ((was & 0x02) && !(now & 0x02)) storeEvent(ci, kCodePsCableInserted, dev, encl, k);
+            if (!(was & 0x02) && (now & 0x02)) storeEvent(ci, kCodePsCableRemoved, dev, encl, k);
+        }
+    }
+    if (!countChange(ci, prev, cur, kCooling, kCodeFanRemoved, kCodeFanInserted, dev, encl)) {
+        for (uint32_t k = 0; k < countOf(cur, kCooling); ++k) {
+            uint8_t was = statusByte(prev, kCooling, k, 3), now = statusByte(cur, kCooling, k, 3);
+            if (!(was & 0x40) && (now & 0x40)) storeEvent(ci, kCodeFanFailed, dev, encl, k);
+            if ((was & 0x10) && !(now & 0x10)) storeEvent(ci, kCodeFanNormal, dev, encl, k);
+            if ((was & 0x07) != (now & 0x07)) storeEvent(ci, kCodeFanSpeed, dev, encl, k);
+        }
+    }
+    for (uint32_t k = 0; k < countOf(cur, kTemperature); ++k) {
+        uint8_t was = statusByte(prev, kTemperature, k, 3), now = statusByte(cur, kTemperature, k, 3);
+        if (now & 0x01) storeEvent(ci, kCodeTempBelowWarning, dev, encl, k);
+        if (now & 0x02) storeEvent(ci, kCodeTempBelowError, dev, encl, k);
+        if (now & 0x04) storeEvent(ci, kCodeTempAboveWarning, dev, encl, k);
+        if (now & 0x08) storeEvent(ci, kCodeTempAboveError, dev, encl, k);
+        if ((was & 0x0F) && !(now & 0x0F)) storeEvent(ci, kCodeTempNormal, dev, encl, k);
+    }
+    for (uint32_t k = 0; k < countOf(cur, kCommPort); ++k) {
+        uint8_t was = statusByte(prev, kCommPort, k, 3), now = statusByte(cur, kCommPort, k, 3);
+        if (!(was & 0x01) && (now & 0x01)) storeEvent(ci, kCodeCommLost, dev, encl, k);
+        if ((was & 0x01) && !(now & 0x01)) storeEvent(ci, kCodeCommRestored, dev, encl, k);
+    }
+}
+
+}  // namespace
+
+EnclStatusExReader SetEnclStatusExReader(EnclStatusExReader reader) {
+    EnclStatusExReader previous = gReader;
+    gReader = reader != nullptr ? reader : notBuiltReader;
+    return previous;
+}
+
+uint8_t* EnclSnapshot(uint32_t ctrlIndex, uint32_t enclIndex) {
+    if (ctrlIndex >= kMaxControllers || enclIndex >= kEnclSnapshots) return nullptr;
+    return gSnapshots[ctrlIndex][enclIndex];
+}
+
+void FreeEnclSnapshots(uint32_t ctrlIndex) {
+    if (ctrlIndex >= kMaxControllers) return;
+    for (uint32_t e = 0; e < kEnclSnapshots; ++e) {
+        std::free(gSnapshots[ctrlIndex][e]);
+        gSnapshots[ctrlIndex][e] = nullptr;
+    }
+}
+
+uint32_t getEnclosureFault(uint32_t ctrlId, uint16_t enclDeviceId, uint32_t enclIndex) {
+    if (GetCtrl(ctrlId) == nullptr) {
+        QXLOG(kLogError, "Null controller pointer.");
+        return QX_ERR_INCORRECT_DATA_POINTER;
+    }
+    uint8_t ci = GetCtrlIndex(ctrlId);
+    if (ci >= kMaxControllers) {
+        QXLOG(kLogError, "Error: Invalid ctrlId (for ctrlIndex) 0x%x", ctrlId);
+        return QX_ERR_INVALID_CTRL;
+    }
+    // The snapshot table has 32 places; a higher enclosure index is not monitored.
+    if (enclIndex >= kEnclSnapshots) {
+        QXLOG(kLogError, "Enclosure index 0x%x has no snapshot place", enclIndex);
+        return QX_ERR_INVALID_PARAMETER;
+    }
+    Buffer current(static_cast<uint8_t*>(std::calloc(1, kEnclStatusExSize)));
+    if (!current) {
+        QXLOG(kLogError, "[ptrCurEnclStatus] Memory allocation failed.");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    uint8_t*& snapshot = gSnapshots[ci][enclIndex];
+    if (snapshot == nullptr) {
+        QXLOG(kLogInfo, "[ptrPrevEnclStatus] is NULL");
+        Buffer first(static_cast<uint8_t*>(std::calloc(1, kEnclStatusExSize)));
+        if (!first) {
+            QXLOG(kLogError, "[ptrPrevEnclStatus] Memory allocation failed.");
+            return QX_ERR_MEMORY_ALLOC_FAILED;
+        }
+        uint32_t rval = gReader(ctrlId, enclDeviceId, first.get(), kEnclStatusExSize);
+        if (rval != QX_SUCCESS) return rval;
+        snapshot = first.release();
+    }
+    uint32_t rval = gReader(ctrlId, enclDeviceId, current.get(), kEnclStatusExSize);
+    if (rval != QX_SUCCESS) return rval;
+    compare(ci, snapshot, current.get(), enclDeviceId, enclIndex);
+    std::memcpy(snapshot, current.get(), kEnclStatusExSize);
+    return QX_SUCCESS;
+}
+
+void EnclosureFaultSweep() {
+    for (uint32_t i = 0; i < GetCtrlCount() && i < kMaxControllers; ++i) {
+        QX_IT_CTRL_S* ctrl = GetCtrlByIndex(static_cast<uint8_t>(i));
+        if (ctrl == nullptr) {
+            QXLOG(kLogError, "Following controller not found : ctrlInd 0x%x", i);
+            continue;
+        }
+        uint32_t ctrlId = ctrl->ctrlId;
+        QXLOG(kLogInfo, "ctrlId 0x%x", ctrlId);
+        Buffer list;
+        uint32_t listed = QX_ERR_FAILED;
+        {
+            QXMutexHold hold(&ctrl->m_ctrlMutex);
+            if (!hold.ok()) {
+                QXLOG(kLogError, "[GetCtrlMutex(ptrCtrl)] QXAcquireMutex Failed 0x%x", hold.result());
+                continue;
+            }
+            gQXEventCount[i] = 0;
+            list.reset(static_cast<uint8_t*>(std::calloc(1, kPdListSize)));
+            if (!list) {
+                QXLOG(kLogError, "[ptrPdList] Memory alloc failed");
+                return;
+            }
+            QxLibCmdParam packet;
+            std::memset(&packet, 0, sizeof(packet));
+            packet.cmdType = 1;
+            packet.cmd = 4;
+            packet.ctrlId = ctrlId;
+            packet.dataSize = kPdListSize;
+            packet.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(list.get()));
+            listed = GetPDListIT(&packet);
+        }
+        if (listed == QX_SUCCESS) {
+            QXLOG(kLogInfo, "Calling getEnclosureFault");
+            uint32_t entries = rd32(list.get(), 4);
+            uint32_t room = (kPdListSize - kPdListHeader) / kPdListEntry;
+            if (entries > room) entries = room;
+            for (uint32_t k = 0; k < entries; ++k) {
+                const uint8_t* e = list.get() + kPdListHeader + kPdListEntry * k;
+                uint16_t deviceId = rd16(e, 0);
+                if (deviceId != rd16(e, 2)) continue;
+                QX_IT_PD_INFO_S* cached = FindPdById(ctrl, deviceId);
+                if (cached == nullptr) continue;
+                uint32_t rval = getEnclosureFault(ctrlId, deviceId, cached->enclIndex);
+                if (rval != QX_SUCCESS)
+                    QXLOG(kLogError, "Error getEnclosureFault CtrlID:0x%x Result 0x%x", ctrlId, rval);
+            }
+        }
+        list.reset();
+        RetrieveNewAens();
+    }
+}
+
+}  // namespace qxit
