@@ -168,6 +168,10 @@ uint32_t ReadVolumePage0(uint32_t ctrlId, uint16_t handle, uint8_t** buffer) {
     return raidPage(ctrlId, kPageRaidVolume, 0, kByNumber | handle, buffer, kVolPage0Size);
 }
 
+uint32_t GetNextVolumePage0(uint32_t ctrlId, uint16_t previous, uint8_t** buffer) {
+    return raidPage(ctrlId, kPageRaidVolume, 0, previous, buffer, kVolPage0Size);
+}
+
 uint32_t GetActiveRaidVolumePage0(uint32_t ctrlId, uint16_t handle, uint8_t** buffer) {
     uint32_t rval = ReadVolumePage0(ctrlId, handle, buffer);
     if (rval == QX_SUCCESS && (rd32(*buffer, 8) & kFlagInactive) != 0) return QX_ERR_INVALID_DEVICE_STATE;

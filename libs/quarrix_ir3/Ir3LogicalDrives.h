@@ -49,6 +49,8 @@ uint32_t VolumeHandleToLdTargetId(uint32_t ctrlId, uint16_t handle, uint8_t* tar
 
 // Page readers; 0x8111 on a controller in IT mode.
 uint32_t ReadVolumePage0(uint32_t ctrlId, uint16_t handle, uint8_t** buffer);
+// Page 0 of the volume after `previous` in handle order (0xFFFF asks for the first).
+uint32_t GetNextVolumePage0(uint32_t ctrlId, uint16_t previous, uint8_t** buffer);
 uint32_t GetActiveRaidVolumePage0(uint32_t ctrlId, uint16_t handle, uint8_t** buffer);
 uint32_t GetInactiveVolumePage0(uint32_t ctrlId, uint16_t handle, uint8_t** buffer);
 uint32_t GetVolumePage1(uint32_t ctrlId, uint8_t targetId, uint8_t** buffer);

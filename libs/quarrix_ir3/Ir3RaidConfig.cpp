@@ -49,7 +49,12 @@ const QX_IR_PD_INFO_S* findPd(const std::vector<QX_IR_PD_INFO_S>& pds, uint32_t 
     return nullptr;
 }
 
-// One array record and one LD record of the volume at drive index d.
+}  // namespace
+
+const QX_IR_PD_INFO_S* FindCachedPd(const std::vector<QX_IR_PD_INFO_S>& pds, uint32_t n, uint16_t targetId) {
+    return findPd(pds, n, false, targetId, 0);
+}
+
 uint32_t FillArrayAndLd(uint32_t ctrlId, uint8_t* array, uint8_t* ld, uint16_t d, const uint8_t* page0,
                         const std::vector<QX_IR_PD_INFO_S>& pds, uint32_t npds) {
     std::vector<uint8_t> info(kLdInfoSize, 0);
@@ -89,8 +94,6 @@ uint32_t FillArrayAndLd(uint32_t ctrlId, uint8_t* array, uint8_t* ld, uint16_t d
     }
     return QX_SUCCESS;
 }
-
-}  // namespace
 
 ConfigView::ConfigView(const std::vector<uint8_t>& record) : base(record.data()), nArrays(0), nLds(0), nSpares(0) {
     if (record.size() < kConfigHeadSize) return;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "firmware/QxLibCmd.h"
+#include "libs/quarrix_ir3/Ir3DeviceCache.h"
 
 namespace qxir3 {
 
@@ -35,6 +36,12 @@ private:
 uint32_t ReadConfigFunc(uint32_t ctrlId, uint8_t* buffer, uint32_t size);
 // The whole record.
 uint32_t ReadConfigData(uint32_t ctrlId, std::vector<uint8_t>* record);
+
+// One array record and one LD record of the volume at drive index d, members looked up in pds.
+uint32_t FillArrayAndLd(uint32_t ctrlId, uint8_t* array, uint8_t* ld, uint16_t d, const uint8_t* page0,
+                        const std::vector<QX_IR_PD_INFO_S>& pds, uint32_t npds);
+// The cached drive with this target id, or null.
+const QX_IR_PD_INFO_S* FindCachedPd(const std::vector<QX_IR_PD_INFO_S>& pds, uint32_t n, uint16_t targetId);
 
 uint32_t DeleteRAIDVolume(uint32_t ctrlId, uint8_t ldTargetId);
 uint32_t DeleteHotSpare(uint32_t ctrlId, uint8_t physDiskNum);

@@ -110,11 +110,17 @@ void settleVolume(json& raid, json& v) {
     v["flags"] = rebuilding ? (flags | kResyncFlag) : (flags & ~static_cast<uint64_t>(kResyncFlag));
 }
 
-std::vector<uint8_t> configPage(json& raid) {
+uint64_t activeConfig(const json& raid) { return number(raid, "configNum", 1); }
+uint64_t configOf(const json& raid, const json& element) { return number(element, "config", activeConfig(raid)); }
+
+// RAID configuration page 0 of one configuration: the active one holds the active volumes, a
+// foreign one (flagged) the volumes and spares that came with its drives.
+std::vector<uint8_t> configPage(json& raid, uint64_t config) {
+    const bool foreign = config != activeConfig(raid);
     std::vector<uint8_t> elements;
     uint8_t volumes = 0, spares = 0, disks = 0;
     for (json& v : raid["volumes"]) {
-        if (!active(v)) continue;
+        if (configOf(raid, v) != config || (!foreign && !active(v))) continue;
         uint8_t e[8] = {0};
         put16(e, 2, static_cast<uint16_t>(number(v, "handle", 0)));
         elements.insert(elements.end(), e, e + 8);
@@ -122,7 +128,7 @@ std::vector<uint8_t> configPage(json& raid) {
         disks = static_cast<uint8_t>(disks + members(v).size());
     }
     for (json& d : raid["disks"]) {
-        if (!isSpare(d)) continue;
+        if (!isSpare(d) || configOf(raid, d) != config) continue;
         uint8_t e[8] = {0};
         put16(e, 0, 2);
         e[4] = 1;
@@ -139,10 +145,35 @@ std::vector<uint8_t> configPage(json& raid) {
     p[8] = spares;
     p[9] = disks;
     p[10] = volumes;
-    p[11] = static_cast<uint8_t>(number(raid, "configNum", 1));
+    p[11] = static_cast<uint8_t>(config);
+    put32(p, 12, foreign ? 1 : 0);
     p[44] = static_cast<uint8_t>(elements.size() / 8);
     if (!elements.empty()) std::memcpy(p + 48, elements.data(), elements.size());
     return page;
+}
+
+// The configuration after `previous` in number order (255 asks for the first); false at the end.
+bool nextConfig(json& raid, uint32_t previous, uint64_t* config) {
+    uint64_t best = 256;
+    auto consider = [&](uint64_t n) {
+        if ((previous == 255 || n > previous) && n < best) best = n;
+    };
+    consider(activeConfig(raid));
+    for (json& v : raid["volumes"]) consider(configOf(raid, v));
+    for (json& d : raid["disks"]) consider(configOf(raid, d));
+    if (best > 254) return false;
+    *config = best;
+    return true;
+}
+
+// The volume with the smallest handle above `previous` (0xFFFF asks for the first).
+json* nextVolume(json& raid, uint32_t previous) {
+    json* best = nullptr;
+    for (json& v : raid["volumes"]) {
+        const uint64_t h = number(v, "handle", 0);
+        if ((previous == 0xFFFF || h > previous) && (best == nullptr || h < number(*best, "handle", 0))) best = &v;
+    }
+    return best;
 }
 
 std::vector<uint8_t> volumePage0(json& v) {
@@ -240,12 +271,21 @@ bool ir3RaidPage(json& adapter, uint8_t type, uint8_t extType, uint8_t number, u
     json* raid = raidOf(adapter);
     if (raid == nullptr) return false;
     const uint32_t form = address & 0xF0000000u;
-    if (type == kExtended && extType == kExtRaidConfig && number == 0 && address == kActive) {
-        *page = configPage(*raid);
+    if (type == kExtended && extType == kExtRaidConfig && number == 0) {
+        uint64_t config = 0;
+        if (address == kActive) {
+            config = activeConfig(*raid);
+        } else if (form == kByNumber) {
+            config = address & 0xFF;
+        } else if (form != 0 || !nextConfig(*raid, address & 0xFF, &config)) {
+            return false;
+        }
+        *page = configPage(*raid, config);
         return true;
     }
-    if (type == kRaidVolume && form == kByNumber && number <= 1) {
-        json* v = volumeByHandle(*raid, static_cast<uint16_t>(address & 0xFFFF));
+    if (type == kRaidVolume && (form == kByNumber || form == 0) && number <= 1) {
+        json* v = form == 0 ? nextVolume(*raid, address & 0xFFFF)
+                            : volumeByHandle(*raid, static_cast<uint16_t>(address & 0xFFFF));
         if (v == nullptr) return false;
         *page = number == 0 ? volumePage0(*v) : volumePage1(*v);
         return true;
@@ -339,6 +379,8 @@ bool ir3RaidAction(json& adapter, const Exchange& x, bool* changed, uint16_t* st
                 break;
             }
             (*v)["flags"] = number(*v, "flags", 0) & ~static_cast<uint64_t>(kInactiveFlag);
+            (*v)["config"] = activeConfig(*raid);
+            (*v)["inactiveStatus"] = 0;
             *changed = true;
             break;
         case kActWriteCache:

@@ -13,6 +13,7 @@
 
 #include "ir3/Ir3SimDriver.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
+#include "libs/quarrix_ir3/Ir3Foreign.h"
 #include "libs/quarrix_ir3/Ir3LogicalDrives.h"
 #include "libs/quarrix_ir3/Ir3RaidConfig.h"
 #include "libs/quarrix_ir3/Ir3System.h"
@@ -26,7 +27,7 @@ using iocsim::Driver;
 
 namespace {
 
-const uint32_t kA = 0x04000000, kB = 0x04000001, kC = 0x04000002;
+const uint32_t kA = 0x04000000, kB = 0x04000001, kC = 0x04000002, kD = 0x04000003;
 const uint16_t kMaxDevHandle = 0x140;
 
 json page(uint8_t type, uint8_t number, const std::vector<uint8_t>& bytes) {
@@ -108,7 +109,30 @@ json host() {
              {{{"handle", kMaxDevHandle - 1}, {"type", 2}, {"state", 5}, {"maxLba", 999999}, {"members", {0, 1}}}})},
         {"disks", json::array({disk(0, 0x0B), disk(1, 0x0C), disk(2, 0x0D, 4)})}};
     json c = adapter(base, 2, 0, json::object(), 2);
-    h["adapters"] = json::array({adapter(base, 0, 2, raidA, 7), adapter(base, 1, 3, raidB, 5), c});
+    // D: RAID 1 (target 1) over disks 0 and 1; drives from elsewhere brought two inactive RAID 1
+    // volumes, target 3 (configuration 2, with a spare) and target 4 (configuration 3).
+    json foreignVolume = {{"type", 2}, {"state", 5}, {"flags", 5}, {"inactiveStatus", 2}, {"maxLba", 999999}};
+    json raidD = {
+        {"volumes",
+         json::array(
+             {{{"handle", kMaxDevHandle - 1}, {"type", 2}, {"state", 5}, {"maxLba", 999999}, {"members", {0, 1}}}})},
+        {"disks", json::array({disk(0, 0x0B), disk(1, 0x0C)})}};
+    json f2 = foreignVolume, f3 = foreignVolume;
+    f2.update({{"handle", kMaxDevHandle - 3}, {"config", 2}, {"members", {2, 3}}});
+    f3.update({{"handle", kMaxDevHandle - 4}, {"config", 3}, {"members", {5, 6}}});
+    raidD["volumes"].push_back(f2);
+    raidD["volumes"].push_back(f3);
+    for (const auto& d :
+         {std::make_pair(2, 0x0D), std::make_pair(3, 0x0E), std::make_pair(5, 0x10), std::make_pair(6, 0x11)}) {
+        json member = disk(static_cast<uint8_t>(d.first), static_cast<uint16_t>(d.second));
+        member["config"] = d.first < 5 ? 2 : 3;
+        raidD["disks"].push_back(member);
+    }
+    json foreignSpare = disk(4, 0x0F, 4);
+    foreignSpare["config"] = 2;
+    raidD["disks"].push_back(foreignSpare);
+    h["adapters"] =
+        json::array({adapter(base, 0, 2, raidA, 7), adapter(base, 1, 3, raidB, 5), c, adapter(base, 3, 4, raidD, 8)});
     return h;
 }
 
@@ -341,6 +365,43 @@ TEST_F(Ir3Raid, ClearingTheConfigurationDeletesEveryVolumeAndSpare) {
     ASSERT_EQ(0u, send(1, 13, kA, list.data(), kLdListSize));
     EXPECT_EQ(0u, rd32(list.data(), 0));
     EXPECT_EQ(0u, CacheReaderCount());
+}
+
+TEST_F(Ir3Raid, ForeignVolumesAreScannedReadImportedAndCleared) {
+    std::vector<uint8_t> record(16, 0);
+    EXPECT_EQ(0x8019u, send(4, 4, kD, record.data(), 16));  // nothing scanned yet
+    std::vector<uint8_t> list(kForeignListSize, 0xEE);
+    ASSERT_EQ(0u, send(4, 3, kD, list.data(), kForeignListSize));
+    ASSERT_EQ(2u, rd32(list.data(), 0));
+    EXPECT_EQ(kMaxDevHandle - 4, rd16(list.data(), 4));  // handle order
+    EXPECT_EQ(kMaxDevHandle - 3, rd16(list.data(), 28));
+
+    ASSERT_EQ(0u, send(4, 4, kD, record.data(), 16, 0, 1));
+    EXPECT_EQ(616u, rd32(record.data(), 0));  // one array, one LD and the configuration's spare
+    EXPECT_EQ(1, rd16(record.data(), 12));
+    record.assign(616, 0);
+    ASSERT_EQ(0u, send(4, 4, kD, record.data(), 616, 0, 1));
+    ConfigView view(record);
+    ASSERT_EQ(1u, view.lds());
+    EXPECT_EQ(3, view.ld(0)[0]);
+    EXPECT_EQ(2, view.array(0)[8]);
+    EXPECT_EQ(5, rd16(view.spare(0), 0));
+    EXPECT_EQ(0x8019u, send(4, 4, kD, record.data(), 616, 0, 2));
+
+    // The active configuration does not see them.
+    std::vector<uint8_t> lds(kLdListSize, 0);
+    ASSERT_EQ(0u, send(1, 13, kD, lds.data(), kLdListSize));
+    EXPECT_EQ(1u, rd32(lds.data(), 0));
+
+    ASSERT_EQ(0u, send(4, 7, kD, nullptr, 0, 0, 0));  // clears target 4
+    ASSERT_EQ(0u, send(4, 6, kD, nullptr, 0, 0, 1));  // imports target 3
+    ASSERT_EQ(0u, send(1, 13, kD, lds.data(), kLdListSize));
+    ASSERT_EQ(2u, rd32(lds.data(), 0));
+    EXPECT_EQ(3u, rd32(lds.data(), 24));
+    EXPECT_EQ(0x8232u, send(4, 7, kD, nullptr, 0, 0, 1));  // active now
+    ASSERT_EQ(0u, send(4, 3, kD, list.data(), kForeignListSize));
+    EXPECT_EQ(0u, rd32(list.data(), 0));
+    EXPECT_EQ(0x8019u, send(4, 6, kD, nullptr, 0, 0, 0));
 }
 
 }  // namespace
