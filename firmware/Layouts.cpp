@@ -8,6 +8,7 @@
 #include "firmware/FwStatus.h"
 #include "firmware/LdRecords.h"
 #include "firmware/MfiFrameLayout.h"
+#include "firmware/PdFwDownload.h"
 #include "firmware/PdInfo.h"
 #include "firmware/QxLibCmd.h"
 #include "firmware/SasConfig.h"

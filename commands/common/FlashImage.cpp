@@ -179,6 +179,15 @@ ReadResult readWholeFile(const std::string& path, std::vector<uint8_t>* image) {
     return result;
 }
 
+int64_t fileLength(const std::string& path) {
+    FileIO* io = FileIO::getInstance();
+    FileHandle* file = io->open(path.c_str(), "rb");
+    if (file == nullptr) return -1;
+    const long length = io->seek(file, 0, 2) == 0 ? io->tell(file) : -1;
+    io->close(file);
+    return length < 0 ? -1 : static_cast<int64_t>(length);
+}
+
 const char* kindCode(uint32_t kind) {
     switch (kind) {
         case 1:

@@ -63,6 +63,8 @@ std::string sbrPnpId(const uint8_t* image, uint32_t size, uint32_t position);
 enum class ReadResult { Ok, OpenFailed, Empty, ReadFailed };
 // The whole file (at most 4 GiB) into image; image is left empty unless the result is Ok.
 ReadResult readWholeFile(const std::string& path, std::vector<uint8_t>* image);
+// The file's length, opened "rb" and sought to its end; -1 when it does not open or seek.
+int64_t fileLength(const std::string& path);
 
 // Random access to an image file for the probe scan.
 class ImageReader {

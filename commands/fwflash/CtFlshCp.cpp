@@ -140,14 +140,10 @@ int32_t CtFlshCp::SendFlashCmd(uint32_t opcode, uint32_t w0, void* data, CpContr
 }
 
 int32_t CtFlshCp::getFileSize(const std::string& path) {
-    FileIO* io = FileIO::getInstance();
-    FileHandle* file = io->open(path.c_str(), "r");
-    if (file == nullptr) return -1;
-    long length = io->seek(file, 0, 2) == 0 ? io->tell(file) : -1;
-    io->close(file);
+    int64_t length = flashimage::fileLength(path);
     // Beyond the signed 32-bit length no image fits: it reads as unknown.
     if (length < 0 || length > 0x7FFFFFFFL) length = -1;
-    debugLog(3, "Exiting CtFlshCp::getFileSize - Length of the file=%ld", length);
+    debugLog(3, "Exiting CtFlshCp::getFileSize - Length of the file=%ld", static_cast<long>(length));
     return static_cast<int32_t>(length);
 }
 

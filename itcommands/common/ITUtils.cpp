@@ -311,6 +311,13 @@ int ITUtils::GetBIOSPage2(uint8_t type, uint32_t ctrlId, uint8_t* out112) {
     return oneStepRead(type, ctrlId, kBios2, out112, 112);
 }
 
+int ITUtils::SetBIOSPage2(uint8_t type, uint32_t ctrlId, const uint8_t* page112) {
+    const uint32_t size = kPageRecordHead + 112;
+    std::unique_ptr<uint8_t[]> record = pageRecord(kBios2, kActionWriteNvram, 1, 112, size);
+    std::memcpy(record.get() + kPageRecordHead, page112, 112);
+    return sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, record.get(), size, 1);
+}
+
 int ITUtils::GetIOCPage8(uint8_t type, uint32_t ctrlId, uint8_t* out24) {
     return oneStepRead(type, ctrlId, kIoc8, out24, 24);
 }

@@ -82,6 +82,8 @@ public:
     static int readPage(uint8_t type, uint32_t ctrlId, uint8_t pageType, uint8_t extType, uint8_t number,
                         uint8_t readAction, std::vector<uint8_t>* page);
     static int GetBIOSPage2(uint8_t type, uint32_t ctrlId, uint8_t* out112);
+    // Writes the 112-byte BIOS page 2 to the controller's NVRAM.
+    static int SetBIOSPage2(uint8_t type, uint32_t ctrlId, const uint8_t* page112);
     static int GetIOCPage8(uint8_t type, uint32_t ctrlId, uint8_t* out24);
 
     // Drive list (6152 bytes: size, count, 24-byte entries from byte 8) and one drive table row.

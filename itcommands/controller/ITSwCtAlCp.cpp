@@ -588,6 +588,9 @@ int ITSwCtAlCp::process(CpController* cpController, CmdObject*) {
         (*responseObject)["Security Protocol properties"] = none;
     }
 
+    result = getEncInfoTable(type, ctrlId, *responseObject);
+    if (result != 0) record(result, "Failed to get Enclosure Info");
+
     debugLog(4, "ITSwCtAlCp::process - Retreiving drive information");
     json::Object drives;
     result = getShowDrives(cpController, type, ctrlId, drives);

@@ -26,6 +26,8 @@ public:
     int getShowPolicies(uint8_t type, uint32_t ctrlId, json::Object& target);
     int getShowBoot(uint8_t type, uint32_t ctrlId, json::Object& target);
     int getShowDefaults(uint8_t type, uint32_t ctrlId, json::Object& target);
+    // "Enclosure Information" of the response, when there is an enclosure to show.
+    int getEncInfoTable(uint8_t type, uint32_t ctrlId, json::Object& response);
     // The drives section; sets drivesReported when it added anything.
     int getShowDrives(CpController* cpController, uint8_t type, uint32_t ctrlId, json::Object& target);
 

@@ -34,7 +34,7 @@ uint32_t GetCtrlPcieConfigLaneConnectionInfo(QxLibCmdParam* packet, QX_DCMD_INPU
 const DcmdRow kDcmds[] = {
     {0x010E0201, "VX_DCMD_CTRL_MFC_DEFAULTS_GET", MfcDefaultsGet},
     {0x01120600, "VX_DCMD_CTRL_DIAG_PHY_LOOPBACK", NotBuiltDcmd},
-    {0x01130200, "VX_DCMD_CTRL_PD_FW_DOWNLOAD", NotBuiltDcmd},
+    {0x01130200, "VX_DCMD_CTRL_PD_FW_DOWNLOAD", PrepareForPDFirmwareDownload},
     {0x01300100, "VX_DCMD_CTRL_PSEC_CSR_EXPORT", ExportCSR},
     {0x01300200, "VX_DCMD_CTRL_PSEC_CERT_CHAIN_IMPORT", ImportCertificateChain},
     {0x01300300, "VX_DCMD_CTRL_PSEC_SLOT_MGMT", SlotManagement},

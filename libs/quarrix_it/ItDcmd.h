@@ -24,5 +24,7 @@ const DcmdRow* dcmdTable(uint32_t* count);
 uint32_t SendDCMDPassthru(QxLibCmdParam* packet);
 // Page read and write through a page record (opcodes 0x07040000 and 0x01400100).
 uint32_t GetSASConfigPageFunc(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input);
+// Opcode 0x01130200: readies the adapter for a drive or expander firmware download.
+uint32_t PrepareForPDFirmwareDownload(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input);
 
 }  // namespace qxit

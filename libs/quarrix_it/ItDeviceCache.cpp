@@ -8,6 +8,7 @@
 
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItPages.h"
+#include "libs/quarrix_it/ItPassthru.h"
 #include "libs/quarrix_it/ItTransport.h"
 
 namespace qxit {
@@ -560,43 +561,32 @@ uint32_t GetPDListIT(QxLibCmdParam* packet) {
 
 uint32_t FireScsiRead(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength,
                       uint8_t* buffer, uint32_t length, uint32_t timeout) {
-    if (cdbLength > 16) return QX_ERR_INCORRECT_DATA_SIZE;
-    uint8_t frame[96];
-    std::memset(frame, 0, sizeof(frame));
-    wr16(frame, 0, targetId);
-    frame[3] = 0x00;
-    frame[20] = 24;
-    wr32(frame, 28, length);
-    wr16(frame, 36, cdbLength);
-    frame[53] = lun;
-    wr32(frame, 60, 0x02000000);
-    std::memcpy(frame + 64, cdb, cdbLength);
-    uint8_t reply[256];
-    uint8_t sense[256];
-    std::memset(reply, 0, sizeof(reply));
-    std::unique_ptr<uint8_t[]> data(new uint8_t[length ? length : 1]());
-    QX_MPI_IOCTL_S r;
-    std::memset(&r, 0, sizeof(r));
-    r.ctrlId = ctrlId;
-    r.timeout = timeout;
-    r.pMessageFrame = frame;
-    r.messageFrameSize = sizeof(frame);
-    r.pReplyFrame = reply;
-    r.replyFrameSize = sizeof(reply);
-    r.pDataRead = data.get();
-    r.dataReadSize = length;
-    r.pSenseData = sense;
-    r.senseDataSize = sizeof(sense);
-    uint32_t rval = SendMpiIoctl(&r);
+    return FireScsiIo(ctrlId, targetId, lun, cdb, cdbLength, buffer, length, timeout, false);
+}
+
+uint32_t FireScsiWrite(uint32_t ctrlId, uint16_t targetId, const uint8_t* cdb, uint8_t cdbLength, const uint8_t* data,
+                       uint32_t length, uint32_t timeout) {
+    return FireScsiIo(ctrlId, targetId, 0, cdb, cdbLength, const_cast<uint8_t*>(data), length, timeout, true);
+}
+
+// Both directions through the library's SCSI IO road.
+uint32_t FireScsiIo(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength,
+                    uint8_t* buffer, uint32_t length, uint32_t timeout, bool write) {
+    if (cdbLength > kMaxCdb) return QX_ERR_INCORRECT_DATA_SIZE;
+    std::unique_ptr<uint8_t[]> block(new uint8_t[kScsiHeader + length]());
+    wr16(block.get(), 0, targetId);
+    block[2] = 1;
+    block[3] = lun;
+    block[4] = write ? QX_DIR_TO_DEVICE : QX_DIR_FROM_DEVICE;
+    wr16(block.get(), 8, static_cast<uint16_t>(timeout));
+    block[11] = cdbLength;
+    std::memcpy(block.get() + 12, cdb, cdbLength);
+    wr32(block.get(), 60, length);
+    if (write && length != 0) std::memcpy(block.get() + kScsiHeader, buffer, length);
+    uint32_t rval = FireScsiCmd(ctrlId, block.get(), kScsiHeader + length);
     if (rval != QX_SUCCESS) return rval;
-    uint16_t ioc = rd16(reply, 14) & 0x7FFF;
-    if (ioc == 0x43) {
-        QXLOG(kLogError, "device is not present, it might be removed");
-        return 0x820C;
-    }
-    if (ioc != 0) return QX_IOC_STATUS_BASE + ioc;
-    if (reply[12] != 0) return QX_IOC_STATUS_BASE + reply[12];
-    std::memcpy(buffer, data.get(), length);
+    if (block[10] != 0) return QX_IOC_STATUS_BASE + block[10];
+    if (!write) std::memcpy(buffer, block.get() + kScsiHeader, length);
     return QX_SUCCESS;
 }
 

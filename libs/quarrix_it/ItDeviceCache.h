@@ -73,5 +73,11 @@ uint32_t GetPDListIT(QxLibCmdParam* packet);
 // A read SCSI command to a target: the CDB (at most 16 bytes), data into buffer.
 uint32_t FireScsiRead(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength,
                       uint8_t* buffer, uint32_t length, uint32_t timeout);
+// A write SCSI command: the length bytes of data are sent to the device (LUN 0).
+uint32_t FireScsiWrite(uint32_t ctrlId, uint16_t targetId, const uint8_t* cdb, uint8_t cdbLength, const uint8_t* data,
+                       uint32_t length, uint32_t timeout);
+// Both directions: data in to buffer, or (write) out of it.
+uint32_t FireScsiIo(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength,
+                    uint8_t* buffer, uint32_t length, uint32_t timeout, bool write);
 
 }  // namespace qxit

@@ -15,8 +15,11 @@
 #include "libs/quarrix_it/ItLocate.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItOs.h"
+#include "libs/quarrix_it/ItPassthru.h"
 #include "libs/quarrix_it/ItPdInfo.h"
+#include "libs/quarrix_it/ItSes.h"
 #include "libs/quarrix_it/ItState.h"
+#include "libs/quarrix_it/ItTopology.h"
 
 namespace qxit {
 

@@ -12,6 +12,7 @@
 #include "libs/quarrix_it/ItEvents.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItOs.h"
+#include "libs/quarrix_it/ItSes.h"
 #include "libs/quarrix_it/ItState.h"
 
 namespace qxit {
@@ -30,9 +31,7 @@ struct FreeDeleter {
 };
 using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
 
-uint32_t notBuiltReader(uint32_t, uint16_t, uint8_t*, uint32_t) { return QX_ERR_CMD_NOT_SUPPORTED; }
-
-EnclStatusExReader gReader = notBuiltReader;
+EnclStatusExReader gReader = ReadEnclStatusEx;
 uint8_t* gSnapshots[kMaxControllers][kEnclSnapshots];
 
 uint32_t countOf(const uint8_t* record, uint32_t type) { return record[kCountsAt + type]; }
@@ -119,12 +118,19 @@ void compare(uint32_t ci, const uint8_t* prev, const uint8_t* cur, uint16_t dev,
 
 EnclStatusExReader SetEnclStatusExReader(EnclStatusExReader reader) {
     EnclStatusExReader previous = gReader;
-    gReader = reader != nullptr ? reader : notBuiltReader;
+    gReader = reader != nullptr ? reader : ReadEnclStatusEx;
     return previous;
 }
 
 uint8_t* EnclSnapshot(uint32_t ctrlIndex, uint32_t enclIndex) {
     if (ctrlIndex >= kMaxControllers || enclIndex >= kEnclSnapshots) return nullptr;
+    return gSnapshots[ctrlIndex][enclIndex];
+}
+
+uint8_t* ResetEnclSnapshot(uint32_t ctrlIndex, uint32_t enclIndex) {
+    if (ctrlIndex >= kMaxControllers || enclIndex >= kEnclSnapshots) return nullptr;
+    std::free(gSnapshots[ctrlIndex][enclIndex]);
+    gSnapshots[ctrlIndex][enclIndex] = static_cast<uint8_t*>(std::calloc(1, kEnclStatusExSize));
     return gSnapshots[ctrlIndex][enclIndex];
 }
 

@@ -16,6 +16,7 @@
 #include "libs/quarrix_it/ItMonitor.h"
 #include "libs/quarrix_it/ItOs.h"
 #include "libs/quarrix_it/ItPages.h"
+#include "libs/quarrix_it/ItSes.h"
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTransport.h"
 #include "libs/quarrix_it/ItUpload.h"
@@ -271,6 +272,7 @@ uint32_t DiscoverCtrl(uint8_t* list) {
         if (rval != QX_SUCCESS) return rval;
         UpdateCtrlCache(ctrl);
         SetSASAddresses(ctrl);
+        InitEnclSnapshots(ctrl->ctrlId);
     }
     FillCtrlList(list);
     QXLOG(kLogInfo, "Exit with success");

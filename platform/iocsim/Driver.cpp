@@ -189,11 +189,19 @@ std::vector<uint8_t> biosPage2() {
     return p;
 }
 
-// The trace fields of a request frame: its function, and for IO unit control the operation and phy.
-std::string mpiTraceFields(const uint8_t* frame) {
+// The trace fields of a request frame: its function; for IO unit control the operation and phy, for an
+// enclosure processor request the action, slot and slot status, for SCSI IO the target and the CDB's
+// first bytes.
+std::string mpiTraceFields(const uint8_t* frame, uint32_t size) {
     char text[64];
     if (frame[3] == 0x1B)
         std::snprintf(text, sizeof(text), " function=0x%02x operation=0x%02x phy=%u", frame[3], frame[0], frame[14]);
+    else if (frame[3] == 0x18 && size >= 32)
+        std::snprintf(text, sizeof(text), " function=0x18 action=%u slot=%u status=0x%08x", frame[4],
+                      frame[28] | (frame[29] << 8), get32(frame, 12));
+    else if (frame[3] == 0x00 && size >= 68)
+        std::snprintf(text, sizeof(text), " function=0x00 handle=0x%04x cdb=%02x%02x%02x", frame[0] | (frame[1] << 8),
+                      frame[64], frame[65], frame[66]);
     else
         std::snprintf(text, sizeof(text), " function=0x%02x", frame[3]);
     return text;
@@ -287,6 +295,8 @@ Exchange exchangeOf(const uint8_t* record, const uint8_t* frame, uint32_t frameS
     x.replySize = get32(record, 32);
     x.dataInSize = get32(record, 36);
     x.dataOutSize = get32(record, 40);
+    x.sense = at32(get32(record, 28));
+    x.senseSize = x.sense != nullptr ? get32(record, 44) : 0;
     return x;
 }
 
@@ -610,7 +620,7 @@ int Driver::ioctl(int fd, uint32_t request, void* arg) {
     if (record != nullptr && err != EBADF && err != EINVAL) {
         line += " ioc=" + std::to_string(get32(record, 0));
         if (name != nullptr && std::string(name) == "mpi") {
-            line += mpiTraceFields(record + 52);
+            line += mpiTraceFields(record + 52, 4 * get32(record, 48));
         }
     }
     line += err == 0 ? " ok" : " errno=" + std::to_string(err);
@@ -683,7 +693,7 @@ int Driver::mgmtInvoke(uint32_t handle, uint64_t callback, void* arg) {
                   name != nullptr ? name : "unknown", handle);
     std::string out = line;
     if (name != nullptr && std::string(name) == "mpi" && err == 0) {
-        out += mpiTraceFields(at32(get32(record, 52)));
+        out += mpiTraceFields(at32(get32(record, 52)), 4 * get32(record, 48));
     }
     out += err == 0 ? " ok" : " errno=" + std::to_string(err);
     traceLine(out);

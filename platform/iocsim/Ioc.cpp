@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "platform/iocsim/Bytes.h"
+#include "platform/iocsim/DevicePassthru.h"
 #include "platform/iocsim/Events.h"
+#include "platform/iocsim/SasLinks.h"
 #include "platform/iocsim/Security.h"
+#include "platform/iocsim/Ses.h"
 #include "platform/iocsim/Topology.h"
 #include "platform/simcore/StateFile.h"
 
@@ -23,6 +26,9 @@ const uint8_t kFnConfig = 0x04;
 const uint8_t kFnIoUnitControl = 0x1B;
 const uint8_t kFnFwUpload = 0x12;
 const uint8_t kFnRaidAction = 0x15;
+const uint8_t kFnSmpPassthru = 0x1A;
+const uint8_t kFnSataPassthru = 0x1C;
+const uint8_t kFnNvmeEncapsulated = 0x33;
 const uint8_t kFnRaidScsiPassThrough = 0x16;
 const uint8_t kRaidPhysDisk = 0x0A;
 const uint8_t kFnToolbox = 0x17;
@@ -84,7 +90,17 @@ bool Ioc::execute(const Exchange& x, bool* changed) {
             break;
         case kFnScsiIo:
         case kFnRaidScsiPassThrough:
-            status = topologyScsiIo(adapter, x.frame, x.frameSize, x.reply, x.replySize, x.dataIn, x.dataInSize);
+            if (!sesScsiIo(adapter, x, changed, &status) && !deviceScsiIo(adapter, x, changed, &status))
+                status = topologyScsiIo(adapter, x.frame, x.frameSize, x.reply, x.replySize, x.dataIn, x.dataInSize);
+            break;
+        case kFnSataPassthru:
+            status = sataPassthru(adapter, x, changed);
+            break;
+        case kFnSmpPassthru:
+            status = smpPassthru(adapter, x);
+            break;
+        case kFnNvmeEncapsulated:
+            status = nvmeEncapsulated(adapter, x);
             break;
         case kFnFwUpload:
             status = fwUpload(x);
@@ -160,6 +176,11 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
             generated = {{"current", simcore::toHex(derived.data(), derived.size())}};
             page = &generated;
         }
+    }
+    // Phy and expander pages the state does not hold follow the topology's links.
+    if (page == nullptr && type == kExtended && sasLinkPage(adapter, extType, number, address, &derived)) {
+        generated = {{"current", simcore::toHex(derived.data(), derived.size())}};
+        page = &generated;
     }
     // A certificate slot that never held anything has its page header, but no copy to read.
     const bool emptySlot = page == nullptr && type == kExtended && extType == kExtSecurity;

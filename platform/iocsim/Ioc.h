@@ -35,6 +35,9 @@ struct Exchange {
     uint32_t dataInSize;
     const uint8_t* dataOut;
     uint32_t dataOutSize;
+    // The request's sense (SCSI IO) or error response (NVMe) buffer.
+    uint8_t* sense = nullptr;
+    uint32_t senseSize = 0;
 };
 
 class Ioc {

@@ -144,6 +144,8 @@ void field(uint8_t* p, const std::string& s, size_t width) {
 
 }  // namespace
 
+uint32_t topologyDeviceInfo(const json& device) { return deviceInfo(device); }
+
 bool topologyPage(const json& adapter, uint8_t extType, uint8_t number, uint32_t address, std::vector<uint8_t>* page) {
     if (number != 0) return false;
     const json* o = nullptr;

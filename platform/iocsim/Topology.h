@@ -20,6 +20,9 @@ const uint8_t kExtPcieDevice = 0x1D;
 // one of the topology's, or when no device answers the address (the end of an enumeration).
 bool topologyPage(const json& adapter, uint8_t extType, uint8_t number, uint32_t address, std::vector<uint8_t>* page);
 
+// The SAS device-information word of a topology device.
+uint32_t topologyDeviceInfo(const json& device);
+
 // Answers a SCSI IO request frame (function 0x00) for a topology target; data goes to dataIn
 // within dataInSize. Writes the reply and answers the IOC status.
 uint16_t topologyScsiIo(const json& adapter, const uint8_t* frame, uint32_t frameSize, uint8_t* reply,

@@ -37,6 +37,10 @@ struct Outcome {
     uint64_t smpAddress = 0;
     uint8_t smpFunction = 0;
     uint8_t smpPort = 0xFF;
+    bool hasCdb = false;  // SCSI request: its CDB and data length
+    uint8_t cdb[16] = {};
+    uint8_t cdbLength = 0;
+    uint32_t xfer = 0;
 };
 
 void* blockOf(const QxLibCmdParam* p) { return reinterpret_cast<void*>(static_cast<uintptr_t>(p->pData)); }
@@ -284,6 +288,15 @@ std::string traceLine(const QxLibCmdParam* p, const Outcome& out) {
         std::snprintf(buffer, sizeof(buffer), " dev=%u", out.device);
         line += buffer;
     }
+    if (out.hasCdb) {
+        line += " cdb=";
+        for (uint8_t i = 0; i < out.cdbLength; ++i) {
+            std::snprintf(buffer, sizeof(buffer), "%02X", out.cdb[i]);
+            line += buffer;
+        }
+        std::snprintf(buffer, sizeof(buffer), " xfer=%u", out.xfer);
+        line += buffer;
+    }
     if (out.hasSmp) {
         std::snprintf(buffer, sizeof(buffer), " sas=0x%016llX fn=0x%02X port=%u",
                       static_cast<unsigned long long>(out.smpAddress), out.smpFunction, out.smpPort);
@@ -316,7 +329,16 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
         std::memcpy(&out.dcmd, blockOf(p), sizeof(out.dcmd));
         out.hasDcmd = true;
     }
-    Fault fault = host.takeFault(p->cmdType, p->cmd, p->ctrlId, out.hasDcmd, out.dcmd.opcode);
+    if (p->cmdType == QX_CMDTYPE_PASSTHRU && p->cmd == QX_SCSI_PASSTHRU && p->pData != 0 &&
+        p->dataSize >= sizeof(QX_SCSI_PASSTHRU_S)) {
+        const QX_SCSI_PASSTHRU_S* h = static_cast<const QX_SCSI_PASSTHRU_S*>(blockOf(p));
+        out.hasCdb = true;
+        out.cdbLength = h->cdbLength < sizeof(out.cdb) ? h->cdbLength : sizeof(out.cdb);
+        std::memcpy(out.cdb, h->cdb, out.cdbLength);
+        out.xfer = h->dataLength;
+    }
+    Fault fault = host.takeFault(p->cmdType, p->cmd, p->ctrlId, out.hasDcmd, out.dcmd.opcode,
+                                 out.hasCdb && out.cdbLength != 0 ? out.cdb[0] : -1);
     if (fault.matched) out.faulted = true;
     if (fault.hasStatus) return fault.status;
 

@@ -12,6 +12,7 @@
 
 #include "firmware/FwStatus.h"
 #include "firmware/PdInfo.h"
+#include "platform/simfw/DriveDownload.h"
 #include "platform/simfw/Model.h"
 #include "platform/simfw/SesPages.h"
 
@@ -496,6 +497,8 @@ uint32_t read10(Device& d) {
 uint32_t ataPassThrough(Device& d) {
     if (!isSata(d.drive)) return illegal(d.io);
     const uint8_t* cdb = d.io.command;
+    if (cdb[0] == 0xA1 && d.io.commandLength >= 12 && cdb[9] == 0x92)
+        return ataDownloadMicrocode(d.host, d.ctrl, d.drive, d.io);
     if (cdb[0] == 0xA1) return ataCommand(d, cdb[9], cdb[3], cdb[5]);
     return ataCommand(d, cdb[14], cdb[4], cdb[8]);
 }
@@ -522,15 +525,17 @@ uint32_t readDefect(Device& d) {
     return answer(d.io, r);
 }
 
+uint32_t microcode(Device& d) { return writeBuffer(d.host, d.ctrl, d.drive, d.io); }
+
 struct ScsiRow {
     uint8_t opcode;
     uint32_t (*handler)(Device&);
 };
 
 const ScsiRow scsiRows[] = {
-    {0x03, requestSense},   {0x12, inquiry},      {0x1A, modeSense},      {0x1D, sendDiagnostic},
-    {0x25, readCapacity},   {0x28, read10},       {0x4C, logSelect},      {0x4D, logSense},
-    {0x85, ataPassThrough}, {0x9E, readCapacity}, {0xA1, ataPassThrough}, {0x37, readDefect},
+    {0x03, requestSense},   {0x12, inquiry},    {0x1A, modeSense}, {0x1D, sendDiagnostic}, {0x25, readCapacity},
+    {0x28, read10},         {0x4C, logSelect},  {0x4D, logSense},  {0x85, ataPassThrough}, {0x9E, readCapacity},
+    {0xA1, ataPassThrough}, {0x37, readDefect}, {0x3B, microcode},
 };
 
 // RECEIVE DIAGNOSTIC RESULTS of an enclosure services device: the page cut at the allocation length.
@@ -546,7 +551,7 @@ uint32_t receiveDiagnostic(Device& d) {
 }
 
 // Enclosure devices answer INQUIRY and the SES pages.
-const ScsiRow enclosureRows[] = {{0x12, inquiry}, {0x1C, receiveDiagnostic}};
+const ScsiRow enclosureRows[] = {{0x12, inquiry}, {0x1C, receiveDiagnostic}, {0x3B, microcode}};
 
 template <size_t N>
 uint32_t dispatch(const ScsiRow (&rows)[N], Device& d) {

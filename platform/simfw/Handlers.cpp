@@ -34,11 +34,11 @@ bool Context::take(void* record, size_t size) const {
 }
 
 const HandlerFamily* const handlerFamilies[] = {
-    &controllerHandlers, &configHandlers,      &ldHandlers,       &driveHandlers,      &enclosureHandlers,
-    &eventHandlers,      &batteryHandlers,     &securityHandlers, &reportHandlers,     &statusHandlers,
-    &driveOpHandlers,    &ldOperationHandlers, &ctrlDataHandlers, &foreignHandlers,    &termLogHandlers,
-    &ctrlSetHandlers,    &maintenanceHandlers, &diagHandlers,     &driveStateHandlers, &flashHandlers,
-    &ldSettingHandlers,
+    &controllerHandlers, &configHandlers,        &ldHandlers,       &driveHandlers,      &enclosureHandlers,
+    &eventHandlers,      &batteryHandlers,       &securityHandlers, &reportHandlers,     &statusHandlers,
+    &driveOpHandlers,    &ldOperationHandlers,   &ctrlDataHandlers, &foreignHandlers,    &termLogHandlers,
+    &ctrlSetHandlers,    &maintenanceHandlers,   &diagHandlers,     &driveStateHandlers, &flashHandlers,
+    &ldSettingHandlers,  &driveDownloadHandlers,
 };
 const size_t handlerFamilyCount = sizeof(handlerFamilies) / sizeof(handlerFamilies[0]);
 

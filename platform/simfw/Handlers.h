@@ -82,6 +82,7 @@ extern const HandlerFamily flashHandlers;
 // The debug-queue part of the terminal-log read (mailbox word 1 of 1 or 2).
 uint32_t debugQueueRead(Context& c);
 extern const HandlerFamily driveStateHandlers;
+extern const HandlerFamily driveDownloadHandlers;
 
 // Every family, in one list.
 extern const HandlerFamily* const handlerFamilies[];

@@ -1,6 +1,6 @@
 // SES pages from an enclosure's "ses" member:
 //   {"types": [{"type", "count", "status": [element words], "names": [texts], "overall": text}],
-//    "vendorLength", "descriptorLength", "logicalId"}
+//    "vendorLength", "descriptorLength", "logicalId", "generation"}
 // An element word is the 4-byte status element read most significant byte first; absent words
 // report OK. Without "ses" the types follow the enclosure's counts (slots, power supplies, fans,
 // temperature sensors, alarms, SIMs), every element OK.
@@ -108,7 +108,13 @@ std::vector<uint8_t> statusPage(const std::vector<TypeHeader>& types) {
         for (size_t i = 0; i < t.count; ++i) {
             size_t at = page.size();
             page.resize(at + 4);
-            putBe(page, at, elementWord(t, i), 4);
+            uint32_t word = elementWord(t, i);
+            putBe(page, at, word, 4);
+            // Unrecoverable, critical and noncritical elements raise the page's summary bits.
+            uint8_t code = (word >> 24) & 0x0F;
+            if (code == 4) page[1] |= 0x01;
+            if (code == 2) page[1] |= 0x02;
+            if (code == 3) page[1] |= 0x04;
         }
     }
     finishLength(page);
@@ -145,9 +151,11 @@ std::vector<uint8_t> sesPage(const json& enclosure, uint8_t code, bool* known) {
             return page;
         }
         case 0x01:
-            return configurationPage(enclosure, types);
-        case 0x02:
-            return statusPage(types);
+        case 0x02: {
+            std::vector<uint8_t> page = code == 0x01 ? configurationPage(enclosure, types) : statusPage(types);
+            putBe(page, 4, num(memberOf(enclosure, "ses"), "generation"), 4);
+            return page;
+        }
         case 0x07:
             return descriptorPage(types);
         default:

@@ -258,8 +258,8 @@ std::string validate(const json& state) {
             const json& f = faults[i];
             std::string where = "fault " + std::to_string(i);
             if (!f.is_object()) return where + " is not an object";
-            for (const char* member :
-                 {"type", "cmd", "ctrl", "opcode", "count", "status", "overLength", "shortReply", "listCount"}) {
+            for (const char* member : {"type", "cmd", "ctrl", "opcode", "scsiOpcode", "count", "status", "overLength",
+                                       "shortReply", "listCount"}) {
                 std::string fault = checkNumberMember(f, member, where);
                 if (!fault.empty()) return fault;
             }
@@ -300,7 +300,7 @@ json* SimHost::findExpander(json& controller, uint64_t sasAddress) {
     return findIn(controller, "enclosures", "sasAddress", sasAddress);
 }
 
-Fault SimHost::takeFault(uint8_t type, uint8_t cmd, uint32_t ctrlId, bool hasOpcode, uint32_t opcode) {
+Fault SimHost::takeFault(uint8_t type, uint8_t cmd, uint32_t ctrlId, bool hasOpcode, uint32_t opcode, int scsiOpcode) {
     Fault result;
     bool consumed = false;
     json* rule = simcore::takeRule(
@@ -311,6 +311,9 @@ Fault SimHost::takeFault(uint8_t type, uint8_t cmd, uint32_t ctrlId, bool hasOpc
             if (r.contains("cmd") && (!readNumber(r["cmd"], &n) || n != cmd)) return false;
             if (r.contains("ctrl") && (!readNumber(r["ctrl"], &n) || n != ctrlId)) return false;
             if (r.contains("opcode") && (!hasOpcode || !readNumber(r["opcode"], &n) || n != opcode)) return false;
+            if (r.contains("scsiOpcode") &&
+                (scsiOpcode < 0 || !readNumber(r["scsiOpcode"], &n) || n != static_cast<uint64_t>(scsiOpcode)))
+                return false;
             return true;
         },
         &consumed);

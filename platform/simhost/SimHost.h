@@ -81,8 +81,9 @@ public:
     json* findController(uint32_t libCtrlId);
     static json* findExpander(json& controller, uint64_t sasAddress);
 
-    // Consumes one call of the first rule that matches (type, cmd, controller, opcode).
-    Fault takeFault(uint8_t type, uint8_t cmd, uint32_t ctrlId, bool hasOpcode, uint32_t opcode);
+    // Consumes one call of the first rule that matches (type, cmd, controller, opcode, and the
+    // first CDB byte of a SCSI request; -1 for other packets).
+    Fault takeFault(uint8_t type, uint8_t cmd, uint32_t ctrlId, bool hasOpcode, uint32_t opcode, int scsiOpcode = -1);
 
     // Writes the document atomically (temporary file, fsync, rename), through a link to its
     // target, keeping the target's mode. Only while the lock is held.

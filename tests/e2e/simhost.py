@@ -378,3 +378,12 @@ def snapdump(ident, size, time=(2023, 7, 4, 9, 5, 3), kind=1, fmt=0, **extra):
 
 def snapdump_bytes(ident, size):
     return bytes((i * 7 + ident) & 0xFF for i in range(size))
+
+
+def driver_sleeps(trace_path):
+    """The waits a run made through the platform's sleep: the "sleep <ms>" lines of a driver trace
+    (QXDRV_SIM_TRACE), with the driver host's "sleepPerMille": 0 making them instant."""
+    if not os.path.exists(trace_path):
+        return []
+    with open(trace_path) as f:
+        return [line.strip() for line in f if line.startswith("sleep")]

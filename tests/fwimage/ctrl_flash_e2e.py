@@ -60,10 +60,7 @@ class Flash:
                       for p in self.r.packets() if "opcode" in p and int(p["opcode"], 16) in FLASH_OPS]
 
     def sleeps(self):
-        if not os.path.exists(self.trace_path):
-            return []
-        with open(self.trace_path) as f:
-            return [line.strip() for line in f if line.startswith("sleep")]
+        return sh.driver_sleeps(self.trace_path)
 
     def status(self):
         return self.r.json()["Controllers"][0]["Command Status"]

@@ -47,26 +47,27 @@ def row(slot, did, size, intf, med, sesz, model):
             "Med": med, "SED": "-", "PI": "-", "SeSz": sesz, "Model": model, "Sp": "-"}
 
 
-# The enclosure's own device (id 0) and the tape (id 4) have no row; the expander is not listed.
+# The enclosure's own device (id 0) and the tape (id 4) have no row; the expander is not listed. The
+# SATA model is the IDENTIFY model number, trimmed; the NVMe one all 40 bytes of Identify Controller.
 ROWS = [
     row(0, 1, "931.512 GB", "SAS", "HDD", "512B", "SIM SAS 1TB     "),
-    row(1, 2, "931.512 GB", "SATA", "SSD", "512B", "SIM SATA SSD    "),
+    row(1, 2, "931.512 GB", "SATA", "SSD", "512B", "SIM SATA SSD"),
     row(2, 3, "931.512 GB", "SAS", "HDD", "4 KB", "SIMDISK         "),
-    row(4, 5, "931.512 GB", "NVMe", "HDD", "512B", "SIM NVME        "),
+    row(4, 5, "931.512 GB", "NVMe", "HDD", "512B", "SIM NVME".ljust(40)),
 ]
 
 TEXT_TABLE = """\
 PD LIST :
 =======
 
--------------------------------------------------------------------------
-EID:Slt DID State DG       Size Intf Med SED PI SeSz Model            Sp 
--------------------------------------------------------------------------
-0:0       1 JBOD  -  931.512 GB SAS  HDD -   -  512B SIM SAS 1TB      -  
-0:1       2 JBOD  -  931.512 GB SATA SSD -   -  512B SIM SATA SSD     -  
-0:2       3 JBOD  -  931.512 GB SAS  HDD -   -  4 KB SIMDISK          -  
-0:4       5 JBOD  -  931.512 GB NVMe HDD -   -  512B SIM NVME         -  
--------------------------------------------------------------------------
+-------------------------------------------------------------------------------------------------
+EID:Slt DID State DG       Size Intf Med SED PI SeSz Model                                    Sp 
+-------------------------------------------------------------------------------------------------
+0:0       1 JBOD  -  931.512 GB SAS  HDD -   -  512B SIM SAS 1TB                              -  
+0:1       2 JBOD  -  931.512 GB SATA SSD -   -  512B SIM SATA SSD                             -  
+0:2       3 JBOD  -  931.512 GB SAS  HDD -   -  4 KB SIMDISK                                  -  
+0:4       5 JBOD  -  931.512 GB NVMe HDD -   -  512B SIM NVME                                 -  
+-------------------------------------------------------------------------------------------------
 """
 
 

@@ -19,8 +19,8 @@ TEST(HandlerTable, EveryModelledOpcodeOnceAndInTheVocabulary) {
         EXPECT_NE(nullptr, findDcmdOpcode(DcmdTable::Dcmd, row.opcode));
         families.insert(row.family);
     }
-    EXPECT_EQ(21u, families.size());
-    EXPECT_EQ(192u, seen.size());
+    EXPECT_EQ(22u, families.size());
+    EXPECT_EQ(195u, seen.size());
 }
 
 }  // namespace

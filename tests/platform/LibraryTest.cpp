@@ -204,8 +204,8 @@ TEST_F(Library, PassThroughRoutingAndOverLongLengths) {
 
     std::vector<std::string> lines = trace();
     ASSERT_EQ(9u, lines.size());
-    EXPECT_EQ("6.0 ctrl=40 dev=3 status=0x0 fault", lines[1]);
-    EXPECT_EQ("6.0 ctrl=40 dev=9 status=0xC", lines[3]);
+    EXPECT_EQ("6.0 ctrl=40 dev=3 cdb=120000002400 xfer=36 status=0x0 fault", lines[1]);
+    EXPECT_EQ("6.0 ctrl=40 dev=9 cdb=120000002400 xfer=36 status=0xC", lines[3]);
     EXPECT_EQ("6.2 ctrl=40 dev=3 status=0x2D fault", lines[5]);  // a SAS drive refuses a SATA command
 }
 

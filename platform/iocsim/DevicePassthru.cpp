@@ -1,0 +1,460 @@
+// ATA, NVMe, SMP and the remaining SCSI answers of the simulated topology's devices, and the
+// microcode staging they share.
+#include "platform/iocsim/DevicePassthru.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/iocsim/Bytes.h"
+#include "platform/iocsim/Topology.h"
+
+namespace iocsim {
+
+namespace {
+
+const uint16_t kIocDeviceNotThere = 0x43;
+const uint16_t kIocUnderrun = 0x45;
+const uint16_t kIocResponseOverrun = 0x91;
+const uint8_t kCheckCondition = 0x02;
+const uint32_t kBlock = 512;
+const uint32_t kImageHead = 16;
+const uint32_t kMaxImage = 16u << 20;
+const char kImageMagic[] = "SIMDRVFW";
+
+std::string textOf(const json& o, const char* member, const char* fallback) {
+    if (o.is_object() && o.contains(member) && o[member].is_string()) return o[member].get<std::string>();
+    return fallback;
+}
+
+json* devices(json& adapter) {
+    if (!adapter.is_object() || !adapter.contains("topology")) return nullptr;
+    json& t = adapter["topology"];
+    if (!t.is_object() || !t.contains("devices") || !t["devices"].is_array()) return nullptr;
+    return &t["devices"];
+}
+
+json* byHandle(json& adapter, uint16_t handle, bool expanders) {
+    json* list = devices(adapter);
+    if (list == nullptr) return nullptr;
+    for (json& d : *list) {
+        bool expander = textOf(d, "kind", "sas") == "expander";
+        if ((number(d, "handle", 0) & 0xFFFF) == handle && expander == expanders) return &d;
+    }
+    return nullptr;
+}
+
+void field(uint8_t* p, const std::string& s, size_t width) {
+    for (size_t i = 0; i < width; ++i) p[i] = static_cast<uint8_t>(i < s.size() ? s[i] : ' ');
+}
+
+// An ATA string: two characters per word, the first in the high byte.
+void ataString(uint8_t* p, const std::string& s, size_t width) {
+    for (size_t i = 0; i < width; ++i) p[i ^ 1] = static_cast<uint8_t>(i < s.size() ? s[i] : ' ');
+}
+
+void put64(uint8_t* p, size_t at, uint64_t v) {
+    put32(p, at, static_cast<uint32_t>(v));
+    put32(p, at + 4, static_cast<uint32_t>(v >> 32));
+}
+
+std::string modelOf(const json& d) { return textOf(d, "model", textOf(d, "product", "SIMDISK").c_str()); }
+
+void identifyData(const json& d, uint8_t* id) {
+    std::memset(id, 0, kBlock);
+    uint64_t blocks = number(d, "blocks", 1953525168ull);
+    put16(id, 0, 0x0040);
+    ataString(id + 20, textOf(d, "serial", "SIMSERIAL"), 20);
+    ataString(id + 46, textOf(d, "revision", "0001"), 8);
+    ataString(id + 54, modelOf(d), 40);
+    put32(id, 120, blocks > 0x0FFFFFFFull ? 0x0FFFFFFFu : static_cast<uint32_t>(blocks));
+    put16(id, 166, 0x0400);  // 48-bit addressing
+    put64(id, 200, blocks);
+    put16(id, 434, textOf(d, "media", "hdd") == "ssd" ? 1 : 7200);
+}
+
+// Microcode staging. 0 staged, 1 image complete, or a refusal: -1 not an image, -2 out of
+// order, -3 more than the image holds.
+int stage(json& d, uint32_t offset, const uint8_t* data, uint32_t n, bool* changed) {
+    *changed = true;
+    if (offset == 0) {
+        d.erase("fwStage");
+        if (n < kImageHead || std::memcmp(data, kImageMagic, 8) != 0) return -1;
+        uint32_t length = get32(data, 12);
+        if (length < kImageHead || length >= kMaxImage) return -1;
+        d["fwStage"] = {
+            {"revision", std::string(reinterpret_cast<const char*>(data) + 8, 4)}, {"length", length}, {"received", 0}};
+    }
+    if (!d.contains("fwStage")) return -2;
+    json& s = d["fwStage"];
+    uint32_t received = static_cast<uint32_t>(number(s, "received", 0));
+    uint32_t length = static_cast<uint32_t>(number(s, "length", 0));
+    if (offset != received) {
+        d.erase("fwStage");
+        return -2;
+    }
+    // Whole blocks may carry padding past the image's end.
+    if (received + n > length && received + n - length >= kBlock) {
+        d.erase("fwStage");
+        return -3;
+    }
+    received += n;
+    s["received"] = received;
+    return received >= length ? 1 : 0;
+}
+
+bool activate(json& d) {
+    if (!d.contains("fwStage") || number(d["fwStage"], "received", 0) < number(d["fwStage"], "length", 1)) return false;
+    d["revision"] = textOf(d["fwStage"], "revision", "0001");
+    d["activations"] = number(d, "activations", 0) + 1;
+    d.erase("fwStage");
+    return true;
+}
+
+// ATA command engine of a SATA drive: the ATA error register (0 done, 4 aborted).
+uint8_t ataCommand(json& d, const uint8_t* regs, const uint8_t* out, uint32_t outSize, uint8_t* in, uint32_t inSize,
+                   uint32_t* transferred, bool* changed) {
+    // regs: command, features, count (low, high), offset in blocks (low, high)
+    *transferred = 0;
+    uint8_t command = regs[0];
+    if (command == 0xEC) {
+        uint8_t id[kBlock];
+        identifyData(d, id);
+        uint32_t n = inSize < kBlock ? inSize : kBlock;
+        if (in != nullptr) std::memcpy(in, id, n);
+        *transferred = n;
+        return 0;
+    }
+    if (command != 0x92) return 4;
+    uint32_t count = regs[2] | (regs[3] << 8);
+    uint32_t offset = (regs[4] | (regs[5] << 8)) * kBlock;
+    uint32_t n = count * kBlock;
+    if (n > outSize || out == nullptr) return 4;
+    uint8_t sub = regs[1];
+    if (sub == 0x07) {
+        if (stage(d, 0, out, n, changed) != 1) return 4;
+    } else if (sub == 0x03) {
+        int r = stage(d, offset, out, n, changed);
+        if (r < 0) return 4;
+        if (r == 0) {
+            *transferred = n;
+            return 0;
+        }
+    } else {
+        return 4;
+    }
+    activate(d);
+    *transferred = n;
+    return 0;
+}
+
+struct ScsiAnswer {
+    const Exchange& x;
+    bool senseFormatKnown = true;
+
+    void checkCondition(uint8_t key, uint8_t asc, uint8_t ascq, uint8_t format = 0x70) {
+        x.reply[12] = kCheckCondition;
+        if (x.sense == nullptr || x.senseSize < 18) return;
+        std::memset(x.sense, 0, 18);
+        if (format == 0x72 || format == 0x73) {
+            x.sense[0] = format;
+            x.sense[1] = key;
+            x.sense[2] = asc;
+            x.sense[3] = ascq;
+        } else if (format == 0x70 || format == 0x71) {
+            x.sense[0] = format;
+            x.sense[2] = key;
+            x.sense[7] = 10;
+            x.sense[12] = asc;
+            x.sense[13] = ascq;
+        } else {
+            x.sense[0] = format;
+        }
+        x.reply[13] = 0x01;
+        put32(x.reply, 24, 18);
+    }
+    void data(const uint8_t* bytes, uint32_t n) {
+        uint32_t asked = get32(x.frame, 28);
+        if (n > asked) n = asked;
+        if (n > x.dataInSize) n = x.dataInSize;
+        if (x.dataIn != nullptr) std::memcpy(x.dataIn, bytes, n);
+        put32(x.reply, 20, n);
+    }
+};
+
+// A fault sense rule of the device: answered instead of the command while it lasts.
+bool faultSense(json& d, ScsiAnswer& a, bool* changed) {
+    if (!d.contains("sense") || !d["sense"].is_object()) return false;
+    json& rule = d["sense"];
+    // A rule may hold for one operation code only.
+    if (rule.contains("opcode") && number(rule, "opcode", 0) != a.x.frame[64]) return false;
+    a.checkCondition(static_cast<uint8_t>(number(rule, "key", 2)), static_cast<uint8_t>(number(rule, "asc", 4)),
+                     static_cast<uint8_t>(number(rule, "ascq", 1)), static_cast<uint8_t>(number(rule, "format", 0x70)));
+    d["senseAnswered"] = number(d, "senseAnswered", 0) + 1;
+    if (rule.contains("times")) {
+        uint64_t left = number(rule, "times", 1);
+        if (left <= 1)
+            d.erase("sense");
+        else
+            rule["times"] = left - 1;
+    }
+    *changed = true;
+    return true;
+}
+
+void writeBuffer(json& d, ScsiAnswer& a, bool* changed) {
+    const uint8_t* cdb = a.x.frame + 64;
+    uint8_t mode = cdb[1] & 0x1F;
+    uint32_t offset = (cdb[3] << 16) | (cdb[4] << 8) | cdb[5];
+    uint32_t length = (cdb[6] << 16) | (cdb[7] << 8) | cdb[8];
+    if (length > a.x.dataOutSize || (length != 0 && a.x.dataOut == nullptr)) {
+        a.checkCondition(5, 0x24, 0);
+        return;
+    }
+    int r = 0;
+    switch (mode) {
+        case 0x05:
+            r = stage(d, 0, a.x.dataOut, length, changed);
+            if (r == 0) r = -3;
+            break;
+        case 0x07:
+        case 0x0E:
+            r = stage(d, offset, a.x.dataOut, length, changed);
+            break;
+        case 0x0F:
+            if (!activate(d)) a.checkCondition(5, 0x2C, 0);
+            *changed = true;
+            return;
+        default:
+            a.checkCondition(5, 0x24, 0);
+            return;
+    }
+    if (r < 0) {
+        a.checkCondition(5, r == -2 ? 0x24 : 0x26, 0);
+        return;
+    }
+    if (r == 1 && mode != 0x0E) activate(d);
+}
+
+void ataPassThrough12(json& d, ScsiAnswer& a, bool* changed) {
+    const uint8_t* cdb = a.x.frame + 64;
+    if (textOf(d, "kind", "sas") != "sata") {
+        a.checkCondition(5, 0x20, 0);
+        return;
+    }
+    uint8_t regs[6] = {cdb[9], cdb[3], cdb[4], cdb[5], cdb[6], cdb[7]};
+    std::vector<uint8_t> in(kBlock, 0);
+    uint32_t transferred = 0;
+    uint8_t error = ataCommand(d, regs, a.x.dataOut, a.x.dataOutSize, in.data(), kBlock, &transferred, changed);
+    if (error != 0) {
+        a.checkCondition(0x0B, 0, 0);
+        return;
+    }
+    if (cdb[9] == 0xEC) a.data(in.data(), transferred);
+}
+
+void modeSense(const json& d, ScsiAnswer& a) {
+    const uint8_t* cdb = a.x.frame + 64;
+    bool ten = cdb[0] == 0x5A;
+    uint32_t head = ten ? 8 : 4;
+    std::vector<uint8_t> b(head + 8, 0);
+    uint8_t* page = b.data() + head;
+    page[0] = 0x19;
+    page[1] = 0x06;
+    page[2] = textOf(d, "kind", "sas") == "sata" ? 0x08 : 0x06;
+    put16(page, 4, 0xD007);  // 2000 ms, big-endian
+    put16(page, 6, 0xD007);
+    if (ten)
+        b[1] = static_cast<uint8_t>(b.size() - 2);
+    else
+        b[0] = static_cast<uint8_t>(b.size() - 1);
+    a.data(b.data(), static_cast<uint32_t>(b.size()));
+}
+
+void ataInformationPage(const json& d, ScsiAnswer& a) {
+    std::vector<uint8_t> b(572, 0);
+    b[1] = 0x89;
+    b[2] = 0x02;
+    b[3] = 0x38;
+    field(&b[8], "SIMSAT", 8);
+    field(&b[16], "SAT LAYER", 16);
+    field(&b[32], "0001", 4);
+    b[36] = 0x34;
+    b[56] = 0xEC;
+    identifyData(d, &b[60]);
+    a.data(b.data(), static_cast<uint32_t>(b.size()));
+}
+
+}  // namespace
+
+bool deviceScsiIo(json& adapter, const Exchange& x, bool* changed, uint16_t* status) {
+    if (x.frameSize < 80 || x.replySize < 28) return false;
+    json* d = byHandle(adapter, static_cast<uint16_t>(x.frame[0] | (x.frame[1] << 8)), false);
+    if (d == nullptr) return false;
+    const uint8_t* cdb = x.frame + 64;
+    ScsiAnswer a{x};
+    std::memset(x.reply, 0, 28);
+    x.reply[3] = x.frame[3];
+    *status = kIocSuccess;
+    if (faultSense(*d, a, changed)) return true;
+    bool sata = textOf(*d, "kind", "sas") == "sata";
+    switch (cdb[0]) {
+        case 0x3B:
+            writeBuffer(*d, a, changed);
+            return true;
+        case 0xA1:
+            ataPassThrough12(*d, a, changed);
+            return true;
+        case 0x1A:
+        case 0x5A:
+            if ((cdb[2] & 0x3F) != 0x19) return false;
+            modeSense(*d, a);
+            return true;
+        case 0x12:
+            if ((cdb[1] & 1) == 0 || cdb[2] != 0x89 || !sata) break;
+            ataInformationPage(*d, a);
+            return true;
+        default:
+            break;
+    }
+    // A read the device cuts short.
+    uint64_t cut = number(*d, "underrun", 0);
+    if (cut == 0) return false;
+    *status = topologyScsiIo(adapter, x.frame, x.frameSize, x.reply, x.replySize, x.dataIn, x.dataInSize);
+    uint32_t moved = get32(x.reply, 20);
+    if (*status == kIocSuccess && x.reply[12] == 0 && moved > cut) {
+        put32(x.reply, 20, static_cast<uint32_t>(cut));
+        *status = kIocUnderrun;
+    }
+    return true;
+}
+
+uint16_t sataPassthru(json& adapter, const Exchange& x, bool* changed) {
+    if (x.frameSize < 48 || x.replySize < 48) return kIocInvalidField;
+    std::memset(x.reply, 0, 48);
+    x.reply[3] = x.frame[3];
+    json* d = byHandle(adapter, static_cast<uint16_t>(x.frame[0] | (x.frame[1] << 8)), false);
+    if (d == nullptr) return kIocDeviceNotThere;
+    if (textOf(*d, "kind", "sas") != "sata") return kIocInvalidField;
+    const uint8_t* fis = x.frame + 28;
+    if (fis[0] != 0x27) return kIocInvalidField;
+    uint32_t length = get32(x.frame, 24);
+    uint8_t regs[6] = {fis[2], fis[3], fis[12], fis[4], fis[5], fis[6]};
+    uint32_t transferred = 0;
+    uint32_t inSize = x.dataInSize < length ? x.dataInSize : length;
+    uint32_t outSize = x.dataOutSize < length ? x.dataOutSize : length;
+    uint8_t error = ataCommand(*d, regs, x.dataOut, outSize, x.dataIn, inSize, &transferred, changed);
+    uint8_t* status = x.reply + 20;
+    status[0] = 0x34;
+    status[2] = error != 0 ? 0x51 : 0x50;
+    status[3] = error;
+    put32(x.reply, 44, transferred);
+    return kIocSuccess;
+}
+
+uint16_t nvmeEncapsulated(json& adapter, const Exchange& x) {
+    if (x.frameSize < 32 + 64 || x.replySize < 24) return kIocInvalidField;
+    std::memset(x.reply, 0, 24);
+    x.reply[3] = x.frame[3];
+    json* d = byHandle(adapter, static_cast<uint16_t>(x.frame[0] | (x.frame[1] << 8)), false);
+    if (d == nullptr) return kIocDeviceNotThere;
+    if (textOf(*d, "kind", "sas") != "nvme") return kIocInvalidField;
+    const uint8_t* cmd = x.frame + 32;
+    uint32_t length = get32(x.frame, 28);
+    std::vector<uint8_t> data(4096, 0);
+    uint16_t statusCode = 0;
+    if (cmd[0] == 0x06 && cmd[40] == 0x01) {
+        put16(data.data(), 0, static_cast<uint16_t>(number(*d, "vendorId", 0x1F1F)));
+        field(&data[4], textOf(*d, "serial", "SIMSERIAL"), 20);
+        field(&data[24], modelOf(*d), 40);
+        field(&data[64], textOf(*d, "revision", "0001"), 8);
+        data[77] = 5;
+    } else if (cmd[0] == 0x06 && cmd[40] == 0x00) {
+        uint64_t blocks = number(*d, "blocks", 1953525168ull);
+        put64(data.data(), 0, blocks);
+        put64(data.data(), 8, blocks);
+        put64(data.data(), 16, blocks);
+        uint32_t size = static_cast<uint32_t>(number(*d, "blockSize", 512));
+        uint8_t shift = 0;
+        while ((1u << shift) < size && shift < 31) ++shift;
+        data[130] = shift;
+    } else {
+        statusCode = cmd[0] == 0x06 ? 0x02 : 0x01;  // invalid field, invalid opcode
+    }
+    if (statusCode != 0) {
+        if (x.sense != nullptr && x.senseSize >= 16) {
+            std::memset(x.sense, 0, 16);
+            x.sense[12] = cmd[2];
+            x.sense[13] = cmd[3];
+            put16(x.sense, 14, static_cast<uint16_t>(statusCode << 1));
+        }
+        put16(x.reply, 16, 1);
+        return kIocSuccess;
+    }
+    uint32_t n = length < data.size() ? length : static_cast<uint32_t>(data.size());
+    if (n > x.dataInSize) n = x.dataInSize;
+    if (x.dataIn != nullptr) std::memcpy(x.dataIn, data.data(), n);
+    return kIocSuccess;
+}
+
+uint16_t smpPassthru(const json& adapter, const Exchange& x) {
+    if (x.frameSize < 36 || x.replySize < 24) return kIocInvalidField;
+    std::memset(x.reply, 0, 24);
+    x.reply[3] = x.frame[3];
+    uint64_t address = get32(x.frame, 16) | (static_cast<uint64_t>(get32(x.frame, 20)) << 32);
+    uint32_t requestLength = x.frame[4] | (x.frame[5] << 8);
+    if (requestLength < 4 || 32 + requestLength > x.frameSize) return kIocInvalidField;
+    const json* expander = nullptr;
+    const json& list = adapter.contains("topology") && adapter["topology"].contains("devices")
+                           ? adapter["topology"]["devices"]
+                           : json::array();
+    for (const json& d : list)
+        if (textOf(d, "kind", "sas") == "expander" && number(d, "sasAddress", 0) == address) expander = &d;
+    if (expander == nullptr) return kIocDeviceNotThere;
+    const uint8_t* request = x.frame + 32;
+    uint32_t phys = static_cast<uint32_t>(number(*expander, "numPhys", 12));
+    std::vector<uint8_t> response(8, 0);
+    response[0] = 0x41;
+    response[1] = request[1];
+    if (request[0] != 0x40) {
+        response[2] = 0x01;
+    } else if (request[1] == 0x00) {
+        response.assign(32, 0);
+        response[0] = 0x41;
+        response[2] = static_cast<uint8_t>(number(*expander, "reportGeneralResult", 0));
+        response[3] = 6;
+        response[9] = static_cast<uint8_t>(phys);
+    } else if (request[1] == 0x10 && requestLength >= 12) {
+        uint8_t phy = request[9];
+        response.assign(64, 0);
+        response[0] = 0x41;
+        response[1] = 0x10;
+        response[3] = 15;
+        response[9] = phy;
+        if (phy >= phys) {
+            response[2] = 0x10;  // phy does not exist
+        } else {
+            for (int i = 0; i < 8; ++i) response[16 + i] = static_cast<uint8_t>(address >> (56 - 8 * i));
+            uint16_t self = static_cast<uint16_t>(number(*expander, "handle", 0));
+            for (const json& d : list) {
+                if (number(d, "parent", 0) != self || number(d, "phy", 0xFF) != phy || &d == expander) continue;
+                std::string kind = textOf(d, "kind", "sas");
+                response[12] = kind == "expander" ? 0x20 : 0x10;
+                response[13] = 0x0B;
+                response[15] = kind == "sata" ? 0x01 : kind == "expander" ? 0x02 : 0x08;
+                uint64_t attached = number(d, "sasAddress", 0);
+                for (int i = 0; i < 8; ++i) response[24 + i] = static_cast<uint8_t>(attached >> (56 - 8 * i));
+                response[32] = static_cast<uint8_t>(number(d, "attachedPhy", 0));
+            }
+        }
+    } else {
+        response[2] = 0x01;  // unknown function
+    }
+    uint32_t room = x.replySize - 24;
+    uint32_t n = static_cast<uint32_t>(response.size());
+    put16(x.reply, 4, static_cast<uint16_t>(n));
+    std::memcpy(x.reply + 24, response.data(), n < room ? n : room);
+    return n > room ? kIocResponseOverrun : static_cast<uint16_t>(kIocSuccess);
+}
+
+}  // namespace iocsim

@@ -1,0 +1,142 @@
+// SAS phy and expander pages derived from the topology's parent links.
+#include "platform/iocsim/SasLinks.h"
+
+#include <string>
+
+#include "platform/iocsim/Bytes.h"
+#include "platform/iocsim/Topology.h"
+
+namespace iocsim {
+
+namespace {
+
+const uint32_t kPhyPageSize = 32;
+const uint32_t kExpanderPage0Size = 60;
+const uint32_t kExpanderPage1Size = 44;
+
+const json& devicesOf(const json& adapter) {
+    static const json empty = json::array();
+    if (!adapter.contains("topology") || !adapter["topology"].contains("devices")) return empty;
+    const json& list = adapter["topology"]["devices"];
+    return list.is_array() ? list : empty;
+}
+
+bool isExpander(const json& d) { return d.contains("kind") && d["kind"] == "expander"; }
+uint16_t handleOf(const json& d) { return static_cast<uint16_t>(number(d, "handle", 0)); }
+
+// The device on phy p of the parent handle (0: the controller), or null; *own is the device's
+// phy on that link. "phy" and "attachedPhy" may be lists: a device linked more than once.
+const json* attachedTo(const json& adapter, uint16_t parent, uint32_t phy, uint8_t* own) {
+    for (const json& d : devicesOf(adapter)) {
+        if (!d.contains("parent") || number(d, "parent", 0) != parent || !d.contains("phy")) continue;
+        json phys = d["phy"].is_array() ? d["phy"] : json::array({d["phy"]});
+        json owns = d.contains("attachedPhy") ? d["attachedPhy"] : json(0);
+        if (!owns.is_array()) owns = json::array({owns});
+        for (size_t k = 0; k < phys.size(); ++k) {
+            uint64_t n = 0;
+            if (!simcore::readNumber(phys[k], &n) || n != phy) continue;
+            uint64_t o = 0;
+            if (k < owns.size()) simcore::readNumber(owns[k], &o);
+            *own = static_cast<uint8_t>(o);
+            return &d;
+        }
+    }
+    return nullptr;
+}
+
+void head(std::vector<uint8_t>* page, uint32_t size, uint8_t extType, uint8_t number) {
+    page->assign(size, 0);
+    (*page)[0] = 1;
+    (*page)[2] = number;
+    (*page)[3] = 0x0F;
+    put16(page->data(), 4, static_cast<uint16_t>(size / 4));
+    (*page)[6] = extType;
+}
+
+void put64(uint8_t* p, size_t at, uint64_t v) {
+    put32(p, at, static_cast<uint32_t>(v));
+    put32(p, at + 4, static_cast<uint32_t>(v >> 32));
+}
+
+void expanderPage0(const json& e, std::vector<uint8_t>* page) {
+    head(page, kExpanderPage0Size, kExtSasExpander, 0);
+    uint8_t* p = page->data();
+    p[8] = static_cast<uint8_t>(number(e, "port", 0));
+    put16(p, 10, static_cast<uint16_t>(number(e, "enclosure", 0)));
+    put64(p, 12, number(e, "sasAddress", 0));
+    put16(p, 24, handleOf(e));
+    put16(p, 26, static_cast<uint16_t>(number(e, "parent", 0)));
+    p[32] = static_cast<uint8_t>(number(e, "numPhys", 12));
+}
+
+}  // namespace
+
+bool sasLinkPage(const json& adapter, uint8_t extType, uint8_t number, uint32_t address, std::vector<uint8_t>* page) {
+    if (extType == kExtSasPhy && number == 0) {
+        uint32_t phy = address & 0xFF;
+        if ((address >> 28) != 0 || phy >= iocsim::number(adapter, "phys", 8)) return false;
+        head(page, kPhyPageSize, kExtSasPhy, 0);
+        uint8_t own = 0;
+        if (const json* d = attachedTo(adapter, 0, phy, &own)) {
+            put16(page->data(), 12, handleOf(*d));
+            (*page)[14] = own;
+        }
+        return true;
+    }
+    if (extType != kExtSasExpander || number > 1) return false;
+    uint16_t handle = static_cast<uint16_t>(address & 0xFFFF);
+    uint32_t form = address >> 28;
+    const json* found = nullptr;
+    for (const json& d : devicesOf(adapter)) {
+        if (!isExpander(d)) continue;
+        uint16_t h = handleOf(d);
+        if (number == 0 && form == 0) {
+            bool after = handle == 0xFFFF || h > handle;
+            if (after && (found == nullptr || h < handleOf(*found))) found = &d;
+        } else if (h == handle && ((number == 0 && form == 2) || (number == 1 && form == 1))) {
+            found = &d;
+        }
+    }
+    if (found == nullptr) return false;
+    if (number == 0) {
+        expanderPage0(*found, page);
+        return true;
+    }
+    uint32_t phy = (address >> 16) & 0xFF;
+    uint32_t phys = static_cast<uint32_t>(iocsim::number(*found, "numPhys", 12));
+    if (phy >= phys) return false;
+    head(page, kExpanderPage1Size, kExtSasExpander, 1);
+    uint8_t* p = page->data();
+    p[8] = static_cast<uint8_t>(iocsim::number(*found, "port", 0));
+    p[12] = static_cast<uint8_t>(phys);
+    p[13] = static_cast<uint8_t>(phy);
+    put16(p, 28, handle);
+    p[32] = static_cast<uint8_t>(phy);
+    uint8_t own = 0;
+    const json* d = attachedTo(adapter, handle, phy, &own);
+    // The expander's own links lead back to its parent.
+    json links = found->contains("phy") ? (*found)["phy"] : json::array();
+    json owns = found->contains("attachedPhy") ? (*found)["attachedPhy"] : json(0);
+    if (!links.is_array()) links = json::array({links});
+    if (!owns.is_array()) owns = json::array({owns});
+    for (size_t k = 0; d == nullptr && found->contains("parent") && k < links.size(); ++k) {
+        uint64_t mine = 0, theirs = 0;
+        if (k < owns.size()) simcore::readNumber(owns[k], &mine);
+        simcore::readNumber(links[k], &theirs);
+        if (mine != phy) continue;
+        uint16_t parent = static_cast<uint16_t>(iocsim::number(*found, "parent", 0));
+        if (parent == 0) break;
+        for (const json& e : devicesOf(adapter))
+            if (isExpander(e) && handleOf(e) == parent) d = &e;
+        own = static_cast<uint8_t>(theirs);
+    }
+    if (d != nullptr) {
+        put16(p, 18, handleOf(*d));
+        put32(p, 24, topologyDeviceInfo(*d));
+        p[31] = 0x0B;
+        p[33] = own;
+    }
+    return true;
+}
+
+}  // namespace iocsim
