@@ -12,6 +12,8 @@
 #include "libs/quarrix_ir3/Ir3Foreign.h"
 #include "libs/quarrix_ir3/Ir3Init.h"
 #include "libs/quarrix_ir3/Ir3LogicalDrives.h"
+#include "libs/quarrix_ir3/Ir3OsMapping.h"
+#include "libs/quarrix_ir3/Ir3Partitions.h"
 #include "libs/quarrix_ir3/Ir3PdInfo.h"
 #include "libs/quarrix_ir3/Ir3RaidConfig.h"
 #include "libs/quarrix_ir3/Ir3Scsi.h"
