@@ -7,6 +7,7 @@
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3LogicalDrives.h"
+#include "libs/quarrix_ir3/Ir3OsMapping.h"
 #include "libs/quarrix_ir3/Ir3Pages.h"
 #include "libs/quarrix_ir3/Ir3PdInfo.h"
 #include "libs/quarrix_ir3/Ir3System.h"
@@ -243,9 +244,17 @@ uint32_t ReadConfig(QxLibCmdParam* packet) {
     return ReadConfigFunc(packet->ctrlId, data, packet->dataSize);
 }
 
-uint32_t DeleteLD(QxLibCmdParam* packet) { return DeleteLDFunc(packet->ctrlId, packet->cmdParam_1b[2]); }
+uint32_t DeleteLD(QxLibCmdParam* packet) {
+    uint32_t rval = DeleteLDFunc(packet->ctrlId, packet->cmdParam_1b[2]);
+    qx_vmware_rescan(packet->ctrlId);
+    return rval;
+}
 
-uint32_t ClearConfig(QxLibCmdParam* packet) { return ClearConfigFunc(packet->ctrlId); }
+uint32_t ClearConfig(QxLibCmdParam* packet) {
+    uint32_t rval = ClearConfigFunc(packet->ctrlId);
+    qx_vmware_rescan(packet->ctrlId);
+    return rval;
+}
 
 uint32_t CreateHotSpareCmd(QxLibCmdParam* packet) {
     return CreateHotSpare(packet->ctrlId, rd16(packet->cmdParam_1b, 0));

@@ -375,4 +375,23 @@ TEST_F(Ir3OsMapping, ADriveWithAnEfiSystemPartitionIsBootable) {
     EXPECT_TRUE(IsDiskBootable(kCtrl, 5));
 }
 
+// Changes the configuration: kept last.
+TEST_F(Ir3OsMapping, DeletingAVolumeOrTheConfigurationRescansTheAdapter) {
+    view(json::array());
+    uint8_t none = 0;
+    QxLibCmdParam p = makeLibPacket(3, 3, kCtrl, &none, 0);
+    p.cmdParam_1b[2] = 2;
+    EXPECT_EQ(0, ProcessLibCommandIR3(&p));
+    EXPECT_TRUE(traced("RescanVmkernelHba vmhba3"));
+    EXPECT_EQ(std::vector<uint32_t>({3000}), platform.slept);
+    // The rescan's failure leaves the command's own status.
+    view(json::array(), {{"rescanFailures", 20}});
+    EXPECT_EQ(0u, send(4, 2, &none, 0));
+    EXPECT_EQ(0u, platform.os->rescans());
+    EXPECT_EQ(21u, platform.slept.size());
+    std::vector<uint8_t> map(kDriveMapSize, 0xEE);
+    EXPECT_EQ(0u, send(1, 12, map.data(), kDriveMapSize));
+    EXPECT_EQ(0u, rd32(map.data(), 0));
+}
+
 }  // namespace
