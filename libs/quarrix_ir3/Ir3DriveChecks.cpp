@@ -41,13 +41,7 @@ uint32_t changeState(uint32_t ctrlId, uint16_t deviceId, uint8_t code, const cha
         uint16_t handle = 0;
         rval = LdTargetIdToHandle(ctrlId, target, &handle);
         if (rval != QX_SUCCESS) return first != QX_SUCCESS ? first : rval;
-        QX_RAID_ACTION_S a;
-        std::memset(&a, 0, sizeof(a));
-        a.ctrlId = ctrlId;
-        a.request[0] = code;
-        wr16(a.request, 4, handle);
-        a.request[6] = pd.physDiskNum;
-        rval = RaidActionRequest(&a);
+        rval = SendRaidAction(ctrlId, code, handle, pd.physDiskNum, 0);
         if (rval != QX_SUCCESS) {
             QXDebugLog("%s: RaidActionRequest failed on LD Target Id %d with rval %d", name, target, rval);
             if (first == QX_SUCCESS) first = rval;
@@ -159,11 +153,7 @@ uint32_t FillPdProgressInfo(uint32_t ctrlId, uint16_t deviceId, uint8_t* progres
     rval = LdTargetIdToHandle(ctrlId, target, &handle);
     if (rval != QX_SUCCESS) return rval;
     QX_RAID_ACTION_S a;
-    std::memset(&a, 0, sizeof(a));
-    a.ctrlId = ctrlId;
-    a.request[0] = kActionIndicator;
-    wr16(a.request, 4, handle);
-    rval = RaidActionRequest(&a);
+    rval = SendRaidAction(ctrlId, kActionIndicator, handle, 0, 0, &a);
     if (rval != QX_SUCCESS) return rval;
     const uint8_t* d = a.reply + 20;
     const uint64_t total = rd64(d, 0), remaining = rd64(d, 8);
