@@ -304,6 +304,23 @@ TEST_F(Ir3Raid, TheConfigurationRecordHoldsArraysLdsAndSpares) {
     EXPECT_EQ(1, lds[4]);
     ASSERT_EQ(0u, send(2, 16, kA, lds.data(), kArraysOfPdSize, 0, 6));
     EXPECT_EQ(0u, rd32(lds.data(), 0));
+
+    // Array information: size, used space and the LDs on it; an unknown reference gives none.
+    const struct {
+        uint16_t ref;
+        uint64_t size, used;
+        uint32_t lds;
+        uint8_t target, level;
+    } arrays[] = {{0, 2000000, 2000000, 1, 1, 1}, {1, 4000000, 4000000, 1, 2, 0}, {5, 0, 0, 0, 0, 0}};
+    for (const auto& a : arrays) {
+        std::vector<uint8_t> info(kArrayInfoSize, 0xEE);
+        ASSERT_EQ(0u, send(4, 8, kA, info.data(), kArrayInfoSize, static_cast<uint8_t>(a.ref)));
+        EXPECT_EQ(a.size, rd64(info.data(), 288)) << a.ref;
+        EXPECT_EQ(a.used, rd64(info.data(), 296)) << a.ref;
+        EXPECT_EQ(a.lds, rd32(info.data(), 828)) << a.ref;
+        EXPECT_EQ(a.target, info[832]) << a.ref;
+        EXPECT_EQ(a.level, info[833]) << a.ref;
+    }
 }
 
 TEST_F(Ir3Raid, AnAdapterInItModeHasNoLogicalDrives) {
