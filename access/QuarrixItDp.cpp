@@ -7,6 +7,7 @@
 
 #include "access/QuarrixItDpParams.h"
 #include "log/DebugLog.h"
+#include "quarrix_ir3/QuarrixIr3.h"
 #include "quarrix_it/QuarrixIt.h"
 
 namespace {
@@ -58,8 +59,8 @@ QuarrixItDp* QuarrixItDp::getInstance(uint32_t type) {
 }
 
 QuarrixItDp::QuarrixItDp(const char* libraryName) : entry(nullptr), defaultCtrlId(0), state(kUsable) {
-    // The IR3 library is not part of this build: its provider has no entry point.
     if (std::strcmp(libraryName, kItLibrary) == 0) entry = &ProcessLibCommandIT;
+    if (std::strcmp(libraryName, kIr3Library) == 0) entry = &ProcessLibCommandIR3;
     std::unique_ptr<uint8_t[]> list(new uint8_t[QX_INIT_DATA_SIZE]());
     QxLibCmdParam packet = makeLibPacket(QX_CMDTYPE_SYSTEM, QX_INIT_LIB, 0, list.get(), QX_INIT_DATA_SIZE);
     packet.reserved[0] = 1;

@@ -23,7 +23,9 @@ set(RAV_LAYER_commands base log firmware output command frontend access model mf
 # An IT group may also include itcommands/common/, the helpers the IT processors share.
 set(RAV_LAYER_itcommands base log firmware output command frontend access model mfi dispatch commands/common itcommands/common)
 set(RAV_LAYER_app base log firmware output command frontend access model mfi dispatch commands itcommands)
-# Adapter libraries have include roots of their own (libs/<name>/include).
+# Adapter libraries have include roots of their own (libs/<name>/include): the IT library
+# (quarrix_it), the IR3 library (quarrix_ir3), their platform seam (itplatform) and the core both
+# libraries share (qxcore).
 set(RAV_LAYER_libs base firmware)
 # The platform stand-ins: the simulated host's folders include one another and firmware/.
 set(RAV_LAYER_platform firmware)

@@ -115,6 +115,9 @@ int ITUtils::send(uint8_t type, uint8_t cmdType, uint8_t cmd, uint32_t ctrlId, v
     QxLibCmdParam packet = makeLibPacket(cmdType, cmd, ctrlId, data, size);
     packet.cmdParam_1b[0] = param0;
     packet.cmdParam_1b[1] = param1;
+    // The IR3 library reads the command's parameter bytes at packet bytes 16 and 17.
+    packet.cmdParam_1b[8] = param0;
+    packet.cmdParam_1b[9] = param1;
     return provider->processLibCommand(&packet);
 }
 

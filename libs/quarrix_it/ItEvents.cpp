@@ -16,6 +16,7 @@
 #include "libs/quarrix_it/ItOs.h"
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItState.h"
+#include "qxcore/QxSeqQueue.h"
 
 namespace qxit {
 
@@ -32,15 +33,7 @@ namespace {
 const uint32_t kRetrievalPauseMs = 2000;
 const uint32_t kLogPageStart = 68;
 
-uint32_t recordSize(uint8_t type) {
-    return type == kQueueDriver ? kDriverEventSize : type == kQueueFirmwareLog ? kLogEntrySize : kEventRecordSize;
-}
-
-uint32_t sequenceOf(uint8_t type, const uint8_t* record) {
-    if (type == kQueueDriver) return rd32(record, 4);
-    if (type == kQueueFirmwareLog) return rd16(record, 12);
-    return rd32(record, 0);
-}
+uint32_t recordSize(uint8_t type) { return qxcore::SeqRecordSize(type); }
 
 uint32_t driverBufferSize() { return static_cast<uint32_t>(gMaxDriverEvents == 0 ? 200 : gMaxDriverEvents) * 200; }
 
@@ -337,25 +330,9 @@ uint32_t CCircularQueue_Constructor(CCircularQueue** queue, uint8_t bufferType, 
         QXLOG(kLogError, "[m_evtDataQueue] Memory alloc failed");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    q->sequenceSpace = bufferType == kQueueFirmwareLog ? 0x10000ull : 0x100000000ull;
+    q->sequenceSpace = qxcore::SeqSpace(bufferType);
     std::memcpy(q->m_evtDataQueue, records, static_cast<size_t>(maxEvents) * size);
-    uint32_t taken = 0;
-    if (bufferType == kQueueDriver) {
-        while (taken < maxEvents && rd32(q->m_evtDataQueue + taken * size, 0) != 0) ++taken;
-    } else if (bufferType == kQueueFirmwareLog || bufferType == kQueueLibrary) {
-        taken = maxEvents;
-    }
-    // Records sorted by their sequence number; then the numbers themselves.
-    std::vector<uint32_t> order(taken);
-    for (uint32_t i = 0; i < taken; ++i) order[i] = i;
-    const uint8_t* base = q->m_evtDataQueue;
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return sequenceOf(bufferType, base + a * size) < sequenceOf(bufferType, base + b * size);
-    });
-    std::vector<uint8_t> sorted(static_cast<size_t>(taken) * size);
-    for (uint32_t i = 0; i < taken; ++i) std::memcpy(&sorted[i * size], base + order[i] * size, size);
-    if (taken > 0) std::memcpy(q->m_evtDataQueue, sorted.data(), sorted.size());
-    for (uint32_t i = 0; i < taken; ++i) q->m_seqQueue[i] = sequenceOf(bufferType, q->m_evtDataQueue + i * size);
+    uint32_t taken = qxcore::SortSeqBatch(bufferType, q->m_evtDataQueue, maxEvents, q->m_seqQueue);
     q->m_count = static_cast<uint16_t>(taken);
     *queue = q;
     return QX_SUCCESS;
@@ -368,30 +345,12 @@ void CCircularQueue_Destructor(CCircularQueue* queue) {
     std::free(queue);
 }
 
-int16_t GetNewestElementIndex(const CCircularQueue* q) {
-    uint32_t n = q->m_count;
-    if (n == 0) return -1;
-    if (n >= q->m_seqQueue[n - 1] - q->m_seqQueue[0]) return static_cast<int16_t>(n - 1);
-    for (uint32_t i = 0; i + 1 < n; ++i)
-        if (q->m_seqQueue[i + 1] - q->m_seqQueue[i] > 1) return static_cast<int16_t>(i);
-    return -1;
-}
+int16_t GetNewestElementIndex(const CCircularQueue* q) { return qxcore::SeqNewestIndex(q->m_seqQueue, q->m_count); }
 
-int16_t GetOldestElementIndex(const CCircularQueue* q) {
-    int16_t newest = GetNewestElementIndex(q);
-    if (q->m_count == 0) return newest;
-    return static_cast<int16_t>((newest + 1) % q->m_count);
-}
+int16_t GetOldestElementIndex(const CCircularQueue* q) { return qxcore::SeqOldestIndex(q->m_seqQueue, q->m_count); }
 
 int16_t GetElementIndex(const CCircularQueue* q, uint32_t seqNum) {
-    uint32_t n = q->m_count;
-    if (n == 0) return -1;
-    int16_t idx = static_cast<int16_t>(static_cast<uint16_t>(seqNum - q->m_seqQueue[0]));
-    if (idx < 0) return idx;
-    if (static_cast<uint32_t>(idx) > n)
-        idx = static_cast<int16_t>(n - 1 - static_cast<uint16_t>(q->m_seqQueue[n - 1] - seqNum));
-    if (idx >= 0 && static_cast<uint32_t>(idx) < n && q->m_seqQueue[idx] == seqNum) return idx;
-    return -1;
+    return qxcore::SeqIndexOf(q->m_seqQueue, q->m_count, seqNum);
 }
 
 int32_t GetQueueCount(CCircularQueue* q, uint32_t* next, uint32_t ctrlId) {
@@ -399,18 +358,9 @@ int32_t GetQueueCount(CCircularQueue* q, uint32_t* next, uint32_t ctrlId) {
         QXLOG(kLogError, "pCtrl is NULL");
         return static_cast<int32_t>(0xFFFF800Au);
     }
-    int16_t newest = GetNewestElementIndex(q);
-    if (newest < 0) return 0;
-    int16_t cur = GetElementIndex(q, *next - 1);
-    if (cur < 0) {
-        if (*next > q->m_seqQueue[newest]) return 0;
-        QXLOG(kLogInfo, "BUFFER OVERFLOW CASE hence updating cache");
-        *next = q->m_seqQueue[(newest + 1) % q->m_count];
-    }
-    int32_t count = static_cast<int32_t>(q->m_seqQueue[newest] - *next + 1);
-    if (count < 0 && q->m_seqQueue[newest] < *next)
-        count += static_cast<int32_t>(static_cast<uint32_t>(q->sequenceSpace) - q->m_seqQueue[0]);
-    if (count > q->m_count) count = 0;
+    bool overflow = false;
+    int32_t count = qxcore::SeqNewCount(q->m_seqQueue, q->m_count, q->sequenceSpace, next, &overflow);
+    if (overflow) QXLOG(kLogInfo, "BUFFER OVERFLOW CASE hence updating cache");
     return count;
 }
 

@@ -15,6 +15,8 @@
 
 #include "base/FileIO.h"
 #include "libs/quarrix_it/ItState.h"
+#include "qxcore/QxIni.h"
+#include "qxcore/QxRotate.h"
 
 namespace qxit {
 
@@ -85,11 +87,6 @@ FileHandle* openLog() {
         f = io->openAppendRegular(path, "a");
     }
     return f;
-}
-
-bool fileExists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -192,35 +189,13 @@ uint32_t SetDebugDir(const char* dir) {
 void SetDisableLog(uint8_t value) { gQXDebugIT.disableLog = value; }
 
 int RotateLog(const char* path, uint32_t count) {
-    if (path == nullptr || count < 1 || count > 99) return 1;
-    FileIO* io = FileIO::getInstance();
-    auto generation = [&](uint32_t g) {
-        char name[1100];
-        std::snprintf(name, sizeof(name), "%s.%u", path, g);
-        return std::string(name);
-    };
-    if (count >= 2) {
-        std::string last = generation(count - 1);
-        if (fileExists(last) && io->remove(last.c_str()) != 0)
-            QXLOG(kLogError, "Error removing %s, status: 0x%x", last.c_str(), static_cast<unsigned>(errno));
-        for (uint32_t k = count - 1; k >= 2; --k) {
-            std::string from = generation(k - 1);
-            if (fileExists(from) && io->rename(from.c_str(), generation(k).c_str()) != 0)
-                QXLOG(kLogError, "Error renaming %s, status: 0x%x", from.c_str(), static_cast<unsigned>(errno));
-        }
-    }
-    return io->rename(path, generation(1).c_str()) == 0 ? 0 : 2;
+    return qxcore::RotateLog(path, count, [](const char* what, const char* name, int error) {
+        QXLog(kLogError, "%s: Error %s %s, status: 0x%x", "RotateLog", what, name, static_cast<unsigned>(error));
+    });
 }
 
 long readRegularFile(const char* path, char* buffer, uint32_t size) {
-    if (size == 0) return -1;
-    FileIO* io = FileIO::getInstance();
-    FileHandle* f = io->openReadRegular(path, static_cast<long>(size) - 1);
-    if (f == nullptr) return -1;
-    size_t got = io->read(buffer, 1, size - 1, f);
-    io->close(f);
-    buffer[got] = '\0';
-    return static_cast<long>(got);
+    return qxcore::ReadRegularFile(path, buffer, size);
 }
 
 namespace {
@@ -357,13 +332,8 @@ void CQXDebug_ReadIniFile() {
     while (at < static_cast<size_t>(size)) {
         // Lines are read in pieces of at most 99 characters.
         char line[100];
-        size_t n = 0;
-        while (at < static_cast<size_t>(size) && n < sizeof(line) - 1) {
-            char ch = text[at++];
-            line[n++] = ch;
-            if (ch == '\n') break;
-        }
-        line[n] = '\0';
+        qxcore::NextIniLine(text, static_cast<size_t>(size), &at, line, sizeof(line));
+        size_t n = std::strlen(line);
         if (line[0] == '#') continue;
         char* eq = std::strchr(line, '=');
         if (eq == nullptr) continue;

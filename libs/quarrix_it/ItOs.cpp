@@ -9,6 +9,7 @@
 #include "itplatform/ItPlatform.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItState.h"
+#include "qxcore/QxMutex.h"
 
 namespace qxit {
 
@@ -17,32 +18,25 @@ const char* const kProcFolder = itpaths::kProcScsiFolder;
 }  // namespace
 
 uint32_t QXInitMutex(pthread_mutex_t* mutex) {
-    pthread_mutexattr_t attr;
-    int rc = pthread_mutexattr_init(&attr);
-    if (rc != 0) {
-        QXLog(kLogError, "%s: pthread_mutexattr_init failed!! err 0x%x", "QXInitMutex", static_cast<unsigned>(rc));
-        return QX_ERR_MUTEX_INIT_FAILED;
-    }
-    rc = pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    if (rc == 0) rc = pthread_mutex_init(mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
-    if (rc != 0) {
-        QXLog(kLogError, "%s: pthread_mutex_init failed!! err 0x%x", "QXInitMutex", static_cast<unsigned>(rc));
-        return QX_ERR_MUTEX_INIT_FAILED;
-    }
-    return QX_SUCCESS;
+    qxcore::MutexFailure failure = {0, 0};
+    if (qxcore::InitRecursiveMutex(mutex, &failure) == 0) return QX_SUCCESS;
+    QXLog(
+        kLogError,
+        failure.step == 1 ? "%s: pthread_mutexattr_init failed!! err 0x%x" : "%s: pthread_mutex_init failed!! err 0x%x",
+        "QXInitMutex", static_cast<unsigned>(failure.error));
+    return QX_ERR_MUTEX_INIT_FAILED;
 }
 
 uint32_t QXAcquireMutex(pthread_mutex_t* mutex) {
-    return pthread_mutex_lock(mutex) == 0 ? QX_SUCCESS : QX_ERR_MUTEX_ACQUIRE_FAILED;
+    return qxcore::LockMutex(mutex) == 0 ? QX_SUCCESS : QX_ERR_MUTEX_ACQUIRE_FAILED;
 }
 
 uint32_t QXReleaseMutex(pthread_mutex_t* mutex) {
-    return pthread_mutex_unlock(mutex) == 0 ? QX_SUCCESS : QX_ERR_MUTEX_RELEASE_FAILED;
+    return qxcore::UnlockMutex(mutex) == 0 ? QX_SUCCESS : QX_ERR_MUTEX_RELEASE_FAILED;
 }
 
 uint32_t QXDestroyMutex(pthread_mutex_t* mutex) {
-    return pthread_mutex_destroy(mutex) == 0 ? QX_SUCCESS : QX_ERR_MUTEX_DESTROY_FAILED;
+    return qxcore::DestroyMutex(mutex) == 0 ? QX_SUCCESS : QX_ERR_MUTEX_DESTROY_FAILED;
 }
 
 void QXMsSleep(uint32_t ms) { itPlatform()->sleepMs(ms); }

@@ -26,6 +26,10 @@ const char kProcFolder[] = "/proc/scsi/rvxscsih";
 const char kEsxMarker[] = "/etc/vmware";
 const char kInterfaceName[] = "kelmsgIoctlInterface";
 const uint32_t kSignatureBase = 0xFC000000;
+// Adapters in the IR3 personality: their own adapter type and management signature.
+const uint64_t kIr3AdapterType = 6;
+const uint32_t kIr3SignatureBase = 0xFA000000;
+const uint32_t kIr3ConfigSpacePayload = 256;
 const uint32_t kCallbacks = 11;
 const uint32_t kMaxAdapters = 16;
 const uint32_t kMinTimeout = 180;
@@ -409,8 +413,9 @@ int Driver::readFile(const std::string& path, char* buffer, uint32_t size) {
     for (const json& a : file.state()["adapters"]) {
         if (std::to_string(number(a, "hostNumber", 0)) != host) continue;
         const json& d = file.state().contains("driver") ? file.state()["driver"] : json::object();
-        std::string body = "ioc" + std::to_string(number(a, "ioc", 0)) + ": QenSAS3 " + text(d, "name", "qensas3") +
-                           " " + text(d, "version", "") + "\n";
+        const char* family = number(a, "type", 7) == kIr3AdapterType ? ": QENSAS3 " : ": QenSAS3 ";
+        std::string body = "ioc" + std::to_string(number(a, "ioc", 0)) + family + text(d, "name", "qensas3") + " " +
+                           text(d, "version", "") + "\n";
         uint32_t n = static_cast<uint32_t>(body.size()) < size ? static_cast<uint32_t>(body.size()) : size;
         std::memcpy(buffer, body.data(), n);
         traceLine("read " + path);
@@ -524,6 +529,8 @@ int Driver::driverRequest(json& adapter, const char* request, uint8_t* record, u
         reportDriverEvents(adapter, record + 12, payload / kEventRecord);
         return 0;
     }
+    // The IR3 personality asks for the bare configuration space.
+    if (r == "pci" && number(adapter, "type", 7) == kIr3AdapterType) need = kIr3ConfigSpacePayload;
     if (get32(record, 8) != need + 12 || size < need + 12) return EINVAL;
     uint8_t* payload = record + 12;
     if (r == "info") {
@@ -549,6 +556,10 @@ int Driver::driverRequest(json& adapter, const char* request, uint8_t* record, u
     }
     if (r == "pci") {
         std::vector<uint8_t> space = configSpace(adapter.contains("pci") ? adapter["pci"] : json::object());
+        if (need == kIr3ConfigSpacePayload) {
+            std::memcpy(payload, space.data(), space.size());
+            return 0;
+        }
         std::memset(payload, 0, 12);
         std::memcpy(payload + 12, space.data(), space.size());
         return 0;
@@ -639,11 +650,14 @@ int Driver::mgmtInit(const void* signature, uint32_t* handle) {
     uint32_t minor = (version >> 16) & 0xFF;
     char expected[40];
     std::snprintf(expected, sizeof(expected), "%s%u", kInterfaceName, minor);
-    if ((version & 0xFF00FFFF) != kSignatureBase || std::strncmp(reinterpret_cast<const char*>(s + 4), expected, 32) ||
+    json* adapter = adapterByIndex(minor);
+    if (adapter == nullptr) return -1;
+    // Each personality answers only its own library's signature.
+    uint32_t base = number(*adapter, "type", 7) == kIr3AdapterType ? kIr3SignatureBase : kSignatureBase;
+    if ((version & 0xFF00FFFF) != base || std::strncmp(reinterpret_cast<const char*>(s + 4), expected, 32) ||
         std::strncmp(reinterpret_cast<const char*>(s + 36), "Qen", 32) != 0 || get32(s, 68) != kCallbacks ||
         get32(s, 72) == 0)
         return -1;
-    if (adapterByIndex(minor) == nullptr) return -1;
     *handle = minor + 1;
     handles.insert(*handle);
     traceLine("mgmt init " + std::string(expected));

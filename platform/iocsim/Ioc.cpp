@@ -30,6 +30,8 @@ const uint8_t kFnFwDownload = 0x09;
 const uint8_t kFnSmpPassthru = 0x1A;
 const uint8_t kFnSataPassthru = 0x1C;
 const uint8_t kFnNvmeEncapsulated = 0x33;
+const uint8_t kFnRaidScsiPassThrough = 0x16;
+const uint8_t kRaidPhysDisk = 0x0A;
 const uint8_t kFnToolbox = 0x17;
 const uint8_t kToolSecurityControl = 9;
 const uint8_t kToolClean = 0;
@@ -90,6 +92,7 @@ bool Ioc::execute(const Exchange& x, bool* changed) {
             status = topologySep(adapter, x.frame, x.frameSize, x.reply, x.replySize, changed);
             break;
         case kFnScsiIo:
+        case kFnRaidScsiPassThrough:
             if (!sesScsiIo(adapter, x, changed, &status) && !deviceScsiIo(adapter, x, changed, &status))
                 status = topologyScsiIo(adapter, x.frame, x.frameSize, x.reply, x.replySize, x.dataIn, x.dataInSize);
             break;
@@ -174,6 +177,10 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
         page = &generated;
     } else {
         page = findPage(type, extType, number, address);
+        if (page == nullptr && type == kRaidPhysDisk && number == 0 && ir3PhysDiskPage(adapter, address, &derived)) {
+            generated = {{"current", simcore::toHex(derived.data(), derived.size())}};
+            page = &generated;
+        }
     }
     // Phy and expander pages the state does not hold follow the topology's links.
     if (page == nullptr && type == kExtended && sasLinkPage(adapter, extType, number, address, &derived)) {

@@ -64,4 +64,8 @@ private:
     json& adapter;
 };
 
+// RAID physical disk page 0 of an IR3 adapter's unconfigured drive, derived from the topology;
+// false when the adapter or the address has none.
+bool ir3PhysDiskPage(const json& adapter, uint32_t address, std::vector<uint8_t>* page);
+
 }  // namespace iocsim

@@ -35,8 +35,10 @@ TEST_F(ItProvider, OneProviderPerLibraryTagAndNoneWithVxOnly) {
     EXPECT_EQ(nullptr, QuarrixItDp::getInstance(15));
     QuarrixItDp::setVxOnly(false);
     EXPECT_EQ(nullptr, QuarrixItDp::getInstance(7));
-    // The IR3 library is not part of this build: its provider never becomes usable.
-    EXPECT_EQ(nullptr, QuarrixItDp::getInstance(16));
+    QuarrixItDp* ir3 = QuarrixItDp::getInstance(16);
+    ASSERT_NE(nullptr, ir3);
+    EXPECT_NE(ir3, QuarrixItDp::getInstance(15));
+    EXPECT_EQ(QuarrixItDp::kUsable, ir3->getState());
     QuarrixItDp* it = QuarrixItDp::getInstance(15);
     ASSERT_NE(nullptr, it);
     EXPECT_EQ(it, QuarrixItDp::getInstance(15));

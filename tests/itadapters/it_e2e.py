@@ -192,7 +192,9 @@ class Restart(unittest.TestCase):
         result = h.run("/c2", "restart", "J")
         self.assert_restarted(result)
         self.assertTrue({16, 18, 19, 20, 22} <= result.callbacks(), result.trace)
-        self.assertEqual([], result.ioctls())
+        # The IR3 library, finding no adapter of its own on the management road, probes the
+        # control device for adapter information only.
+        self.assertEqual([], [line for line in result.ioctls() if " info " not in line])
         self.assertTrue(os.path.exists(h.driver))
 
     def test_without_the_management_road_the_control_device_carries_the_same_commands(self):

@@ -1,0 +1,199 @@
+// Emulated firmware commands: manufacturing defaults, phy connections and the configuration-page
+// record (full page access, or the plain read checked against the expected page lengths).
+#include "libs/quarrix_ir3/Ir3Dcmd.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "libs/quarrix_ir3/Ir3CtrlInfo.h"
+#include "libs/quarrix_ir3/Ir3Debug.h"
+#include "libs/quarrix_ir3/Ir3Pages.h"
+#include "libs/quarrix_ir3/Ir3System.h"
+
+namespace qxir3 {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+uint8_t* blockData(const QX_DCMD_INPUT_S* input) {
+    return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(input->pData));
+}
+
+// A page request for the page the record names.
+void requestOf(const uint8_t* rec, uint32_t ctrlId, QX_CONFIG_PAGE_REQ_S* req) {
+    std::memset(req, 0, sizeof(*req));
+    PreparePageRequest(req, ctrlId, rec[23], rec[6], rec[22], rd32(rec, 24));
+}
+
+uint32_t fullPageAccess(uint32_t ctrlId, const QX_DCMD_INPUT_S* input) {
+    QXDebugLog("GetSASConfigPageFunc: Entry\n");
+    if (input->dataLength < kSasConfigPageMin) {
+        QXDebugLog("GetSASConfigPageFunc: dataTransferLength (%d) < VX_SAS_CONFIG_PAGE (%d)\n", input->dataLength,
+                   kSasConfigPageMin);
+        return QX_ERR_INCORRECT_DATA_SIZE;
+    }
+    uint8_t* rec = blockData(input);
+    if (rec == nullptr) {
+        QXDebugLog("GetSASConfigPageFunc: Input parameter to the command was NULL.\n");
+        return QX_ERR_INCORRECT_DATA_POINTER;
+    }
+    const uint32_t room = input->dataLength - kSasConfigPageHead;
+    QX_CONFIG_PAGE_REQ_S req;
+    requestOf(rec, ctrlId, &req);
+    uint32_t rval = GetConfigPageSize(&req);
+    if (rval != QX_SUCCESS || req.size == 0) {
+        if (rval != QX_SUCCESS)
+            QXDebugLog(
+                "GetSASConfigPageFunc: Getting configuration page size failed. Page type = %x, Ext Page type = %x, "
+                "Page number = %x \n",
+                rec[23], rec[6], rec[22]);
+        else
+            QXDebugLog(
+                "GetSASConfigPageFunc: Invalid configuration page requested. Page type = %x, Ext Page type = %x, Page "
+                "number = %x\n",
+                rec[23], rec[6], rec[22]);
+        return QX_ERR_INVALID_CONFIG_PAGE;
+    }
+    const bool extended = (rec[23] & 0xF) == kPageExtended;
+    uint32_t requested = 4u * (extended ? rd16(rec, 4) : rec[21]);
+    if (requested == 0) requested = room & ~3u;
+    if (requested > room) requested = room;
+    uint32_t pageLength = req.size;
+    req.data = static_cast<uint8_t*>(std::calloc(1, pageLength));
+    if (req.data == nullptr) {
+        QXDebugLog("GetSASConfigPageFunc: Memory alloc failed");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    std::unique_ptr<uint8_t, FreeDeleter> owner(req.data);
+    const uint8_t action = rec[0];
+    switch (action) {
+        case kActionHeader: {
+            QXDebugLog("GetSASConfigPageFunc: MPI2_CONFIG_ACTION_PAGE_HEADER\n");
+            QXDebugLog("GetSASConfigPageFunc: Buffer Size (0x%x) actual page Size (0x%x) \n", room, pageLength);
+            if (extended) wr16(rec, 4, rd16(req.request, 4));
+            std::memcpy(rec + 20, req.request + 20, 4);
+            std::memcpy(rec + kSasConfigPageHead, req.request + 20, room < 4 ? room : 4);
+            return QX_SUCCESS;
+        }
+        case kActionReadCurrent:
+        case kActionReadDefault:
+        case kActionReadNvram: {
+            QXDebugLog("The GetConfigPage Action = %d icp.dataLen 0x%x, pSasCfgPage->pageLength 0x%x\n", action,
+                       req.size, rec[21]);
+            rval = GetConfigPage(&req, action);
+            owner.release();
+            owner.reset(req.data);
+            if (rval != QX_SUCCESS) {
+                QXDebugLog("GetSASConfigPageFunc: GetConfigPage failed. rval:0x%x \n", rval);
+                return rval;
+            }
+            if (extended) wr16(rec, 4, rd16(req.request, 4));
+            uint32_t n = req.size < requested ? req.size : requested;
+            std::memcpy(rec + kSasConfigPageHead, req.data, n);
+            return QX_SUCCESS;
+        }
+        case kActionWriteCurrent:
+        case kActionWriteNvram: {
+            QXDebugLog(
+                "GetSASConfigPageFunc: sizeof(MPI2_CONFIG_PAGE_MAN_0) %x, pageSize %x, pDcmdInput->dataTransferLength "
+                "%x reqPageLength 0x%x",
+                32u, pageLength, input->dataLength, requested);
+            QXDebugLog("GetSASConfigPageFunc:pSasCfgPage->pageLength 0x%x\n", rec[21]);
+            QXDebugLog("GetSASConfigPageFunc:pSasCfgPage->extPageLength 0x%x\n", rd16(rec, 4));
+            // The caller's bytes go over the page as the adapter holds it; a page that could not be
+            // read is not written back.
+            rval = GetConfigPage(&req, action == kActionWriteNvram ? kActionReadNvram : kActionReadCurrent);
+            owner.release();
+            owner.reset(req.data);
+            if (rval != QX_SUCCESS) {
+                QXDebugLog("GetSASConfigPageFunc: GetConfigPage failed. rval:0x%x \n", rval);
+                return rval;
+            }
+            uint32_t n = req.size < requested ? req.size : requested;
+            std::memcpy(req.data, rec + kSasConfigPageHead, n);
+            return WriteConfigPage(&req, action);
+        }
+        default:
+            // An action this command does not carry is refused rather than answered as done.
+            return QX_ERR_INVALID_PARAMETER;
+    }
+}
+
+uint32_t plainPageRead(uint32_t ctrlId, const QX_DCMD_INPUT_S* input) {
+    QXDebugLog("GetSASConfigPageFunc: Entry\n");
+    if (input->dataLength < kSasConfigPageMin) return QX_ERR_INCORRECT_DATA_SIZE;
+    uint8_t* rec = blockData(input);
+    if (rec == nullptr) {
+        QXDebugLog("GetSASConfigPageFunc: Input parameter to the command was invalid.");
+        return QX_ERR_INVALID_PARAMETER;
+    }
+    const bool extended = (rec[23] & 0xF) == kPageExtended;
+    uint32_t expected = ExpectedPageLength(extended ? rec[6] : (rec[23] & 0xF), rec[22]);
+    if (expected == 0) {
+        QXDebugLog(
+            "GetSASConfigPageFunc: Invalid configuration page requested. Page type = %x, Ext Page type = %x, Page "
+            "number = %x",
+            rec[23], rec[6], rec[22]);
+        return QX_ERR_INVALID_CONFIG_PAGE;
+    }
+    const uint32_t room = input->dataLength - kSasConfigPageHead;
+    if (expected > room) {
+        QXDebugLog("GetSASConfigPageFunc: Insufficient data size");
+        return QX_ERR_INCORRECT_DATA_SIZE;
+    }
+    QX_CONFIG_PAGE_REQ_S req;
+    requestOf(rec, ctrlId, &req);
+    req.size = expected;
+    req.data = static_cast<uint8_t*>(std::calloc(1, expected));
+    if (req.data == nullptr) {
+        QXDebugLog("GetSASConfigPageFunc: Pointer to config page is null.");
+        return QX_ERR_INCORRECT_DATA_POINTER;
+    }
+    uint32_t rval = GetConfigPage(&req, kActionReadCurrent);
+    std::unique_ptr<uint8_t, FreeDeleter> owner(req.data);
+    if (rval != QX_SUCCESS) {
+        QXDebugLog("GetSASConfigPageFunc: GetConfigPage failed. RetVal = %x", rval);
+        return rval;
+    }
+    if (req.size > room) {
+        QXDebugLog("GetSASConfigPageFunc: Buffer Size smaller than the actual page Size \n");
+        return QX_ERR_INCORRECT_DATA_SIZE;
+    }
+    std::memcpy(rec + kSasConfigPageHead, req.data, req.size);
+    return QX_SUCCESS;
+}
+
+}  // namespace
+
+uint32_t SendDCMDPassthru(QxLibCmdParam* packet) {
+    QXDebugLog("plcp->dataSize:%d QX_DCMD_INPUT_S :%d", packet->dataSize, 32);
+    if (packet->dataSize < sizeof(QX_DCMD_INPUT_S)) return QX_ERR_INCORRECT_DATA_SIZE;
+    const QX_DCMD_INPUT_S* input = static_cast<const QX_DCMD_INPUT_S*>(packetData(packet));
+    if (input == nullptr) return QX_ERR_INCORRECT_DATA_POINTER;
+    QXDebugLog("SendDCMDPassthru Opcode: %x\n", input->opcode);
+    switch (input->opcode) {
+        case VX_DCMD_CTRL_MFC_DEFAULTS_GET:
+            return GetMFCDefaults(packet->ctrlId, blockData(input), input->dataLength);
+        case VX_DCMD_SAS_CONFIG_GET_PHY_CONNECTIONS: {
+            QXDebugLog("GetPHYConnections: Entry\n");
+            uint8_t* table = blockData(input);
+            if (table == nullptr) return QX_ERR_INCORRECT_DATA_POINTER;
+            if (input->dataLength < kPhyConnectionsSize) return QX_ERR_INCORRECT_DATA_SIZE;
+            uint32_t rval = GetSASPhyConnection(packet->ctrlId, table);
+            if (rval == QX_SUCCESS) QXDebugLog("GetPHYConnections: Successfully Retrieved\n");
+            return rval;
+        }
+        case VX_DCMD_SAS_CONFIG_PAGE:
+            if (packet->cmdParam_1b[8] == 1) return fullPageAccess(packet->ctrlId, input);
+            return plainPageRead(packet->ctrlId, input);
+        default:
+            QXDebugLog("SendDCMDPassthru Default case.\n");
+            return QX_ERR_INVALID_CMD;
+    }
+}
+
+}  // namespace qxir3

@@ -1,0 +1,412 @@
+// Discovery: both driver roads, the per-adapter set-up (PCI location, IOC facts, mode, attached
+// addresses) and the PCI configuration space.
+#include "libs/quarrix_ir3/Ir3Discovery.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "itplatform/ItPlatform.h"
+#include "libs/quarrix_ir3/Ir3Debug.h"
+#include "libs/quarrix_ir3/Ir3DeviceCache.h"
+#include "libs/quarrix_ir3/Ir3Pages.h"
+#include "libs/quarrix_ir3/Ir3System.h"
+#include "libs/quarrix_ir3/Ir3Transport.h"
+#include "libs/quarrix_ir3/Ir3Upload.h"
+
+namespace qxir3 {
+
+namespace {
+
+const uint32_t kCallbackCount = 11;
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
+
+// The callbacks the management interface is told about: id, where it runs, its parameter size.
+struct CallbackRow {
+    uint64_t id;
+    uint32_t location;  // 1 the driver, 2 the library
+    uint32_t paramSize;
+};
+const CallbackRow kCallbacks[kCallbackCount] = {
+    {16, 1, 92}, {17, 1, 152}, {18, 1, 56}, {19, 1, 32}, {20, 1, 28}, {21, 1, 40012},
+    {22, 1, 12}, {23, 1, 24},  {27, 1, 96}, {26, 1, 32}, {24, 2, 0},
+};
+
+// kelmsgIoctl: 11 descriptions of 52 bytes.
+struct CallbackTable {
+    uint8_t bytes[kCallbackCount * 52];
+    CallbackTable() {
+        std::memset(bytes, 0, sizeof(bytes));
+        for (uint32_t i = 0; i < kCallbackCount; ++i) {
+            uint8_t* e = bytes + 52 * i;
+            wr32(e, 0, kCallbacks[i].location);
+            wr32(e, 8, 0x00000101);
+            wr32(e, 12, kCallbacks[i].paramSize);
+            wr32(e, 28, 2);
+            wr64(e, 44, kCallbacks[i].id);
+        }
+    }
+};
+
+struct Signature {
+    uint32_t version;
+    char name[32];
+    char vendor[32];
+    uint32_t callbackCount;
+    uint32_t callbacks;
+};
+
+bool newRecord(uint32_t iocNumber, QX_CTRL_S* record) {
+    ClearCtrl(record);
+    record->iocNumber = iocNumber;
+    record->ctrlId = kLibraryTag | GetCtrlCount();
+    uint32_t rval = QXInitMutex(&record->ctrlMutex);
+    if (rval != QX_SUCCESS) {
+        QXDebugLog("DiscoverCtrl: InitMutex Failed Return Value 0x%x!! \n", rval);
+        return false;
+    }
+    record->mutexReady = true;
+    return true;
+}
+
+void logIocInfo(const uint8_t* info) {
+    QXDebugLog("hdr_ioc num = %x, hdr_port num = %x, hdr_max data size = %x\n", rd32(info, 0), rd32(info, 4),
+               rd32(info, 8));
+    QXDebugLog("Adapter_typ = %x\n port_num = %x\n pci_id = %x\n", rd32(info, 12), rd32(info, 16), rd32(info, 20));
+    uint32_t pci = rd32(info, 84);
+    QXDebugLog("The kernel has provided back pciinfo such as \n pci_bus %x device %x function %x, segment Id %x\n",
+               (pci >> 8) & 0xFF, pci & 0x1F, (pci >> 5) & 7, rd32(info, 88));
+}
+
+// PCI location, IOC facts, the mode, the attached addresses of one slot.
+uint32_t setUpController(QX_CTRL_S* ctrl) {
+    uint8_t info[kIocInfoRecord];
+    std::memset(info, 0, sizeof(info));
+    uint32_t rval;
+    if (VMWARE_NATIVE_DRV_SUPPORT != 0) {
+        QXDebugLog("DiscoverCtrl: Adapter Info \n");
+        int slot = SlotOf(ctrl->ctrlId);
+        int rc = itPlatform()->mgmtInvoke(slot >= 0 ? mgmtHandle[slot] : 0, kCbIocInfo, info);
+        if (rc != 0) QXDebugLog("DiscoverCtrl: Invoke failed rc : %d\n", rc);
+        rval = rc == 0 ? QX_SUCCESS : QX_ERR_IOCTL_FAILED;
+    } else {
+        rval = GetIocInfo(ctrl->ctrlId, info + 12);
+    }
+    if (rval != QX_SUCCESS || rd32(info, 12) != kAdapterIr3) {
+        QXDebugLog("DiscoverCtrl: GetAdapterInfo failed rval 0x%x; pCtrl %d\n", rval, ctrl->ctrlId & 0xFFFF);
+    } else {
+        uint32_t pci = rd32(info, 84);
+        ctrl->pciDevice = static_cast<uint8_t>(pci & 0x1F);
+        ctrl->pciFunction = static_cast<uint8_t>((pci >> 5) & 7);
+        ctrl->pciBus = static_cast<uint8_t>((pci >> 8) & 0xFF);
+    }
+    std::memset(ctrl->m_iocFactsReply, 0, sizeof(ctrl->m_iocFactsReply));
+    rval = GetIOCFacts(ctrl->ctrlId, ctrl->m_iocFactsReply);
+    if (rval != QX_SUCCESS) {
+        QXDebugLog("DiscoverCtrl: GetIOCFacts failed rval 0x%x; pCtrl %d\n", rval, ctrl->ctrlId & 0xFFFF);
+        return QX_SUCCESS;
+    }
+    QXDebugLog("DiscoverCtrl: pCtrl->iocState 0x%x\n", ctrl->iocState);
+    if ((rd32(ctrl->m_iocFactsReply, 28) & kIntegratedRaid) != 0) {
+        uint8_t* page = static_cast<uint8_t*>(std::calloc(1, 60));
+        if (page == nullptr) {
+            QXDebugLog("DiscoverCtrl: Memory alloc failed\n");
+            return QX_ERR_MEMORY_ALLOC_FAILED;
+        }
+        rval = GetIOCPage6(ctrl->ctrlId, &page);
+        if (rval != QX_SUCCESS) {
+            QXDebugLog("DiscoverCtrl: GetIOCPage6 failed rval 0x%x; pCtrl %d\n", rval, ctrl->ctrlId & 0xFFFF);
+            std::memset(page, 0, 60);
+        }
+        ctrl->raidCapabilities = rd32(page, 4);
+        ctrl->maxPhysDisks = page[21];
+        ctrl->maxVolumes = page[22];
+        ctrl->mode = ctrl->maxVolumes >= 1 ? kModeIr : kModeIt;
+        std::free(page);
+    } else {
+        QXDebugLog("DiscoverCtrl: I am an IT controller\n");
+        ctrl->raidCapabilities = 0;
+        ctrl->maxPhysDisks = 0;
+        ctrl->maxVolumes = 0;
+        ctrl->mode = kModeIt;
+    }
+    QXDebugLog("DiscoverCtrl: pCtrl->m_iocFactsReply.ProductID = 0x%8x\n", rd16(ctrl->m_iocFactsReply, 26));
+    UpdateCtrlCache(ctrl->ctrlId);
+    GetSASPhyConnectionOfCtrl(ctrl->ctrlId);
+    GetPackageVersion(ctrl->ctrlId, ctrl->packageVersion, sizeof(ctrl->packageVersion));
+    return QX_SUCCESS;
+}
+
+}  // namespace
+
+uint32_t GetIOCPage6(uint32_t ctrlId, uint8_t** page) {
+    QX_CTRL_S* ctrl = GetCtrl(ctrlId);
+    if (ctrl == nullptr) {
+        QXDebugLog("GetIOCPage6: pCtrl is NULL, ctrlId %d\n", ctrlId);
+        return QX_ERR_INVALID_CTRL;
+    }
+    if ((rd32(ctrl->m_iocFactsReply, 28) & kIntegratedRaid) == 0) return QX_ERR_INVALID_CONFIG_PAGE;
+    return ReadPage(ctrlId, kPageIoc, 0, 6, 0, page, 60);
+}
+
+uint32_t vmwareNativeDriverDiscovery() {
+    QXDebugLog("vmwareNativeDriverDiscovery: Entry");
+    ItPlatform* platform = itPlatform();
+    if (!platform->hasManagement()) return QX_SUCCESS;
+    static CallbackTable table;
+    for (uint32_t n = 0; n < kMgmtScanInstances; ++n) {
+        Signature sig;
+        std::memset(&sig, 0, sizeof(sig));
+        sig.version = kSignatureBase | ((n & 0xFF) << 16);
+        platform->nameFormat(sig.name, kInterfaceName, n);
+        platform->nameInitialize(sig.vendor, kVendorName);
+        sig.callbackCount = kCallbackCount;
+        sig.callbacks = addressOf(table.bytes);
+        uint32_t handle = 0;
+        if (platform->mgmtInit(&sig, &handle) != 0) continue;
+        QXDebugLog("nativeDriverDiscovery: Adapter with minor version %d rc %d\n", n, 0);
+        int rc = platform->mgmtBegin(handle);
+        if (rc != 0) {
+            QXDebugLog("vmwareNativeDriverDiscovery: vmk_MgmtUserBegin failed rc = %d\n", rc);
+            continue;
+        }
+        QXDebugLog("vmwareNativeDriverDiscovery: vmk_MgmtUserInit sucessfull");
+        VMWARE_NATIVE_DRV_SUPPORT = 1;
+        uint8_t info[kIocInfoRecord];
+        std::memset(info, 0, sizeof(info));
+        rc = platform->mgmtInvoke(handle, kCbIocInfo, info);
+        if (rc != 0) {
+            QXDebugLog("vmwareNativeDriverDiscovery : vmk_MgmtUserCallbackInvoke failed, rc = %d\n", rc);
+            continue;
+        }
+        QXDebugLog("vmwareNativeDriverDiscovery: vmk_MgmtUserCallbackInvoke sucessfull");
+        logIocInfo(info);
+        uint32_t count = GetCtrlCount();
+        if (count >= QX_MAX_CONTROLLERS) {
+            QXDebugLog("vmwareNativeDriverDiscovery: controller count has reached QX_MAX_CONTROLLERS");
+            break;
+        }
+        QX_CTRL_S record;
+        if (!newRecord(n, &record)) return QX_ERR_MUTEX_INIT_FAILED;
+        mgmtHandle[count] = handle;
+        QXDebugLog("vmwareNativeDriverDiscovery: %d \n", handle);
+        record.adapterType = static_cast<uint8_t>(rd32(info, 12));
+        QXDebugLog("vmwareNativeDriverDiscovery: AdapterType is %d \n", record.adapterType);
+        record.portNum = rd32(info, 16);
+        record.driverIocNumber = rd32(info, 0);
+        QXDebugLog("vmwareNativeDriverDiscovery: GetPortNo = %d, id = 0x%X, handle = 0x%x\n", record.portNum,
+                   record.ctrlId, handle);
+        AddCtrl(record);
+    }
+    QXDebugLog("vmwareNativeDriverDiscovery: EXIT");
+    return QX_SUCCESS;
+}
+
+uint32_t OSSpecificDiscoverCtrl() {
+    if (ghVastaDev < 0) return QX_SUCCESS;
+    for (uint32_t n = 0; n < kControlScanIocs; ++n) {
+        if (GetCtrlCount() >= QX_MAX_CONTROLLERS) {
+            QXDebugLog("OSSpecificDiscoverCtrl: controller count has reached QX_MAX_CONTROLLERS");
+            break;
+        }
+        QX_CTRL_S record;
+        if (!newRecord(n, &record)) return QX_ERR_MUTEX_INIT_FAILED;
+        uint32_t id = record.ctrlId;
+        AddCtrl(record);
+        uint8_t info[80];
+        uint32_t rval = GetIocInfo(id, info);
+        QX_CTRL_S* ctrl = GetCtrl(id);
+        if (rval == QX_SUCCESS) ctrl->adapterType = static_cast<uint8_t>(rd32(info, 0));
+        QXDebugLog("OSSpecificDiscoverCtrl: AdapterType is %d \n", rval == QX_SUCCESS ? rd32(info, 0) : 0);
+        if (rval != QX_SUCCESS || ctrl->adapterType != kAdapterIr3) {
+            RemoveCtrl(id);
+            QXDebugLog("OSSpecificDiscoverCtrl: GetAdapterInfo failed for scsi port %d. rval 0x%x\n", n, rval);
+            continue;
+        }
+        uint32_t host = 0;
+        if (qx_proc_get_host_no(id, &host) == QX_SUCCESS) ctrl->portNum = host;
+        QXDebugLog("OSSpecificDiscoverCtrl: GetPortNo = %d, id = 0x%X, handle = %d\n", ctrl->portNum, id, n);
+    }
+    QXDebugLog("OSSpecificDiscoverCtrl: Controller count = %d\n", GetCtrlCount());
+    return QX_SUCCESS;
+}
+
+uint32_t DiscoverCtrl(uint8_t* list) {
+    std::memset(list, 0, kCtrlListSize);
+    QXDebugLog("DiscoverCtrl: Entry \n");
+    uint32_t rval = vmwareNativeDriverDiscovery();
+    if (rval != QX_SUCCESS) QXDebugLog("nativeDriverDiscovery failed with rval = 0x%x\n", rval);
+    QXDebugLog("DiscoverCtrl :NativeDriverDiscovery Flag = %d\n", VMWARE_NATIVE_DRV_SUPPORT);
+    if (VMWARE_NATIVE_DRV_SUPPORT == 0) {
+        rval = OsSpecificInit();
+        if (rval != QX_SUCCESS) {
+            QXDebugLog("OSSpecificInit failed with rval = 0x%x\n", rval);
+            return rval;
+        }
+        rval = OSSpecificDiscoverCtrl();
+        if (rval != QX_SUCCESS) {
+            QXDebugLog("OSSpecificDiscoverCtrl failed with rval = 0x%x\n", rval);
+            return rval;
+        }
+    }
+    uint32_t count = GetCtrlCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        QX_CTRL_S* ctrl = GetCtrlByIndex(i);
+        if (ctrl == nullptr) continue;
+        rval = setUpController(ctrl);
+        if (rval != QX_SUCCESS) return rval;
+    }
+    FillCtrlList(list);
+    QXDebugLog("DiscoverCtrl: Exit\n");
+    return QX_SUCCESS;
+}
+
+uint32_t GetSASPhyConnectionOfCtrl(uint32_t ctrlId) {
+    QX_CTRL_S* ctrl = GetCtrl(ctrlId);
+    if (ctrl == nullptr) return QX_ERR_INVALID_CTRL;
+    ctrl->phyCount = 0;
+    uint8_t* unit = static_cast<uint8_t*>(std::calloc(1, 36));
+    if (unit == nullptr) {
+        QXDebugLog("GetSASPhyConnection: Memory alloc failed\n");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    uint32_t length = 0;
+    uint32_t rval = ReadPage(ctrlId, kPageExtended, kExtSasIoUnit, 0, 0, &unit, 36, &length);
+    Buffer unitPage(unit);
+    if (rval != QX_SUCCESS) {
+        QXDebugLog("GetSASPhyConnection: GetSasIOUnitPage0 failed\n");
+        return rval;
+    }
+    uint32_t phys = unit[12];
+    uint32_t usable = phys;
+    for (uint32_t p = 0; p < phys; ++p) {
+        size_t at = 16 + 20u * p;
+        if (at + 20 > length) break;  // the page ends before the phy's record
+        bool disabled = (unit[at + 2] & 0x08) != 0;
+        if (disabled) --usable;
+        if (disabled || (rd32(unit, at + 4) & 0x70) == 0) continue;
+        uint8_t* phy = static_cast<uint8_t*>(std::calloc(1, 32));
+        uint8_t* device = static_cast<uint8_t*>(std::calloc(1, 56));
+        if (phy == nullptr || device == nullptr) {
+            std::free(phy);
+            std::free(device);
+            QXDebugLog("GetSASPhyConnection: Memory alloc failed\n");
+            return QX_ERR_MEMORY_ALLOC_FAILED;
+        }
+        rval = ReadPage(ctrlId, kPageExtended, kExtSasPhy, 0, p, &phy, 32);
+        if (rval == QX_SUCCESS)
+            rval = ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, 0x20000000u | rd16(phy, 12), &device, 56);
+        if (rval == QX_SUCCESS) {
+            uint64_t address = rd64(device, 12);
+            bool known = false;
+            for (uint32_t k = 0; k < ctrl->phyCount; ++k) known = known || ctrl->phySasAddress[k] == address;
+            if (!known && ctrl->phyCount < kMaxPhys) ctrl->phySasAddress[ctrl->phyCount++] = address;
+        }
+        std::free(phy);
+        std::free(device);
+    }
+    // The count is the usable phys; the list holds the distinct attached addresses.
+    ctrl->phyCount = static_cast<uint8_t>(usable < kMaxPhys ? usable : kMaxPhys);
+    return rval;
+}
+
+uint32_t GetConfigSpaceFromBSF(uint32_t ctrlId, uint8_t* out, uint32_t length) {
+    if (out == nullptr) return QX_ERR_INCORRECT_DATA_POINTER;
+    uint8_t space[256];
+    std::memset(space, 0, sizeof(space));
+    if (length > sizeof(space)) length = sizeof(space);
+    if (DriverPassThru(ctrlId, PciConfigCall(), space, sizeof(space), nullptr) == QX_SUCCESS) {
+        std::memcpy(out, space, length);
+        QXDebugLog("GetPCIInfoFunc: Obtained pPciConfigSpace successfuly \n");
+        return QX_SUCCESS;
+    }
+    QXDebugLog("GetPCIInfoFunc: PCI_CONFIG_SPACE Page is not supported by driver \n");
+    QX_CTRL_S* ctrl = GetCtrl(ctrlId);
+    if (ctrl == nullptr) return QX_ERR_INVALID_CTRL;
+    // The tool runs from its fixed path with its words, never through a shell.
+    std::vector<std::string> words = {itpaths::kPciTool,
+                                      "-b",
+                                      std::to_string(ctrl->pciBus),
+                                      "-s",
+                                      std::to_string(ctrl->pciDevice),
+                                      "-f",
+                                      std::to_string(ctrl->pciFunction),
+                                      "-c"};
+    int fd = -1, child = -1;
+    if (itPlatform()->pOpen(words, &fd, &child) != 0) {
+        QXDebugLog("Failed to execute %s\n", itpaths::kPciTool);
+        QXDebugLog("GetPCIInfoFunc: Getting ConfigSpace From BSF failed \n");
+        return QX_ERR_IOCTL_FAILED;
+    }
+    std::memset(space, 0, sizeof(space));
+    uint32_t have = 0;
+    while (have < sizeof(space)) {
+        int n = itPlatform()->readFd(fd, space + have, static_cast<uint32_t>(sizeof(space) - have));
+        if (n <= 0) break;
+        have += static_cast<uint32_t>(n);
+    }
+    int status = itPlatform()->pClose(fd, child);
+    if (status != 0) QXDebugLog("GetConfigSpaceFromBSF: Failed to close %s (%d)\n", itpaths::kPciTool, status);
+    std::memcpy(out, space, length);
+    return QX_SUCCESS;
+}
+
+uint32_t GetPCIInfo(QxLibCmdParam* packet) {
+    uint8_t* record = static_cast<uint8_t*>(packetData(packet));
+    QX_CTRL_S* ctrl = GetCtrl(packet->ctrlId);
+    if (ctrl == nullptr) return QX_ERR_INVALID_CTRL;
+    uint8_t space[256];
+    uint32_t rval = GetConfigSpaceFromBSF(packet->ctrlId, space, sizeof(space));
+    if (rval != QX_SUCCESS) return rval;
+    wr32(record, 0, ctrl->pciBus);
+    record[4] = ctrl->pciDevice;
+    record[5] = ctrl->pciFunction;
+    record[6] = space[60];
+    std::memcpy(record + 8, space, 64);
+    return QX_SUCCESS;
+}
+
+uint32_t qx_proc_get_host_no(uint32_t ctrlId, uint32_t* host) {
+    QX_CTRL_S* ctrl = GetCtrl(ctrlId);
+    if (ctrl == nullptr) return QX_ERR_INVALID_CTRL;
+    std::vector<std::string> names;
+    if (!itPlatform()->listDir(itpaths::kProcScsiFolder, &names)) {
+        QXDebugLog("qx_proc_add_new_ld: scandir failed, errno %d\n", errno);
+        return QX_ERR_INVALID_PARAMETER;
+    }
+    if (names.empty()) return QX_ERR_INVALID_PARAMETER;
+    for (const std::string& name : names) {
+        char path[512];
+        std::snprintf(path, sizeof(path), "%s/%s", itpaths::kProcScsiFolder, name.c_str());
+        QXDebugLog("qx_proc_get_host_no: path %s\n", path);
+        char text[257];
+        int n = itPlatform()->readFile(path, text, 256);
+        if (n < 0) continue;
+        text[n] = '\0';
+        QXDebugLog("qx_proc_get_host_no: contents file %s\n", text);
+        if (std::strstr(text, "ioc") == nullptr || std::strstr(text, "QENSAS") == nullptr) {
+            QXDebugLog("qx_proc_get_host_no: strstr failed");
+            continue;
+        }
+        uint32_t ioc = static_cast<uint32_t>(std::strtoul(text + 3, nullptr, 10));
+        QXDebugLog("qx_proc_get_host_no: ctrlId = 0x%X, id = %d, handle = %d\n", ctrlId, ioc, ctrl->iocNumber);
+        if (ioc != ctrl->iocNumber) {
+            QXDebugLog("qx_proc_get_host_no: pCtrl->m_handle match failed");
+            continue;
+        }
+        *host = static_cast<uint32_t>(std::strtoul(name.c_str(), nullptr, 10));
+        QXDebugLog("qx_proc_get_host_no: hostno %d\n", *host);
+        return QX_SUCCESS;
+    }
+    return QX_ERR_OS_FILE_FAILED;
+}
+
+}  // namespace qxir3

@@ -1,0 +1,306 @@
+// Initialisation and exit of the IR3 library and its small system and controller commands.
+#include "libs/quarrix_ir3/Ir3Init.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "itplatform/ItPlatform.h"
+#include "libs/quarrix_ir3/Ir3CtrlInfo.h"
+#include "libs/quarrix_ir3/Ir3Debug.h"
+#include "libs/quarrix_ir3/Ir3DeviceCache.h"
+#include "libs/quarrix_ir3/Ir3Discovery.h"
+#include "libs/quarrix_ir3/Ir3Pages.h"
+#include "libs/quarrix_ir3/Ir3System.h"
+#include "libs/quarrix_ir3/Ir3Transport.h"
+
+namespace qxir3 {
+
+namespace {
+
+pthread_mutex_t gAenRegMutex;
+bool aenMutexReady = false;
+
+uint32_t initMutexOnce(pthread_mutex_t* mutex, bool* ready, const char* failureLine) {
+    if (*ready) return QX_SUCCESS;
+    uint32_t rval = QXInitMutex(mutex);
+    if (rval != QX_SUCCESS) {
+        QXDebugLog(failureLine, rval);
+        return rval;
+    }
+    *ready = true;
+    return QX_SUCCESS;
+}
+
+uint32_t OSSpecificInitialize() {
+    gParentPid = itPlatform()->pid();
+    if (itPlatform()->exists(itpaths::kEsxMarker)) return QX_SUCCESS;
+    QXDebugLog("\n VmWare Library on Non VmWare System Exiting..");
+    return QX_ERR_DEVICE_OPEN_FAILED;
+}
+
+void PrintVersions() {
+    uint32_t count = GetCtrlCount();
+    QXDebugLog("PrintVersions : CtrlCount = %d\n", count);
+    uint8_t driver[kDriverVersionSize] = {0};
+    if (count > 0) GetDriverVersionFunc(GetCtrlByIndex(0)->ctrlId, driver);
+    QXDebugLog("Library version : %s.%s\n", kLibVersionMajor, kLibVersionMinor);
+    QXDebugLog("OS Name : %.16s   OS Version : %.12s\n", reinterpret_cast<char*>(driver + 12),
+               reinterpret_cast<char*>(driver + 28));
+    QXDebugLog("Driver Name : %.20s   Driver Version : %.52s\n", reinterpret_cast<char*>(driver + 40),
+               reinterpret_cast<char*>(driver + 60));
+    std::unique_ptr<uint8_t[]> info(new (std::nothrow) uint8_t[kCtrlInfoSize]());
+    if (!info) return;
+    for (uint32_t i = 0; i < count; ++i) {
+        QX_CTRL_S* ctrl = GetCtrlByIndex(i);
+        if (ctrl == nullptr) {
+            QXDebugLog("PrintVersions: pCtrl is NULL for ctrlIndex = %d\n", i);
+            continue;
+        }
+        if (GetCtrlInfoFunc(ctrl->ctrlId, info.get()) != QX_SUCCESS) continue;
+        QXDebugLog("Controller %d\n", i);
+        uint32_t components = rd32(info.get(), 180);
+        for (uint32_t c = 0; c < components && c < 8; ++c) {
+            const uint8_t* e = info.get() + 184 + 72 * c;
+            QXDebugLog("ImageComponent[%d] => Name : %.8s   Version : %.32s\n", c, reinterpret_cast<const char*>(e),
+                       reinterpret_cast<const char*>(e + 8));
+        }
+    }
+}
+
+}  // namespace
+
+uint32_t InitLib(uint8_t* list) {
+    if (list == nullptr) return QX_ERR_INCORRECT_DATA_POINTER;
+    std::memset(list, 0, kCtrlListSize);
+    if (gQXSystemIR.initialised != 0) {
+        FillCtrlList(list);
+        return QX_SUCCESS;
+    }
+    uint32_t rval = DebugInit();
+    if (rval != QX_SUCCESS) return rval;
+    rval = initMutexOnce(&gAenRegMutex, &aenMutexReady, "InitLib: QXInitMutex failed, rval %d\n");
+    if (rval != QX_SUCCESS) return rval;
+    rval = initMutexOnce(&gQXSystemIR.mutex, &gQXSystemIR.mutexReady, "InitLib: InitMutex Failed Return Value %d!! \n");
+    if (rval != QX_SUCCESS) return rval;
+    rval = initMutexOnce(&gQXSystemIR.m_CacheUpdateMutex, &gQXSystemIR.cacheMutexReady,
+                         "InitLib: m_CacheUpdateMutex Init Failed Return Value %d!! \n");
+    if (rval != QX_SUCCESS) return rval;
+    {
+        QXAcquireMutex(&gQXSystemIR.mutex);
+        gQXSystemIR.params[0] = gQXDebugIR.level;
+        gQXSystemIR.params[1] = static_cast<uint8_t>((gQXSystemIR.params[1] & ~1) | (gQXDebugIR.append == 0 ? 1 : 0));
+        QXReleaseMutex(&gQXSystemIR.mutex);
+    }
+    rval = OSSpecificInitialize();
+    if (rval != QX_SUCCESS) {
+        QXDebugLog("InitLib: OSSpecificInitialize Failed Return Value %d!! \n", rval);
+        return rval;
+    }
+    rval = DiscoverCtrl(list);
+    if (rval != QX_SUCCESS) {
+        QXDebugLog("InitLib: DiscoveryCtrl Failed Return Value %d!! \n", rval);
+        return rval;
+    }
+    gQXSystemIR.initialised = 1;
+    PrintVersions();
+    BuildConfigPageSizes();
+    // The library's own event registration and its threads are not part of this build.
+    QXDebugLog("InitLib: Skipping Internal AEN reg, pCtrlList->count = %d", rd16(list, 0));
+    return QX_SUCCESS;
+}
+
+uint32_t CleanLibrary() {
+    if (gExitLib != 0) return QX_SUCCESS;
+    if (VMWARE_NATIVE_DRV_SUPPORT != 0) DestroyMgmtHandles();
+    if (gQXSystemIR.mutexReady) QXAcquireMutex(&gQXSystemIR.mutex);
+    for (uint32_t i = 0; i < QX_MAX_CONTROLLERS; ++i) {
+        QX_CTRL_S& slot = gQXSystemIR.ctrl[i];
+        if (slot.ctrlId == kFreeSlot) continue;
+        CQXIRPDInfo* cache = CacheOf(slot.ctrlId);
+        if (cache != nullptr) ResetPdInfo(cache);
+        if (slot.mutexReady && QXDestroyMutex(&slot.ctrlMutex) != QX_SUCCESS)
+            QXDebugLog("CleanUp: QXDestroyMutex Failed %d\n", QX_ERR_MUTEX_DESTROY_FAILED);
+        ClearCtrl(&slot);
+        slot.mode = 0;
+    }
+    gQXSystemIR.count = 0;
+    if (gQXSystemIR.mutexReady) {
+        QXReleaseMutex(&gQXSystemIR.mutex);
+        QXDestroyMutex(&gQXSystemIR.mutex);
+        gQXSystemIR.mutexReady = false;
+    }
+    if (gQXSystemIR.cacheMutexReady) {
+        QXDestroyMutex(&gQXSystemIR.m_CacheUpdateMutex);
+        gQXSystemIR.cacheMutexReady = false;
+    }
+    DebugCleanUp();
+    return QX_SUCCESS;
+}
+
+uint32_t InitLibCommand(QxLibCmdParam* packet) { return InitLib(static_cast<uint8_t*>(packetData(packet))); }
+
+uint32_t GetCtrlList(QxLibCmdParam* packet) {
+    FillCtrlList(static_cast<uint8_t*>(packetData(packet)));
+    return QX_SUCCESS;
+}
+
+uint32_t GetLibVersion(QxLibCmdParam* packet) {
+    uint8_t* out = static_cast<uint8_t*>(packetData(packet));
+    std::memset(out, 0, kLibVersionSize);
+    std::memcpy(out, kLibVersionMinor, std::strlen(kLibVersionMinor));
+    std::memcpy(out + 7, kLibVersionMajor, std::strlen(kLibVersionMajor));
+    return QX_SUCCESS;
+}
+
+uint32_t GetLibParams(QxLibCmdParam* packet) {
+    QXAcquireMutex(&gQXSystemIR.mutex);
+    std::memcpy(packetData(packet), gQXSystemIR.params, kLibParamsSize);
+    QXReleaseMutex(&gQXSystemIR.mutex);
+    return QX_SUCCESS;
+}
+
+uint32_t SetLibParams(QxLibCmdParam* packet) {
+    const uint8_t* in = static_cast<const uint8_t*>(packetData(packet));
+    const uint8_t oldLevel = gQXDebugIR.level;
+    const uint8_t oldOverwrite = gQXDebugIR.append == 0 ? 1 : 0;
+    uint32_t rval = SetDebugLevel(in[0]);
+    if (rval != QX_SUCCESS) return rval;
+    rval = SetOverwrite(in[1] & 1);
+    if (rval != QX_SUCCESS) {
+        SetDebugLevel(oldLevel);
+        return rval;
+    }
+    char dir[kLibParamsSize - 9 + 1];
+    std::memcpy(dir, in + 9, kLibParamsSize - 9);
+    dir[kLibParamsSize - 9] = '\0';
+    rval = SetDebugDir(dir);
+    if (rval != QX_SUCCESS) {
+        SetDebugLevel(oldLevel);
+        SetOverwrite(oldOverwrite);
+        return rval;
+    }
+    QXAcquireMutex(&gQXSystemIR.mutex);
+    std::memcpy(gQXSystemIR.params, in, kLibParamsSize);
+    QXReleaseMutex(&gQXSystemIR.mutex);
+    return QX_SUCCESS;
+}
+
+uint32_t ExitLib(QxLibCmdParam*) {
+    gQuitAEN = 1;
+    gQXExitEnclosureMonitor = 1;
+    CleanLibrary();
+    gExitLib = 1;
+    return QX_SUCCESS;
+}
+
+uint32_t DecideFlashCommand(QxLibCmdParam* packet) {
+    for (int i = 0; i < 3; ++i)
+        QXDebugLog("DecideFlashCommand:CommandParam cmdParam_1b[%d] received:%d", i, packet->cmdParam_1b[8 + i]);
+    // Controller flashing is not part of this build.
+    return packet->cmdParam_1b[8] <= 3 ? QX_ERR_CMD_NOT_SUPPORTED : QX_SUCCESS;
+}
+
+uint32_t GetDriverVersionFunc(uint32_t ctrlId, uint8_t* record) {
+    std::memset(record, 0, kDriverVersionSize);
+    uint8_t info[80];
+    uint32_t rval = GetIocInfo(ctrlId, info);
+    if (rval == QX_SUCCESS) {
+        char text[33];
+        std::memcpy(text, info + 36, 32);
+        text[32] = '\0';
+        char* dash = std::strchr(text, '-');
+        if (dash != nullptr) *dash = '\0';
+        // Name up to byte 59, version up to byte 111; both NUL-terminated.
+        std::memcpy(record + 40, text, std::min<size_t>(std::strlen(text), 19));
+        if (dash != nullptr) std::memcpy(record + 60, dash + 1, std::min<size_t>(std::strlen(dash + 1), 51));
+    }
+    std::string sysname, release;
+    if (itPlatform()->uname(&sysname, &release) != 0) {
+        QXDebugLog("GetDriverVersion: uname failed, errno %d\n", 0);
+    } else {
+        std::snprintf(reinterpret_cast<char*>(record + 12), 17, "%s", sysname.c_str());
+        unsigned major = 0, minor = 0;
+        if (std::sscanf(release.c_str(), "%u.%u", &major, &minor) == 2)
+            std::snprintf(reinterpret_cast<char*>(record + 28), 12, "%u.%u", major, minor);
+    }
+    QXDebugLog("GetOSVersion: osname %.16s, osver %.12s", reinterpret_cast<char*>(record + 12),
+               reinterpret_cast<char*>(record + 28));
+    return rval;
+}
+
+uint32_t GetDriverVersionCommand(QxLibCmdParam* packet) {
+    return GetDriverVersionFunc(packet->ctrlId, static_cast<uint8_t*>(packetData(packet)));
+}
+
+uint32_t GetCtrlHealth(uint32_t ctrlId, uint8_t* record) {
+    if (record == nullptr) return QX_ERR_INCORRECT_DATA_POINTER;
+    std::memset(record, 0, kCtrlHealthSize);
+    if (GetCtrl(ctrlId) == nullptr) {
+        QXDebugLog("GetCtrlInfoFunc: pCtrl is NULL, ctrlId %d\n", ctrlId);
+        return QX_ERR_INVALID_CTRL;
+    }
+    std::unique_ptr<uint8_t[]> info(new (std::nothrow) uint8_t[kCtrlInfoSize]());
+    if (!info) {
+        QXDebugLog("GetCtrlHealth: Memory alloc failed\n");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    uint32_t rval = GetCtrlInfoFunc(ctrlId, info.get());
+    if (rval != QX_SUCCESS) {
+        QXDebugLog("GetCtrlHealth: GetCtrlInfoFunc failed, rval 0x%x\n", rval);
+    } else {
+        uint16_t present = rd16(info.get(), 1472), degraded = rd16(info.get(), 1474), offline = rd16(info.get(), 1476);
+        wr16(record, 0, static_cast<uint16_t>(present - degraded - offline));
+        wr16(record, 2, degraded);
+        wr16(record, 4, offline);
+        wr16(record, 10, rd16(info.get(), 1482));
+        wr16(record, 12, rd16(info.get(), 1484));
+    }
+    uint32_t disks = 0;
+    CountValidPds(ctrlId, &disks);
+    wr16(record, 8, static_cast<uint16_t>(disks));
+    // Enclosures are not part of this build: no enclosure is counted.
+    QXDebugLog("GetCtrlHealth: GetEnclListFunc failed, rval 0x%x\n", QX_ERR_CMD_NOT_SUPPORTED);
+    return QX_SUCCESS;
+}
+
+uint32_t GetCtrlHealthCommand(QxLibCmdParam* packet) {
+    return GetCtrlHealth(packet->ctrlId, static_cast<uint8_t*>(packetData(packet)));
+}
+
+uint32_t GetSystemHealth(QxLibCmdParam* packet) {
+    uint8_t* out = static_cast<uint8_t*>(packetData(packet));
+    std::memset(out, 0, kSystemHealthSize);
+    uint32_t rval = QX_SUCCESS;
+    uint16_t filled = 0;
+    uint32_t count = GetCtrlCount();
+    for (uint32_t slot = 0; slot < QX_MAX_CONTROLLERS && filled < count; ++slot) {
+        QX_CTRL_S* ctrl = GetCtrlByIndex(slot);
+        if (ctrl == nullptr) continue;
+        rval = GetCtrlHealth(ctrl->ctrlId, out + 4 + kCtrlHealthSize * filled);
+        if (rval != QX_SUCCESS) QXDebugLog("GetSystemHealth: GetCtrlHealth failed, rval = %X\n", rval);
+        ++filled;
+    }
+    wr16(out, 0, filled);
+    return rval;
+}
+
+uint32_t ResetCtrlCommand(QxLibCmdParam* packet) { return ResetControllerFunc(packet->ctrlId); }
+
+namespace {
+
+// At process end the initialising process cleans up whatever the exit command left.
+__attribute__((destructor)) void Quarrixir_fini() {
+    if (gQXSystemIR.initialised == 0 || gExitLib != 0 || itPlatform()->pid() != gParentPid) return;
+    CleanLibrary();
+    if (ghVastaDev >= 0) itPlatform()->closeDevice(ghVastaDev);
+    ghVastaDev = -1;
+}
+
+}  // namespace
+
+}  // namespace qxir3

@@ -1,0 +1,342 @@
+// Configuration pages (header request, page-length cache, realloc of a short buffer), the table of
+// expected page lengths, RAID actions and the RAID configuration page reader.
+#include "libs/quarrix_ir3/Ir3Pages.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "libs/quarrix_ir3/Ir3Debug.h"
+#include "libs/quarrix_ir3/Ir3System.h"
+#include "libs/quarrix_ir3/Ir3Transport.h"
+
+namespace qxir3 {
+
+namespace {
+
+const uint8_t kFunctionConfig = 4;
+const uint8_t kFunctionIocFacts = 3;
+const uint8_t kFunctionRaidAction = 0x15;
+const uint32_t kSenseSize = 256;
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
+
+uint8_t* zeroed(uint32_t size) { return static_cast<uint8_t*>(std::calloc(1, size == 0 ? 1 : size)); }
+
+uint32_t maskedStatus(const uint8_t* reply) { return rd16(reply, 14) & 0x7FFF; }
+
+bool isExtended(const uint8_t* request) { return (request[23] & 0xF) == kPageExtended; }
+
+uint16_t* cacheEntry(const uint8_t* request) {
+    uint32_t type = isExtended(request) ? request[6] : (request[23] & 0xF);
+    uint32_t number = request[22];
+    if (type >= 24 || number >= 16) return nullptr;
+    return &gQXSystemIR.pageLengthCache[type][number];
+}
+
+uint32_t send(uint32_t ctrlId, uint8_t* frame, uint32_t frameSize, uint8_t* reply, uint8_t* dataIn, uint32_t dataInSize,
+              uint8_t* dataOut, uint32_t dataOutSize) {
+    QX_MPI_IOCTL_S io;
+    std::memset(&io, 0, sizeof(io));
+    io.ctrlId = ctrlId;
+    io.pMessageFrame = frame;
+    io.messageFrameSize = frameSize;
+    io.pReplyFrame = reply;
+    io.replyFrameSize = kReplySize;
+    io.pDataRead = dataIn;
+    io.dataReadSize = dataInSize;
+    io.pDataWrite = dataOut;
+    io.dataWriteSize = dataOutSize;
+    io.direction = dataOut != nullptr ? 1 : 0;
+    return SendMpiIoctl(&io);
+}
+
+// Expected lengths by page type (or extended type) and number; one row per type.
+struct LengthRow {
+    uint8_t type;
+    uint8_t first;
+    uint8_t last;
+    uint16_t bytes;
+};
+const LengthRow kExpectedLengths[] = {
+    {0, 0, 0, 20},  {0, 1, 1, 8},    {0, 3, 3, 10},   {0, 5, 5, 48},  {0, 6, 6, 28},   {0, 7, 7, 40},   {0, 8, 8, 40},
+    {0, 9, 9, 32},  {0, 10, 10, 20}, {0, 11, 11, 48}, {1, 0, 0, 28},  {1, 1, 1, 24},   {1, 6, 6, 60},   {1, 7, 7, 32},
+    {1, 8, 8, 24},  {2, 1, 1, 32},   {2, 2, 2, 112},  {2, 3, 3, 96},  {2, 4, 4, 24},   {8, 0, 0, 44},   {8, 1, 1, 64},
+    {9, 0, 0, 76},  {9, 1, 1, 260},  {9, 2, 2, 12},   {9, 3, 3, 12},  {9, 4, 4, 108},  {9, 5, 5, 32},   {9, 6, 6, 8},
+    {9, 7, 7, 64},  {9, 8, 31, 8},   {10, 0, 0, 120}, {10, 1, 1, 36}, {16, 0, 0, 36},  {16, 1, 1, 32},  {16, 4, 4, 48},
+    {16, 5, 5, 28}, {16, 6, 6, 28},  {16, 7, 7, 32},  {16, 8, 8, 20}, {17, 0, 0, 60},  {17, 1, 1, 44},  {18, 0, 0, 56},
+    {18, 1, 1, 48}, {19, 0, 0, 32},  {19, 1, 1, 28},  {19, 2, 2, 24}, {19, 3, 3, 32},  {19, 4, 4, 40},  {20, 0, 0, 68},
+    {21, 0, 0, 40}, {22, 0, 0, 56},  {23, 0, 0, 28},  {24, 0, 0, 36}, {25, 0, 1, 156}, {26, 0, 31, 12}, {27, 0, 0, 12},
+};
+
+uint32_t gConfigPageSize[31][32];
+
+}  // namespace
+
+void BuildConfigPageSizes() {
+    std::memset(gConfigPageSize, 0, sizeof(gConfigPageSize));
+    for (const LengthRow& row : kExpectedLengths)
+        for (uint32_t n = row.first; n <= row.last; ++n) gConfigPageSize[row.type][n] = row.bytes;
+}
+
+uint32_t ExpectedPageLength(uint8_t typeOrExtType, uint8_t number) {
+    if (typeOrExtType >= 31 || number >= 32) return 0;
+    return gConfigPageSize[typeOrExtType][number];
+}
+
+void PreparePageRequest(QX_CONFIG_PAGE_REQ_S* req, uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number,
+                        uint32_t address) {
+    std::memset(req->request, 0, sizeof(req->request));
+    req->ctrlId = ctrlId;
+    req->request[3] = kFunctionConfig;
+    req->request[6] = extType;
+    req->request[22] = number;
+    req->request[23] = type;
+    wr32(req->request, 24, address);
+}
+
+uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req) {
+    Buffer frame(zeroed(kConfigTemplate));
+    Buffer reply(zeroed(kReplySize));
+    if (!frame || !reply) {
+        QXDebugLog("GetConfigPageSize: Memory alloc failed\n");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    std::memcpy(frame.get(), req->request, kConfigTemplate);
+    frame.get()[0] = kActionHeader;
+    frame.get()[3] = kFunctionConfig;
+    frame.get()[8] = frame.get()[9] = 0;
+    uint32_t rval = send(req->ctrlId, frame.get(), kConfigTemplate, reply.get(), nullptr, 0, nullptr, 0);
+    if (rval != QX_SUCCESS) return rval;
+    uint32_t masked = maskedStatus(reply.get());
+    if (masked != 0) {
+        QXDebugLog("GetConfigPageSize: Error: maskedIOCStatus = 0x%x", masked);
+        return QX_IOC_STATUS_BASE | masked;
+    }
+    std::memcpy(req->request + 20, reply.get() + 20, 4);
+    if ((reply.get()[23] & 0xF) == kPageExtended) {
+        uint16_t ext = rd16(reply.get(), 4);
+        req->size = 4u * ext;
+        wr16(req->request, 4, ext);
+        QXDebugLog("GetConfigPageSize: dataLen = %d or 0x%x, extpagelen = %d or 0x%x\n", req->size, req->size, ext,
+                   ext);
+    } else {
+        req->size = 4u * reply.get()[21];
+        QXDebugLog("GetConfigPageSize: dataLen = %d or 0x%x pagelen = %d or 0x%x\n", req->size, req->size,
+                   reply.get()[21], reply.get()[21]);
+    }
+    return QX_SUCCESS;
+}
+
+uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
+    uint32_t capacity = req->size;
+    uint16_t* cached = cacheEntry(req->request);
+    bool logPage = isExtended(req->request) && req->request[6] == kExtLog && req->request[22] == 0;
+    if (cached == nullptr || *cached == 0 || logPage) {
+        uint32_t rval = GetConfigPageSize(req);
+        if (rval != QX_SUCCESS) {
+            req->size = capacity;
+            return rval;
+        }
+        if (cached != nullptr && req->size <= 0xFFFF) *cached = static_cast<uint16_t>(req->size);
+    } else {
+        req->size = *cached;
+        if (isExtended(req->request))
+            wr16(req->request, 4, static_cast<uint16_t>(req->size / 4));
+        else
+            req->request[21] = static_cast<uint8_t>(req->size / 4);
+    }
+    if (action != kActionHeader && action != kActionReadCurrent && action != kActionReadDefault &&
+        action != kActionReadNvram) {
+        QXDebugLog("GetConfigPage: Invalid Action requested (0x%x) \n", action);
+        req->size = capacity;
+        return QX_ERR_INVALID_PARAMETER;
+    }
+    uint32_t length = req->size;
+    Buffer frame(zeroed(kConfigTemplate));
+    Buffer data(zeroed(length));
+    Buffer reply(zeroed(kReplySize));
+    if (!frame || !data || !reply) {
+        QXDebugLog("GetConfigPage: Memory alloc failed\n");
+        req->size = capacity;
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    std::memcpy(frame.get(), req->request, kConfigTemplate);
+    frame.get()[0] = action;
+    frame.get()[3] = kFunctionConfig;
+    uint32_t rval = send(req->ctrlId, frame.get(), kConfigTemplate, reply.get(), data.get(), length, nullptr, 0);
+    const uint8_t type = req->request[23] & 0xF;
+    if (rval != QX_SUCCESS) {
+        QXDebugLog("GetConfigPage: SendMpiIoctl failed with rval = %d \n", rval);
+        QXDebugLog(
+            "GetConfigPage: Failed to get configuration page: pageType %d, pageNumber %d, dataLen %d, rval 0x%X\n",
+            type, req->request[22], length, rval);
+        req->size = capacity;
+        return rval;
+    }
+    uint32_t masked = maskedStatus(reply.get());
+    QXDebugLog("GetConfigPage: maskedIOCStatus = %d or 0x%x success = 0x%x\n", masked, masked, 0u);
+    QXDebugLog("Rval now is rval=%d maskedIOCStatus=%d\n", rval, masked);
+    if (masked != 0) {
+        rval = QX_IOC_STATUS_BASE | masked;
+        QXDebugLog(
+            "GetConfigPage: Failed to get configuration page: pageType %d, pageNumber %d, dataLen %d, rval 0x%X\n",
+            type, req->request[22], length, rval);
+        req->size = capacity;
+        return rval;
+    }
+    if (capacity < length) {
+        uint8_t* larger = static_cast<uint8_t*>(std::realloc(req->data, length));
+        if (larger == nullptr) {
+            QXDebugLog("GetConfigPage: Memory alloc failed\n");
+            req->size = capacity;
+            return QX_ERR_MEMORY_ALLOC_FAILED;
+        }
+        req->data = larger;
+    }
+    std::memcpy(req->data, data.get(), length);
+    QXDebugLog(
+        "GetConfigPage: Successfully obtained configuration page: pageType %d, pageNumber %d, dataLen %d, rval 0x%X\n",
+        type, req->request[22], length, 0u);
+    return QX_SUCCESS;
+}
+
+uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
+    uint32_t capacity = req->size;
+    uint32_t rval = GetConfigPageSize(req);
+    if (rval == QX_SUCCESS && req->size > capacity) rval = QX_ERR_INCORRECT_DATA_SIZE;
+    if (rval == QX_SUCCESS) {
+        Buffer frame(zeroed(kConfigTemplate));
+        Buffer data(zeroed(req->size));
+        Buffer reply(zeroed(kReplySize));
+        if (!frame || !data || !reply) {
+            QXDebugLog("GetConfigPage: Memory alloc failed\n");
+            return QX_ERR_MEMORY_ALLOC_FAILED;
+        }
+        std::memcpy(frame.get(), req->request, kConfigTemplate);
+        frame.get()[0] = action;
+        frame.get()[3] = kFunctionConfig;
+        std::memcpy(data.get(), req->data, req->size);
+        rval = send(req->ctrlId, frame.get(), kConfigTemplate, reply.get(), nullptr, 0, data.get(), req->size);
+        if (rval == QX_SUCCESS && maskedStatus(reply.get()) != 0) rval = QX_IOC_STATUS_BASE | maskedStatus(reply.get());
+    }
+    if (rval != QX_SUCCESS)
+        QXDebugLog(
+            "WriteConfigPage: Failed to get configuration page: pageType %d, pageNumber %d, dataLen %d, rval 0x%X\n",
+            req->request[23] & 0xF, req->request[22], req->size, rval);
+    return rval;
+}
+
+uint32_t ReadPage(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number, uint32_t address, uint8_t** buffer,
+                  uint32_t size, uint32_t* length) {
+    QX_CONFIG_PAGE_REQ_S req;
+    std::memset(&req, 0, sizeof(req));
+    req.data = *buffer;
+    req.size = size;
+    PreparePageRequest(&req, ctrlId, type, extType, number, address);
+    uint32_t rval = GetConfigPage(&req, kActionReadCurrent);
+    *buffer = req.data;
+    if (length != nullptr) *length = rval == QX_SUCCESS ? req.size : 0;
+    return rval;
+}
+
+uint32_t RaidActionRequest(QX_RAID_ACTION_S* action) {
+    Buffer frame(zeroed(20));
+    Buffer reply(zeroed(kReplySize));
+    Buffer data(action->dataSize != 0 ? zeroed(action->dataSize) : nullptr);
+    if (!frame || !reply || (action->dataSize != 0 && !data)) {
+        QXDebugLog("RaidActionRequest: Memory alloc failed\n");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    std::memcpy(frame.get(), action->request, 20);
+    frame.get()[3] = kFunctionRaidAction;
+    frame.get()[8] = frame.get()[9] = 0;
+    uint8_t* in = nullptr;
+    uint8_t* out = nullptr;
+    if (action->dataSize != 0) {
+        if (action->direction == 1) {
+            std::memcpy(data.get(), action->data, action->dataSize);
+            out = data.get();
+        } else {
+            in = data.get();
+        }
+    }
+    uint32_t rval = send(action->ctrlId, frame.get(), 20, reply.get(), in, in != nullptr ? action->dataSize : 0, out,
+                         out != nullptr ? action->dataSize : 0);
+    if (rval != QX_SUCCESS) return rval;
+    std::memcpy(action->reply, reply.get(), sizeof(action->reply));
+    uint32_t masked = maskedStatus(reply.get());
+    return masked != 0 ? QX_IOC_STATUS_BASE | masked : QX_SUCCESS;
+}
+
+uint32_t GetRaidConfigPage(uint32_t ctrlId, uint32_t address, uint8_t** buffer, uint32_t size, uint32_t* length) {
+    std::memset(*buffer, 0, size < 56 ? size : 56);
+    if (length != nullptr) *length = 0;
+    if (IsCtrlIT(ctrlId)) return QX_ERR_INVALID_CONFIG_PAGE;
+    uint32_t rval = ReadPage(ctrlId, kPageExtended, kExtRaidConfig, 0, address, buffer, size, length);
+    if (rval == 0x22 || rval == (QX_IOC_STATUS_BASE | 0x22)) return QX_SUCCESS;
+    return rval;
+}
+
+uint32_t GetNumberOfNativeVolumes(uint32_t ctrlId, uint32_t* count) {
+    *count = 0;
+    if (IsCtrlIT(ctrlId)) return QX_SUCCESS;
+    uint8_t* page = zeroed(56);
+    if (page == nullptr) {
+        QXDebugLog("GetNumberOfNativeVolumes: Memory alloc failed\n");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    uint32_t rval = GetRaidConfigPage(ctrlId, kActiveRaidConfig, &page, 56);
+    if (rval == QX_SUCCESS) *count = page[10];
+    std::free(page);
+    return rval;
+}
+
+uint32_t GetVolumePage0(uint32_t ctrlId, uint16_t volumeHandle, uint8_t** buffer) {
+    return ReadPage(ctrlId, kPageRaidVolume, 0, 0, 0x10000000u | volumeHandle, buffer, 44);
+}
+
+uint32_t GetPhysDiskPage0(uint32_t ctrlId, uint8_t physDiskNum, uint8_t** buffer) {
+    return ReadPage(ctrlId, kPageRaidPhysDisk, 0, 0, 0x10000000u | physDiskNum, buffer, 120);
+}
+
+uint32_t GetIOCFacts(uint32_t ctrlId, uint8_t* reply68) {
+    Buffer frame(zeroed(12));
+    Buffer reply(zeroed(68));
+    Buffer sense(zeroed(kSenseSize));
+    if (!frame || !reply) {
+        QXDebugLog("GetIOCFacts: Memory alloc failed\n");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    if (!sense) {
+        QXDebugLog("GetPortFacts: Memory alloc failed\n");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    frame.get()[3] = kFunctionIocFacts;
+    QX_MPI_IOCTL_S io;
+    std::memset(&io, 0, sizeof(io));
+    io.ctrlId = ctrlId;
+    io.pMessageFrame = frame.get();
+    io.messageFrameSize = 12;
+    io.pReplyFrame = reply.get();
+    io.replyFrameSize = 68;
+    io.pSenseData = sense.get();
+    io.senseDataSize = kSenseSize;
+    uint32_t rval = SendMpiIoctl(&io);
+    if (rval != QX_SUCCESS) {
+        QXDebugLog("IOC Facts rVal :%d\n", rval);
+        return rval;
+    }
+    std::memcpy(reply68, reply.get(), 68);
+    return QX_SUCCESS;
+}
+
+void SasAddressText(uint64_t address, char* text17) {
+    std::snprintf(text17, 17, "%.8x%.8x", static_cast<uint32_t>(address >> 32), static_cast<uint32_t>(address));
+}
+
+}  // namespace qxir3

@@ -1,0 +1,27 @@
+// Recursive library mutexes.
+#include "qxcore/QxMutex.h"
+
+namespace qxcore {
+
+int InitRecursiveMutex(pthread_mutex_t* mutex, MutexFailure* failure) {
+    pthread_mutexattr_t attr;
+    int step = 1;
+    int rc = pthread_mutexattr_init(&attr);
+    if (rc == 0) {
+        step = 2;
+        rc = pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+        if (rc == 0) {
+            step = 3;
+            rc = pthread_mutex_init(mutex, &attr);
+        }
+        pthread_mutexattr_destroy(&attr);
+    }
+    if (rc != 0 && failure != nullptr) *failure = MutexFailure{step, rc};
+    return rc;
+}
+
+int LockMutex(pthread_mutex_t* mutex) { return pthread_mutex_lock(mutex); }
+int UnlockMutex(pthread_mutex_t* mutex) { return pthread_mutex_unlock(mutex); }
+int DestroyMutex(pthread_mutex_t* mutex) { return pthread_mutex_destroy(mutex); }
+
+}  // namespace qxcore

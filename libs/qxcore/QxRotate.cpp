@@ -1,0 +1,44 @@
+// Size rotation of a library log file.
+#include "qxcore/QxRotate.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "base/FileIO.h"
+
+namespace qxcore {
+
+namespace {
+
+bool fileExists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+int RotateLog(const char* path, uint32_t count, RotateTrouble trouble) {
+    if (path == nullptr || count < 1 || count > 99) return 1;
+    FileIO* io = FileIO::getInstance();
+    auto generation = [&](uint32_t g) {
+        char name[1100];
+        std::snprintf(name, sizeof(name), "%s.%u", path, g);
+        return std::string(name);
+    };
+    if (count >= 2) {
+        std::string last = generation(count - 1);
+        if (fileExists(last) && io->remove(last.c_str()) != 0 && trouble != nullptr)
+            trouble("removing", last.c_str(), errno);
+        for (uint32_t k = count - 1; k >= 2; --k) {
+            std::string from = generation(k - 1);
+            if (fileExists(from) && io->rename(from.c_str(), generation(k).c_str()) != 0 && trouble != nullptr)
+                trouble("renaming", from.c_str(), errno);
+        }
+    }
+    return io->rename(path, generation(1).c_str()) == 0 ? 0 : 2;
+}
+
+}  // namespace qxcore
