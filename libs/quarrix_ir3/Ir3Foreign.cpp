@@ -39,16 +39,6 @@ uint32_t keptHandle(uint32_t ctrlId, uint32_t index, uint16_t* handle, const cha
     return QX_SUCCESS;
 }
 
-uint32_t volumeAction(uint32_t ctrlId, uint8_t code, uint16_t handle, uint32_t word) {
-    QX_RAID_ACTION_S a;
-    std::memset(&a, 0, sizeof(a));
-    a.ctrlId = ctrlId;
-    a.request[0] = code;
-    wr16(a.request, 4, handle);
-    wr32(a.request, 16, word);
-    return RaidActionRequest(&a);
-}
-
 }  // namespace
 
 uint32_t ScanForeignConfigFunc(uint32_t ctrlId, uint8_t* reply) {
@@ -151,7 +141,7 @@ uint32_t ImportForeignConfig(uint32_t ctrlId, uint32_t index) {
     if (!page0.ok()) return QX_ERR_MEMORY_ALLOC_FAILED;
     rval = GetInactiveVolumePage0(ctrlId, handle, page0.slot());
     if (rval != QX_SUCCESS) return rval;
-    rval = volumeAction(ctrlId, kActionActivate, handle, 0);
+    rval = SendRaidAction(ctrlId, kActionActivate, handle, 0, 0);
     if (rval != QX_SUCCESS) return rval;
     rval = UpdateCtrlCache(ctrlId);
     if (rval != QX_SUCCESS) QXDebugLog("ImportForeignConfig: UpdateCtrlCache failed. rval %x\n", rval);
@@ -166,7 +156,7 @@ uint32_t ClearForeignConfigFunc(uint32_t ctrlId, uint32_t index) {
     if (!page0.ok()) return QX_ERR_MEMORY_ALLOC_FAILED;
     rval = GetInactiveVolumePage0(ctrlId, handle, page0.slot());
     if (rval != QX_SUCCESS) return rval;
-    return volumeAction(ctrlId, kActionDeleteVolume, handle, 1);
+    return SendRaidAction(ctrlId, kActionDeleteVolume, handle, 0, 1);
 }
 
 uint32_t ScanForeignConfig(QxLibCmdParam* packet) {

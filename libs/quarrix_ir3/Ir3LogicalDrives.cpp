@@ -35,15 +35,6 @@ uint32_t raidPage(uint32_t ctrlId, uint8_t type, uint8_t number, uint32_t addres
     return ReadPage(ctrlId, type, 0, number, address, buffer, size);
 }
 
-uint32_t volumeAction(uint32_t ctrlId, uint8_t action, uint16_t handle, uint32_t word, QX_RAID_ACTION_S* a) {
-    std::memset(a, 0, sizeof(*a));
-    a->ctrlId = ctrlId;
-    a->request[0] = action;
-    wr16(a->request, 4, handle);
-    wr32(a->request, 16, word);
-    return RaidActionRequest(a);
-}
-
 // Target id, name, disk cache policy and no-BGI flag into bytes 0-31.
 uint32_t FillLDProperties(uint32_t ctrlId, const uint8_t* page0, uint8_t* props, uint8_t* wwid8) {
     uint8_t target = 0;
@@ -200,17 +191,43 @@ uint32_t GetPhysDiskPage1(uint32_t ctrlId, uint8_t physDiskNum, uint8_t** buffer
     return raidPage(ctrlId, kPageRaidPhysDisk, 1, kByNumber | physDiskNum, buffer, 36);
 }
 
-uint32_t ActiveVolumeHandles(uint32_t ctrlId, uint16_t* handles, uint32_t room, uint32_t* count) {
-    *count = 0;
+uint32_t SendRaidAction(uint32_t ctrlId, uint8_t action, uint16_t handle, uint8_t physDiskNum, uint32_t word,
+                        QX_RAID_ACTION_S* record) {
+    QX_RAID_ACTION_S own;
+    QX_RAID_ACTION_S* a = record != nullptr ? record : &own;
+    std::memset(a, 0, sizeof(*a));
+    a->ctrlId = ctrlId;
+    a->request[0] = action;
+    wr16(a->request, 4, handle);
+    a->request[6] = physDiskNum;
+    wr32(a->request, 16, word);
+    return RaidActionRequest(a);
+}
+
+uint32_t ActiveConfigElements(uint32_t ctrlId, std::vector<RaidElement>* elements, uint8_t* volumes) {
+    elements->clear();
+    if (volumes != nullptr) *volumes = 0;
     RaidPage config(56);
     if (!config.ok()) return QX_ERR_MEMORY_ALLOC_FAILED;
     uint32_t length = 0;
     uint32_t rval = GetRaidConfigPage(ctrlId, kActiveRaidConfig, config.slot(), 56, &length);
     if (rval != QX_SUCCESS) return rval;
     const uint8_t* p = config.get();
-    for (uint32_t e = 0; e < p[44] && 48 + 8 * (e + 1) <= length && *count < room; ++e)
-        if ((rd16(p, 48 + 8 * e) & 0xF) == 0) handles[(*count)++] = rd16(p, 48 + 8 * e + 2);
+    if (volumes != nullptr) *volumes = p[10];
+    for (uint32_t e = 0; e < p[44] && 48 + 8 * (e + 1) <= length; ++e) {
+        const uint8_t* el = p + 48 + 8 * e;
+        elements->push_back({static_cast<uint8_t>(rd16(el, 0) & 0xF), rd16(el, 2), el[5], rd16(el, 6)});
+    }
     return QX_SUCCESS;
+}
+
+uint32_t ActiveVolumeHandles(uint32_t ctrlId, uint16_t* handles, uint32_t room, uint32_t* count) {
+    *count = 0;
+    std::vector<RaidElement> elements;
+    uint32_t rval = ActiveConfigElements(ctrlId, &elements);
+    for (const RaidElement& e : elements)
+        if (e.type == 0 && *count < room) handles[(*count)++] = e.volDevHandle;
+    return rval;
 }
 
 uint64_t GetVolumeBlockCount(const uint8_t* page0) {
@@ -267,7 +284,7 @@ uint32_t FillLdProgressInfo(uint32_t ctrlId, uint8_t targetId, uint8_t* progress
     uint32_t rval = LdTargetIdToHandle(ctrlId, targetId, &handle);
     if (rval != QX_SUCCESS) return rval;
     QX_RAID_ACTION_S a;
-    rval = volumeAction(ctrlId, kActionIndicator, handle, 0, &a);
+    rval = SendRaidAction(ctrlId, kActionIndicator, handle, 0, 0, &a);
     if (rval != QX_SUCCESS) {
         QXDebugLog("FillLdProgressInfo: pRaidVolIndicator is NULL\n");
         return rval;
@@ -560,7 +577,7 @@ uint32_t SetLDPropFunc(QxLibCmdParam* packet) {
     if (rval != QX_SUCCESS) return rval;
     QX_RAID_ACTION_S a;
     if (in[22] != 0) {
-        rval = volumeAction(packet->ctrlId, kActionWriteCache, handle, in[22] == 1 ? 2 : 1, &a);
+        rval = SendRaidAction(packet->ctrlId, kActionWriteCache, handle, 0, in[22] == 1 ? 2 : 1);
         if (rval != QX_SUCCESS) return rval;
     }
     // The name field holds 16 bytes; a name without a terminator ends there.

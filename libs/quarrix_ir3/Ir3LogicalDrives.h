@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "firmware/QxLibCmd.h"
+#include "libs/quarrix_ir3/Ir3Pages.h"
 
 namespace qxir3 {
 
@@ -56,6 +58,21 @@ uint32_t GetInactiveVolumePage0(uint32_t ctrlId, uint16_t handle, uint8_t** buff
 uint32_t GetVolumePage1(uint32_t ctrlId, uint8_t targetId, uint8_t** buffer);
 uint32_t ReadPhysDiskPage0(uint32_t ctrlId, uint8_t physDiskNum, uint8_t** buffer);
 uint32_t GetPhysDiskPage1(uint32_t ctrlId, uint8_t physDiskNum, uint8_t** buffer);
+
+// A RAID action on a volume (handle) or a physical disk (number) with its action data word and no
+// data; the completed request lands in *record when given.
+uint32_t SendRaidAction(uint32_t ctrlId, uint8_t action, uint16_t handle, uint8_t physDiskNum, uint32_t word,
+                        QX_RAID_ACTION_S* record = nullptr);
+
+// An element of a RAID configuration page: type 0 volume, 2 hot spare.
+struct RaidElement {
+    uint8_t type;
+    uint16_t volDevHandle;
+    uint8_t physDiskNum;
+    uint16_t physDiskDevHandle;
+};
+// The elements of the active configuration page in order; *volumes gets its volume count.
+uint32_t ActiveConfigElements(uint32_t ctrlId, std::vector<RaidElement>* elements, uint8_t* volumes = nullptr);
 
 // The volume handles of the active configuration, in element order; *count of them.
 uint32_t ActiveVolumeHandles(uint32_t ctrlId, uint16_t* handles, uint32_t room, uint32_t* count);

@@ -30,17 +30,6 @@ void writeHead(uint8_t* head, uint32_t arrays, uint32_t lds, uint32_t spares) {
     wr16(head, 14, kSpareRecordSize);
 }
 
-uint32_t action(uint32_t ctrlId, uint8_t code, uint16_t handle, uint8_t physDiskNum, uint32_t word) {
-    QX_RAID_ACTION_S a;
-    std::memset(&a, 0, sizeof(a));
-    a.ctrlId = ctrlId;
-    a.request[0] = code;
-    wr16(a.request, 4, handle);
-    a.request[6] = physDiskNum;
-    wr32(a.request, 16, word);
-    return RaidActionRequest(&a);
-}
-
 const QX_IR_PD_INFO_S* findPd(const std::vector<QX_IR_PD_INFO_S>& pds, uint32_t n, bool byNumber, uint16_t key,
                               uint16_t ldTarget) {
     for (uint32_t i = 0; i < n; ++i) {
@@ -113,10 +102,8 @@ const uint8_t* ConfigView::spare(uint32_t i) const { return ld(nLds) + kSpareRec
 uint32_t ReadConfigFunc(uint32_t ctrlId, uint8_t* buffer, uint32_t size) {
     uint8_t head[kConfigHeadSize];
     writeHead(head, 0, 0, 0);
-    RaidPage config(56);
-    if (!config.ok()) return QX_ERR_MEMORY_ALLOC_FAILED;
-    uint32_t length = 0;
-    uint32_t rval = GetRaidConfigPage(ctrlId, kActiveRaidConfig, config.slot(), 56, &length);
+    std::vector<RaidElement> elements;
+    uint32_t rval = ActiveConfigElements(ctrlId, &elements);
     if (rval != QX_SUCCESS) {
         std::memcpy(buffer, head, size < kConfigHeadSize ? size : kConfigHeadSize);
         return rval;
@@ -124,16 +111,14 @@ uint32_t ReadConfigFunc(uint32_t ctrlId, uint8_t* buffer, uint32_t size) {
     QXDebugLog("GetRaidConfigPage success\n");
     std::vector<QX_IR_PD_INFO_S> pds(kMaxPds);
     const uint32_t npds = CopyValidPds(ctrlId, pds.data(), kMaxPds);
-    const uint8_t* p = config.get();
     std::vector<uint8_t> arrays, lds, spares;
     RaidPage page0(kVolPage0Size);
     RaidPage disk(kPhysDiskPage0Size);
     if (!page0.ok() || !disk.ok()) return QX_ERR_MEMORY_ALLOC_FAILED;
     uint16_t d = 0;
-    for (uint32_t e = 0; e < p[44] && 48 + 8 * (e + 1) <= length; ++e) {
-        const uint8_t* el = p + 48 + 8 * e;
-        if ((rd16(el, 0) & 0xF) != 0) continue;
-        rval = ReadVolumePage0(ctrlId, rd16(el, 2), page0.slot());
+    for (const RaidElement& e : elements) {
+        if (e.type != 0) continue;
+        rval = ReadVolumePage0(ctrlId, e.volDevHandle, page0.slot());
         if (rval != QX_SUCCESS) return rval;
         arrays.resize(arrays.size() + kArrayRecordSize, 0);
         lds.resize(lds.size() + kLdRecordSize, 0);
@@ -142,10 +127,9 @@ uint32_t ReadConfigFunc(uint32_t ctrlId, uint8_t* buffer, uint32_t size) {
         if (rval != QX_SUCCESS) return rval;
         ++d;
     }
-    for (uint32_t e = 0; e < p[44] && 48 + 8 * (e + 1) <= length; ++e) {
-        const uint8_t* el = p + 48 + 8 * e;
-        if ((rd16(el, 0) & 0xF) != 2) continue;
-        rval = ReadPhysDiskPage0(ctrlId, el[5], disk.slot());
+    for (const RaidElement& e : elements) {
+        if (e.type != 2) continue;
+        rval = ReadPhysDiskPage0(ctrlId, e.physDiskNum, disk.slot());
         if (rval != QX_SUCCESS) return rval;
         const QX_IR_PD_INFO_S* pd = findPd(pds, npds, false, rd16(disk.get(), 4), 0);
         spares.resize(spares.size() + kSpareRecordSize, 0);
@@ -174,21 +158,55 @@ uint32_t ReadConfigData(uint32_t ctrlId, std::vector<uint8_t>* record) {
     return ReadConfigFunc(ctrlId, record->data(), total);
 }
 
+uint32_t GetArrayInfoFunc(uint32_t ctrlId, uint16_t arrayRef, uint8_t* info) {
+    std::memset(info, 0, kArrayInfoSize);
+    std::vector<uint8_t> record;
+    uint32_t rval = ReadConfigData(ctrlId, &record);
+    if (rval != QX_SUCCESS) return rval;
+    const ConfigView view(record);
+    for (uint32_t a = 0; a < view.arrays(); ++a) {
+        const uint8_t* array = view.array(a);
+        if (rd16(array, 10) != arrayRef) continue;
+        std::memcpy(info, array, kArrayRecordSize);
+        wr64(info, 288, rd64(array, 0) * array[8]);
+        break;
+    }
+    uint64_t used = 0;
+    uint32_t count = 0;
+    for (uint32_t l = 0; l < view.lds() && count < kMaxLds; ++l) {
+        const uint8_t* ld = view.ld(l);
+        for (uint32_t span = 0; span < ld[37] && span < 8; ++span) {
+            const uint8_t* sp = ld + 64 + 24 * span;
+            if (rd16(sp, 16) != arrayRef) continue;
+            used += static_cast<uint64_t>(ld[36]) * rd64(sp, 8);
+            uint8_t* e = info + 832 + 24 * count++;
+            e[0] = ld[0];
+            e[1] = ld[32];
+            wr64(e, 8, rd64(sp, 0));
+            wr64(e, 16, rd64(sp, 8));
+            break;
+        }
+    }
+    wr64(info, 296, used);
+    wr32(info, 828, count);
+    return QX_SUCCESS;
+}
+
 uint32_t DeleteRAIDVolume(uint32_t ctrlId, uint8_t ldTargetId) {
     uint16_t handle = 0;
     uint32_t rval = LdTargetIdToHandle(ctrlId, ldTargetId, &handle);
     if (rval != QX_SUCCESS) return rval;
-    return action(ctrlId, kActionDeleteVolume, handle, 0, 1);
+    return SendRaidAction(ctrlId, kActionDeleteVolume, handle, 0, 1);
 }
 
 uint32_t DeleteHotSpare(uint32_t ctrlId, uint8_t physDiskNum) {
-    return action(ctrlId, kActionDeleteHotSpare, 0, physDiskNum, 0);
+    return SendRaidAction(ctrlId, kActionDeleteHotSpare, 0, physDiskNum, 0);
 }
 
 uint32_t CreateHotSpare(uint32_t ctrlId, uint16_t deviceId) {
     QX_IR_PD_INFO_S pd;
     if (!GetPdByDeviceId(ctrlId, deviceId, &pd)) return QX_ERR_DEVICE_NOT_FOUND;
-    uint32_t rval = action(ctrlId, kActionCreateHotSpare, 0, 0, 1u | static_cast<uint32_t>(pd.targetId) << 16);
+    uint32_t rval = SendRaidAction(ctrlId, kActionCreateHotSpare, 0, 0, 1u | static_cast<uint32_t>(pd.targetId) << 16);
     if (rval == QX_SUCCESS) UpdateCtrlCache(ctrlId);
     return rval;
 }
@@ -196,20 +214,15 @@ uint32_t CreateHotSpare(uint32_t ctrlId, uint16_t deviceId) {
 uint32_t DeleteLDFunc(uint32_t ctrlId, uint8_t ldTargetId) {
     uint32_t rval = DeleteRAIDVolume(ctrlId, ldTargetId);
     if (rval != QX_SUCCESS) return rval;
-    RaidPage config(56);
-    if (!config.ok()) return QX_ERR_MEMORY_ALLOC_FAILED;
-    uint32_t length = 0;
-    rval = GetRaidConfigPage(ctrlId, kActiveRaidConfig, config.slot(), 56, &length);
-    if (rval == QX_SUCCESS && config.get()[10] == 0) {
-        const uint8_t* p = config.get();
-        for (uint32_t e = 0; e < p[44] && 48 + 8 * (e + 1) <= length; ++e) {
-            const uint8_t* el = p + 48 + 8 * e;
-            if ((rd16(el, 0) & 0xF) != 2) continue;
-            uint32_t r = DeleteHotSpare(ctrlId, el[5]);
-            if (r != QX_SUCCESS) {
-                QXDebugLog("DeleteLDFunc: Error deleting hot spare %d rval: %d\n", e, r);
-                if (rval == QX_SUCCESS) rval = r;
-            }
+    std::vector<RaidElement> elements;
+    uint8_t volumes = 0;
+    rval = ActiveConfigElements(ctrlId, &elements, &volumes);
+    for (uint32_t e = 0; rval == QX_SUCCESS && volumes == 0 && e < elements.size(); ++e) {
+        if (elements[e].type != 2) continue;
+        uint32_t r = DeleteHotSpare(ctrlId, elements[e].physDiskNum);
+        if (r != QX_SUCCESS) {
+            QXDebugLog("DeleteLDFunc: Error deleting hot spare %d rval: %d\n", e, r);
+            rval = r;
         }
     }
     UpdateCtrlCache(ctrlId);
@@ -217,19 +230,15 @@ uint32_t DeleteLDFunc(uint32_t ctrlId, uint8_t ldTargetId) {
 }
 
 uint32_t ClearConfigFunc(uint32_t ctrlId) {
-    RaidPage config(56);
-    if (!config.ok()) return QX_ERR_MEMORY_ALLOC_FAILED;
-    uint32_t length = 0;
-    uint32_t rval = GetRaidConfigPage(ctrlId, kActiveRaidConfig, config.slot(), 56, &length);
+    std::vector<RaidElement> elements;
+    uint32_t rval = ActiveConfigElements(ctrlId, &elements);
     if (rval != QX_SUCCESS) return rval;
-    const uint8_t* p = config.get();
     uint32_t first = QX_SUCCESS;
     for (uint8_t kind : {0, 2}) {
-        for (uint32_t e = 0; e < p[44] && 48 + 8 * (e + 1) <= length; ++e) {
-            const uint8_t* el = p + 48 + 8 * e;
-            if ((rd16(el, 0) & 0xF) != kind) continue;
-            uint32_t r =
-                kind == 0 ? action(ctrlId, kActionDeleteVolume, rd16(el, 2), 0, 1) : DeleteHotSpare(ctrlId, el[5]);
+        for (const RaidElement& e : elements) {
+            if (e.type != kind) continue;
+            uint32_t r = kind == 0 ? SendRaidAction(ctrlId, kActionDeleteVolume, e.volDevHandle, 0, 1)
+                                   : DeleteHotSpare(ctrlId, e.physDiskNum);
             if (r != QX_SUCCESS && first == QX_SUCCESS) first = r;
         }
     }
@@ -254,6 +263,10 @@ uint32_t ClearConfig(QxLibCmdParam* packet) {
     uint32_t rval = ClearConfigFunc(packet->ctrlId);
     qx_vmware_rescan(packet->ctrlId);
     return rval;
+}
+
+uint32_t GetArrayInfo(QxLibCmdParam* packet) {
+    return GetArrayInfoFunc(packet->ctrlId, rd16(packet->cmdParam_1b, 2), static_cast<uint8_t*>(packetData(packet)));
 }
 
 uint32_t CreateHotSpareCmd(QxLibCmdParam* packet) {
