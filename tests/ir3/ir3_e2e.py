@@ -219,7 +219,8 @@ class TwoAdapters(Ir3Case):
         rows = doc.json()["Controllers"][0]["Response Data"]["PD LIST"]
         self.assertEqual([("0:0", 1, "-"), ("0:1", 2, "-"), ("0:2", 3, "UGood"), ("0:3", 4, "UGood")],
                          [(r["EID:Slt"], r["DID"], r["State"]) for r in rows])
-        scsi = [line.split()[-2] for line in doc.trace if re.search(r" function=0x(00|16) ", line)]
+        scsi = [re.search(r"function=0x(00|16)", line).group(0) for line in doc.trace
+                if re.search(r" function=0x(00|16) ", line)]
         # Members are hidden from the host: their commands take the RAID pass-through.
         self.assertIn("function=0x16", scsi)
         self.assertIn("function=0x00", scsi)
