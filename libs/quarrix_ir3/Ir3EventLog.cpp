@@ -307,12 +307,20 @@ bool mapEntry(uint32_t ctrlId, const LogCodeRow& code, const uint8_t* d, CacheVi
     return false;
 }
 
-bool passes(const QX_EVT_DESC_S& row, uint32_t filter) {
-    int8_t lowest = static_cast<int8_t>(filter >> 24);
-    return RowClass(row) >= lowest && (RowLocale(row) & filter & 0xFFFF) != 0;
-}
-
 }  // namespace
+
+bool FinishEventRecord(uint8_t* rec, const QX_EVT_DESC_S& row, const char* desc, uint32_t filter) {
+    int8_t lowest = static_cast<int8_t>(filter >> 24);
+    if (RowClass(row) < lowest || (RowLocale(row) & filter & 0xFFFF) == 0) return false;
+    wr32(rec, 8, row.code);
+    wr16(rec, 12, RowLocale(row));
+    rec[15] = static_cast<uint8_t>(RowClass(row));
+    rec[16] = static_cast<uint8_t>(row.argType);
+    size_t n = strnlen(desc, kDescMax);
+    std::memcpy(rec + kDescAt, desc, n);
+    rec[kDescAt + n] = 0;
+    return true;
+}
 
 uint32_t LogPage0Entries(const uint8_t* page, uint32_t length) {
     if (page == nullptr || length < kLogPageHeader) return 0;
@@ -358,14 +366,7 @@ void MapFirmwareLog(QX_MAP_EVT_S* context, uint8_t* records) {
         bool mapped = mapEntry(context->ctrlId, *code, d, &cache, rec, desc);
         if (code->refresh == kAfter) refresh(context->ctrlId, &cache);
         const QX_EVT_DESC_S& row = qxir3_EventDescription[code->event];
-        if (!mapped || !passes(row, context->classLocale)) continue;
-        wr32(rec, 8, row.code);
-        wr16(rec, 12, RowLocale(row));
-        rec[15] = static_cast<uint8_t>(RowClass(row));
-        rec[16] = static_cast<uint8_t>(row.argType);
-        std::memcpy(rec + kDescAt, desc, kDescMax);
-        rec[kDescAt + kDescMax] = 0;
-        ++produced;
+        if (mapped && FinishEventRecord(rec, row, desc, context->classLocale)) ++produced;
     }
     context->numEntries = static_cast<uint16_t>(produced);
     QXDebugLog("MapFirmwareLog : Exit : numEntries = %d\n", produced);

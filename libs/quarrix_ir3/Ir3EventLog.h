@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "firmware/QxLibCmd.h"
+#include "libs/quarrix_ir3/Ir3EventCatalogue.h"
 #include "libs/quarrix_ir3/Ir3SeqQueue.h"
 
 namespace qxir3 {
@@ -25,6 +26,13 @@ struct QX_MAP_EVT_S {
     uint32_t seqNum;
     uint16_t numEntries;
 };
+
+// Gives a record whose arguments and description are filled its catalogue row's code, locale,
+// class and argument type, when the row passes the filter; false when it does not.
+bool FinishEventRecord(uint8_t* record, const QX_EVT_DESC_S& row, const char* description, uint32_t filter);
+
+// Driver events (200 bytes each) from seqNum on as event records into records.
+void MapDriverEvents(QX_MAP_EVT_S* context, uint8_t* records);
 
 // Log entries from seqNum on as event records (kEventRecord bytes each) into records.
 void MapFirmwareLog(QX_MAP_EVT_S* context, uint8_t* records);

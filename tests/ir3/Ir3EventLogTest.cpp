@@ -15,10 +15,12 @@
 #include "ir3/Ir3SimDriver.h"
 #include "libs/quarrix_ir3/Ir3EventLog.h"
 #include "libs/quarrix_ir3/Ir3Status.h"
+#include "libs/quarrix_ir3/Ir3System.h"
 #include "platform/iocsim/Driver.h"
 #include "platform/iocsim/Events.h"
 #include "platform/simcore/StateFile.h"
 #include "quarrix_ir3/QuarrixIr3.h"
+#include "qxcore/QxSeqQueue.h"
 
 using namespace qxir3;
 using json = nlohmann::json;
@@ -254,6 +256,94 @@ TEST_F(Ir3EventLog, ClearingEmptiesAChangeableLogOnly) {
     }
     EXPECT_EQ(2u, rd32(seqInfo(kE).data(), 0));
     EXPECT_EQ(std::vector<uint8_t>(kEventLogInfoSize, 0), seqInfo(kF));
+}
+
+// A driver event: MPI event type, sequence number, 192 bytes of event data.
+std::vector<uint8_t> driverEvent(uint32_t type, uint32_t seq, std::initializer_list<std::pair<size_t, uint32_t>> bytes,
+                                 std::initializer_list<std::pair<size_t, uint32_t>> words = {}) {
+    std::vector<uint8_t> e(200, 0);
+    wr32(e.data(), 0, type);
+    wr32(e.data(), 4, seq);
+    for (const auto& b : bytes) e[8 + b.first] = static_cast<uint8_t>(b.second);
+    for (const auto& w : words) wr32(e.data(), 8 + w.first, w.second);
+    return e;
+}
+
+std::vector<Record> mapDriver(const std::vector<std::vector<uint8_t>>& events, uint32_t seq, uint16_t room,
+                              uint32_t filter = kEveryEvent) {
+    std::vector<uint8_t> batch;
+    for (const auto& e : events) batch.insert(batch.end(), e.begin(), e.end());
+    CCircularQueue q(qxcore::kSeqDriverEvents, batch.data(), static_cast<uint32_t>(events.size()));
+    std::vector<uint8_t> out(room * kEventRecord, 0xEE);
+    QX_MAP_EVT_S map = {&q, kA, filter, seq, room};
+    MapDriverEvents(&map, out.data());
+    std::vector<Record> r;
+    for (uint32_t i = 0; i < map.numEntries && i < room; ++i) {
+        const uint8_t* p = out.data() + i * kEventRecord;
+        r.push_back({rd32(p, 0), rd32(p, 4), rd32(p, 8), rd16(p, 12), static_cast<int8_t>(p[15]), p[16],
+                     std::vector<uint8_t>(p + 32, p + 128), reinterpret_cast<const char*>(p + 128)});
+    }
+    return r;
+}
+
+TEST_F(Ir3EventLog, DriverEventsBecomeRecords) {
+    const uint16_t volume = kMaxDevHandle - 1;
+    // One topology list: drive 0x0D added, 0x0E not responding, a phy from 6 Gb/s (0xA) to none; a phy
+    // between two link rates shows nothing.
+    std::vector<uint8_t> list = driverEvent(0x1C, 5,
+                                            {{0, 1},
+                                             {8, 4},
+                                             {9, 2},
+                                             {11, 7},
+                                             {12, 0x0D},
+                                             {15, 1},
+                                             {16, 0x0E},
+                                             {19, 2},
+                                             {22, 0x0A},
+                                             {23, 3},
+                                             {26, 0xA9},
+                                             {27, 3}});
+    std::vector<std::vector<uint8_t>> events = {
+        list,
+        driverEvent(0x14, 6, {{0, volume & 0xFF}, {1, volume >> 8}, {4, 2}, {5, 50}}, {{8, 70000}}),
+        driverEvent(0x16, 7, {}, {{4, 0x30}}),
+        driverEvent(0x0F, 8, {{2, 5}, {6, 0x0B}}),
+        driverEvent(0x0F, 9, {{2, 6}, {6, 0x0B}}),
+        driverEvent(0x6E, 10, {}, {{0, 3}, {4, 1}}),
+        driverEvent(0x99, 11, {}),
+    };
+    std::vector<Record> r = mapDriver(events, 5, 16);
+    ASSERT_EQ(7u, r.size());
+    EXPECT_EQ(0u, r[0].text.rfind("Inserted: PD 03(", 0)) << r[0].text;
+    EXPECT_EQ("Removed: PD ffff(e255/s255)", r[1].text);
+    EXPECT_EQ("SAS wide port 7 lost link on PHY 4", r[2].text);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(5u, r[i].seq);
+    EXPECT_EQ(223u, r[2].code);
+    EXPECT_EQ(4u, rd32(r[2].args.data(), 4));
+    EXPECT_EQ(65u, r[3].code);
+    EXPECT_EQ(32767u, rd16(r[3].args.data(), 4));
+    EXPECT_EQ(0xFFFFu, rd16(r[3].args.data(), 6));
+    EXPECT_EQ("Consistency Check progress on LD 01 is 49.99%(65535s)", r[3].text);
+    EXPECT_EQ("SAS topology error: SMP timeout", r[4].text);
+    EXPECT_EQ(0u, r[5].text.rfind("Predictive failure: PD 01(", 0)) << r[5].text;
+    EXPECT_EQ(0xFFFFu, r[6].code);
+    EXPECT_EQ("Diagnostic trigger fired", r[6].text);
+    EXPECT_EQ(3u, rd32(r[6].args.data(), 0));
+
+    // The room bounds the records; class 2 and up drops "Inserted" (class 0) and keeps the topology
+    // error; the SAS locale alone drops the drive records.
+    EXPECT_EQ(2u, mapDriver(events, 5, 2).size());
+    r = mapDriver(events, 5, 16, 0x0200FFFF);
+    ASSERT_EQ(2u, r.size());
+    EXPECT_EQ("SAS topology error: SMP timeout", r[0].text);
+    r = mapDriver(events, 5, 16, 0xFF000010);
+    ASSERT_EQ(2u, r.size());
+    EXPECT_EQ(223u, r[0].code);
+    EXPECT_EQ(123u, r[1].code);
+    // The library's exit ends the mapping.
+    gQuitAEN = 1;
+    EXPECT_TRUE(mapDriver(events, 5, 16).empty());
+    gQuitAEN = 0;
 }
 
 }  // namespace
