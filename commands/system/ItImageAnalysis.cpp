@@ -3,8 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <set>
 
+#include "firmware/ItImageChain.h"
 #include "log/DebugLog.h"
 
 namespace {
@@ -16,8 +16,6 @@ const uint64_t kExtHeader = 64;
 // Firmware headers of a signed boot block above this size are not verified.
 const uint64_t kMaxSignedFw = 8191999;
 const uint32_t kSignedLimit = 8388608;
-// Bounds on walks driven by file contents.
-const unsigned kMaxChain = 64;
 
 bool currentWord(uint32_t w) { return (w & 0xA5155AFFu) <= 1; }
 
@@ -137,25 +135,20 @@ int ItImageAnalysis::checkITNVDATASignature(uint64_t regionOffset, uint32_t* ver
         base = regionOffset + at;
         chain = passesCurrent(base) && u32(base + 48, &first);
     }
-    std::set<uint64_t> seen;
-    uint64_t next = first;
-    while (chain && next != 0 && next != kNoOffset && seen.size() < kMaxChain && seen.insert(next).second) {
-        const uint64_t ext = base + next;
-        uint8_t type = 0;
-        uint32_t link = 0;
-        if (!u8(ext, &type) || !u32(ext + 12, &link)) break;
-        if (type == 3) {
+    if (chain) {
+        itimage::Bytes bytes(image_, size_);
+        itimage::walkExtChain(bytes, base, first, kNoOffset, [&](uint8_t type, uint64_t ext) {
+            if (type != 3) return false;
             const uint64_t d = ext + kExtHeader;
             uint16_t n = 0;
-            if (!u32(d + 8, version) || !u16(d + 28, &n)) break;
+            if (!u32(d + 8, version) || !u16(d + 28, &n)) return true;
             const uint64_t idAt = d + 4ull * n + 40;
             if (!u16(idAt, &ids[0]) || !u16(idAt + 2, &ids[1]) || !u16(idAt + 4, &ids[2]) || !u16(idAt + 6, &ids[3]))
-                break;
+                return true;
             debugLog(3, "ShowSystemCp::checkITNVDATASignature - Found NVDATA EXT image type");
             ret = 0;
-            break;
-        }
-        next = link;
+            return true;
+        });
     }
     debugLog(3, "ShowSystemCp::checkITNVDATASignature - Exiting - retCode:%d\n", ret);
     return ret;
@@ -186,18 +179,13 @@ bool ItImageAnalysis::findLayout(uint64_t* layoutData) {
         uint32_t len = 0, first = 0;
         if (!u32(cand + 44, &len) || len == kNoOffset) continue;
         if (!(startsLegacy(cand) || passesCurrent(cand)) || !u32(cand + 48, &first) || first == 0) continue;
-        std::set<uint64_t> seen;
-        uint64_t next = first;
-        while (next != 0 && seen.size() < kMaxChain && seen.insert(next).second) {
-            uint8_t type = 0;
-            uint32_t link = 0;
-            if (!u8(cand + next, &type) || !u32(cand + next + 12, &link)) break;
-            if (type == 6) {
-                *layoutData = cand + next + kExtHeader;
-                return true;
-            }
-            next = link;
-        }
+        itimage::Bytes bytes(image_, size_);
+        const itimage::ChainEnd end = itimage::walkExtChain(bytes, cand, first, 0, [&](uint8_t type, uint64_t ext) {
+            if (type != 6) return false;
+            *layoutData = ext + kExtHeader;
+            return true;
+        });
+        if (end == itimage::ChainEnd::Found) return true;
     }
     return false;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "access/Controller.h"
 #include "access/QuarrixItDp.h"
@@ -294,51 +295,13 @@ int ITDrEnFwCp::ModeFPdFwdownLoad(uint8_t type, uint32_t ctrlId, uint16_t device
     return status;
 }
 
-int ITDrEnFwCp::driveList(CmdObject* cmd, uint8_t type, uint32_t ctrlId, std::vector<uint16_t>* out) {
-    std::vector<uint8_t> list(ITUtils::kPdListSize, 0);
-    int status = ITUtils::GetPdList(type, ctrlId, list.data());
-    if (status != 0) return status;
-    uint32_t count = rd32(list.data(), 4);
-    const uint32_t room = (ITUtils::kPdListSize - 8) / 24;
-    if (count > room) count = room;
-    KeyValueQuery options(cmd->getKeyValueList());
-    std::vector<uint16_t> enclosures;
-    for (uint32_t e = 0; e < options.count(TOKEN_OBJ_ENCLOSURE); ++e)
-        enclosures.push_back(options.get(TOKEN_OBJ_ENCLOSURE, e)->getUShortValue());
-    if (enclosures.empty()) enclosures.push_back(kNoEnclosure);
-    const KeyValue* first = options.get(TOKEN_OBJ_SLOT, 0);
-    const bool allSlots = first != nullptr && first->getUShortValue() == TOKEN_OBJ_ALL;
-    for (uint16_t encl : enclosures) {
-        auto matches = [&](const uint8_t* entry, int slot) {
-            uint16_t id = rd16(entry, 0);
-            return id != 0xFFFF && rd16(entry, 2) == encl && id != encl && (slot < 0 || entry[5] == slot);
-        };
-        if (allSlots) {
-            for (uint32_t i = 0; i < count; ++i)
-                if (matches(&list[8 + 24 * i], -1)) out->push_back(rd16(&list[8 + 24 * i], 0));
-            continue;
-        }
-        for (uint32_t s = 0; s < options.count(TOKEN_OBJ_SLOT); ++s) {
-            int slot = options.get(TOKEN_OBJ_SLOT, s)->getUShortValue();
-            bool found = false;
-            for (uint32_t i = 0; i < count && !found; ++i) {
-                if (!matches(&list[8 + 24 * i], slot)) continue;
-                out->push_back(rd16(&list[8 + 24 * i], 0));
-                found = true;
-            }
-            if (!found)
-                addDriveStatusRow(encl == kNoEnclosure ? formatText("/c%d/s%d", ctrlIndex, slot)
-                                                       : formatText("/c%d/e%d/s%d", ctrlIndex, encl, slot),
-                                  "Drive not found", -1);
-        }
-    }
-    return out->empty() ? -1 : 0;
-}
-
-int ITDrEnFwCp::downloadDrives(CpController*, CmdObject* cmd, uint8_t type, uint32_t ctrlId) {
+int ITDrEnFwCp::downloadDrives(CpController* cpController, CmdObject* cmd, uint8_t type, uint32_t ctrlId) {
     debugLog(3, "ITDrEnFwCp::process processing Drive FW download");
+    ArrayList<unsigned short> listed;
+    if (qxExtractDriveList(cpController, cmd, &listed) != 0 && listed.getCount() == 0)
+        return handleOuput(-1, "No drive found!");
     std::vector<uint16_t> drives;
-    if (driveList(cmd, type, ctrlId, &drives) != 0 && drives.empty()) return handleOuput(-1, "No drive found!");
+    for (uint16_t i = 0; i < listed.getCount(); ++i) drives.push_back(listed.get(i));
     int status = detailedStatusRows->empty() ? 0 : 255;
     printDispatchText("Starting microcode update.please wait...\n");
     KeyValueQuery options(cmd->getKeyValueList());
@@ -412,23 +375,17 @@ int ITDrEnFwCp::downloadEnclosures(CmdObject* cmd, uint8_t type, uint32_t ctrlId
     const uint32_t count = options.count(TOKEN_OBJ_ENCLOSURE);
     debugLog(3, "ITDrEnFwCp::process processing enclosure FW download kValHelper(TOKEN_OBJ_ENCLOSURE)=%d ", count);
     if (const KeyValue* id = options.get(TOKEN_BUFFERID, 0)) bufferId = id->getUCharValue();
-    // The enclosures' own devices: the list entries that are their own enclosure.
-    std::vector<uint8_t> list(ITUtils::kPdListSize, 0);
-    int status = ITUtils::GetPdList(type, ctrlId, list.data());
+    std::unique_ptr<EnclListEntry[]> enclosures;
+    uint32_t entries = 0;
+    int status = GetCLIEnclListFunc(type, ctrlId, &enclosures, &entries, 0);
     if (status != 0) return handleOuput(status, "Failed to get expander information");
-    uint32_t entries = rd32(list.data(), 4);
-    const uint32_t room = (ITUtils::kPdListSize - 8) / 24;
-    if (entries > room) entries = room;
     std::vector<uint8_t> context(kContextSize, 0);
     status = 0;
     for (uint32_t e = 0; e < count; ++e) {
         uint16_t enclId = options.get(TOKEN_OBJ_ENCLOSURE, e)->getUShortValue();
         std::string name = formatText("/c%d/e%d", ctrlIndex, enclId);
         bool present = false;
-        for (uint32_t i = 0; i < entries; ++i) {
-            const uint8_t* entry = &list[8 + 24 * i];
-            if (rd16(entry, 0) == enclId && rd16(entry, 2) == enclId) present = true;
-        }
+        for (uint32_t i = 0; i < entries && !present; ++i) present = enclosures[i].enclDeviceId == enclId;
         if (!present) {
             debugLog(4, "ITDrEnFwCp::process - EnclId:%d not found", enclId);
             addDriveStatusRow(name, "Invalid expander Device ID.", -1);

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "base/ArrayList.h"
-#include "dispatch/DriveListCp.h"
+#include "itcommands/common/ITDriveListCp.h"
 
 class CmdObject;
 class CpController;
 class FileHandle;
 
-class ITDrEnFwCp : public DriveListCp {
+class ITDrEnFwCp : public ITDriveListCp {
 public:
     static const uint32_t kSegment = 0x8000;
     static const uint32_t kContextSize = 1032;
@@ -49,8 +49,6 @@ public:
 private:
     int downloadDrives(CpController* cpController, CmdObject* cmd, uint8_t type, uint32_t ctrlId);
     int downloadEnclosures(CmdObject* cmd, uint8_t type, uint32_t ctrlId);
-    // The device ids of the named drives; rows for the ones not found. -1 when none is left.
-    int driveList(CmdObject* cmd, uint8_t type, uint32_t ctrlId, std::vector<uint16_t>* out);
 
     uint8_t bufferId = 0;
     bool forceActivate = false;

@@ -8,6 +8,7 @@
 #include "libs/quarrix_it/ItCtrl.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItPages.h"
+#include "libs/quarrix_it/ItPsoc.h"
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItUpload.h"
 
@@ -80,6 +81,28 @@ void addComponent(uint8_t* record, const char* name, const char* version) {
     std::memcpy(entry, name, strnlen(name, 7));
     std::memcpy(entry + 8, version, strnlen(version, 31));
     wr32(record, 180, count + 1);
+}
+
+// Boards with a PSoC beside the controller chip, by PCI device id.
+const uint16_t kPsocDeviceIds[] = {0x00E1, 0x00E5, 0x00E7};
+
+void addPsocComponent(QX_IT_CTRL_S* ctrl, uint8_t* record) {
+    bool board = false;
+    for (uint16_t id : kPsocDeviceIds) board = board || ctrl->pciDeviceId == id;
+    if (!board) return;
+    uint32_t rval = 0;
+    if (ctrl->psocReadDone == 0) {
+        rval = psocReadVersion(ctrl->ctrlId, ctrl->psocVersion);
+        ctrl->psocReadDone = 1;
+    }
+    if (rval != QX_SUCCESS) {
+        QXLOG(kLogError, "psocReadVersion failed rval1 0x%x", rval);
+        return;
+    }
+    const uint8_t* v = ctrl->psocVersion;
+    char text[40];
+    std::snprintf(text, sizeof(text), "%d%d%d%d%d%d%d%d", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+    addComponent(record, "PSOC", text);
 }
 
 // The "BIOS" component text of the three option-ROM versions.
@@ -288,6 +311,8 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
     } else {
         QXLOG(kLogError, "IO Unite Page 0 failed rval 0x%x", rval);
     }
+
+    addPsocComponent(ctrl, record);
 
     record[1993] = 255;
     record[1994] = 255;

@@ -10,6 +10,8 @@
 #include "libs/quarrix_it/ItEnclPages.h"
 #include "libs/quarrix_it/ItEventLog.h"
 #include "libs/quarrix_it/ItEvents.h"
+#include "libs/quarrix_it/ItFlash.h"
+#include "libs/quarrix_it/ItFlashRegion.h"
 #include "libs/quarrix_it/ItHealth.h"
 #include "libs/quarrix_it/ItInit.h"
 #include "libs/quarrix_it/ItLocate.h"
@@ -17,6 +19,7 @@
 #include "libs/quarrix_it/ItOs.h"
 #include "libs/quarrix_it/ItPassthru.h"
 #include "libs/quarrix_it/ItPdInfo.h"
+#include "libs/quarrix_it/ItPsoc.h"
 #include "libs/quarrix_it/ItSes.h"
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTopology.h"
@@ -45,7 +48,7 @@ uint32_t FlashCtrlFw(QxLibCmdParam* packet) {
         QXLOG(kLogError, "QX_CTRL_CMD_TYPE: Unsupported cmd 0x%x", packet->cmd);
         return QX_ERR_INVALID_CMD;
     }
-    return NotBuilt(packet);
+    return DecideFlashCommand(packet);
 }
 
 uint32_t NotSupportedByCtrl(QxLibCmdParam*) { return QX_ERR_NOT_SUPPORTED_BY_CTRL; }

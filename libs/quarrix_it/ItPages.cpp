@@ -41,13 +41,7 @@ bool isLogPage0(const uint8_t* request) { return isExtended(request) && request[
 
 uint32_t send(uint32_t ctrlId, uint8_t* frame, uint32_t frameSize, uint8_t* reply, uint32_t replySize, uint8_t* dataIn,
               uint32_t dataInSize, uint8_t* dataOut, uint32_t dataOutSize) {
-    QX_MPI_IOCTL_S io;
-    std::memset(&io, 0, sizeof(io));
-    io.ctrlId = ctrlId;
-    io.pMessageFrame = frame;
-    io.messageFrameSize = frameSize;
-    io.pReplyFrame = reply;
-    io.replyFrameSize = replySize;
+    QX_MPI_IOCTL_S io = MpiExchange(ctrlId, frame, frameSize, reply, replySize);
     io.pDataRead = dataIn;
     io.dataReadSize = dataInSize;
     io.pDataWrite = dataOut;
@@ -251,13 +245,7 @@ uint32_t DoIoUnitControlRequestResponse(uint8_t phy, uint32_t ctrlId, uint8_t op
     uint8_t reply[20] = {0};
     Buffer sense(zeroed(256));
     if (!sense) return QX_ERR_MEMORY_ALLOC_FAILED;
-    QX_MPI_IOCTL_S io;
-    std::memset(&io, 0, sizeof(io));
-    io.ctrlId = ctrlId;
-    io.pMessageFrame = frame;
-    io.messageFrameSize = sizeof(frame);
-    io.pReplyFrame = reply;
-    io.replyFrameSize = sizeof(reply);
+    QX_MPI_IOCTL_S io = MpiExchange(ctrlId, frame, sizeof(frame), reply, sizeof(reply));
     io.pSenseData = sense.get();
     io.senseDataSize = 256;
     uint32_t rval = SendMpiIoctl(&io);

@@ -44,6 +44,9 @@ struct QX_IT_CTRL_S {
     uint8_t is64BitCapable;
     uint16_t pciIds[4];
     char productName[80];
+    // The PSoC's version bytes, read at most once (psocReadDone set whatever the read gave).
+    uint8_t psocVersion[8];
+    uint8_t psocReadDone;
 };
 
 struct QX_SYSTEM_S {

@@ -50,6 +50,17 @@ extern int ghVastaDev;
 // Management handle per controller slot; 0 = none.
 extern uint32_t mgmtHandle[64];
 
+// A cleared exchange of one request frame and its reply buffer, both the caller's.
+inline QX_MPI_IOCTL_S MpiExchange(uint32_t ctrlId, void* frame, uint32_t frameSize, void* reply, uint32_t replySize) {
+    QX_MPI_IOCTL_S io = {};
+    io.ctrlId = ctrlId;
+    io.pMessageFrame = frame;
+    io.messageFrameSize = frameSize;
+    io.pReplyFrame = reply;
+    io.replyFrameSize = replySize;
+    return io;
+}
+
 uint32_t SendMpiIoctl(QX_MPI_IOCTL_S* request);
 uint32_t SendKelmsgIoctl(QX_MPI_IOCTL_S* request);
 uint32_t DriverPassThru(uint32_t ctrlId, uint32_t request, void* buffer, uint32_t length, uint32_t* out);

@@ -70,13 +70,7 @@ uint32_t UploadImage(uint32_t ctrlId, uint8_t type, uint8_t* buffer, uint32_t si
         wr32(frame, 28, chunk);
         uint8_t reply[kUploadReply] = {0};
         std::vector<uint8_t> sense(256, 0);
-        QX_MPI_IOCTL_S io;
-        std::memset(&io, 0, sizeof(io));
-        io.ctrlId = ctrlId;
-        io.pMessageFrame = frame;
-        io.messageFrameSize = sizeof(frame);
-        io.pReplyFrame = reply;
-        io.replyFrameSize = sizeof(reply);
+        QX_MPI_IOCTL_S io = MpiExchange(ctrlId, frame, sizeof(frame), reply, sizeof(reply));
         io.pDataRead = chunk != 0 ? buffer + position : nullptr;
         io.dataReadSize = chunk;
         io.pSenseData = sense.data();

@@ -202,6 +202,12 @@ std::string mpiTraceFields(const uint8_t* frame, uint32_t size) {
     else if (frame[3] == 0x00 && size >= 68)
         std::snprintf(text, sizeof(text), " function=0x00 handle=0x%04x cdb=%02x%02x%02x", frame[0] | (frame[1] << 8),
                       frame[64], frame[65], frame[66]);
+    else if (frame[3] == 0x09 && size >= 28)
+        std::snprintf(text, sizeof(text), " function=0x%02x type=%u offset=%u last=%u", frame[3], frame[0],
+                      get32(frame, 24), frame[7]);
+    else if (frame[3] == 0x17 && size >= 16)
+        std::snprintf(text, sizeof(text), " function=0x%02x tool=%u action=0x%02x", frame[3], frame[0],
+                      frame[0] == 3 && size >= 22 ? frame[21] : 0);
     else
         std::snprintf(text, sizeof(text), " function=0x%02x", frame[3]);
     return text;

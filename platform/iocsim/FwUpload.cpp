@@ -19,6 +19,8 @@ bool regionOf(const json& adapter, uint8_t type, std::vector<uint8_t>* bytes, ui
     if (!adapter.contains("images") || !adapter["images"].is_object()) return false;
     const json& images = adapter["images"];
     std::string key = std::to_string(type);
+    // The running firmware (type 0) is the flash's firmware region unless given on its own.
+    if (type == 0 && !images.contains(key)) key = "1";
     if (!images.contains(key)) return false;
     const json& region = images[key];
     if (region.is_string()) {

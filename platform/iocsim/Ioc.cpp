@@ -9,6 +9,7 @@
 #include "platform/iocsim/Bytes.h"
 #include "platform/iocsim/DevicePassthru.h"
 #include "platform/iocsim/Events.h"
+#include "platform/iocsim/Flash.h"
 #include "platform/iocsim/SasLinks.h"
 #include "platform/iocsim/Security.h"
 #include "platform/iocsim/Ses.h"
@@ -26,6 +27,7 @@ const uint8_t kFnConfig = 0x04;
 const uint8_t kFnIoUnitControl = 0x1B;
 const uint8_t kFnFwUpload = 0x12;
 const uint8_t kFnRaidAction = 0x15;
+const uint8_t kFnFwDownload = 0x09;
 const uint8_t kFnSmpPassthru = 0x1A;
 const uint8_t kFnSataPassthru = 0x1C;
 const uint8_t kFnNvmeEncapsulated = 0x33;
@@ -33,6 +35,8 @@ const uint8_t kFnRaidScsiPassThrough = 0x16;
 const uint8_t kRaidPhysDisk = 0x0A;
 const uint8_t kFnToolbox = 0x17;
 const uint8_t kToolSecurityControl = 9;
+const uint8_t kToolClean = 0;
+const uint8_t kToolTwoWire = 3;
 const uint8_t kExtSecurity = 0x1F;
 const uint8_t kExtended = 0x0F;
 const uint8_t kExtSasIoUnit = 0x10;
@@ -108,12 +112,18 @@ bool Ioc::execute(const Exchange& x, bool* changed) {
         case kFnRaidAction:
             if (!ir3RaidAction(adapter, x, changed, &status)) status = kIocInvalidFunction;
             break;
+        case kFnFwDownload:
+            status = flashDownload(adapter, x, changed);
+            break;
         case kFnToolbox:
-            if (x.frame[0] != kToolSecurityControl) {
+            if (x.frame[0] == kToolSecurityControl) {
+                status = securityControl(*this, adapter, x, changed);
+            } else if (x.frame[0] == kToolClean || x.frame[0] == kToolTwoWire) {
+                status = toolbox(adapter, x, changed);
+            } else {
                 replyHead(x, kIocInvalidFunction, 20);
                 return true;
             }
-            status = securityControl(*this, adapter, x, changed);
             break;
         default:
             replyHead(x, kIocInvalidFunction, 20);
@@ -280,6 +290,7 @@ uint16_t Ioc::ioUnitControl(const Exchange& x) {
 }
 
 void Ioc::hardReset() {
+    activatePendingImages(adapter);
     if (adapter.contains("pages") && adapter["pages"].is_array())
         for (json& page : adapter["pages"])
             if (page.is_object() && page.contains("nvram")) page["current"] = page["nvram"];

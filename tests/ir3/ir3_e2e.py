@@ -219,11 +219,9 @@ class TwoAdapters(Ir3Case):
         rows = doc.json()["Controllers"][0]["Response Data"]["PD LIST"]
         self.assertEqual([("0:0", 1, "-"), ("0:1", 2, "-"), ("0:2", 3, "UGood"), ("0:3", 4, "UGood")],
                          [(r["EID:Slt"], r["DID"], r["State"]) for r in rows])
-        scsi = [re.search(r"function=0x(00|16)", line).group(0) for line in doc.trace
-                if re.search(r" function=0x(00|16) ", line)]
         # Members are hidden from the host: their commands take the RAID pass-through.
-        self.assertIn("function=0x16", scsi)
-        self.assertIn("function=0x00", scsi)
+        self.assertTrue(any(" function=0x16" in line for line in doc.trace), doc.trace)
+        self.assertTrue(any(" function=0x00" in line for line in doc.trace), doc.trace)
 
     def test_the_system_show_names_the_ir3_library_version(self):
         result = self.host(two_adapter_host()).run("show", "J")

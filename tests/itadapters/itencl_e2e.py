@@ -128,10 +128,9 @@ class EnclosureShow(Case):
         self.assertEqual(["Device ID", "Position", "Enclosure Type", "Status", "FRU Part Number",
                           "Enclosure Serial Number", "ESM Serial Number", "Enclosure Zoning Mode",
                           "Partner Device ID", "Device Type", "EnclLogicalID"], list(block["Information"]))
-        # The unit serial number comes through the library's SCSI pass-through command; where the
-        # library does not carry it, no serial page is read and the serial stays "N/A".
-        read = any("handle=0x000a cdb=120180" in line for line in result.trace)
-        self.assertEqual("SHELF-A-0001" if read else "N/A", serial)
+        # The unit serial number is read from the enclosure's VPD page 0x80.
+        self.assertTrue(any("handle=0x000a cdb=120180" in line for line in result.trace))
+        self.assertEqual("SHELF-A-0001", serial)
         self.assertEqual({"Vendor Identification": "SIMENCL", "Product Identification": "SIM JBOD 12",
                           "Product Revision Level": "0102"}, block["Inquiry Data"])
         self.assertEqual([{"Index": 0, "SAS address": "0x500A0000000000FE"},

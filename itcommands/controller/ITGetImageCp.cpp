@@ -1,0 +1,124 @@
+// The get command of an IT-family adapter. The output file is written only after a good upload.
+#include "itcommands/controller/ITGetImageCp.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "access/QuarrixItDp.h"
+#include "command/CmdObject.h"
+#include "command/KeyValueQuery.h"
+#include "command/TokenIds.h"
+#include "itcommands/common/ITUtils.h"
+#include "log/DebugLog.h"
+
+namespace {
+
+const uint8_t kUploadCtrlImage = 44;
+
+struct ImageRow {
+    uint16_t token;
+    uint8_t imageType;
+    const char* debugLine;
+    const char* success;
+    const char* failure;
+};
+
+// Tested in this order; the first option present wins.
+const ImageRow kImageRows[] = {
+    {TOKEN_BIOS, 2, "ITGetImageCp::process - Uploading BIOS image", "Upload BIOS Success ", "Upload BIOS Failed."},
+    {TOKEN_FIRMWARE, 0, "ITGetImageCp::process - Uploading firmware image", "Upload firmware Success",
+     "Upload firmware Failed."},
+    {TOKEN_FWBACKUP, 5, "ITGetImageCp::process - Uploading FWBACKUP image", "Upload firmware Back Up Success",
+     "Upload firmware Back Up Failed."},
+    {TOKEN_NVDATA, 3, "ITGetImageCp::process - Uploading NVDATA image", "Upload NVDATA Success",
+     "Upload NVDATA Failed."},
+    {TOKEN_MPB, 6, "ITGetImageCp::process - Uploading MPB image", "Upload MPB Success", "Upload MPB Failed."},
+    {TOKEN_FLASH, 10, "ITGetImageCp::process - Uploading flash image", "Upload Flash Success", "Upload Flash Failed."},
+};
+
+// Writes the whole image; false when the file cannot be created or the write falls short.
+bool writeImage(const std::string& path, const std::vector<uint8_t>& image) {
+    if (path.empty()) return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < image.size()) {
+        ssize_t n = ::write(fd, image.data() + done, image.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0 && done == image.size();
+}
+
+}  // namespace
+
+ITGetImageCp* ITGetImageCp::createCp(uint16_t typeCode) {
+    return typeCode == 15 || typeCode == 16 ? new ITGetImageCp() : nullptr;
+}
+
+ArrayList<unsigned short>* ITGetImageCp::getTokenIdList() {
+    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
+    ids->add(TOKEN_CPID_GET_IMAGE);
+    return ids;
+}
+
+int ITGetImageCp::uploadImage(CpController* cpController, uint8_t imageType, std::vector<uint8_t>* image) {
+    const ITTarget t = ITUtils::targetOf(cpController);
+    QuarrixItDp* provider = QuarrixItDp::getInstance(t.type);
+    if (provider == nullptr) {
+        handleOuput(-1, "Failed to Get the Length of Image.\n");
+        return -1;
+    }
+    QxLibCmdParam query = makeLibPacket(QX_CMDTYPE_CONTROLLER, kUploadCtrlImage, t.ctrlId, nullptr, 0);
+    query.cmdParam_1b[0] = imageType;
+    int status = provider->processLibCommand(&query);
+    if (status != 0) {
+        handleOuput(-1, "Failed to Get the Length of Image.\n");
+        return status;
+    }
+    // An empty image still goes with a buffer, so the transfer is never taken for a size query.
+    image->assign(query.dataSize != 0 ? query.dataSize : 1, 0);
+    QxLibCmdParam transfer =
+        makeLibPacket(QX_CMDTYPE_CONTROLLER, kUploadCtrlImage, t.ctrlId, image->data(), query.dataSize);
+    transfer.cmdParam_1b[0] = imageType;
+    status = provider->processLibCommand(&transfer);
+    if (status != 0) {
+        image->clear();
+        handleOuput(-1, "Failed to upload the image \n");
+        return status;
+    }
+    image->resize(query.dataSize);
+    return 0;
+}
+
+int ITGetImageCp::process(CpController* cpController, CmdObject* cmd) {
+    debugLog(3, "Entering ITGetImageCp::process");
+    KeyValueQuery options(cmd->getKeyValueList());
+    const KeyValue* fileOption = options.get(TOKEN_FILEPATH, 0);
+    const std::string path = fileOption != nullptr ? fileOption->getValue() : std::string();
+    const ImageRow* row = nullptr;
+    for (const ImageRow& r : kImageRows) {
+        if (options.count(r.token) != 0) {
+            row = &r;
+            break;
+        }
+    }
+    if (row == nullptr) {
+        debugLog(3, "Exiting ITGetImageCp::process");
+        return 0;
+    }
+    debugLog(4, "%s", row->debugLine);
+    std::vector<uint8_t> image;
+    int status = uploadImage(cpController, row->imageType, &image);
+    if (status == 0 && !writeImage(path, image)) {
+        debugLog(1, "Unable to create temporary file '%s'", path.c_str());
+        handleOuput(-1, "Unable to create temporary file '" + path + "'\n");
+        return -1;
+    }
+    if (status == 0)
+        handleOuput(0, row->success);
+    else
+        handleOuput(status, row->failure);
+    debugLog(3, "Exiting ITGetImageCp::process");
+    return status;
+}
