@@ -157,6 +157,40 @@ uint32_t ReadConfigData(uint32_t ctrlId, std::vector<uint8_t>* record) {
     return ReadConfigFunc(ctrlId, record->data(), total);
 }
 
+uint32_t GetArrayInfoFunc(uint32_t ctrlId, uint16_t arrayRef, uint8_t* info) {
+    std::memset(info, 0, kArrayInfoSize);
+    std::vector<uint8_t> record;
+    uint32_t rval = ReadConfigData(ctrlId, &record);
+    if (rval != QX_SUCCESS) return rval;
+    const ConfigView view(record);
+    for (uint32_t a = 0; a < view.arrays(); ++a) {
+        const uint8_t* array = view.array(a);
+        if (rd16(array, 10) != arrayRef) continue;
+        std::memcpy(info, array, kArrayRecordSize);
+        wr64(info, 288, rd64(array, 0) * array[8]);
+        break;
+    }
+    uint64_t used = 0;
+    uint32_t count = 0;
+    for (uint32_t l = 0; l < view.lds() && count < kMaxLds; ++l) {
+        const uint8_t* ld = view.ld(l);
+        for (uint32_t span = 0; span < ld[37] && span < 8; ++span) {
+            const uint8_t* sp = ld + 64 + 24 * span;
+            if (rd16(sp, 16) != arrayRef) continue;
+            used += static_cast<uint64_t>(ld[36]) * rd64(sp, 8);
+            uint8_t* e = info + 832 + 24 * count++;
+            e[0] = ld[0];
+            e[1] = ld[32];
+            wr64(e, 8, rd64(sp, 0));
+            wr64(e, 16, rd64(sp, 8));
+            break;
+        }
+    }
+    wr64(info, 296, used);
+    wr32(info, 828, count);
+    return QX_SUCCESS;
+}
+
 uint32_t DeleteRAIDVolume(uint32_t ctrlId, uint8_t ldTargetId) {
     uint16_t handle = 0;
     uint32_t rval = LdTargetIdToHandle(ctrlId, ldTargetId, &handle);
@@ -221,6 +255,10 @@ uint32_t ReadConfig(QxLibCmdParam* packet) {
 uint32_t DeleteLD(QxLibCmdParam* packet) { return DeleteLDFunc(packet->ctrlId, packet->cmdParam_1b[2]); }
 
 uint32_t ClearConfig(QxLibCmdParam* packet) { return ClearConfigFunc(packet->ctrlId); }
+
+uint32_t GetArrayInfo(QxLibCmdParam* packet) {
+    return GetArrayInfoFunc(packet->ctrlId, rd16(packet->cmdParam_1b, 2), static_cast<uint8_t*>(packetData(packet)));
+}
 
 uint32_t CreateHotSpareCmd(QxLibCmdParam* packet) {
     return CreateHotSpare(packet->ctrlId, rd16(packet->cmdParam_1b, 0));

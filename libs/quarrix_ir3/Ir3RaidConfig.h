@@ -43,6 +43,10 @@ uint32_t FillArrayAndLd(uint32_t ctrlId, uint8_t* array, uint8_t* ld, uint16_t d
 // The cached drive with this target id, or null.
 const QX_IR_PD_INFO_S* FindCachedPd(const std::vector<QX_IR_PD_INFO_S>& pds, uint32_t n, uint16_t targetId);
 
+const uint32_t kArrayInfoSize = 6976;
+// The array with this reference, its size, the space its LDs use and one entry per LD on it.
+uint32_t GetArrayInfoFunc(uint32_t ctrlId, uint16_t arrayRef, uint8_t* info);
+
 uint32_t DeleteRAIDVolume(uint32_t ctrlId, uint8_t ldTargetId);
 uint32_t DeleteHotSpare(uint32_t ctrlId, uint8_t physDiskNum);
 uint32_t CreateHotSpare(uint32_t ctrlId, uint16_t deviceId);
@@ -54,5 +58,6 @@ uint32_t ReadConfig(QxLibCmdParam* packet);
 uint32_t DeleteLD(QxLibCmdParam* packet);
 uint32_t ClearConfig(QxLibCmdParam* packet);
 uint32_t CreateHotSpareCmd(QxLibCmdParam* packet);
+uint32_t GetArrayInfo(QxLibCmdParam* packet);
 
 }  // namespace qxir3

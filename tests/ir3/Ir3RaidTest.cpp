@@ -13,6 +13,7 @@
 
 #include "ir3/Ir3SimDriver.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
+#include "libs/quarrix_ir3/Ir3DriveChecks.h"
 #include "libs/quarrix_ir3/Ir3Foreign.h"
 #include "libs/quarrix_ir3/Ir3LogicalDrives.h"
 #include "libs/quarrix_ir3/Ir3RaidConfig.h"
@@ -55,8 +56,12 @@ json topology(uint32_t drives) {
                            {"enclosure", 1},
                            {"slot", i},
                            {"blocks", 2000000}});
-    return {{"enclosures",
-             json::array({{{"handle", 1}, {"logicalId", 0x500A0000000000F0ull}, {"flags", 1}, {"sepHandle", 0x0A}}})},
+    return {{"enclosures", json::array({{{"handle", 1},
+                                         {"logicalId", 0x500A0000000000F0ull},
+                                         {"flags", 1},
+                                         {"sepHandle", 0x0A},
+                                         {"numSlots", 12},
+                                         {"slotStatus", {{"1", 0x101}}}}})},
             {"devices", devices}};
 }
 
@@ -299,6 +304,23 @@ TEST_F(Ir3Raid, TheConfigurationRecordHoldsArraysLdsAndSpares) {
     EXPECT_EQ(1, lds[4]);
     ASSERT_EQ(0u, send(2, 16, kA, lds.data(), kArraysOfPdSize, 0, 6));
     EXPECT_EQ(0u, rd32(lds.data(), 0));
+
+    // Array information: size, used space and the LDs on it; an unknown reference gives none.
+    const struct {
+        uint16_t ref;
+        uint64_t size, used;
+        uint32_t lds;
+        uint8_t target, level;
+    } arrays[] = {{0, 2000000, 2000000, 1, 1, 1}, {1, 4000000, 4000000, 1, 2, 0}, {5, 0, 0, 0, 0, 0}};
+    for (const auto& a : arrays) {
+        std::vector<uint8_t> info(kArrayInfoSize, 0xEE);
+        ASSERT_EQ(0u, send(4, 8, kA, info.data(), kArrayInfoSize, static_cast<uint8_t>(a.ref)));
+        EXPECT_EQ(a.size, rd64(info.data(), 288)) << a.ref;
+        EXPECT_EQ(a.used, rd64(info.data(), 296)) << a.ref;
+        EXPECT_EQ(a.lds, rd32(info.data(), 828)) << a.ref;
+        EXPECT_EQ(a.target, info[832]) << a.ref;
+        EXPECT_EQ(a.level, info[833]) << a.ref;
+    }
 }
 
 TEST_F(Ir3Raid, AnAdapterInItModeHasNoLogicalDrives) {
@@ -317,6 +339,38 @@ TEST_F(Ir3Raid, UnconfiguredDrivesAndRoomForAVolume) {
     EXPECT_EQ(0x3u, word(kB, 4, 9));
     uint8_t small[2];
     EXPECT_EQ(0x800Cu, send(4, 9, kB, small, sizeof(small)));
+}
+
+uint32_t slotStatus(uint32_t ctrlId, uint16_t slot) {
+    uint8_t request[32] = {0};
+    request[4] = 1;  // read status
+    request[5] = 1;
+    wr16(request, 28, slot);
+    wr16(request, 30, 1);
+    EXPECT_EQ(0u, FireSEPRequest(ctrlId, request));
+    return rd32(request, 12);
+}
+
+TEST_F(Ir3Raid, LocateSetsAndClearsOnlyTheIdentifyBit) {
+    ASSERT_EQ(0u, send(2, 8, kA, nullptr, 0, 0, 2));
+    EXPECT_EQ(0x20101u, slotStatus(kA, 1));
+    ASSERT_EQ(0u, send(2, 9, kA, nullptr, 0, 0, 2));
+    EXPECT_EQ(0x101u, slotStatus(kA, 1));
+    EXPECT_EQ(0x820Cu, send(2, 8, kA, nullptr, 0, 0, 40));
+
+    ASSERT_EQ(0u, send(3, 4, kA, nullptr, 0, 1));  // both members of the mirror
+    EXPECT_EQ(0x20000u, slotStatus(kA, 0));
+    EXPECT_EQ(0x20101u, slotStatus(kA, 1));
+    ASSERT_EQ(0u, send(3, 5, kA, nullptr, 0, 1));
+    EXPECT_EQ(0u, slotStatus(kA, 0));
+    EXPECT_EQ(0x8019u, send(3, 4, kA, nullptr, 0, 7));  // no such LD
+
+    // The slot bits a physical disk page gives when the processor cannot be read.
+    const struct {
+        uint8_t physDiskNum;
+        uint32_t bits;
+    } rows[] = {{0, 0x1}, {2, 0x1}, {4, 0x100}, {9, 0}};
+    for (const auto& r : rows) EXPECT_EQ(r.bits, GetSlotStatus(kA, r.physDiskNum)) << int(r.physDiskNum);
 }
 
 // Offline and online act on the adapter; the engine refuses a drive already offline.
