@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 extern char** environ;
@@ -110,6 +111,7 @@ void EsxPlatform::bindNames(void* mgmt, void* user) {
     bindName(user, "VmkuserStorage_GetActiveDeviceUIDsFromVmkernelAdapterIdentifier", &uidsFn);
     bindName(user, "VmkuserStorage_FreeDeviceUIDs", &freeUidsFn);
     bindName(user, "VmkuserStorage_GetVPD83ForVmkernelDeviceUID", &vpdFn);
+    bindName(user, "VmkuserStorage_GetAllChannelsTargetsLunsForVmkernelDeviceUID", &pathsFn);
     bindName(user, "VmkuserStatus_CodeToString", &statusFn);
 }
 
@@ -289,6 +291,24 @@ int EsxPlatform::vpd83(const char* uid, uint8_t* page, uint32_t size) {
     int rc = vpdFn(uid, &data, size);
     if (rc == 0 && data != nullptr) std::memcpy(page, data, size);
     return rc;
+}
+
+int EsxPlatform::devicePaths(const char* uid, uint32_t* channels, uint32_t* targets, uint32_t* luns, uint32_t max) {
+    if (pathsFn == nullptr || max == 0) return -1;
+    std::vector<char*> names(max, nullptr);
+    uint32_t count = 0;
+    int rc = pathsFn(uid, names.data(), channels, targets, luns, max, &count);
+    for (char* name : names) std::free(name);
+    if (rc != 0) return -1;
+    return static_cast<int>(std::min(count, max));
+}
+
+int EsxPlatform::readDisk(const char* path, uint64_t offset, void* buffer, uint32_t size) {
+    int fd = ::open(path, O_RDONLY);
+    if (fd < 0) return -1;
+    ssize_t n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    ::close(fd);
+    return n < 0 ? -1 : static_cast<int>(n);
 }
 
 std::string EsxPlatform::statusText(int status) {

@@ -46,6 +46,8 @@ public:
     int activeDeviceUids(const char* adapter, std::vector<std::string>* uids, uint32_t max) override;
     int vpd83(const char* uid, uint8_t* page, uint32_t size) override;
     std::string statusText(int status) override;
+    int devicePaths(const char* uid, uint32_t* channels, uint32_t* targets, uint32_t* luns, uint32_t max) override;
+    int readDisk(const char* path, uint64_t offset, void* buffer, uint32_t size) override;
 
     bool exists(const char* path) override;
     bool listDir(const char* path, std::vector<std::string>* names) override;
@@ -81,4 +83,5 @@ private:
     VmkuserStorage_FreeDeviceUIDsFn freeUidsFn = nullptr;
     VmkuserStorage_GetVPD83ForVmkernelDeviceUIDFn vpdFn = nullptr;
     VmkuserStatus_CodeToStringFn statusFn = nullptr;
+    VmkuserStorage_GetAllChannelsTargetsLunsForVmkernelDeviceUIDFn pathsFn = nullptr;
 };

@@ -26,6 +26,7 @@ const uint8_t kFnSep = 0x18;
 const uint8_t kFnConfig = 0x04;
 const uint8_t kFnIoUnitControl = 0x1B;
 const uint8_t kFnFwUpload = 0x12;
+const uint8_t kFnRaidAction = 0x15;
 const uint8_t kFnFwDownload = 0x09;
 const uint8_t kFnSmpPassthru = 0x1A;
 const uint8_t kFnSataPassthru = 0x1C;
@@ -108,6 +109,9 @@ bool Ioc::execute(const Exchange& x, bool* changed) {
         case kFnFwUpload:
             status = fwUpload(x);
             break;
+        case kFnRaidAction:
+            if (!ir3RaidAction(adapter, x, changed, &status)) status = kIocInvalidFunction;
+            break;
         case kFnFwDownload:
             status = flashDownload(adapter, x, changed);
             break;
@@ -172,7 +176,8 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
     if (firmwareLog) {
         generated = {{"current", simcore::toHex(derived.data(), derived.size())}, {"attributes", logAttributes}};
         page = &generated;
-    } else if (type == kExtended && topologyPage(adapter, extType, number, address, &derived)) {
+    } else if ((type == kExtended && topologyPage(adapter, extType, number, address, &derived)) ||
+               ir3RaidPage(adapter, type, extType, number, address, &derived)) {
         generated = {{"current", simcore::toHex(derived.data(), derived.size())}};
         page = &generated;
     } else {

@@ -67,5 +67,10 @@ private:
 // RAID physical disk page 0 of an IR3 adapter's unconfigured drive, derived from the topology;
 // false when the adapter or the address has none.
 bool ir3PhysDiskPage(const json& adapter, uint32_t address, std::vector<uint8_t>* page);
+// RAID pages generated from an IR3 adapter's "raid" object; false when it has none or no such page.
+bool ir3RaidPage(json& adapter, uint8_t type, uint8_t extType, uint8_t number, uint32_t address,
+                 std::vector<uint8_t>* page);
+// A RAID action on an IR3 adapter's "raid" object; false when the adapter has none.
+bool ir3RaidAction(json& adapter, const Exchange& x, bool* changed, uint16_t* status);
 
 }  // namespace iocsim

@@ -41,6 +41,10 @@ public:
     virtual int activeDeviceUids(const char* adapter, std::vector<std::string>* uids, uint32_t max) = 0;
     virtual int vpd83(const char* uid, uint8_t* page, uint32_t size) = 0;
     virtual std::string statusText(int status) = 0;
+    // The device's paths: channel, target and LUN of each, at most max; the number, or -1.
+    virtual int devicePaths(const char*, uint32_t*, uint32_t*, uint32_t*, uint32_t) { return -1; }
+    // Up to size bytes of a disk device node from offset; the number read, or -1.
+    virtual int readDisk(const char*, uint64_t, void*, uint32_t) { return -1; }
 
     // Platform files.
     virtual bool exists(const char* path) = 0;
@@ -70,6 +74,10 @@ const char kControlDevice[] = "/dev/rvx3ctl";
 const char kProcScsiFolder[] = "/proc/scsi/rvxscsih";
 const char kEsxMarker[] = "/etc/vmware";
 const char kPciTool[] = "/usr/libexec/pci-info";
+// OS device nodes: by-id links, nodes by device UID, and the nodes the links name.
+const char kDiskByIdFolder[] = "/dev/disk/by-id";
+const char kDisksFolder[] = "/dev/disks";
+const char kDeviceFolder[] = "/dev";
 // Where a platform tool is looked for, never through a search path.
 const char* const kToolFolders[] = {"/usr/libexec", "/usr/lib/vmware/bin", "/bin", "/sbin", "/usr/bin", "/usr/sbin"};
 }  // namespace itpaths

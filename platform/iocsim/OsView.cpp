@@ -1,0 +1,165 @@
+#include "platform/iocsim/OsView.h"
+
+#include <cstring>
+
+#include "platform/simcore/StateFile.h"
+#include "platform/simfw/LdBlocks.h"
+
+namespace iocsim {
+
+using simhost::json;
+
+namespace {
+
+const char kDisks[] = "/dev/disks/";
+const char kDev[] = "/dev/";
+const char kById[] = "/dev/disk/by-id";
+const uint32_t kSector = 512;
+
+uint64_t numberOf(const json& j, const char* name, uint64_t otherwise) {
+    uint64_t v = otherwise;
+    if (j.contains(name)) simcore::readNumber(j[name], &v);
+    return v;
+}
+
+const json& listOf(const json& j, const char* name) {
+    static const json none = json::array();
+    return j.contains(name) && j[name].is_array() ? j[name] : none;
+}
+
+void sector(const json& device, uint64_t lba, uint8_t* out) {
+    std::string key = std::to_string(lba);
+    if (device.contains("sectors") && device["sectors"].contains(key) && device["sectors"][key].is_string() &&
+        simcore::fromHex(device["sectors"][key].get<std::string>(), out, kSector))
+        return;
+    uint64_t blocks = numberOf(device, "blocks", 2000000);
+    if (lba >= blocks || lba > 0xFFFFFFFFu) {
+        std::memset(out, 0, kSector);
+        return;
+    }
+    simfw::ldSector(device, blocks, static_cast<uint32_t>(lba), out);
+}
+
+}  // namespace
+
+const json* OsView::deviceByUid(const std::string& uid) const {
+    for (const json& a : listOf(view, "adapters"))
+        for (const json& d : listOf(a, "devices"))
+            if (d.value("uid", "") == uid) return &d;
+    return nullptr;
+}
+
+const json* OsView::deviceByNode(const std::string& node) const {
+    for (const json& a : listOf(view, "adapters"))
+        for (const json& d : listOf(a, "devices"))
+            if (!node.empty() && d.value("node", "") == node) return &d;
+    return nullptr;
+}
+
+int OsView::mapBusSlotFunc(uint32_t bus, uint32_t device, uint32_t function, char* name, uint32_t size) {
+    calls.push_back("MapBusSlotFunc " + std::to_string(bus) + ":" + std::to_string(device) + ":" +
+                    std::to_string(function));
+    for (const json& a : listOf(view, "adapters")) {
+        if (numberOf(a, "bus", 0) != bus || numberOf(a, "device", 0) != device ||
+            numberOf(a, "function", 0) != function)
+            continue;
+        std::string text = a.value("name", "");
+        if (size == 0 || text.size() >= size) return -1;
+        std::memcpy(name, text.c_str(), text.size() + 1);
+        return 0;
+    }
+    return -1;
+}
+
+int OsView::activeDeviceUids(const char* adapter, std::vector<std::string>* uids, uint32_t max) {
+    calls.push_back(std::string("GetActiveDeviceUIDs ") + adapter);
+    for (const json& a : listOf(view, "adapters")) {
+        if (a.value("name", "") != adapter) continue;
+        for (const json& d : listOf(a, "devices"))
+            if (uids->size() < max) uids->push_back(d.value("uid", ""));
+        return 0;
+    }
+    return -1;
+}
+
+int OsView::vpd83(const char* uid, uint8_t* page, uint32_t size) {
+    calls.push_back(std::string("GetVPD83 ") + uid);
+    const json* d = deviceByUid(uid);
+    if (d == nullptr || d->value("vpdFails", false)) return -1;
+    std::string hex = d->value("vpd83", "");
+    std::vector<uint8_t> bytes(hex.size() / 2);
+    if (!simcore::fromHex(hex, bytes.data(), bytes.size())) return -1;
+    std::memset(page, 0, size);
+    std::memcpy(page, bytes.data(), bytes.size() < size ? bytes.size() : size);
+    return 0;
+}
+
+int OsView::devicePaths(const char* uid, uint32_t* channels, uint32_t* targets, uint32_t* luns, uint32_t max) {
+    calls.push_back(std::string("GetAllChannelsTargetsLuns ") + uid);
+    const json* d = deviceByUid(uid);
+    if (d == nullptr) return -1;
+    uint32_t n = 0;
+    for (const json& p : listOf(*d, "paths")) {
+        if (n >= max || !p.is_array() || p.size() != 3) break;
+        channels[n] = p[0].get<uint32_t>();
+        targets[n] = p[1].get<uint32_t>();
+        luns[n] = p[2].get<uint32_t>();
+        ++n;
+    }
+    return static_cast<int>(n);
+}
+
+int OsView::readDisk(const char* path, uint64_t offset, void* buffer, uint32_t size) {
+    calls.push_back(std::string("read ") + path + " @" + std::to_string(offset));
+    std::string p = path;
+    const json* d = nullptr;
+    if (p.compare(0, std::strlen(kDisks), kDisks) == 0)
+        d = deviceByUid(p.substr(std::strlen(kDisks)));
+    else if (p.compare(0, std::strlen(kDev), kDev) == 0)
+        d = deviceByNode(p.substr(std::strlen(kDev)));
+    if (d == nullptr || offset % kSector != 0) return -1;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    uint8_t block[kSector];
+    for (uint32_t done = 0; done < size;) {
+        sector(*d, offset / kSector + done / kSector, block);
+        uint32_t n = size - done < kSector ? size - done : kSector;
+        std::memcpy(out + done, block, n);
+        done += n;
+    }
+    return static_cast<int>(size);
+}
+
+bool OsView::listDir(const char* path, std::vector<std::string>* names) {
+    calls.push_back(std::string("readdir ") + path);
+    if (std::strcmp(path, kById) != 0) return false;
+    names->clear();
+    for (const json& l : listOf(view, "byId")) names->push_back(l.value("name", ""));
+    return true;
+}
+
+int OsView::readLink(const char* path, char* buffer, uint32_t size) {
+    calls.push_back(std::string("readlink ") + path);
+    std::string p = path, folder = std::string(kById) + "/";
+    if (size == 0 || p.compare(0, folder.size(), folder) != 0) return -1;
+    for (const json& l : listOf(view, "byId")) {
+        if (l.value("name", "") != p.substr(folder.size())) continue;
+        std::string link = l.value("link", "");
+        size_t n = link.size() < size - 1 ? link.size() : size - 1;
+        std::memcpy(buffer, link.data(), n);
+        buffer[n] = '\0';
+        return static_cast<int>(n);
+    }
+    return -1;
+}
+
+int OsView::rescan(const char* adapter) {
+    calls.push_back(std::string("RescanVmkernelHba ") + adapter);
+    if (rescanFailed < numberOf(view, "rescanFailures", 0)) {
+        ++rescanFailed;
+        return 0x0BAD0001;
+    }
+    ++rescanCount;
+    return 0;
+}
+
+}  // namespace iocsim

@@ -1,0 +1,47 @@
+// The host operating system's storage view of the simulated adapters: adapter names by PCI
+// function, each adapter's OS devices (UID, VPD page 0x83, paths, first sectors), the by-id
+// links and rescans. Every storage call is recorded in the trace.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/simhost/SimHost.h"
+
+namespace iocsim {
+
+// The view is a json object:
+//   "adapters": [{"bus", "device", "function", "name", "devices": [device...]}]
+//   device: {"uid", "vpd83" (hex), "paths": [[channel, target, lun]...], "node",
+//            "blocks", "image" and its members (the sector images of a logical drive),
+//            "sectors": {"<lba>": hex of 512 bytes} replacing single blocks, "vpdFails"}
+//   "byId": [{"name", "link"}], "rescanFailures": failed rescans before one succeeds
+class OsView {
+public:
+    explicit OsView(const simhost::json& view) : view(view) {}
+
+    int mapBusSlotFunc(uint32_t bus, uint32_t device, uint32_t function, char* name, uint32_t size);
+    int activeDeviceUids(const char* adapter, std::vector<std::string>* uids, uint32_t max);
+    int vpd83(const char* uid, uint8_t* page, uint32_t size);
+    int devicePaths(const char* uid, uint32_t* channels, uint32_t* targets, uint32_t* luns, uint32_t max);
+    // "/dev/disks/<uid>" or "/dev/<node>".
+    int readDisk(const char* path, uint64_t offset, void* buffer, uint32_t size);
+    bool listDir(const char* path, std::vector<std::string>* names);
+    int readLink(const char* path, char* buffer, uint32_t size);
+    int rescan(const char* adapter);
+
+    const std::vector<std::string>& trace() const { return calls; }
+    uint32_t rescans() const { return rescanCount; }
+
+private:
+    const simhost::json* deviceByUid(const std::string& uid) const;
+    const simhost::json* deviceByNode(const std::string& node) const;
+
+    simhost::json view;
+    std::vector<std::string> calls;
+    uint32_t rescanCount = 0;
+    uint32_t rescanFailed = 0;
+};
+
+}  // namespace iocsim
