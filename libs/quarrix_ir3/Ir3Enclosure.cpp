@@ -597,6 +597,7 @@ uint32_t GetEnclConfigCommand(QxLibCmdParam* packet) {
 uint32_t GetEnclStatus(QxLibCmdParam* packet) {
     if (packet->dataSize < kEnclStatusHeader) return QX_ERR_INCORRECT_DATA_SIZE;
     uint8_t* data = static_cast<uint8_t*>(packetData(packet));
+    if (data == nullptr) return QX_ERR_INCORRECT_DATA_POINTER;
     uint32_t rval = GetEnclStatusFunc(packet->ctrlId, enclOf(packet), packet->dataSize, data);
     if (rval == QX_SUCCESS) packet->dataSize = rd32(data, 0);
     return rval;
@@ -605,6 +606,7 @@ uint32_t GetEnclStatus(QxLibCmdParam* packet) {
 uint32_t GetEnclStatusEx(QxLibCmdParam* packet) {
     if (packet->dataSize < kEnclStatusHeader) return QX_ERR_INCORRECT_DATA_SIZE;
     uint8_t* data = static_cast<uint8_t*>(packetData(packet));
+    if (data == nullptr) return QX_ERR_INCORRECT_DATA_POINTER;
     uint32_t rval = GetEnclStatusExFunc(packet->ctrlId, enclOf(packet), packet->dataSize, data);
     if (rval == QX_SUCCESS) packet->dataSize = rd32(data, 0);
     return rval;
@@ -617,6 +619,7 @@ uint32_t SetEnclElement(QxLibCmdParam* packet) {
         return QX_ERR_INVALID_PARAMETER;
     }
     const uint8_t* data = static_cast<const uint8_t*>(packetData(packet));
+    if (data == nullptr) return QX_ERR_INCORRECT_DATA_POINTER;
     return setThresholds(packet->ctrlId, enclOf(packet), data[0], data[1]);
 }
 

@@ -216,6 +216,14 @@ TEST_F(Ir3Enclosure, TemperatureThresholdsWithinCriticalLimits) {
     EXPECT_EQ(20, overall[3]);
 }
 
+TEST_F(Ir3Enclosure, NullDataIsRefusedBeforeAnyPageIsRead) {
+    for (uint8_t cmd : {1, 2, 5}) {
+        QxLibCmdParam p = makeLibPacket(8, cmd, kCtrl, nullptr, 64);
+        p.cmdParam_1b[8] = 4;
+        EXPECT_EQ(static_cast<int>(QX_ERR_INCORRECT_DATA_POINTER), ProcessLibCommandIR3(&p)) << int(cmd);
+    }
+}
+
 TEST_F(Ir3Enclosure, ShutdownSendsPowerSupplyControl) {
     std::vector<uint8_t> none(1);
     EXPECT_EQ(0u, send(8, 4, &none));
