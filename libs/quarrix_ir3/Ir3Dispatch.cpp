@@ -9,6 +9,7 @@
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3Discovery.h"
 #include "libs/quarrix_ir3/Ir3DriveChecks.h"
+#include "libs/quarrix_ir3/Ir3Enclosure.h"
 #include "libs/quarrix_ir3/Ir3EventLog.h"
 #include "libs/quarrix_ir3/Ir3Flash.h"
 #include "libs/quarrix_ir3/Ir3Foreign.h"
