@@ -14,7 +14,7 @@
 
 namespace qxir3 {
 
-CAenRegistration gAenRegIR;
+CAenRegistration& gAenRegIR = *new CAenRegistration();
 
 namespace {
 

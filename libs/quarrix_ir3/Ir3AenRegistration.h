@@ -50,7 +50,8 @@ private:
     bool mutexReady;
 };
 
-extern CAenRegistration gAenRegIR;
+// Never destroyed: the library's clean-up may run from other objects' destructors at exit.
+extern CAenRegistration& gAenRegIR;
 
 bool IsEventMaskValid(uint32_t classLocale);
 
