@@ -21,5 +21,9 @@ inline void wr32(uint8_t* p, size_t at, uint32_t v) {
     wr16(p, at, static_cast<uint16_t>(v));
     wr16(p, at + 2, static_cast<uint16_t>(v >> 16));
 }
+inline void wr64(uint8_t* p, size_t at, uint64_t v) {
+    wr32(p, at, static_cast<uint32_t>(v));
+    wr32(p, at + 4, static_cast<uint32_t>(v >> 32));
+}
 
 }  // namespace itbytes

@@ -12,6 +12,7 @@
 #include "dispatch/DispatchOutput.h"
 #include "dispatch/OemTerminology.h"
 #include "firmware/QxLibCmd.h"
+#include "itcommands/common/ITBytes.h"
 #include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
 #include "output/CtMessage.h"
@@ -68,10 +69,6 @@ void operationFailed(uint8_t index) {
     char text[128];
     std::snprintf(text, sizeof(text), CtMessage(kMsgOperationFailed).getText().c_str(), index);
     printDispatchText(text);
-}
-
-void wr32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 std::string optionText(KeyValueQuery& options, uint16_t token) {
@@ -211,8 +208,8 @@ int ITStCtPrCp::SetManufacturingPage5(CpController* cpController, CmdObject* cmd
         if (at + kPhyEntrySize > pageBytes) break;
         uint8_t* entry = page + at;
         if (deviceNameForm != 0) {
-            wr32(entry + 8, low);
-            wr32(entry + 12, currentHigh);
+            itbytes::wr32(entry, 8, low);
+            itbytes::wr32(entry, 12, currentHigh);
         }
         if (portForm != 0) {
             const uint32_t portAt = kPortNumbersAt + kPortEntrySize * j;
@@ -221,12 +218,12 @@ int ITStCtPrCp::SetManufacturingPage5(CpController* cpController, CmdObject* cmd
                 handleOuput(-1, "Failed to get GetSasIoUnit1");
                 return -1;
             }
-            wr32(entry, low + ioUnit1[portAt]);
-            wr32(entry + 4, high);
+            itbytes::wr32(entry, 0, low + ioUnit1[portAt]);
+            itbytes::wr32(entry, 4, high);
             continue;
         }
-        wr32(entry, low + j);
-        wr32(entry + 4, currentHigh);
+        itbytes::wr32(entry, 0, low + j);
+        itbytes::wr32(entry, 4, currentHigh);
         if (low + j == 0xFFFFFFFFu) currentHigh = (currentHigh & 0xF) == 0xF ? currentHigh & ~0xFu : currentHigh + 1;
     }
     int status = pageWrite(target.type, target.ctrlId, 5, words, &record);

@@ -14,8 +14,11 @@
 #include "dispatch/CpController.h"
 #include "dispatch/DispatchOutput.h"
 #include "firmware/QxLibCmd.h"
+#include "itcommands/common/ITBytes.h"
 #include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
+
+using namespace itbytes;
 
 namespace {
 
@@ -30,19 +33,6 @@ const uint8_t kModeE = 0x0E;
 const uint8_t kModeF = 0x0F;
 const int kFileNotPresent = -2;
 const int kFileTooLarge = -3;
-
-uint16_t rd16(const uint8_t* p, size_t at) { return static_cast<uint16_t>(p[at] | (p[at + 1] << 8)); }
-void wr16(uint8_t* p, size_t at, uint16_t v) {
-    p[at] = static_cast<uint8_t>(v);
-    p[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void wr32(uint8_t* p, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t rd32(const uint8_t* p, size_t at) {
-    return static_cast<uint32_t>(p[at]) | (static_cast<uint32_t>(p[at + 1]) << 8) |
-           (static_cast<uint32_t>(p[at + 2]) << 16) | (static_cast<uint32_t>(p[at + 3]) << 24);
-}
 
 void be24(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v >> 16);

@@ -28,11 +28,6 @@ const uint8_t kFormSasAddress = 5;
 const uint8_t kFormEnclosureSlot = 6;
 const char* const kReboot = "Please reboot the system for the changes to take effect.";
 
-void wr64(uint8_t* p, size_t at, uint64_t v) {
-    wr32(p, at, static_cast<uint32_t>(v));
-    wr32(p, at + 4, static_cast<uint32_t>(v >> 32));
-}
-
 }  // namespace
 
 uint32_t getBitField(uint32_t value, uint32_t firstBit, uint32_t width) {

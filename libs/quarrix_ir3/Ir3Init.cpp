@@ -15,6 +15,7 @@
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3Discovery.h"
+#include "libs/quarrix_ir3/Ir3Flash.h"
 #include "libs/quarrix_ir3/Ir3Pages.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
@@ -203,8 +204,7 @@ uint32_t ExitLib(QxLibCmdParam*) {
 uint32_t DecideFlashCommand(QxLibCmdParam* packet) {
     for (int i = 0; i < 3; ++i)
         QXDebugLog("DecideFlashCommand:CommandParam cmdParam_1b[%d] received:%d", i, packet->cmdParam_1b[8 + i]);
-    // Controller flashing is not part of this build.
-    return packet->cmdParam_1b[8] <= 3 ? QX_ERR_CMD_NOT_SUPPORTED : QX_SUCCESS;
+    return packet->cmdParam_1b[8] <= 3 ? FlashCtrlFirmware(packet) : QX_SUCCESS;
 }
 
 uint32_t GetDriverVersionFunc(uint32_t ctrlId, uint8_t* record) {
@@ -290,8 +290,6 @@ uint32_t GetSystemHealth(QxLibCmdParam* packet) {
     wr16(out, 0, filled);
     return rval;
 }
-
-uint32_t ResetCtrlCommand(QxLibCmdParam* packet) { return ResetControllerFunc(packet->ctrlId); }
 
 namespace {
 

@@ -28,7 +28,6 @@ uint32_t ExitLib(QxLibCmdParam* packet);
 uint32_t DecideFlashCommand(QxLibCmdParam* packet);
 uint32_t GetDriverVersionCommand(QxLibCmdParam* packet);
 uint32_t GetCtrlHealthCommand(QxLibCmdParam* packet);
-uint32_t ResetCtrlCommand(QxLibCmdParam* packet);
 
 uint32_t GetCtrlHealth(uint32_t ctrlId, uint8_t* record);
 uint32_t GetDriverVersionFunc(uint32_t ctrlId, uint8_t* record112);

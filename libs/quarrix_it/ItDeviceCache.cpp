@@ -29,12 +29,6 @@ const uint32_t kSasEndDeviceBits = 0x6680;
 
 QX_PD_CACHE_S gPdCache[kMaxControllers];
 
-uint64_t rd64(const uint8_t* p, size_t at) { return rd32(p, at) | (static_cast<uint64_t>(rd32(p, at + 4)) << 32); }
-void wr64(uint8_t* p, size_t at, uint64_t v) {
-    wr32(p, at, static_cast<uint32_t>(v));
-    wr32(p, at + 4, static_cast<uint32_t>(v >> 32));
-}
-
 bool endOfList(uint32_t rval) { return (rval & ~0x4000u) == kEndOfList || rval == (QX_IOC_STATUS_BASE | kEndOfList); }
 
 // One page read into a caller buffer of the page's size.

@@ -25,8 +25,6 @@ const uint8_t kSesAdditionalStatus = 0x0A;
 const uint8_t kProtocolSas = 6;
 const uint8_t kElementArraySlot = 23;
 
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-
 // SAS enclosure page 0 of the enclosure handle into a 40-byte buffer.
 uint32_t sasEnclosurePage0(uint32_t ctrlId, uint16_t handle, uint8_t* out) {
     uint8_t* buffer = nullptr;

@@ -26,14 +26,8 @@ uint32_t FireSEPRequest(uint32_t ctrlId, uint8_t* request32) {
     uint8_t reply[32];
     uint8_t sense[256];
     std::memset(reply, 0, sizeof(reply));
-    QX_MPI_IOCTL_S r;
-    std::memset(&r, 0, sizeof(r));
-    r.ctrlId = ctrlId;
+    QX_MPI_IOCTL_S r = MpiExchange(ctrlId, request32, 32, reply, sizeof(reply));
     r.timeout = kMinTimeout;
-    r.pMessageFrame = request32;
-    r.messageFrameSize = 32;
-    r.pReplyFrame = reply;
-    r.replyFrameSize = sizeof(reply);
     r.pSenseData = sense;
     r.senseDataSize = sizeof(sense);
     uint32_t rval = SendMpiIoctl(&r);

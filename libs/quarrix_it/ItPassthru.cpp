@@ -79,13 +79,7 @@ uint16_t mapBusTargetToDevHandle(uint32_t ctrlId, uint16_t targetId) {
 // A request over the frame with its reply and sense buffers; the data are set by the caller.
 QX_MPI_IOCTL_S mpiRequest(uint32_t ctrlId, void* frame, uint32_t frameSize, uint8_t* reply, uint32_t replySize,
                           uint8_t* sense, uint32_t senseSize, uint32_t timeout) {
-    QX_MPI_IOCTL_S r;
-    std::memset(&r, 0, sizeof(r));
-    r.ctrlId = ctrlId;
-    r.pMessageFrame = frame;
-    r.messageFrameSize = frameSize;
-    r.pReplyFrame = reply;
-    r.replyFrameSize = replySize;
+    QX_MPI_IOCTL_S r = MpiExchange(ctrlId, frame, frameSize, reply, replySize);
     r.pSenseData = sense;
     r.senseDataSize = senseSize;
     r.timeout = timeout;

@@ -22,11 +22,6 @@ const uint32_t kErrDeviceNotFound = 0x820C;
 const uint16_t kFwStateJbod = 64;
 const uint16_t kFwStateBad = 1;
 
-void wr64(uint8_t* p, size_t at, uint64_t v) {
-    wr32(p, at, static_cast<uint32_t>(v));
-    wr32(p, at + 4, static_cast<uint32_t>(v >> 32));
-}
-
 uint64_t be(const uint8_t* p, int bytes) {
     uint64_t v = 0;
     for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];

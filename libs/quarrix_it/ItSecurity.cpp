@@ -58,13 +58,7 @@ uint32_t checkInput(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input, uint32_t size
 // One security control exchange; *ioc receives the reply's masked IOC status.
 uint32_t sendSecurityControl(uint32_t ctrlId, const uint8_t* request, uint8_t* reply, void* dataWrite,
                              uint32_t writeSize, void* dataRead, uint32_t readSize, uint16_t* ioc) {
-    QX_MPI_IOCTL_S io;
-    std::memset(&io, 0, sizeof(io));
-    io.ctrlId = ctrlId;
-    io.pMessageFrame = const_cast<uint8_t*>(request);
-    io.messageFrameSize = kSecRequestSize;
-    io.pReplyFrame = reply;
-    io.replyFrameSize = kSecReplySize;
+    QX_MPI_IOCTL_S io = MpiExchange(ctrlId, const_cast<uint8_t*>(request), kSecRequestSize, reply, kSecReplySize);
     io.timeout = kTimeoutSeconds;
     io.pDataWrite = dataWrite;
     io.dataWriteSize = writeSize;

@@ -31,8 +31,6 @@ enum : uint8_t {
     kTypeArraySlot = 23,
 };
 
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-
 uint32_t slotIndexOf(const QX_IT_CTRL_S* ctrl) { return static_cast<uint32_t>(ctrl - gQXSystemIT.ctrl); }
 
 // The type descriptor headers of a configuration record.

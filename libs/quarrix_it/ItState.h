@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "quarrix_it/QuarrixIt.h"
+#include "qxcore/QxBytes.h"
 
 namespace qxit {
 
@@ -81,24 +82,14 @@ const size_t kParamDebugDir = 9;
 const size_t kParamDisableLog = 2089;
 
 // Little-endian field access inside byte records.
-inline uint16_t rd16(const void* p, size_t at) {
-    const uint8_t* b = static_cast<const uint8_t*>(p) + at;
-    return static_cast<uint16_t>(b[0] | (b[1] << 8));
-}
-inline uint32_t rd32(const void* p, size_t at) {
-    const uint8_t* b = static_cast<const uint8_t*>(p) + at;
-    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-           (static_cast<uint32_t>(b[3]) << 24);
-}
-inline void wr16(void* p, size_t at, uint16_t v) {
-    uint8_t* b = static_cast<uint8_t*>(p) + at;
-    b[0] = static_cast<uint8_t>(v);
-    b[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void wr32(void* p, size_t at, uint32_t v) {
-    uint8_t* b = static_cast<uint8_t*>(p) + at;
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using qxcore::rd16;
+using qxcore::rd32;
+using qxcore::rd64;
+using qxcore::wr16;
+using qxcore::wr32;
+using qxcore::wr64;
+// Big-endian, as SCSI pages carry their lengths.
+inline uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
 // Controller table; each takes the system mutex itself unless stated.
 QX_IT_CTRL_S* GetCtrl(uint32_t ctrlId);

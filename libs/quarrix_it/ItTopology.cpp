@@ -28,12 +28,6 @@ const uint32_t kPdListSize = 6152;
 const uint32_t kPhyEntry = 8;
 const uint32_t kExpanderHead = 16;
 
-uint64_t rd64(const uint8_t* p, size_t at) { return rd32(p, at) | (static_cast<uint64_t>(rd32(p, at + 4)) << 32); }
-void wr64(uint8_t* p, size_t at, uint64_t v) {
-    wr32(p, at, static_cast<uint32_t>(v));
-    wr32(p, at + 4, static_cast<uint32_t>(v >> 32));
-}
-
 // One page read into bytes; the status of the read.
 uint32_t readPage(uint32_t ctrlId, uint8_t type, uint8_t ext, uint8_t number, uint32_t address, uint32_t size,
                   std::vector<uint8_t>* out) {

@@ -331,6 +331,8 @@ void Driver::flush() {
     std::lock_guard<std::recursive_mutex> hold(mutex);
     saveIfChanged();
     file.close();
+    // The next request reads the state afresh.
+    opened = false;
 }
 
 void Driver::saveIfChanged() {

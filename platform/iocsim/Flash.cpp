@@ -31,12 +31,14 @@ void head(const Exchange& x, uint32_t length) {
 // The upload type a downloaded image becomes: firmware and option ROM by their own numbers.
 std::string regionKey(uint8_t downloadType) { return std::to_string(downloadType); }
 
-// What a controller takes as firmware: a signed image, or a header that passes the signature
-// mask with a zero word sum.
+// What a controller takes as firmware: a signed image, or a classic header or one that passes
+// the signature mask, with a zero word sum.
 bool acceptableFirmware(const std::vector<uint8_t>& image) {
     if (image.size() < 64) return false;
     if (get32(image.data(), 0) == 0xEB000042u) return std::memcmp(image.data() + 16, "CBB ", 4) == 0;
-    if ((get32(image.data(), 4) & 0xA5155AFFu) > 1) return false;
+    const bool classic = get32(image.data(), 0) == 0xEA000000u && get32(image.data(), 4) == 0x5AFAA55Au &&
+                         get32(image.data(), 8) == 0xA55AFAA5u && get32(image.data(), 12) == 0x5AA55AFAu;
+    if (!classic && (get32(image.data(), 4) & 0xA5155AFFu) > 1) return false;
     uint32_t sum = 0;
     for (size_t i = 0; i + 4 <= image.size(); i += 4) sum += get32(image.data(), i);
     return sum == 0;

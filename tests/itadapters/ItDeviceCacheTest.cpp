@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "itadapters/FakePlatform.h"
-#include "itadapters/IocRoute.h"
-#include "itadapters/LibraryState.h"
+#include "itadapters/IocFixture.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItEnclList.h"
@@ -57,13 +55,11 @@ json mixedAdapter() {
         {"topology", {{"enclosures", json::array({enclosure(1, 0x500A0000000000F0ull, 0x0A)})}, {"devices", devices}}}};
 }
 
-class ItDeviceCache : public ::testing::Test {
+class ItDeviceCache : public iocfixture::IocFixture {
 protected:
     void SetUp() override {
-        previous = installItPlatform(&fake);
-        DebugInit();
-        ctrl = ResetWithOneController(kCtrl, 3);
-        ASSERT_NE(nullptr, ctrl);
+        adapter = mixedAdapter();
+        IocFixture::SetUp();
         fake.onIoctl = [this](uint32_t request, uint8_t* r) {
             if (request != kIoctlMpiCommand) return 0;
             return CarryMpiToIoc(adapter, r, [this](const iocsim::Exchange& x) {
@@ -71,10 +67,6 @@ protected:
                 if (x.frame[3] == 0x00) opcodes.push_back(x.frame[64]);
             });
         };
-    }
-    void TearDown() override {
-        CleanCtrls();
-        installItPlatform(previous);
     }
 
     // The device list (command 1.4) into a buffer of the given size.
@@ -104,10 +96,6 @@ protected:
 
     QX_IT_PD_INFO_S* entries() { return PdCacheOfSlot(0)->m_pdInfo; }
 
-    FakePlatform fake;
-    ItPlatform* previous = nullptr;
-    QX_IT_CTRL_S* ctrl = nullptr;
-    json adapter = mixedAdapter();
     std::vector<uint8_t> functions;
     std::vector<uint8_t> opcodes;
 };

@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "itadapters/FakePlatform.h"
-#include "itadapters/IocRoute.h"
-#include "itadapters/LibraryState.h"
+#include "itadapters/IocFixture.h"
 #include "libs/quarrix_it/ItDcmd.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
@@ -55,12 +53,11 @@ struct Sent {
     uint32_t senseSize;
 };
 
-class ItPassthru : public ::testing::Test {
+class ItPassthru : public iocfixture::IocFixture {
 protected:
     void SetUp() override {
-        previous = installItPlatform(&fake);
-        DebugInit();
-        ctrl = ResetWithOneController(kCtrl, 3);
+        adapter = adapterWithDevices();
+        IocFixture::SetUp();
         ASSERT_NE(ctrl, nullptr);
         ctrl->m_iocFactsReply[54] = 32;
         fake.onIoctl = [this](uint32_t request, uint8_t* r) {
@@ -76,8 +73,7 @@ protected:
     }
     void TearDown() override {
         gQXSystemIT.initialised = 0;
-        CleanCtrls();
-        installItPlatform(previous);
+        IocFixture::TearDown();
     }
 
     // Device id of the cache entry with the device handle.
@@ -119,10 +115,6 @@ protected:
     }
     std::vector<uint8_t> inquiry(uint16_t deviceId) { return scsi(deviceId, {0x12, 0, 0, 0, 96, 0}, 2, 96); }
 
-    FakePlatform fake;
-    ItPlatform* previous = nullptr;
-    QX_IT_CTRL_S* ctrl = nullptr;
-    json adapter = adapterWithDevices();
     std::vector<Sent> sent;
 };
 

@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "itadapters/FakePlatform.h"
-#include "itadapters/IocRoute.h"
-#include "itadapters/LibraryState.h"
+#include "itadapters/IocFixture.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItLog.h"
@@ -83,21 +81,13 @@ json fabric() {
             {"topology", {{"enclosures", json::array({enclosure})}, {"devices", devices}}}};
 }
 
-class ItTopology : public ::testing::Test {
+class ItTopology : public iocfixture::IocFixture {
 protected:
     void SetUp() override {
-        previous = installItPlatform(&fake);
-        DebugInit();
-        QX_IT_CTRL_S* ctrl = ResetWithOneController(kCtrl, 3);
+        adapter = fabric();
+        IocFixture::SetUp();
         ASSERT_NE(ctrl, nullptr);
         ctrl->m_iocFactsReply[54] = 32;
-        fake.onIoctl = [this](uint32_t request, uint8_t* r) {
-            return request == kIoctlMpiCommand ? CarryMpiToIoc(adapter, r) : 0;
-        };
-    }
-    void TearDown() override {
-        CleanCtrls();
-        installItPlatform(previous);
     }
 
     uint32_t topology(uint32_t size = kTopologySize) {
@@ -110,9 +100,6 @@ protected:
     const uint8_t* node(uint32_t offset) const { return out.data() + offset; }
     const uint8_t* expanderPhy(uint32_t offset, uint32_t p) const { return out.data() + offset + 16 + 8 * p; }
 
-    FakePlatform fake;
-    ItPlatform* previous = nullptr;
-    json adapter = fabric();
     std::vector<uint8_t> out;
     QxLibCmdParam packet;
 };

@@ -165,7 +165,9 @@ def status_of(result):
     return result.json()["Controllers"][0]["Command Status"]
 
 
-class Restart(unittest.TestCase):
+class HostCase(unittest.TestCase):
+    """A case whose simulated hosts are closed after each test."""
+
     def setUp(self):
         self.hosts = []
 
@@ -178,6 +180,8 @@ class Restart(unittest.TestCase):
         self.hosts.append(h)
         return h
 
+
+class Restart(HostCase):
     def assert_restarted(self, result):
         self.assertEqual(0, result.code, result.stdout + result.stderr)
         self.assertEqual("", result.stderr)

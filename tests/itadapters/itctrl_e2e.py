@@ -151,14 +151,8 @@ Security Protocol = None
 TIME = re.compile(r"^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d$")
 
 
-class Case(unittest.TestCase):
-    def setUp(self):
-        self.hosts = []
-
-    def tearDown(self):
-        for h in self.hosts:
-            h.close()
-
+class Case(base.HostCase):
+    # Not through host(): several cases name their own fixture builder host().
     def run_on(self, driver, *words):
         h = base.Host(driver)
         self.hosts.append(h)

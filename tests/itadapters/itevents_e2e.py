@@ -27,19 +27,7 @@ def event_data(event):
     return bytes.fromhex(event.get("data", ""))
 
 
-class DriverEvents(unittest.TestCase):
-    def setUp(self):
-        self.hosts = []
-
-    def tearDown(self):
-        for h in self.hosts:
-            h.close()
-
-    def host(self, driver):
-        h = base.Host(driver)
-        self.hosts.append(h)
-        return h
-
+class DriverEvents(base.HostCase):
     def adapter_after(self, h):
         with open(h.driver) as f:
             return json.load(f)["adapters"][0]
