@@ -11,6 +11,7 @@
 #include "libs/quarrix_ir3/Ir3DriveChecks.h"
 #include "libs/quarrix_ir3/Ir3Enclosure.h"
 #include "libs/quarrix_ir3/Ir3EventLog.h"
+#include "libs/quarrix_ir3/Ir3EventThreads.h"
 #include "libs/quarrix_ir3/Ir3Flash.h"
 #include "libs/quarrix_ir3/Ir3Foreign.h"
 #include "libs/quarrix_ir3/Ir3Init.h"

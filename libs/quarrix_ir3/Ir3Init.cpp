@@ -10,6 +10,7 @@
 #include <string>
 
 #include "itplatform/ItPlatform.h"
+#include "libs/quarrix_ir3/Ir3AenRegistration.h"
 #include "libs/quarrix_ir3/Ir3CtrlInfo.h"
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
@@ -117,6 +118,7 @@ uint32_t InitLib(uint8_t* list) {
 
 uint32_t CleanLibrary() {
     if (gExitLib != 0) return QX_SUCCESS;
+    gAenRegIR.CleanUp();
     if (VMWARE_NATIVE_DRV_SUPPORT != 0) DestroyMgmtHandles();
     if (gQXSystemIR.mutexReady) QXAcquireMutex(&gQXSystemIR.mutex);
     for (uint32_t i = 0; i < QX_MAX_CONTROLLERS; ++i) {
