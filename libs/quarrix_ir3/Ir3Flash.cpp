@@ -16,6 +16,7 @@
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
 #include "libs/quarrix_ir3/Ir3Upload.h"
+#include "qxcore/QxIocStatus.h"
 
 namespace qxir3 {
 
@@ -34,42 +35,6 @@ const uint32_t kVersionName = 104;
 const uint32_t kExtHeader = 64;
 const uint32_t kNvdataSignature = 0x566F726E;
 const uint16_t kIocInvalidField = 0x07;
-
-struct IocStatusName {
-    uint32_t code;
-    const char* text;
-};
-const IocStatusName kIocStatusNames[] = {
-    {0x00, "Success"},
-    {0x01, "Invalid Function"},
-    {0x02, "IOC Busy"},
-    {0x03, "Invalid SGL"},
-    {0x04, "Internal Error"},
-    {0x06, "Insufficient Resources"},
-    {0x07, "Invalid Field"},
-    {0x08, "Invalid State"},
-    {0x09, "Operational State Not Supported"},
-    {0x0A, "Insufficient Power"},
-    {0x20, "Invalid Action"},
-    {0x21, "Invalid Type"},
-    {0x22, "Invalid Page"},
-    {0x23, "Invalid Data"},
-    {0x24, "No Defaults"},
-    {0x25, "Can't Commit"},
-    {0x40, "Recovered Error"},
-    {0x42, "Invalid Bus"},
-    {0x43, "Device Not There"},
-    {0x44, "Data Overrun"},
-    {0x45, "Data Underrun"},
-    {0x46, "I/O Data Error"},
-    {0x47, "Protocol Error"},
-    {0x48, "Task Terminated"},
-    {0x49, "Residual Mismatch"},
-    {0x4A, "Task Managment Failed"},
-    {0x4B, "IOC Terminated"},
-    {0x4C, "Externally Terminated"},
-    {0xA0, "Diagnostic Buffer Released"},
-};
 
 struct FreeDeleter {
     void operator()(uint8_t* p) const { std::free(p); }
@@ -265,11 +230,7 @@ uint32_t flashControllerFirmware(QxLibCmdParam* packet, const uint8_t* iocPage0)
 
 }  // namespace
 
-const char* GetIOCStatusText(uint32_t status) {
-    for (const IocStatusName& row : kIocStatusNames)
-        if (row.code == status) return row.text;
-    return "";
-}
+const char* GetIOCStatusText(uint32_t status) { return qxcore::IocStatusName(status, "Task Managment Failed"); }
 
 uint32_t doFwDownload(uint32_t ctrlId, uint8_t imageType, const uint8_t* data, int64_t size, uint32_t offset) {
     QXDebugLog("Entered doFwDownload\n");

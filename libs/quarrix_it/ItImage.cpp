@@ -10,6 +10,7 @@
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItState.h"
+#include "qxcore/QxIocStatus.h"
 
 namespace qxit {
 
@@ -23,42 +24,6 @@ const uint32_t fmpImageTypes[7] = {0, 0, 1, 3, 3, 2, 6};
 const uint16_t kOlderFamily[] = {0x0090, 0x0091, 0x0094, 0x0095, 0x0096, 0x0097};
 const uint16_t kNewerFamily[] = {0x00E4, 0x00E5, 0x00E6, 0x00E7};
 const uint16_t kNewerCommonId = 0x00E0;
-
-struct IocStatusName {
-    uint16_t code;
-    const char* text;
-};
-const IocStatusName kIocStatusNames[] = {
-    {0x00, "Success"},
-    {0x01, "Invalid Function"},
-    {0x02, "IOC Busy"},
-    {0x03, "Invalid SGL"},
-    {0x04, "Internal Error"},
-    {0x06, "Insufficient Resources"},
-    {0x07, "Invalid Field"},
-    {0x08, "Invalid State"},
-    {0x09, "Operational State Not Supported"},
-    {0x0A, "Insufficient Power"},
-    {0x20, "Invalid Action"},
-    {0x21, "Invalid Type"},
-    {0x22, "Invalid Page"},
-    {0x23, "Invalid Data"},
-    {0x24, "No Defaults"},
-    {0x25, "Can't Commit"},
-    {0x40, "Recovered Error"},
-    {0x42, "Invalid Bus"},
-    {0x43, "Device Not There"},
-    {0x44, "Data Overrun"},
-    {0x45, "Data Underrun"},
-    {0x46, "I/O Data Error"},
-    {0x47, "Protocol Error"},
-    {0x48, "Task Terminated"},
-    {0x49, "Residual Mismatch"},
-    {0x4A, "Task Management Failed"},
-    {0x4B, "IOC Terminated"},
-    {0x4C, "Externally Terminated"},
-    {0xA0, "Diagnostic Buffer Released"},
-};
 
 bool inList(const uint16_t* list, size_t n, uint16_t id) {
     for (size_t i = 0; i < n; ++i)
@@ -401,11 +366,7 @@ uint32_t ValidateFirmwareImage(const uint8_t* image, uint32_t length, uint32_t c
     return QX_SUCCESS;
 }
 
-const char* GetIocStatusName(uint32_t code) {
-    for (const IocStatusName& row : kIocStatusNames)
-        if (row.code == code) return row.text;
-    return "";
-}
+const char* GetIocStatusName(uint32_t code) { return qxcore::IocStatusName(code, "Task Management Failed"); }
 
 int CompareTag8(const uint8_t* data, const char* tag) { return std::memcmp(data, tag, 8) == 0 ? 1 : 0; }
 
