@@ -128,7 +128,8 @@ uint32_t ReadForeignConfigFunc(uint32_t ctrlId, uint32_t index, uint16_t driveIn
     wr16(record.data(), 14, kSpareRecordSize);
     std::memcpy(record.data() + kConfigHeadSize, array.data(), kArrayRecordSize);
     std::memcpy(record.data() + kConfigHeadSize + kArrayRecordSize, ld.data(), kLdRecordSize);
-    if (nSpares != 0) std::memcpy(record.data() + 576, spares.data(), spares.size());
+    if (nSpares != 0)
+        std::memcpy(record.data() + kConfigHeadSize + kArrayRecordSize + kLdRecordSize, spares.data(), spares.size());
     std::memcpy(buffer, record.data(), size < total ? (size < kConfigHeadSize ? size : kConfigHeadSize) : total);
     return rval;
 }
