@@ -254,6 +254,75 @@ TEST_F(Ir3Pd, ARemovedDriveIsRememberedUntilItComesBack) {
     setState(h);
     EXPECT_EQ(0u, cache->m_pdRmvdCount);
     EXPECT_EQ(7u, CountValidPds(kCtrl, nullptr));
+
+    // A drive that loses one of its two paths is still present, and remembered with both.
+    for (size_t i = 0; i < devices.size(); ++i)
+        if (devices[i]["handle"] == 0x10) devices.erase(i);
+    setState(h);
+    EXPECT_EQ(7u, CountValidPds(kCtrl, nullptr));
+    ASSERT_EQ(1u, cache->m_pdRmvdCount);
+    EXPECT_EQ(kPathB, cache->m_removed_pdInfo[0].sasAddr[1]);
+    EXPECT_EQ(1, entry(5).numPaths);
+}
+
+TEST_F(Ir3Pd, ThreeHundredDevicesFillTheCacheTo256) {
+    json h = host();
+    json& t = h["adapters"][0]["topology"];
+    t["enclosures"] = json::array();
+    t["devices"] = json::array();
+    for (uint32_t k = 0; k < 3; ++k) {
+        t["enclosures"].push_back({{"handle", k + 1},
+                                   {"logicalId", kEnclosureId + k},
+                                   {"flags", 1},
+                                   {"sepHandle", 0x100 + k},
+                                   {"numSlots", 100}});
+        t["devices"].push_back(device(static_cast<uint16_t>(0x100 + k), 0x500A000000000100ull + k, 200,
+                                      {{"kind", "sep"}, {"enclosure", k + 1}}));
+        for (uint32_t i = 0; i < 100; ++i)
+            t["devices"].push_back(device(static_cast<uint16_t>(0x200 + 100 * k + i),
+                                          0x5000C50000100000ull + 100 * k + i, i, {{"enclosure", k + 1}}));
+    }
+    h["adapters"][0]["raid"] = {{"volumes", json::array()}, {"disks", json::array()}};
+    setState(h);
+    CQXIRPDInfo* cache = CacheOf(kCtrl);
+    ASSERT_NE(nullptr, cache);
+    EXPECT_EQ(kMaxPds, cache->m_count);
+    EXPECT_EQ(kMaxPds, CountValidPds(kCtrl, nullptr));
+    EXPECT_EQ(kMaxPds - 1, entry(kMaxPds - 1).deviceId);
+}
+
+TEST_F(Ir3Pd, AShelfReachedOverASecondPathPartnersItsProcessors) {
+    // The enclosure again as handle 2 with its own processor 0x30; drive 0x0B seen there as 0x31.
+    json h = host();
+    json& t = h["adapters"][0]["topology"];
+    json second = t["enclosures"][0];
+    second["handle"] = 2;
+    second["sepHandle"] = 0x30;
+    t["enclosures"].push_back(second);
+    t["devices"].push_back(device(0x30, 0x500A0000000000FFull, 12, {{"kind", "sep"}, {"enclosure", 2}}));
+    t["devices"].push_back(device(0x31, 0x5000C500000000C1ull, 0, {{"enclosure", 2}}));
+    setState(h);
+    EXPECT_EQ(8u, CountValidPds(kCtrl, nullptr));
+    const QX_IR_PD_INFO_S first = entry(0), partner = entry(7);
+    EXPECT_EQ(0x30, partner.targetId);
+    EXPECT_EQ(7, partner.enclDeviceId);
+    EXPECT_EQ(0, partner.partnerEnclDeviceId);
+    EXPECT_EQ(7, first.partnerEnclDeviceId);
+    EXPECT_EQ(2, first.numPaths);
+    EXPECT_EQ(0x30, first.secondPathTargetId);
+    EXPECT_EQ(0x500A0000000000FFull, first.sasAddr[1]);
+    EXPECT_EQ(2, partner.numPaths);
+    EXPECT_EQ(0x0A, partner.secondPathTargetId);
+    EXPECT_EQ(0x500A0000000000FEull, partner.sasAddr[1]);
+
+    const QX_IR_PD_INFO_S drive = entry(1);
+    EXPECT_EQ(0x31, drive.secondPathTargetId);
+    EXPECT_EQ(0x5000C500000000C1ull, drive.sasAddr[1]);
+    EXPECT_EQ(0, drive.enclDeviceId);
+    const std::vector<uint8_t> r = record(1);
+    EXPECT_EQ(7, rd16(r.data(), 366));
+    EXPECT_EQ(2, r[192]);
+    EXPECT_EQ(0x5000C500000000C1ull, rd64(r.data(), 208));
 }
 
 TEST_F(Ir3Pd, MembershipAndHotSpareTests) {
