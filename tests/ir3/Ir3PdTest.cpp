@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ir3/Ir3SimDriver.h"
+#include "ir3/Ir3SimHost.h"
 #include "libs/quarrix_ir3/Ir3Dcmd.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3LogicalDrives.h"
@@ -149,23 +149,12 @@ Ir3SimDriver platform;
 class Ir3Pd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/ir3pd-XXXXXX";
-        dir = mkdtemp(pattern);
+        int status = -1;
+        dir = ir3sim::StartLibrary("ir3pd", host(), &platform, &status);
         statePath = dir + "/driver.json";
-        std::ofstream(statePath) << host().dump();
-        setenv("QXDRV_SIM_STATE", statePath.c_str(), 1);
-        installItPlatform(&platform);
-        uint8_t list[260];
-        QxLibCmdParam p = makeLibPacket(0, 0, 0, list, sizeof(list));
-        ASSERT_EQ(0, ProcessLibCommandIR3(&p));
+        ASSERT_EQ(0, status);
     }
-    static void TearDownTestSuite() {
-        uint8_t none = 0;
-        QxLibCmdParam p = makeLibPacket(0, 9, 0, &none, 0);
-        ProcessLibCommandIR3(&p);
-        Driver::instance().flush();
-        std::filesystem::remove_all(dir);
-    }
+    static void TearDownTestSuite() { ir3sim::StopLibrary(dir); }
     void TearDown() override { setState(host()); }
 
     static void setState(const json& s) {
