@@ -38,6 +38,15 @@ uint16_t* cacheEntry(const uint8_t* request) {
     return &gQXSystemIR.pageLengthCache[type][number];
 }
 
+// Pages whose length differs from one address to the next: the log page, a volume's page 0 (its
+// members), a physical disk's page 1 (its paths) and a RAID configuration (its elements). A length
+// learned for one of them would cut another short.
+bool lengthVaries(const uint8_t* request) {
+    const uint8_t type = request[23] & 0xF, number = request[22];
+    if (isExtended(request)) return number == 0 && (request[6] == kExtLog || request[6] == kExtRaidConfig);
+    return (type == kPageRaidVolume && number == 0) || (type == kPageRaidPhysDisk && number == 1);
+}
+
 uint32_t send(uint32_t ctrlId, uint8_t* frame, uint32_t frameSize, uint8_t* reply, uint8_t* dataIn, uint32_t dataInSize,
               uint8_t* dataOut, uint32_t dataOutSize) {
     QX_MPI_IOCTL_S io;
@@ -135,8 +144,7 @@ uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req) {
 uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     uint32_t capacity = req->size;
     uint16_t* cached = cacheEntry(req->request);
-    bool logPage = isExtended(req->request) && req->request[6] == kExtLog && req->request[22] == 0;
-    if (cached == nullptr || *cached == 0 || logPage) {
+    if (cached == nullptr || *cached == 0 || lengthVaries(req->request)) {
         uint32_t rval = GetConfigPageSize(req);
         if (rval != QX_SUCCESS) {
             req->size = capacity;
