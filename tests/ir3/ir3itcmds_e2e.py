@@ -45,6 +45,11 @@ def stored_page(h, kind, number, copy="nvram", adapter=-1):
     return None
 
 
+def requested_boot_device(bios):
+    """BIOS page 2's requested boot device: its form, SAS address or enclosure logical id, slot."""
+    return bios[28], int.from_bytes(bios[32:40], "little"), int.from_bytes(bios[48:50], "little")
+
+
 def pages_of(h, adapter=-1):
     with open(h.driver) as f:
         return json.load(f)["adapters"][adapter]["pages"]
@@ -144,22 +149,30 @@ class Ir3Commands(ir3.Ir3Case):
         self.assertEqual([("/c3/p2", "Success"), ("/c3/p9", "Failure")],
                          [(r["Phy"], r["Status"]) for r in c["Command Status"]["Detailed Status"]])
 
-    def test_a_volume_member_becomes_the_boot_drive_and_gives_it_up(self):
-        h = self.host(audit_host())
-        member_address = 0x5000C50000000001  # slot 0, a member of the RAID 1
-        result, _ = self.run_json(h, "/c3/e0/s0", "set", "bootdrive=on")
-        self.assertEqual(0, result.code, result.stdout)
-        bios = stored_page(h, 2, 2)
-        self.assertEqual((5, member_address), (bios[28], int.from_bytes(bios[32:40], "little")))
-        _, shown = self.run_json(h, "/c3", "show")
-        self.assertEqual("/c3/e0/s0", shown["Response Data"]["Requested Boot Drive"])
-        result, _ = self.run_json(h, "/c3/e0/s0", "set", "bootdrive=off")
-        self.assertEqual(0, result.code, result.stdout)
-        bios = stored_page(h, 2, 2)
-        self.assertEqual((0, 0), (bios[28], int.from_bytes(bios[32:40], "little")))
-        result, c = self.run_json(h, "/c3/e0/s0", "set", "bootdrive=off")
-        self.assertEqual(255, result.code)
-        self.assertEqual("Not a valid boot device.", c["Command Status"]["Detailed Status"][0]["ErrMsg"])
+    def test_members_and_spares_become_the_boot_drive_and_give_it_up(self):
+        # Device persistence mapping names the RAID 1 member in slot 0 by its SAS address; enclosure
+        # and slot mapping names the hot spare in slot 4 by the enclosure's logical id and its slot.
+        cases = [(0x00, "/c3/e0/s0", (5, 0x5000C50000000001, 0)), (0x02, "/c3/e0/s4", (6, 0x500A0000000000F0, 4))]
+        for flags, drive, requested in cases:
+            with self.subTest(drive=drive):
+                d = audit_host()
+                for p in d["adapters"][-1]["pages"]:
+                    if (p["type"], p["number"]) == (1, 8):
+                        p8 = bytearray.fromhex(p["current"])
+                        p8[12] = flags
+                        p["current"] = p["nvram"] = p["default"] = p8.hex()
+                h = self.host(d)
+                result, _ = self.run_json(h, drive, "set", "bootdrive=on")
+                self.assertEqual(0, result.code, result.stdout)
+                self.assertEqual(requested, requested_boot_device(stored_page(h, 2, 2)))
+                _, shown = self.run_json(h, "/c3", "show")
+                self.assertEqual(drive, shown["Response Data"]["Requested Boot Drive"])
+                result, _ = self.run_json(h, drive, "set", "bootdrive=off")
+                self.assertEqual(0, result.code, result.stdout)
+                self.assertEqual((0, 0, 0), requested_boot_device(stored_page(h, 2, 2)))
+                result, c = self.run_json(h, drive, "set", "bootdrive=off")
+                self.assertEqual(255, result.code)
+                self.assertEqual("Not a valid boot device.", c["Command Status"]["Detailed Status"][0]["ErrMsg"])
 
     def test_the_drive_report_names_no_connector_and_tapes_stay_out(self):
         d = audit_host()
