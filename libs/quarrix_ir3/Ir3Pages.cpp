@@ -31,11 +31,13 @@ uint32_t maskedStatus(const uint8_t* reply) { return rd16(reply, 14) & 0x7FFF; }
 
 bool isExtended(const uint8_t* request) { return (request[23] & 0xF) == kPageExtended; }
 
-uint16_t* cacheEntry(const uint8_t* request) {
+uint16_t* cacheEntry(const QX_CONFIG_PAGE_REQ_S* req) {
+    const uint8_t* request = req->request;
     uint32_t type = isExtended(request) ? request[6] : (request[23] & 0xF);
     uint32_t number = request[22];
-    if (type >= 24 || number >= 16) return nullptr;
-    return &gQXSystemIR.pageLengthCache[type][number];
+    uint32_t slot = req->ctrlId & 0x00FFFFFF;
+    if (type >= 24 || number >= 16 || slot >= QX_MAX_CONTROLLERS) return nullptr;
+    return &gQXSystemIR.pageLengthCache[slot][type][number];
 }
 
 // Pages whose length differs from one address to the next: the log page, a volume's page 0 (its
@@ -143,7 +145,7 @@ uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req) {
 
 uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     uint32_t capacity = req->size;
-    uint16_t* cached = cacheEntry(req->request);
+    uint16_t* cached = cacheEntry(req);
     if (cached == nullptr || *cached == 0 || lengthVaries(req->request)) {
         uint32_t rval = GetConfigPageSize(req);
         if (rval != QX_SUCCESS) {

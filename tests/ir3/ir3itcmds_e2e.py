@@ -13,6 +13,8 @@ import ir3encl_e2e as encl  # noqa: E402
 import ir3raid_e2e as raid  # noqa: E402
 import itctrl_e2e as ctrl  # noqa: E402
 import itprops_e2e as props  # noqa: E402
+import it_e2e as it  # noqa: E402
+from it_e2e import page  # noqa: E402
 
 PRODUCT_ID = 0x2D21
 SBR_STORED = bytes([0, 4, 2, 9]) + bytes(range(1, 13))
@@ -230,7 +232,29 @@ class MemberStates(ir3.Ir3Case):
                 self.assertEqual(["-"] * 8, [r["DG"] for r in rows])
 
 
+def four_phy_adapter(**kw):
+    """An IR3 adapter with 4 phys at 6 Gbit/s: its SAS IO unit page 0 is shorter than an 8-phy one's."""
+    a = ir3.ir3_adapter(**kw)
+    replaced = ((15, 0, 0x10), (9, 5, None))
+    a["pages"] = [p for p in a["pages"] if (p["type"], p["number"], p.get("extType")) not in replaced]
+    a["pages"] += [page(15, 0, it.sas_io_unit_page0(rates=(0xAA,) * 4), ext=0x10),
+                   page(9, 5, it.mfg_page5(phys=4), attributes=0x20)]
+    return a
+
+
 class AdapterOrder(ir3.Ir3Case):
+    def test_each_ir3_adapter_reads_its_own_pages_at_their_own_length(self):
+        d = ir3.base.driver_host()
+        d["adapters"] += [four_phy_adapter(ioc=1, host=3, bus=7), ir3.ir3_adapter(ioc=2, host=4, bus=8)]
+        h = self.host(d)
+        for target, speeds in (("/c3/pall", ["6.0 Gbps"] * 4), ("/c4/pall", ["12.0 Gbps"] * 8)):
+            with self.subTest(target=target):
+                result = h.run(target, "show", "J")
+                self.assertEqual(0, result.code, result.stdout)
+                rows = result.json()["Controllers"][0]["Response Data"]["Test Link State"]
+                self.assertEqual(speeds, [r["SAS Link Speed"] for r in rows])
+
+
     def test_it_adapters_come_first_then_the_ir3_adapters_in_their_library_order(self):
         for management in (True, False):
             with self.subTest(management=management):
