@@ -26,7 +26,7 @@ def firmware_with_product_id():
     return image.hex()
 
 
-def audit_host():
+def page_host():
     """The IR3 RAID host with an enclosure, plus the pages the page-writing commands need: VPD
     (manufacturing page 1), an SBR (page 2) whose current copy differs from the stored one, phy 1's
     error counters, and a firmware image carrying a product id."""
@@ -75,9 +75,10 @@ class Ir3Commands(ir3.Ir3Case):
             (("/c3/p1", "reset", "hard"), "Un-supported Command"),
             (("/c3/lnall", "show"), "Un-supported command"),
             (("/c3", "show", "security", "spdm", "slotgroup=0", "slot=0"), "Un-supported Command"),
+            # The product id is compared on IR3 adapters only.
             (("/c2", "compare", "fwprodid", "ver=%x" % PRODUCT_ID), "Un-supported Command"),
         ]
-        h = self.host(audit_host())
+        h = self.host(page_host())
         h.run("/c3", "show", "J")
         before = pages_of(h)
         for words, text in cases:
@@ -90,7 +91,7 @@ class Ir3Commands(ir3.Ir3Case):
                 self.assertFalse(any("handle=2 function=0x1b" in line for line in result.trace))
 
     def test_the_firmware_product_id_is_compared_on_the_ir3_adapter_only(self):
-        h = self.host(audit_host())
+        h = self.host(page_host())
         for value, code, text in (("%X" % PRODUCT_ID, 0, "Firmware Product ID Version check SUCCESSFUL."),
                                   ("0x%x" % PRODUCT_ID, 0, "Firmware Product ID Version check SUCCESSFUL."),
                                   ("2D22", 255, "Firmware Product ID Version check FAILED.")):
@@ -102,7 +103,7 @@ class Ir3Commands(ir3.Ir3Case):
                 self.assertTrue(any("handle=2 function=0x12" in line for line in result.trace))
 
     def test_manufacturing_pages_are_written_through_the_ir3_library(self):
-        h = self.host(audit_host())
+        h = self.host(page_host())
         result, c = self.run_json(h, "/c3", "set", "assemblynumber=IR3-ASSY")
         self.assertEqual(0, result.code, result.stdout)
         self.assertEqual([{"Ctrl_Prop": "Assembly Number", "Value": "IR3-ASSY"}],
@@ -126,7 +127,7 @@ class Ir3Commands(ir3.Ir3Case):
         self.assertEqual(["mgmt callback 22 reset handle=2 ok"], [l for l in result.trace if "callback 22" in l])
 
     def test_vpd_is_programmed_and_shown_on_the_ir3_adapter(self):
-        h = self.host(audit_host())
+        h = self.host(page_host())
         with open(os.path.join(h.dir, "v.txt"), "w") as f:
             f.write(ctrl.VPD_FILE)
         result, c = self.run_json(h, "/c3", "set", "updatevpd", "file=v.txt")
@@ -140,7 +141,7 @@ class Ir3Commands(ir3.Ir3Case):
             self.assertIn(line, shown.stdout)
 
     def test_phy_counters_and_link_speeds_come_from_the_ir3_pages(self):
-        h = self.host(audit_host())
+        h = self.host(page_host())
         result, c = self.run_json(h, "/c3/p1", "show", "phyerrorcounters")
         self.assertEqual(0, result.code, result.stdout)
         self.assertEqual([{"PhyNo": 1, "InvldDwrdCount": 5, "RungDispartyErrCnt": 6, "LosOfDwrdSynCnt": 7,
@@ -157,7 +158,7 @@ class Ir3Commands(ir3.Ir3Case):
         cases = [(0x00, "/c3/e0/s0", (5, 0x5000C50000000001, 0)), (0x02, "/c3/e0/s4", (6, 0x500A0000000000F0, 4))]
         for flags, drive, requested in cases:
             with self.subTest(drive=drive):
-                d = audit_host()
+                d = page_host()
                 for p in d["adapters"][-1]["pages"]:
                     if (p["type"], p["number"]) == (1, 8):
                         p8 = bytearray.fromhex(p["current"])
@@ -177,7 +178,7 @@ class Ir3Commands(ir3.Ir3Case):
                 self.assertEqual("Not a valid boot device.", c["Command Status"]["Detailed Status"][0]["ErrMsg"])
 
     def test_the_drive_report_names_no_connector_and_tapes_stay_out(self):
-        d = audit_host()
+        d = page_host()
         d["adapters"][-1]["topology"]["devices"].append(
             {"handle": 0x11, "kind": "tape", "sasAddress": 0x5000C500000000AA, "enclosure": 1, "slot": 7,
              "vendor": "SIMVEND", "product": "SIMTAPE"})
