@@ -12,6 +12,7 @@
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3Pages.h"
 #include "libs/quarrix_ir3/Ir3Scsi.h"
+#include "libs/quarrix_ir3/Ir3SpareCheck.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 
 namespace qxir3 {
@@ -48,6 +49,8 @@ uint8_t mediaType(uint32_t ctrlId, uint16_t handle, bool hidden) {
 }
 
 }  // namespace
+
+uint8_t GetPdMediaType(uint32_t ctrlId, uint16_t handle, bool hidden) { return mediaType(ctrlId, handle, hidden); }
 
 uint16_t PhysDiskStateToFwState(uint8_t state, uint8_t offlineReason) {
     switch (state) {
@@ -223,6 +226,7 @@ uint32_t GetPDInfoFunc(uint32_t ctrlId, uint16_t deviceId, uint8_t* r) {
     QXDebugLog("GetPDInfoFunc: QX_PD_State = 0x%X\n", state);
     if (itMode) r[361] |= 0x20;
     if (pd.enclMgmtType != 0 && (pd.enclDeviceId != kNoHandle || pd.enclMgmtType == 2)) r[361] |= 0x08;
+    if (!itMode && kind == 0 && IsSpareAllowed(ctrlId, r, info)) r[360] |= 0x20;
     if (!itMode && spare) r[360] |= 0x40;
     QXDebugLog("GetPDInfoFunc: End GetPDInfoFunc");
     return QX_SUCCESS;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,12 @@ namespace iocsim {
 //   "byId": [{"name", "link"}], "rescanFailures": failed rescans before one succeeds
 class OsView {
 public:
-    explicit OsView(const simhost::json& view) : view(view) {}
+    // sink, when given, also gets every call as it is recorded.
+    explicit OsView(const simhost::json& view, std::function<void(const std::string&)> sink = nullptr)
+        : view(view), sink(std::move(sink)) {}
+
+    // The fault text of a view that does not have the shape above, or empty.
+    static std::string validate(const simhost::json& view);
 
     int mapBusSlotFunc(uint32_t bus, uint32_t device, uint32_t function, char* name, uint32_t size);
     int activeDeviceUids(const char* adapter, std::vector<std::string>* uids, uint32_t max);
@@ -37,8 +43,10 @@ public:
 private:
     const simhost::json* deviceByUid(const std::string& uid) const;
     const simhost::json* deviceByNode(const std::string& node) const;
+    void record(const std::string& call);
 
     simhost::json view;
+    std::function<void(const std::string&)> sink;
     std::vector<std::string> calls;
     uint32_t rescanCount = 0;
     uint32_t rescanFailed = 0;
