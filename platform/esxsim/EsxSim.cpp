@@ -94,8 +94,7 @@ QX_EXPORT int vmk_MgmtUserDestroy(uint32_t handle) { return Driver::instance().m
 
 QX_EXPORT int VmkuserCompat_InCOS(int* inCos) {
     if (inCos == nullptr) return -1;
-    *inCos = 0;
-    return 0;
+    return Driver::instance().inCos(inCos);
 }
 
 // The simulated host runs no platform tools.

@@ -60,6 +60,7 @@ public:
     int devicePaths(const std::string& uid, uint32_t* channels, uint32_t* targets, uint32_t* luns, uint32_t max);
     int readDisk(const std::string& path, uint64_t offset, void* buffer, uint32_t size);
     int rescan(const std::string& adapter);
+    int inCos(int* value);
 
     // Writes back what changed and releases the state.
     void flush();

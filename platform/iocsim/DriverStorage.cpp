@@ -70,4 +70,13 @@ int Driver::rescan(const std::string& adapter) {
     return v != nullptr ? v->rescan(adapter.c_str()) : -1;
 }
 
+int Driver::inCos(int* value) {
+    std::lock_guard<std::recursive_mutex> hold(mutex);
+    *value = 0;
+    // Asked before any driver request, the answer does not open (or create) the state.
+    if (!opened) return 0;
+    OsView* v = osView();
+    return v != nullptr ? v->inCos(value) : 0;
+}
+
 }  // namespace iocsim

@@ -56,6 +56,7 @@ std::string OsView::validate(const json& view) {
             if (j.contains(n) && !j[n].is_string()) return false;
         return !j.contains("vpdFails") || j["vpdFails"].is_boolean();
     };
+    if (view.contains("inCos") && !view["inCos"].is_boolean()) return "\"osView\": \"inCos\" is not a boolean";
     if (!objects(view, "adapters") || !objects(view, "byId"))
         return "\"osView\": \"adapters\" and \"byId\" must be arrays of objects";
     for (const json& l : listOf(view, "byId"))
@@ -196,6 +197,12 @@ int OsView::rescan(const char* adapter) {
         return 0x0BAD0001;
     }
     ++rescanCount;
+    return 0;
+}
+
+int OsView::inCos(int* value) {
+    // Asked by every run's monitor set-up: not recorded.
+    *value = view.value("inCos", false) ? 1 : 0;
     return 0;
 }
 

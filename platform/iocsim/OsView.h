@@ -17,7 +17,8 @@ namespace iocsim {
 //   device: {"uid", "vpd83" (hex), "paths": [[channel, target, lun]...], "node",
 //            "blocks", "image" and its members (the sector images of a logical drive),
 //            "sectors": {"<lba>": hex of 512 bytes} replacing single blocks, "vpdFails"}
-//   "byId": [{"name", "link"}], "rescanFailures": failed rescans before one succeeds
+//   "byId": [{"name", "link"}], "rescanFailures": failed rescans before one succeeds,
+//   "inCos": the program runs in the console operating system
 class OsView {
 public:
     // sink, when given, also gets every call as it is recorded.
@@ -36,6 +37,7 @@ public:
     bool listDir(const char* path, std::vector<std::string>* names);
     int readLink(const char* path, char* buffer, uint32_t size);
     int rescan(const char* adapter);
+    int inCos(int* value);
 
     const std::vector<std::string>& trace() const { return calls; }
     uint32_t rescans() const { return rescanCount; }

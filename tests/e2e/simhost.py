@@ -411,11 +411,12 @@ def os_adapter(name, bus, device=0, function=0, devices=()):
     return {"name": name, "bus": bus, "device": device, "function": function, "devices": list(devices)}
 
 
-def os_view(*adapters, by_id=(), rescan_failures=0):
-    """The driver host's "osView": adapters (os_adapter), by-id links [(name, link)], and the
-    number of rescans that fail before one succeeds."""
+def os_view(*adapters, by_id=(), rescan_failures=0, in_cos=False):
+    """The driver host's "osView": adapters (os_adapter), by-id links [(name, link)], the number
+    of rescans that fail before one succeeds, and whether the program runs in the console OS
+    (disks are then read through the node their by-id link names)."""
     return {"adapters": list(adapters), "byId": [{"name": n, "link": l} for n, l in by_id],
-            "rescanFailures": rescan_failures}
+            "rescanFailures": rescan_failures, "inCos": in_cos}
 
 
 def gpt_header(entries=128, entry_size=128, signature=b"EFI PART"):

@@ -68,12 +68,36 @@ class OsView(ir3.Ir3Case):
                 self.assertEqual(["%s @%d" % (disk, 512 * lba) for lba in range(0, 2 + 32)],
                                  [c for c in calls if c.startswith(disk)][:34])
 
+    def test_in_the_console_os_the_disk_is_read_through_the_node_its_by_id_link_names(self):
+        device = os_device(FREE_DRIVE_UID, FREE_DRIVE_PAGE, image="gptEsp", node="sdc")
+        name = "vml.0200000000" + FREE_DRIVE_UID[4:]
+        view = os_view(os_adapter("vmhba3", 6, devices=[device]), in_cos=True,
+                       by_id=[(name + ":1-part1", "../../sdc1"), (name, "../../sdc")])
+        result = self.host(raid_host(view)).run("/c3/eall/sall", "show", "J")
+        self.assertEqual(0, result.code, result.stdout + result.stderr)
+        calls = storage(result)
+        self.assertIn("readdir /dev/disk/by-id", calls)
+        self.assertIn("readlink /dev/disk/by-id/" + name, calls)
+        self.assertNotIn("readlink /dev/disk/by-id/" + name + ":1-part1", calls)
+        self.assertIn("read /dev/sdc @512", calls)
+        self.assertFalse(any(c.startswith("read /dev/disks/") for c in calls))
+
     def test_a_host_without_a_storage_view_still_lists_the_drives(self):
         result = self.host(raid_host()).run("/c3/eall/sall", "show", "J")
         self.assertEqual(0, result.code, result.stdout + result.stderr)
         self.assertEqual(4, len(drive_rows(result)))
         self.assertIn("MapBusSlotFunc 6:0:0", storage(result))
         self.assertFalse(any(c.startswith("read ") for c in storage(result)))
+
+    def test_a_storage_view_of_the_wrong_shape_is_refused_with_one_document(self):
+        for view in ({"adapters": [{"name": "vmhba3", "bus": 6, "devices": [5]}]},
+                     adapter_view(dict(os_device(FREE_DRIVE_UID), paths=[[0, 1]])),
+                     {"byId": [{"name": 7}]}):
+            with self.subTest(view=view):
+                result = self.host(raid_host(view)).run("/c3/eall/sall", "show", "J")
+                self.assertNotEqual(0, result.code)
+                self.assertEqual("Failure", ir3.status_of(result)["Status"])
+                self.assertIn('"osView"', result.stderr)
 
     def test_over_300_uids_and_a_malformed_gpt_give_sane_output_and_an_honest_exit_status(self):
         plain = self.host(raid_host()).run("/c3/eall/sall", "show")
