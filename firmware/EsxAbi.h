@@ -31,7 +31,9 @@ typedef int (*VmkuserStorage_MapBusSlotFuncToVmkernelAdapterIdentifierFn)(uint32
 typedef int (*VmkuserStorage_GetActiveDeviceUIDsFromVmkernelAdapterIdentifierFn)(const char* adapter, char*** uids,
                                                                                  uint32_t max, int32_t* count);
 typedef void (*VmkuserStorage_FreeDeviceUIDsFn)(char** uids, int32_t count);
+// *page: the caller's buffer of at least size bytes, which the call fills.
 typedef int (*VmkuserStorage_GetVPD83ForVmkernelDeviceUIDFn)(const char* uid, uint8_t** page, uint32_t size);
+// paths[i]: a path name the caller releases with free().
 typedef int (*VmkuserStorage_GetAllChannelsTargetsLunsForVmkernelDeviceUIDFn)(const char* uid, char** paths,
                                                                               uint32_t* channels, uint32_t* targets,
                                                                               uint32_t* luns, uint32_t max,
@@ -40,7 +42,7 @@ typedef const char* (*VmkuserStatus_CodeToStringFn)(int status);
 
 // The host port: what a simulated host answers in place of the operating system's device
 // node, files and identity. Exported by the stand-in as kQxHostPortSymbol.
-const uint32_t kQxHostPortVersion = 1;
+const uint32_t kQxHostPortVersion = 2;
 #define QX_HOST_PORT_SYMBOL "qxesxsim_host_port_v1"
 
 struct QxHostPort {
@@ -62,6 +64,8 @@ struct QxHostPort {
     // System name and release, each at most 64 characters.
     int (*uname)(char* sysname, char* release);
     void (*sleepMs)(uint32_t ms);
+    // Up to size bytes of a disk node from offset; the number read, or -1.
+    int (*readDisk)(const char* path, uint64_t offset, void* buffer, uint32_t size);
 };
 
 typedef const QxHostPort* (*QxHostPortFn)();

@@ -32,6 +32,7 @@ const char* const kSystemFolders[] = {"/lib", "/usr/lib"};
 const char kMgmtLibrary[] = "libvmkmgmt.so";
 const char kUserLibrary[] = "libvmkuser.so.0";
 const char kSimulator[] = "libqxesxsim.so";
+const uint32_t kVpdBufferSize = 1024;
 
 bool isRegularFile(const std::string& path) {
     struct stat st;
@@ -287,9 +288,12 @@ int EsxPlatform::activeDeviceUids(const char* adapter, std::vector<std::string>*
 
 int EsxPlatform::vpd83(const char* uid, uint8_t* page, uint32_t size) {
     if (vpdFn == nullptr) return -1;
-    uint8_t* data = nullptr;
-    int rc = vpdFn(uid, &data, size);
-    if (rc == 0 && data != nullptr) std::memcpy(page, data, size);
+    // The call fills the buffer it is handed, at most its size.
+    std::vector<uint8_t> buffer(kVpdBufferSize, 0);
+    uint8_t* data = buffer.data();
+    uint32_t n = std::min(size, kVpdBufferSize);
+    int rc = vpdFn(uid, &data, n);
+    if (rc == 0 && data != nullptr) std::memcpy(page, data, n);
     return rc;
 }
 
@@ -304,6 +308,7 @@ int EsxPlatform::devicePaths(const char* uid, uint32_t* channels, uint32_t* targ
 }
 
 int EsxPlatform::readDisk(const char* path, uint64_t offset, void* buffer, uint32_t size) {
+    if (port != nullptr) return port->readDisk(path, offset, buffer, size);
     int fd = ::open(path, O_RDONLY);
     if (fd < 0) return -1;
     ssize_t n = ::pread(fd, buffer, size, static_cast<off_t>(offset));

@@ -15,6 +15,7 @@
 #include "libs/quarrix_ir3/Ir3Membership.h"
 #include "libs/quarrix_ir3/Ir3Pages.h"
 #include "libs/quarrix_ir3/Ir3Scsi.h"
+#include "libs/quarrix_ir3/Ir3SpareCheck.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
 
@@ -153,6 +154,8 @@ uint32_t enclosurePosition(uint32_t ctrlId, uint8_t enclIndex, uint8_t* r) {
 }
 
 }  // namespace
+
+uint8_t GetPdMediaType(uint32_t ctrlId, uint16_t handle, bool hidden) { return mediaType(ctrlId, handle, hidden); }
 
 uint16_t PhysDiskStateToFwState(uint8_t state, uint8_t offlineReason) {
     switch (state) {
@@ -429,6 +432,7 @@ uint32_t GetPDInfoFunc(uint32_t ctrlId, uint16_t deviceId, uint8_t* r) {
     if (isDisk) {
         r[370] = mediaType(ctrlId, pd.devHandle, hidden);
     }
+    if (!itMode && kind == 0 && IsSpareAllowed(ctrlId, r, info)) r[360] |= 0x20;
     if (!itMode && spare) r[360] |= 0x40;
     rval = protectionInformation(ctrlId, pd.devHandle, physDiskNum, r);
     if (rval != QX_SUCCESS) return rval;

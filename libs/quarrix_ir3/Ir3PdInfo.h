@@ -25,6 +25,8 @@ uint32_t RaidCompatibilityCheck(uint32_t ctrlId, uint16_t devHandle, uint8_t phy
 // Handlers of the library commands.
 uint32_t GetPDList(QxLibCmdParam* packet);
 uint32_t GetPDInfo(QxLibCmdParam* packet);
+// 1 when the drive reports itself solid state (VPD page 0xB1), else 0; hidden: a volume member.
+uint8_t GetPdMediaType(uint32_t ctrlId, uint16_t handle, bool hidden);
 // The record's firmware state of a RAID physical disk state and offline reason.
 uint16_t PhysDiskStateToFwState(uint8_t state, uint8_t offlineReason);
 

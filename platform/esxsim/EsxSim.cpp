@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "firmware/EsxAbi.h"
 #include "platform/iocsim/Driver.h"
@@ -32,9 +35,21 @@ int systemName(char* sysname, char* release) {
     return 0;
 }
 void sleepMs(uint32_t ms) { Driver::instance().sleepMs(ms); }
+int readDisk(const char* path, uint64_t offset, void* buffer, uint32_t size) {
+    return path != nullptr && buffer != nullptr ? Driver::instance().readDisk(path, offset, buffer, size) : -1;
+}
 
 const QxHostPort kPort = {kQxHostPortVersion, exists,   openDevice, ioctlDevice, closeDevice, listDir,
-                          readFile,           readLink, systemName, sleepMs};
+                          readFile,           readLink, systemName, sleepMs,     readDisk};
+
+// The storage calls' statuses: 0 success, anything else a failure.
+const int kStorageFailure = 0x0BAD0001;
+
+void freeAll(char** list, uint32_t count) {
+    if (list == nullptr) return;
+    for (uint32_t i = 0; i < count; ++i) std::free(list[i]);
+    std::free(list);
+}
 
 // A run that ends keeps what it changed.
 struct Flush {
@@ -79,8 +94,7 @@ QX_EXPORT int vmk_MgmtUserDestroy(uint32_t handle) { return Driver::instance().m
 
 QX_EXPORT int VmkuserCompat_InCOS(int* inCos) {
     if (inCos == nullptr) return -1;
-    *inCos = 0;
-    return 0;
+    return Driver::instance().inCos(inCos);
 }
 
 // The simulated host runs no platform tools.
@@ -92,3 +106,65 @@ QX_EXPORT int VmkuserCompat_POpen(const char* const*, int*, int*) {
 QX_EXPORT int VmkuserCompat_PClose(int, int) { return -1; }
 
 QX_EXPORT const char* VmkuserStatus_CodeToString(int status) { return status == 0 ? "Success" : "Failure"; }
+
+QX_EXPORT int VmkuserCompat_RescanVmkernelHba(const char* adapter) {
+    return adapter != nullptr && Driver::instance().rescan(adapter) == 0 ? 0 : kStorageFailure;
+}
+
+QX_EXPORT int VmkuserStorage_MapBusSlotFuncToVmkernelAdapterIdentifier(uint32_t bus, uint32_t device, uint32_t function,
+                                                                       char* name, uint32_t size) {
+    if (name == nullptr) return kStorageFailure;
+    return Driver::instance().mapBusSlotFunc(bus, device, function, name, size) == 0 ? 0 : kStorageFailure;
+}
+
+// The list and each UID are heap copies, released by VmkuserStorage_FreeDeviceUIDs.
+QX_EXPORT int VmkuserStorage_GetActiveDeviceUIDsFromVmkernelAdapterIdentifier(const char* adapter, char*** uids,
+                                                                              uint32_t max, int32_t* count) {
+    if (adapter == nullptr || uids == nullptr || count == nullptr) return kStorageFailure;
+    *uids = nullptr;
+    *count = 0;
+    std::vector<std::string> list;
+    if (Driver::instance().activeDeviceUids(adapter, &list, max) != 0) return kStorageFailure;
+    if (list.empty()) return 0;
+    char** out = static_cast<char**>(std::calloc(list.size(), sizeof(char*)));
+    if (out == nullptr) return kStorageFailure;
+    for (size_t i = 0; i < list.size(); ++i) {
+        out[i] = strdup(list[i].c_str());
+        if (out[i] == nullptr) {
+            freeAll(out, static_cast<uint32_t>(i));
+            return kStorageFailure;
+        }
+    }
+    *uids = out;
+    *count = static_cast<int32_t>(list.size());
+    return 0;
+}
+
+QX_EXPORT void VmkuserStorage_FreeDeviceUIDs(char** uids, int32_t count) {
+    freeAll(uids, count > 0 ? static_cast<uint32_t>(count) : 0);
+}
+
+QX_EXPORT int VmkuserStorage_GetVPD83ForVmkernelDeviceUID(const char* uid, uint8_t** page, uint32_t size) {
+    if (uid == nullptr || page == nullptr || *page == nullptr) return kStorageFailure;
+    return Driver::instance().vpd83(uid, *page, size) == 0 ? 0 : kStorageFailure;
+}
+
+// Each path name is a heap copy the caller releases.
+QX_EXPORT int VmkuserStorage_GetAllChannelsTargetsLunsForVmkernelDeviceUID(const char* uid, char** paths,
+                                                                           uint32_t* channels, uint32_t* targets,
+                                                                           uint32_t* luns, uint32_t max,
+                                                                           uint32_t* count) {
+    if (uid == nullptr || paths == nullptr || channels == nullptr || targets == nullptr || luns == nullptr ||
+        count == nullptr)
+        return kStorageFailure;
+    *count = 0;
+    int n = Driver::instance().devicePaths(uid, channels, targets, luns, max);
+    if (n < 0) return kStorageFailure;
+    for (int i = 0; i < n; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof(name), "C%u:T%u:L%u", channels[i], targets[i], luns[i]);
+        paths[i] = strdup(name);
+    }
+    *count = static_cast<uint32_t>(n);
+    return 0;
+}

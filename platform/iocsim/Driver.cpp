@@ -24,6 +24,7 @@ namespace {
 const char kControlDevice[] = "/dev/rvx3ctl";
 const char kProcFolder[] = "/proc/scsi/rvxscsih";
 const char kEsxMarker[] = "/etc/vmware";
+const char kDiskByIdFolder[] = "/dev/disk/by-id";
 const char kInterfaceName[] = "kelmsgIoctlInterface";
 const uint32_t kSignatureBase = 0xFC000000;
 // Adapters in the IR3 personality: their own adapter type and management signature.
@@ -288,6 +289,7 @@ std::string validateDriverHost(const json& state) {
             if (a.contains(list) && !a[list].is_array()) return where + ": \"" + list + "\" is not an array";
     }
     if (state.contains("faults") && !state["faults"].is_array()) return "\"faults\" is not an array";
+    if (state.contains("osView")) return OsView::validate(state["osView"]);
     return std::string();
 }
 
@@ -331,6 +333,7 @@ void Driver::flush() {
     std::lock_guard<std::recursive_mutex> hold(mutex);
     saveIfChanged();
     file.close();
+    view.reset();
     // The next request reads the state afresh.
     opened = false;
 }
@@ -388,6 +391,7 @@ bool Driver::exists(const std::string& path) {
 
 int Driver::listDir(const std::string& path, char* names, uint32_t size) {
     std::lock_guard<std::recursive_mutex> hold(mutex);
+    if (path == kDiskByIdFolder) return listStorageDir(path, names, size);
     if (!ready() || path != kProcFolder) {
         errno = ENOENT;
         return -1;
@@ -427,9 +431,12 @@ int Driver::readFile(const std::string& path, char* buffer, uint32_t size) {
     return -1;
 }
 
-int Driver::readLink(const std::string&, char*, uint32_t) {
-    errno = EINVAL;
-    return -1;
+int Driver::readLink(const std::string& path, char* buffer, uint32_t size) {
+    std::lock_guard<std::recursive_mutex> hold(mutex);
+    OsView* v = osView();
+    int n = v != nullptr ? v->readLink(path.c_str(), buffer, size) : -1;
+    if (n < 0) errno = EINVAL;
+    return n;
 }
 
 void Driver::systemName(char* sysname, char* release) {

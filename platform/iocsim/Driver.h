@@ -3,13 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/iocsim/Ioc.h"
+#include "platform/iocsim/OsView.h"
 #include "platform/simcore/StateFile.h"
 
 namespace iocsim {
@@ -50,6 +53,15 @@ public:
     int mgmtInvoke(uint32_t handle, uint64_t callback, void* record);
     int mgmtDestroy(uint32_t handle);
 
+    // The host's storage view of the adapters (the state's "osView"), each call traced.
+    int mapBusSlotFunc(uint32_t bus, uint32_t device, uint32_t function, char* name, uint32_t size);
+    int activeDeviceUids(const std::string& adapter, std::vector<std::string>* uids, uint32_t max);
+    int vpd83(const std::string& uid, uint8_t* page, uint32_t size);
+    int devicePaths(const std::string& uid, uint32_t* channels, uint32_t* targets, uint32_t* luns, uint32_t max);
+    int readDisk(const std::string& path, uint64_t offset, void* buffer, uint32_t size);
+    int rescan(const std::string& adapter);
+    int inCos(int* value);
+
     // Writes back what changed and releases the state.
     void flush();
 
@@ -73,6 +85,10 @@ private:
     void drainSignal(int fd);
     void saveIfChanged();
     void traceLine(const std::string& line);
+    // The storage view of the state now open, or null; under the lock.
+    OsView* osView();
+    // The by-id links' names, packed as listDir answers them.
+    int listStorageDir(const std::string& path, char* names, uint32_t size);
 
     std::recursive_mutex mutex;
     simcore::StateFile file;
@@ -80,6 +96,7 @@ private:
     bool changed = false;
     std::set<int> openers;
     std::set<uint32_t> handles;
+    std::unique_ptr<OsView> view;
 };
 
 }  // namespace iocsim

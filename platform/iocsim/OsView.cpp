@@ -42,6 +42,45 @@ void sector(const json& device, uint64_t lba, uint8_t* out) {
 
 }  // namespace
 
+std::string OsView::validate(const json& view) {
+    if (!view.is_object()) return "\"osView\" is not an object";
+    auto objects = [](const json& j, const char* name) {
+        if (!j.contains(name)) return true;
+        if (!j[name].is_array()) return false;
+        for (const json& e : j[name])
+            if (!e.is_object()) return false;
+        return true;
+    };
+    auto texts = [](const json& j, std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (j.contains(n) && !j[n].is_string()) return false;
+        return !j.contains("vpdFails") || j["vpdFails"].is_boolean();
+    };
+    if (view.contains("inCos") && !view["inCos"].is_boolean()) return "\"osView\": \"inCos\" is not a boolean";
+    if (!objects(view, "adapters") || !objects(view, "byId"))
+        return "\"osView\": \"adapters\" and \"byId\" must be arrays of objects";
+    for (const json& l : listOf(view, "byId"))
+        if (!texts(l, {"name", "link"})) return "\"osView\": a by-id link's \"name\" and \"link\" are texts";
+    for (const json& a : listOf(view, "adapters")) {
+        if (!objects(a, "devices") || !texts(a, {"name"}))
+            return "\"osView\": an adapter has a text \"name\" and an array of objects \"devices\"";
+        for (const json& d : listOf(a, "devices")) {
+            if (!texts(d, {"uid", "vpd83", "node"}))
+                return "\"osView\": a device's \"uid\", \"vpd83\" and \"node\" are texts";
+            for (const json& p : listOf(d, "paths"))
+                if (!p.is_array() || p.size() != 3 || !p[0].is_number_unsigned() || !p[1].is_number_unsigned() ||
+                    !p[2].is_number_unsigned())
+                    return "\"osView\": a device path is not [channel, target, lun]";
+        }
+    }
+    return std::string();
+}
+
+void OsView::record(const std::string& call) {
+    calls.push_back(call);
+    if (sink) sink(call);
+}
+
 const json* OsView::deviceByUid(const std::string& uid) const {
     for (const json& a : listOf(view, "adapters"))
         for (const json& d : listOf(a, "devices"))
@@ -57,8 +96,7 @@ const json* OsView::deviceByNode(const std::string& node) const {
 }
 
 int OsView::mapBusSlotFunc(uint32_t bus, uint32_t device, uint32_t function, char* name, uint32_t size) {
-    calls.push_back("MapBusSlotFunc " + std::to_string(bus) + ":" + std::to_string(device) + ":" +
-                    std::to_string(function));
+    record("MapBusSlotFunc " + std::to_string(bus) + ":" + std::to_string(device) + ":" + std::to_string(function));
     for (const json& a : listOf(view, "adapters")) {
         if (numberOf(a, "bus", 0) != bus || numberOf(a, "device", 0) != device ||
             numberOf(a, "function", 0) != function)
@@ -72,7 +110,7 @@ int OsView::mapBusSlotFunc(uint32_t bus, uint32_t device, uint32_t function, cha
 }
 
 int OsView::activeDeviceUids(const char* adapter, std::vector<std::string>* uids, uint32_t max) {
-    calls.push_back(std::string("GetActiveDeviceUIDs ") + adapter);
+    record(std::string("GetActiveDeviceUIDs ") + adapter);
     for (const json& a : listOf(view, "adapters")) {
         if (a.value("name", "") != adapter) continue;
         for (const json& d : listOf(a, "devices"))
@@ -83,7 +121,7 @@ int OsView::activeDeviceUids(const char* adapter, std::vector<std::string>* uids
 }
 
 int OsView::vpd83(const char* uid, uint8_t* page, uint32_t size) {
-    calls.push_back(std::string("GetVPD83 ") + uid);
+    record(std::string("GetVPD83 ") + uid);
     const json* d = deviceByUid(uid);
     if (d == nullptr || d->value("vpdFails", false)) return -1;
     std::string hex = d->value("vpd83", "");
@@ -95,7 +133,7 @@ int OsView::vpd83(const char* uid, uint8_t* page, uint32_t size) {
 }
 
 int OsView::devicePaths(const char* uid, uint32_t* channels, uint32_t* targets, uint32_t* luns, uint32_t max) {
-    calls.push_back(std::string("GetAllChannelsTargetsLuns ") + uid);
+    record(std::string("GetAllChannelsTargetsLuns ") + uid);
     const json* d = deviceByUid(uid);
     if (d == nullptr) return -1;
     uint32_t n = 0;
@@ -110,7 +148,7 @@ int OsView::devicePaths(const char* uid, uint32_t* channels, uint32_t* targets, 
 }
 
 int OsView::readDisk(const char* path, uint64_t offset, void* buffer, uint32_t size) {
-    calls.push_back(std::string("read ") + path + " @" + std::to_string(offset));
+    record(std::string("read ") + path + " @" + std::to_string(offset));
     std::string p = path;
     const json* d = nullptr;
     if (p.compare(0, std::strlen(kDisks), kDisks) == 0)
@@ -130,7 +168,7 @@ int OsView::readDisk(const char* path, uint64_t offset, void* buffer, uint32_t s
 }
 
 bool OsView::listDir(const char* path, std::vector<std::string>* names) {
-    calls.push_back(std::string("readdir ") + path);
+    record(std::string("readdir ") + path);
     if (std::strcmp(path, kById) != 0) return false;
     names->clear();
     for (const json& l : listOf(view, "byId")) names->push_back(l.value("name", ""));
@@ -138,7 +176,7 @@ bool OsView::listDir(const char* path, std::vector<std::string>* names) {
 }
 
 int OsView::readLink(const char* path, char* buffer, uint32_t size) {
-    calls.push_back(std::string("readlink ") + path);
+    record(std::string("readlink ") + path);
     std::string p = path, folder = std::string(kById) + "/";
     if (size == 0 || p.compare(0, folder.size(), folder) != 0) return -1;
     for (const json& l : listOf(view, "byId")) {
@@ -153,12 +191,18 @@ int OsView::readLink(const char* path, char* buffer, uint32_t size) {
 }
 
 int OsView::rescan(const char* adapter) {
-    calls.push_back(std::string("RescanVmkernelHba ") + adapter);
+    record(std::string("RescanVmkernelHba ") + adapter);
     if (rescanFailed < numberOf(view, "rescanFailures", 0)) {
         ++rescanFailed;
         return 0x0BAD0001;
     }
     ++rescanCount;
+    return 0;
+}
+
+int OsView::inCos(int* value) {
+    // Asked by every run's monitor set-up: not recorded.
+    *value = view.value("inCos", false) ? 1 : 0;
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,16 @@ namespace iocsim {
 //   device: {"uid", "vpd83" (hex), "paths": [[channel, target, lun]...], "node",
 //            "blocks", "image" and its members (the sector images of a logical drive),
 //            "sectors": {"<lba>": hex of 512 bytes} replacing single blocks, "vpdFails"}
-//   "byId": [{"name", "link"}], "rescanFailures": failed rescans before one succeeds
+//   "byId": [{"name", "link"}], "rescanFailures": failed rescans before one succeeds,
+//   "inCos": the program runs in the console operating system
 class OsView {
 public:
-    explicit OsView(const simhost::json& view) : view(view) {}
+    // sink, when given, also gets every call as it is recorded.
+    explicit OsView(const simhost::json& view, std::function<void(const std::string&)> sink = nullptr)
+        : view(view), sink(std::move(sink)) {}
+
+    // The fault text of a view that does not have the shape above, or empty.
+    static std::string validate(const simhost::json& view);
 
     int mapBusSlotFunc(uint32_t bus, uint32_t device, uint32_t function, char* name, uint32_t size);
     int activeDeviceUids(const char* adapter, std::vector<std::string>* uids, uint32_t max);
@@ -30,6 +37,7 @@ public:
     bool listDir(const char* path, std::vector<std::string>* names);
     int readLink(const char* path, char* buffer, uint32_t size);
     int rescan(const char* adapter);
+    int inCos(int* value);
 
     const std::vector<std::string>& trace() const { return calls; }
     uint32_t rescans() const { return rescanCount; }
@@ -37,8 +45,10 @@ public:
 private:
     const simhost::json* deviceByUid(const std::string& uid) const;
     const simhost::json* deviceByNode(const std::string& node) const;
+    void record(const std::string& call);
 
     simhost::json view;
+    std::function<void(const std::string&)> sink;
     std::vector<std::string> calls;
     uint32_t rescanCount = 0;
     uint32_t rescanFailed = 0;

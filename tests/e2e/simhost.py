@@ -394,3 +394,43 @@ def driver_sleeps(trace_path):
         return []
     with open(trace_path) as f:
         return [line.strip() for line in f if line.startswith("sleep")]
+
+
+def os_device(uid, vpd83=b"", paths=((0, 0, 0),), image=None, sectors=None, node=None, vpd_fails=False, **extra):
+    """An OS device of the driver host's storage view: its UID, VPD page 0x83 (bytes), paths
+    [(channel, target, lun)], its first sectors from a sector image ("mbr", "gpt", "gptEsp",
+    "blank"; `gptEntries` changes the header's entry count) with single blocks replaced by raw
+    bytes (`sectors`: {lba: 512 bytes}), its node."""
+    d = dict(extra, uid=uid, vpd83=bytes(vpd83).hex(), paths=[list(p) for p in paths])
+    if image is not None:
+        d["image"] = image
+    if sectors:
+        d["sectors"] = {str(lba): bytes(b).hex() for lba, b in sectors.items()}
+    if node is not None:
+        d["node"] = node
+    if vpd_fails:
+        d["vpdFails"] = True
+    return d
+
+
+def os_adapter(name, bus, device=0, function=0, devices=()):
+    """A vmkernel adapter of the storage view: its name, the PCI function it is, its OS devices."""
+    return {"name": name, "bus": bus, "device": device, "function": function, "devices": list(devices)}
+
+
+def os_view(*adapters, by_id=(), rescan_failures=0, in_cos=False):
+    """The driver host's "osView": adapters (os_adapter), by-id links [(name, link)], the number
+    of rescans that fail before one succeeds, and whether the program runs in the console OS
+    (disks are then read through the node their by-id link names)."""
+    return {"adapters": list(adapters), "byId": [{"name": n, "link": l} for n, l in by_id],
+            "rescanFailures": rescan_failures, "inCos": in_cos}
+
+
+def gpt_header(entries=128, entry_size=128, signature=b"EFI PART"):
+    """A GPT header sector (LBA 1) claiming `entries` entries of `entry_size` bytes from LBA 2."""
+    s = bytearray(512)
+    s[0:8] = signature
+    s[72:80] = (2).to_bytes(8, "little")
+    s[80:84] = entries.to_bytes(4, "little")
+    s[84:88] = entry_size.to_bytes(4, "little")
+    return bytes(s)

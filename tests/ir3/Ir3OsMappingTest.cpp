@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ir3/Ir3OsPlatform.h"
+#include "ir3/Ir3TestHost.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3LogicalDrives.h"
 #include "libs/quarrix_ir3/Ir3OsMapping.h"
@@ -31,11 +32,7 @@ namespace {
 const uint32_t kCtrl = 0x04000000;
 const uint16_t kMaxDevHandle = 0x140;
 
-json page(uint8_t type, uint8_t number, const std::vector<uint8_t>& bytes) {
-    std::string hex = simcore::toHex(bytes.data(), bytes.size());
-    return {{"type", type},   {"number", number}, {"attributes", 0x20}, {"address", 0},
-            {"current", hex}, {"nvram", hex},     {"default", hex}};
-}
+using ir3test::page;
 
 json host() {
     json h = iocsim::defaultDriverHost();
@@ -96,15 +93,8 @@ std::string naaPage(const uint8_t* wwid, uint8_t naa) {
 class Ir3OsMapping : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/ir3os-XXXXXX";
-        dir = mkdtemp(pattern);
-        std::ofstream(dir + "/driver.json") << host().dump();
-        setenv("QXDRV_SIM_STATE", (dir + "/driver.json").c_str(), 1);
         platform.os.reset(new iocsim::OsView(json::object()));
-        installItPlatform(&platform);
-        uint8_t list[260];
-        QxLibCmdParam p = makeLibPacket(0, 0, 0, list, sizeof(list));
-        ASSERT_EQ(0, ProcessLibCommandIR3(&p));
+        dir = ir3test::startLibrary(host(), &platform);
         const QX_CTRL_S* c = GetCtrl(kCtrl);
         ASSERT_NE(nullptr, c);
         adapter = {{"bus", c->pciBus}, {"device", c->pciDevice}, {"function", c->pciFunction}, {"name", "vmhba3"}};
@@ -123,14 +113,7 @@ protected:
             drivePage[id - 5] = hexOf(vpd);
         }
     }
-    static void TearDownTestSuite() {
-        uint8_t none = 0;
-        QxLibCmdParam p = makeLibPacket(0, 9, 0, &none, 0);
-        ProcessLibCommandIR3(&p);
-        iocsim::Driver::instance().flush();
-        installItPlatform(nullptr);
-        std::filesystem::remove_all(dir);
-    }
+    static void TearDownTestSuite() { ir3test::stopLibrary(dir); }
     void SetUp() override { platform.slept.clear(); }
 
     // The host view with these OS devices on the adapter.
