@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -207,7 +208,21 @@ std::vector<uint8_t> record(const std::vector<Array>& arrays, const std::vector<
     return r;
 }
 
-Ir3SimDriver platform;
+// The host's adapters answer a rescan; the test counts them.
+class RescanPlatform : public Ir3SimDriver {
+public:
+    uint32_t rescans = 0;
+    int mapBusSlotFunc(uint32_t, uint32_t, uint32_t, char* name, uint32_t size) override {
+        std::snprintf(name, size, "vmhba3");
+        return 0;
+    }
+    int rescanAdapter(const char*) override {
+        ++rescans;
+        return 0;
+    }
+};
+
+RescanPlatform platform;
 
 class Ir3AddConfig : public ::testing::Test {
 protected:
@@ -244,8 +259,10 @@ std::string Ir3AddConfig::dir;
 
 TEST_F(Ir3AddConfig, AStripedVolumeIsCreatedOverUnconfiguredDrivesAndNamedInTheRecord) {
     platform.slept.clear();
+    platform.rescans = 0;
     std::vector<uint8_t> r = record({{4, {1, 2, 3}}}, {{0, 4, 1, 7, 0, 0, 1}});
     ASSERT_EQ(0u, add(kA, &r));
+    EXPECT_EQ(1u, platform.rescans);
     EXPECT_EQ(1, r[32 + 288]);  // the new volume's target id
     const json v = volume(kA, 1);
     ASSERT_TRUE(v.is_object());
@@ -282,7 +299,7 @@ TEST_F(Ir3AddConfig, MirrorsTakeTheirSizeAndFlagsFromTheLdRecord) {
     } rows[] = {
         {{{0, {1, 2}}}, {1, 0, 1, 7, 0, 2}, 2, 999, 0, 0x80000007, 0x12},
         {{{0, {1, 2, 3}}}, {17, 0, 1, 7, 0, 1}, 1, 1407, 128, 0x80000006, 0x11},
-        {{{5, {4, 5}}, {6, {1, 2}}}, {1, 5, 2, 3}, 2, 999, 0, 0x80000004, 0x12},
+        {{{5, {4, 5}}, {6, {1, 2, 3}}}, {1, 5, 2, 3}, 2, 999, 0, 0x80000004, 0x12},
     };
     for (const auto& row : rows) {
         std::vector<uint8_t> r = record(row.arrays, {row.ld});
@@ -335,8 +352,10 @@ TEST_F(Ir3AddConfig, RefusedRecordsCreateNothing) {
     for (const auto& row : rows) {
         const size_t before = volumes(row.ctrlId).size();
         std::vector<uint8_t> r = row.r;
+        platform.rescans = 0;
         EXPECT_EQ(row.status, add(row.ctrlId, &r)) << &row - rows;
         EXPECT_EQ(before, volumes(row.ctrlId).size()) << &row - rows;
+        EXPECT_EQ(1u, platform.rescans) << &row - rows;  // whatever the outcome
     }
     std::vector<uint8_t> config;
     ASSERT_EQ(0u, ReadConfigData(kA, &config));
