@@ -338,6 +338,7 @@ TEST_F(Ir3AddConfig, RefusedRecordsCreateNothing) {
         {kA, record({{0, {1, 40}}}, {{0, 0}}), 0x820C},                              // not cached
         {kA, record({{0, {1, 2}}}, {{0, 3}}), 0x8019},                               // no array 3
         {kA, record({{0, {1, 2}}, {1, {3, 4}}}, {{0, 0}, {0, 1}}, {5, 5}), 0x4008},  // spare taken twice
+        {kA, record({{0, {1, 2}}}, {{0, 0, 1, 7, 0, 0, 0, 3000000}}), 0x4004},       // more than the drives hold
         {kA, tooShort, 0x800C},                                                      // the record overruns the data
         {kA, record({{0, {1, 2}, 33}}, {{0, 0}}), 0x8019},                           // 33 drives claimed
         {kA, record({{0, {1}}}, {{1, 0}}), 0x8019},                                  // a mirror of one
