@@ -4,6 +4,8 @@
 
 #include <exception>
 
+#include "libs/quarrix_ir3/Ir3AddConfig.h"
+#include "libs/quarrix_ir3/Ir3AfterImport.h"
 #include "libs/quarrix_ir3/Ir3CtrlInfo.h"
 #include "libs/quarrix_ir3/Ir3Dcmd.h"
 #include "libs/quarrix_ir3/Ir3Debug.h"
@@ -20,6 +22,7 @@
 #include "libs/quarrix_ir3/Ir3Partitions.h"
 #include "libs/quarrix_ir3/Ir3PdInfo.h"
 #include "libs/quarrix_ir3/Ir3RaidConfig.h"
+#include "libs/quarrix_ir3/Ir3Recon.h"
 #include "libs/quarrix_ir3/Ir3Scsi.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "quarrix_ir3/QuarrixIr3.h"

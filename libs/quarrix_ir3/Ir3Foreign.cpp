@@ -41,6 +41,11 @@ uint32_t keptHandle(uint32_t ctrlId, uint32_t index, uint16_t* handle, const cha
 
 }  // namespace
 
+uint32_t CheckForeignIndex(uint32_t ctrlId, uint32_t index, const char* caller) {
+    uint16_t handle = 0;
+    return keptHandle(ctrlId, index, &handle, caller);
+}
+
 uint32_t ScanForeignConfigFunc(uint32_t ctrlId, uint8_t* reply) {
     const int slot = SlotOf(ctrlId);
     if (slot < 0 || GetCtrl(ctrlId) == nullptr) {

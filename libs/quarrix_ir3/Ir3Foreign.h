@@ -12,6 +12,8 @@ const uint32_t kForeignListSize = 196;
 const uint32_t kMaxForeignVolumes = 8;
 
 uint32_t ScanForeignConfigFunc(uint32_t ctrlId, uint8_t* reply);
+// 0x800A for an unknown controller, 0x8019 for an index past the kept list.
+uint32_t CheckForeignIndex(uint32_t ctrlId, uint32_t index, const char* caller);
 // The configuration record of the kept volume at index: 1 array, 1 LD and its configuration's spares.
 uint32_t ReadForeignConfigFunc(uint32_t ctrlId, uint32_t index, uint16_t driveIndex, uint8_t* buffer, uint32_t size);
 uint32_t ImportForeignConfig(uint32_t ctrlId, uint32_t index);

@@ -306,6 +306,31 @@ uint32_t GetNumberOfNativeVolumes(uint32_t ctrlId, uint32_t* count) {
     return rval;
 }
 
+uint32_t GetNumberOfForeignVolumes(uint32_t ctrlId, uint32_t* count) {
+    *count = 0;
+    uint8_t* page = zeroed(56);
+    if (page == nullptr) {
+        QXDebugLog("GetNumberOfForeignVolumes: Memory alloc failed\n");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    uint32_t rval = QX_SUCCESS;
+    // The get-next form walks the configurations by number; 255 asks for the first.
+    uint32_t previous = 255;
+    for (uint32_t walked = 0; walked < 256; ++walked) {
+        uint32_t length = 0;
+        rval = GetRaidConfigPage(ctrlId, previous, &page, 56, &length);
+        if (rval != QX_SUCCESS) {
+            QXDebugLog("GetNumberOfForeignVolumes returned %x\n", rval);
+            break;
+        }
+        if (length == 0 || page[44] == 0 || (previous != 255 && page[11] <= previous)) break;
+        if ((page[12] & 1) != 0) *count += page[10];
+        previous = page[11];
+    }
+    std::free(page);
+    return rval;
+}
+
 uint32_t GetVolumePage0(uint32_t ctrlId, uint16_t volumeHandle, uint8_t** buffer) {
     return ReadPage(ctrlId, kPageRaidVolume, 0, 0, 0x10000000u | volumeHandle, buffer, 44);
 }

@@ -78,6 +78,8 @@ void BuildConfigPageSizes();
 uint32_t GetRaidConfigPage(uint32_t ctrlId, uint32_t address, uint8_t** buffer, uint32_t size,
                            uint32_t* length = nullptr);
 uint32_t GetNumberOfNativeVolumes(uint32_t ctrlId, uint32_t* count);
+// The volumes of every configuration flagged foreign.
+uint32_t GetNumberOfForeignVolumes(uint32_t ctrlId, uint32_t* count);
 uint32_t GetVolumePage0(uint32_t ctrlId, uint16_t volumeHandle, uint8_t** buffer);
 uint32_t GetPhysDiskPage0(uint32_t ctrlId, uint8_t physDiskNum, uint8_t** buffer);
 uint32_t GetIOCFacts(uint32_t ctrlId, uint8_t* reply68);

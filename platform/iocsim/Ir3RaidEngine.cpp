@@ -1,6 +1,7 @@
 // The IR3 personality's RAID engine: volumes, their members and states, hot spares and progress
 // kept in the adapter's "raid" object; the RAID pages are generated from it and RAID actions
 // change it the way the adapter's firmware would, refusing what it would refuse.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,9 +26,11 @@ const uint32_t kResyncFlag = 0x00010000;
 const uint32_t kCcFlag = 0x00080000;
 const uint8_t kDiskOnline = 3, kDiskOffline = 2, kDiskHotSpare = 4, kDiskOptimal = 7, kDiskRebuilding = 6;
 const uint8_t kVolOptimal = 5, kVolDegraded = 4, kVolFailed = 1;
+const size_t kMaxElements = 64, kMaxMembers = 32;
 
 enum : uint8_t {
     kActIndicator = 0x01,
+    kActCreateVolume = 0x02,
     kActDeleteVolume = 0x03,
     kActDiskOffline = 0x0A,
     kActDiskOnline = 0x0B,
@@ -81,7 +84,7 @@ std::vector<uint8_t> members(const json& v) {
     std::vector<uint8_t> m;
     if (isArray(v, "members"))
         for (const json& n : v["members"])
-            if (n.is_number_unsigned() && m.size() < 32) m.push_back(n.get<uint8_t>());
+            if (n.is_number_unsigned() && m.size() < kMaxMembers) m.push_back(n.get<uint8_t>());
     return m;
 }
 
@@ -137,7 +140,10 @@ std::vector<uint8_t> configPage(json& raid, uint64_t config) {
         elements.insert(elements.end(), e, e + 8);
         ++spares;
     }
-    std::vector<uint8_t> page(48 + elements.size(), 0);
+    // The page has room for every element a configuration can hold, whatever it holds now: its
+    // length, once learned, stays right.
+    std::vector<uint8_t> page(48 + 8 * kMaxElements, 0);
+    elements.resize(8 * std::min<size_t>(elements.size() / 8, kMaxElements));
     uint8_t* p = page.data();
     p[3] = kExtended;
     p[6] = kExtRaidConfig;
@@ -178,7 +184,8 @@ json* nextVolume(json& raid, uint32_t previous) {
 
 std::vector<uint8_t> volumePage0(json& v) {
     std::vector<uint8_t> m = members(v);
-    std::vector<uint8_t> page(40 + 4 * (m.empty() ? 1 : m.size()), 0);
+    // Room for the most members a volume takes, as with the configuration page.
+    std::vector<uint8_t> page(40 + 4 * kMaxMembers, 0);
     pageHead(&page, kRaidVolume, 0);
     uint8_t* p = page.data();
     put16(p, 4, static_cast<uint16_t>(number(v, "handle", 0)));
@@ -232,13 +239,14 @@ std::vector<uint8_t> physDiskPage1(json& d) {
     return page;
 }
 
-bool topologyDrive(const json& adapter, uint16_t handle) {
-    if (!adapter.contains("topology") || !adapter["topology"].is_object()) return false;
+// The topology's drive (not an enclosure processor) with this handle, or null.
+const json* topologyDevice(const json& adapter, uint16_t handle) {
+    if (!adapter.contains("topology") || !adapter["topology"].is_object()) return nullptr;
     const json& t = adapter["topology"];
-    if (!isArray(t, "devices")) return false;
+    if (!isArray(t, "devices")) return nullptr;
     for (const json& dev : t["devices"])
-        if (number(dev, "handle", 0) == handle && dev.value("kind", "") != "sep") return true;
-    return false;
+        if (number(dev, "handle", 0) == handle && dev.value("kind", "") != "sep") return &dev;
+    return nullptr;
 }
 
 // A drive's answer to the compatibility check: word 1 bit 4 for 4K sectors, word 2 its
@@ -274,6 +282,177 @@ uint16_t indicator(json& v, uint8_t* data) {
     return kIocSuccess;
 }
 
+const uint32_t kBgiFlag = 0x00020000;
+const uint32_t kExpansionFlag = 0x00040000;
+const uint32_t kExpansionAllowedFlag = 0x40;
+const uint32_t kCreationBgi = 0x4;
+const uint32_t kFunctionExpansion = 1, kFunctionCc = 2;
+// Indicator operations, and the flag that marks elapsed seconds as valid.
+const uint32_t kOpBgi = 0, kOpExpansion = 1, kOpCc = 2, kElapsedValid = 0x80000000u;
+// An operation the engine runs moves a quarter on with every indicator read, 30 seconds apiece.
+const uint64_t kTicksPerOperation = 4, kSecondsPerTick = 30;
+const uint32_t kCreationHead = 44;
+
+// Whole MiB of a drive's blocks, as the firmware coerces them.
+uint64_t coercedBlocks(const json& dev) { return (number(dev, "blocks", 1953525168ull) / 2048) * 2048; }
+
+// The blocks a volume of this type holds over members of perDrive blocks each.
+uint64_t volumeCapacity(uint64_t type, uint64_t drives, uint64_t perDrive) {
+    if (type == 0) return drives * perDrive;
+    if (type == 1) return drives * perDrive / 2;
+    return perDrive;
+}
+
+// The smallest member's coerced blocks; 0 when a member is not in the topology.
+uint64_t smallestMember(const json& adapter, json& raid, const json& v) {
+    uint64_t least = 0;
+    for (uint8_t n : members(v)) {
+        json* d = diskByNumber(raid, n);
+        const json* dev =
+            d != nullptr ? topologyDevice(adapter, static_cast<uint16_t>(number(*d, "handle", 0))) : nullptr;
+        if (dev == nullptr) return 0;
+        const uint64_t blocks = coercedBlocks(*dev);
+        if (least == 0 || blocks < least) least = blocks;
+    }
+    return least;
+}
+
+void startOperation(json& v, uint32_t operation, uint64_t total, uint64_t remaining) {
+    const uint64_t step = (remaining + kTicksPerOperation - 1) / kTicksPerOperation;
+    v["progress"] = {{"flags", operation},
+                     {"total", total},
+                     {"remaining", remaining},
+                     {"elapsed", 0},
+                     {"step", step == 0 ? 1 : step}};
+}
+
+// One tick of an operation the engine started; the finished one leaves its flag and progress.
+void advance(json& v) {
+    json& g = v["progress"];
+    const uint64_t remaining = number(g, "remaining", 0), step = number(g, "step", 1);
+    g["elapsed"] = number(g, "elapsed", 0) + kSecondsPerTick;
+    if (remaining > step) {
+        g["remaining"] = remaining - step;
+        return;
+    }
+    const uint32_t operation = static_cast<uint32_t>(number(g, "flags", 0)) & 0xF;
+    uint64_t flags = number(v, "flags", 1);
+    if (operation == kOpBgi) flags &= ~static_cast<uint64_t>(kBgiFlag);
+    if (operation == kOpCc) flags &= ~static_cast<uint64_t>(kCcFlag);
+    if (operation == kOpExpansion) {
+        flags &= ~static_cast<uint64_t>(kExpansionFlag);
+        v["maxLba"] = number(g, "newMaxLba", number(v, "maxLba", 0));
+    }
+    v["flags"] = flags;
+    v.erase("progress");
+}
+
+bool engineOperation(const json& v) {
+    return v.contains("progress") && v["progress"].is_object() && v["progress"].contains("step");
+}
+
+// Create volume: the creation data names unconfigured drives of one kind and block size, as many
+// as the volume type takes, and a size they hold. The new handle goes to the reply's action data.
+uint16_t createVolume(json& adapter, json& raid, const Exchange& x, uint8_t* data) {
+    const uint8_t* c = x.dataOut;
+    if (c == nullptr || x.dataOutSize < kCreationHead) return kIocInvalidField;
+    const uint32_t drives = c[0];
+    const uint8_t type = c[1];
+    if (drives == 0 || drives > 32 || x.dataOutSize != kCreationHead + 4 * drives || type > 2) return kIocInvalidField;
+    if ((type == 0 && drives < 2) || (type == 2 && drives != 2) || (type == 1 && drives < 3)) return kIocInvalidField;
+    std::vector<uint16_t> handles;
+    const json* first = nullptr;
+    uint64_t perDrive = 0;
+    for (uint32_t i = 0; i < drives; ++i) {
+        const uint16_t h = static_cast<uint16_t>(c[kCreationHead + 4 * i + 2] | c[kCreationHead + 4 * i + 3] << 8);
+        const json* dev = topologyDevice(adapter, h);
+        if (dev == nullptr) return kIocInvalidField;
+        for (uint16_t seen : handles)
+            if (seen == h) return kIocInvalidField;
+        if (diskByHandle(raid, h) != nullptr) return kIocInvalidState;
+        if (first == nullptr) first = dev;
+        if (dev->value("kind", "") != first->value("kind", "") ||
+            number(*dev, "blockSize", 512) != number(*first, "blockSize", 512))
+            return kIocInvalidField;
+        const uint64_t blocks = coercedBlocks(*dev);
+        if (perDrive == 0 || blocks < perDrive) perDrive = blocks;
+        handles.push_back(h);
+    }
+    const uint64_t maxLba = get32(c, 16) | static_cast<uint64_t>(get32(c, 20)) << 32;
+    if (maxLba == ~0ull || maxLba + 1 > volumeCapacity(type, drives, perDrive)) return kIocInvalidField;
+    const uint32_t strip = get32(c, 24);
+    if (type != 2 && (strip == 0 || (strip & (strip - 1)) != 0)) return kIocInvalidField;
+    const uint64_t maxHandle =
+        number(adapter.contains("facts") ? adapter["facts"] : json::object(), "maxDevHandle", 1280);
+    uint64_t target = 1;
+    while (target < 256 && target < maxHandle &&
+           volumeByHandle(raid, static_cast<uint16_t>(maxHandle - target)) != nullptr)
+        ++target;
+    if (target >= 256 || target >= maxHandle) return kIocInvalidState;
+    const uint16_t handle = static_cast<uint16_t>(maxHandle - target);
+    json memberList = json::array();
+    for (uint16_t h : handles) {
+        const uint8_t n = freeDiskNumber(raid);
+        if (n == 255) return kIocInvalidState;
+        raid["disks"].push_back({{"number", n},
+                                 {"handle", h},
+                                 {"state", kDiskOptimal},
+                                 {"slot", number(*topologyDevice(adapter, h), "slot", 0)}});
+        memberList.push_back(n);
+    }
+    const uint32_t creationFlags = get32(c, 4);
+    json v = {{"handle", handle},
+              {"type", type},
+              {"state", kVolOptimal},
+              {"flags", 1},
+              {"settings", get32(c, 8) & 0xFFFF},
+              {"maxLba", maxLba},
+              {"blockSize", number(*first, "blockSize", 512)},
+              {"name",
+               std::string(reinterpret_cast<const char*>(c + 28), strnlen(reinterpret_cast<const char*>(c + 28), 16))},
+              {"wwid", 0x600A0B8000000000ull | (number(adapter, "ioc", 0) << 16) | handle},
+              {"members", memberList},
+              {"creationFlags", creationFlags},
+              {"stripe", strip}};
+    if ((creationFlags & kCreationBgi) != 0) {
+        v["flags"] = 1 | kBgiFlag;
+        startOperation(v, kOpBgi, maxLba + 1, maxLba + 1);
+    }
+    raid["volumes"].push_back(v);
+    put16(data, 0, handle);
+    return kIocSuccess;
+}
+
+// Start or stop of a RAID function: a consistency check runs on an optimal, redundant volume with
+// nothing else running; an expansion grows a volume that allows it to what its members hold.
+uint16_t raidFunction(const json& adapter, json& raid, json& v, bool start, uint32_t function) {
+    uint64_t flags = number(v, "flags", 1);
+    const uint64_t busy = kCcFlag | kBgiFlag | kExpansionFlag;
+    if (function == kFunctionCc) {
+        if (!start) {
+            if ((flags & kCcFlag) == 0) return kIocInvalidState;
+            v["flags"] = flags & ~static_cast<uint64_t>(kCcFlag);
+            v.erase("progress");
+            return kIocSuccess;
+        }
+        if (number(v, "state", 0) != kVolOptimal || number(v, "type", 0) == 0 || (flags & busy) != 0)
+            return kIocInvalidState;
+        const uint64_t blocks = number(v, "maxLba", 0) + 1;
+        v["flags"] = flags | kCcFlag;
+        startOperation(v, kOpCc, blocks, blocks);
+        return kIocSuccess;
+    }
+    // An expansion, once running, runs to its end.
+    if (!start || (flags & kExpansionAllowedFlag) == 0 || (flags & busy) != 0 || number(v, "state", 0) != kVolOptimal)
+        return kIocInvalidState;
+    const uint64_t now = number(v, "maxLba", 0) + 1;
+    const uint64_t grown = volumeCapacity(number(v, "type", 0), members(v).size(), smallestMember(adapter, raid, v));
+    if (grown <= now) return kIocInvalidState;
+    v["flags"] = flags | kExpansionFlag;
+    startOperation(v, kOpExpansion | kElapsedValid, grown, grown - now);
+    v["progress"]["newMaxLba"] = grown - 1;
+    return kIocSuccess;
+}
 }  // namespace
 
 bool ir3RaidPage(json& adapter, uint8_t type, uint8_t extType, uint8_t number, uint32_t address,
@@ -330,6 +509,14 @@ bool ir3RaidAction(json& adapter, const Exchange& x, bool* changed, uint16_t* st
     switch (action) {
         case kActIndicator:
             s = v == nullptr ? kFieldRefused : indicator(*v, data);
+            if (v != nullptr && engineOperation(*v)) {
+                advance(*v);
+                *changed = true;
+            }
+            break;
+        case kActCreateVolume:
+            s = createVolume(adapter, *raid, x, data);
+            *changed = s == kIocSuccess;
             break;
         case kActDeleteVolume: {
             if (v == nullptr) {
@@ -413,7 +600,7 @@ bool ir3RaidAction(json& adapter, const Exchange& x, bool* changed, uint16_t* st
         case kActCreateHotSpare: {
             const uint16_t drive = static_cast<uint16_t>(word >> 16);
             json* d = diskByHandle(*raid, drive);
-            if (!topologyDrive(adapter, drive) || (d != nullptr)) {
+            if (topologyDevice(adapter, drive) == nullptr || (d != nullptr)) {
                 s = d != nullptr ? kIocInvalidState : kFieldRefused;
                 break;
             }
@@ -440,24 +627,16 @@ bool ir3RaidAction(json& adapter, const Exchange& x, bool* changed, uint16_t* st
             break;
         }
         case kActStartFunction:
-        case kActStopFunction: {
-            if (v == nullptr || (word != 1 && word != 2)) {
+        case kActStopFunction:
+            if (v == nullptr || (word != kFunctionExpansion && word != kFunctionCc)) {
                 s = kIocInvalidField;
                 break;
             }
-            uint64_t flags = number(*v, "flags", 1);
-            if (word == 2 && action == kActStartFunction &&
-                (number(*v, "state", 0) != kVolOptimal || number(*v, "type", 0) == 0 || (flags & kCcFlag) != 0)) {
-                s = kIocInvalidState;
-                break;
-            }
-            if (word == 2)
-                (*v)["flags"] = action == kActStartFunction ? flags | kCcFlag : flags & ~static_cast<uint64_t>(kCcFlag);
-            *changed = true;
+            s = raidFunction(adapter, *raid, *v, action == kActStartFunction, word);
+            *changed = s == kIocSuccess;
             break;
-        }
         case kActCompatibility:
-            if (v == nullptr && topologyDrive(adapter, handle)) {
+            if (v == nullptr && topologyDevice(adapter, handle) != nullptr) {
                 driveCompatibility(adapter, handle, data);
                 break;
             }

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ir3/Ir3SimHost.h"
+#include "ir3/Ir3SimDriver.h"
+#include "ir3/Ir3SimSuite.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3DriveChecks.h"
 #include "libs/quarrix_ir3/Ir3Foreign.h"
@@ -31,11 +32,7 @@ namespace {
 const uint32_t kA = 0x04000000, kB = 0x04000001, kC = 0x04000002, kD = 0x04000003;
 const uint16_t kMaxDevHandle = 0x140;
 
-json page(uint8_t type, uint8_t number, const std::vector<uint8_t>& bytes) {
-    std::string hex = simcore::toHex(bytes.data(), bytes.size());
-    return {{"type", type},   {"number", number}, {"attributes", 0x20}, {"address", 0},
-            {"current", hex}, {"nvram", hex},     {"default", hex}};
-}
+using ir3test::page;
 
 std::vector<uint8_t> iocPage6(uint8_t maxVolumes) {
     std::vector<uint8_t> p(60, 0);
@@ -145,21 +142,13 @@ Ir3SimDriver platform;
 
 class Ir3Raid : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        int status = -1;
-        dir = ir3sim::StartLibrary("ir3raid", host(), &platform, &status);
-        ASSERT_EQ(0, status);
-    }
-    static void TearDownTestSuite() { ir3sim::StopLibrary(dir); }
+    static void SetUpTestSuite() { dir = ir3test::startHost("ir3raid", host(), &platform); }
+    static void TearDownTestSuite() { ir3test::stopHost(dir); }
     static std::string dir;
 
     static uint32_t send(uint8_t type, uint8_t cmd, uint32_t ctrlId, void* data, uint32_t size, uint8_t target = 0,
                          uint16_t deviceId = 0) {
-        QxLibCmdParam p = makeLibPacket(type, cmd, ctrlId, data, size);
-        p.cmdParam_1b[0] = static_cast<uint8_t>(deviceId);
-        p.cmdParam_1b[1] = static_cast<uint8_t>(deviceId >> 8);
-        p.cmdParam_1b[2] = target;
-        return static_cast<uint32_t>(ProcessLibCommandIR3(&p));
+        return ir3test::send(type, cmd, ctrlId, data, size, target, deviceId);
     }
     static std::vector<uint8_t> config(uint32_t ctrlId) {
         std::vector<uint8_t> record;
