@@ -21,7 +21,9 @@
 #include "libs/quarrix_ir3/Ir3PdInfo.h"
 #include "libs/quarrix_ir3/Ir3RaidConfig.h"
 #include "libs/quarrix_ir3/Ir3Scsi.h"
+#include "libs/quarrix_ir3/Ir3Smp.h"
 #include "libs/quarrix_ir3/Ir3System.h"
+#include "libs/quarrix_ir3/Ir3Topology.h"
 #include "quarrix_ir3/QuarrixIr3.h"
 
 namespace qxir3 {
