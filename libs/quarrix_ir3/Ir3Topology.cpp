@@ -77,6 +77,8 @@ uint32_t CTopologyDiscovery::pdCount() const {
 }
 
 int CTopologyDiscovery::pdIndexOf(uint64_t sasAddress) const {
+    // An address of 0 is no address: it must not match a drive's unused second path.
+    if (sasAddress == 0) return -1;
     for (uint32_t i = 0; i < pdCount(); ++i) {
         const uint8_t* e = m_pdList.get() + kPdListHead + kPdListEntry * i;
         if (rd64(e, 8) == sasAddress || rd64(e, 16) == sasAddress) return static_cast<int>(i);

@@ -218,6 +218,22 @@ TEST_F(Ir3Topology, ExpandersAndDrivesAreOneNodeEachWithTheirLinks) {
     EXPECT_EQ(dualB + kTopologyEndDeviceSize, packet.dataSize);
 }
 
+TEST_F(Ir3Topology, AnEndDeviceWithoutAddressIsNoDriveOfTheList) {
+    // A's phy 8 leads back to a controller phy the controller does not report: DISCOVER shows an
+    // initiator with the adapter's address, 0 here.
+    json devices = fabric();
+    devices[0]["numPhys"] = 9;
+    devices[0]["links"] = json::array({{{"parent", 0}, {"phy", 9}, {"attachedPhy", 8}}});
+    use(devices);
+    ASSERT_EQ(0u, topology());
+    const uint32_t a = rd16(ctrlPhy(0), 2);
+    EXPECT_EQ(QX_END_DEVICE, expPhy(a, 8)[0]);
+    const uint8_t* initiator = node(rd16(expPhy(a, 8), 4));
+    EXPECT_EQ(0u, rd64(initiator, 12));
+    EXPECT_EQ(0xFFFFu, rd16(initiator, 2));
+    EXPECT_EQ(0x07, initiator[4]);  // SSP, STP and SMP initiator
+}
+
 TEST_F(Ir3Topology, BothPortsOfADriveTheListKnowsShareOneNode) {
     // The drive list knows the drive by both of its ports.
     CQXIRPDInfo* cache = CacheOf(kCtrl);
