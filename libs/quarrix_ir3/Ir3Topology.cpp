@@ -36,19 +36,10 @@ uint64_t be64(const uint8_t* p) {
 }  // namespace
 
 uint8_t TopologyDeviceType(uint8_t type) {
-    static const uint8_t kTypes[] = {QX_NO_DEVICE, QX_END_DEVICE, QX_EDGE_EXPANDER, QX_FANOUT_EXPANDER};
-    if (type < sizeof(kTypes)) return kTypes[type];
+    const uint8_t code = qxcore::TopologySasType(type);
+    if (code != 0xFF) return code;
     QXDebugLog("get Device Type Failed %d Not a Device Type\n", type);
     return QX_NO_DEVICE;
-}
-
-uint8_t FlagsFromPhyConnection(uint16_t bits) {
-    // Node flag n from table bit kFrom[n]; the table has no SATA host bit.
-    static const int8_t kFrom[8] = {6, 5, 4, -1, 9, 8, 7, 3};
-    uint8_t flags = 0;
-    for (int n = 0; n < 8; ++n)
-        if (kFrom[n] >= 0 && (bits & (1u << kFrom[n])) != 0) flags = static_cast<uint8_t>(flags | (1u << n));
-    return flags;
 }
 
 uint8_t FlagsFromDiscover(uint8_t initiators, uint8_t targets) {
@@ -76,23 +67,6 @@ uint32_t CTopologyDiscovery::pdCount() const {
     return n < most ? n : most;
 }
 
-int CTopologyDiscovery::pdIndexOf(uint64_t sasAddress) const {
-    // An address of 0 is no address: it must not match a drive's unused second path.
-    if (sasAddress == 0) return -1;
-    for (uint32_t i = 0; i < pdCount(); ++i) {
-        const uint8_t* e = m_pdList.get() + kPdListHead + kPdListEntry * i;
-        if (rd64(e, 8) == sasAddress || rd64(e, 16) == sasAddress) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-uint16_t CTopologyDiscovery::findDeviceId(uint64_t sasAddress) const {
-    const int i = pdIndexOf(sasAddress);
-    if (i >= 0) return rd16(m_pdList.get() + kPdListHead + kPdListEntry * static_cast<uint32_t>(i), 0);
-    QXDebugLog("findDeviceId: %llX SAS Address not found in PD list\n", static_cast<unsigned long long>(sasAddress));
-    return 0xFFFF;
-}
-
 bool CTopologyDiscovery::room(uint32_t size) {
     if (m_end + size <= kTopologyLimit) return true;
     QXDebugLog("GetTopologyInfo: no room for a node of %u bytes at offset %u\n", size, m_end);
@@ -112,29 +86,13 @@ CTopologyDiscovery::Expander* CTopologyDiscovery::expanderAt(uint32_t node) {
 
 uint32_t CTopologyDiscovery::findIfVisited(uint64_t sasAddress, uint8_t flags) {
     QXDebugLog("findIfVisited : entry");
-    const int i = pdIndexOf(sasAddress);
-    if (i >= 0 && m_pdVisited[i].visited) {
-        uint8_t* node = m_record.get() + m_pdVisited[i].node;
-        if (node[1] < kTopologyMaxPaths) {
-            wr64(node, 12 + 16 * node[1], sasAddress);
-            ++node[1];
-        } else {
-            QXDebugLog("findIfVisited: a path beyond %u to %llX left out\n", kTopologyMaxPaths,
-                       static_cast<unsigned long long>(sasAddress));
-        }
-        return m_pdVisited[i].node;
-    }
-    if (!room(kTopologyEndDeviceSize)) return 0;
-    const uint32_t offset = m_end;
-    if (i >= 0) m_pdVisited[i] = {offset, true};
-    uint8_t* node = m_record.get() + offset;
-    node[0] = QX_END_DEVICE;
-    node[1] = 1;
-    wr16(node, 2, findDeviceId(sasAddress));
-    node[4] = flags;
-    wr64(node, 12, sasAddress);
-    m_end += kTopologyEndDeviceSize;
-    return offset;
+    bool unlisted = false;
+    const uint32_t node = m_endDevices->place(m_record.get(), &m_end, kTopologyLimit, sasAddress, flags, &unlisted);
+    if (node == 0) QXDebugLog("findIfVisited: no room for a node at offset %u\n", m_end);
+    if (unlisted)
+        QXDebugLog("findDeviceId: %llX SAS Address not found in PD list\n",
+                   static_cast<unsigned long long>(sasAddress));
+    return node;
 }
 
 CTopologyDiscovery::Expander* CTopologyDiscovery::FindExpander(uint64_t sasAddress, uint8_t type, uint8_t flags) {
@@ -152,6 +110,7 @@ CTopologyDiscovery::Expander* CTopologyDiscovery::FindExpander(uint64_t sasAddre
     e->node = m_end;
     e->sasAddress = sasAddress;
     uint8_t* node = m_record.get() + m_end;
+    std::memset(node, 0, kTopologyExpanderHead);
     node[0] = type;
     wr64(node, 8, sasAddress);
     uint32_t phys = GetExpanderNumPhy(sasAddress);
@@ -296,7 +255,11 @@ uint32_t CTopologyDiscovery::GetTopologyInfo(QxLibCmdParam* packet) {
     uint8_t* root = m_record.get();
     root[0] = QX_CTRL_DEVICE;
     root[7] = static_cast<uint8_t>(phys);
-    m_pdVisited.assign(m_listOk ? pdCount() : 0, PdVisit{0, false});
+    m_endDevices.reset(new (std::nothrow) qxcore::TopologyEndDevices(m_pdList.get(), pdCount()));
+    if (!m_endDevices) {
+        QXDebugLog("GetTopologyInfo: Memory Alloc failed\n");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
     QXDebugLog("GetTopologyInfo: m_pPdVisited allocated, numPhy = 0x%x", phys);
     for (uint32_t i = 0; i < phys; ++i) {
         const uint8_t* c = table + 8 + 16 * i;
@@ -307,7 +270,7 @@ uint32_t CTopologyDiscovery::GetTopologyInfo(QxLibCmdParam* packet) {
             continue;
         }
         const uint8_t type = TopologyDeviceType(c[12] & 0x07);
-        const uint8_t flags = FlagsFromPhyConnection(rd16(c, 12));
+        const uint8_t flags = qxcore::TopologyFlagsFromPhyConnection(rd16(c, 12));
         entry[0] = c[8];
         entry[1] = type;
         uint32_t target = m_end;
@@ -349,7 +312,7 @@ uint32_t CTopologyDiscovery::GetTopologyInfo(QxLibCmdParam* packet) {
     packet->dataSize = m_end;
     m_record.reset();
     m_pdList.reset();
-    m_pdVisited.clear();
+    m_endDevices.reset();
     return status;
 }
 

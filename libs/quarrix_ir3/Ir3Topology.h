@@ -8,35 +8,33 @@
 #include <vector>
 
 #include "firmware/QxLibCmd.h"
+#include "qxcore/QxTopology.h"
 
 namespace qxir3 {
 
 const uint32_t kTopologyBufferSize = 145608;
 // Offsets and the total length are 16 bits wide: no node reaches past this.
 const uint32_t kTopologyLimit = 0xFFFF;
-const uint32_t kTopologyRootSize = 200;
-const uint32_t kTopologyCtrlPhys = 24;
-const uint32_t kTopologyMaxExpanders = 128;
-const uint32_t kTopologyMaxExpanderPhys = 128;
-const uint32_t kTopologyEndDeviceSize = 44;
-const uint32_t kTopologyExpanderHead = 16;
-const uint32_t kTopologyPhyEntry = 8;
-const uint32_t kTopologyMaxPaths = 2;
+const uint32_t kTopologyRootSize = qxcore::kTopoRootSize;
+const uint32_t kTopologyCtrlPhys = qxcore::kTopoCtrlPhys;
+const uint32_t kTopologyMaxExpanders = qxcore::kTopoMaxExpanders;
+const uint32_t kTopologyMaxExpanderPhys = qxcore::kTopoMaxExpanderPhys;
+const uint32_t kTopologyEndDeviceSize = qxcore::kTopoEndDeviceSize;
+const uint32_t kTopologyExpanderHead = qxcore::kTopoExpanderHead;
+const uint32_t kTopologyPhyEntry = qxcore::kTopoPhyEntry;
 const uint32_t kPortBitmapBufferSize = 32768;
 
 // Device types of the record.
 enum : uint8_t {
-    QX_NO_DEVICE = 0,
-    QX_CTRL_DEVICE = 1,
-    QX_EDGE_EXPANDER = 2,
-    QX_FANOUT_EXPANDER = 3,
-    QX_END_DEVICE = 4,
+    QX_NO_DEVICE = qxcore::kTopoNoDevice,
+    QX_CTRL_DEVICE = qxcore::kTopoController,
+    QX_EDGE_EXPANDER = qxcore::kTopoEdgeExpander,
+    QX_FANOUT_EXPANDER = qxcore::kTopoFanoutExpander,
+    QX_END_DEVICE = qxcore::kTopoEndDevice,
 };
 
 // The record's type of a phy-connection or DISCOVER device type: 0, 1, 2, 3 give 0, 4, 2, 3.
 uint8_t TopologyDeviceType(uint8_t type);
-// Protocol flags of a node from the phy-connection table's bytes 20-21 of an entry.
-uint8_t FlagsFromPhyConnection(uint16_t bits);
 // Protocol flags of a node from DISCOVER response bytes 14 (initiators) and 15 (targets).
 uint8_t FlagsFromDiscover(uint8_t initiators, uint8_t targets);
 
@@ -56,11 +54,6 @@ private:
         bool visited;
         bool phyVisited[kTopologyMaxExpanderPhys];
     };
-    struct PdVisit {
-        uint32_t node;
-        bool visited;
-    };
-
     uint8_t GetExpanderNumPhy(uint64_t sasAddress);
     uint32_t VisitExpander(Expander* expander);
     uint32_t sendSmp(std::vector<uint8_t>* block, uint8_t function, uint8_t phy, uint64_t sasAddress);
@@ -71,8 +64,6 @@ private:
     // The node of an end device: an earlier one given one more path, or a new one; 0 when the
     // record has no room.
     uint32_t findIfVisited(uint64_t sasAddress, uint8_t flags);
-    uint16_t findDeviceId(uint64_t sasAddress) const;
-    int pdIndexOf(uint64_t sasAddress) const;
     uint32_t pdCount() const;
     bool room(uint32_t size);
     // Phy j of a placed expander's node, or null.
@@ -81,7 +72,7 @@ private:
     uint32_t m_ctrlId;
     bool m_listOk = false;
     std::unique_ptr<uint8_t[]> m_pdList;
-    std::vector<PdVisit> m_pdVisited;
+    std::unique_ptr<qxcore::TopologyEndDevices> m_endDevices;
     std::unique_ptr<uint8_t[]> m_record;
     Expander m_expanders[kTopologyMaxExpanders];
     uint32_t m_expanderCount = 0;
