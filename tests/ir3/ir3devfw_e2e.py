@@ -6,21 +6,13 @@ simulated devices take the image's revision when they activate it."""
 import json
 import os
 import re
-import struct
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ir3_e2e as ir3  # noqa: E402
 import ir3raid_e2e as raid  # noqa: E402
-
-SEGMENT = 0x8000
-
-
-def image(revision, size):
-    """A simulated device image: magic, revision, total length, then filler."""
-    head = b"SIMDRVFW" + revision.encode() + struct.pack("<I", size)
-    return head + bytes((i * 7) & 0xFF for i in range(size - len(head)))
+from itdevfw_e2e import SEGMENT, image  # noqa: E402
 
 
 def ir3_adapter(state):
