@@ -20,9 +20,11 @@ def ir3_adapter(state):
 
 
 class Ir3DeviceDownload(ir3.Ir3Case):
-    def start(self):
-        h = self.host(raid.raid_host())
-        return h
+    def start(self, kinds=None):
+        d = raid.raid_host()
+        for dev in ir3_adapter(d)["topology"]["devices"]:
+            dev["kind"] = (kinds or {}).get(dev["handle"], dev["kind"])
+        return self.host(d)
 
     def put(self, h, name, data):
         with open(os.path.join(h.dir, name), "wb") as f:
@@ -63,6 +65,16 @@ class Ir3DeviceDownload(ir3.Ir3Case):
         page = bytes.fromhex(unit1["current"])
         self.assertEqual((60, 25), (page[18], page[19]))
         self.assertEqual(20 + 12 * 8, len(page))
+
+    def test_a_free_sata_drive_takes_download_microcode(self):
+        h = self.start({0x10: "sata"})
+        self.put(h, "fw.bin", image("A002", SEGMENT + 0x300))
+        result = h.run("/c3/e0/s5", "download", "src=fw.bin", "J")
+        self.assertEqual("Success", self.clean(result)["Status"])
+        self.assertEqual("A002", self.device(h, 0x10).get("revision"))
+        # ATA PASS-THROUGH(12) carrying DOWNLOAD MICROCODE, one per segment.
+        ata = [line for line in result.trace if re.search(r" function=0x00 handle=0x0010 cdb=a10a06", line)]
+        self.assertEqual(2, len(ata), "\n".join(result.trace))
 
     def test_a_volume_member_is_written_through_the_raid_path(self):
         h = self.start()
