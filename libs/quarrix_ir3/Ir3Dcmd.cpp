@@ -10,6 +10,7 @@
 #include "libs/quarrix_ir3/Ir3CtrlInfo.h"
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3Pages.h"
+#include "libs/quarrix_ir3/Ir3PdFwPrepare.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "qxcore/QxConnectors.h"
 
@@ -196,6 +197,8 @@ uint32_t SendDCMDPassthru(QxLibCmdParam* packet) {
                 return QX_ERR_INCORRECT_DATA_SIZE;
             }
             return GetControllerConnectorInfo(packet->ctrlId, blockData(input));
+        case VX_DCMD_CTRL_PD_FW_DOWNLOAD:
+            return PrepareForPDFirmwareDownload(packet->ctrlId, input);
         case VX_DCMD_SAS_CONFIG_PAGE:
             if (packet->cmdParam_1b[8] == 1) return fullPageAccess(packet->ctrlId, input);
             return plainPageRead(packet->ctrlId, input);

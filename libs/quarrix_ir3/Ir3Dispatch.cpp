@@ -24,14 +24,14 @@
 #include "libs/quarrix_ir3/Ir3RaidConfig.h"
 #include "libs/quarrix_ir3/Ir3Recon.h"
 #include "libs/quarrix_ir3/Ir3Scsi.h"
+#include "libs/quarrix_ir3/Ir3Smp.h"
 #include "libs/quarrix_ir3/Ir3System.h"
+#include "libs/quarrix_ir3/Ir3Topology.h"
 #include "quarrix_ir3/QuarrixIr3.h"
 
 namespace qxir3 {
 
 namespace {
-
-uint32_t NotBuilt(QxLibCmdParam*) { return QX_ERR_CMD_NOT_SUPPORTED; }
 
 uint32_t LocateEnclosure(QxLibCmdParam*) {
     QXDebugLog("Locate Encl: Command not supported\n");

@@ -6,6 +6,7 @@
 
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
+#include "libs/quarrix_ir3/Ir3EnclPosition.h"
 #include "libs/quarrix_ir3/Ir3PdInfo.h"
 #include "libs/quarrix_ir3/Ir3Scsi.h"
 #include "libs/quarrix_ir3/Ir3Status.h"
@@ -441,6 +442,10 @@ uint32_t GetEnclListFunc(uint32_t ctrlId, uint8_t* list) {
         uint8_t* entry = list + 8 + kEnclListEntry * count;
         wr16(entry, 0, enclDevId);
         entry[10] = enclosureType(ctrlId, enclDevId, "GetEnclListFunc");
+        entry[12] = GetEnclPosition(ctrlId, enclDevId, false, "GetEnclListFunc").level;
+        bool connected = false;
+        rval = GetEnclConnector(ctrlId, enclDevId, "GetEnclListFunc", &entry[13], &connected);
+        if (rval != QX_SUCCESS) return rval;
         if (GetEnclConfig(ctrlId, enclDevId, config.data()) == QX_SUCCESS) {
             uint32_t counts[6];
             plainCounts(config.data(), counts);
@@ -542,6 +547,13 @@ uint32_t GetEnclListFuncExt(uint32_t ctrlId, QxLibCmdParam* packet) {
         wr16(r, 8, slots);
         for (int k = 1; k < 6; ++k) r[10 + k] = counts8[k];
         r[17] = enclosureType(ctrlId, enclDevId, "GetEnclListFuncExt");
+        const EnclPosition position = GetEnclPosition(ctrlId, enclDevId, true, "GetEnclListFuncExt");
+        r[19] = position.value;
+        r[21] = position.kind;
+        if (position.sesByFlags) r[17] = 2;
+        bool connected = false;
+        rval = GetEnclConnector(ctrlId, enclDevId, "GetEnclListFuncExt", &r[20], &connected);
+        if (rval != QX_SUCCESS) return rval;
         uint16_t words = slots == 0 ? 1 : slots;
         for (uint16_t s = 0; s < words; ++s) wr16(r, 30 + 2 * s, 0xFFFF);
         uint16_t drives = 0;

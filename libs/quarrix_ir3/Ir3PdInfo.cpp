@@ -17,6 +17,7 @@
 #include "libs/quarrix_ir3/Ir3Scsi.h"
 #include "libs/quarrix_ir3/Ir3SpareCheck.h"
 #include "libs/quarrix_ir3/Ir3System.h"
+#include "libs/quarrix_ir3/Ir3Topology.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
 
 namespace qxir3 {
@@ -359,6 +360,8 @@ uint32_t GetPDInfoFunc(uint32_t ctrlId, uint16_t deviceId, uint8_t* r) {
     wr64(r, 216, pd.enclLogicalId);
     QXDebugLog("GetPDInfoFunc: enclosureLogicalID %llx", static_cast<unsigned long long>(pd.enclLogicalId));
     r[165] = (r[4] & 0x1F) == 0x14 ? 0 : (r[4] & 0x1F);
+    rval = GetConnectedPortBitmap(ctrlId, deviceId, &r[166]);
+    if (rval != QX_SUCCESS) QXDebugLog("GetPDInfoFunc: GetConnectedPortBitmap failed, rval %x\n", rval);
 
     const uint32_t info = rd32(dev.bytes, 28);
     uint8_t intf = 0;

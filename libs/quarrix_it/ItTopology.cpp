@@ -15,6 +15,7 @@
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItPassthru.h"
 #include "libs/quarrix_it/ItState.h"
+#include "qxcore/QxTopology.h"
 
 namespace qxit {
 
@@ -57,7 +58,6 @@ struct LaneConnection {
 
 // The entries of a phy-connection table as the walk uses them; flags in node order.
 std::vector<PhyConnection> phyEntries(const uint8_t* table) {
-    static const uint8_t bits[8] = {6, 5, 4, 0xFF, 9, 8, 7, 3};
     std::vector<PhyConnection> phys;
     uint32_t count = rd32(table, 0);
     if (count > kTopologyPhys) count = kTopologyPhys;
@@ -65,9 +65,7 @@ std::vector<PhyConnection> phyEntries(const uint8_t* table) {
         const uint8_t* e = table + 8 + 16 * i;
         uint32_t word = rd32(e, 12);
         PhyConnection c = {rd64(e, 0), e[8], static_cast<uint8_t>(word & 0x07),
-                           static_cast<uint8_t>((word >> 11) & 0x3F), 0};
-        for (int b = 0; b < 8; ++b)
-            if (bits[b] != 0xFF && (word & (1u << bits[b]))) c.flags = static_cast<uint8_t>(c.flags | (1u << b));
+                           static_cast<uint8_t>((word >> 11) & 0x3F), qxcore::TopologyFlagsFromPhyConnection(word)};
         phys.push_back(c);
     }
     return phys;
@@ -89,11 +87,6 @@ struct ExpanderVisit {
     uint64_t sasAddress;
     uint8_t port;
     uint8_t phyVisited[kMaxExpanderPhys];
-    uint32_t visited;
-};
-
-struct PdVisit {
-    uint32_t node;
     uint32_t visited;
 };
 
@@ -123,18 +116,6 @@ private:
         const uint32_t most = (kPdListSize - kPdListHeader) / kPdListEntry;
         return n < most ? n : most;
     }
-    const uint8_t* pdEntry(uint32_t i) const { return pdList.data() + kPdListHeader + kPdListEntry * i; }
-    int pdIndexOf(uint64_t address) const {
-        for (uint32_t i = 0; i < pdCount(); ++i)
-            if (rd64(pdEntry(i), 8) == address || rd64(pdEntry(i), 16) == address) return static_cast<int>(i);
-        return -1;
-    }
-    uint16_t findDeviceId(uint64_t address) const {
-        int i = pdIndexOf(address);
-        if (i >= 0) return rd16(pdEntry(static_cast<uint32_t>(i)), 0);
-        QXLOG(kLogError, "SAS Address not found in PD list: %llX ", static_cast<unsigned long long>(address));
-        return 0xFFFF;
-    }
     uint8_t expanderNumPhy(uint64_t address, uint8_t port);
     // The node of an expander, placed when new; 0 when it cannot be placed.
     uint32_t expanderNode(uint64_t address, uint8_t port, uint8_t type, uint8_t flags);
@@ -149,7 +130,7 @@ private:
     uint32_t ctrlId;
     std::vector<uint8_t> buffer;
     std::vector<uint8_t> pdList;
-    std::vector<PdVisit> pdVisited;
+    std::unique_ptr<qxcore::TopologyEndDevices> endDevices;
     ExpanderVisit expanders[kMaxExpanders];
     uint32_t expanderCount = 0;
     uint32_t end = kTopologyHeader;
@@ -214,26 +195,10 @@ uint32_t TopologyDiscovery::expanderNode(uint64_t address, uint8_t port, uint8_t
 }
 
 uint32_t TopologyDiscovery::endDeviceNode(uint64_t address, uint8_t flags) {
-    int index = pdIndexOf(address);
-    if (index >= 0 && pdVisited[index].visited) {
-        uint32_t node = pdVisited[index].node;
-        uint8_t paths = buffer[node + 1];
-        if (paths < kMaxPaths) {
-            wr64(&buffer[node], 12 + 16 * paths, address);
-            buffer[node + 1] = static_cast<uint8_t>(paths + 1);
-        }
-        return node;
-    }
-    if (!room(kEndDeviceNode)) return 0;
-    uint32_t node = end;
-    if (index >= 0) pdVisited[index] = {node, 1};
-    uint8_t* n = &buffer[node];
-    n[0] = QX_SAS_END_DEVICE;
-    n[1] = 1;
-    wr16(n, 2, findDeviceId(address));
-    n[4] = flags;
-    wr64(n, 12, address);
-    end += kEndDeviceNode;
+    bool unlisted = false;
+    uint32_t node = endDevices->place(buffer.data(), &end, kTopologySize, address, flags, &unlisted);
+    if (unlisted) QXLOG(kLogError, "SAS Address not found in PD list: %llX ", static_cast<unsigned long long>(address));
+    if (node == 0) room(kEndDeviceNode);
     return node;
 }
 
@@ -366,7 +331,7 @@ uint32_t TopologyDiscovery::walk(QxLibCmdParam* packet) {
     }
     buffer[0] = 1;
     buffer[7] = static_cast<uint8_t>(phys.size());
-    pdVisited.assign(pdCount(), PdVisit{0, 0});
+    endDevices.reset(new qxcore::TopologyEndDevices(pdList.data(), pdCount()));
     for (uint32_t i = 0; i < phys.size(); ++i) {
         const PhyConnection& c = phys[i];
         uint8_t* entry = &buffer[8 + kPhyEntry * i];
@@ -428,9 +393,8 @@ uint32_t TopologyDiscovery::walk(QxLibCmdParam* packet) {
 }  // namespace
 
 uint8_t GetDeviceType(uint8_t typeField, bool isPcie) {
-    static const uint8_t sas[] = {QX_NO_DEVICE, QX_SAS_END_DEVICE, QX_EDGE_EXPANDER, QX_FANOUT_EXPANDER};
     static const uint8_t pcie[] = {QX_NO_DEVICE, QX_PCIE_SWITCH, 0xFF, QX_PCIE_END_DEVICE};
-    uint8_t code = typeField < 4 ? (isPcie ? pcie : sas)[typeField] : 0xFF;
+    uint8_t code = !isPcie ? qxcore::TopologySasType(typeField) : typeField < 4 ? pcie[typeField] : 0xFF;
     if (code == 0xFF) {
         if (isPcie)
             QXLOG(kLogError, "Error: Invalid Type Field 0x%x, isPCIe %d", typeField, 1);

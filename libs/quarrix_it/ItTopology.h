@@ -6,16 +6,17 @@
 #include <cstdint>
 
 #include "quarrix_it/QuarrixIt.h"
+#include "qxcore/QxTopology.h"
 
 namespace qxit {
 
 const uint32_t kTopologySize = 45096;
-const uint32_t kTopologyHeader = 200;
-const uint32_t kTopologyPhys = 24;
-const uint32_t kMaxExpanders = 128;
-const uint32_t kMaxExpanderPhys = 128;
-const uint32_t kEndDeviceNode = 44;
-const uint32_t kMaxPaths = 2;
+const uint32_t kTopologyHeader = qxcore::kTopoRootSize;
+const uint32_t kTopologyPhys = qxcore::kTopoCtrlPhys;
+const uint32_t kMaxExpanders = qxcore::kTopoMaxExpanders;
+const uint32_t kMaxExpanderPhys = qxcore::kTopoMaxExpanderPhys;
+const uint32_t kEndDeviceNode = qxcore::kTopoEndDeviceSize;
+const uint32_t kMaxPaths = qxcore::kTopoMaxPaths;
 
 // Device type codes of the buffer.
 enum : uint8_t {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/iocsim/Bytes.h"
+#include "platform/iocsim/SasLinks.h"
 #include "platform/iocsim/Topology.h"
 
 namespace iocsim {
@@ -431,20 +432,44 @@ uint16_t smpPassthru(const json& adapter, const Exchange& x) {
         response[1] = 0x10;
         response[3] = 15;
         response[9] = phy;
-        if (phy >= phys) {
-            response[2] = 0x10;  // phy does not exist
+        bool refused = false;
+        if (expander->contains("refusedPhys") && (*expander)["refusedPhys"].is_array())
+            for (const json& r : (*expander)["refusedPhys"])
+                if (r.is_number_unsigned() && r.get<uint32_t>() == phy) refused = true;
+        if (phy >= phys || refused) {
+            response[2] = 0x10;  // phy does not exist, or the expander refuses it
         } else {
             for (int i = 0; i < 8; ++i) response[16 + i] = static_cast<uint8_t>(address >> (56 - 8 * i));
             uint16_t self = static_cast<uint16_t>(number(*expander, "handle", 0));
-            for (const json& d : list) {
-                if (number(d, "parent", 0) != self || number(d, "phy", 0xFF) != phy || &d == expander) continue;
-                std::string kind = textOf(d, "kind", "sas");
+            SasLink link{};
+            const json* d = sasAttached(adapter, self, phy, &link);
+            if (d == nullptr) {
+                // The phy may lead back to the expander's own parent.
+                for (const SasLink& up : sasLinksOf(*expander)) {
+                    if (up.own != phy) continue;
+                    for (const json& e : list)
+                        if (up.parent != 0 && textOf(e, "kind", "sas") == "expander" &&
+                            number(e, "handle", 0) == up.parent)
+                            d = &e;
+                    link = {up.parent, static_cast<uint8_t>(up.phy), static_cast<uint8_t>(up.phy),
+                            d != nullptr ? number(*d, "sasAddress", 0) : number(adapter, "sasAddress", 0)};
+                    if (up.parent == 0) {
+                        response[12] = 0x10;
+                        response[14] = 0x0E;  // the controller: SSP, STP and SMP initiator
+                        for (int i = 0; i < 8; ++i)
+                            response[24 + i] = static_cast<uint8_t>(link.address >> (56 - 8 * i));
+                        response[32] = static_cast<uint8_t>(up.phy);
+                    }
+                    break;
+                }
+            }
+            if (d != nullptr) {
+                std::string kind = textOf(*d, "kind", "sas");
                 response[12] = kind == "expander" ? 0x20 : 0x10;
                 response[13] = 0x0B;
                 response[15] = kind == "sata" ? 0x01 : kind == "expander" ? 0x02 : 0x08;
-                uint64_t attached = number(d, "sasAddress", 0);
-                for (int i = 0; i < 8; ++i) response[24 + i] = static_cast<uint8_t>(attached >> (56 - 8 * i));
-                response[32] = static_cast<uint8_t>(number(d, "attachedPhy", 0));
+                for (int i = 0; i < 8; ++i) response[24 + i] = static_cast<uint8_t>(link.address >> (56 - 8 * i));
+                response[32] = link.own;
             }
         }
     } else {

@@ -200,9 +200,11 @@ std::string mpiTraceFields(const uint8_t* frame, uint32_t size) {
     else if (frame[3] == 0x18 && size >= 32)
         std::snprintf(text, sizeof(text), " function=0x18 action=%u slot=%u status=0x%08x", frame[4],
                       frame[28] | (frame[29] << 8), get32(frame, 12));
-    else if (frame[3] == 0x00 && size >= 68)
-        std::snprintf(text, sizeof(text), " function=0x00 handle=0x%04x cdb=%02x%02x%02x", frame[0] | (frame[1] << 8),
-                      frame[64], frame[65], frame[66]);
+    else if ((frame[3] == 0x00 || frame[3] == 0x16) && size >= 68)
+        std::snprintf(text, sizeof(text), " function=0x%02x handle=0x%04x cdb=%02x%02x%02x", frame[3],
+                      frame[0] | (frame[1] << 8), frame[64], frame[65], frame[66]);
+    else if (frame[3] == 0x15 && size >= 8)
+        std::snprintf(text, sizeof(text), " function=0x15 action=0x%02x disk=%u", frame[0], frame[6]);
     else if (frame[3] == 0x09 && size >= 28)
         std::snprintf(text, sizeof(text), " function=0x%02x type=%u offset=%u last=%u", frame[3], frame[0],
                       get32(frame, 24), frame[7]);

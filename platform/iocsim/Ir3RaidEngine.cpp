@@ -42,6 +42,7 @@ enum : uint8_t {
     kActStartFunction = 0x21,
     kActStopFunction = 0x22,
     kActCompatibility = 0x23,
+    kActDeviceFwUpdateMode = 0x15,
 };
 
 void put64(uint8_t* p, size_t at, uint64_t v) {
@@ -635,6 +636,17 @@ bool ir3RaidAction(json& adapter, const Exchange& x, bool* changed, uint16_t* st
             s = raidFunction(adapter, *raid, *v, action == kActStartFunction, word);
             *changed = s == kIocSuccess;
             break;
+        case kActDeviceFwUpdateMode: {
+            // Byte 0 of the word enables (1) or ends (0) the mode, byte 1 is its timeout in seconds.
+            json* d = diskByNumber(*raid, diskNumber);
+            if (d == nullptr || (word & 0xFF) > 1) {
+                s = d == nullptr ? kFieldRefused : static_cast<uint16_t>(kIocInvalidField);
+                break;
+            }
+            (*d)["fwUpdateMode"] = (word & 0xFF) != 0 ? json((word >> 8) & 0xFF) : json(nullptr);
+            *changed = true;
+            break;
+        }
         case kActCompatibility:
             if (v == nullptr && topologyDevice(adapter, handle) != nullptr) {
                 driveCompatibility(adapter, handle, data);

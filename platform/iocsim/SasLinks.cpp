@@ -24,24 +24,11 @@ const json& devicesOf(const json& adapter) {
 bool isExpander(const json& d) { return d.contains("kind") && d["kind"] == "expander"; }
 uint16_t handleOf(const json& d) { return static_cast<uint16_t>(number(d, "handle", 0)); }
 
-// The device on phy p of the parent handle (0: the controller), or null; *own is the device's
-// phy on that link. "phy" and "attachedPhy" may be lists: a device linked more than once.
 const json* attachedTo(const json& adapter, uint16_t parent, uint32_t phy, uint8_t* own) {
-    for (const json& d : devicesOf(adapter)) {
-        if (!d.contains("parent") || number(d, "parent", 0) != parent || !d.contains("phy")) continue;
-        json phys = d["phy"].is_array() ? d["phy"] : json::array({d["phy"]});
-        json owns = d.contains("attachedPhy") ? d["attachedPhy"] : json(0);
-        if (!owns.is_array()) owns = json::array({owns});
-        for (size_t k = 0; k < phys.size(); ++k) {
-            uint64_t n = 0;
-            if (!simcore::readNumber(phys[k], &n) || n != phy) continue;
-            uint64_t o = 0;
-            if (k < owns.size()) simcore::readNumber(owns[k], &o);
-            *own = static_cast<uint8_t>(o);
-            return &d;
-        }
-    }
-    return nullptr;
+    SasLink link{};
+    const json* d = sasAttached(adapter, parent, phy, &link);
+    if (d != nullptr) *own = link.own;
+    return d;
 }
 
 void head(std::vector<uint8_t>* page, uint32_t size, uint8_t extType, uint8_t number) {
@@ -70,6 +57,38 @@ void expanderPage0(const json& e, std::vector<uint8_t>* page) {
 }
 
 }  // namespace
+
+std::vector<SasLink> sasLinksOf(const json& d) {
+    std::vector<SasLink> links;
+    const uint64_t address = number(d, "sasAddress", 0);
+    if (d.contains("parent") && d.contains("phy")) {
+        json phys = d["phy"].is_array() ? d["phy"] : json::array({d["phy"]});
+        json owns = d.contains("attachedPhy") ? d["attachedPhy"] : json(0);
+        if (!owns.is_array()) owns = json::array({owns});
+        for (size_t k = 0; k < phys.size(); ++k) {
+            uint64_t n = 0, o = 0;
+            if (!simcore::readNumber(phys[k], &n)) continue;
+            if (k < owns.size()) simcore::readNumber(owns[k], &o);
+            links.push_back({static_cast<uint16_t>(number(d, "parent", 0)), static_cast<uint32_t>(n),
+                             static_cast<uint8_t>(o), address});
+        }
+    }
+    if (d.contains("links") && d["links"].is_array())
+        for (const json& l : d["links"])
+            links.push_back({static_cast<uint16_t>(number(l, "parent", 0)), static_cast<uint32_t>(number(l, "phy", 0)),
+                             static_cast<uint8_t>(number(l, "attachedPhy", 0)), number(l, "sasAddress", address)});
+    return links;
+}
+
+const json* sasAttached(const json& adapter, uint16_t parent, uint32_t phy, SasLink* link) {
+    for (const json& d : devicesOf(adapter))
+        for (const SasLink& l : sasLinksOf(d))
+            if (l.parent == parent && l.phy == phy) {
+                *link = l;
+                return &d;
+            }
+    return nullptr;
+}
 
 bool sasLinkPage(const json& adapter, uint8_t extType, uint8_t number, uint32_t address, std::vector<uint8_t>* page) {
     if (extType == kExtSasPhy && number == 0) {

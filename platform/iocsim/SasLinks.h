@@ -19,4 +19,17 @@ const uint8_t kExtSasPhy = 0x13;
 // The page bytes; false when the page is none of these or no phy or expander answers the address.
 bool sasLinkPage(const json& adapter, uint8_t extType, uint8_t number, uint32_t address, std::vector<uint8_t>* page);
 
+// One link of a device: the parent's handle and phy, the device's own phy, the address it shows.
+struct SasLink {
+    uint16_t parent;
+    uint32_t phy;
+    uint8_t own;
+    uint64_t address;
+};
+
+// The links of a device, its "parent" link (one per entry of a "phy" list) first.
+std::vector<SasLink> sasLinksOf(const json& device);
+// The device on phy p of the parent handle (0: the controller), or null; *link gets the link.
+const json* sasAttached(const json& adapter, uint16_t parent, uint32_t phy, SasLink* link);
+
 }  // namespace iocsim
