@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "ir3/Ir3SimDriver.h"
-#include "ir3/Ir3SimSuite.h"
+#include "ir3/Ir3TestHost.h"
 #include "libs/quarrix_ir3/Ir3AddConfig.h"
 #include "libs/quarrix_ir3/Ir3LogicalDrives.h"
 #include "libs/quarrix_ir3/Ir3Pages.h"
@@ -226,8 +226,8 @@ RescanPlatform platform;
 
 class Ir3AddConfig : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { dir = ir3test::startHost("ir3addcfg", host(), &platform); }
-    static void TearDownTestSuite() { ir3test::stopHost(dir); }
+    static void SetUpTestSuite() { dir = ir3test::startLibrary("ir3addcfg", host(), &platform); }
+    static void TearDownTestSuite() { ir3test::stopLibrary(dir); }
     static std::string dir;
 
     static uint32_t send(uint8_t type, uint8_t cmd, uint32_t ctrlId, void* data, uint32_t size, uint8_t target = 0,

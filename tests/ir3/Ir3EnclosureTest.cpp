@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ir3/Ir3SimHost.h"
+#include "ir3/Ir3SimDriver.h"
+#include "ir3/Ir3TestHost.h"
 #include "libs/quarrix_ir3/Ir3Enclosure.h"
 #include "libs/quarrix_ir3/Ir3Status.h"
 #include "platform/iocsim/Driver.h"
@@ -60,10 +61,10 @@ class Ir3Enclosure : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         int status = -1;
-        dir = ir3sim::StartLibrary("ir3encl", host(), &platform, &status);
+        dir = ir3test::startLibrary("ir3encl", host(), &platform, &status);
         ASSERT_EQ(0, status);
     }
-    static void TearDownTestSuite() { ir3sim::StopLibrary(dir); }
+    static void TearDownTestSuite() { ir3test::stopLibrary(dir); }
     static std::string dir;
 
     static uint32_t send(uint8_t type, uint8_t cmd, std::vector<uint8_t>* data, uint16_t deviceId = kEncl,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ir3/Ir3SimDriver.h"
+#include "ir3/Ir3TestHost.h"
 #include "libs/quarrix_ir3/Ir3EventLog.h"
 #include "libs/quarrix_ir3/Ir3Status.h"
 #include "libs/quarrix_ir3/Ir3System.h"
@@ -138,21 +139,11 @@ Ir3SimDriver platform;
 class Ir3EventLog : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/ir3evlog-XXXXXX";
-        dir = mkdtemp(pattern);
-        std::ofstream(dir + "/driver.json") << host().dump();
-        setenv("QXDRV_SIM_STATE", (dir + "/driver.json").c_str(), 1);
-        installItPlatform(&platform);
-        uint8_t list[260];
-        QxLibCmdParam p = makeLibPacket(0, 0, 0, list, sizeof(list));
-        ASSERT_EQ(0, ProcessLibCommandIR3(&p));
+        int status = -1;
+        dir = ir3test::startLibrary("ir3evlog", host(), &platform, &status);
+        ASSERT_EQ(0, status);
     }
-    static void TearDownTestSuite() {
-        QxLibCmdParam p = makeLibPacket(0, 9, 0, nullptr, 0);
-        ProcessLibCommandIR3(&p);
-        Driver::instance().flush();
-        std::filesystem::remove_all(dir);
-    }
+    static void TearDownTestSuite() { ir3test::stopLibrary(dir); }
     static std::vector<uint8_t> seqInfo(uint32_t ctrlId) {
         std::vector<uint8_t> info(kEventLogInfoSize, 0xEE);
         QxLibCmdParam p = makeLibPacket(7, 0, ctrlId, info.data(), kEventLogInfoSize);

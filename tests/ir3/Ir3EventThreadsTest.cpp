@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ir3/Ir3SimDriver.h"
+#include "ir3/Ir3TestHost.h"
 #include "libs/quarrix_ir3/Ir3AenRegistration.h"
 #include "libs/quarrix_ir3/Ir3EventLog.h"
 #include "libs/quarrix_ir3/Ir3EventThreads.h"
@@ -149,21 +150,11 @@ std::string text(const std::vector<uint8_t>& e) { return reinterpret_cast<const 
 class Ir3EventThreads : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/ir3evthr-XXXXXX";
-        dir = mkdtemp(pattern);
-        std::ofstream(dir + "/driver.json") << host().dump();
-        setenv("QXDRV_SIM_STATE", (dir + "/driver.json").c_str(), 1);
-        installItPlatform(&platform);
-        uint8_t list[260];
-        QxLibCmdParam p = makeLibPacket(0, 0, 0, list, sizeof(list));
-        ASSERT_EQ(0, ProcessLibCommandIR3(&p));
+        int status = -1;
+        dir = ir3test::startLibrary("ir3evthr", host(), &platform, &status);
+        ASSERT_EQ(0, status);
     }
-    static void TearDownTestSuite() {
-        QxLibCmdParam p = makeLibPacket(0, 9, 0, nullptr, 0);
-        ProcessLibCommandIR3(&p);
-        Driver::instance().flush();
-        std::filesystem::remove_all(dir);
-    }
+    static void TearDownTestSuite() { ir3test::stopLibrary(dir); }
     void TearDown() override {
         waitFor(0);
         while (gAenRegIR.m_count > 0) ASSERT_EQ(QX_SUCCESS, unregisterAen(gAenRegIR.m_pAenProcessor[0]->m_regId));

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "ir3/Ir3TestHost.h"
 #include "itadapters/FakePlatform.h"
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3Flash.h"
@@ -160,24 +161,18 @@ json baseHost() {
 class Ir3Flash : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/ir3flash-XXXXXX";
-        dir = mkdtemp(pattern);
+        int status = -1;
+        std::vector<uint8_t> list;
+        dir = ir3test::startLibrary("ir3flash", baseHost(), &platform, &status, &list);
         statePath = dir + "/driver.json";
-        std::ofstream(statePath) << baseHost().dump();
-        setenv("QXDRV_SIM_STATE", statePath.c_str(), 1);
-        installItPlatform(&platform);
-        uint8_t list[260];
-        ASSERT_EQ(0, send(0, 0, 0, list, sizeof(list)));
-        ASSERT_EQ(kIr, rd32(list, 4));
+        ASSERT_EQ(0, status);
+        ASSERT_EQ(kIr, rd32(list.data(), 4));
         cwd = std::filesystem::current_path();
         std::filesystem::current_path(dir);
     }
     static void TearDownTestSuite() {
         std::filesystem::current_path(cwd);
-        uint8_t none = 0;
-        send(0, 9, 0, &none, 0);
-        Driver::instance().flush();
-        std::filesystem::remove_all(dir);
+        ir3test::stopLibrary(dir);
     }
     void SetUp() override {
         ResetSaveState();

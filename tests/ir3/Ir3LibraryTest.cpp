@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ir3/Ir3TestHost.h"
 #include "itadapters/FakePlatform.h"
 #include "libs/quarrix_ir3/Ir3CtrlInfo.h"
 #include "libs/quarrix_ir3/Ir3Dcmd.h"
@@ -167,19 +168,8 @@ SimDriverPlatform platform;
 
 class Ir3Library : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        char pattern[] = "/tmp/ir3lib-XXXXXX";
-        dir = mkdtemp(pattern);
-        std::ofstream(dir + "/driver.json") << host().dump();
-        setenv("QXDRV_SIM_STATE", (dir + "/driver.json").c_str(), 1);
-        installItPlatform(&platform);
-    }
-    static void TearDownTestSuite() {
-        uint8_t none = 0;
-        send(0, 9, 0, &none, 0);
-        Driver::instance().flush();
-        std::filesystem::remove_all(dir);
-    }
+    static void SetUpTestSuite() { dir = ir3test::writeHost("ir3lib", host(), &platform); }
+    static void TearDownTestSuite() { ir3test::stopLibrary(dir); }
     static std::string dir;
 
     static int send(uint8_t type, uint8_t cmd, uint32_t ctrlId, void* data, uint32_t size) {

@@ -94,7 +94,7 @@ class Ir3OsMapping : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         platform.os.reset(new iocsim::OsView(json::object()));
-        dir = ir3test::startLibrary(host(), &platform);
+        dir = ir3test::startLibrary("ir3osmap", host(), &platform);
         const QX_CTRL_S* c = GetCtrl(kCtrl);
         ASSERT_NE(nullptr, c);
         adapter = {{"bus", c->pciBus}, {"device", c->pciDevice}, {"function", c->pciFunction}, {"name", "vmhba3"}};

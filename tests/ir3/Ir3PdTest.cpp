@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ir3/Ir3SimHost.h"
+#include "ir3/Ir3SimDriver.h"
+#include "ir3/Ir3TestHost.h"
 #include "libs/quarrix_ir3/Ir3Dcmd.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3LogicalDrives.h"
@@ -26,6 +27,7 @@
 using namespace qxir3;
 using json = nlohmann::json;
 using iocsim::Driver;
+using ir3test::page;
 
 namespace {
 
@@ -33,12 +35,6 @@ const uint32_t kCtrl = 0x04000000;
 const uint16_t kMaxDevHandle = 0x140;
 const uint64_t kEnclosureId = 0x500A0000000000F0ull;
 const uint64_t kPathA = 0x5000C500000000A1ull, kPathB = 0x5000C500000000B1ull;
-
-json page(uint8_t type, uint8_t number, const std::vector<uint8_t>& bytes) {
-    std::string hex = simcore::toHex(bytes.data(), bytes.size());
-    return {{"type", type},   {"number", number}, {"attributes", 0x20}, {"address", 0},
-            {"current", hex}, {"nvram", hex},     {"default", hex}};
-}
 
 std::vector<uint8_t> iocPage6() {
     std::vector<uint8_t> p(60, 0);
@@ -150,11 +146,11 @@ class Ir3Pd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         int status = -1;
-        dir = ir3sim::StartLibrary("ir3pd", host(), &platform, &status);
+        dir = ir3test::startLibrary("ir3pd", host(), &platform, &status);
         statePath = dir + "/driver.json";
         ASSERT_EQ(0, status);
     }
-    static void TearDownTestSuite() { ir3sim::StopLibrary(dir); }
+    static void TearDownTestSuite() { ir3test::stopLibrary(dir); }
     void TearDown() override { setState(host()); }
 
     static void setState(const json& s) {

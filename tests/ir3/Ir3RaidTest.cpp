@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ir3/Ir3SimDriver.h"
-#include "ir3/Ir3SimSuite.h"
+#include "ir3/Ir3TestHost.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3DriveChecks.h"
 #include "libs/quarrix_ir3/Ir3Foreign.h"
@@ -142,8 +142,8 @@ Ir3SimDriver platform;
 
 class Ir3Raid : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { dir = ir3test::startHost("ir3raid", host(), &platform); }
-    static void TearDownTestSuite() { ir3test::stopHost(dir); }
+    static void SetUpTestSuite() { dir = ir3test::startLibrary("ir3raid", host(), &platform); }
+    static void TearDownTestSuite() { ir3test::stopLibrary(dir); }
     static std::string dir;
 
     static uint32_t send(uint8_t type, uint8_t cmd, uint32_t ctrlId, void* data, uint32_t size, uint8_t target = 0,

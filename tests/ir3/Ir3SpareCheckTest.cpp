@@ -95,7 +95,7 @@ class Ir3SpareCheck : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         platform.os.reset(new iocsim::OsView(json::object()));
-        dir = ir3test::startLibrary(host(), &platform);
+        dir = ir3test::startLibrary("ir3spare", host(), &platform);
         ASSERT_NE(nullptr, GetCtrl(kC));
     }
     static void TearDownTestSuite() { ir3test::stopLibrary(dir); }

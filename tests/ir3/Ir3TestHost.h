@@ -1,5 +1,6 @@
-// A simulated driver host for the IR3 library's tests: its state file in a folder of its own, the
-// library initialised over it, and the page records the fixtures build.
+// A simulated driver host for the IR3 library's test suites: its state file in a folder of its
+// own, the platform installed and the library initialised over it; then exit, flush and clean-up.
+// Also the page records the fixtures build and one library command by packet.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "firmware/QxLibCmd.h"
 #include "itplatform/ItPlatform.h"
 #include "platform/iocsim/Driver.h"
 #include "platform/simcore/StateFile.h"
@@ -37,27 +39,56 @@ inline std::vector<uint8_t> iocPage6(uint8_t maxVolumes, uint8_t maxSpares = 2) 
     return p;
 }
 
-// Writes the host into a new folder (answered), points the simulated driver at it, installs the
-// platform and initialises the library.
-inline std::string startLibrary(const json& host, ItPlatform* platform) {
-    char pattern[] = "/tmp/ir3host-XXXXXX";
-    std::string dir = mkdtemp(pattern);
+// Writes the host into a new folder /tmp/<prefix>-XXXXXX, points the simulated driver at its
+// "driver.json" and installs the platform; the library is not initialised. Answers the folder.
+inline std::string writeHost(const char* prefix, const json& host, ItPlatform* platform) {
+    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const char* made = mkdtemp(buffer.data());
+    EXPECT_NE(nullptr, made) << pattern;
+    const std::string dir = made != nullptr ? made : "";
     std::ofstream(dir + "/driver.json") << host.dump();
     setenv("QXDRV_SIM_STATE", (dir + "/driver.json").c_str(), 1);
     installItPlatform(platform);
-    uint8_t list[260];
-    QxLibCmdParam p = makeLibPacket(0, 0, 0, list, sizeof(list));
-    EXPECT_EQ(0, ProcessLibCommandIR3(&p));
     return dir;
 }
 
+// writeHost, then the library initialised. *status takes the initialisation status when given
+// (the caller checks it); without it the status is expected to be 0. *controllers, when given,
+// takes the controller list the initialisation answered.
+inline std::string startLibrary(const char* prefix, const json& host, ItPlatform* platform, int* status = nullptr,
+                                std::vector<uint8_t>* controllers = nullptr) {
+    const std::string dir = writeHost(prefix, host, platform);
+    std::vector<uint8_t> list(260, 0);
+    QxLibCmdParam p = makeLibPacket(0, 0, 0, list.data(), static_cast<uint32_t>(list.size()));
+    const int rval = ProcessLibCommandIR3(&p);
+    if (status != nullptr)
+        *status = rval;
+    else
+        EXPECT_EQ(0, rval);
+    if (controllers != nullptr) *controllers = list;
+    return dir;
+}
+
+// Exits the library, writes the driver's state back, uninstalls the platform and removes the folder.
 inline void stopLibrary(const std::string& dir) {
     uint8_t none = 0;
     QxLibCmdParam p = makeLibPacket(0, 9, 0, &none, 0);
     ProcessLibCommandIR3(&p);
     iocsim::Driver::instance().flush();
     installItPlatform(nullptr);
-    std::filesystem::remove_all(dir);
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+}
+
+// One library command; packet bytes 8-9 carry the device id, byte 10 the target id.
+inline uint32_t send(uint8_t type, uint8_t cmd, uint32_t ctrlId, void* data, uint32_t size, uint8_t target = 0,
+                     uint16_t deviceId = 0) {
+    QxLibCmdParam p = makeLibPacket(type, cmd, ctrlId, data, size);
+    p.cmdParam_1b[0] = static_cast<uint8_t>(deviceId);
+    p.cmdParam_1b[1] = static_cast<uint8_t>(deviceId >> 8);
+    p.cmdParam_1b[2] = target;
+    return static_cast<uint32_t>(ProcessLibCommandIR3(&p));
 }
 
 }  // namespace ir3test

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ir3/Ir3SimDriver.h"
+#include "ir3/Ir3TestHost.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3EnclPosition.h"
 #include "libs/quarrix_ir3/Ir3Smp.h"
@@ -50,16 +51,22 @@ json expander(uint32_t handle, uint64_t address, uint32_t parent, json phy, json
     return e;
 }
 
+// The enclosure's processor, attached nowhere; in a slot of its own, since a drive reporting the
+// same enclosure and slot would become the second path of its entry.
+json sep() {
+    return {{"handle", 0x0A}, {"kind", "sep"}, {"sasAddress", 0x500A0000000000FEull}, {"enclosure", 1}, {"slot", 0x0A}};
+}
+
 // Controller phys 0 and 1 to phys 4 and 5 of expander A, phy 2 to a drive. A: phy 0 a SAS drive
 // (also on phys 6 and 7), phy 1 a SATA drive, phy 2 port A of a dual-port drive, phy 3 expander
-// B. B: phy 1 expander C (REPORT GENERAL refused), phy 2 the dual-port drive's port B, phy 3
-// refuses DISCOVER.
+// B. B: phy 1 expander C (REPORT GENERAL refused), phy 2 the dual-port drive's port B (its own
+// device page, in port A's slot), phy 3 refuses DISCOVER.
 json fabric() {
     json sas = device(0x0B, "sas", kSas, 0x09, 0);
     sas["links"] = json::array(
         {{{"parent", 0x09}, {"phy", 6}, {"attachedPhy", 1}}, {{"parent", 0x09}, {"phy", 7}, {"attachedPhy", 2}}});
-    json dual = device(0x0D, "sas", kDualA, 0x09, 2);
-    dual["links"] = json::array({{{"parent", 0x10}, {"phy", 2}, {"attachedPhy", 1}, {"sasAddress", kDualB}}});
+    json dualB = device(0x12, "sas", kDualB, 0x10, 2, 1);
+    dualB["slot"] = 0x0D;
     json b = expander(0x10, kExpB, 0x09, 3, 0, 4);
     b["refusedPhys"] = json::array({3});
     json c = expander(0x11, kExpC, 0x10, 1, 0, 4);
@@ -68,11 +75,12 @@ json fabric() {
         expander(0x09, kExpA, 0, json::array({0, 1}), json::array({4, 5}), 8),
         b,
         c,
-        {{"handle", 0x0A}, {"kind", "sep"}, {"sasAddress", 0x500A0000000000FEull}, {"enclosure", 1}, {"slot", 12}},
+        sep(),
         sas,
         device(0x0C, "sata", kSata, 0x09, 1),
-        dual,
+        device(0x0D, "sas", kDualA, 0x09, 2),
         device(0x0E, "sas", kDirect, 0, 2),
+        dualB,
     });
 }
 
@@ -100,22 +108,11 @@ Ir3SimDriver platform;
 class Ir3Topology : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/ir3topo-XXXXXX";
-        dir = mkdtemp(pattern);
-        std::ofstream(dir + "/driver.json") << host(fabric()).dump();
-        setenv("QXDRV_SIM_STATE", (dir + "/driver.json").c_str(), 1);
-        installItPlatform(&platform);
-        uint8_t list[260];
-        QxLibCmdParam p = makeLibPacket(0, 0, 0, list, sizeof(list));
-        ASSERT_EQ(0, ProcessLibCommandIR3(&p));
+        int status = -1;
+        dir = ir3test::startLibrary("ir3topo", host(fabric()), &platform, &status);
+        ASSERT_EQ(0, status);
     }
-    static void TearDownTestSuite() {
-        uint8_t none = 0;
-        QxLibCmdParam p = makeLibPacket(0, 9, 0, &none, 0);
-        ProcessLibCommandIR3(&p);
-        Driver::instance().flush();
-        std::filesystem::remove_all(dir);
-    }
+    static void TearDownTestSuite() { ir3test::stopLibrary(dir); }
     void SetUp() override { use(fabric()); }
     // A fresh host of these devices, and the device cache rebuilt from it.
     static void use(const json& devices, const json& enclosure = json::object(), const json& pages = json::array()) {
@@ -205,17 +202,22 @@ TEST_F(Ir3Topology, ExpandersAndDrivesAreOneNodeEachWithTheirLinks) {
     EXPECT_EQ(QX_EDGE_EXPANDER, expPhy(b, 0)[0]);
     EXPECT_EQ(3, expPhy(b, 0)[1]);
     EXPECT_EQ(a, rd16(expPhy(b, 0), 4));
-    // C answered no phys: no node; its entry holds the offset where the next node went.
+    // C answered no phys: no node; its entry holds the offset where the next node would have gone,
+    // the record's end, as nothing follows it.
     EXPECT_EQ(QX_EDGE_EXPANDER, expPhy(b, 1)[0]);
-    const uint32_t dualB = rd16(expPhy(b, 2), 4);
-    EXPECT_EQ(dualB, rd16(expPhy(b, 1), 4));
-    // Port B's address is not in the drive list: a node of its own, device id 0xFFFF.
-    EXPECT_EQ(0xFFFFu, rd16(node(dualB), 2));
-    EXPECT_EQ(kDualB, rd64(node(dualB), 12));
-    EXPECT_EQ(idOf(kDualA), rd16(node(rd16(expPhy(a, 2), 4)), 2));
+    EXPECT_EQ(packet.dataSize, rd16(expPhy(b, 1), 4));
+    // The cache holds the dual-port drive as one entry with both ports: one node, two paths, on
+    // A's phy 2 and B's phy 2.
+    const uint32_t dual = rd16(expPhy(a, 2), 4);
+    EXPECT_EQ(dual, rd16(expPhy(b, 2), 4));
+    EXPECT_EQ(2, node(dual)[1]);
+    EXPECT_EQ(idOf(kDualA), rd16(node(dual), 2));
+    EXPECT_EQ(kDualA, rd64(node(dual), 12));
+    EXPECT_EQ(kDualB, rd64(node(dual), 28));
     // The refused phy stays zero.
     EXPECT_EQ(0u, rd64(expPhy(b, 3), 0));
-    EXPECT_EQ(dualB + kTopologyEndDeviceSize, packet.dataSize);
+    // The root, A with 8 phys, B with 4, and the SAS, SATA, dual-port and direct drives.
+    EXPECT_EQ(kTopologyRootSize + (16 + 8 * 8) + (16 + 8 * 4) + 4 * kTopologyEndDeviceSize, packet.dataSize);
 }
 
 TEST_F(Ir3Topology, AnEndDeviceWithoutAddressIsNoDriveOfTheList) {
@@ -234,21 +236,25 @@ TEST_F(Ir3Topology, AnEndDeviceWithoutAddressIsNoDriveOfTheList) {
     EXPECT_EQ(0x07, initiator[4]);  // SSP, STP and SMP initiator
 }
 
-TEST_F(Ir3Topology, BothPortsOfADriveTheListKnowsShareOneNode) {
-    // The drive list knows the drive by both of its ports.
-    CQXIRPDInfo* cache = CacheOf(kCtrl);
-    ASSERT_NE(nullptr, cache);
-    for (uint32_t i = 0; i < cache->m_count; ++i)
-        if (cache->m_pdInfo[i].sasAddr[0] == kDualA) cache->m_pdInfo[i].sasAddr[1] = kDualB;
+TEST_F(Ir3Topology, APortTheListLacksIsANodeOfItsOwn) {
+    // Port B answers DISCOVER but has no device page: the list knows the drive by port A only.
+    json devices = fabric();
+    devices.erase(devices.size() - 1);
+    for (json& d : devices)
+        if (d["handle"] == 0x0D)
+            d["links"] = json::array({{{"parent", 0x10}, {"phy", 2}, {"attachedPhy", 1}, {"sasAddress", kDualB}}});
+    use(devices);
     ASSERT_EQ(0u, topology());
     const uint32_t a = rd16(ctrlPhy(0), 2);
     const uint32_t b = rd16(expPhy(a, 3), 4);
     const uint32_t dual = rd16(expPhy(a, 2), 4);
-    EXPECT_EQ(dual, rd16(expPhy(b, 2), 4));
-    EXPECT_EQ(2, node(dual)[1]);
-    EXPECT_EQ(kDualA, rd64(node(dual), 12));
-    EXPECT_EQ(kDualB, rd64(node(dual), 28));
+    const uint32_t portB = rd16(expPhy(b, 2), 4);
+    EXPECT_NE(dual, portB);
+    EXPECT_EQ(1, node(dual)[1]);
     EXPECT_EQ(idOf(kDualA), rd16(node(dual), 2));
+    EXPECT_EQ(0xFFFFu, rd16(node(portB), 2));
+    EXPECT_EQ(kDualB, rd64(node(portB), 12));
+    EXPECT_EQ(portB + kTopologyEndDeviceSize, packet.dataSize);
 }
 
 TEST_F(Ir3Topology, AShortBufferGetsWhatFitsAndTheLength) {
@@ -341,8 +347,7 @@ json crowd() {
         devices.push_back(device(0x200 + j, "sas", 0x5000C60000000000ull + j, 0x09, j));
     devices.push_back(expander(0x300, 0x500C000000000001ull, 0x102, 1, 0, 2));
     devices.push_back(expander(0x301, 0x500C000000000002ull, 0x300, 1, 0, 2));
-    devices.push_back(
-        {{"handle", 0x0A}, {"kind", "sep"}, {"sasAddress", 0x500A0000000000FEull}, {"enclosure", 1}, {"slot", 12}});
+    devices.push_back(sep());
     return devices;
 }
 
