@@ -71,16 +71,8 @@ std::vector<uint8_t> mfgPage10() {
 
 // An enclosure processor (handle 0x0A) and drives from handle 0x0B (device ids 1 up).
 json topology(const std::vector<uint32_t>& blockSizes) {
-    json devices = json::array(
-        {{{"handle", 0x0A}, {"kind", "sep"}, {"sasAddress", 0x500A0000000000FEull}, {"enclosure", 1}, {"slot", 12}}});
-    for (uint32_t i = 0; i < blockSizes.size(); ++i)
-        devices.push_back({{"handle", 0x0B + i},
-                           {"kind", "sas"},
-                           {"sasAddress", 0x5000C50000000001ull + i},
-                           {"enclosure", 1},
-                           {"slot", i},
-                           {"blocks", 2000000},
-                           {"blockSize", blockSizes[i]}});
+    json devices = ir3test::shelf(static_cast<uint32_t>(blockSizes.size()));
+    for (uint32_t i = 0; i < blockSizes.size(); ++i) devices[i + 1]["blockSize"] = blockSizes[i];
     return {{"enclosures", json::array({{{"handle", 1},
                                          {"logicalId", 0x500A0000000000F0ull},
                                          {"flags", 1},

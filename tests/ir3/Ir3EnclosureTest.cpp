@@ -32,16 +32,8 @@ json host() {
     a["type"] = 6;
     a["ioc"] = 0;
     a["facts"]["capabilities"] = 0x100C;
-    json devices = json::array(
-        {{{"handle", 0x0A}, {"kind", "sep"}, {"sasAddress", 0x500A0000000000FEull}, {"enclosure", 1}, {"slot", 12}}});
-    const uint32_t slots[] = {0, 1, 70};
-    for (uint32_t i = 0; i < 3; ++i)
-        devices.push_back({{"handle", 0x0B + i},
-                           {"kind", "sas"},
-                           {"sasAddress", 0x5000C50000000001ull + i},
-                           {"enclosure", 1},
-                           {"slot", slots[i]},
-                           {"blocks", 2000000}});
+    json devices = ir3test::shelf(3);
+    devices[3]["slot"] = 70;
     a["topology"] = {{"enclosures", json::array({{{"handle", 1},
                                                   {"logicalId", 0x500A0000000000F0ull},
                                                   {"flags", 1},

@@ -78,15 +78,7 @@ void bootLog(json& a) {
 // One enclosure (processor 0x0A) with drives 0x0B-0x0D; a RAID 1 (target 1) over the first two.
 json adapter(const json& base, uint32_t ioc, bool changeable) {
     json a = base;
-    json devices = json::array(
-        {{{"handle", 0x0A}, {"kind", "sep"}, {"sasAddress", 0x500A0000000000FEull}, {"enclosure", 1}, {"slot", 12}}});
-    for (uint32_t i = 0; i < 3; ++i)
-        devices.push_back({{"handle", 0x0B + i},
-                           {"kind", "sas"},
-                           {"sasAddress", 0x5000C50000000001ull + i},
-                           {"enclosure", 1},
-                           {"slot", i},
-                           {"blocks", 2000000}});
+    json devices = ir3test::shelf(3);
     a["type"] = 6;
     a["ioc"] = ioc;
     a["hostNumber"] = 3 + ioc;

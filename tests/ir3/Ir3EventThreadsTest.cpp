@@ -55,14 +55,7 @@ json host() {
     json a = h["adapters"][0];
     a["type"] = 6;
     a["ioc"] = 0;
-    json devices = json::array();
-    for (uint32_t i = 0; i < 3; ++i)
-        devices.push_back({{"handle", 0x0B + i},
-                           {"kind", "sas"},
-                           {"sasAddress", 0x5000C50000000001ull + i},
-                           {"enclosure", 1},
-                           {"slot", i},
-                           {"blocks", 2000000}});
+    json devices = ir3test::shelf(3, false);
     a["topology"] = {{"enclosures", json::array({{{"handle", 1}, {"logicalId", 0x500A0000000000F0ull}, {"flags", 1}}})},
                      {"devices", devices}};
     a["firmwareLog"] = {{"changeable", true}, {"entries", json::array()}};

@@ -40,15 +40,7 @@ json host() {
     json a = h["adapters"][0];
     std::vector<uint8_t> ioc6(60, 0);
     ioc6[1] = 15, ioc6[2] = 6, ioc6[3] = 1, ioc6[4] = 0x0E, ioc6[20] = 2, ioc6[21] = 8, ioc6[22] = 2;
-    json devices = json::array(
-        {{{"handle", 0x0A}, {"kind", "sep"}, {"sasAddress", 0x500A0000000000FEull}, {"enclosure", 1}, {"slot", 12}}});
-    for (uint32_t i = 0; i < 6; ++i)
-        devices.push_back({{"handle", 0x0B + i},
-                           {"kind", "sas"},
-                           {"sasAddress", 0x5000C50000000001ull + i},
-                           {"enclosure", 1},
-                           {"slot", i},
-                           {"blocks", 2000000}});
+    json devices = ir3test::shelf(6);
     auto disk = [](uint8_t number, uint16_t handle) {
         return json{{"number", number}, {"handle", handle}, {"state", 7}, {"slot", handle - 0x0B}};
     };

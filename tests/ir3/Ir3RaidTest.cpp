@@ -44,15 +44,7 @@ std::vector<uint8_t> iocPage6(uint8_t maxVolumes) {
 
 // An enclosure with its processor (handle 0x0A, device id 0) and SAS drives 0x0B up (device ids 1 up).
 json topology(uint32_t drives) {
-    json devices = json::array(
-        {{{"handle", 0x0A}, {"kind", "sep"}, {"sasAddress", 0x500A0000000000FEull}, {"enclosure", 1}, {"slot", 12}}});
-    for (uint32_t i = 0; i < drives; ++i)
-        devices.push_back({{"handle", 0x0B + i},
-                           {"kind", "sas"},
-                           {"sasAddress", 0x5000C50000000001ull + i},
-                           {"enclosure", 1},
-                           {"slot", i},
-                           {"blocks", 2000000}});
+    json devices = ir3test::shelf(drives);
     return {{"enclosures", json::array({{{"handle", 1},
                                          {"logicalId", 0x500A0000000000F0ull},
                                          {"flags", 1},

@@ -39,6 +39,24 @@ inline std::vector<uint8_t> iocPage6(uint8_t maxVolumes, uint8_t maxSpares = 2) 
     return p;
 }
 
+// The devices of one shelf, enclosure 1: its processor (handle 0x0A, slot 12) unless left out,
+// then SAS drives of 2000000 blocks, handle 0x0B + i and SAS address 0x5000C50000000001 + i in
+// slot i.
+inline json shelf(uint32_t drives, bool processor = true) {
+    json devices = json::array();
+    if (processor)
+        devices.push_back(
+            {{"handle", 0x0A}, {"kind", "sep"}, {"sasAddress", 0x500A0000000000FEull}, {"enclosure", 1}, {"slot", 12}});
+    for (uint32_t i = 0; i < drives; ++i)
+        devices.push_back({{"handle", 0x0B + i},
+                           {"kind", "sas"},
+                           {"sasAddress", 0x5000C50000000001ull + i},
+                           {"enclosure", 1},
+                           {"slot", i},
+                           {"blocks", 2000000}});
+    return devices;
+}
+
 // Writes the host into a new folder /tmp/<prefix>-XXXXXX, points the simulated driver at its
 // "driver.json" and installs the platform; the library is not initialised. Answers the folder.
 inline std::string writeHost(const char* prefix, const json& host, ItPlatform* platform) {
