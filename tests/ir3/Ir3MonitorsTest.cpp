@@ -22,6 +22,7 @@
 #include "libs/quarrix_ir3/Ir3Status.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "platform/iocsim/Driver.h"
+#include "platform/simcore/StateFile.h"
 #include "quarrix_ir3/QuarrixIr3.h"
 
 using namespace qxir3;
@@ -38,8 +39,19 @@ const uint32_t kFanFailed = 0x02000040;
 const uint32_t kAboveWarning = 0x03004604;
 const uint32_t kNormalTemperature = 0x01002D00;
 
+const uint16_t kMaxDevHandle = 0x140;
+
+// IOC page 6 of an adapter that runs volumes.
+json iocPage6() {
+    std::vector<uint8_t> p(60, 0);
+    p[1] = 15, p[2] = 6, p[3] = 1, p[4] = 0x0E;
+    p[20] = 2, p[21] = 8, p[22] = 2;
+    std::string hex = simcore::toHex(p.data(), p.size());
+    return {{"type", 1}, {"number", 6}, {"attributes", 0x20}, {"address", 0}, {"current", hex}, {"nvram", hex}};
+}
+
 // One enclosure (handle 1: its index) with 12 slots, two power supplies, three fans and a
-// temperature sensor; three drives in slots 0 to 2.
+// temperature sensor; three drives in slots 0 to 2, the first two a RAID 1.
 json host() {
     json h = iocsim::defaultDriverHost();
     h["driver"]["managementRoad"] = false;
@@ -68,6 +80,14 @@ json host() {
                                                   {"numSlots", 12},
                                                   {"ses", {{"types", types}}}}})},
                      {"devices", devices}};
+    a["facts"]["maxDevHandle"] = kMaxDevHandle;
+    a["pages"].push_back(iocPage6());
+    a["raid"] = {
+        {"volumes",
+         json::array(
+             {{{"handle", kMaxDevHandle - 1}, {"type", 2}, {"state", 5}, {"maxLba", 999999}, {"members", {0, 1}}}})},
+        {"disks", json::array({{{"number", 0}, {"handle", 0x0B}, {"state", 7}, {"slot", 0}},
+                               {{"number", 1}, {"handle", 0x0C}, {"state", 7}, {"slot", 1}}})}};
     a["firmwareLog"] = {{"changeable", true}, {"entries", json::array()}};
     a["eventMask"] = json::array({0x30508000, 0, 0, 0x4000});
     h["adapters"] = json::array({a});
@@ -194,9 +214,11 @@ TEST_F(Ir3Monitors, FailedFanOnceAndHotSensorAtEveryPassUntilItCools) {
 }
 
 TEST_F(Ir3Monitors, NewDriveFirmwareRevisionGivesOneEventAndARemovedDriveLeavesTheList) {
+    // The volume member in slot 0 and the bare drive in slot 2 take new firmware, slot 1 leaves.
     edit([](json& t) {
-        t["devices"][2]["revision"] = "0002";
-        t["devices"].erase(3);
+        t["devices"][1]["revision"] = "0002";
+        t["devices"][3]["revision"] = "0002";
+        t["devices"].erase(2);
     });
     ASSERT_EQ(QX_SUCCESS, UpdateCtrlCache(kCtrl));
     std::vector<Seen> seen = pass();
@@ -204,8 +226,23 @@ TEST_F(Ir3Monitors, NewDriveFirmwareRevisionGivesOneEventAndARemovedDriveLeavesT
     EXPECT_EQ(kEvtPdFwDownloadComplete, seen[0].code);
     EXPECT_EQ(0, seen[0].eventClass);
     EXPECT_EQ(0u, seen[0].text.find("Microcode update completed on PD ")) << seen[0].text;
-    EXPECT_NE(std::string::npos, seen[0].text.find("(e1/s1)")) << seen[0].text;
+    EXPECT_NE(std::string::npos, seen[0].text.find("(e1/s2)")) << seen[0].text;
     EXPECT_EQ(2u, FwRevCount(0));
+    EXPECT_EQ((std::vector<Seen>{}), pass());
+}
+
+TEST_F(Ir3Monitors, AnEnclosureThatCannotBeReadKeepsItsSnapshotAndRaisesNothingWhenItAnswersAgain) {
+    const uint8_t* snapshot = EnclSnapshotOf(0, 1);
+    ASSERT_NE(nullptr, snapshot);
+    const std::vector<uint8_t> before(snapshot, snapshot + kEnclSnapshotSize);
+    json sep;
+    edit([&](json& t) {
+        sep = t["devices"][0];
+        t["devices"].erase(0);
+    });
+    EXPECT_EQ((std::vector<Seen>{}), pass());
+    EXPECT_EQ(before, std::vector<uint8_t>(snapshot, snapshot + kEnclSnapshotSize));
+    edit([&](json& t) { t["devices"].insert(t["devices"].begin(), sep); });
     EXPECT_EQ((std::vector<Seen>{}), pass());
 }
 
