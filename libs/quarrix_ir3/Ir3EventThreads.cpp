@@ -35,7 +35,8 @@ const uint32_t kEventMask0 = 0x30508000;
 const uint32_t kEventMask3Bit = 1u << 14;
 const uint32_t kTopologyList = 0x1C;
 
-qxcore::MonitorThread monitorThread;
+// Never destroyed: the library's clean-up may run after the process's static destructors.
+qxcore::MonitorThread& monitorThread = *new qxcore::MonitorThread();
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }

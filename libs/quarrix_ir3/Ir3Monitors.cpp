@@ -53,7 +53,8 @@ struct MonitorState {
 };
 
 MonitorState gState[QX_MAX_CONTROLLERS];
-qxcore::MonitorThread gMonitor;
+// Never destroyed: the library's clean-up may run after the process's static destructors.
+qxcore::MonitorThread& gMonitor = *new qxcore::MonitorThread();
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }

@@ -17,8 +17,9 @@ namespace {
 const uint32_t kEnclosureStepMs = 3000;
 const uint32_t kEnclosureSweepMs = 300000;
 
-qxcore::MonitorThread signalThread;
-qxcore::MonitorThread enclosureThread;
+// Never destroyed: the library's clean-up may run after the process's static destructors.
+qxcore::MonitorThread& signalThread = *new qxcore::MonitorThread();
+qxcore::MonitorThread& enclosureThread = *new qxcore::MonitorThread();
 
 void monitorLog(const char* text) { QXLog(kLogError, "vm_monitor: %s", text); }
 
