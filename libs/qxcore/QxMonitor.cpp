@@ -37,6 +37,10 @@ void RunSignalMonitor(int fd, const volatile uint32_t* quit, int sliceMs, const 
             h.log(h.signalled);
             h.retrieve();
             h.log(h.retrieved);
+        } else if ((revents & (POLLERR | POLLNVAL)) != 0) {
+            // A descriptor in error does not recover: waiting on it again would only spin.
+            h.log(h.halting);
+            break;
         } else if (!self->wait(static_cast<uint32_t>(sliceMs))) {
             break;
         }
