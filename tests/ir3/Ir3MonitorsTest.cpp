@@ -151,6 +151,12 @@ protected:
         std::ofstream(dir + "/driver.json") << state.dump();
     }
 
+    static bool busy() {
+        for (uint32_t k = 0; k < gAenRegIR.m_count; ++k)
+            if (gAenRegIR.m_pAenProcessor[k]->threadRunning()) return true;
+        return false;
+    }
+
     // One monitor pass with an application registration; the library events it delivered.
     static std::vector<Seen> pass() {
         QX_REG_AEN_INPUT_S in;
@@ -162,10 +168,11 @@ protected:
         std::memset(&out, 0, sizeof(out));
         EXPECT_EQ(QX_SUCCESS, gAenRegIR.Register(&in, &out));
         monitorEnclosureFaultPass();
+        // Every event thread, the library's own included, ends before the next edit of the state.
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (gAenRegIR.m_pAenProcessor[gAenRegIR.m_count - 1]->threadRunning() &&
-               std::chrono::steady_clock::now() < deadline)
+        while (busy() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(busy());
         EXPECT_EQ(QX_SUCCESS, gAenRegIR.UnRegister(out.regId));
         std::lock_guard<std::mutex> hold(gDelivered);
         std::vector<Seen> seen;
