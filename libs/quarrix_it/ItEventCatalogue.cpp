@@ -1,5 +1,6 @@
 // The event catalogue rows and the writer of description texts.
 #include "libs/quarrix_it/ItEventCatalogue.h"
+#include "quarrix_it/QuarrixItEvents.h"
 
 #include <cstdio>
 #include <cstring>
@@ -81,6 +82,11 @@ void GenerateDescStr(char* text, uint32_t argType, const char* format, uint32_t 
         FormatEventText(text, kDescriptionWork, format, {EventArg::str(index), EventArg::num(arg1)});
     }
     QXLOG(kLogTrace, "Exit str:[%s]", text);
+}
+
+const char* EventDescriptionText(uint32_t code) {
+    const EventDescriptionRow* row = EventRow(code);
+    return row != nullptr && row->text != nullptr ? row->text : "";
 }
 
 }  // namespace qxit

@@ -157,6 +157,8 @@ protected:
         uint8_t list[260];
         QxLibCmdParam p = makeLibPacket(0, 0, 0, list, sizeof(list));
         ASSERT_EQ(0, ProcessLibCommandIR3(&p));
+        // Each test starts from an empty table: the library's own registration is taken away.
+        ASSERT_EQ(QX_SUCCESS, gAenRegIR.UnRegister(kInternalRegId));
     }
     static void TearDownTestSuite() {
         QxLibCmdParam p = makeLibPacket(0, 9, 0, nullptr, 0);
