@@ -10,10 +10,15 @@
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
+#include "qxcore/QxPages.h"
 
 namespace qxir3 {
 
 namespace {
+
+static_assert(QX_SUCCESS == qxcore::kPageSuccess && QX_IOC_STATUS_BASE == qxcore::kPageIocStatusBase &&
+                  QX_ERR_MEMORY_ALLOC_FAILED == qxcore::kPageNoMemory,
+              "page requests answer the library's own statuses");
 
 const uint8_t kFunctionConfig = 4;
 const uint8_t kFunctionIocFacts = 3;
@@ -27,14 +32,14 @@ using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
 
 uint8_t* zeroed(uint32_t size) { return static_cast<uint8_t*>(std::calloc(1, size == 0 ? 1 : size)); }
 
-uint32_t maskedStatus(const uint8_t* reply) { return rd16(reply, 14) & 0x7FFF; }
+using qxcore::MaskedIocStatus;
 
-bool isExtended(const uint8_t* request) { return (request[23] & 0xF) == kPageExtended; }
+bool isExtended(const uint8_t* request) { return qxcore::IsExtendedPage(request); }
 
 uint16_t* cacheEntry(const uint8_t* request) {
-    uint32_t type = isExtended(request) ? request[6] : (request[23] & 0xF);
-    uint32_t number = request[22];
-    if (type >= 24 || number >= 16) return nullptr;
+    uint32_t type = 0;
+    uint32_t number = 0;
+    if (!qxcore::PageLengthSlot(request, 24, &type, &number)) return nullptr;
     return &gQXSystemIR.pageLengthCache[type][number];
 }
 
@@ -100,34 +105,19 @@ void PreparePageRequest(QX_CONFIG_PAGE_REQ_S* req, uint32_t ctrlId, uint8_t type
 }
 
 uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req) {
-    Buffer frame(zeroed(kConfigTemplate));
-    Buffer reply(zeroed(kReplySize));
-    if (!frame || !reply) {
-        QXDebugLog("GetConfigPageSize: Memory alloc failed\n");
-        return QX_ERR_MEMORY_ALLOC_FAILED;
-    }
-    std::memcpy(frame.get(), req->request, kConfigTemplate);
-    frame.get()[0] = kActionHeader;
-    frame.get()[3] = kFunctionConfig;
-    frame.get()[8] = frame.get()[9] = 0;
-    uint32_t rval = send(req->ctrlId, frame.get(), kConfigTemplate, reply.get(), nullptr, 0, nullptr, 0);
-    if (rval != QX_SUCCESS) return rval;
-    uint32_t masked = maskedStatus(reply.get());
-    if (masked != 0) {
-        QXDebugLog("GetConfigPageSize: Error: maskedIOCStatus = 0x%x", masked);
-        return QX_IOC_STATUS_BASE | masked;
-    }
-    std::memcpy(req->request + 20, reply.get() + 20, 4);
-    if ((reply.get()[23] & 0xF) == kPageExtended) {
-        uint16_t ext = rd16(reply.get(), 4);
-        req->size = 4u * ext;
-        wr16(req->request, 4, ext);
+    uint32_t length = 0;
+    qxcore::PageResult r = qxcore::RequestPageHeader(SendMpiIoctl, req->ctrlId, req->request, &length);
+    if (r.step == qxcore::kPageNoBuffers) QXDebugLog("GetConfigPageSize: Memory alloc failed\n");
+    if (r.step == qxcore::kPageRefused) QXDebugLog("GetConfigPageSize: Error: maskedIOCStatus = 0x%x", r.masked);
+    if (r.step != qxcore::kPageDone) return r.rval;
+    req->size = length;
+    if (isExtended(req->request)) {
+        uint16_t ext = rd16(req->request, 4);
         QXDebugLog("GetConfigPageSize: dataLen = %d or 0x%x, extpagelen = %d or 0x%x\n", req->size, req->size, ext,
                    ext);
     } else {
-        req->size = 4u * reply.get()[21];
         QXDebugLog("GetConfigPageSize: dataLen = %d or 0x%x pagelen = %d or 0x%x\n", req->size, req->size,
-                   reply.get()[21], reply.get()[21]);
+                   req->request[21], req->request[21]);
     }
     return QX_SUCCESS;
 }
@@ -135,8 +125,7 @@ uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req) {
 uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     uint32_t capacity = req->size;
     uint16_t* cached = cacheEntry(req->request);
-    bool logPage = isExtended(req->request) && req->request[6] == kExtLog && req->request[22] == 0;
-    if (cached == nullptr || *cached == 0 || logPage) {
+    if (cached == nullptr || *cached == 0 || qxcore::IsLogPage0(req->request)) {
         uint32_t rval = GetConfigPageSize(req);
         if (rval != QX_SUCCESS) {
             req->size = capacity;
@@ -145,10 +134,7 @@ uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
         if (cached != nullptr && req->size <= 0xFFFF) *cached = static_cast<uint16_t>(req->size);
     } else {
         req->size = *cached;
-        if (isExtended(req->request))
-            wr16(req->request, 4, static_cast<uint16_t>(req->size / 4));
-        else
-            req->request[21] = static_cast<uint8_t>(req->size / 4);
+        qxcore::SetRequestPageLength(req->request, req->size);
     }
     if (action != kActionHeader && action != kActionReadCurrent && action != kActionReadDefault &&
         action != kActionReadNvram) {
@@ -157,52 +143,34 @@ uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
         return QX_ERR_INVALID_PARAMETER;
     }
     uint32_t length = req->size;
-    Buffer frame(zeroed(kConfigTemplate));
-    Buffer data(zeroed(length));
-    Buffer reply(zeroed(kReplySize));
-    if (!frame || !data || !reply) {
-        QXDebugLog("GetConfigPage: Memory alloc failed\n");
-        req->size = capacity;
-        return QX_ERR_MEMORY_ALLOC_FAILED;
-    }
-    std::memcpy(frame.get(), req->request, kConfigTemplate);
-    frame.get()[0] = action;
-    frame.get()[3] = kFunctionConfig;
-    uint32_t rval = send(req->ctrlId, frame.get(), kConfigTemplate, reply.get(), data.get(), length, nullptr, 0);
     const uint8_t type = req->request[23] & 0xF;
-    if (rval != QX_SUCCESS) {
-        QXDebugLog("GetConfigPage: SendMpiIoctl failed with rval = %d \n", rval);
-        QXDebugLog(
-            "GetConfigPage: Failed to get configuration page: pageType %d, pageNumber %d, dataLen %d, rval 0x%X\n",
-            type, req->request[22], length, rval);
-        req->size = capacity;
-        return rval;
+    qxcore::PageResult r =
+        qxcore::ReadPageData(SendMpiIoctl, req->ctrlId, req->request, action, false, length, &req->data, capacity);
+    if (r.step == qxcore::kPageNotSent) QXDebugLog("GetConfigPage: SendMpiIoctl failed with rval = %d \n", r.rval);
+    if (r.step == qxcore::kPageDone || r.step == qxcore::kPageRefused || r.step == qxcore::kPageNoRoom) {
+        QXDebugLog("GetConfigPage: maskedIOCStatus = %d or 0x%x success = 0x%x\n", r.masked, r.masked, 0u);
+        QXDebugLog("Rval now is rval=%d maskedIOCStatus=%d\n", 0u, r.masked);
     }
-    uint32_t masked = maskedStatus(reply.get());
-    QXDebugLog("GetConfigPage: maskedIOCStatus = %d or 0x%x success = 0x%x\n", masked, masked, 0u);
-    QXDebugLog("Rval now is rval=%d maskedIOCStatus=%d\n", rval, masked);
-    if (masked != 0) {
-        rval = QX_IOC_STATUS_BASE | masked;
-        QXDebugLog(
-            "GetConfigPage: Failed to get configuration page: pageType %d, pageNumber %d, dataLen %d, rval 0x%X\n",
-            type, req->request[22], length, rval);
-        req->size = capacity;
-        return rval;
-    }
-    if (capacity < length) {
-        uint8_t* larger = static_cast<uint8_t*>(std::realloc(req->data, length));
-        if (larger == nullptr) {
+    switch (r.step) {
+        case qxcore::kPageDone:
+            QXDebugLog(
+                "GetConfigPage: Successfully obtained configuration page: pageType %d, pageNumber %d, dataLen "
+                "%d, rval 0x%X\n",
+                type, req->request[22], length, 0u);
+            return QX_SUCCESS;
+        case qxcore::kPageNotSent:
+        case qxcore::kPageRefused:
+            QXDebugLog(
+                "GetConfigPage: Failed to get configuration page: pageType %d, pageNumber %d, dataLen %d, rval 0x%X\n",
+                type, req->request[22], length, r.rval);
+            break;
+        case qxcore::kPageNoBuffers:
+        case qxcore::kPageNoRoom:
             QXDebugLog("GetConfigPage: Memory alloc failed\n");
-            req->size = capacity;
-            return QX_ERR_MEMORY_ALLOC_FAILED;
-        }
-        req->data = larger;
+            break;
     }
-    std::memcpy(req->data, data.get(), length);
-    QXDebugLog(
-        "GetConfigPage: Successfully obtained configuration page: pageType %d, pageNumber %d, dataLen %d, rval 0x%X\n",
-        type, req->request[22], length, 0u);
-    return QX_SUCCESS;
+    req->size = capacity;
+    return r.rval;
 }
 
 uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
@@ -210,19 +178,13 @@ uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     uint32_t rval = GetConfigPageSize(req);
     if (rval == QX_SUCCESS && req->size > capacity) rval = QX_ERR_INCORRECT_DATA_SIZE;
     if (rval == QX_SUCCESS) {
-        Buffer frame(zeroed(kConfigTemplate));
-        Buffer data(zeroed(req->size));
-        Buffer reply(zeroed(kReplySize));
-        if (!frame || !data || !reply) {
+        qxcore::PageResult r =
+            qxcore::WritePageData(SendMpiIoctl, req->ctrlId, req->request, action, req->data, req->size);
+        if (r.step == qxcore::kPageNoBuffers) {
             QXDebugLog("GetConfigPage: Memory alloc failed\n");
-            return QX_ERR_MEMORY_ALLOC_FAILED;
+            return r.rval;
         }
-        std::memcpy(frame.get(), req->request, kConfigTemplate);
-        frame.get()[0] = action;
-        frame.get()[3] = kFunctionConfig;
-        std::memcpy(data.get(), req->data, req->size);
-        rval = send(req->ctrlId, frame.get(), kConfigTemplate, reply.get(), nullptr, 0, data.get(), req->size);
-        if (rval == QX_SUCCESS && maskedStatus(reply.get()) != 0) rval = QX_IOC_STATUS_BASE | maskedStatus(reply.get());
+        rval = r.rval;
     }
     if (rval != QX_SUCCESS)
         QXDebugLog(
@@ -269,7 +231,7 @@ uint32_t RaidActionRequest(QX_RAID_ACTION_S* action) {
                          out != nullptr ? action->dataSize : 0);
     if (rval != QX_SUCCESS) return rval;
     std::memcpy(action->reply, reply.get(), sizeof(action->reply));
-    uint32_t masked = maskedStatus(reply.get());
+    uint32_t masked = MaskedIocStatus(reply.get());
     return masked != 0 ? QX_IOC_STATUS_BASE | masked : QX_SUCCESS;
 }
 
