@@ -95,21 +95,18 @@ uint32_t DriverPassThru(uint32_t ctrlId, uint32_t call, void* payload, uint32_t 
         QXDebugLog("DriverPassThru: Invalid device handle for Gen2 controller scan.\n");
         return QX_ERR_INVALID_CTRL;
     }
-    std::unique_ptr<uint8_t, void (*)(void*)> record(static_cast<uint8_t*>(std::calloc(1, size + kControlHeader)),
-                                                     std::free);
-    if (!record) {
+    qxcore::DriverCall result = qxcore::ControlCall(ctrl->iocNumber, payload, size, [&](uint8_t* record) {
+        return VMWARE_NATIVE_DRV_SUPPORT != 0 ? itPlatform()->mgmtInvoke(handleOf(ctrlId), call, record)
+                                              : itPlatform()->ioctlDevice(ghVastaDev, call, record);
+    });
+    if (!result.sent) {
         QXDebugLog("vmwareDriverPassThru: Memory Alloc failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    qxcore::FillControlHeader(record.get(), ctrl->iocNumber, size);
-    std::memcpy(record.get() + kControlHeader, payload, size);
-    int rc = VMWARE_NATIVE_DRV_SUPPORT != 0 ? itPlatform()->mgmtInvoke(handleOf(ctrlId), call, record.get())
-                                            : itPlatform()->ioctlDevice(ghVastaDev, call, record.get());
-    if (rc != 0) {
-        QXDebugLog("vmwareDriverPassThru: IOCTL Failed, rval = %d, errno = %d\n", rc, errno);
+    if (result.rc != 0) {
+        QXDebugLog("vmwareDriverPassThru: IOCTL Failed, rval = %d, errno = %d\n", result.rc, result.error);
         return QX_ERR_IOCTL_FAILED;
     }
-    std::memcpy(payload, record.get() + kControlHeader, size);
     return QX_SUCCESS;
 }
 

@@ -84,32 +84,23 @@ uint32_t DriverPassThru(uint32_t ctrlId, uint32_t request, void* buffer, uint32_
         QXLOG(kLogError, "Invalid device handle for Gen2 controller scan.");
         return QX_ERR_INVALID_CTRL;
     }
-    uint8_t* record = static_cast<uint8_t*>(std::calloc(1, length + kControlHeader));
-    if (record == nullptr) {
+    qxcore::DriverCall call = qxcore::ControlCall(ctrl->m_handle, buffer, length, [&](uint8_t* record) {
+        if (VMWARE_NATIVE_DRV_SUPPORT == 0) return itPlatform()->ioctlDevice(ghVastaDev, request, record);
+        QXLog(kLogInfo, "%s: native driver support driver call vmk_mgmtusercallbackinvoke", "DriverPassThru");
+        return itPlatform()->mgmtInvoke(mgmtHandle[slot], request, record);
+    });
+    if (!call.sent) {
         QXLOG(kLogError, "[thisBuf] Memory Alloc failed");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    qxcore::FillControlHeader(record, ctrl->m_handle, length);
-    std::memcpy(record + kControlHeader, buffer, length);
-    int rc;
-    if (VMWARE_NATIVE_DRV_SUPPORT != 0) {
-        QXLOG(kLogInfo, "native driver support driver call vmk_mgmtusercallbackinvoke");
-        rc = itPlatform()->mgmtInvoke(mgmtHandle[slot], request, record);
-    } else {
-        rc = itPlatform()->ioctlDevice(ghVastaDev, request, record);
+    if (call.rc != 0) {
+        QXLOG(kLogError, "IOCTL Failed, rval = 0x%x, errno = 0x%x", static_cast<unsigned>(call.rc),
+              static_cast<unsigned>(call.error));
+        return QX_ERR_IOCTL_FAILED;
     }
-    uint32_t rval = QX_SUCCESS;
-    if (rc != 0) {
-        QXLOG(kLogError, "IOCTL Failed, rval = 0x%x, errno = 0x%x", static_cast<unsigned>(rc),
-              static_cast<unsigned>(errno));
-        rval = QX_ERR_IOCTL_FAILED;
-    } else {
-        std::memcpy(buffer, record + kControlHeader, length);
-        QXHexDump(kLogData, "EventData", buffer, length);
-        QXLOG(kLogInfo, "rval of vmwareDriverPassthru = 0x%x", static_cast<unsigned>(rc));
-    }
-    std::free(record);
-    return rval;
+    QXHexDump(kLogData, "EventData", buffer, length);
+    QXLOG(kLogInfo, "rval of vmwareDriverPassthru = 0x%x", static_cast<unsigned>(call.rc));
+    return QX_SUCCESS;
 }
 
 uint32_t ResetControllerFunc(uint32_t ctrlId) {

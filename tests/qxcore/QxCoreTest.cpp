@@ -111,6 +111,32 @@ TEST(QxRecords, MpiHeaderRaisesShortTimeoutsAndCountsFrameWords) {
     EXPECT_EQ(92u, rd32(control, 8));
 }
 
+TEST(QxRecords, ControlCallCopiesThePayloadBackOnlyAfterSuccess) {
+    for (int rc : {0, -1}) {
+        SCOPED_TRACE(rc);
+        uint8_t payload[20];
+        std::memset(payload, 0x11, sizeof(payload));
+        std::vector<uint8_t> seen;
+        qxcore::DriverCall call = qxcore::ControlCall(9, payload, sizeof(payload), [&](uint8_t* record) {
+            seen.assign(record, record + 12 + sizeof(payload));
+            std::memset(record + 12, 0x22, sizeof(payload));
+            errno = rc == 0 ? 0 : ENODEV;
+            return rc;
+        });
+        EXPECT_TRUE(call.sent);
+        EXPECT_EQ(rc, call.rc);
+        ASSERT_EQ(32u, seen.size());
+        EXPECT_EQ(9u, rd32(seen.data(), 0));
+        EXPECT_EQ(32u, rd32(seen.data(), 8));
+        EXPECT_EQ(0x11, seen[12]);
+        EXPECT_EQ(rc == 0 ? 0x22 : 0x11, payload[0]);
+        EXPECT_EQ(rc == 0 ? 0x22 : 0x11, payload[19]);
+        if (rc != 0) {
+            EXPECT_EQ(ENODEV, call.error);
+        }
+    }
+}
+
 // --- a fake adapter for the message requests ---------------------------------------------------
 
 // Uploads answer from `image`; configuration requests from `page`; every frame is kept.

@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace qxcore {
 
@@ -80,6 +83,21 @@ DriverResult RetryWhileBusy(Attempt attempt, Sleep sleep) {
         if (counter + 2 > kBusyCounterLimit) return DriverResult{kDriverBusy, call.rc, call.error};
         sleep(kBusyRetryMs);
     }
+}
+
+// One driver control call (either road) over a record of the 12-byte header and a copy of the
+// payload; invoke(record) is the platform call. The payload is copied back after success only.
+template <class Invoke>
+DriverCall ControlCall(uint32_t iocNumber, void* payload, uint32_t size, Invoke invoke) {
+    std::unique_ptr<uint8_t, void (*)(void*)> record(static_cast<uint8_t*>(std::calloc(1, size + kControlHeader)),
+                                                     std::free);
+    if (!record) return DriverCall{false, 0, 0};
+    FillControlHeader(record.get(), iocNumber, size);
+    std::memcpy(record.get() + kControlHeader, payload, size);
+    int rc = invoke(record.get());
+    int error = errno;
+    if (rc == 0) std::memcpy(payload, record.get() + kControlHeader, size);
+    return DriverCall{true, rc, error};
 }
 
 }  // namespace qxcore
