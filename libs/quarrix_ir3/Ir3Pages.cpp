@@ -10,6 +10,7 @@
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
+#include "qxcore/QxHeap.h"
 #include "qxcore/QxPages.h"
 
 namespace qxir3 {
@@ -25,12 +26,8 @@ const uint8_t kFunctionIocFacts = 3;
 const uint8_t kFunctionRaidAction = 0x15;
 const uint32_t kSenseSize = 256;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
-
-uint8_t* zeroed(uint32_t size) { return static_cast<uint8_t*>(std::calloc(1, size == 0 ? 1 : size)); }
+using Buffer = qxcore::HeapBytes;
+using qxcore::ZeroedBytes;
 
 using qxcore::MaskedIocStatus;
 
@@ -207,9 +204,9 @@ uint32_t ReadPage(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number
 }
 
 uint32_t RaidActionRequest(QX_RAID_ACTION_S* action) {
-    Buffer frame(zeroed(20));
-    Buffer reply(zeroed(kReplySize));
-    Buffer data(action->dataSize != 0 ? zeroed(action->dataSize) : nullptr);
+    Buffer frame(ZeroedBytes(20));
+    Buffer reply(ZeroedBytes(kReplySize));
+    Buffer data(action->dataSize != 0 ? ZeroedBytes(action->dataSize) : nullptr);
     if (!frame || !reply || (action->dataSize != 0 && !data)) {
         QXDebugLog("RaidActionRequest: Memory alloc failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
@@ -247,7 +244,7 @@ uint32_t GetRaidConfigPage(uint32_t ctrlId, uint32_t address, uint8_t** buffer, 
 uint32_t GetNumberOfNativeVolumes(uint32_t ctrlId, uint32_t* count) {
     *count = 0;
     if (IsCtrlIT(ctrlId)) return QX_SUCCESS;
-    uint8_t* page = zeroed(56);
+    uint8_t* page = ZeroedBytes(56);
     if (page == nullptr) {
         QXDebugLog("GetNumberOfNativeVolumes: Memory alloc failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
@@ -267,9 +264,9 @@ uint32_t GetPhysDiskPage0(uint32_t ctrlId, uint8_t physDiskNum, uint8_t** buffer
 }
 
 uint32_t GetIOCFacts(uint32_t ctrlId, uint8_t* reply68) {
-    Buffer frame(zeroed(12));
-    Buffer reply(zeroed(68));
-    Buffer sense(zeroed(kSenseSize));
+    Buffer frame(ZeroedBytes(12));
+    Buffer reply(ZeroedBytes(68));
+    Buffer sense(ZeroedBytes(kSenseSize));
     if (!frame || !reply) {
         QXDebugLog("GetIOCFacts: Memory alloc failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;

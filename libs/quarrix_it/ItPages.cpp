@@ -9,6 +9,7 @@
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTransport.h"
+#include "qxcore/QxHeap.h"
 #include "qxcore/QxPages.h"
 
 namespace qxit {
@@ -23,12 +24,8 @@ const uint8_t kFunctionConfig = 4;
 const uint8_t kFunctionIocFacts = 3;
 const uint8_t kFunctionIoUnitControl = 0x1B;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
-
-uint8_t* zeroed(uint32_t size) { return static_cast<uint8_t*>(std::calloc(1, size == 0 ? 1 : size)); }
+using Buffer = qxcore::HeapBytes;
+using qxcore::ZeroedBytes;
 
 using qxcore::IsLogPage0;
 using qxcore::MaskedIocStatus;
@@ -172,7 +169,7 @@ uint32_t ReadPage(uint32_t ctrlId, uint8_t pageType, uint8_t extPageType, uint8_
     QX_CONFIG_PAGE_REQ_S req;
     std::memset(&req, 0, sizeof(req));
     PreparePageRequest(&req, ctrlId, pageType, extPageType, pageNumber, pageAddress);
-    req.pData = zeroed(initialSize);
+    req.pData = ZeroedBytes(initialSize);
     if (req.pData == nullptr) return QX_ERR_MEMORY_ALLOC_FAILED;
     req.dataLen = initialSize;
     uint32_t rval = GetConfigPage(&req, action);
@@ -212,7 +209,7 @@ uint32_t DoIoUnitControlRequestResponse(uint8_t phy, uint32_t ctrlId, uint8_t op
     frame[3] = kFunctionIoUnitControl;
     if (operation == 6 || operation == 7 || operation == 8) frame[14] = phy;
     uint8_t reply[20] = {0};
-    Buffer sense(zeroed(256));
+    Buffer sense(ZeroedBytes(256));
     if (!sense) return QX_ERR_MEMORY_ALLOC_FAILED;
     QX_MPI_IOCTL_S io = MpiExchange(ctrlId, frame, sizeof(frame), reply, sizeof(reply));
     io.pSenseData = sense.get();

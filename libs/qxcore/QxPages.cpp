@@ -3,7 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+
+#include "qxcore/QxHeap.h"
 
 namespace qxcore {
 
@@ -11,12 +12,8 @@ namespace {
 
 const uint8_t kFunctionConfig = 4;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
-
-uint8_t* zeroed(uint32_t size) { return static_cast<uint8_t*>(std::calloc(1, size == 0 ? 1 : size)); }
+using Buffer = qxcore::HeapBytes;
+using qxcore::ZeroedBytes;
 
 void buildFrame(uint8_t* frame, const uint8_t* request, uint8_t action, bool clearFlags) {
     std::memcpy(frame, request, kConfigFrameSize);
@@ -48,8 +45,8 @@ void SetRequestPageLength(uint8_t* request, uint32_t length) {
 }
 
 PageResult RequestPageHeader(MpiSender send, uint32_t ctrlId, uint8_t* request, uint32_t* length) {
-    Buffer frame(zeroed(kConfigFrameSize));
-    Buffer reply(zeroed(kPageReplySize));
+    Buffer frame(ZeroedBytes(kConfigFrameSize));
+    Buffer reply(ZeroedBytes(kPageReplySize));
     if (!frame || !reply) return result(kPageNoBuffers, kPageNoMemory);
     buildFrame(frame.get(), request, 0, true);
     MpiRequest io = MpiExchange(ctrlId, frame.get(), kConfigFrameSize, reply.get(), kPageReplySize);
@@ -69,9 +66,9 @@ PageResult RequestPageHeader(MpiSender send, uint32_t ctrlId, uint8_t* request, 
 
 PageResult ReadPageData(MpiSender send, uint32_t ctrlId, const uint8_t* request, uint8_t action, bool clearFlags,
                         uint32_t length, uint8_t** data, uint32_t capacity) {
-    Buffer frame(zeroed(kConfigFrameSize));
-    Buffer page(zeroed(length));
-    Buffer reply(zeroed(kPageReplySize));
+    Buffer frame(ZeroedBytes(kConfigFrameSize));
+    Buffer page(ZeroedBytes(length));
+    Buffer reply(ZeroedBytes(kPageReplySize));
     if (!frame || !page || !reply) return result(kPageNoBuffers, kPageNoMemory);
     buildFrame(frame.get(), request, action, clearFlags);
     MpiRequest io = MpiExchange(ctrlId, frame.get(), kConfigFrameSize, reply.get(), kPageReplySize);
@@ -91,9 +88,9 @@ PageResult ReadPageData(MpiSender send, uint32_t ctrlId, const uint8_t* request,
 
 PageResult WritePageData(MpiSender send, uint32_t ctrlId, const uint8_t* request, uint8_t action, const uint8_t* data,
                          uint32_t length) {
-    Buffer frame(zeroed(kConfigFrameSize));
-    Buffer page(zeroed(length));
-    Buffer reply(zeroed(kPageReplySize));
+    Buffer frame(ZeroedBytes(kConfigFrameSize));
+    Buffer page(ZeroedBytes(length));
+    Buffer reply(ZeroedBytes(kPageReplySize));
     if (!frame || !page || !reply) return result(kPageNoBuffers, kPageNoMemory);
     buildFrame(frame.get(), request, action, false);
     std::memcpy(page.get(), data, length);
