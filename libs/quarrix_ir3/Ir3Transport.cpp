@@ -36,11 +36,8 @@ uint32_t SendMpiIoctl(QX_MPI_IOCTL_S* request) {
     if (request->messageFrameSize > kMaxFrameSize || request->pMessageFrame == nullptr) return QX_ERR_INVALID_PARAMETER;
     qxcore::DriverResult result = qxcore::RetryWhileBusy(
         [&]() {
-            std::unique_ptr<uint8_t, void (*)(void*)> header(
-                static_cast<uint8_t*>(std::calloc(1, request->messageFrameSize + 55)), std::free);
+            qxcore::HeapBytes header = qxcore::NewControlMpiRecord(ctrl->iocNumber, request);
             if (!header) return qxcore::DriverCall{false, 0, 0};
-            qxcore::FillMpiHeader(header.get(), ctrl->iocNumber, request);
-            std::memcpy(header.get() + qxcore::kMpiRecordHeader, request->pMessageFrame, request->messageFrameSize);
             int rc = itPlatform()->ioctlDevice(ghVastaDev, kIoctlMpi, header.get());
             return qxcore::DriverCall{true, rc, errno};
         },

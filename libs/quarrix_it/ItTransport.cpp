@@ -33,14 +33,10 @@ uint32_t SendMpiIoctl(QX_MPI_IOCTL_S* request) {
     if (ctrl == nullptr) return QX_ERR_INVALID_CTRL;
     qxcore::DriverResult result = qxcore::RetryWhileBusy(
         [&]() {
-            uint8_t* record = static_cast<uint8_t*>(std::calloc(1, 55 + request->messageFrameSize));
-            if (record == nullptr) return qxcore::DriverCall{false, 0, 0};
-            qxcore::FillMpiHeader(record, ctrl->m_handle, request);
-            std::memcpy(record + kMpiRecordHeader, request->pMessageFrame, request->messageFrameSize);
-            int rc = itPlatform()->ioctlDevice(ghVastaDev, kIoctlMpiCommand, record);
-            int err = errno;
-            std::free(record);
-            return qxcore::DriverCall{true, rc, err};
+            qxcore::HeapBytes record = qxcore::NewControlMpiRecord(ctrl->m_handle, request);
+            if (!record) return qxcore::DriverCall{false, 0, 0};
+            int rc = itPlatform()->ioctlDevice(ghVastaDev, kIoctlMpiCommand, record.get());
+            return qxcore::DriverCall{true, rc, errno};
         },
         QXMsSleep);
     if (result.outcome == qxcore::kDriverNotSent) {

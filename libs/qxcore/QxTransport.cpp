@@ -1,6 +1,9 @@
 // Driver records of a message-interface request and of a driver control call.
 #include "qxcore/QxTransport.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "qxcore/QxBytes.h"
 
 namespace qxcore {
@@ -25,6 +28,14 @@ void FillMpiHeader(uint8_t* record, uint32_t iocNumber, const MpiRequest* r) {
     wr32(record, 40, r->dataWriteSize);
     wr32(record, 44, r->senseDataSize);
     wr32(record, 48, r->messageFrameSize / 4);
+}
+
+HeapBytes NewControlMpiRecord(uint32_t iocNumber, const MpiRequest* r) {
+    HeapBytes record(static_cast<uint8_t*>(std::calloc(1, 55 + r->messageFrameSize)));
+    if (!record) return record;
+    FillMpiHeader(record.get(), iocNumber, r);
+    std::memcpy(record.get() + kMpiRecordHeader, r->pMessageFrame, r->messageFrameSize);
+    return record;
 }
 
 void FillMgmtMpiRecord(uint8_t* record, uint32_t iocNumber, const MpiRequest* r) {

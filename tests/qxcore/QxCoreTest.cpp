@@ -104,6 +104,17 @@ TEST(QxRecords, MpiHeaderRaisesShortTimeoutsAndCountsFrameWords) {
         EXPECT_EQ(11u, rd32(record, 48));  // 44-byte frame
         EXPECT_EQ(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frame)), rd32(record, 52));
     }
+    // The control device's record carries the frame itself at byte 52.
+    for (size_t i = 0; i < sizeof(frame); ++i) frame[i] = static_cast<uint8_t>(0xA0 + i);
+    qxcore::MpiRequest io = qxcore::MpiExchange(3, frame, sizeof(frame), reply, sizeof(reply));
+    qxcore::HeapBytes record = qxcore::NewControlMpiRecord(0x42, &io);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(0x42u, rd32(record.get(), 0));
+    EXPECT_EQ(180u, rd32(record.get(), 12));
+    EXPECT_EQ(11u, rd32(record.get(), 48));
+    EXPECT_EQ(0, std::memcmp(record.get() + 52, frame, sizeof(frame)));
+    EXPECT_EQ(0, record.get()[52 + sizeof(frame)]);  // zeroed to the end of its 55 + 44 bytes
+
     uint8_t control[12];
     qxcore::FillControlHeader(control, 5, 80);
     EXPECT_EQ(5u, rd32(control, 0));

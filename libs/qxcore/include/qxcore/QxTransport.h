@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "qxcore/QxHeap.h"
+
 namespace qxcore {
 
 // One message-interface exchange; the caller owns every buffer.
@@ -53,6 +55,9 @@ inline MpiRequest MpiExchange(uint32_t ctrlId, void* frame, uint32_t frameSize, 
 // Bytes 0 to 51 of an MPI command record: IOC number, port 0, data size 0, the time-out (at least
 // kMinTimeout), the buffer addresses and sizes, and the frame length in 32-bit words.
 void FillMpiHeader(uint8_t* record, uint32_t iocNumber, const MpiRequest* request);
+// The control device's record: 55 + frame bytes zeroed, the header, the frame copied in at
+// byte 52; null when out of memory.
+HeapBytes NewControlMpiRecord(uint32_t iocNumber, const MpiRequest* request);
 // The management road's 56-byte record: the header, then the frame's address.
 void FillMgmtMpiRecord(uint8_t* record56, uint32_t iocNumber, const MpiRequest* request);
 // The 12-byte header of a driver control record: IOC number, port 0, payload size + 12.
