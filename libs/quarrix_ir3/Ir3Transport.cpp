@@ -34,14 +34,9 @@ uint32_t SendMpiIoctl(QX_MPI_IOCTL_S* request) {
     QX_CTRL_S* ctrl = GetCtrl(request->ctrlId);
     if (ctrl == nullptr) return QX_ERR_INVALID_CTRL;
     if (request->messageFrameSize > kMaxFrameSize || request->pMessageFrame == nullptr) return QX_ERR_INVALID_PARAMETER;
-    qxcore::DriverResult result = qxcore::RetryWhileBusy(
-        [&]() {
-            qxcore::HeapBytes header = qxcore::NewControlMpiRecord(ctrl->iocNumber, request);
-            if (!header) return qxcore::DriverCall{false, 0, 0};
-            int rc = itPlatform()->ioctlDevice(ghVastaDev, kIoctlMpi, header.get());
-            return qxcore::DriverCall{true, rc, errno};
-        },
-        QXMsSleep);
+    qxcore::DriverResult result = qxcore::SendControlMpi(
+        ctrl->iocNumber, request,
+        [](uint8_t* record) { return itPlatform()->ioctlDevice(ghVastaDev, kIoctlMpi, record); }, QXMsSleep);
     switch (result.outcome) {
         case qxcore::kDriverDone:
             return QX_SUCCESS;
@@ -60,16 +55,10 @@ uint32_t SendKelmsgIoctl(QX_MPI_IOCTL_S* request) {
     QXDebugLog("SendKelmsgIoctl Entry\n");
     QX_CTRL_S* ctrl = GetCtrl(request->ctrlId);
     if (ctrl == nullptr) return QX_ERR_INVALID_CTRL;
-    uint8_t header[kMpiHeaderSize];
-    std::memset(header, 0, sizeof(header));
-    qxcore::FillMgmtMpiRecord(header, ctrl->driverIocNumber, request);
     uint32_t handle = handleOf(request->ctrlId);
-    qxcore::DriverResult result = qxcore::RetryWhileBusy(
-        [&]() {
-            int rc = itPlatform()->mgmtInvoke(handle, kCbMpi, header);
-            return qxcore::DriverCall{true, rc, errno};
-        },
-        QXMsSleep);
+    qxcore::DriverResult result = qxcore::SendMgmtMpi(
+        ctrl->driverIocNumber, request,
+        [&](uint8_t* record) { return itPlatform()->mgmtInvoke(handle, kCbMpi, record); }, QXMsSleep);
     if (result.outcome == qxcore::kDriverDone) return QX_SUCCESS;
     if (result.outcome == qxcore::kDriverBusy) return static_cast<uint32_t>(result.rc);
     QXDebugLog("SendMpiIoctl: Vmware Native Driver IOCTL Failed, rval = %d, errno = %d\n", result.rc, result.error);

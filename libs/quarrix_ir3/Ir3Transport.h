@@ -13,7 +13,6 @@ using qxcore::kBusyCounterLimit;
 using qxcore::kBusyRetryMs;
 using qxcore::kControlHeader;
 using qxcore::kMinTimeout;
-const uint32_t kMpiHeaderSize = qxcore::kMgmtMpiRecordSize;
 // The largest request frame the transport copies behind its header.
 const uint32_t kMaxFrameSize = 256;
 

@@ -31,14 +31,9 @@ uint32_t SendMpiIoctl(QX_MPI_IOCTL_S* request) {
     if (VMWARE_NATIVE_DRV_SUPPORT != 0) return SendKelmsgIoctl(request);
     QX_IT_CTRL_S* ctrl = GetCtrl(request->ctrlId);
     if (ctrl == nullptr) return QX_ERR_INVALID_CTRL;
-    qxcore::DriverResult result = qxcore::RetryWhileBusy(
-        [&]() {
-            qxcore::HeapBytes record = qxcore::NewControlMpiRecord(ctrl->m_handle, request);
-            if (!record) return qxcore::DriverCall{false, 0, 0};
-            int rc = itPlatform()->ioctlDevice(ghVastaDev, kIoctlMpiCommand, record.get());
-            return qxcore::DriverCall{true, rc, errno};
-        },
-        QXMsSleep);
+    qxcore::DriverResult result = qxcore::SendControlMpi(
+        ctrl->m_handle, request,
+        [](uint8_t* record) { return itPlatform()->ioctlDevice(ghVastaDev, kIoctlMpiCommand, record); }, QXMsSleep);
     if (result.outcome == qxcore::kDriverNotSent) {
         QXLOG(kLogError, "[pMpiCmd] Memory Alloc failed");
         return QX_ERR_MEMORY_ALLOC_FAILED;
@@ -56,15 +51,9 @@ uint32_t SendKelmsgIoctl(QX_MPI_IOCTL_S* request) {
     QX_IT_CTRL_S* ctrl = GetCtrl(request->ctrlId);
     int slot = slotOf(request->ctrlId);
     if (ctrl == nullptr || slot < 0) return QX_ERR_INVALID_CTRL;
-    uint8_t record[kMgmtMpiRecordSize];
-    std::memset(record, 0, sizeof(record));
-    qxcore::FillMgmtMpiRecord(record, ctrl->mgmtIocNumber, request);
-    qxcore::DriverResult result = qxcore::RetryWhileBusy(
-        [&]() {
-            int rc = itPlatform()->mgmtInvoke(mgmtHandle[slot], kReqMpi, record);
-            return qxcore::DriverCall{true, rc, errno};
-        },
-        QXMsSleep);
+    qxcore::DriverResult result = qxcore::SendMgmtMpi(
+        ctrl->mgmtIocNumber, request,
+        [&](uint8_t* record) { return itPlatform()->mgmtInvoke(mgmtHandle[slot], kReqMpi, record); }, QXMsSleep);
     if (result.outcome == qxcore::kDriverRefused)
         QXLOG(kLogError, "Vmware Native Driver IOCTL Failed, rval = 0x%x, errno = 0x%x",
               static_cast<unsigned>(result.rc), static_cast<unsigned>(result.error));

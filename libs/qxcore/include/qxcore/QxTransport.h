@@ -90,6 +90,34 @@ DriverResult RetryWhileBusy(Attempt attempt, Sleep sleep) {
     }
 }
 
+// One MPI request on the control device: a fresh record per attempt, ioctl(record) the platform
+// call, retried while the driver is busy.
+template <class Ioctl, class Sleep>
+DriverResult SendControlMpi(uint32_t iocNumber, const MpiRequest* request, Ioctl ioctl, Sleep sleep) {
+    return RetryWhileBusy(
+        [&]() {
+            HeapBytes record = NewControlMpiRecord(iocNumber, request);
+            if (!record) return DriverCall{false, 0, 0};
+            int rc = ioctl(record.get());
+            return DriverCall{true, rc, errno};
+        },
+        sleep);
+}
+
+// One MPI request on the management road: one 56-byte record for every attempt, invoke(record)
+// the platform call, retried while the driver is busy.
+template <class Invoke, class Sleep>
+DriverResult SendMgmtMpi(uint32_t iocNumber, const MpiRequest* request, Invoke invoke, Sleep sleep) {
+    uint8_t record[kMgmtMpiRecordSize] = {0};
+    FillMgmtMpiRecord(record, iocNumber, request);
+    return RetryWhileBusy(
+        [&]() {
+            int rc = invoke(record);
+            return DriverCall{true, rc, errno};
+        },
+        sleep);
+}
+
 // One driver control call (either road) over a record of the 12-byte header and a copy of the
 // payload; invoke(record) is the platform call. The payload is copied back after success only.
 template <class Invoke>
