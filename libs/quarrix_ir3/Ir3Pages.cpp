@@ -31,8 +31,6 @@ using qxcore::ZeroedBytes;
 
 using qxcore::MaskedIocStatus;
 
-bool isExtended(const uint8_t* request) { return qxcore::IsExtendedPage(request); }
-
 uint16_t* cacheEntry(const uint8_t* request) {
     uint32_t type = 0;
     uint32_t number = 0;
@@ -108,7 +106,7 @@ uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req) {
     if (r.step == qxcore::kPageRefused) QXDebugLog("GetConfigPageSize: Error: maskedIOCStatus = 0x%x", r.masked);
     if (r.step != qxcore::kPageDone) return r.rval;
     req->size = length;
-    if (isExtended(req->request)) {
+    if (qxcore::IsExtendedPage(req->request)) {
         uint16_t ext = rd16(req->request, 4);
         QXDebugLog("GetConfigPageSize: dataLen = %d or 0x%x, extpagelen = %d or 0x%x\n", req->size, req->size, ext,
                    ext);

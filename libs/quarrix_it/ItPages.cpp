@@ -27,11 +27,6 @@ const uint8_t kFunctionIoUnitControl = 0x1B;
 using Buffer = qxcore::HeapBytes;
 using qxcore::ZeroedBytes;
 
-using qxcore::IsLogPage0;
-using qxcore::MaskedIocStatus;
-
-bool isExtended(const uint8_t* request) { return qxcore::IsExtendedPage(request); }
-
 // The page-length cache entry of a request, or null for a page without one.
 uint16_t* cacheEntry(const uint8_t* request) {
     uint32_t type = 0;
@@ -71,7 +66,7 @@ uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req) {
     if (r.step == qxcore::kPageRefused) QXLOG(kLogError, "Error: maskedIOCStatus = 0x%x", r.masked);
     if (r.step != qxcore::kPageDone) return r.rval;
     req->dataLen = length;
-    if (isExtended(req->request)) {
+    if (qxcore::IsExtendedPage(req->request)) {
         uint16_t ext = rd16(req->request, 4);
         QXLOG(kLogInfo, "dataLen = 0x%x or %u, extpagelen = 0x%x or %u", req->dataLen, req->dataLen, ext, ext);
     } else {
@@ -100,7 +95,7 @@ uint32_t readPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action, uint32_t capacity) 
     QXLog(kLogTrace, "%s: Entry", "GetConfigPage");
     QXLog(kLogTrace, "%s: picp->dataLen 0x%x ", "GetConfigPage", req->dataLen);
     uint16_t* cached = cacheEntry(req->request);
-    if (cached == nullptr || *cached == 0 || IsLogPage0(req->request)) {
+    if (cached == nullptr || *cached == 0 || qxcore::IsLogPage0(req->request)) {
         uint32_t rval = GetConfigPageSize(req);
         if (rval != QX_SUCCESS) return rval;
         if (cached != nullptr && req->dataLen <= 0xFFFF) *cached = static_cast<uint16_t>(req->dataLen);
