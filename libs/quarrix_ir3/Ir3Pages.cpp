@@ -21,7 +21,6 @@ static_assert(QX_SUCCESS == qxcore::kPageSuccess && QX_IOC_STATUS_BASE == qxcore
                   QX_ERR_MEMORY_ALLOC_FAILED == qxcore::kPageNoMemory,
               "page requests answer the library's own statuses");
 
-const uint8_t kFunctionConfig = 4;
 const uint8_t kFunctionIocFacts = 3;
 const uint8_t kFunctionRaidAction = 0x15;
 const uint32_t kSenseSize = 256;
@@ -90,13 +89,8 @@ uint32_t ExpectedPageLength(uint8_t typeOrExtType, uint8_t number) {
 
 void PreparePageRequest(QX_CONFIG_PAGE_REQ_S* req, uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number,
                         uint32_t address) {
-    std::memset(req->request, 0, sizeof(req->request));
     req->ctrlId = ctrlId;
-    req->request[3] = kFunctionConfig;
-    req->request[6] = extType;
-    req->request[22] = number;
-    req->request[23] = type;
-    wr32(req->request, 24, address);
+    qxcore::PreparePageTemplate(req->request, type, extType, number, address);
 }
 
 uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req) {

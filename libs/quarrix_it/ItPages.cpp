@@ -20,7 +20,6 @@ static_assert(QX_SUCCESS == qxcore::kPageSuccess && QX_IOC_STATUS_BASE == qxcore
                   QX_ERR_MEMORY_ALLOC_FAILED == qxcore::kPageNoMemory,
               "page requests answer the library's own statuses");
 
-const uint8_t kFunctionConfig = 4;
 const uint8_t kFunctionIocFacts = 3;
 const uint8_t kFunctionIoUnitControl = 0x1B;
 
@@ -49,13 +48,8 @@ uint32_t send(uint32_t ctrlId, uint8_t* frame, uint32_t frameSize, uint8_t* repl
 
 void PreparePageRequest(QX_CONFIG_PAGE_REQ_S* req, uint32_t ctrlId, uint8_t pageType, uint8_t extPageType,
                         uint8_t pageNumber, uint32_t pageAddress) {
-    std::memset(req->request, 0, sizeof(req->request));
     req->ctrlId = ctrlId;
-    req->request[3] = kFunctionConfig;
-    req->request[6] = extPageType;
-    req->request[22] = pageNumber;
-    req->request[23] = pageType;
-    wr32(req->request, 24, pageAddress);
+    qxcore::PreparePageTemplate(req->request, pageType, extPageType, pageNumber, pageAddress);
 }
 
 uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req) {

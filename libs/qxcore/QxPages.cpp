@@ -31,6 +31,15 @@ PageResult refused(const uint8_t* reply) {
 
 }  // namespace
 
+void PreparePageTemplate(uint8_t* request, uint8_t type, uint8_t extType, uint8_t number, uint32_t address) {
+    std::memset(request, 0, kConfigFrameSize);
+    request[3] = kFunctionConfig;
+    request[6] = extType;
+    request[22] = number;
+    request[23] = type;
+    wr32(request, 24, address);
+}
+
 bool PageLengthSlot(const uint8_t* request, uint32_t types, uint32_t* type, uint32_t* number) {
     *type = IsExtendedPage(request) ? request[6] : (request[23] & 0xF);
     *number = request[22];

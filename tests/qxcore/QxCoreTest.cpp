@@ -273,12 +273,8 @@ TEST_F(QxFake, UploadRefusalsAndTransportFailuresStopTheLoop) {
 // --- configuration pages ----------------------------------------------------------------------
 
 uint8_t* request(uint8_t type, uint8_t extType, uint8_t number, uint32_t address, uint8_t* r28) {
-    std::memset(r28, 0, qxcore::kConfigFrameSize);
-    r28[3] = 4;
-    r28[6] = extType;
-    r28[22] = number;
-    r28[23] = type;
-    wr32(r28, 24, address);
+    std::memset(r28, 0xEE, qxcore::kConfigFrameSize);
+    qxcore::PreparePageTemplate(r28, type, extType, number, address);
     return r28;
 }
 
@@ -291,8 +287,8 @@ TEST_F(QxFake, PageHeaderGivesThePlainOrExtendedLength) {
     EXPECT_EQ(44u, length);
     EXPECT_EQ(11, r[21]);
     ASSERT_EQ(1u, fake.frames.size());
-    EXPECT_EQ(0, fake.frames[0][0]);  // action 0: the header
-    EXPECT_EQ(0x10000005u, rd32(fake.frames[0].data(), 24));
+    const uint8_t header[28] = {0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 5, 0, 0, 0x10};
+    EXPECT_EQ(std::vector<uint8_t>(header, header + 28), fake.frames[0]);  // action 0: the header
 
     fake.frames.clear();
     fake.page.assign(1200, 0);

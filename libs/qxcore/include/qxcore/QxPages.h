@@ -26,6 +26,9 @@ inline bool IsLogPage0(const uint8_t* request) {
     return IsExtendedPage(request) && request[6] == kExtPageLog && request[22] == 0;
 }
 
+// The request template of a page: function 4, the extended type at byte 6, the number at 22,
+// the type at 23 and the page address at 24; the rest zero.
+void PreparePageTemplate(uint8_t* request, uint8_t type, uint8_t extType, uint8_t number, uint32_t address);
 // The cache slot of a request: its type (the extended type of an extended page) and number;
 // false for a type of `types` or above or a number above 15.
 bool PageLengthSlot(const uint8_t* request, uint32_t types, uint32_t* type, uint32_t* number);
