@@ -30,11 +30,21 @@ using qxcore::ZeroedBytes;
 
 using qxcore::MaskedIocStatus;
 
-uint16_t* cacheEntry(const uint8_t* request) {
+uint16_t* cacheEntry(const QX_CONFIG_PAGE_REQ_S* req) {
     uint32_t type = 0;
     uint32_t number = 0;
-    if (!qxcore::PageLengthSlot(request, 24, &type, &number)) return nullptr;
-    return &gQXSystemIR.pageLengthCache[type][number];
+    uint32_t slot = req->ctrlId & 0x00FFFFFF;
+    if (!qxcore::PageLengthSlot(req->request, 24, &type, &number) || slot >= QX_MAX_CONTROLLERS) return nullptr;
+    return &gQXSystemIR.pageLengthCache[slot][type][number];
+}
+
+// Pages whose length differs from one address to the next: the log page, a volume's page 0 (its
+// members), a physical disk's page 1 (its paths) and a RAID configuration (its elements). A length
+// learned for one of them would cut another short.
+bool lengthVaries(const uint8_t* request) {
+    const uint8_t type = request[23] & 0xF, number = request[22];
+    if (qxcore::IsExtendedPage(request)) return number == 0 && (request[6] == kExtLog || request[6] == kExtRaidConfig);
+    return (type == kPageRaidVolume && number == 0) || (type == kPageRaidPhysDisk && number == 1);
 }
 
 uint32_t send(uint32_t ctrlId, uint8_t* frame, uint32_t frameSize, uint8_t* reply, uint8_t* dataIn, uint32_t dataInSize,
@@ -113,8 +123,8 @@ uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req) {
 
 uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     uint32_t capacity = req->size;
-    uint16_t* cached = cacheEntry(req->request);
-    if (cached == nullptr || *cached == 0 || qxcore::IsLogPage0(req->request)) {
+    uint16_t* cached = cacheEntry(req);
+    if (cached == nullptr || *cached == 0 || lengthVaries(req->request)) {
         uint32_t rval = GetConfigPageSize(req);
         if (rval != QX_SUCCESS) {
             req->size = capacity;

@@ -52,7 +52,8 @@ struct CQXSystem {
     bool mutexReady;
     bool cacheMutexReady;
     uint32_t osFlags;
-    uint16_t pageLengthCache[24][16];
+    // Learned page lengths, one table per controller slot: adapters differ (their phy counts).
+    uint16_t pageLengthCache[QX_MAX_CONTROLLERS][24][16];
     uint8_t scsiCommandRetryCount;
     uint8_t simulation;
     char libPath[1024];
