@@ -1,4 +1,4 @@
-// Emulated firmware commands: manufacturing defaults, phy connections and the configuration-page
+// Emulated firmware commands: manufacturing defaults, phy connections, connectors and the configuration-page
 // record (full page access, or the plain read checked against the expected page lengths).
 #include "libs/quarrix_ir3/Ir3Dcmd.h"
 
@@ -6,10 +6,12 @@
 #include <cstring>
 #include <memory>
 
+#include "libs/quarrix_ir3/Ir3Connectors.h"
 #include "libs/quarrix_ir3/Ir3CtrlInfo.h"
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3Pages.h"
 #include "libs/quarrix_ir3/Ir3System.h"
+#include "qxcore/QxConnectors.h"
 
 namespace qxir3 {
 
@@ -187,6 +189,13 @@ uint32_t SendDCMDPassthru(QxLibCmdParam* packet) {
             if (rval == QX_SUCCESS) QXDebugLog("GetPHYConnections: Successfully Retrieved\n");
             return rval;
         }
+        case VX_DCMD_SAS_CONFIG_GET_CONNECTORS:
+            if (input->dataLength < qxcore::kConnectorTableSize) {
+                QXDebugLog("GetControllerConnectorInfo: dataTransferLength (%d) < VX_SAS_CONNECTORS (%d)",
+                           input->dataLength, qxcore::kConnectorTableSize);
+                return QX_ERR_INCORRECT_DATA_SIZE;
+            }
+            return GetControllerConnectorInfo(packet->ctrlId, blockData(input));
         case VX_DCMD_SAS_CONFIG_PAGE:
             if (packet->cmdParam_1b[8] == 1) return fullPageAccess(packet->ctrlId, input);
             return plainPageRead(packet->ctrlId, input);

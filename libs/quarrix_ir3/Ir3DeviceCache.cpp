@@ -5,8 +5,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "libs/quarrix_ir3/Ir3Debug.h"
+#include "libs/quarrix_ir3/Ir3Membership.h"
 #include "libs/quarrix_ir3/Ir3Pages.h"
 #include "libs/quarrix_ir3/Ir3Scsi.h"
 #include "libs/quarrix_ir3/Ir3System.h"
@@ -21,6 +24,7 @@ const uint32_t kWaitMs = 1000;
 const uint32_t kNextHandleForm = 0x00000000;
 const uint32_t kByHandleForm = 0x20000000;
 const uint32_t kEnclosureByHandle = 0x10000000;
+const uint32_t kByNumberForm = 0x10000000;
 const uint32_t kSataDevice = 0x80, kStpTarget = 0x200, kSspTarget = 0x400, kSepDevice = 0x4000;
 
 CQXIRPDInfo gPdInfo[QX_MAX_CONTROLLERS];
@@ -75,49 +79,45 @@ void releaseRebuild() {
 
 bool valid(const QX_IR_PD_INFO_S& e) { return e.devHandle != kNoHandle; }
 
-// The membership of a drive handle in the active configuration: the physical disk number and the
-// volume target id of a member, or of a hot spare (volume target id 0xFFFF).
-bool raidMembership(uint32_t ctrlId, uint16_t handle, uint8_t* physDiskNum, uint16_t* ldTargetId) {
+// Volume membership (or hot-spare status) of a drive: its physical disk number and the target id
+// of its volume (0xFFFF for a spare). False for a drive that is neither.
+bool raidMembership(uint32_t ctrlId, uint16_t targetId, uint8_t* physDiskNum, uint16_t* ldTargetId) {
     QX_CTRL_S* ctrl = GetCtrl(ctrlId);
     if (ctrl == nullptr || IsCtrlIT(ctrlId)) return false;
-    uint8_t* config = static_cast<uint8_t*>(std::calloc(1, 56));
-    if (config == nullptr) return false;
+    std::unique_ptr<QX_PD_VOL_MEMBERSHIP_S> member(new (std::nothrow) QX_PD_VOL_MEMBERSHIP_S);
+    if (!member) return false;
+    IsPdInVol(ctrlId, targetId, member.get());
+    *ldTargetId = member->ldTargetId;
+    if (member->ldTargetId != kNoHandle) {
+        *physDiskNum = member->physDiskPage0[7];
+        return true;
+    }
+    uint16_t number = kNotRaidMember;
+    if (IsPdHSPByTargetId(ctrlId, targetId, &number, true) == 1) {
+        *physDiskNum = static_cast<uint8_t>(number);
+        return true;
+    }
+    return false;
+}
+
+// Usable paths of a RAID physical disk page 1: their bits in the path bitmap, and the SAS address
+// of each in the entry's next path slot (the count is not raised, so the last usable one stays).
+void usablePaths(uint32_t ctrlId, QX_IR_PD_INFO_S* e) {
+    uint8_t* page = static_cast<uint8_t*>(std::calloc(1, 36));
+    if (page == nullptr) {
+        QXDebugLog("AddPd: Memory alloc failed for RaidPhysPage1\n");
+        return;
+    }
     uint32_t length = 0;
-    bool found = false;
-    if (GetRaidConfigPage(ctrlId, kActiveRaidConfig, &config, 56, &length) == QX_SUCCESS) {
-        const uint16_t maxHandle = rd16(ctrl->m_iocFactsReply, 56);
-        for (uint32_t e = 0; e < config[44] && 48 + 8 * (e + 1) <= length && !found; ++e) {
-            const uint8_t* el = config + 48 + 8 * e;
-            uint8_t type = rd16(el, 0) & 0xF;
-            if (type == 2 && rd16(el, 6) == handle) {
-                *physDiskNum = el[5];
-                *ldTargetId = kNoHandle;
-                found = true;
-                continue;
-            }
-            if (type != 0) continue;
-            uint16_t volume = rd16(el, 2);
-            uint8_t* page = static_cast<uint8_t*>(std::calloc(1, 44));
-            uint32_t volumeLength = 0;
-            if (page != nullptr &&
-                ReadPage(ctrlId, kPageRaidVolume, 0, 0, 0x10000000u | volume, &page, 44, &volumeLength) == QX_SUCCESS) {
-                for (uint32_t m = 0; m < page[36] && 40 + 4 * (m + 1) <= volumeLength && !found; ++m) {
-                    uint8_t number = page[40 + 4 * m + 2];
-                    uint8_t* disk = static_cast<uint8_t*>(std::calloc(1, 120));
-                    if (disk != nullptr && GetPhysDiskPage0(ctrlId, number, &disk) == QX_SUCCESS &&
-                        rd16(disk, 4) == handle) {
-                        *physDiskNum = number;
-                        *ldTargetId = static_cast<uint16_t>(maxHandle - volume);
-                        found = true;
-                    }
-                    std::free(disk);
-                }
-            }
-            std::free(page);
+    if (ReadPage(ctrlId, kPageRaidPhysDisk, 0, 1, kByNumberForm | e->physDiskNum, &page, 36, &length) == QX_SUCCESS) {
+        for (uint32_t n = 0; n < page[4] && n < 8 && 36 + 24 * n <= length; ++n) {
+            const uint16_t flags = rd16(page, 34 + 24 * n);
+            if ((flags & 1) != 0 || (flags & 2) == 0) continue;
+            e->pathBitmap = static_cast<uint8_t>(e->pathBitmap | 1u << n);
+            if (e->numPaths < 2) e->sasAddr[e->numPaths] = rd64(page, 16 + 24 * n);
         }
     }
-    std::free(config);
-    return found;
+    std::free(page);
 }
 
 // AddPd: adds or refreshes the entry of one end device from its SAS device page 0.
@@ -126,7 +126,7 @@ void addPd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev) {
     const uint16_t handle = rd16(dev, 24);
     QX_IR_PD_INFO_S* e = nullptr;
     bool isNew = false;
-    for (uint32_t i = 0; i < cache->m_count; ++i)
+    for (uint32_t i = 0; i < cache->m_count && e == nullptr; ++i)
         if (cache->m_pdInfo[i].sasAddr[0] == address || cache->m_pdInfo[i].sasAddr[1] == address)
             e = &cache->m_pdInfo[i];
     if (e == nullptr) {
@@ -176,8 +176,7 @@ void addPd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev) {
         std::free(encl);
     }
     e->slotNumber = static_cast<uint8_t>(rd16(dev, 8));
-    e->sasAddr[0] = address;
-    e->numPaths = 1;
+    e->sasAddr[e->numPaths++] = address;
     e->targetId = handle;
     e->physDiskNum = kNotRaidMember;
     e->ldTargetId = kNoHandle;
@@ -187,8 +186,13 @@ void addPd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev) {
     if (hidden) {
         e->physDiskNum = number;
         e->ldTargetId = ld;
+        usablePaths(ctrlId, e);
         uint8_t* disk = static_cast<uint8_t*>(std::calloc(1, 120));
-        if (disk != nullptr && GetPhysDiskPage0(ctrlId, number, &disk) == QX_SUCCESS) e->physDiskState = disk[80];
+        if (disk == nullptr) {
+            QXDebugLog("AddPd: Memory alloc failed for RaidPhysPage0\n");
+            return;
+        }
+        if (GetPhysDiskPage0(ctrlId, number, &disk) == QX_SUCCESS) e->physDiskState = disk[80];
         std::free(disk);
     }
     uint8_t inquiry[96];
@@ -208,37 +212,158 @@ void addPd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev) {
     if (isNew) ++cache->m_count;
 }
 
-// The position of the entry in the removed list by SAS address, or 0xFFFF.
-uint32_t removedPosition(const CQXIRPDInfo* cache, const QX_IR_PD_INFO_S& e) {
-    for (uint32_t i = 0; i < cache->m_pdRmvdCount && i < kMaxPds; ++i)
-        for (uint64_t mine : e.sasAddr)
-            for (uint64_t theirs : cache->m_removed_pdInfo[i].sasAddr)
-                if (mine != 0 && mine == theirs) return i;
-    return 0xFFFF;
+// The valid entry with this target id, or null.
+QX_IR_PD_INFO_S* entryByTargetId(CQXIRPDInfo* cache, uint16_t targetId) {
+    for (uint32_t i = 0; i < cache->m_count; ++i)
+        if (valid(cache->m_pdInfo[i]) && cache->m_pdInfo[i].targetId == targetId) return &cache->m_pdInfo[i];
+    return nullptr;
+}
+
+// One more path of an entry; a third path takes the second's slot.
+void addSecondPath(QX_IR_PD_INFO_S* e, uint64_t address, uint16_t targetId, uint8_t enclIndex) {
+    e->sasAddr[1] = address;
+    e->secondPathTargetId = targetId;
+    e->partnerEnclIndex = enclIndex;
+    if (e->numPaths < 2) ++e->numPaths;
+}
+
+// Adds one qualifying device, or records it as the second path of a drive already in the table
+// (same enclosure logical id and slot).
+void mergeOrAdd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev, const uint8_t* encl) {
+    const uint16_t handle = rd16(dev, 24);
+    const uint64_t address = rd64(dev, 12);
+    const uint8_t mgmt = rd16(encl, 20) & 0xF;
+    const bool isSep = handle == rd16(encl, 30);
+    for (uint32_t i = 0; i < cache->m_count; ++i) {
+        QX_IR_PD_INFO_S& e = cache->m_pdInfo[i];
+        if (!valid(e) || e.enclLogicalId != rd64(encl, 12) || e.slotNumber != static_cast<uint8_t>(rd16(dev, 8)))
+            continue;
+        if (mgmt == 0 && isSep) {
+            addPd(ctrlId, cache, dev);
+            continue;
+        }
+        if (mgmt != 0 && isSep && e.sasAddr[0] != address) {
+            addPd(ctrlId, cache, dev);
+            QX_IR_PD_INFO_S* added = entryByTargetId(cache, handle);
+            if (added != nullptr && added != &e) {
+                added->partnerEnclDeviceId = e.deviceId;
+                e.partnerEnclDeviceId = added->deviceId;
+                addSecondPath(added, e.sasAddr[0], e.targetId, e.enclIndex);
+            }
+        }
+        addSecondPath(&e, address, handle, static_cast<uint8_t>(rd16(dev, 10)));
+        return;
+    }
+    addPd(ctrlId, cache, dev);
+}
+
+// Where the entry stands in the removed list: its position, kInMultipath when a path of it is still
+// present elsewhere, or kNotRemoved.
+const uint32_t kNotRemoved = 0xFFFF, kInMultipath = 0xFFFE;
+
+uint32_t CheckIfPdWithSasAddressExistinPdRemovedList(const CQXIRPDInfo* cache, const QX_IR_PD_INFO_S& e) {
+    const uint32_t removed = cache->m_pdRmvdCount < kMaxPds ? cache->m_pdRmvdCount : kMaxPds;
+    for (uint64_t mine : e.sasAddr) {
+        for (uint32_t i = 0; i < removed; ++i) {
+            const QX_IR_PD_INFO_S& r = cache->m_removed_pdInfo[i];
+            for (uint64_t theirs : r.sasAddr) {
+                if (e.deviceId == e.enclDeviceId && r.sasAddr[1] == e.sasAddr[0]) {
+                    QXDebugLog("CheckIfPdWithSasAddressExistinPdRemovedList: PD in multipath hence dont remove it");
+                    return kInMultipath;
+                }
+                if (theirs != mine) continue;
+                QXDebugLog(
+                    "CheckIfPdWithSasAddressExistinPdRemovedList: m_removed_pdInfo[i].sasAddr[k] %llx sasAddr %llx\n",
+                    static_cast<unsigned long long>(theirs), static_cast<unsigned long long>(mine));
+                if (theirs == 0 || mine == 0) {
+                    QXDebugLog(
+                        "CheckIfPdWithSasAddressExistinPdRemovedList: ZERO so continue m_removed_pdInfo[i].sasAddr[k] "
+                        "%llx sasAddr %llx\n",
+                        static_cast<unsigned long long>(theirs), static_cast<unsigned long long>(mine));
+                    continue;
+                }
+                if (e.sasAddr[1] == 0 && r.sasAddr[1] != 0) {
+                    QXDebugLog("CheckIfPdWithSasAddressExistinPdRemovedList: PD in multipath hence dont remove it");
+                    return kInMultipath;
+                }
+                QXDebugLog("CheckIfPdWithSasAddressExistinPdRemovedList: PD entry found in list at position %d", i);
+                return i;
+            }
+        }
+    }
+    QXDebugLog("CheckIfPdWithSasAddressExistinPdRemovedList: PD entry Not Found");
+    return kNotRemoved;
 }
 
 void rememberPresent(CQXIRPDInfo* cache) {
     for (uint32_t i = 0; i < cache->m_count; ++i) {
         const QX_IR_PD_INFO_S& e = cache->m_pdInfo[i];
         if (!valid(e)) continue;
-        uint32_t at = removedPosition(cache, e);
-        if (at != 0xFFFF) {
+        uint32_t at = CheckIfPdWithSasAddressExistinPdRemovedList(cache, e);
+        QXDebugLog("UpdateCtrlCache: POS: %d \n", at);
+        if (at == kNotRemoved) {
+            QXDebugLog("UpdateCtrlCache: Adding the PD to the end of the m_removed_PD_List\n");
+            if (cache->m_pdRmvdCount < kMaxPds) cache->m_removed_pdInfo[cache->m_pdRmvdCount++] = e;
+        } else if (at == kInMultipath) {
+            QXDebugLog("UpdateCtrlCache: DO NOTHING\n");
+        } else {
+            QXDebugLog("UpdateCtrlCache: PD already in entry hence updating the PD\n");
             cache->m_removed_pdInfo[at] = e;
-        } else if (cache->m_pdRmvdCount < kMaxPds) {
-            cache->m_removed_pdInfo[cache->m_pdRmvdCount++] = e;
         }
+        QXDebugLog("Printing m_removed_pdInfo  DATA: \n TargetId:%u sasaddr: %llx EnclIndex: %x\n", e.targetId,
+                   static_cast<unsigned long long>(e.sasAddr[0]), e.enclIndex);
     }
 }
 
 void pruneRemoved(CQXIRPDInfo* cache) {
     for (uint32_t i = 0; i < cache->m_count; ++i) {
-        uint32_t at = removedPosition(cache, cache->m_pdInfo[i]);
-        if (at == 0xFFFF) continue;
+        if (!valid(cache->m_pdInfo[i])) continue;
+        uint32_t at = CheckIfPdWithSasAddressExistinPdRemovedList(cache, cache->m_pdInfo[i]);
+        if (at == kNotRemoved) {
+            QXDebugLog("UpdateCtrlCache: Affter Updating m_irPdInfo[] : PD not in entry \n");
+            continue;
+        }
+        if (at == kInMultipath) {
+            QXDebugLog("UpdateCtrlCache: DO NOTHING\n");
+            continue;
+        }
+        QXDebugLog("UpdateCtrlCache: Affter Updating m_irPdInfo[] : PD in entry \n");
         for (uint32_t k = at; k + 1 < cache->m_pdRmvdCount; ++k)
             cache->m_removed_pdInfo[k] = cache->m_removed_pdInfo[k + 1];
         EmptyEntry(&cache->m_removed_pdInfo[--cache->m_pdRmvdCount]);
     }
     QXDebugLog("UpdateCtrlCache: m_count %d,  m_pdRmvdCount %d ", cache->m_count, cache->m_pdRmvdCount);
+}
+
+// The walk over the SAS device pages; the status of the last enclosure-page read or handle
+// conversion, or 0x800A for a qualifying device without an enclosure.
+uint32_t walkDevices(uint32_t ctrlId, CQXIRPDInfo* cache, uint8_t** dev, uint8_t** encl) {
+    uint32_t rval = QX_SUCCESS;
+    uint32_t lastEncl = 0;  // 0: no enclosure page in hand
+    for (uint32_t loop = 0; cache->m_count < kMaxPds; ++loop) {
+        const uint16_t handle = rd16(*dev, 24);
+        const uint32_t info = rd32(*dev, 28);
+        QXDebugLog("UpdateCtrlCache: loop = %d devHandle 0x%x devicetype = 0x%x", loop, handle, info);
+        const bool qualifies =
+            (info & 7) == 1 && (info & (kSataDevice | kStpTarget | kSspTarget | kSepDevice)) != 0 && (*dev)[23] != 7;
+        const uint16_t enclHandle = rd16(*dev, 10);
+        if (qualifies && enclHandle == 0) {
+            QXDebugLog("UpdateCtrlCache: Enclosure handle was 0 for DevHandle 0x%x  This should not happen", handle);
+            return QX_ERR_INVALID_CTRL;
+        }
+        if (qualifies && enclHandle != lastEncl) {
+            rval = ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclHandle, encl, 40);
+            lastEncl = rval == QX_SUCCESS ? enclHandle : 0;
+            if (rval != QX_SUCCESS) QXDebugLog("UpdateCtrlCache: GetSasEnclosurePage0 returned rval: 0x%x", rval);
+        }
+        if (qualifies && lastEncl != 0) {
+            rval = QX_SUCCESS;
+            mergeOrAdd(ctrlId, cache, *dev, *encl);
+        }
+        QXDebugLog("loop = %d devHandle = 0x%x devicetype = 0x%x\n", loop, handle, info);
+        if (ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kNextHandleForm | handle, dev, 56) != QX_SUCCESS) break;
+    }
+    return rval;
 }
 
 // Drives take the enclosure fields of their enclosure's processor device.
@@ -257,6 +382,18 @@ void linkEnclosures(CQXIRPDInfo* cache) {
             e.mgmtType2EnclHandle = sep.mgmtType2EnclHandle;
             if (sameIndex) e.partnerEnclIndex = sep.partnerEnclIndex;
         }
+    }
+}
+
+void logEntries(const CQXIRPDInfo* cache) {
+    for (uint32_t i = 0; i < cache->m_count; ++i) {
+        const QX_IR_PD_INFO_S& e = cache->m_pdInfo[i];
+        if (!valid(e)) continue;
+        QXDebugLog(
+            "Printing DeviceId:%u deviceHandle:0x%x EnclDeviceId: %u PartnerEnclDeviceId: %u EnclIndex: %u "
+            "PartnerEnclIndex: %u slotNumber:%d \n",
+            e.deviceId, e.devHandle, e.enclDeviceId, e.partnerEnclDeviceId, e.enclIndex, e.partnerEnclIndex,
+            e.slotNumber);
     }
 }
 
@@ -304,30 +441,23 @@ uint32_t UpdateCtrlCache(uint32_t ctrlId) {
     for (QX_IR_PD_INFO_S& e : cache->m_pdInfo) EmptyEntry(&e);
     uint32_t rval = QX_SUCCESS;
     uint8_t* dev = static_cast<uint8_t*>(std::calloc(1, 56));
-    if (dev == nullptr) {
+    uint8_t* encl = static_cast<uint8_t*>(std::calloc(1, 40));
+    if (dev == nullptr || encl == nullptr) {
         QXDebugLog("UpdateCtrlCache: Memory alloc failed\n");
         rval = QX_ERR_MEMORY_ALLOC_FAILED;
-    } else if (ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kNextHandleForm | kNoHandle, &dev, 56) == QX_SUCCESS) {
-        for (uint32_t loop = 0; cache->m_count < kMaxPds; ++loop) {
-            const uint16_t handle = rd16(dev, 24);
-            const uint32_t info = rd32(dev, 28);
-            QXDebugLog("UpdateCtrlCache: loop = %d devHandle 0x%x devicetype = 0x%x", loop, handle, info);
-            const bool qualifies =
-                (info & 7) == 1 && (info & (kSataDevice | kStpTarget | kSspTarget | kSepDevice)) != 0 && dev[23] != 7;
-            if (qualifies && rd16(dev, 10) == 0) {
-                QXDebugLog("UpdateCtrlCache: Enclosure handle was 0 for DevHandle 0x%x  This should not happen",
-                           handle);
-                rval = QX_ERR_INVALID_CTRL;
-                break;
+    } else {
+        rval = ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kNextHandleForm | kNoHandle, &dev, 56);
+        if (rval == QX_SUCCESS) {
+            rval = walkDevices(ctrlId, cache, &dev, &encl);
+            if (rval != QX_ERR_INVALID_CTRL) {
+                pruneRemoved(cache);
+                linkEnclosures(cache);
             }
-            if (qualifies) addPd(ctrlId, cache, dev);
-            if (ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kNextHandleForm | handle, &dev, 56) != QX_SUCCESS)
-                break;
         }
-        pruneRemoved(cache);
-        linkEnclosures(cache);
+        if (rval != QX_ERR_INVALID_CTRL) logEntries(cache);
     }
     std::free(dev);
+    std::free(encl);
     if (QXReleaseMutex(&gQXSystemIR.m_CacheUpdateMutex) == QX_SUCCESS)
         QXDebugLog("UpdateCtrlCache: QXReleaseMutex released\n");
     releaseRebuild();
@@ -342,6 +472,34 @@ bool GetPdByDeviceId(uint32_t ctrlId, uint16_t deviceId, QX_IR_PD_INFO_S* out) {
     if (deviceId >= cache->m_count || !valid(cache->m_pdInfo[deviceId])) return false;
     *out = cache->m_pdInfo[deviceId];
     return true;
+}
+
+bool GetPdByTargetId(uint32_t ctrlId, uint16_t targetId, QX_IR_PD_INFO_S* out, bool withinRebuild) {
+    CQXIRPDInfo* cache = CacheOf(ctrlId);
+    if (cache == nullptr) return false;
+    ReadAccess access(withinRebuild);
+    const QX_IR_PD_INFO_S* e = entryByTargetId(cache, targetId);
+    if (e == nullptr) return false;
+    *out = *e;
+    return true;
+}
+
+uint32_t CorrectPhysDiskNum(uint32_t ctrlId, uint16_t targetId, uint16_t ldTargetId, uint8_t physDiskNum) {
+    CQXIRPDInfo* cache = CacheOf(ctrlId);
+    if (cache == nullptr) return 0;
+    ReadAccess access(false);
+    uint32_t corrected = 0;
+    for (uint32_t i = 0; i < cache->m_count; ++i) {
+        QX_IR_PD_INFO_S& e = cache->m_pdInfo[i];
+        if (!valid(e) || e.targetId != targetId || e.ldTargetId != ldTargetId || e.physDiskNum == physDiskNum) continue;
+        QXDebugLog(
+            "IsPdOutOfSync: PhysDiskNum mismatch detected between cached and FW, pdTargetId %d, oldPhyDiskNum %d, "
+            "newPhyDiskNum %d. Updating cache with FW's value.\n",
+            targetId, e.physDiskNum, physDiskNum);
+        e.physDiskNum = physDiskNum;
+        ++corrected;
+    }
+    return corrected;
 }
 
 uint32_t CountValidPds(uint32_t ctrlId, uint32_t* disks) {

@@ -55,6 +55,11 @@ uint32_t UpdateCtrlCache(uint32_t ctrlId);
 
 // Look-ups under the reader protocol; each copies the entry into *out. False when none.
 bool GetPdByDeviceId(uint32_t ctrlId, uint16_t deviceId, QX_IR_PD_INFO_S* out);
+// The valid entry with this target id; a rebuild's own look-ups pass withinRebuild.
+bool GetPdByTargetId(uint32_t ctrlId, uint16_t targetId, QX_IR_PD_INFO_S* out, bool withinRebuild = false);
+// Gives the firmware's physical disk number to the cached drives of this target id in this volume
+// that hold another; the number of entries corrected.
+uint32_t CorrectPhysDiskNum(uint32_t ctrlId, uint16_t targetId, uint16_t ldTargetId, uint8_t physDiskNum);
 // Counts of valid entries, and of those that are disks.
 uint32_t CountValidPds(uint32_t ctrlId, uint32_t* disks);
 // Copies the valid entries (in cache order) into out; the number copied.

@@ -448,6 +448,7 @@ uint32_t IsPdOutOfSync(uint32_t ctrlId, uint8_t ldTargetId, uint16_t pdTargetId,
             QXDebugLog("IsPdOutOfSync: GetPhysDiskPage0 with physdisknum %d failed with rval = %d", number, rval);
             continue;
         }
+        CorrectPhysDiskNum(ctrlId, rd16(disk.get(), 4), ldTargetId, disk.get()[7]);
         if (rd16(disk.get(), 4) == pdTargetId && disk.get()[80] == 6) {
             QXDebugLog("IsPdOutOfSync: pd with physdisknum %d out of sync", number);
             *out = 1;

@@ -8,6 +8,7 @@
 
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItPages.h"
+#include "qxcore/QxConnectors.h"
 
 namespace qxit {
 
@@ -20,7 +21,6 @@ const uint8_t kExtSasDevice = 0x12;
 const uint8_t kExtPcieIoUnit = 0x1B;
 const uint8_t kExtPcieDevice = 0x1D;
 const uint32_t kByHandle = 0x20000000;
-const uint32_t kMaxReceptacles = 8;
 const uint32_t kPage7EntriesAt = 36, kPage7EntrySize = 28;
 const uint32_t kIoUnitEntriesAt = 16, kIoUnitEntrySize = 20;
 const uint32_t kDevicePageSize = 56;
@@ -159,6 +159,22 @@ uint32_t GetPCIeLaneConnection(uint32_t ctrlId, uint8_t* record) {
     return QX_SUCCESS;
 }
 
+namespace {
+
+void invalidReceptacle(uint8_t receptacle, uint32_t phy) {
+    QXLog(kLogError, "%s: Error Invalid ReceptacleID 0x%x for Ph 0x%x in Man Page 7 must be between (1..%x)",
+          "GetControllerConnectorInfo", receptacle, phy, qxcore::kMaxReceptacles);
+}
+
+void connectorSlot(uint32_t receptacle, uint8_t phys0to7, uint8_t phys8to15, const char* name) {
+    QXLog(kLogInfo, "%s: receptacleID:quadPhyMap[0]:quadPhyMap[1]:connectorName %d:%d:%d:%s",
+          "GetControllerConnectorInfo", receptacle, phys0to7, phys8to15, name);
+}
+
+const qxcore::ConnectorLog kConnectorLog = {invalidReceptacle, connectorSlot};
+
+}  // namespace
+
 uint32_t GetControllerConnectorInfo(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input) {
     QXLOG(kLogTrace, "Entry");
     if (packet == nullptr || input == nullptr) {
@@ -187,38 +203,7 @@ uint32_t GetControllerConnectorInfo(QxLibCmdParam* packet, QX_DCMD_INPUT_S* inpu
         QXLOG(kLogError, "GetManufacturingPage7 failed 0x%x", rval);
         return rval;
     }
-    const uint32_t phys = at(mfg7, len7, 32);
-    for (uint32_t i = 0; i < phys; ++i) {
-        const uint32_t entry = kPage7EntriesAt + kPage7EntrySize * i;
-        // Entries beyond the page as read are not there.
-        if (entry + kPage7EntrySize > len7) break;
-        const uint8_t* p = mfg7.get() + entry;
-        const uint8_t receptacle = p[21];
-        if (receptacle < 1 || receptacle > kMaxReceptacles) {
-            QXLOG(kLogError, "Error Invalid ReceptacleID 0x%x for Ph 0x%x in Man Page 7 must be between (1..%x)",
-                  receptacle, i, kMaxReceptacles);
-            continue;
-        }
-        uint8_t* e = table + 8 + 20 * (receptacle - 1);
-        e[0] = p[20] == 2 ? 2 : p[20] == 4 ? 3 : 0;
-        if (i <= 7) e[1] = static_cast<uint8_t>(e[1] | 1u << i);
-        if (i >= 8 && i <= 15) e[2] = static_cast<uint8_t>(e[2] | 1u << (i - 8));
-        std::memcpy(e + 4, p + 4, 16);
-    }
-    uint32_t count = 0;
-    for (uint32_t j = 0; j < kMaxReceptacles; ++j) {
-        uint8_t* e = table + 8 + 20 * j;
-        char name[17] = {0};
-        std::memcpy(name, e + 4, 16);
-        QXLOG(kLogInfo, "receptacleID:quadPhyMap[0]:quadPhyMap[1]:connectorName %d:%d:%d:%s", j, e[1], e[2], name);
-        if (e[1] == 0 && e[2] == 0) continue;
-        if (j != count) {
-            std::memcpy(table + 8 + 20 * count, e, 20);
-            std::memset(e, 0, 20);
-        }
-        ++count;
-    }
-    wr32(table, 0, count);
+    qxcore::FillConnectorTable(mfg7.get(), len7, table, kConnectorLog);
     QXLOG(kLogTrace, "Exit rval 0x%x", 0u);
     return QX_SUCCESS;
 }

@@ -241,6 +241,16 @@ bool topologyDrive(const json& adapter, uint16_t handle) {
     return false;
 }
 
+// A drive's answer to the compatibility check: word 1 bit 4 for 4K sectors, word 2 its
+// protection-information bits (0 supported, 1 enabled).
+void driveCompatibility(const json& adapter, uint16_t handle, uint8_t* data) {
+    for (const json& dev : adapter["topology"]["devices"]) {
+        if (number(dev, "handle", 0) != handle) continue;
+        put32(data, 4, number(dev, "blockSize", 512) == 4096 ? 0x10 : 0);
+        put32(data, 8, static_cast<uint32_t>(number(dev, "pi", 0) & 3));
+    }
+}
+
 bool inAnyVolume(json& raid, uint8_t n) {
     for (json& v : raid["volumes"])
         for (uint8_t m : members(v))
@@ -447,6 +457,10 @@ bool ir3RaidAction(json& adapter, const Exchange& x, bool* changed, uint16_t* st
             break;
         }
         case kActCompatibility:
+            if (v == nullptr && topologyDrive(adapter, handle)) {
+                driveCompatibility(adapter, handle, data);
+                break;
+            }
             if (v == nullptr) s = kIocInvalidField;
             put32(data, 8, static_cast<uint32_t>(number(adapter["raid"], "piAttributes", 0)));
             break;

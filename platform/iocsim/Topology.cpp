@@ -128,6 +128,7 @@ void enclosurePage(const json& e, std::vector<uint8_t>* page) {
     p[28] = static_cast<uint8_t>(number(e, "chassisSlot", 0));
     p[29] = static_cast<uint8_t>(number(e, "level", 0));
     put16(p, 30, static_cast<uint16_t>(number(e, "sepHandle", 0)));
+    p[32] = static_cast<uint8_t>(number(e, "oem", 0));
 }
 
 uint8_t peripheralType(const json& d) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ir3/Ir3SimDriver.h"
+#include "ir3/Ir3SimHost.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3DriveChecks.h"
 #include "libs/quarrix_ir3/Ir3Foreign.h"
@@ -146,21 +146,11 @@ Ir3SimDriver platform;
 class Ir3Raid : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/ir3raid-XXXXXX";
-        dir = mkdtemp(pattern);
-        std::ofstream(dir + "/driver.json") << host().dump();
-        setenv("QXDRV_SIM_STATE", (dir + "/driver.json").c_str(), 1);
-        installItPlatform(&platform);
-        uint8_t list[260];
-        QxLibCmdParam p = makeLibPacket(0, 0, 0, list, sizeof(list));
-        ASSERT_EQ(0, ProcessLibCommandIR3(&p));
+        int status = -1;
+        dir = ir3sim::StartLibrary("ir3raid", host(), &platform, &status);
+        ASSERT_EQ(0, status);
     }
-    static void TearDownTestSuite() {
-        uint8_t none = 0;
-        send(0, 9, 0, &none, 0);
-        Driver::instance().flush();
-        std::filesystem::remove_all(dir);
-    }
+    static void TearDownTestSuite() { ir3sim::StopLibrary(dir); }
     static std::string dir;
 
     static uint32_t send(uint8_t type, uint8_t cmd, uint32_t ctrlId, void* data, uint32_t size, uint8_t target = 0,

@@ -73,9 +73,10 @@ def raid_config(volumes):
     return bytes(p)
 
 
-def volume_page0(state, members):
+def volume_page0(state, members, handle=0):
     p = bytearray(40 + 4 * len(members))
     p[1], p[2], p[3] = len(p) // 4, 0, 8
+    p[4:6] = handle.to_bytes(2, "little")
     p[6] = state
     p[36] = len(members)
     for i, disk in enumerate(members):
@@ -107,8 +108,12 @@ def volume_pages(volumes, member_handles=None):
     the device handle of a disk number."""
     member_handles = member_handles or {}
     pages = [dict(page(15, 0, raid_config(list(volumes)), ext=22), address=ACTIVE_CONFIG)]
-    for handle, (state, members) in volumes.items():
-        pages.append(dict(page(8, 0, volume_page0(state, list(members))), address=BY_HANDLE | handle))
+    previous = 0xFFFF
+    for handle, (state, members) in sorted(volumes.items()):
+        # Read by handle, and as the volume after the previous one (0xFFFF: the first).
+        for address in (BY_HANDLE | handle, previous):
+            pages.append(dict(page(8, 0, volume_page0(state, list(members), handle)), address=address))
+        previous = handle
         for disk, disk_state in members.items():
             disk_page = phys_disk_page0(disk_state, disk, member_handles.get(disk, 0xFFFF))
             pages.append(dict(page(10, 0, disk_page), address=BY_HANDLE | disk))

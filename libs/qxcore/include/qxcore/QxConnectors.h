@@ -1,0 +1,24 @@
+// The connector table both libraries build from manufacturing page 7: one entry per receptacle
+// that has phys on it, packed to the front.
+#pragma once
+
+#include <cstdint>
+
+namespace qxcore {
+
+const uint32_t kConnectorTableSize = 168;
+const uint32_t kMaxReceptacles = 8;
+
+// What each library logs while the table is built.
+struct ConnectorLog {
+    // A phy whose receptacle id is outside 1..kMaxReceptacles (the phy is skipped).
+    void (*invalidReceptacle)(uint8_t receptacle, uint32_t phy);
+    // One receptacle slot before packing; may be null.
+    void (*slot)(uint32_t receptacle, uint8_t phys0to7, uint8_t phys8to15, const char* name);
+};
+
+// Fills the caller's table (cleared here) from the page as read (len7 bytes). The number of
+// connectors.
+uint32_t FillConnectorTable(const uint8_t* mfg7, uint32_t len7, uint8_t* table, const ConnectorLog& log);
+
+}  // namespace qxcore
