@@ -160,11 +160,6 @@ void temperatures(uint32_t ctrlId, uint8_t* record) {
 
 }  // namespace
 
-void VersionText(uint32_t word, char* text, uint32_t size) {
-    std::snprintf(text, size, "%.2d.%.2d.%.2d.%.2d", (word >> 24) & 0xFF, (word >> 16) & 0xFF, (word >> 8) & 0xFF,
-                  word & 0xFF);
-}
-
 uint8_t GetStripeSizeCode(uint32_t map) {
     for (uint8_t i = 0; i < 32; ++i)
         if ((map & (1u << i)) != 0) return i;
