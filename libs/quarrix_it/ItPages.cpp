@@ -29,12 +29,15 @@ uint32_t maskedStatus(const uint8_t* reply) { return rd16(reply, 14) & 0x7FFF; }
 
 bool isExtended(const uint8_t* request) { return (request[23] & 0xF) == kPageTypeExtended; }
 
-// The page-length cache entry of a request, or null for a page without one.
-uint16_t* cacheEntry(const uint8_t* request) {
+// The page-length cache entry of a request in its controller's table, or null for a page
+// without one or a controller not in the table.
+uint16_t* cacheEntry(const QX_CONFIG_PAGE_REQ_S* req) {
+    const uint8_t* request = req->request;
     uint32_t type = isExtended(request) ? request[6] : (request[23] & 0xF);
     uint32_t number = request[22];
-    if (type > 30 || number > 15) return nullptr;
-    return &gQXSystemIT.pageLengthCache[type * 16 + number];
+    uint8_t slot = GetCtrlIndex(req->ctrlId);
+    if (type >= kPageLengthTypes || number >= kPageLengthNumbers || slot >= kMaxControllers) return nullptr;
+    return &gQXSystemIT.ctrl[slot].pageLengthCache[type * kPageLengthNumbers + number];
 }
 
 bool isLogPage0(const uint8_t* request) { return isExtended(request) && request[6] == kExtPageLog && request[22] == 0; }
@@ -112,7 +115,7 @@ namespace {
 uint32_t readPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action, uint32_t capacity) {
     QXLog(kLogTrace, "%s: Entry", "GetConfigPage");
     QXLog(kLogTrace, "%s: picp->dataLen 0x%x ", "GetConfigPage", req->dataLen);
-    uint16_t* cached = cacheEntry(req->request);
+    uint16_t* cached = cacheEntry(req);
     if (cached == nullptr || *cached == 0 || isLogPage0(req->request)) {
         uint32_t rval = GetConfigPageSize(req);
         if (rval != QX_SUCCESS) return rval;
