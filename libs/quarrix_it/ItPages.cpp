@@ -26,12 +26,15 @@ const uint8_t kFunctionIoUnitControl = 0x1B;
 using Buffer = qxcore::HeapBytes;
 using qxcore::ZeroedBytes;
 
-// The page-length cache entry of a request, or null for a page without one.
-uint16_t* cacheEntry(const uint8_t* request) {
+// The page-length cache entry of a request in its controller's table, or null for a page
+// without one or a controller not in the table.
+uint16_t* cacheEntry(const QX_CONFIG_PAGE_REQ_S* req) {
     uint32_t type = 0;
     uint32_t number = 0;
-    if (!qxcore::PageLengthSlot(request, 31, &type, &number)) return nullptr;
-    return &gQXSystemIT.pageLengthCache[type * 16 + number];
+    const uint8_t slot = GetCtrlIndex(req->ctrlId);
+    if (!qxcore::PageLengthSlot(req->request, kPageLengthTypes, &type, &number) || slot >= kMaxControllers)
+        return nullptr;
+    return &gQXSystemIT.ctrl[slot].pageLengthCache[type * kPageLengthNumbers + number];
 }
 
 uint32_t send(uint32_t ctrlId, uint8_t* frame, uint32_t frameSize, uint8_t* reply, uint32_t replySize, uint8_t* dataIn,
@@ -88,7 +91,7 @@ namespace {
 uint32_t readPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action, uint32_t capacity) {
     QXLog(kLogTrace, "%s: Entry", "GetConfigPage");
     QXLog(kLogTrace, "%s: picp->dataLen 0x%x ", "GetConfigPage", req->dataLen);
-    uint16_t* cached = cacheEntry(req->request);
+    uint16_t* cached = cacheEntry(req);
     if (cached == nullptr || *cached == 0 || qxcore::IsLogPage0(req->request)) {
         uint32_t rval = GetConfigPageSize(req);
         if (rval != QX_SUCCESS) return rval;
