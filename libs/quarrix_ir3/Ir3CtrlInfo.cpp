@@ -15,6 +15,7 @@
 #include "libs/quarrix_ir3/Ir3Pages.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Upload.h"
+#include "qxcore/QxBiosVersion.h"
 
 namespace qxir3 {
 
@@ -432,7 +433,7 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
     if (bios[0] != 0 || GetCtrlBiosVersions(ctrlId, &bios[0], &bios[1], &bios[2]) == QX_SUCCESS) {
         if (bios[0] != 0 || bios[1] != 0 || bios[2] != 0) {
             char text[48];
-            BiosVersionText(bios[0], bios[1], bios[2], text, sizeof(text));
+            qxcore::BiosVersionText(bios[0], bios[1], bios[2], text, sizeof(text));
             addComponent(record, "BIOS", text);
         }
     }

@@ -543,14 +543,6 @@ uint32_t GetRomImageVersion(uint8_t kind, const uint8_t* image, uint32_t length)
     return 0;
 }
 
-void BiosVersionText(uint32_t x86, uint32_t efi, uint32_t fcode, char* text, uint32_t size) {
-    char x86Text[16] = "", efiText[16] = "", fcodeText[16] = "";
-    if (x86 != 0) VersionText(x86, x86Text, sizeof(x86Text));
-    if (efi != 0) VersionText(efi, efiText, sizeof(efiText));
-    if (fcode != 0) std::snprintf(fcodeText, sizeof(fcodeText), "_%08X", fcode);
-    std::snprintf(text, size, "%s%s%s%s", x86Text, efi != 0 || fcode != 0 ? "_" : "", efiText, fcodeText);
-}
-
 uint32_t ClearCtrlFlash(uint32_t ctrlId, uint8_t eraseOption) {
     static const uint32_t kCleanFlags[] = {0x00000001, 0x08000000, 0x20000000, 0x40000000,
                                            0x80000000, 0x00000004, 0xC0000004, 0x02000000};

@@ -56,8 +56,6 @@ uint32_t GetAllBiosVersions(uint32_t ctrlId, uint32_t versions[3]);
 uint32_t GetCtrlBiosVersions(uint32_t ctrlId, uint32_t* x86, uint32_t* efi, uint32_t* fcode);
 // The version word of the first image of code type kind in a chain of images; 0 when none.
 uint32_t GetRomImageVersion(uint8_t kind, const uint8_t* image, uint32_t length);
-// The "BIOS" image-component text: x86, "_" EFI, "_" FCode, each only when non-zero.
-void BiosVersionText(uint32_t x86, uint32_t efi, uint32_t fcode, char* text, uint32_t size);
 
 // Kept for the library's own use; no command reaches them.
 uint32_t ClearCtrlFlash(uint32_t ctrlId, uint8_t eraseOption);

@@ -18,6 +18,7 @@
 #include "platform/iocsim/Driver.h"
 #include "platform/simcore/StateFile.h"
 #include "quarrix_ir3/QuarrixIr3.h"
+#include "qxcore/QxBiosVersion.h"
 
 using namespace qxir3;
 using json = nlohmann::json;
@@ -324,11 +325,11 @@ TEST(Ir3OptionRomVersions, VersionWordsOfEachKind) {
     EXPECT_EQ(0u, GetRomImageVersion(kRomFcode, tail.data(), static_cast<uint32_t>(tail.size())));
 
     char text[48];
-    BiosVersionText(0x07390000, 0, 0x1234, text, sizeof(text));
+    qxcore::BiosVersionText(0x07390000, 0, 0x1234, text, sizeof(text));
     EXPECT_STREQ("07.57.00.00__00001234", text);
-    BiosVersionText(0x07390000, 0x02030042, 0, text, sizeof(text));
+    qxcore::BiosVersionText(0x07390000, 0x02030042, 0, text, sizeof(text));
     EXPECT_STREQ("07.57.00.00_02.03.00.66", text);
-    BiosVersionText(0, 0x02030042, 0x01020304, text, sizeof(text));
+    qxcore::BiosVersionText(0, 0x02030042, 0x01020304, text, sizeof(text));
     EXPECT_STREQ("_02.03.00.66_01020304", text);
 }
 
