@@ -178,6 +178,43 @@ class OptionRom(Case):
                 self.assertEqual(X86 + FCODE, self.region(h))
 
 
+class FirmwareRefusals(Case):
+    def test_what_the_ir3_adapter_does_not_take_is_refused_before_any_flash_traffic(self):
+        package = bytes(struct.pack("<II", 0x5ABC1234, 0x5ADE5678)) + bytes(1016)
+        cases = {
+            "a PSoC image": (["psoc", "file=f.bin"], classic_image(0x0F010000), "PSoC programming is not supported on this controller"),
+            "force HCB": (["file=f.bin", "forcehcb"], classic_image(0x0F010000), "ForceHCB option is unsupported."),
+            "a package": (["file=f.bin"], package, "Unsupported image."),
+            "an IT firmware image": (["file=f.bin"], bytes(1024), "The image signature is invalid."),
+            "a CPLD image": (["cpld", "file=f.bin"], bytes(1024), "CPLD download is un-supported"),
+        }
+        for name, (words, image, text) in cases.items():
+            with self.subTest(name):
+                h = self.rom_host(files={"f.bin": image})
+                before = self.adapter(h)["images"]
+                r = h.run("/c3", "download", *words, "J")
+                s = self.status(r)
+                self.assertNotEqual(0, r.code)
+                self.assertEqual(("Failure", text), (s["Status"], s["Description"]))
+                self.assertEqual([], self.function(r, 0x09))
+                self.assertEqual(0, self.resets(r))
+                self.assertEqual(before, self.adapter(h)["images"])
+
+    def test_a_reset_that_fails_after_the_flash_fails_the_command(self):
+        h = self.rom_host(files={"new.bin": classic_image(0x0F010000)})
+        with open(h.driver) as f:
+            d = json.load(f)
+        d["faults"] = [{"road": "ioctl", "request": "reset", "errno": 5}]
+        with open(h.driver, "w") as f:
+            json.dump(d, f)
+        r = h.run("/c3", "download", "file=new.bin", "J")
+        s = self.status(r)
+        self.assertNotEqual(0, r.code)
+        self.assertEqual("Failure", s["Status"])
+        self.assertTrue(s["Description"].startswith("Reset Controller failed. Return code = 0x"), s["Description"])
+        self.assertEqual(2, len(self.function(r, 0x09)))
+
+
 class Downgrade(Case):
     def test_noverchk_lets_the_library_run_its_downgrade(self):
         # The adapter runs 14.00.05.00; the file is phase 13.
