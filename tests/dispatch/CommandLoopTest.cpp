@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,6 @@ TEST(CommandLoop, AllControllersRunInOrderAndTheLastFailureIsTheResult) {
     EXPECT_EQ(entries, static_cast<size_t>(kControllers));
     EXPECT_NE(out.find("\n]\n}\n"), std::string::npos);
 
-    for (const char* name : {"simhost.json", "simhost.json.lock", "libquarrix.so", "ravcli.log"})
-        std::remove((std::string(dir) + "/" + name).c_str());
-    rmdir(dir);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }

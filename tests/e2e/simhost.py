@@ -8,6 +8,7 @@ The binaries come from $RAV_BIN (set by CTest). Every run gets its own temporary
 is also its working directory, so debug logs and state files never mix between tests.
 """
 
+import atexit
 import json
 import os
 import shutil
@@ -212,6 +213,12 @@ class Started:
 # A driver host without adapters: runs that are not about IT adapters see none.
 NO_ADAPTERS = {"adapters": []}
 
+
+def scratch_dir(prefix):
+    """A temporary folder removed when the test process ends."""
+    path = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, path, True)
+    return path
 
 def start(args, state=None, state_path=None, program="ravcli", library="stand-in", env=None, stdin=None,
           driver=NO_ADAPTERS):

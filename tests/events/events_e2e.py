@@ -4,7 +4,6 @@ import json
 import os
 import struct
 import sys
-import tempfile
 
 import simhost as sh
 
@@ -87,7 +86,7 @@ r = run("/c0 show events type=latest=5", log_host(LOG[:3], first=7))
 expect("latest 5 of 3", seq_numbers(r.stdout), [9, 8, 7])
 
 # With a file: the line break and the count line come before the records, also for a count of 0.
-work = tempfile.mkdtemp(prefix="events-")
+work = sh.scratch_dir("events-")
 path = os.path.join(work, "ev.txt")
 r = run("/c0 show events type=sincereboot file=%s" % path, STATE)
 with open(path) as f:

@@ -3,7 +3,6 @@ that names its controller and grows across runs. Real binary, fixture hosts, TZ 
 import os
 import struct
 import sys
-import tempfile
 
 import simhost as sh
 
@@ -51,7 +50,7 @@ def answer_row(r):
     return r.json()["Controllers"][0]
 
 
-work = tempfile.mkdtemp(prefix="pdfail-")
+work = sh.scratch_dir("pdfail-")
 LOG = [other_drive_event(), bad_media(), bad_media(device=13, slot=5, time_stamp=0xFF000000 + 90)]
 
 # A new file: SAS line, header, one line per bad-media event.

@@ -3,7 +3,6 @@ import json
 import os
 import struct
 import sys
-import tempfile
 
 import simhost as sh
 
@@ -11,7 +10,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import images as im  # noqa: E402
 
 failures = []
-TMP = tempfile.mkdtemp(prefix="fwimage-flash-")
+TMP = sh.scratch_dir("fwimage-flash-")
 OPEN, DOWNLOAD, FLASH, CLOSE, GET_INFO = 0x010F0100, 0x010F0200, 0x010F0300, 0x010F0400, 0x01010000
 FLASH_OPS = (OPEN, DOWNLOAD, FLASH, CLOSE)
 CHECKWORD = struct.unpack("<I", b"QX30")[0]

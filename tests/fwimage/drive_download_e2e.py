@@ -3,7 +3,6 @@ the real binary on fixture hosts, the packets read from the trace, what the devi
 import json
 import os
 import sys
-import tempfile
 import zlib
 
 import simhost as sh
@@ -12,7 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import images as im  # noqa: E402
 
 failures = []
-TMP = tempfile.mkdtemp(prefix="fwimage-drive-")
+TMP = sh.scratch_dir("fwimage-drive-")
 PREPARE, OFFLINE, STATUS = 0x01130200, 0x01130100, 0x01130300
 DOWNLOAD_OPS = (PREPARE, OFFLINE, STATUS)
 # Waits are instant; the driver trace counts them.

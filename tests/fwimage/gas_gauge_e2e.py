@@ -2,7 +2,6 @@
 import os
 import struct
 import sys
-import tempfile
 
 import simhost as sh
 
@@ -10,7 +9,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import images as im  # noqa: E402
 
 failures = []
-TMP = tempfile.mkdtemp(prefix="fwimage-gauge-")
+TMP = sh.scratch_dir("fwimage-gauge-")
 OPEN, DOWNLOAD, FLASH, CLOSE, VPD_WRITE = 0x010F0100, 0x010F0200, 0x010F0300, 0x010F0400, 0x010EE101
 CHECKWORD = struct.unpack("<I", b"QX30")[0]
 

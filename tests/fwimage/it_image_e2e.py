@@ -2,7 +2,6 @@
 import os
 import struct
 import sys
-import tempfile
 
 import simhost as sh
 
@@ -11,7 +10,7 @@ import images as im  # noqa: E402
 import itimages as it  # noqa: E402
 
 failures = []
-TMP = tempfile.mkdtemp(prefix="fwimage-it-")
+TMP = sh.scratch_dir("fwimage-it-")
 
 
 def expect(name, got, want):

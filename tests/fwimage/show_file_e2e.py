@@ -3,7 +3,6 @@ import json
 import os
 import struct
 import sys
-import tempfile
 
 import simhost as sh
 
@@ -11,7 +10,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import images as im  # noqa: E402
 
 failures = []
-TMP = tempfile.mkdtemp(prefix="fwimage-show-")
+TMP = sh.scratch_dir("fwimage-show-")
 
 
 def expect(name, got, want):

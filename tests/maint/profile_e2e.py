@@ -1,7 +1,6 @@
 """Controller profiles and personality settings through the real binary on fixture hosts."""
 import os
 import sys
-import tempfile
 
 import simhost as sh
 from maintcheck import data, detail, expect, failures, finish, outcome, status
@@ -55,7 +54,7 @@ def profile_cases():
     r = run("/c0 show profile", ctrl(profiles=dict(PROFILES, entrySize=100)))
     expect("entries of 100 bytes", [x["ProfID"] for x in data(r).get("Controller Properties", [])], ["10", "11"])
 
-    path = os.path.join(tempfile.mkdtemp(prefix="ravcli-profile-"), "state.json")
+    path = os.path.join(sh.scratch_dir("ravcli-profile-"), "state.json")
     sh.write_state(path, ctrl(profiles=PROFILES))
     r = run("/c0 set profile profileid=255", state_path=path)
     sent = [p for p in r.packets() if p.get("opcode") == "0x%08X" % PERSONALITY_SET]

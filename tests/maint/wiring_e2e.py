@@ -27,8 +27,8 @@ def run(words, state=None, state_path=None):
 
 
 def mux_cases():
-    import tempfile, os
-    path = os.path.join(tempfile.mkdtemp(prefix="ravcli-mux-"), "state.json")
+    import os
+    path = os.path.join(sh.scratch_dir("ravcli-mux-"), "state.json")
     sh.write_state(path, ctrl(muxModes=[1, 3, 2]))
     r = run("/c0/m0 set mode=external", state_path=path)
     expect("set connector 0", (outcome(r), data(r), r.state["controllers"][0]["muxModes"]),
