@@ -18,8 +18,8 @@
 #include "libs/quarrix_ir3/Ir3Status.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
-#include "quarrix_it/QuarrixItEvents.h"
 #include "qxcore/QxEnclFault.h"
+#include "qxcore/QxEventCatalogue.h"
 #include "qxcore/QxMonitor.h"
 
 namespace qxir3 {
@@ -104,7 +104,7 @@ void queueDriveEvent(uint32_t ci, uint32_t code, int8_t cls, uint8_t enclIndex, 
     r[kArgs + 3] = slot;
     char desc[kDescBuffer] = {0};
     uint32_t pd = deviceId | (static_cast<uint32_t>(enclIndex) << 16) | (static_cast<uint32_t>(slot) << 24);
-    GenerateDescStr(desc, kArgPd, qxit::EventDescriptionText(code), 1, pd);
+    GenerateDescStr(desc, kArgPd, qxcore::EventDescriptionText(code), 1, pd);
     describe(r, desc);
 }
 
@@ -119,7 +119,7 @@ void queueEnclosureEvent(uint32_t ci, uint32_t code, int8_t cls, uint8_t enclInd
     r[kArgs + 2] = enclIndex;
     wr32(r, kArgs + 4, element);
     char desc[kDescBuffer] = {0};
-    GenerateDescStr(desc, kArgEnclElement, qxit::EventDescriptionText(code), 2, static_cast<uint32_t>(enclIndex),
+    GenerateDescStr(desc, kArgEnclElement, qxcore::EventDescriptionText(code), 2, static_cast<uint32_t>(enclIndex),
                     element);
     describe(r, desc);
 }
