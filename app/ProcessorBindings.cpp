@@ -8,6 +8,7 @@
 
 #include "app/RegistryClasses.h"
 #include "commands/common/ForeignSummary.h"
+#include "commands/common/ItChipModels.h"
 #include "commands/common/ItSpdmRoad.h"
 #include "commands/common/SsdCaching.h"
 #include "commands/common/VdReports.h"
@@ -75,6 +76,7 @@ void installProcessorBindings() {
     ssdcaching::install(switchSsdCaching);
     itspdm::install({&ITUtils::isPlatformSecSupported, &ITUtils::GetMfgExtPage50, &ITUtils::getSecurityPage0,
                      &ITUtils::setInvalidateSlot, &ITUtils::exportCSR, &ITUtils::importCSR, &retrieveQXErrorString});
+    itchip::installPage5Reader(&ITUtils::GetManufacturingPage5);
     // The IT-family wrapper, type code 15, once its class exists.
     if constexpr (RegistryClassPresent<ITCpController>::value) CpControllerRegistration<ITCpController> it(15);
 }

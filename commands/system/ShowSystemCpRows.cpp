@@ -7,6 +7,7 @@
 #include "access/Controller.h"
 #include "access/QuarrixItDp.h"
 #include "access/QxItCtrlId.h"
+#include "commands/common/ItChipModels.h"
 #include "commands/system/OverviewWords.h"
 #include "commands/system/ShowSystemCp.h"
 #include "dispatch/ControllerAccess.h"
@@ -28,6 +29,7 @@ const uint8_t kGetCtrlInfo = 0;
 const uint8_t kGetPciInfo = 11;
 const uint32_t kCtrlInfoSize = 2464;
 const uint32_t kPciInfoSize = 112;
+const uint32_t kPage5Size = 32;
 const size_t kBoardNameAt = 1344;
 const size_t kBoardNameSize = 16;
 const size_t kModelNameSize = 90;
@@ -46,12 +48,6 @@ const char* oemBatteryWord(Adapter* adapter) {
     std::memset(&status, 0, sizeof(status));
     const bool read = adapter->getBbuStatus(reinterpret_cast<uint8_t*>(&status)) == 0;
     return overview::oemBatteryWord(read, status.fwStatus);
-}
-
-// The IT-family chip name of a PCI device id; the chip table of these adapters is not held yet.
-const char* chipModelName(uint16_t deviceId) {
-    (void)deviceId;
-    return "UNKNOWN";
 }
 
 }  // namespace
@@ -168,14 +164,14 @@ int ShowSystemCp::GetITCtrlInfo(unsigned char ctrlType, CpController* controller
     if (dp == nullptr || dp->sendLibCommand(kCtrlCmdType, kGetCtrlInfo, libCtrlId, info, sizeof(info)) != 0)
         std::memset(info, 0, sizeof(info));
 
+    uint8_t page5[kPage5Size] = {0};
+    if (itchip::readPage5(ctrlType, libCtrlId, page5) != 0) std::memset(page5, 0, sizeof(page5));
+
     row["Ctl"] = json::Integer(raidcp::ctrlIndex(controller));
     const char* board = reinterpret_cast<const char*>(info + kBoardNameAt);
     row["Model"] = json::String(std::string(board, strnlen(board, kBoardNameSize)));
+    row["AdapterType"] = json::String(" " + itchip::adapterType(info, page5[4]));
     char text[64];
-    const char* revision = reinterpret_cast<const char*>(info + 10);
-    snprintf(text, sizeof(text), " %s(%.*s)", chipModelName(u16At(info + 2)), static_cast<int>(strnlen(revision, 2)),
-             revision);
-    row["AdapterType"] = json::String(std::string(" ") + text);
     const char* const idNames[] = {"VendId", "DevId", "SubVendId", "SubDevId"};
     for (int k = 0; k < 4; ++k) {
         row[idNames[k]] = json::Integer(u16At(info + 2 * k), json::kIntHex);

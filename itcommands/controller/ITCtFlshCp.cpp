@@ -270,6 +270,12 @@ int ITCtFlshCp::process(CpController* cpController, CmdObject* cmd) {
     packet.cmdParam_1b[0] = flashType;
     packet.cmdParam_1b[1] = downgradeParam;
     packet.cmdParam_1b[2] = resetParam;
+    // The IR3 library reads the three parameters at packet bytes 16 to 18.
+    if (ir3) {
+        packet.cmdParam_1b[8] = flashType;
+        packet.cmdParam_1b[9] = downgradeParam;
+        packet.cmdParam_1b[10] = resetParam;
+    }
     printDispatchText("Downloading image.Please wait...\n\n");
     const int status = provider->processLibCommand(&packet);
     if (status == kPowerCycleRequired) return handleOuput(0, flashStatusText(status));

@@ -36,6 +36,12 @@ const ImageRow kImageRows[] = {
     {TOKEN_FLASH, 10, "ITGetImageCp::process - Uploading flash image", "Upload Flash Success", "Upload Flash Failed."},
 };
 
+// The IR3 library (type 16) reads the image type at packet byte 16.
+void setImageType(QxLibCmdParam* packet, uint8_t libraryType, uint8_t imageType) {
+    packet->cmdParam_1b[0] = imageType;
+    if (libraryType == 16) packet->cmdParam_1b[8] = imageType;
+}
+
 // Writes the whole image; false when the file cannot be created or the write falls short.
 bool writeImage(const std::string& path, const std::vector<uint8_t>& image) {
     if (path.empty()) return false;
@@ -70,7 +76,7 @@ int ITGetImageCp::uploadImage(CpController* cpController, uint8_t imageType, std
         return -1;
     }
     QxLibCmdParam query = makeLibPacket(QX_CMDTYPE_CONTROLLER, kUploadCtrlImage, t.ctrlId, nullptr, 0);
-    query.cmdParam_1b[0] = imageType;
+    setImageType(&query, t.type, imageType);
     int status = provider->processLibCommand(&query);
     if (status != 0) {
         handleOuput(-1, "Failed to Get the Length of Image.\n");
@@ -80,7 +86,7 @@ int ITGetImageCp::uploadImage(CpController* cpController, uint8_t imageType, std
     image->assign(query.dataSize != 0 ? query.dataSize : 1, 0);
     QxLibCmdParam transfer =
         makeLibPacket(QX_CMDTYPE_CONTROLLER, kUploadCtrlImage, t.ctrlId, image->data(), query.dataSize);
-    transfer.cmdParam_1b[0] = imageType;
+    setImageType(&transfer, t.type, imageType);
     status = provider->processLibCommand(&transfer);
     if (status != 0) {
         image->clear();

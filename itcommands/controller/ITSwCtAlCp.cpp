@@ -12,6 +12,7 @@
 #include "access/Controller.h"
 #include "access/QxItCtrlId.h"
 #include "command/TokenIds.h"
+#include "commands/common/ItChipModels.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "dispatch/DispatchOutput.h"
@@ -56,23 +57,6 @@ struct Info {
     uint8_t operator[](size_t at) const { return bytes[at]; }
     const uint8_t* get() const { return bytes.get(); }
 };
-
-// The chip models by PCI device id; a pair of texts is chosen by the phy count (16: the first).
-struct ChipModel {
-    uint16_t deviceId;
-    const char* sixteenPhys;
-    const char* otherPhys;
-};
-const ChipModel kChipModels[] = {
-    {0x00E6, "QXS3916", "QXS3908"},   {0x00E7, "QXS3916", "QXS3908"}, {0x00E4, " QXS3816", " QXS3816"},
-    {0x00E5, " QXS3816", " QXS3816"}, {0x0097, "QXS3616", "QXS3616"},
-};
-
-const char* chipModel(uint16_t deviceId, uint8_t phys) {
-    for (const ChipModel& m : kChipModels)
-        if (m.deviceId == deviceId) return phys == 16 ? m.sixteenPhys : m.otherPhys;
-    return "UNKNOWN";
-}
 
 // One yes/no row of a byte's bit; the LDPI rows stand only while byte 1956 bit 0 is set.
 struct BitRow {
@@ -227,10 +211,8 @@ int ITSwCtAlCp::getShowBasic(uint8_t type, uint32_t ctrlId, json::Object& target
     uint8_t page5[32] = {0};
     status = ITUtils::GetManufacturingPage5(type, ctrlId, page5);
     if (status != 0) return status;
+    target["Adapter Type"] = json::String(itchip::adapterType(info.get(), page5[4]));
     char text[128];
-    std::snprintf(text, sizeof(text), " %s(%.2s)", chipModel(u16(info.get(), 2), page5[4]),
-                  reinterpret_cast<const char*>(info.get() + 10));
-    target["Adapter Type"] = json::String(text);
     target["Model"] = json::String(textAt(info.get(), 1344, 80));
     target["Serial Number"] = json::String(textAt(info.get(), 1424, 32));
     std::time_t now = std::time(nullptr);

@@ -6,11 +6,14 @@
 #include <memory>
 
 #include "libs/quarrix_ir3/Ir3Debug.h"
+#include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3EventLog.h"
 #include "libs/quarrix_ir3/Ir3EventThreads.h"
+#include "libs/quarrix_ir3/Ir3Monitors.h"
 #include "libs/quarrix_ir3/Ir3Status.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
+#include "qxcore/QxAenInput.h"
 
 namespace qxir3 {
 
@@ -64,6 +67,28 @@ bool IsEventMaskValid(uint32_t classLocale) {
     int8_t cls = static_cast<int8_t>(classLocale >> 24);
     uint16_t locale = static_cast<uint16_t>(classLocale);
     return cls >= -2 && cls <= 4 && (locale == 0xFFFF || locale <= 0x00FF);
+}
+
+namespace {
+
+uint32_t* lastRefreshWord(uint32_t ctrlId, bool driverEvent) {
+    int slot = SlotOf(ctrlId);
+    if (slot < 0 || slot >= 64) return nullptr;
+    return driverEvent ? &gAenRegIR.m_lastDrvEvtSeqNum[slot] : &gAenRegIR.m_lastFwLogSeqNum[slot];
+}
+
+}  // namespace
+
+void RefreshCacheOnce(uint32_t ctrlId, uint32_t seq, bool driverEvent) {
+    uint32_t* last = lastRefreshWord(ctrlId, driverEvent);
+    if (last != nullptr && *last != 0 && *last == seq) return;
+    if (last != nullptr) *last = seq;
+    UpdateCtrlCache(ctrlId);
+}
+
+void NoteCacheRefreshed(uint32_t ctrlId, uint32_t seq, bool driverEvent) {
+    uint32_t* last = lastRefreshWord(ctrlId, driverEvent);
+    if (last != nullptr) *last = seq;
 }
 
 uint32_t CAenRegistration::Register(const QX_REG_AEN_INPUT_S* input, QX_REG_AEN_OUTPUT_S* out) {
@@ -318,32 +343,23 @@ void CAenRegistration::RetrieveNewAens() {
 }
 
 uint32_t InternalRegisterForAEN(const uint8_t* list) {
-    uint32_t count = rd16(list, 0);
-    if (count > kMaxAenCtrls) count = kMaxAenCtrls;
-    QXDebugLog("InternalRegisterForAEN: Entry ctrl count = %d", count);
+    QXDebugLog("InternalRegisterForAEN: Entry ctrl count = %d", rd16(list, 0));
     std::unique_ptr<QX_REG_AEN_INPUT_S> input(new QX_REG_AEN_INPUT_S());
-    std::memset(input.get(), 0, sizeof(QX_REG_AEN_INPUT_S));
-    input->count = count;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t ctrlId = rd32(list, 4 + 4 * i);
-        input->regCtrl[i].ctrlId = ctrlId;
-        input->regCtrl[i].classLocale = 0x0000FFFF;
-        uint8_t info[kEventLogInfoSize];
-        uint32_t rval = GetEventSequenceInfoFunc(ctrlId, info);
-        if (rval != QX_SUCCESS) {
-            QXDebugLog("InternalRegisterForAEN: GetEventSequenceInfoFunc failed, rval 0x%x", rval);
-            return rval;
-        }
-        input->regCtrl[i].fwLogSeqNum = rd32(info, 0) + 1;
-    }
+    uint32_t rval = qxcore::FillInternalAenInput(
+        list, reinterpret_cast<uint8_t*>(input.get()), GetEventSequenceInfoFunc, true,
+        [](uint32_t r) { QXDebugLog("InternalRegisterForAEN: GetEventSequenceInfoFunc failed, rval 0x%x", r); });
+    if (rval != QX_SUCCESS) return rval;
     QX_REG_AEN_OUTPUT_S out;
     std::memset(&out, 0, sizeof(out));
     out.regId = kInternalRegId;
-    uint32_t rval = gAenRegIR.Register(input.get(), &out);
+    rval = gAenRegIR.Register(input.get(), &out);
     if (rval != QX_SUCCESS) {
         QXDebugLog("InternalRegisterForAEN: RegisterAENCall failed, rval 0x%x", rval);
         return rval;
     }
+    rval = setupEnclosureFaultMonitor();
+    if (rval != QX_SUCCESS)
+        QXDebugLog("InternalRegisterForAEN: setupEnclosure Fault Monitor failed. retVal = %x", rval);
     QXDebugLog("InternalRegisterForAEN: Exit");
     return QX_SUCCESS;
 }

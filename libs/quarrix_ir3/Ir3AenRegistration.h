@@ -55,6 +55,13 @@ extern CAenRegistration& gAenRegIR;
 
 bool IsEventMaskValid(uint32_t classLocale);
 
+// Rebuilds the controller's device cache unless the event of sequence number seq already did
+// (several registrations map the same event); driverEvent picks the driver events' word, else
+// the firmware log's.
+void RefreshCacheOnce(uint32_t ctrlId, uint32_t seq, bool driverEvent);
+// Notes seq as the last event that refreshed the controller's cache.
+void NoteCacheRefreshed(uint32_t ctrlId, uint32_t seq, bool driverEvent);
+
 // The library's own registration over every controller of the list (no callback).
 uint32_t InternalRegisterForAEN(const uint8_t* ctrlList);
 

@@ -11,9 +11,11 @@
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3Discovery.h"
+#include "libs/quarrix_ir3/Ir3OptionRom.h"
 #include "libs/quarrix_ir3/Ir3Pages.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Upload.h"
+#include "qxcore/QxBiosVersion.h"
 
 namespace qxir3 {
 
@@ -159,11 +161,6 @@ void temperatures(uint32_t ctrlId, uint8_t* record) {
 }
 
 }  // namespace
-
-void VersionText(uint32_t word, char* text, uint32_t size) {
-    std::snprintf(text, size, "%.2d.%.2d.%.2d.%.2d", (word >> 24) & 0xFF, (word >> 16) & 0xFF, (word >> 8) & 0xFF,
-                  word & 0xFF);
-}
 
 uint8_t GetStripeSizeCode(uint32_t map) {
     for (uint8_t i = 0; i < 32; ++i)
@@ -426,7 +423,15 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
         QXDebugLog("GetCtrlInfoFunc: fwVersionUnit %d \n", unit);
         QXDebugLog("GetCtrlInfoFunc: fwVersionDev %d \n", dev);
     }
-    // The BIOS versions come from the option-ROM images, which this build does not read.
+    // The option-ROM versions are cached until a flash clears the x86 word.
+    uint32_t* bios = ctrl->biosVersion;
+    if (bios[0] != 0 || GetCtrlBiosVersions(ctrlId, &bios[0], &bios[1], &bios[2]) == QX_SUCCESS) {
+        if (bios[0] != 0 || bios[1] != 0 || bios[2] != 0) {
+            char text[48];
+            qxcore::BiosVersionText(bios[0], bios[1], bios[2], text, sizeof(text));
+            addComponent(record, "BIOS", text);
+        }
+    }
     std::memcpy(record + 1600, ctrl->packageVersion, sizeof(ctrl->packageVersion));
     nvdataComponent(ctrlId, record);
     temperatures(ctrlId, record);

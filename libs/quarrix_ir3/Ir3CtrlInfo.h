@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "firmware/QxLibCmd.h"
+#include "qxcore/QxUpload.h"
 
 namespace qxir3 {
 
@@ -28,7 +29,7 @@ void GetChipName(uint16_t deviceId, uint8_t revisionId, char* out2);
 // 1 PCI, 2 PCI Express, 3 PCI-X from a configuration space.
 uint32_t PciBusTypeOf(const uint8_t* space256);
 // "%.2d.%.2d.%.2d.%.2d" of a version word, bits 31-24 first.
-void VersionText(uint32_t word, char* text, uint32_t size);
+using qxcore::VersionText;
 // The index of the lowest set bit of a stripe-size map, 7 for none.
 uint8_t GetStripeSizeCode(uint32_t map);
 // Celsius of a temperature reading and its units byte; false when not reported.

@@ -13,6 +13,7 @@
 #include "itplatform/ItPlatform.h"
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
+#include "libs/quarrix_ir3/Ir3Monitors.h"
 #include "libs/quarrix_ir3/Ir3Pages.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
@@ -110,6 +111,7 @@ uint32_t setUpController(QX_CTRL_S* ctrl) {
     UpdateCtrlCache(ctrl->ctrlId);
     GetSASPhyConnectionOfCtrl(ctrl->ctrlId);
     GetPackageVersion(ctrl->ctrlId, ctrl->packageVersion, sizeof(ctrl->packageVersion));
+    TakeMonitorSnapshots(ctrl->ctrlId);
     return QX_SUCCESS;
 }
 

@@ -1,14 +1,18 @@
 // Driver events of an IR3 adapter mapped into event records, keeping the device cache current
 // for the devices they announce.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "libs/quarrix_ir3/Ir3AenRegistration.h"
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
+#include "libs/quarrix_ir3/Ir3Discovery.h"
 #include "libs/quarrix_ir3/Ir3EventLog.h"
 #include "libs/quarrix_ir3/Ir3EventMap.h"
 #include "libs/quarrix_ir3/Ir3LogicalDrives.h"
+#include "libs/quarrix_ir3/Ir3Pages.h"
 #include "libs/quarrix_ir3/Ir3Status.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 
@@ -27,6 +31,7 @@ enum : uint32_t {
     kIrOperationStatus = 0x14,
     kSasDiscovery = 0x16,
     kSasTopologyList = 0x1C,
+    kSasEnclosureStatus = 0x1D,
     kDiagTrigger = 0x6E,
 };
 
@@ -37,6 +42,8 @@ struct Bit {
 // Discovery status bits in the order they are tested, and their "SAS topology error" rows.
 const Bit kDiscoveryErrors[] = {{0x1, 119},  {0x2, 120},   {0x4, 121},   {0x10, 123},   {0x20, 124},  {0x40, 125},
                                 {0x80, 126}, {0x100, 127}, {0x200, 128}, {0x1000, 129}, {0x2000, 130}};
+const uint8_t kRebuilding = 6;
+const uint16_t kRebuildProgress = 103;
 // IR operations 1-4 and their progress rows.
 const uint16_t kOperationRows[] = {77, 65, 52, 65};
 
@@ -122,7 +129,8 @@ void topologyList(uint32_t ctrlId, const uint8_t* ed, Output* out) {
                 break;
             }
             case 1: {
-                UpdateCtrlCache(ctrlId);
+                RefreshCacheOnce(ctrlId, out->seq, true);
+                GetSASPhyConnectionOfCtrl(ctrlId);
                 QX_IR_PD_INFO_S pd;
                 bool found = cachedByHandle(ctrlId, handle, &pd);
                 for (int retry = 1; !found && retry <= 2; ++retry) {
@@ -139,7 +147,7 @@ void topologyList(uint32_t ctrlId, const uint8_t* ed, Output* out) {
                 break;
             }
             case 2: {
-                UpdateCtrlCache(ctrlId);
+                RefreshCacheOnce(ctrlId, out->seq, true);
                 QX_IR_PD_INFO_S pd;
                 uint8_t encl = 0xFF, slot = 0xFF;
                 if (removedByHandle(ctrlId, handle, &pd)) encl = pd.enclIndex, slot = pd.slotNumber;
@@ -155,17 +163,103 @@ void topologyList(uint32_t ctrlId, const uint8_t* ed, Output* out) {
                 break;
         }
     }
+    NoteCacheRefreshed(ctrlId, out->seq, true);
+}
+
+// Enclosure added (an SES enclosure discovered) or no longer responding.
+void enclosureStatus(uint32_t ctrlId, const uint8_t* ed, Output* out) {
+    uint16_t handle = rd16(ed, 0);
+    if (handle <= 1) return;
+    RefreshCacheOnce(ctrlId, out->seq, true);
+    const uint8_t index = static_cast<uint8_t>(handle);
+    std::vector<QX_IR_PD_INFO_S> all(kMaxPds);
+    all.resize(CopyValidPds(ctrlId, all.data(), kMaxPds));
+    auto ownEnclosure = [](const QX_IR_PD_INFO_S& e) { return e.deviceId == e.enclDeviceId; };
+    if (ed[2] == 1) {
+        for (const QX_IR_PD_INFO_S& e : all) {
+            if (!ownEnclosure(e) || e.enclIndex != index) continue;
+            QXDebugLog("MapDriverEvents: enclosure added, enclType %d\n", e.enclMgmtType);
+            if (e.enclMgmtType == 1) out->pdEvent(164, pdWord(e.deviceId, e.enclIndex, e.slotNumber));
+            return;
+        }
+        return;
+    }
+    if (ed[2] != 2) {
+        QXDebugLog("MapDriverEvents: IOPI_EVENT_SAS_DEVICE_STATUS_CHANGE -> Unknown reasonCode %d\n", ed[2]);
+        return;
+    }
+    // An enclosure that stopped responding has usually left the table by now: the removed
+    // entries are searched after the present ones.
+    CQXIRPDInfo* cache = CacheOf(ctrlId);
+    if (cache != nullptr) {
+        uint32_t n = cache->m_pdRmvdCount < kMaxPds ? cache->m_pdRmvdCount : kMaxPds;
+        for (uint32_t i = 0; i < n; ++i) all.push_back(cache->m_removed_pdInfo[i]);
+    }
+    for (const QX_IR_PD_INFO_S& e : all) {
+        if (!ownEnclosure(e) || (e.enclIndex != index && e.partnerEnclIndex != index)) continue;
+        out->pdEvent(166, pdWord(e.deviceId, index, e.slotNumber));
+        return;
+    }
+}
+
+// The drive being rebuilt in a volume: the cached one marked rebuilding, else the first member
+// whose RAID physical disk state says so, marked in the cache.
+bool GetPhysDiskNumOfRbldDrive(uint32_t ctrlId, uint16_t volumeHandle, QX_IR_PD_INFO_S* out) {
+    uint8_t target = 0;
+    if (VolumeHandleToLdTargetId(ctrlId, volumeHandle, &target) != QX_SUCCESS) return false;
+    std::vector<QX_IR_PD_INFO_S> all(kMaxPds);
+    all.resize(CopyValidPds(ctrlId, all.data(), kMaxPds));
+    for (const QX_IR_PD_INFO_S& e : all)
+        if (e.ldTargetId == target && e.physDiskState == kRebuilding) {
+            *out = e;
+            return true;
+        }
+    uint8_t* page = static_cast<uint8_t*>(std::calloc(1, 44));
+    uint32_t length = 0;
+    bool found = false;
+    if (page != nullptr &&
+        ReadPage(ctrlId, kPageRaidVolume, 0, 0, 0x10000000u | volumeHandle, &page, 44, &length) == QX_SUCCESS) {
+        for (uint32_t m = 0; m < page[36] && 40 + 4 * (m + 1) <= length && !found; ++m) {
+            uint8_t number = page[40 + 4 * m + 2];
+            uint8_t* disk = static_cast<uint8_t*>(std::calloc(1, 120));
+            if (disk != nullptr && GetPhysDiskPage0(ctrlId, number, &disk) == QX_SUCCESS && disk[80] == kRebuilding) {
+                QXDebugLog("GetPhysDiskNumOfRbldDrive: pd with physdisknum %d is rebuilding", number);
+                CQXIRPDInfo* cache = CacheOf(ctrlId);
+                for (uint32_t i = 0; cache != nullptr && i < cache->m_count && i < kMaxPds && !found; ++i) {
+                    QX_IR_PD_INFO_S& e = cache->m_pdInfo[i];
+                    if (e.deviceId == kNoHandle || e.physDiskNum != number) continue;
+                    e.physDiskState = kRebuilding;
+                    *out = e;
+                    found = true;
+                }
+            }
+            std::free(disk);
+        }
+    }
+    std::free(page);
+    return found;
 }
 
 void irOperation(uint32_t ctrlId, const uint8_t* ed, Output* out) {
     uint8_t op = ed[4];
     uint8_t target = 0;
-    // Rebuild progress needs the drive being rebuilt, which the cache does not yet tell.
-    if (op < 1 || op > 4 || VolumeHandleToLdTargetId(ctrlId, rd16(ed, 0), &target) != QX_SUCCESS) return;
-    uint16_t code = kOperationRows[op - 1];
     uint32_t percent = ed[5] <= 100 ? ed[5] : 100;
     uint32_t elapsed = rd32(ed, 8) < 0xFFFF ? rd32(ed, 8) : 0xFFFF;
     uint32_t progress = (percent * 65535 / 100) | (elapsed << 16);
+    if (op == 0) {
+        QX_IR_PD_INFO_S pd;
+        if (!GetPhysDiskNumOfRbldDrive(ctrlId, rd16(ed, 0), &pd) || out->full()) return;
+        uint32_t word = pdWord(pd.deviceId, pd.enclIndex, pd.slotNumber);
+        uint8_t* rec = out->next();
+        wr32(rec, kArgs, word);
+        wr32(rec, kArgs + 4, progress);
+        char desc[kDescBuffer] = {0};
+        GenerateDescStr(desc, 14, qxir3_EventDescription[kRebuildProgress].text, 2, word, progress);
+        out->finish(rec, qxir3_EventDescription[kRebuildProgress], desc);
+        return;
+    }
+    if (op > 4 || VolumeHandleToLdTargetId(ctrlId, rd16(ed, 0), &target) != QX_SUCCESS) return;
+    uint16_t code = kOperationRows[op - 1];
     uint8_t* rec = out->next();
     wr32(rec, kArgs, target);
     wr32(rec, kArgs + 4, progress);
@@ -225,6 +319,9 @@ void MapDriverEvents(QX_MAP_EVT_S* context, uint8_t* records) {
             case kSasTopologyList:
                 topologyList(context->ctrlId, ed, &out);
                 break;
+            case kSasEnclosureStatus:
+                enclosureStatus(context->ctrlId, ed, &out);
+                break;
             case kDiagTrigger: {
                 uint8_t* rec = out.next();
                 wr32(rec, kArgs, rd32(ed, 0));
@@ -240,6 +337,31 @@ void MapDriverEvents(QX_MAP_EVT_S* context, uint8_t* records) {
     }
     context->numEntries = static_cast<uint16_t>(out.produced);
     QXDebugLog("MapDriverEvents : Exit : numEntries = %d\n", out.produced);
+}
+
+namespace {
+
+template <class Fn>
+uint32_t underCtrlMutex(uint32_t ctrlId, const char* who, Fn fn) {
+    QX_CTRL_S* ctrl = GetCtrl(ctrlId);
+    if (ctrl == nullptr) {
+        QXDebugLog("%s: pCtrl for ctrlId %d is NULL\n", who, ctrlId);
+        return QX_ERR_INVALID_CTRL;
+    }
+    uint32_t rval = QXAcquireMutex(&ctrl->ctrlMutex);
+    if (rval != QX_SUCCESS) return rval;
+    fn();
+    return QXReleaseMutex(&ctrl->ctrlMutex);
+}
+
+}  // namespace
+
+uint32_t MapDriverEventsWithMutex(uint32_t ctrlId, QX_MAP_EVT_S* context, uint8_t* records) {
+    return underCtrlMutex(ctrlId, "MapDriverEventsWithMutex", [&] { MapDriverEvents(context, records); });
+}
+
+uint32_t MapFirmwareLogWithMutex(uint32_t ctrlId, QX_MAP_EVT_S* context, uint8_t* records) {
+    return underCtrlMutex(ctrlId, "MapFirmwareLogWithMutex", [&] { MapFirmwareLog(context, records); });
 }
 
 }  // namespace qxir3

@@ -11,6 +11,7 @@
 #include "libs/quarrix_ir3/Ir3Scsi.h"
 #include "libs/quarrix_ir3/Ir3Status.h"
 #include "libs/quarrix_ir3/Ir3System.h"
+#include "qxcore/QxSes.h"
 
 namespace qxir3 {
 
@@ -58,17 +59,10 @@ uint32_t sesRequest(uint32_t ctrlId, uint16_t devId, bool in, uint8_t pageCode, 
     return QX_SUCCESS;
 }
 
-// Record offset of the first type descriptor header: past the page head and enclosure descriptor.
-uint32_t configPageOffset(const uint8_t* record) { return kEnclConfigHeader + 12 + record[kEnclConfigHeader + 11]; }
-
 // The type descriptor headers of the record's configuration page.
 const uint8_t* typeHeaders(const uint8_t* record, uint32_t* count) {
-    uint32_t at = configPageOffset(record);
-    uint32_t n = rd32(record, 8) / 4;
-    if (at > kEnclConfigSize) at = kEnclConfigSize;
-    if (n > (kEnclConfigSize - at) / 4) n = (kEnclConfigSize - at) / 4;
-    *count = n;
-    return record + at;
+    *count = qxcore::SesTypeHeaderCount(record, rd32(record, 8) / 4);
+    return record + qxcore::SesFirstTypeHeader(record);
 }
 
 // The six counts of the plain records: slots, power, cooling, temperature, alarms, SIMs.
@@ -150,17 +144,13 @@ uint16_t SESEnclGetElemOffset(const uint8_t* record, uint8_t type, uint32_t inde
         return 0;
     }
     uint32_t n = 0;
-    const uint8_t* h = typeHeaders(record, &n);
-    uint32_t before = 0;
-    for (uint32_t i = 0; i < n; ++i, h += 4) {
-        if (h[0] == type) {
-            uint32_t offset = 4 * (i + before + index + 3);
-            return offset > 0xFFFF ? 0 : static_cast<uint16_t>(offset);
-        }
-        before += h[1];
+    typeHeaders(record, &n);
+    uint32_t offset = qxcore::SesElementOffset(record, n, type, index);
+    if (offset == 0) {
+        QXDebugLog("SESEnclGetElemOffset: element type %d not found\n", type);
+        return 0;
     }
-    QXDebugLog("SESEnclGetElemOffset: element type %d not found\n", type);
-    return 0;
+    return offset > 0xFFFF ? 0 : static_cast<uint16_t>(offset);
 }
 
 uint32_t GetEnclStatusFunc(uint32_t ctrlId, uint16_t enclDevId, uint32_t size, uint8_t* record) {

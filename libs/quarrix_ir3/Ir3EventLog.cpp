@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "libs/quarrix_ir3/Ir3AenRegistration.h"
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3EventCatalogue.h"
@@ -57,7 +58,8 @@ enum Layout : uint8_t {
     kPath,
 };
 
-enum Refresh : uint8_t { kNoRefresh, kBefore, kAfter };
+// Cache refreshes around an entry; the "once" forms skip an entry another mapping refreshed for.
+enum Refresh : uint8_t { kNoRefresh, kOnceBefore, kAfter, kOnceAfter, kNoteSeq };
 
 struct LogCodeRow {
     uint8_t logCode;
@@ -68,17 +70,17 @@ struct LogCodeRow {
 
 // Firmware log codes and the catalogue rows they become.
 const LogCodeRow kLogCodes[] = {
-    {0x01, 0, kPciIds, kNoRefresh},   {0x02, 20, kNone, kNoRefresh},      {0x03, 21, kImageName, kNoRefresh},
+    {0x01, 0, kPciIds, kNoteSeq},     {0x02, 20, kNone, kNoRefresh},      {0x03, 21, kImageName, kNoRefresh},
     {0x04, 22, kNone, kNoRefresh},    {0x05, 47, kBgiMedium, kNoRefresh}, {0x07, 50, kCcMediumPd, kNoRefresh},
     {0x08, 68, kLd8, kNoRefresh},     {0x09, 70, kLd8, kNoRefresh},       {0x0A, 72, kLd8, kNoRefresh},
     {0x0B, 73, kLdProps, kNoRefresh}, {0x0C, 81, kLdState, kNoRefresh},   {0x0D, 92, kPd8, kNoRefresh},
     {0x0E, 96, kPd8, kNoRefresh},     {0x0F, 100, kPd8, kNoRefresh},      {0x11, 102, kPd8, kNoRefresh},
-    {0x13, 105, kPd8, kNoRefresh},    {0x15, 114, kPdState, kBefore},     {0x16, 135, kSpare, kAfter},
-    {0x17, 136, kSpare, kAfter},      {0x18, 137, kPd8, kNoRefresh},      {0x19, 138, kLd8, kBefore},
-    {0x1A, 139, kLd8, kAfter},        {0x1B, 189, kPd8, kNoRefresh},      {0x1C, 196, kPd8, kNoRefresh},
+    {0x13, 105, kPd8, kNoRefresh},    {0x15, 114, kPdState, kOnceBefore}, {0x16, 135, kSpare, kAfter},
+    {0x17, 136, kSpare, kAfter},      {0x18, 137, kPd8, kNoRefresh},      {0x19, 138, kLd8, kOnceBefore},
+    {0x1A, 139, kLd8, kOnceAfter},    {0x1B, 189, kPd8, kNoRefresh},      {0x1C, 196, kPd8, kNoRefresh},
     {0x1E, 222, kNone, kNoRefresh},   {0x1F, 226, kReassign, kNoRefresh}, {0x20, 193, kPd8, kNoRefresh},
     {0x21, 245, kPd8, kNoRefresh},    {0x22, 113, kSense, kNoRefresh},    {0x23, 197, kBadBlockFull, kNoRefresh},
-    {0x24, 91, kPd8, kAfter},         {0x25, 112, kPd8, kAfter},          {0x27, 109, kRebuildMedium, kNoRefresh},
+    {0x24, 91, kPd8, kOnceAfter},     {0x25, 112, kPd8, kOnceAfter},      {0x27, 109, kRebuildMedium, kNoRefresh},
     {0x29, 219, kNone, kAfter},       {0x2A, 220, kNone, kAfter},         {0x2B, 289, kPath, kAfter},
     {0x2C, 288, kPath, kAfter},       {0x2F, 53, kLd10, kNoRefresh},      {0x30, 48, kLd8, kNoRefresh},
     {0x31, 66, kLd10, kNoRefresh},    {0x32, 58, kLd8, kNoRefresh},       {0x33, 60, kCcMedium, kNoRefresh},
@@ -142,6 +144,11 @@ bool ldWord(uint32_t ctrlId, uint16_t handle, uint32_t* ld) {
 
 void refresh(uint32_t ctrlId, CacheView* cache) {
     UpdateCtrlCache(ctrlId);
+    cache->load(ctrlId);
+}
+
+void refreshOnce(uint32_t ctrlId, uint32_t seq, CacheView* cache) {
+    RefreshCacheOnce(ctrlId, seq, false);
     cache->load(ctrlId);
 }
 
@@ -362,9 +369,12 @@ void MapFirmwareLog(QX_MAP_EVT_S* context, uint8_t* records) {
             QXDebugLog("MapFirmwareLog : Event not mapped; pLogDetail->EventCode = 0x%x\n", rd32(d, 0));
             continue;
         }
-        if (code->refresh == kBefore) refresh(context->ctrlId, &cache);
+        const uint32_t seq = rd16(entry, 12);
+        if (code->refresh == kOnceBefore) refreshOnce(context->ctrlId, seq, &cache);
         bool mapped = mapEntry(context->ctrlId, *code, d, &cache, rec, desc);
         if (code->refresh == kAfter) refresh(context->ctrlId, &cache);
+        if (code->refresh == kOnceAfter) refreshOnce(context->ctrlId, seq, &cache);
+        if (code->refresh == kNoteSeq) NoteCacheRefreshed(context->ctrlId, seq, false);
         const QX_EVT_DESC_S& row = qxir3_EventDescription[code->event];
         if (mapped && FinishEventRecord(rec, row, desc, context->classLocale)) ++produced;
     }

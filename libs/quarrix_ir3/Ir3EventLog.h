@@ -37,6 +37,11 @@ void MapDriverEvents(QX_MAP_EVT_S* context, uint8_t* records);
 // Log entries from seqNum on as event records (kEventRecord bytes each) into records.
 void MapFirmwareLog(QX_MAP_EVT_S* context, uint8_t* records);
 
+// Both mappings under the controller's mutex: 0x800A for a controller not in the table, else the
+// lock's or unlock's status.
+uint32_t MapDriverEventsWithMutex(uint32_t ctrlId, QX_MAP_EVT_S* context, uint8_t* records);
+uint32_t MapFirmwareLogWithMutex(uint32_t ctrlId, QX_MAP_EVT_S* context, uint8_t* records);
+
 // Reads the current log page 0 into *page (heap, freed by the caller); *length its length.
 uint32_t GetLogPage0(uint32_t ctrlId, uint8_t** page, uint32_t* length);
 // Entries of a page, bounded by the bytes the page holds.

@@ -2,7 +2,6 @@
 // registration commands.
 #include "libs/quarrix_ir3/Ir3EventThreads.h"
 
-#include <poll.h>
 #include <pthread.h>
 
 #include <cerrno>
@@ -15,10 +14,12 @@
 #include "libs/quarrix_ir3/Ir3AenRegistration.h"
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3EventLog.h"
+#include "libs/quarrix_ir3/Ir3Monitors.h"
 #include "libs/quarrix_ir3/Ir3SeqQueue.h"
 #include "libs/quarrix_ir3/Ir3Status.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
+#include "qxcore/QxMonitor.h"
 #include "qxcore/QxSeqQueue.h"
 
 namespace qxir3 {
@@ -34,8 +35,8 @@ const uint32_t kEventMask0 = 0x30508000;
 const uint32_t kEventMask3Bit = 1u << 14;
 const uint32_t kTopologyList = 0x1C;
 
-bool monitorRunning = false;
-pthread_t monitorThread;
+// Never destroyed: the library's clean-up may run after the process's static destructors.
+qxcore::MonitorThread& monitorThread = *new qxcore::MonitorThread();
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -121,10 +122,8 @@ bool driverPass(CAenProcessor* p, uint32_t i, uint8_t* batch, uint8_t* event) {
             return false;
         }
         QX_MAP_EVT_S map = {&q, entry.ctrlId, entry.classLocale, from, static_cast<uint16_t>(capacity)};
-        withCtrlMutex(entry.ctrlId, [&] {
-            MapDriverEvents(&map, records.data());
-            return QX_SUCCESS;
-        });
+        rval = MapDriverEventsWithMutex(entry.ctrlId, &map, records.data());
+        if (rval != QX_SUCCESS) QXDebugLog("GetEventsCallback: MapDriverEventsWithMutex failed nResult %X\n", rval);
         deliverRecords(p, event, kSourceDriver, records, map.numEntries);
     }
     int16_t newest = q.newestIndex();
@@ -163,10 +162,8 @@ bool firmwarePass(CAenProcessor* p, uint32_t i, uint8_t* event) {
             return false;
         }
         QX_MAP_EVT_S map = {&q, entry.ctrlId, entry.classLocale, from, static_cast<uint16_t>(n)};
-        withCtrlMutex(entry.ctrlId, [&] {
-            MapFirmwareLog(&map, records.data());
-            return QX_SUCCESS;
-        });
+        rval = MapFirmwareLogWithMutex(entry.ctrlId, &map, records.data());
+        if (rval != QX_SUCCESS) QXDebugLog("GetEventsCallback: MapFirmwareLogWithMutex failed nResult %X\n", rval);
         deliverRecords(p, event, kSourceFirmwareLog, records, map.numEntries);
     }
     int16_t newest = q.newestIndex();
@@ -226,43 +223,26 @@ void* EventThreadProc(void* arg) {
     return nullptr;
 }
 
+void monitorLog(const char* text) { QXDebugLog("%s", text); }
+
+void retrieve() { gAenRegIR.RetrieveNewAens(); }
+
 // Waits for the driver's signal in bounded slices, so that a stop request takes effect within
 // one slice and the thread is never cancelled while it holds a lock.
 void* vm_monitor(void*) {
-    int fd = ghVastaDev;
-    while (gQuitAEN == 0) {
-        short revents = 0;
-        int n = itPlatform()->pollDevice(fd, kMonitorPollMs, &revents);
-        if (n < 0) {
-            if (errno == EINTR) {
-                QXDebugLog("vm_monitor: poll interrupted continuing to poll\n");
-                continue;
-            }
-            if ((revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-                if (revents & POLLERR)
-                    QXDebugLog("vm_monitor:  poll failed with return status of POLLERR");
-                else if (revents & POLLHUP)
-                    QXDebugLog("vm_monitor:  poll failed with return status of POLLHUP");
-                else
-                    QXDebugLog("vm_monitor:  poll failed with return status of POLL");
-                QXDebugLog("vm_monitor: poll error, halting thread...\n");
-                break;
-            }
-            QXMsSleep(kMonitorPollMs);
-            continue;
-        }
-        if (n == 0) continue;
-        if ((revents & POLLIN) != 0 && (revents & POLLHUP) == 0) {
-            QXDebugLog("vm_monitor: child has signalled. Check for AEN\n");
-            gAenRegIR.RetrieveNewAens();
-            QXDebugLog("vm_monitor: After processing RetrieveNewAens()\n");
-        } else if ((revents & (POLLERR | POLLNVAL)) != 0) {
-            QXDebugLog("vm_monitor: poll error, halting thread...\n");
-            break;
-        } else {
-            QXMsSleep(kMonitorPollMs);
-        }
-    }
+    static const qxcore::SignalMonitorHooks hooks = {
+        [](int fd, int timeoutMs, short* revents) { return itPlatform()->pollDevice(fd, timeoutMs, revents); },
+        retrieve,
+        monitorLog,
+        "vm_monitor: poll interrupted continuing to poll\n",
+        "vm_monitor:  poll failed with return status of POLLERR",
+        "vm_monitor:  poll failed with return status of POLLHUP",
+        "vm_monitor:  poll failed with return status of POLL",
+        "vm_monitor: poll error, halting thread...\n",
+        "vm_monitor: child has signalled. Check for AEN\n",
+        "vm_monitor: After processing RetrieveNewAens()\n",
+    };
+    qxcore::RunSignalMonitor(ghVastaDev, &gQuitAEN, kMonitorPollMs, hooks, &monitorThread);
     return nullptr;
 }
 
@@ -359,13 +339,12 @@ uint32_t RegisterMonitorSignal() {
     if (itPlatform()->inCos(&cos) != 0) return QX_ERR_THREAD_SETUP_FAILED;
     QXDebugLog("RegisterMonitorSignal: Register Hardware Dev");
     // A monitor left running by a failed registration is kept.
-    if (monitorRunning) return QX_SUCCESS;
+    if (monitorThread.running()) return QX_SUCCESS;
     gQuitAEN = 0;
-    if (pthread_create(&monitorThread, nullptr, vm_monitor, nullptr) != 0) {
+    if (monitorThread.start(vm_monitor) != 0) {
         QXDebugLog("RegisterMonitorSignal: pthread_create failed\n");
         return QX_ERR_THREAD_SETUP_FAILED;
     }
-    monitorRunning = true;
     QXDebugLog("RegisterMonitorSignal: Exit\n");
     return QX_SUCCESS;
 }
@@ -395,15 +374,17 @@ void CleanupAenHandler() {
     gQuitAEN = 1;
     gQXExitEnclosureMonitor = 1;
     QXDebugLog("CleanupAenHandler: Entry\n");
-    if (monitorRunning) {
-        // The monitor looks at gQuitAEN after every bounded wait and ends on its own.
+    // Both monitors look at their stop flags after every bounded wait and end on their own.
+    bool existed = false;
+    if (monitorThread.running()) {
         QXDebugLog("CleanupAenHandler: Calling pthread_join\n");
-        int rc = pthread_join(monitorThread, nullptr);
+        int rc = monitorThread.join();
         if (rc != 0)
             QXDebugLog("CleanupAenHandler: pthread_join failed, thread may have already exited, errno = 0x%x\n", rc);
-        monitorRunning = false;
-        gQuitAEN = 0;
+        existed = true;
     }
+    existed = StopEnclosureFaultMonitor() || existed;
+    if (existed) gQuitAEN = 0;
 }
 
 uint32_t RegisterForAEN(QxLibCmdParam* packet) {

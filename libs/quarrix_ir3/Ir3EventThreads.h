@@ -12,7 +12,7 @@ namespace qxir3 {
 const uint32_t kDriverEventSize = 200;
 const uint32_t kLibraryEventsPerCtrl = 128;
 // The monitor's longest wait before it looks at its stop flag again.
-const int kMonitorPollMs = 200;
+const int kMonitorPollMs = 50;
 
 extern uint16_t gMaxDriverEvents;
 // The library's own events per controller slot (enclosure and drive-firmware monitors).

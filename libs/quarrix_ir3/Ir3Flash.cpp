@@ -11,6 +11,7 @@
 
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3ManPages.h"
+#include "libs/quarrix_ir3/Ir3OptionRom.h"
 #include "libs/quarrix_ir3/Ir3Pages.h"
 #include "libs/quarrix_ir3/Ir3Status.h"
 #include "libs/quarrix_ir3/Ir3System.h"
@@ -230,6 +231,11 @@ uint32_t flashControllerFirmware(QxLibCmdParam* packet, const uint8_t* iocPage0)
 
 }  // namespace
 
+uint32_t SendFlashRequest(uint32_t ctrlId, uint8_t* frame, uint32_t frameSize, uint8_t* reply, uint32_t replySize,
+                          const uint8_t* out, uint32_t outSize) {
+    return sendRequest(ctrlId, frame, frameSize, reply, replySize, out, outSize, nullptr, 0);
+}
+
 const char* GetIOCStatusText(uint32_t status) { return qxcore::IocStatusName(status, "Task Managment Failed"); }
 
 uint32_t doFwDownload(uint32_t ctrlId, uint8_t imageType, const uint8_t* data, int64_t size, uint32_t offset) {
@@ -342,8 +348,15 @@ uint32_t FlashCtrlFirmware(QxLibCmdParam* packet) {
         QXDebugLog("FlashCtrlFirmware: GetIOCPage0 Failed, ctrlId %d, rval %x\n", packet->ctrlId, rval);
         return rval;
     }
-    // Option-ROM images are not flashed by this build.
-    if (packet->cmdParam_1b[8] != 0) return QX_ERR_CMD_NOT_SUPPORTED;
+    if (packet->cmdParam_1b[8] != 0) {
+        rval = doBiosFcodeDownload(packet, page0.get());
+        // The next controller-information request reads the option-ROM versions anew.
+        if (rval == QX_SUCCESS) {
+            ctrl->biosVersion[0] = 0;
+            std::memset(ctrl->packageVersion, 0, 12);
+        }
+        return rval;
+    }
     return flashControllerFirmware(packet, page0.get());
 }
 

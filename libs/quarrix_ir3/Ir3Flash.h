@@ -45,5 +45,8 @@ uint32_t UseToolBoxToClean(uint32_t ctrlId, uint32_t flags);
 uint32_t GetFirmwareExtendedImage(uint32_t ctrlId, const uint8_t* image, uint32_t length, uint32_t* extHeader,
                                   uint32_t* extSize, uint8_t extType);
 const char* GetIOCStatusText(uint32_t status);
+// One request with the data it carries to the controller, and its 256-byte sense buffer.
+uint32_t SendFlashRequest(uint32_t ctrlId, uint8_t* frame, uint32_t frameSize, uint8_t* reply, uint32_t replySize,
+                          const uint8_t* out, uint32_t outSize);
 
 }  // namespace qxir3

@@ -16,6 +16,7 @@
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3Discovery.h"
 #include "libs/quarrix_ir3/Ir3Flash.h"
+#include "libs/quarrix_ir3/Ir3Monitors.h"
 #include "libs/quarrix_ir3/Ir3Pages.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
@@ -111,8 +112,16 @@ uint32_t InitLib(uint8_t* list) {
     gQXSystemIR.initialised = 1;
     PrintVersions();
     BuildConfigPageSizes();
-    // The library's own event registration and its threads are not part of this build.
-    QXDebugLog("InitLib: Skipping Internal AEN reg, pCtrlList->count = %d", rd16(list, 0));
+    if (rd16(list, 0) > 0) {
+        // Keeps the device cache current from the adapters' events; a failure only costs that.
+        rval = InternalRegisterForAEN(list);
+        if (rval != QX_SUCCESS)
+            QXDebugLog(
+                "InitLib: Failed to internally register for AEN!! rval 0x%x. Internal cache may not be updated!!",
+                rval);
+    } else {
+        QXDebugLog("InitLib: Skipping Internal AEN reg, pCtrlList->count = %d", rd16(list, 0));
+    }
     return QX_SUCCESS;
 }
 
@@ -126,6 +135,7 @@ uint32_t CleanLibrary() {
         if (slot.ctrlId == kFreeSlot) continue;
         CQXIRPDInfo* cache = CacheOf(slot.ctrlId);
         if (cache != nullptr) ResetPdInfo(cache);
+        FreeMonitorState(i);
         if (slot.mutexReady && QXDestroyMutex(&slot.ctrlMutex) != QX_SUCCESS)
             QXDebugLog("CleanUp: QXDestroyMutex Failed %d\n", QX_ERR_MUTEX_DESTROY_FAILED);
         ClearCtrl(&slot);

@@ -17,6 +17,7 @@
 #include "libs/quarrix_ir3/Ir3Status.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
+#include "qxcore/QxSaveImage.h"
 
 namespace qxir3 {
 
@@ -30,13 +31,12 @@ uint32_t gSaveRestored = 0;
 
 namespace {
 
-const char kStartTag[] = "<$#ST#$>";
-const char kEndTag[] = "<$#ED#$>";
-const char kPageTag[] = "<$#PS#$>";
-const char kPageEndTag[] = "<$#PE#$>";
-const uint32_t kTag = 8;
-const uint32_t kSectionHead = 24;
-const char kDummyName[] = "DmyName_SaveCnfig.dat";
+const char* const kStartTag = qxcore::kSaveStartTag;
+const char* const kEndTag = qxcore::kSaveEndTag;
+const char* const kPageTag = qxcore::kSavePageTag;
+const char* const kPageEndTag = qxcore::kSavePageEndTag;
+const uint32_t kTag = qxcore::kSaveTag;
+const uint32_t kSectionHead = qxcore::kSaveSectionHead;
 
 struct FreeDeleter {
     void operator()(uint8_t* p) const { std::free(p); }
@@ -124,23 +124,22 @@ int CovertDec(const char* text, uint32_t* value) {
     return 1;
 }
 
-int MatchFileTag(const uint8_t* at, const char* tag) { return std::memcmp(at, tag, kTag) == 0 ? 1 : 0; }
+int MatchFileTag(const uint8_t* at, const char* tag) { return qxcore::MatchSaveTag(at, tag); }
 
 int GeneratSaveFileName(uint32_t ctrlId) {
     HeapPage page5(static_cast<uint8_t*>(std::calloc(1, 32)));
     if (!page5) {
         QXDebugLog("GeneratSaveFileName: Memory alloc pMnfPage5 failed\n");
-        std::snprintf(gsaveFileName, sizeof(gsaveFileName), "%s", kDummyName);
+        std::snprintf(gsaveFileName, sizeof(gsaveFileName), "%s", qxcore::kSaveDummyName);
     } else {
         uint8_t* raw = page5.release();
         uint32_t rval = ReadPage(ctrlId, kPageManufacturing, 0, 5, 0, &raw, 32);
         page5.reset(raw);
         if (rval != QX_SUCCESS) {
             QXDebugLog("\tERROR: Cannot Determine SASADDRESS To Generate the filename to save Configuration.\n\n");
-            std::snprintf(gsaveFileName, sizeof(gsaveFileName), "%s", kDummyName);
+            std::snprintf(gsaveFileName, sizeof(gsaveFileName), "%s", qxcore::kSaveDummyName);
         } else {
-            std::snprintf(gsaveFileName, sizeof(gsaveFileName), "%08x%08x.dat", rd32(raw, 20),
-                          rd32(raw, 16) & 0x0FFFFFFFu);
+            qxcore::SaveFileName(raw, gsaveFileName, sizeof(gsaveFileName));
         }
     }
     QXDebugLog("\tThe configuration will be saved to file : %s.\n\n", gsaveFileName);
@@ -173,13 +172,7 @@ uint32_t CompareManPageToSave(uint32_t ctrlId, uint8_t page) {
         QXDebugLog("CompareManPageToSave : Save buffer full, page %d not saved\n", page);
         return QX_ERR_INCORRECT_DATA_SIZE;
     }
-    putText(kPageTag);
-    char numbers[17];
-    std::snprintf(numbers, sizeof(numbers), "%08d%08d", page, static_cast<int>(length));
-    putText(numbers);
-    std::memcpy(gfilebuffer + gcurBufOffset, nvram.get(), length);
-    gcurBufOffset += length;
-    putText(kPageEndTag);
+    gcurBufOffset += qxcore::PutSaveSection(gfilebuffer + gcurBufOffset, page, nvram.get(), length);
     return QX_SUCCESS;
 }
 
@@ -196,7 +189,7 @@ int SaveManPages(uint32_t ctrlId) {
     gfilebuffer[gcurBufOffset] = '\0';
     if (result == 0) return 0;
     // Created fresh: an existing file or a link in its place is never written through.
-    int fd = ::open(gsaveFileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    int fd = qxcore::CreateSaveFile(gsaveFileName);
     if (fd < 0) {
         QXDebugLog("SaveManPages : Could not create the file %s, errno = %d\n", gsaveFileName, errno);
     } else {
@@ -326,9 +319,8 @@ int StoreOrRestoreConfigPage(uint32_t ctrlId, uint8_t action) {
 
 int DeleteSaveFile() {
     if (gsaveFileName[0] == '\0' || gSaveFileCreated == 0) return 0;
-    struct stat st;
-    if (::lstat(gsaveFileName, &st) != 0 || !S_ISREG(st.st_mode) || ::unlink(gsaveFileName) != 0)
-        return errno != 0 ? errno : EINVAL;
+    int error = qxcore::RemoveSaveFile(gsaveFileName);
+    if (error != 0) return error;
     gSaveFileCreated = 0;
     return 0;
 }

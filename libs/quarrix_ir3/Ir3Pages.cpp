@@ -10,33 +10,31 @@
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
+#include "qxcore/QxHeap.h"
+#include "qxcore/QxPages.h"
 
 namespace qxir3 {
 
 namespace {
 
-const uint8_t kFunctionConfig = 4;
+static_assert(QX_SUCCESS == qxcore::kPageSuccess && QX_IOC_STATUS_BASE == qxcore::kPageIocStatusBase &&
+                  QX_ERR_MEMORY_ALLOC_FAILED == qxcore::kPageNoMemory,
+              "page requests answer the library's own statuses");
+
 const uint8_t kFunctionIocFacts = 3;
 const uint8_t kFunctionRaidAction = 0x15;
 const uint32_t kSenseSize = 256;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
+using Buffer = qxcore::HeapBytes;
+using qxcore::ZeroedBytes;
 
-uint8_t* zeroed(uint32_t size) { return static_cast<uint8_t*>(std::calloc(1, size == 0 ? 1 : size)); }
-
-uint32_t maskedStatus(const uint8_t* reply) { return rd16(reply, 14) & 0x7FFF; }
-
-bool isExtended(const uint8_t* request) { return (request[23] & 0xF) == kPageExtended; }
+using qxcore::MaskedIocStatus;
 
 uint16_t* cacheEntry(const QX_CONFIG_PAGE_REQ_S* req) {
-    const uint8_t* request = req->request;
-    uint32_t type = isExtended(request) ? request[6] : (request[23] & 0xF);
-    uint32_t number = request[22];
+    uint32_t type = 0;
+    uint32_t number = 0;
     uint32_t slot = req->ctrlId & 0x00FFFFFF;
-    if (type >= 24 || number >= 16 || slot >= QX_MAX_CONTROLLERS) return nullptr;
+    if (!qxcore::PageLengthSlot(req->request, 24, &type, &number) || slot >= QX_MAX_CONTROLLERS) return nullptr;
     return &gQXSystemIR.pageLengthCache[slot][type][number];
 }
 
@@ -45,7 +43,7 @@ uint16_t* cacheEntry(const QX_CONFIG_PAGE_REQ_S* req) {
 // learned for one of them would cut another short.
 bool lengthVaries(const uint8_t* request) {
     const uint8_t type = request[23] & 0xF, number = request[22];
-    if (isExtended(request)) return number == 0 && (request[6] == kExtLog || request[6] == kExtRaidConfig);
+    if (qxcore::IsExtendedPage(request)) return number == 0 && (request[6] == kExtLog || request[6] == kExtRaidConfig);
     return (type == kPageRaidVolume && number == 0) || (type == kPageRaidPhysDisk && number == 1);
 }
 
@@ -101,44 +99,24 @@ uint32_t ExpectedPageLength(uint8_t typeOrExtType, uint8_t number) {
 
 void PreparePageRequest(QX_CONFIG_PAGE_REQ_S* req, uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number,
                         uint32_t address) {
-    std::memset(req->request, 0, sizeof(req->request));
     req->ctrlId = ctrlId;
-    req->request[3] = kFunctionConfig;
-    req->request[6] = extType;
-    req->request[22] = number;
-    req->request[23] = type;
-    wr32(req->request, 24, address);
+    qxcore::PreparePageTemplate(req->request, type, extType, number, address);
 }
 
 uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req) {
-    Buffer frame(zeroed(kConfigTemplate));
-    Buffer reply(zeroed(kReplySize));
-    if (!frame || !reply) {
-        QXDebugLog("GetConfigPageSize: Memory alloc failed\n");
-        return QX_ERR_MEMORY_ALLOC_FAILED;
-    }
-    std::memcpy(frame.get(), req->request, kConfigTemplate);
-    frame.get()[0] = kActionHeader;
-    frame.get()[3] = kFunctionConfig;
-    frame.get()[8] = frame.get()[9] = 0;
-    uint32_t rval = send(req->ctrlId, frame.get(), kConfigTemplate, reply.get(), nullptr, 0, nullptr, 0);
-    if (rval != QX_SUCCESS) return rval;
-    uint32_t masked = maskedStatus(reply.get());
-    if (masked != 0) {
-        QXDebugLog("GetConfigPageSize: Error: maskedIOCStatus = 0x%x", masked);
-        return QX_IOC_STATUS_BASE | masked;
-    }
-    std::memcpy(req->request + 20, reply.get() + 20, 4);
-    if ((reply.get()[23] & 0xF) == kPageExtended) {
-        uint16_t ext = rd16(reply.get(), 4);
-        req->size = 4u * ext;
-        wr16(req->request, 4, ext);
+    uint32_t length = 0;
+    qxcore::PageResult r = qxcore::RequestPageHeader(SendMpiIoctl, req->ctrlId, req->request, &length);
+    if (r.step == qxcore::kPageNoBuffers) QXDebugLog("GetConfigPageSize: Memory alloc failed\n");
+    if (r.step == qxcore::kPageRefused) QXDebugLog("GetConfigPageSize: Error: maskedIOCStatus = 0x%x", r.masked);
+    if (r.step != qxcore::kPageDone) return r.rval;
+    req->size = length;
+    if (qxcore::IsExtendedPage(req->request)) {
+        uint16_t ext = rd16(req->request, 4);
         QXDebugLog("GetConfigPageSize: dataLen = %d or 0x%x, extpagelen = %d or 0x%x\n", req->size, req->size, ext,
                    ext);
     } else {
-        req->size = 4u * reply.get()[21];
         QXDebugLog("GetConfigPageSize: dataLen = %d or 0x%x pagelen = %d or 0x%x\n", req->size, req->size,
-                   reply.get()[21], reply.get()[21]);
+                   req->request[21], req->request[21]);
     }
     return QX_SUCCESS;
 }
@@ -155,10 +133,7 @@ uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
         if (cached != nullptr && req->size <= 0xFFFF) *cached = static_cast<uint16_t>(req->size);
     } else {
         req->size = *cached;
-        if (isExtended(req->request))
-            wr16(req->request, 4, static_cast<uint16_t>(req->size / 4));
-        else
-            req->request[21] = static_cast<uint8_t>(req->size / 4);
+        qxcore::SetRequestPageLength(req->request, req->size);
     }
     if (action != kActionHeader && action != kActionReadCurrent && action != kActionReadDefault &&
         action != kActionReadNvram) {
@@ -167,52 +142,34 @@ uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
         return QX_ERR_INVALID_PARAMETER;
     }
     uint32_t length = req->size;
-    Buffer frame(zeroed(kConfigTemplate));
-    Buffer data(zeroed(length));
-    Buffer reply(zeroed(kReplySize));
-    if (!frame || !data || !reply) {
-        QXDebugLog("GetConfigPage: Memory alloc failed\n");
-        req->size = capacity;
-        return QX_ERR_MEMORY_ALLOC_FAILED;
-    }
-    std::memcpy(frame.get(), req->request, kConfigTemplate);
-    frame.get()[0] = action;
-    frame.get()[3] = kFunctionConfig;
-    uint32_t rval = send(req->ctrlId, frame.get(), kConfigTemplate, reply.get(), data.get(), length, nullptr, 0);
     const uint8_t type = req->request[23] & 0xF;
-    if (rval != QX_SUCCESS) {
-        QXDebugLog("GetConfigPage: SendMpiIoctl failed with rval = %d \n", rval);
-        QXDebugLog(
-            "GetConfigPage: Failed to get configuration page: pageType %d, pageNumber %d, dataLen %d, rval 0x%X\n",
-            type, req->request[22], length, rval);
-        req->size = capacity;
-        return rval;
+    qxcore::PageResult r =
+        qxcore::ReadPageData(SendMpiIoctl, req->ctrlId, req->request, action, false, length, &req->data, capacity);
+    if (r.step == qxcore::kPageNotSent) QXDebugLog("GetConfigPage: SendMpiIoctl failed with rval = %d \n", r.rval);
+    if (r.step == qxcore::kPageDone || r.step == qxcore::kPageRefused || r.step == qxcore::kPageNoRoom) {
+        QXDebugLog("GetConfigPage: maskedIOCStatus = %d or 0x%x success = 0x%x\n", r.masked, r.masked, 0u);
+        QXDebugLog("Rval now is rval=%d maskedIOCStatus=%d\n", 0u, r.masked);
     }
-    uint32_t masked = maskedStatus(reply.get());
-    QXDebugLog("GetConfigPage: maskedIOCStatus = %d or 0x%x success = 0x%x\n", masked, masked, 0u);
-    QXDebugLog("Rval now is rval=%d maskedIOCStatus=%d\n", rval, masked);
-    if (masked != 0) {
-        rval = QX_IOC_STATUS_BASE | masked;
-        QXDebugLog(
-            "GetConfigPage: Failed to get configuration page: pageType %d, pageNumber %d, dataLen %d, rval 0x%X\n",
-            type, req->request[22], length, rval);
-        req->size = capacity;
-        return rval;
-    }
-    if (capacity < length) {
-        uint8_t* larger = static_cast<uint8_t*>(std::realloc(req->data, length));
-        if (larger == nullptr) {
+    switch (r.step) {
+        case qxcore::kPageDone:
+            QXDebugLog(
+                "GetConfigPage: Successfully obtained configuration page: pageType %d, pageNumber %d, dataLen "
+                "%d, rval 0x%X\n",
+                type, req->request[22], length, 0u);
+            return QX_SUCCESS;
+        case qxcore::kPageNotSent:
+        case qxcore::kPageRefused:
+            QXDebugLog(
+                "GetConfigPage: Failed to get configuration page: pageType %d, pageNumber %d, dataLen %d, rval 0x%X\n",
+                type, req->request[22], length, r.rval);
+            break;
+        case qxcore::kPageNoBuffers:
+        case qxcore::kPageNoRoom:
             QXDebugLog("GetConfigPage: Memory alloc failed\n");
-            req->size = capacity;
-            return QX_ERR_MEMORY_ALLOC_FAILED;
-        }
-        req->data = larger;
+            break;
     }
-    std::memcpy(req->data, data.get(), length);
-    QXDebugLog(
-        "GetConfigPage: Successfully obtained configuration page: pageType %d, pageNumber %d, dataLen %d, rval 0x%X\n",
-        type, req->request[22], length, 0u);
-    return QX_SUCCESS;
+    req->size = capacity;
+    return r.rval;
 }
 
 uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
@@ -220,19 +177,13 @@ uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     uint32_t rval = GetConfigPageSize(req);
     if (rval == QX_SUCCESS && req->size > capacity) rval = QX_ERR_INCORRECT_DATA_SIZE;
     if (rval == QX_SUCCESS) {
-        Buffer frame(zeroed(kConfigTemplate));
-        Buffer data(zeroed(req->size));
-        Buffer reply(zeroed(kReplySize));
-        if (!frame || !data || !reply) {
+        qxcore::PageResult r =
+            qxcore::WritePageData(SendMpiIoctl, req->ctrlId, req->request, action, req->data, req->size);
+        if (r.step == qxcore::kPageNoBuffers) {
             QXDebugLog("GetConfigPage: Memory alloc failed\n");
-            return QX_ERR_MEMORY_ALLOC_FAILED;
+            return r.rval;
         }
-        std::memcpy(frame.get(), req->request, kConfigTemplate);
-        frame.get()[0] = action;
-        frame.get()[3] = kFunctionConfig;
-        std::memcpy(data.get(), req->data, req->size);
-        rval = send(req->ctrlId, frame.get(), kConfigTemplate, reply.get(), nullptr, 0, data.get(), req->size);
-        if (rval == QX_SUCCESS && maskedStatus(reply.get()) != 0) rval = QX_IOC_STATUS_BASE | maskedStatus(reply.get());
+        rval = r.rval;
     }
     if (rval != QX_SUCCESS)
         QXDebugLog(
@@ -255,9 +206,9 @@ uint32_t ReadPage(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number
 }
 
 uint32_t RaidActionRequest(QX_RAID_ACTION_S* action) {
-    Buffer frame(zeroed(20));
-    Buffer reply(zeroed(kReplySize));
-    Buffer data(action->dataSize != 0 ? zeroed(action->dataSize) : nullptr);
+    Buffer frame(ZeroedBytes(20));
+    Buffer reply(ZeroedBytes(kReplySize));
+    Buffer data(action->dataSize != 0 ? ZeroedBytes(action->dataSize) : nullptr);
     if (!frame || !reply || (action->dataSize != 0 && !data)) {
         QXDebugLog("RaidActionRequest: Memory alloc failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
@@ -279,7 +230,7 @@ uint32_t RaidActionRequest(QX_RAID_ACTION_S* action) {
                          out != nullptr ? action->dataSize : 0);
     if (rval != QX_SUCCESS) return rval;
     std::memcpy(action->reply, reply.get(), sizeof(action->reply));
-    uint32_t masked = maskedStatus(reply.get());
+    uint32_t masked = MaskedIocStatus(reply.get());
     return masked != 0 ? QX_IOC_STATUS_BASE | masked : QX_SUCCESS;
 }
 
@@ -295,7 +246,7 @@ uint32_t GetRaidConfigPage(uint32_t ctrlId, uint32_t address, uint8_t** buffer, 
 uint32_t GetNumberOfNativeVolumes(uint32_t ctrlId, uint32_t* count) {
     *count = 0;
     if (IsCtrlIT(ctrlId)) return QX_SUCCESS;
-    uint8_t* page = zeroed(56);
+    uint8_t* page = ZeroedBytes(56);
     if (page == nullptr) {
         QXDebugLog("GetNumberOfNativeVolumes: Memory alloc failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
@@ -308,7 +259,7 @@ uint32_t GetNumberOfNativeVolumes(uint32_t ctrlId, uint32_t* count) {
 
 uint32_t GetNumberOfForeignVolumes(uint32_t ctrlId, uint32_t* count) {
     *count = 0;
-    uint8_t* page = zeroed(56);
+    uint8_t* page = ZeroedBytes(56);
     if (page == nullptr) {
         QXDebugLog("GetNumberOfForeignVolumes: Memory alloc failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
@@ -340,9 +291,9 @@ uint32_t GetPhysDiskPage0(uint32_t ctrlId, uint8_t physDiskNum, uint8_t** buffer
 }
 
 uint32_t GetIOCFacts(uint32_t ctrlId, uint8_t* reply68) {
-    Buffer frame(zeroed(12));
-    Buffer reply(zeroed(68));
-    Buffer sense(zeroed(kSenseSize));
+    Buffer frame(ZeroedBytes(12));
+    Buffer reply(ZeroedBytes(68));
+    Buffer sense(ZeroedBytes(kSenseSize));
     if (!frame || !reply) {
         QXDebugLog("GetIOCFacts: Memory alloc failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "libs/quarrix_ir3/Ir3Status.h"
+#include "qxcore/QxMutex.h"
 
 namespace qxir3 {
 
@@ -75,9 +76,9 @@ void ConstructSystem(CQXSystem* system);
 
 // Library mutexes; statuses QX_ERR_MUTEX_*.
 uint32_t QXInitMutex(pthread_mutex_t* mutex);
-uint32_t QXAcquireMutex(pthread_mutex_t* mutex);
-uint32_t QXReleaseMutex(pthread_mutex_t* mutex);
-uint32_t QXDestroyMutex(pthread_mutex_t* mutex);
+using qxcore::QXAcquireMutex;
+using qxcore::QXDestroyMutex;
+using qxcore::QXReleaseMutex;
 
 // Controller table; each takes the system mutex for the search only.
 QX_CTRL_S* GetCtrl(uint32_t ctrlId);

@@ -19,22 +19,6 @@ uint32_t mgmtHandle[kMgmtHandles];
 
 namespace {
 
-// Bytes 4 to 51 of the command header, the same on both roads.
-void fillHeader(uint8_t* header, const QX_MPI_IOCTL_S* r) {
-    wr32(header, 4, 0);
-    wr32(header, 8, 0);
-    wr32(header, 12, r->timeout < kMinTimeout ? kMinTimeout : r->timeout);
-    wr32(header, 16, addressOf(r->pReplyFrame));
-    wr32(header, 20, addressOf(r->pDataRead));
-    wr32(header, 24, addressOf(r->pDataWrite));
-    wr32(header, 28, addressOf(r->pSenseData));
-    wr32(header, 32, r->replyFrameSize);
-    wr32(header, 36, r->dataReadSize);
-    wr32(header, 40, r->dataWriteSize);
-    wr32(header, 44, r->senseDataSize);
-    wr32(header, 48, r->messageFrameSize / 4);
-}
-
 uint32_t handleOf(uint32_t ctrlId) {
     int slot = SlotOf(ctrlId);
     return slot >= 0 && static_cast<uint32_t>(slot) < kMgmtHandles ? mgmtHandle[slot] : 0;
@@ -50,25 +34,20 @@ uint32_t SendMpiIoctl(QX_MPI_IOCTL_S* request) {
     QX_CTRL_S* ctrl = GetCtrl(request->ctrlId);
     if (ctrl == nullptr) return QX_ERR_INVALID_CTRL;
     if (request->messageFrameSize > kMaxFrameSize || request->pMessageFrame == nullptr) return QX_ERR_INVALID_PARAMETER;
-    for (uint32_t counter = 0;; counter += 2) {
-        std::unique_ptr<uint8_t, void (*)(void*)> header(
-            static_cast<uint8_t*>(std::calloc(1, request->messageFrameSize + 55)), std::free);
-        if (!header) {
+    qxcore::DriverResult result = qxcore::SendControlMpi(
+        ctrl->iocNumber, request,
+        [](uint8_t* record) { return itPlatform()->ioctlDevice(ghVastaDev, kIoctlMpi, record); }, QXMsSleep);
+    switch (result.outcome) {
+        case qxcore::kDriverDone:
+            return QX_SUCCESS;
+        case qxcore::kDriverNotSent:
             QXDebugLog("SendMpiIoctl: Memory Alloc failed\n");
             return QX_ERR_MEMORY_ALLOC_FAILED;
-        }
-        wr32(header.get(), 0, ctrl->iocNumber);
-        fillHeader(header.get(), request);
-        std::memcpy(header.get() + 52, request->pMessageFrame, request->messageFrameSize);
-        int rc = itPlatform()->ioctlDevice(ghVastaDev, kIoctlMpi, header.get());
-        int err = errno;
-        if (rc == 0) return QX_SUCCESS;
-        if (err != EAGAIN) {
-            QXDebugLog("SendMpiIoctl: Linux IOCTL Failed, rval = %d, errno = %d\n", rc, err);
+        case qxcore::kDriverRefused:
+            QXDebugLog("SendMpiIoctl: Linux IOCTL Failed, rval = %d, errno = %d\n", result.rc, result.error);
             return QX_ERR_IOCTL_FAILED;
-        }
-        if (counter + 2 > kBusyCounterLimit) return static_cast<uint32_t>(rc);
-        QXMsSleep(kBusyRetryMs);
+        default:
+            return static_cast<uint32_t>(result.rc);
     }
 }
 
@@ -76,23 +55,14 @@ uint32_t SendKelmsgIoctl(QX_MPI_IOCTL_S* request) {
     QXDebugLog("SendKelmsgIoctl Entry\n");
     QX_CTRL_S* ctrl = GetCtrl(request->ctrlId);
     if (ctrl == nullptr) return QX_ERR_INVALID_CTRL;
-    uint8_t header[kMpiHeaderSize];
-    std::memset(header, 0, sizeof(header));
-    wr32(header, 0, ctrl->driverIocNumber);
-    fillHeader(header, request);
-    wr32(header, 52, addressOf(request->pMessageFrame));
     uint32_t handle = handleOf(request->ctrlId);
-    for (uint32_t counter = 0;; counter += 2) {
-        int rc = itPlatform()->mgmtInvoke(handle, kCbMpi, header);
-        int err = errno;
-        if (rc == 0) return QX_SUCCESS;
-        if (err != EAGAIN) {
-            QXDebugLog("SendMpiIoctl: Vmware Native Driver IOCTL Failed, rval = %d, errno = %d\n", rc, err);
-            return QX_ERR_IOCTL_FAILED;
-        }
-        if (counter + 2 > kBusyCounterLimit) return static_cast<uint32_t>(rc);
-        QXMsSleep(kBusyRetryMs);
-    }
+    qxcore::DriverResult result = qxcore::SendMgmtMpi(
+        ctrl->driverIocNumber, request,
+        [&](uint8_t* record) { return itPlatform()->mgmtInvoke(handle, kCbMpi, record); }, QXMsSleep);
+    if (result.outcome == qxcore::kDriverDone) return QX_SUCCESS;
+    if (result.outcome == qxcore::kDriverBusy) return static_cast<uint32_t>(result.rc);
+    QXDebugLog("SendMpiIoctl: Vmware Native Driver IOCTL Failed, rval = %d, errno = %d\n", result.rc, result.error);
+    return QX_ERR_IOCTL_FAILED;
 }
 
 uint32_t IocInfoCall() {
@@ -111,23 +81,18 @@ uint32_t DriverPassThru(uint32_t ctrlId, uint32_t call, void* payload, uint32_t 
         QXDebugLog("DriverPassThru: Invalid device handle for Gen2 controller scan.\n");
         return QX_ERR_INVALID_CTRL;
     }
-    std::unique_ptr<uint8_t, void (*)(void*)> record(static_cast<uint8_t*>(std::calloc(1, size + kControlHeader)),
-                                                     std::free);
-    if (!record) {
+    qxcore::DriverCall result = qxcore::ControlCall(ctrl->iocNumber, payload, size, [&](uint8_t* record) {
+        return VMWARE_NATIVE_DRV_SUPPORT != 0 ? itPlatform()->mgmtInvoke(handleOf(ctrlId), call, record)
+                                              : itPlatform()->ioctlDevice(ghVastaDev, call, record);
+    });
+    if (!result.sent) {
         QXDebugLog("vmwareDriverPassThru: Memory Alloc failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    wr32(record.get(), 0, ctrl->iocNumber);
-    wr32(record.get(), 4, 0);
-    wr32(record.get(), 8, size + kControlHeader);
-    std::memcpy(record.get() + kControlHeader, payload, size);
-    int rc = VMWARE_NATIVE_DRV_SUPPORT != 0 ? itPlatform()->mgmtInvoke(handleOf(ctrlId), call, record.get())
-                                            : itPlatform()->ioctlDevice(ghVastaDev, call, record.get());
-    if (rc != 0) {
-        QXDebugLog("vmwareDriverPassThru: IOCTL Failed, rval = %d, errno = %d\n", rc, errno);
+    if (result.rc != 0) {
+        QXDebugLog("vmwareDriverPassThru: IOCTL Failed, rval = %d, errno = %d\n", result.rc, result.error);
         return QX_ERR_IOCTL_FAILED;
     }
-    std::memcpy(payload, record.get() + kControlHeader, size);
     return QX_SUCCESS;
 }
 

@@ -4,32 +4,15 @@
 
 #include <cstdint>
 
+#include "qxcore/QxTransport.h"
+
 namespace qxir3 {
 
-// One message-interface exchange, built on the caller's stack; the caller owns every buffer.
-struct QX_MPI_IOCTL_S {
-    void* pDataWrite;
-    void* pMessageFrame;
-    void* pReplyFrame;
-    void* pDataRead;
-    void* pSenseData;
-    uint32_t ctrlId;
-    uint16_t direction;
-    uint8_t reserved1[6];
-    uint32_t timeout;  // seconds; raised to kMinTimeout
-    uint32_t reserved2;
-    uint32_t dataWriteSize;
-    uint32_t messageFrameSize;
-    uint32_t replyFrameSize;
-    uint32_t dataReadSize;
-    uint32_t senseDataSize;
-};
-
-const uint32_t kMinTimeout = 180;
-const uint32_t kMpiHeaderSize = 56;
-const uint32_t kControlHeader = 12;
-const uint32_t kBusyRetryMs = 2000;
-const uint32_t kBusyCounterLimit = 360;  // the counter grows by 2 per attempt: 181 attempts
+using QX_MPI_IOCTL_S = qxcore::MpiRequest;
+using qxcore::kBusyCounterLimit;
+using qxcore::kBusyRetryMs;
+using qxcore::kControlHeader;
+using qxcore::kMinTimeout;
 // The largest request frame the transport copies behind its header.
 const uint32_t kMaxFrameSize = 256;
 

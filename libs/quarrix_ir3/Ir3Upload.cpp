@@ -9,14 +9,11 @@
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
+#include "qxcore/QxUpload.h"
 
 namespace qxir3 {
 
 namespace {
-
-const uint8_t kFunctionFwUpload = 0x12;
-const uint32_t kUploadReply = 24;
-const uint32_t kUploadFrame = 48;
 
 // The version word of image 1 whose bytes sit at `at` (least significant first).
 uint32_t imageVersion(uint32_t ctrlId, uint32_t headBytes, uint32_t at, const char* who, char* text, uint32_t size) {
@@ -32,6 +29,16 @@ uint32_t imageVersion(uint32_t ctrlId, uint32_t headBytes, uint32_t at, const ch
     return QX_SUCCESS;
 }
 
+static_assert(QX_SUCCESS == qxcore::kUploadSuccess && QX_IOC_STATUS_BASE == qxcore::kUploadIocStatusBase &&
+                  QX_ERR_INCORRECT_DATA_SIZE == qxcore::kUploadTooSmall,
+              "the upload answers the library's own statuses");
+
+const qxcore::UploadLog kUploadLog = {
+    [](uint32_t chunk) { QXDebugLog("UploadImage: fwUpload.ImageSize 0x%x\n", chunk); },
+    [](uint32_t rval) { QXDebugLog("UploadImage: SendMpiIoctl failed retVal %x\n", rval); },
+    [](uint32_t masked, uint32_t) { QXDebugLog("Upload failed, maskedIOCStatus = %04x (%s)\n", masked, ""); },
+};
+
 }  // namespace
 
 uint32_t UploadImage(uint32_t ctrlId, uint8_t type, uint8_t* buffer, uint32_t size, uint32_t offset, uint32_t* actual) {
@@ -40,50 +47,7 @@ uint32_t UploadImage(uint32_t ctrlId, uint8_t type, uint8_t* buffer, uint32_t si
         return QX_ERR_INVALID_CTRL;
     }
     QXDebugLog("\nUploading image...\n");
-    uint32_t remaining = size;
-    uint32_t position = 0;
-    do {
-        uint32_t chunk = remaining < kUploadChunk ? remaining : kUploadChunk;
-        QXDebugLog("UploadImage: fwUpload.ImageSize 0x%x\n", chunk);
-        uint8_t frame[kUploadFrame] = {0};
-        frame[0] = type;
-        frame[3] = kFunctionFwUpload;
-        wr32(frame, 24, offset);
-        wr32(frame, 28, chunk);
-        uint8_t reply[kUploadReply] = {0};
-        std::vector<uint8_t> sense(256, 0);
-        QX_MPI_IOCTL_S io;
-        std::memset(&io, 0, sizeof(io));
-        io.ctrlId = ctrlId;
-        io.pMessageFrame = frame;
-        io.messageFrameSize = sizeof(frame);
-        io.pReplyFrame = reply;
-        io.replyFrameSize = sizeof(reply);
-        io.pDataRead = chunk != 0 ? buffer + position : nullptr;
-        io.dataReadSize = chunk;
-        io.pSenseData = sense.data();
-        io.senseDataSize = static_cast<uint32_t>(sense.size());
-        uint32_t rval = SendMpiIoctl(&io);
-        if (rval != QX_SUCCESS) {
-            QXDebugLog("UploadImage: SendMpiIoctl failed retVal %x\n", rval);
-            return rval;
-        }
-        uint32_t masked = rd16(reply, 14) & 0x7FFF;
-        uint32_t stored = rd32(reply, 20);
-        if (masked != 0) {
-            QXDebugLog("Upload failed, maskedIOCStatus = %04x (%s)\n", masked, "");
-            if (stored > size) {
-                if (actual != nullptr) *actual = stored;
-                return QX_ERR_INCORRECT_DATA_SIZE;
-            }
-            return QX_IOC_STATUS_BASE + masked;
-        }
-        if (actual != nullptr) *actual = stored;
-        position += chunk;
-        offset += chunk;
-        remaining -= chunk;
-    } while (remaining != 0);
-    return QX_SUCCESS;
+    return qxcore::UploadChunks(SendMpiIoctl, kUploadLog, ctrlId, type, buffer, size, offset, kUploadChunk, actual);
 }
 
 uint32_t GetFirmwareVersion(uint32_t ctrlId, char* text, uint32_t size) {

@@ -11,6 +11,7 @@
 #include "libs/quarrix_it/ItPsoc.h"
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItUpload.h"
+#include "qxcore/QxBiosVersion.h"
 
 namespace qxit {
 
@@ -103,27 +104,6 @@ void addPsocComponent(QX_IT_CTRL_S* ctrl, uint8_t* record) {
     char text[40];
     std::snprintf(text, sizeof(text), "%d%d%d%d%d%d%d%d", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
     addComponent(record, "PSOC", text);
-}
-
-// The "BIOS" component text of the three option-ROM versions.
-void biosText(const uint32_t versions[3], char* text, size_t size) {
-    char part[16];
-    text[0] = '\0';
-    if (versions[0] != 0) {
-        FormatVersion(versions[0], part, sizeof(part));
-        std::strncat(text, part, size - std::strlen(text) - 1);
-    }
-    if (versions[1] != 0 || versions[2] != 0) {
-        std::strncat(text, "_", size - std::strlen(text) - 1);
-        if (versions[1] != 0) {
-            FormatVersion(versions[1], part, sizeof(part));
-            std::strncat(text, part, size - std::strlen(text) - 1);
-        }
-    }
-    if (versions[2] != 0) {
-        std::snprintf(part, sizeof(part), "_%08X", versions[2]);
-        std::strncat(text, part, size - std::strlen(text) - 1);
-    }
 }
 
 uint8_t temperature(uint16_t value, uint8_t unit) {
@@ -290,7 +270,8 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
     if (romKnown &&
         (ctrl->optionRomVersion[0] != 0 || ctrl->optionRomVersion[1] != 0 || ctrl->optionRomVersion[2] != 0)) {
         char text[40];
-        biosText(ctrl->optionRomVersion, text, sizeof(text));
+        qxcore::BiosVersionText(ctrl->optionRomVersion[0], ctrl->optionRomVersion[1], ctrl->optionRomVersion[2], text,
+                                sizeof(text));
         addComponent(record, "BIOS", text);
     }
 

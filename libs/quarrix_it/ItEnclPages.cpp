@@ -2,6 +2,8 @@
 // enclosure from its SAS enclosure page, its additional element status or its configuration.
 #include "libs/quarrix_it/ItEnclPages.h"
 
+#include "qxcore/QxSes.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -178,13 +180,12 @@ uint32_t GetEnclConfig(QxLibCmdParam* packet) {
 }
 
 uint32_t SesTypeHeaders(const uint8_t* config, SesTypeHeader* headers, uint32_t max) {
-    const uint8_t* page = config + kEnclConfigHeader;
-    uint32_t at = kEnclConfigHeader + 12u + page[11];
-    uint32_t n = 0;
-    for (uint32_t i = 0; i < page[10] && n < max && at + 4 * i + 4 <= kEnclConfigSize; ++i) {
-        headers[n].elementType = config[at + 4 * i];
-        headers[n].possibleElements = config[at + 4 * i + 1];
-        ++n;
+    const uint8_t* h = config + qxcore::SesFirstTypeHeader(config);
+    uint32_t n = qxcore::SesTypeHeaderCount(config, config[kEnclConfigHeader + 10]);
+    if (n > max) n = max;
+    for (uint32_t i = 0; i < n; ++i, h += 4) {
+        headers[i].elementType = h[0];
+        headers[i].possibleElements = h[1];
     }
     return n;
 }

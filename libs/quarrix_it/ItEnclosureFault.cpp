@@ -14,16 +14,12 @@
 #include "libs/quarrix_it/ItOs.h"
 #include "libs/quarrix_it/ItSes.h"
 #include "libs/quarrix_it/ItState.h"
+#include "qxcore/QxEnclFault.h"
 
 namespace qxit {
 
 namespace {
 
-// Element types of the extended status record, counted at byte 5 + type, entries from byte 132.
-enum : uint32_t { kPowerSupply = 2, kCooling = 3, kTemperature = 4, kCommPort = 17, kLastType = 25 };
-const uint32_t kCountsAt = 5;
-const uint32_t kEntriesAt = 132;
-const uint32_t kEntrySize = 8;
 const uint16_t kEnclosureLocale = 0x0004;
 
 struct FreeDeleter {
@@ -33,16 +29,6 @@ using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
 
 EnclStatusExReader gReader = ReadEnclStatusEx;
 uint8_t* gSnapshots[kMaxControllers][kEnclSnapshots];
-
-uint32_t countOf(const uint8_t* record, uint32_t type) { return record[kCountsAt + type]; }
-
-// Status byte b of element k of a type, or 0 when the record does not hold it.
-uint8_t statusByte(const uint8_t* record, uint32_t type, uint32_t k, uint32_t b) {
-    uint32_t before = 0;
-    for (uint32_t t = 1; t < type; ++t) before += countOf(record, t);
-    uint32_t at = kEntriesAt + kEntrySize * (before + k) + b;
-    return at < kEnclStatusExSize ? record[at] : 0;
-}
 
 // Stores one library event record for a controller index; a full store drops the surplus.
 void storeEvent(uint32_t ci, uint32_t code, uint16_t enclDeviceId, uint32_t enclIndex, uint32_t element) {
@@ -71,47 +57,15 @@ void storeEvent(uint32_t ci, uint32_t code, uint16_t enclDeviceId, uint32_t encl
     ++gQXEventCount[ci];
 }
 
-// Elements that left or arrived when a type's count changed: each number between the two counts.
-bool countChange(uint32_t ci, const uint8_t* prev, const uint8_t* cur, uint32_t type, uint32_t removed,
-                 uint32_t inserted, uint16_t dev, uint32_t encl) {
-    uint32_t p = countOf(prev, type), c = countOf(cur, type);
-    for (uint32_t k = c; k < p; ++k) storeEvent(ci, removed, dev, encl, k);
-    for (uint32_t k = p; k < c; ++k) storeEvent(ci, inserted, dev, encl, k);
-    return p != c;
-}
+struct Target {
+    uint32_t ci;
+    uint16_t dev;
+    uint32_t encl;
+};
 
-void compare(uint32_t ci, const uint8_t* prev, const uint8_t* cur, uint16_t dev, uint32_t encl) {
-    if (!countChange(ci, prev, cur, kPowerSupply, kCodePsRemoved, kCodePsInserted, dev, encl)) {
-        for (uint32_t k = 0; k < countOf(cur, kPowerSupply); ++k) {
-            uint8_t was = statusByte(prev, kPowerSupply, k, 3), now = statusByte(cur, kPowerSupply, k, 3);
-            if (!(was & 0x40) && (now & 0x40)) storeEvent(ci, kCodePsFailed, dev, encl, k);
-            if ((was & 0x10) && !(now & 0x10)) storeEvent(ci, kCodePsOn, dev, encl, k);
-            if (!(was & 0x10) && (now & 0x10)) storeEvent(ci, kCodePsOff, dev, encl, k);
-            if ((was & 0x02) && !(now & 0x02)) storeEvent(ci, kCodePsCableInserted, dev, encl, k);
-            if (!(was & 0x02) && (now & 0x02)) storeEvent(ci, kCodePsCableRemoved, dev, encl, k);
-        }
-    }
-    if (!countChange(ci, prev, cur, kCooling, kCodeFanRemoved, kCodeFanInserted, dev, encl)) {
-        for (uint32_t k = 0; k < countOf(cur, kCooling); ++k) {
-            uint8_t was = statusByte(prev, kCooling, k, 3), now = statusByte(cur, kCooling, k, 3);
-            if (!(was & 0x40) && (now & 0x40)) storeEvent(ci, kCodeFanFailed, dev, encl, k);
-            if ((was & 0x10) && !(now & 0x10)) storeEvent(ci, kCodeFanNormal, dev, encl, k);
-            if ((was & 0x07) != (now & 0x07)) storeEvent(ci, kCodeFanSpeed, dev, encl, k);
-        }
-    }
-    for (uint32_t k = 0; k < countOf(cur, kTemperature); ++k) {
-        uint8_t was = statusByte(prev, kTemperature, k, 3), now = statusByte(cur, kTemperature, k, 3);
-        if (now & 0x01) storeEvent(ci, kCodeTempBelowWarning, dev, encl, k);
-        if (now & 0x02) storeEvent(ci, kCodeTempBelowError, dev, encl, k);
-        if (now & 0x04) storeEvent(ci, kCodeTempAboveWarning, dev, encl, k);
-        if (now & 0x08) storeEvent(ci, kCodeTempAboveError, dev, encl, k);
-        if ((was & 0x0F) && !(now & 0x0F)) storeEvent(ci, kCodeTempNormal, dev, encl, k);
-    }
-    for (uint32_t k = 0; k < countOf(cur, kCommPort); ++k) {
-        uint8_t was = statusByte(prev, kCommPort, k, 3), now = statusByte(cur, kCommPort, k, 3);
-        if (!(was & 0x01) && (now & 0x01)) storeEvent(ci, kCodeCommLost, dev, encl, k);
-        if ((was & 0x01) && !(now & 0x01)) storeEvent(ci, kCodeCommRestored, dev, encl, k);
-    }
+void store(void* context, uint32_t code, int8_t, uint32_t element) {
+    const Target* t = static_cast<const Target*>(context);
+    storeEvent(t->ci, code, t->dev, t->encl, element);
 }
 
 }  // namespace
@@ -176,7 +130,8 @@ uint32_t getEnclosureFault(uint32_t ctrlId, uint16_t enclDeviceId, uint32_t encl
     }
     uint32_t rval = gReader(ctrlId, enclDeviceId, current.get(), kEnclStatusExSize);
     if (rval != QX_SUCCESS) return rval;
-    compare(ci, snapshot, current.get(), enclDeviceId, enclIndex);
+    Target target = {ci, enclDeviceId, enclIndex};
+    qxcore::CompareEnclStatusEx(snapshot, current.get(), store, &target);
     std::memcpy(snapshot, current.get(), kEnclStatusExSize);
     return QX_SUCCESS;
 }

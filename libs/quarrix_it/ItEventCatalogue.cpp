@@ -1,4 +1,4 @@
-// The event catalogue rows and the writer of description texts.
+// The writer of description texts from the event catalogue.
 #include "libs/quarrix_it/ItEventCatalogue.h"
 
 #include <cstdio>
@@ -7,14 +7,6 @@
 #include "libs/quarrix_it/ItLog.h"
 
 namespace qxit {
-
-#define QX_EVENT(code, locale, eventClass, argType, text) {code, locale, eventClass, 0, argType, text},
-const EventDescriptionRow EventDescription[kEventCodes] = {
-#include "libs/quarrix_it/ItEventCatalogue.def"
-};
-#undef QX_EVENT
-
-const EventDescriptionRow* EventRow(uint32_t code) { return code < kEventCodes ? &EventDescription[code] : nullptr; }
 
 void FormatEventText(char* out, size_t size, const char* format, const std::vector<EventArg>& args) {
     if (out == nullptr || size == 0) return;

@@ -6,18 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "qxcore/QxEventCatalogue.h"
+
 namespace qxit {
 
-struct EventDescriptionRow {
-    uint32_t code;
-    uint16_t locale;
-    int8_t eventClass;
-    uint8_t flags;
-    uint32_t argType;
-    const char* text;
-};
+using qxcore::EventDescription;
+using qxcore::EventDescriptionRow;
+using qxcore::EventRow;
+using qxcore::kEventCodes;
 
-const uint32_t kEventCodes = 633;
 const uint32_t kDescriptionLength = 128;  // with the NUL
 const uint32_t kDescriptionWork = 512;
 
@@ -69,11 +66,6 @@ enum : uint32_t {
     kCodeMicrocodeStarted = 299,
     kCodeMicrocodeDone = 300,
 };
-
-extern const EventDescriptionRow EventDescription[kEventCodes];
-
-// The row of a code, or null above the table.
-const EventDescriptionRow* EventRow(uint32_t code);
 
 // One value of a description: a text or a number.
 struct EventArg {

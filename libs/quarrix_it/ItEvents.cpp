@@ -16,6 +16,7 @@
 #include "libs/quarrix_it/ItOs.h"
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItState.h"
+#include "qxcore/QxAenInput.h"
 #include "qxcore/QxSeqQueue.h"
 
 namespace qxit {
@@ -573,23 +574,11 @@ void CAenRegistration_CleanUp(CAenRegistration* r) {
 }
 
 uint32_t InternalRegisterForAEN(const uint8_t* list) {
-    uint32_t count = rd16(list, 0);
-    if (count > 64) count = 64;
-    QXLOG(kLogTrace, "Entry ctrl count = 0x%x", count);
+    QXLOG(kLogTrace, "Entry ctrl count = 0x%x", rd16(list, 0) < 64 ? rd16(list, 0) : 64);
     std::unique_ptr<QX_REG_AEN_INPUT_S> input(new QX_REG_AEN_INPUT_S());
-    std::memset(input.get(), 0, sizeof(QX_REG_AEN_INPUT_S));
-    input->count = count;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t ctrlId = rd32(list, 4 + 4 * i);
-        input->regCtrl[i].ctrlId = ctrlId;
-        input->regCtrl[i].classLocale = 0x0000FFFF;
-        uint8_t info[20];
-        uint32_t rval = GetEventSequenceInfoFunc(ctrlId, info);
-        if (rval != QX_SUCCESS)
-            QXLOG(kLogError, "GetEventSequenceInfoFunc failed, rval 0x%x", rval);
-        else
-            input->regCtrl[i].seqNum = rd32(info, 0) + 1;
-    }
+    qxcore::FillInternalAenInput(
+        list, reinterpret_cast<uint8_t*>(input.get()), GetEventSequenceInfoFunc, false,
+        [](uint32_t r) { QXLog(kLogError, "InternalRegisterForAEN: GetEventSequenceInfoFunc failed, rval 0x%x", r); });
     QX_REG_AEN_OUTPUT_S out;
     std::memset(&out, 0, sizeof(out));
     out.regId = kInternalRegId;

@@ -11,6 +11,7 @@
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItState.h"
 #include "qxcore/QxIocStatus.h"
+#include "qxcore/QxSaveImage.h"
 
 namespace qxit {
 
@@ -368,7 +369,7 @@ uint32_t ValidateFirmwareImage(const uint8_t* image, uint32_t length, uint32_t c
 
 const char* GetIocStatusName(uint32_t code) { return qxcore::IocStatusName(code, "Task Management Failed"); }
 
-int CompareTag8(const uint8_t* data, const char* tag) { return std::memcmp(data, tag, 8) == 0 ? 1 : 0; }
+int CompareTag8(const uint8_t* data, const char* tag) { return qxcore::MatchSaveTag(data, tag); }
 
 uint8_t HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');

@@ -18,6 +18,7 @@
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTransport.h"
+#include "qxcore/QxSaveImage.h"
 
 namespace qxit {
 
@@ -30,11 +31,11 @@ uint32_t gSaveFileCreated = 0;
 
 namespace {
 
-const char kStartTag[] = "<$#ST#$>";
-const char kEndTag[] = "<$#ED#$>";
-const char kPageStartTag[] = "<$#PS#$>";
-const char kPageEndTag[] = "<$#PE#$>";
-const char kDummyName[] = "DmyName_SaveCnfig.dat";
+using qxcore::kSaveDummyName;
+using qxcore::kSaveEndTag;
+using qxcore::kSavePageEndTag;
+using qxcore::kSavePageTag;
+using qxcore::kSaveStartTag;
 const uint8_t kPageTypeManufacturing = 9;
 const uint32_t kRestoreResetDelayMs = 20000;
 
@@ -46,11 +47,6 @@ uint32_t pageLength(uint32_t ctrlId, uint8_t page, QX_CONFIG_PAGE_REQ_S* req, ui
     PreparePageRequest(req, ctrlId, kPageTypeManufacturing, 0, page, 0);
     *rval = GetConfigPageSize(req);
     return *rval == QX_SUCCESS ? req->dataLen : 0;
-}
-
-// Creates the save file afresh: never through a link, never over an existing file.
-int createSaveFile(const char* name) {
-    return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
 }
 
 }  // namespace
@@ -73,12 +69,12 @@ uint32_t GenerateSaveFileName(uint32_t ctrlId) {
     Owned page(raw, std::free);
     if (raw == nullptr) {
         QXLOG(kLogError, "Memory alloc pMnfPage5 failed");
-        std::snprintf(gsaveFileName, sizeof(gsaveFileName), "%s", kDummyName);
+        std::snprintf(gsaveFileName, sizeof(gsaveFileName), "%s", kSaveDummyName);
     } else if (rval != QX_SUCCESS || length < 24) {
-        std::snprintf(gsaveFileName, sizeof(gsaveFileName), "%s", kDummyName);
+        std::snprintf(gsaveFileName, sizeof(gsaveFileName), "%s", kSaveDummyName);
         QXLOG(kLogError, "Cannot Determine SASADDRESS To Generate the filename to save Configuration.");
     } else {
-        std::snprintf(gsaveFileName, sizeof(gsaveFileName), "%08x%08x.dat", rd32(raw, 20), rd32(raw, 16) & 0x0FFFFFFF);
+        qxcore::SaveFileName(raw, gsaveFileName, sizeof(gsaveFileName));
     }
     QXLOG(kLogInfo, "\tThe configuration will be saved to file : %s.", gsaveFileName);
     QXLOG(kLogTrace, "Exit");
@@ -124,14 +120,7 @@ uint32_t CompareManPageToSave(uint32_t ctrlId, uint8_t page) {
     const uint64_t record = 32ull + length;
     if (rval == QX_SUCCESS && same == 0) {
         if (gcurBufOffset + record + 8 <= kSaveBufferSize) {
-            uint8_t* at = gfilebuffer + gcurBufOffset;
-            std::memcpy(at, kPageStartTag, 8);
-            char digits[17];
-            std::snprintf(digits, sizeof(digits), "%08u%08u", page % 100000000u, length % 100000000u);
-            std::memcpy(at + 8, digits, 16);
-            std::memcpy(at + 24, nvramRaw, length);
-            std::memcpy(at + 24 + length, kPageEndTag, 8);
-            gcurBufOffset += static_cast<uint32_t>(record);
+            gcurBufOffset += qxcore::PutSaveSection(gfilebuffer + gcurBufOffset, page, nvramRaw, length);
         } else {
             QXLOG(kLogError, "No room for man page 0x%x of length 0x%x", page, length);
         }
@@ -146,7 +135,7 @@ uint32_t SaveManPages(uint32_t ctrlId) {
     GenerateSaveFileName(ctrlId);
     gcurBufOffset = 0;
     std::memset(gfilebuffer, 0x20, sizeof(gfilebuffer));
-    std::memcpy(gfilebuffer, kStartTag, 8);
+    std::memcpy(gfilebuffer, kSaveStartTag, 8);
     gcurBufOffset = 8;
     QXLOG(kLogInfo, "gMaxManPage 0x%x", gMaxManPage);
     for (uint32_t page = 0; page < gMaxManPage; ++page) {
@@ -154,9 +143,9 @@ uint32_t SaveManPages(uint32_t ctrlId) {
         CompareManPageToSave(ctrlId, static_cast<uint8_t>(page));
         QXLOG(kLogInfo, "Finished getting 0x%x man page information", page);
     }
-    std::memcpy(gfilebuffer + gcurBufOffset, kEndTag, 8);
+    std::memcpy(gfilebuffer + gcurBufOffset, kSaveEndTag, 8);
     gcurBufOffset += 8;
-    int fd = createSaveFile(gsaveFileName);
+    int fd = qxcore::CreateSaveFile(gsaveFileName);
     if (fd >= 0) {
         gSaveFileCreated = 1;
         ssize_t written = ::write(fd, gfilebuffer, gcurBufOffset);
@@ -213,14 +202,14 @@ uint32_t RestoreManPages(uint32_t ctrlId) {
     }
     const uint8_t* image = gConfigImage;
     const uint32_t end = gcurBufOffset;
-    if (CompareTag8(image, kStartTag)) {
+    if (CompareTag8(image, kSaveStartTag)) {
         uint32_t p = 8;
         while (end - p >= 8) {
-            if (CompareTag8(image + p, kEndTag)) {
+            if (CompareTag8(image + p, kSaveEndTag)) {
                 QXLOG(kLogInfo, "Reached end of file buffer");
                 break;
             }
-            if (!CompareTag8(image + p, kPageStartTag) || end - p < 32) {
+            if (!CompareTag8(image + p, kSavePageTag) || end - p < 32) {
                 ++p;
                 continue;
             }
@@ -235,7 +224,7 @@ uint32_t RestoreManPages(uint32_t ctrlId) {
             QXLOG(kLogInfo, "RestoreManPages : pgnum = 0x%x, pgsize = 0x%x", page, length);
             // A record that runs past the image ends the scan.
             if (static_cast<uint64_t>(p) + 32 + length > end) break;
-            if (CompareTag8(image + p + 24 + length, kPageEndTag))
+            if (CompareTag8(image + p + 24 + length, kSavePageEndTag))
                 CheckIfPageExistsAndRestore(ctrlId, image + p + 24, static_cast<uint16_t>(page),
                                             static_cast<uint16_t>(length));
             p += 32 + length;
@@ -285,9 +274,9 @@ int DeleteSaveFile() {
     if (gSaveFileCreated == 0 || gsaveFileName[0] == '\0') return 0;
     QXLOG(kLogInfo, "Deleting the file = %s", gsaveFileName);
     // Only a regular file, never a link put in its place since.
-    struct stat st;
-    if (::lstat(gsaveFileName, &st) != 0 || !S_ISREG(st.st_mode) || ::unlink(gsaveFileName) != 0) {
-        QXLOG(kLogError, "unlink() failed, errno = 0x%x", errno);
+    int error = qxcore::RemoveSaveFile(gsaveFileName);
+    if (error != 0) {
+        QXLOG(kLogError, "unlink() failed, errno = 0x%x", static_cast<unsigned>(error));
         return -1;
     }
     gSaveFileCreated = 0;

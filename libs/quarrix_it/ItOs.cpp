@@ -27,17 +27,10 @@ uint32_t QXInitMutex(pthread_mutex_t* mutex) {
     return QX_ERR_MUTEX_INIT_FAILED;
 }
 
-uint32_t QXAcquireMutex(pthread_mutex_t* mutex) {
-    return qxcore::LockMutex(mutex) == 0 ? QX_SUCCESS : QX_ERR_MUTEX_ACQUIRE_FAILED;
-}
-
-uint32_t QXReleaseMutex(pthread_mutex_t* mutex) {
-    return qxcore::UnlockMutex(mutex) == 0 ? QX_SUCCESS : QX_ERR_MUTEX_RELEASE_FAILED;
-}
-
-uint32_t QXDestroyMutex(pthread_mutex_t* mutex) {
-    return qxcore::DestroyMutex(mutex) == 0 ? QX_SUCCESS : QX_ERR_MUTEX_DESTROY_FAILED;
-}
+static_assert(QX_ERR_MUTEX_ACQUIRE_FAILED == qxcore::kMutexAcquireFailed &&
+                  QX_ERR_MUTEX_RELEASE_FAILED == qxcore::kMutexReleaseFailed &&
+                  QX_ERR_MUTEX_DESTROY_FAILED == qxcore::kMutexDestroyFailed,
+              "the shared mutex calls answer the library's own statuses");
 
 void QXMsSleep(uint32_t ms) { itPlatform()->sleepMs(ms); }
 

@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "qxcore/QxMutex.h"
+
 namespace qxit {
 
 // Recursive mutexes; library statuses.
 uint32_t QXInitMutex(pthread_mutex_t* mutex);
-uint32_t QXAcquireMutex(pthread_mutex_t* mutex);
-uint32_t QXReleaseMutex(pthread_mutex_t* mutex);
-uint32_t QXDestroyMutex(pthread_mutex_t* mutex);
+using qxcore::QXAcquireMutex;
+using qxcore::QXDestroyMutex;
+using qxcore::QXReleaseMutex;
 
 // Holds a library mutex for a scope; ok() tells whether it was taken.
 class QXMutexHold {

@@ -9,35 +9,33 @@
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTransport.h"
+#include "qxcore/QxHeap.h"
+#include "qxcore/QxPages.h"
 
 namespace qxit {
 
 namespace {
 
-const uint8_t kFunctionConfig = 4;
+static_assert(QX_SUCCESS == qxcore::kPageSuccess && QX_IOC_STATUS_BASE == qxcore::kPageIocStatusBase &&
+                  QX_ERR_MEMORY_ALLOC_FAILED == qxcore::kPageNoMemory,
+              "page requests answer the library's own statuses");
+
 const uint8_t kFunctionIocFacts = 3;
 const uint8_t kFunctionIoUnitControl = 0x1B;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
+using Buffer = qxcore::HeapBytes;
+using qxcore::ZeroedBytes;
 
-uint8_t* zeroed(uint32_t size) { return static_cast<uint8_t*>(std::calloc(1, size == 0 ? 1 : size)); }
-
-uint32_t maskedStatus(const uint8_t* reply) { return rd16(reply, 14) & 0x7FFF; }
-
-bool isExtended(const uint8_t* request) { return (request[23] & 0xF) == kPageTypeExtended; }
-
-// The page-length cache entry of a request, or null for a page without one.
-uint16_t* cacheEntry(const uint8_t* request) {
-    uint32_t type = isExtended(request) ? request[6] : (request[23] & 0xF);
-    uint32_t number = request[22];
-    if (type > 30 || number > 15) return nullptr;
-    return &gQXSystemIT.pageLengthCache[type * 16 + number];
+// The page-length cache entry of a request in its controller's table, or null for a page
+// without one or a controller not in the table.
+uint16_t* cacheEntry(const QX_CONFIG_PAGE_REQ_S* req) {
+    uint32_t type = 0;
+    uint32_t number = 0;
+    const uint8_t slot = GetCtrlIndex(req->ctrlId);
+    if (!qxcore::PageLengthSlot(req->request, kPageLengthTypes, &type, &number) || slot >= kMaxControllers)
+        return nullptr;
+    return &gQXSystemIT.ctrl[slot].pageLengthCache[type * kPageLengthNumbers + number];
 }
-
-bool isLogPage0(const uint8_t* request) { return isExtended(request) && request[6] == kExtPageLog && request[22] == 0; }
 
 uint32_t send(uint32_t ctrlId, uint8_t* frame, uint32_t frameSize, uint8_t* reply, uint32_t replySize, uint8_t* dataIn,
               uint32_t dataInSize, uint8_t* dataOut, uint32_t dataOutSize) {
@@ -53,43 +51,24 @@ uint32_t send(uint32_t ctrlId, uint8_t* frame, uint32_t frameSize, uint8_t* repl
 
 void PreparePageRequest(QX_CONFIG_PAGE_REQ_S* req, uint32_t ctrlId, uint8_t pageType, uint8_t extPageType,
                         uint8_t pageNumber, uint32_t pageAddress) {
-    std::memset(req->request, 0, sizeof(req->request));
     req->ctrlId = ctrlId;
-    req->request[3] = kFunctionConfig;
-    req->request[6] = extPageType;
-    req->request[22] = pageNumber;
-    req->request[23] = pageType;
-    wr32(req->request, 24, pageAddress);
+    qxcore::PreparePageTemplate(req->request, pageType, extPageType, pageNumber, pageAddress);
 }
 
 uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req) {
-    Buffer frame(zeroed(kConfigFrameSize));
-    Buffer reply(zeroed(kReplySize));
-    if (!frame || !reply) {
+    uint32_t length = 0;
+    qxcore::PageResult r = qxcore::RequestPageHeader(SendMpiIoctl, req->ctrlId, req->request, &length);
+    if (r.step == qxcore::kPageNoBuffers)
         QXLOG(kLogError, "[mpiIoctl.pReplyFrame] Memory alloc failed replyFrameSize 0x%x", kReplySize);
-        return QX_ERR_MEMORY_ALLOC_FAILED;
-    }
-    std::memcpy(frame.get(), req->request, kConfigFrameSize);
-    frame.get()[0] = kActionHeader;
-    frame.get()[3] = kFunctionConfig;
-    frame.get()[8] = frame.get()[9] = 0;
-    uint32_t rval = send(req->ctrlId, frame.get(), kConfigFrameSize, reply.get(), kReplySize, nullptr, 0, nullptr, 0);
-    if (rval != QX_SUCCESS) return rval;
-    uint32_t masked = maskedStatus(reply.get());
-    if (masked != 0) {
-        QXLOG(kLogError, "Error: maskedIOCStatus = 0x%x", masked);
-        return QX_IOC_STATUS_BASE | masked;
-    }
-    std::memcpy(req->request + 20, reply.get() + 20, 4);
-    if ((reply.get()[23] & 0xF) == kPageTypeExtended) {
-        uint16_t ext = rd16(reply.get(), 4);
-        req->dataLen = 4u * ext;
-        wr16(req->request, 4, ext);
+    if (r.step == qxcore::kPageRefused) QXLOG(kLogError, "Error: maskedIOCStatus = 0x%x", r.masked);
+    if (r.step != qxcore::kPageDone) return r.rval;
+    req->dataLen = length;
+    if (qxcore::IsExtendedPage(req->request)) {
+        uint16_t ext = rd16(req->request, 4);
         QXLOG(kLogInfo, "dataLen = 0x%x or %u, extpagelen = 0x%x or %u", req->dataLen, req->dataLen, ext, ext);
     } else {
-        req->dataLen = 4u * reply.get()[21];
-        QXLOG(kLogInfo, "dataLen = 0x%x or %u pagelen = 0x%x or %u", req->dataLen, req->dataLen, reply.get()[21],
-              reply.get()[21]);
+        QXLOG(kLogInfo, "dataLen = 0x%x or %u pagelen = 0x%x or %u", req->dataLen, req->dataLen, req->request[21],
+              req->request[21]);
     }
     return QX_SUCCESS;
 }
@@ -112,18 +91,15 @@ namespace {
 uint32_t readPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action, uint32_t capacity) {
     QXLog(kLogTrace, "%s: Entry", "GetConfigPage");
     QXLog(kLogTrace, "%s: picp->dataLen 0x%x ", "GetConfigPage", req->dataLen);
-    uint16_t* cached = cacheEntry(req->request);
-    if (cached == nullptr || *cached == 0 || isLogPage0(req->request)) {
+    uint16_t* cached = cacheEntry(req);
+    if (cached == nullptr || *cached == 0 || qxcore::IsLogPage0(req->request)) {
         uint32_t rval = GetConfigPageSize(req);
         if (rval != QX_SUCCESS) return rval;
         if (cached != nullptr && req->dataLen <= 0xFFFF) *cached = static_cast<uint16_t>(req->dataLen);
         QXLog(kLogTrace, "%s: 2. picp->dataLen 0x%x ", "GetConfigPage", req->dataLen);
     } else {
         req->dataLen = *cached;
-        if (isExtended(req->request))
-            wr16(req->request, 4, static_cast<uint16_t>(req->dataLen / 4));
-        else
-            req->request[21] = static_cast<uint8_t>(req->dataLen / 4);
+        qxcore::SetRequestPageLength(req->request, req->dataLen);
         QXLog(kLogTrace, "%s: 3.  picp->dataLen 0x%x ", "GetConfigPage", req->dataLen);
     }
     if (action != kActionHeader && action != kActionReadCurrent && action != kActionDefault &&
@@ -131,66 +107,48 @@ uint32_t readPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action, uint32_t capacity) 
         QXLog(kLogError, "%s: Invalid Action requested (0x%x) ", "GetConfigPage", action);
         return QX_ERR_INVALID_PARAMETER;
     }
-    Buffer frame(zeroed(kConfigFrameSize));
-    Buffer data(zeroed(req->dataLen));
-    Buffer reply(zeroed(kReplySize));
-    if (!frame || !data || !reply) {
-        QXLog(kLogError, "%s: [mpiIoctl.pDataRead] Memory alloc failed", "GetConfigPage");
-        return QX_ERR_MEMORY_ALLOC_FAILED;
-    }
-    std::memcpy(frame.get(), req->request, kConfigFrameSize);
-    frame.get()[0] = action;
-    frame.get()[3] = kFunctionConfig;
-    frame.get()[8] = frame.get()[9] = 0;
-    uint32_t rval =
-        send(req->ctrlId, frame.get(), kConfigFrameSize, reply.get(), kReplySize, data.get(), req->dataLen, nullptr, 0);
-    if (rval != QX_SUCCESS) {
-        QXLog(kLogError, "%s: SendMpiIoctl failed with rval = 0x%x and errno = 0x%x", "GetConfigPage", rval, 0u);
-        return rval;
-    }
-    uint32_t masked = maskedStatus(reply.get());
-    QXLog(kLogTrace, "%s: maskedIOCStatus = 0x%x", "GetConfigPage", masked);
-    if (masked != 0) {
-        uint32_t logInfo = rd32(reply.get(), 16) & 0xFFFFF;
-        rval = (masked == 0x20 && logInfo == 0xF0001) ? 0xF0001 : (QX_IOC_STATUS_BASE | masked);
-        QXLog(kLogError,
-              "%s: Failed to get configuration page: pageType 0x%x, pageNumber 0x%x, dataLen 0x%x, rval 0x%x",
-              "GetConfigPage", req->request[23], req->request[22], req->dataLen, rval);
-        return rval;
-    }
-    if (capacity < req->dataLen) {
-        uint8_t* larger = static_cast<uint8_t*>(std::realloc(req->pData, req->dataLen));
-        if (larger == nullptr) {
+    qxcore::PageResult r = qxcore::ReadPageData(SendMpiIoctl, req->ctrlId, req->request, action, true, req->dataLen,
+                                                &req->pData, capacity);
+    switch (r.step) {
+        case qxcore::kPageDone:
+            break;
+        case qxcore::kPageNoBuffers:
+            QXLog(kLogError, "%s: [mpiIoctl.pDataRead] Memory alloc failed", "GetConfigPage");
+            return r.rval;
+        case qxcore::kPageNotSent:
+            QXLog(kLogError, "%s: SendMpiIoctl failed with rval = 0x%x and errno = 0x%x", "GetConfigPage", r.rval, 0u);
+            return r.rval;
+        case qxcore::kPageRefused: {
+            QXLog(kLogTrace, "%s: maskedIOCStatus = 0x%x", "GetConfigPage", r.masked);
+            uint32_t rval = (r.masked == 0x20 && r.logInfo == 0xF0001) ? 0xF0001 : r.rval;
+            QXLog(kLogError,
+                  "%s: Failed to get configuration page: pageType 0x%x, pageNumber 0x%x, dataLen 0x%x, rval 0x%x",
+                  "GetConfigPage", req->request[23], req->request[22], req->dataLen, rval);
+            return rval;
+        }
+        case qxcore::kPageNoRoom:
+            QXLog(kLogTrace, "%s: maskedIOCStatus = 0x%x", "GetConfigPage", 0u);
             req->dataLen = capacity;
             QXLog(kLogError, "%s: [tmp] Memory alloc failed", "GetConfigPage");
-            return QX_ERR_MEMORY_ALLOC_FAILED;
-        }
-        req->pData = larger;
+            return r.rval;
     }
-    std::memcpy(req->pData, data.get(), req->dataLen);
+    QXLog(kLogTrace, "%s: maskedIOCStatus = 0x%x", "GetConfigPage", 0u);
     QXLog(kLogInfo,
           "%s: Successfully obtained configuration page: pageType 0x%x, pageNumber 0x%x, dataLen 0x%x, rval 0x%x",
-          "GetConfigPage", req->request[23], req->request[22], req->dataLen, rval);
+          "GetConfigPage", req->request[23], req->request[22], req->dataLen, 0u);
     return QX_SUCCESS;
 }
 }  // namespace
 
 uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     QXLOG(kLogTrace, "Enter");
-    Buffer frame(zeroed(kConfigFrameSize));
-    Buffer data(zeroed(req->dataLen));
-    Buffer reply(zeroed(kReplySize));
-    if (!frame || !data || !reply) {
+    qxcore::PageResult r =
+        qxcore::WritePageData(SendMpiIoctl, req->ctrlId, req->request, action, req->pData, req->dataLen);
+    if (r.step == qxcore::kPageNoBuffers) {
         QXLOG(kLogError, "[mpiIoctl.pDataWrite] Memory alloc failed");
-        return QX_ERR_MEMORY_ALLOC_FAILED;
+        return r.rval;
     }
-    std::memcpy(frame.get(), req->request, kConfigFrameSize);
-    frame.get()[0] = action;
-    frame.get()[3] = kFunctionConfig;
-    std::memcpy(data.get(), req->pData, req->dataLen);
-    uint32_t rval =
-        send(req->ctrlId, frame.get(), kConfigFrameSize, reply.get(), kReplySize, nullptr, 0, data.get(), req->dataLen);
-    if (rval == QX_SUCCESS && maskedStatus(reply.get()) != 0) rval = QX_IOC_STATUS_BASE | maskedStatus(reply.get());
+    uint32_t rval = r.rval;
     if (rval != QX_SUCCESS)
         QXLOG(kLogError, "Failed to write configuration page: pageType 0x%x, pageNumber 0x%x, dataLen 0x%x, rval 0x%x",
               req->request[23], req->request[22], req->dataLen, rval);
@@ -203,7 +161,7 @@ uint32_t ReadPage(uint32_t ctrlId, uint8_t pageType, uint8_t extPageType, uint8_
     QX_CONFIG_PAGE_REQ_S req;
     std::memset(&req, 0, sizeof(req));
     PreparePageRequest(&req, ctrlId, pageType, extPageType, pageNumber, pageAddress);
-    req.pData = zeroed(initialSize);
+    req.pData = ZeroedBytes(initialSize);
     if (req.pData == nullptr) return QX_ERR_MEMORY_ALLOC_FAILED;
     req.dataLen = initialSize;
     uint32_t rval = GetConfigPage(&req, action);
@@ -243,7 +201,7 @@ uint32_t DoIoUnitControlRequestResponse(uint8_t phy, uint32_t ctrlId, uint8_t op
     frame[3] = kFunctionIoUnitControl;
     if (operation == 6 || operation == 7 || operation == 8) frame[14] = phy;
     uint8_t reply[20] = {0};
-    Buffer sense(zeroed(256));
+    Buffer sense(ZeroedBytes(256));
     if (!sense) return QX_ERR_MEMORY_ALLOC_FAILED;
     QX_MPI_IOCTL_S io = MpiExchange(ctrlId, frame, sizeof(frame), reply, sizeof(reply));
     io.pSenseData = sense.get();

@@ -10,6 +10,7 @@
 #include "libs/quarrix_it/ItEnclosureFault.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItState.h"
+#include "qxcore/QxSes.h"
 
 namespace qxit {
 
@@ -92,21 +93,16 @@ uint16_t SESEnclGetElemOffset(const uint8_t* config, uint8_t elementType, uint8_
         QXLOG(kLogError, "Unknown page code 0x%x", config[kEnclConfigHeader]);
         return 0;
     }
-    TypeHeaders t(config);
-    // Widened: more than 255 elements before the type would wrap an 8-bit total.
-    uint32_t passed = 0;
-    for (uint32_t i = 0; i < t.count; ++i) {
-        if (t.h[i].elementType == elementType) {
-            uint32_t offset = 4 * (i + passed + elementIndex + 3);
-            // An element past the page buffer is not found.
-            if (offset + 4 > kSesPageSize) return 0;
-            QXLOG(kLogInfo, "SES element Offset 0x%x", offset);
-            return static_cast<uint16_t>(offset);
-        }
-        passed += t.h[i].possibleElements;
+    uint32_t headers = qxcore::SesTypeHeaderCount(config, config[kEnclConfigHeader + 10]);
+    uint32_t offset = qxcore::SesElementOffset(config, headers, elementType, elementIndex);
+    if (offset == 0) {
+        QXLOG(kLogInfo, "Could not find Element type element type 0x%x", elementType);
+        return 0;
     }
-    QXLOG(kLogInfo, "Could not find Element type element type 0x%x", elementType);
-    return 0;
+    // An element past the page buffer is not found.
+    if (offset + 4 > kSesPageSize) return 0;
+    QXLOG(kLogInfo, "SES element Offset 0x%x", offset);
+    return static_cast<uint16_t>(offset);
 }
 
 uint32_t GetEnclStatus(QxLibCmdParam* packet) {

@@ -20,6 +20,8 @@ const uint32_t kLibParamsSize = 2569;
 const uint32_t kIocFactsSize = 68;
 const uint8_t kProtocolIt = 2;
 const uint8_t kAdapterSas3 = 7;
+const uint32_t kPageLengthTypes = 31;
+const uint32_t kPageLengthNumbers = 16;
 
 struct QX_IT_CTRL_S {
     uint32_t ctrlId;
@@ -48,6 +50,9 @@ struct QX_IT_CTRL_S {
     // The PSoC's version bytes, read at most once (psocReadDone set whatever the read gave).
     uint8_t psocVersion[8];
     uint8_t psocReadDone;
+    // Learned configuration-page lengths of this adapter (bytes; 0 = not asked yet), entry
+    // type x 16 + number: adapters differ in phys and connectors, so their pages do too.
+    uint16_t pageLengthCache[kPageLengthTypes * kPageLengthNumbers];
 };
 
 struct QX_SYSTEM_S {
@@ -55,7 +60,6 @@ struct QX_SYSTEM_S {
     pthread_mutex_t m_CacheUpdateMutex;
     bool mutexesReady;
     uint8_t flags;
-    uint16_t pageLengthCache[31 * 16];
     char libPath[1024];
     uint32_t ctrlCount;
     QX_IT_CTRL_S ctrl[kMaxControllers];

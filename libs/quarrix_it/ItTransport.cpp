@@ -18,25 +18,6 @@ uint32_t mgmtHandle[64];
 
 namespace {
 
-uint32_t addressOf(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
-
-// Offsets 4 to 51 of an MPI command record, the same on both roads.
-void fillMpiHeader(uint8_t* record, const QX_MPI_IOCTL_S* r) {
-    uint32_t timeout = r->timeout < kMinTimeout ? kMinTimeout : r->timeout;
-    wr32(record, 4, 0);
-    wr32(record, 8, 0);
-    wr32(record, 12, timeout);
-    wr32(record, 16, addressOf(r->pReplyFrame));
-    wr32(record, 20, addressOf(r->pDataRead));
-    wr32(record, 24, addressOf(r->pDataWrite));
-    wr32(record, 28, addressOf(r->pSenseData));
-    wr32(record, 32, r->replyFrameSize);
-    wr32(record, 36, r->dataReadSize);
-    wr32(record, 40, r->dataWriteSize);
-    wr32(record, 44, r->senseDataSize);
-    wr32(record, 48, r->messageFrameSize / 4);
-}
-
 // The slot index of a controller, or -1.
 int slotOf(uint32_t ctrlId) {
     uint8_t index = GetCtrlIndex(ctrlId);
@@ -50,32 +31,17 @@ uint32_t SendMpiIoctl(QX_MPI_IOCTL_S* request) {
     if (VMWARE_NATIVE_DRV_SUPPORT != 0) return SendKelmsgIoctl(request);
     QX_IT_CTRL_S* ctrl = GetCtrl(request->ctrlId);
     if (ctrl == nullptr) return QX_ERR_INVALID_CTRL;
-    uint32_t rval = QX_ERR_IOCTL_FAILED;
-    for (uint32_t counter = 0; counter <= kBusyCounterLimit; counter += 2) {
-        uint32_t size = 55 + request->messageFrameSize;
-        uint8_t* record = static_cast<uint8_t*>(std::calloc(1, size));
-        if (record == nullptr) {
-            QXLOG(kLogError, "[pMpiCmd] Memory Alloc failed");
-            return QX_ERR_MEMORY_ALLOC_FAILED;
-        }
-        wr32(record, 0, ctrl->m_handle);
-        fillMpiHeader(record, request);
-        std::memcpy(record + kMpiRecordHeader, request->pMessageFrame, request->messageFrameSize);
-        int rc = itPlatform()->ioctlDevice(ghVastaDev, kIoctlMpiCommand, record);
-        int err = errno;
-        std::free(record);
-        if (rc == 0) {
-            rval = QX_SUCCESS;
-            break;
-        }
-        if (err != EAGAIN) {
-            QXLOG(kLogError, "Linux IOCTL Failed, rval = 0x%x, errno = 0x%x", static_cast<unsigned>(rc),
-                  static_cast<unsigned>(err));
-            break;
-        }
-        if (counter + 2 > kBusyCounterLimit) break;
-        QXMsSleep(kBusyRetryMs);
+    qxcore::DriverResult result = qxcore::SendControlMpi(
+        ctrl->m_handle, request,
+        [](uint8_t* record) { return itPlatform()->ioctlDevice(ghVastaDev, kIoctlMpiCommand, record); }, QXMsSleep);
+    if (result.outcome == qxcore::kDriverNotSent) {
+        QXLOG(kLogError, "[pMpiCmd] Memory Alloc failed");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
     }
+    if (result.outcome == qxcore::kDriverRefused)
+        QXLOG(kLogError, "Linux IOCTL Failed, rval = 0x%x, errno = 0x%x", static_cast<unsigned>(result.rc),
+              static_cast<unsigned>(result.error));
+    uint32_t rval = result.outcome == qxcore::kDriverDone ? QX_SUCCESS : QX_ERR_IOCTL_FAILED;
     QXLOG(kLogTrace, "Exit. rval=0x%x", rval);
     return rval;
 }
@@ -85,28 +51,13 @@ uint32_t SendKelmsgIoctl(QX_MPI_IOCTL_S* request) {
     QX_IT_CTRL_S* ctrl = GetCtrl(request->ctrlId);
     int slot = slotOf(request->ctrlId);
     if (ctrl == nullptr || slot < 0) return QX_ERR_INVALID_CTRL;
-    uint8_t record[kMgmtMpiRecordSize];
-    std::memset(record, 0, sizeof(record));
-    wr32(record, 0, ctrl->mgmtIocNumber);
-    fillMpiHeader(record, request);
-    wr32(record, 52, addressOf(request->pMessageFrame));
-    uint32_t rval = QX_ERR_IOCTL_FAILED;
-    for (uint32_t counter = 0; counter <= kBusyCounterLimit; counter += 2) {
-        int rc = itPlatform()->mgmtInvoke(mgmtHandle[slot], kReqMpi, record);
-        int err = errno;
-        if (rc == 0) {
-            rval = QX_SUCCESS;
-            break;
-        }
-        if (err != EAGAIN) {
-            QXLOG(kLogError, "Vmware Native Driver IOCTL Failed, rval = 0x%x, errno = 0x%x", static_cast<unsigned>(rc),
-                  static_cast<unsigned>(err));
-            break;
-        }
-        if (counter + 2 > kBusyCounterLimit) break;
-        QXMsSleep(kBusyRetryMs);
-    }
-    return rval;
+    qxcore::DriverResult result = qxcore::SendMgmtMpi(
+        ctrl->mgmtIocNumber, request,
+        [&](uint8_t* record) { return itPlatform()->mgmtInvoke(mgmtHandle[slot], kReqMpi, record); }, QXMsSleep);
+    if (result.outcome == qxcore::kDriverRefused)
+        QXLOG(kLogError, "Vmware Native Driver IOCTL Failed, rval = 0x%x, errno = 0x%x",
+              static_cast<unsigned>(result.rc), static_cast<unsigned>(result.error));
+    return result.outcome == qxcore::kDriverDone ? QX_SUCCESS : QX_ERR_IOCTL_FAILED;
 }
 
 uint32_t DriverPassThru(uint32_t ctrlId, uint32_t request, void* buffer, uint32_t length, uint32_t* out) {
@@ -118,34 +69,23 @@ uint32_t DriverPassThru(uint32_t ctrlId, uint32_t request, void* buffer, uint32_
         QXLOG(kLogError, "Invalid device handle for Gen2 controller scan.");
         return QX_ERR_INVALID_CTRL;
     }
-    uint8_t* record = static_cast<uint8_t*>(std::calloc(1, length + kControlHeader));
-    if (record == nullptr) {
+    qxcore::DriverCall call = qxcore::ControlCall(ctrl->m_handle, buffer, length, [&](uint8_t* record) {
+        if (VMWARE_NATIVE_DRV_SUPPORT == 0) return itPlatform()->ioctlDevice(ghVastaDev, request, record);
+        QXLog(kLogInfo, "%s: native driver support driver call vmk_mgmtusercallbackinvoke", "DriverPassThru");
+        return itPlatform()->mgmtInvoke(mgmtHandle[slot], request, record);
+    });
+    if (!call.sent) {
         QXLOG(kLogError, "[thisBuf] Memory Alloc failed");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    wr32(record, 0, ctrl->m_handle);
-    wr32(record, 4, 0);
-    wr32(record, 8, length + kControlHeader);
-    std::memcpy(record + kControlHeader, buffer, length);
-    int rc;
-    if (VMWARE_NATIVE_DRV_SUPPORT != 0) {
-        QXLOG(kLogInfo, "native driver support driver call vmk_mgmtusercallbackinvoke");
-        rc = itPlatform()->mgmtInvoke(mgmtHandle[slot], request, record);
-    } else {
-        rc = itPlatform()->ioctlDevice(ghVastaDev, request, record);
+    if (call.rc != 0) {
+        QXLOG(kLogError, "IOCTL Failed, rval = 0x%x, errno = 0x%x", static_cast<unsigned>(call.rc),
+              static_cast<unsigned>(call.error));
+        return QX_ERR_IOCTL_FAILED;
     }
-    uint32_t rval = QX_SUCCESS;
-    if (rc != 0) {
-        QXLOG(kLogError, "IOCTL Failed, rval = 0x%x, errno = 0x%x", static_cast<unsigned>(rc),
-              static_cast<unsigned>(errno));
-        rval = QX_ERR_IOCTL_FAILED;
-    } else {
-        std::memcpy(buffer, record + kControlHeader, length);
-        QXHexDump(kLogData, "EventData", buffer, length);
-        QXLOG(kLogInfo, "rval of vmwareDriverPassthru = 0x%x", static_cast<unsigned>(rc));
-    }
-    std::free(record);
-    return rval;
+    QXHexDump(kLogData, "EventData", buffer, length);
+    QXLOG(kLogInfo, "rval of vmwareDriverPassthru = 0x%x", static_cast<unsigned>(call.rc));
+    return QX_SUCCESS;
 }
 
 uint32_t ResetControllerFunc(uint32_t ctrlId) {

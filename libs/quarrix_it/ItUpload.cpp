@@ -10,14 +10,13 @@
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTransport.h"
 #include "quarrix_it/QuarrixIt.h"
+#include "qxcore/QxUpload.h"
 
 namespace qxit {
 
 namespace {
 
-const uint8_t kFunctionFwUpload = 0x12;
 const uint32_t kUploadChunk = 65536;
-const uint32_t kUploadReply = 24;
 const uint32_t kPackageSignature = 0xEB000042;
 const uint32_t kMaxRomRegion = 4u << 20;
 
@@ -46,57 +45,26 @@ uint32_t fcodeVersion(const uint8_t* image, uint32_t length) {
     return 0;
 }
 
-}  // namespace
+static_assert(QX_SUCCESS == qxcore::kUploadSuccess && QX_IOC_STATUS_BASE == qxcore::kUploadIocStatusBase &&
+                  QX_ERR_INCORRECT_DATA_SIZE == qxcore::kUploadTooSmall,
+              "the upload answers the library's own statuses");
 
-void FormatVersion(uint32_t word, char* text, uint32_t size) {
-    std::snprintf(text, size, "%.2d.%.2d.%.2d.%.2d", static_cast<int>(word >> 24),
-                  static_cast<int>((word >> 16) & 0xFF), static_cast<int>((word >> 8) & 0xFF),
-                  static_cast<int>(word & 0xFF));
-}
+const qxcore::UploadLog kUploadLog = {
+    [](uint32_t chunk) { QXLog(kLogInfo, "%s: fwUpload.ImageSize 0x%x", "UploadImage", chunk); },
+    [](uint32_t rval) { QXLog(kLogError, "%s: SendMpiIoctl failed retVal %x", "UploadImage", rval); },
+    [](uint32_t masked, uint32_t stored) {
+        QXLog(kLogError, "%s: Upload failed, maskedIOCStatus = %04x pFwUploadReply->ActualImageSize 0x%x",
+              "UploadImage", masked, stored);
+    },
+};
+
+}  // namespace
 
 uint32_t UploadImage(uint32_t ctrlId, uint8_t type, uint8_t* buffer, uint32_t size, uint32_t offset, uint32_t* actual) {
     if (GetCtrl(ctrlId) == nullptr) return QX_ERR_INVALID_CTRL;
     QXLOG(kLogInfo, "Uploading image...");
     QXLOG(kLogInfo, "type 0x%x bufferSize 0x%x", type, size);
-    uint32_t remaining = size;
-    uint32_t position = 0;
-    do {
-        uint32_t chunk = remaining < kUploadChunk ? remaining : kUploadChunk;
-        QXLOG(kLogInfo, "fwUpload.ImageSize 0x%x", chunk);
-        uint8_t frame[48] = {0};
-        frame[0] = type;
-        frame[3] = kFunctionFwUpload;
-        wr32(frame, 24, offset);
-        wr32(frame, 28, chunk);
-        uint8_t reply[kUploadReply] = {0};
-        std::vector<uint8_t> sense(256, 0);
-        QX_MPI_IOCTL_S io = MpiExchange(ctrlId, frame, sizeof(frame), reply, sizeof(reply));
-        io.pDataRead = chunk != 0 ? buffer + position : nullptr;
-        io.dataReadSize = chunk;
-        io.pSenseData = sense.data();
-        io.senseDataSize = static_cast<uint32_t>(sense.size());
-        uint32_t rval = SendMpiIoctl(&io);
-        if (rval != QX_SUCCESS) {
-            QXLOG(kLogError, "SendMpiIoctl failed retVal %x", rval);
-            return rval;
-        }
-        uint32_t masked = rd16(reply, 14) & 0x7FFF;
-        uint32_t stored = rd32(reply, 20);
-        if (masked != 0) {
-            QXLOG(kLogError, "Upload failed, maskedIOCStatus = %04x pFwUploadReply->ActualImageSize 0x%x", masked,
-                  stored);
-            if (size < stored) {
-                if (actual != nullptr) *actual = stored;
-                return QX_ERR_INCORRECT_DATA_SIZE;
-            }
-            return QX_IOC_STATUS_BASE + masked;
-        }
-        if (actual != nullptr) *actual = stored;
-        position += chunk;
-        offset += chunk;
-        remaining -= chunk;
-    } while (remaining > 0);
-    return QX_SUCCESS;
+    return qxcore::UploadChunks(SendMpiIoctl, kUploadLog, ctrlId, type, buffer, size, offset, kUploadChunk, actual);
 }
 
 uint32_t GetFirmwareVersion(uint32_t ctrlId, char* text) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "qxcore/QxUpload.h"
+
 namespace qxit {
 
 enum : uint8_t { kImageFirmware = 1, kImageOptionRom = 2, kImageFlash = 10 };
@@ -17,6 +19,6 @@ uint32_t GetPackageVersion(uint32_t ctrlId, char* text, uint32_t size);
 // The x86, EFI and FCODE versions found in the option-ROM region (0 for a kind not found).
 uint32_t GetBiosVersions(uint32_t ctrlId, uint32_t versions[3]);
 // A version word as "%.2d.%.2d.%.2d.%.2d", most significant byte first.
-void FormatVersion(uint32_t word, char* text, uint32_t size);
+inline void FormatVersion(uint32_t word, char* text, uint32_t size) { qxcore::VersionText(word, text, size); }
 
 }  // namespace qxit

@@ -24,4 +24,8 @@ int LockMutex(pthread_mutex_t* mutex) { return pthread_mutex_lock(mutex); }
 int UnlockMutex(pthread_mutex_t* mutex) { return pthread_mutex_unlock(mutex); }
 int DestroyMutex(pthread_mutex_t* mutex) { return pthread_mutex_destroy(mutex); }
 
+uint32_t QXAcquireMutex(pthread_mutex_t* mutex) { return LockMutex(mutex) == 0 ? 0 : kMutexAcquireFailed; }
+uint32_t QXReleaseMutex(pthread_mutex_t* mutex) { return UnlockMutex(mutex) == 0 ? 0 : kMutexReleaseFailed; }
+uint32_t QXDestroyMutex(pthread_mutex_t* mutex) { return DestroyMutex(mutex) == 0 ? 0 : kMutexDestroyFailed; }
+
 }  // namespace qxcore

@@ -109,6 +109,10 @@ json host() {
     mappingLog(list[0]);
     windowLog(list[1]);
     bootLog(list[3]);
+    // C: its enclosure behind handle 2, the RAID 1's second member rebuilding.
+    list[2]["topology"]["enclosures"][0]["handle"] = 2;
+    for (json& d : list[2]["topology"]["devices"]) d["enclosure"] = 2;
+    list[2]["raid"]["disks"][1]["state"] = 6;
     for (int i = 0; i < 3; ++i) {
         iocsim::appendLogEntry(list[4], 0, 0x04, {});
         iocsim::appendLogEntry(list[5], 0, 0x04, {});
@@ -253,13 +257,13 @@ std::vector<uint8_t> driverEvent(uint32_t type, uint32_t seq, std::initializer_l
 }
 
 std::vector<Record> mapDriver(const std::vector<std::vector<uint8_t>>& events, uint32_t seq, uint16_t room,
-                              uint32_t filter = kEveryEvent) {
+                              uint32_t filter = kEveryEvent, uint32_t ctrlId = kA) {
     std::vector<uint8_t> batch;
     for (const auto& e : events) batch.insert(batch.end(), e.begin(), e.end());
     CCircularQueue q(qxcore::kSeqDriverEvents, batch.data(), static_cast<uint32_t>(events.size()));
     std::vector<uint8_t> out(room * kEventRecord, 0xEE);
-    QX_MAP_EVT_S map = {&q, kA, filter, seq, room};
-    MapDriverEvents(&map, out.data());
+    QX_MAP_EVT_S map = {&q, ctrlId, filter, seq, room};
+    EXPECT_EQ(QX_SUCCESS, MapDriverEventsWithMutex(ctrlId, &map, out.data()));
     std::vector<Record> r;
     for (uint32_t i = 0; i < map.numEntries && i < room; ++i) {
         const uint8_t* p = out.data() + i * kEventRecord;
@@ -327,6 +331,43 @@ TEST_F(Ir3EventLog, DriverEventsBecomeRecords) {
     gQuitAEN = 1;
     EXPECT_TRUE(mapDriver(events, 5, 16).empty());
     gQuitAEN = 0;
+}
+
+TEST_F(Ir3EventLog, RebuildProgressAndEnclosureStatusChangesBecomeRecords) {
+    const uint16_t volume = kMaxDevHandle - 1;
+    const std::vector<uint8_t> rebuild =
+        driverEvent(0x14, 20, {{0, volume & 0xFF}, {1, volume >> 8}, {4, 0}, {5, 25}}, {{8, 30}});
+    std::vector<std::vector<uint8_t>> events = {
+        rebuild,
+        driverEvent(0x1D, 21, {{0, 2}, {2, 1}}),  // the SES enclosure added
+        driverEvent(0x1D, 22, {{0, 2}, {2, 2}}),  // no longer responding
+        driverEvent(0x1D, 23, {{0, 2}, {2, 3}}),  // a reason without record
+        driverEvent(0x1D, 24, {{0, 1}, {2, 1}}),  // the adapter's own handle
+    };
+    std::vector<Record> r = mapDriver(events, 20, 16, kEveryEvent, kC);
+    ASSERT_EQ(3u, r.size());
+    EXPECT_EQ(103u, r[0].code);
+    EXPECT_EQ(14u, r[0].argType);
+    EXPECT_EQ(2u, r[0].args[2]);  // the rebuilding drive's enclosure index
+    EXPECT_EQ(1u, r[0].args[3]);  // and slot
+    EXPECT_EQ(16383u, rd16(r[0].args.data(), 4));
+    EXPECT_EQ(30u, rd16(r[0].args.data(), 6));
+    EXPECT_EQ(0u, r[0].text.rfind("Rebuild progress on PD ", 0)) << r[0].text;
+    EXPECT_NE(std::string::npos, r[0].text.find("(e2/s1) is 24.99%(30s)")) << r[0].text;
+    EXPECT_EQ(164u, r[1].code);
+    EXPECT_NE(std::string::npos, r[1].text.find("Enclosure (SES) discovered on PD ")) << r[1].text;
+    EXPECT_EQ(166u, r[2].code);
+    EXPECT_EQ(2u, r[2].args[2]);
+    EXPECT_EQ(12u, r[2].args[3]);
+    for (int i = 1; i < 3; ++i) EXPECT_EQ(21u + i - 1, r[i].seq);
+    // Without a rebuilding member the volume's rebuild progress has no drive to name.
+    EXPECT_TRUE(mapDriver({rebuild}, 20, 4).empty());
+    // A controller outside the table.
+    CCircularQueue q(qxcore::kSeqDriverEvents, rebuild.data(), 1);
+    std::vector<uint8_t> out(kEventRecord, 0);
+    QX_MAP_EVT_S map = {&q, kA + 40, kEveryEvent, 20, 1};
+    EXPECT_EQ(QX_ERR_INVALID_CTRL, MapDriverEventsWithMutex(kA + 40, &map, out.data()));
+    EXPECT_EQ(QX_ERR_INVALID_CTRL, MapFirmwareLogWithMutex(kA + 40, &map, out.data()));
 }
 
 }  // namespace

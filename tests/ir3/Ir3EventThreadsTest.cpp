@@ -146,6 +146,8 @@ protected:
         int status = -1;
         dir = ir3test::startLibrary("ir3evthr", host(), &platform, &status);
         ASSERT_EQ(0, status);
+        // Each test starts from an empty table: the library's own registration is taken away.
+        ASSERT_EQ(QX_SUCCESS, gAenRegIR.UnRegister(kInternalRegId));
     }
     static void TearDownTestSuite() { ir3test::stopLibrary(dir); }
     void TearDown() override {

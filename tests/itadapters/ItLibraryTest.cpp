@@ -222,6 +222,47 @@ TEST_F(ItLibrary, APageLengthIsAskedOnceExceptTheLogPagesWhoseLengthChanges) {
     EXPECT_EQ(68u, length);
 }
 
+TEST_F(ItLibrary, EachControllerLearnsItsOwnPageLengths) {
+    // IOC page 0 of 28 bytes on the adapter with handle 3, of 40 on the one with handle 5.
+    QX_IT_CTRL_S second;
+    ClearSlot(&second);
+    second.ctrlId = kCtrl + 1;
+    second.m_handle = 5;
+    ASSERT_TRUE(AddCtrl(second));
+    std::vector<uint8_t> headerOf;
+    fake.onIoctl = [&](uint32_t, uint8_t* record) {
+        const uint8_t* f = record + 52;
+        uint8_t* r = at(rd32(record, 16));
+        uint8_t* data = at(rd32(record, 20));
+        const uint32_t length = rd32(record, 0) == 5 ? 40 : 28;
+        std::memset(r, 0, 24);
+        r[21] = static_cast<uint8_t>(length / 4);
+        r[23] = f[23];
+        if (f[0] == 0) headerOf.push_back(static_cast<uint8_t>(rd32(record, 0)));
+        if (f[0] != 0 && data != nullptr) std::memset(data, 0x5A, std::min(rd32(record, 36), length));
+        return 0;
+    };
+    auto lengthOf = [](uint32_t ctrlId) {
+        uint8_t* page = nullptr;
+        uint32_t length = 0;
+        EXPECT_EQ(QX_SUCCESS, ReadPage(ctrlId, 1, 0, 0, 0, kActionReadCurrent, &page, 4, &length));
+        const bool filled = page != nullptr && page[length - 1] == 0x5A;
+        std::free(page);
+        return filled ? length : 0;
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(28u, lengthOf(kCtrl));
+        EXPECT_EQ(40u, lengthOf(kCtrl + 1));
+    }
+    EXPECT_EQ((std::vector<uint8_t>{3, 5}), headerOf);
+    // A slot given to another adapter starts without the lengths of the one before.
+    RemoveLastCtrl();
+    second.m_handle = 3;
+    ASSERT_TRUE(AddCtrl(second));
+    EXPECT_EQ(28u, lengthOf(kCtrl + 1));
+    EXPECT_EQ((std::vector<uint8_t>{3, 5, 3}), headerOf);
+}
+
 TEST_F(ItLibrary, APageReadAnswersTheRequestsStatusOrRefusesAWriteAction) {
     PageIoc ioc;
     fake.onIoctl = std::ref(ioc);
@@ -243,7 +284,7 @@ TEST_F(ItLibrary, APageReadAnswersTheRequestsStatusOrRefusesAWriteAction) {
         uint32_t logInfo, answer;
     } cases[] = {{0x20, 0xF0001, 0xF0001}, {0x20, 0x1, 0x4020}, {0x8022, 0, 0x4022}};
     for (const auto& c : cases) {
-        std::memset(gQXSystemIT.pageLengthCache, 0, sizeof(gQXSystemIT.pageLengthCache));
+        std::memset(GetCtrl(kCtrl)->pageLengthCache, 0, sizeof(GetCtrl(kCtrl)->pageLengthCache));
         uint8_t* page = nullptr;
         PageIoc failing;
         failing.status = c.status;

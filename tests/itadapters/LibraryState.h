@@ -7,7 +7,7 @@
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTransport.h"
 
-// Empties the controller table and the page-length cache, selects the control-device road and
+// Empties the controller table (the slots' page-length caches with it), selects the control-device road and
 // adds one slot; answers the slot, or null when it could not be added.
 inline qxit::QX_IT_CTRL_S* ResetWithOneController(uint32_t ctrlId, uint32_t handle, uint32_t mgmtIoc = 0) {
     using namespace qxit;
@@ -17,7 +17,6 @@ inline qxit::QX_IT_CTRL_S* ResetWithOneController(uint32_t ctrlId, uint32_t hand
         gQXSystemIT.mutexesReady = true;
     }
     CleanCtrls();
-    std::memset(gQXSystemIT.pageLengthCache, 0, sizeof(gQXSystemIT.pageLengthCache));
     VMWARE_NATIVE_DRV_SUPPORT = 0;
     ghVastaDev = 7;
     QX_IT_CTRL_S slot;

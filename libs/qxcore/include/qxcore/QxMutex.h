@@ -20,4 +20,14 @@ int LockMutex(pthread_mutex_t* mutex);
 int UnlockMutex(pthread_mutex_t* mutex);
 int DestroyMutex(pthread_mutex_t* mutex);
 
+// The library statuses of a failed lock, unlock and destroy; each library's codes are the same.
+const uint32_t kMutexAcquireFailed = 0x8027;
+const uint32_t kMutexReleaseFailed = 0x8026;
+const uint32_t kMutexDestroyFailed = 0x8025;
+
+// 0, or the library status of the failure.
+uint32_t QXAcquireMutex(pthread_mutex_t* mutex);
+uint32_t QXReleaseMutex(pthread_mutex_t* mutex);
+uint32_t QXDestroyMutex(pthread_mutex_t* mutex);
+
 }  // namespace qxcore

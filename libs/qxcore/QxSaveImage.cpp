@@ -1,0 +1,42 @@
+// Save-image sections and the save file.
+#include "qxcore/QxSaveImage.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "qxcore/QxBytes.h"
+
+namespace qxcore {
+
+int MatchSaveTag(const uint8_t* at, const char* tag) { return std::memcmp(at, tag, kSaveTag) == 0 ? 1 : 0; }
+
+uint32_t PutSaveSection(uint8_t* at, uint32_t page, const uint8_t* data, uint32_t length) {
+    std::memcpy(at, kSavePageTag, kSaveTag);
+    char digits[17];
+    std::snprintf(digits, sizeof(digits), "%08u%08u", page % 100000000u, length % 100000000u);
+    std::memcpy(at + kSaveTag, digits, 16);
+    std::memcpy(at + kSaveSectionHead, data, length);
+    std::memcpy(at + kSaveSectionHead + length, kSavePageEndTag, kSaveTag);
+    return kSaveSectionHead + length + kSaveTag;
+}
+
+void SaveFileName(const uint8_t* page5, char* name, size_t size) {
+    std::snprintf(name, size, "%08x%08x.dat", rd32(page5, 20), rd32(page5, 16) & 0x0FFFFFFFu);
+}
+
+int CreateSaveFile(const char* name) {
+    return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+}
+
+int RemoveSaveFile(const char* name) {
+    struct stat st;
+    if (::lstat(name, &st) != 0 || !S_ISREG(st.st_mode) || ::unlink(name) != 0) return errno != 0 ? errno : EINVAL;
+    return 0;
+}
+
+}  // namespace qxcore

@@ -1,0 +1,60 @@
+// The configuration-page requests both libraries send: the header request that gives a page's
+// length, the page-length cache slot of a request, and the exchange that reads a page.
+#pragma once
+
+#include <cstdint>
+
+#include "qxcore/QxBytes.h"
+#include "qxcore/QxTransport.h"
+
+namespace qxcore {
+
+const uint32_t kConfigFrameSize = 28;
+const uint32_t kPageReplySize = 256;
+const uint8_t kPageTypeExtended = 15;
+const uint8_t kExtPageLog = 0x14;
+
+// Statuses of a page request besides the sender's own; each library's codes are the same.
+const uint32_t kPageSuccess = 0x0000;
+const uint32_t kPageIocStatusBase = 0x4000;
+const uint32_t kPageNoMemory = 0x8015;
+
+inline uint32_t MaskedIocStatus(const uint8_t* reply) { return rd16(reply, 14) & 0x7FFF; }
+inline bool IsExtendedPage(const uint8_t* request) { return (request[23] & 0xF) == kPageTypeExtended; }
+// The IOC log page 0, whose length changes and is never taken from the cache.
+inline bool IsLogPage0(const uint8_t* request) {
+    return IsExtendedPage(request) && request[6] == kExtPageLog && request[22] == 0;
+}
+
+// The request template of a page: function 4, the extended type at byte 6, the number at 22,
+// the type at 23 and the page address at 24; the rest zero.
+void PreparePageTemplate(uint8_t* request, uint8_t type, uint8_t extType, uint8_t number, uint32_t address);
+// The cache slot of a request: its type (the extended type of an extended page) and number;
+// false for a type of `types` or above or a number above 15.
+bool PageLengthSlot(const uint8_t* request, uint32_t types, uint32_t* type, uint32_t* number);
+// Writes a known page length into the request's length field (extended or plain).
+void SetRequestPageLength(uint8_t* request, uint32_t length);
+
+// Where a page request stopped.
+enum PageStep { kPageDone, kPageNoBuffers, kPageNotSent, kPageRefused, kPageNoRoom };
+struct PageResult {
+    PageStep step;
+    uint32_t rval;     // the status to answer
+    uint32_t masked;   // the reply's masked IOC status (kPageRefused)
+    uint32_t logInfo;  // the reply's log information, low 20 bits (kPageRefused)
+};
+
+// The header request (action 0). Done: the request holds the header's bytes 20 to 23 (and the
+// extended length of an extended page) and *length the page length in bytes.
+PageResult RequestPageHeader(MpiSender send, uint32_t ctrlId, uint8_t* request, uint32_t* length);
+
+// Reads `length` bytes of the page with `action` (clearFlags zeroes frame bytes 8 and 9). Done:
+// the page is in *data, which was enlarged with realloc when capacity was less than length.
+PageResult ReadPageData(MpiSender send, uint32_t ctrlId, const uint8_t* request, uint8_t action, bool clearFlags,
+                        uint32_t length, uint8_t** data, uint32_t capacity);
+
+// Writes `length` bytes of data as the page with `action`.
+PageResult WritePageData(MpiSender send, uint32_t ctrlId, const uint8_t* request, uint8_t action, const uint8_t* data,
+                         uint32_t length);
+
+}  // namespace qxcore

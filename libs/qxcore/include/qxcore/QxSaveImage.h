@@ -1,0 +1,34 @@
+// The manufacturing-page save image both libraries write before a downgrade: a start tag, one
+// section per saved page (tag, page number and length as eight decimal digits each, the page,
+// end tag) and an end tag; and the save file it goes to.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qxcore {
+
+const char kSaveStartTag[] = "<$#ST#$>";
+const char kSaveEndTag[] = "<$#ED#$>";
+const char kSavePageTag[] = "<$#PS#$>";
+const char kSavePageEndTag[] = "<$#PE#$>";
+const uint32_t kSaveTag = 8;
+const uint32_t kSaveSectionHead = 24;  // page tag and the two numbers
+const char kSaveDummyName[] = "DmyName_SaveCnfig.dat";
+
+// 1 when the 8 bytes at `at` are the tag, else 0.
+int MatchSaveTag(const uint8_t* at, const char* tag);
+// Writes one page section at `at` (kSaveSectionHead + length + kSaveTag bytes, the caller's room);
+// answers its size.
+uint32_t PutSaveSection(uint8_t* at, uint32_t page, const uint8_t* data, uint32_t length);
+// "%08x%08x.dat" of the SAS address in manufacturing page 5 (bytes 16 to 23, the top nibble of
+// the low word dropped).
+void SaveFileName(const uint8_t* page5, char* name, size_t size);
+// Creates the save file afresh: never through a link, never over an existing file, mode 0600;
+// the descriptor or -1.
+int CreateSaveFile(const char* name);
+// Removes the file when it is a regular file and no link; 0, or the errno of the failed step
+// (EINVAL for another kind of file).
+int RemoveSaveFile(const char* name);
+
+}  // namespace qxcore
