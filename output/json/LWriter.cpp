@@ -32,6 +32,18 @@ std::string nestedLabel(const std::string& name, int number) {
 
 bool endsWithAmp(const std::string& name) { return !name.empty() && name[name.size() - 1] == '&'; }
 
+// Calls cell for every member of every row that is an object, except legacy messages.
+template <typename Cell>
+void forEachCell(const Array& rows, Cell cell) {
+    for (Array::const_iterator r = rows.begin(); r != rows.end(); ++r) {
+        UnknownElement::ConstCastVisitor_T<Object> row;
+        r->accept(row);
+        if (row.element == nullptr) continue;
+        for (Object::const_iterator it = row.element->begin(); it != row.element->end(); ++it)
+            if (it->name != kLegacyMessage) cell(*it);
+    }
+}
+
 bool isSizeColumn(const std::string& name) { return name == "SIZE" || name == "Size" || name == "size"; }
 
 }  // namespace
@@ -103,42 +115,33 @@ uint32_t LWriter::columnOf(const std::string& name) const {
 }
 
 void LWriter::defineColumns(const Array& rows) {
-    for (Array::const_iterator r = rows.begin(); r != rows.end(); ++r) {
-        UnknownElement::ConstCastVisitor_T<Object> cast;
-        r->accept(cast);
-        if (cast.element == nullptr) continue;
-        for (Object::const_iterator it = cast.element->begin(); it != cast.element->end(); ++it) {
-            if (it->name == kLegacyMessage || columnIndex.count(it->name) != 0) continue;
-            std::string text;
-            int32_t kind = 0;
-            cellOf(it->element, text, kind);
-            std::string heading = visibleText(it->name);
-            columnIndex[it->name] = columnNames.size();
-            columnNames.pushBack(heading);
-            columnWidths.pushBack(static_cast<int>(heading.size()));
-            nestedCounters.pushBack(0);
-            columnKinds.pushBack(isSizeColumn(it->name) ? UnknownElement::kCellNumber : kind);
-        }
-    }
+    forEachCell(rows, [this](const Object::Member& m) {
+        if (columnIndex.count(m.name) != 0) return;
+        std::string text;
+        int32_t kind = 0;
+        cellOf(m.element, text, kind);
+        std::string heading = visibleText(m.name);
+        columnIndex[m.name] = columnNames.size();
+        columnNames.pushBack(heading);
+        columnWidths.pushBack(static_cast<int>(heading.size()));
+        nestedCounters.pushBack(0);
+        columnKinds.pushBack(isSizeColumn(m.name) ? UnknownElement::kCellNumber : kind);
+    });
 }
 
 void LWriter::widenColumns(const Array& rows) {
-    for (Array::const_iterator r = rows.begin(); r != rows.end(); ++r) {
-        UnknownElement::ConstCastVisitor_T<Object> cast;
-        r->accept(cast);
-        if (cast.element == nullptr) continue;
-        for (Object::const_iterator it = cast.element->begin(); it != cast.element->end(); ++it) {
-            if (it->name == kLegacyMessage) continue;
-            std::string text;
-            int32_t kind = 0;
-            if (isContainer(it->element))
-                text = nestedLabel(it->name, 999);
-            else
-                cellOf(it->element, text, kind);
-            int& width = columnWidths.at(columnOf(it->name));
-            if (static_cast<int>(text.size()) > width) width = static_cast<int>(text.size());
-        }
-    }
+    forEachCell(rows, [this](const Object::Member& m) {
+        std::string text;
+        int32_t kind = 0;
+        if (isContainer(m.element))
+            text = nestedLabel(m.name, 999);
+        else
+            cellOf(m.element, text, kind);
+        const uint32_t i = columnOf(m.name);
+        if (i == kNoColumn) return;
+        int& width = columnWidths.at(i);
+        if (static_cast<int>(text.size()) > width) width = static_cast<int>(text.size());
+    });
 }
 
 void LWriter::fillRow(const Object& row, Queue& queue) {
@@ -147,7 +150,8 @@ void LWriter::fillRow(const Object& row, Queue& queue) {
     for (uint32_t i = 0; i < columns; ++i) columnNames.at(i).clear();
     for (Object::const_iterator it = row.begin(); it != row.end(); ++it) {
         if (it->name == kLegacyMessage) continue;
-        uint32_t i = columnOf(it->name);
+        const uint32_t i = columnOf(it->name);
+        if (i == kNoColumn) continue;
         int& counter = nestedCounters.at(i);
         std::string text;
         int32_t kind = 0;
