@@ -1,6 +1,6 @@
 // Drive information: INQUIRY data and the identification page, the interface, enclosure, port
-// and connector fields, the sizes from READ CAPACITY over the device's logical units, media type and allowed
-// operations.
+// and connector fields, the sizes from READ CAPACITY over the device's logical units, media type
+// and allowed operations.
 #include "libs/quarrix_it/ItPdInfo.h"
 
 #include <cstdlib>
@@ -80,7 +80,7 @@ bool devicePage(uint32_t ctrlId, const PathFields& f, uint16_t handle, Page* pag
 bool connectorIndexOf(const Page& mfg7, uint32_t len7, const uint8_t* name, uint8_t* index) {
     uint8_t receptacle = 0;
     if (!qxcore::FindConnectorReceptacle(mfg7.get(), len7, name, &receptacle)) return false;
-    QXLOG(kLogInfo, "found = %d", 1);
+    QXLOG(kLogInfo, "found receptacle 0x%x", receptacle);
     if (receptacle < 1 || receptacle > qxcore::kMaxReceptacles) {
         QXLOG(kLogData, "RceptacalID Invalid! 0x%x", receptacle);
         return false;
@@ -90,14 +90,10 @@ bool connectorIndexOf(const Page& mfg7, uint32_t len7, const uint8_t* name, uint
 }
 
 // The connected ports of both paths, by the controller's port count, and their connector
-// indexes from manufacturing page 7.
-uint32_t fillPaths(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, const PathFields& f, uint8_t* r) {
-    Page page, alt;
+// indexes from manufacturing page 7; d is the first path's device page.
+uint32_t fillPaths(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, const PathFields& f, const uint8_t* d, uint8_t* r) {
+    Page alt;
     uint32_t rval = QX_SUCCESS;
-    if (!devicePage(ctrlId, f, e.devHandle, &page, &rval)) {
-        QXLOG(kLogError, " GetSASDevicePage0 failed, devSel.TargetID: 0x%x, rval %x", e.targetId, rval);
-        return rval;
-    }
     QX_IT_CTRL_S* slot = GetCtrl(ctrlId);
     if (slot == nullptr) {
         QXLOG(kLogError, "ERROR: Invalid ctrlId 0x%x", ctrlId);
@@ -105,7 +101,6 @@ uint32_t fillPaths(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, const PathFields& 
     }
     const uint32_t ports = slot->m_portCount;
     QXLOG(kLogInfo, "m_portCount: %d", ports);
-    const uint8_t* d = page.get();
     const bool second = e.partnerEnclDeviceId != 0xFFFF;
     const bool altRead = second && devicePage(ctrlId, f, e.altDevHandle, &alt, &rval);
     if (second && !altRead) QXLOG(kLogError, "GetSASDevicePage0 failed; rval 0x%x", rval);
@@ -135,7 +130,6 @@ uint32_t fillPaths(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, const PathFields& 
     uint8_t index = 0xFF;
     if (connectorIndexOf(mfg7, len7, d + f.connectorNameAt, &index)) r[194] = index;
     QXLOG(kLogInfo, "filling pPdInfo->pathInfo.connectorIndex[0] to 0x%x", r[194]);
-    if (second && a == nullptr) return rval;
     if (a != nullptr && connectorIndexOf(mfg7, len7, a + f.connectorNameAt, &index)) r[195] = index;
     return QX_SUCCESS;
 }
@@ -151,7 +145,12 @@ void fillCommon(const QX_IT_PD_INFO_S& e, uint8_t* r) {
 }
 
 void fillSasDeviceInfo(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, uint8_t* r) {
-    fillPaths(ctrlId, e, kSasPath, r);
+    Page page;
+    uint32_t rval = QX_SUCCESS;
+    if (devicePage(ctrlId, kSasPath, e.devHandle, &page, &rval))
+        fillPaths(ctrlId, e, kSasPath, page.get(), r);
+    else
+        QXLOG(kLogError, " GetSASDevicePage0 failed, devSel.TargetID: 0x%x, rval %x", e.targetId, rval);
     fillCommon(e, r);
     bool sata = (e.deviceInfo & 0x80) || (e.deviceInfo & 0x200);
     if (e.peripheralDeviceType != 0) {
@@ -201,8 +200,8 @@ void fillPcieDeviceInfo(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, uint8_t* r) {
     r[359] = page[40];
     r[406] = static_cast<uint8_t>(widthCode(page[37]) | (widthCode(page[38]) << 4));
     r[401] = 5;
+    fillPaths(ctrlId, e, kPciePath, page, r);
     std::free(page);
-    fillPaths(ctrlId, e, kPciePath, r);
 }
 
 uint32_t mediaType(uint32_t ctrlId, uint16_t targetId, uint8_t* media) {
