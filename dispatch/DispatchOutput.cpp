@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "dispatch/CommandStatus.h"
+#include "output/ConsoleCapture.h"
 #include "output/CtMessage.h"
 #include "output/OutputSink.h"
 #include "output/json/Json.h"
@@ -18,7 +19,7 @@ bool toStandardError() { return getGlobalOutputFormat() == kOutputJson; }
 
 void printDispatchText(const char* text) {
     if (text == nullptr) return;
-    if (toStandardError())
+    if (toStandardError() && !consoleCaptureActive())
         std::fputs(text, stderr);
     else
         printMessage(MSG_STRING, text);

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-// A text printed unchanged (message id 1); on standard error in JSON mode.
+// A text printed unchanged (message id 1); on standard error in JSON mode unless the answer
+// keeps the console text.
 void printDispatchText(const char* text);
 // A console-catalogue message without arguments; on standard error in JSON mode.
 void printDispatchMessage(uint32_t id);

@@ -32,6 +32,19 @@ bool firstIsAll(KeyValueQuery& options, uint16_t token) {
     return options.count(token) > 0 && value16(options, token, 0) == TOKEN_OBJ_ALL;
 }
 
+std::vector<uint16_t> distinctValues16(KeyValueQuery& options, uint16_t token) {
+    std::vector<uint16_t> values;
+    std::vector<bool> seen(0x10000, false);
+    const uint32_t count = options.count(token);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint16_t v = value16(options, token, i);
+        if (seen[v]) continue;
+        seen[v] = true;
+        values.push_back(v);
+    }
+    return values;
+}
+
 namespace {
 
 const uint16_t kDirectAttached = 65535;
@@ -136,7 +149,7 @@ int DriveListCp::extractDriveList(CpController* cpController, CmdObject* cmd, Ar
     drives->sort(compareDrivesByEnclSlot);
 
     KeyValueQuery options(cmd->getKeyValueList());
-    const uint32_t slotCount = options.count(TOKEN_OBJ_SLOT);
+    const std::vector<uint16_t> slots = distinctValues16(options, TOKEN_OBJ_SLOT);
     const uint32_t enclCount = options.count(TOKEN_OBJ_ENCLOSURE);
     const bool allSlots = firstIsAll(options, TOKEN_OBJ_SLOT);
     const bool allEnclosures = firstIsAll(options, TOKEN_OBJ_ENCLOSURE);
@@ -162,8 +175,8 @@ int DriveListCp::extractDriveList(CpController* cpController, CmdObject* cmd, Ar
                 if (enclOf(drives->get(i)) == 0xFFFF && deviceIdOf(drives->get(i)) != kNoDevice)
                     out->add(drives->get(i));
         } else {
-            for (uint32_t s = 0; s < slotCount; ++s) {
-                uint8_t slot = static_cast<uint8_t>(value16(options, TOKEN_OBJ_SLOT, s));
+            for (uint16_t slotValue : slots) {
+                uint8_t slot = static_cast<uint8_t>(slotValue);
                 bool matched = false;
                 for (uint16_t i = 0; i < drives->getCount(); ++i) {
                     PhysicalDevice* pd = drives->get(i);
@@ -189,8 +202,7 @@ int DriveListCp::extractDriveList(CpController* cpController, CmdObject* cmd, Ar
         complete.clear();
         listed.clear();
     }
-    std::vector<uint16_t> enclosures;
-    for (uint32_t e = 0; e < enclCount; ++e) enclosures.push_back(value16(options, TOKEN_OBJ_ENCLOSURE, e));
+    std::vector<uint16_t> enclosures = distinctValues16(options, TOKEN_OBJ_ENCLOSURE);
     debugLog(4, "VWCliRootCp::extractDriveList allEnclosures=%d allSlots=%d", allEnclosures ? 1 : 0, allSlots ? 1 : 0);
     if (allEnclosures) {
         enclosures.erase(enclosures.begin());
@@ -210,8 +222,8 @@ int DriveListCp::extractDriveList(CpController* cpController, CmdObject* cmd, Ar
                 if (enclOf(drives->get(i)) == encl && deviceIdOf(drives->get(i)) != kNoDevice) out->add(drives->get(i));
             continue;
         }
-        for (uint32_t s = 0; s < slotCount; ++s) {
-            uint8_t slot = static_cast<uint8_t>(value16(options, TOKEN_OBJ_SLOT, s));
+        for (uint16_t slotValue : slots) {
+            uint8_t slot = static_cast<uint8_t>(slotValue);
             const std::string path = formatText("/c%d/e%d/s%d", ctrl, encl, slot);
             if (!found) {
                 addDriveStatusRow(path, notFound, -1);

@@ -25,6 +25,9 @@ int compareDrivesByEnclSlot(const void* a, const void* b);
 // is "all".
 uint16_t value16(KeyValueQuery& options, uint16_t token, uint32_t n);
 bool firstIsAll(KeyValueQuery& options, uint16_t token);
+// The values of an option kind read as 16 bits, each once, in the order first given: an object
+// named twice in one list is acted on once.
+std::vector<uint16_t> distinctValues16(KeyValueQuery& options, uint16_t token);
 
 // The common drive legend.
 std::string getDriveLegend();

@@ -60,7 +60,7 @@ int ITDriveListCp::qxExtractDriveList(CpController* cpController, CmdObject* cmd
     debugLog(4, "VWCliRootCp::qxExtractDriveList - PD count:%d", count);
 
     KeyValueQuery options(cmd->getKeyValueList());
-    const uint32_t slotCount = options.count(TOKEN_OBJ_SLOT);
+    const std::vector<uint16_t> slots = distinctValues16(options, TOKEN_OBJ_SLOT);
     const uint32_t enclCount = options.count(TOKEN_OBJ_ENCLOSURE);
     const bool allSlots = firstIsAll(options, TOKEN_OBJ_SLOT);
     const bool allEnclosures = firstIsAll(options, TOKEN_OBJ_ENCLOSURE);
@@ -101,8 +101,8 @@ int ITDriveListCp::qxExtractDriveList(CpController* cpController, CmdObject* cmd
             addDrives(encl, true, 0);
             return;
         }
-        for (uint32_t s = 0; s < slotCount; ++s) {
-            const uint8_t slot = static_cast<uint8_t>(value16(options, TOKEN_OBJ_SLOT, s));
+        for (uint16_t slotValue : slots) {
+            const uint8_t slot = static_cast<uint8_t>(slotValue);
             if (!addDrives(encl, false, slot))
                 addDriveStatusRow(path("/c%d/e%d/s%d", ctrl, encl, slot), "Drive not found", -1);
         }
@@ -113,8 +113,8 @@ int ITDriveListCp::qxExtractDriveList(CpController* cpController, CmdObject* cmd
             for (const ItDriveRow& r : rows)
                 if (r.deviceId != kNoDevice && r.enclId == 0xFFFF) out->add(r.deviceId);
         } else {
-            for (uint32_t s = 0; s < slotCount; ++s) {
-                const uint8_t slot = static_cast<uint8_t>(value16(options, TOKEN_OBJ_SLOT, s));
+            for (uint16_t slotValue : slots) {
+                const uint8_t slot = static_cast<uint8_t>(slotValue);
                 bool matched = false;
                 for (const ItDriveRow& r : rows)
                     if (r.deviceId != kNoDevice && r.enclId == 0xFFFF && r.slotNumber == slot) {
@@ -139,8 +139,7 @@ int ITDriveListCp::qxExtractDriveList(CpController* cpController, CmdObject* cmd
         return 0;
     }
 
-    for (uint32_t k = 0; k < enclCount; ++k) {
-        const uint16_t encl = value16(options, TOKEN_OBJ_ENCLOSURE, k);
+    for (uint16_t encl : distinctValues16(options, TOKEN_OBJ_ENCLOSURE)) {
         const int check = GetEnclConfigInfo(t.type, encl, t.ctrlId);
         enclNotFound = 0;
         if (check == 0) {

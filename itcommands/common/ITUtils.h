@@ -191,6 +191,10 @@ void sortByEnclosureAndSlot(T* d, uint32_t count) {
             if (d[j].enclId == d[j + 1].enclId && d[j].slotNumber > d[j + 1].slotNumber) std::swap(d[j], d[j + 1]);
 }
 
+// The block count of a size field of the drive record, which holds the last block address (0
+// stays 0: no size read).
+uint64_t itBlockCount(const uint8_t* record, uint32_t offset);
+
 // Kilobytes of a drive of the given block count and block size (0 stands for 512), and the
 // sector size text ("512B", "4 KB", or the bytes of a size that is no multiple of 1024).
 uint64_t itDriveSizeKB(uint64_t blocks, uint16_t blockSize);

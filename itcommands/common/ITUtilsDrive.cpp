@@ -199,7 +199,7 @@ int ITUtils::qxGetPdInfo(uint8_t type, uint32_t ctrlId, uint16_t deviceId, json:
     if (encl) {
         row["Size"] = json::String("-");
     } else {
-        formatSizeKB(itDriveSizeKB(rd64(r, 248), blockSize), text);
+        formatSizeKB(itDriveSizeKB(itBlockCount(r, 248), blockSize), text);
         row["Size"] = json::String(text);
     }
 
@@ -253,6 +253,11 @@ int ITUtils::qxGetPdInfo(uint8_t type, uint32_t ctrlId, uint16_t deviceId, json:
     row["Sp"] = json::String("-");
     debugLog(3, "Exiting ITUtils::qxGetPdInfo");
     return 0;
+}
+
+uint64_t itBlockCount(const uint8_t* record, uint32_t offset) {
+    const uint64_t last = rd64(record, offset);
+    return last == 0 || last == UINT64_MAX ? last : last + 1;
 }
 
 uint64_t itDriveSizeKB(uint64_t blocks, uint16_t blockSize) {

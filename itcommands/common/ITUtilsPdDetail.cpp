@@ -255,15 +255,15 @@ json::Object attributesSection(DriveReadings& d) {
         revision = byteByByte(r + 36, 4);
     s["Firmware Revision"] = json::String(revision);
     const uint16_t blockSize = rd16(r, 404);
-    s["Raw size"] = json::String(sizeText(rd64(r, 232), blockSize));
-    s["Coerced size"] = json::String(sizeText(rd64(r, 248), blockSize));
-    s["Non Coerced size"] = json::String(sizeText(rd64(r, 240), blockSize));
+    s["Raw size"] = json::String(sizeText(itBlockCount(r, 232), blockSize));
+    s["Coerced size"] = json::String(sizeText(itBlockCount(r, 248), blockSize));
+    s["Non Coerced size"] = json::String(sizeText(itBlockCount(r, 240), blockSize));
     s["Device Speed"] = json::String(itSpeedText(r[167]));
     s["Link Speed"] = json::String(itSpeedText(r[187]));
     if (r[401] == 3) s["NCQ setting"] = json::String("N/A");
     s["Sector Size"] = json::String(itSectorSizeText(blockSize));
     s["Config ID"] = json::String("NA");
-    s["Number of Blocks"] = json::UInt64(rd64(r, 232), json::kUInt64Integer);
+    s["Number of Blocks"] = json::UInt64(itBlockCount(r, 232), json::kUInt64Integer);
     if (d.entry != nullptr && d.entry->enclSubtype == 3) s["IOM Port number"] = json::String("NA");
     std::string connector = "N/A";
     if (d.target.type == 15) {

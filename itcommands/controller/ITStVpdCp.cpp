@@ -19,6 +19,8 @@
 #include "firmware/QxLibCmd.h"
 #include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
+#include "output/ConsoleCapture.h"
+#include "output/TextEscape.h"
 
 namespace {
 
@@ -39,15 +41,19 @@ int pageRequest(const ITTarget& t, uint8_t* record, uint8_t action) {
     return ITUtils::sendPageRecord(t.type, t.ctrlId, kOpSasConfigPage, QX_DIR_BOTH, record, ITStVpdCp::kRecordSize, 1);
 }
 
-// Console text of the command; on standard error while the answer is JSON.
+// Console text of the command; while the answer is JSON, in its text (a show) or on standard error.
+// Room for a whole VPD field with every byte shown escaped.
 __attribute__((format(printf, 1, 2))) void say(const char* format, ...) {
-    char text[512];
+    char text[2048];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
     printDispatchText(text);
 }
+
+// A text of the controller's VPD as the console shows it; kept raw for the JSON answer.
+std::string shown(const std::string& text) { return consoleCaptureActive() ? text : visibleText(text); }
 
 bool isSeparator(char c) { return c == '=' || c == ' ' || c == '\r' || c == '\n'; }
 
@@ -331,7 +337,7 @@ void ITStVpdCp::VpdParseResTag(uint32_t length, const uint8_t* fields) {
             say("\n %c%c             : 0x%02x ", a, b, n > 0 ? data[0] : 0);
         } else {
             std::string value(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), n));
-            say("\n %c%c             : %s", a, b, value.c_str());
+            say("\n %c%c             : %s", a, b, shown(value).c_str());
         }
         at += 3 + n;
     }
@@ -348,11 +354,13 @@ bool ITStVpdCp::PrintVPD(const uint8_t* page) {
     uint32_t length = area[1] | (area[2] << 8);
     if (3 + length > kVpdAreaSize) length = kVpdAreaSize - 3;
     std::string name(reinterpret_cast<const char*>(area + 3), length);
-    handleOuput(0, "");
+    // Kept for the answer, the lines come before its status; printed, after it.
+    const bool intoAnswer = consoleCaptureActive();
+    if (!intoAnswer) handleOuput(0, "");
     say("%s", kDashes);
     say("%s", "\n                      VPD Information                      ");
     say("%s", kDashes);
-    say("\n Product Name   : %s ", name.c_str());
+    say("\n Product Name   : %s ", shown(name).c_str());
     uint32_t at = 3 + length;
     bool complete = false;
     while (at < kVpdAreaSize) {
@@ -370,6 +378,7 @@ bool ITStVpdCp::PrintVPD(const uint8_t* page) {
     say("%s", kDashes);
     say("%s", "\n");
     if (!complete) say("\n%s: VPD information incomplete.\n", kTitle);
+    if (intoAnswer) handleOuput(0, "");
     debugLog(3, "Exiting ITStVpdCp::PrintVPD");
     return complete;
 }
@@ -380,6 +389,9 @@ int ITStVpdCp::process(CpController* cpController, CmdObject* cmd) {
     KeyValueQuery options(cmd->getKeyValueList());
     std::unique_ptr<uint8_t[]> record(new uint8_t[kRecordSize]());
     uint8_t page[kPageCopySize] = {0};
+    const bool show = options.count(TOKEN_SET) == 0;
+    // Under J the lines of a show go into the answer, which stays one document.
+    if (show) beginTextAnswer();
     int status = pageRequest(t, record.get(), 6);
     if (status == 0) {
         std::memcpy(page, record.get() + ITUtils::kPageRecordHead, kPageCopySize);
@@ -388,7 +400,7 @@ int ITStVpdCp::process(CpController* cpController, CmdObject* cmd) {
     } else {
         say("GetConfigPageInfo: ProcessLibCommandCall failed; rval = 0x%X\n", static_cast<unsigned>(status));
     }
-    if (options.count(TOKEN_SET) == 0) {
+    if (show) {
         PrintVPD(page);
         debugLog(3, "Exiting ITStVpdCp::process");
         return 0;

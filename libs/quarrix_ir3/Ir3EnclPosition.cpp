@@ -13,6 +13,7 @@
 #include "libs/quarrix_ir3/Ir3Pages.h"
 #include "libs/quarrix_ir3/Ir3Status.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
+#include "qxcore/QxConnectors.h"
 
 namespace qxir3 {
 
@@ -23,7 +24,6 @@ const uint32_t kDeviceByHandle = 0x20000000;
 const uint32_t kEnclPage0Size = 40;
 const uint32_t kDevicePage0Size = 56;
 const uint32_t kMfgPage7Head = 40;
-const uint32_t kMfgPage7Entry = 28;
 const uint32_t kSettleMs = 5000;
 
 // One current page into out (its whole length); the read's status.
@@ -41,16 +41,6 @@ uint32_t readPage(uint32_t ctrlId, uint8_t type, uint8_t ext, uint8_t number, ui
 // SAS device page 0 of a device handle.
 uint32_t devicePage(uint32_t ctrlId, uint16_t handle, std::vector<uint8_t>* page) {
     return readPage(ctrlId, kPageExtended, kExtSasDevice, 0, kDeviceByHandle | handle, kDevicePage0Size, page);
-}
-
-// A page-7 connector name matches the parent's four connector characters up to a NUL in the name
-// or a blank in the parent's.
-bool connectorMatches(const uint8_t* name, const uint8_t* parent) {
-    for (int k = 0; k < 4; ++k) {
-        if (name[k] == 0 || parent[k] == ' ') return true;
-        if (name[k] != parent[k]) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -107,22 +97,15 @@ uint32_t GetEnclConnector(uint32_t ctrlId, uint16_t enclDevId, const char* who, 
         return rval;
     }
     if (rval != QX_SUCCESS) return QX_SUCCESS;
-    const uint8_t* parentName = parent.data() + 48;
-    const uint32_t phys = page7[32];
-    for (uint32_t n = 0; n < phys; ++n) {
-        // Entries past the page as read are not there.
-        if (kMfgPage7Head + kMfgPage7Entry * (n + 1) > page7.size()) break;
-        const uint8_t* name = page7.data() + kMfgPage7Head + kMfgPage7Entry * n;
-        if (name[0] == 0 || parentName[0] == ' ') continue;
-        if (!connectorMatches(name, parentName)) continue;
-        const uint8_t receptacle = name[17];
-        if (receptacle >= 1 && receptacle <= 8) {
-            *connector = static_cast<uint8_t>(receptacle - 1);
-            *written = true;
-        } else {
-            QXDebugLog("%s: RceptacalID Invalid! 0x%x\n", who, receptacle);
-        }
-        break;
+    uint8_t receptacle = 0;
+    if (!qxcore::FindConnectorReceptacle(page7.data(), static_cast<uint32_t>(page7.size()), parent.data() + 48,
+                                         &receptacle))
+        return QX_SUCCESS;
+    if (receptacle >= 1 && receptacle <= 8) {
+        *connector = static_cast<uint8_t>(receptacle - 1);
+        *written = true;
+    } else {
+        QXDebugLog("%s: RceptacalID Invalid! 0x%x\n", who, receptacle);
     }
     return QX_SUCCESS;
 }

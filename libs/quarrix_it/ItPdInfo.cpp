@@ -1,6 +1,6 @@
-// Drive information: INQUIRY data and the identification page, the interface and enclosure
-// fields, the sizes from READ CAPACITY over the device's logical units, media type and allowed
-// operations.
+// Drive information: INQUIRY data and the identification page, the interface, enclosure, port
+// and connector fields, the sizes from READ CAPACITY over the device's logical units, media type
+// and allowed operations.
 #include "libs/quarrix_it/ItPdInfo.h"
 
 #include <cstdlib>
@@ -11,13 +11,18 @@
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItState.h"
+#include "qxcore/QxConnectors.h"
 
 namespace qxit {
 
 namespace {
 
+const uint8_t kExtSasDevice = 0x12;
 const uint8_t kExtPcieDevice = 0x1D;
+const uint8_t kPageManufacturing = 9;
 const uint32_t kFormDeviceHandle = 0x20000000;
+const uint32_t kDevicePageSize = 56;
+const uint32_t kMfgPage7Start = 64;
 const uint32_t kErrDeviceNotFound = 0x820C;
 const uint16_t kFwStateJbod = 64;
 const uint16_t kFwStateBad = 1;
@@ -43,6 +48,92 @@ uint8_t widthCode(uint8_t width) {
     }
 }
 
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+using Page = std::unique_ptr<uint8_t, FreeDeleter>;
+
+// Where a device page keeps what the path fields come from.
+struct PathFields {
+    uint8_t extType;
+    uint32_t bitmapNumberAt;  // the number whose bit the connected port bitmap sets
+    uint8_t bitmapMask;
+    uint32_t physicalPortAt;
+    uint32_t connectorNameAt;  // 4 characters
+};
+const PathFields kSasPath = {kExtSasDevice, 22, 15, 34, 48};
+const PathFields kPciePath = {kExtPcieDevice, 22, 31, 26, 44};
+
+// Device page 0 of a handle; false when it can't be read whole.
+bool devicePage(uint32_t ctrlId, const PathFields& f, uint16_t handle, Page* page, uint32_t* rval) {
+    uint8_t* raw = nullptr;
+    uint32_t length = 0;
+    *rval = ReadPage(ctrlId, kPageTypeExtended, f.extType, 0, kFormDeviceHandle | handle, kActionReadCurrent, &raw,
+                     kDevicePageSize, &length);
+    page->reset(raw);
+    if (raw == nullptr) *rval = QX_ERR_MEMORY_ALLOC_FAILED;
+    return *rval == QX_SUCCESS && length >= kDevicePageSize;
+}
+
+// The connector index (receptacle id - 1) of a device's connector name; false when page 7 names
+// no receptacle of 1 to 8 for it.
+bool connectorIndexOf(const Page& mfg7, uint32_t len7, const uint8_t* name, uint8_t* index) {
+    uint8_t receptacle = 0;
+    if (!qxcore::FindConnectorReceptacle(mfg7.get(), len7, name, &receptacle)) return false;
+    QXLOG(kLogInfo, "found receptacle 0x%x", receptacle);
+    if (receptacle < 1 || receptacle > qxcore::kMaxReceptacles) {
+        QXLOG(kLogData, "RceptacalID Invalid! 0x%x", receptacle);
+        return false;
+    }
+    *index = static_cast<uint8_t>(receptacle - 1);
+    return true;
+}
+
+// The connected ports of both paths, by the controller's port count, and their connector
+// indexes from manufacturing page 7; d is the first path's device page.
+uint32_t fillPaths(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, const PathFields& f, const uint8_t* d, uint8_t* r) {
+    Page alt;
+    uint32_t rval = QX_SUCCESS;
+    QX_IT_CTRL_S* slot = GetCtrl(ctrlId);
+    if (slot == nullptr) {
+        QXLOG(kLogError, "ERROR: Invalid ctrlId 0x%x", ctrlId);
+        return QX_ERR_INVALID_CTRL;
+    }
+    const uint32_t ports = slot->m_portCount;
+    QXLOG(kLogInfo, "m_portCount: %d", ports);
+    const bool second = e.partnerEnclDeviceId != 0xFFFF;
+    const bool altRead = second && devicePage(ctrlId, f, e.altDevHandle, &alt, &rval);
+    if (second && !altRead) QXLOG(kLogError, "GetSASDevicePage0 failed; rval 0x%x", rval);
+    const uint8_t* a = altRead ? alt.get() : nullptr;
+    if (ports <= 8) {
+        r[166] = static_cast<uint8_t>(1u << (d[f.bitmapNumberAt] & f.bitmapMask));
+        if (a != nullptr) r[166] = static_cast<uint8_t>(r[166] | 0x10u << (a[f.bitmapNumberAt] & f.bitmapMask));
+    } else if (ports <= 16) {
+        r[166] = d[f.physicalPortAt] & 0x0F;
+        if (a != nullptr) r[166] = static_cast<uint8_t>(r[166] | a[f.physicalPortAt] << 4);
+    } else {
+        r[196] = d[f.physicalPortAt];
+        if (second && a == nullptr) return QX_ERR_MEMORY_ALLOC_FAILED;
+        if (a != nullptr) r[197] = a[f.physicalPortAt];
+    }
+    QXLOG(kLogInfo, "pPdInfo->connectedPortBitmap is 0x%x", r[166]);
+
+    uint8_t* raw = nullptr;
+    uint32_t len7 = 0;
+    rval = ReadPage(ctrlId, kPageManufacturing, 0, 7, 0, kActionReadCurrent, &raw, kMfgPage7Start, &len7);
+    Page mfg7(raw);
+    if (raw == nullptr) {
+        QXLOG(kLogError, "[pMnfPage7] Memory alloc failed");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
+    if (rval != QX_SUCCESS) return rval;
+    uint8_t index = 0xFF;
+    if (connectorIndexOf(mfg7, len7, d + f.connectorNameAt, &index)) r[194] = index;
+    QXLOG(kLogInfo, "filling pPdInfo->pathInfo.connectorIndex[0] to 0x%x", r[194]);
+    if (a != nullptr && connectorIndexOf(mfg7, len7, a + f.connectorNameAt, &index)) r[195] = index;
+    return QX_SUCCESS;
+}
+
 void fillCommon(const QX_IT_PD_INFO_S& e, uint8_t* r) {
     wr16(r, 256, e.enclDeviceId);
     r[258] = static_cast<uint8_t>(e.enclIndex);
@@ -53,7 +144,13 @@ void fillCommon(const QX_IT_PD_INFO_S& e, uint8_t* r) {
     r[165] = e.peripheralDeviceType;
 }
 
-void fillSasDeviceInfo(const QX_IT_PD_INFO_S& e, uint8_t* r) {
+void fillSasDeviceInfo(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, uint8_t* r) {
+    Page page;
+    uint32_t rval = QX_SUCCESS;
+    if (devicePage(ctrlId, kSasPath, e.devHandle, &page, &rval))
+        fillPaths(ctrlId, e, kSasPath, page.get(), r);
+    else
+        QXLOG(kLogError, " GetSASDevicePage0 failed, devSel.TargetID: 0x%x, rval %x", e.targetId, rval);
     fillCommon(e, r);
     bool sata = (e.deviceInfo & 0x80) || (e.deviceInfo & 0x200);
     if (e.peripheralDeviceType != 0) {
@@ -103,6 +200,7 @@ void fillPcieDeviceInfo(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, uint8_t* r) {
     r[359] = page[40];
     r[406] = static_cast<uint8_t>(widthCode(page[37]) | (widthCode(page[38]) << 4));
     r[401] = 5;
+    fillPaths(ctrlId, e, kPciePath, page, r);
     std::free(page);
 }
 
@@ -262,7 +360,7 @@ uint32_t GetPDInfoFunc(uint32_t ctrlId, uint16_t deviceId, uint8_t* r) {
     if (e->deviceInfo == 3 || e->deviceInfo == 4)
         fillPcieDeviceInfo(ctrlId, *e, r);
     else
-        fillSasDeviceInfo(*e, r);
+        fillSasDeviceInfo(ctrlId, *e, r);
     if (e->peripheralDeviceType == 0) {
         rval = sizes(ctrlId, e, r);
         if (rval != QX_SUCCESS) return rval;

@@ -13,7 +13,30 @@ const uint32_t kPhysAt = 32, kEntriesAt = 36, kEntrySize = 28;
 const uint32_t kTableEntriesAt = 8, kTableEntrySize = 20;
 const uint8_t kLocationInternal = 2, kLocationExternal = 4;
 
+bool namesMatch(const uint8_t* entry, const uint8_t* device) {
+    for (int k = 0; k < 4; ++k) {
+        if (entry[k] == 0 || device[k] == ' ') return true;
+        if (entry[k] != device[k]) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool FindConnectorReceptacle(const uint8_t* mfg7, uint32_t len7, const uint8_t* deviceName, uint8_t* receptacle) {
+    const uint32_t phys = len7 > kPhysAt ? mfg7[kPhysAt] : 0;
+    if (deviceName[0] == ' ') return false;
+    for (uint32_t i = 0; i < phys; ++i) {
+        const uint32_t at = kEntriesAt + kEntrySize * i;
+        // Entries beyond the page as read are not there.
+        if (at + kEntrySize > len7) break;
+        const uint8_t* name = mfg7 + at + 4;
+        if (name[0] == 0 || !namesMatch(name, deviceName)) continue;
+        *receptacle = mfg7[at + 21];
+        return true;
+    }
+    return false;
+}
 
 uint32_t FillConnectorTable(const uint8_t* mfg7, uint32_t len7, uint8_t* table, const ConnectorLog& log) {
     std::memset(table, 0, kConnectorTableSize);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "output/CommandStatus.h"
+#include "output/TextEscape.h"
 
 namespace json {
 
@@ -17,7 +18,7 @@ const char* const kObjectInformation = "Object Information";
 void cellOf(const UnknownElement& e, std::string& text, int32_t& kind) {
     UnknownElement::const_toStringVisitor v;
     e.accept(v);
-    text = v.text;
+    text = visibleText(v.text);
     kind = v.kind;
 }
 
@@ -26,16 +27,28 @@ bool isContainer(const UnknownElement& e) { return e.isObject() || e.isArray(); 
 std::string nestedLabel(const std::string& name, int number) {
     char buf[32];
     snprintf(buf, sizeof buf, " %d>", number);
-    return "<" + name + buf;
+    return "<" + visibleText(name) + buf;
 }
 
 bool endsWithAmp(const std::string& name) { return !name.empty() && name[name.size() - 1] == '&'; }
+
+// Calls cell for every member of every row that is an object, except legacy messages.
+template <typename Cell>
+void forEachCell(const Array& rows, Cell cell) {
+    for (Array::const_iterator r = rows.begin(); r != rows.end(); ++r) {
+        UnknownElement::ConstCastVisitor_T<Object> row;
+        r->accept(row);
+        if (row.element == nullptr) continue;
+        for (Object::const_iterator it = row.element->begin(); it != row.element->end(); ++it)
+            if (it->name != kLegacyMessage) cell(*it);
+    }
+}
 
 bool isSizeColumn(const std::string& name) { return name == "SIZE" || name == "Size" || name == "size"; }
 
 }  // namespace
 
-LWriter::LWriter() : inTable(0), columnGap(1) {}
+LWriter::LWriter() : inTable(0), columnGap(1), inStatus(false), lineFeeds(kKeepEndLineFeeds) {}
 
 void LWriter::write(const UnknownElement& value) { value.accept(*this); }
 
@@ -66,69 +79,79 @@ void LWriter::write(const Object& value) {
             std::string text;
             int32_t kind = 0;
             cellOf(element, text, kind);
-            columnNames.pushBack(name);
-            columnWidths.pushBack(static_cast<int>(text.size() > name.size() ? text.size() : name.size()));
+            std::string heading = visibleText(name);
+            columnNames.pushBack(heading);
+            columnWidths.pushBack(static_cast<int>(text.size() > heading.size() ? text.size() : heading.size()));
             columnKinds.pushBack(kind);
             rowCells.pushBack(text);
             continue;
         }
         if (name != kLegacyMessage && name != kCommandStatusMember && name != kResponseDataMember) {
+            std::string label =
+                visibleText(endsWithAmp(name) && !isContainer(element) ? name.substr(0, name.size() - 1) : name);
             if (isContainer(element)) {
-                printf("\n%s%s", name.c_str(), " :\n");
-                putChars('=', name.size());
+                printf("\n%s%s", label.c_str(), " :\n");
+                putChars('=', label.size());
                 putChar('\n');
             } else {
-                print(endsWithAmp(name) ? name.substr(0, name.size() - 1) : name);
+                print(label);
                 print(" = ");
             }
         }
+        // Free text and the command status keep their own line breaks.
+        const bool wasStatus = inStatus;
+        if (name == kCommandStatusMember) inStatus = true;
+        lineFeeds = inStatus || name == kLegacyMessage ? kKeepLineFeeds : kKeepEndLineFeeds;
         write(element);
+        inStatus = wasStatus;
+        lineFeeds = kKeepEndLineFeeds;
         putChar('\n');
     }
 }
 
-void LWriter::defineColumns(const Object& first) {
-    for (Object::const_iterator it = first.begin(); it != first.end(); ++it) {
-        if (it->name == kLegacyMessage) continue;
+uint32_t LWriter::columnOf(const std::string& name) const {
+    std::unordered_map<std::string, uint32_t>::const_iterator it = columnIndex.find(name);
+    return it == columnIndex.end() ? kNoColumn : it->second;
+}
+
+void LWriter::defineColumns(const Array& rows) {
+    forEachCell(rows, [this](const Object::Member& m) {
+        if (columnIndex.count(m.name) != 0) return;
         std::string text;
         int32_t kind = 0;
-        cellOf(it->element, text, kind);
-        columnNames.pushBack(it->name);
-        columnWidths.pushBack(static_cast<int>(it->name.size()));
+        cellOf(m.element, text, kind);
+        std::string heading = visibleText(m.name);
+        columnIndex[m.name] = columnNames.size();
+        columnNames.pushBack(heading);
+        columnWidths.pushBack(static_cast<int>(heading.size()));
         nestedCounters.pushBack(0);
-        columnKinds.pushBack(isSizeColumn(it->name) ? UnknownElement::kCellNumber : kind);
-    }
+        columnKinds.pushBack(isSizeColumn(m.name) ? UnknownElement::kCellNumber : kind);
+    });
 }
 
 void LWriter::widenColumns(const Array& rows) {
-    uint32_t columns = columnNames.size();
-    for (Array::const_iterator r = rows.begin(); r != rows.end(); ++r) {
-        UnknownElement::ConstCastVisitor_T<Object> cast;
-        r->accept(cast);
-        if (cast.element == nullptr) continue;
-        uint32_t i = 0;
-        for (Object::const_iterator it = cast.element->begin(); it != cast.element->end() && i < columns; ++it) {
-            if (it->name == kLegacyMessage) continue;
-            std::string text;
-            int32_t kind = 0;
-            if (isContainer(it->element))
-                text = nestedLabel(it->name, 999);
-            else
-                cellOf(it->element, text, kind);
-            int& width = columnWidths.at(i);
-            if (static_cast<int>(text.size()) > width) width = static_cast<int>(text.size());
-            ++i;
-        }
-    }
+    forEachCell(rows, [this](const Object::Member& m) {
+        std::string text;
+        int32_t kind = 0;
+        if (isContainer(m.element))
+            text = nestedLabel(m.name, 999);
+        else
+            cellOf(m.element, text, kind);
+        const uint32_t i = columnOf(m.name);
+        if (i == kNoColumn) return;
+        int& width = columnWidths.at(i);
+        if (static_cast<int>(text.size()) > width) width = static_cast<int>(text.size());
+    });
 }
 
 void LWriter::fillRow(const Object& row, Queue& queue) {
     uint32_t columns = columnNames.size();
     // A member missing from this row shows as an empty cell.
     for (uint32_t i = 0; i < columns; ++i) columnNames.at(i).clear();
-    uint32_t i = 0;
-    for (Object::const_iterator it = row.begin(); it != row.end() && i < columns; ++it) {
+    for (Object::const_iterator it = row.begin(); it != row.end(); ++it) {
         if (it->name == kLegacyMessage) continue;
+        const uint32_t i = columnOf(it->name);
+        if (i == kNoColumn) continue;
         int& counter = nestedCounters.at(i);
         std::string text;
         int32_t kind = 0;
@@ -140,7 +163,6 @@ void LWriter::fillRow(const Object& row, Queue& queue) {
         }
         columnNames.at(i) = text;
         ++counter;
-        ++i;
     }
 }
 
@@ -159,7 +181,8 @@ void LWriter::write(const Array& value) {
     columnNames.clear();
     columnWidths.clear();
     nestedCounters.clear();
-    defineColumns(*firstObject.element);
+    columnIndex.clear();
+    defineColumns(value);
     widenColumns(value);
     writeRule();
     writeHeader();
@@ -174,6 +197,7 @@ void LWriter::write(const Array& value) {
     }
     writeRule();
     inTable = 0;
+    columnIndex.clear();
     for (const auto& q : queue) {
         printf("\n%s:\n", q.first.c_str());
         putChars('=', q.first.size());
@@ -213,11 +237,16 @@ void LWriter::writeValues(const LinkedList<std::string>& cells) {
 
 void LWriter::write(const TrivialType_T<std::string>& value) {
     const std::string& text = value.getValue();
-    bool wrapped = value.getFlag() == kTextWrapped;
-    if (wrapped) putChar('\n');
-    for (size_t i = 0; i < text.size(); ++i) {
-        putChar(text[i]);
-        if (wrapped && (i + 1) % kWrapWidth == 0) putChar('\n');
+    if (value.getFlag() != kTextWrapped) {
+        print(visibleText(text, lineFeeds));
+        return;
+    }
+    putChar('\n');
+    for (size_t at = 0; at < text.size(); at += kWrapWidth) {
+        const bool last = at + kWrapWidth >= text.size();
+        print(visibleText(text.substr(at, kWrapWidth),
+                          last || lineFeeds == kKeepLineFeeds ? lineFeeds : kEscapeLineFeeds));
+        if (at + kWrapWidth <= text.size()) putChar('\n');
     }
 }
 

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/LinkedList.h"
+#include "output/TextEscape.h"
 #include "output/json/VisitingWriter.h"
 
 namespace json {
@@ -31,7 +33,10 @@ public:
 private:
     typedef std::vector<std::pair<std::string, const UnknownElement*>> Queue;
 
-    void defineColumns(const Object& first);
+    static const uint32_t kNoColumn = 0xFFFFFFFFu;
+
+    uint32_t columnOf(const std::string& name) const;
+    void defineColumns(const Array& rows);
     void widenColumns(const Array& rows);
     void fillRow(const Object& row, Queue& queue);
     void writeRule();
@@ -45,6 +50,11 @@ private:
     LinkedList<int> nestedCounters;
     LinkedList<int32_t> columnKinds;
     uint32_t columnGap;
+    // Column of each member name of the table being written.
+    std::unordered_map<std::string, uint32_t> columnIndex;
+    // Writing the command status; the line feeds a text value keeps.
+    bool inStatus;
+    LineFeeds lineFeeds;
 };
 
 }  // namespace json

@@ -122,9 +122,9 @@ class DriveShow(Case):
                          [(r["EID:Slt"], r["DID"]) for r in rows])
 
     def test_sizes_of_sectors_that_are_no_multiple_of_1024_count_their_bytes(self):
-        cases = [("/c2/e0/s5", "4160B", "908.296 GB [0xdf94baf Sectors]"),
-                 ("/c2/e0/s6", "520B", "1.847 TB [0xe8e088af Sectors]"),
-                 ("/c2/e0/s0", "512B", "931.512 GB [0x74706daf Sectors]")]
+        cases = [("/c2/e0/s5", "4160B", "908.296 GB [0xdf94bb0 Sectors]"),
+                 ("/c2/e0/s6", "520B", "1.847 TB [0xe8e088b0 Sectors]"),
+                 ("/c2/e0/s0", "512B", "931.512 GB [0x74706db0 Sectors]")]
         for path, sector, size in cases:
             with self.subTest(path):
                 result = self.run_on(mixed_host(), path, "show", "all", "J")

@@ -79,8 +79,8 @@ TEXT = {
         "",
         "", "OnlyInfo :", "========", ""),
     "strings": lines(
-        "Plain = tab\there \"quoted\" back\\slash",
-        "Controls = a\x01z\x1f\x7fend",
+        "Plain = tab\\x09here \"quoted\" back\\slash",
+        "Controls = a\\x01z\\x1F\\x7F\\x00end",
         "Bytes = caf\xc3\xa9 \xff\xfe bad \xe2\x82",
         "Name \"quoted\" = 255",
         "Huge = -1",

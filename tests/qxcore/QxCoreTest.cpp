@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qxcore/QxBytes.h"
+#include "qxcore/QxConnectors.h"
 #include "qxcore/QxPages.h"
 #include "qxcore/QxSaveImage.h"
 #include "qxcore/QxSes.h"
@@ -459,3 +460,41 @@ TEST(QxSaveImage, SaveFileIsCreatedFreshAndOnlyARegularFileRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+// Manufacturing page 7 with one connector entry per name (receptacle ids 1, 2, ...).
+std::vector<uint8_t> page7(const std::vector<std::string>& names) {
+    std::vector<uint8_t> p(36 + 28 * names.size(), 0);
+    p[32] = static_cast<uint8_t>(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::memcpy(&p[36 + 28 * i + 4], names[i].data(), names[i].size());
+        p[36 + 28 * i + 21] = static_cast<uint8_t>(i + 1);
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST(QxConnectors, ADevicesConnectorNameFindsTheFirstEntryItMatches) {
+    const std::vector<uint8_t> page = page7({"", "C1", "C10", "PORT0123"});
+    struct Case {
+        const char* device;  // 4 characters
+        int receptacle;      // 0: no match
+    } cases[] = {
+        {"C1  ", 2},               // the device's name ends in blanks after the entry's name
+        {"C10 ", 2},               // "C1" ends where "C10" goes on: the first entry that matches
+        {"PORT", 4},               // four characters agree; the entry's name goes on
+        {"C2  ", 0}, {"    ", 0},  // another name; a blank name names nothing
+    };
+    for (const Case& c : cases) {
+        uint8_t receptacle = 0;
+        const bool found = qxcore::FindConnectorReceptacle(page.data(), static_cast<uint32_t>(page.size()),
+                                                           reinterpret_cast<const uint8_t*>(c.device), &receptacle);
+        EXPECT_EQ(c.receptacle, found ? receptacle : 0) << c.device;
+    }
+    // An entry cut off by the page as read is not there.
+    uint8_t receptacle = 0;
+    EXPECT_FALSE(qxcore::FindConnectorReceptacle(page.data(), 36 + 28 * 3 + 20,
+                                                 reinterpret_cast<const uint8_t*>("PORT"), &receptacle));
+}

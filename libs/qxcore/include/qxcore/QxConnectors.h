@@ -21,4 +21,10 @@ struct ConnectorLog {
 // connectors.
 uint32_t FillConnectorTable(const uint8_t* mfg7, uint32_t len7, uint8_t* table, const ConnectorLog& log);
 
+// The receptacle id of the first connector entry of manufacturing page 7 (as read, len7 bytes)
+// whose name matches a device page's 4-character connector name: all four characters agree, or
+// the first ones do and then the entry's name ends or the device's has a blank. An entry without
+// a name, or a device name that starts with a blank, matches nothing. False when none matches.
+bool FindConnectorReceptacle(const uint8_t* mfg7, uint32_t len7, const uint8_t* deviceName, uint8_t* receptacle);
+
 }  // namespace qxcore

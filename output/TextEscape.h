@@ -1,0 +1,15 @@
+// Control characters of reported texts made visible for a terminal.
+#pragma once
+
+#include <string>
+
+// Which line feeds of a text stay line feeds.
+enum LineFeeds {
+    kEscapeLineFeeds,   // none
+    kKeepEndLineFeeds,  // those that end the text
+    kKeepLineFeeds,     // all
+};
+
+// The text with every control character below 0x20 and DEL written as \xNN (two uppercase
+// hexadecimal digits), except the line feeds kept.
+std::string visibleText(const std::string& text, LineFeeds keep = kEscapeLineFeeds);
