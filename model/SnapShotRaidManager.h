@@ -109,6 +109,7 @@ public:
 
 private:
     void dropSnapshot();
+    void appendPresentMembers(Array* array);
     template <typename T>
     int32_t fillOnce(T*& field, int32_t (RmData::*read)(T**), T** out);
     int32_t cachedOr(RmCfg* cfg, ArrayList<PhysicalDevice*>* cached,
