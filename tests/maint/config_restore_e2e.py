@@ -7,14 +7,15 @@ import unittest
 
 import simhost as sh
 
-PROPERTIES_SET = 0x01020200
+PROPERTIES_SET, SSC_TARGETS_SET = 0x01020200, 0x03100100
 HALF = 976761856
 
 
-def degraded_host():
+def degraded_host(ssd_cache=False):
     """A RAID 5 of drives 0-2 and a missing member carrying VDs 0 and 1; a RAID 1 of drive 4 and a
     missing member (VD 2); an optimal RAID 1 of drives 5, 6 (VD 3) with a dedicated spare 8; a
-    global spare 7, a JBOD 9 and a free drive 10."""
+    global spare 7, a JBOD 9 and a free drive 10. With `ssd_cache`, the SSD 11 carries an SSD-cache
+    VD 4 that caches VD 3."""
     drives = [sh.drive(i, i, state="online") for i in (0, 1, 2, 4, 5, 6)]
     drives += [sh.drive(7, 7, state="hotSpare"), sh.drive(8, 8, state="hotSpare"), sh.drive(9, 9, state="jbod"),
                sh.drive(10, 10)]
@@ -26,6 +27,11 @@ def degraded_host():
                         sh.logical_drive(2, 1, primary=1, name="mirror"),
                         sh.logical_drive(3, 2, primary=1, name="home")],
         spares=[sh.spare(7), sh.spare(8, dedicated_to=[2])])
+    if ssd_cache:
+        c["drives"].append(sh.drive(11, 11, media="SSD", state="online"))
+        c["arrays"].append(sh.array(3, [11]))
+        c["logicalDrives"].append(sh.logical_drive(4, 3, primary=0, sscdType=1, sscTargetIds=[3]))
+        c["profile"]["capabilities"].append("ldSupportSscAssociation")
     return sh.host(c)
 
 
@@ -103,18 +109,26 @@ class DegradedRestore(unittest.TestCase):
 
 
 class PartialRestore(unittest.TestCase):
-    def test_refused_properties_after_the_configuration(self):
-        h = Host(degraded_host())
-        vds = h.report()[0]
-        h.save_and_clear()
-        r = h.run("/c0", "set", "config", "file=" + h.saved, "J",
-                  faults=[sh.fault(sh.DCMD, opcode=PROPERTIES_SET, status=sh.BUSY)])
-        status = json.loads(r.stdout)["Controllers"][0]["Command Status"]
-        self.assertEqual((status["Status"], status["Description"]),
-                         ("Failure", "Config data is restored to the adapter, controller properties are not"))
-        self.assertNotEqual(r.code, 0)
-        self.assertIn(PROPERTIES_SET, r.dcmds())
-        self.assertEqual(h.report()[0], vds)
+    def test_a_restore_stopped_halfway_says_how_far_it_got(self):
+        cases = [
+            # (refused write, description, configuration there)
+            (PROPERTIES_SET, "Config data is restored to the adapter, controller properties are not", True),
+            (SSC_TARGETS_SET, "Config data and controller properties are restored to the adapter, "
+                              "SSD-cache associations are not", True),
+        ]
+        for opcode, description, applied in cases:
+            with self.subTest(opcode="0x%08X" % opcode):
+                h = Host(degraded_host(ssd_cache=True))
+                vds = h.report()[0]
+                h.save_and_clear()
+                r = h.run("/c0", "set", "config", "file=" + h.saved, "J",
+                          faults=[sh.fault(sh.DCMD, opcode=opcode, status=sh.BUSY)])
+                status = json.loads(r.stdout)["Controllers"][0]["Command Status"]
+                self.assertEqual((status["Status"], status["Description"]), ("Failure", description))
+                self.assertNotEqual(r.code, 0)
+                # The properties write refused, nothing after it is sent.
+                self.assertEqual(SSC_TARGETS_SET in r.dcmds(), opcode == SSC_TARGETS_SET)
+                self.assertEqual(h.report()[0] == vds, applied)
 
 
 if __name__ == "__main__":
