@@ -82,7 +82,7 @@ int SwBbuCp::process(CpController* controller, CmdObject* cmd) {
     statusBits = &bbuStatus.fwStatus;
     const bool ovObject = options.count(TOKEN_OBJ_OV) > 0;
     if (noUnit(status)) return endWithFailure(status, ovObject ? "Ostrel is absent!" : "Battery is absent!");
-    // A zeroed record would pass for a battery of its own: every report needs the status.
+    // A failed read ends the command: the reports would show a battery that was never read.
     if (status != 0) return endWithFailure(status, "Failed to get BBU Information");
     if (ovObject) {
         if (bbuStatus.batteryType != kBbuTypeModule) return endWithFailure(-1, "Ostrel doesn't exist");
