@@ -121,6 +121,8 @@ int VWCliRootCp::process(CpController* cpController, CmdObject* cmd) {
     lastErrorCode = code;
     debugLog(2, "VWCliRootCp::process processed for subtokenID=%d errorCode=%d", cmd ? cmd->getSubTokenId() : 0, code);
     int r = handleOuput(code, *errorText);
+    // An answer that says "Failure" never ends the run in success.
+    if (r == 0 && answerFailed) return kNegativeResultCode;
     return r < 0 ? kNegativeResultCode : r;
 }
 

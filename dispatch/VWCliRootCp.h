@@ -18,7 +18,8 @@ public:
     ~VWCliRootCp() override {}
 
     // Finds the processor of the command's processor id for the wrapper's type, runs it
-    // and prints its answer. Negative processor results become 255.
+    // and prints its answer. Negative processor results become 255, and so does a result
+    // of 0 behind an answer that reports a failure.
     int process(CpController* cpController, CmdObject* cmd) override;
     // A flat status answer; text is cut to 99 characters. Returns -1.
     virtual int printError(int retCode, int adpId, const char* text);
@@ -50,6 +51,9 @@ public:
     static bool showDetailedStatus;
     // The printed answer's status said "Failure".
     static bool answerFailed;
+
+    // The result that agrees with the answer already printed: 0 after a success, -1 after a failure.
+    static int printedResult() { return answerFailed ? -1 : 0; }
 
     // Resets the context and empties the shared containers.
     static void startCommandContext();

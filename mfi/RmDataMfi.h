@@ -46,7 +46,7 @@ public:
     int32_t initialize() override;
     int32_t clearConfiguration(uint8_t option) override;
     int32_t saveConfiguration(const std::string& fileName) override;
-    int32_t restoreConfiguration(const std::string& fileName) override;
+    int32_t restoreConfiguration(const std::string& fileName, RestoreReach* reach) override;
     int32_t createAdapter(Adapter** out) override;
     int32_t getPdList(ArrayList<PhysicalDevice*>** out) override;
     int32_t getUncfgPdList(ArrayList<PhysicalDevice*>** out) override;

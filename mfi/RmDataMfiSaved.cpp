@@ -92,8 +92,11 @@ int32_t RmDataMfi::saveConfiguration(const std::string& fileName) {
     return 0;
 }
 
-int32_t RmDataMfi::restoreConfiguration(const std::string& fileName) {
+int32_t RmDataMfi::restoreConfiguration(const std::string& fileName, RestoreReach* reach) {
     debugLog(3, "Entering RmDataMfi::restoreConfiguration");
+    RestoreReach ignored;
+    if (reach == nullptr) reach = &ignored;
+    *reach = RestoreReach::Nothing;
     if (mfi == nullptr) return -1;
     std::vector<uint8_t> file;
     if (!readWholeFile(fileName, &file)) return -1;
@@ -139,6 +142,7 @@ int32_t RmDataMfi::restoreConfiguration(const std::string& fileName) {
     int32_t status =
         sendDcmd(controller, VX_DCMD_CFG_ADD, DcmdMbox(), blob.data(), static_cast<uint32_t>(blob.bytes.size()));
     if (status != 0) return status;
+    *reach = RestoreReach::Configuration;
     QxExpLd* exposure = QxExpLd::getInstance(controller->getControllerId()->getIndex());
     if (exposure == nullptr || exposure->notifyConfigChange(controller, 0, 0) != 0) return -2;
     uint16_t propertiesSeq = 0;
@@ -146,6 +150,9 @@ int32_t RmDataMfi::restoreConfiguration(const std::string& fileName) {
     std::memcpy(parts.properties.data(), &propertiesSeq, sizeof(propertiesSeq));
     status = sendDcmd(controller, VX_DCMD_CTRL_PROPERTIES_SET, DcmdMbox(), parts.properties.data(),
                       static_cast<uint32_t>(parts.properties.size()));
+    // A refused properties write ends the restore: a later success must not hide it.
+    if (status != 0) return status;
+    *reach = RestoreReach::Properties;
     uint32_t count = 0;
     if (parts.list.size() >= savedcfg::kListHead) std::memcpy(&count, parts.list.data() + 4, sizeof(count));
     if (count != 0) {
@@ -154,5 +161,6 @@ int32_t RmDataMfi::restoreConfiguration(const std::string& fileName) {
         status = sendDcmd(controller, VX_DCMD_LD_SSCD_TARGET_IDS_SET, mbox, parts.list.data(),
                           static_cast<uint32_t>(parts.list.size()));
     }
+    if (status == 0) *reach = RestoreReach::Everything;
     return status;
 }

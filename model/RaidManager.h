@@ -52,7 +52,7 @@ public:
     virtual int32_t SpinUpPds(SpanPdLists* spans, uint32_t* outFirst, uint32_t* outSecond) = 0;
     virtual int32_t clearConfiguration(uint8_t option) = 0;
     virtual int32_t saveConfiguration(const std::string& fileName) = 0;
-    virtual int32_t restoreConfiguration(const std::string& fileName) = 0;
+    virtual int32_t restoreConfiguration(const std::string& fileName, RestoreReach* reach) = 0;
     virtual int32_t addVd(void* request) = 0;
     virtual int32_t CreateSvd(VirtualDisk* vd, SpanPdLists* spans, uint32_t options) = 0;
     virtual int32_t getEmptyVd(VirtualDisk** out, uint8_t raidLevel, uint8_t first, uint8_t second, uint8_t third,

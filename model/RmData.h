@@ -16,6 +16,9 @@ class UnCfgdVdOnFreshPd;
 class VdId;
 class VirtualDisk;
 
+// How far a restore got: what the controller had taken when the restore stopped.
+enum class RestoreReach : uint8_t { Nothing, Configuration, Properties, Everything };
+
 // Span drive lists of a new VD: the outer list and the inner lists belong to the caller.
 typedef ArrayList<ArrayList<PhysicalDevice*>*> SpanPdLists;
 
@@ -42,7 +45,7 @@ public:
     virtual int32_t initialize() = 0;
     virtual int32_t clearConfiguration(uint8_t option) = 0;
     virtual int32_t saveConfiguration(const std::string& fileName) = 0;
-    virtual int32_t restoreConfiguration(const std::string& fileName) = 0;
+    virtual int32_t restoreConfiguration(const std::string& fileName, RestoreReach* reach) = 0;
     virtual int32_t createAdapter(Adapter** out) = 0;
     virtual int32_t getPdList(ArrayList<PhysicalDevice*>** out) = 0;
     virtual int32_t getUncfgPdList(ArrayList<PhysicalDevice*>** out) = 0;

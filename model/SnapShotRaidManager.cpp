@@ -104,10 +104,7 @@ int32_t SnapShotRaidManager::refresh() {
             rmCfg = nullptr;
         } else {
             ArrayList<Array*>* arrays = rmCfg->getArrayList();
-            for (uint16_t i = 0; arrays && i < arrays->getCount(); ++i) {
-                ArrayList<PhysicalDevice*>* pds = nullptr;
-                if (arrays->get(i) && arrays->get(i)->getPdList(&pds) == 0) appendAll(allPds, pds);
-            }
+            for (uint16_t i = 0; arrays && i < arrays->getCount(); ++i) appendPresentMembers(arrays->get(i));
         }
     } else {
         uncfgPds = nullptr;
@@ -120,6 +117,18 @@ int32_t SnapShotRaidManager::refresh() {
         mixMatrix.set(hddSsd, ssdInterface, hddInterface);
     }
     return status;
+}
+
+// The array's drives in row order; a missing row has no drive behind it and is left out.
+void SnapShotRaidManager::appendPresentMembers(Array* array) {
+    ArrayList<PhysicalDevice*>* pds = nullptr;
+    if (!array || array->getPdList(&pds) != 0 || !pds) return;
+    uint16_t ref = 0;
+    const bool rowsKnown = array->getArrayRef(&ref) == 0;
+    for (uint16_t row = 0; row < pds->getCount(); ++row) {
+        if (rowsKnown && getSource()->isDriveMissing(ref, static_cast<uint8_t>(row)) == 1) continue;
+        allPds->add(pds->get(row));
+    }
 }
 
 int32_t SnapShotRaidManager::getRmCfg(RmCfg** out) { return fillOnce(rmCfg, &RmData::getRmCfg, out); }

@@ -40,7 +40,9 @@ public:
     }
     int32_t clearConfiguration(uint8_t option) override { return getSource()->clearConfiguration(option); }
     int32_t saveConfiguration(const std::string& name) override { return getSource()->saveConfiguration(name); }
-    int32_t restoreConfiguration(const std::string& name) override { return getSource()->restoreConfiguration(name); }
+    int32_t restoreConfiguration(const std::string& name, RestoreReach* reach) override {
+        return getSource()->restoreConfiguration(name, reach);
+    }
     int32_t addVd(void* request) override { return getSource()->addVd(request); }
     int32_t CreateSvd(VirtualDisk* vd, SpanPdLists* spans, uint32_t options) override {
         return getSource()->CreateSvd(vd, spans, options);
@@ -109,6 +111,7 @@ public:
 
 private:
     void dropSnapshot();
+    void appendPresentMembers(Array* array);
     template <typename T>
     int32_t fillOnce(T*& field, int32_t (RmData::*read)(T**), T** out);
     int32_t cachedOr(RmCfg* cfg, ArrayList<PhysicalDevice*>* cached,

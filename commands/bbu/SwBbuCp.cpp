@@ -77,12 +77,13 @@ int SwBbuCp::process(CpController* controller, CmdObject* cmd) {
     if (status != 0) return endWithFailure(status, "Failed to Communicate with the Controller");
     adapter->getOem(&oemId);
 
-    // A failed read leaves the zeroed record behind the status bits.
     std::memset(&bbuStatus, 0, sizeof(bbuStatus));
     status = raidcp::sendDcmd(controller, VX_DCMD_BBU_GET_STATUS, &bbuStatus);
     statusBits = &bbuStatus.fwStatus;
     const bool ovObject = options.count(TOKEN_OBJ_OV) > 0;
     if (noUnit(status)) return endWithFailure(status, ovObject ? "Ostrel is absent!" : "Battery is absent!");
+    // A failed read ends the command: the reports would show a battery that was never read.
+    if (status != 0) return endWithFailure(status, "Failed to get BBU Information");
     if (ovObject) {
         if (bbuStatus.batteryType != kBbuTypeModule) return endWithFailure(-1, "Ostrel doesn't exist");
         isOV = true;

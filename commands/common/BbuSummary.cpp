@@ -70,8 +70,8 @@ int summaryRow(CpController* controller, Adapter* adapter, json::Object& out, bo
     VX_BBU_STATUS status;
     std::memset(&status, 0, sizeof(status));
     int last = raidcp::sendDcmd(controller, VX_DCMD_BBU_GET_STATUS, &status);
-    if (noUnit(last)) return last;
-    if (last != 0) std::memset(&status, 0, sizeof(status));
+    // A failed read shows no battery rather than one made of zeros.
+    if (last != 0) return last;
     const bool module = status.batteryType == kBbuTypeModule;
     if (isModule != nullptr) *isModule = module;
     VX_BBU_DESIGN_INFO design;

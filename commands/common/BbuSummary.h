@@ -17,7 +17,7 @@ bool designModeTexts(CpController* controller, std::string& text1, std::string& 
 
 // The row into out ("BBU_Info" or "Ostrel_Info", then "Legacy Message"); *isModule tells which.
 // Returns the status of the last read (properties for a battery, state query for the module),
-// or 34 / 1 with out untouched when there is no unit. Prints nothing.
+// or the status read's own status with out untouched when it fails (34 / 1: no unit). Prints nothing.
 int summaryRow(CpController* controller, Adapter* adapter, json::Object& out, bool* isModule);
 
 // The battery rows of a controller report over its own Adapter: no unit counts as 0.

@@ -87,7 +87,7 @@ int CpDelVD::process(CpController* controller, CmdObject* cmd) {
     if (options.count(TOKEN_CONFIG) != 0) return process_vall(options);
 
     bool vdFlag = false, allFlag = false;
-    if (validateVDorEPDList(controller, options, "Delete", &vdFlag, &allFlag) == -1) return -1;
+    if (validateVDorEPDList(controller, options, "Delete", &vdFlag, &allFlag) == -1) return printedResult();
     ArrayList<VirtualDisk*>* vds = nullptr;
     if (model->getVdList(&vds) != 0 || vds == nullptr) return reportResult(-1, "", vdCommand, nonJbod);
     model->sortVdList(vds);

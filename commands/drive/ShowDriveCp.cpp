@@ -60,7 +60,8 @@ int ShowDriveCp::process(CpController* controller, CmdObject* cmd) {
     drivecp::DriveList drives = drivecp::newDriveList();
     int listed = extractDriveList(controller, cmd, drives.get());
     debugLog(4, "extractDriveList called and the drive count=%d", drives->listCount());
-    if (listed != 0) return handleOuput(0, "No drive found!");
+    // A selection that finds nothing fails, also on a controller without drives.
+    if (listed != 0) return handleOuput(-1, "No drive found!");
 
     View view = View::Table;
     if (options.count(TOKEN_ALL) > 0)

@@ -86,11 +86,20 @@ int SetGetConfigCp::restoreCFG(CpController* controller, KeyValueQuery& options,
         description = "Failed to initialize RM";
         return -1;
     }
-    int32_t status = model->restoreConfiguration(fileNameOf(options));
+    RestoreReach reach = RestoreReach::Nothing;
+    int32_t status = model->restoreConfiguration(fileNameOf(options), &reach);
     debugLog(4, "SetGetConfigCp::restoreCFG returned with %d", status);
     if (status != 0) {
         // Empty for a status outside 1 to 254: the operation name then reports the failure.
         description = maint::fwErrorText(status);
+        // A restore that stopped halfway says what the controller has taken.
+        const char* partly = reach == RestoreReach::Configuration
+                                 ? "Config data is restored to the adapter, controller properties are not"
+                             : reach == RestoreReach::Properties
+                                 ? "Config data and controller properties are restored to the adapter, "
+                                   "SSD-cache associations are not"
+                                 : nullptr;
+        if (partly != nullptr) description = std::string(partly) + (description.empty() ? "" : ": " + description);
         return -1;
     }
     description = "Config data is restored to the adapter";

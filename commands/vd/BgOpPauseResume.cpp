@@ -89,7 +89,8 @@ int runPauseResume(LdCpBase& cp, CpController* controller, CmdObject* cmd, const
         cp.handleOuput(-1, cp.fwTextOr(status, t.failedFallback));
         return -1;
     }
-    if (cp.validateVDorEPDList(controller, options, t.verb, &w.request.isVd, &w.request.all) == -1) return -1;
+    if (cp.validateVDorEPDList(controller, options, t.verb, &w.request.isVd, &w.request.all) == -1)
+        return VWCliRootCp::printedResult();
     const uint32_t length = LdCpBase::walkLength(options, w.request, ldCount);
     ArrayList<VirtualDisk*>* list = nullptr;
     if (model->getVdList(&list) != 0 || list == nullptr) {

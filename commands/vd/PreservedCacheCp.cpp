@@ -172,11 +172,6 @@ int PreservedCacheCp::run(CpController* cp, CmdObject* cmd) {
             }
             debugLog(4, "PreservedCacheCp::process processing delete for ld=%d ", t);
             VirtualDisk* vd = findByTarget(list, t);
-            // The cache of a drive that is still there is its data: discarded only on request.
-            if (vd != nullptr && !force) {
-                status(t, -1, vdName + " is present; use force to discard its preserved Cache Data.");
-                continue;
-            }
             bool clear = true;
             if (vd != nullptr) {
                 uint8_t policy = 0, accessStatus = 0;

@@ -168,7 +168,7 @@ int SetVdPropCp::run(CpController* cp, CmdObject* cmd) {
     epdFlag = options.count(TOKEN_OBJ_JBOD) == 0;
     bool isVd = false;
     bool all = false;
-    if (validateVDorEPDList(cp, options, "Set", &isVd, &all) == -1) return -1;
+    if (validateVDorEPDList(cp, options, "Set", &isVd, &all) == -1) return printedResult();
     vdFlag = isVd;
     LdRequest request;
     request.isVd = isVd;

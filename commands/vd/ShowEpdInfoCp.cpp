@@ -33,7 +33,7 @@ int ShowEpdInfoCp::run(CpController* cp, CmdObject* cmd) {
         handleOuput(status, fwTextOr(status, "Show Operation failed"));
         return -1;
     }
-    if (validateVDorEPDList(cp, options, "Show", &request.isVd, &request.all) == -1) return -1;
+    if (validateVDorEPDList(cp, options, "Show", &request.isVd, &request.all) == -1) return printedResult();
     debugLog(4, "ShowEpdInfoCp::process userldCount=%d allLDorEPD=%d", options.count(TOKEN_OBJ_EPD), request.all);
     const uint32_t length = walkLength(options, request, ldCount);
     ArrayList<VirtualDisk*>* list = nullptr;

@@ -89,7 +89,7 @@ int ShowVdInfoCp::run(CpController* cp, CmdObject* cmd) {
     debugLog(4, "Entering ShowVdInfoCp::process oem=%d", static_cast<int>(oem));
     const bool pointInTime = adapter->isPointInTimeProgressSupported() == 1;
 
-    if (validateVDorEPDList(cp, options, "Show", &request.isVd, &request.all) == -1) return 0;
+    if (validateVDorEPDList(cp, options, "Show", &request.isVd, &request.all) == -1) return printedResult();
     const uint32_t length = walkLength(options, request, ldCount);
     ArrayList<VirtualDisk*>* list = nullptr;
     if (model->getVdList(&list) != 0 || list == nullptr) {

@@ -136,7 +136,7 @@ int StartVdOpCp::run(CpController* cp, CmdObject* cmd) {
     }
     w.request.epdWording = options.count(TOKEN_OBJ_JBOD) == 0;
     debugLog(4, "StartVdOpCp::process isEPD=%d totVDCnt=%d", w.request.epdWording, ldCount);
-    if (validateVDorEPDList(cp, options, "Start", &w.request.isVd, &w.request.all) == -1) return -1;
+    if (validateVDorEPDList(cp, options, "Start", &w.request.isVd, &w.request.all) == -1) return printedResult();
     const uint32_t length = walkLength(options, w.request, ldCount);
     debugLog(4, "StartVdOpCp::process allLDorEPD=%d", w.request.all);
     ArrayList<VirtualDisk*>* list = nullptr;

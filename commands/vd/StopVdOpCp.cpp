@@ -87,7 +87,7 @@ int StopVdOpCp::run(CpController* cp, CmdObject* cmd) {
         handleOuput(status, fwTextOr(status, "Stop Operation failed"));
         return -1;
     }
-    if (validateVDorEPDList(cp, options, "Stop", &w.request.isVd, &w.request.all) == -1) return -1;
+    if (validateVDorEPDList(cp, options, "Stop", &w.request.isVd, &w.request.all) == -1) return printedResult();
     w.request.epdWording = options.count(TOKEN_OBJ_JBOD) == 0;
     debugLog(4, "StopVdOpCp::process isEPD=%d allLDorEPD=%d userLdCount=%d logDrvCnt=%d", w.request.epdWording,
              w.request.all, options.count(w.request.numberToken()), ldCount);

@@ -1,5 +1,6 @@
 // The configuration: read in the controller's array layout, add (validated whole before anything
-// changes), clear, allowed operations, and making and removing hot spares.
+// changes; an array may come back degraded, with missing rows its LDs tolerate), clear, allowed
+// operations, and making and removing hot spares.
 #include <cstring>
 #include <map>
 #include <set>
@@ -63,6 +64,7 @@ public:
     uint32_t check() {
         uint32_t status = checkArrays();
         if (status == VX_STAT_OK) status = checkLds();
+        if (status == VX_STAT_OK) status = checkDegraded();
         if (status == VX_STAT_OK) status = checkSpares();
         return status;
     }
@@ -71,6 +73,10 @@ public:
         for (const ConfigArray& a : newArrays) {
             json entry = {{"ref", a.arrayRef}, {"sizeBlocks", a.size}, {"drives", json::array()}};
             for (uint32_t k = 0; k < a.numDrives; ++k) {
+                if (a.pd[k].deviceId == kMissingDeviceId) {
+                    entry["drives"].push_back(json{{"missing", true}});
+                    continue;
+                }
                 entry["drives"].push_back(json{{"deviceId", a.pd[k].deviceId}});
                 json* d = findDrive(ctrl, a.pd[k].deviceId);
                 (*d)["state"] = "online";
@@ -142,9 +148,15 @@ private:
                 continue;
             }
             if (a.numDrives == 0 || sizes.count(a.arrayRef) != 0) return VX_STAT_INVALID_ARRAY;
+            // A missing row (a member the controller lost before the configuration was saved) is
+            // taken as it stands; the LDs on the array must survive without it.
             std::vector<uint16_t> members;
-            for (uint32_t k = 0; k < a.numDrives && k < kMaxArrayDrives; ++k) members.push_back(a.pd[k].deviceId);
+            for (uint32_t k = 0; k < a.numDrives && k < kMaxArrayDrives; ++k)
+                if (a.pd[k].deviceId != kMissingDeviceId) members.push_back(a.pd[k].deviceId);
+            if (members.empty()) return VX_STAT_DEVICE_NOT_FOUND;
+            missingOf[a.arrayRef] = a.numDrives - static_cast<uint32_t>(members.size());
             for (uint32_t k = 0; k < a.numDrives; ++k) {
+                if (a.pd[k].deviceId == kMissingDeviceId) continue;
                 uint32_t status = checkFreeDrive(a.pd[k].deviceId, a.pd[k].seqNum);
                 if (status != VX_STAT_OK) return status;
                 const json* d = findDrive(ctrl, a.pd[k].deviceId);
@@ -193,8 +205,21 @@ private:
                     return VX_STAT_BLOCK_BEYOND_CAPACITY;
                 if (overlaps(used[s.arrayRef], e)) return VX_STAT_RESOURCE_IN_USE;
                 used[s.arrayRef].push_back(e);
+                auto missing = missingOf.find(s.arrayRef);
+                if (missing == missingOf.end() || missing->second == 0) continue;
+                if (missing->second > membersTolerated(cfg.params.prl, drivesOf[s.arrayRef]))
+                    return VX_STAT_DEVICE_NOT_FOUND;
+                carried.insert(s.arrayRef);
             }
         }
+        return VX_STAT_OK;
+    }
+
+    // A new array with missing rows is built degraded only under an LD of the record that
+    // tolerates them.
+    uint32_t checkDegraded() const {
+        for (const auto& m : missingOf)
+            if (m.second != 0 && carried.count(m.first) == 0) return VX_STAT_DEVICE_NOT_FOUND;
         return VX_STAT_OK;
     }
 
@@ -218,8 +243,10 @@ private:
     VX_CTRL_INFO info;
     VX_CONFIG_HEADER header;
     std::set<uint32_t> claimed;
-    std::map<uint32_t, uint64_t> sizes;     // blocks per drive of each array the record names
-    std::map<uint32_t, uint32_t> drivesOf;  // drives of each array
+    std::map<uint32_t, uint64_t> sizes;      // blocks per drive of each array the record names
+    std::map<uint32_t, uint32_t> drivesOf;   // drives of each array
+    std::map<uint32_t, uint32_t> missingOf;  // missing rows of each new array
+    std::set<uint32_t> carried;              // new arrays with missing rows under a tolerant LD
     std::vector<ConfigArray> newArrays;
 };
 

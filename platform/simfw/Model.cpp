@@ -154,6 +154,8 @@ uint8_t driveTypeFlags(const json& ctrl, const json& drive) {
     return flags;
 }
 
+uint32_t membersTolerated(uint8_t prl, uint32_t drives) { return tolerance(prl, drives); }
+
 uint8_t ldState(const json& ctrl, const json& ld) {
     uint8_t prl = primaryLevel(ld);
     uint8_t worst = kLdOptimal;

@@ -49,6 +49,8 @@ uint8_t driveTypeFlags(const json& ctrl, const json& drive);
 
 // An LD's state from its members: optimal, degraded within the level's tolerance, else offline.
 uint8_t ldState(const json& ctrl, const json& ld);
+// How many members of a span of drives a level of primary level prl can lose and keep its data.
+uint32_t membersTolerated(uint8_t prl, uint32_t drives);
 // Blocks of the LD as the host sees them.
 uint64_t ldSize(const json& ctrl, const json& ld);
 

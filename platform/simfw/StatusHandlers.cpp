@@ -16,10 +16,13 @@ namespace simfw {
 namespace {
 
 // SSD-cache associations: the LD's "sscTargetIds" (empty when it has none or is unknown), ids
-// from byte 11, the whole list at least 16 bytes long.
+// from byte 11, the whole list at least 16 bytes long. Target id 255 asks for the SSD-cache VD's.
 uint32_t sscdTargetIds(Context& c) {
     std::vector<uint8_t> ids;
     const json* ld = findLd(c.ctrl, c.mboxByte(0));
+    if (c.mboxByte(0) == 255)
+        for (const json& each : memberOf(c.ctrl, "logicalDrives"))
+            if (ld == nullptr && num(each, "sscdType") != 0) ld = &each;
     if (ld != nullptr && ld->contains("sscTargetIds") && (*ld)["sscTargetIds"].is_array())
         for (const json& id : (*ld)["sscTargetIds"]) {
             if (ids.size() == 255) break;

@@ -188,12 +188,11 @@ def kind_and_presence_cases():
            [DESIGN, PROPS_GET, PAGE, PAGE])
     r = run("/c0/ov show status properties J", ctrl(module()))
     expect("status report before the refusal", ("Ostrel_Info" in data(r), r.code), (True, 255))
-    # A status read failing otherwise: the reports go on over a zeroed record.
+    # A status read failing otherwise ends the command: no report over a zeroed record.
     r = run("/c0/bbu show status learn J", ctrl(battery(4, status=0x40)),
             faults=[sh.fault(sh.DCMD, opcode=STATUS, status=3)])
-    expect("failed status read: learn row over the zeroed record",
-           (r.code, rows(data(r)["BBU Learn"]).get("Learn Cycle Active")), (0, "No"))
-    expect("failed status read: type 0 stores its one row", [row["Property"] for row in data(r)["BBU_Info"]], ["Type"])
+    expect("failed status read", (status(r)["Detailed Status"][0]["ErrMsg"], r.code, "Response Data" in answer(r)),
+           ("Failed to get BBU Information", 3, False))
 
 
 def show_all_cases():

@@ -22,7 +22,7 @@ public:
     int32_t initialize() override { return -1; }
     int32_t clearConfiguration(uint8_t option) override { return -1; }
     int32_t saveConfiguration(const std::string& fileName) override { return -1; }
-    int32_t restoreConfiguration(const std::string& fileName) override { return -1; }
+    int32_t restoreConfiguration(const std::string& fileName, RestoreReach* reach) override { return -1; }
     int32_t createAdapter(Adapter** out) override { return -1; }
     int32_t getPdList(ArrayList<PhysicalDevice*>** out) override { return -1; }
     int32_t getUncfgPdList(ArrayList<PhysicalDevice*>** out) override { return -1; }

@@ -79,7 +79,9 @@ TEST_F(Saved, ASavedConfigurationIsRestoredOntoItsDrives) {
     uint8_t none[4] = {};
     ASSERT_EQ(0, dcmd(0, VX_DCMD_CFG_CLEAR, none, 0, 0));
     clearTrace();
-    ASSERT_EQ(0, source()->restoreConfiguration(path));
+    RestoreReach reach = RestoreReach::Nothing;
+    ASSERT_EQ(0, source()->restoreConfiguration(path, &reach));
+    EXPECT_EQ(RestoreReach::Everything, reach);
     std::vector<uint32_t> order;
     for (uint32_t op : sent())
         if (op == VX_DCMD_CFG_ADD || op == VX_DCMD_CTRL_PROPERTIES_SET || op == VX_DCMD_LD_SSCD_TARGET_IDS_SET)
@@ -155,13 +157,13 @@ TEST_F(Saved, MalformedFilesAreRefusedBeforeAnyCommand) {
         std::string path = dir + "/bad.cfg";
         putBytes(path, bad);
         clearTrace();
-        EXPECT_EQ(-1, source()->restoreConfiguration(path));
+        EXPECT_EQ(-1, source()->restoreConfiguration(path, nullptr));
         EXPECT_TRUE(sent().empty());
     }
     clearTrace();
-    EXPECT_EQ(-1, source()->restoreConfiguration(dir + "/absent.cfg"));
+    EXPECT_EQ(-1, source()->restoreConfiguration(dir + "/absent.cfg", nullptr));
     ASSERT_EQ(0, mkfifo((dir + "/fifo").c_str(), 0600));
-    EXPECT_EQ(-1, source()->restoreConfiguration(dir + "/fifo"));
+    EXPECT_EQ(-1, source()->restoreConfiguration(dir + "/fifo", nullptr));
     EXPECT_TRUE(sent().empty());
 }
 
@@ -189,7 +191,7 @@ TEST_F(Saved, AMissingDriveOfASavedArrayNeitherBlocksNorIsSpunUp) {
     ASSERT_EQ(0, dcmd(0, VX_DCMD_CFG_CLEAR, none, 0, 0));
     clearTrace();
     // The add is sent with the missing entry as it was saved; the firmware's answer is returned.
-    EXPECT_NE(-1, source()->restoreConfiguration(path));
+    EXPECT_NE(-1, source()->restoreConfiguration(path, nullptr));
     EXPECT_EQ(1u, countSent(VX_DCMD_CFG_ADD));
 }
 

@@ -159,7 +159,7 @@ public:
     int32_t initialize() override;
     int32_t clearConfiguration(uint8_t) override { return -1; }
     int32_t saveConfiguration(const std::string&) override { return -1; }
-    int32_t restoreConfiguration(const std::string&) override { return -1; }
+    int32_t restoreConfiguration(const std::string&, RestoreReach*) override { return -1; }
     int32_t createAdapter(Adapter** out) override;
     int32_t getPdList(ArrayList<PhysicalDevice*>** out) override;
     int32_t getUncfgPdList(ArrayList<PhysicalDevice*>** out) override;

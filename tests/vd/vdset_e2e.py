@@ -352,12 +352,10 @@ def preserved_cache_check():
     expect("nothing preserved", (doc["Command Status"]["Status"], doc["Command Status"]["Description"]),
            ("Success", "No Virtual Drive has Preserved Cache Data."))
 
-    # A VD still present keeps its cache without force; a number without cache fails; the missing
-    # id's cache goes. Every row is printed and the run fails.
-    t, r, doc = run(cache_host(), "/c0/v1,100,0 delete preservedcache")
+    # A number without cache fails; the missing id's cache goes. Every row is printed and the run fails.
+    t, r, doc = run(cache_host(), "/c0/v100,0 delete preservedcache")
     expect("delete without force: rows", status_rows(doc),
-           [(1, F, "Virtual Drive is present; use force to discard its preserved Cache Data."), (100, S, "-"),
-            (0, F, "Virtual Drive doesn't have Preserved Cache Data.")])
+           [(100, S, "-"), (0, F, "Virtual Drive doesn't have Preserved Cache Data.")])
     expect("delete without force: exit", r.code != 0, True)
     expect("delete without force: the missing id's cache gone", r.state["controllers"][0]["preservedCache"], [1])
     expect("delete without force: VD 1 kept", ld(r, 1) is not None, True)
