@@ -54,7 +54,7 @@ int CpController::refuse(int status, const std::string& message) {
 int CpController::failCheck(int status, const char* fallback) {
     if (status == cpaccess::kControllerBusy) return status;
     reportCheckFailure(status, cpaccess::statusText(status, fallback));
-    // The answer is printed; -1 would make the loop print a second one.
+    // Answered: a negative status leaves the command layer as 255, like a processor's.
     return status < 0 ? kNegativeResultCode : status;
 }
 
