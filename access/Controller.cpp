@@ -24,7 +24,7 @@ uint8_t getControllerIndexBase() { return controllerIndexBase; }
 void setControllerIndexBase(uint8_t base) { controllerIndexBase = base; }
 
 Controller::Controller(ControllerId* id)
-    : typeList(kTypeListCapacity), id(id), providers(new ArrayList<DataProvider*>(4)) {
+    : typeList(kTypeListCapacity), id(id), providers(new ArrayList<DataProvider*>(4)), oemId(0) {
     typeList.add(0);
     std::memset(pciInfo, 0, sizeof(pciInfo));
 }

@@ -38,6 +38,9 @@ public:
     int32_t getPciInfo(uint8_t* out);
 
     uint16_t getProviderCount() const { return providers->getCount(); }
+    // The OEM id the controller reported when the command layer accepted it (0 until then).
+    uint8_t getOemId() const { return oemId; }
+    void setOemId(uint8_t value) { oemId = value; }
 
     static void addDetectMethod(const DetectMethod& method);
 
@@ -48,6 +51,7 @@ private:
     ControllerId* id;  // owned by the discovery list
     ArrayList<DataProvider*>* providers;
     uint8_t pciInfo[kPciInfoSize];
+    uint8_t oemId;
 };
 
 // The type code the detection tree gives the controller; 255 when no class claims it.

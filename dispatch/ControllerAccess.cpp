@@ -26,7 +26,6 @@ namespace cpaccess {
 namespace {
 // Answered by a controller that is accepted despite the failed OEM query.
 const int kOemQueryTolerated = 251;
-const uint8_t kOemAlternativeWording = 3;
 }  // namespace
 
 int typeCode(Controller* controller) { return controller != nullptr ? controller->getTypeCode() : 0; }
@@ -98,25 +97,23 @@ Acceptance accept(Controller* controller, bool* busy) {
         debugLog(2, "OEM query failed with status %d: controller left out", status);
         return kRejected;
     }
-    if (info.oemId == kOemAlternativeWording) setOemTerminology();
+    controller->setOemId(info.oemId);
+    noteRunOemId(info.oemId);
     return isOemSupportedWrap(info.oemId) ? kAccepted : kRejected;
 }
 
-int checkRaidController(Controller* controller, uint8_t, char* text, size_t textSize) {
-    if (text != nullptr && textSize > 0) text[0] = '\0';
+int readControllerInfo(Controller* controller) {
     if (controller == nullptr) return 0;
     std::unique_ptr<VX_CTRL_INFO> info(new VX_CTRL_INFO);
     std::memset(info.get(), 0, sizeof(*info));
     DcmdMfiDpParams params(VX_DCMD_CTRL_GET_INFO, 0, 0, 0, info.get(), 0);
-    int status = controller->execute(params);
-    info.reset();
-    if (status != 0 && status != kControllerBusy && text != nullptr && textSize > 0) {
-        const char* fw = status > 0 && status <= 254
-                             ? firmwareStatusText(static_cast<unsigned>(status), isOemTerminology())
-                             : nullptr;
-        std::snprintf(text, textSize, "%s", fw != nullptr ? fw : "Failed to read the controller information");
-    }
-    return status;
+    return controller->execute(params);
+}
+
+std::string statusText(int status, const char* fallback) {
+    const char* fw =
+        status > 0 && status <= 254 ? firmwareStatusText(static_cast<unsigned>(status), isOemTerminology()) : nullptr;
+    return fw != nullptr ? fw : fallback;
 }
 
 RaidManager* raidManager(Controller*) { return nullptr; }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "base/ArrayList.h"
 
@@ -33,12 +34,13 @@ enum Acceptance { kAccepted, kRejected, kNoProvider };
 // The OEM query and edition filter; sets *busy for a controller that answers busy.
 Acceptance accept(Controller* controller, bool* busy);
 
-// The controller check's result for a controller that answers busy.
+// The result of a firmware read that answered busy.
 const int kControllerBusy = 250;
 
-// The controller check before dispatch: 0 passed, kControllerBusy busy, else the failure's status with
-// its text in text (at most textSize - 1 characters).
-int checkRaidController(Controller* controller, uint8_t cmdIndex, char* text, size_t textSize);
+// Reads the controller information record into a buffer of its own: the read's status.
+int readControllerInfo(Controller* controller);
+// The firmware status text of a failed read in the wording in use; fallback for a status without one.
+std::string statusText(int status, const char* fallback);
 RaidManager* raidManager(Controller* controller);
 
 // Ends the run: exits the access libraries (status of the first failure), then releases

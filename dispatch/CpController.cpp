@@ -1,18 +1,39 @@
 // The wrapper's dispatch: the controller check, then the verb's processor.
 #include "dispatch/CpController.h"
 
+#include <string>
+
+#include "access/Controller.h"
 #include "command/CmdObject.h"
 #include "dispatch/CommandProcessor.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpFactory.h"
 #include "dispatch/DispatchOutput.h"
+#include "dispatch/OemTerminology.h"
+#include "dispatch/RaidCpAccess.h"
 #include "dispatch/VWCliRootCp.h"
+#include "model/Adapter.h"
+#include "model/RaidManager.h"
+#include "output/CtMessage.h"
+#include "output/OutputSink.h"
+
+namespace {
+
+// A catalogue message without the line feeds that frame it on the console.
+std::string trimmedLines(const std::string& text) {
+    size_t first = text.find_first_not_of('\n');
+    if (first == std::string::npos) return std::string();
+    size_t last = text.find_last_not_of('\n');
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
 
 CpController::CpController(Controller* controller, CmdObject* command) : controller(controller), command(command) {}
 
 CpController::~CpController() {}
 
-void CpController::reportCheckFailure(int status, const char* text) {
+void CpController::reportCheckFailure(int status, const std::string& text) {
     // The controller's own answer: its number, the status and the status text.
     VWCliRootCp root;
     VWCliRootCp::startCommandContext();
@@ -21,23 +42,72 @@ void CpController::reportCheckFailure(int status, const char* text) {
     root.handleOuput(status, text);
 }
 
+int CpController::refuse(int status, const std::string& message) {
+    // Under J the message is the controller's entry, so the document stays whole.
+    if (getGlobalOutputFormat() == kOutputJson)
+        reportCheckFailure(status, trimmedLines(message));
+    else
+        printDispatchText(message.c_str());
+    return status;
+}
+
+int CpController::failCheck(int status, const char* fallback) {
+    if (status == cpaccess::kControllerBusy) return status;
+    reportCheckFailure(status, cpaccess::statusText(status, fallback));
+    // Answered: a negative status leaves the command layer as 255, like a processor's.
+    return status < 0 ? kNegativeResultCode : status;
+}
+
 bool CpController::isDone() { return processor == nullptr || processor->isDone(); }
+
+int CpController::checkRaidController() {
+    Controller* ctrl = getController();
+    int index = command != nullptr ? command->getCtrlIndex() : ParsedObject::kNoController;
+    // Until the adapter answers, the OEM id the controller gave when it was accepted.
+    useControllerTerminology(ctrl->getOemId());
+
+    RaidManager* model = raidcp::modelOf(this);
+    if (model == nullptr) return refuse(-1, messageText(MSG_RM_INSTANCE_FAILED, index));
+
+    int status = cpaccess::readControllerInfo(ctrl);
+    if (status != 0) return failCheck(status, "Failed to read the controller information");
+
+    // The model's refresh: what the processors read comes from here on.
+    status = model->refresh();
+    if (status != 0) return failCheck(status, "Failed to read the configuration");
+
+    Adapter* adapter = nullptr;
+    status = model->getAdapter(&adapter);
+    if (status != 0 || adapter == nullptr)
+        return refuse(status != 0 ? status : -1, messageText(MSG_ADAPTER_COMM_FAILED, index));
+
+    uint32_t oem = 0;
+    if (adapter->getOem(&oem) == 0) useControllerTerminology(oem);
+
+    uint8_t needed = 0;
+    uint16_t fwVersion = 0, appVersion = 0;
+    status = adapter->doesAppNeedToBeUpdated(&needed, &fwVersion, &appVersion);
+    if (status != 0) return failCheck(status, "Failed to read the controller information");
+    if (needed) return refuse(-1, messageText(MSG_UPDATE_APPLICATION, index, fwVersion, appVersion));
+
+    status = adapter->doesFwNeedToBeUpdated(&needed, &fwVersion, &appVersion);
+    if (status != 0) return failCheck(status, "Failed to read the controller information");
+    if (needed) return refuse(-1, messageText(MSG_UPDATE_ADAPTER_FIRMWARE, index, fwVersion, appVersion));
+    return 0;
+}
 
 int CpController::process() {
     int result = -1;
     Controller* ctrl = getController();
     bool skipCheck =
         command != nullptr && command->isNewSyntax() && command->getObjectKind() == CmdObject::kKindNoControllerQuery;
-    if (ctrl != nullptr && !skipCheck && !cpaccess::isItFamily(ctrl)) {
-        char text[128];
-        uint8_t index = command != nullptr ? command->getCtrlIndex() : ParsedObject::kNoController;
-        int status = cpaccess::checkRaidController(ctrl, index, text, sizeof(text));
-        if (status != 0) {
-            if (status == cpaccess::kControllerBusy) return status;
-            reportCheckFailure(status, text);
-            // The answer is printed; -1 would make the loop print a second one.
-            return status < 0 ? kNegativeResultCode : status;
-        }
+    if (ctrl == nullptr || skipCheck) {
+        useRunTerminology();
+    } else if (cpaccess::isItFamily(ctrl)) {
+        useControllerTerminology(ctrl->getOemId());
+    } else {
+        int status = checkRaidController();
+        if (status != 0) return status;
         result = 0;
     }
     if (processor == nullptr) processor.reset(CpFactory::getInstance()->create(this, command.get()));

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class Controller;
 class CmdObject;
@@ -24,7 +25,16 @@ public:
     CpController& operator=(const CpController&) = delete;
 
 private:
-    void reportCheckFailure(int status, const char* text);
+    // The checks of a RAID-family controller before its processor runs: its model, its
+    // controller information, the model's refresh, its adapter, its wording and the firmware's
+    // and application's compatibility. 0 when they pass, 250 busy, else a failure answered.
+    int checkRaidController();
+    // The controller's failure answer, as the controller's entry.
+    void reportCheckFailure(int status, const std::string& text);
+    // A catalogue message refusing the controller: printed, or under J the controller's entry.
+    int refuse(int status, const std::string& message);
+    // A failed firmware read of the check: busy passes to the loop, else the status text is the answer.
+    int failCheck(int status, const char* fallback);
 
     Controller* controller;
     std::unique_ptr<CmdObject> command;

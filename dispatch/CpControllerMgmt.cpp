@@ -305,7 +305,9 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
             else
                 registerRaidFamilyProcessors();
 
+            uint32_t answersBefore = getFinishedAnswerCount();
             int r = w->process();
+            bool answered = getFinishedAnswerCount() != answersBefore;
             lastResult = r;
             uint8_t shownIndex = w->getCommand() != nullptr ? w->getCommand()->getCtrlIndex() : index;
             if (r == cpaccess::kControllerBusy || r == -1) {
@@ -314,7 +316,8 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
                 delete w;
                 result = -1;
                 if (newSyntax) {
-                    printDispatchStatus(-1, text, shownIndex);
+                    // A controller that printed its answer gets no second one.
+                    if (!answered) printDispatchStatus(-1, text, shownIndex);
                     continue;
                 }
                 printDispatchText(

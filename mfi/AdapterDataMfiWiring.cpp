@@ -124,7 +124,7 @@ int32_t AdapterDataMfi::doesFwNeedToBeUpdated(uint8_t* needed, uint16_t* first, 
     if (status != 0) return status;
     *first = ctrlInfo->fwUpdateNeeded;
     *second = 0;
-    *needed = 0;
+    *needed = *first != 0 ? 1 : 0;
     return 0;
 }
 

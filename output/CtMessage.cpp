@@ -56,6 +56,15 @@ void printMessage(uint32_t id, ...) {
     if (found) CtPrint::getInstance()->print(buffer, id == MSG_EXIT_CODE ? 1 : 0);
 }
 
+std::string messageText(uint32_t id, ...) {
+    char buffer[2048] = {0};
+    va_list ap;
+    va_start(ap, id);
+    formatMessage(id, buffer, sizeof buffer, ap);
+    va_end(ap);
+    return buffer;
+}
+
 int fprintMessage(FileHandle* handle, uint32_t id, ...) {
     char buffer[1024] = {0};
     va_list ap;

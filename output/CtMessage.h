@@ -23,6 +23,8 @@ private:
 // Formats message id with the arguments (at most 2,047 characters) and prints it
 // through the console printer; the exit-code line also writes out the log copy.
 void printMessage(uint32_t id, ...);
+// Message id formatted with the arguments (at most 2,047 characters); empty when the id has no row.
+std::string messageText(uint32_t id, ...);
 // Writes message id, formatted (at most 1,023 characters), to the file; -1 when the write failed.
 int fprintMessage(FileHandle* handle, uint32_t id, ...);
 // Description of a command-status code: the status-description table or "None".

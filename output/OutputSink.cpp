@@ -30,9 +30,10 @@ struct Sink {
     FileHandle* file;
     uint32_t entriesExpected;
     uint32_t entriesLeft;
+    uint32_t answersFinished;
 };
 
-Sink sink = {{0}, 0, 0, 0, nullptr, 0, nullptr, nullptr, nullptr, 0, 0};
+Sink sink = {{0}, 0, 0, 0, nullptr, 0, nullptr, nullptr, nullptr, 0, 0, 0};
 
 json::Writer* slots[3] = {nullptr, nullptr, nullptr};
 
@@ -186,6 +187,7 @@ void flushOutput() {
 }
 
 void finishControllerOutput() {
+    ++sink.answersFinished;
     if (getGlobalOutputFormat() != kOutputJson) {
         flushOutput();
         return;
@@ -231,6 +233,8 @@ void closeOutputFile() {
     if (FileIO::getInstance()->close(sink.file) != 0) noteOutputWriteFailure(fileName().c_str(), errno);
     sink.file = nullptr;
 }
+
+uint32_t getFinishedAnswerCount() { return sink.answersFinished; }
 
 void setControllerEntries(uint32_t count) {
     // Inside an open envelope the count is what is still to come, so one run

@@ -62,3 +62,5 @@ const std::string& getOutputFileName();
 void closeOutputFile();
 // The number of controller entries the envelope of this command will hold.
 void setControllerEntries(uint32_t count);
+// How many answers have been finished so far in this run (entries of the envelope under JSON).
+uint32_t getFinishedAnswerCount();

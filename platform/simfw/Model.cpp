@@ -203,6 +203,9 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     putText(info.packageVersion, sizeof(info.packageVersion), text(p, "firmwarePackage"));
     info.memorySizeMB = static_cast<uint16_t>(num(p, "memorySizeMB"));
     info.currentSscSize = static_cast<uint16_t>(num(p, "currentSscSize"));
+    // The compatibility versions the firmware asks of the application and of itself (0: none).
+    info.appUpdateNeeded = static_cast<uint16_t>(num(p, "forwardCompatibility"));
+    info.fwUpdateNeeded = static_cast<uint16_t>(num(p, "backwardCompatibility"));
     const json& limits = p.contains("limits") ? p["limits"] : json::object();
     info.maxArmsPerVd = static_cast<uint8_t>(num(limits, "maxArmsPerVd", 32));
     info.maxSpansPerVd = static_cast<uint8_t>(num(limits, "maxSpansPerVd", 8));

@@ -242,6 +242,10 @@ std::string validate(const json& state) {
             if (p.contains("arrayLayout") &&
                 (!readNumber(p["arrayLayout"], &layout) || (layout != 288 && layout != 544)))
                 return where + ": \"arrayLayout\" is neither 288 nor 544";
+            for (const char* member : {"forwardCompatibility", "backwardCompatibility"}) {
+                fault = checkRange(p, member, 0xFFFF, where + " profile");
+                if (!fault.empty()) return fault;
+            }
         }
         for (const char* list : {"enclosures", "drives", "arrays", "logicalDrives", "spares", "events"}) {
             if (c.contains(list) && !c[list].is_array()) return where + ": \"" + list + "\" is not an array";

@@ -20,7 +20,8 @@ EVENT_GET_INFO = 0x01040100
 
 def checked_controllers(result):
     """Library ids of the controllers the command layer checked with the controller-info DCMD."""
-    return [int(p["ctrl"]) for p in result.packets() if p.get("opcode") == "0x%08X" % CTRL_GET_INFO]
+    ids = [int(p["ctrl"]) for p in result.packets() if p.get("opcode") == "0x%08X" % CTRL_GET_INFO]
+    return sorted(set(ids), key=ids.index)
 
 
 def three_with_an_oem_2():
@@ -52,8 +53,11 @@ class Numbering(unittest.TestCase):
 
     def test_every_library_packet_of_a_run_in_order(self):
         result = run(["/c0", "show", "eventloginfo"], state=host(controller(7)))
-        self.assertEqual(["0.0", "0.3", "1.0", "6.3", "6.3", "6.3", "0.9"], [p["packet"] for p in result.packets()])
-        self.assertEqual([OEM_INFO_GET, CTRL_GET_INFO, EVENT_GET_INFO], result.dcmds())
+        self.assertEqual(["0.0", "0.3", "1.0"] + ["6.3"] * 10 + ["0.9"], [p["packet"] for p in result.packets()])
+        # The check: OEM query, information, the model's refresh (drive list, information, configuration,
+        # system drive list) and the adapter's OEM id; then the processor's read.
+        refresh = [0x02010000, 0x02010000, CTRL_GET_INFO, 0x04010000, 0x02010100, 0x02010100]
+        self.assertEqual([OEM_INFO_GET, CTRL_GET_INFO] + refresh + [OEM_INFO_GET, EVENT_GET_INFO], result.dcmds())
         info = result.packets()[4]
         self.assertEqual("00000001:00000000:00000000", info["mbox"])  # the forced mailbox byte
         self.assertEqual("2464", info["len"])

@@ -158,7 +158,7 @@ for words in (("/call", "show"), ("/c1", "show")):
           "At least one controller is busy, try after sometime", "%s: one busy answer" % " ".join(words), out)
 
 # The controller check: busy only for the busy status; another failure keeps its own text,
-# and a controller of OEM id 3 switches the wording for the later controllers too.
+# in the wording of its own controller (the OEM id 3 of the first one stays with it).
 code, out, entries = controllers_of(
     {"controllers": [{"id": 0, "oemId": 3}, {"id": 1}, {"id": 2}],
      "faults": [{"ctrl": 1, "opcode": CTRL_GET_INFO, "status": 10},
@@ -166,8 +166,8 @@ code, out, entries = controllers_of(
 check(code != 0, "failed controller checks exit non-zero", out)
 byNumber = {e["Command Status"].get("Controller"): e["Command Status"] for e in entries}
 check(len(entries) == 3, "failed controller checks: one answer per controller", out)
-check(byNumber.get(1, {}).get("Description") == "error adding physical drive",
-      "a failed controller check is reported with its own status text, in the OEM wording", out)
+check(byNumber.get(1, {}).get("Description") == "error adding physical disk",
+      "a failed controller check is reported with its own status text, in its own wording", out)
 check(len(entries) == 3 and entries[2]["Command Status"].get("Description") ==
       "At least one controller is busy, try after sometime",
       "the busy status of the controller check reads as busy", out)

@@ -6,7 +6,9 @@ import unittest
 import simhost
 
 HOST = simhost.host(simhost.controller(0, drives=[simhost.drive(10, 0)]))
-DETECTION_DCMDS = [simhost.OEM_INFO_GET, simhost.CTRL_GET_INFO]
+# The controller check: OEM query, information, the model's refresh and the adapter's OEM id.
+DETECTION_DCMDS = [simhost.OEM_INFO_GET, simhost.CTRL_GET_INFO, 0x02010000, 0x02010000, simhost.CTRL_GET_INFO,
+                   simhost.CFG_READ, simhost.PD_GET_INFO, 0x02010100, 0x02010100, simhost.OEM_INFO_GET]
 
 # Lines that parse into processor ids under which no processor is registered.
 UNSERVED = [

@@ -53,10 +53,12 @@ class FixtureHosts(unittest.TestCase):
         self.assertEqual("", result.stderr)
         self.assertEqual(2, len(result.json()["Controllers"]))
         self.assertEqual(state["controllers"], result.state["controllers"])  # a show changes nothing
-        sent = collections.Counter((p["ctrl"], p["opcode"]) for p in result.packets() if "opcode" in p)
+        sent = collections.Counter((p["ctrl"], p["opcode"], p["mbox"]) for p in result.packets() if "opcode" in p)
         self.assertTrue(sent)
+        # At most twice: the controller check reads the information, the OEM record and the model's
+        # lists (a list's count, then the list) ahead of the processor.
         for key, count in sent.items():
-            self.assertEqual(1, count, key)
+            self.assertLessEqual(count, 2, key)
         self.assertFalse([p for p in result.packets() if p.get("unmodelled")])
 
 

@@ -9,6 +9,8 @@ import unittest
 
 from simhost import DCMD, OEM_INFO_GET, controller, fault, host, run, start
 
+EVENT_GET_INFO = 0x01040100
+
 
 class StateFile(unittest.TestCase):
     def setUp(self):
@@ -46,8 +48,9 @@ class StateFile(unittest.TestCase):
 
     def test_two_runs_at_once_both_keep_their_change(self):
         # Each run consumes one of the two single-use rules; a lost update would leave one unused.
-        rules = [fault(DCMD, opcode=OEM_INFO_GET, status=251, count=1),
-                 fault(DCMD, opcode=OEM_INFO_GET, status=251, count=1)]
+        # The event-log information is read once a run (the OEM query twice: acceptance and check).
+        rules = [fault(DCMD, opcode=EVENT_GET_INFO, status=251, count=1),
+                 fault(DCMD, opcode=EVENT_GET_INFO, status=251, count=1)]
         os.makedirs(os.path.dirname(self.path))
         with open(self.path, "w") as f:
             json.dump(host(controller(10), faults=rules), f)
@@ -105,9 +108,9 @@ class StateFile(unittest.TestCase):
         state = host(controller(10), controller(20),
                      faults=[fault(DCMD, opcode=OEM_INFO_GET, ctrl=10, status=4, count=1)])
         first = run(["/c0", "show", "eventloginfo", "J"], state=state, state_path=self.path)
-        self.assertEqual(["20"], [p["ctrl"] for p in first.packets() if p.get("opcode") == "0x01010000"])
+        self.assertEqual({"20"}, {p["ctrl"] for p in first.packets() if p.get("opcode") == "0x01010000"})
         second = run(["/c0", "show", "eventloginfo", "J"], state_path=self.path)
-        self.assertEqual(["10"], [p["ctrl"] for p in second.packets() if p.get("opcode") == "0x01010000"])
+        self.assertEqual({"10"}, {p["ctrl"] for p in second.packets() if p.get("opcode") == "0x01010000"})
 
 
 if __name__ == "__main__":

@@ -177,11 +177,13 @@ def all_controllers_check():
 
 def trace_check():
     # The table phase reads from the model the sections already read: the drive lists, the VD list
-    # and the whole configuration are fetched once.
+    # and the whole configuration are fetched once by the report, once more by the controller check's
+    # model refresh.
     r = fx.run("/c0 show all J", fx.three_controllers())
     kinds = (" opcode=0x02010000 ", " opcode=0x02010100 ", " opcode=0x03010000 ", " len=1120 ")
     counts = collections.Counter(line for line in r.trace if any(k in line for k in kinds))
-    c.expect("trace: configuration and drive lists read once", {k: v for k, v in counts.items() if v > 1}, {})
+    c.expect("trace: configuration and drive lists read once by the report", {k: v for k, v in counts.items() if v > 2},
+             {})
 
 
 golden_check()
