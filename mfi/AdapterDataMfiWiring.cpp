@@ -124,7 +124,8 @@ int32_t AdapterDataMfi::doesFwNeedToBeUpdated(uint8_t* needed, uint16_t* first, 
     if (status != 0) return status;
     *first = ctrlInfo->fwUpdateNeeded;
     *second = 0;
-    *needed = *first != 0 ? 1 : 0;
+    // The backward version is reported, never acted on: this application drives every firmware.
+    *needed = 0;
     return 0;
 }
 

@@ -117,8 +117,6 @@ class CompatibilityRefusals(unittest.TestCase):
     CASES = [
         ("forwardCompatibility", "Adapter #0: Please Update Application.\nFirmware Forward Compatibility Version:5\n"
                                  "Application Forward Compatibility Version:0"),
-        ("backwardCompatibility", "Adapter #0: Please Update Adapter Firmware.\nFirmware Backward Compatibility "
-                                  "Version:5\nApplication Backward Compatibility Version:0"),
     ]
 
     def refusing_host(self, member):
@@ -148,6 +146,18 @@ class CompatibilityRefusals(unittest.TestCase):
                 self.assertIn("Description = " + INCOMPLETE, result.stdout)
                 self.assertEqual(1, result.stdout.count("Status = "), result.stdout)
                 self.assertEqual(255, result.code)
+
+
+    def test_a_backward_version_alone_refuses_nothing(self):
+        # The backward check reports the firmware's version and never sets its flag.
+        for words in (["/call", "show", "J"], ["/c0", "show"]):
+            with self.subTest(command=" ".join(words)):
+                result = run(words, state=self.refusing_host("backwardCompatibility"))
+                self.assertNotIn("Please Update Adapter Firmware", result.stdout)
+                self.assertEqual(0, result.code, result.stdout)
+                if words[-1] == "J":
+                    got = entries(self, result, "backward")
+                    self.assertEqual(["Success", "Success"], [e["Command Status"]["Status"] for e in got])
 
 
 class BusyFirmware(unittest.TestCase):
