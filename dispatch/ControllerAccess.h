@@ -41,9 +41,10 @@ const int kControllerBusy = 250;
 int checkRaidController(Controller* controller, uint8_t cmdIndex, char* text, size_t textSize);
 RaidManager* raidManager(Controller* controller);
 
-// Ends the run: exits the access libraries (status of the first failure), then releases
-// the models.
+// Ends the run: exits the IT, the IR3, then the RAID-family library; the first failure's status
+// (the libraries after it stay).
 int exitLibraries();
+// Deletes every controller model of the run; before the controllers go.
 void releaseModels();
 void deleteController(Controller* controller);
 void deleteId(ControllerId* id);
