@@ -29,6 +29,9 @@ public:
         return os->readDisk(path, offset, buffer, size);
     }
     int readLink(const char* path, char* buffer, uint32_t size) override { return os->readLink(path, buffer, size); }
+    int diskIoctl(const char* path, uint32_t request, void* record) override {
+        return os->diskIoctl(path, request, record);
+    }
     int rescanAdapter(const char* adapter) override { return os->rescan(adapter); }
     bool listDir(const char* path, std::vector<std::string>* names) override {
         if (std::string(path).compare(0, 5, "/dev/") == 0) return os->listDir(path, names);
