@@ -10,10 +10,10 @@
 #include "itadapters/FakePlatform.h"
 #include "itadapters/IocRoute.h"
 #include "itadapters/LibraryState.h"
+#include "itadapters/OsViewPlatform.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItOs.h"
-#include "platform/iocsim/OsView.h"
 #include "quarrix_it/QuarrixIt.h"
 #include "qxcore/QxDriveMap.h"
 
@@ -24,22 +24,6 @@ namespace {
 
 const uint32_t kCtrl = 0x05000000;
 const uint32_t kMapSize = qxcore::kDriveMapSize;
-
-// The IOC's adapter, and the host's storage view beside it.
-class OsPlatform : public FakePlatform {
-public:
-    std::unique_ptr<iocsim::OsView> os{new iocsim::OsView(json::object())};
-    int mapBusSlotFunc(uint32_t bus, uint32_t device, uint32_t function, char* name, uint32_t size) override {
-        return os->mapBusSlotFunc(bus, device, function, name, size);
-    }
-    int activeDeviceUids(const char* adapter, std::vector<std::string>* uids, uint32_t max) override {
-        return os->activeDeviceUids(adapter, uids, max);
-    }
-    int vpd83(const char* uid, uint8_t* page, uint32_t size) override { return os->vpd83(uid, page, size); }
-    int devicePaths(const char* uid, uint32_t* channels, uint32_t* targets, uint32_t* luns, uint32_t max) override {
-        return os->devicePaths(uid, channels, targets, luns, max);
-    }
-};
 
 json disk(uint32_t handle, uint64_t address, uint32_t slot) {
     return {{"handle", handle}, {"kind", "sas"}, {"sasAddress", address}, {"enclosure", 1}, {"slot", slot}};
@@ -100,7 +84,8 @@ protected:
     const uint8_t* entry(uint32_t i) const { return map.data() + 4 + 36 * i; }
     std::string tail(uint32_t i) const { return std::string(reinterpret_cast<const char*>(entry(i) + 16), 16); }
 
-    OsPlatform platform;
+    // The IOC's adapter, and the host's storage view beside it.
+    OsViewPlatform<FakePlatform> platform;
     ItPlatform* previous = nullptr;
     QX_IT_CTRL_S* ctrl = nullptr;
     json adapter;

@@ -1,5 +1,5 @@
 // Controller health and the device counts of the controller information, through the library's
-// entry over the simulated IOC: an SES enclosure with drives, a drive outside any enclosure.
+// entry over the simulated IOC: an SES enclosure with drives, a drive in an unmanaged enclosure.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +7,7 @@
 
 #include "itadapters/IocFixture.h"
 #include "itadapters/IocRoute.h"
+#include "itadapters/SesFixture.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItHealth.h"
@@ -37,37 +38,20 @@ json infoPages() {
     return json::array({page(1, 0, ioc0), page(9, 0, man0), page(9, 5, man5), ManPage7()});
 }
 
-json device(uint32_t handle, const char* kind, uint64_t address, uint32_t enclosure, uint32_t slot) {
-    return {{"handle", handle}, {"kind", kind}, {"sasAddress", address}, {"enclosure", enclosure}, {"slot", slot}};
-}
+using sesfixture::device;
 
-// A 12-slot SES enclosure with its processor and three drives (two power supplies, three fans of
-// which the second is critical, three sensors, one alarm, two electronics elements), and a drive
-// in an enclosure that no processor manages (management method 0).
+// The SES enclosure of the fixture, the second of its fans critical, and a drive in an enclosure
+// that no processor manages (management method 0).
 json healthAdapter() {
-    json devices = json::array({device(0x0A, "sep", 0x500A0000000000FEull, 1, 16),
-                                device(0x0B, "sas", 0x5000C501ull, 1, 4), device(0x0C, "sata", 0x5000C502ull, 1, 5),
-                                device(0x0D, "sas", 0x5000C503ull, 1, 9), device(0x0E, "sas", 0x5000C504ull, 2, 0)});
-    json types = json::array({{{"type", 23}, {"count", 12}},
-                              {{"type", 2}, {"count", 2}},
-                              {{"type", 3}, {"count", 3}, {"status", {0x01000000u, 0x02000000u}}},
-                              {{"type", 4}, {"count", 3}},
-                              {{"type", 6}, {"count", 1}},
-                              {{"type", 7}, {"count", 2}}});
-    json encl = {{"handle", 1},
-                 {"logicalId", 0x500A0000000000F0ull},
-                 {"flags", 1},
-                 {"sepHandle", 0x0A},
-                 {"numSlots", 12},
-                 {"startSlot", 4},
-                 {"powerSupplies", 2},
-                 {"fans", 3},
-                 {"temperatureSensors", 3},
-                 {"alarms", 1},
-                 {"sims", 2},
-                 {"ses", {{"types", types}}}};
-    json bare = {{"handle", 2}, {"logicalId", 0x500A0000000000E0ull}, {"flags", 0}, {"numSlots", 4}};
-    return {{"pages", infoPages()}, {"topology", {{"enclosures", json::array({encl, bare})}, {"devices", devices}}}};
+    json a = sesfixture::sesAdapter();
+    json& encl = a["topology"]["enclosures"][0];
+    encl.erase("additionalStatus");
+    encl["ses"] = {{"types", sesfixture::types(23, json::array({0x01000000u, 0x02000000u}))}};
+    a["topology"]["enclosures"].push_back(
+        {{"handle", 2}, {"logicalId", 0x500A0000000000E0ull}, {"flags", 0}, {"numSlots", 4}});
+    a["topology"]["devices"].push_back(device(0x0E, "sas", 0x5000C504ull, 0, 2));
+    a["pages"] = infoPages();
+    return a;
 }
 
 class ItHealth : public iocfixture::IocFixture {
@@ -157,7 +141,7 @@ TEST_F(ItHealth, PacketChecksAndAControllerWithoutEnclosures) {
     EXPECT_EQ(QX_ERR_INCORRECT_DATA_POINTER, command(1, 20, kCtrlHealthSize, kCtrl, false));
     EXPECT_EQ(QX_ERR_INVALID_CTRL, command(1, 20, kCtrlHealthSize, kCtrl + 1));
     adapter["topology"]["enclosures"].erase(0);
-    adapter["topology"]["devices"] = json::array({device(0x0E, "sas", 0x5000C504ull, 2, 0)});
+    adapter["topology"]["devices"] = json::array({device(0x0E, "sas", 0x5000C504ull, 0, 2)});
     ASSERT_EQ(0u, UpdateCtrlCache(ctrl));
     ASSERT_EQ(0u, command(1, 20, kCtrlHealthSize));
     EXPECT_EQ(1, rd16(out.data(), 8));
