@@ -19,6 +19,7 @@
 #include "firmware/CtrlInfo.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
+#include "model/RaidManager.h"
 #include "output/CtMessage.h"
 
 namespace cpaccess {
@@ -119,20 +120,21 @@ std::string statusText(int status, const char* fallback) {
 RaidManager* raidManager(Controller*) { return nullptr; }
 
 int exitLibraries() {
-    QuarrixMfiDp* raid = QuarrixMfiDp::getInstance();
-    if (raid == nullptr) return -1;
-    int status = raid->unloadLibrary();
+    // The adapter libraries first, then the RAID family.
+    const char* failure = nullptr;
+    int status = QuarrixItDp::exitLibraries(&failure);
     if (status != 0) {
-        printDispatchText("Failed to Exit From Quarrix VX Library.\n");
+        if (failure != nullptr) printDispatchText(failure);
         return status;
     }
-    const char* failure = nullptr;
-    status = QuarrixItDp::exitLibraries(&failure);
-    if (status != 0 && failure != nullptr) printDispatchText(failure);
+    QuarrixMfiDp* raid = QuarrixMfiDp::getInstance();
+    if (raid == nullptr) return -1;
+    status = raid->unloadLibrary();
+    if (status != 0) printDispatchText("Failed to Exit From Quarrix VX Library.\n");
     return status;
 }
 
-void releaseModels() {}
+void releaseModels() { RaidManager::releaseAll(); }
 
 void deleteController(Controller* controller) {
     if (controller != nullptr) controller->release();

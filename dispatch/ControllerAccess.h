@@ -43,9 +43,10 @@ int readControllerInfo(Controller* controller);
 std::string statusText(int status, const char* fallback);
 RaidManager* raidManager(Controller* controller);
 
-// Ends the run: exits the access libraries (status of the first failure), then releases
-// the models.
+// Ends the run: exits the IT, the IR3, then the RAID-family library; the first failure's status
+// (the libraries after it stay).
 int exitLibraries();
+// Deletes every controller model of the run; before the controllers go.
 void releaseModels();
 void deleteController(Controller* controller);
 void deleteId(ControllerId* id);

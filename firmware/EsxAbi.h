@@ -42,7 +42,7 @@ typedef const char* (*VmkuserStatus_CodeToStringFn)(int status);
 
 // The host port: what a simulated host answers in place of the operating system's device
 // node, files and identity. Exported by the stand-in as kQxHostPortSymbol.
-const uint32_t kQxHostPortVersion = 2;
+const uint32_t kQxHostPortVersion = 3;
 #define QX_HOST_PORT_SYMBOL "qxesxsim_host_port_v1"
 
 struct QxHostPort {
@@ -66,6 +66,10 @@ struct QxHostPort {
     void (*sleepMs)(uint32_t ms);
     // Up to size bytes of a disk node from offset; the number read, or -1.
     int (*readDisk)(const char* path, uint64_t offset, void* buffer, uint32_t size);
+    // A control request to a disk node: 0, -1 when it fails, -2 when the node cannot be opened.
+    // SCSI_IOCTL_GET_IDLUN (0x5382) fills 8 bytes; SCSI_IOCTL_SEND_COMMAND (1) takes a record of
+    // at most 256 bytes: u32 input length, u32 output length, the CDB, the output from byte 8.
+    int (*diskIoctl)(const char* path, uint32_t request, void* record);
 };
 
 typedef const QxHostPort* (*QxHostPortFn)();

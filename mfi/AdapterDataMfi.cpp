@@ -564,12 +564,15 @@ int32_t AdapterDataMfi::setKeyID(const std::string& keyId) {
     return sendDcmd(VX_DCMD_CTRL_LOCK_KEY_KEYID_SET, mbox, record, 0);
 }
 
-int32_t AdapterDataMfi::getPciSlotNumber(uint8_t* out) {
+int32_t AdapterDataMfi::getBiosStatusByte(uint8_t* out) {
     uint8_t reply[64] = {};
     int32_t status = sendDcmd(VX_DCMD_CTRL_BIOS_010C0700, reply);
     if (status == 0) *out = reply[0];
     return status;
 }
+
+// The basic report shows the same byte as the PCI slot number.
+int32_t AdapterDataMfi::getPciSlotNumber(uint8_t* out) { return getBiosStatusByte(out); }
 
 int32_t AdapterDataMfi::setfactoryDefaults() { return sendDcmd(VX_DCMD_CTRL_FACTORY_DEFAULTS, nullptr); }
 

@@ -231,6 +231,7 @@ public:
     int32_t setalarmState(uint8_t state) override;
     int32_t getKeyID(std::string* out, uint8_t selector) override;
     int32_t setKeyID(const std::string& keyId) override;
+    int32_t getBiosStatusByte(uint8_t* out) override;
     int32_t getPciSlotNumber(uint8_t* out);
     int32_t setfactoryDefaults() override;
     int32_t flushCache() override;
@@ -482,6 +483,17 @@ public:
     int32_t isSSCSupported(uint8_t* out) override;
     int32_t isSnapshotSupported(uint8_t* out) override;
     int32_t getSnapshotState(uint32_t* out) override;
+    int32_t isAutoSnapshotSupported(uint8_t* out) override;
+    int32_t setAutoSnapshotSupport(uint8_t value) override;
+    int32_t isAutoDeleteLastSnapshotSupported(uint8_t* out) override;
+    int32_t setAutoDeleteLastSnapshotSupport(uint8_t value) override;
+    int32_t getDefaultSnapshotSpace(uint8_t* out) override;
+    int32_t getDefaultViewSpace(uint8_t* out) override;
+    int32_t getAutoSnapshotSpace(uint8_t* out) override;
+    int32_t setDefaultSnapshotSpace(uint8_t value) override;
+    // Refused (-1) unless the value leaves property byte 36 as it is.
+    int32_t setDefaultViewSpace(uint8_t value) override;
+    int32_t setAutoSnapshotSpace(uint8_t value) override;
     int32_t isPassPhraseError(uint8_t* out) override;
     int32_t islockKeyRebootRequired(uint8_t* out) override;
     int32_t getPreservedCacheVDBits(uint8_t* buffer) override;
@@ -540,6 +552,8 @@ public:
     int32_t setSpinUpEncDrvCnt(uint8_t value) override;
     int32_t setSpinUpEncDelay(uint8_t value) override;
     int32_t getCtrlManfactureSno(std::string* out, uint8_t selector) override;
+    // SMP REPORT GENERAL to the expander: out gets the response's phy count whatever the status.
+    int32_t GetExpanderNumPhy(uint32_t addressLow, uint32_t addressHigh, uint8_t* out) override;
     // The controller clock: u16 year, then month, day, hour, minute, second.
     int32_t getCtrlTime(uint8_t (&record)[8]);
     // The first block of the controller summary (through the installed hooks).
@@ -790,6 +804,9 @@ private:
     int32_t sendDcmdWords(uint32_t opcode, uint32_t (&words)[3], void* buffer, uint32_t length);
     int32_t aecControl(uint32_t command, uint32_t argument, uint32_t mask, bool echoed);
     int32_t propByte(size_t at, uint8_t* out);
+    int32_t snapshotCapability(const char* op, uint8_t* out);
+    int32_t stageSnapshotCapability(const char* op);
+    int32_t setSharedSpace(const char* op, uint8_t value);
     int32_t setPropByte(size_t at, uint8_t value, uint8_t mask);
     int32_t propBits(size_t at, uint8_t mask, uint8_t* out);
     int32_t setPropBits(size_t at, uint8_t mask, uint8_t value);

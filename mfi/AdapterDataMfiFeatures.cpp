@@ -1,9 +1,11 @@
 // The controller data object: event capture, drive performance monitoring, feature flags, LD
-// power-save and performance settings, the manufacturing serial number.
+// power-save and performance settings, the manufacturing serial number, an expander's phy count.
 #include <cstring>
+#include <memory>
 
 #include "access/Controller.h"
 #include "access/DcmdMfiDpParams.h"
+#include "access/SMPMfiDpParams.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
 #include "mfi/AdapterDataMfi.h"
@@ -22,6 +24,7 @@ enum AecCommand : uint32_t {
 const size_t kDpmConfigSize = 864;
 // Performance modes with a tuner pair, in the info record (1584) and the properties (48).
 const uint8_t kTunerModes = 8;
+const uint32_t kSmpResponseSize = 1032;
 
 }  // namespace
 
@@ -228,6 +231,20 @@ int32_t AdapterDataMfi::getCtrlManfactureSno(std::string* out, uint8_t selector)
         out->assign(reply + 2, strnlen(reply + 2, sizeof(reply) - 2));
     else
         out->clear();
+    return status;
+}
+
+int32_t AdapterDataMfi::GetExpanderNumPhy(uint32_t addressLow, uint32_t addressHigh, uint8_t* out) {
+    debugLog(3, "Entering AdapterDataMfi::GetExpanderNumPhy");
+    Controller* controller = getController();
+    if (controller == nullptr || out == nullptr) return -1;
+    uint8_t request[4] = {0x40, 0x00, 0x00, 0x00};
+    std::unique_ptr<uint8_t[]> response(new uint8_t[kSmpResponseSize]());
+    const uint64_t address = (static_cast<uint64_t>(addressHigh) << 32) | addressLow;
+    SMPMfiDpParams params(7, address, 3, request, response.get(), sizeof(request), kSmpResponseSize, 0x00, 0x40);
+    int32_t status = controller->execute(params);
+    *out = response[9];
+    debugLog(3, "Exiting AdapterDataMfi::GetExpanderNumPhy, phys = %d, retCode = %d", *out, status);
     return status;
 }
 

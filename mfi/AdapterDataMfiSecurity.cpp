@@ -1,5 +1,5 @@
-// The controller data object: drive-security lock keys, the key state, preserved cache and the
-// locate-by-activity setting. Keys and pass phrases are never logged; every buffer that held one
+// The controller data object: drive-security lock keys, the key state, preserved cache, the
+// snapshot settings and the locate-by-activity setting. Keys and pass phrases are never logged; every buffer that held one
 // is cleared before it is released.
 #include <cstring>
 
@@ -145,6 +145,75 @@ int32_t AdapterDataMfi::getSnapshotState(uint32_t* out) {
     if (status == 0) status = readInfoBit(1507, 0x40, out);
     return status;
 }
+
+// Snapshot settings of the controller properties. Byte 31 is the default snapshot space. The view
+// and the auto-snapshot space share byte 36 with eight flags of other settings and own none of its
+// bits: a write that would change any of them is refused and stages nothing.
+namespace {
+const size_t kSnapshotSpaceByte = 31;
+const size_t kSharedSpaceByte = 36;
+
+int32_t traced(const char* op, int32_t status) {
+    debugLog(3, "Exiting AdapterDataMfi::%s, retCode = %d", op, status);
+    return status;
+}
+}  // namespace
+
+int32_t AdapterDataMfi::snapshotCapability(const char* op, uint8_t* out) {
+    debugLog(3, "Entering AdapterDataMfi::%s", op);
+    // No property field holds these capabilities: with the properties read they answer 0.
+    int32_t status = getVxCtlrProp();
+    if (status == 0 && out != nullptr) *out = 0;
+    return traced(op, status);
+}
+
+int32_t AdapterDataMfi::stageSnapshotCapability(const char* op) {
+    debugLog(3, "Entering AdapterDataMfi::%s", op);
+    int32_t status = getVxCtlrProp();
+    if (status == 0) ctrlPropDirty = 1;
+    return traced(op, status);
+}
+
+int32_t AdapterDataMfi::setSharedSpace(const char* op, uint8_t value) {
+    debugLog(3, "Entering AdapterDataMfi::%s", op);
+    uint8_t current = 0;
+    int32_t status = propByte(kSharedSpaceByte, &current);
+    if (status == 0 && value != current) {
+        debugLog(2, "AdapterDataMfi::%s: 0x%x would replace the flags 0x%x of property byte 36", op, value, current);
+        status = -1;
+    }
+    return traced(op, status);
+}
+
+int32_t AdapterDataMfi::isAutoSnapshotSupported(uint8_t* out) {
+    return snapshotCapability("isAutoSnapshotSupported", out);
+}
+int32_t AdapterDataMfi::isAutoDeleteLastSnapshotSupported(uint8_t* out) {
+    return snapshotCapability("isAutoDeleteLastSnapshotSupported", out);
+}
+int32_t AdapterDataMfi::setAutoSnapshotSupport(uint8_t) { return stageSnapshotCapability("setAutoSnapshotSupport"); }
+int32_t AdapterDataMfi::setAutoDeleteLastSnapshotSupport(uint8_t) {
+    return stageSnapshotCapability("setAutoDeleteLastSnapshotSupport");
+}
+
+int32_t AdapterDataMfi::getDefaultSnapshotSpace(uint8_t* out) {
+    debugLog(3, "Entering AdapterDataMfi::getDefaultSnapshotSpace");
+    return traced("getDefaultSnapshotSpace", propByte(kSnapshotSpaceByte, out));
+}
+int32_t AdapterDataMfi::setDefaultSnapshotSpace(uint8_t value) {
+    debugLog(3, "Entering AdapterDataMfi::setDefaultSnapshotSpace");
+    return traced("setDefaultSnapshotSpace", setPropByte(kSnapshotSpaceByte, value, 0xFF));
+}
+int32_t AdapterDataMfi::getDefaultViewSpace(uint8_t* out) {
+    debugLog(3, "Entering AdapterDataMfi::getDefaultViewSpace");
+    return traced("getDefaultViewSpace", propByte(kSharedSpaceByte, out));
+}
+int32_t AdapterDataMfi::getAutoSnapshotSpace(uint8_t* out) {
+    debugLog(3, "Entering AdapterDataMfi::getAutoSnapshotSpace");
+    return traced("getAutoSnapshotSpace", propByte(kSharedSpaceByte, out));
+}
+int32_t AdapterDataMfi::setDefaultViewSpace(uint8_t value) { return setSharedSpace("setDefaultViewSpace", value); }
+int32_t AdapterDataMfi::setAutoSnapshotSpace(uint8_t value) { return setSharedSpace("setAutoSnapshotSpace", value); }
 
 int32_t AdapterDataMfi::isPassPhraseError(uint8_t* out) {
     int32_t status = getCtlrInfo();

@@ -107,6 +107,9 @@ public:
     bool isTargetIdAlreadyUsed(uint8_t targetId, uint8_t reread);
     bool isTargetIdPinned(uint8_t targetId);
     int32_t getVdList(ArrayList<VirtualDisk*>** out);
+    // Every array record of the current configuration as an Array element, in record order; the
+    // list and its arrays are the caller's.
+    int32_t getReArrayList(ArrayList<Array*>** out);
     static int vdSortFunc(const void* a, const void* b);
 
     MfiData* getMfiData() const { return mfi; }

@@ -189,6 +189,24 @@ int32_t RmDataMfi::getRmCfg(RmCfg** out) {
     return createRmCfg(cfg, out, 0);
 }
 
+int32_t RmDataMfi::getReArrayList(ArrayList<Array*>** out) {
+    if (out == nullptr || mfi == nullptr || adapter() == nullptr) return -1;
+    CfgRecord* cfg = nullptr;
+    int32_t status = mfi->getVxCfgData(&cfg, 0);
+    if (status != 0) return status;
+    std::unique_ptr<ArrayList<Array*>> list(new ArrayList<Array*>(static_cast<uint8_t>(cfg->arrayCount())));
+    for (uint32_t i = 0; i < cfg->arrayCount(); ++i) {
+        Array* array = createArray(new ArrayIdMfi(cfg->array(i).arrayRef), cfg, static_cast<int32_t>(i));
+        if (array == nullptr) {
+            for (uint16_t k = 0; k < list->getCount(); ++k) delete list->get(k);
+            return -1;
+        }
+        list->add(array);
+    }
+    *out = list.release();
+    return 0;
+}
+
 int32_t RmDataMfi::getPdListInLd(ArrayList<PhysicalDevice*>* list, uint8_t targetId) {
     if (list == nullptr || mfi == nullptr) return -1;
     if (pdListPtr_ == nullptr && (getPdList(&pdListPtr_) != 0 || pdListPtr_ == nullptr)) return -1;

@@ -316,6 +316,15 @@ int EsxPlatform::readDisk(const char* path, uint64_t offset, void* buffer, uint3
     return n < 0 ? -1 : static_cast<int>(n);
 }
 
+int EsxPlatform::diskIoctl(const char* path, uint32_t request, void* record) {
+    if (port != nullptr) return port->diskIoctl(path, request, record);
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return kDiskNotOpened;
+    int rc = ::ioctl(fd, request, record);
+    ::close(fd);
+    return rc == 0 ? 0 : kDiskRequestFailed;
+}
+
 std::string EsxPlatform::statusText(int status) {
     const char* text = statusFn != nullptr ? statusFn(status) : nullptr;
     return text != nullptr ? text : std::to_string(status);

@@ -48,6 +48,7 @@ public:
     std::string statusText(int status) override;
     int devicePaths(const char* uid, uint32_t* channels, uint32_t* targets, uint32_t* luns, uint32_t max) override;
     int readDisk(const char* path, uint64_t offset, void* buffer, uint32_t size) override;
+    int diskIoctl(const char* path, uint32_t request, void* record) override;
 
     bool exists(const char* path) override;
     bool listDir(const char* path, std::vector<std::string>* names) override;

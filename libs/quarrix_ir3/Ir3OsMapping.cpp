@@ -12,6 +12,7 @@
 #include "libs/quarrix_ir3/Ir3Status.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
+#include "qxcore/QxDriveMap.h"
 
 namespace qxir3 {
 
@@ -22,18 +23,9 @@ const uint32_t kRescanTries = 20;
 const uint32_t kRescanWaitMs = 3000;
 const uint32_t kFailed = 0xFFFFFFFFu;
 
-bool noPciAddress(const QX_CTRL_S* c) { return c->pciBus == 0 && c->pciDevice == 0 && c->pciFunction == 0; }
-
 bool adapterOf(const QX_CTRL_S* c, char* adapter) {
     std::memset(adapter, 0, kAdapterNameSize + 1);
     return itPlatform()->mapBusSlotFunc(c->pciBus, c->pciDevice, c->pciFunction, adapter, kAdapterNameSize) == 0;
-}
-
-// The last 16 characters of the UID; a shorter UID whole, the rest of the field zero.
-void putUidTail(uint8_t* field, const std::string& uid) {
-    std::memset(field, 0, 16);
-    size_t from = uid.size() > 16 ? uid.size() - 16 : 0;
-    std::memcpy(field, uid.data() + from, uid.size() - from);
 }
 
 struct Path {
@@ -57,52 +49,13 @@ bool matchesWwid(const uint8_t* page, const uint8_t* wwid) {
     return (page[5] & 0x0F) == 3 && (page[8] >> 4) == 6 && std::memcmp(page + 16, wwid, 8) == 0;
 }
 
-// A bare drive's stored page against the OS device's: same length byte, then the length + 4
-// bytes, no more than the stored page holds.
-bool sameDrivePage(const uint8_t* os, const uint8_t* drive) {
-    if (os[3] != drive[3]) return false;
-    uint32_t n = static_cast<uint32_t>(drive[3]) + 4;
-    if (n > kDriveVpdSize) n = kDriveVpdSize;
-    return std::memcmp(os, drive, n) == 0;
-}
+void logMapLine(const char* line) { QXDebugLog("%s\n", line); }
+void logDriveMapLine(const char* line) { QXDebugLog("GetDriveMapInfoFunc: %s\n", line); }
 
-uint8_t* mapEntry(uint8_t* map, uint32_t index) { return map + 4 + kDriveMapEntrySize * index; }
-
-// Appends an entry unless the map is full; false when it was full.
-bool appendEntry(uint8_t* map, uint32_t id, uint32_t second, const Path& path, const std::string& uid) {
-    uint32_t count = rd32(map, 0);
-    if (count >= kDriveMapEntries) return false;
-    uint8_t* e = mapEntry(map, count);
-    wr32(e, 0, id);
-    wr32(e, 4, second);
-    wr32(e, 8, path.channel);
-    wr32(e, 12, path.target);
-    putUidTail(e + 16, uid);
-    wr32(map, 0, count + 1);
-    return true;
-}
-
-// The active device UIDs of the controller's adapter; false, logged with the prefix, when the
-// controller has no PCI address or the platform cannot name the adapter or its devices.
-bool deviceUidsOf(const QX_CTRL_S* c, const char* prefix, std::vector<std::string>* uids) {
-    const bool quoted = prefix[0] != '\0';
-    if (noPciAddress(c)) {
-        QXDebugLog("%sbus, slot and function are 0 for hostNum: %d\n", prefix, c->portNum);
-        return false;
-    }
-    if (quoted) QXDebugLog("Bus: %d, Slot: %d, Func: %d\n", c->pciBus, c->pciDevice, c->pciFunction);
-    char adapter[kAdapterNameSize + 1];
-    if (!adapterOf(c, adapter)) {
-        QXDebugLog("%sProblem gathering bus, slot and function information from OS\n", prefix);
-        if (!quoted) QXDebugLog("Bus: %d, Slot: %d, Func: %d\n", c->pciBus, c->pciDevice, c->pciFunction);
-        return false;
-    }
-    if (itPlatform()->activeDeviceUids(adapter, uids, kMaxDeviceUids) != 0) {
-        QXDebugLog("%sProblem gathering active Device UID information for %s\n", prefix, adapter);
-        return false;
-    }
-    if (uids->size() > kMaxDeviceUids) uids->resize(kMaxDeviceUids);
-    return true;
+// The active device UIDs of the controller's adapter; false, logged, when the controller has no
+// PCI address or the platform cannot name the adapter or its devices.
+bool deviceUidsOf(const QX_CTRL_S* c, qxcore::DriveMapLog log, std::vector<std::string>* uids) {
+    return qxcore::ActiveDeviceUids(itPlatform(), c->pciBus, c->pciDevice, c->pciFunction, c->portNum, uids, log);
 }
 
 }  // namespace
@@ -148,7 +101,7 @@ uint32_t vmware_GetOSDriveFunc(const uint8_t* list, uint8_t* map) {
             continue;
         }
         std::vector<std::string> uids;
-        if (!deviceUidsOf(c, "", &uids)) return kFailed;
+        if (!deviceUidsOf(c, logMapLine, &uids)) return kFailed;
         for (uint32_t i = 0; i < lds; ++i) {
             const uint8_t* e = list + 4 + kLdVpd83EntrySize * i;
             uint32_t target = rd32(e, 0);
@@ -171,7 +124,8 @@ uint32_t vmware_GetOSDriveFunc(const uint8_t* list, uint8_t* map) {
                 QXDebugLog("vmware_GetOSDriveFunc: Read the osvpd page");
                 if (!matchesWwid(page, wwid)) continue;
                 Path path;
-                if (firstPath(uids[u], &path) > 0) appendEntry(map, target, u, path, uids[u]);
+                if (firstPath(uids[u], &path) > 0)
+                    qxcore::AppendDriveMapEntry(map, target, u, path.channel, path.target, uids[u]);
                 break;
             }
         }
@@ -197,17 +151,13 @@ uint32_t GetDriveMapInfoFunc(uint32_t ctrlId, uint8_t* map) {
     QX_CTRL_S* c = GetCtrl(ctrlId);
     if (c == nullptr) return QX_ERR_INVALID_CTRL;
     std::memset(map, 0, kDriveMapSize);
-    struct Kept {
-        uint16_t deviceId;
-        uint8_t page[kDriveVpdSize];
-    };
-    std::vector<Kept> kept;
+    std::vector<qxcore::DriveVpd> kept;
     std::vector<QX_IR_PD_INFO_S> devices(kMaxPds);
     uint32_t n = CopyValidPds(ctrlId, devices.data(), kMaxPds);
     for (uint32_t i = 0; i < n && i < kMaxPds; ++i) {
         const QX_IR_PD_INFO_S& d = devices[i];
         if (d.physDiskNum != kNotRaidMember || d.ldTargetId != 0xFFFF) continue;
-        Kept k;
+        qxcore::DriveVpd k;
         k.deviceId = d.deviceId;
         std::memset(k.page, 0, sizeof(k.page));
         if (FireSCSIInquiry(ctrlId, d.devHandle, false, 0x83, kDriveVpdSize, k.page) == QX_SUCCESS) kept.push_back(k);
@@ -221,32 +171,8 @@ uint32_t GetDriveMapInfoFunc(uint32_t ctrlId, uint8_t* map) {
         QXDebugLog("GetDriveMapInfoFunc:Got an invalid ctrlId: %d\n", c->ctrlId);
         return kFailed;
     }
-    std::vector<std::string> uids;
-    if (!deviceUidsOf(c, "GetDriveMapInfoFunc: ", &uids)) return kFailed;
-    QXDebugLog("NumDeviceUIDs = %d\n", static_cast<int>(uids.size()));
-    if (uids.empty()) return QX_SUCCESS;
-    uint32_t rval = QX_SUCCESS;
-    uint8_t page[kOsVpdSize];
-    for (const std::string& uid : uids) {
-        if (!readOsVpd(uid, page)) {
-            QXDebugLog("GetDriveMapInfoFunc:Problem gathering vpd83 info for path: %s\n", uid.c_str());
-            rval = kFailed;
-            break;
-        }
-        uint32_t k = 0;
-        while (k < kept.size() && !sameDrivePage(page, kept[k].page)) ++k;
-        if (k == kept.size()) continue;
-        QXDebugLog("GetDriveMapInfoFunc:Matched %d\n", k);
-        Path path;
-        int paths = firstPath(uid, &path);
-        if (paths < 0) {
-            QXDebugLog("GetDriveMapInfoFunc:VmkuserStorage_GetAllChannelsTargetsLunsForVmkernelDeviceUID failed\n");
-            rval = kFailed;
-            break;
-        }
-        if (paths > 0) appendEntry(map, kept[k].deviceId, path.lun, path, uid);
-    }
-    for (uint32_t k = 0; k < uids.size(); ++k) QXDebugLog("Freeing up deviceUIDs for k=%d\n", k);
+    uint32_t rval = qxcore::MapOsDrives(itPlatform(), c->pciBus, c->pciDevice, c->pciFunction, c->portNum, kept, map,
+                                        logDriveMapLine);
     QXDebugLog("Returning status=%d\n", static_cast<int>(rval));
     return rval;
 }
@@ -258,7 +184,7 @@ uint32_t get_vm_os_device_name_from_device_number(uint32_t ctrlId, uint32_t devi
         return kFailed;
     }
     std::vector<std::string> uids;
-    if (!deviceUidsOf(c, "", &uids)) return kFailed;
+    if (!deviceUidsOf(c, logMapLine, &uids)) return kFailed;
     if (deviceNumber >= uids.size()) return kFailed;
     const std::string& uid = uids[deviceNumber];
     Path path;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "firmware/QxLibCmd.h"
+#include "qxcore/QxDriveMap.h"
 
 namespace qxir3 {
 
@@ -14,14 +15,14 @@ enum : uint32_t {
 
 const uint32_t kLdVpd83ListSize = 25604;
 const uint32_t kLdVpd83EntrySize = 100;
-const uint32_t kDriveMapSize = 10804;
-const uint32_t kDriveMapEntries = 300;
-const uint32_t kDriveMapEntrySize = 36;
-const uint32_t kMaxDeviceUids = 1000;
-const uint32_t kMaxDevicePaths = 16;
-const uint32_t kOsVpdSize = 256;
+const uint32_t kDriveMapSize = qxcore::kDriveMapSize;
+const uint32_t kDriveMapEntries = qxcore::kDriveMapEntries;
+const uint32_t kDriveMapEntrySize = qxcore::kDriveMapEntrySize;
+const uint32_t kMaxDeviceUids = qxcore::kMaxDeviceUids;
+const uint32_t kMaxDevicePaths = qxcore::kMaxDevicePaths;
+const uint32_t kOsVpdSize = qxcore::kOsVpdSize;
 // The stored INQUIRY page of a bare drive.
-const uint32_t kDriveVpdSize = 96;
+const uint32_t kDriveVpdSize = qxcore::kDriveVpdSize;
 const uint32_t kOsDeviceNameSize = 256;
 const uint32_t kDeviceNodeLinkSize = 15;
 

@@ -1,5 +1,5 @@
 // Controller commands: the identity part of the information record, PCI information, driver
-// version and the hard reset.
+// version, the drive map and the hard reset.
 #include "libs/quarrix_it/ItCtrl.h"
 
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTransport.h"
+#include "qxcore/QxDriveMap.h"
 
 namespace qxit {
 
@@ -59,6 +60,15 @@ uint32_t GetPCIInfo(QxLibCmdParam* packet) {
     out[4] = ctrl->pciDevice;
     out[5] = ctrl->pciFunction;
     out[6] = space[0x3C];
+    return QX_SUCCESS;
+}
+
+uint32_t GetDriveMapInfo(QxLibCmdParam* packet) {
+    if (packet->dataSize < qxcore::kDriveMapSize) return QX_ERR_INCORRECT_DATA_SIZE;
+    if (packet->pData == 0) return QX_ERR_INCORRECT_DATA_POINTER;
+    // The map holds what could be matched; a failed platform query is not the command's failure.
+    uint32_t rval = GetDriveMapInfoFunc(packet->ctrlId, static_cast<uint8_t*>(packetData(packet)));
+    if (rval != QX_SUCCESS) QXLOG(kLogError, "GetDriveMapInfoFunc failed rval 0x%x", rval);
     return QX_SUCCESS;
 }
 

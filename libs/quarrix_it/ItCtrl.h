@@ -1,4 +1,4 @@
-// Controller commands: information, PCI information, driver version and the hard reset.
+// Controller commands: information, PCI information, driver version, drive map and the hard reset.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,8 @@ uint32_t GetChipName(uint16_t deviceId, uint8_t revisionId, char* text);
 uint32_t GetCtrlProp(QxLibCmdParam* packet);
 uint32_t GetPCIInfo(QxLibCmdParam* packet);
 uint32_t GetDriverVersionFunc(uint32_t ctrlId, uint8_t* record);
+// Command 1.21: the operating system's drive map.
+uint32_t GetDriveMapInfo(QxLibCmdParam* packet);
 uint32_t ResetController(QxLibCmdParam* packet);
 // Command 1.48: a link or hard reset of one phy.
 uint32_t ResetPhyLink(QxLibCmdParam* packet);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "libs/quarrix_it/ItCtrl.h"
+#include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItPsoc.h"
@@ -238,9 +239,9 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
     wr16(record, 1464, rd16(facts, 24));
     wr16(record, 1466, facts[20]);
     wr32(record, 1468, rd16(facts, 36));
-    // The device cache is not kept yet: no device is counted.
-    wr16(record, 1478, 0);
-    wr16(record, 1480, 0);
+    const PdCounts counts = CountPds(ctrl);
+    wr16(record, 1478, static_cast<uint16_t>(counts.devices));
+    wr16(record, 1480, static_cast<uint16_t>(counts.disks));
 
     char version[32] = {0};
     rval = GetFirmwareVersion(ctrlId, version);

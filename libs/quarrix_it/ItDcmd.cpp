@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "libs/quarrix_it/ItConnections.h"
-#include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItLog.h"
+#include "libs/quarrix_it/ItOs.h"
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItSecurity.h"
 #include "libs/quarrix_it/ItState.h"
@@ -27,13 +27,12 @@ uint32_t MfcDefaultsGet(QxLibCmdParam*, QX_DCMD_INPUT_S* input) {
     return QX_ERR_INVALID_CMD;
 }
 
-uint32_t NotBuiltDcmd(QxLibCmdParam* packet, QX_DCMD_INPUT_S*) { return NotBuilt(packet); }
-
 uint32_t GetCtrlPcieConfigLaneConnectionInfo(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input);
+uint32_t StartPhyLoopbackTest(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input);
 
 const DcmdRow kDcmds[] = {
     {0x010E0201, "VX_DCMD_CTRL_MFC_DEFAULTS_GET", MfcDefaultsGet},
-    {0x01120600, "VX_DCMD_CTRL_DIAG_PHY_LOOPBACK", NotBuiltDcmd},
+    {0x01120600, "VX_DCMD_CTRL_DIAG_PHY_LOOPBACK", StartPhyLoopbackTest},
     {0x01130200, "VX_DCMD_CTRL_PD_FW_DOWNLOAD", PrepareForPDFirmwareDownload},
     {0x01300100, "VX_DCMD_CTRL_PSEC_CSR_EXPORT", ExportCSR},
     {0x01300200, "VX_DCMD_CTRL_PSEC_CERT_CHAIN_IMPORT", ImportCertificateChain},
@@ -268,6 +267,119 @@ uint32_t GetCtrlPcieConfigLaneConnectionInfo(QxLibCmdParam* packet, QX_DCMD_INPU
         QXLOG(kLogInfo, "laneIndex: 0x%x, lane->connectorIndex: 0x%x", i, e[11]);
     }
     return status;
+}
+
+}  // namespace
+
+namespace {
+
+const uint8_t kExtSasIoUnit = 0x10;
+const uint8_t kExtSasPhy = 0x13;
+const uint8_t kIoUnitClearErrorLog = 0x08;
+const uint8_t kIoUnitPhyLoopback = 0x83;
+const uint16_t kIocStatusMask = 0x7FFF;
+const uint16_t kIocStatusRetry = 0x08;
+const uint32_t kLoopbackRetryMs = 10000;
+const uint32_t kLoopbackHead = 72;
+const uint32_t kLoopbackPhy = 24;
+const uint8_t kPhyDisabledFlags = 0x08;
+const uint8_t kRate12G = 11;
+
+enum : uint8_t { kPhyPassed = 0, kPhyDisabled = 1, kPhyRate = 2, kPhyErrors = 4, kPhyClearFailed = 6 };
+enum : uint8_t { kLoopbackPassed = 0, kLoopbackPhyFailed = 5 };
+
+// The reply's IOC status, masked.
+uint16_t iocStatusOf(const uint8_t* reply20) { return static_cast<uint16_t>(rd16(reply20, 14) & kIocStatusMask); }
+
+uint32_t StartPhyLoopbackTest(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input) {
+    QXLOG(kLogTrace, "Entry");
+    if (input == nullptr || input->pData == 0) {
+        QXLOG(kLogError, "Error: pData is NULL");
+        return QX_ERR_INCORRECT_DATA_POINTER;
+    }
+    const uint32_t ctrlId = packet->ctrlId;
+    if (GetCtrl(ctrlId) == nullptr) {
+        QXLOG(kLogError, "Error: Invalid ctrlId 0x%x", ctrlId);
+        return QX_ERR_INVALID_CTRL;
+    }
+    uint32_t seconds = input->mbox[0] & 0xFF;
+    if (seconds > 180) {
+        QXLOG(kLogError, "Error: invalid time is provided for phy loop back - 0x%x", seconds);
+        return QX_ERR_INVALID_OPERATION;
+    }
+    if (seconds < 2) seconds = 2;
+    std::unique_ptr<uint8_t, FreeDeleter> mfg5, unit0;
+    uint32_t len5 = 0, len0 = 0;
+    uint32_t rval = readInto(ctrlId, 9, 0, 5, 0, 32, &mfg5, &len5);
+    if (rval != QX_SUCCESS) {
+        QXLOG(kLogError, "GetManufacturingPage5 failed rval 0x%x", rval);
+        return rval;
+    }
+    const uint32_t phys = len5 > 4 ? mfg5.get()[4] : 0;
+    if (input->dataLength < kLoopbackHead + kLoopbackPhy * phys) {
+        QXLOG(kLogError, "Error: Invalid Input Size 0x%x", input->dataLength);
+        return QX_ERR_INCORRECT_DATA_SIZE;
+    }
+    uint8_t* result = static_cast<uint8_t*>(pointerOf(input->pData));
+    auto phyResult = [&](uint32_t i) { return result + kLoopbackHead + kLoopbackPhy * i; };
+    uint8_t reply[20];
+    for (uint32_t i = 0; i < phys; ++i) {
+        rval = DoIoUnitControlRequestResponse(static_cast<uint8_t>(i), ctrlId, kIoUnitClearErrorLog, reply);
+        if (rval != QX_SUCCESS) return rval;
+        const uint16_t status = iocStatusOf(reply);
+        if (status != 0)
+            QXLOG(kLogError, "maskedIOCStatus Failed for clear error log maskedIOCStatus 0x%x phy 0x%x", status, i);
+        phyResult(i)[1] = status != 0 ? kPhyClearFailed : kPhyPassed;
+    }
+    rval = DoIoUnitControlRequestResponse(0, ctrlId, kIoUnitPhyLoopback, reply);
+    if (rval != QX_SUCCESS) return rval;
+    uint16_t loopbackStatus = iocStatusOf(reply);
+    if (loopbackStatus == kIocStatusRetry) {
+        QXLOG(kLogInfo, "phy loopback busy, retrying in 10 seconds");
+        QXMsSleep(kLoopbackRetryMs);
+        rval = DoIoUnitControlRequestResponse(0, ctrlId, kIoUnitPhyLoopback, reply);
+        if (rval != QX_SUCCESS) return rval;
+        loopbackStatus = iocStatusOf(reply);
+    }
+    if (loopbackStatus != 0) QXLOG(kLogError, "phy loopback maskedIOCStatus 0x%x", loopbackStatus);
+    QXMsSleep(seconds * 1000);
+    rval = readInto(ctrlId, kPageTypeExtended, kExtSasIoUnit, 0, 0, 496, &unit0, &len0);
+    if (rval != QX_SUCCESS) {
+        QXLOG(kLogError, "GetSasIOUnitPage0 failed rval 0x%x", rval);
+        return rval;
+    }
+    bool anyFailed = false;
+    for (uint32_t i = 0; i < phys; ++i) {
+        uint8_t* r = phyResult(i);
+        const uint32_t at0 = 16 + 20 * i;
+        const uint8_t flags = at0 + 2 < len0 ? unit0.get()[at0 + 2] : 0;
+        const uint8_t rate = at0 + 3 < len0 ? static_cast<uint8_t>(unit0.get()[at0 + 3] & 0x0F) : 0;
+        if (flags == kPhyDisabledFlags) {
+            r[0] = 0x01;
+            r[1] = kPhyDisabled;
+        } else {
+            std::unique_ptr<uint8_t, FreeDeleter> page1;
+            uint32_t len1 = 0;
+            rval = readInto(ctrlId, kPageTypeExtended, kExtSasPhy, 1, i, 28, &page1, &len1);
+            if (rval != QX_SUCCESS) {
+                QXLOG(kLogError, "GetSASPhyPage1 failed rval 0x%x", rval);
+                return rval;
+            }
+            r[0] = 0x00;
+            wr16(r, 2, rate);
+            uint32_t counters[4];
+            for (uint32_t c = 0; c < 4; ++c) counters[c] = 12 + 4 * c + 4 <= len1 ? rd32(page1.get(), 12 + 4 * c) : 0;
+            for (uint32_t c = 0; c < 4; ++c) wr32(r, 4 + 4 * c, counters[c]);
+            if (r[1] == kPhyPassed && (counters[0] != 0 || counters[1] != 0 || rate != kRate12G)) r[1] = kPhyErrors;
+            if (r[1] == kPhyErrors && rate != kRate12G) r[1] = kPhyRate;
+        }
+        if (r[1] != kPhyPassed) anyFailed = true;
+    }
+    result[68] = anyFailed ? kLoopbackPhyFailed : kLoopbackPassed;
+    if (loopbackStatus != 0) result[68] = static_cast<uint8_t>(loopbackStatus);
+    result[69] = static_cast<uint8_t>(phys);
+    QXLOG(kLogTrace, "Exit");
+    return QX_SUCCESS;
 }
 
 }  // namespace

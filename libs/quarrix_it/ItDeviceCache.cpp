@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "libs/quarrix_it/ItLog.h"
+#include "libs/quarrix_it/ItOs.h"
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItPassthru.h"
 #include "libs/quarrix_it/ItTransport.h"
@@ -464,6 +465,21 @@ uint32_t GetDeviceCount(QX_IT_CTRL_S* slot) {
     for (uint32_t i = 0; i < boundedCount(slot->m_count); ++i)
         if (list[i].devHandle != 0xFFFF) ++n;
     return n;
+}
+
+PdCounts CountPds(QX_IT_CTRL_S* slot) {
+    PdCounts counts = {0, 0, 0};
+    if (slot == nullptr) return counts;
+    // A cache update in progress is waited for, so that the counts are of one cache.
+    QXMutexHold hold(&gQXSystemIT.m_CacheUpdateMutex);
+    QX_IT_PD_INFO_S* list = present(slot);
+    for (QX_IT_PD_INFO_S* q = GetFirstPd(list, slot->m_count); q != nullptr; q = GetNextPd(list, slot->m_count, q)) {
+        ++counts.devices;
+        if (q->peripheralDeviceType != 0) continue;
+        ++counts.disks;
+        if (q->enclMgmtKind != 1 && q->enclMgmtKind != 2) ++counts.unmanagedDisks;
+    }
+    return counts;
 }
 
 QX_IT_PD_INFO_S* FindPdById(QX_IT_CTRL_S* slot, uint16_t deviceId) {

@@ -62,6 +62,12 @@ void ClearPdEntry(QX_IT_PD_INFO_S* entry);
 QX_IT_PD_INFO_S* GetFirstPd(QX_IT_PD_INFO_S* list, uint32_t count);
 QX_IT_PD_INFO_S* GetNextPd(QX_IT_PD_INFO_S* list, uint32_t count, const QX_IT_PD_INFO_S* current);
 uint32_t GetDeviceCount(QX_IT_CTRL_S* slot);
+// Present devices; those of them that are disks (peripheral type 0); those disks in no enclosure
+// managed by SES or SGPIO.
+struct PdCounts {
+    uint32_t devices, disks, unmanagedDisks;
+};
+PdCounts CountPds(QX_IT_CTRL_S* slot);
 // The present entry of a device id, or null.
 QX_IT_PD_INFO_S* FindPdById(QX_IT_CTRL_S* slot, uint16_t deviceId);
 QX_IT_PD_INFO_S* FindPdByTarget(QX_IT_CTRL_S* slot, uint16_t targetId);

@@ -83,8 +83,6 @@ uint32_t route(QxLibCmdParam* packet) {
 
 }  // namespace
 
-uint32_t NotBuilt(QxLibCmdParam*) { return QX_ERR_CMD_NOT_SUPPORTED; }
-
 const ItCommandRow* itCommandTable(uint32_t* count) {
     *count = sizeof(kCommands) / sizeof(kCommands[0]);
     return kCommands;

@@ -21,7 +21,5 @@ struct ItCommandRow {
 const ItCommandRow* itCommandTable(uint32_t* count);
 // The row of a command, or null.
 const ItCommandRow* findItCommand(uint8_t type, uint8_t cmd);
-// Handlers of commands whose operations this build does not carry yet.
-uint32_t NotBuilt(QxLibCmdParam* packet);
 
 }  // namespace qxit

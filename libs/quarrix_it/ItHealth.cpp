@@ -3,14 +3,42 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "libs/quarrix_it/ItCtrl.h"
+#include "libs/quarrix_it/ItDeviceCache.h"
+#include "libs/quarrix_it/ItEnclList.h"
 #include "libs/quarrix_it/ItLog.h"
+#include "libs/quarrix_it/ItSes.h"
 #include "libs/quarrix_it/ItState.h"
 
 namespace qxit {
 
 namespace {
+const uint32_t kHealthEnclStatusSize = 2048;
+const uint32_t kHealthEnclBlocks = 16;
+const uint32_t kHealthEnclBlockSize = 64;
+const uint32_t kHealthGroups = 4;
+const uint16_t kUndeterminable = 6;
+
+// One enclosure's block: per group (power supplies, fans, sensors, electronics) eight counters,
+// counter n - 1 for the elements of SES status n (1 to 7). Alarms and slots are not counted.
+void countElementStates(const uint8_t* status, uint32_t size, uint8_t* block) {
+    uint32_t counts[6];
+    for (uint32_t k = 0; k < 6; ++k) counts[k] = rd32(status, 4 + 4 * k);
+    // Kinds in record order: slots, power supplies, fans, sensors, alarms, electronics.
+    const int groupOf[6] = {-1, 0, 1, 2, -1, 3};
+    if (size > kHealthEnclStatusSize) return;  // only the header came back
+    uint32_t at = kEnclStatusHeader;
+    for (uint32_t k = 0; k < 6; ++k)
+        for (uint32_t i = 0; i < counts[k] && at + 8 <= size; ++i, at += 8) {
+            const uint32_t state = rd32(status, at + 4);
+            if (groupOf[k] < 0 || state < 1 || state > 7) continue;
+            uint8_t* counter = block + 16 * groupOf[k] + 2 * (state - 1);
+            wr16(counter, 0, static_cast<uint16_t>(rd16(counter, 0) + 1));
+        }
+}
+
 const char kVersionCells[7][4] = {{'0', '7', '.', 0}, {'1', '7', 0, 0}, {'0', '3', '.', 0}, {'0', '2', 0, 0},
                                   {'0', '0', '.', 0}, {'0', '0', 0, 0}, {'0', '0', 0, 0}};
 }  // namespace
@@ -62,14 +90,56 @@ uint32_t SetLibParams(QxLibCmdParam* packet) {
 uint32_t GetCtrlHealthwithId(uint32_t ctrlId, uint8_t* record) {
     if (record == nullptr) return QX_ERR_INCORRECT_DATA_POINTER;
     std::memset(record, 0, kCtrlHealthSize);
-    if (GetCtrl(ctrlId) == nullptr) {
+    QX_IT_CTRL_S* ctrl = GetCtrl(ctrlId);
+    if (ctrl == nullptr) {
         QXLOG(kLogError, "ERROR: Invalid ctrlId 0x%x", ctrlId);
         return QX_ERR_INVALID_CTRL;
     }
-    std::unique_ptr<uint8_t[]> info(new uint8_t[kCtrlInfoSize]());
+    std::unique_ptr<uint8_t[]> info(new (std::nothrow) uint8_t[kCtrlInfoSize]());
+    std::unique_ptr<uint8_t[]> list(new (std::nothrow) uint8_t[kEnclListSize]());
+    std::unique_ptr<uint8_t[]> status(new (std::nothrow) uint8_t[kHealthEnclStatusSize]());
+    if (!info || !list || !status) {
+        QXLOG(kLogError, "[pEnclStatus] Memory alloc failed");
+        return QX_ERR_MEMORY_ALLOC_FAILED;
+    }
     uint32_t rval = GetCtrlInfoFunc(ctrlId, info.get());
-    if (rval != QX_SUCCESS) QXLOG(kLogError, "ERROR: GetCtrlInfoFunc failed, rval 0x%x", rval);
-    // Logical-drive, disk and enclosure counts come from records this build leaves zero.
+    if (rval == QX_SUCCESS) {
+        const uint16_t present = rd16(info.get(), 1472), degraded = rd16(info.get(), 1474);
+        const uint16_t offline = rd16(info.get(), 1476);
+        wr16(record, 0, static_cast<uint16_t>(present - degraded - offline));
+        wr16(record, 2, degraded);
+        wr16(record, 4, offline);
+        wr16(record, 10, rd16(info.get(), 1482));
+        wr16(record, 12, rd16(info.get(), 1484));
+        wr16(record, 2068, rd16(info.get(), 1494));
+    } else {
+        QXLOG(kLogError, "ERROR: GetCtrlInfoFunc failed, rval 0x%x", rval);
+    }
+    wr16(record, 8, static_cast<uint16_t>(CountPds(ctrl).unmanagedDisks));
+    rval = GetEnclListFunc(ctrlId, list.get());
+    if (rval != QX_SUCCESS) {
+        QXLOG(kLogError, "GetEnclListFunc failed, rval 0x%x", rval);
+        return QX_SUCCESS;
+    }
+    uint32_t enclosures = rd32(list.get(), 0);
+    if (enclosures > kMaxEnclosures) enclosures = kMaxEnclosures;
+    for (uint32_t k = 0; k < enclosures; ++k) {
+        const uint8_t* entry = list.get() + kEnclListHeader + kEnclInfoSize * k;
+        uint8_t* block = record + kHealthEnclBlocks + kHealthEnclBlockSize * k;
+        std::memset(status.get(), 0, kHealthEnclStatusSize);
+        uint32_t size = 0;
+        uint16_t enclId = rd16(entry, 0);
+        rval = GetEnclStatusFunc(ctrlId, enclId, status.get(), kHealthEnclStatusSize, &size);
+        if (rval != QX_SUCCESS) {
+            QXLOG(kLogError, "GetEnclStatusFunc failed. Encl deviceId 0x%x may be turned off, rval 0x%x", enclId, rval);
+            // Power supplies, fans, sensors and electronics of the list entry, all undeterminable.
+            const uint8_t counted[kHealthGroups] = {entry[4], entry[5], entry[6], entry[8]};
+            for (uint32_t g = 0; g < kHealthGroups; ++g) wr16(block, 16 * g + 2 * (kUndeterminable - 1), counted[g]);
+        } else {
+            countElementStates(status.get(), size, block);
+        }
+        wr16(record, 14, static_cast<uint16_t>(k + 1));
+    }
     return QX_SUCCESS;
 }
 

@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "itplatform/ItPlatform.h"
+#include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItLog.h"
+#include "libs/quarrix_it/ItPdInfo.h"
 #include "libs/quarrix_it/ItState.h"
+#include "qxcore/QxDriveMap.h"
 #include "qxcore/QxMutex.h"
 
 namespace qxit {
@@ -33,6 +37,39 @@ static_assert(QX_ERR_MUTEX_ACQUIRE_FAILED == qxcore::kMutexAcquireFailed &&
               "the shared mutex calls answer the library's own statuses");
 
 void QXMsSleep(uint32_t ms) { itPlatform()->sleepMs(ms); }
+
+namespace {
+void logDriveMapLine(const char* line) { QXLog(kLogError, "%s: %s", "GetDriveMapInfoFunc", line); }
+}  // namespace
+
+uint32_t GetDriveMapInfoFunc(uint32_t ctrlId, uint8_t* map) {
+    QXLog(kLogTrace, "%s: Entry", "GetDriveMapInfoFunc");
+    QX_IT_CTRL_S* ctrl = GetCtrl(ctrlId);
+    if (ctrl == nullptr) return QX_ERR_INVALID_CTRL;
+    std::memset(map, 0, qxcore::kDriveMapSize);
+    // The drives that belong to no volume, by device id and target.
+    std::vector<std::pair<uint16_t, uint16_t>> drives;
+    QX_IT_PD_INFO_S* list = PdCacheOfSlot(GetCtrlIndex(ctrlId))->m_pdInfo;
+    for (QX_IT_PD_INFO_S* q = GetFirstPd(list, ctrl->m_count); q != nullptr; q = GetNextPd(list, ctrl->m_count, q))
+        if (q->physDiskNum == 0xFF && q->volumeTargetId == 0xFFFF) drives.push_back({q->deviceId, q->targetId});
+    std::vector<qxcore::DriveVpd> pages;
+    for (const auto& d : drives) {
+        qxcore::DriveVpd page;
+        page.deviceId = d.first;
+        std::memset(page.page, 0, sizeof(page.page));
+        if (FireSCSIInquiry(ctrlId, d.second, qxcore::kDriveVpdSize, page.page, 0x83) == QX_SUCCESS)
+            pages.push_back(page);
+    }
+    QXLog(kLogInfo, "%s: After FIRESCSI", "GetDriveMapInfoFunc");
+    if (pages.empty()) {
+        QXLog(kLogInfo, "%s: No VPD83 for any dev", "GetDriveMapInfoFunc");
+        return QX_SUCCESS;
+    }
+    uint32_t rval = qxcore::MapOsDrives(itPlatform(), ctrl->pciBus, ctrl->pciDevice, ctrl->pciFunction, ctrl->m_portNum,
+                                        pages, map, logDriveMapLine);
+    QXLog(kLogTrace, "%s: Exit status=0x%x", "GetDriveMapInfoFunc", rval);
+    return rval;
+}
 
 uint32_t qx_proc_get_host_no(uint32_t ctrlId, uint32_t* hostNumber) {
     QX_IT_CTRL_S* ctrl = GetCtrl(ctrlId);

@@ -1,5 +1,5 @@
-// Operating-system services of the library: mutexes, sleeps, the adapter's SCSI host number,
-// the operating system's name and version, and the PCI tool.
+// Operating-system services of the library: mutexes, sleeps, the drive map, the adapter's SCSI host
+// number, the operating system's name and version, and the PCI tool.
 #pragma once
 
 #include <pthread.h>
@@ -36,6 +36,10 @@ private:
 
 void QXMsSleep(uint32_t ms);
 
+// The operating system's drive map of the controller's drives outside volumes (a cleared
+// qxcore::kDriveMapSize-byte record first): 0 also when nothing is mapped, 0x800A for an unknown
+// controller, 0xFFFFFFFF when the platform's storage queries fail.
+uint32_t GetDriveMapInfoFunc(uint32_t ctrlId, uint8_t* map);
 // The adapter's SCSI host number from the driver's /proc folder.
 uint32_t qx_proc_get_host_no(uint32_t ctrlId, uint32_t* hostNumber);
 // 0, or -1 when the release has no dot.

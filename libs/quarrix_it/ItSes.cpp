@@ -105,15 +105,9 @@ uint16_t SESEnclGetElemOffset(const uint8_t* config, uint8_t elementType, uint8_
     return static_cast<uint16_t>(offset);
 }
 
-uint32_t GetEnclStatus(QxLibCmdParam* packet) {
-    if (!packetOk(packet, "GetEnclStatus")) return QX_ERR_INCORRECT_DATA_POINTER;
-    if (packet->dataSize < kEnclStatusHeader) {
-        QXLOG(kLogError, "dataSize (0x%x) < QX_ENCL_STATUS_HDR_SIZE (0x%x) ", packet->dataSize, kEnclStatusHeader);
-        return QX_ERR_INCORRECT_DATA_SIZE;
-    }
-    uint16_t encl = packetDevice(packet);
+uint32_t GetEnclStatusFunc(uint32_t ctrlId, uint16_t encl, uint8_t* out, uint32_t length, uint32_t* size) {
     std::unique_ptr<uint8_t[]> config(new uint8_t[kEnclConfigSize]());
-    uint32_t rval = FireEnclConfig(packet->ctrlId, encl, config.get());
+    uint32_t rval = FireEnclConfig(ctrlId, encl, config.get());
     if (rval != QX_SUCCESS) return rval;
     // Counts: slots (the later of types 1 and 23), power supplies, fans, sensors, alarms, electronics.
     uint32_t counts[6] = {0, 0, 0, 0, 0, 0};
@@ -130,21 +124,19 @@ uint32_t GetEnclStatus(QxLibCmdParam* packet) {
         for (uint32_t k = 1; k < 6; ++k)
             if (type == types[k]) counts[k] = t.h[i].possibleElements;
     }
-    uint8_t* out = static_cast<uint8_t*>(packetData(packet));
     uint32_t total = 0;
     for (uint32_t k = 0; k < 6; ++k) total += counts[k];
-    uint32_t size = kEnclStatusHeader + 8 * total;
-    wr32(out, 0, size);
+    *size = kEnclStatusHeader + 8 * total;
+    wr32(out, 0, *size);
     for (uint32_t k = 0; k < 6; ++k) wr32(out, 4 + 4 * k, counts[k]);
     QXLOG(kLogInfo, "[pEnclStatus->slotCount] = %d", counts[0]);
-    if (packet->dataSize < size) {
-        QXLOG(kLogError, "enclStatusLen : 0x%x  < pEnclStatus->Size : 0x%x ", packet->dataSize, size);
-        packet->dataSize = size;
+    if (length < *size) {
+        QXLOG(kLogError, "enclStatusLen : 0x%x  < pEnclStatus->Size : 0x%x ", length, *size);
         return QX_SUCCESS;
     }
     PageBuffer status(newPage("pBuffer"));
     if (!status) return QX_ERR_MEMORY_ALLOC_FAILED;
-    rval = GetEnclosurePages(packet->ctrlId, encl, kPageStatus, kSesPageSize, status.get());
+    rval = GetEnclosurePages(ctrlId, encl, kPageStatus, kSesPageSize, status.get());
     if (rval != QX_SUCCESS) return rval;
     static const char* const names[6] = {"slot", "ps", "fan", "temp sensor", "alarm", "sim"};
     uint32_t first[6];
@@ -165,6 +157,19 @@ uint32_t GetEnclStatus(QxLibCmdParam* packet) {
             fillEntry(out + kEnclStatusHeader + 8 * (first[k] + i), status.get(), offset, false);
         }
     }
+    return QX_SUCCESS;
+}
+
+uint32_t GetEnclStatus(QxLibCmdParam* packet) {
+    if (!packetOk(packet, "GetEnclStatus")) return QX_ERR_INCORRECT_DATA_POINTER;
+    if (packet->dataSize < kEnclStatusHeader) {
+        QXLOG(kLogError, "dataSize (0x%x) < QX_ENCL_STATUS_HDR_SIZE (0x%x) ", packet->dataSize, kEnclStatusHeader);
+        return QX_ERR_INCORRECT_DATA_SIZE;
+    }
+    uint32_t size = 0;
+    uint32_t rval = GetEnclStatusFunc(packet->ctrlId, packetDevice(packet), static_cast<uint8_t*>(packetData(packet)),
+                                      packet->dataSize, &size);
+    if (rval != QX_SUCCESS) return rval;
     packet->dataSize = size;
     return QX_SUCCESS;
 }

@@ -18,6 +18,10 @@ uint32_t SetEnclosurePages(uint32_t ctrlId, uint16_t enclDeviceId, uint32_t leng
 // Byte offset of element (type, index) in a status, control or threshold page; 0 when not found.
 uint16_t SESEnclGetElemOffset(const uint8_t* config2048, uint8_t elementType, uint8_t elementIndex);
 
+// The status record into buffer (length bytes, at least the header): the element counts, then an
+// entry per element (slots, power supplies, fans, sensors, alarms, electronics); *size gets its
+// size, and a buffer shorter than that gets the header only.
+uint32_t GetEnclStatusFunc(uint32_t ctrlId, uint16_t enclDeviceId, uint8_t* buffer, uint32_t length, uint32_t* size);
 // The extended status record into buffer (length bytes, at least the header); *size gets its size.
 uint32_t GetEnclStatusExFunc(uint32_t ctrlId, uint16_t enclDeviceId, uint8_t* buffer, uint32_t length, uint32_t* size);
 

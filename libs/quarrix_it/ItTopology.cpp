@@ -1,7 +1,7 @@
-// The topology walk: the controller's phys (and the NVMe drives on its PCIe lanes) first, then each expander depth-first in phy
-// order, every node placed once in the work buffer and addressed by its offset. The buffer, the
-// expander table, the expander phys and the paths of a device have fixed sizes: what does not fit
-// is left out and the command says so.
+// The topology walk: the controller's phys and PCIe lanes first, then each expander and PCIe switch
+// depth-first in phy order, every node placed once in the work buffer and addressed by its offset.
+// The buffer, the expander table, the expander phys and the paths of a device have fixed sizes:
+// what does not fit is left out and the command says so.
 #include "libs/quarrix_it/ItTopology.h"
 
 #include <cstdlib>
@@ -11,6 +11,8 @@
 
 #include "libs/quarrix_it/ItConnections.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
+#include "libs/quarrix_it/ItEnclList.h"
+#include "libs/quarrix_it/ItEnclPages.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItPassthru.h"
@@ -28,6 +30,10 @@ const uint32_t kFormHandle = 0x20000000;
 const uint32_t kPdListSize = 6152;
 const uint32_t kPhyEntry = 8;
 const uint32_t kExpanderHead = 16;
+// Lanes carry no SAS port: a switch reached over lanes is keyed by this one.
+const uint8_t kLanePort = 0xFF;
+const uint8_t kSwitchManagement = 7;
+const uint32_t kEnclListExtHead = 8;
 
 // One page read into bytes; the status of the read.
 uint32_t readPage(uint32_t ctrlId, uint8_t type, uint8_t ext, uint8_t number, uint32_t address, uint32_t size,
@@ -117,8 +123,13 @@ private:
         return n < most ? n : most;
     }
     uint8_t expanderNumPhy(uint64_t address, uint8_t port);
-    // The node of an expander, placed when new; 0 when it cannot be placed.
-    uint32_t expanderNode(uint64_t address, uint8_t port, uint8_t type, uint8_t flags);
+    // The node of an expander, placed when new; 0 when it cannot be placed. A switch's node takes
+    // its slot count as its phys.
+    uint32_t expanderNode(uint64_t address, uint8_t port, uint8_t type, uint8_t flags, int switchSlots = -1);
+    // The switch enclosure of the controller: the first listed device that is its own enclosure
+    // with management method 7.
+    uint32_t getManagedSwitch(uint64_t* address, uint16_t* slots);
+    uint32_t visitSwitch(uint32_t node, ExpanderVisit* self);
     // The node of an end device, placed when new or given one more path; 0 when it cannot be placed.
     uint32_t endDeviceNode(uint64_t address, uint8_t flags);
     // Phy p of an expander node, when the node has it.
@@ -166,7 +177,7 @@ uint8_t TopologyDiscovery::expanderNumPhy(uint64_t address, uint8_t port) {
     return phys > kMaxExpanderPhys ? static_cast<uint8_t>(kMaxExpanderPhys) : phys;
 }
 
-uint32_t TopologyDiscovery::expanderNode(uint64_t address, uint8_t port, uint8_t type, uint8_t flags) {
+uint32_t TopologyDiscovery::expanderNode(uint64_t address, uint8_t port, uint8_t type, uint8_t flags, int switchSlots) {
     if (ExpanderVisit* known = findExpander(address, port)) return known->node;
     if (expanderCount >= kMaxExpanders) {
         QXLOG(kLogError, "more than 0x%x expanders", kMaxExpanders);
@@ -183,10 +194,12 @@ uint32_t TopologyDiscovery::expanderNode(uint64_t address, uint8_t port, uint8_t
     std::memset(n, 0, kExpanderHead);
     n[0] = type;
     wr64(n, 8, address);
-    uint8_t phys = expanderNumPhy(address, port);
+    uint32_t phys = switchSlots >= 0 ? static_cast<uint32_t>(switchSlots) : expanderNumPhy(address, port);
+    if (phys > kMaxExpanderPhys) phys = kMaxExpanderPhys;
+    if (switchSlots >= 0) QXLOG(kLogInfo, "pTopoEx->numPhy = %d", phys);
     if (phys != 0 && room(kExpanderHead + kPhyEntry * phys)) {
-        n[1] = phys;
-        n[4] = flags;
+        n[1] = static_cast<uint8_t>(phys);
+        n[4] = switchSlots >= 0 ? 0 : flags;
         end += kExpanderHead + kPhyEntry * phys;
     } else {
         QXLOG(kLogInfo, " : number of phys is 0");
@@ -200,6 +213,82 @@ uint32_t TopologyDiscovery::endDeviceNode(uint64_t address, uint8_t flags) {
     if (unlisted) QXLOG(kLogError, "SAS Address not found in PD list: %llX ", static_cast<unsigned long long>(address));
     if (node == 0) room(kEndDeviceNode);
     return node;
+}
+
+uint32_t TopologyDiscovery::getManagedSwitch(uint64_t* address, uint16_t* slots) {
+    QX_IT_CTRL_S* slot = GetCtrl(ctrlId);
+    if (slot == nullptr) return QX_ERR_INVALID_CTRL;
+    for (uint32_t i = 0; i < pdCount(); ++i) {
+        const uint16_t id = rd16(pdList.data(), kPdListHeader + kPdListEntry * i);
+        const QX_IT_PD_INFO_S* e = FindPdById(slot, id);
+        if (e == nullptr) {
+            QXLOG(kLogError, "Device not found: 0x%x", id);
+            return 0x820C;
+        }
+        if (e->enclDeviceId != e->deviceId || (e->enclFlags & 0x0F) != kSwitchManagement) continue;
+        QXLOG(kLogInfo, "pdi->deviceId = 0x%x, pdi->enclDeviceId = 0x%x", e->deviceId, e->enclDeviceId);
+        uint8_t hasOffset = 0;
+        uint16_t offset = 0xFFFF;
+        *slots = GetEnclSlotCount(ctrlId, id, nullptr, &hasOffset, &offset, nullptr, 0, nullptr);
+        QXLOG(kLogInfo, "slotCount = %d", *slots);
+        *address = e->sasAddr[0];
+        return QX_SUCCESS;
+    }
+    return 0x820C;
+}
+
+uint32_t TopologyDiscovery::visitSwitch(uint32_t node, ExpanderVisit* self) {
+    QX_IT_CTRL_S* slot = GetCtrl(ctrlId);
+    if (slot == nullptr) return QX_ERR_INVALID_CTRL;
+    // The extended enclosure list: its size first, then the whole list.
+    uint8_t head[kEnclListExtEmpty] = {0};
+    QxLibCmdParam sizing = makeLibPacket(1, 5, ctrlId, head, sizeof(head));
+    uint32_t rval = GetEnclListFuncExt(ctrlId, &sizing);
+    if (rval != QX_SUCCESS) return rval;
+    const uint32_t total = rd32(head, 0);
+    if (total < kEnclListExtHead) return QX_ERR_INVALID_PARAMETER;
+    std::vector<uint8_t> list(total, 0);
+    QxLibCmdParam whole = makeLibPacket(1, 5, ctrlId, list.data(), total);
+    rval = GetEnclListFuncExt(ctrlId, &whole);
+    if (rval != QX_SUCCESS) return rval;
+    const uint64_t address = rd64(&buffer[node], 8);
+    const uint32_t numPhy = buffer[node + 1];
+    const uint32_t count = rd32(list.data(), 4);
+    uint32_t at = kEnclListExtHead;
+    for (uint32_t k = 0; k < count && at + kEnclInfoExtHead <= total; ++k) {
+        const uint8_t* entry = list.data() + at;
+        const uint32_t size = rd32(entry, 0);
+        if (size < kEnclInfoExtHead || at + size > total) break;
+        at += size;
+        // The entry of this switch's own enclosure device.
+        const QX_IT_PD_INFO_S* own = FindPdById(slot, rd16(entry, 6));
+        if (entry[21] != kSwitchManagement || own == nullptr || own->sasAddr[0] != address) continue;
+        uint32_t slots = rd16(entry, 8);
+        QXLOG(kLogInfo, "pTopoEx->numPhy=%d", slots);
+        if (slots == 0) QXLOG(kLogInfo, "no slots to explore for DevHandle: 0x%x", own->devHandle);
+        // Never past the phys the node was given room for.
+        if (slots > numPhy) slots = numPhy;
+        for (uint32_t s = 0; s < slots && kEnclInfoExtHead + 2 * s + 2 <= size; ++s) {
+            const uint16_t id = rd16(entry, kEnclInfoExtHead + 2 * s);
+            if (self->phyVisited[s] || id == 0xFFFF) continue;
+            const QX_IT_PD_INFO_S* device = FindPdById(slot, id);
+            if (device == nullptr) continue;
+            uint8_t* phy = expanderPhy(node, s);
+            phy[0] = GetDeviceType(static_cast<uint8_t>(device->deviceInfo & 0x0F), true);
+            phy[1] = static_cast<uint8_t>(s);
+            self->phyVisited[s] = 1;
+            uint32_t target = end;
+            if (phy[0] == QX_SAS_END_DEVICE || phy[0] == QX_PCIE_END_DEVICE) {
+                target = endDeviceNode(device->sasAddr[0], 0);
+                if (target == 0) {
+                    QXLOG(kLogError, "pTopoED is null");
+                    return QX_ERR_INCORRECT_DATA_POINTER;
+                }
+            }
+            wr16(phy, 4, static_cast<uint16_t>(target));
+        }
+    }
+    return QX_SUCCESS;
 }
 
 uint32_t TopologyDiscovery::visitExpander(uint32_t node, uint8_t port, uint32_t depth) {
@@ -216,6 +305,7 @@ uint32_t TopologyDiscovery::visitExpander(uint32_t node, uint8_t port, uint32_t 
         return QX_ERR_INVALID_PARAMETER;
     }
     self->visited = 1;
+    if (buffer[node] == QX_PCIE_SWITCH) return visitSwitch(node, self);
     // Each expander is visited once, so the depth cannot pass the table's size.
     if (depth > kMaxExpanders) return QX_ERR_INVALID_PARAMETER;
     std::vector<uint8_t> page0;
@@ -336,11 +426,28 @@ uint32_t TopologyDiscovery::walk(QxLibCmdParam* packet) {
         const PhyConnection& c = phys[i];
         uint8_t* entry = &buffer[8 + kPhyEntry * i];
         if (c.sasAddress == 0 && i < lanes.size() && lanes[i].wwid != 0) {
-            // A lane's device: an NVMe drive gets its node; switches are not walked.
+            // A lane's device: an NVMe drive, or a switch whose slots the second pass walks.
             entry[0] = 0xFF;
             entry[1] = GetDeviceType(lanes[i].type, true);
             uint32_t node = end;
-            if (entry[1] == QX_PCIE_END_DEVICE) node = endDeviceNode(lanes[i].wwid, 0);
+            if (entry[1] == QX_SAS_END_DEVICE || entry[1] == QX_PCIE_END_DEVICE) {
+                node = endDeviceNode(lanes[i].wwid, 0);
+            } else if (entry[1] == QX_PCIE_SWITCH) {
+                uint64_t address = 0;
+                uint16_t slots = 0;
+                if (getManagedSwitch(&address, &slots) != QX_SUCCESS ||
+                    (node = expanderNode(address, kLanePort, QX_PCIE_SWITCH, 0, slots)) == 0) {
+                    QXLOG(kLogError, "[pTopoEx] is null");
+                    return QX_ERR_INCORRECT_DATA_POINTER;
+                }
+                // The switch's entry of this lane leads back to the controller; its slots stay for
+                // the walk below it.
+                if (uint8_t* back = expanderPhy(node, i)) {
+                    back[0] = QX_NO_DEVICE;
+                    back[1] = static_cast<uint8_t>(i);
+                    wr16(back, 4, 0);
+                }
+            }
             wr16(entry, 2, static_cast<uint16_t>(node));
             continue;
         }
@@ -368,12 +475,16 @@ uint32_t TopologyDiscovery::walk(QxLibCmdParam* packet) {
     }
     for (uint32_t j = 0; j < phys.size(); ++j) {
         const uint8_t* entry = &buffer[8 + kPhyEntry * j];
-        if (phys[j].sasAddress == 0 || (entry[1] != QX_EDGE_EXPANDER && entry[1] != QX_FANOUT_EXPANDER)) continue;
+        const bool pcieSwitch = phys[j].sasAddress == 0 && entry[1] == QX_PCIE_SWITCH;
+        const bool expander =
+            phys[j].sasAddress != 0 && (entry[1] == QX_EDGE_EXPANDER || entry[1] == QX_FANOUT_EXPANDER);
+        if (!pcieSwitch && !expander) continue;
+        const uint8_t port = pcieSwitch ? kLanePort : phys[j].port;
         uint32_t node = rd16(entry, 2);
-        ExpanderVisit* v = node != 0 ? findExpander(rd64(&buffer[node], 8), phys[j].port) : nullptr;
+        ExpanderVisit* v = node != 0 ? findExpander(rd64(&buffer[node], 8), port) : nullptr;
         if (v == nullptr || v->visited) continue;
-        QXLOG(kLogInfo, "Will VisitExpander attached to HBA at Phy 0x%x and port 0x%x", j, phys[j].port);
-        status = visitExpander(node, phys[j].port, 1);
+        QXLOG(kLogInfo, "Will VisitExpander attached to HBA at Phy 0x%x and port 0x%x", j, port);
+        status = visitExpander(node, port, 1);
     }
     wr16(buffer.data(), 2, static_cast<uint16_t>(end));
     uint8_t* out = static_cast<uint8_t*>(packetData(packet));

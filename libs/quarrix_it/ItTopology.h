@@ -1,6 +1,6 @@
 // The topology of an adapter (command 1.6): a walk from the controller's phys through the SAS
-// expanders down to the end devices, and the NVMe drives on its PCIe lanes, written as one
-// self-relative buffer of 16-bit node offsets. PCIe switches are not walked.
+// expanders down to the end devices, and from its PCIe lanes to NVMe drives and through PCIe
+// switches to the drives in their slots, written as one self-relative buffer of 16-bit node offsets.
 #pragma once
 
 #include <cstdint>

@@ -39,8 +39,12 @@ int readDisk(const char* path, uint64_t offset, void* buffer, uint32_t size) {
     return path != nullptr && buffer != nullptr ? Driver::instance().readDisk(path, offset, buffer, size) : -1;
 }
 
+int diskIoctl(const char* path, uint32_t request, void* record) {
+    return path != nullptr && record != nullptr ? Driver::instance().diskIoctl(path, request, record) : -2;
+}
+
 const QxHostPort kPort = {kQxHostPortVersion, exists,   openDevice, ioctlDevice, closeDevice, listDir,
-                          readFile,           readLink, systemName, sleepMs,     readDisk};
+                          readFile,           readLink, systemName, sleepMs,     readDisk,    diskIoctl};
 
 // The storage calls' statuses: 0 success, anything else a failure.
 const int kStorageFailure = 0x0BAD0001;

@@ -59,6 +59,7 @@ public:
     int vpd83(const std::string& uid, uint8_t* page, uint32_t size);
     int devicePaths(const std::string& uid, uint32_t* channels, uint32_t* targets, uint32_t* luns, uint32_t max);
     int readDisk(const std::string& path, uint64_t offset, void* buffer, uint32_t size);
+    int diskIoctl(const std::string& path, uint32_t request, void* record);
     int rescan(const std::string& adapter);
     int inCos(int* value);
 

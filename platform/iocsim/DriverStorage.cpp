@@ -64,6 +64,12 @@ int Driver::readDisk(const std::string& path, uint64_t offset, void* buffer, uin
     return v != nullptr ? v->readDisk(path.c_str(), offset, buffer, size) : -1;
 }
 
+int Driver::diskIoctl(const std::string& path, uint32_t request, void* record) {
+    std::lock_guard<std::recursive_mutex> hold(mutex);
+    OsView* v = osView();
+    return v != nullptr ? v->diskIoctl(path.c_str(), request, record) : -2;
+}
+
 int Driver::rescan(const std::string& adapter) {
     std::lock_guard<std::recursive_mutex> hold(mutex);
     OsView* v = osView();

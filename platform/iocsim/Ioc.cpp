@@ -87,7 +87,7 @@ bool Ioc::execute(const Exchange& x, bool* changed) {
             status = config(x, changed);
             break;
         case kFnIoUnitControl:
-            status = ioUnitControl(x);
+            status = ioUnitControl(x, changed);
             break;
         case kFnSep:
             status = topologySep(adapter, x.frame, x.frameSize, x.reply, x.replySize, changed);
@@ -187,8 +187,10 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
             page = &generated;
         }
     }
-    // Phy and expander pages the state does not hold follow the topology's links.
-    if (page == nullptr && type == kExtended && sasLinkPage(adapter, extType, number, address, &derived)) {
+    // Phy and expander pages the state does not hold follow the topology's links and the phys' counters.
+    if (page == nullptr && type == kExtended &&
+        (sasLinkPage(adapter, extType, number, address, &derived) ||
+         phyErrorPage(address, extType, number, &derived))) {
         generated = {{"current", simcore::toHex(derived.data(), derived.size())}};
         page = &generated;
     }
@@ -279,14 +281,26 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
     }
 }
 
-uint16_t Ioc::ioUnitControl(const Exchange& x) {
+uint16_t Ioc::ioUnitControl(const Exchange& x, bool* changed) {
     if (x.frameSize < 44) return kIocInvalidField;
     replyHead(x, kIocSuccess, x.replySize < 20 ? x.replySize : 20);
     uint8_t operation = x.frame[0];
     uint8_t phy = x.frame[14];
     uint64_t phys = number(adapter, "phys", 8);
-    if ((operation == 6 || operation == 7 || operation == 8) && phy >= phys) return kIocInvalidField;
-    return operation == 6 || operation == 7 || operation == 8 ? kIocSuccess : kIocInvalidField;
+    switch (operation) {
+        case kIoUnitLinkReset:
+        case kIoUnitHardReset:
+            return phy < phys ? kIocSuccess : kIocInvalidField;
+        case kIoUnitClearErrorLog:
+            if (phy >= phys) return kIocInvalidField;
+            clearPhyErrors(phy);
+            *changed = true;
+            return kIocSuccess;
+        case kIoUnitPhyLoopback:
+            return phyLoopback(changed);
+        default:
+            return kIocInvalidField;
+    }
 }
 
 void Ioc::hardReset() {

@@ -16,10 +16,19 @@ enum : uint16_t {
     kIocSuccess = 0x0000,
     kIocInvalidFunction = 0x0001,
     kIocInvalidField = 0x0004,
+    kIocRetryLater = 0x0008,
     kIocConfigInvalidAction = 0x0020,
     kIocConfigInvalidType = 0x0021,
     kIocConfigInvalidPage = 0x0022,
     kIocConfigInvalidData = 0x0023,
+};
+
+// SAS IO unit control operations.
+enum : uint8_t {
+    kIoUnitLinkReset = 0x06,
+    kIoUnitHardReset = 0x07,
+    kIoUnitClearErrorLog = 0x08,
+    kIoUnitPhyLoopback = 0x83,
 };
 
 // Attribute bits of a page (high nibble of its page type).
@@ -56,7 +65,12 @@ public:
 private:
     uint16_t iocFacts(const Exchange& x);
     uint16_t config(const Exchange& x, bool* changed);
-    uint16_t ioUnitControl(const Exchange& x);
+    uint16_t ioUnitControl(const Exchange& x, bool* changed);
+    // SAS phy page 1 of a phy: its four error counters; false for another page or phy.
+    bool phyErrorPage(uint32_t address, uint8_t extType, uint8_t number, std::vector<uint8_t>* page) const;
+    void clearPhyErrors(uint8_t phy);
+    // The phy loopback diagnostic over every phy; its IOC status.
+    uint16_t phyLoopback(bool* changed);
     uint16_t fwUpload(const Exchange& x);
     // SAS IO unit page 0 follows the phy flags of a written SAS IO unit page 1.
     void syncPhyStates(const std::vector<uint8_t>& page1);

@@ -15,6 +15,9 @@ const char kDisks[] = "/dev/disks/";
 const char kDev[] = "/dev/";
 const char kById[] = "/dev/disk/by-id";
 const uint32_t kSector = 512;
+const uint32_t kScsiGetIdLun = 0x5382;
+const uint32_t kScsiSendCommand = 1;
+const uint32_t kSendCommandRoom = 248;
 
 uint64_t numberOf(const json& j, const char* name, uint64_t otherwise) {
     uint64_t v = otherwise;
@@ -65,8 +68,8 @@ std::string OsView::validate(const json& view) {
         if (!objects(a, "devices") || !texts(a, {"name"}))
             return "\"osView\": an adapter has a text \"name\" and an array of objects \"devices\"";
         for (const json& d : listOf(a, "devices")) {
-            if (!texts(d, {"uid", "vpd83", "node"}))
-                return "\"osView\": a device's \"uid\", \"vpd83\" and \"node\" are texts";
+            if (!texts(d, {"uid", "vpd83", "node", "inquiry"}))
+                return "\"osView\": a device's \"uid\", \"vpd83\", \"inquiry\" and \"node\" are texts";
             for (const json& p : listOf(d, "paths"))
                 if (!p.is_array() || p.size() != 3 || !p[0].is_number_unsigned() || !p[1].is_number_unsigned() ||
                     !p[2].is_number_unsigned())
@@ -88,10 +91,13 @@ const json* OsView::deviceByUid(const std::string& uid) const {
     return nullptr;
 }
 
-const json* OsView::deviceByNode(const std::string& node) const {
+const json* OsView::deviceByNode(const std::string& node, const json** adapter) const {
     for (const json& a : listOf(view, "adapters"))
         for (const json& d : listOf(a, "devices"))
-            if (!node.empty() && d.value("node", "") == node) return &d;
+            if (!node.empty() && d.value("node", "") == node) {
+                if (adapter != nullptr) *adapter = &a;
+                return &d;
+            }
     return nullptr;
 }
 
@@ -165,6 +171,53 @@ int OsView::readDisk(const char* path, uint64_t offset, void* buffer, uint32_t s
         done += n;
     }
     return static_cast<int>(size);
+}
+
+int OsView::diskIoctl(const char* path, uint32_t request, void* data) {
+    record("ioctl " + std::string(path) + " " + std::to_string(request));
+    std::string p = path;
+    const json* adapter = nullptr;
+    const json* d =
+        p.compare(0, std::strlen(kDev), kDev) == 0 ? deviceByNode(p.substr(std::strlen(kDev)), &adapter) : nullptr;
+    if (d == nullptr) return -2;
+    uint8_t* r = static_cast<uint8_t*>(data);
+    if (request == kScsiGetIdLun) {
+        const json& paths = listOf(*d, "paths");
+        uint32_t channel = 0, target = 0, lun = 0;
+        if (!paths.empty()) channel = paths[0][0], target = paths[0][1], lun = paths[0][2];
+        const uint32_t host = static_cast<uint32_t>(numberOf(*adapter, "host", 0));
+        const uint32_t word = (target & 0xFF) | (lun & 0xFF) << 8 | (channel & 0xFF) << 16 | (host & 0xFF) << 24;
+        std::memcpy(r, &word, 4);
+        std::memset(r + 4, 0, 4);
+        return 0;
+    }
+    if (request != kScsiSendCommand) return -1;
+    uint32_t outLength = 0;
+    std::memcpy(&outLength, r + 4, 4);
+    const uint8_t* cdb = r + 8;
+    // The record holds the CDB and the reply: at most 248 bytes from byte 8.
+    if (outLength > kSendCommandRoom || cdb[0] != 0x12 || d->value("vpdFails", false)) return -1;
+    std::vector<uint8_t> reply;
+    if ((cdb[1] & 1) != 0 && cdb[2] == 0x83) {
+        std::string hex = d->value("vpd83", "");
+        reply.assign(hex.size() / 2, 0);
+        if (!simcore::fromHex(hex, reply.data(), reply.size())) return -1;
+    } else if ((cdb[1] & 1) == 0) {
+        std::string hex = d->value("inquiry", "");
+        reply.assign(hex.size() / 2, 0);
+        if (!hex.empty() && !simcore::fromHex(hex, reply.data(), reply.size())) return -1;
+        if (hex.empty()) {
+            reply.assign(36, ' ');
+            reply[0] = 0x00, reply[1] = 0, reply[2] = 6, reply[3] = 2, reply[4] = 31;
+            reply[5] = reply[6] = reply[7] = 0;
+            std::memcpy(&reply[8], "SIMVEND ", 8);
+        }
+    } else {
+        return -1;
+    }
+    std::memset(r + 8, 0, outLength);
+    std::memcpy(r + 8, reply.data(), reply.size() < outLength ? reply.size() : outLength);
+    return 0;
 }
 
 bool OsView::listDir(const char* path, std::vector<std::string>* names) {

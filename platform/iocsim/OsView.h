@@ -13,8 +13,8 @@
 namespace iocsim {
 
 // The view is a json object:
-//   "adapters": [{"bus", "device", "function", "name", "devices": [device...]}]
-//   device: {"uid", "vpd83" (hex), "paths": [[channel, target, lun]...], "node",
+//   "adapters": [{"bus", "device", "function", "name", "host" (SCSI host number), "devices": [device...]}]
+//   device: {"uid", "vpd83" (hex), "inquiry" (hex, standard INQUIRY data), "paths": [[channel, target, lun]...], "node",
 //            "blocks", "image" and its members (the sector images of a logical drive),
 //            "sectors": {"<lba>": hex of 512 bytes} replacing single blocks, "vpdFails"}
 //   "byId": [{"name", "link"}], "rescanFailures": failed rescans before one succeeds,
@@ -34,6 +34,9 @@ public:
     int devicePaths(const char* uid, uint32_t* channels, uint32_t* targets, uint32_t* luns, uint32_t max);
     // "/dev/disks/<uid>" or "/dev/<node>".
     int readDisk(const char* path, uint64_t offset, void* buffer, uint32_t size);
+    // A control request to "/dev/<node>": the SCSI address (first path, the adapter's host) or an
+    // INQUIRY (standard or a VPD page); 0, -1 for a request refused, -2 for no such node.
+    int diskIoctl(const char* path, uint32_t request, void* data);
     bool listDir(const char* path, std::vector<std::string>* names);
     int readLink(const char* path, char* buffer, uint32_t size);
     int rescan(const char* adapter);
@@ -44,7 +47,7 @@ public:
 
 private:
     const simhost::json* deviceByUid(const std::string& uid) const;
-    const simhost::json* deviceByNode(const std::string& node) const;
+    const simhost::json* deviceByNode(const std::string& node, const simhost::json** adapter = nullptr) const;
     void record(const std::string& call);
 
     simhost::json view;

@@ -36,7 +36,10 @@ const json& listOf(const json& adapter, const char* member) {
     return t[member];
 }
 
-bool isPcie(const json& d) { return text(d, "kind", "sas") == "nvme"; }
+bool isPcie(const json& d) {
+    const std::string kind = text(d, "kind", "sas");
+    return kind == "nvme" || kind == "pcieSwitch";
+}
 
 uint16_t handleOf(const json& o) { return static_cast<uint16_t>(number(o, "handle", 0) & 0xFFFF); }
 
@@ -64,6 +67,7 @@ uint32_t deviceInfo(const json& d) {
     if (kind == "sata") return 0x1 | 0x80;
     if (kind == "sep") return 0x1 | 0x400 | 0x4000;
     if (kind == "nvme") return 0x3;
+    if (kind == "pcieSwitch") return 0x1;
     if (kind == "expander") return 0x2;
     return 0x1 | 0x400;
 }
@@ -178,7 +182,8 @@ uint16_t topologyScsiIo(const json& adapter, const uint8_t* frame, uint32_t fram
     uint32_t length = get32(frame, 28);
     const json* device = nullptr;
     for (const json& d : listOf(adapter, "devices"))
-        if (handleOf(d) == handle && text(d, "kind", "sas") != "expander") device = &d;
+        if (handleOf(d) == handle && text(d, "kind", "sas") != "expander" && text(d, "kind", "sas") != "pcieSwitch")
+            device = &d;
     if (device == nullptr) return kIocDeviceNotThere;
     const uint8_t* cdb = frame + 64;
     std::vector<uint8_t> data(256, 0);

@@ -16,6 +16,7 @@
 #include "dispatch/CpController.h"
 #include "dispatch/CpControllerMgmt.h"
 #include "dispatch/CpSubFactory.h"
+#include "dispatch/LoopRun.h"
 #include "dispatch/VWCliRootCp.h"
 #include "output/CtPrint.h"
 #include "output/OutputSink.h"
@@ -43,42 +44,13 @@ struct ProbeCp : VWCliRootCp {
 }  // namespace
 
 TEST(CommandLoop, AllControllersRunInOrderAndTheLastFailureIsTheResult) {
-    const char* bin = std::getenv("RAV_BIN");
-    ASSERT_NE(bin, nullptr);
-    char dir[] = "/tmp/rav_loop_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string state = std::string(dir) + "/simhost.json";
-    FILE* f = std::fopen(state.c_str(), "w");
-    ASSERT_NE(f, nullptr);
     std::string controllers;
     const int kControllers = 22;
     for (int i = 0; i < kControllers; ++i) controllers += (i ? ",{\"id\":" : "{\"id\":") + std::to_string(i) + "}";
-    std::fprintf(f, "{\"controllers\":[%s]}", controllers.c_str());
-    std::fclose(f);
-    setenv("QUARRIX_SIM_STATE", state.c_str(), 1);
-    // No IT adapter beside the RAID controllers.
-    std::string driver = std::string(dir) + "/driver.json";
-    FILE* d = std::fopen(driver.c_str(), "w");
-    ASSERT_NE(d, nullptr);
-    std::fputs("{\"adapters\": []}", d);
-    std::fclose(d);
-    setenv("QXDRV_SIM_STATE", driver.c_str(), 1);
-    ASSERT_EQ(symlink((std::string(bin) + "/libquarrix.so").c_str(), (std::string(dir) + "/libquarrix.so").c_str()), 0);
-    ASSERT_EQ(chdir(dir), 0);
-
-    installProcessorBindings();
-    initOutput();
-    CtPrint::getInstance()->setPrintFlags(CtPrint::kConsole);
-    setGlobalOutputFormat(kOutputJson);
-    CpSubFactory::getInstance()->registerCreator(kProbeId, bindFunction<CpCreator>(&ProbeCp::createCp));
-
-    CmdObject* cmd = new CmdObject();
-    cmd->setTokenId(TOKEN_SHOW);
-    cmd->setSubTokenId(kProbeId);
-    cmd->setNewSyntax(1);
-    cmd->setCtrlIndex(252);
-    ArrayList<ParsedObject*>* list = new ArrayList<ParsedObject*>(1);
-    list->add(cmd);
+    std::string dir;
+    looprun::startHost("{\"controllers\":[" + controllers + "]}", &dir);
+    looprun::bind(kProbeId, &ProbeCp::createCp);
+    ArrayList<ParsedObject*>* list = looprun::allControllersCommand(kProbeId);
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();

@@ -1,35 +1,20 @@
 // The IR3 library's platform in tests with the host's storage view of the adapters.
 #pragma once
 
-#include <memory>
+#include <string>
+#include <vector>
 
 #include "ir3/Ir3SimDriver.h"
-#include "platform/iocsim/OsView.h"
+#include "itadapters/OsViewPlatform.h"
 
-class Ir3OsPlatform : public Ir3SimDriver {
+class Ir3OsPlatform : public OsViewPlatform<Ir3SimDriver> {
 public:
-    std::unique_ptr<iocsim::OsView> os;
     int inCosFlag = 0;
 
     int inCos(int* value) override {
         *value = inCosFlag;
         return 0;
     }
-    int mapBusSlotFunc(uint32_t bus, uint32_t device, uint32_t function, char* name, uint32_t size) override {
-        return os->mapBusSlotFunc(bus, device, function, name, size);
-    }
-    int activeDeviceUids(const char* adapter, std::vector<std::string>* uids, uint32_t max) override {
-        return os->activeDeviceUids(adapter, uids, max);
-    }
-    int vpd83(const char* uid, uint8_t* page, uint32_t size) override { return os->vpd83(uid, page, size); }
-    int devicePaths(const char* uid, uint32_t* channels, uint32_t* targets, uint32_t* luns, uint32_t max) override {
-        return os->devicePaths(uid, channels, targets, luns, max);
-    }
-    int readDisk(const char* path, uint64_t offset, void* buffer, uint32_t size) override {
-        return os->readDisk(path, offset, buffer, size);
-    }
-    int readLink(const char* path, char* buffer, uint32_t size) override { return os->readLink(path, buffer, size); }
-    int rescanAdapter(const char* adapter) override { return os->rescan(adapter); }
     bool listDir(const char* path, std::vector<std::string>* names) override {
         if (std::string(path).compare(0, 5, "/dev/") == 0) return os->listDir(path, names);
         return Ir3SimDriver::listDir(path, names);

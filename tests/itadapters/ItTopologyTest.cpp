@@ -171,24 +171,25 @@ TEST_F(ItTopology, WithoutManufacturingPage9TheSasPartIsStillBuilt) {
     EXPECT_EQ(get64(node(rd16(phy(0), 2)), 12), 0x5000C5000000000Aull);
 }
 
-TEST_F(ItTopology, NvmeDrivesOnPcieLanesAreEndDevices) {
-    // Lane 2 carries an NVMe drive, lane 3 a switch; PCIe is present in manufacturing page 9.
-    adapter["pages"][1] = manPage9(true);
+// PCIe IO unit page 0 of eight lanes, each attached to the device handle given (0 for none).
+json pcieIoUnit0(std::vector<uint16_t> handles) {
     std::vector<uint8_t> unit(16 + 20 * 8, 0);
     unit[3] = 0x0F;
     unit[6] = 0x1B;
     unit[12] = 8;
-    wr16(unit.data(), 16 + 20 * 2 + 8, 0x20);
-    wr16(unit.data(), 16 + 20 * 3 + 8, 0x21);
-    adapter["pages"].push_back(page(15, 0, unit, 0x1B));
-    json nvme = {
-        {"handle", 0x20}, {"kind", "nvme"}, {"sasAddress", 0x0025380000000006ull}, {"enclosure", 1}, {"slot", 4}};
-    json pcieSwitch = nvme;
-    pcieSwitch["handle"] = 0x21;
-    pcieSwitch["sasAddress"] = 0x0025380000000007ull;
-    pcieSwitch["deviceInfo"] = 1;
-    adapter["topology"]["devices"].push_back(nvme);
-    adapter["topology"]["devices"].push_back(pcieSwitch);
+    for (size_t i = 0; i < handles.size(); ++i) wr16(unit.data(), 16 + 20 * i + 8, handles[i]);
+    return page(15, 0, unit, 0x1B);
+}
+
+json nvme(uint32_t handle, uint64_t wwid, uint32_t enclosure, uint32_t slot) {
+    return {{"handle", handle}, {"kind", "nvme"}, {"sasAddress", wwid}, {"enclosure", enclosure}, {"slot", slot}};
+}
+
+TEST_F(ItTopology, NvmeDrivesOnPcieLanesAreEndDevices) {
+    // Lane 2 carries an NVMe drive; PCIe is present in manufacturing page 9.
+    adapter["pages"][1] = manPage9(true);
+    adapter["pages"].push_back(pcieIoUnit0({0, 0, 0x20}));
+    adapter["topology"]["devices"].push_back(nvme(0x20, 0x0025380000000006ull, 1, 4));
     ASSERT_EQ(topology(), 0u);
     EXPECT_EQ(phy(2)[1], QX_PCIE_END_DEVICE);
     const uint8_t* drive = node(rd16(phy(2), 2));
@@ -196,10 +197,79 @@ TEST_F(ItTopology, NvmeDrivesOnPcieLanesAreEndDevices) {
     EXPECT_EQ(drive[4], 0);
     EXPECT_EQ(get64(drive, 12), 0x0025380000000006ull);
     EXPECT_NE(rd16(drive, 2), 0xFFFF);
-    EXPECT_EQ(phy(3)[1], QX_PCIE_SWITCH);
-    EXPECT_EQ(phy(4)[1], QX_NO_DEVICE);
+    EXPECT_EQ(phy(3)[1], QX_NO_DEVICE);
     // The SAS part is the same as without lanes.
     EXPECT_EQ(phy(0)[1], QX_EDGE_EXPANDER);
+}
+
+// Lanes 0 and 1 to a PCIe switch whose enclosure (management method 7) holds NVMe drives in slots 0
+// and 2 of four; lane 2 to an NVMe drive of its own. No SAS device on any phy.
+const uint64_t kSwitch = 0x0025380000000A00ull;
+
+json switchFabric() {
+    json devices = json::array({
+        {{"handle", 0x40}, {"kind", "pcieSwitch"}, {"sasAddress", kSwitch}, {"enclosure", 2}},
+        {{"handle", 0x41}, {"kind", "sep"}, {"sasAddress", kSwitch}, {"enclosure", 2}, {"slot", 8}},
+        nvme(0x42, 0x0025380000000A01ull, 2, 0),
+        nvme(0x43, 0x0025380000000A03ull, 2, 2),
+        nvme(0x20, 0x0025380000000006ull, 1, 0),
+    });
+    json enclosures = json::array(
+        {{{"handle", 1}, {"flags", 0}, {"numSlots", 4}},
+         {{"handle", 2}, {"logicalId", kSwitch}, {"flags", 7}, {"sepHandle", 0x41}, {"numSlots", 4}, {"slots", 4}}});
+    return {{"phys", 8},
+            {"pages", json::array({ManPage7(), manPage9(true), sasIoUnit0(), pcieIoUnit0({0x40, 0x40, 0x20})})},
+            {"topology", {{"enclosures", enclosures}, {"devices", devices}}}};
+}
+
+class ItSwitchTopology : public ItTopology {
+protected:
+    void SetUp() override {
+        ItTopology::SetUp();
+        adapter = switchFabric();
+    }
+};
+
+TEST_F(ItSwitchTopology, TheDrivesInASwitchsSlotsAreWalkedBelowIt) {
+    ASSERT_EQ(topology(), 0u);
+    // Both lanes lead to the one switch node, which has its slot count as phys and no flags.
+    const uint32_t sw = rd16(phy(0), 2);
+    EXPECT_EQ(phy(0)[1], QX_PCIE_SWITCH);
+    EXPECT_EQ(phy(1)[1], QX_PCIE_SWITCH);
+    EXPECT_EQ(rd16(phy(1), 2), sw);
+    EXPECT_EQ(node(sw)[0], QX_PCIE_SWITCH);
+    EXPECT_EQ(node(sw)[1], 4);
+    EXPECT_EQ(node(sw)[4], 0);
+    EXPECT_EQ(get64(node(sw), 8), kSwitch);
+    // Slots 0 and 2 hold their drives, also slot 0 that lane 0's link back names.
+    const uint64_t wwids[2] = {0x0025380000000A01ull, 0x0025380000000A03ull};
+    for (uint32_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const uint8_t* slot = expanderPhy(sw, 2 * k);
+        EXPECT_EQ(slot[0], QX_PCIE_END_DEVICE);
+        EXPECT_EQ(slot[1], 2 * k);
+        const uint8_t* drive = node(rd16(slot, 4));
+        EXPECT_EQ(drive[0], QX_SAS_END_DEVICE);
+        EXPECT_EQ(drive[1], 1);
+        EXPECT_EQ(get64(drive, 12), wwids[k]);
+        EXPECT_NE(rd16(drive, 2), 0xFFFF);
+    }
+    // Lane 1's entry on the switch leads back to the controller; slot 3 is empty.
+    EXPECT_EQ(expanderPhy(sw, 1)[0], QX_NO_DEVICE);
+    EXPECT_EQ(expanderPhy(sw, 1)[1], 1);
+    EXPECT_EQ(rd16(expanderPhy(sw, 1), 4), 0);
+    EXPECT_EQ(expanderPhy(sw, 3)[0], QX_NO_DEVICE);
+    // The drive on lane 2, and nothing on the phys without lanes.
+    EXPECT_EQ(phy(2)[1], QX_PCIE_END_DEVICE);
+    EXPECT_EQ(get64(node(rd16(phy(2), 2)), 12), 0x0025380000000006ull);
+    EXPECT_EQ(phy(3)[1], QX_NO_DEVICE);
+    // Header, eight phys, the switch with four phys, three drives.
+    EXPECT_EQ(packet.dataSize, kTopologyHeader + 16 + 8 * 4 + 3 * kEndDeviceNode);
+}
+
+TEST_F(ItSwitchTopology, ASwitchWithoutItsManagedEnclosureEndsTheWalk) {
+    adapter["topology"]["devices"].erase(1);
+    EXPECT_EQ(topology(), QX_ERR_INCORRECT_DATA_POINTER);
 }
 
 TEST_F(ItTopology, FabricsPastTheFixedLimitsAreCut) {

@@ -3,6 +3,7 @@
 // list read once per refresh; failed reads are failures, never an empty configuration.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 #include "firmware/DcmdOpcodes.h"
@@ -137,9 +138,41 @@ TEST_P(Snapshot, UnconfiguredListLeavesOutArrayMembersAndJbods) {
     EXPECT_EQ((std::set<uint16_t>{7}), idsOf(jbods));
 }
 
+json threeArrayHost(uint16_t layout, std::vector<json> faults = {}) {
+    json c = raidController({drive(0, 0, "online"), drive(1, 1, "online"), drive(2, 2, "online"), drive(3, 3, "online"),
+                             drive(6, 6, "online")},
+                            {array(9, {2, 3}, 88000), array(4, {0, 1}), array(11, {6}, 77000)},
+                            {ld(0, 1, {span(4, 0, 40000)})}, {}, layout);
+    return host(c, faults);
+}
+
+// Every array record in record order, also one no LD uses, each with its own record.
+TEST_P(Snapshot, ArrayListHoldsEveryRecordInRecordOrder) {
+    start(threeArrayHost(GetParam()));
+    ArrayList<Array*>* arrays = nullptr;
+    ASSERT_EQ(0, source()->getReArrayList(&arrays));
+    std::unique_ptr<ArrayList<Array*>> owned(arrays);
+    EXPECT_EQ((std::vector<uint16_t>{9, 4, 11}), refsOf(arrays));
+    std::vector<uint64_t> sizes;
+    for (uint16_t i = 0; i < arrays->getCount(); ++i) {
+        uint64_t size = 0;
+        EXPECT_EQ(0, arrays->get(i)->getSize(&size));
+        sizes.push_back(size);
+    }
+    EXPECT_EQ((std::vector<uint64_t>{88000, 99840, 77000}), sizes);
+    for (uint16_t i = 0; i < arrays->getCount(); ++i) delete arrays->get(i);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, Snapshot, testing::Values(288, 544));
 
 using SnapshotSource = SimSource;
+
+TEST_F(SnapshotSource, ArrayListOfAnUnreadableConfigurationIsItsStatus) {
+    start(threeArrayHost(288, {dcmdFault(VX_DCMD_CFG_READ, VX_STAT_INVALID_ARGUMENTS)}));
+    ArrayList<Array*>* none = nullptr;
+    EXPECT_EQ(VX_STAT_INVALID_ARGUMENTS, source()->getReArrayList(&none));
+    EXPECT_EQ(nullptr, none);
+}
 
 TEST_F(SnapshotSource, MissingDriveAndMissingArray) {
     // Array 0 lost a drive; LD 1 names an array no record carries.

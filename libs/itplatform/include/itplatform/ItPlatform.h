@@ -45,6 +45,10 @@ public:
     virtual int devicePaths(const char*, uint32_t*, uint32_t*, uint32_t*, uint32_t) { return -1; }
     // Up to size bytes of a disk device node from offset; the number read, or -1.
     virtual int readDisk(const char*, uint64_t, void*, uint32_t) { return -1; }
+    // A control request to a disk device node opened read-only: 0; kDiskRequestFailed; or
+    // kDiskNotOpened when the node cannot be opened.
+    enum : int { kDiskRequestFailed = -1, kDiskNotOpened = -2 };
+    virtual int diskIoctl(const char*, uint32_t, void*) { return kDiskNotOpened; }
 
     // Platform files.
     virtual bool exists(const char* path) = 0;
@@ -78,6 +82,8 @@ const char kPciTool[] = "/usr/libexec/pci-info";
 const char kDiskByIdFolder[] = "/dev/disk/by-id";
 const char kDisksFolder[] = "/dev/disks";
 const char kDeviceFolder[] = "/dev";
+// The nodes of SCSI disks: the prefix and one or two letters.
+const char kScsiDiskPrefix[] = "/dev/sd";
 // Where a platform tool is looked for, never through a search path.
 const char* const kToolFolders[] = {"/usr/libexec", "/usr/lib/vmware/bin", "/bin", "/sbin", "/usr/bin", "/usr/sbin"};
 }  // namespace itpaths
