@@ -117,8 +117,6 @@ std::string statusText(int status, const char* fallback) {
     return fw != nullptr ? fw : fallback;
 }
 
-RaidManager* raidManager(Controller*) { return nullptr; }
-
 int exitLibraries() {
     // The adapter libraries first, then the RAID family.
     const char* failure = nullptr;

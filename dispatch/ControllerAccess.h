@@ -9,7 +9,6 @@
 
 class Controller;
 class ControllerId;
-class RaidManager;
 
 namespace cpaccess {
 
@@ -41,7 +40,6 @@ const int kControllerBusy = 250;
 int readControllerInfo(Controller* controller);
 // The firmware status text of a failed read in the wording in use; fallback for a status without one.
 std::string statusText(int status, const char* fallback);
-RaidManager* raidManager(Controller* controller);
 
 // Ends the run: exits the IT, the IR3, then the RAID-family library; the first failure's status
 // (the libraries after it stay).

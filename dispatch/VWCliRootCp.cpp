@@ -13,6 +13,7 @@
 #include "dispatch/CtError.h"
 #include "dispatch/DispatchOutput.h"
 #include "dispatch/OemTerminology.h"
+#include "dispatch/RaidCpAccess.h"
 #include "dispatch/VersionInfo.h"
 #include "log/DebugLog.h"
 #include "output/CommandStatus.h"
@@ -104,7 +105,7 @@ int VWCliRootCp::process(CpController* cpController, CmdObject* cmd) {
         noControllerQuery = true;
     Controller* controller = cpController != nullptr ? cpController->getController() : nullptr;
     if (!noControllerQuery && controller != nullptr) {
-        currentRaidManager = cpaccess::raidManager(controller);
+        currentRaidManager = raidcp::modelOf(cpController);
         currentCpController = cpController;
     }
 
