@@ -200,8 +200,8 @@ class Restart(HostCase):
         result = h.run("/c2", "restart", "J")
         self.assert_restarted(result)
         self.assertTrue({16, 18, 19, 20, 22} <= result.callbacks(), result.trace)
-        # The IR3 library, finding no adapter of its own on the management road, probes the
-        # control device for adapter information only.
+        # The IR3 library finds its own adapter on the management road too: the control device
+        # carries adapter information at most.
         self.assertEqual([], [line for line in result.ioctls() if " info " not in line])
         self.assertTrue(os.path.exists(h.driver))
 
