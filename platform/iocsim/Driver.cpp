@@ -76,35 +76,6 @@ uint32_t payloadOf(const std::string& request) {
     return 0;
 }
 
-std::vector<uint8_t> iocPage0(const json& pci) {
-    std::vector<uint8_t> p(28, 0);
-    p[1] = 7;
-    p[3] = 1;
-    put16(p.data(), 12, static_cast<uint16_t>(number(pci, "vendorId", 0x1E81)));
-    put16(p.data(), 14, static_cast<uint16_t>(number(pci, "deviceId", 0x00E6)));
-    p[16] = static_cast<uint8_t>(number(pci, "revision", 2));
-    put32(p.data(), 20, 0x00010700);
-    put16(p.data(), 24, static_cast<uint16_t>(number(pci, "subVendorId", 0x1E81)));
-    put16(p.data(), 26, static_cast<uint16_t>(number(pci, "subDeviceId", 0x4050)));
-    return p;
-}
-
-std::vector<uint8_t> emptyLogPage() {
-    std::vector<uint8_t> p(68, 0);
-    p[3] = 0x0F;
-    put16(p.data(), 4, 68 / 4);
-    p[6] = 0x14;
-    return p;
-}
-
-json pageRecord(uint8_t type, uint8_t extType, uint8_t number, uint8_t attributes, const std::vector<uint8_t>& b) {
-    std::string hex = simcore::toHex(b.data(), b.size());
-    json page = {{"type", type},   {"number", number}, {"attributes", attributes},
-                 {"current", hex}, {"nvram", hex},     {"default", hex}};
-    if (type == 0x0F) page["extType"] = extType;
-    return page;
-}
-
 // The 256-byte configuration space: the ids, and a capability list holding PCI Express (0x10).
 std::vector<uint8_t> configSpace(const json& pci) {
     std::vector<uint8_t> s(256, 0);
@@ -123,71 +94,6 @@ std::vector<uint8_t> configSpace(const json& pci) {
     put32(s.data(), 0x68 + 12, 0x00000083);  // link capabilities: x8, 8 GT/s
     put16(s.data(), 0x68 + 18, 0x0083);      // link status
     return s;
-}
-
-// Manufacturing page 0: chip name, board name, assembly and tracer number.
-std::vector<uint8_t> mfgPage0() {
-    std::vector<uint8_t> p(76, 0);
-    p[1] = 76 / 4;
-    p[3] = 0x09;
-    const char* fields[] = {"QXS3916", "B0", "QX 9600-16i", "03-50134-00001", "SP12345678"};
-    const size_t at[] = {4, 20, 28, 44, 60};
-    for (size_t i = 0; i < 5; ++i) std::memcpy(p.data() + at[i], fields[i], std::strlen(fields[i]));
-    return p;
-}
-
-// Manufacturing page 5: the number of phys and each phy's SAS address (8 bytes from byte 16).
-std::vector<uint8_t> mfgPage5(uint8_t phys, uint64_t address) {
-    std::vector<uint8_t> p(16 + 8u * phys, 0);
-    p[1] = static_cast<uint8_t>(p.size() / 4);
-    p[2] = 5;
-    p[3] = 0x09;
-    p[4] = phys;
-    for (uint8_t i = 0; i < phys; ++i) {
-        put32(p.data(), 16 + 8u * i, static_cast<uint32_t>(address + i));
-        put32(p.data(), 20 + 8u * i, static_cast<uint32_t>((address + i) >> 32));
-    }
-    return p;
-}
-
-// IO unit page 11: two drives spun up at a time, two seconds apart.
-std::vector<uint8_t> ioUnitPage11() {
-    std::vector<uint8_t> p(48, 0);
-    p[1] = 48 / 4;
-    p[2] = 11;
-    p[8] = 2;
-    p[9] = 2;
-    return p;
-}
-
-// SAS IO unit page 1 (extended): no drive-type restriction in its control flags, every phy enabled.
-std::vector<uint8_t> sasIoUnitPage1(uint8_t phys) {
-    std::vector<uint8_t> p(20 + 12u * phys, 0);
-    p[2] = 1;
-    p[3] = 0x0F;
-    put16(p.data(), 4, static_cast<uint16_t>(p.size() / 4));
-    p[6] = 0x10;
-    return p;
-}
-
-// SAS IO unit page 0 (extended): every phy linked at 12 Gbit/s.
-std::vector<uint8_t> sasIoUnitPage0(uint8_t phys) {
-    std::vector<uint8_t> p(16 + 20u * phys, 0);
-    p[3] = 0x0F;
-    put16(p.data(), 4, static_cast<uint16_t>(p.size() / 4));
-    p[6] = 0x10;
-    p[12] = phys;
-    for (uint8_t i = 0; i < phys; ++i) p[16 + 20u * i + 3] = 0xBB;
-    return p;
-}
-
-// BIOS page 2 with no requested boot device.
-std::vector<uint8_t> biosPage2() {
-    std::vector<uint8_t> p(112, 0);
-    p[1] = 112 / 4;
-    p[2] = 2;
-    p[3] = 0x02;
-    return p;
 }
 
 // The trace fields of a request frame: its function; for IO unit control the operation and phy, for an
@@ -224,43 +130,6 @@ std::string defaultDriverStatePath() {
     std::string raid = simhost::defaultStatePath();
     size_t slash = raid.rfind('/');
     return (slash == std::string::npos ? std::string(".") : raid.substr(0, slash)) + "/qxdrvsim.json";
-}
-
-json defaultDriverHost() {
-    json pci = {{"vendorId", 0x1E81},    {"deviceId", 0x00E6},    {"revision", 2},
-                {"subVendorId", 0x1E81}, {"subDeviceId", 0x4050}, {"bus", 5},
-                {"device", 0},           {"function", 0},         {"domain", 0}};
-    json adapter = {
-        {"ioc", 0},
-        {"type", 7},
-        {"hostNumber", 2},
-        {"phys", 8},
-        {"pci", pci},
-        {"facts",
-         {{"msgVersion", 0x0206},
-          {"productId", 0x2221},
-          {"capabilities", 0x0000000C},
-          {"fwVersion", 0x17000100},
-          {"maxDevHandle", 1280}}},
-        {"pages",
-         json::array(
-             {pageRecord(1, 0, 0, 0x00, iocPage0(pci)), pageRecord(0x0F, 0x14, 0, 0x10, emptyLogPage()),
-              pageRecord(9, 0, 0, 0x20, mfgPage0()), pageRecord(9, 0, 5, 0x20, mfgPage5(8, 0x500605B012345600ull)),
-              pageRecord(2, 0, 2, 0x20, biosPage2()), pageRecord(0, 0, 11, 0x20, ioUnitPage11()),
-              pageRecord(0x0F, 0x10, 1, 0x10, sasIoUnitPage1(8)), pageRecord(0x0F, 0x10, 0, 0x00, sasIoUnitPage0(8))})},
-        {"events", json::array()},
-        {"eventDepth", 200},
-        {"eventMask", json::array({0, 0, 0, 0})}};
-    return json{{"driver",
-                 {{"managementRoad", true},
-                  {"controlDevice", true},
-                  {"sleepPerMille", 1000},
-                  {"name", "qensas3"},
-                  {"version", "17.00.01.00"},
-                  {"system", "VMkernel"},
-                  {"release", "7.0.3"}}},
-                {"adapters", json::array({adapter})},
-                {"faults", json::array()}};
 }
 
 std::string validateDriverHost(const json& state) {

@@ -21,7 +21,7 @@ using json = nlohmann::json;
 
 // The driver state's path: QXDRV_SIM_STATE, else qxdrvsim.json beside the RAID host's state.
 std::string defaultDriverStatePath();
-// The built-in driver host: one IT adapter on both roads.
+// The built-in driver host (DefaultDriverHost.cpp): an IT and an IR3 adapter on both roads.
 json defaultDriverHost();
 // Checks the document's shape; the fault text, or empty when valid.
 std::string validateDriverHost(const json& state);

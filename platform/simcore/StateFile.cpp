@@ -219,7 +219,7 @@ bool StateFile::takeLock() {
             lockFd = -1;
             return false;
         }
-        if (!told && waited >= 1.0) {
+        if (!told && waited >= kLockWaitNoticeSeconds) {
             std::fprintf(stderr, "%s: waiting for another run to release the %s\n", rules.name, rules.name);
             told = true;
         }

@@ -20,6 +20,8 @@ const size_t kMaxDepth = 64;
 // Seconds a run waits for another to release the state before it gives up.
 const unsigned kDefaultLockWaitSeconds = 60;
 const unsigned kMaxLockWaitSeconds = 3600;
+// Seconds of waiting before a run says that it waits: runs that take turns quickly stay silent.
+const unsigned kLockWaitNoticeSeconds = 10;
 
 // A whole number of at most 64 bits, not negative.
 bool isUnsigned(const json& v);
@@ -64,8 +66,8 @@ public:
     bool save();
 
 private:
-    // Takes the exclusive lock on <state>.lock; says so after a second of waiting, gives up after
-    // the bound.
+    // Takes the exclusive lock on <state>.lock; says so after kLockWaitNoticeSeconds of waiting,
+    // gives up after the bound.
     bool takeLock();
 
     StateFileRules rules;

@@ -54,6 +54,18 @@ const json& listOf(const json& ctrl, const char* list) {
 
 bool isMissingEntry(const json& entry) { return entry.contains("missing") && entry["missing"] == true; }
 
+// The drive is the member of an LD exposed to the host as a JBOD (LD parameters' flashVd bit 2).
+bool inExposedLd(const json& ctrl, uint32_t deviceId) {
+    const json* a = arrayOfDrive(ctrl, deviceId);
+    if (a == nullptr) return false;
+    uint64_t ref = num(*a, "ref", 0xFFFF);
+    for (const json& ld : listOf(ctrl, "logicalDrives"))
+        if ((num(ld, "flashVd") & 0x04) != 0)
+            for (const json& span : listOf(ld, "spans"))
+                if (num(span, "array", 0xFFFF) == ref) return true;
+    return false;
+}
+
 // A member that does not carry its share of the data.
 bool memberFailed(const json& ctrl, const json& entry) {
     if (isMissingEntry(entry)) return true;
@@ -291,8 +303,9 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     uint64_t block = num(drive, "blockSize", 512);
     info->blockSize = static_cast<uint16_t>(block == 512 ? 0 : block);
     if (info->fwState == kPdUnconfiguredGood) info->operationFlags |= 0x04;  // may become a JBOD
-    // A system drive reports the EPD flag unless its "epd" member says otherwise.
-    if (num(drive, "epd", info->fwState == kPdSystem ? 1 : 0) != 0) info->epdFlags |= 0x80;
+    // A system drive and the drive of a JBOD LD report the EPD flag unless "epd" says otherwise.
+    bool exposed = info->fwState == kPdSystem || inExposedLd(ctrl, info->deviceId);
+    if (num(drive, "epd", exposed ? 1 : 0) != 0) info->epdFlags |= 0x80;
     applyDriveOpFlags(ctrl, drive, info);
     applyDriveDetail(drive, info);
 }

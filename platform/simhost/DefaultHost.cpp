@@ -1,9 +1,18 @@
-// The built-in host: controller 0 with an enclosure, a dozen drives of every kind, a RAID 5 drive
-// group carrying two VDs, a degraded RAID 1 with a missing drive, a global and a dedicated hot
-// spare and a JBOD; controller 1 with the extended array layout and OEM wording.
+// The built-in host, made to try every command family on without editing the state.
+// Controller 0: enclosure 252 with a dozen drives of every kind, a RAID 5 drive group carrying two
+// VDs, a degraded RAID 1 with a missing drive, a global and a dedicated hot spare and a JBOD;
+// enclosure 251 with twenty identical free SAS HDDs and four identical free SAS SSDs; both
+// enclosures behind expanders on the controller's phys; an event log, schedules, sensors and an
+// alarm. Controller 1: the extended array layout and OEM wording, four drives on its phys.
+#include <cstddef>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "firmware/CtrlInfo.h"
 #include "firmware/CtrlProps.h"
+#include "firmware/EventRecord.h"
+#include "firmware/PdInfo.h"
 #include "platform/simhost/SimHost.h"
 
 namespace simhost {
@@ -11,12 +20,31 @@ namespace simhost {
 namespace {
 
 const uint64_t kTb = 1953525168ull;  // 1 TB in 512-byte blocks
+const uint64_t kController0Sas = 0x500605B00000AB00ull;
+const uint64_t kController1Sas = 0x500605B00000CD00ull;
+const uint64_t kExpander252 = 0x500605B00000A252ull;
+const uint64_t kExpander251 = 0x500605B00000A251ull;
+const uint64_t kSes252 = 0x500605B00000ABFFull;
+const uint64_t kSes251 = 0x500605B00000ACFFull;
+// Seconds since 2000-01-01: 2024-11-18 08:00:00, when the event log's story begins.
+const uint32_t kLogStart = 785232000;
+const uint32_t kDay = 86400;
+// Time stamps of the first minutes after a controller start.
+const uint32_t kBootRelative = 0xFF000000;
+
+std::string hex64(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof(text), "0x%016llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
+uint64_t driveSas(unsigned deviceId) { return 0x5000C50010000000ull + deviceId; }
 
 json drive(unsigned deviceId, unsigned slot, const char* interface, const char* media, const char* state,
-           uint64_t sizeBlocks, const char* model, const char* serial, const char* firmware) {
+           uint64_t sizeBlocks, const char* model, const char* serial, const char* firmware, unsigned enclosure = 252) {
     return json{{"deviceId", deviceId},
                 {"seqNum", 1},
-                {"enclosure", 252},
+                {"enclosure", enclosure},
                 {"slot", slot},
                 {"interface", interface},
                 {"media", media},
@@ -27,7 +55,7 @@ json drive(unsigned deviceId, unsigned slot, const char* interface, const char* 
                 {"model", model},
                 {"serialNumber", serial},
                 {"firmware", firmware},
-                {"sasAddress", "0x5000C500" + std::to_string(10000000 + deviceId)},
+                {"sasAddress", hex64(driveSas(deviceId))},
                 {"temperature", 31 + deviceId % 7},
                 {"mediaErrors", 0},
                 {"otherErrors", 0},
@@ -37,7 +65,19 @@ json drive(unsigned deviceId, unsigned slot, const char* interface, const char* 
 // Blocks per drive an array uses: the drive's size coerced to whole MiB.
 uint64_t coerced(uint64_t blocks) { return blocks & ~static_cast<uint64_t>(2047); }
 
-json profile(const char* product, const char* serial, unsigned arrayLayout) {
+// Raw bytes of a controller-info field, as the profile's "infoBytes" entry that sets it.
+template <class T>
+void infoField(json& bytes, size_t offset, T value) {
+    bytes[std::to_string(offset)] = toHex(&value, sizeof(value));
+}
+
+void infoText(json& bytes, size_t offset, const char* text, size_t size) {
+    std::vector<char> field(size, 0);
+    std::memcpy(field.data(), text, std::min(size, std::strlen(text)));
+    bytes[std::to_string(offset)] = toHex(field.data(), field.size());
+}
+
+json profile(const char* product, const char* serial, unsigned arrayLayout, uint64_t sasAddress) {
     VX_CTLR_PROP prop;
     std::memset(&prop, 0, sizeof(prop));
     prop.predFailPollInterval = 300;
@@ -58,7 +98,7 @@ json profile(const char* product, const char* serial, unsigned arrayLayout) {
     bios.checksum = biosChecksum(bios);
     VX_MFC_DEFAULTS mfc;
     std::memset(&mfc, 0, sizeof(mfc));
-    mfc.sasAddress = 0x500605B00000AB00ull;
+    mfc.sasAddress = sasAddress;
     mfc.defaultStripSize = 8;
     mfc.defaultWritePolicy = 1;
     mfc.defaultReadPolicy = 1;
@@ -80,30 +120,72 @@ json profile(const char* product, const char* serial, unsigned arrayLayout) {
           "supportSpanning",
           "supportDedicatedHotSpares",
           "supportGlobalHotSpares",
+          "supportRevertibleHotSpares",
+          "supportForeignConfigImport",
           "supportJbod",
           "supportSasDrives",
           "supportSataDrives",
           "supportNvmeDrives",
           "memoryPresent",
+          "hostInterfacePcie",
+          "deviceInterfaceSas12G",
+          "deviceInterfaceSata6G",
+          "supportRebuildRate",
+          "supportCcRate",
+          "supportBgiRate",
+          "supportReconstructRate",
+          "supportPatrolReadRate",
+          "supportAlarmControl",
+          "supportAllowedOperations",
+          "supportSuspendResumeBgOps",
+          "supportOceWithoutAddingDrives",
           "ldReadPolicy",
           "ldWritePolicy",
           "ldIoPolicy",
           "ldAccessPolicy",
           "ldDiskCachePolicy",
+          "ldReconstruction",
+          "ldSupportScsiUnmap",
+          "pdSupportTemperature",
           "supportSecurity",
           "supportEnclosureEnumeration",
-          "supportExtEnclosure"}},
+          "supportExtEnclosure",
+          "supportSsdPatrolRead",
+          "supportSetLinkSpeed",
+          "supportPhyCurrentSpeed",
+          "tempSensorRocPresent"}},
         {"components",
          {{{"name", "APP "}, {"version", "5.260.02-3987"}}, {{"name", "BIOS"}, {"version", "7.26.00.0_0x071A0000"}}}},
         {"properties", toHex(&prop, sizeof(prop))},
         {"bios", toHex(&bios, sizeof(bios))},
         {"mfcDefaults", toHex(&mfc, sizeof(mfc))},
         {"manufacturing",
-         {{"date", {{"year", 24}, {"month", 3}, {"day", 14}}}, {"serialNumber", serial}, {"revision", "B1"}}}};
+         {{"date", {{"year", 24}, {"month", 3}, {"day", 14}}}, {"serialNumber", serial}, {"revision", "B1"}}},
+        {"sasAddress", hex64(sasAddress)},
+        {"patrolRead", {{"mode", 0}, {"nextStart", kLogStart + 5 * kDay + 3 * 3600}, {"interval", 7 * kDay}}},
+        {"consistencyCheck", {{"mode", 1}, {"nextStart", kLogStart + 12 * kDay + 3 * 3600}, {"interval", 28 * kDay}}}};
+}
+
+// What the controller reports of its hardware: chip revision, ports, memory, transfer limits, the
+// ROC's temperature and the SSD cache it may hold.
+json hardwareInfo(uint8_t backEndPorts, uint8_t rocTemperature) {
+    json bytes = json::object();
+    infoText(bytes, offsetof(VX_CTRL_INFO, chipRevision), "C0", 2);
+    infoField<uint8_t>(bytes, offsetof(VX_CTRL_INFO, frontEndPortCount), 1);
+    infoField<uint8_t>(bytes, offsetof(VX_CTRL_INFO, backEndPortCount), backEndPorts);
+    infoField<uint16_t>(bytes, offsetof(VX_CTRL_INFO, maxParallelCommands), 5101);
+    infoField<uint16_t>(bytes, offsetof(VX_CTRL_INFO, maxSgeCount), 128);
+    infoField<uint32_t>(bytes, offsetof(VX_CTRL_INFO, maxDataTransferSize), 2048);
+    infoField<uint16_t>(bytes, offsetof(VX_CTRL_INFO, nvramSizeKB), 128);
+    infoField<uint16_t>(bytes, offsetof(VX_CTRL_INFO, flashSizeMB), 16);
+    infoField<uint16_t>(bytes, offsetof(VX_CTRL_INFO, maxStripsPerIo), 42);
+    infoField<uint16_t>(bytes, offsetof(VX_CTRL_INFO, maxConfigurableTiervaneSize), 512);
+    infoField<uint8_t>(bytes, offsetof(VX_CTRL_INFO, rocTemperature), rocTemperature);
+    return bytes;
 }
 
 json controller(unsigned id, unsigned device, unsigned subDevice, unsigned bus, const char* product, const char* serial,
-                unsigned arrayLayout, unsigned oemId) {
+                unsigned arrayLayout, unsigned oemId, uint64_t sasAddress) {
     return json{{"id", id},
                 {"pci",
                  {{"vendorId", 0x1E81},
@@ -116,7 +198,8 @@ json controller(unsigned id, unsigned device, unsigned subDevice, unsigned bus, 
                   {"domain", 0}}},
                 {"oemId", oemId},
                 {"driver", {{"name", "qxraid"}, {"version", "7.728.02.00"}}},
-                {"profile", profile(product, serial, arrayLayout)},
+                {"profile", profile(product, serial, arrayLayout, sasAddress)},
+                {"alarm", {{"present", true}, {"state", 1}}},
                 {"enclosures", json::array()},
                 {"drives", json::array()},
                 {"arrays", json::array()},
@@ -125,11 +208,11 @@ json controller(unsigned id, unsigned device, unsigned subDevice, unsigned bus, 
                 {"events", json::array()}};
 }
 
-json enclosure(unsigned deviceId, unsigned slots, const char* sasAddress) {
+json enclosure(unsigned deviceId, unsigned slots, uint64_t sasAddress, unsigned connector, const char* serial) {
     return json{{"deviceId", deviceId},
                 {"slots", slots},
                 {"position", 1},
-                {"connector", 0},
+                {"connector", connector},
                 {"type", 2},
                 {"powerSupplies", 2},
                 {"fans", 4},
@@ -138,7 +221,9 @@ json enclosure(unsigned deviceId, unsigned slots, const char* sasAddress) {
                 {"sims", 1},
                 {"vendor", "QEN"},
                 {"product", "VirtualSES"},
-                {"sasAddress", sasAddress}};
+                {"sasAddress", hex64(sasAddress)},
+                {"revision", "0102"},
+                {"serialNumber", serial}};
 }
 
 json ld(unsigned targetId, const char* name, unsigned primary, unsigned qualifier, unsigned array, uint64_t startBlock,
@@ -154,20 +239,199 @@ json ld(unsigned targetId, const char* name, unsigned primary, unsigned qualifie
                 {"spans", {{{"array", array}, {"startBlock", startBlock}, {"blocks", blocks}}}}};
 }
 
-}  // namespace
+// A controller phy: the SAS address attached (0: nothing, no valid port), its connector and port,
+// at 12 Gb/s.
+json phy(uint64_t attached, unsigned connector, unsigned port) {
+    return json{{"sasAddress", hex64(attached)},
+                {"connector", connector},
+                {"port", port},
+                {"portValid", attached != 0 ? 1 : 0},
+                {"speed", 8}};
+}
 
-json defaultHost() {
-    json first = controller(0, 0x0010, 0x4010, 0x3B, "VastaRAID 9760-16i", "SKC4102877", 288, 0);
-    first["enclosures"].push_back(enclosure(252, 16, "0x500605B00000ABFF"));
-    first["battery"] = json{{"type", 5},
-                            {"temperature", 27},
-                            {"status", 0},
-                            {"chargePercent", 98},
-                            {"remainingCapacity", 540},
-                            {"fullChargeCapacity", 560},
-                            {"deviceName", "CVPM05"},
-                            {"autoLearnPeriod", 2419200}};
-    json& drives = first["drives"];
+json link(unsigned phy, const std::string& to, unsigned toPhy = 0, bool virtualPhy = false) {
+    json l = {{"phy", phy}, {"to", to}, {"toPhy", toPhy}};
+    if (virtualPhy) l["virtual"] = 1;
+    return l;
+}
+
+// An enclosure's expander: phys 0-3 a wide port to controller phys firstCtrlPhy on, phy 4 + slot
+// to the SAS and SATA drives of its slots, its last phy to its SES device.
+json expander(uint64_t address, unsigned firstCtrlPhy, const json& drives, unsigned enclosureId, unsigned slots,
+              uint64_t ses) {
+    const unsigned phys = slots + 8;
+    json links = json::array();
+    for (unsigned i = 0; i < 4; ++i) links.push_back(link(i, "controller", firstCtrlPhy + i));
+    for (const json& d : drives)
+        if (d["enclosure"] == enclosureId && d["interface"] != "NVMe")
+            links.push_back(link(4 + d["slot"].get<unsigned>(), d["sasAddress"].get<std::string>()));
+    links.push_back(link(phys - 1, hex64(ses), 0, true));
+    return json{{"sasAddress", hex64(address)}, {"phys", phys}, {"fanout", 0}, {"zoning", 0}, {"links", links}};
+}
+
+// The argument area of an event: bytes laid out by its argument type.
+class EventArgs {
+public:
+    EventArgs& u8(uint8_t v) {
+        bytes.push_back(v);
+        return *this;
+    }
+    EventArgs& u16(uint16_t v) { return u8(static_cast<uint8_t>(v)).u8(static_cast<uint8_t>(v >> 8)); }
+    EventArgs& u32(uint32_t v) { return u16(static_cast<uint16_t>(v)).u16(static_cast<uint16_t>(v >> 16)); }
+    EventArgs& u64(uint64_t v) { return u32(static_cast<uint32_t>(v)).u32(static_cast<uint32_t>(v >> 32)); }
+    EventArgs& text(const char* t, size_t size) {
+        for (size_t i = 0; i < size; ++i) u8(i < std::strlen(t) ? static_cast<uint8_t>(t[i]) : 0);
+        return *this;
+    }
+    // A drive: device id, enclosure index, slot.
+    EventArgs& pd(uint16_t deviceId, uint8_t enclosureIndex, uint8_t slot) {
+        return u16(deviceId).u8(enclosureIndex).u8(slot);
+    }
+    // A logical drive: target id, then two reserved bytes.
+    EventArgs& vd(uint16_t targetId) { return u16(targetId).u16(0); }
+    std::string hex() const { return bytes.empty() ? std::string() : toHex(bytes.data(), bytes.size()); }
+
+private:
+    std::vector<uint8_t> bytes;
+};
+
+json event(uint32_t code, int8_t eventClass, uint16_t locale, uint32_t timeStamp, uint8_t argType,
+           const EventArgs& args, const char* description) {
+    return json{{"code", code},
+                {"class", static_cast<uint8_t>(eventClass)},
+                {"locale", locale},
+                {"timeStamp", timeStamp},
+                {"argType", argType},
+                {"data", args.hex()},
+                {"description", description}};
+}
+
+// Event classes and locales of the log.
+const int8_t kProgress = -1, kInfo = 0, kWarning = 1, kCritical = 2, kFatal = 3;
+const uint16_t kLd = kEvtLocaleLd, kPd = kEvtLocalePd, kEnclosure = 0x0004, kBattery = 0x0008, kSas = 0x0010,
+               kCtrl = 0x0020, kConfig = 0x0040;
+
+// Controller 0's log: a first start, the drive group that lost its SSD, a patrol read and a media
+// error, a fatal error and the shutdown, then the current start with a consistency check that found
+// an inconsistency. The markers point at the shutdown and the current start.
+void controller0Events(json& c) {
+    const uint32_t t = kLogStart;
+    const EventArgs none;
+    json& log = c["events"];
+    log.push_back(event(0x0001, kInfo, kCtrl, kBootRelative + 2, 0, none, "Firmware initialization started"));
+    log.push_back(event(0x0002, kInfo, kCtrl, kBootRelative + 3, 18, EventArgs().text("5.260.02-3987", 96),
+                        "Firmware version 5.260.02-3987"));
+    log.push_back(event(0x0003, kInfo, kBattery, kBootRelative + 9, 0, none, "Battery present"));
+    log.push_back(event(0x0004, kInfo, kEnclosure, kBootRelative + 14, 0, none, "Enclosure 252 discovered"));
+    log.push_back(event(0x0004, kInfo, kEnclosure, kBootRelative + 15, 0, none, "Enclosure 251 discovered"));
+    log.push_back(event(0x0005, kInfo, kCtrl, t, 19, EventArgs().u32(t).u32(41),
+                        "Time established as 11/18/24  8:00:00; (41 seconds since power on)"));
+    log.push_back(event(0x0006, kInfo, kSas, t + 60, 27, EventArgs().u32(0).u32(0), "SAS wide port 0 up"));
+    log.push_back(event(0x0006, kInfo, kSas, t + 61, 27, EventArgs().u32(1).u32(4), "SAS wide port 1 up"));
+    log.push_back(event(0x0010, kInfo, kConfig, t + 3600, 2, EventArgs().vd(0), "VD 0 created"));
+    log.push_back(event(0x0010, kInfo, kConfig, t + 3610, 2, EventArgs().vd(2), "VD 2 created"));
+    log.push_back(event(0x0010, kInfo, kConfig, t + 3700, 2, EventArgs().vd(1), "VD 1 created"));
+    log.push_back(event(0x0011, kInfo, kPd, t + 3800, 22, EventArgs().pd(7, 0, 7).u32(0).u32(0),
+                        "Global hot spare created on drive 252:7"));
+    log.push_back(event(0x0011, kInfo, kPd, t + 3810, 22, EventArgs().pd(3, 0, 3).u32(0).u8(1).u8(0).u8(0).u8(1).u16(0),
+                        "Dedicated hot spare created on drive 252:3 for drive group 0"));
+    log.push_back(
+        event(0x0012, kProgress, kLd, t + 7200, 2, EventArgs().vd(0), "Background initialization started on VD 0"));
+    log.push_back(
+        event(0x0013, kInfo, kLd, t + 9 * 3600, 2, EventArgs().vd(0), "Background initialization complete on VD 0"));
+    log.push_back(event(0x0020, kInfo, kPd, t + kDay, 10, EventArgs().pd(6, 0, 6), "Drive 252:6 inserted"));
+    log.push_back(event(0x0030, kWarning, kPd, t + 2 * kDay, 15, EventArgs().pd(30, 0, 5).u32(kPdOnline).u32(kPdFailed),
+                        "Drive 252:5 of drive group 1 removed"));
+    log.push_back(event(0x0031, kWarning, kLd, t + 2 * kDay + 1, 8, EventArgs().vd(1).u32(3).u32(2),
+                        "State change on VD 1 from OPTIMAL to DEGRADED"));
+    log.push_back(event(0x0032, kWarning, kConfig, t + 2 * kDay + 2, 2, EventArgs().vd(1),
+                        "No hot spare of the right kind for VD 1: rebuild not started"));
+    log.push_back(event(0x0020, kInfo, kPd, t + 3 * kDay, 10, EventArgs().pd(5, 0, 5),
+                        "Drive 252:5 inserted: unconfigured, not used to replace the missing drive"));
+    log.push_back(event(0x0040, kInfo, kPd, t + 5 * kDay + 3 * 3600, 0, none, "Patrol read started"));
+    log.push_back(event(0x0041, kWarning, kPd, t + 5 * kDay + 4 * 3600, 12, EventArgs().u64(0x3A1F20ull).pd(6, 0, 6),
+                        "Corrected medium error during patrol read on drive 252:6"));
+    log.push_back(event(kEvtCodePdBadMedia, kWarning, kPd, t + 5 * kDay + 4 * 3600 + 5, 51,
+                        EventArgs()
+                            .u16(6)
+                            .u8(252)
+                            .u8(6)
+                            .text("SIM", 4)
+                            .text("SIMHD-A1000", 16)
+                            .text("WMC6M0D1", 10)
+                            .u16(0x07D0)
+                            .u8(0)
+                            .u8(0)
+                            .u16(1)
+                            .u8(0)
+                            .u8(0)
+                            .u8(1),
+                        "Bad media summary for drive 252:6"));
+    log.push_back(event(0x0042, kInfo, kPd, t + 5 * kDay + 9 * 3600, 0, none, "Patrol read complete"));
+    log.push_back(event(0x0060, kWarning, kBattery, t + 7 * kDay, 0, none, "Battery relearn started"));
+    log.push_back(event(0x0061, kInfo, kBattery, t + 7 * kDay + 5 * 3600, 0, none, "Battery relearn completed"));
+    log.push_back(event(0x0070, kCritical, kPd, t + 8 * kDay, 15,
+                        EventArgs().pd(11, 0, 11).u32(kPdUnconfiguredGood).u32(kPdUnconfiguredBad),
+                        "State change on drive 252:11 from UNCONFIGURED_GOOD to UNCONFIGURED_BAD"));
+    log.push_back(event(0x0071, kWarning, kEnclosure, t + 9 * kDay, 0, none, "Enclosure 251 fan 3 speed changed"));
+    log.push_back(event(0x0080, kFatal, kCtrl, t + 10 * kDay, 20,
+                        EventArgs().u32(0x0000DEAD).u32(0x1F).text("core 1", 20),
+                        "Controller encountered a fatal error and was reset"));
+    log.push_back(event(0x0081, kInfo, kCtrl, t + 10 * kDay + 30, 0, none, "Controller shutdown complete"));
+    const uint32_t shutdownSeq = static_cast<uint32_t>(log.size());
+    log.push_back(event(0x0001, kInfo, kCtrl, kBootRelative + 2, 0, none, "Firmware initialization started"));
+    log.push_back(event(0x0003, kInfo, kBattery, kBootRelative + 9, 0, none, "Battery present"));
+    log.push_back(event(0x0005, kInfo, kCtrl, t + 10 * kDay + 120, 19, EventArgs().u32(t + 10 * kDay + 120).u32(38),
+                        "Time established as 11/28/24  8:02:00; (38 seconds since power on)"));
+    log.push_back(event(0x0050, kProgress, kLd, t + 10 * kDay + 3600, 2, EventArgs().vd(0),
+                        "Scheduled consistency check started on VD 0"));
+    log.push_back(event(kEvtCodeCcInconsistent, kWarning, kLd, t + 10 * kDay + 5400, 9, EventArgs().u64(0x1B40).vd(0),
+                        "Consistency check found inconsistent parity on VD 0 at strip 1b40"));
+    log.push_back(event(0x0051, kInfo, kLd, t + 10 * kDay + 9000, 2, EventArgs().vd(0),
+                        "Consistency check done on VD 0 with corrections"));
+    log.push_back(
+        event(0x0090, kWarning, kCtrl, t + 10 * kDay + 4000, 0, none, "ROC temperature 61 C above the warning level"));
+    log.push_back(event(0x0091, kInfo, kCtrl, t + 10 * kDay + 4600, 0, none, "ROC temperature back to normal"));
+    log.push_back(event(0x0062, kInfo, kBattery, t + 10 * kDay + 7200, 0, none, "Battery charge complete"));
+    c["firstEventSeqNum"] = 1;
+    // The shutdown record and the current start.
+    c["eventMarkers"] = json{{"clear", 1}, {"shutdown", shutdownSeq}, {"boot", shutdownSeq + 1}};
+}
+
+void controller1Events(json& c) {
+    const uint32_t t = kLogStart;
+    const EventArgs none;
+    json& log = c["events"];
+    log.push_back(event(0x0001, kInfo, kCtrl, kBootRelative + 2, 0, none, "Firmware initialization started"));
+    log.push_back(event(0x0005, kInfo, kCtrl, t, 19, EventArgs().u32(t).u32(37),
+                        "Time established as 11/18/24  8:00:00; (37 seconds since power on)"));
+    log.push_back(event(0x0010, kInfo, kConfig, t + 3600, 2, EventArgs().vd(0), "VD 0 created"));
+    log.push_back(event(0x0040, kInfo, kPd, t + 5 * kDay + 3 * 3600, 0, none, "Patrol read started"));
+    log.push_back(event(0x0042, kInfo, kPd, t + 5 * kDay + 5 * 3600, 0, none, "Patrol read complete"));
+    c["firstEventSeqNum"] = 1;
+    c["eventMarkers"] = json{{"clear", 1}, {"shutdown", 1}, {"boot", 1}};
+}
+
+json firstController() {
+    json c = controller(0, 0x0010, 0x4010, 0x3B, "VastaRAID 9760-16i", "SKC4102877", 288, 0, kController0Sas);
+    c["battery"] = json{{"type", 5},
+                        {"temperature", 27},
+                        {"status", 0},
+                        {"chargePercent", 98},
+                        {"remainingCapacity", 540},
+                        {"fullChargeCapacity", 560},
+                        {"deviceName", "CVPM05"},
+                        {"autoLearnPeriod", 2419200}};
+    json& p = c["profile"];
+    p["capabilities"].push_back("ctrlInfoBbu");
+    p["capabilities"].push_back("supportMoreThan8Phys");
+    p["capabilities"].push_back("ldSupportSscWriteBack");
+    p["capabilities"].push_back("ldSupportSscAssociation");
+    p["infoBytes"] = hardwareInfo(16, 52);
+    p["backupFlashMB"] = 4096;
+    c["enclosures"].push_back(enclosure(252, 16, kSes252, 0, "QEN252E0001"));
+    c["enclosures"].push_back(enclosure(251, 24, kSes251, 1, "QEN251E0002"));
+    json& drives = c["drives"];
     drives.push_back(drive(0, 0, "SAS", "HDD", "online", 2 * kTb, "SIMHD-S2000", "ZC1A0AB0", "N004"));
     drives.push_back(drive(1, 1, "SAS", "HDD", "online", 2 * kTb, "SIMHD-S2000", "ZC1A0AB1", "N004"));
     drives.push_back(drive(2, 2, "SAS", "HDD", "online", 2 * kTb, "SIMHD-S2000", "ZC1A0AB2", "N004"));
@@ -175,37 +439,81 @@ json defaultHost() {
     drives.push_back(drive(3, 3, "SAS", "HDD", "hotSpare", 4 * kTb, "SIMHD-S4000", "V6G0KL3S", "C9J1"));
     drives.push_back(drive(4, 4, "SAS", "SSD", "online", kTb / 2, "SIMSD-S0480", "Y7K0A01T", "AM05"));
     drives.push_back(drive(5, 5, "SAS", "SSD", "unconfiguredGood", kTb / 2, "SIMSD-S0480", "Y7K0A02T", "AM05"));
-    drives.push_back(drive(6, 6, "SATA", "HDD", "unconfiguredGood", kTb, "SIMHD-A1000", "WMC6M0D1", "RR07"));
+    // The drive whose media errors the event log records.
+    json withErrors = drive(6, 6, "SATA", "HDD", "unconfiguredGood", kTb, "SIMHD-A1000", "WMC6M0D1", "RR07");
+    withErrors["mediaErrors"] = 1;
+    drives.push_back(withErrors);
     // The global spare can stand in for a member of drive group 0: same kind, no smaller.
     drives.push_back(drive(7, 7, "SAS", "HDD", "hotSpare", 2 * kTb, "SIMHD-S2000", "ZC1A0AB7", "N004"));
     drives.push_back(drive(8, 8, "SATA", "SSD", "unconfiguredGood", kTb / 4, "SIMSD-A0240", "S47MNA0M1", "HXM7"));
-    drives.push_back(drive(9, 9, "SATA", "SSD", "jbod", kTb / 4, "SIMSD-A0240", "S47MNA0M2", "HXM7"));
+    // The JBOD: a drive exposed to the host as JBOD 9.
+    drives.push_back(drive(9, 9, "SATA", "SSD", "online", kTb / 4, "SIMSD-A0240", "S47MNA0M2", "HXM7"));
     drives.push_back(drive(10, 10, "NVMe", "SSD", "unconfiguredGood", 2 * kTb, "SIMSD-N1920", "S4YNNE0N1", "EPK98B5Q"));
     drives.push_back(drive(11, 11, "NVMe", "SSD", "unconfiguredBad", 2 * kTb, "SIMSD-N1920", "S4YNNE0N2", "EPK98B5Q"));
-    // Drive group 0: RAID 5 on three drives carrying two VDs; drive group 1: RAID 1 that lost a drive.
-    first["arrays"].push_back(json{{"ref", 0},
-                                   {"sizeBlocks", coerced(2 * kTb)},
-                                   {"drives", {{{"deviceId", 0}}, {{"deviceId", 1}}, {{"deviceId", 2}}}}});
-    first["arrays"].push_back(
+    // Enclosure 251: the free drives new VDs of every level and an SSD cache are made of.
+    for (unsigned slot = 0; slot < 20; ++slot)
+        drives.push_back(drive(12 + slot, slot, "SAS", "HDD", "unconfiguredGood", 2 * kTb, "SIMHD-S2000",
+                               ("ZC1B1" + std::to_string(100 + slot)).c_str(), "N004", 251));
+    for (unsigned slot = 20; slot < 24; ++slot)
+        drives.push_back(drive(12 + slot, slot, "SAS", "SSD", "unconfiguredGood", kTb, "SIMSD-S0960",
+                               ("Y7K1B" + std::to_string(100 + slot)).c_str(), "AM07", 251));
+    // Drive group 0: RAID 5 on three drives carrying two VDs; drive group 1: RAID 1 that lost a
+    // drive; the JBOD's own array.
+    c["arrays"].push_back(json{{"ref", 0},
+                               {"sizeBlocks", coerced(2 * kTb)},
+                               {"drives", {{{"deviceId", 0}}, {{"deviceId", 1}}, {{"deviceId", 2}}}}});
+    c["arrays"].push_back(
         json{{"ref", 1}, {"sizeBlocks", coerced(kTb / 2)}, {"drives", {{{"deviceId", 4}}, {{"missing", true}}}}});
-    first["logicalDrives"].push_back(ld(0, "data", 5, 3, 0, 0, kTb));
-    first["logicalDrives"].push_back(ld(1, "boot", 1, 0, 1, 0, coerced(kTb / 2)));
-    first["logicalDrives"].push_back(ld(2, "scratch", 5, 3, 0, kTb, coerced(2 * kTb) - kTb));
-    first["spares"].push_back(json{{"deviceId", 7}});
-    first["spares"].push_back(json{{"deviceId", 3}, {"dedicatedTo", {0}}});
+    c["arrays"].push_back(json{{"ref", 2}, {"sizeBlocks", coerced(kTb / 4)}, {"drives", {{{"deviceId", 9}}}}});
+    c["logicalDrives"].push_back(ld(0, "data", 5, 3, 0, 0, kTb));
+    c["logicalDrives"].push_back(ld(1, "boot", 1, 0, 1, 0, coerced(kTb / 2)));
+    c["logicalDrives"].push_back(ld(2, "scratch", 5, 3, 0, kTb, coerced(2 * kTb) - kTb));
+    json jbod = ld(9, "", 0, 0, 2, 0, coerced(kTb / 4));
+    jbod["flashVd"] = 4;  // exposed as a JBOD
+    c["logicalDrives"].push_back(jbod);
+    c["spares"].push_back(json{{"deviceId", 7}});
+    c["spares"].push_back(json{{"deviceId", 3}, {"dedicatedTo", {0}}});
+    // Sixteen phys: connectors C0 and C1 lead to the expanders of enclosures 252 and 251, C2 and C3
+    // are free.
+    json phys = json::array();
+    for (unsigned i = 0; i < 16; ++i)
+        phys.push_back(phy(i < 4 ? kExpander252 : i < 8 ? kExpander251 : 0, i / 4, i / 4));
+    p["phys"] = phys;
+    p["connectors"] = json::array({json{{"name", "C0"}, {"location", 2}}, json{{"name", "C1"}, {"location", 2}},
+                                   json{{"name", "C2"}, {"location", 2}}, json{{"name", "C3"}, {"location", 2}}});
+    c["expanders"] = json::array(
+        {expander(kExpander252, 0, drives, 252, 16, kSes252), expander(kExpander251, 4, drives, 251, 24, kSes251)});
+    controller0Events(c);
+    return c;
+}
 
-    json second = controller(1, 0x0014, 0x4014, 0x5E, "VastaRAID 9740-8i", "SKC4109311", 544, 3);
-    second["enclosures"].push_back(enclosure(250, 8, "0x500605B00000CDFF"));
+json secondController() {
+    json c = controller(1, 0x0014, 0x4014, 0x5E, "VastaRAID 9740-8i", "SKC4109311", 544, 3, kController1Sas);
+    c["profile"]["infoBytes"] = hardwareInfo(8, 48);
+    c["enclosures"].push_back(enclosure(250, 8, 0x500605B00000CDFFull, 0, "QEN250E0003"));
     for (unsigned slot = 0; slot < 4; ++slot) {
         json d = drive(20 + slot, slot, "SAS", "HDD", slot < 2 ? "online" : "unconfiguredGood", kTb, "SIMHD-S1000",
                        ("ZD2B0CD" + std::to_string(slot)).c_str(), "N004");
         d["enclosure"] = 250;
-        second["drives"].push_back(d);
+        c["drives"].push_back(d);
     }
-    second["arrays"].push_back(
+    c["arrays"].push_back(
         json{{"ref", 0}, {"sizeBlocks", coerced(kTb)}, {"drives", {{{"deviceId", 20}}, {{"deviceId", 21}}}}});
-    second["logicalDrives"].push_back(ld(0, "stripe", 0, 0, 0, 0, coerced(kTb)));
-    return json{{"version", 2}, {"controllers", json::array({first, second})}, {"faults", json::array()}};
+    c["logicalDrives"].push_back(ld(0, "stripe", 0, 0, 0, 0, coerced(kTb)));
+    // Eight phys: the first four to the drives of the direct-attached backplane.
+    json phys = json::array();
+    for (unsigned i = 0; i < 8; ++i) phys.push_back(phy(i < 4 ? driveSas(20 + i) : 0, i / 4, i));
+    c["profile"]["phys"] = phys;
+    controller1Events(c);
+    return c;
+}
+
+}  // namespace
+
+json defaultHost() {
+    return json{{"version", 2},
+                {"controllers", json::array({firstController(), secondController()})},
+                {"faults", json::array()}};
 }
 
 }  // namespace simhost

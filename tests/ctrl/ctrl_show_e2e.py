@@ -9,6 +9,7 @@ import re
 import sys
 
 import simhost as sh
+from classic_hosts import classic_host
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REGEN = "--regen" in sys.argv
@@ -65,7 +66,7 @@ def bare():
 
 # --- goldens: the summary of each fixture, text and JSON ----------------------------------------
 GOLDEN_HOSTS = {
-    "default": (None, "ravcli"),
+    "default": (classic_host(), "ravcli"),
     "configured": (configured(), "ravcli"),
     "configured_oem3": (configured(3), "ravcli"),
     "configured_oem2": (configured(2), "valtcli"),

@@ -8,6 +8,8 @@ import subprocess
 import sys
 import tempfile
 
+from classic_hosts import classic_host
+
 BIN = os.environ["RAV_BIN"]
 SOURCE = os.environ.get("RAV_SOURCE", "")
 VERSION = "007.1705.0000.0000 Mar 31, 2021"
@@ -94,7 +96,7 @@ if entries:
     check("Controller" not in cs, "/call show J: no Controller member", out)
 
 # Two controllers: an absent number fails, all controllers give one entry each.
-host = Host(None)
+host = Host(classic_host())
 code, out, err = host.run("/c5", "show", "J")
 check(code != 0, "/c5 show J on two controllers exits non-zero (got %d)" % code, out)
 entries = json_entries(out, "/c5 show J")

@@ -93,7 +93,8 @@ class Goldens(unittest.TestCase):
         # With sall a drive that is not a JBOD is passed over.
         r = run("/c0/e8/sall show jbod J", state)
         self.assertEqual(0, r.code)
-        self.assertEqual(["8:7"], [row["EID:Slt"] for row in answer(r)["Response Data"]["JBOD List"]])
+        # The JBOD drive and the drive of the EPD volume.
+        self.assertEqual(["8:7", "8:10"], [row["EID:Slt"] for row in answer(r)["Response Data"]["JBOD List"]])
         r = run("/c0/e8/s0 show securitykey keyid J", state)
         self.assertEqual("On Controller 0, Security is disabled.", status_of(r)["Description"])
         self.assertNotIn("Security", " ".join(p.get("opcode", "") for p in r.packets() if "0x0102" in p.get(

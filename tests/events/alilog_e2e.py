@@ -1,4 +1,4 @@
-"""The support-log report (/cx show aliLog) through the real binary: golden text on the default host
+"""The support-log report (/cx show aliLog) through the real binary: golden text on the classic host
 and on an OEM 3 controller (no battery section), host facts pinned through the simulated host, TZ pinned."""
 import os
 import re
@@ -6,6 +6,7 @@ import struct
 import sys
 
 import simhost as sh
+from classic_hosts import classic_host
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 UTC = {"TZ": "UTC"}
@@ -46,8 +47,8 @@ def run(state, words="/c0 show aliLog"):
     return sh.run(words.split(), state=state, env=UTC)
 
 
-# The default host, with the host facts added to it.
-first = run(None)
+# The classic host, with the host facts added to it.
+first = run(classic_host())
 default = first.state
 default.update(FACTS)
 r = run(default)

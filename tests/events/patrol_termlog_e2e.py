@@ -3,6 +3,7 @@ delete) through the real binary on fixture hosts; JSON parsed with Python's json
 import sys
 
 import simhost as sh
+from classic_hosts import classic_driver
 
 PR_STATUS, PR_START, PR_STOP, PR_SUSPEND_RESUME = 0x01070100, 0x01070400, 0x01070500, 0x01070600
 TTY_STATE, TTY_OFF, TTY_ON, TTY_OFF_BOOT, TTY_CLEAR, TTY_READ = (0x010A0100, 0x010A0200, 0x010A0300, 0x010A0400,
@@ -74,7 +75,7 @@ r = run("/c0 start pr", ctrl(0))
 expect("start kept", r.state["controllers"][0]["patrolReadStatus"]["state"], 2)
 
 # An IT adapter under /call has no RAID model: its row fails with -1 instead of the run crashing.
-r = sh.run("/call pause patrolread J".split(), state=sh.host(ctrl(2)), driver="default")
+r = sh.run("/call pause patrolread J".split(), state=sh.host(ctrl(2)), driver=classic_driver())
 entries = r.json()["Controllers"]
 expect("IT adapter under /call", (r.code, [e["Command Status"]["Status"] for e in entries],
                                   entries[-1]["Command Status"].get("Detailed Status")),

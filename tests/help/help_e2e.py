@@ -7,6 +7,8 @@ import sys
 import tempfile
 import unittest
 
+from classic_hosts import classic_env
+
 BIN = os.path.abspath(os.environ.get("RAV_BIN", "build/bin"))
 SOURCE = os.path.abspath(os.environ.get("RAV_SOURCE", "."))
 
@@ -126,7 +128,7 @@ class HelpRun(unittest.TestCase):
 
     def run_cli(self, edition, *words, stdin=""):
         env = dict(os.environ)
-        env["QUARRIX_SIM_STATE"] = os.path.join(self.tmp.name, "simhost.json")
+        env.update(classic_env(self.tmp.name))
         p = subprocess.run([os.path.join(BIN, edition.binary), *words], input=stdin.encode(),
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.tmp.name, env=env,
                            timeout=60)

@@ -6,12 +6,14 @@ import tempfile
 import time
 import unittest
 
+from classic_hosts import classic_env
+
 BIN = os.path.abspath(os.environ.get("RAV_BIN", "build/bin"))
 
 
 def help_run(words):
     with tempfile.TemporaryDirectory() as cwd:
-        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", **classic_env(cwd))
         started = time.monotonic()
         done = subprocess.run([os.path.join(BIN, "ravcli"), "help"] + words + ["nolog"], cwd=cwd, env=env,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=200)

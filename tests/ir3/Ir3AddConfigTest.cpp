@@ -112,7 +112,7 @@ json adapter(const json& base, uint32_t ioc, const std::vector<uint8_t>& page6, 
 }
 
 json host() {
-    json h = iocsim::defaultDriverHost();
+    json h = ir3test::classicDriverHost();
     h["driver"]["managementRoad"] = false;
     const json base = h["adapters"][0];
     const std::vector<uint32_t> plain(6, 512);

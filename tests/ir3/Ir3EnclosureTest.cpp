@@ -26,7 +26,7 @@ const uint32_t kCtrl = 0x04000000;
 const uint16_t kEncl = 0;
 
 json host() {
-    json h = iocsim::defaultDriverHost();
+    json h = ir3test::classicDriverHost();
     h["driver"]["managementRoad"] = false;
     json a = h["adapters"][0];
     a["type"] = 6;

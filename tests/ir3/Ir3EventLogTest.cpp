@@ -101,7 +101,7 @@ json adapter(const json& base, uint32_t ioc, bool changeable) {
 
 // A mapping, B window, C empty, D boot; E and F the same three entries, E's log not changeable.
 json host() {
-    json h = iocsim::defaultDriverHost();
+    json h = ir3test::classicDriverHost();
     h["driver"]["managementRoad"] = false;
     const json base = h["adapters"][0];
     json list = json::array();

@@ -50,7 +50,7 @@ public:
 // One IR3 adapter with three drives, two log entries and one queued driver event; its events are
 // already enabled, and enabling them again removes drive 0x0D (the test's way to raise an event).
 json host() {
-    json h = iocsim::defaultDriverHost();
+    json h = ir3test::classicDriverHost();
     h["driver"]["managementRoad"] = false;
     json a = h["adapters"][0];
     a["type"] = 6;

@@ -147,7 +147,7 @@ json manPageRecord(uint8_t number, const Bytes& nvram, const Bytes& defaults) {
 }
 
 json baseHost() {
-    json h = iocsim::defaultDriverHost();
+    json h = ir3test::classicDriverHost();
     h["driver"]["managementRoad"] = false;
     json& a = h["adapters"][0];
     a["type"] = 6;

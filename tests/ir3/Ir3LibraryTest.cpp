@@ -128,7 +128,7 @@ std::vector<json> volumePages() {
 }
 
 json host() {
-    json h = iocsim::defaultDriverHost();
+    json h = ir3test::classicDriverHost();
     h["driver"]["managementRoad"] = false;
     json it = h["adapters"][0];
     it["ioc"] = 2;

@@ -54,7 +54,7 @@ json iocPage6() {
 // One enclosure (handle 1: its index) with 12 slots, two power supplies, three fans and a
 // temperature sensor; three drives in slots 0 to 2, the first two a RAID 1.
 json host() {
-    json h = iocsim::defaultDriverHost();
+    json h = ir3test::classicDriverHost();
     h["driver"]["managementRoad"] = false;
     json a = h["adapters"][0];
     a["type"] = 6;

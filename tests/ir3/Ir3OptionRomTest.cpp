@@ -137,7 +137,7 @@ Bytes fromHex(const std::string& h) {
 }
 
 json hostWithRegion(const Bytes* region) {
-    json h = iocsim::defaultDriverHost();
+    json h = ir3test::classicDriverHost();
     h["driver"]["managementRoad"] = false;
     json& a = h["adapters"][0];
     a["type"] = 6;

@@ -35,7 +35,7 @@ const uint16_t kMaxDevHandle = 0x140;
 using ir3test::page;
 
 json host() {
-    json h = iocsim::defaultDriverHost();
+    json h = ir3test::classicDriverHost();
     h["driver"]["managementRoad"] = false;
     json a = h["adapters"][0];
     std::vector<uint8_t> ioc6(60, 0);

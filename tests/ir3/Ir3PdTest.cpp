@@ -109,7 +109,7 @@ json raid() {
 }
 
 json host(uint32_t enclosureFlags = 1) {
-    json h = iocsim::defaultDriverHost();
+    json h = ir3test::classicDriverHost();
     h["driver"]["managementRoad"] = false;
     json a = h["adapters"][0];
     a["type"] = 6;

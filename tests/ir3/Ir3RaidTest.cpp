@@ -72,7 +72,7 @@ json adapter(const json& base, uint32_t ioc, uint8_t maxVolumes, const json& rai
 }
 
 json host() {
-    json h = iocsim::defaultDriverHost();
+    json h = ir3test::classicDriverHost();
     h["driver"]["managementRoad"] = false;
     const json base = h["adapters"][0];
     // A: RAID 1 (target 1) over disks 0 and 1, RAID 0 (target 2) over 2 and 3, spare 4; drives 6, 7 free.

@@ -66,7 +66,7 @@ json adapter(const json& base, uint32_t ioc, uint8_t maxSpares, const json& raid
 }
 
 json host() {
-    json h = iocsim::defaultDriverHost();
+    json h = ir3test::classicDriverHost();
     h["driver"]["managementRoad"] = false;
     const json base = h["adapters"][0];
     json raidA = {{"volumes", json::array({volume(1, 2, {0, 1}), volume(2, 0, {2, 3})})},

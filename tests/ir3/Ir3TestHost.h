@@ -22,6 +22,13 @@ namespace ir3test {
 
 using json = nlohmann::json;
 
+// The classic driver host the suites build on, one IT adapter without drives or enclosures: a file
+// of its own, so that the built-in driver host may change.
+inline json classicDriverHost() {
+    std::ifstream in(RAV_SOURCE_DIR "/tests/e2e/classic_driver.json");
+    return json::parse(in);
+}
+
 // A current page with the same NVRAM and default copies.
 inline json page(uint8_t type, uint8_t number, const std::vector<uint8_t>& bytes) {
     std::string hex = simcore::toHex(bytes.data(), bytes.size());

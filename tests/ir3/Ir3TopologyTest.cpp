@@ -85,7 +85,7 @@ json fabric() {
 }
 
 json host(const json& devices, const json& enclosure = json::object(), const json& pages = json::array()) {
-    json h = iocsim::defaultDriverHost();
+    json h = ir3test::classicDriverHost();
     h["driver"]["managementRoad"] = false;
     json a = h["adapters"][0];
     a["type"] = 6;

@@ -1,7 +1,7 @@
 """End-to-end: IT adapters on the simulated driver host, through the real binary.
 
 Each run gets a folder of its own (its working directory) holding the RAID host's state (the
-built-in one, two RAID-family controllers), the driver host's state and trace. The IT adapter is
+classic one, two RAID-family controllers), the driver host's state and trace. The IT adapter is
 numbered after the RAID-family controllers: /c2.
 """
 
@@ -13,6 +13,8 @@ import subprocess
 import tempfile
 import time
 import unittest
+
+from classic_hosts import classic_host
 
 BIN = os.environ.get("RAV_BIN", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "test", "bin"))
 EAGAIN = 11
@@ -138,6 +140,8 @@ class Host:
         self.driver = os.path.join(self.dir, "driver.json")
         self.trace = os.path.join(self.dir, "driver-trace.txt")
         self.program = program or BIN
+        with open(self.raid, "w") as f:
+            json.dump(classic_host(), f)
         if driver is not None:
             with open(self.driver, "w") as f:
                 json.dump(driver, f)
@@ -196,8 +200,8 @@ class Restart(HostCase):
         result = h.run("/c2", "restart", "J")
         self.assert_restarted(result)
         self.assertTrue({16, 18, 19, 20, 22} <= result.callbacks(), result.trace)
-        # The IR3 library, finding no adapter of its own on the management road, probes the
-        # control device for adapter information only.
+        # The IR3 library finds its own adapter on the management road too: the control device
+        # carries adapter information at most.
         self.assertEqual([], [line for line in result.ioctls() if " info " not in line])
         self.assertTrue(os.path.exists(h.driver))
 

@@ -4,6 +4,8 @@ import subprocess
 import sys
 import tempfile
 
+from classic_hosts import classic_env
+
 RAV_BIN = os.environ.get("RAV_BIN", "build/bin")
 RAV_SOURCE = os.environ.get("RAV_SOURCE", ".")
 DEPRECATED = "Deprecated command. Please use the new syntax."
@@ -21,8 +23,8 @@ def read_cases():
 
 
 def run(words):
-    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1")
     with tempfile.TemporaryDirectory() as cwd:
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1", **classic_env(cwd))
         done = subprocess.run([os.path.join(RAV_BIN, "ravcli")] + words, capture_output=True, text=True,
                               timeout=60, cwd=cwd, env=env)
     return done.returncode, done.stdout
@@ -38,7 +40,7 @@ def secrets_stay_out_of_the_log(failures):
     """The debug log records the line with its keys and pass phrases hidden."""
     with tempfile.TemporaryDirectory() as cwd:
         words = "-ChangeSecurityKey -OldPassphrase Zp0 -Passphrase Zp1 -KeyId id1 -a0".split()
-        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1")
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1", **classic_env(cwd))
         subprocess.run([os.path.join(RAV_BIN, "ravcli")] + words, capture_output=True, cwd=cwd, env=env,
                        timeout=60)
         path = os.path.join(cwd, "ravcli.log")

@@ -8,6 +8,7 @@ import time
 import unittest
 
 import simhost
+from classic_hosts import classic_driver
 
 BIN = os.path.abspath(os.environ.get("RAV_BIN", "build/bin"))
 
@@ -18,6 +19,7 @@ class LogRun(unittest.TestCase):
         self.cwd = self.tmp.name
         self.state = os.path.join(self.cwd, "state.json")
         simhost.write_state(self.state, simhost.host(simhost.controller(0)))
+        simhost.write_state(os.path.join(self.cwd, "qxdrvsim.json"), classic_driver())
 
     def tearDown(self):
         self.tmp.cleanup()

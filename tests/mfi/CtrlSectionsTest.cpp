@@ -38,12 +38,14 @@ long intOf(const json::Object& o, const std::string& key) {
 
 bool has(const json::Object& o, const std::string& key) { return o.find(key) != o.end(); }
 
-// The version section asks the platform for the driver: a host of this test's own, never the
-// user's default one.
+// The version section asks the platform for the driver: the classic host as this test's own,
+// never the user's default one.
 class OwnHost : public ::testing::Environment {
 public:
     void SetUp() override {
         path = "/tmp/ravcli-mfi-sections-" + std::to_string(getpid()) + ".json";
+        std::ifstream classic(RAV_SOURCE_DIR "/tests/e2e/classic_host.json");
+        std::ofstream(path) << classic.rdbuf();
         setenv("QUARRIX_SIM_STATE", path.c_str(), 1);
         // No IT adapter beside the RAID controllers.
         std::ofstream(path + ".driver") << R"({"adapters": []})";

@@ -8,6 +8,8 @@ import subprocess
 import tempfile
 import unittest
 
+from classic_hosts import classic_env
+
 BIN = os.path.abspath(os.environ.get("RAV_BIN", "build/bin"))
 
 
@@ -21,7 +23,7 @@ class OutputErrors(unittest.TestCase):
         self.tmp.cleanup()
 
     def ravcli(self, words, stdout=subprocess.PIPE, file_limit=None):
-        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", **classic_env(self.cwd))
 
         def limit_files():
             # A file-size limit stands in for a full file system: writes past it fail with EFBIG.

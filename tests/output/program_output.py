@@ -7,6 +7,8 @@ import subprocess
 import sys
 import tempfile
 
+from classic_hosts import classic_env
+
 RAVCLI = os.path.join(os.environ["RAV_BIN"], "ravcli")
 ENV = dict(os.environ, ASAN_OPTIONS="detect_leaks=1")
 LINE = re.compile(rb"^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d\.\d{3} \d{4} : .*$")
@@ -14,7 +16,7 @@ failures = []
 
 
 def run(cwd, *words):
-    return subprocess.run([RAVCLI] + list(words), cwd=cwd, env=ENV, capture_output=True)
+    return subprocess.run([RAVCLI] + list(words), cwd=cwd, env=dict(ENV, **classic_env(cwd)), capture_output=True)
 
 
 def check(what, ok):
@@ -40,7 +42,7 @@ with tempfile.TemporaryDirectory() as d:
         for entry in entries or []:
             check(" ".join(words) + ": status", "Status" in entry.get("Command Status", {}))
     if len(json.loads(run(d, "/call", "show", "J").stdout).get("Controllers", [])) < 2:
-        failures.append("/call show J: expected one entry per controller of the default host")
+        failures.append("/call show J: expected one entry per controller of the classic host")
 
     text = run(d, "/c0", "show").stdout.decode()
     check("text status line", re.search(r"^Status = (Success|Failure)$", text, re.M) is not None)

@@ -1,6 +1,6 @@
 // The simulated host's state file through the stand-in library: the temporary file's one name,
 // links and modes kept, links refused for the lock, data the parser would change refused, and a
-// bounded wait for the lock.
+// bounded wait for the lock, silent unless it is long.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "firmware/QxLibCmd.h"
 #include "platform/LibraryFixture.h"
@@ -96,7 +97,7 @@ TEST_F(StateFile, DataTheParserWouldChangeIsRefusedAndKept) {
     }
 }
 
-TEST_F(StateFile, ARunWaitsForTheLockBoundedlyAndSaysSo) {
+TEST_F(StateFile, ARunWaitsForTheLockBoundedly) {
     std::ofstream(statePath) << kHost;
     int holder = ::open((statePath + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_GE(holder, 0);
@@ -110,11 +111,41 @@ TEST_F(StateFile, ARunWaitsForTheLockBoundedlyAndSaysSo) {
     unsetenv("QUARRIX_SIM_LOCK_WAIT");
     EXPECT_GE(waited, 2.0);
     EXPECT_LT(waited, 10.0);
-    EXPECT_NE(std::string::npos, err.find("waiting for another run to release the simulated host")) << err;
+    // Two seconds are no long wait: the give-up line is the only one.
+    EXPECT_EQ(std::string::npos, err.find("waiting for another run")) << err;
     EXPECT_NE(std::string::npos, err.find("gave up after 2 s")) << err;
+    EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
     // Released, the next run goes ahead.
     ::close(holder);
     EXPECT_EQ(0, initLibrary());
+}
+
+TEST_F(StateFile, ARunSaysThatItWaitsOnlyAfterALongWait) {
+    std::ofstream(statePath) << kHost;
+    const struct {
+        double heldSeconds;
+        bool told;
+    } cases[] = {{1.5, false}, {10.5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heldSeconds);
+        int holder = ::open((statePath + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(0, flock(holder, LOCK_EX));
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::duration<double>(c.heldSeconds));
+            ::close(holder);
+        });
+        testing::internal::CaptureStderr();
+        int status = initLibrary();
+        std::string err = testing::internal::GetCapturedStderr();
+        release.join();
+        EXPECT_EQ(0, status);
+        exitLibrary();
+        if (c.told)
+            EXPECT_EQ("simulated host: waiting for another run to release the simulated host\n", err);
+        else
+            EXPECT_EQ("", err);
+    }
 }
 
 }  // namespace

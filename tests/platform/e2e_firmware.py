@@ -36,7 +36,10 @@ class DefaultHost(unittest.TestCase):
         for s in first["spares"]:
             self.assertEqual("hotSpare", drives[s["deviceId"]]["state"])
         states = {d["state"] for d in first["drives"]}
-        self.assertTrue({"jbod", "unconfiguredGood", "unconfiguredBad"} <= states)
+        self.assertTrue({"unconfiguredGood", "unconfiguredBad"} <= states)
+        # The JBOD is an LD exposed as one, on an array of its own drive.
+        jbods = [ld for ld in first["logicalDrives"] if ld.get("flashVd", 0) & 0x04]
+        self.assertEqual([[1]], [[len(arrays[s["array"]]["drives"]) for s in ld["spans"]] for ld in jbods])
         self.assertIn("NVMe", {d["interface"] for d in first["drives"]})
         self.assertEqual(EXTENDED_ARRAYS, second["profile"]["arrayLayout"])
         self.assertEqual(3, second["oemId"])

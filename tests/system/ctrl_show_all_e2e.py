@@ -8,6 +8,7 @@ import json
 
 import fixtures as fx
 import simhost as sh
+from classic_hosts import classic_host
 
 c = fx.Checks()
 MFC_MFG_GET = 0x010E0301
@@ -19,7 +20,7 @@ SECURITY_PAGES = {"protocolFlags": 4, "slotGroups": 2, "slots": 8,
                   "spdmVersions": [0x1000]}
 
 HOSTS = {
-    "default": (None, "ravcli"),
+    "default": (classic_host(), "ravcli"),
     "three": (fx.three_controllers(), "ravcli"),
     "three_oem3": (fx.three_controllers(3), "ravcli"),
     "three_valtcli": (fx.three_controllers(2), "valtcli"),

@@ -7,11 +7,12 @@ import json
 
 import fixtures as fx
 import simhost as sh
+from classic_hosts import classic_driver, classic_host
 
 c = fx.Checks()
 
 HOSTS = {
-    "default": (None, "ravcli"),
+    "default": (classic_host(), "ravcli"),
     "three": (fx.three_controllers(), "ravcli"),
     "three_oem3": (fx.three_controllers(3), "ravcli"),
     "three_valtcli": (fx.three_controllers(2), "valtcli"),
@@ -99,8 +100,8 @@ def need_attention_check():
 
 
 def it_adapter_check():
-    # The built-in driver host has one IT adapter; it gets a row of its own and breaks nothing.
-    r = fx.run("show J", fx.three_controllers(), driver="default")
+    # The classic driver host has one IT adapter; it gets a row of its own and breaks nothing.
+    r = fx.run("show J", fx.three_controllers(), driver=classic_driver())
     d = c.document(r)["Controllers"][0].get("Response Data", {})
     it = d.get("IT System Overview", [])
     c.expect("IT adapter: one row after the RAID rows", [row.get("Ctl") for row in it], [3])
@@ -112,7 +113,7 @@ def it_adapter_check():
 def refusal_check():
     # A busy controller and the image inspection, which is not built: one failed answer, exit non-zero.
     busy = sh.host(sh.controller(0), faults=[sh.fault(sh.DCMD, status=sh.BUSY, opcode=sh.OEM_INFO_GET)])
-    for name, words, state in (("busy controller", "show J", busy), ("image file", "show file=image.rom J", None)):
+    for name, words, state in (("busy controller", "show J", busy), ("image file", "show file=image.rom J", classic_host())):
         r = fx.run(words, state)
         doc = c.document(r)
         c.expect(name + ": one failed answer", [a.get("Command Status", {}).get("Status") for a in doc["Controllers"]],

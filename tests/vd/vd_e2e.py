@@ -12,6 +12,7 @@ import struct
 import sys
 
 import simhost as sh
+from classic_hosts import classic_host
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REGEN = "--regen" in sys.argv
@@ -124,7 +125,7 @@ def operations(r):
 # --- goldens: the show answers of each host, text and JSON ----------------------------------------
 GOLDEN_COMMANDS = ["/c0/v0 show", "/c0/v0 show all", "/c0/vall show init", "/c0/jbodall show", "/c0/v0 show unmap"]
 GOLDEN_HOSTS = {
-    "default": (None, "ravcli"),
+    "default": (classic_host(), "ravcli"),
     "fixture": (vd_host(), "ravcli"),
     "fixture_oem3": (vd_host(3), "ravcli"),
     "fixture_valtcli": (vd_host(2), "valtcli"),
