@@ -9,7 +9,7 @@
 #include "dispatch/CpControllerMgmt.h"
 #include "dispatch/LoopRun.h"
 #include "dispatch/VWCliRootCp.h"
-#include "mfi/RmDataStub.h"
+#include "mfi/RmDataMfi.h"
 #include "model/RaidManager.h"
 #include "model/RaidModelCreators.h"
 
@@ -20,14 +20,15 @@ int sourcesMade = 0;
 int sourcesReleased = 0;
 int modelsSeen = 0;
 
-// A data source that only counts its own release.
-struct CountedSource : RmDataStub {
+// The firmware data source, counting its own release.
+struct CountedSource : RmDataMfi {
+    explicit CountedSource(Controller* controller) : RmDataMfi(controller) {}
     ~CountedSource() override { ++sourcesReleased; }
 };
 
-RmData* makeSource(Controller*) {
+RmData* makeSource(Controller* controller) {
     ++sourcesMade;
-    return new CountedSource();
+    return new CountedSource(controller);
 }
 
 struct ModelProbeCp : VWCliRootCp {
