@@ -52,31 +52,44 @@ set(cases
   "access/DcmdTables.def|output/CtMessage.h|fail")
 
 set(failed "")
-set(index 0)
-foreach(c ${cases})
-  string(REPLACE "|" ";" parts "${c}")
-  list(GET parts 0 source)
-  list(GET parts 1 included)
-  list(GET parts 2 expected)
-  math(EXPR index "${index} + 1")
-  set(root ${WORK}/case${index})
-  file(REMOVE_RECURSE ${root})
-  file(WRITE ${root}/${source} "// fixture\n#include <cstdint>\n#include \"${included}\"\n")
-  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${root} -P ${CHECK}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(rc EQUAL 0)
-    set(got pass)
-  else()
+# rav_judge(label expected rc err named): records in `failed` an outcome other than the expected
+# one (pass: rc 0), and a failure whose message (its lines as CMake wraps them) lacks `named`.
+function(rav_judge label expected rc err named)
+  set(got pass)
+  if(NOT rc EQUAL 0)
     set(got fail)
-    # A failure names the file and what it includes.
-    string(FIND "${err}" "${source} includes ${included}" named)
-    if(named EQUAL -1)
-      string(APPEND failed "  ${source} -> ${included}: the message does not name it:\n${err}\n")
+    string(REGEX REPLACE "[ \t\n]+" " " flat "${err}")
+    string(FIND "${flat}" "${named}" at)
+    if(at EQUAL -1)
+      string(APPEND failed "  ${label}: the message does not name it:\n${err}\n")
     endif()
   endif()
   if(NOT got STREQUAL expected)
-    string(APPEND failed "  ${source} -> ${included}: expected ${expected}, got ${got}\n${err}\n")
+    string(APPEND failed "  ${label}: expected ${expected}, got ${got}\n${err}\n")
   endif()
+  set(failed "${failed}" PARENT_SCOPE)
+endfunction()
+
+# rav_case(case kind a b expected): the three fields of an "a|b|expected" case, and `root`, an
+# empty fixture folder of its own.
+set(index 0)
+macro(rav_case c kind a b expected)
+  string(REPLACE "|" ";" parts "${c}")
+  list(GET parts 0 ${a})
+  list(GET parts 1 ${b})
+  list(GET parts 2 ${expected})
+  math(EXPR index "${index} + 1")
+  set(root ${WORK}/${kind}${index})
+  file(REMOVE_RECURSE ${root})
+endmacro()
+
+foreach(c ${cases})
+  rav_case("${c}" case source included expected)
+  file(WRITE ${root}/${source} "// fixture\n#include <cstdint>\n#include \"${included}\"\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${root} -P ${CHECK}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  # A failure names the file and what it includes.
+  rav_judge("${source} -> ${included}" ${expected} "${rc}" "${err}" "${source} includes ${included}")
 endforeach()
 
 # An adapter library's source line (no semicolons: they split lists) | expected: pass, or fail (it reaches the platform directly).
@@ -123,15 +136,8 @@ set(link_cases
   "libs/quarrix_ir3|libs/quarrix_it|fail"
   "commands/vd|commands/common|pass"
   "commands/vd|commands/config|fail")
-set(index 0)
 foreach(c ${link_cases})
-  string(REPLACE "|" ";" parts "${c}")
-  list(GET parts 0 from)
-  list(GET parts 1 to)
-  list(GET parts 2 expected)
-  math(EXPR index "${index} + 1")
-  set(root ${WORK}/link${index})
-  file(REMOVE_RECURSE ${root})
+  rav_case("${c}" link from to expected)
   foreach(dir ${from} ${to})
     string(REPLACE "/" "_" name "${dir}")
     file(WRITE ${root}/${dir}/x.c "int ${name};\n")
@@ -146,20 +152,7 @@ foreach(c ${link_cases})
     "target_link_libraries(${fromName} PUBLIC ${toName})\nrav_check_link_layers()\n")
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${root} -B ${root}/build
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(rc EQUAL 0)
-    set(got pass)
-  else()
-    set(got fail)
-    # CMake wraps the message's lines.
-    string(REGEX REPLACE "[ \t\n]+" " " flat "${err}")
-    string(FIND "${flat}" "${fromName} (${from}/) links ${toName} (${to}/)" named)
-    if(named EQUAL -1)
-      string(APPEND failed "  ${from} -> ${to}: the message does not name the link:\n${err}\n")
-    endif()
-  endif()
-  if(NOT got STREQUAL expected)
-    string(APPEND failed "  ${from} links ${to}: expected ${expected}, got ${got}\n${err}\n")
-  endif()
+  rav_judge("${from} links ${to}" ${expected} "${rc}" "${err}" "${fromName} (${from}/) links ${toName} (${to}/)")
 endforeach()
 
 if(failed)
