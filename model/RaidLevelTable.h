@@ -11,16 +11,15 @@ public:
     enum Shape : uint8_t { kNone, kStripe, kMirror, kSingleParity, kDoubleParity };
 
     explicit RaidRule(Shape shape) : shape(shape) {}
-    bool handled() const { return shape != kNone; }
     bool isMirror() const { return shape == kMirror; }
     // Mirrors and parity levels.
     bool isRedundant() const { return shape != kNone && shape != kStripe; }
-    Shape getShape() const { return shape; }
 
     // Drives' worth of data of n drives (a mirror's half rounded down); -1 when n is below the
     // parity drives.
     int32_t dataDrives(uint32_t n) const;
-    // The same over `spans` spans of `drives` in all, unrounded: below 0 when the parity takes more.
+    // The same over `spans` spans of `drives` drives in all, the parity taken from every span;
+    // below 0 when the parity takes more than there is.
     int64_t dataDrives(uint32_t drives, uint32_t spans) const;
     // Data blocks of `blocks` on each of n drives (a mirror's n x blocks / 2); false when n is
     // below the parity drives.
@@ -28,8 +27,7 @@ public:
     // Blocks on each of n drives that hold `size` data blocks (a mirror's 2 x size / n);
     // false when no drive carries data.
     bool perDrive(uint64_t size, uint32_t n, uint64_t* out) const;
-    // The capacity of perDrive(size) masked to whole strips: the largest size of at most `size`
-    // that n drives hold in whole strips.
+    // What n drives hold of `size` in whole strips: the capacity of perDrive(size) masked.
     bool fit(uint64_t size, uint32_t n, uint64_t mask, uint64_t* out) const;
 
 private:
