@@ -14,7 +14,7 @@ set(RAV_LAYER_command base log)
 set(RAV_LAYER_frontend base log output command)
 # Firmware access never prints: access/, model/ and mfi/ leave out output/. The adapter libraries
 # (libs/) are reached from access/ only.
-set(RAV_LAYER_access base log firmware command libs)
+set(RAV_LAYER_access base log firmware command libs/itplatform libs/quarrix_it libs/quarrix_ir3)
 set(RAV_LAYER_model base log firmware command access)
 set(RAV_LAYER_mfi base log firmware command access model)
 set(RAV_LAYER_dispatch base log firmware output command frontend access model mfi)
@@ -25,10 +25,20 @@ set(RAV_LAYER_itcommands base log firmware output command frontend access model 
 set(RAV_LAYER_app base log firmware output command frontend access model mfi dispatch commands itcommands)
 # Adapter libraries have include roots of their own (libs/<name>/include): the IT library
 # (quarrix_it), the IR3 library (quarrix_ir3), their platform seam (itplatform) and the core both
-# libraries share (qxcore).
+# libraries share (qxcore). An include through a root (quarrix_it/QuarrixIt.h) counts as one of
+# libs/<name>/.
+set(RAV_INCLUDE_ROOTS quarrix_it quarrix_ir3 qxcore itplatform)
 set(RAV_LAYER_libs base firmware)
+# The two libraries reach the platform through the seam and share the core.
+set(RAV_LAYER_libs/quarrix_it libs/itplatform libs/qxcore)
+set(RAV_LAYER_libs/quarrix_ir3 libs/itplatform libs/qxcore)
 # The platform stand-ins: the simulated host's folders include one another and firmware/.
 set(RAV_LAYER_platform firmware)
+
+# Folders split into groups, each group (commands/vd/, libs/qxcore/) a unit of its own: a group
+# reaches another only through its folder's entry or its own (RAV_LAYER_<folder>/<group>). The
+# platform's groups reach one another freely.
+set(RAV_GROUPED_LAYERS commands itcommands libs platform)
 
 # rav_layer_of(path var): the table entry a source path (relative to the root) belongs to.
 function(rav_layer_of path var)
@@ -84,11 +94,18 @@ function(rav_check_link_layers)
       get_target_property(depDir ${dep} SOURCE_DIR)
       file(RELATIVE_PATH to ${CMAKE_SOURCE_DIR} ${depDir})
       rav_layer_of(${to} depLayer)
+      # Within a folder of groups, a library of one group links another group's only where an
+      # entry allows it; libraries defined at the folder itself belong to no group.
+      string(REGEX MATCH "^[^/]+/[^/]+" fromUnit "${from}")
+      string(REGEX MATCH "^[^/]+/[^/]+" toUnit "${to}")
       set(ok FALSE)
       if(depLayer STREQUAL layer)
-        set(ok TRUE)
+        if(NOT layer IN_LIST RAV_GROUPED_LAYERS OR layer STREQUAL "platform" OR NOT fromUnit OR NOT toUnit
+           OR fromUnit STREQUAL toUnit)
+          set(ok TRUE)
+        endif()
       endif()
-      foreach(allowed ${RAV_LAYER_${layer}})
+      foreach(allowed ${RAV_LAYER_${layer}} ${RAV_LAYER_${fromUnit}})
         if(allowed STREQUAL depLayer OR to MATCHES "^${allowed}(/|$)")
           set(ok TRUE)
         endif()

@@ -9,6 +9,7 @@
 #include "mfi/VdIdMfi.h"
 #include "model/EnclSlotId.h"
 #include "model/PhysicalDevice.h"
+#include "model/RaidLevelTable.h"
 #include "model/VirtualDisk.h"
 
 namespace {
@@ -20,23 +21,6 @@ int32_t readPdInfo(Controller* controller, uint16_t deviceId, _VX_PD_INFO* info)
     DcmdMbox mbox;
     mbox.s[0] = deviceId;
     return sendDcmd(controller, VX_DCMD_PD_GET_INFO, mbox, info, sizeof(*info));
-}
-
-// Blocks each drive gives an LD of `size` blocks at the level; false when the level is not
-// built here or has too few drives.
-bool blocksPerDrive(uint8_t level, uint64_t size, uint32_t n, uint64_t* out) {
-    switch (level) {
-        case 0:
-            return n > 0 && (*out = size / n, true);
-        case 1:
-            return n > 0 && (*out = 2 * size / n, true);
-        case 5:
-            return n > 1 && (*out = size / (n - 1), true);
-        case 6:
-            return n > 2 && (*out = size / (n - 2), true);
-        default:
-            return false;
-    }
 }
 
 }  // namespace
@@ -107,7 +91,8 @@ int32_t MfiData::fillWrConfigStruct(VdCreateParams* params, uint8_t diskCachePol
 
     uint64_t mask = 0, blocks = 0;
     getPdBlkSzMask(params->stripSizeExp, &mask);
-    if (!blocksPerDrive(params->raidLevel, params->size, n, &blocks)) return -1;
+    if (!RaidLevelTable::rule(params->raidLevel, RaidLevelTable::kConfigured).perDrive(params->size, n, &blocks))
+        return -1;
     blocks &= mask;
 
     out->assign(configRecordSize(layout, 1, 1, 0), 0);
@@ -163,7 +148,7 @@ int32_t MfiData::fillWrConfigStruct(VdCreateParams* params, uint8_t diskCachePol
     ld->properties.noBgi = params->noBgi;
     if (params->nonShared & 0x01) ld->properties.ldFlags |= kLdFlagNonShared;
     if (params->emulationType == 2) ld->properties.ldFlags |= kLdFlagForceEmulation;
-    ld->params.prl = (n > 2 && params->raidLevel == 1) ? 17 : params->raidLevel;
+    ld->params.prl = RaidLevelTable::recordedPrl(params->raidLevel, n);
     ld->params.rlq = (params->raidLevel == 5 || params->raidLevel == 6) ? 3 : 0;
     ld->params.stripeSize = strip;
     ld->params.numDrivesPerSpan = static_cast<uint8_t>(n);
@@ -264,7 +249,7 @@ int32_t MfiData::fillWrConfigStructForSpan(VirtualDisk* templateVd, ArrayList<Ar
         defaults |= kLdCacheCachedIo;
         current = defaults;
     }
-    if (largest > 2 && level == 1) level = 17;
+    level = RaidLevelTable::recordedPrl(level, largest);
     VX_LD_CONFIG* ld = reinterpret_cast<VX_LD_CONFIG*>(out->data() + configLdOffset(layout, s, 0));
     ld->properties.targetId = targetId;
     ld->properties.currentCachePolicy = current;
@@ -286,33 +271,14 @@ int32_t MfiData::fillWrConfigStructForSpan(VirtualDisk* templateVd, ArrayList<Ar
 
     uint64_t blocks = smallest & mask;
     if (requestedMode) {
+        RaidRule rule = RaidLevelTable::rule(level, RaidLevelTable::kSpanRecord);
         bool ok;
-        switch (level) {
-            case 0:
-            case 36:
-                ok = d > 0 && (blocks = perSpan / d, true);
-                break;
-            case 1:
-            case 17:
-            case 32:
-                if (ctrlInfoBit(info, kCtrlInfo_supportUnevenSpan) && level == 17 && total > 2) {
-                    blocks = 2 * params->size / total;
-                    if (uneven) ld->params.numDrivesPerSpan = 0;
-                    ok = true;
-                } else {
-                    ok = d > 0 && (blocks = 2 * perSpan / d, true);
-                }
-                break;
-            case 5:
-            case 33:
-                ok = d > 1 && (blocks = perSpan / (d - 1), true);
-                break;
-            case 6:
-            case 34:
-                ok = d > 2 && (blocks = perSpan / (d - 2), true);
-                break;
-            default:
-                ok = false;
+        if (level == RaidLevelTable::kRaid1E && ctrlInfoBit(info, kCtrlInfo_supportUnevenSpan) && total > 2) {
+            // Spans of any drive count share the size over all their drives.
+            ok = rule.perDrive(params->size, total, &blocks);
+            if (uneven) ld->params.numDrivesPerSpan = 0;
+        } else {
+            ok = rule.perDrive(perSpan, d, &blocks);
         }
         if (!ok) {
             debugLog(2, "Raid level not of span type\n");

@@ -7,25 +7,11 @@
 
 #include "model/Adapter.h"
 #include "model/PhysicalDevice.h"
+#include "model/RaidLevelTable.h"
 #include "model/RaidManager.h"
 #include "model/Span.h"
 #include "model/Spare.h"
 #include "model/VirtualDisk.h"
-
-int32_t dataDriveCount(uint8_t raidLevel, uint32_t drives) {
-    switch (raidLevel) {
-        case 0:
-            return static_cast<int32_t>(drives);
-        case 1:
-            return static_cast<int32_t>(drives / 2);
-        case 5:
-            return drives >= 1 ? static_cast<int32_t>(drives - 1) : -1;
-        case 6:
-            return drives >= 2 ? static_cast<int32_t>(drives - 2) : -1;
-        default:
-            return -1;
-    }
-}
 
 void deleteExtents(ArrayList<ArraySpaceInfo*>* list) {
     if (!list) return;
@@ -168,12 +154,12 @@ int32_t Array::areAllVdsOptimal(uint8_t* out) {
 namespace {
 
 // Drives of the arrays of all the VD's spans.
-int32_t totalSpanDrives(VirtualDisk* vd, uint64_t* out) {
+int32_t totalSpanDrives(VirtualDisk* vd, uint32_t* out) {
     ArrayList<Span*>* spans = nullptr;
     int32_t status = vd->getSpanList(&spans);
     if (status != 0) return status;
     if (!spans) return -1;
-    uint64_t total = 0;
+    uint32_t total = 0;
     for (uint16_t i = 0; i < spans->getCount(); ++i) {
         Array* array = nullptr;
         ArrayList<PhysicalDevice*>* pds = nullptr;
@@ -249,18 +235,15 @@ int32_t Array::getSpaceUsageInfo(ArrayList<ArraySpaceInfo*>** out) {
         if (depth > 1 && srl03) {
             extent = arraySize;
         } else {
-            uint64_t perSpan = dataSize / depth;
             uint8_t n = 0;
             if (vd->getNumDrivesPerSpan(&n) != 0 || n == 0) return -1;
-            if (level == 1 && r1e && depth != 1) {
-                uint64_t total = 0;
+            RaidRule rule = RaidLevelTable::rule(level, RaidLevelTable::kConfigured);
+            if (rule.isMirror() && r1e && depth != 1) {
+                uint32_t total = 0;
                 if ((status = totalSpanDrives(vd, &total)) != 0) return status;
-                if (total == 0) return -1;
-                extent = dataSize * 2 / total;
-            } else {
-                int32_t dataDrives = dataDriveCount(level, n);
-                if (dataDrives <= 0) return -1;
-                extent = level == 1 ? perSpan * 2 / n : perSpan / static_cast<uint64_t>(dataDrives);
+                if (!rule.perDrive(dataSize, total, &extent)) return -1;
+            } else if (rule.dataDrives(n) <= 0 || !rule.perDrive(dataSize / depth, n, &extent)) {
+                return -1;
             }
         }
         result->add(new ArraySpaceInfo(cursor, extent, vd));
@@ -300,12 +283,5 @@ int32_t Array::getUsableSize(const ArraySpaceInfo* extent, uint64_t* out) {
     uint8_t level = 0;
     if ((status = vds->get(0)->getPrl(&level)) != 0) return status;
     uint32_t n = pds ? pds->getCount() : 0;
-    if (level == 1) {
-        *out = extent->getNumBlocks() * n / 2;
-        return 0;
-    }
-    int32_t dataDrives = dataDriveCount(level, n);
-    if (dataDrives < 0) return -1;
-    *out = extent->getNumBlocks() * static_cast<uint64_t>(dataDrives);
-    return 0;
+    return RaidLevelTable::rule(level, RaidLevelTable::kConfigured).capacity(extent->getNumBlocks(), n, out) ? 0 : -1;
 }

@@ -13,9 +13,6 @@ class PhysicalDevice;
 class Spare;
 class VirtualDisk;
 
-// Drives in an array or span worth of data by primary RAID level; -1 for other levels.
-int32_t dataDriveCount(uint8_t raidLevel, uint32_t drives);
-
 // Owner: the configuration snapshot (RmCfg). Owns its data object and its three lists,
 // not the drives, VDs or spares in them. On destruction it unlinks itself from its spares
 // and from the drives that still point at it.

@@ -1,6 +1,7 @@
 // The one concrete array.
 #include "model/ArrayHmg.h"
 
+#include "model/RaidLevelTable.h"
 #include "model/VirtualDisk.h"
 
 RaidElement* ArrayHmg::create(RaidElementData* data, Controller* controller) {
@@ -19,6 +20,6 @@ int32_t ArrayHmg::isRedundant(uint8_t* out) {
     uint8_t level = 0;
     int32_t status = list->get(0)->getPrl(&level);
     if (status != 0) return status;
-    *out = (level == 1 || level == 5 || level == 6) ? 1 : 0;
+    *out = RaidLevelTable::rule(level, RaidLevelTable::kConfigured).isRedundant() ? 1 : 0;
     return 0;
 }

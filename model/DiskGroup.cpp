@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "model/Array.h"
+#include "model/RaidLevelTable.h"
 #include "model/VirtualDisk.h"
 
 DiskGroup::~DiskGroup() { delete arrays; }
@@ -70,7 +71,7 @@ int32_t DiskGroup::getArrayDataCapacity(uint16_t index, uint64_t* out) {
         *out = 0;
         return 0;
     }
-    int32_t dataDrives = dataDriveCount(level, pds->getCount());
+    int32_t dataDrives = RaidLevelTable::rule(level, RaidLevelTable::kConfigured).dataDrives(pds->getCount());
     *out = dataDrives > 0 ? minimum * static_cast<uint64_t>(dataDrives) : 0;
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "model/Adapter.h"
 #include "model/ArrayHmg.h"
 #include "model/DiskGroup.h"
+#include "model/RaidLevelTable.h"
 #include "model/VirtualDisk.h"
 
 namespace {
@@ -59,25 +60,10 @@ int32_t UnCfgdVdOnFreeSpOnPd::getConfigurableRaidLevelList(ArrayList<uint8_t>** 
     if ((status = vd->getSpanDepth(&depth)) != 0) return status;
     Adapter* own = adapter();
     if (own) own->isEnhancedRaid1Esupported(&r1e);
-    uint8_t result;
-    switch (level) {
-        case 0:
-            result = depth == 1 ? 0 : 36;
-            break;
-        case 1:
-            result = (depth == 1 || r1e) ? 1 : 32;
-            break;
-        case 5:
-            result = depth == 1 ? 5 : 33;
-            break;
-        case 6:
-            result = depth == 1 ? 6 : 34;
-            break;
-        default:
-            return -1;
-    }
+    int32_t result = RaidLevelTable::levelForDepth(level, depth, r1e != 0);
+    if (result < 0) return -1;
     ArrayList<uint8_t>* list = new ArrayList<uint8_t>(4);
-    list->add(result);
+    list->add(static_cast<uint8_t>(result));
     *out = list;
     return 0;
 }
@@ -114,11 +100,12 @@ int32_t UnCfgdVdOnFreeSpOnPd::getSpaceInfo(ArraySpaceInfo** out) const {
 int32_t UnCfgdVdOnFreeSpOnPd::getAvailableSize(uint64_t* out) {
     ArrayList<Array*>* arrays = nullptr;
     if (!extent || !group || raidLevel == kLevelUnset || group->getArrayList(&arrays) != 0) return -1;
+    RaidRule rule = RaidLevelTable::rule(raidLevel, RaidLevelTable::kRequest);
     uint64_t blocks = align(extent->getNumBlocks()), total = 0;
     for (uint16_t i = 0; i < arrays->getCount(); ++i) {
-        int32_t dataDrives = requestDataDrives(raidLevel, driveCount(arrays->get(i)));
-        if (dataDrives < 0 || raidLevel == 17 || raidLevel == 35) return -1;
-        total += blocks * static_cast<uint64_t>(dataDrives);
+        uint64_t data = 0;
+        if (!rule.capacity(blocks, driveCount(arrays->get(i)), &data)) return -1;
+        total += data;
     }
     *out = total;
     return 0;
@@ -132,37 +119,23 @@ int32_t UnCfgdVdOnFreeSpOnPd::computeVdSize(uint64_t* out, uint64_t requested) {
     own->isEnhancedRaid1Esupported(&r1e);
     ArrayList<Array*>* arrays = nullptr;
     if (!firstVd(firstArray()) || group->getArrayList(&arrays) != 0 || arrays->getCount() == 0) return -1;
-    uint64_t perArray = requested / arrays->getCount(), allDrives = 0, total = 0;
+    uint64_t perArray = requested / arrays->getCount(), mask = 0, total = 0;
+    getStripeAlignMask(&mask);
+    uint32_t allDrives = 0;
     for (uint16_t i = 0; i < arrays->getCount(); ++i) allDrives += driveCount(arrays->get(i));
+    RaidRule rule = RaidLevelTable::rule(raidLevel, RaidLevelTable::kRequest);
+    // An enhanced mirror spreads the size over the drives of all arrays.
+    bool spread = rule.isMirror() && r1e && !(arrays->getCount() == 1 && allDrives <= 2);
     for (uint16_t i = 0; i < arrays->getCount(); ++i) {
-        uint64_t n = driveCount(arrays->get(i));
-        switch (raidLevel) {
-            case 0:
-            case 36:
-                if (n == 0) return -1;
-                total += align(perArray / n) * n;
-                break;
-            case 5:
-            case 33:
-                if (n < 2) return -1;
-                total += align(perArray / (n - 1)) * (n - 1);
-                break;
-            case 6:
-            case 34:
-                if (n < 3) return -1;
-                total += align(perArray / (n - 2)) * (n - 2);
-                break;
-            case 1:
-            case 32:
-                if (n == 0 || allDrives == 0) return -1;
-                if (!r1e || (arrays->getCount() == 1 && allDrives <= 2))
-                    total += align(perArray * 2 / n) * n / 2;
-                else
-                    total += align(requested * 2 / allDrives) * n / 2;
-                break;
-            default:
-                return -1;
+        uint32_t n = driveCount(arrays->get(i));
+        uint64_t blocks = 0, data = 0;
+        if (n == 0) return -1;
+        if (spread) {
+            if (!rule.perDrive(requested, allDrives, &blocks) || !rule.capacity(blocks & mask, n, &data)) return -1;
+        } else if (!rule.fit(perArray, n, mask, &data)) {
+            return -1;
         }
+        total += data;
     }
     *out = total;
     return 0;

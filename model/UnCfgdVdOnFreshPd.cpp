@@ -5,12 +5,11 @@
 
 #include "model/Adapter.h"
 #include "model/PhysicalDevice.h"
+#include "model/RaidLevelTable.h"
 #include "model/RaidManager.h"
 #include "model/SnapShotRaidManager.h"
 
 namespace {
-
-bool isEvenLevel(uint8_t level) { return level == 1 || level == 32; }
 
 // Drive counts by interface and media of a candidate list.
 struct MixCounts {
@@ -205,7 +204,7 @@ int32_t UnCfgdVdOnFreshPd::getPdsPerSpan(uint8_t* out) const {
 }
 
 int32_t UnCfgdVdOnFreshPd::setPdsPerSpan(uint8_t count) {
-    pdsPerSpan = isEvenLevel(raidLevel) ? static_cast<uint8_t>(count & ~1u) : count;
+    pdsPerSpan = RaidLevelTable::evenDrivesPerSpan(raidLevel) ? static_cast<uint8_t>(count & ~1u) : count;
     return 0;
 }
 
@@ -222,11 +221,11 @@ int32_t UnCfgdVdOnFreshPd::isSpanLayoutValid(uint8_t* out) {
     if ((status = own->getMaxSpanCount(&maxSpans, raidLevel)) != 0) return status;
     if ((status = own->getMinSpanCount(&minSpans, raidLevel)) != 0) return status;
     own->isEnhancedRaid1Esupported(&r1e);
-    bool r1eLevel = r1e && isEvenLevel(raidLevel);
+    bool r1eLevel = r1e && RaidLevelTable::evenDrivesPerSpan(raidLevel);
     if ((spans->getCount() < minSpans || spans->getCount() > maxSpans) && !r1eLevel) return -1;
     for (uint16_t i = 0; i < spans->getCount(); ++i) {
         uint32_t n = spans->get(i) ? spans->get(i)->getCount() : 0;
-        if (isEvenLevel(raidLevel) && (n % 2) != 0) return -1;
+        if (RaidLevelTable::evenDrivesPerSpan(raidLevel) && (n % 2) != 0) return -1;
         if (multi && !(raidLevel == 32 && r1e) && n != pdsPerSpan) return -1;
         if (n > maxPd || n < minPd) return -1;
     }
@@ -242,12 +241,12 @@ int32_t UnCfgdVdOnFreshPd::getAvailableSize(uint64_t* out) {
     uint8_t srl03 = 0;
     Adapter* own = adapter();
     if (!own || own->isSRL03Supported(&srl03) != 0) srl03 = 0;
+    RaidRule rule = RaidLevelTable::rule(raidLevel, RaidLevelTable::kFreshCapacity);
     uint64_t overall = getMinPdSizeOfSpans(spans), total = 0;
     for (uint16_t i = 0; i < spans->getCount(); ++i) {
-        uint64_t drive = align(srl03 ? getMinPdSizeOfList(spans->get(i)) : overall);
-        int32_t dataDrives = requestDataDrives(raidLevel, spans->get(i)->getCount());
-        if (dataDrives < 0) return -1;
-        total += drive * static_cast<uint64_t>(dataDrives);
+        uint64_t drive = align(srl03 ? getMinPdSizeOfList(spans->get(i)) : overall), data = 0;
+        if (!rule.capacity(drive, spans->get(i)->getCount(), &data)) return -1;
+        total += data;
     }
     *out = total;
     return 0;
@@ -263,38 +262,21 @@ int32_t UnCfgdVdOnFreshPd::computeVdSize(uint64_t* out, uint64_t requested) {
     int32_t status = isSpanLayoutValid(&valid);
     if (status != 0) return status;
     if (!valid) return -1;
-    uint64_t n = spans->get(0)->getCount(), count = spans->getCount(), perSpan = requested / count;
+    uint32_t n = spans->get(0)->getCount(), count = spans->getCount();
+    uint64_t perSpan = requested / count, mask = 0, one = 0;
+    getStripeAlignMask(&mask);
+    RaidRule rule = RaidLevelTable::rule(raidLevel, RaidLevelTable::kRequest);
     uint8_t r1e = 0;
     own->isEnhancedRaid1Esupported(&r1e);
-    switch (raidLevel) {
-        case 0:
-        case 36:
-            *out = count * (align(perSpan / n) * n);
-            return 0;
-        case 5:
-        case 33:
-            if (n < 2) return -1;
-            *out = count * (align(perSpan / (n - 1)) * (n - 1));
-            return 0;
-        case 6:
-        case 34:
-            if (n < 3) return -1;
-            *out = count * (align(perSpan / (n - 2)) * (n - 2));
-            return 0;
-        case 1:
-        case 32: {
-            if (!r1e || (count == 1 && n <= 2)) {
-                *out = count * (align(perSpan * 2 / n) * n / 2);
-                return 0;
-            }
-            uint64_t total = 0;
-            for (uint16_t i = 0; i < spans->getCount(); ++i) total += spans->get(i)->getCount();
-            *out = align(requested * 2 / total) * total / 2;
-            return 0;
-        }
-        default:
-            return -1;
+    if (rule.isMirror() && r1e && !(count == 1 && n <= 2)) {
+        // An enhanced mirror spreads the size over the drives of all spans.
+        uint32_t total = 0;
+        for (uint16_t i = 0; i < spans->getCount(); ++i) total += spans->get(i)->getCount();
+        return rule.fit(requested, total, mask, out) ? 0 : -1;
     }
+    if (!rule.fit(perSpan, n, mask, &one)) return -1;
+    *out = count * one;
+    return 0;
 }
 
 int32_t UnCfgdVdOnFreshPd::checkVdSize(uint64_t* out) {
@@ -323,7 +305,7 @@ int32_t UnCfgdVdOnFreshPd::getPossiblePdsPerSpan(uint8_t* out) {
     if ((status = own->getMaxPdPerSpan(&maxPd, raidLevel)) != 0) return status;
     if (minSpans == 0) return -1;
     uint32_t perSpan = candidates->getCount() / minSpans;
-    if (isEvenLevel(raidLevel)) perSpan &= ~1u;
+    if (RaidLevelTable::evenDrivesPerSpan(raidLevel)) perSpan &= ~1u;
     if (perSpan < minPd) perSpan = 0;
     if (perSpan > maxPd) perSpan = maxPd;
     *out = static_cast<uint8_t>(perSpan);

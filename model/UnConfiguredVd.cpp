@@ -4,28 +4,8 @@
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/RaidElementId.h"
+#include "model/RaidLevelTable.h"
 #include "model/RaidManager.h"
-
-int32_t requestDataDrives(uint8_t level, uint32_t drives) {
-    switch (level) {
-        case 0:
-        case 17:
-        case 36:
-            return static_cast<int32_t>(drives);
-        case 1:
-        case 32:
-        case 35:
-            return static_cast<int32_t>(drives / 2);
-        case 5:
-        case 33:
-            return drives >= 1 ? static_cast<int32_t>(drives - 1) : -1;
-        case 6:
-        case 34:
-            return drives >= 2 ? static_cast<int32_t>(drives - 2) : -1;
-        default:
-            return -1;
-    }
-}
 
 UnConfiguredVd::UnConfiguredVd(Controller* controller, uint8_t ioPolicy, uint8_t readPolicy, uint8_t writePolicy,
                                uint8_t alwaysWriteBack, uint8_t nonShared)
@@ -86,24 +66,7 @@ int32_t UnConfiguredVd::isGreaterThanMinVdSize(uint64_t sizeKb, uint8_t drives, 
         sizeKb *= 2;
         strip = 1;
     }
-    int64_t dataDrives;
-    switch (raidLevel) {
-        case 1:
-        case 32:
-            dataDrives = drives / 2;
-            break;
-        case 5:
-        case 33:
-            dataDrives = static_cast<int64_t>(drives) - spans;
-            break;
-        case 6:
-        case 34:
-            dataDrives = static_cast<int64_t>(drives) - 2 * spans;
-            break;
-        default:
-            dataDrives = drives;
-            break;
-    }
+    int64_t dataDrives = RaidLevelTable::rule(raidLevel, RaidLevelTable::kMinimumSize).dataDrives(drives, spans);
     if (dataDrives < 0) dataDrives = 0;
     if (sizeKb < (1ULL << 32) && sizeKb < static_cast<uint64_t>(strip) * static_cast<uint64_t>(dataDrives)) {
         debugLog(3, "Exit UnConfiguredVd::isGreaterThanMinVdSize return false\n");

@@ -143,6 +143,3 @@ protected:
     uint8_t unmap = 0;
     uint8_t hotSpareOption = 0;
 };
-
-// Data drives of a span by the request's level code; -1 for a level not handled.
-int32_t requestDataDrives(uint8_t level, uint32_t drives);

@@ -182,6 +182,36 @@ TEST_F(PlanningTest, FreeSpaceRequest) {
     deleteExtents(free);
 }
 
+// A mirror over three drives (enhanced RAID 1E) holds half of each drive's blocks in all.
+TEST_F(PlanningTest, FreeSpaceOfAnOddMirrorCountsHalfOfEveryDrive) {
+    HostDesc host = fake::raid5Host(1500, 1500);  // VD extent 1500 x 2 / 3 = 1000, free extent (1000, 500)
+    host.vds[0].prl = 1;
+    host.adapter.r1e = 1;
+    RaidManager* m = model(host);
+    ArrayList<DiskGroup*>* groups = nullptr;
+    ASSERT_EQ(0, m->getDiskGroupList(&groups));
+    std::unique_ptr<UnCfgdVdOnFreeSpOnPd> request(UnCfgdVdOnFreeSpOnPd::create(&ctl.controller, groups->get(0)));
+    ASSERT_NE(nullptr, request);
+    ArrayList<ArraySpaceInfo*>* free = nullptr;
+    ASSERT_EQ(0, request->getFreeSpaceList(&free));
+    ASSERT_EQ(1, free->getCount());
+    EXPECT_EQ(1000u, free->get(0)->getStartBlock());
+    ASSERT_EQ(0, request->setSpaceInfo(free->get(0)));
+    request->setRaidLevel(1);
+    uint64_t available = 0;
+    ASSERT_EQ(0, request->getAvailableSize(&available));
+    EXPECT_EQ(576u, available) << "500 aligned to 384 blocks, x 3 drives / 2";
+    request->setSize(available);
+    uint64_t ok = 0;
+    ASSERT_EQ(0, request->checkVdSize(&ok));
+    EXPECT_EQ(1, ok) << "the whole extent is a valid size";
+    request->setSize(500);
+    uint64_t valid = 0;
+    ASSERT_EQ(0, request->getValidVdSize(&valid));
+    EXPECT_EQ(384u, valid) << "333 per drive aligned down to 256, x 3 / 2";
+    deleteExtents(free);
+}
+
 TEST_F(PlanningTest, NoRequestWithSlicingAndSrl03Together) {
     HostDesc host = fake::raid5Host(1500, 1000);
     host.adapter.slicing = 1;

@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""A new VD in the free space of an enhanced mirror over three drives (RAID 1E) holds half of the
+blocks of all three drives' extents: the sizes the planning offers and accepts, end to end."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "config"))
+import simhost as sh  # noqa: E402
+import vdfixture as vf  # noqa: E402
+
+GB = 2097152  # 512-byte blocks
+
+
+def odd_mirror_host():
+    """Three online drives in one array of 200 GB each; a RAID 1E VD takes the first 100 GB of each."""
+    return vf.host(vf.ctrl(vf.drives(3, state="online"), capabilities=["supportUnevenSpan"],
+                           arrays=[sh.array(0, [0, 1, 2], size_blocks=200 * GB)],
+                           logical_drives=[sh.logical_drive(0, 0, primary=17, blocks=100 * GB, name="first")]))
+
+
+class FreeSpaceOfAnOddMirror(unittest.TestCase):
+    def test_sizes_count_half_of_every_drive(self):
+        # size option, exit code, blocks per drive of the new VD (None: no new VD)
+        cases = [
+            ("size=remaining", 0, 100 * GB),
+            ("size=150gb", 0, 100 * GB),
+            ("size=140gb", 0, 195734144),  # 2 x 140 GB / 3, down to whole 64 KB strips
+            ("size=151gb", 13, None),
+        ]
+        for size, code, blocks in cases:
+            with self.subTest(size=size):
+                r = sh.run(["/c0", "add", "vd", "r1", size, "drives=252:0-2", "J"], state=odd_mirror_host())
+                status = r.json()["Controllers"][0]["Command Status"]
+                self.assertEqual(code, r.code, status)
+                lds = r.state["controllers"][0]["logicalDrives"]
+                if blocks is None:
+                    self.assertEqual(1, len(lds))
+                    self.assertEqual("Failure", status["Status"])
+                    continue
+                self.assertEqual("Add VD Succeeded.", status["Description"])
+                self.assertEqual(2, len(lds))
+                self.assertEqual(17, lds[1]["raid"]["primary"])
+                self.assertEqual([(0, 100 * GB, blocks)],
+                                 [(s["array"], s["startBlock"], s["blocks"]) for s in lds[1]["spans"]])
+
+
+if __name__ == "__main__":
+    unittest.main()
