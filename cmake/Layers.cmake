@@ -32,6 +32,8 @@ set(RAV_LAYER_libs base firmware)
 # The two libraries reach the platform through the seam and share the core.
 set(RAV_LAYER_libs/quarrix_it libs/itplatform libs/qxcore)
 set(RAV_LAYER_libs/quarrix_ir3 libs/itplatform libs/qxcore)
+# The core's drive map reads the operating system's storage view through the seam.
+set(RAV_LAYER_libs/qxcore libs/itplatform)
 # The platform stand-ins: the simulated host's folders include one another and firmware/.
 set(RAV_LAYER_platform firmware)
 
