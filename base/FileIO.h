@@ -34,4 +34,6 @@ public:
     // Opens for reading without following a symbolic link and without blocking (a FIFO
     // never waits for a writer); null unless the path is a regular file of at most maxSize bytes.
     virtual FileHandle* openReadRegular(const char* path, long maxSize, int* why = nullptr) = 0;
+    // The open file is owned by root or the effective user and writable by no one else.
+    virtual bool isTrusted(FileHandle* handle) = 0;
 };

@@ -174,3 +174,10 @@ FileHandle* FileIOLibStdC::openReadRegular(const char* path, long maxSize, int* 
     reason = 0;
     return new FileHandleLibStdC(f);
 }
+
+bool FileIOLibStdC::isTrusted(FileHandle* handle) {
+    FILE* f = streamOf(handle);
+    struct stat st;
+    if (f == nullptr || fstat(fileno(f), &st) != 0) return false;
+    return (st.st_uid == 0 || st.st_uid == geteuid()) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}

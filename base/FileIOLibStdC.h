@@ -24,4 +24,5 @@ public:
     int flush(FileHandle* handle) override;
     FileHandle* openAppendRegular(const char* path, const char* mode, int* why = nullptr) override;
     FileHandle* openReadRegular(const char* path, long maxSize, int* why = nullptr) override;
+    bool isTrusted(FileHandle* handle) override;
 };
