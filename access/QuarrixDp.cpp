@@ -84,14 +84,10 @@ bool isWrittenBack(uint32_t opcode) {
         case VX_DCMD_CTRL_MFC_DEFAULTS_GET:
         case VX_DCMD_CTRL_PR_GET_PROPERTIES:
         case VX_DCMD_CTRL_CC_SCHED_GET_PROPERTIES:
-        case VX_DCMD_CTRL_LOCK_KEY_KEYID_GET:
         case VX_DCMD_CTRL_SNAPDUMP_PROP_GET:
-        case VX_DCMD_CTRL_TIME_GET:
         case VX_DCMD_LD_GET_INFO:
-        case VX_DCMD_LD_GET_PROPERTIES:
         case VX_DCMD_BBU_GET_PROPERTIES:
         case VX_DCMD_SAS_CONFIG_MUX_GET:
-        case VX_DCMD_OOB_INFO_GET:
             return true;
         default:
             return false;

@@ -7,8 +7,8 @@
 class DriverMfiDPParams;
 class MfiDpParams;
 
-// The status of a read of a record that is written back when the reply did not fill it: the
-// caller fails as for any failed read, and nothing is written back.
+// The status of a read of a record that is written back when the reply did not fill it (or
+// described another object): the caller fails as for any failed read, and nothing is written back.
 const int32_t kIncompleteReply = -1;
 
 class QuarrixDp : public MfiDataProvider {
