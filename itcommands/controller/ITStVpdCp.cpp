@@ -386,7 +386,10 @@ int ITStVpdCp::process(CpController* cpController, CmdObject* cmd) {
         const std::string name = path != nullptr ? path->getValue() : std::string();
         std::vector<uint8_t> bytes;
         const int why = userfile::readAll(name, kMaxFileSize, &bytes);
-        if (why == userfile::kEmpty || why == EIO) return handleOuput(-1, "Invalid VPD data.");
+        if (why == userfile::kEmpty || why == EIO) {
+            noteFileRefusal(name, why);
+            return handleOuput(-1, "Invalid VPD data.");
+        }
         if (why != 0) {
             say("\n%s: File does not exists or not a regular file. Name: %s.\n", kTitle, name.c_str());
             return -1;

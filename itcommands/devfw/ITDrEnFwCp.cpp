@@ -442,9 +442,9 @@ int ITDrEnFwCp::process(CpController* cpController, CmdObject* cmd) {
                             : userfile::checkSource(source->getValueRef(), kMaxImage - 1);
         if (why != 0) {
             noteFileRefusal(source->getValueRef(), why);
-            return handleOuput(-1, why == userfile::kEmpty || why == userfile::kTooLarge
-                                       ? userfile::refusalText(source->getValueRef(), why)
-                                       : "File not present");
+            if (why == userfile::kTooLarge) return handleOuput(-1, "Image of 16 MiB or more is not supported.");
+            return handleOuput(
+                -1, why == userfile::kEmpty ? userfile::refusalText(source->getValueRef(), why) : "File not present");
         }
     }
     std::vector<uint8_t> ctrlInfo(ITUtils::kCtrlInfoSize, 0);
