@@ -148,6 +148,10 @@ int Output::begin(const std::string& path, bool fresh) {
             return 0;
         }
         if (errno != EEXIST) return failure = errno;
+        // A name made up here that someone else took first is theirs: not written over.
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != 0 && st.st_uid != geteuid())
+            return failure = EEXIST;
     }
     mode_t kept;
     if (const int why = existingTarget(path, &kept)) return failure = why;

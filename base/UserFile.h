@@ -39,8 +39,8 @@ int checkTarget(const std::string& path);
 
 // A file written piece by piece that appears under its name only when finished: a temporary file
 // beside the target renamed over it, or (fresh) the name created new with O_EXCL and no link
-// followed. Until finish succeeds nothing is left under the name; an existing target keeps its
-// mode, a target that is not a regular file is refused.
+// followed (taken by another user: refused). Until finish succeeds nothing is left under the name;
+// an existing target keeps its mode, a target that is not a regular file is refused.
 class Output {
 public:
     Output() {}
@@ -69,8 +69,9 @@ private:
 // regular file is refused; a short write leaves the target as it was. 0, or the reason.
 int replace(const std::string& path, const void* data, size_t size);
 
-// Creates the file new (O_EXCL, no link followed); an existing regular file is replaced as
-// replace does, anything else at the path is refused. For names the program makes up itself.
+// Creates the file new (O_EXCL, no link followed); an existing regular file of root or the
+// effective user is replaced as replace does, anything else at the path is refused. For names the
+// program makes up itself.
 int create(const std::string& path, const void* data, size_t size);
 
 // Opens for appending ("a" or "a+") a regular file, or creates one (mode 0600); null with the

@@ -110,6 +110,13 @@ TEST_F(UserFile, CreateMakesANewNameAndReplacesOnlyARegularFile) {
     EXPECT_EQ(0, userfile::create(file("made"), "de", 2));
     EXPECT_EQ("de", TempDir::read(file("made")));
     EXPECT_EQ(0640u, modeOf("made") & 0777);
+    // A name someone else took first stays theirs (root can hand a file to any uid).
+    if (geteuid() == 0) {
+        TempDir::write(file("taken"), "theirs");
+        ASSERT_EQ(0, chown(file("taken").c_str(), 54321, static_cast<gid_t>(-1)));
+        EXPECT_EQ(EEXIST, userfile::create(file("taken"), "x", 1));
+        EXPECT_EQ("theirs", TempDir::read(file("taken")));
+    }
     // A dangling link is no free name either.
     ASSERT_EQ(0, symlink(file("nowhere").c_str(), file("dangling").c_str()));
     EXPECT_EQ(userfile::kNotRegular, userfile::create(file("dangling"), "x", 1));
