@@ -92,6 +92,9 @@ bool readIniText(std::unique_ptr<char[]>* text, bool* trusted) {
     return false;
 }
 
+// The INI file named a log folder that was not taken; said once the log can be written.
+bool iniDirRefused = false;
+
 uint8_t lowByte(const char* value) { return static_cast<uint8_t>(std::strtoul(value, nullptr, 10)); }
 
 void applyIniLines(const char* text, bool trusted, bool* dirGiven, bool* dirRefused) {
@@ -130,6 +133,7 @@ void applyIniLines(const char* text, bool trusted, bool* dirGiven, bool* dirRefu
 }  // namespace
 
 void ReadIniFile() {
+    iniDirRefused = false;
     gQXDebugIR.level = 0;
     gQXDebugIR.append = 1;
     gQXSystemIR.simulation = 0;
@@ -147,10 +151,9 @@ void ReadIniFile() {
         gQXDebugIR.level = 0;
         return;
     }
-    if (dirRefused)
-        QXDebugLog("ReadIniFile : DEBUGDIR not used: the INI file is owned by another user or writable by others\n");
     // The old log is emptied in place; a link or FIFO planted under its name is left alone.
     if (gQXDebugIR.level != 0 && gQXDebugIR.append == 0) qxcore::TruncateLog(gQXDebugIR.logPath);
+    iniDirRefused = dirRefused;
 }
 
 uint32_t DebugInit() {
@@ -158,6 +161,8 @@ uint32_t DebugInit() {
     if (gQXDebugIR.mutexReady) return QX_SUCCESS;
     uint32_t rval = QXInitMutex(&gQXDebugIR.mutex);
     if (rval == QX_SUCCESS) gQXDebugIR.mutexReady = true;
+    if (iniDirRefused)
+        QXDebugLog("ReadIniFile : DEBUGDIR not used: the INI file is owned by another user or writable by others\n");
     return rval;
 }
 

@@ -399,9 +399,9 @@ void CQXDebug_ReadIniFile() {
         d.level = 0;
         return;
     }
-    if (dirRefused) QXLOG(kLogWarn, "DEBUGDIR not used: %s is owned by another user or writable by others", iniPath);
     // The old log is emptied in place; a link or FIFO planted under its name is left alone.
     if (d.level != 0 && d.append == 0) qxcore::TruncateLog(d.logPath);
+    if (dirRefused) QXLOG(kLogWarn, "DEBUGDIR not used: %s is owned by another user or writable by others", iniPath);
 }
 
 }  // namespace qxit

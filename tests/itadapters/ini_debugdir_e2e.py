@@ -90,8 +90,8 @@ class IniFiles(unittest.TestCase):
             for library, ini, log in LIBRARIES:
                 with self.subTest(kind=kind, library=library):
                     self.assertEqual("kept\n", self.read(os.path.join(self.logs, log)))
-                    # The log goes where it goes without DEBUGDIR: the working directory.
-                    self.assertTrue(os.path.exists(os.path.join(self.work, log)))
+                    # The log goes where it goes without DEBUGDIR, the working directory, and says so.
+                    self.assertIn("DEBUGDIR not used", self.read(os.path.join(self.work, log)))
                     os.remove(os.path.join(self.work, log))
         if uid is None:
             self.skipTest("an INI owned by another user needs a user made by root (useradd)")
