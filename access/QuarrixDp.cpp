@@ -14,6 +14,7 @@
 #include "access/StpMfiDpParams.h"
 #include "access/SystemVmware.h"
 #include "access/frameAddress.h"
+#include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "firmware/MfiFrameLayout.h"
 #include "log/DebugLog.h"
@@ -74,8 +75,52 @@ uint32_t readU32(const uint8_t* p) {
 
 void putDeviceId(QxLibCmdParam& packet, uint16_t devId) { std::memcpy(packet.cmdParam_1b, &devId, sizeof(devId)); }
 
+// Records the program reads in order to write them back changed: a reply that fills less than
+// the record must never pass for it.
+bool isWrittenBack(uint32_t opcode) {
+    switch (opcode) {
+        case VX_DCMD_CTRL_PROPERTIES_GET:
+        case VX_DCMD_CTRL_BIOS_DATA_GET:
+        case VX_DCMD_CTRL_MFC_DEFAULTS_GET:
+        case VX_DCMD_CTRL_PR_GET_PROPERTIES:
+        case VX_DCMD_CTRL_CC_SCHED_GET_PROPERTIES:
+        case VX_DCMD_CTRL_SNAPDUMP_PROP_GET:
+        case VX_DCMD_LD_GET_INFO:
+        case VX_DCMD_BBU_GET_PROPERTIES:
+        case VX_DCMD_SAS_CONFIG_MUX_GET:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Fill values of the last byte of a checked read: a reply that leaves the byte as preset did not
+// reach the end of the record. The second value settles a record whose last byte is the first.
+const uint8_t kFirstFill = 0xA5, kSecondFill = 0x5A;
+
+int32_t sendDcmdOnce(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t opcode, const uint32_t mbox[3],
+                     uint32_t libWord, uint8_t direction, uint32_t length, uint8_t* block) {
+    QX_DCMD_INPUT_S input;
+    std::memset(&input, 0, sizeof(input));
+    input.dataLength = length;
+    input.opcode = opcode;
+    input.libWord = libWord;
+    input.direction = direction;
+    for (int i = 0; i < 3; ++i) input.mbox[i] = mbox[i];
+    input.pData = frameAddress(block);
+    QxLibCmdParam packet;
+    std::memset(&packet, 0, sizeof(packet));
+    packet.cmdType = QX_CMDTYPE_PASSTHRU;
+    packet.cmd = QX_DCMD;
+    packet.ctrlId = libCtrlId;
+    packet.dataSize = sizeof(input);
+    packet.pData = frameAddress(&input);
+    return entry(&packet);
+}
+
 // Packet 6.3 (DCMD or driver command). A table length above what the caller's buffer holds
-// goes through a buffer of its own.
+// goes through a buffer of its own. A record that is written back is read checked: a short reply
+// answers kIncompleteReply.
 int32_t sendDcmdPacket(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t opcode, const uint32_t mbox[3],
                        uint32_t libWord, uint8_t direction, uint32_t length, uint8_t* data, uint32_t capacity) {
     uint8_t* bounce = nullptr;
@@ -84,22 +129,19 @@ int32_t sendDcmdPacket(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t o
         if (bounce == nullptr) return QX_STATUS_NO_LIBRARY;
         if (direction & QX_DIR_TO_DEVICE) std::memcpy(bounce, data, capacity);
     }
-    QX_DCMD_INPUT_S input;
-    std::memset(&input, 0, sizeof(input));
-    input.dataLength = length;
-    input.opcode = opcode;
-    input.libWord = libWord;
-    input.direction = direction;
-    for (int i = 0; i < 3; ++i) input.mbox[i] = mbox[i];
-    input.pData = frameAddress(bounce != nullptr ? bounce : data);
-    QxLibCmdParam packet;
-    std::memset(&packet, 0, sizeof(packet));
-    packet.cmdType = QX_CMDTYPE_PASSTHRU;
-    packet.cmd = QX_DCMD;
-    packet.ctrlId = libCtrlId;
-    packet.dataSize = sizeof(input);
-    packet.pData = frameAddress(&input);
-    int32_t status = entry(&packet);
+    uint8_t* block = bounce != nullptr ? bounce : data;
+    const bool checked = block != nullptr && length != 0 && direction == QX_DIR_FROM_DEVICE && isWrittenBack(opcode);
+    if (checked) block[length - 1] = kFirstFill;
+    int32_t status = sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, direction, length, block);
+    if (checked && status == 0 && block[length - 1] == kFirstFill) {
+        block[length - 1] = kSecondFill;
+        status = sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, direction, length, block);
+        if (status == 0 && block[length - 1] == kSecondFill) {
+            debugLog(1, "QuarrixDp: the reply to DCMD %lx did not fill its %lu bytes",
+                     static_cast<unsigned long>(opcode), static_cast<unsigned long>(length));
+            status = kIncompleteReply;
+        }
+    }
     if (bounce != nullptr) {
         if (direction & QX_DIR_FROM_DEVICE) std::memcpy(data, bounce, capacity);
         free(bounce);

@@ -7,6 +7,10 @@
 class DriverMfiDPParams;
 class MfiDpParams;
 
+// The status of a read of a record that is written back when the reply did not fill it (or
+// described another object): the caller fails as for any failed read, and nothing is written back.
+const int32_t kIncompleteReply = -1;
+
 class QuarrixDp : public MfiDataProvider {
 public:
     // Loads the library through System and initialises it.

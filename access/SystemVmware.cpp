@@ -5,16 +5,19 @@
 #include <dlfcn.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <syslog.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "access/QuarrixMfiDp.h"
+#include "base/LoadableFile.h"
 #include "firmware/QxLibCmd.h"
 #include "itplatform/ItPlatform.h"
 
@@ -34,11 +37,24 @@ std::string executableDir() {
     return path;
 }
 
-void* openIn(const std::string& dir, const char* stem) {
+// The library from the folder, loaded through the descriptor that passed the checks of
+// base/LoadableFile.h; null with the reason in *why ("" when the folder has no such file).
+void* openIn(const std::string& dir, const char* stem, std::string* path, std::string* why) {
+    why->clear();
     if (dir.empty()) return nullptr;
-    std::string path = dir + "/lib" + stem + ".so";
-    if (path.size() >= PATH_MAX) return nullptr;
-    return dlopen(path.c_str(), RTLD_LAZY);
+    *path = dir + (dir == "/" ? "" : "/") + "lib" + stem + ".so";
+    if (path->size() >= PATH_MAX) return nullptr;
+    struct stat st;
+    if (lstat(path->c_str(), &st) != 0 && errno == ENOENT) return nullptr;
+    int fd = openLoadable(*path, why);
+    if (fd < 0) return nullptr;
+    void* handle = dlopen(descriptorPath(fd).c_str(), RTLD_LAZY);
+    close(fd);
+    if (handle == nullptr) {
+        const char* reason = dlerror();
+        *why = reason != nullptr ? reason : "not a library";
+    }
+    return handle;
 }
 
 void copyText(char* out, const char* text, size_t textMax, size_t outSize) {
@@ -66,13 +82,19 @@ System* SystemVmware::getInstance() {
 SystemVmware::~SystemVmware() {}
 
 void* SystemVmware::loadLibrary(const char* stem) {
-    void* handle = openIn(kInstallDir, stem);
-    if (handle != nullptr) return handle;
-    handle = openIn(executableDir(), stem);
-    if (handle != nullptr) return handle;
-    // Standard error, so the loader's reason never breaks a JSON answer on standard output.
-    const char* reason = dlerror();
-    std::fprintf(stderr, "%s\n", reason != nullptr ? reason : "cannot load library");
+    // Standard error, so the loader's reasons never break a JSON answer on standard output.
+    bool refused = false;
+    std::string path, why, lastPath;
+    for (const std::string& dir : {std::string(kInstallDir), executableDir()}) {
+        void* handle = openIn(dir, stem, &path, &why);
+        if (handle != nullptr) return handle;
+        if (!why.empty()) {
+            std::fprintf(stderr, "%s is not loaded: %s\n", path.c_str(), why.c_str());
+            refused = true;
+        }
+        if (!dir.empty()) lastPath = path;
+    }
+    if (!refused) std::fprintf(stderr, "%s is not loaded: %s\n", lastPath.c_str(), std::strerror(ENOENT));
     return nullptr;
 }
 

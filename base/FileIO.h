@@ -29,8 +29,11 @@ public:
 
     // Opens for appending ("a" or "a+") without following a symbolic link at the last
     // component and only when the path is (or is created as, mode 0600) a regular file.
-    virtual FileHandle* openAppendRegular(const char* path, const char* mode) = 0;
+    // On failure *why, when given, receives the reason (see base/UserFile.h).
+    virtual FileHandle* openAppendRegular(const char* path, const char* mode, int* why = nullptr) = 0;
     // Opens for reading without following a symbolic link and without blocking (a FIFO
     // never waits for a writer); null unless the path is a regular file of at most maxSize bytes.
-    virtual FileHandle* openReadRegular(const char* path, long maxSize) = 0;
+    virtual FileHandle* openReadRegular(const char* path, long maxSize, int* why = nullptr) = 0;
+    // The open file is owned by root or the effective user and writable by no one else.
+    virtual bool isTrusted(FileHandle* handle) = 0;
 };

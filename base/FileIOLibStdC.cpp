@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstring>
+
+#include "base/UserFile.h"
 
 namespace {
 
@@ -106,16 +109,24 @@ int FileIOLibStdC::flush(FileHandle* handle) {
     return f == nullptr ? 0 : fflush(f);
 }
 
-FileHandle* FileIOLibStdC::openAppendRegular(const char* path, const char* mode) {
+FileHandle* FileIOLibStdC::openAppendRegular(const char* path, const char* mode, int* why) {
+    int ignored = 0;
+    int& reason = why != nullptr ? *why : ignored;
+    reason = ENOENT;
     if (path == nullptr || mode == nullptr || path[0] == '\0') return nullptr;
     bool readToo = strchr(mode, '+') != nullptr;
     // O_NONBLOCK keeps a FIFO planted at the path from blocking the open; it is
     // cleared again once the file is known to be regular.
     int flags = (readToo ? O_RDWR : O_WRONLY) | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     int fd = ::open(path, flags, 0600);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        // A FIFO without a reader answers ENXIO, a link ELOOP.
+        reason = errno == ELOOP || errno == ENXIO || errno == EISDIR ? userfile::kNotRegular : errno;
+        return nullptr;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        reason = userfile::kNotRegular;
         ::close(fd);
         return nullptr;
     }
@@ -123,25 +134,50 @@ FileHandle* FileIOLibStdC::openAppendRegular(const char* path, const char* mode)
     if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     FILE* f = fdopen(fd, readToo ? "a+" : "a");
     if (f == nullptr) {
+        reason = errno;
         ::close(fd);
         return nullptr;
     }
+    reason = 0;
     return new FileHandleLibStdC(f);
 }
 
-FileHandle* FileIOLibStdC::openReadRegular(const char* path, long maxSize) {
+FileHandle* FileIOLibStdC::openReadRegular(const char* path, long maxSize, int* why) {
+    int ignored = 0;
+    int& reason = why != nullptr ? *why : ignored;
+    reason = ENOENT;
     if (path == nullptr || path[0] == '\0') return nullptr;
     int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        reason = errno == ELOOP ? userfile::kNotRegular : errno;
+        return nullptr;
+    }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxSize) {
+    if (fstat(fd, &st) != 0)
+        reason = errno;
+    else if (!S_ISREG(st.st_mode))
+        reason = userfile::kNotRegular;
+    else if (st.st_size > maxSize)
+        reason = userfile::kTooLarge;
+    else
+        reason = 0;
+    if (reason != 0) {
         ::close(fd);
         return nullptr;
     }
     FILE* f = fdopen(fd, "r");
     if (f == nullptr) {
+        reason = errno;
         ::close(fd);
         return nullptr;
     }
+    reason = 0;
     return new FileHandleLibStdC(f);
+}
+
+bool FileIOLibStdC::isTrusted(FileHandle* handle) {
+    FILE* f = streamOf(handle);
+    struct stat st;
+    if (f == nullptr || fstat(fileno(f), &st) != 0) return false;
+    return (st.st_uid == 0 || st.st_uid == geteuid()) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }

@@ -22,6 +22,7 @@ public:
     int remove(const char* path) override;
     int rename(const char* oldPath, const char* newPath) override;
     int flush(FileHandle* handle) override;
-    FileHandle* openAppendRegular(const char* path, const char* mode) override;
-    FileHandle* openReadRegular(const char* path, long maxSize) override;
+    FileHandle* openAppendRegular(const char* path, const char* mode, int* why = nullptr) override;
+    FileHandle* openReadRegular(const char* path, long maxSize, int* why = nullptr) override;
+    bool isTrusted(FileHandle* handle) override;
 };

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/UserFile.h"
 #include "dispatch/CommandStatus.h"
 #include "output/ConsoleCapture.h"
 #include "output/CtMessage.h"
@@ -32,6 +33,10 @@ void printDispatchMessage(uint32_t id) {
     }
     CtMessage message(id);
     std::fputs(message.getText().c_str(), stderr);
+}
+
+void noteFileRefusal(const std::string& path, int why) {
+    std::fprintf(stderr, "%s\n", userfile::refusalText(path, why).c_str());
 }
 
 void printDispatchStatus(int code, const char* text, uint8_t ctrlIndex) { printCommandStatus(code, text, ctrlIndex); }

@@ -2,12 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // A text printed unchanged (message id 1); on standard error in JSON mode unless the answer
 // keeps the console text.
 void printDispatchText(const char* text);
 // A console-catalogue message without arguments; on standard error in JSON mode.
 void printDispatchMessage(uint32_t id);
+// Names a file the command refused and why, on standard error (see base/UserFile.h).
+void noteFileRefusal(const std::string& path, int why);
 // A failure of the command layer as a "Command Status" answer.
 void printDispatchStatus(int code, const char* text, uint8_t ctrlIndex);
 

@@ -106,12 +106,10 @@ void DebugLogger::clearBuffer() {
     used = 0;
 }
 
+// Without opening it: a FIFO planted under a rotated log's name must not hold the run.
 bool DebugLogger::fileExists(const char* path) {
-    FileIO* io = FileIO::getInstance();
-    FileHandle* h = io->open(path, "rb");
-    if (h == nullptr) return false;
-    io->close(h);
-    return true;
+    struct stat st;
+    return path != nullptr && lstat(path, &st) == 0;
 }
 
 void DebugLogger::stripComment(char* line) {

@@ -49,6 +49,7 @@ public:
     int32_t restoreConfiguration(const std::string& fileName, RestoreReach* reach) override;
     int32_t createAdapter(Adapter** out) override;
     int32_t getPdList(ArrayList<PhysicalDevice*>** out) override;
+    bool pdListDrivesAreNew() const override { return true; }
     int32_t getUncfgPdList(ArrayList<PhysicalDevice*>** out) override;
     int32_t getRmCfg(RmCfg** out) override;
     int32_t deleteVd(VdId* id, uint8_t isCacheVd, uint8_t force, uint8_t discardCache) override;

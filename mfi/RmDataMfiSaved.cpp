@@ -6,8 +6,7 @@
 #include "access/Controller.h"
 #include "access/ControllerId.h"
 #include "access/QxExpLd.h"
-#include "base/FileIO.h"
-#include "base/ReplaceFile.h"
+#include "base/UserFile.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
 #include "mfi/MfiCommand.h"
@@ -37,22 +36,6 @@ struct DriveList {
         return nullptr;
     }
 };
-
-// The whole file through the file service: a regular file, no link followed.
-bool readWholeFile(const std::string& path, std::vector<uint8_t>* out) {
-    FileIO* io = FileIO::getInstance();
-    FileHandle* f = io->openReadRegular(path.c_str(), savedcfg::kMaxFileSize);
-    if (f == nullptr) return false;
-    bool ok = io->seek(f, 0, 2) == 0;
-    long length = ok ? io->tell(f) : -1;
-    ok = ok && length >= 0 && length <= savedcfg::kMaxFileSize && io->seek(f, 0, 0) == 0;
-    if (ok) {
-        out->assign(static_cast<size_t>(length), 0);
-        ok = length == 0 || io->read(out->data(), static_cast<size_t>(length), 1, f) == 1;
-    }
-    io->close(f);
-    return ok;
-}
 
 }  // namespace
 
@@ -85,7 +68,7 @@ int32_t RmDataMfi::saveConfiguration(const std::string& fileName) {
         }
     }
     std::vector<uint8_t> file = savedcfg::build(blob, properties, list);
-    if (replaceFileWith(fileName, file.data(), file.size()) != 0) {
+    if (userfile::replace(fileName, file.data(), file.size()) != 0) {
         debugLog(2, "RmDataMfi::saveConfiguration: the file could not be written");
         return -1;
     }
@@ -99,7 +82,7 @@ int32_t RmDataMfi::restoreConfiguration(const std::string& fileName, RestoreReac
     *reach = RestoreReach::Nothing;
     if (mfi == nullptr) return -1;
     std::vector<uint8_t> file;
-    if (!readWholeFile(fileName, &file)) return -1;
+    if (userfile::readAll(fileName, savedcfg::kMaxFileSize, &file) != 0) return -1;
     savedcfg::Parts parts;
     savedcfg::Check check = savedcfg::parse(file, mfi->arrayLayout(), &parts);
     if (check != savedcfg::Check::Ok) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "access/Controller.h"
+#include "access/QuarrixDp.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
 #include "mfi/MfiCommand.h"
@@ -68,6 +69,11 @@ int32_t VdDataMfi::getVxLdInfo() {
     DcmdMbox mbox;
     mbox.b[0] = static_cast<uint8_t>(targetId());
     int32_t status = sendDcmd(getController(), VX_DCMD_LD_GET_INFO, mbox, info.get(), 0);
+    // A record about another LD is no answer: it must never be written back as this one's.
+    if (status == 0 && !hasFrnCfgDrive && info->properties.targetId != mbox.b[0]) {
+        debugLog(2, "VdDataMfi::getVxLdInfo - the record names target %d", info->properties.targetId);
+        status = kIncompleteReply;
+    }
     if (status != 0 && !hasFrnCfgDrive) return status;
     if (status != 0) std::memset(info.get(), 0, sizeof(*info));
     ldInfo = info.get();

@@ -48,6 +48,9 @@ public:
     virtual int32_t restoreConfiguration(const std::string& fileName, RestoreReach* reach) = 0;
     virtual int32_t createAdapter(Adapter** out) = 0;
     virtual int32_t getPdList(ArrayList<PhysicalDevice*>** out) = 0;
+    // The drives of getPdList are new elements, owned with the list by the caller (else they stay
+    // the source's own).
+    virtual bool pdListDrivesAreNew() const { return false; }
     virtual int32_t getUncfgPdList(ArrayList<PhysicalDevice*>** out) = 0;
     virtual int32_t getRmCfg(RmCfg** out) = 0;
     virtual int32_t deleteVd(VdId* id, uint8_t first, uint8_t second, uint8_t third) = 0;

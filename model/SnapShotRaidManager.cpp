@@ -55,10 +55,16 @@ int32_t SnapShotRaidManager::fillOnce(T*& field, int32_t (RmData::*read)(T**), T
 
 // The cached drive list while the model holds a snapshot; the source's answer otherwise.
 int32_t SnapShotRaidManager::cachedOr(RmCfg* cfg, ArrayList<PhysicalDevice*>* cached, DriveListRead read,
-                                      ArrayList<PhysicalDevice*>** out) {
-    if (!cfg) return (getSource()->*read)(out);
-    *out = cached;
-    return 0;
+                                      bool ownsDrives, ArrayList<PhysicalDevice*>** out) {
+    if (cfg) {
+        *out = cached;
+        return 0;
+    }
+    ArrayList<PhysicalDevice*>* list = nullptr;
+    int32_t status = (getSource()->*read)(&list);
+    if (status == 0 && list != nullptr) heldLists.push_back(HeldList{list, ownsDrives});
+    if (status == 0) *out = list;
+    return status;
 }
 
 SnapShotRaidManager::~SnapShotRaidManager() { dropSnapshot(); }
@@ -74,6 +80,11 @@ void SnapShotRaidManager::dropSnapshot() {
     rmCfg = nullptr;
     delete adapter;
     adapter = nullptr;
+    for (HeldList& held : heldLists) {
+        for (uint16_t i = 0; held.ownsDrives && i < held.list->getCount(); ++i) delete held.list->get(i);
+        delete held.list;
+    }
+    heldLists.clear();
 }
 
 uint8_t SnapShotRaidManager::driveClass(PhysicalDevice* pd) {
@@ -149,15 +160,15 @@ int32_t SnapShotRaidManager::getArrayList(ArrayList<Array*>** out) { return list
 int32_t SnapShotRaidManager::getSpareList(ArrayList<Spare*>** out) { return listOf(rmCfg, &RmCfg::getSpareList, out); }
 
 int32_t SnapShotRaidManager::getPdList(ArrayList<PhysicalDevice*>** out) {
-    return cachedOr(rmCfg, allPds, &RmData::getPdList, out);
+    return cachedOr(rmCfg, allPds, &RmData::getPdList, getSource()->pdListDrivesAreNew(), out);
 }
 
 int32_t SnapShotRaidManager::getUncfgPdList(ArrayList<PhysicalDevice*>** out) {
-    return cachedOr(rmCfg, uncfgPds, &RmData::getUncfgPdList, out);
+    return cachedOr(rmCfg, uncfgPds, &RmData::getUncfgPdList, false, out);
 }
 
 int32_t SnapShotRaidManager::getSystemPdList(ArrayList<PhysicalDevice*>** out) {
-    return cachedOr(rmCfg, systemPds, &RmData::getSystemPdList, out);
+    return cachedOr(rmCfg, systemPds, &RmData::getSystemPdList, false, out);
 }
 
 PhysicalDevice* SnapShotRaidManager::getPd(EnclSlotId* address) {

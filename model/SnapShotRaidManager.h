@@ -1,6 +1,8 @@
 // The controller model: a cached snapshot of adapter, drive lists and configuration.
 #pragma once
 
+#include <vector>
+
 #include "model/DriveMixMatrix.h"
 #include "model/RaidManager.h"
 
@@ -114,8 +116,11 @@ private:
     void appendPresentMembers(Array* array);
     template <typename T>
     int32_t fillOnce(T*& field, int32_t (RmData::*read)(T**), T** out);
+    // ownsDrives: the source's list holds drives of its own making (getPdList), which the model
+    // then keeps with the list.
     int32_t cachedOr(RmCfg* cfg, ArrayList<PhysicalDevice*>* cached,
-                     int32_t (RmData::*read)(ArrayList<PhysicalDevice*>**), ArrayList<PhysicalDevice*>** out);
+                     int32_t (RmData::*read)(ArrayList<PhysicalDevice*>**), bool ownsDrives,
+                     ArrayList<PhysicalDevice*>** out);
     int32_t readVdLimit(uint8_t* out);
     // 0 when the adapter can give the foreign configuration at that index.
     int32_t checkForeignIndex(uint8_t index);
@@ -131,4 +136,11 @@ private:
     ArrayList<PhysicalDevice*>* uncfgPds = nullptr;
     ArrayList<PhysicalDevice*>* systemPds = nullptr;
     int32_t frnCfgCount = -1;
+    // Lists the source made for callers while the model had no snapshot. Callers never delete
+    // the model's lists, so the model keeps these until the snapshot goes.
+    struct HeldList {
+        ArrayList<PhysicalDevice*>* list;
+        bool ownsDrives;
+    };
+    std::vector<HeldList> heldLists;
 };

@@ -35,6 +35,6 @@ bool finishRunOutput() {
     const Failure& f = failure();
     if (!f.failed) return true;
     fprintf(stderr, "The output could not be written to %s: %s\n", f.target.c_str(),
-            f.error != 0 ? strerror(f.error) : "not a regular file");
+            f.error > 0 ? strerror(f.error) : "not a regular file");
     return false;
 }

@@ -1,7 +1,8 @@
 // Failed writes of the run's output (the output file or standard output), kept for the exit status.
 #pragma once
 
-// Records that output meant for target could not be written; error is an errno value or 0.
+// Records that output meant for target could not be written; error is an errno value, or 0 or a
+// negative reason of base/UserFile.h for a target that is no regular file.
 // The first failure of a run is the one reported.
 void noteOutputWriteFailure(const char* target, int error);
 // Flushes standard output, recording its failure; when any output of the run was lost (the

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/FileIO.h"
+#include "base/UserFile.h"
 #include "output/Keyboard.h"
 #include "output/OutputErrors.h"
 #include "output/OutputFlags.h"
@@ -171,10 +172,10 @@ void flushOutput() {
     if (sink.used == 0) return;
     if (sink.outputFile != 0) {
         sink.fileService = FileIO::getInstance();
-        errno = 0;
-        if (sink.file == nullptr) sink.file = sink.fileService->openAppendRegular(fileName().c_str(), "a+");
+        int why = 0;
+        if (sink.file == nullptr) sink.file = userfile::openAppend(fileName(), "a+", &why);
         if (sink.file == nullptr) {
-            noteOutputWriteFailure(fileName().c_str(), errno);
+            noteOutputWriteFailure(fileName().c_str(), why);
         } else if (sink.fileService->printf(sink.file, "%s", sink.buffer) < 0) {
             noteOutputWriteFailure(fileName().c_str(), errno);
             setDriveFull(true);

@@ -101,18 +101,19 @@ void CtGGFlashCp::addFlashRow(const std::string& status, int errorCode, const st
 
 int CtGGFlashCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering CtGGFlashCp::process");
-    // Without a model nothing is asked of the controller.
-    if (raidcp::modelOf(controller) == nullptr) return handleOuput(-1, "Memory Allocation Failed");
-    Adapter* adapter = nullptr;
-    const int32_t got = raidcp::adapterOf(controller, &adapter);
-    if (got != 0 || adapter == nullptr) return handleOuput(-1, "Failed to communicate with the adapter.");
     KeyValueQuery options(cmd != nullptr ? cmd->getKeyValueList() : nullptr);
     const bool resetNow = options.count(TOKEN_RESETNOW) > 0;
     const KeyValue* fileOption = options.get(TOKEN_FILEPATH, 0);
     if (fileOption == nullptr) return handleOuput(-1, "File option is missing");
     const std::string path = fileOption->getValue();
     if (path.empty()) return handleOuput(-1, "source file name is missing");
+    // The image is read before the controller is asked anything.
     if (!imageHandler.readFile2Buffer(path)) return handleOuput(-1, "Read File failed");
+    // Without a model nothing is asked of the controller.
+    if (raidcp::modelOf(controller) == nullptr) return handleOuput(-1, "Memory Allocation Failed");
+    Adapter* adapter = nullptr;
+    const int32_t got = raidcp::adapterOf(controller, &adapter);
+    if (got != 0 || adapter == nullptr) return handleOuput(-1, "Failed to communicate with the adapter.");
     const uint32_t headerCount = imageHandler.getFlashHeadersInMem();
     if (headerCount == 0) return handleOuput(-1, "Invalid file");
     flashimage::HeaderSlot& slot = imageHandler.slots()[0];

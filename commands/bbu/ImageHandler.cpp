@@ -1,9 +1,12 @@
 // The flash image handler: file, header scan, header CRC and the image download.
 #include "commands/bbu/ImageHandler.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "base/UserFile.h"
+#include "dispatch/DispatchOutput.h"
 #include "dispatch/RaidCpAccess.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
@@ -46,10 +49,15 @@ uint32_t updateFlashHeaderCrc(uint8_t* header, uint32_t available) {
 }
 
 bool ImageHandler::readFile2Buffer(const std::string& path) {
-    const flashimage::ReadResult result = flashimage::readWholeFile(path, &imageBuffer);
-    if (result == flashimage::ReadResult::OpenFailed) std::printf("Image file %s open failed \n\n", path.c_str());
-    if (result == flashimage::ReadResult::ReadFailed) std::printf("Could not read file into buffer \n");
-    return result == flashimage::ReadResult::Ok;
+    const int why = flashimage::readWholeFile(path, &imageBuffer);
+    if (why == 0) return true;
+    noteFileRefusal(path, why);
+    // An empty file has no text of its own; with J the line goes to standard error.
+    if (why == EIO)
+        printDispatchText("Could not read file into buffer \n");
+    else if (why != userfile::kEmpty)
+        printDispatchText(("Image file " + path + " open failed \n\n").c_str());
+    return false;
 }
 
 uint32_t ImageHandler::getFlashHeadersInMem() {

@@ -1,10 +1,11 @@
 // Flash image component headers: signature table, bounded field readers and the two scans.
 #include "commands/common/FlashImage.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
-#include "base/FileIO.h"
+#include "base/UserFile.h"
 
 namespace flashimage {
 
@@ -159,33 +160,8 @@ std::string sbrPnpId(const uint8_t* image, uint32_t size, uint32_t position) {
     return text;
 }
 
-ReadResult readWholeFile(const std::string& path, std::vector<uint8_t>* image) {
-    image->clear();
-    FileIO* io = FileIO::getInstance();
-    FileHandle* file = io->open(path.c_str(), "rb");
-    if (file == nullptr) return ReadResult::OpenFailed;
-    const long size = io->seek(file, 0, 2) == 0 ? io->tell(file) : -1;
-    ReadResult result = ReadResult::ReadFailed;
-    if (size == 0) {
-        result = ReadResult::Empty;
-    } else if (size > 0 && static_cast<unsigned long>(size) <= 0xFFFFFFFFul && io->seek(file, 0, 0) == 0) {
-        image->resize(static_cast<size_t>(size));
-        if (io->read(image->data(), image->size(), 1, file) == 1)
-            result = ReadResult::Ok;
-        else
-            image->clear();
-    }
-    io->close(file);
-    return result;
-}
-
-int64_t fileLength(const std::string& path) {
-    FileIO* io = FileIO::getInstance();
-    FileHandle* file = io->open(path.c_str(), "rb");
-    if (file == nullptr) return -1;
-    const long length = io->seek(file, 0, 2) == 0 ? io->tell(file) : -1;
-    io->close(file);
-    return length < 0 ? -1 : static_cast<int64_t>(length);
+int readWholeFile(const std::string& path, std::vector<uint8_t>* image) {
+    return userfile::readAll(path, LONG_MAX, image);
 }
 
 const char* kindCode(uint32_t kind) {

@@ -60,11 +60,9 @@ std::vector<HeaderSlot> scanHeadersInMem(const uint8_t* image, uint32_t size,
 // The "%04X_%04X_%04X_%04X" PnP ID of an SBR component whose header lies at position.
 std::string sbrPnpId(const uint8_t* image, uint32_t size, uint32_t position);
 
-enum class ReadResult { Ok, OpenFailed, Empty, ReadFailed };
-// The whole file (at most 4 GiB) into image; image is left empty unless the result is Ok.
-ReadResult readWholeFile(const std::string& path, std::vector<uint8_t>* image);
-// The file's length, opened "rb" and sought to its end; -1 when it does not open or seek.
-int64_t fileLength(const std::string& path);
+// The whole image file into image through the reader of base/UserFile.h: 0, or the reason it
+// was refused (userfile::kEmpty for an empty file); image is left empty unless 0.
+int readWholeFile(const std::string& path, std::vector<uint8_t>* image);
 
 // Random access to an image file for the probe scan.
 class ImageReader {

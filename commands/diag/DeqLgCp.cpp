@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/FileIO.h"
+#include "base/UserFile.h"
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
+#include "dispatch/DispatchOutput.h"
 #include "dispatch/RaidCpAccess.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
@@ -44,17 +45,21 @@ int32_t DeqLgCp::sendTTYLogCmd(uint32_t size, uint32_t word0, uint32_t word1, ui
 
 int DeqLgCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering DeqLgCp::process");
+    std::string path;
+    KeyValueQuery options(cmd->getKeyValueList());
+    for (uint32_t i = 0; i < options.size(); ++i)
+        if (options.getAt(i)->getTokenId() == TOKEN_FILEPATH) path = options.getAt(i)->getValue();
+    // A file that cannot be written ends the command before the controller is asked anything.
+    const bool show = cmd->getTokenId() == TOKEN_SHOW;
+    if (show && !path.empty())
+        if (const int why = userfile::checkTarget(path)) return handleOuput(-1, userfile::refusalText(path, why));
+
     Adapter* adapter = nullptr;
     uint32_t supported = 0;
     if (raidcp::adapterOf(controller, &adapter) != 0 || adapter == nullptr ||
         adapter->isDeqLogSupported(&supported) != 0 || supported != 1)
         return handleOuput(-1, "This feature is not supported");
-
-    std::string path;
-    KeyValueQuery options(cmd->getKeyValueList());
-    for (uint32_t i = 0; i < options.size(); ++i)
-        if (options.getAt(i)->getTokenId() == TOKEN_FILEPATH) path = options.getAt(i)->getValue();
-    if (cmd->getTokenId() != TOKEN_SHOW) return handleOuput(0, "");
+    if (!show) return handleOuput(0, "");
 
     std::vector<uint8_t> header(kHeaderSize, 0);
     debugLog(4, "DeqLgCp::process - Issuing sendTTYLogCmd");
@@ -62,35 +67,25 @@ int DeqLgCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(4, "DeqLgCp::process - sendTTYLogCmd - retCode:%d", status);
     if (status != 0) return handleOuput(status, kReadError);
 
-    FileIO* io = FileIO::getInstance();
-    FileHandle* file = nullptr;
-    if (!path.empty()) {
-        file = io->open(path.c_str(), "wb");
-        if (file == nullptr) return handleOuput(-1, "");
-        if (io->write(header.data(), kHeaderSize, 1, file) != 1) {
-            io->close(file);
-            return handleOuput(-1, "File write failed.");
-        }
-    }
     const uint64_t size = dataSize(header.data());
     // A size beyond what a log can hold is not asked for.
-    if (size > kMaxData) {
-        if (file != nullptr) io->close(file);
-        return handleOuput(-1, kReadError);
-    }
+    if (size > kMaxData) return handleOuput(-1, kReadError);
     // A zero-size request travels with the read's own length, so the buffer holds at least that.
     std::vector<uint8_t> data(std::max<uint64_t>(size, kDefaultLength), 0);
     status = sendTTYLogCmd(static_cast<uint32_t>(size), 0, 2, data.data(), controller);
-    if (status != 0) {
-        if (file != nullptr) io->close(file);
-        return handleOuput(status, kReadError);
-    }
-    if (file != nullptr) {
-        if (size != 0 && io->write(data.data(), static_cast<size_t>(size), 1, file) != 1) {
-            io->close(file);
+    if (status != 0) return handleOuput(status, kReadError);
+    // The header and the data, written together once both were read.
+    if (!path.empty()) {
+        userfile::Output file;
+        int why = file.begin(path);
+        if (why != 0) return handleOuput(-1, userfile::refusalText(path, why));
+        file.write(header.data(), kHeaderSize);
+        file.write(data.data(), static_cast<size_t>(size));
+        why = file.finish();
+        if (why != 0) {
+            noteFileRefusal(path, why);
             return handleOuput(-1, "File write failed.");
         }
-        io->close(file);
     }
     debugLog(3, "Exiting DeqLgCp::process - retCode:%d", status);
     return handleOuput(0, "");

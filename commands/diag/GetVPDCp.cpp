@@ -4,10 +4,11 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "base/ReplaceFile.h"
+#include "base/UserFile.h"
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
+#include "dispatch/DispatchOutput.h"
 #include "dispatch/RaidCpAccess.h"
 #include "dispatch/VersionInfo.h"
 #include "firmware/DcmdOpcodes.h"
@@ -133,18 +134,20 @@ GetVPDCp::Decoded GetVPDCp::decodeVpd(const uint8_t* vpd, uint8_t region) {
 int GetVPDCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering GetVPDCp::process");
     *operationName = "Get VPD";
-    if (raidcp::modelOf(controller) == nullptr) return handleOuput(-1, "Failed to get RAID Manager Instance");
-    Adapter* adapter = nullptr;
-    if (raidcp::adapterOf(controller, &adapter) != 0 || adapter == nullptr)
-        return handleOuput(-1, "Failed to communicate with the adapter.");
     KeyValueQuery options(cmd->getKeyValueList());
     KeyValue* regionOption = options.get(TOKEN_REGION, 0);
     const int region = regionOption != nullptr ? regionOption->getIntValue() : 0;
     if (region != 0 && region != 1) return handleOuput(-1, "Invalid VPD region");
-    if (region == 1 && adapter->isExtMfgVPDFlashSupported() == 0)
-        return handleOuput(-1, "Controller does not support flashing VPD in MPB");
     KeyValue* file = options.get(TOKEN_FILEPATH, 0);
     const std::string path = file != nullptr ? file->getValue() : std::string();
+    // A target that cannot be written is refused before the controller is asked anything.
+    if (const int why = userfile::checkTarget(path)) return refuseFile(path, why);
+    if (raidcp::modelOf(controller) == nullptr) return handleOuput(-1, "Failed to get RAID Manager Instance");
+    Adapter* adapter = nullptr;
+    if (raidcp::adapterOf(controller, &adapter) != 0 || adapter == nullptr)
+        return handleOuput(-1, "Failed to communicate with the adapter.");
+    if (region == 1 && adapter->isExtMfgVPDFlashSupported() == 0)
+        return handleOuput(-1, "Controller does not support flashing VPD in MPB");
 
     // The file is written only once the read has succeeded, so a failed read leaves it as it was.
     uint8_t vpd[kVpdSize] = {};
@@ -155,11 +158,14 @@ int GetVPDCp::process(CpController* controller, CmdObject* cmd) {
     const Decoded decoded = decodeVpd(vpd, static_cast<uint8_t>(region));
     const void* data = decoded == kWriteRaw ? static_cast<const void*>(vpd) : report.data();
     const size_t size = decoded == kWriteRaw ? kVpdSize : decoded == kWriteReport ? report.size() : 0;
-    if (path.empty() || replaceFileWith(path, data, size) != 0) {
-        // Under J the line goes into the answer, which stays one document.
-        beginTextAnswer();
-        printMessage(kOpenFailed, path.c_str());
-        return handleOuput(-1, "");
-    }
+    if (const int why = userfile::replace(path, data, size)) return refuseFile(path, why);
     return handleOuput(0, "");
+}
+
+int GetVPDCp::refuseFile(const std::string& path, int why) {
+    noteFileRefusal(path, why);
+    // Under J the line goes into the answer, which stays one document.
+    beginTextAnswer();
+    printMessage(kOpenFailed, path.c_str());
+    return handleOuput(-1, "");
 }

@@ -30,6 +30,8 @@ public:
     const std::string& reportText() const { return report; }
 
 private:
+    // The answer to a file that cannot be written: its name and the reason, -1.
+    int refuseFile(const std::string& path, int why);
     void put(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void putHead(uint8_t region);
     // The fields of one large resource of region 1, its bytes [begin, end).

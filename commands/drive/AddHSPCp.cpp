@@ -31,6 +31,13 @@ std::string catalogue(uint32_t id, int number) {
     return text;
 }
 
+// An array named twice (directly or through its group) is dedicated to once.
+void addOnce(ArrayList<Array*>* list, Array* array) {
+    for (uint16_t i = 0; i < list->listCount(); ++i)
+        if (list->get(i) == array) return;
+    list->add(array);
+}
+
 }  // namespace
 
 AddHSPCp::AddHSPCp() { *operationName = "Add " + drivecp::spareWord(); }
@@ -70,7 +77,7 @@ int AddHSPCp::getDedicatedArrayList(CmdObject* command, ArrayList<Array*>** arra
                 handleOuput(-1, catalogue(kGroupArraysNotFound, static_cast<int>(n)));
                 return -1;
             }
-            for (uint16_t a = 0; a < groupArrays->listCount(); ++a) result->add(groupArrays->get(a));
+            for (uint16_t a = 0; a < groupArrays->listCount(); ++a) addOnce(result.get(), groupArrays->get(a));
         }
         *arrays = result.release();
         return 0;
@@ -83,14 +90,13 @@ int AddHSPCp::getDedicatedArrayList(CmdObject* command, ArrayList<Array*>** arra
     }
     for (uint32_t i = 0; i < values; ++i) {
         const uint32_t n = options.get(TOKEN_ARRAYS, i)->getUIntValue();
-        for (uint16_t a = 0; a < all->listCount(); ++a) {
+        bool found = false;
+        for (uint16_t a = 0; a < all->listCount() && !found; ++a) {
             uint16_t ref = 0;
-            if (all->get(a)->getArrayRef(&ref) == 0 && ref == n) {
-                result->add(all->get(a));
-                break;
-            }
+            found = all->get(a)->getArrayRef(&ref) == 0 && ref == n;
+            if (found) addOnce(result.get(), all->get(a));
         }
-        if (result->listCount() < i + 1) {
+        if (!found) {
             handleOuput(-1, catalogue(kArrayNotFound, static_cast<int>(n)));
             return -1;
         }

@@ -3,15 +3,18 @@
 #include "commands/drive/DrvOrEncFWDwnldCp.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "access/SystemVmware.h"
+#include "base/UserFile.h"
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/drive/DriveCpCommon.h"
 #include "commands/drive/DrvOrEncFWDwnldTexts.h"
+#include "dispatch/DispatchOutput.h"
 #include "dispatch/RaidCpAccess.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
@@ -56,14 +59,23 @@ int DrvOrEncFWDwnldCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering DrvOrEncFWDwnldCp::process");
     statusCommand = 0;
     if (cmd == nullptr) return handleOuput(-1, "");
+    KeyValueQuery options(cmd->getKeyValueList());
+    Run run;
+    if (KeyValue* src = options.get(TOKEN_SOURCE_PATH, 0)) {
+        run.path = src->getValue();
+        if (deprecatedSource(run.path)) return handleOuput(-1, "This command is deprecated.");
+        // An image that cannot be read ends the command before the controller is asked anything.
+        if (const int why = userfile::checkSource(run.path, LONG_MAX)) {
+            noteFileRefusal(run.path, why);
+            return handleOuput(-1, why == userfile::kEmpty ? "Empty File provided." : "File open failed.");
+        }
+    }
     RaidManager* rm = raidcp::modelOf(controller);
     if (rm == nullptr) return handleOuput(-1, "Memory Allocation Failed");
     Adapter* adapter = nullptr;
     if (raidcp::adapterOf(controller, &adapter) != 0 || adapter == nullptr)
         return handleOuput(-1, "Failed to communicate with the Controller.");
     currentRaidManager = rm;
-    KeyValueQuery options(cmd->getKeyValueList());
-    Run run;
     run.controller = controller;
     run.ctrl = getCurrentCtrlId();
 
@@ -79,10 +91,6 @@ int DrvOrEncFWDwnldCp::process(CpController* controller, CmdObject* cmd) {
         if (!drivesNamed) return handleOuput(-1, "reading PD list failed");
         const int shown = DisplayFWDwnloadStatus(controller, drives.get());
         return handleOuput(shown != 0 ? shown : run.overall, "None");
-    }
-    if (KeyValue* src = options.get(TOKEN_SOURCE_PATH, 0)) {
-        run.path = src->getValue();
-        if (deprecatedSource(run.path)) return handleOuput(-1, "This command is deprecated.");
     }
     run.delay = kDefaultDelay;
     if (KeyValue* delay = options.get(TOKEN_DELAY, 0)) {

@@ -1,5 +1,6 @@
 // The microcode transfer of one device: the prepare command, the WRITE BUFFER and ATA DOWNLOAD
 // MICROCODE forms of modes 5, 7, E and F, the offline mode and the INQUIRY after an activation.
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,7 +10,7 @@
 #include "access/DcdbMfiDpParams.h"
 #include "access/SystemVmware.h"
 #include "base/FileIO.h"
-#include "commands/common/FlashImage.h"
+#include "base/UserFile.h"
 #include "commands/drive/DrvOrEncFWDwnldCp.h"
 #include "commands/drive/DrvOrEncFWDwnldTexts.h"
 #include "dispatch/CpController.h"
@@ -80,7 +81,8 @@ int openImage(const std::string& path, uint8_t interface, ImageFile* file, uint3
         *text = refusal;
         return -1;
     }
-    file->handle = FileIO::getInstance()->open(path.c_str(), "rb");
+    int why = 0;
+    file->handle = userfile::openRead(path, LONG_MAX, &why);
     if (file->handle == nullptr) {
         printMessage(kMsgOpenFailed, path.c_str());
         return -1;
@@ -96,8 +98,11 @@ const char* DrvOrEncFWDwnldCp::imageRefusalOf(const std::string& path, uint8_t i
 }
 
 int DrvOrEncFWDwnldCp::getFileSize(const std::string& path, uint32_t* size) {
-    const int64_t length = flashimage::fileLength(path);
-    if (length < 0 || length > 0xFFFFFFFFll) return -1;
+    int why = 0;
+    long length = -1;
+    FileHandle* file = userfile::openRead(path, LONG_MAX, &why, &length);
+    if (file == nullptr) return -1;
+    FileIO::getInstance()->close(file);
     *size = static_cast<uint32_t>(length);
     return 0;
 }
@@ -308,7 +313,8 @@ int DrvOrEncFWDwnldCp::ModeEPdFwDownload(CpController* controller, uint16_t devi
         return -1;
     }
     ImageFile file;
-    file.handle = FileIO::getInstance()->open(path.c_str(), "rb");
+    int why = 0;
+    file.handle = userfile::openRead(path, LONG_MAX, &why);
     if (file.handle == nullptr) {
         *text = "Failed to open file.";
         return -1;

@@ -8,10 +8,11 @@
 #include <new>
 #include <vector>
 
-#include "base/FileIO.h"
+#include "base/UserFile.h"
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
+#include "dispatch/DispatchOutput.h"
 #include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
 #include "firmware/DcmdOpcodes.h"
@@ -115,6 +116,16 @@ int SnapdumpCp::process(CpController* controller, CmdObject* cmd) {
     description.clear();
     KeyValueQuery options(cmd->getKeyValueList());
     const uint16_t verb = cmd->getTokenId();
+    // A file named for one snapdump that cannot be written ends the command before the controller
+    // is asked anything.
+    const KeyValue* file = options.get(TOKEN_FILEPATH, 0);
+    if (verb == TOKEN_GET && options.count(TOKEN_ALL) == 0 && file != nullptr && !file->getValue().empty()) {
+        if (const int why = userfile::checkTarget(file->getValue())) {
+            noteFileRefusal(file->getValue(), why);
+            addRow(-1, isOemTerminology() ? "Download Support Log" : "Get Snapdump", "Failed to open the file");
+            return handleOuput(-1, description);
+        }
+    }
     Adapter* ad = nullptr;
     if (adapter(controller, &ad) != 0) return handleOuput(-1, description);
     if (isOemTerminology() && verb != TOKEN_GET) return handleOuput(-1, "Unsupported Command");
@@ -308,42 +319,40 @@ int SnapdumpCp::handleTriggerSnapdump(CpController* controller) {
     return raidcp::sendDcmd(controller, VX_DCMD_CTRL_SNAPDUMP_TRIGGER, mbox, nullptr, 0);
 }
 
-int SnapdumpCp::downloadOne(Adapter* ad, const uint8_t* header, const std::string& path, std::string* message) {
-    FileIO* io = FileIO::getInstance();
-    FileHandle* file = io->open(path.c_str(), "wb");
-    if (file == nullptr) return -2;
-    std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[kChunkSize]);
-    if (!chunk) {
-        io->close(file);
-        return -3;
+int SnapdumpCp::downloadOne(Adapter* ad, const uint8_t* header, const std::string& path, bool fresh,
+                            std::string* message) {
+    // The file appears only once the whole snapdump was read and written.
+    userfile::Output file;
+    if (const int why = file.begin(path, fresh)) {
+        noteFileRefusal(path, why);
+        return -2;
     }
+    std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[kChunkSize]);
+    if (!chunk) return -3;
     const uint32_t size = le32(header + 28);
-    int status = 0;
     for (uint32_t offset = 0; offset < size;) {
         std::memset(chunk.get(), 0, kChunkSize);
         std::memcpy(chunk.get() + 8, &kChunkRoom, 4);
         int32_t read = ad->getSnapDumpData(chunk.get(), header[0], offset, kChunkSize);
         if (read != 0) {
-            status = read;
             *message = getfwerrordescription(read);
-            break;
+            return read;
         }
         const uint32_t length = le32(chunk.get() + 8);
         // A reply without data, or with more than the room, ends this snapdump as a failure.
         if (length == 0 || length > kChunkRoom) {
-            status = -1;
             *message = length == 0 ? "Snapdump data read returned no data." : "Snapdump data read overran the buffer.";
-            break;
+            return -1;
         }
-        if (io->write(chunk.get() + kChunkHead, length, 1, file) != 1) {
-            status = -1;
-            *message = "File write failed.";
-            break;
-        }
+        if (!file.write(chunk.get() + kChunkHead, length)) break;
         offset += length;
     }
-    io->close(file);
-    return status;
+    if (const int why = file.finish()) {
+        noteFileRefusal(path, why);
+        *message = "File write failed.";
+        return -1;
+    }
+    return 0;
 }
 
 int SnapdumpCp::handleGetSnapdump(CpController* controller, CmdObject* cmd) {
@@ -435,7 +444,7 @@ int SnapdumpCp::handleGetSnapdump(CpController* controller, CmdObject* cmd) {
             path = fileName;
         }
         std::string failure;
-        int one = downloadOne(ad, h, path, &failure);
+        int one = downloadOne(ad, h, path, all, &failure);
         if (one == -2 || one == -3) {
             addRow(-1, operation, one == -2 ? "Failed to open the file" : "Mem allocation failed");
             return -1;

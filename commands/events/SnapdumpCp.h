@@ -39,8 +39,10 @@ private:
     void addRow(int errorCode, const std::string& operation, const std::string& message);
     // The model's Adapter; on failure the description is set and -1 returned.
     int adapter(CpController* controller, Adapter** out);
-    // Reads one snapdump into the open file; the status (0, a firmware status or -1) and message.
-    int downloadOne(Adapter* adapter, const uint8_t* header, const std::string& path, std::string* message);
+    // Reads one snapdump into path (fresh: a name made up here, created new); the status (0, a
+    // firmware status or -1) and message; -2 when the file cannot be written, -3 without memory.
+    // A snapdump that fails leaves no file.
+    int downloadOne(Adapter* adapter, const uint8_t* header, const std::string& path, bool fresh, std::string* message);
 
     std::string description;
 };

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/FileIO.h"
+#include "base/UserFile.h"
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
@@ -122,6 +123,7 @@ int SwEvtCp::process(CpController* controller, CmdObject* cmd) {
     sasAddressMatched = 0;
     sasAddress = 0;
     ctrlIndex = raidcp::ctrlIndex(controller);
+    fileRefusal.clear();
     KeyValueQuery options(cmd->getKeyValueList());
 
     if (cmd->getTokenId() == TOKEN_DELETE)
@@ -141,6 +143,7 @@ int SwEvtCp::process(CpController* controller, CmdObject* cmd) {
                 lastOneDay = options.count(TOKEN_LASTONEDAY) != 0 ? 1 : 0;
                 KeyValue* seq = options.get(TOKEN_LASTSEQNUM, 0);
                 if (seq != nullptr) lastSeqNum = static_cast<int32_t>(seq->getUIntValue());
+                if (checkEventFile(cmd) != 0) return pdFailAnswer(-2);
                 return pdFailAnswer(handleGetPDFailEventLogSuboption(controller, cmd));
             }
             case TOKEN_RAID_TYPE:
@@ -160,20 +163,23 @@ int SwEvtCp::process(CpController* controller, CmdObject* cmd) {
     beginTextAnswer();
     int result;
     const char *method, *failure, *success;
+    // The CC listing falls back to the console when its file does not open.
+    const bool listing = type != "CCINCON";
     if (type == "LATEST") {
         (*responseObject)["Latest Event:"] =
             json::UInt64(static_cast<unsigned long long>(static_cast<long long>(latest)), json::kUInt64Integer);
-        result = handleGetLatestSuboption(controller, cmd);
+        result = checkEventFile(cmd) != 0 ? -1 : handleGetLatestSuboption(controller, cmd);
         method = "GetLatest", failure = "Latest failed", success = "Latest Event";
-    } else if (type == "CCINCON") {
+    } else if (!listing) {
         (*responseObject)["CCINCON:"] = json::String("Event with Included VDs");
         result = handleGetCCInconSuboption(controller, cmd);
         method = "GetCCIncon", failure = "handleGetCCInconSuboption failed", success = "CCINCON";
     } else {
         (*responseObject)["Events"] = json::String(type);
-        result = handleSuboption(subOption, controller, cmd);
+        result = checkEventFile(cmd) != 0 ? -1 : handleSuboption(subOption, controller, cmd);
         method = "handleSuboption", failure = "handleSuboption failed", success = "Events";
     }
+    if (listing && !fileRefusal.empty()) failure = fileRefusal.c_str();
     json::Object row;
     addEvtStatusRow(ctrlIndex, result, method, result != 0 ? failure : success, row);
     if (result != 0) {
@@ -185,6 +191,22 @@ int SwEvtCp::process(CpController* controller, CmdObject* cmd) {
     }
     handleOuput(result, "");
     return result;
+}
+
+FileHandle* SwEvtCp::openEventFile(const std::string& path) {
+    int why = 0;
+    FileHandle* file = userfile::openAppend(path, "a+", &why);
+    if (file == nullptr) fileRefusal = userfile::refusalText(path, why);
+    return file;
+}
+
+int SwEvtCp::checkEventFile(CmdObject* cmd) {
+    KeyValue* file = KeyValueQuery(cmd->getKeyValueList()).get(TOKEN_FILEPATH, 0);
+    if (file == nullptr) return 0;
+    const int why = userfile::checkTarget(file->getValue());
+    if (why == 0) return 0;
+    fileRefusal = userfile::refusalText(file->getValue(), why);
+    return -1;
 }
 
 int SwEvtCp::handleDeleteSuboption(CpController* controller) {
@@ -260,7 +282,7 @@ int SwEvtCp::handleSuboption(uint8_t subOption, CpController* controller, CmdObj
     if (!statusOk(status)) return -1;
     FileHandle* file = nullptr;
     if (!fileName.empty()) {
-        file = FileIO::getInstance()->openAppendRegular(fileName.c_str(), "a+");
+        file = openEventFile(fileName);
         if (file == nullptr) return -1;
         if (fprintMessage(file, evtmsg::kNewline) != 0 ||
             fprintMessage(file, evtmsg::kEventCount, static_cast<int>(ctrlIndex), static_cast<unsigned long>(count)) !=
@@ -315,7 +337,7 @@ int SwEvtCp::handleGetLatestSuboption(CpController* controller, CmdObject* cmd) 
     const uint32_t filter = evtClassLocale(kEvtLocaleAll, -2);
     FileHandle* file = nullptr;
     if (!fileName.empty()) {
-        file = FileIO::getInstance()->openAppendRegular(fileName.c_str(), "a+");
+        file = openEventFile(fileName);
         if (file == nullptr) return -1;
     }
     EventList list(kReadRecords);

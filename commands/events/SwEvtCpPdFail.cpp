@@ -165,7 +165,7 @@ int SwEvtCp::handleGetPDFailEventLogSuboption(CpController* controller, CmdObjec
         return result;
     };
     if (path != nullptr) {
-        file = io->openAppendRegular(path->getValueCStr(), "a+");
+        file = openEventFile(path->getValue());
         if (file == nullptr) return -2;
         int status = readLastSeqNumFromFile(file);
         if (status != 0) return finish(status);
@@ -215,7 +215,7 @@ int SwEvtCp::pdFailAnswer(int result) {
     json::Object row;
     const char* text = result == -4   ? "SasAddress present in the file is different"
                        : result == -3 ? "Error in the SeqNum input"
-                       : result == -2 ? "File read Error"
+                       : result == -2 ? (fileRefusal.empty() ? "File read Error" : fileRefusal.c_str())
                                       : "GetEventLog failed";
     addEvtStatusRow(ctrlIndex, result, "PDEventLog", result != 0 ? text : "Events", row);
     if (result != 0) {

@@ -6,10 +6,12 @@
 
 #include "access/SystemVmware.h"
 #include "base/FileIO.h"
+#include "base/UserFile.h"
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/common/FlashImage.h"
+#include "dispatch/DispatchOutput.h"
 #include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
 #include "firmware/DcmdOpcodes.h"
@@ -27,6 +29,8 @@ const uint8_t kTypeBootBlock = 3;
 const uint8_t kTypeInvalid = 4;
 const int kBadImageSize = 17;
 const uint32_t kImageUnit = 65536;
+// Beyond the signed 32-bit length no image fits.
+const long kMaxImageLength = 0x7FFFFFFFL;
 const uint32_t kChunkSize = 32768;
 const uint32_t kInfoSize = 2464;
 const uint32_t kDesignSize = 64;
@@ -139,14 +143,6 @@ int32_t CtFlshCp::SendFlashCmd(uint32_t opcode, uint32_t w0, void* data, CpContr
     return raidcp::sendDcmd(controller, opcode, DcmdMbox(w0, 0, 0), data, length);
 }
 
-int32_t CtFlshCp::getFileSize(const std::string& path) {
-    int64_t length = flashimage::fileLength(path);
-    // Beyond the signed 32-bit length no image fits: it reads as unknown.
-    if (length < 0 || length > 0x7FFFFFFFL) length = -1;
-    debugLog(3, "Exiting CtFlshCp::getFileSize - Length of the file=%ld", static_cast<long>(length));
-    return static_cast<int32_t>(length);
-}
-
 int16_t CtFlshCp::CompareVersion(const char* a, const char* b) {
     debugLog(3, "Entering CtFlshCp::CompareVersion");
     const std::string ta = cut(a != nullptr ? a : "", kCompareTextMax);
@@ -219,10 +215,6 @@ int CtFlshCp::process(CpController* controller, CmdObject* cmd) {
                      "TOKEN_FORCE_HCB - options are not supported");
             return handleOuput(-1, "Un-supported command");
         }
-    Adapter* adapter = nullptr;
-    const int32_t got = raidcp::adapterOf(controller, &adapter);
-    if (got != 0 || adapter == nullptr) return handleOuput(-1, Resource::getInstance()->getMessage(61));
-
     const KeyValue* fileOption = options.get(TOKEN_FILEPATH, 0);
     if (fileOption == nullptr) return handleOuput(-1, "File option is missing");
     const std::string path = fileOption->getValue();
@@ -236,8 +228,6 @@ int CtFlshCp::process(CpController* controller, CmdObject* cmd) {
     const bool region =
         options.count(TOKEN_DUAL) > 0 || options.count(TOKEN_ACTIVE) > 0 || options.count(TOKEN_BACKUP) > 0;
 
-    const int32_t fileLength = getFileSize(path);
-    debugLog(3, "CtFlshCp::process - FileSize=%d", fileLength);
     const KeyValue* typeOption = options.get(TOKEN_FWTYPE, 0);
     if (typeOption != nullptr) {
         const int value = typeOption->getIntValue();
@@ -245,25 +235,39 @@ int CtFlshCp::process(CpController* controller, CmdObject* cmd) {
         debugLog(3, "CtFlshCp::process - FW Type=%d", fwType);
         if (fwType > kTypeBootBlock) return handleOuput(-1, "Invalid FW Type");
     }
-    if (fwType != kTypeModule && fwType != kTypeBootBlock && (fileLength < 0 || fileLength % kImageUnit != 0))
-        return handleOuput(kBadImageSize, "Failed to validate Image file " + path);
-    if (fwType == kTypeBootBlock) return handleOuput(-1, "Unsupported Command.");
-
-    std::vector<uint8_t> info(kInfoSize, 0);
-    debugLog(3, "CtFlshCp::process - Sending Flash command");
-    int32_t status = SendFlashCmd(VX_DCMD_CTRL_GET_INFO, 0, info.data(), controller, 0);
-    if (status != 0) return handleOuput(status, "Failed to get controller information");
-    if (region && supportsDualImage(info.data())) return handleOuput(-1, "Unsupported Command.");
-
-    FileIO* io = FileIO::getInstance();
-    FileHandle* file = io->open(path.c_str(), "rb");
-    if (file == nullptr) return handleOuput(-1, "Image file " + path + " open failed");
+    // The image is opened once, before the controller is asked anything: a file that is no
+    // regular file, cannot be read or is empty ends the command at once.
+    int why = 0;
+    long size = -1;
+    FileHandle* file = userfile::openRead(path, kMaxImageLength, &why, &size);
     struct Closer {
         FileHandle*& f;
         ~Closer() {
             if (f != nullptr) FileIO::getInstance()->close(f);
         }
     } closer{file};
+    if (file == nullptr) noteFileRefusal(path, why);
+    const int32_t fileLength = file != nullptr ? static_cast<int32_t>(size) : -1;
+    debugLog(3, "Exiting CtFlshCp::getFileSize - Length of the file=%ld", static_cast<long>(fileLength));
+    debugLog(3, "CtFlshCp::process - FileSize=%d", fileLength);
+    if (fwType != kTypeModule && fwType != kTypeBootBlock && (fileLength < 0 || fileLength % kImageUnit != 0))
+        return handleOuput(kBadImageSize, "Failed to validate Image file " + path);
+    if (fwType == kTypeBootBlock) return handleOuput(-1, "Unsupported Command.");
+    if (file == nullptr) return handleOuput(-1, "Image file " + path + " open failed");
+    if (fileLength == 0) {
+        noteFileRefusal(path, userfile::kEmpty);
+        return handleOuput(-1, "The image file is invalid!!!");
+    }
+
+    Adapter* adapter = nullptr;
+    const int32_t got = raidcp::adapterOf(controller, &adapter);
+    if (got != 0 || adapter == nullptr) return handleOuput(-1, Resource::getInstance()->getMessage(61));
+
+    std::vector<uint8_t> info(kInfoSize, 0);
+    debugLog(3, "CtFlshCp::process - Sending Flash command");
+    int32_t status = SendFlashCmd(VX_DCMD_CTRL_GET_INFO, 0, info.data(), controller, 0);
+    if (status != 0) return handleOuput(status, "Failed to get controller information");
+    if (region && supportsDualImage(info.data())) return handleOuput(-1, "Unsupported Command.");
 
     if (region) return handleOuput(-1, "Dual FW update not supported");
     if (resetNow && !supportsResetNow(info.data())) return handleOuput(-1, "Online FW update not supported");

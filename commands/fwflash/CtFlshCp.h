@@ -31,8 +31,6 @@ public:
 
     // One DCMD with mailbox words w0, 0, 0; length 0 is the opcode's own.
     static int32_t SendFlashCmd(uint32_t opcode, uint32_t w0, void* data, CpController* controller, uint32_t length);
-    // The file's length, or -1 when it does not open or seek.
-    static int32_t getFileSize(const std::string& path);
     // Negative when a is older than b, 0 when equal, positive when newer; fields are numbers.
     static int16_t CompareVersion(const char* a, const char* b);
 

@@ -91,12 +91,14 @@ int ScrtyCp::finish(int result) {
 int ScrtyCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering ScrtyCp::process");
     const uint8_t index = raidcp::ctrlIndex(controller);
+    KeyValueQuery options(cmd->getKeyValueList());
+    const KeyValue* tokenFile = options.get(TOKEN_FILEPATH, 0);
+    if (tokenFile != nullptr && !tokenFile->getValue().empty() && checkTokenFile(tokenFile->getValue()) != 0) return -1;
     Adapter* adapter = nullptr;
     if (raidcp::adapterOf(controller, &adapter) != 0 || adapter == nullptr) {
         handleOuput(-1, "Failed to get RAID Manager Instance.");
         return -1;
     }
-    KeyValueQuery options(cmd->getKeyValueList());
     const uint16_t verb = cmd->getTokenId();
     uint32_t oem = 0;
     adapter->getOem(&oem);

@@ -26,6 +26,9 @@ public:
     // 0 when the key settings may be sent, -1 otherwise.
     int commonCrtChgSecurityKey(CmdObject* cmd, uint8_t oemId);
     // Reads the key token file into the key settings; 0, or -1 after the error answer.
+    // Refuses a token file that is no regular file, is empty or too large, before the controller is
+    // asked anything; 0 or -1 (answered).
+    int checkTokenFile(const std::string& path);
     int processTokenFile(const std::string& path, bool isCompare);
     void addResultRow(uint8_t ctrlIndex, int status, const char* method, const std::string& text,
                       json::Object& row) const;

@@ -5,7 +5,9 @@
 
 #include "base/FileIO.h"
 #include "base/TextHelpers.h"
+#include "base/UserFile.h"
 #include "commands/maint/ScrtyCp.h"
+#include "dispatch/DispatchOutput.h"
 #include "log/DebugLog.h"
 
 namespace {
@@ -27,6 +29,14 @@ void wipe(char* buffer, size_t size) {
 }
 
 }  // namespace
+
+int ScrtyCp::checkTokenFile(const std::string& path) {
+    const int why = userfile::checkSource(path, kTokenFileMax);
+    if (why == 0) return 0;
+    noteFileRefusal(path, why);
+    handleOuput(-1, why == userfile::kEmpty ? userfile::refusalText(path, why) : "source file not found");
+    return -1;
+}
 
 int ScrtyCp::processTokenFile(const std::string& path, bool isCompare) {
     FileIO* io = FileIO::getInstance();

@@ -1,12 +1,15 @@
 // /cx get|set config file=NAME.
 #include "commands/maint/SetGetConfigCp.h"
 
+#include "base/UserFile.h"
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/maint/MaintText.h"
+#include "dispatch/DispatchOutput.h"
 #include "dispatch/RaidCpAccess.h"
 #include "log/DebugLog.h"
+#include "mfi/SavedConfig.h"
 #include "model/PhysicalDevice.h"
 #include "model/RaidManager.h"
 
@@ -34,6 +37,17 @@ int SetGetConfigCp::process(CpController* controller, CmdObject* cmd) {
     if (cmd == nullptr) return handleOuput(-1, "");
     debugLog(4, "SetGetConfigCp::process processing tokenID=%d", cmd->getTokenId());
     KeyValueQuery options(cmd->getKeyValueList());
+    // The file is looked at before the controller is: a file that cannot be written or read
+    // ends the command at once.
+    const std::string path = fileNameOf(options);
+    if (cmd->getTokenId() == TOKEN_GET || cmd->getTokenId() == TOKEN_SET) {
+        const bool save = cmd->getTokenId() == TOKEN_GET;
+        const int why = save ? userfile::checkTarget(path) : userfile::checkSource(path, savedcfg::kMaxFileSize);
+        if (why != 0) {
+            noteFileRefusal(path, why);
+            return handleOuput(-1, save ? "Failed to get config data" : "");
+        }
+    }
     if (cmd->getTokenId() == TOKEN_GET)
         result = saveCFG(controller, options, description);
     else if (cmd->getTokenId() == TOKEN_SET)

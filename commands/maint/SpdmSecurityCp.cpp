@@ -1,11 +1,12 @@
 // /cx show|export|import|set|get security spdm.
 #include "commands/maint/SpdmSecurityCp.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
 
-#include "base/FileIO.h"
+#include "base/UserFile.h"
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
@@ -14,6 +15,7 @@
 #include "commands/maint/SpdmAccess.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
+#include "dispatch/DispatchOutput.h"
 #include "dispatch/RaidCpAccess.h"
 #include "firmware/FwStatus.h"
 #include "log/DebugLog.h"
@@ -30,8 +32,6 @@ const size_t kChainAt = 168, kChainRoom = 4096;
 const size_t kSlotMgmtSize = 8, kChainRecordSize = 4104, kCsrRecordSize = 1312;
 const size_t kCsrLengthAt = 280, kCsrAt = 288, kCsrRoom = 1024;
 const size_t kSubjectRoom = 256;
-// Files are read only up to a size well above what they may hold, so the size check can answer.
-const long kReadLimit = 1 << 20;
 
 uint32_t u32(const uint8_t* p) {
     uint32_t v;
@@ -45,14 +45,11 @@ uint16_t u16(const uint8_t* p) {
     return v;
 }
 
-// Writes bytes to a new file; false when it cannot be opened.
+// Replaces the file with the bytes; false (the file named on standard error) when it cannot be.
 bool writeFile(const std::string& name, const uint8_t* data, size_t size) {
-    FileIO* io = FileIO::getInstance();
-    FileHandle* file = io->open(name.c_str(), "wb");
-    if (file == nullptr) return false;
-    if (size != 0) io->write(data, 1, size, file);
-    io->close(file);
-    return true;
+    const int why = userfile::replace(name, data, size);
+    if (why != 0) noteFileRefusal(name, why);
+    return why == 0;
 }
 
 }  // namespace
@@ -84,6 +81,21 @@ int SpdmSecurityCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering SpdmSecurityCp::process");
     Controller* c = controller != nullptr ? controller->getController() : nullptr;
     if (c != nullptr && cpaccess::libraryTag(c) == kIr3FamilyTag) return handleOuput(-1, "Un-supported Command");
+    KeyValueQuery options(cmd->getKeyValueList());
+    verb = cmd->getTokenId();
+    // The files are looked at before the controller is asked anything.
+    if (options.get(TOKEN_FILEPATH, 0) != nullptr) {
+        debugLog(3, "SpdmSecurityCp::process - Filepath token provided.");
+        fileName = options.get(TOKEN_FILEPATH, 0)->getValue();
+        if (fileName.empty()) return handleOuput(-1, "file name is missing");
+        if (checkFile() != 0) return -1;
+    }
+    if (options.get(TOKEN_SUBJECT, 0) != nullptr) {
+        debugLog(3, "SpdmSecurityCp::process - Subject token provided.");
+        subjectFileName = options.get(TOKEN_SUBJECT, 0)->getValue();
+        if (subjectFileName.empty()) return handleOuput(-1, "Subject file is missing");
+        if (validateAndReadSubject() != 0) return -1;
+    }
     Adapter* adapter = nullptr;
     // IT adapters have no RAID model: their slots are reached through their library.
     int32_t status =
@@ -91,8 +103,6 @@ int SpdmSecurityCp::process(CpController* controller, CmdObject* cmd) {
     access = makeSpdmAccess(controller, status == 0 ? adapter : nullptr);
     if (status != 0 || access == nullptr)
         return handleOuput(status > 0 ? status : -1, Resource::getInstance()->getMessage(61));
-    KeyValueQuery options(cmd->getKeyValueList());
-    verb = cmd->getTokenId();
     if (options.get(TOKEN_SLOTGROUP, 0) != nullptr) slotGroup = options.get(TOKEN_SLOTGROUP, 0)->getUCharValue();
     if (options.get(TOKEN_SLOT, 0) != nullptr) slot = options.get(TOKEN_SLOT, 0)->getUCharValue();
     seal = options.get(TOKEN_SEAL, 0) != nullptr;
@@ -102,17 +112,6 @@ int SpdmSecurityCp::process(CpController* controller, CmdObject* cmd) {
              invalidate);
     status = getBasicSecurityInfo(controller, cmd);
     if (status != 0) return status;
-    if (options.get(TOKEN_FILEPATH, 0) != nullptr) {
-        debugLog(3, "SpdmSecurityCp::process - Filepath token provided.");
-        fileName = options.get(TOKEN_FILEPATH, 0)->getValue();
-        if (fileName.empty()) return handleOuput(-1, "file name is missing");
-    }
-    if (options.get(TOKEN_SUBJECT, 0) != nullptr) {
-        debugLog(3, "SpdmSecurityCp::process - Subject token provided.");
-        subjectFileName = options.get(TOKEN_SUBJECT, 0)->getValue();
-        if (subjectFileName.empty()) return handleOuput(-1, "Subject file is missing");
-        if (validateAndReadSubject() != 0) return -1;
-    }
     if (invalidate && !force)
         return handleOuput(
             -1, "This is a destructive command and invalidates the slot. Please use 'force' option to confirm.");
@@ -222,19 +221,10 @@ int SpdmSecurityCp::handleImportCSR(CpController* /*controller*/) {
     record[0] = slotGroup;
     record[1] = slot;
     record[2] = seal ? 0x01 : 0x00;
-    FileIO* io = FileIO::getInstance();
-    FileHandle* file = io->openReadRegular(fileName.c_str(), kReadLimit);
-    if (file == nullptr) return handleOuput(-1, "Failed to open the file");
-    io->seek(file, 0, 2);
-    const long size = io->tell(file);
-    io->seek(file, 0, 0);
-    if (size < 0 || static_cast<size_t>(size) > kChainRoom) {
-        io->close(file);
-        return handleOuput(-1, "File size is more than 4096 bytes");
-    }
-    size_t got = io->read(&record[8], 1, static_cast<size_t>(size), file);
-    io->close(file);
-    if (got != static_cast<size_t>(size)) return handleOuput(-1, "Failed to open the file");
+    std::vector<uint8_t> chain;
+    const int why = userfile::readAll(fileName, kChainRoom, &chain);
+    if (why != 0) return refuseFile(fileName, why, "File size is more than 4096 bytes", "Failed to open the file");
+    std::memcpy(&record[8], chain.data(), chain.size());
     int32_t status = access->importCSR(record.data());
     if (status != 0) operationText = access->statusText(status);
     if (status == VX_STAT_RESET_REQUIRED) status = 0;
@@ -265,22 +255,34 @@ int SpdmSecurityCp::handleGetCSR(CpController* /*controller*/) {
     return handleOuput(0, operationText);
 }
 
+int SpdmSecurityCp::refuseFile(const std::string& name, int why, const char* tooLarge, const char* other) {
+    noteFileRefusal(name, why);
+    if (why == userfile::kTooLarge) return handleOuput(-1, tooLarge);
+    return handleOuput(-1, why == userfile::kEmpty ? userfile::refusalText(name, why) : other);
+}
+
+int SpdmSecurityCp::checkFile() {
+    if (verb == TOKEN_IMPORT) {
+        const int why = userfile::checkSource(fileName, static_cast<long>(kChainRoom));
+        return why == 0 ? 0 : refuseFile(fileName, why, "File size is more than 4096 bytes", "Failed to open the file");
+    }
+    if (verb != TOKEN_GET && verb != TOKEN_EXPORT) return 0;
+    const int why = userfile::checkTarget(fileName);
+    if (why == 0) return 0;
+    noteFileRefusal(fileName, why);
+    return handleOuput(-1, "Failed to open the file");
+}
+
 int SpdmSecurityCp::validateAndReadSubject() {
     debugLog(4, "Entering SpdmSecurityCp::validateAndReadSubject-%s-", subjectFileName.c_str());
-    FileIO* io = FileIO::getInstance();
-    FileHandle* file = io->openReadRegular(subjectFileName.c_str(), kReadLimit);
-    if (file == nullptr) return handleOuput(-1, "Subject file not found");
-    io->seek(file, 0, 2);
-    const long size = io->tell(file);
-    io->seek(file, 0, 0);
-    if (size < 0 || static_cast<size_t>(size) > kSubjectRoom) {
-        io->close(file);
-        return handleOuput(-1, "File size is more than 256 bytes");
-    }
-    char line[256] = {};
-    if (io->gets(line, 255, file) == nullptr) line[0] = '\0';
-    io->close(file);
-    subject = line;
+    std::vector<uint8_t> text;
+    const int why = userfile::readAll(subjectFileName, kSubjectRoom, &text);
+    if (why != 0) return refuseFile(subjectFileName, why, "File size is more than 256 bytes", "Subject file not found");
+    // The first line, of at most 254 characters.
+    std::string line(text.begin(), text.end());
+    line = line.substr(0, std::min(line.find('\n') == std::string::npos ? line.size() : line.find('\n') + 1,
+                                   static_cast<size_t>(254)));
+    subject = line.c_str();
     trim(subject);
     debugLog(4, "Exiting SpdmSecurityCp::validateAndReadSubject %d subject=%s", static_cast<int>(subject.size()),
              subject.c_str());

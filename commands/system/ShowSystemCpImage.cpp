@@ -11,6 +11,7 @@
 #include "commands/system/ItImageAnalysis.h"
 #include "commands/system/ShowSystemCp.h"
 #include "dispatch/CtError.h"
+#include "dispatch/DispatchOutput.h"
 #include "log/DebugLog.h"
 
 namespace {
@@ -35,7 +36,10 @@ int ShowSystemCp::ShowFirmwareImage(CpController* controller, CmdObject* cmd) {
     const std::string path = file != nullptr ? file->getValue() : std::string();
     if (path.empty()) return fail("source file name is missing");
     std::vector<uint8_t> image;
-    if (flashimage::readWholeFile(path, &image) != flashimage::ReadResult::Ok) return fail("Reading File failed");
+    if (const int why = flashimage::readWholeFile(path, &image)) {
+        noteFileRefusal(path, why);
+        return fail("Reading File failed");
+    }
     const uint32_t size = static_cast<uint32_t>(image.size());
 
     debugLog(3, "ShowSysCp::ShowFirmwareImage - Calling getFlashHeadersInMem...");

@@ -1,11 +1,13 @@
 // The download command of an IT-family adapter.
 #include "itcommands/controller/ITCtFlshCp.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "access/QuarrixItDp.h"
+#include "base/UserFile.h"
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
@@ -135,10 +137,11 @@ int ITCtFlshCp::process(CpController* cpController, CmdObject* cmd) {
             -1, ir3 ? "ForceHCB option is unsupported." : "ForceHCB option is unsupported in this platform.");
 
     std::vector<uint8_t> image;
-    const flashimage::ReadResult read = flashimage::readWholeFile(path, &image);
-    if (read == flashimage::ReadResult::OpenFailed)
-        return handleOuput(-1, "\nFile doesn't exists or not a regular file. Name " + path + ".\n\n");
-    if (read != flashimage::ReadResult::Ok) return handleOuput(-1, "File read failed.");
+    const int read = flashimage::readWholeFile(path, &image);
+    if (read != 0) noteFileRefusal(path, read);
+    if (read == userfile::kEmpty || read == EIO) return handleOuput(-1, "File read failed.");
+    // Without the line breaks around it the Description reads as the failure, not as empty.
+    if (read != 0) return handleOuput(-1, "File doesn't exists or not a regular file. Name " + path + ".");
     const uint32_t length = static_cast<uint32_t>(image.size());
 
     std::vector<uint8_t> info(ITUtils::kCtrlInfoSize, 0);

@@ -1,13 +1,12 @@
 // The get command of an IT-family adapter. The output file is written only after a good upload.
 #include "itcommands/controller/ITGetImageCp.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "access/QuarrixItDp.h"
+#include "base/UserFile.h"
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
+#include "dispatch/DispatchOutput.h"
 #include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
 
@@ -40,20 +39,6 @@ const ImageRow kImageRows[] = {
 void setImageType(QxLibCmdParam* packet, uint8_t libraryType, uint8_t imageType) {
     packet->cmdParam_1b[0] = imageType;
     if (libraryType == 16) packet->cmdParam_1b[8] = imageType;
-}
-
-// Writes the whole image; false when the file cannot be created or the write falls short.
-bool writeImage(const std::string& path, const std::vector<uint8_t>& image) {
-    if (path.empty()) return false;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < image.size()) {
-        ssize_t n = ::write(fd, image.data() + done, image.size() - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return ::close(fd) == 0 && done == image.size();
 }
 
 }  // namespace
@@ -113,18 +98,26 @@ int ITGetImageCp::process(CpController* cpController, CmdObject* cmd) {
         debugLog(3, "Exiting ITGetImageCp::process");
         return 0;
     }
-    debugLog(4, "%s", row->debugLine);
-    std::vector<uint8_t> image;
-    int status = uploadImage(cpController, row->imageType, &image);
-    if (status == 0 && !writeImage(path, image)) {
+    // A file that cannot be written ends the command before the adapter is asked anything.
+    int why = userfile::checkTarget(path);
+    if (why == 0) {
+        debugLog(4, "%s", row->debugLine);
+        std::vector<uint8_t> image;
+        const int status = uploadImage(cpController, row->imageType, &image);
+        if (status != 0) {
+            handleOuput(status, row->failure);
+            debugLog(3, "Exiting ITGetImageCp::process");
+            return status;
+        }
+        why = userfile::replace(path, image.data(), image.size());
+    }
+    if (why != 0) {
         debugLog(1, "Unable to create temporary file '%s'", path.c_str());
+        noteFileRefusal(path, why);
         handleOuput(-1, "Unable to create temporary file '" + path + "'\n");
         return -1;
     }
-    if (status == 0)
-        handleOuput(0, row->success);
-    else
-        handleOuput(status, row->failure);
+    handleOuput(0, row->success);
     debugLog(3, "Exiting ITGetImageCp::process");
-    return status;
+    return 0;
 }

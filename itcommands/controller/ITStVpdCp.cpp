@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +11,7 @@
 
 #include "access/Controller.h"
 #include "access/QxItCtrlId.h"
-#include "base/FileIO.h"
+#include "base/UserFile.h"
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
@@ -387,6 +388,23 @@ int ITStVpdCp::process(CpController* cpController, CmdObject* cmd) {
     debugLog(3, "Entering ITStVpdCp::process");
     const ITTarget t = ITUtils::targetOf(cpController);
     KeyValueQuery options(cmd->getKeyValueList());
+    // The description file is read before the adapter is asked anything.
+    std::string source;
+    if (options.count(TOKEN_SET) != 0) {
+        const KeyValue* path = options.get(TOKEN_FILEPATH, 0);
+        const std::string name = path != nullptr ? path->getValue() : std::string();
+        std::vector<uint8_t> bytes;
+        const int why = userfile::readAll(name, kMaxFileSize, &bytes);
+        if (why == userfile::kEmpty || why == EIO) {
+            noteFileRefusal(name, why);
+            return handleOuput(-1, "Invalid VPD data.");
+        }
+        if (why != 0) {
+            say("\n%s: File does not exists or not a regular file. Name: %s.\n", kTitle, name.c_str());
+            return -1;
+        }
+        source.assign(bytes.begin(), bytes.end());
+    }
     std::unique_ptr<uint8_t[]> record(new uint8_t[kRecordSize]());
     uint8_t page[kPageCopySize] = {0};
     const bool show = options.count(TOKEN_SET) == 0;
@@ -405,25 +423,6 @@ int ITStVpdCp::process(CpController* cpController, CmdObject* cmd) {
         debugLog(3, "Exiting ITStVpdCp::process");
         return 0;
     }
-    const KeyValue* path = options.get(TOKEN_FILEPATH, 0);
-    FileIO* io = FileIO::getInstance();
-    FileHandle* file = path != nullptr ? io->openReadRegular(path->getValueCStr(), kMaxFileSize) : nullptr;
-    if (file == nullptr) {
-        say("\n%s: File does not exists or not a regular file. Name: %s.\n", kTitle,
-            path != nullptr ? path->getValueCStr() : "");
-        return -1;
-    }
-    io->seek(file, 0, SEEK_END);
-    const long size = io->tell(file);
-    io->seek(file, 0, SEEK_SET);
-    if (size <= 0) {
-        io->close(file);
-        return handleOuput(-1, "Invalid VPD data.");
-    }
-    std::string source(static_cast<size_t>(size), '\0');
-    const size_t got = io->read(&source[0], 1, source.size(), file);
-    io->close(file);
-    if (got != source.size()) return handleOuput(-1, "Invalid VPD data.");
     std::vector<uint8_t> image;
     const bool parsed = parseVpd(source, image);
     if (!parsed) return handleOuput(-1, "VPD File parse failed.\n");

@@ -1,6 +1,7 @@
 // Drive and expander microcode download on IT-family adapters.
 #include "itcommands/devfw/ITDrEnFwCp.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "access/Controller.h"
 #include "access/QuarrixItDp.h"
 #include "base/FileIO.h"
+#include "base/UserFile.h"
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
@@ -430,18 +432,28 @@ int ITDrEnFwCp::process(CpController* cpController, CmdObject* cmd) {
     if (options.count(TOKEN_STATUS) > 0) return handleOuput(-1, "Un-supported command");
     const ITTarget t = ITUtils::targetOf(cpController);
     ctrlIndex = t.index;
+    const KeyValue* source = options.get(TOKEN_SOURCE_PATH, 0);
+    if (source != nullptr) {
+        if (source->getValueRef().empty()) return handleOuput(-1, "source file name is missing");
+        // An image that cannot be read ends the command before the adapter is asked anything.
+        // A name the path buffer cannot hold is refused, never cut to another file's name.
+        const int why = source->getValueRef().size() >= kPathSize
+                            ? ENAMETOOLONG
+                            : userfile::checkSource(source->getValueRef(), kMaxImage - 1);
+        if (why != 0) {
+            noteFileRefusal(source->getValueRef(), why);
+            if (why == userfile::kTooLarge) return handleOuput(-1, "Image of 16 MiB or more is not supported.");
+            return handleOuput(
+                -1, why == userfile::kEmpty ? userfile::refusalText(source->getValueRef(), why) : "File not present");
+        }
+    }
     std::vector<uint8_t> ctrlInfo(ITUtils::kCtrlInfoSize, 0);
     int status = ITUtils::getQxCtrlInfo(t.type, t.ctrlId, ctrlInfo.data());
     if (status != 0) {
         debugLog(3, "ITDrEnFwCp::process - Getting controller info failed - retCode:%d", status);
         return handleOuput(status, "Failed to get controller information.");
     }
-    const KeyValue* source = options.get(TOKEN_SOURCE_PATH, 0);
-    if (source != nullptr) {
-        if (source->getValueRef().empty()) return handleOuput(-1, "source file name is missing");
-    } else if (options.count(TOKEN_MODE_F) == 0) {
-        return handleOuput(-1, "File option is missing");
-    }
+    if (source == nullptr && options.count(TOKEN_MODE_F) == 0) return handleOuput(-1, "File option is missing");
     path = source != nullptr ? source->getValueRef().substr(0, kPathSize - 1) : std::string();
     if (options.count(TOKEN_SATA_BRIDGE) > 0 || options.count(TOKEN_PARALLEL) > 0 || options.count(TOKEN_FORCE) > 0 ||
         options.count(TOKEN_DELAY) > 0)

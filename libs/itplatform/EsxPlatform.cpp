@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/LoadableFile.h"
+
 extern char** environ;
 
 namespace {
@@ -85,18 +87,6 @@ EsxPlatform* EsxPlatform::getInstance() {
     return instance;
 }
 
-std::string EsxPlatform::checkSimulator(int fd, const std::string& folder) {
-    struct stat st;
-    if (fstat(fd, &st) != 0) return std::strerror(errno);
-    if (!S_ISREG(st.st_mode)) return "not a regular file";
-    if (st.st_uid != 0 && st.st_uid != geteuid()) return "owned by another user";
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "writable by group or others";
-    struct stat dir;
-    if (stat(folder.c_str(), &dir) != 0) return std::strerror(errno);
-    if ((dir.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "its folder is writable by group or others";
-    return std::string();
-}
-
 void EsxPlatform::bindNames(void* mgmt, void* user) {
     bindName(mgmt, "vmk_NameInitialize", &nameInitializeFn);
     bindName(mgmt, "vmk_NameFormat", &nameFormatFn);
@@ -131,19 +121,24 @@ void EsxPlatform::bind() {
     }
     std::string folder = programFolder();
     if (folder.empty()) return;
-    std::string path = folder + "/" + kSimulator;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
-    if (!checkSimulator(fd, folder).empty()) {
-        ::close(fd);
+    std::string path = folder + (folder == "/" ? "" : "/") + kSimulator;
+    std::string why;
+    int fd = openLoadable(path, &why);
+    if (fd < 0) {
+        // A simulator that is not there is no refusal.
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 || errno != ENOENT)
+            std::fprintf(stderr, "%s is not loaded: %s\n", path.c_str(), why.c_str());
         return;
     }
     // Loaded through the descriptor that was checked, so the file cannot be swapped in between.
-    char byFd[64];
-    std::snprintf(byFd, sizeof(byFd), "/proc/self/fd/%d", fd);
-    void* sim = dlopen(byFd, RTLD_NOW | RTLD_LOCAL);
+    void* sim = dlopen(descriptorPath(fd).c_str(), RTLD_NOW | RTLD_LOCAL);
     ::close(fd);
-    if (sim == nullptr) return;
+    if (sim == nullptr) {
+        const char* reason = dlerror();
+        std::fprintf(stderr, "%s is not loaded: %s\n", path.c_str(), reason != nullptr ? reason : "not a library");
+        return;
+    }
     QxHostPortFn portFn = reinterpret_cast<QxHostPortFn>(dlsym(sim, QX_HOST_PORT_SYMBOL));
     const QxHostPort* p = portFn != nullptr ? portFn() : nullptr;
     if (p == nullptr || p->version != kQxHostPortVersion) {

@@ -15,13 +15,10 @@ public:
     static EsxPlatform* getInstance();
 
     // The system's libvmkmgmt.so / libvmkuser.so.0 when either exists; only when neither does,
-    // libqxesxsim.so from the running program's own folder, if it passes checkSimulator.
+    // libqxesxsim.so from the running program's own folder, if it passes the checks of
+    // base/LoadableFile.h; a refused simulator is named on standard error with the reason.
     void bind();
     Source getSource() const { return source; }
-
-    // Why a simulator file may not be loaded: empty when it may. Regular file, owned by root or
-    // the effective user, neither it nor its folder writable by group or others.
-    static std::string checkSimulator(int fd, const std::string& folder);
 
     bool deviceExists(const char* path) override;
     int openDevice(const char* path) override;

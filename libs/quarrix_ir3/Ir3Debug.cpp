@@ -68,8 +68,9 @@ uint32_t writeEntry(Body body) {
 
 bool fileReadable(const char* path) { return access(path, R_OK) == 0; }
 
-// The INI text of the first file found: the working directory's, the environment's, /var/log's.
-bool readIniText(std::unique_ptr<char[]>* text) {
+// The INI text of the first file found: the working directory's, the environment's, /var/log's;
+// *trusted tells whether the file is owned by root or the effective user and writable by no one else.
+bool readIniText(std::unique_ptr<char[]>* text, bool* trusted) {
     QXDebugLog("ReadIniFile : Looking for envirnoment variable QUARRIX_INI_FILE_PATH\n");
     char envPath[kLogPathSize] = {0};
     const char* env = std::getenv(kIniEnvironment);
@@ -85,15 +86,18 @@ bool readIniText(std::unique_ptr<char[]>* text) {
     for (const char* path : candidates) {
         if (path == nullptr || !fileReadable(path)) continue;
         text->reset(new char[kIniMaxSize + 1]());
-        if (qxcore::ReadRegularFile(path, text->get(), kIniMaxSize + 1) >= 0) return true;
+        if (qxcore::ReadRegularFile(path, text->get(), kIniMaxSize + 1, trusted) >= 0) return true;
     }
     QXDebugLog("ReadIniFile : couldn't find quarrixconf.ini file from current/env dir\n");
     return false;
 }
 
+// The INI file named a log folder that was not taken; said once the log can be written.
+bool iniDirRefused = false;
+
 uint8_t lowByte(const char* value) { return static_cast<uint8_t>(std::strtoul(value, nullptr, 10)); }
 
-void applyIniLines(const char* text, bool* dirGiven) {
+void applyIniLines(const char* text, bool trusted, bool* dirGiven, bool* dirRefused) {
     size_t size = std::strlen(text), at = 0;
     char line[kIniLine];
     while (qxcore::NextIniLine(text, size, &at, line, sizeof(line))) {
@@ -108,6 +112,11 @@ void applyIniLines(const char* text, bool* dirGiven) {
             if (std::strcmp(value, "1") == 0) gQXDebugIR.append = 0;
             if (std::strcmp(value, "0") == 0) gQXDebugIR.append = 1;
         } else if (std::strcmp(key, "DEBUGDIR") == 0) {
+            // A file another user could have written chooses no folder to write in.
+            if (!trusted) {
+                *dirRefused = true;
+                continue;
+            }
             std::snprintf(gQXDebugIR.debugDir, sizeof(gQXDebugIR.debugDir), "%s", value);
             *dirGiven = true;
         } else if (std::strcmp(key, "SCSI_COMMAND_RETRY_COUNT") == 0) {
@@ -124,13 +133,15 @@ void applyIniLines(const char* text, bool* dirGiven) {
 }  // namespace
 
 void ReadIniFile() {
+    iniDirRefused = false;
     gQXDebugIR.level = 0;
     gQXDebugIR.append = 1;
     gQXSystemIR.simulation = 0;
     std::unique_ptr<char[]> text;
-    if (!readIniText(&text)) return;
-    bool dirGiven = false;
-    applyIniLines(text.get(), &dirGiven);
+    bool trusted = false;
+    if (!readIniText(&text, &trusted)) return;
+    bool dirGiven = false, dirRefused = false;
+    applyIniLines(text.get(), trusted, &dirGiven, &dirRefused);
     if (gQXDebugIR.level != 0 && !dirGiven) {
         if (getcwd(gQXDebugIR.debugDir, sizeof(gQXDebugIR.debugDir)) == nullptr) gQXDebugIR.debugDir[0] = '\0';
     }
@@ -138,9 +149,11 @@ void ReadIniFile() {
     std::snprintf(dir, sizeof(dir), "%s", gQXDebugIR.debugDir);
     if (SetDebugDir(dir) != QX_SUCCESS) {
         gQXDebugIR.level = 0;
-    } else if (gQXDebugIR.level != 0 && gQXDebugIR.append == 0) {
-        FileIO::getInstance()->remove(gQXDebugIR.logPath);
+        return;
     }
+    // The old log is emptied in place; a link or FIFO planted under its name is left alone.
+    if (gQXDebugIR.level != 0 && gQXDebugIR.append == 0) qxcore::TruncateLog(gQXDebugIR.logPath);
+    iniDirRefused = dirRefused;
 }
 
 uint32_t DebugInit() {
@@ -148,6 +161,8 @@ uint32_t DebugInit() {
     if (gQXDebugIR.mutexReady) return QX_SUCCESS;
     uint32_t rval = QXInitMutex(&gQXDebugIR.mutex);
     if (rval == QX_SUCCESS) gQXDebugIR.mutexReady = true;
+    if (iniDirRefused)
+        QXDebugLog("ReadIniFile : DEBUGDIR not used: the INI file is owned by another user or writable by others\n");
     return rval;
 }
 

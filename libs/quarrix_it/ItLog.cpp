@@ -194,8 +194,8 @@ int RotateLog(const char* path, uint32_t count) {
     });
 }
 
-long readRegularFile(const char* path, char* buffer, uint32_t size) {
-    return qxcore::ReadRegularFile(path, buffer, size);
+long readRegularFile(const char* path, char* buffer, uint32_t size, bool* trusted) {
+    return qxcore::ReadRegularFile(path, buffer, size, trusted);
 }
 
 namespace {
@@ -316,17 +316,20 @@ void CQXDebug_ReadIniFile() {
     static_assert(sizeof(keys) / sizeof(keys[0]) == 29, "29 INI keys");
 
     static char text[kMaxIniBytes];
-    long size = readRegularFile(kIniFileName, text, sizeof(text));
+    bool trusted = false;
+    char fallback[256];
+    std::snprintf(fallback, sizeof(fallback), "%s/%s", kIniFallbackDir, kIniFileName);
+    const char* iniPath = kIniFileName;
+    long size = readRegularFile(iniPath, text, sizeof(text), &trusted);
     if (size < 0) {
-        char fallback[256];
-        std::snprintf(fallback, sizeof(fallback), "%s/%s", kIniFallbackDir, kIniFileName);
-        size = readRegularFile(fallback, text, sizeof(text));
+        iniPath = fallback;
+        size = readRegularFile(iniPath, text, sizeof(text), &trusted);
     }
     if (size < 0) {
         SetDebugDir(kIniFallbackDir);
         return;
     }
-    bool dirGiven = false;
+    bool dirGiven = false, dirRefused = false;
     char dirValue[1024] = {0};
     size_t at = 0;
     while (at < static_cast<size_t>(size)) {
@@ -370,7 +373,10 @@ void CQXDebug_ReadIniFile() {
                     break;
                 case kSpecial:
                     if (std::strcmp(k.name, "DEBUGDIR") == 0) {
-                        if (value != nullptr) {
+                        // A file another user could have written chooses no folder to write in.
+                        if (value != nullptr && !trusted) {
+                            dirRefused = true;
+                        } else if (value != nullptr) {
                             dirGiven = true;
                             std::snprintf(dirValue, sizeof(dirValue), "%s", value);
                         }
@@ -391,10 +397,11 @@ void CQXDebug_ReadIniFile() {
     }
     if (SetDebugDir(dirValue) != QX_SUCCESS) {
         d.level = 0;
-    } else if (d.level != 0 && d.append == 0) {
-        // Removes the name only: a link planted there is not followed.
-        unlink(d.logPath);
+        return;
     }
+    // The old log is emptied in place; a link or FIFO planted under its name is left alone.
+    if (d.level != 0 && d.append == 0) qxcore::TruncateLog(d.logPath);
+    if (dirRefused) QXLOG(kLogWarn, "DEBUGDIR not used: %s is owned by another user or writable by others", iniPath);
 }
 
 }  // namespace qxit

@@ -57,8 +57,8 @@ void SetDisableLog(uint8_t value);
 int RotateLog(const char* path, uint32_t count);
 
 // Reads at most size - 1 bytes of a regular file, opened without following a link and without
-// blocking; -1 when it is no such file or larger.
-long readRegularFile(const char* path, char* buffer, uint32_t size);
+// blocking; -1 when it is no such file or larger. *trusted: see qxcore::ReadRegularFile.
+long readRegularFile(const char* path, char* buffer, uint32_t size, bool* trusted = nullptr);
 
 }  // namespace qxit
 

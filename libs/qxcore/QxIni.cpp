@@ -52,11 +52,12 @@ bool NextIniLine(const char* text, size_t size, size_t* at, char* line, size_t l
     return true;
 }
 
-long ReadRegularFile(const char* path, char* buffer, uint32_t size) {
+long ReadRegularFile(const char* path, char* buffer, uint32_t size, bool* trusted) {
     if (size == 0) return -1;
     FileIO* io = FileIO::getInstance();
     FileHandle* f = io->openReadRegular(path, static_cast<long>(size) - 1);
     if (f == nullptr) return -1;
+    if (trusted != nullptr) *trusted = io->isTrusted(f);
     size_t got = io->read(buffer, 1, size - 1, f);
     io->close(f);
     buffer[got] = '\0';

@@ -1,7 +1,9 @@
 // Size rotation of a library log file.
 #include "qxcore/QxRotate.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -39,6 +41,22 @@ int RotateLog(const char* path, uint32_t count, RotateTrouble trouble) {
         }
     }
     return io->rename(path, generation(1).c_str()) == 0 ? 0 : 2;
+}
+
+int TruncateLog(const char* path) {
+    if (path == nullptr || path[0] == '\0') return ENOENT;
+    int fd = ::open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st;
+    int result = 0;
+    if (fstat(fd, &st) != 0)
+        result = errno;
+    else if (!S_ISREG(st.st_mode))
+        result = EINVAL;
+    else if (ftruncate(fd, 0) != 0)
+        result = errno;
+    ::close(fd);
+    return result;
 }
 
 }  // namespace qxcore

@@ -257,7 +257,7 @@ def test_refusals():
          "Please enter a delay range between 1 and 300.", False),
         ("/c0/e252/s0", ["src=" + path, "mode=3"], 255, "Unsupported mode.", False),
         ("/c0/e252/s0", ["src=" + path, "mode=e"], 255, "For Mode-e and mode-f, offline option is mandatory", False),
-        ("/c0/e252/s0", ["src=" + os.path.join(TMP, "none.bin")], 255, "Firmware Download Failed.", False),
+        ("/c0/e252/s0", ["src=" + os.path.join(TMP, "none.bin")], 255, "File open failed.", False),
         ("/c0/e252/s9", ["src=" + path], 255, "No drive found!", False),
         ("/c0/e252/s0", ["src=" + two], 0, "Firmware Download Succeeded.", True),
     ]

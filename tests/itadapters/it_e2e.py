@@ -282,7 +282,10 @@ class Loading(unittest.TestCase):
                     os.remove(h.driver)
                     result = h.run("/call", "show", "J")
                     listed = result.json()["Controllers"]
-                    self.assertEqual([0, 1], [c["Command Status"]["Controller"] for c in listed])
+                    # A writable folder refuses the RAID-family library beside the simulator too.
+                    raid = [] if name.startswith("folder") else [0, 1]
+                    self.assertEqual(raid, [c["Command Status"].get("Controller") for c in listed if "Controller" in
+                                            c["Command Status"]])
                     self.assertFalse(os.path.exists(h.driver))
                     self.assertEqual([], result.trace)
                     missing = h.run("/c2", "restart", "J")

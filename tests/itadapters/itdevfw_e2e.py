@@ -95,12 +95,12 @@ class Download(Case):
         self.clean(h.run("/c2/e0/s4", "download", "src=fw.bin", "mode=E", "activatenow", "J"))
         self.assertEqual("N005", self.revision(h, 0x20))
 
-    def test_an_empty_file_is_one_empty_segment_the_drive_refuses(self):
+    def test_an_empty_file_is_refused_before_the_drive_is_asked(self):
         h = self.start()
         self.put(h, "empty.bin", b"")
         result = h.run("/c2/e0/s0", "download", "src=empty.bin", "mode=7", "J")
         self.clean(result, 255)
-        self.assertEqual("PD firmware download failed.", self.status(result)["Detailed Status"][0]["ErrMsg"])
+        self.assertEqual("empty.bin is empty", self.status(result)["Description"])
         self.assertEqual("S001", self.revision(h, 0x0B))
 
     def test_a_failed_segment_falls_back_to_one_mode_5_transfer(self):
@@ -136,7 +136,9 @@ class Download(Case):
                 result = h.run(path, "download", *options, "J")
                 self.clean(result, 255)
                 self.assertEqual("Failure", self.status(result)["Status"])
-                self.assertEqual(message, self.status(result)["Detailed Status"][0]["ErrMsg"])
+                # A file that cannot be taken ends the command before any drive: no row.
+                s = self.status(result)
+                self.assertEqual(message, s["Detailed Status"][0]["ErrMsg"] if "Detailed Status" in s else s["Description"])
                 self.assertEqual("S001", self.revision(h, 0x0B))
                 self.assertEqual("A001", self.revision(h, 0x0C))
 

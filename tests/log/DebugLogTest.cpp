@@ -179,6 +179,22 @@ TEST_F(DebugLogTest, RotationShiftsOldLogsAndKeepsCount) {
     EXPECT_NE(readFile("ravcli.log").find("fresh"), std::string::npos);
 }
 
+TEST_F(DebugLogTest, AFifoUnderTheOldestLogsNameDoesNotHoldTheRotation) {
+    writeFile("ravcli.log", "current");
+    ASSERT_EQ(truncate("ravcli.log", 5 * 1024 * 1024), 0);
+    writeFile("ravcli.log.2", "two");
+    ASSERT_EQ(mkfifo("ravcli.log.3", 0600), 0);
+    DebugLogger::getInstance(0);
+    debugLog(1, "fresh");
+    DebugLogger::release();
+    // The FIFO is neither removed nor written over; the other logs move up to it.
+    struct stat st;
+    ASSERT_EQ(lstat("ravcli.log.3", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(readFile("ravcli.log.2"), "two");
+    EXPECT_EQ(readFile("ravcli.log.1").substr(0, 7), "current");
+}
+
 TEST_F(DebugLogTest, RotationBySizeAndCountFromConfiguration) {
     struct Case {
         std::string config;

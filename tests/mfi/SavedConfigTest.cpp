@@ -167,16 +167,15 @@ TEST_F(Saved, MalformedFilesAreRefusedBeforeAnyCommand) {
     EXPECT_TRUE(sent().empty());
 }
 
-TEST_F(Saved, ASaveReplacesALinkAtTheTargetWithoutFollowingIt) {
+TEST_F(Saved, ASaveRefusesALinkAtTheTargetAndNeitherFollowsNorReplacesIt) {
     start(host(raidController({drive(0, 0)})));
     std::string victim = dir + "/victim", link = dir + "/link.cfg";
     std::ofstream(victim) << "keep";
     ASSERT_EQ(0, symlink(victim.c_str(), link.c_str()));
-    ASSERT_EQ(0, source()->saveConfiguration(link));
+    EXPECT_EQ(-1, source()->saveConfiguration(link));
     struct stat st;
     ASSERT_EQ(0, lstat(link.c_str(), &st));
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(184u, fileBytes(link).size());
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(std::vector<uint8_t>({'k', 'e', 'e', 'p'}), fileBytes(victim));
     // A folder that does not exist: nothing written, -1.
     EXPECT_EQ(-1, source()->saveConfiguration(dir + "/absent/x.cfg"));

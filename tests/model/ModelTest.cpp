@@ -104,9 +104,8 @@ TEST_F(ModelTest, WithoutASnapshotTheDriveListsComeFromTheSource) {
     ArrayList<DiskGroup*>* groups = nullptr;
     EXPECT_EQ(-1, m->getDiskGroupList(&groups));
     ArrayList<PhysicalDevice*>* all = nullptr;
-    ASSERT_EQ(0, m->getPdList(&all));  // a new list from the source
+    ASSERT_EQ(0, m->getPdList(&all));  // a new list from the source, kept by the model
     EXPECT_EQ((std::vector<uint16_t>{0, 1, 2}), ids(all));
-    delete all;
 }
 
 TEST_F(ModelTest, GetPdByAddressSkipsOtherDeviceTypes) {

@@ -18,7 +18,9 @@ IniLine ParseIniLine(const char* line, char* key, size_t keySize, char* value, s
 bool NextIniLine(const char* text, size_t size, size_t* at, char* line, size_t lineSize);
 
 // Reads at most size - 1 bytes of a regular file, opened without following a link and without
-// blocking, and terminates them; -1 when it is no such file or larger.
-long ReadRegularFile(const char* path, char* buffer, uint32_t size);
+// blocking, and terminates them; -1 when it is no such file or larger. *trusted, when given, tells
+// whether the file is owned by root or the effective user and writable by no one else: only such
+// a file may choose where the library writes.
+long ReadRegularFile(const char* path, char* buffer, uint32_t size, bool* trusted = nullptr);
 
 }  // namespace qxcore

@@ -1,0 +1,81 @@
+// Files read or written on a user's say-so: the one reader and the one writer of every command.
+// No link is followed, no open waits (a FIFO never blocks), only regular files are taken, and a
+// file is replaced whole or not at all.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/FileHandle.h"
+
+namespace userfile {
+
+// Why a file was refused: 0 when it was not, an errno value, or one of these.
+const int kNotRegular = -1;  // a link, FIFO, device or folder
+const int kTooLarge = -2;
+const int kEmpty = -3;
+
+// "<file> is not a regular file", "<file> does not exist", "<file> is empty", "<file> is too large",
+// or "<file>: <system text>".
+std::string refusalText(const std::string& path, int why);
+
+// Opens a regular file of at most maxSize bytes for reading (read and seek through FileIO);
+// null with the reason in *why. *size, when given, receives the file's length.
+FileHandle* openRead(const std::string& path, long maxSize, int* why, long* size = nullptr);
+
+// The whole file into out; an empty file is refused with kEmpty unless emptyAllowed.
+// 0, or the reason (out is then empty).
+int readAll(const std::string& path, long maxSize, std::vector<uint8_t>* out, bool emptyAllowed = false);
+
+// 0 when readAll would take the file; else the reason. Commands ask before they send anything to
+// a controller.
+int checkSource(const std::string& path, long maxSize, bool emptyAllowed = false);
+
+// 0 when path can be written: a regular file, or absent from an existing folder; else the reason.
+// Commands ask before they read anything from a controller.
+int checkTarget(const std::string& path);
+
+// A file written piece by piece that appears under its name only when finished: a temporary file
+// beside the target renamed over it, or (fresh) the name created new with O_EXCL and no link
+// followed (taken by another user: refused). Until finish succeeds nothing is left under the name;
+// an existing target keeps its mode, a target that is not a regular file is refused.
+class Output {
+public:
+    Output() {}
+    ~Output();
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    // 0, or the reason the target is refused.
+    int begin(const std::string& path, bool fresh = false);
+    // false when the bytes could not all be written (finish then fails).
+    bool write(const void* data, size_t size);
+    // 0, or the reason; the file is complete under its name only on 0.
+    int finish();
+
+private:
+    void discard();
+
+    std::string target, temporary;
+    int fd = -1;
+    unsigned mode = 0;
+    int failure = 0;
+};
+
+// Writes the bytes to a temporary file beside the target and renames it over the target, which
+// keeps its mode (a new file gets the mode fopen would give). A target that exists and is not a
+// regular file is refused; a short write leaves the target as it was. 0, or the reason.
+int replace(const std::string& path, const void* data, size_t size);
+
+// Creates the file new (O_EXCL, no link followed); an existing regular file of root or the
+// effective user is replaced as replace does, anything else at the path is refused. For names the
+// program makes up itself.
+int create(const std::string& path, const void* data, size_t size);
+
+// Opens for appending ("a" or "a+") a regular file, or creates one (mode 0600); null with the
+// reason in *why.
+FileHandle* openAppend(const std::string& path, const char* mode, int* why);
+
+}  // namespace userfile
