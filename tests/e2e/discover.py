@@ -10,6 +10,7 @@ entry run as a whole.
 """
 
 import ast
+import atexit
 import importlib.util
 import json
 import os
@@ -71,6 +72,7 @@ def discover(script):
         except BaseException:  # noqa: B902
             found = None
         os.write(write, json.dumps(found).encode())
+        atexit._run_exitfuncs()  # scratch folders made at import
         os._exit(0)
     os.close(write)
     chunks = []

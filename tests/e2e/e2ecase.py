@@ -53,17 +53,17 @@ class Case(unittest.TestCase):
     def expect(self, name, got, want):
         """`got` equals `want`; a mismatch is reported under `name` and the test goes on."""
         with self.subTest(name):
-            self.assertEqual(got, want)
+            self.assertEqual(got, want, _caller())
 
     def check(self, name, condition, detail=""):
         """`condition` holds; otherwise `name` (and `detail`) is reported and the test goes on."""
         with self.subTest(name):
-            self.assertTrue(condition, detail)
+            self.assertTrue(condition, "%s %s" % (detail, _caller()))
 
     def fail_case(self, message):
         """Reports `message` as a failure and goes on."""
         with self.subTest(message.split("\n", 1)[0][:80]):
-            self.fail(message)
+            self.fail("%s\n%s" % (message, _caller()))
 
     # --- runs ----------------------------------------------------------------------------------
 
@@ -115,6 +115,14 @@ class Case(unittest.TestCase):
             return
         with self.subTest("golden " + os.path.basename(path)):
             self.assertEqual(kept, text, "%s differs (UPDATE_GOLDEN=1 rewrites it)" % os.path.basename(path))
+
+
+def _caller():
+    """Where the script called in: its file and line."""
+    frame = sys._getframe(1)
+    while frame is not None and frame.f_code.co_filename == __file__:
+        frame = frame.f_back
+    return "at %s:%d" % (os.path.basename(frame.f_code.co_filename), frame.f_lineno) if frame else ""
 
 
 def current():

@@ -8,8 +8,9 @@ import shutil
 import sys
 import tempfile
 
+import e2ecase
 import simhost as sh
-from maintcheck import data, detail, expect, failures, finish, outcome, status
+from maintcheck import data, detail, expect, outcome, status
 
 FACTORY, DOWNGRADE, FLUSH, SHUTDOWN = 0x010D0000, 0x01190000, 0x01101000, 0x01050000
 FLASH_ERASE, OOB_GET, OOB_SET = 0x010F0600, 0x0B060000, 0x0B050000
@@ -162,8 +163,25 @@ def config_cases():
     shutil.rmtree(folder, ignore_errors=True)
 
 
-one_shot_cases()
-flash_erase_cases()
-config_cases()
-oob_cases()
-finish()
+class OneShot(e2ecase.Case):
+    def test_one_shot(self):
+        one_shot_cases()
+
+
+class FlashErase(e2ecase.Case):
+    def test_flash_erase(self):
+        flash_erase_cases()
+
+
+class Config(e2ecase.Case):
+    def test_config(self):
+        config_cases()
+
+
+class Oob(e2ecase.Case):
+    def test_oob(self):
+        oob_cases()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

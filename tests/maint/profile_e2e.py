@@ -2,8 +2,9 @@
 import os
 import sys
 
+import e2ecase
 import simhost as sh
-from maintcheck import data, detail, expect, failures, finish, outcome, status
+from maintcheck import data, detail, expect, outcome, status
 
 PROFILE_LIST, PERSONALITY_SET, AUTO_PARAMS = 0x011C0300, 0x011C0200, 0x04070100
 
@@ -125,6 +126,15 @@ def personality_cases():
     expect("accepted for the next boot", outcome(r), ("Success", "Status ok and reboot is required to take effect", 0))
 
 
-profile_cases()
-personality_cases()
-finish()
+class Profile(e2ecase.Case):
+    def test_profile(self):
+        profile_cases()
+
+
+class Personality(e2ecase.Case):
+    def test_personality(self):
+        personality_cases()
+
+
+if __name__ == "__main__":
+    e2ecase.main()
