@@ -59,7 +59,6 @@ def ctrl(drives, capable=True, **cfg):
     return c
 
 
-
 def state_masks(r):
     return [[int(w, 16) for w in p["mbox"].split(":")][:2] for p in r.packets() if p.get("opcode") == "0x%08X" % DPM_STATE]
 

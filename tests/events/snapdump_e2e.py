@@ -23,7 +23,6 @@ def ctrl(dumps=(), enabled=True, save=3, delay=30, flags=0, caps=("supportSnapdu
     return c
 
 
-
 def snap_gets(r, kind):
     """Mailbox words of the snapdump reads of one kind (1 headers, 2 data)."""
     return [[int(w, 16) for w in p["mbox"].split(":")] for p in r.packets()

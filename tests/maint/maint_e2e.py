@@ -17,8 +17,6 @@ FLASH_ERASE, OOB_GET, OOB_SET = 0x010F0600, 0x0B060000, 0x0B050000
 KEY_CREATE, KEY_VERIFY, KEY_REKEY, KEY_DESTROY, KEYID_SET = 0x01150100, 0x01150500, 0x01150700, 0x01150900, 0x01150302
 
 
-
-
 def ctrl(capabilities=(), oem=0, faults=(), **profile):
     c = sh.controller(0, oem_id=oem)
     c["profile"]["capabilities"] += list(capabilities)
@@ -31,12 +29,6 @@ SECURE = ["supportSecurity"]
 
 def run(words, state=None, state_path=None):
     return sh.run(words.split() + ["J"], state=state, state_path=state_path)
-
-
-
-
-
-
 
 
 def one_shot_cases():

@@ -9,8 +9,6 @@ from maintcheck import data, detail, expect, outcome, status
 PROFILE_LIST, PERSONALITY_SET, AUTO_PARAMS = 0x011C0300, 0x011C0200, 0x04070100
 
 
-
-
 def ctrl(oem=0, support=1, **profile):
     c = sh.controller(0, oem_id=oem)
     c["profile"]["infoBytes"] = {"2120": "%02x" % (support << 1)}
@@ -21,10 +19,6 @@ def ctrl(oem=0, support=1, **profile):
 def run(words, state=None, state_path=None, oem=0):
     return sh.run(words.split() + ["J"], state=state, state_path=state_path,
                   program="valtcli" if oem == 2 else "ravcli")
-
-
-
-
 
 
 def profile(pid, mode, flags=0):

@@ -14,8 +14,6 @@ K1, K2, PHRASE = "Aa1!bbbb", "Zz9#yyyy", "Pp5$qqqqq"
 files = sh.scratch_dir("ravcli-keys-")
 
 
-
-
 def host(secure=True, oem=0):
     c = sh.controller(0, oem_id=oem)
     if secure:

@@ -14,8 +14,6 @@ RESET_ADVICE = "To complete the requested operation, please reset the controller
 files = sh.scratch_dir("ravcli-spdm-")
 
 
-
-
 def ctrl(groups=2, slots=4, secure=True, spdm_slots=None, **profile):
     c = sh.controller(0)
     if secure:
@@ -38,10 +36,6 @@ class Host:
 
 def run(words, state):
     return Host(state).run(words)
-
-
-
-
 
 
 def path(name, content=None):

@@ -8,8 +8,6 @@ from maintcheck import data, detail, expect, outcome, status
 MUX_SET, LANE_SET = 0x07020200, 0x0C040000
 
 
-
-
 def ctrl(capabilities=(), **profile):
     c = sh.controller(0)
     c["profile"]["capabilities"] += list(capabilities)
@@ -19,12 +17,6 @@ def ctrl(capabilities=(), **profile):
 
 def run(words, state=None, state_path=None):
     return sh.run(words.split() + ["J"], state=state, state_path=state_path)
-
-
-
-
-
-
 
 
 def mux_cases():
