@@ -8,7 +8,8 @@ import json
 import os
 import re
 import struct
-import unittest
+
+import e2ecase
 
 import simhost as sh
 
@@ -57,7 +58,7 @@ def mbox_bytes(packet):
     return b"".join(struct.pack("<I", int(w, 16)) for w in packet["mbox"].split(":"))
 
 
-class Goldens(unittest.TestCase):
+class Goldens(e2ecase.Case):
     """Show views, text and JSON, in both editions; the exit status follows "Command Status"."""
 
     COMMANDS = ("/c0/e8/s0-3 show", "/c0/e8/s4 show all", "/c0/e8/s7 show jbod", "/c0/e8/s0 show jbod",
@@ -100,7 +101,7 @@ class Goldens(unittest.TestCase):
             "opcode", "")))
 
 
-class Operations(unittest.TestCase):
+class Operations(e2ecase.Case):
     """Operation and state lines: the rows, what was sent, and the change seen by the next run."""
 
     def check(self, state, words, code, expected_rows, description=None):
@@ -229,7 +230,7 @@ class Operations(unittest.TestCase):
             self.assertEqual([word], drive(r, 5)["taskMgmt"])
 
 
-class SparesAndInsert(unittest.TestCase):
+class SparesAndInsert(e2ecase.Case):
     def test_global_and_dedicated_spares(self):
         r = run("/c0/e8/s9 add hotsparedrive J", fixture.host())
         self.assertEqual(0, r.code)
@@ -273,4 +274,4 @@ class SparesAndInsert(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

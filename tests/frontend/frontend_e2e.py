@@ -5,7 +5,8 @@ import json
 import os
 import subprocess
 import tempfile
-import unittest
+
+import e2ecase
 
 import simhost
 
@@ -19,7 +20,7 @@ def run(program, *words, cwd=None):
     return done.returncode, done.stdout.decode("utf-8", "replace")
 
 
-class FrontEnd(unittest.TestCase):
+class FrontEnd(e2ecase.Case):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.cwd = self.tmp.name
@@ -120,4 +121,4 @@ class FrontEnd(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

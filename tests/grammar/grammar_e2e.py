@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The real ravcli on a simulated host: commands of the families whose processor ids have no
 processor end in "Un-supported command" after detection alone; refused lines reach no controller."""
-import unittest
+
+import e2ecase
 
 import simhost
 
@@ -55,7 +56,7 @@ REFUSED = [
 ]
 
 
-class Unserved(unittest.TestCase):
+class Unserved(e2ecase.Case):
     def test_answered_unsupported_without_touching_the_controller(self):
         for line in UNSERVED:
             with self.subTest(line=line):
@@ -69,7 +70,7 @@ class Unserved(unittest.TestCase):
                 self.assertEqual(run.dcmds(), DETECTION_DCMDS)
 
 
-class Refused(unittest.TestCase):
+class Refused(e2ecase.Case):
     def test_message_then_help_and_no_controller_command(self):
         for line, message in REFUSED:
             with self.subTest(line=line):
@@ -81,4 +82,4 @@ class Refused(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

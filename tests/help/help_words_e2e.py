@@ -4,7 +4,8 @@ import os
 import subprocess
 import tempfile
 import time
-import unittest
+
+import e2ecase
 
 BIN = os.path.abspath(os.environ.get("RAV_BIN", "build/bin"))
 
@@ -18,7 +19,7 @@ def help_run(words):
         return done.returncode, done.stdout, time.monotonic() - started
 
 
-class HelpWords(unittest.TestCase):
+class HelpWords(e2ecase.Case):
     def test_repeated_words_select_the_rows_of_one_word(self):
         for word in ("show", "cx"):
             code, one, _ = help_run([word])
@@ -35,4 +36,4 @@ class HelpWords(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

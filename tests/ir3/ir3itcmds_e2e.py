@@ -5,7 +5,8 @@ library's page command, the drive states of volume members and spares, and the a
 import json
 import os
 import sys
-import unittest
+
+import e2ecase
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ir3_e2e as ir3  # noqa: E402
@@ -271,4 +272,4 @@ class AdapterOrder(ir3.Ir3Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

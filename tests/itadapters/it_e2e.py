@@ -12,7 +12,8 @@ import stat
 import subprocess
 import tempfile
 import time
-import unittest
+
+import e2ecase
 
 BIN = os.environ.get("RAV_BIN", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "test", "bin"))
 EAGAIN = 11
@@ -165,7 +166,7 @@ def status_of(result):
     return result.json()["Controllers"][0]["Command Status"]
 
 
-class HostCase(unittest.TestCase):
+class HostCase(e2ecase.Case):
     """A case whose simulated hosts are closed after each test."""
 
     def setUp(self):
@@ -248,7 +249,7 @@ class Restart(HostCase):
                 self.assertEqual(0, sum(1 for line in result.trace if " mpi " in line) % 181)
 
 
-class Loading(unittest.TestCase):
+class Loading(e2ecase.Case):
     """Where the simulator may be loaded from: the program's own folder, checked."""
 
     def folder(self, with_simulator=True, folder_mode=0o755, simulator_mode=0o755, simulator_link=False):
@@ -296,7 +297,7 @@ class Loading(unittest.TestCase):
         self.assertNotIn("RPATH", out)
 
 
-class LibraryLog(unittest.TestCase):
+class LibraryLog(e2ecase.Case):
     def setUp(self):
         self.h = Host(driver_host())
 
@@ -354,4 +355,4 @@ class LibraryLog(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

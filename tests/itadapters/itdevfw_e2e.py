@@ -5,7 +5,8 @@ when they activate it."""
 import json
 import os
 import struct
-import unittest
+
+import e2ecase
 
 from itctrl_e2e import Case
 from itdrive_e2e import device, topology_host
@@ -184,4 +185,4 @@ class Download(Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

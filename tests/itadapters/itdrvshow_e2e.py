@@ -5,7 +5,8 @@ dual-port drive, an expander and a 12-slot SES enclosure; and a hostile topology
 import json
 import os
 import sys
-import unittest
+
+import e2ecase
 
 import it_e2e as base
 from itctrl_e2e import Case
@@ -202,4 +203,4 @@ class DriveShow(Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

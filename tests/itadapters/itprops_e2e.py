@@ -2,7 +2,8 @@
 /c2 set assemblynumber|tracernumber|sbr|sasadd|htbparams) on the simulated driver host."""
 
 import json
-import unittest
+
+import e2ecase
 
 import it_e2e as base
 from it_e2e import page
@@ -287,4 +288,4 @@ class HostTraceBuffer(Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -3,7 +3,8 @@ spdm) through its library's emulated firmware commands and the simulated IOC's s
 
 import json
 import os
-import unittest
+
+import e2ecase
 
 import it_e2e as base
 from it_e2e import page
@@ -148,4 +149,4 @@ class OutOfBand(Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

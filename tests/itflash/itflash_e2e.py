@@ -4,7 +4,8 @@ on the simulated driver host, through the real binary. Images come from itflash_
 import json
 import os
 import sys
-import unittest
+
+import e2ecase
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "itadapters"))
 
@@ -414,4 +415,4 @@ class Psoc(Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

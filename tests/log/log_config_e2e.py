@@ -5,14 +5,15 @@ import os
 import subprocess
 import tempfile
 import time
-import unittest
+
+import e2ecase
 
 import simhost
 
 BIN = os.path.abspath(os.environ.get("RAV_BIN", "build/bin"))
 
 
-class LogRun(unittest.TestCase):
+class LogRun(e2ecase.Case):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.cwd = self.tmp.name
@@ -136,4 +137,4 @@ class LoggedCommandLine(LogRun):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -6,12 +6,13 @@ import resource
 import signal
 import subprocess
 import tempfile
-import unittest
+
+import e2ecase
 
 BIN = os.path.abspath(os.environ.get("RAV_BIN", "build/bin"))
 
 
-class OutputErrors(unittest.TestCase):
+class OutputErrors(e2ecase.Case):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.cwd = self.tmp.name
@@ -70,4 +71,4 @@ class OutputErrors(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -5,12 +5,13 @@ import os
 import shutil
 import stat
 import tempfile
-import unittest
+
+import e2ecase
 
 from simhost import DCMD, OEM_INFO_GET, controller, fault, host, run, start
 
 
-class StateFile(unittest.TestCase):
+class StateFile(e2ecase.Case):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="ravcli-state-")
         self.path = os.path.join(self.dir, "nested", "state.json")
@@ -111,4 +112,4 @@ class StateFile(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()
