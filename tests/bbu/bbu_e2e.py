@@ -8,21 +8,17 @@ import os
 import re
 import sys
 
+import e2ecase
+from e2ecase import expect, fail
 import simhost as sh
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-REGEN = "--regen" in sys.argv
+REGEN = e2ecase.UPDATE_GOLDEN
 UTC = {"TZ": "UTC"}
 CET = {"TZ": "CET-1CEST,M3.5.0,M10.5.0/3"}
 DAY = 86400
 STATUS, DESIGN, CAPACITY, PROPS_GET, PROPS_SET = 0x05010000, 0x05030000, 0x05020000, 0x05050100, 0x05050200
 MODES, PAGE, START_LEARN, CLOCK = 0x05070100, 0x05070200, 0x05040000, 0x01080201
-failures = []
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def battery(kind, sub=0, **extra):
@@ -136,7 +132,7 @@ def golden_check():
                 want = f.read()
             got = content if suffix == ".txt" else masked(content) + "\n"
             if got != want:
-                failures.append("golden %s%s differs" % (name, suffix))
+                fail("golden %s%s differs" % (name, suffix))
 
 
 def summary_row(r):
@@ -317,14 +313,40 @@ def energy_pack_cases():
     expect("battery show on OEM 3", (status(r)["Description"], r.code), ("Unsupported Command", 255))
 
 
-golden_check()
-summary_cases()
-kind_and_presence_cases()
-show_all_cases()
-mode_cases()
-set_cases()
-energy_pack_cases()
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("ok")
+class Golden(e2ecase.Case):
+    def test_golden(self):
+        golden_check()
+
+
+class Summary(e2ecase.Case):
+    def test_summary(self):
+        summary_cases()
+
+
+class KindAndPresence(e2ecase.Case):
+    def test_kind_and_presence(self):
+        kind_and_presence_cases()
+
+
+class ShowAll(e2ecase.Case):
+    def test_show_all(self):
+        show_all_cases()
+
+
+class Mode(e2ecase.Case):
+    def test_mode(self):
+        mode_cases()
+
+
+class Set(e2ecase.Case):
+    def test_set(self):
+        set_cases()
+
+
+class EnergyPack(e2ecase.Case):
+    def test_energy_pack(self):
+        energy_pack_cases()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -11,13 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import simhost as sh  # noqa: E402
 import vdfixture as vf  # noqa: E402
 
-failures = []
 GB = 2097152  # 512-byte blocks
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def answer(run):

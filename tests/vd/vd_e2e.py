@@ -11,11 +11,12 @@ import re
 import struct
 import sys
 
+import e2ecase
+from e2ecase import expect, fail
 import simhost as sh
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-REGEN = "--regen" in sys.argv
-failures = []
+REGEN = e2ecase.UPDATE_GOLDEN
 
 # DCMD opcodes the operations send.
 ALLOWED_OPS, PROGRESS = 0x030B0000, 0x03080000
@@ -28,11 +29,6 @@ STARTS = {INIT_START, INIT_ABORT, CC_START, CC_ABORT, ERASE_START, ERASE_ABORT, 
 GB = 2 * 1024 * 1024  # 512-byte blocks
 CAPS = ["supportAllowedOperations", "supportSuspendResumeBgOps", "supportOceWithoutAddingDrives",
         "ldSupportScsiUnmap"]
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def vd_host(oem_id=0, caps=CAPS, vd0=None, vd1=None, drives=None, array0=None, faults=()):
@@ -67,7 +63,7 @@ def answer(r):
     try:
         doc = json.loads(r.stdout)
     except ValueError as e:
-        failures.append("not one JSON document (%s):\n%s" % (e, r.stdout[:400]))
+        fail("not one JSON document (%s):\n%s" % (e, r.stdout[:400]))
         return {}
     return doc["Controllers"][0]
 
@@ -153,7 +149,7 @@ def golden_check():
                 continue
             with open(path) as f:
                 if f.read() != content:
-                    failures.append("golden %s%s differs" % (name, suffix))
+                    fail("golden %s%s differs" % (name, suffix))
 
 
 # --- show cases -----------------------------------------------------------------------------------
@@ -431,8 +427,9 @@ def expansion_check():
         row = doc.get("Response Data", {}).get("EXPANSION RESULT", [{}])[0]
         expect("expand %s: row" % size, (row.get("FreSpc"), row.get("%FreSpc"), row.get("AbsUsrSz")),
                ("100.000 GB", percent, absolute))
+        # No drive is added: the request names the VD's own drives.
         expect("expand %s: the request" % size, ld(r.state, 0).get("recon"),
-               {"op": 0, "newPrl": 5, "drives": [], "percent": percent}) if False else None
+               {"op": 0, "newPrl": 5, "drives": [10, 11, 12], "percent": percent})
         expect("expand %s: percentage sent" % size, ld(r.state, 0).get("recon", {}).get("percent"), percent)
     r, doc = Session(vd_host()).j("/c0/v0 expand size=10GB")
     row = doc.get("Response Data", {}).get("EXPANSION RESULT", [{}])[0]
@@ -499,12 +496,31 @@ if __name__ == "__main__" and len(sys.argv) > 1 and sys.argv[1] == "--explore":
     explore()
     sys.exit(0)
 
-golden_check()
-show_check()
-operations_check()
-migration_check()
-expansion_check()
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("vd_e2e: all checks passed")
+
+class Golden(e2ecase.Case):
+    def test_golden(self):
+        golden_check()
+
+
+class Show(e2ecase.Case):
+    def test_show(self):
+        show_check()
+
+
+class Operations(e2ecase.Case):
+    def test_operations(self):
+        operations_check()
+
+
+class Migration(e2ecase.Case):
+    def test_migration(self):
+        migration_check()
+
+
+class Expansion(e2ecase.Case):
+    def test_expansion(self):
+        expansion_check()
+
+
+if __name__ == "__main__":
+    e2ecase.main()
