@@ -6,6 +6,7 @@ output; text and JSON are compared with the goldens in golden/ (`--regen` rewrit
 import collections
 import json
 
+import e2ecase
 import fixtures as fx
 import simhost as sh
 
@@ -184,11 +185,35 @@ def trace_check():
     c.expect("trace: configuration and drive lists read once", {k: v for k, v in counts.items() if v > 1}, {})
 
 
-golden_check()
-if not fx.REGEN:
-    sections_check()
-    security_check()
-    failure_check()
-    all_controllers_check()
-    trace_check()
-c.finish()
+class Golden(e2ecase.Case):
+    def test_golden(self):
+        golden_check()
+
+
+class Sections(e2ecase.Case):
+    def test_sections(self):
+        sections_check()
+
+
+class Security(e2ecase.Case):
+    def test_security(self):
+        security_check()
+
+
+class Failure(e2ecase.Case):
+    def test_failure(self):
+        failure_check()
+
+
+class AllControllers(e2ecase.Case):
+    def test_all_controllers(self):
+        all_controllers_check()
+
+
+class Trace(e2ecase.Case):
+    def test_trace(self):
+        trace_check()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

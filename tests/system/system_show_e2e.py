@@ -5,6 +5,7 @@ output; text and JSON are compared with the goldens in golden/ (`--regen` rewrit
 """
 import json
 
+import e2ecase
 import fixtures as fx
 import simhost as sh
 
@@ -120,10 +121,30 @@ def refusal_check():
         c.expect(name + ": exit non-zero", r.code != 0, True)
 
 
-golden_check()
-if not fx.REGEN:
-    refusal_check()
-    rows_check()
-    need_attention_check()
-    it_adapter_check()
-c.finish()
+class Golden(e2ecase.Case):
+    def test_golden(self):
+        golden_check()
+
+
+class Refusal(e2ecase.Case):
+    def test_refusal(self):
+        refusal_check()
+
+
+class Rows(e2ecase.Case):
+    def test_rows(self):
+        rows_check()
+
+
+class NeedAttention(e2ecase.Case):
+    def test_need_attention(self):
+        need_attention_check()
+
+
+class ItAdapter(e2ecase.Case):
+    def test_it_adapter(self):
+        it_adapter_check()
+
+
+if __name__ == "__main__":
+    e2ecase.main()
