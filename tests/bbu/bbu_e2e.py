@@ -1,7 +1,7 @@
 """Battery and energy-pack commands through the real binary on fixture hosts.
 
 Every JSON answer is parsed with Python's json module; the reports of each fixture unit are also
-compared, text and JSON, with the goldens in golden/ (`--regen` rewrites them). TZ is pinned.
+compared, text and JSON, with the goldens in golden/ (UPDATE_GOLDEN=1 rewrites them). TZ is pinned.
 """
 import json
 import os
@@ -13,7 +13,6 @@ from e2ecase import expect, fail
 import simhost as sh
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-REGEN = e2ecase.UPDATE_GOLDEN
 UTC = {"TZ": "UTC"}
 CET = {"TZ": "CET-1CEST,M3.5.0,M10.5.0/3"}
 DAY = 86400
@@ -123,16 +122,7 @@ def golden_check():
             docs.append({"command": words, "exit": j.code, "answer": doc["Controllers"][0]})
         for suffix, content in ((".txt", "".join(text)), (".json", json.dumps(docs, indent=1, sort_keys=False))):
             path = os.path.join(HERE, "golden", name + suffix)
-            if REGEN:
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "w") as f:
-                    f.write(content if suffix == ".txt" else masked(content) + "\n")
-                continue
-            with open(path) as f:
-                want = f.read()
-            got = content if suffix == ".txt" else masked(content) + "\n"
-            if got != want:
-                fail("golden %s%s differs" % (name, suffix))
+            e2ecase.golden(path, content if suffix == ".txt" else masked(content) + "\n")
 
 
 def summary_row(r):

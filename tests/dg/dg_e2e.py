@@ -2,7 +2,7 @@
 real binary on a host whose drive groups have gaps between and after their VDs.
 
 Every JSON answer is parsed with Python's json module; text and JSON are compared with the
-goldens in golden/ (`--regen` rewrites them).
+goldens in golden/ (UPDATE_GOLDEN=1 rewrites them).
 """
 import json
 import os

@@ -1,7 +1,7 @@
 """The full controller report (/cx show all) through the real binary on fixture hosts.
 
 Every JSON answer is parsed with Python's json module and must be the only thing on standard
-output; text and JSON are compared with the goldens in golden/ (`--regen` rewrites them).
+output; text and JSON are compared with the goldens in golden/ (UPDATE_GOLDEN=1 rewrites them).
 """
 import collections
 import json

@@ -8,7 +8,6 @@ import e2ecase
 import simhost as sh
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-REGEN = e2ecase.UPDATE_GOLDEN
 # Battery status bits 5 and 10 of a type-5 battery: the state that needs attention.
 BBU_NEEDS_ATTENTION = 0x420
 

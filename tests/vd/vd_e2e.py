@@ -2,7 +2,7 @@
 on fixture hosts.
 
 Every JSON answer is parsed with Python's json module and must be the only thing on standard
-output; the show answers are compared, text and JSON, with the goldens in golden/ (`--regen`
+output; the show answers are compared, text and JSON, with the goldens in golden/ (UPDATE_GOLDEN=1
 rewrites them). Operations run one after another on one state file, as an administrator would.
 """
 import json
@@ -16,7 +16,6 @@ from e2ecase import expect, fail
 import simhost as sh
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-REGEN = e2ecase.UPDATE_GOLDEN
 
 # DCMD opcodes the operations send.
 ALLOWED_OPS, PROGRESS = 0x030B0000, 0x03080000
@@ -142,14 +141,7 @@ def golden_check():
             docs.append({"command": command, "exit": r.code, "answer": doc})
         for suffix, content in ((".txt", text), (".json", json.dumps(docs, indent=1) + "\n")):
             path = os.path.join(HERE, "golden", name + suffix)
-            if REGEN:
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "w") as f:
-                    f.write(content)
-                continue
-            with open(path) as f:
-                if f.read() != content:
-                    fail("golden %s%s differs" % (name, suffix))
+            e2ecase.golden(path, content)
 
 
 # --- show cases -----------------------------------------------------------------------------------
