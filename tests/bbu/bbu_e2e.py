@@ -107,22 +107,21 @@ BATTERY_REPORTS = ["show", "show status", "show all", "show properties", "show l
 MODULE_REPORTS = ["show", "show status", "show all", "show learn"]
 
 
-def golden_check():
-    for name, controller in GOLDEN_UNITS.items():
-        obj = "/c0/ov" if name == "module" else "/c0/bbu"
-        reports = MODULE_REPORTS if name == "module" else BATTERY_REPORTS
-        text, docs = [], []
-        for report in reports:
-            words = "%s %s" % (obj, report)
-            t = run(words, controller)
-            j = run(words + " J", controller)
-            doc = json.loads(j.stdout)  # one valid document, whatever the outcome
-            expect("%s %s: exit codes of text and J agree" % (name, report), t.code, j.code)
-            text.append("== %s (exit %d)\n%s" % (words, t.code, masked(t.stdout)))
-            docs.append({"command": words, "exit": j.code, "answer": doc["Controllers"][0]})
-        for suffix, content in ((".txt", "".join(text)), (".json", json.dumps(docs, indent=1, sort_keys=False))):
-            path = os.path.join(HERE, "golden", name + suffix)
-            e2ecase.golden(path, content if suffix == ".txt" else masked(content) + "\n")
+def golden_check(name, controller):
+    obj = "/c0/ov" if name == "module" else "/c0/bbu"
+    reports = MODULE_REPORTS if name == "module" else BATTERY_REPORTS
+    text, docs = [], []
+    for report in reports:
+        words = "%s %s" % (obj, report)
+        t = run(words, controller)
+        j = run(words + " J", controller)
+        doc = json.loads(j.stdout)  # one valid document, whatever the outcome
+        expect("%s %s: exit codes of text and J agree" % (name, report), t.code, j.code)
+        text.append("== %s (exit %d)\n%s" % (words, t.code, masked(t.stdout)))
+        docs.append({"command": words, "exit": j.code, "answer": doc["Controllers"][0]})
+    for suffix, content in ((".txt", "".join(text)), (".json", json.dumps(docs, indent=1, sort_keys=False))):
+        path = os.path.join(HERE, "golden", name + suffix)
+        e2ecase.golden(path, content if suffix == ".txt" else masked(content) + "\n")
 
 
 def summary_row(r):
@@ -304,8 +303,11 @@ def energy_pack_cases():
 
 
 class Golden(e2ecase.Case):
-    def test_golden(self):
-        golden_check()
+    shards = 4
+
+    @e2ecase.cases(list(GOLDEN_UNITS.items()))
+    def test_golden(self, name, controller):
+        golden_check(name, controller)
 
 
 class Summary(e2ecase.Case):

@@ -22,6 +22,8 @@ def command_lines():
 
 
 class JsonOutput(e2ecase.Case):
+    shards = 3
+
     def test_every_command_prints_one_valid_document(self):
         hosts = {"bare": simhost.host(simhost.controller(0), simhost.controller(1)), "populated": populated_host()}
 

@@ -31,38 +31,43 @@ def many_vds(n, cc_on=False):
 # A controller with the rate capabilities.
 rated = host_with(caps=["supportCcRate"], info_bytes={"1920": "0400"})
 
-class Switches(e2ecase.Case):
-    def test_switches_staged_in_the_properties(self):
-        # --- On/off switches staged in the controller properties: (words, label, byte, mask, set after on).
-        SWITCHES = [
-            ("bootwithpinnedcache", "Boot With Pinned Cache", 33, 0x08, True),
-            ("ocr", "Online Controller Reset", 33, 0x04, False),
-            ("activityforlocate", "Activity For Locate", 33, 0x80, True),
-            ("autorebuild", "AutoRebuild", 19, 0xFF, False),
-            ("cachebypass", "Cache By Pass", 33, 0x40, False),
-            ("usefdeonlyencrypt", "Use FDE Only Encrypt", 32, 0x08, True),
-            ("prcorrectunconfiguredareas", "PR Correct UnConfigured Areas", 32, 0x04, True),
-            ("loadbalancemode", "Load Balance", 29, 0xFF, False),
-            ("eghs state", "EmergencyGHS", 34, 0x04, True),
-            ("sgpioforce", "SGPIOFORCE ", 34, 0x20, True),
-            ("supportssdpatrolread", "SUPPORTSSDPATROLREAD ", 32, 0x40, True),
-            ("batterywarning", "BatteryWarning", 20, 0xFF, False),
-            ("abortcconerror", "AbortCCOnError", 28, 0xFF, True),
-            ("ncq", "NCQ", 32, 0x10, False),
-            ("maintainpdfailhistory", "maintainPdFailHistory", 26, 0xFF, True),
-            ("restorehotspare", "restoreHot SpareOnInsertion", 24, 0xFF, True),
-            ("failPdOnSmartError", "failPdOnSmartError", 34, 0x80, True),
-            ("pi import", "PI Import", 34, 0x02, False),
-            ("foreignautoimport", "ForeignAutoImport", 33, 0x01, True),
-            ("backplane expose", "ExposeEnclDevice", 25, 0xFF, True),
-        ]
-        for words, label, at, mask, set_on in SWITCHES:
-            for value in ("on", "off"):
-                a = Answer("%s=%s" % (words, value), host_with())
-                stored = bool(bits(a.record("properties"), at, mask))
-                expect("switch %s=%s" % (words, value), (a.summary(), stored),
-                       ((0, "Success", [(label, value.upper())], []), set_on == (value == "on")))
+# On/off switches staged in the controller properties: (words, label, byte, mask, set after on).
+SWITCHES = [
+    ("bootwithpinnedcache", "Boot With Pinned Cache", 33, 0x08, True),
+    ("ocr", "Online Controller Reset", 33, 0x04, False),
+    ("activityforlocate", "Activity For Locate", 33, 0x80, True),
+    ("autorebuild", "AutoRebuild", 19, 0xFF, False),
+    ("cachebypass", "Cache By Pass", 33, 0x40, False),
+    ("usefdeonlyencrypt", "Use FDE Only Encrypt", 32, 0x08, True),
+    ("prcorrectunconfiguredareas", "PR Correct UnConfigured Areas", 32, 0x04, True),
+    ("loadbalancemode", "Load Balance", 29, 0xFF, False),
+    ("eghs state", "EmergencyGHS", 34, 0x04, True),
+    ("sgpioforce", "SGPIOFORCE ", 34, 0x20, True),
+    ("supportssdpatrolread", "SUPPORTSSDPATROLREAD ", 32, 0x40, True),
+    ("batterywarning", "BatteryWarning", 20, 0xFF, False),
+    ("abortcconerror", "AbortCCOnError", 28, 0xFF, True),
+    ("ncq", "NCQ", 32, 0x10, False),
+    ("maintainpdfailhistory", "maintainPdFailHistory", 26, 0xFF, True),
+    ("restorehotspare", "restoreHot SpareOnInsertion", 24, 0xFF, True),
+    ("failPdOnSmartError", "failPdOnSmartError", 34, 0x80, True),
+    ("pi import", "PI Import", 34, 0x02, False),
+    ("foreignautoimport", "ForeignAutoImport", 33, 0x01, True),
+    ("backplane expose", "ExposeEnclDevice", 25, 0xFF, True),
+]
 
+
+class Switches(e2ecase.Case):
+    shards = 3
+
+    @e2ecase.cases(SWITCHES)
+    def test_switch(self, words, label, at, mask, set_on):
+        for value in ("on", "off"):
+            a = Answer("%s=%s" % (words, value), host_with())
+            stored = bool(bits(a.record("properties"), at, mask))
+            expect("switch %s=%s" % (words, value), (a.summary(), stored),
+                   ((0, "Success", [(label, value.upper())], []), set_on == (value == "on")))
+
+    def test_switches_staged_in_the_properties(self):
         # Two switches in one command: one properties write carrying both.
         a = Answer("ncq=off cachebypass=on", host_with())
         props = a.record("properties")
@@ -183,42 +188,48 @@ class Rates(e2ecase.Case):
             expect("show after " + words, [row["Value"] for row in rows], [want])
 
 
+# Settings the controller must declare: (words, capability, label, byte, mask, set when on, refusal).
+GATED = [
+    ("unmap", "ldSupportScsiUnmap", "Scsi Unmap", 36, 0x20, False,
+     "Controller does not support enable/disable Scsi Unmap"),
+    ("largeiosupport", "supportLargeIo", "Large IO Support", 36, 0x01, True,
+     "Controller does not support enable/disable Large IO Support"),
+    ("largeqd", "supportLargeQd", "Large Queue Depth", 36, 0x02, True,
+     "Controller does not support enable/disable Large Queue Depth"),
+    ("parityreadcachebypass", "supportParityReadCacheBypass", "Parity Read Cache bypass", 36, 0x80, True,
+     "Controller does not support Parity Read Cache bypass"),
+    ("flushwriteverify", "supportFlushWriteVerify", "Flush write verify", 35, 0x01, True,
+     "Controller does not support write verify during cache flush"),
+    ("immediateio", "supportDisableImmediateIo", "Immediate IO", 35, 0x02, False,
+     "Controller does not support enable/disable Legacy ImmeditateIO"),
+    ("driveactivityled", "supportDrvActivityLedSetting", "Drive Activity LED", 35, 0x40, True,
+     "Controller does not support Drive activity LED setting"),
+    ("limitMaxRateSATA", "pdSupportMaxRateSata", "LimitMaxRateSATAto3G", 35, 0x20, True,
+     "Controller does not support LimitMaxRateSATAto3G"),
+    ("sesmonitoring", "supportSesMonitoring", "SesMonitoring", 35, 0x80, False,
+     "Controller does not support sesMonitoring"),
+    ("eghs smarter", "supportEmergencySpares", "EmergencySmarter", 34, 0x10, True,
+     "Controller doesn't support Emergency Spare"),
+    ("configautobalance", "supportConfigAutoBalance", "CONFIGAUTOBALANCE", 34, 0x40, True,
+     "Configuration autobalance is not supported "),
+    ("pi state", "supportPi", "Enable PI", 34, 0x01, True, "Controller does not support Data Protection"),
+]
+
+
 class GatedSettings(e2ecase.Case):
-    def test_settings_the_controller_must_declare(self):
-        # --- Settings the controller must declare: (words, capability, label, byte, mask, set when on, refusal).
-        GATED = [
-            ("unmap", "ldSupportScsiUnmap", "Scsi Unmap", 36, 0x20, False,
-             "Controller does not support enable/disable Scsi Unmap"),
-            ("largeiosupport", "supportLargeIo", "Large IO Support", 36, 0x01, True,
-             "Controller does not support enable/disable Large IO Support"),
-            ("largeqd", "supportLargeQd", "Large Queue Depth", 36, 0x02, True,
-             "Controller does not support enable/disable Large Queue Depth"),
-            ("parityreadcachebypass", "supportParityReadCacheBypass", "Parity Read Cache bypass", 36, 0x80, True,
-             "Controller does not support Parity Read Cache bypass"),
-            ("flushwriteverify", "supportFlushWriteVerify", "Flush write verify", 35, 0x01, True,
-             "Controller does not support write verify during cache flush"),
-            ("immediateio", "supportDisableImmediateIo", "Immediate IO", 35, 0x02, False,
-             "Controller does not support enable/disable Legacy ImmeditateIO"),
-            ("driveactivityled", "supportDrvActivityLedSetting", "Drive Activity LED", 35, 0x40, True,
-             "Controller does not support Drive activity LED setting"),
-            ("limitMaxRateSATA", "pdSupportMaxRateSata", "LimitMaxRateSATAto3G", 35, 0x20, True,
-             "Controller does not support LimitMaxRateSATAto3G"),
-            ("sesmonitoring", "supportSesMonitoring", "SesMonitoring", 35, 0x80, False,
-             "Controller does not support sesMonitoring"),
-            ("eghs smarter", "supportEmergencySpares", "EmergencySmarter", 34, 0x10, True,
-             "Controller doesn't support Emergency Spare"),
-            ("configautobalance", "supportConfigAutoBalance", "CONFIGAUTOBALANCE", 34, 0x40, True,
-             "Configuration autobalance is not supported "),
-            ("pi state", "supportPi", "Enable PI", 34, 0x01, True, "Controller does not support Data Protection"),
-        ]
-        for words, cap, label, at, mask, set_on, refusal in GATED:
-            for value in ("on", "off"):
-                a = Answer("%s=%s" % (words, value), host_with(caps=[cap]))
-                expect("%s=%s" % (words, value), (a.summary(), bool(bits(a.record("properties"), at, mask))),
-                       ((0, "Success", [(label, value.upper())], []), set_on == (value == "on")))
-            a = Answer("%s=on" % words, host_with())
-            expect("%s without %s" % (words, cap), (a.summary(), PROPERTIES_SET in a.run.dcmds()),
-                   ((255, "Failure", [], [(label, refusal, 255)]), False))
+    shards = 3
+
+    @e2ecase.cases(GATED)
+    def test_setting(self, words, cap, label, at, mask, set_on, refusal):
+        for value in ("on", "off"):
+            a = Answer("%s=%s" % (words, value), host_with(caps=[cap]))
+            expect("%s=%s" % (words, value), (a.summary(), bool(bits(a.record("properties"), at, mask))),
+                   ((0, "Success", [(label, value.upper())], []), set_on == (value == "on")))
+        a = Answer("%s=on" % words, host_with())
+        expect("%s without %s" % (words, cap), (a.summary(), PROPERTIES_SET in a.run.dcmds()),
+               ((255, "Failure", [], [(label, refusal, 255)]), False))
+
+    def test_ld_limit_and_jbod_write_cache(self):
         # The LD limit: both spellings of the maximum set the bit; the default clears it.
         for words, want in (("ldlimit=max", 0x08), ("ldlimit=maximum", 0x08), ("ldlimit=default", 0)):
             a = Answer(words, host_with(caps=["extendedLd"]))

@@ -60,6 +60,8 @@ def mbox_bytes(packet):
 
 class Goldens(e2ecase.Case):
     """Show views, text and JSON, in both editions; the exit status follows "Command Status"."""
+    shards = 2
+
 
     COMMANDS = ("/c0/e8/s0-3 show", "/c0/e8/s4 show all", "/c0/e8/s7 show jbod", "/c0/e8/s0 show jbod",
                 "/c0/e8/s0,1 show poh", "/c0/e8/s0 show securitykey keyid", "/c0/s1 show")
@@ -103,6 +105,8 @@ class Goldens(e2ecase.Case):
 
 class Operations(e2ecase.Case):
     """Operation and state lines: the rows, what was sent, and the change seen by the next run."""
+    shards = 3
+
 
     def check(self, state, words, code, expected_rows, description=None):
         r = run(words + " J", state)

@@ -21,6 +21,8 @@ def run(program, *words, cwd=None):
 
 
 class FrontEnd(e2ecase.Case):
+    shards = 4
+
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.cwd = self.tmp.name

@@ -57,17 +57,18 @@ REFUSED = [
 
 
 class Unserved(e2ecase.Case):
-    def test_answered_unsupported_without_touching_the_controller(self):
-        for line in UNSERVED:
-            with self.subTest(line=line):
-                run = simhost.run(line.split() + ["J"], state=HOST)
-                self.assertEqual(run.code, 255, run.stdout + run.stderr)
-                entries = run.json()["Controllers"]
-                self.assertEqual(len(entries), 1)
-                status = entries[0]["Command Status"]
-                self.assertEqual((status["Controller"], status["Status"], status["Description"]),
-                                 (0, "Failure", "Un-supported command"))
-                self.assertEqual(run.dcmds(), DETECTION_DCMDS)
+    shards = 3
+
+    @e2ecase.cases(UNSERVED, key=lambda line: line)
+    def test_answered_unsupported_without_touching_the_controller(self, line):
+        run = simhost.run(line.split() + ["J"], state=HOST)
+        self.assertEqual(run.code, 255, run.stdout + run.stderr)
+        entries = run.json()["Controllers"]
+        self.assertEqual(len(entries), 1)
+        status = entries[0]["Command Status"]
+        self.assertEqual((status["Controller"], status["Status"], status["Description"]),
+                         (0, "Failure", "Un-supported command"))
+        self.assertEqual(run.dcmds(), DETECTION_DCMDS)
 
 
 class Refused(e2ecase.Case):

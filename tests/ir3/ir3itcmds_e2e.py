@@ -59,6 +59,8 @@ def pages_of(h, adapter=-1):
 
 
 class Ir3Commands(ir3.Ir3Case):
+    shards = 3
+
     def run_json(self, h, *words):
         result = h.run(*words, "J")
         parsed = json.loads(result.stdout)

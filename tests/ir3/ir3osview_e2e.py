@@ -50,6 +50,8 @@ def drive_rows(result):
 
 
 class OsView(ir3.Ir3Case):
+    shards = 3
+
     def test_the_spare_check_reads_the_free_drives_gpt_through_the_traced_storage_calls(self):
         for image in ("gptEsp", "gpt"):
             with self.subTest(image=image):

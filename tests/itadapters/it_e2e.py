@@ -183,6 +183,8 @@ class HostCase(e2ecase.Case):
 
 
 class Restart(HostCase):
+    shards = 2
+
     def assert_restarted(self, result):
         self.assertEqual(0, result.code, result.stdout + result.stderr)
         self.assertEqual("", result.stderr)

@@ -30,6 +30,8 @@ def devices():
 
 
 class Download(Case):
+    shards = 3
+
     def host_with(self, changes=None):
         driver = topology_host(devices())
         for handle, extra in (changes or {}).items():

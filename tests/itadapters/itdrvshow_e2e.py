@@ -115,6 +115,8 @@ def answer(result):
 
 
 class DriveShow(Case):
+    shards = 3
+
     def test_drive_table_leaves_out_the_enclosure_device_the_tape_and_the_expander(self):
         result = self.run_on(mixed_host(), "/c2/eall/sall", "show", "J")
         self.clean(result)

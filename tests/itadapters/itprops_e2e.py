@@ -59,6 +59,8 @@ def with_pages(*pages, images=None):
 
 
 class Compare(Case):
+    shards = 2
+
     def test_version_and_id_comparisons(self):
         cases = [
             ("firmware", "17.00.01.00", 0, "Firmware Version check SUCCESSFUL."),

@@ -23,6 +23,8 @@ def spdm_host(security=True, capable=True, groups=((0x11, 0x41), (0x80, 0x01)), 
 
 
 class Spdm(Case):
+    shards = 3
+
     def host(self, **how):
         h = base.Host(spdm_host(**how))
         self.hosts.append(h)

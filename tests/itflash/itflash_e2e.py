@@ -63,6 +63,8 @@ class Case(itctrl_e2e.Case):
 
 
 class Download(Case):
+    shards = 2
+
     def test_a_newer_signed_image_is_sent_in_chunks_reset_and_shown_by_the_next_run(self):
         new = im.signed((24, 0, 0, 2))
         h = self.host(adapter_host(), {"fw.bin": new})

@@ -126,22 +126,21 @@ GOLDEN_HOSTS = {
 }
 
 
-def golden_check():
-    for name, (state, program) in GOLDEN_HOSTS.items():
-        text, docs = "", []
-        for command in GOLDEN_COMMANDS:
-            t = Session(state, program).run(command)
-            r, doc = Session(state, program).j(command)
-            expect("%s %s: exit codes of text and J agree" % (name, command), t.code, r.code)
-            failed = status(doc).get("Status") == "Failure"
-            if failed:
-                expect("%s %s: a failure exits non-zero" % (name, command), r.code != 0, True)
-            text += "== %s (exit %d)\n%s" % (command, t.code, masked(t.stdout))
-            status(doc)["Operating system"] = "-"
-            docs.append({"command": command, "exit": r.code, "answer": doc})
-        for suffix, content in ((".txt", text), (".json", json.dumps(docs, indent=1) + "\n")):
-            path = os.path.join(HERE, "golden", name + suffix)
-            e2ecase.golden(path, content)
+def golden_check(name, state, program):
+    text, docs = "", []
+    for command in GOLDEN_COMMANDS:
+        t = Session(state, program).run(command)
+        r, doc = Session(state, program).j(command)
+        expect("%s %s: exit codes of text and J agree" % (name, command), t.code, r.code)
+        failed = status(doc).get("Status") == "Failure"
+        if failed:
+            expect("%s %s: a failure exits non-zero" % (name, command), r.code != 0, True)
+        text += "== %s (exit %d)\n%s" % (command, t.code, masked(t.stdout))
+        status(doc)["Operating system"] = "-"
+        docs.append({"command": command, "exit": r.code, "answer": doc})
+    for suffix, content in ((".txt", text), (".json", json.dumps(docs, indent=1) + "\n")):
+        path = os.path.join(HERE, "golden", name + suffix)
+        e2ecase.golden(path, content)
 
 
 # --- show cases -----------------------------------------------------------------------------------
@@ -273,17 +272,18 @@ OPERATIONS = [
 ]
 
 
-def operations_check():
-    for name, host, before, command, want_rows, description, failed, ops in OPERATIONS:
-        s = Session(vd_host(**host))
-        for b in before:
-            s.run(b)
-        r, doc = s.j(command)
-        expect("%s: rows" % name, row_view(doc), want_rows)
-        expect("%s: description" % name, status(doc).get("Description"), description)
-        expect("%s: status and exit" % name, (status(doc).get("Status") == "Failure", r.code != 0), (failed, failed))
-        expect("%s: sent" % name, operations(r), ops)
+def operation_row(name, host, before, command, want_rows, description, failed, ops):
+    s = Session(vd_host(**host))
+    for b in before:
+        s.run(b)
+    r, doc = s.j(command)
+    expect("%s: rows" % name, row_view(doc), want_rows)
+    expect("%s: description" % name, status(doc).get("Description"), description)
+    expect("%s: status and exit" % name, (status(doc).get("Status") == "Failure", r.code != 0), (failed, failed))
+    expect("%s: sent" % name, operations(r), ops)
 
+
+def operations_check():
     # What the erase starts carried: kind, pattern A, pattern B in mailbox bytes 4 to 6.
     for command, want in (("/c0/v0 start erase normal patterna=10101010 patternb=1", b"\x01\xaa\x01"),
                           ("/c0/v0 start erase", b"\x00\xaa\x55"),
@@ -490,13 +490,24 @@ if __name__ == "__main__" and len(sys.argv) > 1 and sys.argv[1] == "--explore":
 
 
 class Golden(e2ecase.Case):
-    def test_golden(self):
-        golden_check()
+    shards = 4
+
+    @e2ecase.cases([(name, state, program) for name, (state, program) in GOLDEN_HOSTS.items()])
+    def test_golden(self, name, state, program):
+        golden_check(name, state, program)
 
 
 class Show(e2ecase.Case):
     def test_show(self):
         show_check()
+
+
+class OperationRows(e2ecase.Case):
+    shards = 4
+
+    @e2ecase.cases(OPERATIONS)
+    def test_operation(self, *row):
+        operation_row(*row)
 
 
 class Operations(e2ecase.Case):

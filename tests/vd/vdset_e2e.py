@@ -191,21 +191,20 @@ def bios_of(r):
     return bytes.fromhex(r.state["controllers"][0]["profile"]["bios"])
 
 
-def table_check():
-    for name, host, command, want, code, description, check in CASES:
-        t, r, doc = run(host, command)
-        expect("%s: rows" % name, rows(doc), want)
-        expect("%s: exit status zero" % name, r.code == 0, code == 0)
-        st = doc.get("Command Status", {})
-        expect("%s: status" % name, st.get("Status"), "Success" if code == 0 else "Failure")
-        if description is not None:
-            expect("%s: description" % name, st.get("Description", "").strip(), description)
-        for row in want:
-            cells = [row[0], row[1], row[2], row[3], row[4]]
-            if not text_row(t, *cells) and not text_row(t, *(cells + [row[5]])):
-                fail("%s: text row %r missing:\n%s" % (name, cells, t.stdout))
-        if check is not None and r.state is not None:
-            check(r)
+def table_check(name, host, command, want, code, description, check):
+    t, r, doc = run(host, command)
+    expect("%s: rows" % name, rows(doc), want)
+    expect("%s: exit status zero" % name, r.code == 0, code == 0)
+    st = doc.get("Command Status", {})
+    expect("%s: status" % name, st.get("Status"), "Success" if code == 0 else "Failure")
+    if description is not None:
+        expect("%s: description" % name, st.get("Description", "").strip(), description)
+    for row in want:
+        cells = [row[0], row[1], row[2], row[3], row[4]]
+        if not text_row(t, *cells) and not text_row(t, *(cells + [row[5]])):
+            fail("%s: text row %r missing:\n%s" % (name, cells, t.stdout))
+    if check is not None and r.state is not None:
+        check(r)
 
 
 def boot_check():
@@ -504,8 +503,11 @@ def ssd_caching_check():
 
 
 class Table(e2ecase.Case):
-    def test_table(self):
-        table_check()
+    shards = 5
+
+    @e2ecase.cases(list(CASES))
+    def test_table(self, name, host, command, want, code, description, check):
+        table_check(name, host, command, want, code, description, check)
 
 
 class Boot(e2ecase.Case):
