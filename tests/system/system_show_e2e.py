@@ -21,19 +21,19 @@ HOSTS = {
 COMMANDS = {"show": "show", "ctrlcount": "show ctrlcount", "show_all": "show all"}
 
 
-def golden_check():
-    for host, (state, program) in HOSTS.items():
-        for tag, words in COMMANDS.items():
-            t = fx.run(words, state, program)
-            j = fx.run(words + " J", state, program)
-            doc = c.document(j)
-            name = "%s_%s" % (host, tag)
-            c.expect(name + ": one answer", len(doc["Controllers"]), 1)
-            status = doc["Controllers"][0].get("Command Status", {})
-            c.expect(name + ": exit 0 on success", j.code == 0, status.get("Status") == "Success")
-            c.expect(name + ": text and J exit alike", t.code, j.code)
-            c.golden(name + ".txt", "== %s (exit %d)\n%s" % (words, t.code, t.stdout))
-            c.golden(name + ".json", json.dumps({"exit": j.code, "answer": doc}, indent=1) + "\n")
+def golden_check(host, state, program):
+    """Every command on one host, text and JSON, against the goldens."""
+    for tag, words in COMMANDS.items():
+        t = fx.run(words, state, program)
+        j = fx.run(words + " J", state, program)
+        doc = c.document(j)
+        name = "%s_%s" % (host, tag)
+        c.expect(name + ": one answer", len(doc["Controllers"]), 1)
+        status = doc["Controllers"][0].get("Command Status", {})
+        c.expect(name + ": exit 0 on success", j.code == 0, status.get("Status") == "Success")
+        c.expect(name + ": text and J exit alike", t.code, j.code)
+        c.golden(name + ".txt", "== %s (exit %d)\n%s" % (words, t.code, t.stdout))
+        c.golden(name + ".json", json.dumps({"exit": j.code, "answer": doc}, indent=1) + "\n")
 
 
 def data(words, state=None, program="ravcli", **kw):
@@ -122,8 +122,11 @@ def refusal_check():
 
 
 class Golden(e2ecase.Case):
-    def test_golden(self):
-        golden_check()
+    shards = 3
+
+    @e2ecase.cases([(host, state, program) for host, (state, program) in HOSTS.items()])
+    def test_golden(self, host, state, program):
+        golden_check(host, state, program)
 
 
 class Refusal(e2ecase.Case):
