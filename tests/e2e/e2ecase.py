@@ -10,7 +10,8 @@ and ends with
 Each test class becomes its own CTest entry (see discover.py); a class with `shards = N` is split
 into N entries that run every Nth of its test methods, so long tables run side by side. A table
 given to `cases` becomes one test method per row. `UPDATE_GOLDEN=1` rewrites the golden files
-instead of failing on them. Every run gets its own scratch host (simhost.run).
+instead of failing on them. Every run gets its own scratch host (simhost.run); runs that leave the
+state file unnamed share a default host of their process only.
 """
 
 import os
@@ -219,6 +220,8 @@ def main():
     """The runner: `script.py [--shard I/N] [Class ...]` runs the named classes (all when none),
     and with --shard only the Ith of every N of their tests."""
     argv = list(sys.argv[1:])
+    # Runs that leave the state file unnamed meet on a default host of this process alone.
+    os.environ["XDG_STATE_HOME"] = sh.scratch_dir("ravcli-e2e-home-")
     shard = None
     if "--shard" in argv:
         at = argv.index("--shard")
