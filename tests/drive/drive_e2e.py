@@ -60,25 +60,24 @@ def mbox_bytes(packet):
 
 class Goldens(e2ecase.Case):
     """Show views, text and JSON, in both editions; the exit status follows "Command Status"."""
-    shards = 2
-
+    shards = 3
 
     COMMANDS = ("/c0/e8/s0-3 show", "/c0/e8/s4 show all", "/c0/e8/s7 show jbod", "/c0/e8/s0 show jbod",
                 "/c0/e8/s0,1 show poh", "/c0/e8/s0 show securitykey keyid", "/c0/s1 show")
 
-    def test_goldens(self):
-        for program, oem in EDITIONS:
-            state = fixture.host(oem)
-            for words in self.COMMANDS:
-                t = run(words, state, program)
-                j = run(words + " J", state, program)
-                doc = answer(j)
-                self.assertEqual(t.code, j.code, words)
-                self.assertEqual(j.code != 0, doc["Command Status"]["Status"] == "Failure", words)
-                name = "%s_%s" % (program, re.sub(r"[/ ,]+", "_", words).strip("_"))
-                sh.compare_golden(self, os.path.join(HERE, "golden", name + ".txt"), masked(t.stdout))
-                sh.compare_golden(self, os.path.join(HERE, "golden", name + ".json"),
-                                  masked(json.dumps(doc, indent=1)) + "\n")
+    @e2ecase.cases(EDITIONS)
+    def test_goldens(self, program, oem):
+        state = fixture.host(oem)
+        for words in self.COMMANDS:
+            t = run(words, state, program)
+            j = run(words + " J", state, program)
+            doc = answer(j)
+            self.assertEqual(t.code, j.code, words)
+            self.assertEqual(j.code != 0, doc["Command Status"]["Status"] == "Failure", words)
+            name = "%s_%s" % (program, re.sub(r"[/ ,]+", "_", words).strip("_"))
+            sh.compare_golden(self, os.path.join(HERE, "golden", name + ".txt"), masked(t.stdout))
+            sh.compare_golden(self, os.path.join(HERE, "golden", name + ".json"),
+                              masked(json.dumps(doc, indent=1)) + "\n")
 
     def test_show_outcomes(self):
         state = fixture.host()
