@@ -43,11 +43,11 @@ class Case(unittest.TestCase):
     def run(self, result=None):
         # Helpers outside the class (fixture modules, table loops) report to the running case.
         global _current
-        _current = self
+        outer, _current = _current, self
         try:
             return super().run(result)
         finally:
-            _current = None
+            _current = outer
 
     # --- expectations --------------------------------------------------------------------------
 
