@@ -42,7 +42,7 @@ def classes_of(script):
 
 def runs_as_unittest(script):
     """True when the script's checks run from `if __name__ == "__main__": ....main()`, i.e. a
-    unittest runner, and not at import."""
+    unittest runner that takes the classes named on its command line, and not at import."""
     with open(script) as f:
         tree = ast.parse(f.read(), script)
     for node in tree.body:
@@ -50,7 +50,8 @@ def runs_as_unittest(script):
             for statement in node.body:
                 call = getattr(statement, "value", None)
                 if isinstance(call, ast.Call) and ast.unparse(call.func).split(".")[-1] == "main":
-                    return True
+                    # A runner given its own argv ignores the class named on the command line.
+                    return not any(k.arg == "argv" for k in call.keywords)
     return False
 
 

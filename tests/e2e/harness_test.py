@@ -176,8 +176,22 @@ class Discovery(e2ecase.Case):
             if __name__ == "__main__":
                 unittest.main()
             """)
+        # A runner that picks its own arguments runs every class whatever the entry names.
+        own = self.script(folder, "own_e2e.py", """\
+            import sys
+            import unittest
+
+
+            class One(unittest.TestCase):
+                def test_one(self):
+                    pass
+
+
+            if __name__ == "__main__":
+                unittest.main(argv=sys.argv[:1])
+            """)
         out = os.path.join(folder, "entries.txt")
-        sys.argv, saved = ["discover.py", out, "c=" + cases, "f=" + flat, "b=" + broken], sys.argv
+        sys.argv, saved = ["discover.py", out, "c=" + cases, "f=" + flat, "b=" + broken, "o=" + own], sys.argv
         try:
             discover.main()
         finally:
@@ -188,7 +202,7 @@ class Discovery(e2ecase.Case):
                           ["c", cases, "Small", "", "1"],
                           ["c", cases, "Split", "1/3", "3"], ["c", cases, "Split", "2/3", "2"],
                           ["c", cases, "Split", "3/3", "2"],
-                          ["f", flat, "", "", "1"], ["b", broken, "", "", "1"]], rows)
+                          ["f", flat, "", "", "1"], ["b", broken, "", "", "1"], ["o", own, "", "", "1"]], rows)
         self.assertFalse(os.path.exists(flat + ".ran"))
 
 
