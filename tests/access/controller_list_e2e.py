@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A library controller id names one controller: repeated ids in the library's list are dropped."""
 import os
-import unittest
+
+import e2ecase
 
 from simhost import CTRL_GET_INFO, CTRL_LIST, controller, fault, host, start
 
@@ -20,7 +21,7 @@ def padded_list():
     return host(controller(0), controller(5), faults=[fault(CTRL_LIST, list_count=64)])
 
 
-class RepeatedIds(unittest.TestCase):
+class RepeatedIds(e2ecase.Case):
     def test_padding_yields_no_controllers(self):
         result, log = run_with_log(["/call", "show", "eventloginfo", "J"], padded_list())
         entries = result.json()["Controllers"]
@@ -40,4 +41,4 @@ class RepeatedIds(unittest.TestCase):
                 self.assertNotEqual(0, result.code, path)
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -2,7 +2,8 @@
 
 import json
 import os
-import unittest
+
+import e2ecase
 
 from simhost import (BUSY, CTRL_GET_INFO, CTRL_INFO, CTRL_LIST, DCMD, EXIT, INIT, INVALID_CONTROLLER, OEM_INFO_GET,
                      controller, fault, host, run)
@@ -28,7 +29,7 @@ def three_with_an_oem_2():
     return host(controller(10), controller(20, oem_id=2), controller(30))
 
 
-class Numbering(unittest.TestCase):
+class Numbering(e2ecase.Case):
     def test_accepted_controllers_are_numbered_in_library_order(self):
         first = run(["/c0", "show", "eventloginfo", "J"], state=three_with_an_oem_2())
         self.assertEqual(0, command_status(first)["Controller"])
@@ -63,7 +64,7 @@ class Numbering(unittest.TestCase):
         self.assertEqual("2464", info["len"])
 
 
-class OemQuery(unittest.TestCase):
+class OemQuery(e2ecase.Case):
     def rule(self, status):
         return host(controller(10), controller(20),
                     faults=[fault(DCMD, opcode=OEM_INFO_GET, ctrl=10, status=status)])
@@ -90,7 +91,7 @@ class OemQuery(unittest.TestCase):
                 self.assertEqual(0, result.state["faults"][0]["count"])
 
 
-class ControllerList(unittest.TestCase):
+class ControllerList(e2ecase.Case):
     def test_no_controllers(self):
         result = run(["/c0", "show", "eventloginfo"], state=host())
         self.assertIn(NOT_FOUND % 0, result.stdout)
@@ -112,7 +113,7 @@ class ControllerList(unittest.TestCase):
         self.assertNotIn("10", [p["ctrl"] for p in result.packets() if p.get("opcode")])
 
 
-class ControllerInfoDcmd(unittest.TestCase):
+class ControllerInfoDcmd(e2ecase.Case):
     def test_a_failed_check_reports_the_firmware_status_text_of_the_controllers_wording(self):
         cases = [(0, 4, "check the configuration and retry"), (0, 9, "array index not valid"),
                  (3, 9, "span index not valid")]  # OEM id 3 switches to the OEM table
@@ -125,7 +126,7 @@ class ControllerInfoDcmd(unittest.TestCase):
                 self.assertEqual(status, result.code)
 
 
-class LibraryLifecycle(unittest.TestCase):
+class LibraryLifecycle(e2ecase.Case):
     def test_exit_failure(self):
         result = run(["/c0", "show", "eventloginfo"], state=host(controller(10), faults=[fault(EXIT, status=5)]))
         self.assertIn(EXIT_FAILED, result.stdout)
@@ -166,4 +167,4 @@ class LibraryLifecycle(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -1,28 +1,23 @@
 """Battery and energy-pack commands through the real binary on fixture hosts.
 
 Every JSON answer is parsed with Python's json module; the reports of each fixture unit are also
-compared, text and JSON, with the goldens in golden/ (`--regen` rewrites them). TZ is pinned.
+compared, text and JSON, with the goldens in golden/ (UPDATE_GOLDEN=1 rewrites them). TZ is pinned.
 """
 import json
 import os
 import re
 import sys
 
+import e2ecase
+from e2ecase import expect, fail
 import simhost as sh
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-REGEN = "--regen" in sys.argv
 UTC = {"TZ": "UTC"}
 CET = {"TZ": "CET-1CEST,M3.5.0,M10.5.0/3"}
 DAY = 86400
 STATUS, DESIGN, CAPACITY, PROPS_GET, PROPS_SET = 0x05010000, 0x05030000, 0x05020000, 0x05050100, 0x05050200
 MODES, PAGE, START_LEARN, CLOCK = 0x05070100, 0x05070200, 0x05040000, 0x01080201
-failures = []
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def battery(kind, sub=0, **extra):
@@ -112,31 +107,21 @@ BATTERY_REPORTS = ["show", "show status", "show all", "show properties", "show l
 MODULE_REPORTS = ["show", "show status", "show all", "show learn"]
 
 
-def golden_check():
-    for name, controller in GOLDEN_UNITS.items():
-        obj = "/c0/ov" if name == "module" else "/c0/bbu"
-        reports = MODULE_REPORTS if name == "module" else BATTERY_REPORTS
-        text, docs = [], []
-        for report in reports:
-            words = "%s %s" % (obj, report)
-            t = run(words, controller)
-            j = run(words + " J", controller)
-            doc = json.loads(j.stdout)  # one valid document, whatever the outcome
-            expect("%s %s: exit codes of text and J agree" % (name, report), t.code, j.code)
-            text.append("== %s (exit %d)\n%s" % (words, t.code, masked(t.stdout)))
-            docs.append({"command": words, "exit": j.code, "answer": doc["Controllers"][0]})
-        for suffix, content in ((".txt", "".join(text)), (".json", json.dumps(docs, indent=1, sort_keys=False))):
-            path = os.path.join(HERE, "golden", name + suffix)
-            if REGEN:
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "w") as f:
-                    f.write(content if suffix == ".txt" else masked(content) + "\n")
-                continue
-            with open(path) as f:
-                want = f.read()
-            got = content if suffix == ".txt" else masked(content) + "\n"
-            if got != want:
-                failures.append("golden %s%s differs" % (name, suffix))
+def golden_check(name, controller):
+    obj = "/c0/ov" if name == "module" else "/c0/bbu"
+    reports = MODULE_REPORTS if name == "module" else BATTERY_REPORTS
+    text, docs = [], []
+    for report in reports:
+        words = "%s %s" % (obj, report)
+        t = run(words, controller)
+        j = run(words + " J", controller)
+        doc = json.loads(j.stdout)  # one valid document, whatever the outcome
+        expect("%s %s: exit codes of text and J agree" % (name, report), t.code, j.code)
+        text.append("== %s (exit %d)\n%s" % (words, t.code, masked(t.stdout)))
+        docs.append({"command": words, "exit": j.code, "answer": doc["Controllers"][0]})
+    for suffix, content in ((".txt", "".join(text)), (".json", json.dumps(docs, indent=1, sort_keys=False))):
+        path = os.path.join(HERE, "golden", name + suffix)
+        e2ecase.golden(path, content if suffix == ".txt" else masked(content) + "\n")
 
 
 def summary_row(r):
@@ -316,14 +301,43 @@ def energy_pack_cases():
     expect("battery show on OEM 3", (status(r)["Description"], r.code), ("Unsupported Command", 255))
 
 
-golden_check()
-summary_cases()
-kind_and_presence_cases()
-show_all_cases()
-mode_cases()
-set_cases()
-energy_pack_cases()
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("ok")
+class Golden(e2ecase.Case):
+    shards = 4
+
+    @e2ecase.cases(list(GOLDEN_UNITS.items()))
+    def test_golden(self, name, controller):
+        golden_check(name, controller)
+
+
+class Summary(e2ecase.Case):
+    def test_summary(self):
+        summary_cases()
+
+
+class KindAndPresence(e2ecase.Case):
+    def test_kind_and_presence(self):
+        kind_and_presence_cases()
+
+
+class ShowAll(e2ecase.Case):
+    def test_show_all(self):
+        show_all_cases()
+
+
+class Mode(e2ecase.Case):
+    def test_mode(self):
+        mode_cases()
+
+
+class Set(e2ecase.Case):
+    def test_set(self):
+        set_cases()
+
+
+class EnergyPack(e2ecase.Case):
+    def test_energy_pack(self):
+        energy_pack_cases()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -5,16 +5,12 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2ecase  # noqa: E402
 import simhost as sh  # noqa: E402
+from e2ecase import expect, fail  # noqa: E402,F401
 import vdfixture as vf  # noqa: E402
 
-failures = []
 ALL_OPS = 0xFFFFFFFF
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def run(words, state=None, state_path=None):
@@ -41,59 +37,61 @@ def ssc_rows(status):
     return [(row["VD"], row["Status"], row["ErrMsg"]) for row in status.get("Detailed Status", [])]
 
 
-# A cache VD on the SSDs caching VD 0 and VD 1: the rows are shown with the success.
-r, status, ctrl = run("add vd cc r1 drives=252:2-3 wb assignvds=0,1", cache_host())
-cache = [ld for ld in ctrl.get("logicalDrives", []) if ld.get("sscdType")]
-expect("cache VD", (r.code, status.get("Description"), ssc_rows(status), [ld.get("sscTargetIds") for ld in cache]),
-       (0, "Add VD Succeeded.", [(0, "Success", "-"), (1, "Success", "-")], [[0, 1]]))
-r, status, ctrl = run("add vd cc r1 drives=252:2-3 wb assignvds=0,0", cache_host())
-expect("the same VD twice", (r.code, ssc_rows(status)),
-       (255, [(0, "Success", "-"), (0, "Failed", "SSD Caching is already enabled")]))
+class CacheVd(e2ecase.Case):
+    def test_cache_vd_add_refusals_and_delete(self):
+        # A cache VD on the SSDs caching VD 0 and VD 1: the rows are shown with the success.
+        r, status, ctrl = run("add vd cc r1 drives=252:2-3 wb assignvds=0,1", cache_host())
+        cache = [ld for ld in ctrl.get("logicalDrives", []) if ld.get("sscdType")]
+        expect("cache VD", (r.code, status.get("Description"), ssc_rows(status), [ld.get("sscTargetIds") for ld in cache]),
+               (0, "Add VD Succeeded.", [(0, "Success", "-"), (1, "Success", "-")], [[0, 1]]))
+        r, status, ctrl = run("add vd cc r1 drives=252:2-3 wb assignvds=0,0", cache_host())
+        expect("the same VD twice", (r.code, ssc_rows(status)),
+               (255, [(0, "Success", "-"), (0, "Failed", "SSD Caching is already enabled")]))
 
-# With extended SSD-cache sizes the new cache VD gets what is left of the maximum; when the cache
-# already configured reaches the maximum, nothing is left (no wrapped size).
-GB = 2097152
-for configured_gb, code, blocks in ((1, 0, 3 * GB), (4, 255, None)):
-    state = cache_host(max_gb=4, current_gb=1, capabilities=("ldSupportSscWriteBack", "ldSupportSscAssociation",
-                                                              "supportAllowedOperations", "supportExtendedSscSize"))
-    state["controllers"][0]["drives"] += vf.drives(2, first=4, media="SSD", state="online")
-    state["controllers"][0]["arrays"].append(sh.array(1, [4, 5]))
-    state["controllers"][0]["logicalDrives"].append(sh.logical_drive(9, 1, blocks=configured_gb * GB, sscdType=1))
-    r, status, ctrl = run("add vd cc r1 drives=252:2-3 wb", state)
-    made = [ld["spans"][0]["blocks"] for ld in ctrl.get("logicalDrives", []) if ld.get("sscdType") and ld["targetId"] != 9]
-    expect("cache of %d GB configured" % configured_gb, (r.code, made, status.get("Description") if code else None),
-           (code, [blocks] if blocks else [], "Maximum Tiervane size is already configured" if code else None))
+        # With extended SSD-cache sizes the new cache VD gets what is left of the maximum; when the cache
+        # already configured reaches the maximum, nothing is left (no wrapped size).
+        GB = 2097152
+        for configured_gb, code, blocks in ((1, 0, 3 * GB), (4, 255, None)):
+            state = cache_host(max_gb=4, current_gb=1, capabilities=("ldSupportSscWriteBack", "ldSupportSscAssociation",
+                                                                      "supportAllowedOperations", "supportExtendedSscSize"))
+            state["controllers"][0]["drives"] += vf.drives(2, first=4, media="SSD", state="online")
+            state["controllers"][0]["arrays"].append(sh.array(1, [4, 5]))
+            state["controllers"][0]["logicalDrives"].append(sh.logical_drive(9, 1, blocks=configured_gb * GB, sscdType=1))
+            r, status, ctrl = run("add vd cc r1 drives=252:2-3 wb", state)
+            made = [ld["spans"][0]["blocks"] for ld in ctrl.get("logicalDrives", []) if ld.get("sscdType") and ld["targetId"] != 9]
+            expect("cache of %d GB configured" % configured_gb, (r.code, made, status.get("Description") if code else None),
+                   (code, [blocks] if blocks else [], "Maximum Tiervane size is already configured" if code else None))
 
-# Refusals before anything is built.
-for name, state, words, description in [
-    ("no SSD cache", cache_host(max_gb=0), "add vd cc r1 drives=252:2-3", "Tiervane is not supported"),
-    ("cache full", cache_host(max_gb=512, current_gb=512), "add vd cc r1 drives=252:2-3",
-     "Maximum Tiervane size is already configured"),
-    ("write-back without support", cache_host(capabilities=("ldSupportSscAssociation",)),
-     "add vd cc r1 drives=252:2-3 wb", "Tiervane doesn't support WriteBack Mode"),
-    ("HDDs", cache_host(), "add vd cc r0 drives=252:1-2", "Some of the PDs specified are not SSD"),
-    ("level 6", cache_host(), "add vd cc r6 drives=252:2-3", "Invalid RAID level specified for creating Tiervane VD"),
-]:
-    r, status, ctrl = run(words, state)
-    expect(name, (r.code, status.get("Description"), len(ctrl.get("logicalDrives", []))), (255, description, 2))
+        # Refusals before anything is built.
+        for name, state, words, description in [
+            ("no SSD cache", cache_host(max_gb=0), "add vd cc r1 drives=252:2-3", "Tiervane is not supported"),
+            ("cache full", cache_host(max_gb=512, current_gb=512), "add vd cc r1 drives=252:2-3",
+             "Maximum Tiervane size is already configured"),
+            ("write-back without support", cache_host(capabilities=("ldSupportSscAssociation",)),
+             "add vd cc r1 drives=252:2-3 wb", "Tiervane doesn't support WriteBack Mode"),
+            ("HDDs", cache_host(), "add vd cc r0 drives=252:1-2", "Some of the PDs specified are not SSD"),
+            ("level 6", cache_host(), "add vd cc r6 drives=252:2-3", "Invalid RAID level specified for creating Tiervane VD"),
+        ]:
+            r, status, ctrl = run(words, state)
+            expect(name, (r.code, status.get("Description"), len(ctrl.get("logicalDrives", []))), (255, description, 2))
 
-# Deleting the cache VD needs cc; deleting it answers the disassociation text in a successful row.
-path = os.path.join(os.environ.get("TMPDIR", "/tmp"), "vd-cache-%d.json" % os.getpid())
-sh.write_state(path, cache_host())
-run("add vd cc r1 drives=252:2-3 wb assignvds=0", state_path=path)
-r, status, ctrl = run("/v2 del", state_path=path)
-expect("cache VD without cc", (r.code, status.get("Description"), len(ctrl["logicalDrives"])),
-       (255, "option cc|tiervane missing", 3))
-r, status, ctrl = run("/v0 del cc", state_path=path)
-expect("ordinary VD with cc", (r.code, status.get("Description"), len(ctrl["logicalDrives"])),
-       (255, "VD is not Tiervane", 3))
-r, status, ctrl = run("/v0,2 del cc", state_path=path)
-expect("both with cc", (r.code, [(row["VD"], row["Status"], row["ErrMsg"]) for row in status["Detailed Status"]],
-                        [ld["targetId"] for ld in ctrl["logicalDrives"]]),
-       (255, [(0, "Failed", "VD is not Tiervane"),
-              (2, "Success", "Disassociation may take some time and TVVD will be deleted Later.")], [0, 1]))
-os.remove(path)
+        # Deleting the cache VD needs cc; deleting it answers the disassociation text in a successful row.
+        path = os.path.join(os.environ.get("TMPDIR", "/tmp"), "vd-cache-%d.json" % os.getpid())
+        sh.write_state(path, cache_host())
+        run("add vd cc r1 drives=252:2-3 wb assignvds=0", state_path=path)
+        r, status, ctrl = run("/v2 del", state_path=path)
+        expect("cache VD without cc", (r.code, status.get("Description"), len(ctrl["logicalDrives"])),
+               (255, "option cc|tiervane missing", 3))
+        r, status, ctrl = run("/v0 del cc", state_path=path)
+        expect("ordinary VD with cc", (r.code, status.get("Description"), len(ctrl["logicalDrives"])),
+               (255, "VD is not Tiervane", 3))
+        r, status, ctrl = run("/v0,2 del cc", state_path=path)
+        expect("both with cc", (r.code, [(row["VD"], row["Status"], row["ErrMsg"]) for row in status["Detailed Status"]],
+                                [ld["targetId"] for ld in ctrl["logicalDrives"]]),
+               (255, [(0, "Failed", "VD is not Tiervane"),
+                      (2, "Success", "Disassociation may take some time and TVVD will be deleted Later.")], [0, 1]))
+        os.remove(path)
 
-for f in failures:
-    print(f)
-sys.exit(1 if failures else 0)
+
+if __name__ == "__main__":
+    e2ecase.main()

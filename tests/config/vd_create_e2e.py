@@ -8,16 +8,12 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2ecase  # noqa: E402
 import simhost as sh  # noqa: E402
+from e2ecase import expect, fail  # noqa: E402,F401
 import vdfixture as vf  # noqa: E402
 
-failures = []
 GB = 2097152  # 512-byte blocks
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def answer(run):
@@ -188,115 +184,132 @@ EXTRA = {
     "4K drives size": GB // 8,
 }
 
-for name, state, words, code, description, rows, check in CASES:
-    r, status, data, ctrl = create(words, state)
-    if code is None:  # a line the grammar refuses
-        expect(name + " refused", r.code != 0, True)
-        continue
-    expect(name, (r.code, status.get("Description"), vd_rows(data)), (code, description, rows))
-    if check is not None:
-        try:
-            got = check(ctrl)
-        except (KeyError, IndexError, TypeError) as e:
-            got = "state not as expected: %r" % e
-        expect(name + " state", got, EXTRA[name])
-    expect(name + " state file valid", bool(ctrl), True)
 
-# The three VDs of one command are placed one after the other in one drive group.
-r, status, data, ctrl = create("add vd r1 size=10gb,20gb,remaining drives=252:0-1", DEFAULT)
-spans = [ld["spans"][0] for ld in lds(ctrl)]
-expect("sizes in order", [(s["array"], s["startBlock"] < t["startBlock"]) for s, t in zip(spans, spans[1:])],
-       [(0, True), (0, True)])
-expect("drive groups", [v["DG/VD"].split("/")[0] for v in data.get("VD LIST", [])], ["0", "0", "0"])
+class AddVd(e2ecase.Case):
+    shards = 5
 
-# Free space of an existing group: the same drives again make a second VD after the first.
-ONE_VD = vf.host(vf.ctrl(vf.drives(2, state="online") + vf.drives(2, first=2), arrays=[sh.array(0, [0, 1])],
-                         logical_drives=[sh.logical_drive(0, 0, blocks=10 * GB, name="first")]))
-r, status, data, ctrl = create("add vd r1 size=20gb name=second drives=252:0-1", ONE_VD)
-expect("free space", (r.code, status.get("Description"), vd_rows(data)),
-       (0, "Add VD Succeeded.", [("RAID1", "first"), ("RAID1", "second")]))
-expect("free space extent", [(s["array"], s["startBlock"], s["blocks"]) for s in lds(ctrl)[1]["spans"]],
-       [(0, 10 * GB, 20 * GB)])
-r, status, data, ctrl = create("add vd r1 size=remaining drives=252:0-1", ONE_VD)
-expect("free space remaining", (r.code, len(lds(ctrl))), (0, 2))
-r, status, data, ctrl = create("add vd r5 drives=252:0-1", ONE_VD)
-expect("free space, other level", (r.code, status.get("Description")),
-       (11, "resources already in use, some of the CFG resources conflict with each other or the current config."))
+    @e2ecase.cases(CASES)
+    def test_case(self, name, state, words, code, description, rows, check):
+        r, status, data, ctrl = create(words, state)
+        if code is None:  # a line the grammar refuses
+            expect(name + " refused", r.code != 0, True)
+            return
+        expect(name, (r.code, status.get("Description"), vd_rows(data)), (code, description, rows))
+        if check is not None:
+            try:
+                got = check(ctrl)
+            except (KeyError, IndexError, TypeError) as e:
+                got = "state not as expected: %r" % e
+            expect(name + " state", got, EXTRA[name])
+        expect(name + " state file valid", bool(ctrl), True)
 
-# The OEM wording: rows under "LD" in KiB units, and a 64 KB strip for SSDs when none is given.
-OEM = vf.host(vf.ctrl(KINDS, oem_id=3, strip=8))
-r, status, data, ctrl = create("add vd r1 size=10gb,2tb drives=252:0-1", OEM)
-expect("OEM rows", (r.code, [(row.get("LD"), row.get("Status")) for row in status.get("Detailed Status", [])]),
-       (13, [("10.000 GiB", "Success"), ("2.000 TiB", "Failed")]))
-r, status, data, ctrl = create("add vd r1 drives=252:3-4", OEM)
-expect("OEM SSD strip", (r.code, [ld["stripSize"] for ld in lds(ctrl)]), (0, [7]))
-r, status, data, ctrl = create("add vd r1 drives=252:0-1", OEM)
-expect("OEM HDD strip", (r.code, [ld["stripSize"] for ld in lds(ctrl)]), (0, [8]))
 
-# After a given VD: the free extent right behind it; a VD right behind it refuses the command.
-GAPS = vf.host(vf.ctrl(vf.drives(2, state="online"), arrays=[sh.array(0, [0, 1])],
-                       logical_drives=[sh.logical_drive(0, 0, blocks=10 * GB),
-                                       sh.logical_drive(1, 0, blocks=10 * GB, start_block=20 * GB),
-                                       sh.logical_drive(2, 0, blocks=10 * GB, start_block=30 * GB)]))
-for after, code, start in ((None, 0, 10 * GB), (2, 0, 40 * GB), (0, 0, 10 * GB)):
-    words = "add vd r1 size=1gb drives=252:0-1" + ("" if after is None else " aftervd=%d" % after)
-    r, status, data, ctrl = create(words, GAPS)
-    new = [ld["spans"][0]["startBlock"] for ld in lds(ctrl) if ld["targetId"] == 3]
-    expect("after %r" % after, (r.code, new), (code, [start]))
-r, status, data, ctrl = create("add vd r1 size=1gb drives=252:0-1 aftervd=1", GAPS)
-expect("after a VD followed by a VD", (r.code, status.get("Description"), len(lds(ctrl))),
-       (3, "invalid arguments , Insufficient space after specified ld", 3))
+class Placement(e2ecase.Case):
+    def test_placement_and_free_space(self):
+        # The three VDs of one command are placed one after the other in one drive group.
+        r, status, data, ctrl = create("add vd r1 size=10gb,20gb,remaining drives=252:0-1", DEFAULT)
+        spans = [ld["spans"][0] for ld in lds(ctrl)]
+        expect("sizes in order", [(s["array"], s["startBlock"] < t["startBlock"]) for s, t in zip(spans, spans[1:])],
+               [(0, True), (0, True)])
+        expect("drive groups", [v["DG/VD"].split("/")[0] for v in data.get("VD LIST", [])], ["0", "0", "0"])
 
-# A successful command shows no table; a later VD that fails shows every row.
-r, status, data, ctrl = create("add vd r1 size=10gb,2tb drives=252:0-1", DEFAULT)
-expect("second VD too big", (r.code, [(row.get("Status"), row.get("ErrCd")) for row in status.get("Detailed Status", [])],
-                             len(lds(ctrl))), (13, [("Success", 0), ("Failed", 13)], 1))
+        # Free space of an existing group: the same drives again make a second VD after the first.
+        ONE_VD = vf.host(vf.ctrl(vf.drives(2, state="online") + vf.drives(2, first=2), arrays=[sh.array(0, [0, 1])],
+                                 logical_drives=[sh.logical_drive(0, 0, blocks=10 * GB, name="first")]))
+        r, status, data, ctrl = create("add vd r1 size=20gb name=second drives=252:0-1", ONE_VD)
+        expect("free space", (r.code, status.get("Description"), vd_rows(data)),
+               (0, "Add VD Succeeded.", [("RAID1", "first"), ("RAID1", "second")]))
+        expect("free space extent", [(s["array"], s["startBlock"], s["blocks"]) for s in lds(ctrl)[1]["spans"]],
+               [(0, 10 * GB, 20 * GB)])
+        r, status, data, ctrl = create("add vd r1 size=remaining drives=252:0-1", ONE_VD)
+        expect("free space remaining", (r.code, len(lds(ctrl))), (0, 2))
+        r, status, data, ctrl = create("add vd r5 drives=252:0-1", ONE_VD)
+        expect("free space, other level", (r.code, status.get("Description")),
+               (11, "resources already in use, some of the CFG resources conflict with each other or the current config."))
 
-# JBODs: every configurable drive, or the named ones; a drive in a VD gets its own row.
-r, status, data, ctrl = create("add jbod", IN_USE)
-expect("add jbod", (r.code, status.get("Description"), [d["state"] for d in ctrl["drives"]]),
-       (0, "Add JBOD Succeeded.", ["online", "online", "jbod", "jbod"]))
-r, status, data, ctrl = create("add jbod drives=252:1-2", IN_USE)
-expect("add jbod named", (r.code, status.get("Description"),
-                          [(row["Drive"], row["Status"], row["Description"]) for row in status.get("Detailed Status", [])]),
-       (255, "Add JBOD Failed.", [("252:1", "Failed", "Not Configurable"), ("252:2", "Success", "-")]))
-ALL_IN_USE = vf.host(vf.ctrl(vf.drives(2, state="online"), arrays=[sh.array(0, [0, 1])],
-                             logical_drives=[sh.logical_drive(0, 0)]))
-r, status, data, ctrl = create("add jbod", ALL_IN_USE)
-expect("add jbod, nothing configurable", (r.code, status.get("Status")), (255, "Failure"))
 
-# Each: a hot spare gets its own row and the others are made.
-SPARE = vf.host(vf.ctrl(vf.drives(1, state="hotSpare") + vf.drives(2, first=1), spares=[sh.spare(0)]))
-r, status, data, ctrl = create("add vd each r0 drives=252:0-2", SPARE)
-expect("each with a spare", (r.code, [(row["Drive"], row["ErrCd"], row["Description"])
-                                      for row in status.get("Detailed Status", [])], len(lds(ctrl))),
-       (255, [("252:0", 255, "Not Configurable"), ("252:1", 0, "Add VD"), ("252:2", 0, "Add VD")], 2))
+class OemWordingAndAfter(e2ecase.Case):
+    def test_oem_wording_after_vd_and_failure_rows(self):
+        # The OEM wording: rows under "LD" in KiB units, and a 64 KB strip for SSDs when none is given.
+        OEM = vf.host(vf.ctrl(KINDS, oem_id=3, strip=8))
+        r, status, data, ctrl = create("add vd r1 size=10gb,2tb drives=252:0-1", OEM)
+        expect("OEM rows", (r.code, [(row.get("LD"), row.get("Status")) for row in status.get("Detailed Status", [])]),
+               (13, [("10.000 GiB", "Success"), ("2.000 TiB", "Failed")]))
+        r, status, data, ctrl = create("add vd r1 drives=252:3-4", OEM)
+        expect("OEM SSD strip", (r.code, [ld["stripSize"] for ld in lds(ctrl)]), (0, [7]))
+        r, status, data, ctrl = create("add vd r1 drives=252:0-1", OEM)
+        expect("OEM HDD strip", (r.code, [ld["stripSize"] for ld in lds(ctrl)]), (0, [8]))
 
-# Fault rules: the controller refuses the record; the firmware's text is the description.
-r, status, data, ctrl = create("add vd r1 drives=252:0-1",
-                               vf.host(vf.ctrl(vf.drives(2)), faults=[sh.fault(sh.DCMD, status=12, opcode=sh.CFG_ADD)]))
-expect("CFG_ADD refused", (r.code, status.get("Description"), lds(ctrl)), (12, "device does not exist", []))
-r, status, data, ctrl = create("add vd r1 size=10gb,10gb drives=252:0-1",
-                               vf.host(vf.ctrl(vf.drives(2)),
-                                       faults=[sh.fault(sh.DCMD, status=13, opcode=sh.CFG_ADD, count=1)]))
-expect("CFG_ADD refused once", (r.code, [row.get("Description") for row in status.get("Detailed Status", [])]),
-       (13, ["disk doesn't have enough capacity"]))
+        # After a given VD: the free extent right behind it; a VD right behind it refuses the command.
+        GAPS = vf.host(vf.ctrl(vf.drives(2, state="online"), arrays=[sh.array(0, [0, 1])],
+                               logical_drives=[sh.logical_drive(0, 0, blocks=10 * GB),
+                                               sh.logical_drive(1, 0, blocks=10 * GB, start_block=20 * GB),
+                                               sh.logical_drive(2, 0, blocks=10 * GB, start_block=30 * GB)]))
+        for after, code, start in ((None, 0, 10 * GB), (2, 0, 40 * GB), (0, 0, 10 * GB)):
+            words = "add vd r1 size=1gb drives=252:0-1" + ("" if after is None else " aftervd=%d" % after)
+            r, status, data, ctrl = create(words, GAPS)
+            new = [ld["spans"][0]["startBlock"] for ld in lds(ctrl) if ld["targetId"] == 3]
+            expect("after %r" % after, (r.code, new), (code, [start]))
+        r, status, data, ctrl = create("add vd r1 size=1gb drives=252:0-1 aftervd=1", GAPS)
+        expect("after a VD followed by a VD", (r.code, status.get("Description"), len(lds(ctrl))),
+               (3, "invalid arguments , Insufficient space after specified ld", 3))
 
-# The layout the controller computes for a mirror over more than two drives: span counts and drives
-# per span beyond the record or the drives given are refused, not followed.
-for layout in ({"spans": 9, "drivesPerSpan": [3]}, {"spans": 1, "drivesPerSpan": [200]}):
-    r, status, data, ctrl = create("add vd r1 drives=252:0-2",
-                                   vf.host(vf.ctrl(vf.drives(3), capabilities=["supportUnevenSpan"],
-                                                   spanListAnswer=layout)))
-    expect("span list %r" % layout, (r.code, status.get("Description"), lds(ctrl)), (255, "Add VD Failed.", []))
+        # A successful command shows no table; a later VD that fails shows every row.
+        r, status, data, ctrl = create("add vd r1 size=10gb,2tb drives=252:0-1", DEFAULT)
+        expect("second VD too big", (r.code, [(row.get("Status"), row.get("ErrCd")) for row in status.get("Detailed Status", [])],
+                                     len(lds(ctrl))), (13, [("Success", 0), ("Failed", 13)], 1))
 
-# Spun-down drives are spun up first; one the controller cannot spin up yet is asked again.
-SPUN_DOWN = vf.host(vf.ctrl(vf.drives(1, powerState=1, spinUpStatus=85) + vf.drives(1, first=1, powerState=1),
-                            capabilities=["pdSetPowerStateForCfg"]))
-r, status, data, ctrl = create("add vd r1 drives=252:0-1", SPUN_DOWN)
-expect("spin-up", (r.code, [d.get("powerState") for d in ctrl["drives"]], len(lds(ctrl)),
-                   r.dcmds().count(0x020D0200)), (0, [0, 0], 1, 2))
 
-for f in failures:
-    print(f)
-sys.exit(1 if failures else 0)
+class JbodsAndEach(e2ecase.Case):
+    def test_jbods_and_each(self):
+        # JBODs: every configurable drive, or the named ones; a drive in a VD gets its own row.
+        r, status, data, ctrl = create("add jbod", IN_USE)
+        expect("add jbod", (r.code, status.get("Description"), [d["state"] for d in ctrl["drives"]]),
+               (0, "Add JBOD Succeeded.", ["online", "online", "jbod", "jbod"]))
+        r, status, data, ctrl = create("add jbod drives=252:1-2", IN_USE)
+        expect("add jbod named", (r.code, status.get("Description"),
+                                  [(row["Drive"], row["Status"], row["Description"]) for row in status.get("Detailed Status", [])]),
+               (255, "Add JBOD Failed.", [("252:1", "Failed", "Not Configurable"), ("252:2", "Success", "-")]))
+        ALL_IN_USE = vf.host(vf.ctrl(vf.drives(2, state="online"), arrays=[sh.array(0, [0, 1])],
+                                     logical_drives=[sh.logical_drive(0, 0)]))
+        r, status, data, ctrl = create("add jbod", ALL_IN_USE)
+        expect("add jbod, nothing configurable", (r.code, status.get("Status")), (255, "Failure"))
+
+        # Each: a hot spare gets its own row and the others are made.
+        SPARE = vf.host(vf.ctrl(vf.drives(1, state="hotSpare") + vf.drives(2, first=1), spares=[sh.spare(0)]))
+        r, status, data, ctrl = create("add vd each r0 drives=252:0-2", SPARE)
+        expect("each with a spare", (r.code, [(row["Drive"], row["ErrCd"], row["Description"])
+                                              for row in status.get("Detailed Status", [])], len(lds(ctrl))),
+               (255, [("252:0", 255, "Not Configurable"), ("252:1", 0, "Add VD"), ("252:2", 0, "Add VD")], 2))
+
+
+class RefusalsAndSpinUp(e2ecase.Case):
+    def test_firmware_refusals_layouts_and_spin_up(self):
+        # Fault rules: the controller refuses the record; the firmware's text is the description.
+        r, status, data, ctrl = create("add vd r1 drives=252:0-1",
+                                       vf.host(vf.ctrl(vf.drives(2)), faults=[sh.fault(sh.DCMD, status=12, opcode=sh.CFG_ADD)]))
+        expect("CFG_ADD refused", (r.code, status.get("Description"), lds(ctrl)), (12, "device does not exist", []))
+        r, status, data, ctrl = create("add vd r1 size=10gb,10gb drives=252:0-1",
+                                       vf.host(vf.ctrl(vf.drives(2)),
+                                               faults=[sh.fault(sh.DCMD, status=13, opcode=sh.CFG_ADD, count=1)]))
+        expect("CFG_ADD refused once", (r.code, [row.get("Description") for row in status.get("Detailed Status", [])]),
+               (13, ["disk doesn't have enough capacity"]))
+
+        # The layout the controller computes for a mirror over more than two drives: span counts and drives
+        # per span beyond the record or the drives given are refused, not followed.
+        for layout in ({"spans": 9, "drivesPerSpan": [3]}, {"spans": 1, "drivesPerSpan": [200]}):
+            r, status, data, ctrl = create("add vd r1 drives=252:0-2",
+                                           vf.host(vf.ctrl(vf.drives(3), capabilities=["supportUnevenSpan"],
+                                                           spanListAnswer=layout)))
+            expect("span list %r" % layout, (r.code, status.get("Description"), lds(ctrl)), (255, "Add VD Failed.", []))
+
+        # Spun-down drives are spun up first; one the controller cannot spin up yet is asked again.
+        SPUN_DOWN = vf.host(vf.ctrl(vf.drives(1, powerState=1, spinUpStatus=85) + vf.drives(1, first=1, powerState=1),
+                                    capabilities=["pdSetPowerStateForCfg"]))
+        r, status, data, ctrl = create("add vd r1 drives=252:0-1", SPUN_DOWN)
+        expect("spin-up", (r.code, [d.get("powerState") for d in ctrl["drives"]], len(lds(ctrl)),
+                           r.dcmds().count(0x020D0200)), (0, [0, 0], 1, 2))
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -8,18 +8,14 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2ecase  # noqa: E402
 import simhost as sh  # noqa: E402
+from e2ecase import expect, fail  # noqa: E402,F401
 import vdfixture as vf  # noqa: E402
 
-failures = []
 GB = 2097152
 CFG_CLEAR = 0x04030000
 PINNED = "controller has data in cache for offline or missing virtual disks"
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def run(words, state):
@@ -54,89 +50,94 @@ def two_vds(image1="blank", capabilities=(), **extra):
                            **extra))
 
 
-# Deleting: the drives of a group whose last VD goes are free again.
-r, status, ctrl = run("/v0,1 del", two_vds())
-expect("delete both", (r.code, status["Description"], targets(ctrl), ctrl.get("arrays"),
-                       [d["state"] for d in ctrl["drives"]]),
-       (0, "Delete VD succeeded", [], [], ["unconfiguredGood"] * 4))
-r, status, ctrl = run("/v1,1 del", two_vds())
-expect("a repeated number deletes once", (r.code, targets(ctrl), deletes(r)), (0, [0], 1))
-r, status, ctrl = run("/v1,7 del", two_vds())
-expect("one number not in use", (r.code, status["Description"], rows(status), targets(ctrl)),
-       (255, "Delete VD failed", [(1, "Success", 0, "-"), (7, "Failed", 255, "Invalid VD number")], [0]))
-r, status, ctrl = run("/vall del", two_vds())
-expect("all", (r.code, targets(ctrl), deletes(r)), (0, [], 2))
+class Delete(e2ecase.Case):
+    def test_delete_partitions_and_refusals(self):
+        # Deleting: the drives of a group whose last VD goes are free again.
+        r, status, ctrl = run("/v0,1 del", two_vds())
+        expect("delete both", (r.code, status["Description"], targets(ctrl), ctrl.get("arrays"),
+                               [d["state"] for d in ctrl["drives"]]),
+               (0, "Delete VD succeeded", [], [], ["unconfiguredGood"] * 4))
+        r, status, ctrl = run("/v1,1 del", two_vds())
+        expect("a repeated number deletes once", (r.code, targets(ctrl), deletes(r)), (0, [0], 1))
+        r, status, ctrl = run("/v1,7 del", two_vds())
+        expect("one number not in use", (r.code, status["Description"], rows(status), targets(ctrl)),
+               (255, "Delete VD failed", [(1, "Success", 0, "-"), (7, "Failed", 255, "Invalid VD number")], [0]))
+        r, status, ctrl = run("/vall del", two_vds())
+        expect("all", (r.code, targets(ctrl), deletes(r)), (0, [], 2))
 
-# A partition table on the VD: refused without force, nothing sent; force deletes it.
-r, status, ctrl = run("/v1 del", two_vds(image1="mbr"))
-expect("OS/FS without force", (r.code, rows(status), targets(ctrl), deletes(r)),
-       (255, [(1, "Failed", 255, "VD has OS/FS, use 'force' option")], [0, 1], 0))
-r, status, ctrl = run("/v1 del force", two_vds(image1="gpt"))
-expect("OS/FS with force", (r.code, status["Description"], targets(ctrl)), (0, "Delete VD succeeded", [0]))
-# A VD whose sectors cannot be read counts as holding data.
-r, status, ctrl = run("/v1 del", dict(two_vds(), faults=[sh.fault(sh.SCSI, status=0x8046)]))
-expect("unreadable without force", (r.code, rows(status), targets(ctrl), deletes(r)),
-       (255, [(1, "Failed", 255, "VD has OS/FS, use 'force' option")], [0, 1], 0))
+        # A partition table on the VD: refused without force, nothing sent; force deletes it.
+        r, status, ctrl = run("/v1 del", two_vds(image1="mbr"))
+        expect("OS/FS without force", (r.code, rows(status), targets(ctrl), deletes(r)),
+               (255, [(1, "Failed", 255, "VD has OS/FS, use 'force' option")], [0, 1], 0))
+        r, status, ctrl = run("/v1 del force", two_vds(image1="gpt"))
+        expect("OS/FS with force", (r.code, status["Description"], targets(ctrl)), (0, "Delete VD succeeded", [0]))
+        # A VD whose sectors cannot be read counts as holding data.
+        r, status, ctrl = run("/v1 del", dict(two_vds(), faults=[sh.fault(sh.SCSI, status=0x8046)]))
+        expect("unreadable without force", (r.code, rows(status), targets(ctrl), deletes(r)),
+               (255, [(1, "Failed", 255, "VD has OS/FS, use 'force' option")], [0, 1], 0))
 
-# The controller's refusals: a fault rule on LD delete, and cache data held for the VD.
-r, status, ctrl = run("/v0,1 del", dict(two_vds(), faults=[sh.fault(sh.DCMD, status=12, opcode=sh.LD_DELETE,
-                                                                    count=1)]))
-expect("LD delete refused", (r.code, status["Description"], rows(status), targets(ctrl)),
-       (255, "Delete VD failed", [(0, "Failed", 12, "device does not exist"), (1, "Success", 0, "-")], [0]))
-r, status, ctrl = run("/v1 del", two_vds(pinnedTargetIds=[1]))
-expect("pinned cache", (r.code, rows(status), targets(ctrl)), (255, [(1, "Failed", 84, PINNED)], [0, 1]))
-r, status, ctrl = run("/v1 del discardcache", two_vds(capabilities=["supportDiscardCacheDuringLdDelete"],
-                                                      pinnedTargetIds=[1]))
-expect("pinned cache discarded", (r.code, targets(ctrl), ctrl.get("pinnedTargetIds")), (0, [0], []))
-r, status, ctrl = run("/v1 del discardcache", two_vds(pinnedTargetIds=[1]))
-expect("discardcache unsupported", (r.code, status["Description"], targets(ctrl)),
-       (255, "DiscardCache not supported on Virtual Drive", [0, 1]))
+        # The controller's refusals: a fault rule on LD delete, and cache data held for the VD.
+        r, status, ctrl = run("/v0,1 del", dict(two_vds(), faults=[sh.fault(sh.DCMD, status=12, opcode=sh.LD_DELETE,
+                                                                            count=1)]))
+        expect("LD delete refused", (r.code, status["Description"], rows(status), targets(ctrl)),
+               (255, "Delete VD failed", [(0, "Failed", 12, "device does not exist"), (1, "Success", 0, "-")], [0]))
+        r, status, ctrl = run("/v1 del", two_vds(pinnedTargetIds=[1]))
+        expect("pinned cache", (r.code, rows(status), targets(ctrl)), (255, [(1, "Failed", 84, PINNED)], [0, 1]))
+        r, status, ctrl = run("/v1 del discardcache", two_vds(capabilities=["supportDiscardCacheDuringLdDelete"],
+                                                              pinnedTargetIds=[1]))
+        expect("pinned cache discarded", (r.code, targets(ctrl), ctrl.get("pinnedTargetIds")), (0, [0], []))
+        r, status, ctrl = run("/v1 del discardcache", two_vds(pinnedTargetIds=[1]))
+        expect("discardcache unsupported", (r.code, status["Description"], targets(ctrl)),
+               (255, "DiscardCache not supported on Virtual Drive", [0, 1]))
 
-# JBODs: the VD commands pass over them; /jbodall deletes every JBOD.
-JBOD = vf.host(vf.ctrl(vf.drives(2, state="online") + vf.drives(1, first=2, state="jbod"),
-                       arrays=[sh.array(0, [0, 1])], logical_drives=[sh.logical_drive(0, 0)]))
-r, status, ctrl = run("/vall del", JBOD)
-expect("vall keeps the JBOD", (r.code, targets(ctrl), [d["state"] for d in ctrl["drives"]]),
-       (0, [], ["unconfiguredGood", "unconfiguredGood", "jbod"]))
 
-# Clearing the configuration.
-r, status, ctrl = run("delete config", two_vds(image1="mbr"))
-expect("clear with OS/FS", (r.code, status["Description"], targets(ctrl), CFG_CLEAR in r.dcmds()),
-       (255, "VD has OS/FS, use 'force' option", [0, 1], False))
-r, status, ctrl = run("delete config force", two_vds(image1="mbr"))
-expect("clear with force", (r.code, status["Description"], targets(ctrl), ctrl.get("arrays"),
-                            [d["state"] for d in ctrl["drives"]]),
-       (0, "Configuration cleared successfully", [], [], ["unconfiguredGood"] * 4))
-r, status, ctrl = run("delete config", vf.host(vf.ctrl(vf.drives(2))))
-expect("clear without VDs", (r.code, status["Description"]), (0, "Configuration cleared successfully"))
-r, status, ctrl = run("delete config", two_vds(pinnedTargetIds=[0]))
-expect("clear with pinned cache", (r.code, status["Description"], targets(ctrl)), (84, PINNED, [0, 1]))
-r, status, ctrl = run("delete config force", two_vds(pinnedTargetIds=[0]))
-expect("clear pinned with force", (r.code, targets(ctrl), ctrl.get("pinnedTargetIds")), (0, [], []))
-r, status, ctrl = run("delete config", dict(two_vds(), faults=[sh.fault(sh.DCMD, status=3, opcode=CFG_CLEAR)]))
-expect("clear refused", (r.code, status["Description"], targets(ctrl)), (3, "invalid arguments ", [0, 1]))
-# The legacy line is a text of the table output only.
-NEEDS_FORCE = dict(two_vds(), faults=[sh.fault(sh.DCMD, status=102, opcode=CFG_CLEAR)])
-r, status, ctrl = run("delete config", NEEDS_FORCE)
-text = sh.run(["/c0", "delete", "config"], state=NEEDS_FORCE)
-expect("clear needs force", (r.code, status["Description"], "\nPlease use 'force' option\n" in text.stdout),
-       (102, "LD Cached data is present on a (this) SSCD", True))
+class JbodsAndClear(e2ecase.Case):
+    def test_jbods_clear_and_foreign(self):
+        # JBODs: the VD commands pass over them; /jbodall deletes every JBOD.
+        JBOD = vf.host(vf.ctrl(vf.drives(2, state="online") + vf.drives(1, first=2, state="jbod"),
+                               arrays=[sh.array(0, [0, 1])], logical_drives=[sh.logical_drive(0, 0)]))
+        r, status, ctrl = run("/vall del", JBOD)
+        expect("vall keeps the JBOD", (r.code, targets(ctrl), [d["state"] for d in ctrl["drives"]]),
+               (0, [], ["unconfiguredGood", "unconfiguredGood", "jbod"]))
 
-# A drive holding a foreign configuration is no part of the controller's own: clearing leaves it
-# foreign, and it cannot be configured.
-FOREIGN = two_vds()
-FOREIGN["controllers"][0]["foreignConfigs"] = [{"arrays": [sh.array(7, [3])],
-                                                "logicalDrives": [sh.logical_drive(7, 7, primary=0)], "spares": []}]
-r, status, ctrl = run("delete config force", FOREIGN)
-expect("clear with a foreign configuration", (r.code, targets(ctrl), len(ctrl.get("foreignConfigs", []))),
-       (0, [], 1))
-show = sh.run(["/c0", "show", "J"], state=ctrl and dict(FOREIGN, controllers=[ctrl]))
-pds = json.loads(show.stdout)["Controllers"][0]["Response Data"]["PD LIST"]
-expect("foreign drive after the clear", [(p["EID:Slt"], p["DG"]) for p in pds],
-       [("252:0", "-"), ("252:1", "-"), ("252:2", "-"), ("252:3", "F")])
-add = sh.run(["/c0", "add", "vd", "r1", "drives=252:2-3", "J"], state=dict(FOREIGN, controllers=[ctrl]))
-expect("foreign drive not configurable", add.code != 0 and not add.state["controllers"][0]["logicalDrives"], True)
+        # Clearing the configuration.
+        r, status, ctrl = run("delete config", two_vds(image1="mbr"))
+        expect("clear with OS/FS", (r.code, status["Description"], targets(ctrl), CFG_CLEAR in r.dcmds()),
+               (255, "VD has OS/FS, use 'force' option", [0, 1], False))
+        r, status, ctrl = run("delete config force", two_vds(image1="mbr"))
+        expect("clear with force", (r.code, status["Description"], targets(ctrl), ctrl.get("arrays"),
+                                    [d["state"] for d in ctrl["drives"]]),
+               (0, "Configuration cleared successfully", [], [], ["unconfiguredGood"] * 4))
+        r, status, ctrl = run("delete config", vf.host(vf.ctrl(vf.drives(2))))
+        expect("clear without VDs", (r.code, status["Description"]), (0, "Configuration cleared successfully"))
+        r, status, ctrl = run("delete config", two_vds(pinnedTargetIds=[0]))
+        expect("clear with pinned cache", (r.code, status["Description"], targets(ctrl)), (84, PINNED, [0, 1]))
+        r, status, ctrl = run("delete config force", two_vds(pinnedTargetIds=[0]))
+        expect("clear pinned with force", (r.code, targets(ctrl), ctrl.get("pinnedTargetIds")), (0, [], []))
+        r, status, ctrl = run("delete config", dict(two_vds(), faults=[sh.fault(sh.DCMD, status=3, opcode=CFG_CLEAR)]))
+        expect("clear refused", (r.code, status["Description"], targets(ctrl)), (3, "invalid arguments ", [0, 1]))
+        # The legacy line is a text of the table output only.
+        NEEDS_FORCE = dict(two_vds(), faults=[sh.fault(sh.DCMD, status=102, opcode=CFG_CLEAR)])
+        r, status, ctrl = run("delete config", NEEDS_FORCE)
+        text = sh.run(["/c0", "delete", "config"], state=NEEDS_FORCE)
+        expect("clear needs force", (r.code, status["Description"], "\nPlease use 'force' option\n" in text.stdout),
+               (102, "LD Cached data is present on a (this) SSCD", True))
 
-for f in failures:
-    print(f)
-sys.exit(1 if failures else 0)
+        # A drive holding a foreign configuration is no part of the controller's own: clearing leaves it
+        # foreign, and it cannot be configured.
+        FOREIGN = two_vds()
+        FOREIGN["controllers"][0]["foreignConfigs"] = [{"arrays": [sh.array(7, [3])],
+                                                        "logicalDrives": [sh.logical_drive(7, 7, primary=0)], "spares": []}]
+        r, status, ctrl = run("delete config force", FOREIGN)
+        expect("clear with a foreign configuration", (r.code, targets(ctrl), len(ctrl.get("foreignConfigs", []))),
+               (0, [], 1))
+        show = sh.run(["/c0", "show", "J"], state=ctrl and dict(FOREIGN, controllers=[ctrl]))
+        pds = json.loads(show.stdout)["Controllers"][0]["Response Data"]["PD LIST"]
+        expect("foreign drive after the clear", [(p["EID:Slt"], p["DG"]) for p in pds],
+               [("252:0", "-"), ("252:1", "-"), ("252:2", "-"), ("252:3", "F")])
+        add = sh.run(["/c0", "add", "vd", "r1", "drives=252:2-3", "J"], state=dict(FOREIGN, controllers=[ctrl]))
+        expect("foreign drive not configurable", add.code != 0 and not add.state["controllers"][0]["logicalDrives"], True)
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -7,6 +7,8 @@ import json
 import sys
 import unittest
 
+import e2ecase
+
 import simhost as sh
 from crosscut_fixture import populated_host
 
@@ -75,7 +77,7 @@ CASES = [
 SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "runtime error:", "UndefinedBehaviorSanitizer")
 
 
-class Hostile(unittest.TestCase):
+class Hostile(e2ecase.Case):
     def test_hostile_arguments_are_refused(self):
         state = populated_host()
 
@@ -104,4 +106,4 @@ class Hostile(unittest.TestCase):
                 self.assertEqual(r.code == 0, all(s == "Success" for s in statuses), (r.code, statuses))
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=1)
+    e2ecase.main()

@@ -8,6 +8,8 @@ import sys
 import tempfile
 import unittest
 
+import e2ecase
+
 import simhost
 from crosscut_fixture import populated_host
 
@@ -19,7 +21,9 @@ def command_lines():
         return [line.strip() for line in f if line.strip() and not line.startswith("#")]
 
 
-class JsonOutput(unittest.TestCase):
+class JsonOutput(e2ecase.Case):
+    shards = 3
+
     def test_every_command_prints_one_valid_document(self):
         hosts = {"bare": simhost.host(simhost.controller(0), simhost.controller(1)), "populated": populated_host()}
 
@@ -66,4 +70,4 @@ class JsonOutput(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=1)
+    e2ecase.main()

@@ -4,8 +4,8 @@ One table of keywords: each is shown on two controller-property profiles and wit
 read refused; JSON parsed with Python's json module.
 """
 import json
-import sys
 
+import e2ecase
 import simhost as sh
 from ctrlprops_fixture import *  # noqa: F401,F403
 
@@ -60,40 +60,48 @@ def show(words, state):
     try:
         doc = json.loads(r.stdout)["Controllers"][0]
     except (ValueError, KeyError, IndexError) as e:
-        failures.append("%s: not one JSON answer (%s)" % (words, e))
+        fail("%s: not one JSON answer (%s)" % (words, e))
         return r.code, {}, {}
     return r.code, doc["Command Status"], doc.get("Response Data", {})
 
 
 refused = host_with(faults=[sh.fault(sh.DCMD, status=3, opcode=PROPERTIES_GET)])
-for keyword, label, first, second, failure in CASES:
-    for profile, state, want in (("default", host_with(), first), ("second", host_with(SECOND), second)):
-        code, cs, data = show(keyword, state)
-        expect("%s on %s" % (keyword, profile), (code, cs.get("Status"), data.get("Controller Properties")),
-               (0, "Success", [{"Ctrl_Prop": label, "Value": want}]))
-    code, cs, data = show(keyword, refused)
-    expect("%s refused" % keyword, (code != 0, cs.get("Status"), cs.get("Detailed Status"), "Controller Properties" in data),
-           (True, "Failure", [{"Ctrl": 0, "Status": "Failed", "Ctrl_Prop": label, "Value": "-", "ErrMsg": failure,
-                               "ErrCd": 3}], False))
 
-# The manufacturing defaults carry the direct mapping switch, read on its own command.
-code, cs, data = show("directpdmapping", refused)
-expect("directpdmapping", (code, data.get("Controller Properties")), (0, [{"Ctrl_Prop": "Directpdmapping", "Value": "OFF"}]))
-code, cs, data = show("directpdmapping", host_with(faults=[sh.fault(sh.DCMD, status=3, opcode=0x010E0201)]))
-expect("directpdmapping refused", [r.get("ErrMsg") for r in cs.get("Detailed Status", [])],
-       ["Failed to get data on Controller"])
 
-# The OEM wording of the reconstruction rate, in its value row and in its failure text.
-code, cs, data = show("reconrate", host_with(oem_id=3))
-expect("OEM 3 label", data.get("Controller Properties"), [{"Ctrl_Prop": "TransRate", "Value": "0%"}])
-code, cs, data = show("reconrate", host_with(oem_id=3, faults=[sh.fault(sh.DCMD, status=3, opcode=PROPERTIES_GET)]))
-expect("OEM 3 failure text", [r.get("ErrMsg") for r in cs.get("Detailed Status", [])], ["getTransRate failed"])
+class RateRows(e2ecase.Case):
+    shards = 2
 
-# A keyword without a case fails in its own row; the property after it is still shown.
-code, cs, data = show("boardname rebuildrate", host_with())
-expect("unsupported then valid", (code != 0, cs.get("Status"), [r.get("ErrMsg") for r in cs.get("Detailed Status", [])],
-                                  data.get("Controller Properties")),
-       (True, "Failure", ["Un-supported command"], [{"Ctrl_Prop": "Rebuildrate", "Value": "0%"}]))
+    @e2ecase.cases(CASES)
+    def test_keyword(self, keyword, label, first, second, failure):
+        for profile, state, want in (("default", host_with(), first), ("second", host_with(SECOND), second)):
+            code, cs, data = show(keyword, state)
+            expect("%s on %s" % (keyword, profile), (code, cs.get("Status"), data.get("Controller Properties")),
+                   (0, "Success", [{"Ctrl_Prop": label, "Value": want}]))
+        code, cs, data = show(keyword, refused)
+        expect("%s refused" % keyword, (code != 0, cs.get("Status"), cs.get("Detailed Status"), "Controller Properties" in data),
+               (True, "Failure", [{"Ctrl": 0, "Status": "Failed", "Ctrl_Prop": label, "Value": "-", "ErrMsg": failure,
+                                   "ErrCd": 3}], False))
+
+    def test_direct_mapping_oem_wording_and_unsupported_keywords(self):
+        # The manufacturing defaults carry the direct mapping switch, read on its own command.
+        code, cs, data = show("directpdmapping", refused)
+        expect("directpdmapping", (code, data.get("Controller Properties")), (0, [{"Ctrl_Prop": "Directpdmapping", "Value": "OFF"}]))
+        code, cs, data = show("directpdmapping", host_with(faults=[sh.fault(sh.DCMD, status=3, opcode=0x010E0201)]))
+        expect("directpdmapping refused", [r.get("ErrMsg") for r in cs.get("Detailed Status", [])],
+               ["Failed to get data on Controller"])
+
+        # The OEM wording of the reconstruction rate, in its value row and in its failure text.
+        code, cs, data = show("reconrate", host_with(oem_id=3))
+        expect("OEM 3 label", data.get("Controller Properties"), [{"Ctrl_Prop": "TransRate", "Value": "0%"}])
+        code, cs, data = show("reconrate", host_with(oem_id=3, faults=[sh.fault(sh.DCMD, status=3, opcode=PROPERTIES_GET)]))
+        expect("OEM 3 failure text", [r.get("ErrMsg") for r in cs.get("Detailed Status", [])], ["getTransRate failed"])
+
+        # A keyword without a case fails in its own row; the property after it is still shown.
+        code, cs, data = show("boardname rebuildrate", host_with())
+        expect("unsupported then valid", (code != 0, cs.get("Status"), [r.get("ErrMsg") for r in cs.get("Detailed Status", [])],
+                                          data.get("Controller Properties")),
+               (True, "Failure", ["Un-supported command"], [{"Ctrl_Prop": "Rebuildrate", "Value": "0%"}]))
+
 
 # --- every other property keyword: rows on a bare controller, on a controller that has every
 # feature, and with the command the property reads refused --------------------------------------
@@ -251,21 +259,28 @@ FEATURE_CASES = [
 ]
 
 bare, full = sh.host(sh.controller(0)), sh.host(rich_controller())
-for keyword, on_bare, on_rich, opcode, refused_rows in FEATURE_CASES:
-    for profile, state, want in (("bare", bare, on_bare), ("rich", full, on_rich)):
-        r, doc = shown(keyword, state)
-        expect("%s on %s" % (keyword, profile), rows(doc), want)
-    if opcode is not None:
-        state = sh.host(rich_controller(), faults=[sh.fault(sh.DCMD, status=3, opcode=opcode)])
-        r, doc = shown(keyword, state)
-        expect("%s refused" % keyword, (r.code != 0, rows(doc)), (True, refused_rows))
 
 
-# Every keyword in one command: each case's rows, in the order given, in one answer.
-together = " ".join(k for k, *_ in FEATURE_CASES)
-r, doc = shown(together, full)
-expect("every keyword in one command", sorted(rows(doc)), sorted(row for _, _, rich_rows, _, _ in FEATURE_CASES
-                                                             for row in rich_rows))
-for f in failures:
-    print(f)
-sys.exit(1 if failures else 0)
+class FeatureRows(e2ecase.Case):
+    shards = 6
+
+    @e2ecase.cases(FEATURE_CASES)
+    def test_keyword(self, keyword, on_bare, on_rich, opcode, refused_rows):
+        for profile, state, want in (("bare", bare, on_bare), ("rich", full, on_rich)):
+            r, doc = shown(keyword, state)
+            expect("%s on %s" % (keyword, profile), rows(doc), want)
+        if opcode is not None:
+            state = sh.host(rich_controller(), faults=[sh.fault(sh.DCMD, status=3, opcode=opcode)])
+            r, doc = shown(keyword, state)
+            expect("%s refused" % keyword, (r.code != 0, rows(doc)), (True, refused_rows))
+
+    def test_every_keyword_in_one_command(self):
+        # Each case's rows, in the order given, in one answer.
+        together = " ".join(k for k, *_ in FEATURE_CASES)
+        r, doc = shown(together, full)
+        expect("every keyword in one command", sorted(rows(doc)), sorted(row for _, _, rich_rows, _, _ in FEATURE_CASES
+                                                                     for row in rich_rows))
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -1,26 +1,21 @@
 """The controller summary (/cx show) through the real binary on fixture hosts.
 
 Every JSON answer is parsed with Python's json module and must be the only thing on standard
-output; text and JSON are compared with the goldens in golden/ (`--regen` rewrites them).
+output; text and JSON are compared with the goldens in golden/ (UPDATE_GOLDEN=1 rewrites them).
 """
 import json
 import os
 import re
 import sys
 
+import e2ecase
+from e2ecase import expect, fail
 import simhost as sh
 from classic_hosts import classic_host
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-REGEN = "--regen" in sys.argv
 BBU_PROPERTIES = 0x05050100
 MFC_MFG_GET = 0x010E0301
-failures = []
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def masked(text):
@@ -39,7 +34,7 @@ def answer(r):
     try:
         doc = json.loads(r.stdout)
     except ValueError as e:
-        failures.append("not one JSON document (%s):\n%s" % (e, r.stdout[:400]))
+        fail("not one JSON document (%s):\n%s" % (e, r.stdout[:400]))
         return {}
     return doc["Controllers"][0]
 
@@ -89,14 +84,7 @@ def golden_check():
             content = masked(content).replace('"Operating system": "%s"' % doc.get("Command Status", {}).get(
                 "Operating system", ""), '"Operating system": "-"')
             path = os.path.join(HERE, "golden", name + suffix)
-            if REGEN:
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "w") as f:
-                    f.write(content)
-                continue
-            with open(path) as f:
-                if f.read() != content:
-                    failures.append("golden %s%s differs" % (name, suffix))
+            e2ecase.golden(path, content)
 
 
 def tables_check():
@@ -187,12 +175,30 @@ def options_check():
     expect("nolog J: summary", "PD LIST" in answer(j).get("Response Data", {}), True)
 
 
-golden_check()
-if not REGEN:
-    tables_check()
-    failure_check()
-    foreign_check()
-    options_check()
-for f in failures:
-    print(f)
-sys.exit(1 if failures else 0)
+class Golden(e2ecase.Case):
+    def test_golden(self):
+        golden_check()
+
+
+class Tables(e2ecase.Case):
+    def test_tables(self):
+        tables_check()
+
+
+class Failure(e2ecase.Case):
+    def test_failure(self):
+        failure_check()
+
+
+class Foreign(e2ecase.Case):
+    def test_foreign(self):
+        foreign_check()
+
+
+class Options(e2ecase.Case):
+    def test_options(self):
+        options_check()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

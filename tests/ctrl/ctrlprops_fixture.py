@@ -3,14 +3,7 @@ answer, and one property run whose JSON is checked by Python's json module."""
 import json
 
 import simhost as sh
-
-failures = []
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
-
+from e2ecase import expect, fail  # noqa: F401
 
 PROPERTIES_GET, ALARM_GET, PR_STATUS, PR_PROPERTIES, TIME_GET = 0x01020100, 0x01030100, 0x01070100, 0x01070200, 0x01080101
 BIOS_GET, MFC_DEFAULTS, DATA_PAGE, FLASH_ERASE = 0x010C0100, 0x010E0201, 0x010EE100, 0x010F0600
@@ -80,12 +73,12 @@ def shown(words, state, program="ravcli"):
     try:
         doc = json.loads(r.stdout)["Controllers"][0]
     except (ValueError, KeyError, IndexError) as e:
-        failures.append("%s: not one JSON answer (%s)" % (words, e))
+        fail("%s: not one JSON answer (%s)" % (words, e))
         return r, {}
     # The exit status follows the answer.
     failed = doc.get("Command Status", {}).get("Status") == "Failure"
     if failed and r.code == 0:
-        failures.append("%s: Failure with exit 0" % words)
+        fail("%s: Failure with exit 0" % words)
     return r, doc
 
 

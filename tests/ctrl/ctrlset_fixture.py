@@ -4,9 +4,9 @@ Python's json module, the records the simulated controller kept."""
 
 import calendar
 import json
-import sys
 
 import simhost as sh
+from e2ecase import expect, fail  # noqa: F401
 
 PROPERTIES_GET, PROPERTIES_SET = 0x01020100, 0x01020200
 BIOS_GET, BIOS_SET = 0x010C0100, 0x010C0200
@@ -15,12 +15,6 @@ PR_SET, CC_GET, CC_SET = 0x01070300, 0x01140200, 0x01140300
 MAINTENANCE_SET = 0x011B0100
 ALARM_SILENCE = 0x01030400
 UTC = {"TZ": "UTC"}
-failures = []  # one text per failed expectation
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def host_with(caps=(), info_bytes=None, faults=(), oem_id=0, vds=0, **extra):
@@ -43,7 +37,7 @@ class Answer:
         try:
             doc = json.loads(self.run.stdout)["Controllers"][0]
         except (ValueError, KeyError, IndexError) as e:
-            failures.append("%s: not one JSON answer (%s)" % (words, e))
+            fail("%s: not one JSON answer (%s)" % (words, e))
             doc = {}
         self.status = doc.get("Command Status", {})
         self.rows = doc.get("Response Data", {}).get("Controller Properties", [])
@@ -82,11 +76,3 @@ def u32(record, at):
 
 def fw_time(y, m, d, h):
     return calendar.timegm((y, m, d, h, 0, 0)) - calendar.timegm((2000, 1, 1, 0, 0, 0))
-
-
-
-
-def finish():
-    for f in failures:
-        print(f)
-    sys.exit(1 if failures else 0)

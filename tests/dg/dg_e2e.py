@@ -2,24 +2,19 @@
 real binary on a host whose drive groups have gaps between and after their VDs.
 
 Every JSON answer is parsed with Python's json module; text and JSON are compared with the
-goldens in golden/ (`--regen` rewrites them).
+goldens in golden/ (UPDATE_GOLDEN=1 rewrites them).
 """
 import json
 import os
 import re
 import sys
 
+import e2ecase
+from e2ecase import expect, fail
 import simhost as sh
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-REGEN = "--regen" in sys.argv
 GIB = 2097152  # blocks of 512 bytes
-failures = []
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def masked(text):
@@ -35,7 +30,7 @@ def answer(r):
     try:
         return json.loads(r.stdout)["Controllers"][0]
     except (ValueError, KeyError, IndexError) as e:
-        failures.append("not one JSON document (%s):\n%s" % (e, r.stdout[:400]))
+        fail("not one JSON document (%s):\n%s" % (e, r.stdout[:400]))
         return {}
 
 
@@ -72,8 +67,7 @@ def golden_check():
         files = ((".txt", "== %s (exit %d)\n%s" % (words, t.code, masked(t.stdout))),
                  (".json", masked(json.dumps(answer(j), indent=1)) + "\n"))
         for suffix, content in files:
-            if sh.golden_differs(os.path.join(HERE, "golden", name + suffix), content, REGEN):
-                failures.append("golden %s%s differs" % (name, suffix))
+            e2ecase.golden(os.path.join(HERE, "golden", name + suffix), content)
 
 
 def free_space_check():
@@ -160,9 +154,20 @@ def group_cases_check():
     expect("empty: text message", "Drive Group not found." in run("/c0/dall show", empty).stdout, True)
 
 
-for check in (golden_check, free_space_check, group_cases_check):
-    check()
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("free space and drive groups: all checks passed")
+class Goldens(e2ecase.Case):
+    def test_golden(self):
+        golden_check()
+
+
+class FreeSpace(e2ecase.Case):
+    def test_free_space(self):
+        free_space_check()
+
+
+class GroupCases(e2ecase.Case):
+    def test_group_cases(self):
+        group_cases_check()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -1,5 +1,6 @@
 """The real ravcli against simulated hosts: missing controllers, the status envelope in
 both writers, exit status, and the version banner."""
+import atexit
 import json
 import os
 import re
@@ -8,18 +9,16 @@ import subprocess
 import sys
 import tempfile
 
+import e2ecase
 from classic_hosts import classic_host
 
-BIN = os.environ["RAV_BIN"]
+BIN = os.environ.get("RAV_BIN", "")
 SOURCE = os.environ.get("RAV_SOURCE", "")
 VERSION = "007.1705.0000.0000 Mar 31, 2021"
-failures = []
-folders = []
 
 
 def check(condition, what, output=""):
-    if not condition:
-        failures.append(what + ("\n---\n" + output if output else ""))
+    e2ecase.check(what, condition, output)
 
 
 class Host:
@@ -27,7 +26,7 @@ class Host:
 
     def __init__(self, state):
         self.dir = tempfile.mkdtemp(prefix="rav_dispatch_")
-        folders.append(self.dir)
+        atexit.register(shutil.rmtree, self.dir, True)
         os.symlink(os.path.join(BIN, "libquarrix.so"), os.path.join(self.dir, "libquarrix.so"))
         self.state = os.path.join(self.dir, "simhost.json")
         if state is not None:
@@ -60,76 +59,9 @@ def json_entries(out, what):
     return doc.get("Controllers", [])
 
 
-empty = Host({"controllers": []})
-
-# A missing controller, in both writers: failure status, non-zero exit.
-code, out, err = empty.run("/c0", "show")
-status = text_status(out)
-check(code != 0, "/c0 show without controllers exits non-zero (got %d)" % code, out)
-check(status.get("CLI Version") == VERSION, "/c0 show: CLI Version", out)
-check(status.get("Operating system", "") != "", "/c0 show: Operating system", out)
-check(status.get("Controller") == "0", "/c0 show: Controller 0", out)
-check(status.get("Status") == "Failure", "/c0 show: Status Failure", out)
-check(status.get("Description") == "Controller 0 not found", "/c0 show: description", out)
-check(err == "", "/c0 show: nothing on standard error", err)
-
-code, out, err = empty.run("/c0", "show", "J")
-check(code != 0, "/c0 show J without controllers exits non-zero (got %d)" % code, out)
-entries = json_entries(out, "/c0 show J")
-check(len(entries) == 1, "/c0 show J: one entry", out)
-if entries:
-    cs = entries[0].get("Command Status", {})
-    check(list(entries[0].keys()) == ["Command Status"], "/c0 show J: only Command Status", out)
-    check(list(cs.keys()) == ["CLI Version", "Operating system", "Controller", "Status", "Description"],
-          "/c0 show J: member order", out)
-    check(cs.get("CLI Version") == VERSION, "/c0 show J: CLI Version", out)
-    check(cs.get("Controller") == 0 and isinstance(cs.get("Controller"), int), "/c0 show J: Controller", out)
-    check(cs.get("Status") == "Failure", "/c0 show J: Status", out)
-    check(cs.get("Description") == "Controller 0 not found", "/c0 show J: Description", out)
-
-code, out, err = empty.run("/call", "show", "J")
-check(code != 0, "/call show J without controllers exits non-zero (got %d)" % code, out)
-entries = json_entries(out, "/call show J")
-if entries:
-    cs = entries[0].get("Command Status", {})
-    check(cs.get("Description") == "No Controller found", "/call show J: description", out)
-    check("Controller" not in cs, "/call show J: no Controller member", out)
-
-# Two controllers: an absent number fails, all controllers give one entry each.
-host = Host(classic_host())
-code, out, err = host.run("/c5", "show", "J")
-check(code != 0, "/c5 show J on two controllers exits non-zero (got %d)" % code, out)
-entries = json_entries(out, "/c5 show J")
-if entries:
-    cs = entries[0].get("Command Status", {})
-    check(cs.get("Controller") == 5 and cs.get("Description") == "Controller 5 not found", "/c5 show J: status", out)
-
-code, out, err = host.run("/call", "show", "J")
-entries = json_entries(out, "/call show J on two controllers")
-check([e.get("Command Status", {}).get("Controller") for e in entries] == [0, 1],
-      "/call show J: one entry per controller, numbered 0 and 1", out)
-check(err == "", "/call show J: nothing on standard error", err)
-
-# Text layout: each answer ends with a blank line, and the loop adds one line break after
-# each command object (one for /call however many controllers it runs on, one per
-# controller of a list, which is a command object each). A failing controller check keeps
-# the answers free of any processor's report.
 def answer_text(number):
     return ("CLI Version = %s\nOperating system = [^\n]+\nController = %d\nStatus = Failure\n"
             "Description = error adding physical disk\n\n" % (re.escape(VERSION), number))
-
-
-checked = Host({"controllers": [{"id": 0}, {"id": 1}], "faults": [{"opcode": 0x01010000, "status": 10}]})
-for words, layout in ((("/call", "show"), answer_text(0) + answer_text(1) + "\n"),
-                      (("/c0,1", "show"), answer_text(0) + "\n" + answer_text(1) + "\n")):
-    code, out, err = checked.run(*words)
-    check(code == 10, "%s: the failing check's status is the exit status (got %d)" % (" ".join(words), code), out)
-    check(re.fullmatch(layout, out) is not None, "%s: text layout and line breaks" % " ".join(words), out)
-
-# Acceptance and numbering: controllers that fail the OEM query or whose OEM id the
-# edition refuses get no number and leave no gap.
-OEM_INFO_GET = 0x010E8481
-CTRL_GET_INFO = 0x01010000
 
 
 def controllers_of(state, *words):
@@ -137,71 +69,141 @@ def controllers_of(state, *words):
     return code, out, json_entries(out, " ".join(words) + " " + json.dumps(state))
 
 
-code, out, entries = controllers_of(
-    {"controllers": [{"id": 0}, {"id": 1}, {"id": 2}],
-     "faults": [{"ctrl": 1, "opcode": OEM_INFO_GET, "status": 4}]}, "/call", "show")
-check([e["Command Status"].get("Controller") for e in entries] == [0, 1],
-      "a controller whose OEM query fails is not numbered", out)
+class Dispatch(e2ecase.Case):
+    def test_missing_controllers_envelope_numbering_and_banner(self):
+        empty = Host({"controllers": []})
 
-code, out, entries = controllers_of({"controllers": [{"id": 0, "oemId": 2}, {"id": 1}]}, "/call", "show")
-check([e["Command Status"].get("Controller") for e in entries] == [0],
-      "a controller of a refused OEM id is skipped", out)
-code, out, entries = controllers_of({"controllers": [{"id": 0, "oemId": 2}, {"id": 1}]}, "/c1", "show")
-check(code != 0 and entries and entries[0]["Command Status"].get("Description") == "Controller 1 not found",
-      "the skipped controller's number goes to the next one", out)
+        # A missing controller, in both writers: failure status, non-zero exit.
+        code, out, err = empty.run("/c0", "show")
+        status = text_status(out)
+        check(code != 0, "/c0 show without controllers exits non-zero (got %d)" % code, out)
+        check(status.get("CLI Version") == VERSION, "/c0 show: CLI Version", out)
+        check(status.get("Operating system", "") != "", "/c0 show: Operating system", out)
+        check(status.get("Controller") == "0", "/c0 show: Controller 0", out)
+        check(status.get("Status") == "Failure", "/c0 show: Status Failure", out)
+        check(status.get("Description") == "Controller 0 not found", "/c0 show: description", out)
+        check(err == "", "/c0 show: nothing on standard error", err)
 
-# A busy answer to the OEM query ends the command with the busy text and one answer.
-for words in (("/call", "show"), ("/c1", "show")):
-    code, out, entries = controllers_of(
-        {"controllers": [{"id": 0}, {"id": 1}], "faults": [{"ctrl": 1, "opcode": OEM_INFO_GET, "status": 250}]},
-        *words)
-    check(code != 0, "%s with a busy controller exits non-zero" % " ".join(words), out)
-    check(len(entries) == 1 and entries[0]["Command Status"].get("Description") ==
-          "At least one controller is busy, try after sometime", "%s: one busy answer" % " ".join(words), out)
+        code, out, err = empty.run("/c0", "show", "J")
+        check(code != 0, "/c0 show J without controllers exits non-zero (got %d)" % code, out)
+        entries = json_entries(out, "/c0 show J")
+        check(len(entries) == 1, "/c0 show J: one entry", out)
+        if entries:
+            cs = entries[0].get("Command Status", {})
+            check(list(entries[0].keys()) == ["Command Status"], "/c0 show J: only Command Status", out)
+            check(list(cs.keys()) == ["CLI Version", "Operating system", "Controller", "Status", "Description"],
+                  "/c0 show J: member order", out)
+            check(cs.get("CLI Version") == VERSION, "/c0 show J: CLI Version", out)
+            check(cs.get("Controller") == 0 and isinstance(cs.get("Controller"), int), "/c0 show J: Controller", out)
+            check(cs.get("Status") == "Failure", "/c0 show J: Status", out)
+            check(cs.get("Description") == "Controller 0 not found", "/c0 show J: Description", out)
 
-# The controller check: busy only for the busy status; another failure keeps its own text,
-# in the wording of its own controller (the OEM id 3 of the first one stays with it).
-code, out, entries = controllers_of(
-    {"controllers": [{"id": 0, "oemId": 3}, {"id": 1}, {"id": 2}],
-     "faults": [{"ctrl": 1, "opcode": CTRL_GET_INFO, "status": 10},
-                {"ctrl": 2, "opcode": CTRL_GET_INFO, "status": 250}]}, "/call", "show")
-check(code != 0, "failed controller checks exit non-zero", out)
-byNumber = {e["Command Status"].get("Controller"): e["Command Status"] for e in entries}
-check(len(entries) == 3, "failed controller checks: one answer per controller", out)
-check(byNumber.get(1, {}).get("Description") == "error adding physical disk",
-      "a failed controller check is reported with its own status text, in its own wording", out)
-check(len(entries) == 3 and entries[2]["Command Status"].get("Description") ==
-      "At least one controller is busy, try after sometime",
-      "the busy status of the controller check reads as busy", out)
+        code, out, err = empty.run("/call", "show", "J")
+        check(code != 0, "/call show J without controllers exits non-zero (got %d)" % code, out)
+        entries = json_entries(out, "/call show J")
+        if entries:
+            cs = entries[0].get("Command Status", {})
+            check(cs.get("Description") == "No Controller found", "/call show J: description", out)
+            check("Controller" not in cs, "/call show J: no Controller member", out)
 
-# A failed library exit is the run's status; in JSON mode its message goes to standard
-# error so that standard output stays one JSON document.
-exit_fails = Host({"controllers": [{"id": 0}], "faults": [{"type": 0, "cmd": 9, "status": 3}]})
-code, out, err = exit_fails.run("/c0", "show", "J")
-check(code == 3, "failed library exit: its status is the exit status (got %d)" % code, out)
-check(len(json_entries(out, "failed library exit, J")) == 1, "failed library exit, J: one answer", out)
-check(err == "Failed to Exit From Quarrix VX Library.\n", "failed library exit, J: message on standard error", err)
-code, out, err = exit_fails.run("/c0", "show")
-check(out.endswith("\nFailed to Exit From Quarrix VX Library.\n") and err == "",
-      "failed library exit, text: message on standard output", out + err)
+        # Two controllers: an absent number fails, all controllers give one entry each.
+        host = Host(classic_host())
+        code, out, err = host.run("/c5", "show", "J")
+        check(code != 0, "/c5 show J on two controllers exits non-zero (got %d)" % code, out)
+        entries = json_entries(out, "/c5 show J")
+        if entries:
+            cs = entries[0].get("Command Status", {})
+            check(cs.get("Controller") == 5 and cs.get("Description") == "Controller 5 not found", "/c5 show J: status", out)
 
-# The version banner is printed by the help processor.
-if os.path.exists(os.path.join(SOURCE, "commands", "help", "HelpCp.h")):
-    for words in (["version"], ["-v"], ["version", "J"]):
-        code, out, err = empty.run(*words)
-        what = " ".join(words)
-        check(code == 0, what + ": exit 0 (got %d)" % code, out)
-        check(out.startswith("\n      RavCli "), what + ": banner line", out)
-        check(" Ver " + VERSION + "\n\n    " in out, what + ": version and rights lines", out)
-        check("Command Status" not in out, what + ": no status block", out)
-    code, out, err = empty.run("version", program="valtcli")
-    check(out.startswith("\n      ValtCli "), "valtcli version: banner carries the edition name", out)
-else:
-    print("version banner: skipped, the help processor is not part of this build")
+        code, out, err = host.run("/call", "show", "J")
+        entries = json_entries(out, "/call show J on two controllers")
+        check([e.get("Command Status", {}).get("Controller") for e in entries] == [0, 1],
+              "/call show J: one entry per controller, numbered 0 and 1", out)
+        check(err == "", "/call show J: nothing on standard error", err)
 
-for d in folders:
-    shutil.rmtree(d, ignore_errors=True)
-for f in failures:
-    print("FAIL:", f)
-print("%d failure(s)" % len(failures))
-sys.exit(1 if failures else 0)
+        # Text layout: each answer ends with a blank line, and the loop adds one line break after
+        # each command object (one for /call however many controllers it runs on, one per
+        # controller of a list, which is a command object each). A failing controller check keeps
+        # the answers free of any processor's report.
+
+
+        checked = Host({"controllers": [{"id": 0}, {"id": 1}], "faults": [{"opcode": 0x01010000, "status": 10}]})
+        for words, layout in ((("/call", "show"), answer_text(0) + answer_text(1) + "\n"),
+                              (("/c0,1", "show"), answer_text(0) + "\n" + answer_text(1) + "\n")):
+            code, out, err = checked.run(*words)
+            check(code == 10, "%s: the failing check's status is the exit status (got %d)" % (" ".join(words), code), out)
+            check(re.fullmatch(layout, out) is not None, "%s: text layout and line breaks" % " ".join(words), out)
+
+        # Acceptance and numbering: controllers that fail the OEM query or whose OEM id the
+        # edition refuses get no number and leave no gap.
+        OEM_INFO_GET = 0x010E8481
+        CTRL_GET_INFO = 0x01010000
+
+
+
+
+        code, out, entries = controllers_of(
+            {"controllers": [{"id": 0}, {"id": 1}, {"id": 2}],
+             "faults": [{"ctrl": 1, "opcode": OEM_INFO_GET, "status": 4}]}, "/call", "show")
+        check([e["Command Status"].get("Controller") for e in entries] == [0, 1],
+              "a controller whose OEM query fails is not numbered", out)
+
+        code, out, entries = controllers_of({"controllers": [{"id": 0, "oemId": 2}, {"id": 1}]}, "/call", "show")
+        check([e["Command Status"].get("Controller") for e in entries] == [0],
+              "a controller of a refused OEM id is skipped", out)
+        code, out, entries = controllers_of({"controllers": [{"id": 0, "oemId": 2}, {"id": 1}]}, "/c1", "show")
+        check(code != 0 and entries and entries[0]["Command Status"].get("Description") == "Controller 1 not found",
+              "the skipped controller's number goes to the next one", out)
+
+        # A busy answer to the OEM query ends the command with the busy text and one answer.
+        for words in (("/call", "show"), ("/c1", "show")):
+            code, out, entries = controllers_of(
+                {"controllers": [{"id": 0}, {"id": 1}], "faults": [{"ctrl": 1, "opcode": OEM_INFO_GET, "status": 250}]},
+                *words)
+            check(code != 0, "%s with a busy controller exits non-zero" % " ".join(words), out)
+            check(len(entries) == 1 and entries[0]["Command Status"].get("Description") ==
+                  "At least one controller is busy, try after sometime", "%s: one busy answer" % " ".join(words), out)
+
+        # The controller check: busy only for the busy status; another failure keeps its own text,
+        # in the wording of its own controller (the OEM id 3 of the first one stays with it).
+        code, out, entries = controllers_of(
+            {"controllers": [{"id": 0, "oemId": 3}, {"id": 1}, {"id": 2}],
+             "faults": [{"ctrl": 1, "opcode": CTRL_GET_INFO, "status": 10},
+                        {"ctrl": 2, "opcode": CTRL_GET_INFO, "status": 250}]}, "/call", "show")
+        check(code != 0, "failed controller checks exit non-zero", out)
+        byNumber = {e["Command Status"].get("Controller"): e["Command Status"] for e in entries}
+        check(len(entries) == 3, "failed controller checks: one answer per controller", out)
+        check(byNumber.get(1, {}).get("Description") == "error adding physical disk",
+              "a failed controller check is reported with its own status text, in its own wording", out)
+        check(len(entries) == 3 and entries[2]["Command Status"].get("Description") ==
+              "At least one controller is busy, try after sometime",
+              "the busy status of the controller check reads as busy", out)
+
+        # A failed library exit is the run's status; in JSON mode its message goes to standard
+        # error so that standard output stays one JSON document.
+        exit_fails = Host({"controllers": [{"id": 0}], "faults": [{"type": 0, "cmd": 9, "status": 3}]})
+        code, out, err = exit_fails.run("/c0", "show", "J")
+        check(code == 3, "failed library exit: its status is the exit status (got %d)" % code, out)
+        check(len(json_entries(out, "failed library exit, J")) == 1, "failed library exit, J: one answer", out)
+        check(err == "Failed to Exit From Quarrix VX Library.\n", "failed library exit, J: message on standard error", err)
+        code, out, err = exit_fails.run("/c0", "show")
+        check(out.endswith("\nFailed to Exit From Quarrix VX Library.\n") and err == "",
+              "failed library exit, text: message on standard output", out + err)
+
+        # The version banner is printed by the help processor.
+        if os.path.exists(os.path.join(SOURCE, "commands", "help", "HelpCp.h")):
+            for words in (["version"], ["-v"], ["version", "J"]):
+                code, out, err = empty.run(*words)
+                what = " ".join(words)
+                check(code == 0, what + ": exit 0 (got %d)" % code, out)
+                check(out.startswith("\n      RavCli "), what + ": banner line", out)
+                check(" Ver " + VERSION + "\n\n    " in out, what + ": version and rights lines", out)
+                check("Command Status" not in out, what + ": no status block", out)
+            code, out, err = empty.run("version", program="valtcli")
+            check(out.startswith("\n      ValtCli "), "valtcli version: banner carries the edition name", out)
+        else:
+            print("version banner: skipped, the help processor is not part of this build")
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -8,7 +8,8 @@ import json
 import os
 import re
 import struct
-import unittest
+
+import e2ecase
 
 import simhost as sh
 
@@ -57,25 +58,26 @@ def mbox_bytes(packet):
     return b"".join(struct.pack("<I", int(w, 16)) for w in packet["mbox"].split(":"))
 
 
-class Goldens(unittest.TestCase):
+class Goldens(e2ecase.Case):
     """Show views, text and JSON, in both editions; the exit status follows "Command Status"."""
+    shards = 3
 
     COMMANDS = ("/c0/e8/s0-3 show", "/c0/e8/s4 show all", "/c0/e8/s7 show jbod", "/c0/e8/s0 show jbod",
                 "/c0/e8/s0,1 show poh", "/c0/e8/s0 show securitykey keyid", "/c0/s1 show")
 
-    def test_goldens(self):
-        for program, oem in EDITIONS:
-            state = fixture.host(oem)
-            for words in self.COMMANDS:
-                t = run(words, state, program)
-                j = run(words + " J", state, program)
-                doc = answer(j)
-                self.assertEqual(t.code, j.code, words)
-                self.assertEqual(j.code != 0, doc["Command Status"]["Status"] == "Failure", words)
-                name = "%s_%s" % (program, re.sub(r"[/ ,]+", "_", words).strip("_"))
-                sh.compare_golden(self, os.path.join(HERE, "golden", name + ".txt"), masked(t.stdout))
-                sh.compare_golden(self, os.path.join(HERE, "golden", name + ".json"),
-                                  masked(json.dumps(doc, indent=1)) + "\n")
+    @e2ecase.cases(EDITIONS)
+    def test_goldens(self, program, oem):
+        state = fixture.host(oem)
+        for words in self.COMMANDS:
+            t = run(words, state, program)
+            j = run(words + " J", state, program)
+            doc = answer(j)
+            self.assertEqual(t.code, j.code, words)
+            self.assertEqual(j.code != 0, doc["Command Status"]["Status"] == "Failure", words)
+            name = "%s_%s" % (program, re.sub(r"[/ ,]+", "_", words).strip("_"))
+            sh.compare_golden(self, os.path.join(HERE, "golden", name + ".txt"), masked(t.stdout))
+            sh.compare_golden(self, os.path.join(HERE, "golden", name + ".json"),
+                              masked(json.dumps(doc, indent=1)) + "\n")
 
     def test_show_outcomes(self):
         state = fixture.host()
@@ -101,8 +103,10 @@ class Goldens(unittest.TestCase):
             "opcode", "")))
 
 
-class Operations(unittest.TestCase):
+class Operations(e2ecase.Case):
     """Operation and state lines: the rows, what was sent, and the change seen by the next run."""
+    shards = 3
+
 
     def check(self, state, words, code, expected_rows, description=None):
         r = run(words + " J", state)
@@ -230,7 +234,7 @@ class Operations(unittest.TestCase):
             self.assertEqual([word], drive(r, 5)["taskMgmt"])
 
 
-class SparesAndInsert(unittest.TestCase):
+class SparesAndInsert(e2ecase.Case):
     def test_global_and_dedicated_spares(self):
         r = run("/c0/e8/s9 add hotsparedrive J", fixture.host())
         self.assertEqual(0, r.code)
@@ -274,4 +278,4 @@ class SparesAndInsert(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -2,7 +2,8 @@
 progress states, error counters with empty slots, SATA and SAS phy counters, the SMART dump and
 the resets with what they send."""
 import struct
-import unittest
+
+import e2ecase
 
 import simhost as sh
 
@@ -26,7 +27,7 @@ def progress_row(r):
     return row["Progress%"], row["Status"], row["Estimated Time Left"]
 
 
-class Progress(unittest.TestCase):
+class Progress(e2ecase.Case):
     def test_states_and_duration_texts(self):
         pit = ["supportPointInTimeProgress"]
         cases = [
@@ -66,7 +67,7 @@ class Progress(unittest.TestCase):
         self.assertEqual("/c0/s1", answer(r)["Response Data"][0]["Drive-ID"])
 
 
-class Counters(unittest.TestCase):
+class Counters(e2ecase.Case):
     def test_error_counters_with_an_empty_slot_first(self):
         r = run("/c0/e8/s0-3 show errorcounters J", fixture.host())
         self.assertEqual(0, r.code, r.stdout)
@@ -118,7 +119,7 @@ class Counters(unittest.TestCase):
         self.assertIn("\n" + dump[:48].rstrip() + "\n", text.replace(dump[:48], dump[:48].rstrip()))
 
 
-class Resets(unittest.TestCase):
+class Resets(e2ecase.Case):
     def test_drive_resets(self):
         r = run("/c0/e8/s6 reset phyerrorcounters J", fixture.host())
         self.assertEqual((0, "Reset Drive PhyErrorCounters Succeeded."), (r.code, status_of(r)["Description"]))
@@ -166,4 +167,4 @@ class Resets(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

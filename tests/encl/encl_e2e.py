@@ -6,7 +6,8 @@ JSON answers are parsed with Python's json module; text and JSON goldens are in 
 import json
 import os
 import re
-import unittest
+
+import e2ecase
 
 import simhost as sh
 
@@ -60,7 +61,7 @@ STATUS_TYPES = [
 ]
 
 
-class Goldens(unittest.TestCase):
+class Goldens(e2ecase.Case):
     """/c0/eall show, /c0/e8 show all and /c0/e21 show all in both editions, text and JSON."""
 
     def test_goldens(self):
@@ -78,7 +79,7 @@ class Goldens(unittest.TestCase):
                                   masked(json.dumps(doc, indent=1)) + "\n")
 
 
-class Summary(unittest.TestCase):
+class Summary(e2ecase.Case):
     def test_port_texts_and_backplane_columns(self):
         rows = {row["EID"]: row for row in data(sh.run(["/c0/eall", "show", "J"], state=fixture.host()))["Properties"]}
         # Enclosure 10 is the second path of 8: listed once.
@@ -117,7 +118,7 @@ class Summary(unittest.TestCase):
         self.assertEqual([row["EID"] for row in d["Enclosure LIST"]], [8, 11, 20, 21])
 
 
-class Properties(unittest.TestCase):
+class Properties(e2ecase.Case):
     def show_all(self, c, eid):
         return data(sh.run(["/c0/e%d" % eid, "show", "all", "J"], state=sh.host(c)))["Enclosure /c0/e%d " % eid]
 
@@ -159,7 +160,7 @@ class Properties(unittest.TestCase):
         self.assertEqual(block["Properties"][0]["Port#"], "Unavailable")
 
 
-class Status(unittest.TestCase):
+class Status(e2ecase.Case):
     def run_status(self, extended=False, types=STATUS_TYPES, oem=0, program="ravcli"):
         words = ["/c0/e8", "show", "status"] + (["extended"] if extended else []) + ["J"]
         return sh.run(words, state=fixture.host(oem, ses=ses(types)), program=program)
@@ -230,7 +231,7 @@ class Status(unittest.TestCase):
         self.assertEqual([p for p in r.packets() if p["packet"] == SCSI_PACKET], [])
 
 
-class ElementDescriptors(unittest.TestCase):
+class ElementDescriptors(e2ecase.Case):
     """Connector names of page 07h, read for a kind-B backplane under the OEM wording."""
 
     def port_of(self, names):
@@ -252,7 +253,7 @@ class ElementDescriptors(unittest.TestCase):
             self.assertEqual(self.port_of(names), want, names)
 
 
-class PhyErrorCounters(unittest.TestCase):
+class PhyErrorCounters(e2ecase.Case):
     def test_counters_and_the_walk(self):
         r = sh.run(["/c0/eall", "show", "phyerrorcounters", "J"], state=fixture.host())
         rows = data(r)["Detailed Status"]
@@ -328,4 +329,4 @@ class PhyErrorCounters(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

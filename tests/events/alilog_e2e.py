@@ -5,6 +5,8 @@ import re
 import struct
 import sys
 
+import e2ecase
+from e2ecase import expect, fail
 import simhost as sh
 from classic_hosts import classic_host
 
@@ -17,12 +19,6 @@ FACTS = sh.host_facts(**{
     "vim-cmd hostsvc/hosthardware | grep -i memorySize": "   memorySize = 274877906944, \n",
     "vim-cmd hostsvc/hosthardware | grep description": "         description = \"Sim CPU @ 2.10GHz\", \n",
 })
-failures = []
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def masked(text):
@@ -31,69 +27,68 @@ def masked(text):
 
 
 def golden(name, r):
-    try:
-        sh.compare_golden(_Case(), os.path.join(HERE, "golden", name), "exit %d\n%s" % (r.code, masked(r.stdout)))
-    except AssertionError as e:
-        failures.append("%s: %s" % (name, str(e)[:2000]))
-
-
-class _Case:
-    def assertEqual(self, a, b, msg=None):
-        if a != b:
-            raise AssertionError(msg or "differs")
+    e2ecase.golden(os.path.join(HERE, "golden", name), "exit %d\n%s" % (r.code, masked(r.stdout)))
 
 
 def run(state, words="/c0 show aliLog"):
     return sh.run(words.split(), state=state, env=UTC)
 
 
-# The classic host, with the host facts added to it.
-first = run(classic_host())
-default = first.state
-default.update(FACTS)
-r = run(default)
-golden("default.txt", r)
-expect("default host: host facts", [l for l in r.stdout.split("\n") if l.startswith(("Operating S", "Operating V",
-                                                                                     "Physical", "Driver", "Processor"))],
-       ["Operating System:   VMkernel 7.0.3 build-2000000 ", "Physical Memory:    274877906944 KB",
-        "Operating Version:  VMkernel 7.0.3 build-2000000 ", "Driver Name:        deveraver_ari",
-        "Driver Version:     7.728.02.00", "Processor:          Sim CPU @ 2.10GHz"])
-expect("default host: battery read", BBU_STATUS in r.dcmds(), True)
-expect("default host: the terminal log ends the report", r.code, 0)
+class DefaultHost(e2ecase.Case):
+    def test_default_host(self):
+        # The classic host, with the host facts added to it.
+        first = run(classic_host())
+        default = first.state
+        default.update(FACTS)
+        r = run(default)
+        golden("default.txt", r)
+        expect("default host: host facts", [l for l in r.stdout.split("\n") if l.startswith(("Operating S", "Operating V",
+                                                                                             "Physical", "Driver", "Processor"))],
+               ["Operating System:   VMkernel 7.0.3 build-2000000 ", "Physical Memory:    274877906944 KB",
+                "Operating Version:  VMkernel 7.0.3 build-2000000 ", "Driver Name:        deveraver_ari",
+                "Driver Version:     7.728.02.00", "Processor:          Sim CPU @ 2.10GHz"])
+        expect("default host: battery read", BBU_STATUS in r.dcmds(), True)
+        expect("default host: the terminal log ends the report", r.code, 0)
 
-# OEM 3: drives (one whose defect read fails), LDs of which one exposes its drive, 300 events.
-drives = [sh.drive(i, i) for i in range(4)] + [sh.drive(4, 4, defects={"fails": True}),
-                                               sh.drive(5, 5, defects={"primary": 3, "grown": 2})]
-records = [sh.event(code=0x10, cls=[0, 1, -2, 5][i % 4], time_stamp=[0, 0xFF000E10, 59 * 86400, 86400 * 40 + 5][i % 4],
-                    description="event %d" % i) for i in range(299)]
-records.append(sh.event(code=0x11, arg_type=1, data=struct.pack("<HBBBB", 4, 0, 4, 6, 5) + bytes(18) +
-                        bytes([0x70, 0, 3, 0, 0, 0xAA] + [0] * 58), description="Unexpected sense: Sense: data"))
-oem = sh.controller(0, oem_id=3, drives=drives, arrays=[sh.array(0, [0, 1, 2]), sh.array(1, [3])],
-                    logical_drives=[sh.logical_drive(0, 0, primary=5, qualifier=3, name="data"),
-                                    sh.logical_drive(1, 1, primary=0, name="epd", flashVd=0x04)],
-                    **sh.events(*records, first=1000), **sh.tty_log("fw boot\n"))
-state = sh.host(oem)
-state.update(FACTS)
-r = run(state)
-golden("oem3.txt", r)
-expect("OEM 3: no battery section", ("BBU Properties" in r.stdout, BBU_STATUS in r.dcmds()), (False, False))
-expect("OEM 3: events in 256-record reads", [p["len"] for p in r.packets() if p.get("opcode") == "0x%08X" % EVENT_GET],
-       [str(8 + 256 * 256), str(8 + 256 * 44)])
-expect("OEM 3: one line per event", len(re.findall(r"(?m)^\d+: ", r.stdout)), 300)
-expect("OEM 3: the failed defect read", "Primary Defect:    ---                      Grown Defect:        ---" in r.stdout,
-       True)
 
-# A device id beyond the pass-through frame's 8-bit target is not asked for its defects; a RAID 5
-# span of one drive leaves no data drive to divide the redundant space by.
-c = sh.controller(0, drives=[sh.drive(0, 0), sh.drive(300, 1)], arrays=[sh.array(0, [0])],
-                  logical_drives=[sh.logical_drive(0, 0, primary=5)])
-r = run(sh.host(c))
-block = r.stdout[r.stdout.find("Device ID:           300"):]
-expect("device id 300", (r.code, [p["dev"] for p in r.packets() if p["packet"] == "6.0"],
-                         "Primary Defect:    ---                      Grown Defect:        ---" in block[:700]),
-       (0, ["0", "0"], True))
-expect("RAID 5 of one drive per span", "Total Redundant space(MB)       : 0\n" in r.stdout, True)
+class Oem3(e2ecase.Case):
+    def test_oem3_drives_lds_and_events(self):
+        # OEM 3: drives (one whose defect read fails), LDs of which one exposes its drive, 300 events.
+        drives = [sh.drive(i, i) for i in range(4)] + [sh.drive(4, 4, defects={"fails": True}),
+                                                       sh.drive(5, 5, defects={"primary": 3, "grown": 2})]
+        records = [sh.event(code=0x10, cls=[0, 1, -2, 5][i % 4], time_stamp=[0, 0xFF000E10, 59 * 86400, 86400 * 40 + 5][i % 4],
+                            description="event %d" % i) for i in range(299)]
+        records.append(sh.event(code=0x11, arg_type=1, data=struct.pack("<HBBBB", 4, 0, 4, 6, 5) + bytes(18) +
+                                bytes([0x70, 0, 3, 0, 0, 0xAA] + [0] * 58), description="Unexpected sense: Sense: data"))
+        oem = sh.controller(0, oem_id=3, drives=drives, arrays=[sh.array(0, [0, 1, 2]), sh.array(1, [3])],
+                            logical_drives=[sh.logical_drive(0, 0, primary=5, qualifier=3, name="data"),
+                                            sh.logical_drive(1, 1, primary=0, name="epd", flashVd=0x04)],
+                            **sh.events(*records, first=1000), **sh.tty_log("fw boot\n"))
+        state = sh.host(oem)
+        state.update(FACTS)
+        r = run(state)
+        golden("oem3.txt", r)
+        expect("OEM 3: no battery section", ("BBU Properties" in r.stdout, BBU_STATUS in r.dcmds()), (False, False))
+        expect("OEM 3: events in 256-record reads", [p["len"] for p in r.packets() if p.get("opcode") == "0x%08X" % EVENT_GET],
+               [str(8 + 256 * 256), str(8 + 256 * 44)])
+        expect("OEM 3: one line per event", len(re.findall(r"(?m)^\d+: ", r.stdout)), 300)
+        expect("OEM 3: the failed defect read", "Primary Defect:    ---                      Grown Defect:        ---" in r.stdout,
+               True)
 
-for f in failures:
-    print(f)
-sys.exit(1 if failures else 0)
+
+class EdgeTargets(e2ecase.Case):
+    def test_device_id_and_raid5_span(self):
+        # A device id beyond the pass-through frame's 8-bit target is not asked for its defects; a RAID 5
+        # span of one drive leaves no data drive to divide the redundant space by.
+        c = sh.controller(0, drives=[sh.drive(0, 0), sh.drive(300, 1)], arrays=[sh.array(0, [0])],
+                          logical_drives=[sh.logical_drive(0, 0, primary=5)])
+        r = run(sh.host(c))
+        block = r.stdout[r.stdout.find("Device ID:           300"):]
+        expect("device id 300", (r.code, [p["dev"] for p in r.packets() if p["packet"] == "6.0"],
+                                 "Primary Defect:    ---                      Grown Defect:        ---" in block[:700]),
+               (0, ["0", "0"], True))
+        expect("RAID 5 of one drive per span", "Total Redundant space(MB)       : 0\n" in r.stdout, True)
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -2,27 +2,22 @@
 binary on a host whose drives carry one plain and one key-locked foreign configuration.
 
 Every JSON answer is parsed with Python's json module and must be the only thing on standard
-output; text and JSON are compared with the goldens in golden/ (`--regen` rewrites them).
+output; text and JSON are compared with the goldens in golden/ (UPDATE_GOLDEN=1 rewrites them).
 """
 import json
 import os
 import re
 import sys
 
+import e2ecase
+from e2ecase import expect, fail
 import simhost as sh
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-REGEN = "--regen" in sys.argv
 FOREIGN_SCAN, FOREIGN_PREVIEW, FOREIGN_IMPORT, FOREIGN_CLEAR = 0x04060100, 0x04060300, 0x04060400, 0x04060500
 LOCK_KEY_FROM_ESCROW = 0x01150800
 KEY = "Moved#Key-7"
 LOCKED = sh.FDE_CAPABLE | sh.SECURED | sh.LOCKED | sh.FOREIGN_KEY_LOCKED
-failures = []
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def masked(text):
@@ -39,7 +34,7 @@ def answer(r):
     try:
         return json.loads(r.stdout)["Controllers"][0]
     except (ValueError, KeyError, IndexError) as e:
-        failures.append("not one JSON document (%s):\n%s" % (e, r.stdout[:400]))
+        fail("not one JSON document (%s):\n%s" % (e, r.stdout[:400]))
         return {}
 
 
@@ -85,8 +80,7 @@ def golden_check():
         files = ((".txt", "== %s (exit %d)\n%s" % (words, t.code, masked(t.stdout))),
                  (".json", masked(json.dumps(doc, indent=1)) + "\n"))
         for suffix, content in files:
-            if sh.golden_differs(os.path.join(HERE, "golden", name + suffix), content, REGEN):
-                failures.append("golden %s%s differs" % (name, suffix))
+            e2ecase.golden(os.path.join(HERE, "golden", name + suffix), content)
 
 
 def summary_check():
@@ -206,9 +200,35 @@ def key_never_logged_check():
     expect("key: not in the packet trace", any(KEY in line for line in result.trace), False)
 
 
-for check in (golden_check, summary_check, import_check, delete_check, refusal_check, key_never_logged_check):
-    check()
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("foreign configurations: all checks passed")
+class Golden(e2ecase.Case):
+    def test_golden(self):
+        golden_check()
+
+
+class Summary(e2ecase.Case):
+    def test_summary(self):
+        summary_check()
+
+
+class Import(e2ecase.Case):
+    def test_import(self):
+        import_check()
+
+
+class Delete(e2ecase.Case):
+    def test_delete(self):
+        delete_check()
+
+
+class Refusal(e2ecase.Case):
+    def test_refusal(self):
+        refusal_check()
+
+
+class KeyNeverLogged(e2ecase.Case):
+    def test_key_never_logged(self):
+        key_never_logged_check()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -5,7 +5,8 @@ import json
 import os
 import subprocess
 import tempfile
-import unittest
+
+import e2ecase
 
 import simhost
 from classic_hosts import classic_env
@@ -20,7 +21,9 @@ def run(program, *words, cwd=None):
     return done.returncode, done.stdout.decode("utf-8", "replace")
 
 
-class FrontEnd(unittest.TestCase):
+class FrontEnd(e2ecase.Case):
+    shards = 4
+
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.cwd = self.tmp.name
@@ -121,4 +124,4 @@ class FrontEnd(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -4,23 +4,19 @@ import os
 import struct
 import sys
 
+import e2ecase
 import simhost as sh
+from e2ecase import expect, fail
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import images as im  # noqa: E402
 
-failures = []
 TMP = sh.scratch_dir("fwimage-flash-")
 OPEN, DOWNLOAD, FLASH, CLOSE, GET_INFO = 0x010F0100, 0x010F0200, 0x010F0300, 0x010F0400, 0x01010000
 FLASH_OPS = (OPEN, DOWNLOAD, FLASH, CLOSE)
 CHECKWORD = struct.unpack("<I", b"QX30")[0]
 # Waits are instant; the driver trace counts them.
 INSTANT = {"adapters": [], "driver": {"sleepPerMille": 0}}
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def ctrl(app="4.680.00-8000", package="", capabilities=(), battery=None, **profile):
@@ -175,5 +171,35 @@ def test_exact_chunks_and_odd_tail():
         expect("chunks %d" % size, [ln for op, _, ln, _ in f.flash if op == "0x010F0200"], lengths)
 
 
-im.run_tests((test_success_and_same_again, test_json_and_package, test_refusals, test_open_retries,
-             test_flash_statuses, test_exact_chunks_and_odd_tail), failures)
+class SuccessAndSameAgain(e2ecase.Case):
+    def test_success_and_same_again(self):
+        test_success_and_same_again()
+
+
+class JsonAndPackage(e2ecase.Case):
+    def test_json_and_package(self):
+        test_json_and_package()
+
+
+class Refusals(e2ecase.Case):
+    def test_refusals(self):
+        test_refusals()
+
+
+class OpenRetries(e2ecase.Case):
+    def test_open_retries(self):
+        test_open_retries()
+
+
+class FlashStatuses(e2ecase.Case):
+    def test_flash_statuses(self):
+        test_flash_statuses()
+
+
+class ExactChunksAndOddTail(e2ecase.Case):
+    def test_exact_chunks_and_odd_tail(self):
+        test_exact_chunks_and_odd_tail()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -5,12 +5,13 @@ import os
 import sys
 import zlib
 
+import e2ecase
 import simhost as sh
+from e2ecase import expect, fail
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import images as im  # noqa: E402
 
-failures = []
 TMP = sh.scratch_dir("fwimage-drive-")
 PREPARE, OFFLINE, STATUS = 0x01130200, 0x01130100, 0x01130300
 DOWNLOAD_OPS = (PREPARE, OFFLINE, STATUS)
@@ -18,11 +19,6 @@ DOWNLOAD_OPS = (PREPARE, OFFLINE, STATUS)
 INSTANT = {"adapters": [], "driver": {"sleepPerMille": 0}}
 IN_PROGRESS = "Expander FW update is in progress. It takes several minutes to complete"
 BUSY_TEXT = "MicroCode Update failed due to another microcode update in progress. Try again later"
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def image(name, size, revision=b"R2B3"):
@@ -274,6 +270,45 @@ def test_refusals():
                (255, [message], [], []))
 
 
-im.run_tests((test_mode7_chunks_sas_and_sata, test_mode5_and_fallback, test_busy_prepare,
-              test_deferred_modes_and_offline, test_enclosures, test_parallel_and_status, test_parallel_device_ids,
-              test_refusals), failures)
+class Mode7ChunksSasAndSata(e2ecase.Case):
+    def test_mode7_chunks_sas_and_sata(self):
+        test_mode7_chunks_sas_and_sata()
+
+
+class Mode5AndFallback(e2ecase.Case):
+    def test_mode5_and_fallback(self):
+        test_mode5_and_fallback()
+
+
+class BusyPrepare(e2ecase.Case):
+    def test_busy_prepare(self):
+        test_busy_prepare()
+
+
+class DeferredModesAndOffline(e2ecase.Case):
+    def test_deferred_modes_and_offline(self):
+        test_deferred_modes_and_offline()
+
+
+class Enclosures(e2ecase.Case):
+    def test_enclosures(self):
+        test_enclosures()
+
+
+class ParallelAndStatus(e2ecase.Case):
+    def test_parallel_and_status(self):
+        test_parallel_and_status()
+
+
+class ParallelDeviceIds(e2ecase.Case):
+    def test_parallel_device_ids(self):
+        test_parallel_device_ids()
+
+
+class Refusals(e2ecase.Case):
+    def test_refusals(self):
+        test_refusals()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

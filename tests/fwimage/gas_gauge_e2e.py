@@ -3,20 +3,16 @@ import os
 import struct
 import sys
 
+import e2ecase
 import simhost as sh
+from e2ecase import expect, fail
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import images as im  # noqa: E402
 
-failures = []
 TMP = sh.scratch_dir("fwimage-gauge-")
 OPEN, DOWNLOAD, FLASH, CLOSE, VPD_WRITE = 0x010F0100, 0x010F0200, 0x010F0300, 0x010F0400, 0x010EE101
 CHECKWORD = struct.unpack("<I", b"QX30")[0]
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def gauge_image(size=0x9000, module=None, flash_length=0, vpd=b"", extra_headers=()):
@@ -118,4 +114,20 @@ def test_refusals():
     expect("no header", st["Description"], "Invalid file")
 
 
-im.run_tests((test_module_table, test_transaction_and_vpd, test_refusals), failures)
+class ModuleTable(e2ecase.Case):
+    def test_module_table(self):
+        test_module_table()
+
+
+class TransactionAndVpd(e2ecase.Case):
+    def test_transaction_and_vpd(self):
+        test_transaction_and_vpd()
+
+
+class Refusals(e2ecase.Case):
+    def test_refusals(self):
+        test_refusals()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

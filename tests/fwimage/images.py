@@ -1,6 +1,5 @@
 """Builders of firmware image files for the image tests: component headers, flash images."""
 import struct
-import sys
 
 HEADER = 1084
 VERSION_AT = 64
@@ -37,16 +36,3 @@ def image(*components, size=None):
     if size is not None:
         data = data[:size] + bytes(max(0, size - len(data)))
     return data
-
-
-def run_tests(tests, failures):
-    """Runs the test functions, collects a crash of one with the failures, prints them and exits."""
-    for test in tests:
-        try:
-            test()
-        except Exception as e:  # a crash of one test is reported with the others
-            failures.append("%s raised %r" % (test.__name__, e))
-    if failures:
-        print("\n".join(failures))
-        sys.exit(1)
-    print("ok")

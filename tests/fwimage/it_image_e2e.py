@@ -3,19 +3,15 @@ import os
 import struct
 import sys
 
+import e2ecase
 import simhost as sh
+from e2ecase import expect, fail
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import images as im  # noqa: E402
 import itimages as it  # noqa: E402
 
-failures = []
 TMP = sh.scratch_dir("fwimage-it-")
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def show(name, data, fmt="J"):
@@ -158,5 +154,35 @@ def test_signed_images():
     expect("signed without layout", "IT" in status["Description"], False)
 
 
-im.run_tests((test_firmware_images, test_refusals, test_crafted_chains, test_complete_flash, test_layout_checks,
-              test_signed_images), failures)
+class FirmwareImages(e2ecase.Case):
+    def test_firmware_images(self):
+        test_firmware_images()
+
+
+class Refusals(e2ecase.Case):
+    def test_refusals(self):
+        test_refusals()
+
+
+class CraftedChains(e2ecase.Case):
+    def test_crafted_chains(self):
+        test_crafted_chains()
+
+
+class CompleteFlash(e2ecase.Case):
+    def test_complete_flash(self):
+        test_complete_flash()
+
+
+class LayoutChecks(e2ecase.Case):
+    def test_layout_checks(self):
+        test_layout_checks()
+
+
+class SignedImages(e2ecase.Case):
+    def test_signed_images(self):
+        test_signed_images()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -4,18 +4,14 @@ import os
 import struct
 import sys
 
+import e2ecase
 import simhost as sh
+from e2ecase import expect, fail
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import images as im  # noqa: E402
 
-failures = []
 TMP = sh.scratch_dir("fwimage-show-")
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def show(name, data, fmt="J"):
@@ -142,4 +138,30 @@ def test_crafted_offsets():
     expect("long version", body["Image Overview"][0]["Version"], "9" * 49)
 
 
-im.run_tests((test_overview, test_package_and_pnp_edges, test_refusals, test_scan_limits, test_crafted_offsets), failures)
+class Overview(e2ecase.Case):
+    def test_overview(self):
+        test_overview()
+
+
+class PackageAndPnpEdges(e2ecase.Case):
+    def test_package_and_pnp_edges(self):
+        test_package_and_pnp_edges()
+
+
+class Refusals(e2ecase.Case):
+    def test_refusals(self):
+        test_refusals()
+
+
+class ScanLimits(e2ecase.Case):
+    def test_scan_limits(self):
+        test_scan_limits()
+
+
+class CraftedOffsets(e2ecase.Case):
+    def test_crafted_offsets(self):
+        test_crafted_offsets()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The real ravcli on a simulated host: commands of the families whose processor ids have no
 processor end in "Un-supported command" after detection alone; refused lines reach no controller."""
-import unittest
+
+import e2ecase
 
 import simhost
 
@@ -57,21 +58,22 @@ REFUSED = [
 ]
 
 
-class Unserved(unittest.TestCase):
-    def test_answered_unsupported_without_touching_the_controller(self):
-        for line in UNSERVED:
-            with self.subTest(line=line):
-                run = simhost.run(line.split() + ["J"], state=HOST)
-                self.assertEqual(run.code, 255, run.stdout + run.stderr)
-                entries = run.json()["Controllers"]
-                self.assertEqual(len(entries), 1)
-                status = entries[0]["Command Status"]
-                self.assertEqual((status["Controller"], status["Status"], status["Description"]),
-                                 (0, "Failure", "Un-supported command"))
-                self.assertEqual(run.dcmds(), DETECTION_DCMDS)
+class Unserved(e2ecase.Case):
+    shards = 3
+
+    @e2ecase.cases(UNSERVED, key=lambda line: line)
+    def test_answered_unsupported_without_touching_the_controller(self, line):
+        run = simhost.run(line.split() + ["J"], state=HOST)
+        self.assertEqual(run.code, 255, run.stdout + run.stderr)
+        entries = run.json()["Controllers"]
+        self.assertEqual(len(entries), 1)
+        status = entries[0]["Command Status"]
+        self.assertEqual((status["Controller"], status["Status"], status["Description"]),
+                         (0, "Failure", "Un-supported command"))
+        self.assertEqual(run.dcmds(), DETECTION_DCMDS)
 
 
-class Refused(unittest.TestCase):
+class Refused(e2ecase.Case):
     def test_message_then_help_and_no_controller_command(self):
         for line, message in REFUSED:
             with self.subTest(line=line):
@@ -83,4 +85,4 @@ class Refused(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

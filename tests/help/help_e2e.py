@@ -7,6 +7,7 @@ import sys
 import tempfile
 import unittest
 
+import e2ecase
 from classic_hosts import classic_env
 
 BIN = os.path.abspath(os.environ.get("RAV_BIN", "build/bin"))
@@ -121,7 +122,7 @@ RAVCLI = Edition("ravcli", "ravcli", "RavCli", {0, 255})
 VALTCLI = Edition("valtcli", "valtcli", "ValtCli", {0, 2})
 
 
-class HelpRun(unittest.TestCase):
+class HelpRun(e2ecase.Case):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.addCleanup(self.tmp.cleanup)
@@ -340,4 +341,4 @@ class ValtcliHelp(HelpRun):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    e2ecase.main()

@@ -4,7 +4,8 @@ import os
 import subprocess
 import tempfile
 import time
-import unittest
+
+import e2ecase
 
 from classic_hosts import classic_env
 
@@ -20,7 +21,7 @@ def help_run(words):
         return done.returncode, done.stdout, time.monotonic() - started
 
 
-class HelpWords(unittest.TestCase):
+class HelpWords(e2ecase.Case):
     def test_repeated_words_select_the_rows_of_one_word(self):
         for word in ("show", "cx"):
             code, one, _ = help_run([word])
@@ -37,4 +38,4 @@ class HelpWords(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -184,16 +185,26 @@ protected:
 
 std::string Ir3Library::dir;
 
+// The library starts once per process, so the checks run in a process of their own (the binary
+// started again for this test alone), whatever ran before them.
 TEST_F(Ir3Library, BeforeInitialisationOnlyTheVersionAndTheInitPass) {
-    if (gQXSystemIR.initialised != 0) GTEST_SKIP() << "the library is initialised once per process";
-    uint8_t version[15];
-    ASSERT_EQ(0, send(0, 4, 0, version, sizeof(version)));
-    EXPECT_STREQ("14-0", reinterpret_cast<char*>(version));
-    EXPECT_STREQ("16", reinterpret_cast<char*>(version + 7));
-    uint8_t list[260];
-    EXPECT_EQ(0x801A, send(0, 3, 0, list, sizeof(list)));
-    EXPECT_EQ(0x801A, send(1, 0, kIr, list, sizeof(list)));
-    EXPECT_EQ(0x801A, send(0, 9, 0, nullptr, 0));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int failed = gQXSystemIR.initialised != 0 ? 1 : 0;
+            uint8_t version[15] = {};
+            if (send(0, 4, 0, version, sizeof(version)) != 0) failed |= 2;
+            if (std::strcmp("14-0", reinterpret_cast<char*>(version)) != 0) failed |= 4;
+            if (std::strcmp("16", reinterpret_cast<char*>(version + 7)) != 0) failed |= 8;
+            uint8_t list[260];
+            if (send(0, 3, 0, list, sizeof(list)) != 0x801A) failed |= 16;
+            if (send(1, 0, kIr, list, sizeof(list)) != 0x801A) failed |= 32;
+            if (send(0, 9, 0, nullptr, 0) != 0x801A) failed |= 64;
+            std::fprintf(stderr, "failed checks: 0x%x\n", failed);
+            std::filesystem::remove_all(dir);
+            std::_Exit(failed);
+        },
+        ::testing::ExitedWithCode(0), "failed checks: 0x0");
 }
 
 TEST_F(Ir3Library, InitialisationListsTheIr3AdaptersOnceWithTheLibraryTag) {

@@ -6,7 +6,8 @@ import json
 import os
 import re
 import sys
-import unittest
+
+import e2ecase
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "itadapters"))
 import it_e2e as base  # noqa: E402
@@ -160,7 +161,7 @@ def masked(text):
     return re.sub(r"\d\d/\d\d/\d{4} \d\d:\d\d:\d\d", "MM/DD/YYYY hh:mm:ss", text)
 
 
-class Ir3Case(unittest.TestCase):
+class Ir3Case(e2ecase.Case):
     def setUp(self):
         self.hosts = []
 
@@ -296,4 +297,4 @@ class DebugLog(Ir3Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

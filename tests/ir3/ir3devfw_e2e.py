@@ -7,7 +7,8 @@ import json
 import os
 import re
 import sys
-import unittest
+
+import e2ecase
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ir3_e2e as ir3  # noqa: E402
@@ -113,4 +114,4 @@ class Ir3DeviceDownload(ir3.Ir3Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -5,7 +5,8 @@ the host and reached through the RAID pass-through; drive locate goes to the enc
 import json
 import os
 import sys
-import unittest
+
+import e2ecase
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ir3_e2e as ir3  # noqa: E402
@@ -74,4 +75,4 @@ class Ir3Enclosure(ir3.Ir3Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -4,7 +4,8 @@ import json
 import os
 import struct
 import sys
-import unittest
+
+import e2ecase
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ir3_e2e as ir3  # noqa: E402
@@ -64,4 +65,4 @@ class Flash(ir3.Ir3Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

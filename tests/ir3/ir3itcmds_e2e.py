@@ -5,7 +5,8 @@ library's page command, the drive states of volume members and spares, and the a
 import json
 import os
 import sys
-import unittest
+
+import e2ecase
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ir3_e2e as ir3  # noqa: E402
@@ -58,6 +59,8 @@ def pages_of(h, adapter=-1):
 
 
 class Ir3Commands(ir3.Ir3Case):
+    shards = 3
+
     def run_json(self, h, *words):
         result = h.run(*words, "J")
         parsed = json.loads(result.stdout)
@@ -271,4 +274,4 @@ class AdapterOrder(ir3.Ir3Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -3,7 +3,8 @@ ends its threads with the run, through the real binary on the simulated driver h
 
 import os
 import sys
-import unittest
+
+import e2ecase
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ir3_e2e as ir3  # noqa: E402
@@ -37,4 +38,4 @@ class OwnRegistration(ir3.Ir3Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -5,7 +5,8 @@ storage calls of the simulated platform library."""
 
 import os
 import sys
-import unittest
+
+import e2ecase
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ir3_e2e as ir3  # noqa: E402
@@ -49,6 +50,8 @@ def drive_rows(result):
 
 
 class OsView(ir3.Ir3Case):
+    shards = 3
+
     def test_the_spare_check_reads_the_free_drives_gpt_through_the_traced_storage_calls(self):
         for image in ("gptEsp", "gpt"):
             with self.subTest(image=image):
@@ -135,4 +138,4 @@ class OsView(ir3.Ir3Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -3,7 +3,8 @@ paths (two SAS device pages for one drive in one slot) is one drive with both SA
 
 import os
 import sys
-import unittest
+
+import e2ecase
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ir3_e2e as ir3  # noqa: E402
@@ -47,4 +48,4 @@ class DualPath(ir3.Ir3Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -4,7 +4,8 @@ spare, through the real binary: its drive list tells configured, failed and free
 import os
 import re
 import sys
-import unittest
+
+import e2ecase
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ir3_e2e as ir3  # noqa: E402
@@ -59,4 +60,4 @@ class RaidEngineAdapter(ir3.Ir3Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -5,7 +5,8 @@ import json
 import os
 import struct
 import sys
-import unittest
+
+import e2ecase
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ir3_e2e as ir3  # noqa: E402
@@ -281,4 +282,4 @@ class Erase(Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

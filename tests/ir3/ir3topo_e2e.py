@@ -4,7 +4,8 @@ SAS enclosure page 0 when manufacturing page 7 names the controller's connectors
 
 import os
 import sys
-import unittest
+
+import e2ecase
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ir3_e2e as ir3  # noqa: E402
@@ -70,4 +71,4 @@ class SasDomain(ir3.Ir3Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

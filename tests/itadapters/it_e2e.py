@@ -12,7 +12,8 @@ import stat
 import subprocess
 import tempfile
 import time
-import unittest
+
+import e2ecase
 
 from classic_hosts import classic_host
 
@@ -169,7 +170,7 @@ def status_of(result):
     return result.json()["Controllers"][0]["Command Status"]
 
 
-class HostCase(unittest.TestCase):
+class HostCase(e2ecase.Case):
     """A case whose simulated hosts are closed after each test."""
 
     def setUp(self):
@@ -186,6 +187,8 @@ class HostCase(unittest.TestCase):
 
 
 class Restart(HostCase):
+    shards = 2
+
     def assert_restarted(self, result):
         self.assertEqual(0, result.code, result.stdout + result.stderr)
         self.assertEqual("", result.stderr)
@@ -252,7 +255,7 @@ class Restart(HostCase):
                 self.assertEqual(0, sum(1 for line in result.trace if " mpi " in line) % 181)
 
 
-class Loading(unittest.TestCase):
+class Loading(e2ecase.Case):
     """Where the simulator may be loaded from: the program's own folder, checked."""
 
     def folder(self, with_simulator=True, folder_mode=0o755, simulator_mode=0o755, simulator_link=False):
@@ -303,7 +306,7 @@ class Loading(unittest.TestCase):
         self.assertNotIn("RPATH", out)
 
 
-class LibraryLog(unittest.TestCase):
+class LibraryLog(e2ecase.Case):
     def setUp(self):
         self.h = Host(driver_host())
 
@@ -361,4 +364,4 @@ class LibraryLog(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

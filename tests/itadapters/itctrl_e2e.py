@@ -5,7 +5,8 @@ import copy
 import json
 import os
 import re
-import unittest
+
+import e2ecase
 
 import it_e2e as base
 from it_e2e import page
@@ -692,4 +693,4 @@ class Vpd(Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -5,7 +5,8 @@ when they activate it."""
 import json
 import os
 import struct
-import unittest
+
+import e2ecase
 
 from itctrl_e2e import Case
 from itdrive_e2e import device, topology_host
@@ -29,6 +30,8 @@ def devices():
 
 
 class Download(Case):
+    shards = 3
+
     def host_with(self, changes=None):
         driver = topology_host(devices())
         for handle, extra in (changes or {}).items():
@@ -186,4 +189,4 @@ class Download(Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -1,7 +1,8 @@
 """End-to-end: the drive list of an IT adapter's controller show (/c2 show) over a simulated
 topology of SAS, SATA, NVMe drives, a tape, an expander and the enclosure's own device."""
 
-import unittest
+
+import e2ecase
 
 import it_e2e as base
 from it_e2e import page
@@ -96,4 +97,4 @@ class DriveList(Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -5,7 +5,8 @@ dual-port drive, an expander and a 12-slot SES enclosure; and a hostile topology
 import json
 import os
 import sys
-import unittest
+
+import e2ecase
 
 import it_e2e as base
 from itctrl_e2e import Case
@@ -114,6 +115,8 @@ def answer(result):
 
 
 class DriveShow(Case):
+    shards = 3
+
     def test_drive_table_leaves_out_the_enclosure_device_the_tape_and_the_expander(self):
         result = self.run_on(mixed_host(), "/c2/eall/sall", "show", "J")
         self.clean(result)
@@ -202,4 +205,4 @@ class DriveShow(Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

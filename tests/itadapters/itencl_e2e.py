@@ -3,7 +3,8 @@ enclosure table of /c2 show all), drive locate through the enclosure processor's
 the requested boot drive written to BIOS page 2."""
 
 import json
-import unittest
+
+import e2ecase
 
 import it_e2e as base
 from it_e2e import page
@@ -410,4 +411,4 @@ class BootDrive(KeptCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -2,7 +2,8 @@
 firmware-log entry an adapter reset logs, and a fault rule that takes a device away at a reset."""
 
 import json
-import unittest
+
+import e2ecase
 
 import it_e2e as base
 from itdrive_e2e import device, man_page7
@@ -79,4 +80,4 @@ class DriverEvents(base.HostCase):
                 self.assertEqual(2, event_data(events[5])[8])
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

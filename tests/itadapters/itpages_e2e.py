@@ -3,7 +3,8 @@ reads its own pages at their own length; the system overview and the controller'
 the chip alike."""
 
 import copy
-import unittest
+
+import e2ecase
 
 import it_e2e as base
 from it_e2e import page
@@ -67,4 +68,4 @@ class ChipNames(base.HostCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -1,6 +1,7 @@
 """End-to-end: the back-end port count of an IT adapter follows its enabled phys (/c2 show all)."""
 
-import unittest
+
+import e2ecase
 
 import it_e2e as base
 from itctrl_e2e import Case, adapter_host
@@ -21,4 +22,4 @@ class PortCount(Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -2,7 +2,8 @@
 /c2 set assemblynumber|tracernumber|sbr|sasadd|htbparams) on the simulated driver host."""
 
 import json
-import unittest
+
+import e2ecase
 
 import it_e2e as base
 from it_e2e import page
@@ -58,6 +59,8 @@ def with_pages(*pages, images=None):
 
 
 class Compare(Case):
+    shards = 2
+
     def test_version_and_id_comparisons(self):
         cases = [
             ("firmware", "17.00.01.00", 0, "Firmware Version check SUCCESSFUL."),
@@ -287,4 +290,4 @@ class HostTraceBuffer(Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

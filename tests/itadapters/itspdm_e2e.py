@@ -3,7 +3,8 @@ spdm) through its library's emulated firmware commands and the simulated IOC's s
 
 import json
 import os
-import unittest
+
+import e2ecase
 
 import it_e2e as base
 from it_e2e import page
@@ -22,6 +23,8 @@ def spdm_host(security=True, capable=True, groups=((0x11, 0x41), (0x80, 0x01)), 
 
 
 class Spdm(Case):
+    shards = 3
+
     def host(self, **how):
         h = base.Host(spdm_host(**how))
         self.hosts.append(h)
@@ -148,4 +151,4 @@ class OutOfBand(Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -4,7 +4,8 @@ on the simulated driver host, through the real binary. Images come from itflash_
 import json
 import os
 import sys
-import unittest
+
+import e2ecase
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "itadapters"))
 
@@ -62,6 +63,8 @@ class Case(itctrl_e2e.Case):
 
 
 class Download(Case):
+    shards = 2
+
     def test_a_newer_signed_image_is_sent_in_chunks_reset_and_shown_by_the_next_run(self):
         new = im.signed((24, 0, 0, 2))
         h = self.host(adapter_host(), {"fw.bin": new})
@@ -414,4 +417,4 @@ class Psoc(Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

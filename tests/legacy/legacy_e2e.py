@@ -4,10 +4,12 @@ import subprocess
 import sys
 import tempfile
 
+import e2ecase
+from e2ecase import fail
 from classic_hosts import classic_env
 
 RAV_BIN = os.environ.get("RAV_BIN", "build/bin")
-RAV_SOURCE = os.environ.get("RAV_SOURCE", ".")
+RAV_SOURCE = os.environ.get("RAV_SOURCE", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 DEPRECATED = "Deprecated command. Please use the new syntax."
 
 
@@ -36,7 +38,7 @@ def reachable(line):
     return words and words[0].lower() not in ("v", "-v")
 
 
-def secrets_stay_out_of_the_log(failures):
+def secrets_stay_out_of_the_log():
     """The debug log records the line with its keys and pass phrases hidden."""
     with tempfile.TemporaryDirectory() as cwd:
         words = "-ChangeSecurityKey -OldPassphrase Zp0 -Passphrase Zp1 -KeyId id1 -a0".split()
@@ -46,33 +48,35 @@ def secrets_stay_out_of_the_log(failures):
         path = os.path.join(cwd, "ravcli.log")
         log = open(path).read() if os.path.exists(path) else ""
         if "-ChangeSecurityKey" not in log or "Zp0" in log or "Zp1" in log:
-            failures.append("debug log does not hide the pass phrases: %r" % log[-400:])
+            fail("debug log does not hide the pass phrases: %r" % log[-400:])
 
 
-def main():
-    failures = []
-    secrets_stay_out_of_the_log(failures)
-    cases = [c for c in read_cases() if reachable(c[1])]
-    for kind, line in cases:
+class Secrets(e2ecase.Case):
+    def test_secrets_stay_out_of_the_log(self):
+        secrets_stay_out_of_the_log()
+
+
+class LegacyLines(e2ecase.Case):
+    shards = 6
+
+    @e2ecase.cases([(i, kind, line) for i, (kind, line) in enumerate(read_cases()) if reachable(line)],
+                   key=lambda row: "%03d" % row[0])
+    def test_line(self, _, kind, line):
         status, out = run(line.split())
         if kind == "A":
             # One "Command Status" block with a failure, no controller and the deprecation text. The
             # answer goes through the output sink, which "-Silent" and "-LogFile" (console printer
             # settings) do not divert: the refusal stays on standard output.
             if status != 1 or DEPRECATED not in out or "Failure" not in out or "Controller =" in out:
-                failures.append("%r: status %d, output %r" % (line, status, out[:300]))
-            continue
+                fail("%r: status %d, output %r" % (line, status, out[:300]))
+            return
         if DEPRECATED in out:
-            failures.append("%r is not an old-style command but got %r" % (line, out[:200]))
+            fail("%r is not an old-style command but got %r" % (line, out[:200]))
         # A line that only begins like an old-style command reaches the main grammar, which rejects
         # it; a help word alone is a help request there.
         if kind == "E" and line.split()[0].lstrip("-").lower() not in ("help", "h") and "syntax error" not in out:
-            failures.append("%r: no syntax error from the main grammar in %r" % (line, out[:300]))
-    for f in failures:
-        print(f)
-    print("%d lines, %d failures" % (len(cases), len(failures)))
-    return 1 if failures else 0
+            fail("%r: no syntax error from the main grammar in %r" % (line, out[:300]))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    e2ecase.main()

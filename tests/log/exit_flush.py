@@ -2,28 +2,26 @@
 normally and on the allocation-failure exit."""
 import os
 import subprocess
-import sys
 import tempfile
 
-probe = os.path.join(os.environ["RAV_BIN"], "exit_probe")
-env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1")
-failures = []
-for mode, code in (("normal", 0), ("oom", 1)):
-    with tempfile.TemporaryDirectory() as d:
-        out = subprocess.run([probe, mode], cwd=d, env=env, capture_output=True)
-        if out.returncode != code:
-            failures.append("%s: exit %d, want %d; stderr %r" % (mode, out.returncode, code, out.stderr[-500:]))
-            continue
-        want_out = b"console text\n" + (b"Not enough memory to continue.\n\n" if mode == "oom" else b"")
-        if out.stdout != want_out:
-            failures.append("%s: stdout %r" % (mode, out.stdout))
-        with open(os.path.join(d, "ravcli.log"), "rb") as f:
-            if b" : probe line\n" not in f.read():
-                failures.append(mode + ": debug-log line lost")
-        with open(os.path.join(d, "copy.log"), "rb") as f:
-            if f.read() != b"console text\n":
-                failures.append(mode + ": console copy lost")
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("ok")
+import e2ecase
+
+
+class ExitFlush(e2ecase.Case):
+    @e2ecase.cases([("normal", 0), ("oom", 1)])
+    def test_files_complete_at_exit(self, mode, code):
+        probe = os.path.join(os.environ["RAV_BIN"], "exit_probe")
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1")
+        with tempfile.TemporaryDirectory() as d:
+            out = subprocess.run([probe, mode], cwd=d, env=env, capture_output=True)
+            self.assertEqual(code, out.returncode, "%s: stderr %r" % (mode, out.stderr[-500:]))
+            want_out = b"console text\n" + (b"Not enough memory to continue.\n\n" if mode == "oom" else b"")
+            self.expect(mode + ": stdout", out.stdout, want_out)
+            with open(os.path.join(d, "ravcli.log"), "rb") as f:
+                self.check(mode + ": debug-log line kept", b" : probe line\n" in f.read())
+            with open(os.path.join(d, "copy.log"), "rb") as f:
+                self.expect(mode + ": console copy kept", f.read(), b"console text\n")
+
+
+if __name__ == "__main__":
+    e2ecase.main()

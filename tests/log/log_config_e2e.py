@@ -5,7 +5,8 @@ import os
 import subprocess
 import tempfile
 import time
-import unittest
+
+import e2ecase
 
 import simhost
 from classic_hosts import classic_driver
@@ -13,7 +14,7 @@ from classic_hosts import classic_driver
 BIN = os.path.abspath(os.environ.get("RAV_BIN", "build/bin"))
 
 
-class LogRun(unittest.TestCase):
+class LogRun(e2ecase.Case):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.cwd = self.tmp.name
@@ -138,4 +139,4 @@ class LoggedCommandLine(LogRun):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -8,14 +8,13 @@ import shutil
 import sys
 import tempfile
 
+import e2ecase
 import simhost as sh
-from maintcheck import data, detail, expect, failures, finish, outcome, status
+from maintcheck import data, detail, expect, outcome, status
 
 FACTORY, DOWNGRADE, FLUSH, SHUTDOWN = 0x010D0000, 0x01190000, 0x01101000, 0x01050000
 FLASH_ERASE, OOB_GET, OOB_SET = 0x010F0600, 0x0B060000, 0x0B050000
 KEY_CREATE, KEY_VERIFY, KEY_REKEY, KEY_DESTROY, KEYID_SET = 0x01150100, 0x01150500, 0x01150700, 0x01150900, 0x01150302
-
-
 
 
 def ctrl(capabilities=(), oem=0, faults=(), **profile):
@@ -30,12 +29,6 @@ SECURE = ["supportSecurity"]
 
 def run(words, state=None, state_path=None):
     return sh.run(words.split() + ["J"], state=state, state_path=state_path)
-
-
-
-
-
-
 
 
 def one_shot_cases():
@@ -162,8 +155,25 @@ def config_cases():
     shutil.rmtree(folder, ignore_errors=True)
 
 
-one_shot_cases()
-flash_erase_cases()
-config_cases()
-oob_cases()
-finish()
+class OneShot(e2ecase.Case):
+    def test_one_shot(self):
+        one_shot_cases()
+
+
+class FlashErase(e2ecase.Case):
+    def test_flash_erase(self):
+        flash_erase_cases()
+
+
+class Config(e2ecase.Case):
+    def test_config(self):
+        config_cases()
+
+
+class Oob(e2ecase.Case):
+    def test_oob(self):
+        oob_cases()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

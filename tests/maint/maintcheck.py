@@ -1,13 +1,7 @@
-"""Checks the maintenance end-to-end tests share: collected failures, the answer's parts, and the
-rule that a run exits 0 exactly when its Command Status says Success."""
-import sys
-
-failures = []
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
+"""Checks the maintenance end-to-end tests share: named expectations on the running case, the
+answer's parts, and the rule that a run exits 0 exactly when its Command Status says Success."""
+import e2ecase
+from e2ecase import expect  # noqa: F401
 
 
 def status(r):
@@ -18,7 +12,7 @@ def outcome(r):
     """(Status, Description, exit code); a disagreement of status and exit code is a failure."""
     s = status(r)
     if (s["Status"] == "Success") != (r.code == 0):
-        failures.append("exit %d disagrees with %s: %s" % (r.code, s["Status"], r.stdout[:400]))
+        e2ecase.fail("exit %d disagrees with %s: %s" % (r.code, s["Status"], r.stdout[:400]))
     return s["Status"], s["Description"], r.code
 
 
@@ -28,10 +22,3 @@ def data(r):
 
 def detail(r):
     return status(r).get("Detailed Status", [])
-
-
-def finish():
-    if failures:
-        print("\n".join(failures))
-        sys.exit(1)
-    print("ok")

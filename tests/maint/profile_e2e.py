@@ -2,12 +2,11 @@
 import os
 import sys
 
+import e2ecase
 import simhost as sh
-from maintcheck import data, detail, expect, failures, finish, outcome, status
+from maintcheck import data, detail, expect, outcome, status
 
 PROFILE_LIST, PERSONALITY_SET, AUTO_PARAMS = 0x011C0300, 0x011C0200, 0x04070100
-
-
 
 
 def ctrl(oem=0, support=1, **profile):
@@ -20,10 +19,6 @@ def ctrl(oem=0, support=1, **profile):
 def run(words, state=None, state_path=None, oem=0):
     return sh.run(words.split() + ["J"], state=state, state_path=state_path,
                   program="valtcli" if oem == 2 else "ravcli")
-
-
-
-
 
 
 def profile(pid, mode, flags=0):
@@ -125,6 +120,15 @@ def personality_cases():
     expect("accepted for the next boot", outcome(r), ("Success", "Status ok and reboot is required to take effect", 0))
 
 
-profile_cases()
-personality_cases()
-finish()
+class Profile(e2ecase.Case):
+    def test_profile(self):
+        profile_cases()
+
+
+class Personality(e2ecase.Case):
+    def test_personality(self):
+        personality_cases()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -5,14 +5,13 @@ import shutil
 import sys
 import tempfile
 
+import e2ecase
 import simhost as sh
-from maintcheck import data, detail, expect, failures, finish, outcome, status
+from maintcheck import data, detail, expect, outcome, status
 
 KEY_CREATE, KEY_VERIFY, KEY_REKEY, KEY_DESTROY, KEYID_SET = 0x01150100, 0x01150500, 0x01150700, 0x01150900, 0x01150302
 K1, K2, PHRASE = "Aa1!bbbb", "Zz9#yyyy", "Pp5$qqqqq"
-files = tempfile.mkdtemp(prefix="ravcli-keys-")
-
-
+files = sh.scratch_dir("ravcli-keys-")
 
 
 def host(secure=True, oem=0):
@@ -39,7 +38,7 @@ def summary(r):
     """(Status, Description, exit code, rows as (Method, Result, ErrMsg)) with the exit rule checked."""
     s = r.json()["Controllers"][0]["Command Status"]
     if (s["Status"] == "Success") != (r.code == 0):
-        failures.append("exit %d disagrees with %s: %s" % (r.code, s["Status"], r.stdout[:400]))
+        e2ecase.fail("exit %d disagrees with %s: %s" % (r.code, s["Status"], r.stdout[:400]))
     rows = s.get("Detailed Status", []) + r.json()["Controllers"][0].get("Response Data", {}).get(
         "Controller Properties", [])
     return s["Status"], s["Description"], r.code, [(x["Method"], x["Result"], x.get("ErrMsg")) for x in rows]
@@ -171,9 +170,25 @@ def no_key_text_kept():
     expect("no key text kept", [s for s in secrets if any(s in t for t in texts)], [])
 
 
-create_cases()
-rekey_compare_delete_cases()
-token_file_cases()
-no_key_text_kept()
-shutil.rmtree(files, ignore_errors=True)
-finish()
+class Create(e2ecase.Case):
+    def test_create(self):
+        create_cases()
+
+
+class RekeyCompareDelete(e2ecase.Case):
+    def test_rekey_compare_delete(self):
+        rekey_compare_delete_cases()
+
+
+class TokenFile(e2ecase.Case):
+    def test_token_file(self):
+        token_file_cases()
+
+
+class NoKeyTextKept(e2ecase.Case):
+    def test_no_key_text_kept(self):
+        no_key_text_kept()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -5,14 +5,13 @@ import shutil
 import sys
 import tempfile
 
+import e2ecase
 import simhost as sh
-from maintcheck import data, detail, expect, failures, finish, outcome, status
+from maintcheck import data, detail, expect, outcome, status
 
 SLOT_MGMT, CSR_EXPORT, CHAIN_IMPORT = 0x01300300, 0x01300100, 0x01300200
 RESET_ADVICE = "To complete the requested operation, please reset the controller"
-files = tempfile.mkdtemp(prefix="ravcli-spdm-")
-
-
+files = sh.scratch_dir("ravcli-spdm-")
 
 
 def ctrl(groups=2, slots=4, secure=True, spdm_slots=None, **profile):
@@ -37,10 +36,6 @@ class Host:
 
 def run(words, state):
     return Host(state).run(words)
-
-
-
-
 
 
 def path(name, content=None):
@@ -135,8 +130,20 @@ def oversized_cases():
     expect("a chain above 4,096 bytes", (outcome(r)[0], r.code != 0, os.path.exists(out)), ("Failure", True, False))
 
 
-show_cases()
-export_import_cases()
-oversized_cases()
-shutil.rmtree(files, ignore_errors=True)
-finish()
+class Show(e2ecase.Case):
+    def test_show(self):
+        show_cases()
+
+
+class ExportImport(e2ecase.Case):
+    def test_export_import(self):
+        export_import_cases()
+
+
+class Oversized(e2ecase.Case):
+    def test_oversized(self):
+        oversized_cases()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -1,12 +1,11 @@
 """Connector modes and PCIe lanes through the real binary on fixture hosts."""
 import sys
 
+import e2ecase
 import simhost as sh
-from maintcheck import data, detail, expect, failures, finish, outcome, status
+from maintcheck import data, detail, expect, outcome, status
 
 MUX_SET, LANE_SET = 0x07020200, 0x0C040000
-
-
 
 
 def ctrl(capabilities=(), **profile):
@@ -18,12 +17,6 @@ def ctrl(capabilities=(), **profile):
 
 def run(words, state=None, state_path=None):
     return sh.run(words.split() + ["J"], state=state, state_path=state_path)
-
-
-
-
-
-
 
 
 def mux_cases():
@@ -130,7 +123,20 @@ def lane_set_cases():
     expect("set with a count beyond the table", len(data(r)["Lane Info"]), 24)
 
 
-mux_cases()
-lane_show_cases()
-lane_set_cases()
-finish()
+class Mux(e2ecase.Case):
+    def test_mux(self):
+        mux_cases()
+
+
+class LaneShow(e2ecase.Case):
+    def test_lane_show(self):
+        lane_show_cases()
+
+
+class LaneSet(e2ecase.Case):
+    def test_lane_set(self):
+        lane_set_cases()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -8,7 +8,8 @@ import json
 import os
 import re
 import struct
-import unittest
+
+import e2ecase
 
 from simhost import compare_golden, controller, host, run
 
@@ -49,7 +50,7 @@ def dual_image_controller():
 HOST_TIME_TEXT = re.compile(r"^(System Time\s*=\s*).*$", re.M)
 
 
-class BasicReport(unittest.TestCase):
+class BasicReport(e2ecase.Case):
     def report(self, index, fmt):
         result = run([fmt, str(index), "basic"], state=host(no_address_controller(), dual_image_controller()),
                      program="ctrl_sections", env={"TZ": "UTC0"})
@@ -96,4 +97,4 @@ class BasicReport(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

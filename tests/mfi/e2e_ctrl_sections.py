@@ -9,7 +9,8 @@ import json
 import os
 import re
 import struct
-import unittest
+
+import e2ecase
 
 from simhost import compare_golden, EXTENDED_ARRAYS, controller, host, run
 
@@ -94,7 +95,7 @@ def sections(doc):
     return entry.get("Response Data", entry)
 
 
-class Goldens(unittest.TestCase):
+class Goldens(e2ecase.Case):
     def report(self, index, fmt, zone=UTC):
         state = host(standard_controller(), oem3_controller())
         result = run([fmt, str(index)], state=state, program="ctrl_sections", env={"TZ": zone})
@@ -170,7 +171,7 @@ class Goldens(unittest.TestCase):
         self.assertEqual("No pending images", s["Pending Images in Flash"]["Image name"])
 
 
-class CapabilityProfiles(unittest.TestCase):
+class CapabilityProfiles(e2ecase.Case):
     """Every capability byte of the three operation reports clear, then set."""
 
     BYTES = ["1456", "1504", "1505", "1506", "1507", "1508", "1509", "1510", "1516", "1517", "1518",
@@ -203,7 +204,7 @@ class CapabilityProfiles(unittest.TestCase):
         self.assertEqual({"Yes"}, set(pd.values()) | set(vd.values()))
 
 
-class Zones(unittest.TestCase):
+class Zones(e2ecase.Case):
     def controller_time(self, zone):
         state = host(standard_controller())
         result = run(["json", "0"], state=state, program="ctrl_sections", env={"TZ": zone})
@@ -221,4 +222,4 @@ class Zones(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

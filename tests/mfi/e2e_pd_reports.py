@@ -7,6 +7,8 @@ import os
 import subprocess
 import sys
 
+import e2ecase
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 BIN = os.environ.get("RAV_BIN", os.path.join(HERE, "..", "..", "build", "test", "bin"))
 CASES = ["rows", "sas", "sata", "nvme", "bridged"]
@@ -65,39 +67,23 @@ def check_facts(case, doc):
         assert pol["SasSataBridge Vendor"] == "BRDGVEND" and pol["SasSataBridge FW Version"].startswith("BFW1.02")
 
 
-def main():
-    update = "--update" in sys.argv
-    failures = 0
-    for case in CASES:
+class PdReports(e2ecase.Case):
+    @e2ecase.cases(CASES, key=lambda case: case)
+    def test_report(self, case):
         text = render(case, "text")
         # The legend is printed under the drive table in text; JSON leaves legends out.
         assert "EID=Enclosure Device ID|Slt=Slot No|DID=Device ID|DG=DriveGroup\n" in text, case
         doc = json.loads(render(case, "json"))
         paths = {form: os.path.join(HERE, "golden", f"pd_{case}.{form}") for form in ("txt", "json")}
-        if update:
-            with open(paths["txt"], "w") as f:
-                f.write(text)
+        self.golden(paths["txt"], text)
+        if e2ecase.UPDATE_GOLDEN:
             with open(paths["json"], "w") as f:
                 json.dump(doc, f, indent=1, sort_keys=False)
                 f.write("\n")
-            continue
-        with open(paths["txt"]) as f:
-            if f.read() != text:
-                print(f"{case}: text output differs from {paths['txt']}")
-                failures += 1
         with open(paths["json"]) as f:
-            if json.load(f) != doc:
-                print(f"{case}: JSON output differs from {paths['json']}")
-                failures += 1
-        try:
-            check_facts(case, doc)
-        except AssertionError:
-            import traceback
-            traceback.print_exc()
-            failures += 1
-    if failures:
-        raise SystemExit(f"{failures} failure(s)")
+            self.expect(f"{case}: JSON output of {paths['json']}", json.load(f), doc)
+        check_facts(case, doc)
 
 
 if __name__ == "__main__":
-    main()
+    e2ecase.main()

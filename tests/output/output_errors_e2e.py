@@ -6,14 +6,15 @@ import resource
 import signal
 import subprocess
 import tempfile
-import unittest
+
+import e2ecase
 
 from classic_hosts import classic_env
 
 BIN = os.path.abspath(os.environ.get("RAV_BIN", "build/bin"))
 
 
-class OutputErrors(unittest.TestCase):
+class OutputErrors(e2ecase.Case):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.cwd = self.tmp.name
@@ -72,4 +73,4 @@ class OutputErrors(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

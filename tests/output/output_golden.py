@@ -6,22 +6,18 @@ with the expected layout; every JSON output is parsed with Python's json module.
 import json
 import os
 import subprocess
-import sys
 
-BIN = os.environ["RAV_BIN"]
+import e2ecase
+from e2ecase import expect
+
+BIN = os.environ.get("RAV_BIN", "")
 ENV = dict(os.environ, ASAN_OPTIONS="detect_leaks=1")
-failures = []
 
 
 def render(fixture, fmt, controllers=1):
     out = subprocess.run([os.path.join(BIN, "output_render"), fixture, fmt, str(controllers)],
                          capture_output=True, env=ENV, check=True)
     return out.stdout, out.stderr
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n--- got\n%r\n--- want\n%r" % (name, got, want))
 
 
 def lines(*rows):
@@ -92,48 +88,53 @@ TEXT = {
         "", "OnlyLegacy :", "==========", "legacy only", ""),
 }
 
-for fixture, want in TEXT.items():
-    got, err = render(fixture, "text")
-    expect("text " + fixture, got, want)
-    expect("text stderr " + fixture, err, b"")
 
-# JSON: one and several controllers; the envelope's exact frame and parsed content.
-for count in (1, 3):
-    raw, err = render("drives", "json", count)
-    expect("json stderr", err, b"")
-    doc = json.loads(raw.decode("utf-8"))
-    entries = doc["Controllers"]
-    expect("entries", len(entries), count)
-    for i, entry in enumerate(entries):
-        expect("keys", list(entry), ["Command Status", "Response Data"])
-        status = entry["Command Status"]
-        expect("controller", status["Controller"], i)
-        expect("negative as 255", status["Status Code"], 255)
-        expect("object information kept", status["Object Information"], "hidden in text")
-        data = entry["Response Data"]
-        expect("no legacy or table markers", sorted(data),
-               sorted(["Drive Information", "Note", "Ctl", "Model", "Temp", "Ready"]))
-        expect("amp dropped", data["Drive Information"][2]["DG"], "-")
-        expect("double", data["Temp"], 41.5)
-        expect("hex is decimal", data["Drive Information"][0]["Mask"], 255)
-    text = raw.decode()
-    expect("opening", text.startswith('{\n"Controllers":[\n{\n\t"Command Status" : {'), True)
-    expect("closing", text.endswith("\n}\n]\n}\n"), True)
-    expect("separators", text.count("\n},\n{\n"), count - 1)
+class TextLayout(e2ecase.Case):
+    def test_text_of_each_fixture(self):
+        for fixture, want in TEXT.items():
+            got, err = render(fixture, "text")
+            expect("text " + fixture, got, want)
+            expect("text stderr " + fixture, err, b"")
 
-raw, err = render("strings", "json")
-expect("strings stderr", err, b"")
-doc = json.loads(raw.decode("utf-8"))["Controllers"][0]
-expect("escapes", doc["Plain"], 'tab\there "quoted" back\\slash')
-expect("control bytes", doc["Controls"], "a\x01z\x1f\x7f\x00end")
-expect("stray bytes", doc["Bytes"], "caf\u00e9 \u00ff\u00fe bad \u00e2\u0082")
-expect("escaped name", doc['Name "quoted"'], 255)
-expect("empty containers", (doc["Empty"], doc["None"], doc["Null"]), ({}, [], None))
-expect("legacy-only object", doc["OnlyLegacy"], {})
-expect("raw tab escape", b'"tab\\there \\"quoted\\" back\\\\slash"' in raw, True)
-expect("legacy-only raw", b'"OnlyLegacy" : {\n\t}' in raw, True)
 
-if failures:
-    print("\n\n".join(failures))
-    sys.exit(1)
-print("ok")
+class Json(e2ecase.Case):
+    def test_json_envelope_and_strings(self):
+        # JSON: one and several controllers; the envelope's exact frame and parsed content.
+        for count in (1, 3):
+            raw, err = render("drives", "json", count)
+            expect("json stderr", err, b"")
+            doc = json.loads(raw.decode("utf-8"))
+            entries = doc["Controllers"]
+            expect("entries", len(entries), count)
+            for i, entry in enumerate(entries):
+                expect("keys", list(entry), ["Command Status", "Response Data"])
+                status = entry["Command Status"]
+                expect("controller", status["Controller"], i)
+                expect("negative as 255", status["Status Code"], 255)
+                expect("object information kept", status["Object Information"], "hidden in text")
+                data = entry["Response Data"]
+                expect("no legacy or table markers", sorted(data),
+                       sorted(["Drive Information", "Note", "Ctl", "Model", "Temp", "Ready"]))
+                expect("amp dropped", data["Drive Information"][2]["DG"], "-")
+                expect("double", data["Temp"], 41.5)
+                expect("hex is decimal", data["Drive Information"][0]["Mask"], 255)
+            text = raw.decode()
+            expect("opening", text.startswith('{\n"Controllers":[\n{\n\t"Command Status" : {'), True)
+            expect("closing", text.endswith("\n}\n]\n}\n"), True)
+            expect("separators", text.count("\n},\n{\n"), count - 1)
+
+        raw, err = render("strings", "json")
+        expect("strings stderr", err, b"")
+        doc = json.loads(raw.decode("utf-8"))["Controllers"][0]
+        expect("escapes", doc["Plain"], 'tab\there "quoted" back\\slash')
+        expect("control bytes", doc["Controls"], "a\x01z\x1f\x7f\x00end")
+        expect("stray bytes", doc["Bytes"], "caf\u00e9 \u00ff\u00fe bad \u00e2\u0082")
+        expect("escaped name", doc['Name "quoted"'], 255)
+        expect("empty containers", (doc["Empty"], doc["None"], doc["Null"]), ({}, [], None))
+        expect("legacy-only object", doc["OnlyLegacy"], {})
+        expect("raw tab escape", b'"tab\\there \\"quoted\\" back\\\\slash"' in raw, True)
+        expect("legacy-only raw", b'"OnlyLegacy" : {\n\t}' in raw, True)
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -7,12 +7,12 @@ import subprocess
 import sys
 import tempfile
 
+import e2ecase
 from classic_hosts import classic_env
 
-RAVCLI = os.path.join(os.environ["RAV_BIN"], "ravcli")
+RAVCLI = os.path.join(os.environ.get("RAV_BIN", ""), "ravcli")
 ENV = dict(os.environ, ASAN_OPTIONS="detect_leaks=1")
 LINE = re.compile(rb"^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d\.\d{3} \d{4} : .*$")
-failures = []
 
 
 def run(cwd, *words):
@@ -20,8 +20,7 @@ def run(cwd, *words):
 
 
 def check(what, ok):
-    if not ok:
-        failures.append(what)
+    e2ecase.check(what, ok)
 
 
 def read(path):
@@ -29,65 +28,66 @@ def read(path):
         return f.read()
 
 
-with tempfile.TemporaryDirectory() as d:
-    for words in (["/c0", "show", "J"], ["/call", "show", "J"], ["show", "J"]):
-        out = run(d, *words)
-        try:
-            doc = json.loads(out.stdout.decode("utf-8"))
-        except ValueError as e:
-            failures.append("%s: not JSON (%s): %r" % (" ".join(words), e, out.stdout[:300]))
-            continue
-        entries = doc.get("Controllers")
-        check(" ".join(words) + ": envelope", isinstance(entries, list) and len(entries) >= 1)
-        for entry in entries or []:
-            check(" ".join(words) + ": status", "Status" in entry.get("Command Status", {}))
-    if len(json.loads(run(d, "/call", "show", "J").stdout).get("Controllers", [])) < 2:
-        failures.append("/call show J: expected one entry per controller of the classic host")
+class ProgramOutput(e2ecase.Case):
+    def test_answers_log_file_option_and_debug_log(self):
+        with tempfile.TemporaryDirectory() as d:
+            for words in (["/c0", "show", "J"], ["/call", "show", "J"], ["show", "J"]):
+                out = run(d, *words)
+                try:
+                    doc = json.loads(out.stdout.decode("utf-8"))
+                except ValueError as e:
+                    e2ecase.fail("%s: not JSON (%s): %r" % (" ".join(words), e, out.stdout[:300]))
+                    continue
+                entries = doc.get("Controllers")
+                check(" ".join(words) + ": envelope", isinstance(entries, list) and len(entries) >= 1)
+                for entry in entries or []:
+                    check(" ".join(words) + ": status", "Status" in entry.get("Command Status", {}))
+            if len(json.loads(run(d, "/call", "show", "J").stdout).get("Controllers", [])) < 2:
+                e2ecase.fail("/call show J: expected one entry per controller of the classic host")
 
-    text = run(d, "/c0", "show").stdout.decode()
-    check("text status line", re.search(r"^Status = (Success|Failure)$", text, re.M) is not None)
+            text = run(d, "/c0", "show").stdout.decode()
+            check("text status line", re.search(r"^Status = (Success|Failure)$", text, re.M) is not None)
 
-    first = run(d, "/c0", "show", "logfile=copy.txt")
-    second = run(d, "/c0", "show", "logfile=copy.txt")
-    # The command loop ends each command with a line break of its own.
-    check("log-file option prints no answer on the console", first.stdout.strip() == b"" and second.stdout.strip() == b"")
-    copy = read(os.path.join(d, "copy.txt")).decode()
-    check("log-file option appends each answer", copy.count("Status = ") == 2)
+            first = run(d, "/c0", "show", "logfile=copy.txt")
+            second = run(d, "/c0", "show", "logfile=copy.txt")
+            # The command loop ends each command with a line break of its own.
+            check("log-file option prints no answer on the console", first.stdout.strip() == b"" and second.stdout.strip() == b"")
+            copy = read(os.path.join(d, "copy.txt")).decode()
+            check("log-file option appends each answer", copy.count("Status = ") == 2)
 
-    log = read(os.path.join(d, "ravcli.log"))
-    lines = [l for l in log.split(b"\n") if l]
-    check("debug log has lines", len(lines) > 0)
-    check("debug log line format", all(LINE.match(l) for l in lines))
-    check("no legacy log files", not os.path.exists(os.path.join(d, "CmdTool.log"))
-          and not os.path.exists(os.path.join(d, "CtDbg.log")))
+            log = read(os.path.join(d, "ravcli.log"))
+            lines = [l for l in log.split(b"\n") if l]
+            check("debug log has lines", len(lines) > 0)
+            check("debug log line format", all(LINE.match(l) for l in lines))
+            check("no legacy log files", not os.path.exists(os.path.join(d, "CmdTool.log"))
+                  and not os.path.exists(os.path.join(d, "CtDbg.log")))
 
-with tempfile.TemporaryDirectory() as d:
-    run(d, "/c0", "show", "nolog")
-    check("nolog creates no debug log", not os.path.exists(os.path.join(d, "ravcli.log")))
+        with tempfile.TemporaryDirectory() as d:
+            run(d, "/c0", "show", "nolog")
+            check("nolog creates no debug log", not os.path.exists(os.path.join(d, "ravcli.log")))
 
-with tempfile.TemporaryDirectory() as d:
-    with open(os.path.join(d, "target"), "w") as f:
-        f.write("precious")
-    os.symlink("target", os.path.join(d, "ravcli.log"))
-    with open(os.path.join(d, "ravcliconf.ini"), "w") as f:
-        f.write("ROTATELOGSIZE=0\n")
-    run(d, "/c0", "show")
-    check("link target untouched", read(os.path.join(d, "target")) == b"precious")
-    check("link left in place", os.path.islink(os.path.join(d, "ravcli.log")))
-    check("link not rotated", not os.path.exists(os.path.join(d, "ravcli.log.1")))
+        with tempfile.TemporaryDirectory() as d:
+            with open(os.path.join(d, "target"), "w") as f:
+                f.write("precious")
+            os.symlink("target", os.path.join(d, "ravcli.log"))
+            with open(os.path.join(d, "ravcliconf.ini"), "w") as f:
+                f.write("ROTATELOGSIZE=0\n")
+            run(d, "/c0", "show")
+            check("link target untouched", read(os.path.join(d, "target")) == b"precious")
+            check("link left in place", os.path.islink(os.path.join(d, "ravcli.log")))
+            check("link not rotated", not os.path.exists(os.path.join(d, "ravcli.log.1")))
 
-with tempfile.TemporaryDirectory() as d:
-    with open(os.path.join(d, "ravcli.log"), "wb") as f:
-        f.write(b"x" * 2048)
-    with open(os.path.join(d, "ravcliconf.ini"), "w") as f:
-        f.write("# rotate at 2 KB, keep one\nROTATELOGSIZE = 2\nROTATELOGCOUNT=1\nDEBUGLEVEL=1\n")
-    run(d, "/c0", "show")
-    check("rotated by size", read(os.path.join(d, "ravcli.log.1")) == b"x" * 2048)
-    check("count 1 keeps one old log", not os.path.exists(os.path.join(d, "ravcli.log.2")))
-    fresh = [l for l in read(os.path.join(d, "ravcli.log")).split(b"\n") if l]
-    check("level 1 from the configuration writes fewer lines", 0 < len(fresh) < len(lines))
+        with tempfile.TemporaryDirectory() as d:
+            with open(os.path.join(d, "ravcli.log"), "wb") as f:
+                f.write(b"x" * 2048)
+            with open(os.path.join(d, "ravcliconf.ini"), "w") as f:
+                f.write("# rotate at 2 KB, keep one\nROTATELOGSIZE = 2\nROTATELOGCOUNT=1\nDEBUGLEVEL=1\n")
+            run(d, "/c0", "show")
+            check("rotated by size", read(os.path.join(d, "ravcli.log.1")) == b"x" * 2048)
+            check("count 1 keeps one old log", not os.path.exists(os.path.join(d, "ravcli.log.2")))
+            fresh = [l for l in read(os.path.join(d, "ravcli.log")).split(b"\n") if l]
+            check("level 1 from the configuration writes fewer lines", 0 < len(fresh) < len(lines))
 
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("ok")
+
+if __name__ == "__main__":
+    e2ecase.main()

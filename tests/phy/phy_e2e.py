@@ -8,7 +8,8 @@ import os
 import re
 import sys
 import tempfile
-import unittest
+
+import e2ecase
 
 import simhost as sh
 
@@ -54,7 +55,7 @@ def link_speed_sets(r):
     return sets
 
 
-class Show(unittest.TestCase):
+class Show(e2ecase.Case):
     def test_golden_show_all(self):
         for name, state in (("current_speed", host()), ("max_speed", host(current_speed=False))):
             t = sh.run(["/c0/pall", "show", "all"], state=state)
@@ -103,7 +104,7 @@ class Show(unittest.TestCase):
         self.assertEqual([row["Phy_No"] for row in answer(r)["Response Data"]["Phy Error Counters"]], [9])
 
 
-class LinkSpeed(unittest.TestCase):
+class LinkSpeed(e2ecase.Case):
     def test_speed_texts(self):
         cases = [("12", 8), ("12.0", 8), ("12.00", 8), ("1.5", 1), ("0", 0), ("6", 4),
                  ("12.05", None), ("1", None), ("5", None)]
@@ -147,4 +148,4 @@ class LinkSpeed(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

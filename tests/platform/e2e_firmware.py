@@ -5,12 +5,13 @@ import collections
 import os
 import shutil
 import tempfile
-import unittest
+
+import e2ecase
 
 from simhost import (EXTENDED_ARRAYS, array, controller, drive, enclosure, host, logical_drive, run, spare)
 
 
-class DefaultHost(unittest.TestCase):
+class DefaultHost(e2ecase.Case):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="ravcli-fw-")
 
@@ -45,7 +46,7 @@ class DefaultHost(unittest.TestCase):
         self.assertEqual(3, second["oemId"])
 
 
-class FixtureHosts(unittest.TestCase):
+class FixtureHosts(e2ecase.Case):
     def test_a_configured_fixture_host_loads_and_each_record_is_fetched_once(self):
         drives = [drive(i, i, state="online" if i < 2 else "unconfiguredGood") for i in range(4)]
         first = controller(0, drives=drives, enclosures=[enclosure()], arrays=[array(0, [0, 1])],
@@ -66,4 +67,4 @@ class FixtureHosts(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -5,14 +5,15 @@ import os
 import shutil
 import stat
 import tempfile
-import unittest
+
+import e2ecase
 
 from simhost import DCMD, OEM_INFO_GET, controller, fault, host, run, start
 
 EVENT_GET_INFO = 0x01040100
 
 
-class StateFile(unittest.TestCase):
+class StateFile(e2ecase.Case):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="ravcli-state-")
         self.path = os.path.join(self.dir, "nested", "state.json")
@@ -114,4 +115,4 @@ class StateFile(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

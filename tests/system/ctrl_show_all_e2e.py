@@ -1,11 +1,12 @@
 """The full controller report (/cx show all) through the real binary on fixture hosts.
 
 Every JSON answer is parsed with Python's json module and must be the only thing on standard
-output; text and JSON are compared with the goldens in golden/ (`--regen` rewrites them).
+output; text and JSON are compared with the goldens in golden/ (UPDATE_GOLDEN=1 rewrites them).
 """
 import collections
 import json
 
+import e2ecase
 import fixtures as fx
 import simhost as sh
 from classic_hosts import classic_host
@@ -187,11 +188,35 @@ def trace_check():
              {})
 
 
-golden_check()
-if not fx.REGEN:
-    sections_check()
-    security_check()
-    failure_check()
-    all_controllers_check()
-    trace_check()
-c.finish()
+class Golden(e2ecase.Case):
+    def test_golden(self):
+        golden_check()
+
+
+class Sections(e2ecase.Case):
+    def test_sections(self):
+        sections_check()
+
+
+class Security(e2ecase.Case):
+    def test_security(self):
+        security_check()
+
+
+class Failure(e2ecase.Case):
+    def test_failure(self):
+        failure_check()
+
+
+class AllControllers(e2ecase.Case):
+    def test_all_controllers(self):
+        all_controllers_check()
+
+
+class Trace(e2ecase.Case):
+    def test_trace(self):
+        trace_check()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -3,12 +3,11 @@ host's own lines."""
 import json
 import os
 import re
-import sys
 
+import e2ecase
 import simhost as sh
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-REGEN = "--regen" in sys.argv
 # Battery status bits 5 and 10 of a type-5 battery: the state that needs attention.
 BBU_NEEDS_ATTENTION = 0x420
 
@@ -45,37 +44,21 @@ def masked(text):
 
 
 class Checks:
-    def __init__(self):
-        self.failures = []
+    """Named expectations on the running case."""
 
     def expect(self, name, got, want):
-        if got != want:
-            self.failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
+        e2ecase.expect(name, got, want)
 
     def document(self, r):
         """The one document of a J run; stdout must hold nothing else."""
         try:
             return json.loads(r.stdout)
         except ValueError as e:
-            self.failures.append("not one JSON document (%s):\n%s" % (e, r.stdout[:400]))
+            e2ecase.fail("not one JSON document (%s):\n%s" % (e, r.stdout[:400]))
             return {"Controllers": [{}]}
 
     def golden(self, name, content):
-        path = os.path.join(HERE, "golden", name)
-        content = masked(content)
-        if REGEN:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w") as f:
-                f.write(content)
-            return
-        with open(path) as f:
-            if f.read() != content:
-                self.failures.append("golden %s differs" % name)
-
-    def finish(self):
-        for f in self.failures:
-            print(f)
-        sys.exit(1 if self.failures else 0)
+        e2ecase.golden(os.path.join(HERE, "golden", name), masked(content))
 
 
 def run(words, state=None, program="ravcli", **kw):

@@ -1,10 +1,11 @@
 """show, show ctrlcount and show all without a controller, through the real binary.
 
 Every JSON answer is parsed with Python's json module and must be the only thing on standard
-output; text and JSON are compared with the goldens in golden/ (`--regen` rewrites them).
+output; text and JSON are compared with the goldens in golden/ (UPDATE_GOLDEN=1 rewrites them).
 """
 import json
 
+import e2ecase
 import fixtures as fx
 import simhost as sh
 from classic_hosts import classic_driver, classic_host
@@ -21,19 +22,19 @@ HOSTS = {
 COMMANDS = {"show": "show", "ctrlcount": "show ctrlcount", "show_all": "show all"}
 
 
-def golden_check():
-    for host, (state, program) in HOSTS.items():
-        for tag, words in COMMANDS.items():
-            t = fx.run(words, state, program)
-            j = fx.run(words + " J", state, program)
-            doc = c.document(j)
-            name = "%s_%s" % (host, tag)
-            c.expect(name + ": one answer", len(doc["Controllers"]), 1)
-            status = doc["Controllers"][0].get("Command Status", {})
-            c.expect(name + ": exit 0 on success", j.code == 0, status.get("Status") == "Success")
-            c.expect(name + ": text and J exit alike", t.code, j.code)
-            c.golden(name + ".txt", "== %s (exit %d)\n%s" % (words, t.code, t.stdout))
-            c.golden(name + ".json", json.dumps({"exit": j.code, "answer": doc}, indent=1) + "\n")
+def golden_check(host, state, program):
+    """Every command on one host, text and JSON, against the goldens."""
+    for tag, words in COMMANDS.items():
+        t = fx.run(words, state, program)
+        j = fx.run(words + " J", state, program)
+        doc = c.document(j)
+        name = "%s_%s" % (host, tag)
+        c.expect(name + ": one answer", len(doc["Controllers"]), 1)
+        status = doc["Controllers"][0].get("Command Status", {})
+        c.expect(name + ": exit 0 on success", j.code == 0, status.get("Status") == "Success")
+        c.expect(name + ": text and J exit alike", t.code, j.code)
+        c.golden(name + ".txt", "== %s (exit %d)\n%s" % (words, t.code, t.stdout))
+        c.golden(name + ".json", json.dumps({"exit": j.code, "answer": doc}, indent=1) + "\n")
 
 
 def data(words, state=None, program="ravcli", **kw):
@@ -121,10 +122,33 @@ def refusal_check():
         c.expect(name + ": exit non-zero", r.code != 0, True)
 
 
-golden_check()
-if not fx.REGEN:
-    refusal_check()
-    rows_check()
-    need_attention_check()
-    it_adapter_check()
-c.finish()
+class Golden(e2ecase.Case):
+    shards = 3
+
+    @e2ecase.cases([(host, state, program) for host, (state, program) in HOSTS.items()])
+    def test_golden(self, host, state, program):
+        golden_check(host, state, program)
+
+
+class Refusal(e2ecase.Case):
+    def test_refusal(self):
+        refusal_check()
+
+
+class Rows(e2ecase.Case):
+    def test_rows(self):
+        rows_check()
+
+
+class NeedAttention(e2ecase.Case):
+    def test_need_attention(self):
+        need_attention_check()
+
+
+class ItAdapter(e2ecase.Case):
+    def test_it_adapter(self):
+        it_adapter_check()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

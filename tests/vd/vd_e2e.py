@@ -2,7 +2,7 @@
 on fixture hosts.
 
 Every JSON answer is parsed with Python's json module and must be the only thing on standard
-output; the show answers are compared, text and JSON, with the goldens in golden/ (`--regen`
+output; the show answers are compared, text and JSON, with the goldens in golden/ (UPDATE_GOLDEN=1
 rewrites them). Operations run one after another on one state file, as an administrator would.
 """
 import json
@@ -11,12 +11,12 @@ import re
 import struct
 import sys
 
+import e2ecase
+from e2ecase import expect, fail
 import simhost as sh
 from classic_hosts import classic_host
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-REGEN = "--regen" in sys.argv
-failures = []
 
 # DCMD opcodes the operations send.
 ALLOWED_OPS, PROGRESS = 0x030B0000, 0x03080000
@@ -29,11 +29,6 @@ STARTS = {INIT_START, INIT_ABORT, CC_START, CC_ABORT, ERASE_START, ERASE_ABORT, 
 GB = 2 * 1024 * 1024  # 512-byte blocks
 CAPS = ["supportAllowedOperations", "supportSuspendResumeBgOps", "supportOceWithoutAddingDrives",
         "ldSupportScsiUnmap"]
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def vd_host(oem_id=0, caps=CAPS, vd0=None, vd1=None, drives=None, array0=None, faults=()):
@@ -68,7 +63,7 @@ def answer(r):
     try:
         doc = json.loads(r.stdout)
     except ValueError as e:
-        failures.append("not one JSON document (%s):\n%s" % (e, r.stdout[:400]))
+        fail("not one JSON document (%s):\n%s" % (e, r.stdout[:400]))
         return {}
     return doc["Controllers"][0]
 
@@ -132,29 +127,21 @@ GOLDEN_HOSTS = {
 }
 
 
-def golden_check():
-    for name, (state, program) in GOLDEN_HOSTS.items():
-        text, docs = "", []
-        for command in GOLDEN_COMMANDS:
-            t = Session(state, program).run(command)
-            r, doc = Session(state, program).j(command)
-            expect("%s %s: exit codes of text and J agree" % (name, command), t.code, r.code)
-            failed = status(doc).get("Status") == "Failure"
-            if failed:
-                expect("%s %s: a failure exits non-zero" % (name, command), r.code != 0, True)
-            text += "== %s (exit %d)\n%s" % (command, t.code, masked(t.stdout))
-            status(doc)["Operating system"] = "-"
-            docs.append({"command": command, "exit": r.code, "answer": doc})
-        for suffix, content in ((".txt", text), (".json", json.dumps(docs, indent=1) + "\n")):
-            path = os.path.join(HERE, "golden", name + suffix)
-            if REGEN:
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "w") as f:
-                    f.write(content)
-                continue
-            with open(path) as f:
-                if f.read() != content:
-                    failures.append("golden %s%s differs" % (name, suffix))
+def golden_check(name, state, program):
+    text, docs = "", []
+    for command in GOLDEN_COMMANDS:
+        t = Session(state, program).run(command)
+        r, doc = Session(state, program).j(command)
+        expect("%s %s: exit codes of text and J agree" % (name, command), t.code, r.code)
+        failed = status(doc).get("Status") == "Failure"
+        if failed:
+            expect("%s %s: a failure exits non-zero" % (name, command), r.code != 0, True)
+        text += "== %s (exit %d)\n%s" % (command, t.code, masked(t.stdout))
+        status(doc)["Operating system"] = "-"
+        docs.append({"command": command, "exit": r.code, "answer": doc})
+    for suffix, content in ((".txt", text), (".json", json.dumps(docs, indent=1) + "\n")):
+        path = os.path.join(HERE, "golden", name + suffix)
+        e2ecase.golden(path, content)
 
 
 # --- show cases -----------------------------------------------------------------------------------
@@ -286,17 +273,18 @@ OPERATIONS = [
 ]
 
 
-def operations_check():
-    for name, host, before, command, want_rows, description, failed, ops in OPERATIONS:
-        s = Session(vd_host(**host))
-        for b in before:
-            s.run(b)
-        r, doc = s.j(command)
-        expect("%s: rows" % name, row_view(doc), want_rows)
-        expect("%s: description" % name, status(doc).get("Description"), description)
-        expect("%s: status and exit" % name, (status(doc).get("Status") == "Failure", r.code != 0), (failed, failed))
-        expect("%s: sent" % name, operations(r), ops)
+def operation_row(name, host, before, command, want_rows, description, failed, ops):
+    s = Session(vd_host(**host))
+    for b in before:
+        s.run(b)
+    r, doc = s.j(command)
+    expect("%s: rows" % name, row_view(doc), want_rows)
+    expect("%s: description" % name, status(doc).get("Description"), description)
+    expect("%s: status and exit" % name, (status(doc).get("Status") == "Failure", r.code != 0), (failed, failed))
+    expect("%s: sent" % name, operations(r), ops)
 
+
+def operations_check():
     # What the erase starts carried: kind, pattern A, pattern B in mailbox bytes 4 to 6.
     for command, want in (("/c0/v0 start erase normal patterna=10101010 patternb=1", b"\x01\xaa\x01"),
                           ("/c0/v0 start erase", b"\x00\xaa\x55"),
@@ -432,8 +420,9 @@ def expansion_check():
         row = doc.get("Response Data", {}).get("EXPANSION RESULT", [{}])[0]
         expect("expand %s: row" % size, (row.get("FreSpc"), row.get("%FreSpc"), row.get("AbsUsrSz")),
                ("100.000 GB", percent, absolute))
+        # No drive is added: the request names the VD's own drives.
         expect("expand %s: the request" % size, ld(r.state, 0).get("recon"),
-               {"op": 0, "newPrl": 5, "drives": [], "percent": percent}) if False else None
+               {"op": 0, "newPrl": 5, "drives": [10, 11, 12], "percent": percent})
         expect("expand %s: percentage sent" % size, ld(r.state, 0).get("recon", {}).get("percent"), percent)
     r, doc = Session(vd_host()).j("/c0/v0 expand size=10GB")
     row = doc.get("Response Data", {}).get("EXPANSION RESULT", [{}])[0]
@@ -500,12 +489,42 @@ if __name__ == "__main__" and len(sys.argv) > 1 and sys.argv[1] == "--explore":
     explore()
     sys.exit(0)
 
-golden_check()
-show_check()
-operations_check()
-migration_check()
-expansion_check()
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("vd_e2e: all checks passed")
+
+class Golden(e2ecase.Case):
+    shards = 4
+
+    @e2ecase.cases([(name, state, program) for name, (state, program) in GOLDEN_HOSTS.items()])
+    def test_golden(self, name, state, program):
+        golden_check(name, state, program)
+
+
+class Show(e2ecase.Case):
+    def test_show(self):
+        show_check()
+
+
+class OperationRows(e2ecase.Case):
+    shards = 4
+
+    @e2ecase.cases(OPERATIONS)
+    def test_operation(self, *row):
+        operation_row(*row)
+
+
+class Operations(e2ecase.Case):
+    def test_operations(self):
+        operations_check()
+
+
+class Migration(e2ecase.Case):
+    def test_migration(self):
+        migration_check()
+
+
+class Expansion(e2ecase.Case):
+    def test_expansion(self):
+        expansion_check()
+
+
+if __name__ == "__main__":
+    e2ecase.main()

@@ -6,9 +6,10 @@ import json
 import re
 import sys
 
+import e2ecase
+from e2ecase import expect, fail
 import simhost as sh
 
-failures = []
 
 GB = 2 * 1024 * 1024
 SET_PROPERTIES, MAKE_SECURE, BIOS_SET = 0x03040000, 0x030C0000, 0x010C0300
@@ -16,11 +17,6 @@ REBOOT_TEXT = "Status ok and reboot is required to take effect"
 CAPS = ["ldWritePolicy", "ldPowerSavings", "ldSupportPowersaveMaxWithCache", "ldSupportScsiUnmap", "supportPi",
         "supportVdCacheBypass", "supportForceTo512e", "supportEmulatedDrives", "ldSupportHide",
         "supportAllowedOperations"]
-
-
-def expect(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
 
 
 def vd_host(caps=CAPS, oem_id=0, battery=True, vd0=None, vd1=None, mfc=None, faults=(), drives=None):
@@ -58,7 +54,7 @@ def run(state, words):
     try:
         doc = json.loads(r.stdout)["Controllers"][0]
     except (ValueError, KeyError, IndexError) as e:
-        failures.append("%s: not one JSON document (%s):\n%s" % (words, e, r.stdout[:400]))
+        fail("%s: not one JSON document (%s):\n%s" % (words, e, r.stdout[:400]))
         doc = {}
     expect("%s: exit codes of text and J agree" % words, t.code, r.code)
     return t, r, doc
@@ -195,21 +191,20 @@ def bios_of(r):
     return bytes.fromhex(r.state["controllers"][0]["profile"]["bios"])
 
 
-def table_check():
-    for name, host, command, want, code, description, check in CASES:
-        t, r, doc = run(host, command)
-        expect("%s: rows" % name, rows(doc), want)
-        expect("%s: exit status zero" % name, r.code == 0, code == 0)
-        st = doc.get("Command Status", {})
-        expect("%s: status" % name, st.get("Status"), "Success" if code == 0 else "Failure")
-        if description is not None:
-            expect("%s: description" % name, st.get("Description", "").strip(), description)
-        for row in want:
-            cells = [row[0], row[1], row[2], row[3], row[4]]
-            if not text_row(t, *cells) and not text_row(t, *(cells + [row[5]])):
-                failures.append("%s: text row %r missing:\n%s" % (name, cells, t.stdout))
-        if check is not None and r.state is not None:
-            check(r)
+def table_check(name, host, command, want, code, description, check):
+    t, r, doc = run(host, command)
+    expect("%s: rows" % name, rows(doc), want)
+    expect("%s: exit status zero" % name, r.code == 0, code == 0)
+    st = doc.get("Command Status", {})
+    expect("%s: status" % name, st.get("Status"), "Success" if code == 0 else "Failure")
+    if description is not None:
+        expect("%s: description" % name, st.get("Description", "").strip(), description)
+    for row in want:
+        cells = [row[0], row[1], row[2], row[3], row[4]]
+        if not text_row(t, *cells) and not text_row(t, *(cells + [row[5]])):
+            fail("%s: text row %r missing:\n%s" % (name, cells, t.stdout))
+    if check is not None and r.state is not None:
+        check(r)
 
 
 def boot_check():
@@ -313,7 +308,7 @@ def dg_check():
             expect("%s: description" % name, doc.get("Command Status", {}).get("Description"), description)
         for row in want:
             if not text_row(t, *row):
-                failures.append("%s: text row %r missing:\n%s" % (name, row, t.stdout))
+                fail("%s: text row %r missing:\n%s" % (name, row, t.stdout))
         if check is not None and r.state is not None:
             check(r)
     # A successful make-secure answers "Success" and keeps its row to itself.
@@ -492,7 +487,7 @@ def ssd_caching_check():
         expect("ssdcaching %s: exit status" % name, r.code == 0, all(x[3] == S for x in want))
         for row in want:
             if not text_row(t, *row):
-                failures.append("ssdcaching %s: text row %r missing:\n%s" % (name, row, t.stdout))
+                fail("ssdcaching %s: text row %r missing:\n%s" % (name, row, t.stdout))
         if r.state is not None:
             expect("ssdcaching %s: association kept" % name, cached_ids(r), ids)
             expect("ssdcaching %s: ordinary VDs untouched" % name,
@@ -505,15 +500,48 @@ def ssd_caching_check():
     expect("ssdcaching next run: off", ([x[3] for x in rows(doc)], cached_ids(r3)), ([S], []))
 
 
-table_check()
-boot_check()
-vall_check()
-dg_check()
-preserved_cache_check()
-bbmt_check()
-mirror_check()
-ssd_caching_check()
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("vdset_e2e: all checks passed")
+class Table(e2ecase.Case):
+    shards = 5
+
+    @e2ecase.cases(list(CASES))
+    def test_table(self, name, host, command, want, code, description, check):
+        table_check(name, host, command, want, code, description, check)
+
+
+class Boot(e2ecase.Case):
+    def test_boot(self):
+        boot_check()
+
+
+class Vall(e2ecase.Case):
+    def test_vall(self):
+        vall_check()
+
+
+class Dg(e2ecase.Case):
+    def test_dg(self):
+        dg_check()
+
+
+class PreservedCache(e2ecase.Case):
+    def test_preserved_cache(self):
+        preserved_cache_check()
+
+
+class Bbmt(e2ecase.Case):
+    def test_bbmt(self):
+        bbmt_check()
+
+
+class Mirror(e2ecase.Case):
+    def test_mirror(self):
+        mirror_check()
+
+
+class SsdCaching(e2ecase.Case):
+    def test_ssd_caching(self):
+        ssd_caching_check()
+
+
+if __name__ == "__main__":
+    e2ecase.main()
