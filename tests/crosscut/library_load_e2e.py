@@ -13,6 +13,7 @@ import unittest
 import uuid
 
 import simhost as sh
+from classic_hosts import classic_driver
 
 LIBRARIES = {"RAID access library": "libquarrix.so", "IT seam simulator": "libqxesxsim.so"}
 
@@ -39,11 +40,12 @@ class Loader(unittest.TestCase):
         return folder
 
     def run_in(self, folder):
-        """`show J` on one RAID controller and the built-in driver host (one IT adapter)."""
+        """`show J` on one RAID controller and a driver host of one IT adapter."""
         work = tempfile.mkdtemp(prefix="rav_libload_run_")
         self.addCleanup(shutil.rmtree, work, True)
         state = os.path.join(work, "state.json")
         sh.write_state(state, sh.host(sh.controller(0)))
+        sh.write_state(os.path.join(work, "driver.json"), classic_driver())
         env = dict(os.environ, QUARRIX_SIM_STATE=state, QXDRV_SIM_STATE=os.path.join(work, "driver.json"),
                    ASAN_OPTIONS="detect_leaks=1")
         p = subprocess.run([os.path.join(folder, "ravcli"), "show", "J"], cwd=work, env=env, text=True,

@@ -21,8 +21,16 @@ import ir3_e2e  # noqa: E402
 import itflash_images  # noqa: E402
 
 # What the command loop asks a RAID-family controller before any command: the OEM id read of the
-# detection and the controller check.
+# detection, then the controller check (controller information, the model's refresh, the OEM id).
 LOOP_DCMDS = [sh.OEM_INFO_GET, sh.CTRL_GET_INFO]
+# The reads the controller check's model refresh may make: drive lists and records, the configuration.
+CHECK_READS = {sh.OEM_INFO_GET, sh.CTRL_GET_INFO, 0x02010000, 0x02010100, sh.PD_GET_INFO, sh.CFG_READ}
+
+
+def controller_check_only(test, dcmds):
+    """Asserts that a run asked the controller nothing beyond the command loop's check."""
+    test.assertEqual(LOOP_DCMDS, dcmds[:2])
+    test.assertLessEqual(set(dcmds), CHECK_READS, [hex(d) for d in dcmds])
 # A run that refuses in seconds has not waited on a FIFO.
 QUICK = 30
 
@@ -133,7 +141,10 @@ class Readers(Scratch):
                     f = self.bad_file(kind)
                     r = sh.run(words.format(f=f).split() + ["J"], state=state, timeout=QUICK)
                     self.assert_refused(r, f)
-                    self.assertEqual(LOOP_DCMDS if command != "show file" else LOOP_DCMDS[:1], r.dcmds())
+                    if command == "show file":
+                        self.assertEqual(LOOP_DCMDS[:1], r.dcmds())
+                    else:
+                        controller_check_only(self, r.dcmds())
                     self.assertEqual(state["controllers"], r.state["controllers"])
 
     def test_adapter_readers_refuse_what_is_no_regular_file_with_content(self):
@@ -186,6 +197,8 @@ class Writers(Scratch):
                     with open(victim, "w") as f:
                         f.write("V\n")
                     target = self.path("target")
+                    if os.path.lexists(target):
+                        os.remove(target)
                     if kind == "FIFO":
                         os.mkfifo(target)
                     else:
@@ -197,7 +210,7 @@ class Writers(Scratch):
                     mode = os.lstat(target).st_mode
                     self.assertTrue(stat.S_ISFIFO(mode) if kind == "FIFO" else stat.S_ISLNK(mode))
                     if state is not None:
-                        self.assertEqual(LOOP_DCMDS, r.dcmds())
+                        controller_check_only(self, r.dcmds())
                         self.assertEqual(state["controllers"], r.state["controllers"])
                     self.assertEqual(["subject.txt", "target", "victim"], sorted(os.listdir(self.dir)))
                     os.remove(target)
