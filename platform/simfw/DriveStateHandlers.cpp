@@ -7,7 +7,9 @@
 #include "firmware/FwStatus.h"
 #include "firmware/PdInfo.h"
 #include "platform/simfw/DriveOps.h"
+#include "platform/simfw/EventLog.h"
 #include "platform/simfw/Handlers.h"
+#include "platform/simfw/HotSpares.h"
 #include "platform/simfw/Model.h"
 
 namespace simfw {
@@ -23,21 +25,12 @@ json* driveOfRef(Context& c, uint32_t* status) {
     return *status == VX_STAT_OK ? d : nullptr;
 }
 
-void startOp(json& drive, const char* op) {
-    if (!drive.contains("ops") || !drive["ops"].is_object()) drive["ops"] = json::object();
-    drive["ops"][op] = {{"progress", 0}, {"seconds", 0}};
-}
-
-void endOp(json& drive, const char* op) {
-    if (drive.contains("ops") && drive["ops"].is_object()) drive["ops"].erase(op);
-}
-
 uint32_t clearStart(Context& c) {
     uint32_t status;
     json* d = driveOfRef(c, &status);
     if (d == nullptr) return status;
     if (driveFwState(*d) != kPdUnconfiguredGood || driveRuns(*d, "clear")) return VX_STAT_WRONG_STATE;
-    startOp(*d, "clear");
+    startDriveOp(c.ctrl, *d, "clear");
     c.changed();
     return VX_STAT_OK;
 }
@@ -47,13 +40,13 @@ uint32_t clearAbort(Context& c) {
     json* d = driveOfRef(c, &status);
     if (d == nullptr) return status;
     if (!driveRuns(*d, "clear")) return VX_STAT_WRONG_STATE;
-    endOp(*d, "clear");
+    endDriveOp(*d, "clear");
     c.changed();
     return VX_STAT_OK;
 }
 
 // Copyback to the drive of bytes 0-3 (unconfigured or a spare) from the online member of
-// bytes 4-7.
+// bytes 4-7; the target is in copyback until it takes the member's place.
 uint32_t copybackStart(Context& c) {
     uint32_t targetRef = c.mboxWord(0), sourceRef = c.mboxWord(1);
     json* target = findDrive(c.ctrl, targetRef & 0xFFFF);
@@ -65,8 +58,12 @@ uint32_t copybackStart(Context& c) {
     if (driveFwState(*source) != kPdOnline || arrayOfDrive(c.ctrl, num(*source, "deviceId")) == nullptr ||
         driveRuns(*source, "copyback") || (targetState != kPdUnconfiguredGood && targetState != kPdHotSpare))
         return VX_STAT_WRONG_STATE;
-    startOp(*source, "copyback");
+    startDriveOp(c.ctrl, *source, "copyback");
     (*source)["ops"]["copyback"]["target"] = num(*target, "deviceId");
+    (*target)["state"] = driveStateName(kPdCopyback);
+    logDriveState(c.ctrl, *target, targetState, kPdCopyback);
+    logDriveEvent(c.ctrl, *source, kEvtCopybackStarted, 0,
+                  "copyback started to drive " + std::to_string(num(*target, "deviceId")));
     c.changed();
     return VX_STAT_OK;
 }
@@ -76,7 +73,8 @@ uint32_t copybackAbort(Context& c) {
     json* d = driveOfRef(c, &status);
     if (d == nullptr) return status;
     if (!driveRuns(*d, "copyback")) return VX_STAT_WRONG_STATE;
-    endOp(*d, "copyback");
+    releaseCopybackTarget(c.ctrl, *d);
+    endDriveOp(*d, "copyback");
     c.changed();
     return VX_STAT_OK;
 }
@@ -89,11 +87,8 @@ uint32_t suspendResume(Context& c, const char* op, bool running) {
     const uint8_t resume = c.mboxByte(4);
     if (resume > 1) return VX_STAT_INVALID_ARGUMENTS;
     if (!running) return VX_STAT_WRONG_STATE;
-    if (!d->contains("ops") || !(*d)["ops"].is_object()) (*d)["ops"] = json::object();
-    json& entry = (*d)["ops"][op];
-    if (!entry.is_object()) entry = json::object();
     if (opPaused(*d, op) == (resume == 0)) return VX_STAT_WRONG_STATE;
-    entry["paused"] = resume == 0;
+    setDriveOpPaused(*d, op, resume == 0);
     c.changed();
     return VX_STAT_OK;
 }
