@@ -85,6 +85,11 @@ void applyDriveOpFlags(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     if (copyback != nullptr) info->operationFlags |= paused(copyback) ? 0x80 : 0x40;
     // A drive that can be reprovisioned (a secure erase) reports it until it has been.
     if (num(drive, "reprovision") != 0) info->operationFlags |= 0x02;
+    // A JBOD that can encrypt may be secured while the controller holds a lock key.
+    const uint64_t security = num(drive, "securityFlags");
+    if (state == kPdSystem && (security & 0x01) != 0 && (security & 0x04) == 0 && ctrl.contains("security") &&
+        ctrl["security"].is_object())
+        info->removalFlags |= 0x10;
 }
 
 void buildDriveProgress(const json& drive, uint8_t record[32]) {

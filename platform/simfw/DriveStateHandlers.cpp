@@ -1,5 +1,6 @@
 // Drive operations besides rebuild, locate and erase: clearing, copyback, pausing and resuming,
-// marking and replacing missing drives, spin down and up, and task management. Each command is
+// marking and replacing missing drives, spin down and up, task management, reprovisioning,
+// securing a JBOD and recovering a locked drive. Each command is
 // checked against the drive's state and what it changes is kept.
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "firmware/PdInfo.h"
 #include "platform/simfw/DriveOps.h"
 #include "platform/simfw/EventLog.h"
+#include "platform/simfw/ForeignModel.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/HotSpares.h"
 #include "platform/simfw/Model.h"
@@ -180,7 +182,51 @@ uint32_t reprovision(Context& c) {
     return VX_STAT_OK;
 }
 
+// Security flags of the drive record: able to encrypt, secured, locked, locked by a foreign key.
+const uint64_t kDriveFdeCapable = 0x0001, kDriveSecured = 0x0004;
+const uint32_t kStatSecurityOff = 66;       // "physical disk security feature not enabled"
+const uint32_t kStatSecurityNotValid = 78;  // the drive's security properties refuse the operation
+
+// A JBOD that can encrypt becomes secured with the controller's lock key.
+uint32_t secureJbod(Context& c) {
+    uint32_t status;
+    json* d = driveOfRef(c, &status);
+    if (d == nullptr) return status;
+    if (driveFwState(*d) != kPdSystem) return VX_STAT_WRONG_STATE;
+    if (!c.ctrl.contains("security") || !c.ctrl["security"].is_object()) return kStatSecurityOff;
+    const uint64_t flags = num(*d, "securityFlags");
+    if ((flags & kDriveFdeCapable) == 0 || (flags & kDriveSecured) != 0) return kStatSecurityNotValid;
+    (*d)["securityFlags"] = flags | kDriveSecured;
+    logDriveEvent(c.ctrl, *d, kEvtDriveSecured, 0, "secured");
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// A drive locked by a key the controller does not hold is erased to be used again: its data,
+// its security and the foreign configuration it carried are gone.
+uint32_t recoverLocked(Context& c) {
+    uint32_t status;
+    json* d = driveOfRef(c, &status);
+    if (d == nullptr) return status;
+    const uint32_t id = static_cast<uint32_t>(num(*d, "deviceId"));
+    if (arrayOfDrive(c.ctrl, id) != nullptr || findSpare(c.ctrl, id) != nullptr) return VX_STAT_WRONG_STATE;
+    const uint64_t flags = num(*d, "securityFlags");
+    if ((flags & kDriveLocked) == 0) return kStatSecurityNotValid;
+    (*d)["securityFlags"] = flags & ~static_cast<uint64_t>(kDriveSecured | kDriveLocked | kDriveLockedByForeignKey);
+    d->erase("sectors");
+    forgetForeignDrive(c.ctrl, id);
+    const uint16_t from = driveFwState(*d);
+    (*d)["state"] = driveStateName(kPdUnconfiguredGood);
+    (*d)["seqNum"] = (num(*d, "seqNum") + 1) & 0xFFFF;
+    logDriveEvent(c.ctrl, *d, kEvtDriveErased, 0, "erased: locked drive recovered");
+    logDriveState(c.ctrl, *d, from, kPdUnconfiguredGood);
+    c.changed();
+    return VX_STAT_OK;
+}
+
 const HandlerRow rows[] = {
+    {VX_DCMD_PD_SECURE_JBOD, secureJbod},
+    {VX_DCMD_PD_RECOVER_LOCKED, recoverLocked},
     {VX_DCMD_PD_CLEAR_START, clearStart},
     {VX_DCMD_PD_CLEAR_ABORT, clearAbort},
     {VX_DCMD_PD_COPYBACK_START, copybackStart},

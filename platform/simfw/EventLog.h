@@ -25,6 +25,7 @@ enum : uint32_t {
     kEvtPatrolReadDone = 0x040A,
     kEvtDriveRemoved = 0x040B,
     kEvtDriveErased = 0x040C,
+    kEvtDriveSecured = 0x040D,
 };
 
 // The log keeps this many entries; older ones go, and the first sequence number moves on.
