@@ -153,6 +153,10 @@ std::vector<std::string> advanceDriveOps(const json& ctrl, json& drive, uint64_t
         drive.erase("rebuildPercent");
     }
     if (!drive.contains("ops") || !drive["ops"].is_object()) return ended;
+    // A rebuild is the drive's state: one the drive left (its array deleted) has nothing to end.
+    if (driveFwState(drive) != kPdRebuild && drive["ops"].contains("rebuild") &&
+        drive["ops"]["rebuild"].contains("timing"))
+        drive["ops"].erase("rebuild");
     for (const char* name : kTimedOps) {
         if (!drive["ops"].contains(name)) continue;
         json& op = drive["ops"][name];

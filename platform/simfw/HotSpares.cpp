@@ -209,8 +209,10 @@ bool loseDrive(json& ctrl, uint32_t deviceId, const std::string& how) {
         memberLeft(ctrl, deviceId);
         return true;
     }
-    // Pulled: the drive is gone, its row in an array is a missing drive.
+    // Pulled: the drive is gone, its row in an array is a missing drive, and the foreign
+    // configuration it carried goes with it.
     const json left = *d;
+    forgetForeignDrive(ctrl, deviceId);
     logDriveEvent(ctrl, left, kEvtDriveRemoved, 1, "removed");
     json& drives = ctrl["drives"];
     for (size_t i = 0; i < drives.size(); ++i)
@@ -255,7 +257,21 @@ void finishCopyback(json& ctrl, json& source) {
     // A spare that stood in goes back to its spare role; another source is free.
     if (source.contains("revertTo") && source["revertTo"].contains("spare")) {
         if (!ctrl.contains("spares") || !ctrl["spares"].is_array()) ctrl["spares"] = json::array();
-        ctrl["spares"].push_back(source["revertTo"]["spare"]);
+        // It serves the arrays it served that are still there (or all, when none is).
+        json spare = source["revertTo"]["spare"];
+        if (spare.contains("dedicatedTo") && spare["dedicatedTo"].is_array()) {
+            json kept = json::array();
+            for (const json& ref : spare["dedicatedTo"]) {
+                uint64_t n = 0;
+                if (simhost::readNumber(ref, &n) && findArray(ctrl, static_cast<uint32_t>(n)) != nullptr)
+                    kept.push_back(ref);
+            }
+            if (kept.empty())
+                spare.erase("dedicatedTo");
+            else
+                spare["dedicatedTo"] = kept;
+        }
+        ctrl["spares"].push_back(spare);
         source.erase("revertTo");
         setState(ctrl, source, kPdHotSpare);
     } else {
