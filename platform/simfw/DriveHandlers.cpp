@@ -6,7 +6,7 @@
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "firmware/PdInfo.h"
-#include "platform/simfw/EventLog.h"
+#include "platform/simfw/DriveOps.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/HotSpares.h"
 #include "platform/simfw/Model.h"
@@ -115,10 +115,8 @@ uint32_t setState(Context& c) {
     for (const Transition& t : transitions) {
         if (t.to != to || t.from != from || t.member != member) continue;
         LdStateWatch watch(c.ctrl);
-        (*d)["state"] = driveStateName(to);
         // A drive's sequence number moves on with each change of its configuration.
-        (*d)["seqNum"] = (num(*d, "seqNum") + 1) & 0xFFFF;
-        logDriveState(c.ctrl, *d, from, to);
+        changeDriveState(c.ctrl, *d, to);
         watch.log(c.ctrl);
         // A member taken offline is stood in for by a hot spare.
         if (to == kPdOffline) memberLeft(c.ctrl, ref & 0xFFFF);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/simfw/Background.h"
+#include "platform/simfw/EventLog.h"
 #include "platform/simfw/Model.h"
 
 namespace simfw {
@@ -107,6 +108,13 @@ void buildDriveProgress(const json& drive, uint8_t record[32]) {
     }
     std::memcpy(record, &active, 4);
     std::memcpy(record + 16, &pausedBits, 4);
+}
+
+void changeDriveState(json& ctrl, json& drive, uint16_t to) {
+    const uint16_t from = driveFwState(drive);
+    drive["state"] = driveStateName(to);
+    drive["seqNum"] = (num(drive, "seqNum") + 1) & 0xFFFF;
+    logDriveState(ctrl, drive, from, to);
 }
 
 void startDriveOp(const json& ctrl, json& drive, const char* op) {

@@ -24,6 +24,9 @@ void applyDriveOpFlags(const json& ctrl, const json& drive, _VX_PD_INFO* info);
 // The 32-byte progress record of the drive's operations.
 void buildDriveProgress(const json& drive, uint8_t record[32]);
 
+// The drive's state changes: its sequence number moves on, and the change is logged.
+void changeDriveState(json& ctrl, json& drive, uint16_t to);
+
 // Starts the operation at 0, running in time.
 void startDriveOp(const json& ctrl, json& drive, const char* op);
 void endDriveOp(json& drive, const char* op);

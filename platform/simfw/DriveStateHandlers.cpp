@@ -215,11 +215,8 @@ uint32_t recoverLocked(Context& c) {
     (*d)["securityFlags"] = flags & ~static_cast<uint64_t>(kDriveSecured | kDriveLocked | kDriveLockedByForeignKey);
     d->erase("sectors");
     forgetForeignDrive(c.ctrl, id);
-    const uint16_t from = driveFwState(*d);
-    (*d)["state"] = driveStateName(kPdUnconfiguredGood);
-    (*d)["seqNum"] = (num(*d, "seqNum") + 1) & 0xFFFF;
     logDriveEvent(c.ctrl, *d, kEvtDriveErased, 0, "erased: locked drive recovered");
-    logDriveState(c.ctrl, *d, from, kPdUnconfiguredGood);
+    changeDriveState(c.ctrl, *d, kPdUnconfiguredGood);
     c.changed();
     return VX_STAT_OK;
 }

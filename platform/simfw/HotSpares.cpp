@@ -33,13 +33,6 @@ bool copybackOn(const json& ctrl) { return (propertyByte(ctrl, 32) & 0x01) == 0;
 
 uint64_t coercedSize(const json& drive) { return num(drive, "sizeBlocks") & ~static_cast<uint64_t>(2047); }
 
-void setState(json& ctrl, json& drive, uint16_t to) {
-    const uint16_t from = driveFwState(drive);
-    drive["state"] = driveStateName(to);
-    drive["seqNum"] = (num(drive, "seqNum") + 1) & 0xFFFF;
-    logDriveState(ctrl, drive, from, to);
-}
-
 // The array holding the drive as a member, and its row there.
 json* arrayOf(json& ctrl, uint32_t deviceId, size_t* row) {
     if (!ctrl.contains("arrays") || !ctrl["arrays"].is_array()) return nullptr;
@@ -140,7 +133,7 @@ void takeOver(json& ctrl, json& array, size_t row, const json& left, size_t spar
     logDriveEvent(ctrl, *d, kEvtSpareTakesOver, 0,
                   "takes the place of drive " + std::to_string(num(left, "deviceId", 0xFFFF)) + " in array " +
                       std::to_string(num(array, "ref")));
-    setState(ctrl, *d, kPdRebuild);
+    changeDriveState(ctrl, *d, kPdRebuild);
     d->erase("rebuildPercent");
     startDriveOp(ctrl, *d, "rebuild");
     logDriveEvent(ctrl, *d, kEvtRebuildStarted, 0, "rebuild started");
@@ -158,7 +151,7 @@ void takeOverRow(json& ctrl, json& array, size_t row, const json& left) {
     if (d != nullptr) {
         endDriveOp(*d, "rebuild");
         endDriveOp(*d, "patrolRead");
-        setState(ctrl, *d, driveFwState(*d) == kPdFailed ? kPdUnconfiguredBad : kPdUnconfiguredGood);
+        changeDriveState(ctrl, *d, driveFwState(*d) == kPdFailed ? kPdUnconfiguredBad : kPdUnconfiguredGood);
     }
     watch.log(ctrl);
 }
@@ -199,12 +192,12 @@ bool loseDrive(json& ctrl, uint32_t deviceId, const std::string& how) {
             // A spare or a free drive that fails is no spare any more.
             if (how == "failed") {
                 dropSpare(ctrl, deviceId);
-                setState(ctrl, *d, kPdUnconfiguredBad);
+                changeDriveState(ctrl, *d, kPdUnconfiguredBad);
             }
             return true;
         }
         endDriveOp(*d, "rebuild");
-        setState(ctrl, *d, to);
+        changeDriveState(ctrl, *d, to);
         watch.log(ctrl);
         memberLeft(ctrl, deviceId);
         return true;
@@ -234,7 +227,7 @@ void finishRebuild(json& ctrl, json& drive) {
     endDriveOp(drive, "rebuild");
     drive.erase("rebuildPercent");
     logDriveEvent(ctrl, drive, kEvtRebuildDone, 0, "rebuild complete");
-    setState(ctrl, drive, kPdOnline);
+    changeDriveState(ctrl, drive, kPdOnline);
     // Only a revertible spare goes back when a replacement comes.
     if (drive.contains("revertTo") &&
         !(drive["revertTo"].contains("spare") && drive["revertTo"]["spare"].value("revertible", false) == true))
@@ -253,7 +246,7 @@ void finishCopyback(json& ctrl, json& source) {
     (*a)["drives"][row] = {{"deviceId", targetId}};
     dropSpare(ctrl, targetId);
     logDriveEvent(ctrl, *target, kEvtCopybackDone, 0, "copyback complete");
-    setState(ctrl, *target, kPdOnline);
+    changeDriveState(ctrl, *target, kPdOnline);
     // A spare that stood in goes back to its spare role; another source is free.
     if (source.contains("revertTo") && source["revertTo"].contains("spare")) {
         if (!ctrl.contains("spares") || !ctrl["spares"].is_array()) ctrl["spares"] = json::array();
@@ -273,10 +266,10 @@ void finishCopyback(json& ctrl, json& source) {
         }
         ctrl["spares"].push_back(spare);
         source.erase("revertTo");
-        setState(ctrl, source, kPdHotSpare);
+        changeDriveState(ctrl, source, kPdHotSpare);
     } else {
         source.erase("revertTo");
-        setState(ctrl, source, kPdUnconfiguredGood);
+        changeDriveState(ctrl, source, kPdUnconfiguredGood);
     }
 }
 
@@ -285,7 +278,7 @@ void releaseCopybackTarget(json& ctrl, const json& source) {
         static_cast<uint32_t>(num(memberOf(memberOf(source, "ops"), "copyback"), "target", 0xFFFF));
     json* target = findDrive(ctrl, targetId);
     if (target == nullptr || driveFwState(*target) != kPdCopyback) return;
-    setState(ctrl, *target, findSpare(ctrl, targetId) != nullptr ? kPdHotSpare : kPdUnconfiguredGood);
+    changeDriveState(ctrl, *target, findSpare(ctrl, targetId) != nullptr ? kPdHotSpare : kPdUnconfiguredGood);
 }
 
 bool followCopybacks(json& ctrl) {
@@ -307,7 +300,7 @@ bool followCopybacks(json& ctrl) {
             startDriveOp(ctrl, source, "copyback");
             source["ops"]["copyback"]["target"] = id;
             logDriveEvent(ctrl, source, kEvtCopybackStarted, 0, "copyback started to drive " + std::to_string(id));
-            setState(ctrl, d, kPdCopyback);
+            changeDriveState(ctrl, d, kPdCopyback);
             started = true;
             break;
         }
