@@ -69,6 +69,20 @@ bool advanceDrives(json& ctrl, uint64_t now, bool pointInTime) {
     return changed;
 }
 
+// Whether anything of the controller can move: a patrol-read pass, an LD operation, a drive
+// operation or rebuild, a spare that stood in for a member.
+bool hasOperations(const json& ctrl) {
+    if (memberOf(ctrl, "patrolReadStatus").contains("passDrives")) return true;
+    if (ctrl.contains("logicalDrives") && ctrl["logicalDrives"].is_array())
+        for (const json& ld : ctrl["logicalDrives"])
+            if (ld.contains("progress") && (num(ld["progress"], "activeOps") | num(ld["progress"], "pausedOps")) != 0)
+                return true;
+    if (ctrl.contains("drives") && ctrl["drives"].is_array())
+        for (const json& d : ctrl["drives"])
+            if (d.contains("ops") || d.contains("revertTo") || driveFwState(d) == kPdRebuild) return true;
+    return false;
+}
+
 }  // namespace
 
 uint64_t operationSeconds(const json& ctrl, const char* kind) {
@@ -130,6 +144,7 @@ void advanceHost(simhost::SimHost& host) {
     if (!doc.contains("controllers") || !doc["controllers"].is_array()) return;
     const uint64_t now = host.now();
     for (json& ctrl : doc["controllers"]) {
+        if (!hasOperations(ctrl)) continue;
         const bool pointInTime = pointInTimeProgress(ctrl);
         bool changed = advanceLdOperations(ctrl, now, pointInTime);
         if (advanceDrives(ctrl, now, pointInTime)) changed = true;
