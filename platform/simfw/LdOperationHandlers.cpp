@@ -31,38 +31,31 @@ json& progressOf(json& ld) {
     return ld["progress"];
 }
 
-// The progress slot of an operation; erase reports in the consistency-check slot.
-const char* entryOf(uint32_t bit) {
-    switch (bit) {
-        case kLdOpCc:
-        case kLdOpErase:
-            return "cc";
-        case kLdOpBgi:
-            return "bgi";
-        case kLdOpFgi:
-            return "fgi";
-        default:
-            return "recon";
-    }
+// The LD operations: the bit, the name (its member of "timing" and its kind for the operation's
+// duration), the progress slot (an erase reports in the consistency-check slot) and the event
+// text of its end.
+struct LdOp {
+    uint32_t bit;
+    const char* name;
+    const char* entry;
+    const char* doneText;
+};
+const LdOp kLdOps[] = {
+    {kLdOpCc, "cc", "cc", "consistency check complete"}, {kLdOpBgi, "bgi", "bgi", "background initialization complete"},
+    {kLdOpFgi, "fgi", "fgi", "initialization complete"}, {kLdOpRecon, "recon", "recon", "reconstruction complete"},
+    {kLdOpErase, "erase", "cc", "erase complete"},
+};
+
+const LdOp& opOf(uint32_t bit) {
+    for (const LdOp& op : kLdOps)
+        if (op.bit == bit) return op;
+    return kLdOps[3];
 }
+
+const char* entryOf(uint32_t bit) { return opOf(bit).entry; }
+const char* nameOf(uint32_t bit) { return opOf(bit).name; }
 
 std::string secondsOf(uint32_t bit) { return std::string(entryOf(bit)) + "Seconds"; }
-
-// The operation's name: its member of "timing" and its kind for the operation's duration.
-const char* nameOf(uint32_t bit) {
-    switch (bit) {
-        case kLdOpCc:
-            return "cc";
-        case kLdOpBgi:
-            return "bgi";
-        case kLdOpFgi:
-            return "fgi";
-        case kLdOpErase:
-            return "erase";
-        default:
-            return "recon";
-    }
-}
 
 const uint32_t kOpBits[] = {kLdOpCc, kLdOpBgi, kLdOpFgi, kLdOpRecon, kLdOpErase};
 
@@ -335,21 +328,6 @@ uint32_t suspendResume(Context& c, uint32_t bits) {
 uint32_t bgopSuspendResume(Context& c) { return suspendResume(c, kLdOpCc | kLdOpBgi); }
 uint32_t reconSuspendResume(Context& c) { return suspendResume(c, kLdOpRecon); }
 
-const char* doneText(uint32_t bit) {
-    switch (bit) {
-        case kLdOpCc:
-            return "consistency check complete";
-        case kLdOpBgi:
-            return "background initialization complete";
-        case kLdOpFgi:
-            return "initialization complete";
-        case kLdOpErase:
-            return "erase complete";
-        default:
-            return "reconstruction complete";
-    }
-}
-
 // The record as it stands (operations are brought to the host clock when the run starts).
 uint32_t progress(Context& c) {
     json* ld = findLd(c.ctrl, c.mboxByte(0));
@@ -438,7 +416,7 @@ bool advanceLdOperations(json& ctrl, uint64_t now, bool pointInTime) {
             if (bit == kLdOpFgi || bit == kLdOpCc || bit == kLdOpBgi) ld["consistent"] = 1;
             if (bit == kLdOpRecon) applyRecon(ctrl, ld);
             timingOf(p, bit) = {{"doneAt", now}};
-            logLdEvent(ctrl, ld, kEvtLdOperationDone, 0, doneText(bit));
+            logLdEvent(ctrl, ld, kEvtLdOperationDone, 0, opOf(bit).doneText);
             changed = true;
         }
     }
