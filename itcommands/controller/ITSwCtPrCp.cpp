@@ -358,24 +358,26 @@ int ITSwCtPrCp::process(CpController* cpController, CmdObject* cmd) {
 
     if (n <= c) {
         debugLog(4, "ITSwCtPrCp::process - Retreiving basic controller info");
-        int r = getBasicCtrlInfo(type, ctrlId, *responseObject);
+        const int basic = getBasicCtrlInfo(type, ctrlId, *responseObject);
         json::Object row;
-        if (r != 0) {
-            std::string text = getfwerrordescription(r);
-            buildCtrlStatusRow(getCurrentCtrlId(), r, text.empty() ? "Failed to get Ctrl info" : text, row);
+        if (basic != 0) {
+            std::string text = getfwerrordescription(basic);
+            buildCtrlStatusRow(getCurrentCtrlId(), basic, text.empty() ? "Failed to get Ctrl info" : text, row);
             *detailedStatusRows = json::Array();
             detailedStatusRows->append(row);
         }
         debugLog(4, "ITSwCtPrCp::process - Retreiving drive information");
-        r = getPdInfoTable(type, ctrlId);
-        if (r != 0) {
-            std::string text = getfwerrordescription(r);
-            buildCtrlStatusRow(getCurrentCtrlId(), r, text.empty() ? "Failed to get PD Info" : text, row);
+        const int table = getPdInfoTable(type, ctrlId);
+        if (table != 0) {
+            std::string text = getfwerrordescription(table);
+            buildCtrlStatusRow(getCurrentCtrlId(), table, text.empty() ? "Failed to get PD Info" : text, row);
             *detailedStatusRows = json::Array();
             detailedStatusRows->append(row);
         }
         debugLog(3, "Exiting ITSwCtPrCp::process");
-        return r;
+        // A summary whose basic information could not be fetched has failed, whatever the drive
+        // table gave.
+        return table != 0 ? table : basic;
     }
 
     bool failed = false;

@@ -98,7 +98,7 @@ std::vector<uint8_t> configSpace(const json& pci) {
 
 // The trace fields of a request frame: its function; for IO unit control the operation and phy, for an
 // enclosure processor request the action, slot and slot status, for SCSI IO the target and the CDB's
-// first bytes.
+// first bytes, for a configuration request the action, page type and number, and extended type.
 std::string mpiTraceFields(const uint8_t* frame, uint32_t size) {
     char text[64];
     if (frame[3] == 0x1B)
@@ -114,6 +114,9 @@ std::string mpiTraceFields(const uint8_t* frame, uint32_t size) {
     else if (frame[3] == 0x09 && size >= 28)
         std::snprintf(text, sizeof(text), " function=0x%02x type=%u offset=%u last=%u", frame[3], frame[0],
                       get32(frame, 24), frame[7]);
+    else if (frame[3] == 0x04 && size >= 28)
+        std::snprintf(text, sizeof(text), " function=0x04 action=%u page=%u.%u ext=%u", frame[0], frame[23] & 0x0F,
+                      frame[22], frame[6]);
     else if (frame[3] == 0x17 && size >= 16)
         std::snprintf(text, sizeof(text), " function=0x%02x tool=%u action=0x%02x", frame[3], frame[0],
                       frame[0] == 3 && size >= 22 ? frame[21] : 0);
@@ -234,7 +237,7 @@ int Driver::fault(const char* road, const char* request) {
     json* rule = simcore::takeRule(
         file.state(),
         [&](const json& r) {
-            if (r.contains("mutation")) return false;
+            if (r.contains("mutation") || r.contains("pageType")) return false;
             if (r.contains("road") && text(r, "road", "") != road) return false;
             if (r.contains("request") && text(r, "request", "") != request) return false;
             return true;
@@ -389,11 +392,41 @@ void Driver::drainSignal(int fd) {
     (void)ignored;
 }
 
+// A configuration request (function 0x04) of the page a rule names by "pageType", "pageNumber" and
+// for an extended page "extType" (optionally only one "action", only on the adapter "ioc") is
+// answered with the rule's "iocStatus" (default 0x22, the page is not there), after "after"
+// matching requests went through, for "count" requests.
+bool Driver::pageFault(const json& adapter, const uint8_t* frame, uint32_t frameSize, uint16_t* status) {
+    if (frameSize < 28 || frame[3] != 0x04) return false;
+    json& doc = file.state();
+    if (!doc.contains("faults") || !doc["faults"].is_array()) return false;
+    const uint8_t type = frame[23] & 0x0F;
+    for (json& r : doc["faults"]) {
+        if (!r.is_object() || !r.contains("pageType") || number(r, "pageType", 0x100) != type) continue;
+        if (number(r, "pageNumber", frame[22]) != frame[22]) continue;
+        if (type == 0x0F && number(r, "extType", frame[6]) != frame[6]) continue;
+        if (number(r, "action", frame[0]) != frame[0]) continue;
+        if (r.contains("ioc") && number(r, "ioc", 0) != number(adapter, "ioc", 0)) continue;
+        if (r.contains("count") && number(r, "count", 0) == 0) continue;
+        changed = true;
+        if (number(r, "after", 0) > 0) {
+            r["after"] = number(r, "after", 0) - 1;
+            return false;
+        }
+        if (r.contains("count")) r["count"] = number(r, "count", 0) - 1;
+        *status = static_cast<uint16_t>(number(r, "iocStatus", kIocConfigInvalidPage));
+        return true;
+    }
+    return false;
+}
+
 int Driver::mpi(json& adapter, const uint8_t* record, const uint8_t* frame, uint32_t frameSize) {
     if (get32(record, 12) < kMinTimeout) return EINVAL;
     Exchange x = exchangeOf(record, frame, frameSize);
     if ((x.dataIn == nullptr && x.dataInSize != 0) || (x.dataOut == nullptr && x.dataOutSize != 0)) return EFAULT;
     Ioc ioc(adapter);
+    uint16_t refused = 0;
+    if (pageFault(adapter, frame, frameSize, &refused)) return ioc.refuse(x, refused) ? 0 : EINVAL;
     bool pagesChanged = false;
     if (!ioc.execute(x, &pagesChanged)) return EINVAL;
     if (pagesChanged) changed = true;

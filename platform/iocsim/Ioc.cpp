@@ -133,6 +133,12 @@ bool Ioc::execute(const Exchange& x, bool* changed) {
     return true;
 }
 
+bool Ioc::refuse(const Exchange& x, uint16_t status) {
+    if (x.frame == nullptr || x.frameSize < 12 || x.reply == nullptr || x.replySize < 16) return false;
+    replyHead(x, status, x.replySize < kConfigReplyHead ? x.replySize : kConfigReplyHead);
+    return true;
+}
+
 uint16_t Ioc::iocFacts(const Exchange& x) {
     const json& f = adapter.contains("facts") ? adapter["facts"] : json::object();
     uint8_t reply[kFactsReply];

@@ -56,6 +56,8 @@ public:
     // Executes one request frame; the reply is written within replySize. Sets *changed when the
     // adapter's state changed. False when the frame is too short to be a request at all.
     bool execute(const Exchange& x, bool* changed);
+    // Answers the request with an IOC status and nothing else; false when it is too short.
+    bool refuse(const Exchange& x, uint16_t status);
     // A hard reset: current pages reload from their NVRAM copies.
     void hardReset();
 

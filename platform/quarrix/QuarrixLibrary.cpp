@@ -9,8 +9,10 @@
 #include "firmware/FwStatus.h"
 #include "firmware/HostFact.h"
 #include "firmware/QxLibCmd.h"
+#include "platform/simfw/Background.h"
 #include "platform/simfw/DriveIo.h"
 #include "platform/simfw/Handlers.h"
+#include "platform/simfw/HotSpares.h"
 #include "platform/simfw/LdBlocks.h"
 #include "platform/simfw/Model.h"
 #include "platform/simfw/SasFabric.h"
@@ -320,6 +322,8 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
             return fault.status;
         }
         initialised = true;
+        // What the controllers did since the last run.
+        simfw::advanceHost(host);
         return 0;
     }
     if (!initialised) return QX_STATUS_NOT_INITIALISED;
@@ -340,6 +344,10 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
     Fault fault = host.takeFault(p->cmdType, p->cmd, p->ctrlId, out.hasDcmd, out.dcmd.opcode,
                                  out.hasCdb && out.cdbLength != 0 ? out.cdb[0] : -1);
     if (fault.matched) out.faulted = true;
+    if (!fault.driveState.empty()) {
+        json* c = host.findController(p->ctrlId);
+        if (c != nullptr && simfw::loseDrive(*c, fault.drive, fault.driveState)) host.markChanged();
+    }
     if (fault.hasStatus) return fault.status;
 
     switch (p->cmdType) {
@@ -354,7 +362,12 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
         case QX_CMDTYPE_CONTROLLER:
             return controllerCommand(p, fault, out);
         case QX_CMDTYPE_PASSTHRU:
-            if (p->cmd == QX_DCMD) return dcmd(fault, out, p->ctrlId);
+            if (p->cmd == QX_DCMD) {
+                const uint32_t status = dcmd(fault, out, p->ctrlId);
+                // A progress read that moved a stepped clock on: the operations follow it.
+                if (host.takeClockStep()) simfw::advanceHost(host);
+                return status;
+            }
             return passThrough(p, fault, out);
         default:
             break;

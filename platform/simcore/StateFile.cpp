@@ -293,7 +293,9 @@ std::string linkTarget(const std::string& start) {
 
 bool StateFile::save() {
     if (broken || lockFd < 0) return false;
-    std::string text = doc.dump(2) + "\n";
+    // A text that is no UTF-8 would stop the writer; its bad bytes are replaced instead (texts
+    // that must keep every byte are kept with putBytes).
+    std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
     // A link is written through to its target, which keeps its mode.
     std::string target = linkTarget(path);
     mode_t mode = 0644;
@@ -330,6 +332,59 @@ bool StateFile::save() {
     }
     changed = false;
     return true;
+}
+
+bool isUtf8(const std::string& bytes) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned c = p[i];
+        size_t more;
+        unsigned min, value;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            more = 1, min = 0x80, value = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2, min = 0x800, value = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3, min = 0x10000, value = c & 0x07;
+        } else {
+            return false;
+        }
+        if (n - i <= more) return false;
+        for (size_t k = 1; k <= more; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            value = (value << 6) | (p[i + k] & 0x3F);
+        }
+        // No overlong forms, surrogates or values beyond the code space.
+        if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+void putBytes(json& object, const std::string& member, const std::string& bytes) {
+    if (isUtf8(bytes)) {
+        object[member] = bytes;
+        object.erase(member + "Hex");
+    } else {
+        object[member + "Hex"] = toHex(bytes.data(), bytes.size());
+        object.erase(member);
+    }
+}
+
+std::string getBytes(const json& object, const std::string& member) {
+    const std::string hex = member + "Hex";
+    if (object.is_object() && object.contains(hex) && object[hex].is_string()) {
+        const std::string& digits = object[hex].get_ref<const std::string&>();
+        std::string bytes(digits.size() / 2, '\0');
+        if (fromHex(digits, &bytes[0], bytes.size())) return bytes;
+    }
+    if (object.is_object() && object.contains(member) && object[member].is_string())
+        return object[member].get<std::string>();
+    return std::string();
 }
 
 json* takeRule(json& doc, const std::function<bool(const json&)>& matches, bool* changed) {

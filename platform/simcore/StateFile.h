@@ -33,6 +33,13 @@ bool readNumber(const json& v, uint64_t* out);
 std::string toHex(const void* record, size_t size);
 bool fromHex(const std::string& text, void* record, size_t size);
 
+// Whether the bytes are well-formed UTF-8, as a JSON text must be.
+bool isUtf8(const std::string& bytes);
+// Bytes kept under a text member: the text when they are UTF-8, else "<member>Hex" with their
+// hexadecimal digits, so that any bytes come back as they were.
+void putBytes(json& object, const std::string& member, const std::string& bytes);
+std::string getBytes(const json& object, const std::string& member);
+
 // What distinguishes one simulated host's file from another's.
 struct StateFileRules {
     const char* name;              // in messages: "simulated host"

@@ -7,6 +7,7 @@
 #include "firmware/Battery.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
+#include "platform/simfw/Clock.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 
@@ -207,9 +208,11 @@ uint32_t readGasGauge(Context& c) {
     return c.reply(reply, sizeof(reply));
 }
 
-// The controller clock: seconds since 2000-01-01 00:00 local time.
+// The controller clock: seconds since 2000-01-01 00:00 local time (0 when it keeps none).
 uint32_t getTimeSecs(Context& c) {
-    uint32_t secs = static_cast<uint32_t>(num(c.ctrl, "clockSeconds"));
+    uint64_t clock = 0;
+    controllerClock(c.ctrl, &clock);
+    uint32_t secs = static_cast<uint32_t>(clock);
     return c.reply(&secs, sizeof(secs));
 }
 

@@ -25,8 +25,9 @@ uint32_t readConfig(Context& c) {
     return c.reply(record.data(), record.size());
 }
 
-// Drives a RAID level needs per span; false for a level the controller does not build.
-bool levelFits(uint8_t prl, uint32_t drives) {
+// Drives a RAID level needs per span; false for a level the controller does not build. A
+// controller with the enhanced RAID 1E layouts spans them over mirrored pairs.
+bool levelFits(uint8_t prl, uint32_t drives, bool enhanced1E) {
     switch (prl) {
         case 0:
             return drives >= 1;
@@ -37,7 +38,7 @@ bool levelFits(uint8_t prl, uint32_t drives) {
         case 6:
             return drives >= 4;
         case 0x11:
-            return drives >= 3;
+            return drives >= (enhanced1E ? 2u : 3u);
         default:
             return false;
     }
@@ -89,7 +90,6 @@ public:
             json ld = {
                 {"targetId", cfg.properties.targetId},
                 {"seqNum", cfg.properties.seqNum != 0 ? cfg.properties.seqNum : 1},
-                {"name", std::string(cfg.properties.name, strnlen(cfg.properties.name, sizeof(cfg.properties.name)))},
                 {"raid", {{"primary", cfg.params.prl}, {"qualifier", cfg.params.rlq}, {"secondary", cfg.params.srl}}},
                 {"stripSize", cfg.params.stripeSize},
                 {"cachePolicy", cfg.properties.defaultCachePolicy},
@@ -104,6 +104,9 @@ public:
                 {"piEnabled", cfg.params.piEnabled},
                 {"sscdType", cfg.params.sscdType},
                 {"spans", json::array()}};
+            simhost::putBytes(
+                ld, "name",
+                std::string(cfg.properties.name, strnlen(cfg.properties.name, sizeof(cfg.properties.name))));
             for (uint32_t k = 0; k < cfg.params.spanDepth; ++k)
                 ld["spans"].push_back(json{{"array", cfg.span[k].arrayRef},
                                            {"startBlock", cfg.span[k].startBlock},
@@ -189,17 +192,19 @@ private:
             if (targets.size() >= info.maxLds) return VX_STAT_MAX_LDS_REACHED;
             if (target >= info.maxLds || !targets.insert(target).second) return VX_STAT_TARGET_IN_USE;
             if (cfg.params.spanDepth == 0 || cfg.params.spanDepth > kMaxLdSpans) return VX_STAT_INVALID_ARGUMENTS;
-            // Every span of an LD has the first span's drive count.
+            // Every span of an LD has the first span's drive count, but for the enhanced RAID 1E
+            // layouts of a controller with uneven spans.
+            const bool enhanced1E = cfg.params.prl == 0x11 && ctrlInfoBit(info, kCtrlInfo_supportUnevenSpan);
             const uint32_t perSpan = drivesOf[cfg.span[0].arrayRef];
             for (uint32_t k = 1; k < cfg.params.spanDepth && k < kMaxLdSpans; ++k)
-                if (drivesOf[cfg.span[k].arrayRef] != perSpan) return VX_STAT_INVALID_ARGUMENTS;
+                if (!enhanced1E && drivesOf[cfg.span[k].arrayRef] != perSpan) return VX_STAT_INVALID_ARGUMENTS;
             uint32_t layoutStatus =
                 checkLdLayout(info, cfg.params.prl, cfg.params.spanDepth, perSpan, cfg.params.stripeSize);
             if (layoutStatus != VX_STAT_OK) return layoutStatus;
             for (uint32_t k = 0; k < cfg.params.spanDepth; ++k) {
                 const VX_LD_SPAN& s = cfg.span[k];
                 if (sizes.count(s.arrayRef) == 0) return VX_STAT_INVALID_ARRAY;
-                if (!levelFits(cfg.params.prl, drivesOf[s.arrayRef])) return VX_STAT_WRONG_RAID_LEVEL;
+                if (!levelFits(cfg.params.prl, drivesOf[s.arrayRef], enhanced1E)) return VX_STAT_WRONG_RAID_LEVEL;
                 Extent e{s.startBlock, s.numBlocks};
                 if (e.blocks == 0 || e.start > sizes[s.arrayRef] || e.blocks > sizes[s.arrayRef] - e.start)
                     return VX_STAT_BLOCK_BEYOND_CAPACITY;

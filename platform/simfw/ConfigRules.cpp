@@ -49,7 +49,8 @@ uint32_t checkLdLayout(const VX_CTRL_INFO& info, uint8_t prl, uint32_t spans, ui
             index = spans > 1 ? 7 : 4;
             break;
         case 0x11:
-            index = 3;
+            // The enhanced layouts span mirrored pairs as RAID 10 does.
+            index = spans > 1 && ctrlInfoBit(info, kCtrlInfo_supportUnevenSpan) ? 5 : 3;
             break;
         default:
             return VX_STAT_WRONG_RAID_LEVEL;

@@ -15,7 +15,8 @@ namespace simfw {
 void putDefaultSpanLimits(VX_CTRL_INFO& info);
 
 // The firmware's status for an LD of primary level prl over spans arrays of drives each, with
-// strip exponent strip; 0 when the controller builds it.
+// strip exponent strip; 0 when the controller builds it. With uneven spans (supportUnevenSpan) the
+// controller builds RAID 1E over spans of mirrored pairs.
 uint32_t checkLdLayout(const VX_CTRL_INFO& info, uint8_t prl, uint32_t spans, uint32_t drives, uint8_t strip);
 
 // 0 when the drives (device ids) may form one array: one interface and one media unless the

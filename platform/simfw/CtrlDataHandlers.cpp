@@ -8,7 +8,10 @@
 #include "firmware/CtrlProps.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
+#include "firmware/PdInfo.h"
 #include "firmware/SasConfig.h"
+#include "platform/simfw/Clock.h"
+#include "platform/simfw/DriveOps.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 #include "platform/simfw/SasFabric.h"
@@ -67,11 +70,52 @@ uint32_t movePr(Context& c, uint8_t from, bool anyFrom, uint8_t to) {
     return VX_STAT_OK;
 }
 
-uint32_t prStart(Context& c) { return movePr(c, 0, true, kActive); }
-uint32_t prStop(Context& c) { return movePr(c, 0, true, kStopped); }
+// The drives a pass reads: the online members of arrays; each reads in time, and the pass
+// ends when the last one has (platform/simfw/Background.cpp).
+std::vector<json*> patrolledDrives(Context& c) {
+    std::vector<json*> out;
+    if (!c.ctrl.contains("drives") || !c.ctrl["drives"].is_array()) return out;
+    for (json& d : c.ctrl["drives"])
+        if (driveFwState(d) == kPdOnline && arrayOfDrive(c.ctrl, static_cast<uint32_t>(num(d, "deviceId"))) != nullptr)
+            out.push_back(&d);
+    return out;
+}
+
+// A pass's reads on the drives, those of a pass started in time.
+void forPatrolReads(Context& c, void (*action)(json& drive)) {
+    if (!c.ctrl.contains("drives") || !c.ctrl["drives"].is_array()) return;
+    for (json& d : c.ctrl["drives"])
+        if (memberOf(memberOf(d, "ops"), "patrolRead").contains("timing")) action(d);
+}
+
+uint32_t prStart(Context& c) {
+    uint32_t status = movePr(c, 0, true, kActive);
+    if (status != VX_STAT_OK) return status;
+    std::vector<json*> drives = patrolledDrives(c);
+    for (json* d : drives) startDriveOp(c.ctrl, *d, "patrolRead");
+    c.ctrl["patrolReadStatus"]["done"] = 0;
+    c.ctrl["patrolReadStatus"]["passDrives"] = drives.size();
+    return VX_STAT_OK;
+}
+
+uint32_t prStop(Context& c) {
+    uint32_t status = movePr(c, 0, true, kStopped);
+    if (status != VX_STAT_OK) return status;
+    forPatrolReads(c, [](json& d) { endDriveOp(d, "patrolRead"); });
+    c.ctrl["patrolReadStatus"].erase("passDrives");
+    return VX_STAT_OK;
+}
+
 uint32_t prSuspendResume(Context& c) {
     if (c.mboxByte(0) > 1) return VX_STAT_INVALID_ARGUMENTS;
-    return c.mboxByte(0) == 0 ? movePr(c, kActive, false, kPaused) : movePr(c, kPaused, false, kActive);
+    const bool pause = c.mboxByte(0) == 0;
+    uint32_t status = pause ? movePr(c, kActive, false, kPaused) : movePr(c, kPaused, false, kActive);
+    if (status != VX_STAT_OK) return status;
+    if (pause)
+        forPatrolReads(c, [](json& d) { setDriveOpPaused(d, "patrolRead", true); });
+    else
+        forPatrolReads(c, [](json& d) { setDriveOpPaused(d, "patrolRead", false); });
+    return VX_STAT_OK;
 }
 
 // Mailbox byte 0: shut down; byte 1: restart. Counted, so tests see what was asked.
@@ -449,19 +493,18 @@ uint32_t extPage(Context& c) {
     return c.reply(req.data(), req.size());
 }
 
-// The controller clock: "controllerTime": {"year", "month", "day", "hour", "minute", "second"};
-// a controller without one answers that the clock is not available.
+// The controller clock as a calendar time; a controller that keeps none answers that it is not there.
 uint32_t getTime(Context& c) {
-    const json& t = memberOf(profileOf(c.ctrl), "controllerTime");
-    if (!t.is_object() || t.empty()) return VX_STAT_NOT_PRESENT;
+    uint64_t seconds;
+    if (!controllerClock(c.ctrl, &seconds)) return VX_STAT_NOT_PRESENT;
+    const Calendar t = calendarOf(seconds);
     uint8_t reply[8] = {};
-    uint16_t year = static_cast<uint16_t>(num(t, "year"));
-    std::memcpy(reply, &year, sizeof(year));
-    reply[2] = static_cast<uint8_t>(num(t, "month"));
-    reply[3] = static_cast<uint8_t>(num(t, "day"));
-    reply[4] = static_cast<uint8_t>(num(t, "hour"));
-    reply[5] = static_cast<uint8_t>(num(t, "minute"));
-    reply[6] = static_cast<uint8_t>(num(t, "second"));
+    std::memcpy(reply, &t.year, sizeof(t.year));
+    reply[2] = t.month;
+    reply[3] = t.day;
+    reply[4] = t.hour;
+    reply[5] = t.minute;
+    reply[6] = t.second;
     return c.reply(reply, sizeof(reply));
 }
 

@@ -6,6 +6,8 @@
 
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
+#include "platform/simfw/Clock.h"
+#include "platform/simfw/EventLog.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 
@@ -20,15 +22,22 @@ bool validClock(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t
     return day <= (month == 2 && leap ? 29 : days[month - 1]);
 }
 
-// The clock the controller keeps: "controllerTime" of the profile, read back by the time query.
+// The clock runs from the time set on (platform/simfw/Clock.h).
 uint32_t setTime(Context& c) {
     uint8_t record[8] = {};
     if (c.request.length != sizeof(record) || !c.take(record, sizeof(record))) return VX_STAT_INVALID_ARGUMENTS;
     uint16_t year;
     std::memcpy(&year, record, sizeof(year));
     if (!validClock(year, record[2], record[3], record[4], record[5], record[6])) return VX_STAT_INVALID_ARGUMENTS;
-    c.ctrl["profile"]["controllerTime"] = {{"year", year},      {"month", record[2]},  {"day", record[3]},
-                                           {"hour", record[4]}, {"minute", record[5]}, {"second", record[6]}};
+    Calendar at;
+    at.year = year;
+    at.month = record[2];
+    at.day = record[3];
+    at.hour = record[4];
+    at.minute = record[5];
+    at.second = record[6];
+    setControllerClock(c.ctrl, at);
+    logTimeSet(c.ctrl);
     c.changed();
     return VX_STAT_OK;
 }

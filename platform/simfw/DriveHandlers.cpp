@@ -6,7 +6,9 @@
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "firmware/PdInfo.h"
+#include "platform/simfw/DriveOps.h"
 #include "platform/simfw/Handlers.h"
+#include "platform/simfw/HotSpares.h"
 #include "platform/simfw/Model.h"
 
 namespace simfw {
@@ -112,9 +114,12 @@ uint32_t setState(Context& c) {
     bool member = arrayOfDrive(c.ctrl, ref & 0xFFFF) != nullptr;
     for (const Transition& t : transitions) {
         if (t.to != to || t.from != from || t.member != member) continue;
-        (*d)["state"] = driveStateName(to);
+        LdStateWatch watch(c.ctrl);
         // A drive's sequence number moves on with each change of its configuration.
-        (*d)["seqNum"] = (num(*d, "seqNum") + 1) & 0xFFFF;
+        changeDriveState(c.ctrl, *d, to);
+        watch.log(c.ctrl);
+        // A member taken offline is stood in for by a hot spare.
+        if (to == kPdOffline) memberLeft(c.ctrl, ref & 0xFFFF);
         c.changed();
         return VX_STAT_OK;
     }

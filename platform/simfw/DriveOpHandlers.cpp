@@ -1,6 +1,6 @@
-// Drive operations: rebuild (its progress advances with every progress query, run after run,
-// until the drive is online), locate, secure erase and sanitize, the allowed-operations word,
-// the SMART/DFF record and the controller's error counters per drive.
+// Drive operations: rebuild (running in time until the drive is online, platform/simfw/
+// Background.h), locate, secure erase and sanitize, the allowed-operations word, the SMART/DFF
+// record and the controller's error counters per drive.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -9,15 +9,13 @@
 #include "firmware/FwStatus.h"
 #include "firmware/PdInfo.h"
 #include "platform/simfw/DriveOps.h"
+#include "platform/simfw/EventLog.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 
 namespace simfw {
 
 namespace {
-
-// Percent a rebuild advances per progress query.
-const uint64_t kRebuildStep = 25;
 
 json* driveByRef(Context& c, uint32_t ref, uint32_t* status) {
     json* d = findDrive(c.ctrl, ref & 0xFFFF);
@@ -41,7 +39,10 @@ uint32_t rebuildStart(Context& c) {
     if ((state != kPdOffline && state != kPdFailed) || arrayOfDrive(c.ctrl, num(*d, "deviceId")) == nullptr)
         return VX_STAT_WRONG_STATE;
     (*d)["state"] = driveStateName(kPdRebuild);
-    (*d)["rebuildPercent"] = 0;
+    d->erase("rebuildPercent");
+    startDriveOp(c.ctrl, *d, "rebuild");
+    logDriveState(c.ctrl, *d, state, kPdRebuild);
+    logDriveEvent(c.ctrl, *d, kEvtRebuildStarted, 0, "rebuild started");
     c.changed();
     return VX_STAT_OK;
 }
@@ -53,36 +54,36 @@ uint32_t rebuildAbort(Context& c) {
     if (driveFwState(*d) != kPdRebuild) return VX_STAT_WRONG_STATE;
     (*d)["state"] = driveStateName(kPdOffline);
     d->erase("rebuildPercent");
+    // A paused rebuild keeps its word; a stopped one leaves nothing to go on from.
+    if (d->contains("ops") && (*d)["ops"].is_object() && (*d)["ops"].contains("rebuild")) {
+        json& entry = (*d)["ops"]["rebuild"];
+        for (const char* member : {"progress", "seconds", "timing"}) entry.erase(member);
+    }
+    logDriveState(c.ctrl, *d, kPdRebuild, kPdOffline);
     c.changed();
     return VX_STAT_OK;
 }
 
-// The drive's operations; a rebuild that is not paused advances with each query. Patrol read of
-// "patrolRead" ("active" or "paused") sets bit 1, also in the paused word when paused.
+// The drive's operations as they stand (they are brought to the host clock when the run starts).
+// Patrol read of "patrolRead" ("active" or "paused") sets bit 1, also in the paused word when paused.
 uint32_t progress(Context& c) {
     json* d = findDrive(c.ctrl, c.mboxU16(0));
     if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
     uint8_t record[32];
     buildDriveProgress(*d, record);
     if (driveFwState(*d) == kPdRebuild) {
-        uint64_t percent = std::min<uint64_t>(num(*d, "rebuildPercent"), 100);
+        const json& op = memberOf(memberOf(*d, "ops"), "rebuild");
         const bool paused = opPaused(*d, "rebuild");
         record[paused ? 16 : 0] |= 0x01;
-        uint16_t fraction = static_cast<uint16_t>(percent * 65535 / 100);
-        std::memcpy(record + 4, &fraction, 2);
-        uint16_t elapsed = static_cast<uint16_t>(percent * 6);
-        std::memcpy(record + 6, &elapsed, 2);
-        uint64_t next = percent + kRebuildStep;
-        if (!paused && next >= 100) {
-            (*d)["state"] = driveStateName(kPdOnline);
-            d->erase("rebuildPercent");
-            if (d->contains("ops") && (*d)["ops"].is_object()) (*d)["ops"].erase("rebuild");
-            c.changed();
-        } else if (!paused) {
-            (*d)["rebuildPercent"] = next;
-            c.changed();
-        }
+        // A rebuild of an older state kept its percent only.
+        const uint64_t fraction = op.contains("progress")
+                                      ? num(op, "progress")
+                                      : std::min<uint64_t>(num(*d, "rebuildPercent"), 100) * 65535 / 100;
+        const uint16_t value = static_cast<uint16_t>(fraction), seconds = static_cast<uint16_t>(num(op, "seconds"));
+        std::memcpy(record + 4, &value, 2);
+        std::memcpy(record + 6, &seconds, 2);
     }
+    if (driveOpsMove(*d)) c.host.noteRunningOperation();
     // "patrolRead": "active" or "paused" on this drive.
     const std::string patrolRead = text(*d, "patrolRead");
     if (patrolRead == "active" || patrolRead == "paused") record[0] |= 0x02;
@@ -115,8 +116,7 @@ uint32_t eraseStart(Context& c) {
     if (driveRuns(*d, "erase") || driveRuns(*d, "sanitize")) return VX_STAT_WRONG_STATE;
     (*d)["erase"] = {
         {"type", c.mboxByte(4)}, {"patternA", c.mboxByte(5)}, {"patternB", c.mboxByte(6)}, {"ause", c.mboxByte(7)}};
-    if (!d->contains("ops") || !(*d)["ops"].is_object()) (*d)["ops"] = json::object();
-    (*d)["ops"][sanitize ? "sanitize" : "erase"] = {{"progress", 0}, {"seconds", 0}};
+    startDriveOp(c.ctrl, *d, sanitize ? "sanitize" : "erase");
     c.changed();
     return VX_STAT_OK;
 }
@@ -127,7 +127,7 @@ uint32_t eraseAbort(Context& c) {
     if (d == nullptr) return status;
     if (!driveRuns(*d, "erase")) return VX_STAT_WRONG_STATE;
     d->erase("erase");
-    (*d)["ops"].erase("erase");
+    endDriveOp(*d, "erase");
     c.changed();
     return VX_STAT_OK;
 }

@@ -1,8 +1,11 @@
 // Drive operations in the simulated state: the progress record and the allowed-operation bits.
 #include "platform/simfw/DriveOps.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/simfw/Background.h"
+#include "platform/simfw/EventLog.h"
 #include "platform/simfw/Model.h"
 
 namespace simfw {
@@ -18,6 +21,9 @@ struct OpSlot {
 const OpSlot kOps[] = {
     {"patrolRead", 0x02, 8}, {"clear", 0x04, 12}, {"copyback", 0x08, 4}, {"erase", 0x10, 12}, {"sanitize", 0x40, 12},
 };
+
+// The operations that run in time, in the order they are brought on.
+const char* const kTimedOps[] = {"rebuild", "copyback", "clear", "erase", "sanitize", "patrolRead"};
 
 const json* opOf(const json& drive, const char* op) {
     if (!drive.contains("ops") || !drive["ops"].is_object() || !drive["ops"].contains(op)) return nullptr;
@@ -80,6 +86,11 @@ void applyDriveOpFlags(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     if (copyback != nullptr) info->operationFlags |= paused(copyback) ? 0x80 : 0x40;
     // A drive that can be reprovisioned (a secure erase) reports it until it has been.
     if (num(drive, "reprovision") != 0) info->operationFlags |= 0x02;
+    // A JBOD that can encrypt may be secured while the controller holds a lock key.
+    const uint64_t security = num(drive, "securityFlags");
+    if (state == kPdSystem && (security & 0x01) != 0 && (security & 0x04) == 0 && ctrl.contains("security") &&
+        ctrl["security"].is_object())
+        info->removalFlags |= 0x10;
 }
 
 void buildDriveProgress(const json& drive, uint8_t record[32]) {
@@ -97,6 +108,73 @@ void buildDriveProgress(const json& drive, uint8_t record[32]) {
     }
     std::memcpy(record, &active, 4);
     std::memcpy(record + 16, &pausedBits, 4);
+}
+
+void changeDriveState(json& ctrl, json& drive, uint16_t to) {
+    const uint16_t from = driveFwState(drive);
+    drive["state"] = driveStateName(to);
+    drive["seqNum"] = (num(drive, "seqNum") + 1) & 0xFFFF;
+    logDriveState(ctrl, drive, from, to);
+}
+
+void startDriveOp(const json& ctrl, json& drive, const char* op) {
+    if (!drive.contains("ops") || !drive["ops"].is_object()) drive["ops"] = json::object();
+    drive["ops"][op] = {{"progress", 0}, {"seconds", 0}, {"timing", startTiming(ctrl, op)}};
+}
+
+void endDriveOp(json& drive, const char* op) {
+    if (drive.contains("ops") && drive["ops"].is_object()) drive["ops"].erase(op);
+}
+
+void setDriveOpPaused(json& drive, const char* op, bool pause) {
+    if (!drive.contains("ops") || !drive["ops"].is_object()) drive["ops"] = json::object();
+    json& entry = drive["ops"][op];
+    if (!entry.is_object()) entry = json::object();
+    entry["paused"] = pause;
+    if (!entry.contains("timing") || !entry["timing"].is_object()) return;
+    if (pause)
+        pauseTiming(entry["timing"], static_cast<uint16_t>(num(entry, "progress")),
+                    static_cast<uint16_t>(num(entry, "seconds")));
+    else
+        resumeTiming(entry["timing"]);
+}
+
+bool driveOpsMove(const json& drive) {
+    for (const char* name : kTimedOps) {
+        const json* op = opOf(drive, name);
+        if (op != nullptr && op->contains("timing") && !paused(op)) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> advanceDriveOps(const json& ctrl, json& drive, uint64_t now, bool pointInTime) {
+    std::vector<std::string> ended;
+    // A rebuild of an older state (its percent only) goes on from where it stood.
+    if (driveFwState(drive) == kPdRebuild &&
+        !(opOf(drive, "rebuild") != nullptr && drive["ops"]["rebuild"].contains("timing"))) {
+        const uint64_t from = std::min<uint64_t>(num(drive, "rebuildPercent"), 100) * 65535 / 100;
+        const bool wasPaused = opPaused(drive, "rebuild");
+        if (!drive.contains("ops") || !drive["ops"].is_object()) drive["ops"] = json::object();
+        drive["ops"]["rebuild"] = {
+            {"progress", from}, {"seconds", 0}, {"paused", wasPaused}, {"timing", startTiming(ctrl, "rebuild", from)}};
+        if (wasPaused) pauseTiming(drive["ops"]["rebuild"]["timing"], static_cast<uint16_t>(from), 0);
+        drive.erase("rebuildPercent");
+    }
+    if (!drive.contains("ops") || !drive["ops"].is_object()) return ended;
+    // A rebuild is the drive's state: one the drive left (its array deleted) has nothing to end.
+    if (driveFwState(drive) != kPdRebuild && drive["ops"].contains("rebuild") &&
+        drive["ops"]["rebuild"].contains("timing"))
+        drive["ops"].erase("rebuild");
+    for (const char* name : kTimedOps) {
+        if (!drive["ops"].contains(name)) continue;
+        json& op = drive["ops"][name];
+        if (!op.is_object() || !op.contains("timing") || paused(&op)) continue;
+        const TimedProgress t = timedProgress(op["timing"], now, pointInTime, true);
+        op["progress"] = t.progress;
+        op["seconds"] = t.seconds;
+        if (t.done) ended.push_back(name);
+    }
+    return ended;
 }
 
 }  // namespace simfw

@@ -1,9 +1,12 @@
-// The operations running on a simulated drive ("ops" of the drive: clear, copyback, erase,
-// sanitize, patrolRead, each {"progress", "seconds", "paused"}; a rebuild is the drive's state)
+// The operations running on a simulated drive ("ops" of the drive: rebuild, clear, copyback,
+// erase, sanitize, patrolRead, each {"progress", "seconds", "paused"} and, when the firmware runs
+// it in time, its "timing" (platform/simfw/Background.h); a rebuild is also the drive's state)
 // and what the firmware lets a drive do in its state.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "firmware/PdInfo.h"
 #include "platform/simfw/Handlers.h"
@@ -20,5 +23,19 @@ uint32_t driveAllowedOps(const json& ctrl, const json& drive);
 void applyDriveOpFlags(const json& ctrl, const json& drive, _VX_PD_INFO* info);
 // The 32-byte progress record of the drive's operations.
 void buildDriveProgress(const json& drive, uint8_t record[32]);
+
+// The drive's state changes: its sequence number moves on, and the change is logged.
+void changeDriveState(json& ctrl, json& drive, uint16_t to);
+
+// Starts the operation at 0, running in time.
+void startDriveOp(const json& ctrl, json& drive, const char* op);
+void endDriveOp(json& drive, const char* op);
+// Pauses or resumes it, keeping the progress reached.
+void setDriveOpPaused(json& drive, const char* op, bool paused);
+// Whether the drive has an operation running in time and not paused.
+bool driveOpsMove(const json& drive);
+// Brings the drive's operations in time to `now` (a rebuild without timing goes on from its
+// "rebuildPercent"); the names of those that reached their end.
+std::vector<std::string> advanceDriveOps(const json& ctrl, json& drive, uint64_t now, bool pointInTime);
 
 }  // namespace simfw

@@ -1,5 +1,6 @@
 // Drive operations besides rebuild, locate and erase: clearing, copyback, pausing and resuming,
-// marking and replacing missing drives, spin down and up, and task management. Each command is
+// marking and replacing missing drives, spin down and up, task management, reprovisioning,
+// securing a JBOD and recovering a locked drive. Each command is
 // checked against the drive's state and what it changes is kept.
 #include <cstring>
 
@@ -7,7 +8,10 @@
 #include "firmware/FwStatus.h"
 #include "firmware/PdInfo.h"
 #include "platform/simfw/DriveOps.h"
+#include "platform/simfw/EventLog.h"
+#include "platform/simfw/ForeignModel.h"
 #include "platform/simfw/Handlers.h"
+#include "platform/simfw/HotSpares.h"
 #include "platform/simfw/Model.h"
 
 namespace simfw {
@@ -23,21 +27,12 @@ json* driveOfRef(Context& c, uint32_t* status) {
     return *status == VX_STAT_OK ? d : nullptr;
 }
 
-void startOp(json& drive, const char* op) {
-    if (!drive.contains("ops") || !drive["ops"].is_object()) drive["ops"] = json::object();
-    drive["ops"][op] = {{"progress", 0}, {"seconds", 0}};
-}
-
-void endOp(json& drive, const char* op) {
-    if (drive.contains("ops") && drive["ops"].is_object()) drive["ops"].erase(op);
-}
-
 uint32_t clearStart(Context& c) {
     uint32_t status;
     json* d = driveOfRef(c, &status);
     if (d == nullptr) return status;
     if (driveFwState(*d) != kPdUnconfiguredGood || driveRuns(*d, "clear")) return VX_STAT_WRONG_STATE;
-    startOp(*d, "clear");
+    startDriveOp(c.ctrl, *d, "clear");
     c.changed();
     return VX_STAT_OK;
 }
@@ -47,13 +42,13 @@ uint32_t clearAbort(Context& c) {
     json* d = driveOfRef(c, &status);
     if (d == nullptr) return status;
     if (!driveRuns(*d, "clear")) return VX_STAT_WRONG_STATE;
-    endOp(*d, "clear");
+    endDriveOp(*d, "clear");
     c.changed();
     return VX_STAT_OK;
 }
 
 // Copyback to the drive of bytes 0-3 (unconfigured or a spare) from the online member of
-// bytes 4-7.
+// bytes 4-7; the target is in copyback until it takes the member's place.
 uint32_t copybackStart(Context& c) {
     uint32_t targetRef = c.mboxWord(0), sourceRef = c.mboxWord(1);
     json* target = findDrive(c.ctrl, targetRef & 0xFFFF);
@@ -65,8 +60,12 @@ uint32_t copybackStart(Context& c) {
     if (driveFwState(*source) != kPdOnline || arrayOfDrive(c.ctrl, num(*source, "deviceId")) == nullptr ||
         driveRuns(*source, "copyback") || (targetState != kPdUnconfiguredGood && targetState != kPdHotSpare))
         return VX_STAT_WRONG_STATE;
-    startOp(*source, "copyback");
+    startDriveOp(c.ctrl, *source, "copyback");
     (*source)["ops"]["copyback"]["target"] = num(*target, "deviceId");
+    (*target)["state"] = driveStateName(kPdCopyback);
+    logDriveState(c.ctrl, *target, targetState, kPdCopyback);
+    logDriveEvent(c.ctrl, *source, kEvtCopybackStarted, 0,
+                  "copyback started to drive " + std::to_string(num(*target, "deviceId")));
     c.changed();
     return VX_STAT_OK;
 }
@@ -76,7 +75,8 @@ uint32_t copybackAbort(Context& c) {
     json* d = driveOfRef(c, &status);
     if (d == nullptr) return status;
     if (!driveRuns(*d, "copyback")) return VX_STAT_WRONG_STATE;
-    endOp(*d, "copyback");
+    releaseCopybackTarget(c.ctrl, *d);
+    endDriveOp(*d, "copyback");
     c.changed();
     return VX_STAT_OK;
 }
@@ -89,11 +89,8 @@ uint32_t suspendResume(Context& c, const char* op, bool running) {
     const uint8_t resume = c.mboxByte(4);
     if (resume > 1) return VX_STAT_INVALID_ARGUMENTS;
     if (!running) return VX_STAT_WRONG_STATE;
-    if (!d->contains("ops") || !(*d)["ops"].is_object()) (*d)["ops"] = json::object();
-    json& entry = (*d)["ops"][op];
-    if (!entry.is_object()) entry = json::object();
     if (opPaused(*d, op) == (resume == 0)) return VX_STAT_WRONG_STATE;
-    entry["paused"] = resume == 0;
+    setDriveOpPaused(*d, op, resume == 0);
     c.changed();
     return VX_STAT_OK;
 }
@@ -185,7 +182,48 @@ uint32_t reprovision(Context& c) {
     return VX_STAT_OK;
 }
 
+// Security flags of the drive record: able to encrypt, secured, locked, locked by a foreign key.
+const uint64_t kDriveFdeCapable = 0x0001, kDriveSecured = 0x0004;
+const uint32_t kStatSecurityOff = 66;       // "physical disk security feature not enabled"
+const uint32_t kStatSecurityNotValid = 78;  // the drive's security properties refuse the operation
+
+// A JBOD that can encrypt becomes secured with the controller's lock key.
+uint32_t secureJbod(Context& c) {
+    uint32_t status;
+    json* d = driveOfRef(c, &status);
+    if (d == nullptr) return status;
+    if (driveFwState(*d) != kPdSystem) return VX_STAT_WRONG_STATE;
+    if (!c.ctrl.contains("security") || !c.ctrl["security"].is_object()) return kStatSecurityOff;
+    const uint64_t flags = num(*d, "securityFlags");
+    if ((flags & kDriveFdeCapable) == 0 || (flags & kDriveSecured) != 0) return kStatSecurityNotValid;
+    (*d)["securityFlags"] = flags | kDriveSecured;
+    logDriveEvent(c.ctrl, *d, kEvtDriveSecured, 0, "secured");
+    c.changed();
+    return VX_STAT_OK;
+}
+
+// A drive locked by a key the controller does not hold is erased to be used again: its data,
+// its security and the foreign configuration it carried are gone.
+uint32_t recoverLocked(Context& c) {
+    uint32_t status;
+    json* d = driveOfRef(c, &status);
+    if (d == nullptr) return status;
+    const uint32_t id = static_cast<uint32_t>(num(*d, "deviceId"));
+    if (arrayOfDrive(c.ctrl, id) != nullptr || findSpare(c.ctrl, id) != nullptr) return VX_STAT_WRONG_STATE;
+    const uint64_t flags = num(*d, "securityFlags");
+    if ((flags & kDriveLocked) == 0) return kStatSecurityNotValid;
+    (*d)["securityFlags"] = flags & ~static_cast<uint64_t>(kDriveSecured | kDriveLocked | kDriveLockedByForeignKey);
+    d->erase("sectors");
+    forgetForeignDrive(c.ctrl, id);
+    logDriveEvent(c.ctrl, *d, kEvtDriveErased, 0, "erased: locked drive recovered");
+    changeDriveState(c.ctrl, *d, kPdUnconfiguredGood);
+    c.changed();
+    return VX_STAT_OK;
+}
+
 const HandlerRow rows[] = {
+    {VX_DCMD_PD_SECURE_JBOD, secureJbod},
+    {VX_DCMD_PD_RECOVER_LOCKED, recoverLocked},
     {VX_DCMD_PD_CLEAR_START, clearStart},
     {VX_DCMD_PD_CLEAR_ABORT, clearAbort},
     {VX_DCMD_PD_COPYBACK_START, copybackStart},

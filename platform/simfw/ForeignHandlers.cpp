@@ -242,6 +242,31 @@ bool unlockForeignDrives(json& ctrl, const char* key, size_t room) {
     return any;
 }
 
+void forgetForeignDrive(json& ctrl, uint32_t deviceId) {
+    if (!ctrl.contains("foreignConfigs") || !ctrl["foreignConfigs"].is_array()) return;
+    json& configs = ctrl["foreignConfigs"];
+    for (size_t i = 0; i < configs.size();) {
+        json& config = configs[i];
+        if (config.contains("arrays") && config["arrays"].is_array())
+            for (json& a : config["arrays"])
+                if (a.contains("drives") && a["drives"].is_array())
+                    for (json& e : a["drives"])
+                        if (!isMissing(e) && num(e, "deviceId", 0xFFFF) == deviceId) e = {{"missing", true}};
+        if (config.contains("spares") && config["spares"].is_array()) {
+            json& spares = config["spares"];
+            for (size_t k = 0; k < spares.size();)
+                if (num(spares[k], "deviceId", 0xFFFF) == deviceId)
+                    spares.erase(k);
+                else
+                    ++k;
+        }
+        if (drivesOf(config).empty())
+            configs.erase(i);
+        else
+            ++i;
+    }
+}
+
 const HandlerFamily foreignHandlers = {"foreign", rows, sizeof(rows) / sizeof(rows[0])};
 
 }  // namespace simfw

@@ -21,6 +21,10 @@ bool isForeignDrive(const json& ctrl, uint32_t deviceId);
 // when none matches.
 bool unlockForeignDrives(json& ctrl, const char* key, size_t room);
 
+// An erased drive carries no configuration any more: its rows of foreign arrays are missing
+// drives, its foreign spare roles go, and a configuration left without drives with them.
+void forgetForeignDrive(json& ctrl, uint32_t deviceId);
+
 // The salted verifier of a lock key, as the controller keeps it, and its comparison.
 std::string lockKeyVerifier(const std::string& salt, const char* secret, size_t room);
 bool sameVerifier(const std::string& a, const std::string& b);

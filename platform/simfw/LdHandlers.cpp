@@ -99,7 +99,7 @@ uint32_t setProperties(Context& c) {
     VX_LD_PROPERTIES p;
     if (!c.take(&p, sizeof(p))) return VX_STAT_INVALID_ARGUMENTS;
     if (!propertiesValid(p)) return VX_STAT_INVALID_ARGUMENTS;
-    (*ld)["name"] = std::string(p.name, strnlen(p.name, sizeof(p.name) - 1));
+    simhost::putBytes(*ld, "name", std::string(p.name, strnlen(p.name, sizeof(p.name) - 1)));
     (*ld)["cachePolicy"] = p.defaultCachePolicy;
     // Without a good battery write-back holds only when asked for always.
     uint8_t current = p.defaultCachePolicy;

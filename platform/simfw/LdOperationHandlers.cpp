@@ -1,6 +1,6 @@
 // Logical-drive operations: allowed operations, background operations (consistency check,
-// initialization, erase, reconstruction) with progress that advances by one step per run, and
-// the sector image behind READ(10) to a logical drive.
+// initialization, erase, reconstruction) that run in time (platform/simfw/Background.h), and
+// the array size.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -8,18 +8,15 @@
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "firmware/LdRecords.h"
+#include "platform/simfw/Background.h"
+#include "platform/simfw/EventLog.h"
 #include "platform/simfw/Handlers.h"
-#include "platform/simfw/LdBlocks.h"
 #include "platform/simfw/Model.h"
 
 namespace simfw {
 
 namespace {
 
-const uint32_t kProgressStep = 16384;
-const uint32_t kComplete = 65535;
-// Seconds an operation runs between two runs of the program.
-const uint32_t kSecondsPerRun = 60;
 const uint32_t kAllOps = kLdOpCc | kLdOpBgi | kLdOpFgi | kLdOpRecon | kLdOpErase;
 
 const json& listOf(const json& object, const char* list) {
@@ -34,24 +31,66 @@ json& progressOf(json& ld) {
     return ld["progress"];
 }
 
-// The progress slot of an operation; erase reports in the consistency-check slot.
-const char* entryOf(uint32_t bit) {
-    switch (bit) {
-        case kLdOpCc:
-        case kLdOpErase:
-            return "cc";
-        case kLdOpBgi:
-            return "bgi";
-        case kLdOpFgi:
-            return "fgi";
-        default:
-            return "recon";
-    }
+// The LD operations: the bit, the name (its member of "timing" and its kind for the operation's
+// duration), the progress slot (an erase reports in the consistency-check slot) and the event
+// text of its end.
+struct LdOp {
+    uint32_t bit;
+    const char* name;
+    const char* entry;
+    const char* doneText;
+};
+const LdOp kLdOps[] = {
+    {kLdOpCc, "cc", "cc", "consistency check complete"}, {kLdOpBgi, "bgi", "bgi", "background initialization complete"},
+    {kLdOpFgi, "fgi", "fgi", "initialization complete"}, {kLdOpRecon, "recon", "recon", "reconstruction complete"},
+    {kLdOpErase, "erase", "cc", "erase complete"},
+};
+
+const LdOp& opOf(uint32_t bit) {
+    for (const LdOp& op : kLdOps)
+        if (op.bit == bit) return op;
+    return kLdOps[3];
 }
+
+const char* entryOf(uint32_t bit) { return opOf(bit).entry; }
+const char* nameOf(uint32_t bit) { return opOf(bit).name; }
 
 std::string secondsOf(uint32_t bit) { return std::string(entryOf(bit)) + "Seconds"; }
 
+const uint32_t kOpBits[] = {kLdOpCc, kLdOpBgi, kLdOpFgi, kLdOpRecon, kLdOpErase};
+
+bool hasTiming(const json& p, uint32_t bit) {
+    return p.contains("timing") && p["timing"].is_object() && p["timing"].contains(nameOf(bit)) &&
+           p["timing"][nameOf(bit)].is_object();
+}
+
+json& timingOf(json& p, uint32_t bit) {
+    if (!p.contains("timing") || !p["timing"].is_object()) p["timing"] = json::object();
+    return p["timing"][nameOf(bit)];
+}
+
+void dropTiming(json& p, uint32_t bits) {
+    if (!p.contains("timing") || !p["timing"].is_object()) return;
+    for (uint32_t bit : kOpBits)
+        if (bits & bit) p["timing"].erase(nameOf(bit));
+    if (p["timing"].empty()) p.erase("timing");
+}
+
 uint64_t runningOps(const json& p) { return num(p, "activeOps") | num(p, "pausedOps"); }
+
+// A finished operation that still reports complete gives way to a new one.
+void dropFinished(json& p) {
+    if (!p.contains("timing") || !p["timing"].is_object()) return;
+    for (uint32_t bit : kOpBits) {
+        const json& t = memberOf(p["timing"], nameOf(bit));
+        if (!t.is_object() || !t.contains("doneAt")) continue;
+        p["activeOps"] = num(p, "activeOps") & ~uint64_t(bit);
+        p[entryOf(bit)] = 0;
+        p[secondsOf(bit)] = 0;
+        dropTiming(p, bit);
+        if (!p.contains("timing")) return;
+    }
+}
 
 // Starts an operation; one already running or paused (or an offline LD) refuses.
 uint32_t start(Context& c, uint32_t bit) {
@@ -60,10 +99,12 @@ uint32_t start(Context& c, uint32_t bit) {
     if (status != VX_STAT_OK) return status;
     if (ldState(c.ctrl, *ld) == kLdOffline) return VX_STAT_WRONG_STATE;
     json& p = progressOf(*ld);
+    dropFinished(p);
     if (runningOps(p) & (kLdOpCc | kLdOpFgi | kLdOpRecon | kLdOpErase)) return VX_STAT_RESOURCE_IN_USE;
     p["activeOps"] = num(p, "activeOps") | bit;
     p[entryOf(bit)] = 0;
     p[secondsOf(bit)] = 0;
+    timingOf(p, bit) = startTiming(c.ctrl, nameOf(bit));
     c.changed();
     return VX_STAT_OK;
 }
@@ -77,6 +118,7 @@ uint32_t stop(Context& c, uint32_t bits) {
     if (!(runningOps(p) & bits)) return VX_STAT_WRONG_STATE;
     p["activeOps"] = num(p, "activeOps") & ~uint64_t(bits);
     p["pausedOps"] = num(p, "pausedOps") & ~uint64_t(bits);
+    dropTiming(p, bits);
     c.changed();
     return VX_STAT_OK;
 }
@@ -270,6 +312,15 @@ uint32_t suspendResume(Context& c, uint32_t bits) {
     if (from == 0) return VX_STAT_WRONG_STATE;
     p[pause ? "activeOps" : "pausedOps"] = num(p, pause ? "activeOps" : "pausedOps") & ~from;
     p[pause ? "pausedOps" : "activeOps"] = num(p, pause ? "pausedOps" : "activeOps") | from;
+    for (uint32_t bit : kOpBits) {
+        if (!(from & bit) || !hasTiming(p, bit)) continue;
+        json& t = timingOf(p, bit);
+        if (pause)
+            pauseTiming(t, static_cast<uint16_t>(num(p, entryOf(bit))),
+                        static_cast<uint16_t>(num(p, secondsOf(bit).c_str())));
+        else
+            resumeTiming(t);
+    }
     c.changed();
     return VX_STAT_OK;
 }
@@ -277,45 +328,14 @@ uint32_t suspendResume(Context& c, uint32_t bits) {
 uint32_t bgopSuspendResume(Context& c) { return suspendResume(c, kLdOpCc | kLdOpBgi); }
 uint32_t reconSuspendResume(Context& c) { return suspendResume(c, kLdOpRecon); }
 
-// Once per run every running operation goes one step and a minute on. One that reaches the end
-// takes effect then (a reconstruction changes the LD), shows as complete in the next run and is
-// gone in the one after.
-void advance(Context& c, json& ld) {
-    const std::string key = std::to_string(num(c.ctrl, "id")) + "/" + std::to_string(num(ld, "targetId"));
-    if (!c.host.advancedLds().insert(key).second) return;
-    json& p = progressOf(ld);
-    uint64_t active = num(p, "activeOps");
-    for (uint32_t bit : {kLdOpCc, kLdOpBgi, kLdOpFgi, kLdOpRecon, kLdOpErase}) {
-        if (!(active & bit)) continue;
-        const uint64_t now = num(p, entryOf(bit));
-        if (now >= kComplete) {
-            active &= ~uint64_t(bit);
-            p[entryOf(bit)] = 0;
-            p[secondsOf(bit)] = 0;
-            continue;
-        }
-        const uint64_t next = now + kProgressStep >= kComplete ? kComplete : now + kProgressStep;
-        p[entryOf(bit)] = next;
-        p[secondsOf(bit)] = std::min<uint64_t>(num(p, secondsOf(bit).c_str()) + kSecondsPerRun, 0xFFFF);
-        if (next == kComplete) {
-            if (bit == kLdOpErase || bit == kLdOpFgi) ld["image"] = "blank";
-            if (bit == kLdOpFgi || bit == kLdOpCc || bit == kLdOpBgi) ld["consistent"] = 1;
-            if (bit == kLdOpRecon) applyRecon(c.ctrl, ld);
-        }
-    }
-    p["activeOps"] = active;
-    c.changed();
-}
-
-// The progress record as it stands; then this run's step.
+// The record as it stands (operations are brought to the host clock when the run starts).
 uint32_t progress(Context& c) {
     json* ld = findLd(c.ctrl, c.mboxByte(0));
     if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
     VX_LD_INFO info;
     buildLdInfo(c.ctrl, *ld, &info);
-    uint32_t status = c.reply(&info.progress, sizeof(info.progress));
-    if (num(progressOf(*ld), "activeOps") & kAllOps) advance(c, *ld);
-    return status;
+    if (info.progress.activeOps & kAllOps) c.host.noteRunningOperation();
+    return c.reply(&info.progress, sizeof(info.progress));
 }
 
 // The array record with a new size per drive: at most the smallest coerced size of its present
@@ -359,6 +379,49 @@ const HandlerRow rows[] = {
 };
 
 }  // namespace
+
+bool advanceLdOperations(json& ctrl, uint64_t now, bool pointInTime) {
+    if (!ctrl.contains("logicalDrives") || !ctrl["logicalDrives"].is_array()) return false;
+    bool changed = false;
+    for (json& ld : ctrl["logicalDrives"]) {
+        if (!ld.contains("progress") || !ld["progress"].is_object()) continue;
+        json& p = ld["progress"];
+        for (uint32_t bit : kOpBits) {
+            if (!(runningOps(p) & bit)) continue;
+            const bool paused = (num(p, "pausedOps") & bit) != 0;
+            // An operation of an older state goes on from where it stands.
+            if (!hasTiming(p, bit)) {
+                timingOf(p, bit) = startTiming(ctrl, nameOf(bit), num(p, entryOf(bit)), num(p, secondsOf(bit).c_str()));
+                if (paused) timingOf(p, bit).erase("startedAt");
+                changed = true;
+            }
+            json& t = timingOf(p, bit);
+            if (t.contains("doneAt")) {
+                if (now < num(t, "doneAt") + kCompleteLingerSeconds) continue;
+                p["activeOps"] = num(p, "activeOps") & ~uint64_t(bit);
+                p["pausedOps"] = num(p, "pausedOps") & ~uint64_t(bit);
+                p[entryOf(bit)] = 0;
+                p[secondsOf(bit)] = 0;
+                dropTiming(p, bit);
+                changed = true;
+                continue;
+            }
+            if (paused) continue;
+            const TimedProgress at = timedProgress(t, now, pointInTime);
+            if (num(p, entryOf(bit)) != at.progress || num(p, secondsOf(bit).c_str()) != at.seconds) changed = true;
+            p[entryOf(bit)] = at.progress;
+            p[secondsOf(bit)] = at.seconds;
+            if (!at.done) continue;
+            if (bit == kLdOpErase || bit == kLdOpFgi) ld["image"] = "blank";
+            if (bit == kLdOpFgi || bit == kLdOpCc || bit == kLdOpBgi) ld["consistent"] = 1;
+            if (bit == kLdOpRecon) applyRecon(ctrl, ld);
+            timingOf(p, bit) = {{"doneAt", now}};
+            logLdEvent(ctrl, ld, kEvtLdOperationDone, 0, opOf(bit).doneText);
+            changed = true;
+        }
+    }
+    return changed;
+}
 
 const HandlerFamily ldOperationHandlers = {"logical-drive operation", rows, sizeof(rows) / sizeof(rows[0])};
 

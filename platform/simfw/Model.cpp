@@ -1,6 +1,7 @@
 // Records built from a controller's state, and the look-ups the handlers share.
 #include "platform/simfw/Model.h"
 
+#include "platform/simfw/Clock.h"
 #include "platform/simfw/ConfigRules.h"
 #include "platform/simfw/DriveIo.h"
 #include "platform/simfw/DriveOps.h"
@@ -258,6 +259,8 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     info.pdCount = static_cast<uint16_t>(listOf(ctrl, "drives").size());
     loadRecord(ctrl, "properties", info.properties, sizeof(info.properties));
     putDefaultSpanLimits(info);
+    uint64_t clock;
+    if (controllerClock(ctrl, &clock)) info.currentCtrlTime = static_cast<uint32_t>(clock);
     applyProfileInfo(ctrl, info);
     // A lock key held (by the controller or a key manager) shows as assigned.
     if (ctrl.contains("security") && ctrl["security"].is_object()) reinterpret_cast<uint8_t*>(&info)[1528] |= 0x02;
@@ -357,7 +360,7 @@ void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
     VX_LD_PROPERTIES& p = cfg->properties;
     p.targetId = static_cast<uint8_t>(num(ld, "targetId"));
     p.seqNum = static_cast<uint16_t>(num(ld, "seqNum"));
-    putText(p.name, sizeof(p.name), text(ld, "name"));
+    putText(p.name, sizeof(p.name), simhost::getBytes(ld, "name"));
     p.defaultCachePolicy = static_cast<uint8_t>(num(ld, "cachePolicy"));
     p.currentCachePolicy = static_cast<uint8_t>(num(ld, "currentCachePolicy", p.defaultCachePolicy));
     p.accessPolicy = static_cast<uint8_t>(num(ld, "accessPolicy"));

@@ -2,6 +2,7 @@
 #include "platform/simhost/SimHost.h"
 
 #include "firmware/PdInfo.h"
+#include "firmware/QxLibCmd.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -255,6 +256,18 @@ std::string validate(const json& state) {
         fault = validateForeignConfigurations(c, where);
         if (!fault.empty()) return fault;
     }
+    if (state.contains("simClock")) {
+        const json& clock = state["simClock"];
+        if (!clock.is_object()) return "\"simClock\" is not an object";
+        for (const char* member : {"scale", "step", "nowMs", "realMs"}) {
+            std::string fault = checkNumberMember(clock, member, "simClock");
+            if (!fault.empty()) return fault;
+        }
+        // A scale or step this large would overflow the clock within one run.
+        std::string fault = checkRange(clock, "scale", 1000000, "simClock");
+        if (fault.empty()) fault = checkRange(clock, "step", 0xFFFFFFFFu, "simClock");
+        if (!fault.empty()) return fault;
+    }
     if (state.contains("faults")) {
         if (!state["faults"].is_array()) return "\"faults\" is not an array";
         const json& faults = state["faults"];
@@ -263,10 +276,14 @@ std::string validate(const json& state) {
             std::string where = "fault " + std::to_string(i);
             if (!f.is_object()) return where + " is not an object";
             for (const char* member : {"type", "cmd", "ctrl", "opcode", "scsiOpcode", "count", "status", "overLength",
-                                       "shortReply", "listCount"}) {
+                                       "shortReply", "listCount", "drive"}) {
                 std::string fault = checkNumberMember(f, member, where);
                 if (!fault.empty()) return fault;
             }
+            if (f.contains("driveState") &&
+                (!f["driveState"].is_string() || !f.contains("drive") ||
+                 (f["driveState"] != "failed" && f["driveState"] != "offline" && f["driveState"] != "missing")))
+                return where + ": \"driveState\" is not failed, offline or missing with a \"drive\"";
         }
     }
     return std::string();
@@ -280,6 +297,76 @@ SimHost::SimHost()
                                    validate}) {}
 
 SimHost::~SimHost() { close(); }
+
+namespace {
+
+const SimHost* openHost = nullptr;
+
+uint64_t realMilliseconds() {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+uint64_t member(const json& object, const char* name, uint64_t otherwise) {
+    uint64_t n;
+    if (!object.contains(name) || !readNumber(object[name], &n)) return otherwise;
+    return n;
+}
+
+}  // namespace
+
+uint64_t sessionNow() { return openHost != nullptr ? openHost->now() : realMilliseconds() / 1000; }
+
+bool SimHost::open(const std::string& path) {
+    if (!file.open(path)) return false;
+    startClock();
+    openHost = this;
+    return true;
+}
+
+void SimHost::close() {
+    if (openHost == this) openHost = nullptr;
+    file.close();
+}
+
+// "simClock": {"scale": n} runs n simulated seconds per real second from the time it kept
+// ("nowMs", "realMs"); {"step": s} stands still but for s seconds after each progress read that
+// found an operation running. Without it the host clock is the real one, read once per run.
+void SimHost::startClock() {
+    stepPending = false;
+    const uint64_t real = realMilliseconds();
+    json& doc = file.state();
+    if (!doc.is_object() || !doc.contains("simClock") || !doc["simClock"].is_object()) {
+        clockNow = real / 1000;
+        return;
+    }
+    json& c = doc["simClock"];
+    uint64_t nowMs = member(c, "nowMs", real);
+    if (!c.contains("step")) {
+        const uint64_t since = member(c, "realMs", real);
+        const uint64_t scale = member(c, "scale", 1);
+        if (real > since) nowMs += (real - since) * scale;
+        c["realMs"] = real;
+    }
+    c["nowMs"] = nowMs;
+    file.markChanged();
+    clockNow = nowMs / 1000;
+}
+
+bool SimHost::takeClockStep() {
+    if (!stepPending) return false;
+    stepPending = false;
+    json& doc = file.state();
+    if (!doc.is_object() || !doc.contains("simClock") || !doc["simClock"].is_object()) return false;
+    json& c = doc["simClock"];
+    if (!c.contains("step")) return false;
+    const uint64_t nowMs = member(c, "nowMs", clockNow * 1000) + member(c, "step", 0) * 1000;
+    c["nowMs"] = nowMs;
+    clockNow = nowMs / 1000;
+    file.markChanged();
+    return true;
+}
 
 json* SimHost::findController(uint32_t libCtrlId) {
     json& doc = file.state();
@@ -318,6 +405,8 @@ Fault SimHost::takeFault(uint8_t type, uint8_t cmd, uint32_t ctrlId, bool hasOpc
             if (r.contains("scsiOpcode") &&
                 (scsiOpcode < 0 || !readNumber(r["scsiOpcode"], &n) || n != static_cast<uint64_t>(scsiOpcode)))
                 return false;
+            // A drive's change needs a packet that names a controller.
+            if (r.contains("driveState") && type == QX_CMDTYPE_SYSTEM) return false;
             return true;
         },
         &consumed);
@@ -340,6 +429,11 @@ Fault SimHost::takeFault(uint8_t type, uint8_t cmd, uint32_t ctrlId, bool hasOpc
     if (rule->contains("listCount") && readNumber((*rule)["listCount"], &n)) {
         result.hasListCount = true;
         result.listCount = static_cast<uint32_t>(n);
+    }
+    if (rule->contains("driveState") && (*rule)["driveState"].is_string() && rule->contains("drive") &&
+        readNumber((*rule)["drive"], &n)) {
+        result.driveState = (*rule)["driveState"].get<std::string>();
+        result.drive = static_cast<uint32_t>(n);
     }
     return result;
 }

@@ -13,8 +13,10 @@ namespace simhost {
 
 using json = nlohmann::json;
 using simcore::fromHex;
+using simcore::getBytes;
 using simcore::kMaxDepth;
 using simcore::kMaxStateBytes;
+using simcore::putBytes;
 using simcore::readNumber;
 using simcore::toHex;
 
@@ -35,6 +37,10 @@ struct Fault {
     uint32_t shortReply = 0;  // bytes the reply really writes
     bool hasListCount = false;
     uint32_t listCount = 0;  // controller count the list reports
+    // A drive of the packet's controller fails, goes offline or is pulled before the packet is
+    // carried out ("failed", "offline" or "missing").
+    std::string driveState;
+    uint32_t drive = 0;
 };
 
 // The state file's path: QUARRIX_SIM_STATE, else $XDG_STATE_HOME/ravcli/simhost.json
@@ -68,9 +74,10 @@ public:
     // Takes the exclusive lock and reads the state (creating it when missing). A state that
     // does not parse or is invalid prints one line on standard error and leaves the host
     // without controllers; such a file is never written. False when the lock cannot be taken.
-    bool open(const std::string& path) { return file.open(path); }
+    // The host clock of the run is read then.
+    bool open(const std::string& path);
     // Writes the state back when it changed, then releases the lock.
-    void close() { file.close(); }
+    void close();
     bool isOpen() const { return file.isOpen(); }
     bool isBroken() const { return file.isBroken(); }
 
@@ -89,13 +96,25 @@ public:
     // target, keeping the target's mode. Only while the lock is held.
     bool save() { return file.save(); }
 
-    // Keys of the logical drives whose operations went on in this run: one step per run.
-    std::set<std::string>& advancedLds() { return advanced; }
+    // The simulated host clock, in Unix seconds: the real clock read when the state was opened,
+    // or what the state's "simClock" makes of it (a scale, or steps).
+    uint64_t now() const { return clockNow; }
+    // A progress read found an operation running: with a step, the clock moves on by it once the
+    // read has answered (takeClockStep).
+    void noteRunningOperation() { stepPending = true; }
+    // Moves the clock on by the step a read asked for; false when there is none.
+    bool takeClockStep();
 
 private:
+    void startClock();
+
     simcore::StateFile file;
-    std::set<std::string> advanced;
+    uint64_t clockNow = 0;
+    bool stepPending = false;
 };
+
+// The clock of the run of the host that is open, or the real clock when none is.
+uint64_t sessionNow();
 
 // Appends one line to the file QUARRIX_SIM_TRACE names, when set.
 void trace(const std::string& line);

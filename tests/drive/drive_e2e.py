@@ -195,6 +195,8 @@ class Operations(e2ecase.Case):
                        "On Controller 0, Pause background operations is not allowed!")
         self.assertEqual([], dcmd_packets(r, 0x020E0100))
         state = fixture.host(capabilities=["supportSuspendResumeBgOps"])
+        # Auto rebuild off (properties byte 19): the drive stays a member until it is rebuilt by hand.
+        state["controllers"][0]["profile"]["properties"] = "00" * 19 + "01" + "00" * 44
         r = self.check(state, "/c0/e8/s0 set offline", 0, [], "Set Drive Offline Succeeded.")
         r = self.check(r.state, "/c0/e8/s0,1 stop rebuild", 255, [("/c0/e8/s0", 255, "Operation not allowed."),
                                                                   ("/c0/e8/s1", 255, "Operation not allowed.")])

@@ -85,8 +85,12 @@ TEST_F(SimDrives, TheRecordIsFetchedOnceAndStateChangesPersist) {
 }
 
 TEST_F(SimDrives, RebuildProgressAdvancesAndPersists) {
-    begin(host(raidController({drive(0, 0, "offline"), drive(1, 1, "online"), drive(2, 2)}, {array(0, {0, 1})},
-                              {ld(0, 1, {span(0, 0, 99840)})})));
+    json state = host(raidController({drive(0, 0, "offline"), drive(1, 1, "online"), drive(2, 2)}, {array(0, {0, 1})},
+                                     {ld(0, 1, {span(0, 0, 99840)})}));
+    // Each progress read of the rebuild moves the clock a quarter of the rebuild's time on.
+    state["simClock"] = {{"step", 60}};
+    state["controllers"][0]["profile"]["operationSeconds"] = {{"rebuild", 240}};
+    begin(state);
     PhysicalDevice* member = pd(0);
     ASSERT_EQ(0, member->startRebuild());
     uint8_t record[32];

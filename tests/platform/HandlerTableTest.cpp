@@ -20,7 +20,7 @@ TEST(HandlerTable, EveryModelledOpcodeOnceAndInTheVocabulary) {
         families.insert(row.family);
     }
     EXPECT_EQ(22u, families.size());
-    EXPECT_EQ(195u, seen.size());
+    EXPECT_EQ(197u, seen.size());
 }
 
 }  // namespace

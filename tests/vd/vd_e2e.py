@@ -54,6 +54,14 @@ def vd_host(oem_id=0, caps=CAPS, vd0=None, vd1=None, drives=None, array0=None, f
     return sh.host(c, faults=list(faults))
 
 
+def stepped(state, step, **seconds):
+    """The host's clock moves `step` seconds with each progress read of a running operation, which
+    takes the given seconds (by kind)."""
+    state["simClock"] = {"step": step}
+    state["controllers"][0]["profile"]["operationSeconds"] = seconds
+    return state
+
+
 def masked(text):
     return re.sub(r"(?m)^Operating system = .*$", "Operating system = -", text)
 
@@ -202,7 +210,7 @@ def show_check():
            [{"VD": 0, "AutoBGI": "OFF"}, {"VD": 1, "AutoBGI": "ON"}])
 
     # Two runs later a started check shows its progress and elapsed time.
-    s = Session(vd_host(caps=CAPS + ["supportPointInTimeProgress"]))
+    s = Session(stepped(vd_host(caps=CAPS + ["supportPointInTimeProgress"]), 1500, cc=6000))
     s.run("/c0/v0 start cc")
     r, doc = s.j("/c0/v0 show cc")
     expect("show cc at 0 %%", doc.get("Response Data", {}).get("VD Operation Status"),
@@ -295,7 +303,7 @@ def operations_check():
     expect("fast init: LD reference and byte 4", [m[:5] for m in sent(r, INIT_START)], [b"\x00\x00\x01\x00\x00"])
 
     # Pause, then resume, as the next runs' show sees them.
-    s = Session(vd_host())
+    s = Session(stepped(vd_host(), 60, cc=240))
     s.run("/c0/v0 start cc")
     s.run("/c0/v0 pause cc")
     seen = []
@@ -309,7 +317,7 @@ def operations_check():
         "Progress%"), 25)
 
     # A check runs to its end over four runs, shows as complete, and is gone in the next.
-    s = Session(vd_host())
+    s = Session(stepped(vd_host(), 60, cc=240))
     s.run("/c0/v0 start cc")
     seen = []
     for _ in range(6):
@@ -375,7 +383,7 @@ def migration_check():
     expect("a drive that does not spin up", (status(doc).get("Status"), r.code, sent(r, RECON_START)),
            ("Failure", 85, []))
 
-    s = Session(vd_host())
+    s = Session(stepped(vd_host(), 60, recon=240))
     r, doc = s.j("/c0/v0 start migrate type=raid0 option=add drives=252:6")
     expect("migration started", (status(doc).get("Description"), r.code), ("Start Reconstruction Operation Success", 0))
     seen = []

@@ -1,0 +1,52 @@
+// Operations that run in time on the simulated controller (rebuild, copyback, consistency check,
+// initialization, erase, reconstruction, patrol read). Each keeps a "timing" object:
+// {"startedAt": host clock in Unix seconds, "from": progress then (0 to 65535), "secondsFrom":
+// seconds then, "duration": seconds from 0 to the end}. A paused one keeps "from" and
+// "secondsFrom" without "startedAt"; a finished LD operation keeps "doneAt" while it still
+// reports complete. At the start of each run, and whenever a stepped clock moves, every operation
+// is brought to the host clock (SimHost::now): progress, completions and what follows them.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/simhost/SimHost.h"
+
+namespace simfw {
+
+using simhost::json;
+
+const uint64_t kDefaultOperationSeconds = 1800;
+// A finished LD operation reports complete this long before it is gone.
+const uint64_t kCompleteLingerSeconds = 60;
+
+// Seconds an operation of the kind ("rebuild", "copyback", "clear", "erase", "sanitize",
+// "patrolRead", "cc", "bgi", "fgi", "recon") takes from start to end: the profile's
+// "operationSeconds" member of that name, else the default.
+uint64_t operationSeconds(const json& ctrl, const char* kind);
+// The timing of an operation that starts now, at progress `from` with `secondsFrom` seconds.
+json startTiming(const json& ctrl, const char* kind, uint64_t from = 0, uint64_t secondsFrom = 0);
+
+struct TimedProgress {
+    uint16_t progress = 0;
+    uint16_t seconds = 0;
+    bool done = false;
+};
+// Progress at the host clock: 65535 is the end; in whole percents for a drive's operations. The
+// seconds are those elapsed, or with point-in-time progress those one percent takes; before any
+// time passed, the ones it started with.
+TimedProgress timedProgress(const json& timing, uint64_t now, bool pointInTime, bool wholePercents = false);
+// Pausing keeps the progress reached; resuming runs on from it now.
+void pauseTiming(json& timing, uint16_t progress, uint16_t seconds);
+void resumeTiming(json& timing);
+
+// Whether the controller reports point-in-time progress.
+bool pointInTimeProgress(const json& ctrl);
+
+// Brings every controller's operations to the host clock.
+void advanceHost(simhost::SimHost& host);
+
+// The LD operations of one controller to `now`; true when anything changed
+// (platform/simfw/LdOperationHandlers.cpp).
+bool advanceLdOperations(json& ctrl, uint64_t now, bool pointInTime);
+
+}  // namespace simfw

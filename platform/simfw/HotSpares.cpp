@@ -1,0 +1,311 @@
+// Hot-spare takeover, the end of a rebuild and copyback on the simulated controller.
+#include "platform/simfw/HotSpares.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "firmware/CtrlProps.h"
+#include "firmware/LdRecords.h"
+#include "firmware/PdInfo.h"
+#include "platform/simfw/DriveOps.h"
+#include "platform/simfw/EventLog.h"
+#include "platform/simfw/ForeignModel.h"
+#include "platform/simfw/Model.h"
+
+namespace simfw {
+
+namespace {
+
+const json& listOf(const json& object, const char* list) {
+    static const json empty = json::array();
+    return object.contains(list) && object[list].is_array() ? object[list] : empty;
+}
+
+// Properties byte 19: the controller rebuilds on its own unless it is set; byte 32 bit 0:
+// copyback is off.
+uint8_t propertyByte(const json& ctrl, size_t at) {
+    uint8_t prop[sizeof(VX_CTLR_PROP)];
+    loadRecord(ctrl, "properties", prop, sizeof(prop));
+    return prop[at];
+}
+bool autoRebuild(const json& ctrl) { return propertyByte(ctrl, 19) == 0; }
+bool copybackOn(const json& ctrl) { return (propertyByte(ctrl, 32) & 0x01) == 0; }
+
+uint64_t coercedSize(const json& drive) { return num(drive, "sizeBlocks") & ~static_cast<uint64_t>(2047); }
+
+// The array holding the drive as a member, and its row there.
+json* arrayOf(json& ctrl, uint32_t deviceId, size_t* row) {
+    if (!ctrl.contains("arrays") || !ctrl["arrays"].is_array()) return nullptr;
+    for (json& a : ctrl["arrays"]) {
+        const json& members = listOf(a, "drives");
+        for (size_t i = 0; i < members.size(); ++i)
+            if (!members[i].contains("missing") && num(members[i], "deviceId", 0xFFFF) == deviceId) {
+                *row = i;
+                return &a;
+            }
+    }
+    return nullptr;
+}
+
+void dropSpare(json& ctrl, uint64_t deviceId) {
+    if (!ctrl.contains("spares") || !ctrl["spares"].is_array()) return;
+    json& spares = ctrl["spares"];
+    for (size_t i = 0; i < spares.size(); ++i)
+        if (num(spares[i], "deviceId", 0xFFFF) == deviceId) {
+            spares.erase(i);
+            return;
+        }
+}
+
+uint8_t primaryOf(const json& ld) { return static_cast<uint8_t>(num(memberOf(ld, "raid"), "primary")); }
+
+// Every LD on the array keeps its data (degraded, not offline) at a level that can be rebuilt.
+bool rebuildable(const json& ctrl, uint64_t arrayRef) {
+    bool any = false;
+    for (const json& ld : listOf(ctrl, "logicalDrives")) {
+        bool on = false;
+        for (const json& span : listOf(ld, "spans")) on = on || num(span, "array", 0xFFFF) == arrayRef;
+        if (!on) continue;
+        const uint8_t prl = primaryOf(ld);
+        if ((prl != 1 && prl != 0x11 && prl != 5 && prl != 6) || ldState(ctrl, ld) == kLdOffline) return false;
+        any = true;
+    }
+    return any;
+}
+
+bool sameKind(const json& a, const json& b) {
+    return text(a, "interface") == text(b, "interface") && text(a, "media") == text(b, "media");
+}
+
+// The drive whose kind a stand-in must have: the one that left, else a present member.
+const json* kindOf(const json& ctrl, const json& array, const json* left) {
+    if (left != nullptr && left->contains("interface")) return left;
+    for (const json& e : listOf(array, "drives"))
+        if (!e.contains("missing")) {
+            const json* d = findDrive(ctrl, static_cast<uint32_t>(num(e, "deviceId", 0xFFFF)));
+            if (d != nullptr) return d;
+        }
+    return nullptr;
+}
+
+// The spare that stands in: one dedicated to the array before a global one, one in the
+// enclosure of the drive that left before one elsewhere, then in the order of the list.
+size_t chooseSpare(const json& ctrl, const json& array, const json* left, bool* found) {
+    *found = false;
+    const json* kind = kindOf(ctrl, array, left);
+    if (kind == nullptr) return 0;
+    const uint64_t ref = num(array, "ref"), need = num(array, "sizeBlocks");
+    const uint64_t enclosure = left != nullptr ? num(*left, "enclosure", 0xFFFF) : 0xFFFF;
+    const json& spares = listOf(ctrl, "spares");
+    int best = 4;
+    size_t chosen = 0;
+    for (size_t i = 0; i < spares.size(); ++i) {
+        const json& to = listOf(spares[i], "dedicatedTo");
+        bool dedicated = false;
+        for (const json& r : to) {
+            uint64_t n = 0;
+            simhost::readNumber(r, &n);
+            dedicated = dedicated || n == ref;
+        }
+        if (!to.empty() && !dedicated) continue;
+        const json* d = findDrive(ctrl, static_cast<uint32_t>(num(spares[i], "deviceId", 0xFFFF)));
+        if (d == nullptr || driveFwState(*d) != kPdHotSpare || coercedSize(*d) < need || !sameKind(*d, *kind)) continue;
+        const int rank = (dedicated ? 0 : 2) + (num(*d, "enclosure", 0xFFFF) == enclosure ? 0 : 1);
+        if (rank < best) {
+            best = rank;
+            chosen = i;
+            *found = true;
+        }
+    }
+    return chosen;
+}
+
+// A spare takes the place of the array's row; the drive that left (when still there) is no member.
+void takeOver(json& ctrl, json& array, size_t row, const json& left, size_t spareIndex) {
+    const json spare = ctrl["spares"][spareIndex];
+    dropSpare(ctrl, num(spare, "deviceId"));
+    json* d = findDrive(ctrl, static_cast<uint32_t>(num(spare, "deviceId")));
+    array["drives"][row] = {{"deviceId", num(spare, "deviceId")}};
+    (*d)["revertTo"] = {{"spare", spare},
+                        {"deviceId", num(left, "deviceId", 0xFFFF)},
+                        {"enclosure", num(left, "enclosure", 0xFFFF)},
+                        {"slot", num(left, "slot", 0xFF)}};
+    logDriveEvent(ctrl, *d, kEvtSpareTakesOver, 0,
+                  "takes the place of drive " + std::to_string(num(left, "deviceId", 0xFFFF)) + " in array " +
+                      std::to_string(num(array, "ref")));
+    changeDriveState(ctrl, *d, kPdRebuild);
+    d->erase("rebuildPercent");
+    startDriveOp(ctrl, *d, "rebuild");
+    logDriveEvent(ctrl, *d, kEvtRebuildStarted, 0, "rebuild started");
+}
+
+void takeOverRow(json& ctrl, json& array, size_t row, const json& left) {
+    if (!autoRebuild(ctrl) || !rebuildable(ctrl, num(array, "ref"))) return;
+    bool found = false;
+    const size_t spare = chooseSpare(ctrl, array, &left, &found);
+    if (!found) return;
+    LdStateWatch watch(ctrl);
+    takeOver(ctrl, array, row, left, spare);
+    // The drive that left is no member any more.
+    json* d = findDrive(ctrl, static_cast<uint32_t>(num(left, "deviceId", 0xFFFF)));
+    if (d != nullptr) {
+        endDriveOp(*d, "rebuild");
+        endDriveOp(*d, "patrolRead");
+        changeDriveState(ctrl, *d, driveFwState(*d) == kPdFailed ? kPdUnconfiguredBad : kPdUnconfiguredGood);
+    }
+    watch.log(ctrl);
+}
+
+}  // namespace
+
+LdStateWatch::LdStateWatch(const json& ctrl) {
+    for (const json& ld : listOf(ctrl, "logicalDrives")) before.emplace_back(num(ld, "targetId"), ldState(ctrl, ld));
+}
+
+void LdStateWatch::log(json& ctrl) const {
+    if (!ctrl.contains("logicalDrives")) return;
+    for (const auto& b : before) {
+        json* ld = findLd(ctrl, static_cast<uint32_t>(b.first));
+        if (ld != nullptr) logLdState(ctrl, *ld, b.second, ldState(ctrl, *ld));
+    }
+}
+
+void memberLeft(json& ctrl, uint32_t deviceId) {
+    size_t row = 0;
+    json* a = arrayOf(ctrl, deviceId, &row);
+    const json* d = findDrive(ctrl, deviceId);
+    if (a == nullptr || d == nullptr) return;
+    const json left = *d;
+    takeOverRow(ctrl, *a, row, left);
+}
+
+bool loseDrive(json& ctrl, uint32_t deviceId, const std::string& how) {
+    json* d = findDrive(ctrl, deviceId);
+    if (d == nullptr || (how != "failed" && how != "offline" && how != "missing")) return false;
+    LdStateWatch watch(ctrl);
+    size_t row = 0;
+    json* a = arrayOf(ctrl, deviceId, &row);
+    if (how != "missing") {
+        const uint16_t to = how == "failed" ? kPdFailed : kPdOffline;
+        if (driveFwState(*d) == to) return true;
+        if (a == nullptr) {
+            // A spare or a free drive that fails is no spare any more.
+            if (how == "failed") {
+                dropSpare(ctrl, deviceId);
+                changeDriveState(ctrl, *d, kPdUnconfiguredBad);
+            }
+            return true;
+        }
+        endDriveOp(*d, "rebuild");
+        changeDriveState(ctrl, *d, to);
+        watch.log(ctrl);
+        memberLeft(ctrl, deviceId);
+        return true;
+    }
+    // Pulled: the drive is gone, its row in an array is a missing drive, and the foreign
+    // configuration it carried goes with it.
+    const json left = *d;
+    forgetForeignDrive(ctrl, deviceId);
+    logDriveEvent(ctrl, left, kEvtDriveRemoved, 1, "removed");
+    json& drives = ctrl["drives"];
+    for (size_t i = 0; i < drives.size(); ++i)
+        if (num(drives[i], "deviceId", 0xFFFF) == deviceId) {
+            drives.erase(i);
+            break;
+        }
+    dropSpare(ctrl, deviceId);
+    if (a != nullptr) {
+        (*a)["drives"][row] = {{"missing", true}};
+        watch.log(ctrl);
+        takeOverRow(ctrl, *a, row, left);
+    }
+    return true;
+}
+
+void finishRebuild(json& ctrl, json& drive) {
+    LdStateWatch watch(ctrl);
+    endDriveOp(drive, "rebuild");
+    drive.erase("rebuildPercent");
+    logDriveEvent(ctrl, drive, kEvtRebuildDone, 0, "rebuild complete");
+    changeDriveState(ctrl, drive, kPdOnline);
+    // Only a revertible spare goes back when a replacement comes.
+    if (drive.contains("revertTo") &&
+        !(drive["revertTo"].contains("spare") && drive["revertTo"]["spare"].value("revertible", false) == true))
+        drive.erase("revertTo");
+    watch.log(ctrl);
+}
+
+void finishCopyback(json& ctrl, json& source) {
+    const uint32_t targetId =
+        static_cast<uint32_t>(num(memberOf(memberOf(source, "ops"), "copyback"), "target", 0xFFFF));
+    endDriveOp(source, "copyback");
+    json* target = findDrive(ctrl, targetId);
+    size_t row = 0;
+    json* a = arrayOf(ctrl, static_cast<uint32_t>(num(source, "deviceId")), &row);
+    if (target == nullptr || a == nullptr) return;
+    (*a)["drives"][row] = {{"deviceId", targetId}};
+    dropSpare(ctrl, targetId);
+    logDriveEvent(ctrl, *target, kEvtCopybackDone, 0, "copyback complete");
+    changeDriveState(ctrl, *target, kPdOnline);
+    // A spare that stood in goes back to its spare role; another source is free.
+    if (source.contains("revertTo") && source["revertTo"].contains("spare")) {
+        if (!ctrl.contains("spares") || !ctrl["spares"].is_array()) ctrl["spares"] = json::array();
+        // It serves the arrays it served that are still there (or all, when none is).
+        json spare = source["revertTo"]["spare"];
+        if (spare.contains("dedicatedTo") && spare["dedicatedTo"].is_array()) {
+            json kept = json::array();
+            for (const json& ref : spare["dedicatedTo"]) {
+                uint64_t n = 0;
+                if (simhost::readNumber(ref, &n) && findArray(ctrl, static_cast<uint32_t>(n)) != nullptr)
+                    kept.push_back(ref);
+            }
+            if (kept.empty())
+                spare.erase("dedicatedTo");
+            else
+                spare["dedicatedTo"] = kept;
+        }
+        ctrl["spares"].push_back(spare);
+        source.erase("revertTo");
+        changeDriveState(ctrl, source, kPdHotSpare);
+    } else {
+        source.erase("revertTo");
+        changeDriveState(ctrl, source, kPdUnconfiguredGood);
+    }
+}
+
+void releaseCopybackTarget(json& ctrl, const json& source) {
+    const uint32_t targetId =
+        static_cast<uint32_t>(num(memberOf(memberOf(source, "ops"), "copyback"), "target", 0xFFFF));
+    json* target = findDrive(ctrl, targetId);
+    if (target == nullptr || driveFwState(*target) != kPdCopyback) return;
+    changeDriveState(ctrl, *target, findSpare(ctrl, targetId) != nullptr ? kPdHotSpare : kPdUnconfiguredGood);
+}
+
+bool followCopybacks(json& ctrl) {
+    if (!ctrl.contains("drives") || !ctrl["drives"].is_array() || !copybackOn(ctrl)) return false;
+    bool started = false;
+    for (json& source : ctrl["drives"]) {
+        if (!source.contains("revertTo") || driveFwState(source) != kPdOnline || driveRuns(source, "copyback"))
+            continue;
+        const json& back = source["revertTo"];
+        size_t row = 0;
+        const json* a = arrayOf(ctrl, static_cast<uint32_t>(num(source, "deviceId")), &row);
+        if (a == nullptr) continue;
+        for (json& d : ctrl["drives"]) {
+            const uint32_t id = static_cast<uint32_t>(num(d, "deviceId"));
+            if (num(d, "enclosure", 0xFFFF) != num(back, "enclosure") || num(d, "slot") != num(back, "slot") ||
+                id == num(back, "deviceId") || driveFwState(d) != kPdUnconfiguredGood || isForeignDrive(ctrl, id) ||
+                !sameKind(d, source) || coercedSize(d) < num(*a, "sizeBlocks"))
+                continue;
+            startDriveOp(ctrl, source, "copyback");
+            source["ops"]["copyback"]["target"] = id;
+            logDriveEvent(ctrl, source, kEvtCopybackStarted, 0, "copyback started to drive " + std::to_string(id));
+            changeDriveState(ctrl, d, kPdCopyback);
+            started = true;
+            break;
+        }
+    }
+    return started;
+}
+
+}  // namespace simfw

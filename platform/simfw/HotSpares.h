@@ -1,0 +1,47 @@
+// What the simulated controller does when a member of an array leaves service: a hot spare of the
+// right kind takes its place and is rebuilt, the array is whole again when the rebuild ends, and
+// with copyback on a replacement in the old slot gets the data back while the spare becomes a
+// spare again. The events of each step are logged.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/simhost/SimHost.h"
+
+namespace simfw {
+
+using simhost::json;
+
+// The LDs' states before a change, so that those the change moved can be logged after it.
+class LdStateWatch {
+public:
+    explicit LdStateWatch(const json& ctrl);
+    void log(json& ctrl) const;
+
+private:
+    std::vector<std::pair<uint64_t, uint8_t>> before;
+};
+
+// The drive, a member of an array, went offline or failed: a spare takes its place when the
+// controller rebuilds on its own and the array's LDs can be rebuilt. The caller has set the
+// drive's new state and logged it.
+void memberLeft(json& ctrl, uint32_t deviceId);
+
+// A drive fails, goes offline or is pulled ("failed", "offline", "missing"), as a fault rule
+// asks; false when the controller has no such drive or the state is none of these.
+bool loseDrive(json& ctrl, uint32_t deviceId, const std::string& how);
+
+// A rebuild reached its end: the drive is online and its array whole again.
+void finishRebuild(json& ctrl, json& drive);
+// A copyback reached its end: its target takes the source's place in the array.
+void finishCopyback(json& ctrl, json& source);
+// Undoes the target's state of a copyback that stops before its end.
+void releaseCopybackTarget(json& ctrl, const json& source);
+// Starts the copybacks that can follow: a spare that took over a member, now online, whose
+// old slot holds a replacement, on a controller with copyback on. True when one started.
+bool followCopybacks(json& ctrl);
+
+}  // namespace simfw

@@ -1,0 +1,271 @@
+"""The simulated firmware over time, through the real binary: operations that progress with the
+host clock and end by themselves, hot spares that take over a member leaving service and give it
+back by copyback, the controller clock after a set, and the events the firmware logs.
+
+Each case builds its own host; the state's "simClock" runs the clock fast ("scale") or moves it
+only when an operation's progress is read ("step"), so the cases do not wait for real minutes."""
+
+import copy
+import json
+import time
+import unittest
+
+import simhost as sh
+
+TB = 1953525168
+SIZE = TB & ~2047
+AUTO_REBUILD_OFF = "00" * 19 + "01" + "00" * 44
+COPYBACK_OFF = "00" * 32 + "01" + "00" * 31
+
+
+def raid_host(level=1, members=2, spares=(), drives=(), operation_seconds=None, properties=None, clock=None,
+              faults=(), caps=(), second_array=False):
+    """Array 0 of `members` online SAS HDDs in slots 0.. carrying LD 0 of `level`; `spares` are
+    (device id, slot, extra drive members, spare record members); more drives in `drives`; with
+    `second_array` array 1 on drives 12 and 13 carrying LD 1, a RAID 1."""
+    d = [sh.drive(i, i, state="online") for i in range(members)]
+    spare_records = []
+    for device_id, slot, extra, record in spares:
+        d.append(sh.drive(device_id, slot, state="hotSpare", **extra))
+        spare_records.append(dict({"deviceId": device_id}, **record))
+    d += list(drives)
+    c = sh.controller(0, enclosures=[sh.enclosure(252, slots=16), sh.enclosure(253, slots=8)], drives=d,
+                      arrays=[sh.array(0, list(range(members)), size_blocks=SIZE)],
+                      logical_drives=[sh.logical_drive(0, 0, primary=level, blocks=SIZE)], spares=spare_records)
+    c["profile"]["capabilities"] += list(caps)
+    if second_array:
+        c["drives"] += [sh.drive(12, 12, state="online"), sh.drive(13, 13, state="online")]
+        c["arrays"].append(sh.array(1, [12, 13], size_blocks=SIZE))
+        c["logicalDrives"].append(sh.logical_drive(1, 1, primary=1, blocks=SIZE))
+    if operation_seconds:
+        c["profile"]["operationSeconds"] = operation_seconds
+    if properties:
+        c["profile"]["properties"] = properties
+    state = sh.host(c, faults=list(faults))
+    state["simClock"] = clock or {"scale": 1}
+    return state
+
+
+def run(words, state=None, state_path=None, env=None):
+    r = sh.run(words.split() + ["J"], state=state, state_path=state_path, env=dict({"TZ": "UTC"}, **(env or {})))
+    assert "Sanitizer" not in r.stderr and "runtime error" not in r.stderr, r.stderr[-2000:]
+    return r
+
+
+def response(r):
+    return json.loads(r.stdout)["Controllers"][0].get("Response Data", {})
+
+
+def ctrl(r):
+    return r.state["controllers"][0]
+
+
+def drive(state, device_id):
+    return next((d for d in state["controllers"][0]["drives"] if d["deviceId"] == device_id), None)
+
+
+def members(state):
+    return [e.get("deviceId", "missing") for e in state["controllers"][0]["arrays"][0]["drives"]]
+
+
+def vd_state(r):
+    return response(run("/c0/v0 show", r.state))["Virtual Drives"][0]["State"]
+
+
+def event_texts(state):
+    return [e["description"] for e in state["controllers"][0].get("events", [])]
+
+
+class HotSpareTakeover(unittest.TestCase):
+    def test_a_member_taken_offline_is_rebuilt_onto_the_spare_and_the_array_is_optimal_again(self):
+        # A thousand simulated seconds per real second: the two-minute rebuild ends within a blink.
+        state = raid_host(spares=[(4, 4, {}, {"dedicatedTo": [0]})], operation_seconds={"rebuild": 120},
+                          clock={"scale": 1000})
+        r = run("/c0/e252/s1 set offline", state)
+        self.assertEqual(0, r.code, r.stdout)
+        self.assertEqual([0, 4], members(r.state))
+        self.assertEqual(("rebuild", "unconfiguredGood"), (drive(r.state, 4)["state"], drive(r.state, 1)["state"]))
+        self.assertEqual([], ctrl(r)["spares"])
+        time.sleep(0.3)
+        # One run after the rebuild's time finds it done: nothing but time moved it.
+        after = run("/c0/v0 show", r.state)
+        self.assertEqual("Optl", response(after)["Virtual Drives"][0]["State"])
+        self.assertEqual("online", drive(after.state, 4)["state"])
+        texts = event_texts(after.state)
+        for expected in ("Drive 1 (e252/s1) changed from Online to Offline", "VD 0 changed from Optimal to Degraded",
+                         "Drive 4 (e252/s4) takes the place of drive 1 in array 0",
+                         "Drive 4 (e252/s4) rebuild started", "Drive 4 (e252/s4) rebuild complete",
+                         "VD 0 changed from Degraded to Optimal"):
+            self.assertIn(expected, texts)
+        self.assertLess(texts.index("Drive 4 (e252/s4) rebuild started"),
+                        texts.index("Drive 4 (e252/s4) rebuild complete"))
+
+    def test_the_rebuild_progresses_with_time_and_estimates_its_end(self):
+        # Each progress read moves the clock 60 s: a 240 s rebuild is a quarter further each time.
+        state = raid_host(spares=[(4, 4, {}, {})], operation_seconds={"rebuild": 240}, clock={"step": 60},
+                          caps=["supportPointInTimeProgress"])
+        r = run("/c0/e252/s0 set offline", state)
+        seen = []
+        for _ in range(5):
+            r = run("/c0/e252/s4 show rebuild", r.state)
+            row = response(r)[0]
+            seen.append((row["Progress%"], row["Status"], row["Estimated Time Left"]))
+        # Drives report whole percents; the program's percent of them rounds down.
+        self.assertEqual([(0, "In progress", "0 Seconds"), (24, "In progress", "2 Minutes"),
+                          (49, "In progress", "1 Minutes"), (74, "In progress", "50 Seconds"),
+                          ("-", "Not in progress", "-")], seen)
+        self.assertEqual("online", drive(r.state, 4)["state"])
+
+    def test_which_spare_stands_in(self):
+        ssd = {"media": "SSD"}
+        cases = [
+            # (name, spares, level, expected spare or None)
+            ("a dedicated spare before a global one", [(4, 4, {}, {}), (5, 5, {}, {"dedicatedTo": [0]})], 1, 5),
+            ("a spare of another array is not used", [(5, 5, {}, {"dedicatedTo": [1]})], 1, None),
+            ("one in the member's enclosure first", [(4, 0, {"enclosure": 253}, {}), (5, 5, {}, {})], 1, 5),
+            ("another medium is no stand-in", [(4, 4, ssd, {})], 1, None),
+            ("another interface is no stand-in", [(4, 4, {"interface": "SATA"}, {})], 1, None),
+            ("a smaller drive is no stand-in", [(4, 4, {"sizeBlocks": TB // 2}, {}), (5, 5, {}, {})], 1, 5),
+            ("RAID 0 has nothing to rebuild", [(4, 4, {}, {})], 0, None),
+        ]
+        for name, spares, level, expected in cases:
+            with self.subTest(name):
+                r = run("/c0/e252/s1 set offline", raid_host(level=level, spares=spares, second_array=True))
+                self.assertEqual(0, r.code, r.stdout)
+                self.assertEqual([0, expected if expected is not None else 1], members(r.state))
+                if expected is not None:
+                    self.assertEqual("rebuild", drive(r.state, expected)["state"])
+
+    def test_without_auto_rebuild_the_member_stays_offline(self):
+        r = run("/c0/e252/s1 set offline", raid_host(spares=[(4, 4, {}, {})], properties=AUTO_REBUILD_OFF))
+        self.assertEqual(([0, 1], "offline", "hotSpare"),
+                         (members(r.state), drive(r.state, 1)["state"], drive(r.state, 4)["state"]))
+
+    def test_a_fault_rule_fails_or_pulls_a_member(self):
+        for how, left_state in (("failed", "unconfiguredBad"), ("missing", None), ("offline", "unconfiguredGood")):
+            with self.subTest(how):
+                rule = {"driveState": how, "drive": 1, "count": 1}
+                r = run("/c0 show", raid_host(level=5, members=3, spares=[(4, 4, {}, {})], faults=[rule]))
+                self.assertEqual([0, 4, 2], members(r.state))
+                self.assertEqual("rebuild", drive(r.state, 4)["state"])
+                self.assertEqual(left_state, (drive(r.state, 1) or {}).get("state"))
+                # The same run already shows the array rebuilding.
+                self.assertIn("Rbld", r.stdout)
+
+    def test_a_rule_on_a_drive_the_array_cannot_lose_takes_the_ld_offline(self):
+        rule = {"driveState": "failed", "drive": 1, "count": 1}
+        r = run("/c0 show", raid_host(level=0, spares=[(4, 4, {}, {})], faults=[rule]))
+        self.assertEqual(([0, 1], "failed"), (members(r.state), drive(r.state, 1)["state"]))
+        self.assertEqual("OfLn", vd_state(r))
+
+
+class Copyback(unittest.TestCase):
+    def test_a_replacement_in_the_old_slot_gets_the_data_back_and_the_spare_is_a_spare_again(self):
+        state = raid_host(spares=[(4, 4, {}, {"dedicatedTo": [0], "revertible": True})],
+                          operation_seconds={"rebuild": 60, "copyback": 120}, clock={"step": 60})
+        r = run("/c0/e252/s1 set offline", state)
+        r = run("/c0/e252/s4 show rebuild", r.state)  # the clock moves on: the rebuild ends
+        self.assertEqual("online", drive(r.state, 4)["state"])
+        # Nothing to copy back to yet; then a new drive is put into slot 1.
+        state = copy.deepcopy(r.state)
+        drives = state["controllers"][0]["drives"]
+        drives[:] = [d for d in drives if d["deviceId"] != 1] + [sh.drive(9, 1)]
+        r = run("/c0/e252/s4 show copyback", state)
+        self.assertEqual("In progress", response(r)[0]["Status"])
+        self.assertEqual("copyback", drive(r.state, 9)["state"])
+        r = run("/c0/e252/s4 show copyback", r.state)
+        self.assertEqual([0, 9], members(r.state))
+        self.assertEqual(("online", "hotSpare"), (drive(r.state, 9)["state"], drive(r.state, 4)["state"]))
+        self.assertEqual([{"deviceId": 4, "dedicatedTo": [0], "revertible": True}], ctrl(r)["spares"])
+        self.assertIn("Drive 9 (e252/s1) copyback complete", event_texts(r.state))
+
+    def test_no_copyback_when_it_is_off_or_the_spare_does_not_revert(self):
+        for name, revertible, properties in (("copyback off", True, COPYBACK_OFF), ("not revertible", False, None)):
+            with self.subTest(name):
+                state = raid_host(spares=[(4, 4, {}, {"revertible": revertible})], drives=[sh.drive(9, 9)],
+                                  operation_seconds={"rebuild": 60}, clock={"step": 60}, properties=properties)
+                r = run("/c0/e252/s1 set offline", state)
+                r = run("/c0/e252/s4 show rebuild", r.state)
+                state = copy.deepcopy(r.state)
+                drive(state, 9)["slot"] = 1
+                drives = state["controllers"][0]["drives"]
+                drives[:] = [d for d in drives if d["deviceId"] != 1]
+                r = run("/c0/e252/s4 show copyback", state)
+                self.assertEqual("Not in progress", response(r)[0]["Status"])
+                self.assertEqual(("online", "unconfiguredGood"), (drive(r.state, 4)["state"], drive(r.state, 9)["state"]))
+
+
+class LdOperations(unittest.TestCase):
+    def test_a_check_ends_by_itself_reports_complete_for_a_minute_and_is_gone(self):
+        state = raid_host(operation_seconds={"cc": 100}, clock={"step": 0})
+        r = run("/c0/v0 start cc", state)
+        self.assertEqual(0, r.code, r.stdout)
+        state = copy.deepcopy(r.state)
+        started = state["controllers"][0]["logicalDrives"][0]["progress"]["timing"]["cc"]["startedAt"]
+        for offset, expected in ((50, (50, "In progress")), (100, (100, "Completed")), (170, ("-", "Not in progress"))):
+            state["simClock"]["nowMs"] = (started + offset) * 1000
+            r = run("/c0/v0 show cc", state)
+            row = response(r)["VD Operation Status"][0]
+            self.assertEqual(expected, (row["Progress%"], row["Status"]), offset)
+            state = copy.deepcopy(r.state)
+        self.assertIn("VD 0 consistency check complete", event_texts(state))
+
+    def test_an_older_state_operation_goes_on_from_where_it_stood(self):
+        state = raid_host(operation_seconds={"cc": 100, "rebuild": 100}, clock={"step": 0},
+                          drives=[sh.drive(5, 5, state="online")])
+        c = state["controllers"][0]
+        c["logicalDrives"][0]["progress"] = {"activeOps": 1, "cc": 32768, "ccSeconds": 50}
+        drive(state, 1)["state"] = "rebuild"
+        drive(state, 1)["rebuildPercent"] = 50
+        r = run("/c0/v0 show cc", state)
+        self.assertEqual(50, response(r)["VD Operation Status"][0]["Progress%"])
+        state = copy.deepcopy(r.state)
+        state["simClock"]["nowMs"] += 60 * 1000
+        r = run("/c0/v0 show cc", state)
+        self.assertEqual("Completed", response(r)["VD Operation Status"][0]["Status"])
+        self.assertEqual("online", drive(r.state, 1)["state"])
+
+
+class PatrolRead(unittest.TestCase):
+    def test_a_pass_reads_every_member_and_counts_an_iteration(self):
+        state = raid_host(members=3, operation_seconds={"patrolRead": 60}, clock={"step": 60})
+        state["controllers"][0]["patrolReadStatus"] = {"state": 0, "iterations": 4}
+        r = run("/c0 start patrolread", state)
+        self.assertEqual(0, r.code, r.stdout)
+        self.assertEqual(2, ctrl(r)["patrolReadStatus"]["state"])
+        r = run("/c0/e252/s0 show patrolread", r.state)
+        self.assertEqual("In progress", response(r)[0]["Status"])
+        r = run("/c0 show", r.state)
+        self.assertEqual({"state": 0, "iterations": 5, "done": 3}, ctrl(r)["patrolReadStatus"])
+        self.assertIn("Patrol read complete", event_texts(r.state))
+
+
+class ControllerClock(unittest.TestCase):
+    def test_the_clock_runs_from_the_time_set(self):
+        state = raid_host(clock={"step": 0})
+        r = run("/c0 set time=20250301 22:05:09", state)
+        self.assertEqual(0, r.code, r.stdout)
+        state = copy.deepcopy(r.state)
+        # An hour, a minute and a second later on the host clock.
+        state["simClock"]["nowMs"] += 3661 * 1000
+        r = run("/c0 show time", state)
+        self.assertEqual("2025/03/01 23:06:10", response(r)["Controller Properties"][0]["Value"])
+        r = run("/c0 show all", state)
+        self.assertEqual("03/01/2025, 23:06:10", response(r)["Basics"]["Current Controller Date/Time"])
+        r = run("/c0 show", state)
+        self.assertEqual("03/01/2025 23:06:10", response(r)["Controller Time"])
+        # The set itself is logged with the time it set; later events carry the running clock.
+        time_set = [e for e in state["controllers"][0]["events"] if e["code"] == 0x0409]
+        self.assertEqual(["Controller time set to 2025-03-01 22:05:09"], [e["description"] for e in time_set])
+        r = run("/c0/e252/s1 set offline", state)
+        (offline,) = [e for e in ctrl(r)["events"] if e["description"].endswith("from Online to Offline")]
+        self.assertEqual(time_set[0]["timeStamp"] + 3661, offline["timeStamp"])
+
+    def test_a_controller_that_was_never_set_keeps_its_answers(self):
+        r = run("/c0 show time", raid_host())
+        self.assertEqual([], [row.get("Value") for row in response(r).get("Controller Properties", [])
+                              if row.get("Value") not in (None, "-")])
+
+
+if __name__ == "__main__":
+    unittest.main()
