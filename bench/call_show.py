@@ -5,7 +5,7 @@ Builds hosts of 1x60, 2x120, 4x24 and 4x240 drives (controllers x drives each: R
 VD each over half the drives, two spares, the rest unconfigured). Each command runs with the default
 debug level and with "nolog"; every run is started directly (no shell) and paired with a /bin/true
 run, and the figure is the median of the per-pair ratios ravcli / true, with its spread (quartiles
-and extremes). Then: the growth from 4x24 to 4x240 drives, the firmware commands per drive with the
+and extremes); the medians of the wall and CPU times follow (CPU time varies less on a busy machine). Then: the growth from 4x24 to 4x240 drives, the firmware commands per drive with the
 most-sent opcode and the most any one target got, and the debug-log lines one run writes.
 
 "--startup" measures "ravcli version" the same way on a host without controllers and on the 4x240
@@ -100,27 +100,32 @@ class Bench:
             os.remove(path)
 
     def _timed(self, argv, env):
+        """Wall seconds, exit code and CPU seconds (user and system) of one run."""
         start = time.perf_counter()
-        code = subprocess.run(argv, cwd=self.work, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL).returncode
-        return time.perf_counter() - start, code
+        p = subprocess.Popen(argv, cwd=self.work, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(p.pid, 0)
+        took = time.perf_counter() - start
+        p.returncode = os.waitstatus_to_exitcode(status)
+        return took, p.returncode, usage.ru_utime + usage.ru_stime
 
     def paired(self, args):
         """Per run: the ravcli time over the time of a /bin/true run beside it (their order alternates),
-        and the ravcli times; returns (ratios, seconds, exit codes)."""
-        ratios, seconds, codes = [], [], set()
+        and the ravcli times; returns (ratios, wall seconds, CPU seconds, exit codes)."""
+        ratios, seconds, cpu, codes = [], [], [], set()
         for i in range(self.runs):
             self._reset()
             if i % 2 == 0:
-                base, _ = self._timed([TRUE], self.env)
-                took, code = self._timed([self.ravcli] + args, self.env)
+                base = self._timed([TRUE], self.env)[0]
+                took, code, used = self._timed([self.ravcli] + args, self.env)
             else:
-                took, code = self._timed([self.ravcli] + args, self.env)
-                base, _ = self._timed([TRUE], self.env)
+                took, code, used = self._timed([self.ravcli] + args, self.env)
+                base = self._timed([TRUE], self.env)[0]
             ratios.append(took / base)
             seconds.append(took)
+            cpu.append(used)
             codes.add(code)
-        return ratios, seconds, codes
+        return ratios, seconds, cpu, codes
 
     def traced(self, args):
         """One traced run: its packets (simhost's dicts), exit code, stdout and debug-log lines."""
@@ -199,11 +204,12 @@ def measure_reports(bench, sizes, problems):
                    "most": most, "most_n": most_n, "repeated": repeated, "repeated_n": repeated_n,
                    "log_lines": log_lines}
             for level, extra in LEVELS:
-                ratios, seconds, codes = bench.paired(args + extra)
+                ratios, seconds, cpu, codes = bench.paired(args + extra)
                 if codes != {0}:
                     problems.append("%s %s %s: exit status %s" % (size_name(size), name, level, sorted(codes)))
                 row[level] = spread(ratios)
                 row[level + "_ms"] = 1000 * statistics.median(seconds)
+                row[level + "_cpu"] = 1000 * statistics.median(cpu)
             rows.append(row)
     return rows
 
@@ -217,12 +223,14 @@ def print_reports(rows):
         print("%-6s %-10s %6d  %-44s  %-44s" % (size_name(r["size"]), r["command"], r["drives"],
                                                  spread_text(r["default"]), spread_text(r["nolog"])))
     print()
-    print("%-6s %-10s %9s %8s %9s  %-26s %-26s %10s" % ("host", "command", "ms dflt", "ms nolog", "pkt/drive",
-                                                       "most sent (per drive)", "most to one target",
-                                                       "log lines"))
+    print("Medians in ms: wall and CPU (user + system) time of the ravcli runs")
+    print("%-6s %-10s %8s %8s %8s %8s %9s  %-26s %-26s %10s" % (
+        "host", "command", "wall dfl", "cpu dfl", "wall nol", "cpu nol", "pkt/drive", "most sent (per drive)",
+        "most to one target", "log lines"))
     for r in rows:
-        print("%-6s %-10s %9.1f %8.1f %9.2f  %-26s %-26s %10d" % (
-            size_name(r["size"]), r["command"], r["default_ms"], r["nolog_ms"], r["packets"] / r["drives"],
+        print("%-6s %-10s %8.1f %8.1f %8.1f %8.1f %9.2f  %-26s %-26s %10d" % (
+            size_name(r["size"]), r["command"], r["default_ms"], r["default_cpu"], r["nolog_ms"], r["nolog_cpu"],
+            r["packets"] / r["drives"],
             "%s %d (%.2f)" % (r["most"], r["most_n"], r["most_n"] / r["drives"]),
             "%s %d" % (r["repeated"], r["repeated_n"]), r["log_lines"]))
     by = {(r["size"], r["command"]): r for r in rows}
@@ -244,9 +252,10 @@ def measure_startup(bench):
     print("ravcli version, paired runs: median of ravcli / %s per pair (quartiles, range)" % TRUE)
     for name, host in (("empty host", simhost.host()), ("4x240 state", build_host(4, 240))):
         bench.use(host)
-        ratios, seconds, codes = bench.paired(["version"])
-        print("%-12s %s, median %.2f ms%s" % (name, spread_text(spread(ratios)), 1000 * statistics.median(seconds),
-                                              "" if codes == {0} else ", exit status %s" % sorted(codes)))
+        ratios, seconds, cpu, codes = bench.paired(["version"])
+        print("%-12s %s, median %.2f ms wall, %.2f ms CPU%s" % (
+            name, spread_text(spread(ratios)), 1000 * statistics.median(seconds), 1000 * statistics.median(cpu),
+            "" if codes == {0} else ", exit status %s" % sorted(codes)))
 
 
 def main():
