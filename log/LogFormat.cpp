@@ -8,6 +8,16 @@ namespace {
 
 enum class Length { kInt, kChar, kShort, kLong, kLongLong, kSize, kMax, kDiff };
 
+struct LengthName {
+    const char* name;
+    Length length;
+};
+
+// Longer names first: "hh" before "h", "ll" before "l".
+const LengthName kLengths[] = {{"hh", Length::kChar}, {"h", Length::kShort}, {"ll", Length::kLongLong},
+                               {"l", Length::kLong},  {"z", Length::kSize},  {"j", Length::kMax},
+                               {"t", Length::kDiff}};
+
 struct Out {
     char* at;
     char* end;  // one before the last byte, kept for the NUL
@@ -102,27 +112,13 @@ int formatLogMessage(char* out, size_t room, const char* format, va_list ap) {
             ++f;
         }
         Length length = Length::kInt;
-        if (f[0] == 'h' && f[1] == 'h') {
-            length = Length::kChar;
-            f += 2;
-        } else if (f[0] == 'h') {
-            length = Length::kShort;
-            ++f;
-        } else if (f[0] == 'l' && f[1] == 'l') {
-            length = Length::kLongLong;
-            f += 2;
-        } else if (f[0] == 'l') {
-            length = Length::kLong;
-            ++f;
-        } else if (f[0] == 'z') {
-            length = Length::kSize;
-            ++f;
-        } else if (f[0] == 'j') {
-            length = Length::kMax;
-            ++f;
-        } else if (f[0] == 't') {
-            length = Length::kDiff;
-            ++f;
+        for (const LengthName& l : kLengths) {
+            size_t n = strlen(l.name);
+            if (strncmp(f, l.name, n) == 0) {
+                length = l.length;
+                f += n;
+                break;
+            }
         }
         char conversion = *f++;
         bool plainSpec = !zero && width == 0 && length == Length::kInt;
