@@ -257,7 +257,6 @@ void DebugLogger::flush(const char* text) {
     }
     endBlock();
     writePending();
-    used = 0;
 }
 
 void DebugLogger::close() {
