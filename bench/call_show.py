@@ -6,7 +6,8 @@ VD each over half the drives, two spares, the rest unconfigured). Each command r
 debug level and with "nolog"; every run is started directly (no shell) and paired with a /bin/true
 run, and the figure is the median of the per-pair ratios ravcli / true, with its spread (quartiles
 and extremes); the medians of the wall and CPU times follow (CPU time varies less on a busy machine). Then: the growth from 4x24 to 4x240 drives, the firmware commands per drive with the
-most-sent opcode and the most any one target got, and the debug-log lines one run writes.
+most-sent opcode and the most any one target got, and the debug-log lines one run writes (empty
+lines not counted).
 
 "--startup" measures "ravcli version" the same way on a host without controllers and on the 4x240
 state file (bench/startup.sh).
