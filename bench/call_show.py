@@ -1,18 +1,24 @@
 #!/usr/bin/env python3
-"""Cost of "ravcli /call show J" on large simulated hosts, beside "ravcli version".
+"""Cost of "ravcli /call show J" and "/call show all J" on large simulated hosts, beside /bin/true.
 
-Builds hosts of 1x60, 2x120 and 4x240 drives (controllers x drives each, with drive groups, VDs and
-spares), times both commands (median of several runs), reads one packet trace per host and prints
-the firmware commands per drive, the most often any one drive was asked for its info, and whether
-time and commands grow linearly with the drives.
+Builds hosts of 1x60, 2x120, 4x24 and 4x240 drives (controllers x drives each: RAID 5 groups with one
+VD each over half the drives, two spares, the rest unconfigured). Each command runs with the default
+debug level and with "nolog"; every run is started directly (no shell) and paired with a /bin/true
+run, and the figure is the median of the per-pair ratios ravcli / true, with its spread (quartiles
+and extremes); the medians of the wall and CPU times follow (CPU time varies less on a busy machine). Then: the growth from 4x24 to 4x240 drives, the firmware commands per drive with the
+most-sent opcode and the most any one target got, and the debug-log lines one run writes (empty
+lines not counted).
 
-Then the full report "/call show all J" on the 4x240 host: its time, packets and repeated reads.
+"--startup" measures "ravcli version" the same way on a host without controllers and on the 4x240
+state file (bench/startup.sh).
 
-Usage: bench/call_show.py [path/to/ravcli] [--runs N]   (default: the release build, built when missing)
+Usage: bench/call_show.py [path/to/ravcli] [--runs N] [--hosts 4x240,...] [--startup]
+(default: the release build, built when missing)
 """
 
 import argparse
 import collections
+import glob
 import json
 import os
 import shutil
@@ -26,10 +32,14 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import simhost  # noqa: E402
 
-SIZES = ((1, 60), (2, 120), (4, 240))  # (controllers, drives per controller)
+SIZES = ((1, 60), (2, 120), (4, 24), (4, 240))  # (controllers, drives per controller)
+GROWTH = ((4, 24), (4, 240))  # same controllers, ten times the drives
 SLOTS = 60  # drives per enclosure
 GROUP = 8  # drives per drive group; every other group's worth of drives stays unconfigured
 ENCLOSURE_BASE = 1000  # enclosure device ids, apart from the drives'
+COMMANDS = (("show J", ["/call", "show", "J"]), ("show all J", ["/call", "show", "all", "J"]))
+LEVELS = (("default", []), ("nolog", ["nolog"]))
+TRUE = "/bin/true"
 
 
 def build_controller(ctrl_id, drives):
@@ -57,7 +67,13 @@ def build_host(controllers, drives):
     return simhost.host(*[build_controller(c, drives) for c in range(controllers)])
 
 
+def size_name(size):
+    return "%dx%d" % size
+
+
 class Bench:
+    """Runs in one scratch folder; every run starts from the same state text and without a debug log."""
+
     def __init__(self, ravcli, runs):
         self.ravcli, self.runs = ravcli, runs
         self.work = tempfile.mkdtemp(prefix="ravcli-bench-")
@@ -66,137 +82,208 @@ class Bench:
             os.symlink(lib, os.path.join(self.work, "libquarrix.so"))
         self.state = os.path.join(self.work, "simhost.json")
         self.trace = os.path.join(self.work, "trace.txt")
+        self.env = dict(os.environ, QUARRIX_SIM_STATE=self.state,
+                        QXDRV_SIM_STATE=os.path.join(self.work, "driver.json"))
+        self.env.pop("QUARRIX_SIM_TRACE", None)
+        simhost.write_state(self.env["QXDRV_SIM_STATE"], simhost.NO_ADAPTERS)
+        self.state_text = None
 
     def close(self):
         shutil.rmtree(self.work, ignore_errors=True)
 
-    def _run(self, args, host, trace=False):
-        """One run on a fresh copy of `host`; returns (seconds, exit code, stdout)."""
-        simhost.write_state(self.state, host)
-        env = dict(os.environ, QUARRIX_SIM_STATE=self.state,
-                   QXDRV_SIM_STATE=os.path.join(self.work, "driver.json"))
-        simhost.write_state(env["QXDRV_SIM_STATE"], simhost.NO_ADAPTERS)
-        env.pop("QUARRIX_SIM_TRACE", None)
-        if trace:
-            if os.path.exists(self.trace):
-                os.remove(self.trace)
-            env["QUARRIX_SIM_TRACE"] = self.trace
+    def use(self, host):
+        self.state_text = json.dumps(host, indent=2)
+
+    def _reset(self):
+        with open(self.state, "w") as f:
+            f.write(self.state_text)
+        for path in glob.glob(os.path.join(self.work, "ravcli.log*")):
+            os.remove(path)
+
+    def _timed(self, argv, env):
+        """Wall seconds, exit code and CPU seconds (user and system) of one run."""
         start = time.perf_counter()
+        p = subprocess.Popen(argv, cwd=self.work, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(p.pid, 0)
+        took = time.perf_counter() - start
+        p.returncode = os.waitstatus_to_exitcode(status)
+        return took, p.returncode, usage.ru_utime + usage.ru_stime
+
+    def paired(self, args):
+        """Per run: the ravcli time over the time of a /bin/true run beside it (their order alternates),
+        and the ravcli times; returns (ratios, wall seconds, CPU seconds, exit codes)."""
+        ratios, seconds, cpu, codes = [], [], [], set()
+        for i in range(self.runs):
+            self._reset()
+            if i % 2 == 0:
+                base = self._timed([TRUE], self.env)[0]
+                took, code, used = self._timed([self.ravcli] + args, self.env)
+            else:
+                took, code, used = self._timed([self.ravcli] + args, self.env)
+                base = self._timed([TRUE], self.env)[0]
+            ratios.append(took / base)
+            seconds.append(took)
+            cpu.append(used)
+            codes.add(code)
+        return ratios, seconds, cpu, codes
+
+    def traced(self, args):
+        """One traced run: its packets (simhost's dicts), exit code, stdout and debug-log lines."""
+        self._reset()
+        if os.path.exists(self.trace):
+            os.remove(self.trace)
+        env = dict(self.env, QUARRIX_SIM_TRACE=self.trace)
         p = subprocess.run([self.ravcli] + args, cwd=self.work, env=env, stdin=subprocess.DEVNULL,
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        return time.perf_counter() - start, p.returncode, p.stdout
-
-    def median_ms(self, args, host):
-        return 1000 * statistics.median(self._run(args, host)[0] for _ in range(self.runs))
-
-    def traced(self, args, host):
-        """The packets of one traced run, as simhost's dicts, and the run's exit code and stdout."""
-        _, code, out = self._run(args, host, trace=True)
         with open(self.trace) as f:
             lines = [line.rstrip("\n") for line in f]
-        return simhost.Run(out, "", code, lines, self.state).packets(), code, out
+        log_lines = 0
+        for path in glob.glob(os.path.join(self.work, "ravcli.log*")):
+            with open(path, "rb") as f:
+                log_lines += sum(1 for line in f if line != b"\n")
+        return simhost.Run(p.stdout, "", p.returncode, lines, self.state).packets(), p.returncode, p.stdout, log_lines
 
 
-def repeats(packets):
-    """Per opcode (or packet type for pass-through): the most calls with the same controller and
-    target (mailbox, or device id), and how many targets got that many."""
-    counts = collections.Counter()
+def spread(values):
+    """median, quartiles and extremes of a list."""
+    ordered = sorted(values)
+    if len(ordered) >= 4:
+        q1, _, q3 = statistics.quantiles(ordered, n=4)
+    else:
+        q1, q3 = ordered[0], ordered[-1]
+    return {"median": statistics.median(ordered), "q1": q1, "q3": q3, "min": ordered[0], "max": ordered[-1]}
+
+
+def spread_text(s, unit="x"):
+    return "%.1f%s (quartiles %.1f-%.1f, range %.1f-%.1f)" % (s["median"], unit, s["q1"], s["q3"], s["min"],
+                                                              s["max"])
+
+
+def opcode_counts(packets):
+    """Per opcode (or packet type for pass-through and library calls): packets sent, and the most sent
+    to one target (controller and mailbox or device id)."""
+    sent = collections.Counter()
+    per_target = collections.Counter()
     for p in packets:
         if "opcode" in p:
-            counts[(p["opcode"], p["ctrl"], p.get("mbox", ""))] += 1
-        elif "dev" in p:
-            counts[("packet " + p["packet"], p.get("ctrl", ""), p["dev"])] += 1
-    worst = {}
-    for (op, _, _), n in counts.items():
-        top, many = worst.get(op, (0, 0))
-        worst[op] = (n, 1) if n > top else (top, many + (n == top))
-    return worst
+            op, target = p["opcode"], (p.get("ctrl", ""), p.get("mbox", ""))
+        else:
+            op, target = "packet " + p["packet"], (p.get("ctrl", ""), p.get("dev", ""))
+        sent[op] += 1
+        per_target[(op, target)] += 1
+    top = collections.Counter()
+    for (op, _), n in per_target.items():
+        top[op] = max(top[op], n)
+    return sent, top
 
 
-def show_all(bench, host, size, problems):
-    """The full report of every controller: one traced run for its packets, then the median time."""
-    packets, code, out = bench.traced(["/call", "show", "all", "J"], host)
-    try:
-        controllers = len(json.loads(out)["Controllers"])
-    except (ValueError, KeyError, TypeError):
-        controllers = 0
-        problems.append("%s: show all stdout is not one JSON document" % size)
-    if controllers != len(host["controllers"]):
-        problems.append("%s: show all answered %d controllers" % (size, controllers))
-    worst = repeats(packets)
-    drives = sum(len(c["drives"]) for c in host["controllers"])
-    return {"size": size, "drives": drives, "ms": bench.median_ms(["/call", "show", "all", "J"], host),
-            "packets": len(packets), "worst": worst, "code": code,
-            "pd_top": worst.get("0x%08X" % simhost.PD_GET_INFO, (0, 0))[0],
-            "unmodelled": sum(1 for p in packets if p.get("unmodelled"))}
+def measure_reports(bench, sizes, problems):
+    rows = []
+    for size in sizes:
+        host = build_host(*size)
+        drives = size[0] * size[1]
+        bench.use(host)
+        for name, args in COMMANDS:
+            packets, code, out, log_lines = bench.traced(args)
+            try:
+                answered = len(json.loads(out)["Controllers"])
+            except (ValueError, KeyError, TypeError):
+                answered = -1
+                problems.append("%s %s: stdout is not one JSON document" % (size_name(size), name))
+            if answered >= 0 and answered != size[0]:
+                problems.append("%s %s: %d controllers answered" % (size_name(size), name, answered))
+            if code != 0:
+                problems.append("%s %s: exit status %d" % (size_name(size), name, code))
+            unmodelled = sum(1 for p in packets if p.get("unmodelled"))
+            if unmodelled:
+                problems.append("%s %s: %d unmodelled packets" % (size_name(size), name, unmodelled))
+            sent, top = opcode_counts(packets)
+            most, most_n = sent.most_common(1)[0] if sent else ("-", 0)
+            repeated, repeated_n = top.most_common(1)[0] if top else ("-", 0)
+            row = {"size": size, "command": name, "drives": drives, "packets": len(packets),
+                   "most": most, "most_n": most_n, "repeated": repeated, "repeated_n": repeated_n,
+                   "log_lines": log_lines}
+            for level, extra in LEVELS:
+                ratios, seconds, cpu, codes = bench.paired(args + extra)
+                if codes != {0}:
+                    problems.append("%s %s %s: exit status %s" % (size_name(size), name, level, sorted(codes)))
+                row[level] = spread(ratios)
+                row[level + "_ms"] = 1000 * statistics.median(seconds)
+                row[level + "_cpu"] = 1000 * statistics.median(cpu)
+            rows.append(row)
+    return rows
+
+
+def print_reports(rows):
+    print("Paired runs: median of ravcli / %s per pair (quartiles, range)" % TRUE)
+    print()
+    head = "%-6s %-10s %6s  %-44s  %-44s" % ("host", "command", "drives", "default level", "nolog")
+    print(head)
+    for r in rows:
+        print("%-6s %-10s %6d  %-44s  %-44s" % (size_name(r["size"]), r["command"], r["drives"],
+                                                 spread_text(r["default"]), spread_text(r["nolog"])))
+    print()
+    print("Medians in ms: wall and CPU (user + system) time of the ravcli runs")
+    print("%-6s %-10s %8s %8s %8s %8s %9s  %-26s %-26s %10s" % (
+        "host", "command", "wall dfl", "cpu dfl", "wall nol", "cpu nol", "pkt/drive", "most sent (per drive)",
+        "most to one target", "log lines"))
+    for r in rows:
+        print("%-6s %-10s %8.1f %8.1f %8.1f %8.1f %9.2f  %-26s %-26s %10d" % (
+            size_name(r["size"]), r["command"], r["default_ms"], r["default_cpu"], r["nolog_ms"], r["nolog_cpu"],
+            r["packets"] / r["drives"],
+            "%s %d (%.2f)" % (r["most"], r["most_n"], r["most_n"] / r["drives"]),
+            "%s %d" % (r["repeated"], r["repeated_n"]), r["log_lines"]))
+    by = {(r["size"], r["command"]): r for r in rows}
+    small, large = GROWTH
+    lines = []
+    for name, _ in COMMANDS:
+        if (small, name) in by and (large, name) in by:
+            for level, _ in LEVELS:
+                a, b = by[(small, name)][level]["median"], by[(large, name)][level]["median"]
+                lines.append("growth %s -> %s, %s, %s: %.2f x (drives x %d)" % (
+                    size_name(small), size_name(large), name, level, b / a,
+                    (large[0] * large[1]) // (small[0] * small[1])))
+    if lines:
+        print()
+        print("\n".join(lines))
+
+
+def measure_startup(bench):
+    print("ravcli version, paired runs: median of ravcli / %s per pair (quartiles, range)" % TRUE)
+    for name, host in (("empty host", simhost.host()), ("4x240 state", build_host(4, 240))):
+        bench.use(host)
+        ratios, seconds, cpu, codes = bench.paired(["version"])
+        print("%-12s %s, median %.2f ms wall, %.2f ms CPU%s" % (
+            name, spread_text(spread(ratios)), 1000 * statistics.median(seconds), 1000 * statistics.median(cpu),
+            "" if codes == {0} else ", exit status %s" % sorted(codes)))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("ravcli", nargs="?", default=os.path.join(ROOT, "build", "release", "bin", "ravcli"))
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=15, help="paired runs per figure (default 15)")
+    parser.add_argument("--hosts", default=",".join(size_name(s) for s in SIZES),
+                        help="comma-separated hosts, e.g. 4x24,4x240")
+    parser.add_argument("--startup", action="store_true", help="measure 'ravcli version' only")
     opts = parser.parse_args()
     if not os.path.exists(opts.ravcli):
         subprocess.run(["bash", "-c", '. ./scripts_common.sh && RAV_ROOT=$PWD rav_build "$PWD/build/release" '
                         "-DCMAKE_BUILD_TYPE=Release"], cwd=ROOT, check=True)
-    bench = Bench(os.path.abspath(opts.ravcli), opts.runs)
-    rows, findings, problems = [], [], []
+    sizes = []
+    for word in opts.hosts.split(","):
+        c, _, d = word.partition("x")
+        sizes.append((int(c), int(d)))
+    bench = Bench(os.path.abspath(opts.ravcli), max(1, opts.runs))
+    problems = []
     try:
-        for controllers, per in SIZES:
-            host = build_host(controllers, per)
-            drives = controllers * per
-            packets, code, out = bench.traced(["/call", "show", "J"], host)
-            try:
-                json.loads(out)
-            except ValueError:
-                problems.append("%dx%d: stdout is not one JSON document" % (controllers, per))
-            if code != 0:
-                problems.append("%dx%d: exit status %d" % (controllers, per, code))
-            info = [p for p in packets if p.get("opcode") == "0x%08X" % simhost.PD_GET_INFO]
-            unmodelled = sum(1 for p in packets if p.get("unmodelled"))
-            worst = repeats(packets)
-            pd_top = worst.get("0x%08X" % simhost.PD_GET_INFO, (0, 0))[0]
-            for op, (n, many) in sorted(worst.items()):
-                if n > 1:  # the same read sent again to the same target
-                    findings.append("%dx%d: %s sent up to %d times to the same target (%d targets)" % (
-                        controllers, per, op, n, many))
-            version = bench.median_ms(["version"], host)
-            show = bench.median_ms(["/call", "show", "J"], host)
-            rows.append({"size": "%dx%d" % (controllers, per), "drives": drives, "version": version, "show": show,
-                         "per_drive_ms": (show - version) / drives, "packets": len(packets),
-                         "per_drive_packets": len(packets) / drives, "pd_info": len(info), "pd_top": pd_top,
-                         "unmodelled": unmodelled, "code": code})
-        full = show_all(bench, build_host(*SIZES[-1]), "%dx%d" % SIZES[-1], problems)
+        if opts.startup:
+            measure_startup(bench)
+            return
+        rows = measure_reports(bench, sizes, problems)
     finally:
         bench.close()
-
-    print("%-7s %6s %11s %11s %10s %8s %9s %8s %8s %6s %4s" % (
-        "host", "drives", "version ms", "show J ms", "ms/drive", "packets", "pkt/drive", "PD info", "max/drv",
-        "unmod", "rc"))
-    for r in rows:
-        print("%-7s %6d %11.1f %11.1f %10.3f %8d %9.2f %8d %8d %6d %4d" % (
-            r["size"], r["drives"], r["version"], r["show"], r["per_drive_ms"], r["packets"],
-            r["per_drive_packets"], r["pd_info"], r["pd_top"], r["unmodelled"], r["code"]))
-
-    small, large = rows[0], rows[-1]
-    packet_ratio = large["per_drive_packets"] / small["per_drive_packets"]
-    time_ratio = large["per_drive_ms"] / small["per_drive_ms"] if small["per_drive_ms"] > 0 else float("nan")
-    print()
-    print("per-drive ratio %s/%s: packets %.2f, time %.2f (1.00 is linear)" % (
-        large["size"], small["size"], packet_ratio, time_ratio))
-    once = all(r["pd_top"] <= 1 for r in rows)
-    print("drive info fetched at most once per drive: %s" % ("yes" if once else "no"))
-    print("packets linear in drives (ratio <= 1.25): %s" % ("yes" if packet_ratio <= 1.25 else "no"))
-    print("time linear in drives (ratio <= 1.5): %s" % ("yes" if time_ratio <= 1.5 else "no"))
-    print()
-    print("/call show all J on %s: %.1f ms, %d packets (%.2f per drive), PD info max %d per drive, %d unmodelled, "
-          "rc %d" % (full["size"], full["ms"], full["packets"], full["packets"] / full["drives"], full["pd_top"],
-                     full["unmodelled"], full["code"]))
-    for op, (n, many) in sorted(full["worst"].items()):
-        if n > 1:
-            print("show all repeat: %s sent up to %d times to the same target (%d targets)" % (op, n, many))
-    for line in findings:
-        print("repeat: " + line)
+    print_reports(rows)
     for line in problems:
         print("problem: " + line)
 

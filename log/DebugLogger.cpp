@@ -79,7 +79,7 @@ void DebugLogger::release() {
     instance = nullptr;
 }
 
-DebugLogger::DebugLogger(int skipConfig) : used(0), immediate(0), file(nullptr) {
+DebugLogger::DebugLogger(int skipConfig) : used(0), immediate(0), file(nullptr), pending(0) {
     allocBuffer();
     readConfig(skipConfig);
     if (settings.debugLevel != 0) file = FileIO::getInstance()->openAppendRegular(settings.logFileName, "a");
@@ -96,14 +96,15 @@ DebugLogger::~DebugLogger() {
 }
 
 void DebugLogger::allocBuffer() {
-    if (logBuffer == nullptr) logBuffer = new char[kBufferSize];
-    memset(logBuffer, 0, kBufferSize);
+    // The text is kept by length, so the buffer needs no zero fill.
+    if (logBuffer == nullptr) logBuffer = new char[kWriteSize];
     used = 0;
+    pending = 0;
 }
 
 void DebugLogger::clearBuffer() {
-    if (logBuffer != nullptr) memset(logBuffer, 0, kBufferSize);
     used = 0;
+    pending = 0;
 }
 
 // Without opening it: a FIFO planted under a rotated log's name must not hold the run.
@@ -186,6 +187,8 @@ void DebugLogger::readConfig(int skipConfig) {
 }
 
 void DebugLogger::rotate() {
+    // What is gathered belongs to the file before it is renamed.
+    writePending();
     const char* name = settings.logFileName;
     // Only a regular file is measured, renamed or removed; a link is left alone.
     struct stat st;
@@ -204,32 +207,54 @@ void DebugLogger::rotate() {
     if (isAbsent(newer) || isRegularFile(newer)) io->rename(name, newer);
 }
 
-void DebugLogger::addLine(const char* line) {
+void DebugLogger::addLine(const char* line) { addLine(line, line == nullptr ? 0 : strlen(line)); }
+
+void DebugLogger::addLine(const char* line, size_t length) {
+    if (line == nullptr) return;
     if (immediate != 0) {
-        flush(line);
+        if (settings.debugLevel == 0 || file == nullptr) return;
+        FileIO* io = FileIO::getInstance();
+        io->write(line, 1, length, file);
+        io->write("\n", 1, 1, file);
+        io->flush(file);
         return;
     }
     if (file == nullptr || logBuffer == nullptr) return;
-    size_t len = strlen(line);
-    if (len + 2 > kBufferSize) len = kBufferSize - 2;
-    if (used + len + 1 >= kBufferSize) flush("");
-    memcpy(logBuffer + used, line, len);
-    used += static_cast<uint32_t>(len);
-    logBuffer[used++] = '\n';
-    logBuffer[used] = '\0';
+    if (length + 2 > kBufferSize) length = kBufferSize - 2;
+    // A block holds its lines with at least one byte to spare.
+    if (used + length + 1 >= kBufferSize) endBlock();
+    if (pending + length + 1 > kWriteSize) writePending();
+    memcpy(logBuffer + pending, line, length);
+    pending += static_cast<uint32_t>(length);
+    logBuffer[pending++] = '\n';
+    used += static_cast<uint32_t>(length + 1);
+}
+
+void DebugLogger::endBlock() {
+    if (logBuffer == nullptr) return;
+    if (pending + 1 > kWriteSize) writePending();
+    logBuffer[pending++] = '\n';
+    used = 0;
+}
+
+void DebugLogger::writePending() {
+    if (pending == 0 || logBuffer == nullptr) return;
+    if (file != nullptr) {
+        FileIO* io = FileIO::getInstance();
+        io->write(logBuffer, 1, pending, file);
+        io->flush(file);
+    }
+    pending = 0;
 }
 
 void DebugLogger::flush(const char* text) {
     if (settings.debugLevel == 0 || file == nullptr) return;
-    FileIO* io = FileIO::getInstance();
     if (immediate != 0) {
-        io->printf(file, "%s\n", text);
-        io->flush(file);
+        addLine(text == nullptr ? "" : text);
         return;
     }
-    io->printf(file, "%s\n", logBuffer != nullptr ? logBuffer : "");
-    io->flush(file);
-    clearBuffer();
+    endBlock();
+    writePending();
 }
 
 void DebugLogger::close() {
@@ -241,6 +266,7 @@ void DebugLogger::close() {
 }
 
 void DebugLogger::flushAtExit() {
-    if (instance == nullptr || instance->immediate != 0 || instance->used == 0) return;
-    instance->flush("");
+    if (instance == nullptr || instance->immediate != 0) return;
+    if (instance->used != 0) instance->endBlock();
+    instance->writePending();
 }

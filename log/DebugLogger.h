@@ -1,14 +1,17 @@
 // The debug log: level filter, buffered or immediate writing, configuration file, rotation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/FileIO.h"
 
 class DebugLogger {
 public:
-    // The log buffer of buffered mode.
-    static const uint32_t kBufferSize = 32768;
+    // A block of buffered mode: the file gets an empty line after each block's lines.
+    static constexpr uint32_t kBufferSize = 32768;
+    // Buffered blocks are gathered and written in pieces of up to this many bytes.
+    static constexpr uint32_t kWriteSize = 256 * 1024;
     // LOGFILENAME holds at most this many characters; longer values are cut.
     static const uint32_t kNameMax = 63;
     // The configuration file holds a few settings; a larger one is not read.
@@ -42,6 +45,8 @@ public:
     static void setRotateCount(int count);
 
     void addLine(const char* line);
+    // addLine for a line of known length.
+    void addLine(const char* line, size_t length);
     void flush(const char* text);
     void close();
     void clearBuffer();
@@ -59,12 +64,20 @@ public:
     static void flushAtExit();
 
 private:
+    // Ends the current block with its empty line.
+    void endBlock();
+    // Writes the gathered text to the file.
+    void writePending();
+
     explicit DebugLogger(int skipConfig);
     ~DebugLogger();
     DebugLogger(const DebugLogger&) = delete;
     DebugLogger& operator=(const DebugLogger&) = delete;
 
+    // Bytes of the current block.
     uint32_t used;
     uint8_t immediate;
     FileHandle* file;
+    // Bytes gathered in the log buffer, whole blocks and the current one.
+    uint32_t pending;
 };

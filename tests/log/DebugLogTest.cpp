@@ -137,21 +137,42 @@ TEST_F(DebugLogTest, ImmediateModeWritesEachLineAtOnce) {
 
 TEST_F(DebugLogTest, FullBufferIsWrittenInBlocksWithoutLosingLines) {
     DebugLogger::getInstance(0);
-    const int lines = 2000;
-    for (int i = 0; i < lines; ++i) debugLog(1, "line %05d %s", i, std::string(20, 'x').c_str());
+    // Lines of varying length, more of them than the buffer gathers before writing.
+    const int lines = 8000;
+    for (int i = 0; i < lines; ++i) debugLog(1, "line %05d %s", i, std::string(i % 97, 'x').c_str());
     EXPECT_GT(readFile("ravcli.log").size(), 0u);
     DebugLogger::release();
-    std::istringstream in(readFile("ravcli.log"));
+    // Each block of lines fills the 32 KB buffer as far as its next line allows and ends with an
+    // empty line; the file ends with the last block's.
+    std::string text = readFile("ravcli.log");
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+    std::istringstream in(text);
     std::string l;
     int next = 0;
+    size_t block = 0;
+    size_t blocks = 0;
+    size_t endedAt = 0;  // the size of the block an empty line ended
     while (std::getline(in, l)) {
-        if (l.empty()) continue;
+        if (l.empty()) {
+            EXPECT_LT(block, DebugLogger::kBufferSize);
+            endedAt = block;
+            block = 0;
+            ++blocks;
+            continue;
+        }
+        if (block == 0 && blocks > 0) {
+            EXPECT_GE(endedAt + l.size() + 1, DebugLogger::kBufferSize) << l;
+        }
         char expected[32];
         snprintf(expected, sizeof expected, "line %05d", next);
         ASSERT_NE(l.find(expected), std::string::npos) << l;
+        block += l.size() + 1;
         ++next;
     }
     EXPECT_EQ(next, lines);
+    EXPECT_EQ(block, 0u);
+    EXPECT_GT(blocks, 10u);
 }
 
 TEST_F(DebugLogTest, LongMessageIsCut) {

@@ -1,0 +1,91 @@
+// The log's own formatter gives the text vsnprintf gives, or declines.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "log/LogFormat.h"
+
+namespace {
+
+struct Both {
+    int ours;
+    std::string text;
+    std::string libc;
+};
+
+__attribute__((format(printf, 2, 3))) Both format(size_t room, const char* fmt, ...) {
+    char mine[256];
+    char theirs[256];
+    va_list ap;
+    va_start(ap, fmt);
+    va_list copy;
+    va_copy(copy, ap);
+    int ours = formatLogMessage(mine, room, fmt, ap);
+    vsnprintf(theirs, sizeof theirs, fmt, copy);
+    va_end(copy);
+    va_end(ap);
+    return {ours, ours >= 0 ? std::string(mine) : std::string(), theirs};
+}
+
+// The formatter alone, for formats the compiler would refuse to check.
+int ours(size_t room, const char* fmt, ...) {
+    char mine[256];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = formatLogMessage(mine, room, fmt, ap);
+    va_end(ap);
+    return n;
+}
+
+void expectSame(const Both& b, const char* what) {
+    ASSERT_GE(b.ours, 0) << what;
+    EXPECT_EQ(b.text, b.libc) << what;
+    EXPECT_EQ(static_cast<size_t>(b.ours), b.text.size()) << what;
+}
+
+TEST(LogFormat, ConversionsTheLogUsesMatchVsnprintf) {
+    const char* none = nullptr;
+    expectSame(format(256, "Drive deviceID=%d (PdDataMfi::isPdEpd) value=%d", 17, 0), "%d");
+    expectSame(format(256, "%d %d %i", INT_MIN, INT_MAX, -1), "int extremes");
+    expectSame(format(256, "%u %x %X", UINT_MAX, 0xBEEFu, 0xBEEFu), "%u %x %X");
+    expectSame(format(256, "%02X %08x %04x %05d %5d %3u", 0xAu, 0x1234u, 0x12345u, -42, -42, 7u), "widths");
+    expectSame(format(256, "%016llX %lld %llu", 0x1234ULL, LLONG_MIN, ULLONG_MAX), "long long");
+    expectSame(format(256, "%ld %lu %lx %08lX", LONG_MIN, ULONG_MAX, 0xABCUL, 0xABCUL), "long");
+    expectSame(format(256, "%hhd %hhu %hd %hu", 200, 300, 70000, 70000), "char and short");
+    expectSame(format(256, "%zu %zd %jd %td", static_cast<size_t>(9), static_cast<ssize_t>(-9), INTMAX_MIN,
+                      static_cast<ptrdiff_t>(-3)),
+               "size, max, diff");
+    expectSame(format(256, "name=%s, %c%c 100%% %s", "vd0", 'o', 'k', none), "%s %c %% and a null text");
+    expectSame(format(256, "DCMD=0x%08X\n\n", 0x02020000u), "trailing line breaks");
+    expectSame(format(256, "%s", ""), "empty");
+}
+
+TEST(LogFormat, DeclinesWhatItDoesNotFormat) {
+    struct Case {
+        const char* what;
+        int result;
+    } cases[] = {
+        {"precision", ours(256, "%.3d", 1)},
+        {"left flag", ours(256, "%-5d|", 1)},
+        {"plus flag", ours(256, "%+d", 1)},
+        {"star width", ours(256, "%*d", 3, 1)},
+        {"pointer", ours(256, "%p", static_cast<void*>(nullptr))},
+        {"floating", ours(256, "%f", 1.5)},
+        {"text with width", ours(256, "%5s", "a")},
+        {"wide text", ours(256, "%ls", L"a")},
+        {"NUL character", ours(256, "a%cb", 0)},
+        {"a lone percent at the end", ours(256, "100%")},
+        {"does not fit", ours(8, "%s", "12345678")},
+        {"width past the room", ours(8, "%9d", 1)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.result, -1) << c.what;
+    // Exactly the room less the NUL fits.
+    Both fits = format(9, "%s", "12345678");
+    expectSame(fits, "room less one");
+}
+
+}  // namespace
