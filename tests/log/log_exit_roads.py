@@ -15,9 +15,13 @@ STAMP = re.compile(rb"^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d\.\d{3
 BLOCK = 32768  # bytes of one buffered block; the file gets an empty line after each
 
 
+# An address a line logs ("pdListPtr_=f5c04cb0"): it differs from run to run.
+ADDRESS = re.compile(rb"(Ptr_?=)[0-9a-f]+")
+
+
 def masked(text):
-    """The log's bytes with every time stamp replaced by the same text."""
-    return STAMP.sub(b"T : ", text)
+    """The log's bytes with every time stamp and logged address replaced by the same text."""
+    return ADDRESS.sub(rb"\1ADDR", STAMP.sub(b"T : ", text))
 
 
 def read(path):
