@@ -92,20 +92,6 @@ AddVDCp::AddVDCp()
 
 AddVDCp::~AddVDCp() {}
 
-AddVDCp* AddVDCp::createCp(uint16_t typeCode) {
-    static ArrayList<unsigned short> types(1);
-    if (types.getCount() == 0) types.add(7);
-    for (uint16_t i = 0; i < types.getCount(); ++i)
-        if (types.get(i) == typeCode) return new AddVDCp();
-    return nullptr;
-}
-
-ArrayList<unsigned short>* AddVDCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_ADD_VD);
-    return list;
-}
-
 int AddVDCp::setStatus(int r, std::string text, bool isVd, bool isEpd) {
     const std::string fw = getfwerrordescription(r);
     if (r != 0 && text.empty()) {

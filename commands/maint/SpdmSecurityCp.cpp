@@ -64,12 +64,6 @@ SpdmSecurityCp::SpdmSecurityCp() {
 
 SpdmSecurityCp::~SpdmSecurityCp() {}
 
-SpdmSecurityCp* SpdmSecurityCp::createCp(uint16_t typeCode) {
-    return typeCode == 7 || typeCode == 15 ? new SpdmSecurityCp() : nullptr;
-}
-
-ArrayList<unsigned short>* SpdmSecurityCp::getTokenIdList() { return maint::tokenList(TOKEN_CPID_SPDM_SECURITY); }
-
 void SpdmSecurityCp::trim(std::string& text) {
     if (text.empty()) return;
     size_t end = text.find_first_of("\r\n", 1);

@@ -49,18 +49,6 @@ ShowSystemCp::~ShowSystemCp() {
     delete controllers;
 }
 
-ShowSystemCp* ShowSystemCp::createCp(uint16_t typeCode) {
-    static ArrayList<unsigned short> accepted(1);
-    if (accepted.getCount() == 0) accepted.add(0);
-    return accepted.contains(typeCode, 0, accepted.getCount() - 1) ? new ShowSystemCp() : nullptr;
-}
-
-ArrayList<unsigned short>* ShowSystemCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_SYSTEM_SHOW);
-    return list;
-}
-
 int ShowSystemCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering ShowSystemCp::process");
     // Every answer of this processor is printed here; the common output step stays silent.

@@ -96,16 +96,6 @@ std::string componentVersion(const uint8_t* info, const char* prefix) {
 
 }  // namespace
 
-ITCtFlshCp* ITCtFlshCp::createCp(uint16_t typeCode) {
-    return typeCode == 15 || typeCode == 16 ? new ITCtFlshCp() : nullptr;
-}
-
-ArrayList<unsigned short>* ITCtFlshCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
-    ids->add(TOKEN_CPID_CTRL_FWFLASH);
-    return ids;
-}
-
 std::string ITCtFlshCp::flashStatusText(int status) {
     if (status == 3 || (status >= 14 && status <= 20)) {
         char text[256] = {0};

@@ -32,14 +32,6 @@ const char* deviceTypeText(uint8_t type) {
 
 }  // namespace
 
-ITCtLaneCp* ITCtLaneCp::createCp(uint16_t typeCode) { return typeCode == 15 ? new ITCtLaneCp() : nullptr; }
-
-ArrayList<unsigned short>* ITCtLaneCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
-    ids->add(TOKEN_CPID_CTRL_LANEINFO);
-    return ids;
-}
-
 std::string ITCtLaneCp::mapSpeed(uint8_t mask) {
     debugLog(3, "Entering ITCtLaneCp::mapSpeed");
     static const char* const kSpeeds[4] = {"2.5", "5", "8", "16"};

@@ -58,16 +58,6 @@ const char* const kCompareSpeeds[] = {"Link Down", "3.0 Gbps", "6.0 Gbps", "12.0
 
 }  // namespace
 
-ITCtPhyCp* ITCtPhyCp::createCp(uint16_t typeCode) {
-    return typeCode == 15 || typeCode == 16 ? new ITCtPhyCp() : nullptr;
-}
-
-ArrayList<unsigned short>* ITCtPhyCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
-    ids->add(TOKEN_CPID_CTRL_PHYINFO);
-    return ids;
-}
-
 const char* ITCtPhyCp::GetSASPhyLinkSpeed(uint8_t code) {
     debugLog(3, "Entering ITCtPhyCp::GetSASPhyLinkSpeed");
     switch (code) {

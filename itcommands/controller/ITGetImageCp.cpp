@@ -58,16 +58,6 @@ bool writeImage(const std::string& path, const std::vector<uint8_t>& image) {
 
 }  // namespace
 
-ITGetImageCp* ITGetImageCp::createCp(uint16_t typeCode) {
-    return typeCode == 15 || typeCode == 16 ? new ITGetImageCp() : nullptr;
-}
-
-ArrayList<unsigned short>* ITGetImageCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
-    ids->add(TOKEN_CPID_GET_IMAGE);
-    return ids;
-}
-
 int ITGetImageCp::uploadImage(CpController* cpController, uint8_t imageType, std::vector<uint8_t>* image) {
     const ITTarget t = ITUtils::targetOf(cpController);
     QuarrixItDp* provider = QuarrixItDp::getInstance(t.type);

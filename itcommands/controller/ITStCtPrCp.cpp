@@ -78,16 +78,6 @@ std::string optionText(KeyValueQuery& options, uint16_t token) {
 
 }  // namespace
 
-ITStCtPrCp* ITStCtPrCp::createCp(uint16_t typeCode) {
-    return typeCode == 15 || typeCode == 16 ? new ITStCtPrCp() : nullptr;
-}
-
-ArrayList<unsigned short>* ITStCtPrCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
-    ids->add(TOKEN_CPID_IT_SET_CTRL_PROPS);
-    return ids;
-}
-
 int ITStCtPrCp::ComparePageData(const uint8_t* first, const uint8_t* second, uint32_t count) {
     return std::memcmp(first, second, count) == 0 ? 1 : 0;
 }

@@ -44,15 +44,6 @@ bool lastComponent(const uint8_t* info, const char* prefix, std::string* version
 
 }  // namespace
 
-ITtestCp* ITtestCp::createCp(uint16_t typeCode) { return typeCode == 15 || typeCode == 16 ? new ITtestCp() : nullptr; }
-
-ArrayList<unsigned short>* ITtestCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(2);
-    ids->add(TOKEN_COMPARE);
-    ids->add(TOKEN_CPID_CTRL_TEST);
-    return ids;
-}
-
 int ITtestCp::parseHex(const std::string& text, uint64_t* value) {
     uint64_t v = 0;
     size_t i = 0;

@@ -47,6 +47,8 @@ TEST(RunEnd, TheModelsOfTheRunAreReleased) {
     addRmDataCreator(&makeSource);
     looprun::bind(kProbeId, &ModelProbeCp::createCp);
     ArrayList<ParsedObject*>* list = looprun::allControllersCommand(kProbeId);
+    // No controller check: its refresh would read the counted sources, which hold no configuration.
+    static_cast<CmdObject*>(list->get(0))->setObjectKind(CmdObject::kKindNoControllerQuery);
 
     testing::internal::CaptureStdout();
     int result = CpControllerMgmt::getInstance()->processCommands(list);
