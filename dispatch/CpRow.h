@@ -31,7 +31,7 @@ struct Row {
 };
 
 #define RAV_CP_UNPAREN(...) __VA_ARGS__
-#define RAV_CP_ROW(family, cls, registry, ids, types)                    \
+#define RAV_CP_ROW(family, cls, registry, ids, types)                  \
     template <>                                                        \
     struct Row<CpFamily::family, ::cls> {                              \
         static constexpr bool listed = true;                           \
@@ -44,8 +44,7 @@ struct Row {
 
 template <class A, class B>
 constexpr bool sameValues() {
-    if (std::size(A::idList) != std::size(B::idList) || std::size(A::typeList) != std::size(B::typeList))
-        return false;
+    if (std::size(A::idList) != std::size(B::idList) || std::size(A::typeList) != std::size(B::typeList)) return false;
     for (size_t i = 0; i < std::size(A::idList); ++i)
         if (A::idList[i] != B::idList[i]) return false;
     for (size_t i = 0; i < std::size(A::typeList); ++i)

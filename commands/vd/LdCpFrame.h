@@ -71,7 +71,9 @@ public:
 template <class Cp>
 class LdCpFrame : public LdCpBase {
 public:
-    static VWCliRootCp* createCp(uint16_t typeCode) { return cprow::accepts<Cp>(typeCode) ? new Cp(typeCode) : nullptr; }
+    static VWCliRootCp* createCp(uint16_t typeCode) {
+        return cprow::accepts<Cp>(typeCode) ? new Cp(typeCode) : nullptr;
+    }
     static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<Cp>(); }
 
     int process(CpController* cp, CmdObject* cmd) final {
