@@ -141,6 +141,5 @@ void installProcessorBindings() {
     itspdm::install({&ITUtils::isPlatformSecSupported, &ITUtils::GetMfgExtPage50, &ITUtils::getSecurityPage0,
                      &ITUtils::setInvalidateSlot, &ITUtils::exportCSR, &ITUtils::importCSR, &retrieveQXErrorString});
     itchip::installPage5Reader(&ITUtils::GetManufacturingPage5);
-    // The IT-family wrapper, type code 15.
-    CpControllerRegistration<ITCpController> it(15);
+    CpControllerRegistration<ITCpController> it(ctrltype::kItFamily);
 }

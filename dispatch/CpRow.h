@@ -10,6 +10,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "access/ControllerTypes.h"
 #include "base/ArrayList.h"
 #include "command/TokenIds.h"
 #include "dispatch/ProcessorTable.h"

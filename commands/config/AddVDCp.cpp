@@ -113,8 +113,8 @@ int AddVDCp::setStatus(int r, std::string text, bool isVd, bool isEpd) {
 int AddVDCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering AddVDCp::process");
     Controller* ctrl = controller != nullptr ? controller->getController() : nullptr;
-    const uint8_t tag = ctrl != nullptr ? ctrl->getControllerId()->getType() : 0;
-    if (tag == 15 || tag == 16) return setStatus(-1, "Unsupported command for IT controller");
+    const uint8_t tag = ctrl != nullptr ? ctrl->getControllerId()->getType() : ctrltype::kRaidLibrary;
+    if (ctrltype::isItFamilyTag(tag)) return setStatus(-1, "Unsupported command for IT controller");
     KeyValueQuery options(cmd->getKeyValueList());
     debugLog(4, "Initializing RAID Manager");
     if (currentRaidManager == nullptr) currentRaidManager = raidcp::modelOf(controller);

@@ -34,8 +34,7 @@ int SetDrvStateCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering SetDrvStateCp::process");
     if (cmd == nullptr) return handleOuput(-1, "");
     Controller* c = controller != nullptr ? controller->getController() : nullptr;
-    if (c != nullptr && c->getControllerId() != nullptr &&
-        (c->getControllerId()->getType() == 15 || c->getControllerId()->getType() == 16))
+    if (c != nullptr && c->getControllerId() != nullptr && ctrltype::isItFamilyTag(c->getControllerId()->getType()))
         return handleOuput(-1, "Unsupported command for IT controller");
     RaidManager* rm = loadModel(controller);
     Adapter* adapter = nullptr;

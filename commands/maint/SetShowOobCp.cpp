@@ -59,8 +59,8 @@ int SetShowOobCp::process(CpController* controller, CmdObject* cmd) {
         isSet = true;
     }
     Controller* c = controller != nullptr ? controller->getController() : nullptr;
-    uint32_t tag = c != nullptr ? cpaccess::libraryTag(c) : 0;
-    if (tag == 15 || tag == 16) {
+    uint32_t tag = c != nullptr ? cpaccess::libraryTag(c) : ctrltype::kRaidLibrary;
+    if (ctrltype::isItFamilyTag(tag)) {
         handleOuput(-1, "Unsupported Command.");
         return -1;
     }

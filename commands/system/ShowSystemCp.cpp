@@ -23,8 +23,6 @@
 namespace {
 
 const int kBusyResult = 250;
-const uint32_t kItLibrary = 15;
-const uint32_t kIr3Library = 16;
 const uint8_t kSystemCmdType = 0;
 const uint8_t kLibVersionEx = 12;
 const uint8_t kLibVersion = 4;
@@ -112,7 +110,7 @@ int ShowSystemCp::GetBasicSystemInfo(unsigned char count, json::Object& info) {
 }
 
 int ShowSystemCp::getQXITVersion(char* text) {
-    QuarrixItDp* dp = QuarrixItDp::getInstance(kItLibrary);
+    QuarrixItDp* dp = QuarrixItDp::getInstance(ctrltype::kItLibrary);
     if (dp == nullptr) return -1;
     uint8_t answer[kLibVersionExSize] = {0};
     const int32_t status = dp->sendLibCommand(kSystemCmdType, kLibVersionEx, 0, answer, sizeof(answer));
@@ -126,7 +124,7 @@ int ShowSystemCp::getQXITVersion(char* text) {
 }
 
 int ShowSystemCp::getQXIR3Version(char* text) {
-    QuarrixItDp* dp = QuarrixItDp::getInstance(kIr3Library);
+    QuarrixItDp* dp = QuarrixItDp::getInstance(ctrltype::kIr3Library);
     if (dp == nullptr) return -1;
     uint8_t answer[kLibVersionSize] = {0};
     const int32_t status = dp->sendLibCommand(kSystemCmdType, kLibVersion, 0, answer, sizeof(answer));
@@ -162,9 +160,9 @@ void ShowSystemCp::ShowSystemSummary(unsigned char count) {
     for (uint8_t i = 0; controllers != nullptr && i < controllers->getCount(); ++i) {
         CpController* wrapper = controllers->get(i);
         if (wrapper == nullptr) continue;
-        if (wrapper->getType() == 7) {
+        if (wrapper->getType() == ctrltype::kRaidFamily) {
             isVxController = 1;
-            const int result = GetBasicCtrlInfo(7, wrapper, raidRows);
+            const int result = GetBasicCtrlInfo(ctrltype::kRaidFamily, wrapper, raidRows);
             CtError::getInstance()->fillCommandStatus(result, errorText, objectInfo, status);
             response["System Overview"] = raidRows;
         } else if (const uint32_t type = libTypeOf(wrapper)) {
@@ -198,5 +196,5 @@ uint32_t ShowSystemCp::libTypeOf(CpController* controller) {
     Controller* c = controller != nullptr ? controller->getController() : nullptr;
     if (c == nullptr) return 0;
     const uint32_t tag = cpaccess::libraryTag(c);
-    return tag == kItLibrary || tag == kIr3Library ? tag : 0;
+    return ctrltype::isItFamilyTag(tag) ? tag : 0;
 }

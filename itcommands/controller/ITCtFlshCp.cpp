@@ -17,8 +17,6 @@
 
 namespace {
 
-const uint8_t kLibIt = 15;
-const uint8_t kLibIr3 = 16;
 const uint8_t kFlashCtrlFw = 3;
 const uint8_t kResetCtrl = 26;
 const int kInvalidRecoverable = 0x8135;
@@ -110,7 +108,7 @@ std::string ITCtFlshCp::flashStatusText(int status) {
 int ITCtFlshCp::process(CpController* cpController, CmdObject* cmd) {
     debugLog(3, "Entering ITCtFlshCp::process");
     const ITTarget t = ITUtils::targetOf(cpController);
-    const bool ir3 = t.type == kLibIr3;
+    const bool ir3 = t.type == ctrltype::kIr3Library;
     QuarrixItDp* provider = QuarrixItDp::getInstance(t.type);
     if (provider == nullptr) return handleOuput(-1, "\nFailed to get QuarrixIt data provider");
     KeyValueQuery options(cmd->getKeyValueList());

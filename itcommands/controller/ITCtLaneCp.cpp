@@ -147,7 +147,7 @@ int ITCtLaneCp::process(CpController* cpController, CmdObject* cmd) {
     debugLog(3, "Entering ITCtLaneCp::process");
     const ITTarget t = ITUtils::targetOf(cpController);
     KeyValueQuery options(cmd->getKeyValueList());
-    if (options.count(TOKEN_ALL) > 0 || t.type == 16) return handleOuput(-1, "Un-supported command");
+    if (options.count(TOKEN_ALL) > 0 || t.type == ctrltype::kIr3Library) return handleOuput(-1, "Un-supported command");
     ctrlIndex = t.index;
     debugLog(3, "ITCtLaneCp::process - Getting controller info...");
     std::unique_ptr<uint8_t[]> info(new uint8_t[ITUtils::kCtrlInfoSize]());

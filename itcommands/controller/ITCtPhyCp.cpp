@@ -260,7 +260,7 @@ int ITCtPhyCp::process(CpController* cpController, CmdObject* cmd) {
     if (options.count(TOKEN_ALL) > 0) return handleOuput(-1, "Un-supported command");
     const bool changes =
         options.count(TOKEN_STATE) > 0 || options.count(TOKEN_RESET) > 0 || options.count(TOKEN_HARD) > 0;
-    if (changes && t.type == 16) return handleOuput(-1, "Un-supported Command");
+    if (changes && t.type == ctrltype::kIr3Library) return handleOuput(-1, "Un-supported Command");
     if (options.count(TOKEN_PHY_LINK_SPEED) > 0 && options.count(TOKEN_COMPARE) == 0)
         return handleOuput(-1, "Un-supported command");
 

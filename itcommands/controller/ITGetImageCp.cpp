@@ -36,10 +36,10 @@ const ImageRow kImageRows[] = {
     {TOKEN_FLASH, 10, "ITGetImageCp::process - Uploading flash image", "Upload Flash Success", "Upload Flash Failed."},
 };
 
-// The IR3 library (type 16) reads the image type at packet byte 16.
+// The IR3 library reads the image type at packet byte 16.
 void setImageType(QxLibCmdParam* packet, uint8_t libraryType, uint8_t imageType) {
     packet->cmdParam_1b[0] = imageType;
-    if (libraryType == 16) packet->cmdParam_1b[8] = imageType;
+    if (libraryType == ctrltype::kIr3Library) packet->cmdParam_1b[8] = imageType;
 }
 
 // Writes the whole image; false when the file cannot be created or the write falls short.

@@ -405,7 +405,7 @@ int ITSwCtPrCp::process(CpController* cpController, CmdObject* cmd) {
                 failure(status, nullptr, "Failed to get boot device");
             else
                 property("BootDrive", found != 0 ? path : "No Boot Drive");
-        } else if (token == TOKEN_HTB && type != 16) {
+        } else if (token == TOKEN_HTB && type != ctrltype::kIr3Library) {
             uint32_t maxSize = 0, minSize = 0, decSize = 0;
             status = ITUtils::getHTBInfo(type, ctrlId, &maxSize, &minSize, &decSize);
             if (status == -1) {

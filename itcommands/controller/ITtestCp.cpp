@@ -15,7 +15,6 @@
 
 namespace {
 
-const uint8_t kIr3Library = 16;
 const uint8_t kCmdUploadImage = 44;
 const uint8_t kImageRunningFirmware = 0;
 const uint32_t kComponentCountAt = 180;
@@ -135,7 +134,7 @@ int ITtestCp::process(CpController* cpController, CmdObject* cmd) {
     }
     if (options.count(TOKEN_FWPRODID) != 0) {
         debugLog(4, "ITtestCp::process - Testing Firmware product ID");
-        if (target.type != kIr3Library) return handleOuput(-1, "Un-supported Command");
+        if (target.type != ctrltype::kIr3Library) return handleOuput(-1, "Un-supported Command");
         return compareProductId(target.type, target.ctrlId, given);
     }
     handleOuput(0, "");
