@@ -25,13 +25,13 @@ void setControllerIndexBase(uint8_t base) { controllerIndexBase = base; }
 
 Controller::Controller(ControllerId* id)
     : typeList(kTypeListCapacity), id(id), providers(new ArrayList<DataProvider*>(4)), oemId(0) {
-    typeList.add(0);
+    typeList.add(ctrltype::kSystemLevel);
     std::memset(pciInfo, 0, sizeof(pciInfo));
 }
 
 Controller::~Controller() { delete providers; }
 
-int Controller::getTypeCode() { return 0; }
+int Controller::getTypeCode() { return ctrltype::kSystemLevel; }
 ControllerTypeList& Controller::getTypeList() { return typeList; }
 ControllerId* Controller::getControllerId() { return id; }
 void Controller::release() { delete this; }
@@ -39,7 +39,7 @@ void Controller::release() { delete this; }
 int32_t Controller::execute(DpParams& params) {
     uint8_t kind = params.getKind();
     params.setControllerId(getControllerId());
-    if (kind == DpParams::kDcmd && id != nullptr && id->getType() == 1 &&
+    if (kind == DpParams::kDcmd && id != nullptr && id->getType() == ctrltype::kRestrictedLibrary &&
         isRefusedForType1(static_cast<DcmdMfiDpParams&>(params).getOpcode()))
         return 2;
     for (uint16_t i = 0; i < providers->getCount(); ++i) {

@@ -6,6 +6,7 @@
 
 #include "access/ControllerDetectMethodList.h"
 #include "access/ControllerTypeList.h"
+#include "access/ControllerTypes.h"
 #include "base/ArrayList.h"
 
 class ControllerId;

@@ -3,20 +3,20 @@
 
 #include <cstdint>
 
+#include "access/ControllerTypes.h"
+
 class ControllerId {
 public:
-    // Library tags.
-    enum : uint32_t { kRaidFamily = 0, kItLibrary = 15, kIr3Library = 16 };
     enum : uint8_t { kNotNumbered = 255 };
 
-    explicit ControllerId(uint8_t index = kNotNumbered) : index(index), type(kRaidFamily) {}
+    explicit ControllerId(uint8_t index = kNotNumbered) : index(index), type(ctrltype::kRaidLibrary) {}
     virtual ~ControllerId() = 0;
 
     uint8_t getIndex() const { return index; }
     void setIndex(uint8_t value) { index = value; }
     uint32_t getType() const { return type; }
     void setType(uint8_t value) { type = value; }
-    bool isRaidFamily() const { return type == kRaidFamily; }
+    bool isRaidFamily() const { return type == ctrltype::kRaidLibrary; }
 
 private:
     uint8_t index;

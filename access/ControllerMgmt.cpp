@@ -78,7 +78,7 @@ ArrayList<Controller*>* ControllerMgmt::createControllers(ArrayList<ControllerId
 Controller* ControllerMgmt::createController(ControllerId* id) {
     if (id == nullptr) return nullptr;
     uint32_t type = id->getType();
-    ControllerMgmt* mgmt = type == ControllerId::kItLibrary || type == ControllerId::kIr3Library
+    ControllerMgmt* mgmt = ctrltype::isItFamilyTag(type)
                                ? static_cast<ControllerMgmt*>(QxItControllerMgmt::getInstance())
                                : QxControllerMgmt::getInstance();
     return mgmt != nullptr ? mgmt->createController(id) : nullptr;

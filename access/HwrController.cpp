@@ -1,6 +1,8 @@
 // Controller with hardware RAID.
 #include "access/HwrController.h"
 
-HwrController::HwrController(ControllerId* id) : Controller(id), RaidBaseController(id) { typeList.add(11); }
+HwrController::HwrController(ControllerId* id) : Controller(id), RaidBaseController(id) {
+    typeList.add(ctrltype::kHwr);
+}
 
 HwrController::~HwrController() {}

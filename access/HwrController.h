@@ -7,5 +7,5 @@ class HwrController : public RaidBaseController {
 public:
     explicit HwrController(ControllerId* id);
     ~HwrController() override = 0;
-    int getTypeCode() override { return 11; }
+    int getTypeCode() override { return ctrltype::kHwr; }
 };

@@ -1,6 +1,6 @@
 // Controller of an OEM partner's branch of the class tree.
 #include "access/OemController.h"
 
-OemController::OemController(ControllerId* id) : Controller(id) { typeList.add(1); }
+OemController::OemController(ControllerId* id) : Controller(id) { typeList.add(ctrltype::kOem); }
 
 OemController::~OemController() {}

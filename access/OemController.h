@@ -6,6 +6,6 @@ class OemController : virtual public Controller {
 public:
     explicit OemController(ControllerId* id);
     ~OemController() override = 0;
-    int getTypeCode() override { return 1; }
+    int getTypeCode() override { return ctrltype::kOem; }
     virtual uint16_t matchTypeList(ControllerTypeList& list) = 0;
 };

@@ -6,6 +6,6 @@ class ProtocolController : virtual public Controller {
 public:
     explicit ProtocolController(ControllerId* id);
     ~ProtocolController() override = 0;
-    int getTypeCode() override { return 2; }
+    int getTypeCode() override { return ctrltype::kProtocol; }
     virtual uint16_t matchTypeList(ControllerTypeList& list) = 0;
 };

@@ -6,7 +6,7 @@
 
 class QenController : public ControllerClass<QenController, OemController> {
 public:
-    enum : uint16_t { kTypeCode = 4 };
+    enum : uint16_t { kTypeCode = ctrltype::kQen };
 
     explicit QenController(ControllerId* id);
     ~QenController() override = 0;

@@ -10,7 +10,7 @@ class QenSasHwrController : public ControllerClass<QenSasHwrController, QenContr
                             public SasController,
                             public HwrController {
 public:
-    enum : uint16_t { kTypeCode = 7 };
+    enum : uint16_t { kTypeCode = ctrltype::kRaidFamily };
 
     explicit QenSasHwrController(ControllerId* id);
     ~QenSasHwrController() override;

@@ -30,11 +30,11 @@ struct Library {
 };
 
 bool libraryOf(uint32_t type, Library* out) {
-    if (type == 15) {
+    if (type == ctrltype::kItLibrary) {
         *out = {&itProvider, kItLibrary, &itInitialised};
         return true;
     }
-    if (type == 16) {
+    if (type == ctrltype::kIr3Library) {
         *out = {&ir3Provider, kIr3Library, &ir3Initialised};
         return true;
     }

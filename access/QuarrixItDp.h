@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "access/ControllerTypes.h"
 #include "access/DataProvider.h"
 #include "firmware/QxLibCmd.h"
 

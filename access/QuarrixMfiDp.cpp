@@ -15,7 +15,7 @@ QuarrixMfiDp* QuarrixMfiDp::getInstance() {
 }
 
 QuarrixMfiDp* QuarrixMfiDp::getInstanceForType(uint8_t type) {
-    return type == 0 || type == 255 ? getInstance() : nullptr;
+    return type == ctrltype::kRaidLibrary || type == ctrltype::kAnyLibrary ? getInstance() : nullptr;
 }
 
 void QuarrixMfiDp::releaseInstance() {

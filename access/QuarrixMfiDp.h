@@ -1,6 +1,7 @@
 // The RAID-family data provider singleton over libquarrix.so.
 #pragma once
 
+#include "access/ControllerTypes.h"
 #include "access/QuarrixDp.h"
 
 class QuarrixMfiDp : public QuarrixDp {

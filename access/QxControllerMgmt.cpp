@@ -6,6 +6,7 @@
 #include "access/CddpData.h"
 #include "access/Controller.h"
 #include "access/ControllerFactory.h"
+#include "access/ControllerTypes.h"
 #include "access/CtVendorDeviceId.h"
 #include "access/QuarrixMfiDp.h"
 #include "access/QxCddp.h"
@@ -32,7 +33,7 @@ Controller* QxControllerMgmt::createController(ControllerId* id) {
     if (code == ControllerDetectMethodList::kNoClass) return nullptr;
     Controller* controller = ControllerFactory::getInstance()->create(code, id);
     if (controller == nullptr) return nullptr;
-    QuarrixMfiDp* provider = QuarrixMfiDp::getInstanceForType(0);
+    QuarrixMfiDp* provider = QuarrixMfiDp::getInstanceForType(ctrltype::kRaidLibrary);
     if (provider != nullptr) controller->addDataProvider(provider);
     return controller;
 }

@@ -6,7 +6,7 @@
 
 class QxItController : public ControllerClass<QxItController, OemController> {
 public:
-    enum : uint16_t { kTypeCode = 15 };
+    enum : uint16_t { kTypeCode = ctrltype::kItFamily };
 
     explicit QxItController(ControllerId* id);
     ~QxItController() override;

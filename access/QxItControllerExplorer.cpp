@@ -33,7 +33,7 @@ bool listedBefore(const QxCtrlList& list, uint16_t n) {
 void exploreIt(ArrayList<ControllerId*>* out, uint16_t* reported) {
     *reported = 0;
     debugLog(3, "QxItControllerExplorer::explore - Getting instance of QXIT library");
-    QuarrixItDp* it = QuarrixItDp::getInstance(ControllerId::kItLibrary);
+    QuarrixItDp* it = QuarrixItDp::getInstance(ctrltype::kItLibrary);
     if (it == nullptr) {
         debugLog(1, "QxItControllerExplorer::explore - No instance of QXIT library available, no IT adapter listed");
         return;
@@ -78,7 +78,7 @@ void exploreIt(ArrayList<ControllerId*>* out, uint16_t* reported) {
             continue;
         }
         QxItCtrlId* id = new QxItCtrlId(libId, pci.bus, pci.device, pci.function, domain, idStatus);
-        id->setType(ControllerId::kItLibrary);
+        id->setType(ctrltype::kItLibrary);
         out->add(id);
     }
 }
@@ -86,7 +86,7 @@ void exploreIt(ArrayList<ControllerId*>* out, uint16_t* reported) {
 // The IR3 library's adapters; reported is the count the library gave.
 void exploreIr3(ArrayList<ControllerId*>* out, uint16_t* reported) {
     *reported = 0;
-    QuarrixItDp* ir3 = QuarrixItDp::getInstance(ControllerId::kIr3Library);
+    QuarrixItDp* ir3 = QuarrixItDp::getInstance(ctrltype::kIr3Library);
     if (ir3 == nullptr) return;
     QxCtrlList list;
     int32_t status;
@@ -113,7 +113,7 @@ void exploreIr3(ArrayList<ControllerId*>* out, uint16_t* reported) {
         }
         QxItCtrlId* id =
             new QxItCtrlId(list.ctrlId[i], pci.bus, pci.device, pci.function, pci.domain & 0xFFFF, idStatus);
-        id->setType(ControllerId::kIr3Library);
+        id->setType(ctrltype::kIr3Library);
         out->add(id);
     }
 }

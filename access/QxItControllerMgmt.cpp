@@ -44,7 +44,7 @@ Controller* QxItControllerMgmt::createController(ControllerId* id) {
     std::unique_ptr<CddpData> data(QxItCddp::getInstance()->getDetectData(id));
     if (data == nullptr) return nullptr;
     uint16_t code = QxItController::detect(data.get());
-    if (code == 255) return nullptr;
+    if (code == ControllerDetectMethodList::kNoClass) return nullptr;
     Controller* controller = ControllerFactory::getInstance()->create(code, id);
     if (controller == nullptr) return nullptr;
     QuarrixItDp* provider = QuarrixItDp::getInstance(id->getType());

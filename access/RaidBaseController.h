@@ -6,6 +6,6 @@ class RaidBaseController : virtual public Controller {
 public:
     explicit RaidBaseController(ControllerId* id);
     ~RaidBaseController() override = 0;
-    int getTypeCode() override { return 10; }
+    int getTypeCode() override { return ctrltype::kRaidBase; }
     virtual uint16_t matchTypeList(ControllerTypeList& list) = 0;
 };

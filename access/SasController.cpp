@@ -1,6 +1,8 @@
 // Controller of the SAS protocol.
 #include "access/SasController.h"
 
-SasController::SasController(ControllerId* id) : Controller(id), ProtocolController(id) { typeList.add(5); }
+SasController::SasController(ControllerId* id) : Controller(id), ProtocolController(id) {
+    typeList.add(ctrltype::kSas);
+}
 
 SasController::~SasController() {}

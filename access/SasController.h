@@ -7,5 +7,5 @@ class SasController : public ProtocolController {
 public:
     explicit SasController(ControllerId* id);
     ~SasController() override = 0;
-    int getTypeCode() override { return 5; }
+    int getTypeCode() override { return ctrltype::kSas; }
 };

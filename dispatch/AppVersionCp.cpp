@@ -21,15 +21,6 @@ void ctPrintText(const char* text) {
     if (text != nullptr) CtPrint::getInstance()->print(text, 0);
 }
 
-// Serves every controller type.
-AppVersionCp* AppVersionCp::createCp(uint16_t) { return new AppVersionCp(); }
-
-ArrayList<unsigned short>* AppVersionCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    for (uint16_t verb : kVersionHelpVerbs) list->add(verb);
-    return list;
-}
-
 int AppVersionCp::checkHelpArgument(const char* argument) {
     if (argument == nullptr || argument[0] == '\0') return 0;
     char word[kArgumentBuffer];

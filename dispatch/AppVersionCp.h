@@ -5,13 +5,14 @@
 
 #include "base/ArrayList.h"
 #include "dispatch/CommandProcessor.h"
+#include "dispatch/CpRow.h"
 
 class AppVersionCp : public CommandProcessor {
 public:
     int process(CpController* cpController, CmdObject* cmd) override;
 
-    static AppVersionCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static AppVersionCp* createCp(uint16_t typeCode) { return cprow::create<AppVersionCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<AppVersionCp>(); }
 
     // The checks on a help word's argument, after the banner: prints the complaint for an
     // unknown word. Always 0.

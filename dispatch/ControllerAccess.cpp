@@ -8,6 +8,7 @@
 #include "access/Controller.h"
 #include "access/ControllerId.h"
 #include "access/ControllerMgmt.h"
+#include "access/ControllerTypes.h"
 #include "access/DcmdMfiDpParams.h"
 #include "access/FwStatusTable.h"
 #include "access/QuarrixItDp.h"
@@ -29,16 +30,17 @@ namespace {
 const int kOemQueryTolerated = 251;
 }  // namespace
 
-int typeCode(Controller* controller) { return controller != nullptr ? controller->getTypeCode() : 0; }
+int typeCode(Controller* controller) {
+    return controller != nullptr ? controller->getTypeCode() : ctrltype::kSystemLevel;
+}
 
 uint32_t libraryTag(Controller* controller) {
     ControllerId* id = controller != nullptr ? controller->getControllerId() : nullptr;
-    return id != nullptr ? id->getType() : 0;
+    return id != nullptr ? id->getType() : ctrltype::kRaidLibrary;
 }
 
 bool isItFamily(Controller* controller) {
-    uint32_t tag = libraryTag(controller);
-    return controller != nullptr && (tag == ControllerId::kItLibrary || tag == ControllerId::kIr3Library);
+    return controller != nullptr && ctrltype::isItFamilyTag(libraryTag(controller));
 }
 
 uint8_t ctrlIndex(Controller* controller) {

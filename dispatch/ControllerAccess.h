@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "access/ControllerTypes.h"
 #include "base/ArrayList.h"
 
 class Controller;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "access/ControllerTypes.h"
+
 class Controller;
 class CmdObject;
 class CommandProcessor;
@@ -13,7 +15,7 @@ class CpController {
 public:
     // Takes over the command; the controller stays the command loop's.
     CpController(Controller* controller, CmdObject* command);
-    virtual int getType() { return 0; }
+    virtual int getType() { return ctrltype::kSystemLevel; }
     virtual int process();
     virtual Controller* getController() { return controller; }
     virtual ~CpController();

@@ -33,5 +33,5 @@ bool wrappersPending = true;
 void registerControllerWrappers() {
     if (!wrappersPending) return;
     wrappersPending = false;
-    CpControllerRegistration<QenSasHwrCpController> raid(7);
+    CpControllerRegistration<QenSasHwrCpController> raid(ctrltype::kRaidFamily);
 }

@@ -7,5 +7,5 @@ class HwrCpController : public RAIDCpController {
 public:
     HwrCpController(Controller* controller, CmdObject* command)
         : CpController(controller, command), RAIDCpController(controller, command) {}
-    int getType() override { return 11; }
+    int getType() override { return ctrltype::kHwr; }
 };

@@ -6,5 +6,5 @@
 class OemCpController : public virtual CpController {
 public:
     OemCpController(Controller* controller, CmdObject* command) : CpController(controller, command) {}
-    int getType() override { return 1; }
+    int getType() override { return ctrltype::kOem; }
 };

@@ -41,7 +41,6 @@ void registerRaidFamilyProcessors() {
 }
 
 CpRowClass describeRowClass(uint16_t rowIndex) {
-    if (rowIndex >= kProcessorRegistrationCount || rowIndex >= g_bindingCount)
-        return CpRowClass{false, CpCreator(), nullptr};
+    if (rowIndex >= kProcessorRegistrationCount || rowIndex >= g_bindingCount) return CpRowClass{CpCreator(), nullptr};
     return g_bindings[rowIndex].describe();
 }

@@ -13,12 +13,12 @@ void registerAppVersionProcessor();
 void registerItFamilyProcessors();
 void registerRaidFamilyProcessors();
 
-// What the build knows of the class a row names (for checks of the table against the classes).
+// The class a row names: its creator and its id list (for checks of the table against the classes).
 struct CpRowClass {
-    bool present;
-    CpCreator creator;                            // empty when not present
-    ArrayList<unsigned short>* (*tokenIdList)();  // null when not present
+    CpCreator creator;
+    ArrayList<unsigned short>* (*tokenIdList)();
 };
+// Row rowIndex's class; an empty creator and no list past the last row or before the bindings.
 CpRowClass describeRowClass(uint16_t rowIndex);
 
 // One row of the table bound to its class; the program supplies the bindings, one per row

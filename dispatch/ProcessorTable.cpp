@@ -1,6 +1,7 @@
 // The processor registrations as data.
 #include "dispatch/ProcessorTable.h"
 
+#include "access/ControllerTypes.h"
 #include "command/TokenIds.h"
 
 #define RAV_UNPAREN(...) __VA_ARGS__

@@ -6,5 +6,5 @@
 class ProtocolCpController : public virtual CpController {
 public:
     ProtocolCpController(Controller* controller, CmdObject* command) : CpController(controller, command) {}
-    int getType() override { return 2; }
+    int getType() override { return ctrltype::kProtocol; }
 };

@@ -7,5 +7,5 @@ class QenCpController : public OemCpController {
 public:
     QenCpController(Controller* controller, CmdObject* command)
         : CpController(controller, command), OemCpController(controller, command) {}
-    int getType() override { return 4; }
+    int getType() override { return ctrltype::kQen; }
 };

@@ -12,7 +12,7 @@ public:
           QenCpController(controller, command),
           SasCpController(controller, command),
           HwrCpController(controller, command) {}
-    int getType() override { return 7; }
+    int getType() override { return ctrltype::kRaidFamily; }
 
     static CpController* create(Controller* controller, CmdObject* command);
 };

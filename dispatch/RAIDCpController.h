@@ -6,5 +6,5 @@
 class RAIDCpController : public virtual CpController {
 public:
     RAIDCpController(Controller* controller, CmdObject* command) : CpController(controller, command) {}
-    int getType() override { return 10; }
+    int getType() override { return ctrltype::kRaidBase; }
 };

@@ -7,5 +7,5 @@ class SasCpController : public ProtocolCpController {
 public:
     SasCpController(Controller* controller, CmdObject* command)
         : CpController(controller, command), ProtocolCpController(controller, command) {}
-    int getType() override { return 5; }
+    int getType() override { return ctrltype::kSas; }
 };

@@ -45,26 +45,6 @@ VWCliRootCp::VWCliRootCp()
       itDriveTable(nullptr),
       enclNotFound(0) {}
 
-VWCliRootCp* VWCliRootCp::createCp(uint16_t typeCode) {
-    // The verb registry always asks with 0.
-    static ArrayList<unsigned short> accepted(1);
-    if (accepted.getCount() == 0) accepted.add(0);
-    return accepted.contains(typeCode, 0, accepted.getCount() - 1) ? new VWCliRootCp() : nullptr;
-}
-
-ArrayList<unsigned short>* VWCliRootCp::getTokenIdList() {
-    static const uint16_t verbs[] = {
-        TOKEN_SHOW,      TOKEN_ADD,    TOKEN_SET,        TOKEN_GET,      TOKEN_DEL,    TOKEN_DELETE,
-        TOKEN_START,     TOKEN_STOP,   TOKEN_PAUSE,      TOKEN_RESUME,   TOKEN_IMPORT, TOKEN_SUSPEND,
-        TOKEN_COMPARE,   TOKEN_INSERT, TOKEN_HELP_VWCLI, TOKEN_DOWNLOAD, TOKEN_FLUSH,  TOKEN_FLASHERASE,
-        TOKEN_TRANSFORM, TOKEN_VERIFY, TOKEN_RESTART,    TOKEN_SHUTDOWN, TOKEN_APPLY,  TOKEN_UNLOCK,
-        TOKEN_SPLIT,     TOKEN_RESET,  TOKEN_ERASE,      TOKEN_CLEAR,    TOKEN_EXPORT};
-    const uint16_t count = sizeof(verbs) / sizeof(verbs[0]);
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(count);
-    for (uint16_t v : verbs) list->add(v);
-    return list;
-}
-
 void VWCliRootCp::startCommandContext() {
     currentCtrlIndex = 0;
     noControllerQuery = false;

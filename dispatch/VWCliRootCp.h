@@ -8,6 +8,7 @@
 
 #include "base/ArrayList.h"
 #include "dispatch/CommandProcessor.h"
+#include "dispatch/CpRow.h"
 #include "output/json/Json.h"
 
 class RaidManager;
@@ -24,8 +25,8 @@ public:
     // A flat status answer; text is cut to 99 characters. Returns -1.
     virtual int printError(int retCode, int adpId, const char* text);
 
-    static VWCliRootCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static VWCliRootCp* createCp(uint16_t typeCode) { return cprow::create<VWCliRootCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<VWCliRootCp>(); }
 
     void setError(int code, const std::string& text);
     uint8_t getCurrentCtrlId() const { return currentCtrlIndex; }

@@ -43,18 +43,6 @@ std::string statusText(VWCliRootCp& cp, int32_t status) {
 
 }  // namespace
 
-CtGGFlashCp* CtGGFlashCp::createCp(uint16_t typeCode) {
-    static ArrayList<unsigned short> accepted(1);
-    if (accepted.getCount() == 0) accepted.add(7);
-    return accepted.contains(typeCode, 0, accepted.getCount() - 1) ? new CtGGFlashCp() : nullptr;
-}
-
-ArrayList<unsigned short>* CtGGFlashCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(1);
-    list->add(TOKEN_CPID_GG_FLASH);
-    return list;
-}
-
 void CtGGFlashCp::extractModuleVersion(const char* text, std::string* module, std::string* version) {
     module->clear();
     version->clear();

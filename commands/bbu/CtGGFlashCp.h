@@ -20,10 +20,8 @@ public:
     // 0 on success, -1 for a refusal, else the failing firmware command's status.
     int process(CpController* controller, CmdObject* cmd) override;
 
-    // Controller type 7.
-    static CtGGFlashCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_GG_FLASH; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static CtGGFlashCp* createCp(uint16_t typeCode) { return cprow::create<CtGGFlashCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<CtGGFlashCp>(); }
 
     // Splits an 8-character module version text at its first '.', '-' or '_': the module
     // name, and at most 2 characters of version.

@@ -13,14 +13,6 @@
 #include "model/Adapter.h"
 #include "output/json/Json.h"
 
-ShwMcCp* ShwMcCp::createCp(uint16_t) { return new ShwMcCp(); }
-
-ArrayList<unsigned short>* ShwMcCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_MCINFO);
-    return list;
-}
-
 const char* ShwMcCp::stateWord(const uint8_t* status) {
     // The first set bit, in this order, names the state.
     static const ctrlsections::TextBit order[] = {

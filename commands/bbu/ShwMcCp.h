@@ -16,10 +16,8 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    // Every controller type.
-    static ShwMcCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_MCINFO; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ShwMcCp* createCp(uint16_t typeCode) { return cprow::create<ShwMcCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ShwMcCp>(); }
 
     // The word of a status record's fwStatus bits.
     static const char* stateWord(const uint8_t* status);

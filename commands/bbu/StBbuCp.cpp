@@ -46,14 +46,6 @@ struct Setting {
 
 }  // namespace
 
-StBbuCp* StBbuCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new StBbuCp() : nullptr; }
-
-ArrayList<unsigned short>* StBbuCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_BBUSET);
-    return list;
-}
-
 int StBbuCp::getCtrlTimeSecs(CpController* controller, uint32_t* seconds) {
     return raidcp::sendDcmd(controller, VX_DCMD_CTRL_TIME_SECS_GET, seconds);
 }

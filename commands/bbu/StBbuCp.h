@@ -19,9 +19,8 @@ public:
     // written. Returns 0, -1 for a refusal, or the status of the first failed firmware command.
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static StBbuCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_BBUSET; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static StBbuCp* createCp(uint16_t typeCode) { return cprow::create<StBbuCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<StBbuCp>(); }
 
     // The controller's clock (seconds since 2000-01-01 00:00).
     static int getCtrlTimeSecs(CpController* controller, uint32_t* seconds);

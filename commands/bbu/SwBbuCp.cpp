@@ -45,14 +45,6 @@ SwBbuCp::SwBbuCp()
     std::memset(&packPage, 0, sizeof(packPage));
 }
 
-SwBbuCp* SwBbuCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new SwBbuCp() : nullptr; }
-
-ArrayList<unsigned short>* SwBbuCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_BBUINFO);
-    return list;
-}
-
 int SwBbuCp::endWithFailure(int status, const std::string& message) {
     failureRows.append(bbu::failureRow(ctrlIndex, status, "-", message));
     *detailedStatusRows = failureRows;

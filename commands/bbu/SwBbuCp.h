@@ -21,9 +21,8 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static SwBbuCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_BBUINFO; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static SwBbuCp* createCp(uint16_t typeCode) { return cprow::create<SwBbuCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<SwBbuCp>(); }
 
     // The summary row into out ("BBU_Info" or "Ostrel_Info", and "Legacy Message"). Returns
     // the status of the last read: 34 or 1 when there is no unit (out untouched). Prints only

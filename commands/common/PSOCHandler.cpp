@@ -16,7 +16,6 @@
 
 namespace {
 
-const uint8_t kLibIt = 15;
 const uint8_t kPsocOperation = 49;
 enum : uint32_t { kOpReserve = 0, kOpRelease = 1, kOpRead = 2, kOpWrite = 3 };
 const int kStartTries = 10;
@@ -44,7 +43,7 @@ struct OpenText {
 } gText;
 
 int sendOperation(uint32_t operation, uint8_t* buffer, uint32_t size) {
-    QuarrixItDp* provider = QuarrixItDp::getInstance(kLibIt);
+    QuarrixItDp* provider = QuarrixItDp::getInstance(ctrltype::kItLibrary);
     if (provider == nullptr) return -1;
     QxLibCmdParam packet = makeLibPacket(QX_CMDTYPE_CONTROLLER, kPsocOperation, gController, buffer, size);
     std::memcpy(packet.cmdParam_1b + 16, &operation, sizeof(operation));

@@ -92,20 +92,6 @@ AddVDCp::AddVDCp()
 
 AddVDCp::~AddVDCp() {}
 
-AddVDCp* AddVDCp::createCp(uint16_t typeCode) {
-    static ArrayList<unsigned short> types(1);
-    if (types.getCount() == 0) types.add(7);
-    for (uint16_t i = 0; i < types.getCount(); ++i)
-        if (types.get(i) == typeCode) return new AddVDCp();
-    return nullptr;
-}
-
-ArrayList<unsigned short>* AddVDCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_ADD_VD);
-    return list;
-}
-
 int AddVDCp::setStatus(int r, std::string text, bool isVd, bool isEpd) {
     const std::string fw = getfwerrordescription(r);
     if (r != 0 && text.empty()) {
@@ -127,8 +113,8 @@ int AddVDCp::setStatus(int r, std::string text, bool isVd, bool isEpd) {
 int AddVDCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering AddVDCp::process");
     Controller* ctrl = controller != nullptr ? controller->getController() : nullptr;
-    const uint8_t tag = ctrl != nullptr ? ctrl->getControllerId()->getType() : 0;
-    if (tag == 15 || tag == 16) return setStatus(-1, "Unsupported command for IT controller");
+    const uint8_t tag = ctrl != nullptr ? ctrl->getControllerId()->getType() : ctrltype::kRaidLibrary;
+    if (ctrltype::isItFamilyTag(tag)) return setStatus(-1, "Unsupported command for IT controller");
     KeyValueQuery options(cmd->getKeyValueList());
     debugLog(4, "Initializing RAID Manager");
     if (currentRaidManager == nullptr) currentRaidManager = raidcp::modelOf(controller);

@@ -45,9 +45,8 @@ public:
     // 0, a firmware status (1-254), -1 for a refusal found here, or another negative step code.
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static AddVDCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_ADD_VD; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static AddVDCp* createCp(uint16_t typeCode) { return cprow::create<AddVDCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<AddVDCp>(); }
 
     // The level code of the number typed after R or RAID ("00" is 36); kLevelNone for others.
     static uint8_t raidLevelCode(const std::string& typed);

@@ -27,20 +27,6 @@ uint32_t kindMessage(uint32_t vd, bool vdFlag, bool nonJbod) { return vdFlag ? v
 
 }  // namespace
 
-CpDelVD* CpDelVD::createCp(uint16_t typeCode) {
-    static ArrayList<unsigned short> types(1);
-    if (types.getCount() == 0) types.add(7);
-    for (uint16_t i = 0; i < types.getCount(); ++i)
-        if (types.get(i) == typeCode) return new CpDelVD();
-    return nullptr;
-}
-
-ArrayList<unsigned short>* CpDelVD::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_DEL_VD);
-    return list;
-}
-
 bool CpDelVD::ldSpecifiedOnCmdLine(uint16_t ld, CmdObject* cmd) {
     debugLog(3, "Entering CpDelVD::ldSpecifiedOnCmdLine");
     if (cmd == nullptr) return false;

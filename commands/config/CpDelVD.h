@@ -19,9 +19,8 @@ public:
     // 0 when every named drive was deleted, else -1 or the status of a command-level refusal.
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static CpDelVD* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_DEL_VD; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static CpDelVD* createCp(uint16_t typeCode) { return cprow::create<CpDelVD>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<CpDelVD>(); }
 
     // /cx delete config.
     int process_vall(KeyValueQuery& options);

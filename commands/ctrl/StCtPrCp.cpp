@@ -30,14 +30,6 @@ std::string StCtPrCp::upper(std::string text) {
     return text;
 }
 
-StCtPrCp* StCtPrCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new StCtPrCp() : nullptr; }
-
-ArrayList<unsigned short>* StCtPrCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_SET_CTRL_PROPS);
-    return list;
-}
-
 void StCtPrCp::fail(int32_t status, const std::string& message) {
     // A failure row always carries a non-zero code.
     running = status != 0 ? status : -1;

@@ -28,9 +28,8 @@ public:
     // The command's status as handleOuput printed it (negative results become 255 above).
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static StCtPrCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_SET_CTRL_PROPS; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static StCtPrCp* createCp(uint16_t typeCode) { return cprow::create<StCtPrCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<StCtPrCp>(); }
 
     // Calendar check of a schedule start: a real date from 2000 on, hour 0 to 23.
     static bool validateScheduleStart(int year, int month, int day, int hour);

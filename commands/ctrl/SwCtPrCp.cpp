@@ -50,14 +50,6 @@ std::string withTerm(const char* format, Resource::Term term) {
 
 }  // namespace
 
-SwCtPrCp* SwCtPrCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new SwCtPrCp() : nullptr; }
-
-ArrayList<unsigned short>* SwCtPrCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_INFO);
-    return list;
-}
-
 uint8_t SwCtPrCp::statusByteOf(int32_t status) {
     const uint8_t low = static_cast<uint8_t>(status & 0xFF);
     return (status != 0 && low == 0) ? 0xFF : low;

@@ -22,9 +22,8 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static SwCtPrCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_INFO; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static SwCtPrCp* createCp(uint16_t typeCode) { return cprow::create<SwCtPrCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<SwCtPrCp>(); }
 
     // The summary tables: each adds its members to the response data only when it has rows
     // and returns the status of the model call that decides it (0 = success).

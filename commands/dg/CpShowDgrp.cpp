@@ -62,14 +62,6 @@ json::Object spareTemplate() {
 
 }  // namespace
 
-CpShowDgrp* CpShowDgrp::createCp(uint16_t typeCode) { return typeCode == 7 ? new CpShowDgrp() : nullptr; }
-
-ArrayList<unsigned short>* CpShowDgrp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_SHOW_DG);
-    return list;
-}
-
 int CpShowDgrp::setStatus(int status, const std::string& text) {
     // The catalogue's buffer holds one text at a time.
     std::string succeeded = Resource::getInstance()->getMessage(kMsgShowDgSucceeded);

@@ -21,9 +21,8 @@ public:
 
     int process(CpController* cpController, CmdObject* cmd) override;
 
-    static CpShowDgrp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_SHOW_DG; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static CpShowDgrp* createCp(uint16_t typeCode) { return cprow::create<CpShowDgrp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<CpShowDgrp>(); }
 
     int process_cc(CpController* cpController, ArrayList<DiskGroup*>* listed);
     int process_mirror(CpController* cpController, KeyValueQuery& options, ArrayList<DiskGroup*>* listed);

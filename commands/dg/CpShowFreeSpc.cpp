@@ -54,14 +54,6 @@ void appendRenumbered(const json::Array& groupRows, json::Array& rows, int* next
 
 }  // namespace
 
-CpShowFreeSpc* CpShowFreeSpc::createCp(uint16_t typeCode) { return typeCode == 7 ? new CpShowFreeSpc() : nullptr; }
-
-ArrayList<unsigned short>* CpShowFreeSpc::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_SHOW_FREESPACE);
-    return list;
-}
-
 std::string CpShowFreeSpc::getFreeSpaceLegend() {
     return isOemTerminology() ? "ID=Index|DG=Array |AftrVD=Identify Freespace After LD \n"
                               : "ID=Index|DG=Drive Group|AftrVD=Identify Freespace After VD \n";

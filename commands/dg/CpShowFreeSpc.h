@@ -21,9 +21,8 @@ public:
 
     int process(CpController* cpController, CmdObject* cmd) override;
 
-    static CpShowFreeSpc* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_SHOW_FREESPACE; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static CpShowFreeSpc* createCp(uint16_t typeCode) { return cprow::create<CpShowFreeSpc>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<CpShowFreeSpc>(); }
 
     // Rows of every drive group, numbered from 1; the number appended.
     int getallfreespace(RaidManager* model, json::Array& rows);

@@ -24,14 +24,6 @@ uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (st
 
 }  // namespace
 
-DeqLgCp* DeqLgCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new DeqLgCp() : nullptr; }
-
-ArrayList<unsigned short>* DeqLgCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_DQLOG);
-    return list;
-}
-
 uint64_t DeqLgCp::dataSize(const uint8_t* header) {
     return le32(header + 20) + static_cast<uint64_t>(le32(header + 24)) * header[28];
 }

@@ -18,9 +18,8 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static DeqLgCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_DQLOG; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static DeqLgCp* createCp(uint16_t typeCode) { return cprow::create<DeqLgCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<DeqLgCp>(); }
 
     // The data size the header announces: fixed part + entry size x entry count.
     static uint64_t dataSize(const uint8_t* header);

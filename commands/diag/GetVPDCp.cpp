@@ -35,14 +35,6 @@ std::string valueText(const uint8_t* vpd, uint32_t at, uint32_t length) {
 
 }  // namespace
 
-GetVPDCp* GetVPDCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new GetVPDCp() : nullptr; }
-
-ArrayList<unsigned short>* GetVPDCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_GET_VPD);
-    return list;
-}
-
 void GetVPDCp::put(const char* format, ...) {
     char text[kReportSize];
     va_list args;

@@ -21,9 +21,8 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static GetVPDCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_GET_VPD; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static GetVPDCp* createCp(uint16_t typeCode) { return cprow::create<GetVPDCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<GetVPDCp>(); }
 
     // Decodes the 256 VPD bytes of the region into the report text (at most 2,999 characters).
     Decoded decodeVpd(const uint8_t* vpd, uint8_t region);

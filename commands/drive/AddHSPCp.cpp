@@ -42,14 +42,6 @@ void addOnce(ArrayList<Array*>* list, Array* array) {
 
 AddHSPCp::AddHSPCp() { *operationName = "Add " + drivecp::spareWord(); }
 
-AddHSPCp* AddHSPCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new AddHSPCp() : nullptr; }
-
-ArrayList<unsigned short>* AddHSPCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_ADD_HSP_DRIVE);
-    return list;
-}
-
 int AddHSPCp::getDedicatedArrayList(CmdObject* command, ArrayList<Array*>** arrays) {
     debugLog(3, "Entering AddHSPCp::getDedicatedArrayList");
     *arrays = nullptr;

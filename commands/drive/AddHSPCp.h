@@ -17,8 +17,8 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static AddHSPCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static AddHSPCp* createCp(uint16_t typeCode) { return cprow::create<AddHSPCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<AddHSPCp>(); }
 
     // The arrays named by dgs= (drive-group numbers) or by array references; *arrays is a new
     // list, or null after the failure has been printed.

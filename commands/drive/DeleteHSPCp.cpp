@@ -10,14 +10,6 @@
 
 DeleteHSPCp::DeleteHSPCp() { *operationName = "Delete " + drivecp::spareWord(); }
 
-DeleteHSPCp* DeleteHSPCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new DeleteHSPCp() : nullptr; }
-
-ArrayList<unsigned short>* DeleteHSPCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_DELETE_HSP_DRIVE);
-    return list;
-}
-
 int DeleteHSPCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering DeleteHSPCp::process");
     if (cmd == nullptr) return handleOuput(-1, "");

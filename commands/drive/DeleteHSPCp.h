@@ -17,6 +17,6 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static DeleteHSPCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static DeleteHSPCp* createCp(uint16_t typeCode) { return cprow::create<DeleteHSPCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<DeleteHSPCp>(); }
 };

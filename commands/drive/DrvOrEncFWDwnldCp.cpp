@@ -45,16 +45,6 @@ std::string orText(const std::string& text, const char* fallback) { return text.
 
 DrvOrEncFWDwnldCp::DrvOrEncFWDwnldCp() : statusCommand(0), bufferId(0) { *operationName = "Firmware Download"; }
 
-DrvOrEncFWDwnldCp* DrvOrEncFWDwnldCp::createCp(uint16_t typeCode) {
-    return typeCode == 7 ? new DrvOrEncFWDwnldCp() : nullptr;
-}
-
-ArrayList<unsigned short>* DrvOrEncFWDwnldCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_PD_FW_DOWNLOAD);
-    return list;
-}
-
 int DrvOrEncFWDwnldCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering DrvOrEncFWDwnldCp::process");
     statusCommand = 0;

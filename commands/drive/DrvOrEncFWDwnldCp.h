@@ -24,10 +24,8 @@ public:
     // refusals before any device was handled.
     int process(CpController* controller, CmdObject* cmd) override;
 
-    // Controller type 7.
-    static DrvOrEncFWDwnldCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_PD_FW_DOWNLOAD; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static DrvOrEncFWDwnldCp* createCp(uint16_t typeCode) { return cprow::create<DrvOrEncFWDwnldCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<DrvOrEncFWDwnldCp>(); }
 
     // Every helper below answers 0, a firmware or library status, or -1; text receives the
     // message of a failure.

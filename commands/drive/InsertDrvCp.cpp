@@ -26,14 +26,6 @@ uint32_t valueOf(KeyValueQuery& options, uint16_t token) {
 
 InsertDrvCp::InsertDrvCp() { *operationName = "Insert Drive"; }
 
-InsertDrvCp* InsertDrvCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new InsertDrvCp() : nullptr; }
-
-ArrayList<unsigned short>* InsertDrvCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_REPLACE_MISSING_DRV);
-    return list;
-}
-
 int InsertDrvCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering InsertDrvCp::process");
     if (cmd == nullptr) return handleOuput(-1, "");

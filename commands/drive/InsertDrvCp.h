@@ -16,6 +16,6 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static InsertDrvCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static InsertDrvCp* createCp(uint16_t typeCode) { return cprow::create<InsertDrvCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<InsertDrvCp>(); }
 };

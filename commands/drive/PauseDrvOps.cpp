@@ -17,12 +17,4 @@ const DriveSuspendResume::Kind kPause = {
 
 }  // namespace
 
-PauseDrvOps* PauseDrvOps::createCp(uint16_t typeCode) { return typeCode == 7 ? new PauseDrvOps() : nullptr; }
-
-ArrayList<unsigned short>* PauseDrvOps::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_PAUSE_DRV_OPERATION);
-    return list;
-}
-
 int PauseDrvOps::process(CpController* controller, CmdObject* cmd) { return run(kPause, controller, cmd); }

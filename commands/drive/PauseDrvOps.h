@@ -16,6 +16,6 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static PauseDrvOps* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static PauseDrvOps* createCp(uint16_t typeCode) { return cprow::create<PauseDrvOps>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<PauseDrvOps>(); }
 };

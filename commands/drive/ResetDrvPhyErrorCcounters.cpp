@@ -19,16 +19,6 @@ const uint8_t kSlotCounters = 2;
 
 }  // namespace
 
-ResetDrvPhyErrorCcounters* ResetDrvPhyErrorCcounters::createCp(uint16_t typeCode) {
-    return typeCode == 7 ? new ResetDrvPhyErrorCcounters() : nullptr;
-}
-
-ArrayList<unsigned short>* ResetDrvPhyErrorCcounters::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_RESET_PHY_ERROR);
-    return list;
-}
-
 int ResetDrvPhyErrorCcounters::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering ResetDrvPhyErrorCcounters::process");
     if (loadModel(controller) == nullptr || cmd == nullptr) return handleOuput(-1, "Memory Allocation Failed");

@@ -17,6 +17,8 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static ResetDrvPhyErrorCcounters* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ResetDrvPhyErrorCcounters* createCp(uint16_t typeCode) {
+        return cprow::create<ResetDrvPhyErrorCcounters>(typeCode);
+    }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ResetDrvPhyErrorCcounters>(); }
 };

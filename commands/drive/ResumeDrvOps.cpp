@@ -17,12 +17,4 @@ const DriveSuspendResume::Kind kResume = {
 
 }  // namespace
 
-ResumeDrvOps* ResumeDrvOps::createCp(uint16_t typeCode) { return typeCode == 7 ? new ResumeDrvOps() : nullptr; }
-
-ArrayList<unsigned short>* ResumeDrvOps::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_RESUME_DRV_OPERATION);
-    return list;
-}
-
 int ResumeDrvOps::process(CpController* controller, CmdObject* cmd) { return run(kResume, controller, cmd); }

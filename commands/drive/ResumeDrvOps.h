@@ -16,6 +16,6 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static ResumeDrvOps* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ResumeDrvOps* createCp(uint16_t typeCode) { return cprow::create<ResumeDrvOps>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ResumeDrvOps>(); }
 };

@@ -30,20 +30,11 @@ std::string catalogue(uint32_t id) { return drivecp::catalogue(id); }
 
 }  // namespace
 
-SetDrvStateCp* SetDrvStateCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new SetDrvStateCp() : nullptr; }
-
-ArrayList<unsigned short>* SetDrvStateCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_SET_DRV_STATE);
-    return list;
-}
-
 int SetDrvStateCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering SetDrvStateCp::process");
     if (cmd == nullptr) return handleOuput(-1, "");
     Controller* c = controller != nullptr ? controller->getController() : nullptr;
-    if (c != nullptr && c->getControllerId() != nullptr &&
-        (c->getControllerId()->getType() == 15 || c->getControllerId()->getType() == 16))
+    if (c != nullptr && c->getControllerId() != nullptr && ctrltype::isItFamilyTag(c->getControllerId()->getType()))
         return handleOuput(-1, "Unsupported command for IT controller");
     RaidManager* rm = loadModel(controller);
     Adapter* adapter = nullptr;

@@ -17,6 +17,6 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static SetDrvStateCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static SetDrvStateCp* createCp(uint16_t typeCode) { return cprow::create<SetDrvStateCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<SetDrvStateCp>(); }
 };

@@ -30,14 +30,6 @@ enum class View { Table, Detail, Poh, KeyId, Jbod };
 
 ShowDriveCp::ShowDriveCp() { *operationName = "Show Drive Information"; }
 
-ShowDriveCp* ShowDriveCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new ShowDriveCp() : nullptr; }
-
-ArrayList<unsigned short>* ShowDriveCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_SHOW_DRIVE_INFO);
-    return list;
-}
-
 int ShowDriveCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering ShowDriveCp::process");
     if (cmd == nullptr) return handleOuput(-1, "");

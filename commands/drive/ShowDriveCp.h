@@ -17,7 +17,6 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static ShowDriveCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_SHOW_DRIVE_INFO; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ShowDriveCp* createCp(uint16_t typeCode) { return cprow::create<ShowDriveCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ShowDriveCp>(); }
 };

@@ -76,16 +76,6 @@ struct ShowDrvOpStatus::Run {
     List<EnclSlotId*>* missing = nullptr;
 };
 
-ShowDrvOpStatus* ShowDrvOpStatus::createCp(uint16_t typeCode) {
-    return typeCode == 7 ? new ShowDrvOpStatus() : nullptr;
-}
-
-ArrayList<unsigned short>* ShowDrvOpStatus::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_SHOW_DRV_OPER_STAT);
-    return list;
-}
-
 int ShowDrvOpStatus::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "ShowDrvOpStatus::process");
     ArrayList<EnclSlotId*> missing(4);

@@ -19,8 +19,8 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static ShowDrvOpStatus* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ShowDrvOpStatus* createCp(uint16_t typeCode) { return cprow::create<ShowDrvOpStatus>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ShowDrvOpStatus>(); }
 
 private:
     struct Run;

@@ -52,14 +52,6 @@ uint8_t eraseType(KeyValueQuery& options, bool ssd) {
 
 }  // namespace
 
-StartDrvOps* StartDrvOps::createCp(uint16_t typeCode) { return typeCode == 7 ? new StartDrvOps() : nullptr; }
-
-ArrayList<unsigned short>* StartDrvOps::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_START_DRV_OPERATION);
-    return list;
-}
-
 int StartDrvOps::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering StartDrvOps::process");
     if (cmd == nullptr) return handleOuput(-1, "");

@@ -16,6 +16,6 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static StartDrvOps* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static StartDrvOps* createCp(uint16_t typeCode) { return cprow::create<StartDrvOps>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<StartDrvOps>(); }
 };

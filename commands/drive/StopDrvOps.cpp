@@ -26,14 +26,6 @@ uint8_t activeByte(PhysicalDevice* pd) {
 
 }  // namespace
 
-StopDrvOps* StopDrvOps::createCp(uint16_t typeCode) { return typeCode == 7 ? new StopDrvOps() : nullptr; }
-
-ArrayList<unsigned short>* StopDrvOps::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_STOP_DRV_OPERATION);
-    return list;
-}
-
 int StopDrvOps::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering StopDrvOps::process");
     if (cmd == nullptr) return handleOuput(-1, "");

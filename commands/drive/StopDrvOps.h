@@ -16,6 +16,6 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static StopDrvOps* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static StopDrvOps* createCp(uint16_t typeCode) { return cprow::create<StopDrvOps>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<StopDrvOps>(); }
 };

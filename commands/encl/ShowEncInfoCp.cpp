@@ -33,14 +33,6 @@ std::string title(uint8_t ctrl, uint16_t id) {
 
 }  // namespace
 
-ShowEncInfoCp* ShowEncInfoCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new ShowEncInfoCp() : nullptr; }
-
-ArrayList<unsigned short>* ShowEncInfoCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_SHOW_ENCL_INFO);
-    return list;
-}
-
 void ShowEncInfoCp::failRow(uint16_t id, int32_t code, const std::string& text, bool* failed) {
     json::Object row;
     addEnclStatusRow(getCurrentCtrlId(), id, code, text, row);

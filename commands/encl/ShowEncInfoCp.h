@@ -31,9 +31,8 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static ShowEncInfoCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_SHOW_ENCL_INFO; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ShowEncInfoCp* createCp(uint16_t typeCode) { return cprow::create<ShowEncInfoCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ShowEncInfoCp>(); }
 
     // The properties block of one enclosure: 0; -2 after a "Detailed Status" row; -1 after an answer.
     int getEnclObjData(const uint8_t* entry, json::Object& block, RaidManager* rm, CpController* controller);

@@ -76,14 +76,6 @@ void driveColumns(PhysicalDevice* pd, json::Object& row) {
 
 }  // namespace
 
-DpmStatCp* DpmStatCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new DpmStatCp() : nullptr; }
-
-ArrayList<unsigned short>* DpmStatCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_DPM);
-    return list;
-}
-
 void DpmStatCp::addDpmStatusRow(int status, const std::string& operation, const std::string& message,
                                 json::Object& row) {
     row["Ctrl"] = json::Integer(ctrlIndex);

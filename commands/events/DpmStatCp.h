@@ -25,9 +25,8 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static DpmStatCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_DPM; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static DpmStatCp* createCp(uint16_t typeCode) { return cprow::create<DpmStatCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<DpmStatCp>(); }
 
     // Success: "Ctrl", "Method", "Status"; failure: "Ctrl", "Status", "Method", "ErrCd", "ErrMsg".
     void addDpmStatusRow(int status, const std::string& operation, const std::string& message, json::Object& row);

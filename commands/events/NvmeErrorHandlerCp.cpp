@@ -54,16 +54,6 @@ bool stateAnswer(uint8_t operation, int code) {
 
 }  // namespace
 
-NvmeErrorHandlerCp* NvmeErrorHandlerCp::createCp(uint16_t typeCode) {
-    return typeCode == 7 ? new NvmeErrorHandlerCp() : nullptr;
-}
-
-ArrayList<unsigned short>* NvmeErrorHandlerCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(4);
-    ids->add(TOKEN_CPID_NVME_ERROR_HANDLER);
-    return ids;
-}
-
 const char* NvmeErrorHandlerCp::errorText(uint8_t code) {
     return code < sizeof(kErrorTexts) / sizeof(kErrorTexts[0]) ? kErrorTexts[code] : "Unknown";
 }

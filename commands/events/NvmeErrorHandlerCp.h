@@ -20,9 +20,8 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static NvmeErrorHandlerCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_NVME_ERROR_HANDLER; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static NvmeErrorHandlerCp* createCp(uint16_t typeCode) { return cprow::create<NvmeErrorHandlerCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<NvmeErrorHandlerCp>(); }
 
     // The entries the list holds: its count, bounded by its stated size and by the bytes read.
     static uint32_t entryCount(const std::vector<uint8_t>& list);

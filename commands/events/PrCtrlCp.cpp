@@ -8,12 +8,6 @@
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 
-ArrayList<unsigned short>* PrCtrlCp::tokenList(unsigned short id) {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(id);
-    return list;
-}
-
 void PrCtrlCp::addPrStatusRow(uint8_t ctrlIndex, int statusCode, const char* methodText, const std::string& resultText,
                               json::Object& row) const {
     row["Ctrl"] = json::Integer(ctrlIndex);

@@ -22,9 +22,6 @@ public:
                         json::Object& row) const;
 
 protected:
-    // A new list holding the processor id; the registry deletes it.
-    static ArrayList<unsigned short>* tokenList(unsigned short id);
-
     // What one action did.
     struct Outcome {
         int rowCode = 0;       // the row's status code

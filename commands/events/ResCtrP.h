@@ -6,9 +6,8 @@
 
 class ResCtrP : public PrCtrlCp {
 public:
-    static ResCtrP* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_RESUME; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ResCtrP* createCp(uint16_t typeCode) { return cprow::create<ResCtrP>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ResCtrP>(); }
 
 protected:
     const char* method() const override { return "Resume PatrolRead"; }

@@ -68,14 +68,6 @@ int32_t readHeaders(Adapter* adapter, std::vector<uint8_t>* list, uint32_t* coun
 
 }  // namespace
 
-SnapdumpCp* SnapdumpCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new SnapdumpCp() : nullptr; }
-
-ArrayList<unsigned short>* SnapdumpCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_SNAPDUMP);
-    return list;
-}
-
 void SnapdumpCp::addSnapdumpStatusRow(uint8_t ctrlIndex, int errorCode, const std::string& operation,
                                       const std::string& message, json::Object& row) {
     row["Ctrl"] = json::Integer(ctrlIndex);

@@ -18,9 +18,8 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static SnapdumpCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_SNAPDUMP; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static SnapdumpCp* createCp(uint16_t typeCode) { return cprow::create<SnapdumpCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<SnapdumpCp>(); }
 
     // "Ctrl", "Status", "Ctrl_Prop", "ErrCd", "ErrMsg".
     static void addSnapdumpStatusRow(uint8_t ctrlIndex, int errorCode, const std::string& operation,

@@ -4,10 +4,6 @@
 #include "command/TokenIds.h"
 #include "model/Adapter.h"
 
-StopCtrP* StopCtrP::createCp(uint16_t typeCode) { return typeCode == 7 ? new StopCtrP() : nullptr; }
-
-ArrayList<unsigned short>* StopCtrP::getTokenIdList() { return tokenList(TOKEN_CPID_CTRL_STOP); }
-
 PrCtrlCp::Outcome StopCtrP::act(Adapter* adapter) {
     Outcome out;
     // A failed status read answers 3, so the stop is still sent.

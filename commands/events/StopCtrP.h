@@ -6,9 +6,8 @@
 
 class StopCtrP : public PrCtrlCp {
 public:
-    static StopCtrP* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_STOP; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static StopCtrP* createCp(uint16_t typeCode) { return cprow::create<StopCtrP>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<StopCtrP>(); }
 
 protected:
     const char* method() const override { return "Stop PatrolRead"; }

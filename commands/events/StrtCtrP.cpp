@@ -5,10 +5,6 @@
 #include "commands/events/EventText.h"
 #include "model/Adapter.h"
 
-StrtCtrP* StrtCtrP::createCp(uint16_t typeCode) { return typeCode == 7 ? new StrtCtrP() : nullptr; }
-
-ArrayList<unsigned short>* StrtCtrP::getTokenIdList() { return tokenList(TOKEN_CPID_CTRL_START); }
-
 PrCtrlCp::Outcome StrtCtrP::act(Adapter* adapter) {
     Outcome out;
     out.result = out.rowCode = adapter->startPr();

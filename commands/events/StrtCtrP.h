@@ -6,9 +6,8 @@
 
 class StrtCtrP : public PrCtrlCp {
 public:
-    static StrtCtrP* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_START; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static StrtCtrP* createCp(uint16_t typeCode) { return cprow::create<StrtCtrP>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<StrtCtrP>(); }
 
 protected:
     const char* method() const override { return "Start PatrolRead"; }

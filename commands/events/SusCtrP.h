@@ -6,10 +6,8 @@
 
 class SusCtrP : public PrCtrlCp {
 public:
-    // Every controller type.
-    static SusCtrP* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_SUSPEND; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static SusCtrP* createCp(uint16_t typeCode) { return cprow::create<SusCtrP>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<SusCtrP>(); }
 
 protected:
     const char* method() const override { return "Pause PatrolRead"; }

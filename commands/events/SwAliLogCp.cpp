@@ -104,14 +104,6 @@ SwAliLogCp::SwAliLogCp() {
     hostFacts = HostFacts::getInstance();
 }
 
-SwAliLogCp* SwAliLogCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new SwAliLogCp() : nullptr; }
-
-ArrayList<unsigned short>* SwAliLogCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_VW_ALILOG);
-    return list;
-}
-
 int SwAliLogCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering SwAliLogCp::process");
     // The report is text; under J its lines go into the answer.

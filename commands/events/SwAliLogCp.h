@@ -22,9 +22,8 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static SwAliLogCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_VW_ALILOG; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static SwAliLogCp* createCp(uint16_t typeCode) { return cprow::create<SwAliLogCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<SwAliLogCp>(); }
 
     // The report; 0 or the status with which a section ended it.
     int print(CpController* controller, uint8_t ctrlIndex);

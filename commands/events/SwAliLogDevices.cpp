@@ -84,7 +84,7 @@ void pathLine(const uint8_t* pd) {
 
 int SwAliLogCp::SCSIReadDefect(CpController* controller, uint16_t deviceId) {
     Controller* ctrl = controller != nullptr ? controller->getController() : nullptr;
-    if (QuarrixMfiDp::getInstanceForType(255) == nullptr || ctrl == nullptr) {
+    if (QuarrixMfiDp::getInstanceForType(ctrltype::kAnyLibrary) == nullptr || ctrl == nullptr) {
         printMessage(evtmsg::kNoMfiInstance, static_cast<int>(raidcp::ctrlIndex(controller)));
         return -1;
     }

@@ -70,14 +70,6 @@ bool statusOk(int32_t status) { return status == 0 || status == static_cast<int3
 
 }  // namespace
 
-SwEvtCp* SwEvtCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new SwEvtCp() : nullptr; }
-
-ArrayList<unsigned short>* SwEvtCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_EVNT_INFO);
-    return list;
-}
-
 void SwEvtCp::addEvtStatusRow(uint8_t ctrlIndex, int result, const char* method, const char* message,
                               json::Object& row) {
     row["Ctrl"] = json::Integer(ctrlIndex);

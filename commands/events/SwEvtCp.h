@@ -24,9 +24,8 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static SwEvtCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_EVNT_INFO; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static SwEvtCp* createCp(uint16_t typeCode) { return cprow::create<SwEvtCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<SwEvtCp>(); }
 
     // The status row: "Ctrl", "Status", "Method", then "ErrMsg" and "ErrCd" or "Value".
     static void addEvtStatusRow(uint8_t ctrlIndex, int result, const char* method, const char* message,

@@ -29,14 +29,6 @@ std::string upper(std::string text) {
 
 }  // namespace
 
-TrmLgCP* TrmLgCP::createCp(uint16_t typeCode) { return typeCode == 7 ? new TrmLgCP() : nullptr; }
-
-ArrayList<unsigned short>* TrmLgCP::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_TRMLOG);
-    return list;
-}
-
 void TrmLgCP::addTermlogStatusRow(uint8_t ctrlIndex, int statusCode, const char* method, const std::string& message,
                                   json::Object& row) {
     row["Ctrl"] = json::Integer(ctrlIndex);

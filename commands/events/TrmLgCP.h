@@ -18,9 +18,8 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static TrmLgCP* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_TRMLOG; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static TrmLgCP* createCp(uint16_t typeCode) { return cprow::create<TrmLgCP>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<TrmLgCP>(); }
 
     // "Ctrl", "Method", then "Result" (code 0), or "Result" "-", "ErrMsg" and "ErrCd".
     static void addTermlogStatusRow(uint8_t ctrlIndex, int statusCode, const char* method, const std::string& message,

@@ -51,14 +51,6 @@ ForeignCp::ForeignCp()
       piSupported(false),
       adapter(nullptr) {}
 
-ForeignCp* ForeignCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new ForeignCp() : nullptr; }
-
-ArrayList<unsigned short>* ForeignCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_FOREIGN);
-    return list;
-}
-
 RaidManager* ForeignCp::model() {
     return currentRaidManager != nullptr ? currentRaidManager : raidcp::modelOf(currentCpController);
 }

@@ -26,9 +26,8 @@ public:
 
     int process(CpController* cpController, CmdObject* cmd) override;
 
-    static ForeignCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_FOREIGN; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ForeignCp* createCp(uint16_t typeCode) { return cprow::create<ForeignCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ForeignCp>(); }
 
     // The option check run before every command; 0 when the command may go on.
     int verifySettings(KeyValueQuery& options);

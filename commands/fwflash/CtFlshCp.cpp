@@ -122,18 +122,6 @@ void console(const char* text) { printMessage(kMsgText, text); }
 
 }  // namespace
 
-CtFlshCp* CtFlshCp::createCp(uint16_t typeCode) {
-    static ArrayList<unsigned short> accepted(1);
-    if (accepted.getCount() == 0) accepted.add(7);
-    return accepted.contains(typeCode, 0, accepted.getCount() - 1) ? new CtFlshCp() : nullptr;
-}
-
-ArrayList<unsigned short>* CtFlshCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_FWFLASH);
-    return list;
-}
-
 int32_t CtFlshCp::SendFlashCmd(uint32_t opcode, uint32_t w0, void* data, CpController* controller, uint32_t length) {
     debugLog(3, "Entering CtFlshCp::SendFlashCmd");
     if (length != 0)

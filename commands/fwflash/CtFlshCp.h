@@ -24,10 +24,8 @@ public:
     // else the failing firmware command's status.
     int process(CpController* controller, CmdObject* cmd) override;
 
-    // Controller type 7.
-    static CtFlshCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_FWFLASH; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static CtFlshCp* createCp(uint16_t typeCode) { return cprow::create<CtFlshCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<CtFlshCp>(); }
 
     // One DCMD with mailbox words w0, 0, 0; length 0 is the opcode's own.
     static int32_t SendFlashCmd(uint32_t opcode, uint32_t w0, void* data, CpController* controller, uint32_t length);

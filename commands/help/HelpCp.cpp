@@ -74,17 +74,6 @@ HelpCp::HelpCp() : table(nullptr), entryCount(0) {}
 
 HelpCp::~HelpCp() {}
 
-HelpCp* HelpCp::createCp(uint16_t typeCode) {
-    (void)typeCode;
-    return new HelpCp();
-}
-
-ArrayList<unsigned short>* HelpCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(4);
-    ids->add(TOKEN_CPID_HELP);
-    return ids;
-}
-
 const HelpEntry* HelpCp::buildHelpTable() {
     table = getHelpTable(&entryCount);
     return table;

@@ -15,9 +15,8 @@ public:
     // Returns 0, or -1 when the general help text was printed.
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static HelpCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_HELP; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static HelpCp* createCp(uint16_t typeCode) { return cprow::create<HelpCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<HelpCp>(); }
 
     // Builds the help table on the first call; records its start and row count.
     const HelpEntry* buildHelpTable();

@@ -63,10 +63,6 @@ uint32_t laneCountOf(const VX_PCIE_LANE_CONNECTIONS& table) {
 
 }  // namespace
 
-CtLaneCp* CtLaneCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new CtLaneCp() : nullptr; }
-
-ArrayList<unsigned short>* CtLaneCp::getTokenIdList() { return maint::tokenList(TOKEN_CPID_CTRL_LANEINFO); }
-
 std::string CtLaneCp::mapSpeed(uint8_t mask) {
     static const char* const names[] = {"2.5", "5", "8", "16"};
     std::string text;

@@ -14,9 +14,8 @@ class CpController;
 
 class CtLaneCp : public VWCliRootCp {
 public:
-    static CtLaneCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_LANEINFO; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static CtLaneCp* createCp(uint16_t typeCode) { return cprow::create<CtLaneCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<CtLaneCp>(); }
 
     // 0 success, 1 some lane failed, -1 refused, else the failing status.
     int process(CpController* controller, CmdObject* cmd) override;

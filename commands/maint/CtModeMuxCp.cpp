@@ -27,10 +27,6 @@ const uint8_t kConnectorsOfAll = 2;
 
 }  // namespace
 
-CtModeMuxCp* CtModeMuxCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new CtModeMuxCp() : nullptr; }
-
-ArrayList<unsigned short>* CtModeMuxCp::getTokenIdList() { return maint::tokenList(TOKEN_CPID_CTRL_CONNECTORMODE); }
-
 const char* CtModeMuxCp::modeName(uint8_t mode) {
     for (const auto& m : kModes)
         if (m.value == mode) return m.name;

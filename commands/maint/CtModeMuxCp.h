@@ -14,9 +14,8 @@ class CpController;
 
 class CtModeMuxCp : public VWCliRootCp {
 public:
-    static CtModeMuxCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_CONNECTORMODE; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static CtModeMuxCp* createCp(uint16_t typeCode) { return cprow::create<CtModeMuxCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<CtModeMuxCp>(); }
 
     int process(CpController* controller, CmdObject* cmd) override;
 

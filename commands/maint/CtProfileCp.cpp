@@ -33,10 +33,6 @@ const char* yesNo(bool b) { return b ? "Yes" : "No"; }
 
 }  // namespace
 
-CtProfileCp* CtProfileCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new CtProfileCp() : nullptr; }
-
-ArrayList<unsigned short>* CtProfileCp::getTokenIdList() { return maint::tokenList(TOKEN_CPID_CTRL_PRFL_INFO); }
-
 const char* CtProfileCp::modeText(uint8_t mode, uint8_t oemId) {
     switch (mode) {
         case 1:

@@ -13,9 +13,8 @@ class CpController;
 
 class CtProfileCp : public VWCliRootCp {
 public:
-    static CtProfileCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_PRFL_INFO; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static CtProfileCp* createCp(uint16_t typeCode) { return cprow::create<CtProfileCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<CtProfileCp>(); }
 
     int process(CpController* controller, CmdObject* cmd) override;
     // 0 when the profile rows were built, -1 otherwise.

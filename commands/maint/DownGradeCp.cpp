@@ -5,10 +5,6 @@
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 
-DownGradeCp* DownGradeCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new DownGradeCp() : nullptr; }
-
-ArrayList<unsigned short>* DownGradeCp::getTokenIdList() { return tokenList(TOKEN_CPID_CTRL_TRANSFORM); }
-
 const MaintActionCp::Texts& DownGradeCp::texts() const {
     static const Texts t = {"Entering DownGradeCp::process", "Failed to get RAID Manager Instance.", nullptr,
                             "Firmware Downgrade"};

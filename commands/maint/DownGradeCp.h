@@ -5,9 +5,8 @@
 
 class DownGradeCp : public MaintActionCp {
 public:
-    static DownGradeCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_TRANSFORM; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static DownGradeCp* createCp(uint16_t typeCode) { return cprow::create<DownGradeCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<DownGradeCp>(); }
 
 protected:
     const Texts& texts() const override;

@@ -5,10 +5,6 @@
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 
-FlashEraseCp* FlashEraseCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new FlashEraseCp() : nullptr; }
-
-ArrayList<unsigned short>* FlashEraseCp::getTokenIdList() { return tokenList(TOKEN_CPID_CTRL_FLASHERASE); }
-
 const MaintActionCp::Texts& FlashEraseCp::texts() const {
     static const Texts t = {"Entering FlashEraseCp::process", "Failed to get RAID Manager Instance.", nullptr,
                             "Flash Erase"};

@@ -5,9 +5,8 @@
 
 class FlashEraseCp : public MaintActionCp {
 public:
-    static FlashEraseCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_FLASHERASE; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static FlashEraseCp* createCp(uint16_t typeCode) { return cprow::create<FlashEraseCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<FlashEraseCp>(); }
 
 protected:
     const Texts& texts() const override;

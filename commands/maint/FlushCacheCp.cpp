@@ -5,10 +5,6 @@
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 
-FlushCacheCp* FlushCacheCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new FlushCacheCp() : nullptr; }
-
-ArrayList<unsigned short>* FlushCacheCp::getTokenIdList() { return tokenList(TOKEN_CPID_FLUSH_CACHE); }
-
 const MaintActionCp::Texts& FlushCacheCp::texts() const {
     static const Texts t = {"Entering FlushCacheCp::process", "Memory Allocation Failed.",
                             "Failed to communicate with the Controller.", "Cache Flush"};

@@ -5,9 +5,8 @@
 
 class FlushCacheCp : public MaintActionCp {
 public:
-    static FlushCacheCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_FLUSH_CACHE; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static FlushCacheCp* createCp(uint16_t typeCode) { return cprow::create<FlushCacheCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<FlushCacheCp>(); }
 
 protected:
     const Texts& texts() const override;

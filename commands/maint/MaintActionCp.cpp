@@ -6,8 +6,6 @@
 #include "log/DebugLog.h"
 #include "output/Resource.h"
 
-ArrayList<unsigned short>* MaintActionCp::tokenList(unsigned short id) { return maint::tokenList(id); }
-
 json::Object MaintActionCp::failureRow(uint8_t ctrlIndex, const char* operation, int status) {
     json::Object row;
     row["Ctrl"] = json::Integer(ctrlIndex);

@@ -37,9 +37,6 @@ protected:
         std::string refusedText;
     };
 
-    // A new list holding the processor id; the registry deletes it.
-    static ArrayList<unsigned short>* tokenList(unsigned short id);
-
     virtual const Texts& texts() const = 0;
     virtual Outcome act(Adapter* adapter, uint8_t ctrlIndex) = 0;
 };

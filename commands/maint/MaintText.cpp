@@ -6,12 +6,6 @@
 
 namespace maint {
 
-ArrayList<unsigned short>* tokenList(unsigned short id) {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(id);
-    return list;
-}
-
 std::string fwErrorText(int code) {
     if (code < 1 || code > 254) return std::string();
     const char* found = cpaccess::firmwareStatusText(static_cast<unsigned>(code), isOemTerminology());

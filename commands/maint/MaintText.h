@@ -4,13 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "base/ArrayList.h"
 #include "output/json/Json.h"
 
 namespace maint {
-
-// A new list holding one processor id, for getTokenIdList; the registry deletes it.
-ArrayList<unsigned short>* tokenList(unsigned short id);
 
 // The firmware status text of code (1 to 254), in the controller's terminology; empty otherwise.
 std::string fwErrorText(int code);

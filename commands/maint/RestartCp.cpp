@@ -5,10 +5,6 @@
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 
-RestartCp* RestartCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new RestartCp() : nullptr; }
-
-ArrayList<unsigned short>* RestartCp::getTokenIdList() { return tokenList(TOKEN_CPID_CTRL_RESTART); }
-
 const MaintActionCp::Texts& RestartCp::texts() const {
     static const Texts t = {"Entering RestartCp::process", "Failed to get RAID Manager Instance.",
                             "Failed to communicate with the adapter.", "Restart"};

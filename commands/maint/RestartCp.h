@@ -5,9 +5,8 @@
 
 class RestartCp : public MaintActionCp {
 public:
-    static RestartCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_RESTART; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static RestartCp* createCp(uint16_t typeCode) { return cprow::create<RestartCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<RestartCp>(); }
 
 protected:
     const Texts& texts() const override;

@@ -26,10 +26,6 @@ void wipe(std::string& text) {
 
 }  // namespace
 
-ScrtyCp* ScrtyCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new ScrtyCp() : nullptr; }
-
-ArrayList<unsigned short>* ScrtyCp::getTokenIdList() { return maint::tokenList(TOKEN_CPID_CTRL_SCRTY); }
-
 void ScrtyCp::clearKeySettings() {
     wipe(securityKey);
     wipe(oldSecurityKey);

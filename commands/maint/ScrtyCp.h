@@ -14,9 +14,8 @@ class CpController;
 
 class ScrtyCp : public VWCliRootCp {
 public:
-    static ScrtyCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_SCRTY; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ScrtyCp* createCp(uint16_t typeCode) { return cprow::create<ScrtyCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ScrtyCp>(); }
 
     int process(CpController* controller, CmdObject* cmd) override;
 

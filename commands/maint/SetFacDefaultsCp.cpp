@@ -6,12 +6,6 @@
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 
-SetFacDefaultsCp* SetFacDefaultsCp::createCp(uint16_t typeCode) {
-    return typeCode == 7 ? new SetFacDefaultsCp() : nullptr;
-}
-
-ArrayList<unsigned short>* SetFacDefaultsCp::getTokenIdList() { return tokenList(TOKEN_CPID_SET_FACTORY_DEFAULTS); }
-
 const MaintActionCp::Texts& SetFacDefaultsCp::texts() const {
     static const Texts t = {"entering SetFacDefaultsCp::process ", "Memory Allocation Failed",
                             "Failed to communicate with the Controller", "SetFactoryDefaults"};

@@ -5,9 +5,8 @@
 
 class SetFacDefaultsCp : public MaintActionCp {
 public:
-    static SetFacDefaultsCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_SET_FACTORY_DEFAULTS; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static SetFacDefaultsCp* createCp(uint16_t typeCode) { return cprow::create<SetFacDefaultsCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<SetFacDefaultsCp>(); }
 
 protected:
     const Texts& texts() const override;

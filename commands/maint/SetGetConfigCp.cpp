@@ -26,10 +26,6 @@ std::string fileNameOf(KeyValueQuery& options) {
 
 SetGetConfigCp::SetGetConfigCp() { *operationName = "Adapter configuration"; }
 
-SetGetConfigCp* SetGetConfigCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new SetGetConfigCp() : nullptr; }
-
-ArrayList<unsigned short>* SetGetConfigCp::getTokenIdList() { return maint::tokenList(TOKEN_CPID_SET_GET_CONFIG); }
-
 int SetGetConfigCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering SetGetConfigCp::process");
     int result = -1;

@@ -15,9 +15,8 @@ class KeyValueQuery;
 class SetGetConfigCp : public VWCliRootCp {
 public:
     SetGetConfigCp();
-    static SetGetConfigCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_SET_GET_CONFIG; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static SetGetConfigCp* createCp(uint16_t typeCode) { return cprow::create<SetGetConfigCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<SetGetConfigCp>(); }
 
     // 0 on success, -1 on any failure.
     int process(CpController* controller, CmdObject* cmd) override;

@@ -75,12 +75,6 @@ uint8_t fieldValue(Rule rule, const std::string& value) {
 
 }  // namespace
 
-SetPersonalityCp* SetPersonalityCp::createCp(uint16_t typeCode) {
-    return typeCode == 7 ? new SetPersonalityCp() : nullptr;
-}
-
-ArrayList<unsigned short>* SetPersonalityCp::getTokenIdList() { return maint::tokenList(TOKEN_CPID_SET_PERSONALITY); }
-
 const char* SetPersonalityCp::applySwitch(uint16_t tokenId, const std::string& value, uint8_t oemId, uint8_t* record) {
     for (const Switch& s : kSwitches) {
         if (s.token != tokenId) continue;

@@ -13,9 +13,8 @@ class CpController;
 
 class SetPersonalityCp : public VWCliRootCp {
 public:
-    static SetPersonalityCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_SET_PERSONALITY; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static SetPersonalityCp* createCp(uint16_t typeCode) { return cprow::create<SetPersonalityCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<SetPersonalityCp>(); }
 
     // 0, -1 or a firmware status.
     int process(CpController* controller, CmdObject* cmd) override;

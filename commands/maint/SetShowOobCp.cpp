@@ -22,12 +22,6 @@ const uint8_t kModePcie = 2;
 
 }  // namespace
 
-SetShowOobCp* SetShowOobCp::createCp(uint16_t typeCode) {
-    return typeCode == 7 || typeCode == 15 || typeCode == 16 ? new SetShowOobCp() : nullptr;
-}
-
-ArrayList<unsigned short>* SetShowOobCp::getTokenIdList() { return maint::tokenList(TOKEN_CPID_OOBINFO); }
-
 void SetShowOobCp::buildOobInfoRow(const std::string& modeText, uint16_t payload, uint16_t packet, json::Object& row) {
     row["Mode"] = json::String(modeText);
     row["MaxPayloadSize"] = json::Integer(payload);
@@ -65,8 +59,8 @@ int SetShowOobCp::process(CpController* controller, CmdObject* cmd) {
         isSet = true;
     }
     Controller* c = controller != nullptr ? controller->getController() : nullptr;
-    uint32_t tag = c != nullptr ? cpaccess::libraryTag(c) : 0;
-    if (tag == 15 || tag == 16) {
+    uint32_t tag = c != nullptr ? cpaccess::libraryTag(c) : ctrltype::kRaidLibrary;
+    if (ctrltype::isItFamilyTag(tag)) {
         handleOuput(-1, "Unsupported Command.");
         return -1;
     }

@@ -13,9 +13,8 @@ class CpController;
 
 class SetShowOobCp : public VWCliRootCp {
 public:
-    static SetShowOobCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_OOBINFO; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static SetShowOobCp* createCp(uint16_t typeCode) { return cprow::create<SetShowOobCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<SetShowOobCp>(); }
 
     int process(CpController* controller, CmdObject* cmd) override;
     // -1, 0, or 1 when a firmware request failed.

@@ -5,10 +5,6 @@
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 
-ShutDownCp* ShutDownCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new ShutDownCp() : nullptr; }
-
-ArrayList<unsigned short>* ShutDownCp::getTokenIdList() { return tokenList(TOKEN_CPID_CTRL_SHUTDOWN); }
-
 const MaintActionCp::Texts& ShutDownCp::texts() const {
     static const Texts t = {"entering ShutDownCp::process ", "Failed to get RAID Manager Instance.",
                             "Failed to communicate with the adapter.", "ShutDown"};

@@ -5,9 +5,8 @@
 
 class ShutDownCp : public MaintActionCp {
 public:
-    static ShutDownCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_SHUTDOWN; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ShutDownCp* createCp(uint16_t typeCode) { return cprow::create<ShutDownCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ShutDownCp>(); }
 
 protected:
     const Texts& texts() const override;

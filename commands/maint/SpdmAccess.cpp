@@ -65,14 +65,12 @@ private:
     uint32_t ctrlId;
 };
 
-const uint32_t kItFamilyTag = 15;
-
 }  // namespace
 
 std::unique_ptr<SpdmAccess> makeSpdmAccess(CpController* controller, Adapter* adapter) {
     Controller* c = controller != nullptr ? controller->getController() : nullptr;
     if (c == nullptr) return nullptr;
-    if (cpaccess::libraryTag(c) == kItFamilyTag) {
+    if (cpaccess::libraryTag(c) == ctrltype::kItLibrary) {
         const itspdm::Road* road = itspdm::installed();
         QxItCtrlId* id = dynamic_cast<QxItCtrlId*>(c->getControllerId());
         if (road == nullptr || id == nullptr) return nullptr;

@@ -24,8 +24,6 @@
 
 namespace {
 
-const uint32_t kItFamilyTag = 15;
-const uint32_t kIr3FamilyTag = 16;
 // Page 50 holds the algorithm masks of this many slot groups.
 const uint32_t kPage50Groups = 8;
 const size_t kChainAt = 168, kChainRoom = 4096;
@@ -61,12 +59,6 @@ SpdmSecurityCp::SpdmSecurityCp() {
 
 SpdmSecurityCp::~SpdmSecurityCp() {}
 
-SpdmSecurityCp* SpdmSecurityCp::createCp(uint16_t typeCode) {
-    return typeCode == 7 || typeCode == 15 ? new SpdmSecurityCp() : nullptr;
-}
-
-ArrayList<unsigned short>* SpdmSecurityCp::getTokenIdList() { return maint::tokenList(TOKEN_CPID_SPDM_SECURITY); }
-
 void SpdmSecurityCp::trim(std::string& text) {
     if (text.empty()) return;
     size_t end = text.find_first_of("\r\n", 1);
@@ -80,7 +72,8 @@ void SpdmSecurityCp::trim(std::string& text) {
 int SpdmSecurityCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering SpdmSecurityCp::process");
     Controller* c = controller != nullptr ? controller->getController() : nullptr;
-    if (c != nullptr && cpaccess::libraryTag(c) == kIr3FamilyTag) return handleOuput(-1, "Un-supported Command");
+    if (c != nullptr && cpaccess::libraryTag(c) == ctrltype::kIr3Library)
+        return handleOuput(-1, "Un-supported Command");
     KeyValueQuery options(cmd->getKeyValueList());
     verb = cmd->getTokenId();
     // The files are looked at before the controller is asked anything.
@@ -99,7 +92,7 @@ int SpdmSecurityCp::process(CpController* controller, CmdObject* cmd) {
     Adapter* adapter = nullptr;
     // IT adapters have no RAID model: their slots are reached through their library.
     int32_t status =
-        c != nullptr && cpaccess::libraryTag(c) == kItFamilyTag ? 0 : raidcp::adapterOf(controller, &adapter);
+        c != nullptr && cpaccess::libraryTag(c) == ctrltype::kItLibrary ? 0 : raidcp::adapterOf(controller, &adapter);
     access = makeSpdmAccess(controller, status == 0 ? adapter : nullptr);
     if (status != 0 || access == nullptr)
         return handleOuput(status > 0 ? status : -1, Resource::getInstance()->getMessage(61));

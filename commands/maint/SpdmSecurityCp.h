@@ -18,9 +18,8 @@ class SpdmSecurityCp : public VWCliRootCp {
 public:
     SpdmSecurityCp();
     ~SpdmSecurityCp() override;
-    static SpdmSecurityCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_SPDM_SECURITY; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static SpdmSecurityCp* createCp(uint16_t typeCode) { return cprow::create<SpdmSecurityCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<SpdmSecurityCp>(); }
 
     int process(CpController* controller, CmdObject* cmd) override;
     int getBasicSecurityInfo(CpController* controller, CmdObject* cmd);

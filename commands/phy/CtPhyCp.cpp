@@ -51,14 +51,6 @@ CtPhyCp::CtPhyCp()
     std::memset(&phyConnections, 0, sizeof(phyConnections));
 }
 
-CtPhyCp* CtPhyCp::createCp(uint16_t typeCode) { return typeCode == 7 ? new CtPhyCp() : nullptr; }
-
-ArrayList<unsigned short>* CtPhyCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_PHYINFO);
-    return list;
-}
-
 std::string CtPhyCp::normaliseLinkSpeed(const std::string& value) {
     size_t d = value.find('.');
     if (d == std::string::npos) return value + ".0";

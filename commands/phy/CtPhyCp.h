@@ -23,9 +23,8 @@ public:
 
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static CtPhyCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_PHYINFO; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static CtPhyCp* createCp(uint16_t typeCode) { return cprow::create<CtPhyCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<CtPhyCp>(); }
 
     int handleShowCommand(CpController* controller, CmdObject* cmd);
     int handleSetCommand(CpController* controller, CmdObject* cmd);

@@ -23,8 +23,6 @@
 namespace {
 
 const int kBusyResult = 250;
-const uint32_t kItLibrary = 15;
-const uint32_t kIr3Library = 16;
 const uint8_t kSystemCmdType = 0;
 const uint8_t kLibVersionEx = 12;
 const uint8_t kLibVersion = 4;
@@ -47,18 +45,6 @@ ShowSystemCp::~ShowSystemCp() {
     if (controllers == nullptr) return;
     for (uint16_t i = 0; i < controllers->getCount(); ++i) delete controllers->get(i);
     delete controllers;
-}
-
-ShowSystemCp* ShowSystemCp::createCp(uint16_t typeCode) {
-    static ArrayList<unsigned short> accepted(1);
-    if (accepted.getCount() == 0) accepted.add(0);
-    return accepted.contains(typeCode, 0, accepted.getCount() - 1) ? new ShowSystemCp() : nullptr;
-}
-
-ArrayList<unsigned short>* ShowSystemCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_SYSTEM_SHOW);
-    return list;
 }
 
 int ShowSystemCp::process(CpController* controller, CmdObject* cmd) {
@@ -124,7 +110,7 @@ int ShowSystemCp::GetBasicSystemInfo(unsigned char count, json::Object& info) {
 }
 
 int ShowSystemCp::getQXITVersion(char* text) {
-    QuarrixItDp* dp = QuarrixItDp::getInstance(kItLibrary);
+    QuarrixItDp* dp = QuarrixItDp::getInstance(ctrltype::kItLibrary);
     if (dp == nullptr) return -1;
     uint8_t answer[kLibVersionExSize] = {0};
     const int32_t status = dp->sendLibCommand(kSystemCmdType, kLibVersionEx, 0, answer, sizeof(answer));
@@ -138,7 +124,7 @@ int ShowSystemCp::getQXITVersion(char* text) {
 }
 
 int ShowSystemCp::getQXIR3Version(char* text) {
-    QuarrixItDp* dp = QuarrixItDp::getInstance(kIr3Library);
+    QuarrixItDp* dp = QuarrixItDp::getInstance(ctrltype::kIr3Library);
     if (dp == nullptr) return -1;
     uint8_t answer[kLibVersionSize] = {0};
     const int32_t status = dp->sendLibCommand(kSystemCmdType, kLibVersion, 0, answer, sizeof(answer));
@@ -174,9 +160,9 @@ void ShowSystemCp::ShowSystemSummary(unsigned char count) {
     for (uint8_t i = 0; controllers != nullptr && i < controllers->getCount(); ++i) {
         CpController* wrapper = controllers->get(i);
         if (wrapper == nullptr) continue;
-        if (wrapper->getType() == 7) {
+        if (wrapper->getType() == ctrltype::kRaidFamily) {
             isVxController = 1;
-            const int result = GetBasicCtrlInfo(7, wrapper, raidRows);
+            const int result = GetBasicCtrlInfo(ctrltype::kRaidFamily, wrapper, raidRows);
             CtError::getInstance()->fillCommandStatus(result, errorText, objectInfo, status);
             response["System Overview"] = raidRows;
         } else if (const uint32_t type = libTypeOf(wrapper)) {
@@ -210,5 +196,5 @@ uint32_t ShowSystemCp::libTypeOf(CpController* controller) {
     Controller* c = controller != nullptr ? controller->getController() : nullptr;
     if (c == nullptr) return 0;
     const uint32_t tag = cpaccess::libraryTag(c);
-    return tag == kItLibrary || tag == kIr3Library ? tag : 0;
+    return ctrltype::isItFamilyTag(tag) ? tag : 0;
 }

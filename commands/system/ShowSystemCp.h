@@ -22,9 +22,8 @@ public:
     // 250 when a controller answered busy, else 0: failures show only in the printed status.
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static ShowSystemCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_SYSTEM_SHOW; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ShowSystemCp* createCp(uint16_t typeCode) { return cprow::create<ShowSystemCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ShowSystemCp>(); }
 
     // "CLI Version" and "Operating system".
     void getHeadline(json::Object& status);

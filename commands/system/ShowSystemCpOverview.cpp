@@ -54,11 +54,11 @@ void ShowSystemCp::ShwSystemOverview(CpController* controller, unsigned char cou
     for (uint8_t i = 0; i < controllers->getCount(); ++i) {
         CpController* wrapper = controllers->get(i);
         if (wrapper == nullptr) continue;
-        if (wrapper->getType() == 7) {
+        if (wrapper->getType() == ctrltype::kRaidFamily) {
             raidMet = true;
             isVxController = 1;
             debugLog(3, "ShowSystemCp::ShwSystemOverview - Getting BasicCtrlInfo");
-            result = GetBasicCtrlInfo(7, wrapper, raidRows);
+            result = GetBasicCtrlInfo(ctrltype::kRaidFamily, wrapper, raidRows);
             debugLog(3, "ShowSystemCp::ShwSystemOverview - Getting BasicCtrlInfo retCode:%d", result);
             error->fillCommandStatus(result, errorText, objectInfo, status);
             response["System Overview"] = raidRows;
@@ -102,7 +102,7 @@ int ShowSystemCp::GetNAPdInfo(json::Object& needAttention) {
         if (wrapper == nullptr) continue;
         json::Array drives;
         int result = 0;
-        if (wrapper->getType() == 7) {
+        if (wrapper->getType() == ctrltype::kRaidFamily) {
             debugLog(3, "ShowSystemCp::GetNAPdInfo - Getting PD Info");
             result = getCtrlNAPdInfo(wrapper, drives);
             debugLog(3, "ShowSystemCp::GetNAPdInfo - Getting PD Info retCode:%d", result);

@@ -60,7 +60,7 @@ int ShowSystemCp::GetBasicCtrlInfo(unsigned char ctrlType, CpController* control
         isVxController = 0;
         result = GetCtrlInfo(controller, row);
         if (result != 0) return result;
-    } else if (ctrlType == 15 || ctrlType == 16) {
+    } else if (ctrltype::isItFamilyTag(ctrlType)) {
         result = GetITCtrlInfo(ctrlType, controller, row);
         if (result != 0) return result;
     }

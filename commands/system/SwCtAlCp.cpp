@@ -105,18 +105,6 @@ std::string stripSizeText(uint8_t code) {
 
 }  // namespace
 
-SwCtAlCp* SwCtAlCp::createCp(uint16_t typeCode) {
-    static ArrayList<unsigned short> accepted(1);
-    if (accepted.getCount() == 0) accepted.add(7);
-    return accepted.contains(typeCode, 0, accepted.getCount() - 1) ? new SwCtAlCp() : nullptr;
-}
-
-ArrayList<unsigned short>* SwCtAlCp::getTokenIdList() {
-    ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-    list->add(TOKEN_CPID_CTRL_SWALL);
-    return list;
-}
-
 void SwCtAlCp::fillStatusRow(uint8_t ctrlId, uint8_t code, const std::string& text, json::Object& row) {
     row["Ctrl"] = json::Integer(ctrlId);
     row["Status"] = json::String(code != 0 ? "Failed" : "Success");

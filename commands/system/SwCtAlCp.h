@@ -24,9 +24,8 @@ public:
     // The report's status: 0, or the status of the last failed step (never 0 once a step failed).
     int process(CpController* controller, CmdObject* cmd) override;
 
-    static SwCtAlCp* createCp(uint16_t typeCode);
-    // A new list holding TOKEN_CPID_CTRL_SWALL; the registry deletes it.
-    static ArrayList<unsigned short>* getTokenIdList();
+    static SwCtAlCp* createCp(uint16_t typeCode) { return cprow::create<SwCtAlCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<SwCtAlCp>(); }
 
     // "Ctrl", "Status", "ErrCd" and "ErrMsg" of one status row.
     static void fillStatusRow(uint8_t ctrlId, uint8_t code, const std::string& text, json::Object& row);

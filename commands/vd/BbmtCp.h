@@ -8,7 +8,7 @@
 #include "command/TokenIds.h"
 #include "commands/vd/LdCpFrame.h"
 
-class BbmtCp : public LdCpFrame<BbmtCp, TOKEN_CPID_BBMT> {
+class BbmtCp : public LdCpFrame<BbmtCp> {
 public:
     explicit BbmtCp(uint16_t) {}
 

@@ -13,7 +13,7 @@ class ArraySpaceInfo;
 class Array;
 class VirtualDisk;
 
-class ExpandVdCp : public LdCpFrame<ExpandVdCp, TOKEN_CPID_VD_EXPANSION> {
+class ExpandVdCp : public LdCpFrame<ExpandVdCp> {
 public:
     explicit ExpandVdCp(uint16_t) {}
 

@@ -1,5 +1,5 @@
-// The frame of the logical-drive processors: each serves RAID-family controllers (type 7)
-// under one processor id, and a run whose printed status says "Failure" never exits 0.
+// The frame of the logical-drive processors: a run whose printed status says "Failure" never
+// exits 0.
 #pragma once
 
 #include <cstdint>
@@ -67,21 +67,14 @@ public:
                   const std::string& text);
 };
 
-template <class Cp, uint16_t CpId>
+// Cp's creator and id list come from its row of the processor table.
+template <class Cp>
 class LdCpFrame : public LdCpBase {
 public:
     static VWCliRootCp* createCp(uint16_t typeCode) {
-        static ArrayList<unsigned short> types(1);
-        if (types.getCount() == 0) types.add(7);
-        for (uint16_t i = 0; i < types.getCount(); ++i)
-            if (types.get(i) == typeCode) return new Cp(typeCode);
-        return nullptr;
+        return cprow::accepts<Cp>(typeCode) ? new Cp(typeCode) : nullptr;
     }
-    static ArrayList<unsigned short>* getTokenIdList() {
-        ArrayList<unsigned short>* list = new ArrayList<unsigned short>(4);
-        list->add(CpId);
-        return list;
-    }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<Cp>(); }
 
     int process(CpController* cp, CmdObject* cmd) final {
         prepare(cp);

@@ -8,7 +8,7 @@
 #include "command/TokenIds.h"
 #include "commands/vd/LdCpFrame.h"
 
-class MirrorCp : public LdCpFrame<MirrorCp, TOKEN_CPID_DG_MIRROR> {
+class MirrorCp : public LdCpFrame<MirrorCp> {
 public:
     explicit MirrorCp(uint16_t) {}
 

@@ -10,7 +10,7 @@
 
 class Adapter;
 
-class PreservedCacheCp : public LdCpFrame<PreservedCacheCp, TOKEN_CPID_PRESERVED_CACHE> {
+class PreservedCacheCp : public LdCpFrame<PreservedCacheCp> {
 public:
     explicit PreservedCacheCp(uint16_t) {}
 

@@ -6,7 +6,7 @@
 #include "command/TokenIds.h"
 #include "commands/vd/LdCpFrame.h"
 
-class ResumeVdOpCp : public LdCpFrame<ResumeVdOpCp, TOKEN_CPID_RESUME_VD_OPERATION> {
+class ResumeVdOpCp : public LdCpFrame<ResumeVdOpCp> {
 public:
     explicit ResumeVdOpCp(uint16_t) {}
 

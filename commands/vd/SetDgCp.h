@@ -8,7 +8,7 @@
 #include "command/TokenIds.h"
 #include "commands/vd/LdCpFrame.h"
 
-class SetDgCp : public LdCpFrame<SetDgCp, TOKEN_CPID_SET_DG_PROPERTY> {
+class SetDgCp : public LdCpFrame<SetDgCp> {
 public:
     explicit SetDgCp(uint16_t) {}
 

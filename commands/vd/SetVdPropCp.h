@@ -13,7 +13,7 @@
 class Adapter;
 class KeyValueQuery;
 
-class SetVdPropCp : public LdCpFrame<SetVdPropCp, TOKEN_CPID_SET_VD_PROPERTY> {
+class SetVdPropCp : public LdCpFrame<SetVdPropCp> {
 public:
     explicit SetVdPropCp(uint16_t) {}
 

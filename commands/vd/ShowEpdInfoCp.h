@@ -6,7 +6,7 @@
 #include "command/TokenIds.h"
 #include "commands/vd/LdCpFrame.h"
 
-class ShowEpdInfoCp : public LdCpFrame<ShowEpdInfoCp, TOKEN_CPID_SHOW_EPD_INFO> {
+class ShowEpdInfoCp : public LdCpFrame<ShowEpdInfoCp> {
 public:
     explicit ShowEpdInfoCp(uint16_t) {}
 

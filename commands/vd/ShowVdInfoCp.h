@@ -9,7 +9,7 @@
 #include "command/TokenIds.h"
 #include "commands/vd/LdCpFrame.h"
 
-class ShowVdInfoCp : public LdCpFrame<ShowVdInfoCp, TOKEN_CPID_SHOW_VD_INFO> {
+class ShowVdInfoCp : public LdCpFrame<ShowVdInfoCp> {
 public:
     // The background operations of a progress row, by their codes.
     enum VdOp : uint8_t { OP_INIT = 0, OP_CC = 1, OP_BGI = 2, OP_MIGRATE = 4, OP_ERASE = 5 };

@@ -12,7 +12,7 @@
 class PhysicalDevice;
 struct LdOpWalk;
 
-class StartVdOpCp : public LdCpFrame<StartVdOpCp, TOKEN_CPID_START_VD_OPERATION> {
+class StartVdOpCp : public LdCpFrame<StartVdOpCp> {
 public:
     // Drives a reconstruction request can carry.
     static const uint32_t kMaxReconDrives = 32;

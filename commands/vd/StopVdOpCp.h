@@ -7,7 +7,7 @@
 #include "command/TokenIds.h"
 #include "commands/vd/LdCpFrame.h"
 
-class StopVdOpCp : public LdCpFrame<StopVdOpCp, TOKEN_CPID_STOP_VD_OPERATION> {
+class StopVdOpCp : public LdCpFrame<StopVdOpCp> {
 public:
     explicit StopVdOpCp(uint16_t) {}
 

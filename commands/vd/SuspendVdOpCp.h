@@ -6,7 +6,7 @@
 #include "command/TokenIds.h"
 #include "commands/vd/LdCpFrame.h"
 
-class SuspendVdOpCp : public LdCpFrame<SuspendVdOpCp, TOKEN_CPID_SUSPEND_VD_OPERATION> {
+class SuspendVdOpCp : public LdCpFrame<SuspendVdOpCp> {
 public:
     explicit SuspendVdOpCp(uint16_t) {}
 

@@ -7,7 +7,7 @@ class ITCpController : public QenCpController {
 public:
     ITCpController(Controller* controller, CmdObject* command)
         : CpController(controller, command), QenCpController(controller, command) {}
-    int getType() override { return 15; }
+    int getType() override { return ctrltype::kItFamily; }
 
     static CpController* create(Controller* controller, CmdObject* command);
 };

@@ -266,7 +266,7 @@ json::Object attributesSection(DriveReadings& d) {
     s["Number of Blocks"] = json::UInt64(itBlockCount(r, 232), json::kUInt64Integer);
     if (d.entry != nullptr && d.entry->enclSubtype == 3) s["IOM Port number"] = json::String("NA");
     std::string connector = "N/A";
-    if (d.target.type == 15) {
+    if (d.target.type == ctrltype::kItLibrary) {
         connector.clear();
         ITUtils::getPDConnectorName(d.controller, d.info, r, &connector);
         debugLog(3, "ITUtils::qxPdInfoDetail - getPDConnectorName - str:%s", connector.c_str());
@@ -347,7 +347,7 @@ int ITUtils::qxPdInfoDetail(Controller* controller, json::Object& target, uint16
         d->identifyValid = s == 0;
     }
     if (d->r[165] == 1) {
-        if (type != 15) return 0;
+        if (type != ctrltype::kItLibrary) return 0;
         target["Tape Drive " + itDrivePath(d->target.index, rd16(d->r, 256), d->r[259])] = tapeReport(*d);
     } else {
         driveReport(*d, target);
@@ -392,7 +392,7 @@ int ITUtils::GetPDLunInfo(uint8_t type, uint32_t ctrlId, uint8_t interfaceCode, 
 
 int ITUtils::getVPDPage83(Controller* controller, uint16_t deviceId, uint8_t* out128, uint8_t lun) {
     const ITTarget t = targetOf(controller);
-    if (t.type != 15 && t.type != 16) return -1;
+    if (!ctrltype::isItFamilyTag(t.type)) return -1;
     static const uint8_t cdb[6] = {0x12, 0x01, 0x83, 0, 128, 0};
     std::unique_ptr<uint8_t[]> block = passThruBlock(deviceId, 0, lun, QX_DIR_FROM_DEVICE, 0, cdb, 6, 255);
     int status = send(t.type, QX_CMDTYPE_PASSTHRU, kCmdScsiPassThru, t.ctrlId, block.get(), kPassThruHead + 255);
@@ -433,7 +433,7 @@ int ITUtils::getWWN(Controller* controller, const uint8_t* pdInfo, std::string* 
 
 int ITUtils::qxReadUnitSerialPage(uint8_t type, uint32_t ctrlId, uint16_t deviceId, uint8_t lun, std::string* out) {
     out->clear();
-    if (type != 15 && type != 16) return 0;
+    if (!ctrltype::isItFamilyTag(type)) return 0;
     static const uint8_t cdb[6] = {0x12, 0x01, 0x80, 0, 255, 0};
     std::unique_ptr<uint8_t[]> block = passThruBlock(deviceId, 1, lun, QX_DIR_FROM_DEVICE, 6, cdb, 6, 255);
     int status = send(type, QX_CMDTYPE_PASSTHRU, kCmdScsiPassThru, ctrlId, block.get(), kPassThruHead + 255);

@@ -19,8 +19,6 @@
 
 namespace {
 
-const uint8_t kLibIt = 15;
-const uint8_t kLibIr3 = 16;
 const uint8_t kFlashCtrlFw = 3;
 const uint8_t kResetCtrl = 26;
 const int kInvalidRecoverable = 0x8135;
@@ -98,16 +96,6 @@ std::string componentVersion(const uint8_t* info, const char* prefix) {
 
 }  // namespace
 
-ITCtFlshCp* ITCtFlshCp::createCp(uint16_t typeCode) {
-    return typeCode == 15 || typeCode == 16 ? new ITCtFlshCp() : nullptr;
-}
-
-ArrayList<unsigned short>* ITCtFlshCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
-    ids->add(TOKEN_CPID_CTRL_FWFLASH);
-    return ids;
-}
-
 std::string ITCtFlshCp::flashStatusText(int status) {
     if (status == 3 || (status >= 14 && status <= 20)) {
         char text[256] = {0};
@@ -122,7 +110,7 @@ std::string ITCtFlshCp::flashStatusText(int status) {
 int ITCtFlshCp::process(CpController* cpController, CmdObject* cmd) {
     debugLog(3, "Entering ITCtFlshCp::process");
     const ITTarget t = ITUtils::targetOf(cpController);
-    const bool ir3 = t.type == kLibIr3;
+    const bool ir3 = t.type == ctrltype::kIr3Library;
     QuarrixItDp* provider = QuarrixItDp::getInstance(t.type);
     if (provider == nullptr) return handleOuput(-1, "\nFailed to get QuarrixIt data provider");
     KeyValueQuery options(cmd->getKeyValueList());

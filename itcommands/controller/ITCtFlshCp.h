@@ -19,6 +19,6 @@ public:
     // The text a library status of the flash is reported with.
     std::string flashStatusText(int status);
 
-    static ITCtFlshCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ITCtFlshCp* createCp(uint16_t typeCode) { return cprow::create<ITCtFlshCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITCtFlshCp>(); }
 };

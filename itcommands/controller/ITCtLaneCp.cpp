@@ -32,14 +32,6 @@ const char* deviceTypeText(uint8_t type) {
 
 }  // namespace
 
-ITCtLaneCp* ITCtLaneCp::createCp(uint16_t typeCode) { return typeCode == 15 ? new ITCtLaneCp() : nullptr; }
-
-ArrayList<unsigned short>* ITCtLaneCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
-    ids->add(TOKEN_CPID_CTRL_LANEINFO);
-    return ids;
-}
-
 std::string ITCtLaneCp::mapSpeed(uint8_t mask) {
     debugLog(3, "Entering ITCtLaneCp::mapSpeed");
     static const char* const kSpeeds[4] = {"2.5", "5", "8", "16"};
@@ -155,7 +147,7 @@ int ITCtLaneCp::process(CpController* cpController, CmdObject* cmd) {
     debugLog(3, "Entering ITCtLaneCp::process");
     const ITTarget t = ITUtils::targetOf(cpController);
     KeyValueQuery options(cmd->getKeyValueList());
-    if (options.count(TOKEN_ALL) > 0 || t.type == 16) return handleOuput(-1, "Un-supported command");
+    if (options.count(TOKEN_ALL) > 0 || t.type == ctrltype::kIr3Library) return handleOuput(-1, "Un-supported command");
     ctrlIndex = t.index;
     debugLog(3, "ITCtLaneCp::process - Getting controller info...");
     std::unique_ptr<uint8_t[]> info(new uint8_t[ITUtils::kCtrlInfoSize]());

@@ -26,8 +26,8 @@ public:
                     const std::string& maximum, uint8_t clockMode, uint8_t deviceType);
     void addLaneStatusRow(int status, uint32_t lane, const std::string& message);
 
-    static ITCtLaneCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ITCtLaneCp* createCp(uint16_t typeCode) { return cprow::create<ITCtLaneCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITCtLaneCp>(); }
 
 private:
     uint8_t ctrlIndex = 0;

@@ -58,16 +58,6 @@ const char* const kCompareSpeeds[] = {"Link Down", "3.0 Gbps", "6.0 Gbps", "12.0
 
 }  // namespace
 
-ITCtPhyCp* ITCtPhyCp::createCp(uint16_t typeCode) {
-    return typeCode == 15 || typeCode == 16 ? new ITCtPhyCp() : nullptr;
-}
-
-ArrayList<unsigned short>* ITCtPhyCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
-    ids->add(TOKEN_CPID_CTRL_PHYINFO);
-    return ids;
-}
-
 const char* ITCtPhyCp::GetSASPhyLinkSpeed(uint8_t code) {
     debugLog(3, "Entering ITCtPhyCp::GetSASPhyLinkSpeed");
     switch (code) {
@@ -270,7 +260,7 @@ int ITCtPhyCp::process(CpController* cpController, CmdObject* cmd) {
     if (options.count(TOKEN_ALL) > 0) return handleOuput(-1, "Un-supported command");
     const bool changes =
         options.count(TOKEN_STATE) > 0 || options.count(TOKEN_RESET) > 0 || options.count(TOKEN_HARD) > 0;
-    if (changes && t.type == 16) return handleOuput(-1, "Un-supported Command");
+    if (changes && t.type == ctrltype::kIr3Library) return handleOuput(-1, "Un-supported Command");
     if (options.count(TOKEN_PHY_LINK_SPEED) > 0 && options.count(TOKEN_COMPARE) == 0)
         return handleOuput(-1, "Un-supported command");
 

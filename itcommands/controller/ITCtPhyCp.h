@@ -31,8 +31,8 @@ public:
     void addPhyStatusRow(const std::string& path, const std::string& message, int status);
     static const char* getErrorCounterLegend();
 
-    static ITCtPhyCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ITCtPhyCp* createCp(uint16_t typeCode) { return cprow::create<ITCtPhyCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITCtPhyCp>(); }
 
 private:
     json::Object successRow;

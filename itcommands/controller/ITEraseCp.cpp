@@ -14,14 +14,6 @@ const uint8_t kClearCtrlFlash = 45;
 const uint8_t kRegionPersistentPages = 3;
 }  // namespace
 
-ITEraseCp* ITEraseCp::createCp(uint16_t typeCode) { return typeCode == 15 ? new ITEraseCp() : nullptr; }
-
-ArrayList<unsigned short>* ITEraseCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
-    ids->add(TOKEN_CPID_CTRL_ERASE);
-    return ids;
-}
-
 int ITEraseCp::process(CpController* cpController, CmdObject* cmd) {
     debugLog(3, "Entering ITEraseCp::process");
     const ITTarget t = ITUtils::targetOf(cpController);

@@ -14,6 +14,6 @@ public:
     // 0 after a successful erase, -1 otherwise.
     int process(CpController* cpController, CmdObject* cmd) override;
 
-    static ITEraseCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ITEraseCp* createCp(uint16_t typeCode) { return cprow::create<ITEraseCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITEraseCp>(); }
 };

@@ -35,23 +35,13 @@ const ImageRow kImageRows[] = {
     {TOKEN_FLASH, 10, "ITGetImageCp::process - Uploading flash image", "Upload Flash Success", "Upload Flash Failed."},
 };
 
-// The IR3 library (type 16) reads the image type at packet byte 16.
+// The IR3 library reads the image type at packet byte 16.
 void setImageType(QxLibCmdParam* packet, uint8_t libraryType, uint8_t imageType) {
     packet->cmdParam_1b[0] = imageType;
-    if (libraryType == 16) packet->cmdParam_1b[8] = imageType;
+    if (libraryType == ctrltype::kIr3Library) packet->cmdParam_1b[8] = imageType;
 }
 
 }  // namespace
-
-ITGetImageCp* ITGetImageCp::createCp(uint16_t typeCode) {
-    return typeCode == 15 || typeCode == 16 ? new ITGetImageCp() : nullptr;
-}
-
-ArrayList<unsigned short>* ITGetImageCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
-    ids->add(TOKEN_CPID_GET_IMAGE);
-    return ids;
-}
 
 int ITGetImageCp::uploadImage(CpController* cpController, uint8_t imageType, std::vector<uint8_t>* image) {
     const ITTarget t = ITUtils::targetOf(cpController);

@@ -20,6 +20,6 @@ public:
     // failure is reported at once).
     int uploadImage(CpController* cpController, uint8_t imageType, std::vector<uint8_t>* image);
 
-    static ITGetImageCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ITGetImageCp* createCp(uint16_t typeCode) { return cprow::create<ITGetImageCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITGetImageCp>(); }
 };

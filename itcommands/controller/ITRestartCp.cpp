@@ -14,16 +14,6 @@ namespace {
 const uint8_t kResetCtrl = 26;
 }
 
-ITRestartCp* ITRestartCp::createCp(uint16_t typeCode) {
-    return typeCode == 15 || typeCode == 16 ? new ITRestartCp() : nullptr;
-}
-
-ArrayList<unsigned short>* ITRestartCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
-    ids->add(TOKEN_CPID_CTRL_RESTART);
-    return ids;
-}
-
 int ITRestartCp::ResetController(CpController* cpController, CmdObject*, uint32_t libCtrlId) {
     debugLog(3, "Entering ITRestartCp::ResetController");
     Controller* controller = cpController != nullptr ? cpController->getController() : nullptr;

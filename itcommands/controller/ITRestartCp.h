@@ -21,6 +21,6 @@ public:
     void buildFailureRow(uint8_t ctrlIndex, int status, const char* operation, json::Object& row);
     void buildSuccessRow(uint8_t ctrlIndex, int value, json::Object& row);
 
-    static ITRestartCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ITRestartCp* createCp(uint16_t typeCode) { return cprow::create<ITRestartCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITRestartCp>(); }
 };

@@ -19,7 +19,6 @@
 
 namespace {
 
-const uint8_t kIr3Library = 16;
 const uint32_t kOpSasConfigPage = 0x07040000;
 const uint8_t kPageManufacturing = 9;
 const uint8_t kPageExtended = 15;
@@ -77,16 +76,6 @@ std::string optionText(KeyValueQuery& options, uint16_t token) {
 }
 
 }  // namespace
-
-ITStCtPrCp* ITStCtPrCp::createCp(uint16_t typeCode) {
-    return typeCode == 15 || typeCode == 16 ? new ITStCtPrCp() : nullptr;
-}
-
-ArrayList<unsigned short>* ITStCtPrCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
-    ids->add(TOKEN_CPID_IT_SET_CTRL_PROPS);
-    return ids;
-}
 
 int ITStCtPrCp::ComparePageData(const uint8_t* first, const uint8_t* second, uint32_t count) {
     return std::memcmp(first, second, count) == 0 ? 1 : 0;
@@ -264,7 +253,7 @@ int ITStCtPrCp::setSasAddress(CpController* cpController, CmdObject* cmd, uint32
 
 int ITStCtPrCp::setHostTraceBuffer(CmdObject* cmd, uint8_t type, uint32_t libCtrlId, json::Array* failures,
                                    std::string* description, bool* failed) {
-    if (type == kIr3Library) return handleOuput(-1, "Un-supported Command");
+    if (type == ctrltype::kIr3Library) return handleOuput(-1, "Un-supported Command");
     KeyValueQuery options(cmd->getKeyValueList());
     KeyValue* htb = options.get(TOKEN_HTB, 0);
     const bool off = htb != nullptr && htb->getIntValue() == TOKEN_OFF;

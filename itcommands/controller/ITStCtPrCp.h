@@ -30,8 +30,8 @@ public:
     void buildPropertyRow(uint8_t ctrlNumber, int status, const std::string& name, const std::string& text,
                           json::Object& row);
 
-    static ITStCtPrCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ITStCtPrCp* createCp(uint16_t typeCode) { return cprow::create<ITStCtPrCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITStCtPrCp>(); }
 
 private:
     int setSasAddress(CpController* cpController, CmdObject* cmd, uint32_t libCtrlId);

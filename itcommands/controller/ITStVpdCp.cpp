@@ -78,17 +78,6 @@ bool hexValue(const char* digits, uint32_t* value) {
 
 }  // namespace
 
-ITStVpdCp* ITStVpdCp::createCp(uint16_t typeCode) {
-    return typeCode == 15 || typeCode == 16 ? new ITStVpdCp() : nullptr;
-}
-
-ArrayList<unsigned short>* ITStVpdCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(2);
-    ids->add(TOKEN_CPID_SHOW_IT_VPD);
-    ids->add(TOKEN_CPID_SET_BV_VPD);
-    return ids;
-}
-
 uint8_t ITStVpdCp::calcVPDChecksum(const uint8_t* bytes, size_t length) {
     debugLog(3, "Entering ITStVpdCp::calcVPDChecksum");
     uint32_t sum = 0;

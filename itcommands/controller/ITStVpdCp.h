@@ -35,8 +35,8 @@ public:
     bool PrintVPD(const uint8_t* page);
     void VpdParseResTag(uint32_t length, const uint8_t* fields);
 
-    static ITStVpdCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ITStVpdCp* createCp(uint16_t typeCode) { return cprow::create<ITStVpdCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITStVpdCp>(); }
 
 private:
     // Appends bytes; false once the image would pass the VPD area.

@@ -156,23 +156,6 @@ std::string firmwareText(int code) {
 
 }  // namespace
 
-ITSwCtAlCp* ITSwCtAlCp::createCp(uint16_t typeCode) {
-    static ArrayList<unsigned short> accepted(2);
-    if (accepted.getCount() == 0) {
-        accepted.add(15);
-        accepted.add(16);
-    }
-    for (uint16_t i = 0; i < accepted.getCount(); ++i)
-        if (accepted.get(i) == typeCode) return new ITSwCtAlCp();
-    return nullptr;
-}
-
-ArrayList<unsigned short>* ITSwCtAlCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(4);
-    ids->add(TOKEN_CPID_CTRL_SWALL);
-    return ids;
-}
-
 int ITSwCtAlCp::getDriverInfo(uint8_t type, uint32_t ctrlId, uint8_t* buffer) {
     int status = sendRecord(type, kCmdDriverVersion, ctrlId, buffer);
     if (status != 0) {

@@ -37,8 +37,8 @@ public:
     void addPolicyRow(const std::string& policy, const std::string& current, const std::string& byDefault,
                       json::Object& row);
 
-    static ITSwCtAlCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ITSwCtAlCp* createCp(uint16_t typeCode) { return cprow::create<ITSwCtAlCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITSwCtAlCp>(); }
 
     uint8_t drivesReported = 0;
 };

@@ -92,23 +92,6 @@ int sendRecord(uint8_t type, uint8_t cmd, uint32_t ctrlId, uint8_t* buffer, cons
 
 }  // namespace
 
-ITSwCtPrCp* ITSwCtPrCp::createCp(uint16_t typeCode) {
-    static ArrayList<unsigned short> accepted(2);
-    if (accepted.getCount() == 0) {
-        accepted.add(15);
-        accepted.add(16);
-    }
-    for (uint16_t i = 0; i < accepted.getCount(); ++i)
-        if (accepted.get(i) == typeCode) return new ITSwCtPrCp();
-    return nullptr;
-}
-
-ArrayList<unsigned short>* ITSwCtPrCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(4);
-    ids->add(TOKEN_CPID_CTRL_INFO);
-    return ids;
-}
-
 std::string ITSwCtPrCp::getfwerrordescription(int code) {
     if (code < 1 || code > 254) return std::string();
     const char* found = cpaccess::firmwareStatusText(static_cast<unsigned>(code), isOemTerminology());
@@ -424,7 +407,7 @@ int ITSwCtPrCp::process(CpController* cpController, CmdObject* cmd) {
                 failure(status, nullptr, "Failed to get boot device");
             else
                 property("BootDrive", found != 0 ? path : "No Boot Drive");
-        } else if (token == TOKEN_HTB && type != 16) {
+        } else if (token == TOKEN_HTB && type != ctrltype::kIr3Library) {
             uint32_t maxSize = 0, minSize = 0, decSize = 0;
             status = ITUtils::getHTBInfo(type, ctrlId, &maxSize, &minSize, &decSize);
             if (status == -1) {

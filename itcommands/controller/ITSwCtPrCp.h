@@ -42,8 +42,8 @@ public:
     void buildPropertyRow(uint32_t ctrlIndex, int status, const std::string& name, const std::string& text,
                           json::Object& row);
 
-    static ITSwCtPrCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ITSwCtPrCp* createCp(uint16_t typeCode) { return cprow::create<ITSwCtPrCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITSwCtPrCp>(); }
 
     std::unique_ptr<SortedPdData[]> sortedPdData;
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-const uint8_t kIr3Library = 16;
 const uint8_t kCmdUploadImage = 44;
 const uint8_t kImageRunningFirmware = 0;
 const uint32_t kComponentCountAt = 180;
@@ -43,15 +42,6 @@ bool lastComponent(const uint8_t* info, const char* prefix, std::string* version
 }
 
 }  // namespace
-
-ITtestCp* ITtestCp::createCp(uint16_t typeCode) { return typeCode == 15 || typeCode == 16 ? new ITtestCp() : nullptr; }
-
-ArrayList<unsigned short>* ITtestCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(2);
-    ids->add(TOKEN_COMPARE);
-    ids->add(TOKEN_CPID_CTRL_TEST);
-    return ids;
-}
 
 int ITtestCp::parseHex(const std::string& text, uint64_t* value) {
     uint64_t v = 0;
@@ -144,7 +134,7 @@ int ITtestCp::process(CpController* cpController, CmdObject* cmd) {
     }
     if (options.count(TOKEN_FWPRODID) != 0) {
         debugLog(4, "ITtestCp::process - Testing Firmware product ID");
-        if (target.type != kIr3Library) return handleOuput(-1, "Un-supported Command");
+        if (target.type != ctrltype::kIr3Library) return handleOuput(-1, "Un-supported Command");
         return compareProductId(target.type, target.ctrlId, given);
     }
     handleOuput(0, "");

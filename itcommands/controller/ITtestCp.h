@@ -21,8 +21,8 @@ public:
     // read to its end, 1 when a character stopped it.
     static int parseHex(const std::string& text, uint64_t* value);
 
-    static ITtestCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ITtestCp* createCp(uint16_t typeCode) { return cprow::create<ITtestCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITtestCp>(); }
 
 private:
     int compareProductId(uint8_t type, uint32_t ctrlId, const std::string& given);

@@ -97,16 +97,6 @@ long sizeOf(FileIO* io, FileHandle* file) {
 
 }  // namespace
 
-ITDrEnFwCp* ITDrEnFwCp::createCp(uint16_t typeCode) {
-    return typeCode == 15 || typeCode == 16 ? new ITDrEnFwCp() : nullptr;
-}
-
-ArrayList<unsigned short>* ITDrEnFwCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
-    ids->add(TOKEN_CPID_PD_FW_DOWNLOAD);
-    return ids;
-}
-
 std::string ITDrEnFwCp::scsiStatusName(uint8_t status) {
     static const struct {
         uint8_t code;

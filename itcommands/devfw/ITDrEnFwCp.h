@@ -43,8 +43,8 @@ public:
     // The name of a SCSI status.
     static std::string scsiStatusName(uint8_t status);
 
-    static ITDrEnFwCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ITDrEnFwCp* createCp(uint16_t typeCode) { return cprow::create<ITDrEnFwCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITDrEnFwCp>(); }
 
 private:
     int downloadDrives(CpController* cpController, CmdObject* cmd, uint8_t type, uint32_t ctrlId);

@@ -8,17 +8,6 @@ namespace {
 const uint8_t kStartLocate = 8;
 }
 
-ITDrlocateCp* ITDrlocateCp::createCp(uint16_t typeCode) {
-    return typeCode == 15 || typeCode == 16 ? new ITDrlocateCp() : nullptr;
-}
-
-ArrayList<unsigned short>* ITDrlocateCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(2);
-    ids->add(TOKEN_CPID_START_DRV_OPERATION);
-    ids->add(TOKEN_CPID_STOP_DRV_OPERATION);
-    return ids;
-}
-
 int ITDrlocateCp::pdlocate(uint8_t type, uint32_t libCtrlId, uint16_t deviceId) {
     debugLog(3, "Entering ITDrlocateCp::pdlocate");
     *operationName = "Start Drive Locate";

@@ -12,8 +12,8 @@ public:
     // Sets the operation name and sends start locate (2.8); the library status.
     int pdlocate(uint8_t type, uint32_t libCtrlId, uint16_t deviceId);
 
-    static ITDrlocateCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ITDrlocateCp* createCp(uint16_t typeCode) { return cprow::create<ITDrlocateCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITDrlocateCp>(); }
 
 protected:
     int locateStep(uint8_t type, uint32_t libCtrlId, uint16_t deviceId) override {

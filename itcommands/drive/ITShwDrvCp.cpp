@@ -21,16 +21,6 @@ const int kStatusMissing = 255;
 
 ITShwDrvCp::ITShwDrvCp() { *operationName = "Show Drive Information"; }
 
-ITShwDrvCp* ITShwDrvCp::createCp(uint16_t typeCode) {
-    return typeCode == 15 || typeCode == 16 ? new ITShwDrvCp() : nullptr;
-}
-
-ArrayList<unsigned short>* ITShwDrvCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
-    ids->add(TOKEN_CPID_SHOW_DRIVE_INFO);
-    return ids;
-}
-
 int ITShwDrvCp::process(CpController* cpController, CmdObject* cmd) {
     debugLog(3, "Entering ITShwDrvCp::process");
     KeyValueQuery options(cmd->getKeyValueList());

@@ -19,6 +19,6 @@ public:
     // (plain form), or -1 for a refused option.
     int process(CpController* cpController, CmdObject* cmd) override;
 
-    static ITShwDrvCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ITShwDrvCp* createCp(uint16_t typeCode) { return cprow::create<ITShwDrvCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITShwDrvCp>(); }
 };

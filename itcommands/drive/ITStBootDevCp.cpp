@@ -35,16 +35,6 @@ uint32_t getBitField(uint32_t value, uint32_t firstBit, uint32_t width) {
     return (value >> (firstBit - 1)) & mask;
 }
 
-ITStBootDevCp* ITStBootDevCp::createCp(uint16_t typeCode) {
-    return typeCode == 15 || typeCode == 16 ? new ITStBootDevCp() : nullptr;
-}
-
-ArrayList<unsigned short>* ITStBootDevCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
-    ids->add(TOKEN_CPID_SET_DRV_STATE);
-    return ids;
-}
-
 int ITStBootDevCp::process(CpController* cpController, CmdObject* cmd) {
     debugLog(3, "Entering ITStBootDevCp::process");
     KeyValueQuery options(cmd->getKeyValueList());

@@ -15,8 +15,8 @@ public:
     // 0, -1 or a library status.
     int process(CpController* cpController, CmdObject* cmd) override;
 
-    static ITStBootDevCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ITStBootDevCp* createCp(uint16_t typeCode) { return cprow::create<ITStBootDevCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITStBootDevCp>(); }
 };
 
 // (value >> (firstBit - 1)) masked to width bits, bits counted from 1.

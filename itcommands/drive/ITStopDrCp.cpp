@@ -8,16 +8,6 @@ namespace {
 const uint8_t kStopLocate = 9;
 }
 
-ITStopDrCp* ITStopDrCp::createCp(uint16_t typeCode) {
-    return typeCode == 15 || typeCode == 16 ? new ITStopDrCp() : nullptr;
-}
-
-ArrayList<unsigned short>* ITStopDrCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
-    ids->add(TOKEN_CPID_STOP_DRV_OPERATION);
-    return ids;
-}
-
 int ITStopDrCp::pdlocate(uint8_t type, uint32_t libCtrlId, uint16_t deviceId) {
     debugLog(3, "Entering ITStopDrCp::pdlocate");
     *operationName = "Stop Drive Locate";

@@ -12,8 +12,8 @@ public:
     // Sets the operation name and sends stop locate (2.9); the library status.
     int pdlocate(uint8_t type, uint32_t libCtrlId, uint16_t deviceId);
 
-    static ITStopDrCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ITStopDrCp* createCp(uint16_t typeCode) { return cprow::create<ITStopDrCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITStopDrCp>(); }
 
 protected:
     int locateStep(uint8_t type, uint32_t libCtrlId, uint16_t deviceId) override {

@@ -41,16 +41,6 @@ const char* enclosureType(uint8_t type) {
 
 }  // namespace
 
-ITShwEncCp* ITShwEncCp::createCp(uint16_t typeCode) {
-    return typeCode == 15 || typeCode == 16 ? new ITShwEncCp() : nullptr;
-}
-
-ArrayList<unsigned short>* ITShwEncCp::getTokenIdList() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
-    ids->add(TOKEN_CPID_SHOW_ENCL_INFO);
-    return ids;
-}
-
 std::string ITShwEncCp::getEnclLegend() {
     return "EID-Enclosure Device ID |PD-Physical drive count |PS-Power Supply count\nTSs-Temperature sensor count "
            "|Alms-Alarm count |SIM-SIM Count| ProdID=Product ID \n";

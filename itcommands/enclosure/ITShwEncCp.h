@@ -28,8 +28,8 @@ public:
                         json::Object& row);
     static std::string getEnclLegend();
 
-    static ITShwEncCp* createCp(uint16_t typeCode);
-    static ArrayList<unsigned short>* getTokenIdList();
+    static ITShwEncCp* createCp(uint16_t typeCode) { return cprow::create<ITShwEncCp>(typeCode); }
+    static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITShwEncCp>(); }
 
 private:
     std::unique_ptr<EnclListEntry[]> enclList;

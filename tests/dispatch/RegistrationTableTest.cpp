@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "app/ProcessorBindings.h"
@@ -244,28 +245,32 @@ TEST(RegistrationTable, VersionAndHelpWordsRouteToAppVersionAndVerbsToRoot) {
     EXPECT_EQ(r.verb(TOKEN_CPID_CTRL_INFO), "-");
 }
 
-// Every class the build defines agrees with its row: the ids it registers under, in
-// order, and exactly the type codes it accepts.
-TEST(RegistrationTable, DefinedClassesAgreeWithTheirRows) {
+// Every row is bound to its own class, which registers under the row's ids, in order, and
+// accepts exactly the row's type codes.
+TEST(RegistrationTable, EveryRowIsBoundToItsClass) {
     installProcessorBindings();
-    int present = 0;
     for (uint16_t i = 0; i < kProcessorRegistrationCount; ++i) {
         const CpRegistrationRow& r = kProcessorRegistrations[i];
-        CpRowClass c = describeRowClass(i);
-        if (!c.present) continue;
-        ++present;
         SCOPED_TRACE(r.className);
-        ArrayList<unsigned short>* ids = c.tokenIdList();
+        CpRowClass c = describeRowClass(i);
+        ASSERT_FALSE(c.creator == CpCreator());
+        ASSERT_NE(c.tokenIdList, nullptr);
+        std::unique_ptr<ArrayList<unsigned short>> ids(c.tokenIdList());
         ASSERT_NE(ids, nullptr);
         std::vector<uint16_t> listed;
         for (uint16_t k = 0; k < ids->getCount(); ++k) listed.push_back(ids->get(k));
-        delete ids;
         EXPECT_EQ(listed, std::vector<uint16_t>(r.ids, r.ids + r.idCount));
-        for (uint16_t type = 0; type < 32; ++type) {
-            CommandProcessor* p = c.creator(type);
-            EXPECT_EQ(p != nullptr, r.accepts(type)) << "type " << type;
-            delete p;
+        for (uint16_t type : {0, 1, 2, 4, 5, 6, 7, 10, 11, 15, 16, 17, 31, 255, 0xFFFF}) {
+            std::unique_ptr<CommandProcessor> p(c.creator(type));
+            ASSERT_EQ(p != nullptr, r.accepts(type)) << "type " << type;
+            // The class created is the row's: its mangled name ends in the class name.
+            if (p != nullptr) {
+                const std::string name = typeid(*p).name();
+                const std::string cls = r.className;
+                EXPECT_TRUE(name.size() >= cls.size() && name.compare(name.size() - cls.size(), cls.size(), cls) == 0)
+                    << name;
+            }
         }
     }
-    EXPECT_GE(present, 3);  // AppVersionCp and both VWCliRootCp rows at least
+    EXPECT_TRUE(describeRowClass(kProcessorRegistrationCount).creator == CpCreator());
 }
