@@ -162,6 +162,9 @@ json profile(const char* product, const char* serial, unsigned arrayLayout, uint
         {"manufacturing",
          {{"date", {{"year", 24}, {"month", 3}, {"day", 14}}}, {"serialNumber", serial}, {"revision", "B1"}}},
         {"sasAddress", hex64(sasAddress)},
+        // Set right when the event log starts: the clock has run with the host's since.
+        {"controllerTime", {{"year", 2024}, {"month", 11}, {"day", 18}, {"hour", 8}, {"minute", 0}, {"second", 0}}},
+        {"controllerTimeSetAt", kLogStart},
         {"patrolRead", {{"mode", 0}, {"nextStart", kLogStart + 5 * kDay + 3 * 3600}, {"interval", 7 * kDay}}},
         {"consistencyCheck", {{"mode", 1}, {"nextStart", kLogStart + 12 * kDay + 3 * 3600}, {"interval", 28 * kDay}}}};
 }
