@@ -8,7 +8,7 @@
 
 #include "base/ArrayList.h"
 #include "dispatch/CommandProcessor.h"
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 class RaidManager;
 

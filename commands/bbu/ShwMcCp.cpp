@@ -5,13 +5,13 @@
 
 #include "command/TokenIds.h"
 #include "commands/common/CtrlSectionText.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/OemTerminology.h"
+#include "document/json/Json.h"
 #include "firmware/Battery.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
-#include "output/json/Json.h"
 
 ShwMcCp* ShwMcCp::createCp(uint16_t) { return new ShwMcCp(); }
 

@@ -7,10 +7,10 @@
 
 #include "commands/common/CtrlSectionText.h"
 #include "commands/common/CtrlSections.h"
+#include "document/Resource.h"
+#include "document/json/Json.h"
 #include "log/DebugLog.h"
 #include "mfi/AdapterDataMfi.h"
-#include "output/Resource.h"
-#include "output/json/Json.h"
 
 namespace ctrlsections {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 namespace ctrlsections {
 

@@ -14,14 +14,14 @@
 #include "access/System.h"
 #include "access/SystemVmware.h"
 #include "commands/common/CtrlSectionText.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
+#include "document/SizeFormat.h"
+#include "document/json/Json.h"
 #include "firmware/FwStatus.h"
 #include "log/DebugLog.h"
 #include "mfi/AdapterDataMfi.h"
 #include "model/RaidManager.h"
-#include "output/Resource.h"
-#include "output/SizeFormat.h"
-#include "output/json/Json.h"
 
 namespace ctrlsections {
 

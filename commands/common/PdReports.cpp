@@ -12,7 +12,9 @@
 
 #include "access/Controller.h"
 #include "access/ControllerId.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
+#include "document/SizeFormat.h"
+#include "document/json/Json.h"
 #include "firmware/PdInfo.h"
 #include "log/DebugLog.h"
 #include "mfi/ExtEnclList.h"
@@ -22,8 +24,6 @@
 #include "mfi/PdTexts.h"
 #include "model/Adapter.h"
 #include "model/RaidManager.h"
-#include "output/SizeFormat.h"
-#include "output/json/Json.h"
 
 namespace {
 

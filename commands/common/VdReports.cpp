@@ -9,7 +9,10 @@
 
 #include "access/Controller.h"
 #include "access/ControllerId.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
+#include "document/SizeFormat.h"
+#include "document/json/Json.h"
 #include "firmware/CtrlInfo.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
@@ -19,9 +22,6 @@
 #include "model/Adapter.h"
 #include "model/PhysicalDevice.h"
 #include "model/RaidManager.h"
-#include "output/Resource.h"
-#include "output/SizeFormat.h"
-#include "output/json/Json.h"
 
 namespace {
 

@@ -12,8 +12,9 @@
 #include "commands/ctrl/CtrlPropRows.h"
 #include "dispatch/CpController.h"
 #include "dispatch/DriveListCp.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
 #include "firmware/CtrlInfo.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
@@ -21,7 +22,6 @@
 #include "model/RaidManager.h"
 #include "output/CtMessage.h"
 #include "output/OutputSink.h"
-#include "output/Resource.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "commands/maint/MaintText.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/Resource.h"
 #include "log/DebugLog.h"
-#include "output/Resource.h"
 
 ArrayList<unsigned short>* MaintActionCp::tokenList(unsigned short id) { return maint::tokenList(id); }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/ArrayList.h"
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 namespace maint {
 

@@ -16,8 +16,10 @@
 #include "commands/common/SecurityPages.h"
 #include "dispatch/CpController.h"
 #include "dispatch/DriveListCp.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
+#include "document/SizeFormat.h"
 #include "firmware/CtrlInfo.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
@@ -26,8 +28,6 @@
 #include "model/RaidManager.h"
 #include "output/CtMessage.h"
 #include "output/OutputSink.h"
-#include "output/Resource.h"
-#include "output/SizeFormat.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "commands/common/VdReports.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/Array.h"

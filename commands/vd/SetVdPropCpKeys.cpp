@@ -8,11 +8,11 @@
 #include "command/KeyValueQuery.h"
 #include "commands/common/SsdCaching.h"
 #include "commands/vd/SetVdPropCp.h"
+#include "document/Resource.h"
 #include "model/Adapter.h"
 #include "model/AdapterData.h"
 #include "model/RaidElementId.h"
 #include "model/VirtualDisk.h"
-#include "output/Resource.h"
 
 namespace {
 

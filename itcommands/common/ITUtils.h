@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 class Controller;
 struct QxLibCmdParam;

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "document/SizeFormat.h"
 #include "firmware/QxLibCmd.h"
 #include "itcommands/common/ITBytes.h"
 #include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
-#include "output/SizeFormat.h"
 
 namespace {
 

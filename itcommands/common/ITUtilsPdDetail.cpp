@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "access/Controller.h"
+#include "document/SizeFormat.h"
 #include "firmware/QxLibCmd.h"
 #include "itcommands/common/ITBytes.h"
 #include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
-#include "output/SizeFormat.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "command/TokenIds.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/DispatchOutput.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
 #include "firmware/QxLibCmd.h"
 #include "itcommands/common/ITBytes.h"
 #include "itcommands/common/ITUtils.h"

@@ -13,7 +13,7 @@
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "dispatch/DispatchOutput.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
 #include "firmware/QxLibCmd.h"
 #include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"

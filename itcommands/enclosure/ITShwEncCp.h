@@ -8,8 +8,8 @@
 
 #include "base/ArrayList.h"
 #include "dispatch/VWCliRootCp.h"
+#include "document/json/Json.h"
 #include "itcommands/common/ITUtils.h"
-#include "output/json/Json.h"
 
 class CmdObject;
 class CpController;

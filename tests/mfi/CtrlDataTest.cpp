@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "commands/common/CtrlSections.h"
+#include "document/json/Json.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/SasConfig.h"
 #include "firmware/Security.h"
 #include "mfi/AdapterDataMfi.h"
 #include "mfi/FakeFirmware.h"
-#include "output/json/Json.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "commands/common/CtrlSections.h"
+#include "document/json/Json.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "mfi/AdapterDataMfi.h"
 #include "mfi/FakeFirmware.h"
-#include "output/json/Json.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "commands/common/CtrlSections.h"
+#include "document/json/Json.h"
 #include "firmware/DcmdOpcodes.h"
 #include "mfi/AdapterDataMfi.h"
 #include "mfi/FakeFirmware.h"
 #include "model/RaidElementId.h"
-#include "output/json/Json.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "commands/common/PdReports.h"
+#include "document/json/Json.h"
 #include "mfi/PdFixture.h"
 #include "mfi/PdTexts.h"
 #include "model/ArrayData.h"
 #include "model/ArrayHmg.h"
-#include "output/json/Json.h"
 
 namespace pdtest {
 namespace {

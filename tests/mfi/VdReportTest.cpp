@@ -9,14 +9,14 @@
 
 #include "commands/common/PdReports.h"
 #include "commands/common/VdReports.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
+#include "document/json/Json.h"
 #include "mfi/SimSource.h"
 #include "mfi/VdDataMfi.h"
 #include "mfi/VdIdMfi.h"
 #include "model/VirtualDisk.h"
 #include "output/OutputSink.h"
-#include "output/Resource.h"
-#include "output/json/Json.h"
 
 namespace simsrc {
 namespace {

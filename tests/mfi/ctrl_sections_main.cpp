@@ -10,11 +10,11 @@
 #include "access/ControllerId.h"
 #include "access/ControllerMgmt.h"
 #include "commands/common/CtrlSections.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
+#include "document/json/Json.h"
 #include "mfi/AdapterDataMfi.h"
 #include "output/OutputSink.h"
-#include "output/Resource.h"
-#include "output/json/Json.h"
 
 // Every section of the full report, with each builder's status.
 static void printSections(AdapterDataMfi& data) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/LinkedList.h"
-#include "output/json/UnknownElement.h"
+#include "document/json/UnknownElement.h"
 
 namespace json {
 

@@ -1,5 +1,5 @@
 // Appending to and indexing json arrays.
-#include "output/json/Array.h"
+#include "document/json/Array.h"
 
 namespace json {
 

@@ -1,5 +1,5 @@
 // Resource-catalogue texts and the two word sets of its placeholders.
-#include "output/Resource.h"
+#include "document/Resource.h"
 
 #include <cstring>
 

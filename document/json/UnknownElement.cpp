@@ -1,11 +1,11 @@
 // Elements of the json document model: ownership, conversions, equality, text form.
-#include "output/json/UnknownElement.h"
+#include "document/json/UnknownElement.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "output/json/Array.h"
-#include "output/json/Object.h"
+#include "document/json/Array.h"
+#include "document/json/Object.h"
 
 namespace json {
 

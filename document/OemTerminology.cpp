@@ -1,7 +1,7 @@
 // The wording of the answers, per controller and for the run.
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
 
-#include "output/Resource.h"
+#include "document/Resource.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/LinkedList.h"
-#include "output/json/UnknownElement.h"
+#include "document/json/UnknownElement.h"
 
 namespace json {
 

@@ -1,8 +1,8 @@
 // Capacity texts by terminology.
-#include "commands/common/SizeText.h"
+#include "document/SizeText.h"
 
-#include "dispatch/OemTerminology.h"
-#include "output/SizeFormat.h"
+#include "document/OemTerminology.h"
+#include "document/SizeFormat.h"
 
 std::string sizeTextKb(uint64_t kilobytes) {
     char text[kSizeTextMax] = {};

@@ -1,5 +1,5 @@
 // Size and number formatting.
-#include "output/SizeFormat.h"
+#include "document/SizeFormat.h"
 
 #include <cmath>
 #include <cstdio>

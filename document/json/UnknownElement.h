@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "output/json/TrivialType.h"
-#include "output/json/Visitor.h"
+#include "document/json/TrivialType.h"
+#include "document/json/Visitor.h"
 
 namespace json {
 

@@ -1,5 +1,5 @@
 // Member look-up and insertion of json objects.
-#include "output/json/Object.h"
+#include "document/json/Object.h"
 
 namespace json {
 
