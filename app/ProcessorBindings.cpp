@@ -4,14 +4,12 @@
 #include <memory>
 
 #include "commands/common/CtrlSections.h"
-#include "commands/common/PdReports.h"
 
 #include "app/RegistryClasses.h"
 #include "commands/common/ForeignSummary.h"
 #include "commands/common/ItChipModels.h"
 #include "commands/common/ItSpdmRoad.h"
 #include "commands/common/SsdCaching.h"
-#include "commands/common/VdReports.h"
 #include "commands/config/AddVDCp.h"
 #include "commands/foreign/ForeignCp.h"
 #include "dispatch/CpControllerRegistration.h"
@@ -69,8 +67,6 @@ int switchSsdCaching(uint16_t controllerType, uint8_t targetId, uint8_t enable, 
 
 void installProcessorBindings() {
     setProcessorBindings(kBindings, sizeof(kBindings) / sizeof(kBindings[0]));
-    installPdReports();
-    installVdReports();
     ctrlsections::installSectionHooks();
     foreignsummary::install(foreignShowAll);
     ssdcaching::install(switchSsdCaching);

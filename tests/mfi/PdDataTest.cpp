@@ -2,7 +2,6 @@
 // makes of the answers.
 #include <gtest/gtest.h>
 
-#include "commands/common/PdReports.h"
 #include "document/json/Json.h"
 #include "mfi/PdFixture.h"
 #include "mfi/PdTexts.h"
@@ -402,7 +401,6 @@ TEST_F(Drive, SerialPageAskedAgainWhenLongAndCutAtTheResponse) {
 }
 
 TEST_F(Drive, DetailReportOfAnUnreadableDriveAddsNothing) {
-    installPdReports();
     PdDataMfi* pd = addDrive(record(51));
     provider.statuses[VX_DCMD_PD_GET_INFO] = {12};
     json::Object answer;

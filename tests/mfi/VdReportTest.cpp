@@ -7,8 +7,6 @@
 #include <sstream>
 #include <string>
 
-#include "commands/common/PdReports.h"
-#include "commands/common/VdReports.h"
 #include "document/OemTerminology.h"
 #include "document/Resource.h"
 #include "document/json/Json.h"
@@ -61,8 +59,6 @@ class VdReport : public SimSource {
 protected:
     void SetUp() override {
         SimSource::SetUp();
-        installPdReports();
-        installVdReports();
         id.setIndex(0);
         start(reportHost());
         ASSERT_EQ(0, model()->refresh());

@@ -1,8 +1,6 @@
-// The drive reports: the summary block of every drive table, the drive-show row, the legends,
-// and the detail report of /cx/ex/sx show all with its State, Device attributes and
-// Policies/Settings sections.
-#include "commands/common/PdReports.h"
-
+// The drive data object's reports: the summary block of every drive table, the drive-show row,
+// the legends, the detail report of /cx/ex/sx show all with its State, Device attributes and
+// Policies/Settings sections, and the drive failure record block.
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -20,7 +18,6 @@
 #include "mfi/ExtEnclList.h"
 #include "mfi/PdDataMfi.h"
 #include "mfi/PdIdMfi.h"
-#include "mfi/PdReportHooks.h"
 #include "mfi/PdTexts.h"
 #include "model/Adapter.h"
 #include "model/RaidManager.h"
@@ -676,8 +673,19 @@ int32_t smartCarrierBlock(PdDataMfi& pd, json::Object& out) {
     return 0;
 }
 
-const PdReportHooks kHooks = {pdInfo, pdInfoRow, pdInfoDetail, smartCarrierBlock, pdLegend, jbodLegend};
-
 }  // namespace
 
-void installPdReports() { setPdReportHooks(&kHooks); }
+int32_t PdDataMfi::PdInfo(json::Object& out) { return pdInfo(*this, out); }
+int32_t PdDataMfi::PdInfoRow(json::Object& out) { return pdInfoRow(*this, out); }
+int32_t PdDataMfi::PdInfoDetail(json::Object& out) { return pdInfoDetail(*this, out); }
+
+int32_t PdDataMfi::PdSmartCarrierInfo(json::Object& out) {
+    // The block reads the record afresh on every call.
+    smartCarrier.reset();
+    int32_t status = getVxPdSmartCarrierInfo();
+    if (status != 0) return status;
+    return smartCarrierBlock(*this, out);
+}
+
+std::string PdDataMfi::getPdLegend() { return pdLegend(); }
+std::string PdDataMfi::getJbodLegend() { return jbodLegend(); }

@@ -1,7 +1,5 @@
-// The VD reports: list rows (own and foreign), summary row, JBOD/EPD rows and detail, the VD
-// detail report, and their legends.
-#include "commands/common/VdReports.h"
-
+// The VD data object's reports: list rows (own and foreign), summary row and health, JBOD/EPD
+// rows and detail, the VD detail report, and their legends.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,13 +10,13 @@
 #include "document/OemTerminology.h"
 #include "document/Resource.h"
 #include "document/SizeFormat.h"
+#include "document/SizeText.h"
 #include "document/json/Json.h"
 #include "firmware/CtrlInfo.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
 #include "mfi/MfiCommand.h"
 #include "mfi/VdDataMfi.h"
-#include "mfi/VdReportHooks.h"
 #include "model/Adapter.h"
 #include "model/PhysicalDevice.h"
 #include "model/RaidManager.h"
@@ -30,15 +28,6 @@ using json::String;
 
 // Failures that end a row pass their low 8 bits.
 int32_t low8(int32_t status) { return static_cast<uint8_t>(status); }
-
-std::string sizeText(uint64_t kb) {
-    char text[kSizeTextMax] = {};
-    if (isOemTerminology())
-        formatSizeKiB(kb, text);
-    else
-        formatSizeKB(kb, text);
-    return text;
-}
 
 // Strip sizes keep the KB units under either terminology.
 std::string stripText(uint8_t stripeSize) {
@@ -172,7 +161,7 @@ int32_t listRow(VdDataMfi& vd, json::Object& row, bool foreign) {
     }
     uint16_t blockSize = 0;
     if (!foreign) vd.getBlockSizeOfVd(&blockSize);
-    row["Size"] = String(sizeText(blocksToKb(blocks, foreign ? 0 : blockSize)));
+    row["Size"] = String(sizeTextKb(blocksToKb(blocks, foreign ? 0 : blockSize)));
     std::string name;
     status = vd.getName(&name);
     if (status != 0) return low8(status);
@@ -202,7 +191,7 @@ int32_t summary(VdDataMfi& vd, json::Object& out) {
         bool selko = flag(adapter, &Adapter::isCtrlSelkoVastaRaid);
         out[selko ? "Selko Cache Drive Type" : "Virtual Drive Type"] = String(selko ? "SelkoVastaRAID" : "Tiervane");
         out["Name"] = String(name);
-        out["Size"] = String(sizeText(info.size / 2));
+        out["Size"] = String(sizeTextKb(info.size / 2));
         std::vector<uint8_t> list;
         status = vd.getSscdTargetIdsList(&list);
         if (status != 0) return status;
@@ -233,7 +222,7 @@ int32_t summary(VdDataMfi& vd, json::Object& out) {
         blocks = 0;
         vd.getDataAndParitySize(&blocks, &parity);
     }
-    out["Size"] = String(sizeText(blocks / 2));
+    out["Size"] = String(sizeTextKb(blocks / 2));
     out["Strip"] = String(stripText(p.stripeSize));
     return status;
 }
@@ -247,7 +236,7 @@ int32_t jbodRow(VdDataMfi& vd, json::Object& out) {
     if (status != 0) return status;
     uint16_t blockSize = 0;
     vd.getBlockSizeOfVd(&blockSize);
-    std::string size = sizeText(blocksToKb(vd.cachedLdInfo()->size, blockSize));
+    std::string size = sizeTextKb(blocksToKb(vd.cachedLdInfo()->size, blockSize));
     out["ID"] = Integer(vd.targetId());
     // No drive behind the JBOD: nothing to read, as for a missing one.
     PhysicalDevice* pd = drives.getCount() > 0 ? drives.get(0) : nullptr;
@@ -549,10 +538,28 @@ int32_t detail(VdDataMfi& vd, json::Object& out) {
     return 0;
 }
 
-const VdReportHooks kHooks = {summary, row, foreignRow, detail, jbodRow, jbodDetail, vdLegend, jbodEpdLegend};
-
 }  // namespace
 
-void installVdReports() { setVdReportHooks(&kHooks); }
+int32_t VdDataMfi::VdInfo(json::Object& out) { return summary(*this, out); }
+int32_t VdDataMfi::getVdInfo(json::Object& out) { return row(*this, out); }
+int32_t VdDataMfi::getForeignVdInfo(json::Object& out) { return foreignRow(*this, out); }
+int32_t VdDataMfi::getVdDetldInfo(json::Object& out) { return detail(*this, out); }
+int32_t VdDataMfi::JbodInfoRow(json::Object& out) { return jbodRow(*this, out); }
+int32_t VdDataMfi::getJbodDetldInfo(json::Object& out) { return jbodDetail(*this, out); }
+std::string VdDataMfi::getVdLegend(uint32_t oemId) { return vdLegend(oemId); }
+std::string VdDataMfi::getJbodEpdLegend(uint8_t epd) { return jbodEpdLegend(epd != 0); }
 
-std::string terminologySizeText(uint64_t kb) { return sizeText(kb); }
+int32_t VdDataMfi::getVDOverAllHealth(uint32_t* health, uint32_t* reason) {
+    int32_t status = getVxLdProperties();
+    if (status != 0) return status;
+    uint8_t state = ldParameters != nullptr ? ldParameters->state : static_cast<uint8_t>(kLdOptimal);
+    *health = 0;
+    if (state == kLdOffline) {
+        *health = 3;
+        *reason = 4;
+    } else if (state == kLdPartiallyDegraded || state == kLdDegraded) {
+        *health = 1;
+        *reason = 5;
+    }
+    return 0;
+}
