@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "commands/common/CtrlSections.h"
 
 #include "app/RegistryClasses.h"
 #include "commands/common/ForeignSummary.h"
@@ -67,7 +66,6 @@ int switchSsdCaching(uint16_t controllerType, uint8_t targetId, uint8_t enable, 
 
 void installProcessorBindings() {
     setProcessorBindings(kBindings, sizeof(kBindings) / sizeof(kBindings[0]));
-    ctrlsections::installSectionHooks();
     foreignsummary::install(foreignShowAll);
     ssdcaching::install(switchSsdCaching);
     itspdm::install({&ITUtils::isPlatformSecSupported, &ITUtils::GetMfgExtPage50, &ITUtils::getSecurityPage0,

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "command/TokenIds.h"
-#include "commands/common/CtrlSectionText.h"
 #include "dispatch/RaidCpAccess.h"
 #include "document/OemTerminology.h"
 #include "document/json/Json.h"
 #include "firmware/Battery.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
+#include "mfi/CtrlSectionText.h"
 #include "model/Adapter.h"
 
 ShwMcCp* ShwMcCp::createCp(uint16_t) { return new ShwMcCp(); }

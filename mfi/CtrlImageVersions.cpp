@@ -1,9 +1,9 @@
 // The version tables of a controller's active, backup and pending firmware images.
 #include <cstring>
 
-#include "commands/common/CtrlSectionText.h"
-#include "commands/common/CtrlSections.h"
 #include "mfi/AdapterDataMfi.h"
+#include "mfi/CtrlSectionText.h"
+#include "mfi/CtrlSections.h"
 
 namespace ctrlsections {
 
@@ -40,18 +40,20 @@ json::Object imageVersions(const FlashCompList& list) {
 
 }  // namespace
 
-int32_t getDualImagesInfo(AdapterDataMfi& data, json::Object& images) {
-    int32_t status = data.getFlashCompInfo();
+}  // namespace ctrlsections
+
+using namespace ctrlsections;
+
+int32_t AdapterDataMfi::getDualImagesInfo(json::Object& images) {
+    int32_t status = getFlashCompInfo();
     if (status != 0) return status;
-    bool pending = data.getPendingImageCompCount() != 0;
-    if (!data.activeImages().entries || (pending && !data.pendingImages().entries)) return -1;
-    images["Active Firmware"] = imageVersions(data.activeImages());
-    if (data.ctrlInfoBitSet(2045, 0x02)) {
-        if (!data.backupImages().entries) return -1;
-        images["Backup Firmware"] = imageVersions(data.backupImages());
+    bool pending = getPendingImageCompCount() != 0;
+    if (!activeImages().entries || (pending && !pendingImages().entries)) return -1;
+    images["Active Firmware"] = imageVersions(activeImages());
+    if (ctrlInfoBitSet(2045, 0x02)) {
+        if (!backupImages().entries) return -1;
+        images["Backup Firmware"] = imageVersions(backupImages());
     }
-    if (pending) images["Pending Firmware"] = imageVersions(data.pendingImages());
+    if (pending) images["Pending Firmware"] = imageVersions(pendingImages());
     return 0;
 }
-
-}  // namespace ctrlsections

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "access/Controller.h"
-#include "commands/common/CtrlSectionText.h"
-#include "commands/common/CtrlSections.h"
 #include "firmware/CtrlInfo.h"
 #include "log/DebugLog.h"
 #include "mfi/AdapterDataMfi.h"
+#include "mfi/CtrlSectionText.h"
+#include "mfi/CtrlSections.h"
 
 namespace ctrlsections {
 
@@ -28,38 +28,42 @@ std::string personalityText(uint8_t bits, uint32_t oem) {
 
 }  // namespace
 
-int32_t getBasicCtrlInfo(AdapterDataMfi& data, json::Object& section) {
+}  // namespace ctrlsections
+
+using namespace ctrlsections;
+
+int32_t AdapterDataMfi::getBasicCtrlInfo(json::Object& section) {
     debugLog(3, "Entering AdapterDataMfi::getBasicCtrlInfo");
-    int32_t status = data.getCtlrInfo();
+    int32_t status = getCtlrInfo();
     if (status != 0) return status;
-    const VX_CTRL_INFO& info = *data.ctrlInfoRecord();
-    bool dualImage = data.ctrlInfoBitSet(2045, 0x08);
+    const VX_CTRL_INFO& info = *ctrlInfoRecord();
+    bool dualImage = ctrlInfoBitSet(2045, 0x08);
     VX_MFC_MFG mfg;
-    status = data.readMfcMfg(&mfg);
+    status = readMfcMfg(&mfg);
     if (status != 0) return status;
-    status = data.getMFCdata();
+    status = getMFCdata();
     if (status != 0) return status;
     time_t now = time(nullptr);
     struct tm host;
     localtime_r(&now, &host);
     uint32_t oem = 0;
-    data.getOem(&oem);
+    getOem(&oem);
 
     setText(section, "Product Name", boundedText(info.productName, sizeof(info.productName)));
-    status = addSerialAndSlot(data, mfg, section);
+    status = addSerialAndSlot(*this, mfg, section);
     if (status != 0) return status;
-    uint64_t sas = data.mfcRecord()->sasAddress;
+    uint64_t sas = mfcRecord()->sasAddress;
     char text[100];
     snprintf(text, sizeof(text), " %llx", static_cast<unsigned long long>(sas));
     setText(section, "SAS Address", sas == 0 ? "N/A" : text);
     uint8_t pci[Controller::kPciInfoSize] = {};
-    setText(section, "PCI Address", (readPciInfo(data.getController(), pci) & 0xFF) == 0 ? pciAddressText(pci) : "NA");
+    setText(section, "PCI Address", (readPciInfo(getController(), pci) & 0xFF) == 0 ? pciAddressText(pci) : "NA");
     snprintf(text, sizeof(text), "%02d/%02d/%02d %02d:%02d:%02d", host.tm_mon + 1, host.tm_mday, host.tm_year + 1900,
              host.tm_hour, host.tm_min, host.tm_sec);
     setText(section, "System Time", text);
     setText(section, "Mfg. Date", packedDateText(mfg.mfgDate));
     uint8_t clock[8];
-    if (data.getCtrlTime(clock) == 0) {
+    if (getCtrlTime(clock) == 0) {
         uint16_t year = static_cast<uint16_t>(clock[0] | (clock[1] << 8));
         snprintf(text, sizeof(text), "%02d/%02d/%02d %02d:%02d:%02d", clock[2], clock[3], year, clock[4], clock[5],
                  clock[6]);
@@ -77,14 +81,12 @@ int32_t getBasicCtrlInfo(AdapterDataMfi& data, json::Object& section) {
                 setText(section, "BIOS Version", version);
         }
     }
-    status = addDriverRows(data, section);
+    status = addDriverRows(*this, section);
     if (status != 0) return status;
     uint8_t personality[24] = {};
-    if (data.ctrlInfoBitSet(2024, 0x03) && data.getPersonality(personality) == 0)
+    if (ctrlInfoBitSet(2024, 0x03) && getPersonality(personality) == 0)
         setText(section, "Current Personality", personalityText(personality[0], oem));
-    status = getShowBus(data, section);
+    status = getShowBus(section);
     debugLog(3, "Exiting AdapterDataMfi::getBasicCtrlInfo");
     return status;
 }
-
-}  // namespace ctrlsections

@@ -1,6 +1,6 @@
 // Basic, version, bus, pending-image, status, hardware, policy, boot, defaults and cluster
 // sections of the full controller report.
-#include "commands/common/CtrlSections.h"
+#include "mfi/CtrlSections.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,7 +13,6 @@
 #include "access/QxCtrlId.h"
 #include "access/System.h"
 #include "access/SystemVmware.h"
-#include "commands/common/CtrlSectionText.h"
 #include "document/OemTerminology.h"
 #include "document/Resource.h"
 #include "document/SizeFormat.h"
@@ -21,6 +20,7 @@
 #include "firmware/FwStatus.h"
 #include "log/DebugLog.h"
 #include "mfi/AdapterDataMfi.h"
+#include "mfi/CtrlSectionText.h"
 #include "model/RaidManager.h"
 
 namespace ctrlsections {
@@ -109,58 +109,6 @@ const char* firmwareComponentLabel(const char* name) {
     return nullptr;
 }
 
-int32_t getShowBasic(AdapterDataMfi& data, json::Object& section) {
-    debugLog(3, "Entering AdapterDataMfi::getShowBasic");
-    int32_t status = data.getCtlrInfo();
-    if (status != 0) return status;
-    VX_MFC_MFG mfg;
-    status = data.readMfcMfg(&mfg);
-    if (status != 0) return status;
-    const VX_CTRL_INFO& info = *data.ctrlInfoRecord();
-    setText(section, "Model", boundedText(info.productName, sizeof(info.productName)));
-    status = addSerialAndSlot(data, mfg, section);
-    if (status != 0) return status;
-    struct tm ctrlTime;
-    AdapterDataMfi::fwTimeToLocal(info.currentCtrlTime, &ctrlTime);
-    setText(section, "Current Controller Date/Time", dateTimeText(ctrlTime));
-    time_t now = time(nullptr);
-    struct tm hostTime;
-    localtime_r(&now, &hostTime);
-    setText(section, "Current System Date/time", dateTimeText(hostTime));
-    if (data.getMFCdata() == 0) {
-        uint64_t sas = data.mfcRecord()->sasAddress;
-        char text[32];
-        snprintf(text, sizeof(text), "%llx", static_cast<unsigned long long>(sas));
-        setText(section, "SAS Address", sas == 0 ? "N/A" : text);
-    }
-    uint8_t pci[Controller::kPciInfoSize] = {};
-    int32_t pciStatus = pciSource(data.getController(), pci);
-    int32_t result = 0;
-    setText(section, "PCI Address", pciStatus == 0 ? pciAddressText(pci) : "NA");
-    if (pciStatus != 0) result = pciStatus & 0xFF;
-    setText(section, "Mfg Date", packedDateText(mfg.mfgDate));
-    setText(section, "Rework Date", packedDateText(mfg.reworkDate));
-    setText(section, "Revision No", boundedText(mfg.revision, sizeof(mfg.revision)));
-    debugLog(3, "Exiting AdapterDataMfi::getShowBasic retCode = %d", result);
-    return result;
-}
-
-int32_t getShowVersion(AdapterDataMfi& data, json::Object& section) {
-    int32_t status = data.getCtlrInfo();
-    if (status != 0) return status;
-    const VX_CTRL_INFO& info = *data.ctrlInfoRecord();
-    bool dualImage = data.ctrlInfoBitSet(2045, 0x08);
-    if (!dualImage) {
-        std::string package = boundedText(info.packageVersion, sizeof(info.packageVersion));
-        setText(section, "Firmware Package Build", package);
-        setText(section, "Firmware Version", package);
-    }
-    if (data.ctrlInfoBitSet(1457, 0x40) && data.ctrlInfoBitSet(2026, 0x20))
-        setText(section, "CPLD Version", boundedText(info.cpldVersion, sizeof(info.cpldVersion)));
-    if (!dualImage) addComponentVersions(section, info.imageComponent, info.imageComponentCount);
-    return addDriverRows(data, section);
-}
-
 int32_t addDriverRows(AdapterDataMfi& data, json::Object& section) {
     System* system = SystemVmware::getInstance();
     uint32_t libId = 0;
@@ -199,11 +147,77 @@ int32_t addSerialAndSlot(AdapterDataMfi& data, const VX_MFC_MFG& mfg, json::Obje
     return status;
 }
 
-int32_t getShowBus(AdapterDataMfi& data, json::Object& section) {
-    int32_t status = data.getCtlrInfo();
+namespace {
+
+void addPolicyRow(const std::string& policy, const std::string& current, const char* defaultValue, json::Object& row) {
+    setText(row, "Policy", policy);
+    setText(row, "Current", current);
+    setText(row, "Default", defaultValue);
+}
+
+}  // namespace
+
+}  // namespace ctrlsections
+
+using namespace ctrlsections;
+
+int32_t AdapterDataMfi::getShowBasic(json::Object& section) {
+    debugLog(3, "Entering AdapterDataMfi::getShowBasic");
+    int32_t status = getCtlrInfo();
     if (status != 0) return status;
-    const VX_CTRL_INFO& info = *data.ctrlInfoRecord();
-    const uint8_t* raw = infoBytes(data);
+    VX_MFC_MFG mfg;
+    status = readMfcMfg(&mfg);
+    if (status != 0) return status;
+    const VX_CTRL_INFO& info = *ctrlInfoRecord();
+    setText(section, "Model", boundedText(info.productName, sizeof(info.productName)));
+    status = addSerialAndSlot(*this, mfg, section);
+    if (status != 0) return status;
+    struct tm ctrlTime;
+    AdapterDataMfi::fwTimeToLocal(info.currentCtrlTime, &ctrlTime);
+    setText(section, "Current Controller Date/Time", dateTimeText(ctrlTime));
+    time_t now = time(nullptr);
+    struct tm hostTime;
+    localtime_r(&now, &hostTime);
+    setText(section, "Current System Date/time", dateTimeText(hostTime));
+    if (getMFCdata() == 0) {
+        uint64_t sas = mfcRecord()->sasAddress;
+        char text[32];
+        snprintf(text, sizeof(text), "%llx", static_cast<unsigned long long>(sas));
+        setText(section, "SAS Address", sas == 0 ? "N/A" : text);
+    }
+    uint8_t pci[Controller::kPciInfoSize] = {};
+    int32_t pciStatus = pciSource(getController(), pci);
+    int32_t result = 0;
+    setText(section, "PCI Address", pciStatus == 0 ? pciAddressText(pci) : "NA");
+    if (pciStatus != 0) result = pciStatus & 0xFF;
+    setText(section, "Mfg Date", packedDateText(mfg.mfgDate));
+    setText(section, "Rework Date", packedDateText(mfg.reworkDate));
+    setText(section, "Revision No", boundedText(mfg.revision, sizeof(mfg.revision)));
+    debugLog(3, "Exiting AdapterDataMfi::getShowBasic retCode = %d", result);
+    return result;
+}
+
+int32_t AdapterDataMfi::getShowVersion(json::Object& section) {
+    int32_t status = getCtlrInfo();
+    if (status != 0) return status;
+    const VX_CTRL_INFO& info = *ctrlInfoRecord();
+    bool dualImage = ctrlInfoBitSet(2045, 0x08);
+    if (!dualImage) {
+        std::string package = boundedText(info.packageVersion, sizeof(info.packageVersion));
+        setText(section, "Firmware Package Build", package);
+        setText(section, "Firmware Version", package);
+    }
+    if (ctrlInfoBitSet(1457, 0x40) && ctrlInfoBitSet(2026, 0x20))
+        setText(section, "CPLD Version", boundedText(info.cpldVersion, sizeof(info.cpldVersion)));
+    if (!dualImage) addComponentVersions(section, info.imageComponent, info.imageComponentCount);
+    return addDriverRows(*this, section);
+}
+
+int32_t AdapterDataMfi::getShowBus(json::Object& section) {
+    int32_t status = getCtlrInfo();
+    if (status != 0) return status;
+    const VX_CTRL_INFO& info = *ctrlInfoRecord();
+    const uint8_t* raw = infoBytes(*this);
     setHex(section, "Vendor Id", info.pciVendorId);
     setHex(section, "Device Id", info.pciDeviceId);
     setHex(section, "SubVendor Id", info.pciSubVendorId);
@@ -211,8 +225,8 @@ int32_t getShowBus(AdapterDataMfi& data, json::Object& section) {
     static const TextBit hostWords[] = {
         {32, 0x01, "PCI-X"}, {32, 0x02, "PCI-E"}, {32, 0x04, "iSCSI"}, {32, 0x08, "SAS-3G"}};
     setText(section, "Host Interface", firstSetWord(raw, hostWords, 4, "UNKNOWN"));
-    bool linkValid = data.ctrlInfoBitSet(1510, 0x04);
-    if (data.ctrlInfoBitSet(32, 0x02) && linkValid) {
+    bool linkValid = ctrlInfoBitSet(1510, 0x04);
+    if (ctrlInfoBitSet(32, 0x02) && linkValid) {
         static const char* const rates[] = {"Unrecognized Link Rate", "2.5GT/s", "5GT/s", "8GT/s"};
         uint8_t rate = info.pcieLinkRate;
         char text[64];
@@ -225,7 +239,7 @@ int32_t getShowBus(AdapterDataMfi& data, json::Object& section) {
     const char* device = firstSetWord(raw, deviceWords, 7, nullptr);
     if (device != nullptr) setText(section, "Device Interface", device);
     uint8_t pci[Controller::kPciInfoSize] = {};
-    status = pciSource(data.getController(), pci);
+    status = pciSource(getController(), pci);
     if (status != 0) return status & 0xFF;
     setInt(section, "Bus Number", u32At(pci, 0));
     setInt(section, "Device Number", pci[4]);
@@ -239,10 +253,10 @@ int32_t getShowBus(AdapterDataMfi& data, json::Object& section) {
     return 0;
 }
 
-int32_t getShowPendingImages(AdapterDataMfi& data, json::Object& section) {
-    int32_t status = data.getCtlrInfo();
+int32_t AdapterDataMfi::getShowPendingImages(json::Object& section) {
+    int32_t status = getCtlrInfo();
     if (status != 0) return status;
-    const VX_CTRL_INFO& info = *data.ctrlInfoRecord();
+    const VX_CTRL_INFO& info = *ctrlInfoRecord();
     uint32_t count = info.pendingImageComponentCount;
     if (count == 0) {
         setText(section, "Image name", "No pending images");
@@ -267,13 +281,13 @@ int32_t getShowPendingImages(AdapterDataMfi& data, json::Object& section) {
     return 0;
 }
 
-int32_t getShowStatus(AdapterDataMfi& data, json::Object& section) {
-    int32_t code = statusSource(data.getController());
-    int32_t status = data.getCtlrInfo();
+int32_t AdapterDataMfi::getShowStatus(json::Object& section) {
+    int32_t code = statusSource(getController());
+    int32_t status = getCtlrInfo();
     if (status != 0) return status;
     uint32_t oem = 0;
-    data.getOem(&oem);
-    const VX_CTRL_INFO& info = *data.ctrlInfoRecord();
+    getOem(&oem);
+    const VX_CTRL_INFO& info = *ctrlInfoRecord();
     const char* word = "Unknown";
     switch (code & 0xFF) {
         case 0:
@@ -298,13 +312,13 @@ int32_t getShowStatus(AdapterDataMfi& data, json::Object& section) {
     setInt(section, "Memory Correctable Errors", info.memCorrectableErrorCount);
     setInt(section, "Memory Uncorrectable Errors", info.memUnCorrectableErrorCount);
     setInt(section, "ECC Bucket Count", info.eccBucketCount);
-    setText(section, "Any Offline VD Cache Preserved", yesNo(data.ctrlInfoBitSet(1528, 0x20)));
+    setText(section, "Any Offline VD Cache Preserved", yesNo(ctrlInfoBitSet(1528, 0x20)));
     std::string bbuKey = std::string(termWord(Resource::TERM_BBU)) + " Status";
-    if (data.getBatteryInfo() == 0)
-        setInt(section, bbuKey, data.bbuStatusRecord()->fwStatus);
+    if (getBatteryInfo() == 0)
+        setInt(section, bbuKey, bbuStatusRecord()->fwStatus);
     else
         setText(section, bbuKey, "NA");
-    setText(section, "PD Firmware Download in progress", yesNo(data.ctrlInfoBitSet(1528, 0x01)));
+    setText(section, "PD Firmware Download in progress", yesNo(ctrlInfoBitSet(1528, 0x01)));
     setText(section, isOemTerminology() ? "Support Drive Firmware Download" : "Support PD Firmware Download", "Yes");
     static const TextBit conditions[] = {
         {1528, 0x02, "Lock Key Assigned"},
@@ -318,10 +332,10 @@ int32_t getShowStatus(AdapterDataMfi& data, json::Object& section) {
         {2381, 0x01, "Controller shutdown required"},
         {2381, 0x02, "Controller has booted into certificate provision mode"},
     };
-    for (const TextBit& row : conditions) setText(section, row.text, yesNo(data.ctrlInfoBitSet(row.byte, row.mask)));
-    if (data.ctrlInfoBitSet(2024, 0x03)) {
+    for (const TextBit& row : conditions) setText(section, row.text, yesNo(ctrlInfoBitSet(row.byte, row.mask)));
+    if (ctrlInfoBitSet(2024, 0x03)) {
         uint8_t reply[24] = {};
-        status = data.getPersonality(reply);
+        status = getPersonality(reply);
         if (status != 0) return status;
         std::string text;
         if (reply[0] & 0x01) text += "RAID-Mode ";
@@ -333,29 +347,29 @@ int32_t getShowStatus(AdapterDataMfi& data, json::Object& section) {
     return 0;
 }
 
-int32_t getShowHwConfig(AdapterDataMfi& data, json::Object& section) {
+int32_t AdapterDataMfi::getShowHwConfig(json::Object& section) {
     debugLog(3, "Entering AdapterDataMfi::getShowHwConfig");
-    int32_t status = data.getCtlrInfo();
+    int32_t status = getCtlrInfo();
     if (status != 0) return status;
-    const VX_CTRL_INFO& info = *data.ctrlInfoRecord();
+    const VX_CTRL_INFO& info = *ctrlInfoRecord();
     std::string fru = "N/A";
-    if (data.ctrlInfoBitSet(1504, 0x80)) {
+    if (ctrlInfoBitSet(1504, 0x80)) {
         uint8_t page[32];
-        if (data.readMfcMfg2(page) == 0 && page[0] != 0) fru = boundedText(reinterpret_cast<char*>(page), sizeof(page));
+        if (readMfcMfg2(page) == 0 && page[0] != 0) fru = boundedText(reinterpret_cast<char*>(page), sizeof(page));
     }
     setText(section, "ChipRevision", " " + boundedText(info.chipRevision, sizeof(info.chipRevision)));
     setText(section, "BatteryFRU", fru);
     setInt(section, "Front End Port Count", info.frontEndPortCount);
     setInt(section, "Backend Port Count", info.backEndPortCount);
-    bool battery = data.ctrlInfoBitSet(1456, 0x01);
+    bool battery = ctrlInfoBitSet(1456, 0x01);
     if (!isOemTerminology()) {
         setText(section, "BBU", presentAbsent(battery));
     } else {
-        bool present = battery && data.getBatteryInfo() == 0 && !(data.bbuStatusRecord()->fwStatus & 0x01);
+        bool present = battery && getBatteryInfo() == 0 && !(bbuStatusRecord()->fwStatus & 0x01);
         setText(section, "Energy Pack", presentAbsent(present));
     }
     uint8_t alarm = 0;
-    status = data.getalarmState(&alarm);
+    status = getalarmState(&alarm);
     const char* alarmWord = "On";
     if (status == 0) {
         static const char* const words[] = {"Disable", "On", "Silent", "Absent"};
@@ -364,7 +378,7 @@ int32_t getShowHwConfig(AdapterDataMfi& data, json::Object& section) {
         alarmWord = status == VX_STAT_NOT_PRESENT ? "Absent" : "Unknown";
     }
     setText(section, "Alarm", alarmWord);
-    setText(section, "Serial Debugger", presentAbsent(data.ctrlInfoBitSet(1456, 0x08)));
+    setText(section, "Serial Debugger", presentAbsent(ctrlInfoBitSet(1456, 0x08)));
     char text[64];
     snprintf(text, sizeof(text), "%dKB", info.nvramSizeKB);
     setText(section, "NVRAM Size", text);
@@ -374,7 +388,7 @@ int32_t getShowHwConfig(AdapterDataMfi& data, json::Object& section) {
     setText(section, "On Board Memory Size", text);
     uint64_t backupMB = 0;
     std::string flash = "NA";
-    if (data.queryFlashInfo(nullptr, &backupMB) == 0 && battery) {
+    if (queryFlashInfo(nullptr, &backupMB) == 0 && battery) {
         char size[kSizeTextMax];
         formatSizeKB(backupMB * 1024, size);
         flash = size;
@@ -386,9 +400,9 @@ int32_t getShowHwConfig(AdapterDataMfi& data, json::Object& section) {
                                     {1457, 0x08, "Temperature Sensor for Controller"},
                                     {1457, 0x40, "Upgradable CPLD"},
                                     {1457, 0x80, "Upgradable PSOC"}};
-    for (const TextBit& row : parts) setText(section, row.text, presentAbsent(data.ctrlInfoBitSet(row.byte, row.mask)));
+    for (const TextBit& row : parts) setText(section, row.text, presentAbsent(ctrlInfoBitSet(row.byte, row.mask)));
     uint64_t ssc = 0;
-    data.getCurrentConfigSSCSize(&ssc);
+    getCurrentConfigSSCSize(&ssc);
     if (ssc != 0) {
         char size[kSizeTextMax];
         formatSizeKB(ssc >> 1, size);
@@ -397,27 +411,17 @@ int32_t getShowHwConfig(AdapterDataMfi& data, json::Object& section) {
         setInt(section, "Current Size of Tiervane (GB)", info.currentSscSize);
     }
     setInt(section, "Current Size of FW Cache (MB)", info.currentFwCacheSizeMB);
-    if (data.ctrlInfoBitSet(1457, 0x04)) setInt(section, "ROC temperature(Degree Celsius)", info.rocTemperature);
-    if (data.ctrlInfoBitSet(1457, 0x08)) setInt(section, "Ctrl temperature(Degree Celsius)", info.ctrlTemperature);
+    if (ctrlInfoBitSet(1457, 0x04)) setInt(section, "ROC temperature(Degree Celsius)", info.rocTemperature);
+    if (ctrlInfoBitSet(1457, 0x08)) setInt(section, "Ctrl temperature(Degree Celsius)", info.ctrlTemperature);
     debugLog(3, "Exiting AdapterDataMfi::getShowHwConfig");
     return 0;
 }
 
-namespace {
-
-void addPolicyRow(const std::string& policy, const std::string& current, const char* defaultValue, json::Object& row) {
-    setText(row, "Policy", policy);
-    setText(row, "Current", current);
-    setText(row, "Default", defaultValue);
-}
-
-}  // namespace
-
-int32_t getShowPolicies(AdapterDataMfi& data, json::Object& section) {
+int32_t AdapterDataMfi::getShowPolicies(json::Object& section) {
     debugLog(3, "Entering AdapterDataMfi::getShowPolicies");
-    int32_t status = data.getVxCtlrProp();
+    int32_t status = getVxCtlrProp();
     if (status != 0) return status;
-    const VX_CTLR_PROP& p = *data.ctrlPropRecord();
+    const VX_CTLR_PROP& p = *ctrlPropRecord();
     std::string recon = std::string(termWord(Resource::TERM_RECON)) + " Rate";
     struct Row {
         std::string policy;
@@ -459,13 +463,13 @@ int32_t getShowPolicies(AdapterDataMfi& data, json::Object& section) {
     uint8_t bp = p.autoDetectBackPlaneState;
     setText(section, "Auto detect BackPlane", backplane[bp <= 3 ? bp : 0]);
     setText(section, "Load Balance Mode", p.loadBalanceState == 0 ? "Auto" : "None");
-    status = data.getCtlrInfo();
+    status = getCtlrInfo();
     if (status != 0) return status;
-    const VX_CTRL_INFO& info = *data.ctrlInfoRecord();
-    setText(section, "Security Key Assigned", onOff(data.ctrlInfoBitSet(1528, 0x02)));
+    const VX_CTRL_INFO& info = *ctrlInfoRecord();
+    setText(section, "Security Key Assigned", onOff(ctrlInfoBitSet(1528, 0x02)));
     setText(section, "Disable Online Controller Reset", onOff(p.flags32[1] & 0x04));
     setText(section, "Use drive activity for locate", onOff(p.flags32[1] & 0x80));
-    if (data.ctrlInfoBitSet(2124, 0x02)) {
+    if (ctrlInfoBitSet(2124, 0x02)) {
         addPolicyRow("SmartPoll Interval for DirectAttached", formatted("%d sec", info.smartPollIntervalSec), "", row);
         table.append(row);
         section["Policies Table"] = table;
@@ -474,17 +478,17 @@ int32_t getShowPolicies(AdapterDataMfi& data, json::Object& section) {
     return 0;
 }
 
-int32_t getShowBoot(AdapterDataMfi& data, json::Object& section) {
+int32_t AdapterDataMfi::getShowBoot(json::Object& section) {
     debugLog(3, "Entering AdapterDataMfi::getShowBoot");
-    int32_t status = data.getMFCdata();
-    if (status == 0) status = data.getCtlrInfo();
+    int32_t status = getMFCdata();
+    if (status == 0) status = getCtlrInfo();
     if (status != 0) return status;
-    const VX_MFC_DEFAULTS& m = *data.mfcRecord();
+    const VX_MFC_DEFAULTS& m = *mfcRecord();
     const uint8_t* mb = reinterpret_cast<const uint8_t*>(&m);
     setInt(section, "BIOS Enumerate VDs", mb[32]);
-    status = data.getBIOSData();
+    status = getBIOSData();
     if (status != 0) return status;
-    const VX_BIOS_DATA& bios = *data.biosRecord();
+    const VX_BIOS_DATA& bios = *biosRecord();
     setText(section, "Stop BIOS on Error", bios.biosBootMode == 0 ? "On" : "Off");
     setInt(section, "Delay during POST", mb[46]);
     static const char* const spinDown[] = {"None", "Internal Only", "external only", "all"};
@@ -493,24 +497,24 @@ int32_t getShowBoot(AdapterDataMfi& data, json::Object& section) {
     setText(section, "Enable Kestrune", mb[29] != 0 ? "Yes" : "No");
     setText(section, "Enable PreBoot CLI", mb[38] != 0 ? "No" : "Yes");
     setText(section, "Enable BIOS", bios.biosStatus != 0 ? "No" : "Yes");
-    status = data.getVxCtlrProp();
+    status = getVxCtlrProp();
     if (status != 0) return status;
-    const VX_CTLR_PROP& p = *data.ctrlPropRecord();
+    const VX_CTLR_PROP& p = *ctrlPropRecord();
     setInt(section, "Max Drives to Spinup at One Time", p.spinupDriveCount);
     setInt(section, "Maximum number of direct attached drives to spin up in 1 min",
-           data.ctrlInfoRecord()->maxDirectAttachedSpinupPerMin);
+           ctrlInfoRecord()->maxDirectAttachedSpinupPerMin);
     setInt(section, "Delay Among Spinup Groups (sec)", p.spinupDelay);
     setText(section, "Allow Boot with Preserved Cache", onOff(p.flags32[1] & 0x08));
     debugLog(3, "Exiting AdapterDataMfi::getShowBoot retCode = %d", 0);
     return 0;
 }
 
-int32_t getShowDefaults(AdapterDataMfi& data, json::Object& section) {
+int32_t AdapterDataMfi::getShowDefaults(json::Object& section) {
     debugLog(3, "Entering AdapterDataMfi::getShowDefaults");
-    int32_t status = data.getMFCdata();
-    if (status == 0) status = data.getCtlrInfo();
+    int32_t status = getMFCdata();
+    if (status == 0) status = getCtlrInfo();
     if (status != 0) return status;
-    const VX_MFC_DEFAULTS& m = *data.mfcRecord();
+    const VX_MFC_DEFAULTS& m = *mfcRecord();
     const uint8_t* mb = reinterpret_cast<const uint8_t*>(&m);
     setInt(section, "Phy Polarity", m.phyPolarity);
     setInt(section, "Phy PolaritySplit", mb[30]);
@@ -526,9 +530,9 @@ int32_t getShowDefaults(AdapterDataMfi& data, json::Object& section) {
                                        : "RA");
     setText(section, "Cache When BBU Bad", m.defaultWriteCacheBadBbu == 0 ? "Off" : "On");
     setText(section, "Cached IO", m.defaultCachedIo == 0 ? "Off" : "On");
-    status = data.getVxCtlrProp();
+    status = getVxCtlrProp();
     if (status != 0) return status;
-    const VX_CTLR_PROP& p = *data.ctrlPropRecord();
+    const VX_CTLR_PROP& p = *ctrlPropRecord();
     const char* ps = "Controller Defined";
     switch (p.defaultLdPsPolicy) {
         case 1:
@@ -539,7 +543,7 @@ int32_t getShowDefaults(AdapterDataMfi& data, json::Object& section) {
             ps = "Maximum with caching";
             break;
         case 6:
-            ps = data.ctrlInfoBitSet(1509, 0x20) ? "Maximum without caching" : "Maximum";
+            ps = ctrlInfoBitSet(1509, 0x20) ? "Maximum without caching" : "Maximum";
             break;
         case 255:
             ps = "None";
@@ -580,8 +584,7 @@ int32_t getShowDefaults(AdapterDataMfi& data, json::Object& section) {
     setText(section, "Auto Enhanced Import", yesNo(mb[64] & 0x02));
     static const char* const breakMirror[] = {"supported for all redundant RAID levels", "single span R1",
                                               "all R1 and R10 combinations", "N/A"};
-    setText(section, "BreakMirror RAID Support",
-            data.ctrlInfoBitSet(1509, 0x40) ? breakMirror[(mb[64] & 0x0C) >> 2] : "No");
+    setText(section, "BreakMirror RAID Support", ctrlInfoBitSet(1509, 0x40) ? breakMirror[(mb[64] & 0x0C) >> 2] : "No");
     setText(section, "Disable Join Mirror", yesNo(mb[64] & 0x10));
     setText(section, "Enable Shield State", yesNo(mb[64] & 0x80));
     setText(section, "Time taken to detect CME", formatted("%d sec", m.cmeDetectTime != 0 ? m.cmeDetectTime : 60));
@@ -589,11 +592,11 @@ int32_t getShowDefaults(AdapterDataMfi& data, json::Object& section) {
     return 0;
 }
 
-int32_t getShowClusterInfo(AdapterDataMfi& data, json::Object& section) {
+int32_t AdapterDataMfi::getShowClusterInfo(json::Object& section) {
     debugLog(3, "Entering AdapterDataMfi::getShowClusterInfo");
-    int32_t status = data.getCtlrInfo();
+    int32_t status = getCtlrInfo();
     if (status != 0) return status;
-    const VX_CTRL_INFO& info = *data.ctrlInfoRecord();
+    const VX_CTRL_INFO& info = *ctrlInfoRecord();
     bool cluster = info.maxHANodes >= 2;
     setText(section, "Topology Type", cluster ? "Server Storage Cluster" : "None");
     if (cluster) {
@@ -606,12 +609,12 @@ int32_t getShowClusterInfo(AdapterDataMfi& data, json::Object& section) {
         }
         setText(section, "Domain Id", domain);
         const char* peer = "Inactive";
-        if (data.ctrlInfoBitSet(2000, 0x01)) peer = data.ctrlInfoBitSet(2000, 0x02) ? "Incompatible" : "Active";
+        if (ctrlInfoBitSet(2000, 0x01)) peer = ctrlInfoBitSet(2000, 0x02) ? "Incompatible" : "Active";
         setText(section, "Peer Controller Status", peer);
         setInt(section, "Maximum Controller Nodes", info.maxHANodes);
-        if (data.ctrlInfoBitSet(2000, 0x80)) {
-            if (data.ctrlInfoBitSet(1959, 0x01))
-                setText(section, "ConfigAutoBalance", data.ctrlInfoBitSet(1570, 0x40) ? "Enable" : "Disable");
+        if (ctrlInfoBitSet(2000, 0x80)) {
+            if (ctrlInfoBitSet(1959, 0x01))
+                setText(section, "ConfigAutoBalance", ctrlInfoBitSet(1570, 0x40) ? "Enable" : "Disable");
             else
                 setText(section, "Configuration Auto Balance", "Not supported");
         }
@@ -623,7 +626,7 @@ int32_t getShowClusterInfo(AdapterDataMfi& data, json::Object& section) {
         json::Array details;
         json::Object detail;
         for (const TextBit& r : reasons) {
-            if (!data.ctrlInfoBitSet(r.byte, r.mask)) continue;
+            if (!ctrlInfoBitSet(r.byte, r.mask)) continue;
             setText(detail, "Details", r.text);
             details.append(detail);
         }
@@ -638,5 +641,3 @@ int32_t getShowClusterInfo(AdapterDataMfi& data, json::Object& section) {
     debugLog(3, "Exiting AdapterDataMfi::getShowClusterInfo retcode = %d", 0);
     return 0;
 }
-
-}  // namespace ctrlsections

@@ -1,7 +1,7 @@
 // The json rows of the controller self-diagnostic and of the phy loop-back test.
-#include "commands/common/CtrlSectionText.h"
-#include "commands/common/CtrlSections.h"
 #include "mfi/AdapterDataMfi.h"
+#include "mfi/CtrlSectionText.h"
+#include "mfi/CtrlSections.h"
 
 namespace ctrlsections {
 

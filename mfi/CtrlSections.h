@@ -1,5 +1,5 @@
-// The sections of the full controller report of a RAID-family controller, built from its
-// controller data as json objects.
+// What the controller data's report sections share: the diagnostics' json rows, the PCI,
+// serial-number and driver rows, and the full report's sections in report order.
 #pragma once
 
 #include <cstddef>
@@ -17,37 +17,12 @@ class Array;
 class Object;
 }  // namespace json
 
-// Each builder adds its members to the caller's object in a fixed order and returns 0 or the
-// status of the first fetch that fails; members added before a failure stay.
 namespace ctrlsections {
 
-int32_t getShowBasic(AdapterDataMfi& data, json::Object& section);
-int32_t getShowVersion(AdapterDataMfi& data, json::Object& section);
-int32_t getShowBus(AdapterDataMfi& data, json::Object& section);
-int32_t getShowPendingImages(AdapterDataMfi& data, json::Object& section);
-int32_t getShowStatus(AdapterDataMfi& data, json::Object& section);
-int32_t getShowSupportedAdpOperations(AdapterDataMfi& data, json::Object& section);
-int32_t getSecureEKMSDetails(AdapterDataMfi& data, json::Object& section);
-int32_t getShowSupportedPDOperations(AdapterDataMfi& data, json::Object& section);
-int32_t getShowSupportedVDOperations(AdapterDataMfi& data, json::Object& section);
-int32_t getShowHwConfig(AdapterDataMfi& data, json::Object& section);
-int32_t getShowPolicies(AdapterDataMfi& data, json::Object& section);
-int32_t getShowBoot(AdapterDataMfi& data, json::Object& section);
-int32_t getShowClusterInfo(AdapterDataMfi& data, json::Object& section);
-int32_t getShowDefaults(AdapterDataMfi& data, json::Object& section);
-int32_t getShowCapabilities(AdapterDataMfi& data, json::Object& section);
-int32_t getShowNextSchdTask(AdapterDataMfi& data, json::Object& section);
-int32_t getSecureBootDetails(AdapterDataMfi& data, json::Object& section);
 // The self-diagnostic's results and the loop-back test's phys as json rows.
 void addDiagRows(const std::vector<CtrlDiagResult>& results, json::Array& rows);
 void addPhyLoopBackRows(const std::vector<PhyLoopBackResult>& results, json::Array& rows);
 void addSscFlushRow(uint32_t forceFlushCount, uint32_t dirtyWindows, json::Array& rows);
-
-// "Active Firmware", "Backup Firmware" and "Pending Firmware", one member per component.
-int32_t getDualImagesInfo(AdapterDataMfi& data, json::Object& images);
-
-// The first block of the controller summary, the bus rows last.
-int32_t getBasicCtrlInfo(AdapterDataMfi& data, json::Object& section);
 
 // The label of a firmware image component ("APP" gives "Firmware Version"), or null.
 const char* firmwareComponentLabel(const char* name);
@@ -75,12 +50,9 @@ int32_t addDriverRows(AdapterDataMfi& data, json::Object& section);
 // dual-image information).
 struct ShowAllSection {
     const char* name;
-    int32_t (*build)(AdapterDataMfi& data, json::Object& section);
+    int32_t (AdapterDataMfi::*build)(json::Object& section);
 };
 extern const ShowAllSection showAllSections[];
 extern const size_t showAllSectionCount;
-
-// Makes the controller data's own section operations reach these builders.
-void installSectionHooks();
 
 }  // namespace ctrlsections

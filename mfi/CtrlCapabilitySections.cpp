@@ -5,12 +5,12 @@
 #include <ctime>
 #include <string>
 
-#include "commands/common/CtrlSectionText.h"
-#include "commands/common/CtrlSections.h"
 #include "document/Resource.h"
 #include "document/json/Json.h"
 #include "log/DebugLog.h"
 #include "mfi/AdapterDataMfi.h"
+#include "mfi/CtrlSectionText.h"
+#include "mfi/CtrlSections.h"
 
 namespace ctrlsections {
 
@@ -227,63 +227,88 @@ std::string hoursText(uint32_t seconds) { return formatted("%d hrs", static_cast
 
 }  // namespace
 
-int32_t getShowSupportedAdpOperations(AdapterDataMfi& data, json::Object& section) {
+const ShowAllSection showAllSections[] = {
+    {"Basics", &AdapterDataMfi::getShowBasic},
+    {"Version", &AdapterDataMfi::getShowVersion},
+    {"Bus", &AdapterDataMfi::getShowBus},
+    {"Pending Images in Flash", &AdapterDataMfi::getShowPendingImages},
+    {"Status", &AdapterDataMfi::getShowStatus},
+    {"Supported Adapter Operations", &AdapterDataMfi::getShowSupportedAdpOperations},
+    {"Enterprise Key management", &AdapterDataMfi::getSecureEKMSDetails},
+    {"Supported Drive Operations", &AdapterDataMfi::getShowSupportedPDOperations},
+    {"Supported VD Operations", &AdapterDataMfi::getShowSupportedVDOperations},
+    {"HwCfg", &AdapterDataMfi::getShowHwConfig},
+    {"Policies", &AdapterDataMfi::getShowPolicies},
+    {"Boot", &AdapterDataMfi::getShowBoot},
+    {"High Availability", &AdapterDataMfi::getShowClusterInfo},
+    {"Defaults", &AdapterDataMfi::getShowDefaults},
+    {"Capabilities", &AdapterDataMfi::getShowCapabilities},
+    {"Scheduled Tasks", &AdapterDataMfi::getShowNextSchdTask},
+    {"Secure Boot", &AdapterDataMfi::getSecureBootDetails},
+};
+const size_t showAllSectionCount = sizeof(showAllSections) / sizeof(showAllSections[0]);
+
+}  // namespace ctrlsections
+
+using namespace ctrlsections;
+
+int32_t AdapterDataMfi::getShowSupportedAdpOperations(json::Object& section) {
     debugLog(3, "Entering AdapterDataMfi::getShowSupportedAdpOperations");
-    int32_t status = data.getCtlrInfo();
+    int32_t status = getCtlrInfo();
     if (status != 0) return status;
     uint32_t oem = 0;
-    status = data.getOem(&oem);
+    status = getOem(&oem);
     if (status != 0) return status;
     for (const OpRow& row : adapterOps) {
-        if (row.ifByte != 0 && !data.ctrlInfoBitSet(row.ifByte, row.ifMask)) continue;
+        if (row.ifByte != 0 && !ctrlInfoBitSet(row.ifByte, row.ifMask)) continue;
         std::string key = keyOf(row, oem);
         if (row.flags & kBatteryRow) {
-            setText(section, key, data.isBatteryHWPresent() ? "Yes" : "NA");
+            setText(section, key, isBatteryHWPresent() ? "Yes" : "NA");
             continue;
         }
-        bool set = data.ctrlInfoBitSet(row.byte, row.mask);
+        bool set = ctrlInfoBitSet(row.byte, row.mask);
         if (row.flags & kReversed) set = !set;
         setText(section, key, yesNo(set));
     }
     return 0;
 }
 
-int32_t getShowSupportedPDOperations(AdapterDataMfi& data, json::Object& section) {
-    return bitSection(data, section, pdOps, sizeof(pdOps) / sizeof(pdOps[0]), "getShowSupportedPDOperations");
+int32_t AdapterDataMfi::getShowSupportedPDOperations(json::Object& section) {
+    return bitSection(*this, section, pdOps, sizeof(pdOps) / sizeof(pdOps[0]), "getShowSupportedPDOperations");
 }
 
-int32_t getShowSupportedVDOperations(AdapterDataMfi& data, json::Object& section) {
-    return bitSection(data, section, vdOps, sizeof(vdOps) / sizeof(vdOps[0]), "getShowSupportedVDOperations");
+int32_t AdapterDataMfi::getShowSupportedVDOperations(json::Object& section) {
+    return bitSection(*this, section, vdOps, sizeof(vdOps) / sizeof(vdOps[0]), "getShowSupportedVDOperations");
 }
 
-int32_t getSecureEKMSDetails(AdapterDataMfi& data, json::Object& section) {
-    int32_t status = data.getCtlrInfo();
+int32_t AdapterDataMfi::getSecureEKMSDetails(json::Object& section) {
+    int32_t status = getCtlrInfo();
     if (status != 0) return status;
-    bool supported = data.ctrlInfoBitSet(1507, 0x20);
+    bool supported = ctrlInfoBitSet(1507, 0x20);
     setText(section, "Capability", supported ? "Supported" : "Not Supported");
     if (!supported) return 0;
-    status = data.getBIOSData();
+    status = getBIOSData();
     if (status != 0) return status;
-    uint8_t ekm = data.biosRecord()->biosEKMStatus;
+    uint8_t ekm = biosRecord()->biosEKMStatus;
     setText(section, "Boot Agent", (ekm & 0x11) ? "Available" : "Not Available");
-    setText(section, "Configured", yesNo(data.ctrlInfoRecord()->lockKeyBinding == 4));
+    setText(section, "Configured", yesNo(ctrlInfoRecord()->lockKeyBinding == 4));
     debugLog(3, "Exiting AdapterDataMfi::getSecureEKMSDetails retcode = %d %lx", 0, static_cast<unsigned long>(ekm));
     return 0;
 }
 
-int32_t getShowCapabilities(AdapterDataMfi& data, json::Object& section) {
-    int32_t status = data.getMFCdata();
-    if (status == 0) status = data.getCtlrInfo();
+int32_t AdapterDataMfi::getShowCapabilities(json::Object& section) {
+    int32_t status = getMFCdata();
+    if (status == 0) status = getCtlrInfo();
     if (status != 0) return status;
     VX_OEM_INFO oemInfo;
-    if (data.readOemInfo(&oemInfo) != 0) std::memset(&oemInfo, 0, sizeof(oemInfo));
-    const VX_MFC_DEFAULTS& m = *data.mfcRecord();
-    const VX_CTRL_INFO& info = *data.ctrlInfoRecord();
+    if (readOemInfo(&oemInfo) != 0) std::memset(&oemInfo, 0, sizeof(oemInfo));
+    const VX_MFC_DEFAULTS& m = *mfcRecord();
+    const VX_CTRL_INFO& info = *ctrlInfoRecord();
     const uint8_t* mb = reinterpret_cast<const uint8_t*>(&m);
     std::string drives;
     static const TextBit driveWords[] = {{1520, 0x01, "SAS"}, {1520, 0x02, "SATA"}, {2120, 0x10, "NVMe"}};
     for (const TextBit& w : driveWords) {
-        if (!data.ctrlInfoBitSet(w.byte, w.mask)) continue;
+        if (!ctrlInfoBitSet(w.byte, w.mask)) continue;
         if (!drives.empty()) drives += ", ";
         drives += w.text;
     }
@@ -293,19 +318,18 @@ int32_t getShowCapabilities(AdapterDataMfi& data, json::Object& section) {
         if (!levels.empty()) levels += ", ";
         levels += entry;
     };
-    if (data.ctrlInfoBitSet(1500, 0x01)) add("RAID0");
-    if (data.ctrlInfoBitSet(1500, 0x02))
-        add(m.treatR1EAsR10 == 0 && data.ctrlInfoBitSet(1501, 0x04) ? "RAID1(2 or more drives)" : "RAID1");
-    if (data.ctrlInfoBitSet(1500, 0x04)) add("RAID5");
-    if (data.ctrlInfoBitSet(1500, 0x08)) add("RAID1E");
-    if (data.ctrlInfoBitSet(1500, 0x10)) add("RAID6");
-    if (!data.ctrlInfoBitSet(1501, 0x02)) add("RAID00");
-    if (data.ctrlInfoBitSet(1500, 0x20))
-        add(data.ctrlInfoBitSet(1501, 0x08) ? "RAID10(2 or more drives per span)" : "RAID10");
-    if (data.ctrlInfoBitSet(1500, 0x40)) add("RAID50");
-    if (data.ctrlInfoBitSet(1500, 0x80)) add("RAID60");
+    if (ctrlInfoBitSet(1500, 0x01)) add("RAID0");
+    if (ctrlInfoBitSet(1500, 0x02))
+        add(m.treatR1EAsR10 == 0 && ctrlInfoBitSet(1501, 0x04) ? "RAID1(2 or more drives)" : "RAID1");
+    if (ctrlInfoBitSet(1500, 0x04)) add("RAID5");
+    if (ctrlInfoBitSet(1500, 0x08)) add("RAID1E");
+    if (ctrlInfoBitSet(1500, 0x10)) add("RAID6");
+    if (!ctrlInfoBitSet(1501, 0x02)) add("RAID00");
+    if (ctrlInfoBitSet(1500, 0x20)) add(ctrlInfoBitSet(1501, 0x08) ? "RAID10(2 or more drives per span)" : "RAID10");
+    if (ctrlInfoBitSet(1500, 0x40)) add("RAID50");
+    if (ctrlInfoBitSet(1500, 0x80)) add("RAID60");
     setText(section, "RAID Level Supported", levels);
-    setText(section, oemInfo.oemId == 2 ? "Enable SystemPD" : "Enable JBOD", yesNo(data.ctrlInfoBitSet(1569, 0x20)));
+    setText(section, oemInfo.oemId == 2 ? "Enable SystemPD" : "Enable JBOD", yesNo(ctrlInfoBitSet(1569, 0x20)));
     auto allowed = [](uint8_t v) { return v != 0 ? "Allowed" : "Not Allowed"; };
     setText(section, "Mix in Enclosure", allowed(mb[24]));
     setText(section, "Mix of SAS/SATA of HDD type in VD", allowed(mb[25]));
@@ -325,41 +349,41 @@ int32_t getShowCapabilities(AdapterDataMfi& data, json::Object& section) {
     setInt(section, "Max Strips PerIO", info.maxStripsPerIo);
     setInt(section, "Max Configurable Tiervane Size(GB)", info.maxConfigurableTiervaneSize);
     setInt(section, "Max Transportable DGs", info.maxTransportableDgs);
-    setText(section, "Enable Snapdump", yesNo(data.ctrlInfoBitSet(1572, 0x10)));
-    setText(section, "Enable SCSI Unmap", data.ctrlInfoBitSet(1572, 0x20) ? "No" : "Yes");
-    setText(section, "Read cache bypass enabled for Parity RAID LDs", yesNo(data.ctrlInfoBitSet(1572, 0x80)));
-    setText(section, "FDE Drive Mix Support", yesNo(data.ctrlInfoBitSet(2121, 0x02)));
+    setText(section, "Enable Snapdump", yesNo(ctrlInfoBitSet(1572, 0x10)));
+    setText(section, "Enable SCSI Unmap", ctrlInfoBitSet(1572, 0x20) ? "No" : "Yes");
+    setText(section, "Read cache bypass enabled for Parity RAID LDs", yesNo(ctrlInfoBitSet(1572, 0x80)));
+    setText(section, "FDE Drive Mix Support", yesNo(ctrlInfoBitSet(2121, 0x02)));
     return 0;
 }
 
-int32_t getSecureBootDetails(AdapterDataMfi& data, json::Object& section) {
-    int32_t status = data.getCtlrInfo();
+int32_t AdapterDataMfi::getSecureBootDetails(json::Object& section) {
+    int32_t status = getCtlrInfo();
     if (status != 0) return status;
-    setText(section, "Secure Boot Enabled", yesNo(data.ctrlInfoBitSet(2383, 0x04)));
-    setText(section, "Controller in Soft Secure Mode", yesNo(data.ctrlInfoBitSet(2383, 0x01)));
-    setText(section, "Controller in Hard Secure Mode", yesNo(data.ctrlInfoBitSet(2383, 0x02)));
-    setText(section, "Key Update Pending", yesNo(data.ctrlInfoBitSet(2383, 0x08)));
-    setInt(section, "Remaining Secure Boot Key Slots", data.ctrlInfoRecord()->remainingSecureBootKeySlots);
+    setText(section, "Secure Boot Enabled", yesNo(ctrlInfoBitSet(2383, 0x04)));
+    setText(section, "Controller in Soft Secure Mode", yesNo(ctrlInfoBitSet(2383, 0x01)));
+    setText(section, "Controller in Hard Secure Mode", yesNo(ctrlInfoBitSet(2383, 0x02)));
+    setText(section, "Key Update Pending", yesNo(ctrlInfoBitSet(2383, 0x08)));
+    setInt(section, "Remaining Secure Boot Key Slots", ctrlInfoRecord()->remainingSecureBootKeySlots);
     return 0;
 }
 
-int32_t getShowNextSchdTask(AdapterDataMfi& data, json::Object& section) {
+int32_t AdapterDataMfi::getShowNextSchdTask(json::Object& section) {
     uint32_t oem = 0;
-    int32_t status = data.getOem(&oem);
+    int32_t status = getOem(&oem);
     if (status != 0) return status;
     struct tm ccStart;
-    status = data.getCcSchedStartTime(&ccStart);
+    status = getCcSchedStartTime(&ccStart);
     if (status != 0) return status;
     uint32_t next = 0, interval = 0;
-    data.ccSchedTimes(&next, &interval);
+    ccSchedTimes(&next, &interval);
     setText(section, "Consistency Check Reoccurrence", interval == 0xFFFFFFFFu ? "Continuous" : hoursText(interval));
     uint8_t mode = 255;
-    status = data.getCcSchedMode(&mode);
+    status = getCcSchedMode(&mode);
     if (status != 0) return status;
     setText(section, "Next Consistency check launch", mode != 0 ? scheduleDate(ccStart) : "NA");
-    status = data.getPrProperties();
+    status = getPrProperties();
     if (status != 0) return status;
-    data.prTimes(&next, &interval);
+    prTimes(&next, &interval);
     struct tm prStart;
     AdapterDataMfi::fwTimeToLocal(next, &prStart);
     setText(section, "Patrol Read Reoccurrence",
@@ -369,8 +393,8 @@ int32_t getShowNextSchdTask(AdapterDataMfi& data, json::Object& section) {
     setText(section, "Next Patrol Read launch", scheduleDate(prStart));
     std::string period = "NA";
     std::string nextLearn = "NA";
-    if (data.getBBUProperties() == 0) {
-        const VX_BBU_PROPERTIES& bbu = *data.bbuPropertiesRecord();
+    if (getBBUProperties() == 0) {
+        const VX_BBU_PROPERTIES& bbu = *bbuPropertiesRecord();
         period = hoursText(bbu.autoLearnPeriod);
         struct tm learn;
         AdapterDataMfi::fwTimeToLocal(bbu.nextLearnTime, &learn);
@@ -384,33 +408,3 @@ int32_t getShowNextSchdTask(AdapterDataMfi& data, json::Object& section) {
     setText(section, "OEMID", name);
     return 0;
 }
-
-const ShowAllSection showAllSections[] = {
-    {"Basics", getShowBasic},
-    {"Version", getShowVersion},
-    {"Bus", getShowBus},
-    {"Pending Images in Flash", getShowPendingImages},
-    {"Status", getShowStatus},
-    {"Supported Adapter Operations", getShowSupportedAdpOperations},
-    {"Enterprise Key management", getSecureEKMSDetails},
-    {"Supported Drive Operations", getShowSupportedPDOperations},
-    {"Supported VD Operations", getShowSupportedVDOperations},
-    {"HwCfg", getShowHwConfig},
-    {"Policies", getShowPolicies},
-    {"Boot", getShowBoot},
-    {"High Availability", getShowClusterInfo},
-    {"Defaults", getShowDefaults},
-    {"Capabilities", getShowCapabilities},
-    {"Scheduled Tasks", getShowNextSchdTask},
-    {"Secure Boot", getSecureBootDetails},
-};
-const size_t showAllSectionCount = sizeof(showAllSections) / sizeof(showAllSections[0]);
-
-void installSectionHooks() {
-    static const CtrlSectionHooks hooks = {getShowBus,           getShowCapabilities, getShowNextSchdTask,
-                                           getSecureBootDetails, getBasicCtrlInfo,    addDiagRows,
-                                           addPhyLoopBackRows,   getDualImagesInfo,   addSscFlushRow};
-    setCtrlSectionHooks(&hooks);
-}
-
-}  // namespace ctrlsections
