@@ -22,8 +22,14 @@ set(RAV_LAYER_access base log firmware command libs/itplatform libs/quarrix_it l
 set(RAV_LAYER_model base log firmware document command access)
 set(RAV_LAYER_mfi base log firmware document command access model)
 set(RAV_LAYER_dispatch base log firmware document output command frontend access model mfi)
-# A command group may also include commands/common/, the renderers several groups share.
+# A command group may also include commands/common/, the renderers and helpers several groups share.
 set(RAV_LAYER_commands base log firmware document output command frontend access model mfi dispatch commands/common)
+# Groups that run another group's processor: the controller reports embed the foreign-
+# configuration summary (ForeignCp), and the VD settings switch SSD caching through the VD
+# creation processor (AddVDCp).
+set(RAV_LAYER_commands/ctrl commands/foreign)
+set(RAV_LAYER_commands/system commands/foreign)
+set(RAV_LAYER_commands/vd commands/config)
 # An IT group may also include itcommands/common/, the helpers the IT processors share.
 set(RAV_LAYER_itcommands base log firmware document output command frontend access model mfi dispatch commands/common itcommands/common)
 set(RAV_LAYER_app base log firmware document output command frontend access model mfi dispatch commands itcommands)

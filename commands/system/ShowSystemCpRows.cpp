@@ -7,6 +7,7 @@
 #include "access/Controller.h"
 #include "access/QuarrixItDp.h"
 #include "access/QxItCtrlId.h"
+#include "commands/common/ITUtils.h"
 #include "commands/common/ItChipModels.h"
 #include "commands/system/OverviewWords.h"
 #include "commands/system/ShowSystemCp.h"
@@ -165,7 +166,7 @@ int ShowSystemCp::GetITCtrlInfo(unsigned char ctrlType, CpController* controller
         std::memset(info, 0, sizeof(info));
 
     uint8_t page5[kPage5Size] = {0};
-    if (itchip::readPage5(ctrlType, libCtrlId, page5) != 0) std::memset(page5, 0, sizeof(page5));
+    if (ITUtils::GetManufacturingPage5(ctrlType, libCtrlId, page5) != 0) std::memset(page5, 0, sizeof(page5));
 
     row["Ctl"] = json::Integer(raidcp::ctrlIndex(controller));
     const char* board = reinterpret_cast<const char*>(info + kBoardNameAt);

@@ -5,14 +5,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/common/BbuSummary.h"
-#include "commands/common/ForeignSummary.h"
 #include "commands/common/ReportTables.h"
 #include "commands/common/SecurityPages.h"
+#include "commands/foreign/ForeignCp.h"
 #include "dispatch/CpController.h"
 #include "dispatch/DriveListCp.h"
 #include "dispatch/RaidCpAccess.h"
@@ -251,7 +252,9 @@ void SwCtAlCp::tables(CpController* controller, RaidManager* model, bool epdMode
 }
 
 int SwCtAlCp::showForeignConfigurations(CpController* controller, KeyValueQuery& options) {
-    return foreignsummary::showAll(static_cast<uint16_t>(controller != nullptr ? controller->getType() : 0), options);
+    std::unique_ptr<ForeignCp> foreign(
+        ForeignCp::createCp(static_cast<uint16_t>(controller != nullptr ? controller->getType() : 0)));
+    return foreign != nullptr ? foreign->process_show(options, true) : 0;
 }
 
 int SwCtAlCp::getEncInfoTable(CpController* controller) {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "commands/common/ITUtils.h"
 #include "document/json/Json.h"
-#include "itcommands/common/ITUtils.h"
 
 // "EID", "State", the counts, and "ProdID" / "VendorSpecific" from the enclosure device's INQUIRY
 // data ("-" when its drive information cannot be read).

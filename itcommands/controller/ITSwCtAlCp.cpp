@@ -12,6 +12,7 @@
 #include "access/Controller.h"
 #include "access/QxItCtrlId.h"
 #include "command/TokenIds.h"
+#include "commands/common/ITUtils.h"
 #include "commands/common/ItChipModels.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
@@ -19,7 +20,6 @@
 #include "document/OemTerminology.h"
 #include "document/SizeFormat.h"
 #include "firmware/QxLibCmd.h"
-#include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
 
 namespace {

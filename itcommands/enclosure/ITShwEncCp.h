@@ -7,9 +7,9 @@
 #include <string>
 
 #include "base/ArrayList.h"
+#include "commands/common/ITUtils.h"
 #include "dispatch/VWCliRootCp.h"
 #include "document/json/Json.h"
-#include "itcommands/common/ITUtils.h"
 
 class CmdObject;
 class CpController;

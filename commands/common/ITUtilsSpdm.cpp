@@ -1,8 +1,8 @@
 // Certificate-slot operations of IT-family adapters and the texts of their statuses.
 #include <cstring>
 
+#include "commands/common/ITUtils.h"
 #include "firmware/QxLibCmd.h"
-#include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Controller records and configuration pages of IT-family adapters.
-#include "itcommands/common/ITUtils.h"
+#include "commands/common/ITUtils.h"
 
 #include <cstring>
 #include <memory>

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "commands/common/ITBytes.h"
+#include "commands/common/ITUtils.h"
 #include "document/SizeFormat.h"
 #include "firmware/QxLibCmd.h"
-#include "itcommands/common/ITBytes.h"
-#include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "commands/common/ITUtils.h"
 #include "firmware/QxLibCmd.h"
-#include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
 
 namespace {

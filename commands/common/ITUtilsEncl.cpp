@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/common/ITBytes.h"
+#include "commands/common/ITUtils.h"
 #include "firmware/QxLibCmd.h"
-#include "itcommands/common/ITBytes.h"
-#include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
 #include "output/CtMessage.h"
 

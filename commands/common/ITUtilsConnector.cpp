@@ -6,9 +6,9 @@
 #include <string>
 
 #include "access/Controller.h"
+#include "commands/common/ITBytes.h"
+#include "commands/common/ITUtils.h"
 #include "firmware/QxLibCmd.h"
-#include "itcommands/common/ITBytes.h"
-#include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
 
 namespace {
