@@ -1,5 +1,6 @@
-// Helpers through which the IT-family processors reach an adapter: controller records,
-// configuration pages carried by the page-record DCMD, and the platform-security pages.
+// Helpers through which the IT-family processors, the system overview and the SPDM commands reach
+// an IT-family adapter: controller records, configuration pages carried by the page-record DCMD,
+// and the platform-security pages.
 #pragma once
 
 #include <cstddef>
