@@ -12,7 +12,7 @@
 #include "mfi/CtrlSectionText.h"
 #include "mfi/CtrlSections.h"
 
-namespace ctrlsections {
+using namespace ctrlsections;
 
 namespace {
 
@@ -27,10 +27,6 @@ std::string personalityText(uint8_t bits, uint32_t oem) {
 }
 
 }  // namespace
-
-}  // namespace ctrlsections
-
-using namespace ctrlsections;
 
 int32_t AdapterDataMfi::getBasicCtrlInfo(json::Object& section) {
     debugLog(3, "Entering AdapterDataMfi::getBasicCtrlInfo");

@@ -5,7 +5,7 @@
 #include "mfi/CtrlSectionText.h"
 #include "mfi/CtrlSections.h"
 
-namespace ctrlsections {
+using namespace ctrlsections;
 
 namespace {
 
@@ -39,10 +39,6 @@ json::Object imageVersions(const FlashCompList& list) {
 }
 
 }  // namespace
-
-}  // namespace ctrlsections
-
-using namespace ctrlsections;
 
 int32_t AdapterDataMfi::getDualImagesInfo(json::Object& images) {
     int32_t status = getFlashCompInfo();
