@@ -1,20 +1,9 @@
 // The registration rows bound to the processor classes of this build.
 #include "app/ProcessorBindings.h"
 
-#include <memory>
-
-#include "commands/common/CtrlSections.h"
-#include "commands/common/PdReports.h"
-
-#include "commands/common/ForeignSummary.h"
-#include "commands/common/ItChipModels.h"
-#include "commands/common/ItSpdmRoad.h"
-#include "commands/common/SsdCaching.h"
-#include "commands/common/VdReports.h"
 #include "dispatch/CpControllerRegistration.h"
 #include "dispatch/CpRowBinding.h"
 #include "dispatch/ProcessorRegistrations.h"
-#include "itcommands/common/ITUtils.h"
 
 // The class of every row of the processor table, and the IT-family wrapper.
 #include "commands/bbu/CtGGFlashCp.h"
@@ -116,30 +105,9 @@ const CpRowBinding kBindings[] = {
 
 static_assert(sizeof(kBindings) / sizeof(kBindings[0]) < 256, "row index is 8-bit in places");
 
-// The show-all form of the foreign-configuration summary, on a processor of its own.
-int foreignShowAll(uint16_t controllerType, KeyValueQuery& options) {
-    std::unique_ptr<ForeignCp> cp(ForeignCp::createCp(controllerType));
-    return cp != nullptr ? cp->process_show(options, true) : 0;
-}
-
-// The SSD-cache switch of a VD, on a creation processor that lives for the one call.
-int switchSsdCaching(uint16_t controllerType, uint8_t targetId, uint8_t enable, CpController* controller,
-                     uint8_t cacheId) {
-    std::unique_ptr<AddVDCp> cp(AddVDCp::createCp(controllerType));
-    return cp != nullptr ? cp->enblDsblSSDCaching(targetId, enable, controller, cacheId) : -1;
-}
-
 }  // namespace
 
 void installProcessorBindings() {
     setProcessorBindings(kBindings, sizeof(kBindings) / sizeof(kBindings[0]));
-    installPdReports();
-    installVdReports();
-    ctrlsections::installSectionHooks();
-    foreignsummary::install(foreignShowAll);
-    ssdcaching::install(switchSsdCaching);
-    itspdm::install({&ITUtils::isPlatformSecSupported, &ITUtils::GetMfgExtPage50, &ITUtils::getSecurityPage0,
-                     &ITUtils::setInvalidateSlot, &ITUtils::exportCSR, &ITUtils::importCSR, &retrieveQXErrorString});
-    itchip::installPage5Reader(&ITUtils::GetManufacturingPage5);
     CpControllerRegistration<ITCpController> it(ctrltype::kItFamily);
 }

@@ -4,25 +4,35 @@
 # every group there) and the folders below it that its sources may include besides its own.
 # Every library links exactly its layer's libraries (target_link_libraries), and
 # cmake/LayerCheck.cmake fails the build when a source includes a folder its entry leaves out.
-set(RAV_LAYERS base log firmware output command frontend access model mfi dispatch commands itcommands app libs platform)
+set(RAV_LAYERS base log firmware document output command frontend access model mfi dispatch commands itcommands app libs platform)
 
 set(RAV_LAYER_base "")
 set(RAV_LAYER_log base)
 set(RAV_LAYER_firmware "")
-set(RAV_LAYER_output base log)
+# What answers are built of (the json document model, the resource catalogue and the wording in
+# use, size texts): data, not printing, so the firmware-data layers fill reports with it.
+set(RAV_LAYER_document base)
+set(RAV_LAYER_output base log document)
 set(RAV_LAYER_command base log)
-set(RAV_LAYER_frontend base log output command)
-# Firmware access never prints: access/, model/ and mfi/ leave out output/. The adapter libraries
-# (libs/) are reached from access/ only.
+set(RAV_LAYER_frontend base log document output command)
+# Firmware access never prints: access/, model/ and mfi/ leave out output/ (model/ and mfi/ build
+# their reports as json documents of document/). The adapter libraries (libs/) are reached from
+# access/ only.
 set(RAV_LAYER_access base log firmware command libs/itplatform libs/quarrix_it libs/quarrix_ir3)
-set(RAV_LAYER_model base log firmware command access)
-set(RAV_LAYER_mfi base log firmware command access model)
-set(RAV_LAYER_dispatch base log firmware output command frontend access model mfi)
-# A command group may also include commands/common/, the renderers several groups share.
-set(RAV_LAYER_commands base log firmware output command frontend access model mfi dispatch commands/common)
+set(RAV_LAYER_model base log firmware document command access)
+set(RAV_LAYER_mfi base log firmware document command access model)
+set(RAV_LAYER_dispatch base log firmware document output command frontend access model mfi)
+# A command group may also include commands/common/, the renderers and helpers several groups share.
+set(RAV_LAYER_commands base log firmware document output command frontend access model mfi dispatch commands/common)
+# Groups that run another group's processor: the controller reports embed the foreign-
+# configuration summary (ForeignCp), and the VD settings switch SSD caching through the VD
+# creation processor (AddVDCp).
+set(RAV_LAYER_commands/ctrl commands/foreign)
+set(RAV_LAYER_commands/system commands/foreign)
+set(RAV_LAYER_commands/vd commands/config)
 # An IT group may also include itcommands/common/, the helpers the IT processors share.
-set(RAV_LAYER_itcommands base log firmware output command frontend access model mfi dispatch commands/common itcommands/common)
-set(RAV_LAYER_app base log firmware output command frontend access model mfi dispatch commands itcommands)
+set(RAV_LAYER_itcommands base log firmware document output command frontend access model mfi dispatch commands/common itcommands/common)
+set(RAV_LAYER_app base log firmware document output command frontend access model mfi dispatch commands itcommands)
 # Adapter libraries have include roots of their own (libs/<name>/include): the IT library
 # (quarrix_it), the IR3 library (quarrix_ir3), their platform seam (itplatform) and the core both
 # libraries share (qxcore). An include through a root (quarrix_it/QuarrixIt.h) counts as one of

@@ -10,11 +10,11 @@
 #include "dispatch/CpControllerFactory.h"
 #include "dispatch/DispatchOutput.h"
 #include "dispatch/ProcessorRegistrations.h"
+#include "document/json/Json.h"
 #include "log/DebugLog.h"
 #include "output/CommandStatus.h"
 #include "output/CtMessage.h"
 #include "output/OutputSink.h"
-#include "output/json/Json.h"
 
 uint8_t ctrlBusy = 0;
 

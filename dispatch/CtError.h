@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 class CtError {
 public:

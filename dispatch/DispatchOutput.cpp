@@ -6,10 +6,10 @@
 
 #include "base/UserFile.h"
 #include "dispatch/CommandStatus.h"
+#include "document/json/Json.h"
 #include "output/ConsoleCapture.h"
 #include "output/CtMessage.h"
 #include "output/OutputSink.h"
-#include "output/json/Json.h"
 
 namespace {
 

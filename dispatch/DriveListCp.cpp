@@ -10,7 +10,8 @@
 #include "command/TokenIds.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
 #include "log/DebugLog.h"
 #include "mfi/ExtEnclList.h"
 #include "model/Adapter.h"
@@ -21,7 +22,6 @@
 #include "model/RaidElementId.h"
 #include "model/RaidManager.h"
 #include "model/VirtualDisk.h"
-#include "output/Resource.h"
 
 uint16_t value16(KeyValueQuery& options, uint16_t token, uint32_t n) {
     KeyValue* kv = options.get(token, n);

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "document/Resource.h"
 #include "model/PhysicalDevice.h"
 #include "model/Spare.h"
-#include "output/Resource.h"
 
 int32_t getSpareInfo(Spare* spare, json::Object& info) {
     if (!spare) return 0;

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
+#include "document/SizeFormat.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
 #include "model/DiskGroup.h"
@@ -12,7 +13,6 @@
 #include "model/RaidManager.h"
 #include "model/Spare.h"
 #include "model/VirtualDisk.h"
-#include "output/SizeFormat.h"
 
 namespace {
 

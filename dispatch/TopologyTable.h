@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 class DiskGroup;
 

@@ -9,7 +9,7 @@
 #include "base/ArrayList.h"
 #include "dispatch/CommandProcessor.h"
 #include "dispatch/CpRow.h"
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 class RaidManager;
 

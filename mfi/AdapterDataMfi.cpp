@@ -36,8 +36,6 @@ unsigned shiftOf(uint8_t mask) {
     return shift;
 }
 
-const CtrlSectionHooks* sectionHooks = nullptr;
-
 const uint32_t kPrLongSize = 208;
 const uint32_t kCcLongSize = 168;
 const uint32_t kSchedShortSize = 120;
@@ -49,9 +47,6 @@ uint32_t u32At(const uint8_t* p, size_t offset) {
 }
 
 }  // namespace
-
-void setCtrlSectionHooks(const CtrlSectionHooks* hooks) { sectionHooks = hooks; }
-const CtrlSectionHooks* ctrlSectionHooks() { return sectionHooks; }
 
 AdapterDataMfi::AdapterDataMfi(Controller* controller, RaidElementId* id) : AdapterDataUnanswered(controller, id) {
     std::memset(&allowedConfigOps, 0, sizeof(allowedConfigOps));
@@ -750,26 +745,6 @@ void AdapterDataMfi::fwTimeToLocal(uint32_t fwTime, struct tm* out) {
     }
 }
 
-// Report sections through the installed builders.
-int32_t AdapterDataMfi::getShowBus(json::Object& section) {
-    return sectionHooks ? sectionHooks->bus(*this, section) : -1;
-}
-
-int32_t AdapterDataMfi::getShowCapabilities(json::Object& section) {
-    return sectionHooks ? sectionHooks->capabilities(*this, section) : -1;
-}
-
-int32_t AdapterDataMfi::getShowNextSchdTask(json::Object& section) {
-    return sectionHooks ? sectionHooks->nextScheduledTasks(*this, section) : -1;
-}
-
-int32_t AdapterDataMfi::getSecureBootDetails(json::Object& section) {
-    return sectionHooks ? sectionHooks->secureBoot(*this, section) : -1;
-}
-
-int32_t AdapterDataMfi::getBasicCtrlInfo(json::Object& section) {
-    return sectionHooks && sectionHooks->basicCtrlInfo ? sectionHooks->basicCtrlInfo(*this, section) : -1;
-}
 constexpr int32_t AdapterDataMfi::kNotSupported;
 
 // The helpers that the object's other source files use.

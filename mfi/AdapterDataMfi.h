@@ -20,8 +20,6 @@ struct FlashCompList {
     std::unique_ptr<VX_IMAGE_COMPONENT[]> entries;
 };
 
-class AdapterDataMfi;
-
 // One result of the controller self-diagnostic.
 struct CtrlDiagResult {
     uint8_t type;  // 0 DMA, 1 XOR, 2 DISK, 3 Memory, 4 NVRAM, 5 LINK
@@ -35,22 +33,6 @@ struct PhyLoopBackResult {
     uint8_t linkRate;
     uint32_t invalidDword, disparityErrors, lossDwordSync, phyResetProblem;
 };
-
-// The report sections that are built as json documents live above this layer; the layer that
-// owns json installs them, and the interface's section operations answer -1 until then.
-struct CtrlSectionHooks {
-    int32_t (*bus)(AdapterDataMfi& data, json::Object& section);
-    int32_t (*capabilities)(AdapterDataMfi& data, json::Object& section);
-    int32_t (*nextScheduledTasks)(AdapterDataMfi& data, json::Object& section);
-    int32_t (*secureBoot)(AdapterDataMfi& data, json::Object& section);
-    int32_t (*basicCtrlInfo)(AdapterDataMfi& data, json::Object& section);
-    void (*diagRows)(const std::vector<CtrlDiagResult>& results, json::Array& rows);
-    void (*phyLoopBackRows)(const std::vector<PhyLoopBackResult>& results, json::Array& rows);
-    int32_t (*dualImagesInfo)(AdapterDataMfi& data, json::Object& images);
-    void (*sscFlushRow)(uint32_t forceFlushCount, uint32_t dirtyWindows, json::Array& rows);
-};
-void setCtrlSectionHooks(const CtrlSectionHooks* hooks);
-const CtrlSectionHooks* ctrlSectionHooks();
 
 // Owner: the Adapter element. Each record is fetched at most once per object (the allowed
 // operations, event-log info, component lists and patrol-read properties at every use); a
@@ -306,11 +288,30 @@ public:
     int32_t getBbuFwStatus(uint32_t* out);
     int32_t getBbuOverallStatus(uint8_t* out) override;
 
-    // Report sections built as json documents (through the installed hooks).
+    // The sections of the controller reports: each appends its members to the caller's object
+    // in a fixed order and returns 0 or the status of the first fetch that fails (the members
+    // added before it stay).
+    int32_t getShowBasic(json::Object& section) override;
+    int32_t getShowVersion(json::Object& section) override;
     int32_t getShowBus(json::Object& section) override;
+    int32_t getShowPendingImages(json::Object& section) override;
+    int32_t getShowStatus(json::Object& section) override;
+    int32_t getShowSupportedAdpOperations(json::Object& section) override;
+    int32_t getShowSupportedPDOperations(json::Object& section) override;
+    int32_t getSecureEKMSDetails(json::Object& section) override;
+    int32_t getShowSupportedVDOperations(json::Object& section) override;
+    int32_t getShowHwConfig(json::Object& section) override;
+    int32_t getShowPolicies(json::Object& section) override;
+    int32_t getShowBoot(json::Object& section) override;
+    int32_t getShowClusterInfo(json::Object& section) override;
+    int32_t getShowDefaults(json::Object& section) override;
     int32_t getShowCapabilities(json::Object& section) override;
     int32_t getShowNextSchdTask(json::Object& section) override;
     int32_t getSecureBootDetails(json::Object& section) override;
+    // The first block of the controller summary, the bus rows last.
+    int32_t getBasicCtrlInfo(json::Object& section) override;
+    // "Active Firmware", "Backup Firmware" and "Pending Firmware", one member per component.
+    int32_t getDualImagesInfo(json::Object& images) override;
 
     // BIOS settings, boot device and version texts.
     int32_t getbiosStatus(uint8_t* out) override;
@@ -556,10 +557,6 @@ public:
     int32_t GetExpanderNumPhy(uint32_t addressLow, uint32_t addressHigh, uint8_t* out) override;
     // The controller clock: u16 year, then month, day, hour, minute, second.
     int32_t getCtrlTime(uint8_t (&record)[8]);
-    // The first block of the controller summary (through the installed hooks).
-    int32_t getBasicCtrlInfo(json::Object& section) override;
-    // The version tables of the active, backup and pending images (through the installed hooks).
-    int32_t getDualImagesInfo(json::Object& images) override;
     // The backup image's package version into a buffer of at least 33 bytes; unchanged without one.
     int32_t getBackupPackageVersion(char* buffer) override;
 
@@ -603,7 +600,7 @@ public:
     // Largest memory-scrub pattern list read.
     static constexpr uint32_t kMaxScrubPatterns = 1024;
 
-    // Self-diagnostics: the results as data, and through the installed hooks as json rows.
+    // Self-diagnostics: the results as data, and as json rows.
     int32_t runDiag(uint32_t value, std::vector<CtrlDiagResult>* results);
     int32_t startDiag(uint32_t value, json::Array* results) override;
     int32_t adpBBUTest() override;

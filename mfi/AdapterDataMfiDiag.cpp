@@ -7,6 +7,7 @@
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
 #include "mfi/AdapterDataMfi.h"
+#include "mfi/CtrlSections.h"
 
 namespace {
 
@@ -73,9 +74,7 @@ int32_t AdapterDataMfi::runDiag(uint32_t value, std::vector<CtrlDiagResult>* res
 int32_t AdapterDataMfi::startDiag(uint32_t value, json::Array* results) {
     std::vector<CtrlDiagResult> found;
     int32_t status = runDiag(value, results != nullptr ? &found : nullptr);
-    const CtrlSectionHooks* hooks = ctrlSectionHooks();
-    if (results != nullptr && !found.empty() && hooks != nullptr && hooks->diagRows != nullptr)
-        hooks->diagRows(found, *results);
+    if (results != nullptr) ctrlsections::addDiagRows(found, *results);
     return status;
 }
 
@@ -114,7 +113,6 @@ int32_t AdapterDataMfi::runPhyLoopBack(uint8_t selector, std::vector<PhyLoopBack
 int32_t AdapterDataMfi::startDiagPhyLoopBackTest(uint8_t selector, json::Array& rows, uint8_t* passed) {
     std::vector<PhyLoopBackResult> found;
     int32_t status = runPhyLoopBack(selector, &found, passed);
-    const CtrlSectionHooks* hooks = ctrlSectionHooks();
-    if (!found.empty() && hooks != nullptr && hooks->phyLoopBackRows != nullptr) hooks->phyLoopBackRows(found, rows);
+    ctrlsections::addPhyLoopBackRows(found, rows);
     return status;
 }

@@ -256,11 +256,6 @@ int32_t AdapterDataMfi::getCtrlTime(uint8_t (&record)[8]) {
     return status;
 }
 
-int32_t AdapterDataMfi::getDualImagesInfo(json::Object& images) {
-    const CtrlSectionHooks* hooks = ctrlSectionHooks();
-    return hooks != nullptr && hooks->dualImagesInfo != nullptr ? hooks->dualImagesInfo(*this, images) : -1;
-}
-
 int32_t AdapterDataMfi::getBackupPackageVersion(char* buffer) {
     if (buffer == nullptr) return -1;
     int32_t status = getFlashCompInfo();

@@ -5,6 +5,7 @@
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
 #include "mfi/AdapterDataMfi.h"
+#include "mfi/CtrlSections.h"
 #include "mfi/VdIdMfi.h"
 
 namespace {
@@ -24,8 +25,7 @@ int32_t AdapterDataMfi::showSSCDFlush(json::Array& rows) {
     uint32_t forced, dirty;
     std::memcpy(&forced, reply + 4, sizeof(forced));
     std::memcpy(&dirty, reply + 8, sizeof(dirty));
-    const CtrlSectionHooks* hooks = ctrlSectionHooks();
-    if (hooks != nullptr && hooks->sscFlushRow != nullptr) hooks->sscFlushRow(forced, dirty, rows);
+    ctrlsections::addSscFlushRow(forced, dirty, rows);
     debugLog(3, "Exiting AdapterDataMfi::showSSCDFlush");
     return 0;
 }

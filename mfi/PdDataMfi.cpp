@@ -14,15 +14,12 @@
 #include "firmware/FwStatus.h"
 #include "log/DebugLog.h"
 #include "mfi/PdIdMfi.h"
-#include "mfi/PdReportHooks.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
 #include "model/PhysicalDevice.h"
 #include "model/RaidManager.h"
 
 namespace {
-
-const PdReportHooks* reportHooks = nullptr;
 
 const uint16_t kMissingDeviceId = 0xFFFF;
 
@@ -46,9 +43,6 @@ int32_t store(T* out, T value) {
 }
 
 }  // namespace
-
-void setPdReportHooks(const PdReportHooks* hooks) { reportHooks = hooks; }
-const PdReportHooks* getPdReportHooks() { return reportHooks; }
 
 uint64_t PdDataMfi::spinUpWaitNs = 5000000000ull;
 uint64_t PdDataMfi::selfTestWaitNs = 3000000000ull;
@@ -127,36 +121,6 @@ int32_t PdDataMfi::getDffInfo(const uint8_t** out) {
     int32_t status = getVxPdDFFInfo();
     if (status == 0) *out = dff.get();
     return status;
-}
-
-// ---- reports (built above this layer) ----
-
-int32_t PdDataMfi::PdInfo(json::Object& out) {
-    return reportHooks != nullptr && reportHooks->info != nullptr ? reportHooks->info(*this, out) : -1;
-}
-
-int32_t PdDataMfi::PdInfoRow(json::Object& out) {
-    return reportHooks != nullptr && reportHooks->row != nullptr ? reportHooks->row(*this, out) : -1;
-}
-
-int32_t PdDataMfi::PdInfoDetail(json::Object& out) {
-    return reportHooks != nullptr && reportHooks->detail != nullptr ? reportHooks->detail(*this, out) : -1;
-}
-
-int32_t PdDataMfi::PdSmartCarrierInfo(json::Object& out) {
-    // The block reads the record afresh on every call.
-    smartCarrier.reset();
-    int32_t status = getVxPdSmartCarrierInfo();
-    if (status != 0) return status;
-    return reportHooks != nullptr && reportHooks->smartCarrier != nullptr ? reportHooks->smartCarrier(*this, out) : -1;
-}
-
-std::string PdDataMfi::getPdLegend() {
-    return reportHooks != nullptr && reportHooks->legend != nullptr ? reportHooks->legend() : std::string();
-}
-
-std::string PdDataMfi::getJbodLegend() {
-    return reportHooks != nullptr && reportHooks->jbodLegend != nullptr ? reportHooks->jbodLegend() : std::string();
 }
 
 // ---- getters over the record ----

@@ -1,7 +1,7 @@
 // The "Command Status" block of an answer.
 #include "output/CommandStatus.h"
 
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 const char* const kCommandStatusMember = "Command Status";
 const char* const kResponseDataMember = "Response Data";

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "output/json/Array.h"
-#include "output/json/Object.h"
+#include "document/json/Array.h"
+#include "document/json/Object.h"
 
 // The answer's member that holds the status block, and the one after it with the report.
 extern const char* const kCommandStatusMember;

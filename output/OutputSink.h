@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 #include "output/json/Writer.h"
 
 // Output formats.

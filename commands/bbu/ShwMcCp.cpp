@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "command/TokenIds.h"
-#include "commands/common/CtrlSectionText.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/OemTerminology.h"
+#include "document/json/Json.h"
 #include "firmware/Battery.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
+#include "mfi/CtrlSectionText.h"
 #include "model/Adapter.h"
-#include "output/json/Json.h"
 
 const char* ShwMcCp::stateWord(const uint8_t* status) {
     // The first set bit, in this order, names the state.

@@ -11,12 +11,12 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/json/Json.h"
 #include "firmware/Battery.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
 #include "mfi/AdapterDataMfi.h"
 #include "model/Adapter.h"
-#include "output/json/Json.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "base/ArrayList.h"
 #include "dispatch/VWCliRootCp.h"
+#include "document/json/Json.h"
 #include "firmware/Battery.h"
-#include "output/json/Json.h"
 
 class Adapter;
 class CmdObject;

@@ -11,11 +11,11 @@
 #include "commands/common/BbuSummary.h"
 #include "commands/common/BbuText.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/SizeFormat.h"
 #include "firmware/CtrlInfo.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
-#include "output/SizeFormat.h"
 
 namespace {
 

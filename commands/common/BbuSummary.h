@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 class Adapter;
 class CpController;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "document/json/Json.h"
 #include "firmware/Battery.h"
-#include "output/json/Json.h"
 
 namespace bbu {
 

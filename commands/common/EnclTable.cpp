@@ -9,8 +9,8 @@
 
 #include "base/ArrayList.h"
 #include "dispatch/CpController.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/OemTerminology.h"
 #include "firmware/PdInfo.h"
 #include "firmware/SasConfig.h"
 #include "log/DebugLog.h"

@@ -12,10 +12,6 @@ const ChipModel kChipModels[] = {
 };
 const size_t kChipModelCount = sizeof(kChipModels) / sizeof(kChipModels[0]);
 
-namespace {
-Page5Reader installedReader = nullptr;
-}  // namespace
-
 const char* modelName(uint16_t deviceId, uint8_t phys) {
     for (size_t i = 0; i < kChipModelCount; ++i)
         if (kChipModels[i].deviceId == deviceId)
@@ -29,12 +25,6 @@ std::string adapterType(const uint8_t* ctrlInfo, uint8_t phys) {
     std::snprintf(text, sizeof(text), " %s(%.2s)", modelName(deviceId, phys),
                   reinterpret_cast<const char*>(ctrlInfo + 10));
     return text;
-}
-
-void installPage5Reader(Page5Reader reader) { installedReader = reader; }
-
-int readPage5(uint8_t type, uint32_t ctrlId, uint8_t* out32) {
-    return installedReader != nullptr ? installedReader(type, ctrlId, out32) : -1;
 }
 
 }  // namespace itchip

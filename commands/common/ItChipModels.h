@@ -24,10 +24,4 @@ const char* modelName(uint16_t deviceId, uint8_t phys);
 // at most two characters, fewer when a NUL comes first) and the adapter's phy count.
 std::string adapterType(const uint8_t* ctrlInfo, uint8_t phys);
 
-// The reader of manufacturing page 5 (its first 32 bytes) the program installs: the IT helpers.
-using Page5Reader = int (*)(uint8_t type, uint32_t ctrlId, uint8_t* out32);
-void installPage5Reader(Page5Reader reader);
-// Page 5 through the installed reader; -1 when none is installed.
-int readPage5(uint8_t type, uint32_t ctrlId, uint8_t* out32);
-
 }  // namespace itchip

@@ -4,8 +4,9 @@
 #include "commands/common/EnclTable.h"
 #include "dispatch/CpController.h"
 #include "dispatch/DriveListCp.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/TopologyTable.h"
+#include "document/OemTerminology.h"
+#include "document/json/Json.h"
 #include "log/DebugLog.h"
 #include "mfi/ExtEnclList.h"
 #include "model/Array.h"
@@ -13,7 +14,6 @@
 #include "model/PhysicalDevice.h"
 #include "model/RaidManager.h"
 #include "model/VirtualDisk.h"
-#include "output/json/Json.h"
 
 namespace {
 

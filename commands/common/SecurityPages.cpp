@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "document/json/Json.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
-#include "output/json/Json.h"
 
 namespace secpages {
 

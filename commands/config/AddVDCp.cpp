@@ -9,8 +9,10 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "dispatch/CpController.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
+#include "document/SizeFormat.h"
 #include "log/DebugLog.h"
 #include "mfi/VdIdMfi.h"
 #include "model/Adapter.h"
@@ -21,8 +23,6 @@
 #include "model/UnCfgdVdOnFreeSpOnPd.h"
 #include "model/UnCfgdVdOnFreshPd.h"
 #include "model/VirtualDisk.h"
-#include "output/Resource.h"
-#include "output/SizeFormat.h"
 
 namespace {
 

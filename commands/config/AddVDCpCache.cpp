@@ -9,6 +9,8 @@
 #include "commands/config/AddVDCp.h"
 #include "dispatch/CpController.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/Resource.h"
+#include "document/SizeFormat.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/PhysicalDevice.h"
@@ -16,8 +18,6 @@
 #include "model/RaidManager.h"
 #include "model/UnCfgdVdOnFreshPd.h"
 #include "model/VirtualDisk.h"
-#include "output/Resource.h"
-#include "output/SizeFormat.h"
 
 namespace {
 

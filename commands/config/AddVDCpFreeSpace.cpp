@@ -6,6 +6,7 @@
 #include "command/TokenIds.h"
 #include "commands/config/AddVDCp.h"
 #include "dispatch/CpController.h"
+#include "document/Resource.h"
 #include "log/DebugLog.h"
 #include "mfi/VdIdMfi.h"
 #include "model/Adapter.h"
@@ -17,7 +18,6 @@
 #include "model/RaidManager.h"
 #include "model/UnCfgdVdOnFreeSpOnPd.h"
 #include "model/VirtualDisk.h"
-#include "output/Resource.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "commands/config/AddVDCp.h"
 #include "dispatch/CpController.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/Resource.h"
 #include "firmware/CtrlInfo.h"
 #include "firmware/CtrlProps.h"
 #include "firmware/DcmdOpcodes.h"
@@ -19,7 +20,6 @@
 #include "model/RaidElementId.h"
 #include "model/RaidManager.h"
 #include "model/UnCfgdVdOnFreshPd.h"
-#include "output/Resource.h"
 
 namespace {
 

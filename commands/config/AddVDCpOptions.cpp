@@ -7,6 +7,7 @@
 #include "command/TokenIds.h"
 #include "commands/config/AddVDCp.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/Resource.h"
 #include "firmware/CtrlInfo.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
@@ -14,7 +15,6 @@
 #include "model/EnclSlotId.h"
 #include "model/PhysicalDevice.h"
 #include "model/RaidManager.h"
-#include "output/Resource.h"
 
 namespace {
 

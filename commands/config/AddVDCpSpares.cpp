@@ -6,6 +6,7 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/config/AddVDCp.h"
+#include "document/Resource.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
@@ -15,7 +16,6 @@
 #include "model/Span.h"
 #include "model/UnConfiguredVd.h"
 #include "model/VirtualDisk.h"
-#include "output/Resource.h"
 
 namespace {
 

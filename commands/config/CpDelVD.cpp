@@ -6,15 +6,15 @@
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
 #include "log/DebugLog.h"
 #include "mfi/VdIdMfi.h"
 #include "model/Adapter.h"
 #include "model/RaidElementId.h"
 #include "model/RaidManager.h"
 #include "model/VirtualDisk.h"
-#include "output/Resource.h"
 
 namespace {
 

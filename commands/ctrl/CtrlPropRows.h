@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 // Clears row, then status 0: {"Ctrl_Prop", "Value"}; otherwise {"Ctrl", "Status": "Failed",
 // "Ctrl_Prop", "Value": "-", "ErrMsg": text, "ErrCd": status}.

@@ -7,9 +7,9 @@
 #include "commands/ctrl/CtrlPropertyTable.h"
 #include "commands/ctrl/SwCtPrCp.h"
 #include "dispatch/DriveListCp.h"
+#include "document/Resource.h"
 #include "firmware/CtrlInfo.h"
 #include "model/Adapter.h"
-#include "output/Resource.h"
 
 namespace ctrlprops {
 

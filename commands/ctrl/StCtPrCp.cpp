@@ -12,11 +12,11 @@
 #include "commands/ctrl/CtrlPropRows.h"
 #include "dispatch/DriveListCp.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/Resource.h"
 #include "firmware/CtrlProps.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
-#include "output/Resource.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "base/ArrayList.h"
 #include "dispatch/VWCliRootCp.h"
+#include "document/json/Json.h"
 #include "firmware/CtrlInfo.h"
-#include "output/json/Json.h"
 
 class Adapter;
 class CmdObject;

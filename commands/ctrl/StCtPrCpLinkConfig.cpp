@@ -11,10 +11,10 @@
 #include "commands/ctrl/CtrlPropRows.h"
 #include "commands/ctrl/StCtPrCp.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/Resource.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
-#include "output/Resource.h"
 
 namespace {
 

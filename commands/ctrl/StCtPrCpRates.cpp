@@ -7,9 +7,9 @@
 #include "command/KeyValue.h"
 #include "command/TokenIds.h"
 #include "commands/ctrl/StCtPrCp.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
 #include "model/Adapter.h"
-#include "output/Resource.h"
 
 namespace {
 

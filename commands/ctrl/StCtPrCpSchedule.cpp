@@ -12,11 +12,11 @@
 #include "command/TokenIds.h"
 #include "commands/ctrl/CtrlPropRows.h"
 #include "commands/ctrl/StCtPrCp.h"
+#include "document/Resource.h"
 #include "model/Adapter.h"
 #include "model/RaidElementId.h"
 #include "model/RaidManager.h"
 #include "model/VirtualDisk.h"
-#include "output/Resource.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/ctrl/StCtPrCp.h"
+#include "document/Resource.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
-#include "output/Resource.h"
 
 namespace {
 

@@ -3,17 +3,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
-#include "commands/common/ForeignSummary.h"
 #include "commands/common/SecurityPages.h"
 #include "commands/ctrl/CtrlPropRows.h"
+#include "commands/foreign/ForeignCp.h"
 #include "dispatch/CpController.h"
 #include "dispatch/DriveListCp.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
 #include "firmware/CtrlInfo.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
@@ -21,7 +23,6 @@
 #include "model/RaidManager.h"
 #include "output/CtMessage.h"
 #include "output/OutputSink.h"
-#include "output/Resource.h"
 
 namespace {
 
@@ -121,9 +122,10 @@ int SwCtPrCp::summary(CpController* controller, Adapter* adapter, const uint8_t*
         if (status != 0) stepFailed(status, "Failed to get Dual Images Information", false);
     }
 
-    // Foreign configurations: their table when there are any.
-    status = statusByteOf(
-        foreignsummary::showAll(static_cast<uint16_t>(controller != nullptr ? controller->getType() : 0), options));
+    // Foreign configurations: their table when there are any, from a processor of their own.
+    std::unique_ptr<ForeignCp> foreign(
+        ForeignCp::createCp(static_cast<uint16_t>(controller != nullptr ? controller->getType() : 0)));
+    status = statusByteOf(foreign != nullptr ? foreign->process_show(options, true) : 0);
     debugLog(4, "SwCtPrCp::process calling ForeignCp::process_show retCode=%d", status);
     if (status != 0) stepFailed(status, "Failed to get Foreign configuaration");
 

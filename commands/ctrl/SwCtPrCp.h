@@ -7,7 +7,7 @@
 
 #include "base/ArrayList.h"
 #include "dispatch/VWCliRootCp.h"
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 class Adapter;
 class CmdObject;

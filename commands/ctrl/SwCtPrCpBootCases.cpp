@@ -5,12 +5,12 @@
 #include "base/ArrayList.h"
 #include "commands/ctrl/PropertyShow.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/Resource.h"
 #include "model/Adapter.h"
 #include "model/PhysicalDevice.h"
 #include "model/RaidElementId.h"
 #include "model/RaidManager.h"
 #include "model/VirtualDisk.h"
-#include "output/Resource.h"
 
 namespace ctrlprops {
 

@@ -8,8 +8,8 @@
 #include "commands/ctrl/PropertyShow.h"
 #include "commands/ctrl/SwCtPrCp.h"
 #include "dispatch/CpController.h"
+#include "document/Resource.h"
 #include "model/Adapter.h"
-#include "output/Resource.h"
 
 namespace ctrlprops {
 

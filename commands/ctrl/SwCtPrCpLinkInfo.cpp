@@ -8,11 +8,11 @@
 #include "commands/ctrl/PropertyShow.h"
 #include "commands/ctrl/SwCtPrCp.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/Resource.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/SasConfig.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
-#include "output/Resource.h"
 
 namespace {
 

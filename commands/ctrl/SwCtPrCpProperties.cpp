@@ -5,7 +5,7 @@
 #include "commands/ctrl/PropertyShow.h"
 #include "commands/ctrl/SwCtPrCp.h"
 #include "dispatch/DriveListCp.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
 #include "log/DebugLog.h"
 
 int SwCtPrCp::showProperties(CpController* controller, Adapter* adapter, const uint8_t* ctrlInfo, uint32_t oem,

@@ -8,13 +8,13 @@
 #include "commands/ctrl/PropertyShow.h"
 #include "commands/ctrl/SwCtPrCp.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/Resource.h"
 #include "firmware/DcmdOpcodes.h"
 #include "model/Adapter.h"
 #include "model/PhysicalDevice.h"
 #include "model/RaidManager.h"
 #include "output/CtMessage.h"
 #include "output/OutputSink.h"
-#include "output/Resource.h"
 
 namespace ctrlprops {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "commands/ctrl/PropertyShow.h"
+#include "document/Resource.h"
 #include "model/Adapter.h"
-#include "output/Resource.h"
 
 namespace ctrlprops {
 

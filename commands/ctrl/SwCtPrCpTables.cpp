@@ -2,12 +2,12 @@
 #include "commands/common/BbuSummary.h"
 #include "commands/common/ReportTables.h"
 #include "commands/ctrl/SwCtPrCp.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
+#include "document/SizeFormat.h"
 #include "log/DebugLog.h"
 #include "mfi/MfiData.h"
 #include "model/Adapter.h"
 #include "model/RaidManager.h"
-#include "output/SizeFormat.h"
 
 int SwCtPrCp::getDGInfo(RaidManager* rm) {
     debugLog(3, "Entering SwCtPrCp::getDGInfo");

@@ -9,9 +9,10 @@
 #include "command/TokenIds.h"
 #include "commands/dg/CpShowFreeSpc.h"
 #include "dispatch/CpController.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
 #include "dispatch/TopologyTable.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
@@ -22,7 +23,6 @@
 #include "model/Spare.h"
 #include "model/VirtualDisk.h"
 #include "output/OutputSink.h"
-#include "output/Resource.h"
 
 using json::Integer;
 using json::String;

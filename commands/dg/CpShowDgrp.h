@@ -7,7 +7,7 @@
 
 #include "base/ArrayList.h"
 #include "dispatch/DriveListCp.h"
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 class CmdObject;
 class CpController;

@@ -10,12 +10,12 @@
 #include "command/TokenIds.h"
 #include "commands/drive/DriveCpCommon.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/Resource.h"
 #include "log/DebugLog.h"
 #include "model/Array.h"
 #include "model/DiskGroup.h"
 #include "model/PhysicalDevice.h"
 #include "model/RaidManager.h"
-#include "output/Resource.h"
 
 namespace {
 

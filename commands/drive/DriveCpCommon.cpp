@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "dispatch/DriveListCp.h"
+#include "document/Resource.h"
 #include "model/PhysicalDevice.h"
-#include "output/Resource.h"
 
 namespace drivecp {
 

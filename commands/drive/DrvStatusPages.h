@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 namespace drivecp {
 

@@ -10,6 +10,7 @@
 #include "commands/drive/DriveCpCommon.h"
 #include "dispatch/CpController.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/Resource.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
@@ -17,7 +18,6 @@
 #include "model/RaidElementId.h"
 #include "model/RaidManager.h"
 #include "model/VirtualDisk.h"
-#include "output/Resource.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "base/ArrayList.h"
 #include "commands/common/EnclTable.h"
+#include "document/json/Json.h"
 #include "firmware/SasConfig.h"
-#include "output/json/Json.h"
 
 class CmdObject;
 class CpController;

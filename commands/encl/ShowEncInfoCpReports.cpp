@@ -6,7 +6,7 @@
 #include <string>
 
 #include "commands/encl/ShowEncInfoCp.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
 #include "firmware/PdInfo.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"

@@ -10,10 +10,10 @@
 #include "command/TokenIds.h"
 #include "dispatch/CpController.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/Resource.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/PhysicalDevice.h"
-#include "output/Resource.h"
 
 namespace {
 

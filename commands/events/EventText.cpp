@@ -8,7 +8,7 @@
 
 #include "commands/events/EventMessages.h"
 #include "dispatch/ControllerAccess.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
 #include "mfi/AdapterDataMfi.h"
 #include "output/CtMessage.h"
 

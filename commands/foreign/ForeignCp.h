@@ -9,7 +9,7 @@
 
 #include "base/ArrayList.h"
 #include "dispatch/DriveListCp.h"
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 class Adapter;
 class CmdObject;

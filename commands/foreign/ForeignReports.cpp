@@ -4,8 +4,8 @@
 
 #include "command/KeyValueQuery.h"
 #include "commands/foreign/ForeignCp.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/TopologyTable.h"
+#include "document/OemTerminology.h"
 #include "log/DebugLog.h"
 #include "model/Array.h"
 #include "model/DiskGroup.h"

@@ -12,14 +12,14 @@
 #include "command/TokenIds.h"
 #include "commands/common/FlashImage.h"
 #include "dispatch/DispatchOutput.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "output/ConsoleCapture.h"
 #include "output/CtMessage.h"
-#include "output/Resource.h"
 
 namespace {
 

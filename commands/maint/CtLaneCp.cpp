@@ -10,12 +10,12 @@
 #include "command/TokenIds.h"
 #include "commands/maint/MaintText.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/Resource.h"
 #include "firmware/FwStatus.h"
 #include "firmware/SasConfig.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/RaidManager.h"
-#include "output/Resource.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "commands/maint/MaintText.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/Resource.h"
 #include "log/DebugLog.h"
-#include "output/Resource.h"
 
 json::Object MaintActionCp::failureRow(uint8_t ctrlIndex, const char* operation, int status) {
     json::Object row;

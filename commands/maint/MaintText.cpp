@@ -2,7 +2,7 @@
 #include "commands/maint/MaintText.h"
 
 #include "dispatch/ControllerAccess.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
 
 namespace maint {
 

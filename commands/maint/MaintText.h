@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "output/json/Json.h"
+#include "base/ArrayList.h"
+#include "document/json/Json.h"
 
 namespace maint {
 

@@ -5,7 +5,7 @@
 
 #include "access/Controller.h"
 #include "access/QxItCtrlId.h"
-#include "commands/common/ItSpdmRoad.h"
+#include "commands/common/ITUtils.h"
 #include "commands/maint/MaintText.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
@@ -32,27 +32,29 @@ private:
     Adapter* adapter;  // the model's
 };
 
-// The IT family: the emulated firmware commands of its library, through the installed road.
+// The IT family: the emulated firmware commands of its library.
 class ItSpdmAccess : public SpdmAccess {
 public:
-    ItSpdmAccess(const itspdm::Road& road, uint8_t type, uint32_t ctrlId) : road(road), type(type), ctrlId(ctrlId) {}
-    bool isPlatformSecSupported() override { return road.isPlatformSecSupported(type, ctrlId); }
+    ItSpdmAccess(uint8_t type, uint32_t ctrlId) : type(type), ctrlId(ctrlId) {}
+    bool isPlatformSecSupported() override { return ITUtils::isPlatformSecSupported(type, ctrlId); }
     int32_t getPage50(uint8_t* buffer, uint32_t length) override {
         if (length < kPage50Size) return -1;
-        return road.getPage50(type, ctrlId, buffer);
+        return ITUtils::GetMfgExtPage50(type, ctrlId, buffer);
     }
     int32_t getSecurityPage0(uint8_t group, uint8_t slot, uint8_t* buffer, uint32_t length) override {
         if (length < kSecurityPage0Size) return -1;
-        return road.getSecurityPage0(type, ctrlId, group, slot, buffer);
+        return ITUtils::getSecurityPage0(type, ctrlId, group, slot, buffer);
     }
-    int32_t setInvalidateSlot(const uint8_t* request) override { return road.setInvalidateSlot(type, ctrlId, request); }
-    int32_t exportCSR(uint8_t* record) override { return road.exportCSR(type, ctrlId, record); }
+    int32_t setInvalidateSlot(const uint8_t* request) override {
+        return ITUtils::setInvalidateSlot(type, ctrlId, request);
+    }
+    int32_t exportCSR(uint8_t* record) override { return ITUtils::exportCSR(type, ctrlId, record); }
     int32_t importCSR(const uint8_t* record) override {
         uint8_t copy[kChainRecordSize];
         std::memcpy(copy, record, sizeof(copy));
-        return road.importCSR(type, ctrlId, copy);
+        return ITUtils::importCSR(type, ctrlId, copy);
     }
-    std::string statusText(int32_t status) override { return road.statusText(status); }
+    std::string statusText(int32_t status) override { return retrieveQXErrorString(status); }
     int32_t pageNotPresentStatus() const override { return kItPageNotPresent; }
 
 private:
@@ -60,7 +62,6 @@ private:
     static const uint32_t kSecurityPage0Size = 4264;
     static const size_t kChainRecordSize = 4104;
     static const int32_t kItPageNotPresent = 0x4008;
-    itspdm::Road road;
     uint8_t type;
     uint32_t ctrlId;
 };
@@ -71,11 +72,9 @@ std::unique_ptr<SpdmAccess> makeSpdmAccess(CpController* controller, Adapter* ad
     Controller* c = controller != nullptr ? controller->getController() : nullptr;
     if (c == nullptr) return nullptr;
     if (cpaccess::libraryTag(c) == ctrltype::kItLibrary) {
-        const itspdm::Road* road = itspdm::installed();
         QxItCtrlId* id = dynamic_cast<QxItCtrlId*>(c->getControllerId());
-        if (road == nullptr || id == nullptr) return nullptr;
-        return std::unique_ptr<SpdmAccess>(
-            new ItSpdmAccess(*road, static_cast<uint8_t>(id->getType()), id->getLibCtrlId()));
+        if (id == nullptr) return nullptr;
+        return std::unique_ptr<SpdmAccess>(new ItSpdmAccess(static_cast<uint8_t>(id->getType()), id->getLibCtrlId()));
     }
     if (adapter == nullptr) return nullptr;
     return std::unique_ptr<SpdmAccess>(new RaidSpdmAccess(adapter));

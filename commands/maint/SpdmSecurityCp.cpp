@@ -17,10 +17,10 @@
 #include "dispatch/CpController.h"
 #include "dispatch/DispatchOutput.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/Resource.h"
 #include "firmware/FwStatus.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
-#include "output/Resource.h"
 
 namespace {
 

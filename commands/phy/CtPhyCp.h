@@ -8,8 +8,8 @@
 
 #include "base/ArrayList.h"
 #include "dispatch/DriveListCp.h"
+#include "document/json/Json.h"
 #include "firmware/SasConfig.h"
-#include "output/json/Json.h"
 
 class Adapter;
 class CmdObject;

@@ -16,8 +16,8 @@
 #include "dispatch/CpControllerMgmt.h"
 #include "dispatch/CtError.h"
 #include "dispatch/DispatchOutput.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/VersionInfo.h"
+#include "document/OemTerminology.h"
 #include "log/DebugLog.h"
 
 namespace {

@@ -7,13 +7,14 @@
 #include "access/Controller.h"
 #include "access/QuarrixItDp.h"
 #include "access/QxItCtrlId.h"
+#include "commands/common/ITUtils.h"
 #include "commands/common/ItChipModels.h"
 #include "commands/system/OverviewWords.h"
 #include "commands/system/ShowSystemCp.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/OemTerminology.h"
 #include "firmware/Battery.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
@@ -165,7 +166,7 @@ int ShowSystemCp::GetITCtrlInfo(unsigned char ctrlType, CpController* controller
         std::memset(info, 0, sizeof(info));
 
     uint8_t page5[kPage5Size] = {0};
-    if (itchip::readPage5(ctrlType, libCtrlId, page5) != 0) std::memset(page5, 0, sizeof(page5));
+    if (ITUtils::GetManufacturingPage5(ctrlType, libCtrlId, page5) != 0) std::memset(page5, 0, sizeof(page5));
 
     row["Ctl"] = json::Integer(raidcp::ctrlIndex(controller));
     const char* board = reinterpret_cast<const char*>(info + kBoardNameAt);

@@ -5,29 +5,28 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/common/BbuSummary.h"
-#include "commands/common/CtrlSections.h"
-#include "commands/common/ForeignSummary.h"
 #include "commands/common/ReportTables.h"
 #include "commands/common/SecurityPages.h"
+#include "commands/foreign/ForeignCp.h"
 #include "dispatch/CpController.h"
 #include "dispatch/DriveListCp.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
+#include "document/SizeFormat.h"
 #include "firmware/CtrlInfo.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
-#include "mfi/AdapterDataMfi.h"
 #include "model/Adapter.h"
 #include "model/RaidManager.h"
 #include "output/CtMessage.h"
 #include "output/OutputSink.h"
-#include "output/Resource.h"
-#include "output/SizeFormat.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ enum Shown { kAlways, kWithoutDualImages, kWithEkm, kWithSecureBoot };
 struct ReportSection {
     const char* title;
     const char* oemTitle;  // null: the same title
-    int32_t (*build)(AdapterDataMfi& data, json::Object& section);
+    int32_t (Adapter::*build)(json::Object& section);
     const char* logName;  // null: no log line
     const char* failureText;
     Shown shown;
@@ -58,33 +57,32 @@ struct ReportSection {
 };
 
 const ReportSection kSections[] = {
-    {"Basics", nullptr, ctrlsections::getShowBasic, "getShowBasic", "Failed to get Basic Information", kAlways, true},
-    {"Version", nullptr, ctrlsections::getShowVersion, "getShowVersion", "Failed to get Version Info", kAlways, true},
-    {"Bus", nullptr, ctrlsections::getShowBus, "getShowBus", "Failed to get Bus Information", kAlways, true},
-    {"Pending Images in Flash", nullptr, ctrlsections::getShowPendingImages, "getShowPendingImages",
+    {"Basics", nullptr, &Adapter::getShowBasic, "getShowBasic", "Failed to get Basic Information", kAlways, true},
+    {"Version", nullptr, &Adapter::getShowVersion, "getShowVersion", "Failed to get Version Info", kAlways, true},
+    {"Bus", nullptr, &Adapter::getShowBus, "getShowBus", "Failed to get Bus Information", kAlways, true},
+    {"Pending Images in Flash", nullptr, &Adapter::getShowPendingImages, "getShowPendingImages",
      "Failed to get Pending Images Information", kWithoutDualImages, true},
-    {"Status", nullptr, ctrlsections::getShowStatus, "getShowStatus", "Failed to get Status Information", kAlways,
-     true},
-    {"Supported Adapter Operations", nullptr, ctrlsections::getShowSupportedAdpOperations,
-     "getShowSupportedAdpOperations", "Failed to get Controller operations Information", kAlways, true},
-    {"Enterprise Key management", nullptr, ctrlsections::getSecureEKMSDetails, nullptr, "Failed to get EKMS details",
+    {"Status", nullptr, &Adapter::getShowStatus, "getShowStatus", "Failed to get Status Information", kAlways, true},
+    {"Supported Adapter Operations", nullptr, &Adapter::getShowSupportedAdpOperations, "getShowSupportedAdpOperations",
+     "Failed to get Controller operations Information", kAlways, true},
+    {"Enterprise Key management", nullptr, &Adapter::getSecureEKMSDetails, nullptr, "Failed to get EKMS details",
      kWithEkm, false},
-    {"Supported PD Operations", "Supported Drive Operations", ctrlsections::getShowSupportedPDOperations,
+    {"Supported PD Operations", "Supported Drive Operations", &Adapter::getShowSupportedPDOperations,
      "getShowSupportedPDOperations", "Failed to get Physical drive operations Information", kAlways, true},
-    {"Supported VD Operations", nullptr, ctrlsections::getShowSupportedVDOperations, "getShowSupportedVDOperations",
+    {"Supported VD Operations", nullptr, &Adapter::getShowSupportedVDOperations, "getShowSupportedVDOperations",
      "Failed to get VD operations Information", kAlways, true},
-    {"HwCfg", nullptr, ctrlsections::getShowHwConfig, "getShowHwConfig", "Failed to get Hwconfig", kAlways, true},
-    {"Policies", nullptr, ctrlsections::getShowPolicies, "getShowPolicies", "Failed to get Policies", kAlways, true},
-    {"Boot", nullptr, ctrlsections::getShowBoot, "getShowBoot", "Failed to get Boot Information", kAlways, true},
-    {"High Availability", nullptr, ctrlsections::getShowClusterInfo, "getShowClusterInfo",
+    {"HwCfg", nullptr, &Adapter::getShowHwConfig, "getShowHwConfig", "Failed to get Hwconfig", kAlways, true},
+    {"Policies", nullptr, &Adapter::getShowPolicies, "getShowPolicies", "Failed to get Policies", kAlways, true},
+    {"Boot", nullptr, &Adapter::getShowBoot, "getShowBoot", "Failed to get Boot Information", kAlways, true},
+    {"High Availability", nullptr, &Adapter::getShowClusterInfo, "getShowClusterInfo",
      "Failed to get Cluster Information", kAlways, true},
-    {"Defaults", nullptr, ctrlsections::getShowDefaults, "getShowDefaults", "Failed to get Defaults Information",
+    {"Defaults", nullptr, &Adapter::getShowDefaults, "getShowDefaults", "Failed to get Defaults Information", kAlways,
+     true},
+    {"Capabilities", nullptr, &Adapter::getShowCapabilities, "getShowCapabilities", "Failed to get Capabilities",
      kAlways, true},
-    {"Capabilities", nullptr, ctrlsections::getShowCapabilities, "getShowCapabilities", "Failed to get Capabilities",
-     kAlways, true},
-    {"Scheduled Tasks", nullptr, ctrlsections::getShowNextSchdTask, "getShowNextSchdTask",
+    {"Scheduled Tasks", nullptr, &Adapter::getShowNextSchdTask, "getShowNextSchdTask",
      "Failed to get Schedule Task Information", kAlways, false},
-    {"Secure Boot", nullptr, ctrlsections::getSecureBootDetails, "getSecureBootDetails",
+    {"Secure Boot", nullptr, &Adapter::getSecureBootDetails, "getSecureBootDetails",
      "Failed to get Secure Boot details", kWithSecureBoot, false},
 };
 
@@ -138,8 +136,6 @@ int SwCtAlCp::process(CpController* controller, CmdObject* cmd) {
 
     status = statusByteOf(raidcp::adapterOf(controller, &adapter));
     if (status != 0 || adapter == nullptr) return handleOuput(status != 0 ? status : 0xFF, "getAdapter failed");
-    AdapterDataMfi* data = dynamic_cast<AdapterDataMfi*>(adapter->getData());
-    if (data == nullptr) return handleOuput(0xFF, "getAdapter failed");
 
     uint32_t jbod = 0;
     uint8_t autoCfg = 0;
@@ -147,7 +143,7 @@ int SwCtAlCp::process(CpController* controller, CmdObject* cmd) {
         adapter->isJBODSupported(&jbod) == 0 && jbod == 0 && adapter->getAutoPDCache(&autoCfg) == 0 && autoCfg == 5;
 
     KeyValueQuery options(cmd != nullptr ? cmd->getKeyValueList() : nullptr);
-    sections(*data, ctrlInfo);
+    sections(ctrlInfo);
 
     RaidManager* model = raidcp::modelOf(controller);
     int32_t result = showForeignConfigurations(controller, options);
@@ -171,7 +167,7 @@ int SwCtAlCp::process(CpController* controller, CmdObject* cmd) {
     return sectionFailed ? lastFailure : 0;
 }
 
-void SwCtAlCp::sections(AdapterDataMfi& data, const uint8_t* ctrlInfo) {
+void SwCtAlCp::sections(const uint8_t* ctrlInfo) {
     const bool oemTerms = isOemTerminology();
     uint8_t dualImages = 0;
     const bool withDualImages = adapter->isDualImageInfoSupported(&dualImages) == 0 && dualImages != 0;
@@ -181,15 +177,15 @@ void SwCtAlCp::sections(AdapterDataMfi& data, const uint8_t* ctrlInfo) {
         if (s.shown == kWithSecureBoot && (ctrlInfo[kSecureBootByte] & 0x10) == 0) continue;
         json::Object section;
         if (std::strcmp(s.title, "Basics") == 0) section["Controller"] = json::Integer(ctrlIndex);
-        const int32_t result = s.build(data, section);
+        const int32_t result = (adapter->*s.build)(section);
         if (s.logName != nullptr) debugLog(4, "SwCtAlCp::process %s retCode=%d", s.logName, result);
-        const bool noTask = s.build == ctrlsections::getShowNextSchdTask && result == kNoScheduledTask;
+        const bool noTask = s.build == &Adapter::getShowNextSchdTask && result == kNoScheduledTask;
         if (result != 0 && !noTask) recordFailure(result, s.failureText);
-        if (s.build == ctrlsections::getShowVersion && withDualImages) {
-            const int32_t images = ctrlsections::getDualImagesInfo(data, section);
+        if (s.build == &Adapter::getShowVersion && withDualImages) {
+            const int32_t images = adapter->getDualImagesInfo(section);
             if (images != 0) recordFailure(images, "Failed to get Dual Images Information");
         }
-        if (s.build == ctrlsections::getShowCapabilities) {
+        if (s.build == &Adapter::getShowCapabilities) {
             section["Min Strip Size"] = json::String(stripSizeText(ctrlInfo[kMinStripByte]));
             section["Max Strip Size"] = json::String(stripSizeText(ctrlInfo[kMaxStripByte]));
         }
@@ -244,7 +240,9 @@ void SwCtAlCp::tables(CpController* controller, RaidManager* model, bool epdMode
 }
 
 int SwCtAlCp::showForeignConfigurations(CpController* controller, KeyValueQuery& options) {
-    return foreignsummary::showAll(static_cast<uint16_t>(controller != nullptr ? controller->getType() : 0), options);
+    std::unique_ptr<ForeignCp> foreign(
+        ForeignCp::createCp(static_cast<uint16_t>(controller != nullptr ? controller->getType() : 0)));
+    return foreign != nullptr ? foreign->process_show(options, true) : 0;
 }
 
 int SwCtAlCp::getEncInfoTable(CpController* controller) {

@@ -7,10 +7,9 @@
 
 #include "base/ArrayList.h"
 #include "dispatch/VWCliRootCp.h"
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 class Adapter;
-class AdapterDataMfi;
 class CmdObject;
 class CpController;
 class KeyValueQuery;
@@ -42,7 +41,7 @@ public:
     int getPlatformSecurityDetails(json::Object& section);
 
 private:
-    void sections(AdapterDataMfi& data, const uint8_t* ctrlInfo);
+    void sections(const uint8_t* ctrlInfo);
     void tables(CpController* controller, RaidManager* model, bool epdMode);
     // The foreign configurations of the show-all form: 0 or the count query's status.
     int showForeignConfigurations(CpController* controller, KeyValueQuery& options);

@@ -7,8 +7,9 @@
 #include "command/CmdObject.h"
 #include "command/KeyValue.h"
 #include "command/KeyValueQuery.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/LdRecords.h"
 #include "log/DebugLog.h"
@@ -16,7 +17,6 @@
 #include "model/Adapter.h"
 #include "model/RaidManager.h"
 #include "model/VirtualDisk.h"
-#include "output/Resource.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include "commands/vd/LdOpWalk.h"
 #include "commands/vd/ResumeVdOpCp.h"
 #include "commands/vd/SuspendVdOpCp.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/RaidManager.h"
 #include "model/VirtualDisk.h"
-#include "output/Resource.h"
 
 namespace {
 

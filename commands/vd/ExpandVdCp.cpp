@@ -6,8 +6,8 @@
 
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
-#include "commands/common/VdReports.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
+#include "document/SizeText.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
@@ -49,7 +49,7 @@ bool ExpandVdCp::arrayGrowth(VirtualDisk* vd, Array* array, bool* grows, uint64_
     return arrayExpansionCapacity(prl, n, minPd, capacity);
 }
 
-std::string ExpandVdCp::sizeOrDash(uint64_t kb) { return kb == 0 ? "-" : terminologySizeText(kb); }
+std::string ExpandVdCp::sizeOrDash(uint64_t kb) { return kb == 0 ? "-" : sizeTextKb(kb); }
 
 bool ExpandVdCp::arrayExpansionCapacity(uint8_t prl, uint8_t n, uint64_t m, uint64_t* capacity) {
     switch (prl) {

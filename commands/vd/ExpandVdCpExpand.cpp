@@ -4,7 +4,7 @@
 
 #include "command/KeyValueQuery.h"
 #include "commands/vd/ExpandVdCp.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
 #include "firmware/FwStatus.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"

@@ -4,12 +4,12 @@
 #include "command/KeyValue.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
 #include "model/RaidElementId.h"
 #include "model/RaidManager.h"
 #include "model/VirtualDisk.h"
-#include "output/Resource.h"
 
 uint16_t LdRequest::numberToken() const { return isVd ? TOKEN_OBJ_VD : TOKEN_OBJ_EPD; }
 

@@ -6,15 +6,15 @@
 #include "command/CmdObject.h"
 #include "command/KeyValue.h"
 #include "command/KeyValueQuery.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
 #include "model/DiskGroup.h"
 #include "model/RaidManager.h"
 #include "model/VirtualDisk.h"
-#include "output/Resource.h"
 
 void MirrorCp::buildStatusRow(uint8_t dg, int code, const std::string& message, json::Object& row) {
     row["DG"] = json::Integer(dg);

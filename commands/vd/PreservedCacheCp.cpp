@@ -6,8 +6,10 @@
 #include "command/CmdObject.h"
 #include "command/KeyValue.h"
 #include "command/KeyValueQuery.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
+#include "document/SizeFormat.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/LdRecords.h"
 #include "log/DebugLog.h"
@@ -15,8 +17,6 @@
 #include "model/RaidElementId.h"
 #include "model/RaidManager.h"
 #include "model/VirtualDisk.h"
-#include "output/Resource.h"
-#include "output/SizeFormat.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "command/KeyValue.h"
 #include "command/KeyValueQuery.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/Resource.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
@@ -17,7 +18,6 @@
 #include "model/Spare.h"
 #include "model/VirtualDisk.h"
 #include "output/OutputSink.h"
-#include "output/Resource.h"
 
 namespace {
 

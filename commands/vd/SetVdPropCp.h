@@ -7,8 +7,8 @@
 
 #include "command/TokenIds.h"
 #include "commands/vd/LdCpFrame.h"
+#include "document/json/Json.h"
 #include "firmware/CtrlProps.h"
-#include "output/json/Json.h"
 
 class Adapter;
 class KeyValueQuery;

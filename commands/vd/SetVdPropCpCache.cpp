@@ -4,6 +4,7 @@
 #include "command/KeyValueQuery.h"
 #include "commands/vd/SetVdPropCp.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/Resource.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/LdRecords.h"
 #include "log/DebugLog.h"
@@ -11,7 +12,6 @@
 #include "model/PhysicalDevice.h"
 #include "model/RaidManager.h"
 #include "model/VirtualDisk.h"
-#include "output/Resource.h"
 
 namespace {
 

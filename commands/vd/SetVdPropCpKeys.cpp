@@ -6,13 +6,13 @@
 
 #include "command/KeyValue.h"
 #include "command/KeyValueQuery.h"
-#include "commands/common/SsdCaching.h"
+#include "commands/config/AddVDCp.h"
 #include "commands/vd/SetVdPropCp.h"
+#include "document/Resource.h"
 #include "model/Adapter.h"
 #include "model/AdapterData.h"
 #include "model/RaidElementId.h"
 #include "model/VirtualDisk.h"
-#include "output/Resource.h"
 
 namespace {
 
@@ -93,7 +93,9 @@ SetVdPropCp::Next SetVdPropCp::ssdCaching(Walk& w) {
     const bool on = value == TOKEN_ON;
     // Off leaves the cache VD to the switch: it is the one holding this VD, not one named here.
     errorText->clear();
-    const int code = ssdcaching::enblDsbl(w.ctrlType, w.ld, on ? 1 : 0, w.cp, on ? w.sscdId : 255);
+    std::unique_ptr<AddVDCp> creation(AddVDCp::createCp(w.ctrlType));
+    const int code =
+        creation != nullptr ? creation->enblDsblSSDCaching(w.ld, on ? 1 : 0, w.cp, on ? w.sscdId : 255) : -1;
     w.last = code;
     if (code != 0) {
         const std::string text = !errorText->empty() ? *errorText

@@ -4,15 +4,15 @@
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "dispatch/CpController.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
 #include "firmware/LdRecords.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/RaidManager.h"
 #include "model/VirtualDisk.h"
 #include "output/OutputSink.h"
-#include "output/Resource.h"
 
 namespace {
 

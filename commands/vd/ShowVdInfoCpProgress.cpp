@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "commands/vd/ShowVdInfoCp.h"
+#include "document/Resource.h"
 #include "log/DebugLog.h"
-#include "output/Resource.h"
 
 namespace {
 

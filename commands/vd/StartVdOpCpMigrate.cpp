@@ -5,15 +5,15 @@
 #include "command/KeyValueQuery.h"
 #include "commands/vd/LdOpWalk.h"
 #include "commands/vd/StartVdOpCp.h"
-#include "dispatch/OemTerminology.h"
 #include "dispatch/RaidCpAccess.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/EnclSlotId.h"
 #include "model/PhysicalDevice.h"
 #include "model/RaidManager.h"
 #include "model/VirtualDisk.h"
-#include "output/Resource.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "command/KeyValueQuery.h"
+#include "document/SizeFormat.h"
 #include "output/CtMessage.h"
-#include "output/SizeFormat.h"
 
 int32_t g_driveListEnclosure = 65535;
 int32_t g_driveCounter = 0;

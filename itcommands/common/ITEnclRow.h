@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "itcommands/common/ITUtils.h"
-#include "output/json/Json.h"
+#include "commands/common/ITUtils.h"
+#include "document/json/Json.h"
 
 // "EID", "State", the counts, and "ProdID" / "VendorSpecific" from the enclosure device's INQUIRY
 // data ("-" when its drive information cannot be read).

@@ -12,9 +12,9 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/common/FlashImage.h"
+#include "commands/common/ITUtils.h"
 #include "commands/common/PSOCHandler.h"
 #include "dispatch/DispatchOutput.h"
-#include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
 
 namespace {

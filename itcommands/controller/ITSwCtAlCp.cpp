@@ -12,15 +12,15 @@
 #include "access/Controller.h"
 #include "access/QxItCtrlId.h"
 #include "command/TokenIds.h"
+#include "commands/common/ITUtils.h"
 #include "commands/common/ItChipModels.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "dispatch/DispatchOutput.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
+#include "document/SizeFormat.h"
 #include "firmware/QxLibCmd.h"
-#include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
-#include "output/SizeFormat.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The enclosure table of an IT-family adapter's full report.
 #include <memory>
 
+#include "commands/common/ITUtils.h"
 #include "itcommands/common/ITEnclRow.h"
-#include "itcommands/common/ITUtils.h"
 #include "itcommands/controller/ITSwCtAlCp.h"
 
 int ITSwCtAlCp::getEncInfoTable(uint8_t type, uint32_t ctrlId, json::Object& response) {

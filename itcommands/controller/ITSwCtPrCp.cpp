@@ -10,12 +10,12 @@
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
+#include "commands/common/ITUtils.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "dispatch/DispatchOutput.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
 #include "firmware/QxLibCmd.h"
-#include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
 
 namespace {

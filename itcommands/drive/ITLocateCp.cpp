@@ -4,9 +4,9 @@
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
+#include "commands/common/ITBytes.h"
+#include "commands/common/ITUtils.h"
 #include "firmware/QxLibCmd.h"
-#include "itcommands/common/ITBytes.h"
-#include "itcommands/common/ITUtils.h"
 #include "log/DebugLog.h"
 
 using namespace itbytes;

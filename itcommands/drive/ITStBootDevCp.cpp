@@ -7,8 +7,8 @@
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
-#include "itcommands/common/ITBytes.h"
-#include "itcommands/common/ITUtils.h"
+#include "commands/common/ITBytes.h"
+#include "commands/common/ITUtils.h"
 #include "log/DebugLog.h"
 
 using namespace itbytes;

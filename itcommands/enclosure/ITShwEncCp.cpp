@@ -10,7 +10,7 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/common/EnclTable.h"
-#include "itcommands/common/ITBytes.h"
+#include "commands/common/ITBytes.h"
 #include "itcommands/common/ITEnclRow.h"
 #include "log/DebugLog.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "base/ArrayList.h"
+#include "commands/common/ITUtils.h"
 #include "dispatch/VWCliRootCp.h"
-#include "itcommands/common/ITUtils.h"
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 class CmdObject;
 class CpController;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 namespace json {
 

@@ -7,10 +7,10 @@
 
 #include "commands/common/BbuSummary.h"
 #include "dispatch/CpController.h"
+#include "document/json/Json.h"
 #include "firmware/DcmdOpcodes.h"
 #include "mfi/SimSource.h"
 #include "model/Adapter.h"
-#include "output/json/Json.h"
 
 namespace {
 

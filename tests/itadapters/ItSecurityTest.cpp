@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/common/ITUtils.h"
 #include "itadapters/IocFixture.h"
-#include "itcommands/common/ITUtils.h"
 #include "libs/quarrix_it/ItSecurity.h"
 #include "platform/simcore/StateFile.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "itcommands/common/ITUtils.h"
+#include "commands/common/ITUtils.h"
 
 TEST(ItTextHelpers, TrimLeavesOneBlankForEmptyOrBlankText) {
     const struct {

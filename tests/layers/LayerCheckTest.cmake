@@ -49,7 +49,29 @@ set(cases
   "platform/quarrix/Library.cpp|platform/simhost/SimHost.h|pass"
   "platform/simhost/SimHost.cpp|access/Controller.h|fail"
   "frontend/grammar/Main.y|output/CtMessage.h|pass"
-  "access/DcmdTables.def|output/CtMessage.h|fail")
+  "access/DcmdTables.def|output/CtMessage.h|fail"
+  # The json document model and the answer texts sit below the firmware data, the writers above it.
+  "mfi/VdDataMfiReports.cpp|document/json/Json.h|pass"
+  "mfi/CtrlSections.cpp|document/Resource.h|pass"
+  "model/DiskGroup.cpp|document/OemTerminology.h|pass"
+  "mfi/VdDataMfiReports.cpp|output/json/JWriter.h|fail"
+  "mfi/PdDataMfiReports.cpp|output/json/LWriter.h|fail"
+  "model/DiskGroup.cpp|output/OutputSink.h|fail"
+  "document/json/Object.cpp|base/LinkedList.h|pass"
+  "document/json/Object.cpp|output/json/Writer.h|fail"
+  "document/Resource.cpp|log/DebugLog.h|fail"
+  "output/json/JWriter.cpp|document/json/Json.h|pass"
+  # A group reaches another group only along a declared edge, one way.
+  "commands/vd/SetVdPropCpKeys.cpp|commands/config/AddVDCp.h|pass"
+  "commands/ctrl/SwCtPrCp.cpp|commands/foreign/ForeignCp.h|pass"
+  "commands/system/SwCtAlCp.cpp|commands/foreign/ForeignCp.h|pass"
+  "commands/config/AddVDCp.cpp|commands/vd/SetVdPropCp.h|fail"
+  "commands/foreign/ForeignCp.cpp|commands/ctrl/SwCtPrCp.h|fail"
+  "commands/dg/CpShowDgrp.cpp|commands/foreign/ForeignCp.h|fail"
+  # The IT helpers serve both command folders from commands/common/; commands/ stays below itcommands/.
+  "commands/maint/SpdmAccess.cpp|commands/common/ITUtils.h|pass"
+  "itcommands/controller/ITSwCtPrCp.cpp|commands/common/ITUtils.h|pass"
+  "commands/maint/SpdmAccess.cpp|itcommands/common/ITCpController.h|fail")
 
 set(failed "")
 # rav_judge(label expected rc err named): records in `failed` an outcome other than the expected
@@ -135,7 +157,11 @@ set(link_cases
   "libs/qxcore|libs/quarrix_it|fail"
   "libs/quarrix_ir3|libs/quarrix_it|fail"
   "commands/vd|commands/common|pass"
-  "commands/vd|commands/config|fail")
+  "commands/vd|commands/config|pass"
+  "commands/config|commands/vd|fail"
+  "commands/ctrl|commands/foreign|pass"
+  "commands/foreign|commands/system|fail"
+  "commands/dg|commands/config|fail")
 foreach(c ${link_cases})
   rav_case("${c}" link from to expected)
   foreach(dir ${from} ${to})

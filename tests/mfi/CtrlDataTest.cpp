@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "commands/common/CtrlSections.h"
+#include "document/json/Json.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/SasConfig.h"
 #include "firmware/Security.h"
 #include "mfi/AdapterDataMfi.h"
 #include "mfi/FakeFirmware.h"
-#include "output/json/Json.h"
 
 namespace {
 
@@ -1044,7 +1043,6 @@ TEST_F(CtrlDataTest, DiagnosticResultsAndPhyLoopBackAreBoundedByTheirBuffers) {
     EXPECT_EQ(0x11u, loop[1].phyResetProblem);
     EXPECT_EQ(0, passed);
 
-    ctrlsections::installSectionHooks();
     json::Array rows;
     ASSERT_EQ(0, data->startDiagPhyLoopBackTest(2, rows, &passed));
     EXPECT_EQ(2u, rows.size());
@@ -1121,7 +1119,6 @@ TEST_F(CtrlDataTest, ImageVersionTablesFollowTheFirmwareOrder) {
     std::string longVersion(32, 'v');
     serveComponents(
         fw(), {{{"APP ", "5.1"}, {"APPX", "9.9"}, {"BIOS", longVersion}, {"PACKAGEX", "52.1"}}, {}, {{"APP ", "5.0"}}});
-    ctrlsections::installSectionHooks();
     json::Object images;
     ASSERT_EQ(0, fresh().getDualImagesInfo(images));
     EXPECT_EQ((std::vector<std::string>{"Active Firmware"}), memberNames(images));

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "commands/common/CtrlSections.h"
+#include "document/json/Json.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "mfi/AdapterDataMfi.h"
+#include "mfi/CtrlSections.h"
 #include "mfi/FakeFirmware.h"
-#include "output/json/Json.h"
 
 namespace {
 
@@ -103,9 +103,9 @@ const size_t kAdapterBytes[][2] = {{1456, 1456}, {1504, 1507}, {1956, 1959}, {20
 
 TEST_F(CtrlSectionsTest, SupportedOperationCountsOverAllZeroAndAllSetProfiles) {
     json::Object adp, pd, vd;
-    ASSERT_EQ(0, ctrlsections::getShowSupportedAdpOperations(build(), adp));
-    ASSERT_EQ(0, ctrlsections::getShowSupportedPDOperations(*data, pd));
-    ASSERT_EQ(0, ctrlsections::getShowSupportedVDOperations(*data, vd));
+    ASSERT_EQ(0, build().getShowSupportedAdpOperations(adp));
+    ASSERT_EQ(0, data->getShowSupportedPDOperations(pd));
+    ASSERT_EQ(0, data->getShowSupportedVDOperations(vd));
     EXPECT_EQ(92u, adp.size());
     EXPECT_EQ(18u, pd.size());
     EXPECT_EQ(21u, vd.size());
@@ -120,9 +120,9 @@ TEST_F(CtrlSectionsTest, SupportedOperationCountsOverAllZeroAndAllSetProfiles) {
     setBytes(1508, 1510, 0xFF);
     setBytes(1516, 1518, 0xFF);
     json::Object adp2, pd2, vd2;
-    ASSERT_EQ(0, ctrlsections::getShowSupportedAdpOperations(build(), adp2));
-    ASSERT_EQ(0, ctrlsections::getShowSupportedPDOperations(*data, pd2));
-    ASSERT_EQ(0, ctrlsections::getShowSupportedVDOperations(*data, vd2));
+    ASSERT_EQ(0, build().getShowSupportedAdpOperations(adp2));
+    ASSERT_EQ(0, data->getShowSupportedPDOperations(pd2));
+    ASSERT_EQ(0, data->getShowSupportedVDOperations(vd2));
     EXPECT_EQ(96u, adp2.size());
     EXPECT_EQ(18u, pd2.size());
     EXPECT_EQ(21u, vd2.size());
@@ -147,10 +147,10 @@ TEST_F(CtrlSectionsTest, SupportedOperationCountsOverAllZeroAndAllSetProfiles) {
 TEST_F(CtrlSectionsTest, OemTwoNamesTheJbodSystemPd) {
     oem.oemId = 2;
     json::Object adp, caps;
-    ASSERT_EQ(0, ctrlsections::getShowSupportedAdpOperations(build(), adp));
+    ASSERT_EQ(0, build().getShowSupportedAdpOperations(adp));
     EXPECT_TRUE(has(adp, "Support SystemPD"));
     EXPECT_FALSE(has(adp, "Support JBOD"));
-    ASSERT_EQ(0, ctrlsections::getShowCapabilities(*data, caps));
+    ASSERT_EQ(0, data->getShowCapabilities(caps));
     EXPECT_TRUE(has(caps, "Enable SystemPD"));
 }
 
@@ -158,12 +158,12 @@ TEST_F(CtrlSectionsTest, FailedFetchesLeaveTheSectionEmpty) {
     build();
     fake->firmware.failures[VX_DCMD_CTRL_OEM_INFO_GET] = 5;
     json::Object adp;
-    EXPECT_EQ(5, ctrlsections::getShowSupportedAdpOperations(*data, adp));
+    EXPECT_EQ(5, data->getShowSupportedAdpOperations(adp));
     EXPECT_TRUE(adp.empty());
     fake->firmware.failures[VX_DCMD_CTRL_GET_INFO] = 6;
     json::Object pd;
     AdapterDataMfi fresh(&fake->controller, nullptr);
-    EXPECT_EQ(6, ctrlsections::getShowSupportedPDOperations(fresh, pd));
+    EXPECT_EQ(6, fresh.getShowSupportedPDOperations(pd));
     EXPECT_TRUE(pd.empty());
 }
 
@@ -173,7 +173,7 @@ TEST_F(CtrlSectionsTest, CapabilityLevelsAndDrives) {
     infoByte(1520) = 0x02;
     info.maxDataTransferSize = 2048;
     json::Object caps;
-    ASSERT_EQ(0, ctrlsections::getShowCapabilities(build(), caps));
+    ASSERT_EQ(0, build().getShowCapabilities(caps));
     EXPECT_EQ(23u, caps.size());
     EXPECT_EQ("SATA", textOf(caps, "Supported Drives"));
     EXPECT_EQ("RAID0, RAID00, RAID10(2 or more drives per span)", textOf(caps, "RAID Level Supported"));
@@ -184,7 +184,7 @@ TEST_F(CtrlSectionsTest, CapabilityLevelsAndDrives) {
     infoByte(1501) = 0x02;
     infoByte(1520) = 0;
     json::Object none;
-    ASSERT_EQ(0, ctrlsections::getShowCapabilities(build(), none));
+    ASSERT_EQ(0, build().getShowCapabilities(none));
     EXPECT_EQ("NONE", textOf(none, "Supported Drives"));
     EXPECT_EQ("", textOf(none, "RAID Level Supported"));
 }
@@ -201,7 +201,7 @@ TEST_F(CtrlSectionsTest, VersionMergesPsocLabelsAndPendingKeepsThemApart) {
     info.pendingImageComponentCount = 5;
     std::strcpy(info.packageVersion, "24.1.0-0042");
     json::Object version, pending;
-    ctrlsections::getShowVersion(build(), version);
+    build().getShowVersion(version);
     std::vector<std::string> k = keys(version);
     ASSERT_GE(k.size(), 4u);
     EXPECT_EQ((std::vector<std::string>{"Firmware Package Build", "Firmware Version", "PSOC Version", "Bios Version"}),
@@ -209,7 +209,7 @@ TEST_F(CtrlSectionsTest, VersionMergesPsocLabelsAndPendingKeepsThemApart) {
     EXPECT_EQ("5.1", textOf(version, "Firmware Version"));
     EXPECT_EQ("2.0", textOf(version, "PSOC Version"));
 
-    ASSERT_EQ(0, ctrlsections::getShowPendingImages(*data, pending));
+    ASSERT_EQ(0, data->getShowPendingImages(pending));
     const json::Array& details = pending["Details"];
     ASSERT_EQ(4u, details.size());
     const json::Object& second = details[1];
@@ -220,7 +220,7 @@ TEST_F(CtrlSectionsTest, VersionMergesPsocLabelsAndPendingKeepsThemApart) {
 
     info.pendingImageComponentCount = 0;
     json::Object nothing;
-    ASSERT_EQ(0, ctrlsections::getShowPendingImages(build(), nothing));
+    ASSERT_EQ(0, build().getShowPendingImages(nothing));
     EXPECT_EQ(std::vector<std::string>{"Image name"}, keys(nothing));
     EXPECT_EQ("No pending images", textOf(nothing, "Image name"));
 }
@@ -229,8 +229,8 @@ TEST_F(CtrlSectionsTest, ComponentCountsBeyondTheRecordAreBounded) {
     info.pendingImageComponentCount = 1000;
     info.imageComponentCount = 1000;
     json::Object version, pending;
-    ctrlsections::getShowVersion(build(), version);
-    ASSERT_EQ(0, ctrlsections::getShowPendingImages(*data, pending));
+    build().getShowVersion(version);
+    ASSERT_EQ(0, data->getShowPendingImages(pending));
     const json::Array& details = pending["Details"];
     EXPECT_EQ(0u, details.size());
 }
@@ -244,7 +244,7 @@ TEST_F(CtrlSectionsTest, StatusWordsPersonalityAndBattery) {
     fake->firmware.failures[VX_DCMD_BBU_GET_STATUS] = VX_STAT_NOT_PRESENT;
     ctrlsections::setControllerStatusSource([](Controller*) { return 15; });
     json::Object status;
-    ASSERT_EQ(0, ctrlsections::getShowStatus(*data, status));
+    ASSERT_EQ(0, data->getShowStatus(status));
     EXPECT_EQ("Failed", textOf(status, "Controller Status"));
     EXPECT_EQ("NA", textOf(status, "BBU Status"));
     EXPECT_EQ("RAID-Mode eHBA-MODE", textOf(status, "Current Personality"));
@@ -258,7 +258,7 @@ TEST_F(CtrlSectionsTest, StatusWordsPersonalityAndBattery) {
     fake->firmware.records[VX_DCMD_CTRL_PERSONALITY_GET] = {0x09};
     ctrlsections::setControllerStatusSource([](Controller*) { return 4; });
     json::Object other;
-    ASSERT_EQ(0, ctrlsections::getShowStatus(*data, other));
+    ASSERT_EQ(0, data->getShowStatus(other));
     EXPECT_EQ("Unknown", textOf(other, "Controller Status"));
     EXPECT_EQ("RAID-Mode JBOD-Mode ", textOf(other, "Current Personality"));
     EXPECT_EQ(0, intOf(other, "BBU Status"));
@@ -266,7 +266,7 @@ TEST_F(CtrlSectionsTest, StatusWordsPersonalityAndBattery) {
     infoByte(2024) = 0;
     build();
     json::Object noPersonality;
-    ASSERT_EQ(0, ctrlsections::getShowStatus(*data, noPersonality));
+    ASSERT_EQ(0, data->getShowStatus(noPersonality));
     EXPECT_FALSE(has(noPersonality, "Current Personality"));
     EXPECT_EQ(0u, fake->firmware.count(VX_DCMD_CTRL_PERSONALITY_GET));
 }
@@ -277,7 +277,7 @@ TEST_F(CtrlSectionsTest, PoliciesTableHasItsTenthRowOnlyWithSmartPoll) {
     props.coercionMode = 3;
     props.autoDetectBackPlaneState = 4;
     json::Object policies;
-    ASSERT_EQ(0, ctrlsections::getShowPolicies(build(), policies));
+    ASSERT_EQ(0, build().getShowPolicies(policies));
     const json::Array& nine = policies["Policies Table"];
     ASSERT_EQ(9u, nine.size());
     const json::Object& rebuild = nine[3];
@@ -292,7 +292,7 @@ TEST_F(CtrlSectionsTest, PoliciesTableHasItsTenthRowOnlyWithSmartPoll) {
     infoByte(2124) = 0x02;
     info.smartPollIntervalSec = 60;
     json::Object ten;
-    ASSERT_EQ(0, ctrlsections::getShowPolicies(build(), ten));
+    ASSERT_EQ(0, build().getShowPolicies(ten));
     EXPECT_EQ("Policies Table", keys(ten)[0]);
     const json::Array& rows = ten["Policies Table"];
     ASSERT_EQ(10u, rows.size());
@@ -302,7 +302,7 @@ TEST_F(CtrlSectionsTest, PoliciesTableHasItsTenthRowOnlyWithSmartPoll) {
     build();
     fake->firmware.failures[VX_DCMD_CTRL_GET_INFO] = 8;
     json::Object partial;
-    EXPECT_EQ(8, ctrlsections::getShowPolicies(*data, partial));
+    EXPECT_EQ(8, data->getShowPolicies(partial));
     EXPECT_FALSE(has(partial, "Security Key Assigned"));
     EXPECT_EQ(13u, partial.size());
 }
@@ -314,7 +314,7 @@ TEST_F(CtrlSectionsTest, ClusterDomainIdInHexWithoutFfBytes) {
     infoByte(2000) = 0x03 | 0x04;
     infoByte(2001) = 0x01;
     json::Object ha;
-    ASSERT_EQ(0, ctrlsections::getShowClusterInfo(build(), ha));
+    ASSERT_EQ(0, build().getShowClusterInfo(ha));
     EXPECT_EQ("0a0010fe0100000000000000000b", textOf(ha, "Domain Id"));
     EXPECT_EQ("Incompatible", textOf(ha, "Peer Controller Status"));
     const json::Array& details = ha["Incompatible Details"];
@@ -326,14 +326,14 @@ TEST_F(CtrlSectionsTest, ClusterDomainIdInHexWithoutFfBytes) {
     infoByte(2000) = 0x02;
     infoByte(2001) = 0;
     json::Object empty;
-    ASSERT_EQ(0, ctrlsections::getShowClusterInfo(build(), empty));
+    ASSERT_EQ(0, build().getShowClusterInfo(empty));
     EXPECT_EQ("", textOf(empty, "Domain Id"));
     EXPECT_EQ("Inactive", textOf(empty, "Peer Controller Status"));
     EXPECT_EQ("None", textOf(empty, "Incompatible Details"));
 
     info.maxHANodes = 1;
     json::Object single;
-    ASSERT_EQ(0, ctrlsections::getShowClusterInfo(build(), single));
+    ASSERT_EQ(0, build().getShowClusterInfo(single));
     EXPECT_EQ((std::vector<std::string>{"Topology Type", "Cluster Permitted", "Cluster Active"}), keys(single));
     EXPECT_EQ("Yes", textOf(single, "Cluster Permitted"));
 }
@@ -348,7 +348,7 @@ TEST_F(CtrlSectionsTest, DefaultsStripSizeFollowsTheDefaultCode) {
         info.minStripSize = c.minStrip;
         mfc.defaultStripSize = c.code;
         json::Object defaults;
-        ASSERT_EQ(0, ctrlsections::getShowDefaults(build(), defaults));
+        ASSERT_EQ(0, build().getShowDefaults(defaults));
         EXPECT_EQ(c.text, textOf(defaults, "Strip Size")) << int(c.minStrip) << " " << int(c.code);
         EXPECT_EQ(35u, defaults.size());
     }
@@ -361,7 +361,7 @@ TEST_F(CtrlSectionsTest, DefaultsWordsAndTheirFallbacks) {
     reinterpret_cast<uint8_t*>(&mfc)[31] = 2;  // Yes only when 1
     props.defaultLdPsPolicy = 6;
     json::Object defaults;
-    ASSERT_EQ(0, ctrlsections::getShowDefaults(build(), defaults));
+    ASSERT_EQ(0, build().getShowDefaults(defaults));
     EXPECT_EQ("Unknown", textOf(defaults, "ZCR Config"));
     EXPECT_EQ("Enabled", textOf(defaults, "Power Saving option"));
     EXPECT_EQ("60 sec", textOf(defaults, "Time taken to detect CME"));
@@ -372,7 +372,7 @@ TEST_F(CtrlSectionsTest, DefaultsWordsAndTheirFallbacks) {
     build();
     fake->firmware.failures[VX_DCMD_CTRL_PROPERTIES_GET] = 3;
     json::Object partial;
-    EXPECT_EQ(3, ctrlsections::getShowDefaults(*data, partial));
+    EXPECT_EQ(3, data->getShowDefaults(partial));
     EXPECT_EQ(7u, partial.size());
 }
 
@@ -391,7 +391,7 @@ TEST_F(CtrlSectionsTest, HardwareConfigurationNeverSendsTheEraseForm) {
     fake->firmware.records[VX_DCMD_CTRL_MFC_MFG_2_GET] = std::vector<uint8_t>(32, 'F');
     fake->firmware.failures[VX_DCMD_CTRL_ALARM_GET] = 7;
     json::Object hw;
-    ASSERT_EQ(0, ctrlsections::getShowHwConfig(*data, hw));
+    ASSERT_EQ(0, data->getShowHwConfig(hw));
     EXPECT_EQ(" B0", textOf(hw, "ChipRevision"));
     EXPECT_EQ(std::string(32, 'F'), textOf(hw, "BatteryFRU"));
     EXPECT_EQ("Present", textOf(hw, "BBU"));
@@ -408,14 +408,14 @@ TEST_F(CtrlSectionsTest, HardwareConfigurationNeverSendsTheEraseForm) {
 TEST_F(CtrlSectionsTest, SecureBootAndKeyManagement) {
     infoByte(2383) = 0x05;
     json::Object boot;
-    ASSERT_EQ(0, ctrlsections::getSecureBootDetails(build(), boot));
+    ASSERT_EQ(0, build().getSecureBootDetails(boot));
     EXPECT_EQ("Yes", textOf(boot, "Secure Boot Enabled"));
     EXPECT_EQ("Yes", textOf(boot, "Controller in Soft Secure Mode"));
     EXPECT_EQ("No", textOf(boot, "Controller in Hard Secure Mode"));
     EXPECT_EQ(0, intOf(boot, "Remaining Secure Boot Key Slots"));
 
     json::Object ekm;
-    ASSERT_EQ(0, ctrlsections::getSecureEKMSDetails(*data, ekm));
+    ASSERT_EQ(0, data->getSecureEKMSDetails(ekm));
     EXPECT_EQ(std::vector<std::string>{"Capability"}, keys(ekm));
     EXPECT_EQ(0u, fake->firmware.count(VX_DCMD_CTRL_BIOS_DATA_GET));
 
@@ -425,7 +425,7 @@ TEST_F(CtrlSectionsTest, SecureBootAndKeyManagement) {
     fake->firmware.records[VX_DCMD_CTRL_BIOS_DATA_GET] = std::vector<uint8_t>(64, 0);
     fake->firmware.records[VX_DCMD_CTRL_BIOS_DATA_GET][9] = 0x10;
     json::Object bound;
-    ASSERT_EQ(0, ctrlsections::getSecureEKMSDetails(*data, bound));
+    ASSERT_EQ(0, data->getSecureEKMSDetails(bound));
     EXPECT_EQ("Available", textOf(bound, "Boot Agent"));
     EXPECT_EQ("Yes", textOf(bound, "Configured"));
 }
@@ -433,7 +433,7 @@ TEST_F(CtrlSectionsTest, SecureBootAndKeyManagement) {
 TEST_F(CtrlSectionsTest, BootWordsAndItsPartialSection) {
     mfc.spinDownMode = 3;
     json::Object boot;
-    ASSERT_EQ(0, ctrlsections::getShowBoot(build(), boot));
+    ASSERT_EQ(0, build().getShowBoot(boot));
     EXPECT_EQ(12u, boot.size());
     EXPECT_EQ("all", textOf(boot, "Spin Down Mode"));
     EXPECT_EQ("Yes", textOf(boot, "Enable Ctrl-R"));
@@ -441,7 +441,7 @@ TEST_F(CtrlSectionsTest, BootWordsAndItsPartialSection) {
     build();
     fake->firmware.failures[VX_DCMD_CTRL_BIOS_DATA_GET] = 2;
     json::Object one;
-    EXPECT_EQ(2, ctrlsections::getShowBoot(*data, one));
+    EXPECT_EQ(2, data->getShowBoot(one));
     EXPECT_EQ(std::vector<std::string>{"BIOS Enumerate VDs"}, keys(one));
 }
 
@@ -457,7 +457,7 @@ TEST_F(CtrlSectionsTest, BasicFieldsAreBoundedAndAPciFailureStillGivesTheRest) {
     fake->firmware.set(VX_DCMD_CTRL_MFC_MFG_GET, mfg);
     json::Object basic;
     // The PCI query fails: "NA" and the query's low 8 bits.
-    EXPECT_EQ(255, ctrlsections::getShowBasic(*data, basic));
+    EXPECT_EQ(255, data->getShowBasic(basic));
     EXPECT_EQ("VastaRAID 9760-16i", textOf(basic, "Model"));
     EXPECT_EQ("ABCDEFGHIJKLMNOP", textOf(basic, "Serial Number"));
     EXPECT_EQ("REV-0001", textOf(basic, "Revision No"));
@@ -473,14 +473,14 @@ TEST_F(CtrlSectionsTest, BasicFieldsAreBoundedAndAPciFailureStillGivesTheRest) {
     build();
     fake->firmware.failures[VX_DCMD_CTRL_BIOS_010C0700] = 9;
     json::Object slotless;
-    EXPECT_EQ(9, ctrlsections::getShowBasic(*data, slotless));
+    EXPECT_EQ(9, data->getShowBasic(slotless));
     EXPECT_EQ((std::vector<std::string>{"Model", "Serial Number"}), keys(slotless));
 
     infoByte(2045) = 0;
     build();
     fake->firmware.failures[VX_DCMD_CTRL_MFC_DEFAULTS_GET] = 4;
     json::Object noSas;
-    ctrlsections::getShowBasic(*data, noSas);
+    data->getShowBasic(noSas);
     EXPECT_FALSE(has(noSas, "SAS Address"));
     EXPECT_TRUE(has(noSas, "Revision No"));
 }
@@ -506,7 +506,7 @@ TEST_F(CtrlSectionsTest, BusWordsByTheirBits) {
         info.pciVendorId = 0x1E81;
         json::Object bus;
         // The PCI query fails: the identity and interface members stay.
-        EXPECT_EQ(255, ctrlsections::getShowBus(build(), bus));
+        EXPECT_EQ(255, build().getShowBus(bus));
         EXPECT_EQ(c.hostWord, textOf(bus, "Host Interface"));
         EXPECT_EQ(c.rateText ? c.rateText : "<absent>", textOf(bus, "PCIe Link Rate"));
         EXPECT_EQ(c.deviceWord ? c.deviceWord : "<absent>", textOf(bus, "Device Interface"));
@@ -530,7 +530,7 @@ TEST_F(CtrlSectionsTest, BusLocationAndLinkWidthFromThePciRecord) {
         return 0;
     });
     json::Object bus, basic;
-    ASSERT_EQ(0, ctrlsections::getShowBus(build(), bus));
+    ASSERT_EQ(0, build().getShowBus(bus));
     std::vector<std::string> k = keys(bus);
     EXPECT_EQ(
         (std::vector<std::string>{"Bus Number", "Device Number", "Function Number", "Domain ID", "PCIe Link Width"}),
@@ -538,7 +538,7 @@ TEST_F(CtrlSectionsTest, BusLocationAndLinkWidthFromThePciRecord) {
     EXPECT_EQ(59, intOf(bus, "Bus Number"));
     EXPECT_EQ(5, intOf(bus, "Domain ID"));
     EXPECT_EQ("X16 Lane(s)", textOf(bus, "PCIe Link Width"));
-    ASSERT_EQ(0, ctrlsections::getShowBasic(*data, basic));
+    ASSERT_EQ(0, data->getShowBasic(basic));
     EXPECT_EQ("05:3b:02:01", textOf(basic, "PCI Address"));
 }
 
@@ -554,7 +554,7 @@ TEST_F(CtrlSectionsTest, ScheduledTaskTextsAndTheBatteryMembers) {
     fake->firmware.records[VX_DCMD_CTRL_PR_GET_PROPERTIES] = pr;
     fake->firmware.failures[VX_DCMD_BBU_GET_PROPERTIES] = VX_STAT_NOT_PRESENT;
     json::Object tasks;
-    ASSERT_EQ(0, ctrlsections::getShowNextSchdTask(*data, tasks));
+    ASSERT_EQ(0, data->getShowNextSchdTask(tasks));
     EXPECT_EQ("1 hrs", textOf(tasks, "Consistency Check Reoccurrence"));
     EXPECT_EQ("NA", textOf(tasks, "Next Consistency check launch"));
     EXPECT_EQ("2 hrs", textOf(tasks, "Patrol Read Reoccurrence"));
@@ -566,7 +566,7 @@ TEST_F(CtrlSectionsTest, ScheduledTaskTextsAndTheBatteryMembers) {
     oem.oemId = 2;
     build();
     json::Object oem2;
-    ASSERT_EQ(0, ctrlsections::getShowNextSchdTask(*data, oem2));
+    ASSERT_EQ(0, data->getShowNextSchdTask(oem2));
     std::vector<std::string> k = keys(oem2);
     EXPECT_EQ("OEMID", k.back());
     EXPECT_EQ("Battery learn Reoccurrence", k[k.size() - 2]);
@@ -575,7 +575,7 @@ TEST_F(CtrlSectionsTest, ScheduledTaskTextsAndTheBatteryMembers) {
     oem.oemId = 9;
     build();
     json::Object shortForms;
-    ASSERT_EQ(0, ctrlsections::getShowNextSchdTask(*data, shortForms));
+    ASSERT_EQ(0, data->getShowNextSchdTask(shortForms));
     EXPECT_EQ(120u, fake->firmware.last(VX_DCMD_CTRL_PR_GET_PROPERTIES)->length);
     EXPECT_EQ(1, fake->firmware.last(VX_DCMD_CTRL_CC_SCHED_GET_PROPERTIES)->mbox[0]);
     EXPECT_EQ("Unknown", textOf(shortForms, "OEMID"));

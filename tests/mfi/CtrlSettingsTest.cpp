@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/common/CtrlSections.h"
+#include "document/json/Json.h"
 #include "firmware/DcmdOpcodes.h"
 #include "mfi/AdapterDataMfi.h"
 #include "mfi/FakeFirmware.h"
 #include "model/RaidElementId.h"
-#include "output/json/Json.h"
 
 namespace {
 
@@ -265,7 +264,6 @@ TEST_F(CtrlSettingsTest, RecordsReadBackAndKeptOnFailure) {
     EXPECT_EQ(0x200, payload);
     EXPECT_EQ(0x80, packet);
 
-    ctrlsections::installSectionHooks();
     json::Array rows;
     ASSERT_EQ(0, d.showSSCDFlush(rows));
     ASSERT_EQ(1u, rows.size());

@@ -2,12 +2,11 @@
 // makes of the answers.
 #include <gtest/gtest.h>
 
-#include "commands/common/PdReports.h"
+#include "document/json/Json.h"
 #include "mfi/PdFixture.h"
 #include "mfi/PdTexts.h"
 #include "model/ArrayData.h"
 #include "model/ArrayHmg.h"
-#include "output/json/Json.h"
 
 namespace pdtest {
 namespace {
@@ -402,7 +401,6 @@ TEST_F(Drive, SerialPageAskedAgainWhenLongAndCutAtTheResponse) {
 }
 
 TEST_F(Drive, DetailReportOfAnUnreadableDriveAddsNothing) {
-    installPdReports();
     PdDataMfi* pd = addDrive(record(51));
     provider.statuses[VX_DCMD_PD_GET_INFO] = {12};
     json::Object answer;

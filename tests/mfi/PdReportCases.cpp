@@ -4,8 +4,6 @@
 #include <cstring>
 #include <map>
 
-#include "commands/common/PdReports.h"
-
 namespace pdtest {
 
 namespace {
@@ -278,7 +276,6 @@ PdDataMfi* detailDrive(PdBench& bench, const std::string& name) {
 std::vector<std::string> reportCaseNames() { return {"rows", "sas", "sata", "nvme", "bridged"}; }
 
 bool buildReportCase(PdBench& bench, const std::string& name, json::Object* answer) {
-    installPdReports();
     script(bench);
     if (name == "rows") {
         buildRows(bench, answer);

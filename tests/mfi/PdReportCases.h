@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "document/json/Json.h"
 #include "mfi/PdFixture.h"
-#include "output/json/Json.h"
 
 namespace pdtest {
 

@@ -1,7 +1,6 @@
 // The drive reports over the fixtures: the rows that the goldens show, checked member by member.
 #include <gtest/gtest.h>
 
-#include "commands/common/PdReports.h"
 #include "mfi/PdReportCases.h"
 
 namespace pdtest {
@@ -48,7 +47,6 @@ TEST_F(Reports, SummaryBlocks) {
 }
 
 TEST_F(Reports, SizesFollowTheBlockSizeAndTheShownState) {
-    installPdReports();
     // A 520-byte-block drive: the size counts every byte of its blocks.
     _VX_PD_INFO odd = record(40, 1);
     odd.blockSize = 520;
@@ -82,7 +80,6 @@ TEST_F(Reports, SizesFollowTheBlockSizeAndTheShownState) {
 }
 
 TEST_F(Reports, ATapeDriveGetsOneFlatObject) {
-    installPdReports();
     _VX_PD_INFO r = record(60, 3);
     r.scsiDevType = 1;
     r.fwState = kPdOnline;
@@ -114,7 +111,6 @@ TEST_F(Reports, ATapeDriveGetsOneFlatObject) {
 }
 
 TEST_F(Reports, DriveFailureRecordBlock) {
-    installPdReports();
     PdDataMfi* pd = addDrive(record(61, 4));
     std::vector<uint8_t> r(256, 0);
     r[3] = 0x05;

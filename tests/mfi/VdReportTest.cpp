@@ -7,16 +7,14 @@
 #include <sstream>
 #include <string>
 
-#include "commands/common/PdReports.h"
-#include "commands/common/VdReports.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
+#include "document/json/Json.h"
 #include "mfi/SimSource.h"
 #include "mfi/VdDataMfi.h"
 #include "mfi/VdIdMfi.h"
 #include "model/VirtualDisk.h"
 #include "output/OutputSink.h"
-#include "output/Resource.h"
-#include "output/json/Json.h"
 
 namespace simsrc {
 namespace {
@@ -61,8 +59,6 @@ class VdReport : public SimSource {
 protected:
     void SetUp() override {
         SimSource::SetUp();
-        installPdReports();
-        installVdReports();
         id.setIndex(0);
         start(reportHost());
         ASSERT_EQ(0, model()->refresh());

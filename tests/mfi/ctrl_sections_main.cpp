@@ -9,12 +9,12 @@
 #include "access/Controller.h"
 #include "access/ControllerId.h"
 #include "access/ControllerMgmt.h"
-#include "commands/common/CtrlSections.h"
-#include "dispatch/OemTerminology.h"
+#include "document/OemTerminology.h"
+#include "document/Resource.h"
+#include "document/json/Json.h"
 #include "mfi/AdapterDataMfi.h"
+#include "mfi/CtrlSections.h"
 #include "output/OutputSink.h"
-#include "output/Resource.h"
-#include "output/json/Json.h"
 
 // Every section of the full report, with each builder's status.
 static void printSections(AdapterDataMfi& data) {
@@ -26,7 +26,7 @@ static void printSections(AdapterDataMfi& data) {
         const ctrlsections::ShowAllSection& s = ctrlsections::showAllSections[i];
         if (dualImage && std::strcmp(s.name, "Pending Images in Flash") == 0) continue;
         json::Object section;
-        int32_t status = s.build(data, section);
+        int32_t status = (data.*s.build)(section);
         answer[s.name] = section;
         statuses[s.name] = json::Integer(status);
     }
@@ -63,7 +63,6 @@ int main(int argc, char** argv) {
         // The health code belongs to the configuration source; the report shows it as given.
         ctrlsections::setControllerStatusSource([](Controller*) { return 0; });
         if (argc > 3 && std::strcmp(argv[3], "basic") == 0) {
-            ctrlsections::installSectionHooks();
             json::Object answer, basic;
             int32_t status = data.getBasicCtrlInfo(basic);
             answer["Basics"] = basic;

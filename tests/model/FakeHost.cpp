@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "document/json/Object.h"
+#include "document/json/TrivialType.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
 #include "model/DiskGroup.h"
@@ -19,8 +21,6 @@
 #include "model/Span.h"
 #include "model/Spare.h"
 #include "model/VirtualDisk.h"
-#include "output/json/Object.h"
-#include "output/json/TrivialType.h"
 
 namespace fake {
 namespace {

@@ -9,6 +9,9 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "dispatch/DriveListCp.h"
+#include "document/json/Array.h"
+#include "document/json/Object.h"
+#include "document/json/Visitor.h"
 #include "model/EnclSlotId.h"
 #include "model/FakeHost.h"
 #include "model/PhysicalDevice.h"
@@ -17,9 +20,6 @@
 #include "output/CtPrint.h"
 #include "output/OutputFlags.h"
 #include "output/OutputSink.h"
-#include "output/json/Array.h"
-#include "output/json/Object.h"
-#include "output/json/Visitor.h"
 
 namespace {
 

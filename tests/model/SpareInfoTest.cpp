@@ -4,13 +4,13 @@
 #include <string>
 
 #include "dispatch/SpareInfo.h"
+#include "document/Resource.h"
+#include "document/json/Object.h"
 #include "model/Array.h"
 #include "model/FakeHost.h"
 #include "model/PhysicalDevice.h"
 #include "model/RaidManager.h"
 #include "model/Spare.h"
-#include "output/Resource.h"
-#include "output/json/Object.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "dispatch/TopologyTable.h"
+#include "document/SizeFormat.h"
+#include "document/json/Array.h"
+#include "document/json/Object.h"
 #include "model/DiskGroup.h"
 #include "model/FakeHost.h"
 #include "model/RaidManager.h"
-#include "output/SizeFormat.h"
-#include "output/json/Array.h"
-#include "output/json/Object.h"
 
 namespace {
 

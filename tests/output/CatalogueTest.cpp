@@ -6,9 +6,9 @@
 #include <string>
 
 #include "base/FileIO.h"
+#include "document/Resource.h"
 #include "output/CtMessage.h"
 #include "output/CtPrint.h"
-#include "output/Resource.h"
 #include "tests/output/TempDir.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 using namespace json;
 

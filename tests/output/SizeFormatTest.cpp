@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "output/SizeFormat.h"
+#include "document/SizeFormat.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "commands/vd/ShowVdInfoCp.h"
 #include "commands/vd/StartVdOpCp.h"
-#include "output/json/Json.h"
+#include "document/json/Json.h"
 
 namespace {
 

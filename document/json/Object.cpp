@@ -1,0 +1,63 @@
+// Member look-up and insertion of json objects.
+#include "document/json/Object.h"
+
+namespace json {
+
+const char* const kLegacyMessage = "Legacy Message";
+
+Object& Object::operator=(const Object& other) {
+    members.assign(other.members);
+    return *this;
+}
+
+UnknownElement& Object::operator[](const std::string& name) {
+    iterator it = find(name);
+    if (it != end()) return it->element;
+    return insert(Member(name, UnknownElement()), end())->element;
+}
+
+const UnknownElement& Object::operator[](const std::string& name) const {
+    const_iterator it = find(name);
+    if (it != end()) return it->element;
+    reportModelError("\nObject member not found");
+    static const UnknownElement absent;
+    return absent;
+}
+
+Object::iterator Object::find(const std::string& name) {
+    if (name == kLegacyMessage) return end();
+    for (iterator it = begin(); it != end(); ++it)
+        if (it->name == name) return it;
+    return end();
+}
+
+Object::const_iterator Object::find(const std::string& name) const {
+    if (name == kLegacyMessage) return end();
+    for (const_iterator it = begin(); it != end(); ++it)
+        if (it->name == name) return it;
+    return end();
+}
+
+Object::iterator Object::insert(const Member& member, iterator position) {
+    iterator existing = find(member.name);
+    if (existing != end()) {
+        reportModelError("\nObject member already exists");
+        return existing;
+    }
+    return members.insert(member, position);
+}
+
+Object::iterator Object::insert(const Member& member) { return insert(member, end()); }
+
+void Object::insertAll(const Object& other) {
+    if (&other == this) {
+        Object copy(other);
+        insertAll(copy);
+        return;
+    }
+    for (const_iterator it = other.begin(); it != other.end(); ++it) insert(*it, end());
+}
+
+Object::iterator Object::erase(iterator position) { return members.eraseAt(position); }
+
+}  // namespace json
