@@ -1,6 +1,9 @@
 // The opcode vocabulary's rows, from the one data file.
 #include "firmware/DcmdVocabulary.h"
 
+#include <algorithm>
+#include <vector>
+
 #define FIXED DcmdLengthRule::Fixed
 #define CALLER DcmdLengthRule::Caller
 #define UNLISTED DcmdLengthRule::Unlisted
@@ -22,8 +25,28 @@ const DcmdOpcodeRow dcmdVocabulary[] = {
 };
 const uint32_t dcmdVocabularyCount = sizeof(dcmdVocabulary) / sizeof(dcmdVocabulary[0]);
 
+namespace {
+
+bool before(const DcmdOpcodeRow* a, const DcmdOpcodeRow* b) {
+    return a->table != b->table ? a->table < b->table : a->opcode < b->opcode;
+}
+
+// The rows ordered by table and opcode, a row listed twice in its first place.
+const std::vector<const DcmdOpcodeRow*>& sortedRows() {
+    static const std::vector<const DcmdOpcodeRow*> rows = [] {
+        std::vector<const DcmdOpcodeRow*> all;
+        for (uint32_t i = 0; i < dcmdVocabularyCount; ++i) all.push_back(&dcmdVocabulary[i]);
+        std::stable_sort(all.begin(), all.end(), before);
+        return all;
+    }();
+    return rows;
+}
+
+}  // namespace
+
 const DcmdOpcodeRow* findDcmdOpcode(DcmdTable table, uint32_t opcode) {
-    for (uint32_t i = 0; i < dcmdVocabularyCount; ++i)
-        if (dcmdVocabulary[i].table == table && dcmdVocabulary[i].opcode == opcode) return &dcmdVocabulary[i];
-    return nullptr;
+    const std::vector<const DcmdOpcodeRow*>& rows = sortedRows();
+    DcmdOpcodeRow key = {nullptr, opcode, table, DcmdLengthRule::Fixed, 0, DcmdDirection::None, -1};
+    auto it = std::lower_bound(rows.begin(), rows.end(), &key, before);
+    return it != rows.end() && (*it)->table == table && (*it)->opcode == opcode ? *it : nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include "firmware/ConfigData.h"
 #include "mfi/MfiData.h"
+#include "model/PdIndex.h"
 #include "model/RmData.h"
 
 class Adapter;
@@ -130,6 +131,7 @@ private:
     Controller* controller;  // not owned
     MfiData* mfi;            // the controller's, released by the destructor
     ArrayList<PhysicalDevice*>* pdListPtr_ = nullptr;
+    PdIndex pdIndex;  // over pdListPtr_
     // Drives still to spin up: collected once, kept until a spin-up succeeds.
     std::vector<uint16_t> pendingSpinUp;
     // Foreign records read so far: their snapshots point into them.

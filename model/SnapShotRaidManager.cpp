@@ -64,6 +64,9 @@ int32_t SnapShotRaidManager::cachedOr(RmCfg* cfg, ArrayList<PhysicalDevice*>* ca
 SnapShotRaidManager::~SnapShotRaidManager() { dropSnapshot(); }
 
 void SnapShotRaidManager::dropSnapshot() {
+    pdIndex.reset();
+    vdIndex.clear();
+    vdIndexed = nullptr;
     delete allPds;
     allPds = nullptr;
     delete uncfgPds;
@@ -174,26 +177,34 @@ PhysicalDevice* SnapShotRaidManager::getPd(EnclSlotId* address) {
 }
 
 PhysicalDevice* SnapShotRaidManager::getPd(uint16_t deviceId) {
-    for (uint16_t i = 0; allPds && i < allPds->getCount(); ++i) {
-        PhysicalDevice* pd = allPds->get(i);
-        uint16_t id = 0;
-        if (!pd || pd->getDeviceId(&id) != 0) return nullptr;
-        if (id == deviceId) return pd;
+    if (allPds) {
+        pdIndex.sync(allPds);
+        PhysicalDevice* hit = pdIndex.find(deviceId);
+        // The walk ends at a drive whose id cannot be read, without asking the source.
+        if (hit || pdIndex.stops()) return hit;
     }
     return getSource()->getPd(deviceId);
 }
 
-int32_t SnapShotRaidManager::getVd(VdId* id, VirtualDisk** out) {
+VirtualDisk* SnapShotRaidManager::findVd(uint16_t targetId) {
     ArrayList<VirtualDisk*>* vds = rmCfg ? rmCfg->getVdList() : nullptr;
-    VirtualDisk* found = nullptr;
-    for (uint16_t i = 0; vds && i < vds->getCount(); ++i) {
-        VdId* own = vds->get(i) ? dynamic_cast<VdId*>(vds->get(i)->getId()) : nullptr;
-        if (!own) break;
-        if (own->getTargetId() == id->getTargetId()) {
-            found = vds->get(i);
-            break;
+    if (vds != vdIndexed || (vds && vds->getCount() != vdIndexedCount)) {
+        vdIndex.clear();
+        vdIndexed = vds;
+        vdIndexedCount = vds ? vds->getCount() : 0;
+        // A VD without an id ends the walk: those after it are never found.
+        for (uint16_t i = 0; vds && i < vds->getCount(); ++i) {
+            VdId* own = vds->get(i) ? dynamic_cast<VdId*>(vds->get(i)->getId()) : nullptr;
+            if (!own) break;
+            vdIndex.emplace(own->getTargetId(), vds->get(i));
         }
     }
+    auto it = vdIndex.find(targetId);
+    return it != vdIndex.end() ? it->second : nullptr;
+}
+
+int32_t SnapShotRaidManager::getVd(VdId* id, VirtualDisk** out) {
+    VirtualDisk* found = findVd(id->getTargetId());
     if (found) {
         VirtualDisk* result = found;
         int32_t status = getSource()->getVd(id, &result, 1);
@@ -255,6 +266,8 @@ int32_t SnapShotRaidManager::createRmCfgFromData(void* cfgData) {
     // arrays unlink themselves from those drives as they go.
     delete rmCfg;
     rmCfg = built;
+    vdIndexed = nullptr;
+    vdIndex.clear();
     return 0;
 }
 

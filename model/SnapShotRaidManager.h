@@ -1,7 +1,10 @@
 // The controller model: a cached snapshot of adapter, drive lists and configuration.
 #pragma once
 
+#include <unordered_map>
+
 #include "model/DriveMixMatrix.h"
+#include "model/PdIndex.h"
 #include "model/RaidManager.h"
 
 // Owns the adapter, the RmCfg and its three drive lists (the lists only: the drives
@@ -123,6 +126,8 @@ private:
     int32_t fitsAsSpare(PhysicalDevice* pd, Array* array, bool mustBeConfigurable, uint8_t* out);
     int32_t compareFreeExtents(Array* first, Array* second);
     int32_t checkGroupAgainstSpans(DiskGroup* group, SpanPdLists* spans);
+    // The snapshot's VD with the target id, as a walk of its VD list finds it.
+    VirtualDisk* findVd(uint16_t targetId);
 
     DriveMixMatrix mixMatrix;
     Adapter* adapter = nullptr;
@@ -131,4 +136,9 @@ private:
     ArrayList<PhysicalDevice*>* uncfgPds = nullptr;
     ArrayList<PhysicalDevice*>* systemPds = nullptr;
     int32_t frnCfgCount = -1;
+    // Look-ups over the snapshot, dropped with it.
+    PdIndex pdIndex;  // over allPds
+    std::unordered_map<uint16_t, VirtualDisk*> vdIndex;
+    const ArrayList<VirtualDisk*>* vdIndexed = nullptr;
+    uint16_t vdIndexedCount = 0;
 };
