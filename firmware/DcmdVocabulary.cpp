@@ -2,7 +2,6 @@
 #include "firmware/DcmdVocabulary.h"
 
 #include <algorithm>
-#include <vector>
 
 #define FIXED DcmdLengthRule::Fixed
 #define CALLER DcmdLengthRule::Caller
@@ -27,26 +26,32 @@ const uint32_t dcmdVocabularyCount = sizeof(dcmdVocabulary) / sizeof(dcmdVocabul
 
 namespace {
 
+const uint32_t kRows = sizeof(dcmdVocabulary) / sizeof(dcmdVocabulary[0]);
+
+// By table and opcode; a row listed twice sorts in its first place.
 bool before(const DcmdOpcodeRow* a, const DcmdOpcodeRow* b) {
-    return a->table != b->table ? a->table < b->table : a->opcode < b->opcode;
+    if (a->table != b->table) return a->table < b->table;
+    if (a->opcode != b->opcode) return a->opcode < b->opcode;
+    return a < b;
 }
 
-// The rows ordered by table and opcode, a row listed twice in its first place.
-const std::vector<const DcmdOpcodeRow*>& sortedRows() {
-    static const std::vector<const DcmdOpcodeRow*> rows = [] {
-        std::vector<const DcmdOpcodeRow*> all;
-        for (uint32_t i = 0; i < dcmdVocabularyCount; ++i) all.push_back(&dcmdVocabulary[i]);
-        std::stable_sort(all.begin(), all.end(), before);
-        return all;
-    }();
-    return rows;
-}
+struct SortedRows {
+    const DcmdOpcodeRow* rows[kRows];
+    SortedRows() {
+        for (uint32_t i = 0; i < kRows; ++i) rows[i] = &dcmdVocabulary[i];
+        std::sort(rows, rows + kRows, before);
+    }
+};
 
 }  // namespace
 
 const DcmdOpcodeRow* findDcmdOpcode(DcmdTable table, uint32_t opcode) {
-    const std::vector<const DcmdOpcodeRow*>& rows = sortedRows();
-    DcmdOpcodeRow key = {nullptr, opcode, table, DcmdLengthRule::Fixed, 0, DcmdDirection::None, -1};
-    auto it = std::lower_bound(rows.begin(), rows.end(), &key, before);
-    return it != rows.end() && (*it)->table == table && (*it)->opcode == opcode ? *it : nullptr;
+    static const SortedRows sorted;
+    const DcmdOpcodeRow key = {nullptr, opcode, table, DcmdLengthRule::Fixed, 0, DcmdDirection::None, -1};
+    // The first row of the table and opcode, or where one would stand.
+    const DcmdOpcodeRow* const* it =
+        std::lower_bound(sorted.rows, sorted.rows + kRows, &key, [](const DcmdOpcodeRow* row, const DcmdOpcodeRow* k) {
+            return row->table != k->table ? row->table < k->table : row->opcode < k->opcode;
+        });
+    return it != sorted.rows + kRows && (*it)->table == table && (*it)->opcode == opcode ? *it : nullptr;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "access/Controller.h"
 #include "access/SolError.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
@@ -64,6 +65,7 @@ int32_t SnapShotRaidManager::cachedOr(RmCfg* cfg, ArrayList<PhysicalDevice*>* ca
 SnapShotRaidManager::~SnapShotRaidManager() { dropSnapshot(); }
 
 void SnapShotRaidManager::dropSnapshot() {
+    snapshotWhole = false;
     pdIndex.reset();
     vdIndex.clear();
     vdIndexed = nullptr;
@@ -87,6 +89,15 @@ uint8_t SnapShotRaidManager::driveClass(PhysicalDevice* pd) {
 }
 
 int32_t SnapShotRaidManager::refresh() {
+    Controller* controller = getController();
+    if (takeKeepRequest() && snapshotWhole && controller && controller->getChangeCount() == snapshotChanges) return 0;
+    int32_t status = rebuild();
+    snapshotWhole = status == 0 && adapter && uncfgPds && systemPds && rmCfg;
+    snapshotChanges = controller ? controller->getChangeCount() : 0;
+    return status;
+}
+
+int32_t SnapShotRaidManager::rebuild() {
     dropSnapshot();
     getSource()->initialize();
     int32_t status = getSource()->createAdapter(&adapter);
@@ -266,6 +277,8 @@ int32_t SnapShotRaidManager::createRmCfgFromData(void* cfgData) {
     // arrays unlink themselves from those drives as they go.
     delete rmCfg;
     rmCfg = built;
+    // The configuration is the caller's now, not the controller's.
+    snapshotWhole = false;
     vdIndexed = nullptr;
     vdIndex.clear();
     return 0;

@@ -113,6 +113,7 @@ public:
     int32_t setLdVfMap(void* buffer, uint8_t s, uint16_t v) override { return getSource()->setLdVfMap(buffer, s, v); }
 
 private:
+    int32_t rebuild();
     void dropSnapshot();
     void appendPresentMembers(Array* array);
     template <typename T>
@@ -136,6 +137,10 @@ private:
     ArrayList<PhysicalDevice*>* uncfgPds = nullptr;
     ArrayList<PhysicalDevice*>* systemPds = nullptr;
     int32_t frnCfgCount = -1;
+    // Set by a refresh that built adapter, drive lists and configuration: the controller's
+    // change count it found then.
+    bool snapshotWhole = false;
+    uint32_t snapshotChanges = 0;
     // Look-ups over the snapshot, dropped with it.
     PdIndex pdIndex;  // over allPds
     std::unordered_map<uint16_t, VirtualDisk*> vdIndex;
