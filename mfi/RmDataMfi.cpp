@@ -56,6 +56,8 @@ void RmDataMfi::destroyPdList() {
 int32_t RmDataMfi::initialize() {
     if (mfi == nullptr) return -1;
     mfi->dropCaches();
+    ldDrivesOf = nullptr;
+    ldDrives.clear();
     destroyPdList();
     return getPdList(&pdListPtr_);
 }

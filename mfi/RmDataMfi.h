@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "firmware/ConfigData.h"
@@ -132,6 +133,9 @@ private:
     MfiData* mfi;            // the controller's, released by the destructor
     ArrayList<PhysicalDevice*>* pdListPtr_ = nullptr;
     PdIndex pdIndex;  // over pdListPtr_
+    // Target id -> the device ids of its drive entries, as read from that configuration record.
+    const CfgRecord* ldDrivesOf = nullptr;
+    std::unordered_map<uint8_t, std::vector<uint16_t>> ldDrives;
     // Drives still to spin up: collected once, kept until a spin-up succeeds.
     std::vector<uint16_t> pendingSpinUp;
     // Foreign records read so far: their snapshots point into them.

@@ -198,19 +198,28 @@ int32_t RmDataMfi::getPdListInLd(ArrayList<PhysicalDevice*>* list, uint8_t targe
     CfgRecord* cfg = nullptr;
     int32_t status = mfi->getVxCfgData(&cfg, 0);
     if (status != 0) return status;
-    for (uint32_t j = 0; j < cfg->ldCount(); ++j) {
-        const VX_LD_CONFIG* ld = cfg->ld(j);
-        if (ld->properties.targetId != targetId) continue;
-        for (uint32_t k = 0; k < ld->params.spanDepth && k < kMaxLdSpans; ++k)
-            for (uint32_t a = 0; a < cfg->arrayCount(); ++a) {
-                if (cfg->arrayRef(a) != ld->span[k].arrayRef) continue;
-                ConfigArray rec = cfg->array(a);
-                pdIndex.sync(pdListPtr_);
-                for (uint32_t d = 0; d < rec.numDrives && d < kMaxArrayDrives; ++d) {
-                    PhysicalDevice* pd = pdIndex.findAny(rec.pd[d].deviceId);
-                    if (pd != nullptr) list->add(pd);
+    if (cfg != ldDrivesOf) {
+        // Every LD's drive entries at once, in the order a walk for one target id meets them.
+        ldDrives.clear();
+        ldDrivesOf = cfg;
+        for (uint32_t j = 0; j < cfg->ldCount(); ++j) {
+            const VX_LD_CONFIG* ld = cfg->ld(j);
+            std::vector<uint16_t>& ids = ldDrives[ld->properties.targetId];
+            for (uint32_t k = 0; k < ld->params.spanDepth && k < kMaxLdSpans; ++k)
+                for (uint32_t a = 0; a < cfg->arrayCount(); ++a) {
+                    if (cfg->arrayRef(a) != ld->span[k].arrayRef) continue;
+                    ConfigArray rec = cfg->array(a);
+                    for (uint32_t d = 0; d < rec.numDrives && d < kMaxArrayDrives; ++d)
+                        ids.push_back(rec.pd[d].deviceId);
                 }
-            }
+        }
+    }
+    auto it = ldDrives.find(targetId);
+    if (it == ldDrives.end()) return 0;
+    pdIndex.sync(pdListPtr_);
+    for (uint16_t id : it->second) {
+        PhysicalDevice* pd = pdIndex.findAny(id);
+        if (pd != nullptr) list->add(pd);
     }
     return 0;
 }
