@@ -13,6 +13,29 @@ namespace {
 uint8_t controllerIndexBase = 0;
 ControllerDetectMethodList* registry = nullptr;
 
+// Reads that leave the controller as it was: its records, lists and the configuration.
+bool isPlainRead(const DpParams& params) {
+    if (params.getKind() != DpParams::kDcmd) return false;
+    switch (static_cast<const DcmdMfiDpParams&>(params).getOpcode()) {
+        case VX_DCMD_CTRL_GET_INFO:
+        case VX_DCMD_CTRL_OEM_INFO_GET:
+        case VX_DCMD_CTRL_PROPERTIES_GET:
+        case VX_DCMD_CTRL_MFC_DEFAULTS_GET:
+        case VX_DCMD_CTRL_MFC_MFG_GET:
+        case VX_DCMD_PD_GET_LIST:
+        case VX_DCMD_PD_LIST_QUERY:
+        case VX_DCMD_PD_GET_INFO:
+        case VX_DCMD_LD_GET_LIST:
+        case VX_DCMD_LD_GET_INFO:
+        case VX_DCMD_CFG_READ:
+        case VX_DCMD_BBU_GET_STATUS:
+        case VX_DCMD_ENCL_GET_LIST:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Refused for controllers of the id type 1 (no detection path makes one).
 bool isRefusedForType1(uint32_t opcode) {
     return opcode == VX_DCMD_CTRL_TTY_CLEAR || opcode == VX_DCMD_CTRL_TTY_READ ||
@@ -39,6 +62,7 @@ void Controller::release() { delete this; }
 int32_t Controller::execute(DpParams& params) {
     uint8_t kind = params.getKind();
     params.setControllerId(getControllerId());
+    if (!isPlainRead(params)) ++changeCount;
     if (kind == DpParams::kDcmd && id != nullptr && id->getType() == ctrltype::kRestrictedLibrary &&
         isRefusedForType1(static_cast<DcmdMfiDpParams&>(params).getOpcode()))
         return 2;

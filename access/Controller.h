@@ -39,6 +39,9 @@ public:
     int32_t getPciInfo(uint8_t* out);
 
     uint16_t getProviderCount() const { return providers->getCount(); }
+    // Commands sent so far that may have changed the controller: every command but the plain
+    // reads of its records and lists. Equal counts mean the controller is as it was.
+    uint32_t getChangeCount() const { return changeCount; }
     // The OEM id the controller reported when the command layer accepted it (0 until then).
     uint8_t getOemId() const { return oemId; }
     void setOemId(uint8_t value) { oemId = value; }
@@ -53,6 +56,7 @@ private:
     ArrayList<DataProvider*>* providers;
     uint8_t pciInfo[kPciInfoSize];
     uint8_t oemId;
+    uint32_t changeCount = 0;
 };
 
 // The type code the detection tree gives the controller; 255 when no class claims it.

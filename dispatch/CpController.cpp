@@ -93,11 +93,15 @@ int CpController::checkRaidController() {
     status = adapter->doesFwNeedToBeUpdated(&needed, &fwVersion, &appVersion);
     if (status != 0) return failCheck(status, "Failed to read the controller information");
     if (needed) return refuse(-1, messageText(MSG_UPDATE_ADAPTER_FIRMWARE, index, fwVersion, appVersion));
+    // The processor's own first refresh finds the model as this one built it, unless something
+    // went to the controller in between that may have changed it.
+    model->keepSnapshotForNextRefresh(true);
     return 0;
 }
 
 int CpController::process() {
     int result = -1;
+    RaidManager* checked = nullptr;
     Controller* ctrl = getController();
     bool skipCheck =
         command != nullptr && command->isNewSyntax() && command->getObjectKind() == CmdObject::kKindNoControllerQuery;
@@ -109,11 +113,14 @@ int CpController::process() {
         int status = checkRaidController();
         if (status != 0) return status;
         result = 0;
+        checked = raidcp::modelOf(this);
     }
     if (processor == nullptr) processor.reset(CpFactory::getInstance()->create(this, command.get()));
-    if (processor == nullptr) {
+    if (processor != nullptr)
+        result = processor->process(this, command.get());
+    else
         printDispatchText("Un-supported command\n");
-        return result;
-    }
-    return processor->process(this, command.get());
+    // What the check read served this processor only.
+    if (checked != nullptr) checked->keepSnapshotForNextRefresh(false);
+    return result;
 }

@@ -31,6 +31,11 @@ int32_t adapterOf(CpController* cp, Adapter** out) {
     return model->getAdapter(out);
 }
 
+int32_t currentAdapterOf(CpController* cp, Adapter** out) {
+    RaidManager* model = modelOf(cp);
+    return model != nullptr ? model->getAdapter(out) : kNoModel;
+}
+
 int32_t sendDcmd(CpController* cp, uint32_t opcode, const DcmdMbox& mbox, void* buffer, uint32_t length) {
     Controller* controller = cp != nullptr ? cp->getController() : nullptr;
     if (controller == nullptr) return -1;

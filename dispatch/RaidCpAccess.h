@@ -20,6 +20,8 @@ RaidManager* modelOf(CpController* cp);
 // Refreshes the model and gives its Adapter (owned by the model). kNoModel when there is no
 // model; else the refresh's or getAdapter's status.
 int32_t adapterOf(CpController* cp, Adapter** out);
+// The model's Adapter as the model holds it, without a refresh. kNoModel when there is no model.
+int32_t currentAdapterOf(CpController* cp, Adapter** out);
 
 // One DCMD on the processed controller. length 0: the opcode's own length. -1 without a controller.
 int32_t sendDcmd(CpController* cp, uint32_t opcode, const DcmdMbox& mbox, void* buffer, uint32_t length = 0);

@@ -3,6 +3,7 @@
 
 #include <time.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "firmware/DcmdOpcodes.h"
@@ -61,9 +62,16 @@ const VX_SPARE* CfgRecord::spare(uint32_t index) const {
     return reinterpret_cast<const VX_SPARE*>(data() + configSpareOffset(layout, arrayCount(), ldCount(), index));
 }
 
-int32_t CfgRecord::findArray(uint16_t arrayRef) const {
+uint16_t CfgRecord::arrayRef(uint32_t index) const {
+    const size_t at = layout == ArrayLayout::Extended ? offsetof(VX_ARRAY_EXT, arrayRef) : offsetof(VX_ARRAY, arrayRef);
+    uint16_t ref = 0;
+    std::memcpy(&ref, data() + configArrayOffset(layout, index) + at, sizeof(ref));
+    return ref;
+}
+
+int32_t CfgRecord::findArray(uint16_t ref) const {
     for (uint32_t i = 0; i < arrayCount(); ++i)
-        if (array(i).arrayRef == arrayRef) return static_cast<int32_t>(i);
+        if (arrayRef(i) == ref) return static_cast<int32_t>(i);
     return -1;
 }
 

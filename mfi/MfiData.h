@@ -38,6 +38,8 @@ struct CfgRecord {
     uint8_t* arrayRecord(uint32_t index) { return data() + configArrayOffset(layout, index); }
     const VX_LD_CONFIG* ld(uint32_t index) const;
     const VX_SPARE* spare(uint32_t index) const;
+    // The reference of array record `index`, without reading its drive entries.
+    uint16_t arrayRef(uint32_t index) const;
     // The index of the first array record carrying the reference, or -1.
     int32_t findArray(uint16_t arrayRef) const;
 };

@@ -3,6 +3,7 @@
 #include "mfi/RmDataMfi.h"
 
 #include <cstring>
+#include <vector>
 
 #include "access/Controller.h"
 #include "access/ControllerId.h"
@@ -45,6 +46,7 @@ RmDataMfi::~RmDataMfi() {
 }
 
 void RmDataMfi::destroyPdList() {
+    pdIndex.reset();
     if (pdListPtr_ == nullptr) return;
     for (uint16_t i = 0; i < pdListPtr_->getCount(); ++i) delete pdListPtr_->get(i);
     delete pdListPtr_;
@@ -54,6 +56,8 @@ void RmDataMfi::destroyPdList() {
 int32_t RmDataMfi::initialize() {
     if (mfi == nullptr) return -1;
     mfi->dropCaches();
+    ldDrivesOf = nullptr;
+    ldDrives.clear();
     destroyPdList();
     return getPdList(&pdListPtr_);
 }
@@ -127,20 +131,14 @@ PhysicalDevice* RmDataMfi::searchPd(uint16_t deviceId) {
         debugLog(3, "Exiting RmDataMfi::searchPd using deviceId as pdListPtr_ is NULL\n");
         return nullptr;
     }
-    for (uint16_t i = 0; i < pdListPtr_->getCount(); ++i) {
-        PhysicalDevice* pd = pdListPtr_->get(i);
-        if (pd == nullptr) {
-            debugLog(3, "Exiting RmDataMfi::searchPd using deviceId as tempPdPtr is NULL\n");
-            return nullptr;
-        }
-        uint16_t id = 0;
-        int32_t status = pd->getDeviceId(&id);
-        if (status != 0) {
-            debugLog(3, "Exiting RmDataMfi::searchPd using deviceId with retCode %d\n", status);
-            return nullptr;
-        }
-        if (id == deviceId) return pd;
-    }
+    pdIndex.sync(pdListPtr_);
+    PhysicalDevice* hit = pdIndex.find(deviceId);
+    if (hit != nullptr || !pdIndex.stops()) return hit;
+    // The walk in list order ends at the first drive it cannot read.
+    if (pdIndex.stopsAtMissingDrive())
+        debugLog(3, "Exiting RmDataMfi::searchPd using deviceId as tempPdPtr is NULL\n");
+    else
+        debugLog(3, "Exiting RmDataMfi::searchPd using deviceId with retCode %d\n", pdIndex.getStopStatus());
     return nullptr;
 }
 
@@ -190,15 +188,16 @@ int32_t RmDataMfi::getUncfgPdList(ArrayList<PhysicalDevice*>** out) {
     if (status != 0) return status;
     std::unique_ptr<ArrayList<PhysicalDevice*>> pds(
         new ArrayList<PhysicalDevice*>(static_cast<uint16_t>(list->count() % 256)));
+    // Every device id an array record names, read once for the whole list.
+    std::vector<bool> inArray(0x10000, false);
+    for (uint32_t a = 0; a < cfg->arrayCount(); ++a) {
+        ConfigArray rec = cfg->array(a);
+        for (uint32_t k = 0; k < rec.numDrives && k < kMaxArrayDrives; ++k) inArray[rec.pd[k].deviceId] = true;
+    }
     for (uint32_t i = 0; i < list->count(); ++i) {
         const VX_PD_ADDRESS* e = list->entry(i);
         if (!isDrive(e->scsiDevType)) continue;
-        bool inArray = false;
-        for (uint32_t a = 0; a < cfg->arrayCount() && !inArray; ++a) {
-            ConfigArray rec = cfg->array(a);
-            for (uint32_t k = 0; k < rec.numDrives && !inArray; ++k) inArray = rec.pd[k].deviceId == e->deviceId;
-        }
-        if (inArray) continue;
+        if (inArray[e->deviceId]) continue;
         PhysicalDevice* pd = getPd(e->deviceId);
         if (pd == nullptr) return 3;
         uint16_t state = 0;

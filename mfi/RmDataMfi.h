@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "firmware/ConfigData.h"
 #include "mfi/MfiData.h"
+#include "model/PdIndex.h"
 #include "model/RmData.h"
 
 class Adapter;
@@ -134,6 +136,10 @@ private:
     Controller* controller;  // not owned
     MfiData* mfi;            // the controller's, released by the destructor
     ArrayList<PhysicalDevice*>* pdListPtr_ = nullptr;
+    PdIndex pdIndex;  // over pdListPtr_
+    // Target id -> the device ids of its drive entries, as read from that configuration record.
+    const CfgRecord* ldDrivesOf = nullptr;
+    std::unordered_map<uint8_t, std::vector<uint16_t>> ldDrives;
     // Drives still to spin up: collected once, kept until a spin-up succeeds.
     std::vector<uint16_t> pendingSpinUp;
     // Foreign records read so far: their snapshots point into them.

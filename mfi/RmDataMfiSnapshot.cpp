@@ -1,6 +1,7 @@
 // The configuration snapshot: drive groups, arrays, VDs, spans and spares of a configuration
 // record, wired to each other and to the source's drive elements.
 #include <memory>
+#include <unordered_map>
 
 #include "log/DebugLog.h"
 #include "mfi/ArrayDataMfi.h"
@@ -31,8 +32,19 @@ struct SnapshotLists {
     std::unique_ptr<ArrayList<Spare*>> spares{new ArrayList<Spare*>(4)};
     std::vector<Spare*> dedicated;  // reachable only through their arrays
 
+    // Array reference -> the first array of the list carrying it.
+    std::unordered_map<uint16_t, Array*> byRef;
+
     SnapshotLists(uint16_t arrayCount, uint16_t ldCount)
         : arrays(new ArrayList<Array*>(arrayCount)), vds(new ArrayList<VirtualDisk*>(ldCount)) {}
+    Array* findArray(uint16_t arrayRef) const {
+        auto it = byRef.find(arrayRef);
+        return it != byRef.end() ? it->second : nullptr;
+    }
+    void addArray(Array* array, uint16_t arrayRef) {
+        arrays->add(array);
+        byRef.emplace(arrayRef, array);
+    }
     // In the snapshot's own order: arrays (which unlink their drives and spares) first.
     ~SnapshotLists() {
         if (arrays)
@@ -47,15 +59,6 @@ struct SnapshotLists {
             for (Spare* s : dedicated) delete s;
     }
 };
-
-Array* searchArrayList(ArrayList<Array*>* list, uint16_t arrayRef) {
-    if (list == nullptr) return nullptr;
-    for (uint16_t i = 0; i < list->getCount(); ++i) {
-        ArrayIdMfi* id = dynamic_cast<ArrayIdMfi*>(list->get(i)->getId());
-        if (id != nullptr && id->getArrayRef() == arrayRef) return list->get(i);
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -116,11 +119,11 @@ int32_t RmDataMfi::createRmCfg(CfgRecord* record, RmCfg** out, uint8_t foreign) 
         lists.vds->add(vd);
         for (uint32_t k = 0; k < ld->params.spanDepth && k < kMaxLdSpans; ++k) {
             uint16_t ref = ld->span[k].arrayRef;
-            Array* array = searchArrayList(lists.arrays.get(), ref);
+            Array* array = lists.findArray(ref);
             if (array == nullptr) {
                 array = createArray(new ArrayIdMfi(ref), record, record->findArray(ref));
                 if (array == nullptr) return -1;
-                lists.arrays->add(array);
+                lists.addArray(array, ref);
                 assignPdToArray(record, ref, array, foreign);
                 if (group == nullptr) {
                     if (groupNumber > 255) return -1;
@@ -152,7 +155,7 @@ int32_t RmDataMfi::createRmCfg(CfgRecord* record, RmCfg** out, uint8_t foreign) 
         if (entry->spareType & kSpareDedicated) {
             lists.dedicated.push_back(spare);
             for (uint32_t r = 0; r < entry->arrayCount && r < kMaxSpareArrays; ++r) {
-                Array* array = searchArrayList(lists.arrays.get(), entry->arrayRef[r]);
+                Array* array = lists.findArray(entry->arrayRef[r]);
                 if (array == nullptr) return -1;
                 array->addSpare(spare);
                 spare->addArray(array);
@@ -213,22 +216,28 @@ int32_t RmDataMfi::getPdListInLd(ArrayList<PhysicalDevice*>* list, uint8_t targe
     CfgRecord* cfg = nullptr;
     int32_t status = mfi->getVxCfgData(&cfg, 0);
     if (status != 0) return status;
-    for (uint32_t j = 0; j < cfg->ldCount(); ++j) {
-        const VX_LD_CONFIG* ld = cfg->ld(j);
-        if (ld->properties.targetId != targetId) continue;
-        for (uint32_t k = 0; k < ld->params.spanDepth && k < kMaxLdSpans; ++k)
-            for (uint32_t a = 0; a < cfg->arrayCount(); ++a) {
-                ConfigArray rec = cfg->array(a);
-                if (rec.arrayRef != ld->span[k].arrayRef) continue;
-                for (uint32_t d = 0; d < rec.numDrives && d < kMaxArrayDrives; ++d)
-                    for (uint16_t p = 0; p < pdListPtr_->getCount(); ++p) {
-                        uint16_t id = 0;
-                        if (pdListPtr_->get(p)->getDeviceId(&id) == 0 && id == rec.pd[d].deviceId) {
-                            list->add(pdListPtr_->get(p));
-                            break;
-                        }
-                    }
-            }
+    if (cfg != ldDrivesOf) {
+        // Every LD's drive entries at once, in the order a walk for one target id meets them.
+        ldDrives.clear();
+        ldDrivesOf = cfg;
+        for (uint32_t j = 0; j < cfg->ldCount(); ++j) {
+            const VX_LD_CONFIG* ld = cfg->ld(j);
+            std::vector<uint16_t>& ids = ldDrives[ld->properties.targetId];
+            for (uint32_t k = 0; k < ld->params.spanDepth && k < kMaxLdSpans; ++k)
+                for (uint32_t a = 0; a < cfg->arrayCount(); ++a) {
+                    if (cfg->arrayRef(a) != ld->span[k].arrayRef) continue;
+                    ConfigArray rec = cfg->array(a);
+                    for (uint32_t d = 0; d < rec.numDrives && d < kMaxArrayDrives; ++d)
+                        ids.push_back(rec.pd[d].deviceId);
+                }
+        }
+    }
+    auto it = ldDrives.find(targetId);
+    if (it == ldDrives.end()) return 0;
+    pdIndex.sync(pdListPtr_);
+    for (uint16_t id : it->second) {
+        PhysicalDevice* pd = pdIndex.findAny(id);
+        if (pd != nullptr) list->add(pd);
     }
     return 0;
 }

@@ -28,6 +28,10 @@ public:
     static void releaseAll();
 
     Controller* getController() const { return controller; }
+    // With true, the next refresh keeps the snapshot the last one built when nothing but plain
+    // reads went to the controller since: the controller check's refresh serves the processor's
+    // first one. That refresh, or false, withdraws it.
+    void keepSnapshotForNextRefresh(bool keep) { keepNextRefresh = keep; }
 
     virtual PhysicalDevice* getPd(EnclSlotId* address) = 0;
     virtual PhysicalDevice* getPd(uint16_t deviceId) = 0;
@@ -108,8 +112,15 @@ public:
 
 protected:
     RmData* getSource() const { return source; }
+    // Whether the refresh at hand may keep the snapshot; asking withdraws the request.
+    bool takeKeepRequest() {
+        bool keep = keepNextRefresh;
+        keepNextRefresh = false;
+        return keep;
+    }
 
 private:
     Controller* controller;  // not owned
     RmData* source;          // owned
+    bool keepNextRefresh = false;
 };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "access/Controller.h"
 #include "access/SolError.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
@@ -70,6 +71,10 @@ int32_t SnapShotRaidManager::cachedOr(RmCfg* cfg, ArrayList<PhysicalDevice*>* ca
 SnapShotRaidManager::~SnapShotRaidManager() { dropSnapshot(); }
 
 void SnapShotRaidManager::dropSnapshot() {
+    snapshotWhole = false;
+    pdIndex.reset();
+    vdIndex.clear();
+    vdIndexed = nullptr;
     delete allPds;
     allPds = nullptr;
     delete uncfgPds;
@@ -95,6 +100,15 @@ uint8_t SnapShotRaidManager::driveClass(PhysicalDevice* pd) {
 }
 
 int32_t SnapShotRaidManager::refresh() {
+    Controller* controller = getController();
+    if (takeKeepRequest() && snapshotWhole && controller && controller->getChangeCount() == snapshotChanges) return 0;
+    int32_t status = rebuild();
+    snapshotWhole = status == 0 && adapter && uncfgPds && systemPds && rmCfg;
+    snapshotChanges = controller ? controller->getChangeCount() : 0;
+    return status;
+}
+
+int32_t SnapShotRaidManager::rebuild() {
     dropSnapshot();
     getSource()->initialize();
     int32_t status = getSource()->createAdapter(&adapter);
@@ -185,26 +199,34 @@ PhysicalDevice* SnapShotRaidManager::getPd(EnclSlotId* address) {
 }
 
 PhysicalDevice* SnapShotRaidManager::getPd(uint16_t deviceId) {
-    for (uint16_t i = 0; allPds && i < allPds->getCount(); ++i) {
-        PhysicalDevice* pd = allPds->get(i);
-        uint16_t id = 0;
-        if (!pd || pd->getDeviceId(&id) != 0) return nullptr;
-        if (id == deviceId) return pd;
+    if (allPds) {
+        pdIndex.sync(allPds);
+        PhysicalDevice* hit = pdIndex.find(deviceId);
+        // The walk ends at a drive whose id cannot be read, without asking the source.
+        if (hit || pdIndex.stops()) return hit;
     }
     return getSource()->getPd(deviceId);
 }
 
-int32_t SnapShotRaidManager::getVd(VdId* id, VirtualDisk** out) {
+VirtualDisk* SnapShotRaidManager::findVd(uint16_t targetId) {
     ArrayList<VirtualDisk*>* vds = rmCfg ? rmCfg->getVdList() : nullptr;
-    VirtualDisk* found = nullptr;
-    for (uint16_t i = 0; vds && i < vds->getCount(); ++i) {
-        VdId* own = vds->get(i) ? dynamic_cast<VdId*>(vds->get(i)->getId()) : nullptr;
-        if (!own) break;
-        if (own->getTargetId() == id->getTargetId()) {
-            found = vds->get(i);
-            break;
+    if (vds != vdIndexed || (vds && vds->getCount() != vdIndexedCount)) {
+        vdIndex.clear();
+        vdIndexed = vds;
+        vdIndexedCount = vds ? vds->getCount() : 0;
+        // A VD without an id ends the walk: those after it are never found.
+        for (uint16_t i = 0; vds && i < vds->getCount(); ++i) {
+            VdId* own = vds->get(i) ? dynamic_cast<VdId*>(vds->get(i)->getId()) : nullptr;
+            if (!own) break;
+            vdIndex.emplace(own->getTargetId(), vds->get(i));
         }
     }
+    auto it = vdIndex.find(targetId);
+    return it != vdIndex.end() ? it->second : nullptr;
+}
+
+int32_t SnapShotRaidManager::getVd(VdId* id, VirtualDisk** out) {
+    VirtualDisk* found = findVd(id->getTargetId());
     if (found) {
         VirtualDisk* result = found;
         int32_t status = getSource()->getVd(id, &result, 1);
@@ -266,6 +288,10 @@ int32_t SnapShotRaidManager::createRmCfgFromData(void* cfgData) {
     // arrays unlink themselves from those drives as they go.
     delete rmCfg;
     rmCfg = built;
+    // The configuration is the caller's now, not the controller's.
+    snapshotWhole = false;
+    vdIndexed = nullptr;
+    vdIndex.clear();
     return 0;
 }
 

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <vector>
+#include <unordered_map>
 
 #include "model/DriveMixMatrix.h"
+#include "model/PdIndex.h"
 #include "model/RaidManager.h"
 
 // Owns the adapter, the RmCfg and its three drive lists (the lists only: the drives
@@ -112,6 +114,7 @@ public:
     int32_t setLdVfMap(void* buffer, uint8_t s, uint16_t v) override { return getSource()->setLdVfMap(buffer, s, v); }
 
 private:
+    int32_t rebuild();
     void dropSnapshot();
     void appendPresentMembers(Array* array);
     template <typename T>
@@ -128,6 +131,8 @@ private:
     int32_t fitsAsSpare(PhysicalDevice* pd, Array* array, bool mustBeConfigurable, uint8_t* out);
     int32_t compareFreeExtents(Array* first, Array* second);
     int32_t checkGroupAgainstSpans(DiskGroup* group, SpanPdLists* spans);
+    // The snapshot's VD with the target id, as a walk of its VD list finds it.
+    VirtualDisk* findVd(uint16_t targetId);
 
     DriveMixMatrix mixMatrix;
     Adapter* adapter = nullptr;
@@ -143,4 +148,13 @@ private:
         bool ownsDrives;
     };
     std::vector<HeldList> heldLists;
+    // Set by a refresh that built adapter, drive lists and configuration: the controller's
+    // change count it found then.
+    bool snapshotWhole = false;
+    uint32_t snapshotChanges = 0;
+    // Look-ups over the snapshot, dropped with it.
+    PdIndex pdIndex;  // over allPds
+    std::unordered_map<uint16_t, VirtualDisk*> vdIndex;
+    const ArrayList<VirtualDisk*>* vdIndexed = nullptr;
+    uint16_t vdIndexedCount = 0;
 };

@@ -79,7 +79,8 @@ int SwCtPrCp::process(CpController* controller, CmdObject* cmd) {
     if (status != 0) return handleOuput(status, "Failed to get information from controller");
 
     Adapter* adapter = nullptr;
-    status = statusByteOf(raidcp::adapterOf(controller, &adapter));
+    // The model as the controller check refreshed it.
+    status = statusByteOf(raidcp::currentAdapterOf(controller, &adapter));
     if (status != 0 || adapter == nullptr) {
         if (status == 0) status = 0xFF;
         return handleOuput(status, "Failed to Communicate with the Controller");

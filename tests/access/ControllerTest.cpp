@@ -123,6 +123,27 @@ TEST(ControllerExecute, FirstAcceptingProviderAnswersAndTheIdIsAttachedFirst) {
     EXPECT_EQ(-1, raid.execute(packet));
 }
 
+TEST(ControllerExecute, OnlyCommandsThatMayChangeTheControllerAreCounted) {
+    QxCtrlId id(3);
+    QenSasHwrController raid(&id);
+    uint8_t buffer[4104] = {};
+    for (uint32_t read : {VX_DCMD_CTRL_GET_INFO, VX_DCMD_CTRL_OEM_INFO_GET, VX_DCMD_PD_GET_LIST, VX_DCMD_PD_GET_INFO,
+                          VX_DCMD_LD_GET_LIST, VX_DCMD_CFG_READ}) {
+        DcmdMfiDpParams dcmd(read, 0, 0, 0, buffer);
+        raid.execute(dcmd);
+    }
+    EXPECT_EQ(0u, raid.getChangeCount());
+    // Writes, commands without data and reads of unknown effect, answered or not.
+    for (uint32_t other : {VX_DCMD_LD_DELETE, VX_DCMD_CFG_ADD, VX_DCMD_CTRL_DIAG_START, VX_DCMD_CFG_FOREIGN_SCAN}) {
+        DcmdMfiDpParams dcmd(other, 0, 0, 0, buffer);
+        raid.execute(dcmd);
+    }
+    EXPECT_EQ(4u, raid.getChangeCount());
+    LibraryPacketParams packet;
+    raid.execute(packet);
+    EXPECT_EQ(5u, raid.getChangeCount());
+}
+
 TEST(ControllerExecute, TtyReadIsRefusedOnlyForIdType1) {
     RecordingProvider provider(DpParams::kDcmd, 0);
     uint8_t buffer[1024];

@@ -50,6 +50,17 @@ TEST(DcmdTables, EveryOpcodeOnceAndTheExpectedCounts) {
     EXPECT_EQ(10u, driver);
 }
 
+TEST(DcmdTables, EveryRowIsFoundUnderItsOwnTableOnly) {
+    for (uint32_t i = 0; i < dcmdVocabularyCount; ++i) {
+        const DcmdOpcodeRow& row = dcmdVocabulary[i];
+        EXPECT_EQ(&row, findDcmdOpcode(row.table, row.opcode)) << row.name;
+    }
+    EXPECT_NE(nullptr, findDcmdOpcode(DcmdTable::Dcmd, VX_DCMD_CTRL_GET_INFO));
+    EXPECT_EQ(nullptr, findDcmdOpcode(DcmdTable::Driver, VX_DCMD_CTRL_GET_INFO));
+    EXPECT_EQ(nullptr, findDcmdOpcode(DcmdTable::Dcmd, 0xFFFFFFFF));
+    EXPECT_EQ(nullptr, findDcmdOpcode(DcmdTable::Dcmd, 0));
+}
+
 struct DcmdCase {
     uint32_t opcode;
     uint32_t callerSize;

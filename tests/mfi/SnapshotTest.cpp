@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
@@ -161,6 +162,29 @@ TEST_P(Snapshot, ArrayListHoldsEveryRecordInRecordOrder) {
     }
     EXPECT_EQ((std::vector<uint64_t>{88000, 99840, 77000}), sizes);
     for (uint16_t i = 0; i < arrays->getCount(); ++i) delete arrays->get(i);
+}
+
+TEST_P(Snapshot, DrivesOfAnLdInSpanOrderAfterWhatTheListHeld) {
+    start(twoGroupHost(GetParam()));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(0, model()->refresh());
+        ArrayList<PhysicalDevice*> list(4);
+        list.add(source()->getPd(static_cast<uint16_t>(7)));
+        ASSERT_EQ(0, source()->getPdListInLd(&list, 1));
+        std::vector<uint16_t> ids;
+        for (uint16_t i = 0; i < list.getCount(); ++i) {
+            uint16_t id = 0;
+            list.get(i)->getDeviceId(&id);
+            ids.push_back(id);
+        }
+        EXPECT_EQ((std::vector<uint16_t>{7, 0, 1, 2, 3}), ids) << round;
+        ArrayList<PhysicalDevice*> first(4);
+        ASSERT_EQ(0, source()->getPdListInLd(&first, 0));
+        EXPECT_EQ((std::set<uint16_t>{0, 1}), idsOf(&first));
+        ArrayList<PhysicalDevice*> none(4);
+        ASSERT_EQ(0, source()->getPdListInLd(&none, 9));
+        EXPECT_EQ(0, none.getCount());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, Snapshot, testing::Values(288, 544));

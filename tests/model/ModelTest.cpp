@@ -3,7 +3,9 @@
 
 #include <vector>
 
+#include "access/DcmdMfiDpParams.h"
 #include "access/SolError.h"
+#include "firmware/DcmdOpcodes.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
 #include "model/DiskGroup.h"
@@ -94,6 +96,66 @@ TEST_F(ModelTest, RefreshListsUnconfiguredThenSystemThenArrayDrives) {
     ArrayList<PhysicalDevice*>* uncfg = nullptr;
     ASSERT_EQ(0, m->getUncfgPdList(&uncfg));
     EXPECT_EQ((std::vector<uint16_t>{9}), ids(uncfg));
+}
+
+// What lies between a refresh and the next one, and whether that one keeps the snapshot.
+struct BetweenRefreshes {
+    const char* name;
+    bool keepAsked;
+    uint32_t sent;  // a DCMD sent in between, 0 for none
+    bool kept;
+};
+
+TEST_F(ModelTest, ARefreshKeepsTheSnapshotOnlyWhenAskedAndTheControllerIsAsItWas) {
+    const BetweenRefreshes cases[] = {
+        {"asked, nothing sent", true, 0, true},
+        {"asked, a plain read", true, VX_DCMD_CTRL_GET_INFO, true},
+        {"asked, a write", true, VX_DCMD_LD_DELETE, false},
+        {"asked, a command without data", true, VX_DCMD_CTRL_PR_START, false},
+        {"not asked", false, 0, false},
+    };
+    HostDesc desc = fake::raid5Host(1500, 3000);
+    RaidManager* m = model(desc);
+    uint8_t buffer[2464] = {};
+    for (const BetweenRefreshes& c : cases) {
+        ASSERT_EQ(0, m->refresh()) << c.name;
+        RmCfg* before = nullptr;
+        ASSERT_EQ(0, m->getRmCfg(&before));
+        const int reads = calls.initialize;
+        m->keepSnapshotForNextRefresh(c.keepAsked);
+        if (c.sent != 0) {
+            DcmdMfiDpParams dcmd(c.sent, 0, 0, 0, buffer);
+            ctl.controller.execute(dcmd);
+        }
+        ASSERT_EQ(0, m->refresh()) << c.name;
+        EXPECT_EQ(c.kept ? reads : reads + 1, calls.initialize) << c.name;
+        RmCfg* after = nullptr;
+        ASSERT_EQ(0, m->getRmCfg(&after));
+        if (c.kept) {
+            EXPECT_EQ(before, after) << c.name;
+        }
+        // The request served one refresh.
+        ASSERT_EQ(0, m->refresh()) << c.name;
+        EXPECT_EQ(c.kept ? reads + 1 : reads + 2, calls.initialize) << c.name;
+    }
+}
+
+TEST_F(ModelTest, NothingIsKeptAfterAFailedOrWithdrawnRefresh) {
+    HostDesc desc = fake::raid5Host(1500, 3000);
+    RaidManager* m = model(desc);
+    desc.cfgStatus = 4;
+    EXPECT_EQ(4, m->refresh());
+    int reads = calls.initialize;
+    m->keepSnapshotForNextRefresh(true);
+    EXPECT_EQ(4, m->refresh());
+    EXPECT_EQ(reads + 1, calls.initialize);
+    desc.cfgStatus = 0;
+    ASSERT_EQ(0, m->refresh());
+    reads = calls.initialize;
+    m->keepSnapshotForNextRefresh(true);
+    m->keepSnapshotForNextRefresh(false);
+    ASSERT_EQ(0, m->refresh());
+    EXPECT_EQ(reads + 1, calls.initialize);
 }
 
 TEST_F(ModelTest, WithoutASnapshotTheDriveListsComeFromTheSource) {
