@@ -1,8 +1,8 @@
 // The controller model: a cached snapshot of adapter, drive lists and configuration.
 #pragma once
 
-#include <vector>
 #include <unordered_map>
+#include <vector>
 
 #include "model/DriveMixMatrix.h"
 #include "model/PdIndex.h"
