@@ -106,15 +106,15 @@ uint32_t getOemInfo(Context& c) {
 }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_CTRL_GET_INFO, getInfo},
-    {VX_DCMD_CTRL_PROPERTIES_GET, getProperties},
+    {VX_DCMD_CTRL_GET_INFO, getInfo, kReadsOnly},
+    {VX_DCMD_CTRL_PROPERTIES_GET, getProperties, kReadsOnly},
     {VX_DCMD_CTRL_PROPERTIES_SET, setProperties},
-    {VX_DCMD_CTRL_BIOS_DATA_GET, getBios},
+    {VX_DCMD_CTRL_BIOS_DATA_GET, getBios, kReadsOnly},
     {VX_DCMD_CTRL_BIOS_DATA_SET, setBios},
-    {VX_DCMD_CTRL_MFC_DEFAULTS_GET, getMfcDefaults},
+    {VX_DCMD_CTRL_MFC_DEFAULTS_GET, getMfcDefaults, kReadsOnly},
     {VX_DCMD_CTRL_MFC_DEFAULTS_SET, setMfcDefaults},
-    {VX_DCMD_CTRL_MFC_MFG_GET, getMfg},
-    {VX_DCMD_CTRL_OEM_INFO_GET, getOemInfo},
+    {VX_DCMD_CTRL_MFC_MFG_GET, getMfg, kReadsOnly},
+    {VX_DCMD_CTRL_OEM_INFO_GET, getOemInfo, kReadsOnly},
 };
 
 }  // namespace

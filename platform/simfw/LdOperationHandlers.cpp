@@ -374,7 +374,7 @@ const HandlerRow rows[] = {
     {VX_DCMD_LD_RECON_START, reconStart},
     {VX_DCMD_LD_BGOP_SUSPEND_RESUME, bgopSuspendResume},
     {VX_DCMD_LD_RECON_SUSPEND_RESUME, reconSuspendResume},
-    {VX_DCMD_LD_GET_PROGRESS, progress},
+    {VX_DCMD_LD_GET_PROGRESS, progress, kReadsOnly},
     {VX_DCMD_CFG_ARRAY_04060000, arraySizeSet},
 };
 

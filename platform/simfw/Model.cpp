@@ -6,28 +6,12 @@
 #include "platform/simfw/DriveIo.h"
 #include "platform/simfw/DriveOps.h"
 #include "platform/simfw/ForeignModel.h"
+#include "platform/simfw/Index.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace simfw {
-
-uint64_t num(const json& object, const char* member, uint64_t otherwise) {
-    uint64_t n;
-    if (!object.is_object() || !object.contains(member) || !simhost::readNumber(object[member], &n)) return otherwise;
-    return n;
-}
-
-std::string text(const json& object, const char* member) {
-    if (!object.is_object() || !object.contains(member) || !object[member].is_string()) return std::string();
-    return object[member].get<std::string>();
-}
-
-void putText(char* field, size_t size, const std::string& value, bool terminated) {
-    std::memset(field, 0, size);
-    size_t room = terminated ? size - 1 : size;
-    std::memcpy(field, value.data(), std::min(value.size(), room));
-}
 
 ArrayLayout layoutOf(const json& ctrl) {
     const json& profile = ctrl.contains("profile") ? ctrl["profile"] : json::object();
@@ -42,8 +26,7 @@ Json* findIn(Json& ctrl, const char* list, const char* member, uint64_t value) {
     if (!ctrl.contains(list) || !ctrl[list].is_array()) return nullptr;
     for (Json& item : ctrl[list]) {
         uint64_t n;
-        if (item.is_object() && item.contains(member) && simhost::readNumber(item[member], &n) && n == value)
-            return &item;
+        if (keyOf(item, member, &n) && n == value) return &item;
     }
     return nullptr;
 }
@@ -60,6 +43,7 @@ bool inExposedLd(const json& ctrl, uint32_t deviceId) {
     const json* a = arrayOfDrive(ctrl, deviceId);
     if (a == nullptr) return false;
     uint64_t ref = num(*a, "ref", 0xFFFF);
+    if (const CtrlIndex* x = indexOf(ctrl)) return x->exposedArrays.count(ref) != 0;
     for (const json& ld : listOf(ctrl, "logicalDrives"))
         if ((num(ld, "flashVd") & 0x04) != 0)
             for (const json& span : listOf(ld, "spans"))
@@ -133,16 +117,41 @@ uint8_t interfaceCode(const std::string& name) {
 
 }  // namespace
 
-json* findDrive(json& ctrl, uint32_t deviceId) { return findIn(ctrl, "drives", "deviceId", deviceId); }
-const json* findDrive(const json& ctrl, uint32_t deviceId) { return findIn(ctrl, "drives", "deviceId", deviceId); }
-json* findEnclosure(json& ctrl, uint32_t deviceId) { return findIn(ctrl, "enclosures", "deviceId", deviceId); }
-json* findArray(json& ctrl, uint32_t arrayRef) { return findIn(ctrl, "arrays", "ref", arrayRef); }
-const json* findArray(const json& ctrl, uint32_t arrayRef) { return findIn(ctrl, "arrays", "ref", arrayRef); }
-json* findLd(json& ctrl, uint32_t targetId) { return findIn(ctrl, "logicalDrives", "targetId", targetId); }
-json* findSpare(json& ctrl, uint32_t deviceId) { return findIn(ctrl, "spares", "deviceId", deviceId); }
-const json* findSpare(const json& ctrl, uint32_t deviceId) { return findIn(ctrl, "spares", "deviceId", deviceId); }
+json* findDrive(json& ctrl, uint32_t deviceId) {
+    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->drives, deviceId);
+    return findIn(ctrl, "drives", "deviceId", deviceId);
+}
+const json* findDrive(const json& ctrl, uint32_t deviceId) {
+    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->drives, deviceId);
+    return findIn(ctrl, "drives", "deviceId", deviceId);
+}
+json* findEnclosure(json& ctrl, uint32_t deviceId) {
+    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->enclosures, deviceId);
+    return findIn(ctrl, "enclosures", "deviceId", deviceId);
+}
+json* findArray(json& ctrl, uint32_t arrayRef) {
+    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->arrays, arrayRef);
+    return findIn(ctrl, "arrays", "ref", arrayRef);
+}
+const json* findArray(const json& ctrl, uint32_t arrayRef) {
+    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->arrays, arrayRef);
+    return findIn(ctrl, "arrays", "ref", arrayRef);
+}
+json* findLd(json& ctrl, uint32_t targetId) {
+    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->lds, targetId);
+    return findIn(ctrl, "logicalDrives", "targetId", targetId);
+}
+json* findSpare(json& ctrl, uint32_t deviceId) {
+    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->spares, deviceId);
+    return findIn(ctrl, "spares", "deviceId", deviceId);
+}
+const json* findSpare(const json& ctrl, uint32_t deviceId) {
+    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->spares, deviceId);
+    return findIn(ctrl, "spares", "deviceId", deviceId);
+}
 
 const json* arrayOfDrive(const json& ctrl, uint32_t deviceId) {
+    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->memberArrays, deviceId);
     for (const json& a : listOf(ctrl, "arrays"))
         for (const json& e : listOf(a, "drives"))
             if (!isMissingEntry(e) && num(e, "deviceId", 0xFFFF) == deviceId) return &a;
@@ -151,7 +160,8 @@ const json* arrayOfDrive(const json& ctrl, uint32_t deviceId) {
 
 uint16_t driveFwState(const json& drive) {
     uint16_t code = kPdUnconfiguredGood;
-    driveStateCode(text(drive, "state"), &code);
+    const json& state = memberOf(drive, "state");
+    if (state.is_string()) driveStateCode(state.get_ref<const std::string&>(), &code);
     return code;
 }
 
@@ -493,16 +503,6 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
         std::memcpy(r.data() + configSpareOffset(layout, h.arrayCount, h.logDrvCount, m), &out, sizeof(out));
     }
     return r;
-}
-
-const json& profileOf(const json& ctrl) {
-    static const json empty = json::object();
-    return ctrl.contains("profile") && ctrl["profile"].is_object() ? ctrl["profile"] : empty;
-}
-
-const json& memberOf(const json& object, const char* name) {
-    static const json empty = json::object();
-    return object.is_object() && object.contains(name) ? object[name] : empty;
 }
 
 void loadRecord(const json& ctrl, const char* member, void* out, size_t size) {

@@ -300,7 +300,7 @@ SimHost::~SimHost() { close(); }
 
 namespace {
 
-const SimHost* openHost = nullptr;
+SimHost* openHost = nullptr;
 
 uint64_t realMilliseconds() {
     struct timespec ts;
@@ -319,15 +319,32 @@ uint64_t member(const json& object, const char* name, uint64_t otherwise) {
 uint64_t sessionNow() { return openHost != nullptr ? openHost->now() : realMilliseconds() / 1000; }
 
 bool SimHost::open(const std::string& path) {
+    loaded = true;
     if (!file.open(path)) return false;
-    startClock();
+    openedAtMs = realMilliseconds();
+    loaded = false;
     openHost = this;
+    if (!file.isPending()) load();
     return true;
+}
+
+void SimHost::load() {
+    if (loaded) return;
+    loaded = true;
+    startClock();
 }
 
 void SimHost::close() {
     if (openHost == this) openHost = nullptr;
+    loaded = true;
     file.close();
+}
+
+bool SimHost::mayActAtStart(std::vector<simcore::MemberName> more) const {
+    if (loaded) return true;
+    more.push_back({"faults", true});
+    more.push_back({"simClock", false});
+    return simcore::mayHoldAny(file.pendingText(), more);
 }
 
 // "simClock": {"scale": n} runs n simulated seconds per real second from the time it kept
@@ -335,7 +352,7 @@ void SimHost::close() {
 // found an operation running. Without it the host clock is the real one, read once per run.
 void SimHost::startClock() {
     stepPending = false;
-    const uint64_t real = realMilliseconds();
+    const uint64_t real = openedAtMs;
     json& doc = file.state();
     if (!doc.is_object() || !doc.contains("simClock") || !doc["simClock"].is_object()) {
         clockNow = real / 1000;
@@ -343,21 +360,26 @@ void SimHost::startClock() {
     }
     json& c = doc["simClock"];
     uint64_t nowMs = member(c, "nowMs", real);
+    // Written back only when the run moves it.
+    auto keep = [&](const char* name, uint64_t value) {
+        if (c.contains(name) && c[name].is_number_unsigned() && c[name].get<uint64_t>() == value) return;
+        c[name] = value;
+        file.markChanged();
+    };
     if (!c.contains("step")) {
         const uint64_t since = member(c, "realMs", real);
         const uint64_t scale = member(c, "scale", 1);
         if (real > since) nowMs += (real - since) * scale;
-        c["realMs"] = real;
+        keep("realMs", real);
     }
-    c["nowMs"] = nowMs;
-    file.markChanged();
+    keep("nowMs", nowMs);
     clockNow = nowMs / 1000;
 }
 
 bool SimHost::takeClockStep() {
     if (!stepPending) return false;
     stepPending = false;
-    json& doc = file.state();
+    json& doc = state();
     if (!doc.is_object() || !doc.contains("simClock") || !doc["simClock"].is_object()) return false;
     json& c = doc["simClock"];
     if (!c.contains("step")) return false;
@@ -369,7 +391,7 @@ bool SimHost::takeClockStep() {
 }
 
 json* SimHost::findController(uint32_t libCtrlId) {
-    json& doc = file.state();
+    json& doc = state();
     if (!doc.contains("controllers")) return nullptr;
     for (json& c : doc["controllers"])
         if (c["id"].get<uint64_t>() == libCtrlId) return &c;
@@ -395,7 +417,7 @@ Fault SimHost::takeFault(uint8_t type, uint8_t cmd, uint32_t ctrlId, bool hasOpc
     Fault result;
     bool consumed = false;
     json* rule = simcore::takeRule(
-        file.state(),
+        state(),
         [&](const json& r) {
             uint64_t n;
             if (r.contains("type") && (!readNumber(r["type"], &n) || n != type)) return false;
@@ -439,5 +461,7 @@ Fault SimHost::takeFault(uint8_t type, uint8_t cmd, uint32_t ctrlId, bool hasOpc
 }
 
 void trace(const std::string& line) { simcore::trace("QUARRIX_SIM_TRACE", line); }
+
+bool tracing() { return simcore::tracing("QUARRIX_SIM_TRACE"); }
 
 }  // namespace simhost

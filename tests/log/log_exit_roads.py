@@ -13,11 +13,12 @@ import simhost
 BIN = os.path.abspath(os.environ.get("RAV_BIN", simhost.BIN))
 STAMP = re.compile(rb"^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d\.\d{3} \d{4} : ", re.M)
 BLOCK = 32768  # bytes of one buffered block; the file gets an empty line after each
+POINTER = re.compile(rb"(?<=Ptr_=)[0-9a-f]+")  # heap addresses differ from process to process
 
 
 def masked(text):
-    """The log's bytes with every time stamp replaced by the same text."""
-    return STAMP.sub(b"T : ", text)
+    """The log's bytes with every time stamp and heap address replaced by the same text."""
+    return POINTER.sub(b"p", STAMP.sub(b"T : ", text))
 
 
 def read(path):
