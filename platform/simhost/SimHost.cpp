@@ -4,9 +4,6 @@
 #include "firmware/PdInfo.h"
 #include "firmware/QxLibCmd.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -58,24 +55,6 @@ const char* driveStateName(uint16_t code) {
     for (const DriveStateName& s : driveStateNames)
         if (s.code == code) return s.name;
     return "unconfiguredGood";
-}
-
-std::string defaultStatePath() {
-    const char* explicitPath = std::getenv("QUARRIX_SIM_STATE");
-    if (explicitPath != nullptr && *explicitPath != '\0') return explicitPath;
-    std::string base;
-    const char* xdg = std::getenv("XDG_STATE_HOME");
-    if (xdg != nullptr && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || *home == '\0') {
-            struct passwd* pw = getpwuid(getuid());
-            home = pw != nullptr ? pw->pw_dir : "/tmp";
-        }
-        base = std::string(home) + "/.local/state";
-    }
-    return base + "/ravcli/simhost.json";
 }
 
 namespace {
