@@ -93,7 +93,7 @@ uint32_t controllerCommand(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
         case QX_GET_PCI_INFO: {
             QxPciInfo info;
             std::memset(&info, 0, sizeof(info));
-            const json& pci = c->contains("pci") ? (*c)["pci"] : json::object();
+            const json& pci = simfw::memberOf(*c, "pci");
             info.bus = static_cast<uint32_t>(simfw::num(pci, "bus"));
             info.device = static_cast<uint8_t>(simfw::num(pci, "device"));
             info.function = static_cast<uint8_t>(simfw::num(pci, "function"));
@@ -104,7 +104,7 @@ uint32_t controllerCommand(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
         case QX_GET_DRIVER_VER: {
             QxDriverInfo info;
             std::memset(&info, 0, sizeof(info));
-            const json& driver = c->contains("driver") ? (*c)["driver"] : json::object();
+            const json& driver = simfw::memberOf(*c, "driver");
             simfw::putText(info.name, sizeof(info.name), simfw::text(driver, "name"));
             simfw::putText(info.version, sizeof(info.version), simfw::text(driver, "version"));
             writeReply(blockOf(p), p->dataSize, &info, sizeof(info), fault);

@@ -68,6 +68,13 @@ bool readNumber(const json& v, uint64_t* out) {
     return false;
 }
 
+const json& memberOf(const json& object, const char* name) {
+    static const json empty = json::object();
+    if (!object.is_object()) return empty;
+    const auto it = object.find(name);
+    return it != object.end() ? *it : empty;
+}
+
 std::string toHex(const void* record, size_t size) {
     static const char digits[] = "0123456789abcdef";
     std::string hex;

@@ -28,6 +28,8 @@ const unsigned kLockWaitNoticeSeconds = 10;
 bool isUnsigned(const json& v);
 // A number, or a text such as "0x010E8481"; false for anything else.
 bool readNumber(const json& v, uint64_t* out);
+// A member of an object, without a copy; an empty object when absent.
+const json& memberOf(const json& object, const char* name);
 
 // A fixed-size record as hexadecimal text, and back; fromHex is false unless the text has
 // exactly 2 x size hexadecimal digits.

@@ -89,10 +89,10 @@ uint16_t packedDate(const json& date) {
 uint32_t getMfg(Context& c) {
     VX_MFC_MFG mfg;
     std::memset(&mfg, 0, sizeof(mfg));
-    const json& profile = c.ctrl.contains("profile") ? c.ctrl["profile"] : json::object();
-    const json& m = profile.contains("manufacturing") ? profile["manufacturing"] : json::object();
-    mfg.mfgDate = packedDate(m.contains("date") ? m["date"] : json::object());
-    mfg.reworkDate = packedDate(m.contains("reworkDate") ? m["reworkDate"] : json::object());
+    const json& profile = memberOf(c.ctrl, "profile");
+    const json& m = memberOf(profile, "manufacturing");
+    mfg.mfgDate = packedDate(memberOf(m, "date"));
+    mfg.reworkDate = packedDate(memberOf(m, "reworkDate"));
     putText(mfg.serialNumber, sizeof(mfg.serialNumber), text(m, "serialNumber"), false);
     putText(mfg.revision, sizeof(mfg.revision), text(m, "revision"), false);
     return c.reply(&mfg, sizeof(mfg));

@@ -33,11 +33,4 @@ const json& profileOf(const json& ctrl) {
     return profile.is_object() ? profile : empty;
 }
 
-const json& memberOf(const json& object, const char* name) {
-    static const json empty = json::object();
-    if (!object.is_object()) return empty;
-    const auto it = object.find(name);
-    return it != object.end() ? *it : empty;
-}
-
 }  // namespace simfw

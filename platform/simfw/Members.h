@@ -17,7 +17,7 @@ uint64_t num(const json& object, const char* member, uint64_t otherwise = 0);
 std::string text(const json& object, const char* member);
 // The controller's "profile" object, and a member of an object; an empty object when absent.
 const json& profileOf(const json& ctrl);
-const json& memberOf(const json& object, const char* name);
+using simcore::memberOf;
 // Copies a text into a fixed field, NUL-padded; `terminated` keeps the last byte 0.
 void putText(char* field, size_t size, const std::string& value, bool terminated = true);
 

@@ -14,7 +14,7 @@
 namespace simfw {
 
 ArrayLayout layoutOf(const json& ctrl) {
-    const json& profile = ctrl.contains("profile") ? ctrl["profile"] : json::object();
+    const json& profile = memberOf(ctrl, "profile");
     return num(profile, "arrayLayout", 288) == 544 ? ArrayLayout::Extended : ArrayLayout::Standard;
 }
 
@@ -90,7 +90,7 @@ uint64_t dataDrives(uint8_t prl, uint32_t drives) {
 }
 
 uint8_t primaryLevel(const json& ld) {
-    const json& raid = ld.contains("raid") ? ld["raid"] : json::object();
+    const json& raid = memberOf(ld, "raid");
     return static_cast<uint8_t>(num(raid, "primary"));
 }
 
@@ -215,12 +215,12 @@ uint64_t ldSize(const json& ctrl, const json& ld) {
 VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     VX_CTRL_INFO info;
     std::memset(&info, 0, sizeof(info));
-    const json& pci = ctrl.contains("pci") ? ctrl["pci"] : json::object();
+    const json& pci = memberOf(ctrl, "pci");
     info.pciVendorId = static_cast<uint16_t>(num(pci, "vendorId"));
     info.pciDeviceId = static_cast<uint16_t>(num(pci, "deviceId"));
     info.pciSubVendorId = static_cast<uint16_t>(num(pci, "subVendorId"));
     info.pciSubDeviceId = static_cast<uint16_t>(num(pci, "subDeviceId"));
-    const json& p = ctrl.contains("profile") ? ctrl["profile"] : json::object();
+    const json& p = memberOf(ctrl, "profile");
     putText(info.productName, sizeof(info.productName), text(p, "productName"));
     putText(info.serialNo, sizeof(info.serialNo), text(p, "serialNumber"));
     putText(info.packageVersion, sizeof(info.packageVersion), text(p, "firmwarePackage"));
@@ -229,7 +229,7 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     // The compatibility versions the firmware asks of the application and of itself (0: none).
     info.appUpdateNeeded = static_cast<uint16_t>(num(p, "forwardCompatibility"));
     info.fwUpdateNeeded = static_cast<uint16_t>(num(p, "backwardCompatibility"));
-    const json& limits = p.contains("limits") ? p["limits"] : json::object();
+    const json& limits = memberOf(p, "limits");
     info.maxArmsPerVd = static_cast<uint8_t>(num(limits, "maxArmsPerVd", 32));
     info.maxSpansPerVd = static_cast<uint8_t>(num(limits, "maxSpansPerVd", 8));
     info.maxArrays = static_cast<uint8_t>(num(limits, "maxArrays", 128));
@@ -381,7 +381,7 @@ void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
     p.currentPowerSavings = p.powerPolicy;
     p.cacheBypass = static_cast<uint8_t>(num(ld, "cacheBypass"));
     VX_LD_PARAMETERS& q = cfg->params;
-    const json& raid = ld.contains("raid") ? ld["raid"] : json::object();
+    const json& raid = memberOf(ld, "raid");
     q.prl = static_cast<uint8_t>(num(raid, "primary"));
     q.rlq = static_cast<uint8_t>(num(raid, "qualifier"));
     q.srl = static_cast<uint8_t>(num(raid, "secondary"));
@@ -391,7 +391,7 @@ void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
     q.isConsistent = static_cast<uint8_t>(num(ld, "consistent", 1));
     q.accessState = static_cast<uint8_t>(num(ld, "currentAccess", p.accessPolicy));
     q.accessPolicyStatus = static_cast<uint8_t>(num(ld, "accessPolicyStatus"));
-    const json& bbm = ld.contains("bbm") ? ld["bbm"] : json::object();
+    const json& bbm = memberOf(ld, "bbm");
     q.badBlockStatus = num(bbm, "corrected") + num(bbm, "uncorrected") != 0 ? 1 : 0;
     q.encryptionType = static_cast<uint8_t>(num(ld, "encryption"));
     q.sscdType = static_cast<uint8_t>(num(ld, "sscdType"));
@@ -422,7 +422,7 @@ void buildLdInfo(const json& ctrl, const json& ld, VX_LD_INFO* info) {
     info->params = cfg.params;
     std::memcpy(info->span, cfg.span, sizeof(info->span));
     info->size = ldSize(ctrl, ld);
-    const json& progress = ld.contains("progress") ? ld["progress"] : json::object();
+    const json& progress = memberOf(ld, "progress");
     info->progress.activeOps = static_cast<uint32_t>(num(progress, "activeOps"));
     info->progress.pausedOps = static_cast<uint32_t>(num(progress, "pausedOps"));
     info->progress.cc.progress = static_cast<uint16_t>(num(progress, "cc"));
@@ -506,7 +506,7 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
 }
 
 void loadRecord(const json& ctrl, const char* member, void* out, size_t size) {
-    const json& p = ctrl.contains("profile") ? ctrl["profile"] : json::object();
+    const json& p = memberOf(ctrl, "profile");
     if (!simhost::fromHex(text(p, member), out, size)) std::memset(out, 0, size);
 }
 

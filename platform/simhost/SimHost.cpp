@@ -60,12 +60,13 @@ const char* driveStateName(uint16_t code) {
 namespace {
 
 // A number member no wider than `max`; absent members pass.
-std::string checkRange(const json& object, const char* member, uint64_t max, const std::string& where) {
-    if (!object.is_object() || !object.contains(member)) return std::string();
+std::string checkRange(const json& object, const char* member, uint64_t max, const std::string& where,
+                       const char* what = "") {
+    if (!object.is_object()) return std::string();
+    const auto it = object.find(member);
     uint64_t n;
-    if (!readNumber(object[member], &n) || n > max)
-        return where + ": \"" + member + "\" is not a number from 0 to " + std::to_string(max);
-    return std::string();
+    if (it == object.end() || (readNumber(*it, &n) && n <= max)) return std::string();
+    return where + what + ": \"" + member + "\" is not a number from 0 to " + std::to_string(max);
 }
 
 const json& listIn(const json& object, const char* member) {
@@ -79,10 +80,10 @@ std::string validateConfiguration(const json& c, const std::string& where) {
     std::set<uint64_t> drives, members, arrays, targets, spares;
     for (const json& d : listIn(c, "drives")) {
         if (!d.is_object() || !d.contains("deviceId")) return where + ": a drive without a \"deviceId\"";
-        std::string fault = checkRange(d, "deviceId", 0xFFFE, where + " drive");
+        std::string fault = checkRange(d, "deviceId", 0xFFFE, where, " drive");
         for (const char* member : {"seqNum", "enclosure"})
-            if (fault.empty()) fault = checkRange(d, member, 0xFFFF, where + " drive");
-        if (fault.empty()) fault = checkRange(d, "slot", 0xFF, where + " drive");
+            if (fault.empty()) fault = checkRange(d, member, 0xFFFF, where, " drive");
+        if (fault.empty()) fault = checkRange(d, "slot", 0xFF, where, " drive");
         if (!fault.empty()) return fault;
         uint64_t id = 0;
         readNumber(d["deviceId"], &id);
@@ -94,7 +95,7 @@ std::string validateConfiguration(const json& c, const std::string& where) {
     for (const json& a : listIn(c, "arrays")) {
         if (!a.is_object() || !a.contains("ref") || !a.contains("drives") || !a["drives"].is_array())
             return where + ": an array without \"ref\" and \"drives\"";
-        std::string fault = checkRange(a, "ref", 0xFFFF, where + " array");
+        std::string fault = checkRange(a, "ref", 0xFFFF, where, " array");
         if (!fault.empty()) return fault;
         uint64_t ref = 0;
         readNumber(a["ref"], &ref);
@@ -112,8 +113,8 @@ std::string validateConfiguration(const json& c, const std::string& where) {
     for (const json& ld : listIn(c, "logicalDrives")) {
         if (!ld.is_object() || !ld.contains("targetId") || !ld.contains("spans") || !ld["spans"].is_array())
             return where + ": a logical drive without \"targetId\" and \"spans\"";
-        std::string fault = checkRange(ld, "targetId", 0xFF, where + " logical drive");
-        if (fault.empty()) fault = checkRange(ld, "seqNum", 0xFFFF, where + " logical drive");
+        std::string fault = checkRange(ld, "targetId", 0xFF, where, " logical drive");
+        if (fault.empty()) fault = checkRange(ld, "seqNum", 0xFFFF, where, " logical drive");
         if (!fault.empty()) return fault;
         uint64_t target = 0;
         readNumber(ld["targetId"], &target);
