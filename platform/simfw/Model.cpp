@@ -115,39 +115,37 @@ uint8_t interfaceCode(const std::string& name) {
     return 0;
 }
 
+// A look-up by key: from the controller's index while its reads are indexed, else by the walk.
+template <class Json>
+Json* lookUp(Json& ctrl, std::unordered_map<uint64_t, json*> CtrlIndex::*index, const char* list, const char* member,
+             uint64_t key) {
+    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->*index, key);
+    return findIn(ctrl, list, member, key);
+}
+
 }  // namespace
 
 json* findDrive(json& ctrl, uint32_t deviceId) {
-    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->drives, deviceId);
-    return findIn(ctrl, "drives", "deviceId", deviceId);
+    return lookUp(ctrl, &CtrlIndex::drives, "drives", "deviceId", deviceId);
 }
 const json* findDrive(const json& ctrl, uint32_t deviceId) {
-    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->drives, deviceId);
-    return findIn(ctrl, "drives", "deviceId", deviceId);
+    return lookUp(ctrl, &CtrlIndex::drives, "drives", "deviceId", deviceId);
 }
 json* findEnclosure(json& ctrl, uint32_t deviceId) {
-    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->enclosures, deviceId);
-    return findIn(ctrl, "enclosures", "deviceId", deviceId);
+    return lookUp(ctrl, &CtrlIndex::enclosures, "enclosures", "deviceId", deviceId);
 }
-json* findArray(json& ctrl, uint32_t arrayRef) {
-    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->arrays, arrayRef);
-    return findIn(ctrl, "arrays", "ref", arrayRef);
-}
+json* findArray(json& ctrl, uint32_t arrayRef) { return lookUp(ctrl, &CtrlIndex::arrays, "arrays", "ref", arrayRef); }
 const json* findArray(const json& ctrl, uint32_t arrayRef) {
-    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->arrays, arrayRef);
-    return findIn(ctrl, "arrays", "ref", arrayRef);
+    return lookUp(ctrl, &CtrlIndex::arrays, "arrays", "ref", arrayRef);
 }
 json* findLd(json& ctrl, uint32_t targetId) {
-    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->lds, targetId);
-    return findIn(ctrl, "logicalDrives", "targetId", targetId);
+    return lookUp(ctrl, &CtrlIndex::lds, "logicalDrives", "targetId", targetId);
 }
 json* findSpare(json& ctrl, uint32_t deviceId) {
-    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->spares, deviceId);
-    return findIn(ctrl, "spares", "deviceId", deviceId);
+    return lookUp(ctrl, &CtrlIndex::spares, "spares", "deviceId", deviceId);
 }
 const json* findSpare(const json& ctrl, uint32_t deviceId) {
-    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->spares, deviceId);
-    return findIn(ctrl, "spares", "deviceId", deviceId);
+    return lookUp(ctrl, &CtrlIndex::spares, "spares", "deviceId", deviceId);
 }
 
 const json* arrayOfDrive(const json& ctrl, uint32_t deviceId) {
