@@ -12,7 +12,11 @@ lines not counted).
 "--startup" measures "ravcli version" the same way on a host without controllers and on the 4x240
 state file (bench/startup.sh).
 
-Usage: bench/call_show.py [path/to/ravcli] [--runs N] [--hosts 4x240,...] [--startup]
+"--share" counts instead, under callgrind, the instructions of one "/call show all J" run per host
+and level, and of them those spent in the stand-in libraries (inclusive costs of their entry
+points): the stand-in's share against the program's own, independent of the machine's load.
+
+Usage: bench/call_show.py [path/to/ravcli] [--runs N] [--hosts 4x240,...] [--startup | --share]
 (default: the release build, built when missing)
 """
 
@@ -21,6 +25,7 @@ import collections
 import glob
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -259,6 +264,58 @@ def measure_startup(bench):
             "" if codes == {0} else ", exit status %s" % sorted(codes)))
 
 
+STAND_INS = ("libquarrix.so", "libqxesxsim.so")
+
+
+def entry_points(folder):
+    """The functions the stand-in libraries export."""
+    names = set()
+    for lib in STAND_INS:
+        listed = subprocess.run(["nm", "-D", "--defined-only", os.path.join(folder, lib)], capture_output=True,
+                                text=True).stdout
+        names.update(line.split()[2] for line in listed.splitlines() if len(line.split()) == 3 and
+                     line.split()[1] == "T")
+    return names
+
+
+def counted(bench, args, entries):
+    """Instructions of one run under callgrind: (the whole run's, those inside the stand-ins' entry points)."""
+    out = os.path.join(bench.work, "callgrind.out")
+    bench._reset()
+    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, bench.ravcli] + args,
+                   cwd=bench.work, env=bench.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    report = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", out], capture_output=True,
+                            text=True).stdout
+    os.remove(out)
+    total, inside = 0, 0
+    line_re = re.compile(r"^\s*([\d,]+) .*?:([A-Za-z_][A-Za-z_0-9]*) \[(.*)\]$")
+    for line in report.splitlines():
+        if line.strip().endswith("PROGRAM TOTALS"):
+            total = int(line.split()[0].replace(",", ""))
+            continue
+        m = line_re.match(line)
+        if m and m.group(2) in entries and os.path.basename(m.group(3)) in STAND_INS:
+            inside += int(m.group(1).replace(",", ""))
+    return total, inside
+
+
+def measure_share(bench, sizes):
+    if shutil.which("valgrind") is None or shutil.which("callgrind_annotate") is None:
+        print("--share needs valgrind (callgrind)")
+        return
+    entries = entry_points(os.path.dirname(bench.ravcli))
+    name, args = COMMANDS[-1]
+    print("Instructions of one %s run (callgrind): the stand-in's, the program's own, their ratio" % name)
+    for size in sizes:
+        bench.use(build_host(*size))
+        for level, extra in LEVELS:
+            total, inside = counted(bench, args + extra, entries)
+            own = total - inside
+            print("%-6s %-8s stand-in %8.1f M, program %8.1f M, stand-in / program %.2f" % (
+                size_name(size), level, inside / 1e6, own / 1e6, inside / own if own else 0))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("ravcli", nargs="?", default=os.path.join(ROOT, "build", "release", "bin", "ravcli"))
@@ -266,6 +323,7 @@ def main():
     parser.add_argument("--hosts", default=",".join(size_name(s) for s in SIZES),
                         help="comma-separated hosts, e.g. 4x24,4x240")
     parser.add_argument("--startup", action="store_true", help="measure 'ravcli version' only")
+    parser.add_argument("--share", action="store_true", help="count the stand-in's instructions (callgrind)")
     opts = parser.parse_args()
     if not os.path.exists(opts.ravcli):
         subprocess.run(["bash", "-c", '. ./scripts_common.sh && RAV_ROOT=$PWD rav_build "$PWD/build/release" '
@@ -279,6 +337,9 @@ def main():
     try:
         if opts.startup:
             measure_startup(bench)
+            return
+        if opts.share:
+            measure_share(bench, sizes)
             return
         rows = measure_reports(bench, sizes, problems)
     finally:

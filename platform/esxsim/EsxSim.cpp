@@ -66,7 +66,9 @@ QX_EXPORT const QxHostPort* qxesxsim_host_port_v1() { return &kPort; }
 
 QX_EXPORT int vmk_NameInitialize(vmk_Name* name, const char* text) {
     if (name == nullptr || text == nullptr) return -1;
-    std::snprintf(name->string, sizeof(name->string), "%s", text);
+    const size_t n = strnlen(text, sizeof(name->string) - 1);
+    std::memcpy(name->string, text, n);
+    name->string[n] = '\0';
     return 0;
 }
 

@@ -24,11 +24,14 @@ inline void put32(uint8_t* p, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+using simcore::memberOf;
+
 // A number member of a state object, or the fallback.
 inline uint64_t number(const nlohmann::json& object, const char* member, uint64_t fallback) {
+    if (!object.is_object()) return fallback;
+    const auto it = object.find(member);
     uint64_t n;
-    if (object.is_object() && object.contains(member) && simcore::readNumber(object[member], &n)) return n;
-    return fallback;
+    return it != object.end() && simcore::readNumber(*it, &n) ? n : fallback;
 }
 
 }  // namespace iocsim

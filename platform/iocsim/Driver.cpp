@@ -221,6 +221,8 @@ void Driver::saveIfChanged() {
 
 void Driver::traceLine(const std::string& line) { simcore::trace("QXDRV_SIM_TRACE", line); }
 
+bool Driver::tracing() const { return simcore::tracing("QXDRV_SIM_TRACE"); }
+
 json* Driver::adapterByIoc(uint32_t ioc) {
     for (json& a : file.state()["adapters"])
         if (number(a, "ioc", 0xFFFF) == ioc) return &a;
@@ -251,7 +253,7 @@ int Driver::fault(const char* road, const char* request) {
 bool Driver::exists(const std::string& path) {
     std::lock_guard<std::recursive_mutex> hold(mutex);
     if (!ready()) return false;
-    const json& d = file.state().contains("driver") ? file.state()["driver"] : json::object();
+    const json& d = memberOf(file.state(), "driver");
     bool found =
         path == kEsxMarker || path == kProcFolder || (path == kControlDevice && flag(d, "controlDevice", true));
     if (path.rfind(std::string(kProcFolder) + "/", 0) == 0) {
@@ -292,7 +294,7 @@ int Driver::readFile(const std::string& path, char* buffer, uint32_t size) {
     std::string host = path.substr(sizeof(kProcFolder));
     for (const json& a : file.state()["adapters"]) {
         if (std::to_string(number(a, "hostNumber", 0)) != host) continue;
-        const json& d = file.state().contains("driver") ? file.state()["driver"] : json::object();
+        const json& d = memberOf(file.state(), "driver");
         const char* family = number(a, "type", 7) == kIr3AdapterType ? ": QENSAS3 " : ": QenSAS3 ";
         std::string body = "ioc" + std::to_string(number(a, "ioc", 0)) + family + text(d, "name", "qensas3") + " " +
                            text(d, "version", "") + "\n";
@@ -447,8 +449,8 @@ int Driver::driverRequest(json& adapter, const char* request, uint8_t* record, u
     if (get32(record, 8) != need + 12 || size < need + 12) return EINVAL;
     uint8_t* payload = record + 12;
     if (r == "info") {
-        const json& pci = adapter.contains("pci") ? adapter["pci"] : json::object();
-        const json& d = file.state().contains("driver") ? file.state()["driver"] : json::object();
+        const json& pci = memberOf(adapter, "pci");
+        const json& d = memberOf(file.state(), "driver");
         std::memset(payload, 0, 80);
         put32(record, 0, static_cast<uint32_t>(number(adapter, "ioc", 0)));
         put32(payload, 0, static_cast<uint32_t>(number(adapter, "type", 7)));
@@ -468,7 +470,7 @@ int Driver::driverRequest(json& adapter, const char* request, uint8_t* record, u
         return 0;
     }
     if (r == "pci") {
-        std::vector<uint8_t> space = configSpace(adapter.contains("pci") ? adapter["pci"] : json::object());
+        std::vector<uint8_t> space = configSpace(memberOf(adapter, "pci"));
         if (need == kIr3ConfigSpacePayload) {
             std::memcpy(payload, space.data(), space.size());
             return 0;
@@ -520,7 +522,6 @@ int Driver::ioctl(int fd, uint32_t request, void* arg) {
     std::lock_guard<std::recursive_mutex> hold(mutex);
     char head[96];
     const char* name = nameOf(kControlCodes, sizeof(kControlCodes) / sizeof(kControlCodes[0]), request);
-    std::snprintf(head, sizeof(head), "ioctl 0x%08x %s", request, name != nullptr ? name : "unknown");
     int err = 0;
     uint8_t* record = static_cast<uint8_t*>(arg);
     json* adapter = nullptr;
@@ -535,15 +536,18 @@ int Driver::ioctl(int fd, uint32_t request, void* arg) {
         err = carry(*adapter, name, record, true);
         if (std::string(name) == "report") drainSignal(fd);
     }
-    std::string line = head;
-    if (record != nullptr && err != EBADF && err != EINVAL) {
-        line += " ioc=" + std::to_string(get32(record, 0));
-        if (name != nullptr && std::string(name) == "mpi") {
-            line += mpiTraceFields(record + 52, 4 * get32(record, 48));
+    if (tracing()) {
+        std::snprintf(head, sizeof(head), "ioctl 0x%08x %s", request, name != nullptr ? name : "unknown");
+        std::string line = head;
+        if (record != nullptr && err != EBADF && err != EINVAL) {
+            line += " ioc=" + std::to_string(get32(record, 0));
+            if (name != nullptr && std::string(name) == "mpi") {
+                line += mpiTraceFields(record + 52, 4 * get32(record, 48));
+            }
         }
+        line += err == 0 ? " ok" : " errno=" + std::to_string(err);
+        traceLine(line);
     }
-    line += err == 0 ? " ok" : " errno=" + std::to_string(err);
-    traceLine(line);
     saveIfChanged();
     if (err != 0) {
         errno = err;
@@ -555,16 +559,16 @@ int Driver::ioctl(int fd, uint32_t request, void* arg) {
 int Driver::mgmtInit(const void* signature, uint32_t* handle) {
     std::lock_guard<std::recursive_mutex> hold(mutex);
     if (!ready() || signature == nullptr || handle == nullptr) return -1;
-    const json& d = file.state().contains("driver") ? file.state()["driver"] : json::object();
+    const json& d = memberOf(file.state(), "driver");
     if (!flag(d, "managementRoad", true)) return -1;
     // Signature: u32 version, 32-byte interface name, 32-byte vendor, u32 callback count, u32 table.
     const uint8_t* s = static_cast<const uint8_t*>(signature);
     uint32_t version = get32(s, 0);
     uint32_t minor = (version >> 16) & 0xFF;
-    char expected[40];
-    std::snprintf(expected, sizeof(expected), "%s%u", kInterfaceName, minor);
     json* adapter = adapterByIndex(minor);
     if (adapter == nullptr) return -1;
+    char expected[40];
+    std::snprintf(expected, sizeof(expected), "%s%u", kInterfaceName, minor);
     // Each personality answers only its own library's signature.
     uint32_t base = number(*adapter, "type", 7) == kIr3AdapterType ? kIr3SignatureBase : kSignatureBase;
     if ((version & 0xFF00FFFF) != base || std::strncmp(reinterpret_cast<const char*>(s + 4), expected, 32) ||
@@ -607,15 +611,17 @@ int Driver::mgmtInvoke(uint32_t handle, uint64_t callback, void* arg) {
         if (std::string(name) == "info" && get32(record, 8) == 0) put32(record, 8, 92);  // discovery's zeroed record
         err = carry(*adapter, name, record, false);
     }
-    char line[96];
-    std::snprintf(line, sizeof(line), "mgmt callback %u %s handle=%u", static_cast<unsigned>(callback),
-                  name != nullptr ? name : "unknown", handle);
-    std::string out = line;
-    if (name != nullptr && std::string(name) == "mpi" && err == 0) {
-        out += mpiTraceFields(at32(get32(record, 52)), 4 * get32(record, 48));
+    if (tracing()) {
+        char line[96];
+        std::snprintf(line, sizeof(line), "mgmt callback %u %s handle=%u", static_cast<unsigned>(callback),
+                      name != nullptr ? name : "unknown", handle);
+        std::string out = line;
+        if (name != nullptr && std::string(name) == "mpi" && err == 0) {
+            out += mpiTraceFields(at32(get32(record, 52)), 4 * get32(record, 48));
+        }
+        out += err == 0 ? " ok" : " errno=" + std::to_string(err);
+        traceLine(out);
     }
-    out += err == 0 ? " ok" : " errno=" + std::to_string(err);
-    traceLine(out);
     saveIfChanged();
     if (err != 0) {
         errno = err;

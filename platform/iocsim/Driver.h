@@ -88,6 +88,8 @@ private:
     void drainSignal(int fd);
     void saveIfChanged();
     void traceLine(const std::string& line);
+    // Whether QXDRV_SIM_TRACE names a file: the longer lines are built only then.
+    bool tracing() const;
     // The storage view of the state now open, or null; under the lock.
     OsView* osView();
     // The by-id links' names, packed as listDir answers them.

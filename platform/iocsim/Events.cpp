@@ -166,7 +166,7 @@ void resetEvents(json& adapter) {
     for (const auto& l : sas) appendDriverEvent(adapter, kTopologyList, sasList(l.first, l.second, 1));
     for (const auto& l : pcie) appendDriverEvent(adapter, kPcieTopologyList, pcieList(l.first, l.second, 1));
     appendDriverEvent(adapter, kDiscovery, discovery(0x02));
-    const json& pci = adapter.contains("pci") ? adapter["pci"] : json::object();
+    const json& pci = memberOf(adapter, "pci");
     std::vector<uint8_t> ids(8, 0);
     put16(ids.data(), 0, static_cast<uint16_t>(number(pci, "deviceId", 0x00E6)));
     put16(ids.data(), 2, static_cast<uint16_t>(number(pci, "vendorId", 0x1E81)));

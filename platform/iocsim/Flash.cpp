@@ -89,7 +89,7 @@ uint16_t flashDownload(json& adapter, const Exchange& x, bool* changed) {
     // Chunks arrive in order; the first one starts a new transfer.
     std::vector<uint8_t> bytes;
     if (offset != 0) {
-        const json& d = adapter.contains("download") ? adapter["download"] : json::object();
+        const json& d = memberOf(adapter, "download");
         if (number(d, "type", 0xFFFF) != type || !d.contains("bytes") || !d["bytes"].is_string()) return kIocBadField;
         const std::string& hex = d["bytes"].get_ref<const std::string&>();
         bytes.assign(hex.size() / 2, 0);

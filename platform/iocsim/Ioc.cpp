@@ -140,7 +140,7 @@ bool Ioc::refuse(const Exchange& x, uint16_t status) {
 }
 
 uint16_t Ioc::iocFacts(const Exchange& x) {
-    const json& f = adapter.contains("facts") ? adapter["facts"] : json::object();
+    const json& f = memberOf(adapter, "facts");
     uint8_t reply[kFactsReply];
     std::memset(reply, 0, sizeof(reply));
     put16(reply, 0, static_cast<uint16_t>(number(f, "msgVersion", 0x0206)));

@@ -383,8 +383,7 @@ uint16_t createVolume(json& adapter, json& raid, const Exchange& x, uint8_t* dat
     if (maxLba == ~0ull || maxLba + 1 > volumeCapacity(type, drives, perDrive)) return kIocInvalidField;
     const uint32_t strip = get32(c, 24);
     if (type != 2 && (strip == 0 || (strip & (strip - 1)) != 0)) return kIocInvalidField;
-    const uint64_t maxHandle =
-        number(adapter.contains("facts") ? adapter["facts"] : json::object(), "maxDevHandle", 1280);
+    const uint64_t maxHandle = number(memberOf(adapter, "facts"), "maxDevHandle", 1280);
     uint64_t target = 1;
     while (target < 256 && target < maxHandle &&
            volumeByHandle(raid, static_cast<uint16_t>(maxHandle - target)) != nullptr)

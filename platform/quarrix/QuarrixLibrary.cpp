@@ -13,6 +13,7 @@
 #include "platform/simfw/DriveIo.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/HotSpares.h"
+#include "platform/simfw/Index.h"
 #include "platform/simfw/LdBlocks.h"
 #include "platform/simfw/Model.h"
 #include "platform/simfw/SasFabric.h"
@@ -26,6 +27,16 @@ namespace {
 
 SimHost host;
 bool initialised = false;
+// The start of the run left its work (the operations' pass) to the first packet that needs the
+// state: the state read holds no fault rule, clock or operation for the start to act on.
+bool startPending = false;
+
+// The start's work, once the state is needed.
+void finishStart() {
+    if (!startPending) return;
+    startPending = false;
+    simfw::advanceHost(host);
+}
 
 struct Outcome {
     uint32_t status = 0;
@@ -82,7 +93,7 @@ uint32_t controllerCommand(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
         case QX_GET_PCI_INFO: {
             QxPciInfo info;
             std::memset(&info, 0, sizeof(info));
-            const json& pci = c->contains("pci") ? (*c)["pci"] : json::object();
+            const json& pci = simfw::memberOf(*c, "pci");
             info.bus = static_cast<uint32_t>(simfw::num(pci, "bus"));
             info.device = static_cast<uint8_t>(simfw::num(pci, "device"));
             info.function = static_cast<uint8_t>(simfw::num(pci, "function"));
@@ -93,7 +104,7 @@ uint32_t controllerCommand(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
         case QX_GET_DRIVER_VER: {
             QxDriverInfo info;
             std::memset(&info, 0, sizeof(info));
-            const json& driver = c->contains("driver") ? (*c)["driver"] : json::object();
+            const json& driver = simfw::memberOf(*c, "driver");
             simfw::putText(info.name, sizeof(info.name), simfw::text(driver, "name"));
             simfw::putText(info.version, sizeof(info.version), simfw::text(driver, "version"));
             writeReply(blockOf(p), p->dataSize, &info, sizeof(info), fault);
@@ -315,6 +326,13 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
     if (p->cmdType == QX_CMDTYPE_SYSTEM && p->cmd == QX_INIT_LIB) {
         if (initialised) return 0;
         if (!host.isOpen() && !host.open(simhost::defaultStatePath())) return QX_STATUS_NOT_INITIALISED;
+        simfw::dropIndexes();
+        // A start with nothing to act on leaves the state unparsed until a packet needs it.
+        startPending = host.isPending() && !host.mayActAtStart(simfw::operationMembers());
+        if (startPending) {
+            initialised = true;
+            return 0;
+        }
         Fault fault = host.takeFault(p->cmdType, p->cmd, p->ctrlId, false, 0);
         if (fault.hasStatus) {
             out.faulted = true;
@@ -327,6 +345,15 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
         return 0;
     }
     if (!initialised) return QX_STATUS_NOT_INITIALISED;
+    const bool exitPacket = p->cmdType == QX_CMDTYPE_SYSTEM && p->cmd == QX_EXIT_LIB;
+    // An exit after a start that left its work has no rule to consult and nothing to write.
+    if (exitPacket && startPending) {
+        startPending = false;
+        host.close();
+        initialised = false;
+        return 0;
+    }
+    finishStart();
 
     if (p->cmdType == QX_CMDTYPE_PASSTHRU && p->cmd == QX_DCMD) {
         if (p->pData == 0 || p->dataSize < sizeof(QX_DCMD_INPUT_S)) return QX_STATUS_INVALID_PARAMETER;
@@ -341,10 +368,13 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
         std::memcpy(out.cdb, h->cdb, out.cdbLength);
         out.xfer = h->dataLength;
     }
+    // Only a DCMD whose handler reads only keeps the index of the state.
+    if (!out.hasDcmd || !simfw::readsOnly(out.dcmd.opcode)) simfw::dropIndexes();
     Fault fault = host.takeFault(p->cmdType, p->cmd, p->ctrlId, out.hasDcmd, out.dcmd.opcode,
                                  out.hasCdb && out.cdbLength != 0 ? out.cdb[0] : -1);
     if (fault.matched) out.faulted = true;
     if (!fault.driveState.empty()) {
+        simfw::dropIndexes();
         json* c = host.findController(p->ctrlId);
         if (c != nullptr && simfw::loseDrive(*c, fault.drive, fault.driveState)) host.markChanged();
     }
@@ -354,6 +384,7 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
         case QX_CMDTYPE_SYSTEM:
             if (p->cmd == QX_GET_CTRL_LIST) return controllerList(p, fault);
             if (p->cmd == QX_EXIT_LIB) {
+                simfw::dropIndexes();
                 host.close();
                 initialised = false;
                 return 0;
@@ -365,7 +396,10 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
             if (p->cmd == QX_DCMD) {
                 const uint32_t status = dcmd(fault, out, p->ctrlId);
                 // A progress read that moved a stepped clock on: the operations follow it.
-                if (host.takeClockStep()) simfw::advanceHost(host);
+                if (host.takeClockStep()) {
+                    simfw::dropIndexes();
+                    simfw::advanceHost(host);
+                }
                 return status;
             }
             return passThrough(p, fault, out);
@@ -387,13 +421,14 @@ extern "C" __attribute__((visibility("default"))) int ProcessLibCommand(QxLibCmd
     if (packet == nullptr) return static_cast<int>(QX_STATUS_INVALID_PARAMETER);
     Outcome out;
     out.status = run(packet, out);
-    simhost::trace(traceLine(packet, out));
+    if (simhost::tracing()) simhost::trace(traceLine(packet, out));
     return static_cast<int>(out.status);
 }
 
 // "hostFacts": {"<command text or path>": "<its output or contents>"}.
 extern "C" __attribute__((visibility("default"))) int QuarrixHostFact(const char* key, char* out, uint32_t size) {
     if (!initialised || key == nullptr || out == nullptr || size == 0) return -1;
+    finishStart();
     const json& state = host.state();
     if (!state.contains("hostFacts") || !state["hostFacts"].is_object()) return -1;
     const json& facts = state["hostFacts"];

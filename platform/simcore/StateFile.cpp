@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,8 +46,13 @@ std::string dirOf(const std::string& path) {
 bool isUnsigned(const json& v) { return v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0); }
 
 bool readNumber(const json& v, uint64_t* out) {
-    if (isUnsigned(v)) {
-        *out = v.get<uint64_t>();
+    if (const json::number_unsigned_t* u = v.get_ptr<const json::number_unsigned_t*>()) {
+        *out = *u;
+        return true;
+    }
+    if (const json::number_integer_t* i = v.get_ptr<const json::number_integer_t*>()) {
+        if (*i < 0) return false;
+        *out = static_cast<uint64_t>(*i);
         return true;
     }
     if (v.is_string()) {
@@ -62,6 +66,13 @@ bool readNumber(const json& v, uint64_t* out) {
         return true;
     }
     return false;
+}
+
+const json& memberOf(const json& object, const char* name) {
+    static const json empty = json::object();
+    if (!object.is_object()) return empty;
+    const auto it = object.find(name);
+    return it != object.end() ? *it : empty;
 }
 
 std::string toHex(const void* record, size_t size) {
@@ -168,28 +179,77 @@ double secondsSince(const struct timespec& start) {
     return static_cast<double>(now.tv_sec - start.tv_sec) + (now.tv_nsec - start.tv_nsec) / 1e9;
 }
 
-// Parses the text; a duplicate key or a number that is not an integer of at most 64 bits (which
-// the parser would keep as a floating-point number) is a fault, so a write-back never changes data.
-std::string parseState(const std::string& text, json* out) {
+// Builds the document from the parser's events. A repeated key or a number that is not an integer
+// of at most 64 bits (which the parser would keep as a floating-point number) is a fault, so that
+// a write-back never changes data; the object itself tells a repeated key.
+class StrictBuilder {
+public:
+    explicit StrictBuilder(json* root) : root(root) {}
+
     std::string fault;
-    std::vector<std::set<std::string>> keys;
-    json::parser_callback_t check = [&](int, json::parse_event_t event, json& parsed) {
-        if (!fault.empty()) return true;
-        if (event == json::parse_event_t::object_start) {
-            keys.emplace_back();
-        } else if (event == json::parse_event_t::object_end) {
-            if (!keys.empty()) keys.pop_back();
-        } else if (event == json::parse_event_t::key) {
-            if (!keys.empty() && !keys.back().insert(parsed.get<std::string>()).second)
-                fault = "the key \"" + parsed.get<std::string>() + "\" appears twice in one object";
-        } else if (event == json::parse_event_t::value && parsed.is_number_float()) {
-            fault = "the number " + parsed.dump() + " is not a whole number of at most 64 bits";
-        }
+
+    bool null() { return put(json()); }
+    bool boolean(bool v) { return put(json(v)); }
+    bool number_integer(json::number_integer_t v) { return put(json(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return put(json(v)); }
+    bool number_float(json::number_float_t v, const json::string_t&) {
+        json value(v);
+        if (fault.empty()) fault = "the number " + value.dump() + " is not a whole number of at most 64 bits";
+        return put(std::move(value));
+    }
+    bool string(json::string_t& v) { return put(json(std::move(v))); }
+    bool binary(json::binary_t&) { return false; }
+    bool start_object(std::size_t) { return open(json::object()); }
+    bool key(json::string_t& k) {
+        auto placed = stack.back()->get_ref<json::object_t&>().emplace(std::move(k), json());
+        if (!placed.second && fault.empty())
+            fault = "the key \"" + placed.first->first + "\" appears twice in one object";
+        slot = &placed.first->second;
         return true;
-    };
-    *out = json::parse(text, check, false);
-    if (out->is_discarded()) return "not valid JSON";
-    return fault;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(json::array()); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    json* place(json&& value) {
+        if (stack.empty()) {
+            *root = std::move(value);
+            return root;
+        }
+        json& top = *stack.back();
+        if (top.is_array()) {
+            json::array_t& items = top.get_ref<json::array_t&>();
+            items.push_back(std::move(value));
+            return &items.back();
+        }
+        *slot = std::move(value);
+        return slot;
+    }
+    bool put(json&& value) {
+        place(std::move(value));
+        return true;
+    }
+    bool open(json&& container) {
+        stack.push_back(place(std::move(container)));
+        return true;
+    }
+    bool close() {
+        stack.pop_back();
+        return true;
+    }
+
+    json* root;
+    json* slot = nullptr;
+    std::vector<json*> stack;
+};
+
+// Parses the text strictly: the fault, or empty.
+std::string parseState(const std::string& text, json* out) {
+    StrictBuilder builder(out);
+    if (!json::sax_parse(text, &builder)) return "not valid JSON";
+    return builder.fault;
 }
 
 }  // namespace
@@ -234,38 +294,56 @@ bool StateFile::open(const std::string& statePath) {
     path = statePath;
     changed = false;
     broken = false;
+    pending = false;
+    text.clear();
+    doc = json();
     makeDirs(dirOf(path));
     if (!takeLock()) return false;
-    std::string text;
     std::string fault = readState(path, &text);
     if (fault == kMissing) {
         doc = rules.makeDefault();
         save();
         return true;
     }
-    json parsed;
-    if (fault.empty()) {
-        if (nestingDepth(text) > kMaxDepth) {
-            fault = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
-        } else {
-            fault = parseState(text, &parsed);
-            if (fault.empty()) fault = rules.validate(parsed);
-        }
-    }
     if (!fault.empty()) {
-        std::fprintf(stderr, "%s: %s: %s\n", rules.name, path.c_str(), fault.c_str());
-        broken = true;
-        doc = rules.makeEmpty();
+        refuse(fault);
         return true;
     }
-    doc = std::move(parsed);
+    pending = true;
     return true;
+}
+
+void StateFile::parse() {
+    if (!pending) return;
+    pending = false;
+    std::string fault;
+    json parsed;
+    if (nestingDepth(text) > kMaxDepth) {
+        fault = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+    } else {
+        fault = parseState(text, &parsed);
+        if (fault.empty()) fault = rules.validate(parsed);
+    }
+    std::string().swap(text);
+    if (!fault.empty()) {
+        refuse(fault);
+        return;
+    }
+    doc = std::move(parsed);
+}
+
+void StateFile::refuse(const std::string& fault) {
+    std::fprintf(stderr, "%s: %s: %s\n", rules.name, path.c_str(), fault.c_str());
+    broken = true;
+    doc = rules.makeEmpty();
 }
 
 void StateFile::close() {
     if (lockFd < 0) return;
     if (changed && !broken) save();
     changed = false;
+    pending = false;
+    std::string().swap(text);
     flock(lockFd, LOCK_UN);
     ::close(lockFd);
     lockFd = -1;
@@ -292,6 +370,7 @@ std::string linkTarget(const std::string& start) {
 }  // namespace
 
 bool StateFile::save() {
+    parse();
     if (broken || lockFd < 0) return false;
     // A text that is no UTF-8 would stop the writer; its bad bytes are replaced instead (texts
     // that must keep every byte are kept with putBytes).
@@ -387,6 +466,58 @@ std::string getBytes(const json& object, const std::string& member) {
     return std::string();
 }
 
+namespace {
+
+size_t skipSpace(const std::string& text, size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+    return at;
+}
+
+// Whether the text at `at` reads ": []".
+bool emptyListAt(const std::string& text, size_t at) {
+    at = skipSpace(text, at);
+    if (at >= text.size() || text[at] != ':') return false;
+    at = skipSpace(text, at + 1);
+    if (at >= text.size() || text[at] != '[') return false;
+    at = skipSpace(text, at + 1);
+    return at < text.size() && text[at] == ']';
+}
+
+}  // namespace
+
+bool mayHoldAny(const std::string& text, const std::vector<MemberName>& names) {
+    // Without escapes every quote opens or closes a string.
+    if (std::memchr(text.data(), '\\', text.size()) != nullptr) return true;
+    // What a string must start with and how long it must be to be one of the names.
+    std::vector<size_t> lengths;
+    uint64_t lengthMask = 0;
+    bool first[256] = {};
+    for (const MemberName& n : names) {
+        lengths.push_back(std::strlen(n.name));
+        if (lengths.back() < 64) lengthMask |= uint64_t(1) << lengths.back();
+        first[static_cast<unsigned char>(n.name[0])] = true;
+    }
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    for (const char* p = begin; p < end;) {
+        const char* open = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
+        if (open == nullptr) return false;
+        const char* start = open + 1;
+        p = static_cast<const char*>(std::memchr(start, '"', static_cast<size_t>(end - start)));
+        if (p == nullptr) return true;
+        const size_t length = static_cast<size_t>(p - start);
+        ++p;
+        if (length == 0 || length >= 64 || ((lengthMask >> length) & 1) == 0 ||
+            !first[static_cast<unsigned char>(*start)])
+            continue;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (lengths[i] == length && std::memcmp(start, names[i].name, length) == 0 &&
+                !(names[i].emptyListIsNothing && emptyListAt(text, static_cast<size_t>(p - begin))))
+                return true;
+    }
+    return false;
+}
+
 json* takeRule(json& doc, const std::function<bool(const json&)>& matches, bool* changed) {
     if (!doc.is_object() || !doc.contains("faults") || !doc["faults"].is_array()) return nullptr;
     for (json& rule : doc["faults"]) {
@@ -400,6 +531,11 @@ json* takeRule(json& doc, const std::function<bool(const json&)>& matches, bool*
         return &rule;
     }
     return nullptr;
+}
+
+bool tracing(const char* variable) {
+    const char* file = std::getenv(variable);
+    return file != nullptr && *file != '\0';
 }
 
 void trace(const char* variable, const std::string& line) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +28,8 @@ const unsigned kLockWaitNoticeSeconds = 10;
 bool isUnsigned(const json& v);
 // A number, or a text such as "0x010E8481"; false for anything else.
 bool readNumber(const json& v, uint64_t* out);
+// A member of an object, without a copy; an empty object when absent.
+const json& memberOf(const json& object, const char* name);
 
 // A fixed-size record as hexadecimal text, and back; fromHex is false unless the text has
 // exactly 2 x size hexadecimal digits.
@@ -56,17 +59,27 @@ public:
     StateFile(const StateFile&) = delete;
     StateFile& operator=(const StateFile&) = delete;
 
-    // Takes the exclusive lock and reads the state (creating it from the default when missing).
-    // A state that does not parse or is invalid prints one line on standard error and leaves the
-    // empty state; such a file is never written. False when the lock cannot be taken.
+    // Takes the exclusive lock and reads the file (creating it from the default when missing); its
+    // text is parsed at the first use of the state. A state that cannot be read, does not parse
+    // or is invalid prints one line on standard error and leaves the empty state; such a file is
+    // never written. False when the lock cannot be taken.
     bool open(const std::string& path);
     // Writes the state back when it changed, then releases the lock.
     void close();
     bool isOpen() const { return lockFd >= 0; }
-    bool isBroken() const { return broken; }
+    bool isBroken() {
+        parse();
+        return broken;
+    }
 
     void markChanged() { changed = true; }
-    json& state() { return doc; }
+    json& state() {
+        parse();
+        return doc;
+    }
+    // Whether the text read has not been parsed yet, and that text.
+    bool isPending() const { return pending; }
+    const std::string& pendingText() const { return text; }
 
     // Writes the document atomically (temporary file, fsync, rename), through a link to its
     // target, keeping the target's mode. Only while the lock is held.
@@ -77,13 +90,29 @@ private:
     // gives up after the bound.
     bool takeLock();
 
+    // Parses the text read when it is pending.
+    void parse();
+    void refuse(const std::string& fault);
+
     StateFileRules rules;
     std::string path;
     int lockFd = -1;
     json doc;
+    std::string text;
+    bool pending = false;
     bool changed = false;
     bool broken = false;
 };
+
+// A member name a state text is asked about; with `emptyListIsNothing` a member that is only
+// ever an empty list ("<name>": []) counts as absent.
+struct MemberName {
+    const char* name;
+    bool emptyListIsNothing;
+};
+// Whether a state text may hold a member of one of the names: the name appears as a string, or
+// the text escapes characters of its strings (a name may be written so). One pass over the text.
+bool mayHoldAny(const std::string& text, const std::vector<MemberName>& names);
 
 // Consumes one call of the first rule of doc["faults"] that matches accepts (a rule with a
 // "count" of 0 is spent); null when none does. *changed is set when a count was consumed.
@@ -91,5 +120,7 @@ json* takeRule(json& doc, const std::function<bool(const json&)>& matches, bool*
 
 // Appends one line to the file the variable names, when set.
 void trace(const char* variable, const std::string& line);
+// Whether the variable names a trace file.
+bool tracing(const char* variable);
 
 }  // namespace simcore

@@ -11,6 +11,7 @@
 #include "platform/simfw/DriveOps.h"
 #include "platform/simfw/EventLog.h"
 #include "platform/simfw/HotSpares.h"
+#include "platform/simfw/Index.h"
 #include "platform/simfw/Model.h"
 
 namespace simfw {
@@ -85,6 +86,12 @@ bool hasOperations(const json& ctrl) {
 
 }  // namespace
 
+std::vector<simcore::MemberName> operationMembers() {
+    // What hasOperations looks at.
+    return {{"passDrives", false}, {"activeOps", false}, {"pausedOps", false},
+            {"ops", false},        {"revertTo", false},  {"rebuild", false}};
+}
+
 uint64_t operationSeconds(const json& ctrl, const char* kind) {
     const uint64_t seconds = num(memberOf(profileOf(ctrl), "operationSeconds"), kind, kDefaultOperationSeconds);
     return seconds != 0 ? seconds : 1;
@@ -140,6 +147,7 @@ bool pointInTimeProgress(const json& ctrl) {
 }
 
 void advanceHost(simhost::SimHost& host) {
+    dropIndexes();
     json& doc = host.state();
     if (!doc.contains("controllers") || !doc["controllers"].is_array()) return;
     const uint64_t now = host.now();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/simhost/SimHost.h"
 
@@ -44,6 +45,9 @@ bool pointInTimeProgress(const json& ctrl);
 
 // Brings every controller's operations to the host clock.
 void advanceHost(simhost::SimHost& host);
+// The members and the state name advanceHost looks for: a state text without them holds no
+// operation to move.
+std::vector<simcore::MemberName> operationMembers();
 
 // The LD operations of one controller to `now`; true when anything changed
 // (platform/simfw/LdOperationHandlers.cpp).

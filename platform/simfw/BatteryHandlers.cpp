@@ -217,10 +217,10 @@ uint32_t getTimeSecs(Context& c) {
 }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_BBU_GET_STATUS, getStatus},
+    {VX_DCMD_BBU_GET_STATUS, getStatus, kReadsOnly},
     {VX_DCMD_BBU_GET_CAPACITY_INFO, getCapacity},
     {VX_DCMD_BBU_GET_DESIGN_INFO, getDesign},
-    {VX_DCMD_BBU_GET_PROPERTIES, getProperties},
+    {VX_DCMD_BBU_GET_PROPERTIES, getProperties, kReadsOnly},
     {VX_DCMD_BBU_SET_PROPERTIES, setProperties},
     {VX_DCMD_BBU_START_LEARN, startLearn},
     {VX_DCMD_BBU_SLEEP, sleep},

@@ -14,6 +14,7 @@
 #include "platform/simfw/ConfigRules.h"
 #include "platform/simfw/ForeignModel.h"
 #include "platform/simfw/Handlers.h"
+#include "platform/simfw/Index.h"
 #include "platform/simfw/Model.h"
 
 namespace simfw {
@@ -21,7 +22,9 @@ namespace simfw {
 namespace {
 
 uint32_t readConfig(Context& c) {
-    std::vector<uint8_t> record = buildConfig(c.ctrl);
+    std::vector<uint8_t> scratch;
+    const std::vector<uint8_t>& record =
+        keptRecord(c.ctrl, kConfigRecord, &scratch, [&] { return buildConfig(c.ctrl); });
     return c.reply(record.data(), record.size());
 }
 
@@ -410,10 +413,14 @@ uint32_t ldSpanList(Context& c) {
 }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_CFG_READ, readConfig},         {VX_DCMD_CFG_ADD, addConfig},
-    {VX_DCMD_CFG_CLEAR, clearConfig},       {VX_DCMD_CFG_ALLOWED_OPS_GET, allowedOps},
-    {VX_DCMD_CFG_MAKE_SPARE, makeSpare},    {VX_DCMD_CFG_REMOVE_SPARE, removeSpare},
-    {VX_DCMD_CFG_MAKE_EPD, makeEpd},        {VX_DCMD_LD_SSCD_TARGET_IDS_SET, setSscdTargetIds},
+    {VX_DCMD_CFG_READ, readConfig, kReadsOnly},
+    {VX_DCMD_CFG_ADD, addConfig},
+    {VX_DCMD_CFG_CLEAR, clearConfig},
+    {VX_DCMD_CFG_ALLOWED_OPS_GET, allowedOps},
+    {VX_DCMD_CFG_MAKE_SPARE, makeSpare},
+    {VX_DCMD_CFG_REMOVE_SPARE, removeSpare},
+    {VX_DCMD_CFG_MAKE_EPD, makeEpd},
+    {VX_DCMD_LD_SSCD_TARGET_IDS_SET, setSscdTargetIds},
     {VX_DCMD_LD_SPAN_LIST_GET, ldSpanList},
 };
 

@@ -89,10 +89,10 @@ uint16_t packedDate(const json& date) {
 uint32_t getMfg(Context& c) {
     VX_MFC_MFG mfg;
     std::memset(&mfg, 0, sizeof(mfg));
-    const json& profile = c.ctrl.contains("profile") ? c.ctrl["profile"] : json::object();
-    const json& m = profile.contains("manufacturing") ? profile["manufacturing"] : json::object();
-    mfg.mfgDate = packedDate(m.contains("date") ? m["date"] : json::object());
-    mfg.reworkDate = packedDate(m.contains("reworkDate") ? m["reworkDate"] : json::object());
+    const json& profile = memberOf(c.ctrl, "profile");
+    const json& m = memberOf(profile, "manufacturing");
+    mfg.mfgDate = packedDate(memberOf(m, "date"));
+    mfg.reworkDate = packedDate(memberOf(m, "reworkDate"));
     putText(mfg.serialNumber, sizeof(mfg.serialNumber), text(m, "serialNumber"), false);
     putText(mfg.revision, sizeof(mfg.revision), text(m, "revision"), false);
     return c.reply(&mfg, sizeof(mfg));
@@ -106,15 +106,15 @@ uint32_t getOemInfo(Context& c) {
 }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_CTRL_GET_INFO, getInfo},
-    {VX_DCMD_CTRL_PROPERTIES_GET, getProperties},
+    {VX_DCMD_CTRL_GET_INFO, getInfo, kReadsOnly},
+    {VX_DCMD_CTRL_PROPERTIES_GET, getProperties, kReadsOnly},
     {VX_DCMD_CTRL_PROPERTIES_SET, setProperties},
-    {VX_DCMD_CTRL_BIOS_DATA_GET, getBios},
+    {VX_DCMD_CTRL_BIOS_DATA_GET, getBios, kReadsOnly},
     {VX_DCMD_CTRL_BIOS_DATA_SET, setBios},
-    {VX_DCMD_CTRL_MFC_DEFAULTS_GET, getMfcDefaults},
+    {VX_DCMD_CTRL_MFC_DEFAULTS_GET, getMfcDefaults, kReadsOnly},
     {VX_DCMD_CTRL_MFC_DEFAULTS_SET, setMfcDefaults},
-    {VX_DCMD_CTRL_MFC_MFG_GET, getMfg},
-    {VX_DCMD_CTRL_OEM_INFO_GET, getOemInfo},
+    {VX_DCMD_CTRL_MFC_MFG_GET, getMfg, kReadsOnly},
+    {VX_DCMD_CTRL_OEM_INFO_GET, getOemInfo, kReadsOnly},
 };
 
 }  // namespace

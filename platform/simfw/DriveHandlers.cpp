@@ -9,6 +9,7 @@
 #include "platform/simfw/DriveOps.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/HotSpares.h"
+#include "platform/simfw/Index.h"
 #include "platform/simfw/Model.h"
 
 namespace simfw {
@@ -39,17 +40,23 @@ void putSasAddresses(const json& device, VX_PD_ADDRESS* a) {
     std::memcpy(reinterpret_cast<uint8_t*>(a) + 16, &second, sizeof(second));
 }
 
-uint32_t replyList(Context& c, const std::vector<VX_PD_ADDRESS>& entries) {
+std::vector<uint8_t> listRecord(const std::vector<VX_PD_ADDRESS>& entries) {
     std::vector<uint8_t> reply(sizeof(VX_PD_LIST) + entries.size() * sizeof(VX_PD_ADDRESS));
     VX_PD_LIST head = {static_cast<uint32_t>(reply.size()), static_cast<uint32_t>(entries.size())};
     std::memcpy(reply.data(), &head, sizeof(head));
     if (!entries.empty()) std::memcpy(reply.data() + sizeof(head), entries.data(), entries.size() * sizeof(entries[0]));
+    return reply;
+}
+
+uint32_t replyList(Context& c, const std::vector<VX_PD_ADDRESS>& entries) {
+    const std::vector<uint8_t> reply = listRecord(entries);
     return c.reply(reply.data(), reply.size());
 }
 
-uint32_t getList(Context& c) {
+// The enclosures, then the drives.
+std::vector<uint8_t> buildList(const json& ctrl) {
     std::vector<VX_PD_ADDRESS> entries;
-    for (const json& e : listOf(c.ctrl, "enclosures")) {
+    for (const json& e : listOf(ctrl, "enclosures")) {
         VX_PD_ADDRESS a;
         std::memset(&a, 0, sizeof(a));
         a.deviceId = static_cast<uint16_t>(num(e, "deviceId"));
@@ -59,12 +66,19 @@ uint32_t getList(Context& c) {
         putSasAddresses(e, &a);
         entries.push_back(a);
     }
-    for (const json& d : listOf(c.ctrl, "drives")) {
+    for (const json& d : listOf(ctrl, "drives")) {
         VX_PD_ADDRESS a = addressOf(d);
         putSasAddresses(d, &a);
         entries.push_back(a);
     }
-    return replyList(c, entries);
+    return listRecord(entries);
+}
+
+uint32_t getList(Context& c) {
+    std::vector<uint8_t> scratch;
+    const std::vector<uint8_t>& reply =
+        keptRecord(c.ctrl, kDriveListRecord, &scratch, [&] { return buildList(c.ctrl); });
+    return c.reply(reply.data(), reply.size());
 }
 
 // Query type 0: the system (JBOD) drives.
@@ -78,6 +92,11 @@ uint32_t listQuery(Context& c) {
 
 uint32_t getInfo(Context& c) {
     uint16_t id = c.mboxU16(0);
+    CtrlIndex* x = indexOf(c.ctrl);
+    if (x != nullptr) {
+        const auto kept = x->pdInfos.find(id);
+        if (kept != x->pdInfos.end()) return c.reply(&kept->second, sizeof(kept->second));
+    }
     _VX_PD_INFO info;
     json* d = findDrive(c.ctrl, id);
     if (d != nullptr) {
@@ -87,6 +106,7 @@ uint32_t getInfo(Context& c) {
         if (e == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
         buildEnclosurePdInfo(*e, &info);
     }
+    if (x != nullptr) x->pdInfos.emplace(id, info);
     return c.reply(&info, sizeof(info));
 }
 
@@ -156,8 +176,11 @@ uint32_t spinUp(Context& c) {
 }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_PD_SPIN_UP, spinUp},   {VX_DCMD_PD_GET_LIST, getList},   {VX_DCMD_PD_LIST_QUERY, listQuery},
-    {VX_DCMD_PD_GET_INFO, getInfo}, {VX_DCMD_PD_STATE_SET, setState},
+    {VX_DCMD_PD_SPIN_UP, spinUp},
+    {VX_DCMD_PD_GET_LIST, getList, kReadsOnly},
+    {VX_DCMD_PD_LIST_QUERY, listQuery, kReadsOnly},
+    {VX_DCMD_PD_GET_INFO, getInfo, kReadsOnly},
+    {VX_DCMD_PD_STATE_SET, setState},
 };
 
 }  // namespace

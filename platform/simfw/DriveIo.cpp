@@ -514,7 +514,7 @@ uint32_t logSelect(Device& d) {
 // physical-sector form. "defects": {"primary": n, "grown": n, "fails": true refuses the command}.
 uint32_t readDefect(Device& d) {
     const uint8_t* cdb = d.io.command;
-    const json& defects = d.drive.contains("defects") ? d.drive["defects"] : json::object();
+    const json& defects = memberOf(d.drive, "defects");
     if (defects.is_object() && defects.contains("fails")) return fail(d.io, 0x05, 0x20);
     bool primary = (cdb[2] & 0x10) != 0, grown = (cdb[2] & 0x08) != 0;
     if (primary == grown || (cdb[2] & 0x07) != 0x05) return fail(d.io, 0x05, 0x24);

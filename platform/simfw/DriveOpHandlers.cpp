@@ -194,11 +194,16 @@ uint32_t errorStats(Context& c) {
 }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_PD_REBUILD_START, rebuildStart},    {VX_DCMD_PD_REBUILD_ABORT, rebuildAbort},
-    {VX_DCMD_PD_GET_PROGRESS, progress},         {VX_DCMD_PD_LOCATE_START, locateStart},
-    {VX_DCMD_PD_LOCATE_STOP, locateStop},        {VX_DCMD_PD_SECURE_ERASE_START, eraseStart},
-    {VX_DCMD_PD_SECURE_ERASE_ABORT, eraseAbort}, {VX_DCMD_PD_VALIDATION_GET, validation},
-    {VX_DCMD_PD_GET_SMART_INFO, smartInfo},      {VX_DCMD_PD_ERROR_STATS, errorStats},
+    {VX_DCMD_PD_REBUILD_START, rebuildStart},
+    {VX_DCMD_PD_REBUILD_ABORT, rebuildAbort},
+    {VX_DCMD_PD_GET_PROGRESS, progress, kReadsOnly},
+    {VX_DCMD_PD_LOCATE_START, locateStart},
+    {VX_DCMD_PD_LOCATE_STOP, locateStop},
+    {VX_DCMD_PD_SECURE_ERASE_START, eraseStart},
+    {VX_DCMD_PD_SECURE_ERASE_ABORT, eraseAbort},
+    {VX_DCMD_PD_VALIDATION_GET, validation},
+    {VX_DCMD_PD_GET_SMART_INFO, smartInfo},
+    {VX_DCMD_PD_ERROR_STATS, errorStats},
 };
 
 }  // namespace

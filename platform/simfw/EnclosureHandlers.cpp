@@ -79,7 +79,7 @@ uint32_t getList(Context& c) {
 }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_ENCL_GET_LIST, getList},
+    {VX_DCMD_ENCL_GET_LIST, getList, kReadsOnly},
 };
 
 }  // namespace

@@ -130,7 +130,7 @@ uint32_t flashFlash(Context& c) {
     if (num(t, "received") != num(t, "length") || received().size() != num(t, "length"))
         return VX_STAT_INVALID_ARGUMENTS;
     const std::vector<uint8_t>& image = received();
-    const uint64_t checkword = num(c.ctrl.contains("profile") ? c.ctrl["profile"] : json::object(), "imageCheckword");
+    const uint64_t checkword = num(memberOf(c.ctrl, "profile"), "imageCheckword");
     if (image.size() < kHeaderSize || (checkword != 0 && u32(image.data()) != checkword)) return kStatImageUnsupported;
     keepVersions(c, image);
     c.ctrl.erase("flashTransaction");

@@ -12,6 +12,7 @@
 #include "firmware/FwStatus.h"
 #include "platform/simfw/ForeignModel.h"
 #include "platform/simfw/Handlers.h"
+#include "platform/simfw/Index.h"
 #include "platform/simfw/Model.h"
 
 namespace simfw {
@@ -210,14 +211,24 @@ uint32_t clearForeign(Context& c) {
 }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_CFG_FOREIGN_SCAN, scan},          {VX_DCMD_CFG_FOREIGN_DISPLAY, display},
-    {VX_DCMD_CFG_FOREIGN_PREVIEW, preview},    {VX_DCMD_CFG_FOREIGN_IMPORT, importForeign},
+    {VX_DCMD_CFG_FOREIGN_SCAN, scan, kReadsOnly}, {VX_DCMD_CFG_FOREIGN_DISPLAY, display},
+    {VX_DCMD_CFG_FOREIGN_PREVIEW, preview},       {VX_DCMD_CFG_FOREIGN_IMPORT, importForeign},
     {VX_DCMD_CFG_FOREIGN_CLEAR, clearForeign},
 };
 
 }  // namespace
 
+std::vector<uint32_t> foreignDriveIds(const json& ctrl) {
+    std::vector<uint32_t> ids;
+    for (const json& config : listIn(ctrl, "foreignConfigs")) {
+        const std::vector<uint32_t> more = drivesOf(config);
+        ids.insert(ids.end(), more.begin(), more.end());
+    }
+    return ids;
+}
+
 bool isForeignDrive(const json& ctrl, uint32_t deviceId) {
+    if (const CtrlIndex* x = indexOf(ctrl)) return x->foreignDrives.count(deviceId) != 0;
     for (const json& config : listIn(ctrl, "foreignConfigs"))
         for (uint32_t id : drivesOf(config))
             if (id == deviceId) return true;

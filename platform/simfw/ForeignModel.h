@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/simhost/SimHost.h"
 
@@ -16,6 +18,8 @@ enum : uint16_t { kDriveLocked = 0x0008, kDriveLockedByForeignKey = 0x0010 };
 
 // True when a foreign configuration of the controller names the drive (array member or spare).
 bool isForeignDrive(const json& ctrl, uint32_t deviceId);
+// Every drive the foreign configurations name.
+std::vector<uint32_t> foreignDriveIds(const json& ctrl);
 
 // Unlocks the drives of every foreign configuration whose lock key the text matches; false
 // when none matches.

@@ -2,11 +2,12 @@
 #include "platform/simfw/Handlers.h"
 
 #include <cstring>
-#include <map>
+#include <unordered_map>
 
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "platform/simfw/HandlerTable.h"
+#include "platform/simfw/Index.h"
 
 namespace simfw {
 
@@ -27,6 +28,11 @@ uint32_t Context::reply(const void* record, size_t size) const {
     return VX_STAT_OK;
 }
 
+void Context::changed() const {
+    host.markChanged();
+    dropIndexes();
+}
+
 bool Context::take(void* record, size_t size) const {
     if (request.data == nullptr || request.length < size) return false;
     std::memcpy(record, request.data, size);
@@ -43,16 +49,37 @@ const HandlerFamily* const handlerFamilies[] = {
 const size_t handlerFamilyCount = sizeof(handlerFamilies) / sizeof(handlerFamilies[0]);
 
 namespace {
-const std::map<uint32_t, Handler>& table() {
-    static const std::map<uint32_t, Handler> rows = [] {
-        std::map<uint32_t, Handler> m;
+
+// A modelled opcode: its handler row and its vocabulary row (null when the vocabulary lacks it).
+struct Modelled {
+    const HandlerRow* row;
+    const DcmdOpcodeRow* vocabulary;
+};
+
+const std::unordered_map<uint32_t, Modelled>& table() {
+    static const std::unordered_map<uint32_t, Modelled> rows = [] {
+        // The first DCMD row of each opcode, as findDcmdOpcode answers.
+        std::unordered_map<uint32_t, const DcmdOpcodeRow*> vocabulary;
+        for (uint32_t i = 0; i < dcmdVocabularyCount; ++i)
+            if (dcmdVocabulary[i].table == DcmdTable::Dcmd)
+                vocabulary.emplace(dcmdVocabulary[i].opcode, &dcmdVocabulary[i]);
+        std::unordered_map<uint32_t, Modelled> m;
         for (size_t f = 0; f < handlerFamilyCount; ++f)
-            for (size_t i = 0; i < handlerFamilies[f]->count; ++i)
-                m.emplace(handlerFamilies[f]->rows[i].opcode, handlerFamilies[f]->rows[i].handler);
+            for (size_t i = 0; i < handlerFamilies[f]->count; ++i) {
+                const HandlerRow& row = handlerFamilies[f]->rows[i];
+                const auto v = vocabulary.find(row.opcode);
+                m.emplace(row.opcode, Modelled{&row, v != vocabulary.end() ? v->second : nullptr});
+            }
         return m;
     }();
     return rows;
 }
+
+const Modelled* modelled(uint32_t opcode) {
+    const auto it = table().find(opcode);
+    return it != table().end() ? &it->second : nullptr;
+}
+
 }  // namespace
 
 std::vector<ModelledOpcode> modelledOpcodes() {
@@ -64,25 +91,38 @@ std::vector<ModelledOpcode> modelledOpcodes() {
 }
 
 Handler findHandler(uint32_t opcode) {
-    auto it = table().find(opcode);
-    return it != table().end() ? it->second : nullptr;
+    const Modelled* m = modelled(opcode);
+    return m != nullptr ? m->row->handler : nullptr;
+}
+
+bool readsOnly(uint32_t opcode) {
+    const Modelled* m = modelled(opcode);
+    return m != nullptr && m->row->effect == kReadsOnly;
 }
 
 uint32_t runDcmd(simhost::SimHost& host, json& ctrl, const Request& request, const simhost::Fault& fault,
                  bool* unmodelled) {
-    const DcmdOpcodeRow* row = findDcmdOpcode(DcmdTable::Dcmd, request.opcode);
-    Handler handler = row != nullptr ? findHandler(request.opcode) : nullptr;
-    if (handler == nullptr) {
+    const Modelled* m = modelled(request.opcode);
+    const DcmdOpcodeRow* row = m != nullptr ? m->vocabulary : nullptr;
+    if (row == nullptr) {
         *unmodelled = true;
         return VX_STAT_INVALID_OPCODE;
     }
+    Handler handler = m->row->handler;
     if (request.direction != row->direction) return VX_STAT_INVALID_ARGUMENTS;
     // An error-statistics reset (mailbox byte 0 = 1) carries no data.
     const bool statsReset = request.opcode == VX_DCMD_PD_ERROR_STATS && request.mbox[0] == 1 && request.length == 0;
     bool hasData = request.direction != DcmdDirection::None && !statsReset;
     if (hasData && (request.data == nullptr || request.length == 0)) return VX_STAT_INVALID_ARGUMENTS;
     Context context(host, ctrl, request, fault);
-    return handler(context);
+    if (m->row->effect == kReadsOnly) {
+        IndexedReads reads(ctrl);
+        return handler(context);
+    }
+    dropIndexes();
+    const uint32_t status = handler(context);
+    dropIndexes();
+    return status;
 }
 
 }  // namespace simfw

@@ -39,7 +39,8 @@ public:
     uint32_t reply(const void* record, size_t size) const;
     // Copies a written record of `size` bytes; false when the command carries fewer.
     bool take(void* record, size_t size) const;
-    void changed() const { host.markChanged(); }
+    // Marks the state changed; the look-ups that follow walk the state as it is now.
+    void changed() const;
 };
 
 using Handler = uint32_t (*)(Context&);
@@ -47,9 +48,14 @@ using Handler = uint32_t (*)(Context&);
 // The LD a mailbox names by its reference (bytes 0 to 3); a stale sequence number names none.
 uint32_t ldByReference(Context& c, json** out);
 
+// What a handler may do to the state: a handler that changes no list and no key reads through
+// the controller's index (platform/simfw/Index.h).
+enum HandlerEffect { kMayChange, kReadsOnly };
+
 struct HandlerRow {
     uint32_t opcode;
     Handler handler;
+    HandlerEffect effect = kMayChange;
 };
 
 // The rows of one opcode family.
@@ -90,6 +96,8 @@ extern const size_t handlerFamilyCount;
 
 // The handler of the opcode, or null when the opcode is not modelled.
 Handler findHandler(uint32_t opcode);
+// Whether the opcode's handler reads only.
+bool readsOnly(uint32_t opcode);
 
 // Runs one DCMD against the controller: an unmodelled opcode answers status 1 and sets
 // *unmodelled; a direction other than the vocabulary's, or data missing for it, is refused.

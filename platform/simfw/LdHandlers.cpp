@@ -190,12 +190,9 @@ uint32_t deleteLd(Context& c) {
 }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_LD_GET_LIST, getList},
-    {VX_DCMD_LD_LIST_QUERY, listQuery},
-    {VX_DCMD_LD_GET_INFO, getInfo},
-    {VX_DCMD_LD_GET_PROPERTIES, getProperties},
-    {VX_DCMD_LD_SET_PROPERTIES, setProperties},
-    {VX_DCMD_LD_DELETE, deleteLd},
+    {VX_DCMD_LD_GET_LIST, getList, kReadsOnly}, {VX_DCMD_LD_LIST_QUERY, listQuery},
+    {VX_DCMD_LD_GET_INFO, getInfo, kReadsOnly}, {VX_DCMD_LD_GET_PROPERTIES, getProperties, kReadsOnly},
+    {VX_DCMD_LD_SET_PROPERTIES, setProperties}, {VX_DCMD_LD_DELETE, deleteLd},
 };
 
 }  // namespace

@@ -128,7 +128,7 @@ void setBit(uint32_t& ops, uint32_t bit, bool on) { ops = on ? (ops | (1u << bit
 // The allowed operations: the scenario's word, or the one the LD's operations give.
 uint32_t derivedAllowedOps(const json& ld) {
     if (ld.contains("allowedOps")) return static_cast<uint32_t>(num(ld, "allowedOps"));
-    const json& p = ld.contains("progress") ? ld["progress"] : json::object();
+    const json& p = memberOf(ld, "progress");
     const uint32_t active = static_cast<uint32_t>(num(p, "activeOps"));
     const uint32_t paused = static_cast<uint32_t>(num(p, "pausedOps"));
     const uint32_t running = active | paused;
@@ -374,7 +374,7 @@ const HandlerRow rows[] = {
     {VX_DCMD_LD_RECON_START, reconStart},
     {VX_DCMD_LD_BGOP_SUSPEND_RESUME, bgopSuspendResume},
     {VX_DCMD_LD_RECON_SUSPEND_RESUME, reconSuspendResume},
-    {VX_DCMD_LD_GET_PROGRESS, progress},
+    {VX_DCMD_LD_GET_PROGRESS, progress, kReadsOnly},
     {VX_DCMD_CFG_ARRAY_04060000, arraySizeSet},
 };
 

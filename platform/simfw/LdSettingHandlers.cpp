@@ -126,7 +126,7 @@ bool bbmEnabled(Context& c) { return ctrlInfoBit(buildCtrlInfo(c.ctrl), kCtrlInf
 VX_LD_BBM_LOG bbmLog(const json& ld) {
     VX_LD_BBM_LOG log;
     std::memset(&log, 0, sizeof(log));
-    const json& bbm = ld.contains("bbm") ? ld["bbm"] : json::object();
+    const json& bbm = memberOf(ld, "bbm");
     log.corrected = num(bbm, "corrected");
     log.uncorrected = num(bbm, "uncorrected");
     return log;

@@ -6,31 +6,15 @@
 #include "platform/simfw/DriveIo.h"
 #include "platform/simfw/DriveOps.h"
 #include "platform/simfw/ForeignModel.h"
+#include "platform/simfw/Index.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace simfw {
 
-uint64_t num(const json& object, const char* member, uint64_t otherwise) {
-    uint64_t n;
-    if (!object.is_object() || !object.contains(member) || !simhost::readNumber(object[member], &n)) return otherwise;
-    return n;
-}
-
-std::string text(const json& object, const char* member) {
-    if (!object.is_object() || !object.contains(member) || !object[member].is_string()) return std::string();
-    return object[member].get<std::string>();
-}
-
-void putText(char* field, size_t size, const std::string& value, bool terminated) {
-    std::memset(field, 0, size);
-    size_t room = terminated ? size - 1 : size;
-    std::memcpy(field, value.data(), std::min(value.size(), room));
-}
-
 ArrayLayout layoutOf(const json& ctrl) {
-    const json& profile = ctrl.contains("profile") ? ctrl["profile"] : json::object();
+    const json& profile = memberOf(ctrl, "profile");
     return num(profile, "arrayLayout", 288) == 544 ? ArrayLayout::Extended : ArrayLayout::Standard;
 }
 
@@ -42,8 +26,7 @@ Json* findIn(Json& ctrl, const char* list, const char* member, uint64_t value) {
     if (!ctrl.contains(list) || !ctrl[list].is_array()) return nullptr;
     for (Json& item : ctrl[list]) {
         uint64_t n;
-        if (item.is_object() && item.contains(member) && simhost::readNumber(item[member], &n) && n == value)
-            return &item;
+        if (keyOf(item, member, &n) && n == value) return &item;
     }
     return nullptr;
 }
@@ -60,6 +43,7 @@ bool inExposedLd(const json& ctrl, uint32_t deviceId) {
     const json* a = arrayOfDrive(ctrl, deviceId);
     if (a == nullptr) return false;
     uint64_t ref = num(*a, "ref", 0xFFFF);
+    if (const CtrlIndex* x = indexOf(ctrl)) return x->exposedArrays.count(ref) != 0;
     for (const json& ld : listOf(ctrl, "logicalDrives"))
         if ((num(ld, "flashVd") & 0x04) != 0)
             for (const json& span : listOf(ld, "spans"))
@@ -106,7 +90,7 @@ uint64_t dataDrives(uint8_t prl, uint32_t drives) {
 }
 
 uint8_t primaryLevel(const json& ld) {
-    const json& raid = ld.contains("raid") ? ld["raid"] : json::object();
+    const json& raid = memberOf(ld, "raid");
     return static_cast<uint8_t>(num(raid, "primary"));
 }
 
@@ -131,18 +115,41 @@ uint8_t interfaceCode(const std::string& name) {
     return 0;
 }
 
+// A look-up by key: from the controller's index while its reads are indexed, else by the walk.
+template <class Json>
+Json* lookUp(Json& ctrl, std::unordered_map<uint64_t, json*> CtrlIndex::*index, const char* list, const char* member,
+             uint64_t key) {
+    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->*index, key);
+    return findIn(ctrl, list, member, key);
+}
+
 }  // namespace
 
-json* findDrive(json& ctrl, uint32_t deviceId) { return findIn(ctrl, "drives", "deviceId", deviceId); }
-const json* findDrive(const json& ctrl, uint32_t deviceId) { return findIn(ctrl, "drives", "deviceId", deviceId); }
-json* findEnclosure(json& ctrl, uint32_t deviceId) { return findIn(ctrl, "enclosures", "deviceId", deviceId); }
-json* findArray(json& ctrl, uint32_t arrayRef) { return findIn(ctrl, "arrays", "ref", arrayRef); }
-const json* findArray(const json& ctrl, uint32_t arrayRef) { return findIn(ctrl, "arrays", "ref", arrayRef); }
-json* findLd(json& ctrl, uint32_t targetId) { return findIn(ctrl, "logicalDrives", "targetId", targetId); }
-json* findSpare(json& ctrl, uint32_t deviceId) { return findIn(ctrl, "spares", "deviceId", deviceId); }
-const json* findSpare(const json& ctrl, uint32_t deviceId) { return findIn(ctrl, "spares", "deviceId", deviceId); }
+json* findDrive(json& ctrl, uint32_t deviceId) {
+    return lookUp(ctrl, &CtrlIndex::drives, "drives", "deviceId", deviceId);
+}
+const json* findDrive(const json& ctrl, uint32_t deviceId) {
+    return lookUp(ctrl, &CtrlIndex::drives, "drives", "deviceId", deviceId);
+}
+json* findEnclosure(json& ctrl, uint32_t deviceId) {
+    return lookUp(ctrl, &CtrlIndex::enclosures, "enclosures", "deviceId", deviceId);
+}
+json* findArray(json& ctrl, uint32_t arrayRef) { return lookUp(ctrl, &CtrlIndex::arrays, "arrays", "ref", arrayRef); }
+const json* findArray(const json& ctrl, uint32_t arrayRef) {
+    return lookUp(ctrl, &CtrlIndex::arrays, "arrays", "ref", arrayRef);
+}
+json* findLd(json& ctrl, uint32_t targetId) {
+    return lookUp(ctrl, &CtrlIndex::lds, "logicalDrives", "targetId", targetId);
+}
+json* findSpare(json& ctrl, uint32_t deviceId) {
+    return lookUp(ctrl, &CtrlIndex::spares, "spares", "deviceId", deviceId);
+}
+const json* findSpare(const json& ctrl, uint32_t deviceId) {
+    return lookUp(ctrl, &CtrlIndex::spares, "spares", "deviceId", deviceId);
+}
 
 const json* arrayOfDrive(const json& ctrl, uint32_t deviceId) {
+    if (const CtrlIndex* x = indexOf(ctrl)) return indexed(x->memberArrays, deviceId);
     for (const json& a : listOf(ctrl, "arrays"))
         for (const json& e : listOf(a, "drives"))
             if (!isMissingEntry(e) && num(e, "deviceId", 0xFFFF) == deviceId) return &a;
@@ -151,7 +158,8 @@ const json* arrayOfDrive(const json& ctrl, uint32_t deviceId) {
 
 uint16_t driveFwState(const json& drive) {
     uint16_t code = kPdUnconfiguredGood;
-    driveStateCode(text(drive, "state"), &code);
+    const json& state = memberOf(drive, "state");
+    if (state.is_string()) driveStateCode(state.get_ref<const std::string&>(), &code);
     return code;
 }
 
@@ -205,12 +213,12 @@ uint64_t ldSize(const json& ctrl, const json& ld) {
 VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     VX_CTRL_INFO info;
     std::memset(&info, 0, sizeof(info));
-    const json& pci = ctrl.contains("pci") ? ctrl["pci"] : json::object();
+    const json& pci = memberOf(ctrl, "pci");
     info.pciVendorId = static_cast<uint16_t>(num(pci, "vendorId"));
     info.pciDeviceId = static_cast<uint16_t>(num(pci, "deviceId"));
     info.pciSubVendorId = static_cast<uint16_t>(num(pci, "subVendorId"));
     info.pciSubDeviceId = static_cast<uint16_t>(num(pci, "subDeviceId"));
-    const json& p = ctrl.contains("profile") ? ctrl["profile"] : json::object();
+    const json& p = memberOf(ctrl, "profile");
     putText(info.productName, sizeof(info.productName), text(p, "productName"));
     putText(info.serialNo, sizeof(info.serialNo), text(p, "serialNumber"));
     putText(info.packageVersion, sizeof(info.packageVersion), text(p, "firmwarePackage"));
@@ -219,7 +227,7 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     // The compatibility versions the firmware asks of the application and of itself (0: none).
     info.appUpdateNeeded = static_cast<uint16_t>(num(p, "forwardCompatibility"));
     info.fwUpdateNeeded = static_cast<uint16_t>(num(p, "backwardCompatibility"));
-    const json& limits = p.contains("limits") ? p["limits"] : json::object();
+    const json& limits = memberOf(p, "limits");
     info.maxArmsPerVd = static_cast<uint8_t>(num(limits, "maxArmsPerVd", 32));
     info.maxSpansPerVd = static_cast<uint8_t>(num(limits, "maxSpansPerVd", 8));
     info.maxArrays = static_cast<uint8_t>(num(limits, "maxArrays", 128));
@@ -371,7 +379,7 @@ void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
     p.currentPowerSavings = p.powerPolicy;
     p.cacheBypass = static_cast<uint8_t>(num(ld, "cacheBypass"));
     VX_LD_PARAMETERS& q = cfg->params;
-    const json& raid = ld.contains("raid") ? ld["raid"] : json::object();
+    const json& raid = memberOf(ld, "raid");
     q.prl = static_cast<uint8_t>(num(raid, "primary"));
     q.rlq = static_cast<uint8_t>(num(raid, "qualifier"));
     q.srl = static_cast<uint8_t>(num(raid, "secondary"));
@@ -381,7 +389,7 @@ void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
     q.isConsistent = static_cast<uint8_t>(num(ld, "consistent", 1));
     q.accessState = static_cast<uint8_t>(num(ld, "currentAccess", p.accessPolicy));
     q.accessPolicyStatus = static_cast<uint8_t>(num(ld, "accessPolicyStatus"));
-    const json& bbm = ld.contains("bbm") ? ld["bbm"] : json::object();
+    const json& bbm = memberOf(ld, "bbm");
     q.badBlockStatus = num(bbm, "corrected") + num(bbm, "uncorrected") != 0 ? 1 : 0;
     q.encryptionType = static_cast<uint8_t>(num(ld, "encryption"));
     q.sscdType = static_cast<uint8_t>(num(ld, "sscdType"));
@@ -412,7 +420,7 @@ void buildLdInfo(const json& ctrl, const json& ld, VX_LD_INFO* info) {
     info->params = cfg.params;
     std::memcpy(info->span, cfg.span, sizeof(info->span));
     info->size = ldSize(ctrl, ld);
-    const json& progress = ld.contains("progress") ? ld["progress"] : json::object();
+    const json& progress = memberOf(ld, "progress");
     info->progress.activeOps = static_cast<uint32_t>(num(progress, "activeOps"));
     info->progress.pausedOps = static_cast<uint32_t>(num(progress, "pausedOps"));
     info->progress.cc.progress = static_cast<uint16_t>(num(progress, "cc"));
@@ -495,18 +503,8 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
     return r;
 }
 
-const json& profileOf(const json& ctrl) {
-    static const json empty = json::object();
-    return ctrl.contains("profile") && ctrl["profile"].is_object() ? ctrl["profile"] : empty;
-}
-
-const json& memberOf(const json& object, const char* name) {
-    static const json empty = json::object();
-    return object.is_object() && object.contains(name) ? object[name] : empty;
-}
-
 void loadRecord(const json& ctrl, const char* member, void* out, size_t size) {
-    const json& p = ctrl.contains("profile") ? ctrl["profile"] : json::object();
+    const json& p = memberOf(ctrl, "profile");
     if (!simhost::fromHex(text(p, member), out, size)) std::memset(out, 0, size);
 }
 

@@ -11,6 +11,7 @@
 #include "firmware/CtrlInfo.h"
 #include "firmware/LdRecords.h"
 #include "firmware/PdInfo.h"
+#include "platform/simfw/Members.h"
 #include "platform/simhost/SimHost.h"
 
 namespace simfw {
@@ -18,15 +19,6 @@ namespace simfw {
 using simhost::driveStateCode;
 using simhost::driveStateName;
 using simhost::json;
-
-// A number member (number or text such as "0x1F"), or the default.
-uint64_t num(const json& object, const char* member, uint64_t otherwise = 0);
-std::string text(const json& object, const char* member);
-// The controller's "profile" object, and a member of an object; an empty object when absent.
-const json& profileOf(const json& ctrl);
-const json& memberOf(const json& object, const char* name);
-// Copies a text into a fixed field, NUL-padded; `terminated` keeps the last byte 0.
-void putText(char* field, size_t size, const std::string& value, bool terminated = true);
 
 ArrayLayout layoutOf(const json& ctrl);
 

@@ -135,7 +135,7 @@ uint32_t getPatrolRead(Context& c) { return schedule(c, "patrolRead", 208, 196, 
 uint32_t getCcSchedule(Context& c) { return schedule(c, "consistencyCheck", 168, 152, "ccScheduleRecord"); }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_CTRL_ALARM_GET, getAlarm},
+    {VX_DCMD_CTRL_ALARM_GET, getAlarm, kReadsOnly},
     {VX_DCMD_CTRL_ALARM_ENABLE, alarmEnable},
     {VX_DCMD_CTRL_ALARM_DISABLE, alarmDisable},
     {VX_DCMD_CTRL_ALARM_SILENCE, alarmSilence},
@@ -144,8 +144,8 @@ const HandlerRow rows[] = {
     {VX_DCMD_CTRL_BIOS_010C0700, getPciSlot},
     {VX_DCMD_CTRL_MFC_MFG_2_GET, getMfg2},
     {VX_DCMD_CTRL_PERSONALITY_GET, getPersonality},
-    {VX_DCMD_CTRL_PR_GET_PROPERTIES, getPatrolRead},
-    {VX_DCMD_CTRL_CC_SCHED_GET_PROPERTIES, getCcSchedule},
+    {VX_DCMD_CTRL_PR_GET_PROPERTIES, getPatrolRead, kReadsOnly},
+    {VX_DCMD_CTRL_CC_SCHED_GET_PROPERTIES, getCcSchedule, kReadsOnly},
     {VX_DCMD_CTRL_POWER_MONITOR_GET, getPowerMonitor},
 };
 

@@ -4,9 +4,6 @@
 #include "firmware/PdInfo.h"
 #include "firmware/QxLibCmd.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -60,33 +57,16 @@ const char* driveStateName(uint16_t code) {
     return "unconfiguredGood";
 }
 
-std::string defaultStatePath() {
-    const char* explicitPath = std::getenv("QUARRIX_SIM_STATE");
-    if (explicitPath != nullptr && *explicitPath != '\0') return explicitPath;
-    std::string base;
-    const char* xdg = std::getenv("XDG_STATE_HOME");
-    if (xdg != nullptr && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || *home == '\0') {
-            struct passwd* pw = getpwuid(getuid());
-            home = pw != nullptr ? pw->pw_dir : "/tmp";
-        }
-        base = std::string(home) + "/.local/state";
-    }
-    return base + "/ravcli/simhost.json";
-}
-
 namespace {
 
 // A number member no wider than `max`; absent members pass.
-std::string checkRange(const json& object, const char* member, uint64_t max, const std::string& where) {
-    if (!object.is_object() || !object.contains(member)) return std::string();
+std::string checkRange(const json& object, const char* member, uint64_t max, const std::string& where,
+                       const char* what = "") {
+    if (!object.is_object()) return std::string();
+    const auto it = object.find(member);
     uint64_t n;
-    if (!readNumber(object[member], &n) || n > max)
-        return where + ": \"" + member + "\" is not a number from 0 to " + std::to_string(max);
-    return std::string();
+    if (it == object.end() || (readNumber(*it, &n) && n <= max)) return std::string();
+    return where + what + ": \"" + member + "\" is not a number from 0 to " + std::to_string(max);
 }
 
 const json& listIn(const json& object, const char* member) {
@@ -100,10 +80,10 @@ std::string validateConfiguration(const json& c, const std::string& where) {
     std::set<uint64_t> drives, members, arrays, targets, spares;
     for (const json& d : listIn(c, "drives")) {
         if (!d.is_object() || !d.contains("deviceId")) return where + ": a drive without a \"deviceId\"";
-        std::string fault = checkRange(d, "deviceId", 0xFFFE, where + " drive");
+        std::string fault = checkRange(d, "deviceId", 0xFFFE, where, " drive");
         for (const char* member : {"seqNum", "enclosure"})
-            if (fault.empty()) fault = checkRange(d, member, 0xFFFF, where + " drive");
-        if (fault.empty()) fault = checkRange(d, "slot", 0xFF, where + " drive");
+            if (fault.empty()) fault = checkRange(d, member, 0xFFFF, where, " drive");
+        if (fault.empty()) fault = checkRange(d, "slot", 0xFF, where, " drive");
         if (!fault.empty()) return fault;
         uint64_t id = 0;
         readNumber(d["deviceId"], &id);
@@ -115,7 +95,7 @@ std::string validateConfiguration(const json& c, const std::string& where) {
     for (const json& a : listIn(c, "arrays")) {
         if (!a.is_object() || !a.contains("ref") || !a.contains("drives") || !a["drives"].is_array())
             return where + ": an array without \"ref\" and \"drives\"";
-        std::string fault = checkRange(a, "ref", 0xFFFF, where + " array");
+        std::string fault = checkRange(a, "ref", 0xFFFF, where, " array");
         if (!fault.empty()) return fault;
         uint64_t ref = 0;
         readNumber(a["ref"], &ref);
@@ -133,8 +113,8 @@ std::string validateConfiguration(const json& c, const std::string& where) {
     for (const json& ld : listIn(c, "logicalDrives")) {
         if (!ld.is_object() || !ld.contains("targetId") || !ld.contains("spans") || !ld["spans"].is_array())
             return where + ": a logical drive without \"targetId\" and \"spans\"";
-        std::string fault = checkRange(ld, "targetId", 0xFF, where + " logical drive");
-        if (fault.empty()) fault = checkRange(ld, "seqNum", 0xFFFF, where + " logical drive");
+        std::string fault = checkRange(ld, "targetId", 0xFF, where, " logical drive");
+        if (fault.empty()) fault = checkRange(ld, "seqNum", 0xFFFF, where, " logical drive");
         if (!fault.empty()) return fault;
         uint64_t target = 0;
         readNumber(ld["targetId"], &target);
@@ -300,7 +280,7 @@ SimHost::~SimHost() { close(); }
 
 namespace {
 
-const SimHost* openHost = nullptr;
+SimHost* openHost = nullptr;
 
 uint64_t realMilliseconds() {
     struct timespec ts;
@@ -319,15 +299,32 @@ uint64_t member(const json& object, const char* name, uint64_t otherwise) {
 uint64_t sessionNow() { return openHost != nullptr ? openHost->now() : realMilliseconds() / 1000; }
 
 bool SimHost::open(const std::string& path) {
+    loaded = true;
     if (!file.open(path)) return false;
-    startClock();
+    openedAtMs = realMilliseconds();
+    loaded = false;
     openHost = this;
+    if (!file.isPending()) load();
     return true;
+}
+
+void SimHost::load() {
+    if (loaded) return;
+    loaded = true;
+    startClock();
 }
 
 void SimHost::close() {
     if (openHost == this) openHost = nullptr;
+    loaded = true;
     file.close();
+}
+
+bool SimHost::mayActAtStart(std::vector<simcore::MemberName> more) const {
+    if (loaded) return true;
+    more.push_back({"faults", true});
+    more.push_back({"simClock", false});
+    return simcore::mayHoldAny(file.pendingText(), more);
 }
 
 // "simClock": {"scale": n} runs n simulated seconds per real second from the time it kept
@@ -335,7 +332,7 @@ void SimHost::close() {
 // found an operation running. Without it the host clock is the real one, read once per run.
 void SimHost::startClock() {
     stepPending = false;
-    const uint64_t real = realMilliseconds();
+    const uint64_t real = openedAtMs;
     json& doc = file.state();
     if (!doc.is_object() || !doc.contains("simClock") || !doc["simClock"].is_object()) {
         clockNow = real / 1000;
@@ -343,21 +340,26 @@ void SimHost::startClock() {
     }
     json& c = doc["simClock"];
     uint64_t nowMs = member(c, "nowMs", real);
+    // Written back only when the run moves it.
+    auto keep = [&](const char* name, uint64_t value) {
+        if (c.contains(name) && c[name].is_number_unsigned() && c[name].get<uint64_t>() == value) return;
+        c[name] = value;
+        file.markChanged();
+    };
     if (!c.contains("step")) {
         const uint64_t since = member(c, "realMs", real);
         const uint64_t scale = member(c, "scale", 1);
         if (real > since) nowMs += (real - since) * scale;
-        c["realMs"] = real;
+        keep("realMs", real);
     }
-    c["nowMs"] = nowMs;
-    file.markChanged();
+    keep("nowMs", nowMs);
     clockNow = nowMs / 1000;
 }
 
 bool SimHost::takeClockStep() {
     if (!stepPending) return false;
     stepPending = false;
-    json& doc = file.state();
+    json& doc = state();
     if (!doc.is_object() || !doc.contains("simClock") || !doc["simClock"].is_object()) return false;
     json& c = doc["simClock"];
     if (!c.contains("step")) return false;
@@ -369,7 +371,7 @@ bool SimHost::takeClockStep() {
 }
 
 json* SimHost::findController(uint32_t libCtrlId) {
-    json& doc = file.state();
+    json& doc = state();
     if (!doc.contains("controllers")) return nullptr;
     for (json& c : doc["controllers"])
         if (c["id"].get<uint64_t>() == libCtrlId) return &c;
@@ -395,7 +397,7 @@ Fault SimHost::takeFault(uint8_t type, uint8_t cmd, uint32_t ctrlId, bool hasOpc
     Fault result;
     bool consumed = false;
     json* rule = simcore::takeRule(
-        file.state(),
+        state(),
         [&](const json& r) {
             uint64_t n;
             if (r.contains("type") && (!readNumber(r["type"], &n) || n != type)) return false;
@@ -439,5 +441,7 @@ Fault SimHost::takeFault(uint8_t type, uint8_t cmd, uint32_t ctrlId, bool hasOpc
 }
 
 void trace(const std::string& line) { simcore::trace("QUARRIX_SIM_TRACE", line); }
+
+bool tracing() { return simcore::tracing("QUARRIX_SIM_TRACE"); }
 
 }  // namespace simhost

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -71,18 +72,29 @@ public:
     SimHost(const SimHost&) = delete;
     SimHost& operator=(const SimHost&) = delete;
 
-    // Takes the exclusive lock and reads the state (creating it when missing). A state that
-    // does not parse or is invalid prints one line on standard error and leaves the host
-    // without controllers; such a file is never written. False when the lock cannot be taken.
-    // The host clock of the run is read then.
+    // Takes the exclusive lock and reads the file (creating it when missing); the state is parsed
+    // at its first use. A state that does not parse or is invalid prints one line on standard
+    // error and leaves the host without controllers; such a file is never written. False when the
+    // lock cannot be taken. The host clock of the run is read then.
     bool open(const std::string& path);
     // Writes the state back when it changed, then releases the lock.
     void close();
     bool isOpen() const { return file.isOpen(); }
-    bool isBroken() const { return file.isBroken(); }
+    bool isBroken() {
+        load();
+        return file.isBroken();
+    }
 
     void markChanged() { file.markChanged(); }
-    json& state() { return file.state(); }
+    json& state() {
+        load();
+        return file.state();
+    }
+    // Whether the state has not been parsed yet.
+    bool isPending() const { return !loaded; }
+    // Whether the state read may hold what the start of a run acts on: fault rules, a simulated
+    // clock, or a member of `more`; true once it is parsed.
+    bool mayActAtStart(std::vector<simcore::MemberName> more) const;
 
     // The controller with the library id, or null.
     json* findController(uint32_t libCtrlId);
@@ -98,7 +110,10 @@ public:
 
     // The simulated host clock, in Unix seconds: the real clock read when the state was opened,
     // or what the state's "simClock" makes of it (a scale, or steps).
-    uint64_t now() const { return clockNow; }
+    uint64_t now() {
+        load();
+        return clockNow;
+    }
     // A progress read found an operation running: with a step, the clock moves on by it once the
     // read has answered (takeClockStep).
     void noteRunningOperation() { stepPending = true; }
@@ -106,9 +121,13 @@ public:
     bool takeClockStep();
 
 private:
+    // Parses the state read and starts its clock, once.
+    void load();
     void startClock();
 
     simcore::StateFile file;
+    bool loaded = true;
+    uint64_t openedAtMs = 0;  // the real clock when the state was opened
     uint64_t clockNow = 0;
     bool stepPending = false;
 };
@@ -118,5 +137,7 @@ uint64_t sessionNow();
 
 // Appends one line to the file QUARRIX_SIM_TRACE names, when set.
 void trace(const std::string& line);
+// Whether QUARRIX_SIM_TRACE names a file.
+bool tracing();
 
 }  // namespace simhost

@@ -1,0 +1,36 @@
+// Member readers: one search of the object per member read.
+#include "platform/simfw/Members.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace simfw {
+
+uint64_t num(const json& object, const char* member, uint64_t otherwise) {
+    if (!object.is_object()) return otherwise;
+    const auto it = object.find(member);
+    uint64_t n;
+    if (it == object.end() || !simhost::readNumber(*it, &n)) return otherwise;
+    return n;
+}
+
+std::string text(const json& object, const char* member) {
+    if (!object.is_object()) return std::string();
+    const auto it = object.find(member);
+    if (it == object.end() || !it->is_string()) return std::string();
+    return it->get_ref<const std::string&>();
+}
+
+void putText(char* field, size_t size, const std::string& value, bool terminated) {
+    std::memset(field, 0, size);
+    size_t room = terminated ? size - 1 : size;
+    std::memcpy(field, value.data(), std::min(value.size(), room));
+}
+
+const json& profileOf(const json& ctrl) {
+    static const json empty = json::object();
+    const json& profile = memberOf(ctrl, "profile");
+    return profile.is_object() ? profile : empty;
+}
+
+}  // namespace simfw
