@@ -41,17 +41,21 @@ const HelpRowData& sourceRow(const HelpRowData& data) {
 }
 
 bool buildTable() {
+    const HelpTokenList kNoIds(0, nullptr);
     HelpEntry* entries = tableStart();
     for (uint32_t i = 0; i < kHelpRowCount; ++i) {
         const HelpRowData& source = sourceRow(kHelpRows[i]);
         const int32_t oemFilter = kHelpRows[i].oemFilter;
-        HelpTokenList ids(idCount(source), source.ids);
+        // Each row's ids go straight into its own list: no temporary list copied per row.
+        HelpEntry* entry;
         if (oemFilter != 0)
-            new (&entries[i]) HelpEntry(ids, source.text, source.cpId, oemFilter);
+            entry = new (&entries[i]) HelpEntry(kNoIds, source.text, source.cpId, oemFilter);
         else if (source.cpId != 0)
-            new (&entries[i]) HelpEntry(ids, source.text, source.cpId);
+            entry = new (&entries[i]) HelpEntry(kNoIds, source.text, source.cpId);
         else
-            new (&entries[i]) HelpEntry(ids, source.text);
+            entry = new (&entries[i]) HelpEntry(kNoIds, source.text);
+        const uint32_t n = idCount(source);
+        for (uint32_t k = 0; k < n; ++k) entry->tokenIds.pushBack(source.ids[k]);
     }
     std::atexit(releaseHelpTable);
     return true;
