@@ -368,9 +368,6 @@ public:
     // 1 when no record is held, else the write's status.
     int32_t setPrProperties();
     int32_t setCcScProperties();
-    // Held schedule records, for checks: null while none is held.
-    const uint8_t* prRecord(uint32_t* size) const;
-    const uint8_t* ccSchedRecord(uint32_t* size) const;
     // Longest excluded lists the full forms hold.
     static constexpr uint16_t kPrExcludedMax = 64;
     static constexpr uint16_t kCcExcludedMax = 74;

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         // The terminology is chosen per controller before a command runs.
         uint32_t oem = 0;
         if (data.getOem(&oem) == 0 && oem == 3) {
-            setOemTerminology();
+            useControllerTerminology(oem);
             Resource::getInstance()->setTerminology(Resource::kAlternativeSet);
         }
         // The health code belongs to the configuration source; the report shows it as given.
