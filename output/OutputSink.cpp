@@ -209,10 +209,6 @@ int printOutputBuffer(const char* text) {
     return text == nullptr ? 0 : static_cast<int>(strlen(text));
 }
 
-void printCharRepeated(char c, int count) {
-    for (int i = 0; i < count; ++i) putchar(c);
-}
-
 void setOutputPageLength(uint32_t lines) { sink.pageLength = lines; }
 void setOutputLineCount(uint32_t count) { sink.lineCount = count; }
 uint32_t getOutputLineCount() { return sink.lineCount; }

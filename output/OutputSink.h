@@ -46,7 +46,6 @@ void appendOutput(const char* text);
 void flushOutput();
 void finishControllerOutput();
 int printOutputBuffer(const char* text);
-void printCharRepeated(char c, int count);
 
 // Settings made by the front end and the command loop.
 void setOutputPageLength(uint32_t lines);
