@@ -78,13 +78,6 @@ char* CtMain::joinCommandLine(int argc, char** argv) {
     return line;
 }
 
-std::string CtMain::buildCommandLine(int argc, char** argv) {
-    char* line = joinCommandLine(argc, argv);
-    std::string text = line ? line : "";
-    free(line);
-    return text;
-}
-
 void CtMain::rewriteArguments(int argc, char** argv, bool* nolog) {
     for (int i = 0; i < argc; ++i) {
         char* word = argv[i];

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 // Kept on main's stack: at the end of the run it releases the controller id list.
 class CmdToolCleaner {
@@ -23,7 +22,6 @@ public:
     // The words after the program name joined with one blank after each; sets helpMode.
     // The line is allocated with allocateLine (free it with free); null when that fails.
     static char* joinCommandLine(int argc, char** argv);
-    static std::string buildCommandLine(int argc, char** argv);
     // Allocation of the joined line (malloc); replaceable so that its failure can be exercised.
     static void* (*allocateLine)(size_t size);
 };

@@ -1,4 +1,4 @@
-// The registration rows bound to the processor classes of this build.
+// The registration rows bound to their processor classes.
 #include "app/ProcessorBindings.h"
 
 #include "dispatch/CpControllerRegistration.h"

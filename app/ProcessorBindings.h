@@ -1,4 +1,4 @@
-// The processor classes of this build bound to the rows of the registration table.
+// The processor classes bound to the rows of the registration table.
 #pragma once
 
 // Hands the bindings to the registration procedures; the command-tool manager calls it.

@@ -8,7 +8,6 @@
 #include "output/CtPrint.h"
 
 void setLegacyLastError(int value) { CtError::getInstance()->setLastError(value); }
-int getLegacyLastError() { return CtError::getInstance()->getLastError(); }
 
 void legacyPrintError(uint16_t id, ...) {
     setLegacyLastError(id);

@@ -9,4 +9,3 @@ void cmdToolLogAndPrint(const char* source, int line, uint8_t module, uint8_t le
 // Records id as the command status's last error and prints its error text.
 void legacyPrintError(uint16_t id, ...);
 void setLegacyLastError(int value);
-int getLegacyLastError();

@@ -35,5 +35,3 @@ void useRunTerminology() {
     current = kRunWording;
     applyToCatalogue();
 }
-
-void setOemTerminology() { useControllerTerminology(kOemWordingId); }

@@ -13,5 +13,3 @@ void noteRunOemId(uint32_t oemId);
 void useControllerTerminology(uint32_t oemId);
 // The answers from here on belong to no controller.
 void useRunTerminology();
-// The OEM wording from here on, as for a controller of OEM id 3.
-void setOemTerminology();

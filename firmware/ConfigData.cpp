@@ -15,10 +15,6 @@ uint32_t configLdOffset(ArrayLayout layout, uint32_t arrayCount, uint32_t index)
     return configArrayOffset(layout, arrayCount) + index * kLd;
 }
 
-uint32_t configSpanOffset(ArrayLayout layout, uint32_t arrayCount, uint32_t ld, uint32_t span) {
-    return configLdOffset(layout, arrayCount, ld) + offsetof(VX_LD_CONFIG, span) + span * sizeof(VX_LD_SPAN);
-}
-
 uint32_t configSpareOffset(ArrayLayout layout, uint32_t arrayCount, uint32_t ldCount, uint32_t index) {
     return configLdOffset(layout, arrayCount, ldCount) + index * kSpare;
 }

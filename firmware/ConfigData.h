@@ -108,7 +108,6 @@ inline uint32_t arrayRecordSize(ArrayLayout layout) { return static_cast<uint32_
 // Byte positions inside a record, by the controller's layout and the header's counts.
 uint32_t configArrayOffset(ArrayLayout layout, uint32_t index);
 uint32_t configLdOffset(ArrayLayout layout, uint32_t arrayCount, uint32_t index);
-uint32_t configSpanOffset(ArrayLayout layout, uint32_t arrayCount, uint32_t ld, uint32_t span);
 uint32_t configSpareOffset(ArrayLayout layout, uint32_t arrayCount, uint32_t ldCount, uint32_t index);
 // 32 + arrays x layout size + LDs x 256 + spares x 40.
 uint32_t configRecordSize(ArrayLayout layout, uint32_t arrays, uint32_t lds, uint32_t spares);

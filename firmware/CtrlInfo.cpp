@@ -30,7 +30,3 @@ const CtrlInfoBit* findCtrlInfoBit(const char* name) {
         if (std::strcmp(ctrlInfoBits[i].name, name) == 0) return &ctrlInfoBits[i];
     return nullptr;
 }
-
-bool ctrlInfoUsesArrayExt(const VX_CTRL_INFO& info) {
-    return ctrlInfoBit(info, kCtrlInfo_supportCtrlInfoExtended) && ctrlInfoBit(info, kCtrlInfo_supportArrayExt);
-}

@@ -183,9 +183,6 @@ void setCtrlInfoBit(VX_CTRL_INFO& info, CtrlInfoBitId bit, bool on);
 // The bit of that name, or null.
 const CtrlInfoBit* findCtrlInfoBit(const char* name);
 
-// Extended (544-byte) array records: both bits set, as the controller reports them.
-bool ctrlInfoUsesArrayExt(const VX_CTRL_INFO& info);
-
 // Reply of VX_DCMD_CTRL_OEM_INFO_GET.
 struct VX_OEM_INFO {
     uint8_t oemId;

@@ -56,7 +56,6 @@ const char* DebugLogger::getLogFileName() { return settings.logFileName; }
 void DebugLogger::setLogFileName(const char* name) {
     copyName(settings.logFileName, sizeof settings.logFileName, name);
 }
-const char* DebugLogger::getConfigFileName() { return settings.configFileName; }
 void DebugLogger::setConfigFileName(const char* name) {
     copyName(settings.configFileName, sizeof settings.configFileName, name);
 }
@@ -69,8 +68,6 @@ DebugLogger* DebugLogger::getInstance(int skipConfig) {
     if (instance == nullptr) instance = new DebugLogger(skipConfig);
     return instance;
 }
-
-DebugLogger* DebugLogger::peekInstance() { return instance; }
 
 void DebugLogger::release() {
     if (instance == nullptr) return;

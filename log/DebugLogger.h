@@ -29,15 +29,12 @@ public:
     static DebugLogger* getInstance(int skipConfig);
     // Writes out what is buffered, closes the file and deletes the logger.
     static void release();
-    // The current logger or null, without creating one.
-    static DebugLogger* peekInstance();
 
     // Process-wide settings; the front end sets them before creating the logger.
     static int getDebugLevel();
     static void setDebugLevel(int level);
     static const char* getLogFileName();
     static void setLogFileName(const char* name);
-    static const char* getConfigFileName();
     static void setConfigFileName(const char* name);
     static int getRotateSize();
     static void setRotateSize(int bytes);

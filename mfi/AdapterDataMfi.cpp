@@ -48,7 +48,7 @@ uint32_t u32At(const uint8_t* p, size_t offset) {
 
 }  // namespace
 
-AdapterDataMfi::AdapterDataMfi(Controller* controller, RaidElementId* id) : AdapterDataUnanswered(controller, id) {
+AdapterDataMfi::AdapterDataMfi(Controller* controller, RaidElementId* id) : AdapterData(controller, id) {
     std::memset(&allowedConfigOps, 0, sizeof(allowedConfigOps));
 }
 

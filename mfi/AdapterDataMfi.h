@@ -12,7 +12,7 @@
 #include "firmware/CtrlInfo.h"
 #include "firmware/CtrlProps.h"
 #include "firmware/SasConfig.h"
-#include "mfi/AdapterDataUnanswered.h"
+#include "model/AdapterData.h"
 
 // A firmware-component list (active, backup or pending image): the reply's entries.
 struct FlashCompList {
@@ -37,7 +37,7 @@ struct PhyLoopBackResult {
 // Owner: the Adapter element. Each record is fetched at most once per object (the allowed
 // operations, event-log info, component lists and patrol-read properties at every use); a
 // failed fetch caches nothing. Statuses: 0, the command's status, or -1 where stated.
-class AdapterDataMfi : public AdapterDataUnanswered {
+class AdapterDataMfi : public AdapterData {
 public:
     AdapterDataMfi(Controller* controller, RaidElementId* id);
     ~AdapterDataMfi() override;
@@ -272,20 +272,20 @@ public:
     int32_t isBBUTransparentLearnSet(uint8_t* out) override;
     int32_t getBatteryDesignInfoTransparentLearnsSupport(uint8_t* out) override;
     int32_t isI2cErrorsDetected(uint8_t* out) override;
-    int32_t getBatteryFullCapacity(uint16_t* out);
-    int32_t getBatteryRemainingCapacity(uint16_t* out);
-    int32_t getBattRelativeStateOfCharge(uint16_t* out);
-    int32_t getBattAvgTimeToEmpty(uint16_t* out);
-    int32_t getBatteryDeviceName(const char** out);
+    int32_t getBatteryFullCapacity(uint16_t* out) override;
+    int32_t getBatteryRemainingCapacity(uint16_t* out) override;
+    int32_t getBattRelativeStateOfCharge(uint16_t* out) override;
+    int32_t getBattAvgTimeToEmpty(uint16_t* out) override;
+    int32_t getBatteryDeviceName(const char** out) override;
     int32_t getBatteryAutoLearnMode(uint8_t* out) override;
-    int32_t getBatteryAutoLearnPeriod(uint32_t* out);
-    int32_t getBatteryNextLearnTime(uint32_t* out);
+    int32_t getBatteryAutoLearnPeriod(uint32_t* out) override;
+    int32_t getBatteryNextLearnTime(uint32_t* out) override;
     int32_t setBatteryAutoLearnMode(uint8_t* mode) override;
     int32_t getWritePolicyChngReason(uint8_t* out) override;
     int32_t getBbuStatus(uint8_t* out) override;  // a fresh 64-byte record into the caller's buffer
     int32_t isBBUPresent(uint8_t* out) override;
     int32_t getBatteryInfoFlag(uint8_t* out) override;
-    int32_t getBbuFwStatus(uint32_t* out);
+    int32_t getBbuFwStatus(uint32_t* out) override;
     int32_t getBbuOverallStatus(uint8_t* out) override;
 
     // The sections of the controller reports: each appends its members to the caller's object
@@ -368,9 +368,6 @@ public:
     // 1 when no record is held, else the write's status.
     int32_t setPrProperties();
     int32_t setCcScProperties();
-    // Held schedule records, for checks: null while none is held.
-    const uint8_t* prRecord(uint32_t* size) const;
-    const uint8_t* ccSchedRecord(uint32_t* size) const;
     // Longest excluded lists the full forms hold.
     static constexpr uint16_t kPrExcludedMax = 64;
     static constexpr uint16_t kCcExcludedMax = 74;

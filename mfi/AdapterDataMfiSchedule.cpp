@@ -112,16 +112,6 @@ int32_t AdapterDataMfi::getCcScStatus(uint8_t (&buffer)[16]) {
     return sendDcmd(VX_DCMD_CTRL_CC_SCHED_GET_STATUS, buffer);
 }
 
-const uint8_t* AdapterDataMfi::prRecord(uint32_t* size) const {
-    *size = prPropertiesSize;
-    return prProperties.get();
-}
-
-const uint8_t* AdapterDataMfi::ccSchedRecord(uint32_t* size) const {
-    *size = ccSchedPropertiesSize;
-    return ccSchedProperties.get();
-}
-
 int32_t AdapterDataMfi::setPrProperties() {
     if (!prProperties) return 1;
     uint8_t mbox[12] = {static_cast<uint8_t>(prPropertiesSize == kExtSize ? 1 : 0)};

@@ -227,27 +227,6 @@ std::string hoursText(uint32_t seconds) { return formatted("%d hrs", static_cast
 
 }  // namespace
 
-const ShowAllSection showAllSections[] = {
-    {"Basics", &AdapterDataMfi::getShowBasic},
-    {"Version", &AdapterDataMfi::getShowVersion},
-    {"Bus", &AdapterDataMfi::getShowBus},
-    {"Pending Images in Flash", &AdapterDataMfi::getShowPendingImages},
-    {"Status", &AdapterDataMfi::getShowStatus},
-    {"Supported Adapter Operations", &AdapterDataMfi::getShowSupportedAdpOperations},
-    {"Enterprise Key management", &AdapterDataMfi::getSecureEKMSDetails},
-    {"Supported Drive Operations", &AdapterDataMfi::getShowSupportedPDOperations},
-    {"Supported VD Operations", &AdapterDataMfi::getShowSupportedVDOperations},
-    {"HwCfg", &AdapterDataMfi::getShowHwConfig},
-    {"Policies", &AdapterDataMfi::getShowPolicies},
-    {"Boot", &AdapterDataMfi::getShowBoot},
-    {"High Availability", &AdapterDataMfi::getShowClusterInfo},
-    {"Defaults", &AdapterDataMfi::getShowDefaults},
-    {"Capabilities", &AdapterDataMfi::getShowCapabilities},
-    {"Scheduled Tasks", &AdapterDataMfi::getShowNextSchdTask},
-    {"Secure Boot", &AdapterDataMfi::getSecureBootDetails},
-};
-const size_t showAllSectionCount = sizeof(showAllSections) / sizeof(showAllSections[0]);
-
 }  // namespace ctrlsections
 
 using namespace ctrlsections;

@@ -1,8 +1,7 @@
 // What the controller data's report sections share: the diagnostics' json rows, the PCI,
-// serial-number and driver rows, and the full report's sections in report order.
+// serial-number and driver rows.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,14 +44,5 @@ int32_t addSerialAndSlot(AdapterDataMfi& data, const VX_MFC_MFG& mfg, json::Obje
 
 // "Driver Name" and "Driver Version" of the controller's driver; 0 or the failing query's status.
 int32_t addDriverRows(AdapterDataMfi& data, json::Object& section);
-
-// The sections of the full report in report order (the pending images only without
-// dual-image information).
-struct ShowAllSection {
-    const char* name;
-    int32_t (AdapterDataMfi::*build)(json::Object& section);
-};
-extern const ShowAllSection showAllSections[];
-extern const size_t showAllSectionCount;
 
 }  // namespace ctrlsections

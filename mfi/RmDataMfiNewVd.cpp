@@ -160,7 +160,7 @@ void writeOptional(VX_LD_CONFIG* ld, const Request& f) {
     if (f.unmap) ld->properties.ldFlags |= kLdFlagUnmap;
 }
 
-// The primary level and drives per span of a request level; false for a level not built here.
+// The primary level and drives per span of a request level; false for a level no record is made for.
 // Mirrors over more than two drives are RAID 1E; with enhanced RAID 1E support a mirror over
 // more than two drives in all is one, and unequal spans then get 0 drives per span.
 struct LevelRule {

@@ -55,10 +55,6 @@ uint16_t VdDataMfi::seqNum() const {
     return id != nullptr ? id->getSeqNum() : static_cast<uint16_t>(VdIdMfi::kNoSeqNum);
 }
 
-bool VdDataMfi::isPlanned() const {
-    return (targetId() & 0xFF) == VdIdMfi::kPlannedTargetId && seqNum() == VdIdMfi::kNoSeqNum;
-}
-
 // ---- record cache ----
 
 int32_t VdDataMfi::getVxLdInfo() {

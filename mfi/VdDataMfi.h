@@ -81,7 +81,6 @@ private:
     // A validity test in its bool form; a failed fetch answers "not allowed".
     int32_t allowedBit(const char* name, uint32_t bit, bool whenNotValidating);
     int32_t progressBit(const char* name, uint32_t bit, uint8_t* out);
-    bool isPlanned() const;
 
     uint8_t _hasBootPartition = 0;
     uint8_t _hasUserPartition = 0;

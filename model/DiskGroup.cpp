@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "document/OemTerminology.h"
 #include "model/Array.h"
 #include "model/RaidLevelTable.h"
 #include "model/VirtualDisk.h"
@@ -177,8 +178,8 @@ const char* DiskGroup::getCachePolicyText(uint8_t policy) {
     }
 }
 
-std::string DiskGroup::getLegend(bool oemTerms) {
-    if (oemTerms)
+std::string DiskGroup::getLegend() {
+    if (isOemTerminology())
         return "DG=Array|VD=Logical Drive|Slot=Drive Bay No|Span=Span Index|Row=Row Index|EID=Enclosure Device "
                "ID\nDID=Device ID|Type=Physical Drive Type|Onln=Online|Rbld=Rebuild|Optl=Optimal|Dgrd=Degraded\n"
                "Pdgd=Partially degraded|Offln=Offline|BT=Background Task Active\nPDC=Drive Cache|PI=Data Integrity "

@@ -9,6 +9,9 @@
 #include "model/RaidElement.h"
 
 class Array;
+namespace json {
+class Array;
+}  // namespace json
 
 // Owner: the configuration snapshot (RmCfg). Owns its data object and its array list,
 // not the arrays (the snapshot owns those too).
@@ -38,9 +41,15 @@ public:
     Array* getFirstPresentArray();
 
     static const char* getCachePolicyText(uint8_t policy);
-    // The topology legend; oemTerms chooses the OEM wording.
-    static std::string getLegend(bool oemTerms);
+    // The legend of the topology table, in the wording in use.
+    static std::string getLegend();
     std::string getNumberOfSpansText();
+    // Appends the group's rows of the topology table to rows; dgNumber fills the DG column. The
+    // foreign views set foreign (and pass their configuration index, which the table does not
+    // use); the SSD-cache view sets ssdCacheView. Failures end the table early and are not
+    // reported.
+    void getTopologyInfo(json::Array& rows, uint8_t dgNumber, uint8_t ssdCacheView, uint8_t foreignIndex,
+                         uint8_t foreign);
 
 private:
     ArrayList<Array*>* arrays = nullptr;

@@ -117,27 +117,3 @@ int32_t UnConfiguredVd::getValidVdSize(uint64_t* out) {
     }
     return computeVdSize(out, size);
 }
-
-namespace {
-
-int32_t adapterList(Adapter* adapter, int32_t (Adapter::*read)(ArrayList<uint8_t>**), ArrayList<uint8_t>** out) {
-    return adapter ? (adapter->*read)(out) : -1;
-}
-
-}  // namespace
-
-int32_t UnConfiguredVd::getValidStripeSizes(ArrayList<uint8_t>** out) const {
-    return adapterList(adapter(), &Adapter::getValidStrpSzLst, out);
-}
-
-int32_t UnConfiguredVd::getValidWritePolicies(ArrayList<uint8_t>** out) const {
-    return adapterList(adapter(), &Adapter::getValidWrPolicyLst, out);
-}
-
-int32_t UnConfiguredVd::getValidReadPolicies(ArrayList<uint8_t>** out) const {
-    return adapterList(adapter(), &Adapter::getValidRdPolicyLst, out);
-}
-
-int32_t UnConfiguredVd::getValidCachePolicies(ArrayList<uint8_t>** out) const {
-    return adapterList(adapter(), &Adapter::getValidCachePolicy, out);
-}

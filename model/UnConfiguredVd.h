@@ -93,11 +93,6 @@ public:
         *second = configFlags[1];
         return get(configFlags[2], third);
     }
-    // The controller's valid strip sizes and policies, new lists owned by the caller.
-    int32_t getValidStripeSizes(ArrayList<uint8_t>** out) const;
-    int32_t getValidWritePolicies(ArrayList<uint8_t>** out) const;
-    int32_t getValidReadPolicies(ArrayList<uint8_t>** out) const;
-    int32_t getValidCachePolicies(ArrayList<uint8_t>** out) const;
     Controller* getController() const { return controller; }
 
 protected:

@@ -209,12 +209,7 @@ int printOutputBuffer(const char* text) {
     return text == nullptr ? 0 : static_cast<int>(strlen(text));
 }
 
-void printCharRepeated(char c, int count) {
-    for (int i = 0; i < count; ++i) putchar(c);
-}
-
 void setOutputPageLength(uint32_t lines) { sink.pageLength = lines; }
-uint32_t getOutputPageLength() { return sink.pageLength; }
 void setOutputLineCount(uint32_t count) { sink.lineCount = count; }
 uint32_t getOutputLineCount() { return sink.lineCount; }
 
@@ -224,8 +219,6 @@ void setOutputFile(const std::string& name) {
 }
 
 void clearOutputFileFlag() { sink.outputFile = 0; }
-bool isOutputFileSet() { return sink.outputFile != 0; }
-const std::string& getOutputFileName() { return fileName(); }
 
 void closeOutputFile() {
     if (sink.file == nullptr) return;

@@ -46,18 +46,14 @@ void appendOutput(const char* text);
 void flushOutput();
 void finishControllerOutput();
 int printOutputBuffer(const char* text);
-void printCharRepeated(char c, int count);
 
 // Settings made by the front end and the command loop.
 void setOutputPageLength(uint32_t lines);
-uint32_t getOutputPageLength();
 void setOutputLineCount(uint32_t count);
 uint32_t getOutputLineCount();
 // Sends later output to the named file (appended) instead of standard output.
 void setOutputFile(const std::string& name);
 void clearOutputFileFlag();
-bool isOutputFileSet();
-const std::string& getOutputFileName();
 // Closes the output file after an answer; the next flush reopens it and appends.
 void closeOutputFile();
 // The number of controller entries the envelope of this command will hold.

@@ -4,7 +4,6 @@
 #include "commands/common/EnclTable.h"
 #include "dispatch/CpController.h"
 #include "dispatch/DriveListCp.h"
-#include "dispatch/TopologyTable.h"
 #include "document/OemTerminology.h"
 #include "document/json/Json.h"
 #include "log/DebugLog.h"
@@ -83,7 +82,7 @@ int32_t addDgTable(RaidManager* rm, json::Object& out) {
     for (uint16_t i = 0; i < groups->getCount(); ++i) {
         DiskGroup* group = groups->get(i);
         if (group == nullptr) continue;
-        getTopologyInfo(group, topology, number, false, 0, false);
+        group->getTopologyInfo(topology, number, 0, 0, 0);
         VirtualDisk* first = firstVd(group, &status);
         // An EPD group does not take a number of its own.
         if (status == 0 && !(first != nullptr && first->isVolumeEPD())) ++number;
@@ -92,7 +91,7 @@ int32_t addDgTable(RaidManager* rm, json::Object& out) {
     const bool oemTerms = isOemTerminology();
     out[oemTerms ? "Arrays" : "Drive Groups"] = json::Integer(number);
     out["TOPOLOGY"] = topology;
-    out[json::kLegacyMessage] = json::String(DiskGroup::getLegend(oemTerms));
+    out[json::kLegacyMessage] = json::String(DiskGroup::getLegend());
     return status;
 }
 

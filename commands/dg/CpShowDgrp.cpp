@@ -10,8 +10,6 @@
 #include "commands/dg/CpShowFreeSpc.h"
 #include "dispatch/CpController.h"
 #include "dispatch/RaidCpAccess.h"
-#include "dispatch/TopologyTable.h"
-#include "document/OemTerminology.h"
 #include "document/Resource.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
@@ -122,7 +120,7 @@ int CpShowDgrp::showTopology(KeyValueQuery& options, ArrayList<DiskGroup*>* list
     json::Array topology;
     bool all = firstIsAll(options);
     for (uint16_t n = 0; n < listed->getCount(); ++n)
-        if (all || isDgInGivenDgList(n, options)) getTopologyInfo(listed->get(n), topology, n, false, 0, false);
+        if (all || isDgInGivenDgList(n, options)) listed->get(n)->getTopologyInfo(topology, n, 0, 0, 0);
     bool notFound = addNotFoundRows(options, listed->getCount());
 
     ArrayList<Spare*>* spares = nullptr;
@@ -154,7 +152,7 @@ int CpShowDgrp::showTopology(KeyValueQuery& options, ArrayList<DiskGroup*>* list
     }
     if (!topology.empty()) {
         report["TOPOLOGY"] = topology;
-        report[json::kLegacyMessage] = String(DiskGroup::getLegend(isOemTerminology()));
+        report[json::kLegacyMessage] = String(DiskGroup::getLegend());
     } else if (getGlobalOutputFormat() == kTextOutput) {
         report[json::kLegacyMessage] = String(Resource::getInstance()->getMessage(kMsgDgNotFound));
     }
@@ -244,7 +242,7 @@ int CpShowDgrp::process_cc(CpController* cpController, ArrayList<DiskGroup*>* li
         if (status != 0) return static_cast<uint8_t>(status);
         VirtualDisk* first = firstVdOf(arrays);
         if (first != nullptr && first->isVdSSCD() != 0) {
-            getTopologyInfo(listed->get(n), cacheRows, n, true, 0, false);
+            listed->get(n)->getTopologyInfo(cacheRows, n, 1, 0, 0);
             ++cacheGroups;
         }
     }
@@ -324,7 +322,7 @@ int CpShowDgrp::process_mirror(CpController* cpController, KeyValueQuery& option
     }
     if (!rows.empty()) {
         report["TOPOLOGY"] = rows;
-        report[json::kLegacyMessage] = String(DiskGroup::getLegend(isOemTerminology()));
+        report[json::kLegacyMessage] = String(DiskGroup::getLegend());
     } else if (getGlobalOutputFormat() == kTextOutput) {
         report[json::kLegacyMessage] = String(oem == 3 ? "No mirrored Arrays found" : "No mirrored diskgroups found");
     }

@@ -52,7 +52,7 @@ int InsertDrvCp::process(CpController* controller, CmdObject* cmd) {
     }
     ArrayList<Array*>* arrays = nullptr;
     int32_t status = candidates[group]->getArrayList(&arrays);
-    // Printed, where the command used to end silently with the status.
+    // A failed read is answered with its status, not ended silently.
     if (status != 0 || arrays == nullptr) return handleOuput(status != 0 ? status : -1, "");
     if (arrayNumber >= arrays->listCount()) return handleOuput(-1, "Invalid Array number.\n");
     uint16_t arrayRef = 0;

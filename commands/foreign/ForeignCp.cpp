@@ -236,7 +236,7 @@ int ForeignCp::process_show(KeyValueQuery& options, bool recount) {
             break;
         }
     }
-    std::string legend = DiskGroup::getLegend(isOemTerminology());
+    std::string legend = DiskGroup::getLegend();
     cfg.reset();
 
     for (const char* name : {"DG", "EID:Slot", "Type", "State", "Size", "NoVDs"}) row[name] = String("-");

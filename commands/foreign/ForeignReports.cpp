@@ -4,8 +4,6 @@
 
 #include "command/KeyValueQuery.h"
 #include "commands/foreign/ForeignCp.h"
-#include "dispatch/TopologyTable.h"
-#include "document/OemTerminology.h"
 #include "log/DebugLog.h"
 #include "model/Array.h"
 #include "model/DiskGroup.h"
@@ -125,12 +123,12 @@ int ForeignCp::process_show_all(KeyValueQuery& options) {
             vdRow["Name"] = vdInfo["Name"];
             vdRows.append(vdRow);
         }
-        getTopologyInfo(group, topology, groupNumber, false, static_cast<uint8_t>(groupNumber), true);
+        group->getTopologyInfo(topology, groupNumber, 0, groupNumber, 1);
         ++groupNumber;
     }
     json::Object row = topologyTemplate();
     appendSpareRows(cfg.get(), row, topology);
-    std::string legend = DiskGroup::getLegend(isOemTerminology());
+    std::string legend = DiskGroup::getLegend();
     cfg.reset();
 
     for (const char* name : {"DG", "Arr", "Row", "EID:Slot", "DID", "Type", "State", "BT", "Size", "PDC", "PI", "SED"})
@@ -153,12 +151,12 @@ int ForeignCp::process_preview(KeyValueQuery& options) {
     for (uint16_t g = 0; g < groups->getCount(); ++g) {
         DiskGroup* group = groups->get(g);
         if (!isForeignGroup(group)) continue;
-        getTopologyInfo(group, topology, groupNumber, false, 0, false);
+        group->getTopologyInfo(topology, groupNumber, 0, 0, 0);
         ++groupNumber;
     }
     json::Object row = topologyTemplate();
     appendSpareRows(cfg.get(), row, topology);
-    std::string legend = DiskGroup::getLegend(isOemTerminology());
+    std::string legend = DiskGroup::getLegend();
     cfg.reset();
     if (!topology.empty()) {
         (*responseObject)["FOREIGN PREVIEW"] = topology;

@@ -44,19 +44,24 @@ const uint32_t kMaxStripByte = 1513;
 const uint32_t kSecureBootByte = 2121;
 const uint32_t kSecurityPagesByte = 2123;
 
-enum Shown { kAlways, kWithoutDualImages, kWithEkm, kWithSecureBoot };
+// The status byte of a full status: its low byte, except that a nonzero status whose low byte
+// is 0 (a library status such as 0x8100) is a failure, 255.
+uint8_t statusByteOf(int32_t status) {
+    const uint8_t low = static_cast<uint8_t>(status & 0xFF);
+    return (status != 0 && low == 0) ? 0xFF : low;
+}
 
-struct ReportSection {
-    const char* title;
-    const char* oemTitle;  // null: the same title
-    int32_t (Adapter::*build)(json::Object& section);
-    const char* logName;  // null: no log line
-    const char* failureText;
-    Shown shown;
-    bool keptOnFailure;
-};
+// "512Bytes" for code 0, else 2^(code-1) KB.
+std::string stripSizeText(uint8_t code) {
+    if (code == 0) return "512Bytes";
+    char text[64] = {0};
+    formatSizeKB(static_cast<uint64_t>(std::ldexp(1.0, code - 1)), text);
+    return text;
+}
 
-const ReportSection kSections[] = {
+}  // namespace
+
+const SwCtAlCp::ReportSection SwCtAlCp::kSections[] = {
     {"Basics", nullptr, &Adapter::getShowBasic, "getShowBasic", "Failed to get Basic Information", kAlways, true},
     {"Version", nullptr, &Adapter::getShowVersion, "getShowVersion", "Failed to get Version Info", kAlways, true},
     {"Bus", nullptr, &Adapter::getShowBus, "getShowBus", "Failed to get Bus Information", kAlways, true},
@@ -85,23 +90,7 @@ const ReportSection kSections[] = {
     {"Secure Boot", nullptr, &Adapter::getSecureBootDetails, "getSecureBootDetails",
      "Failed to get Secure Boot details", kWithSecureBoot, false},
 };
-
-// The status byte of a full status: its low byte, except that a nonzero status whose low byte
-// is 0 (a library status such as 0x8100) is a failure, 255.
-uint8_t statusByteOf(int32_t status) {
-    const uint8_t low = static_cast<uint8_t>(status & 0xFF);
-    return (status != 0 && low == 0) ? 0xFF : low;
-}
-
-// "512Bytes" for code 0, else 2^(code-1) KB.
-std::string stripSizeText(uint8_t code) {
-    if (code == 0) return "512Bytes";
-    char text[64] = {0};
-    formatSizeKB(static_cast<uint64_t>(std::ldexp(1.0, code - 1)), text);
-    return text;
-}
-
-}  // namespace
+const size_t SwCtAlCp::kSectionCount = sizeof(kSections) / sizeof(kSections[0]);
 
 void SwCtAlCp::fillStatusRow(uint8_t ctrlId, uint8_t code, const std::string& text, json::Object& row) {
     row["Ctrl"] = json::Integer(ctrlId);

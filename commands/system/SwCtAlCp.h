@@ -2,6 +2,7 @@
 // a fixed order and goes on past a failing one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,20 @@ public:
 
     static SwCtAlCp* createCp(uint16_t typeCode) { return cprow::create<SwCtAlCp>(typeCode); }
     static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<SwCtAlCp>(); }
+
+    // The report's sections in report order.
+    enum Shown { kAlways, kWithoutDualImages, kWithEkm, kWithSecureBoot };
+    struct ReportSection {
+        const char* title;
+        const char* oemTitle;  // null: the same title
+        int32_t (Adapter::*build)(json::Object& section);
+        const char* logName;  // null: no log line
+        const char* failureText;
+        Shown shown;
+        bool keptOnFailure;
+    };
+    static const ReportSection kSections[];
+    static const size_t kSectionCount;
 
     // "Ctrl", "Status", "ErrCd" and "ErrMsg" of one status row.
     static void fillStatusRow(uint8_t ctrlId, uint8_t code, const std::string& text, json::Object& row);

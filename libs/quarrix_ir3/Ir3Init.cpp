@@ -275,7 +275,7 @@ uint32_t GetCtrlHealth(uint32_t ctrlId, uint8_t* record) {
     uint32_t disks = 0;
     CountValidPds(ctrlId, &disks);
     wr16(record, 8, static_cast<uint16_t>(disks));
-    // Enclosures are not part of this build: no enclosure is counted.
+    // No enclosure list is read: no enclosure is counted.
     QXDebugLog("GetCtrlHealth: GetEnclListFunc failed, rval 0x%x\n", QX_ERR_CMD_NOT_SUPPORTED);
     return QX_SUCCESS;
 }

@@ -46,7 +46,7 @@ int32_t CCircularQueue::GetCount(uint32_t* next, uint32_t ctrlId) const {
     }
     bool overflow = false;
     int32_t count = qxcore::SeqNewCount(seq.data(), m_count, space, next, &overflow);
-    // The device cache is not part of this build: a reader that fell behind only moves on.
+    // A reader that fell behind only moves on; the device cache is not rebuilt.
     if (overflow) QXDebugLog("GetCount: BUFFER OVERFLOW CASE hence updating cache\n");
     return count;
 }

@@ -13,7 +13,6 @@ import e2ecase
 from classic_hosts import classic_host
 
 BIN = os.environ.get("RAV_BIN", "")
-SOURCE = os.environ.get("RAV_SOURCE", "")
 VERSION = "007.1705.0000.0000 Mar 31, 2021"
 
 
@@ -191,18 +190,15 @@ class Dispatch(e2ecase.Case):
               "failed library exit, text: message on standard output", out + err)
 
         # The version banner is printed by the help processor.
-        if os.path.exists(os.path.join(SOURCE, "commands", "help", "HelpCp.h")):
-            for words in (["version"], ["-v"], ["version", "J"]):
-                code, out, err = empty.run(*words)
-                what = " ".join(words)
-                check(code == 0, what + ": exit 0 (got %d)" % code, out)
-                check(out.startswith("\n      RavCli "), what + ": banner line", out)
-                check(" Ver " + VERSION + "\n\n    " in out, what + ": version and rights lines", out)
-                check("Command Status" not in out, what + ": no status block", out)
-            code, out, err = empty.run("version", program="valtcli")
-            check(out.startswith("\n      ValtCli "), "valtcli version: banner carries the edition name", out)
-        else:
-            print("version banner: skipped, the help processor is not part of this build")
+        for words in (["version"], ["-v"], ["version", "J"]):
+            code, out, err = empty.run(*words)
+            what = " ".join(words)
+            check(code == 0, what + ": exit 0 (got %d)" % code, out)
+            check(out.startswith("\n      RavCli "), what + ": banner line", out)
+            check(" Ver " + VERSION + "\n\n    " in out, what + ": version and rights lines", out)
+            check("Command Status" not in out, what + ": no status block", out)
+        code, out, err = empty.run("version", program="valtcli")
+        check(out.startswith("\n      ValtCli "), "valtcli version: banner carries the edition name", out)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // Program entry: argument rewriting, the joined line, help mode, edition filter, exit status, log masking.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +25,13 @@ struct Argv {
     int argc() { return static_cast<int>(pointers.size()); }
     char** argv() { return pointers.data(); }
 };
+
+std::string joinedLine(int argc, char** argv) {
+    char* line = CtMain::joinCommandLine(argc, argv);
+    std::string text = line ? line : "";
+    free(line);
+    return text;
+}
 
 }  // namespace
 
@@ -54,10 +62,10 @@ TEST(Entry, CommandLineAndHelpMode) {
         helpMode = false;
         bool nolog = false;
         CtMain::rewriteArguments(args.argc(), args.argv(), &nolog);
-        EXPECT_EQ(CtMain::buildCommandLine(args.argc(), args.argv()), c.line) << c.line;
+        EXPECT_EQ(joinedLine(args.argc(), args.argv()), c.line) << c.line;
         EXPECT_EQ(helpMode, c.help) << c.line;
     }
-    EXPECT_EQ(CtMain::buildCommandLine(0, nullptr), "");
+    EXPECT_EQ(joinedLine(0, nullptr), "");
 
     Argv nologWords({"ravcli", "/c0", "show", "NoLog"});
     bool nolog = false;

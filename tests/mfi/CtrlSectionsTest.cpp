@@ -593,7 +593,6 @@ TEST_F(CtrlSectionsTest, ComponentLabelTableIsWalkedByPrefix) {
         {"CBB", "CBB Version"},         {"HIIA", "HIIA Version"}};
     for (auto& r : rows) EXPECT_STREQ(r[1], ctrlsections::firmwareComponentLabel(r[0])) << r[0];
     EXPECT_EQ(nullptr, ctrlsections::firmwareComponentLabel("XYZ"));
-    EXPECT_EQ(17u, ctrlsections::showAllSectionCount);
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ uint8_t minDrives(uint8_t level) {
     }
 }
 
-// The controller data object, with the answers it does not give yet supplied from the info
-// record it holds: limits, planning rules and defaults of a plain controller.
+// The controller data object with the limits, planning rules and defaults of a plain
+// controller in place of its own answers.
 class SimAdapterData : public AdapterDataMfi {
 public:
     explicit SimAdapterData(Controller* controller) : AdapterDataMfi(controller, nullptr) {}

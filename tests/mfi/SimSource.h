@@ -1,6 +1,6 @@
 // The configuration source over the stand-in library: a fixture host per test, a controller
 // reached through the program's provider, and the model built over RmDataMfi. The controller
-// data is AdapterDataMfi, with the planning answers it does not give yet supplied by the test.
+// data is AdapterDataMfi, with planning answers fixed by the test.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -413,7 +413,7 @@ TEST_F(VdReport, SsdCachingTie) {
 
 // The OEM terminology is set once for the run: this case runs in its own process.
 TEST_F(VdReport, Oem3Terminology) {
-    setOemTerminology();
+    useControllerTerminology(3);
     Resource::getInstance()->setTerminology(Resource::kAlternativeSet);
     adapterAnswers.emulatedDrives = 1;
     ::json::Object answer = rows();

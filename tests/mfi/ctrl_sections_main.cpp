@@ -1,5 +1,5 @@
-// Prints the full controller report's sections of one controller of the simulated host through
-// the real controller access and writers, for the golden tests.
+// Prints the full controller report's sections (the report's own table) of one controller of the
+// simulated host through the real controller access and writers, for the golden tests.
 // Usage: ctrl_sections <text|json> <controller index> [basic]
 // With "basic" it prints the first block of the controller summary instead.
 #include <cstdio>
@@ -9,26 +9,30 @@
 #include "access/Controller.h"
 #include "access/ControllerId.h"
 #include "access/ControllerMgmt.h"
+#include "commands/system/SwCtAlCp.h"
 #include "document/OemTerminology.h"
 #include "document/Resource.h"
 #include "document/json/Json.h"
 #include "mfi/AdapterDataMfi.h"
 #include "mfi/CtrlSections.h"
+#include "model/Adapter.h"
 #include "output/OutputSink.h"
 
-// Every section of the full report, with each builder's status.
-static void printSections(AdapterDataMfi& data) {
+// Every section of the full report, with each builder's status; a section is named by its
+// drive-term title where it has one.
+static void printSections(AdapterDataMfi& data, Adapter& adapter) {
     data.getCtlrInfo();
     bool dualImage = data.ctrlInfoBitSet(2045, 0x08);
     json::Object answer;
     json::Object statuses;
-    for (size_t i = 0; i < ctrlsections::showAllSectionCount; ++i) {
-        const ctrlsections::ShowAllSection& s = ctrlsections::showAllSections[i];
-        if (dualImage && std::strcmp(s.name, "Pending Images in Flash") == 0) continue;
+    for (size_t i = 0; i < SwCtAlCp::kSectionCount; ++i) {
+        const SwCtAlCp::ReportSection& s = SwCtAlCp::kSections[i];
+        if (dualImage && s.shown == SwCtAlCp::kWithoutDualImages) continue;
+        const char* name = s.oemTitle != nullptr ? s.oemTitle : s.title;
         json::Object section;
-        int32_t status = (data.*s.build)(section);
-        answer[s.name] = section;
-        statuses[s.name] = json::Integer(status);
+        int32_t status = (adapter.*s.build)(section);
+        answer[name] = section;
+        statuses[name] = json::Integer(status);
     }
     answer["Section Status"] = statuses;
     outputObject(answer);
@@ -53,11 +57,13 @@ int main(int argc, char** argv) {
     }
     Controller* controller = controllers->get(index);
     {
-        AdapterDataMfi data(controller, nullptr);
+        AdapterDataMfi* owned = new AdapterDataMfi(controller, nullptr);
+        AdapterDataMfi& data = *owned;
+        Adapter adapter(owned, controller);
         // The terminology is chosen per controller before a command runs.
         uint32_t oem = 0;
         if (data.getOem(&oem) == 0 && oem == 3) {
-            setOemTerminology();
+            useControllerTerminology(oem);
             Resource::getInstance()->setTerminology(Resource::kAlternativeSet);
         }
         // The health code belongs to the configuration source; the report shows it as given.
@@ -69,7 +75,7 @@ int main(int argc, char** argv) {
             answer["Status"] = json::Integer(status);
             outputObject(answer);
         } else {
-            printSections(data);
+            printSections(data, adapter);
         }
     }
     for (uint16_t i = 0; i < controllers->getCount(); ++i) controllers->get(i)->release();

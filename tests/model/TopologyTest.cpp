@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/TopologyTable.h"
+#include "document/OemTerminology.h"
 #include "document/SizeFormat.h"
 #include "document/json/Array.h"
 #include "document/json/Object.h"
@@ -47,7 +47,7 @@ protected:
         ArrayList<DiskGroup*>* groups = nullptr;
         EXPECT_EQ(0, m->getDiskGroupList(&groups));
         json::Array table;
-        getTopologyInfo(groups->get(0), table, 0, ssdView, 0, foreign);
+        groups->get(0)->getTopologyInfo(table, 0, ssdView, 0, foreign);
         std::vector<std::string> out;
         for (size_t i = 0; i < table.size(); ++i) out.push_back(render(table[i]));
         return out;
@@ -147,7 +147,11 @@ TEST_F(Topology, SizesFollowTheDrivesBlockSize) {
 }
 
 TEST(TopologyLegend, TwoWordings) {
-    const std::string oem = DiskGroup::getLegend(true), plain = DiskGroup::getLegend(false);
+    useControllerTerminology(3);
+    const std::string oem = DiskGroup::getLegend();
+    useControllerTerminology(0);
+    const std::string plain = DiskGroup::getLegend();
+    useRunTerminology();
     EXPECT_EQ(0u, oem.find("DG=Array|VD=Logical Drive|Slot=Drive Bay No|"));
     EXPECT_NE(std::string::npos, oem.find("PDC=Drive Cache|PI=Data Integrity Info|"));
     EXPECT_EQ(0u, plain.find("DG=Disk Group Index|Arr=Array Index|Row=Row Index|"));

@@ -112,7 +112,7 @@ def it_adapter_check():
 
 
 def refusal_check():
-    # A busy controller and the image inspection, which is not built: one failed answer, exit non-zero.
+    # A busy controller and an image file that is not there: one failed answer, exit non-zero.
     busy = sh.host(sh.controller(0), faults=[sh.fault(sh.DCMD, status=sh.BUSY, opcode=sh.OEM_INFO_GET)])
     for name, words, state in (("busy controller", "show J", busy), ("image file", "show file=image.rom J", classic_host())):
         r = fx.run(words, state)

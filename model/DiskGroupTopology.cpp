@@ -1,11 +1,10 @@
-// The topology table of a drive group.
-#include "dispatch/TopologyTable.h"
-
+// The topology table of a drive group: one json row per group, array, drive and spare.
 #include <cstring>
 #include <string>
 
 #include "document/OemTerminology.h"
 #include "document/SizeFormat.h"
+#include "document/json/Json.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
 #include "model/DiskGroup.h"
@@ -81,18 +80,17 @@ void setDashes(json::Object& row, std::initializer_list<const char*> names) {
 
 }  // namespace
 
-void getTopologyInfo(DiskGroup* group, json::Array& rows, int dgNumber, bool ssdCacheView, uint8_t, bool foreign) {
-    if (!group) return;
-    RaidManager* manager = RaidManager::getInstance(group->getController());
+void DiskGroup::getTopologyInfo(json::Array& rows, uint8_t dgNumber, uint8_t ssdCacheView, uint8_t, uint8_t foreign) {
+    RaidManager* manager = RaidManager::getInstance(getController());
     Adapter* adapter = nullptr;
     if (!manager || manager->getAdapter(&adapter) != 0 || !adapter) return;
     uint8_t r1e = 0;
     adapter->isEnhancedRaid1Esupported(&r1e);
     ArrayList<Array*>* arrays = nullptr;
-    if (group->getArrayList(&arrays) != 0 || !arrays) return;
+    if (getArrayList(&arrays) != 0 || !arrays) return;
     // A group without a present array, or whose first present array has no VD, has no
     // first VD to describe it: it gives no rows.
-    Array* firstPresent = group->getFirstPresentArray();
+    Array* firstPresent = getFirstPresentArray();
     ArrayList<VirtualDisk*>* firstVds = nullptr;
     if (!firstPresent || firstPresent->getVdList(&firstVds) != 0 || !firstVds || firstVds->getCount() == 0 ||
         !firstVds->get(0))
@@ -116,8 +114,8 @@ void getTopologyInfo(DiskGroup* group, json::Array& rows, int dgNumber, bool ssd
     const bool oemUnits = isOemTerminology();
     const uint16_t blockSize = groupBlockSize(firstPresent);
     uint64_t capacity = 0, minimum = 0;
-    group->getDataCapacity(&capacity);
-    group->getMinArraySize(&minimum);
+    getDataCapacity(&capacity);
+    getMinArraySize(&minimum);
     const std::string groupSize = sizeText(capacity, blockSize, oemUnits);
     const std::string missingSize = sizeText(minimum, blockSize, false);
 
@@ -125,7 +123,7 @@ void getTopologyInfo(DiskGroup* group, json::Array& rows, int dgNumber, bool ssd
     cells.pdc = diskCache == 1 ? "enbl" : (diskCache != 0 ? "dsbl" : "dflt");
     cells.pi = yesNo(pi != 0);
     cells.sed = yesNo(encryption != 0);
-    cells.ds3 = DiskGroup::getCachePolicyText(power);
+    cells.ds3 = getCachePolicyText(power);
 
     json::Object row;
     for (const char* column : kColumns) row[column] = text("-");
@@ -135,7 +133,7 @@ void getTopologyInfo(DiskGroup* group, json::Array& rows, int dgNumber, bool ssd
     row["BT"] = text(yesNo(firstWord(progress) != 0));
     row["Size"] = text(groupSize);
     setVdCells(row, cells);
-    row["FSpace"] = text(yesNo(group->getFreeSpace() != 0));
+    row["FSpace"] = text(yesNo(getFreeSpace() != 0));
     row["TR"] = text(yesNo(access == 14));
     rows.append(row);
 
@@ -148,7 +146,7 @@ void getTopologyInfo(DiskGroup* group, json::Array& rows, int dgNumber, bool ssd
         if (!array || array->isMissing(&missing) != 0) return;
         row["Type"] = text(raidText);
         setDashes(row, {"EID:Slot", "DID", "Row"});
-        row["FSpace"] = text(yesNo(group->getArrayFreeSpace(k) != 0));
+        row["FSpace"] = text(yesNo(getArrayFreeSpace(k) != 0));
         uint8_t optimal = 0;
         if (missing)
             row["State"] = text("Misng");
@@ -163,7 +161,7 @@ void getTopologyInfo(DiskGroup* group, json::Array& rows, int dgNumber, bool ssd
         } else {
             row["Arr"] = json::Integer(k);
             uint64_t arrayCapacity = 0;
-            group->getArrayDataCapacity(k, &arrayCapacity);
+            getArrayDataCapacity(k, &arrayCapacity);
             size = sizeText(arrayCapacity, blockSize, oemUnits);
             row["Size"] = text(size);
             rows.append(row);
