@@ -29,7 +29,9 @@ ArrayList<ControllerId*>* discover(bool* managerMissing);
 Controller* createController(ControllerId* id);
 ArrayList<Controller*>* createControllers(ArrayList<ControllerId*>* ids);
 
-enum Acceptance { kAccepted, kRejected, kNoProvider };
+// kUnanswered: the OEM query failed. The controller is not served, but keeps its number, so that
+// the controllers after it answer to theirs.
+enum Acceptance { kAccepted, kRejected, kNoProvider, kUnanswered };
 // The OEM query and edition filter; sets *busy for a controller that answers busy.
 Acceptance accept(Controller* controller, bool* busy);
 
