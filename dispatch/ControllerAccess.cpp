@@ -96,7 +96,7 @@ Acceptance accept(Controller* controller, bool* busy) {
     }
     if (status != 0 && status != kOemQueryTolerated) {
         debugLog(2, "OEM query failed with status %d: controller left out", status);
-        return kUnanswered;
+        return kRejected;
     }
     controller->setOemId(info.oemId);
     noteRunOemId(info.oemId);

@@ -29,9 +29,7 @@ ArrayList<ControllerId*>* discover(bool* managerMissing);
 Controller* createController(ControllerId* id);
 ArrayList<Controller*>* createControllers(ArrayList<ControllerId*>* ids);
 
-// kUnanswered: the OEM query failed. The controller is not served, but keeps its number, so that
-// the controllers after it answer to theirs.
-enum Acceptance { kAccepted, kRejected, kNoProvider, kUnanswered };
+enum Acceptance { kAccepted, kRejected, kNoProvider };
 // The OEM query and edition filter; sets *busy for a controller that answers busy.
 Acceptance accept(Controller* controller, bool* busy);
 

@@ -2,7 +2,6 @@
 #include "dispatch/CpControllerMgmt.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "command/CmdObject.h"
 #include "command/TokenIds.h"
@@ -111,12 +110,11 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
                 cpaccess::deleteController(c);
                 return nullptr;
             }
-            int number = next < 0 ? cpaccess::firstIndex(c) : next;
-            if (a == cpaccess::kUnanswered) next = number + 1;
             if (a != cpaccess::kAccepted) {
                 cpaccess::deleteController(c);
                 continue;
             }
+            int number = next < 0 ? cpaccess::firstIndex(c) : next;
             if (number > ParsedObject::kLastController) {
                 // 252 and 255 mean "all" and "none": no controller may carry them.
                 cpaccess::deleteController(c);
@@ -149,8 +147,6 @@ ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject* cmd) {
         ArrayList<Controller*>* made = cpaccess::createControllers(ids);
         if (made == nullptr) return nullptr;
         ArrayList<Controller*>* accepted = new ArrayList<Controller*>(made->getCount());
-        std::vector<int> numbers;
-        int next = -1;
         bool noProvider = false;
         for (uint16_t i = 0; i < made->getCount(); ++i) {
             Controller* c = made->get(i);
@@ -160,13 +156,9 @@ ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject* cmd) {
                 continue;
             }
             cpaccess::Acceptance a = acceptMarkingBusy(c);
-            const int number = next < 0 ? cpaccess::firstIndex(c) : next;
             if (a == cpaccess::kAccepted) {
                 accepted->add(c);
-                numbers.push_back(number);
-                next = number + 1;
             } else {
-                if (a == cpaccess::kUnanswered) next = number + 1;
                 cpaccess::deleteController(c);
                 if (a == cpaccess::kNoProvider) noProvider = true;
             }
@@ -177,13 +169,14 @@ ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject* cmd) {
             delete accepted;
             return nullptr;
         }
+        int number = cpaccess::firstIndex(accepted->get(0));
         controllers = new ArrayList<Controller*>(accepted->getCount());
-        for (uint16_t i = 0; i < accepted->getCount(); ++i) {
-            if (numbers[i] > ParsedObject::kLastController) {
+        for (uint16_t i = 0; i < accepted->getCount(); ++i, ++number) {
+            if (number > ParsedObject::kLastController) {
                 cpaccess::deleteController(accepted->get(i));
                 continue;
             }
-            cpaccess::setCtrlIndex(accepted->get(i), static_cast<uint8_t>(numbers[i]));
+            cpaccess::setCtrlIndex(accepted->get(i), static_cast<uint8_t>(number));
             controllers->add(accepted->get(i));
         }
         delete accepted;
