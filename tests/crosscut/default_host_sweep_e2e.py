@@ -84,7 +84,7 @@ def _touches_driver(words):
 
 
 class Sweep(e2ecase.Case):
-    shards = 12
+    shards = 24
 
     def verdict(self, run, name, json_out):
         """Both rules on one finished run."""

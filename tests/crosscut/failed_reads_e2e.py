@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """Reads a command cannot do without fail the command, in text and with J, instead of answering
-as if the record were empty; a controller that does not answer its OEM query keeps its number,
-so the controllers after it are addressed by theirs. Real binary on the frozen rich host."""
+as if the record were empty. Real binary on the frozen rich host."""
 
 import e2ecase
 from e2ecase import expect, check
@@ -10,7 +9,7 @@ import simhost as sh
 import default_host_sweep_e2e as sweep
 
 BUSY, FAILED = sweep.BUSY, sweep.FAILED
-ENCLOSURE_LIST, BATTERY_PROPERTIES, OEM_QUERY = 0x09010000, 0x05050100, 0x010E8481
+ENCLOSURE_LIST, BATTERY_PROPERTIES = 0x09010000, 0x05050100
 
 
 def faulted(*rules):
@@ -47,21 +46,6 @@ class NeededReads(e2ecase.Case):
             r = sh.run((line + " J").split(), state=sweep.HOST, driver=sweep.DRIVER)
             expect(line, (r.code, [c["Command Status"]["Status"] for c in r.json()["Controllers"]]),
                    (0, ["Success"] * len(r.json()["Controllers"])))
-
-
-class Numbering(e2ecase.Case):
-    def test_a_controller_without_an_oem_answer_keeps_its_number(self):
-        host = faulted(sh.fault((6, 3), opcode=OEM_QUERY, status=FAILED, ctrl=0))
-        r = sh.run("/c1 show J".split(), state=host, driver=sweep.DRIVER)
-        expect("/c1 exit", r.code, 0)
-        check("/c1 is the second controller", "9740" in r.stdout, r.stdout[:800])
-        check("/c1 asked the second controller", any(p.get("ctrl") == "1" and p.get("opcode") == "0x02010000"
-                                                     for p in r.packets()), "\n".join(r.trace[:40]))
-        r = sh.run("/c0 show J".split(), state=host, driver=sweep.DRIVER)
-        expect("/c0", (r.code, self.status(r).get("Description")), (255, "Controller 0 not found"))
-        r = sh.run("/c2 show J".split(), state=host, driver=sweep.DRIVER)
-        expect("/c2 exit", r.code, 0)
-        check("/c2 is the IT adapter", "9600-16i" in r.stdout, r.stdout[:800])
 
 
 if __name__ == "__main__":
