@@ -68,6 +68,9 @@ LOOP_FORMS = {"/c0 show rebuildrate", "/c0 show", "show", "/call show"}
 # an answer about the whole system, or after the heading when no controller was reached.
 _STATUS_TEXT = re.compile(r"^(?:Controller|Status Code|Operating system) = .*\nStatus = (.*)$", re.M)
 
+# A form on one controller: its run answers once.
+_ONE_CONTROLLER = re.compile(r"/c\d+(/\S*)? ")
+
 
 def _dcmd_reads(run):
     """The opcodes of the DCMDs the run read data with, each once, in order."""
@@ -102,6 +105,8 @@ class Sweep(e2ecase.Case):
                 return
         self.check("%s: exit %d with %s" % (name, run.code, statuses),
                    (run.code == 0) == all(s.strip() == "Success" for s in statuses), run.stdout[:600])
+        if _ONE_CONTROLLER.match(name):
+            self.check("%s: one answer, not %d" % (name, len(statuses)), len(statuses) == 1, run.stdout[:1200])
 
     def sweep(self, line, variants):
         """Runs `line` in each (what, host, driver, json_out) variant side by side, then checks them."""
