@@ -68,7 +68,13 @@ int32_t SnapShotRaidManager::cachedOr(RmCfg* cfg, ArrayList<PhysicalDevice*>* ca
     return status;
 }
 
-SnapShotRaidManager::~SnapShotRaidManager() { dropSnapshot(); }
+SnapShotRaidManager::~SnapShotRaidManager() {
+    dropSnapshot();
+    for (HeldList& held : heldLists) {
+        for (uint16_t i = 0; held.ownsDrives && i < held.list->getCount(); ++i) delete held.list->get(i);
+        delete held.list;
+    }
+}
 
 void SnapShotRaidManager::dropSnapshot() {
     snapshotWhole = false;
@@ -85,11 +91,6 @@ void SnapShotRaidManager::dropSnapshot() {
     rmCfg = nullptr;
     delete adapter;
     adapter = nullptr;
-    for (HeldList& held : heldLists) {
-        for (uint16_t i = 0; held.ownsDrives && i < held.list->getCount(); ++i) delete held.list->get(i);
-        delete held.list;
-    }
-    heldLists.clear();
 }
 
 uint8_t SnapShotRaidManager::driveClass(PhysicalDevice* pd) {

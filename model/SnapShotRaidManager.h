@@ -142,7 +142,8 @@ private:
     ArrayList<PhysicalDevice*>* systemPds = nullptr;
     int32_t frnCfgCount = -1;
     // Lists the source made for callers while the model had no snapshot. Callers never delete
-    // the model's lists, so the model keeps these until the snapshot goes.
+    // the model's lists, so the model keeps these as long as it lives: a caller walking one may
+    // refresh the model on the way (a drive's drive-group look-up does).
     struct HeldList {
         ArrayList<PhysicalDevice*>* list;
         bool ownsDrives;

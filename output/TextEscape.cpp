@@ -1,5 +1,7 @@
 #include "output/TextEscape.h"
 
+#include "output/ConsoleCapture.h"
+
 namespace {
 
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
@@ -27,4 +29,8 @@ std::string visibleText(const std::string& text, LineFeeds keep) {
         out += kDigits[c & 0x0F];
     }
     return out;
+}
+
+std::string consoleText(const std::string& text, LineFeeds keep) {
+    return consoleCaptureActive() ? text : visibleText(text, keep);
 }

@@ -86,7 +86,8 @@ int SwBbuCp::process(CpController* controller, CmdObject* cmd) {
     stat_vx_bbu_design_info = raidcp::sendDcmd(controller, VX_DCMD_BBU_GET_DESIGN_INFO, &designInfo) == 0;
     stat_vx_bbu_capacity_info = raidcp::sendDcmd(controller, VX_DCMD_BBU_GET_CAPACITY_INFO, &capacityInfo) == 0;
     stat_vx_mfc_mfg_2 = raidcp::sendDcmd(controller, VX_DCMD_CTRL_MFC_MFG_2_GET, mfgPage2) == 0;
-    stat_vx_bbu_properties = raidcp::sendDcmd(controller, VX_DCMD_BBU_GET_PROPERTIES, &bbuProperties) == 0;
+    const int propertiesRead = raidcp::sendDcmd(controller, VX_DCMD_BBU_GET_PROPERTIES, &bbuProperties);
+    stat_vx_bbu_properties = propertiesRead == 0;
     if (!stat_vx_bbu_design_info) std::memset(&designInfo, 0, sizeof(designInfo));
     if (!stat_vx_bbu_capacity_info) std::memset(&capacityInfo, 0, sizeof(capacityInfo));
     if (!stat_vx_mfc_mfg_2) std::memset(mfgPage2, 0, sizeof(mfgPage2));
@@ -122,6 +123,9 @@ int SwBbuCp::process(CpController* controller, CmdObject* cmd) {
     const bool moduleRefused = options.count(TOKEN_BBU_PROP) > 0 || options.count(TOKEN_MODES) > 0 ||
                                options.count(TOKEN_BBU_GASGAUGEGEEPDATA) > 0;
     if (isOV && moduleRefused) return endWithFailure(-1, "Invalid command");
+    // The properties and the learn settings are that record: unread, they are not shown.
+    if (!stat_vx_bbu_properties && (options.count(TOKEN_BBU_PROP) > 0 || options.count(TOKEN_LEARNJOB) > 0))
+        return endWithFailure(propertiesRead, "Failed to get BBU Properties");
     if (options.count(TOKEN_BBU_PROP) > 0) {
         printBbuProperties();
         result = 0;

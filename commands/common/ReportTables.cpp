@@ -171,7 +171,7 @@ int32_t addPdTable(RaidManager* rm, const char* listKey, json::Object& out) {
 int32_t addEnclosureTable(CpController* controller, json::Object& out) {
     if (controller == nullptr || controller->getController() == nullptr) return 0;
     ExtEnclList* list = ExtEnclList::getInstance(controller->getController());
-    list->extractEnclosureList(controller->getController(), 0);
+    const int32_t status = list->extractEnclosureList(controller->getController(), 0);
     const uint8_t count = list->getCount();
     EnclTable table;
     json::Array rows;
@@ -181,7 +181,8 @@ int32_t addEnclosureTable(CpController* controller, json::Object& out) {
         out["Enclosure LIST"] = rows;
         out[json::kLegacyMessage] = json::String(EnclTable::getEnclLegend());
     }
-    return 0;
+    // An enclosure list that could not be read fails the report: the enclosures are not absent.
+    return status;
 }
 
 }  // namespace reporttables

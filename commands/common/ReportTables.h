@@ -27,7 +27,7 @@ int32_t addJbodTable(RaidManager* rm, json::Object& out);
 // Every drive under "Physical Drives" and listKey, counted by the model's drive count.
 int32_t addPdTable(RaidManager* rm, const char* listKey, json::Object& out);
 
-// The enclosure summary under "Enclosures" and "Enclosure LIST"; 0 in every case.
+// The enclosure summary under "Enclosures" and "Enclosure LIST"; the enclosure list read's status.
 int32_t addEnclosureTable(CpController* controller, json::Object& out);
 
 }  // namespace reporttables

@@ -70,9 +70,11 @@ int ShowEncInfoCp::process(CpController* controller, CmdObject* cmd) {
     const bool allEnclosures = first != nullptr && first->getUIntValue() == kAllEnclosures;
     Controller* c = controller->getController();
     ExtEnclList* list = ExtEnclList::getInstance(c);
-    list->extractCompleteEnclosureList(c);
+    int listed = list->extractCompleteEnclosureList(c);
     const uint8_t completeCount = list->getCompleteCount();
-    list->extractEnclosureList(c, view == View::PhyCounters ? 1 : 0);
+    if (listed == 0) listed = list->extractEnclosureList(c, view == View::PhyCounters ? 1 : 0);
+    // Lists that could not be read are no answer of "no enclosures".
+    if (listed != 0) return handleOuput(listed, "Failed to get Enclosure Information");
 
     std::vector<uint16_t> ids;
     // One pass over the options: a path may carry 65,535 enclosure numbers.

@@ -7,6 +7,7 @@
 
 #include "commands/events/EventMessages.h"
 #include "output/CtMessage.h"
+#include "output/TextEscape.h"
 
 namespace alilog {
 
@@ -27,7 +28,7 @@ void newlines(int n) {
 
 std::string field(const void* record, size_t at, size_t size) {
     const char* p = static_cast<const char*>(record) + at;
-    return std::string(p, strnlen(p, size));
+    return consoleText(std::string(p, strnlen(p, size)));
 }
 
 uint16_t u16(const uint8_t* r, size_t at) { return static_cast<uint16_t>(r[at] | (r[at + 1] << 8)); }

@@ -13,7 +13,7 @@ __attribute__((format(printf, 1, 2))) std::string fmt(const char* format, ...);
 void say(const std::string& text);
 // One line break (entry 2), n times.
 void newlines(int n = 1);
-// A fixed-size text field of a record, up to its first NUL.
+// A fixed-size text field of a record, up to its first NUL, as the console shows it.
 std::string field(const void* record, size_t at, size_t size);
 uint16_t u16(const uint8_t* r, size_t at);
 uint32_t u32(const uint8_t* r, size_t at);

@@ -10,23 +10,62 @@
 #include "dispatch/ControllerAccess.h"
 #include "document/OemTerminology.h"
 #include "mfi/AdapterDataMfi.h"
+#include "output/ConsoleCapture.h"
 #include "output/CtMessage.h"
+#include "output/TextEscape.h"
 
 namespace evtext {
+
+namespace {
+
+bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+bool holdsControl(const std::string& text) {
+    for (char c : text)
+        if (isControl(c)) return true;
+    return false;
+}
+
+}  // namespace
+
+const char* EventSink::text(const char* field, size_t width) {
+    texts.emplace_back(field, strnlen(field, width));
+    return texts.back().c_str();
+}
 
 bool EventSink::put(uint32_t id, ...) {
     char line[1024] = {0};
     CtMessage message(id);
     const std::string& format = message.getText();
-    va_list ap;
+    va_list ap, again;
     va_start(ap, id);
+    va_copy(again, ap);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     vsnprintf(line, sizeof(line), format.c_str(), ap);
+    std::string shown = line;
+    bool marked = false;
+    for (const std::string& t : texts) marked = marked || holdsControl(t);
+    if (file == nullptr && marked && !consoleCaptureActive()) {
+        // The same message with the record texts' control characters masked: where the two
+        // differ, a record text put a control character, which the console shows as \xNN; the
+        // message's own line breaks and tabs stay.
+        for (std::string& t : texts)
+            for (char& c : t)
+                if (isControl(c)) c = '.';
+        char masked[sizeof(line)] = {0};
+        vsnprintf(masked, sizeof(masked), format.c_str(), again);
+        shown.clear();
+        for (size_t i = 0; line[i] != '\0'; ++i)
+            shown += isControl(line[i]) && !isControl(masked[i]) ? visibleText(std::string(1, line[i]))
+                                                                 : std::string(1, line[i]);
+    }
 #pragma GCC diagnostic pop
+    va_end(again);
     va_end(ap);
+    texts.clear();
     if (file == nullptr) {
-        printMessage(evtmsg::kText, line);
+        printMessage(evtmsg::kText, shown.c_str());
         return true;
     }
     return fprintMessage(file, evtmsg::kText, line) == 0;
@@ -74,7 +113,7 @@ std::string plainTime(uint32_t stamp) {
 
 bool ldProperties(const VX_EVT_DETAIL& r, size_t block, EventSink& out) {
     return out.put(evtmsg::kLdProps, u8At(r, block + 21), u8At(r, block + 23), u8At(r, block + 20), u8At(r, block + 22),
-                   textAt(r, block + 4), u8At(r, block + 24));
+                   out.text(textAt(r, block + 4), 16), u8At(r, block + 24));
 }
 
 // The argument type 22 list of array references: at most the 42 the argument area holds.
@@ -94,8 +133,9 @@ bool spareLines(const VX_EVT_DETAIL& r, EventSink& out) {
 
 void badMediaBlock(const VX_EVT_DETAIL& r, EventSink& out) {
     BadMediaCapacity c = badMediaCapacity(r);
-    out.put(isOemTerminology() ? evtmsg::kBadMediaBay : evtmsg::kBadMedia, textAt(r, 36), textAt(r, 40), textAt(r, 56),
-            c.capacity, c.unit, u16At(r, 70), u16At(r, 32), u8At(r, 34), u8At(r, 35));
+    out.put(isOemTerminology() ? evtmsg::kBadMediaBay : evtmsg::kBadMedia, out.text(textAt(r, 36), 4),
+            out.text(textAt(r, 40), 16), out.text(textAt(r, 56), 10), c.capacity, c.unit, u16At(r, 70), u16At(r, 32),
+            u8At(r, 34), u8At(r, 35));
     char text[128];
     if (u8At(r, 68) & 1) {
         uint16_t minutes = u16At(r, 72);
@@ -165,11 +205,11 @@ bool argumentLines(const VX_EVT_DETAIL& r, EventSink& out) {
         case 17:
             return out.put(kRate, u32At(r, 32));
         case 18:
-            return out.put(kString, textAt(r, 32));
+            return out.put(kString, out.text(textAt(r, 32), 96));
         case 19:
             return out.put(kElapsed, u32At(r, 36)) && out.put(kTime, plainTime(u32At(r, 32)).c_str());
         case 20:
-            return out.put(kRegisters, u32At(r, 32), u32At(r, 36), textAt(r, 40));
+            return out.put(kRegisters, u32At(r, 32), u32At(r, 36), out.text(textAt(r, 40), 64));
         case 21:
             return printLdDetails(r, 32, out) == 0 && out.put(kPreviousLdProps) && ldProperties(r, 36, out) &&
                    out.put(kNewLdProps) && ldProperties(r, 68, out);
@@ -178,10 +218,10 @@ bool argumentLines(const VX_EVT_DETAIL& r, EventSink& out) {
         case 23:
             return printPdDetails(r, 32, out) == 0 && out.put(kIndex, static_cast<long>(u32At(r, 36)));
         case 24:
-            return out.put(kPassCount, static_cast<long>(u32At(r, 32)), textAt(r, 36));
+            return out.put(kPassCount, static_cast<long>(u32At(r, 32)), out.text(textAt(r, 36), 64));
         case 25:
             return out.put(kPassFailure, static_cast<long>(u32At(r, 32)), static_cast<long>(u32At(r, 36)), u8At(r, 40),
-                           u8At(r, 41), textAt(r, 44));
+                           u8At(r, 41), out.text(textAt(r, 44), 64));
         case 26:
             return printPdDetails(r, 48, out) == 0 && out.put(kRemapped, static_cast<unsigned long long>(u64At(r, 32)),
                                                               static_cast<unsigned long long>(u64At(r, 40)));
@@ -237,7 +277,8 @@ int printEvent(const VX_EVT_DETAIL& r, EventSink& out) {
     if (ok)
         ok =
             out.put(oem ? kCodeClassLocaleDecimal : kCodeClassLocale, r.code, static_cast<int>(r.eventClass), r.locale);
-    ok = ok && out.put(kDescription, r.description) && out.put(kEventData) && argumentLines(r, out);
+    ok = ok && out.put(kDescription, out.text(r.description, sizeof(r.description) - 1)) && out.put(kEventData) &&
+         argumentLines(r, out);
     return ok ? 0 : -1;
 }
 

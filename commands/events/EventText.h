@@ -2,7 +2,9 @@
 // console or in a file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "base/FileHandle.h"
@@ -15,11 +17,15 @@ class EventSink {
 public:
     explicit EventSink(FileHandle* file = nullptr) : file(file) {}
     bool toFile() const { return file != nullptr; }
+    // A text of the record (at most width bytes, up to its first NUL) as an argument of the next
+    // put: printed on the console, its control characters show as \xNN there.
+    const char* text(const char* field, size_t width);
     // false when a file write failed.
     bool put(uint32_t id, ...);
 
 private:
     FileHandle* file;
+    std::deque<std::string> texts;  // the record texts of the next put
 };
 
 // The firmware's text of a status, empty outside 1 to 254 and for codes without one.

@@ -12,6 +12,7 @@
 #include "model/Adapter.h"
 #include "model/RaidManager.h"
 #include "output/CtMessage.h"
+#include "output/TextEscape.h"
 
 using alilog::fmt;
 using alilog::newlines;
@@ -116,12 +117,12 @@ int SwAliLogCp::PrintEventDetails(CpController* controller) {
             if (r.argType == 1) {
                 size_t sense = description.find("Sense:");
                 if (sense != std::string::npos) description = description.substr(0, sense + 7);
-                line += description;
+                line += consoleText(description);
                 const uint32_t senseLength = std::min<uint32_t>(r.args[5], kSenseBytes);
                 for (uint32_t b = 0; b < senseLength; ++b) line += fmt("%.2X ", r.args[24 + b]);
                 line += "\n";
             } else {
-                line += description + "\n";
+                line += consoleText(description) + "\n";
             }
             say(line.substr(0, 799));
         }

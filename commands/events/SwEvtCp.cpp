@@ -135,6 +135,8 @@ int SwEvtCp::process(CpController* controller, CmdObject* cmd) {
                 lastOneDay = options.count(TOKEN_LASTONEDAY) != 0 ? 1 : 0;
                 KeyValue* seq = options.get(TOKEN_LASTSEQNUM, 0);
                 if (seq != nullptr) lastSeqNum = static_cast<int32_t>(seq->getUIntValue());
+                // Under J the console lines go into the answer, as the listings' do.
+                beginTextAnswer();
                 if (checkEventFile(cmd) != 0) return pdFailAnswer(-2);
                 return pdFailAnswer(handleGetPDFailEventLogSuboption(controller, cmd));
             }

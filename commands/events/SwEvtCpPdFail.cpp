@@ -20,7 +20,6 @@
 #include "mfi/AdapterDataMfi.h"
 #include "model/Adapter.h"
 #include "output/CtMessage.h"
-#include "output/OutputSink.h"
 
 namespace {
 
@@ -182,10 +181,8 @@ int SwEvtCp::handleGetPDFailEventLogSuboption(CpController* controller, CmdObjec
     uint32_t count = 0;
     status = adapter->getEventCnt(&count, start, filter);
     if (status != 0 && status != static_cast<int32_t>(kEvtStatusNone)) return finish(status);
-    // The console lines are text: a JSON answer stays one document without them.
-    const bool console = getGlobalOutputFormat() == kOutputText;
     if (count == 0) {
-        if (console) printMessage(evtmsg::kNoEventLogged, static_cast<int>(ctrlIndex), "PD");
+        printMessage(evtmsg::kNoEventLogged, static_cast<int>(ctrlIndex), "PD");
         return finish(0);
     }
     evtread::EventList collected(std::min(count, evtread::kMaxCollected));
@@ -198,7 +195,7 @@ int SwEvtCp::handleGetPDFailEventLogSuboption(CpController* controller, CmdObjec
         if (lastOneDay && !isEventInLast24Hours(record)) continue;
         if (file != nullptr) {
             if (printEventDetailToCSVFile(record, file) != 0) return finish(-1);
-        } else if (console) {
+        } else {
             printEventDetail(record);
         }
         found = true;

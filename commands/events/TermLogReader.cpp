@@ -9,6 +9,7 @@
 #include "dispatch/RaidCpAccess.h"
 #include "firmware/DcmdOpcodes.h"
 #include "output/CtMessage.h"
+#include "output/TextEscape.h"
 
 namespace ttylog {
 
@@ -28,7 +29,9 @@ int32_t printContents(const ChunkReader& read, uint32_t maxTotal) {
             printMessage(evtmsg::kTermLogReadError);
             break;
         }
-        printMessage(evtmsg::kText, reinterpret_cast<const char*>(chunk.data() + 8));
+        // The log's own line breaks stay; its other control characters show as \xNN.
+        printMessage(evtmsg::kText,
+                     consoleText(reinterpret_cast<const char*>(chunk.data() + 8), kKeepLineFeeds).c_str());
         uint32_t count;
         std::memcpy(&count, chunk.data() + 4, sizeof(count));
         if (count != kChunkText || offset + count >= maxTotal) break;

@@ -59,14 +59,15 @@ int ShowSystemCp::process(CpController* controller, CmdObject* cmd) {
     if (ctrlBusy) return kBusyResult;
 
     const unsigned char count = controllers != nullptr ? static_cast<unsigned char>(controllers->getCount()) : 0;
+    // The exit status follows the status printed: a controller row that could not be read fails it.
     if (options.count(TOKEN_CTRL_CNT) > 0)
         PrintCtrlCount(count);
     else if (options.count(TOKEN_ALL) > 0)
-        ShwSystemOverview(controller, count);
+        return ShwSystemOverview(controller, count);
     else if (options.count(TOKEN_FILEPATH) > 0)
         return ShowFirmwareImage(controller, cmd);
     else
-        ShowSystemSummary(count);
+        return ShowSystemSummary(count);
     return 0;
 }
 
@@ -141,7 +142,7 @@ int ShowSystemCp::getQXIR3Version(char* text) {
     return 0;
 }
 
-void ShowSystemCp::ShowSystemSummary(unsigned char count) {
+int ShowSystemCp::ShowSystemSummary(unsigned char count) {
     debugLog(3, "Entering ShowSystemCp::ShowSystemSummary");
     json::Object status, objectInfo, hostInfo, response;
     json::Array raidRows, itRows;
@@ -154,25 +155,35 @@ void ShowSystemCp::ShowSystemSummary(unsigned char count) {
     } else if (count == 0) {
         CtError::getInstance()->fillCommandStatus(0, errorText, objectInfo, status);
         printResponse(status, hostInfo);
-        return;
+        return 0;
     }
     response.insertAll(hostInfo);
+    // A controller whose row could not be read keeps the status failed, whatever follows.
+    int failed = 0;
     for (uint8_t i = 0; controllers != nullptr && i < controllers->getCount(); ++i) {
         CpController* wrapper = controllers->get(i);
         if (wrapper == nullptr) continue;
         if (wrapper->getType() == ctrltype::kRaidFamily) {
             isVxController = 1;
             const int result = GetBasicCtrlInfo(ctrltype::kRaidFamily, wrapper, raidRows);
-            CtError::getInstance()->fillCommandStatus(result, errorText, objectInfo, status);
+            if (failed == 0) failed = result;
+            CtError::getInstance()->fillCommandStatus(failed, errorText, objectInfo, status);
             response["System Overview"] = raidRows;
         } else if (const uint32_t type = libTypeOf(wrapper)) {
             const int result = GetBasicCtrlInfo(static_cast<unsigned char>(type), wrapper, itRows);
-            CtError::getInstance()->fillCommandStatus(result, errorText, objectInfo, status);
+            if (failed == 0) failed = result;
+            CtError::getInstance()->fillCommandStatus(failed, errorText, objectInfo, status);
             response["IT System Overview"] = itRows;
         }
     }
+    if (failed != 0 && errorText.empty()) {
+        errorText = getfwerrordescription(failed);
+        if (errorText.empty()) errorText = "Failed to get Controller Information";
+        CtError::getInstance()->fillCommandStatus(failed, errorText, objectInfo, status);
+    }
     if (!raidRows.empty()) response[json::kLegacyMessage] = json::String(getSystemLegend());
     printResponse(status, response);
+    return failed;
 }
 
 std::string ShowSystemCp::getSystemLegend() {

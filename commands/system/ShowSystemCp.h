@@ -33,7 +33,8 @@ public:
     // The IT and IR3 library versions into text (at least 64 bytes); 0 on success.
     int getQXITVersion(char* text);
     int getQXIR3Version(char* text);
-    void ShowSystemSummary(unsigned char count);
+    // show: the summary; the code of the status it printed.
+    int ShowSystemSummary(unsigned char count);
     // show file=<image>: prints its own answer; its result is the run's.
     int ShowFirmwareImage(CpController* controller, CmdObject* cmd);
     std::string getSystemLegend();
@@ -44,8 +45,8 @@ public:
     int GetITCtrlInfo(unsigned char ctrlType, CpController* controller, json::Object& row);
     int getITPciInfo(unsigned char ctrlType, unsigned int libCtrlId, void* pciInfo);
 
-    // show all: the overview with the drives that need attention.
-    void ShwSystemOverview(CpController* controller, unsigned char count);
+    // show all: the overview with the drives that need attention; the code of the status printed.
+    int ShwSystemOverview(CpController* controller, unsigned char count);
     int GetNAPdInfo(json::Object& needAttention);
     int getCtrlNAPdInfo(CpController* controller, json::Array& drives);
 

@@ -21,7 +21,7 @@ std::string textOr(ShowSystemCp& cp, int code, const char* fallback) {
 
 }  // namespace
 
-void ShowSystemCp::ShwSystemOverview(CpController* controller, unsigned char count) {
+int ShowSystemCp::ShwSystemOverview(CpController* controller, unsigned char count) {
     (void)controller;
     debugLog(3, "Entering ShowSystemCp::ShwSystemOverview");
     json::Object status, objectInfo, response, needAttention;
@@ -42,14 +42,17 @@ void ShowSystemCp::ShwSystemOverview(CpController* controller, unsigned char cou
     } else if (count == 0) {
         error->fillCommandStatus(0, errorText, objectInfo, status);
         printResponse(status, *responseObject);
-        return;
+        return 0;
     }
     response.insertAll(*responseObject);
     if (controllers == nullptr) {
         error->fillCommandStatus(result, errorText, objectInfo, status);
         printResponse(status, *responseObject);
-        return;
+        return result;
     }
+
+    // A controller whose row could not be read keeps the status failed, whatever follows.
+    int failed = 0;
 
     for (uint8_t i = 0; i < controllers->getCount(); ++i) {
         CpController* wrapper = controllers->get(i);
@@ -60,17 +63,19 @@ void ShowSystemCp::ShwSystemOverview(CpController* controller, unsigned char cou
             debugLog(3, "ShowSystemCp::ShwSystemOverview - Getting BasicCtrlInfo");
             result = GetBasicCtrlInfo(ctrltype::kRaidFamily, wrapper, raidRows);
             debugLog(3, "ShowSystemCp::ShwSystemOverview - Getting BasicCtrlInfo retCode:%d", result);
-            error->fillCommandStatus(result, errorText, objectInfo, status);
+            if (failed == 0) failed = result;
+            error->fillCommandStatus(failed, errorText, objectInfo, status);
             response["System Overview"] = raidRows;
         } else if (const uint32_t type = libTypeOf(wrapper)) {
             debugLog(3, "ShowSystemCp::ShwSystemOverview - IT / IT3 - Getting BasicCtrlInfo");
             result = GetBasicCtrlInfo(static_cast<unsigned char>(type), wrapper, itRows);
             debugLog(3, "ShowSystemCp::ShwSystemOverview - IT / IT3 - Getting BasicCtrlInfo retCode:%d", result);
-            error->fillCommandStatus(result, errorText, objectInfo, status);
+            if (failed == 0) failed = result;
+            error->fillCommandStatus(failed, errorText, objectInfo, status);
             response["IT System Overview"] = itRows;
         }
     }
-    if (result != 0) errorText = textOr(*this, result, "Failed to get Controller Information");
+    if (failed != 0) errorText = textOr(*this, failed, "Failed to get Controller Information");
 
     if (raidMet) {
         debugLog(3, "ShowSystemCp::ShwSystemOverview - Getting NAPD Information");
@@ -79,7 +84,8 @@ void ShowSystemCp::ShwSystemOverview(CpController* controller, unsigned char cou
             errorText =
                 textOr(*this, naResult, isOemTerminology() ? "Failed to get Drive Info" : "Failed to get PD Info");
         debugLog(3, "ShowSystemCp::ShwSystemOverview - Building status JSON object");
-        error->fillCommandStatus(naResult, errorText, objectInfo, status);
+        failed = naResult != 0 ? naResult : failed;
+        error->fillCommandStatus(failed, errorText, objectInfo, status);
         if (!raidRows.empty()) {
             response["System Overview"] = raidRows;
             response[json::kLegacyMessage] = json::String(getSystemLegend());
@@ -93,6 +99,7 @@ void ShowSystemCp::ShwSystemOverview(CpController* controller, unsigned char cou
         response[json::kLegacyMessage] = json::String(getSystemLegend());
     }
     printResponse(status, response);
+    return failed;
 }
 
 int ShowSystemCp::GetNAPdInfo(json::Object& needAttention) {

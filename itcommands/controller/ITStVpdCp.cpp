@@ -408,6 +408,8 @@ int ITStVpdCp::process(CpController* cpController, CmdObject* cmd) {
         say("GetConfigPageInfo: ProcessLibCommandCall failed; rval = 0x%X\n", static_cast<unsigned>(status));
     }
     if (show) {
+        // A page that could not be read is a failure, not an unprogrammed VPD.
+        if (status != 0) return handleOuput(-1, "Failed to read VPD page.");
         PrintVPD(page);
         debugLog(3, "Exiting ITStVpdCp::process");
         return 0;

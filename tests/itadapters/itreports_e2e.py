@@ -91,17 +91,17 @@ class VpdUnderJ(unittest.TestCase):
              [""] + product + [" Product Name   : T\x1bST", "X ", " PN             : Y", " RV             : 0x02 ",
                                DASHES]),
             ("not programmed", vpd_host(b""), "VPD information is not programmed on this controller", []),
-            ("unreadable page", vpd_host(VPD_AREA, read_faults=1),
-             "VPD information is not programmed on this controller",
+            ("unreadable page", vpd_host(VPD_AREA, read_faults=1), "Failed to read VPD page.",
              ["GetConfigPageInfo: ProcessLibCommandCall failed; rval = 0x4023"]),
         ]
         for what, driver, description, lines in cases:
             with self.subTest(what):
                 result = run(driver, "/c2", "show", "vpd", "J")
-                self.assertEqual(0, result.code, result.stdout + result.stderr)
+                failed = what == "unreadable page"
+                self.assertEqual(255 if failed else 0, result.code, result.stdout + result.stderr)
                 self.assertEqual("", result.stderr)
                 c = answer(result)
-                self.assertEqual(("Success", description),
+                self.assertEqual(("Failure" if failed else "Success", description),
                                  (c["Command Status"]["Status"], c["Command Status"]["Description"]))
                 self.assertEqual(lines, c["Response Data"]["Text"])
 

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""The two rules of every run, swept over the command forms on a rich host: the exit status is 0
+only when every "Command Status" of the run says "Success", and with J a run prints exactly one
+JSON document. Each form runs on a fresh copy of the host (two RAID controllers, an IT and an IR3
+adapter, frozen in sweep_host.json and sweep_driver.json) in text and with J; then with the records
+it reads from a RAID controller answering busy, with each of them failing in turn, and, where the
+adapters answer too, with their driver busy and failing."""
+
+import concurrent.futures
+import json
+import os
+import re
+
+import e2ecase
+import simhost
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LINES = os.path.join(HERE, "..", "e2e", "command_lines.txt")
+
+BUSY = 0x8046
+FAILED = 0x01  # the firmware's "invalid command" status
+EAGAIN, EIO = 11, 5
+
+
+def _load(name):
+    with open(os.path.join(HERE, name)) as f:
+        return json.load(f)
+
+
+HOST, DRIVER = _load("sweep_host.json"), _load("sweep_driver.json")
+
+
+def command_lines():
+    with open(LINES) as f:
+        return [line.strip() for line in f if line.strip() and not line.startswith("#")]
+
+
+# Forms of the families the shared list lacks: the adapters, the energy pack, the listings that
+# copy to a file, and the property reads.
+MORE = [
+    "/c2 show", "/c2 show all", "/c2 show vpd", "/c2/eall show", "/c2/eall show all", "/c2/sall show",
+    "/c2/sall show all", "/c2/pall show", "/c2 show events",
+    "/c3 show", "/c3 show all", "/c3 show vpd", "/c3/vall show", "/c3/vall show all", "/c3/sall show",
+    "/c3/sall show all", "/c3/eall show",
+    "/c0/bbu show", "/c0/bbu show all", "/c0/bbu show status", "/c0/bbu show properties", "/c0/bbu show learn",
+    "/c0/bbu show modes", "/c0/ov show", "/c0/ov show all",
+    "/c0 show logfile=/nonexistent/x", "/c0 show all logfile=/nonexistent/x", "/c0/v0 show all logfile=/nonexistent/x",
+    "/c0 show events type=sincereboot", "/c0 show events filter=critical", "/c0 show events file=/nonexistent/x",
+    "/c0 show termlog type=contents", "/c0 show pdfailevents lastoneday", "/c0 show pdfaileventoptions",
+    "/c0/eall/sall show", "/c0/eall/sall show all", "/c0/e252/s0 show smart", "/c0/e252/s0 show errorcounters",
+    "/c0/e252/s0 show rebuild", "/c0/e252/s0 show patrolread", "/c0/e252/sall show jbod",
+    "/c0 show preservedcache", "/c0 show ocr", "/c0 show bios", "/c0 show time", "/c0 show ds", "/c0 show pci",
+    "/c0 show jbod", "/c0 show copyback", "/c0 show autoconfig", "/c0 show perfmode", "/c0 show pi",
+    "/c0 show linkconfig", "/c0/lnall show", "/c0 show securitykey keyid", "/c0 show dpm", "/c0 show bootdrive",
+    "/c0 show eghs", "/c0 show profile", "/c0 show snapdump", "/c0 show oob", "/c0 show vpd", "/c0 show sasadd",
+    "/c0 show failedNvmeDevices", "/c0/vall show all", "/c0/v0 show bgi", "/c0/v0 show erase", "/c0/v0 show Unmap",
+    "/c1 show all", "/c1/vall show all", "/c1/eall/sall show", "/c1 show events",
+]
+
+FORMS = command_lines() + [line for line in MORE if line not in command_lines()]
+
+# What the command loop reads before every command on a RAID controller: failed one at a time
+# for the forms of LOOP_FORMS only.
+LOOP_READS = {"0x010E8481", "0x01010000", "0x02010000", "0x04010000", "0x02020000", "0x02010100"}
+LOOP_FORMS = {"/c0 show rebuildrate", "/c0 show", "show", "/call show"}
+
+# A text answer's command status: the line after the controller number, after the status code of
+# an answer about the whole system, or after the heading when no controller was reached.
+_STATUS_TEXT = re.compile(r"^(?:Controller|Status Code|Operating system) = .*\nStatus = (.*)$", re.M)
+
+# A form on one controller: its run answers once.
+_ONE_CONTROLLER = re.compile(r"/c\d+(/\S*)? ")
+
+
+def _dcmd_reads(run):
+    """The opcodes of the DCMDs the run read data with, each once, in order."""
+    seen = []
+    for p in run.packets():
+        if p["packet"] == "6.3" and p.get("dir") == "2" and p["opcode"] not in seen:
+            seen.append(p["opcode"])
+    return seen
+
+
+def _touches_driver(words):
+    """Whether the adapters take part: they are /c2 and /c3, and among all controllers."""
+    return words[0] in ("/c2", "/c3", "/call", "show") or words[0].startswith(("/c2/", "/c3/", "/call/"))
+
+
+class Sweep(e2ecase.Case):
+    shards = 24
+
+    def verdict(self, run, name, json_out):
+        """Both rules on one finished run."""
+        if json_out:
+            try:
+                doc = json.loads(run.stdout)
+                statuses = [c["Command Status"]["Status"] for c in doc["Controllers"]]
+            except (ValueError, KeyError, TypeError) as e:
+                self.fail_case("%s: not one JSON document (%s):\n%s" % (name, e, run.stdout[:600]))
+                return
+        else:
+            statuses = _STATUS_TEXT.findall(run.stdout)
+            if not statuses:
+                self.fail_case("%s: no status line:\n%s" % (name, run.stdout[:600]))
+                return
+        self.check("%s: exit %d with %s" % (name, run.code, statuses),
+                   (run.code == 0) == all(s.strip() == "Success" for s in statuses), run.stdout[:600])
+        if _ONE_CONTROLLER.match(name):
+            self.check("%s: one answer, not %d" % (name, len(statuses)), len(statuses) == 1, run.stdout[:1200])
+
+    def sweep(self, line, variants):
+        """Runs `line` in each (what, host, driver, json_out) variant side by side, then checks them."""
+
+        def one(variant):
+            what, host, driver, json_out = variant
+            json_out = json_out and "logfile" not in line  # a log file takes the answer off the console
+            words = line.split() + (["J"] if json_out else [])
+            name = "%s (%s%s)" % (line, what, ", J" if json_out else "")
+            return name, json_out, simhost.run(words, state=host, driver=driver)
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            for name, json_out, run in pool.map(one, variants):
+                self.verdict(run, name, json_out)
+
+    @e2ecase.cases(FORMS, key=lambda line: line)
+    def test_form(self, line):
+        json_out = "logfile" not in line
+        clean = simhost.run(line.split() + (["J"] if json_out else []), state=HOST, driver=DRIVER)
+        self.verdict(clean, "%s (clean%s)" % (line, ", J" if json_out else ""), json_out)
+        variants = [("clean", HOST, DRIVER, not json_out)]
+        reads = [op for op in _dcmd_reads(clean) if line in LOOP_FORMS or op not in LOOP_READS]
+        if reads:
+            busy = dict(HOST, faults=[simhost.fault((6, 3), opcode=op, status=BUSY) for op in reads])
+            variants += [("reads busy", busy, DRIVER, False), ("reads busy", busy, DRIVER, True)]
+        for opcode in reads:
+            failing = dict(HOST, faults=[simhost.fault((6, 3), opcode=opcode, status=FAILED)])
+            variants.append(("%s failing" % opcode, failing, DRIVER, True))
+        if _touches_driver(line.split()):
+            for errno, what in ((EAGAIN, "busy"), (EIO, "failing")):
+                for request in ("mpi", "info"):
+                    driver = dict(DRIVER, driver=dict(DRIVER["driver"], sleepPerMille=1),
+                                  faults=[{"road": "mgmt", "request": request, "errno": errno}])
+                    for json_out in (False, True):
+                        variants.append(("driver %s %s" % (request, what), HOST, driver, json_out))
+        self.sweep(line, variants)
+
+if __name__ == "__main__":
+    e2ecase.main()
