@@ -171,8 +171,8 @@ uint8_t GetStripeSizeCode(uint32_t map) {
 bool TemperatureCelsius(uint16_t value, uint8_t units, uint8_t* celsius) {
     if (units == 0) return false;
     if (units == 1) {
-        double c = (static_cast<double>(value) - 32.0) / 1.8;
-        long whole = static_cast<long>(c);
+        // Whole degrees, truncated, in integers: x87 double arithmetic makes 212 F 99.999... C.
+        long whole = (static_cast<long>(value) - 32) * 5 / 9;
         *celsius = static_cast<uint8_t>(whole < 0 ? 0 : (whole > 254 ? 254 : whole));
         return true;
     }

@@ -7,11 +7,10 @@ import json
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
-import unittest
 import uuid
 
+import e2ecase
 import simhost as sh
 from classic_hosts import classic_driver
 
@@ -30,7 +29,9 @@ def other_user():
     return name, int(subprocess.check_output(["id", "-u", name]).strip())
 
 
-class Loader(unittest.TestCase):
+class Loader(e2ecase.Case):
+    shards = 3
+
     def program(self):
         """A folder holding the program and both libraries, as an installation would."""
         folder = tempfile.mkdtemp(prefix="rav_libload_")
@@ -71,26 +72,27 @@ class Loader(unittest.TestCase):
         self.assertEqual("", err)
         self.assertEqual(2, count)
 
-    def test_a_library_another_user_could_have_written_is_refused_and_named(self):
-        user = other_user()
-        if user is not None:
+    @e2ecase.cases([(what, library, kind, reason) for what, library in LIBRARIES.items()
+                    for kind, reason in (("writable file", "writable by group or others"),
+                                         ("writable folder", "its folder is writable by group or others"),
+                                         ("link", "a symbolic link"), ("other owner", "owned by another user"))],
+                   key=lambda row: "%s %s" % (row[0], row[2]))
+    def test_a_library_another_user_could_have_written_is_refused_and_named(self, what, library, kind, reason):
+        user = None
+        if kind == "other owner":
+            user = other_user()
+            if user is None:
+                self.skipTest("another user can be made only by root (useradd)")
             self.addCleanup(subprocess.run, ["userdel", user[0]], stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
-        for what, library in LIBRARIES.items():
-            for kind, reason in (("writable file", "writable by group or others"),
-                                 ("writable folder", "its folder is writable by group or others"),
-                                 ("link", "a symbolic link"), ("other owner", "owned by another user")):
-                with self.subTest(library=what, kind=kind):
-                    if kind == "other owner" and user is None:
-                        self.skipTest("another user can be made only by root (useradd)")
-                    folder = self.program()
-                    self.spoil(folder, library, kind, user)
-                    err, count = self.run_in(folder)
-                    self.assertIn("%s is not loaded: %s" % (os.path.join(folder, library), reason), err)
-                    # Without the RAID library only the IT adapter is found, without the simulator only
-                    # the RAID controller; a writable folder refuses both.
-                    self.assertEqual(0 if kind == "writable folder" else 1, count)
+        folder = self.program()
+        self.spoil(folder, library, kind, user)
+        err, count = self.run_in(folder)
+        self.assertIn("%s is not loaded: %s" % (os.path.join(folder, library), reason), err)
+        # Without the RAID library only the IT adapter is found, without the simulator only
+        # the RAID controller; a writable folder refuses both.
+        self.assertEqual(0 if kind == "writable folder" else 1, count)
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=1)
+    e2ecase.main()

@@ -2,9 +2,7 @@
 """Set commands that read a record, change it and write it back, through the real binary: a reply
 that fills only part of the record fails the command and nothing is written back; a reply short
 only once is read again and the whole record written back."""
-import sys
-import unittest
-
+import e2ecase
 import simhost as sh
 
 LD_INFO, PROPERTIES, BBU_PROPERTIES = 0x03020000, 0x01020100, 0x05050100
@@ -53,29 +51,29 @@ def controller():
     return c
 
 
-class ShortReply(unittest.TestCase):
-    def test_a_short_reply_fails_the_command_and_nothing_is_written_back(self):
-        for line, record in CASES:
-            for length in (0, 3):
-                with self.subTest(command=line, reply_bytes=length):
-                    state = sh.host(controller(), faults=[sh.fault(sh.DCMD, opcode=record, short_reply=length)])
-                    r = sh.run(line.split() + ["J"], state=state)
-                    self.assertNotEqual(0, r.code, r.stdout[-500:])
-                    self.assertEqual("Failure", r.json()["Controllers"][0]["Command Status"]["Status"])
-                    self.assertNotIn(WRITE_OF[record], r.dcmds())
-                    self.assertEqual(sh.host(controller())["controllers"], r.state["controllers"])
+class ShortReply(e2ecase.Case):
+    shards = 6
 
-    def test_a_reply_short_once_is_read_again_and_the_whole_record_written_back(self):
-        for line, record in CASES:
-            with self.subTest(command=line):
-                plain = sh.run(line.split() + ["J"], state=sh.host(controller()))
-                self.assertEqual(0, plain.code, plain.stdout[-500:])
-                once = sh.host(controller(), faults=[sh.fault(sh.DCMD, opcode=record, short_reply=3, count=1)])
-                r = sh.run(line.split() + ["J"], state=once)
-                self.assertEqual(0, r.code, r.stdout[-500:])
-                self.assertIn(WRITE_OF[record], r.dcmds())
-                self.assertEqual(plain.state["controllers"], r.state["controllers"])
+    @e2ecase.cases([(line, record, length) for line, record in CASES for length in (0, 3)],
+                   key=lambda row: "%s %d" % (row[0], row[2]))
+    def test_a_short_reply_fails_the_command_and_nothing_is_written_back(self, line, record, length):
+        state = sh.host(controller(), faults=[sh.fault(sh.DCMD, opcode=record, short_reply=length)])
+        r = sh.run(line.split() + ["J"], state=state)
+        self.assertNotEqual(0, r.code, r.stdout[-500:])
+        self.assertEqual("Failure", r.json()["Controllers"][0]["Command Status"]["Status"])
+        self.assertNotIn(WRITE_OF[record], r.dcmds())
+        self.assertEqual(sh.host(controller())["controllers"], r.state["controllers"])
+
+    @e2ecase.cases(CASES)
+    def test_a_reply_short_once_is_read_again_and_the_whole_record_written_back(self, line, record):
+        plain = sh.run(line.split() + ["J"], state=sh.host(controller()))
+        self.assertEqual(0, plain.code, plain.stdout[-500:])
+        once = sh.host(controller(), faults=[sh.fault(sh.DCMD, opcode=record, short_reply=3, count=1)])
+        r = sh.run(line.split() + ["J"], state=once)
+        self.assertEqual(0, r.code, r.stdout[-500:])
+        self.assertIn(WRITE_OF[record], r.dcmds())
+        self.assertEqual(plain.state["controllers"], r.state["controllers"])
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=1)
+    e2ecase.main()

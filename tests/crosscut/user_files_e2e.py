@@ -9,8 +9,8 @@ import os
 import stat
 import sys
 import tempfile
-import unittest
 
+import e2ecase
 import simhost as sh
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "itadapters"))
@@ -56,7 +56,7 @@ def raid_host():
     return sh.host(c)
 
 
-class Scratch(unittest.TestCase):
+class Scratch(e2ecase.Case):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="rav_userfiles_")
         self.addCleanup(sh.shutil.rmtree, self.dir, True)
@@ -133,33 +133,38 @@ class Readers(Scratch):
         with open(trace) as f:
             return r, f.read().splitlines()
 
-    def test_raid_readers_refuse_what_is_no_regular_file_with_content(self):
-        state = raid_host()
-        for command, words in RAID_READERS:
-            for kind in READ_KINDS:
-                with self.subTest(command=command, kind=kind):
-                    f = self.bad_file(kind)
-                    r = sh.run(words.format(f=f).split() + ["J"], state=state, timeout=QUICK)
-                    self.assert_refused(r, f)
-                    if command == "show file":
-                        self.assertEqual(LOOP_DCMDS[:1], r.dcmds())
-                    else:
-                        controller_check_only(self, r.dcmds())
-                    self.assertEqual(state["controllers"], r.state["controllers"])
+    shards = 8
+    # What a command refused at its options (before its file) leaves in the driver trace, per family.
+    baselines = {}
 
-    def test_adapter_readers_refuse_what_is_no_regular_file_with_content(self):
-        # What a command refused at its options (before its file) leaves in the driver trace.
-        baselines = {}
-        for family, words in (("it", "/c0 download file=x forcehcb"), ("ir3", "/c1 download file=x forcehcb")):
-            r, baselines[family] = self.adapter_run(words, family)
+    def baseline(self, family):
+        if family not in self.baselines:
+            words = "/c0 download file=x forcehcb" if family == "it" else "/c1 download file=x forcehcb"
+            r, Readers.baselines[family] = self.adapter_run(words, family)
             self.assertIn("ForceHCB", r.json()["Controllers"][0]["Command Status"]["Description"])
-        for command, family, words in ADAPTER_READERS:
-            for kind in READ_KINDS:
-                with self.subTest(command=command, kind=kind):
-                    f = self.bad_file(kind)
-                    r, trace = self.adapter_run(words.format(f=f), family)
-                    self.assert_refused(r, f)
-                    self.assertEqual(baselines[family], trace)
+        return self.baselines[family]
+
+    @e2ecase.cases([(command, words, kind) for command, words in RAID_READERS for kind in READ_KINDS],
+                   key=lambda row: "%s %s" % (row[0], row[2]))
+    def test_raid_readers_refuse_what_is_no_regular_file_with_content(self, command, words, kind):
+        state = raid_host()
+        f = self.bad_file(kind)
+        r = sh.run(words.format(f=f).split() + ["J"], state=state, timeout=QUICK)
+        self.assert_refused(r, f)
+        if command == "show file":
+            self.assertEqual(LOOP_DCMDS[:1], r.dcmds())
+        else:
+            controller_check_only(self, r.dcmds())
+        self.assertEqual(state["controllers"], r.state["controllers"])
+
+    @e2ecase.cases([(command, family, words, kind) for command, family, words in ADAPTER_READERS
+                    for kind in READ_KINDS], key=lambda row: "%s %s" % (row[0], row[3]))
+    def test_adapter_readers_refuse_what_is_no_regular_file_with_content(self, command, family, words, kind):
+        baseline = self.baseline(family)
+        f = self.bad_file(kind)
+        r, trace = self.adapter_run(words.format(f=f), family)
+        self.assert_refused(r, f)
+        self.assertEqual(baseline, trace)
 
 
 # (command, words with {f}, family): "raid" on raid_host(), "it" and "ir3" on the adapter hosts.
@@ -179,6 +184,8 @@ WRITERS = [
 
 
 class Writers(Scratch):
+    shards = 4
+
     def run_writer(self, words, family):
         subject = self.path("subject.txt")
         with open(subject, "w") as f:
@@ -189,45 +196,39 @@ class Writers(Scratch):
             return sh.run(line.split() + ["J"], state=state, timeout=QUICK), state
         return sh.run(line.split() + ["J"], state=sh.host(), driver=driver(family), timeout=QUICK), None
 
-    def test_a_planted_link_or_fifo_is_refused_and_nothing_is_asked_or_changed(self):
-        for command, words, family in WRITERS:
-            for kind in ("planted link", "FIFO"):
-                with self.subTest(command=command, kind=kind):
-                    victim = self.path("victim")
-                    with open(victim, "w") as f:
-                        f.write("V\n")
-                    target = self.path("target")
-                    if os.path.lexists(target):
-                        os.remove(target)
-                    if kind == "FIFO":
-                        os.mkfifo(target)
-                    else:
-                        os.symlink(victim, target)
-                    r, state = self.run_writer(words.replace("{f}", target), family)
-                    self.assert_refused(r, target)
-                    with open(victim) as f:
-                        self.assertEqual("V\n", f.read())
-                    mode = os.lstat(target).st_mode
-                    self.assertTrue(stat.S_ISFIFO(mode) if kind == "FIFO" else stat.S_ISLNK(mode))
-                    if state is not None:
-                        controller_check_only(self, r.dcmds())
-                        self.assertEqual(state["controllers"], r.state["controllers"])
-                    self.assertEqual(["subject.txt", "target", "victim"], sorted(os.listdir(self.dir)))
-                    os.remove(target)
+    @e2ecase.cases([(command, words, family, kind) for command, words, family in WRITERS
+                    for kind in ("planted link", "FIFO")], key=lambda row: "%s %s" % (row[0], row[3]))
+    def test_a_planted_link_or_fifo_is_refused_and_nothing_is_asked_or_changed(self, command, words, family, kind):
+        victim = self.path("victim")
+        with open(victim, "w") as f:
+            f.write("V\n")
+        target = self.path("target")
+        if kind == "FIFO":
+            os.mkfifo(target)
+        else:
+            os.symlink(victim, target)
+        r, state = self.run_writer(words.replace("{f}", target), family)
+        self.assert_refused(r, target)
+        with open(victim) as f:
+            self.assertEqual("V\n", f.read())
+        mode = os.lstat(target).st_mode
+        self.assertTrue(stat.S_ISFIFO(mode) if kind == "FIFO" else stat.S_ISLNK(mode))
+        if state is not None:
+            controller_check_only(self, r.dcmds())
+            self.assertEqual(state["controllers"], r.state["controllers"])
+        self.assertEqual(["subject.txt", "target", "victim"], sorted(os.listdir(self.dir)))
 
-    def test_an_existing_file_is_written_and_keeps_its_mode(self):
-        for command, words, family in WRITERS:
-            with self.subTest(command=command):
-                # Empty, so that the logs appended to take it for a new one.
-                target = self.path("out.bin")
-                open(target, "w").close()
-                os.chmod(target, 0o600)
-                r, _ = self.run_writer(words.replace("{f}", target), family)
-                self.assertEqual(0, r.code, r.stdout[-600:] + r.stderr[-300:])
-                self.assertEqual(0o600, stat.S_IMODE(os.stat(target).st_mode))
-                self.assertGreater(os.path.getsize(target), 0)
-                self.assertEqual(["out.bin", "subject.txt"], sorted(os.listdir(self.dir)))
-                os.remove(target)
+    @e2ecase.cases(WRITERS)
+    def test_an_existing_file_is_written_and_keeps_its_mode(self, command, words, family):
+        # Empty, so that the logs appended to take it for a new one.
+        target = self.path("out.bin")
+        open(target, "w").close()
+        os.chmod(target, 0o600)
+        r, _ = self.run_writer(words.replace("{f}", target), family)
+        self.assertEqual(0, r.code, r.stdout[-600:] + r.stderr[-300:])
+        self.assertEqual(0o600, stat.S_IMODE(os.stat(target).st_mode))
+        self.assertGreater(os.path.getsize(target), 0)
+        self.assertEqual(["out.bin", "subject.txt"], sorted(os.listdir(self.dir)))
 
 
 class Snapdumps(Scratch):
@@ -276,4 +277,4 @@ class Snapdumps(Scratch):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=1)
+    e2ecase.main()

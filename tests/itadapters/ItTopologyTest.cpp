@@ -99,6 +99,7 @@ protected:
     const uint8_t* phy(uint32_t i) const { return out.data() + 8 + 8 * i; }
     const uint8_t* node(uint32_t offset) const { return out.data() + offset; }
     const uint8_t* expanderPhy(uint32_t offset, uint32_t p) const { return out.data() + offset + 16 + 8 * p; }
+    void expectChainCut(uint32_t expanders, uint32_t phys, uint32_t nodeSize, uint32_t nodes);
 
     std::vector<uint8_t> out;
     QxLibCmdParam packet;
@@ -272,32 +273,32 @@ TEST_F(ItSwitchTopology, ASwitchWithoutItsManagedEnclosureEndsTheWalk) {
     EXPECT_EQ(topology(), QX_ERR_INCORRECT_DATA_POINTER);
 }
 
-TEST_F(ItTopology, FabricsPastTheFixedLimitsAreCut) {
-    struct Case {
-        const char* name;
-        uint32_t expanders, phys, nodeSize, nodes;
-    } cases[] = {
-        {"more expanders than the table", 140, 2, 32, kMaxExpanders},
-        {"more nodes than the buffer", 60, 255, 16 + 8 * kMaxExpanderPhys, (kTopologySize - kTopologyHeader) / 1040},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        // A chain: each expander on phy 1 of the one before, the first on controller phy 0.
-        json devices = json::array({adapter["topology"]["devices"][3]});
-        for (uint32_t i = 0; i < k.expanders; ++i) {
-            json e =
-                dev(0x100 + i, "expander", 0x500B000000000000ull + i, i == 0 ? 0 : 0x100 + i - 1, i == 0 ? 0 : 1, 0);
-            e["numPhys"] = k.phys;
-            devices.push_back(e);
-        }
-        adapter["topology"]["devices"] = devices;
-        EXPECT_EQ(topology(), QX_ERR_INCORRECT_DATA_SIZE);
-        EXPECT_LE(packet.dataSize, kTopologySize);
-        EXPECT_EQ(rd16(out.data(), 2), packet.dataSize);
-        // An expander's phys are cut at 128.
-        EXPECT_LE(node(kTopologyHeader)[1], kMaxExpanderPhys);
-        EXPECT_EQ((packet.dataSize - kTopologyHeader) / k.nodeSize, k.nodes);
+// A chain of expanders of `phys` phys each, each on phy 1 of the one before and the first on
+// controller phy 0, is cut at a fixed limit: the answer says so, fits its buffer, cuts an expander's
+// phys at 128 and holds `nodes` nodes of `nodeSize` bytes.
+void ItTopology::expectChainCut(uint32_t expanders, uint32_t phys, uint32_t nodeSize, uint32_t nodes) {
+    json devices = json::array({adapter["topology"]["devices"][3]});
+    for (uint32_t i = 0; i < expanders; ++i) {
+        json e = dev(0x100 + i, "expander", 0x500B000000000000ull + i, i == 0 ? 0 : 0x100 + i - 1, i == 0 ? 0 : 1, 0);
+        e["numPhys"] = phys;
+        devices.push_back(e);
     }
+    adapter["topology"]["devices"] = devices;
+    EXPECT_EQ(topology(), QX_ERR_INCORRECT_DATA_SIZE);
+    EXPECT_LE(packet.dataSize, kTopologySize);
+    EXPECT_EQ(rd16(out.data(), 2), packet.dataSize);
+    EXPECT_LE(node(kTopologyHeader)[1], kMaxExpanderPhys);
+    EXPECT_EQ((packet.dataSize - kTopologyHeader) / nodeSize, nodes);
+}
+
+// One past the expander table.
+TEST_F(ItTopology, MoreExpandersThanTheTableAreCut) { expectChainCut(kMaxExpanders + 1, 2, 32, kMaxExpanders); }
+
+// Expanders with one phy past the limit, one more of them than the buffer holds.
+TEST_F(ItTopology, MoreNodesThanTheBufferAreCut) {
+    const uint32_t nodeSize = 16 + 8 * kMaxExpanderPhys;
+    const uint32_t fit = (kTopologySize - kTopologyHeader) / nodeSize;
+    expectChainCut(fit + 1, kMaxExpanderPhys + 1, nodeSize, fit);
 }
 
 TEST(ItTopologyCodes, DeviceTypesAndFlags) {

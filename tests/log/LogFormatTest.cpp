@@ -48,7 +48,8 @@ void expectSame(const Both& b, const char* what) {
 }
 
 TEST(LogFormat, ConversionsTheLogUsesMatchVsnprintf) {
-    const char* none = nullptr;
+    // Volatile: the null text reaches both formatters at run time, unseen by the compiler's format check.
+    const char* volatile none = nullptr;
     expectSame(format(256, "Drive deviceID=%d (PdDataMfi::isPdEpd) value=%d", 17, 0), "%d");
     expectSame(format(256, "%d %d %i", INT_MIN, INT_MAX, -1), "int extremes");
     expectSame(format(256, "%u %x %X", UINT_MAX, 0xBEEFu, 0xBEEFu), "%u %x %X");
