@@ -12,6 +12,7 @@ public:
         T value;
         Node() : next(nullptr), prev(nullptr), value() {}
         explicit Node(const T& v) : next(nullptr), prev(nullptr), value(v) {}
+        explicit Node(T&& v) : next(nullptr), prev(nullptr), value(static_cast<T&&>(v)) {}
     };
 
     class Iterator {
@@ -46,6 +47,16 @@ public:
         assign(other);
         return *this;
     }
+    // Moves take the other list's nodes and leave it empty.
+    LinkedList(LinkedList&& other) : LinkedList() { takeNodes(other); }
+    LinkedList& operator=(LinkedList&& other) {
+        if (&other == this) return *this;
+        // The other list may live inside one of our elements: detach its nodes before clearing.
+        LinkedList taken(static_cast<LinkedList&&>(other));
+        clear();
+        takeNodes(taken);
+        return *this;
+    }
     ~LinkedList() {
         clear();
         delete head;
@@ -60,16 +71,23 @@ public:
     Iterator beforeBegin() const { return Iterator(head); }
 
     void pushBack(const T& value) { linkAfter(tail->prev, value); }
+    void pushBack(T&& value) { linkAfter(tail->prev, static_cast<T&&>(value)); }
     void pushFront(const T& value) { linkAfter(head, value); }
+    // Appends the value and hands back the element it became.
+    T& appendValue(T&& value) { return linkAfter(tail->prev, static_cast<T&&>(value))->value; }
 
     Iterator insert(const T& value, Iterator position) {
+        if (position.getNode() == nullptr) return find(value);
+        return insert(T(value), position);
+    }
+
+    // Links the value after the position (at the end for the end position); returns the first
+    // element equal to it.
+    Iterator insert(T&& value, Iterator position) {
         Node* at = position.getNode();
         if (at == nullptr) return find(value);
-        if (at == tail)
-            pushBack(value);
-        else
-            linkAfter(at, value);
-        return find(value);
+        Node* n = linkAfter(at == tail ? tail->prev : at, static_cast<T&&>(value));
+        return find(n->value);
     }
 
     Iterator find(const T& value) {
@@ -139,7 +157,7 @@ public:
     }
 
     T popFront() {
-        T v = head->next->value;
+        T v = static_cast<T&&>(head->next->value);
         unlinkFirst();
         return v;
     }
@@ -155,13 +173,32 @@ private:
         return *shared;
     }
 
-    void linkAfter(Node* at, const T& value) {
-        Node* n = new Node(value);
+    Node* linkAfter(Node* at, const T& value) { return linkNode(at, new Node(value)); }
+    Node* linkAfter(Node* at, T&& value) { return linkNode(at, new Node(static_cast<T&&>(value))); }
+
+    Node* linkNode(Node* at, Node* n) {
         n->prev = at;
         n->next = at->next;
         at->next->prev = n;
         at->next = n;
         ++count;
+        return n;
+    }
+
+    // Appends the other list's nodes to this one; the other is left empty.
+    void takeNodes(LinkedList& other) {
+        if (other.isEmpty()) return;
+        Node* first = other.head->next;
+        Node* last = other.tail->prev;
+        other.head->next = other.tail;
+        other.tail->prev = other.head;
+        Node* before = tail->prev;
+        before->next = first;
+        first->prev = before;
+        last->next = tail;
+        tail->prev = last;
+        count += other.count;
+        other.count = 0;
     }
 
     void unlinkFirst() {

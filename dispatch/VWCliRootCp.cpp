@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "command/CmdObject.h"
 #include "command/TokenIds.h"
@@ -129,7 +130,7 @@ void addCapturedLines(json::Object& response) {
         lines.append(json::String(text.substr(start, end - start)));
         start = end + 1;
     }
-    response[kCapturedTextMember] = lines;
+    response[kCapturedTextMember] = std::move(lines);
 }
 
 json::Object failureOnly(const char* description) {
@@ -168,10 +169,11 @@ int VWCliRootCp::handleOuput(int retCode, const std::string& text) {
         s.description(description);
         if (!detailedStatusRows->empty() && (retCode != 0 || showDetailedStatus)) s.detailedStatus(*detailedStatusRows);
         a = s.answer();
+        // The answer prints once: its data is handed over, not copied.
         if (!responseObject->empty())
-            a[kResponseDataMember] = *responseObject;
+            a[kResponseDataMember] = std::move(*responseObject);
         else if (!responseArray->empty())
-            a[kResponseDataMember] = *responseArray;
+            a[kResponseDataMember] = std::move(*responseArray);
     }
     printJson(a);
 

@@ -1,6 +1,8 @@
 // The drive-group, VD, exposed-drive, JBOD and drive tables of the controller reports.
 #include "commands/common/ReportTables.h"
 
+#include <utility>
+
 #include "commands/common/EnclTable.h"
 #include "dispatch/CpController.h"
 #include "dispatch/DriveListCp.h"
@@ -40,11 +42,11 @@ VirtualDisk* firstVd(DiskGroup* group, int32_t* status) {
 }
 
 // A drive table: its count, its rows and its legend, added only when it has rows.
-void addDriveTable(json::Object& out, const char* countName, long count, const char* listName, const json::Array& rows,
+void addDriveTable(json::Object& out, const char* countName, long count, const char* listName, json::Array&& rows,
                    const std::string& legend) {
     if (rows.empty()) return;
     out[countName] = json::Integer(count);
-    out[listName] = rows;
+    out[listName] = std::move(rows);
     out[json::kLegacyMessage] = json::String(legend);
 }
 
@@ -61,10 +63,10 @@ int32_t addJbodLegendTable(RaidManager* rm, const char* countName, const char* l
         PhysicalDevice* pd = pds->get(i);
         json::Object row;
         if (pd == nullptr || !rowOf(pd, row)) continue;
-        if (!row.empty()) rows.append(row);
+        if (!row.empty()) rows.append(std::move(row));
         ++*count;
     }
-    if (!rows.empty()) addDriveTable(out, countName, *count, listName, rows, pds->get(0)->getJbodLegend());
+    if (!rows.empty()) addDriveTable(out, countName, *count, listName, std::move(rows), pds->get(0)->getJbodLegend());
     return 0;
 }
 
@@ -90,7 +92,7 @@ int32_t addDgTable(RaidManager* rm, json::Object& out) {
     if (topology.empty()) return status;
     const bool oemTerms = isOemTerminology();
     out[oemTerms ? "Arrays" : "Drive Groups"] = json::Integer(number);
-    out["TOPOLOGY"] = topology;
+    out["TOPOLOGY"] = std::move(topology);
     out[json::kLegacyMessage] = json::String(DiskGroup::getLegend());
     return status;
 }
@@ -109,13 +111,13 @@ int32_t addVdTable(RaidManager* rm, uint32_t oemId, json::Object& out) {
         if (vd == nullptr || vd->isVolumeEPD()) continue;
         json::Object row;
         status = vd->getVdInfo(row);
-        if (!row.empty()) rows.append(row);
+        if (!row.empty()) rows.append(std::move(row));
         ++count;
     }
     debugLog(4, "getVDInfoTable processed total VDs=%d", count);
     if (rows.empty()) return status;
     out["Virtual Drives"] = json::Integer(count);
-    out["VD LIST"] = rows;
+    out["VD LIST"] = std::move(rows);
     out[json::kLegacyMessage] = json::String(vds->get(0)->getVdLegend(oemId));
     return status;
 }
@@ -160,11 +162,12 @@ int32_t addPdTable(RaidManager* rm, const char* listKey, json::Object& out) {
         if (pd == nullptr) continue;
         json::Object row;
         pd->PdInfo(row);
-        if (!row.empty()) rows.append(row);
+        if (!row.empty()) rows.append(std::move(row));
     }
     uint16_t count = 0;
     if (rm->getPdCount(&count) != 0) count = 0;
-    if (!rows.empty()) addDriveTable(out, "Physical Drives", count, listKey, rows, pds->get(0)->getPdLegend());
+    if (!rows.empty())
+        addDriveTable(out, "Physical Drives", count, listKey, std::move(rows), pds->get(0)->getPdLegend());
     return 0;
 }
 
@@ -178,7 +181,7 @@ int32_t addEnclosureTable(CpController* controller, json::Object& out) {
     table.getListOfEncls(controller, rows);
     if (!rows.empty()) {
         out["Enclosures"] = json::Integer(count);
-        out["Enclosure LIST"] = rows;
+        out["Enclosure LIST"] = std::move(rows);
         out[json::kLegacyMessage] = json::String(EnclTable::getEnclLegend());
     }
     // An enclosure list that could not be read fails the report: the enclosures are not absent.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
@@ -182,7 +183,7 @@ void SwCtAlCp::sections(const uint8_t* ctrlInfo) {
         if (noTask)
             (*responseObject)[title] = json::String("NA");
         else if (result == 0 || s.keptOnFailure)
-            (*responseObject)[title] = section;
+            (*responseObject)[title] = std::move(section);
     }
 
     json::Object security;
@@ -196,7 +197,7 @@ void SwCtAlCp::sections(const uint8_t* ctrlInfo) {
     if (result != 0)
         recordFailure(result, "Failed to get Security Protocol details");
     else
-        (*responseObject)["Security Protocol properties"] = security;
+        (*responseObject)["Security Protocol properties"] = std::move(security);
 }
 
 void SwCtAlCp::tables(CpController* controller, RaidManager* model, bool epdMode) {

@@ -8,10 +8,23 @@ Array& Array::operator=(const Array& other) {
     return *this;
 }
 
+Array& Array::operator=(Array&& other) {
+    elements = static_cast<Elements&&>(other.elements);
+    return *this;
+}
+
 Array::iterator Array::append(const UnknownElement& element) { return elements.insert(element, end()); }
 
 Array::iterator Array::append(const UnknownElement& element, iterator position) {
     return elements.insert(element, position);
+}
+
+Array::iterator Array::append(UnknownElement&& element) {
+    return elements.insert(static_cast<UnknownElement&&>(element), end());
+}
+
+Array::iterator Array::append(UnknownElement&& element, iterator position) {
+    return elements.insert(static_cast<UnknownElement&&>(element), position);
 }
 
 UnknownElement& Array::operator[](size_t index) {

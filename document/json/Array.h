@@ -14,10 +14,14 @@ public:
 
     Array() {}
     Array(const Array& other) : elements(other.elements) {}
+    Array(Array&& other) : elements(static_cast<Elements&&>(other.elements)) {}
     Array& operator=(const Array& other);
+    Array& operator=(Array&& other);
 
     iterator append(const UnknownElement& element);
     iterator append(const UnknownElement& element, iterator position);
+    iterator append(UnknownElement&& element);
+    iterator append(UnknownElement&& element, iterator position);
     UnknownElement& operator[](size_t index);
     const UnknownElement& operator[](size_t index) const;
     void resize(size_t index);

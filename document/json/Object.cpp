@@ -10,10 +10,17 @@ Object& Object::operator=(const Object& other) {
     return *this;
 }
 
+Object& Object::operator=(Object&& other) {
+    members = static_cast<Members&&>(other.members);
+    return *this;
+}
+
 UnknownElement& Object::operator[](const std::string& name) {
     iterator it = find(name);
     if (it != end()) return it->element;
-    return insert(Member(name, UnknownElement()), end())->element;
+    // A legacy message lands where insert finds it (an earlier null one); any other name is new.
+    if (name == kLegacyMessage) return insert(Member(name, UnknownElement()), end())->element;
+    return members.appendValue(Member(name, UnknownElement())).element;
 }
 
 const UnknownElement& Object::operator[](const std::string& name) const {
@@ -38,16 +45,20 @@ Object::const_iterator Object::find(const std::string& name) const {
     return end();
 }
 
-Object::iterator Object::insert(const Member& member, iterator position) {
+Object::iterator Object::insert(const Member& member, iterator position) { return insert(Member(member), position); }
+
+Object::iterator Object::insert(const Member& member) { return insert(member, end()); }
+
+Object::iterator Object::insert(Member&& member, iterator position) {
     iterator existing = find(member.name);
     if (existing != end()) {
         reportModelError("\nObject member already exists");
         return existing;
     }
-    return members.insert(member, position);
+    return members.insert(static_cast<Member&&>(member), position);
 }
 
-Object::iterator Object::insert(const Member& member) { return insert(member, end()); }
+Object::iterator Object::insert(Member&& member) { return insert(static_cast<Member&&>(member), end()); }
 
 void Object::insertAll(const Object& other) {
     if (&other == this) {

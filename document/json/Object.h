@@ -16,6 +16,7 @@ public:
     struct Member {
         Member() {}
         Member(const std::string& n, const UnknownElement& e) : name(n), element(e) {}
+        Member(const std::string& n, UnknownElement&& e) : name(n), element(static_cast<UnknownElement&&>(e)) {}
         bool operator==(const Member& other) const { return name == other.name && element == other.element; }
         std::string name;
         UnknownElement element;
@@ -26,7 +27,9 @@ public:
 
     Object() {}
     Object(const Object& other) : members(other.members) {}
+    Object(Object&& other) : members(static_cast<Members&&>(other.members)) {}
     Object& operator=(const Object& other);
+    Object& operator=(Object&& other);
 
     UnknownElement& operator[](const std::string& name);
     const UnknownElement& operator[](const std::string& name) const;
@@ -35,6 +38,8 @@ public:
     const_iterator find(const std::string& name) const;
     iterator insert(const Member& member, iterator position);
     iterator insert(const Member& member);
+    iterator insert(Member&& member, iterator position);
+    iterator insert(Member&& member);
     void insertAll(const Object& other);
     // Removes the member at the position; returns the position after it.
     iterator erase(iterator position);

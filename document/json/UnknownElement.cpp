@@ -49,6 +49,7 @@ template <typename T>
 class UnknownElement::Imp_T : public UnknownElement::Imp {
 public:
     explicit Imp_T(const T& v) : value(v) {}
+    explicit Imp_T(T&& v) : value(static_cast<T&&>(v)) {}
     Imp* clone() const override { return new Imp_T<T>(value); }
     bool compare(const UnknownElement& other) const override {
         ConstCastVisitor_T<T> cast;
@@ -70,10 +71,22 @@ private:
     T value;
 };
 
-UnknownElement::UnknownElement() : imp(new Imp_T<Null>(Null())) {}
+UnknownElement::Imp* UnknownElement::sharedNull() {
+    static Imp* const shared = new Imp_T<Null>(Null());
+    return shared;
+}
+
+void UnknownElement::release(Imp* p) {
+    if (p != sharedNull()) delete p;
+}
+
+UnknownElement::UnknownElement() : imp(sharedNull()) {}
 UnknownElement::UnknownElement(const UnknownElement& other) : imp(other.imp->clone()) {}
+UnknownElement::UnknownElement(UnknownElement&& other) noexcept : imp(other.imp) { other.imp = sharedNull(); }
 UnknownElement::UnknownElement(const Object& value) : imp(new Imp_T<Object>(value)) {}
+UnknownElement::UnknownElement(Object&& value) : imp(new Imp_T<Object>(static_cast<Object&&>(value))) {}
 UnknownElement::UnknownElement(const Array& value) : imp(new Imp_T<Array>(value)) {}
+UnknownElement::UnknownElement(Array&& value) : imp(new Imp_T<Array>(static_cast<Array&&>(value))) {}
 UnknownElement::UnknownElement(const TrivialType_T<long>& value) : imp(new Imp_T<TrivialType_T<long>>(value)) {}
 UnknownElement::UnknownElement(const TrivialType_T<unsigned long long>& value)
     : imp(new Imp_T<TrivialType_T<unsigned long long>>(value)) {}
@@ -82,13 +95,22 @@ UnknownElement::UnknownElement(const TrivialType_T<std::string>& value)
 UnknownElement::UnknownElement(const TrivialType_T<bool>& value) : imp(new Imp_T<TrivialType_T<bool>>(value)) {}
 UnknownElement::UnknownElement(const Null& value) : imp(new Imp_T<Null>(value)) {}
 
-UnknownElement::~UnknownElement() { delete imp; }
+UnknownElement::~UnknownElement() { release(imp); }
 
 UnknownElement& UnknownElement::operator=(const UnknownElement& other) {
     // Clone first: the other element may live inside this one.
     Imp* copy = other.imp->clone();
-    delete imp;
+    release(imp);
     imp = copy;
+    return *this;
+}
+
+UnknownElement& UnknownElement::operator=(UnknownElement&& other) noexcept {
+    // Take the other's value first: the other element may live inside this one.
+    Imp* taken = other.imp;
+    other.imp = sharedNull();
+    release(imp);
+    imp = taken;
     return *this;
 }
 
@@ -98,7 +120,7 @@ T& UnknownElement::convertTo() {
     imp->accept(cast);
     if (cast.element == nullptr) {
         Imp* fresh = new Imp_T<T>(T());
-        delete imp;
+        release(imp);
         imp = fresh;
         imp->accept(cast);
     }

@@ -12,8 +12,12 @@ class UnknownElement {
 public:
     UnknownElement();
     UnknownElement(const UnknownElement& other);
+    // Moves hand the value over and leave the other element a null.
+    UnknownElement(UnknownElement&& other) noexcept;
     UnknownElement(const Object& value);
+    UnknownElement(Object&& value);
     UnknownElement(const Array& value);
+    UnknownElement(Array&& value);
     UnknownElement(const TrivialType_T<long>& value);
     UnknownElement(const TrivialType_T<unsigned long long>& value);
     UnknownElement(const TrivialType_T<std::string>& value);
@@ -22,6 +26,7 @@ public:
     ~UnknownElement();
 
     UnknownElement& operator=(const UnknownElement& other);
+    UnknownElement& operator=(UnknownElement&& other) noexcept;
 
     // Modifiable conversions replace a value of another kind by an empty one.
     operator Object&();
@@ -141,6 +146,9 @@ private:
     T& convertTo();
     template <typename T>
     const T& castTo() const;
+    // The one null every empty element shares; never deleted.
+    static Imp* sharedNull();
+    static void release(Imp* p);
 
     Imp* imp;
 };

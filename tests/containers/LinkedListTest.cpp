@@ -69,3 +69,66 @@ TEST(LinkedList, ClearOfEqualElementsEmptiesIt) {
     EXPECT_EQ(l.popFront(), 1);
     EXPECT_EQ(items(l), (std::vector<int>{2}));
 }
+
+TEST(LinkedList, MovesTakeTheNodesAndLeaveTheSourceEmptyAndUsable) {
+    LinkedList<std::string> a;
+    for (auto s : {"x", "y", "z"}) a.pushBack(s);
+    LinkedList<std::string> b(std::move(a));
+    EXPECT_EQ(items(b), (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_EQ(b.size(), 3u);
+    EXPECT_TRUE(a.isEmpty());
+    EXPECT_EQ(a.size(), 0u);
+    a.pushBack("again");
+    EXPECT_EQ(items(a), (std::vector<std::string>{"again"}));
+
+    LinkedList<std::string> c;
+    for (auto s : {"1", "2"}) c.pushBack(s);
+    c = std::move(b);
+    EXPECT_EQ(items(c), (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_TRUE(b.isEmpty());
+    LinkedList<std::string>& same = c;
+    c = std::move(same);
+    EXPECT_EQ(c.size(), 3u);
+    c.pushBack("w");
+    EXPECT_EQ(c.size(), 4u);
+}
+
+TEST(LinkedList, MovingInsertFindsWhatTheCopyingInsertFinds) {
+    struct Case {
+        std::vector<int> before;
+        int value;
+        int position;  // index of the node to link after, -1 the end, -2 no position
+        std::vector<int> after;
+        int found;  // index of the returned element, -1 the end
+    };
+    const Case cases[] = {
+        {{5, 7}, 5, -1, {5, 7, 5}, 0}, {{5, 7}, 9, -1, {5, 7, 9}, 2}, {{5, 7}, 9, 0, {5, 9, 7}, 1},
+        {{5, 7}, 7, 0, {5, 7, 7}, 1},  {{5, 7}, 9, -2, {5, 7}, -1},
+    };
+    for (const Case& c : cases) {
+        LinkedList<int> copied, moved;
+        for (int v : c.before) {
+            copied.pushBack(v);
+            moved.pushBack(v);
+        }
+        auto at = [&c](LinkedList<int>& l) {
+            if (c.position == -2) return LinkedList<int>::Iterator();
+            if (c.position == -1) return l.end();
+            auto it = l.begin();
+            for (int i = 0; i < c.position; ++i) ++it;
+            return it;
+        };
+        const int value = c.value;
+        auto fromCopy = copied.insert(value, at(copied));
+        auto fromMove = moved.insert(int(c.value), at(moved));
+        for (LinkedList<int>* l : {&copied, &moved}) EXPECT_EQ(items(*l), c.after) << c.value;
+        auto expected = [&c](LinkedList<int>& l) {
+            if (c.found < 0) return l.end();
+            auto it = l.begin();
+            for (int i = 0; i < c.found; ++i) ++it;
+            return it;
+        };
+        EXPECT_EQ(fromCopy, expected(copied)) << c.value;
+        EXPECT_EQ(fromMove, expected(moved)) << c.value;
+    }
+}

@@ -170,3 +170,94 @@ TEST(JsonContainers, EraseRemovesTheElementAtThePosition) {
     ASSERT_EQ(a.size(), 1u);
     EXPECT_EQ(cell(a[0]), "2");
 }
+
+TEST(JsonElement, MovesHandTheSubtreeOverAndLeaveANull) {
+    UnknownElement source;
+    source["rows"][1]["x"] = Integer(4);
+    UnknownElement taken(std::move(source));
+    EXPECT_EQ(cell(taken["rows"][1]["x"]), "4");
+    EXPECT_EQ(cell(source), "<Null>");
+    source["y"] = String("reused");
+    EXPECT_EQ(cell(source["y"]), "reused");
+
+    UnknownElement target = String("old");
+    target = std::move(taken);
+    EXPECT_TRUE(target.isObject());
+    EXPECT_EQ(cell(taken), "<Null>");
+
+    Object row;
+    row["A"] = Integer(1);
+    Array rows;
+    rows.append(std::move(row));
+    EXPECT_TRUE(row.empty());
+    Object table;
+    table["LIST"] = std::move(rows);
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(cell(table["LIST"][0]["A"]), "1");
+}
+
+TEST(JsonElement, MovingFromOwnMemberKeepsTheMember) {
+    UnknownElement e;
+    e["inner"]["x"] = Integer(4);
+    e["other"] = Integer(5);
+    e = std::move(e["inner"]);
+    EXPECT_EQ(names(e), (std::vector<std::string>{"x"}));
+    EXPECT_EQ(cell(e["x"]), "4");
+
+    Array outer;
+    Array& inner = outer[0];
+    inner.append(String("kept"));
+    outer.append(Integer(1));
+    outer = std::move(inner);
+    ASSERT_EQ(outer.size(), 1u);
+    EXPECT_EQ(cell(outer[0]), "kept");
+}
+
+TEST(JsonElement, EmptyElementsStayNullWhenAnotherOneChanges) {
+    UnknownElement a, b;
+    Null& n = b;
+    (void)n;
+    Object& o = a;
+    o["A"] = Integer(1);
+    UnknownElement c;
+    UnknownElement copy(b);
+    for (const UnknownElement* e : {&b, &c, &copy}) EXPECT_EQ(cell(*e), "<Null>");
+    EXPECT_EQ(cell(a["A"]), "1");
+    b = Integer(2);
+    EXPECT_EQ(cell(b), "2");
+    EXPECT_EQ(cell(c), "<Null>");
+}
+
+TEST(JsonContainers, MovingAppendAndInsertFindWhatCopiesFind) {
+    // Both return the first element equal to the new one; an object equals any object.
+    Array copied, moved;
+    for (Array* a : {&copied, &moved}) {
+        a->append(Integer(1));
+        a->append(String("s"));
+    }
+    const UnknownElement one = Integer(1), fresh = Integer(3);
+    EXPECT_TRUE(copied.append(one) == copied.begin());
+    EXPECT_TRUE(moved.append(UnknownElement(Integer(1))) == moved.begin());
+    Array::iterator last = copied.append(fresh);
+    EXPECT_EQ(cell(*last), "3");
+    last = moved.append(UnknownElement(Integer(3)));
+    EXPECT_EQ(cell(*last), "3");
+    EXPECT_EQ(copied.size(), 4u);
+    EXPECT_EQ(moved.size(), 4u);
+
+    Object o;
+    o[kLegacyMessage];
+    o[kLegacyMessage] = String("lands on the earlier null");
+    std::vector<std::string> texts;
+    for (Object::iterator it = o.begin(); it != o.end(); ++it) texts.push_back(cell(it->element));
+    EXPECT_EQ(texts, (std::vector<std::string>{"lands on the earlier null", "<Null>"}));
+
+    testing::internal::CaptureStderr();
+    Object::iterator kept = o.insert(Object::Member(kLegacyMessage, String("third")));
+    o["A"] = Integer(1);
+    Object::iterator twice = o.insert(Object::Member("A", Integer(2)));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nObject member already exists\n");
+    EXPECT_EQ(kept->name, kLegacyMessage);
+    EXPECT_EQ(cell(kept->element), "third");
+    EXPECT_EQ(cell(twice->element), "1");
+}
