@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
@@ -168,14 +169,14 @@ int ShowDriveCp::process(CpController* controller, CmdObject* cmd) {
                     } else {
                         uint8_t code = drivecp::failByte(vd->JbodInfoRow(row));
                         legend = vd->getJbodEpdLegend(0);
-                        responseArray->append(row);
+                        responseArray->append(std::move(row));
                         if (code != 0) overall = code;
                         addDriveStatusRow(at.path, "-", code);
                     }
                 } else if (epd == 0 && state == kJbodState) {
                     uint8_t code = drivecp::failByte(pd->PdInfoRow(row));
                     legend = pd->getJbodLegend();
-                    responseArray->append(row);
+                    responseArray->append(std::move(row));
                     if (code != 0) overall = code;
                     addDriveStatusRow(at.path, "-", code);
                 } else if (!allSlots) {
@@ -192,7 +193,7 @@ int ShowDriveCp::process(CpController* controller, CmdObject* cmd) {
                 debugLog(4, "Processing details of the drive %s for TOKEN_SHOW", at.path.c_str());
                 if (type != 1) {
                     int32_t code = pd->PdInfo(row);
-                    responseArray->append(row);
+                    responseArray->append(std::move(row));
                     addDriveStatusRow(at.path, "-", code);
                     if (code != 0) overall = drivecp::failByte(code);
                     if (last) {
