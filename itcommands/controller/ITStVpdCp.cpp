@@ -53,9 +53,6 @@ __attribute__((format(printf, 1, 2))) void say(const char* format, ...) {
     printDispatchText(text);
 }
 
-// A text of the controller's VPD as the console shows it; kept raw for the JSON answer.
-std::string shown(const std::string& text) { return consoleCaptureActive() ? text : visibleText(text); }
-
 bool isSeparator(char c) { return c == '=' || c == ' ' || c == '\r' || c == '\n'; }
 
 bool hexValue(const char* digits, uint32_t* value) {
@@ -327,7 +324,7 @@ void ITStVpdCp::VpdParseResTag(uint32_t length, const uint8_t* fields) {
             say("\n %c%c             : 0x%02x ", a, b, n > 0 ? data[0] : 0);
         } else {
             std::string value(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), n));
-            say("\n %c%c             : %s", a, b, shown(value).c_str());
+            say("\n %c%c             : %s", a, b, consoleText(value).c_str());
         }
         at += 3 + n;
     }
@@ -350,7 +347,7 @@ bool ITStVpdCp::PrintVPD(const uint8_t* page) {
     say("%s", kDashes);
     say("%s", "\n                      VPD Information                      ");
     say("%s", kDashes);
-    say("\n Product Name   : %s ", shown(name).c_str());
+    say("\n Product Name   : %s ", consoleText(name).c_str());
     uint32_t at = 3 + length;
     bool complete = false;
     while (at < kVpdAreaSize) {
