@@ -6,6 +6,7 @@
 #include "access/Controller.h"
 #include "access/DcmdMfiDpParams.h"
 #include "firmware/DcmdOpcodes.h"
+#include "firmware/FwClock.h"
 #include "firmware/FwStatus.h"
 #include "log/DebugLog.h"
 
@@ -736,14 +737,7 @@ time_t AdapterDataMfi::getdstInSec() {
     return withDst > without ? withDst - without : without - withDst;
 }
 
-void AdapterDataMfi::fwTimeToLocal(uint32_t fwTime, struct tm* out) {
-    time_t t = y2kTime() + static_cast<time_t>(fwTime);
-    localtime_r(&t, out);
-    if (out->tm_isdst == 1) {
-        t = y2kTime() + static_cast<time_t>(fwTime) - getdstInSec();
-        localtime_r(&t, out);
-    }
-}
+void AdapterDataMfi::fwTimeToLocal(uint32_t fwTime, struct tm* out) { fwclock::toTm(fwTime, out); }
 
 constexpr int32_t AdapterDataMfi::kNotSupported;
 

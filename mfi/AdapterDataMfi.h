@@ -740,7 +740,8 @@ public:
     // Firmware times count seconds from 2000-01-01 00:00:00 local time.
     static time_t y2kTime();
     static time_t getdstInSec();
-    // A firmware time as local time, one daylight-saving shift earlier inside daylight saving.
+    // A firmware time as the local standard time it counts to (the calendar time that many
+    // seconds after 2000-01-01 00:00:00), reckoned in 64 bits for the clock's whole range.
     static void fwTimeToLocal(uint32_t fwTime, struct tm* out);
 
     // Status answered for controller settings this record does not carry.

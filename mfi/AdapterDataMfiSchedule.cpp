@@ -2,9 +2,9 @@
 // written at once; the property records come in a full form and, with extended LD support, a
 // 120-byte form whose excluded list is a 256-bit map.
 #include <cstring>
-#include <limits>
 
 #include "firmware/DcmdOpcodes.h"
+#include "firmware/FwClock.h"
 #include "log/DebugLog.h"
 #include "mfi/AdapterDataMfi.h"
 
@@ -65,15 +65,11 @@ int32_t writeExcluded(uint8_t* rec, uint32_t size, uint16_t max, ArrayList<uint1
     return 0;
 }
 
-// A local time as a firmware time: -2 before the epoch or beyond 32 bits, -1 when unconvertible.
+// A local time, taken as standard time, as a firmware time: -2 before the epoch or beyond 32 bits.
 int32_t toFwTime(const struct tm* time, uint32_t* out) {
-    struct tm t = *time;
-    t.tm_isdst = 0;
-    time_t converted = mktime(&t);
-    if (converted == static_cast<time_t>(-1)) return -1;
-    int64_t diff = static_cast<int64_t>(converted) - static_cast<int64_t>(AdapterDataMfi::y2kTime());
-    if (diff < 0 || diff > static_cast<int64_t>(std::numeric_limits<uint32_t>::max())) return -2;
-    *out = static_cast<uint32_t>(diff);
+    const int64_t seconds = fwclock::fromTm(*time);
+    if (seconds < 0 || static_cast<uint64_t>(seconds) > fwclock::kLastSecond) return -2;
+    *out = static_cast<uint32_t>(seconds);
     return 0;
 }
 

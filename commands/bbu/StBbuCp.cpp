@@ -51,24 +51,18 @@ int StBbuCp::getCtrlTimeSecs(CpController* controller, uint32_t* seconds) {
 }
 
 uint32_t StBbuCp::learnStartTime(uint32_t secs, int weekday, int hour) {
-    const time_t base = AdapterDataMfi::y2kTime();
-    const time_t now = base + static_cast<time_t>(secs);
     struct tm t;
-    localtime_r(&now, &t);
+    AdapterDataMfi::fwTimeToLocal(secs, &t);
     const int w = t.tm_wday, h = t.tm_hour, m = t.tm_min, s = t.tm_sec;
     const int d = weekday == w ? 0 : weekday > w ? weekday - w : 7 - w + weekday;
-    long offset;
+    int64_t offset;
     if (d > 0)
-        offset = (d > 1 ? (d - 1) * 86400L : 0) + (24 - h + hour) * 3600L - m * 60L - s;
+        offset = (d > 1 ? (d - 1) * 86400LL : 0) + (24 - h + hour) * 3600LL - m * 60LL - s;
     else if (h < hour)
-        offset = (hour - h) * 3600L - m * 60L - s;
+        offset = (hour - h) * 3600LL - m * 60LL - s;
     else  // later today, or this very hour: the same weekday next week
-        offset = 518400L + (24 - h + hour) * 3600L - m * 60L - s;
-    time_t start = now + offset;
-    struct tm at;
-    localtime_r(&start, &at);
-    if (at.tm_isdst == 1) start += AdapterDataMfi::getdstInSec();
-    return static_cast<uint32_t>(start - base);
+        offset = 518400LL + (24 - h + hour) * 3600LL - m * 60LL - s;
+    return static_cast<uint32_t>(static_cast<int64_t>(secs) + offset);
 }
 
 int StBbuCp::process(CpController* controller, CmdObject* cmd) {

@@ -25,7 +25,8 @@ public:
     // The controller's clock (seconds since 2000-01-01 00:00).
     static int getCtrlTimeSecs(CpController* controller, uint32_t* seconds);
     // The firmware time of the next weekday (0 = Sunday) and hour after the controller time
-    // `now` (seconds since 2000), one daylight-saving shift later when it falls into daylight saving.
+    // `now` (seconds since 2000), on the controller clock's own calendar (local standard time, so
+    // inside daylight saving one shift later than the host's clock reads that hour).
     static uint32_t learnStartTime(uint32_t now, int weekday, int hour);
 
 private:

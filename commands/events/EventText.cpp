@@ -9,6 +9,7 @@
 #include "commands/events/EventMessages.h"
 #include "dispatch/ControllerAccess.h"
 #include "document/OemTerminology.h"
+#include "firmware/FwClock.h"
 #include "mfi/AdapterDataMfi.h"
 #include "output/ConsoleCapture.h"
 #include "output/CtMessage.h"
@@ -102,11 +103,16 @@ namespace {
 
 const char* textAt(const VX_EVT_DETAIL& r, size_t at) { return reinterpret_cast<const char*>(&r) + at; }
 
-// asctime of an argument stamp: no boot-relative test and no daylight-saving correction.
+// asctime of an argument stamp: no boot-relative test and no daylight-saving correction, so a
+// moment inside daylight saving shows one shift later (known while the host's time_t holds it).
 std::string plainTime(uint32_t stamp) {
-    time_t t = AdapterDataMfi::y2kTime() + static_cast<time_t>(stamp);
+    const int64_t moment = static_cast<int64_t>(AdapterDataMfi::y2kTime()) + stamp;
     struct tm at;
-    localtime_r(&t, &at);
+    uint64_t shown = stamp;
+    const time_t t = static_cast<time_t>(moment);
+    if (static_cast<int64_t>(t) == moment && localtime_r(&t, &at) != nullptr && at.tm_isdst == 1)
+        shown += static_cast<uint64_t>(AdapterDataMfi::getdstInSec());
+    fwclock::toTm(shown, &at);
     char text[64] = {0};
     return asctime_r(&at, text) != nullptr ? text : "";
 }

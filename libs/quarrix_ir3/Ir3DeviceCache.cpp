@@ -14,6 +14,7 @@
 #include "libs/quarrix_ir3/Ir3Scsi.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
+#include "qxcore/QxHandleWalk.h"
 
 namespace qxir3 {
 
@@ -335,14 +336,31 @@ void pruneRemoved(CQXIRPDInfo* cache) {
     QXDebugLog("UpdateCtrlCache: m_count %d,  m_pdRmvdCount %d ", cache->m_count, cache->m_pdRmvdCount);
 }
 
+// Devices the adapter can hold: no handle it hands out is above its maximum device handle.
+uint32_t adapterDevices(uint32_t ctrlId) {
+    const QX_CTRL_S* ctrl = GetCtrl(ctrlId);
+    return ctrl != nullptr ? rd16(ctrl->m_iocFactsReply, 56) : 0;
+}
+
 // The walk over the SAS device pages; the status of the last enclosure-page read or handle
-// conversion, or 0x800A for a qualifying device without an enclosure.
+// conversion, or 0x800A for a qualifying device without an enclosure. A handle that comes again
+// ends it with the devices found so far.
 uint32_t walkDevices(uint32_t ctrlId, CQXIRPDInfo* cache, uint8_t** dev, uint8_t** encl) {
     uint32_t rval = QX_SUCCESS;
     uint32_t lastEncl = 0;  // 0: no enclosure page in hand
+    qxcore::HandleWalk walk(adapterDevices(ctrlId));
     for (uint32_t loop = 0; cache->m_count < kMaxPds; ++loop) {
         const uint16_t handle = rd16(*dev, 24);
         const uint32_t info = rd32(*dev, 28);
+        const qxcore::HandleWalk::End end = walk.visit(handle);
+        if (end == qxcore::HandleWalk::kRepeated) {
+            QXDebugLog("UpdateCtrlCache: devHandle 0x%x came again after %u devices, walk ended", handle, walk.steps());
+            break;
+        }
+        if (end == qxcore::HandleWalk::kStepsUsed) {
+            QXDebugLog("UpdateCtrlCache: walk ended after %u devices, the adapter's maximum", walk.steps());
+            break;
+        }
         QXDebugLog("UpdateCtrlCache: loop = %d devHandle 0x%x devicetype = 0x%x", loop, handle, info);
         const bool qualifies =
             (info & 7) == 1 && (info & (kSataDevice | kStpTarget | kSspTarget | kSepDevice)) != 0 && (*dev)[23] != 7;

@@ -17,6 +17,7 @@
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItPassthru.h"
 #include "libs/quarrix_it/ItState.h"
+#include "qxcore/QxHandleWalk.h"
 #include "qxcore/QxTopology.h"
 
 namespace qxit {
@@ -308,23 +309,29 @@ uint32_t TopologyDiscovery::visitExpander(uint32_t node, uint8_t port, uint32_t 
     if (buffer[node] == QX_PCIE_SWITCH) return visitSwitch(node, self);
     // Each expander is visited once, so the depth cannot pass the table's size.
     if (depth > kMaxExpanders) return QX_ERR_INVALID_PARAMETER;
+    QX_IT_CTRL_S* slot = GetCtrl(ctrlId);
+    if (slot == nullptr) return QX_ERR_INVALID_CTRL;
     std::vector<uint8_t> page0;
     uint16_t handle = 0xFFFF;
-    for (uint32_t tries = 0;; ++tries) {
+    // No more expanders than handles the adapter hands out; a handle that comes again ends it.
+    qxcore::HandleWalk walk(rd16(slot->m_iocFactsReply, 56));
+    for (;;) {
         uint32_t rval = readPage(ctrlId, kPageTypeExtended, kExtSasExpander, 0, kFormNextHandle | handle, 60, &page0);
         if (rval != QX_SUCCESS) {
             QXLOG(kLogError, "GetSASExpanderPage0 Enumeration ended rval 0x%x", rval);
             return rval;
         }
         handle = rd16(page0.data(), 24);
+        if (walk.visit(handle) != qxcore::HandleWalk::kGoesOn) {
+            QXLOG(kLogError, "GetSASExpanderPage0 Enumeration ended at handle 0x%x after %u expanders", handle,
+                  walk.steps());
+            return QX_ERR_INVALID_PARAMETER;
+        }
         if (rd64(page0.data(), 12) == address && page0[8] == port) break;
-        if (tries > 0xFFFF) return QX_ERR_INVALID_PARAMETER;
     }
     uint8_t pagePhys = page0[32];
     uint8_t numPhy = buffer[node + 1];
     if (pagePhys == 0 || numPhy == 0) return QX_SUCCESS;
-    QX_IT_CTRL_S* slot = GetCtrl(ctrlId);
-    if (slot == nullptr) return QX_ERR_INVALID_CTRL;
     for (uint32_t p = 0; p < numPhy; ++p) {
         if (self->phyVisited[p]) continue;
         std::vector<uint8_t> page1;

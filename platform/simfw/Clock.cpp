@@ -3,44 +3,25 @@
 
 #include <ctime>
 
+#include "firmware/FwClock.h"
 #include "platform/simfw/Model.h"
 
 namespace simfw {
 
-namespace {
-
-// Days from 1970-01-01 to the civil date (proleptic Gregorian calendar).
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-const int64_t kDays2000 = 10957;  // 1970-01-01 to 2000-01-01
-
-}  // namespace
-
 uint64_t secondsSince2000(const Calendar& at) {
-    const int64_t days = daysFromCivil(at.year, at.month, at.day) - kDays2000;
+    const int64_t days = fwclock::daysSince2000(at.year, at.month, at.day);
     if (days < 0) return 0;
     return static_cast<uint64_t>(days) * 86400 + at.hour * 3600u + at.minute * 60u + at.second;
 }
 
 Calendar calendarOf(uint64_t seconds) {
-    // Civil date from days (the inverse of daysFromCivil).
-    int64_t z = static_cast<int64_t>(seconds / 86400) + kDays2000 + 719468;
-    const int64_t era = z / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
+    int64_t year = 2000;
+    unsigned month = 1, day = 1;
+    fwclock::dateOf(static_cast<int64_t>(seconds / 86400), &year, &month, &day);
     Calendar c;
-    c.day = static_cast<uint8_t>(doy - (153 * mp + 2) / 5 + 1);
-    c.month = static_cast<uint8_t>(mp < 10 ? mp + 3 : mp - 9);
-    c.year = static_cast<uint16_t>(static_cast<int64_t>(yoe) + era * 400 + (c.month <= 2));
+    c.year = static_cast<uint16_t>(year);
+    c.month = static_cast<uint8_t>(month);
+    c.day = static_cast<uint8_t>(day);
     const uint64_t inDay = seconds % 86400;
     c.hour = static_cast<uint8_t>(inDay / 3600);
     c.minute = static_cast<uint8_t>(inDay / 60 % 60);

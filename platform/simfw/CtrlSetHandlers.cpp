@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "firmware/DcmdOpcodes.h"
+#include "firmware/FwClock.h"
 #include "firmware/FwStatus.h"
 #include "platform/simfw/Clock.h"
 #include "platform/simfw/EventLog.h"
@@ -36,6 +37,8 @@ uint32_t setTime(Context& c) {
     at.hour = record[4];
     at.minute = record[5];
     at.second = record[6];
+    // The clock counts 32 bits of seconds: a later time is one it cannot hold.
+    if (secondsSince2000(at) > fwclock::kLastSecond) return VX_STAT_INVALID_ARGUMENTS;
     setControllerClock(c.ctrl, at);
     logTimeSet(c.ctrl);
     c.changed();

@@ -162,6 +162,24 @@ TEST_F(ItTopology, ShortBufferGetsTheFirstBytesAndTheFullLength) {
     EXPECT_EQ(out[100], 0xEE);
 }
 
+TEST_F(ItTopology, AnExpanderAtHandleFfffEndsTheSearchForItsPage) {
+    // Expander B reports the handle the "next handle" reads start from, and a port other than the
+    // one it is reached on: the search for its page would start the list again for ever.
+    json& b = adapter["topology"]["devices"][1];
+    b["handle"] = 0xFFFF;
+    b["port"] = 3;
+    uint32_t requests = 0;
+    auto carry = fake.onIoctl;
+    fake.onIoctl = [&](uint32_t request, uint8_t* r) {
+        ++requests;
+        return carry(request, r);
+    };
+    EXPECT_EQ(topology(), QX_ERR_INVALID_PARAMETER);
+    EXPECT_LT(requests, 100u);
+    // Expander A was walked before.
+    EXPECT_EQ(get64(node(rd16(phy(0), 2)), 8), kExpanderA);
+}
+
 TEST_F(ItTopology, WithoutManufacturingPage9TheSasPartIsStillBuilt) {
     // A drive on controller phy 0 and nothing else: no expander visit replaces the page's status.
     adapter["pages"].erase(1);
