@@ -8,6 +8,7 @@
 #include "access/SMPMfiDpParams.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
+#include "mfi/MfiData.h"
 #include "mfi/PdDataMfi.h"
 #include "mfi/PdIdMfi.h"
 #include "mfi/PdPartitions.h"
@@ -17,7 +18,6 @@
 #include "model/PhysicalDevice.h"
 #include "model/RaidElementId.h"
 #include "model/RaidManager.h"
-#include "model/Spare.h"
 #include "model/VirtualDisk.h"
 
 namespace {
@@ -294,22 +294,20 @@ int32_t PdDataMfi::getDedicatedDGList(std::vector<uint8_t>* out) {
         if (!epd) candidates.push_back(groups->get(g));
     }
 
-    // The array references of this drive's spare, from the configuration snapshot.
-    ArrayList<Spare*>* spares = nullptr;
-    status = rm->getSpareList(&spares);
+    // The array references of this drive's spare record in the configuration data: the model's
+    // spare list holds only the global spares.
+    MfiData* mfi = MfiData::getInstance(getController());
+    CfgRecord* cfg = nullptr;
+    if (mfi == nullptr) return -1;
+    status = mfi->getVxCfgData(&cfg, 0);
     if (status != 0) return status;
+    if (cfg == nullptr) return -1;
     std::vector<uint16_t> refs;
-    bool isSpare = false;
-    for (uint16_t i = 0; spares != nullptr && i < spares->getCount() && !isSpare; ++i) {
-        PhysicalDevice* pd = nullptr;
-        if (spares->get(i)->getPd(&pd) != 0 || deviceIdOf(pd) != logId()) continue;
-        isSpare = true;
-        ArrayList<Array*>* arrays = nullptr;
-        if (spares->get(i)->getArrayList(&arrays) != 0 || arrays == nullptr) continue;
-        for (uint16_t a = 0; a < arrays->getCount(); ++a) {
-            uint16_t ref = 0;
-            if (arrays->get(a)->getArrayRef(&ref) == 0) refs.push_back(ref);
-        }
+    for (uint32_t m = 0; m < cfg->spareCount(); ++m) {
+        const VX_SPARE* spare = cfg->spare(m);
+        if (spare == nullptr || spare->deviceId != logId()) continue;
+        for (uint32_t r = 0; r < spare->arrayCount && r < kMaxSpareArrays; ++r) refs.push_back(spare->arrayRef[r]);
+        break;
     }
     if (refs.empty()) return 0;
     for (size_t n = 0; n < candidates.size(); ++n) {

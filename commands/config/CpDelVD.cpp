@@ -200,13 +200,14 @@ int CpDelVD::process(CpController* controller, CmdObject* cmd) {
                 text = message(kindMessage(20, vdFlag, nonJbod));
             }
             row["ErrMsg"] = json::String(text);
+        } else if (cacheVd) {
+            // An SSD-cache VD goes only once its cache is disassociated: the row stays "Failed"
+            // with code 0 while the command itself succeeds.
+            row["ErrMsg"] =
+                json::String(isOemTerminology() ? "Disassociation may take some time and TVLD will be deleted Later."
+                                                : "Disassociation may take some time and TVVD will be deleted Later.");
         } else {
-            // An SSD-cache VD goes once its cache is disassociated; the request itself succeeded.
             row["Status"] = json::String("Success");
-            if (cacheVd)
-                row["ErrMsg"] = json::String(isOemTerminology()
-                                                 ? "Disassociation may take some time and TVLD will be deleted Later."
-                                                 : "Disassociation may take some time and TVVD will be deleted Later.");
         }
         row["ErrCd"] = json::Integer(r);
         detailedStatusRows->append(row);

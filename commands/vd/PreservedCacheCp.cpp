@@ -10,8 +10,6 @@
 #include "document/OemTerminology.h"
 #include "document/Resource.h"
 #include "document/SizeFormat.h"
-#include "firmware/DcmdOpcodes.h"
-#include "firmware/LdRecords.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/RaidElementId.h"
@@ -35,16 +33,6 @@ const char* stateText(uint8_t state) {
         default:
             return "Optimal";
     }
-}
-
-// Whether the drive runs blocked, as the controller reports it now.
-bool runsBlocked(CpController* cp, uint8_t target) {
-    VX_LD_INFO info;
-    std::memset(&info, 0, sizeof(info));
-    DcmdMbox mbox;
-    mbox.b[0] = target;
-    if (raidcp::sendDcmd(cp, VX_DCMD_LD_GET_INFO, mbox, &info, sizeof(info)) != 0) return true;
-    return info.params.accessState == kBlocked || info.params.accessPolicyStatus == 1;
 }
 
 }  // namespace
@@ -186,10 +174,10 @@ int PreservedCacheCp::run(CpController* cp, CmdObject* cmd) {
                         status(t, -1, "Remove Blocked access failed");
                         continue;
                     }
-                    clear = !runsBlocked(cp, t);
-                } else {
-                    clear = policy != kBlocked && accessStatus != 1;
                 }
+                // The values read before the removal decide: a drive that ran blocked keeps its
+                // cache in this command.
+                clear = policy != kBlocked && accessStatus != 1;
             }
             if (clear) {
                 result = adapter->clearPreservedCacheData(t);

@@ -15,11 +15,13 @@
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3Discovery.h"
+#include "libs/quarrix_ir3/Ir3Enclosure.h"
 #include "libs/quarrix_ir3/Ir3Flash.h"
 #include "libs/quarrix_ir3/Ir3Monitors.h"
 #include "libs/quarrix_ir3/Ir3Pages.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
+#include "qxcore/QxSes.h"
 
 namespace qxir3 {
 
@@ -257,7 +259,9 @@ uint32_t GetCtrlHealth(uint32_t ctrlId, uint8_t* record) {
         return QX_ERR_INVALID_CTRL;
     }
     std::unique_ptr<uint8_t[]> info(new (std::nothrow) uint8_t[kCtrlInfoSize]());
-    if (!info) {
+    std::unique_ptr<uint8_t[]> list(new (std::nothrow) uint8_t[kEnclListSize]());
+    std::unique_ptr<uint8_t[]> status(new (std::nothrow) uint8_t[qxcore::kSesHealthRecordLimit]());
+    if (!info || !list || !status) {
         QXDebugLog("GetCtrlHealth: Memory alloc failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
@@ -275,8 +279,31 @@ uint32_t GetCtrlHealth(uint32_t ctrlId, uint8_t* record) {
     uint32_t disks = 0;
     CountValidPds(ctrlId, &disks);
     wr16(record, 8, static_cast<uint16_t>(disks));
-    // No enclosure list is read: no enclosure is counted.
-    QXDebugLog("GetCtrlHealth: GetEnclListFunc failed, rval 0x%x\n", QX_ERR_CMD_NOT_SUPPORTED);
+    rval = GetEnclListFunc(ctrlId, list.get());
+    if (rval != QX_SUCCESS) {
+        QXDebugLog("GetCtrlHealth: GetEnclListFunc failed, rval 0x%x\n", rval);
+        return QX_SUCCESS;
+    }
+    // The list holds at most kMaxEnclosures entries, and so many are recorded.
+    uint32_t enclosures = rd32(list.get(), 0);
+    if (enclosures > kMaxEnclosures) enclosures = kMaxEnclosures;
+    for (uint32_t k = 0; k < enclosures; ++k) {
+        const uint8_t* entry = list.get() + 8 + kEnclListEntry * k;
+        uint8_t* block = record + 16 + qxcore::kSesHealthBlock * k;
+        const uint16_t enclDevId = rd16(entry, 0);
+        std::memset(status.get(), 0, qxcore::kSesHealthRecordLimit);
+        rval = GetEnclStatusFunc(ctrlId, enclDevId, qxcore::kSesHealthRecordLimit, status.get());
+        if (rval != QX_SUCCESS) {
+            QXDebugLog("GetCtrlHealth: GetEnclStatusFunc failed. Encl deviceId %d may be turned off, rval 0x%x\n",
+                       enclDevId, rval);
+            // Power supplies, cooling, temperature sensors and SIMs of the list entry.
+            const uint8_t counted[4] = {entry[4], entry[5], entry[6], entry[8]};
+            qxcore::SesUnknownElementStates(counted, block);
+        } else {
+            qxcore::SesCountElementStates(status.get(), rd32(status.get(), 0), block);
+        }
+        wr16(record, 14, static_cast<uint16_t>(k + 1));
+    }
     return QX_SUCCESS;
 }
 

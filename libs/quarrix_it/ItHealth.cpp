@@ -11,33 +11,13 @@
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItSes.h"
 #include "libs/quarrix_it/ItState.h"
+#include "qxcore/QxSes.h"
 
 namespace qxit {
 
 namespace {
-const uint32_t kHealthEnclStatusSize = 2048;
+const uint32_t kHealthEnclStatusSize = qxcore::kSesHealthRecordLimit;
 const uint32_t kHealthEnclBlocks = 16;
-const uint32_t kHealthEnclBlockSize = 64;
-const uint32_t kHealthGroups = 4;
-const uint16_t kUndeterminable = 6;
-
-// One enclosure's block: per group (power supplies, fans, sensors, electronics) eight counters,
-// counter n - 1 for the elements of SES status n (1 to 7). Alarms and slots are not counted.
-void countElementStates(const uint8_t* status, uint32_t size, uint8_t* block) {
-    uint32_t counts[6];
-    for (uint32_t k = 0; k < 6; ++k) counts[k] = rd32(status, 4 + 4 * k);
-    // Kinds in record order: slots, power supplies, fans, sensors, alarms, electronics.
-    const int groupOf[6] = {-1, 0, 1, 2, -1, 3};
-    if (size > kHealthEnclStatusSize) return;  // only the header came back
-    uint32_t at = kEnclStatusHeader;
-    for (uint32_t k = 0; k < 6; ++k)
-        for (uint32_t i = 0; i < counts[k] && at + 8 <= size; ++i, at += 8) {
-            const uint32_t state = rd32(status, at + 4);
-            if (groupOf[k] < 0 || state < 1 || state > 7) continue;
-            uint8_t* counter = block + 16 * groupOf[k] + 2 * (state - 1);
-            wr16(counter, 0, static_cast<uint16_t>(rd16(counter, 0) + 1));
-        }
-}
 
 const char kVersionCells[7][4] = {{'0', '7', '.', 0}, {'1', '7', 0, 0}, {'0', '3', '.', 0}, {'0', '2', 0, 0},
                                   {'0', '0', '.', 0}, {'0', '0', 0, 0}, {'0', '0', 0, 0}};
@@ -125,7 +105,7 @@ uint32_t GetCtrlHealthwithId(uint32_t ctrlId, uint8_t* record) {
     if (enclosures > kMaxEnclosures) enclosures = kMaxEnclosures;
     for (uint32_t k = 0; k < enclosures; ++k) {
         const uint8_t* entry = list.get() + kEnclListHeader + kEnclInfoSize * k;
-        uint8_t* block = record + kHealthEnclBlocks + kHealthEnclBlockSize * k;
+        uint8_t* block = record + kHealthEnclBlocks + qxcore::kSesHealthBlock * k;
         std::memset(status.get(), 0, kHealthEnclStatusSize);
         uint32_t size = 0;
         uint16_t enclId = rd16(entry, 0);
@@ -133,10 +113,10 @@ uint32_t GetCtrlHealthwithId(uint32_t ctrlId, uint8_t* record) {
         if (rval != QX_SUCCESS) {
             QXLOG(kLogError, "GetEnclStatusFunc failed. Encl deviceId 0x%x may be turned off, rval 0x%x", enclId, rval);
             // Power supplies, fans, sensors and electronics of the list entry, all undeterminable.
-            const uint8_t counted[kHealthGroups] = {entry[4], entry[5], entry[6], entry[8]};
-            for (uint32_t g = 0; g < kHealthGroups; ++g) wr16(block, 16 * g + 2 * (kUndeterminable - 1), counted[g]);
+            const uint8_t counted[4] = {entry[4], entry[5], entry[6], entry[8]};
+            qxcore::SesUnknownElementStates(counted, block);
         } else {
-            countElementStates(status.get(), size, block);
+            qxcore::SesCountElementStates(status.get(), size, block);
         }
         wr16(record, 14, static_cast<uint16_t>(k + 1));
     }

@@ -239,7 +239,7 @@ int Driver::fault(const char* road, const char* request) {
     json* rule = simcore::takeRule(
         file.state(),
         [&](const json& r) {
-            if (r.contains("mutation") || r.contains("pageType")) return false;
+            if (r.contains("mutation") || r.contains("pageType") || r.contains("scsiOpcode")) return false;
             if (r.contains("road") && text(r, "road", "") != road) return false;
             if (r.contains("request") && text(r, "request", "") != request) return false;
             return true;
@@ -395,19 +395,30 @@ void Driver::drainSignal(int fd) {
 }
 
 // A configuration request (function 0x04) of the page a rule names by "pageType", "pageNumber" and
-// for an extended page "extType" (optionally only one "action", only on the adapter "ioc") is
-// answered with the rule's "iocStatus" (default 0x22, the page is not there), after "after"
-// matching requests went through, for "count" requests.
+// for an extended page "extType" (optionally only one "action"), or a SCSI request (function 0x00)
+// whose CDB starts with the rule's "scsiOpcode" (and has "pageCode" in byte 2), optionally only on
+// the adapter "ioc", is answered with the rule's "iocStatus" (default 0x22, the page is not there,
+// for a page; 0x43, the device is not there, for a SCSI request), after "after" matching requests
+// went through, for "count" requests.
 bool Driver::pageFault(const json& adapter, const uint8_t* frame, uint32_t frameSize, uint16_t* status) {
-    if (frameSize < 28 || frame[3] != 0x04) return false;
+    const bool page = frameSize >= 28 && frame[3] == 0x04;
+    const bool scsi = frameSize >= 80 && frame[3] == 0x00;
+    if (!page && !scsi) return false;
     json& doc = file.state();
     if (!doc.contains("faults") || !doc["faults"].is_array()) return false;
     const uint8_t type = frame[23] & 0x0F;
+    const uint8_t* cdb = frame + 64;
     for (json& r : doc["faults"]) {
-        if (!r.is_object() || !r.contains("pageType") || number(r, "pageType", 0x100) != type) continue;
-        if (number(r, "pageNumber", frame[22]) != frame[22]) continue;
-        if (type == 0x0F && number(r, "extType", frame[6]) != frame[6]) continue;
-        if (number(r, "action", frame[0]) != frame[0]) continue;
+        if (!r.is_object()) continue;
+        if (page) {
+            if (!r.contains("pageType") || number(r, "pageType", 0x100) != type) continue;
+            if (number(r, "pageNumber", frame[22]) != frame[22]) continue;
+            if (type == 0x0F && number(r, "extType", frame[6]) != frame[6]) continue;
+            if (number(r, "action", frame[0]) != frame[0]) continue;
+        } else {
+            if (!r.contains("scsiOpcode") || number(r, "scsiOpcode", 0x100) != cdb[0]) continue;
+            if (number(r, "pageCode", cdb[2]) != cdb[2]) continue;
+        }
         if (r.contains("ioc") && number(r, "ioc", 0) != number(adapter, "ioc", 0)) continue;
         if (r.contains("count") && number(r, "count", 0) == 0) continue;
         changed = true;
@@ -416,7 +427,7 @@ bool Driver::pageFault(const json& adapter, const uint8_t* frame, uint32_t frame
             return false;
         }
         if (r.contains("count")) r["count"] = number(r, "count", 0) - 1;
-        *status = static_cast<uint16_t>(number(r, "iocStatus", kIocConfigInvalidPage));
+        *status = static_cast<uint16_t>(number(r, "iocStatus", page ? kIocConfigInvalidPage : kIocScsiDeviceNotThere));
         return true;
     }
     return false;

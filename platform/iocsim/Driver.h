@@ -77,7 +77,7 @@ private:
     // Requests common to both roads, on the adapter's record; 0 or an errno.
     int driverRequest(json& adapter, const char* request, uint8_t* record, uint32_t size);
     int mpi(json& adapter, const uint8_t* record, const uint8_t* frame, uint32_t frameSize);
-    // The IOC status a page rule answers a configuration request with; false when none matches.
+    // The IOC status a page or SCSI rule answers a request with; false when none matches.
     bool pageFault(const json& adapter, const uint8_t* frame, uint32_t frameSize, uint16_t* status);
     // One request of either road on its adapter; inlineFrame: the MPI frame follows the record.
     int carry(json& adapter, const char* name, uint8_t* record, bool inlineFrame);

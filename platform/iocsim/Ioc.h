@@ -21,6 +21,7 @@ enum : uint16_t {
     kIocConfigInvalidType = 0x0021,
     kIocConfigInvalidPage = 0x0022,
     kIocConfigInvalidData = 0x0023,
+    kIocScsiDeviceNotThere = 0x0043,
 };
 
 // SAS IO unit control operations.

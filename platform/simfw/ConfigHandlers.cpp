@@ -1,6 +1,7 @@
 // The configuration: read in the controller's array layout, add (validated whole before anything
 // changes; an array may come back degraded, with missing rows its LDs tolerate), clear, allowed
 // operations, and making and removing hot spares.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -358,22 +359,28 @@ uint32_t makeEpd(Context& c) {
     return VX_STAT_OK;
 }
 
-// The SSD-cache VD's association list: size, count, three zero bytes, the target ids from byte 11.
-// Each id must be an LD that is no SSD-cache VD itself.
+// An association list (size, count, three zero bytes, the target ids from byte 11) for the target
+// id of the mailbox: an SSD-cache VD's own, an ordinary VD's pool, 255 the first SSD-cache VD's.
+// Each id must be an LD that is no SSD-cache VD and that no other pool holds.
 uint32_t setSscdTargetIds(Context& c) {
     VX_LD_TARGETID_LIST head;
     if (!c.take(&head, sizeof(head.size) + sizeof(head.count)) || head.size > c.request.length ||
         head.size < kLdTargetIdListIds || head.count > head.size - kLdTargetIdListIds)
         return VX_STAT_INVALID_ARGUMENTS;
-    json* cache = nullptr;
-    for (json& ld : c.ctrl["logicalDrives"])
-        if (cache == nullptr && num(ld, "sscdType") != 0) cache = &ld;
+    const uint8_t target = c.mboxByte(0);
+    if (target != 255 && findLd(c.ctrl, target) == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+    json* cache = sscPoolOf(c.ctrl, target);
     if (cache == nullptr) return VX_STAT_INVALID_ARGUMENTS;
     json ids = json::array();
     for (uint32_t i = 0; i < head.count; ++i) {
         uint8_t id = c.request.data[kLdTargetIdListIds + i];
         json* ld = findLd(c.ctrl, id);
         if (ld == nullptr || num(*ld, "sscdType") != 0) return VX_STAT_INVALID_ARGUMENTS;
+        const json* holder = sscPoolOf(c.ctrl, id);
+        if (holder != cache) {
+            const std::vector<uint8_t> held = sscIds(*holder);
+            if (std::find(held.begin(), held.end(), id) != held.end()) return VX_STAT_WRONG_STATE;
+        }
         ids.push_back(id);
     }
     (*cache)["sscTargetIds"] = ids;

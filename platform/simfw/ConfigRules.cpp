@@ -102,4 +102,57 @@ void dropPinned(json& ctrl, uint32_t targetId) {
             ++i;
 }
 
+namespace {
+
+bool isCacheLd(const json& ld) { return num(ld, "sscdType") != 0; }
+
+bool lists(const json& cacheLd, uint32_t targetId) {
+    for (uint8_t id : sscIds(cacheLd))
+        if (id == targetId) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<uint8_t> sscIds(const json& cacheLd) {
+    std::vector<uint8_t> ids;
+    const json& list = memberOf(cacheLd, "sscTargetIds");
+    if (!list.is_array()) return ids;
+    for (const json& id : list) {
+        if (ids.size() == 255) break;
+        if (id.is_number_unsigned() && id.get<uint64_t>() <= 0xFF)
+            ids.push_back(static_cast<uint8_t>(id.get<uint32_t>()));
+    }
+    return ids;
+}
+
+json* sscPoolOf(json& ctrl, uint32_t targetId) {
+    if (!ctrl.contains("logicalDrives") || !ctrl["logicalDrives"].is_array()) return nullptr;
+    json* first = nullptr;
+    json* listing = nullptr;
+    bool known = targetId == 255;
+    for (json& ld : ctrl["logicalDrives"]) {
+        if (num(ld, "targetId", 0x100) == targetId) {
+            if (isCacheLd(ld)) return &ld;
+            known = true;
+        }
+        if (!isCacheLd(ld)) continue;
+        if (first == nullptr) first = &ld;
+        if (listing == nullptr && targetId != 255 && lists(ld, targetId)) listing = &ld;
+    }
+    if (!known) return nullptr;
+    return listing != nullptr ? listing : first;
+}
+
+void dropSscAssociation(json& ctrl, uint32_t targetId) {
+    if (!ctrl.contains("logicalDrives") || !ctrl["logicalDrives"].is_array()) return;
+    for (json& ld : ctrl["logicalDrives"]) {
+        if (!isCacheLd(ld) || !lists(ld, targetId)) continue;
+        json kept = json::array();
+        for (uint8_t id : sscIds(ld))
+            if (id != targetId) kept.push_back(id);
+        ld["sscTargetIds"] = kept;
+    }
+}
+
 }  // namespace simfw

@@ -28,4 +28,14 @@ std::vector<uint32_t> pinnedTargets(const json& ctrl);
 // Drops a target id from the pinned list.
 void dropPinned(json& ctrl, uint32_t targetId);
 
+// SSD-cache associations live on the SSD-cache VD ("sscTargetIds"); an ordinary VD answers with
+// the list of the cache pool that holds it. The SSD-cache VD whose list answers for target id t:
+// t itself when it is an SSD-cache VD, else the one listing t, else the first SSD-cache VD (also
+// for 255); null when there is none or t is no LD.
+json* sscPoolOf(json& ctrl, uint32_t targetId);
+// The ids of an SSD-cache VD's association list (at most 255).
+std::vector<uint8_t> sscIds(const json& cacheLd);
+// A deleted LD leaves every association list.
+void dropSscAssociation(json& ctrl, uint32_t targetId);
+
 }  // namespace simfw

@@ -124,8 +124,8 @@ bool spansArray(const json& ld, uint64_t ref) {
     return false;
 }
 
-// Removes the LD; arrays no other LD lies on go, their drives become unconfigured good, and
-// dedicated spares lose them (a spare left serving nothing goes too).
+// Removes the LD (and its SSD-cache associations); arrays no other LD lies on go, their drives
+// become unconfigured good, and dedicated spares lose them (a spare left serving nothing goes too).
 uint32_t deleteLd(Context& c) {
     json* ld = nullptr;
     uint32_t status = ldByReference(c, &ld);
@@ -135,6 +135,7 @@ uint32_t deleteLd(Context& c) {
     for (uint32_t pinned : pinnedTargets(c.ctrl))
         if (pinned == target && c.mboxByte(6) == 0) return VX_STAT_PINNED_CACHE;
     dropPinned(c.ctrl, target);
+    dropSscAssociation(c.ctrl, target);
     json removed = *ld;
     json& list = c.ctrl["logicalDrives"];
     for (size_t i = 0; i < list.size(); ++i)

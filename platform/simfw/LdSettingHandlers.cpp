@@ -84,14 +84,28 @@ uint32_t piDisable(Context& c) {
     return VX_STAT_OK;
 }
 
-// Only an LD that runs blocked (current access 3) without being configured so.
+bool runsBlocked(const json& ld) {
+    return num(ld, "currentAccess", num(ld, "accessPolicy")) == 3 && num(ld, "accessPolicy") != 3;
+}
+
+// Only an LD that runs blocked (current access 3) without being configured so; target id 255
+// releases every such LD.
 uint32_t removeBlockedAccess(Context& c) {
-    json* ld = findLd(c.ctrl, c.mboxByte(0));
-    if (ld == nullptr || num(*ld, "seqNum") != (c.mboxWord(0) >> 16)) return VX_STAT_DEVICE_NOT_FOUND;
-    if (num(*ld, "currentAccess", num(*ld, "accessPolicy")) != 3 || num(*ld, "accessPolicy") == 3)
-        return VX_STAT_WRONG_STATE;
-    ld->erase("currentAccess");
-    (*ld)["accessPolicyStatus"] = 0;
+    std::vector<json*> released;
+    if (c.mboxByte(0) == 255) {
+        if (c.ctrl.contains("logicalDrives"))
+            for (json& ld : c.ctrl["logicalDrives"])
+                if (runsBlocked(ld)) released.push_back(&ld);
+    } else {
+        json* ld = findLd(c.ctrl, c.mboxByte(0));
+        if (ld == nullptr || num(*ld, "seqNum") != (c.mboxWord(0) >> 16)) return VX_STAT_DEVICE_NOT_FOUND;
+        if (runsBlocked(*ld)) released.push_back(ld);
+    }
+    if (released.empty()) return VX_STAT_WRONG_STATE;
+    for (json* ld : released) {
+        ld->erase("currentAccess");
+        (*ld)["accessPolicyStatus"] = 0;
+    }
     c.changed();
     return VX_STAT_OK;
 }

@@ -8,6 +8,7 @@
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "firmware/LdRecords.h"
+#include "platform/simfw/ConfigRules.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 
@@ -15,19 +16,13 @@ namespace simfw {
 
 namespace {
 
-// SSD-cache associations: the LD's "sscTargetIds" (empty when it has none or is unknown), ids
-// from byte 11, the whole list at least 16 bytes long. Target id 255 asks for the SSD-cache VD's.
+// SSD-cache associations: the list of the SSD-cache VD that answers for the target id (its own,
+// the pool an ordinary VD belongs to, 255 the first one's; empty without one), ids from byte 11,
+// the whole list at least 16 bytes long.
 uint32_t sscdTargetIds(Context& c) {
+    const json* pool = sscPoolOf(c.ctrl, c.mboxByte(0));
     std::vector<uint8_t> ids;
-    const json* ld = findLd(c.ctrl, c.mboxByte(0));
-    if (c.mboxByte(0) == 255)
-        for (const json& each : memberOf(c.ctrl, "logicalDrives"))
-            if (ld == nullptr && num(each, "sscdType") != 0) ld = &each;
-    if (ld != nullptr && ld->contains("sscTargetIds") && (*ld)["sscTargetIds"].is_array())
-        for (const json& id : (*ld)["sscTargetIds"]) {
-            if (ids.size() == 255) break;
-            if (id.is_number_unsigned()) ids.push_back(static_cast<uint8_t>(id.get<uint32_t>()));
-        }
+    if (pool != nullptr) ids = sscIds(*pool);
     std::vector<uint8_t> reply(kLdTargetIdListIds + ids.size() < 16 ? 16 : kLdTargetIdListIds + ids.size(), 0);
     VX_LD_TARGETID_LIST head;
     std::memset(&head, 0, sizeof(head));

@@ -75,10 +75,15 @@ class CacheVd(e2ecase.Case):
             r, status, ctrl = run(words, state)
             expect(name, (r.code, status.get("Description"), len(ctrl.get("logicalDrives", []))), (255, description, 2))
 
-        # Deleting the cache VD needs cc; deleting it answers the disassociation text in a successful row.
+        # Deleting the cache VD needs cc; its row keeps "Failed" with code 0 and the disassociation
+        # text, which only a failing command prints; alone, the deletion succeeds and exits 0.
         path = os.path.join(os.environ.get("TMPDIR", "/tmp"), "vd-cache-%d.json" % os.getpid())
         sh.write_state(path, cache_host())
-        run("add vd cc r1 drives=252:2-3 wb assignvds=0", state_path=path)
+        r, _, _ = run("add vd cc r1 drives=252:2-3 wb assignvds=0", state_path=path)
+        r, status, ctrl = run("/v2 del cc", state=r.state)
+        expect("cache VD alone", (r.code, status.get("Status"), status.get("Description"), "Detailed Status" in status,
+                                  [ld["targetId"] for ld in ctrl["logicalDrives"]]),
+               (0, "Success", "Delete VD succeeded", False, [0, 1]))
         r, status, ctrl = run("/v2 del", state_path=path)
         expect("cache VD without cc", (r.code, status.get("Description"), len(ctrl["logicalDrives"])),
                (255, "option cc|tiervane missing", 3))
@@ -86,10 +91,11 @@ class CacheVd(e2ecase.Case):
         expect("ordinary VD with cc", (r.code, status.get("Description"), len(ctrl["logicalDrives"])),
                (255, "VD is not Tiervane", 3))
         r, status, ctrl = run("/v0,2 del cc", state_path=path)
-        expect("both with cc", (r.code, [(row["VD"], row["Status"], row["ErrMsg"]) for row in status["Detailed Status"]],
+        expect("both with cc", (r.code, [(row["VD"], row["Status"], row["ErrCd"], row["ErrMsg"])
+                                         for row in status["Detailed Status"]],
                                 [ld["targetId"] for ld in ctrl["logicalDrives"]]),
-               (255, [(0, "Failed", "VD is not Tiervane"),
-                      (2, "Success", "Disassociation may take some time and TVVD will be deleted Later.")], [0, 1]))
+               (255, [(0, "Failed", 255, "VD is not Tiervane"),
+                      (2, "Failed", 0, "Disassociation may take some time and TVVD will be deleted Later.")], [0, 1]))
         os.remove(path)
 
 

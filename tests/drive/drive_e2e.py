@@ -256,6 +256,21 @@ class SparesAndInsert(e2ecase.Case):
         r = run("/c0/e8/s0 add hotsparedrive J", fixture.host())
         self.assertEqual((255, [("/c0/e8/s0", 255, "Device state invalid.")]), (r.code, rows(r)))
 
+    def test_dedicated_spare_shows_its_drive_groups(self):
+        # The DG column of a dedicated spare lists the drive groups it serves; a global one has none.
+        for dgs, want in (("0", "0"), ("0,2", "0,2")):
+            made = run("/c0/e8/s9 add hotsparedrive dgs=%s J" % dgs, fixture.host())
+            self.assertEqual(0, made.code, made.stdout)
+            for words in ("/c0/e8/s9 show J", "/c0 show J"):
+                r = run(words, made.state)
+                data = answer(r)["Response Data"]
+                table = data.get("Drive Information", data.get("PD LIST"))
+                row = next(x for x in table if x["EID:Slt"] == "8:9")
+                self.assertEqual(("DHS", want), (row["State"], row["DG"]), words)
+        r = run("/c0/e8/s4 show J", fixture.host())
+        self.assertEqual(("GHS", "-"), tuple(answer(r)["Response Data"]["Drive Information"][0][k]
+                                             for k in ("State", "DG")))
+
     def test_delete_spare(self):
         r = run("/c0/e8/s4 delete hotsparedrive J", fixture.host())
         self.assertEqual((0, "Delete Hot Spare Succeeded."), (r.code, status_of(r)["Description"]))

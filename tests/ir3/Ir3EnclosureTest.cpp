@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -204,6 +205,61 @@ TEST_F(Ir3Enclosure, NullDataIsRefusedBeforeAnyPageIsRead) {
         p.cmdParam_1b[8] = 4;
         EXPECT_EQ(static_cast<int>(QX_ERR_INCORRECT_DATA_POINTER), ProcessLibCommandIR3(&p)) << int(cmd);
     }
+}
+
+// Rewrites the driver's state between two commands (the driver reads its file again).
+template <class Fn>
+void editDriver(const std::string& dir, Fn fn) {
+    Driver::instance().flush();
+    json state = json::parse(std::ifstream(dir + "/driver.json"));
+    fn(state);
+    std::ofstream(dir + "/driver.json") << state.dump();
+}
+
+TEST_F(Ir3Enclosure, HealthCountsElementStatesOfTheEnclosure) {
+    // SES element status words (first byte: the status code); slots and alarms are not counted.
+    const json types = json::array({{{"type", 23}, {"count", 12}, {"status", {0x02000000}}},
+                                    {{"type", 2}, {"count", 2}, {"status", {0x01000000, 0x02000000}}},
+                                    {{"type", 3}, {"count", 3}, {"status", {0x03000000, 0x05000000, 0x01000000}}},
+                                    {{"type", 4}, {"count", 1}, {"status", {0x06002D00}}},
+                                    {{"type", 6}, {"count", 1}, {"status", {0x02000000}}},
+                                    {{"type", 7}, {"count", 1}, {"status", {0x07000000}}}});
+    json saved;
+    editDriver(dir, [&](json& state) {
+        json& e = state["adapters"][0]["topology"]["enclosures"][0];
+        saved = e;
+        e["ses"] = {{"types", types}};
+    });
+    // Group, status code, count: power supplies 0, cooling 1, temperature 2, SIMs 3.
+    using Counts = std::vector<std::array<int, 3>>;
+    auto check = [](const std::vector<uint8_t>& health, const Counts& want) {
+        EXPECT_EQ(1u, rd16(health.data(), 14));  // one enclosure
+        for (uint32_t g = 0; g < 4; ++g)
+            for (uint32_t code = 1; code <= 7; ++code) {
+                int n = 0;
+                for (const auto& w : want)
+                    if (w[0] == static_cast<int>(g) && w[1] == static_cast<int>(code)) n = w[2];
+                EXPECT_EQ(n, rd16(health.data(), 16 + 16 * g + 2 * (code - 1))) << g << " " << code;
+            }
+        for (size_t at = 16 + 64; at < 2068; ++at) ASSERT_EQ(0, health[at]) << at;  // nothing past it
+    };
+    std::vector<uint8_t> health(2070, 0xEE);
+    ASSERT_EQ(0u, send(1, 20, &health));
+    check(health, {{0, 1, 1}, {0, 2, 1}, {1, 3, 1}, {1, 5, 1}, {1, 1, 1}, {2, 6, 1}, {3, 7, 1}});
+
+    // The status read fails once the list has read its page: every element of the four groups is
+    // counted as unknown, and the enclosure still counts.
+    editDriver(dir, [](json& state) {
+        state["faults"] = json::array({{{"scsiOpcode", 0x1C}, {"pageCode", 2}, {"after", 1}, {"count", 1}}});
+    });
+    health.assign(2070, 0xEE);
+    ASSERT_EQ(0u, send(1, 20, &health));
+    check(health, {{0, 6, 2}, {1, 6, 3}, {2, 6, 1}, {3, 6, 1}});
+
+    editDriver(dir, [&](json& state) {
+        state["adapters"][0]["topology"]["enclosures"][0] = saved;
+        state.erase("faults");
+    });
 }
 
 TEST_F(Ir3Enclosure, ShutdownSendsPowerSupplyControl) {

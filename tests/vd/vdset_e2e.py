@@ -465,6 +465,31 @@ def cached_ids(r):
     return cache.get("sscTargetIds", []) if cache else None
 
 
+def ssd_cache_reads_check():
+    """An association made by ssdcaching=on is found where the drive-group and VD reads look: on the
+    cached VD's side as on the cache VD's; off and the VD's deletion release it."""
+    host = ssd_host()
+    host["controllers"][0]["profile"]["currentSscSize"] = 50
+    _, on, _ = run(host, "/c0/v0 set ssdcaching=on")
+
+    def cached(state):
+        _, r, doc = run(state, "/c0/dall show cc")
+        data = doc.get("Response Data", {})
+        return (r.code, data.get("Total Cached Drives"),
+                [v["DG/VD"].split("/")[1] for v in data.get("Cached Virtual Drives", [])])
+
+    def tie(state):
+        _, r, doc = run(state, "/c0/vall show")
+        return {v["DG/VD"].split("/")[1]: v.get("Tie") for v in doc.get("Response Data", {}).get("Virtual Drives", [])}
+
+    expect("show cc after on", cached(on.state), (0, 1, ["0"]))
+    expect("VD list after on", tie(on.state), {"0": "R", "1": "-", "2": "-"})
+    _, off, _ = run(on.state, "/c0/v0 set ssdcaching=off")
+    expect("show cc after off", cached(off.state), (0, 0, []))
+    _, gone, doc = run(on.state, "/c0/v0 del force")
+    expect("cached VD deleted", (doc.get("Command Status", {}).get("Status"), cached_ids(gone)), ("Success", []))
+
+
 def ssd_caching_check():
     """ssdcaching=on|off: the association list of the cache VD, seen by the next run."""
     cases = [
@@ -541,6 +566,11 @@ class Mirror(e2ecase.Case):
 class SsdCaching(e2ecase.Case):
     def test_ssd_caching(self):
         ssd_caching_check()
+
+
+class SsdCacheReads(e2ecase.Case):
+    def test_ssd_cache_reads(self):
+        ssd_cache_reads_check()
 
 
 if __name__ == "__main__":

@@ -21,4 +21,17 @@ uint32_t SesTypeHeaderCount(const uint8_t* record, uint32_t declared);
 // is absent.
 uint32_t SesElementOffset(const uint8_t* record, uint32_t headers, uint8_t type, uint32_t index);
 
+// An enclosure's part of a controller's health record: four 16-byte groups (power supplies,
+// cooling, temperature sensors, SIMs), each seven u16 counters for the SES element status codes
+// 1 to 7 and two reserved bytes.
+const uint32_t kSesHealthBlock = 64;
+const uint32_t kSesHealthRecordLimit = 2048;
+// Counts the element status codes of a plain status record (six u32 counts from byte 4 in the
+// order slots, power supplies, cooling, temperature sensors, alarms, SIMs; 8-byte entries from
+// byte 28, the code in their second word) of `size` bytes into `block`. A record larger than
+// kSesHealthRecordLimit holds only its head and counts nothing.
+void SesCountElementStates(const uint8_t* status, uint32_t size, uint8_t* block);
+// Adds the element counts of the four groups as status 6 (unknown), for an unreadable enclosure.
+void SesUnknownElementStates(const uint8_t counts[4], uint8_t* block);
+
 }  // namespace qxcore
