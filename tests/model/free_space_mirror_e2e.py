@@ -3,7 +3,7 @@
 blocks of all three drives' extents: the sizes the planning offers and accepts, end to end."""
 import os
 import sys
-import unittest
+import e2ecase
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "config"))
 import simhost as sh  # noqa: E402
@@ -19,7 +19,7 @@ def odd_mirror_host():
                            logical_drives=[sh.logical_drive(0, 0, primary=17, blocks=100 * GB, name="first")]))
 
 
-class FreeSpaceOfAnOddMirror(unittest.TestCase):
+class FreeSpaceOfAnOddMirror(e2ecase.Case):
     def test_sizes_count_half_of_every_drive(self):
         # size option, exit code, blocks per drive of the new VD (None: no new VD)
         cases = [
@@ -46,4 +46,4 @@ class FreeSpaceOfAnOddMirror(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

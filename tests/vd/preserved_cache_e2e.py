@@ -2,7 +2,7 @@
 host of its own: the cache goes after the access-policy checks, with or without force; force
 deletes only an offline VD."""
 import json
-import unittest
+import e2ecase
 
 import simhost as sh
 
@@ -23,7 +23,7 @@ def host():
     return sh.host(c)
 
 
-class PreservedCacheDelete(unittest.TestCase):
+class PreservedCacheDelete(e2ecase.Case):
     def test_present_vds(self):
         cases = [
             # (command, description, preserved cache left, VDs left)
@@ -46,4 +46,4 @@ class PreservedCacheDelete(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()
