@@ -7,7 +7,6 @@ only when an operation's progress is read ("step"), so the cases do not wait for
 
 import copy
 import json
-import time
 import e2ecase
 
 import simhost as sh
@@ -86,9 +85,10 @@ class HotSpareTakeover(e2ecase.Case):
         self.assertEqual([0, 4], members(r.state))
         self.assertEqual(("rebuild", "unconfiguredGood"), (drive(r.state, 4)["state"], drive(r.state, 1)["state"]))
         self.assertEqual([], ctrl(r)["spares"])
-        time.sleep(0.3)
-        # One run after the rebuild's time finds it done: nothing but time moved it.
-        after = run("/c0/v0 show", r.state)
+        # Two hundred simulated seconds on, a run finds the rebuild done: nothing but time moved it.
+        later = dict(r.state, simClock=dict(r.state["simClock"]))
+        later["simClock"]["nowMs"] += 200 * 1000
+        after = run("/c0/v0 show", later)
         self.assertEqual("Optl", response(after)["Virtual Drives"][0]["State"])
         self.assertEqual("online", drive(after.state, 4)["state"])
         texts = event_texts(after.state)
