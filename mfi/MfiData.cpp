@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "access/SystemVmware.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
 #include "mfi/MfiCommand.h"
@@ -28,13 +29,9 @@ unsigned& spinUpWait() {
     return seconds;
 }
 
+// A platform sleep: the simulated host keeps its own clock for it.
 void waitSeconds(unsigned seconds) {
-    struct timespec left = {static_cast<time_t>(seconds), 0};
-    while (left.tv_sec > 0 || left.tv_nsec > 0) {
-        struct timespec rest = {0, 0};
-        if (nanosleep(&left, &rest) == 0) break;
-        left = rest;
-    }
+    if (seconds != 0) SystemVmware::getInstance()->sleepSeconds(seconds);
 }
 
 }  // namespace

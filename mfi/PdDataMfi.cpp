@@ -10,6 +10,7 @@
 #include "access/Controller.h"
 #include "access/DcmdMfiDpParams.h"
 #include "access/SolError.h"
+#include "access/SystemVmware.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "log/DebugLog.h"
@@ -54,11 +55,8 @@ void PdDataMfi::setRetryWait(uint64_t spinUpNs, uint64_t selfTestNs) {
 
 void PdDataMfi::waitNs(uint64_t ns) {
     if (ns == 0) return;
-    struct timespec t;
-    t.tv_sec = static_cast<time_t>(ns / 1000000000ull);
-    t.tv_nsec = static_cast<long>(ns % 1000000000ull);
-    // Resumed only after a signal; any other failure ends the wait.
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {}
+    // A platform sleep in whole seconds, rounded up: the simulated host keeps its own clock for it.
+    SystemVmware::getInstance()->sleepSeconds(static_cast<unsigned>((ns + 999999999ull) / 1000000000ull));
 }
 
 PdDataMfi::PdDataMfi(Controller* controller, PdIdMfi* id) : PdData(controller, id), pdId(id) {}

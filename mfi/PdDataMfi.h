@@ -91,7 +91,7 @@ public:
     static void setRetryWait(uint64_t spinUpNs, uint64_t selfTestNs);
 
 private:
-    // Sleeps between retries (nanosleep).
+    // Sleeps between retries (the platform sleep).
     static void waitNs(uint64_t ns);
     static uint64_t spinUpWaitNs;
     static uint64_t selfTestWaitNs;

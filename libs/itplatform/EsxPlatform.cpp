@@ -172,7 +172,7 @@ void EsxPlatform::closeDevice(int fd) {
 
 int EsxPlatform::pollDevice(int fd, int timeoutMs, short* revents) {
     struct pollfd p = {fd, POLLIN, 0};
-    int n = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+    int n = ::poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs);
     if (revents != nullptr) *revents = p.revents;
     return n;
 }

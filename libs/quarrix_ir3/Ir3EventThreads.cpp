@@ -374,9 +374,10 @@ void CleanupAenHandler() {
     gQuitAEN = 1;
     gQXExitEnclosureMonitor = 1;
     QXDebugLog("CleanupAenHandler: Entry\n");
-    // Both monitors look at their stop flags after every bounded wait and end on their own.
+    // Both monitors are cancelled in their waits and joined.
     bool existed = false;
     if (monitorThread.running()) {
+        QXDebugLog("CleanupAenHandler: Calling pthread_cancel\n");
         QXDebugLog("CleanupAenHandler: Calling pthread_join\n");
         int rc = monitorThread.join();
         if (rc != 0)

@@ -11,8 +11,8 @@ namespace qxir3 {
 
 const uint32_t kDriverEventSize = 200;
 const uint32_t kLibraryEventsPerCtrl = 128;
-// The monitor's longest wait before it looks at its stop flag again.
-const int kMonitorPollMs = 50;
+// The signal monitor polls without a time limit: its stop cancels the wait.
+const int kMonitorPollMs = -1;
 
 extern uint16_t gMaxDriverEvents;
 // The library's own events per controller slot (enclosure and drive-firmware monitors).

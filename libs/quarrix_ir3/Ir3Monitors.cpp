@@ -181,6 +181,7 @@ uint32_t setupEnclosureFaultMonitor() {
 
 bool StopEnclosureFaultMonitor() {
     if (!gMonitor.running()) return false;
+    QXDebugLog("CleanupAenHandler: Calling pthread_cancel\n");
     QXDebugLog("CleanupAenHandler: Calling pthread_join\n");
     int rc = gMonitor.join();
     if (rc != 0)

@@ -41,10 +41,17 @@ void* vm_monitor(void*) {
 }
 
 void* monitorEnclosureFault(void*) {
-    // Steps are platform sleeps in short slices: the sweep keeps the platform's clock.
+    // Each step is one platform sleep, so the sweeps keep the platform's clock; the library's exit
+    // cancels the sleep.
     qxcore::RunSweepMonitor(
         &gQXExitEnclosureMonitor, kEnclosureStepMs, kEnclosureSweepMs,
-        [](uint32_t ms) { return qxcore::SleepUnlessStopped(ms, kMonitorPollMs, &gQXExitEnclosureMonitor, QXMsSleep); },
+        [](uint32_t ms) {
+            {
+                qxcore::CancellableWait stoppable;
+                QXMsSleep(ms);
+            }
+            return gQXExitEnclosureMonitor == 0;
+        },
         EnclosureFaultSweep);
     return nullptr;
 }

@@ -12,7 +12,7 @@ uint32_t setupEnclosureFaultMonitor();
 // Stops both monitors and waits for them; the stop flags stay set until a monitor starts again.
 void CleanupAenHandler();
 
-// Longest single wait of a monitor before it looks at its stop flag again.
-const int kMonitorPollMs = 50;
+// The signal monitor polls without a time limit: its stop cancels the wait.
+const int kMonitorPollMs = -1;
 
 }  // namespace qxit

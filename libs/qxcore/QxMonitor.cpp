@@ -1,4 +1,4 @@
-// The monitor loops: bounded waits, stop flags looked at after every slice.
+// The monitor loops: waits a stop ends at once, stop flags looked at after every wait.
 #include "qxcore/QxMonitor.h"
 
 #include <poll.h>
@@ -8,12 +8,21 @@
 
 namespace qxcore {
 
+namespace {
+// The pause after a poll without a time limit that failed or answered nothing.
+const uint32_t kFailedPollPauseMs = 50;
+}  // namespace
+
 void RunSignalMonitor(int fd, const volatile uint32_t* quit, int sliceMs, const SignalMonitorHooks& h,
                       MonitorThread* self) {
     while (*quit == 0) {
         short revents = 0;
         auto start = std::chrono::steady_clock::now();
-        int n = h.poll(fd, sliceMs, &revents);
+        int n;
+        {
+            CancellableWait stoppable;
+            n = h.poll(fd, sliceMs, &revents);
+        }
         if (n < 0) {
             if (errno == EINTR) {
                 h.log(h.interrupted);
@@ -24,13 +33,14 @@ void RunSignalMonitor(int fd, const volatile uint32_t* quit, int sliceMs, const 
                 h.log(h.halting);
                 break;
             }
-            if (!self->wait(static_cast<uint32_t>(sliceMs))) break;
+            if (!self->wait(sliceMs > 0 ? static_cast<uint32_t>(sliceMs) : kFailedPollPauseMs)) break;
             continue;
         }
         // A slice that ends without news only looks at the stop flag again.
         if (n == 0) {
             auto waited = std::chrono::steady_clock::now() - start;
-            if (waited < std::chrono::milliseconds(sliceMs) / 2 && !self->wait(static_cast<uint32_t>(sliceMs))) break;
+            bool early = sliceMs < 0 || waited < std::chrono::milliseconds(sliceMs) / 2;
+            if (early && !self->wait(sliceMs > 0 ? static_cast<uint32_t>(sliceMs) : kFailedPollPauseMs)) break;
             continue;
         }
         if ((revents & POLLIN) != 0 && (revents & POLLHUP) == 0) {
@@ -41,18 +51,10 @@ void RunSignalMonitor(int fd, const volatile uint32_t* quit, int sliceMs, const 
             // A descriptor in error does not recover: waiting on it again would only spin.
             h.log(h.halting);
             break;
-        } else if (!self->wait(static_cast<uint32_t>(sliceMs))) {
+        } else if (!self->wait(sliceMs > 0 ? static_cast<uint32_t>(sliceMs) : kFailedPollPauseMs)) {
             break;
         }
     }
-}
-
-bool SleepUnlessStopped(uint32_t ms, uint32_t sliceMs, const volatile uint8_t* stop, void (*sleepMs)(uint32_t)) {
-    for (uint32_t slept = 0; slept < ms; slept += sliceMs) {
-        if (*stop != 0) return false;
-        sleepMs(ms - slept < sliceMs ? ms - slept : sliceMs);
-    }
-    return *stop == 0;
 }
 
 void RunSweepMonitor(const volatile uint8_t* stop, uint32_t stepMs, uint32_t sweepMs, bool (*waitStep)(uint32_t),
@@ -69,13 +71,24 @@ void RunSweepMonitor(const volatile uint8_t* stop, uint32_t stepMs, uint32_t swe
     }
 }
 
-int MonitorThread::start(void* (*body)(void*)) {
+CancellableWait::CancellableWait() { pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &before); }
+
+CancellableWait::~CancellableWait() { pthread_setcancelstate(before, nullptr); }
+
+void* MonitorThread::run(void* self) {
+    // Cancelled only inside its waits, never while it holds a lock or a record.
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
+    return static_cast<MonitorThread*>(self)->body(nullptr);
+}
+
+int MonitorThread::start(void* (*entry)(void*)) {
     if (live) return 0;
     {
         std::lock_guard<std::mutex> hold(mutex);
         joining = false;
     }
-    int rc = pthread_create(&thread, nullptr, body, nullptr);
+    body = entry;
+    int rc = pthread_create(&thread, nullptr, run, this);
     live = rc == 0;
     return rc;
 }
@@ -88,6 +101,8 @@ int MonitorThread::join() {
     }
     wake.notify_all();
     live = false;
+    // A thread waiting in a cancellable wait ends there; one at work ends at its next wait or flag.
+    pthread_cancel(thread);
     return pthread_join(thread, nullptr);
 }
 

@@ -2,6 +2,7 @@
 // driver's /proc text, per-opener descriptors, busy rules and the trace.
 #include "platform/iocsim/Driver.h"
 
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -323,6 +324,9 @@ void Driver::systemName(char* sysname, char* release) {
 }
 
 void Driver::sleepMs(uint32_t ms) {
+    // The bookkeeping is never cut by a cancellation; the wait itself ends at once on one.
+    int cancellable = PTHREAD_CANCEL_ENABLE;
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &cancellable);
     uint64_t perMille = 1000;
     {
         std::lock_guard<std::recursive_mutex> hold(mutex);
@@ -330,6 +334,7 @@ void Driver::sleepMs(uint32_t ms) {
             perMille = number(file.state()["driver"], "sleepPerMille", 1000);
     }
     traceLine("sleep " + std::to_string(ms));
+    pthread_setcancelstate(cancellable, nullptr);
     uint64_t us = static_cast<uint64_t>(ms) * perMille;
     struct timespec ts = {static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000L};
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}

@@ -72,7 +72,7 @@ TEST_F(ProviderTest, DcmdPacketCarriesTheInputBlock) {
     EXPECT_EQ(0x1234567u, r.packet.ctrlId);
     EXPECT_EQ(32u, r.packet.dataSize);
     EXPECT_EQ(24u, u32At(r.block.data(), 0));
-    EXPECT_EQ(VX_DCMD_CTRL_OEM_INFO_GET, u32At(r.block.data(), 4));
+    EXPECT_EQ(0x010E8481u, u32At(r.block.data(), 4));  // the OEM information opcode
     EXPECT_EQ(0xCAFEu, u32At(r.block.data(), 8));
     EXPECT_EQ(2, r.block[12]);
     EXPECT_EQ(0x01020304u, u32At(r.block.data(), 16));

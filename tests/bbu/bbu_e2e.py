@@ -68,9 +68,8 @@ def run(words, controller, env=UTC, faults=()):
     return sh.run(words.split(), state=sh.host(controller, faults=list(faults)), env=env, program=program)
 
 
-def answer(r):
-    """The first controller's answer of a J run."""
-    return json.loads(r.stdout)["Controllers"][0]
+# The controller's entry of a J run (the harness's one JSON helper).
+answer = e2ecase.answer
 
 
 def data(r):

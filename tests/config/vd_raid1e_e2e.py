@@ -4,7 +4,7 @@ simulated firmware builds it only there."""
 import json
 import os
 import sys
-import unittest
+import e2ecase
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import simhost as sh  # noqa: E402
@@ -26,7 +26,7 @@ def layout(r):
     return ld["raid"]["primary"], [sizes[s["array"]] for s in ld["spans"]]
 
 
-class Raid1E(unittest.TestCase):
+class Raid1E(e2ecase.Case):
     def test_spanned_mirrors_on_a_controller_with_uneven_spans(self):
         for words, spans in (("r10 drives=252:0-3", [2, 2]), ("r10 drives=252:0-5", [2, 2, 2]),
                              ("r1 drives=252:0-3", [2, 2])):
@@ -42,4 +42,4 @@ class Raid1E(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

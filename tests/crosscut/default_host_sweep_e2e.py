@@ -4,7 +4,8 @@ only when every "Command Status" of the run says "Success", and with J a run pri
 JSON document. Each form runs on a fresh copy of the host (two RAID controllers, an IT and an IR3
 adapter, frozen in sweep_host.json and sweep_driver.json) in text and with J; then with the records
 it reads from a RAID controller answering busy, with each of them failing in turn, and, where the
-adapters answer too, with their driver busy and failing."""
+adapters answer too, with their driver busy and failing. A run whose standard error holds a sanitizer
+report fails under its variant's name."""
 
 import concurrent.futures
 import json
@@ -28,6 +29,8 @@ def _load(name):
 
 
 HOST, DRIVER = _load("sweep_host.json"), _load("sweep_driver.json")
+# The platform's waits (busy retries, spin-ups) instant: the runs count them, never wait them out.
+DRIVER["driver"]["sleepPerMille"] = 0
 
 
 def command_lines():
@@ -90,21 +93,22 @@ class Sweep(e2ecase.Case):
     shards = 24
 
     def verdict(self, run, name, json_out):
-        """Both rules on one finished run."""
+        """The rules on one finished run: no sanitizer report, the exit code agreeing with the
+        statuses, one JSON document with J."""
+        self.check_sanitizers(name, run)
+        run.exit_rule_expected = True  # checked here, under the variant's name
         if json_out:
-            try:
-                doc = json.loads(run.stdout)
-                statuses = [c["Command Status"]["Status"] for c in doc["Controllers"]]
-            except (ValueError, KeyError, TypeError) as e:
-                self.fail_case("%s: not one JSON document (%s):\n%s" % (name, e, run.stdout[:600]))
+            statuses = e2ecase.json_statuses(run.stdout)
+            if statuses is None:
+                self.fail_case("%s: not one JSON document:\n%s" % (name, run.stdout[:600]))
                 return
         else:
-            statuses = _STATUS_TEXT.findall(run.stdout)
+            statuses = [s.strip() for s in _STATUS_TEXT.findall(run.stdout)]
             if not statuses:
                 self.fail_case("%s: no status line:\n%s" % (name, run.stdout[:600]))
                 return
-        self.check("%s: exit %d with %s" % (name, run.code, statuses),
-                   (run.code == 0) == all(s.strip() == "Success" for s in statuses), run.stdout[:600])
+        broken = e2ecase.exit_rule(run.code, statuses)
+        self.check("%s: %s" % (name, broken), broken is None, run.stdout[:600])
         if _ONE_CONTROLLER.match(name):
             self.check("%s: one answer, not %d" % (name, len(statuses)), len(statuses) == 1, run.stdout[:1200])
 
@@ -138,8 +142,7 @@ class Sweep(e2ecase.Case):
         if _touches_driver(line.split()):
             for errno, what in ((EAGAIN, "busy"), (EIO, "failing")):
                 for request in ("mpi", "info"):
-                    driver = dict(DRIVER, driver=dict(DRIVER["driver"], sleepPerMille=1),
-                                  faults=[{"road": "mgmt", "request": request, "errno": errno}])
+                    driver = dict(DRIVER, faults=[{"road": "mgmt", "request": request, "errno": errno}])
                     for json_out in (False, True):
                         variants.append(("driver %s %s" % (request, what), HOST, driver, json_out))
         self.sweep(line, variants)

@@ -49,8 +49,8 @@ class Loader(e2ecase.Case):
         sh.write_state(os.path.join(work, "driver.json"), classic_driver())
         env = dict(os.environ, QUARRIX_SIM_STATE=state, QXDRV_SIM_STATE=os.path.join(work, "driver.json"),
                    ASAN_OPTIONS="detect_leaks=1")
-        p = subprocess.run([os.path.join(folder, "ravcli"), "show", "J"], cwd=work, env=env, text=True,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        p = sh.finished_process(subprocess.run([os.path.join(folder, "ravcli"), "show", "J"], cwd=work, env=env, text=True,
+                                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60))
         doc = json.loads(p.stdout)
         system = doc["Controllers"][0]["Response Data"]
         return p.stderr, system.get("Number of Controllers")

@@ -394,5 +394,31 @@ class ExcludedVdLists(e2ecase.Case):
         expect("patrolread map", (a.code, len(rec), rec[3], rec[8]), (0, 120, 2, 0x05))
 
 
+PROPERTIES_SET = 0x01020200
+
+
+def rebuild_rates(r):
+    """(Status, rate shown) of each controller of a J run."""
+    return [(c["Command Status"]["Status"],
+             [row["Value"] for row in c.get("Response Data", {}).get("Controller Properties", [])])
+            for c in r.json()["Controllers"]]
+
+
+class ReadBack(e2ecase.Case):
+    def test_a_write_is_read_back_in_the_same_run_and_the_next(self):
+        # Two controllers in one run: the first refuses the write, the second keeps it. Neither
+        # answer, nor a later run, may show a value the controller did not keep.
+        path = sh.scratch_dir("ravcli-readback-") + "/state.json"
+        sh.write_state(path, sh.host(sh.controller(0), sh.controller(1),
+                                     faults=[sh.fault(sh.DCMD, opcode=PROPERTIES_SET, ctrl=0, status=12)]))
+        before = sh.run("/call show rebuildrate J".split(), state_path=path)
+        (_, old), _ = rebuild_rates(before)
+        self.assertNotEqual(["33%"], old)
+        written = sh.run("/call set rebuildrate=33 J".split(), state_path=path)
+        self.assertEqual([("Failure", []), ("Success", ["33%"])], rebuild_rates(written))
+        after = sh.run("/call show rebuildrate J".split(), state_path=path)
+        self.assertEqual([("Success", old), ("Success", ["33%"])], rebuild_rates(after))
+
+
 if __name__ == "__main__":
     e2ecase.main()

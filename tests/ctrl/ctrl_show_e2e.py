@@ -2,6 +2,9 @@
 
 Every JSON answer is parsed with Python's json module and must be the only thing on standard
 output; text and JSON are compared with the goldens in golden/ (UPDATE_GOLDEN=1 rewrites them).
+The goldens are the program's own output: they lock the layout only. The values that matter (row
+counts, sizes, states, drive numbers, status rows) are written here from the fixtures, in the
+tables and failure cases.
 """
 import json
 import os
@@ -29,14 +32,8 @@ def run(words, state=None, program="ravcli"):
     return sh.run(words.split(), state=state, program=program, env={"TZ": "UTC"})
 
 
-def answer(r):
-    """The one document of a J run; stdout must hold nothing else."""
-    try:
-        doc = json.loads(r.stdout)
-    except ValueError as e:
-        fail("not one JSON document (%s):\n%s" % (e, r.stdout[:400]))
-        return {}
-    return doc["Controllers"][0]
+# The controller's entry of a J run (the harness's one JSON helper).
+answer = e2ecase.answer
 
 
 def configured(oem_id=0):
@@ -60,11 +57,19 @@ def bare():
 
 
 # --- goldens: the summary of each fixture, text and JSON ----------------------------------------
+def drive_info_refused():
+    """configured() whose drive information reads are refused: the summary fails with one row."""
+    state = configured()
+    state["faults"] = [sh.fault(sh.DCMD, status=3, opcode=sh.PD_GET_INFO)]
+    return state
+
+
 GOLDEN_HOSTS = {
     "default": (classic_host(), "ravcli"),
     "configured": (configured(), "ravcli"),
     "configured_oem3": (configured(3), "ravcli"),
     "configured_oem2": (configured(2), "valtcli"),
+    "drive_info_refused": (drive_info_refused(), "ravcli"),
 }
 
 

@@ -26,12 +26,8 @@ def run(words, state):
     return sh.run(words.split(), state=state, env={"TZ": "UTC"})
 
 
-def answer(r):
-    try:
-        return json.loads(r.stdout)["Controllers"][0]
-    except (ValueError, KeyError, IndexError) as e:
-        fail("not one JSON document (%s):\n%s" % (e, r.stdout[:400]))
-        return {}
+# The controller's entry of a J run (the harness's one JSON helper).
+answer = e2ecase.answer
 
 
 def gaps():

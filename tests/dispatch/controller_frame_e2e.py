@@ -2,7 +2,7 @@
 takes, and the one JSON document of a run with a busy controller, through the real binary."""
 
 import json
-import unittest
+import e2ecase
 
 from simhost import (BUSY, CFG_READ, CTRL_GET_INFO, DCMD, array, controller, drive, enclosure, fault, host, logical_drive,
                      run)
@@ -55,7 +55,7 @@ def entries(test, result, what):
     return document["Controllers"]
 
 
-class WordingPerController(unittest.TestCase):
+class WordingPerController(e2ecase.Case):
     """A run over controllers of OEM ids 0, 3 and 0: each answer in its own controller's words."""
 
     def mixed_host(self, faults=()):
@@ -90,7 +90,7 @@ class WordingPerController(unittest.TestCase):
         self.assertEqual(10, result.code)
 
 
-class FrameSteps(unittest.TestCase):
+class FrameSteps(e2ecase.Case):
     """What the check answers for a controller whose model cannot be had or refreshed."""
 
     def test_a_failed_refresh_is_the_controllers_answer(self):
@@ -110,7 +110,7 @@ class FrameSteps(unittest.TestCase):
         self.assertEqual(255, result.code)
 
 
-class CompatibilityRefusals(unittest.TestCase):
+class CompatibilityRefusals(e2ecase.Case):
     """A controller whose firmware asks for a newer application, or for a newer firmware, is refused
     before its processor runs; the other controllers of the run answer."""
 
@@ -160,7 +160,7 @@ class CompatibilityRefusals(unittest.TestCase):
                     self.assertEqual(["Success", "Success"], [e["Command Status"]["Status"] for e in got])
 
 
-class BusyFirmware(unittest.TestCase):
+class BusyFirmware(e2ecase.Case):
     """A firmware that answers busy: one JSON document, one entry for the busy controller."""
 
     # (command, busy opcode, the loop's busy status is the entry: nothing else was printed)
@@ -209,4 +209,4 @@ class BusyFirmware(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

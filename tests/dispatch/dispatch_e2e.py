@@ -10,14 +10,11 @@ import sys
 import tempfile
 
 import e2ecase
+import simhost
 from classic_hosts import classic_host
 
 BIN = os.environ.get("RAV_BIN", "")
 VERSION = "007.1705.0000.0000 Mar 31, 2021"
-
-
-def check(condition, what, output=""):
-    e2ecase.check(what, condition, output)
 
 
 class Host:
@@ -38,8 +35,8 @@ class Host:
 
     def run(self, *words, program="ravcli"):
         env = dict(os.environ, QUARRIX_SIM_STATE=self.state, QXDRV_SIM_STATE=self.driver, ASAN_OPTIONS="detect_leaks=1")
-        p = subprocess.run([os.path.join(BIN, program)] + list(words), cwd=self.dir, env=env,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        p = simhost.finished_process(subprocess.run([os.path.join(BIN, program)] + list(words), cwd=self.dir, env=env,
+                                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60))
         return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
 
 
@@ -52,9 +49,9 @@ def json_entries(out, what):
     try:
         doc = json.loads(out)
     except ValueError as e:
-        check(False, what + ": output is not JSON (%s)" % e, out)
+        e2ecase.check(what + ": output is not JSON (%s)" % e, False, out)
         return []
-    check(list(doc.keys()) == ["Controllers"], what + ": envelope holds only Controllers", out)
+    e2ecase.check(what + ": envelope holds only Controllers", list(doc.keys()) == ["Controllers"], out)
     return doc.get("Controllers", [])
 
 
@@ -75,50 +72,52 @@ class Dispatch(e2ecase.Case):
         # A missing controller, in both writers: failure status, non-zero exit.
         code, out, err = empty.run("/c0", "show")
         status = text_status(out)
-        check(code != 0, "/c0 show without controllers exits non-zero (got %d)" % code, out)
-        check(status.get("CLI Version") == VERSION, "/c0 show: CLI Version", out)
-        check(status.get("Operating system", "") != "", "/c0 show: Operating system", out)
-        check(status.get("Controller") == "0", "/c0 show: Controller 0", out)
-        check(status.get("Status") == "Failure", "/c0 show: Status Failure", out)
-        check(status.get("Description") == "Controller 0 not found", "/c0 show: description", out)
-        check(err == "", "/c0 show: nothing on standard error", err)
+        e2ecase.check("/c0 show without controllers exits non-zero (got %d)" % code, code != 0, out)
+        e2ecase.check("/c0 show: CLI Version", status.get("CLI Version") == VERSION, out)
+        e2ecase.check("/c0 show: Operating system", status.get("Operating system", "") != "", out)
+        e2ecase.check("/c0 show: Controller 0", status.get("Controller") == "0", out)
+        e2ecase.check("/c0 show: Status Failure", status.get("Status") == "Failure", out)
+        e2ecase.check("/c0 show: description", status.get("Description") == "Controller 0 not found", out)
+        e2ecase.check("/c0 show: nothing on standard error", err == "", err)
 
         code, out, err = empty.run("/c0", "show", "J")
-        check(code != 0, "/c0 show J without controllers exits non-zero (got %d)" % code, out)
+        e2ecase.check("/c0 show J without controllers exits non-zero (got %d)" % code, code != 0, out)
         entries = json_entries(out, "/c0 show J")
-        check(len(entries) == 1, "/c0 show J: one entry", out)
+        e2ecase.check("/c0 show J: one entry", len(entries) == 1, out)
         if entries:
             cs = entries[0].get("Command Status", {})
-            check(list(entries[0].keys()) == ["Command Status"], "/c0 show J: only Command Status", out)
-            check(list(cs.keys()) == ["CLI Version", "Operating system", "Controller", "Status", "Description"],
-                  "/c0 show J: member order", out)
-            check(cs.get("CLI Version") == VERSION, "/c0 show J: CLI Version", out)
-            check(cs.get("Controller") == 0 and isinstance(cs.get("Controller"), int), "/c0 show J: Controller", out)
-            check(cs.get("Status") == "Failure", "/c0 show J: Status", out)
-            check(cs.get("Description") == "Controller 0 not found", "/c0 show J: Description", out)
+            e2ecase.check("/c0 show J: only Command Status", list(entries[0].keys()) == ["Command Status"], out)
+            e2ecase.check("/c0 show J: member order",
+                          list(cs.keys()) == ["CLI Version", "Operating system", "Controller", "Status", "Description"], out)
+            e2ecase.check("/c0 show J: CLI Version", cs.get("CLI Version") == VERSION, out)
+            e2ecase.check("/c0 show J: Controller",
+                          cs.get("Controller") == 0 and isinstance(cs.get("Controller"), int), out)
+            e2ecase.check("/c0 show J: Status", cs.get("Status") == "Failure", out)
+            e2ecase.check("/c0 show J: Description", cs.get("Description") == "Controller 0 not found", out)
 
         code, out, err = empty.run("/call", "show", "J")
-        check(code != 0, "/call show J without controllers exits non-zero (got %d)" % code, out)
+        e2ecase.check("/call show J without controllers exits non-zero (got %d)" % code, code != 0, out)
         entries = json_entries(out, "/call show J")
         if entries:
             cs = entries[0].get("Command Status", {})
-            check(cs.get("Description") == "No Controller found", "/call show J: description", out)
-            check("Controller" not in cs, "/call show J: no Controller member", out)
+            e2ecase.check("/call show J: description", cs.get("Description") == "No Controller found", out)
+            e2ecase.check("/call show J: no Controller member", "Controller" not in cs, out)
 
         # Two controllers: an absent number fails, all controllers give one entry each.
         host = Host(classic_host())
         code, out, err = host.run("/c5", "show", "J")
-        check(code != 0, "/c5 show J on two controllers exits non-zero (got %d)" % code, out)
+        e2ecase.check("/c5 show J on two controllers exits non-zero (got %d)" % code, code != 0, out)
         entries = json_entries(out, "/c5 show J")
         if entries:
             cs = entries[0].get("Command Status", {})
-            check(cs.get("Controller") == 5 and cs.get("Description") == "Controller 5 not found", "/c5 show J: status", out)
+            e2ecase.check("/c5 show J: status",
+                          cs.get("Controller") == 5 and cs.get("Description") == "Controller 5 not found", out)
 
         code, out, err = host.run("/call", "show", "J")
         entries = json_entries(out, "/call show J on two controllers")
-        check([e.get("Command Status", {}).get("Controller") for e in entries] == [0, 1],
-              "/call show J: one entry per controller, numbered 0 and 1", out)
-        check(err == "", "/call show J: nothing on standard error", err)
+        e2ecase.check("/call show J: one entry per controller, numbered 0 and 1",
+                      [e.get("Command Status", {}).get("Controller") for e in entries] == [0, 1], out)
+        e2ecase.check("/call show J: nothing on standard error", err == "", err)
 
         # Text layout: each answer ends with a blank line, and the loop adds one line break after
         # each command object (one for /call however many controllers it runs on, one per
@@ -130,8 +129,10 @@ class Dispatch(e2ecase.Case):
         for words, layout in ((("/call", "show"), answer_text(0) + answer_text(1) + "\n"),
                               (("/c0,1", "show"), answer_text(0) + "\n" + answer_text(1) + "\n")):
             code, out, err = checked.run(*words)
-            check(code == 10, "%s: the failing check's status is the exit status (got %d)" % (" ".join(words), code), out)
-            check(re.fullmatch(layout, out) is not None, "%s: text layout and line breaks" % " ".join(words), out)
+            e2ecase.check("%s: the failing check's status is the exit status (got %d)" % (" ".join(words), code),
+                          code == 10, out)
+            e2ecase.check("%s: text layout and line breaks" % " ".join(words),
+                          re.fullmatch(layout, out) is not None, out)
 
         # Acceptance and numbering: controllers that fail the OEM query or whose OEM id the
         # edition refuses get no number and leave no gap.
@@ -144,24 +145,25 @@ class Dispatch(e2ecase.Case):
         code, out, entries = controllers_of(
             {"controllers": [{"id": 0}, {"id": 1}, {"id": 2}],
              "faults": [{"ctrl": 1, "opcode": OEM_INFO_GET, "status": 4}]}, "/call", "show")
-        check([e["Command Status"].get("Controller") for e in entries] == [0, 1],
-              "a controller whose OEM query fails is not numbered", out)
+        e2ecase.check("a controller whose OEM query fails is not numbered",
+                      [e["Command Status"].get("Controller") for e in entries] == [0, 1], out)
 
         code, out, entries = controllers_of({"controllers": [{"id": 0, "oemId": 2}, {"id": 1}]}, "/call", "show")
-        check([e["Command Status"].get("Controller") for e in entries] == [0],
-              "a controller of a refused OEM id is skipped", out)
+        e2ecase.check("a controller of a refused OEM id is skipped",
+                      [e["Command Status"].get("Controller") for e in entries] == [0], out)
         code, out, entries = controllers_of({"controllers": [{"id": 0, "oemId": 2}, {"id": 1}]}, "/c1", "show")
-        check(code != 0 and entries and entries[0]["Command Status"].get("Description") == "Controller 1 not found",
-              "the skipped controller's number goes to the next one", out)
+        e2ecase.check("the skipped controller's number goes to the next one",
+                      code != 0 and entries and entries[0]["Command Status"].get("Description") == "Controller 1 not found", out)
 
         # A busy answer to the OEM query ends the command with the busy text and one answer.
         for words in (("/call", "show"), ("/c1", "show")):
             code, out, entries = controllers_of(
                 {"controllers": [{"id": 0}, {"id": 1}], "faults": [{"ctrl": 1, "opcode": OEM_INFO_GET, "status": 250}]},
                 *words)
-            check(code != 0, "%s with a busy controller exits non-zero" % " ".join(words), out)
-            check(len(entries) == 1 and entries[0]["Command Status"].get("Description") ==
-                  "At least one controller is busy, try after sometime", "%s: one busy answer" % " ".join(words), out)
+            e2ecase.check("%s with a busy controller exits non-zero" % " ".join(words), code != 0, out)
+            e2ecase.check("%s: one busy answer" % " ".join(words),
+                          len(entries) == 1 and entries[0]["Command Status"].get("Description") ==
+                  "At least one controller is busy, try after sometime", out)
 
         # The controller check: busy only for the busy status; another failure keeps its own text,
         # in the wording of its own controller (the OEM id 3 of the first one stays with it).
@@ -169,36 +171,38 @@ class Dispatch(e2ecase.Case):
             {"controllers": [{"id": 0, "oemId": 3}, {"id": 1}, {"id": 2}],
              "faults": [{"ctrl": 1, "opcode": CTRL_GET_INFO, "status": 10},
                         {"ctrl": 2, "opcode": CTRL_GET_INFO, "status": 250}]}, "/call", "show")
-        check(code != 0, "failed controller checks exit non-zero", out)
+        e2ecase.check("failed controller checks exit non-zero", code != 0, out)
         byNumber = {e["Command Status"].get("Controller"): e["Command Status"] for e in entries}
-        check(len(entries) == 3, "failed controller checks: one answer per controller", out)
-        check(byNumber.get(1, {}).get("Description") == "error adding physical disk",
-              "a failed controller check is reported with its own status text, in its own wording", out)
-        check(len(entries) == 3 and entries[2]["Command Status"].get("Description") ==
-              "At least one controller is busy, try after sometime",
-              "the busy status of the controller check reads as busy", out)
+        e2ecase.check("failed controller checks: one answer per controller", len(entries) == 3, out)
+        e2ecase.check("a failed controller check is reported with its own status text, in its own wording",
+                      byNumber.get(1, {}).get("Description") == "error adding physical disk", out)
+        e2ecase.check("the busy status of the controller check reads as busy",
+                      len(entries) == 3 and entries[2]["Command Status"].get("Description") ==
+              "At least one controller is busy, try after sometime", out)
 
         # A failed library exit is the run's status; in JSON mode its message goes to standard
         # error so that standard output stays one JSON document.
         exit_fails = Host({"controllers": [{"id": 0}], "faults": [{"type": 0, "cmd": 9, "status": 3}]})
         code, out, err = exit_fails.run("/c0", "show", "J")
-        check(code == 3, "failed library exit: its status is the exit status (got %d)" % code, out)
-        check(len(json_entries(out, "failed library exit, J")) == 1, "failed library exit, J: one answer", out)
-        check(err == "Failed to Exit From Quarrix VX Library.\n", "failed library exit, J: message on standard error", err)
+        e2ecase.check("failed library exit: its status is the exit status (got %d)" % code, code == 3, out)
+        e2ecase.check("failed library exit, J: one answer",
+                      len(json_entries(out, "failed library exit, J")) == 1, out)
+        e2ecase.check("failed library exit, J: message on standard error",
+                      err == "Failed to Exit From Quarrix VX Library.\n", err)
         code, out, err = exit_fails.run("/c0", "show")
-        check(out.endswith("\nFailed to Exit From Quarrix VX Library.\n") and err == "",
-              "failed library exit, text: message on standard output", out + err)
+        e2ecase.check("failed library exit, text: message on standard output",
+                      out.endswith("\nFailed to Exit From Quarrix VX Library.\n") and err == "", out + err)
 
         # The version banner is printed by the help processor.
         for words in (["version"], ["-v"], ["version", "J"]):
             code, out, err = empty.run(*words)
             what = " ".join(words)
-            check(code == 0, what + ": exit 0 (got %d)" % code, out)
-            check(out.startswith("\n      RavCli "), what + ": banner line", out)
-            check(" Ver " + VERSION + "\n\n    " in out, what + ": version and rights lines", out)
-            check("Command Status" not in out, what + ": no status block", out)
+            e2ecase.check(what + ": exit 0 (got %d)" % code, code == 0, out)
+            e2ecase.check(what + ": banner line", out.startswith("\n      RavCli "), out)
+            e2ecase.check(what + ": version and rights lines", " Ver " + VERSION + "\n\n    " in out, out)
+            e2ecase.check(what + ": no status block", "Command Status" not in out, out)
         code, out, err = empty.run("version", program="valtcli")
-        check(out.startswith("\n      ValtCli "), "valtcli version: banner carries the edition name", out)
+        e2ecase.check("valtcli version: banner carries the edition name", out.startswith("\n      ValtCli "), out)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import unittest
+import e2ecase
+import simhost
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "itadapters"))
@@ -20,7 +21,7 @@ from simhost import controller, fault, host  # noqa: E402
 BIN = os.environ["RAV_BIN"]
 
 
-class RunEnd(unittest.TestCase):
+class RunEnd(e2ecase.Case):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="rav_runend_")
         self.trace = os.path.join(self.dir, "trace.txt")
@@ -39,8 +40,8 @@ class RunEnd(unittest.TestCase):
             os.remove(self.trace)
         env = dict(os.environ, QUARRIX_SIM_STATE=raid, QXDRV_SIM_STATE=driver, QUARRIX_SIM_TRACE=self.trace,
                    QXDRV_SIM_TRACE=self.trace, ASAN_OPTIONS="detect_leaks=1")
-        p = subprocess.run([os.path.join(BIN, "ravcli")] + list(words or ("show", "J")), cwd=self.dir, env=env,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120)
+        p = simhost.finished_process(subprocess.run([os.path.join(BIN, "ravcli")] + list(words or ("show", "J")), cwd=self.dir, env=env,
+                                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120))
         with open(self.trace) as f:
             lines = [line.rstrip("\n") for line in f]
         return p, lines
@@ -70,4 +71,4 @@ class RunEnd(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -5,7 +5,7 @@ for an empty selection that is answered as a success."""
 import json
 import os
 import re
-import unittest
+import e2ecase
 
 import simhost as sh
 
@@ -33,7 +33,7 @@ def printed_status(r, json_mode):
     return re.search(r"(?m)^Status = (\S+)", r.stdout).group(1), {}
 
 
-class StatusAndExit(unittest.TestCase):
+class StatusAndExit(e2ecase.Case):
     def test_exit_status_follows_the_answer(self):
         missing_log = os.path.join(sh.scratch_dir("status-exit-"), "absent", "x.log")
         cases = [
@@ -76,4 +76,4 @@ class StatusAndExit(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

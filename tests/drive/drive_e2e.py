@@ -34,8 +34,8 @@ def run(words, state, program="ravcli"):
     return r
 
 
-def answer(r):
-    return json.loads(r.stdout)["Controllers"][0]
+# The controller's entry of a J run (the harness's one JSON helper).
+answer = e2ecase.answer
 
 
 def status_of(r):

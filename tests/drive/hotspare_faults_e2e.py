@@ -2,7 +2,7 @@
 """Hot spares through the real binary: a drive group named twice is dedicated to once, and a failing
 configuration read under the spare, VD and drive-state commands leaks nothing."""
 import sys
-import unittest
+import e2ecase
 
 import simhost as sh
 
@@ -17,7 +17,7 @@ def controller():
                          logical_drives=[sh.logical_drive(0, 0, primary=1), sh.logical_drive(1, 1, primary=1)])
 
 
-class HotSpares(unittest.TestCase):
+class HotSpares(e2ecase.Case):
     def test_a_group_named_twice_is_dedicated_to_once(self):
         r = sh.run("/c0/e252/s5 add hotsparedrive dgs=0,0,1 J".split(), state=sh.host(controller()))
         self.assertEqual(0, r.code, r.stdout[-600:])
@@ -36,4 +36,4 @@ class HotSpares(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=1)
+    e2ecase.main()

@@ -3,7 +3,7 @@ security road and the secure erase of a drive locked by a foreign key, answered 
 firmware from the drives' security flags and the controller's lock key."""
 
 import json
-import unittest
+import e2ecase
 
 import simhost as sh
 
@@ -33,7 +33,7 @@ def flags(r, device_id):
     return d.get("securityFlags", 0), d["state"]
 
 
-class SecureJbod(unittest.TestCase):
+class SecureJbod(e2ecase.Case):
     def test_a_jbod_that_can_encrypt_is_secured_with_the_controllers_key(self):
         r = run("/c0/e252/s0 set security=on", host([sh.drive(0, 0, state="jbod", securityFlags=FDE)]))
         self.assertEqual((0, []), outcome(r))
@@ -64,7 +64,7 @@ class SecureJbod(unittest.TestCase):
                 self.assertEqual(expected, outcome(r))
 
 
-class LockedDrive(unittest.TestCase):
+class LockedDrive(e2ecase.Case):
     def locked_host(self):
         foreign = sh.foreign_config(arrays=[sh.array(0, [1, 2])], logical_drives=[sh.logical_drive(0, 0)])
         drives = [sh.drive(1, 1, securityFlags=FDE | SECURED | LOCKED | FOREIGN_LOCK),
@@ -91,4 +91,4 @@ class LockedDrive(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

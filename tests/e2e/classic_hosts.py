@@ -25,7 +25,10 @@ def classic_host():
 
 
 def classic_driver():
-    return _load(DRIVER_FILE)
+    """The classic driver host; its platform waits (sleepPerMille) instant, as every run's."""
+    driver = _load(DRIVER_FILE)
+    driver["driver"]["sleepPerMille"] = 0
+    return driver
 
 
 def classic_env(folder):

@@ -12,13 +12,21 @@ into N entries that run every Nth of its test methods, so long tables run side b
 given to `cases` becomes one test method per row. `UPDATE_GOLDEN=1` rewrites the golden files
 instead of failing on them. Every run gets its own scratch host (simhost.run); runs that leave the
 state file unnamed share a default host of their process only.
+
+Every run a case makes through simhost is held to two rules when the case ends: its standard error
+holds no sanitizer report (unless the case said it expects one, `expect_sanitizer_report`), and a J
+run's exit code agrees with its Command Statuses (`exit_rule`). A runner whose tests pass but some
+skipped exits with SKIP_RETURN_CODE, so that CTest shows the entry as skipped; each skip's reason is
+printed.
 """
 
+import json
 import os
 import re
 import shutil
 import sys
 import tempfile
+import threading
 import unittest
 
 import simhost as sh
@@ -26,7 +34,66 @@ import simhost as sh
 # The one golden switch: set, golden files are rewritten from what the runs printed.
 UPDATE_GOLDEN = bool(os.environ.get("UPDATE_GOLDEN"))
 
+# The exit code of a runner whose tests passed with some skipped (the entries' SKIP_RETURN_CODE).
+SKIP_RETURN_CODE = 77
+
+# The exit code a Success may carry: a reboot is required.
+REBOOT_REQUIRED = 116
+
+# Standard error of a run whose library exit failed after the answer: its status is the exit code.
+LIBRARY_EXIT_FAILED = "Failed to Exit From Quarrix VX Library."
+
 _current = None
+
+
+def exit_rule(code, statuses):
+    """None when exit code `code` agrees with the Command Statuses `statuses` of one run, else what
+    is wrong: exit 0 only when every status is "Success", a Failure never exits 0, and a Success
+    exits non-zero only with 116 (reboot required)."""
+    if not statuses:
+        return "exit %d without a Command Status" % code
+    success = all(s == "Success" for s in statuses)
+    if success and code not in (0, REBOOT_REQUIRED):
+        return "exit %d with %s" % (code, statuses)
+    if not success and code == 0:
+        return "exit 0 with %s" % (statuses,)
+    return None
+
+
+def json_statuses(stdout):
+    """The Command Statuses of a J answer, None when stdout is not one such document."""
+    try:
+        doc = json.loads(stdout)
+        return [c["Command Status"]["Status"] for c in doc["Controllers"]]
+    except (ValueError, KeyError, TypeError, IndexError):
+        return None
+
+
+def _wants_json(args):
+    return any(str(w).upper() == "J" for w in args)
+
+
+_lock = threading.Lock()
+
+
+def _observe(run):
+    """Keeps what breaks a rule in a run of the running case, for its end (Case._check_runs)."""
+    case = _current
+    if case is None:
+        return
+    report = run.sanitizer_report()
+    rule = None
+    # A failed exit of the library, after the answer, is the run's status (said on standard error).
+    if _wants_json(run.args) and LIBRARY_EXIT_FAILED not in run.stderr:
+        statuses = json_statuses(run.stdout)
+        if statuses is not None:
+            rule = exit_rule(run.code, statuses)
+    if report or rule:
+        with _lock:
+            case._broken_runs.append((run, report, rule))
+
+
+sh.observe(_observe)
 
 
 class Case(unittest.TestCase):
@@ -44,10 +111,38 @@ class Case(unittest.TestCase):
         # Helpers outside the class (fixture modules, table loops) report to the running case.
         global _current
         outer, _current = _current, self
+        self._broken_runs = []
+        self.addCleanup(self._check_runs)
         try:
             return super().run(result)
         finally:
             _current = outer
+
+    def _check_runs(self):
+        """Fails the case on every run of it with a sanitizer report it did not expect, or whose J
+        answer breaks the exit rule."""
+        found = []
+        for run, report, rule in self._broken_runs:
+            words = " ".join(run.args)
+            if report and not run.sanitizer_expected:
+                found.append("sanitizer report in standard error of `%s`:\n%s" % (words, report))
+            if rule and not getattr(run, "exit_rule_expected", False):
+                found.append("`%s`: %s\n%s" % (words, rule, run.stdout[:600]))
+        self._broken_runs = []
+        if found:
+            self.fail("\n\n".join(found))
+
+    def expect_sanitizer_report(self, run):
+        """Says that `run`'s standard error may hold a sanitizer report (checked by the case
+        itself); the report, "" when there is none."""
+        run.sanitizer_expected = True
+        return run.sanitizer_report()
+
+    def check_sanitizers(self, name, run):
+        """`run`'s standard error holds no sanitizer report, reported under `name` (and not again
+        when the case ends)."""
+        report = self.expect_sanitizer_report(run)
+        self.check("%s: no sanitizer report" % name, not report, report)
 
     # --- expectations --------------------------------------------------------------------------
 
@@ -94,10 +189,12 @@ class Case(unittest.TestCase):
         return self.answer(r, index).get("Command Status", {})
 
     def outcome(self, r, index=0):
-        """(Status, Description, exit code); the exit code must be 0 exactly on "Success"."""
+        """(Status, Description, exit code) of the `index`th controller; the exit code must agree
+        with every Command Status of the run (`exit_rule`)."""
         s = self.status(r, index)
-        self.check("exit %d agrees with %s" % (r.code, s.get("Status")), (s.get("Status") == "Success") == (r.code == 0),
-                   r.stdout[:400])
+        statuses = json_statuses(r.stdout) or [s.get("Status")]
+        broken = exit_rule(r.code, statuses)
+        self.check(broken or "exit %d agrees with %s" % (r.code, statuses), broken is None, r.stdout[:400])
         return s.get("Status"), s.get("Description"), r.code
 
     # --- goldens -------------------------------------------------------------------------------
@@ -151,6 +248,19 @@ def fail(message):
 def golden(path, text):
     """`Case.golden` on the running case."""
     current().golden(path, text)
+
+
+def answer(r, index=0):
+    """The `index`th controller's entry of a J run: `Case.answer` on the running case (a failure
+    and {} when stdout is not one JSON document holding it); outside a case it raises."""
+    if _current is None:
+        return json.loads(r.stdout)["Controllers"][index]
+    return _current.answer(r, index)
+
+
+def outcome(r, index=0):
+    """`Case.outcome` on the running case."""
+    return current().outcome(r, index)
 
 
 def _method_name(key):
@@ -239,4 +349,8 @@ def main():
     if shard:
         suite = _shard(suite, *shard)
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    for test, reason in result.skipped:
+        print("skipped: %s: %s" % (test.id(), reason or "no reason given"))
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(SKIP_RETURN_CODE if result.skipped else 0)

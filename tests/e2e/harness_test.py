@@ -2,13 +2,16 @@
 failed expectation names its case and the test goes on, and the CTest entries follow the classes."""
 
 import io
+import json
 import os
+import subprocess
 import sys
 import textwrap
 import unittest
 
 import discover
 import e2ecase
+import simhost
 
 
 def outcome(cls, *names):
@@ -107,6 +110,113 @@ class Expectations(e2ecase.Case):
         with open(path, "w") as f:
             f.write("other\n")
         self.assertFalse(outcome(Golden).wasSuccessful())
+
+
+class FakeRun:
+    """What a finished run hands the harness: its words, output and exit code."""
+
+    def __init__(self, args, code=0, stdout="", stderr=""):
+        self.args, self.code, self.stdout, self.stderr = list(args), code, stdout, stderr
+        self.sanitizer_expected = False
+
+    def sanitizer_report(self):
+        return simhost.sanitizer_report(self.stderr)
+
+
+def answer_of(*statuses):
+    return json.dumps({"Controllers": [{"Command Status": {"Status": s}} for s in statuses]})
+
+
+LEAK = "\n=================\n==42==ERROR: LeakSanitizer: detected memory leaks\n\nDirect leak of 8 byte(s)\n"
+
+
+class RunRules(e2ecase.Case):
+    def test_the_exit_rule(self):
+        # (exit code, statuses, broken)
+        for code, statuses, broken in ((0, ["Success"], False), (0, ["Success", "Success"], False),
+                                       (116, ["Success"], False), (1, ["Success"], True),
+                                       (0, ["Failure"], True), (0, ["Success", "Failure"], True),
+                                       (116, ["Failure"], False), (3, ["Failure"], False), (0, [], True)):
+            with self.subTest(code=code, statuses=statuses):
+                self.assertEqual(broken, e2ecase.exit_rule(code, statuses) is not None)
+
+    def test_sanitizer_reports_are_found_in_standard_error(self):
+        for text, found in (("", False), ("ravcli is not loaded: denied\n", False), (LEAK, True),
+                            ("==7==ERROR: AddressSanitizer: heap-buffer-overflow on address\n", True),
+                            ("x.cpp:12:5: runtime error: signed integer overflow\n", True),
+                            ("SUMMARY: UndefinedBehaviorSanitizer: undefined-behavior x.cpp:12:5\n", True)):
+            with self.subTest(text=text):
+                report = simhost.sanitizer_report("before\n" + text)
+                self.assertEqual(found, bool(report))
+                self.assertNotIn("before", report)
+
+    def test_a_run_with_a_report_or_a_broken_exit_fails_its_case_unless_expected(self):
+        clean = FakeRun(["show", "J"], 0, answer_of("Success"))
+        leaking = FakeRun(["/c0", "show", "J"], 1, answer_of("Failure"), LEAK)
+        failure_exit_0 = FakeRun(["/c0", "show", "J"], 0, answer_of("Failure"))
+        text_run = FakeRun(["/c0", "show"], 0, "Status = Failure\n")
+        # runs, whether the case passes, the words its failure names
+        for runs, passes, named in (([clean, text_run], True, None), ([leaking], False, "LeakSanitizer"),
+                                    ([failure_exit_0], False, "exit 0 with ['Failure']")):
+            with self.subTest(named=named):
+                class Runs(e2ecase.Case):
+                    def test_runs(self):
+                        for run in runs:
+                            e2ecase._observe(run)
+
+                result = outcome(Runs)
+                self.assertEqual(passes, result.wasSuccessful())
+                if named:
+                    self.assertIn(named, result.failures[0][1])
+
+        class Expected(e2ecase.Case):
+            def test_runs(self):
+                e2ecase._observe(leaking)
+                self.assertIn("LeakSanitizer", self.expect_sanitizer_report(leaking))
+
+        self.assertTrue(outcome(Expected).wasSuccessful())
+
+    def test_outcome_holds_a_run_to_the_rule_over_all_its_controllers(self):
+        class Outcome(e2ecase.Case):
+            def test_two(self):
+                self.assertEqual(("Success", None, 0), self.outcome(FakeRun(["J"], 0, answer_of("Success", "Failure"))))
+
+        self.assertFalse(outcome(Outcome).wasSuccessful())
+
+    def test_a_runner_with_skipped_tests_exits_with_the_skip_code_and_names_the_reason(self):
+        folder = self.scratch()
+        script = os.path.join(folder, "skips_e2e.py")
+        with open(script, "w") as f:
+            f.write(textwrap.dedent("""\
+                import e2ecase
+
+
+                class Skips(e2ecase.Case):
+                    def test_runs(self):
+                        pass
+
+                    def test_skipped(self):
+                        self.skipTest("needs root")
+
+
+                class Fails(e2ecase.Case):
+                    def test_skipped(self):
+                        self.skipTest("needs root")
+
+                    def test_fails(self):
+                        self.fail("no")
+
+
+                if __name__ == "__main__":
+                    e2ecase.main()
+                """))
+        env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(e2ecase.__file__)))
+        for cls, code in (("Skips", e2ecase.SKIP_RETURN_CODE), ("Fails", 1)):
+            with self.subTest(cls=cls):
+                done = subprocess.run([sys.executable, script, cls], env=env, stdout=subprocess.PIPE,
+                                      stderr=subprocess.STDOUT, text=True, timeout=60)
+                self.assertEqual(code, done.returncode, done.stdout)
+                self.assertIn("skipped: __main__.%s.test_skipped: needs root" % cls, done.stdout)
 
 
 class Discovery(e2ecase.Case):

@@ -5,12 +5,14 @@ A test builds a host with `host(controller(...), ..., faults=[fault(...)])`, run
 exit code, the packet trace and the state file as the run left it.
 
 The binaries come from $RAV_BIN (set by CTest). Every run gets its own temporary folder, which
-is also its working directory, so debug logs and state files never mix between tests.
+is also its working directory, so debug logs and state files never mix between tests; an INI file
+there (quarrixconfit.ini) keeps the IT library's debug log in it too.
 """
 
 import atexit
 import json
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -124,13 +126,70 @@ def host(*controllers, faults=()):
     return {"version": 1, "controllers": list(controllers), "faults": list(faults)}
 
 
+# The first line of a sanitizer's report: AddressSanitizer, LeakSanitizer, UBSan's "runtime error"
+# and any tool's summary line; not the allocator's warning that it returns null as it was told to.
+_SANITIZER_REPORT = re.compile(
+    r"^.*(?:ERROR: \w*Sanitizer|WARNING: \w*Sanitizer(?! failed to allocate)|\bruntime error: |"
+    r"^SUMMARY: \w*Sanitizer).*$", re.M)
+
+
+def sanitizer_report(stderr, lines=30):
+    """The sanitizer report in a run's standard error from its first line on (at most `lines`
+    lines), "" when there is none."""
+    found = _SANITIZER_REPORT.search(stderr or "")
+    if found is None:
+        return ""
+    return "\n".join(stderr[found.start():].splitlines()[:lines])
+
+
+# Called with every finished Run (the harness checks them; see e2ecase).
+_observers = []
+
+
+def observe(callback):
+    """Calls `callback(run)` with every Run that `run`, `start` or `run_kept` finish (and that other
+    helpers hand to `finished`)."""
+    if callback not in _observers:
+        _observers.append(callback)
+
+
+def finished(run):
+    """Hands a finished run to the observers: an object with `args`, `code`, `stdout`, `stderr`,
+    `sanitizer_report()` and `sanitizer_expected`, such as Run."""
+    for callback in list(_observers):
+        callback(run)
+
+
+class Completed:
+    """A run made without `run` (a script's own subprocess call), as the observers see it."""
+
+    def __init__(self, args, code, stdout, stderr):
+        text = lambda out: out.decode("utf-8", "replace") if isinstance(out, bytes) else (out or "")
+        self.args, self.code, self.stdout, self.stderr = list(args), code, text(stdout), text(stderr)
+        self.sanitizer_expected = False
+
+    def sanitizer_report(self):
+        return sanitizer_report(self.stderr)
+
+
+def finished_process(done):
+    """Hands a program run made with subprocess.run (its CompletedProcess) to the observers, so
+    that its standard error is checked as a `run`'s is; returns `done`."""
+    args = done.args[1:] if isinstance(done.args, (list, tuple)) else []
+    finished(Completed(args, done.returncode, done.stdout, done.stderr))
+    return done
+
+
 class Run:
     """What one run left: `stdout`, `stderr`, `code`, `trace` (one text line per packet),
     `state_path` and `state` (the state file parsed after the run, None when it does not parse or is no
-    regular file)."""
+    regular file), `args` (the words it ran)."""
 
-    def __init__(self, stdout, stderr, code, trace, state_path):
+    def __init__(self, stdout, stderr, code, trace, state_path, args=()):
         self.stdout, self.stderr, self.code, self.trace, self.state_path = stdout, stderr, code, trace, state_path
+        self.args = list(args)
+        # Set by a case that expects a sanitizer report, or that checked it itself.
+        self.sanitizer_expected = False
         self.state = None
         if os.path.isfile(state_path):  # never a FIFO, which would wait for a writer
             try:
@@ -160,6 +219,10 @@ class Run:
         """stdout parsed as JSON."""
         return json.loads(self.stdout)
 
+    def sanitizer_report(self):
+        """The sanitizer report in standard error ("" when none); see `sanitizer_report`."""
+        return sanitizer_report(self.stderr)
+
 
 def _prepare(workdir, program, library):
     """The program to start: the built one, or a copy alone in `workdir` ("missing": no library
@@ -187,9 +250,10 @@ def write_state(path, state):
 class Started:
     """A run in progress (see `start`); `wait()` gives its `Run`."""
 
-    def __init__(self, process, workdir, trace_path, state_path, cleanup):
+    def __init__(self, process, workdir, trace_path, state_path, cleanup, args=()):
         self.process, self.workdir, self.trace_path, self.state_path = process, workdir, trace_path, state_path
         self._cleanup = cleanup
+        self.args = list(args)
 
     def wait(self, timeout=120):
         try:
@@ -204,14 +268,37 @@ class Started:
         if os.path.exists(self.trace_path):
             with open(self.trace_path) as f:
                 trace = [line.rstrip("\n") for line in f]
-        result = Run(out, err, self.process.returncode, trace, self.state_path)
+        result = Run(out, err, self.process.returncode, trace, self.state_path, self.args)
         if self._cleanup:
             shutil.rmtree(self.workdir, ignore_errors=True)
+        finished(result)
         return result
 
 
+# The IT library's INI file and debug log; a run's INI (in its working directory) puts the log in a
+# folder of its own there, apart from the files a command writes.
+IT_INI, IT_LOG, IT_DEBUG_DIR = "quarrixconfit.ini", "quarrixdebugit.txt", "it-debug"
+
 # A driver host without adapters: runs that are not about IT adapters see none.
 NO_ADAPTERS = {"adapters": []}
+
+# The simulated platform's clock: every wait of the program (spin-ups, busy retries, settling
+# pauses) is a platform sleep, which the driver host's "sleepPerMille" scales. Runs take it as
+# 0, instant, unless their driver host names its own rate.
+INSTANT_WAITS = 0
+
+
+def _with_clock(driver):
+    """The driver host document `driver` with the runs' clock rate where it names none."""
+    if not isinstance(driver, dict):
+        return driver
+    doc = dict(driver)
+    settings = doc.get("driver")
+    if settings is None or isinstance(settings, dict):
+        settings = dict(settings or {})
+        settings.setdefault("sleepPerMille", INSTANT_WAITS)
+        doc["driver"] = settings
+    return doc
 
 
 def scratch_dir(prefix):
@@ -228,9 +315,15 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
     it is, or created by the library from its default host when missing). `state_path`: the state
     file (default: one in the run's own folder; share one path between runs to make them meet).
     `library`: "stand-in", "missing" or "noentry". `env`: more environment variables.
-    `driver`: the simulated driver's host document ("default": the built-in one, one IT adapter).
+    `driver`: the simulated driver's host document ("default": the built-in one, one IT adapter);
+    its waits are instant unless it sets "sleepPerMille" itself (INSTANT_WAITS).
     """
     workdir = tempfile.mkdtemp(prefix="ravcli-e2e-")
+    # The IT library reads its INI from the working directory: its debug log stays in the run's
+    # folder instead of the machine's /var/log.
+    os.mkdir(os.path.join(workdir, IT_DEBUG_DIR))
+    with open(os.path.join(workdir, IT_INI), "w") as f:
+        f.write("DEBUGDIR=%s\n" % os.path.join(workdir, IT_DEBUG_DIR))
     if state_path is None:
         state_path = os.path.join(workdir, "state.json")
     if state is not None:
@@ -243,7 +336,7 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
     environment["QXDRV_SIM_STATE"] = os.path.join(workdir, "driver.json")
     environment["QXDRV_SIM_TRACE"] = os.path.join(workdir, "driver-trace.txt")
     if driver != "default":
-        write_state(environment["QXDRV_SIM_STATE"], driver)
+        write_state(environment["QXDRV_SIM_STATE"], _with_clock(driver))
     environment.update(env or {})
     exe = _prepare(workdir, program, library)
     process = subprocess.Popen([exe] + list(args), cwd=workdir, env=environment, text=True,
@@ -253,7 +346,7 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
         process.stdin.write(stdin)
         process.stdin.close()
         process.stdin = None
-    return Started(process, workdir, trace_path, state_path, cleanup=True)
+    return Started(process, workdir, trace_path, state_path, cleanup=True, args=args)
 
 
 def run(args, state=None, state_path=None, program="ravcli", library="stand-in", env=None, stdin=None,

@@ -29,13 +29,8 @@ def run(words, state=None, state_path=None):
     return sh.run(words.split(), state=state, state_path=state_path, env={"TZ": "UTC"})
 
 
-def answer(r):
-    """The one document of a J run; stdout must hold nothing else."""
-    try:
-        return json.loads(r.stdout)["Controllers"][0]
-    except (ValueError, KeyError, IndexError) as e:
-        fail("not one JSON document (%s):\n%s" % (e, r.stdout[:400]))
-        return {}
+# The controller's entry of a J run (the harness's one JSON helper).
+answer = e2ecase.answer
 
 
 def description(r):

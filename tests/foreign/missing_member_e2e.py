@@ -1,7 +1,6 @@
 """A drive group with a missing member, through the real binary on hosts of their own: the foreign
 commands and turning JBOD mode off look only at the drives that are there."""
-import json
-import unittest
+import e2ecase
 
 import simhost as sh
 
@@ -42,12 +41,11 @@ def host(missing=True, foreign=False, jbod_sectors=None):
     return sh.host(c)
 
 
-def answer(r):
-    """The one document of a J run, its controller's entry."""
-    return json.loads(r.stdout)["Controllers"][0]
+# The controller's entry of a J run (the harness's one JSON helper).
+answer = e2ecase.answer
 
 
-class ForeignCommands(unittest.TestCase):
+class ForeignCommands(e2ecase.Case):
     def test_nothing_foreign_beside_a_missing_member(self):
         for words in ("/c0/fall show", "/c0/fall import", "/c0/fall del", "/c0/fall import preview"):
             for missing in (True, False):
@@ -82,7 +80,7 @@ class ForeignCommands(unittest.TestCase):
                 self.assertEqual((len(c["arrays"]), c.get("foreignConfigs", [])), (arrays, []))
 
 
-class JbodOff(unittest.TestCase):
+class JbodOff(e2ecase.Case):
     def test_only_jbod_drives_are_scanned(self):
         cases = [
             # (name, host, expected Detailed Status / property rows, exit)
@@ -103,4 +101,4 @@ class JbodOff(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

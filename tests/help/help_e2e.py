@@ -8,6 +8,7 @@ import tempfile
 import unittest
 
 import e2ecase
+import simhost
 from classic_hosts import classic_env
 
 BIN = os.path.abspath(os.environ.get("RAV_BIN", "build/bin"))
@@ -104,8 +105,8 @@ SET_RDCACHE = (
 NOT_FOUND = "\nCould not find help for the given combination of commands\n\n"
 
 # Processor ids that no processor of the program ever serves: their rows never show.
-UNSERVED = {22, 55, 57, 59, 60, 62, 63, 64, 65, 66, 67, 69, 71, 72, 80, 83, 84, 88, 89, 97, 98, 100, 101, 102,
-            106, 107, 109, 113}
+UNSERVED = {22, 55, 57, 59, 60, 62, 63, 64, 65, 66, 67, 69, 71, 72, 80, 83, 84, 88, 89, 96, 97, 98, 100, 101,
+            102, 106, 107, 109, 113}
 
 
 class Edition:
@@ -130,9 +131,9 @@ class HelpRun(e2ecase.Case):
     def run_cli(self, edition, *words, stdin=""):
         env = dict(os.environ)
         env.update(classic_env(self.tmp.name))
-        p = subprocess.run([os.path.join(BIN, edition.binary), *words], input=stdin.encode(),
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.tmp.name, env=env,
-                           timeout=60)
+        p = simhost.finished_process(subprocess.run([os.path.join(BIN, edition.binary), *words], input=stdin.encode(),
+                                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.tmp.name, env=env,
+                                                    timeout=60))
         out = p.stdout.decode("latin-1")
         # The command loop ends every command with a line feed of its own.
         self.assertTrue(out.endswith("\n"), out[-200:])
@@ -150,7 +151,7 @@ class HelpRun(e2ecase.Case):
 
     def check_listing(self, edition, words, body, ends_with_note):
         """The usage lines printed are those of visible matching rows, in table order;
-        every row that needs no processor is among them."""
+        every row that needs no processor or a served one is among them."""
         section = [r for r in ROWS if all(w == ASTERIX or w in r["ids"] for w in words)]
         possible = [r for r in section if r["oem"] in edition.oem_filters or r["cp"] == 0]
         printed = [l for l in body.split("\n") if l.startswith(edition.name + " ")]
@@ -165,7 +166,8 @@ class HelpRun(e2ecase.Case):
                 at += 1
             if at < len(printed) and printed[at] == first:
                 at += 1
-            elif r["cp"] == 0 and r["row"] != 887:
+            elif r["cp"] not in UNSERVED and r["row"] != 887:
+                # Rows without a processor, and rows whose processor is served, always show.
                 self.fail("row %d missing or out of order: %r" % (r["row"], first))
         rest = [l for l in printed[at:] if l not in extra]
         self.assertEqual(rest, [], "lines of no visible matching row")
@@ -269,7 +271,7 @@ class RavcliHelp(HelpRun):
                 if at < len(pages) and pages[at].split("\n")[0] == r["first"]:
                     at += 1
                 else:
-                    self.assertNotEqual(r["cp"], 0, (words, r["row"]))
+                    self.assertIn(r["cp"], UNSERVED, (words, r["row"]))
             self.assertEqual(at, len(pages), (words, pages[at:at + 1]))
             self.assertGreater(len(pages), 0, words)
             for page in pages:

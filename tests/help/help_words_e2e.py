@@ -6,6 +6,7 @@ import tempfile
 import time
 
 import e2ecase
+import simhost
 
 from classic_hosts import classic_env
 
@@ -16,8 +17,8 @@ def help_run(words):
     with tempfile.TemporaryDirectory() as cwd:
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", **classic_env(cwd))
         started = time.monotonic()
-        done = subprocess.run([os.path.join(BIN, "ravcli"), "help"] + words + ["nolog"], cwd=cwd, env=env,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=200)
+        done = simhost.finished_process(subprocess.run([os.path.join(BIN, "ravcli"), "help"] + words + ["nolog"], cwd=cwd, env=env,
+                                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=200))
         return done.returncode, done.stdout, time.monotonic() - started
 
 

@@ -7,7 +7,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import unittest
+import e2ecase
 import uuid
 
 import simhost as sh
@@ -32,7 +32,7 @@ def other_uid():
     return uid
 
 
-class IniFiles(unittest.TestCase):
+class IniFiles(e2ecase.Case):
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="rav_ini_")
         self.addCleanup(shutil.rmtree, self.work, True)
@@ -55,8 +55,8 @@ class IniFiles(unittest.TestCase):
         sh.write_state(driver, ir3_e2e.two_adapter_host(management=False))
         env = dict(os.environ, QUARRIX_SIM_STATE=state, QXDRV_SIM_STATE=driver, ASAN_OPTIONS="detect_leaks=1")
         env.pop("QUARRIX_INI_FILE_PATH", None)
-        p = subprocess.run([os.path.join(sh.BIN, "ravcli"), "show", "J"], cwd=self.work, env=env, text=True,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        p = sh.finished_process(subprocess.run([os.path.join(sh.BIN, "ravcli"), "show", "J"], cwd=self.work, env=env, text=True,
+                                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60))
         self.assertEqual(0, p.returncode, p.stdout[-500:] + p.stderr[-500:])
 
     def test_a_trusted_ini_chooses_the_folder_and_overwrite_empties_the_old_log_in_place(self):
@@ -110,4 +110,4 @@ class IniFiles(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=1)
+    e2ecase.main()

@@ -14,6 +14,7 @@ import tempfile
 import time
 
 import e2ecase
+import simhost
 
 from classic_hosts import classic_host
 
@@ -101,8 +102,8 @@ def page(kind, number, data, ext=None, attributes=0):
     return entry
 
 
-def driver_host(management=True, control=True, faults=(), sleep_per_mille=1):
-    """One IT adapter of type 7; sleeps of the library scaled down to a thousandth."""
+def driver_host(management=True, control=True, faults=(), sleep_per_mille=0):
+    """One IT adapter of type 7; the platform's sleeps instant (simhost.INSTANT_WAITS)."""
     adapter = {"ioc": 0, "type": 7, "hostNumber": 2, "phys": 8,
                "pci": {"vendorId": 0x1E81, "deviceId": 0x00E6, "revision": 2, "subVendorId": 0x1E81,
                        "subDeviceId": 0x4050, "bus": 5, "device": 0, "function": 0, "domain": 0},
@@ -119,8 +120,13 @@ def driver_host(management=True, control=True, faults=(), sleep_per_mille=1):
 
 
 class Run:
-    def __init__(self, code, stdout, stderr, seconds, trace):
+    def __init__(self, code, stdout, stderr, seconds, trace, args=()):
         self.code, self.stdout, self.stderr, self.seconds, self.trace = code, stdout, stderr, seconds, trace
+        self.args = list(args)
+        self.sanitizer_expected = False
+
+    def sanitizer_report(self):
+        return simhost.sanitizer_report(self.stderr)
 
     def json(self):
         return json.loads(self.stdout)
@@ -143,6 +149,9 @@ class Host:
         self.program = program or BIN
         with open(self.raid, "w") as f:
             json.dump(classic_host(), f)
+        # The IT library's debug log in the run folder, not /var/log (a test may write its own).
+        with open(os.path.join(self.dir, simhost.IT_INI), "w") as f:
+            f.write("DEBUGDIR=%s\n" % self.dir)
         if driver is not None:
             with open(self.driver, "w") as f:
                 json.dump(driver, f)
@@ -163,7 +172,9 @@ class Host:
         if os.path.exists(self.trace):
             with open(self.trace) as f:
                 trace = [line.rstrip("\n") for line in f]
-        return Run(p.returncode, p.stdout, p.stderr, seconds, trace)
+        run = Run(p.returncode, p.stdout, p.stderr, seconds, trace, words)
+        simhost.finished(run)
+        return run
 
 
 def status_of(result):
@@ -357,6 +368,7 @@ class LibraryLog(e2ecase.Case):
         self.assertTrue(os.path.islink(os.path.join(self.h.dir, "quarrixdebugit.txt")))
 
     def test_a_configuration_that_is_no_regular_file_is_not_read(self):
+        os.remove(os.path.join(self.h.dir, "quarrixconfit.ini"))
         os.mkfifo(os.path.join(self.h.dir, "quarrixconfit.ini"))
         result = self.h.run("/c2", "restart", "J", timeout=20)
         self.assertEqual(0, result.code)

@@ -96,16 +96,16 @@ SUMMARY = {
     "Product Name": "QX 9600-16i",
     "Serial Number": "SP12345678",
     "SAS Address": " 500605b012345600",
-    "PCI Address": "00:05:00:00",
+    "PCI Address": "00:1a:03:01",
     "FW Package Build": "17.00.03.00",
     "FW Version": "17.00.01.00",
     "BIOS Version": "08.37.00.00",
     "NVDATA Version": "17.00.00.03",
     "Driver Name": "qensas3",
     "Driver Version": "17.00.01.00",
-    "Bus Number": 5,
-    "Device Number": 0,
-    "Function Number": 0,
+    "Bus Number": 26,
+    "Device Number": 3,
+    "Function Number": 1,
     "Domain ID": 0,
     "Vendor Id": 0x1E81,
     "Device Id": 0xE6,
@@ -125,7 +125,7 @@ Description = None
 Product Name = QX 9600-16i
 Serial Number = SP12345678
 SAS Address =  500605b012345600
-PCI Address = 00:05:00:00
+PCI Address = 00:1a:03:01
 System Time = <time>
 FW Package Build = 17.00.03.00
 FW Version = 17.00.01.00
@@ -133,9 +133,9 @@ BIOS Version = 08.37.00.00
 NVDATA Version = 17.00.00.03
 Driver Name = qensas3
 Driver Version = 17.00.01.00
-Bus Number = 5
-Device Number = 0
-Function Number = 0
+Bus Number = 26
+Device Number = 3
+Function Number = 1
 Domain ID = 0
 Vendor Id = 0x1E81
 Device Id = 0xE6
@@ -167,7 +167,10 @@ class Case(base.HostCase):
 
 class Summary(Case):
     def full(self):
-        return adapter_host([page(0, 0, io_unit_page0())], FULL_IMAGES)
+        # Bus, device and function all differ, so that none can stand in for another.
+        host = adapter_host([page(0, 0, io_unit_page0())], FULL_IMAGES)
+        host["adapters"][0]["pci"].update(bus=0x1A, device=3, function=1)
+        return host
 
     def test_show_without_drives_gives_identity_versions_and_board_rows(self):
         result = self.run_on(self.full(), "/c2", "show", "J")

@@ -110,8 +110,8 @@ class DriveShowGoldens(Case):
                 compare_golden(self, os.path.join(GOLDEN, "itdrvshow_%s.json" % name), canonical(js.stdout))
 
 
-def answer(result):
-    return json.loads(result.stdout)["Controllers"][0]
+# The controller's entry of a J run (the harness's one JSON helper).
+answer = e2ecase.answer
 
 
 class DriveShow(Case):

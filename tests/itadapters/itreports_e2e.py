@@ -2,10 +2,9 @@
 sizes of the drive reports, and a drive named twice. Two RAID-family controllers of the fixture host
 come first, so the IT adapter is /c2."""
 
-import json
 import os
 import sys
-import unittest
+import e2ecase
 
 import it_e2e as base
 from it_e2e import page
@@ -23,8 +22,8 @@ def run(driver, *words):
     return sh.run(list(words), state=RAID_HOST, driver=driver)
 
 
-def answer(result):
-    return json.loads(result.stdout)["Controllers"][0]
+# The controller's entry of a J run (the harness's one JSON helper).
+answer = e2ecase.answer
 
 
 def vpd_host(area, read_faults=0):
@@ -83,7 +82,7 @@ def connector_host():
     return driver
 
 
-class VpdUnderJ(unittest.TestCase):
+class VpdUnderJ(e2ecase.Case):
     def test_the_vpd_lines_are_the_answers_text_and_the_document_parses(self):
         product = [DASHES, "                      VPD Information                      ", DASHES]
         cases = [
@@ -114,7 +113,7 @@ class VpdUnderJ(unittest.TestCase):
         self.assertNotIn("\x1b", result.stdout)
 
 
-class DriveReports(unittest.TestCase):
+class DriveReports(e2ecase.Case):
     def test_detail_reports_name_the_connectors_and_count_the_last_block(self):
         result = run(connector_host(), "/c2/eall/sall", "show", "all", "J")
         self.assertEqual(0, result.code, result.stdout + result.stderr)
@@ -145,4 +144,4 @@ class DriveReports(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -5,7 +5,7 @@ on the IR3 adapter, and the command fails with that read's status, as /cN show a
 import json
 import os
 import sys
-import unittest
+import e2ecase
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "ir3"))
@@ -67,4 +67,4 @@ class SummaryStatus(base.HostCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

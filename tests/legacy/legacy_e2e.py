@@ -5,6 +5,7 @@ import sys
 import tempfile
 
 import e2ecase
+import simhost
 from e2ecase import fail
 from classic_hosts import classic_env
 
@@ -27,8 +28,8 @@ def read_cases():
 def run(words):
     with tempfile.TemporaryDirectory() as cwd:
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1", **classic_env(cwd))
-        done = subprocess.run([os.path.join(RAV_BIN, "ravcli")] + words, capture_output=True, text=True,
-                              timeout=60, cwd=cwd, env=env)
+        done = simhost.finished_process(subprocess.run([os.path.join(RAV_BIN, "ravcli")] + words, capture_output=True, text=True,
+                                                       timeout=60, cwd=cwd, env=env))
     return done.returncode, done.stdout
 
 
@@ -43,8 +44,8 @@ def secrets_stay_out_of_the_log():
     with tempfile.TemporaryDirectory() as cwd:
         words = "-ChangeSecurityKey -OldPassphrase Zp0 -Passphrase Zp1 -KeyId id1 -a0".split()
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1", **classic_env(cwd))
-        subprocess.run([os.path.join(RAV_BIN, "ravcli")] + words, capture_output=True, cwd=cwd, env=env,
-                       timeout=60)
+        simhost.finished_process(subprocess.run([os.path.join(RAV_BIN, "ravcli")] + words, capture_output=True, cwd=cwd, env=env,
+                                                timeout=60))
         path = os.path.join(cwd, "ravcli.log")
         log = open(path).read() if os.path.exists(path) else ""
         if "-ChangeSecurityKey" not in log or "Zp0" in log or "Zp1" in log:

@@ -5,6 +5,7 @@ import subprocess
 import tempfile
 
 import e2ecase
+import simhost
 
 
 class ExitFlush(e2ecase.Case):
@@ -13,7 +14,7 @@ class ExitFlush(e2ecase.Case):
         probe = os.path.join(os.environ["RAV_BIN"], "exit_probe")
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1")
         with tempfile.TemporaryDirectory() as d:
-            out = subprocess.run([probe, mode], cwd=d, env=env, capture_output=True)
+            out = simhost.finished_process(subprocess.run([probe, mode], cwd=d, env=env, capture_output=True))
             self.assertEqual(code, out.returncode, "%s: stderr %r" % (mode, out.stderr[-500:]))
             want_out = b"console text\n" + (b"Not enough memory to continue.\n\n" if mode == "oom" else b"")
             self.expect(mode + ": stdout", out.stdout, want_out)

@@ -39,9 +39,9 @@ class LogRun(e2ecase.Case):
     def ravcli(self, *words, timeout=30):
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", QUARRIX_SIM_STATE=self.state,
                    QUARRIX_SIM_TRACE=self.path("trace.txt"))
-        done = subprocess.run([os.path.join(BIN, "ravcli")] + list(words), cwd=self.cwd, env=env,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=timeout)
+        done = simhost.finished_process(subprocess.run([os.path.join(BIN, "ravcli")] + list(words), cwd=self.cwd, env=env,
+                                                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                                       timeout=timeout))
         return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
 
 

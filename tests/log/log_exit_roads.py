@@ -6,7 +6,7 @@ import os
 import re
 import subprocess
 import tempfile
-import unittest
+import e2ecase
 
 import simhost
 
@@ -29,7 +29,7 @@ def read(path):
         return f.read()
 
 
-class Folder(unittest.TestCase):
+class Folder(e2ecase.Case):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory(prefix="ravcli-logroads-")
         self.cwd = self.tmp.name
@@ -51,8 +51,8 @@ class ProbeRoads(Folder):
         folder = os.path.join(self.cwd, road)
         os.mkdir(folder)
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1")
-        done = subprocess.run([os.path.join(BIN, "exit_probe"), road, str(self.LINES)], cwd=folder, env=env,
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        done = simhost.finished_process(subprocess.run([os.path.join(BIN, "exit_probe"), road, str(self.LINES)], cwd=folder, env=env,
+                                                       stdin=subprocess.DEVNULL, capture_output=True, timeout=120))
         self.assertEqual(done.returncode, code, done.stderr[-500:])
         return masked(read(os.path.join(folder, "ravcli.log")))
 
@@ -90,8 +90,8 @@ class BinaryRoads(Folder):
         environment = dict(os.environ, QUARRIX_SIM_STATE=state_path, QXDRV_SIM_STATE=driver,
                            ASAN_OPTIONS="detect_leaks=0")
         environment.update(env)
-        return subprocess.run([os.path.join(BIN, "ravcli")] + words, cwd=folder, env=environment,
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        return simhost.finished_process(subprocess.run([os.path.join(BIN, "ravcli")] + words, cwd=folder, env=environment,
+                                                       stdin=subprocess.DEVNULL, capture_output=True, timeout=120))
 
     def both(self, name, words, state, env=()):
         """(buffered log, line-by-line log, buffered run, line-by-line run), time stamps masked."""
@@ -184,4 +184,4 @@ class Rotation(BinaryRoads):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -3,7 +3,7 @@ missing members, through the real binary on one state file per case: the control
 what it saved, and a restore that stops halfway says how far it got."""
 import json
 import os
-import unittest
+import e2ecase
 
 import simhost as sh
 
@@ -80,7 +80,7 @@ class Host:
             assert r.code == 0, (words, doc)
 
 
-class DegradedRestore(unittest.TestCase):
+class DegradedRestore(e2ecase.Case):
     def test_the_saved_configuration_comes_back_degraded(self):
         h = Host(degraded_host())
         vds, topology, states = h.report()
@@ -108,7 +108,7 @@ class DegradedRestore(unittest.TestCase):
         self.assertEqual((c["arrays"], c["logicalDrives"]), ([], []))
 
 
-class PartialRestore(unittest.TestCase):
+class PartialRestore(e2ecase.Case):
     def test_a_restore_stopped_halfway_says_how_far_it_got(self):
         cases = [
             # (refused write, description, configuration there)
@@ -132,4 +132,4 @@ class PartialRestore(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

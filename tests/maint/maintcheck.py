@@ -1,5 +1,5 @@
 """Checks the maintenance end-to-end tests share: named expectations on the running case, the
-answer's parts, and the rule that a run exits 0 exactly when its Command Status says Success."""
+answer's parts, and the rule of every run's exit code (e2ecase.exit_rule)."""
 import e2ecase
 from e2ecase import expect  # noqa: F401
 
@@ -9,11 +9,8 @@ def status(r):
 
 
 def outcome(r):
-    """(Status, Description, exit code); a disagreement of status and exit code is a failure."""
-    s = status(r)
-    if (s["Status"] == "Success") != (r.code == 0):
-        e2ecase.fail("exit %d disagrees with %s: %s" % (r.code, s["Status"], r.stdout[:400]))
-    return s["Status"], s["Description"], r.code
+    """(Status, Description, exit code); an exit code against the rule is a failure (e2ecase.outcome)."""
+    return e2ecase.outcome(r)
 
 
 def data(r):

@@ -109,12 +109,16 @@ TEST_F(AutoConfig, EveryRedundantArrayInMode1GetsItsOwnLd) {
     EXPECT_NE(p.lds[0].properties.targetId, p.lds[1].properties.targetId);
 }
 
-// (capabilities, drives, mode, expected level); mode 2 is redundant where the array allows.
+// (capabilities, drives, mode, expected level, blocks of each drive the LD's span takes); mode 2
+// is redundant where the array allows. An array of n drives of 98304 blocks: RAID 0 is 98304 x n,
+// split over n; RAID 1 is 98304; RAID 5 98304 x (n - 1), split over n - 1; RAID 6 98304 x (n - 2),
+// split over n - 2; each rounded down to the strip of 128 blocks.
 struct LevelCase {
     std::vector<std::string> capabilities;
     size_t drives;
     uint8_t mode;
     uint8_t level;
+    uint64_t spanBlocks;
 };
 
 class AutoConfigLevel : public SimSource, public testing::WithParamInterface<LevelCase> {};
@@ -128,13 +132,18 @@ TEST_P(AutoConfigLevel, RedundantLevelsFollowTheControllersSupport) {
     ASSERT_EQ(1u, p.lds.size());
     EXPECT_EQ(c.level, p.lds[0].params.prl);
     EXPECT_EQ(c.level == 5 || c.level == 6 ? 3 : 0, p.lds[0].params.rlq);
+    EXPECT_EQ(c.drives, p.lds[0].params.numDrivesPerSpan);
+    EXPECT_EQ(c.spanBlocks, p.lds[0].span[0].numBlocks);
 }
 
 INSTANTIATE_TEST_SUITE_P(AutoLevels, AutoConfigLevel,
-                         testing::Values(LevelCase{{"raidLevel5"}, 4, 1, 5},
-                                         LevelCase{{"raidLevel5", "raidLevel6"}, 4, 1, 6},
-                                         LevelCase{{"raidLevel5", "raidLevel6"}, 4, 0, 0}, LevelCase{{}, 2, 2, 1},
-                                         LevelCase{{}, 1, 2, 0}));
+                         testing::Values(LevelCase{{"raidLevel5"}, 4, 1, 5, 98304},
+                                         LevelCase{{"raidLevel5"}, 3, 1, 5, 98304},
+                                         LevelCase{{"raidLevel5"}, 5, 2, 5, 98304},
+                                         LevelCase{{"raidLevel5", "raidLevel6"}, 4, 1, 6, 98304},
+                                         LevelCase{{"raidLevel5", "raidLevel6"}, 6, 1, 6, 98304},
+                                         LevelCase{{"raidLevel5", "raidLevel6"}, 4, 0, 0, 98304},
+                                         LevelCase{{}, 2, 2, 1, 98304}, LevelCase{{}, 1, 2, 0, 98304}));
 
 TEST_F(AutoConfig, DrivesOfDifferentSizesEndInDifferentArrays) {
     start(freeDrives({kBlocks, 2 * kBlocks, kBlocks, 2 * kBlocks}));

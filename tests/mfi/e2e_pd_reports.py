@@ -8,6 +8,7 @@ import subprocess
 import sys
 
 import e2ecase
+import simhost
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BIN = os.environ.get("RAV_BIN", os.path.join(HERE, "..", "..", "build", "test", "bin"))
@@ -15,7 +16,7 @@ CASES = ["rows", "sas", "sata", "nvme", "bridged"]
 
 
 def render(case, form):
-    out = subprocess.run([os.path.join(BIN, "pd_report_render"), case, form], capture_output=True, text=True)
+    out = simhost.finished_process(subprocess.run([os.path.join(BIN, "pd_report_render"), case, form], capture_output=True, text=True))
     if out.returncode != 0:
         raise SystemExit(f"{case} {form}: exit {out.returncode}\n{out.stderr}")
     return out.stdout

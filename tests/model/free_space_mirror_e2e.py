@@ -3,7 +3,7 @@
 blocks of all three drives' extents: the sizes the planning offers and accepts, end to end."""
 import os
 import sys
-import unittest
+import e2ecase
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "config"))
 import simhost as sh  # noqa: E402
@@ -19,7 +19,7 @@ def odd_mirror_host():
                            logical_drives=[sh.logical_drive(0, 0, primary=17, blocks=100 * GB, name="first")]))
 
 
-class FreeSpaceOfAnOddMirror(unittest.TestCase):
+class FreeSpaceOfAnOddMirror(e2ecase.Case):
     def test_sizes_count_half_of_every_drive(self):
         # size option, exit code, blocks per drive of the new VD (None: no new VD)
         cases = [
@@ -45,5 +45,27 @@ class FreeSpaceOfAnOddMirror(unittest.TestCase):
                                  [(s["array"], s["startBlock"], s["blocks"]) for s in lds[1]["spans"]])
 
 
+def raid5_gap_host(block_size, gap):
+    """A RAID 5 drive group on three drives of `block_size`-byte blocks: VD 0 at the start, then a
+    free gap of `gap` blocks per drive."""
+    vd = 1048576
+    drives = [sh.drive(i, i, state="online", blockSize=block_size, size_blocks=vd + gap + 65536) for i in range(3)]
+    return sh.host(sh.controller(0, enclosures=[sh.enclosure()], drives=drives,
+                                 arrays=[sh.array(0, [0, 1, 2], size_blocks=vd + gap)],
+                                 logical_drives=[sh.logical_drive(0, 0, primary=5, blocks=vd)]))
+
+
+class FreeSpaceRows(e2ecase.Case):
+    # (block size, gap per drive, the row): two data drives of the gap, in KB, as a size text.
+    @e2ecase.cases([
+        (512, 2097152, {"ID": 1, "DG": 0, "AftrVD": 0, "Size": "2.000 GB"}),  # 4,194,304 blocks / 2
+        (4096, 262144, {"ID": 1, "DG": 0, "AftrVD": 0, "Size": "2.000 GB"}),  # (524,288 >> 10) x 4096
+    ], key=lambda row: "blocks_of_%d" % row[0])
+    def test_the_free_extent_after_a_vd(self, block_size, gap, row):
+        r = sh.run("/c0 show freespace J".split(), state=raid5_gap_host(block_size, gap))
+        self.assertEqual(0, r.code, r.stdout[-600:])
+        self.assertEqual([row], e2ecase.answer(r).get("Response Data", {}).get("FREE SPACE DETAILS"))
+
+
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

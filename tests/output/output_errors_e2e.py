@@ -8,6 +8,7 @@ import subprocess
 import tempfile
 
 import e2ecase
+import simhost
 
 from classic_hosts import classic_env
 
@@ -31,9 +32,9 @@ class OutputErrors(e2ecase.Case):
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (file_limit, file_limit))
 
-        done = subprocess.run([os.path.join(BIN, "ravcli")] + words + ["nolog"], cwd=self.cwd, env=env,
-                              stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE, timeout=60,
-                              preexec_fn=limit_files if file_limit else None)
+        done = simhost.finished_process(subprocess.run([os.path.join(BIN, "ravcli")] + words + ["nolog"], cwd=self.cwd, env=env,
+                                                       stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE, timeout=60,
+                                                       preexec_fn=limit_files if file_limit else None))
         return done.returncode, done.stderr.decode("utf-8", "replace")
 
     def test_lost_output_fails_the_run_with_one_line_on_standard_error(self):

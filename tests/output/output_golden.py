@@ -8,6 +8,7 @@ import os
 import subprocess
 
 import e2ecase
+import simhost
 from e2ecase import expect
 
 BIN = os.environ.get("RAV_BIN", "")
@@ -15,8 +16,8 @@ ENV = dict(os.environ, ASAN_OPTIONS="detect_leaks=1")
 
 
 def render(fixture, fmt, controllers=1):
-    out = subprocess.run([os.path.join(BIN, "output_render"), fixture, fmt, str(controllers)],
-                         capture_output=True, env=ENV, check=True)
+    out = simhost.finished_process(subprocess.run([os.path.join(BIN, "output_render"), fixture, fmt, str(controllers)],
+                                                  capture_output=True, env=ENV, check=True))
     return out.stdout, out.stderr
 
 

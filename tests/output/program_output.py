@@ -8,6 +8,7 @@ import sys
 import tempfile
 
 import e2ecase
+import simhost
 from classic_hosts import classic_env
 
 RAVCLI = os.path.join(os.environ.get("RAV_BIN", ""), "ravcli")
@@ -16,7 +17,7 @@ LINE = re.compile(rb"^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d\.\d{3}
 
 
 def run(cwd, *words):
-    return subprocess.run([RAVCLI] + list(words), cwd=cwd, env=dict(ENV, **classic_env(cwd)), capture_output=True)
+    return simhost.finished_process(subprocess.run([RAVCLI] + list(words), cwd=cwd, env=dict(ENV, **classic_env(cwd)), capture_output=True))
 
 
 def check(what, ok):

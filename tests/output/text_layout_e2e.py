@@ -3,7 +3,7 @@ control bytes, and drive lists that name a drive twice, through the real binary 
 
 import json
 import os
-import unittest
+import e2ecase
 
 import simhost as sh
 
@@ -36,8 +36,8 @@ def texts(doc):
     return [doc] if isinstance(doc, str) else []
 
 
-def answer(run):
-    return json.loads(run.stdout)["Controllers"][0]
+# The controller's entry of a J run (the harness's one JSON helper).
+answer = e2ecase.answer
 
 
 def enclosure_host():
@@ -72,7 +72,7 @@ ENCLOSURES = [
 ]
 
 
-class TableColumns(unittest.TestCase):
+class TableColumns(e2ecase.Case):
     def test_rows_with_other_members_print_each_cell_under_its_own_heading(self):
         cases = [
             ("status rows of failed and unsupported properties", ["/c0", "show", "time", "perfmode", "personality"],
@@ -90,7 +90,7 @@ class TableColumns(unittest.TestCase):
                 self.assertEqual(table, table_after(text.stdout, heading))
 
 
-class ControlCharacters(unittest.TestCase):
+class ControlCharacters(e2ecase.Case):
     def test_a_name_with_control_bytes_prints_them_as_hex_escapes_in_text_and_unchanged_in_json(self):
         state = sh.host(sh.controller(
             0, enclosures=[sh.enclosure()], drives=[sh.drive(10, 0, state="online"), sh.drive(11, 1, state="online")],
@@ -106,7 +106,7 @@ class ControlCharacters(unittest.TestCase):
                 self.assertIn(ESC_NAME, texts(json.loads(js.stdout)))
 
 
-class DriveNamedTwice(unittest.TestCase):
+class DriveNamedTwice(e2ecase.Case):
     def host(self):
         return sh.host(sh.controller(
             0, enclosures=[sh.enclosure()],
@@ -137,4 +137,4 @@ class DriveNamedTwice(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -25,10 +25,8 @@ def masked(text):
     return re.sub(r'"Operating system" : "[^"]*"', '"Operating system" : "-"', text)
 
 
-def answer(r):
-    """The controller's entry of a J run: one JSON document, clean under the sanitizers."""
-    assert "Sanitizer" not in r.stderr and "runtime error" not in r.stderr, r.stderr[-2000:]
-    return json.loads(r.stdout)["Controllers"][0]
+# The controller's entry of a J run (the harness's one JSON helper).
+answer = e2ecase.answer
 
 
 def status_rows(r):

@@ -6,7 +6,7 @@ import json
 import os
 import shutil
 import tempfile
-import unittest
+import e2ecase
 
 from simhost import run
 
@@ -26,7 +26,7 @@ class FreshHost:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-class Case(unittest.TestCase):
+class Case(e2ecase.Case):
     def setUp(self):
         self.host = FreshHost()
 
@@ -172,4 +172,4 @@ class Jbod(Case):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

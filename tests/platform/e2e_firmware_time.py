@@ -7,8 +7,7 @@ only when an operation's progress is read ("step"), so the cases do not wait for
 
 import copy
 import json
-import time
-import unittest
+import e2ecase
 
 import simhost as sh
 
@@ -53,7 +52,7 @@ def run(words, state=None, state_path=None, env=None):
 
 
 def response(r):
-    return json.loads(r.stdout)["Controllers"][0].get("Response Data", {})
+    return e2ecase.answer(r).get("Response Data", {})
 
 
 def ctrl(r):
@@ -76,7 +75,7 @@ def event_texts(state):
     return [e["description"] for e in state["controllers"][0].get("events", [])]
 
 
-class HotSpareTakeover(unittest.TestCase):
+class HotSpareTakeover(e2ecase.Case):
     def test_a_member_taken_offline_is_rebuilt_onto_the_spare_and_the_array_is_optimal_again(self):
         # A thousand simulated seconds per real second: the two-minute rebuild ends within a blink.
         state = raid_host(spares=[(4, 4, {}, {"dedicatedTo": [0]})], operation_seconds={"rebuild": 120},
@@ -86,9 +85,10 @@ class HotSpareTakeover(unittest.TestCase):
         self.assertEqual([0, 4], members(r.state))
         self.assertEqual(("rebuild", "unconfiguredGood"), (drive(r.state, 4)["state"], drive(r.state, 1)["state"]))
         self.assertEqual([], ctrl(r)["spares"])
-        time.sleep(0.3)
-        # One run after the rebuild's time finds it done: nothing but time moved it.
-        after = run("/c0/v0 show", r.state)
+        # Two hundred simulated seconds on, a run finds the rebuild done: nothing but time moved it.
+        later = dict(r.state, simClock=dict(r.state["simClock"]))
+        later["simClock"]["nowMs"] += 200 * 1000
+        after = run("/c0/v0 show", later)
         self.assertEqual("Optl", response(after)["Virtual Drives"][0]["State"])
         self.assertEqual("online", drive(after.state, 4)["state"])
         texts = event_texts(after.state)
@@ -159,7 +159,7 @@ class HotSpareTakeover(unittest.TestCase):
         self.assertEqual("OfLn", vd_state(r))
 
 
-class Copyback(unittest.TestCase):
+class Copyback(e2ecase.Case):
     def test_a_replacement_in_the_old_slot_gets_the_data_back_and_the_spare_is_a_spare_again(self):
         state = raid_host(spares=[(4, 4, {}, {"dedicatedTo": [0], "revertible": True})],
                           operation_seconds={"rebuild": 60, "copyback": 120}, clock={"step": 60})
@@ -195,7 +195,7 @@ class Copyback(unittest.TestCase):
                 self.assertEqual(("online", "unconfiguredGood"), (drive(r.state, 4)["state"], drive(r.state, 9)["state"]))
 
 
-class LdOperations(unittest.TestCase):
+class LdOperations(e2ecase.Case):
     def test_a_check_ends_by_itself_reports_complete_for_a_minute_and_is_gone(self):
         state = raid_host(operation_seconds={"cc": 100}, clock={"step": 0})
         r = run("/c0/v0 start cc", state)
@@ -226,7 +226,7 @@ class LdOperations(unittest.TestCase):
         self.assertEqual("online", drive(r.state, 1)["state"])
 
 
-class PatrolRead(unittest.TestCase):
+class PatrolRead(e2ecase.Case):
     def test_a_pass_reads_every_member_and_counts_an_iteration(self):
         state = raid_host(members=3, operation_seconds={"patrolRead": 60}, clock={"step": 60})
         state["controllers"][0]["patrolReadStatus"] = {"state": 0, "iterations": 4}
@@ -240,7 +240,7 @@ class PatrolRead(unittest.TestCase):
         self.assertIn("Patrol read complete", event_texts(r.state))
 
 
-class ControllerClock(unittest.TestCase):
+class ControllerClock(e2ecase.Case):
     def test_the_clock_runs_from_the_time_set(self):
         state = raid_host(clock={"step": 0})
         r = run("/c0 set time=20250301 22:05:09", state)
@@ -268,4 +268,4 @@ class ControllerClock(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -6,7 +6,7 @@ The counts are those of a fixture controller with an enclosure, a RAID 5 VD on t
 global spare, a JBOD and three unconfigured drives.
 """
 import collections
-import unittest
+import e2ecase
 
 import simhost as sh
 
@@ -126,7 +126,7 @@ EXPECTED = {
 }
 
 
-class FirmwareCommands(unittest.TestCase):
+class FirmwareCommands(e2ecase.Case):
     def test_each_report_sends_its_reads_once(self):
         for name, words, host in SCENARIOS:
             with self.subTest(name):
@@ -136,4 +136,4 @@ class FirmwareCommands(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

@@ -3,7 +3,7 @@ host of its own: the cache goes after the access-policy checks, with or without 
 deletes only an offline VD; a VD running blocked gets its blocked access removed and keeps its
 cache in that command."""
 import json
-import unittest
+import e2ecase
 
 import simhost as sh
 
@@ -31,7 +31,7 @@ def blocked_vds(state):
     return [ld["targetId"] for ld in state["controllers"][0]["logicalDrives"] if ld.get("currentAccess") == 3]
 
 
-class PreservedCacheDelete(unittest.TestCase):
+class PreservedCacheDelete(e2ecase.Case):
     def test_present_vds(self):
         cases = [
             # (command, description, preserved cache left, VDs left)
@@ -76,4 +76,4 @@ class PreservedCacheDelete(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

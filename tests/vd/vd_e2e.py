@@ -66,14 +66,8 @@ def masked(text):
     return re.sub(r"(?m)^Operating system = .*$", "Operating system = -", text)
 
 
-def answer(r):
-    """The one document of a J run; stdout must hold nothing else."""
-    try:
-        doc = json.loads(r.stdout)
-    except ValueError as e:
-        fail("not one JSON document (%s):\n%s" % (e, r.stdout[:400]))
-        return {}
-    return doc["Controllers"][0]
+# The controller's entry of a J run (the harness's one JSON helper).
+answer = e2ecase.answer
 
 
 class Session:

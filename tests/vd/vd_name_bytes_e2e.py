@@ -4,7 +4,7 @@ import json
 import os
 import shutil
 import tempfile
-import unittest
+import e2ecase
 
 import simhost as sh
 
@@ -33,7 +33,7 @@ def stored_name(state):
     return bytes.fromhex(ld["nameHex"]) if "nameHex" in ld else ld["name"].encode()
 
 
-class NameBytes(unittest.TestCase):
+class NameBytes(e2ecase.Case):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="ravcli-name-")
 
@@ -65,4 +65,4 @@ class NameBytes(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2ecase.main()

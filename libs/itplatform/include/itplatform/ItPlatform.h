@@ -17,7 +17,8 @@ public:
     // 0, or -1 with errno.
     virtual int ioctlDevice(int fd, uint32_t request, void* record) = 0;
     virtual void closeDevice(int fd) = 0;
-    // 1 readable, 0 time-out, -1 failure with errno; revents gets the returned events.
+    // 1 readable, 0 time-out, -1 failure with errno; revents gets the returned events. A negative
+    // time-out waits without a limit.
     virtual int pollDevice(int fd, int timeoutMs, short* revents) = 0;
 
     // Management interface; each false or non-zero when the interface is not there.

@@ -1,6 +1,7 @@
 // The monitor loops both libraries run on their own threads: the wait for the driver's signal and
-// the timed enclosure sweep. Both wait in bounded slices and end on their stop flag, so that a
-// stop is a flag and a join, never a cancelled thread.
+// the timed enclosure sweep. A stop sets the loop's flag, cancels the thread and joins it: the
+// thread runs with cancellation disabled but while it waits (CancellableWait), so a stop ends a
+// wait at once and never cuts into the thread's work.
 #pragma once
 
 #include <pthread.h>
@@ -11,24 +12,39 @@
 
 namespace qxcore {
 
-// A joinable monitor thread, started once; its waits end early when it is joined.
+// A joinable monitor thread, started once; its waits end at once when it is joined.
 class MonitorThread {
 public:
     bool running() const { return live; }
     // 0 (also when it already runs) or the pthread error.
     int start(void* (*body)(void*));
-    // Ends a wait of the thread and waits for the thread, whose stop flag the caller has set; 0 when
-    // none runs.
+    // Ends a wait of the thread (cancelling it there) and waits for the thread, whose stop flag
+    // the caller has set; 0 when none runs.
     int join();
     // From the thread: waits ms of real time; false as soon as the thread is being joined.
     bool wait(uint32_t ms);
 
 private:
+    static void* run(void* self);
+
     bool live = false;
     pthread_t thread{};
+    void* (*body)(void*) = nullptr;
     std::mutex mutex;
     std::condition_variable wake;
     bool joining = false;
+};
+
+// On a monitor thread: cancellation is enabled while one lives (around a wait that may last).
+class CancellableWait {
+public:
+    CancellableWait();
+    ~CancellableWait();
+    CancellableWait(const CancellableWait&) = delete;
+    CancellableWait& operator=(const CancellableWait&) = delete;
+
+private:
+    int before = PTHREAD_CANCEL_DISABLE;
 };
 
 // The calls and texts of one library's signal monitor.
@@ -47,13 +63,11 @@ struct SignalMonitorHooks {
     const char* retrieved;    // after it
 };
 
-// Waits on fd in slices of sliceMs and runs a retrieval whenever it is readable; ends when *quit
-// is set or the descriptor fails. A poll that answers "nothing" at once is waited out on self.
+// Waits on fd (in slices of sliceMs, or without a limit when it is negative) and runs a retrieval
+// whenever it is readable; ends when *quit is set, the thread is stopped or the descriptor fails. A
+// poll that answers "nothing" at once is waited out on self.
 void RunSignalMonitor(int fd, const volatile uint32_t* quit, int sliceMs, const SignalMonitorHooks& hooks,
                       MonitorThread* self);
-
-// Sleeps ms in slices of sliceMs; false as soon as *stop is set.
-bool SleepUnlessStopped(uint32_t ms, uint32_t sliceMs, const volatile uint8_t* stop, void (*sleepMs)(uint32_t));
 
 // Runs sweep every sweepMs, counted in steps of stepMs (the first sweep after sweepMs), until *stop
 // is set or waitStep (one step's wait) answers false.
