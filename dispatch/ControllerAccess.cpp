@@ -97,12 +97,18 @@ Acceptance accept(Controller* controller, bool* busy) {
         return kAccepted;
     }
     if (status != 0 && status != kOemQueryTolerated) {
-        debugLog(2, "OEM query failed with status %d: controller left out", status);
-        return kRejected;
+        // Kept, so that the controllers after it keep their numbers; its commands fail.
+        debugLog(2, "OEM query failed with status %d: the controller's commands fail", status);
+        controller->setOemReadStatus(status);
+        return kAccepted;
     }
     controller->setOemId(info.oemId);
     noteRunOemId(info.oemId);
     return isOemSupportedWrap(info.oemId) ? kAccepted : kRejected;
+}
+
+int32_t oemReadStatus(Controller* controller) {
+    return controller != nullptr && !isItFamily(controller) ? controller->getOemReadStatus() : 0;
 }
 
 int readControllerInfo(Controller* controller) {

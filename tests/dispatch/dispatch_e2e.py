@@ -133,8 +133,9 @@ class Dispatch(e2ecase.Case):
             check(code == 10, "%s: the failing check's status is the exit status (got %d)" % (" ".join(words), code), out)
             check(re.fullmatch(layout, out) is not None, "%s: text layout and line breaks" % " ".join(words), out)
 
-        # Acceptance and numbering: controllers that fail the OEM query or whose OEM id the
-        # edition refuses get no number and leave no gap.
+        # Acceptance and numbering: a controller that fails the OEM query keeps its number and
+        # answers the query's status; one whose OEM id the edition refuses gets no number and
+        # leaves no gap.
         OEM_INFO_GET = 0x010E8481
         CTRL_GET_INFO = 0x01010000
 
@@ -144,8 +145,9 @@ class Dispatch(e2ecase.Case):
         code, out, entries = controllers_of(
             {"controllers": [{"id": 0}, {"id": 1}, {"id": 2}],
              "faults": [{"ctrl": 1, "opcode": OEM_INFO_GET, "status": 4}]}, "/call", "show")
-        check([e["Command Status"].get("Controller") for e in entries] == [0, 1],
-              "a controller whose OEM query fails is not numbered", out)
+        check([(e["Command Status"].get("Controller"), e["Command Status"]["Status"]) for e in entries] ==
+              [(0, "Success"), (1, "Failure"), (2, "Success")] and code == 4,
+              "a controller whose OEM query fails keeps its number and fails", out)
 
         code, out, entries = controllers_of({"controllers": [{"id": 0, "oemId": 2}, {"id": 1}]}, "/call", "show")
         check([e["Command Status"].get("Controller") for e in entries] == [0],
