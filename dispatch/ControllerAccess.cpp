@@ -11,6 +11,7 @@
 #include "access/ControllerTypes.h"
 #include "access/DcmdMfiDpParams.h"
 #include "access/FwStatusTable.h"
+#include "access/QuarrixDp.h"
 #include "access/QuarrixItDp.h"
 #include "access/QuarrixMfiDp.h"
 #include "access/SystemVmware.h"
@@ -116,7 +117,9 @@ int readControllerInfo(Controller* controller) {
     std::unique_ptr<VX_CTRL_INFO> info(new VX_CTRL_INFO);
     std::memset(info.get(), 0, sizeof(*info));
     DcmdMfiDpParams params(VX_DCMD_CTRL_GET_INFO, 0, 0, 0, info.get(), 0);
-    return controller->execute(params);
+    const int status = controller->execute(params);
+    // A reply that did not fill the record is no controller information: the controller counts as busy.
+    return status == static_cast<uint16_t>(kIncompleteReply) ? kControllerBusy : status;
 }
 
 std::string statusText(int status, const char* fallback) {

@@ -40,7 +40,8 @@ int32_t oemReadStatus(Controller* controller);
 // The result of a firmware read that answered busy.
 const int kControllerBusy = 250;
 
-// Reads the controller information record into a buffer of its own: the read's status.
+// Reads the controller information record into a buffer of its own: the read's status, busy
+// when the reply did not fill the record.
 int readControllerInfo(Controller* controller);
 // The firmware status text of a failed read in the wording in use; fallback for a status without one.
 std::string statusText(int status, const char* fallback);
