@@ -75,10 +75,12 @@ uint32_t readU32(const uint8_t* p) {
 
 void putDeviceId(QxLibCmdParam& packet, uint16_t devId) { std::memcpy(packet.cmdParam_1b, &devId, sizeof(devId)); }
 
-// Records the program reads in order to write them back changed: a reply that fills less than
-// the record must never pass for it.
+// Records the program reads in order to write them back changed, and the controller
+// information their writes take flags from: a reply that fills less than the record must never
+// pass for it.
 bool isWrittenBack(uint32_t opcode) {
     switch (opcode) {
+        case VX_DCMD_CTRL_GET_INFO:
         case VX_DCMD_CTRL_PROPERTIES_GET:
         case VX_DCMD_CTRL_BIOS_DATA_GET:
         case VX_DCMD_CTRL_MFC_DEFAULTS_GET:

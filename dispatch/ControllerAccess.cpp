@@ -11,6 +11,7 @@
 #include "access/ControllerTypes.h"
 #include "access/DcmdMfiDpParams.h"
 #include "access/FwStatusTable.h"
+#include "access/QuarrixDp.h"
 #include "access/QuarrixItDp.h"
 #include "access/QuarrixMfiDp.h"
 #include "access/SystemVmware.h"
@@ -97,12 +98,18 @@ Acceptance accept(Controller* controller, bool* busy) {
         return kAccepted;
     }
     if (status != 0 && status != kOemQueryTolerated) {
-        debugLog(2, "OEM query failed with status %d: controller left out", status);
-        return kRejected;
+        // Kept, so that the controllers after it keep their numbers; its commands fail.
+        debugLog(2, "OEM query failed with status %d: the controller's commands fail", status);
+        controller->setOemReadStatus(status);
+        return kAccepted;
     }
     controller->setOemId(info.oemId);
     noteRunOemId(info.oemId);
     return isOemSupportedWrap(info.oemId) ? kAccepted : kRejected;
+}
+
+int32_t oemReadStatus(Controller* controller) {
+    return controller != nullptr && !isItFamily(controller) ? controller->getOemReadStatus() : 0;
 }
 
 int readControllerInfo(Controller* controller) {
@@ -110,7 +117,9 @@ int readControllerInfo(Controller* controller) {
     std::unique_ptr<VX_CTRL_INFO> info(new VX_CTRL_INFO);
     std::memset(info.get(), 0, sizeof(*info));
     DcmdMfiDpParams params(VX_DCMD_CTRL_GET_INFO, 0, 0, 0, info.get(), 0);
-    return controller->execute(params);
+    const int status = controller->execute(params);
+    // A reply that did not fill the record is no controller information: the controller counts as busy.
+    return status == static_cast<uint16_t>(kIncompleteReply) ? kControllerBusy : status;
 }
 
 std::string statusText(int status, const char* fallback) {

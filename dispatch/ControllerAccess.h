@@ -31,13 +31,17 @@ Controller* createController(ControllerId* id);
 ArrayList<Controller*>* createControllers(ArrayList<ControllerId*>* ids);
 
 enum Acceptance { kAccepted, kRejected, kNoProvider };
-// The OEM query and edition filter; sets *busy for a controller that answers busy.
+// The OEM query and edition filter; sets *busy for a controller that answers busy. A RAID
+// controller whose query fails is accepted carrying the failed status (oemReadStatus).
 Acceptance accept(Controller* controller, bool* busy);
+// The status of the failed OEM query of an accepted controller; 0 when it answered.
+int32_t oemReadStatus(Controller* controller);
 
 // The result of a firmware read that answered busy.
 const int kControllerBusy = 250;
 
-// Reads the controller information record into a buffer of its own: the read's status.
+// Reads the controller information record into a buffer of its own: the read's status, busy
+// when the reply did not fill the record.
 int readControllerInfo(Controller* controller);
 // The firmware status text of a failed read in the wording in use; fallback for a status without one.
 std::string statusText(int status, const char* fallback);

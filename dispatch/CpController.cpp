@@ -103,6 +103,11 @@ int CpController::process() {
     int result = -1;
     RaidManager* checked = nullptr;
     Controller* ctrl = getController();
+    // A controller whose OEM query failed is not known well enough to run anything on.
+    if (const int32_t oemStatus = cpaccess::oemReadStatus(ctrl)) {
+        useRunTerminology();
+        return failCheck(oemStatus, "Failed to read the controller's OEM information");
+    }
     bool skipCheck =
         command != nullptr && command->isNewSyntax() && command->getObjectKind() == CmdObject::kKindNoControllerQuery;
     if (ctrl == nullptr || skipCheck) {

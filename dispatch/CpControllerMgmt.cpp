@@ -2,6 +2,7 @@
 #include "dispatch/CpControllerMgmt.h"
 
 #include <cstdio>
+#include <string>
 
 #include "command/CmdObject.h"
 #include "command/TokenIds.h"
@@ -34,6 +35,17 @@ cpaccess::Acceptance acceptMarkingBusy(Controller* controller) {
 bool isControllerFreeVerb(uint16_t verb, bool allControllers) {
     if (isVersionHelpVerb(verb)) return true;
     return allControllers && verb == TOKEN_HELP_VWCLI;
+}
+
+// Gives an accepted controller its number; one whose OEM query failed is named on standard error.
+void numberController(Controller* controller, uint8_t number) {
+    cpaccess::setCtrlIndex(controller, number);
+    const int32_t status = cpaccess::oemReadStatus(controller);
+    if (status == 0) return;
+    std::string text = cpaccess::statusText(status, "no status text");
+    text.erase(text.find_last_not_of(" \n") + 1);
+    std::fprintf(stderr, "Controller %u: the OEM information read failed with status %d (%s); its commands fail\n",
+                 number, static_cast<int>(status), text.c_str());
 }
 
 void deleteWrappers(ArrayList<CpController*>* wrappers, uint16_t from) {
@@ -120,7 +132,7 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
                 cpaccess::deleteController(c);
                 break;
             }
-            cpaccess::setCtrlIndex(c, static_cast<uint8_t>(number));
+            numberController(c, static_cast<uint8_t>(number));
             next = number + 1;
             if (controllers == nullptr) controllers = new ArrayList<Controller*>(4);
             controllers->add(c);
@@ -176,7 +188,7 @@ ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject* cmd) {
                 cpaccess::deleteController(accepted->get(i));
                 continue;
             }
-            cpaccess::setCtrlIndex(accepted->get(i), static_cast<uint8_t>(number));
+            numberController(accepted->get(i), static_cast<uint8_t>(number));
             controllers->add(accepted->get(i));
         }
         delete accepted;

@@ -7,6 +7,7 @@
 
 #include "access/Controller.h"
 #include "access/SolError.h"
+#include "firmware/FwStatus.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
 #include "model/DiskGroup.h"
@@ -111,8 +112,12 @@ int32_t SnapShotRaidManager::refresh() {
 
 int32_t SnapShotRaidManager::rebuild() {
     dropSnapshot();
-    getSource()->initialize();
-    int32_t status = getSource()->createAdapter(&adapter);
+    // Every drive element comes from the drive list read here: without it no list can be built.
+    // A busy controller is asked once more.
+    int32_t status = getSource()->initialize();
+    if (status == VX_STAT_BUSY) status = getSource()->initialize();
+    if (status != 0) return status;
+    status = getSource()->createAdapter(&adapter);
     if (status != 0) {
         adapter = nullptr;
         return status;

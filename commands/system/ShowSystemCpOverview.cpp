@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "commands/system/ShowSystemCp.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "dispatch/CtError.h"
 #include "dispatch/RaidCpAccess.h"
@@ -109,7 +110,8 @@ int ShowSystemCp::GetNAPdInfo(json::Object& needAttention) {
         if (wrapper == nullptr) continue;
         json::Array drives;
         int result = 0;
-        if (wrapper->getType() == ctrltype::kRaidFamily) {
+        // A controller whose OEM query failed has its status from its row already.
+        if (wrapper->getType() == ctrltype::kRaidFamily && cpaccess::oemReadStatus(wrapper->getController()) == 0) {
             debugLog(3, "ShowSystemCp::GetNAPdInfo - Getting PD Info");
             result = getCtrlNAPdInfo(wrapper, drives);
             debugLog(3, "ShowSystemCp::GetNAPdInfo - Getting PD Info retCode:%d", result);

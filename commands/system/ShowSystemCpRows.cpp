@@ -57,6 +57,11 @@ int ShowSystemCp::GetBasicCtrlInfo(unsigned char ctrlType, CpController* control
     debugLog(3, "Entering ShowSystemCp::GetBasicCtrlInfo isVxController=%d ctrlType=%d", isVxController, ctrlType);
     json::Object row;
     int result = 0;
+    // A controller whose OEM query failed is counted at its number; its status stands for its row.
+    if (const int32_t oemStatus = cpaccess::oemReadStatus(controller->getController())) {
+        isVxController = 0;
+        return oemStatus;
+    }
     if (isVxController) {
         isVxController = 0;
         result = GetCtrlInfo(controller, row);

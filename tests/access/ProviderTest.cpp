@@ -83,12 +83,25 @@ TEST_F(ProviderTest, DcmdPacketCarriesTheInputBlock) {
 }
 
 TEST_F(ProviderTest, ForcedMailboxByteReachesTheLibrary) {
+    lib().onCall = [](QxLibCmdParam*, uint8_t* block) {
+        uint8_t* reply = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(u32At(block, 28)));
+        std::memset(reply, 0, u32At(block, 0));
+    };
     std::unique_ptr<uint8_t[]> info(new uint8_t[2464]);
     DcmdMfiDpParams p(VX_DCMD_CTRL_GET_INFO, 0, 0, 0, info.get());
     p.setControllerId(&id);
-    dp->Send_MfiFrame(&p);
+    EXPECT_EQ(0, dp->Send_MfiFrame(&p));
     EXPECT_EQ(1u, u32At(only().block.data(), 16));
     EXPECT_EQ(2464u, u32At(only().block.data(), 0));
+}
+
+TEST_F(ProviderTest, ControllerInformationThatTheReplyDidNotFillIsReadAgainThenRefused) {
+    // The library answers success and writes nothing.
+    std::unique_ptr<uint8_t[]> info(new uint8_t[2464]);
+    DcmdMfiDpParams p(VX_DCMD_CTRL_GET_INFO, 0, 0, 0, info.get());
+    p.setControllerId(&id);
+    EXPECT_EQ(kIncompleteReply, dp->Send_MfiFrame(&p));
+    EXPECT_EQ(2u, lib().packets.size());
 }
 
 TEST_F(ProviderTest, BusyRule) {

@@ -69,9 +69,15 @@ class OemQuery(e2ecase.Case):
         return host(controller(10), controller(20),
                     faults=[fault(DCMD, opcode=OEM_INFO_GET, ctrl=10, status=status)])
 
-    def test_a_failed_query_leaves_the_controller_out(self):
+    def test_a_failed_query_keeps_the_number_and_fails_the_controllers_commands(self):
         result = run(["/c0", "show", "eventloginfo", "J"], state=self.rule(4))
-        self.assertEqual(0, command_status(result)["Controller"])
+        self.assertEqual((0, "Failure"), tuple(command_status(result).get(k) for k in ("Controller", "Status")))
+        self.assertEqual(4, result.code)
+        self.assertEqual([], checked_controllers(result))
+        self.assertIn("Controller 0: the OEM information read failed with status 4", result.stderr)
+        # The next controller keeps its own number.
+        result = run(["/c1", "show", "eventloginfo", "J"], state=self.rule(4))
+        self.assertEqual((1, "Success"), tuple(command_status(result).get(k) for k in ("Controller", "Status")))
         self.assertEqual([20], checked_controllers(result))
 
     def test_251_keeps_the_controller(self):

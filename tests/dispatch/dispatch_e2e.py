@@ -134,8 +134,9 @@ class Dispatch(e2ecase.Case):
             e2ecase.check("%s: text layout and line breaks" % " ".join(words),
                           re.fullmatch(layout, out) is not None, out)
 
-        # Acceptance and numbering: controllers that fail the OEM query or whose OEM id the
-        # edition refuses get no number and leave no gap.
+        # Acceptance and numbering: a controller that fails the OEM query keeps its number and
+        # answers the query's status; one whose OEM id the edition refuses gets no number and
+        # leaves no gap.
         OEM_INFO_GET = 0x010E8481
         CTRL_GET_INFO = 0x01010000
 
@@ -145,8 +146,9 @@ class Dispatch(e2ecase.Case):
         code, out, entries = controllers_of(
             {"controllers": [{"id": 0}, {"id": 1}, {"id": 2}],
              "faults": [{"ctrl": 1, "opcode": OEM_INFO_GET, "status": 4}]}, "/call", "show")
-        e2ecase.check("a controller whose OEM query fails is not numbered",
-                      [e["Command Status"].get("Controller") for e in entries] == [0, 1], out)
+        e2ecase.check("a controller whose OEM query fails keeps its number and fails",
+                      [(e["Command Status"].get("Controller"), e["Command Status"]["Status"]) for e in entries] ==
+                      [(0, "Success"), (1, "Failure"), (2, "Success")] and code == 4, out)
 
         code, out, entries = controllers_of({"controllers": [{"id": 0, "oemId": 2}, {"id": 1}]}, "/call", "show")
         e2ecase.check("a controller of a refused OEM id is skipped",

@@ -109,7 +109,8 @@ class StateFile(e2ecase.Case):
         state = host(controller(10), controller(20),
                      faults=[fault(DCMD, opcode=OEM_INFO_GET, ctrl=10, status=4, count=1)])
         first = run(["/c0", "show", "eventloginfo", "J"], state=state, state_path=self.path)
-        self.assertEqual({"20"}, {p["ctrl"] for p in first.packets() if p.get("opcode") == "0x01010000"})
+        self.assertEqual("Failure", first.json()["Controllers"][0]["Command Status"]["Status"])
+        self.assertEqual(set(), {p["ctrl"] for p in first.packets() if p.get("opcode") == "0x01010000"})
         second = run(["/c0", "show", "eventloginfo", "J"], state_path=self.path)
         self.assertEqual({"10"}, {p["ctrl"] for p in second.packets() if p.get("opcode") == "0x01010000"})
 

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Replies that must not pass for what they are not, through the real binary on the frozen default
+host: a drive list that answers busy is asked once more (a retry that succeeds lets the command go
+on, one that fails answers busy, a failure answers its own status), and a controller information
+that the reply did not fill counts as a busy controller, so nothing is written from it."""
+
+import e2ecase
+from e2ecase import expect, check
+import simhost as sh
+
+import default_host_sweep_e2e as sweep
+
+PD_GET_LIST, CTRL_GET_INFO = 0x02010000, 0x01010000
+BUSY, FAILED = sweep.BUSY, sweep.FAILED
+BUSY_TEXT = "At least one controller is busy, try after sometime"
+
+
+def run(line, *rules):
+    return sh.run((line + " J").split(), state=dict(sweep.HOST, faults=list(rules)), driver=sweep.DRIVER)
+
+
+def data(r):
+    """The first answer's data without the host's clock."""
+    return {k: v for k, v in r.json()["Controllers"][0].get("Response Data", {}).items() if k != "System Time"}
+
+
+def status(r):
+    return r.json()["Controllers"][0]["Command Status"]
+
+
+READERS = ["/c0 show", "/c0/vall show", "/c0/eall/sall show"]
+
+
+class BusyDriveList(e2ecase.Case):
+    @e2ecase.cases(READERS, key=lambda line: line)
+    def test_busy_once_is_asked_again_and_the_command_goes_on(self, line):
+        plain = run(line)
+        r = run(line, sh.fault(sh.DCMD, opcode=PD_GET_LIST, status=BUSY, count=1))
+        expect("answer", (r.code, status(r)["Status"]), (0, "Success"))
+        expect("same data as without the fault", data(r), data(plain))
+
+    @e2ecase.cases(READERS, key=lambda line: line)
+    def test_busy_twice_answers_busy(self, line):
+        r = run(line, sh.fault(sh.DCMD, opcode=PD_GET_LIST, status=BUSY, count=2))
+        expect("answer", (status(r)["Status"], status(r)["Description"]), ("Failure", BUSY_TEXT))
+        check("exit non-zero", r.code != 0, str(r.code))
+
+    def test_a_failed_drive_list_answers_the_firmware_status(self):
+        r = run("/c0 show", sh.fault(sh.DCMD, opcode=PD_GET_LIST, status=FAILED, count=1))
+        expect("answer", (r.code, status(r)["Status"]), (FAILED, "Failure"))
+
+
+# Commands that take flags from the controller information; the settings write a record back.
+TAKERS = ["/c0 show", "/c0 set rebuildrate=50", "/c0 set jbod=off", "/c0/v0 set wrcache=wt"]
+
+
+class ShortControllerInformation(e2ecase.Case):
+    @e2ecase.cases(TAKERS, key=lambda line: line)
+    def test_a_short_reply_answers_busy_and_writes_nothing(self, line):
+        r = run(line, sh.fault(sh.DCMD, opcode=CTRL_GET_INFO, ctrl=0, short_reply=0))
+        expect("answer", (status(r).get("Controller"), status(r)["Status"], status(r)["Description"]),
+               (0, "Failure", BUSY_TEXT))
+        check("exit non-zero", r.code != 0, str(r.code))
+        expect("nothing changed", r.state["controllers"] == sweep.HOST["controllers"], True)
+
+    @e2ecase.cases(TAKERS, key=lambda line: line)
+    def test_a_reply_short_once_is_read_again(self, line):
+        plain = run(line)
+        r = run(line, sh.fault(sh.DCMD, opcode=CTRL_GET_INFO, ctrl=0, short_reply=3, count=1))
+        expect("answer", (r.code, status(r)["Status"]), (0, "Success"))
+        expect("the same state as without the fault", r.state["controllers"], plain.state["controllers"])
+
+    def test_the_system_summary_fails_the_controller_row(self):
+        r = run("show", sh.fault(sh.DCMD, opcode=CTRL_GET_INFO, ctrl=0, short_reply=0))
+        data = r.json()["Controllers"][0]["Response Data"]
+        expect("rows", [row["Ctl"] for row in data["System Overview"]], [1])
+        expect("status", status(r)["Status"], "Failure")
+        check("exit non-zero", r.code != 0, str(r.code))
+
+
+if __name__ == "__main__":
+    e2ecase.main()
