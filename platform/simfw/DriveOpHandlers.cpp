@@ -84,7 +84,8 @@ uint32_t progress(Context& c) {
         std::memcpy(record + 4, &value, 2);
         std::memcpy(record + 6, &seconds, 2);
     }
-    if (driveOpsMove(*d)) c.host.noteRunningOperation();
+    // A copyback's target reports its source's copyback, which moves too.
+    if (driveOpsMove(*d) || (record[0] & 0x08) != 0) c.host.noteRunningOperation();
     // "patrolRead": "active" or "paused" on this drive.
     const std::string patrolRead = text(*d, "patrolRead");
     if (patrolRead == "active" || patrolRead == "paused") record[0] |= 0x02;

@@ -157,7 +157,9 @@ uint32_t missingReplace(Context& c) {
     return VX_STAT_OK;
 }
 
-// Spin down (prepare for removal) an unconfigured drive or a spare; spin up undoes it.
+// Spin down (prepare for removal) an unconfigured drive or a spare; spin up undoes it: the drive
+// in the slot then counts as inserted anew, a replacement of the member it was (a spare standing
+// in for it copies back).
 uint32_t removal(Context& c, bool prepare) {
     uint32_t status;
     json* d = driveOfRef(c, &status);
@@ -167,6 +169,11 @@ uint32_t removal(Context& c, bool prepare) {
     const bool down = num(*d, "powerState") != 0;
     if (down == prepare) return VX_STAT_WRONG_STATE;
     (*d)["powerState"] = prepare ? 1 : 0;
+    if (!prepare) {
+        logDriveEvent(c.ctrl, *d, kEvtDriveInserted);
+        markReplaced(c.ctrl, static_cast<uint32_t>(num(*d, "deviceId")));
+        followCopybacks(c.ctrl);
+    }
     c.changed();
     return VX_STAT_OK;
 }

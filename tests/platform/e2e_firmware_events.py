@@ -243,5 +243,49 @@ class DegradedCheck(e2ecase.Case):
                     0)
 
 
+class CopybackByCommands(e2ecase.Case):
+    def test_a_member_put_back_in_its_slot_gets_its_data_back_from_the_spare(self):
+        state = raid_host(spares=[dict(sh.spare(4), revertible=True)], clock={"step": 60},
+                          operation_seconds={"rebuild": 60, "copyback": 60})
+        r = run("/c0/e252/s1 set offline", state)
+        r = run("/c0/e252/s4 show rebuild", r.state)  # the clock moves on: the rebuild ends
+        self.expect("spare rebuilt", drive_state(r.state, 4), "online")
+        # The old member is prepared for removal and spun up again: a drive put into its slot.
+        for words in ("/c0/e252/s1 spindown", "/c0/e252/s1 spinup"):
+            r = run(words, r.state)
+            self.expect(words, self.outcome(r)[0], "Success")
+        self.expect("copyback to the old member", drive_state(r.state, 1), "copyback")
+        self.expect("logged", texts(r.state)[-3:], ["Inserted: PD 01(e252/s1)",
+                                                    "CopyBack automatically started on PD 01(e252/s1) from PD 04(e252/s4)",
+                                                    "State change on PD 01(e252/s1) from Unconfigured Good to Copyback"])
+        r = run("/c0/e252/s1 show copyback", r.state)
+        self.expect("target shows it", response(r)[0]["Status"], "In progress")
+        r = run("/c0/e252/s1 show copyback", r.state)
+        self.expect("back in place", [e.get("deviceId") for e in r.state["controllers"][0]["arrays"][0]["drives"]],
+                    [0, 1])
+        self.expect("spare again", drive_state(r.state, 4), "hotSpare")
+
+
+class BatteryLearn(e2ecase.Case):
+    def test_a_learn_cycle_ends_by_itself(self):
+        state = raid_host(battery=True, clock={"step": 0}, operation_seconds={"learn": 600})
+        state["simClock"]["nowMs"] = int(time.time()) * 1000
+        r = run("/c0/bbu start learn", state)
+        self.expect("started", self.outcome(r)[0], "Success")
+        battery = r.state["controllers"][0]["battery"]
+        self.check("learning", battery["status"] & 0x40, str(battery))
+        later = copy.deepcopy(r.state)
+        later["simClock"]["nowMs"] += 601 * 1000
+        r = run("/c0/bbu show status", later)
+        battery = r.state["controllers"][0]["battery"]
+        self.expect("learn bit gone", battery["status"] & 0x40, 0)
+        self.check("last learn kept", battery.get("lastSuccessfulLearnTime", 0) > 0, str(battery))
+        self.expect("logged", texts(r.state)[-2:], ["Battery relearn started", "Battery relearn completed"])
+
+
+def drive_state(state, device_id):
+    return next(d["state"] for d in state["controllers"][0]["drives"] if d["deviceId"] == device_id)
+
+
 if __name__ == "__main__":
     e2ecase.main()
