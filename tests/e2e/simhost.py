@@ -15,6 +15,8 @@ import shutil
 import subprocess
 import tempfile
 
+import builtin_hosts
+
 # The test configuration of ./test.sh when RAV_BIN is not set.
 BIN = os.environ.get("RAV_BIN", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "test", "bin"))
 
@@ -214,6 +216,16 @@ class Started:
 NO_ADAPTERS = {"adapters": []}
 
 
+class _BuiltIn:
+    def __repr__(self):
+        return "BUILTIN"
+
+
+# As `state` or `driver`: the state file is left missing, so the library creates it from today's
+# built-in host. A run that names no host meets the frozen ones of builtin_hosts instead.
+BUILTIN = _BuiltIn()
+
+
 def scratch_dir(prefix):
     """A temporary folder removed when the test process ends."""
     path = tempfile.mkdtemp(prefix=prefix)
@@ -225,15 +237,19 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
     """Starts the program with `args` (a list of words) without waiting.
 
     `state`: a host document or raw text written to the state file first (None: the file is left as
-    it is, or created by the library from its default host when missing). `state_path`: the state
-    file (default: one in the run's own folder; share one path between runs to make them meet).
+    it is, or, when missing, written from the frozen built-in host of builtin_hosts; BUILTIN: left
+    missing, so the library creates it from today's built-in host). `state_path`: the state file
+    (default: one in the run's own folder; share one path between runs to make them meet).
     `library`: "stand-in", "missing" or "noentry". `env`: more environment variables.
-    `driver`: the simulated driver's host document ("default": the built-in one, one IT adapter).
+    `driver`: the simulated driver's host document ("default": the frozen built-in one, the IT and
+    the IR3 adapter; BUILTIN: today's built-in one).
     """
     workdir = tempfile.mkdtemp(prefix="ravcli-e2e-")
     if state_path is None:
         state_path = os.path.join(workdir, "state.json")
-    if state is not None:
+    if state is None and not os.path.lexists(state_path):
+        state = builtin_hosts.builtin_2026_host_text()
+    if state is not None and state is not BUILTIN:
         write_state(state_path, state)
     trace_path = os.path.join(workdir, "trace.txt")
     environment = dict(os.environ)
@@ -242,7 +258,9 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
     environment["QUARRIX_SIM_TRACE"] = trace_path
     environment["QXDRV_SIM_STATE"] = os.path.join(workdir, "driver.json")
     environment["QXDRV_SIM_TRACE"] = os.path.join(workdir, "driver-trace.txt")
-    if driver != "default":
+    if driver == "default":
+        write_state(environment["QXDRV_SIM_STATE"], builtin_hosts.builtin_2026_driver_text())
+    elif driver is not BUILTIN:
         write_state(environment["QXDRV_SIM_STATE"], driver)
     environment.update(env or {})
     exe = _prepare(workdir, program, library)
