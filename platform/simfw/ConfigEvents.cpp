@@ -17,6 +17,17 @@ bool listed(const json& list, const char* key, uint64_t id) {
     return false;
 }
 
+// Background initialization is worth its while on a parity level over enough drives: RAID 5 (and
+// 50) over five or more per span, RAID 6 (and 60) over seven or more.
+bool initializesInBackground(const json& ctrl, const json& ld) {
+    const uint64_t prl = num(memberOf(ld, "raid"), "primary");
+    const json& spans = memberOf(ld, "spans");
+    if ((prl != 5 && prl != 6) || !spans.is_array() || spans.empty()) return false;
+    const json* a = findArray(ctrl, static_cast<uint32_t>(num(spans[0], "array", 0xFFFF)));
+    const json& members = a != nullptr ? memberOf(*a, "drives") : json();
+    return members.is_array() && members.size() >= (prl == 5 ? 5u : 7u);
+}
+
 }  // namespace
 
 bool redundantLevel(const json& ld) {
@@ -33,7 +44,9 @@ void ConfigSnapshot::announceAdded(json& ctrl) const {
             if (listed(lds, "targetId", num(ld, "targetId"))) continue;
             logLdEvent(ctrl, ld, kEvtLdCreated);
             const bool jbod = (num(ld, "flashVd") & 0x04) != 0;
-            if (!jbod && redundantLevel(ld) && num(ld, "noBgi") == 0 && num(ld, "sscdType") == 0)
+            // A degraded LD has nothing to initialize its redundancy from.
+            if (!jbod && initializesInBackground(ctrl, ld) && num(ld, "noBgi") == 0 && num(ld, "sscdType") == 0 &&
+                ldState(ctrl, ld) == kLdOptimal)
                 startLdOperation(ctrl, ld, kLdOpBgi);
         }
     if (ctrl.contains("spares") && ctrl["spares"].is_array())

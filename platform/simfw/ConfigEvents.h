@@ -1,6 +1,6 @@
 // What the simulated controller does after its configuration changed: it logs the LDs and spares
-// that came and went, and a new redundant LD whose automatic background initialization is on
-// (its properties' noBgi clear) starts one.
+// that came and went, and a new optimal RAID 5 over five or more drives per span, or RAID 6 over
+// seven or more, whose automatic background initialization is on (noBgi clear) starts one.
 #pragma once
 
 #include "platform/simhost/SimHost.h"

@@ -6,6 +6,7 @@
 // alarm. Controller 1: the extended array layout and OEM wording, four drives on its phys.
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,21 @@ const uint32_t kLogStart = 785232000;
 const uint32_t kDay = 86400;
 // Time stamps of the first minutes after a controller start.
 const uint32_t kBootRelative = 0xFF000000;
+
+// Seconds since 2000-01-01 (local time) of `hour` o'clock `days` days after the day the host is
+// made on: the schedules' next starts lie ahead of it.
+uint32_t daysAhead(unsigned days, unsigned hour) {
+    const time_t now = static_cast<time_t>(sessionNow());
+    struct tm local;
+    if (localtime_r(&now, &local) == nullptr) return 0;
+    local.tm_hour = static_cast<int>(hour);
+    local.tm_min = 0;
+    local.tm_sec = 0;
+    local.tm_mday += static_cast<int>(days);
+    local.tm_isdst = 0;
+    const int64_t at = static_cast<int64_t>(timegm(&local)) - 946684800;
+    return at > 0 && at < 0xFFFFFFFFll ? static_cast<uint32_t>(at) : 0;
+}
 
 std::string hex64(uint64_t value) {
     char text[24];
@@ -165,8 +181,8 @@ json profile(const char* product, const char* serial, unsigned arrayLayout, uint
         // Set right when the event log starts: the clock has run with the host's since.
         {"controllerTime", {{"year", 2024}, {"month", 11}, {"day", 18}, {"hour", 8}, {"minute", 0}, {"second", 0}}},
         {"controllerTimeSetAt", kLogStart},
-        {"patrolRead", {{"mode", 0}, {"nextStart", kLogStart + 5 * kDay + 3 * 3600}, {"interval", 7 * kDay}}},
-        {"consistencyCheck", {{"mode", 1}, {"nextStart", kLogStart + 12 * kDay + 3 * 3600}, {"interval", 28 * kDay}}}};
+        {"patrolRead", {{"mode", 0}, {"nextStart", daysAhead(1, 3)}, {"interval", 7 * kDay}}},
+        {"consistencyCheck", {{"mode", 1}, {"nextStart", daysAhead(4, 3)}, {"interval", 28 * kDay}}}};
 }
 
 // What the controller reports of its hardware: chip revision, ports, memory, transfer limits, the
@@ -421,8 +437,20 @@ json firstController() {
                         {"temperature", 27},
                         {"status", 0},
                         {"chargePercent", 98},
+                        {"voltage", 3950},
+                        {"current", 0},
+                        {"retentionHours", 48},
                         {"remainingCapacity", 540},
                         {"fullChargeCapacity", 560},
+                        {"capacity", {{"cycleCount", 12}, {"maxError", 1}, {"averageTimeToFull", 0}}},
+                        {"design",
+                         {{"capacity", 600},
+                          {"voltage", 3700},
+                          {"manufacturer", "QEN"},
+                          {"chemistry", "LION"},
+                          {"year", 23},
+                          {"month", 9},
+                          {"day", 12}}},
                         {"deviceName", "CVPM05"},
                         {"autoLearnPeriod", 2419200}};
     json& p = c["profile"];
@@ -474,8 +502,9 @@ json firstController() {
     json jbod = ld(9, "", 0, 0, 2, 0, coerced(kTb / 4));
     jbod["flashVd"] = 4;  // exposed as a JBOD
     c["logicalDrives"].push_back(jbod);
-    c["spares"].push_back(json{{"deviceId", 7}});
-    c["spares"].push_back(json{{"deviceId", 3}, {"dedicatedTo", {0}}});
+    // Revertible, as spares are made by default: a member they stand in for gets its data back.
+    c["spares"].push_back(json{{"deviceId", 7}, {"revertible", true}});
+    c["spares"].push_back(json{{"deviceId", 3}, {"dedicatedTo", {0}}, {"revertible", true}});
     // Sixteen phys: connectors C0 and C1 lead to the expanders of enclosures 252 and 251, C2 and C3
     // are free.
     json phys = json::array();

@@ -34,10 +34,10 @@ CAPS = ["raidLevel0", "raidLevel1", "raidLevel5", "supportJbod", "supportGlobalH
 def raid_host(array_ref=0, spares=(), running=None, clock=None, rates=None, members=2, operation_seconds=None,
               battery=False, profile=None):
     """Array `array_ref` of `members` online SAS HDDs in slots 0.. carrying LD 0, a RAID 1 (or a
-    RAID 5 on three); free drives in slots 4 to 6; `spares` are hot-spare records of those."""
+    RAID 5 on three); free drives in slots 4 to 8; `spares` are hot-spare records of those."""
     drives = [sh.drive(i, i, state="online") for i in range(members)]
     spare_ids = {s["deviceId"] for s in spares}
-    drives += [sh.drive(i, i, state="hotSpare" if i in spare_ids else "unconfiguredGood") for i in (4, 5, 6)]
+    drives += [sh.drive(i, i, state="hotSpare" if i in spare_ids else "unconfiguredGood") for i in range(4, 9)]
     ld = sh.logical_drive(0, array_ref, primary=1 if members == 2 else 5, blocks=SIZE, cachePolicy=0x0D,
                           consistent=1)
     if running:
@@ -84,8 +84,9 @@ SPARE4 = [sh.spare(4)]
 class EventsOfCommands(e2ecase.Case):
     ROWS = [
         # (command, fixture options, texts the command adds, in order)
-        ("/c0 add vd r1 drives=252:5-6 strip=64", {}, ["Created VD 1", "Background Initialization started on VD 1"]),
-        ("/c0 add vd r0 drives=252:5 strip=64", {}, ["Created VD 1"]),
+        ("/c0 add vd r5 drives=252:4-8 strip=64", {}, ["Created VD 1", "Background Initialization started on VD 1"]),
+        ("/c0 add vd r5 drives=252:4-6 strip=64", {}, ["Created VD 1"]),
+        ("/c0 add vd r1 drives=252:5-6 strip=64", {}, ["Created VD 1"]),
         ("/c0/v0 del force", {}, ["Deleted VD 0"]),
         ("/c0 delete config force", {}, ["Configuration cleared"]),
         ("/c0/e252/s4 add hotsparedrive", {}, ["Global Hot Spare created on PD 04(e252/s4) (global)"]),
