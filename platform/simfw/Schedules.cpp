@@ -106,6 +106,20 @@ void startScheduledChecks(json& ctrl, const Schedule& s) {
     }
 }
 
+// The clock the schedules follow: the controller clock when it runs (set, so it runs from the
+// set), the host clock when the controller keeps none; false for a clock that stands (a
+// "clockSeconds", a "controllerTime" never set, a current time "infoBytes" write), which never
+// passes a next start.
+bool runningClock(const json& ctrl, uint64_t* now) {
+    const json& p = profileOf(ctrl);
+    if (memberOf(memberOf(p, "infoBytes"), "1460").is_string()) return false;
+    if (!controllerClock(ctrl, now)) {
+        *now = hostSeconds2000();
+        return true;
+    }
+    return p.contains("controllerTime") && p.contains("controllerTimeSetAt");
+}
+
 }  // namespace
 
 bool startPatrolReadPass(json& ctrl) {
@@ -128,7 +142,7 @@ bool startPatrolReadPass(json& ctrl) {
 
 bool runSchedules(json& ctrl) {
     uint64_t now = 0;
-    if (!controllerClock(ctrl, &now)) now = hostSeconds2000();
+    if (!runningClock(ctrl, &now)) return false;
     bool changed = false;
     const Schedule pr = readSchedule(ctrl, kPatrolRead);
     if (pr.mode == 0 && due(pr, now)) {
