@@ -180,6 +180,26 @@ Bytes sasIoUnitPage0(uint8_t phys, uint8_t linked) {
     return p;
 }
 
+// IO unit page 7: the IOC's and the board's temperature sensors, in degrees Celsius (units 2).
+Bytes ioUnitPage7(uint16_t ioc, uint16_t board) {
+    Bytes p = page(40, 0, 7);
+    put16(p.data(), 16, ioc);
+    p[18] = 2;
+    put16(p.data(), 20, board);
+    p[22] = 2;
+    return p;
+}
+
+// Manufacturing page 11: the host trace buffer, 1024 KB at most, 256 KB at least, given up in
+// steps of 64 KB.
+Bytes mfgPage11() {
+    Bytes p = page(128, 0x09, 11);
+    p[78] = 64;
+    put16(p.data(), 80, 1024);
+    put16(p.data(), 82, 256);
+    return p;
+}
+
 // BIOS page 2 with no requested boot device.
 Bytes biosPage2() { return page(112, 2, 2); }
 
@@ -219,10 +239,27 @@ Bytes mfgPage10() {
 // A firmware image: the package version word at 28 and the firmware version at byte 20 of its
 // header, or of a second header (at byte 512) that word 44 points to.
 std::string firmwareImage(uint32_t package, uint32_t version, bool secondHeader) {
-    Bytes p(secondHeader ? 768 : 512, 0);
+    // The image's signature words, at the header the extended images hang from.
+    const size_t header = secondHeader ? 512 : 0;
+    Bytes p(header + 256, 0);
     put32(p.data(), 28, package);
     if (secondHeader) put32(p.data(), 44, 512);
-    put32(p.data(), (secondHeader ? 512 : 0) + 20, version);
+    put32(p.data(), header + 20, version);
+    const uint32_t signature[4] = {0xEA000000u, 0x5AFAA55Au, 0xA55AFAA5u, 0x5AA55AFAu};
+    for (size_t i = 0; i < 4; ++i) put32(p.data(), header + 4 * i, signature[i]);
+    // One extended image, the NVDATA of the adapter (vendor 0x1E81, device 0x00E6, revision 2):
+    // a 64-byte header (type 3, size, no next), its signature, and the product block eight words on.
+    put32(p.data(), header + 48, static_cast<uint32_t>(p.size() - header));
+    Bytes nvdata(64 + 32 + 64, 0);
+    nvdata[0] = 3;
+    put32(nvdata.data(), 8, static_cast<uint32_t>(nvdata.size()));
+    put32(nvdata.data(), 64, 0x566F726Eu);
+    put16(nvdata.data(), 64 + 28, 8);
+    put16(nvdata.data(), 64 + 32 + 40, 0x1E81);
+    put16(nvdata.data(), 64 + 32 + 42, 0x00E6);
+    nvdata[64 + 32 + 48] = 2;
+    nvdata[64 + 32 + 50] = 2;
+    p.insert(p.end(), nvdata.begin(), nvdata.end());
     return simcore::toHex(p.data(), p.size());
 }
 
@@ -268,7 +305,8 @@ json adapter(uint32_t ioc, uint32_t type, uint32_t hostNumber, uint32_t bus, uin
               pageRecord(0x0F, 0x14, 0, 0x10, emptyLogPage()), pageRecord(9, 0, 1, 0x20, mfgPage1(board, tracer)),
               pageRecord(9, 0, 0, 0x20, mfgPage0(board, tracer)), pageRecord(9, 0, 5, 0x20, mfgPage5(8, sasAddress)),
               pageRecord(9, 0, 7, 0x20, mfgPage7(8)), pageRecord(2, 0, 2, 0x20, biosPage2()),
-              pageRecord(0, 0, 11, 0x20, ioUnitPage11()), pageRecord(0x0F, 0x10, 1, 0x10, sasIoUnitPage1(8)),
+              pageRecord(0, 0, 11, 0x20, ioUnitPage11()), pageRecord(0, 0, 7, 0x00, ioUnitPage7(47, 36)),
+              pageRecord(9, 0, 11, 0x20, mfgPage11()), pageRecord(0x0F, 0x10, 1, 0x10, sasIoUnitPage1(8)),
               pageRecord(0x0F, 0x10, 0, 0x00, sasIoUnitPage0(8, linkedPhys))})},
         {"events", json::array()},
         {"eventDepth", 200},

@@ -3,22 +3,56 @@
 #include "platform/simfw/Background.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "firmware/Battery.h"
 #include "firmware/CtrlInfo.h"
+#include "firmware/CtrlProps.h"
 #include "firmware/PdInfo.h"
+#include "platform/simfw/Clock.h"
 #include "platform/simfw/DriveOps.h"
 #include "platform/simfw/EventLog.h"
 #include "platform/simfw/HotSpares.h"
 #include "platform/simfw/Index.h"
 #include "platform/simfw/Model.h"
+#include "platform/simfw/Schedules.h"
 
 namespace simfw {
 
 namespace {
 
 const uint64_t kComplete = 65535;
+
+// The properties byte of the rate that paces a kind, or -1.
+int rateOffset(const std::string& kind) {
+    if (kind == "rebuild") return offsetof(VX_CTLR_PROP, rebuildRate);
+    if (kind == "patrolRead") return offsetof(VX_CTLR_PROP, patrolReadRate);
+    if (kind == "bgi") return offsetof(VX_CTLR_PROP, bgiRate);
+    if (kind == "cc") return offsetof(VX_CTLR_PROP, ccRate);
+    if (kind == "recon") return offsetof(VX_CTLR_PROP, reconRate);
+    return -1;
+}
+
+uint64_t durationAt(uint64_t base, int rateAt, const uint8_t prop[64]) {
+    // A rate of 0 (properties never written) is the default.
+    if (rateAt < 0 || prop[rateAt] == 0) return base;
+    return std::max<uint64_t>(base * kDefaultOperationRate / prop[rateAt], 1);
+}
+
+// An operation running in time goes on from where it stands, `duration` seconds from 0 to its end.
+void retime(json& timing, uint64_t duration, uint64_t now) {
+    if (!timing.is_object() || timing.contains("doneAt")) return;
+    if (timing.contains("startedAt")) {
+        const TimedProgress at = timedProgress(timing, now, false);
+        const uint64_t started = num(timing, "startedAt");
+        timing["from"] = at.progress;
+        timing["secondsFrom"] = num(timing, "secondsFrom") + (now > started ? now - started : 0);
+        timing["startedAt"] = now;
+    }
+    timing["duration"] = duration;
+}
 
 // Patrol read ends when none of its drives reads any more: the pass counts as one iteration.
 bool finishPatrolRead(json& ctrl) {
@@ -32,7 +66,7 @@ bool finishPatrolRead(json& ctrl) {
     s["state"] = 0;
     s["iterations"] = num(s, "iterations") + 1;
     s.erase("passDrives");
-    logControllerEvent(ctrl, kEvtPatrolReadDone, 0, "Patrol read complete");
+    logControllerEvent(ctrl, kEvtPatrolReadDone);
     return true;
 }
 
@@ -61,8 +95,10 @@ bool advanceDrives(json& ctrl, uint64_t now, bool pointInTime) {
             s["done"] = num(s, "done") + 1;
         } else {
             endDriveOp(*d, e.second.c_str());
-            logDriveEvent(ctrl, *d, kEvtDriveErased, 0,
-                          e.second == "clear" ? "initialization complete" : e.second + " complete");
+            logDriveEvent(ctrl, *d,
+                          e.second == "clear"      ? kEvtClearDone
+                          : e.second == "sanitize" ? kEvtSanitizeDone
+                                                   : kEvtDriveEraseDone);
         }
         changed = true;
     }
@@ -70,10 +106,25 @@ bool advanceDrives(json& ctrl, uint64_t now, bool pointInTime) {
     return changed;
 }
 
+// A battery learn cycle that reached its end: the learn bit goes, the time is kept.
+bool finishLearn(json& ctrl, uint64_t now) {
+    const json& learn = memberOf(memberOf(ctrl, "battery"), "learn");
+    if (!learn.is_object() || !timedProgress(learn, now, false).done) return false;
+    json& b = ctrl["battery"];
+    b.erase("learn");
+    b["status"] = num(b, "status") & ~uint64_t(kBbuLearnCycleActive);
+    uint64_t clock = 0;
+    if (!controllerClock(ctrl, &clock)) clock = hostSeconds2000();
+    b["lastSuccessfulLearnTime"] = clock;
+    logControllerEvent(ctrl, kEvtBatteryLearnDone);
+    return true;
+}
+
 // Whether anything of the controller can move: a patrol-read pass, an LD operation, a drive
-// operation or rebuild, a spare that stood in for a member.
+// operation or rebuild, a spare that stood in for a member, a learn cycle.
 bool hasOperations(const json& ctrl) {
     if (memberOf(ctrl, "patrolReadStatus").contains("passDrives")) return true;
+    if (memberOf(ctrl, "battery").contains("learn")) return true;
     if (ctrl.contains("logicalDrives") && ctrl["logicalDrives"].is_array())
         for (const json& ld : ctrl["logicalDrives"])
             if (ld.contains("progress") && (num(ld["progress"], "activeOps") | num(ld["progress"], "pausedOps")) != 0)
@@ -88,8 +139,8 @@ bool hasOperations(const json& ctrl) {
 
 std::vector<simcore::MemberName> operationMembers() {
     // What hasOperations looks at.
-    return {{"passDrives", false}, {"activeOps", false}, {"pausedOps", false},
-            {"ops", false},        {"revertTo", false},  {"rebuild", false}};
+    return {{"passDrives", false}, {"activeOps", false}, {"pausedOps", false}, {"ops", false},
+            {"revertTo", false},   {"rebuild", false},   {"learn", false}};
 }
 
 uint64_t operationSeconds(const json& ctrl, const char* kind) {
@@ -97,11 +148,41 @@ uint64_t operationSeconds(const json& ctrl, const char* kind) {
     return seconds != 0 ? seconds : 1;
 }
 
+uint64_t operationDuration(const json& ctrl, const char* kind) {
+    uint8_t prop[sizeof(VX_CTLR_PROP)];
+    loadRecord(ctrl, "properties", prop, sizeof(prop));
+    return durationAt(operationSeconds(ctrl, kind), rateOffset(kind), prop);
+}
+
+void retimeOperations(json& ctrl, const uint8_t before[64]) {
+    uint8_t prop[sizeof(VX_CTLR_PROP)];
+    loadRecord(ctrl, "properties", prop, sizeof(prop));
+    const uint64_t now = simhost::sessionNow();
+    auto moved = [&](const std::string& kind) {
+        const int at = rateOffset(kind);
+        return at >= 0 && prop[at] != before[at];
+    };
+    for (const char* kind : {"rebuild", "patrolRead", "bgi", "cc", "recon"}) {
+        if (!moved(kind)) continue;
+        const uint64_t duration = operationDuration(ctrl, kind);
+        if (ctrl.contains("drives") && ctrl["drives"].is_array())
+            for (json& d : ctrl["drives"])
+                if (d.contains("ops") && d["ops"].is_object() && d["ops"].contains(kind) &&
+                    d["ops"][kind].is_object() && d["ops"][kind].contains("timing"))
+                    retime(d["ops"][kind]["timing"], duration, now);
+        if (ctrl.contains("logicalDrives") && ctrl["logicalDrives"].is_array())
+            for (json& ld : ctrl["logicalDrives"])
+                if (ld.contains("progress") && ld["progress"].is_object() && ld["progress"].contains("timing") &&
+                    ld["progress"]["timing"].is_object() && ld["progress"]["timing"].contains(kind))
+                    retime(ld["progress"]["timing"][kind], duration, now);
+    }
+}
+
 json startTiming(const json& ctrl, const char* kind, uint64_t from, uint64_t secondsFrom) {
     return json{{"startedAt", simhost::sessionNow()},
                 {"from", from},
                 {"secondsFrom", secondsFrom},
-                {"duration", operationSeconds(ctrl, kind)}};
+                {"duration", operationDuration(ctrl, kind)}};
 }
 
 TimedProgress timedProgress(const json& timing, uint64_t now, bool pointInTime, bool wholePercents) {
@@ -152,9 +233,11 @@ void advanceHost(simhost::SimHost& host) {
     if (!doc.contains("controllers") || !doc["controllers"].is_array()) return;
     const uint64_t now = host.now();
     for (json& ctrl : doc["controllers"]) {
+        if (runSchedules(ctrl)) host.markChanged();
         if (!hasOperations(ctrl)) continue;
         const bool pointInTime = pointInTimeProgress(ctrl);
         bool changed = advanceLdOperations(ctrl, now, pointInTime);
+        if (finishLearn(ctrl, now)) changed = true;
         if (advanceDrives(ctrl, now, pointInTime)) changed = true;
         if (followCopybacks(ctrl)) changed = true;
         if (changed) host.markChanged();

@@ -17,13 +17,21 @@ namespace simfw {
 using simhost::json;
 
 const uint64_t kDefaultOperationSeconds = 1800;
+// The rate an operation's base duration is given for; a rate set higher runs it faster.
+const uint64_t kDefaultOperationRate = 30;
 // A finished LD operation reports complete this long before it is gone.
 const uint64_t kCompleteLingerSeconds = 60;
 
 // Seconds an operation of the kind ("rebuild", "copyback", "clear", "erase", "sanitize",
-// "patrolRead", "cc", "bgi", "fgi", "recon") takes from start to end: the profile's
-// "operationSeconds" member of that name, else the default.
+// "patrolRead", "cc", "bgi", "fgi", "recon") takes from start to end at the default rate: the
+// profile's "operationSeconds" member of that name, else the default.
 uint64_t operationSeconds(const json& ctrl, const char* kind);
+// Its duration at the controller's rate for the kind (rebuild, cc, bgi, patrolRead and recon have
+// one): the base seconds × kDefaultOperationRate ÷ the rate set (a rate of 0 keeps the base).
+uint64_t operationDuration(const json& ctrl, const char* kind);
+// The rates changed from `before` (the 64-byte properties): operations of a kind whose rate moved
+// go on from where they stand at the new pace.
+void retimeOperations(json& ctrl, const uint8_t before[64]);
 // The timing of an operation that starts now, at progress `from` with `secondsFrom` seconds.
 json startTiming(const json& ctrl, const char* kind, uint64_t from = 0, uint64_t secondsFrom = 0);
 
@@ -52,5 +60,8 @@ std::vector<simcore::MemberName> operationMembers();
 // The LD operations of one controller to `now`; true when anything changed
 // (platform/simfw/LdOperationHandlers.cpp).
 bool advanceLdOperations(json& ctrl, uint64_t now, bool pointInTime);
+// Starts an LD operation of the bit (kLdOpCc, ...) and logs it: status 50 on an offline LD (and
+// for a check on one that is not optimal), 11 while another operation runs.
+uint32_t startLdOperation(json& ctrl, json& ld, uint32_t bit);
 
 }  // namespace simfw

@@ -1,13 +1,16 @@
 // The battery or backup module: status, capacity, design, properties, learn cycle, sleep and seal,
 // the mode list, the module's data pages, the gas-gauge word and the controller clock. Without a
 // battery member the unit answers 34 (absent).
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "firmware/Battery.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
+#include "platform/simfw/Background.h"
 #include "platform/simfw/Clock.h"
+#include "platform/simfw/EventLog.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 
@@ -34,6 +37,19 @@ void putBytes(uint8_t* field, size_t size, const json& b, const char* name) {
 
 uint8_t type(const json& b) { return static_cast<uint8_t>(num(b, "type", 5)); }
 
+// A battery's gauge words of the status (bytes 32-45) from its charge: status code, relative
+// charge, charger state and control, charging current, absolute charge, maximum error.
+void gaugeDetail(const json& b, uint8_t* detail, size_t size) {
+    if (type(b) == kBbuTypeModule || size < 14) return;
+    const uint64_t relative = std::min<uint64_t>(num(b, "chargePercent"), 100);
+    const uint16_t words[7] = {
+        0x00C0, static_cast<uint16_t>(relative), 0, 0, 0, static_cast<uint16_t>(relative >= 3 ? relative - 3 : 0), 1};
+    for (size_t i = 0; i < 7; ++i) {
+        detail[2 * i] = static_cast<uint8_t>(words[i]);
+        detail[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
+    }
+}
+
 uint32_t getStatus(Context& c) {
     const json* b = battery(c);
     if (b == nullptr) return VX_STAT_NOT_PRESENT;
@@ -46,7 +62,10 @@ uint32_t getStatus(Context& c) {
         b->contains("current") && (*b)["current"].is_number_integer() ? (*b)["current"].get<int64_t>() : 0);
     s.temperature = static_cast<uint16_t>(num(*b, "temperature"));
     s.fwStatus = static_cast<uint32_t>(num(*b, "status"));
-    putBytes(s.detail, sizeof(s.detail), *b, "detail");
+    if (b->contains("detail"))
+        putBytes(s.detail, sizeof(s.detail), *b, "detail");
+    else
+        gaugeDetail(*b, s.detail, sizeof(s.detail));
     s.retentionHours = static_cast<uint8_t>(num(*b, "retentionHours"));
     return c.reply(&s, sizeof(s));
 }
@@ -58,7 +77,8 @@ uint32_t getCapacity(Context& c) {
     VX_BBU_CAPACITY_INFO cap;
     std::memset(&cap, 0, sizeof(cap));
     cap.relativeStateOfCharge = static_cast<uint16_t>(num(*b, "chargePercent", num(k, "relative")));
-    cap.absoluteStateOfCharge = static_cast<uint16_t>(num(k, "absolute"));
+    cap.absoluteStateOfCharge =
+        static_cast<uint16_t>(num(k, "absolute", cap.relativeStateOfCharge >= 3 ? cap.relativeStateOfCharge - 3 : 0));
     cap.remainingCapacity = static_cast<uint16_t>(num(*b, "remainingCapacity"));
     cap.fullChargeCapacity = static_cast<uint16_t>(num(*b, "fullChargeCapacity"));
     cap.runTimeToEmpty = static_cast<uint16_t>(num(k, "runTimeToEmpty"));
@@ -121,6 +141,7 @@ uint32_t setProperties(Context& c) {
     w["learnDelayInterval"] = p.learnDelayInterval;
     w["autoLearnMode"] = p.autoLearnMode;
     w["bbuMode"] = p.bbuMode;
+    logControllerEvent(c.ctrl, kEvtBatteryPropertiesChanged);
     c.changed();
     return VX_STAT_OK;
 }
@@ -128,7 +149,11 @@ uint32_t setProperties(Context& c) {
 uint32_t startLearn(Context& c) {
     const json* b = battery(c);
     if (b == nullptr) return VX_STAT_NOT_PRESENT;
+    if (num(*b, "status") & kBbuLearnCycleActive) return VX_STAT_RESOURCE_IN_USE;
     c.ctrl["battery"]["status"] = static_cast<uint32_t>(num(*b, "status")) | kBbuLearnCycleActive;
+    // The cycle ends by itself (platform/simfw/Background.cpp).
+    c.ctrl["battery"]["learn"] = startTiming(c.ctrl, "learn");
+    logControllerEvent(c.ctrl, kEvtBatteryLearnStarted);
     c.changed();
     return VX_STAT_OK;
 }

@@ -12,7 +12,9 @@
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "firmware/LdRecords.h"
+#include "platform/simfw/ConfigEvents.h"
 #include "platform/simfw/ConfigRules.h"
+#include "platform/simfw/EventLog.h"
 #include "platform/simfw/ForeignModel.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Index.h"
@@ -267,7 +269,9 @@ uint32_t addConfig(Context& c) {
     AddPlan plan(c.ctrl, c.request.data, layout);
     uint32_t status = plan.check();
     if (status != VX_STAT_OK) return status;
+    const ConfigSnapshot before(c.ctrl);
     plan.apply();
+    before.announceAdded(c.ctrl);
     c.changed();
     return VX_STAT_OK;
 }
@@ -292,6 +296,7 @@ uint32_t clearConfig(Context& c) {
     c.ctrl["arrays"] = json::array();
     c.ctrl["logicalDrives"] = json::array();
     c.ctrl["spares"] = json::array();
+    logControllerEvent(c.ctrl, kEvtConfigCleared);
     c.changed();
     return VX_STAT_OK;
 }
@@ -324,6 +329,8 @@ uint32_t makeSpare(Context& c) {
     if (!c.ctrl.contains("spares")) c.ctrl["spares"] = json::array();
     c.ctrl["spares"].push_back(spare);
     (*d)["state"] = "hotSpare";
+    logSpareEvent(c.ctrl, *d, spare,
+                  spare.contains("dedicatedTo") ? kEvtDedicatedSpareCreated : kEvtGlobalSpareCreated);
     c.changed();
     return VX_STAT_OK;
 }
@@ -337,6 +344,8 @@ uint32_t removeSpare(Context& c) {
     json& spares = c.ctrl["spares"];
     for (size_t i = 0; spares.is_array() && i < spares.size(); ++i)
         if (num(spares[i], "deviceId") == (ref & 0xFFFF)) {
+            logSpareEvent(c.ctrl, *d, spares[i],
+                          spares[i].contains("dedicatedTo") ? kEvtDedicatedSpareDisabled : kEvtGlobalSpareDisabled);
             spares.erase(i);
             (*d)["state"] = "unconfiguredGood";
             c.changed();

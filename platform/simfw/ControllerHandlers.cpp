@@ -6,12 +6,29 @@
 #include "firmware/CtrlProps.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
+#include "platform/simfw/Background.h"
+#include "platform/simfw/EventLog.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 
 namespace simfw {
 
 namespace {
+
+// A set logs each rate it moved, then the change of the properties.
+void logPropertyChanges(json& ctrl, const VX_CTLR_PROP& before, const VX_CTLR_PROP& after) {
+    const struct {
+        uint8_t VX_CTLR_PROP::*rate;
+        uint32_t code;
+    } rates[] = {{&VX_CTLR_PROP::bgiRate, kEvtBgiRateChanged},
+                 {&VX_CTLR_PROP::ccRate, kEvtCcRateChanged},
+                 {&VX_CTLR_PROP::patrolReadRate, kEvtPatrolReadRateChanged},
+                 {&VX_CTLR_PROP::rebuildRate, kEvtRebuildRateChanged},
+                 {&VX_CTLR_PROP::reconRate, kEvtReconRateChanged}};
+    for (const auto& r : rates)
+        if (before.*r.rate != after.*r.rate) logRate(ctrl, r.code, after.*r.rate);
+    logControllerEvent(ctrl, kEvtCtrlPropertiesChanged);
+}
 
 uint32_t getInfo(Context& c) {
     VX_CTRL_INFO info = buildCtrlInfo(c.ctrl);
@@ -48,6 +65,8 @@ uint32_t setProperties(Context& c) {
     prop.base.seqNum = static_cast<uint16_t>(current.seqNum + 1);
     storeRecord(c.ctrl, "properties", &prop.base, sizeof(prop.base));
     if (ext) storeRecord(c.ctrl, "extendedProperties", &prop, sizeof(prop));
+    logPropertyChanges(c.ctrl, current, prop.base);
+    retimeOperations(c.ctrl, reinterpret_cast<const uint8_t*>(&current));
     c.changed();
     return VX_STAT_OK;
 }

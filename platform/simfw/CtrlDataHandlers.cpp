@@ -12,9 +12,11 @@
 #include "firmware/SasConfig.h"
 #include "platform/simfw/Clock.h"
 #include "platform/simfw/DriveOps.h"
+#include "platform/simfw/EventLog.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 #include "platform/simfw/SasFabric.h"
+#include "platform/simfw/Schedules.h"
 #include "platform/simfw/SecurityPageData.h"
 #include "platform/simfw/SpdmSlots.h"
 
@@ -38,6 +40,7 @@ uint32_t setSchedule(Context& c, const char* name, uint32_t fullSize) {
     // The full form's list may not run into the times.
     if (!ext && 4u + 2u * record[3] > (fullSize == 208 ? 196u : 152u)) return VX_STAT_INVALID_ARGUMENTS;
     storeRecord(c.ctrl, name, record.data(), record.size());
+    logControllerEvent(c.ctrl, fullSize == 208 ? kEvtPatrolReadPropertiesChanged : kEvtCcSchedulePropertiesChanged);
     c.changed();
     return VX_STAT_OK;
 }
@@ -70,17 +73,6 @@ uint32_t movePr(Context& c, uint8_t from, bool anyFrom, uint8_t to) {
     return VX_STAT_OK;
 }
 
-// The drives a pass reads: the online members of arrays; each reads in time, and the pass
-// ends when the last one has (platform/simfw/Background.cpp).
-std::vector<json*> patrolledDrives(Context& c) {
-    std::vector<json*> out;
-    if (!c.ctrl.contains("drives") || !c.ctrl["drives"].is_array()) return out;
-    for (json& d : c.ctrl["drives"])
-        if (driveFwState(d) == kPdOnline && arrayOfDrive(c.ctrl, static_cast<uint32_t>(num(d, "deviceId"))) != nullptr)
-            out.push_back(&d);
-    return out;
-}
-
 // A pass's reads on the drives, those of a pass started in time.
 void forPatrolReads(Context& c, void (*action)(json& drive)) {
     if (!c.ctrl.contains("drives") || !c.ctrl["drives"].is_array()) return;
@@ -88,19 +80,20 @@ void forPatrolReads(Context& c, void (*action)(json& drive)) {
         if (memberOf(memberOf(d, "ops"), "patrolRead").contains("timing")) action(d);
 }
 
+// A pass reads the online members of arrays, each in time; it ends when the last one has
+// (platform/simfw/Background.cpp).
 uint32_t prStart(Context& c) {
-    uint32_t status = movePr(c, 0, true, kActive);
-    if (status != VX_STAT_OK) return status;
-    std::vector<json*> drives = patrolledDrives(c);
-    for (json* d : drives) startDriveOp(c.ctrl, *d, "patrolRead");
-    c.ctrl["patrolReadStatus"]["done"] = 0;
-    c.ctrl["patrolReadStatus"]["passDrives"] = drives.size();
+    if (!startPatrolReadPass(c.ctrl)) return VX_STAT_WRONG_STATE;
+    c.changed();
     return VX_STAT_OK;
 }
 
 uint32_t prStop(Context& c) {
     uint32_t status = movePr(c, 0, true, kStopped);
     if (status != VX_STAT_OK) return status;
+    for (json& d : c.ctrl["drives"])
+        if (memberOf(memberOf(d, "ops"), "patrolRead").contains("timing"))
+            logDriveEvent(c.ctrl, d, kEvtPatrolReadAborted);
     forPatrolReads(c, [](json& d) { endDriveOp(d, "patrolRead"); });
     c.ctrl["patrolReadStatus"].erase("passDrives");
     return VX_STAT_OK;
@@ -115,6 +108,7 @@ uint32_t prSuspendResume(Context& c) {
         forPatrolReads(c, [](json& d) { setDriveOpPaused(d, "patrolRead", true); });
     else
         forPatrolReads(c, [](json& d) { setDriveOpPaused(d, "patrolRead", false); });
+    logControllerEvent(c.ctrl, pause ? kEvtPatrolReadPaused : kEvtPatrolReadResumed);
     return VX_STAT_OK;
 }
 

@@ -136,10 +136,15 @@ uint32_t setState(Context& c) {
         if (t.to != to || t.from != from || t.member != member) continue;
         LdStateWatch watch(c.ctrl);
         // A drive's sequence number moves on with each change of its configuration.
-        changeDriveState(c.ctrl, *d, to);
+        changeDriveState(c.ctrl, *d, to, true);
         watch.log(c.ctrl);
         // A member taken offline is stood in for by a hot spare.
         if (to == kPdOffline) memberLeft(c.ctrl, ref & 0xFFFF);
+        // A drive made good again replaces the member it was: a spare standing in copies back.
+        if (from == kPdUnconfiguredBad && to == kPdUnconfiguredGood) {
+            markReplaced(c.ctrl, ref & 0xFFFF);
+            followCopybacks(c.ctrl);
+        }
         c.changed();
         return VX_STAT_OK;
     }

@@ -42,7 +42,7 @@ uint32_t rebuildStart(Context& c) {
     d->erase("rebuildPercent");
     startDriveOp(c.ctrl, *d, "rebuild");
     logDriveState(c.ctrl, *d, state, kPdRebuild);
-    logDriveEvent(c.ctrl, *d, kEvtRebuildStarted, 0, "rebuild started");
+    logDriveEvent(c.ctrl, *d, kEvtRebuildStarted);
     c.changed();
     return VX_STAT_OK;
 }
@@ -59,6 +59,7 @@ uint32_t rebuildAbort(Context& c) {
         json& entry = (*d)["ops"]["rebuild"];
         for (const char* member : {"progress", "seconds", "timing"}) entry.erase(member);
     }
+    logDriveEvent(c.ctrl, *d, kEvtRebuildAborted);
     logDriveState(c.ctrl, *d, kPdRebuild, kPdOffline);
     c.changed();
     return VX_STAT_OK;
@@ -70,7 +71,7 @@ uint32_t progress(Context& c) {
     json* d = findDrive(c.ctrl, c.mboxU16(0));
     if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
     uint8_t record[32];
-    buildDriveProgress(*d, record);
+    buildDriveProgress(c.ctrl, *d, record);
     if (driveFwState(*d) == kPdRebuild) {
         const json& op = memberOf(memberOf(*d, "ops"), "rebuild");
         const bool paused = opPaused(*d, "rebuild");
@@ -83,7 +84,8 @@ uint32_t progress(Context& c) {
         std::memcpy(record + 4, &value, 2);
         std::memcpy(record + 6, &seconds, 2);
     }
-    if (driveOpsMove(*d)) c.host.noteRunningOperation();
+    // A copyback's target reports its source's copyback, which moves too.
+    if (driveOpsMove(*d) || (record[0] & 0x08) != 0) c.host.noteRunningOperation();
     // "patrolRead": "active" or "paused" on this drive.
     const std::string patrolRead = text(*d, "patrolRead");
     if (patrolRead == "active" || patrolRead == "paused") record[0] |= 0x02;
@@ -117,6 +119,7 @@ uint32_t eraseStart(Context& c) {
     (*d)["erase"] = {
         {"type", c.mboxByte(4)}, {"patternA", c.mboxByte(5)}, {"patternB", c.mboxByte(6)}, {"ause", c.mboxByte(7)}};
     startDriveOp(c.ctrl, *d, sanitize ? "sanitize" : "erase");
+    logDriveEvent(c.ctrl, *d, sanitize ? kEvtSanitizeStarted : kEvtDriveEraseStarted);
     c.changed();
     return VX_STAT_OK;
 }
@@ -128,6 +131,7 @@ uint32_t eraseAbort(Context& c) {
     if (!driveRuns(*d, "erase")) return VX_STAT_WRONG_STATE;
     d->erase("erase");
     endDriveOp(*d, "erase");
+    logDriveEvent(c.ctrl, *d, kEvtDriveEraseAborted);
     c.changed();
     return VX_STAT_OK;
 }

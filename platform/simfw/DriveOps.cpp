@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/simfw/Background.h"
 #include "platform/simfw/EventLog.h"
@@ -93,11 +94,27 @@ void applyDriveOpFlags(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
         info->removalFlags |= 0x10;
 }
 
-void buildDriveProgress(const json& drive, uint8_t record[32]) {
+namespace {
+
+// The source whose copyback writes to the drive.
+const json* copybackSourceOf(const json& ctrl, const json& drive) {
+    if (driveFwState(drive) != kPdCopyback || !ctrl.contains("drives") || !ctrl["drives"].is_array()) return nullptr;
+    for (const json& d : ctrl["drives"]) {
+        const json* op = opOf(d, "copyback");
+        if (op != nullptr && num(*op, "target", 0xFFFF) == num(drive, "deviceId")) return &d;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void buildDriveProgress(const json& ctrl, const json& drive, uint8_t record[32]) {
     std::memset(record, 0, 32);
     uint32_t active = 0, pausedBits = 0;
+    const json* source = copybackSourceOf(ctrl, drive);
     for (const OpSlot& s : kOps) {
         const json* op = opOf(drive, s.name);
+        if (op == nullptr && source != nullptr && std::string(s.name) == "copyback") op = opOf(*source, s.name);
         if (op == nullptr) continue;
         if (paused(op))
             pausedBits |= s.bit;
@@ -110,11 +127,11 @@ void buildDriveProgress(const json& drive, uint8_t record[32]) {
     std::memcpy(record + 16, &pausedBits, 4);
 }
 
-void changeDriveState(json& ctrl, json& drive, uint16_t to) {
+void changeDriveState(json& ctrl, json& drive, uint16_t to, bool byUser) {
     const uint16_t from = driveFwState(drive);
     drive["state"] = driveStateName(to);
     drive["seqNum"] = (num(drive, "seqNum") + 1) & 0xFFFF;
-    logDriveState(ctrl, drive, from, to);
+    logDriveState(ctrl, drive, from, to, byUser);
 }
 
 void startDriveOp(const json& ctrl, json& drive, const char* op) {

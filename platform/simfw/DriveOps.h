@@ -21,11 +21,13 @@ bool opPaused(const json& drive, const char* op);
 uint32_t driveAllowedOps(const json& ctrl, const json& drive);
 // The allowed-operation bits that the drive-info record carries (copyback, suspend and resume).
 void applyDriveOpFlags(const json& ctrl, const json& drive, _VX_PD_INFO* info);
-// The 32-byte progress record of the drive's operations.
-void buildDriveProgress(const json& drive, uint8_t record[32]);
+// The 32-byte progress record of the drive's operations; a copyback's target shows the copyback
+// of its source.
+void buildDriveProgress(const json& ctrl, const json& drive, uint8_t record[32]);
 
-// The drive's state changes: its sequence number moves on, and the change is logged.
-void changeDriveState(json& ctrl, json& drive, uint16_t to);
+// The drive's state changes: its sequence number moves on, and the change is logged (as the
+// user's when it is).
+void changeDriveState(json& ctrl, json& drive, uint16_t to, bool byUser = false);
 
 // Starts the operation at 0, running in time.
 void startDriveOp(const json& ctrl, json& drive, const char* op);

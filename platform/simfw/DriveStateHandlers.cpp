@@ -3,6 +3,7 @@
 // securing a JBOD and recovering a locked drive. Each command is
 // checked against the drive's state and what it changes is kept.
 #include <cstring>
+#include <string>
 
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
@@ -33,6 +34,7 @@ uint32_t clearStart(Context& c) {
     if (d == nullptr) return status;
     if (driveFwState(*d) != kPdUnconfiguredGood || driveRuns(*d, "clear")) return VX_STAT_WRONG_STATE;
     startDriveOp(c.ctrl, *d, "clear");
+    logDriveEvent(c.ctrl, *d, kEvtClearStarted);
     c.changed();
     return VX_STAT_OK;
 }
@@ -43,6 +45,7 @@ uint32_t clearAbort(Context& c) {
     if (d == nullptr) return status;
     if (!driveRuns(*d, "clear")) return VX_STAT_WRONG_STATE;
     endDriveOp(*d, "clear");
+    logDriveEvent(c.ctrl, *d, kEvtClearAborted);
     c.changed();
     return VX_STAT_OK;
 }
@@ -64,8 +67,7 @@ uint32_t copybackStart(Context& c) {
     (*source)["ops"]["copyback"]["target"] = num(*target, "deviceId");
     (*target)["state"] = driveStateName(kPdCopyback);
     logDriveState(c.ctrl, *target, targetState, kPdCopyback);
-    logDriveEvent(c.ctrl, *source, kEvtCopybackStarted, 0,
-                  "copyback started to drive " + std::to_string(num(*target, "deviceId")));
+    logCopybackEvent(c.ctrl, *target, *source, kEvtCopybackStarted);
     c.changed();
     return VX_STAT_OK;
 }
@@ -75,6 +77,8 @@ uint32_t copybackAbort(Context& c) {
     json* d = driveOfRef(c, &status);
     if (d == nullptr) return status;
     if (!driveRuns(*d, "copyback")) return VX_STAT_WRONG_STATE;
+    const json* target = findDrive(c.ctrl, static_cast<uint32_t>(num((*d)["ops"]["copyback"], "target", 0xFFFF)));
+    if (target != nullptr) logCopybackEvent(c.ctrl, *target, *d, kEvtCopybackAbortedByUser);
     releaseCopybackTarget(c.ctrl, *d);
     endDriveOp(*d, "copyback");
     c.changed();
@@ -91,6 +95,14 @@ uint32_t suspendResume(Context& c, const char* op, bool running) {
     if (!running) return VX_STAT_WRONG_STATE;
     if (opPaused(*d, op) == (resume == 0)) return VX_STAT_WRONG_STATE;
     setDriveOpPaused(*d, op, resume == 0);
+    if (std::string(op) == "rebuild") {
+        logDriveEvent(c.ctrl, *d, resume == 0 ? kEvtRebuildSuspended : kEvtRebuildResumed);
+    } else if (resume == 0) {
+        logDriveEvent(c.ctrl, *d, kEvtCopybackSuspended);
+    } else {
+        const json* target = findDrive(c.ctrl, static_cast<uint32_t>(num((*d)["ops"][op], "target", 0xFFFF)));
+        if (target != nullptr) logCopybackEvent(c.ctrl, *target, *d, kEvtCopybackResumed);
+    }
     c.changed();
     return VX_STAT_OK;
 }
@@ -113,8 +125,12 @@ uint32_t missingMark(Context& c) {
     const uint64_t id = num(*d, "deviceId");
     if (driveFwState(*d) != kPdOffline || arrayOfDrive(c.ctrl, id) == nullptr) return VX_STAT_WRONG_STATE;
     for (json& a : c.ctrl["arrays"])
-        for (json& entry : a["drives"])
-            if (!entry.contains("missing") && num(entry, "deviceId", 0xFFFF) == id) entry = {{"missing", true}};
+        for (size_t row = 0; row < a["drives"].size(); ++row) {
+            json& entry = a["drives"][row];
+            if (entry.contains("missing") || num(entry, "deviceId", 0xFFFF) != id) continue;
+            entry = {{"missing", true}};
+            logRowEvent(c.ctrl, *d, num(a, "ref"), row, kEvtMissingMarked);
+        }
     (*d)["state"] = driveStateName(kPdUnconfiguredGood);
     (*d)["seqNum"] = (num(*d, "seqNum") + 1) & 0xFFFF;
     c.changed();
@@ -134,13 +150,16 @@ uint32_t missingReplace(Context& c) {
     json& entry = (*a)["drives"][row];
     if (!entry.contains("missing") || driveFwState(*d) != kPdUnconfiguredGood) return VX_STAT_WRONG_STATE;
     entry = {{"deviceId", num(*d, "deviceId")}};
+    logRowEvent(c.ctrl, *d, num(*a, "ref"), row, kEvtMissingReplaced);
     (*d)["state"] = driveStateName(kPdOffline);
     (*d)["seqNum"] = (num(*d, "seqNum") + 1) & 0xFFFF;
     c.changed();
     return VX_STAT_OK;
 }
 
-// Spin down (prepare for removal) an unconfigured drive or a spare; spin up undoes it.
+// Spin down (prepare for removal) an unconfigured drive or a spare; spin up undoes it: the drive
+// in the slot then counts as inserted anew, a replacement of the member it was (a spare standing
+// in for it copies back).
 uint32_t removal(Context& c, bool prepare) {
     uint32_t status;
     json* d = driveOfRef(c, &status);
@@ -150,6 +169,11 @@ uint32_t removal(Context& c, bool prepare) {
     const bool down = num(*d, "powerState") != 0;
     if (down == prepare) return VX_STAT_WRONG_STATE;
     (*d)["powerState"] = prepare ? 1 : 0;
+    if (!prepare) {
+        logDriveEvent(c.ctrl, *d, kEvtDriveInserted);
+        markReplaced(c.ctrl, static_cast<uint32_t>(num(*d, "deviceId")));
+        followCopybacks(c.ctrl);
+    }
     c.changed();
     return VX_STAT_OK;
 }
@@ -197,7 +221,7 @@ uint32_t secureJbod(Context& c) {
     const uint64_t flags = num(*d, "securityFlags");
     if ((flags & kDriveFdeCapable) == 0 || (flags & kDriveSecured) != 0) return kStatSecurityNotValid;
     (*d)["securityFlags"] = flags | kDriveSecured;
-    logDriveEvent(c.ctrl, *d, kEvtDriveSecured, 0, "secured");
+    logDriveEvent(c.ctrl, *d, kEvtDriveSecured);
     c.changed();
     return VX_STAT_OK;
 }
@@ -215,7 +239,7 @@ uint32_t recoverLocked(Context& c) {
     (*d)["securityFlags"] = flags & ~static_cast<uint64_t>(kDriveSecured | kDriveLocked | kDriveLockedByForeignKey);
     d->erase("sectors");
     forgetForeignDrive(c.ctrl, id);
-    logDriveEvent(c.ctrl, *d, kEvtDriveErased, 0, "erased: locked drive recovered");
+    logDriveEvent(c.ctrl, *d, kEvtDriveEraseDone);
     changeDriveState(c.ctrl, *d, kPdUnconfiguredGood);
     c.changed();
     return VX_STAT_OK;

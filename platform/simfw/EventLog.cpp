@@ -2,6 +2,7 @@
 #include "platform/simfw/EventLog.h"
 
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "firmware/EventRecord.h"
@@ -13,6 +14,86 @@
 namespace simfw {
 
 namespace {
+
+const uint16_t kLd = kEvtLocaleLd, kPd = kEvtLocalePd, kBattery = 0x0008, kCtrl = 0x0020, kConfig = 0x0040;
+
+// The catalogue rows of the events this firmware logs, in code order.
+const EventRow kEventCatalogue[] = {
+    {kEvtConfigCleared, 1, kConfig, 0, "Configuration cleared"},
+    {kEvtBgiRateChanged, 0, kCtrl, 17, "Background initialization rate changed to %d%%"},
+    {kEvtCcRateChanged, 0, kCtrl, 17, "Consistency Check rate changed to %d%%"},
+    {kEvtPatrolReadDone, 0, kPd, 0, "Patrol Read complete"},
+    {kEvtPatrolReadPaused, 0, kPd, 0, "Patrol Read paused"},
+    {kEvtPatrolReadRateChanged, 0, kCtrl, 17, "Patrol Read Rate changed to %d%%"},
+    {kEvtPatrolReadResumed, 0, kPd, 0, "Patrol Read resumed"},
+    {kEvtPatrolReadStarted, 0, kPd, 0, "Patrol Read started"},
+    {kEvtRebuildRateChanged, 0, kCtrl, 17, "Rebuild rate changed to %d%%"},
+    {kEvtReconRateChanged, 0, kCtrl, 17, "Reconstruction rate changed to %d%%"},
+    {kEvtTimeEstablished, 0, kCtrl, 19, "Time established as %s; (%d seconds since power on)"},
+    {kEvtBgiAborted, 1, kLd, 2, "Background Initialization aborted on %s"},
+    {kEvtBgiDone, 0, kLd, 2, "Background Initialization completed on %s"},
+    {kEvtBgiStarted, 0, kLd, 2, "Background Initialization started on %s"},
+    {kEvtCcAborted, 1, kLd, 2, "Consistency Check aborted on %s"},
+    {kEvtCcDone, 0, kLd, 2, "Consistency Check done on %s"},
+    {kEvtCcStarted, 0, kLd, 2, "Consistency Check started on %s"},
+    {kEvtInitAborted, 1, kLd, 2, "Initialization aborted on %s"},
+    {kEvtFastInitStarted, 0, kLd, 2, "Fast initialization started on %s"},
+    {kEvtFullInitStarted, 0, kLd, 2, "Full initialization started on %s"},
+    {kEvtInitDone, 0, kLd, 2, "Initialization complete on %s"},
+    {kEvtLdPropertiesUpdated, 0, kLd, 21, "%s Properties updated to %s"},
+    {kEvtReconDone, 0, kLd, 2, "Reconstruction complete on %s"},
+    {kEvtReconResumed, 0, kLd, 2, "Reconstruction resumed on %s"},
+    {kEvtReconStarted, 0, kLd, 2, "Reconstruction started on %s"},
+    {kEvtLdStateChange, 0, kLd, 8, "State change on %s from %s to %s"},
+    {kEvtClearAborted, 1, kPd, 10, "Clear aborted on %s"},
+    {kEvtClearStarted, 0, kPd, 10, "Clear started on %s"},
+    {kEvtClearDone, 0, kPd, 10, "Clear completed on %s"},
+    {kEvtDriveInserted, 0, kPd, 10, "Inserted: %s"},
+    {kEvtRebuildAborted, 1, kPd, 10, "Rebuild aborted by user on %s"},
+    {kEvtRebuildDone, 0, kPd, 10, "Rebuild complete on %s"},
+    {kEvtRebuildResumed, 0, kPd, 10, "Rebuild resumed on %s"},
+    {kEvtRebuildStarted, 0, kPd, 10, "Rebuild started on %s"},
+    {kEvtRebuildAutoStarted, 0, kPd, 10, "Rebuild automatically started on %s"},
+    {kEvtDriveRemoved, 1, kPd, 10, "Removed: %s"},
+    {kEvtDriveStateChange, 0, kPd, 15, "State change on %s from %s to %s"},
+    {kEvtDriveStateByUser, 0, kPd, 15, "State change by user on %s from %s to %s"},
+    {kEvtDedicatedSpareCreated, 0, kPd, 22, "Dedicated Hot Spare created on %s (%s)"},
+    {kEvtDedicatedSpareDisabled, 1, kPd, 22, "Dedicated Hot Spare %s (%s) disabled"},
+    {kEvtGlobalSpareCreated, 0, kPd, 22, "Global Hot Spare created on %s (%s)"},
+    {kEvtGlobalSpareDisabled, 1, kPd, 22, "Global Hot Spare %s (%s) disabled"},
+    {kEvtLdCreated, 0, kLd, 2, "Created %s"},
+    {kEvtLdDeleted, 0, kLd, 2, "Deleted %s"},
+    {kEvtBatteryLearnStarted, 0, kBattery, 0, "Battery relearn started"},
+    {kEvtBatteryLearnDone, 0, kBattery, 0, "Battery relearn completed"},
+    {kEvtMissingMarked, 1, kPd, 28, "Marked Missing for %s on array %d row %d"},
+    {kEvtMissingReplaced, 0, kPd, 28, "Replaced Missing as %s on array %d row %d"},
+    {kEvtCopybackStarted, 0, kPd, 10, "CopyBack started on %s from %s"},
+    {kEvtCopybackDone, 0, kPd, 10, "CopyBack complete on %s from %s"},
+    {kEvtCopybackResumed, 0, kPd, 10, "CopyBack resumed on %s from %s"},
+    {kEvtCopybackAutoStarted, 0, kPd, 10, "CopyBack automatically started on %s from %s"},
+    {kEvtCopybackAbortedByUser, 1, kPd, 10, "Copyback aborted by user on %s and src is %s"},
+    {kEvtCtrlPropertiesChanged, 0, kCtrl, 0, "Controller properties changed"},
+    {kEvtPatrolReadPropertiesChanged, 0, kCtrl, 0, "Patrol Read properties changed"},
+    {kEvtCcSchedulePropertiesChanged, 0, kCtrl, 0, "CC Schedule properties changed"},
+    {kEvtBatteryPropertiesChanged, 0, kBattery, 0, "Battery properties changed"},
+    {kEvtDriveSecured, 0, kPd, 10, "%s is now secured"},
+    {kEvtCcSuspended, 0, kLd, 2, "Consistency Check suspended on %s"},
+    {kEvtCcResumed, 0, kLd, 2, "Consistency Check resumed on %s"},
+    {kEvtBgiSuspended, 0, kLd, 2, "Background Initialization suspended on %s"},
+    {kEvtBgiResumed, 0, kLd, 2, "Background Initialization resumed on %s"},
+    {kEvtReconSuspended, 0, kLd, 2, "Reconstruction suspended on %s"},
+    {kEvtRebuildSuspended, 0, kPd, 10, "Rebuild suspended on %s"},
+    {kEvtCopybackSuspended, 0, kPd, 10, "Copyback suspended on %s"},
+    {kEvtDriveEraseAborted, 1, kPd, 10, "Erase aborted on %s"},
+    {kEvtDriveEraseStarted, 0, kPd, 10, "Erase started on %s"},
+    {kEvtDriveEraseDone, 0, kPd, 10, "Erase completed on %s"},
+    {kEvtLdEraseAborted, 1, kLd, 2, "Erase aborted on %s"},
+    {kEvtLdEraseStarted, 0, kLd, 2, "Erase started on %s"},
+    {kEvtLdEraseDone, 0, kLd, 2, "Erase complete on %s"},
+    {kEvtPatrolReadAborted, 0, kPd, 10, "Patrol Read aborted on %s"},
+    {kEvtSanitizeStarted, 0, kPd, 10, "Sanitize started on %s"},
+    {kEvtSanitizeDone, 0, kPd, 10, "Sanitize completed on %s"},
+};
 
 const char* driveStateText(uint16_t state) {
     switch (state) {
@@ -63,33 +144,44 @@ void put32(std::vector<uint8_t>& v, size_t at, uint64_t value) {
 }
 
 // The drive reference of the argument area: device id, enclosure index, slot.
-void putDriveRef(std::vector<uint8_t>& args, const json& drive) {
-    put16(args, 0, num(drive, "deviceId"));
-    args[2] = num(drive, "enclosure", 0xFFFF) == 0xFFFF ? 0xFF : 0;
-    args[3] = static_cast<uint8_t>(num(drive, "slot"));
+void putDriveRef(std::vector<uint8_t>& args, size_t at, const json& drive) {
+    put16(args, at, num(drive, "deviceId"));
+    args[at + 2] = num(drive, "enclosure", 0xFFFF) == 0xFFFF ? 0xFF : 0;
+    args[at + 3] = static_cast<uint8_t>(num(drive, "slot"));
 }
 
-std::string driveName(const json& drive) {
-    char text[48];
-    const uint64_t encl = num(drive, "enclosure", 0xFFFF);
-    if (encl == 0xFFFF)
-        std::snprintf(text, sizeof(text), "Drive %u (s%u)", static_cast<unsigned>(num(drive, "deviceId")),
-                      static_cast<unsigned>(num(drive, "slot")));
-    else
-        std::snprintf(text, sizeof(text), "Drive %u (e%u/s%u)", static_cast<unsigned>(num(drive, "deviceId")),
-                      static_cast<unsigned>(encl), static_cast<unsigned>(num(drive, "slot")));
-    return text;
+// The row's text with its fields filled in order: "%s" takes the next text, "%d" the next
+// number, "%%" is a percent sign.
+std::string expand(const char* format, const std::vector<std::string>& texts, const std::vector<uint64_t>& numbers) {
+    std::string out;
+    size_t t = 0, n = 0;
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (*p != '%' || p[1] == '\0') {
+            out += *p;
+            continue;
+        }
+        ++p;
+        if (*p == 's')
+            out += t < texts.size() ? texts[t++] : std::string();
+        else if (*p == 'd')
+            out += std::to_string(n < numbers.size() ? numbers[n++] : 0);
+        else
+            out += *p;
+    }
+    return out;
 }
 
-void append(json& ctrl, uint32_t code, int8_t eventClass, uint16_t locale, uint8_t argType,
-            const std::vector<uint8_t>& args, const std::string& description) {
+void appendText(json& ctrl, uint32_t code, const std::vector<uint8_t>& args, const std::string& description,
+                int8_t eventClass) {
+    const EventRow* row = eventRow(code);
+    if (row == nullptr) return;
     if (!ctrl.contains("events") || !ctrl["events"].is_array()) ctrl["events"] = json::array();
     json& events = ctrl["events"];
     events.push_back({{"code", code},
                       {"class", static_cast<uint8_t>(eventClass)},
-                      {"locale", locale},
+                      {"locale", row->locale},
                       {"timeStamp", eventTimeStamp(ctrl)},
-                      {"argType", argType},
+                      {"argType", row->argType},
                       {"data", simhost::toHex(args.data(), args.size())},
                       {"description", description.substr(0, 127)}});
     if (events.size() > kMaxLoggedEvents) {
@@ -99,41 +191,171 @@ void append(json& ctrl, uint32_t code, int8_t eventClass, uint16_t locale, uint8
     }
 }
 
-}  // namespace
-
-void logDriveState(json& ctrl, const json& drive, uint16_t from, uint16_t to) {
-    if (from == to) return;
-    std::vector<uint8_t> args(12, 0);
-    putDriveRef(args, drive);
-    put32(args, 4, from);
-    put32(args, 8, to);
-    const bool lost = to == kPdOffline || to == kPdFailed || to == kPdUnconfiguredBad;
-    append(ctrl, kEvtDriveState, lost ? 1 : 0, kEvtLocalePd, 15, args,
-           driveName(drive) + " changed from " + driveStateText(from) + " to " + driveStateText(to));
+void append(json& ctrl, uint32_t code, const std::vector<uint8_t>& args, const std::vector<std::string>& texts,
+            const std::vector<uint64_t>& numbers = {}) {
+    const EventRow* row = eventRow(code);
+    if (row != nullptr) appendText(ctrl, code, args, expand(row->text, texts, numbers), row->eventClass);
 }
 
-void logDriveEvent(json& ctrl, const json& drive, uint32_t code, int8_t eventClass, const std::string& what) {
+std::vector<uint8_t> ldRef(const json& ld, size_t size = 4) {
+    std::vector<uint8_t> args(size, 0);
+    put16(args, 0, num(ld, "targetId"));
+    return args;
+}
+
+// The 32-byte properties block of argument type 21.
+void putLdProperties(std::vector<uint8_t>& args, size_t at, const json& ld) {
+    put16(args, at, num(ld, "targetId"));
+    const std::string name = text(ld, "name");
+    for (size_t i = 0; i < 15 && i < name.size(); ++i) args[at + 4 + i] = static_cast<uint8_t>(name[i]);
+    args[at + 20] = static_cast<uint8_t>(num(ld, "cachePolicy"));
+    args[at + 21] = static_cast<uint8_t>(num(ld, "accessPolicy"));
+    args[at + 22] = static_cast<uint8_t>(num(ld, "diskCachePolicy"));
+    args[at + 23] = static_cast<uint8_t>(num(ld, "currentCachePolicy", num(ld, "cachePolicy")));
+    args[at + 24] = static_cast<uint8_t>(num(ld, "noBgi"));
+}
+
+std::string ldPropertiesText(const json& ld) {
+    const uint64_t cache = num(ld, "cachePolicy"), access = num(ld, "accessPolicy");
+    const uint64_t disk = num(ld, "diskCachePolicy");
+    std::string t = (cache & kLdCacheWriteBackAlways) ? "AWB" : (cache & kLdCacheWriteBack) ? "WB" : "WT";
+    t += (cache & kLdCacheReadAhead) ? ", RA" : ", NoRA";
+    t += (cache & kLdCacheCachedIo) ? ", Cached" : ", Direct";
+    t += access == 2 ? ", RO" : access == 3 ? ", Blocked" : ", RW";
+    t += disk == 1 ? ", Disk Cache On" : disk == 2 ? ", Disk Cache Off" : ", Disk Cache Default";
+    return t;
+}
+
+}  // namespace
+
+const EventRow* eventRow(uint32_t code) {
+    for (const EventRow& row : kEventCatalogue)
+        if (row.code == code) return &row;
+    return nullptr;
+}
+
+const EventRow* eventRows(size_t* count) {
+    *count = sizeof(kEventCatalogue) / sizeof(kEventCatalogue[0]);
+    return kEventCatalogue;
+}
+
+std::string driveName(const json& drive) {
+    char name[48];
+    const uint64_t encl = num(drive, "enclosure", 0xFFFF);
+    if (encl == 0xFFFF)
+        std::snprintf(name, sizeof(name), "PD %02x(s%u)", static_cast<unsigned>(num(drive, "deviceId")),
+                      static_cast<unsigned>(num(drive, "slot")));
+    else
+        std::snprintf(name, sizeof(name), "PD %02x(e%u/s%u)", static_cast<unsigned>(num(drive, "deviceId")),
+                      static_cast<unsigned>(encl), static_cast<unsigned>(num(drive, "slot")));
+    return name;
+}
+
+std::string ldName(const json& ld) { return "VD " + std::to_string(num(ld, "targetId")); }
+
+uint64_t driveGroupNumber(const json& ctrl, uint64_t arrayRef) {
+    std::map<uint64_t, uint64_t> groups;
+    uint64_t next = 0;
+    const json& lds = memberOf(ctrl, "logicalDrives");
+    if (!lds.is_array()) return arrayRef;
+    for (const json& ld : lds) {
+        if (num(ld, "flashVd") & 0x04) continue;
+        bool opened = false;
+        const json& spans = memberOf(ld, "spans");
+        if (!spans.is_array()) continue;
+        for (const json& span : spans) {
+            const uint64_t ref = num(span, "array", 0xFFFF);
+            if (groups.count(ref) != 0) continue;
+            if (!opened) ++next;
+            opened = true;
+            groups[ref] = next - 1;
+        }
+    }
+    const auto it = groups.find(arrayRef);
+    return it != groups.end() ? it->second : arrayRef;
+}
+
+void logDriveState(json& ctrl, const json& drive, uint16_t from, uint16_t to, bool byUser) {
+    if (from == to) return;
+    std::vector<uint8_t> args(12, 0);
+    putDriveRef(args, 0, drive);
+    put32(args, 4, from);
+    put32(args, 8, to);
+    const uint32_t code = byUser ? kEvtDriveStateByUser : kEvtDriveStateChange;
+    const std::string description =
+        expand(eventRow(code)->text, {driveName(drive), driveStateText(from), driveStateText(to)}, {});
+    const bool lost = to == kPdOffline || to == kPdFailed || to == kPdUnconfiguredBad;
+    appendText(ctrl, code, args, description, lost ? (to == kPdFailed ? 2 : 1) : 0);
+}
+
+void logDriveEvent(json& ctrl, const json& drive, uint32_t code) {
     std::vector<uint8_t> args(4, 0);
-    putDriveRef(args, drive);
-    append(ctrl, code, eventClass, kEvtLocalePd, 10, args, driveName(drive) + " " + what);
+    putDriveRef(args, 0, drive);
+    append(ctrl, code, args, {driveName(drive)});
+}
+
+void logCopybackEvent(json& ctrl, const json& target, const json& source, uint32_t code) {
+    std::vector<uint8_t> args(4, 0);
+    putDriveRef(args, 0, target);
+    append(ctrl, code, args, {driveName(target), driveName(source)});
+}
+
+void logSpareEvent(json& ctrl, const json& drive, const json& spare, uint32_t code) {
+    std::vector<uint8_t> args(12, 0);
+    putDriveRef(args, 0, drive);
+    putDriveRef(args, 4, drive);
+    const json& to = memberOf(spare, "dedicatedTo");
+    uint8_t flags = 0;
+    if (to.is_array() && !to.empty()) flags |= 0x01;
+    if (spare.value("revertible", false)) flags |= 0x02;
+    if (spare.value("enclosureAffinity", false)) flags |= 0x04;
+    args[8] = flags;
+    std::string groups;
+    if (to.is_array())
+        for (const json& ref : to) {
+            uint64_t n = 0;
+            if (!simhost::readNumber(ref, &n) || args.size() >= 12 + 2 * 42) continue;
+            args.resize(args.size() + 2, 0);
+            put16(args, args.size() - 2, n);
+            ++args[11];
+            groups += (groups.empty() ? "DG " : ",") + std::to_string(driveGroupNumber(ctrl, n));
+        }
+    append(ctrl, code, args, {driveName(drive), groups.empty() ? std::string("global") : groups});
+}
+
+void logRowEvent(json& ctrl, const json& drive, uint64_t arrayRef, uint64_t row, uint32_t code) {
+    std::vector<uint8_t> args(12, 0);
+    putDriveRef(args, 0, drive);
+    const uint64_t group = driveGroupNumber(ctrl, arrayRef);
+    put32(args, 4, group);
+    put32(args, 8, row);
+    append(ctrl, code, args, {driveName(drive)}, {group, row});
 }
 
 void logLdState(json& ctrl, const json& ld, uint8_t from, uint8_t to) {
     if (from == to) return;
-    std::vector<uint8_t> args(12, 0);
-    put16(args, 0, num(ld, "targetId"));
+    std::vector<uint8_t> args = ldRef(ld, 12);
     put32(args, 4, from);
     put32(args, 8, to);
     const int8_t eventClass = to == kLdOffline ? 2 : (to == kLdOptimal ? 0 : 1);
-    append(
-        ctrl, kEvtLdState, eventClass, kEvtLocaleLd, 8, args,
-        "VD " + std::to_string(num(ld, "targetId")) + " changed from " + ldStateText(from) + " to " + ldStateText(to));
+    appendText(ctrl, kEvtLdStateChange, args,
+               expand(eventRow(kEvtLdStateChange)->text, {ldName(ld), ldStateText(from), ldStateText(to)}, {}),
+               eventClass);
 }
 
-void logLdEvent(json& ctrl, const json& ld, uint32_t code, int8_t eventClass, const std::string& what) {
+void logLdEvent(json& ctrl, const json& ld, uint32_t code) { append(ctrl, code, ldRef(ld), {ldName(ld)}); }
+
+void logLdProperties(json& ctrl, const json& before, const json& ld) {
+    std::vector<uint8_t> args = ldRef(ld, 68);
+    putLdProperties(args, 4, before);
+    putLdProperties(args, 36, ld);
+    append(ctrl, kEvtLdPropertiesUpdated, args, {ldName(ld), ldPropertiesText(ld)});
+}
+
+void logRate(json& ctrl, uint32_t code, uint32_t rate) {
     std::vector<uint8_t> args(4, 0);
-    put16(args, 0, num(ld, "targetId"));
-    append(ctrl, code, eventClass, kEvtLocaleLd, 2, args, "VD " + std::to_string(num(ld, "targetId")) + " " + what);
+    put32(args, 0, rate);
+    append(ctrl, code, args, {}, {rate});
 }
 
 void logTimeSet(json& ctrl) {
@@ -142,14 +364,12 @@ void logTimeSet(json& ctrl) {
     const Calendar t = calendarOf(seconds);
     std::vector<uint8_t> args(8, 0);
     put32(args, 0, seconds);
-    char text[64];
-    std::snprintf(text, sizeof(text), "Controller time set to %04u-%02u-%02u %02u:%02u:%02u", t.year, t.month, t.day,
-                  t.hour, t.minute, t.second);
-    append(ctrl, kEvtTimeSet, 0, kEvtLocaleAll, 19, args, text);
+    char when[40];
+    std::snprintf(when, sizeof(when), "%02u/%02u/%02u %2u:%02u:%02u", t.month, t.day, t.year % 100u, t.hour, t.minute,
+                  t.second);
+    append(ctrl, kEvtTimeEstablished, args, {when}, {0});
 }
 
-void logControllerEvent(json& ctrl, uint32_t code, int8_t eventClass, const std::string& description) {
-    append(ctrl, code, eventClass, kEvtLocaleAll, 0, std::vector<uint8_t>(), description);
-}
+void logControllerEvent(json& ctrl, uint32_t code) { append(ctrl, code, {}, {}); }
 
 }  // namespace simfw

@@ -1,5 +1,8 @@
 // The events the simulated firmware logs itself: appended to the controller's "events" with the
-// next sequence number and the controller's clock.
+// next sequence number and the controller's clock, under the codes, classes, locales, argument
+// types and texts of the event catalogue (kEventCatalogue in EventLog.cpp). Objects are named as
+// the tables show them: a drive "PD <device id, hex>(e<enclosure id>/s<slot>)", a VD by its target
+// id, a drive group by its place among the controller's drive groups.
 #pragma once
 
 #include <cstdint>
@@ -11,35 +14,128 @@ namespace simfw {
 
 using simhost::json;
 
-// Codes of the events this firmware logs.
+// Catalogue codes of the events this firmware logs.
 enum : uint32_t {
-    kEvtDriveState = 0x0401,
-    kEvtRebuildStarted = 0x0402,
-    kEvtRebuildDone = 0x0403,
-    kEvtSpareTakesOver = 0x0404,
-    kEvtCopybackStarted = 0x0405,
-    kEvtCopybackDone = 0x0406,
-    kEvtLdState = 0x0407,
-    kEvtLdOperationDone = 0x0408,
-    kEvtTimeSet = 0x0409,
-    kEvtPatrolReadDone = 0x040A,
-    kEvtDriveRemoved = 0x040B,
-    kEvtDriveErased = 0x040C,
-    kEvtDriveSecured = 0x040D,
+    kEvtConfigCleared = 4,
+    kEvtBgiRateChanged = 9,
+    kEvtCcRateChanged = 14,
+    kEvtPatrolReadDone = 35,
+    kEvtPatrolReadPaused = 36,
+    kEvtPatrolReadRateChanged = 37,
+    kEvtPatrolReadResumed = 38,
+    kEvtPatrolReadStarted = 39,
+    kEvtRebuildRateChanged = 40,
+    kEvtReconRateChanged = 41,
+    kEvtTimeEstablished = 44,
+    kEvtBgiAborted = 46,
+    kEvtBgiDone = 48,
+    kEvtBgiStarted = 53,
+    kEvtCcAborted = 56,
+    kEvtCcDone = 58,
+    kEvtCcStarted = 66,
+    kEvtInitAborted = 67,
+    kEvtFastInitStarted = 70,
+    kEvtFullInitStarted = 71,
+    kEvtInitDone = 72,
+    kEvtLdPropertiesUpdated = 73,
+    kEvtReconDone = 74,
+    kEvtReconResumed = 78,
+    kEvtReconStarted = 80,
+    kEvtLdStateChange = 81,
+    kEvtClearAborted = 82,
+    kEvtClearStarted = 85,
+    kEvtClearDone = 86,
+    kEvtDriveInserted = 91,
+    kEvtRebuildAborted = 98,
+    kEvtRebuildDone = 99,
+    kEvtRebuildResumed = 104,
+    kEvtRebuildStarted = 105,
+    kEvtRebuildAutoStarted = 106,
+    kEvtDriveRemoved = 112,
+    kEvtDriveStateChange = 114,
+    kEvtDriveStateByUser = 115,
+    kEvtDedicatedSpareCreated = 132,
+    kEvtDedicatedSpareDisabled = 133,
+    kEvtGlobalSpareCreated = 135,
+    kEvtGlobalSpareDisabled = 136,
+    kEvtLdCreated = 138,
+    kEvtLdDeleted = 139,
+    kEvtBatteryLearnStarted = 151,
+    kEvtBatteryLearnDone = 153,
+    kEvtMissingMarked = 231,
+    kEvtMissingReplaced = 232,
+    kEvtCopybackStarted = 276,
+    kEvtCopybackDone = 278,
+    kEvtCopybackResumed = 280,
+    kEvtCopybackAutoStarted = 281,
+    kEvtCopybackAbortedByUser = 293,
+    kEvtCtrlPropertiesChanged = 303,
+    kEvtPatrolReadPropertiesChanged = 304,
+    kEvtCcSchedulePropertiesChanged = 305,
+    kEvtBatteryPropertiesChanged = 306,
+    kEvtDriveSecured = 316,
+    kEvtCcSuspended = 407,
+    kEvtCcResumed = 408,
+    kEvtBgiSuspended = 409,
+    kEvtBgiResumed = 410,
+    kEvtReconSuspended = 411,
+    kEvtRebuildSuspended = 412,
+    kEvtCopybackSuspended = 413,
+    kEvtDriveEraseAborted = 420,
+    kEvtDriveEraseStarted = 423,
+    kEvtDriveEraseDone = 424,
+    kEvtLdEraseAborted = 425,
+    kEvtLdEraseStarted = 428,
+    kEvtLdEraseDone = 429,
+    kEvtPatrolReadAborted = 445,
+    kEvtSanitizeStarted = 596,
+    kEvtSanitizeDone = 597,
 };
+
+// One row of the catalogue: the code's class, locale, argument type and text ("%s" the objects,
+// "%d" the numbers, in order).
+struct EventRow {
+    uint32_t code;
+    int8_t eventClass;
+    uint16_t locale;
+    uint8_t argType;
+    const char* text;
+};
+// The row of a code this firmware logs; null for any other.
+const EventRow* eventRow(uint32_t code);
+// Every row, in code order.
+const EventRow* eventRows(size_t* count);
 
 // The log keeps this many entries; older ones go, and the first sequence number moves on.
 const size_t kMaxLoggedEvents = 1024;
 
-// A drive's state change (class warning when the drive leaves service).
-void logDriveState(json& ctrl, const json& drive, uint16_t from, uint16_t to);
-// An event naming a drive: the text follows "Drive <id> (e<enclosure>/s<slot>) ".
-void logDriveEvent(json& ctrl, const json& drive, uint32_t code, int8_t eventClass, const std::string& what);
-// An LD's state change.
+// The names of the descriptions.
+std::string driveName(const json& drive);
+std::string ldName(const json& ld);
+// The number the tables give the drive group of an array (its LDs' order, JBODs left out);
+// the reference itself when no LD lies on it.
+uint64_t driveGroupNumber(const json& ctrl, uint64_t arrayRef);
+
+// A drive's state change (argument type 15), by the firmware or by the user.
+void logDriveState(json& ctrl, const json& drive, uint16_t from, uint16_t to, bool byUser = false);
+// An event naming a drive (argument type 10).
+void logDriveEvent(json& ctrl, const json& drive, uint32_t code);
+// A copyback's event: its target, then its source.
+void logCopybackEvent(json& ctrl, const json& target, const json& source, uint32_t code);
+// A spare created or disabled (argument type 22).
+void logSpareEvent(json& ctrl, const json& drive, const json& spare, uint32_t code);
+// A drive taking a missing row, or a row marked missing (argument type 28).
+void logRowEvent(json& ctrl, const json& drive, uint64_t arrayRef, uint64_t row, uint32_t code);
+// An LD's state change (argument type 8).
 void logLdState(json& ctrl, const json& ld, uint8_t from, uint8_t to);
-// An event naming an LD: the text follows "VD <target id> ".
-void logLdEvent(json& ctrl, const json& ld, uint32_t code, int8_t eventClass, const std::string& what);
+// An event naming an LD (argument type 2).
+void logLdEvent(json& ctrl, const json& ld, uint32_t code);
+// An LD's properties changed (argument type 21): `before` is the LD as it was.
+void logLdProperties(json& ctrl, const json& before, const json& ld);
+// A rate changed (argument type 17).
+void logRate(json& ctrl, uint32_t code, uint32_t rate);
 void logTimeSet(json& ctrl);
-void logControllerEvent(json& ctrl, uint32_t code, int8_t eventClass, const std::string& description);
+// An event without arguments.
+void logControllerEvent(json& ctrl, uint32_t code);
 
 }  // namespace simfw

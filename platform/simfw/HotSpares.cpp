@@ -130,13 +130,11 @@ void takeOver(json& ctrl, json& array, size_t row, const json& left, size_t spar
                         {"deviceId", num(left, "deviceId", 0xFFFF)},
                         {"enclosure", num(left, "enclosure", 0xFFFF)},
                         {"slot", num(left, "slot", 0xFF)}};
-    logDriveEvent(ctrl, *d, kEvtSpareTakesOver, 0,
-                  "takes the place of drive " + std::to_string(num(left, "deviceId", 0xFFFF)) + " in array " +
-                      std::to_string(num(array, "ref")));
+    logRowEvent(ctrl, *d, num(array, "ref"), row, kEvtMissingReplaced);
     changeDriveState(ctrl, *d, kPdRebuild);
     d->erase("rebuildPercent");
     startDriveOp(ctrl, *d, "rebuild");
-    logDriveEvent(ctrl, *d, kEvtRebuildStarted, 0, "rebuild started");
+    logDriveEvent(ctrl, *d, kEvtRebuildAutoStarted);
 }
 
 void takeOverRow(json& ctrl, json& array, size_t row, const json& left) {
@@ -206,7 +204,7 @@ bool loseDrive(json& ctrl, uint32_t deviceId, const std::string& how) {
     // configuration it carried goes with it.
     const json left = *d;
     forgetForeignDrive(ctrl, deviceId);
-    logDriveEvent(ctrl, left, kEvtDriveRemoved, 1, "removed");
+    logDriveEvent(ctrl, left, kEvtDriveRemoved);
     json& drives = ctrl["drives"];
     for (size_t i = 0; i < drives.size(); ++i)
         if (num(drives[i], "deviceId", 0xFFFF) == deviceId) {
@@ -226,7 +224,7 @@ void finishRebuild(json& ctrl, json& drive) {
     LdStateWatch watch(ctrl);
     endDriveOp(drive, "rebuild");
     drive.erase("rebuildPercent");
-    logDriveEvent(ctrl, drive, kEvtRebuildDone, 0, "rebuild complete");
+    logDriveEvent(ctrl, drive, kEvtRebuildDone);
     changeDriveState(ctrl, drive, kPdOnline);
     // Only a revertible spare goes back when a replacement comes.
     if (drive.contains("revertTo") &&
@@ -245,7 +243,7 @@ void finishCopyback(json& ctrl, json& source) {
     if (target == nullptr || a == nullptr) return;
     (*a)["drives"][row] = {{"deviceId", targetId}};
     dropSpare(ctrl, targetId);
-    logDriveEvent(ctrl, *target, kEvtCopybackDone, 0, "copyback complete");
+    logCopybackEvent(ctrl, *target, source, kEvtCopybackDone);
     changeDriveState(ctrl, *target, kPdOnline);
     // A spare that stood in goes back to its spare role; another source is free.
     if (source.contains("revertTo") && source["revertTo"].contains("spare")) {
@@ -273,6 +271,13 @@ void finishCopyback(json& ctrl, json& source) {
     }
 }
 
+void markReplaced(json& ctrl, uint32_t deviceId) {
+    if (!ctrl.contains("drives") || !ctrl["drives"].is_array()) return;
+    for (json& d : ctrl["drives"])
+        if (d.contains("revertTo") && d["revertTo"].is_object() && num(d["revertTo"], "deviceId", 0xFFFF) == deviceId)
+            d["revertTo"]["replaced"] = true;
+}
+
 void releaseCopybackTarget(json& ctrl, const json& source) {
     const uint32_t targetId =
         static_cast<uint32_t>(num(memberOf(memberOf(source, "ops"), "copyback"), "target", 0xFFFF));
@@ -294,12 +299,13 @@ bool followCopybacks(json& ctrl) {
         for (json& d : ctrl["drives"]) {
             const uint32_t id = static_cast<uint32_t>(num(d, "deviceId"));
             if (num(d, "enclosure", 0xFFFF) != num(back, "enclosure") || num(d, "slot") != num(back, "slot") ||
-                id == num(back, "deviceId") || driveFwState(d) != kPdUnconfiguredGood || isForeignDrive(ctrl, id) ||
-                !sameKind(d, source) || coercedSize(d) < num(*a, "sizeBlocks"))
+                (id == num(back, "deviceId") && !back.value("replaced", false)) ||
+                driveFwState(d) != kPdUnconfiguredGood || isForeignDrive(ctrl, id) || !sameKind(d, source) ||
+                coercedSize(d) < num(*a, "sizeBlocks"))
                 continue;
             startDriveOp(ctrl, source, "copyback");
             source["ops"]["copyback"]["target"] = id;
-            logDriveEvent(ctrl, source, kEvtCopybackStarted, 0, "copyback started to drive " + std::to_string(id));
+            logCopybackEvent(ctrl, d, source, kEvtCopybackAutoStarted);
             changeDriveState(ctrl, d, kPdCopyback);
             started = true;
             break;

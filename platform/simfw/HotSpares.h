@@ -38,6 +38,9 @@ bool loseDrive(json& ctrl, uint32_t deviceId, const std::string& how);
 void finishRebuild(json& ctrl, json& drive);
 // A copyback reached its end: its target takes the source's place in the array.
 void finishCopyback(json& ctrl, json& source);
+// The user made the drive unconfigured good again: it counts as a replacement of the member it
+// was, so a spare that stood in for it copies back to it.
+void markReplaced(json& ctrl, uint32_t deviceId);
 // Undoes the target's state of a copyback that stops before its end.
 void releaseCopybackTarget(json& ctrl, const json& source);
 // Starts the copybacks that can follow: a spare that took over a member, now online, whose

@@ -8,6 +8,7 @@
 #include "firmware/FwStatus.h"
 #include "firmware/LdRecords.h"
 #include "platform/simfw/ConfigRules.h"
+#include "platform/simfw/EventLog.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 
@@ -99,6 +100,7 @@ uint32_t setProperties(Context& c) {
     VX_LD_PROPERTIES p;
     if (!c.take(&p, sizeof(p))) return VX_STAT_INVALID_ARGUMENTS;
     if (!propertiesValid(p)) return VX_STAT_INVALID_ARGUMENTS;
+    const json before = *ld;
     simhost::putBytes(*ld, "name", std::string(p.name, strnlen(p.name, sizeof(p.name) - 1)));
     (*ld)["cachePolicy"] = p.defaultCachePolicy;
     // Without a good battery write-back holds only when asked for always.
@@ -113,6 +115,7 @@ uint32_t setProperties(Context& c) {
     (*ld)["ldFlags"] = p.ldFlags;
     (*ld)["powerPolicy"] = p.powerPolicy;
     (*ld)["cacheBypass"] = p.cacheBypass;
+    logLdProperties(c.ctrl, before, *ld);
     c.changed();
     // A fixture may ask for the "applied after a reboot" answer.
     return num(*ld, "rebootOnSet") != 0 ? VX_STAT_OK_REBOOT_REQUIRED : VX_STAT_OK;
@@ -136,6 +139,7 @@ uint32_t deleteLd(Context& c) {
         if (pinned == target && c.mboxByte(6) == 0) return VX_STAT_PINNED_CACHE;
     dropPinned(c.ctrl, target);
     dropSscAssociation(c.ctrl, target);
+    logLdEvent(c.ctrl, *ld, kEvtLdDeleted);
     json removed = *ld;
     json& list = c.ctrl["logicalDrives"];
     for (size_t i = 0; i < list.size(); ++i)

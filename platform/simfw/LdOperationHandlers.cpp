@@ -32,19 +32,25 @@ json& progressOf(json& ld) {
 }
 
 // The LD operations: the bit, the name (its member of "timing" and its kind for the operation's
-// duration), the progress slot (an erase reports in the consistency-check slot) and the event
-// text of its end.
+// duration), the progress slot (an erase reports in the consistency-check slot) and the events
+// of its start, stop, pause, resume and end (0: none).
 struct LdOp {
     uint32_t bit;
     const char* name;
     const char* entry;
-    const char* doneText;
+    uint32_t started, aborted, suspended, resumed, done;
 };
 const LdOp kLdOps[] = {
-    {kLdOpCc, "cc", "cc", "consistency check complete"}, {kLdOpBgi, "bgi", "bgi", "background initialization complete"},
-    {kLdOpFgi, "fgi", "fgi", "initialization complete"}, {kLdOpRecon, "recon", "recon", "reconstruction complete"},
-    {kLdOpErase, "erase", "cc", "erase complete"},
+    {kLdOpCc, "cc", "cc", kEvtCcStarted, kEvtCcAborted, kEvtCcSuspended, kEvtCcResumed, kEvtCcDone},
+    {kLdOpBgi, "bgi", "bgi", kEvtBgiStarted, kEvtBgiAborted, kEvtBgiSuspended, kEvtBgiResumed, kEvtBgiDone},
+    {kLdOpFgi, "fgi", "fgi", kEvtFullInitStarted, kEvtInitAborted, 0, 0, kEvtInitDone},
+    {kLdOpRecon, "recon", "recon", kEvtReconStarted, 0, kEvtReconSuspended, kEvtReconResumed, kEvtReconDone},
+    {kLdOpErase, "erase", "cc", kEvtLdEraseStarted, kEvtLdEraseAborted, 0, 0, kEvtLdEraseDone},
 };
+
+void logOp(json& ctrl, const json& ld, uint32_t code) {
+    if (code != 0) logLdEvent(ctrl, ld, code);
+}
 
 const LdOp& opOf(uint32_t bit) {
     for (const LdOp& op : kLdOps)
@@ -92,21 +98,35 @@ void dropFinished(json& p) {
     }
 }
 
+}  // namespace
+
+uint32_t startLdOperation(json& ctrl, json& ld, uint32_t bit) {
+    const uint8_t state = ldState(ctrl, ld);
+    if (state == kLdOffline) return VX_STAT_WRONG_STATE;
+    // A check needs every member: a degraded LD has no redundancy to check against.
+    if (bit == kLdOpCc && state != kLdOptimal) return VX_STAT_WRONG_STATE;
+    json& p = progressOf(ld);
+    dropFinished(p);
+    if (runningOps(p) & (kLdOpCc | kLdOpFgi | kLdOpRecon | kLdOpErase)) return VX_STAT_RESOURCE_IN_USE;
+    if (runningOps(p) & bit) return VX_STAT_RESOURCE_IN_USE;
+    p["activeOps"] = num(p, "activeOps") | bit;
+    p[entryOf(bit)] = 0;
+    p[secondsOf(bit)] = 0;
+    timingOf(p, bit) = startTiming(ctrl, nameOf(bit));
+    logOp(ctrl, ld, opOf(bit).started);
+    return VX_STAT_OK;
+}
+
+namespace {
+
 // Starts an operation; one already running or paused (or an offline LD) refuses.
 uint32_t start(Context& c, uint32_t bit) {
     json* ld = nullptr;
     uint32_t status = ldByReference(c, &ld);
     if (status != VX_STAT_OK) return status;
-    if (ldState(c.ctrl, *ld) == kLdOffline) return VX_STAT_WRONG_STATE;
-    json& p = progressOf(*ld);
-    dropFinished(p);
-    if (runningOps(p) & (kLdOpCc | kLdOpFgi | kLdOpRecon | kLdOpErase)) return VX_STAT_RESOURCE_IN_USE;
-    p["activeOps"] = num(p, "activeOps") | bit;
-    p[entryOf(bit)] = 0;
-    p[secondsOf(bit)] = 0;
-    timingOf(p, bit) = startTiming(c.ctrl, nameOf(bit));
-    c.changed();
-    return VX_STAT_OK;
+    status = startLdOperation(c.ctrl, *ld, bit);
+    if (status == VX_STAT_OK) c.changed();
+    return status;
 }
 
 // Ends the operations of `bits` that run or are paused; none of them: refused.
@@ -116,6 +136,9 @@ uint32_t stop(Context& c, uint32_t bits) {
     if (status != VX_STAT_OK) return status;
     json& p = progressOf(*ld);
     if (!(runningOps(p) & bits)) return VX_STAT_WRONG_STATE;
+    for (uint32_t bit : kOpBits)
+        if ((runningOps(p) & bits & bit) && !memberOf(memberOf(p, "timing"), nameOf(bit)).contains("doneAt"))
+            logOp(c.ctrl, *ld, opOf(bit).aborted);
     p["activeOps"] = num(p, "activeOps") & ~uint64_t(bits);
     p["pausedOps"] = num(p, "pausedOps") & ~uint64_t(bits);
     dropTiming(p, bits);
@@ -126,7 +149,7 @@ uint32_t stop(Context& c, uint32_t bits) {
 void setBit(uint32_t& ops, uint32_t bit, bool on) { ops = on ? (ops | (1u << bit)) : (ops & ~(1u << bit)); }
 
 // The allowed operations: the scenario's word, or the one the LD's operations give.
-uint32_t derivedAllowedOps(const json& ld) {
+uint32_t derivedAllowedOps(const json& ctrl, const json& ld) {
     if (ld.contains("allowedOps")) return static_cast<uint32_t>(num(ld, "allowedOps"));
     const json& p = memberOf(ld, "progress");
     const uint32_t active = static_cast<uint32_t>(num(p, "activeOps"));
@@ -136,7 +159,7 @@ uint32_t derivedAllowedOps(const json& ld) {
     const bool busy = (running & (kLdOpCc | kLdOpFgi | kLdOpRecon | kLdOpErase)) != 0;
     setBit(ops, 0, !busy);
     setBit(ops, 1, (running & kLdOpFgi) != 0);
-    setBit(ops, 2, !busy);
+    setBit(ops, 2, !busy && ldState(ctrl, ld) == kLdOptimal);
     setBit(ops, 3, (running & kLdOpCc) != 0);
     setBit(ops, 4, !busy);
     setBit(ops, 17, (active & (kLdOpCc | kLdOpBgi)) != 0);
@@ -150,7 +173,7 @@ uint32_t allowedOps(Context& c) {
     json* ld = findLd(c.ctrl, c.mboxByte(0));
     if (ld == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
     uint8_t words[8] = {};
-    uint32_t ops = derivedAllowedOps(*ld);
+    uint32_t ops = derivedAllowedOps(c.ctrl, *ld);
     std::memcpy(words, &ops, 4);
     // The second read (8 bytes) is the extended word.
     if (c.request.length >= 8) {
@@ -175,6 +198,8 @@ uint32_t initStart(Context& c) {
     if (ldState(c.ctrl, *ld) == kLdOffline) return VX_STAT_WRONG_STATE;
     (*ld)["image"] = "blank";
     (*ld)["consistent"] = 1;
+    logLdEvent(c.ctrl, *ld, kEvtFastInitStarted);
+    logLdEvent(c.ctrl, *ld, kEvtInitDone);
     c.changed();
     return VX_STAT_OK;
 }
@@ -321,6 +346,8 @@ uint32_t suspendResume(Context& c, uint32_t bits) {
         else
             resumeTiming(t);
     }
+    for (uint32_t bit : kOpBits)
+        if (from & bit) logOp(c.ctrl, *ld, pause ? opOf(bit).suspended : opOf(bit).resumed);
     c.changed();
     return VX_STAT_OK;
 }
@@ -416,7 +443,7 @@ bool advanceLdOperations(json& ctrl, uint64_t now, bool pointInTime) {
             if (bit == kLdOpFgi || bit == kLdOpCc || bit == kLdOpBgi) ld["consistent"] = 1;
             if (bit == kLdOpRecon) applyRecon(ctrl, ld);
             timingOf(p, bit) = {{"doneAt", now}};
-            logLdEvent(ctrl, ld, kEvtLdOperationDone, 0, opOf(bit).doneText);
+            logOp(ctrl, ld, opOf(bit).done);
             changed = true;
         }
     }

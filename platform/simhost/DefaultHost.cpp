@@ -6,6 +6,7 @@
 // alarm. Controller 1: the extended array layout and OEM wording, four drives on its phys.
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,21 @@ const uint32_t kLogStart = 785232000;
 const uint32_t kDay = 86400;
 // Time stamps of the first minutes after a controller start.
 const uint32_t kBootRelative = 0xFF000000;
+
+// Seconds since 2000-01-01 (local time) of `hour` o'clock `days` days after the day the host is
+// made on: the schedules' next starts lie ahead of it.
+uint32_t daysAhead(unsigned days, unsigned hour) {
+    const time_t now = static_cast<time_t>(sessionNow());
+    struct tm local;
+    if (localtime_r(&now, &local) == nullptr) return 0;
+    local.tm_hour = static_cast<int>(hour);
+    local.tm_min = 0;
+    local.tm_sec = 0;
+    local.tm_mday += static_cast<int>(days);
+    local.tm_isdst = 0;
+    const int64_t at = static_cast<int64_t>(timegm(&local)) - 946684800;
+    return at > 0 && at < 0xFFFFFFFFll ? static_cast<uint32_t>(at) : 0;
+}
 
 std::string hex64(uint64_t value) {
     char text[24];
@@ -165,8 +181,8 @@ json profile(const char* product, const char* serial, unsigned arrayLayout, uint
         // Set right when the event log starts: the clock has run with the host's since.
         {"controllerTime", {{"year", 2024}, {"month", 11}, {"day", 18}, {"hour", 8}, {"minute", 0}, {"second", 0}}},
         {"controllerTimeSetAt", kLogStart},
-        {"patrolRead", {{"mode", 0}, {"nextStart", kLogStart + 5 * kDay + 3 * 3600}, {"interval", 7 * kDay}}},
-        {"consistencyCheck", {{"mode", 1}, {"nextStart", kLogStart + 12 * kDay + 3 * 3600}, {"interval", 28 * kDay}}}};
+        {"patrolRead", {{"mode", 0}, {"nextStart", daysAhead(1, 3)}, {"interval", 7 * kDay}}},
+        {"consistencyCheck", {{"mode", 1}, {"nextStart", daysAhead(4, 3)}, {"interval", 28 * kDay}}}};
 }
 
 // What the controller reports of its hardware: chip revision, ports, memory, transfer limits, the
@@ -310,50 +326,54 @@ json event(uint32_t code, int8_t eventClass, uint16_t locale, uint32_t timeStamp
 }
 
 // Event classes and locales of the log.
-const int8_t kProgress = -1, kInfo = 0, kWarning = 1, kCritical = 2, kFatal = 3;
+const int8_t kInfo = 0, kWarning = 1, kCritical = 2, kFatal = 3;
 const uint16_t kLd = kEvtLocaleLd, kPd = kEvtLocalePd, kEnclosure = 0x0004, kBattery = 0x0008, kSas = 0x0010,
-               kCtrl = 0x0020, kConfig = 0x0040;
+               kCtrl = 0x0020;
 
-// Controller 0's log: a first start, the drive group that lost its SSD, a patrol read and a media
-// error, a fatal error and the shutdown, then the current start with a consistency check that found
-// an inconsistency. The markers point at the shutdown and the current start.
+// Controller 0's log, under the controller's event codes: a first start, the drive group that lost
+// its SSD, a patrol read and a media error, a fatal error and the shutdown, then the current start
+// with a consistency check that found an inconsistency. The markers point at the shutdown and the
+// current start.
 void controller0Events(json& c) {
     const uint32_t t = kLogStart;
     const EventArgs none;
+    const EventArgs pciIds = EventArgs().u16(0x1E81).u16(0x0010).u16(0x1E81).u16(0x4010);
     json& log = c["events"];
-    log.push_back(event(0x0001, kInfo, kCtrl, kBootRelative + 2, 0, none, "Firmware initialization started"));
-    log.push_back(event(0x0002, kInfo, kCtrl, kBootRelative + 3, 18, EventArgs().text("5.260.02-3987", 96),
+    log.push_back(event(0, kInfo, kCtrl, kBootRelative + 2, 16, pciIds,
+                        "Firmware initialization started (PCI ID 0010/1e81/4010/1e81)"));
+    log.push_back(event(1, kInfo, kCtrl, kBootRelative + 3, 18, EventArgs().text("5.260.02-3987", 96),
                         "Firmware version 5.260.02-3987"));
-    log.push_back(event(0x0003, kInfo, kBattery, kBootRelative + 9, 0, none, "Battery present"));
-    log.push_back(event(0x0004, kInfo, kEnclosure, kBootRelative + 14, 0, none, "Enclosure 252 discovered"));
-    log.push_back(event(0x0004, kInfo, kEnclosure, kBootRelative + 15, 0, none, "Enclosure 251 discovered"));
-    log.push_back(event(0x0005, kInfo, kCtrl, t, 19, EventArgs().u32(t).u32(41),
+    log.push_back(event(141, kInfo, kBattery, kBootRelative + 9, 0, none, "Battery Present"));
+    log.push_back(event(164, kInfo, kEnclosure, kBootRelative + 14, 10, EventArgs().pd(252, 0, 0),
+                        "Enclosure (SES) discovered on PD fc(e252/s0)"));
+    log.push_back(event(164, kInfo, kEnclosure, kBootRelative + 15, 10, EventArgs().pd(251, 1, 0),
+                        "Enclosure (SES) discovered on PD fb(e251/s0)"));
+    log.push_back(event(44, kInfo, kCtrl, t, 19, EventArgs().u32(t).u32(41),
                         "Time established as 11/18/24  8:00:00; (41 seconds since power on)"));
-    log.push_back(event(0x0006, kInfo, kSas, t + 60, 27, EventArgs().u32(0).u32(0), "SAS wide port 0 up"));
-    log.push_back(event(0x0006, kInfo, kSas, t + 61, 27, EventArgs().u32(1).u32(4), "SAS wide port 1 up"));
-    log.push_back(event(0x0010, kInfo, kConfig, t + 3600, 2, EventArgs().vd(0), "VD 0 created"));
-    log.push_back(event(0x0010, kInfo, kConfig, t + 3610, 2, EventArgs().vd(2), "VD 2 created"));
-    log.push_back(event(0x0010, kInfo, kConfig, t + 3700, 2, EventArgs().vd(1), "VD 1 created"));
-    log.push_back(event(0x0011, kInfo, kPd, t + 3800, 22, EventArgs().pd(7, 0, 7).u32(0).u32(0),
-                        "Global hot spare created on drive 252:7"));
-    log.push_back(event(0x0011, kInfo, kPd, t + 3810, 22, EventArgs().pd(3, 0, 3).u32(0).u8(1).u8(0).u8(0).u8(1).u16(0),
-                        "Dedicated hot spare created on drive 252:3 for drive group 0"));
     log.push_back(
-        event(0x0012, kProgress, kLd, t + 7200, 2, EventArgs().vd(0), "Background initialization started on VD 0"));
+        event(224, kInfo, kSas, t + 60, 27, EventArgs().u32(0).u32(0), "SAS wide port 0 restored link on PHY 0"));
     log.push_back(
-        event(0x0013, kInfo, kLd, t + 9 * 3600, 2, EventArgs().vd(0), "Background initialization complete on VD 0"));
-    log.push_back(event(0x0020, kInfo, kPd, t + kDay, 10, EventArgs().pd(6, 0, 6), "Drive 252:6 inserted"));
-    log.push_back(event(0x0030, kWarning, kPd, t + 2 * kDay, 15, EventArgs().pd(30, 0, 5).u32(kPdOnline).u32(kPdFailed),
-                        "Drive 252:5 of drive group 1 removed"));
-    log.push_back(event(0x0031, kWarning, kLd, t + 2 * kDay + 1, 8, EventArgs().vd(1).u32(3).u32(2),
-                        "State change on VD 1 from OPTIMAL to DEGRADED"));
-    log.push_back(event(0x0032, kWarning, kConfig, t + 2 * kDay + 2, 2, EventArgs().vd(1),
-                        "No hot spare of the right kind for VD 1: rebuild not started"));
-    log.push_back(event(0x0020, kInfo, kPd, t + 3 * kDay, 10, EventArgs().pd(5, 0, 5),
-                        "Drive 252:5 inserted: unconfigured, not used to replace the missing drive"));
-    log.push_back(event(0x0040, kInfo, kPd, t + 5 * kDay + 3 * 3600, 0, none, "Patrol read started"));
-    log.push_back(event(0x0041, kWarning, kPd, t + 5 * kDay + 4 * 3600, 12, EventArgs().u64(0x3A1F20ull).pd(6, 0, 6),
-                        "Corrected medium error during patrol read on drive 252:6"));
+        event(224, kInfo, kSas, t + 61, 27, EventArgs().u32(1).u32(4), "SAS wide port 1 restored link on PHY 4"));
+    log.push_back(event(138, kInfo, kLd, t + 3600, 2, EventArgs().vd(0), "Created VD 0"));
+    log.push_back(event(138, kInfo, kLd, t + 3610, 2, EventArgs().vd(2), "Created VD 2"));
+    log.push_back(event(138, kInfo, kLd, t + 3700, 2, EventArgs().vd(1), "Created VD 1"));
+    log.push_back(event(135, kInfo, kPd, t + 3800, 22, EventArgs().pd(7, 0, 7).pd(7, 0, 7).u8(0x02).u8(0).u8(0).u8(0),
+                        "Global Hot Spare created on PD 07(e252/s7) (global)"));
+    log.push_back(event(132, kInfo, kPd, t + 3810, 22,
+                        EventArgs().pd(3, 0, 3).pd(3, 0, 3).u8(0x03).u8(0).u8(0).u8(1).u16(0),
+                        "Dedicated Hot Spare created on PD 03(e252/s3) (DG 0)"));
+    log.push_back(event(53, kInfo, kLd, t + 7200, 2, EventArgs().vd(0), "Background Initialization started on VD 0"));
+    log.push_back(
+        event(48, kInfo, kLd, t + 9 * 3600, 2, EventArgs().vd(0), "Background Initialization completed on VD 0"));
+    log.push_back(event(91, kInfo, kPd, t + kDay, 10, EventArgs().pd(6, 0, 6), "Inserted: PD 06(e252/s6)"));
+    log.push_back(event(112, kWarning, kPd, t + 2 * kDay, 10, EventArgs().pd(30, 0, 5), "Removed: PD 1e(e252/s5)"));
+    log.push_back(event(81, kWarning, kLd, t + 2 * kDay + 1, 8, EventArgs().vd(1).u32(3).u32(2),
+                        "State change on VD 1 from Optimal to Degraded"));
+    log.push_back(event(251, kWarning, kLd, t + 2 * kDay + 2, 2, EventArgs().vd(1), "VD 1 is now DEGRADED"));
+    log.push_back(event(91, kInfo, kPd, t + 3 * kDay, 10, EventArgs().pd(5, 0, 5), "Inserted: PD 05(e252/s5)"));
+    log.push_back(event(39, kInfo, kPd, t + 5 * kDay + 3 * 3600, 0, none, "Patrol Read started"));
+    log.push_back(event(93, kWarning, kPd, t + 5 * kDay + 4 * 3600, 12, EventArgs().u64(0x3A1F20ull).pd(6, 0, 6),
+                        "Patrol Read corrected medium error on PD 06(e252/s6) at 3a1f20"));
     log.push_back(event(kEvtCodePdBadMedia, kWarning, kPd, t + 5 * kDay + 4 * 3600 + 5, 51,
                         EventArgs()
                             .u16(6)
@@ -369,33 +389,31 @@ void controller0Events(json& c) {
                             .u8(0)
                             .u8(0)
                             .u8(1),
-                        "Bad media summary for drive 252:6"));
-    log.push_back(event(0x0042, kInfo, kPd, t + 5 * kDay + 9 * 3600, 0, none, "Patrol read complete"));
-    log.push_back(event(0x0060, kWarning, kBattery, t + 7 * kDay, 0, none, "Battery relearn started"));
-    log.push_back(event(0x0061, kInfo, kBattery, t + 7 * kDay + 5 * 3600, 0, none, "Battery relearn completed"));
-    log.push_back(event(0x0070, kCritical, kPd, t + 8 * kDay, 15,
+                        "Bad media summary for PD 06(e252/s6)"));
+    log.push_back(event(35, kInfo, kPd, t + 5 * kDay + 9 * 3600, 0, none, "Patrol Read complete"));
+    log.push_back(event(151, kInfo, kBattery, t + 7 * kDay, 0, none, "Battery relearn started"));
+    log.push_back(event(153, kInfo, kBattery, t + 7 * kDay + 5 * 3600, 0, none, "Battery relearn completed"));
+    log.push_back(event(114, kCritical, kPd, t + 8 * kDay, 15,
                         EventArgs().pd(11, 0, 11).u32(kPdUnconfiguredGood).u32(kPdUnconfiguredBad),
-                        "State change on drive 252:11 from UNCONFIGURED_GOOD to UNCONFIGURED_BAD"));
-    log.push_back(event(0x0071, kWarning, kEnclosure, t + 9 * kDay, 0, none, "Enclosure 251 fan 3 speed changed"));
-    log.push_back(event(0x0080, kFatal, kCtrl, t + 10 * kDay, 20,
-                        EventArgs().u32(0x0000DEAD).u32(0x1F).text("core 1", 20),
-                        "Controller encountered a fatal error and was reset"));
-    log.push_back(event(0x0081, kInfo, kCtrl, t + 10 * kDay + 30, 0, none, "Controller shutdown complete"));
+                        "State change on PD 0b(e252/s11) from Unconfigured Good to Unconfigured Bad"));
+    log.push_back(event(243, kInfo, kEnclosure, t + 9 * kDay, 23, EventArgs().u16(251).u8(1).u8(0).u32(3),
+                        "Enclosure 1 fan 3 speed changed"));
+    log.push_back(event(345, kFatal, kCtrl, t + 10 * kDay, 20, EventArgs().u32(0x0000DEAD).u32(0x1F).text("core 1", 20),
+                        "Controller encountered an error and was reset"));
+    log.push_back(event(42, kInfo, kCtrl, t + 10 * kDay + 30, 0, none, "Shutdown command received from host"));
     const uint32_t shutdownSeq = static_cast<uint32_t>(log.size());
-    log.push_back(event(0x0001, kInfo, kCtrl, kBootRelative + 2, 0, none, "Firmware initialization started"));
-    log.push_back(event(0x0003, kInfo, kBattery, kBootRelative + 9, 0, none, "Battery present"));
-    log.push_back(event(0x0005, kInfo, kCtrl, t + 10 * kDay + 120, 19, EventArgs().u32(t + 10 * kDay + 120).u32(38),
+    log.push_back(event(0, kInfo, kCtrl, kBootRelative + 2, 16, pciIds,
+                        "Firmware initialization started (PCI ID 0010/1e81/4010/1e81)"));
+    log.push_back(event(141, kInfo, kBattery, kBootRelative + 9, 0, none, "Battery Present"));
+    log.push_back(event(44, kInfo, kCtrl, t + 10 * kDay + 120, 19, EventArgs().u32(t + 10 * kDay + 120).u32(38),
                         "Time established as 11/28/24  8:02:00; (38 seconds since power on)"));
-    log.push_back(event(0x0050, kProgress, kLd, t + 10 * kDay + 3600, 2, EventArgs().vd(0),
-                        "Scheduled consistency check started on VD 0"));
-    log.push_back(event(kEvtCodeCcInconsistent, kWarning, kLd, t + 10 * kDay + 5400, 9, EventArgs().u64(0x1B40).vd(0),
-                        "Consistency check found inconsistent parity on VD 0 at strip 1b40"));
-    log.push_back(event(0x0051, kInfo, kLd, t + 10 * kDay + 9000, 2, EventArgs().vd(0),
-                        "Consistency check done on VD 0 with corrections"));
     log.push_back(
-        event(0x0090, kWarning, kCtrl, t + 10 * kDay + 4000, 0, none, "ROC temperature 61 C above the warning level"));
-    log.push_back(event(0x0091, kInfo, kCtrl, t + 10 * kDay + 4600, 0, none, "ROC temperature back to normal"));
-    log.push_back(event(0x0062, kInfo, kBattery, t + 10 * kDay + 7200, 0, none, "Battery charge complete"));
+        event(66, kInfo, kLd, t + 10 * kDay + 3600, 2, EventArgs().vd(0), "Consistency Check started on VD 0"));
+    log.push_back(event(kEvtCodeCcInconsistent, kWarning, kLd, t + 10 * kDay + 5400, 9, EventArgs().u64(0x1B40).vd(0),
+                        "Consistency Check found inconsistent parity on VD 0 at strip 1b40"));
+    log.push_back(event(59, kInfo, kLd, t + 10 * kDay + 9000, 2, EventArgs().vd(0).u32(1),
+                        "Consistency Check done with corrections on VD 0, (corrections=1)"));
+    log.push_back(event(242, kInfo, kBattery, t + 10 * kDay + 7200, 0, none, "Battery charge complete"));
     c["firstEventSeqNum"] = 1;
     // The shutdown record and the current start.
     c["eventMarkers"] = json{{"clear", 1}, {"shutdown", shutdownSeq}, {"boot", shutdownSeq + 1}};
@@ -405,12 +423,14 @@ void controller1Events(json& c) {
     const uint32_t t = kLogStart;
     const EventArgs none;
     json& log = c["events"];
-    log.push_back(event(0x0001, kInfo, kCtrl, kBootRelative + 2, 0, none, "Firmware initialization started"));
-    log.push_back(event(0x0005, kInfo, kCtrl, t, 19, EventArgs().u32(t).u32(37),
+    log.push_back(event(0, kInfo, kCtrl, kBootRelative + 2, 16,
+                        EventArgs().u16(0x1E81).u16(0x0014).u16(0x1E81).u16(0x4014),
+                        "Firmware initialization started (PCI ID 0014/1e81/4014/1e81)"));
+    log.push_back(event(44, kInfo, kCtrl, t, 19, EventArgs().u32(t).u32(37),
                         "Time established as 11/18/24  8:00:00; (37 seconds since power on)"));
-    log.push_back(event(0x0010, kInfo, kConfig, t + 3600, 2, EventArgs().vd(0), "VD 0 created"));
-    log.push_back(event(0x0040, kInfo, kPd, t + 5 * kDay + 3 * 3600, 0, none, "Patrol read started"));
-    log.push_back(event(0x0042, kInfo, kPd, t + 5 * kDay + 5 * 3600, 0, none, "Patrol read complete"));
+    log.push_back(event(138, kInfo, kLd, t + 3600, 2, EventArgs().vd(0), "Created VD 0"));
+    log.push_back(event(39, kInfo, kPd, t + 5 * kDay + 3 * 3600, 0, none, "Patrol Read started"));
+    log.push_back(event(35, kInfo, kPd, t + 5 * kDay + 5 * 3600, 0, none, "Patrol Read complete"));
     c["firstEventSeqNum"] = 1;
     c["eventMarkers"] = json{{"clear", 1}, {"shutdown", 1}, {"boot", 1}};
 }
@@ -421,8 +441,20 @@ json firstController() {
                         {"temperature", 27},
                         {"status", 0},
                         {"chargePercent", 98},
+                        {"voltage", 3950},
+                        {"current", 0},
+                        {"retentionHours", 48},
                         {"remainingCapacity", 540},
                         {"fullChargeCapacity", 560},
+                        {"capacity", {{"cycleCount", 12}, {"maxError", 1}, {"averageTimeToFull", 0}}},
+                        {"design",
+                         {{"capacity", 600},
+                          {"voltage", 3700},
+                          {"manufacturer", "QEN"},
+                          {"chemistry", "LION"},
+                          {"year", 23},
+                          {"month", 9},
+                          {"day", 12}}},
                         {"deviceName", "CVPM05"},
                         {"autoLearnPeriod", 2419200}};
     json& p = c["profile"];
@@ -474,8 +506,9 @@ json firstController() {
     json jbod = ld(9, "", 0, 0, 2, 0, coerced(kTb / 4));
     jbod["flashVd"] = 4;  // exposed as a JBOD
     c["logicalDrives"].push_back(jbod);
-    c["spares"].push_back(json{{"deviceId", 7}});
-    c["spares"].push_back(json{{"deviceId", 3}, {"dedicatedTo", {0}}});
+    // Revertible, as spares are made by default: a member they stand in for gets its data back.
+    c["spares"].push_back(json{{"deviceId", 7}, {"revertible", true}});
+    c["spares"].push_back(json{{"deviceId", 3}, {"dedicatedTo", {0}}, {"revertible", true}});
     // Sixteen phys: connectors C0 and C1 lead to the expanders of enclosures 252 and 251, C2 and C3
     // are free.
     json phys = json::array();

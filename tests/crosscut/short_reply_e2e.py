@@ -46,6 +46,8 @@ def controller():
     props[36] = 0x10
     c["profile"].update(properties=props.hex(), snapdumpProps=bytes([3, 0, 0, 30] + [0] * 12).hex())
     c["profile"]["capabilities"] += ["supportSnapdump"]
+    # A standing controller clock: the events a write logs carry the same time in every run.
+    c["clockSeconds"] = 800000000
     c["battery"] = {"type": 4, "subType": 0, "learnDelayInterval": 4, "autoLearnMode": 0, "status": 0,
                     "design": {"day": 5, "month": 3, "year": 2019, "capacity": 600}}
     return c

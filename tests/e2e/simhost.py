@@ -17,6 +17,8 @@ import shutil
 import subprocess
 import tempfile
 
+import builtin_hosts
+
 # The test configuration of ./test.sh when RAV_BIN is not set.
 BIN = os.environ.get("RAV_BIN", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "test", "bin"))
 
@@ -301,6 +303,16 @@ def _with_clock(driver):
     return doc
 
 
+class _BuiltIn:
+    def __repr__(self):
+        return "BUILTIN"
+
+
+# As `state` or `driver`: the state file is left missing, so the library creates it from today's
+# built-in host. A run that names no host meets the frozen ones of builtin_hosts instead.
+BUILTIN = _BuiltIn()
+
+
 def scratch_dir(prefix):
     """A temporary folder removed when the test process ends."""
     path = tempfile.mkdtemp(prefix=prefix)
@@ -312,11 +324,13 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
     """Starts the program with `args` (a list of words) without waiting.
 
     `state`: a host document or raw text written to the state file first (None: the file is left as
-    it is, or created by the library from its default host when missing). `state_path`: the state
-    file (default: one in the run's own folder; share one path between runs to make them meet).
+    it is, or, when missing, written from the frozen built-in host of builtin_hosts; BUILTIN: left
+    missing, so the library creates it from today's built-in host). `state_path`: the state file
+    (default: one in the run's own folder; share one path between runs to make them meet).
     `library`: "stand-in", "missing" or "noentry". `env`: more environment variables.
-    `driver`: the simulated driver's host document ("default": the built-in one, one IT adapter);
-    its waits are instant unless it sets "sleepPerMille" itself (INSTANT_WAITS).
+    `driver`: the simulated driver's host document ("default": the frozen built-in one, the IT and
+    the IR3 adapter; BUILTIN: today's built-in one); its waits are instant unless it sets
+    "sleepPerMille" itself (INSTANT_WAITS).
     """
     workdir = tempfile.mkdtemp(prefix="ravcli-e2e-")
     # The IT library reads its INI from the working directory: its debug log stays in the run's
@@ -326,7 +340,9 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
         f.write("DEBUGDIR=%s\n" % os.path.join(workdir, IT_DEBUG_DIR))
     if state_path is None:
         state_path = os.path.join(workdir, "state.json")
-    if state is not None:
+    if state is None and not os.path.lexists(state_path):
+        state = builtin_hosts.builtin_2026_host_text()
+    if state is not None and state is not BUILTIN:
         write_state(state_path, state)
     trace_path = os.path.join(workdir, "trace.txt")
     environment = dict(os.environ)
@@ -335,7 +351,9 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
     environment["QUARRIX_SIM_TRACE"] = trace_path
     environment["QXDRV_SIM_STATE"] = os.path.join(workdir, "driver.json")
     environment["QXDRV_SIM_TRACE"] = os.path.join(workdir, "driver-trace.txt")
-    if driver != "default":
+    if driver == "default":
+        write_state(environment["QXDRV_SIM_STATE"], _with_clock(json.loads(builtin_hosts.builtin_2026_driver_text())))
+    elif driver is not BUILTIN:
         write_state(environment["QXDRV_SIM_STATE"], _with_clock(driver))
     environment.update(env or {})
     exe = _prepare(workdir, program, library)

@@ -16,6 +16,7 @@ import time
 import e2ecase
 import simhost
 
+from builtin_hosts import builtin_2026_driver
 from classic_hosts import classic_host
 
 BIN = os.environ.get("RAV_BIN", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "test", "bin"))
@@ -210,7 +211,7 @@ class Restart(HostCase):
         self.assertEqual([{"Ctrl": 2, "Property": "Adapter Restart", "Value": 0}], s["Detailed Status"])
 
     def test_the_built_in_driver_host_restarts_its_adapter_on_the_management_road(self):
-        h = self.host(None)
+        h = self.host(builtin_2026_driver())
         result = h.run("/c2", "restart", "J")
         self.assert_restarted(result)
         self.assertTrue({16, 18, 19, 20, 22} <= result.callbacks(), result.trace)

@@ -94,7 +94,7 @@ TEST_F(RunStart, WhatTheStartActsOnIsFoundInTheText) {
          "\"count\": 0"},
         {"a stepped clock", R"({"controllers": [], "simClock": {"step": 10}})", 0, 0, "\"nowMs\""},
         {"a clock named with escapes", R"({"controllers": [], "sim\u0043lock": {"step": 10}})", 0, 0, "\"nowMs\""},
-        {"an operation that ended", withClock(R"("faults": [])"), 0, 0, "rebuild complete"},
+        {"an operation that ended", withClock(R"("faults": [])"), 0, 0, "Rebuild complete on"},
         {"a rebuild kept as its percent",
          R"({"controllers": [{"id": 1, "drives": [{"deviceId": 0, "state": "rebuild", "rebuildPercent": 25}]}]})", 0, 0,
          "\"timing\""},

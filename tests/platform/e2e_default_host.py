@@ -1,5 +1,5 @@
-"""The built-in default hosts through the real binary: a fresh host (both state files created by the
-first run) answers every command family with real rows, its free drives take new VDs of every
+"""The built-in default hosts, frozen in builtin_2026_host.json and builtin_2026_driver.json, through the
+real binary: a fresh host (both state files written from them) answers every command family with real rows, its free drives take new VDs of every
 level, its event log acts on show and delete, and its JBOD is one the JBOD commands serve."""
 
 import json
@@ -8,19 +8,22 @@ import shutil
 import tempfile
 import e2ecase
 
-from simhost import run
+from builtin_hosts import builtin_2026_driver_text, builtin_2026_host_text
+from simhost import run, write_state
 
 
 class FreshHost:
-    """A folder whose two state files the first run creates from the built-in hosts."""
+    """A folder holding the two frozen built-in hosts as its state files."""
 
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="ravcli-default-")
         self.state = os.path.join(self.dir, "simhost.json")
         self.env = {"QXDRV_SIM_STATE": os.path.join(self.dir, "qxdrvsim.json"), "TZ": "UTC"}
+        write_state(self.state, builtin_2026_host_text())
+        write_state(self.env["QXDRV_SIM_STATE"], builtin_2026_driver_text())
 
     def run(self, *words):
-        return run(list(words), state_path=self.state, env=self.env, driver="default")
+        return run(list(words), state_path=self.state, env=self.env)
 
     def close(self):
         shutil.rmtree(self.dir, ignore_errors=True)

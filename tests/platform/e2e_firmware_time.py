@@ -92,13 +92,14 @@ class HotSpareTakeover(e2ecase.Case):
         self.assertEqual("Optl", response(after)["Virtual Drives"][0]["State"])
         self.assertEqual("online", drive(after.state, 4)["state"])
         texts = event_texts(after.state)
-        for expected in ("Drive 1 (e252/s1) changed from Online to Offline", "VD 0 changed from Optimal to Degraded",
-                         "Drive 4 (e252/s4) takes the place of drive 1 in array 0",
-                         "Drive 4 (e252/s4) rebuild started", "Drive 4 (e252/s4) rebuild complete",
-                         "VD 0 changed from Degraded to Optimal"):
+        for expected in ("State change by user on PD 01(e252/s1) from Online to Offline",
+                         "State change on VD 0 from Optimal to Degraded",
+                         "Replaced Missing as PD 04(e252/s4) on array 0 row 1",
+                         "Rebuild automatically started on PD 04(e252/s4)", "Rebuild complete on PD 04(e252/s4)",
+                         "State change on VD 0 from Degraded to Optimal"):
             self.assertIn(expected, texts)
-        self.assertLess(texts.index("Drive 4 (e252/s4) rebuild started"),
-                        texts.index("Drive 4 (e252/s4) rebuild complete"))
+        self.assertLess(texts.index("Rebuild automatically started on PD 04(e252/s4)"),
+                        texts.index("Rebuild complete on PD 04(e252/s4)"))
 
     def test_the_rebuild_progresses_with_time_and_estimates_its_end(self):
         # Each progress read moves the clock 60 s: a 240 s rebuild is a quarter further each time.
@@ -177,7 +178,7 @@ class Copyback(e2ecase.Case):
         self.assertEqual([0, 9], members(r.state))
         self.assertEqual(("online", "hotSpare"), (drive(r.state, 9)["state"], drive(r.state, 4)["state"]))
         self.assertEqual([{"deviceId": 4, "dedicatedTo": [0], "revertible": True}], ctrl(r)["spares"])
-        self.assertIn("Drive 9 (e252/s1) copyback complete", event_texts(r.state))
+        self.assertIn("CopyBack complete on PD 09(e252/s1) from PD 04(e252/s4)", event_texts(r.state))
 
     def test_no_copyback_when_it_is_off_or_the_spare_does_not_revert(self):
         for name, revertible, properties in (("copyback off", True, COPYBACK_OFF), ("not revertible", False, None)):
@@ -208,7 +209,7 @@ class LdOperations(e2ecase.Case):
             row = response(r)["VD Operation Status"][0]
             self.assertEqual(expected, (row["Progress%"], row["Status"]), offset)
             state = copy.deepcopy(r.state)
-        self.assertIn("VD 0 consistency check complete", event_texts(state))
+        self.assertIn("Consistency Check done on VD 0", event_texts(state))
 
     def test_an_older_state_operation_goes_on_from_where_it_stood(self):
         state = raid_host(operation_seconds={"cc": 100, "rebuild": 100}, clock={"step": 0},
@@ -237,7 +238,7 @@ class PatrolRead(e2ecase.Case):
         self.assertEqual("In progress", response(r)[0]["Status"])
         r = run("/c0 show", r.state)
         self.assertEqual({"state": 0, "iterations": 5, "done": 3}, ctrl(r)["patrolReadStatus"])
-        self.assertIn("Patrol read complete", event_texts(r.state))
+        self.assertIn("Patrol Read complete", event_texts(r.state))
 
 
 class ControllerClock(e2ecase.Case):
@@ -255,8 +256,9 @@ class ControllerClock(e2ecase.Case):
         r = run("/c0 show", state)
         self.assertEqual("03/01/2025 23:06:10", response(r)["Controller Time"])
         # The set itself is logged with the time it set; later events carry the running clock.
-        time_set = [e for e in state["controllers"][0]["events"] if e["code"] == 0x0409]
-        self.assertEqual(["Controller time set to 2025-03-01 22:05:09"], [e["description"] for e in time_set])
+        time_set = [e for e in state["controllers"][0]["events"] if e["code"] == 44]
+        self.assertEqual(["Time established as 03/01/25 22:05:09; (0 seconds since power on)"],
+                         [e["description"] for e in time_set])
         r = run("/c0/e252/s1 set offline", state)
         (offline,) = [e for e in ctrl(r)["events"] if e["description"].endswith("from Online to Offline")]
         self.assertEqual(time_set[0]["timeStamp"] + 3661, offline["timeStamp"])

@@ -8,7 +8,7 @@ import tempfile
 
 import e2ecase
 
-from simhost import DCMD, OEM_INFO_GET, controller, fault, host, run, start
+from simhost import BUILTIN, DCMD, OEM_INFO_GET, controller, fault, host, run, start
 
 EVENT_GET_INFO = 0x01040100
 
@@ -22,7 +22,7 @@ class StateFile(e2ecase.Case):
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def test_a_missing_file_is_created_from_the_default_host(self):
-        result = run(["/c0", "show", "eventloginfo", "J"], state_path=self.path)
+        result = run(["/c0", "show", "eventloginfo", "J"], state=BUILTIN, state_path=self.path)
         self.assertEqual(0, result.json()["Controllers"][0]["Command Status"]["Controller"])
         controllers = result.state["controllers"]
         self.assertGreaterEqual(len(controllers), 2)

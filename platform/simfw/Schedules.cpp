@@ -1,0 +1,162 @@
+// The patrol-read and consistency-check schedules of the simulated controller.
+#include "platform/simfw/Schedules.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "firmware/LdRecords.h"
+#include "firmware/PdInfo.h"
+#include "platform/simfw/Background.h"
+#include "platform/simfw/Clock.h"
+#include "platform/simfw/ConfigEvents.h"
+#include "platform/simfw/DriveOps.h"
+#include "platform/simfw/EventLog.h"
+#include "platform/simfw/Model.h"
+
+namespace simfw {
+
+namespace {
+
+// Where a schedule lives: its profile member, the record written last, the long form's size and
+// the offset of its times there (the 120-byte form has them at 104).
+struct ScheduleForm {
+    const char* profileMember;
+    const char* record;
+    size_t longSize;
+    size_t longAt;
+};
+const ScheduleForm kPatrolRead = {"patrolRead", "patrolReadRecord", 208, 196};
+const ScheduleForm kCcSchedule = {"consistencyCheck", "ccScheduleRecord", 168, 152};
+
+struct Schedule {
+    uint8_t mode = 0;
+    uint32_t next = 0;
+    uint32_t interval = 0;
+    std::vector<uint16_t> excluded;  // target ids
+};
+
+size_t recordSize(const json& ctrl, const ScheduleForm& f) {
+    const json& r = memberOf(profileOf(ctrl), f.record);
+    if (!r.is_string()) return 0;
+    const size_t n = r.get<std::string>().size() / 2;
+    return n == 120 || n == f.longSize ? n : 0;
+}
+
+Schedule readSchedule(const json& ctrl, const ScheduleForm& f) {
+    Schedule s;
+    const size_t size = recordSize(ctrl, f);
+    if (size == 0) {
+        const json& p = memberOf(profileOf(ctrl), f.profileMember);
+        s.mode = static_cast<uint8_t>(num(p, "mode"));
+        s.next = static_cast<uint32_t>(num(p, "nextStart"));
+        s.interval = static_cast<uint32_t>(num(p, "interval"));
+        return s;
+    }
+    std::vector<uint8_t> r(size);
+    loadRecord(ctrl, f.record, r.data(), r.size());
+    const size_t at = size == 120 ? 104 : f.longAt;
+    s.mode = r[0];
+    std::memcpy(&s.next, r.data() + at, 4);
+    std::memcpy(&s.interval, r.data() + at + 4, 4);
+    if (size == 120) {
+        for (uint16_t t = 0; t < 256; ++t)
+            if (r[8 + t / 8] & (1u << (t % 8))) s.excluded.push_back(t);
+    } else {
+        for (size_t k = 0; k < r[3] && 4 + 2 * k + 1 < at; ++k)
+            s.excluded.push_back(static_cast<uint16_t>(r[4 + 2 * k] | (r[5 + 2 * k] << 8)));
+    }
+    return s;
+}
+
+void writeNext(json& ctrl, const ScheduleForm& f, uint32_t next) {
+    const size_t size = recordSize(ctrl, f);
+    if (size == 0) {
+        ctrl["profile"][f.profileMember]["nextStart"] = next;
+        return;
+    }
+    std::vector<uint8_t> r(size);
+    loadRecord(ctrl, f.record, r.data(), r.size());
+    std::memcpy(r.data() + (size == 120 ? 104 : f.longAt), &next, 4);
+    storeRecord(ctrl, f.record, r.data(), r.size());
+}
+
+// The first start after `now` on the schedule's grid; 0 when it runs once.
+uint32_t nextAfter(const Schedule& s, uint64_t now) {
+    if (s.interval == 0 || s.interval == 0xFFFFFFFFu) return 0;
+    const uint64_t steps = (now - s.next) / s.interval + 1;
+    const uint64_t next = s.next + steps * s.interval;
+    return next > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(next);
+}
+
+bool due(const Schedule& s, uint64_t now) { return s.next != 0 && now >= s.next; }
+
+bool excluded(const Schedule& s, uint64_t targetId) {
+    for (uint16_t t : s.excluded)
+        if (t == targetId) return true;
+    return false;
+}
+
+// A scheduled check starts on every redundant, optimal LD that is not excluded and runs nothing.
+void startScheduledChecks(json& ctrl, const Schedule& s) {
+    if (!ctrl.contains("logicalDrives") || !ctrl["logicalDrives"].is_array()) return;
+    for (json& ld : ctrl["logicalDrives"]) {
+        if ((num(ld, "flashVd") & 0x04) || !redundantLevel(ld) || excluded(s, num(ld, "targetId"))) continue;
+        startLdOperation(ctrl, ld, kLdOpCc);
+    }
+}
+
+// The clock the schedules follow: the controller clock when it runs (set, so it runs from the
+// set), the host clock when the controller keeps none; false for a clock that stands (a
+// "clockSeconds", a "controllerTime" never set, a current time "infoBytes" write), which never
+// passes a next start.
+bool runningClock(const json& ctrl, uint64_t* now) {
+    const json& p = profileOf(ctrl);
+    if (memberOf(memberOf(p, "infoBytes"), "1460").is_string()) return false;
+    if (!controllerClock(ctrl, now)) {
+        *now = hostSeconds2000();
+        return true;
+    }
+    return p.contains("controllerTime") && p.contains("controllerTimeSetAt");
+}
+
+}  // namespace
+
+bool startPatrolReadPass(json& ctrl) {
+    if (num(memberOf(ctrl, "patrolReadStatus"), "state") == 2) return false;
+    json& status = ctrl["patrolReadStatus"];
+    status["state"] = 2;
+    uint64_t count = 0;
+    if (ctrl.contains("drives") && ctrl["drives"].is_array())
+        for (json& d : ctrl["drives"])
+            if (driveFwState(d) == kPdOnline &&
+                arrayOfDrive(ctrl, static_cast<uint32_t>(num(d, "deviceId"))) != nullptr) {
+                startDriveOp(ctrl, d, "patrolRead");
+                ++count;
+            }
+    status["done"] = 0;
+    status["passDrives"] = count;
+    logControllerEvent(ctrl, kEvtPatrolReadStarted);
+    return true;
+}
+
+bool runSchedules(json& ctrl) {
+    uint64_t now = 0;
+    if (!runningClock(ctrl, &now)) return false;
+    bool changed = false;
+    const Schedule pr = readSchedule(ctrl, kPatrolRead);
+    if (pr.mode == 0 && due(pr, now)) {
+        startPatrolReadPass(ctrl);
+        writeNext(ctrl, kPatrolRead, nextAfter(pr, now));
+        changed = true;
+    }
+    const Schedule cc = readSchedule(ctrl, kCcSchedule);
+    if ((cc.mode == 1 || cc.mode == 2) && due(cc, now)) {
+        startScheduledChecks(ctrl, cc);
+        writeNext(ctrl, kCcSchedule, nextAfter(cc, now));
+        changed = true;
+    }
+    return changed;
+}
+
+}  // namespace simfw

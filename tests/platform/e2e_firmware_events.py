@@ -1,0 +1,292 @@
+"""What the simulated controller logs and runs by itself, through the real binary: the event each
+command adds (catalogue codes and texts, objects named as the tables name them), the schedules
+that start their operations when the controller clock passes their next start, the rates that
+pace operations, the progress both copyback drives report, the time left of a running check and
+the check a degraded VD refuses."""
+
+import copy
+import json
+import time
+
+import e2ecase
+import simhost as sh
+
+TB = 1953525168
+SIZE = TB & ~2047
+# The controller properties with every rate at 30 (the default) but the one given.
+RATES = ("rebuild", "patrolRead", "bgi", "cc", "recon")
+
+
+def properties(**rates):
+    prop = bytearray(64)
+    for i, name in enumerate(RATES):
+        prop[8 + i] = rates.get(name, 30)
+    return prop.hex()
+
+
+CAPS = ["raidLevel0", "raidLevel1", "raidLevel5", "supportJbod", "supportGlobalHotSpares",
+        "supportDedicatedHotSpares", "supportRevertibleHotSpares", "supportRebuildRate", "supportCcRate",
+        "supportBgiRate", "supportReconstructRate", "supportPatrolReadRate", "supportAllowedOperations",
+        "supportSuspendResumeBgOps", "ldReadPolicy", "ldWritePolicy", "ldIoPolicy", "ldAccessPolicy",
+        "ldDiskCachePolicy"]
+
+
+def raid_host(array_ref=0, spares=(), running=None, clock=None, rates=None, members=2, operation_seconds=None,
+              battery=False, profile=None):
+    """Array `array_ref` of `members` online SAS HDDs in slots 0.. carrying LD 0, a RAID 1 (or a
+    RAID 5 on three); free drives in slots 4 to 8; `spares` are hot-spare records of those."""
+    drives = [sh.drive(i, i, state="online") for i in range(members)]
+    spare_ids = {s["deviceId"] for s in spares}
+    drives += [sh.drive(i, i, state="hotSpare" if i in spare_ids else "unconfiguredGood") for i in range(4, 9)]
+    ld = sh.logical_drive(0, array_ref, primary=1 if members == 2 else 5, blocks=SIZE, cachePolicy=0x0D,
+                          consistent=1)
+    if running:
+        ld["progress"] = running
+    c = sh.controller(0, enclosures=[sh.enclosure(252, slots=16)], drives=drives,
+                      arrays=[sh.array(array_ref, list(range(members)), size_blocks=SIZE)], logical_drives=[ld],
+                      spares=list(spares))
+    c["profile"]["capabilities"] = list(CAPS)
+    c["profile"]["properties"] = properties(**(rates or {}))
+    if operation_seconds:
+        c["profile"]["operationSeconds"] = operation_seconds
+    if profile:
+        c["profile"].update(profile)
+    if battery:
+        c["battery"] = {"type": 5, "temperature": 27, "status": 0, "chargePercent": 95, "voltage": 3950}
+    state = sh.host(c)
+    state["simClock"] = clock or {"step": 0}
+    return state
+
+
+def run(words, state):
+    r = sh.run(words.split() + ["J"], state=state, env={"TZ": "UTC"})
+    e2ecase.check("no sanitizer report for " + words, "Sanitizer" not in r.stderr and "runtime error" not in r.stderr,
+                  r.stderr[-2000:])
+    return r
+
+
+def events(state):
+    return state["controllers"][0].get("events", [])
+
+
+def texts(state):
+    return [e["description"] for e in events(state)]
+
+
+def response(r):
+    return json.loads(r.stdout)["Controllers"][0].get("Response Data", {})
+
+
+CC_RUNNING = {"activeOps": 1, "cc": 1000, "ccSeconds": 5}
+SPARE4 = [sh.spare(4)]
+
+
+class EventsOfCommands(e2ecase.Case):
+    ROWS = [
+        # (command, fixture options, texts the command adds, in order)
+        ("/c0 add vd r5 drives=252:4-8 strip=64", {}, ["Created VD 1", "Background Initialization started on VD 1"]),
+        ("/c0 add vd r5 drives=252:4-6 strip=64", {}, ["Created VD 1"]),
+        ("/c0 add vd r1 drives=252:5-6 strip=64", {}, ["Created VD 1"]),
+        ("/c0/v0 del force", {}, ["Deleted VD 0"]),
+        ("/c0 delete config force", {}, ["Configuration cleared"]),
+        ("/c0/e252/s4 add hotsparedrive", {}, ["Global Hot Spare created on PD 04(e252/s4) (global)"]),
+        ("/c0/e252/s4 add hotsparedrive dgs=0", {"array_ref": 3},
+         ["Dedicated Hot Spare created on PD 04(e252/s4) (DG 0)"]),
+        ("/c0/e252/s4 delete hotsparedrive", {"spares": SPARE4}, ["Global Hot Spare PD 04(e252/s4) (global) disabled"]),
+        ("/c0/v0 start cc", {}, ["Consistency Check started on VD 0"]),
+        ("/c0/v0 stop cc", {"running": CC_RUNNING}, ["Consistency Check aborted on VD 0"]),
+        ("/c0/v0 pause cc", {"running": CC_RUNNING}, ["Consistency Check suspended on VD 0"]),
+        ("/c0/v0 start init full", {}, ["Full initialization started on VD 0"]),
+        ("/c0/v0 start init force", {}, ["Fast initialization started on VD 0", "Initialization complete on VD 0"]),
+        ("/c0/v0 set wrcache=wt", {}, ["VD 0 Properties updated to WT, RA, Direct, RW, Disk Cache Default"]),
+        ("/c0/e252/s1 set offline", {},
+         ["State change by user on PD 01(e252/s1) from Online to Offline", "State change on VD 0 from Optimal to Degraded"]),
+        # The spare takes the row of drive group 0 (array reference 3): the tables' number names it.
+        ("/c0/e252/s1 set offline", {"array_ref": 3, "spares": SPARE4},
+         ["State change by user on PD 01(e252/s1) from Online to Offline", "State change on VD 0 from Optimal to Degraded",
+          "Replaced Missing as PD 04(e252/s4) on array 0 row 1",
+          "State change on PD 04(e252/s4) from Hot Spare to Rebuild", "Rebuild automatically started on PD 04(e252/s4)",
+          "State change on PD 01(e252/s1) from Offline to Unconfigured Good"]),
+        ("/c0/e252/s5 start initialization", {}, ["Clear started on PD 05(e252/s5)"]),
+        ("/c0/e252/s5 start erase simple", {}, ["Erase started on PD 05(e252/s5)"]),
+        ("/c0 start patrolread", {}, ["Patrol Read started"]),
+        ("/c0 set rebuildrate=60", {}, ["Rebuild rate changed to 60%", "Controller properties changed"]),
+        ("/c0 set prrate=50", {}, ["Patrol Read Rate changed to 50%", "Controller properties changed"]),
+        ("/c0/bbu start learn", {"battery": True}, ["Battery relearn started"]),
+    ]
+
+    @e2ecase.cases(ROWS, key=lambda row: row[0] + "_" + "_".join(sorted(row[1])))
+    def test_the_command_logs_its_events(self, words, options, expected):
+        state = raid_host(**options)
+        before = len(events(state))
+        r = run(words, state)
+        status, description, _ = self.outcome(r)
+        self.expect("status", status, "Success")
+        added = texts(r.state)[before:]
+        self.expect("events added", added, expected)
+        # Every record carries the row of its code: a known argument type and a class of the list.
+        for e in events(r.state)[before:]:
+            self.check("record of %s" % e["description"], e["argType"] in (0, 2, 8, 10, 15, 17, 19, 21, 22, 28)
+                       and e["class"] in (0, 1, 2), str(e))
+
+    def test_show_events_renders_them_as_the_controller_logged_them(self):
+        r = run("/c0/e252/s1 set offline", raid_host(spares=SPARE4))
+        r = run("/c0 show events", r.state)
+        lines = response(r)["Text"]
+        self.check("code and description", "Code: 0x00000073" in lines
+                   and "Event Description: State change by user on PD 01(e252/s1) from Online to Offline" in lines,
+                   "\n".join(lines[-40:]))
+        # Argument type 15: the drive lines, then the states.
+        at = lines.index("Event Description: State change by user on PD 01(e252/s1) from Online to Offline")
+        self.expect("drive lines", lines[at + 3:at + 6], ["Device ID: 1", "Enclosure Index: 0", "Slot Number: 1"])
+
+
+def schedule_host(kind, mode, next_offset, interval, **options):
+    state = raid_host(**options)
+    state["simClock"] = {"step": 0, "nowMs": int(time.time()) * 1000}
+    now2000 = int(time.time()) - 946684800
+    state["controllers"][0]["profile"][kind] = {"mode": mode, "nextStart": now2000 + next_offset, "interval": interval}
+    return state, now2000
+
+
+class Schedules(e2ecase.Case):
+    def test_a_patrol_read_whose_start_has_passed_runs_and_the_next_start_moves_on(self):
+        state, now = schedule_host("patrolRead", 0, -100, 3600)
+        r = run("/c0 show patrolread", state)
+        c = r.state["controllers"][0]
+        self.expect("pass running", c.get("patrolReadStatus", {}).get("state"), 2)
+        self.expect("logged", texts(r.state)[-1:], ["Patrol Read started"])
+        self.expect("next start", c["profile"]["patrolRead"]["nextStart"], now - 100 + 3600)
+        rows = {row["Ctrl_Prop"]: row["Value"] for row in response(r)["Controller Properties"]}
+        self.expect("shown as active", rows.get("PR Current State"), "Active 0")
+
+    def test_a_schedule_waits_for_its_time_or_its_mode(self):
+        for name, kind, mode, offset in (("patrol read ahead", "patrolRead", 0, 600),
+                                         ("patrol read manual", "patrolRead", 1, -100),
+                                         ("check off", "consistencyCheck", 0, -100)):
+            with self.subTest(name):
+                state, now = schedule_host(kind, mode, offset, 3600)
+                r = run("/c0 show", state)
+                c = r.state["controllers"][0]
+                self.expect("nothing started", (c.get("patrolReadStatus", {}).get("state", 0),
+                                                c["logicalDrives"][0].get("progress", {}).get("activeOps", 0)), (0, 0))
+                self.expect("next start kept", c["profile"][kind]["nextStart"], now + offset)
+
+    def test_a_scheduled_check_starts_on_the_redundant_vds(self):
+        state, now = schedule_host("consistencyCheck", 1, -7200, 3600)
+        r = run("/c0/v0 show cc", state)
+        self.expect("running", response(r)["VD Operation Status"][0]["Status"], "In progress")
+        self.expect("logged", texts(r.state)[-1:], ["Consistency Check started on VD 0"])
+        self.expect("next start past the clock", r.state["controllers"][0]["profile"]["consistencyCheck"]["nextStart"],
+                    now - 7200 + 3 * 3600)
+
+
+class Rates(e2ecase.Case):
+    def rebuild_duration(self, state):
+        d = next(d for d in state["controllers"][0]["drives"] if d["deviceId"] == 4)
+        return d["ops"]["rebuild"]["timing"]["duration"]
+
+    def test_the_rate_scales_the_base_duration(self):
+        for rate, duration in ((30, 120), (60, 60), (15, 240)):
+            with self.subTest(rate):
+                r = run("/c0/e252/s1 set offline",
+                        raid_host(spares=SPARE4, rates={"rebuild": rate}, operation_seconds={"rebuild": 120}))
+                self.expect("duration", self.rebuild_duration(r.state), duration)
+
+    def test_a_rate_set_while_it_runs_paces_the_rest(self):
+        r = run("/c0/e252/s1 set offline", raid_host(spares=SPARE4, operation_seconds={"rebuild": 120}))
+        r = run("/c0 set rebuildrate=60", r.state)
+        self.expect("duration", self.rebuild_duration(r.state), 60)
+
+
+class Progress(e2ecase.Case):
+    def test_a_running_check_estimates_the_time_left(self):
+        state = raid_host(clock={"step": 60}, operation_seconds={"cc": 600})
+        r = run("/c0/v0 start cc", state)
+        seen = []
+        for _ in range(2):
+            r = run("/c0/v0 show cc", r.state)
+            row = response(r)["VD Operation Status"][0]
+            seen.append((row["Progress%"], row["Estimated Time Left"]))
+        self.expect("progress and time left", seen, [(0, "-"), (10, "8 Minutes")])
+
+    def test_copyback_progress_shows_on_both_drives(self):
+        state = raid_host(clock={"step": 30}, operation_seconds={"copyback": 120})
+        r = run("/c0/e252/s1 start copyback target=252:5", state)
+        self.expect("started", self.outcome(r)[0], "Success")
+        for slot in (1, 5):
+            r = run("/c0/e252/s%d show copyback" % slot, r.state)
+            self.expect("s%d status" % slot, response(r)[0]["Status"], "In progress")
+
+
+class DegradedCheck(e2ecase.Case):
+    def degraded(self, **ld):
+        state = raid_host()
+        c = state["controllers"][0]
+        c["arrays"][0]["drives"][1] = {"missing": True}
+        c["drives"] = [d for d in c["drives"] if d["deviceId"] != 1]
+        c["logicalDrives"][0].update(ld)
+        return state
+
+    def test_a_degraded_vd_offers_no_check(self):
+        r = run("/c0/v0 start cc", self.degraded())
+        status, _, code = self.outcome(r)
+        self.expect("refused", status, "Failure")
+        rows = json.loads(r.stdout)["Controllers"][0]["Command Status"]["Detailed Status"]
+        self.expect("reason", rows[0]["ErrMsg"], "Start CC not possible")
+
+    def test_a_check_sent_regardless_is_refused_by_the_firmware(self):
+        # The LD's allowed-operations word offers the check all the same.
+        r = run("/c0/v0 start cc", self.degraded(allowedOps=0xFFFFFFFF))
+        rows = json.loads(r.stdout)["Controllers"][0]["Command Status"]["Detailed Status"]
+        self.expect("firmware status", rows[0]["ErrCd"], 50)
+        self.expect("nothing runs", r.state["controllers"][0]["logicalDrives"][0].get("progress", {}).get("activeOps", 0),
+                    0)
+
+
+class CopybackByCommands(e2ecase.Case):
+    def test_a_member_put_back_in_its_slot_gets_its_data_back_from_the_spare(self):
+        state = raid_host(spares=[dict(sh.spare(4), revertible=True)], clock={"step": 60},
+                          operation_seconds={"rebuild": 60, "copyback": 60})
+        r = run("/c0/e252/s1 set offline", state)
+        r = run("/c0/e252/s4 show rebuild", r.state)  # the clock moves on: the rebuild ends
+        self.expect("spare rebuilt", drive_state(r.state, 4), "online")
+        # The old member is prepared for removal and spun up again: a drive put into its slot.
+        for words in ("/c0/e252/s1 spindown", "/c0/e252/s1 spinup"):
+            r = run(words, r.state)
+            self.expect(words, self.outcome(r)[0], "Success")
+        self.expect("copyback to the old member", drive_state(r.state, 1), "copyback")
+        self.expect("logged", texts(r.state)[-3:], ["Inserted: PD 01(e252/s1)",
+                                                    "CopyBack automatically started on PD 01(e252/s1) from PD 04(e252/s4)",
+                                                    "State change on PD 01(e252/s1) from Unconfigured Good to Copyback"])
+        r = run("/c0/e252/s1 show copyback", r.state)
+        self.expect("target shows it", response(r)[0]["Status"], "In progress")
+        r = run("/c0/e252/s1 show copyback", r.state)
+        self.expect("back in place", [e.get("deviceId") for e in r.state["controllers"][0]["arrays"][0]["drives"]],
+                    [0, 1])
+        self.expect("spare again", drive_state(r.state, 4), "hotSpare")
+
+
+class BatteryLearn(e2ecase.Case):
+    def test_a_learn_cycle_ends_by_itself(self):
+        state = raid_host(battery=True, clock={"step": 0}, operation_seconds={"learn": 600})
+        state["simClock"]["nowMs"] = int(time.time()) * 1000
+        r = run("/c0/bbu start learn", state)
+        self.expect("started", self.outcome(r)[0], "Success")
+        battery = r.state["controllers"][0]["battery"]
+        self.check("learning", battery["status"] & 0x40, str(battery))
+        later = copy.deepcopy(r.state)
+        later["simClock"]["nowMs"] += 601 * 1000
+        r = run("/c0/bbu show status", later)
+        battery = r.state["controllers"][0]["battery"]
+        self.expect("learn bit gone", battery["status"] & 0x40, 0)
+        self.check("last learn kept", battery.get("lastSuccessfulLearnTime", 0) > 0, str(battery))
+        self.expect("logged", texts(r.state)[-2:], ["Battery relearn started", "Battery relearn completed"])
+
+
+def drive_state(state, device_id):
+    return next(d["state"] for d in state["controllers"][0]["drives"] if d["deviceId"] == device_id)
+
+
+if __name__ == "__main__":
+    e2ecase.main()
