@@ -12,8 +12,10 @@ import default_host_sweep_e2e as sweep
 
 OEM_INFO_GET = 0x010E8481
 STATUS = 3
+# Without schedules, so that what changes in a run is the command's doing.
+PLAIN = sh.without_schedules(sweep.HOST)
 # The OEM query of controller 0 fails once: the run's only look at it.
-HOST = dict(sweep.HOST, faults=[sh.fault(sh.DCMD, opcode=OEM_INFO_GET, ctrl=0, status=STATUS, count=1)])
+HOST = dict(PLAIN, faults=[sh.fault(sh.DCMD, opcode=OEM_INFO_GET, ctrl=0, status=STATUS, count=1)])
 
 # Commands that change the controller they reach.
 DESTRUCTIVE = [
@@ -53,8 +55,8 @@ class FailedOemRead(e2ecase.Case):
     def test_without_the_fault_each_command_changes_controller_0_only(self):
         # What the table above guards against: every command does change the controller it reaches.
         for _, line in DESTRUCTIVE:
-            r = run(line, sweep.HOST)
-            expect(line, (r.code, [c == k for c, k in zip(r.state["controllers"], sweep.HOST["controllers"])]),
+            r = run(line, PLAIN)
+            expect(line, (r.code, [c == k for c, k in zip(r.state["controllers"], PLAIN["controllers"])]),
                    (0, [False, True]))
 
     def test_the_controllers_after_it_keep_their_numbers(self):

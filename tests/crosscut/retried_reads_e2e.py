@@ -4,6 +4,8 @@ host: a drive list that answers busy is asked once more (a retry that succeeds l
 on, one that fails answers busy, a failure answers its own status), and a controller information
 that the reply did not fill counts as a busy controller, so nothing is written from it."""
 
+import json
+
 import e2ecase
 from e2ecase import expect, check
 import simhost as sh
@@ -15,8 +17,22 @@ BUSY, FAILED = sweep.BUSY, sweep.FAILED
 BUSY_TEXT = "At least one controller is busy, try after sometime"
 
 
+# Without schedules, so that what changes in a run is the command's doing.
+PLAIN = sh.without_schedules(sweep.HOST)
+
+
+def untimed(state):
+    """The controllers of `state` with the time stamps of their events left out: two runs a
+    second apart log the same events at different times."""
+    controllers = json.loads(json.dumps(state["controllers"]))
+    for c in controllers:
+        for event in c.get("events", []):
+            event.pop("timeStamp", None)
+    return controllers
+
+
 def run(line, *rules):
-    return sh.run((line + " J").split(), state=dict(sweep.HOST, faults=list(rules)), driver=sweep.DRIVER)
+    return sh.run((line + " J").split(), state=dict(PLAIN, faults=list(rules)), driver=sweep.DRIVER)
 
 
 def data(r):
@@ -61,14 +77,14 @@ class ShortControllerInformation(e2ecase.Case):
         expect("answer", (status(r).get("Controller"), status(r)["Status"], status(r)["Description"]),
                (0, "Failure", BUSY_TEXT))
         check("exit non-zero", r.code != 0, str(r.code))
-        expect("nothing changed", r.state["controllers"] == sweep.HOST["controllers"], True)
+        expect("nothing changed", r.state["controllers"] == PLAIN["controllers"], True)
 
     @e2ecase.cases(TAKERS, key=lambda line: line)
     def test_a_reply_short_once_is_read_again(self, line):
         plain = run(line)
         r = run(line, sh.fault(sh.DCMD, opcode=CTRL_GET_INFO, ctrl=0, short_reply=3, count=1))
         expect("answer", (r.code, status(r)["Status"]), (0, "Success"))
-        expect("the same state as without the fault", r.state["controllers"], plain.state["controllers"])
+        expect("the same state as without the fault", untimed(r.state), untimed(plain.state))
 
     def test_the_system_summary_fails_the_controller_row(self):
         r = run("show", sh.fault(sh.DCMD, opcode=CTRL_GET_INFO, ctrl=0, short_reply=0))

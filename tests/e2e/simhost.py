@@ -110,6 +110,18 @@ def controller(ctrl_id, oem_id=0, device_id=0x0010, sub_vendor_id=0x1E81, sub_de
     return c
 
 
+def without_schedules(state):
+    """A copy of the host document `state` whose controllers' patrol-read and consistency-check
+    schedules have no next start, so that the firmware starts nothing of its own during a run."""
+    doc = json.loads(json.dumps(state))
+    for c in doc.get("controllers", []):
+        for name in ("patrolRead", "consistencyCheck"):
+            schedule = c.get("profile", {}).get(name)
+            if isinstance(schedule, dict):
+                schedule["nextStart"] = 0
+    return doc
+
+
 def fault(packet, status=None, opcode=None, ctrl=None, count=None, over_length=None, short_reply=None,
           list_count=None):
     """A fault rule for a packet such as DCMD or (1, 0): return `status`, report a data length
