@@ -38,7 +38,8 @@ public:
         Node* node;
     };
 
-    LinkedList() : found(0), count(0), head(new Node()), tail(new Node()) {
+    // The sentinels live inside the list: an empty list costs no allocation.
+    LinkedList() : found(0), count(0), head(&headNode), tail(&tailNode) {
         head->next = tail;
         tail->prev = head;
     }
@@ -57,11 +58,7 @@ public:
         takeNodes(taken);
         return *this;
     }
-    ~LinkedList() {
-        clear();
-        delete head;
-        delete tail;
-    }
+    ~LinkedList() { clear(); }
 
     uint32_t size() const { return count; }
     bool isEmpty() const { return head->next == tail; }
@@ -214,4 +211,6 @@ private:
     uint32_t count;
     Node* head;
     Node* tail;
+    Node headNode;
+    Node tailNode;
 };

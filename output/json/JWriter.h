@@ -25,10 +25,15 @@ public:
     // The text as a JSON string literal, quotes included: control bytes and bytes that
     // are not part of a valid UTF-8 sequence are written as \u00XX escapes.
     static std::string quote(const std::string& text);
+    // quote of text[0, length), appended to out.
+    static void appendQuoted(std::string& out, const char* text, size_t length);
 
 private:
     void indent();
+    void writeQuoted(const char* text, size_t length);
     int32_t depth;
+    // Each piece is gathered here, its capacity kept, and appended to the output whole.
+    std::string scratch;
 };
 
 }  // namespace json
