@@ -10,7 +10,8 @@ with each build, every run from the same state files in a folder of its own, and
   configurations, dumps), byte for byte;
 - the packet traces of both stand-ins, each line with the digest of the reply it got
   (QUARRIX_SIM_TRACE_REPLIES, QXDRV_SIM_TRACE_REPLIES);
-- the debug logs (ravcli.log and the adapter libraries' logs), their time stamps masked.
+- the debug logs (ravcli.log and the adapter libraries' logs), their time stamps and the heap
+  addresses a line names masked.
 
 The host's clock stands still ("simClock" stepped from a fixed time) and the driver does not sleep,
 so a run depends on nothing but its build. A form whose runs differ is run again with the second
@@ -52,6 +53,8 @@ STAMP = [
     re.compile(rb"[0-9]{4}[-/][0-9]{2}[-/][0-9]{2}[ T_][0-9]{2}[:.][0-9]{2}[:.][0-9]{2}(\.[0-9]{1,6})?"),
     re.compile(rb"[0-9]{2}:[0-9]{2}:[0-9]{2}(\.[0-9]{1,6})?"),
 ]
+# Heap addresses a log line names (the drive list a model frees).
+ADDRESS = re.compile(rb"(pdListPtr_=)[0-9a-f]+")
 LOGS = re.compile(r"(\.log(\.[0-9]+)?|\.txt)$")
 OWN = {"simhost.json", "qxdrvsim.json", "trace.txt", "driver-trace.txt", "stdout", "stderr"}
 
@@ -92,7 +95,7 @@ def fixed_states():
 def mask(data):
     for pattern in STAMP:
         data = pattern.sub(b"<time>", data)
-    return data
+    return ADDRESS.sub(rb"\1<address>", data)
 
 
 def run(exe, words, states, work):
