@@ -5,7 +5,8 @@ Runs every command form of tests/e2e/command_lines.txt (in text and with J) and 
 below on the frozen rich host of the sweep (two RAID controllers, an IT and an IR3 adapter), once
 with each build, every run from the same state files in a folder of its own, and compares:
 
-- standard output, standard error and the exit status;
+- standard output (the host's own clock in "System Time" masked), standard error and the exit
+  status;
 - the state files afterwards (both hosts) and every other file the run left in its folder (saved
   configurations, dumps), byte for byte;
 - the packet traces of both stand-ins, each line with the digest of the reply it got
@@ -53,6 +54,8 @@ STAMP = [
     re.compile(rb"[0-9]{4}[-/][0-9]{2}[-/][0-9]{2}[ T_][0-9]{2}[:.][0-9]{2}[:.][0-9]{2}(\.[0-9]{1,6})?"),
     re.compile(rb"[0-9]{2}:[0-9]{2}:[0-9]{2}(\.[0-9]{1,6})?"),
 ]
+# The host's own clock in an answer (the controllers' clocks follow the still simulated one).
+SYSTEM_TIME = re.compile(rb'(System (?:Time|Date/time)"? *:? *=? *"?)[0-9]{2}/[0-9]{2}/[0-9]{4},? [0-9:]{8}')
 # Heap addresses a log line names (the drive list a model frees).
 ADDRESS = re.compile(rb"(pdListPtr_=)[0-9a-f]+")
 LOGS = re.compile(r"(\.log(\.[0-9]+)?|\.txt)$")
@@ -78,7 +81,7 @@ def forms():
 def program(folder):
     for candidate in (os.path.join(folder, "bin", "ravcli"), os.path.join(folder, "ravcli")):
         if os.path.isfile(candidate):
-            return candidate
+            return os.path.abspath(candidate)
     sys.exit("no ravcli in %s" % folder)
 
 
@@ -114,7 +117,8 @@ def run(exe, words, states, work):
                    QXDRV_SIM_TRACE_REPLIES="1", QUARRIX_INI_FILE_PATH=work)
         p = subprocess.run([exe] + words, cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, timeout=300)
-        items = {"exit status": str(p.returncode).encode(), "stdout": p.stdout, "stderr": p.stderr}
+        items = {"exit status": str(p.returncode).encode(), "stdout": SYSTEM_TIME.sub(rb"\1<time>", p.stdout),
+                 "stderr": p.stderr}
         for name in sorted(os.listdir(work)):
             path = os.path.join(work, name)
             if not os.path.isfile(path) or os.path.islink(path) or name.endswith(".lock"):
