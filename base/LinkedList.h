@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 template <typename T>
 class LinkedList {
@@ -13,6 +14,9 @@ public:
         Node() : next(nullptr), prev(nullptr), value() {}
         explicit Node(const T& v) : next(nullptr), prev(nullptr), value(v) {}
         explicit Node(T&& v) : next(nullptr), prev(nullptr), value(static_cast<T&&>(v)) {}
+        template <typename... Args>
+        explicit Node(std::in_place_t, Args&&... args)
+            : next(nullptr), prev(nullptr), value(std::forward<Args>(args)...) {}
     };
 
     class Iterator {
@@ -72,6 +76,11 @@ public:
     void pushFront(const T& value) { linkAfter(head, value); }
     // Appends the value and hands back the element it became.
     T& appendValue(T&& value) { return linkAfter(tail->prev, static_cast<T&&>(value))->value; }
+    // Appends an element made in its node from the arguments and hands it back.
+    template <typename... Args>
+    T& emplaceBack(Args&&... args) {
+        return linkNode(tail->prev, new Node(std::in_place, std::forward<Args>(args)...))->value;
+    }
 
     Iterator insert(const T& value, Iterator position) {
         if (position.getNode() == nullptr) return find(value);
