@@ -103,8 +103,10 @@ TEST(LogFormat, DeclinesWhatItDoesNotFormat) {
         {"width past the room", ours(8, "%9d", 1)},
     };
     for (const Case& c : cases) EXPECT_EQ(c.result, -1) << c.what;
-    for (const char* fmt : {"%.3d", "%-5d|", "%+d", "%*d", "%p", "%f", "%5s", "%ls", "100%"})
-        EXPECT_FALSE(plans(fmt)) << fmt;
+    for (const char* fmt : {"%.3d", "%-5d|", "%+d", "%*d", "%p", "%f", "100%"}) EXPECT_FALSE(plans(fmt)) << fmt;
+    // Texts and characters with a width or a length are planned, and declined when they are run.
+    EXPECT_EQ(format(256, "%5s", "a").planned, -1);
+    EXPECT_EQ(format(256, "%ls", L"a").planned, -1);
     // A plan declines at run time what does not fit, as the formatter does.
     Both tooLong = format(8, "%s", "12345678");
     EXPECT_EQ(tooLong.planned, -1);
