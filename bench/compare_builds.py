@@ -5,8 +5,8 @@ Runs every command form of tests/e2e/command_lines.txt (in text and with J) and 
 below on the frozen rich host of the sweep (two RAID controllers, an IT and an IR3 adapter), once
 with each build, every run from the same state files in a folder of its own, and compares:
 
-- standard output (the host's own clock in "System Time" masked), standard error and the exit
-  status;
+- standard output (the host's own clock masked: "System Time", the support log's "Date/Time"),
+  standard error and the exit status;
 - the state files afterwards (both hosts) and every other file the run left in its folder (saved
   configurations, dumps), byte for byte;
 - the packet traces of both stand-ins, each line with the digest of the reply it got
@@ -55,11 +55,18 @@ STAMP = [
     re.compile(rb"[0-9]{2}:[0-9]{2}:[0-9]{2}(\.[0-9]{1,6})?"),
 ]
 # The host's own clock in an answer (the controllers' clocks follow the still simulated one).
-SYSTEM_TIME = re.compile(rb'(System (?:Time|Date/time)"? *:? *=? *"?)[0-9]{2}/[0-9]{2}/[0-9]{4},? [0-9:]{8}')
+SYSTEM_TIME = [
+    re.compile(rb'(System (?:Time|Date/time)"? *:? *=? *"?)[0-9]{2}/[0-9]{2}/[0-9]{4},? [0-9:]{8}'),
+    # the support log's heading
+    re.compile(rb"(Date/Time: +)[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9:]{8} [AP]M"),
+]
 # Heap addresses a log line names (the drive list a model frees).
 ADDRESS = re.compile(rb"(pdListPtr_=)[0-9a-f]+")
-LOGS = re.compile(r"(\.log(\.[0-9]+)?|\.txt)$")
-OWN = {"simhost.json", "qxdrvsim.json", "trace.txt", "driver-trace.txt", "stdout", "stderr"}
+# The adapter libraries' lines name their thread.
+THREAD = re.compile(rb"(<time> : )[0-9]{6,}(: )")
+LOGS = re.compile(r"(\.log|\.txt)(\.[0-9]+)?$")
+OWN = {"simhost.json", "qxdrvsim.json"}
+INI = {"quarrixconfit.ini", "quarrixconf.ini"}
 
 
 def command_lines():
@@ -98,44 +105,47 @@ def fixed_states():
 def mask(data):
     for pattern in STAMP:
         data = pattern.sub(b"<time>", data)
+    data = THREAD.sub(rb"\1<thread>\2", data)
     return ADDRESS.sub(rb"\1<address>", data)
 
 
 def run(exe, words, states, work):
     """One run in the folder `work` (made afresh; the runs of one form share its name, so texts
-    that name a file match): {item: bytes} of everything compared."""
+    that name a file match; it stays until the next run there): {item: bytes} of everything compared."""
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    try:
-        state, driver = os.path.join(work, "simhost.json"), os.path.join(work, "qxdrvsim.json")
-        for path, text in ((state, states[0]), (driver, states[1])):
-            with open(path, "w") as f:
-                f.write(text)
-        env = dict(os.environ, QUARRIX_SIM_STATE=state, QXDRV_SIM_STATE=driver,
-                   QUARRIX_SIM_TRACE=os.path.join(work, "trace.txt"),
-                   QXDRV_SIM_TRACE=os.path.join(work, "driver-trace.txt"), QUARRIX_SIM_TRACE_REPLIES="1",
-                   QXDRV_SIM_TRACE_REPLIES="1", QUARRIX_INI_FILE_PATH=work)
-        p = subprocess.run([exe] + words, cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, timeout=300)
-        items = {"exit status": str(p.returncode).encode(), "stdout": SYSTEM_TIME.sub(rb"\1<time>", p.stdout),
-                 "stderr": p.stderr}
-        for name in sorted(os.listdir(work)):
-            path = os.path.join(work, name)
-            if not os.path.isfile(path) or os.path.islink(path) or name.endswith(".lock"):
-                continue
-            with open(path, "rb") as f:
-                data = f.read()
-            if name in ("trace.txt", "driver-trace.txt"):
-                items["trace " + name] = data
-            elif name in OWN:
-                items["state " + name] = data
-            elif LOGS.search(name):
-                items["log " + name] = mask(data)
-            else:
-                items["file " + name] = data
-        return items
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    state, driver = os.path.join(work, "simhost.json"), os.path.join(work, "qxdrvsim.json")
+    # The adapter libraries log into the folder too.
+    ini = "DEBUGLEVEL=3\nDEBUGDIR=%s\n" % work
+    for path, text in ((state, states[0]), (driver, states[1]), (os.path.join(work, "quarrixconfit.ini"), ini),
+                       (os.path.join(work, "quarrixconf.ini"), ini)):
+        with open(path, "w") as f:
+            f.write(text)
+    env = dict(os.environ, QUARRIX_SIM_STATE=state, QXDRV_SIM_STATE=driver,
+               QUARRIX_SIM_TRACE=os.path.join(work, "trace.txt"),
+               QXDRV_SIM_TRACE=os.path.join(work, "driver-trace.txt"), QUARRIX_SIM_TRACE_REPLIES="1",
+               QXDRV_SIM_TRACE_REPLIES="1", QUARRIX_INI_FILE_PATH=work)
+    p = subprocess.run([exe] + words, cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, timeout=300)
+    stdout = p.stdout
+    for pattern in SYSTEM_TIME:
+        stdout = pattern.sub(rb"\1<time>", stdout)
+    items = {"exit status": str(p.returncode).encode(), "stdout": stdout, "stderr": p.stderr}
+    for name in sorted(os.listdir(work)):
+        path = os.path.join(work, name)
+        if not os.path.isfile(path) or os.path.islink(path) or name.endswith(".lock") or name in INI:
+            continue
+        with open(path, "rb") as f:
+            data = f.read()
+        if name in ("trace.txt", "driver-trace.txt"):
+            items["trace " + name] = data
+        elif name in OWN:
+            items["state " + name] = data
+        elif LOGS.search(name):
+            items["log " + name] = mask(data)
+        else:
+            items["file " + name] = data
+    return items
 
 
 def differences(a, b):

@@ -143,6 +143,11 @@ void outputBool(const json::TrivialType_T<bool>& value) { outputValue(value, tru
 void outputNull(const json::Null& value) { outputValue(value, true); }
 void outputElement(const json::UnknownElement& value) { outputValue(value, true); }
 
+std::string* jsonAnswerBuffer() {
+    if (sink.pageLength != 0 || getGlobalOutputFormat() != kOutputJson) return nullptr;
+    return &collected();
+}
+
 void appendOutput(const char* text) {
     if (text == nullptr) return;
     appendOutput(text, strlen(text));

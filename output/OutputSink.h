@@ -44,6 +44,9 @@ void outputNull(const json::Null& value);
 void outputElement(const json::UnknownElement& value);
 
 void appendOutput(const char* text);
+// The text appendOutput adds to when it adds as it is (JSON output, not paged): the answer
+// being written; null otherwise.
+std::string* jsonAnswerBuffer();
 // appendOutput of the first `length` bytes of a text that holds no NUL among them.
 void appendOutput(const char* text, size_t length);
 void flushOutput();

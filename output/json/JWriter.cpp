@@ -6,13 +6,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "output/OutputSink.h"
+
 namespace json {
 
 namespace {
 
-bool skippedInJson(const std::string& name) {
-    return name == kLegacyMessage || name == "Begin Table" || name == "End Table";
+bool isName(const std::string& name, const char* text, size_t length) {
+    return name.size() == length && memcmp(name.data(), text, length) == 0;
 }
+
+bool skippedInJson(const std::string& name) {
+    return isName(name, "Legacy Message", 14) || isName(name, "Begin Table", 11) || isName(name, "End Table", 9);
+}
+
+const char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 
 // Length of the valid UTF-8 sequence starting at text[i], or 0.
 size_t utf8Length(const char* text, size_t size, size_t i) {
@@ -123,85 +131,117 @@ std::string JWriter::quote(const std::string& text) {
     return out;
 }
 
-void JWriter::indent() {
-    if (depth > 0) putChars('\t', static_cast<size_t>(depth));
+// The outermost write picks the buffer the pieces go to: the answer's own under JSON, or a
+// scratch text handed to the sink whole at the end.
+class JWriter::Target {
+public:
+    explicit Target(JWriter& w) : writer(w), outermost(w.out == nullptr) {
+        if (!outermost) return;
+        w.out = jsonAnswerBuffer();
+        if (w.out == nullptr) {
+            w.scratch.clear();
+            w.out = &w.scratch;
+        }
+    }
+    ~Target() {
+        if (!outermost) return;
+        if (writer.out == &writer.scratch) writer.printBytes(writer.scratch.data(), writer.scratch.size());
+        writer.out = nullptr;
+    }
+    std::string& text() { return *writer.out; }
+
+private:
+    JWriter& writer;
+    bool outermost;
+};
+
+void JWriter::indent(std::string& text) {
+    size_t n = depth > 0 ? static_cast<size_t>(depth) : 0;
+    while (n > 0) {
+        size_t piece = n < sizeof kTabs - 1 ? n : sizeof kTabs - 1;
+        text.append(kTabs, piece);
+        n -= piece;
+    }
 }
 
-void JWriter::writeQuoted(const char* text, size_t length) {
-    scratch.clear();
-    appendQuoted(scratch, text, length);
-    printBytes(scratch.data(), scratch.size());
+void JWriter::write(const UnknownElement& value) {
+    Target target(*this);
+    value.accept(*this);
 }
-
-void JWriter::write(const UnknownElement& value) { value.accept(*this); }
 
 void JWriter::write(const Object& value) {
+    Target target(*this);
+    std::string& text = target.text();
     if (value.empty()) {
-        printBytes("{}", 2);
+        text.append("{}", 2);
         return;
     }
-    printBytes("{\n", 2);
+    text.append("{\n", 2);
     ++depth;
     bool any = false;
     for (Object::const_iterator it = value.begin(); it != value.end(); ++it) {
         const std::string& name = it->name;
         if (skippedInJson(name)) continue;
-        if (any) printBytes(",\n", 2);
+        if (any) text.append(",\n", 2);
         any = true;
-        indent();
+        indent(text);
         size_t length = name.size();
         if (length > 0 && name[length - 1] == '&') --length;
-        scratch.clear();
-        appendQuoted(scratch, name.data(), length);
-        scratch += " : ";
-        printBytes(scratch.data(), scratch.size());
-        write(it->element);
+        appendQuoted(text, name.data(), length);
+        text.append(" : ", 3);
+        it->element.accept(*this);
     }
-    if (any) putChar('\n');
+    if (any) text += '\n';
     --depth;
-    indent();
-    putChar('}');
+    indent(text);
+    text += '}';
 }
 
 void JWriter::write(const Array& value) {
+    Target target(*this);
+    std::string& text = target.text();
     if (value.empty()) {
-        printBytes("[]", 2);
+        text.append("[]", 2);
         return;
     }
-    printBytes("[\n", 2);
+    text.append("[\n", 2);
     ++depth;
     uint32_t left = static_cast<uint32_t>(value.size());
     for (Array::const_iterator it = value.begin(); it != value.end(); ++it) {
-        indent();
-        write(*it);
+        indent(text);
+        it->accept(*this);
         if (--left > 0)
-            printBytes(",\n", 2);
+            text.append(",\n", 2);
         else
-            putChar('\n');
+            text += '\n';
     }
     --depth;
-    indent();
-    putChar(']');
+    indent(text);
+    text += ']';
 }
 
 void JWriter::write(const TrivialType_T<std::string>& value) {
+    Target target(*this);
     const std::string& text = value.getValue();
-    writeQuoted(text.data(), text.size());
+    appendQuoted(target.text(), text.data(), text.size());
 }
 
 void JWriter::write(const TrivialType_T<long>& value) {
+    Target target(*this);
     char digits[24];
     std::to_chars_result r =
         std::to_chars(digits, digits + sizeof digits, value.getValue() < 0 ? 255L : value.getValue());
-    printBytes(digits, static_cast<size_t>(r.ptr - digits));
+    target.text().append(digits, static_cast<size_t>(r.ptr - digits));
 }
 
 void JWriter::write(const TrivialType_T<unsigned long long>& value) {
+    Target target(*this);
+    std::string& text = target.text();
     if (value.getFlag() == kUInt64Integer) {
         char digits[24];
         std::to_chars_result r =
             std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value.getValue()));
-        printBytes(digits, static_cast<size_t>(r.ptr - digits));
+        text.append(digits, static_cast<size_t>(r.ptr - digits));
         return;
     }
     double d = 0;
@@ -209,14 +249,20 @@ void JWriter::write(const TrivialType_T<unsigned long long>& value) {
     memcpy(&d, &bits, sizeof d);
     // JSON has no text for infinities and NaN.
     if (!std::isfinite(d)) {
-        print("null");
+        text.append("null", 4);
         return;
     }
-    print(uint64Text(value));
+    text += uint64Text(value);
 }
 
-void JWriter::write(const TrivialType_T<bool>& value) { print(value.getValue() ? "true" : "false"); }
+void JWriter::write(const TrivialType_T<bool>& value) {
+    Target target(*this);
+    target.text() += value.getValue() ? "true" : "false";
+}
 
-void JWriter::write(const Null&) { print("null"); }
+void JWriter::write(const Null&) {
+    Target target(*this);
+    target.text().append("null", 4);
+}
 
 }  // namespace json

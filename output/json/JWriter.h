@@ -10,7 +10,7 @@ namespace json {
 
 class JWriter : public VisitingWriter {
 public:
-    JWriter() : depth(0) {}
+    JWriter() : depth(0), out(nullptr) {}
     ~JWriter() override {}
 
     void write(const Object& value) override;
@@ -29,10 +29,12 @@ public:
     static void appendQuoted(std::string& out, const char* text, size_t length);
 
 private:
-    void indent();
-    void writeQuoted(const char* text, size_t length);
+    class Target;
+    void indent(std::string& text);
     int32_t depth;
-    // Each piece is gathered here, its capacity kept, and appended to the output whole.
+    // Where the pieces of the write in progress go; null between writes.
+    std::string* out;
+    // The whole text of a write whose output has no answer buffer, its capacity kept.
     std::string scratch;
 };
 
