@@ -280,6 +280,29 @@ int formatLogPlan(char* out, size_t room, const LogPlan& plan, va_list ap, bool*
         if (!o.put(plan.format + c.literalStart, c.literalLength)) return -1;
         // A width beyond the room would not fit; formatLogMessage declines it while parsing.
         if (c.width > room) return -1;
+        // The common "%d" and "%u" of an int, here without a call.
+        if ((c.conversion == 'd' || c.conversion == 'u') && c.width == 0 && !c.zero &&
+            static_cast<Length>(c.length) == Length::kInt) {
+            char number[12];
+            char* last = number + sizeof number;
+            char* p = last;
+            uint32_t w;
+            bool negative = false;
+            if (c.conversion == 'd') {
+                int v = va_arg(ap, int);
+                negative = v < 0;
+                w = negative ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+            } else {
+                w = va_arg(ap, unsigned);
+            }
+            do {
+                *--p = static_cast<char>('0' + w % 10);
+                w /= 10;
+            } while (w != 0);
+            if (negative) *--p = '-';
+            if (!o.put(p, static_cast<size_t>(last - p))) return -1;
+            continue;
+        }
         if (!putConversion(o, c.conversion, c.zero, c.width, static_cast<Length>(c.length), ap, textControl)) return -1;
     }
     if (!o.put(plan.format + plan.tailStart, plan.tailLength)) return -1;
