@@ -40,11 +40,13 @@ LINES = os.path.join(ROOT, "tests", "e2e", "command_lines.txt")
 HOST = os.path.join(ROOT, "tests", "crosscut", "sweep_host.json")
 DRIVER = os.path.join(ROOT, "tests", "crosscut", "sweep_driver.json")
 
-# The adapters and a few reports the shared list leaves out.
+# The adapters, a few reports and the help and version the shared list leaves out.
 MORE = [
     "/c2 show", "/c2 show all", "/c2 show vpd", "/c2/eall show", "/c2/sall show", "/c2/sall show all",
     "/c2/pall show", "/c3 show", "/c3 show all", "/c3/vall show", "/c3/sall show", "/c3/eall show",
     "/c0/bbu show all", "/c0/eall/sall show all", "/c0/vall show all", "/c1 show all", "/c1/eall/sall show",
+    # the help table and the version banner
+    "help", "/c0 show help", "/cx add vd help", "/cx/ex/sx show help", "version",
 ]
 
 FIXED_MS = 1735300000000  # the host clock of every run
