@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/SmallBlocks.h"
+
 template <typename T>
 class LinkedList {
 public:
@@ -17,6 +19,7 @@ public:
         template <typename... Args>
         explicit Node(std::in_place_t, Args&&... args)
             : next(nullptr), prev(nullptr), value(std::forward<Args>(args)...) {}
+        RAV_SMALL_BLOCKS(Node)
     };
 
     class Iterator {
