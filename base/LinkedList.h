@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+
+#include "base/SmallBlocks.h"
 
 template <typename T>
 class LinkedList {
@@ -13,6 +16,10 @@ public:
         Node() : next(nullptr), prev(nullptr), value() {}
         explicit Node(const T& v) : next(nullptr), prev(nullptr), value(v) {}
         explicit Node(T&& v) : next(nullptr), prev(nullptr), value(static_cast<T&&>(v)) {}
+        template <typename... Args>
+        explicit Node(std::in_place_t, Args&&... args)
+            : next(nullptr), prev(nullptr), value(std::forward<Args>(args)...) {}
+        RAV_SMALL_BLOCKS(Node)
     };
 
     class Iterator {
@@ -38,7 +45,8 @@ public:
         Node* node;
     };
 
-    LinkedList() : found(0), count(0), head(new Node()), tail(new Node()) {
+    // The sentinels live inside the list: an empty list costs no allocation.
+    LinkedList() : found(0), count(0), head(&headNode), tail(&tailNode) {
         head->next = tail;
         tail->prev = head;
     }
@@ -57,11 +65,7 @@ public:
         takeNodes(taken);
         return *this;
     }
-    ~LinkedList() {
-        clear();
-        delete head;
-        delete tail;
-    }
+    ~LinkedList() { clear(); }
 
     uint32_t size() const { return count; }
     bool isEmpty() const { return head->next == tail; }
@@ -75,6 +79,11 @@ public:
     void pushFront(const T& value) { linkAfter(head, value); }
     // Appends the value and hands back the element it became.
     T& appendValue(T&& value) { return linkAfter(tail->prev, static_cast<T&&>(value))->value; }
+    // Appends an element made in its node from the arguments and hands it back.
+    template <typename... Args>
+    T& emplaceBack(Args&&... args) {
+        return linkNode(tail->prev, new Node(std::in_place, std::forward<Args>(args)...))->value;
+    }
 
     Iterator insert(const T& value, Iterator position) {
         if (position.getNode() == nullptr) return find(value);
@@ -214,4 +223,6 @@ private:
     uint32_t count;
     Node* head;
     Node* tail;
+    Node headNode;
+    Node tailNode;
 };

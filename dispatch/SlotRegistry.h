@@ -2,19 +2,21 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
 #include "base/ArrayList.h"
 #include "dispatch/CommandProcessor.h"
 #include "dispatch/RegistryMessages.h"
 
+// Instances have static storage: the table starts as the zero bytes the loader maps, and the
+// constructor writes none of it, so a run touches only the slots it registers.
 template <uint16_t SlotCount, uint8_t CreatorsPerSlot>
 class SlotRegistry {
 public:
     enum { kSlotCount = SlotCount, kCreatorsPerSlot = CreatorsPerSlot };
 
-    SlotRegistry() {
-        for (Slot& s : slots) s.count = 0;
-    }
+    SlotRegistry() {}
     SlotRegistry(const SlotRegistry&) = delete;
     SlotRegistry& operator=(const SlotRegistry&) = delete;
 
@@ -30,7 +32,7 @@ public:
             reportSlotFull(s.count, id);
             return;
         }
-        s.creators[s.count++] = creator;
+        new (s.creators[s.count++]) CpCreator(creator);
     }
 
     // The first non-null answer of the id's creators, asked in registration order with typeCode.
@@ -38,7 +40,7 @@ public:
         if (id >= kSlotCount) return nullptr;
         Slot& s = slots[id];
         for (uint8_t i = 0; i < s.count; ++i) {
-            CommandProcessor* p = s.creators[i](typeCode);
+            CommandProcessor* p = (*std::launder(reinterpret_cast<const CpCreator*>(s.creators[i])))(typeCode);
             if (p != nullptr) return p;
         }
         return nullptr;
@@ -48,10 +50,12 @@ public:
     bool isEmpty(uint16_t id) const { return count(id) == 0; }
 
 private:
+    // Trivial, so the table needs no construction; a creator is made in place when registered.
     struct Slot {
         uint8_t count;
-        CpCreator creators[kCreatorsPerSlot];
+        alignas(CpCreator) unsigned char creators[kCreatorsPerSlot][sizeof(CpCreator)];
     };
+    static_assert(std::is_trivially_destructible<CpCreator>::value, "creators are never destroyed");
     Slot slots[kSlotCount];
 };
 

@@ -1,11 +1,15 @@
 // The program-wide debug-log call: level filter, time stamp, hand-over to the logger.
 #include "log/DebugLog.h"
 
+#include <link.h>
 #include <sys/time.h>
+
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "log/DebugLogger.h"
@@ -39,9 +43,27 @@ struct Stamp {
         long ms = static_cast<long>(now.tv_usec / 1000);
         if (ms == millis) return;
         millis = ms;
-        const char* year = strlen(when) > 20 ? when + 20 : "";
-        int n = snprintf(prefix, sizeof prefix, "%.19s.%03hu %s : ", when, static_cast<unsigned short>(ms), year);
-        length = n < 0 ? 0 : static_cast<size_t>(n) < sizeof prefix ? static_cast<size_t>(n) : sizeof prefix - 1;
+        // "%.19s.%03hu %s : " of the calendar text, the milliseconds and the year, put together by hand.
+        size_t whenLength = strlen(when);
+        const char* year = whenLength > 20 ? when + 20 : "";
+        size_t head = whenLength < 19 ? whenLength : 19;
+        size_t yearLength = strlen(year);
+        if (head + yearLength + 8 >= sizeof prefix) yearLength = sizeof prefix - 9 - head;
+        char* p = prefix;
+        memcpy(p, when, head);
+        p += head;
+        *p++ = '.';
+        unsigned short m = static_cast<unsigned short>(ms);
+        *p++ = static_cast<char>('0' + m / 100 % 10);
+        *p++ = static_cast<char>('0' + m / 10 % 10);
+        *p++ = static_cast<char>('0' + m % 10);
+        *p++ = ' ';
+        memcpy(p, year, yearLength);
+        p += yearLength;
+        memcpy(p, " : ", 3);
+        p += 3;
+        *p = '\0';
+        length = static_cast<size_t>(p - prefix);
     }
 };
 
@@ -71,6 +93,67 @@ size_t keptBreaks(const char* text, size_t length, size_t kept) {
     return trailing;
 }
 
+// The program's read-only segments: a format there never changes, so its plan is kept.
+struct ReadOnly {
+    struct Range {
+        uintptr_t from, to;
+    };
+    Range ranges[8];
+    int count = 0;
+    bool found = false;
+
+    static int collect(struct dl_phdr_info* info, size_t, void* data) {
+        ReadOnly* self = static_cast<ReadOnly*>(data);
+        for (int i = 0; i < info->dlpi_phnum && self->count < 8; ++i) {
+            const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+            if (ph.p_type != PT_LOAD || (ph.p_flags & PF_W) != 0) continue;
+            uintptr_t from = info->dlpi_addr + ph.p_vaddr;
+            self->ranges[self->count++] = {from, from + ph.p_memsz};
+        }
+        return 1;  // the program comes first; its libraries are not asked
+    }
+
+    bool holds(const char* p) {
+        if (!found) {
+            found = true;
+            dl_iterate_phdr(collect, this);
+        }
+        uintptr_t at = reinterpret_cast<uintptr_t>(p);
+        for (int i = 0; i < count; ++i)
+            if (at >= ranges[i].from && at < ranges[i].to) return true;
+        return false;
+    }
+};
+
+ReadOnly readOnly;
+
+// Plans by format address, open addressing; filled up to half, then formats go unplanned.
+const size_t kPlanSlots = 4096;
+LogPlan* plans[kPlanSlots];
+size_t planCount = 0;
+
+const LogPlan* planOf(const char* format) {
+    size_t slot = (reinterpret_cast<uintptr_t>(format) >> 2) * 2654435761u % kPlanSlots;
+    for (;;) {
+        LogPlan* p = plans[slot];
+        if (p == nullptr) break;
+        if (p->format == format) return p;
+        slot = (slot + 1) % kPlanSlots;
+    }
+    if (planCount >= kPlanSlots / 2 || !readOnly.holds(format)) return nullptr;
+    std::unique_ptr<LogPlan> plan(new LogPlan);
+    if (!planLogFormat(format, plan.get())) {
+        // Remembered too, so it is not parsed at every line; such a plan is never run.
+        plan->format = format;
+        plan->count = LogPlan::kMaxConversions + 1;
+    }
+    ++planCount;
+    plans[slot] = plan.release();
+    return plans[slot];
+}
+
+bool usable(const LogPlan* plan) { return plan != nullptr && plan->count <= LogPlan::kMaxConversions; }
+
 }  // namespace
 
 extern "C" int debugLog(int level, const char* format, ...) {
@@ -83,13 +166,28 @@ extern "C" int debugLog(int level, const char* format, ...) {
     // The line is the prefix and the message, cut at 2,047 characters; the message alone is
     // cut at 2,047 too. Control characters other than the format's own trailing line breaks are
     // escaped, so no text can start a log line of its own.
-    char line[kLineSize];
-    memcpy(line, stamp.prefix, stamp.length);
     size_t room = kLineSize - stamp.length;
     va_list ap;
     va_start(ap, format);
     va_list again;
     va_copy(again, ap);
+    const LogPlan* plan = planOf(format);
+    // A planned line is built where the log gathers it.
+    char* area = usable(plan) ? logger->lineArea(kLineSize) : nullptr;
+    if (area != nullptr) {
+        memcpy(area, stamp.prefix, stamp.length);
+        bool control = false;
+        int formatted = formatLogPlan(area + stamp.length, room, *plan, ap, &control);
+        va_end(ap);
+        if (formatted >= 0 && !control && !plan->literalControl) {
+            va_end(again);
+            logger->commitLine(stamp.length + static_cast<size_t>(formatted));
+            return 0;
+        }
+        va_copy(ap, again);
+    }
+    char line[kLineSize];
+    memcpy(line, stamp.prefix, stamp.length);
     int formatted = formatLogMessage(line + stamp.length, room, format, ap);
     va_end(ap);
     size_t breaks = formatBreaks(format);

@@ -227,6 +227,25 @@ void DebugLogger::addLine(const char* line, size_t length) {
     used += static_cast<uint32_t>(length + 1);
 }
 
+char* DebugLogger::lineArea(size_t length) {
+    if (immediate != 0 || file == nullptr || logBuffer == nullptr || length + 2 > kBufferSize) return nullptr;
+    // The line, a block's empty line before it and its line break must fit behind what is gathered.
+    if (pending + length + 2 > kWriteSize) writePending();
+    return logBuffer + pending;
+}
+
+void DebugLogger::commitLine(size_t length) {
+    if (used + length + 1 >= kBufferSize) {
+        // The block ends before this line: its empty line goes first.
+        memmove(logBuffer + pending + 1, logBuffer + pending, length);
+        logBuffer[pending++] = '\n';
+        used = 0;
+    }
+    pending += static_cast<uint32_t>(length);
+    logBuffer[pending++] = '\n';
+    used += static_cast<uint32_t>(length + 1);
+}
+
 void DebugLogger::endBlock() {
     if (logBuffer == nullptr) return;
     if (pending + 1 > kWriteSize) writePending();

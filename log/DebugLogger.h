@@ -41,6 +41,11 @@ public:
     static int getRotateCount();
     static void setRotateCount(int count);
 
+    // Room for one line of up to `length` bytes and its NUL, straight in the log buffer; null when
+    // lines are not gathered (immediate mode, no file). commitLine(n) then takes its first n bytes
+    // as addLine(line, n) would.
+    char* lineArea(size_t length);
+    void commitLine(size_t length);
     void addLine(const char* line);
     // addLine for a line of known length.
     void addLine(const char* line, size_t length);

@@ -23,11 +23,17 @@ struct Out {
     char* end;  // one before the last byte, kept for the NUL
     bool put(const char* text, size_t n) {
         if (n > static_cast<size_t>(end - at)) return false;
-        memcpy(at, text, n);
+        // Short pieces (digits, signs) are cheaper by hand than through a call.
+        if (n <= 8) {
+            for (size_t i = 0; i < n; ++i) at[i] = text[i];
+        } else {
+            memcpy(at, text, n);
+        }
         at += n;
         return true;
     }
     bool fill(char c, size_t n) {
+        if (n == 0) return true;
         if (n > static_cast<size_t>(end - at)) return false;
         memset(at, c, n);
         at += n;
@@ -39,6 +45,22 @@ struct Out {
 char* digits(uint64_t v, unsigned base, bool upper, char* last) {
     const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char* p = last;
+    if (v <= 0xFFFFFFFFu) {
+        // In 32 bits: no 64-bit division routine per digit.
+        uint32_t w = static_cast<uint32_t>(v);
+        if (base == 10) {
+            do {
+                *--p = static_cast<char>('0' + w % 10);
+                w /= 10;
+            } while (w != 0);
+            return p;
+        }
+        do {
+            *--p = set[w % base];
+            w /= base;
+        } while (w != 0);
+        return p;
+    }
     do {
         *--p = set[v % base];
         v /= base;
@@ -88,12 +110,111 @@ uint64_t unsignedArg(Length length, va_list& ap) {
     }
 }
 
+bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// One conversion of the text: its argument formatted and appended; false when it declines.
+bool putConversion(Out& o, char conversion, bool zero, size_t width, Length length, va_list& ap, bool* control) {
+    bool plainSpec = !zero && width == 0 && length == Length::kInt;
+    char number[24];
+    char* last = number + sizeof number;
+    char* first = nullptr;
+    bool negative = false;
+    switch (conversion) {
+        case '%':
+            return plainSpec && o.put("%", 1);
+        case 'c': {
+            if (!plainSpec) return false;
+            char c = static_cast<char>(va_arg(ap, int));
+            // vsnprintf would end the text early at a NUL; leave that to it.
+            if (c == '\0' || !o.put(&c, 1)) return false;
+            if (isControl(static_cast<unsigned char>(c))) *control = true;
+            return true;
+        }
+        case 's': {
+            if (!plainSpec) return false;
+            const char* s = va_arg(ap, const char*);
+            if (s == nullptr) s = "(null)";
+            // Copied and checked in one pass.
+            char* at = o.at;
+            bool seen = false;
+            for (; *s != '\0'; ++s, ++at) {
+                if (at == o.end) return false;
+                unsigned char c = static_cast<unsigned char>(*s);
+                seen |= isControl(c);
+                *at = static_cast<char>(c);
+            }
+            o.at = at;
+            if (seen) *control = true;
+            return true;
+        }
+        case 'd':
+        case 'i':
+            if (length == Length::kInt) {
+                int v = va_arg(ap, int);
+                negative = v < 0;
+                uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+                first = digits(magnitude, 10, false, last);
+                break;
+            }
+            {
+                int64_t v = signedArg(length, ap);
+                negative = v < 0;
+                first = digits(negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v), 10, false, last);
+            }
+            break;
+        case 'u':
+            first = digits(length == Length::kInt ? va_arg(ap, unsigned) : unsignedArg(length, ap), 10, false, last);
+            break;
+        case 'x':
+        case 'X':
+            first = digits(unsignedArg(length, ap), 16, conversion == 'X', last);
+            break;
+        default:
+            return false;
+    }
+    size_t n = static_cast<size_t>(last - first) + (negative ? 1 : 0);
+    size_t pad = width > n ? width - n : 0;
+    if (!zero && !o.fill(' ', pad)) return false;
+    if (negative && !o.put("-", 1)) return false;
+    if (zero && !o.fill('0', pad)) return false;
+    return o.put(first, static_cast<size_t>(last - first));
+}
+
+// The flags, width and length of the conversion at f (just after its "%"); f is left after the
+// conversion character, which is returned. Widths beyond `widthLimit` give 0 (declined).
+char parseSpec(const char*& f, size_t widthLimit, bool* zero, size_t* width, Length* length) {
+    *zero = false;
+    if (*f == '0') {
+        *zero = true;
+        ++f;
+    }
+    *width = 0;
+    while (*f >= '0' && *f <= '9') {
+        *width = *width * 10 + static_cast<size_t>(*f - '0');
+        if (*width > widthLimit) return '\0';
+        ++f;
+    }
+    *length = Length::kInt;
+    for (const LengthName& l : kLengths) {
+        size_t n = strlen(l.name);
+        if (strncmp(f, l.name, n) == 0) {
+            *length = l.length;
+            f += n;
+            break;
+        }
+    }
+    return *f++;
+}
+
+bool supported(char conversion) { return conversion != '\0' && strchr("%csdiuxX", conversion) != nullptr; }
+
 }  // namespace
 
 int formatLogMessage(char* out, size_t room, const char* format, va_list ap) {
     if (out == nullptr || room == 0 || format == nullptr) return -1;
     Out o{out, out + room - 1};
     const char* f = format;
+    bool control = false;
     while (*f != '\0') {
         const char* percent = strchr(f, '%');
         size_t plain = percent == nullptr ? strlen(f) : static_cast<size_t>(percent - f);
@@ -101,73 +222,90 @@ int formatLogMessage(char* out, size_t room, const char* format, va_list ap) {
         if (percent == nullptr) break;
         f = percent + 1;
         bool zero = false;
-        if (*f == '0') {
-            zero = true;
-            ++f;
-        }
         size_t width = 0;
-        while (*f >= '0' && *f <= '9') {
-            width = width * 10 + static_cast<size_t>(*f - '0');
-            if (width > room) return -1;
-            ++f;
-        }
         Length length = Length::kInt;
-        for (const LengthName& l : kLengths) {
-            size_t n = strlen(l.name);
-            if (strncmp(f, l.name, n) == 0) {
-                length = l.length;
-                f += n;
-                break;
-            }
-        }
-        char conversion = *f++;
-        bool plainSpec = !zero && width == 0 && length == Length::kInt;
-        char number[24];
-        char* last = number + sizeof number;
-        char* first = nullptr;
-        bool negative = false;
-        switch (conversion) {
-            case '%':
-                if (!plainSpec || !o.put("%", 1)) return -1;
-                continue;
-            case 'c': {
-                if (!plainSpec) return -1;
-                char c = static_cast<char>(va_arg(ap, int));
-                // vsnprintf would end the text early at a NUL; leave that to it.
-                if (c == '\0' || !o.put(&c, 1)) return -1;
-                continue;
-            }
-            case 's': {
-                if (!plainSpec) return -1;
-                const char* s = va_arg(ap, const char*);
-                if (s == nullptr) s = "(null)";
-                if (!o.put(s, strlen(s))) return -1;
-                continue;
-            }
-            case 'd':
-            case 'i': {
-                int64_t v = signedArg(length, ap);
-                negative = v < 0;
-                first = digits(negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v), 10, false, last);
-                break;
-            }
-            case 'u':
-                first = digits(unsignedArg(length, ap), 10, false, last);
-                break;
-            case 'x':
-            case 'X':
-                first = digits(unsignedArg(length, ap), 16, conversion == 'X', last);
-                break;
-            default:
-                return -1;
-        }
-        size_t n = static_cast<size_t>(last - first) + (negative ? 1 : 0);
-        size_t pad = width > n ? width - n : 0;
-        if (!zero && !o.fill(' ', pad)) return -1;
-        if (negative && !o.put("-", 1)) return -1;
-        if (zero && !o.fill('0', pad)) return -1;
-        if (!o.put(first, static_cast<size_t>(last - first))) return -1;
+        char conversion = parseSpec(f, room, &zero, &width, &length);
+        if (conversion == '\0' || !putConversion(o, conversion, zero, width, length, ap, &control)) return -1;
     }
+    *o.at = '\0';
+    return static_cast<int>(o.at - out);
+}
+
+bool planLogFormat(const char* format, LogPlan* plan) {
+    if (format == nullptr || plan == nullptr) return false;
+    const size_t total = strlen(format);
+    if (total > 0xFFFF) return false;
+    plan->format = format;
+    plan->count = 0;
+    // The trailing line breaks stay line breaks; any other control character of the literal text
+    // sends the line to the escaping road.
+    size_t body = total;
+    while (body > 0 && format[body - 1] == '\n') --body;
+    plan->literalControl = false;
+    const char* f = format;
+    while (*f != '\0') {
+        const char* percent = strchr(f, '%');
+        size_t plain = percent == nullptr ? strlen(f) : static_cast<size_t>(percent - f);
+        for (size_t i = 0; i < plain; ++i)
+            if (static_cast<size_t>(f - format) + i < body && isControl(static_cast<unsigned char>(f[i])))
+                plan->literalControl = true;
+        if (percent == nullptr) {
+            plan->tailStart = static_cast<uint16_t>(f - format);
+            plan->tailLength = static_cast<uint16_t>(plain);
+            return true;
+        }
+        if (plan->count == LogPlan::kMaxConversions) return false;
+        LogPlan::Conversion& c = plan->conversions[plan->count++];
+        c.literalStart = static_cast<uint16_t>(f - format);
+        c.literalLength = static_cast<uint16_t>(plain);
+        f = percent + 1;
+        size_t width = 0;
+        Length length = Length::kInt;
+        c.conversion = parseSpec(f, 0xFFFF, &c.zero, &width, &length);
+        if (!supported(c.conversion)) return false;
+        c.width = static_cast<uint16_t>(width);
+        c.length = static_cast<uint8_t>(length);
+    }
+    plan->tailStart = static_cast<uint16_t>(total);
+    plan->tailLength = 0;
+    return true;
+}
+
+int formatLogPlan(char* out, size_t room, const LogPlan& plan, va_list ap, bool* textControl) {
+    if (out == nullptr || room == 0 || plan.format == nullptr || textControl == nullptr) return -1;
+    Out o{out, out + room - 1};
+    *textControl = false;
+    for (uint32_t i = 0; i < plan.count; ++i) {
+        const LogPlan::Conversion& c = plan.conversions[i];
+        if (!o.put(plan.format + c.literalStart, c.literalLength)) return -1;
+        // A width beyond the room would not fit; formatLogMessage declines it while parsing.
+        if (c.width > room) return -1;
+        // The common "%d" and "%u" of an int, here without a call.
+        if ((c.conversion == 'd' || c.conversion == 'u') && c.width == 0 && !c.zero &&
+            static_cast<Length>(c.length) == Length::kInt) {
+            char number[12];
+            char* last = number + sizeof number;
+            char* p = last;
+            uint32_t w;
+            bool negative = false;
+            if (c.conversion == 'd') {
+                int v = va_arg(ap, int);
+                negative = v < 0;
+                w = negative ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+            } else {
+                w = va_arg(ap, unsigned);
+            }
+            do {
+                *--p = static_cast<char>('0' + w % 10);
+                w /= 10;
+            } while (w != 0);
+            if (negative) *--p = '-';
+            if (!o.put(p, static_cast<size_t>(last - p))) return -1;
+            continue;
+        }
+        if (!putConversion(o, c.conversion, c.zero, c.width, static_cast<Length>(c.length), ap, textControl)) return -1;
+    }
+    if (!o.put(plan.format + plan.tailStart, plan.tailLength)) return -1;
     *o.at = '\0';
     return static_cast<int>(o.at - out);
 }

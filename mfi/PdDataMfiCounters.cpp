@@ -200,10 +200,19 @@ int32_t PdDataMfi::getPdConfigInfo(uint8_t* dg, uint8_t* span, uint8_t* arm, uin
                 if (vd == nullptr) return -1;
                 vd->getPrl(&prl);
                 VdId* id = dynamic_cast<VdId*>(vd->getId());
-                ArrayList<PhysicalDevice*> inLd(32);
-                if (id != nullptr && rm->getPdListInLd(&inLd, static_cast<uint8_t>(id->getTargetId())) == 0 &&
-                    inLd.getCount() != 0)
-                    lastDriveCount = inLd.getCount();
+                if (id != nullptr) {
+                    // The list kept since the refresh; a copy where the model keeps none.
+                    const uint8_t target = static_cast<uint8_t>(id->getTargetId());
+                    const ArrayList<PhysicalDevice*>* kept = nullptr;
+                    int32_t got = rm->getKeptPdListInLd(&kept, target);
+                    if (got == 0 && kept != nullptr && kept->getCount() != 0) {
+                        lastDriveCount = kept->getCount();
+                    } else if (got == RaidManager::kPdListNotKept) {
+                        ArrayList<PhysicalDevice*> inLd(32);
+                        if (rm->getPdListInLd(&inLd, target) == 0 && inLd.getCount() != 0)
+                            lastDriveCount = inLd.getCount();
+                    }
+                }
             }
             if (r1e != 0 && lastDriveCount > 2 && prl == 1) isValid = 0;
             ArrayList<PhysicalDevice*>* pds = nullptr;

@@ -47,6 +47,8 @@ RmDataMfi::~RmDataMfi() {
 
 void RmDataMfi::destroyPdList() {
     pdIndex.reset();
+    ldPds.clear();
+    ldPdsCount = 0;
     if (pdListPtr_ == nullptr) return;
     for (uint16_t i = 0; i < pdListPtr_->getCount(); ++i) delete pdListPtr_->get(i);
     delete pdListPtr_;

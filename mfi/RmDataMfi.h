@@ -78,6 +78,7 @@ public:
     int32_t sortVdList(ArrayList<VirtualDisk*>* list) override;
     int32_t createRmCfgFromData(void* cfgData, RmCfg** out) override;
     int32_t getPdListInLd(ArrayList<PhysicalDevice*>* list, uint8_t targetId) override;
+    int32_t getKeptPdListInLd(const ArrayList<PhysicalDevice*>** list, uint8_t targetId) override;
     int32_t getEnclPDInfo(uint16_t deviceId, void* buffer) override;
     int32_t getEnclListInfo(void* buffer) override;
     int32_t createAutoConfig(void* plan, uint8_t first, uint8_t second, uint8_t third) override;
@@ -140,6 +141,11 @@ private:
     // Target id -> the device ids of its drive entries, as read from that configuration record.
     const CfgRecord* ldDrivesOf = nullptr;
     std::unordered_map<uint8_t, std::vector<uint16_t>> ldDrives;
+    // Target id -> its drives, built at the first look-up after a refresh (a new configuration
+    // record or drive list) and kept until the next.
+    std::unordered_map<uint8_t, std::unique_ptr<ArrayList<PhysicalDevice*>>> ldPds;
+    uint16_t ldPdsCount = 0;
+    int32_t keptPdListInLd(uint8_t targetId, ArrayList<PhysicalDevice*>** out);
     // Drives still to spin up: collected once, kept until a spin-up succeeds.
     std::vector<uint16_t> pendingSpinUp;
     // Foreign records read so far: their snapshots point into them.

@@ -210,8 +210,9 @@ int32_t RmDataMfi::getReArrayList(ArrayList<Array*>** out) {
     return 0;
 }
 
-int32_t RmDataMfi::getPdListInLd(ArrayList<PhysicalDevice*>* list, uint8_t targetId) {
-    if (list == nullptr || mfi == nullptr) return -1;
+int32_t RmDataMfi::keptPdListInLd(uint8_t targetId, ArrayList<PhysicalDevice*>** out) {
+    *out = nullptr;
+    if (mfi == nullptr) return -1;
     if (pdListPtr_ == nullptr && (getPdList(&pdListPtr_) != 0 || pdListPtr_ == nullptr)) return -1;
     CfgRecord* cfg = nullptr;
     int32_t status = mfi->getVxCfgData(&cfg, 0);
@@ -219,6 +220,7 @@ int32_t RmDataMfi::getPdListInLd(ArrayList<PhysicalDevice*>* list, uint8_t targe
     if (cfg != ldDrivesOf) {
         // Every LD's drive entries at once, in the order a walk for one target id meets them.
         ldDrives.clear();
+        ldPds.clear();
         ldDrivesOf = cfg;
         for (uint32_t j = 0; j < cfg->ldCount(); ++j) {
             const VX_LD_CONFIG* ld = cfg->ld(j);
@@ -232,12 +234,39 @@ int32_t RmDataMfi::getPdListInLd(ArrayList<PhysicalDevice*>* list, uint8_t targe
                 }
         }
     }
+    // A drive the list gained since may be one of an LD's.
+    if (ldPdsCount != pdListPtr_->getCount()) {
+        ldPds.clear();
+        ldPdsCount = pdListPtr_->getCount();
+    }
     auto it = ldDrives.find(targetId);
     if (it == ldDrives.end()) return 0;
-    pdIndex.sync(pdListPtr_);
-    for (uint16_t id : it->second) {
-        PhysicalDevice* pd = pdIndex.findAny(id);
-        if (pd != nullptr) list->add(pd);
+    std::unique_ptr<ArrayList<PhysicalDevice*>>& kept = ldPds[targetId];
+    if (kept == nullptr) {
+        kept.reset(new ArrayList<PhysicalDevice*>(static_cast<uint16_t>(it->second.size())));
+        pdIndex.sync(pdListPtr_);
+        for (uint16_t id : it->second) {
+            PhysicalDevice* pd = pdIndex.findAny(id);
+            if (pd != nullptr) kept->add(pd);
+        }
     }
+    *out = kept.get();
+    return 0;
+}
+
+int32_t RmDataMfi::getKeptPdListInLd(const ArrayList<PhysicalDevice*>** list, uint8_t targetId) {
+    if (list == nullptr) return -1;
+    ArrayList<PhysicalDevice*>* kept = nullptr;
+    int32_t status = keptPdListInLd(targetId, &kept);
+    *list = kept;
+    return status;
+}
+
+int32_t RmDataMfi::getPdListInLd(ArrayList<PhysicalDevice*>* list, uint8_t targetId) {
+    if (list == nullptr) return -1;
+    ArrayList<PhysicalDevice*>* kept = nullptr;
+    int32_t status = keptPdListInLd(targetId, &kept);
+    if (status != 0 || kept == nullptr) return status;
+    for (uint16_t i = 0; i < kept->getCount(); ++i) list->add(kept->get(i));
     return 0;
 }

@@ -88,6 +88,14 @@ public:
     virtual int32_t sortVdList(ArrayList<VirtualDisk*>* list) = 0;
     virtual int32_t createRmCfgFromData(void* cfgData) = 0;
     virtual int32_t getPdListInLd(ArrayList<PhysicalDevice*>* list, uint8_t targetId) = 0;
+    // The drives of the VD with that target id in a list kept until the next refresh;
+    // kPdListNotKept when none is kept (see RmData).
+    static const int32_t kPdListNotKept = -2;
+    virtual int32_t getKeptPdListInLd(const ArrayList<PhysicalDevice*>** list, uint8_t targetId) {
+        (void)list;
+        (void)targetId;
+        return kPdListNotKept;
+    }
     virtual int32_t getEnclPDInfo(uint16_t enclId, void* buffer) = 0;
     virtual int32_t getEnclListInfo(void* buffer) = 0;
     virtual int32_t createAutoConfig(void* plan, uint8_t first, uint8_t second, uint8_t third) = 0;

@@ -81,6 +81,14 @@ public:
     virtual int32_t createRmCfgFromData(void* cfgData, RmCfg** out) = 0;
     // Appends the drives of the VD with that target id to the caller's list.
     virtual int32_t getPdListInLd(ArrayList<PhysicalDevice*>* list, uint8_t targetId) = 0;
+    // The same drives in a list the source keeps until its next refresh; kPdListNotKept when it
+    // keeps none. Zero with no list: the target id has no drive entries.
+    static const int32_t kPdListNotKept = -2;
+    virtual int32_t getKeptPdListInLd(const ArrayList<PhysicalDevice*>** list, uint8_t targetId) {
+        (void)list;
+        (void)targetId;
+        return kPdListNotKept;
+    }
     virtual int32_t getEnclPDInfo(uint16_t enclId, void* buffer) = 0;
     virtual int32_t getEnclListInfo(void* buffer) = 0;
     virtual int32_t createAutoConfig(void* plan, uint8_t first, uint8_t second, uint8_t third) = 0;

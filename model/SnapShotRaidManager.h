@@ -85,6 +85,9 @@ public:
     int32_t getPdListInLd(ArrayList<PhysicalDevice*>* list, uint8_t targetId) override {
         return getSource()->getPdListInLd(list, targetId);
     }
+    int32_t getKeptPdListInLd(const ArrayList<PhysicalDevice*>** list, uint8_t targetId) override {
+        return getSource()->getKeptPdListInLd(list, targetId);
+    }
     int32_t getEnclPDInfo(uint16_t id, void* buffer) override { return getSource()->getEnclPDInfo(id, buffer); }
     int32_t getEnclListInfo(void* buffer) override { return getSource()->getEnclListInfo(buffer); }
     int32_t createAutoConfig(void* plan, uint8_t a, uint8_t b, uint8_t c) override {

@@ -54,8 +54,8 @@ void store(const char* text, size_t len) {
     sink.buffer[sink.used] = '\0';
 }
 
-void appendPaged(const char* text) {
-    for (const char* p = text; *p != '\0'; ++p) {
+void appendPaged(const char* text, size_t length) {
+    for (const char* p = text; p != text + length; ++p) {
         store(p, 1);
         if (*p == '\n') ++sink.lineCount;
         bool pageFull = sink.lineCount >= sink.pageLength;
@@ -143,17 +143,26 @@ void outputBool(const json::TrivialType_T<bool>& value) { outputValue(value, tru
 void outputNull(const json::Null& value) { outputValue(value, true); }
 void outputElement(const json::UnknownElement& value) { outputValue(value, true); }
 
+std::string* jsonAnswerBuffer() {
+    if (sink.pageLength != 0 || getGlobalOutputFormat() != kOutputJson) return nullptr;
+    return &collected();
+}
+
 void appendOutput(const char* text) {
     if (text == nullptr) return;
+    appendOutput(text, strlen(text));
+}
+
+void appendOutput(const char* text, size_t len) {
+    if (text == nullptr || len == 0) return;
     if (sink.pageLength != 0) {
-        appendPaged(text);
+        appendPaged(text, len);
         return;
     }
     if (getGlobalOutputFormat() == kOutputJson) {
-        collected() += text;
+        collected().append(text, len);
         return;
     }
-    size_t len = strlen(text);
     if (sink.used + len <= kLimit) {
         store(text, len);
         return;

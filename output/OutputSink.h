@@ -2,6 +2,7 @@
 // the "Controllers" envelope of JSON runs, the writer slots and the shared answer containers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -43,6 +44,11 @@ void outputNull(const json::Null& value);
 void outputElement(const json::UnknownElement& value);
 
 void appendOutput(const char* text);
+// The text appendOutput adds to when it adds as it is (JSON output, not paged): the answer
+// being written; null otherwise.
+std::string* jsonAnswerBuffer();
+// appendOutput of the first `length` bytes of a text that holds no NUL among them.
+void appendOutput(const char* text, size_t length);
 void flushOutput();
 void finishControllerOutput();
 int printOutputBuffer(const char* text);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/ArrayList.h"
+#include "base/LinkedList.h"
 #include "commands/help/HelpEntry.h"
 #include "dispatch/VWCliRootCp.h"
 

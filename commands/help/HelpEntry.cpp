@@ -1,14 +1,11 @@
 // Help rows and their keyword-id lists.
 #include "commands/help/HelpEntry.h"
 
-HelpTokenList::HelpTokenList(uint32_t count, const uint16_t* ids) {
-    for (uint32_t i = 0; i < count; ++i) pushBack(ids[i]);
-}
+HelpTokenList::HelpTokenList(uint32_t count, const uint16_t* ids) : ids(ids), count(ids != nullptr ? count : 0) {}
 
 bool HelpTokenList::contains(int id) const {
-    for (Iterator it = begin(); it != end(); ++it) {
-        if (*it == id) return true;
-    }
+    for (uint16_t own : *this)
+        if (own == id) return true;
     return false;
 }
 

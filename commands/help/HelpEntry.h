@@ -3,13 +3,20 @@
 
 #include <cstdint>
 
-#include "base/LinkedList.h"
-
-// Keyword token ids under which a help row is found.
-class HelpTokenList : public LinkedList<int> {
+// Keyword token ids under which a help row is found: a view of the row's own ids, which are
+// static, so a row costs no allocation.
+class HelpTokenList {
 public:
+    HelpTokenList() : ids(nullptr), count(0) {}
     HelpTokenList(uint32_t count, const uint16_t* ids);
     bool contains(int id) const;
+    uint32_t size() const { return count; }
+    const uint16_t* begin() const { return ids; }
+    const uint16_t* end() const { return ids + count; }
+
+private:
+    const uint16_t* ids;
+    uint32_t count;
 };
 
 class HelpEntry {

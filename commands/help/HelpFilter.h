@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/LinkedList.h"
 #include "commands/help/HelpEntry.h"
 
 // What the visibility test asks of the run: the processor registry and the edition.

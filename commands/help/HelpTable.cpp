@@ -41,21 +41,18 @@ const HelpRowData& sourceRow(const HelpRowData& data) {
 }
 
 bool buildTable() {
-    const HelpTokenList kNoIds(0, nullptr);
     HelpEntry* entries = tableStart();
     for (uint32_t i = 0; i < kHelpRowCount; ++i) {
         const HelpRowData& source = sourceRow(kHelpRows[i]);
         const int32_t oemFilter = kHelpRows[i].oemFilter;
-        // Each row's ids go straight into its own list: no temporary list copied per row.
-        HelpEntry* entry;
+        // A row's ids are a view of its row data: nothing is copied or allocated.
+        const HelpTokenList ids(idCount(source), source.ids);
         if (oemFilter != 0)
-            entry = new (&entries[i]) HelpEntry(kNoIds, source.text, source.cpId, oemFilter);
+            new (&entries[i]) HelpEntry(ids, source.text, source.cpId, oemFilter);
         else if (source.cpId != 0)
-            entry = new (&entries[i]) HelpEntry(kNoIds, source.text, source.cpId);
+            new (&entries[i]) HelpEntry(ids, source.text, source.cpId);
         else
-            entry = new (&entries[i]) HelpEntry(kNoIds, source.text);
-        const uint32_t n = idCount(source);
-        for (uint32_t k = 0; k < n; ++k) entry->tokenIds.pushBack(source.ids[k]);
+            new (&entries[i]) HelpEntry(ids, source.text);
     }
     std::atexit(releaseHelpTable);
     return true;

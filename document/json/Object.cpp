@@ -1,9 +1,20 @@
 // Member look-up and insertion of json objects.
 #include "document/json/Object.h"
 
+#include <cstring>
+
 namespace json {
 
 const char* const kLegacyMessage = "Legacy Message";
+
+namespace {
+
+bool isLegacyMessage(const std::string& name) {
+    static const size_t kLength = 14;
+    return name.size() == kLength && memcmp(name.data(), kLegacyMessage, kLength) == 0;
+}
+
+}  // namespace
 
 Object& Object::operator=(const Object& other) {
     members.assign(other.members);
@@ -16,11 +27,12 @@ Object& Object::operator=(Object&& other) {
 }
 
 UnknownElement& Object::operator[](const std::string& name) {
-    iterator it = find(name);
-    if (it != end()) return it->element;
     // A legacy message lands where insert finds it (an earlier null one); any other name is new.
-    if (name == kLegacyMessage) return insert(Member(name, UnknownElement()), end())->element;
-    return members.appendValue(Member(name, UnknownElement())).element;
+    if (isLegacyMessage(name)) return insert(Member(name, UnknownElement()), end())->element;
+    for (iterator it = begin(); it != end(); ++it)
+        if (it->name == name) return it->element;
+    // Made in its node: no member to copy or move.
+    return members.emplaceBack(name).element;
 }
 
 const UnknownElement& Object::operator[](const std::string& name) const {
@@ -32,14 +44,14 @@ const UnknownElement& Object::operator[](const std::string& name) const {
 }
 
 Object::iterator Object::find(const std::string& name) {
-    if (name == kLegacyMessage) return end();
+    if (isLegacyMessage(name)) return end();
     for (iterator it = begin(); it != end(); ++it)
         if (it->name == name) return it;
     return end();
 }
 
 Object::const_iterator Object::find(const std::string& name) const {
-    if (name == kLegacyMessage) return end();
+    if (isLegacyMessage(name)) return end();
     for (const_iterator it = begin(); it != end(); ++it)
         if (it->name == name) return it;
     return end();

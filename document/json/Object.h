@@ -15,6 +15,8 @@ class Object {
 public:
     struct Member {
         Member() {}
+        // A member of that name holding a null.
+        explicit Member(const std::string& n) : name(n) {}
         Member(const std::string& n, const UnknownElement& e) : name(n), element(e) {}
         Member(const std::string& n, UnknownElement&& e) : name(n), element(static_cast<UnknownElement&&>(e)) {}
         bool operator==(const Member& other) const { return name == other.name && element == other.element; }

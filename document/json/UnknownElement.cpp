@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/SmallBlocks.h"
 #include "document/json/Array.h"
 #include "document/json/Object.h"
 
@@ -58,6 +59,7 @@ public:
     }
     void accept(ConstVisitor& visitor) const override { visitor.visit(value); }
     void accept(Visitor& visitor) override { visitor.visit(value); }
+    RAV_SMALL_BLOCKS(Imp_T)
 
 private:
     template <typename U>

@@ -41,14 +41,20 @@ int Writer::printf(const char* format, ...) {
 
 void Writer::putChar(char c) {
     if (c == '\0') return;
-    char text[2] = {c, '\0'};
-    appendOutput(text);
+    appendOutput(&c, 1);
 }
 
 void Writer::putChars(char c, size_t count) {
     if (c == '\0' || count == 0) return;
-    std::string text(count, c);
-    appendOutput(text.c_str());
+    char run[64];
+    memset(run, c, count < sizeof run ? count : sizeof run);
+    while (count > 0) {
+        size_t piece = count < sizeof run ? count : sizeof run;
+        appendOutput(run, piece);
+        count -= piece;
+    }
 }
+
+void Writer::printBytes(const char* text, size_t length) { appendOutput(text, length); }
 
 }  // namespace json

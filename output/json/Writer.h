@@ -27,6 +27,8 @@ public:
     __attribute__((format(printf, 2, 3))) int printf(const char* format, ...);
     void putChar(char c);
     void putChars(char c, size_t count);
+    // Appends `length` bytes that hold no NUL, as they are.
+    void printBytes(const char* text, size_t length);
 
     // Formatted results up to this length use the fixed work area; longer ones are
     // formatted on the heap so that nothing is cut.

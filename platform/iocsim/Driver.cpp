@@ -48,6 +48,25 @@ std::string text(const json& object, const char* member, const char* fallback) {
     return object[member].get<std::string>();
 }
 
+// The trace's digest of what a request left in its record and buffers (their addresses left out):
+// an MPI exchange's reply, data-in and sense buffers (the request frame is traced by its fields); any other request's record, whose size is
+// its third word.
+std::string replyField(const char* name, const uint8_t* record, int err) {
+    if (name == nullptr || record == nullptr) return std::string();
+    uint64_t d = simcore::digest(simcore::kDigestSeed, record, 12);
+    if (err == 0 && std::strcmp(name, "mpi") == 0) {
+        const uint32_t buffers[][2] = {{16, 32}, {20, 36}, {28, 44}};
+        for (const auto& b : buffers) {
+            const uint8_t* at = at32(get32(record, b[0]));
+            if (at != nullptr) d = simcore::digest(d, at, get32(record, b[1]));
+        }
+    } else if (err == 0 && std::strcmp(name, "reset") != 0) {
+        uint32_t size = get32(record, 8);
+        if (size > 12 && size <= 12 + 40000) d = simcore::digest(d, record + 12, size - 12);
+    }
+    return simcore::replyField(d);
+}
+
 // Requests by the names the rules and the trace use; control-device codes in both forms.
 struct RequestName {
     uint32_t code;
@@ -562,6 +581,7 @@ int Driver::ioctl(int fd, uint32_t request, void* arg) {
             }
         }
         line += err == 0 ? " ok" : " errno=" + std::to_string(err);
+        if (simcore::tracingReplies("QXDRV_SIM_TRACE_REPLIES")) line += replyField(name, record, err);
         traceLine(line);
     }
     saveIfChanged();
@@ -636,6 +656,7 @@ int Driver::mgmtInvoke(uint32_t handle, uint64_t callback, void* arg) {
             out += mpiTraceFields(at32(get32(record, 52)), 4 * get32(record, 48));
         }
         out += err == 0 ? " ok" : " errno=" + std::to_string(err);
+        if (simcore::tracingReplies("QXDRV_SIM_TRACE_REPLIES")) out += replyField(name, record, err);
         traceLine(out);
     }
     saveIfChanged();

@@ -1,4 +1,5 @@
 // Stand-in RAID-family access library: answers the program's library packets from the simulated host.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "firmware/FwStatus.h"
 #include "firmware/HostFact.h"
 #include "firmware/QxLibCmd.h"
+#include "platform/simcore/StateFile.h"
 #include "platform/simfw/Background.h"
 #include "platform/simfw/DriveIo.h"
 #include "platform/simfw/Handlers.h"
@@ -322,6 +324,21 @@ std::string traceLine(const QxLibCmdParam* p, const Outcome& out) {
     return line;
 }
 
+// What the packet holds after the call, its addresses left out: the packet's fields, and the data
+// area, or for a DCMD its block and its data buffer.
+uint64_t replyDigest(const QxLibCmdParam* p, const Outcome& out) {
+    uint64_t d = simcore::digest(simcore::kDigestSeed, p, offsetof(QxLibCmdParam, pData));
+    if (out.hasDcmd) {
+        const QX_DCMD_INPUT_S* block = static_cast<const QX_DCMD_INPUT_S*>(blockOf(p));
+        d = simcore::digest(d, block, offsetof(QX_DCMD_INPUT_S, pData));
+        const void* data = reinterpret_cast<const void*>(static_cast<uintptr_t>(block->pData));
+        if (data != nullptr) d = simcore::digest(d, data, block->dataLength);
+    } else if (p->pData != 0) {
+        d = simcore::digest(d, blockOf(p), p->dataSize);
+    }
+    return d;
+}
+
 uint32_t run(QxLibCmdParam* p, Outcome& out) {
     if (p->cmdType == QX_CMDTYPE_SYSTEM && p->cmd == QX_INIT_LIB) {
         if (initialised) return 0;
@@ -421,7 +438,11 @@ extern "C" __attribute__((visibility("default"))) int ProcessLibCommand(QxLibCmd
     if (packet == nullptr) return static_cast<int>(QX_STATUS_INVALID_PARAMETER);
     Outcome out;
     out.status = run(packet, out);
-    if (simhost::tracing()) simhost::trace(traceLine(packet, out));
+    if (simhost::tracing()) {
+        std::string line = traceLine(packet, out);
+        if (simcore::tracingReplies("QUARRIX_SIM_TRACE_REPLIES")) line += simcore::replyField(replyDigest(packet, out));
+        simhost::trace(line);
+    }
     return static_cast<int>(out.status);
 }
 

@@ -538,6 +538,23 @@ bool tracing(const char* variable) {
     return file != nullptr && *file != '\0';
 }
 
+bool tracingReplies(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
+uint64_t digest(uint64_t seed, const void* data, size_t length) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < length; ++i) seed = (seed ^ p[i]) * 0x100000001b3ull;
+    return seed;
+}
+
+std::string replyField(uint64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, " reply=%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
 void trace(const char* variable, const std::string& line) {
     const char* file = std::getenv(variable);
     if (file == nullptr || *file == '\0') return;

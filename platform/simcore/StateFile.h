@@ -122,5 +122,12 @@ json* takeRule(json& doc, const std::function<bool(const json&)>& matches, bool*
 void trace(const char* variable, const std::string& line);
 // Whether the variable names a trace file.
 bool tracing(const char* variable);
+// Whether trace lines carry a digest of each reply: the variable is set and not "0".
+bool tracingReplies(const char* variable);
+// Folds bytes into a 64-bit FNV-1a digest; start with kDigestSeed.
+const uint64_t kDigestSeed = 0xcbf29ce484222325ull;
+uint64_t digest(uint64_t seed, const void* data, size_t length);
+// " reply=<16 hex digits>".
+std::string replyField(uint64_t value);
 
 }  // namespace simcore

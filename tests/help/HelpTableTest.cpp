@@ -19,7 +19,7 @@ namespace {
 
 std::vector<int> idsOf(const HelpEntry& e) {
     std::vector<int> ids;
-    for (LinkedList<int>::Iterator it = e.tokenIds.begin(); it != e.tokenIds.end(); ++it) ids.push_back(*it);
+    for (int id : e.tokenIds) ids.push_back(id);
     return ids;
 }
 

@@ -319,3 +319,20 @@ TEST_F(DebugLogTest, ControlCharactersOfTheTextAreEscapedButNotTheFormatsLineBre
         EXPECT_EQ(text.substr(colon + 3), c.logged) << c.format;
     }
 }
+
+TEST_F(DebugLogTest, AFormatInWritableMemoryIsReadAnewAtEveryLine) {
+    DebugLogger::getInstance(0);
+    // One buffer, two formats: a plan kept for the address would format the second line wrongly.
+    char format[32];
+    snprintf(format, sizeof format, "%s", "first %d");
+    debugLog(1, format, 7);
+    snprintf(format, sizeof format, "%s", "second %s and %d");
+    debugLog(1, format, "text", 9);
+    for (int i = 0; i < 2; ++i) debugLog(1, "kept %s %d", "plan", i);
+    DebugLogger::release();
+    std::string text = readFile("ravcli.log");
+    EXPECT_NE(text.find(" : first 7\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" : second text and 9\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" : kept plan 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" : kept plan 1\n"), std::string::npos) << text;
+}

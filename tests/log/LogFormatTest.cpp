@@ -15,20 +15,31 @@ struct Both {
     int ours;
     std::string text;
     std::string libc;
+    // The same format prepared once and run by its plan.
+    int planned;
+    std::string plannedText;
 };
 
 __attribute__((format(printf, 2, 3))) Both format(size_t room, const char* fmt, ...) {
     char mine[256];
     char theirs[256];
+    char byPlan[256];
     va_list ap;
     va_start(ap, fmt);
     va_list copy;
     va_copy(copy, ap);
+    va_list again;
+    va_copy(again, ap);
     int ours = formatLogMessage(mine, room, fmt, ap);
     vsnprintf(theirs, sizeof theirs, fmt, copy);
+    LogPlan plan;
+    bool control = false;
+    int planned = planLogFormat(fmt, &plan) ? formatLogPlan(byPlan, room, plan, again, &control) : -2;
+    va_end(again);
     va_end(copy);
     va_end(ap);
-    return {ours, ours >= 0 ? std::string(mine) : std::string(), theirs};
+    return {ours, ours >= 0 ? std::string(mine) : std::string(), theirs, planned,
+            planned >= 0 ? std::string(byPlan) : std::string()};
 }
 
 // The formatter alone, for formats the compiler would refuse to check.
@@ -45,6 +56,14 @@ void expectSame(const Both& b, const char* what) {
     ASSERT_GE(b.ours, 0) << what;
     EXPECT_EQ(b.text, b.libc) << what;
     EXPECT_EQ(static_cast<size_t>(b.ours), b.text.size()) << what;
+    EXPECT_EQ(b.planned, b.ours) << what;
+    EXPECT_EQ(b.plannedText, b.libc) << what;
+}
+
+// Whether the format can be prepared.
+bool plans(const char* fmt) {
+    LogPlan plan;
+    return planLogFormat(fmt, &plan);
 }
 
 TEST(LogFormat, ConversionsTheLogUsesMatchVsnprintf) {
@@ -84,9 +103,52 @@ TEST(LogFormat, DeclinesWhatItDoesNotFormat) {
         {"width past the room", ours(8, "%9d", 1)},
     };
     for (const Case& c : cases) EXPECT_EQ(c.result, -1) << c.what;
+    for (const char* fmt : {"%.3d", "%-5d|", "%+d", "%*d", "%p", "%f", "100%"}) EXPECT_FALSE(plans(fmt)) << fmt;
+    // Texts and characters with a width or a length are planned, and declined when they are run.
+    EXPECT_EQ(format(256, "%5s", "a").planned, -1);
+    EXPECT_EQ(format(256, "%ls", L"a").planned, -1);
+    // A plan declines at run time what does not fit, as the formatter does.
+    Both tooLong = format(8, "%s", "12345678");
+    EXPECT_EQ(tooLong.planned, -1);
+    Both tooWide = format(8, "%9d", 1);
+    EXPECT_EQ(tooWide.planned, -1);
     // Exactly the room less the NUL fits.
     Both fits = format(9, "%s", "12345678");
     expectSame(fits, "room less one");
+}
+
+TEST(LogFormat, PlanTellsWhereControlCharactersCome) {
+    struct Case {
+        const char* format;
+        const char* argument;
+        bool literalControl;
+        bool textControl;
+    } cases[] = {
+        {"plain %s", "text", false, false},
+        {"trailing breaks stay %s\n\n", "text", false, false},
+        {"a tab\tinside %s", "text", true, false},
+        {"a break\ninside %s", "text", true, false},
+        {"argument %s", "with\x01control", false, true},
+        {"argument %s", "with\x7f delete", false, true},
+        {"argument %s", "bytes \xc3\xa9 above", false, false},
+    };
+    for (const Case& c : cases) {
+        LogPlan plan;
+        ASSERT_TRUE(planLogFormat(c.format, &plan)) << c.format;
+        EXPECT_EQ(plan.literalControl, c.literalControl) << c.format;
+        char out[128];
+        bool control = false;
+        auto run = [&](int first, ...) {
+            va_list ap;
+            va_start(ap, first);
+            int n = formatLogPlan(out, sizeof out, plan, ap, &control);
+            va_end(ap);
+            return n;
+        };
+        EXPECT_GT(run(0, c.argument), 0) << c.format;
+        EXPECT_EQ(control, c.textControl) << c.format << " " << c.argument;
+        EXPECT_NE(std::string(out).find(c.argument), std::string::npos) << out;
+    }
 }
 
 }  // namespace
