@@ -25,15 +25,21 @@ public:
     virtual int remove(const char* path) = 0;
     virtual int rename(const char* oldPath, const char* newPath) = 0;
     virtual int flush(FileHandle* handle) = 0;
+    // The errno of the first write, print or flush on the handle that failed; 0 when none did.
+    virtual int writeError(FileHandle* handle) = 0;
     virtual ~FileIO() {}
 
     // Opens for appending ("a" or "a+") without following a symbolic link at the last
     // component and only when the path is (or is created as, mode 0600) a regular file.
-    // On failure *why, when given, receives the reason (see base/UserFile.h).
-    virtual FileHandle* openAppendRegular(const char* path, const char* mode, int* why = nullptr) = 0;
-    // Opens for reading without following a symbolic link and without blocking (a FIFO
-    // never waits for a writer); null unless the path is a regular file of at most maxSize bytes.
-    virtual FileHandle* openReadRegular(const char* path, long maxSize, int* why = nullptr) = 0;
+    // On failure *why, when given, receives the reason (see base/UserFile.h); *created, when
+    // given, whether this open created the file.
+    virtual FileHandle* openAppendRegular(const char* path, const char* mode, int* why = nullptr,
+                                          bool* created = nullptr) = 0;
+    // Opens for reading without blocking (a FIFO never waits for a writer); null unless the path
+    // is a regular file of at most maxSize bytes. A symbolic link at the last component is
+    // refused, or with followLink judged by the type of the file it names.
+    virtual FileHandle* openReadRegular(const char* path, long maxSize, int* why = nullptr,
+                                        bool followLink = false) = 0;
     // The open file is owned by root or the effective user and writable by no one else.
     virtual bool isTrusted(FileHandle* handle) = 0;
 };

@@ -16,6 +16,12 @@ FILE* streamOf(FileHandle* handle) {
     return h == nullptr ? nullptr : h->stream;
 }
 
+// Keeps the reason of the handle's first failed write.
+void noteWriteError(FileHandle* handle, int error) {
+    FileHandleLibStdC* h = dynamic_cast<FileHandleLibStdC*>(handle);
+    if (h != nullptr && h->writeError == 0) h->writeError = error != 0 ? error : EIO;
+}
+
 }  // namespace
 
 FileIO* FileIO::getInstance() {
@@ -45,7 +51,11 @@ size_t FileIOLibStdC::read(void* buffer, size_t size, size_t count, FileHandle* 
 
 size_t FileIOLibStdC::write(const void* data, size_t size, size_t count, FileHandle* handle) {
     FILE* f = streamOf(handle);
-    return f == nullptr ? 0 : fwrite(data, size, count, f);
+    if (f == nullptr) return 0;
+    errno = 0;
+    size_t written = fwrite(data, size, count, f);
+    if (written != count) noteWriteError(handle, errno);
+    return written;
 }
 
 int FileIOLibStdC::seek(FileHandle* handle, long offset, int origin) {
@@ -69,8 +79,10 @@ int FileIOLibStdC::printf(FileHandle* handle, const char* format, ...) {
     if (f == nullptr || format == nullptr) return 0;
     va_list ap;
     va_start(ap, format);
+    errno = 0;
     int rc = vfprintf(f, format, ap);
     va_end(ap);
+    if (rc < 0) noteWriteError(handle, errno);
     return rc;
 }
 
@@ -106,19 +118,34 @@ int FileIOLibStdC::rename(const char* oldPath, const char* newPath) { return ::r
 
 int FileIOLibStdC::flush(FileHandle* handle) {
     FILE* f = streamOf(handle);
-    return f == nullptr ? 0 : fflush(f);
+    if (f == nullptr) return 0;
+    errno = 0;
+    int rc = fflush(f);
+    if (rc != 0) noteWriteError(handle, errno);
+    return rc;
 }
 
-FileHandle* FileIOLibStdC::openAppendRegular(const char* path, const char* mode, int* why) {
+int FileIOLibStdC::writeError(FileHandle* handle) {
+    FileHandleLibStdC* h = dynamic_cast<FileHandleLibStdC*>(handle);
+    return h == nullptr ? 0 : h->writeError;
+}
+
+FileHandle* FileIOLibStdC::openAppendRegular(const char* path, const char* mode, int* why, bool* created) {
     int ignored = 0;
     int& reason = why != nullptr ? *why : ignored;
     reason = ENOENT;
+    if (created != nullptr) *created = false;
     if (path == nullptr || mode == nullptr || path[0] == '\0') return nullptr;
     bool readToo = strchr(mode, '+') != nullptr;
     // O_NONBLOCK keeps a FIFO planted at the path from blocking the open; it is
     // cleared again once the file is known to be regular.
-    int flags = (readToo ? O_RDWR : O_WRONLY) | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    int fd = ::open(path, flags, 0600);
+    int flags = (readToo ? O_RDWR : O_WRONLY) | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(path, flags);
+    bool made = false;
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path, flags | O_CREAT | O_EXCL, 0600);
+        made = fd >= 0;
+    }
     if (fd < 0) {
         // A FIFO without a reader answers ENXIO, a link ELOOP.
         reason = errno == ELOOP || errno == ENXIO || errno == EISDIR ? userfile::kNotRegular : errno;
@@ -136,20 +163,23 @@ FileHandle* FileIOLibStdC::openAppendRegular(const char* path, const char* mode,
     if (f == nullptr) {
         reason = errno;
         ::close(fd);
+        if (made) ::unlink(path);
         return nullptr;
     }
     reason = 0;
+    if (created != nullptr) *created = made;
     return new FileHandleLibStdC(f);
 }
 
-FileHandle* FileIOLibStdC::openReadRegular(const char* path, long maxSize, int* why) {
+FileHandle* FileIOLibStdC::openReadRegular(const char* path, long maxSize, int* why, bool followLink) {
     int ignored = 0;
     int& reason = why != nullptr ? *why : ignored;
     reason = ENOENT;
     if (path == nullptr || path[0] == '\0') return nullptr;
-    int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    // Whatever the name leads to is opened without waiting; its type is judged on the descriptor.
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
     if (fd < 0) {
-        reason = errno == ELOOP ? userfile::kNotRegular : errno;
+        reason = errno == ELOOP && !followLink ? userfile::kNotRegular : errno;
         return nullptr;
     }
     struct stat st;
@@ -165,6 +195,8 @@ FileHandle* FileIOLibStdC::openReadRegular(const char* path, long maxSize, int* 
         ::close(fd);
         return nullptr;
     }
+    int fl = fcntl(fd, F_GETFL);
+    if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     FILE* f = fdopen(fd, "r");
     if (f == nullptr) {
         reason = errno;

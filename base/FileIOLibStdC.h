@@ -22,7 +22,9 @@ public:
     int remove(const char* path) override;
     int rename(const char* oldPath, const char* newPath) override;
     int flush(FileHandle* handle) override;
-    FileHandle* openAppendRegular(const char* path, const char* mode, int* why = nullptr) override;
-    FileHandle* openReadRegular(const char* path, long maxSize, int* why = nullptr) override;
+    int writeError(FileHandle* handle) override;
+    FileHandle* openAppendRegular(const char* path, const char* mode, int* why = nullptr,
+                                  bool* created = nullptr) override;
+    FileHandle* openReadRegular(const char* path, long maxSize, int* why = nullptr, bool followLink = false) override;
     bool isTrusted(FileHandle* handle) override;
 };

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "base/FileIO.h"
 
@@ -40,13 +42,18 @@ mode_t newFileMode() {
 }
 
 // 0 when nothing is at the path or a regular file is; the reason otherwise. *mode gets the
-// mode the written file is to have.
-int existingTarget(const std::string& path, mode_t* mode) {
+// mode the written file is to have, *owner and *group (when given) those of the file there.
+int existingTarget(const std::string& path, mode_t* mode, int* owner = nullptr, int* group = nullptr) {
     struct stat st;
     *mode = newFileMode();
+    if (owner != nullptr) *owner = *group = -1;
     if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
     if (!S_ISREG(st.st_mode)) return kNotRegular;
     *mode = st.st_mode & 0777;
+    if (owner != nullptr) {
+        *owner = static_cast<int>(st.st_uid);
+        *group = static_cast<int>(st.st_gid);
+    }
     return 0;
 }
 
@@ -70,9 +77,11 @@ std::string refusalText(const std::string& path, int why) {
     }
 }
 
+void noteRefusal(const std::string& path, int why) { std::fprintf(stderr, "%s\n", refusalText(path, why).c_str()); }
+
 FileHandle* openRead(const std::string& path, long maxSize, int* why, long* size) {
     FileIO* io = FileIO::getInstance();
-    FileHandle* f = io->openReadRegular(path.c_str(), maxSize, why);
+    FileHandle* f = io->openReadRegular(path.c_str(), maxSize, why, true);
     if (f == nullptr || size == nullptr) return f;
     *size = io->seek(f, 0, 2) == 0 ? io->tell(f) : -1;
     if (*size < 0 || io->seek(f, 0, 0) != 0) {
@@ -138,6 +147,7 @@ void Output::discard() {
 int Output::begin(const std::string& path, bool fresh) {
     discard();
     failure = 0;
+    owner = group = -1;
     target = path;
     if (path.empty() || path.back() == '/') return failure = kNotRegular;
     if (fresh) {
@@ -154,7 +164,7 @@ int Output::begin(const std::string& path, bool fresh) {
             return failure = EEXIST;
     }
     mode_t kept;
-    if (const int why = existingTarget(path, &kept)) return failure = why;
+    if (const int why = existingTarget(path, &kept, &owner, &group)) return failure = why;
     mode = kept;
     std::string folder = folderOf(path);
     std::string pattern = folder + (folder == "/" ? "" : "/") + ".ravcli-XXXXXX";
@@ -174,6 +184,9 @@ bool Output::write(const void* data, size_t size) {
 
 int Output::finish() {
     if (fd < 0 && failure == 0) failure = EBADF;
+    // A replaced file keeps its owner and group.
+    if (failure == 0 && owner >= 0 && fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0)
+        failure = errno;
     if (failure == 0 && (fchmod(fd, mode) != 0 || fsync(fd) != 0)) failure = errno;
     if (fd >= 0 && ::close(fd) != 0 && failure == 0) failure = errno;
     fd = -1;
@@ -199,8 +212,58 @@ int create(const std::string& path, const void* data, size_t size) {
     return out.finish();
 }
 
+namespace {
+
+// The names openAppend created in this run.
+std::set<std::string>& createdNames() {
+    static std::set<std::string> names;
+    return names;
+}
+
+}  // namespace
+
 FileHandle* openAppend(const std::string& path, const char* mode, int* why) {
-    return FileIO::getInstance()->openAppendRegular(path.c_str(), mode, why);
+    bool made = false;
+    FileHandle* file = FileIO::getInstance()->openAppendRegular(path.c_str(), mode, why, &made);
+    if (made) createdNames().insert(path);
+    return file;
+}
+
+void removeIfCreatedEmpty(const std::string& path) {
+    struct stat st;
+    if (createdNames().count(path) != 0 && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+        ::unlink(path.c_str());
+}
+
+int closeAppend(FileHandle* file, const std::string& path) {
+    if (file == nullptr) return 0;
+    FileIO* io = FileIO::getInstance();
+    io->flush(file);
+    // The first write that failed, also one before the flush.
+    int why = io->writeError(file);
+    if (why == 0 && io->error(file) != 0) why = EIO;
+    errno = 0;
+    if (io->close(file) != 0 && why == 0) why = errno != 0 ? errno : EIO;
+    if (why != 0) removeIfCreatedEmpty(path);
+    return why;
+}
+
+Appended::~Appended() {
+    if (file != nullptr) FileIO::getInstance()->close(file);
+}
+
+int Appended::open(const std::string& name, const char* mode) {
+    close();
+    path = name;
+    int why = 0;
+    file = openAppend(path, mode, &why);
+    return file != nullptr ? 0 : why;
+}
+
+int Appended::close() {
+    FileHandle* f = file;
+    file = nullptr;
+    return closeAppend(f, path);
 }
 
 }  // namespace userfile

@@ -1,6 +1,7 @@
 // Files read or written on a user's say-so: the one reader and the one writer of every command.
-// No link is followed, no open waits (a FIFO never blocks), only regular files are taken, and a
-// file is replaced whole or not at all.
+// No open waits (a FIFO never blocks) and only regular files are taken: a reader follows a link
+// to a regular file, a writer refuses a link as the final name; a file is replaced whole or not
+// at all.
 #pragma once
 
 #include <cstddef>
@@ -20,9 +21,12 @@ const int kEmpty = -3;
 // "<file> is not a regular file", "<file> does not exist", "<file> is empty", "<file> is too large",
 // or "<file>: <system text>".
 std::string refusalText(const std::string& path, int why);
+// The refusal text as one line on standard error.
+void noteRefusal(const std::string& path, int why);
 
-// Opens a regular file of at most maxSize bytes for reading (read and seek through FileIO);
-// null with the reason in *why. *size, when given, receives the file's length.
+// Opens a regular file of at most maxSize bytes for reading (read and seek through FileIO), also
+// through a link that names one; null with the reason in *why. *size, when given, receives the
+// file's length.
 FileHandle* openRead(const std::string& path, long maxSize, int* why, long* size = nullptr);
 
 // The whole file into out; an empty file is refused with kEmpty unless emptyAllowed.
@@ -40,7 +44,7 @@ int checkTarget(const std::string& path);
 // A file written piece by piece that appears under its name only when finished: a temporary file
 // beside the target renamed over it, or (fresh) the name created new with O_EXCL and no link
 // followed (taken by another user: refused). Until finish succeeds nothing is left under the name;
-// an existing target keeps its mode, a target that is not a regular file is refused.
+// an existing target keeps its owner and mode, a target that is not a regular file is refused.
 class Output {
 public:
     Output() {}
@@ -61,6 +65,7 @@ private:
     std::string target, temporary;
     int fd = -1;
     unsigned mode = 0;
+    int owner = -1, group = -1;  // of a target replaced; -1 for a new file
     int failure = 0;
 };
 
@@ -75,7 +80,34 @@ int replace(const std::string& path, const void* data, size_t size);
 int create(const std::string& path, const void* data, size_t size);
 
 // Opens for appending ("a" or "a+") a regular file, or creates one (mode 0600); null with the
-// reason in *why.
+// reason in *why. The names it creates are remembered for the run.
 FileHandle* openAppend(const std::string& path, const char* mode, int* why);
+
+// Closes a file opened by openAppend: 0, or the reason a write, the flush or the close failed. A
+// file that an open of this run created and that holds nothing after a failure is removed.
+int closeAppend(FileHandle* file, const std::string& path);
+
+// Removes the file when an openAppend of this run created it and it holds nothing.
+void removeIfCreatedEmpty(const std::string& path);
+
+// A file appended to by a command; closed (unchecked) when it goes out of scope.
+class Appended {
+public:
+    Appended() {}
+    ~Appended();
+    Appended(const Appended&) = delete;
+    Appended& operator=(const Appended&) = delete;
+
+    // 0, or the reason the file is refused.
+    int open(const std::string& path, const char* mode = "a+");
+    FileHandle* handle() const { return file; }
+    const std::string& name() const { return path; }
+    // As closeAppend; 0 when nothing is open.
+    int close();
+
+private:
+    std::string path;
+    FileHandle* file = nullptr;
+};
 
 }  // namespace userfile

@@ -12,6 +12,7 @@
 #include "dispatch/DispatchOutput.h"
 #include "dispatch/ProcessorRegistrations.h"
 #include "document/json/Json.h"
+#include "firmware/FwStatus.h"
 #include "log/DebugLog.h"
 #include "output/CommandStatus.h"
 #include "output/CtMessage.h"
@@ -339,8 +340,9 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
             }
             if (r != 0) {
                 delete w;
-                // The run keeps the last failing controller's status.
-                result = r;
+                // The run keeps the last failing controller's status; a success that asks for a
+                // reboot (116) does not hide an earlier failure.
+                if (r != static_cast<int>(VX_STAT_OK_REBOOT_REQUIRED) || result == 0) result = r;
                 if (newSyntax) continue;
                 deleteWrappers(wrappers, wi + 1);
                 break;

@@ -35,9 +35,7 @@ void printDispatchMessage(uint32_t id) {
     std::fputs(message.getText().c_str(), stderr);
 }
 
-void noteFileRefusal(const std::string& path, int why) {
-    std::fprintf(stderr, "%s\n", userfile::refusalText(path, why).c_str());
-}
+void noteFileRefusal(const std::string& path, int why) { userfile::noteRefusal(path, why); }
 
 void printDispatchStatus(int code, const char* text, uint8_t ctrlIndex) { printCommandStatus(code, text, ctrlIndex); }
 

@@ -68,8 +68,9 @@ int32_t RmDataMfi::saveConfiguration(const std::string& fileName) {
         }
     }
     std::vector<uint8_t> file = savedcfg::build(blob, properties, list);
-    if (userfile::replace(fileName, file.data(), file.size()) != 0) {
+    if (const int why = userfile::replace(fileName, file.data(), file.size())) {
         debugLog(2, "RmDataMfi::saveConfiguration: the file could not be written");
+        userfile::noteRefusal(fileName, why);
         return -1;
     }
     return 0;
@@ -82,7 +83,10 @@ int32_t RmDataMfi::restoreConfiguration(const std::string& fileName, RestoreReac
     *reach = RestoreReach::Nothing;
     if (mfi == nullptr) return -1;
     std::vector<uint8_t> file;
-    if (userfile::readAll(fileName, savedcfg::kMaxFileSize, &file) != 0) return -1;
+    if (const int why = userfile::readAll(fileName, savedcfg::kMaxFileSize, &file)) {
+        userfile::noteRefusal(fileName, why);
+        return -1;
+    }
     savedcfg::Parts parts;
     savedcfg::Check check = savedcfg::parse(file, mfi->arrayLayout(), &parts);
     if (check != savedcfg::Check::Ok) {

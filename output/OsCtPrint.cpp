@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/Memory.h"
+#include "base/UserFile.h"
 #include "output/ConsoleCapture.h"
 #include "output/OutputErrors.h"
 #include "output/OutputFlags.h"
@@ -33,13 +34,14 @@ OsCtPrint::~OsCtPrint() { writeOutPending(); }
 
 void OsCtPrint::writeOutPending() {
     if (used > 0 && (printFlags & kLogCopy) != 0) {
-        if (logFile == nullptr) logFile = fileService->openAppendRegular(logFileName.c_str(), "a");
+        if (logFile == nullptr) logFile = userfile::openAppend(logFileName, "a", nullptr);
         if (logFile != nullptr) fileService->printf(logFile, "%s", logBuffer);
     }
     memset(logBuffer, 0, sizeof logBuffer);
     used = 0;
     if (logFile != nullptr) {
-        fileService->close(logFile);
+        if (const int why = userfile::closeAppend(logFile, logFileName))
+            noteOutputWriteFailure(logFileName.c_str(), why);
         logFile = nullptr;
     }
 }
@@ -70,7 +72,7 @@ void OsCtPrint::printConsole(const char* text) {
 }
 
 int OsCtPrint::writeLogCopy(const char* text, uint32_t length, int flush) {
-    if (logFile == nullptr) logFile = fileService->openAppendRegular(logFileName.c_str(), "a");
+    if (logFile == nullptr) logFile = userfile::openAppend(logFileName, "a", nullptr);
     if (used + length <= kBufferLimit && flush == 0) {
         memcpy(logBuffer + used, text, length);
         used += length;
@@ -92,8 +94,8 @@ int OsCtPrint::writeLogCopy(const char* text, uint32_t length, int flush) {
                 setDriveFull(true);
             }
         }
-        errno = 0;
-        if (fileService->close(logFile) != 0) noteOutputWriteFailure(logFileName.c_str(), errno);
+        if (const int why = userfile::closeAppend(logFile, logFileName))
+            noteOutputWriteFailure(logFileName.c_str(), why);
         logFile = nullptr;
     } else {
         setLogOpenFailed(true);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/UserFile.h"
+
 namespace {
 
 struct Failure {
@@ -34,6 +36,8 @@ bool finishRunOutput() {
     if (fflush(stdout) != 0 || ferror(stdout) != 0) noteOutputWriteFailure("standard output", errno);
     const Failure& f = failure();
     if (!f.failed) return true;
+    // A log file this run made and could not write to is not left behind empty.
+    userfile::removeIfCreatedEmpty(f.target);
     fprintf(stderr, "The output could not be written to %s: %s\n", f.target.c_str(),
             f.error > 0 ? strerror(f.error) : "not a regular file");
     return false;

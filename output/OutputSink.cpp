@@ -231,9 +231,8 @@ void clearOutputFileFlag() { sink.outputFile = 0; }
 
 void closeOutputFile() {
     if (sink.file == nullptr) return;
-    // Buffered text meets a full disk only here.
-    errno = 0;
-    if (FileIO::getInstance()->close(sink.file) != 0) noteOutputWriteFailure(fileName().c_str(), errno);
+    // Buffered text meets a full disk only here; a file this run made that holds nothing goes.
+    if (const int why = userfile::closeAppend(sink.file, fileName())) noteOutputWriteFailure(fileName().c_str(), why);
     sink.file = nullptr;
 }
 

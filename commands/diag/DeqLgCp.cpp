@@ -35,6 +35,11 @@ int32_t DeqLgCp::sendTTYLogCmd(uint32_t size, uint32_t word0, uint32_t word1, ui
     return raidcp::sendDcmd(controller, VX_DCMD_CTRL_TTY_READ, mbox, buffer, size);
 }
 
+int DeqLgCp::refuseFile(const std::string& path, int why) {
+    noteFileRefusal(path, why);
+    return handleOuput(-1, userfile::refusalText(path, why));
+}
+
 int DeqLgCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering DeqLgCp::process");
     std::string path;
@@ -44,7 +49,7 @@ int DeqLgCp::process(CpController* controller, CmdObject* cmd) {
     // A file that cannot be written ends the command before the controller is asked anything.
     const bool show = cmd->getTokenId() == TOKEN_SHOW;
     if (show && !path.empty())
-        if (const int why = userfile::checkTarget(path)) return handleOuput(-1, userfile::refusalText(path, why));
+        if (const int why = userfile::checkTarget(path)) return refuseFile(path, why);
 
     Adapter* adapter = nullptr;
     uint32_t supported = 0;
@@ -70,14 +75,11 @@ int DeqLgCp::process(CpController* controller, CmdObject* cmd) {
     if (!path.empty()) {
         userfile::Output file;
         int why = file.begin(path);
-        if (why != 0) return handleOuput(-1, userfile::refusalText(path, why));
+        if (why != 0) return refuseFile(path, why);
         file.write(header.data(), kHeaderSize);
         file.write(data.data(), static_cast<size_t>(size));
         why = file.finish();
-        if (why != 0) {
-            noteFileRefusal(path, why);
-            return handleOuput(-1, "File write failed.");
-        }
+        if (why != 0) return refuseFile(path, why);
     }
     debugLog(3, "Exiting DeqLgCp::process - retCode:%d", status);
     return handleOuput(0, "");

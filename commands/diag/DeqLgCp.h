@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/ArrayList.h"
 #include "dispatch/VWCliRootCp.h"
@@ -24,4 +25,8 @@ public:
     // The data size the header announces: fixed part + entry size x entry count.
     static uint64_t dataSize(const uint8_t* header);
     int32_t sendTTYLogCmd(uint32_t size, uint32_t word0, uint32_t word1, uint8_t* buffer, CpController* controller);
+
+private:
+    // The answer to a file that cannot be written: the file and the reason, also on standard error.
+    int refuseFile(const std::string& path, int why);
 };

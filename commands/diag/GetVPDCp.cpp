@@ -15,13 +15,10 @@
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/RaidManager.h"
-#include "output/ConsoleCapture.h"
-#include "output/CtMessage.h"
 
 namespace {
 
 const char* const kMaker = "QUARRIX";
-const uint32_t kOpenFailed = 0x30009;
 
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -156,8 +153,5 @@ int GetVPDCp::process(CpController* controller, CmdObject* cmd) {
 
 int GetVPDCp::refuseFile(const std::string& path, int why) {
     noteFileRefusal(path, why);
-    // Under J the line goes into the answer, which stays one document.
-    beginTextAnswer();
-    printMessage(kOpenFailed, path.c_str());
-    return handleOuput(-1, "");
+    return handleOuput(-1, userfile::refusalText(path, why));
 }

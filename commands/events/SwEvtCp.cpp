@@ -14,6 +14,7 @@
 #include "commands/events/EventMessages.h"
 #include "commands/events/EventReader.h"
 #include "commands/events/EventText.h"
+#include "dispatch/DispatchOutput.h"
 #include "dispatch/RaidCpAccess.h"
 #include "document/OemTerminology.h"
 #include "firmware/CtrlProps.h"
@@ -48,11 +49,6 @@ const SubOptionRow kSubOptions[] = {
 std::string upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
-}
-
-void closeFile(FileHandle*& file) {
-    if (file != nullptr) FileIO::getInstance()->close(file);
-    file = nullptr;
 }
 
 }  // namespace
@@ -115,7 +111,6 @@ int SwEvtCp::process(CpController* controller, CmdObject* cmd) {
     sasAddressMatched = 0;
     sasAddress = 0;
     ctrlIndex = raidcp::ctrlIndex(controller);
-    fileRefusal.clear();
     KeyValueQuery options(cmd->getKeyValueList());
 
     if (cmd->getTokenId() == TOKEN_DELETE)
@@ -158,13 +153,13 @@ int SwEvtCp::process(CpController* controller, CmdObject* cmd) {
     int result;
     const char *method, *failure, *success;
     // The CC listing falls back to the console when its file does not open.
-    const bool listing = type != "CCINCON";
+    const bool ccIncon = type == "CCINCON";
     if (type == "LATEST") {
         (*responseObject)["Latest Event:"] =
             json::UInt64(static_cast<unsigned long long>(static_cast<long long>(latest)), json::kUInt64Integer);
         result = checkEventFile(cmd) != 0 ? -1 : handleGetLatestSuboption(controller, cmd);
         method = "GetLatest", failure = "Latest failed", success = "Latest Event";
-    } else if (!listing) {
+    } else if (ccIncon) {
         (*responseObject)["CCINCON:"] = json::String("Event with Included VDs");
         result = handleGetCCInconSuboption(controller, cmd);
         method = "GetCCIncon", failure = "handleGetCCInconSuboption failed", success = "CCINCON";
@@ -173,7 +168,6 @@ int SwEvtCp::process(CpController* controller, CmdObject* cmd) {
         result = checkEventFile(cmd) != 0 ? -1 : handleSuboption(subOption, controller, cmd);
         method = "handleSuboption", failure = "handleSuboption failed", success = "Events";
     }
-    if (listing && !fileRefusal.empty()) failure = fileRefusal.c_str();
     json::Object row;
     addEvtStatusRow(ctrlIndex, result, method, result != 0 ? failure : success, row);
     if (result != 0) {
@@ -187,11 +181,18 @@ int SwEvtCp::process(CpController* controller, CmdObject* cmd) {
     return result;
 }
 
-FileHandle* SwEvtCp::openEventFile(const std::string& path) {
-    int why = 0;
-    FileHandle* file = userfile::openAppend(path, "a+", &why);
-    if (file == nullptr) fileRefusal = userfile::refusalText(path, why);
-    return file;
+int SwEvtCp::openEventFile(const std::string& path, userfile::Appended& file) {
+    const int why = file.open(path);
+    if (why == 0) return 0;
+    noteFileRefusal(path, why);
+    return -1;
+}
+
+int SwEvtCp::closeEventFile(userfile::Appended& file, int result) {
+    const int why = file.close();
+    if (why == 0) return result;
+    noteFileRefusal(file.name(), why);
+    return -1;
 }
 
 int SwEvtCp::checkEventFile(CmdObject* cmd) {
@@ -199,7 +200,7 @@ int SwEvtCp::checkEventFile(CmdObject* cmd) {
     if (file == nullptr) return 0;
     const int why = userfile::checkTarget(file->getValue());
     if (why == 0) return 0;
-    fileRefusal = userfile::refusalText(file->getValue(), why);
+    noteFileRefusal(file->getValue(), why);
     return -1;
 }
 
@@ -274,17 +275,15 @@ int SwEvtCp::handleSuboption(uint8_t subOption, CpController* controller, CmdObj
     uint32_t count = 0;
     status = adapter->getEventCnt(&count, start, filter);
     if (!statusOk(status)) return -1;
-    FileHandle* file = nullptr;
+    userfile::Appended out;
     if (!fileName.empty()) {
-        file = openEventFile(fileName);
-        if (file == nullptr) return -1;
-        if (fprintMessage(file, evtmsg::kNewline) != 0 ||
-            fprintMessage(file, evtmsg::kEventCount, static_cast<int>(ctrlIndex), static_cast<unsigned long>(count)) !=
-                0) {
-            closeFile(file);
-            return -1;
-        }
+        if (openEventFile(fileName, out) != 0) return -1;
+        if (fprintMessage(out.handle(), evtmsg::kNewline) != 0 ||
+            fprintMessage(out.handle(), evtmsg::kEventCount, static_cast<int>(ctrlIndex),
+                          static_cast<unsigned long>(count)) != 0)
+            return closeEventFile(out, -1);
     }
+    FileHandle* file = out.handle();
     int result = 0;
     uint32_t last = kReadRecords;
     while (last == kReadRecords && info.newestSeqNum >= start) {
@@ -295,15 +294,11 @@ int SwEvtCp::handleSuboption(uint8_t subOption, CpController* controller, CmdObj
         for (uint32_t i = 0; i < last; ++i) {
             const VX_EVT_DETAIL& record = list.at(i);
             if (!wanted(record)) continue;
-            if (!emit(record, file)) {
-                closeFile(file);
-                return -1;
-            }
+            if (!emit(record, file)) return closeEventFile(out, -1);
         }
         if (last != 0) start = list.at(last - 1).seqNum + 1;
     }
-    closeFile(file);
-    return result;
+    return closeEventFile(out, result);
 }
 
 int32_t SwEvtCp::openLog(CpController* controller, RaidManager** model, Adapter** adapter, VX_EVT_LOG_INFO* info) {
@@ -329,18 +324,13 @@ int SwEvtCp::handleGetLatestSuboption(CpController* controller, CmdObject* cmd) 
     int32_t status = openLog(controller, &model, &adapter, &info);
     if (status != 0) return status;
     const uint32_t filter = evtClassLocale(kEvtLocaleAll, -2);
-    FileHandle* file = nullptr;
-    if (!fileName.empty()) {
-        file = openEventFile(fileName);
-        if (file == nullptr) return -1;
-    }
+    userfile::Appended out;
+    if (!fileName.empty() && openEventFile(fileName, out) != 0) return -1;
+    FileHandle* file = out.handle();
     EventList list(kReadRecords);
     uint32_t count = 0;
     status = adapter->getEventCnt(&count, info.oldestSeqNum, filter);
-    if (!statusOk(status)) {
-        closeFile(file);
-        return -1;
-    }
+    if (!statusOk(status)) return closeEventFile(out, -1);
     uint32_t start = count > kReadRecords ? info.newestSeqNum - (kReadRecords - 1) : info.oldestSeqNum;
     long printed = 0;
     uint32_t last = kReadRecords;
@@ -357,10 +347,7 @@ int SwEvtCp::handleGetLatestSuboption(CpController* controller, CmdObject* cmd) 
         for (uint32_t i = records; i > 0 && printed < wantedCount; --i) {
             const VX_EVT_DETAIL& record = list.at(i - 1);
             if (!wanted(record)) continue;
-            if (!emit(record, file)) {
-                closeFile(file);
-                return -1;
-            }
+            if (!emit(record, file)) return closeEventFile(out, -1);
             ++printed;
         }
         last = records;
@@ -376,8 +363,7 @@ int SwEvtCp::handleGetLatestSuboption(CpController* controller, CmdObject* cmd) 
             break;
         }
     }
-    closeFile(file);
-    return result;
+    return closeEventFile(out, result);
 }
 
 int SwEvtCp::handleGetCCInconSuboption(CpController* controller, CmdObject* cmd) {
@@ -411,12 +397,10 @@ int SwEvtCp::handleGetCCInconSuboption(CpController* controller, CmdObject* cmd)
     if (model->getVdList(&vds) != 0 || vds == nullptr) return -1;
     model->sortVdList(vds);
 
-    FileHandle* file = path != nullptr ? FileIO::getInstance()->openAppendRegular(path->getValueCStr(), "a+") : nullptr;
-    evtext::EventSink out(file);
-    if (!out.put(evtmsg::kAdapterLine, static_cast<int>(ctrlIndex))) {
-        closeFile(file);
-        return -1;
-    }
+    userfile::Appended appended;
+    if (path != nullptr) appended.open(path->getValue());
+    evtext::EventSink out(appended.handle());
+    if (!out.put(evtmsg::kAdapterLine, static_cast<int>(ctrlIndex))) return closeEventFile(appended, -1);
     bool printedAny = false;
     for (uint32_t i = 0; i < options.size(); ++i) {
         KeyValue* kv = options.getAt(i);
@@ -435,17 +419,10 @@ int SwEvtCp::handleGetCCInconSuboption(CpController* controller, CmdObject* cmd)
             const VX_EVT_DETAIL& record = collected.at(r);
             if (record.code != kEvtCodeCcInconsistent || record.argType != 9 || evtext::u16At(record, 40) != targetId)
                 continue;
-            if (evtext::printEvent(record, out) != 0) {
-                closeFile(file);
-                return -1;
-            }
+            if (evtext::printEvent(record, out) != 0) return closeEventFile(appended, -1);
             printedAny = true;
         }
     }
-    if (!printedAny && !out.put(evtmsg::kNoCcErrors)) {
-        closeFile(file);
-        return -1;
-    }
-    closeFile(file);
-    return 0;
+    if (!printedAny && !out.put(evtmsg::kNoCcErrors)) return closeEventFile(appended, -1);
+    return closeEventFile(appended, 0);
 }

@@ -8,6 +8,7 @@
 
 #include "base/ArrayList.h"
 #include "base/FileHandle.h"
+#include "base/UserFile.h"
 #include "dispatch/VWCliRootCp.h"
 #include "firmware/EventRecord.h"
 
@@ -70,18 +71,19 @@ private:
     int writeLogHead(FileHandle* file);
     // The command's class filter (flags per class 0 to 3) and file name.
     void readListOptions(CmdObject* cmd);
-    // The command's file opened for appending; null, with fileRefusal saying which file and why.
-    FileHandle* openEventFile(const std::string& path);
-    // 0 when the command's file, if any, can be appended to; else -1 with fileRefusal set. Asked
-    // before the controller is.
+    // Opens the command's file for appending: 0, or -1 with the file and the reason on standard error.
+    static int openEventFile(const std::string& path, userfile::Appended& file);
+    // Closes the command's file: result, or -1 (the file and the reason on standard error) when a
+    // write did not reach it.
+    static int closeEventFile(userfile::Appended& file, int result);
+    // 0 when the command's file, if any, can be appended to; else -1 with the file and the reason
+    // on standard error. Asked before the controller is.
     int checkEventFile(CmdObject* cmd);
 
     uint8_t ctrlIndex = 0;
     bool classFilter = false;
     bool classWanted[4] = {false, false, false, false};
     std::string fileName;
-    // Which file could not be written and why; empty when none was refused.
-    std::string fileRefusal;
     // The record on the console or into the file; false when the file write failed.
     static bool emit(const VX_EVT_DETAIL& record, FileHandle* file);
     // A record passes the command's class filter.

@@ -157,15 +157,11 @@ int SwEvtCp::handleGetPDFailEventLogSuboption(CpController* controller, CmdObjec
     if (modelAdapter(controller, &adapter) != 0) return -1;
     adapter->getAdpSASAddress(&sasAddress);
     KeyValue* path = KeyValueQuery(cmd->getKeyValueList()).get(TOKEN_FILEPATH, 0);
-    FileIO* io = FileIO::getInstance();
-    FileHandle* file = nullptr;
-    auto finish = [&](int result) {
-        if (file != nullptr) io->close(file);
-        return result;
-    };
-    if (path != nullptr) {
-        file = openEventFile(path->getValue());
-        if (file == nullptr) return -2;
+    userfile::Appended out;
+    auto finish = [&](int result) { return closeEventFile(out, result); };
+    if (path != nullptr && openEventFile(path->getValue(), out) != 0) return -2;
+    FileHandle* file = out.handle();
+    if (file != nullptr) {
         int status = readLastSeqNumFromFile(file);
         if (status != 0) return finish(status);
     }
@@ -212,7 +208,7 @@ int SwEvtCp::pdFailAnswer(int result) {
     json::Object row;
     const char* text = result == -4   ? "SasAddress present in the file is different"
                        : result == -3 ? "Error in the SeqNum input"
-                       : result == -2 ? (fileRefusal.empty() ? "File read Error" : fileRefusal.c_str())
+                       : result == -2 ? "File read Error"
                                       : "GetEventLog failed";
     addEvtStatusRow(ctrlIndex, result, "PDEventLog", result != 0 ? text : "Events", row);
     if (result != 0) {

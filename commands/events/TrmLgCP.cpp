@@ -127,6 +127,6 @@ int TrmLgCP::process(CpController* controller, CmdObject* cmd) {
     *detailedStatusRows = failures;
     if (!successes.empty()) (*responseObject)["Controller Properties"] = successes;
     handleOuput(anyFailure ? status : 0, "");
-    // Accepted with a reboot to follow is a success, and the run ends as one.
-    return anyFailure ? status : 0;
+    // Accepted with a reboot to follow is a success whose exit status says so.
+    return status;
 }

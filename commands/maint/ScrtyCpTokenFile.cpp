@@ -31,17 +31,20 @@ void wipe(char* buffer, size_t size) {
 }  // namespace
 
 int ScrtyCp::checkTokenFile(const std::string& path) {
-    const int why = userfile::checkSource(path, kTokenFileMax);
+    // An empty file holds no line; the combination check at its end decides.
+    const int why = userfile::checkSource(path, kTokenFileMax, true);
     if (why == 0) return 0;
     noteFileRefusal(path, why);
-    handleOuput(-1, why == userfile::kEmpty ? userfile::refusalText(path, why) : "source file not found");
+    handleOuput(-1, "source file not found");
     return -1;
 }
 
 int ScrtyCp::processTokenFile(const std::string& path, bool isCompare) {
     FileIO* io = FileIO::getInstance();
-    FileHandle* file = io->openReadRegular(path.c_str(), kTokenFileMax);
+    int why = 0;
+    FileHandle* file = userfile::openRead(path, kTokenFileMax, &why);
     if (file == nullptr) {
+        noteFileRefusal(path, why);
         handleOuput(-1, "source file not found");
         return -1;
     }

@@ -43,11 +43,14 @@ uint16_t u16(const uint8_t* p) {
     return v;
 }
 
-// Replaces the file with the bytes; false (the file named on standard error) when it cannot be.
-bool writeFile(const std::string& name, const uint8_t* data, size_t size) {
+// Replaces the file with the bytes: empty, or (the file also named on standard error) the answer's
+// text. A file that is refused at its open answers as one that does not open; one whose bytes do
+// not reach it names the file and the reason.
+std::string writeFile(const std::string& name, const uint8_t* data, size_t size) {
     const int why = userfile::replace(name, data, size);
-    if (why != 0) noteFileRefusal(name, why);
-    return why == 0;
+    if (why == 0) return std::string();
+    noteFileRefusal(name, why);
+    return userfile::checkTarget(name) != 0 ? "Failed to open the file" : userfile::refusalText(name, why);
 }
 
 }  // namespace
@@ -201,7 +204,8 @@ int SpdmSecurityCp::handleExportCSR(CpController* /*controller*/) {
     const size_t csrLength = u16(&record[kCsrLengthAt]);
     // A CSR longer than its area is refused before anything is written.
     if (csrLength > kCsrRoom) return handleOuput(-1, "CSR length exceeds the CSR area of the record");
-    if (!writeFile(fileName, &record[kCsrAt], csrLength)) return handleOuput(-1, "Failed to open the file");
+    const std::string failure = writeFile(fileName, &record[kCsrAt], csrLength);
+    if (!failure.empty()) return handleOuput(-1, failure);
     if (status == VX_STAT_RESET_REQUIRED) status = 0;
     debugLog(3, "Exiting SpdmSecurityCp::handleExportCSR - %d csrDataLen=%ld", status, static_cast<long>(csrLength));
     return handleOuput(status, operationText);
@@ -243,7 +247,8 @@ int SpdmSecurityCp::handleGetCSR(CpController* /*controller*/) {
     const size_t length = u16(&securityPage0[10]);
     // A chain longer than the page's area is refused before the file is written.
     if (length > kChainRoom) return handleOuput(-1, "Certificate chain length exceeds the security page");
-    if (!writeFile(fileName, &securityPage0[kChainAt], length)) return handleOuput(-1, "Failed to open the file");
+    const std::string failure = writeFile(fileName, &securityPage0[kChainAt], length);
+    if (!failure.empty()) return handleOuput(-1, failure);
     debugLog(3, "Exiting SpdmSecurityCp::handleGetCSR %d", static_cast<int>(length));
     return handleOuput(0, operationText);
 }

@@ -128,8 +128,7 @@ int ITCtFlshCp::process(CpController* cpController, CmdObject* cmd) {
     const int read = flashimage::readWholeFile(path, &image);
     if (read != 0) noteFileRefusal(path, read);
     if (read == userfile::kEmpty || read == EIO) return handleOuput(-1, "File read failed.");
-    // Without the line breaks around it the Description reads as the failure, not as empty.
-    if (read != 0) return handleOuput(-1, "File doesn't exists or not a regular file. Name " + path + ".");
+    if (read != 0) return handleOuput(-1, "\nFile doesn't exists or not a regular file. Name " + path + ".\n\n");
     const uint32_t length = static_cast<uint32_t>(image.size());
 
     std::vector<uint8_t> info(ITUtils::kCtrlInfoSize, 0);

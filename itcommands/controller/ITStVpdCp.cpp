@@ -21,6 +21,7 @@
 #include "firmware/QxLibCmd.h"
 #include "log/DebugLog.h"
 #include "output/ConsoleCapture.h"
+#include "output/OutputSink.h"
 #include "output/TextEscape.h"
 
 namespace {
@@ -386,7 +387,12 @@ int ITStVpdCp::process(CpController* cpController, CmdObject* cmd) {
             return handleOuput(-1, "Invalid VPD data.");
         }
         if (why != 0) {
-            say("\n%s: File does not exists or not a regular file. Name: %s.\n", kTitle, name.c_str());
+            noteFileRefusal(name, why);
+            const std::string text =
+                "\n" + std::string(kTitle) + ": File does not exists or not a regular file. Name: " + name + ".\n";
+            // Under J the line is the answer's description, so the run prints one document.
+            if (getGlobalOutputFormat() == kOutputJson) return handleOuput(-1, text);
+            say("%s", text.c_str());
             return -1;
         }
         source.assign(bytes.begin(), bytes.end());

@@ -136,7 +136,8 @@ int ITDrEnFwCp::PrepareForPDFirmwareDownload(uint8_t type, uint32_t ctrlId, uint
     context[1] = 0;
     if (workMode != kModeF) {
         FileIO* io = FileIO::getInstance();
-        FileHandle* f = io->openReadRegular(file, kMaxImage * 2);
+        int why = 0;
+        FileHandle* f = userfile::openRead(file, kMaxImage * 2, &why);
         if (f == nullptr) return kFileNotPresent;
         long size = sizeOf(io, f);
         io->close(f);
@@ -206,7 +207,8 @@ int ITDrEnFwCp::DoPDFirmwareDownload(uint8_t type, uint32_t ctrlId, uint16_t dev
                                      uint8_t interfaceType, const uint8_t* context, const char* file) {
     debugLog(3, "Entering ITDrEnFwCp::DoPDFirmwareDownload ");
     FileIO* io = FileIO::getInstance();
-    FileHandle* f = io->openReadRegular(file, kMaxImage - 1);
+    int why = 0;
+    FileHandle* f = userfile::openRead(file, kMaxImage - 1, &why);
     if (f == nullptr) {
         printDispatchText(("ERROR: Failed to open file " + std::string(file) + ".\n").c_str());
         return -1;
@@ -234,7 +236,8 @@ int ITDrEnFwCp::ModeEPdFwdownLoad(uint8_t type, uint32_t ctrlId, uint16_t device
                                   const char* file) {
     debugLog(3, "Entering ITDrEnFwCp::ModeEPdFwdownLoad");
     FileIO* io = FileIO::getInstance();
-    FileHandle* f = io->openReadRegular(file, kMaxImage - 1);
+    int why = 0;
+    FileHandle* f = userfile::openRead(file, kMaxImage - 1, &why);
     if (f == nullptr) {
         printDispatchText(("ERROR: Failed to open file " + std::string(file) + ".\n").c_str());
         return -1;
@@ -423,28 +426,14 @@ int ITDrEnFwCp::process(CpController* cpController, CmdObject* cmd) {
     const ITTarget t = ITUtils::targetOf(cpController);
     ctrlIndex = t.index;
     const KeyValue* source = options.get(TOKEN_SOURCE_PATH, 0);
-    if (source != nullptr) {
-        if (source->getValueRef().empty()) return handleOuput(-1, "source file name is missing");
-        // An image that cannot be read ends the command before the adapter is asked anything.
-        // A name the path buffer cannot hold is refused, never cut to another file's name.
-        const int why = source->getValueRef().size() >= kPathSize
-                            ? ENAMETOOLONG
-                            : userfile::checkSource(source->getValueRef(), kMaxImage - 1);
-        if (why != 0) {
-            noteFileRefusal(source->getValueRef(), why);
-            if (why == userfile::kTooLarge) return handleOuput(-1, "Image of 16 MiB or more is not supported.");
-            return handleOuput(
-                -1, why == userfile::kEmpty ? userfile::refusalText(source->getValueRef(), why) : "File not present");
-        }
-    }
     std::vector<uint8_t> ctrlInfo(ITUtils::kCtrlInfoSize, 0);
     int status = ITUtils::getQxCtrlInfo(t.type, t.ctrlId, ctrlInfo.data());
     if (status != 0) {
         debugLog(3, "ITDrEnFwCp::process - Getting controller info failed - retCode:%d", status);
         return handleOuput(status, "Failed to get controller information.");
     }
+    if (source != nullptr && source->getValueRef().empty()) return handleOuput(-1, "source file name is missing");
     if (source == nullptr && options.count(TOKEN_MODE_F) == 0) return handleOuput(-1, "File option is missing");
-    path = source != nullptr ? source->getValueRef().substr(0, kPathSize - 1) : std::string();
     if (options.count(TOKEN_SATA_BRIDGE) > 0 || options.count(TOKEN_PARALLEL) > 0 || options.count(TOKEN_FORCE) > 0 ||
         options.count(TOKEN_DELAY) > 0)
         return handleOuput(-1, "Unsupported command for IT controller");
@@ -463,7 +452,25 @@ int ITDrEnFwCp::process(CpController* cpController, CmdObject* cmd) {
     }
     forceActivate = options.count(TOKEN_FORCEACTIVATE) > 0;
     if (forceActivate && mode == 5) return handleOuput(-1, "Unsupported mode with forceactivate.");
-    if (options.count(TOKEN_OBJ_SLOT) > 0) {
+    const bool drives = options.count(TOKEN_OBJ_SLOT) > 0;
+    if (source != nullptr) {
+        // An image that cannot be read ends the command before any device is asked anything.
+        // A name the path buffer cannot hold is refused, never cut to another file's name.
+        const int why = source->getValueRef().size() >= kPathSize
+                            ? ENAMETOOLONG
+                            : userfile::checkSource(source->getValueRef(), kMaxImage - 1);
+        if (why != 0) {
+            noteFileRefusal(source->getValueRef(), why);
+            if (why == userfile::kTooLarge) return handleOuput(-1, "Image of 16 MiB or more is not supported.");
+            // An empty image is not sent: the answer is that of a download that failed.
+            if (why != userfile::kEmpty) return handleOuput(-1, "File not present");
+            return handleOuput(-1, !drives          ? "Expander firmware download failed."
+                                   : mode == kModeE ? "Mode E download failed."
+                                                    : "PD firmware download failed.");
+        }
+    }
+    path = source != nullptr ? source->getValueRef().substr(0, kPathSize - 1) : std::string();
+    if (drives) {
         status = downloadDrives(cpController, cmd, t.type, t.ctrlId);
     } else {
         status = downloadEnclosures(cmd, t.type, t.ctrlId);

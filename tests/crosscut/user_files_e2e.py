@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Files named on the command line, through the real binary: every command that reads one refuses a
-FIFO, a folder, /dev/zero behind a link, a missing and an empty file; every command that writes one
-refuses a planted link and a FIFO and keeps an existing file's mode. Each refusal ends at once with a
-non-zero exit and a message naming the file, asks the controller nothing beyond the controller check
-of the command loop, and changes nothing outside the named file."""
+FIFO, a folder, /dev/zero behind a link, a missing and an empty file, and follows a link to a regular
+file; every command that writes one refuses a missing folder, a folder, a FIFO and a planted link,
+and keeps an existing file's mode. Each refusal answers with the command's own text and exit status
+(text and J alike), names the file and the reason in one line on standard error, asks the controller
+nothing beyond what the command asks before its file, and changes nothing outside the named file."""
 import json
 import os
 import stat
@@ -65,7 +66,7 @@ class Scratch(e2ecase.Case):
         return os.path.join(self.dir, name)
 
     def bad_file(self, kind):
-        """A file of the kind the reader must refuse, in a folder of its own; its path."""
+        """A file of the kind named, in a folder of its own; its path."""
         p = os.path.join(tempfile.mkdtemp(dir=self.dir), "image.bin")
         if kind == "FIFO":
             os.mkfifo(p)
@@ -75,41 +76,77 @@ class Scratch(e2ecase.Case):
             os.symlink("/dev/zero", p)
         elif kind == "empty":
             open(p, "wb").close()
+        elif kind == "link to a file":
+            with open(p + ".target", "wb") as f:
+                f.write(b"\x01" * 128)
+            os.symlink(p + ".target", p)
+        elif kind == "missing folder":
+            p = os.path.join(self.dir, "nosuchdir", "x.txt")
         return p
 
-    def assert_refused(self, r, name):
-        self.assertNotEqual(0, r.code, r.stdout[-600:])
-        self.assertGreater(r.code, 0, "killed by a signal")
-        self.assertIn(name, r.stdout + r.stderr, "no message names the file")
+    def assert_refused(self, r, name, text, code, reason):
+        """A refusal: the command's own text and exit status, and one line on standard error naming
+        the file and the reason."""
         for mark in ("AddressSanitizer", "LeakSanitizer", "runtime error:"):
             self.assertNotIn(mark, r.stderr)
-        json.loads(r.stdout)
+        self.assertEqual(code, r.code, r.stdout[-600:])
+        want = text.format(f=name)
+        if r.stdout.startswith("{"):
+            self.assertIn(want, answer_texts(r), r.stdout[-600:])
+        else:
+            self.assertIn(want, r.stdout)
+        self.assertIn(REASONS[reason].format(f=name), r.stderr.splitlines(), r.stderr[-600:])
 
 
-# (command, words with {f} for the file)
+# The line on standard error per kind of file.
+REASONS = {"FIFO": "{f} is not a regular file", "folder": "{f} is not a regular file",
+           "/dev/zero behind a link": "{f} is not a regular file", "planted link": "{f} is not a regular file",
+           "missing": "{f} does not exist", "missing folder": "{f} does not exist", "empty": "{f} is empty"}
+
+
+def answer_texts(r):
+    """The Description and every ErrMsg of a J answer (one JSON document)."""
+    status = r.json()["Controllers"][0]["Command Status"]
+    return [status.get("Description")] + [row.get("ErrMsg") for row in status.get("Detailed Status", [])]
+
+
+# (command, words with {f} for the file, the answer to a file that is not there or not a regular file
+# and its exit status, the answer to an empty one and its exit status; None: an empty file is read).
+IMAGE_OPEN = "\nFile doesn't exists or not a regular file. Name {f}.\n\n"
 RAID_READERS = [
-    ("show file", "show file={f}"),
-    ("controller download", "/c0 download file={f}"),
-    ("backup module download", "/c0 download file={f} fwtype=1"),
-    ("gas gauge download", "/c0 download file={f} fwtype=2"),
-    ("drive download", "/c0/e252/s0 download src={f}"),
-    ("enclosure download", "/c0/e252 download src={f}"),
-    ("configuration restore", "/c0 set config file={f}"),
-    ("key token", "/c0 set securitykey file={f}"),
-    ("certificate chain import", "/c0 import security spdm slotgroup=0 slot=1 file={f}"),
-    ("subject of a signing request", "/c0 export security spdm slotgroup=0 slot=1 subject={f} file=csr.der"),
+    ("show file", "show file={f}", "Reading File failed", 255, "Reading File failed", 255),
+    ("controller download", "/c0 download file={f}", "Failed to validate Image file {f}", 17,
+     "The image file is invalid!!!", 255),
+    ("backup module download", "/c0 download file={f} fwtype=1", "Image file {f} open failed", 255,
+     "The image file is invalid!!!", 255),
+    ("gas gauge download", "/c0 download file={f} fwtype=2", "Read File failed", 255, "Read File failed", 255),
+    ("drive download", "/c0/e252/s0 download src={f}", "File open failed.", 255, "Empty File provided.", 255),
+    ("enclosure download", "/c0/e252 download src={f}", "File open failed.", 255, "Empty File provided.", 255),
+    ("configuration restore", "/c0 set config file={f}", "Adapter configuration Failed.", 255,
+     "Adapter configuration Failed.", 255),
+    ("key token", "/c0 set securitykey file={f}", "source file not found", 255, None, None),
+    ("certificate chain import", "/c0 import security spdm slotgroup=0 slot=1 file={f}", "Failed to open the file", 255,
+     "{f} is empty", 255),
+    ("subject of a signing request", "/c0 export security spdm slotgroup=0 slot=1 subject={f} file=csr.der",
+     "Subject file not found", 255, "{f} is empty", 255),
 ]
 # On a host with one IT adapter (/c0), or an IT and an IR3 adapter (/c1 the IR3 one).
 ADAPTER_READERS = [
-    ("IT download", "it", "/c0 download file={f}"),
-    ("IT PSoC download", "it", "/c0 download psoc file={f}"),
-    ("IT option ROM download", "it", "/c0 download bios file={f}"),
-    ("IT drive download", "it", "/c0/e0/s0 download src={f}"),
-    ("IT enclosure download", "it", "/c0/e0 download src={f}"),
-    ("IT VPD", "it", "/c0 set updatevpd file={f}"),
-    ("IR3 download", "ir3", "/c1 download file={f}"),
-    ("IR3 option ROM download", "ir3", "/c1 download bios file={f}"),
-    ("IR3 drive download", "ir3", "/c1/e0/s0 download src={f}"),
+    ("IT download", "it", "/c0 download file={f}", IMAGE_OPEN, 255, "File read failed.", 255),
+    ("IT PSoC download", "it", "/c0 download psoc file={f}", IMAGE_OPEN, 255, "File read failed.", 255),
+    ("IT option ROM download", "it", "/c0 download bios file={f}", IMAGE_OPEN, 255, "File read failed.", 255),
+    ("IT drive download", "it", "/c0/e0/s0 download src={f}", "File not present", 255, "PD firmware download failed.",
+     255),
+    ("IT drive download mode E", "it", "/c0/e0/s0 download src={f} mode=e", "File not present", 255,
+     "Mode E download failed.", 255),
+    ("IT enclosure download", "it", "/c0/e0 download src={f}", "File not present", 255,
+     "Expander firmware download failed.", 255),
+    ("IT VPD", "it", "/c0 set updatevpd file={f}", "\nVPD: File does not exists or not a regular file. Name: {f}.\n",
+     255, "Invalid VPD data.", 255),
+    ("IR3 download", "ir3", "/c1 download file={f}", IMAGE_OPEN, 255, "File read failed.", 255),
+    ("IR3 option ROM download", "ir3", "/c1 download bios file={f}", IMAGE_OPEN, 255, "File read failed.", 255),
+    ("IR3 drive download", "ir3", "/c1/e0/s0 download src={f}", "File not present", 255,
+     "PD firmware download failed.", 255),
 ]
 READ_KINDS = ["FIFO", "folder", "/dev/zero behind a link", "missing", "empty"]
 
@@ -123,102 +160,176 @@ def driver(family):
 
 
 class Readers(Scratch):
-    def adapter_run(self, words, family):
+    def adapter_run(self, words, family, json_out=True):
         """A run on the adapter host; (Run, driver trace lines, driver state after)."""
         trace = self.path("driver-trace.txt")
         if os.path.exists(trace):
             os.remove(trace)
-        r = sh.run(words.split() + ["J"], state=sh.host(), driver=driver(family), env={"QXDRV_SIM_TRACE": trace},
-                   timeout=QUICK)
+        r = sh.run(words.split() + (["J"] if json_out else []), state=sh.host(), driver=driver(family),
+                   env={"QXDRV_SIM_TRACE": trace}, timeout=QUICK)
         with open(trace) as f:
             return r, f.read().splitlines()
 
     shards = 8
-    # What a command refused at its options (before its file) leaves in the driver trace, per family.
+    # What a command refused at its options (before its file) leaves in the driver trace, per
+    # family, and for the drive and enclosure downloads, which read the adapter's information first.
     baselines = {}
 
-    def baseline(self, family):
-        if family not in self.baselines:
-            words = "/c0 download file=x forcehcb" if family == "it" else "/c1 download file=x forcehcb"
-            r, Readers.baselines[family] = self.adapter_run(words, family)
-            self.assertIn("ForceHCB", r.json()["Controllers"][0]["Command Status"]["Description"])
-        return self.baselines[family]
+    def baseline(self, family, words):
+        devfw = " src=" in words
+        key = (family, devfw)
+        if key not in self.baselines:
+            c = "/c0" if family == "it" else "/c1"
+            line = c + ("/e0/s0 download src=%s parallel" if devfw else " download file=%s forcehcb") % self.path("none")
+            r, Readers.baselines[key] = self.adapter_run(line, family)
+            # Options the command refuses are refused before its file is looked at.
+            self.assertEqual("Unsupported command for IT controller" if devfw else
+                             "ForceHCB option is unsupported" + ("." if family == "ir3" else " in this platform."),
+                             r.json()["Controllers"][0]["Command Status"]["Description"])
+            self.assertEqual("", r.stderr)
+        return self.baselines[key]
 
-    @e2ecase.cases([(command, words, kind) for command, words in RAID_READERS for kind in READ_KINDS],
-                   key=lambda row: "%s %s" % (row[0], row[2]))
-    def test_raid_readers_refuse_what_is_no_regular_file_with_content(self, command, words, kind):
+    @e2ecase.cases([row + (kind,) for row in RAID_READERS for kind in READ_KINDS],
+                   key=lambda row: "%s %s" % (row[0], row[6]))
+    def test_raid_readers_refuse_what_is_no_regular_file_with_content(self, command, words, text, code, empty_text,
+                                                                      empty_code, kind):
+        if kind == "empty" and empty_text is None:
+            self.skipTest("an empty file is read")
+        if kind == "empty":
+            text, code = empty_text, empty_code
         state = raid_host()
         f = self.bad_file(kind)
-        r = sh.run(words.format(f=f).split() + ["J"], state=state, timeout=QUICK)
-        self.assert_refused(r, f)
-        if command == "show file":
-            self.assertEqual(LOOP_DCMDS[:1], r.dcmds())
-        else:
-            controller_check_only(self, r.dcmds())
-        self.assertEqual(state["controllers"], r.state["controllers"])
+        for json_out in (True, False):
+            r = sh.run(words.format(f=f).split() + (["J"] if json_out else []), state=state, timeout=QUICK)
+            self.assert_refused(r, f, text, code, kind)
+            if command == "show file":
+                self.assertEqual(LOOP_DCMDS[:1], r.dcmds())
+            else:
+                controller_check_only(self, r.dcmds())
+            self.assertEqual(state["controllers"], r.state["controllers"])
 
-    @e2ecase.cases([(command, family, words, kind) for command, family, words in ADAPTER_READERS
-                    for kind in READ_KINDS], key=lambda row: "%s %s" % (row[0], row[3]))
-    def test_adapter_readers_refuse_what_is_no_regular_file_with_content(self, command, family, words, kind):
-        baseline = self.baseline(family)
+    @e2ecase.cases([row + (kind,) for row in ADAPTER_READERS for kind in READ_KINDS],
+                   key=lambda row: "%s %s" % (row[0], row[7]))
+    def test_adapter_readers_refuse_what_is_no_regular_file_with_content(self, command, family, words, text, code,
+                                                                         empty_text, empty_code, kind):
+        baseline = self.baseline(family, words)
+        if kind == "empty":
+            text, code = empty_text, empty_code
         f = self.bad_file(kind)
-        r, trace = self.adapter_run(words.format(f=f), family)
-        self.assert_refused(r, f)
-        self.assertEqual(baseline, trace)
+        for json_out in (True, False):
+            r, trace = self.adapter_run(words.format(f=f), family, json_out)
+            self.assert_refused(r, f, text, code, kind)
+            self.assertEqual(baseline, trace)
+
+    @e2ecase.cases([(row[0], row[1], "raid") for row in RAID_READERS] +
+                   [(row[0], row[2], row[1]) for row in ADAPTER_READERS])
+    def test_a_link_to_a_regular_file_is_followed(self, command, words, family):
+        # The file's bytes are no valid content: the command reads them and answers about them.
+        f = self.bad_file("link to a file")
+        if family in ("it", "ir3"):
+            r, _ = self.adapter_run(words.format(f=f), family)
+        else:
+            r = sh.run(words.format(f=f).split() + ["J"], state=raid_host(), timeout=QUICK)
+        refusals = [line for line in r.stderr.splitlines() if line.startswith(f)]
+        self.assertEqual([], refusals)
+        self.assertEqual(1, len(r.json()["Controllers"]))
+
+    def test_a_saved_configuration_is_restored_through_a_link(self):
+        saved, link = self.path("saved.cfg"), self.path("link.cfg")
+        r = sh.run(["/c0", "get", "config", "file=" + saved, "J"], state=raid_host(), timeout=QUICK)
+        self.assertEqual(0, r.code, r.stdout[-600:])
+        os.symlink(saved, link)
+        # The same drives with nothing configured.
+        cleared = raid_host()
+        c = cleared["controllers"][0]
+        c["arrays"], c["logicalDrives"] = [], []
+        for d in c["drives"]:
+            d["state"] = "unconfiguredGood"
+        r = sh.run(["/c0", "set", "config", "file=" + link, "J"], state=cleared, timeout=QUICK)
+        self.assertEqual((0, "Config data is restored to the adapter"),
+                         (r.code, r.json()["Controllers"][0]["Command Status"]["Description"]), r.stdout[-600:])
+
+    def test_an_empty_key_token_file_holds_no_line(self):
+        # set: nothing at all passes the file's check, and the key's own check refuses the empty
+        # key; compare finds no key in the file.
+        empty = self.bad_file("empty")
+        state = raid_host()
+        state["controllers"][0]["profile"]["capabilities"] += ["supportSecurity"]
+        r = sh.run(("/c0 set securitykey file=%s J" % empty).split(), state=state, timeout=QUICK)
+        self.assertEqual(("", 255, "Invalid Key"),
+                         (r.stderr, r.code, r.json()["Controllers"][0]["Command Status"]["Description"]))
+        r = sh.run(("/c0 compare securitykey file=%s J" % empty).split(), state=state, timeout=QUICK)
+        self.assertEqual((255, "invalid options present in the file"),
+                         (r.code, r.json()["Controllers"][0]["Command Status"]["Description"]))
+        controller_check_only(self, r.dcmds())
 
 
-# (command, words with {f}, family): "raid" on raid_host(), "it" and "ir3" on the adapter hosts.
+# (command, words with {f}, family, the answer to a file that cannot be written, its exit status):
+# "raid" on raid_host(), "it" and "ir3" on the adapter hosts; an answer of None names the file and
+# the reason itself.
+CREATE = "Unable to create temporary file '{f}'\n"
 WRITERS = [
-    ("snapdump", "/c0 get snapdump id=2 file={f}", "raid"),
-    ("debug queue", "/c0 show dequeuelog file={f}", "raid"),
-    ("configuration save", "/c0 get config file={f}", "raid"),
-    ("VPD", "/c0 get vpd file={f}", "raid"),
-    ("certificate chain", "/c0 get security spdm slotgroup=1 slot=2 file={f}", "raid"),
-    ("signing request", "/c0 export security spdm slotgroup=0 slot=1 subject={subject} file={f}", "raid"),
-    ("event log", "/c0 show events file={f}", "raid"),
-    ("bad-media log", "/c0 show pdfailevents file={f}", "raid"),
-    ("IT firmware image", "/c0 get firmware file={f}", "it"),
-    ("IT NVDATA image", "/c0 get nvdata file={f}", "it"),
-    ("IR3 firmware image", "/c1 get firmware file={f}", "ir3"),
+    ("snapdump", "/c0 get snapdump id=2 file={f}", "raid", "Failed to open the file", 255),
+    ("debug queue", "/c0 show dequeuelog file={f}", "raid", None, 255),
+    ("configuration save", "/c0 get config file={f}", "raid", "Failed to get config data", 255),
+    ("VPD", "/c0 get vpd file={f}", "raid", None, 255),
+    ("certificate chain", "/c0 get security spdm slotgroup=1 slot=2 file={f}", "raid", "Failed to open the file", 255),
+    ("signing request", "/c0 export security spdm slotgroup=0 slot=1 subject={subject} file={f}", "raid",
+     "Failed to open the file", 255),
+    ("event log", "/c0 show events file={f}", "raid", "handleSuboption failed", 255),
+    ("latest events", "/c0 show events type=latest=3 file={f}", "raid", "Latest failed", 255),
+    ("bad-media log", "/c0 show pdfailevents file={f}", "raid", "File read Error", 25),
+    ("IT firmware image", "/c0 get firmware file={f}", "it", CREATE, 255),
+    ("IT NVDATA image", "/c0 get nvdata file={f}", "it", CREATE, 255),
+    ("IR3 firmware image", "/c1 get firmware file={f}", "ir3", CREATE, 255),
 ]
+WRITE_KINDS = ["planted link", "FIFO", "folder", "missing folder"]
 
 
 class Writers(Scratch):
     shards = 4
 
-    def run_writer(self, words, family):
+    def run_writer(self, words, family, json_out=True):
         subject = self.path("subject.txt")
         with open(subject, "w") as f:
             f.write("CN=sim\n")
-        line = words.replace("{subject}", subject)
+        line = words.replace("{subject}", subject).split() + (["J"] if json_out else [])
         if family == "raid":
             state = raid_host()
-            return sh.run(line.split() + ["J"], state=state, timeout=QUICK), state
-        return sh.run(line.split() + ["J"], state=sh.host(), driver=driver(family), timeout=QUICK), None
+            return sh.run(line, state=state, timeout=QUICK), state
+        return sh.run(line, state=sh.host(), driver=driver(family), timeout=QUICK), None
 
-    @e2ecase.cases([(command, words, family, kind) for command, words, family in WRITERS
-                    for kind in ("planted link", "FIFO")], key=lambda row: "%s %s" % (row[0], row[3]))
-    def test_a_planted_link_or_fifo_is_refused_and_nothing_is_asked_or_changed(self, command, words, family, kind):
+    @e2ecase.cases([row + (kind,) for row in WRITERS for kind in WRITE_KINDS],
+                   key=lambda row: "%s %s" % (row[0], row[5]))
+    def test_what_cannot_be_written_is_refused_and_nothing_is_asked_or_changed(self, command, words, family, text,
+                                                                               code, kind):
         victim = self.path("victim")
         with open(victim, "w") as f:
             f.write("V\n")
         target = self.path("target")
         if kind == "FIFO":
             os.mkfifo(target)
-        else:
+        elif kind == "folder":
+            os.mkdir(target)
+        elif kind == "planted link":
             os.symlink(victim, target)
-        r, state = self.run_writer(words.replace("{f}", target), family)
-        self.assert_refused(r, target)
-        with open(victim) as f:
-            self.assertEqual("V\n", f.read())
-        mode = os.lstat(target).st_mode
-        self.assertTrue(stat.S_ISFIFO(mode) if kind == "FIFO" else stat.S_ISLNK(mode))
-        if state is not None:
-            controller_check_only(self, r.dcmds())
-            self.assertEqual(state["controllers"], r.state["controllers"])
-        self.assertEqual(["subject.txt", "target", "victim"], sorted(os.listdir(self.dir)))
+        else:
+            target = os.path.join(self.dir, "nosuchdir", "target")
+        for json_out in (True, False):
+            r, state = self.run_writer(words.replace("{f}", target), family, json_out)
+            self.assert_refused(r, target, text or REASONS[kind], code, kind)
+            with open(victim) as f:
+                self.assertEqual("V\n", f.read())
+            if kind != "missing folder":
+                mode = os.lstat(target).st_mode
+                self.assertTrue({"FIFO": stat.S_ISFIFO, "folder": stat.S_ISDIR, "planted link": stat.S_ISLNK}[kind](mode))
+            if state is not None:
+                controller_check_only(self, r.dcmds())
+                self.assertEqual(state["controllers"], r.state["controllers"])
+            left = ["subject.txt", "victim"] + ([] if kind == "missing folder" else ["target"])
+            self.assertEqual(sorted(left), sorted(os.listdir(self.dir)))
 
-    @e2ecase.cases(WRITERS)
+    @e2ecase.cases([row[:3] for row in WRITERS])
     def test_an_existing_file_is_written_and_keeps_its_mode(self, command, words, family):
         # Empty, so that the logs appended to take it for a new one.
         target = self.path("out.bin")

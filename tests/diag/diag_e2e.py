@@ -122,11 +122,10 @@ class Vpd(e2ecase.Case):
         expect("failed read keeps the file", (status(r), files.get("vpd.txt"), r.code),
                (("Failure", "Get VPD Failed"), b"earlier report", 3))
 
-        # A file that cannot be created: the console line travels inside the one JSON answer.
+        # A file that cannot be created: the answer names it and the reason.
         r, files = run_in("/c0 get vpd file=no/such/dir/vpd.txt J", ctrl(r0=region0()))
-        a = r.json()["Controllers"][0]
-        expect("file not created", (a["Command Status"]["Status"], "ERROR: Failed to open file no/such/dir/vpd.txt." in
-                                    str(a), r.code != 0), ("Failure", True, True))
+        expect("file not created", (status(r), r.code != 0),
+               (("Failure", "no/such/dir/vpd.txt does not exist"), True))
 
         # Lengths past the 256 bytes stay within them.
         wild = padded(large(0x82, b"N") + b"\x90\xff\xff" + field("PN", "x") + b"ZZ\xff")

@@ -103,7 +103,9 @@ class Download(Case):
         self.put(h, "empty.bin", b"")
         result = h.run("/c2/e0/s0", "download", "src=empty.bin", "mode=7", "J")
         self.clean(result, 255)
-        self.assertEqual("empty.bin is empty", self.status(result)["Description"])
+        # The answer of a download that failed; the reason goes to standard error.
+        self.assertEqual("PD firmware download failed.", self.status(result)["Description"])
+        self.assertIn("empty.bin is empty", result.stderr)
         self.assertEqual("S001", self.revision(h, 0x0B))
 
     def test_a_failed_segment_falls_back_to_one_mode_5_transfer(self):

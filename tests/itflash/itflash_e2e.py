@@ -114,7 +114,7 @@ class Download(Case):
         bad_sum = im.mpi((17, 0, 2, 0))
         bad_sum[0x2000] ^= 1
         cases = {
-            "no such file": ([], None, "File doesn't exists or not a regular file. Name fw.bin."),
+            "no such file": ([], None, "\nFile doesn't exists or not a regular file. Name fw.bin.\n\n"),
             "an empty file": ([], b"", "File read failed."),
             "no known signature": ([], bytes(range(256)) * 4, "The image signature is invalid."),
             "a word sum that is not zero": ([], bad_sum, "The image checksum is invalid."),

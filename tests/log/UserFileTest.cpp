@@ -45,13 +45,18 @@ protected:
 };
 
 TEST_F(UserFile, TheReaderTakesOnlyRegularFilesWithinTheLimit) {
+    // A link is judged by what it names.
+    ASSERT_EQ(0, symlink(file("fifo").c_str(), file("link to fifo").c_str()));
+    ASSERT_EQ(0, symlink(file("folder").c_str(), file("link to folder").c_str()));
     struct Case {
         const char* name;
         long limit;
         int why;
     } cases[] = {
         {"regular", 100, 0},
-        {"link", 100, userfile::kNotRegular},
+        {"link", 100, 0},
+        {"link to fifo", 100, userfile::kNotRegular},
+        {"link to folder", 100, userfile::kNotRegular},
         {"fifo", 100, userfile::kNotRegular},
         {"folder", 100, userfile::kNotRegular},
         {"missing", 100, ENOENT},
