@@ -26,6 +26,7 @@ enum : uint32_t {
     kEvtDriveRemoved = 0x040B,
     kEvtDriveErased = 0x040C,
     kEvtDriveSecured = 0x040D,
+    kEvtRebuildFailed = 0x0065,
 };
 
 // The log keeps this many entries; older ones go, and the first sequence number moves on.
