@@ -107,6 +107,11 @@ public:
                 {"piEnabled", cfg.params.piEnabled},
                 {"sscdType", cfg.params.sscdType},
                 {"spans", json::array()}};
+            // What the record adds to a plain new LD: a current cache policy of its own (a saved
+            // one), the exposure as a JBOD.
+            if (cfg.properties.currentCachePolicy != cfg.properties.defaultCachePolicy)
+                ld["currentCachePolicy"] = cfg.properties.currentCachePolicy;
+            if (cfg.params.flashVd != 0) ld["flashVd"] = cfg.params.flashVd;
             simhost::putBytes(
                 ld, "name",
                 std::string(cfg.properties.name, strnlen(cfg.properties.name, sizeof(cfg.properties.name))));
@@ -125,6 +130,7 @@ public:
                 for (uint32_t k = 0; k < s.arrayCount; ++k) spare["dedicatedTo"].push_back(s.arrayRef[k]);
             }
             if (s.spareType & kSpareRevertible) spare["revertible"] = true;
+            if (s.spareType & kSpareEnclAffinity) spare["enclosureAffinity"] = true;
             ctrl["spares"].push_back(spare);
             (*findDrive(ctrl, s.deviceId))["state"] = "hotSpare";
         }
