@@ -87,10 +87,9 @@ def every_kind_host():
 
 def kept(state):
     """What the controller keeps of its configuration: arrays, spares, and the LDs' settings that
-    differ from a new LD's (sequence numbers move on; the data, "image", is no setting)."""
+    differ from a new LD's (sequence numbers move on), with the data on them ("image")."""
     c = state["controllers"][0]
-    lds = [{k: v for k, v in ld.items() if k not in ("seqNum", "image") and v not in (0, "", [], None)}
-           for ld in c["logicalDrives"]]
+    lds = [{k: v for k, v in ld.items() if k != "seqNum" and v not in (0, "", [], None)} for ld in c["logicalDrives"]]
     return c["arrays"], lds, c["spares"]
 
 
@@ -182,6 +181,24 @@ class WholeRestore(unittest.TestCase):
                 after = [without_clocks(h.answer(*words)[1]) for words in reports]
                 self.assertEqual(before, after)
                 self.assertEqual(configuration, kept(r.state))
+
+    def test_the_data_stays_only_for_the_same_layout(self):
+        # The built-in boot VD (drive 252:4 and a missing mirror) holds an operating system.
+        cases = [
+            # (what follows the clear, the VD, its delete without force succeeds)
+            ("the saved configuration", ("/c0", "set", "config"), "/c0/v1", False),
+            ("a new mirror over 252:4-5", ("/c0", "add", "vd", "r1", "drives=252:4-5"), "/c0/v0", True),
+        ]
+        for name, words, vd, blank in cases:
+            with self.subTest(name):
+                h = Host(sh.BUILTIN)
+                h.save_and_clear()
+                extra = ("file=" + h.saved,) if words[-1] == "config" else ()
+                r, doc = h.answer(*(words + extra))
+                self.assertEqual(("Success", 0), (doc["Command Status"]["Status"], r.code), doc)
+                r, doc = h.answer(vd, "del")
+                self.assertEqual(blank, r.code == 0, doc)
+                self.assertNotIn("clearedLdData", r.state["controllers"][0])
 
 
 class PartialRestore(unittest.TestCase):
