@@ -60,6 +60,25 @@ bool overlaps(const std::vector<Extent>& used, const Extent& e) {
     return false;
 }
 
+// What a cleared LD held stays on its drives ("clearedLdData"): an LD a later add lays out over the
+// same rows from the same block reads it again; another add on those drives overwrites it.
+const char kClearedData[] = "clearedLdData";
+const char* const kDataMembers[] = {"image", "mbrStart", "mbrCount", "gptEntries", "gptLast"};
+const size_t kMaxClearedData = 64;
+
+// Where an LD's data lies: the rows of its first span's array (device ids, "missing") and the
+// span's first block; null without a span on a known array.
+json dataPlace(json& ctrl, const json& ld) {
+    const json& spans = memberOf(ld, "spans");
+    if (!spans.is_array() || spans.empty()) return json();
+    const json* a = findArray(ctrl, static_cast<uint32_t>(num(spans[0], "array", 0xFFFF)));
+    if (a == nullptr) return json();
+    json rows = json::array();
+    for (const json& e : memberOf(*a, "drives"))
+        rows.push_back(e.contains("missing") ? json("missing") : json(num(e, "deviceId", 0xFFFF)));
+    return json{{"drives", rows}, {"startBlock", num(spans[0], "startBlock")}};
+}
+
 // What a configuration-add record asks for, checked against the state before it is applied.
 class AddPlan {
 public:
@@ -90,6 +109,7 @@ public:
             }
             ctrl["arrays"].push_back(entry);
         }
+        json* cleared = ctrl.contains(kClearedData) && ctrl[kClearedData].is_array() ? &ctrl[kClearedData] : nullptr;
         for (uint32_t j = 0; j < header.logDrvCount; ++j) {
             VX_LD_CONFIG cfg;
             std::memcpy(&cfg, record + configLdOffset(layout, header.arrayCount, j), sizeof(cfg));
@@ -110,6 +130,11 @@ public:
                 {"piEnabled", cfg.params.piEnabled},
                 {"sscdType", cfg.params.sscdType},
                 {"spans", json::array()}};
+            // What the record adds to a plain new LD: a current cache policy of its own (a saved
+            // one), the exposure as a JBOD.
+            if (cfg.properties.currentCachePolicy != cfg.properties.defaultCachePolicy)
+                ld["currentCachePolicy"] = cfg.properties.currentCachePolicy;
+            if (cfg.params.flashVd != 0) ld["flashVd"] = cfg.params.flashVd;
             simhost::putBytes(
                 ld, "name",
                 std::string(cfg.properties.name, strnlen(cfg.properties.name, sizeof(cfg.properties.name))));
@@ -117,8 +142,29 @@ public:
                 ld["spans"].push_back(json{{"array", cfg.span[k].arrayRef},
                                            {"startBlock", cfg.span[k].startBlock},
                                            {"blocks", cfg.span[k].numBlocks}});
+            const json place = dataPlace(ctrl, ld);
+            for (size_t i = 0; cleared != nullptr && !place.is_null() && i < cleared->size(); ++i) {
+                json& data = (*cleared)[i];
+                if (memberOf(data, "drives") != place["drives"] || num(data, "startBlock") != num(place, "startBlock"))
+                    continue;
+                for (const char* m : kDataMembers)
+                    if (data.contains(m)) ld[m] = data[m];
+                cleared->erase(i);
+                break;
+            }
             ctrl["logicalDrives"].push_back(ld);
         }
+        // What is left on the drives this add takes is overwritten.
+        for (size_t i = 0; cleared != nullptr && i < cleared->size();) {
+            bool taken = false;
+            for (const json& row : memberOf((*cleared)[i], "drives"))
+                taken = taken || (row.is_number_unsigned() && claimed.count(row.get<uint32_t>()) != 0);
+            if (taken)
+                cleared->erase(i);
+            else
+                ++i;
+        }
+        if (cleared != nullptr && cleared->empty()) ctrl.erase(kClearedData);
         for (uint32_t m = 0; m < header.sparesCount; ++m) {
             VX_SPARE s;
             std::memcpy(&s, record + configSpareOffset(layout, header.arrayCount, header.logDrvCount, m), sizeof(s));
@@ -128,6 +174,7 @@ public:
                 for (uint32_t k = 0; k < s.arrayCount; ++k) spare["dedicatedTo"].push_back(s.arrayRef[k]);
             }
             if (s.spareType & kSpareRevertible) spare["revertible"] = true;
+            if (s.spareType & kSpareEnclAffinity) spare["enclosureAffinity"] = true;
             ctrl["spares"].push_back(spare);
             (*findDrive(ctrl, s.deviceId))["state"] = "hotSpare";
         }
@@ -290,6 +337,20 @@ uint32_t clearConfig(Context& c) {
         if (c.mboxByte(0) == 0) return VX_STAT_PINNED_CACHE;
         c.ctrl["pinnedTargetIds"] = json::array();
     }
+    // The LDs' data stays on the drives.
+    json cleared =
+        c.ctrl.contains(kClearedData) && c.ctrl[kClearedData].is_array() ? c.ctrl[kClearedData] : json::array();
+    if (c.ctrl.contains("logicalDrives") && c.ctrl["logicalDrives"].is_array())
+        for (const json& ld : c.ctrl["logicalDrives"]) {
+            if (text(ld, "image").empty() || text(ld, "image") == "blank") continue;
+            json data = dataPlace(c.ctrl, ld);
+            if (data.is_null()) continue;
+            for (const char* m : kDataMembers)
+                if (ld.contains(m)) data[m] = ld[m];
+            cleared.push_back(data);
+        }
+    while (cleared.size() > kMaxClearedData) cleared.erase(0);
+    if (!cleared.empty()) c.ctrl[kClearedData] = cleared;
     if (c.ctrl.contains("arrays"))
         for (const json& a : c.ctrl["arrays"]) releaseDrives(c.ctrl, a["drives"]);
     if (c.ctrl.contains("spares")) releaseDrives(c.ctrl, c.ctrl["spares"]);

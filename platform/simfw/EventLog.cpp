@@ -51,6 +51,7 @@ const EventRow kEventCatalogue[] = {
     {kEvtDriveInserted, 0, kPd, 10, "Inserted: %s"},
     {kEvtRebuildAborted, 1, kPd, 10, "Rebuild aborted by user on %s"},
     {kEvtRebuildDone, 0, kPd, 10, "Rebuild complete on %s"},
+    {kEvtRebuildFailed, 2, kPd, 10, "Rebuild failed on %s due to source drive error"},
     {kEvtRebuildResumed, 0, kPd, 10, "Rebuild resumed on %s"},
     {kEvtRebuildStarted, 0, kPd, 10, "Rebuild started on %s"},
     {kEvtRebuildAutoStarted, 0, kPd, 10, "Rebuild automatically started on %s"},

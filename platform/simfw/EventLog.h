@@ -48,6 +48,7 @@ enum : uint32_t {
     kEvtDriveInserted = 91,
     kEvtRebuildAborted = 98,
     kEvtRebuildDone = 99,
+    kEvtRebuildFailed = 101,
     kEvtRebuildResumed = 104,
     kEvtRebuildStarted = 105,
     kEvtRebuildAutoStarted = 106,

@@ -137,6 +137,53 @@ void takeOver(json& ctrl, json& array, size_t row, const json& left, size_t spar
     logDriveEvent(ctrl, *d, kEvtRebuildAutoStarted);
 }
 
+// A drive that stood in for a member becomes the spare it was again: dedicated to the arrays it
+// served that are still there (global when none is), or global as it was.
+void backToSpare(json& ctrl, json& drive) {
+    if (!ctrl.contains("spares") || !ctrl["spares"].is_array()) ctrl["spares"] = json::array();
+    json spare = drive["revertTo"]["spare"];
+    if (spare.contains("dedicatedTo") && spare["dedicatedTo"].is_array()) {
+        json kept = json::array();
+        for (const json& ref : spare["dedicatedTo"]) {
+            uint64_t n = 0;
+            if (simhost::readNumber(ref, &n) && findArray(ctrl, static_cast<uint32_t>(n)) != nullptr)
+                kept.push_back(ref);
+        }
+        if (kept.empty())
+            spare.erase("dedicatedTo");
+        else
+            spare["dedicatedTo"] = kept;
+    }
+    ctrl["spares"].push_back(spare);
+    drive.erase("revertTo");
+    changeDriveState(ctrl, drive, kPdHotSpare);
+}
+
+bool stoodIn(const json& drive) { return drive.contains("revertTo") && drive["revertTo"].contains("spare"); }
+
+// An array whose LDs are lost cannot be rebuilt: each rebuild into it stops and is logged. A
+// spare that stood in leaves the row (a missing member then) and is a spare again; any other
+// drive stays in its row, offline.
+void abortLostRebuilds(json& ctrl, uint64_t arrayRef) {
+    json* array = findArray(ctrl, static_cast<uint32_t>(arrayRef));
+    if (array == nullptr || rebuildable(ctrl, arrayRef)) return;
+    json& rows = (*array)["drives"];
+    for (size_t i = 0; rows.is_array() && i < rows.size(); ++i) {
+        if (rows[i].contains("missing")) continue;
+        json* d = findDrive(ctrl, static_cast<uint32_t>(num(rows[i], "deviceId", 0xFFFF)));
+        if (d == nullptr || driveFwState(*d) != kPdRebuild) continue;
+        endDriveOp(*d, "rebuild");
+        d->erase("rebuildPercent");
+        logDriveEvent(ctrl, *d, kEvtRebuildFailed);
+        if (stoodIn(*d)) {
+            rows[i] = {{"missing", true}};
+            backToSpare(ctrl, *d);
+        } else {
+            changeDriveState(ctrl, *d, kPdOffline);
+        }
+    }
+}
+
 void takeOverRow(json& ctrl, json& array, size_t row, const json& left) {
     if (!autoRebuild(ctrl) || !rebuildable(ctrl, num(array, "ref"))) return;
     bool found = false;
@@ -174,7 +221,9 @@ void memberLeft(json& ctrl, uint32_t deviceId) {
     const json* d = findDrive(ctrl, deviceId);
     if (a == nullptr || d == nullptr) return;
     const json left = *d;
+    const uint64_t ref = num(*a, "ref");
     takeOverRow(ctrl, *a, row, left);
+    abortLostRebuilds(ctrl, ref);
 }
 
 bool loseDrive(json& ctrl, uint32_t deviceId, const std::string& how) {
@@ -215,12 +264,20 @@ bool loseDrive(json& ctrl, uint32_t deviceId, const std::string& how) {
     if (a != nullptr) {
         (*a)["drives"][row] = {{"missing", true}};
         watch.log(ctrl);
+        const uint64_t ref = num(*a, "ref");
         takeOverRow(ctrl, *a, row, left);
+        abortLostRebuilds(ctrl, ref);
     }
     return true;
 }
 
 void finishRebuild(json& ctrl, json& drive) {
+    size_t row = 0;
+    const json* array = arrayOf(ctrl, static_cast<uint32_t>(num(drive, "deviceId")), &row);
+    if (array != nullptr && !rebuildable(ctrl, num(*array, "ref"))) {
+        abortLostRebuilds(ctrl, num(*array, "ref"));
+        return;
+    }
     LdStateWatch watch(ctrl);
     endDriveOp(drive, "rebuild");
     drive.erase("rebuildPercent");
@@ -246,25 +303,8 @@ void finishCopyback(json& ctrl, json& source) {
     logCopybackEvent(ctrl, *target, source, kEvtCopybackDone);
     changeDriveState(ctrl, *target, kPdOnline);
     // A spare that stood in goes back to its spare role; another source is free.
-    if (source.contains("revertTo") && source["revertTo"].contains("spare")) {
-        if (!ctrl.contains("spares") || !ctrl["spares"].is_array()) ctrl["spares"] = json::array();
-        // It serves the arrays it served that are still there (or all, when none is).
-        json spare = source["revertTo"]["spare"];
-        if (spare.contains("dedicatedTo") && spare["dedicatedTo"].is_array()) {
-            json kept = json::array();
-            for (const json& ref : spare["dedicatedTo"]) {
-                uint64_t n = 0;
-                if (simhost::readNumber(ref, &n) && findArray(ctrl, static_cast<uint32_t>(n)) != nullptr)
-                    kept.push_back(ref);
-            }
-            if (kept.empty())
-                spare.erase("dedicatedTo");
-            else
-                spare["dedicatedTo"] = kept;
-        }
-        ctrl["spares"].push_back(spare);
-        source.erase("revertTo");
-        changeDriveState(ctrl, source, kPdHotSpare);
+    if (stoodIn(source)) {
+        backToSpare(ctrl, source);
     } else {
         source.erase("revertTo");
         changeDriveState(ctrl, source, kPdUnconfiguredGood);

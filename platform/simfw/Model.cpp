@@ -492,6 +492,7 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
         const json& to = listOf(s, "dedicatedTo");
         if (!to.empty()) out.spareType |= kSpareDedicated;
         if (s.contains("revertible") && s["revertible"] == true) out.spareType |= kSpareRevertible;
+        if (s.contains("enclosureAffinity") && s["enclosureAffinity"] == true) out.spareType |= kSpareEnclAffinity;
         for (const json& ref : to) {
             if (out.arrayCount == kMaxSpareArrays) break;
             uint64_t n = 0;

@@ -1,6 +1,7 @@
 // The built-in host, made to try every command family on without editing the state.
-// Controller 0: enclosure 252 with a dozen drives of every kind, a RAID 5 drive group carrying two
-// VDs, a degraded RAID 1 with a missing drive, a global and a dedicated hot spare and a JBOD;
+// Controller 0: enclosure 252 with drives of every kind, a RAID 5 drive group carrying two VDs, a
+// degraded RAID 1 with a missing drive holding an operating system, a global and a dedicated hot
+// spare, a JBOD VD, a JBOD drive with a partition and two drives carrying a foreign configuration;
 // enclosure 251 with twenty identical free SAS HDDs and four identical free SAS SSDs; both
 // enclosures behind expanders on the controller's phys; an event log, schedules, sensors and an
 // alarm. Controller 1: the extended array layout and OEM wording, four drives on its phys.
@@ -81,6 +82,29 @@ json drive(unsigned deviceId, unsigned slot, const char* interface, const char* 
 // Blocks per drive an array uses: the drive's size coerced to whole MiB.
 uint64_t coerced(uint64_t blocks) { return blocks & ~static_cast<uint64_t>(2047); }
 
+// The checkword of a controller kind's images: its family word as the four characters lie in
+// the file.
+uint32_t familyWord(const char* family) {
+    uint32_t word = 0;
+    for (int i = 3; i >= 0; --i) word = (word << 8) | static_cast<uint8_t>(family[i]);
+    return word;
+}
+
+// Block 0 of a drive holding one partition of `count` blocks from block 2048.
+std::string mbrSector(uint32_t count) {
+    std::vector<uint8_t> sector(512, 0);
+    uint8_t* entry = sector.data() + 446;
+    entry[4] = 0x83;
+    const uint32_t start = 2048;
+    for (int i = 0; i < 4; ++i) {
+        entry[8 + i] = static_cast<uint8_t>(start >> (8 * i));
+        entry[12 + i] = static_cast<uint8_t>(count >> (8 * i));
+    }
+    sector[510] = 0x55;
+    sector[511] = 0xAA;
+    return toHex(sector.data(), sector.size());
+}
+
 // Raw bytes of a controller-info field, as the profile's "infoBytes" entry that sets it.
 template <class T>
 void infoField(json& bytes, size_t offset, T value) {
@@ -93,7 +117,7 @@ void infoText(json& bytes, size_t offset, const char* text, size_t size) {
     bytes[std::to_string(offset)] = toHex(field.data(), field.size());
 }
 
-json profile(const char* product, const char* serial, unsigned arrayLayout, uint64_t sasAddress) {
+json profile(const char* product, const char* serial, unsigned arrayLayout, uint64_t sasAddress, const char* family) {
     VX_CTLR_PROP prop;
     std::memset(&prop, 0, sizeof(prop));
     prop.predFailPollInterval = 300;
@@ -122,6 +146,8 @@ json profile(const char* product, const char* serial, unsigned arrayLayout, uint
         {"productName", product},
         {"serialNumber", serial},
         {"firmwarePackage", "52.26.0-5179"},
+        // Images of this kind carry the family word (platform/make_fw_image.py makes them).
+        {"imageCheckword", familyWord(family)},
         {"memorySizeMB", 8192},
         {"arrayLayout", arrayLayout},
         {"limits", {{"maxArrays", 128}, {"maxLds", 64}, {"maxArmsPerVd", 32}, {"maxSpansPerVd", 8}}},
@@ -204,7 +230,7 @@ json hardwareInfo(uint8_t backEndPorts, uint8_t rocTemperature) {
 }
 
 json controller(unsigned id, unsigned device, unsigned subDevice, unsigned bus, const char* product, const char* serial,
-                unsigned arrayLayout, unsigned oemId, uint64_t sasAddress) {
+                unsigned arrayLayout, unsigned oemId, uint64_t sasAddress, const char* family) {
     return json{{"id", id},
                 {"pci",
                  {{"vendorId", 0x1E81},
@@ -217,7 +243,7 @@ json controller(unsigned id, unsigned device, unsigned subDevice, unsigned bus, 
                   {"domain", 0}}},
                 {"oemId", oemId},
                 {"driver", {{"name", "qxraid"}, {"version", "7.728.02.00"}}},
-                {"profile", profile(product, serial, arrayLayout, sasAddress)},
+                {"profile", profile(product, serial, arrayLayout, sasAddress, family)},
                 {"alarm", {{"present", true}, {"state", 1}}},
                 {"enclosures", json::array()},
                 {"drives", json::array()},
@@ -436,7 +462,7 @@ void controller1Events(json& c) {
 }
 
 json firstController() {
-    json c = controller(0, 0x0010, 0x4010, 0x3B, "VastaRAID 9760-16i", "SKC4102877", 288, 0, kController0Sas);
+    json c = controller(0, 0x0010, 0x4010, 0x3B, "VastaRAID 9760-16i", "SKC4102877", 288, 0, kController0Sas, "QX40");
     c["battery"] = json{{"type", 5},
                         {"temperature", 27},
                         {"status", 0},
@@ -462,6 +488,8 @@ json firstController() {
     p["capabilities"].push_back("supportMoreThan8Phys");
     p["capabilities"].push_back("ldSupportSscWriteBack");
     p["capabilities"].push_back("ldSupportSscAssociation");
+    // The foreign-configuration interface that reads every configuration at once.
+    p["capabilities"].push_back("supportEnhancedForeignImport");
     p["infoBytes"] = hardwareInfo(16, 52);
     p["backupFlashMB"] = 4096;
     c["enclosures"].push_back(enclosure(252, 16, kSes252, 0, "QEN252E0001"));
@@ -480,11 +508,17 @@ json firstController() {
     drives.push_back(withErrors);
     // The global spare can stand in for a member of drive group 0: same kind, no smaller.
     drives.push_back(drive(7, 7, "SAS", "HDD", "hotSpare", 2 * kTb, "SIMHD-S2000", "ZC1A0AB7", "N004"));
-    drives.push_back(drive(8, 8, "SATA", "SSD", "unconfiguredGood", kTb / 4, "SIMSD-A0240", "S47MNA0M1", "HXM7"));
+    // A JBOD that holds a partition: turning JBOD mode off asks for force.
+    json system = drive(8, 8, "SATA", "SSD", "jbod", kTb / 4, "SIMSD-A0240", "S47MNA0M1", "HXM7");
+    system["sectors"] = json{{"0", mbrSector(static_cast<uint32_t>(kTb / 4 - 4096))}};
+    drives.push_back(system);
     // The JBOD: a drive exposed to the host as JBOD 9.
     drives.push_back(drive(9, 9, "SATA", "SSD", "online", kTb / 4, "SIMSD-A0240", "S47MNA0M2", "HXM7"));
     drives.push_back(drive(10, 10, "NVMe", "SSD", "unconfiguredGood", 2 * kTb, "SIMSD-N1920", "S4YNNE0N1", "EPK98B5Q"));
     drives.push_back(drive(11, 11, "NVMe", "SSD", "unconfiguredBad", 2 * kTb, "SIMSD-N1920", "S4YNNE0N2", "EPK98B5Q"));
+    // Two drives moved here from another controller: they carry its RAID 1 (below).
+    drives.push_back(drive(36, 12, "SAS", "HDD", "unconfiguredGood", kTb, "SIMHD-S1000", "ZD2B0EF2", "N004"));
+    drives.push_back(drive(37, 13, "SAS", "HDD", "unconfiguredGood", kTb, "SIMHD-S1000", "ZD2B0EF3", "N004"));
     // Enclosure 251: the free drives new VDs of every level and an SSD cache are made of.
     for (unsigned slot = 0; slot < 20; ++slot)
         drives.push_back(drive(12 + slot, slot, "SAS", "HDD", "unconfiguredGood", 2 * kTb, "SIMHD-S2000",
@@ -501,7 +535,11 @@ json firstController() {
         json{{"ref", 1}, {"sizeBlocks", coerced(kTb / 2)}, {"drives", {{{"deviceId", 4}}, {{"missing", true}}}}});
     c["arrays"].push_back(json{{"ref", 2}, {"sizeBlocks", coerced(kTb / 4)}, {"drives", {{{"deviceId", 9}}}}});
     c["logicalDrives"].push_back(ld(0, "data", 5, 3, 0, 0, kTb));
-    c["logicalDrives"].push_back(ld(1, "boot", 1, 0, 1, 0, coerced(kTb / 2)));
+    // The boot VD holds an operating system: an EFI system and a data partition. Deleting or
+    // initializing it asks for force.
+    json boot = ld(1, "boot", 1, 0, 1, 0, coerced(kTb / 2));
+    boot["image"] = "gptEsp";
+    c["logicalDrives"].push_back(boot);
     c["logicalDrives"].push_back(ld(2, "scratch", 5, 3, 0, kTb, coerced(2 * kTb) - kTb));
     json jbod = ld(9, "", 0, 0, 2, 0, coerced(kTb / 4));
     jbod["flashVd"] = 4;  // exposed as a JBOD
@@ -509,6 +547,14 @@ json firstController() {
     // Revertible, as spares are made by default: a member they stand in for gets its data back.
     c["spares"].push_back(json{{"deviceId", 7}, {"revertible", true}});
     c["spares"].push_back(json{{"deviceId", 3}, {"dedicatedTo", {0}}, {"revertible", true}});
+    // The foreign configuration of drives 36 and 37: a RAID 1 with one VD.
+    json foreign = {
+        {"arrays",
+         json::array(
+             {json{{"ref", 0}, {"sizeBlocks", coerced(kTb)}, {"drives", {{{"deviceId", 36}}, {{"deviceId", 37}}}}}})},
+        {"logicalDrives", json::array({ld(0, "archive", 1, 0, 0, 0, coerced(kTb))})},
+        {"spares", json::array()}};
+    c["foreignConfigs"] = json::array({foreign});
     // Sixteen phys: connectors C0 and C1 lead to the expanders of enclosures 252 and 251, C2 and C3
     // are free.
     json phys = json::array();
@@ -524,7 +570,7 @@ json firstController() {
 }
 
 json secondController() {
-    json c = controller(1, 0x0014, 0x4014, 0x5E, "VastaRAID 9740-8i", "SKC4109311", 544, 3, kController1Sas);
+    json c = controller(1, 0x0014, 0x4014, 0x5E, "VastaRAID 9740-8i", "SKC4109311", 544, 3, kController1Sas, "QX41");
     c["profile"]["infoBytes"] = hardwareInfo(8, 48);
     c["enclosures"].push_back(enclosure(250, 8, 0x500605B00000CDFFull, 0, "QEN250E0003"));
     for (unsigned slot = 0; slot < 4; ++slot) {

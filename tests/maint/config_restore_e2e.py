@@ -45,14 +45,72 @@ def lost_raid0_host():
     return sh.host(c)
 
 
+def every_kind_host():
+    """An LD of every kind: RAID 0, 1, 5 (two VDs), 6, 10, 50, 60, 1E and 00, an LD exposed as a JBOD,
+    an SSD-cache VD caching VD 1, a degraded RAID 1; names, access, cache (a current policy apart from
+    the default), disk-cache and power-saving policies; a global spare, a revertible spare with
+    enclosure affinity dedicated to drive group 2, one dedicated to both arrays of the RAID 10; a
+    JBOD drive and a free drive."""
+    drives = [sh.drive(i, i % 24, enclosure=252 if i < 24 else 253, state="online") for i in range(38)]
+    drives[36]["media"] = "SSD"
+    drives += [sh.drive(i, i % 24, enclosure=253, state="hotSpare") for i in (38, 39, 40)]
+    drives += [sh.drive(41, 17, enclosure=253, state="jbod"), sh.drive(42, 18, enclosure=253)]
+    groups = [[0], [1, 2], [3, 4, 5], [6, 7, 8, 9], [10, 11], [12, 13], [14, 15, 16], [17, 18, 19],
+              [20, 21, 22, 23], [24, 25, 26, 27], [28, 29, 30], [31, 32], [33, 34], [35], [36]]
+    arrays = [sh.array(ref, members) for ref, members in enumerate(groups)] + [sh.array(15, [37], missing=1)]
+
+    def spanned(target, refs, primary, **extra):
+        ld = sh.logical_drive(target, refs[0], primary=primary, **extra)
+        ld["spans"] = [dict(ld["spans"][0], array=ref) for ref in refs]
+        return ld
+
+    lds = [sh.logical_drive(0, 0, primary=0, name="stripe", cachePolicy=0x05, diskCachePolicy=1),
+           sh.logical_drive(1, 1, primary=1, name="mirror", accessPolicy=2, cachePolicy=0x0D,
+                            currentCachePolicy=0x0C),
+           sh.logical_drive(2, 2, primary=5, qualifier=3, blocks=HALF, name="db", powerPolicy=2),
+           sh.logical_drive(3, 2, primary=5, qualifier=3, blocks=HALF, start_block=HALF, name="logs", noBgi=1),
+           sh.logical_drive(4, 3, primary=6, qualifier=3, name="vault", diskCachePolicy=2, stripSize=5),
+           spanned(5, [4, 5], 1, name="r10"), spanned(6, [6, 7], 5, qualifier=3, name="r50"),
+           spanned(7, [8, 9], 6, qualifier=3, name="r60"), sh.logical_drive(8, 10, primary=0x11, name="r1e"),
+           spanned(9, [11, 12], 0, name="r00"), sh.logical_drive(10, 13, primary=0, flashVd=4),
+           sh.logical_drive(11, 14, primary=0, name="cache", sscdType=1, sscTargetIds=[1]),
+           sh.logical_drive(12, 15, primary=1, name="halfmirror")]
+    spares = [sh.spare(38), dict(sh.spare(39, dedicated_to=[2]), revertible=True, enclosureAffinity=True),
+              sh.spare(40, dedicated_to=[4, 5])]
+    c = sh.controller(0, enclosures=[sh.enclosure(252, slots=24), sh.enclosure(253, slots=24)], drives=drives,
+                      arrays=arrays, logical_drives=lds, spares=spares)
+    c["profile"]["capabilities"] += ["raidLevel10", "raidLevel50", "raidLevel60", "supportSpanning",
+                                     "supportRevertibleHotSpares", "ldSupportSscAssociation", "ldDiskCachePolicy",
+                                     "ldAccessPolicy"]
+    return sh.host(c)
+
+
+def kept(state):
+    """What the controller keeps of its configuration: arrays, spares, and the LDs' settings that
+    differ from a new LD's (sequence numbers move on), with the data on them ("image")."""
+    c = state["controllers"][0]
+    lds = [{k: v for k, v in ld.items() if k != "seqNum" and v not in (0, "", [], None)} for ld in c["logicalDrives"]]
+    return c["arrays"], lds, c["spares"]
+
+
+def without_clocks(value):
+    """The report without its clock fields (the date and time the controller and the host read)."""
+    if isinstance(value, dict):
+        return {k: without_clocks(v) for k, v in value.items() if "date/time" not in k.lower()}
+    if isinstance(value, list):
+        return [without_clocks(v) for v in value]
+    return value
+
+
 class Host:
-    """One state file that the runs of a case share."""
+    """One state file that the runs of a case share (`state` BUILTIN: today's built-in host)."""
 
     def __init__(self, state):
         folder = sh.scratch_dir("config-restore-")
         self.path = os.path.join(folder, "state.json")
         self.saved = os.path.join(folder, "c.bin")
-        sh.write_state(self.path, state)
+        if state is not sh.BUILTIN:
+            sh.write_state(self.path, state)
 
     def run(self, *words, faults=None):
         if faults is not None:
@@ -60,7 +118,8 @@ class Host:
                 state = json.load(f)
             state["faults"] = list(faults)
             sh.write_state(self.path, state)
-        return sh.run(list(words), state_path=self.path)
+        return sh.run(list(words), state=sh.BUILTIN if not os.path.exists(self.path) else None,
+                      state_path=self.path)
 
     def answer(self, *words):
         r = self.run(*words, "J")
@@ -106,6 +165,40 @@ class DegradedRestore(e2ecase.Case):
         self.assertNotEqual(r.code, 0)
         c = r.state["controllers"][0]
         self.assertEqual((c["arrays"], c["logicalDrives"]), ([], []))
+
+
+class WholeRestore(e2ecase.Case):
+    def test_save_clear_and_restore_give_back_the_whole_configuration(self):
+        for name, state in (("the built-in host", sh.BUILTIN), ("an LD of every kind", every_kind_host())):
+            with self.subTest(name):
+                h = Host(state)
+                reports = [("/c0", "show", "all"), ("/c0/vall", "show", "all")]
+                before = [without_clocks(h.answer(*words)[1]) for words in reports]
+                configuration = kept(h.run("/c0", "show").state)
+                h.save_and_clear()
+                r, doc = h.answer("/c0", "set", "config", "file=" + h.saved)
+                self.assertEqual((doc["Command Status"]["Status"], r.code), ("Success", 0), doc)
+                after = [without_clocks(h.answer(*words)[1]) for words in reports]
+                self.assertEqual(before, after)
+                self.assertEqual(configuration, kept(r.state))
+
+    def test_the_data_stays_only_for_the_same_layout(self):
+        # The built-in boot VD (drive 252:4 and a missing mirror) holds an operating system.
+        cases = [
+            # (what follows the clear, the VD, its delete without force succeeds)
+            ("the saved configuration", ("/c0", "set", "config"), "/c0/v1", False),
+            ("a new mirror over 252:4-5", ("/c0", "add", "vd", "r1", "drives=252:4-5"), "/c0/v0", True),
+        ]
+        for name, words, vd, blank in cases:
+            with self.subTest(name):
+                h = Host(sh.BUILTIN)
+                h.save_and_clear()
+                extra = ("file=" + h.saved,) if words[-1] == "config" else ()
+                r, doc = h.answer(*(words + extra))
+                self.assertEqual(("Success", 0), (doc["Command Status"]["Status"], r.code), doc)
+                r, doc = h.answer(vd, "del")
+                self.assertEqual(blank, r.code == 0, doc)
+                self.assertNotIn("clearedLdData", r.state["controllers"][0])
 
 
 class PartialRestore(e2ecase.Case):

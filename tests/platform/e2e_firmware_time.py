@@ -153,6 +153,42 @@ class HotSpareTakeover(e2ecase.Case):
                 # The same run already shows the array rebuilding.
                 self.assertIn("Rbld", r.stdout)
 
+    def test_a_second_member_lost_during_the_rebuild_aborts_it_and_the_array_stays_lost(self):
+        # (name, spare record, how the two members go); the clock stands still but where set.
+        lose_by_rules = [{"driveState": "failed", "drive": 1, "count": 1},
+                         {"driveState": "failed", "drive": 0, "count": 1}]
+        cases = [
+            ("set offline, dedicated spare", {"dedicatedTo": [0]}, "commands"),
+            ("set offline, global spare", {}, "commands"),
+            ("two members failed by fault rules", {"dedicatedTo": [0]}, "rules"),
+        ]
+        for name, record, how in cases:
+            with self.subTest(name):
+                state = raid_host(level=5, members=3, spares=[(4, 4, {}, record)], operation_seconds={"rebuild": 120},
+                                  clock={"step": 60, "nowMs": 800000000000},
+                                  faults=lose_by_rules if how == "rules" else ())
+                if how == "commands":
+                    r = run("/c0/e252/s1 set offline", state)
+                    self.assertEqual(("rebuild", [0, 4, 2]), (drive(r.state, 4)["state"], members(r.state)))
+                    r = run("/c0/e252/s0 set offline", r.state)
+                    self.assertEqual(0, r.code, r.stdout)
+                else:
+                    r = run("/c0 show", state)
+                # The spare is the spare it was, its row a missing member; the LD stays offline.
+                self.assertEqual("missing", members(r.state)[1])
+                self.assertEqual("hotSpare", drive(r.state, 4)["state"])
+                self.assertNotIn("rebuild", drive(r.state, 4).get("ops", {}))
+                self.assertEqual([dict({"deviceId": 4}, **record)], ctrl(r)["spares"])
+                self.assertIn("Rebuild failed on PD 04(e252/s4) due to source drive error",
+                              event_texts(r.state))
+                self.assertEqual("OfLn", vd_state(r))
+                # Long after the rebuild's time: nothing was rebuilt from what was left.
+                later = copy.deepcopy(r.state)
+                later["simClock"]["nowMs"] += 3600 * 1000
+                after = run("/c0/v0 show", later)
+                self.assertEqual("OfLn", response(after)["Virtual Drives"][0]["State"])
+                self.assertEqual("hotSpare", drive(after.state, 4)["state"])
+
     def test_a_rule_on_a_drive_the_array_cannot_lose_takes_the_ld_offline(self):
         rule = {"driveState": "failed", "drive": 1, "count": 1}
         r = run("/c0 show", raid_host(level=0, spares=[(4, 4, {}, {})], faults=[rule]))

@@ -28,7 +28,7 @@ class StateFile(e2ecase.Case):
         self.assertGreaterEqual(len(controllers), 2)
         first = controllers[0]
         self.assertEqual(2, len(first["enclosures"]))
-        self.assertEqual(36, len(first["drives"]))
+        self.assertEqual(38, len(first["drives"]))
         kinds = {(d["interface"], d["media"]) for d in first["drives"]}
         self.assertGreaterEqual(len(kinds), 4)
         # Every spare can replace a member of some drive group: same kind, at least as large.

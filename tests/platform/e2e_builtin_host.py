@@ -1,0 +1,127 @@
+"""Today's built-in hosts through the real binary, as a newcomer finds them: the VD holding an
+operating system and the JBOD drive with a partition make the destructive commands ask for force,
+/c0 carries a foreign configuration to show, import or delete, and the repository's image script
+makes an image each controller kind flashes."""
+
+import os
+import subprocess
+import sys
+
+import e2ecase
+import simhost as sh
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "make_fw_image.py")
+
+
+class Shared:
+    """Both built-in hosts in one folder, created by the first run."""
+
+    def __init__(self, case):
+        folder = case.scratch("ravcli-builtin-")
+        self.folder = folder
+        self.state = os.path.join(folder, "simhost.json")
+        self.env = {"QXDRV_SIM_STATE": os.path.join(folder, "qxdrvsim.json")}
+
+    def run(self, words, *more):
+        return sh.run(words.split() + list(more) + ["J"], state=sh.BUILTIN, state_path=self.state, env=self.env,
+                      driver=sh.BUILTIN)
+
+
+def rows(case, r):
+    return case.status(r).get("Detailed Status", [])
+
+
+class Guards(e2ecase.Case):
+    # (command, where its refusal says so: "description" or the row's "ErrMsg", the text)
+    REFUSED = [
+        ("/c0/v1 del", "ErrMsg", "VD has OS/FS, use 'force' option"),
+        ("/c0 delete config", "description", "VD has OS/FS, use 'force' option"),
+        ("/c0 set jbod=off", "ErrMsg", "Drive has OS/FS! Use 'force' option to confirm"),
+        ("/c0/v1 start init full", "ErrMsg", "VD has OS/FS, use 'force' option"),
+        ("/c0/v1 start init", "ErrMsg", "VD has OS/FS, use 'force' option"),
+    ]
+
+    def test_the_os_vd_and_the_jbod_with_a_partition_ask_for_force(self):
+        for words, where, text in self.REFUSED:
+            with self.subTest(words):
+                h = Shared(self)
+                r = h.run(words)
+                status, description, code = self.outcome(r)
+                self.assertEqual("Failure", status)
+                self.assertNotEqual(0, code)
+                said = [description] if where == "description" else [row.get("ErrMsg") for row in rows(self, r)]
+                self.assertIn(text, said)
+                # With force the command goes through.
+                forced = h.run(words, "force")
+                self.assertEqual(("Success", 0), self.outcome(forced)[0::2], forced.stdout[:1500])
+
+    def test_a_blank_vd_is_deleted_without_force(self):
+        r = Shared(self).run("/c0/v0 del")
+        self.assertEqual(("Success", 0), self.outcome(r)[0::2], r.stdout[:1500])
+
+
+class ForeignRoad(e2ecase.Case):
+    def test_show_preview_and_import(self):
+        h = Shared(self)
+        r = h.run("/c0/fall show")
+        self.assertEqual("Success", self.outcome(r)[0])
+        data = self.answer(r)["Response Data"]
+        self.assertEqual([(0, "RAID1", "Frgn", 1)],
+                         [(row["DG"], row["Type"], row["State"], row["NoVDs"]) for row in data["FOREIGN CONFIGURATION"]])
+        r = h.run("/c0/fall import preview")
+        preview = self.answer(r)["Response Data"]["FOREIGN PREVIEW"]
+        self.assertEqual(["252:12", "252:13"], [row["EID:Slot"] for row in preview if row["Type"] == "DRIVE"])
+        self.assertEqual({"Onln"}, {row["State"] for row in preview if row["Type"] == "DRIVE"})
+        r = h.run("/c0/fall import")
+        self.assertEqual(("Success", "Successfully imported foreign configuration", 0), self.outcome(r))
+        vds = self.answer(h.run("/c0/vall show"))["Response Data"]["Virtual Drives"]
+        self.assertIn(("RAID1", "Optl", "archive"), [(v["TYPE"], v["State"], v["Name"]) for v in vds])
+        self.assertEqual("Couldn't find any foreign Configuration", self.outcome(h.run("/c0/fall show"))[1])
+
+    def test_delete_frees_the_drives(self):
+        h = Shared(self)
+        r = h.run("/c0/fall del")
+        self.assertEqual(("Success", 0), self.outcome(r)[0::2], r.stdout[:1500])
+        drives = self.answer(h.run("/c0/e252/s12-13 show"))["Response Data"]["Drive Information"]
+        self.assertEqual(["UGood", "UGood"], [d["State"] for d in drives])
+        self.assertEqual("Couldn't find any foreign Configuration", self.outcome(h.run("/c0/fall show"))[1])
+
+
+class Images(e2ecase.Case):
+    # (kind, controller, the firmware version its show reports after the flash)
+    KINDS = [
+        ("raid9760", "/c0", "5.270.00-4100"),
+        ("raid9740", "/c1", "5.270.00-4100"),
+        ("it", "/c2", "18.00.00.00"),
+        ("ir3", "/c3", "15.00.00.00"),
+    ]
+
+    def make(self, folder, kind, name, *options):
+        path = os.path.join(folder, name)
+        subprocess.run([sys.executable, SCRIPT, kind, path] + list(options), check=True)
+        return path
+
+    def test_each_kind_flashes_on_the_built_in_host(self):
+        h = Shared(self)
+        for kind, ctrl, version in self.KINDS:
+            with self.subTest(kind):
+                image = self.make(h.folder, kind, kind + ".bin")
+                r = h.run("%s download file=%s" % (ctrl, image))
+                self.assertEqual(("Success", 0), self.outcome(r)[0::2], r.stdout[:1500])
+                shown = self.answer(h.run(ctrl + " show"))["Response Data"]
+                self.assertEqual(version, shown.get("FW Version"), shown)
+        # The same image again is no newer; a later one is.
+        r = h.run("/c0 download file=" + os.path.join(h.folder, "raid9760.bin"))
+        self.assertEqual("Failure", self.outcome(r)[0])
+        later = self.make(h.folder, "raid9760", "later.bin", "--version", "5.280.00-4200", "--package", "52.28.0-5300")
+        self.assertEqual("Success", self.outcome(h.run("/c0 download file=" + later))[0])
+
+    def test_an_image_of_the_other_raid_kind_is_refused(self):
+        h = Shared(self)
+        image = self.make(h.folder, "raid9740", "c1.bin")
+        r = h.run("/c0 download file=" + image)
+        self.assertEqual(("Failure", "checkword not matched. Image file is invalid!!!"), self.outcome(r)[:2])
+
+
+if __name__ == "__main__":
+    e2ecase.main()
