@@ -14,6 +14,7 @@
 #include "model/PhysicalDevice.h"
 #include "model/Span.h"
 #include "model/VirtualDisk.h"
+#include "tests/model/RaidLevelCases.h"
 
 namespace simsrc {
 namespace {
@@ -190,6 +191,36 @@ TEST(VdCapacity, LevelsAndSpans) {
         if (c.status == 0) {
             EXPECT_EQ(c.data, data);
             EXPECT_EQ(c.parity, parity);
+        }
+    }
+}
+
+// One span of 1000 blocks on each drive, for every level the record can store but RAID 1E and
+// every drive count: the level table's configured column.
+TEST(VdCapacity, EveryLevelAndDriveCountOfOneSpan) {
+    for (uint8_t level : raidcases::kLevels) {
+        if (level == 17) continue;  // read back as 0 or 1
+        const raidcases::ShapeCase& want = raidcases::of(level, RaidLevelTable::kConfigured);
+        for (uint8_t n = 0; n <= 4; ++n) {
+            SCOPED_TRACE(testing::Message() << "prl " << int(level) << " drives " << int(n));
+            VX_LD_PARAMETERS p = {};
+            p.prl = level;
+            p.numDrivesPerSpan = n;
+            p.spanDepth = 1;
+            VdDataMfi vd(nullptr, new VdIdMfi(3, 1));
+            vd.setLdParametersEntry(&p);
+            vd.addSpan(new Span(new FixedSpan(raidcases::kDriveBlocks), nullptr));
+            uint64_t data = 0, parity = 0;
+            const int32_t status = want.capacity[n] < 0 ? -1 : 0;
+            EXPECT_EQ(status, vd.getDataSizeInBlocks(&data));
+            if (status == 0) {
+                EXPECT_EQ(want.capacity[n], int64_t(data));
+            }
+            EXPECT_EQ(status, vd.getDataAndParitySize(&data, &parity));
+            if (status == 0) {
+                EXPECT_EQ(want.capacity[n], int64_t(data));
+                EXPECT_EQ(want.redundancy[n], int64_t(parity));
+            }
         }
     }
 }
