@@ -225,6 +225,27 @@ TEST(VdCapacity, EveryLevelAndDriveCountOfOneSpan) {
     }
 }
 
+// RAID 1E over arrays of two and three drives: the data size counts each span's own drives
+// (2 x 1000 / 2 + 3 x 1000 / 2), the data and parity size the drives per span of the record
+// (2 x 1000 / 2 twice).
+TEST_F(VdData, Raid1ESpansCountTheirArraysDrives) {
+    start(host(raidController({drive(0, 0, "online"), drive(1, 1, "online"), drive(2, 2, "online"),
+                               drive(3, 3, "online"), drive(4, 4, "online")},
+                              {array(1, {0, 1}), array(2, {2, 3, 4})},
+                              {ld(0, 17, {span(1, 0, 1000), span(2, 0, 1000)})})));
+    VirtualDisk* v = vd(0);
+    ASSERT_NE(nullptr, v);
+    uint8_t n = 0;
+    ASSERT_EQ(0, v->getNumDrivesPerSpan(&n));
+    ASSERT_EQ(2, n);
+    uint64_t data = 0, parity = 0;
+    ASSERT_EQ(0, v->getDataSizeInBlocks(&data));
+    EXPECT_EQ(2500u, data);
+    ASSERT_EQ(0, v->getDataAndParitySize(&data, &parity));
+    EXPECT_EQ(2000u, data);
+    EXPECT_EQ(2000u, parity);
+}
+
 TEST(VdSetters, CachebypassKeepsTheLowBitsAndNeverWritesTheRecord) {
     VX_LD_PROPERTIES entry = {};
     entry.cacheBypass = 0x03;
