@@ -1,4 +1,6 @@
-// A new VD on one array of drives named by enclosure and slot: its configuration-add record.
+// A new VD on one array of drives named by enclosure and slot, and an SSD-cache VD over span
+// drive lists: their configuration-add records. Reached only through RmDataMfi::addVd and
+// RmDataMfi::CreateSvd, which no command calls; the add-VD commands use commitConfig.
 #include <cstring>
 
 #include "firmware/DcmdOpcodes.h"
@@ -273,7 +275,7 @@ int32_t MfiData::fillWrConfigStructForSpan(VirtualDisk* templateVd, ArrayList<Ar
     if (requestedMode) {
         RaidRule rule = RaidLevelTable::rule(level, RaidLevelTable::kSpanRecord);
         bool ok;
-        if (level == RaidLevelTable::kRaid1E && ctrlInfoBit(info, kCtrlInfo_supportUnevenSpan) && total > 2) {
+        if (level == kRaid1E && ctrlInfoBit(info, kCtrlInfo_supportUnevenSpan) && total > 2) {
             // Spans of any drive count share the size over all their drives.
             ok = rule.perDrive(params->size, total, &blocks);
             if (uneven) ld->params.numDrivesPerSpan = 0;

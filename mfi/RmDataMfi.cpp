@@ -1,5 +1,5 @@
-// The configuration source: drive and VD elements, lists, counts, delete, and the parts of
-// the data-source interface this controller family does not carry out here.
+// The configuration source: drive and VD elements, lists, counts, delete, and the new-VD record
+// builders handed on to MfiData (addVd, CreateSvd), which no command reaches.
 #include "mfi/RmDataMfi.h"
 
 #include <cstring>
@@ -366,8 +366,14 @@ int32_t RmDataMfi::getEmptyVd(VirtualDisk** out, uint8_t prl, uint8_t stripeSize
     return 0;
 }
 
+// addVd and CreateSvd hand a VdCreateParams to the record builders of MfiData. No command
+// reaches them: the add-VD commands build their records through commitConfig.
 int32_t RmDataMfi::addVd(void* request) {
     return mfi != nullptr ? mfi->addVd(static_cast<VdCreateParams*>(request)) : -1;
+}
+
+int32_t RmDataMfi::CreateSvd(VirtualDisk* vd, SpanPdLists* spans, void* options) {
+    return mfi != nullptr ? mfi->CreateSvd(vd, spans, static_cast<VdCreateParams*>(options)) : -1;
 }
 
 int32_t RmDataMfi::isNewVdOnFreshPdAllowed(uint8_t* out) {
@@ -383,7 +389,3 @@ int32_t RmDataMfi::isNewVdOnFreeSpaceAllowed(DiskGroup*, uint8_t* out) {
 int32_t RmDataMfi::isTargetIdInUse(uint8_t targetId, uint8_t reread) {
     return isTargetIdAlreadyUsed(targetId, reread) ? 1 : 0;
 }
-
-// Automatic configuration and the SSD-cache VD add are carried out elsewhere; this source
-// refuses them.
-int32_t RmDataMfi::CreateSvd(VirtualDisk*, SpanPdLists*, uint32_t) { return -1; }

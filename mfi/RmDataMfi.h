@@ -56,7 +56,7 @@ public:
     int32_t getRmCfg(RmCfg** out) override;
     int32_t deleteVd(VdId* id, uint8_t isCacheVd, uint8_t force, uint8_t discardCache) override;
     int32_t addVd(void* request) override;
-    int32_t CreateSvd(VirtualDisk* vd, SpanPdLists* spans, uint32_t options) override;
+    int32_t CreateSvd(VirtualDisk* vd, SpanPdLists* spans, void* options) override;
     int32_t getEmptyVd(VirtualDisk** out, uint8_t prl, uint8_t stripeSize, uint8_t currentCache, uint8_t defaultCache,
                        uint8_t encryption) override;
     int32_t getFrnCfgCount(uint8_t* status) override;

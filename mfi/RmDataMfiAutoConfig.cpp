@@ -13,6 +13,7 @@
 #include "mfi/RmDataMfi.h"
 #include "model/Adapter.h"
 #include "model/PhysicalDevice.h"
+#include "model/RaidLevelTable.h"
 #include "model/RaidManager.h"
 
 namespace {
@@ -266,19 +267,12 @@ private:
     int32_t nextLdParams(uint16_t p, uint8_t* level, uint64_t* raid0Size, uint64_t* redundantSize) {
         ConfigArray a = readConfigArray(bytes.data(), layout, p);
         uint32_t n = a.numDrives;
-        *raid0Size = a.size * n;
-        *level = 0;
+        *raid0Size = 0;
         *redundantSize = 0;
-        if (n == 2) {
-            *level = 1;
-            *redundantSize = a.size;
-        } else if (n > 2 && raid6) {
-            *level = 6;
-            *redundantSize = a.size * (n - 2);
-        } else if (n > 2 && raid5) {
-            *level = 5;
-            *redundantSize = a.size * (n - 1);
-        }
+        RaidLevelTable::rule(kRaid0, RaidLevelTable::kConfigured).capacity(a.size, n, raid0Size);
+        *level = n == 2 ? kRaid1 : n > 2 && raid6 ? kRaid6 : n > 2 && raid5 ? kRaid5 : kRaid0;
+        if (*level != kRaid0)
+            RaidLevelTable::rule(*level, RaidLevelTable::kConfigured).capacity(a.size, n, redundantSize);
         for (uint32_t t = 0; t < info.maxLds && t < 256; ++t) {
             uint8_t id = static_cast<uint8_t>(t);
             if (source.isTargetIdAlreadyUsed(id, 0) || source.isTargetIdPinned(id) || targets.count(id) != 0) continue;
@@ -308,7 +302,7 @@ private:
         std::memset(&ld, 0, sizeof(ld));
         ld.params.prl = level;
         ld.params.srl = 0;
-        ld.params.rlq = level == 5 || level == 6 ? 3 : 0;
+        ld.params.rlq = level == kRaid5 || level == kRaid6 ? 3 : 0;
         ld.params.numDrivesPerSpan = static_cast<uint8_t>(n);
         ld.params.state = 3;
         ld.params.stripeSize = strip;
@@ -323,13 +317,9 @@ private:
         ld.properties.powerPolicy = power;
         ld.properties.targetId = target;
         ld.properties.seqNum = 0;
+        // A level or drive count without a rule keeps the size; a mirror here is of two drives.
         uint64_t perDrive = size;
-        if (level == 0 && n != 0)
-            perDrive = size / n;
-        else if (level == 5 && n > 1)
-            perDrive = size / (n - 1);
-        else if (level == 6 && n > 2)
-            perDrive = size / (n - 2);
+        RaidLevelTable::rule(level, RaidLevelTable::kConfigured).perDrive(size, n, &perDrive);
         uint64_t stripBlocks = uint64_t(1) << (strip & 31);
         ld.span[0].arrayRef = a.arrayRef;
         ld.span[0].startBlock = 0;

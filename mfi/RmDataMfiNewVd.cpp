@@ -16,6 +16,7 @@
 #include "model/Array.h"
 #include "model/DiskGroup.h"
 #include "model/PhysicalDevice.h"
+#include "model/RaidLevelTable.h"
 #include "model/RaidManager.h"
 #include "model/UnCfgdVdOnFreeSpOnPd.h"
 #include "model/UnCfgdVdOnFreshPd.h"
@@ -23,9 +24,6 @@
 
 namespace {
 
-// Request RAID-level codes.
-enum : uint8_t { kRaid0 = 0, kRaid1 = 1, kRaid5 = 5, kRaid6 = 6, kRaid1E = 17 };
-enum : uint8_t { kRaid10 = 32, kRaid50 = 33, kRaid60 = 34, kRaid00 = 36 };
 const uint32_t kLdRecordSize = sizeof(VX_LD_CONFIG);
 const uint32_t kSpareRecordSize = sizeof(VX_SPARE);
 
@@ -59,44 +57,13 @@ std::vector<uint16_t> freshArrayRefs(const CfgRecord* cfg, uint32_t count) {
     return refs;
 }
 
-// x rounded to a whole strip of 2^e blocks: a remainder above half a strip rounds up.
-uint64_t roundToStrip(uint64_t x, uint8_t e, uint64_t mask) {
-    uint64_t strip = e < 64 ? 1ULL << e : 0;
-    if (strip != 0 && (x % strip) > strip / 2) return (x & mask) + strip;
-    return x & mask;
-}
-
-// numerator / divisor, refused (false) for a zero divisor.
-bool divide(uint64_t numerator, uint64_t divisor, uint64_t* out) {
-    if (divisor == 0) return false;
-    *out = numerator / divisor;
-    return true;
-}
-
 // Blocks each drive of a span gives the LD: perSpan is the requested size over the spans. A
 // mirror over several arrays may instead split the whole size over all its drives, to a strip.
 bool spanBlocks(uint8_t level, uint64_t perSpan, uint64_t requested, uint8_t n, uint32_t total, bool splitMirror,
                 uint8_t e, uint64_t mask, uint64_t* out) {
-    switch (level) {
-        case kRaid0:
-        case kRaid00:
-        case kRaid1E:
-            return divide(perSpan, n, out);
-        case kRaid1:
-        case kRaid10:
-            if (!splitMirror) return divide(2 * perSpan, n, out);
-            if (!divide(2 * requested, total, out)) return false;
-            *out = roundToStrip(*out, e, mask);
-            return true;
-        case kRaid5:
-        case kRaid50:
-            return n > 1 && divide(perSpan, n - 1u, out);
-        case kRaid6:
-        case kRaid60:
-            return n > 2 && divide(perSpan, n - 2u, out);
-        default:
-            return false;
-    }
+    RaidRule rule = RaidLevelTable::rule(level, RaidLevelTable::kFreshRecord);
+    if (rule.isMirror() && splitMirror) return RaidLevelTable::splitMirrorBlocks(requested, total, e, mask, out);
+    return rule.perDrive(perSpan, n, out);
 }
 
 void writeName(VX_LD_PROPERTIES* p, const std::string& name) {

@@ -14,6 +14,7 @@
 #include "model/Array.h"
 #include "model/DiskGroup.h"
 #include "model/PhysicalDevice.h"
+#include "model/RaidLevelTable.h"
 #include "model/RaidManager.h"
 #include "model/Span.h"
 #include "model/VirtualDisk.h"
@@ -389,9 +390,6 @@ uint16_t arrayDriveCount(ArrayList<Span*>* spans, uint16_t index) {
     return drives->getCount();
 }
 
-// The fewest drives per span each level needs, so that n-1 and n-2 never wrap.
-bool enoughDrives(uint8_t level, uint64_t n) { return level == 5 ? n >= 1 : level == 6 ? n >= 2 : true; }
-
 }  // namespace
 
 int32_t VdDataMfi::getDataSizeInBlocks(uint64_t* out) {
@@ -401,68 +399,40 @@ int32_t VdDataMfi::getDataSizeInBlocks(uint64_t* out) {
     if (status == 0) status = getPrl(&level);
     if (status == 0) status = getPrlR1E(&stored);
     if (status != 0) return status;
-    uint64_t n = n8;
+    const RaidRule rule = RaidLevelTable::rule(level, RaidLevelTable::kConfigured);
+    uint32_t n = n8;
     uint64_t total = 0;
     for (uint16_t i = 0; i < spans; ++i) {
-        uint64_t blocks = 0;
+        uint64_t blocks = 0, data = 0;
         if (getSpanNumBlocks(&blocks, static_cast<uint8_t>(i)) != 0) blocks = 0;
-        if (!enoughDrives(level, n)) return -1;
-        switch (level) {
-            case 0:
-                total += n * blocks;
-                break;
-            case 1: {
-                uint16_t drives = stored == 0x11 ? arrayDriveCount(spanList, i) : 0;
-                if (drives != 0) n = drives;
-                total += n * blocks / 2;
-                break;
-            }
-            case 5:
-                total += (n - 1) * blocks;
-                break;
-            case 6:
-                total += (n - 2) * blocks;
-                break;
-            default:
-                return -1;
+        if (rule.isMirror() && RaidLevelTable::countsArrayDrives(stored)) {
+            uint16_t drives = arrayDriveCount(spanList, i);
+            if (drives != 0) n = drives;
         }
+        if (!rule.capacity(blocks, n, &data)) return -1;
+        total += data;
     }
     *out = total;
     return 0;
 }
 
 int32_t VdDataMfi::getDataAndParitySize(uint64_t* data, uint64_t* parity) {
-    uint8_t n8 = 0, spans = 0, level = 0;
-    int32_t status = getNumDrivesPerSpan(&n8);
+    uint8_t n = 0, spans = 0, level = 0;
+    int32_t status = getNumDrivesPerSpan(&n);
     if (status == 0) status = getSpanDepth(&spans);
     if (status == 0) status = getPrl(&level);
     if (status != 0) return status;
-    uint64_t n = n8;
+    const RaidRule rule = RaidLevelTable::rule(level, RaidLevelTable::kConfigured);
     *data = 0;
     *parity = 0;
-    if (!enoughDrives(level, n)) return -1;
+    // Too few drives for the parity is refused even without spans.
+    if (rule.takes() && rule.dataDrives(n) < 0) return -1;
     for (uint16_t i = 0; i < spans; ++i) {
-        uint64_t blocks = 0;
+        uint64_t blocks = 0, spanData = 0, spanParity = 0;
         if (getSpanNumBlocks(&blocks, static_cast<uint8_t>(i)) != 0) blocks = 0;
-        switch (level) {
-            case 0:
-                *data += n * blocks;
-                break;
-            case 1:
-                *data += n * blocks / 2;
-                *parity += n * blocks / 2;
-                break;
-            case 5:
-                *data += (n - 1) * blocks;
-                *parity += blocks;
-                break;
-            case 6:
-                *data += (n - 2) * blocks;
-                *parity += 2 * blocks;
-                break;
-            default:
-                return -1;
-        }
+        if (!rule.capacity(blocks, n, &spanData) || !rule.redundancy(blocks, n, &spanParity)) return -1;
+        *data += spanData;
+        *parity += spanParity;
     }
     return 0;
 }

@@ -16,20 +16,21 @@ struct Row {
     RaidRule::Shape shapes[RaidLevelTable::kColumns];
 };
 
-constexpr uint8_t X = RaidLevelTable::kNoLevel;
+constexpr uint8_t X = kNoLevel;
 
-// Columns of each row: configured, fresh capacity, request, span record, minimum size.
+// Columns of each row: configured, fresh capacity, request, span record, minimum size, fresh
+// record, stored level.
 constexpr Row kRows[] = {
-    {0, 36, false, {S, S, S, S, S}},       // RAID 0
-    {1, 32, true, {M, M, M, M, M}},        // RAID 1
-    {5, 33, false, {P1, P1, P1, P1, P1}},  // RAID 5
-    {6, 34, false, {P2, P2, P2, P2, P2}},  // RAID 6
-    {17, X, false, {N, S, N, M, S}},       // RAID 1E of a record; sized like 0 on fresh drives
-    {32, X, true, {N, M, M, M, M}},        // RAID 10
-    {33, X, false, {N, P1, P1, P1, P1}},   // RAID 50
-    {34, X, false, {N, P2, P2, P2, P2}},   // RAID 60
-    {35, X, false, {N, M, N, N, S}},       // sized like 1 on fresh drives only
-    {36, X, false, {N, S, S, S, S}},       // RAID 00
+    {kRaid0, kRaid00, false, {S, S, S, S, S, S, S}},
+    {kRaid1, kRaid10, true, {M, M, M, M, M, M, M}},
+    {kRaid5, kRaid50, false, {P1, P1, P1, P1, P1, P1, P1}},
+    {kRaid6, kRaid60, false, {P2, P2, P2, P2, P2, P2, P2}},
+    {kRaid1E, X, false, {N, S, N, M, S, S, M}},  // a mirror in records; sized like 0 on fresh drives
+    {kRaid10, X, true, {N, M, M, M, M, M, N}},
+    {kRaid50, X, false, {N, P1, P1, P1, P1, P1, N}},
+    {kRaid60, X, false, {N, P2, P2, P2, P2, P2, N}},
+    {35, X, false, {N, M, N, N, S, N, N}},  // sized like 1 on fresh drives only
+    {kRaid00, X, false, {N, S, S, S, S, S, N}},
 };
 
 const Row* find(uint8_t level) {
@@ -70,6 +71,23 @@ bool RaidRule::fit(uint64_t size, uint32_t n, uint64_t mask, uint64_t* out) cons
     return perDrive(size, n, &blocks) && capacity(blocks & mask, n, out);
 }
 
+bool RaidRule::redundancy(uint64_t blocks, uint32_t n, uint64_t* out) const {
+    if (shape == kNone || n < parity()) return false;
+    *out = shape == kMirror ? blocks * n / 2 : blocks * parity();
+    return true;
+}
+
+bool RaidRule::redundancyOfSize(uint64_t size, uint32_t n, uint64_t* out) const {
+    if (shape == kNone) return false;
+    if (shape == kStripe || shape == kMirror) {
+        *out = shape == kMirror ? size : 0;
+        return true;
+    }
+    if (n <= parity()) return false;
+    *out = size / (n - parity()) * parity();
+    return true;
+}
+
 RaidRule RaidLevelTable::rule(uint8_t level, Column column) {
     const Row* row = find(level);
     if (row == nullptr || column >= kColumns) return RaidRule(column == kMinimumSize ? S : N);
@@ -90,4 +108,12 @@ bool RaidLevelTable::evenDrivesPerSpan(uint8_t level) {
 
 uint8_t RaidLevelTable::recordedPrl(uint8_t level, uint32_t drives) {
     return drives > 2 && rule(level, kConfigured).isMirror() ? static_cast<uint8_t>(kRaid1E) : level;
+}
+
+bool RaidLevelTable::splitMirrorBlocks(uint64_t requested, uint32_t total, uint8_t e, uint64_t mask, uint64_t* out) {
+    if (total == 0) return false;
+    const uint64_t x = 2 * requested / total;
+    const uint64_t strip = e < 64 ? 1ULL << e : 0;
+    *out = strip != 0 && x % strip > strip / 2 ? (x & mask) + strip : x & mask;
+    return true;
 }

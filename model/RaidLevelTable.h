@@ -4,6 +4,21 @@
 
 #include <cstdint>
 
+// The RAID-level codes of requests and configuration records: 0 to 17 one span, 32 and up the
+// multi-span levels.
+enum RaidLevel : uint8_t {
+    kRaid0 = 0,
+    kRaid1 = 1,
+    kRaid5 = 5,
+    kRaid6 = 6,
+    kRaid1E = 17,
+    kRaid10 = 32,
+    kRaid50 = 33,
+    kRaid60 = 34,
+    kRaid00 = 36,
+    kNoLevel = 255
+};
+
 // How one level spreads data over the n drives of a span, and the sizes that follow from it.
 // Every operation refuses (-1 or false) a level the column does not take.
 class RaidRule {
@@ -11,6 +26,8 @@ public:
     enum Shape : uint8_t { kNone, kStripe, kMirror, kSingleParity, kDoubleParity };
 
     explicit RaidRule(Shape shape) : shape(shape) {}
+    // The column takes the level.
+    bool takes() const { return shape != kNone; }
     bool isMirror() const { return shape == kMirror; }
     // Mirrors and parity levels.
     bool isRedundant() const { return shape != kNone && shape != kStripe; }
@@ -29,6 +46,13 @@ public:
     bool perDrive(uint64_t size, uint32_t n, uint64_t* out) const;
     // What n drives hold of `size` in whole strips: the capacity of perDrive(size) masked.
     bool fit(uint64_t size, uint32_t n, uint64_t mask, uint64_t* out) const;
+    // Redundancy blocks of `blocks` on each of n drives: a mirror's n x blocks / 2, one or two
+    // drives' worth for parity, 0 for a stripe; false when n is below the parity drives.
+    bool redundancy(uint64_t blocks, uint32_t n, uint64_t* out) const;
+    // Redundancy that `size` data blocks take on n drives: a mirror's copy of all of it, the
+    // parity drives' share (size / data drives each) for parity, 0 for a stripe; false when a
+    // parity level has no data drive.
+    bool redundancyOfSize(uint64_t size, uint32_t n, uint64_t* out) const;
 
 private:
     uint32_t parity() const;
@@ -48,9 +72,11 @@ public:
         kRequest,        // a request's computed sizes, and the capacity of a free-space request
         kSpanRecord,     // blocks per drive of a spanned configuration record (17 a mirror)
         kMinimumSize,    // the minimum VD size; a level the table lacks counts every drive
+        kFreshRecord,    // blocks per drive of a configuration-add record on fresh drives or free
+                         // space (17 striped)
+        kStoredLevel,    // an LD record's stored primary level (0, 1, 5, 6, 17 a mirror)
         kColumns
     };
-    enum : uint8_t { kRaid1E = 17, kNoLevel = 255 };
 
     static RaidRule rule(uint8_t level, Column column);
     // The level a new VD on a group of this primary level takes: the level itself at span depth
@@ -62,4 +88,10 @@ public:
     // The primary level a configuration record stores: a mirror over more than two drives is
     // RAID 1E.
     static uint8_t recordedPrl(uint8_t level, uint32_t drives);
+    // A span of a record stored as RAID 1E counts the drives of its array, not the drives per
+    // span, when its size is summed.
+    static bool countsArrayDrives(uint8_t storedPrl) { return storedPrl == kRaid1E; }
+    // A mirror split over the `total` drives of several arrays: 2 x requested / total blocks on
+    // each, to the nearest strip of 2^e blocks (half a strip rounds down); false for no drives.
+    static bool splitMirrorBlocks(uint64_t requested, uint32_t total, uint8_t e, uint64_t mask, uint64_t* out);
 };

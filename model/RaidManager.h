@@ -58,7 +58,7 @@ public:
     virtual int32_t saveConfiguration(const std::string& fileName) = 0;
     virtual int32_t restoreConfiguration(const std::string& fileName, RestoreReach* reach) = 0;
     virtual int32_t addVd(void* request) = 0;
-    virtual int32_t CreateSvd(VirtualDisk* vd, SpanPdLists* spans, uint32_t options) = 0;
+    virtual int32_t CreateSvd(VirtualDisk* vd, SpanPdLists* spans, void* options) = 0;
     virtual int32_t getEmptyVd(VirtualDisk** out, uint8_t raidLevel, uint8_t first, uint8_t second, uint8_t third,
                                uint8_t fourth) = 0;
     virtual int32_t getFrnCfgCount(uint8_t* status) = 0;

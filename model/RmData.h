@@ -55,7 +55,7 @@ public:
     virtual int32_t getRmCfg(RmCfg** out) = 0;
     virtual int32_t deleteVd(VdId* id, uint8_t first, uint8_t second, uint8_t third) = 0;
     virtual int32_t addVd(void* request) = 0;
-    virtual int32_t CreateSvd(VirtualDisk* vd, SpanPdLists* spans, uint32_t options) = 0;
+    virtual int32_t CreateSvd(VirtualDisk* vd, SpanPdLists* spans, void* options) = 0;
     virtual int32_t getEmptyVd(VirtualDisk** out, uint8_t raidLevel, uint8_t first, uint8_t second, uint8_t third,
                                uint8_t fourth) = 0;
     // The number of foreign configurations, -1 on failure; the firmware status in status.

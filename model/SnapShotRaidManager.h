@@ -48,7 +48,7 @@ public:
         return getSource()->restoreConfiguration(name, reach);
     }
     int32_t addVd(void* request) override { return getSource()->addVd(request); }
-    int32_t CreateSvd(VirtualDisk* vd, SpanPdLists* spans, uint32_t options) override {
+    int32_t CreateSvd(VirtualDisk* vd, SpanPdLists* spans, void* options) override {
         return getSource()->CreateSvd(vd, spans, options);
     }
     int32_t getEmptyVd(VirtualDisk** out, uint8_t level, uint8_t a, uint8_t b, uint8_t c, uint8_t d) override {

@@ -7,6 +7,7 @@
 
 #include "base/ArrayList.h"
 #include "dispatch/DriveListCp.h"
+#include "model/RaidLevelTable.h"
 #include "model/RmData.h"
 
 class CmdObject;
@@ -32,9 +33,7 @@ std::unique_ptr<VdId> copyVdId(const VdId* id);
 
 class AddVDCp : public DriveListCp {
 public:
-    // RAID level codes of the requests; 255 is a level the command refuses.
-    enum : uint8_t { kRaid0 = 0, kRaid1 = 1, kRaid5 = 5, kRaid6 = 6, kRaid10 = 32, kRaid50 = 33 };
-    enum : uint8_t { kRaid60 = 34, kRaid00 = 36, kLevelNone = 255, kStripNone = 255, kNoTarget = 255 };
+    enum : uint8_t { kStripNone = 255, kNoTarget = 255 };
     // Power-save policy values; kPowerSaveUnset when the command gives none.
     enum : uint8_t { kPowerSaveDefault = 0, kPowerSaveAuto = 1, kPowerSaveMax = 2, kPowerSaveMaxNoCache = 6 };
     enum : uint8_t { kPowerSaveUnset = 25, kPowerSaveNone = 254 };
@@ -48,7 +47,8 @@ public:
     static AddVDCp* createCp(uint16_t typeCode) { return cprow::create<AddVDCp>(typeCode); }
     static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<AddVDCp>(); }
 
-    // The level code of the number typed after R or RAID ("00" is 36); kLevelNone for others.
+    // The level code of the number typed after R or RAID ("00" is 36); kNoLevel, a level the
+    // command refuses, for others.
     static uint8_t raidLevelCode(const std::string& typed);
     // The strip exponent (512 x 2^e bytes) of a strip size in KB; kStripNone for 0 and 65535, and
     // with *error = 3 for a size that is not a power of two within 16 bits once doubled.

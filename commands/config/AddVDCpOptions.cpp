@@ -44,24 +44,24 @@ void put32(uint8_t* p, uint32_t v) {
 }  // namespace
 
 uint8_t AddVDCp::raidLevelCode(const std::string& typed) {
-    if (typed.size() == 2 && typed == "00") return AddVDCp::kRaid00;
-    if (typed == "0") return AddVDCp::kRaid0;
+    if (typed.size() == 2 && typed == "00") return kRaid00;
+    if (typed == "0") return kRaid0;
     int n = KeyValue::textToInt(typed.c_str());
     switch (n) {
         case 1:
-            return AddVDCp::kRaid1;
+            return kRaid1;
         case 5:
-            return AddVDCp::kRaid5;
+            return kRaid5;
         case 6:
-            return AddVDCp::kRaid6;
+            return kRaid6;
         case 10:
-            return AddVDCp::kRaid10;
+            return kRaid10;
         case 50:
-            return AddVDCp::kRaid50;
+            return kRaid50;
         case 60:
-            return AddVDCp::kRaid60;
+            return kRaid60;
         default:
-            return AddVDCp::kLevelNone;
+            return kNoLevel;
     }
 }
 
@@ -111,7 +111,7 @@ int AddVDCp::getPropertiesFromKeyval(CmdObject* cmd, CpController* controller) {
 
     raidLevel_ = kRaid0;
     if (has(options, TOKEN_RAID_TYPE)) raidLevel_ = raidLevelCode(options.get(TOKEN_RAID_TYPE, 0)->getValueRef());
-    if (raidLevel_ == kLevelNone) return setStatus(-1, "Unsupported  RAID level");
+    if (raidLevel_ == kNoLevel) return setStatus(-1, "Unsupported  RAID level");
 
     drivesPerSpan_ = has(options, TOKEN_PD_PER_ARRAY) ? options.get(TOKEN_PD_PER_ARRAY, 0)->getIntValue() : 0;
     if (drivesPerSpan_ != 0) {

@@ -17,6 +17,7 @@
 #include "model/Array.h"
 #include "model/DiskGroup.h"
 #include "model/PhysicalDevice.h"
+#include "model/RaidLevelTable.h"
 #include "model/RaidManager.h"
 #include "model/VirtualDisk.h"
 #include "output/CtMessage.h"
@@ -193,22 +194,12 @@ uint16_t SwAliLogCp::ldBlockSize(uint8_t targetId) {
 int SwAliLogCp::PrintLDDataReduSpaceInfo(CpController*, const uint8_t* ld) {
     const uint64_t size = u64(ld, 256);
     const uint64_t perSpan = ld[36], spans = ld[37];
+    // A level without a rule, or a span without a data drive, has none.
     uint64_t redundant = 0;
-    switch (ld[32]) {
-        case 1:
-        case 0x11:
-            redundant = size * spans;
-            break;
-        case 5:
-            // No data drive in a span leaves nothing to divide by.
-            redundant = perSpan > 1 ? size / (perSpan - 1) * spans : 0;
-            break;
-        case 6:
-            redundant = perSpan > 2 ? size / (perSpan - 2) * spans * 2 : 0;
-            break;
-        default:
-            break;
-    }
+    if (RaidLevelTable::rule(ld[32], RaidLevelTable::kStoredLevel).redundancyOfSize(size, perSpan, &redundant))
+        redundant *= spans;
+    else
+        redundant = 0;
     say(fmt("\n%s %llu\n", "Total Redundant space(MB)       :",
             static_cast<unsigned long long>(alilog::sizeMb(redundant, ldBlockSize(ld[0])))));
     return 0;

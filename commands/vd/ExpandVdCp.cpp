@@ -12,6 +12,7 @@
 #include "model/Adapter.h"
 #include "model/Array.h"
 #include "model/ArraySpaceInfo.h"
+#include "model/RaidLevelTable.h"
 #include "model/RaidManager.h"
 #include "model/Span.h"
 #include "model/VirtualDisk.h"
@@ -52,22 +53,11 @@ bool ExpandVdCp::arrayGrowth(VirtualDisk* vd, Array* array, bool* grows, uint64_
 std::string ExpandVdCp::sizeOrDash(uint64_t kb) { return kb == 0 ? "-" : sizeTextKb(kb); }
 
 bool ExpandVdCp::arrayExpansionCapacity(uint8_t prl, uint8_t n, uint64_t m, uint64_t* capacity) {
-    switch (prl) {
-        case 0:
-            *capacity = n * m;
-            return true;
-        case 1:
-            *capacity = (n * m) >> 1;
-            return true;
-        case 5:
-            *capacity = n >= 1 ? (n - 1) * m : 0;
-            return true;
-        case 6:
-            *capacity = n >= 2 ? (n - 2) * m : 0;
-            return true;
-        default:
-            return false;
-    }
+    const RaidRule rule = RaidLevelTable::rule(prl, RaidLevelTable::kConfigured);
+    if (!rule.takes()) return false;
+    // Fewer drives than the parity needs leave nothing.
+    if (!rule.capacity(m, n, capacity)) *capacity = 0;
+    return true;
 }
 
 uint8_t ExpandVdCp::percentOf(uint64_t request, uint64_t freeSpace) {

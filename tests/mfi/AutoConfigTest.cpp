@@ -109,41 +109,53 @@ TEST_F(AutoConfig, EveryRedundantArrayInMode1GetsItsOwnLd) {
     EXPECT_NE(p.lds[0].properties.targetId, p.lds[1].properties.targetId);
 }
 
-// (capabilities, drives, mode, expected level, blocks of each drive the LD's span takes); mode 2
-// is redundant where the array allows. An array of n drives of 98304 blocks: RAID 0 is 98304 x n,
-// split over n; RAID 1 is 98304; RAID 5 98304 x (n - 1), split over n - 1; RAID 6 98304 x (n - 2),
-// split over n - 2; each rounded down to the strip of 128 blocks.
+// (capabilities, drives, mode, expected level, blocks of each drive); mode 2 is redundant where
+// the array allows. The LD's size is n x 98304 for RAID 0, 98304 for RAID 1 (two drives),
+// (n - 1) x 98304 for RAID 5 and (n - 2) x 98304 for RAID 6; its blocks on each drive are that
+// size over the data drives (RAID 1: the size itself), to a strip of 128 blocks.
 struct LevelCase {
     std::vector<std::string> capabilities;
     size_t drives;
     uint8_t mode;
     uint8_t level;
-    uint64_t spanBlocks;
+    uint32_t blocks;
 };
 
 class AutoConfigLevel : public SimSource, public testing::WithParamInterface<LevelCase> {};
 
-TEST_P(AutoConfigLevel, RedundantLevelsFollowTheControllersSupport) {
+TEST_P(AutoConfigLevel, LevelsAndSizesFollowTheControllersSupport) {
     const LevelCase& c = GetParam();
+    ASSERT_EQ(98304u, kCoerced);
     start(freeDrives(std::vector<uint64_t>(c.drives, kBlocks), c.capabilities));
     AutoConfigRecord record;
     ASSERT_EQ(0, source()->createAutoConfig(&record, c.mode, 0, 0));
     Planned p = read(record);
+    ASSERT_EQ(1u, p.arrays.size());
+    EXPECT_EQ(98304u, p.arrays[0].size);
     ASSERT_EQ(1u, p.lds.size());
     EXPECT_EQ(c.level, p.lds[0].params.prl);
     EXPECT_EQ(c.level == 5 || c.level == 6 ? 3 : 0, p.lds[0].params.rlq);
     EXPECT_EQ(c.drives, p.lds[0].params.numDrivesPerSpan);
-    EXPECT_EQ(c.spanBlocks, p.lds[0].span[0].numBlocks);
+    EXPECT_EQ(c.blocks, p.lds[0].span[0].numBlocks);
 }
 
+const std::vector<std::string> kRaid5{"raidLevel5"}, kRaid6{"raidLevel6"}, kBoth{"raidLevel5", "raidLevel6"};
+
 INSTANTIATE_TEST_SUITE_P(AutoLevels, AutoConfigLevel,
-                         testing::Values(LevelCase{{"raidLevel5"}, 4, 1, 5, 98304},
-                                         LevelCase{{"raidLevel5"}, 3, 1, 5, 98304},
-                                         LevelCase{{"raidLevel5"}, 5, 2, 5, 98304},
-                                         LevelCase{{"raidLevel5", "raidLevel6"}, 4, 1, 6, 98304},
-                                         LevelCase{{"raidLevel5", "raidLevel6"}, 6, 1, 6, 98304},
-                                         LevelCase{{"raidLevel5", "raidLevel6"}, 4, 0, 0, 98304},
-                                         LevelCase{{}, 2, 2, 1, 98304}, LevelCase{{}, 1, 2, 0, 98304}));
+                         testing::Values(LevelCase{{}, 1, 2, 0, 98304},      // 98304 / 1
+                                         LevelCase{{}, 2, 0, 0, 98304},      // 196608 / 2
+                                         LevelCase{kBoth, 4, 0, 0, 98304},   // 393216 / 4
+                                         LevelCase{{}, 2, 2, 1, 98304},      // 98304
+                                         LevelCase{{}, 2, 1, 1, 98304},      // 98304
+                                         LevelCase{kRaid5, 3, 1, 5, 98304},  // 196608 / 2
+                                         LevelCase{kRaid5, 4, 1, 5, 98304},  // 294912 / 3
+                                         LevelCase{kRaid5, 4, 2, 5, 98304},  // 294912 / 3
+                                         LevelCase{kBoth, 3, 1, 6, 98304},   // 98304 / 1
+                                         LevelCase{kBoth, 4, 1, 6, 98304},   // 196608 / 2
+                                         LevelCase{kRaid6, 5, 2, 6, 98304},  // 294912 / 3
+                                         LevelCase{kRaid5, 5, 2, 5, 98304},  // 393216 / 4
+                                         LevelCase{kBoth, 6, 1, 6, 98304}    // 393216 / 4
+                                         ));
 
 TEST_F(AutoConfig, DrivesOfDifferentSizesEndInDifferentArrays) {
     start(freeDrives({kBlocks, 2 * kBlocks, kBlocks, 2 * kBlocks}));

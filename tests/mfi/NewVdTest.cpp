@@ -321,6 +321,31 @@ TEST_F(NewVd, CacheVdOverSpansFromATemplate) {
     }
 }
 
+// The source hands its SSD-cache request on: the controller keeps the VD, and a second add over
+// the same drives comes back with the firmware's refusal, not a status of its own.
+TEST_F(NewVd, CreateSvdThroughTheSourceReachesTheController) {
+    start(host(raidController(freshDrives(4))));
+    ASSERT_EQ(0, model()->refresh());
+    VirtualDisk* raw = nullptr;
+    ASSERT_EQ(0, source()->getEmptyVd(&raw, 1, 7, 0, 0, 0));
+    std::unique_ptr<VirtualDisk> templateVd(raw);
+    Spans spans(model(), {{0, 1}, {2, 3}});
+    VdCreateParams params;
+    params.sscdType = 1;
+    ASSERT_EQ(0, source()->CreateSvd(templateVd.get(), &spans.outer, &params));
+    EXPECT_EQ(0, dynamic_cast<VdIdMfi*>(templateVd->getId())->getTargetId());
+    ASSERT_EQ(0, model()->refresh());
+    uint8_t count = 0;
+    ASSERT_EQ(0, source()->getVdCount(&count));
+    EXPECT_EQ(1, count);
+
+    // The refresh made new drive elements.
+    Spans same(model(), {{0, 1}, {2, 3}});
+    const int32_t again = source()->CreateSvd(templateVd.get(), &same.outer, &params);
+    EXPECT_GT(again, 0);
+    EXPECT_EQ(2u, countSent(VX_DCMD_CFG_ADD));
+}
+
 // A group with one RAID 5 VD on [0, 20000) and free space behind it.
 json groupHost(int missing) {
     std::vector<json> drives = {drive(0, 0, "online"), drive(1, 1, "online")};

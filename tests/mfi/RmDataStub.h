@@ -29,7 +29,7 @@ public:
     int32_t getRmCfg(RmCfg** out) override { return -1; }
     int32_t deleteVd(VdId* id, uint8_t first, uint8_t second, uint8_t third) override { return -1; }
     int32_t addVd(void* request) override { return -1; }
-    int32_t CreateSvd(VirtualDisk* vd, SpanPdLists* spans, uint32_t options) override { return -1; }
+    int32_t CreateSvd(VirtualDisk* vd, SpanPdLists* spans, void* options) override { return -1; }
     int32_t getEmptyVd(VirtualDisk** out, uint8_t raidLevel, uint8_t first, uint8_t second, uint8_t third,
                        uint8_t fourth) override {
         return -1;

@@ -14,6 +14,7 @@
 #include "model/PhysicalDevice.h"
 #include "model/Span.h"
 #include "model/VirtualDisk.h"
+#include "tests/model/RaidLevelCases.h"
 
 namespace simsrc {
 namespace {
@@ -192,6 +193,57 @@ TEST(VdCapacity, LevelsAndSpans) {
             EXPECT_EQ(c.parity, parity);
         }
     }
+}
+
+// One span of 1000 blocks on each drive, for every level the record can store but RAID 1E and
+// every drive count: the level table's configured column.
+TEST(VdCapacity, EveryLevelAndDriveCountOfOneSpan) {
+    for (uint8_t level : raidcases::kLevels) {
+        if (level == 17) continue;  // read back as 0 or 1
+        const raidcases::ShapeCase& want = raidcases::of(level, RaidLevelTable::kConfigured);
+        for (uint8_t n = 0; n <= 4; ++n) {
+            SCOPED_TRACE(testing::Message() << "prl " << int(level) << " drives " << int(n));
+            VX_LD_PARAMETERS p = {};
+            p.prl = level;
+            p.numDrivesPerSpan = n;
+            p.spanDepth = 1;
+            VdDataMfi vd(nullptr, new VdIdMfi(3, 1));
+            vd.setLdParametersEntry(&p);
+            vd.addSpan(new Span(new FixedSpan(raidcases::kDriveBlocks), nullptr));
+            uint64_t data = 0, parity = 0;
+            const int32_t status = want.capacity[n] < 0 ? -1 : 0;
+            EXPECT_EQ(status, vd.getDataSizeInBlocks(&data));
+            if (status == 0) {
+                EXPECT_EQ(want.capacity[n], int64_t(data));
+            }
+            EXPECT_EQ(status, vd.getDataAndParitySize(&data, &parity));
+            if (status == 0) {
+                EXPECT_EQ(want.capacity[n], int64_t(data));
+                EXPECT_EQ(want.redundancy[n], int64_t(parity));
+            }
+        }
+    }
+}
+
+// RAID 1E over arrays of two and three drives: the data size counts each span's own drives
+// (2 x 1000 / 2 + 3 x 1000 / 2), the data and parity size the drives per span of the record
+// (2 x 1000 / 2 twice).
+TEST_F(VdData, Raid1ESpansCountTheirArraysDrives) {
+    start(host(raidController({drive(0, 0, "online"), drive(1, 1, "online"), drive(2, 2, "online"),
+                               drive(3, 3, "online"), drive(4, 4, "online")},
+                              {array(1, {0, 1}), array(2, {2, 3, 4})},
+                              {ld(0, 17, {span(1, 0, 1000), span(2, 0, 1000)})})));
+    VirtualDisk* v = vd(0);
+    ASSERT_NE(nullptr, v);
+    uint8_t n = 0;
+    ASSERT_EQ(0, v->getNumDrivesPerSpan(&n));
+    ASSERT_EQ(2, n);
+    uint64_t data = 0, parity = 0;
+    ASSERT_EQ(0, v->getDataSizeInBlocks(&data));
+    EXPECT_EQ(2500u, data);
+    ASSERT_EQ(0, v->getDataAndParitySize(&data, &parity));
+    EXPECT_EQ(2000u, data);
+    EXPECT_EQ(2000u, parity);
 }
 
 TEST(VdSetters, CachebypassKeepsTheLowBitsAndNeverWritesTheRecord) {

@@ -166,7 +166,7 @@ public:
     int32_t getRmCfg(RmCfg** out) override;
     int32_t deleteVd(VdId*, uint8_t, uint8_t, uint8_t) override { return 0; }
     int32_t addVd(void*) override { return -1; }
-    int32_t CreateSvd(VirtualDisk*, SpanPdLists*, uint32_t) override { return -1; }
+    int32_t CreateSvd(VirtualDisk*, SpanPdLists*, void*) override { return -1; }
     int32_t getEmptyVd(VirtualDisk**, uint8_t, uint8_t, uint8_t, uint8_t, uint8_t) override { return -1; }
     int32_t getFrnCfgCount(uint8_t* status) override;
     int32_t getFrnRmCfg(RmCfg** out, uint8_t, uint8_t) override { return getRmCfg(out); }

@@ -1,45 +1,15 @@
 // The per-level RAID arithmetic: each computation's levels, and the sizes a span of n drives gives.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "model/RaidLevelTable.h"
+#include "tests/model/RaidLevelCases.h"
 
 namespace {
 
-const uint8_t kLevels[] = {0, 1, 2, 5, 6, 17, 32, 33, 34, 35, 36};
-
-// One letter per level of kLevels: S stripe, M mirror, 5 single parity, 6 double parity, - refused.
-struct ColumnCase {
-    const char* name;
-    RaidLevelTable::Column column;
-    const char* shapes;
-};
-
-const ColumnCase kColumns[] = {
-    // levels:                                  0 1 2 5 6 17 32 33 34 35 36
-    {"configured VD and one-array record", RaidLevelTable::kConfigured, "SM-56------"},
-    {"capacity on fresh drives", RaidLevelTable::kFreshCapacity, "SM-56SM56MS"},
-    {"request sizes and free-space capacity", RaidLevelTable::kRequest, "SM-56-M56-S"},
-    {"spanned record", RaidLevelTable::kSpanRecord, "SM-56MM56-S"},
-    {"minimum size", RaidLevelTable::kMinimumSize, "SMS56SM56SS"},
-};
-
-// By shape, for spans of 0 to 4 drives (-1 refused): drives' worth of data, the capacity of 1000
-// blocks on each drive, and the blocks on each drive for 1200 data blocks.
-struct ShapeCase {
-    std::vector<int64_t> dataDrives, capacity, perDrive;
-};
-
-const std::map<char, ShapeCase> kShapes = {
-    {'S', {{0, 1, 2, 3, 4}, {0, 1000, 2000, 3000, 4000}, {-1, 1200, 600, 400, 300}}},
-    {'M', {{0, 0, 1, 1, 2}, {0, 500, 1000, 1500, 2000}, {-1, 2400, 1200, 800, 600}}},
-    {'5', {{-1, 0, 1, 2, 3}, {-1, 0, 1000, 2000, 3000}, {-1, -1, 1200, 600, 400}}},
-    {'6', {{-1, -1, 0, 1, 2}, {-1, -1, 0, 1000, 2000}, {-1, -1, -1, 1200, 600}}},
-    {'-', {{-1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1}}},
-};
+using namespace raidcases;
 
 // The value a call delivers, or -1 when it refuses.
 template <typename Call>
@@ -48,18 +18,23 @@ int64_t answer(Call call) {
     return call(&value) ? static_cast<int64_t>(value) : -1;
 }
 
-TEST(RaidLevelTable, EachColumnTakesItsLevelsWithTheirDataDrives) {
+TEST(RaidLevelTable, EachColumnTakesItsLevelsWithTheirSizes) {
     for (const ColumnCase& c : kColumns) {
         for (size_t l = 0; l < sizeof(kLevels); ++l) {
             uint8_t level = kLevels[l];
-            const ShapeCase& want = kShapes.at(c.shapes[l]);
+            const ShapeCase& want = shapeCase(c.shapes[l]);
             RaidRule rule = RaidLevelTable::rule(level, c.column);
+            EXPECT_EQ(c.shapes[l] != '-', rule.takes()) << c.name << ", level " << int(level);
             for (uint32_t n = 0; n <= 4; ++n) {
                 SCOPED_TRACE(std::string(c.name) + ", level " + std::to_string(level) + ", " + std::to_string(n) +
                              " drives");
                 EXPECT_EQ(want.dataDrives[n], rule.dataDrives(n));
-                EXPECT_EQ(want.capacity[n], answer([&](uint64_t* out) { return rule.capacity(1000, n, out); }));
-                EXPECT_EQ(want.perDrive[n], answer([&](uint64_t* out) { return rule.perDrive(1200, n, out); }));
+                EXPECT_EQ(want.capacity[n], answer([&](uint64_t* out) { return rule.capacity(kDriveBlocks, n, out); }));
+                EXPECT_EQ(want.perDrive[n], answer([&](uint64_t* out) { return rule.perDrive(kDataBlocks, n, out); }));
+                EXPECT_EQ(want.redundancy[n],
+                          answer([&](uint64_t* out) { return rule.redundancy(kDriveBlocks, n, out); }));
+                EXPECT_EQ(want.redundancyOfSize[n],
+                          answer([&](uint64_t* out) { return rule.redundancyOfSize(kDataBlocks, n, out); }));
             }
         }
     }
@@ -120,6 +95,31 @@ TEST(RaidLevelTable, LevelsOfSpansAndOfRecords) {
 
     for (uint8_t level : kLevels)
         EXPECT_EQ(level == 1 || level == 32, RaidLevelTable::evenDrivesPerSpan(level)) << int(level);
+}
+
+TEST(RaidLevelTable, NamedRulesOfRaid1E) {
+    // A span of a RAID 1E record counts its array's drives; no other stored level does.
+    for (uint8_t level : kLevels) EXPECT_EQ(level == 17, RaidLevelTable::countsArrayDrives(level)) << int(level);
+
+    // A mirror split over all drives: 2 x requested / total, to the nearest 128-block strip.
+    struct Case {
+        uint64_t requested;
+        uint32_t total;
+        int64_t blocks;
+    };
+    const uint64_t strip128 = ~0ULL << 7;
+    const Case cases[] = {
+        {3080, 5, 1280},  // 1232: 80 past a strip rounds up
+        {3040, 5, 1152},  // 1216: 64, exactly half a strip, rounds down
+        {3000, 5, 1152},  // 1200: 48 past a strip rounds down
+        {3200, 5, 1280},  // 1280: a whole number of strips
+        {3000, 0, -1},    // no drives
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.blocks, answer([&](uint64_t* out) {
+                      return RaidLevelTable::splitMirrorBlocks(c.requested, c.total, 7, strip128, out);
+                  }))
+            << c.requested << " over " << c.total;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "commands/vd/StartVdOpCp.h"
 #include "commands/vd/StopVdOpCp.h"
 #include "commands/vd/SuspendVdOpCp.h"
+#include "tests/model/RaidLevelCases.h"
 
 namespace {
 
@@ -68,6 +69,23 @@ TEST(Expansion, ArithmeticStaysInsideItsRange) {
     EXPECT_EQ(4u, ExpandVdCp::toKb(1, 4096));
     EXPECT_EQ(1u, ExpandVdCp::toKb(2, 512));
     EXPECT_EQ(1u, ExpandVdCp::toKb(2, 0));
+}
+
+// The capacity of the level table's configured column; a span with fewer drives than its parity
+// offers nothing, a level outside the column has no rule.
+TEST(Expansion, CapacityOfEveryLevelAndDriveCount) {
+    for (uint8_t level : raidcases::kLevels) {
+        const raidcases::ShapeCase& want = raidcases::of(level, RaidLevelTable::kConfigured);
+        for (uint8_t n = 0; n <= 4; ++n) {
+            uint64_t c = 99;
+            const bool taken = ExpandVdCp::arrayExpansionCapacity(level, n, raidcases::kDriveBlocks, &c);
+            EXPECT_EQ(want.dataDrives[4] >= 0, taken) << "level " << int(level);
+            if (taken) {
+                EXPECT_EQ(want.capacity[n] < 0 ? 0 : want.capacity[n], int64_t(c))
+                    << "level " << int(level) << ", " << int(n) << " drives";
+            }
+        }
+    }
 }
 
 }  // namespace
