@@ -130,6 +130,18 @@ class TopologyRows(e2ecase.Case):
         self.assertEqual([(1, "-", "-", "Msng", "1.000 GB")], rows[3:])
         self.assertEqual("Dgrd", rows[0][3])
 
+    def test_dedicated_spare(self):
+        # A spare dedicated to the group follows its drives: no row number, its own size.
+        state = vd_host(drives=2, primary=1)
+        c = state["controllers"][0]
+        c["drives"].append(sh.drive(2, 2, state="hotSpare", size_blocks=6142))
+        c["spares"] = [sh.spare(2, dedicated_to=[0])]
+        r, data = summary(state)
+        self.assertEqual(0, r.code, r.stdout[-600:])
+        rows = [tuple(row.get(k) for k in ("Row", "EID:Slot", "DID", "Type", "State", "Size"))
+                for row in data.get("TOPOLOGY", [])]
+        self.assertEqual([("-", "252:2", 2, "DRIVE", "DHS", "2.000 MB")], rows[4:])
+
 
 if __name__ == "__main__":
     e2ecase.main()
