@@ -55,6 +55,17 @@ class DriveRows(e2ecase.Case):
         self.assertEqual(1, len(rows), rows)
         self.assertEqual(pinned, {k: rows[0].get(k) for k in pinned})
 
+    def test_spare_states(self):
+        # A global spare, a spare dedicated to group 0, and a spare drive with no spare record.
+        state = vd_host(drives=2, primary=1)
+        c = state["controllers"][0]
+        c["drives"] += [sh.drive(i, i, state="hotSpare") for i in (2, 3, 4)]
+        c["spares"] = [sh.spare(2), sh.spare(3, dedicated_to=[0])]
+        r, data = summary(state)
+        self.assertEqual(0, r.code, r.stdout[-600:])
+        rows = [(row.get("DID"), row.get("State"), row.get("DG")) for row in data.get("PD LIST", [])]
+        self.assertEqual([(2, "GHS", "-"), (3, "DHS", "0"), (4, "HSP", "-")], rows[2:])
+
 
 def vd_host(oem_id=0, block_size=512, drives=1, spans=1, primary=0, blocks=GB, **ld):
     """`drives` online drives in `spans` arrays of equal width, one VD over all of them."""
