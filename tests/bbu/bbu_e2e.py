@@ -2,6 +2,9 @@
 
 Every JSON answer is parsed with Python's json module; the reports of each fixture unit are also
 compared, text and JSON, with the goldens in golden/ (UPDATE_GOLDEN=1 rewrites them). TZ is pinned.
+
+The goldens are the program's own output: they lock the layout only, not the values; the battery
+rows' values are pinned in this file's case tables.
 """
 import json
 import os

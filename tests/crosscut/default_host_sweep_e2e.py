@@ -31,6 +31,12 @@ def _load(name):
 HOST, DRIVER = _load("sweep_host.json"), _load("sweep_driver.json")
 # The platform's waits (busy retries, spin-ups) instant: the runs count them, never wait them out.
 DRIVER["driver"]["sleepPerMille"] = 0
+# The frozen host's schedules lie in the past of today's clock: a clock standing a day before the
+# first of them keeps a patrol read stamped with each run's second from starting, so that two runs
+# of one command leave equal states.
+_FIRST_START = min(c["profile"][s]["nextStart"] for c in HOST["controllers"]
+                   for s in ("patrolRead", "consistencyCheck"))
+HOST["simClock"] = {"step": 0, "nowMs": (946684800 + _FIRST_START - 86400) * 1000}
 
 
 def command_lines():

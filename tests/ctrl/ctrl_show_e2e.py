@@ -4,7 +4,7 @@ Every JSON answer is parsed with Python's json module and must be the only thing
 output; text and JSON are compared with the goldens in golden/ (UPDATE_GOLDEN=1 rewrites them).
 The goldens are the program's own output: they lock the layout only. The values that matter (row
 counts, sizes, states, drive numbers, status rows) are written here from the fixtures, in the
-tables and failure cases.
+tables and failure cases, and the rows' sizes, types and words in summary_values_e2e.py.
 """
 import json
 import os

@@ -3,6 +3,9 @@ real binary on a host whose drive groups have gaps between and after their VDs.
 
 Every JSON answer is parsed with Python's json module; text and JSON are compared with the
 goldens in golden/ (UPDATE_GOLDEN=1 rewrites them).
+
+The goldens are the program's own output: they lock the layout only, not the values; the free-space
+sizes are pinned by hand in tests/model/free_space_mirror_e2e.py.
 """
 import json
 import os

@@ -1,4 +1,8 @@
-"""The VPD report and the debug-queue log through the real binary on fixture hosts."""
+"""The VPD report and the debug-queue log through the real binary on fixture hosts.
+
+The goldens are the program's own output: they lock the layout only, not the values; the values that
+matter are written by hand in the checks and case tables here.
+"""
 import os
 import shutil
 import struct

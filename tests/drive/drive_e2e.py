@@ -3,6 +3,9 @@ both editions, operations and states with what they send and keep, spares and in
 
 JSON answers are parsed with Python's json module; goldens are in golden/ (UPDATE_GOLDEN=1
 rewrites them).
+
+The goldens are the program's own output: they lock the layout only, not the values; sizes, sector
+sizes, speeds and counters of the show all report are pinned by hand in drive_values_e2e.py.
 """
 import json
 import os

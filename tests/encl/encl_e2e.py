@@ -2,6 +2,9 @@
 
 JSON answers are parsed with Python's json module; text and JSON goldens are in golden/
 (UPDATE_GOLDEN=1 rewrites them).
+
+The goldens are the program's own output: they lock the layout only, not the values; the values that
+matter are written by hand in the checks and case tables here.
 """
 import json
 import os

@@ -1,5 +1,9 @@
 """The support-log report (/cx show aliLog) through the real binary: golden text on the classic host
-and on an OEM 3 controller (no battery section), host facts pinned through the simulated host, TZ pinned."""
+and on an OEM 3 controller (no battery section), host facts pinned through the simulated host, TZ pinned.
+
+The goldens are the program's own output: they lock the layout only, not the values; the event time
+texts are pinned by hand in events_e2e.py.
+"""
 import os
 import re
 import struct

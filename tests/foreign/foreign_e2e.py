@@ -3,6 +3,9 @@ binary on a host whose drives carry one plain and one key-locked foreign configu
 
 Every JSON answer is parsed with Python's json module and must be the only thing on standard
 output; text and JSON are compared with the goldens in golden/ (UPDATE_GOLDEN=1 rewrites them).
+
+The goldens are the program's own output: they lock the layout only, not the values; the values that
+matter are written by hand in the checks and case tables here.
 """
 import json
 import os

@@ -1,5 +1,9 @@
 """End-to-end: an IR3 adapter beside an IT adapter on the simulated driver host, through the real
-binary. The RAID host is the built-in one (/c0, /c1); the IT adapter is /c2, the IR3 adapter /c3."""
+binary. The RAID host is the built-in one (/c0, /c1); the IT adapter is /c2, the IR3 adapter /c3.
+
+The goldens are the program's own output: they lock the layout only, not the values; the values that
+matter are written by hand in the checks and case tables here.
+"""
 
 import copy
 import json

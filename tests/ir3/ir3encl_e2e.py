@@ -1,6 +1,10 @@
 """End-to-end: the enclosure of an IR3 adapter through the real binary. Its drive list comes from the
 enclosure list (SES pages of the enclosure's own device, handle 0x0A); volume members are hidden from
-the host and reached through the RAID pass-through; drive locate goes to the enclosure processor."""
+the host and reached through the RAID pass-through; drive locate goes to the enclosure processor.
+
+The goldens are the program's own output: they lock the layout only, not the values; the values that
+matter are written by hand in the checks and case tables here.
+"""
 
 import json
 import os

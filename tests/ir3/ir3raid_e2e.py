@@ -1,5 +1,9 @@
 """End-to-end: an IR3 adapter whose simulated RAID engine holds a RAID 1, a failed RAID 0 and a hot
-spare, through the real binary: its drive list tells configured, failed and free drives apart."""
+spare, through the real binary: its drive list tells configured, failed and free drives apart.
+
+The goldens are the program's own output: they lock the layout only, not the values; the values that
+matter are written by hand in the checks and case tables here.
+"""
 
 import os
 import re

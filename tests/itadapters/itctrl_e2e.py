@@ -1,5 +1,9 @@
 """End-to-end: controller show of an IT adapter (/c2 show, its properties) on the simulated driver
-host, through the real binary. The adapter's pages and flash regions come from the fixture."""
+host, through the real binary. The adapter's pages and flash regions come from the fixture.
+
+The goldens are the program's own output: they lock the layout only, not the values; the values that
+matter are written by hand in the checks and case tables here.
+"""
 
 import copy
 import json

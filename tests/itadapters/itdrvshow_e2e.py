@@ -1,6 +1,10 @@
 """End-to-end: drive show of an IT adapter (/c2/eall/sall show, /c2/e0/sN show all) and the
 drives section of /c2 show all, over a mixed simulated topology: SAS, SATA, NVMe, a tape, a
-dual-port drive, an expander and a 12-slot SES enclosure; and a hostile topology."""
+dual-port drive, an expander and a 12-slot SES enclosure; and a hostile topology.
+
+The goldens are the program's own output: they lock the layout only, not the values; drive sizes are
+pinned by hand in itdrive_e2e.py and itreports_e2e.py.
+"""
 
 import json
 import os

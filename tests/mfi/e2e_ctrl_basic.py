@@ -2,7 +2,11 @@
 profile without a SAS address (OEM 2, personality, controller clock) and a dual-image profile with
 an address (OEM 3 serial number, no controller clock), the JSON parsed here on its own.
 
-Set UPDATE_GOLDEN=1 to rewrite the golden files from the current output."""
+Set UPDATE_GOLDEN=1 to rewrite the golden files from the current output.
+
+The goldens are the program's own output: they lock the layout only, not the values; the values that
+matter are written by hand in the checks and case tables here.
+"""
 
 import json
 import os

@@ -2,7 +2,11 @@
 standard and an OEM 3 profile (extended array layout), the JSON parsed here on its own, and the
 time-dependent members under pinned zones.
 
-Set UPDATE_GOLDEN=1 to rewrite the golden files from the current output."""
+Set UPDATE_GOLDEN=1 to rewrite the golden files from the current output.
+
+The goldens are the program's own output: they lock the layout only, not the values; the values that
+matter are written by hand in the checks and case tables here.
+"""
 
 import datetime
 import json

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """The drive reports as printed: each fixture's text output against its golden, and its JSON
 output read back by Python's parser and checked against the golden document and the facts the
-reports must show."""
+reports must show.
+
+The goldens are the program's own output: they lock the layout only, not the values; the values that
+matter are written by hand in the checks and case tables here.
+"""
 import json
 import os
 import subprocess

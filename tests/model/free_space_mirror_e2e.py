@@ -45,24 +45,25 @@ class FreeSpaceOfAnOddMirror(e2ecase.Case):
                                  [(s["array"], s["startBlock"], s["blocks"]) for s in lds[1]["spans"]])
 
 
-def raid5_gap_host(block_size, gap):
+def raid5_gap_host(block_size, gap, oem_id=0):
     """A RAID 5 drive group on three drives of `block_size`-byte blocks: VD 0 at the start, then a
     free gap of `gap` blocks per drive."""
     vd = 1048576
     drives = [sh.drive(i, i, state="online", blockSize=block_size, size_blocks=vd + gap + 65536) for i in range(3)]
-    return sh.host(sh.controller(0, enclosures=[sh.enclosure()], drives=drives,
+    return sh.host(sh.controller(0, oem_id=oem_id, enclosures=[sh.enclosure()], drives=drives,
                                  arrays=[sh.array(0, [0, 1, 2], size_blocks=vd + gap)],
                                  logical_drives=[sh.logical_drive(0, 0, primary=5, blocks=vd)]))
 
 
 class FreeSpaceRows(e2ecase.Case):
-    # (block size, gap per drive, the row): two data drives of the gap, in KB, as a size text.
+    # (block size, OEM id, gap per drive, the row): two data drives of the gap, in KB, as a size text.
     @e2ecase.cases([
-        (512, 2097152, {"ID": 1, "DG": 0, "AftrVD": 0, "Size": "2.000 GB"}),  # 4,194,304 blocks / 2
-        (4096, 262144, {"ID": 1, "DG": 0, "AftrVD": 0, "Size": "2.000 GB"}),  # (524,288 >> 10) x 4096
-    ], key=lambda row: "blocks_of_%d" % row[0])
-    def test_the_free_extent_after_a_vd(self, block_size, gap, row):
-        r = sh.run("/c0 show freespace J".split(), state=raid5_gap_host(block_size, gap))
+        (512, 0, 2097152, {"ID": 1, "DG": 0, "AftrVD": 0, "Size": "2.000 GB"}),  # 4,194,304 blocks / 2
+        (4096, 0, 262144, {"ID": 1, "DG": 0, "AftrVD": 0, "Size": "2.000 GB"}),  # (524,288 >> 10) x 4096
+        (512, 3, 2097152, {"ID": 1, "DG": 0, "AftrVD": 0, "Size": "2.000 GiB"}),  # the OEM wording's units
+    ], key=lambda row: "blocks_of_%d_oem%d" % row[:2])
+    def test_the_free_extent_after_a_vd(self, block_size, oem_id, gap, row):
+        r = sh.run("/c0 show freespace J".split(), state=raid5_gap_host(block_size, gap, oem_id))
         self.assertEqual(0, r.code, r.stdout[-600:])
         self.assertEqual([row], e2ecase.answer(r).get("Response Data", {}).get("FREE SPACE DETAILS"))
 

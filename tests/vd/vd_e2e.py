@@ -4,6 +4,9 @@ on fixture hosts.
 Every JSON answer is parsed with Python's json module and must be the only thing on standard
 output; the show answers are compared, text and JSON, with the goldens in golden/ (UPDATE_GOLDEN=1
 rewrites them). Operations run one after another on one state file, as an administrator would.
+
+The goldens are the program's own output: they lock the layout only, not the values; list-row and
+show all values are pinned by hand in vd_show_values_e2e.py and ../ctrl/summary_values_e2e.py.
 """
 import json
 import os
