@@ -169,8 +169,10 @@ void SimSource::SetUp() {
         addRmDataCreator(&createTestSource);
         wired = true;
     }
-    MfiData::setSpinUpWait(0);
     LibraryFixture::SetUp();
+    // The host's platform waits (the spin-up pause) take no time.
+    std::ofstream(dir + "/driver.json") << R"({"adapters": [], "driver": {"sleepPerMille": 0}})";
+    setenv("QXDRV_SIM_STATE", (dir + "/driver.json").c_str(), 1);
 }
 
 void SimSource::TearDown() {
@@ -178,6 +180,7 @@ void SimSource::TearDown() {
     current = nullptr;
     controller.reset();
     LibraryFixture::TearDown();
+    unsetenv("QXDRV_SIM_STATE");
 }
 
 void SimSource::start(const json& state) {
