@@ -33,9 +33,7 @@ CmdToolCleaner::~CmdToolCleaner() {
     releaseVendorDeviceList();
 }
 
-void* (*CtMain::allocateLine)(size_t) = malloc;
-
-char* CtMain::joinCommandLine(int argc, char** argv) {
+char* CtMain::joinCommandLine(int argc, char** argv, LineAllocator allocateLine) {
     const char* fixed = nullptr;
     if (argc <= 0 || !argv)
         fixed = "";
@@ -93,7 +91,7 @@ void CtMain::rewriteArguments(int argc, char** argv, bool* nolog) {
     }
 }
 
-int CtMain::main(int argc, char** argv) {
+int CtMain::main(int argc, char** argv, LineAllocator allocateLine) {
     CmdToolCleaner cleaner;
     initOutput();
     CmdToolManager* manager = CmdToolManager::getInstance();
@@ -109,7 +107,7 @@ int CtMain::main(int argc, char** argv) {
     }
     DebugLogger* log = DebugLogger::getInstance(nolog ? 1 : 0);
 
-    char* line = joinCommandLine(argc, argv);
+    char* line = joinCommandLine(argc, argv, allocateLine);
     if (!line) {
         printMessage(MSG_STRING, "\nMemory Allocation Failed.\n");
         if (log) DebugLogger::release();

@@ -747,6 +747,12 @@ public:
     // Status answered for controller settings this record does not carry.
     static constexpr int32_t kNotSupported = 0x8119;
 
+protected:
+    // The controller's health code (0 optimal ... 15 failed, else a failure status): the model's.
+    virtual int32_t readControllerStatus();
+    // The controller's 112-byte PCI information record: the controller's own query.
+    virtual int32_t readPciInfo(uint8_t* record);
+
 private:
     int32_t sendDcmd(uint32_t opcode, const uint8_t (&mbox)[12], void* buffer, uint32_t length);
     int32_t sendDcmd(uint32_t opcode, void* buffer) {

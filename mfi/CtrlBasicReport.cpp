@@ -53,7 +53,7 @@ int32_t AdapterDataMfi::getBasicCtrlInfo(json::Object& section) {
     snprintf(text, sizeof(text), " %llx", static_cast<unsigned long long>(sas));
     setText(section, "SAS Address", sas == 0 ? "N/A" : text);
     uint8_t pci[Controller::kPciInfoSize] = {};
-    setText(section, "PCI Address", (readPciInfo(getController(), pci) & 0xFF) == 0 ? pciAddressText(pci) : "NA");
+    setText(section, "PCI Address", (readPciInfo(pci) & 0xFF) == 0 ? pciAddressText(pci) : "NA");
     snprintf(text, sizeof(text), "%02d/%02d/%02d %02d:%02d:%02d", host.tm_mon + 1, host.tm_mday, host.tm_year + 1900,
              host.tm_hour, host.tm_min, host.tm_sec);
     setText(section, "System Time", text);

@@ -27,19 +27,6 @@ namespace ctrlsections {
 
 namespace {
 
-int32_t modelControllerStatus(Controller* controller) {
-    RaidManager* model = RaidManager::getInstance(controller);
-    return model != nullptr ? model->getControllerStatus() : -1;
-}
-
-ControllerStatusSource statusSource = modelControllerStatus;
-
-int32_t controllerPciInfo(Controller* controller, uint8_t* record) {
-    return controller != nullptr ? controller->getPciInfo(record) : -1;
-}
-
-PciInfoSource pciSource = controllerPciInfo;
-
 struct ComponentLabel {
     const char* code;
     const char* label;
@@ -95,12 +82,6 @@ const char* termWord(Resource::Term term) { return Resource::getInstance()->getT
 
 }  // namespace
 
-void setControllerStatusSource(ControllerStatusSource source) {
-    statusSource = source != nullptr ? source : modelControllerStatus;
-}
-
-void setPciInfoSource(PciInfoSource source) { pciSource = source != nullptr ? source : controllerPciInfo; }
-
 const char* firmwareComponentLabel(const char* name) {
     for (const ComponentLabel& row : componentLabels) {
         size_t n = std::strlen(row.code);
@@ -125,8 +106,6 @@ int32_t addDriverRows(AdapterDataMfi& data, json::Object& section) {
     setText(section, "Driver Version", boundedText(buffer, sizeof(buffer)));
     return 0;
 }
-
-int32_t readPciInfo(Controller* controller, uint8_t* record) { return pciSource(controller, record); }
 
 std::string pciAddressText(const uint8_t* pci) {
     char text[32];
@@ -161,6 +140,16 @@ void addPolicyRow(const std::string& policy, const std::string& current, const c
 
 using namespace ctrlsections;
 
+int32_t AdapterDataMfi::readControllerStatus() {
+    RaidManager* model = RaidManager::getInstance(getController());
+    return model != nullptr ? model->getControllerStatus() : -1;
+}
+
+int32_t AdapterDataMfi::readPciInfo(uint8_t* record) {
+    Controller* controller = getController();
+    return controller != nullptr ? controller->getPciInfo(record) : -1;
+}
+
 int32_t AdapterDataMfi::getShowBasic(json::Object& section) {
     debugLog(3, "Entering AdapterDataMfi::getShowBasic");
     int32_t status = getCtlrInfo();
@@ -186,7 +175,7 @@ int32_t AdapterDataMfi::getShowBasic(json::Object& section) {
         setText(section, "SAS Address", sas == 0 ? "N/A" : text);
     }
     uint8_t pci[Controller::kPciInfoSize] = {};
-    int32_t pciStatus = pciSource(getController(), pci);
+    int32_t pciStatus = readPciInfo(pci);
     int32_t result = 0;
     setText(section, "PCI Address", pciStatus == 0 ? pciAddressText(pci) : "NA");
     if (pciStatus != 0) result = pciStatus & 0xFF;
@@ -239,7 +228,7 @@ int32_t AdapterDataMfi::getShowBus(json::Object& section) {
     const char* device = firstSetWord(raw, deviceWords, 7, nullptr);
     if (device != nullptr) setText(section, "Device Interface", device);
     uint8_t pci[Controller::kPciInfoSize] = {};
-    status = pciSource(getController(), pci);
+    status = readPciInfo(pci);
     if (status != 0) return status & 0xFF;
     setInt(section, "Bus Number", u32At(pci, 0));
     setInt(section, "Device Number", pci[4]);
@@ -282,7 +271,7 @@ int32_t AdapterDataMfi::getShowPendingImages(json::Object& section) {
 }
 
 int32_t AdapterDataMfi::getShowStatus(json::Object& section) {
-    int32_t code = statusSource(getController());
+    int32_t code = readControllerStatus();
     int32_t status = getCtlrInfo();
     if (status != 0) return status;
     uint32_t oem = 0;

@@ -10,7 +10,6 @@ class AdapterDataMfi;
 struct CtrlDiagResult;
 struct PhyLoopBackResult;
 struct VX_MFC_MFG;
-class Controller;
 namespace json {
 class Array;
 class Object;
@@ -26,15 +25,6 @@ void addSscFlushRow(uint32_t forceFlushCount, uint32_t dirtyWindows, json::Array
 // The label of a firmware image component ("APP" gives "Firmware Version"), or null.
 const char* firmwareComponentLabel(const char* name);
 
-// The controller's health code (0 optimal ... 15 failed, else a failure status); the model's
-// by default.
-typedef int32_t (*ControllerStatusSource)(Controller* controller);
-void setControllerStatusSource(ControllerStatusSource source);
-
-// The controller's 112-byte PCI information record; the controller's own query by default.
-typedef int32_t (*PciInfoSource)(Controller* controller, uint8_t* record);
-void setPciInfoSource(PciInfoSource source);
-int32_t readPciInfo(Controller* controller, uint8_t* record);
 // "%02x:%02x:%02x:%02x" of domain, bus, device and function of a PCI record.
 std::string pciAddressText(const uint8_t* pci);
 

@@ -24,10 +24,8 @@ InstanceTable& table() {
     return instance;
 }
 
-unsigned& spinUpWait() {
-    static unsigned seconds = 5;
-    return seconds;
-}
+// The pause after a spin-up request.
+const unsigned kSpinUpWaitSeconds = 5;
 
 // A platform sleep: the simulated host keeps its own clock for it.
 void waitSeconds(unsigned seconds) {
@@ -103,8 +101,6 @@ int32_t MfiData::releaseInstance(Controller* controller) {
         }
     return -1;
 }
-
-void MfiData::setSpinUpWait(unsigned seconds) { spinUpWait() = seconds; }
 
 int32_t MfiData::readPdList(uint32_t opcode, std::unique_ptr<PdListRecord>* out) {
     uint8_t head[32] = {};
@@ -251,7 +247,7 @@ int32_t MfiData::SpinUpPds(uint32_t count, const uint16_t* ids, uint32_t* outCou
     std::memcpy(record.data(), &head, sizeof(head));
     std::memcpy(record.data() + kPdSpinUpIds, ids, 2 * count);
     int32_t status = sendDcmd(controller, VX_DCMD_PD_SPIN_UP, DcmdMbox(), record.data(), size);
-    waitSeconds(spinUpWait());
+    waitSeconds(kSpinUpWaitSeconds);
     if (status != 0) return status;
     std::memcpy(&head, record.data(), sizeof(head));
     if (outCount != nullptr) *outCount = head.count;

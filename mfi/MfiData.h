@@ -56,8 +56,6 @@ public:
     static MfiData* getInstance(Controller* controller);
     // Deletes this controller's MfiData only; -1 when it has none.
     static int32_t releaseInstance(Controller* controller);
-    // The spin-up wait in seconds (5 unless changed; tests set 0).
-    static void setSpinUpWait(unsigned seconds);
 
     explicit MfiData(Controller* controller) : controller(controller) {}
     virtual ~MfiData() {}

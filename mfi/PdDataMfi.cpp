@@ -45,21 +45,14 @@ int32_t store(T* out, T value) {
 
 }  // namespace
 
-uint64_t PdDataMfi::spinUpWaitNs = 5000000000ull;
-uint64_t PdDataMfi::selfTestWaitNs = 3000000000ull;
-
-void PdDataMfi::setRetryWait(uint64_t spinUpNs, uint64_t selfTestNs) {
-    spinUpWaitNs = spinUpNs;
-    selfTestWaitNs = selfTestNs;
-}
-
 void PdDataMfi::waitNs(uint64_t ns) {
     if (ns == 0) return;
     // A platform sleep in whole seconds, rounded up: the simulated host keeps its own clock for it.
     SystemVmware::getInstance()->sleepSeconds(static_cast<unsigned>((ns + 999999999ull) / 1000000000ull));
 }
 
-PdDataMfi::PdDataMfi(Controller* controller, PdIdMfi* id) : PdData(controller, id), pdId(id) {}
+PdDataMfi::PdDataMfi(Controller* controller, PdIdMfi* id, const RetryWaits& waits)
+    : PdData(controller, id), pdId(id), waits(waits) {}
 
 PdDataMfi::~PdDataMfi() {}
 
@@ -667,7 +660,7 @@ int32_t PdDataMfi::spinUp() {
     // The firmware may stay busy: the retries are bounded.
     for (uint32_t round = 0; round < kSpinUpRetries && (status == kPowerStateBusy || status == kPowerStateOtherBusy);
          ++round) {
-        waitNs(spinUpWaitNs);
+        waitNs(waits.spinUpNs);
         std::memcpy(request, copy, sizeof(request));
         status = send(VX_DCMD_PD_SPIN_UP, nullptr, request, sizeof(request));
     }

@@ -32,7 +32,16 @@ public:
     // Rounds of the spin-up retry while the firmware answers "in progress".
     enum : uint32_t { kSpinUpRetries = 12, kSelfTestPolls = 40 };
 
-    PdDataMfi(Controller* controller, PdIdMfi* id);
+    // The waits between retries (nanoseconds): the spin-up retry's and the self-test poll's.
+    struct RetryWaits {
+        uint64_t spinUpNs;
+        uint64_t selfTestNs;
+    };
+    static constexpr RetryWaits kRetryWaits = {5000000000ull, 3000000000ull};
+
+    PdDataMfi(Controller* controller, PdIdMfi* id) : PdDataMfi(controller, id, kRetryWaits) {}
+    // With other waits (a test's, none).
+    PdDataMfi(Controller* controller, PdIdMfi* id, const RetryWaits& waits);
     ~PdDataMfi() override;
 
 #define RAV_PD_OP(result, name, params, args) result name params override;
@@ -87,14 +96,9 @@ public:
     // The WWN text of the drive report; empty when the record gives none.
     std::string getPdWwn();
 
-    // Test seam: the wait between retries (nanoseconds); 0 in tests.
-    static void setRetryWait(uint64_t spinUpNs, uint64_t selfTestNs);
-
 private:
     // Sleeps between retries (the platform sleep).
     static void waitNs(uint64_t ns);
-    static uint64_t spinUpWaitNs;
-    static uint64_t selfTestWaitNs;
 
     int32_t getVxPdInfo();
     int32_t getVxPdDFFInfo();
@@ -110,6 +114,7 @@ private:
     int32_t enclosureChecks(uint8_t flag, Adapter** adapter);
 
     PdIdMfi* pdId;
+    const RetryWaits waits;
     std::unique_ptr<_VX_PD_INFO> info;
     std::unique_ptr<uint8_t[]> smartCarrier;
     std::unique_ptr<uint8_t[]> dff;

@@ -53,7 +53,7 @@ int32_t PdDataMfi::getPDPowerOnHours(uint64_t* hours, std::string* errorText, ui
                 error = "Self test failed on the drive";
                 return -1;
             }
-            waitNs(selfTestWaitNs);
+            waitNs(waits.selfTestNs);
         }
         if (key != 0) {
             error = "Self test failed on the drive";

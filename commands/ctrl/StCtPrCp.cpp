@@ -131,8 +131,7 @@ int StCtPrCp::process(CpController* controller, CmdObject* cmd) {
     ctrlIndex = raidcp::ctrlIndex(controller);
     rm = raidcp::modelOf(controller);
     raidcp::adapterOf(controller, &adapter);
-    KeyValueQuery query(cmd->getKeyValueList());
-    options = &query;
+    options = KeyValueQuery(cmd->getKeyValueList());
 
     std::memset(&ctrlInfo, 0, sizeof(ctrlInfo));
     int32_t status = raidcp::sendDcmd(controller, VX_DCMD_CTRL_GET_INFO, &ctrlInfo);
@@ -149,12 +148,12 @@ int StCtPrCp::process(CpController* controller, CmdObject* cmd) {
     status = adapter->beginCtlrPropUpdate();
     if (status != 0) return handleOuput(status, "beginCtlrPropUpdate failed with error code ");
 
-    const uint32_t count = query.size();
+    const uint32_t count = options.size();
     debugLog(4, "StCtPrCp::process OEM=%d attr_count=%d", static_cast<int>(oem), static_cast<int>(count));
     for (uint32_t i = 0; i < count; ++i) {
         Option option;
         option.position = i;
-        option.kv = query.getAt(i);
+        option.kv = options.getAt(i);
         if (option.kv == nullptr) continue;
         option.key = option.kv->getTokenId();
         option.valueText = upper(option.kv->getValue());

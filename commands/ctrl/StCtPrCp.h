@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/ArrayList.h"
+#include "command/KeyValueQuery.h"
 #include "dispatch/VWCliRootCp.h"
 #include "document/json/Json.h"
 #include "firmware/CtrlInfo.h"
@@ -16,7 +17,6 @@ class Adapter;
 class CmdObject;
 class CpController;
 class KeyValue;
-class KeyValueQuery;
 class RaidManager;
 class VirtualDisk;
 
@@ -125,7 +125,7 @@ private:
     CpController* cp = nullptr;
     RaidManager* rm = nullptr;
     Adapter* adapter = nullptr;
-    KeyValueQuery* options = nullptr;
+    KeyValueQuery options{nullptr};
     VX_CTRL_INFO ctrlInfo{};
     uint32_t oem = 0;
     uint8_t ctrlIndex = 255;

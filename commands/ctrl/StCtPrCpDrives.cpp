@@ -36,7 +36,7 @@ void StCtPrCp::handleJbod(const Option& option) {
     propLabel = "JBOD";
     if (!infoBit(1957, 0x08)) return fail(-1, "Controller does not support JBOD");
     uint32_t state = option.valueText == "ON" ? 1 : 0;
-    if (state == 0 && options->count(TOKEN_FORCE) == 0 && jbodDriveHoldsData())
+    if (state == 0 && options.count(TOKEN_FORCE) == 0 && jbodDriveHoldsData())
         return fail(-1, "Drive has OS/FS! Use 'force' option to confirm");
     running = adapter->setJBODState(&state);
     if (running != 0) return fail(running, "setJBODState failed");
@@ -48,8 +48,8 @@ void StCtPrCp::handleCopyback(Option& option) {
     uint32_t on = option.valueText == "ON" ? 1 : 0;
     // The type is the option after the key.
     std::string type;
-    if (option.position + 1 < options->size()) {
-        const KeyValue* next = options->getAt(option.position + 1);
+    if (option.position + 1 < options.size()) {
+        const KeyValue* next = options.getAt(option.position + 1);
         if (next != nullptr && next->getTokenId() == TOKEN_RAID_TYPE) {
             type = upper(next->getValue());
             ++option.position;
@@ -108,7 +108,7 @@ void StCtPrCp::handlePdFailEventOptions(const Option&) {
          &Adapter::setPDDgdErrorThreshold, "setPDDgdErrorThreshold failed"},
     };
     for (const SubOption& s : kSubOptions) {
-        const KeyValue* kv = options->get(s.token, 0);
+        const KeyValue* kv = options.get(s.token, 0);
         if (kv == nullptr) continue;
         const uint32_t value = kv->getUIntValue();
         // A refused value is told under the sub-option it belongs to.

@@ -100,13 +100,13 @@ void StCtPrCp::handleLinkConfig(const Option&) {
 
     // The names typed, one option each, before the option holding the whole text.
     std::string connName;
-    const uint32_t names = options->count(TOKEN_CONNECTOR_NAME);
+    const uint32_t names = options.count(TOKEN_CONNECTOR_NAME);
     for (uint32_t n = 0; n + 1 < names && n < 2; ++n) {
-        const std::string name = options->get(TOKEN_CONNECTOR_NAME, n)->getValue();
+        const std::string name = options.get(TOKEN_CONNECTOR_NAME, n)->getValue();
         if (name.empty() || name.size() > kMaxConnectorName) return end(-1, "Invalid connector name");
         connName += (n == 0 ? "" : "'") + name;
     }
-    const KeyValue* idKv = options->get(TOKEN_LINK_CONFIG_ID, 0);
+    const KeyValue* idKv = options.get(TOKEN_LINK_CONFIG_ID, 0);
     const uint32_t configId = idKv != nullptr ? idKv->getUIntValue() : 0xFFFFFFFFu;
     bool known = false;
     for (uint32_t n = 0; n < count && !known; ++n) known = record[kLinkHeaderSize + n * kLinkEntrySize] == configId;

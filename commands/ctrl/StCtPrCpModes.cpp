@@ -59,18 +59,18 @@ void StCtPrCp::handlePerfMode(const Option& option) {
     uint32_t flushLines = flush;
     uint32_t secondValue = second * (latencyOem ? kLatencyStepMs : kOrderStep);
     bool flushGiven = false, secondGiven = false;
-    if (const KeyValue* kv = options->get(TOKEN_MAXFLUSHLINES, 0)) {
+    if (const KeyValue* kv = options.get(TOKEN_MAXFLUSHLINES, 0)) {
         propLabel = "Max Flush Lines";
         flushLines = kv->getUIntValue();
         flushGiven = true;
     }
-    if (const KeyValue* kv = options->get(TOKEN_NUMIOSTOORDER, 0)) {
+    if (const KeyValue* kv = options.get(TOKEN_NUMIOSTOORDER, 0)) {
         propLabel = "Number Order IOs";
         if (latencyOem) return fail(-1, "numOrderIOs is an Invalid option");
         secondValue = kv->getUIntValue();
         secondGiven = true;
     }
-    if (const KeyValue* kv = options->get(TOKEN_MAXPDLATENCYMS, 0)) {
+    if (const KeyValue* kv = options.get(TOKEN_MAXPDLATENCYMS, 0)) {
         propLabel = "Max PD I/O Latency(ms)";
         if (!latencyOem) return fail(-1, "maxPDLatency is an Invalid option");
         secondValue = kv->getUIntValue();
@@ -192,18 +192,18 @@ void StCtPrCp::handleDebug(const Option&) {
         }
         succeed(shown);
     };
-    const KeyValue* typeKv = options->get(TOKEN_RAID_TYPE, 0);
+    const KeyValue* typeKv = options.get(TOKEN_RAID_TYPE, 0);
     if (typeKv == nullptr) {
-        if (options->count(TOKEN_RESET) != 0) send(0, 3, 0, 0, "RESET");
+        if (options.count(TOKEN_RESET) != 0) send(0, 3, 0, 0, "RESET");
         return;
     }
     // The variable number is checked before it is kept to 16 bits.
     const uint32_t type = typeKv->getUIntValue();
-    const KeyValue* optionKv = options->get(TOKEN_OPTION, 0);
+    const KeyValue* optionKv = options.get(TOKEN_OPTION, 0);
     const uint32_t opt = optionKv != nullptr ? optionKv->getUIntValue() : 0;
     if (opt == 3 || opt > 4 || type > kDebugVariableMax) return invalidInput();
     uint32_t low = 0, high = 0;
-    if (const KeyValue* level = options->get(TOKEN_LEVEL, 0)) {
+    if (const KeyValue* level = options.get(TOKEN_LEVEL, 0)) {
         if (opt == 2) return invalidInput();
         // A level that is no number ends the command with nothing sent.
         if (ConvertHex(level->getValueCStr(), &low, &high) == 0) {
@@ -255,7 +255,7 @@ void StCtPrCp::handleAutoConfig(const Option& option) {
         std::string text = fwText(running);
         return fail(running, text.empty() ? "getautoconfig failed" : text);
     }
-    const bool useCurrent = options->count(TOKEN_USECURRENT) != 0;
+    const bool useCurrent = options.count(TOKEN_USECURRENT) != 0;
     uint16_t currMode = static_cast<uint16_t>(b[6] | (b[7] << 8));
     bool changed = false;
     std::string shown;
@@ -268,7 +268,7 @@ void StCtPrCp::handleAutoConfig(const Option& option) {
         {TOKEN_NONSSCR, 2, "R0"}, {TOKEN_TAG_JBOD, 6, "JBOD"}, {TOKEN_OFF, 0, "OFF"}, {TOKEN_NONE, 0, "NONE"}};
     const ModeWord* given = nullptr;
     for (const ModeWord& m : kModes)
-        if (given == nullptr && options->count(m.token) != 0) given = &m;
+        if (given == nullptr && options.count(m.token) != 0) given = &m;
     if (given != nullptr) {
         const uint16_t targetMode = given->mode;
         shown = given->shown;
@@ -318,20 +318,20 @@ void StCtPrCp::handleAutoConfig(const Option& option) {
         b[at] = static_cast<uint8_t>(on ? (b[at] | mask) : (b[at] & ~mask));
     };
     auto first = [this](uint16_t token) -> std::string {
-        const KeyValue* kv = options->get(token, 0);
+        const KeyValue* kv = options.get(token, 0);
         return kv != nullptr ? upper(kv->getValue()) : std::string();
     };
-    if (options->count(TOKEN_SECURE_SED)) setBit(12, 0x02, first(TOKEN_SECURE_SED) == "ON");
-    if (options->count(TOKEN_LOW_LATENCY))
+    if (options.count(TOKEN_SECURE_SED)) setBit(12, 0x02, first(TOKEN_SECURE_SED) == "ON");
+    if (options.count(TOKEN_LOW_LATENCY))
         b[8] = static_cast<uint8_t>((b[8] & ~0x03) | (first(TOKEN_LOW_LATENCY) == "LOW" ? 1 : 0));
-    if (options->count(TOKEN_FAILPDONREADME)) setBit(9, 0x08, first(TOKEN_FAILPDONREADME) == "ON");
-    if (const KeyValue* kv = options->get(TOKEN_AUTOPINNEDCACHEDISCARD, 0))
+    if (options.count(TOKEN_FAILPDONREADME)) setBit(9, 0x08, first(TOKEN_FAILPDONREADME) == "ON");
+    if (const KeyValue* kv = options.get(TOKEN_AUTOPINNEDCACHEDISCARD, 0))
         b[9] = static_cast<uint8_t>((b[9] & ~0x30) | ((kv->getUIntValue() & 0x03) << 4));
-    if (options->count(TOKEN_SESMGMT)) setBit(12, 0x04, first(TOKEN_SESMGMT) != "ON");
-    if (options->count(TOKEN_MULTI_INIT)) setBit(9, 0x04, first(TOKEN_MULTI_INIT) == "ON");
-    if (options->count(TOKEN_MULTIPATH)) setBit(9, 0x01, first(TOKEN_MULTIPATH) == "ON");
+    if (options.count(TOKEN_SESMGMT)) setBit(12, 0x04, first(TOKEN_SESMGMT) != "ON");
+    if (options.count(TOKEN_MULTI_INIT)) setBit(9, 0x04, first(TOKEN_MULTI_INIT) == "ON");
+    if (options.count(TOKEN_MULTIPATH)) setBit(9, 0x01, first(TOKEN_MULTIPATH) == "ON");
 
-    running = adapter->setAutoConfigParam(b, options->count(TOKEN_IMMEDIATE) != 0 ? 1 : 0);
+    running = adapter->setAutoConfigParam(b, options.count(TOKEN_IMMEDIATE) != 0 ? 1 : 0);
     const std::string text = fwText(running);
     if (changed) {
         if (running != 0)
@@ -341,7 +341,7 @@ void StCtPrCp::handleAutoConfig(const Option& option) {
     }
     if (running != 0) failed = true;
     for (const DriveOption& d : kDriveOptions) {
-        const KeyValue* kv = options->get(d.token, 0);
+        const KeyValue* kv = options.get(d.token, 0);
         if (kv == nullptr) continue;
         propLabel = d.label;
         if (running != 0)

@@ -30,12 +30,12 @@ void StCtPrCp::handleSetDSCommand(const Option& option) {
     DsCmdFull ds;
     ds.dsOn = option.valueText == "ON" ? 1 : option.valueText == "OFF" ? 0 : -1;
     auto number = [this](uint16_t token, uint32_t n) {
-        const KeyValue* kv = options->get(token, n);
+        const KeyValue* kv = options.get(token, n);
         return kv != nullptr ? kv->getUIntValue() : kNotGiven;
     };
-    if (const KeyValue* kv = options->get(TOKEN_RAID_TYPE, 0)) ds.type = kv->getUIntValue();
-    if (const KeyValue* kv = options->get(TOKEN_DEFAULTLDPSPOLICY, 0)) ds.ldpsPolicy = upper(kv->getValue());
-    if (options->count(TOKEN_DISABLELDPS) != 0) {
+    if (const KeyValue* kv = options.get(TOKEN_RAID_TYPE, 0)) ds.type = kv->getUIntValue();
+    if (const KeyValue* kv = options.get(TOKEN_DEFAULTLDPSPOLICY, 0)) ds.ldpsPolicy = upper(kv->getValue());
+    if (options.count(TOKEN_DISABLELDPS) != 0) {
         ds.disableLdpsHours = number(TOKEN_DISABLELDPS, 0);
         ds.disableLdpsMinutes = number(TOKEN_DISABLELDPS, 1);
         ds.disableLdpsInterval = number(TOKEN_INTERVAL, 0);

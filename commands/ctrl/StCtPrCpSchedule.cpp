@@ -108,14 +108,14 @@ void StCtPrCp::handlePatrolRead(const Option& option) {
     }
     running = 0;
     ScheduleStart start;
-    for (uint32_t i = 0; i < options->size(); ++i) {
-        const KeyValue* kv = options->getAt(i);
+    for (uint32_t i = 0; i < options.size(); ++i) {
+        const KeyValue* kv = options.getAt(i);
         if (kv == nullptr) continue;
         const std::string value = upper(kv->getValue());
         switch (kv->getTokenId()) {
             case TOKEN_MODE: {
                 propLabel = "Patrol Read Mode";
-                const KeyValue* first = options->get(TOKEN_MODE, 0);
+                const KeyValue* first = options.get(TOKEN_MODE, 0);
                 const bool automatic = first != nullptr && upper(first->getValue()) == "AUTO";
                 running = adapter->setPrMode(automatic ? 0 : 1);
                 if (running != 0)
@@ -209,9 +209,9 @@ void StCtPrCp::handlePatrolRead(const Option& option) {
                 // "none" in any case clears the list.
                 if (!isNone(value)) {
                     bool dropped = false;
-                    for (uint32_t n = 0; n < options->count(TOKEN_OBJ_VD); ++n) {
+                    for (uint32_t n = 0; n < options.count(TOKEN_OBJ_VD); ++n) {
                         uint16_t target = 0;
-                        const VdCheck check = checkVdNumber(vds, options->get(TOKEN_OBJ_VD, n), &target);
+                        const VdCheck check = checkVdNumber(vds, options.get(TOKEN_OBJ_VD, n), &target);
                         if (check == VdCheck::NotInUse) {
                             fail(-1, "Invalid Vd Number");
                             continue;
@@ -253,8 +253,8 @@ void StCtPrCp::handleCcSchedule(const Option&) {
     ScheduleStart start;
     bool disabledSaid = false;
     std::unique_ptr<ArrayList<uint16_t>> exclusion;
-    for (uint32_t i = 0; i < options->size(); ++i) {
-        const KeyValue* kv = options->getAt(i);
+    for (uint32_t i = 0; i < options.size(); ++i) {
+        const KeyValue* kv = options.getAt(i);
         if (kv == nullptr) continue;
         const std::string value = upper(kv->getValue());
         switch (kv->getTokenId()) {
@@ -262,8 +262,8 @@ void StCtPrCp::handleCcSchedule(const Option&) {
                 propLabel = "CC Mode";
                 if (mode == 0 && (value == "SEQ" || value == "CONC")) {
                     bool hasStart = false;
-                    for (uint32_t k = i; k < options->size() && !hasStart; ++k)
-                        hasStart = options->getAt(k) != nullptr && options->getAt(k)->getTokenId() == TOKEN_STARTTIME;
+                    for (uint32_t k = i; k < options.size() && !hasStart; ++k)
+                        hasStart = options.getAt(k) != nullptr && options.getAt(k)->getTokenId() == TOKEN_STARTTIME;
                     if (!hasStart) {
                         fail(-1, "Set start time while enabling CC");
                         break;
@@ -300,9 +300,9 @@ void StCtPrCp::handleCcSchedule(const Option&) {
                         succeed("Success");
                     break;
                 }
-                for (uint32_t n = 0; n < options->count(TOKEN_OBJ_VD); ++n) {
+                for (uint32_t n = 0; n < options.count(TOKEN_OBJ_VD); ++n) {
                     uint16_t target = 0;
-                    const VdCheck check = checkVdNumber(vds, options->get(TOKEN_OBJ_VD, n), &target);
+                    const VdCheck check = checkVdNumber(vds, options.get(TOKEN_OBJ_VD, n), &target);
                     if (check == VdCheck::NotInUse) {
                         fail(-1, vdWordText("Invalid %s Number"));
                         continue;

@@ -347,7 +347,7 @@ void StCtPrCp::handleBiosMode(const Option&) {
         {TOKEN_HEADLESSCONTINUEONERROR, 2, "IE"},
         {TOKEN_HEADLESSAFEMODE, 3, "SME"},
     };
-    const KeyValue* first = options->get(TOKEN_BIOSMODE, 0);
+    const KeyValue* first = options.get(TOKEN_BIOSMODE, 0);
     const uint16_t word = first != nullptr ? first->getUShortValue() : 0;
     for (const BiosMode& m : kModes) {
         if (m.token != word) continue;

@@ -47,11 +47,11 @@ void StCtPrCp::handleTime(Option& option) {
         // The date, then hour, minute and second as options of their own; the frame goes on
         // after the seconds.
         uint32_t parts[4] = {0, 0, 0, 0};
-        for (uint32_t k = 0; k < 4 && option.position + k < options->size(); ++k) {
-            const KeyValue* kv = options->getAt(option.position + k);
+        for (uint32_t k = 0; k < 4 && option.position + k < options.size(); ++k) {
+            const KeyValue* kv = options.getAt(option.position + k);
             if (kv != nullptr) parts[k] = kv->getUIntValue();
         }
-        option.position = option.position + 3 < options->size() ? option.position + 3 : options->size() - 1;
+        option.position = option.position + 3 < options.size() ? option.position + 3 : options.size() - 1;
         year = parts[0] / 10000;
         month = (parts[0] % 10000) / 100;
         day = parts[0] % 100;

@@ -27,7 +27,6 @@ struct FreeDeleter {
 };
 using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
 
-EnclStatusExReader gReader = ReadEnclStatusEx;
 uint8_t* gSnapshots[kMaxControllers][kEnclSnapshots];
 
 // Stores one library event record for a controller index; a full store drops the surplus.
@@ -70,12 +69,6 @@ void store(void* context, uint32_t code, int8_t, uint32_t element) {
 
 }  // namespace
 
-EnclStatusExReader SetEnclStatusExReader(EnclStatusExReader reader) {
-    EnclStatusExReader previous = gReader;
-    gReader = reader != nullptr ? reader : ReadEnclStatusEx;
-    return previous;
-}
-
 uint8_t* EnclSnapshot(uint32_t ctrlIndex, uint32_t enclIndex) {
     if (ctrlIndex >= kMaxControllers || enclIndex >= kEnclSnapshots) return nullptr;
     return gSnapshots[ctrlIndex][enclIndex];
@@ -97,6 +90,10 @@ void FreeEnclSnapshots(uint32_t ctrlIndex) {
 }
 
 uint32_t getEnclosureFault(uint32_t ctrlId, uint16_t enclDeviceId, uint32_t enclIndex) {
+    return getEnclosureFault(ctrlId, enclDeviceId, enclIndex, ReadEnclStatusEx);
+}
+
+uint32_t getEnclosureFault(uint32_t ctrlId, uint16_t enclDeviceId, uint32_t enclIndex, EnclStatusExReader read) {
     if (GetCtrl(ctrlId) == nullptr) {
         QXLOG(kLogError, "Null controller pointer.");
         return QX_ERR_INCORRECT_DATA_POINTER;
@@ -124,11 +121,11 @@ uint32_t getEnclosureFault(uint32_t ctrlId, uint16_t enclDeviceId, uint32_t encl
             QXLOG(kLogError, "[ptrPrevEnclStatus] Memory allocation failed.");
             return QX_ERR_MEMORY_ALLOC_FAILED;
         }
-        uint32_t rval = gReader(ctrlId, enclDeviceId, first.get(), kEnclStatusExSize);
+        uint32_t rval = read(ctrlId, enclDeviceId, first.get(), kEnclStatusExSize);
         if (rval != QX_SUCCESS) return rval;
         snapshot = first.release();
     }
-    uint32_t rval = gReader(ctrlId, enclDeviceId, current.get(), kEnclStatusExSize);
+    uint32_t rval = read(ctrlId, enclDeviceId, current.get(), kEnclStatusExSize);
     if (rval != QX_SUCCESS) return rval;
     Target target = {ci, enclDeviceId, enclIndex};
     qxcore::CompareEnclStatusEx(snapshot, current.get(), store, &target);
@@ -136,7 +133,9 @@ uint32_t getEnclosureFault(uint32_t ctrlId, uint16_t enclDeviceId, uint32_t encl
     return QX_SUCCESS;
 }
 
-void EnclosureFaultSweep() {
+void EnclosureFaultSweep() { EnclosureFaultSweep(ReadEnclStatusEx); }
+
+void EnclosureFaultSweep(EnclStatusExReader read) {
     for (uint32_t i = 0; i < GetCtrlCount() && i < kMaxControllers; ++i) {
         QX_IT_CTRL_S* ctrl = GetCtrlByIndex(static_cast<uint8_t>(i));
         if (ctrl == nullptr) {
@@ -179,7 +178,7 @@ void EnclosureFaultSweep() {
                 if (deviceId != rd16(e, 2)) continue;
                 QX_IT_PD_INFO_S* cached = FindPdById(ctrl, deviceId);
                 if (cached == nullptr) continue;
-                uint32_t rval = getEnclosureFault(ctrlId, deviceId, cached->enclIndex);
+                uint32_t rval = getEnclosureFault(ctrlId, deviceId, cached->enclIndex, read);
                 if (rval != QX_SUCCESS)
                     QXLOG(kLogError, "Error getEnclosureFault CtrlID:0x%x Result 0x%x", ctrlId, rval);
             }

@@ -13,10 +13,6 @@ const uint32_t kPdListSize = 6152;
 // Reads an enclosure's extended status record (QX_ENCL_STATUS_EX) into buffer; a library status.
 typedef uint32_t (*EnclStatusExReader)(uint32_t ctrlId, uint16_t enclDeviceId, uint8_t* buffer, uint32_t length);
 
-// The reader the check uses; null restores the one built in, the enclosure services' reader.
-// Answers the previous reader.
-EnclStatusExReader SetEnclStatusExReader(EnclStatusExReader reader);
-
 // The snapshot of an enclosure index of a controller slot, or null.
 uint8_t* EnclSnapshot(uint32_t ctrlIndex, uint32_t enclIndex);
 // A zeroed snapshot in place of any earlier one of the index; null when the index has no place or
@@ -25,8 +21,12 @@ uint8_t* ResetEnclSnapshot(uint32_t ctrlIndex, uint32_t enclIndex);
 // Frees a controller slot's snapshots.
 void FreeEnclSnapshots(uint32_t ctrlIndex);
 
+// One enclosure's check over the enclosure services' reader; the second form reads through the
+// reader it is given.
 uint32_t getEnclosureFault(uint32_t ctrlId, uint16_t enclDeviceId, uint32_t enclIndex);
-// One sweep over every controller, each followed by a retrieval.
+uint32_t getEnclosureFault(uint32_t ctrlId, uint16_t enclDeviceId, uint32_t enclIndex, EnclStatusExReader read);
+// One sweep over every controller, each followed by a retrieval; the reader as above.
 void EnclosureFaultSweep();
+void EnclosureFaultSweep(EnclStatusExReader read);
 
 }  // namespace qxit

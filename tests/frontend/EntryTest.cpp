@@ -79,14 +79,11 @@ TEST(Entry, CommandLineAndHelpMode) {
 }
 
 TEST(Entry, NoMemoryForTheLine) {
-    void* (*saved)(size_t) = CtMain::allocateLine;
     int savedLevel = DebugLogger::getDebugLevel();
-    CtMain::allocateLine = [](size_t) -> void* { return nullptr; };
     Argv args({"ravcli", "/c0", "show", "nolog"});
     testing::internal::CaptureStdout();
-    int result = CtMain::main(args.argc(), args.argv());
+    int result = CtMain::main(args.argc(), args.argv(), [](size_t) -> void* { return nullptr; });
     std::string out = testing::internal::GetCapturedStdout();
-    CtMain::allocateLine = saved;
     DebugLogger::setDebugLevel(savedLevel);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(out, "\nMemory Allocation Failed.\n");

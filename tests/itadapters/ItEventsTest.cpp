@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -146,7 +147,6 @@ protected:
     }
     void TearDown() override {
         CAenRegistration_CleanUp(&gAenRegIT);
-        SetEnclStatusExReader(nullptr);
         CleanCtrls();
         gQXSystemIT.initialised = 0;
         installItPlatform(previous);
@@ -666,18 +666,6 @@ std::vector<uint8_t> statusEx(const std::vector<std::pair<uint8_t, std::vector<u
     return r;
 }
 
-std::atomic<uint64_t> gFirstReadAt{0};
-ThreadedFake* gClock = nullptr;
-
-uint32_t timedReader(uint32_t ctrlId, uint16_t device, uint8_t* buffer, uint32_t length) {
-    uint64_t zero = 0;
-    gFirstReadAt.compare_exchange_strong(zero, gClock->sleptMs.load());
-    std::memset(buffer, 0, length);
-    (void)ctrlId;
-    (void)device;
-    return QX_SUCCESS;
-}
-
 std::vector<uint32_t> storedCodes(uint32_t ci = 0) {
     std::vector<uint32_t> codes;
     for (uint32_t i = 0; i < gQXEventCount[ci]; ++i) codes.push_back(rd32(gQXEvent[ci][i], kEvtCode));
@@ -685,7 +673,6 @@ std::vector<uint32_t> storedCodes(uint32_t ci = 0) {
 }
 
 TEST_F(ItEvents, EnclosureChecksStoreOneRecordPerChangeAndRepeatOnlyTemperatureConditions) {
-    SetEnclStatusExReader(fakeReader);
     const std::vector<uint8_t> slots(12, 0), twoPs = {0, 0}, fans = {0, 0, 0, 0};
     auto record = [&](std::vector<uint8_t> ps, std::vector<uint8_t> f, std::vector<uint8_t> temps,
                       std::vector<uint8_t> ports = {0}) {
@@ -713,7 +700,7 @@ TEST_F(ItEvents, EnclosureChecksStoreOneRecordPerChangeAndRepeatOnlyTemperatureC
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         gQXEventCount[0] = 0;
-        ASSERT_EQ(QX_SUCCESS, getEnclosureFault(kCtrl, 0, 1));
+        ASSERT_EQ(QX_SUCCESS, getEnclosureFault(kCtrl, 0, 1, fakeReader));
         EXPECT_EQ(s.codes, storedCodes());
     }
     EXPECT_EQ(1u + sizeof(steps) / sizeof(steps[0]), gReads);
@@ -723,22 +710,21 @@ TEST_F(ItEvents, EnclosureChecksStoreOneRecordPerChangeAndRepeatOnlyTemperatureC
     EXPECT_EQ(4u, fan.locale);
     // A failed read keeps the snapshot; numbering goes on from the controller's counter.
     uint32_t next = gMaxQxitEvents[0];
-    EXPECT_EQ(0x4004u, getEnclosureFault(kCtrl, 0, 1));
+    EXPECT_EQ(0x4004u, getEnclosureFault(kCtrl, 0, 1, fakeReader));
     EXPECT_EQ(next, gMaxQxitEvents[0]);
     // An enclosure index beyond the snapshot table is not checked.
-    EXPECT_EQ(QX_ERR_INVALID_PARAMETER, getEnclosureFault(kCtrl, 0, 32));
-    EXPECT_EQ(QX_ERR_INCORRECT_DATA_POINTER, getEnclosureFault(kCtrl + 9, 0, 1));
+    EXPECT_EQ(QX_ERR_INVALID_PARAMETER, getEnclosureFault(kCtrl, 0, 32, fakeReader));
+    EXPECT_EQ(QX_ERR_INCORRECT_DATA_POINTER, getEnclosureFault(kCtrl + 9, 0, 1, fakeReader));
 }
 
 TEST_F(ItEvents, ASweepChecksEachEnclosuresOwnDeviceAndStoresAtMost128Records) {
-    SetEnclStatusExReader(fakeReader);
     // 255 sensors over every threshold: far more changes than the store holds.
     std::vector<uint8_t> hot(255, 0x0F);
     gStatus = {statusEx({{4, std::vector<uint8_t>(255, 0)}}), statusEx({{4, hot}})};
     gReads = 0;
     gReadDevice = 0xFFFF;
     gQXEventCount[0] = 77;  // the sweep starts the controller's store afresh
-    EnclosureFaultSweep();
+    EnclosureFaultSweep(fakeReader);
     EXPECT_EQ(0, gReadDevice);  // the SEP's device id
     EXPECT_EQ(2u, gReads);
     EXPECT_EQ(kLibraryEventsPerCtrl, gQXEventCount[0]);
@@ -749,19 +735,23 @@ TEST_F(ItEvents, ASweepChecksEachEnclosuresOwnDeviceAndStoresAtMost128Records) {
 }
 
 TEST_F(ItEvents, TheEnclosureMonitorSweepsAfterThreeHundredSecondsAndStopsAtItsFlag) {
-    gClock = &fake;
-    gFirstReadAt = 0;
+    // The sweep's first request to the adapter (its drive list) marks the sweep.
+    auto firstReadAt = std::make_shared<std::atomic<uint64_t>>(0);
+    fake.onIoctl = [this, firstReadAt, route = fake.onIoctl](uint32_t request, uint8_t* r) {
+        uint64_t zero = 0;
+        firstReadAt->compare_exchange_strong(zero, fake.sleptMs.load());
+        return route(request, r);
+    };
     fake.sleptMs = 0;
-    SetEnclStatusExReader(timedReader);
     ASSERT_EQ(QX_SUCCESS, setupEnclosureFaultMonitor());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (gFirstReadAt == 0 && std::chrono::steady_clock::now() < deadline)
+    while (*firstReadAt == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     auto start = std::chrono::steady_clock::now();
     CleanupAenHandler();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     // A hundred 3-second steps before the first sweep.
-    EXPECT_EQ(300000u, gFirstReadAt.load());
+    EXPECT_EQ(300000u, firstReadAt->load());
     EXPECT_EQ(1u, gQXExitEnclosureMonitor);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,22 @@ public:
 };
 const ::testing::Environment* const ownHost = ::testing::AddGlobalTestEnvironment(new OwnHost);
 
+// The controller data with the health code and the PCI record a test gives.
+class GivenCtrlData : public AdapterDataMfi {
+public:
+    typedef std::function<int32_t(uint8_t* record)> PciInfo;
+    GivenCtrlData(Controller* controller, int32_t status, PciInfo pci)
+        : AdapterDataMfi(controller, nullptr), status(status), pci(std::move(pci)) {}
+
+protected:
+    int32_t readControllerStatus() override { return status; }
+    int32_t readPciInfo(uint8_t* record) override { return pci(record); }
+
+private:
+    int32_t status;
+    PciInfo pci;
+};
+
 class CtrlSectionsTest : public ::testing::Test {
 protected:
     CtrlSectionsTest() {
@@ -68,13 +85,6 @@ protected:
         std::memset(&props, 0, sizeof(props));
         std::memset(&mfc, 0, sizeof(mfc));
         std::memset(&oem, 0, sizeof(oem));
-        ctrlsections::setControllerStatusSource([](Controller*) { return 0; });
-        // No PCI information unless a test gives one: a controller without a detector.
-        ctrlsections::setPciInfoSource([](Controller*, uint8_t*) { return -1; });
-    }
-    ~CtrlSectionsTest() override {
-        ctrlsections::setControllerStatusSource(nullptr);
-        ctrlsections::setPciInfoSource(nullptr);
     }
     uint8_t& infoByte(size_t at) { return reinterpret_cast<uint8_t*>(&info)[at]; }
     // A fresh controller data object over the records as they stand now.
@@ -84,7 +94,7 @@ protected:
         fake->firmware.set(VX_DCMD_CTRL_PROPERTIES_GET, props);
         fake->firmware.set(VX_DCMD_CTRL_MFC_DEFAULTS_GET, mfc);
         fake->firmware.set(VX_DCMD_CTRL_OEM_INFO_GET, oem);
-        data.reset(new AdapterDataMfi(&fake->controller, nullptr));
+        data.reset(new GivenCtrlData(&fake->controller, ctrlStatus, pciInfo));
         return *data;
     }
     void setBytes(size_t from, size_t to, uint8_t value) {
@@ -97,6 +107,10 @@ protected:
     VX_OEM_INFO oem;
     std::unique_ptr<FakeController> fake;
     std::unique_ptr<AdapterDataMfi> data;
+    // The health code and the PCI record of the next build; no PCI information unless a test
+    // gives one: a controller without a detector.
+    int32_t ctrlStatus = 0;
+    GivenCtrlData::PciInfo pciInfo = [](uint8_t*) { return -1; };
 };
 
 const size_t kAdapterBytes[][2] = {{1456, 1456}, {1504, 1507}, {1956, 1959}, {2024, 2027}, {2044, 2045}, {2121, 2124}};
@@ -239,10 +253,10 @@ TEST_F(CtrlSectionsTest, StatusWordsPersonalityAndBattery) {
     infoByte(2024) = 0x01;
     infoByte(1528) = 0xFF;
     oem.oemId = 2;
+    ctrlStatus = 15;
     build();
     fake->firmware.records[VX_DCMD_CTRL_PERSONALITY_GET] = {0x09};
     fake->firmware.failures[VX_DCMD_BBU_GET_STATUS] = VX_STAT_NOT_PRESENT;
-    ctrlsections::setControllerStatusSource([](Controller*) { return 15; });
     json::Object status;
     ASSERT_EQ(0, data->getShowStatus(status));
     EXPECT_EQ("Failed", textOf(status, "Controller Status"));
@@ -254,9 +268,9 @@ TEST_F(CtrlSectionsTest, StatusWordsPersonalityAndBattery) {
     EXPECT_EQ(19u, status.size());
 
     oem.oemId = 0;
+    ctrlStatus = 4;
     build();
     fake->firmware.records[VX_DCMD_CTRL_PERSONALITY_GET] = {0x09};
-    ctrlsections::setControllerStatusSource([](Controller*) { return 4; });
     json::Object other;
     ASSERT_EQ(0, data->getShowStatus(other));
     EXPECT_EQ("Unknown", textOf(other, "Controller Status"));
@@ -520,7 +534,7 @@ TEST_F(CtrlSectionsTest, BusWordsByTheirBits) {
 TEST_F(CtrlSectionsTest, BusLocationAndLinkWidthFromThePciRecord) {
     infoByte(32) = 0x02;
     infoByte(1510) = 0x04;
-    ctrlsections::setPciInfoSource([](Controller*, uint8_t* record) {
+    pciInfo = [](uint8_t* record) {
         record[0] = 0x3B;
         record[4] = 2;
         record[5] = 1;
@@ -528,7 +542,7 @@ TEST_F(CtrlSectionsTest, BusLocationAndLinkWidthFromThePciRecord) {
         record[73] = 0x01;
         record[80] = 5;
         return 0;
-    });
+    };
     json::Object bus, basic;
     ASSERT_EQ(0, build().getShowBus(bus));
     std::vector<std::string> k = keys(bus);

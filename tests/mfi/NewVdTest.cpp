@@ -529,6 +529,8 @@ TEST_F(NewVd, SpinUpOnceAndResendAfterAFailure) {
     EXPECT_EQ(85, source()->SpinUpPds(&spans.outer, &firmwareCount, &collected));
     EXPECT_EQ(2u, collected);
     EXPECT_EQ(1u, countSent(VX_DCMD_PD_SPIN_UP));
+    // Each request is followed by the 5-second pause, a failed one too.
+    EXPECT_EQ((std::vector<uint32_t>{5000}), platformSleeps());
 
     // The same drives again, without collecting them anew.
     clearTrace();
@@ -537,6 +539,7 @@ TEST_F(NewVd, SpinUpOnceAndResendAfterAFailure) {
     EXPECT_EQ(0u, collected);
     EXPECT_EQ(2u, firmwareCount);
     EXPECT_EQ((std::vector<uint32_t>{VX_DCMD_PD_SPIN_UP}), sent());
+    EXPECT_EQ((std::vector<uint32_t>{5000, 5000}), platformSleeps());
 
     // Both drives, the one beyond 8 bits included, run at full power now.
     ASSERT_EQ(0, model()->refresh());
@@ -544,6 +547,7 @@ TEST_F(NewVd, SpinUpOnceAndResendAfterAFailure) {
     clearTrace();
     EXPECT_EQ(0, source()->SpinUpPds(&again.outer, &firmwareCount, &collected));
     EXPECT_EQ(0u, countSent(VX_DCMD_PD_SPIN_UP));
+    EXPECT_EQ(2u, platformSleeps().size());
 }
 
 TEST_F(NewVd, NoSpinUpWhenTheControllerDoesNotAskForIt) {

@@ -92,7 +92,6 @@ void PdBench::start() {
     }
     fixtures()[&controller] = this;
     controller.addDataProvider(&provider);
-    PdDataMfi::setRetryWait(0, 0);
     id.setIndex(0);
 }
 
@@ -124,7 +123,9 @@ _VX_PD_INFO PdBench::record(uint16_t deviceId, uint8_t slot) {
 
 PdDataMfi* PdBench::addDrive(const _VX_PD_INFO& info) {
     provider.drives[info.deviceId] = info;
-    PdDataMfi* data = new PdDataMfi(&controller, new PdIdMfi(0, info.slotNumber, info.deviceId, info.enclDeviceId));
+    // The retries go on at once.
+    PdDataMfi* data =
+        new PdDataMfi(&controller, new PdIdMfi(0, info.slotNumber, info.deviceId, info.enclDeviceId), {0, 0});
     addElement(info.deviceId, data);
     return data;
 }

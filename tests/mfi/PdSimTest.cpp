@@ -18,7 +18,6 @@ namespace {
 class SimDrives : public SimSource {
 protected:
     void begin(const json& state) {
-        PdDataMfi::setRetryWait(0, 0);
         start(state);
         ASSERT_EQ(0, model()->refresh());
         clearTrace();
@@ -29,8 +28,9 @@ protected:
         return d;
     }
     // A data object of its own over the fixture's controller, for the queries beyond the interface.
+    // Its retries go on at once.
     std::unique_ptr<PdDataMfi> data(uint16_t id, uint8_t slot) {
-        return std::unique_ptr<PdDataMfi>(new PdDataMfi(controller.get(), new PdIdMfi(0, slot, id, 252)));
+        return std::unique_ptr<PdDataMfi>(new PdDataMfi(controller.get(), new PdIdMfi(0, slot, id, 252), {0, 0}));
     }
     size_t passThroughs(const std::string& kind) {
         size_t n = 0;

@@ -169,8 +169,11 @@ void SimSource::SetUp() {
         addRmDataCreator(&createTestSource);
         wired = true;
     }
-    MfiData::setSpinUpWait(0);
     LibraryFixture::SetUp();
+    // The host's platform waits (the spin-up pause) take no time.
+    std::ofstream(dir + "/driver.json") << R"({"adapters": [], "driver": {"sleepPerMille": 0}})";
+    setenv("QXDRV_SIM_STATE", (dir + "/driver.json").c_str(), 1);
+    setenv("QXDRV_SIM_TRACE", (dir + "/driver-trace.txt").c_str(), 1);
 }
 
 void SimSource::TearDown() {
@@ -178,6 +181,16 @@ void SimSource::TearDown() {
     current = nullptr;
     controller.reset();
     LibraryFixture::TearDown();
+    unsetenv("QXDRV_SIM_STATE");
+    unsetenv("QXDRV_SIM_TRACE");
+}
+
+std::vector<uint32_t> SimSource::platformSleeps() {
+    std::vector<uint32_t> sleeps;
+    std::ifstream in(dir + "/driver-trace.txt");
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, 6, "sleep ") == 0) sleeps.push_back(static_cast<uint32_t>(std::stoul(line.substr(6))));
+    return sleeps;
 }
 
 void SimSource::start(const json& state) {

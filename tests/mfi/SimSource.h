@@ -76,6 +76,8 @@ protected:
     // The data lengths of the commands of one opcode, in order.
     std::vector<uint32_t> lengths(uint32_t opcode);
     void clearTrace();
+    // The platform sleeps of the test so far, in milliseconds (taking no time).
+    std::vector<uint32_t> platformSleeps();
 
     QxCtrlId id{0};
     std::unique_ptr<QenSasHwrController> controller;

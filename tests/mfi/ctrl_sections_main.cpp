@@ -18,6 +18,15 @@
 #include "model/Adapter.h"
 #include "output/OutputSink.h"
 
+// The health code belongs to the configuration source; the report shows it as given (optimal).
+class OptimalCtrlData : public AdapterDataMfi {
+public:
+    using AdapterDataMfi::AdapterDataMfi;
+
+protected:
+    int32_t readControllerStatus() override { return 0; }
+};
+
 // Every section of the full report, with each builder's status; a section is named by its
 // drive-term title where it has one.
 static void printSections(AdapterDataMfi& data, Adapter& adapter) {
@@ -57,7 +66,7 @@ int main(int argc, char** argv) {
     }
     Controller* controller = controllers->get(index);
     {
-        AdapterDataMfi* owned = new AdapterDataMfi(controller, nullptr);
+        AdapterDataMfi* owned = new OptimalCtrlData(controller, nullptr);
         AdapterDataMfi& data = *owned;
         Adapter adapter(owned, controller);
         // The terminology is chosen per controller before a command runs.
@@ -66,8 +75,6 @@ int main(int argc, char** argv) {
             useControllerTerminology(oem);
             Resource::getInstance()->setTerminology(Resource::kAlternativeSet);
         }
-        // The health code belongs to the configuration source; the report shows it as given.
-        ctrlsections::setControllerStatusSource([](Controller*) { return 0; });
         if (argc > 3 && std::strcmp(argv[3], "basic") == 0) {
             json::Object answer, basic;
             int32_t status = data.getBasicCtrlInfo(basic);
