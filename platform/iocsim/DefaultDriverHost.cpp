@@ -241,7 +241,8 @@ Bytes mfgPage10() {
 std::string firmwareImage(uint32_t package, uint32_t version, bool secondHeader) {
     // The image's signature words, at the header the extended images hang from.
     const size_t header = secondHeader ? 512 : 0;
-    Bytes p(header + 256, 0);
+    // At least the 512 bytes an image header read takes.
+    Bytes p(secondHeader ? 768 : 512, 0);
     put32(p.data(), 28, package);
     if (secondHeader) put32(p.data(), 44, 512);
     put32(p.data(), header + 20, version);
