@@ -19,9 +19,17 @@ namespace {
 
 const uint8_t kExtSasDevice = 0x12;
 const uint8_t kExtPcieDevice = 0x1D;
+const uint8_t kExtSasExpander = 0x11;
+const uint8_t kExtSasPhy = 0x13;
+const uint8_t kExtSasEnclosure = 0x15;
 const uint8_t kPageManufacturing = 9;
 const uint32_t kFormDeviceHandle = 0x20000000;
 const uint32_t kDevicePageSize = 56;
+const uint32_t kFormEnclosureHandle = 0x10000000;
+const uint32_t kFormExpanderPhy = 0x10000000;
+const uint32_t kEnclosurePageSize = 40;
+const uint32_t kExpanderPage1Size = 44;
+const uint32_t kPhyPage0Size = 32;
 const uint32_t kMfgPage7Start = 64;
 const uint32_t kErrDeviceNotFound = 0x820C;
 const uint16_t kFwStateJbod = 64;
@@ -64,15 +72,59 @@ struct PathFields {
 const PathFields kSasPath = {kExtSasDevice, 22, 15, 34, 48};
 const PathFields kPciePath = {kExtPcieDevice, 22, 31, 26, 44};
 
-// Device page 0 of a handle; false when it can't be read whole.
-bool devicePage(uint32_t ctrlId, const PathFields& f, uint16_t handle, Page* page, uint32_t* rval) {
+// An extended page; false when it can't be read whole.
+bool extendedPage(uint32_t ctrlId, uint8_t extType, uint8_t number, uint32_t address, uint32_t size, Page* page,
+                  uint32_t* rval) {
     uint8_t* raw = nullptr;
     uint32_t length = 0;
-    *rval = ReadPage(ctrlId, kPageTypeExtended, f.extType, 0, kFormDeviceHandle | handle, kActionReadCurrent, &raw,
-                     kDevicePageSize, &length);
+    *rval = ReadPage(ctrlId, kPageTypeExtended, extType, number, address, kActionReadCurrent, &raw, size, &length);
     page->reset(raw);
     if (raw == nullptr) *rval = QX_ERR_MEMORY_ALLOC_FAILED;
-    return *rval == QX_SUCCESS && length >= kDevicePageSize;
+    return *rval == QX_SUCCESS && length >= size;
+}
+
+// Device page 0 of a handle; false when it can't be read whole.
+bool devicePage(uint32_t ctrlId, const PathFields& f, uint16_t handle, Page* page, uint32_t* rval) {
+    return extendedPage(ctrlId, f.extType, 0, kFormDeviceHandle | handle, kDevicePageSize, page, rval);
+}
+
+// Negotiated rate (low 4 bits) 8, 9, 10, 11 as link speed 1, 2, 3, 4.
+uint8_t sasLinkSpeed(uint8_t rate) {
+    rate &= 0x0F;
+    return rate >= 8 && rate <= 11 ? static_cast<uint8_t>(rate - 7) : 0;
+}
+
+// The link speed of a SAS or SATA device from the expander phy it hangs on, or from the
+// adapter's phy when its enclosure is managed directly; d is its device page 0.
+void fillSasLinkSpeed(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, const uint8_t* d, uint8_t* r) {
+    QXLOG(kLogInfo, "fillSasDeviceInfo : pdi->enclIndex = %x ", e.enclIndex);
+    Page encl;
+    uint32_t rval = QX_SUCCESS;
+    if (!extendedPage(ctrlId, kExtSasEnclosure, 0, kFormEnclosureHandle | e.enclIndex, kEnclosurePageSize, &encl,
+                      &rval)) {
+        QXLOG(kLogInfo, " GetSasEnclosurePage0 failed returned rval: 0x%x", rval);
+        return;
+    }
+    const uint8_t phy = d[22];
+    Page link;
+    if ((rd16(encl.get(), 20) & 0x0F) != 1 || e.enclDeviceId == e.deviceId) {
+        uint32_t address = kFormExpanderPhy | static_cast<uint32_t>(phy) << 16 | rd16(d, 20);
+        if (!extendedPage(ctrlId, kExtSasExpander, 1, address, kExpanderPage1Size, &link, &rval)) {
+            QXLOG(kLogError, " GetSASExpanderPage1 failed, rval %x", rval);
+            return;
+        }
+        if (rd16(link.get(), 18) != rd16(d, 24)) return;
+        QXLOG(kLogInfo, " EXP Page: linkSpeed 0x%x", link.get()[31]);
+        r[187] = sasLinkSpeed(link.get()[31]);
+    } else {
+        if (!extendedPage(ctrlId, kExtSasPhy, 0, phy, kPhyPage0Size, &link, &rval)) {
+            QXLOG(kLogError, " GetSASPhyPage0 failed, rval %x", rval);
+            return;
+        }
+        QXLOG(kLogInfo, " linkSpeed 0x%x", link.get()[28]);
+        r[187] = sasLinkSpeed(link.get()[28]);
+    }
+    r[167] = 0;
 }
 
 // The connector index (receptacle id - 1) of a device's connector name; false when page 7 names
@@ -147,9 +199,10 @@ void fillCommon(const QX_IT_PD_INFO_S& e, uint8_t* r) {
 void fillSasDeviceInfo(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, uint8_t* r) {
     Page page;
     uint32_t rval = QX_SUCCESS;
-    if (devicePage(ctrlId, kSasPath, e.devHandle, &page, &rval))
+    if (devicePage(ctrlId, kSasPath, e.devHandle, &page, &rval)) {
+        fillSasLinkSpeed(ctrlId, e, page.get(), r);
         fillPaths(ctrlId, e, kSasPath, page.get(), r);
-    else
+    } else
         QXLOG(kLogError, " GetSASDevicePage0 failed, devSel.TargetID: 0x%x, rval %x", e.targetId, rval);
     fillCommon(e, r);
     bool sata = (e.deviceInfo & 0x80) || (e.deviceInfo & 0x200);

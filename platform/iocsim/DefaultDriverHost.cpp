@@ -314,8 +314,14 @@ json adapter(uint32_t ioc, uint32_t type, uint32_t hostNumber, uint32_t bus, uin
         {"eventMask", json::array({0, 0, 0, 0})}};
 }
 
+// The shelf is enclosure 2: enclosure handle 1 is the adapter's own, for directly attached drives.
+const uint32_t kShelfEnclosure = 2;
+// Managed through its enclosure processor, not directly by the adapter (method 1).
+const uint32_t kShelfManagement = 4;
+
 json device(uint32_t handle, const char* kind, uint64_t address, uint32_t slot) {
-    return json{{"handle", handle}, {"kind", kind}, {"sasAddress", address}, {"enclosure", 1}, {"slot", slot}};
+    return json{
+        {"handle", handle}, {"kind", kind}, {"sasAddress", address}, {"enclosure", kShelfEnclosure}, {"slot", slot}};
 }
 
 // A drive of the shelf on phy 4 + slot of its expander.
@@ -352,10 +358,17 @@ json shelf(uint64_t base, const json& drives) {
     sep["serial"] = "SHELF0001";
     json devices = json::array({expander, sep});
     for (const json& d : drives) devices.push_back(d);
-    json enclosure = {
-        {"handle", 1}, {"logicalId", base + 0xF0}, {"flags", 1}, {"sepHandle", 0x0A},       {"numSlots", 12},
-        {"level", 1},  {"powerSupplies", 2},       {"fans", 3},  {"temperatureSensors", 2}, {"alarms", 1},
-        {"sims", 1}};
+    json enclosure = {{"handle", kShelfEnclosure},
+                      {"logicalId", base + 0xF0},
+                      {"flags", kShelfManagement},
+                      {"sepHandle", 0x0A},
+                      {"numSlots", 12},
+                      {"level", 1},
+                      {"powerSupplies", 2},
+                      {"fans", 3},
+                      {"temperatureSensors", 2},
+                      {"alarms", 1},
+                      {"sims", 1}};
     return json{{"enclosures", json::array({enclosure})}, {"devices", devices}};
 }
 

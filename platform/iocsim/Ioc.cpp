@@ -76,6 +76,14 @@ json* Ioc::findPage(uint8_t type, uint8_t extType, uint8_t number, uint32_t addr
     return nullptr;
 }
 
+uint8_t Ioc::negotiatedRate(uint32_t phy) {
+    json* page0 = findPage(0x0F, 0x10, 0, 0);
+    std::vector<uint8_t> p0;
+    if (page0 == nullptr || !bytesOf(*page0, "current", &p0) || 16 + 20 * static_cast<size_t>(phy) + 4 > p0.size())
+        return 0;
+    return p0[16 + 20 * phy + 3];
+}
+
 bool Ioc::execute(const Exchange& x, bool* changed) {
     if (x.frame == nullptr || x.frameSize < 12 || x.reply == nullptr || x.replySize < 16) return false;
     uint16_t status;
@@ -194,9 +202,12 @@ uint16_t Ioc::config(const Exchange& x, bool* changed) {
         }
     }
     // Phy and expander pages the state does not hold follow the topology's links and the phys' counters.
-    if (page == nullptr && type == kExtended &&
-        (sasLinkPage(adapter, extType, number, address, &derived) ||
-         phyErrorPage(address, extType, number, &derived))) {
+    if (page == nullptr && type == kExtended && sasLinkPage(adapter, extType, number, address, &derived)) {
+        if (extType == kExtSasPhy && number == 0) derived[28] = negotiatedRate(address & 0xFF);
+        generated = {{"current", simcore::toHex(derived.data(), derived.size())}};
+        page = &generated;
+    }
+    if (page == nullptr && type == kExtended && phyErrorPage(address, extType, number, &derived)) {
         generated = {{"current", simcore::toHex(derived.data(), derived.size())}};
         page = &generated;
     }

@@ -64,6 +64,8 @@ public:
 
     // The page's record in the state, or null (extType only for extended pages).
     json* findPage(uint8_t type, uint8_t extType, uint8_t number, uint32_t address);
+    // A phy's negotiated rate byte in SAS IO unit page 0; 0 when the page doesn't hold it.
+    uint8_t negotiatedRate(uint32_t phy);
 
 private:
     uint16_t iocFacts(const Exchange& x);

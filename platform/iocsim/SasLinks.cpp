@@ -13,6 +13,8 @@ namespace {
 const uint32_t kPhyPageSize = 32;
 const uint32_t kExpanderPage0Size = 60;
 const uint32_t kExpanderPage1Size = 44;
+// Negotiated rate byte (logical rate in the upper half, physical in the lower): 12 Gbit/s.
+const uint8_t kRateDefault = 0xBB;
 
 const json& devicesOf(const json& adapter) {
     static const json empty = json::array();
@@ -23,6 +25,11 @@ const json& devicesOf(const json& adapter) {
 
 bool isExpander(const json& d) { return d.contains("kind") && d["kind"] == "expander"; }
 uint16_t handleOf(const json& d) { return static_cast<uint16_t>(number(d, "handle", 0)); }
+
+// The rate a link to d negotiated: the device's "linkRate", else the adapter's, else 12 Gbit/s.
+uint8_t rateOf(const json& adapter, const json& d) {
+    return static_cast<uint8_t>(number(d, "linkRate", number(adapter, "linkRate", kRateDefault)));
+}
 
 const json* attachedTo(const json& adapter, uint16_t parent, uint32_t phy, uint8_t* own) {
     SasLink link{};
@@ -152,7 +159,7 @@ bool sasLinkPage(const json& adapter, uint8_t extType, uint8_t number, uint32_t 
     if (d != nullptr) {
         put16(p, 18, handleOf(*d));
         put32(p, 24, topologyDeviceInfo(*d));
-        p[31] = 0x0B;
+        p[31] = rateOf(adapter, *d);
         p[33] = own;
     }
     return true;
