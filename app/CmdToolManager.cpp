@@ -212,7 +212,12 @@ int CmdToolManager::processCommand(const char* line, CmdObject* command) {
     newSyntaxCommand = false;
 
     std::unique_ptr<Tokenizer> tokenizer(new Tokenizer());
-    if (!command) command = new CmdObject();
+    // A command made here is freed here unless the list takes it (the copies share its options).
+    std::unique_ptr<CmdObject> owned;
+    if (!command) {
+        owned.reset(new CmdObject());
+        command = owned.get();
+    }
 
     ArrayList<Token*>* tokens = tokenizer->tokenize(line, command);
     if (!command->isNewSyntax()) enableFileOutput();
@@ -270,6 +275,7 @@ int CmdToolManager::processCommand(const char* line, CmdObject* command) {
         }
     } else {
         list->add(command);
+        owned.release();
     }
 
     setRunFlags(list);
