@@ -212,12 +212,7 @@ int CmdToolManager::processCommand(const char* line, CmdObject* command) {
     newSyntaxCommand = false;
 
     std::unique_ptr<Tokenizer> tokenizer(new Tokenizer());
-    // A command made here is freed here unless the list takes it (the copies share its options).
-    std::unique_ptr<CmdObject> owned;
-    if (!command) {
-        owned.reset(new CmdObject());
-        command = owned.get();
-    }
+    if (!command) command = new CmdObject();
 
     ArrayList<Token*>* tokens = tokenizer->tokenize(line, command);
     if (!command->isNewSyntax()) enableFileOutput();
@@ -275,7 +270,6 @@ int CmdToolManager::processCommand(const char* line, CmdObject* command) {
         }
     } else {
         list->add(command);
-        owned.release();
     }
 
     setRunFlags(list);
