@@ -1,8 +1,16 @@
 // Fuzz target: read-and-print commands run in-process against a library that answers from the
 // input. The first byte picks the command line, the rest are the replies' records (see
-// platform/replies/ReplyLibrary.cpp).
+// platform/replies/ReplyLibrary.cpp). The program keeps its state for one run (singletons, the
+// library unloaded at the end, sub-managers that found nothing dropped), so each input runs in a
+// child of a process that never ran a command; a child that dies or reports ends the parent the
+// same way, so that the fuzzer keeps the input.
 #include <dlfcn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <climits>
 #include <cstdint>
@@ -13,6 +21,7 @@
 
 #include "app/CtMain.h"
 #include "app/edition/Edition.h"
+#include "fuzz/SharedCounters.h"
 #include "output/OutputSink.h"
 
 namespace {
@@ -68,18 +77,9 @@ ReplySourceFn replySource() {
     return reinterpret_cast<ReplySourceFn>(dlsym(handle, "QuarrixReplySource"));
 }
 
-}  // namespace
+extern "C" __attribute__((weak)) void __lsan_do_leak_check();
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static ReplySourceFn source = [] {
-        // The reports are expected output, not findings.
-        if (!std::freopen("/dev/null", "w", stdout)) return static_cast<ReplySourceFn>(nullptr);
-        selectBuildEdition();
-        return replySource();
-    }();
-    if (source == nullptr) __builtin_trap();
-    if (size == 0 || size > kMaxInput) return 0;
-
+void runCommand(ReplySourceFn source, const uint8_t* data, size_t size) {
     std::string line = kCommands[data[0] % kCommandCount];
     std::vector<std::string> words{"ravcli"};
     for (size_t start = 0; start < line.size();) {
@@ -96,6 +96,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     source(data + 1, size - 1);
     CtMain::main(static_cast<int>(words.size()), argv.data());
     closeOutputFile();
-    source(nullptr, 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static ReplySourceFn source = [] {
+        // The reports are expected output, not findings.
+        if (!std::freopen("/dev/null", "w", stdout)) return static_cast<ReplySourceFn>(nullptr);
+        selectBuildEdition();
+        shareCoverageCounters();
+        return replySource();
+    }();
+    if (source == nullptr) __builtin_trap();
+    if (size == 0 || size > kMaxInput) return 0;
+
+    std::fflush(stderr);
+    pid_t child = fork();
+    if (child < 0) __builtin_trap();
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        runCommand(source, data, size);
+        if (__lsan_do_leak_check != nullptr) __lsan_do_leak_check();
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {}
+    if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) {
+        std::fprintf(stderr, "the run ended with %s %d\n", WIFSIGNALED(status) ? "signal" : "status",
+                     WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+        std::abort();
+    }
     return 0;
 }
