@@ -2,6 +2,7 @@
 // sections of the full controller report.
 #include "mfi/CtrlSections.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -79,6 +80,12 @@ void addComponentVersions(json::Object& section, const VX_IMAGE_COMPONENT* entri
 }
 
 const char* termWord(Resource::Term term) { return Resource::getInstance()->getTerm(term); }
+
+// 2^(code-1) KB, truncated (code 0: 0); a code beyond an int saturates.
+int stripKilobytes(unsigned code) {
+    if (code == 0) return 0;
+    return code - 1 < 31 ? 1 << (code - 1) : INT_MAX;
+}
 
 }  // namespace
 
@@ -509,7 +516,7 @@ int32_t AdapterDataMfi::getShowDefaults(json::Object& section) {
     setInt(section, "Phy PolaritySplit", mb[30]);
     // Decided by the default strip size: code 0 is 512 bytes (a "0 KB" would be wrong).
     if (m.defaultStripSize != 0)
-        setText(section, "Strip Size", formatted("%d KB", static_cast<int>(std::pow(2.0, m.defaultStripSize - 1))));
+        setText(section, "Strip Size", formatted("%d KB", stripKilobytes(m.defaultStripSize)));
     else
         setText(section, "Strip Size", "512Bytes");
     setText(section, "Write Policy", m.defaultWritePolicy == 0 ? "WT" : m.defaultWritePolicy == 2 ? "Adaptive" : "WB");

@@ -22,7 +22,8 @@ enum : uint8_t { kHealthFailed = 15 };
 const uint32_t kSnapshotHead = 288, kSnapshotEntry = 88, kViewEntry = 144, kViewUnit = 152;
 const uint32_t kSscListHead = 16, kVfAffiliationUnit = 32;
 
-// A two-step read: the head into `headSize` bytes, then `full` bytes computed from it.
+// A two-step read: the head into `headSize` bytes, then `full` bytes computed from it. The second
+// reply's own head must not claim more than was read (its users walk the data by it).
 template <typename Full>
 int32_t readTwice(Controller* controller, uint32_t opcode, const DcmdMbox& mbox, uint32_t headSize, Full full,
                   uint8_t** out) {
@@ -31,9 +32,15 @@ int32_t readTwice(Controller* controller, uint32_t opcode, const DcmdMbox& mbox,
     if (status != 0) return status;
     uint32_t size = 0;
     if (!full(head.get(), &size)) return -1;
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[size]());
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[size > headSize ? size : headSize]());
     status = sendDcmd(controller, opcode, mbox, buffer.get(), size);
     if (status != 0) return status;
+    uint32_t claimed = 0;
+    if (!full(buffer.get(), &claimed) || claimed > size) {
+        debugLog(1, "readTwice: the reply to DCMD %lx claims %lu bytes of %lu read", static_cast<unsigned long>(opcode),
+                 static_cast<unsigned long>(claimed), static_cast<unsigned long>(size));
+        return -1;
+    }
     *out = buffer.release();
     return 0;
 }

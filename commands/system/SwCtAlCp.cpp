@@ -3,6 +3,7 @@
 #include "commands/system/SwCtAlCp.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -52,11 +53,11 @@ uint8_t statusByteOf(int32_t status) {
     return (status != 0 && low == 0) ? 0xFF : low;
 }
 
-// "512Bytes" for code 0, else 2^(code-1) KB.
+// "512Bytes" for code 0, else 2^(code-1) KB (a code beyond 64 bits saturates).
 std::string stripSizeText(uint8_t code) {
     if (code == 0) return "512Bytes";
     char text[64] = {0};
-    formatSizeKB(static_cast<uint64_t>(std::ldexp(1.0, code - 1)), text);
+    formatSizeKB(code - 1 < 64 ? uint64_t{1} << (code - 1) : UINT64_MAX, text);
     return text;
 }
 
