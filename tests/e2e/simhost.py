@@ -364,7 +364,7 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
     environment["QXDRV_SIM_STATE"] = os.path.join(workdir, "driver.json")
     environment["QXDRV_SIM_TRACE"] = os.path.join(workdir, "driver-trace.txt")
     if driver == "default":
-        write_state(environment["QXDRV_SIM_STATE"], _with_clock(json.loads(builtin_hosts.builtin_2026_driver_text())))
+        write_state(environment["QXDRV_SIM_STATE"], _with_clock(builtin_hosts.builtin_2026_driver()))
     elif driver is not BUILTIN:
         write_state(environment["QXDRV_SIM_STATE"], _with_clock(driver))
     environment.update(env or {})
