@@ -414,7 +414,7 @@ class ShowAll(Case):
         self.assertEqual({
             "Security Protocol": "SPDM-1.02.00", "Slot Group count": 1, "Slot count": 2,
             "Number of Measurement Algorithm Records": 1,
-            "Measurement Algorithms": [{"ID": 0, "Standard": "DMTF",
+            "Measurement Algorithms": [{"ID": 0, "Specification": "DMTF",
                                         "Algorithm": "TPM_ALG_RSASSA_2048, TPM_ALG_SHA_256"}],
             "Number of Certificate algorithm records": 1,
             "Certificate Algorithms": [{"SlotGroup No": 0,
