@@ -194,6 +194,15 @@ int VWCliRootCp::handleOuput(int retCode, const std::string& text) {
     return retCode;
 }
 
+int VWCliRootCp::failOnStandardError(int retCode, const std::string& line) {
+    if (answerPrinted) return retCode;
+    std::fputs(line.c_str(), stderr);
+    if (getGlobalOutputFormat() == kOutputJson) return handleOuput(retCode, line);
+    answerPrinted = true;
+    answerFailed = true;
+    return retCode;
+}
+
 int VWCliRootCp::BuildJsonResponse(int retCode, const std::string& text, const json::Object& objectInfo,
                                    json::Object& out) {
     return CtError::getInstance()->fillCommandStatus(retCode, text, objectInfo, out);

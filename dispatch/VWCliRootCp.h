@@ -34,6 +34,10 @@ public:
 
     // Prints the answer of the current command once; returns retCode unchanged.
     int handleOuput(int retCode, const std::string& errorText);
+    // Ends the command on a failure told by one line on standard error, in either mode: in text
+    // mode that line is the whole answer, in JSON mode the document carries it as the
+    // description. Returns retCode unchanged.
+    int failOnStandardError(int retCode, const std::string& line);
     int BuildJsonResponse(int retCode, const std::string& text, const json::Object& objectInfo, json::Object& out);
     int BuildnPrntJsonResponse(int retCode, const std::string& text, const json::Object& objectInfo, json::Object& out);
     // The firmware status text of statCode into buffer; "-" for 0 and codes above 254.

@@ -73,9 +73,9 @@ int twoStepRead(uint8_t type, uint32_t ctrlId, const PageId& id, uint8_t readAct
     return 0;
 }
 
-int oneStepRead(uint8_t type, uint32_t ctrlId, const PageId& id, uint8_t* out, uint32_t n) {
+int oneStepRead(uint8_t type, uint32_t ctrlId, const PageId& id, uint8_t readAction, uint8_t* out, uint32_t n) {
     const uint32_t size = ITUtils::kPageRecordHead + n;
-    std::unique_ptr<uint8_t[]> record = pageRecord(id, kActionReadCurrent, 1, static_cast<uint8_t>(n), size);
+    std::unique_ptr<uint8_t[]> record = pageRecord(id, readAction, 1, static_cast<uint8_t>(n), size);
     int status = ITUtils::sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, record.get(), size, 1);
     if (status == 0) std::memcpy(out, record.get() + ITUtils::kPageRecordHead, n);
     return status;
@@ -174,7 +174,7 @@ int ITUtils::qxResetCtrl(uint8_t type, uint32_t ctrlId) {
 
 int ITUtils::GetManufacturingPage0(uint8_t type, uint32_t ctrlId, uint8_t* out76) {
     debugLog(3, "Entering ITUtils::GetManufacturingPage0");
-    int status = oneStepRead(type, ctrlId, kMfg0, out76, 76);
+    int status = oneStepRead(type, ctrlId, kMfg0, kActionReadNvram, out76, 76);
     if (status == 0) debugLog(3, "Exiting ITUtils::GetManufacturingPage0");
     return status;
 }
@@ -308,7 +308,7 @@ int ITUtils::readPage(uint8_t type, uint32_t ctrlId, uint8_t pageType, uint8_t e
 }
 
 int ITUtils::GetBIOSPage2(uint8_t type, uint32_t ctrlId, uint8_t* out112) {
-    return oneStepRead(type, ctrlId, kBios2, out112, 112);
+    return oneStepRead(type, ctrlId, kBios2, kActionReadCurrent, out112, 112);
 }
 
 int ITUtils::SetBIOSPage2(uint8_t type, uint32_t ctrlId, const uint8_t* page112) {
@@ -319,5 +319,5 @@ int ITUtils::SetBIOSPage2(uint8_t type, uint32_t ctrlId, const uint8_t* page112)
 }
 
 int ITUtils::GetIOCPage8(uint8_t type, uint32_t ctrlId, uint8_t* out24) {
-    return oneStepRead(type, ctrlId, kIoc8, out24, 24);
+    return oneStepRead(type, ctrlId, kIoc8, kActionReadCurrent, out24, 24);
 }

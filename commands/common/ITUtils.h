@@ -58,6 +58,9 @@ public:
     static const uint32_t kCtrlInfoSize = 2464;
     static const uint32_t kCtrlPropSize = 64;
     static const uint32_t kPageRecordHead = 31;
+    // An image component's version text (from byte 8 of its 72-byte entry) may run past its
+    // 32-byte field into the entry's date and time fields, never past the entry.
+    static const uint32_t kComponentVersionRoom = 64;
 
     static ITTarget targetOf(CpController* cpController);
     static ITTarget targetOf(Controller* controller);

@@ -173,7 +173,7 @@ int ITUtils::getPlatformSecurityDetails(uint8_t type, uint32_t ctrlId, json::Obj
         const uint8_t* r = p51 + 16 + 16 * i;
         json::Object row;
         row["ID"] = json::Integer(static_cast<long>(i));
-        row["Standard"] = json::String(r[0] == 1 ? "DMTF" : "-");
+        row["Specification"] = json::String(r[0] == 1 ? "DMTF" : "-");
         std::memset(text, 0, sizeof(text));
         getMeasurementAlgorithmNames(r[4], text, sizeof(text));
         row["Algorithm"] = json::String(text);

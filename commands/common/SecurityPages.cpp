@@ -95,7 +95,7 @@ int32_t addSecurityDetails(Adapter* adapter, json::Object& section) {
         getMeasurementAlgorithmNames(static_cast<uint8_t>(u32At(record + 4)), names);
         json::Object row;
         row["ID"] = json::Integer(static_cast<long>(i));
-        row["Standard"] = json::String(record[0] == 1 ? "DMTF" : "-");
+        row["Specification"] = json::String(record[0] == 1 ? "DMTF" : "-");
         row["Algorithm"] = json::String(names);
         measurements.append(row);
     }

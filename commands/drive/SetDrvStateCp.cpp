@@ -86,8 +86,7 @@ int SetDrvStateCp::process(CpController* controller, CmdObject* cmd) {
             *operationName = "Set Drive Good";
             if (epd == 0) pd->isPdValidToMakeUnConigured(&valid);
             target = kGood;
-            if (epd == 0 && state == kJbod && !force)
-                refusal = catalogue(pd->scanPdPartitions() != 0 ? kTextJbodOsFs : kTextJbod);
+            if (state == kJbod && !force) refusal = catalogue(pd->scanPdPartitions() != 0 ? kTextJbodOsFs : kTextJbod);
         } else if (options.count(TOKEN_BOOTDRIVE) > 0) {
             *operationName = on ? "Set Drive Boot Drive" : "Unset Drive Boot Drive";
             if (state != kJbod && epd == 0) refusal = catalogue(kTextNotJbod);
@@ -132,11 +131,12 @@ int SetDrvStateCp::process(CpController* controller, CmdObject* cmd) {
             continue;
         }
 
+        // The volume that exposes an EPD drive. A JBOD carries the exposed flag too but has no
+        // volume: it changes state as a JBOD.
         VirtualDisk* vd = nullptr;
         if (epd != 0) pd->getPdVdConfig(&vd);
         // An EPD drive's volume, deleted unless it carries an OS or file system and force is absent.
         auto deleteEpd = [&]() -> int32_t {
-            if (vd == nullptr) return -1;
             if (!force && vd->hasOsOrFs()) {
                 refusal = "JBOD has OS/FS, Use 'force' option.";
                 return 0;
@@ -163,7 +163,7 @@ int SetDrvStateCp::process(CpController* controller, CmdObject* cmd) {
             *operationName = "Set JBOD Security On";
             code = vd != nullptr ? vd->makeSecure() : pd->setJBODSecure(1);
         } else if (options.count(TOKEN_DELETE) > 0) {
-            if (epd != 0) {
+            if (vd != nullptr) {
                 code = deleteEpd();
             } else if (!force && pd->scanPdPartitions() != 0) {
                 refusal = catalogue(kTextJbodOsFs);
@@ -171,7 +171,7 @@ int SetDrvStateCp::process(CpController* controller, CmdObject* cmd) {
                 code = pd->setState(kGood);
             }
         } else if (options.count(TOKEN_GOOD) > 0) {
-            code = epd != 0 ? deleteEpd() : pd->setState(kGood);
+            code = vd != nullptr ? deleteEpd() : pd->setState(kGood);
         } else if (target == kMakeEpd) {
             code = pd->makeDriveAsEPD();
         } else if (target != kNoTarget) {

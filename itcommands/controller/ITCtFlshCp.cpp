@@ -89,7 +89,8 @@ std::string componentVersion(const uint8_t* info, const char* prefix) {
     std::string found;
     for (uint32_t i = 0; i < count; ++i) {
         const char* entry = reinterpret_cast<const char*>(info + 184 + 72 * i);
-        if (std::strncmp(entry, prefix, std::strlen(prefix)) == 0) found.assign(entry + 8, strnlen(entry + 8, 64));
+        if (std::strncmp(entry, prefix, std::strlen(prefix)) == 0)
+            found.assign(entry + 8, strnlen(entry + 8, ITUtils::kComponentVersionRoom));
     }
     return found;
 }

@@ -1,4 +1,5 @@
-// The get command of an IT-family adapter. The output file is written only after a good upload.
+// The get command of an IT-family adapter. The output file is written only after a good upload, so a
+// failed one leaves none.
 #include "itcommands/controller/ITGetImageCp.h"
 
 #include "access/QuarrixItDp.h"
@@ -13,6 +14,8 @@
 namespace {
 
 const uint8_t kUploadCtrlImage = 44;
+// The exit status of a run whose output file cannot be created.
+const int kCreateFailed = 1;
 
 struct ImageRow {
     uint16_t token;
@@ -102,10 +105,10 @@ int ITGetImageCp::process(CpController* cpController, CmdObject* cmd) {
         why = userfile::replace(path, image.data(), image.size());
     }
     if (why != 0) {
+        // The file and the reason on standard error, then the line of the command.
         debugLog(1, "Unable to create temporary file '%s'", path.c_str());
         noteFileRefusal(path, why);
-        handleOuput(-1, "Unable to create temporary file '" + path + "'\n");
-        return -1;
+        return failOnStandardError(kCreateFailed, "Unable to create temporary file '" + path + "'\n");
     }
     handleOuput(0, row->success);
     debugLog(3, "Exiting ITGetImageCp::process");

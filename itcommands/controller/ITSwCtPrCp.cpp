@@ -163,7 +163,7 @@ int ITSwCtPrCp::getBasicCtrlInfo(uint8_t type, uint32_t ctrlId, json::Object& ta
         const uint8_t* entry = info.get() + 184 + 72 * i;
         for (const ComponentKey& k : kComponentKeys) {
             if (std::strncmp(reinterpret_cast<const char*>(entry), k.prefix, k.length) != 0) continue;
-            target[k.key] = json::String(textAt(entry, 8, 32));
+            target[k.key] = json::String(textAt(entry, 8, ITUtils::kComponentVersionRoom));
             break;
         }
     }

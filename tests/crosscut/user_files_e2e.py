@@ -84,15 +84,19 @@ class Scratch(e2ecase.Case):
             p = os.path.join(self.dir, "nosuchdir", "x.txt")
         return p
 
-    def assert_refused(self, r, name, text, code, reason):
+    def assert_refused(self, r, name, text, code, reason, on_stderr=False):
         """A refusal: the command's own text and exit status, and one line on standard error naming
-        the file and the reason."""
+        the file and the reason. A text on_stderr is a line of standard error, in J also the answer's."""
         for mark in ("AddressSanitizer", "LeakSanitizer", "runtime error:"):
             self.assertNotIn(mark, r.stderr)
         self.assertEqual(code, r.code, r.stdout[-600:])
         want = text.format(f=name)
+        if on_stderr:
+            self.assertIn(want, r.stderr, r.stderr[-600:])
         if r.stdout.startswith("{"):
             self.assertIn(want, answer_texts(r), r.stdout[-600:])
+        elif on_stderr:
+            self.assertNotIn(want, r.stdout)
         else:
             self.assertIn(want, r.stdout)
         self.assertIn(REASONS[reason].format(f=name), r.stderr.splitlines(), r.stderr[-600:])
@@ -266,7 +270,7 @@ class Readers(Scratch):
 
 # (command, words with {f}, family, the answer to a file that cannot be written, its exit status):
 # "raid" on raid_host(), "it" and "ir3" on the adapter hosts; an answer of None names the file and
-# the reason itself.
+# the reason itself. CREATE is a line of standard error (in J also the answer's description).
 CREATE = "Unable to create temporary file '{f}'\n"
 WRITERS = [
     ("snapdump", "/c0 get snapdump id=2 file={f}", "raid", "Failed to open the file", 255),
@@ -279,9 +283,9 @@ WRITERS = [
     ("event log", "/c0 show events file={f}", "raid", "handleSuboption failed", 255),
     ("latest events", "/c0 show events type=latest=3 file={f}", "raid", "Latest failed", 255),
     ("bad-media log", "/c0 show pdfailevents file={f}", "raid", "File read Error", 25),
-    ("IT firmware image", "/c0 get firmware file={f}", "it", CREATE, 255),
-    ("IT NVDATA image", "/c0 get nvdata file={f}", "it", CREATE, 255),
-    ("IR3 firmware image", "/c1 get firmware file={f}", "ir3", CREATE, 255),
+    ("IT firmware image", "/c0 get firmware file={f}", "it", CREATE, 1),
+    ("IT NVDATA image", "/c0 get nvdata file={f}", "it", CREATE, 1),
+    ("IR3 firmware image", "/c1 get firmware file={f}", "ir3", CREATE, 1),
 ]
 WRITE_KINDS = ["planted link", "FIFO", "folder", "missing folder"]
 
@@ -317,7 +321,7 @@ class Writers(Scratch):
             target = os.path.join(self.dir, "nosuchdir", "target")
         for json_out in (True, False):
             r, state = self.run_writer(words.replace("{f}", target), family, json_out)
-            self.assert_refused(r, target, text or REASONS[kind], code, kind)
+            self.assert_refused(r, target, text or REASONS[kind], code, kind, on_stderr=text == CREATE)
             with open(victim) as f:
                 self.assertEqual("V\n", f.read())
             if kind != "missing folder":

@@ -219,11 +219,17 @@ class Operations(e2ecase.Case):
         state["controllers"][0]["drives"][0]["allowedOps"] = 0xFFFFFFFF
         r = self.check(state, "/c0/e8/s0 set online", 255, [("/c0/e8/s0", 255, "Already in requested state.")])
         self.assertEqual([], dcmd_packets(r, 0x02030100))
-        r = self.check(fixture.host(), "/c0/e8/s7 set good", 255,
-                       [("/c0/e8/s7", 255, "Drive is JBOD! Use 'force' option to confirm.")])
-        self.assertEqual([], dcmd_packets(r, 0x02030100))
-        r = self.check(fixture.host(), "/c0/e8/s7 set good force", 0, [], "Set Drive Good Succeeded.")
-        self.assertEqual("unconfiguredGood", drive(r, 7)["state"])
+        # The JBOD without partitions, with and without the exposed flag a JBOD reports by default.
+        for exposed in (0, None):
+            with self.subTest(exposed=exposed):
+                state = fixture.host()
+                if exposed is None:
+                    del next(d for d in state["controllers"][0]["drives"] if d["deviceId"] == 7)["epd"]
+                r = self.check(state, "/c0/e8/s7 set good", 255,
+                               [("/c0/e8/s7", 255, "Drive is JBOD! Use 'force' option to confirm.")])
+                self.assertEqual([], dcmd_packets(r, 0x02030100))
+                r = self.check(state, "/c0/e8/s7 set good force", 0, [], "Set Drive Good Succeeded.")
+                self.assertEqual("unconfiguredGood", drive(r, 7)["state"])
         r = self.check(fixture.host(), "/c0/e8/s7,9 set bootdrive=on", 255, [],
                        "Only one drive can be set as Boot Drive.")
         self.assertEqual([], [p for p in r.packets() if p.get("opcode", "").startswith("0x0105")])

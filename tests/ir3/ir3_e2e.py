@@ -233,6 +233,30 @@ class TwoAdapters(Ir3Case):
         self.assertTrue(any(" function=0x16" in line for line in doc.trace), doc.trace)
         self.assertTrue(any(" function=0x00" in line for line in doc.trace), doc.trace)
 
+    def test_the_nvdata_version_line_is_shown_whole(self):
+        # IO unit page 0: the default NVDATA version at bytes 12-15, the persistent one at 16-19.
+        cases = [
+            (bytes([0, 0, 0, 5]), bytes([0, 0, 1, 5]), "05.00.00.00 (default) 05.01.00.00 (persistent)"),
+            (bytes([0xFF] * 4), bytes([100] * 4), "255.255.255.255 (default) 100.100.100.100 (persistent)"),
+            (bytes([5, 0, 0, 14]), bytes([5, 0, 0, 14]), "14.00.00.05"),
+        ]
+        for default, persistent, text in cases:
+            with self.subTest(text):
+                d = two_adapter_host()
+                page0 = bytearray(io_unit_page0())
+                page0[12:16], page0[16:20] = default, persistent
+                d["adapters"][1]["pages"] = [p for p in d["adapters"][1]["pages"] if (p["type"], p["number"]) != (0, 0)]
+                d["adapters"][1]["pages"].append(page(0, 0, bytes(page0)))
+                h = self.host(d)
+                shown = h.run("/c3", "show", "J")
+                self.assertEqual(0, shown.code, shown.stdout + shown.stderr)
+                self.assertEqual(text, shown.json()["Controllers"][0]["Response Data"]["NVDATA Version"])
+                every = h.run("/c3", "show", "all", "J")
+                self.assertEqual(0, every.code, every.stdout + every.stderr)
+                self.assertEqual(text, every.json()["Controllers"][0]["Response Data"]["Version"]["NVDATA Version"])
+                lines = h.run("/c3", "show")
+                self.assertIn("NVDATA Version = %s\n" % text, lines.stdout)
+
     def test_the_system_show_names_the_ir3_library_version(self):
         result = self.host(two_adapter_host()).run("show", "J")
         self.assertEqual(0, result.code, result.stdout)

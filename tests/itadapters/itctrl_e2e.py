@@ -307,6 +307,26 @@ class Properties(Case):
         self.assertEqual("Un-supported Command", c["Command Status"]["Description"])
         self.assertNotIn("Controller Properties", c.get("Response Data", {}))
 
+    def test_board_rows_come_from_the_nvram_copy_of_manufacturing_page_0(self):
+        host = adapter_host()
+        for p in host["adapters"][0]["pages"]:
+            if p["type"] == 9 and p["number"] == 0:
+                p["current"] = base.mfg_page0(board="QX current", assembly="03-current", tracer="SPCURRENT").hex()
+                p["nvram"] = base.mfg_page0(board="QX stored", assembly="03-stored", tracer="SPSTORED").hex()
+        cases = [
+            (("show",), lambda d: (d["Board Name"], d["Board Assembly"], d["Board Tracer Number"])),
+            (("show", "boardname", "assemblynumber", "tracernumber"),
+             lambda d: tuple(row["Value"] for row in d["Controller Properties"])),
+        ]
+        for words, board in cases:
+            with self.subTest(words):
+                result = self.run_on(host, "/c2", *words, "J")
+                self.clean(result)
+                self.assertEqual(("QX stored", "03-stored", "SPSTORED"),
+                                 board(result.json()["Controllers"][0]["Response Data"]))
+                self.assertTrue(any(" function=0x04 action=6 page=9.0 " in line for line in result.trace),
+                                "\n".join(result.trace))
+
     def test_boot_drive_without_drives(self):
         result = self.run_on(adapter_host(), "/c2", "show", "bootdrive", "J")
         self.clean(result)
@@ -414,7 +434,7 @@ class ShowAll(Case):
         self.assertEqual({
             "Security Protocol": "SPDM-1.02.00", "Slot Group count": 1, "Slot count": 2,
             "Number of Measurement Algorithm Records": 1,
-            "Measurement Algorithms": [{"ID": 0, "Standard": "DMTF",
+            "Measurement Algorithms": [{"ID": 0, "Specification": "DMTF",
                                         "Algorithm": "TPM_ALG_RSASSA_2048, TPM_ALG_SHA_256"}],
             "Number of Certificate algorithm records": 1,
             "Certificate Algorithms": [{"SlotGroup No": 0,

@@ -335,6 +335,21 @@ class Upload(Case):
         with open(os.path.join(h.dir, "n.bin"), "rb") as f:
             self.assertEqual(bytes(current[0x600:0x600 + 192]), f.read())
 
+    def test_a_file_that_cannot_be_created_exits_1_with_its_line_on_standard_error(self):
+        h = self.host(adapter_host())
+        line = "Unable to create temporary file 'nosuch/x.bin'\n"
+        text = h.run("/c2", "get", "nvdata", "file=nosuch/x.bin")
+        self.assertEqual(1, text.code, text.stdout + text.stderr)
+        self.assertEqual(["nosuch/x.bin does not exist\n", line], text.stderr.splitlines(keepends=True))
+        self.assertNotIn("Unable", text.stdout)
+        self.assertNotIn("Status", text.stdout)
+        doc = h.run("/c2", "get", "nvdata", "file=nosuch/x.bin", "J")
+        self.assertEqual(1, doc.code)
+        self.assertEqual(text.stderr, doc.stderr)
+        (entry,) = doc.json()["Controllers"]
+        self.assertEqual(("Failure", line), (entry["Command Status"]["Status"], entry["Command Status"]["Description"]))
+        self.assertFalse(os.path.exists(os.path.join(h.dir, "nosuch")))
+
     def test_an_absent_image_writes_no_file(self):
         h = self.host(adapter_host())
         r = h.run("/c2", "get", "bios", "file=b.bin", "J")

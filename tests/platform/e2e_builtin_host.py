@@ -39,6 +39,8 @@ class Guards(e2ecase.Case):
         ("/c0 set jbod=off", "ErrMsg", "Drive has OS/FS! Use 'force' option to confirm"),
         ("/c0/v1 start init full", "ErrMsg", "VD has OS/FS, use 'force' option"),
         ("/c0/v1 start init", "ErrMsg", "VD has OS/FS, use 'force' option"),
+        ("/c0/e252/s8 set good", "ErrMsg", "Drive is JBOD with OS/FS! Use 'force' option to confirm."),
+        ("/c0/e252/s8 delete jbod", "ErrMsg", "Drive is JBOD with OS/FS! Use 'force' option to confirm."),
     ]
 
     def test_the_os_vd_and_the_jbod_with_a_partition_ask_for_force(self):

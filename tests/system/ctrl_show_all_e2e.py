@@ -109,7 +109,7 @@ def security_check():
 
     full = {"Security Protocol": "SPDM-1.00.00", "Slot Group count": 2, "Slot count": 8,
             "Number of Measurement Algorithm Records": 1,
-            "Measurement Algorithms": [{"ID": 0, "Standard": "DMTF", "Algorithm": "TPM_ALG_SHA_256, TPM_ALG_SHA_384"}],
+            "Measurement Algorithms": [{"ID": 0, "Specification": "DMTF", "Algorithm": "TPM_ALG_SHA_256, TPM_ALG_SHA_384"}],
             "Number of Certificate algorithm records": 2,
             "Certificate Algorithms": [
                 {"SlotGroup No": 0, "Base Algorithm": "TPM_ALG_RSASSA_2048, TPM_ALG_ECDSA_ECC_NIST_P256",
