@@ -30,14 +30,15 @@ public:
     virtual ~FileIO() {}
 
     // Opens for appending ("a" or "a+") without following a symbolic link at the last
-    // component and only when the path is (or is created as, mode 0600) a regular file.
-    // On failure *why, when given, receives the reason (see base/UserFile.h); *created, when
+    // component and only when the path is (or is created as, createMode less the umask) a regular
+    // file. On failure *why, when given, receives the reason (see base/UserFile.h); *created, when
     // given, whether this open created the file.
     virtual FileHandle* openAppendRegular(const char* path, const char* mode, int* why = nullptr,
-                                          bool* created = nullptr) = 0;
-    // Opens for reading without blocking (a FIFO never waits for a writer); null unless the path
-    // is a regular file of at most maxSize bytes. A symbolic link at the last component is
-    // refused, or with followLink judged by the type of the file it names.
+                                          bool* created = nullptr, unsigned createMode = 0600) = 0;
+    // Opens for reading without blocking: the name is looked at first and anything but a regular
+    // file of at most maxSize bytes is refused unopened (a device is never opened, a FIFO never
+    // waited on); the file opened must be the one looked at. A symbolic link at the last
+    // component is refused, or with followLink judged by the type of the file it names.
     virtual FileHandle* openReadRegular(const char* path, long maxSize, int* why = nullptr,
                                         bool followLink = false) = 0;
     // The open file is owned by root or the effective user and writable by no one else.

@@ -130,7 +130,8 @@ int FileIOLibStdC::writeError(FileHandle* handle) {
     return h == nullptr ? 0 : h->writeError;
 }
 
-FileHandle* FileIOLibStdC::openAppendRegular(const char* path, const char* mode, int* why, bool* created) {
+FileHandle* FileIOLibStdC::openAppendRegular(const char* path, const char* mode, int* why, bool* created,
+                                             unsigned createMode) {
     int ignored = 0;
     int& reason = why != nullptr ? *why : ignored;
     reason = ENOENT;
@@ -143,7 +144,7 @@ FileHandle* FileIOLibStdC::openAppendRegular(const char* path, const char* mode,
     int fd = ::open(path, flags);
     bool made = false;
     if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path, flags | O_CREAT | O_EXCL, 0600);
+        fd = ::open(path, flags | O_CREAT | O_EXCL, static_cast<mode_t>(createMode));
         made = fd >= 0;
     }
     if (fd < 0) {
@@ -176,7 +177,23 @@ FileHandle* FileIOLibStdC::openReadRegular(const char* path, long maxSize, int* 
     int& reason = why != nullptr ? *why : ignored;
     reason = ENOENT;
     if (path == nullptr || path[0] == '\0') return nullptr;
-    // Whatever the name leads to is opened without waiting; its type is judged on the descriptor.
+    // The name is looked at before it is opened: opening a device can act on it (a watchdog arms,
+    // a tape rewinds), and a FIFO would wait for a writer.
+    struct stat seen;
+    if ((followLink ? ::stat(path, &seen) : ::lstat(path, &seen)) != 0) {
+        reason = errno;
+        return nullptr;
+    }
+    if (!S_ISREG(seen.st_mode)) {
+        reason = userfile::kNotRegular;
+        return nullptr;
+    }
+    if (seen.st_size > maxSize) {
+        reason = userfile::kTooLarge;
+        return nullptr;
+    }
+    // What is opened must be the file looked at: a name swapped in between is refused, and the
+    // open does not wait should a FIFO have taken its place.
     int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         reason = errno == ELOOP && !followLink ? userfile::kNotRegular : errno;
@@ -185,6 +202,8 @@ FileHandle* FileIOLibStdC::openReadRegular(const char* path, long maxSize, int* 
     struct stat st;
     if (fstat(fd, &st) != 0)
         reason = errno;
+    else if (st.st_dev != seen.st_dev || st.st_ino != seen.st_ino)
+        reason = userfile::kReplaced;
     else if (!S_ISREG(st.st_mode))
         reason = userfile::kNotRegular;
     else if (st.st_size > maxSize)

@@ -23,8 +23,8 @@ public:
     int rename(const char* oldPath, const char* newPath) override;
     int flush(FileHandle* handle) override;
     int writeError(FileHandle* handle) override;
-    FileHandle* openAppendRegular(const char* path, const char* mode, int* why = nullptr,
-                                  bool* created = nullptr) override;
+    FileHandle* openAppendRegular(const char* path, const char* mode, int* why = nullptr, bool* created = nullptr,
+                                  unsigned createMode = 0600) override;
     FileHandle* openReadRegular(const char* path, long maxSize, int* why = nullptr, bool followLink = false) override;
     bool isTrusted(FileHandle* handle) override;
 };

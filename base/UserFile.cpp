@@ -70,6 +70,8 @@ std::string refusalText(const std::string& path, int why) {
             return path + " is too large";
         case kEmpty:
             return path + " is empty";
+        case kReplaced:
+            return path + " was replaced while it was opened";
         case ENOENT:
             return path + " does not exist";
         default:
@@ -224,7 +226,7 @@ std::set<std::string>& createdNames() {
 
 FileHandle* openAppend(const std::string& path, const char* mode, int* why) {
     bool made = false;
-    FileHandle* file = FileIO::getInstance()->openAppendRegular(path.c_str(), mode, why, &made);
+    FileHandle* file = FileIO::getInstance()->openAppendRegular(path.c_str(), mode, why, &made, 0666);
     if (made) createdNames().insert(path);
     return file;
 }

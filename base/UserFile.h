@@ -1,7 +1,8 @@
 // Files read or written on a user's say-so: the one reader and the one writer of every command.
-// No open waits (a FIFO never blocks) and only regular files are taken: a reader follows a link
-// to a regular file, a writer refuses a link as the final name; a file is replaced whole or not
-// at all.
+// No open waits (a FIFO never blocks) and only regular files are taken: a reader looks at the name
+// before it opens it (a device is never opened) and follows a link to a regular file, a writer
+// refuses a link as the final name; a file is replaced whole or not at all. A file created is
+// given 0666 less the umask, as fopen gives it.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +18,10 @@ namespace userfile {
 const int kNotRegular = -1;  // a link, FIFO, device or folder
 const int kTooLarge = -2;
 const int kEmpty = -3;
+const int kReplaced = -4;  // another file took the name between the look and the open
 
 // "<file> is not a regular file", "<file> does not exist", "<file> is empty", "<file> is too large",
-// or "<file>: <system text>".
+// "<file> was replaced while it was opened", or "<file>: <system text>".
 std::string refusalText(const std::string& path, int why);
 // The refusal text as one line on standard error.
 void noteRefusal(const std::string& path, int why);
@@ -79,8 +81,8 @@ int replace(const std::string& path, const void* data, size_t size);
 // program makes up itself.
 int create(const std::string& path, const void* data, size_t size);
 
-// Opens for appending ("a" or "a+") a regular file, or creates one (mode 0600); null with the
-// reason in *why. The names it creates are remembered for the run.
+// Opens for appending ("a" or "a+") a regular file, or creates one (0666 less the umask); null with
+// the reason in *why. The names it creates are remembered for the run.
 FileHandle* openAppend(const std::string& path, const char* mode, int* why);
 
 // Closes a file opened by openAppend: 0, or the reason a write, the flush or the close failed. A

@@ -72,7 +72,7 @@ void OsCtPrint::printConsole(const char* text) {
 }
 
 int OsCtPrint::writeLogCopy(const char* text, uint32_t length, int flush) {
-    if (logFile == nullptr) logFile = userfile::openAppend(logFileName, "a", nullptr);
+    if (logFile == nullptr) logFile = userfile::openAppend(logFileName, "a", &logOpenError);
     if (used + length <= kBufferLimit && flush == 0) {
         memcpy(logBuffer + used, text, length);
         used += length;
@@ -98,7 +98,9 @@ int OsCtPrint::writeLogCopy(const char* text, uint32_t length, int flush) {
             noteOutputWriteFailure(logFileName.c_str(), why);
         logFile = nullptr;
     } else {
+        // The answer says only that the copy failed; standard error names the file and why.
         setLogOpenFailed(true);
+        noteOutputWriteFailure(logFileName.c_str(), logOpenError);
     }
     memset(logBuffer, 0, sizeof logBuffer);
     used = 0;

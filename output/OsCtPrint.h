@@ -23,5 +23,6 @@ private:
     char logBuffer[2048];
     uint32_t used;
     FileHandle* logFile;
+    int logOpenError = 0;  // why the log file last failed to open
     FileIO* fileService;
 };

@@ -3,7 +3,7 @@
 #include "commands/drive/DrvOrEncFWDwnldCp.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -41,6 +41,9 @@ bool deprecatedSource(const std::string& path) {
 
 std::string orText(const std::string& text, const char* fallback) { return text.empty() ? fallback : text; }
 
+// The largest image any device's transfer commands carry.
+const long kLargestImage = static_cast<long>(std::max(drvfw::maxImageSize(drvfw::kIfSata), drvfw::maxImageSize(0)));
+
 }  // namespace
 
 DrvOrEncFWDwnldCp::DrvOrEncFWDwnldCp() : statusCommand(0), bufferId(0) { *operationName = "Firmware Download"; }
@@ -54,8 +57,12 @@ int DrvOrEncFWDwnldCp::process(CpController* controller, CmdObject* cmd) {
     if (KeyValue* src = options.get(TOKEN_SOURCE_PATH, 0)) {
         run.path = src->getValue();
         if (deprecatedSource(run.path)) return handleOuput(-1, "This command is deprecated.");
-        // An image that cannot be read ends the command before the controller is asked anything.
-        if (const int why = userfile::checkSource(run.path, LONG_MAX)) {
+        // The image is read once, before the controller is asked anything: every device gets the
+        // same bytes. One that cannot be read ends the command; one larger than any device takes
+        // is refused by each device.
+        const int why = userfile::readAll(run.path, kLargestImage, &run.image);
+        run.imageTooLarge = why == userfile::kTooLarge;
+        if (why != 0 && !run.imageTooLarge) {
             noteFileRefusal(run.path, why);
             return handleOuput(-1, why == userfile::kEmpty ? "Empty File provided." : "File open failed.");
         }
@@ -164,31 +171,41 @@ void DrvOrEncFWDwnldCp::driveLoop(Run& run, ArrayList<PhysicalDevice*>* drives) 
     }
 }
 
+const char* DrvOrEncFWDwnldCp::imageRefusalOf(Run& run, uint8_t interface) {
+    const char* refusal =
+        drvfw::imageRefusal(run.imageTooLarge ? UINT32_MAX : static_cast<uint32_t>(run.image.size()), interface);
+    if (refusal != nullptr && !run.sizeNoted) {
+        noteFileRefusal(run.path, userfile::kTooLarge);
+        run.sizeNoted = true;
+    }
+    return refusal;
+}
+
 DrvOrEncFWDwnldCp::Outcome DrvOrEncFWDwnldCp::downloadDrive(Run& run, uint16_t deviceId, uint8_t interface) {
-    if (const char* refusal = imageRefusalOf(run.path, interface)) return {-1, 255, refusal};
+    if (const char* refusal = imageRefusalOf(run, interface)) return {-1, 255, refusal};
     std::string text;
-    int code = prepareForDownload(run.controller, deviceId, run.path, run.mode, run.forceActivate, &text);
+    int code = prepareForDownload(run.controller, deviceId, run.image, run.mode, run.forceActivate, &text);
     if (code != 0) return {code, 255, orText(text, "Prepare for download failed.")};
     code = checkControllerReady(run.controller);
     if (code != 0) return {code, 255, "Adapter not yet ready for download."};
     drvfw::console("Flashing PD image .....please wait...\n");
     text.clear();
     if (run.mode == 7)
-        code = Mode7PdFwDownload(run.controller, deviceId, run.path, interface, false, run.forceActivate, &text);
+        code = Mode7PdFwDownload(run.controller, deviceId, run.image, interface, false, run.forceActivate, &text);
     const bool fallback = code != 0 && run.defaultMode;
     if (fallback) {
         debugLog(3, "DrvOrEncFWDwnldCp::downloadDrive mode 7 failed with %d, trying mode 5", code);
         run.mode = 5;
         std::string prepared;
         const int again =
-            prepareForDownload(run.controller, deviceId, run.path, run.mode, run.forceActivate, &prepared);
+            prepareForDownload(run.controller, deviceId, run.image, run.mode, run.forceActivate, &prepared);
         if (again != 0) return {again, 255, orText(prepared, "Prepare for download failed.")};
         const int ready = checkControllerReady(run.controller);
         if (ready != 0) return {ready, 255, "Controller not yet ready for download."};
     }
     if ((fallback || run.mode == 5) && !run.forceActivate) {
         text.clear();
-        code = Mode5PdFwDownload(run.controller, deviceId, run.path, interface, &text);
+        code = Mode5PdFwDownload(run.controller, deviceId, run.image, interface, &text);
     }
     if (code == 0) return {};
     return {code, drivecp::failByte(code), downloadMessage(code, text)};
@@ -202,14 +219,14 @@ std::string DrvOrEncFWDwnldCp::downloadMessage(int code, const std::string& text
 DrvOrEncFWDwnldCp::Outcome DrvOrEncFWDwnldCp::deferredDrive(Run& run, uint16_t deviceId, uint8_t interface) {
     if (run.modeE) {
         if (interface == drvfw::kIfSata) return {-1, 255, "ModeE PD FW Flash is not supported on SATA Drives."};
-        if (const char* refusal = imageRefusalOf(run.path, interface)) return {-1, 255, refusal};
+        if (const char* refusal = imageRefusalOf(run, interface)) return {-1, 255, refusal};
     }
     int code = sendEnableOfflineCmd(run.controller, true);
     if (code != 0) return {code, 255, orText(getfwerrordescription(code), "Enable Offline failed.")};
     Outcome out;
     std::string text;
     if (run.modeE) {
-        code = ModeEPdFwDownload(run.controller, deviceId, run.path, interface, &text);
+        code = ModeEPdFwDownload(run.controller, deviceId, run.image, interface, &text);
         if (code != 0) out = {code, 255, orText(text, "Mode E download failed.")};
     }
     if (out.code == 0 && (run.modeF || run.activateNow)) {
@@ -264,22 +281,22 @@ DrvOrEncFWDwnldCp::Outcome DrvOrEncFWDwnldCp::downloadEnclosure(Run& run, uint16
         return Outcome{code, 255, orText(getfwerrordescription(code), text.c_str())};
     };
     if (!run.modeF)
-        if (const char* refusal = imageRefusalOf(run.path, 0)) return {-1, 255, refusal};
+        if (const char* refusal = imageRefusalOf(run, 0)) return {-1, 255, refusal};
     if (!run.modeE && !run.modeF) {
-        int code = prepareForDownload(run.controller, deviceId, run.path, run.mode, run.forceActivate, &text);
+        int code = prepareForDownload(run.controller, deviceId, run.image, run.mode, run.forceActivate, &text);
         if (code != 0) return {code, 255, orText(text, "Prepare for download failed.")};
         text.clear();
         if (run.mode == 7)
-            code = Mode7PdFwDownload(run.controller, deviceId, run.path, 0, false, run.forceActivate, &text);
+            code = Mode7PdFwDownload(run.controller, deviceId, run.image, 0, false, run.forceActivate, &text);
         else
-            code = Mode5PdFwDownload(run.controller, deviceId, run.path, 0, &text);
+            code = Mode5PdFwDownload(run.controller, deviceId, run.image, 0, &text);
         return code != 0 ? failed(code) : Outcome();
     }
     int code = sendEnableOfflineCmd(run.controller, true);
     if (code != 0) return {code, 255, orText(getfwerrordescription(code), "Enable Offline failed.")};
     Outcome out;
     if (run.modeE) {
-        code = ModeEPdFwDownload(run.controller, deviceId, run.path, 0, &text);
+        code = ModeEPdFwDownload(run.controller, deviceId, run.image, 0, &text);
         if (code != 0) out = failed(code);
     }
     if (out.code == 0 && (run.modeF || run.forceActivate)) {

@@ -11,7 +11,6 @@
 
 class CmdObject;
 class CpController;
-class FileHandle;
 class PhysicalDevice;
 struct VX_PD_FW_DOWNLOAD_PARAMS;
 
@@ -27,11 +26,14 @@ public:
     static DrvOrEncFWDwnldCp* createCp(uint16_t typeCode) { return cprow::create<DrvOrEncFWDwnldCp>(typeCode); }
     static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<DrvOrEncFWDwnldCp>(); }
 
+    // The image file's bytes, read once when the command starts.
+    using Image = std::vector<uint8_t>;
+
     // Every helper below answers 0, a firmware or library status, or -1; text receives the
     // message of a failure.
 
     // Announces the image to the firmware for one device, retrying while it answers busy (50).
-    int prepareForDownload(CpController* controller, uint16_t deviceId, const std::string& path, uint8_t mode,
+    int prepareForDownload(CpController* controller, uint16_t deviceId, const Image& image, uint8_t mode,
                            bool forceActivate, std::string* text);
     // The parallel form: one prepare naming the drives of the record's map.
     int prepareForParallelDownload(CpController* controller, VX_PD_FW_DOWNLOAD_PARAMS* record, bool force,
@@ -39,13 +41,13 @@ public:
     int checkControllerReady(CpController* controller);
     // The image in 32,768-byte pieces with offsets (mode 7, or 0x0E plus a closing activate with
     // deferActivation on a SCSI device; ATA DOWNLOAD MICROCODE with offsets on SATA drives).
-    int Mode7PdFwDownload(CpController* controller, uint16_t deviceId, const std::string& path, uint8_t interface,
+    int Mode7PdFwDownload(CpController* controller, uint16_t deviceId, const Image& image, uint8_t interface,
                           bool sataBridge, bool deferActivation, std::string* text);
     // The whole image, padded to 512 bytes, in one command.
-    int Mode5PdFwDownload(CpController* controller, uint16_t deviceId, const std::string& path, uint8_t interface,
+    int Mode5PdFwDownload(CpController* controller, uint16_t deviceId, const Image& image, uint8_t interface,
                           std::string* text);
     // The image in pieces with activation deferred; SCSI devices only.
-    int ModeEPdFwDownload(CpController* controller, uint16_t deviceId, const std::string& path, uint8_t interface,
+    int ModeEPdFwDownload(CpController* controller, uint16_t deviceId, const Image& image, uint8_t interface,
                           std::string* text);
     // Activates deferred microcode.
     int ModeFPdFwdownLoad(CpController* controller, uint16_t deviceId, uint8_t interface, std::string* text);
@@ -57,11 +59,8 @@ public:
     int IssueSCSIPassthroughCmd(CpController* controller, uint16_t deviceId, uint8_t direction, uint8_t cdbLength,
                                 const uint8_t* cdb, uint32_t dataLength, void* buffer, void* sense, uint8_t senseLength,
                                 std::string* text);
-    // The image size and the number of download commands a prepare announces; 0 or -1.
-    static int getImageCmdCount(const std::string& path, uint32_t* size, uint32_t* count, uint8_t mode,
-                                bool forceActivate);
-    // 0, or -1 when the file does not open or seek, or is beyond 32 bits.
-    static int getFileSize(const std::string& path, uint32_t* size);
+    // The number of download commands a prepare announces for an image of size bytes; 0.
+    static int getImageCmdCount(uint32_t size, uint32_t* count, uint8_t mode, bool forceActivate);
     // The drives' results of a parallel update as a table in the response; 0, the status
     // command's failure, or -1 after a message of its own.
     int DisplayFWDwnloadStatus(CpController* controller, ArrayList<PhysicalDevice*>* drives);
@@ -77,6 +76,9 @@ private:
         CpController* controller = nullptr;
         uint8_t ctrl = 0;
         std::string path;
+        Image image;
+        bool imageTooLarge = false;  // larger than any device takes: not read
+        bool sizeNoted = false;      // standard error has named the image too large
         int delay = 15;
         uint8_t mode = 7;
         bool defaultMode = true;  // no MODE given: a failed mode 7 falls back to mode 5
@@ -105,11 +107,12 @@ private:
     std::string downloadMessage(int code, const std::string& text);
     // The allowed check of a drive, asked up to ten times 30 seconds apart; true when allowed.
     bool downloadAllowed(PhysicalDevice* pd);
-    // The pieces of an open image from its start; modeByte 0x07 or 0x0E on SCSI devices.
-    int sendChunks(CpController* controller, uint16_t deviceId, FileHandle* file, uint32_t size, uint8_t interface,
-                   uint8_t modeByte, std::string* text);
-    // Null when the image (when it can be sized) fits the device's transfer commands, else the refusal.
-    static const char* imageRefusalOf(const std::string& path, uint8_t interface);
+    // The pieces of the image from its start; modeByte 0x07 or 0x0E on SCSI devices.
+    int sendChunks(CpController* controller, uint16_t deviceId, const Image& image, uint8_t interface, uint8_t modeByte,
+                   std::string* text);
+    // Null when the image fits the device's transfer commands, else the refusal (the first one
+    // of a command also named on standard error).
+    static const char* imageRefusalOf(Run& run, uint8_t interface);
 
     uint8_t statusCommand;
     uint8_t bufferId;

@@ -1,6 +1,5 @@
 // The microcode transfer of one device: the prepare command, the WRITE BUFFER and ATA DOWNLOAD
 // MICROCODE forms of modes 5, 7, E and F, the offline mode and the INQUIRY after an activation.
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,8 +8,6 @@
 #include "access/Controller.h"
 #include "access/DcdbMfiDpParams.h"
 #include "access/SystemVmware.h"
-#include "base/FileIO.h"
-#include "base/UserFile.h"
 #include "commands/drive/DrvOrEncFWDwnldCp.h"
 #include "commands/drive/DrvOrEncFWDwnldTexts.h"
 #include "dispatch/CpController.h"
@@ -32,7 +29,6 @@ const uint32_t kCtrlInfoSize = 2464;
 const int kPrepareAttempts = 11;
 const unsigned kBusyWaitSeconds = 30;
 const int32_t kStatBusy = 50;
-const uint32_t kMsgOpenFailed = 0x30009;
 const uint32_t kMsgNoMfi = 0x36016;
 const uint32_t kMsgOpFailed = 0x36017;
 
@@ -63,66 +59,26 @@ uint8_t ataMicrocodeCdb(uint8_t subcommand, uint8_t count, uint8_t lbaLow, uint1
     return sizeof(ata);
 }
 
-// An open image file, closed when it goes.
-struct ImageFile {
-    FileHandle* handle = nullptr;
-    ~ImageFile() {
-        if (handle != nullptr) FileIO::getInstance()->close(handle);
-    }
-};
-
-// Size and open as every transfer starts: 0, or -1 with the text (or the console line) of the failure.
-int openImage(const std::string& path, uint8_t interface, ImageFile* file, uint32_t* size, std::string* text) {
-    if (DrvOrEncFWDwnldCp::getFileSize(path, size) != 0) {
-        *text = "File open failed.";
-        return -1;
-    }
-    if (const char* refusal = drvfw::imageRefusal(*size, interface)) {
-        *text = refusal;
-        return -1;
-    }
-    int why = 0;
-    file->handle = userfile::openRead(path, LONG_MAX, &why);
-    if (file->handle == nullptr) {
-        printMessage(kMsgOpenFailed, path.c_str());
-        return -1;
-    }
-    return 0;
+// An image the device's transfer commands cannot carry: true with the refusal in text.
+bool refusedForSize(const DrvOrEncFWDwnldCp::Image& image, uint8_t interface, std::string* text) {
+    const char* refusal = drvfw::imageRefusal(static_cast<uint32_t>(image.size()), interface);
+    if (refusal != nullptr) *text = refusal;
+    return refusal != nullptr;
 }
 
 }  // namespace
 
-const char* DrvOrEncFWDwnldCp::imageRefusalOf(const std::string& path, uint8_t interface) {
-    uint32_t size = 0;
-    return getFileSize(path, &size) == 0 ? drvfw::imageRefusal(size, interface) : nullptr;
-}
-
-int DrvOrEncFWDwnldCp::getFileSize(const std::string& path, uint32_t* size) {
-    int why = 0;
-    long length = -1;
-    FileHandle* file = userfile::openRead(path, LONG_MAX, &why, &length);
-    if (file == nullptr) return -1;
-    FileIO::getInstance()->close(file);
-    *size = static_cast<uint32_t>(length);
-    return 0;
-}
-
-int DrvOrEncFWDwnldCp::getImageCmdCount(const std::string& path, uint32_t* size, uint32_t* count, uint8_t mode,
-                                        bool forceActivate) {
-    if (getFileSize(path, size) != 0) return -1;
-    const uint32_t chunks = *size / kChunk + (*size % kChunk != 0 ? 1 : 0);
+int DrvOrEncFWDwnldCp::getImageCmdCount(uint32_t size, uint32_t* count, uint8_t mode, bool forceActivate) {
+    const uint32_t chunks = size / kChunk + (size % kChunk != 0 ? 1 : 0);
     *count = mode == 7 ? chunks + (forceActivate ? 1 : 0) : 1;
     return 0;
 }
 
-int DrvOrEncFWDwnldCp::prepareForDownload(CpController* controller, uint16_t deviceId, const std::string& path,
-                                          uint8_t mode, bool forceActivate, std::string* text) {
+int DrvOrEncFWDwnldCp::prepareForDownload(CpController* controller, uint16_t deviceId, const Image& image, uint8_t mode,
+                                          bool forceActivate, std::string* text) {
     debugLog(3, "Entering DrvOrEncFWDwnldCp::prepareForDownload deviceId=%d mode=%d", deviceId, mode);
-    uint32_t size = 0, count = 0;
-    if (getImageCmdCount(path, &size, &count, mode, forceActivate) != 0) {
-        *text = "File open failed.";
-        return -1;
-    }
+    uint32_t size = static_cast<uint32_t>(image.size()), count = 0;
+    getImageCmdCount(size, &count, mode, forceActivate);
     if (size == 0) {
         *text = "Empty File provided.";
         return -1;
@@ -196,25 +152,20 @@ int DrvOrEncFWDwnldCp::IssueSCSIPassthroughCmd(CpController* controller, uint16_
     return c->execute(params);
 }
 
-int DrvOrEncFWDwnldCp::sendChunks(CpController* controller, uint16_t deviceId, FileHandle* file, uint32_t size,
-                                  uint8_t interface, uint8_t modeByte, std::string* text) {
-    FileIO* io = FileIO::getInstance();
+int DrvOrEncFWDwnldCp::sendChunks(CpController* controller, uint16_t deviceId, const Image& image, uint8_t interface,
+                                  uint8_t modeByte, std::string* text) {
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kChunk]);
     if (!buffer) {
         *text = "Memory Allocation Failed";
         return -1;
     }
     const bool sata = interface == drvfw::kIfSata;
+    const uint32_t size = static_cast<uint32_t>(image.size());
     uint32_t offset = 0;
     while (offset < size) {
-        const uint32_t request = size - offset < kChunk ? size - offset : kChunk;
+        const uint32_t chunk = size - offset < kChunk ? size - offset : kChunk;
         std::memset(buffer.get(), 0, kChunk);
-        const uint32_t chunk = static_cast<uint32_t>(io->read(buffer.get(), 1, request, file));
-        // A file that ends early would send nothing further and never reach its end.
-        if (chunk == 0) {
-            *text = "File read failed.";
-            return -1;
-        }
+        std::memcpy(buffer.get(), image.data() + offset, chunk);
         uint8_t cdb[12] = {};
         uint8_t length = 10;
         uint32_t dataLength = chunk;
@@ -244,16 +195,14 @@ int DrvOrEncFWDwnldCp::sendChunks(CpController* controller, uint16_t deviceId, F
     return 0;
 }
 
-int DrvOrEncFWDwnldCp::Mode7PdFwDownload(CpController* controller, uint16_t deviceId, const std::string& path,
+int DrvOrEncFWDwnldCp::Mode7PdFwDownload(CpController* controller, uint16_t deviceId, const Image& image,
                                          uint8_t interface, bool sataBridge, bool deferActivation, std::string* text) {
     debugLog(3, "Entering DrvOrEncFWDwnldCp::Mode7PdFwDownload deviceId=%d", deviceId);
-    ImageFile file;
-    uint32_t size = 0;
-    if (openImage(path, interface, &file, &size, text) != 0) return -1;
+    if (refusedForSize(image, interface, text)) return -1;
     const bool scsi = interface != drvfw::kIfSata || sataBridge;
     const uint8_t deviceInterface = scsi ? 0 : interface;
     const bool defer = deferActivation && scsi;
-    int status = sendChunks(controller, deviceId, file.handle, size, deviceInterface,
+    int status = sendChunks(controller, deviceId, image, deviceInterface,
                             defer ? kWbModeOffsetsDefer : kWbModeOffsetsSave, text);
     if (status == 0 && defer) {
         status = ModeFPdFwdownLoad(controller, deviceId, deviceInterface, text);
@@ -262,22 +211,18 @@ int DrvOrEncFWDwnldCp::Mode7PdFwDownload(CpController* controller, uint16_t devi
     return status;
 }
 
-int DrvOrEncFWDwnldCp::Mode5PdFwDownload(CpController* controller, uint16_t deviceId, const std::string& path,
+int DrvOrEncFWDwnldCp::Mode5PdFwDownload(CpController* controller, uint16_t deviceId, const Image& image,
                                          uint8_t interface, std::string* text) {
     debugLog(3, "Entering DrvOrEncFWDwnldCp::Mode5PdFwDownload deviceId=%d", deviceId);
-    ImageFile file;
-    uint32_t size = 0;
-    if (openImage(path, interface, &file, &size, text) != 0) return -1;
+    if (refusedForSize(image, interface, text)) return -1;
+    const uint32_t size = static_cast<uint32_t>(image.size());
     const uint32_t rounded = roundToBlock(size);
-    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[rounded == 0 ? 1 : rounded]());
-    if (!image) {
+    std::unique_ptr<uint8_t[]> padded(new (std::nothrow) uint8_t[rounded == 0 ? 1 : rounded]());
+    if (!padded) {
         *text = "Memory Allocation Failed";
         return -1;
     }
-    if (size != 0 && FileIO::getInstance()->read(image.get(), size, 1, file.handle) != 1) {
-        *text = "File read failed.";
-        return -1;
-    }
+    if (size != 0) std::memcpy(padded.get(), image.data(), size);
     uint8_t cdb[12] = {};
     uint8_t length = 10;
     if (interface == drvfw::kIfSata) {
@@ -290,36 +235,21 @@ int DrvOrEncFWDwnldCp::Mode5PdFwDownload(CpController* controller, uint16_t devi
         put24(cdb + 6, size);
     }
     uint8_t sense[kSenseLength] = {};
-    const int status = IssueSCSIPassthroughCmd(controller, deviceId, kDirToDevice, length, cdb, rounded, image.get(),
+    const int status = IssueSCSIPassthroughCmd(controller, deviceId, kDirToDevice, length, cdb, rounded, padded.get(),
                                                sense, kSenseLength, text);
     if (status > 0) *text = getfwerrordescription(status);
     return status;
 }
 
-int DrvOrEncFWDwnldCp::ModeEPdFwDownload(CpController* controller, uint16_t deviceId, const std::string& path,
+int DrvOrEncFWDwnldCp::ModeEPdFwDownload(CpController* controller, uint16_t deviceId, const Image& image,
                                          uint8_t interface, std::string* text) {
     debugLog(3, "Entering DrvOrEncFWDwnldCp::ModeEPdFwDownload deviceId=%d", deviceId);
     if (interface == drvfw::kIfSata) {
         *text = "ModeE PD FW Flash is not supported on SATA Drives.";
         return -1;
     }
-    uint32_t size = 0;
-    if (getFileSize(path, &size) != 0) {
-        *text = "File open failed.";
-        return -1;
-    }
-    if (const char* refusal = drvfw::imageRefusal(size, interface)) {
-        *text = refusal;
-        return -1;
-    }
-    ImageFile file;
-    int why = 0;
-    file.handle = userfile::openRead(path, LONG_MAX, &why);
-    if (file.handle == nullptr) {
-        *text = "Failed to open file.";
-        return -1;
-    }
-    const int status = sendChunks(controller, deviceId, file.handle, size, interface, kWbModeOffsetsDefer, text);
+    if (refusedForSize(image, interface, text)) return -1;
+    const int status = sendChunks(controller, deviceId, image, interface, kWbModeOffsetsDefer, text);
     if (status != 0) *text = "ModeE PD FW Download failed.";
     return status;
 }

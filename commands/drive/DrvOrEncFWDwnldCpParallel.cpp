@@ -73,11 +73,10 @@ int DrvOrEncFWDwnldCp::parallelDownload(Run& run, ArrayList<PhysicalDevice*>* dr
     // Nothing is announced or sent without a drive to send it to.
     if (target < 0) return handleOuput(-1, "No valid Drives found");
 
-    uint32_t size = 0, count = 0;
-    if (getImageCmdCount(run.path, &size, &count, run.mode, run.forceActivate) != 0)
-        return handleOuput(-1, "File open failed.");
-    if (size == 0) return handleOuput(-1, "Empty File provided.");
-    if (const char* refusal = drvfw::imageRefusal(size, reference)) return handleOuput(-1, refusal);
+    uint32_t size = static_cast<uint32_t>(run.image.size()), count = 0;
+    if (size == 0 && !run.imageTooLarge) return handleOuput(-1, "Empty File provided.");
+    if (const char* refusal = imageRefusalOf(run, reference)) return handleOuput(-1, refusal);
+    getImageCmdCount(size, &count, run.mode, run.forceActivate);
     if (run.mode == 5) size = (size + kBlock - 1) / kBlock * kBlock;
     record->downloadCmdCount = static_cast<uint8_t>(count);
     record->imageSize = size;
@@ -98,9 +97,9 @@ int DrvOrEncFWDwnldCp::parallelDownload(Run& run, ArrayList<PhysicalDevice*>* dr
     const uint16_t deviceId = static_cast<uint16_t>(target);
     text.clear();
     if (run.mode == 7)
-        code = Mode7PdFwDownload(run.controller, deviceId, run.path, reference, false, false, &text);
+        code = Mode7PdFwDownload(run.controller, deviceId, run.image, reference, false, false, &text);
     else
-        code = Mode5PdFwDownload(run.controller, deviceId, run.path, reference, &text);
+        code = Mode5PdFwDownload(run.controller, deviceId, run.image, reference, &text);
     if (code != 0) {
         DisplayFWDwnloadStatus(run.controller, drives);
         run.overall = drivecp::failByte(code);

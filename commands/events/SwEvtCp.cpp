@@ -398,7 +398,9 @@ int SwEvtCp::handleGetCCInconSuboption(CpController* controller, CmdObject* cmd)
     model->sortVdList(vds);
 
     userfile::Appended appended;
-    if (path != nullptr) appended.open(path->getValue());
+    // A file that cannot be opened leaves the listing on the console, and standard error says why.
+    if (path != nullptr)
+        if (const int why = appended.open(path->getValue())) noteFileRefusal(path->getValue(), why);
     evtext::EventSink out(appended.handle());
     if (!out.put(evtmsg::kAdapterLine, static_cast<int>(ctrlIndex))) return closeEventFile(appended, -1);
     bool printedAny = false;

@@ -79,19 +79,6 @@ int SpdmSecurityCp::process(CpController* controller, CmdObject* cmd) {
         return handleOuput(-1, "Un-supported Command");
     KeyValueQuery options(cmd->getKeyValueList());
     verb = cmd->getTokenId();
-    // The files are looked at before the controller is asked anything.
-    if (options.get(TOKEN_FILEPATH, 0) != nullptr) {
-        debugLog(3, "SpdmSecurityCp::process - Filepath token provided.");
-        fileName = options.get(TOKEN_FILEPATH, 0)->getValue();
-        if (fileName.empty()) return handleOuput(-1, "file name is missing");
-        if (checkFile() != 0) return -1;
-    }
-    if (options.get(TOKEN_SUBJECT, 0) != nullptr) {
-        debugLog(3, "SpdmSecurityCp::process - Subject token provided.");
-        subjectFileName = options.get(TOKEN_SUBJECT, 0)->getValue();
-        if (subjectFileName.empty()) return handleOuput(-1, "Subject file is missing");
-        if (validateAndReadSubject() != 0) return -1;
-    }
     Adapter* adapter = nullptr;
     // IT adapters have no RAID model: their slots are reached through their library.
     int32_t status =
@@ -106,8 +93,20 @@ int SpdmSecurityCp::process(CpController* controller, CmdObject* cmd) {
     force = options.get(TOKEN_FORCE, 0) != nullptr;
     debugLog(3, "SpdmSecurityCp::process slotgroup=%d slot=%d seal=%d invalidate=%d", slotGroup, slot, seal,
              invalidate);
+    // The capability, page 50 and the slot come first; the files after them.
     status = getBasicSecurityInfo(controller, cmd);
     if (status != 0) return status;
+    if (options.get(TOKEN_FILEPATH, 0) != nullptr) {
+        debugLog(3, "SpdmSecurityCp::process - Filepath token provided.");
+        fileName = options.get(TOKEN_FILEPATH, 0)->getValue();
+        if (fileName.empty()) return handleOuput(-1, "file name is missing");
+    }
+    if (options.get(TOKEN_SUBJECT, 0) != nullptr) {
+        debugLog(3, "SpdmSecurityCp::process - Subject token provided.");
+        subjectFileName = options.get(TOKEN_SUBJECT, 0)->getValue();
+        if (subjectFileName.empty()) return handleOuput(-1, "Subject file is missing");
+        if (validateAndReadSubject() != 0) return -1;
+    }
     if (invalidate && !force)
         return handleOuput(
             -1, "This is a destructive command and invalidates the slot. Please use 'force' option to confirm.");
@@ -190,6 +189,11 @@ int SpdmSecurityCp::handleShowSlotStaus(CpController* /*controller*/) {
 int SpdmSecurityCp::handleExportCSR(CpController* /*controller*/) {
     debugLog(3, "Entering SpdmSecurityCp::handleExportCSR ");
     operationText = "Export Certificate Signing Request";
+    // No request is made whose answer could not be written.
+    if (const int why = userfile::checkTarget(fileName)) {
+        noteFileRefusal(fileName, why);
+        return handleOuput(-1, "Failed to open the file");
+    }
     std::vector<uint8_t> record(kCsrRecordSize, 0);
     record[0] = slotGroup;
     record[1] = slot;
@@ -257,18 +261,6 @@ int SpdmSecurityCp::refuseFile(const std::string& name, int why, const char* too
     noteFileRefusal(name, why);
     if (why == userfile::kTooLarge) return handleOuput(-1, tooLarge);
     return handleOuput(-1, why == userfile::kEmpty ? userfile::refusalText(name, why) : other);
-}
-
-int SpdmSecurityCp::checkFile() {
-    if (verb == TOKEN_IMPORT) {
-        const int why = userfile::checkSource(fileName, static_cast<long>(kChainRoom));
-        return why == 0 ? 0 : refuseFile(fileName, why, "File size is more than 4096 bytes", "Failed to open the file");
-    }
-    if (verb != TOKEN_GET && verb != TOKEN_EXPORT) return 0;
-    const int why = userfile::checkTarget(fileName);
-    if (why == 0) return 0;
-    noteFileRefusal(fileName, why);
-    return handleOuput(-1, "Failed to open the file");
 }
 
 int SpdmSecurityCp::validateAndReadSubject() {

@@ -29,9 +29,6 @@ public:
     int handleInvalidateSlot(CpController* controller);
     int handleGetCSR(CpController* controller);
     int validateAndReadSubject();
-    // Refuses the file option's file before the controller is asked anything: a chain to import
-    // that cannot be read, or an output that cannot be written. 0 or -1 (answered).
-    int checkFile();
     // The answer to a refused file: its own text for one too large, the reason for an empty one,
     // else other; -1.
     int refuseFile(const std::string& name, int why, const char* tooLarge, const char* other);

@@ -11,7 +11,6 @@
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
-#include "commands/common/FlashImage.h"
 #include "commands/common/ITUtils.h"
 #include "commands/common/PSOCHandler.h"
 #include "dispatch/DispatchOutput.h"
@@ -23,6 +22,8 @@ const uint8_t kFlashCtrlFw = 3;
 const uint8_t kResetCtrl = 26;
 const int kInvalidRecoverable = 0x8135;
 const int kPowerCycleRequired = 0x8160;
+// The largest image an adapter takes in one download.
+const long kLargestImage = 16L << 20;
 // The one board that takes CPLD images.
 const char kCpldBoard[] = "QX 9600-24i";
 
@@ -126,8 +127,10 @@ int ITCtFlshCp::process(CpController* cpController, CmdObject* cmd) {
             -1, ir3 ? "ForceHCB option is unsupported." : "ForceHCB option is unsupported in this platform.");
 
     std::vector<uint8_t> image;
-    const int read = flashimage::readWholeFile(path, &image);
+    const int read = userfile::readAll(path, kLargestImage, &image);
     if (read != 0) noteFileRefusal(path, read);
+    // No buffer is taken for more than an adapter's flash holds.
+    if (read == userfile::kTooLarge) return handleOuput(-1, "Buffer allocation failed for tempFileBuffer");
     if (read == userfile::kEmpty || read == EIO) return handleOuput(-1, "File read failed.");
     if (read != 0) return handleOuput(-1, "\nFile doesn't exists or not a regular file. Name " + path + ".\n\n");
     const uint32_t length = static_cast<uint32_t>(image.size());

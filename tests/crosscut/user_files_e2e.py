@@ -13,6 +13,7 @@ import tempfile
 
 import e2ecase
 import simhost as sh
+from file_opens import OpenWatch
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "itadapters"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ir3"))
@@ -28,10 +29,18 @@ LOOP_DCMDS = [sh.OEM_INFO_GET, sh.CTRL_GET_INFO]
 CHECK_READS = {sh.OEM_INFO_GET, sh.CTRL_GET_INFO, 0x02010000, 0x02010100, sh.PD_GET_INFO, sh.CFG_READ}
 
 
-def controller_check_only(test, dcmds):
-    """Asserts that a run asked the controller nothing beyond the command loop's check."""
+# Reads a command makes before it looks at its file: the SPDM commands check the capability, page 50
+# and the slot (security page 0) first.
+MFG_EXT_PAGE_GET = 0x01400100
+READS_BEFORE_FILE = {command: {MFG_EXT_PAGE_GET} for command in (
+    "certificate chain import", "subject of a signing request", "certificate chain", "signing request")}
+
+
+def controller_check_only(test, dcmds, command=None):
+    """Asserts that a run asked the controller nothing beyond the command loop's check and the reads
+    the command makes before its file."""
     test.assertEqual(LOOP_DCMDS, dcmds[:2])
-    test.assertLessEqual(set(dcmds), CHECK_READS, [hex(d) for d in dcmds])
+    test.assertLessEqual(set(dcmds), CHECK_READS | READS_BEFORE_FILE.get(command, set()), [hex(d) for d in dcmds])
 # A run that refuses in seconds has not waited on a FIFO.
 QUICK = 30
 
@@ -70,6 +79,9 @@ class Scratch(e2ecase.Case):
         p = os.path.join(tempfile.mkdtemp(dir=self.dir), "image.bin")
         if kind == "FIFO":
             os.mkfifo(p)
+        elif kind == "FIFO behind a link":
+            os.mkfifo(p + ".fifo")
+            os.symlink(p + ".fifo", p)
         elif kind == "folder":
             os.mkdir(p)
         elif kind == "/dev/zero behind a link":
@@ -103,7 +115,8 @@ class Scratch(e2ecase.Case):
 
 
 # The line on standard error per kind of file.
-REASONS = {"FIFO": "{f} is not a regular file", "folder": "{f} is not a regular file",
+REASONS = {"FIFO": "{f} is not a regular file", "FIFO behind a link": "{f} is not a regular file",
+           "folder": "{f} is not a regular file",
            "/dev/zero behind a link": "{f} is not a regular file", "planted link": "{f} is not a regular file",
            "missing": "{f} does not exist", "missing folder": "{f} does not exist", "empty": "{f} is empty"}
 
@@ -152,7 +165,19 @@ ADAPTER_READERS = [
     ("IR3 drive download", "ir3", "/c1/e0/s0 download src={f}", "File not present", 255,
      "PD firmware download failed.", 255),
 ]
-READ_KINDS = ["FIFO", "folder", "/dev/zero behind a link", "missing", "empty"]
+READ_KINDS = ["FIFO", "FIFO behind a link", "folder", "/dev/zero behind a link", "missing", "empty"]
+
+
+def watch_opens(kind, path):
+    """A watch on the opens of a FIFO (also one behind a link), which a reader must refuse unopened:
+    opening acts on some files (a device node, a FIFO's writer); None for the other kinds."""
+    return OpenWatch(path) if kind.startswith("FIFO") else None
+
+
+def assert_never_opened(test, watch):
+    if watch is not None:
+        test.assertEqual(0, watch.opens(), "the FIFO was opened")
+        watch.close()
 
 
 def driver(family):
@@ -203,14 +228,16 @@ class Readers(Scratch):
             text, code = empty_text, empty_code
         state = raid_host()
         f = self.bad_file(kind)
+        watch = watch_opens(kind, f)
         for json_out in (True, False):
             r = sh.run(words.format(f=f).split() + (["J"] if json_out else []), state=state, timeout=QUICK)
             self.assert_refused(r, f, text, code, kind)
             if command == "show file":
                 self.assertEqual(LOOP_DCMDS[:1], r.dcmds())
             else:
-                controller_check_only(self, r.dcmds())
+                controller_check_only(self, r.dcmds(), command)
             self.assertEqual(state["controllers"], r.state["controllers"])
+        assert_never_opened(self, watch)
 
     @e2ecase.cases([row + (kind,) for row in ADAPTER_READERS for kind in READ_KINDS],
                    key=lambda row: "%s %s" % (row[0], row[7]))
@@ -220,10 +247,12 @@ class Readers(Scratch):
         if kind == "empty":
             text, code = empty_text, empty_code
         f = self.bad_file(kind)
+        watch = watch_opens(kind, f)
         for json_out in (True, False):
             r, trace = self.adapter_run(words.format(f=f), family, json_out)
             self.assert_refused(r, f, text, code, kind)
             self.assertEqual(baseline, trace)
+        assert_never_opened(self, watch)
 
     @e2ecase.cases([(row[0], row[1], "raid") for row in RAID_READERS] +
                    [(row[0], row[2], row[1]) for row in ADAPTER_READERS])
@@ -328,7 +357,7 @@ class Writers(Scratch):
                 mode = os.lstat(target).st_mode
                 self.assertTrue({"FIFO": stat.S_ISFIFO, "folder": stat.S_ISDIR, "planted link": stat.S_ISLNK}[kind](mode))
             if state is not None:
-                controller_check_only(self, r.dcmds())
+                controller_check_only(self, r.dcmds(), command)
                 self.assertEqual(state["controllers"], r.state["controllers"])
             left = ["subject.txt", "victim"] + ([] if kind == "missing folder" else ["target"])
             self.assertEqual(sorted(left), sorted(os.listdir(self.dir)))
@@ -344,6 +373,18 @@ class Writers(Scratch):
         self.assertEqual(0o600, stat.S_IMODE(os.stat(target).st_mode))
         self.assertGreater(os.path.getsize(target), 0)
         self.assertEqual(["out.bin", "subject.txt"], sorted(os.listdir(self.dir)))
+
+
+    @e2ecase.cases([row[:3] for row in WRITERS])
+    def test_a_new_file_gets_0666_less_the_umask(self, command, words, family):
+        target = self.path("new.bin")
+        umask = os.umask(0o027)
+        try:
+            r, _ = self.run_writer(words.replace("{f}", target), family)
+        finally:
+            os.umask(umask)
+        self.assertEqual(0, r.code, r.stdout[-600:] + r.stderr[-300:])
+        self.assertEqual(0o640, stat.S_IMODE(os.stat(target).st_mode))
 
 
 class Snapdumps(Scratch):

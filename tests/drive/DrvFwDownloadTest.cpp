@@ -2,10 +2,7 @@
 // interface's transfer commands carry, and the command count a prepare announces.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
-#include <string>
-#include <vector>
 
 #include "commands/drive/DrvOrEncFWDwnldCp.h"
 #include "commands/drive/DrvOrEncFWDwnldTexts.h"
@@ -51,21 +48,11 @@ TEST(DrvFwDownload, AnnouncedCommandsCountEveryPieceOnce) {
         {1, 7, false, 1},     {32768, 7, false, 1}, {32769, 7, false, 2}, {65536, 7, false, 2},
         {70000, 7, false, 3}, {70000, 7, true, 4},  {70000, 5, true, 1},  {0, 7, false, 0},
     };
-    const std::string path = testing::TempDir() + "drvfw-count.bin";
     for (const auto& c : cases) {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(nullptr, f);
-        const std::vector<char> data(c.size, 'x');
-        if (c.size != 0) std::fwrite(data.data(), 1, data.size(), f);
-        std::fclose(f);
-        uint32_t size = 0, count = 0;
-        ASSERT_EQ(0, DrvOrEncFWDwnldCp::getImageCmdCount(path, &size, &count, c.mode, c.forceActivate));
-        EXPECT_EQ(c.size, size);
+        uint32_t count = 0;
+        ASSERT_EQ(0, DrvOrEncFWDwnldCp::getImageCmdCount(c.size, &count, c.mode, c.forceActivate));
         EXPECT_EQ(c.count, count) << c.size << " mode " << int(c.mode);
     }
-    std::remove(path.c_str());
-    uint32_t size = 0, count = 0;
-    EXPECT_EQ(-1, DrvOrEncFWDwnldCp::getImageCmdCount(path, &size, &count, 7, false));
 }
 
 }  // namespace

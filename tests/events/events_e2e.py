@@ -161,6 +161,20 @@ class CcIncon(e2ecase.Case):
         expect("ccincon: VD not configured", r.stdout.startswith("Adapter #0\n\nThere are no CC errors logged. \n\n"), True)
         r = run("/c0 show events type=ccincon vd=0", ld_host([sh.event(code=1, locale=2)]))
         expect("ccincon: nothing since boot", r.stdout.startswith("Adapter 0: No VD related event logged.\n"), True)
+        # A file that cannot be opened leaves the listing on the console; standard error says why.
+        good = os.path.join(work, "ccincon.txt")
+        planted = os.path.join(work, "ccincon-link.txt")
+        os.symlink(good, planted)
+        for target, reason in ((os.path.join(work, "nodir", "cc.txt"), "does not exist"),
+                               (planted, "is not a regular file")):
+            r = run("/c0 show events type=ccincon vd=0 file=" + target, ld_host([cc(0, 77)]))
+            expect("ccincon: file refused " + reason,
+                   (r.code, seq_numbers(r.stdout), r.stderr.splitlines(), os.path.exists(good)),
+                   (0, [1], ["%s %s" % (target, reason)], False))
+        r = run("/c0 show events type=ccincon vd=0 file=" + good, ld_host([cc(0, 77)]))
+        with open(good) as f:
+            expect("ccincon: into the file", (r.code, seq_numbers(r.stdout), r.stderr, seq_numbers(f.read())),
+                   (0, [], "", [1]))
 
 
 class RecordTexts(e2ecase.Case):

@@ -8,6 +8,7 @@ import zlib
 import e2ecase
 import simhost as sh
 from e2ecase import expect, fail
+from file_opens import OpenWatch
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import images as im  # noqa: E402
@@ -266,8 +267,32 @@ def test_refusals():
         f = Download(target, ["src=" + src], c)
         message = ("Device ID is out of range for the download." if c is not None
                    else "Image is too large for the drive or enclosure download.")
-        expect("bounds " + target + os.path.basename(src), (f.r.code, [r[3] for r in f.rows()], f.ops(), f.scsi()),
-               (255, [message], [], []))
+        # An image refused for its size is named on standard error, once.
+        named = f.r.stderr.splitlines().count(src + " is too large")
+        expect("bounds " + target + os.path.basename(src),
+               (f.r.code, [r[3] for r in f.rows()], f.ops(), f.scsi(), named), (255, [message], [], [], int(c is None)))
+
+
+def test_image_read_once():
+    """Every form reads the image once, whatever it sends to how many devices: what a device gets is
+    what was read, and a file changed under the command cannot give one device other bytes."""
+    path, data = image("once.bin", 70000)
+    mode7 = sh.fault(sh.SCSI, status=45, count=1)
+    mode7["scsiOpcode"] = 0x3B
+    parallel = ctrl(capabilities=["pdSupportParallelFwUpdate"])
+    cases = [
+        ("two drives", "/c0/e252/s0,2", [], None, (), [0, 2]),
+        ("fallback to mode 5", "/c0/e252/s0", [], None, [mode7], [0]),
+        ("mode E", "/c0/e252/s0,2", ["mode=e", "offline", "activatenow"], None, (), [0, 2]),
+        ("parallel", "/c0/e252/s0,2", ["parallel"], parallel, (), [2]),
+        ("enclosure", "/c0/e252", ["forceactivate"], None, (), [252]),
+    ]
+    for name, target, args, c, faults, devices in cases:
+        with OpenWatch(path) as watch:
+            f = Download(target, ["src=" + path] + args, c, faults=faults)
+            opens = watch.opens()
+        expect(name, (f.r.code, opens, [f.device(d)["microcodeCrc32"] for d in devices]),
+               (0, 1, [zlib.crc32(data)] * len(devices)))
 
 
 class Mode7ChunksSasAndSata(e2ecase.Case):
@@ -303,6 +328,11 @@ class ParallelAndStatus(e2ecase.Case):
 class ParallelDeviceIds(e2ecase.Case):
     def test_parallel_device_ids(self):
         test_parallel_device_ids()
+
+
+class ImageReadOnce(e2ecase.Case):
+    def test_image_read_once(self):
+        test_image_read_once()
 
 
 class Refusals(e2ecase.Case):

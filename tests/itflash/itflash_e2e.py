@@ -113,23 +113,33 @@ class Download(Case):
     def test_the_command_refuses_files_it_can_tell_are_wrong_before_the_library_sees_them(self):
         bad_sum = im.mpi((17, 0, 2, 0))
         bad_sum[0x2000] ^= 1
+        older = im.signed((23, 0, 0, 9))
+        largest = 16 << 20
+        older_padded = bytes(older) + bytes(largest - len(older))
+        older_text = "The image file has older version than that of the controller. The firmware is not flashed."
+        # name: (words, file, answer, the line on standard error that names the file)
         cases = {
-            "no such file": ([], None, "\nFile doesn't exists or not a regular file. Name fw.bin.\n\n"),
-            "an empty file": ([], b"", "File read failed."),
-            "no known signature": ([], bytes(range(256)) * 4, "The image signature is invalid."),
-            "a word sum that is not zero": ([], bad_sum, "The image checksum is invalid."),
-            "an older major version": ([], im.signed((23, 0, 0, 9)),
-                                       "The image file has older version than that of the controller. "
-                                       "The firmware is not flashed."),
-            "force HCB": (["forcehcb"], im.signed((24, 0, 0, 2)), "ForceHCB option is unsupported in this platform."),
+            "no such file": ([], None, "\nFile doesn't exists or not a regular file. Name fw.bin.\n\n",
+                             "fw.bin does not exist"),
+            "an empty file": ([], b"", "File read failed.", "fw.bin is empty"),
+            # No buffer is taken for more than an adapter's flash holds; as much is read.
+            "larger than a flash holds": ([], older_padded + b"\0", "Buffer allocation failed for tempFileBuffer",
+                                          "fw.bin is too large"),
+            "as large as a flash holds": ([], older_padded, older_text, None),
+            "no known signature": ([], bytes(range(256)) * 4, "The image signature is invalid.", None),
+            "a word sum that is not zero": ([], bad_sum, "The image checksum is invalid.", None),
+            "an older major version": ([], older, older_text, None),
+            "force HCB": (["forcehcb"], im.signed((24, 0, 0, 2)), "ForceHCB option is unsupported in this platform.",
+                          None),
         }
-        for name, (extra, image, text) in cases.items():
+        for name, (extra, image, text, named) in cases.items():
             with self.subTest(name):
                 h = self.host(adapter_host(), {} if image is None else {"fw.bin": image})
                 r = h.run("/c2", "download", "file=fw.bin", *extra, "J")
                 self.assertEqual(255, r.code)
                 self.assertEqual(text, self.status(r)["Description"])
                 self.assertEqual([], self.mpi_lines(r, 0x09))
+                self.assertEqual([named] if named else [], [line for line in r.stderr.splitlines() if "fw.bin" in line])
 
     def test_noreset_and_noverchk(self):
         older = im.signed((23, 0, 0, 9))

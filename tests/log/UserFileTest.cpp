@@ -79,6 +79,7 @@ TEST_F(UserFile, RefusalsNameTheFileAndTheReason) {
     EXPECT_EQ("/x/y is not a regular file", userfile::refusalText("/x/y", userfile::kNotRegular));
     EXPECT_EQ("/x/y does not exist", userfile::refusalText("/x/y", ENOENT));
     EXPECT_EQ("/x/y is empty", userfile::refusalText("/x/y", userfile::kEmpty));
+    EXPECT_EQ("/x/y was replaced while it was opened", userfile::refusalText("/x/y", userfile::kReplaced));
     EXPECT_EQ("/x/y: Permission denied", userfile::refusalText("/x/y", EACCES));
     EXPECT_EQ("no file name was given", userfile::refusalText("", userfile::kNotRegular));
 }
@@ -158,6 +159,13 @@ TEST_F(UserFile, AppendingTakesOnlyARegularFile) {
     EXPECT_EQ(nullptr, userfile::openAppend(file("fifo"), "a+", &why));
     EXPECT_EQ(userfile::kNotRegular, why);
     EXPECT_EQ("keep", TempDir::read(file("victim")));
+    // A new file gets what fopen would give it.
+    const mode_t mask = umask(027);
+    FileHandle* made = userfile::openAppend(file("appended"), "a", &why);
+    umask(mask);
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(0, userfile::closeAppend(made, file("appended")));
+    EXPECT_EQ(0640u, modeOf("appended") & 0777);
 }
 
 TEST_F(UserFile, ALibraryIsOpenedOnlyWhenNoOtherUserCouldHaveWrittenIt) {

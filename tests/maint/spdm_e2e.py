@@ -130,6 +130,48 @@ def oversized_cases():
     expect("a chain above 4,096 bytes", (outcome(r)[0], r.code != 0, os.path.exists(out)), ("Failure", True, False))
 
 
+def check_order_cases():
+    """The capability, page 50 and the slot are checked before the files; a file is looked at before
+    anything is sent for it."""
+    missing = path("nodir/missing.der")
+    subject = path("order-subject.txt", b"CN=x\n")
+    empty_slot = ctrl(spdm_slots={})
+    cases = [
+        # (name, host, words, answer, file named on standard error, what is sent)
+        ("import, no capability", ctrl(secure=False), "import security spdm slotgroup=0 slot=0 file=%s" % missing,
+         "Platform security feature is not supported", False, []),
+        ("export, no capability", ctrl(secure=False),
+         "export security spdm slotgroup=0 slot=0 subject=%s file=%s" % (missing, missing),
+         "Platform security feature is not supported", False, []),
+        ("get, no capability", ctrl(secure=False), "get security spdm slotgroup=1 slot=2 file=%s" % missing,
+         "Platform security feature is not supported", False, []),
+        ("import, slot group out of range", ctrl(), "import security spdm slotgroup=2 slot=0 file=%s" % missing,
+         "Invalid Slotgroup", False, []),
+        ("export, slot out of range", ctrl(),
+         "export security spdm slotgroup=0 slot=4 subject=%s file=%s" % (missing, missing), "Invalid Slot", False, []),
+        ("get of an empty slot", empty_slot, "get security spdm slotgroup=0 slot=0 file=%s" % missing,
+         "Security page is empty for this slot", False, []),
+        ("import, no chain file", ctrl(), "import security spdm slotgroup=0 slot=1 file=%s" % missing,
+         "Failed to open the file", True, []),
+        ("export, no subject file", ctrl(),
+         "export security spdm slotgroup=0 slot=1 subject=%s file=%s" % (missing, path("order.csr")),
+         "Subject file not found", True, []),
+        ("export, no folder for the request", ctrl(),
+         "export security spdm slotgroup=0 slot=1 subject=%s file=%s" % (subject, missing),
+         "Failed to open the file", True, []),
+    ]
+    for name, host, words, text, named, sent in cases:
+        r = run(words, host)
+        expect(name, (outcome(r), missing + " does not exist" in r.stderr.splitlines(),
+                      [d for d in r.dcmds() if d in (SLOT_MGMT, CSR_EXPORT, CHAIN_IMPORT)]),
+               (("Failure", text, 255), named, sent))
+
+
+class CheckOrder(e2ecase.Case):
+    def test_check_order(self):
+        check_order_cases()
+
+
 class Show(e2ecase.Case):
     def test_show(self):
         show_cases()

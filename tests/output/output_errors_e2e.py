@@ -35,6 +35,7 @@ class OutputErrors(e2ecase.Case):
         done = simhost.finished_process(subprocess.run([os.path.join(BIN, "ravcli")] + words + ["nolog"], cwd=self.cwd, env=env,
                                                        stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE, timeout=60,
                                                        preexec_fn=limit_files if file_limit else None))
+        self.stdout = done.stdout.decode("utf-8", "replace") if done.stdout is not None else ""
         return done.returncode, done.stderr.decode("utf-8", "replace")
 
     def test_lost_output_fails_the_run_with_one_line_on_standard_error(self):
@@ -54,6 +55,32 @@ class OutputErrors(e2ecase.Case):
             self.assertNotEqual(code, 0, words)
             self.assertEqual(err.count("\n"), 1, (words, err))
             self.assertTrue(err.startswith("The output could not be written to %s" % target), (words, err))
+
+    def test_a_log_copy_that_cannot_be_opened_names_the_file_and_the_reason(self):
+        os.symlink("target.txt", os.path.join(self.cwd, "link.log"))
+        cases = [
+            ("link.log", "not a regular file"),
+            ("nodir/x.log", "No such file or directory"),
+            # A folder that takes no new file, also from root.
+            ("/sys/x.log", "Permission denied"),
+        ]
+        for name, reason in cases:
+            with self.subTest(name=name):
+                code, err = self.ravcli(["/c0", "show", "logfile=" + name])
+                self.assertNotEqual(0, code)
+                self.assertIn("Description = Could not generate log file", self.stdout)
+                self.assertEqual(["The output could not be written to %s: %s" % (name, reason)], err.splitlines())
+        self.assertEqual(["folder", "link.log", "qxdrvsim.json", "simhost.json"],
+                         sorted(n for n in os.listdir(self.cwd) if not n.endswith(".lock")))
+
+    def test_a_new_log_copy_gets_0666_less_the_umask(self):
+        umask = os.umask(0o027)
+        try:
+            code, err = self.ravcli(["help", "logfile=new.log"])
+        finally:
+            os.umask(umask)
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(0o640, os.stat(os.path.join(self.cwd, "new.log")).st_mode & 0o777)
 
     def test_a_full_file_system_fails_the_run(self):
         code, err = self.ravcli(["help", "logfile=out.txt"], file_limit=4096)
