@@ -908,6 +908,22 @@ TEST_F(CtrlDataTest, ExtendedPageRequestsAndTheNvmeErrorList) {
     EXPECT_EQ(0xA1, d.ctrlPropRecord()->flags32[4]);
     uint16_t interval = 0;
     EXPECT_EQ(-1, d.getPredFailDAInterval(&interval));  // no extended properties
+    // The extended record's bytes 64-65; an unreadable properties record answers the read's
+    // status, for the setter too.
+    infoBytes()[2124] = 0x08;
+    // One record answers both reads: the properties, and the extended block's 128 bytes.
+    std::vector<uint8_t> both(sizeof(VX_CTLR_PROP_EXT), 0);
+    std::memcpy(both.data(), &props, sizeof(props));
+    both[64] = 0x58;  // 600 seconds
+    both[65] = 0x02;
+    fw().records[VX_DCMD_CTRL_PROPERTIES_GET] = both;
+    ASSERT_EQ(0, fresh().getPredFailDAInterval(&interval));
+    EXPECT_EQ(600, interval);
+    fw().failures[VX_DCMD_CTRL_PROPERTIES_GET] = 4;
+    EXPECT_EQ(4, fresh().getPredFailDAInterval(&interval));
+    EXPECT_EQ(4, data->setPredFailDAInterval(30));
+    fw().failures.erase(VX_DCMD_CTRL_PROPERTIES_GET);
+    infoBytes()[2124] = 0;
     fw().failures[VX_DCMD_CTRL_GET_INFO] = 4;
     EXPECT_EQ(1, fresh().isCtrlInCertProvMode());
     EXPECT_EQ(0, fresh().isPlatformSecSupported());
