@@ -458,17 +458,23 @@ int32_t AdapterDataMfi::isTreatR1EAsR10(uint8_t* out) {
 
 // Extended properties and BIOS settings.
 int32_t AdapterDataMfi::getPredFailDAInterval(uint16_t* out) {
-    getVxCtlrProp();
+    debugLog(3, "Entering AdapterDataMfi::getPredFailDAInterval");
+    int32_t status = getVxCtlrProp();
+    if (status != 0) return status;
     if (!ctrlPropExt) return -1;
     *out = ctrlPropExt->predFailDAInterval;
+    debugLog(3, "Exiting AdapterDataMfi::getPredFailDAInterval-%d", *out);
     return 0;
 }
 
 int32_t AdapterDataMfi::setPredFailDAInterval(uint16_t value) {
-    getVxCtlrProp();
+    debugLog(3, "Entering AdapterDataMfi::setPredFailDAInterval");
+    int32_t status = getVxCtlrProp();
+    if (status != 0) return status;
     if (!ctrlPropExt) return -1;
     ctrlPropExt->predFailDAInterval = value;
     ctrlPropExtDirty = 1;
+    debugLog(3, "Exiting AdapterDataMfi::setPredFailDAInterval");
     return 0;
 }
 

@@ -616,7 +616,8 @@ public:
     int32_t isSSCSupportRaid1E(uint8_t* out) override;
     int32_t isManualSSCAssociation(uint8_t* out) override;
     int32_t getSscdTargetIds(std::vector<uint8_t>* record, uint8_t targetId) override;
-    // The record's length is its first word, which must lie within `size`.
+    // The record's length is its first word, which must lie within `size`. Answers the whole
+    // status (see the interface).
     int32_t setSscdTargetIds(const uint8_t* record, uint32_t size) override;
     int32_t getMaxConfigurablePDs(uint16_t* out) override;
     int32_t isSupportRealTimeScheduler() override;

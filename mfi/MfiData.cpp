@@ -306,7 +306,8 @@ int32_t MfiData::getTargetIdList(uint8_t queryType, std::vector<uint8_t>* out) {
         out->assign(head, head + sizeof(head));
         return 0;
     }
-    uint32_t size = kLdTargetIdListIds + first.count;
+    // The pinned list is read in 16-byte units, one per id; the others as their ids need.
+    uint32_t size = queryType == kQueryPinned ? 16 * first.count : kLdTargetIdListIds + first.count;
     if (size < sizeof(head)) size = sizeof(head);
     std::vector<uint8_t> list(size, 0);
     status = sendDcmd(controller, VX_DCMD_LD_LIST_QUERY, mbox, list.data(), size);

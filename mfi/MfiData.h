@@ -104,7 +104,7 @@ public:
     uint8_t isTargetIdAlreadyUsedOnAnotherNode(uint8_t targetId);
     uint8_t isTargetIdPinned(uint8_t targetId);
     // The LD target-id list of the query type (1 pinned, 2 other node), read in two steps
-    // and checked: count ids fit the bytes.
+    // (the pinned list's second read is 16 bytes per id) and checked: count ids fit the bytes.
     int32_t getTargetIdList(uint8_t queryType, std::vector<uint8_t>* out);
     int32_t getPinnedTargetIdsList(std::vector<uint8_t>* out) { return getTargetIdList(kQueryPinned, out); }
 

@@ -28,7 +28,7 @@ public:
     // SMART sub-commands of HandleSmartCommand.
     enum : uint8_t { kSmartReadData = 0, kSmartReadThresholds = 1, kSmartReadLog = 2, kSmartWriteLog = 4 };
     // Size of the address record of GetBlockInfo (16-bit fields up to offset 20).
-    enum : uint32_t { kBlockAddressSize = 22, kEnclSerialSize = 250 };
+    enum : uint32_t { kBlockAddressSize = 22 };
     // Rounds of the spin-up retry while the firmware answers "in progress".
     enum : uint32_t { kSpinUpRetries = 12, kSelfTestPolls = 40 };
 

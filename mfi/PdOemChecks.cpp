@@ -59,6 +59,7 @@ int32_t PdDataMfi::checkifFERROWdrive(uint8_t* out, uint8_t* fru) {
         if (isMark(vendor, 0, 3)) {
             *out = 1;
             std::memcpy(fru, reply + 114, 12);
+            debugLog(4, "got SAS Drive fruInfo");
         }
         return 0;
     }
@@ -73,6 +74,7 @@ int32_t PdDataMfi::checkifFERROWdrive(uint8_t* out, uint8_t* fru) {
     if (isMark(a, 2, 4) || isMark(b, 2, 4)) {
         *out = 1;
         copyAtaText(fru, identify + 74, 8);
+        debugLog(4, "got SATA Drive  fruData");
     }
     return 0;
 }

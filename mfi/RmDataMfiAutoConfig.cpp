@@ -111,22 +111,23 @@ public:
         while (leftOver && header().arrayCount < info.maxArrays) {
             leftOver = false;
             std::vector<uint16_t> picked;
-            DriveFacts first;
+            std::vector<DriveFacts> pickedFacts;
             ArrayChoice choice;
             for (PhysicalDevice* pd : drives) {
                 DriveFacts f = factsOf(pd);
                 if (f.foreign || f.id >= kTableSize || table[f.id].state != kFree) continue;
                 if (isPicked(picked, f.id)) continue;
                 if (picked.empty()) {
-                    first = f;
                     choice.pi = f.pi ? piRequest : 0;
                     if (fdeOnly)
                         choice.fde = secure == 1 && f.fde ? 1 : 0;
                     else
                         choice.fde = secure == 1 && !f.fde ? 0 : secure;
                     picked.push_back(f.id);
-                } else if (joins(f, first, picked, choice, secure, piRequest)) {
+                    pickedFacts.push_back(f);
+                } else if (joins(f, pickedFacts, choice, secure, piRequest, &leftOver)) {
                     picked.push_back(f.id);
+                    pickedFacts.push_back(f);
                 } else {
                     leftOver = true;
                 }
@@ -166,14 +167,16 @@ public:
                 if (pd == nullptr || pd->getPhyDeviceType(&media) != 0 || media != kMediaSsd) allSsd = false;
             }
             if (allSsd) power = 0xFE;
+            // The next LD lies on the array at the record's LD count, which stays behind p once a
+            // position got no LD.
             uint8_t level = 0;
             uint64_t raid0Size = 0, redundantSize = 0;
-            int32_t target = nextLdParams(p, &level, &raid0Size, &redundantSize);
+            int32_t target = nextLdParams(header().logDrvCount, &level, &raid0Size, &redundantSize);
             if (target < 0) continue;
             if (raid0Size == 0) break;
             if (mode == 1 && level == 0) continue;
             bool redundant = mode != 0 && level != 0;
-            addLogicalDrive(p, static_cast<uint8_t>(target), mode == 0 ? 0 : level,
+            addLogicalDrive(static_cast<uint8_t>(target), mode == 0 ? 0 : level,
                             defaultOf(adapter, &Adapter::getDefaultStrpSz, 7), cachePolicy(),
                             redundant ? redundantSize : raid0Size, choices[p].fde, power, choices[p].pi);
             ++added;
@@ -190,21 +193,30 @@ private:
 
     bool ifaceMixAllowed(uint8_t media) const { return media == kMediaSsd ? ssdIfaceMix : hddIfaceMix; }
 
-    bool joins(const DriveFacts& f, const DriveFacts& first, const std::vector<uint16_t>& picked,
-               const ArrayChoice& choice, uint8_t secure, uint8_t piRequest) {
-        (void)picked;
+    // Whether a drive joins the array begun by picked[0]; a drive of the same media as a picked
+    // one but of another interface, where neither media may mix interfaces, joins and marks the
+    // left-over.
+    bool joins(const DriveFacts& f, const std::vector<DriveFacts>& picked, const ArrayChoice& choice, uint8_t secure,
+               uint8_t piRequest, bool* leftOver) {
+        const DriveFacts& first = picked.front();
         if (f.size != first.size) return false;
+        bool mixMark = false;
         if (!hddSsdMix) {
             if (f.media != first.media) return false;
             if (f.iface != first.iface && !ifaceMixAllowed(f.media)) return false;
-        } else if (f.iface != first.iface && !ifaceMixAllowed(f.media)) {
-            // Media may mix; an interface mix only where the drive's media allows it.
-            return false;
+        } else if (ssdIfaceMix && !hddIfaceMix) {
+            if (f.media != kMediaSsd && f.iface != first.iface) return false;
+        } else if (hddIfaceMix && !ssdIfaceMix) {
+            if (f.media == kMediaSsd && f.iface != first.iface) return false;
+        } else if (!hddIfaceMix && !ssdIfaceMix) {
+            for (const DriveFacts& p : picked)
+                if (p.media == f.media && p.iface != f.iface) mixMark = true;
         }
         if (choice.fde == 1 && !f.fde) return false;
         if (secure == 1 && choice.fde != 1 && f.fde) return false;
         if (choice.pi != 0 && !f.pi) return false;
         if (piRequest != 0 && choice.pi == 0 && f.pi) return false;
+        if (mixMark) *leftOver = true;
         return true;
     }
 
@@ -294,9 +306,11 @@ private:
         return static_cast<uint8_t>((readBits & 0x0C) | (writeBits & 0x13));
     }
 
-    void addLogicalDrive(uint16_t p, uint8_t target, uint8_t level, uint8_t strip, uint8_t cache, uint64_t size,
-                         uint8_t encryption, uint8_t power, uint8_t pi) {
-        ConfigArray a = readConfigArray(bytes.data(), layout, p);
+    // The LD record at position logDrvCount, on the array at the same position.
+    void addLogicalDrive(uint8_t target, uint8_t level, uint8_t strip, uint8_t cache, uint64_t size, uint8_t encryption,
+                         uint8_t power, uint8_t pi) {
+        uint16_t j = header().logDrvCount;
+        ConfigArray a = readConfigArray(bytes.data(), layout, j);
         uint32_t n = a.numDrives;
         VX_LD_CONFIG ld;
         std::memset(&ld, 0, sizeof(ld));
@@ -324,7 +338,6 @@ private:
         ld.span[0].arrayRef = a.arrayRef;
         ld.span[0].startBlock = 0;
         ld.span[0].numBlocks = perDrive / stripBlocks * stripBlocks;
-        uint16_t j = header().logDrvCount;
         std::memcpy(bytes.data() + configLdOffset(layout, header().arrayCount, j), &ld, sizeof(ld));
         ++header().logDrvCount;
         targets.insert(target);

@@ -302,7 +302,8 @@ int32_t RmDataMfi::fillWrCfgStructForFreshPds(UnCfgdVdOnFreshPd* request, std::v
         if (list == nullptr || list->getCount() == 0 || list->getCount() > kMaxArrayDrives) return -1;
         uint64_t min = getMinPdSizeOfList(list);
         if (i == 0 || min < smallest) smallest = min;
-        if (list->getCount() != spans->get(0)->getCount()) unequal = true;
+        // Only the second span is compared, with the first.
+        if (i == 1 && list->getCount() != spans->get(0)->getCount()) unequal = true;
         total += list->getCount();
     }
     uint64_t mask = 0, available = 0;
@@ -382,7 +383,6 @@ int32_t RmDataMfi::fillWrCfgStructForFreeSpOnPds(UnCfgdVdOnFreeSpOnPd* request, 
     std::vector<uint16_t> refs;
     uint32_t total = 0;
     bool unequal = false;
-    uint32_t firstCount = 0;
     for (uint16_t i = 0; i < count; ++i) {
         Array* array = arrays->get(i);
         if (array == nullptr) return -1;
@@ -424,8 +424,8 @@ int32_t RmDataMfi::fillWrCfgStructForFreeSpOnPds(UnCfgdVdOnFreeSpOnPd* request, 
             writeConfigArray(out->data(), layout, i, rec);
             drives = rec.numDrives;
         }
-        if (i == 0) firstCount = drives;
-        if (i > 0 && drives != firstCount) unequal = true;
+        // Only the second array is compared, with the first.
+        if (i == 1 && drives != total) unequal = true;
         total += drives;
     }
     uint64_t mask = 0;

@@ -305,8 +305,8 @@ int RmDataMfi::vdSortFunc(const void* a, const void* b) {
     VdId* x = first != nullptr ? dynamic_cast<VdId*>(first->getId()) : nullptr;
     VdId* y = second != nullptr ? dynamic_cast<VdId*>(second->getId()) : nullptr;
     uint16_t ix = x != nullptr ? x->getId() : 0xFFFF, iy = y != nullptr ? y->getId() : 0xFFFF;
-    if (ix < iy) return -1;
-    return ix > iy ? 1 : 0;
+    // 1 also for equal ids: no two VDs of a list share one.
+    return ix < iy ? -1 : 1;
 }
 
 int32_t RmDataMfi::sortVdList(ArrayList<VirtualDisk*>* list) {

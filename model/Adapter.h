@@ -27,6 +27,8 @@ public:
     // The boot VD's element from the model's VD list; out untouched when none matches.
     int32_t getBootVd(VirtualDisk** out);
     // The boot drive's element from the model's drive list; out untouched when none matches.
+    // A drive whose device id cannot be read matches nothing (taken as 0x00FF it would pass for
+    // boot drive 255).
     int32_t getBootPd(PhysicalDevice** out);
     // possible: an SSD cache can be configured; atMax: it is at its maximum size. Always 0.
     int32_t getSSCSizeState(uint8_t* possible, uint8_t* atMax);

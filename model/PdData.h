@@ -24,7 +24,9 @@ class Object;
 // Report operations add their members to the given object.
 class PdData : public RaidElementData {
 public:
-    enum : uint32_t { kProgressSize = 32 };
+    // kEnclSerialSize: the serial-number buffer of checkifFERROWEnclosure, what a 256-byte
+    // INQUIRY reply holds after its 4-byte head.
+    enum : uint32_t { kProgressSize = 32, kEnclSerialSize = 252 };
 
     PdData(Controller* controller, RaidElementId* id) : RaidElementData(controller, id) {}
     ~PdData() override {}

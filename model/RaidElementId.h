@@ -22,7 +22,8 @@ public:
 inline PhysicalDeviceId::~PhysicalDeviceId() {}
 
 // A virtual drive's identifier. The number is the 16-bit target id as a whole:
-// target ids above 255 are not folded onto smaller ones.
+// target ids above 255 are not folded onto smaller ones (kept to its low 8 bits, target 300
+// would name, match and sort as target 44).
 class VdId : public RaidElementId {
 public:
     explicit VdId(uint16_t id) : id(id) {}

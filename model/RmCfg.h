@@ -15,6 +15,9 @@ class VirtualDisk;
 // configuration (the global ones of its spare list and the dedicated ones of its arrays,
 // each once) and the configuration block. Drives belong to the data source; deleting a
 // snapshot unlinks them, so a snapshot must go before the source's next initialize.
+// The spares die with the snapshot (nothing else owns them; left alive they would leak at
+// every refresh): a Spare* taken from a snapshot must not be kept past it, it would point at
+// freed memory.
 class RmCfg {
 public:
     RmCfg() {}

@@ -269,7 +269,7 @@ int ShowEncInfoCp::getEnclObjData(const uint8_t* raw, json::Object& block, RaidM
     info["Status"] = json::String(e.fault != 0 ? "Faulty" : "OK");
 
     uint8_t programme = 0;
-    uint8_t serial[250] = {}, vpd[256] = {}, fru[8] = {}, esm[6] = {}, zoning[4] = {};
+    uint8_t serial[PdData::kEnclSerialSize] = {}, vpd[256] = {}, fru[8] = {}, esm[6] = {}, zoning[4] = {};
     int programmeStatus = pd->checkifFERROWEnclosure(&programme, serial, vpd, fru, esm, zoning);
     if (programme && programmeStatus == 0) {
         info["FRU Part Number"] = json::String(printable(fru, sizeof(fru)));

@@ -260,7 +260,8 @@ std::vector<uint8_t> enclosurePage(const json& e, uint8_t code, bool* known) {
         page[3] = static_cast<uint8_t>(pages.size());
         std::copy(pages.begin(), pages.end(), page.begin() + 4);
     } else if (code == 0x80 && !serial.empty()) {
-        page[3] = static_cast<uint8_t>(std::min<size_t>(serial.size(), 251));
+        // As much of the serial number as the page holds after its head.
+        page[3] = static_cast<uint8_t>(std::min<size_t>(serial.size(), page.size() - 4));
         std::memcpy(page.data() + 4, serial.data(), page[3]);
     } else if (code == 0x01 && fru) {
         page[3] = 24;
@@ -353,13 +354,18 @@ uint32_t inquiry(Device& d) {
         if (!known) return fail(d.io, 0x05, 0x24);
         return answer(d.io, page);
     }
-    std::vector<uint8_t> std(96, 0);
+    // An OEM programme drive's FRU text ("fru") lies in the vendor-specific bytes 114-125.
+    std::string fru = text(d.drive, "fru");
+    std::vector<uint8_t> std(fru.empty() ? 96 : 126, 0);
     std[0] = isEnclosure(d.drive) ? kScsiDevEnclosure : kScsiDevDisk;
     std[2] = 0x06;
     std[3] = 0x02;
-    std[4] = 91;
+    std[4] = static_cast<uint8_t>(std.size() - 5);
+    // A SATA drive answers as "ATA", unless a SAS-SATA bridge answers for it with the drive's vendor.
     std::string vendor = text(d.drive, "vendor");
-    putText(std, 8, isSata(d.drive) ? "ATA" : (vendor.empty() ? "SIM" : vendor), 8);
+    bool bridged = d.drive.contains("bridge") && d.drive["bridge"].is_object();
+    putText(std, 8, isSata(d.drive) && !bridged ? "ATA" : (vendor.empty() ? "SIM" : vendor), 8);
+    if (!fru.empty()) putText(std, 114, fru, 12);
     putText(std, 16, isEnclosure(d.drive) ? text(d.drive, "product") : text(d.drive, "model"), 16);
     putText(std, 32, text(d.drive, "firmware"), 4);
     putText(std, 36, text(d.drive, "serialNumber"), 20);

@@ -62,6 +62,17 @@ class CacheVd(e2ecase.Case):
             expect("cache of %d GB configured" % configured_gb, (r.code, made, status.get("Description") if code else None),
                    (code, [blocks] if blocks else [], "Maximum Tiervane size is already configured" if code else None))
 
+        # The controller's SSD-cache sizes (maximum, configured): room when the maximum is not 0
+        # and the configured size within it, none left at the maximum.
+        for max_gb, current_gb, code, description in ((0, 0, 255, "Tiervane is not supported"),
+                                                      (8, 9, 255, "Tiervane is not supported"),
+                                                      (8, 8, 255, "Maximum Tiervane size is already configured"),
+                                                      (8, 3, 0, "Add VD Succeeded.")):
+            r, status, ctrl = run("add vd cc r1 drives=252:2-3", cache_host(max_gb=max_gb, current_gb=current_gb))
+            expect("cache sizes %d/%d" % (max_gb, current_gb),
+                   (r.code, status.get("Description"), len(ctrl.get("logicalDrives", []))),
+                   (code, description, 3 if code == 0 else 2))
+
         # Refusals before anything is built.
         for name, state, words, description in [
             ("no SSD cache", cache_host(max_gb=0), "add vd cc r1 drives=252:2-3", "Tiervane is not supported"),

@@ -85,6 +85,8 @@ class BootDevice(e2ecase.Case):
         for name, state, want in (
                 ("boot VD", boot_host(), "VD:0"),
                 ("boot VD, OEM 3", boot_host(oem_id=3), "LD:0"),
+                # The BIOS names VD 7, which the configuration does not hold: no boot drive, no failure.
+                ("boot VD not configured", boot_host(target=7), "No Boot Drive"),
                 ("boot drive in no enclosure", boot_host(target=4, is_pd=1, enclosure=0xFFFF), "PD:4"),
                 ("boot drive, OEM 3", boot_host(oem_id=3, target=4, is_pd=1), "Drive:252_4"),
                 ("EPD boot volume: its first drive", boot_host(flash_vd=4), "PD:252_4"),

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """The drive show all report (/cx/ex/sx show all J) against values worked out by hand: the raw,
-coerced and non-coerced sizes with their sector counts, the sector sizes, speeds, counters and the
-temperature text. The expected texts are written here, not taken from the program."""
+coerced and non-coerced sizes with their sector counts, the sector sizes, speeds, counters, the
+temperature text and the FRU of OEM programme drives. The expected texts are written here, not
+taken from the program."""
+import os
+
 import e2ecase
 import simhost as sh
 
@@ -61,6 +64,50 @@ class StateSection(e2ecase.Case):
         self.assertEqual(0, r.code, r.stdout[-600:])
         section = d.get(DRIVE + " State", {})
         self.assertEqual(pinned, {k: section.get(k) for k in pinned})
+
+
+# The model number is 40 characters; the check reads its last six and last four, the FRU text its
+# characters 20-27 (identify words 37-40, each word's bytes swapped on the wire).
+def model(fru, tail):
+    return "ABCDEFGHIJKLMNOPQRST" + fru + "-" * (12 - len(tail)) + tail
+
+
+class ProgrammeDrives(e2ecase.Case):
+    # (name, drive members, the FRU/CRU row (None: absent), the line the debug log adds on a match)
+    @e2ecase.cases([
+        ("sas_mark_a", {"vendor": "FRWSASA", "fru": "FRU-12345678"}, "FRU-12345678", "got SAS Drive fruInfo"),
+        ("sas_mark_b", {"vendor": "FRWSASB", "fru": "FRU-B0000001"}, "FRU-B0000001", "got SAS Drive fruInfo"),
+        ("sas_mark_c", {"vendor": "FRWPRT", "fru": "FRU-C0000001"}, "FRU-C0000001", "got SAS Drive fruInfo"),
+        ("sas_mark_d", {"vendor": "FRW", "fru": "FRU-D0000001"}, "FRU-D0000001", "got SAS Drive fruInfo"),
+        # Mark E is a SATA model tail only; a longer vendor is no mark.
+        ("sas_mark_e", {"vendor": "FRX", "fru": "FRU-E0000001"}, None, None),
+        ("sas_longer", {"vendor": "FRWX", "fru": "FRU-X0000001"}, None, None),
+        ("sata_tail_c", {"interface": "SATA", "model": model("PN-00042", "FRWPRT")}, "PN-00042    ",
+         "got SATA Drive  fruData"),
+        # The last four characters, trimmed: " FRX" is mark E, "-FRW" no mark.
+        ("sata_tail_e", {"interface": "SATA", "model": model("PN-00077", " FRX")}, "PN-00077    ",
+         "got SATA Drive  fruData"),
+        ("sata_tail_d", {"interface": "SATA", "model": model("PN-00078", "   FRW")}, "PN-00078    ",
+         "got SATA Drive  fruData"),
+        ("sata_no_tail", {"interface": "SATA", "model": model("PN-00079", "-FRW")}, None, None),
+        # Behind a SAS-SATA bridge the drive is known by its INQUIRY vendor, not by its model.
+        ("bridged_vendor", {"interface": "SATA", "vendor": "FRWSASB", "fru": "BRIDGEDFRU01",
+                            "bridge": {"vendor": "BRG"}, "model": model("PN-00080", "SIMHDD")},
+         "BRIDGEDFRU01", "got SAS Drive fruInfo"),
+        ("bridged_model", {"interface": "SATA", "bridge": {"vendor": "BRG"}, "model": model("PN-00081", "FRWPRT")},
+         None, None),
+    ], key=lambda row: row[0])
+    def test_programme_drive(self, name, drive, fru, logged):
+        started = sh.start(("/c0/e252/s0", "show", "all", "J"), state=host(**drive))
+        started.process.wait()
+        log_path = os.path.join(started.workdir, "ravcli.log")
+        log = open(log_path, errors="replace").read() if os.path.exists(log_path) else ""
+        r = started.wait()
+        self.assertEqual(0, r.code, r.stdout[-600:])
+        d = e2ecase.answer(r).get("Response Data", {}).get(DRIVE + " - Detailed Information", {})
+        self.assertEqual(fru, d.get(DRIVE + " Device attributes", {}).get("FRU/CRU", None))
+        for line in ("got SAS Drive fruInfo", "got SATA Drive  fruData"):
+            self.assertEqual(line == logged, line in log, line)
 
 
 if __name__ == "__main__":

@@ -46,6 +46,16 @@ def path(name, content=None):
     return p
 
 
+def passed_through(r):
+    """The slot commands a run sent: (opcode, data length, direction: 1 to the controller, 3 both
+    ways, mailbox)."""
+    return [(int(p["opcode"], 16), int(p["len"]), int(p["dir"]), p["mbox"]) for p in r.packets()
+            if int(p.get("opcode", "0"), 16) in (SLOT_MGMT, CSR_EXPORT, CHAIN_IMPORT)]
+
+
+ZERO_MBOX = "00000000:00000000:00000000"
+
+
 def slots(r):
     return r.state["controllers"][0].get("spdmSlots", {})
 
@@ -82,10 +92,12 @@ def export_import_cases():
         written = f.read()
     expect("export", (outcome(r), len(written), slots(r)["0/1"].get("csrSubject")),
            (("Success", "Export Certificate Signing Request", 0), 64, "CN=ravcli test, O=sim"))
+    expect("export: the CSR record both ways", passed_through(r), [(CSR_EXPORT, 1312, 3, ZERO_MBOX)])
     big = path("chain4096.der", b"\x30" + b"\x11" * 4095)
     r = host.run("import security spdm slotgroup=0 slot=1 file=%s" % big)
     expect("import of 4,096 bytes", (outcome(r), len(slots(r)["0/1"]["chain"]) // 2, slots(r)["0/1"]["sealed"]),
            (("Success", "Import Certificate Chain", 0), 4096, False))
+    expect("import: the chain record written", passed_through(r), [(CHAIN_IMPORT, 4104, 1, ZERO_MBOX)])
     got = path("got.der")
     r = host.run("get security spdm slotgroup=0 slot=1 file=%s" % got)
     with open(got, "rb") as f:
@@ -109,6 +121,7 @@ def export_import_cases():
     r = host.run("set security spdm slotgroup=0 slot=1 invalidate force")
     expect("invalidate", (outcome(r), "0/1" in slots(r)),
            (("Success", "Invalidate Slot Certificate Chain", 0), False))
+    expect("invalidate: the slot record written", passed_through(r), [(SLOT_MGMT, 8, 1, ZERO_MBOX)])
     r = host.run("get security spdm slotgroup=0 slot=1 file=%s" % got)
     expect("get of an empty slot", outcome(r), ("Failure", "Security page is empty for this slot", 255))
 

@@ -185,6 +185,91 @@ TEST_F(AutoConfig, ProtectionInformationKeepsCapableDrivesTogether) {
     EXPECT_EQ(1, p.lds[1].params.piEnabled);
 }
 
+// The drive-mix and security rules of a pass, in mode 0 (every array gets a RAID 0 LD): which
+// drives form each array, and the encryption type each LD gets from its array's FDE choice.
+struct MixDrive {
+    const char* media;
+    const char* iface;
+    bool fde;
+};
+
+struct MixCase {
+    const char* name;
+    std::vector<MixDrive> drives;
+    uint8_t hddSsdMix, hddIfaceMix, ssdIfaceMix;
+    bool fdeOnly;
+    uint8_t secure;
+    std::vector<std::vector<uint16_t>> arrays;
+    std::vector<uint8_t> encryption;
+};
+
+class AutoConfigMix : public SimSource, public testing::WithParamInterface<MixCase> {};
+
+TEST_P(AutoConfigMix, ArraysFollowTheMixAndSecurityRules) {
+    const MixCase& c = GetParam();
+    json state = freeDrives(std::vector<uint64_t>(c.drives.size(), kBlocks));
+    for (size_t i = 0; i < c.drives.size(); ++i) {
+        json& d = state["controllers"][0]["drives"][i];
+        d["media"] = c.drives[i].media;
+        d["interface"] = c.drives[i].iface;
+        if (c.drives[i].fde) d["securityFlags"] = 1;
+    }
+    if (c.fdeOnly) state["controllers"][0]["profile"]["infoBytes"]["1568"] = "08";
+    adapterAnswers.hddSsdMix = c.hddSsdMix;
+    adapterAnswers.hddIfaceMix = c.hddIfaceMix;
+    adapterAnswers.ssdIfaceMix = c.ssdIfaceMix;
+    start(state);
+    AutoConfigRecord record;
+    ASSERT_EQ(0, source()->createAutoConfig(&record, 0, c.secure, 0));
+    Planned p = read(record);
+    std::vector<std::vector<uint16_t>> arrays;
+    for (const ConfigArray& a : p.arrays) arrays.push_back(drivesOf(a));
+    EXPECT_EQ(c.arrays, arrays);
+    std::vector<uint8_t> encryption;
+    for (size_t i = 0; i < p.lds.size(); ++i) {
+        encryption.push_back(p.lds[i].params.encryptionType);
+        EXPECT_EQ(p.arrays[i].arrayRef, p.lds[i].span[0].arrayRef);
+    }
+    EXPECT_EQ(c.encryption, encryption);
+}
+
+const MixDrive kHddSas{"HDD", "SAS", false}, kHddSata{"HDD", "SATA", false}, kSsdSas{"SSD", "SAS", false},
+    kSsdSata{"SSD", "SATA", false}, kFde{"HDD", "SAS", true};
+const std::vector<MixDrive> kFourKinds{kHddSas, kSsdSata, kHddSata, kSsdSas};
+
+INSTANTIATE_TEST_SUITE_P(
+    AutoMix, AutoConfigMix,
+    testing::Values(
+        // Without HDD/SSD mix: the first drive's media, and its interface unless that media may mix.
+        MixCase{"noMix", {kHddSas, kHddSata, kHddSas}, 0, 0, 0, false, 0, {{0, 2}, {1}}, {0, 0}},
+        MixCase{"hddInterfaces", {kHddSas, kHddSata, kSsdSas}, 0, 1, 0, false, 0, {{0, 1}, {2}}, {0, 0}},
+        MixCase{"ssdInterfacesOnly",
+                {kHddSas, kSsdSas, kSsdSata, kHddSata},
+                0,
+                0,
+                1,
+                false,
+                0,
+                {{0}, {1, 2}, {3}},
+                {0, 0, 0}},
+        // With HDD/SSD mix: the media whose interfaces may not mix keeps the first drive's.
+        MixCase{"mediaAndSsdInterfaces", kFourKinds, 1, 0, 1, false, 0, {{0, 1, 3}, {2}}, {0, 0}},
+        MixCase{"mediaAndHddInterfaces", kFourKinds, 1, 1, 0, false, 0, {{0, 2, 3}, {1}}, {0, 0}},
+        MixCase{"mediaAndBothInterfaces", kFourKinds, 1, 1, 1, false, 0, {{0, 1, 2, 3}}, {0}},
+        // Neither media may mix interfaces: a drive of a picked drive's media and another interface
+        // still joins (leaving the left-over mark), whatever the first drive is.
+        MixCase{"mediaOnly", kFourKinds, 1, 0, 0, false, 0, {{0, 1, 2, 3}}, {0}},
+        // FDE choice of the first drive: with FDE-only encryption, 1 for a capable drive of a secure
+        // request; otherwise 0 for an incapable drive of a secure request, else the request itself.
+        MixCase{"fdeOnlyCapableFirst", {kFde, kHddSas, kFde}, 0, 0, 0, true, 1, {{0, 2}, {1}}, {1, 0}},
+        MixCase{"fdeOnlyPlainFirst", {kHddSas, kFde, kHddSas}, 0, 0, 0, true, 1, {{0, 2}, {1}}, {0, 1}},
+        MixCase{"securePlainFirst", {kHddSas, kFde}, 0, 0, 0, false, 1, {{0}, {1}}, {0, 1}},
+        MixCase{"secureCapableFirst", {kFde, kHddSas, kFde}, 0, 0, 0, false, 1, {{0, 2}, {1}}, {1, 0}},
+        MixCase{"otherRequest", {kHddSas, kFde}, 0, 0, 0, false, 2, {{0, 1}}, {2}},
+        MixCase{"otherRequestFdeOnly", {kHddSas, kFde}, 0, 0, 0, true, 2, {{0, 1}}, {0}},
+        MixCase{"noRequest", {kFde, kHddSas}, 0, 0, 0, false, 0, {{0, 1}}, {0}}),
+    [](const testing::TestParamInfo<MixCase>& info) { return std::string(info.param.name); });
+
 TEST_F(AutoConfig, AForeignDriveIsNeverUsed) {
     json state = freeDrives({kBlocks, kBlocks, kBlocks});
     state["controllers"][0]["foreignConfigs"] = {

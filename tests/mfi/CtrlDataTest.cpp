@@ -908,6 +908,22 @@ TEST_F(CtrlDataTest, ExtendedPageRequestsAndTheNvmeErrorList) {
     EXPECT_EQ(0xA1, d.ctrlPropRecord()->flags32[4]);
     uint16_t interval = 0;
     EXPECT_EQ(-1, d.getPredFailDAInterval(&interval));  // no extended properties
+    // The extended record's bytes 64-65; an unreadable properties record answers the read's
+    // status, for the setter too.
+    infoBytes()[2124] = 0x08;
+    // One record answers both reads: the properties, and the extended block's 128 bytes.
+    std::vector<uint8_t> both(sizeof(VX_CTLR_PROP_EXT), 0);
+    std::memcpy(both.data(), &props, sizeof(props));
+    both[64] = 0x58;  // 600 seconds
+    both[65] = 0x02;
+    fw().records[VX_DCMD_CTRL_PROPERTIES_GET] = both;
+    ASSERT_EQ(0, fresh().getPredFailDAInterval(&interval));
+    EXPECT_EQ(600, interval);
+    fw().failures[VX_DCMD_CTRL_PROPERTIES_GET] = 4;
+    EXPECT_EQ(4, fresh().getPredFailDAInterval(&interval));
+    EXPECT_EQ(4, data->setPredFailDAInterval(30));
+    fw().failures.erase(VX_DCMD_CTRL_PROPERTIES_GET);
+    infoBytes()[2124] = 0;
     fw().failures[VX_DCMD_CTRL_GET_INFO] = 4;
     EXPECT_EQ(1, fresh().isCtrlInCertProvMode());
     EXPECT_EQ(0, fresh().isPlatformSecSupported());
@@ -989,6 +1005,34 @@ TEST_F(CtrlDataTest, CopybackScrubFlashSasAddressAndHaBits) {
 
 namespace {
 
+// A row's members in order, "name=value": texts quoted, integers bare.
+class MemberText : public json::ConstVisitor {
+public:
+    void visit(const json::Array&) override { text = "[array]"; }
+    void visit(const json::Object&) override { text = "{object}"; }
+    void visit(const json::Integer& v) override { text = std::to_string(v.getValue()); }
+    void visit(const json::UInt64& v) override { text = std::to_string(v.getValue()) + "u"; }
+    void visit(const json::String& v) override { text = "\"" + v.getValue() + "\""; }
+    void visit(const json::Boolean& v) override { text = v.getValue() ? "true" : "false"; }
+    void visit(const json::Null&) override { text = "null"; }
+    std::string text;
+};
+
+std::vector<std::string> rowsOf(const json::Array& rows) {
+    std::vector<std::string> out;
+    for (auto row = rows.begin(); row != rows.end(); ++row) {
+        const json::Object& o = *row;
+        std::string line;
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            MemberText v;
+            it->element.accept(v);
+            line += (line.empty() ? "" : " ") + it->name + "=" + v.text;
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
 TEST_F(CtrlDataTest, DiagnosticResultsAndPhyLoopBackAreBoundedByTheirBuffers) {
     fw().handlers[VX_DCMD_CTRL_DIAG_START] = [](const DcmdCall& call, uint8_t* buffer) {
         uint16_t count = 2;
@@ -1028,6 +1072,9 @@ TEST_F(CtrlDataTest, DiagnosticResultsAndPhyLoopBackAreBoundedByTheirBuffers) {
         buffer[72 + 24] = 0x01;   // phy 1: not tested
         buffer[72 + 48 + 1] = 1;  // phy 2: failed
         buffer[72 + 48 + 2] = 8;
+        buffer[72 + 48 + 4] = 0x21;   // invalid dwords
+        buffer[72 + 48 + 8] = 0x22;   // disparity errors
+        buffer[72 + 48 + 12] = 0x23;  // loss of dword sync
         buffer[72 + 48 + 16] = 0x11;  // reset problems
         return 0;
     };
@@ -1045,10 +1092,16 @@ TEST_F(CtrlDataTest, DiagnosticResultsAndPhyLoopBackAreBoundedByTheirBuffers) {
 
     json::Array rows;
     ASSERT_EQ(0, data->startDiagPhyLoopBackTest(2, rows, &passed));
-    EXPECT_EQ(2u, rows.size());
+    EXPECT_EQ((std::vector<std::string>{
+                  "Phy=0 PhysicalLinkRate=\"N/A\" InvalidDword=0 DisparityErrors=0 LossDwordSync=0 PhyResetProblem=0",
+                  "Phy=2 PhysicalLinkRate=\"12.0 Gbps\" InvalidDword=33 DisparityErrors=34 LossDwordSync=35 "
+                  "PhyResetProblem=17"}),
+              rowsOf(rows));
     json::Array diagRows;
     ASSERT_EQ(0, data->startDiag(1, &diagRows));
-    EXPECT_EQ(2u, diagRows.size());
+    EXPECT_EQ((std::vector<std::string>{"Type=\"Memory\" Name=\"memory walk\" Status=\"Success\"",
+                                        "Type=\"Unknown\" Name=\"odd\" Status=\"Failed\""}),
+              rowsOf(diagRows));
 }
 
 }  // namespace

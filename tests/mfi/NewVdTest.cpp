@@ -357,34 +357,44 @@ json groupHost(int missing) {
     return host(raidController(drives, {array(3, members, 98304, missing)}, {ld(0, 5, {span(3, 0, 20000)}, 3)}));
 }
 
-std::unique_ptr<UnCfgdVdOnFreeSpOnPd> freeSpaceRequest(RaidManager* model, Controller* controller, uint8_t level,
-                                                       uint64_t size, ArrayList<ArraySpaceInfo*>** extents) {
+// A request on the first free extent of group 0, with the extents it was chosen from (they
+// outlive the request, which points into them); no request when the group has no free extent.
+struct FreeSpace {
+    std::unique_ptr<ArrayList<ArraySpaceInfo*>, void (*)(ArrayList<ArraySpaceInfo*>*)> extents{nullptr, deleteExtents};
+    std::unique_ptr<UnCfgdVdOnFreeSpOnPd> request;
+    uint64_t start() const { return extents->get(0)->getStartBlock(); }
+};
+
+FreeSpace freeSpaceRequest(RaidManager* model, Controller* controller, uint8_t level, uint64_t size) {
+    FreeSpace f;
     RmCfg* cfg = nullptr;
-    if (model->getRmCfg(&cfg) != 0) return nullptr;
+    if (model->getRmCfg(&cfg) != 0) return f;
     DiskGroup* group = cfg->getDiskGroupList()->get(0);
     std::unique_ptr<UnCfgdVdOnFreeSpOnPd> request(UnCfgdVdOnFreeSpOnPd::create(controller, group));
-    if (!request || request->getFreeSpaceList(extents) != 0 || (*extents)->getCount() == 0) return nullptr;
+    ArrayList<ArraySpaceInfo*>* extents = nullptr;
+    if (!request || request->getFreeSpaceList(&extents) != 0) return f;
+    f.extents.reset(extents);
+    if (extents == nullptr || extents->getCount() == 0) return f;
     request->setRaidLevel(level);
     request->setStripeSizeExp(7);
-    request->setSpaceInfo((*extents)->get(0));
+    request->setSpaceInfo(extents->get(0));
     request->setSize(size);
-    return request;
+    f.request = std::move(request);
+    return f;
 }
 
 TEST_F(NewVd, FreeSpaceOfAnOptimalGroupRepeatsTheArrayFromTheModel) {
     start(groupHost(0));
     ASSERT_EQ(0, model()->refresh());
-    ArrayList<ArraySpaceInfo*>* extents = nullptr;
-    auto request = freeSpaceRequest(model(), controller.get(), 5, 39936, &extents);
-    ASSERT_NE(nullptr, request);
-    std::unique_ptr<ArrayList<ArraySpaceInfo*>, void (*)(ArrayList<ArraySpaceInfo*>*)> owned(extents, deleteExtents);
-    EXPECT_EQ(20000u, extents->get(0)->getStartBlock());
+    FreeSpace space = freeSpaceRequest(model(), controller.get(), 5, 39936);
+    ASSERT_NE(nullptr, space.request);
+    EXPECT_EQ(20000u, space.start());
 
     std::vector<uint8_t> record;
-    ASSERT_EQ(0, source()->fillWrCfgStructForFreeSpOnPds(request.get(), &record));
+    ASSERT_EQ(0, source()->fillWrCfgStructForFreeSpOnPds(space.request.get(), &record));
     EXPECT_EQ(image(ArrayLayout::Standard, {{{3, {0, 1, 2}}}, 98304, 1, 5, 3, 3, 20000, 19968}), record);
 
-    ASSERT_EQ(0, source()->commitConfig(request.get()));
+    ASSERT_EQ(0, source()->commitConfig(space.request.get()));
     ASSERT_EQ(0, model()->refresh());
     RmCfg* cfg = nullptr;
     ASSERT_EQ(0, model()->getRmCfg(&cfg));
@@ -398,13 +408,11 @@ TEST_F(NewVd, FreeSpaceOfAnOptimalGroupRepeatsTheArrayFromTheModel) {
 TEST_F(NewVd, FreeSpaceOfADegradedGroupCopiesTheControllersArrayRecord) {
     start(groupHost(1));
     ASSERT_EQ(0, model()->refresh());
-    ArrayList<ArraySpaceInfo*>* extents = nullptr;
-    auto request = freeSpaceRequest(model(), controller.get(), 5, 39936, &extents);
-    ASSERT_NE(nullptr, request);
-    std::unique_ptr<ArrayList<ArraySpaceInfo*>, void (*)(ArrayList<ArraySpaceInfo*>*)> owned(extents, deleteExtents);
+    FreeSpace space = freeSpaceRequest(model(), controller.get(), 5, 39936);
+    ASSERT_NE(nullptr, space.request);
 
     std::vector<uint8_t> record;
-    ASSERT_EQ(0, source()->fillWrCfgStructForFreeSpOnPds(request.get(), &record));
+    ASSERT_EQ(0, source()->fillWrCfgStructForFreeSpOnPds(space.request.get(), &record));
     void* raw = nullptr;
     ASSERT_EQ(0, source()->getVxCfgData(&raw));
     CfgRecord* current = static_cast<CfgRecord*>(raw);
@@ -413,7 +421,7 @@ TEST_F(NewVd, FreeSpaceOfADegradedGroupCopiesTheControllersArrayRecord) {
                              arrayRecordSize(ArrayLayout::Standard)));
     EXPECT_EQ(kMissingDeviceId, readConfigArray(record.data(), ArrayLayout::Standard, 0).pd[2].deviceId);
 
-    ASSERT_EQ(0, source()->commitConfig(request.get()));
+    ASSERT_EQ(0, source()->commitConfig(space.request.get()));
     ASSERT_EQ(0, model()->refresh());
     RmCfg* cfg = nullptr;
     ASSERT_EQ(0, model()->getRmCfg(&cfg));
@@ -423,13 +431,70 @@ TEST_F(NewVd, FreeSpaceOfADegradedGroupCopiesTheControllersArrayRecord) {
 TEST_F(NewVd, RaidOneEOnFreeSpaceIsRefused) {
     start(groupHost(0));
     ASSERT_EQ(0, model()->refresh());
-    ArrayList<ArraySpaceInfo*>* extents = nullptr;
-    auto request = freeSpaceRequest(model(), controller.get(), 17, 40000, &extents);
-    ASSERT_NE(nullptr, request);
-    std::unique_ptr<ArrayList<ArraySpaceInfo*>, void (*)(ArrayList<ArraySpaceInfo*>*)> owned(extents, deleteExtents);
+    FreeSpace space = freeSpaceRequest(model(), controller.get(), 17, 40000);
+    ASSERT_NE(nullptr, space.request);
     std::vector<uint8_t> record;
-    EXPECT_EQ(-1, source()->fillWrCfgStructForFreeSpOnPds(request.get(), &record));
+    EXPECT_EQ(-1, source()->fillWrCfgStructForFreeSpOnPds(space.request.get(), &record));
 }
+
+// A RAID 10 VD on the free space of a spanned group (one RAID 10 VD on the start of every
+// array). With enhanced RAID 1E support (uneven spans) it is RAID 1E over the T drives with
+// 2R / T blocks to the nearest strip, and 0 drives per span when the second array's count differs
+// from the first's; without it RAID 1 with 2P / n blocks, P = R / arrays.
+struct SpannedCase {
+    const char* name;
+    std::vector<uint16_t> arrayDrives;  // drives of each array
+    bool uneven;
+    Expected expected;
+};
+
+class SpannedFreeSpace : public SimSource, public testing::WithParamInterface<SpannedCase> {};
+
+TEST_P(SpannedFreeSpace, Raid10RecordFollowsTheSupportAndTheArrays) {
+    const SpannedCase& c = GetParam();
+    std::vector<json> drives, arrays, spans;
+    uint16_t next = 0;
+    for (uint16_t ref = 0; ref < c.arrayDrives.size(); ++ref) {
+        std::vector<uint16_t> members;
+        for (uint16_t k = 0; k < c.arrayDrives[ref]; ++k, ++next) {
+            drives.push_back(drive(next, static_cast<uint8_t>(next), "online"));
+            members.push_back(next);
+        }
+        arrays.push_back(array(ref, members, 98304));
+        spans.push_back(span(ref, 0, 20000));
+    }
+    json ctrl = raidController(drives, arrays, {ld(0, 1, spans)});
+    if (c.uneven) ctrl["profile"]["capabilities"] = {"supportUnevenSpan"};
+    start(host(ctrl));
+    ASSERT_EQ(0, model()->refresh());
+    FreeSpace space = freeSpaceRequest(model(), controller.get(), 32, 40100);
+    ASSERT_NE(nullptr, space.request);
+    std::vector<uint8_t> record;
+    ASSERT_EQ(0, source()->fillWrCfgStructForFreeSpOnPds(space.request.get(), &record));
+    // The spans start where the model puts the group's free extent.
+    Expected expected = c.expected;
+    expected.start = space.start();
+    EXPECT_EQ(image(ArrayLayout::Standard, expected), record);
+}
+
+// R = 40100 blocks, strips of 128: 2R / 4 = 20050 (82 over a strip: up), 2R / 7 = 11457 (65
+// over: up), 2R / 5 = 16040 (40 over: down).
+INSTANTIATE_TEST_SUITE_P(
+    Spanned, SpannedFreeSpace,
+    testing::Values(
+        SpannedCase{"twoPairsUneven", {2, 2}, true, {{{0, {0, 1}}, {1, {2, 3}}}, 98304, 1, 17, 0, 2, 0, 20096}},
+        SpannedCase{"twoPairs", {2, 2}, false, {{{0, {0, 1}}, {1, {2, 3}}}, 98304, 1, 1, 0, 2, 0, 20050}},
+        // Only the second array is compared with the first: a larger third keeps D drives per span.
+        SpannedCase{"largerThirdUneven",
+                    {2, 2, 3},
+                    true,
+                    {{{0, {0, 1}}, {1, {2, 3}}, {2, {4, 5, 6}}}, 98304, 1, 17, 0, 2, 0, 11520}},
+        SpannedCase{"largerSecondUneven", {2, 3}, true, {{{0, {0, 1}}, {1, {2, 3, 4}}}, 98304, 1, 17, 0, 0, 0, 16000}},
+        SpannedCase{"largerThird",
+                    {2, 2, 3},
+                    false,
+                    {{{0, {0, 1}}, {1, {2, 3}}, {2, {4, 5, 6}}}, 98304, 1, 1, 0, 2, 0, 13366}}),
+    [](const testing::TestParamInfo<SpannedCase>& info) { return std::string(info.param.name); });
 
 // A VD on drives given by enclosure and slot: the level's blocks per drive to whole strips.
 TEST_F(NewVd, AddVdOnDrivesByEnclosureAndSlot) {

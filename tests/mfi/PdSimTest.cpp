@@ -268,7 +268,8 @@ TEST_F(SimDrives, ProgrammeEnclosureChecks) {
     } cases[] = {
         {"programme", programmeEnclosure(), 0, 1, "0102ENCS"},
         {"product differs: serial road", plain, 0, 0, "ENCSN123"},
-        {"serial cut at the buffer", longPlain, 0, 0, std::string(PdDataMfi::kEnclSerialSize, 'S')},
+        // What the 256-byte reply holds after its head.
+        {"serial cut at the reply", longPlain, 0, 0, std::string(252, 'S')},
         {"no serial page", bare, -1, 0, ""},
     };
     for (const Case& c : cases) {

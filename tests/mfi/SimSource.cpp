@@ -59,9 +59,9 @@ public:
         return status != 0 ? status : answer(out, ctrlInfoBit(*ctrlInfoRecord(), kCtrlInfo_snapshotEnabled));
     }
     int32_t isSSCSupported(uint8_t* out) override { return answer(out, adapterAnswers.ssc); }
-    int32_t isAllowHDDSSDMix(uint8_t* out) override { return answer(out, 0); }
-    int32_t isAllowSSDMixInLd(uint8_t* out) override { return answer(out, 0); }
-    int32_t isAllowMixInLd(uint8_t* out) override { return answer(out, 0); }
+    int32_t isAllowHDDSSDMix(uint8_t* out) override { return answer(out, adapterAnswers.hddSsdMix); }
+    int32_t isAllowSSDMixInLd(uint8_t* out) override { return answer(out, adapterAnswers.ssdIfaceMix); }
+    int32_t isAllowMixInLd(uint8_t* out) override { return answer(out, adapterAnswers.hddIfaceMix); }
     int32_t getDefaultStrpSz(uint8_t* out) override { return answer(out, 7); }
     int32_t getDefaultCachePolicy(uint8_t* out) override { return answer(out, 1); }
     int32_t getDefaultRdPolicy(uint8_t* out) override { return answer(out, 2); }

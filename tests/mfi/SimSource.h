@@ -51,6 +51,10 @@ struct AdapterAnswers {
     uint8_t unmapVd = 0;
     uint8_t unmap = 0;
     uint8_t ssc = 0;
+    // Drive mixing in a VD: HDDs with SSDs, SAS with SATA among HDDs, among SSDs.
+    uint8_t hddSsdMix = 0;
+    uint8_t hddIfaceMix = 0;
+    uint8_t ssdIfaceMix = 0;
 };
 extern AdapterAnswers adapterAnswers;
 

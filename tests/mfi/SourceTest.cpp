@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "firmware/DcmdOpcodes.h"
 #include "mfi/SimSource.h"
@@ -41,6 +42,11 @@ TEST_F(Source, VdsAreFoundByTargetIdAndSortedByIt) {
     ASSERT_EQ(0, source()->getVdList(&list));
     std::unique_ptr<ArrayList<VirtualDisk*>> vds(list);
     ASSERT_EQ(0, source()->sortVdList(list));
+    VirtualDisk* first = list->get(0);
+    VirtualDisk* second = list->get(1);
+    EXPECT_EQ(-1, RmDataMfi::vdSortFunc(&first, &second));
+    EXPECT_EQ(1, RmDataMfi::vdSortFunc(&second, &first));
+    EXPECT_EQ(1, RmDataMfi::vdSortFunc(&first, &first));  // equal ids
     std::vector<uint16_t> order;
     for (uint16_t i = 0; i < list->getCount(); ++i) {
         order.push_back(dynamic_cast<VdIdMfi*>(list->get(i)->getId())->getTargetId());
@@ -206,6 +212,35 @@ TEST_F(Source, SecondReadsAreSizedByTheCounts) {
         TearDown();
         SetUp();
     }
+}
+
+// Snapshot information, the view list and the pinned target ids: the head, then the whole record
+// at the length the head gives (with no entries, the head's own; 16 bytes per pinned id).
+TEST_F(Source, SnapshotViewAndPinnedListsAreReadAgainAtTheirFullLength) {
+    json c = raidController({drive(0, 0)});
+    start(host(c));
+    uint8_t* raw = nullptr;
+    ASSERT_EQ(0, source()->getSnapshotInfo(3, &raw));
+    std::unique_ptr<uint8_t[]> snapshot(raw);
+    EXPECT_EQ((std::vector<uint32_t>{288, 288}), lengths(VX_DCMD_LD_SNAPSHOT_INFO_GET));
+    ASSERT_EQ(0, source()->getViewList(&raw));
+    std::unique_ptr<uint8_t[]> views(raw);
+    EXPECT_EQ((std::vector<uint32_t>{152, 152}), lengths(VX_DCMD_LD_VIEW_LIST_GET));
+    ASSERT_EQ(0, source()->getPinnedTargetIdsList(&raw));
+    std::unique_ptr<uint8_t[]> none(raw);
+    EXPECT_EQ((std::vector<uint32_t>{16}), lengths(VX_DCMD_LD_LIST_QUERY));
+    EXPECT_EQ(0, none[4]);
+
+    c["pinnedTargetIds"] = {4, 9};
+    TearDown();
+    SetUp();
+    start(host(c));
+    ASSERT_EQ(0, source()->getPinnedTargetIdsList(&raw));
+    std::unique_ptr<uint8_t[]> pinned(raw);
+    EXPECT_EQ((std::vector<uint32_t>{16, 32}), lengths(VX_DCMD_LD_LIST_QUERY));
+    EXPECT_EQ(2, pinned[4]);
+    EXPECT_EQ(4, pinned[11]);
+    EXPECT_EQ(9, pinned[12]);
 }
 
 TEST_F(Source, StripMasksAndSpinUpOfNoDrives) {
