@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "access/DpParams.h"
 #include "access/DriverMfiDPParams.h"
@@ -10,6 +11,7 @@
 #include "access/MfiDpParams.h"
 #include "access/NvmeMfiDpParams.h"
 #include "access/QxCtrlId.h"
+#include "access/ReplyFillTable.h"
 #include "access/SMPMfiDpParams.h"
 #include "access/StpMfiDpParams.h"
 #include "access/SystemVmware.h"
@@ -75,29 +77,8 @@ uint32_t readU32(const uint8_t* p) {
 
 void putDeviceId(QxLibCmdParam& packet, uint16_t devId) { std::memcpy(packet.cmdParam_1b, &devId, sizeof(devId)); }
 
-// Records the program reads in order to write them back changed, and the controller
-// information their writes take flags from: a reply that fills less than the record must never
-// pass for it.
-bool isWrittenBack(uint32_t opcode) {
-    switch (opcode) {
-        case VX_DCMD_CTRL_GET_INFO:
-        case VX_DCMD_CTRL_PROPERTIES_GET:
-        case VX_DCMD_CTRL_BIOS_DATA_GET:
-        case VX_DCMD_CTRL_MFC_DEFAULTS_GET:
-        case VX_DCMD_CTRL_PR_GET_PROPERTIES:
-        case VX_DCMD_CTRL_CC_SCHED_GET_PROPERTIES:
-        case VX_DCMD_CTRL_SNAPDUMP_PROP_GET:
-        case VX_DCMD_LD_GET_INFO:
-        case VX_DCMD_BBU_GET_PROPERTIES:
-        case VX_DCMD_SAS_CONFIG_MUX_GET:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Fill values of the last byte of a checked read: a reply that leaves the byte as preset did not
-// reach the end of the record. The second value settles a record whose last byte is the first.
+// Preset values of the bytes a checked read must see written: a reply that leaves one as preset
+// did not reach it. The second value settles a reply whose byte there is the first.
 const uint8_t kFirstFill = 0xA5, kSecondFill = 0x5A;
 
 int32_t sendDcmdOnce(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t opcode, const uint32_t mbox[3],
@@ -120,9 +101,81 @@ int32_t sendDcmdOnce(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t opc
     return entry(&packet);
 }
 
+// A read whose reply must fill what its fill row says (access/ReplyFillTable.h). A reply that
+// falls short is read once more; short again, it is no record: the read answers busy and the
+// caller's buffer is given back as it was. Bytes the reply did not write keep the caller's values.
+class CheckedRead {
+public:
+    CheckedRead(const ReplyFillRow& row, uint8_t* block, uint32_t length)
+        : row(row), block(block), length(length), original(block, block + length) {}
+
+    // Presets the bytes the check reads: the last one of a whole record, every one of a counted
+    // reply (its count is known only once it came).
+    void preset(uint8_t value) {
+        fill = value;
+        std::memcpy(block, original.data(), length);
+        if (row.fill == ReplyFill::Whole)
+            block[length - 1] = value;
+        else
+            std::memset(block, value, length);
+    }
+    // The bytes the reply must have filled, 0 when the reply stopped short of them.
+    uint32_t filled() const {
+        const uint32_t needed = replyFillNeeded(row, block, length);
+        return needed != 0 && block[needed - 1] != fill ? needed : 0;
+    }
+    // Preset bytes the reply did not write, from `from` on, get the caller's values back.
+    void restoreUnwritten(uint32_t from) {
+        const uint32_t first = row.fill == ReplyFill::Whole ? length - 1 : 0;
+        for (uint32_t i = from > first ? from : first; i < length; ++i)
+            if (block[i] == fill) block[i] = original[i];
+    }
+    void restoreAll() { std::memcpy(block, original.data(), length); }
+
+private:
+    const ReplyFillRow& row;
+    uint8_t* block;
+    uint32_t length;
+    std::vector<uint8_t> original;
+    uint8_t fill = 0;
+};
+
+// The fill row of a read, or null when its reply is not judged.
+const ReplyFillRow* fillRowOf(uint32_t opcode, const uint32_t mbox[3], uint8_t direction, uint32_t length,
+                              const uint8_t* block) {
+    if (block == nullptr || length == 0 || direction != QX_DIR_FROM_DEVICE) return nullptr;
+    const ReplyFillRow* row = findReplyFill(opcode, static_cast<uint8_t>(mbox[0] & 0xFF));
+    return row != nullptr && row->fill != ReplyFill::Open ? row : nullptr;
+}
+
+int32_t sendCheckedRead(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t opcode, const uint32_t mbox[3],
+                        uint32_t libWord, uint32_t length, uint8_t* block, const ReplyFillRow& row) {
+    CheckedRead read(row, block, length);
+    uint32_t filled = 0;
+    int32_t status = 0;
+    for (uint8_t value : {kFirstFill, kSecondFill}) {
+        read.preset(value);
+        status = sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, QX_DIR_FROM_DEVICE, length, block);
+        if (status != 0) {
+            read.restoreUnwritten(0);
+            return status;
+        }
+        filled = read.filled();
+        if (filled != 0) break;
+    }
+    if (filled == 0) {
+        debugLog(1, "QuarrixDp: the reply to DCMD %lx did not fill the %lu bytes it holds",
+                 static_cast<unsigned long>(opcode), static_cast<unsigned long>(replyFillNeeded(row, block, length)));
+        read.restoreAll();
+        return QX_STATUS_BUSY;
+    }
+    read.restoreUnwritten(filled);
+    return 0;
+}
+
 // Packet 6.3 (DCMD or driver command). A table length above what the caller's buffer holds
-// goes through a buffer of its own. A record that is written back is read checked: a short reply
-// answers kIncompleteReply.
+// goes through a buffer of its own. A read with a fill row is checked: a reply that does not fill
+// it answers busy.
 int32_t sendDcmdPacket(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t opcode, const uint32_t mbox[3],
                        uint32_t libWord, uint8_t direction, uint32_t length, uint8_t* data, uint32_t capacity) {
     uint8_t* bounce = nullptr;
@@ -132,18 +185,9 @@ int32_t sendDcmdPacket(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t o
         if (direction & QX_DIR_TO_DEVICE) std::memcpy(bounce, data, capacity);
     }
     uint8_t* block = bounce != nullptr ? bounce : data;
-    const bool checked = block != nullptr && length != 0 && direction == QX_DIR_FROM_DEVICE && isWrittenBack(opcode);
-    if (checked) block[length - 1] = kFirstFill;
-    int32_t status = sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, direction, length, block);
-    if (checked && status == 0 && block[length - 1] == kFirstFill) {
-        block[length - 1] = kSecondFill;
-        status = sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, direction, length, block);
-        if (status == 0 && block[length - 1] == kSecondFill) {
-            debugLog(1, "QuarrixDp: the reply to DCMD %lx did not fill its %lu bytes",
-                     static_cast<unsigned long>(opcode), static_cast<unsigned long>(length));
-            status = kIncompleteReply;
-        }
-    }
+    const ReplyFillRow* row = fillRowOf(opcode, mbox, direction, length, block);
+    int32_t status = row != nullptr ? sendCheckedRead(entry, libCtrlId, opcode, mbox, libWord, length, block, *row)
+                                    : sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, direction, length, block);
     if (bounce != nullptr) {
         if (direction & QX_DIR_FROM_DEVICE) std::memcpy(data, bounce, capacity);
         free(bounce);

@@ -7,8 +7,9 @@
 class DriverMfiDPParams;
 class MfiDpParams;
 
-// The status of a read of a record that is written back when the reply did not fill it (or
-// described another object): the caller fails as for any failed read, and nothing is written back.
+// The status of a read whose reply describes another object than the one asked for: the caller
+// fails as for any failed read, and nothing is written back. (A reply that does not fill its
+// record answers busy from the provider.)
 const int32_t kIncompleteReply = -1;
 
 class QuarrixDp : public MfiDataProvider {

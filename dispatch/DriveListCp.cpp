@@ -198,7 +198,14 @@ int DriveListCp::extractDriveList(CpController* cpController, CmdObject* cmd, Ar
     }
 
     std::vector<uint16_t> complete, listed;
-    if (getEnclosureIds(cpController, &complete, &listed) != 0) {
+    const int32_t enclosureStatus = getEnclosureIds(cpController, &complete, &listed);
+    // A controller that answered busy (or with a record its reply did not fill) has not said which
+    // enclosures it holds: no enclosure is "not found", the command answers busy.
+    if (enclosureStatus == cpaccess::kControllerBusy) {
+        handleOuput(-1, "At least one controller is busy, try after sometime");
+        return -1;
+    }
+    if (enclosureStatus != 0) {
         complete.clear();
         listed.clear();
     }

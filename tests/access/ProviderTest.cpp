@@ -1,7 +1,9 @@
 // The RAID-family data provider at packet level, against a recording entry point.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "access/DcdbMfiDpParams.h"
 #include "access/DcmdMfiDpParams.h"
@@ -16,6 +18,8 @@
 #include "access/SMPMfiDpParams.h"
 #include "access/StpMfiDpParams.h"
 #include "firmware/DcmdOpcodes.h"
+#include "firmware/EventRecord.h"
+#include "firmware/FwStatus.h"
 
 namespace {
 
@@ -24,6 +28,12 @@ public:
     TestDp() : QuarrixDp(&FakeLibrary::entry) {}
     int getLibraryKind() override { return 0; }
 };
+
+// Acts as the library on a DCMD read: fills the whole data area.
+void fillReply(QxLibCmdParam*, uint8_t* block) {
+    uint8_t* data = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(u32At(block, 28)));
+    if (data != nullptr) std::memset(data, 0x11, u32At(block, 0));
+}
 
 class ProviderTest : public testing::Test {
 protected:
@@ -61,7 +71,7 @@ TEST_F(ProviderTest, DcmdPacketCarriesTheInputBlock) {
     p.setControllerId(&id);
     lib().onCall = [](QxLibCmdParam* packet, uint8_t* block) {
         uint8_t* data = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(u32At(block, 28)));
-        data[0] = 3;
+        std::memset(data, 3, u32At(block, 0));
         (void)packet;
     };
     EXPECT_EQ(0, dp->Send_MfiFrame(&p));
@@ -95,13 +105,72 @@ TEST_F(ProviderTest, ForcedMailboxByteReachesTheLibrary) {
     EXPECT_EQ(2464u, u32At(only().block.data(), 0));
 }
 
-TEST_F(ProviderTest, ControllerInformationThatTheReplyDidNotFillIsReadAgainThenRefused) {
+TEST_F(ProviderTest, ControllerInformationThatTheReplyDidNotFillIsReadAgainThenAnswersBusy) {
     // The library answers success and writes nothing.
     std::unique_ptr<uint8_t[]> info(new uint8_t[2464]);
     DcmdMfiDpParams p(VX_DCMD_CTRL_GET_INFO, 0, 0, 0, info.get());
     p.setControllerId(&id);
-    EXPECT_EQ(kIncompleteReply, dp->Send_MfiFrame(&p));
+    EXPECT_EQ(static_cast<int32_t>(VX_STAT_BUSY_MAPPED), dp->Send_MfiFrame(&p));
     EXPECT_EQ(2u, lib().packets.size());
+}
+
+// Reads checked by their fill rows: a reply is data only when it fills what it holds by its own
+// count; otherwise it is read once more, then the read answers busy and leaves the buffer as it was.
+TEST_F(ProviderTest, ReadsAreTakenOnlyWhenTheReplyFillsWhatItHolds) {
+    struct Case {
+        const char* name;
+        uint32_t opcode;
+        uint32_t length;
+        std::vector<uint8_t> reply;  // what the library writes, every call
+        int status;                  // from Send_MfiFrame
+        size_t packets;
+    };
+    auto bytes = [](size_t n, uint8_t value, std::vector<std::pair<size_t, uint8_t>> set = {}) {
+        std::vector<uint8_t> v(n, value);
+        for (const auto& s : set) v[s.first] = s.second;
+        return v;
+    };
+    const int busy = VX_STAT_BUSY_MAPPED;
+    const uint32_t events = kEvtListHeaderSize + 3 * kEvtRecordSize;
+    const Case cases[] = {
+        {"drive information whole", VX_DCMD_PD_GET_INFO, 512, bytes(512, 7), 0, 1},
+        {"drive information short", VX_DCMD_PD_GET_INFO, 512, bytes(100, 7), busy, 2},
+        {"a last byte equal to the preset value", VX_DCMD_PD_GET_INFO, 512, bytes(512, 0xA5), 0, 2},
+        {"two of three events asked for", VX_DCMD_CTRL_EVENT_GET, events,
+         bytes(kEvtListHeaderSize + 2 * kEvtRecordSize, 1, {{0, 2}, {1, 0}, {2, 0}, {3, 0}}), 0, 1},
+        {"three events counted, two sent", VX_DCMD_CTRL_EVENT_GET, events,
+         bytes(kEvtListHeaderSize + 2 * kEvtRecordSize, 1, {{0, 3}, {1, 0}, {2, 0}, {3, 0}}), busy, 2},
+        {"the count itself cut", VX_DCMD_CTRL_EVENT_GET, events, bytes(2, 0), busy, 2},
+        {"an empty drive list in the head read", VX_DCMD_PD_GET_LIST, 32, bytes(8, 0, {{0, 8}}), 0, 1},
+        {"a drive list cut in its entries", VX_DCMD_PD_GET_LIST, 8 + 2 * 24, bytes(40, 0, {{4, 2}}), busy, 2},
+        {"the terminal log is not judged", VX_DCMD_CTRL_TTY_READ, 1024, bytes(10, 'x'), 0, 1},
+    };
+    for (const Case& c : cases) {
+        lib().reset();
+        const std::vector<uint8_t> reply = c.reply;
+        lib().onCall = [reply](QxLibCmdParam*, uint8_t* block) {
+            uint8_t* data = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(u32At(block, 28)));
+            std::memcpy(data, reply.data(), reply.size() < u32At(block, 0) ? reply.size() : u32At(block, 0));
+        };
+        std::vector<uint8_t> buffer(c.length, 0x33);
+        DcmdMfiDpParams p(c.opcode, 0, 0, 0, buffer.data(), c.length);
+        p.setControllerId(&id);
+        EXPECT_EQ(c.status, dp->Send_MfiFrame(&p)) << c.name;
+        EXPECT_EQ(c.packets, lib().packets.size()) << c.name;
+        std::vector<uint8_t> expected(c.length, 0x33);
+        if (c.status == 0) std::copy(reply.begin(), reply.end(), expected.begin());
+        EXPECT_EQ(expected, buffer) << c.name << ": the reply's bytes, the caller's elsewhere";
+    }
+}
+
+TEST_F(ProviderTest, AFailedReadLeavesTheBytesItDidNotWriteAsTheCallerHadThem) {
+    lib().status = 35;
+    uint32_t count = 0;
+    DcmdMfiDpParams p(VX_DCMD_CTRL_EVENT_COUNT, 0, 0, 0, &count);
+    p.setControllerId(&id);
+    EXPECT_EQ(35, dp->Send_MfiFrame(&p));
+    EXPECT_EQ(0u, count);
+    EXPECT_EQ(1u, lib().packets.size());
 }
 
 TEST_F(ProviderTest, BusyRule) {
@@ -113,6 +182,7 @@ TEST_F(ProviderTest, BusyRule) {
         int fromFrame;
         int fromExecute;
     } cases[] = {{0x8046, 249, 250}, {249, 249, 250}, {4, 4, 4}, {0, 0, 0}};
+    lib().onCall = fillReply;
     for (const Case& c : cases) {
         lib().status = c.library;
         DcmdMfiDpParams p(VX_DCMD_CTRL_OEM_INFO_GET, 0, 0, 0, buffer);

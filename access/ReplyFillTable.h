@@ -1,0 +1,44 @@
+// How much of a firmware read's data area a complete reply fills, per opcode: the whole length
+// for a record of fixed size (the length is a size), or what the reply's own head counts, at most
+// the length, for a list or a record that sizes itself (the length is a bound).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum class ReplyFill : uint8_t {
+    Whole,    // every byte of the length
+    Counted,  // the head and the entries the reply counts, at most the length
+    Open,     // a bound the reply gives no count for (text, data chunks, a request read back): not judged
+};
+
+// One counted section: count x entry bytes. The entry size is `entry`, or, when 0, the 16-bit
+// value at `entryAt` of the reply.
+struct FillTerm {
+    uint8_t countAt;
+    uint8_t countWidth;  // 1, 2 or 4; 0: no section
+    uint16_t entry;
+    uint8_t entryAt;
+};
+
+struct ReplyFillRow {
+    uint32_t opcode;
+    int16_t mboxByte0;  // the row holds for this mailbox byte 0 only; -1: for any
+    ReplyFill fill;
+    uint32_t head;  // Counted: bytes before the counted sections
+    FillTerm terms[3];
+    // Counted: the count holds for a read of this length only (the head read of a list whose
+    // second read carries the entries alone); a read of another length is Whole. 0: every read.
+    uint32_t headReadLength;
+};
+
+extern const ReplyFillRow replyFillRows[];
+extern const size_t replyFillRowCount;
+
+// The row of a read of the opcode with the mailbox's byte 0, or null when the table lacks it.
+const ReplyFillRow* findReplyFill(uint32_t opcode, uint8_t mboxByte0);
+
+// The bytes a complete reply of a read of `length` fills, judged from the reply as it stands:
+// for a counted read also every count field, so that a reply that stopped inside one is never
+// taken as complete. 0 for an Open row.
+uint32_t replyFillNeeded(const ReplyFillRow& row, const uint8_t* reply, uint32_t length);

@@ -1,0 +1,136 @@
+// The fill table against the opcode vocabulary, and what each row asks of a reply.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "access/ReplyFillTable.h"
+#include "firmware/DcmdOpcodes.h"
+#include "firmware/DcmdVocabulary.h"
+
+namespace {
+
+bool isFirmwareRead(const DcmdOpcodeRow& row) {
+    return row.table != DcmdTable::Driver && row.direction == DcmdDirection::Read;
+}
+
+const DcmdOpcodeRow* vocabularyRead(uint32_t opcode) {
+    for (uint32_t i = 0; i < dcmdVocabularyCount; ++i)
+        if (dcmdVocabulary[i].opcode == opcode && isFirmwareRead(dcmdVocabulary[i])) return &dcmdVocabulary[i];
+    return nullptr;
+}
+
+void put(std::vector<uint8_t>& reply, uint32_t at, uint32_t width, uint64_t value) {
+    for (uint32_t i = 0; i < width && at + i < reply.size(); ++i) reply[at + i] = static_cast<uint8_t>(value >> 8 * i);
+}
+
+TEST(ReplyFillTable, EveryFirmwareReadHasOneRuleAndEveryRuleIsARead) {
+    for (uint32_t i = 0; i < dcmdVocabularyCount; ++i) {
+        const DcmdOpcodeRow& v = dcmdVocabulary[i];
+        if (!isFirmwareRead(v)) continue;
+        // Whatever the mailbox, some row holds.
+        for (int mbox = 0; mbox < 256; ++mbox)
+            EXPECT_NE(nullptr, findReplyFill(v.opcode, static_cast<uint8_t>(mbox))) << v.name << " mbox " << mbox;
+        // A record of the vocabulary's fixed length is a size.
+        if (v.rule == DcmdLengthRule::Fixed) {
+            EXPECT_EQ(ReplyFill::Whole, findReplyFill(v.opcode, 0)->fill) << v.name;
+        }
+    }
+    std::set<std::pair<uint32_t, int>> seen;
+    for (size_t i = 0; i < replyFillRowCount; ++i) {
+        const ReplyFillRow& row = replyFillRows[i];
+        EXPECT_NE(nullptr, vocabularyRead(row.opcode)) << std::hex << row.opcode << " is no firmware read";
+        EXPECT_TRUE(seen.insert({row.opcode, row.mboxByte0}).second) << std::hex << row.opcode << " twice";
+        // A row for one mailbox value stands before the opcode's row for any, or it would never be found.
+        if (row.mboxByte0 >= 0) {
+            EXPECT_EQ(0u, seen.count({row.opcode, -1})) << std::hex << row.opcode;
+        }
+        if (row.fill != ReplyFill::Counted) {
+            for (const FillTerm& t : row.terms) EXPECT_EQ(0, t.countWidth) << std::hex << row.opcode;
+            continue;
+        }
+        EXPECT_NE(0, row.terms[0].countWidth) << std::hex << row.opcode << " counts nothing";
+        for (const FillTerm& t : row.terms)
+            EXPECT_TRUE(t.countWidth == 0 || t.countWidth == 1 || t.countWidth == 2 || t.countWidth == 4)
+                << std::hex << row.opcode;
+    }
+}
+
+// A counted row asks for its head and the entries its counts give, at most the length, and for
+// the count fields themselves; a whole row for the length; an open row for nothing.
+TEST(ReplyFillTable, EachRowAsksForWhatTheReplyCounts) {
+    const uint32_t big = 1u << 20;
+    for (size_t i = 0; i < replyFillRowCount; ++i) {
+        const ReplyFillRow& row = replyFillRows[i];
+        const uint32_t length = row.headReadLength != 0 ? row.headReadLength : big;
+        std::vector<uint8_t> reply(length, 0);
+        if (row.fill == ReplyFill::Open) {
+            EXPECT_EQ(0u, replyFillNeeded(row, reply.data(), length)) << std::hex << row.opcode;
+            continue;
+        }
+        if (row.fill == ReplyFill::Whole) {
+            EXPECT_EQ(length, replyFillNeeded(row, reply.data(), length)) << std::hex << row.opcode;
+            continue;
+        }
+        // Counts 1, 2, 3 and entry sizes 40, 48, 56 where the reply gives them.
+        uint64_t expected = row.head, fields = 0;
+        for (int k = 0; k < 3; ++k) {
+            const FillTerm& t = row.terms[k];
+            if (t.countWidth == 0) continue;
+            uint32_t entry = t.entry;
+            if (entry == 0) {
+                entry = 40 + 8 * k;
+                put(reply, t.entryAt, 2, entry);
+                fields = std::max<uint64_t>(fields, t.entryAt + 2u);
+            }
+            put(reply, t.countAt, t.countWidth, k + 1);
+            fields = std::max<uint64_t>(fields, t.countAt + t.countWidth);
+            expected += static_cast<uint64_t>(k + 1) * entry;
+        }
+        expected = std::max(expected, fields);
+        EXPECT_EQ(std::min<uint64_t>(expected, length), replyFillNeeded(row, reply.data(), length))
+            << std::hex << row.opcode;
+        // Counts of nothing: the head and the count fields.
+        std::vector<uint8_t> empty(length, 0);
+        EXPECT_EQ(std::min<uint64_t>(std::max<uint64_t>(row.head, fields), length),
+                  replyFillNeeded(row, empty.data(), length))
+            << std::hex << row.opcode;
+        // A reply that stopped inside its count fields leaves their last byte preset: what it is then
+        // asked for reaches beyond what it wrote.
+        std::vector<uint8_t> cut = reply;
+        std::fill(cut.begin() + (fields - 1), cut.end(), 0xA5);
+        EXPECT_LE(fields, replyFillNeeded(row, cut.data(), length)) << std::hex << row.opcode;
+        if (row.headReadLength != 0) {
+            EXPECT_EQ(length + 72, replyFillNeeded(row, std::vector<uint8_t>(length + 72).data(), length + 72))
+                << std::hex << row.opcode << ": a read of another length is whole";
+        }
+    }
+}
+
+TEST(ReplyFillTable, TheReadsOfTheReports) {
+    struct Case {
+        uint32_t opcode;
+        uint8_t mbox;
+        ReplyFill fill;
+    } cases[] = {
+        {VX_DCMD_PD_GET_INFO, 0, ReplyFill::Whole},      {VX_DCMD_LD_GET_INFO, 0, ReplyFill::Whole},
+        {VX_DCMD_PD_GET_LIST, 0, ReplyFill::Counted},    {VX_DCMD_ENCL_GET_LIST, 0, ReplyFill::Whole},
+        {VX_DCMD_ENCL_GET_LIST, 1, ReplyFill::Counted},  {VX_DCMD_CFG_READ, 0, ReplyFill::Counted},
+        {VX_DCMD_BBU_GET_STATUS, 0, ReplyFill::Whole},   {VX_DCMD_CTRL_PROPERTIES_GET, 0, ReplyFill::Whole},
+        {VX_DCMD_CTRL_EVENT_GET, 0, ReplyFill::Counted}, {VX_DCMD_CTRL_TTY_READ, 0, ReplyFill::Open},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.fill, findReplyFill(c.opcode, c.mbox)->fill) << std::hex << c.opcode;
+    // The drive list: 8 bytes of head, 24 per drive.
+    const ReplyFillRow& list = *findReplyFill(VX_DCMD_PD_GET_LIST, 0);
+    std::vector<uint8_t> reply(968, 0);
+    put(reply, 4, 4, 40);
+    EXPECT_EQ(968u, replyFillNeeded(list, reply.data(), 968));
+    EXPECT_EQ(32u, replyFillNeeded(list, reply.data(), 32));
+    put(reply, 4, 4, 0);
+    EXPECT_EQ(8u, replyFillNeeded(list, reply.data(), 32));
+}
+
+}  // namespace
