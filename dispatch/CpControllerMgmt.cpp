@@ -22,8 +22,6 @@ uint8_t ctrlBusy = 0;
 
 namespace {
 
-const char* const kBusyText = "At least one controller is busy, try after sometime";
-
 // The acceptance check; a controller that answers busy marks the run busy.
 cpaccess::Acceptance acceptMarkingBusy(Controller* controller) {
     bool busy = false;
@@ -338,9 +336,9 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
             // One answer stands for every controller of the command.
             setControllerEntries(1);
             if (newSyntax)
-                printDispatchStatus(-1, kBusyText, ParsedObject::kNoController);
+                printDispatchStatus(-1, cpaccess::kControllerBusyText, ParsedObject::kNoController);
             else
-                printDispatchText(kBusyText);
+                printDispatchText(cpaccess::kControllerBusyText);
             deleteWrappers(wrappers, 0);
             delete wrappers;
             delete ownCmd;
@@ -369,15 +367,18 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
             lastResult = r;
             uint8_t shownIndex = w->getCommand() != nullptr ? w->getCommand()->getCtrlIndex() : index;
             if (r == cpaccess::kControllerBusy || r == -1) {
-                const char* text =
-                    r == cpaccess::kControllerBusy ? kBusyText : "Incomplete configuration data received";
+                const char* text = r == cpaccess::kControllerBusy ? cpaccess::kControllerBusyText
+                                                                  : "Incomplete configuration data received";
                 delete w;
-                result = -1;
                 if (newSyntax) {
-                    // A controller that printed its answer gets no second one.
+                    // Busy stays the run's result, so that a caller can tell to try again. A
+                    // controller that printed its answer gets no second one: that answer carries
+                    // the busy text already.
+                    result = r;
                     if (!answered) printDispatchStatus(-1, text, shownIndex);
                     continue;
                 }
+                result = -1;
                 printDispatchText(
                     r == cpaccess::kControllerBusy ? "At least one controller is busy, try after sometime " : text);
                 deleteWrappers(wrappers, wi + 1);
