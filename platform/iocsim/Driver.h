@@ -62,6 +62,9 @@ public:
     int diskIoctl(const std::string& path, uint32_t request, void* record);
     int rescan(const std::string& adapter);
     int inCos(int* value);
+    // A program started on the host (road "popen" in the console OS, "VmkuserCompat_POpen" in the
+    // user world): traced and refused, -1 with ENOENT; the simulated host runs no tools.
+    int runTool(const char* road, const char* const* argv);
 
     // Writes back what changed and releases the state.
     void flush();
