@@ -2,6 +2,7 @@
 // microcode staging they share.
 #include "platform/iocsim/DevicePassthru.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -359,6 +360,17 @@ void phyControlPage(json& adapter, const json& d, ScsiAnswer& a) {
     a.data(b.data(), static_cast<uint32_t>(b.size()));
 }
 
+// A read the device cuts short after its "underrun" bytes: the transfer count lowered, IOC status
+// 0x45, and nothing past the cut arrives.
+void cutShort(const json& d, const Exchange& x, uint16_t* status) {
+    const uint64_t cut = number(d, "underrun", 0);
+    const uint32_t moved = std::min(get32(x.reply, 20), x.dataInSize);
+    if (cut == 0 || *status != kIocSuccess || x.reply[12] != 0 || moved <= cut) return;
+    put32(x.reply, 20, static_cast<uint32_t>(cut));
+    if (x.dataIn != nullptr) std::memset(x.dataIn + cut, 0, moved - cut);
+    *status = kIocUnderrun;
+}
+
 void ataInformationPage(json& adapter, const json& d, ScsiAnswer& a) {
     std::vector<uint8_t> b(572, 0);
     b[1] = 0x89;
@@ -402,6 +414,7 @@ bool deviceScsiIo(json& adapter, const Exchange& x, bool* changed, uint16_t* sta
                     a.checkCondition(5, 0x24, 0);
                 else
                     phyControlPage(adapter, *d, a);
+                cutShort(*d, x, status);
                 return true;
             }
             modeSense(*d, a);
@@ -409,19 +422,14 @@ bool deviceScsiIo(json& adapter, const Exchange& x, bool* changed, uint16_t* sta
         case 0x12:
             if ((cdb[1] & 1) == 0 || cdb[2] != 0x89 || !sata) break;
             ataInformationPage(adapter, *d, a);
+            cutShort(*d, x, status);
             return true;
         default:
             break;
     }
-    // A read the device cuts short.
-    uint64_t cut = number(*d, "underrun", 0);
-    if (cut == 0) return false;
+    if (number(*d, "underrun", 0) == 0) return false;
     *status = topologyScsiIo(adapter, x.frame, x.frameSize, x.reply, x.replySize, x.dataIn, x.dataInSize);
-    uint32_t moved = get32(x.reply, 20);
-    if (*status == kIocSuccess && x.reply[12] == 0 && moved > cut) {
-        put32(x.reply, 20, static_cast<uint32_t>(cut));
-        *status = kIocUnderrun;
-    }
+    cutShort(*d, x, status);
     return true;
 }
 

@@ -72,6 +72,15 @@ FAILED_READS = [
     ("another handle's read", [{"scsiOpcode": MODE_SENSE, "handle": 0x7F}], []),
 ]
 
+# (case, the drive whose reads stop short, after how many bytes, the drives then "Unknown"): the
+# phy control page holds 12 header bytes and 48 per phy, the ATA page word 76 at byte 212.
+SHORT_REPLIES = [
+    ("a SAS drive's page cut inside its phy", SAS_S1, 40, ["/c2/e0/s1"]),
+    ("the multipath drive's page without its second phy", DUAL_S2, 60, ["/c2/e0/s2"]),
+    ("a SATA drive's page cut before word 76", SATA_S4, 200, ["/c2/e0/s4"]),
+    ("a SAS drive's page whole", SAS_S1, 60, []),
+]
+
 # IDENTIFY word 76 (low byte) of the SATA drive and its Device Speed.
 SATA_SPEEDS = [(0x02, "1.5Gb/s"), (0x04, "3.0Gb/s"), (0x06, "3.0Gb/s"), (0x08, "6.0Gb/s"), (0x0C, "6.0Gb/s"),
                (0x0E, "6.0Gb/s"), (0x10, "12.0Gb/s"), (0x18, "12.0Gb/s"), (0x1C, "12.0Gb/s"), (0x1E, "12.0Gb/s"),
@@ -95,6 +104,14 @@ class DeviceSpeed(base.HostCase):
     @e2ecase.cases(FAILED_READS)
     def test_a_failed_read_leaves_that_drive_unknown(self, _, faults, unknown):
         got = show_all(self, self.host(speed_host(faults)))
+        want = {n: ("Unknown" if n in unknown else device, link) for n, (device, link) in SPEEDS.items()}
+        self.assertEqual(want, {n: got.get(n) for n in SPEEDS}, got)
+
+    @e2ecase.cases(SHORT_REPLIES)
+    def test_a_short_reply_is_no_speed(self, _, handle, cut, unknown):
+        driver = speed_host()
+        drive(driver, handle)["underrun"] = cut
+        got = show_all(self, self.host(driver))
         want = {n: ("Unknown" if n in unknown else device, link) for n, (device, link) in SPEEDS.items()}
         self.assertEqual(want, {n: got.get(n) for n in SPEEDS}, got)
 
