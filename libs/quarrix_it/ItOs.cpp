@@ -152,7 +152,7 @@ bool ReadConfigSpaceFromTool(uint8_t bus, uint8_t device, uint8_t function, uint
     std::vector<std::string> words = {
         tool, "-b", std::to_string(bus), "-s", std::to_string(device), "-f", std::to_string(function), "-c"};
     int fd = -1, child = -1;
-    if (itPlatform()->pOpen(words, &fd, &child) != 0) {
+    if (itPlatform()->pOpen(words, cos != 0, &fd, &child) != 0) {
         QXLOG(kLogError, "Failed to execute %s", tool.c_str());
         return false;
     }

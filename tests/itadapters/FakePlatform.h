@@ -46,7 +46,7 @@ public:
         *value = 0;
         return 0;
     }
-    int pOpen(const std::vector<std::string>& words, int* fd, int* child) override {
+    int pOpen(const std::vector<std::string>& words, bool, int* fd, int* child) override {
         started = words;
         *fd = 5;
         *child = 6;
