@@ -167,7 +167,12 @@ bool firmwarePass(CAenProcessor* p, uint32_t i, uint8_t* event) {
         deliverRecords(p, event, kSourceFirmwareLog, records, map.numEntries);
     }
     int16_t newest = q.newestIndex();
-    if (newest >= 0) p->m_regCtrl[i].fwLogSeqNum = (q.sequenceNumbers()[newest] + 1) & 0xFFFF;
+    if (newest >= 0) {
+        // Under the registration's mutex, as a log clear writes it.
+        QXAcquireMutex(&p->m_mutex);
+        p->m_regCtrl[i].fwLogSeqNum = (q.sequenceNumbers()[newest] + 1) & 0xFFFF;
+        QXReleaseMutex(&p->m_mutex);
+    }
     return true;
 }
 
