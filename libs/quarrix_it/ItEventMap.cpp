@@ -456,10 +456,13 @@ void FillDeviceAddress(uint32_t ctrlId, const uint8_t* address, uint8_t* record)
     record[kEvtArgs + 3] = fwSlot;
 }
 
-uint32_t DriverRecordsNeeded(CCircularQueue* queue, uint32_t firstSeq, uint32_t ctrlId) {
-    QX_MAP_EVT_S map = {queue, ctrlId, 0, firstSeq, 0};
-    uint32_t start = 0, count = 0;
-    if (!entriesToMap(&map, &start, &count)) return 0;
+uint32_t DriverRecordsNeeded(const CCircularQueue* queue, uint32_t firstSeq, uint32_t count) {
+    if (queue == nullptr || queue->m_count == 0) return 0;
+    int16_t at = GetElementIndex(queue, firstSeq);
+    if (at < 0) at = GetOldestElementIndex(queue);
+    if (at < 0) return 0;
+    const uint32_t start = static_cast<uint32_t>(at);
+    if (count > queue->m_count) count = queue->m_count;
     uint32_t needed = 0;
     for (uint32_t k = 0; k < count; ++k) {
         const uint8_t* e = queue->m_evtDataQueue + static_cast<size_t>((start + k) % queue->m_count) * kDriverEventSize;

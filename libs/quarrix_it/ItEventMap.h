@@ -60,8 +60,8 @@ uint32_t FirmwareLogEventTime(uint64_t stamp);
 void FillDeviceAddress(uint32_t ctrlId, const uint8_t* address, uint8_t* record);
 bool isZonedEnclosureHandle(uint32_t ctrlId, uint16_t index);
 
-// Record slots a batch needs from the first sequence number wanted on: one per event, and one per
-// entry of a topology change list.
-uint32_t DriverRecordsNeeded(CCircularQueue* queue, uint32_t firstSeq, uint32_t ctrlId);
+// Record slots the count new events from firstSeq on need (from the oldest when firstSeq has left
+// the batch): one per event, and one per entry of a topology change list.
+uint32_t DriverRecordsNeeded(const CCircularQueue* queue, uint32_t firstSeq, uint32_t count);
 
 }  // namespace qxit

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,9 +15,11 @@
 
 #include "ir3/Ir3SimDriver.h"
 #include "ir3/Ir3TestHost.h"
+#include "libs/quarrix_ir3/Ir3AenRegistration.h"
 #include "libs/quarrix_ir3/Ir3EventLog.h"
 #include "libs/quarrix_ir3/Ir3Status.h"
 #include "libs/quarrix_ir3/Ir3System.h"
+#include "libs/quarrix_ir3/Ir3Transport.h"
 #include "platform/iocsim/Driver.h"
 #include "platform/iocsim/Events.h"
 #include "platform/simcore/StateFile.h"
@@ -130,7 +133,19 @@ struct Record {
     std::string text;
 };
 
-Ir3SimDriver platform;
+// Counts the SAS device page reads (the device cache's walk) beside the simulated driver.
+class CountingDriver : public Ir3SimDriver {
+public:
+    int ioctlDevice(int fd, uint32_t request, void* record) override {
+        const uint8_t* frame = static_cast<const uint8_t*>(record) + kMpiFrameAt;
+        if (request == kIoctlMpi && frame[3] == 0x04 && frame[6] == 0x12 && frame[0] == 1) ++devicePageReads;
+        return Ir3SimDriver::ioctlDevice(fd, request, record);
+    }
+    static const size_t kMpiFrameAt = 52;  // the frame follows the request's header
+    std::atomic<int> devicePageReads{0};
+};
+
+CountingDriver platform;
 
 class Ir3EventLog : public ::testing::Test {
 protected:
@@ -226,6 +241,26 @@ TEST_F(Ir3EventLog, DetailsAnswerFromTheWantedEntryWithinBufferAndFilter) {
     EXPECT_TRUE(r.empty());
 }
 
+TEST_F(Ir3EventLog, AReaderBehindTheLogRebuildsTheDeviceCacheAndReadsFromTheOldestEntry) {
+    // B holds entries 1 to 4: from 0 or 1 the entry before the one wanted is gone; from 2 and 5
+    // it is there; from 9 nothing is new.
+    const struct {
+        uint32_t from;
+        size_t records;
+        bool rebuilt;
+    } cases[] = {{0, 4, true}, {1, 4, true}, {2, 3, false}, {5, 0, false}, {9, 0, false}};
+    for (const auto& c : cases) {
+        const int before = platform.devicePageReads;
+        std::vector<Record> r;
+        ASSERT_EQ(QX_SUCCESS, details(kB, c.from, 8 + 8 * 256, &r)) << c.from;
+        EXPECT_EQ(c.records, r.size()) << c.from;
+        if (!r.empty()) {
+            EXPECT_EQ(5u - c.records, r[0].seq) << c.from;
+        }
+        EXPECT_EQ(c.rebuilt, platform.devicePageReads > before) << c.from;
+    }
+}
+
 TEST_F(Ir3EventLog, SequenceInfoOfTheLog) {
     EXPECT_EQ(std::vector<uint8_t>(kEventLogInfoSize, 0), seqInfo(kC));
     std::vector<uint8_t> info = seqInfo(kD);
@@ -236,13 +271,50 @@ TEST_F(Ir3EventLog, SequenceInfoOfTheLog) {
     EXPECT_EQ(2u, rd32(info.data(), 16));  // boot
 }
 
-TEST_F(Ir3EventLog, ClearingEmptiesAChangeableLogOnly) {
+int noDelivery(void*) { return 0; }
+
+// The firmware-log position of each registration's entry of the controller, in table order.
+std::vector<uint32_t> logPositions(uint32_t ctrlId) {
+    std::vector<uint32_t> at;
+    for (uint32_t r = 0; r < gAenRegIR.m_count; ++r)
+        for (uint32_t k = 0; k < gAenRegIR.m_pAenProcessor[r]->m_ctrlCount; ++k)
+            if (gAenRegIR.m_pAenProcessor[r]->m_regCtrl[k].ctrlId == ctrlId)
+                at.push_back(gAenRegIR.m_pAenProcessor[r]->m_regCtrl[k].fwLogSeqNum);
+    return at;
+}
+
+TEST_F(Ir3EventLog, ClearingEmptiesAChangeableLogOnlyAndRestartsEveryRegistrationsReading) {
+    // A registration through command 0.1 that reads the logs of E, F and A from entry 50.
+    QX_REG_AEN_INPUT_S in;
+    std::memset(&in, 0, sizeof(in));
+    in.count = 3;
+    in.regCtrl[0] = {kE, kEveryEvent, 50};
+    in.regCtrl[1] = {kF, kEveryEvent, 50};
+    in.regCtrl[2] = {kA, kEveryEvent, 50};
+    in.pFunc = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&noDelivery));
+    QX_REG_AEN_OUTPUT_S out;
+    std::memset(&out, 0, sizeof(out));
+    QxLibCmdParam reg = makeLibPacket(0, 1, 0, &out, sizeof(out));
+    wr32(reg.cmdParam_1b, 8, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&in)));
+    ASSERT_EQ(0, ProcessLibCommandIR3(&reg));
+    // The library's own registration reads from after each log's newest entry (3), this one from 50.
+    EXPECT_EQ((std::vector<uint32_t>{3, 50}), logPositions(kE));
+
     for (uint32_t ctrlId : {kE, kF}) {
         QxLibCmdParam clear = makeLibPacket(7, 2, ctrlId, nullptr, 0);
         EXPECT_EQ(0, ProcessLibCommandIR3(&clear));
     }
     EXPECT_EQ(2u, rd32(seqInfo(kE).data(), 0));
     EXPECT_EQ(std::vector<uint8_t>(kEventLogInfoSize, 0), seqInfo(kF));
+    // Both logs are read from their start again, the one that could not be emptied too; another
+    // controller's position stays.
+    EXPECT_EQ((std::vector<uint32_t>{0, 0}), logPositions(kE));
+    EXPECT_EQ((std::vector<uint32_t>{0, 0}), logPositions(kF));
+    EXPECT_EQ(50u, logPositions(kA).back());
+
+    QxLibCmdParam unreg = makeLibPacket(0, 2, 0, nullptr, 0);
+    wr32(unreg.cmdParam_1b, 8, out.regId);
+    EXPECT_EQ(0, ProcessLibCommandIR3(&unreg));
 }
 
 // A driver event: MPI event type, sequence number, 192 bytes of event data.

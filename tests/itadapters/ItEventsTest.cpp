@@ -353,8 +353,11 @@ TEST_F(ItEvents, DiscoveryStatusNamesTheFirstListedErrorAndRefreshesOnlyAfterATo
 }
 
 TEST_F(ItEvents, OneDriverEventRefreshesTheCacheOnceAndPredictiveFailuresNameTheDrive) {
-    uint32_t seq = nextDriverSeq();
     std::vector<uint8_t> d(192, 0);
+    // An event before it, so that the queue holds the one before the wanted one (a reader whose
+    // wanted event is the queue's oldest fell behind it, and refreshes the cache for that).
+    iocsim::appendDriverEvent(adapter, 0x21, d);
+    uint32_t seq = nextDriverSeq();
     d[2] = 5;
     wr16(d.data(), 6, 0x0C);
     iocsim::appendDriverEvent(adapter, kMpiSasDeviceStatus, d);
@@ -447,6 +450,29 @@ TEST_F(ItEvents, FirmwareLogEntriesMapByLogCodeWithTheirTimes) {
     EXPECT_EQ("SAS/SATA mixing not supported in enclosure; PD 02(e1/s1) disabled", r[3].text);
     EXPECT_EQ("Microcode update started on PD ffff(e0/s5)", r[4].text);
     for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(i, r[i].seq);
+}
+
+TEST_F(ItEvents, AReaderBehindTheLogRefreshesTheDeviceCacheAndReadsFromTheOldestEntry) {
+    for (int i = 0; i < 5; ++i) iocsim::appendLogEntry(adapter, 0, 4, {});
+    json& entries = adapter["firmwareLog"]["entries"];
+    entries.erase(entries.begin(), entries.begin() + 2);  // entries 2 to 4 left
+    // From 0 or 2 the entry before the one wanted is gone; from 3 and 5 it is there; from 9
+    // nothing is new.
+    const struct {
+        uint32_t from;
+        size_t records;
+        bool refreshed;
+    } cases[] = {{0, 3, true}, {2, 3, true}, {3, 2, false}, {5, 0, false}, {9, 0, false}};
+    for (const auto& c : cases) {
+        const int before = devicePageReads;
+        std::vector<Record> r;
+        ASSERT_EQ(QX_SUCCESS, eventDetails(c.from, 8 + 8 * 256, &r)) << c.from;
+        EXPECT_EQ(c.records, r.size()) << c.from;
+        if (!r.empty()) {
+            EXPECT_EQ(5u - c.records, r[0].seq) << c.from;
+        }
+        EXPECT_EQ(c.refreshed, devicePageReads > before) << c.from;
+    }
 }
 
 TEST_F(ItEvents, EventDetailsAnswerFromTheWantedEntryWithinTheirBuffer) {
@@ -604,6 +630,39 @@ void waitFor(size_t events) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+TEST_F(ItEvents, AFailedDriverFetchIsReportedInARecordOfZerosWithItsStatus) {
+    {
+        std::lock_guard<std::mutex> hold(gDelivered);
+        gEvents.clear();
+    }
+    gAenRegIT.m_initAenDOne = 1;
+    const uint32_t id = registerWith(collect);
+    // The retrieval counts the new event; the event thread's own fetch then fails.
+    static std::atomic<int> reports;
+    reports = 0;
+    auto sim = fake.onIoctl;
+    fake.onIoctl = [sim](uint32_t request, uint8_t* r) {
+        if (request == kReqEventReport && ++reports == 2) return EIO;
+        return sim(request, r);
+    };
+    {
+        std::lock_guard<std::mutex> hold(simMutex);
+        iocsim::removeDevice(adapter, 0x0B);
+    }
+    RetrieveNewAens();
+    waitFor(1);
+    fake.onIoctl = sim;
+    std::lock_guard<std::mutex> hold(gDelivered);
+    ASSERT_FALSE(gEvents.empty());
+    const std::vector<uint8_t>& failed = gEvents[0];
+    EXPECT_EQ(QX_ERR_IOCTL_FAILED, rd16(failed.data(), 0));
+    EXPECT_EQ(0, failed[2]) << "no source: nothing was delivered";
+    EXPECT_EQ(0, failed[3]);
+    EXPECT_EQ(kCtrl, rd32(failed.data(), 4));
+    EXPECT_EQ(id, rd32(failed.data(), 8));
+    EXPECT_EQ(std::vector<uint8_t>(256, 0), std::vector<uint8_t>(failed.begin() + 12, failed.end()));
 }
 
 TEST_F(ItEvents, AControllerOfTwoRegistrationsIsExaminedOnceAndServesBoth) {
