@@ -216,11 +216,13 @@ int EsxPlatform::pOpen(const std::vector<std::string>& words, int* fd, int* chil
     for (const std::string& w : words) argv.push_back(w.c_str());
     argv.push_back(nullptr);
     int cos = 0;
-    if (pOpenFn != nullptr && inCos(&cos) == 0 && cos == 0) {
+    // The simulated host runs no program: its own call answers, in the console OS too.
+    if (pOpenFn != nullptr && (source == kSimulated || (inCos(&cos) == 0 && cos == 0))) {
         int rc = pOpenFn(argv.data(), fd, child);
         if (rc == 0) userWorldFds.push_back(*fd);
         return rc;
     }
+    if (source == kSimulated) return -1;
     // In the console OS, or without the user-world call: spawned directly, never through a shell.
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;

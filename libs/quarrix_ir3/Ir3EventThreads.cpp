@@ -185,7 +185,11 @@ void libraryPass(CAenProcessor* p, uint32_t i, uint32_t slot, uint8_t* event) {
 
 // Whether another pass is wanted; clears the thread's mark when not.
 bool passAgain(CAenProcessor* p) {
-    QXAcquireMutex(&p->m_mutex);
+    const uint32_t rval = QXAcquireMutex(&p->m_mutex);
+    if (rval != QX_SUCCESS) {
+        QXDebugLog("GetEventsCallback: QXAcquireMutex Failed %d\n", rval);
+        return false;
+    }
     bool again = p->m_newEventFound != 0 && gQuitAEN == 0;
     if (again) {
         QXDebugLog("GetEventsCallback: m_newEventFound = %d, continuing with next iteration\n", p->m_newEventFound);

@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -287,13 +288,22 @@ void* EventThreadProc(void* arg) {
 }
 
 uint32_t QXCreateEventThread(CAenProcessor* p) {
+    const char* self = "QXCreateEventThread";
     pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0) return QX_ERR_THREAD_CREATE_FAILED;
+    int ret = pthread_attr_init(&attr);
+    if (ret != 0) {
+        QXLog(kLogError, "%s:pthread_attr_init failed, ret 0x%x, errno 0x%x", self, ret, errno);
+        return QX_ERR_THREAD_CREATE_FAILED;
+    }
     uint32_t rval = QX_SUCCESS;
     pthread_t thread;
-    if (pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) != 0 ||
-        pthread_create(&thread, &attr, EventThreadProc, p) != 0)
+    if ((ret = pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED)) != 0) {
+        QXLog(kLogError, "%s:pthread_attr_setdetachstate failed, ret 0x%x, errno 0x%x", self, ret, errno);
         rval = QX_ERR_THREAD_CREATE_FAILED;
+    } else if ((ret = pthread_create(&thread, &attr, EventThreadProc, p)) != 0) {
+        QXLog(kLogError, "%s:pthread_create failed, ret 0x%x, errno 0x%x", self, ret, errno);
+        rval = QX_ERR_THREAD_CREATE_FAILED;
+    }
     pthread_attr_destroy(&attr);
     return rval;
 }
@@ -443,7 +453,8 @@ uint32_t CAenRegistration_Register(CAenRegistration* r, const QX_REG_AEN_INPUT_S
     if (out == nullptr) return QX_ERR_INVALID_PARAMETER;
     out->regCtrlCount = 0;
     std::memset(out->ctrlId, 0, sizeof(out->ctrlId));
-    if (gQXSystemIT.initialised == 0) {
+    // After the library's clean-up the record's mutex is gone until the next initialisation.
+    if (gQXSystemIT.initialised == 0 || !r->mutexReady) {
         QXLOG(kLogError, "QuarrixIT not yet initialized");
         return QX_ERR_LIB_NOT_INITIALIZED_AEN;
     }
@@ -549,41 +560,60 @@ uint32_t CAenRegistration_Register(CAenRegistration* r, const QX_REG_AEN_INPUT_S
     return QX_SUCCESS;
 }
 
+namespace {
+
+// Removes registration id from the table under the record's mutex; *last tells whether the table
+// is empty then.
+uint32_t removeRegistration(CAenRegistration* r, uint32_t id, bool* last) {
+    if (!r->mutexReady) return QX_ERR_REGISTRATION_NOT_FOUND;
+    QXMutexHold hold(&r->m_mutex);
+    if (!hold.ok()) {
+        QXLog(kLogError, "%s: Registration acquire mutex failed 0x%x", "CAenRegistration_UnRegister", hold.result());
+        return hold.result();
+    }
+    uint32_t at = r->m_count;
+    for (uint32_t k = 0; k < r->m_count; ++k)
+        if (r->m_aenProcessor[k]->m_regId == id) at = k;
+    if (at == r->m_count) {
+        QXLog(kLogError, "%s: Could not find the registration id 0x%x", "CAenRegistration_UnRegister", id);
+        return QX_ERR_REGISTRATION_NOT_FOUND;
+    }
+    CAenProcessor* p = r->m_aenProcessor[at];
+    {
+        QXMutexHold own(&p->m_mutex);
+        if (p->m_callbackInProgress != 0) {
+            QXLog(kLogError, "%s: Event callback is in progress. Aborting unregister command",
+                  "CAenRegistration_UnRegister");
+            return QX_ERR_REGISTRATION_NOT_FOUND;
+        }
+    }
+    QXDestroyMutex(&p->m_mutex);
+    delete p;
+    for (uint32_t k = at; k + 1 < r->m_count; ++k) r->m_aenProcessor[k] = r->m_aenProcessor[k + 1];
+    r->m_aenProcessor[--r->m_count] = nullptr;
+    *last = r->m_count == 0;
+    return QX_SUCCESS;
+}
+
+}  // namespace
+
 uint32_t CAenRegistration_UnRegister(CAenRegistration* r, uint32_t id) {
     QXLOG(kLogTrace, "Entry: event Id 0x%x", id);
     bool last = false;
-    {
-        QXMutexHold hold(&r->m_mutex);
-        if (!hold.ok()) return hold.result();
-        uint32_t at = r->m_count;
-        for (uint32_t k = 0; k < r->m_count; ++k)
-            if (r->m_aenProcessor[k]->m_regId == id) at = k;
-        if (at == r->m_count) {
-            QXLOG(kLogError, "Could not find the registration id 0x%x", id);
-            return QX_ERR_REGISTRATION_NOT_FOUND;
-        }
-        CAenProcessor* p = r->m_aenProcessor[at];
-        {
-            QXMutexHold own(&p->m_mutex);
-            if (p->m_callbackInProgress != 0) {
-                QXLOG(kLogError, "Event callback is in progress. Aborting unregister command");
-                return QX_ERR_REGISTRATION_NOT_FOUND;
-            }
-        }
-        QXDestroyMutex(&p->m_mutex);
-        delete p;
-        for (uint32_t k = at; k + 1 < r->m_count; ++k) r->m_aenProcessor[k] = r->m_aenProcessor[k + 1];
-        r->m_aenProcessor[--r->m_count] = nullptr;
-        last = r->m_count == 0;
-    }
-    if (last) {
+    uint32_t rval = removeRegistration(r, id, &last);
+    if (rval == QX_SUCCESS && last) {
         // The monitors may be inside a retrieval: stopped with the record's mutex released.
         CleanupAenHandler();
+        QXLOG(kLogInfo, "After CleanupAenHandler()");
         QXMutexHold hold(&r->m_mutex);
-        if (!hold.ok()) return hold.result();
+        if (!hold.ok()) {
+            QXLOG(kLogError, "Registration mutex acquire failed 0x%x", hold.result());
+            return hold.result();
+        }
         r->m_initAenDOne = 0;
     }
-    return QX_SUCCESS;
+    QXLOG(kLogTrace, "Exit nResult 0x%x", rval);
+    return rval;
 }
 
 void CAenRegistration_CleanUp(CAenRegistration* r) {
@@ -606,6 +636,8 @@ void CAenRegistration_CleanUp(CAenRegistration* r) {
     }
     // The monitors are stopped whatever the registrations did.
     CleanupAenHandler();
+    if (QXDestroyMutex(&r->m_mutex) != QX_SUCCESS) QXLOG(kLogError, "[Registration mutex] QXDestroyMutex failed");
+    r->mutexReady = false;
 }
 
 uint32_t InternalRegisterForAEN(const uint8_t* list) {
@@ -631,6 +663,7 @@ uint32_t InternalRegisterForAEN(const uint8_t* list) {
 
 void RetrieveNewAens() {
     CAenRegistration* r = &gAenRegIT;
+    if (!r->mutexReady) return;
     struct Seen {
         bool done;
         uint32_t count;

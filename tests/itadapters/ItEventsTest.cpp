@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +17,7 @@
 #include "itadapters/FakePlatform.h"
 #include "itadapters/IocRoute.h"
 #include "itadapters/LibraryState.h"
+#include "itadapters/LogCapture.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItEnclosureFault.h"
@@ -241,6 +244,96 @@ TEST(ItEventCatalogue, DescriptionsPrintTheirArgumentsAndNothingForAMissingOne) 
     EXPECT_STREQ("80% of  at , ", text);
     FormatEventText(text, 8, "%s", {EventArg::str(std::string(40, 'a'))});
     EXPECT_EQ(7u, std::strlen(text));
+}
+
+// Whether the expected lines come in the log in their order (other lines between them).
+::testing::AssertionResult loggedInOrder(const std::vector<std::string>& log,
+                                         const std::vector<std::string>& expected) {
+    size_t at = 0;
+    for (const std::string& line : log)
+        if (at < expected.size() && line == expected[at]) ++at;
+    if (at == expected.size()) return ::testing::AssertionSuccess();
+    std::string all;
+    for (const std::string& line : log) all += "\n  " + line;
+    return ::testing::AssertionFailure() << "\"" << expected[at] << "\" not logged in its place:" << all;
+}
+
+TEST_F(ItEvents, EachLookupRoadLogsItsLines) {
+    std::vector<uint8_t> reset(192, 0);
+    reset[2] = 8;
+    wr16(reset.data(), 6, 0x20);
+    const struct {
+        const char* road;
+        std::function<void()> run;
+        std::vector<std::string> lines;
+    } roads[] = {
+        {"an event of a device that left, by its target id",
+         [this] {
+             ASSERT_TRUE(iocsim::removeDevice(adapter, 0x0D));
+             uint32_t seq = nextDriverSeq();
+             iocsim::appendDriverEvent(adapter, kMpiSasTopologyList, topologyList(1, 5, {{0x0D, 0x99, 2}}));
+             mapDriver(seq, 2);
+         },
+         {"GetPdInfoForEventByTargetId: Match m_removed_pdInfo targetId:0xd"}},
+        {"an event of a present device, by its target id",
+         [this] {
+             uint32_t seq = nextDriverSeq();
+             iocsim::appendDriverEvent(adapter, kMpiSasTopologyList, topologyList(1, 5, {{0x0C, 0x99, 2}}));
+             mapDriver(seq, 2);
+         },
+         {"GetPdInfoForEventByTargetId: Match m_pdInfo DeviceHandle:0xc  targetId:0xc"}},
+        {"an NVMe drive's event, by its handle",
+         [this, &reset] {
+             uint32_t seq = nextDriverSeq();
+             iocsim::appendDriverEvent(adapter, kMpiPcieDeviceStatus, reset);
+             mapDriver(seq, 2);
+         },
+         {"GetPdInfoByDeviceHandle: Enter: Find [deviceHandle] 0x20",
+          "GetPdInfoByDeviceHandle: Found: DeviceHandle: 0x20  DeviceId: 0x4"}},
+        {"a count of new log entries from one that is there",
+         [this] {
+             for (int i = 0; i < 3; ++i) iocsim::appendLogEntry(adapter, 0, 4, {});
+             std::vector<Record> r;
+             eventDetails(1, 8 + 4 * 256, &r);
+         },
+         {"GetQueueCount: Entry", "GetQueueCount: currIndex 0x0  m_seqQueue[0x0]:0x0",
+          "GetQueueCount: Exit count 0x2"}},
+        {"a count of new log entries from one that is gone",
+         [this] {
+             for (int i = 0; i < 3; ++i) iocsim::appendLogEntry(adapter, 0, 4, {});
+             std::vector<Record> r;
+             eventDetails(0, 8 + 4 * 256, &r);
+         },
+         {"GetQueueCount: Entry", "GetQueueCount: currIndex 0xffff  m_seqQueue[0xffff]:0x0",
+          "GetQueueCount: BUFFER OVERFLOW CASE hence updating cache", "UpdateCtrlCache: Entry",
+          "GetQueueCount: Exit count 0x3"}},
+        {"unregistering the last registration, then an unknown one",
+         [this] {
+             gAenRegIT.m_initAenDOne = 1;
+             QX_REG_AEN_INPUT_S input;
+             std::memset(&input, 0, sizeof(input));
+             input.count = 1;
+             input.regCtrl[0] = {kCtrl, 0x0000FFFF, 0};
+             QX_REG_AEN_OUTPUT_S out;
+             std::memset(&out, 0, sizeof(out));
+             ASSERT_EQ(QX_SUCCESS, CAenRegistration_Register(&gAenRegIT, &input, &out));
+             EXPECT_EQ(QX_SUCCESS, CAenRegistration_UnRegister(&gAenRegIT, out.regId));
+             EXPECT_EQ(QX_ERR_REGISTRATION_NOT_FOUND, CAenRegistration_UnRegister(&gAenRegIT, 9));
+         },
+         {"CAenRegistration_UnRegister: Entry: event Id 0x0", "CleanupAenHandler: Entry", "CleanupAenHandler: Exit",
+          "CAenRegistration_UnRegister: After CleanupAenHandler()", "CAenRegistration_UnRegister: Exit nResult 0x0",
+          "CAenRegistration_UnRegister: Entry: event Id 0x9",
+          "CAenRegistration_UnRegister: Could not find the registration id 0x9",
+          "CAenRegistration_UnRegister: Exit nResult 0x8005"}},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        adapter = eventAdapter();
+        ASSERT_EQ(QX_SUCCESS, UpdateCtrlCache(ctrl));
+        LogCapture log;
+        r.run();
+        EXPECT_TRUE(loggedInOrder(log.lines(), r.lines));
+    }
 }
 
 TEST_F(ItEvents, ATopologyListGivesOneRecordPerQualifyingPhyInPhyOrder) {

@@ -85,6 +85,6 @@ const char kDisksFolder[] = "/dev/disks";
 const char kDeviceFolder[] = "/dev";
 // The nodes of SCSI disks: the prefix and one or two letters.
 const char kScsiDiskPrefix[] = "/dev/sd";
-// Where a platform tool is looked for, never through a search path.
-const char* const kToolFolders[] = {"/usr/libexec", "/usr/lib/vmware/bin", "/bin", "/sbin", "/usr/bin", "/usr/sbin"};
+// The program that names a platform tool's full path.
+const char kWhichTool[] = "/bin/which";
 }  // namespace itpaths
