@@ -12,12 +12,12 @@
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItOs.h"
 #include "libs/quarrix_it/ItState.h"
+#include "qxcore/QxEventTime.h"
 
 namespace qxit {
 
 namespace {
 
-const uint32_t kSecondsTo2000 = 946684800;
 const uint32_t kAddedAttempts = 3;
 
 // Discovery status bits and their topology error codes, in the order they are tried.
@@ -445,22 +445,13 @@ void sasDeviceStatus(RecordWriter& w, QX_IT_CTRL_S* slot, uint32_t ctrlId, uint3
 
 }  // namespace
 
-uint32_t getLocalTime(uint32_t epochSeconds) {
-    tzset();
-    time_t t = static_cast<time_t>(epochSeconds);
-    struct tm local;
-    std::memset(&local, 0, sizeof(local));
-    localtime_r(&t, &local);
-    int64_t seconds = static_cast<int64_t>(epochSeconds) - static_cast<int64_t>(timezone);
-    if (local.tm_isdst > 0) seconds += 3600;
-    return static_cast<uint32_t>(seconds);
-}
+int64_t getLocalTime(int64_t epochSeconds) { return qxcore::LocalSeconds(epochSeconds); }
 
-uint32_t CurrentEventTime() { return getLocalTime(static_cast<uint32_t>(std::time(nullptr))) - kSecondsTo2000; }
+uint32_t CurrentEventTime() { return qxcore::EventTimeSince2000(static_cast<int64_t>(std::time(nullptr))); }
 
 uint32_t FirmwareLogEventTime(uint64_t stamp) {
     if ((stamp >> 32) == 0) return stamp == 0 ? 0 : static_cast<uint32_t>(stamp) | 0xFF000000u;
-    return getLocalTime(static_cast<uint32_t>(stamp / 1000)) - kSecondsTo2000;
+    return qxcore::EventTimeSince2000(static_cast<int64_t>(stamp / 1000));
 }
 
 bool isZonedEnclosureHandle(uint32_t ctrlId, uint16_t index) {

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "firmware/FwClock.h"
 #include "ir3/Ir3SimDriver.h"
 #include "ir3/Ir3TestHost.h"
+#include "itadapters/ScopedZone.h"
 #include "libs/quarrix_ir3/Ir3AenRegistration.h"
 #include "libs/quarrix_ir3/Ir3EventLog.h"
 #include "libs/quarrix_ir3/Ir3Status.h"
@@ -32,7 +34,11 @@ using iocsim::Driver;
 
 namespace {
 
-const uint32_t kA = 0x04000000, kB = kA + 1, kC = kA + 2, kD = kA + 3, kE = kA + 4, kF = kA + 5;
+const uint32_t kA = 0x04000000, kB = kA + 1, kC = kA + 2, kD = kA + 3, kE = kA + 4, kF = kA + 5, kG = kA + 6;
+const int64_t kTo2000 = 946684800;
+
+// Noon UTC of a date, in seconds since 2000-01-01.
+int64_t noonUtc(int64_t y, unsigned m, unsigned d) { return fwclock::daysSince2000(y, m, d) * 86400 + 43200; }
 const uint16_t kMaxDevHandle = 0x140;
 const uint32_t kEveryEvent = 0xFF00FFFF;  // class -1 and up, every locale
 
@@ -102,13 +108,14 @@ json adapter(const json& base, uint32_t ioc, bool changeable) {
     return a;
 }
 
-// A mapping, B window, C empty, D boot; E and F the same three entries, E's log not changeable.
+// A mapping, B window, C empty, D boot; E and F the same three entries, E's log not changeable;
+// G two entries after 2038.
 json host() {
     json h = ir3test::classicDriverHost();
     h["driver"]["managementRoad"] = false;
     const json base = h["adapters"][0];
     json list = json::array();
-    for (uint32_t i = 0; i < 6; ++i) list.push_back(adapter(base, i, i != 4));
+    for (uint32_t i = 0; i < 7; ++i) list.push_back(adapter(base, i, i != 4));
     mappingLog(list[0]);
     windowLog(list[1]);
     bootLog(list[3]);
@@ -120,6 +127,9 @@ json host() {
         iocsim::appendLogEntry(list[4], 0, 0x04, {});
         iocsim::appendLogEntry(list[5], 0, 0x04, {});
     }
+    // G: entries stamped at noon UTC of 2040-01-01 and 2040-04-20.
+    for (int64_t at : {noonUtc(2040, 1, 1), noonUtc(2040, 4, 20)})
+        iocsim::appendLogEntry(list[6], static_cast<uint64_t>(at + kTo2000) * 1000, 0x04, {});
     h["adapters"] = list;
     return h;
 }
@@ -259,6 +269,21 @@ TEST_F(Ir3EventLog, AReaderBehindTheLogRebuildsTheDeviceCacheAndReadsFromTheOlde
         }
         EXPECT_EQ(c.rebuilt, platform.devicePageReads > before) << c.from;
     }
+}
+
+TEST_F(Ir3EventLog, LogTimesAfter2038KeepTheirDateAndTheirDaylightSaving) {
+    std::vector<Record> r;
+    {
+        ScopedZone zone(ScopedZone::kCentralEurope);
+        ASSERT_EQ(QX_SUCCESS, details(kG, 0, 8 + 4 * 256, &r));
+    }
+    ASSERT_EQ(2u, r.size());
+    // Winter: an hour on; summer: two.
+    EXPECT_EQ(static_cast<uint32_t>(noonUtc(2040, 1, 1) + 3600), r[0].time);
+    EXPECT_EQ(static_cast<uint32_t>(noonUtc(2040, 4, 20) + 7200), r[1].time);
+    struct tm shown;
+    fwclock::toTm(r[0].time, &shown);
+    EXPECT_EQ(2040, shown.tm_year + 1900);
 }
 
 TEST_F(Ir3EventLog, SequenceInfoOfTheLog) {

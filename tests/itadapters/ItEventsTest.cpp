@@ -14,10 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "firmware/FwClock.h"
 #include "itadapters/FakePlatform.h"
 #include "itadapters/IocRoute.h"
 #include "itadapters/LibraryState.h"
 #include "itadapters/LogCapture.h"
+#include "itadapters/ScopedZone.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItEnclosureFault.h"
@@ -566,6 +568,25 @@ TEST_F(ItEvents, AReaderBehindTheLogRefreshesTheDeviceCacheAndReadsFromTheOldest
         }
         EXPECT_EQ(c.refreshed, devicePageReads > before) << c.from;
     }
+}
+
+TEST_F(ItEvents, LogTimesAfter2038KeepTheirDateAndTheirDaylightSaving) {
+    const int64_t kTo2000 = 946684800;
+    auto noonUtc = [](int64_t y, unsigned m, unsigned d) { return fwclock::daysSince2000(y, m, d) * 86400 + 43200; };
+    iocsim::appendLogEntry(adapter, static_cast<uint64_t>(noonUtc(2040, 1, 1) + kTo2000) * 1000, 4, {});
+    iocsim::appendLogEntry(adapter, static_cast<uint64_t>(noonUtc(2040, 4, 20) + kTo2000) * 1000, 4, {});
+    std::vector<Record> r;
+    {
+        ScopedZone zone(ScopedZone::kCentralEurope);
+        ASSERT_EQ(QX_SUCCESS, eventDetails(0, 8 + 4 * 256, &r));
+    }
+    ASSERT_EQ(2u, r.size());
+    // Winter: an hour on; summer: two.
+    EXPECT_EQ(static_cast<uint32_t>(noonUtc(2040, 1, 1) + 3600), r[0].time);
+    EXPECT_EQ(static_cast<uint32_t>(noonUtc(2040, 4, 20) + 7200), r[1].time);
+    struct tm shown;
+    fwclock::toTm(r[0].time, &shown);
+    EXPECT_EQ(2040, shown.tm_year + 1900);
 }
 
 TEST_F(ItEvents, EventDetailsAnswerFromTheWantedEntryWithinTheirBuffer) {
