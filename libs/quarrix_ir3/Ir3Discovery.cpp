@@ -60,13 +60,6 @@ int readTool(int fd, uint8_t* out, uint32_t size) {
     return static_cast<int>(have);
 }
 
-// Whether path names the tool in one of the platform's tool folders.
-bool inToolFolder(const std::string& path, const std::string& tool) {
-    for (const char* folder : itpaths::kToolFolders)
-        if (path == std::string(folder) + "/" + tool) return true;
-    return false;
-}
-
 // The configuration space as the PCI tool prints it for the controller's bus, device and
 // function: its whole 256 bytes, unparsed; false when the tool cannot give them.
 bool configSpaceFromTool(const QX_CTRL_S& ctrl, uint8_t* space) {
@@ -406,7 +399,7 @@ const char* GetConfigUtility(char* name, uint32_t size) {
     if (!path.empty() && path.back() == '\n') path.pop_back();
     if (path.empty()) return nullptr;
     // The search path of the environment could name any program; only the system's own is run.
-    if (!inToolFolder(path, tool)) {
+    if (!itpaths::isToolPath(path, tool)) {
         QXDebugLog("GetConfigUtility: %s is not in a system folder\n", path.c_str());
         return nullptr;
     }

@@ -89,4 +89,10 @@ const char kDeviceFolder[] = "/dev";
 const char kScsiDiskPrefix[] = "/dev/sd";
 // Where a platform tool is looked for, never through a search path.
 const char* const kToolFolders[] = {"/usr/libexec", "/usr/lib/vmware/bin", "/bin", "/sbin", "/usr/bin", "/usr/sbin"};
+// Whether path names the tool in one of the platform's tool folders.
+inline bool isToolPath(const std::string& path, const std::string& tool) {
+    for (const char* folder : kToolFolders)
+        if (path == std::string(folder) + "/" + tool) return true;
+    return false;
+}
 }  // namespace itpaths
