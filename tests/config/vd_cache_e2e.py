@@ -22,14 +22,17 @@ def run(words, state=None, state_path=None):
     return r, status, (r.state["controllers"][0] if r.state else {})
 
 
-def cache_host(max_gb=512, current_gb=0, capabilities=("ldSupportSscWriteBack", "ldSupportSscAssociation",
-                                                         "supportAllowedOperations"), vds=2):
-    """VDs 0..vds-1 on HDDs 0 and 1, two free SSDs in slots 2 and 3."""
+def cache_host(max_gb=1024, current_gb=None, capabilities=("ldSupportSscWriteBack", "ldSupportSscAssociation",
+                                                          "supportAllowedOperations"), vds=2):
+    """VDs 0..vds-1 on HDDs 0 and 1, two free SSDs of 1 TB in slots 2 and 3 (a mirror of them is
+    931 GB); the controller's SSD cache at most `max_gb`, the size in use as its cache VDs give it
+    unless `current_gb` says otherwise."""
     lds = [sh.logical_drive(t, 0, blocks=1000000, start_block=t * 1000000, allowedOps=ALL_OPS) for t in range(vds)]
     c = vf.ctrl(vf.drives(2, state="online") + vf.drives(2, first=2, media="SSD"), capabilities=capabilities,
                 arrays=[sh.array(0, [0, 1])], logical_drives=lds)
     c["profile"]["infoBytes"] = {"1936": "%02x%02x" % (max_gb & 0xFF, max_gb >> 8)}
-    c["profile"]["currentSscSize"] = current_gb
+    if current_gb is not None:
+        c["profile"]["currentSscSize"] = current_gb
     return vf.host(c)
 
 
@@ -61,6 +64,17 @@ class CacheVd(e2ecase.Case):
             made = [ld["spans"][0]["blocks"] for ld in ctrl.get("logicalDrives", []) if ld.get("sscdType") and ld["targetId"] != 9]
             expect("cache of %d GB configured" % configured_gb, (r.code, made, status.get("Description") if code else None),
                    (code, [blocks] if blocks else [], "Maximum Tiervane size is already configured" if code else None))
+
+        # Without extended sizes the cache VD takes the drives whole: beyond the maximum the
+        # controller refuses it.
+        r, status, ctrl = run("add vd cc r1 drives=252:2-3 wb", cache_host(max_gb=512))
+        expect("beyond the maximum", (r.code, status.get("Description"), len(ctrl.get("logicalDrives", []))),
+               (107, "SSC memory is unvailable to complete the operation", 2))
+        r, status, ctrl = run("add vd cc r0 drives=252:2 wb", cache_host(max_gb=1024))
+        expect("a cache VD in use counts", (r.code, status.get("Description")), (0, "Add VD Succeeded."))
+        r, status, ctrl = run("add vd cc r0 drives=252:3 wb", state=r.state)
+        expect("no room for a second", (r.code, status.get("Description"), len(ctrl.get("logicalDrives", []))),
+               (107, "SSC memory is unvailable to complete the operation", 3))
 
         # Refusals before anything is built.
         for name, state, words, description in [
