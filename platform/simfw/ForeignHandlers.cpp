@@ -10,6 +10,7 @@
 #include "firmware/ConfigData.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
+#include "platform/simfw/EventLog.h"
 #include "platform/simfw/ForeignModel.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Index.h"
@@ -197,6 +198,7 @@ uint32_t importForeign(Context& c) {
         if (d != nullptr) (*d)["state"] = "hotSpare";
     }
     dropSelected(c.ctrl, chosen);
+    logControllerEvent(c.ctrl, kEvtForeignImported);
     c.changed();
     return VX_STAT_OK;
 }
@@ -206,6 +208,7 @@ uint32_t clearForeign(Context& c) {
     if (!selected(c.ctrl, c.mboxByte(0), &chosen)) return VX_STAT_INVALID_ARGUMENTS;
     if (chosen.empty()) return kStatObjectMissing;
     dropSelected(c.ctrl, chosen);
+    logControllerEvent(c.ctrl, kEvtForeignCleared);
     c.changed();
     return VX_STAT_OK;
 }
