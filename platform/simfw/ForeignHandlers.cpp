@@ -64,7 +64,7 @@ bool selected(const json& ctrl, uint8_t index, std::vector<size_t>* out) {
 // states are those the configuration gives them: as recorded, or online once imported.
 class Merge {
 public:
-    Merge(const json& ctrl, bool afterImport) : ctrl(ctrl), afterImport(afterImport) {
+    Merge(const json& ctrl, bool afterImport) : afterImport(afterImport) {
         if (afterImport) {
             for (const json& a : listIn(ctrl, "arrays")) refs.insert(static_cast<uint32_t>(num(a, "ref")));
             for (const json& ld : listIn(ctrl, "logicalDrives"))
@@ -130,7 +130,6 @@ private:
         if (d != nullptr) (*d)["state"] = driveStateCode(state, &code) ? state : std::string("online");
     }
 
-    const json& ctrl;
     bool afterImport;
     uint32_t maxLds = 0;
     std::set<uint32_t> refs, targets;
