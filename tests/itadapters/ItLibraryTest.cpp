@@ -446,7 +446,7 @@ TEST_F(ItLibrary, RegistrationsStayWithinTheirTables) {
     gQXSystemIT.initialised = 0;
 }
 
-TEST_F(ItLibrary, TheSignalMonitorWaitsBoundedAndIsJoinedWithItsStopFlagKept) {
+TEST_F(ItLibrary, TheSignalMonitorStopsAtOnceAndIsJoinedWithItsStopFlagKept) {
     ghVastaDev = -1;  // the management road has no descriptor: the wait must still end
     ASSERT_EQ(QX_SUCCESS, RegisterMonitorSignal());
     auto start = std::chrono::steady_clock::now();
