@@ -259,7 +259,8 @@ int Driver::fault(const char* road, const char* request) {
     json* rule = simcore::takeRule(
         file.state(),
         [&](const json& r) {
-            if (r.contains("mutation") || r.contains("pageType") || r.contains("scsiOpcode")) return false;
+            if (r.contains("mutation") || r.contains("pageType") || r.contains("scsiOpcode") || r.contains("shortReply"))
+                return false;
             if (r.contains("road") && text(r, "road", "") != road) return false;
             if (r.contains("request") && text(r, "request", "") != request) return false;
             return true;
@@ -433,7 +434,7 @@ bool Driver::pageFault(const json& adapter, const uint8_t* frame, uint32_t frame
     const uint8_t type = frame[23] & 0x0F;
     const uint8_t* cdb = frame + 64;
     for (json& r : doc["faults"]) {
-        if (!r.is_object()) continue;
+        if (!r.is_object() || r.contains("shortReply")) continue;
         if (page) {
             if (!r.contains("pageType") || number(r, "pageType", 0x100) != type) continue;
             if (number(r, "pageNumber", frame[22]) != frame[22]) continue;
@@ -467,7 +468,96 @@ int Driver::mpi(json& adapter, const uint8_t* record, const uint8_t* frame, uint
     bool pagesChanged = false;
     if (!ioc.execute(x, &pagesChanged)) return EINVAL;
     if (pagesChanged) changed = true;
+    shortenReply(adapter, x);
     return 0;
+}
+
+namespace {
+
+const uint16_t kIocDataUnderrun = 0x0045;
+
+uint16_t get16(const uint8_t* p, size_t at) { return static_cast<uint16_t>(p[at] | (p[at + 1] << 8)); }
+
+// Whether a "shortReply" rule names this configuration or SCSI request, as a page or SCSI rule
+// would: by page type, number, extended type and action, or by the CDB's first byte and page code.
+bool namesRequest(const json& r, const uint8_t* frame, bool page) {
+    if (page) {
+        const uint8_t type = frame[23] & 0x0F;
+        return r.contains("pageType") && number(r, "pageType", 0x100) == type &&
+               number(r, "pageNumber", frame[22]) == frame[22] &&
+               (type != 0x0F || number(r, "extType", frame[6]) == frame[6]) &&
+               number(r, "action", frame[0]) == frame[0];
+    }
+    const uint8_t* cdb = frame + 64;
+    return r.contains("scsiOpcode") && number(r, "scsiOpcode", 0x100) == cdb[0] &&
+           number(r, "pageCode", cdb[2]) == cdb[2];
+}
+
+// The page the reply describes, answered as a page of n bytes: the reply's length, and for a read
+// the page's own header and what the data carries.
+void cutPage(const Exchange& x, uint32_t n) {
+    const bool extended = (x.frame[23] & 0x0F) == 0x0F;
+    const uint32_t head = extended ? 8 : 4;
+    n = n & ~3u;
+    if (n < head) n = head;
+    const uint32_t length = extended ? 4u * get16(x.reply, 4) : 4u * x.reply[21];
+    if (n >= length) return;
+    if (extended)
+        put16(x.reply, 4, static_cast<uint16_t>(n / 4));
+    else
+        x.reply[21] = static_cast<uint8_t>(n / 4);
+    const uint8_t action = x.frame[0];
+    if ((action != 1 && action != 5 && action != 6) || x.dataIn == nullptr) return;
+    if (x.dataInSize > n) std::memset(x.dataIn + n, 0, x.dataInSize - n);
+    if (x.dataInSize < head) return;
+    if (extended)
+        put16(x.dataIn, 4, static_cast<uint16_t>(n / 4));
+    else
+        x.dataIn[1] = static_cast<uint8_t>(n / 4);
+}
+
+// A SCSI read that moved more than n bytes moves n and ends in a data underrun.
+void cutScsiRead(const Exchange& x, uint32_t n) {
+    const uint16_t status = get16(x.reply, 14) & 0x7FFF;
+    if ((status != kIocSuccess && status != kIocDataUnderrun) || x.reply[12] != 0) return;
+    const uint32_t moved = get32(x.reply, 20);
+    if (moved <= n) return;
+    if (x.dataIn != nullptr && x.dataInSize > n)
+        std::memset(x.dataIn + n, 0, (moved < x.dataInSize ? moved : x.dataInSize) - n);
+    put32(x.reply, 20, n);
+    put16(x.reply, 14, kIocDataUnderrun);
+}
+
+}  // namespace
+
+// A rule with "shortReply" cuts a successful answer to that many bytes, after "after" matching
+// requests went through, for "count" requests, optionally only on the adapter "ioc": a page is
+// answered as a page of that length (whole words, at least its header), a SCSI read as a data
+// underrun of that many bytes.
+void Driver::shortenReply(const json& adapter, const Exchange& x) {
+    const bool page = x.frameSize >= 28 && x.frame[3] == 0x04;
+    const bool scsi = x.frameSize >= 80 && x.frame[3] == 0x00;
+    if ((!page && !scsi) || x.reply == nullptr || x.replySize < 24) return;
+    if ((get16(x.reply, 14) & 0x7FFF) != kIocSuccess) return;
+    json& doc = file.state();
+    if (!doc.contains("faults") || !doc["faults"].is_array()) return;
+    for (json& r : doc["faults"]) {
+        if (!r.is_object() || !r.contains("shortReply") || !namesRequest(r, x.frame, page)) continue;
+        if (r.contains("ioc") && number(r, "ioc", 0) != number(adapter, "ioc", 0)) continue;
+        if (r.contains("count") && number(r, "count", 0) == 0) continue;
+        changed = true;
+        if (number(r, "after", 0) > 0) {
+            r["after"] = number(r, "after", 0) - 1;
+            return;
+        }
+        if (r.contains("count")) r["count"] = number(r, "count", 0) - 1;
+        const uint32_t n = static_cast<uint32_t>(number(r, "shortReply", 0));
+        if (page)
+            cutPage(x, n);
+        else
+            cutScsiRead(x, n);
+        return;
+    }
 }
 
 int Driver::driverRequest(json& adapter, const char* request, uint8_t* record, uint32_t size) {
