@@ -98,7 +98,7 @@ Acceptance accept(Controller* controller, bool* busy) {
         return kAccepted;
     }
     if (status != 0 && status != kOemQueryTolerated) {
-        // Kept, so that the controllers after it keep their numbers; its commands fail.
+        // Kept at its number; its commands fail, and so do those of the controllers after it.
         debugLog(2, "OEM query failed with status %d: the controller's commands fail", status);
         controller->setOemReadStatus(status);
         return kAccepted;

@@ -37,8 +37,9 @@ Acceptance accept(Controller* controller, bool* busy);
 // The status of the failed OEM query of an accepted controller; 0 when it answered.
 int32_t oemReadStatus(Controller* controller);
 
-// The result of a firmware read that answered busy.
+// The result of a firmware read that answered busy, and the answer that says so.
 const int kControllerBusy = 250;
+const char* const kControllerBusyText = "At least one controller is busy, try after sometime";
 
 // Reads the controller information record into a buffer of its own: the read's status, busy
 // when the reply did not fill the record.

@@ -7,6 +7,7 @@
 #include "command/CmdObject.h"
 #include "dispatch/CommandProcessor.h"
 #include "dispatch/ControllerAccess.h"
+#include "dispatch/CpControllerMgmt.h"
 #include "dispatch/CpFactory.h"
 #include "dispatch/DispatchOutput.h"
 #include "dispatch/RaidCpAccess.h"
@@ -103,10 +104,13 @@ int CpController::process() {
     int result = -1;
     RaidManager* checked = nullptr;
     Controller* ctrl = getController();
-    // A controller whose OEM query failed is not known well enough to run anything on.
-    if (const int32_t oemStatus = cpaccess::oemReadStatus(ctrl)) {
+    // A controller whose OEM query failed, or whose number a failed one before it leaves
+    // uncertain, gets nothing sent.
+    std::string refusal;
+    if (const int32_t status = CpControllerMgmt::getInstance()->numberingRefusal(ctrl, &refusal)) {
         useRunTerminology();
-        return failCheck(oemStatus, "Failed to read the controller's OEM information");
+        reportCheckFailure(status, refusal);
+        return status;
     }
     bool skipCheck =
         command != nullptr && command->isNewSyntax() && command->getObjectKind() == CmdObject::kKindNoControllerQuery;

@@ -22,8 +22,6 @@ uint8_t ctrlBusy = 0;
 
 namespace {
 
-const char* const kBusyText = "At least one controller is busy, try after sometime";
-
 // The acceptance check; a controller that answers busy marks the run busy.
 cpaccess::Acceptance acceptMarkingBusy(Controller* controller) {
     bool busy = false;
@@ -38,15 +36,11 @@ bool isControllerFreeVerb(uint16_t verb, bool allControllers) {
     return allControllers && verb == TOKEN_HELP_VWCLI;
 }
 
-// Gives an accepted controller its number; one whose OEM query failed is named on standard error.
-void numberController(Controller* controller, uint8_t number) {
-    cpaccess::setCtrlIndex(controller, number);
-    const int32_t status = cpaccess::oemReadStatus(controller);
-    if (status == 0) return;
+// The firmware text of a failed OEM query's status, without trailing blanks.
+std::string oemFailureText(int32_t status) {
     std::string text = cpaccess::statusText(status, "no status text");
     text.erase(text.find_last_not_of(" \n") + 1);
-    std::fprintf(stderr, "Controller %u: the OEM information read failed with status %d (%s); its commands fail\n",
-                 number, static_cast<int>(status), text.c_str());
+    return text;
 }
 
 void deleteWrappers(ArrayList<CpController*>* wrappers, uint16_t from) {
@@ -55,6 +49,55 @@ void deleteWrappers(ArrayList<CpController*>* wrappers, uint16_t from) {
 }
 
 }  // namespace
+
+void CpControllerMgmt::numberController(Controller* controller, uint8_t number) {
+    Controller* failed = firstFailedOemRead();
+    cpaccess::setCtrlIndex(controller, number);
+    if (failed != nullptr && controllers->get(controllers->getCount() - 1) == failed) {
+        // The first controller numbered after the failed one.
+        const int32_t status = cpaccess::oemReadStatus(failed);
+        std::fprintf(stderr,
+                     "Controllers %u and after: the controller numbers are uncertain: the OEM information read of "
+                     "controller %u failed with status %d (%s), and this edition may not manage that controller; "
+                     "their commands fail\n",
+                     number, cpaccess::ctrlIndex(failed), static_cast<int>(status), oemFailureText(status).c_str());
+    }
+    const int32_t status = cpaccess::oemReadStatus(controller);
+    if (status == 0) return;
+    std::fprintf(stderr, "Controller %u: the OEM information read failed with status %d (%s); its commands fail\n",
+                 number, static_cast<int>(status), oemFailureText(status).c_str());
+}
+
+Controller* CpControllerMgmt::firstFailedOemRead() {
+    for (uint16_t i = 0; controllers != nullptr && i < controllers->getCount(); ++i)
+        if (cpaccess::oemReadStatus(controllers->get(i)) != 0) return controllers->get(i);
+    return nullptr;
+}
+
+int32_t CpControllerMgmt::numberingRefusal(Controller* controller, std::string* text) {
+    if (controller == nullptr) return 0;
+    if (const int32_t own = cpaccess::oemReadStatus(controller)) {
+        if (text != nullptr) *text = cpaccess::statusText(own, "Failed to read the controller's OEM information");
+        return own;
+    }
+    // The controllers list runs in number order.
+    for (uint16_t i = 0; controllers != nullptr && i < controllers->getCount(); ++i) {
+        Controller* earlier = controllers->get(i);
+        if (earlier == controller) return 0;
+        const int32_t status = cpaccess::oemReadStatus(earlier);
+        if (status == 0) continue;
+        if (text != nullptr) {
+            char line[128];
+            std::snprintf(line, sizeof(line),
+                          "the controller numbers are uncertain: the OEM information read of controller %u failed "
+                          "with status %d",
+                          cpaccess::ctrlIndex(earlier), static_cast<int>(status));
+            *text = line;
+        }
+        return status;
+    }
+    return 0;
+}
 
 CpControllerMgmt* CpControllerMgmt::getInstance() {
     static CpControllerMgmt instance;
@@ -293,9 +336,9 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
             // One answer stands for every controller of the command.
             setControllerEntries(1);
             if (newSyntax)
-                printDispatchStatus(-1, kBusyText, ParsedObject::kNoController);
+                printDispatchStatus(-1, cpaccess::kControllerBusyText, ParsedObject::kNoController);
             else
-                printDispatchText(kBusyText);
+                printDispatchText(cpaccess::kControllerBusyText);
             deleteWrappers(wrappers, 0);
             delete wrappers;
             delete ownCmd;
@@ -324,15 +367,18 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
             lastResult = r;
             uint8_t shownIndex = w->getCommand() != nullptr ? w->getCommand()->getCtrlIndex() : index;
             if (r == cpaccess::kControllerBusy || r == -1) {
-                const char* text =
-                    r == cpaccess::kControllerBusy ? kBusyText : "Incomplete configuration data received";
+                const char* text = r == cpaccess::kControllerBusy ? cpaccess::kControllerBusyText
+                                                                  : "Incomplete configuration data received";
                 delete w;
-                result = -1;
                 if (newSyntax) {
-                    // A controller that printed its answer gets no second one.
+                    // Busy stays the run's result, so that a caller can tell to try again. A
+                    // controller that printed its answer gets no second one: that answer carries
+                    // the busy text already.
+                    result = r;
                     if (!answered) printDispatchStatus(-1, text, shownIndex);
                     continue;
                 }
+                result = -1;
                 printDispatchText(
                     r == cpaccess::kControllerBusy ? "At least one controller is busy, try after sometime " : text);
                 deleteWrappers(wrappers, wi + 1);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/ArrayList.h"
 
@@ -28,12 +29,22 @@ public:
     void printStatus(int code, const char* text, uint8_t ctrlIndex);
     void loadControllerIds();
     Controller* findController(uint8_t index);
+    // The status every command for the numbered controller fails with before anything is sent to
+    // it, and its text; 0 when none. A controller whose OEM query failed fails with that query's
+    // status. So do the controllers after it: its OEM id is unknown, so the edition may refuse it,
+    // and then every later number would reach another controller.
+    int32_t numberingRefusal(Controller* controller, std::string* text);
 
     CpControllerMgmt(const CpControllerMgmt&) = delete;
     CpControllerMgmt& operator=(const CpControllerMgmt&) = delete;
 
 private:
     CpControllerMgmt();
+    // Gives an accepted controller its number; standard error names a failed OEM query, and once
+    // the controllers after it.
+    void numberController(Controller* controller, uint8_t number);
+    // The first numbered controller whose OEM query failed, or null.
+    Controller* firstFailedOemRead();
 
     ArrayList<ControllerId*>* ids;
     ArrayList<Controller*>* controllers;

@@ -26,6 +26,33 @@
 namespace {
 // printError's description holds at most this many characters.
 const size_t kErrorTextLimit = 99;
+
+json::Object failureOnly(const char* description) {
+    CommandStatus s;
+    if (!VWCliRootCp::noControllerQuery) s.controller(VWCliRootCp::currentCtrlIndex);
+    return s.result(true).description(description).answer();
+}
+
+// Set while the answer of handleOuput is held: its write is checked once it is printed.
+bool writeToCheck = false;
+
+// A failed write of the answer of handleOuput is reported at once and not carried into the next
+// controller's answer.
+void reportFailedWrite() {
+    writeToCheck = false;
+    if (isDriveFull()) {
+        clearOutputFileFlag();
+        printAnswer(failureOnly("Destination does not have enough space"));
+        closeOutputFile();
+        setDriveFull(false);
+    }
+    if (isLogOpenFailed()) {
+        printAnswer(failureOnly("Destination Path given is worng"));
+        closeOutputFile();
+        setLogOpenFailed(false);
+    }
+}
+
 }  // namespace
 
 uint8_t VWCliRootCp::currentCtrlIndex = 0;
@@ -98,11 +125,22 @@ int VWCliRootCp::process(CpController* cpController, CmdObject* cmd) {
         // Reported as a failure of the run, not as success.
         return kNegativeResultCode;
     }
+    // The processor's answer is printed once its result is known (or when something else is
+    // printed after it): a processor that met a busy controller keeps its rows, and the busy
+    // text is its answer's description.
+    const bool wasHolding = holdingAnswers();
+    holdAnswers(true);
     int code = processor->process(cpController, cmd);
     processor.reset();
+    holdAnswers(wasHolding);
+    const char* busy = code == cpaccess::kControllerBusy && cmd != nullptr && cmd->isNewSyntax()
+                           ? cpaccess::kControllerBusyText
+                           : nullptr;
+    printHeldAnswer(busy);
+    if (writeToCheck) reportFailedWrite();
     lastErrorCode = code;
     debugLog(2, "VWCliRootCp::process processed for subtokenID=%d errorCode=%d", cmd ? cmd->getSubTokenId() : 0, code);
-    int r = handleOuput(code, *errorText);
+    int r = handleOuput(code, busy != nullptr ? std::string(busy) : *errorText);
     // An answer that says "Failure" never ends the run in success.
     if (r == 0 && answerFailed) return kNegativeResultCode;
     return r < 0 ? kNegativeResultCode : r;
@@ -131,12 +169,6 @@ void addCapturedLines(json::Object& response) {
         start = end + 1;
     }
     response[kCapturedTextMember] = std::move(lines);
-}
-
-json::Object failureOnly(const char* description) {
-    CommandStatus s;
-    if (!VWCliRootCp::noControllerQuery) s.controller(VWCliRootCp::currentCtrlIndex);
-    return s.result(true).description(description).answer();
 }
 
 }  // namespace
@@ -176,20 +208,11 @@ int VWCliRootCp::handleOuput(int retCode, const std::string& text) {
             a[kResponseDataMember] = std::move(*responseArray);
     }
     printJson(a);
-
-    // A failed write of this answer is reported at once and not carried into the next
-    // controller's answer.
-    if (isDriveFull()) {
-        clearOutputFileFlag();
-        json::Object again = failureOnly("Destination does not have enough space");
-        printJson(again);
-        setDriveFull(false);
-    }
-    if (isLogOpenFailed()) {
-        json::Object again = failureOnly("Destination Path given is worng");
-        printJson(again);
-        setLogOpenFailed(false);
-    }
+    // A held answer's write is checked once it is printed.
+    if (holdingAnswers())
+        writeToCheck = true;
+    else
+        reportFailedWrite();
     answerPrinted = true;
     return retCode;
 }

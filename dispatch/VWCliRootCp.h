@@ -43,7 +43,9 @@ public:
     // The firmware status text of statCode into buffer; "-" for 0 and codes above 254.
     // A code without a text leaves the buffer as it was.
     void getFWErrorMsg(unsigned statCode, char* buffer, size_t size);
-    // Prints an answer and closes the output file, so the next answer appends to it.
+    // Prints an answer and closes the output file, so the next answer appends to it. While a
+    // processor runs its first answer is held and printed when the processor returns: a result
+    // of 250 (busy) makes the busy text that answer's description.
     void printJson(json::Object& answer);
 
     // The command context, reset before each processor runs.

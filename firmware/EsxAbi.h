@@ -42,7 +42,7 @@ typedef const char* (*VmkuserStatus_CodeToStringFn)(int status);
 
 // The host port: what a simulated host answers in place of the operating system's device
 // node, files and identity. Exported by the stand-in as kQxHostPortSymbol.
-const uint32_t kQxHostPortVersion = 3;
+const uint32_t kQxHostPortVersion = 4;
 #define QX_HOST_PORT_SYMBOL "qxesxsim_host_port_v1"
 
 struct QxHostPort {
@@ -70,6 +70,9 @@ struct QxHostPort {
     // SCSI_IOCTL_GET_IDLUN (0x5382) fills 8 bytes; SCSI_IOCTL_SEND_COMMAND (1) takes a record of
     // at most 256 bytes: u32 input length, u32 output length, the CDB, the output from byte 8.
     int (*diskIoctl)(const char* path, uint32_t request, void* record);
+    // Starts a program of the console OS (argv[0] its path, the list null-terminated), its output
+    // readable on *fd: 0, or -1 with errno.
+    int (*popen)(const char* const* argv, int* fd, int* child);
 };
 
 typedef const QxHostPort* (*QxHostPortFn)();

@@ -10,6 +10,7 @@
 #include "output/ConsoleCapture.h"
 #include "output/OutputErrors.h"
 #include "output/OutputFlags.h"
+#include "output/OutputSink.h"
 
 namespace {
 
@@ -116,10 +117,13 @@ int OsCtPrint::print(const char* text, int flush) {
     if (text == nullptr) text = "";
     uint32_t length = static_cast<uint32_t>(strlen(text));
     if ((printFlags & kConsole) != 0) {
-        if (consoleCaptureActive())
+        if (consoleCaptureActive()) {
             captureConsoleText(text);
-        else
+        } else {
+            // A held answer was printed before this text.
+            if (length != 0) printHeldAnswer();
             printConsole(text);
+        }
     }
     if ((printFlags & kLogCopy) == 0) return 0;
     return writeLogCopy(text, length, flush);

@@ -7,6 +7,7 @@
 
 #include "base/FileIO.h"
 #include "base/UserFile.h"
+#include "output/CommandStatus.h"
 #include "output/Keyboard.h"
 #include "output/OutputErrors.h"
 #include "output/OutputFlags.h"
@@ -67,8 +68,21 @@ void appendPaged(const char* text, size_t length) {
     }
 }
 
+struct HeldAnswer {
+    bool holding = false;
+    bool held = false;
+    json::Object answer;
+};
+
+HeldAnswer& heldAnswer() {
+    static HeldAnswer h;
+    return h;
+}
+
 template <typename T>
 void outputValue(const T& value, bool emptyFirst) {
+    // What was held comes first.
+    printHeldAnswer();
     if (emptyFirst) collected().clear();
     json::Writer* writer = getCurrentWriter();
     if (writer != nullptr) writer->write(value);
@@ -134,7 +148,35 @@ std::string& sharedOperationName() {
     return text;
 }
 
-void outputObject(const json::Object& value) { outputValue(value, false); }
+void outputObject(const json::Object& value) {
+    HeldAnswer& h = heldAnswer();
+    if (h.holding && !h.held) {
+        h.answer = value;
+        h.held = true;
+        return;
+    }
+    outputValue(value, false);
+}
+
+void holdAnswers(bool on) { heldAnswer().holding = on; }
+
+bool holdingAnswers() { return heldAnswer().holding; }
+
+bool printHeldAnswer(const char* failureDescription) {
+    HeldAnswer& h = heldAnswer();
+    if (!h.held) return false;
+    h.held = false;
+    json::Object answer = std::move(h.answer);
+    h.answer.clear();
+    if (failureDescription != nullptr && answer.find(kCommandStatusMember) != answer.end()) {
+        json::Object& status = answer[kCommandStatusMember];
+        status["Status"] = json::String("Failure");
+        status["Description"] = json::String(failureDescription);
+    }
+    outputValue(answer, false);
+    closeOutputFile();
+    return true;
+}
 void outputArray(const json::Array& value) { outputValue(value, true); }
 void outputString(const json::TrivialType_T<std::string>& value) { outputValue(value, true); }
 void outputLong(const json::TrivialType_T<long>& value) { outputValue(value, true); }

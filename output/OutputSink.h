@@ -35,6 +35,14 @@ std::string& sharedOperationName();
 
 // Print one answer through the current writer and end the controller's output.
 void outputObject(const json::Object& value);
+// While holding, the first answer given to outputObject waits, a copy, until the held answer is
+// printed: by printHeldAnswer, or first thing when anything else is printed. For a processor's
+// answer, whose status its result may still change.
+void holdAnswers(bool on);
+bool holdingAnswers();
+// Prints the held answer, if any, and closes the output file after it. A failure description
+// makes its "Command Status" a failure with that description first. True when one was printed.
+bool printHeldAnswer(const char* failureDescription = nullptr);
 void outputArray(const json::Array& value);
 void outputString(const json::TrivialType_T<std::string>& value);
 void outputLong(const json::TrivialType_T<long>& value);

@@ -5,6 +5,7 @@
 #include "commands/system/ShowSystemCp.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
+#include "dispatch/CpControllerMgmt.h"
 #include "dispatch/CtError.h"
 #include "dispatch/RaidCpAccess.h"
 #include "document/OemTerminology.h"
@@ -110,8 +111,9 @@ int ShowSystemCp::GetNAPdInfo(json::Object& needAttention) {
         if (wrapper == nullptr) continue;
         json::Array drives;
         int result = 0;
-        // A controller whose OEM query failed has its status from its row already.
-        if (wrapper->getType() == ctrltype::kRaidFamily && cpaccess::oemReadStatus(wrapper->getController()) == 0) {
+        // A controller refused for its numbering has its status from its row already.
+        if (wrapper->getType() == ctrltype::kRaidFamily &&
+            ctrlMgmt->numberingRefusal(wrapper->getController(), nullptr) == 0) {
             debugLog(3, "ShowSystemCp::GetNAPdInfo - Getting PD Info");
             result = getCtrlNAPdInfo(wrapper, drives);
             debugLog(3, "ShowSystemCp::GetNAPdInfo - Getting PD Info retCode:%d", result);

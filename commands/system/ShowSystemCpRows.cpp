@@ -13,6 +13,7 @@
 #include "commands/system/ShowSystemCp.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
+#include "dispatch/CpControllerMgmt.h"
 #include "dispatch/RaidCpAccess.h"
 #include "document/OemTerminology.h"
 #include "firmware/Battery.h"
@@ -57,10 +58,11 @@ int ShowSystemCp::GetBasicCtrlInfo(unsigned char ctrlType, CpController* control
     debugLog(3, "Entering ShowSystemCp::GetBasicCtrlInfo isVxController=%d ctrlType=%d", isVxController, ctrlType);
     json::Object row;
     int result = 0;
-    // A controller whose OEM query failed is counted at its number; its status stands for its row.
-    if (const int32_t oemStatus = cpaccess::oemReadStatus(controller->getController())) {
+    // A controller whose OEM query failed, or whose number that leaves uncertain, is counted at
+    // its number; the query's status stands for its row.
+    if (const int32_t refused = ctrlMgmt->numberingRefusal(controller->getController(), nullptr)) {
         isVxController = 0;
-        return oemStatus;
+        return refused;
     }
     if (isVxController) {
         isVxController = 0;

@@ -210,16 +210,21 @@ int EsxPlatform::inCos(int* value) {
     return inCosFn(value);
 }
 
-int EsxPlatform::pOpen(const std::vector<std::string>& words, int* fd, int* child) {
+int EsxPlatform::pOpen(const std::vector<std::string>& words, bool inCos, int* fd, int* child) {
     if (words.empty() || words.size() > 16) return -1;
     std::vector<const char*> argv;
     for (const std::string& w : words) argv.push_back(w.c_str());
     argv.push_back(nullptr);
-    int cos = 0;
-    if (pOpenFn != nullptr && inCos(&cos) == 0 && cos == 0) {
+    if (!inCos && pOpenFn != nullptr) {
         int rc = pOpenFn(argv.data(), fd, child);
         if (rc == 0) userWorldFds.push_back(*fd);
         return rc;
+    }
+    // A simulated host answers for its own console OS: nothing starts on this machine.
+    if (port != nullptr) {
+        if (port->popen != nullptr) return port->popen(argv.data(), fd, child);
+        errno = ENOENT;
+        return -1;
     }
     // In the console OS, or without the user-world call: spawned directly, never through a shell.
     int pipeFds[2];

@@ -35,7 +35,7 @@ public:
     int mgmtDestroy(uint32_t handle) override;
 
     int inCos(int* inCos) override;
-    int pOpen(const std::vector<std::string>& words, int* fd, int* child) override;
+    int pOpen(const std::vector<std::string>& words, bool inCos, int* fd, int* child) override;
     int pClose(int fd, int child) override;
     int readFd(int fd, void* buffer, uint32_t size) override;
     int rescanAdapter(const char* adapter) override;

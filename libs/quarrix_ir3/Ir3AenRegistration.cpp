@@ -29,21 +29,6 @@ struct FreeDeleter {
 };
 using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
 
-// Holds a library mutex for a scope; ok() false when it could not be taken.
-class Hold {
-public:
-    explicit Hold(pthread_mutex_t* m) : mutex(m), rval(QXAcquireMutex(m)) {}
-    ~Hold() {
-        if (rval == QX_SUCCESS) QXReleaseMutex(mutex);
-    }
-    bool ok() const { return rval == QX_SUCCESS; }
-    uint32_t result() const { return rval; }
-
-private:
-    pthread_mutex_t* mutex;
-    uint32_t rval;
-};
-
 }  // namespace
 
 CAenRegistration::CAenRegistration() : m_count(0), m_nextRegId(0), m_initAenDOne(0), mutexReady(false) {
@@ -105,12 +90,23 @@ uint32_t CAenRegistration::Register(const QX_REG_AEN_INPUT_S* input, QX_REG_AEN_
         return QX_ERR_LIB_NOT_INITIALIZED_AEN;
     }
     if (!ready()) return QX_ERR_MUTEX_INIT_FAILED;
-    Hold hold(&m_mutex);
-    if (!hold.ok()) {
-        QXDebugLog("Register: QXAcquireMutex Failed %d\n", hold.result());
-        return hold.result();
+    uint32_t rval = QXAcquireMutex(&m_mutex);
+    if (rval != QX_SUCCESS) {
+        QXDebugLog("Register: QXAcquireMutex Failed %d\n", rval);
+        return rval;
     }
     QXDebugLog("Register: m_mutex acquired\n");
+    rval = registerLocked(in, out);
+    const uint32_t released = QXReleaseMutex(&m_mutex);
+    if (released != QX_SUCCESS)
+        QXDebugLog("Register: QXReleaseMutex Failed %d\n", released);
+    else
+        QXDebugLog("Register: Mutex released");
+    QXDebugLog("Register exit nReturn %d\n", rval);
+    return rval;
+}
+
+uint32_t CAenRegistration::registerLocked(const QX_REG_AEN_INPUT_S& in, QX_REG_AEN_OUTPUT_S* out) {
     if (m_count >= kMaxRegistrations) {
         QXDebugLog("Register: Max. registration reached\n");
         return QX_ERR_MAX_REGISTRATIONS;
@@ -195,43 +191,52 @@ uint32_t CAenRegistration::Register(const QX_REG_AEN_INPUT_S* input, QX_REG_AEN_
 uint32_t CAenRegistration::UnRegister(uint32_t regId) {
     QXDebugLog("Entering UnRegisterAEN function for event Id 0x%x\n", regId);
     if (!ready()) return QX_ERR_MUTEX_INIT_FAILED;
-    bool last = false;
-    {
-        Hold hold(&m_mutex);
-        if (!hold.ok()) {
-            QXDebugLog("RegisterAEN: QXAcquireMutex Failed %d\n", hold.result());
-            return hold.result();
-        }
-        uint32_t at = m_count;
-        for (uint32_t k = 0; k < m_count && at == m_count; ++k)
-            if (m_pAenProcessor[k]->m_regId == regId) at = k;
-        if (at == m_count) {
-            QXDebugLog("Could not find the registration id 0x%x\n", regId);
-            return QX_ERR_REGISTRATION_NOT_FOUND;
-        }
-        CAenProcessor* p = m_pAenProcessor[at];
-        if (p->threadRunning()) {
-            QXDebugLog("UnRegister: Event callback is in progress. Aborting unregister command\n");
-            return QX_ERR_REGISTRATION_NOT_FOUND;
-        }
-        delete p;
-        for (uint32_t k = at; k + 1 < m_count; ++k) m_pAenProcessor[k] = m_pAenProcessor[k + 1];
-        m_pAenProcessor[--m_count] = nullptr;
-        last = m_count == 0;
+    uint32_t rval = QXAcquireMutex(&m_mutex);
+    if (rval != QX_SUCCESS) {
+        QXDebugLog("RegisterAEN: QXAcquireMutex Failed %d\n", rval);
+        return rval;
     }
+    bool last = false;
+    rval = removeLocked(regId, &last);
     if (last) {
         // The monitor may be inside a retrieval, which takes this mutex.
         QXDebugLog("UnRegister: Before CleanupAenHandler()\n");
+        QXReleaseMutex(&m_mutex);
         CleanupAenHandler();
         QXDebugLog("UnRegister: After CleanupAenHandler()\n");
-        Hold hold(&m_mutex);
-        if (!hold.ok()) {
-            QXDebugLog("RegisterAEN: QXAcquireMutex Failed %d\n", hold.result());
-            return hold.result();
+        const uint32_t again = QXAcquireMutex(&m_mutex);
+        if (again != QX_SUCCESS) {
+            QXDebugLog("RegisterAEN: QXAcquireMutex Failed %d\n", again);
+            return again;
         }
         m_initAenDOne = 0;
     }
+    const uint32_t released = QXReleaseMutex(&m_mutex);
+    if (released != QX_SUCCESS)
+        QXDebugLog("UnRegister: QXReleaseMutex Failed %d\n", released);
+    else
+        QXDebugLog("UnRegister: m_mutex released\n");
     QXDebugLog("UnRegister exiting with Success\n");
+    return rval;
+}
+
+uint32_t CAenRegistration::removeLocked(uint32_t regId, bool* last) {
+    uint32_t at = m_count;
+    for (uint32_t k = 0; k < m_count && at == m_count; ++k)
+        if (m_pAenProcessor[k]->m_regId == regId) at = k;
+    if (at == m_count) {
+        QXDebugLog("Could not find the registration id 0x%x\n", regId);
+        return QX_ERR_REGISTRATION_NOT_FOUND;
+    }
+    CAenProcessor* p = m_pAenProcessor[at];
+    if (p->threadRunning()) {
+        QXDebugLog("UnRegister: Event callback is in progress. Aborting unregister command\n");
+        return QX_ERR_REGISTRATION_NOT_FOUND;
+    }
+    delete p;
+    for (uint32_t k = at; k + 1 < m_count; ++k) m_pAenProcessor[k] = m_pAenProcessor[k + 1];
+    m_pAenProcessor[--m_count] = nullptr;
+    *last = m_count == 0;
     return QX_SUCCESS;
 }
 
@@ -260,18 +265,29 @@ void CAenRegistration::CleanUp() {
 
 void CAenRegistration::RetrieveNewAens() {
     QXDebugLog("RetrieveNewAens: Entry\n");
+    if (!ready()) return;
+    uint32_t rval = QXAcquireMutex(&m_mutex);
+    if (rval != QX_SUCCESS) {
+        QXDebugLog("RetrieveNewAens:QXAcquireMutex() failed. rval = %d\n", rval);
+        QXDebugLog("RetrieveNewAens: Exit\n");
+        return;
+    }
+    QXDebugLog("RetrieveNewAens:QXAcquireMutex() aquired");
+    retrieveLocked();
+    rval = QXReleaseMutex(&m_mutex);
+    if (rval != QX_SUCCESS)
+        QXDebugLog("RetrieveNewAens: QXReleaseMutex Failed %d\n", rval);
+    else
+        QXDebugLog("RetrieveNewAens: QXReleaseMutex released\n");
+    QXDebugLog("RetrieveNewAens: Exit\n");
+}
+
+void CAenRegistration::retrieveLocked() {
     struct Slot {
         bool counted;
         uint32_t count;
     } slots[64];
     std::memset(slots, 0, sizeof(slots));
-    if (!ready()) return;
-    Hold hold(&m_mutex);
-    if (!hold.ok()) {
-        QXDebugLog("RetrieveNewAens:QXAcquireMutex() failed. rval = %d\n", hold.result());
-        QXDebugLog("RetrieveNewAens: Exit\n");
-        return;
-    }
     Buffer batch(static_cast<uint8_t*>(std::calloc(1, DriverEventBufferSize())));
     if (!batch) {
         QXDebugLog("RetrieveNewAens: pEventQueue : Memory alloc failed\n");
@@ -292,15 +308,21 @@ void CAenRegistration::RetrieveNewAens() {
             QXMsSleep(kRetrievalPauseMs);
             uint32_t status = GetDriverEventsWithMutex(ctrlId, batch.get(), DriverEventBufferSize());
             int32_t count = 0;
-            if (status == QX_SUCCESS) count = CountDriverEvents(batch.get(), p->m_drvEvtSeqNum[k], ctrlId, nullptr);
+            if (status == QX_SUCCESS) {
+                count = CountDriverEvents(batch.get(), p->m_drvEvtSeqNum[k], ctrlId, nullptr);
+                QXDebugLog("RetrieveNewAens: seq# = %d, #new driver entries = %d\n", p->m_drvEvtSeqNum[k], count);
+            }
             if (count == 0) {
                 uint8_t* raw = nullptr;
                 uint32_t length = 0;
                 QXDebugLog("RetrieveNewAens : retrieving fw events\n");
                 status = GetFirmwareLogWithMutex(ctrlId, &raw, &length);
                 Buffer page(raw);
-                if (status == QX_SUCCESS)
+                if (status == QX_SUCCESS && LogPage0Entries(page.get(), length) > 0) {
                     count = CountLogEntries(page.get(), length, p->m_regCtrl[k].fwLogSeqNum, ctrlId, nullptr);
+                    QXDebugLog("RetrieveNewAens: seq# = %d, #new fw entries = %d\n", p->m_regCtrl[k].fwLogSeqNum,
+                               count);
+                }
             }
             if (status != QX_SUCCESS) {
                 QXDebugLog(
@@ -309,37 +331,45 @@ void CAenRegistration::RetrieveNewAens() {
                     status, r, k);
                 return;
             }
-            count += CountLibraryEvents(static_cast<uint32_t>(slot), p->m_libEvtSeqNum[k], ctrlId);
+            const int32_t library = CountLibraryEvents(static_cast<uint32_t>(slot), p->m_libEvtSeqNum[k], ctrlId);
+            QXDebugLog("RetrieveNewAens: seq# = %d, #new quarrix event entries = %d\n", p->m_libEvtSeqNum[k], library);
+            count += library;
             slots[slot] = {true, static_cast<uint32_t>(count)};
         }
     }
     batch.reset();
     for (uint32_t r = 0; r < m_count; ++r) {
         CAenProcessor* p = m_pAenProcessor[r];
-        Hold own(&p->m_mutex);
-        if (!own.ok()) {
-            QXDebugLog("RetrieveNewAens: QXAcquireMutex Failed. Error Code %d\n", own.result());
+        uint32_t rval = QXAcquireMutex(&p->m_mutex);
+        if (rval != QX_SUCCESS) {
+            QXDebugLog("RetrieveNewAens: QXAcquireMutex Failed. Error Code %d\n", rval);
             return;
         }
-        for (uint32_t k = 0; k < p->m_ctrlCount && k < kMaxAenCtrls; ++k) {
+        QXDebugLog("RetrieveNewAens: pAenProcessor mutex acquired\n");
+        bool stop = false;
+        for (uint32_t k = 0; k < p->m_ctrlCount && k < kMaxAenCtrls && !stop; ++k) {
             int slot = SlotOf(p->m_regCtrl[k].ctrlId);
             if (slot < 0 || slot >= 64) {
                 QXDebugLog("RetrieveNewAens: Invalid ctrlIndex 0x%x\n", 0xFFu);
-                return;
+                stop = true;
+            } else {
+                p->m_newEventFound += slots[slot].count;
             }
-            p->m_newEventFound += slots[slot].count;
         }
-        if (p->m_newEventFound > 0 && p->m_threadRunning == 0) {
+        if (!stop && p->m_newEventFound > 0 && p->m_threadRunning == 0) {
             p->m_threadRunning = 1;
             QXDebugLog("RetrieveNewAens: Creating Thread...\n");
             if (QXCreateThread(p) != QX_SUCCESS) {
                 p->m_threadRunning = 0;
                 QXDebugLog("AENSignalHandler::CreateThread failed, err %d\n", QX_ERR_THREAD_CREATE_FAILED);
-                return;
+                stop = true;
             }
         }
+        rval = QXReleaseMutex(&p->m_mutex);
+        if (stop) return;
+        if (rval != QX_SUCCESS) QXDebugLog("RetrieveNewAens: QXReleaseMutex Failed. Error Code %d\n", rval);
+        QXDebugLog("RetrieveNewAens: pAenProcessor mutex released\n");
     }
-    QXDebugLog("RetrieveNewAens: Exit\n");
 }
 
 uint32_t InternalRegisterForAEN(const uint8_t* list) {

@@ -47,6 +47,10 @@ public:
 private:
     // Creates m_mutex on first use; false when it cannot be created.
     bool ready();
+    // The steps run with m_mutex held, whose taking and release the callers log.
+    uint32_t registerLocked(const QX_REG_AEN_INPUT_S& in, QX_REG_AEN_OUTPUT_S* out);
+    uint32_t removeLocked(uint32_t regId, bool* last);
+    void retrieveLocked();
     bool mutexReady;
 };
 

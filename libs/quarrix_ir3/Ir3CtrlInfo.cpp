@@ -7,10 +7,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3Discovery.h"
+#include "libs/quarrix_ir3/Ir3LogicalDrives.h"
 #include "libs/quarrix_ir3/Ir3OptionRom.h"
 #include "libs/quarrix_ir3/Ir3Pages.h"
 #include "libs/quarrix_ir3/Ir3System.h"
@@ -20,6 +22,9 @@
 namespace qxir3 {
 
 namespace {
+
+// RAID action: set a RAID function's rate on a volume.
+const uint8_t kActionSetRaidFunctionRate = 0x19;
 
 // A zeroed page buffer that frees whatever the page reader hands back.
 class PageBuffer {
@@ -246,6 +251,22 @@ uint32_t GetCtrlPropFunc(uint32_t ctrlId, uint8_t* props, uint32_t dataSize) {
 
 uint32_t GetCtrlProp(QxLibCmdParam* packet) {
     return GetCtrlPropFunc(packet->ctrlId, static_cast<uint8_t*>(packetData(packet)), packet->dataSize);
+}
+
+uint32_t SetCtrlProp(QxLibCmdParam* packet) {
+    if (packet->dataSize < kCtrlPropSize) return QX_ERR_INCORRECT_DATA_SIZE;
+    const uint8_t* props = static_cast<const uint8_t*>(packetData(packet));
+    if (props == nullptr) return QX_ERR_INCORRECT_DATA_POINTER;
+    if (IsCtrlIT(packet->ctrlId)) return QX_ERR_INVALID_CMD;
+    std::vector<RaidElement> elements;
+    uint32_t rval = ActiveConfigElements(packet->ctrlId, &elements);
+    if (rval == QX_ERR_MEMORY_ALLOC_FAILED) QXDebugLog("SetCtrlProp: Memory alloc failed\n");
+    if (rval != QX_SUCCESS) return rval;
+    // The rebuild rate in byte 1 of the action data; byte 0 names the resync rate.
+    const uint32_t word = static_cast<uint32_t>(props[8]) << 8;
+    for (const RaidElement& e : elements)
+        if (e.type == 0) rval = SendRaidAction(packet->ctrlId, kActionSetRaidFunctionRate, e.volDevHandle, 0, word);
+    return rval;
 }
 
 uint32_t GetMFCDefaults(uint32_t ctrlId, uint8_t* data, uint32_t length) {

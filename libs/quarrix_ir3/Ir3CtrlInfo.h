@@ -21,6 +21,10 @@ uint32_t GetCtrlPropFunc(uint32_t ctrlId, uint8_t* props, uint32_t dataSize);
 // Handlers of the library commands.
 uint32_t GetCtrlInfo(QxLibCmdParam* packet);
 uint32_t GetCtrlProp(QxLibCmdParam* packet);
+// Sets the rebuild rate of the properties (byte 8 of 64) on every volume of the active
+// configuration: the last action's status, the configuration read's, or 0 with no volume.
+// No library command leads here.
+uint32_t SetCtrlProp(QxLibCmdParam* packet);
 // The manufacturing-defaults record into data (length bytes).
 uint32_t GetMFCDefaults(uint32_t ctrlId, uint8_t* data, uint32_t length);
 uint32_t GetSASPhyConnection(uint32_t ctrlId, uint8_t* table392);

@@ -24,6 +24,73 @@ namespace qxir3 {
 
 namespace {
 
+const uint32_t kConfigSpaceSize = 256;
+const uint32_t kToolPathSize = 256;
+
+// What a caller logs when its tool does not start: InCOS unanswered, the console OS's popen
+// failed, the user world's POpen failed.
+struct ToolStartLines {
+    const char* noInCos;
+    const char* popenFailed;
+    std::string pOpenFailed;
+};
+
+// Starts a tool with its words: in the console OS through popen, else through the user world's
+// POpen; false, with the caller's line logged, when it does not start.
+bool startTool(const std::vector<std::string>& words, const ToolStartLines& lines, int* fd, int* child) {
+    int inCos = 0;
+    if (itPlatform()->inCos(&inCos) != 0) {
+        QXDebugLog("%s", lines.noInCos);
+        return false;
+    }
+    if (itPlatform()->pOpen(words, inCos != 0, fd, child) == 0) return true;
+    QXDebugLog("%s", inCos != 0 ? lines.popenFailed : lines.pOpenFailed.c_str());
+    return false;
+}
+
+// At most size bytes of a started tool's output; the number read, or -1.
+int readTool(int fd, uint8_t* out, uint32_t size) {
+    uint32_t have = 0;
+    while (have < size) {
+        int n = itPlatform()->readFd(fd, out + have, size - have);
+        if (n < 0 && have == 0) return -1;
+        if (n <= 0) break;
+        have += static_cast<uint32_t>(n);
+    }
+    return static_cast<int>(have);
+}
+
+// The configuration space as the PCI tool prints it for the controller's bus, device and
+// function: its whole 256 bytes, unparsed; false when the tool cannot give them.
+bool configSpaceFromTool(const QX_CTRL_S& ctrl, uint8_t* space) {
+    char tool[kToolPathSize] = "pci-info";
+    if (GetConfigUtility(tool, sizeof(tool)) == nullptr) std::snprintf(tool, sizeof(tool), "%s", itpaths::kPciTool);
+    // The tool runs with its words, never through a shell.
+    const std::vector<std::string> words = {tool,
+                                            "-b",
+                                            std::to_string(ctrl.pciBus),
+                                            "-s",
+                                            std::to_string(ctrl.pciDevice),
+                                            "-f",
+                                            std::to_string(ctrl.pciFunction),
+                                            "-c"};
+    int fd = -1, child = -1;
+    const ToolStartLines lines = {"GetConfigSpaceFromBSF: VmkuserCompat_InCOS failed!",
+                                  "GetConfigSpaceFromBSF: popen call failed\n",
+                                  std::string("Failed to execute ") + itpaths::kPciTool + "\n"};
+    if (!startTool(words, lines, &fd, &child)) return false;
+    std::memset(space, 0, kConfigSpaceSize);
+    const int n = readTool(fd, space, kConfigSpaceSize);
+    const int status = itPlatform()->pClose(fd, child);
+    if (status != 0) QXDebugLog("GetConfigSpaceFromBSF: Failed to close %s (%d)\n", tool, status);
+    // A short output is no configuration space.
+    if (n != static_cast<int>(kConfigSpaceSize)) {
+        QXDebugLog("GetConfigSpaceFromBSF: Failed to read from %s", tool);
+        return false;
+    }
+    return true;
+}
+
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
@@ -290,7 +357,7 @@ uint32_t GetSASPhyConnectionOfCtrl(uint32_t ctrlId) {
 
 uint32_t GetConfigSpaceFromBSF(uint32_t ctrlId, uint8_t* out, uint32_t length) {
     if (out == nullptr) return QX_ERR_INCORRECT_DATA_POINTER;
-    uint8_t space[256];
+    uint8_t space[kConfigSpaceSize];
     std::memset(space, 0, sizeof(space));
     if (length > sizeof(space)) length = sizeof(space);
     if (DriverPassThru(ctrlId, PciConfigCall(), space, sizeof(space), nullptr) == QX_SUCCESS) {
@@ -301,32 +368,43 @@ uint32_t GetConfigSpaceFromBSF(uint32_t ctrlId, uint8_t* out, uint32_t length) {
     QXDebugLog("GetPCIInfoFunc: PCI_CONFIG_SPACE Page is not supported by driver \n");
     QX_CTRL_S* ctrl = GetCtrl(ctrlId);
     if (ctrl == nullptr) return QX_ERR_INVALID_CTRL;
-    // The tool runs from its fixed path with its words, never through a shell.
-    std::vector<std::string> words = {itpaths::kPciTool,
-                                      "-b",
-                                      std::to_string(ctrl->pciBus),
-                                      "-s",
-                                      std::to_string(ctrl->pciDevice),
-                                      "-f",
-                                      std::to_string(ctrl->pciFunction),
-                                      "-c"};
-    int fd = -1, child = -1;
-    if (itPlatform()->pOpen(words, &fd, &child) != 0) {
-        QXDebugLog("Failed to execute %s\n", itpaths::kPciTool);
+    if (!configSpaceFromTool(*ctrl, space)) {
         QXDebugLog("GetPCIInfoFunc: Getting ConfigSpace From BSF failed \n");
         return QX_ERR_IOCTL_FAILED;
     }
-    std::memset(space, 0, sizeof(space));
-    uint32_t have = 0;
-    while (have < sizeof(space)) {
-        int n = itPlatform()->readFd(fd, space + have, static_cast<uint32_t>(sizeof(space) - have));
-        if (n <= 0) break;
-        have += static_cast<uint32_t>(n);
-    }
-    int status = itPlatform()->pClose(fd, child);
-    if (status != 0) QXDebugLog("GetConfigSpaceFromBSF: Failed to close %s (%d)\n", itpaths::kPciTool, status);
     std::memcpy(out, space, length);
     return QX_SUCCESS;
+}
+
+const char* GetConfigUtility(char* name, uint32_t size) {
+    if (name == nullptr || size < 2 || std::memchr(name, '\0', size) == nullptr) return nullptr;
+    const std::string tool = name;
+    int fd = -1, child = -1;
+    const ToolStartLines lines = {"GetConfigUtility: VmkuserCompat_InCOS failed!",
+                                  "GetConfigUtility: popen call failed\n",
+                                  std::string("GetConfigUtility: Failed to execute ") + itpaths::kWhichTool + "\n"};
+    if (!startTool({itpaths::kWhichTool, tool}, lines, &fd, &child)) return nullptr;
+    std::vector<uint8_t> text(size - 1, 0);
+    const int n = readTool(fd, text.data(), size - 1);
+    const int status = itPlatform()->pClose(fd, child);
+    if (n < 0) {
+        QXDebugLog("GetConfigUtility: Failed to read from %s", itpaths::kWhichTool);
+        return nullptr;
+    }
+    if (status != 0) {
+        QXDebugLog("GetConfigUtility: Failed to close %s (%d)\n", itpaths::kWhichTool, status);
+        return nullptr;
+    }
+    std::string path(reinterpret_cast<const char*>(text.data()), static_cast<size_t>(n));
+    if (!path.empty() && path.back() == '\n') path.pop_back();
+    if (path.empty()) return nullptr;
+    // The search path of the environment could name any program; only the system's own is run.
+    if (!itpaths::isToolPath(path, tool)) {
+        QXDebugLog("GetConfigUtility: %s is not in a system folder\n", path.c_str());
+        return nullptr;
+    }
+    std::memcpy(name, path.c_str(), path.size() + 1);
+    return name;
 }
 
 uint32_t GetPCIInfo(QxLibCmdParam* packet) {

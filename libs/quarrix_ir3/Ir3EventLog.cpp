@@ -453,17 +453,38 @@ uint32_t ClearLogPage0(uint32_t ctrlId) {
     PreparePageRequest(&req, ctrlId, kPageExtended, kExtLog, 0, 0);
     uint32_t rval = GetConfigPageSize(&req);
     if (rval != QX_SUCCESS) return rval;
-    if ((req.request[23] & 0xF0) != kPageChangeable) return QX_SUCCESS;
-    // The write carries the page's present length; only its header is kept, with no entries.
-    uint32_t size = req.size > kLogPageStart ? req.size : kLogPageStart;
-    Owned page(static_cast<uint8_t*>(std::calloc(1, size)));
-    if (page == nullptr) return QX_ERR_MEMORY_ALLOC_FAILED;
-    std::memcpy(page.get(), req.request + 20, 4);
-    wr16(page.get(), 4, rd16(req.request, 4));
-    page.get()[6] = kExtLog;
-    req.data = page.get();
-    req.size = size;
-    return WriteConfigPage(&req, kActionWriteCurrent);
+    if ((req.request[23] & 0xF0) == kPageChangeable) {
+        // The write carries the page's present length; only its header is kept, with no entries.
+        uint32_t size = req.size > kLogPageStart ? req.size : kLogPageStart;
+        Owned page(static_cast<uint8_t*>(std::calloc(1, size)));
+        if (page == nullptr) return QX_ERR_MEMORY_ALLOC_FAILED;
+        std::memcpy(page.get(), req.request + 20, 4);
+        wr16(page.get(), 4, rd16(req.request, 4));
+        page.get()[6] = kExtLog;
+        req.data = page.get();
+        req.size = size;
+        rval = WriteConfigPage(&req, kActionWriteCurrent);
+        if (rval != QX_SUCCESS) return rval;
+    }
+    ResetFirmwareLogReading(ctrlId);
+    return QX_SUCCESS;
+}
+
+void ResetFirmwareLogReading(uint32_t ctrlId) {
+    // The dispatcher holds this controller's mutex, which the registration table's mutex comes
+    // before: the table is walked without it, as it only changes on the command thread, which is
+    // this one. Each registration's own mutex is taken for its position.
+    for (uint32_t r = 0; r < gAenRegIR.m_count && r < kMaxRegistrations; ++r) {
+        CAenProcessor* p = gAenRegIR.m_pAenProcessor[r];
+        if (p == nullptr) {
+            QXDebugLog("ClearLogPage0: pAenProcessor NULL!!, rno %d\n", static_cast<int>(r));
+            continue;
+        }
+        const bool held = QXAcquireMutex(&p->m_mutex) == QX_SUCCESS;
+        for (uint32_t k = 0; k < p->m_ctrlCount && k < kMaxAenCtrls; ++k)
+            if (p->m_regCtrl[k].ctrlId == ctrlId) p->m_regCtrl[k].fwLogSeqNum = 0;
+        if (held) QXReleaseMutex(&p->m_mutex);
+    }
 }
 
 uint32_t GetEventSeqInfo(QxLibCmdParam* packet) {

@@ -49,7 +49,11 @@ uint32_t LogPage0Entries(const uint8_t* page, uint32_t length);
 
 uint32_t GetEventSequenceInfoFunc(uint32_t ctrlId, uint8_t* info);
 uint32_t GetEventDetailsFunc(uint32_t ctrlId, uint32_t seqNum, uint32_t dataSize, uint32_t classLocale, uint8_t* out);
+// Empties a changeable log page; then every registration of the controller reads its log again
+// from its start.
 uint32_t ClearLogPage0(uint32_t ctrlId);
+// Every registration's next firmware-log entry of the controller becomes 0.
+void ResetFirmwareLogReading(uint32_t ctrlId);
 
 // Handlers of the library commands 7.0, 7.1 and 7.2.
 uint32_t GetEventSeqInfo(QxLibCmdParam* packet);

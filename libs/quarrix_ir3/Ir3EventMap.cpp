@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "libs/quarrix_ir3/Ir3Debug.h"
+#include "qxcore/QxEventTime.h"
 
 namespace qxir3 {
 
 namespace {
 
-const time_t kEpoch2000 = 946684800;
 const uint32_t kCdbMax = 16;
 const uint32_t kSenseMax = 64;
 const uint32_t kCdbAt = 8;     // within the type-1 block, which starts at the PD
@@ -92,20 +92,14 @@ unsigned long lba(va_list* ap) {
 
 }  // namespace
 
-uint32_t getLocalTime(time_t utc) {
-    tzset();
-    struct tm parts;
-    time_t local = utc - timezone;
-    if (localtime_r(&utc, &parts) != nullptr && parts.tm_isdst > 0) local += 3600;
-    return static_cast<uint32_t>(local);
-}
+int64_t getLocalTime(int64_t utc) { return qxcore::LocalSeconds(utc); }
 
-uint32_t GetCurrentEventTime() { return getLocalTime(time(nullptr)) - static_cast<uint32_t>(kEpoch2000); }
+uint32_t GetCurrentEventTime() { return qxcore::EventTimeSince2000(static_cast<int64_t>(time(nullptr))); }
 
 uint32_t ConvertLogTimeStamp(uint64_t stamp) {
     uint32_t high = static_cast<uint32_t>(stamp >> 32);
     if (high == 0) return stamp == 0 ? 0 : (static_cast<uint32_t>(stamp) | kTimeSincePowerOn);
-    return getLocalTime(static_cast<time_t>(stamp / 1000)) - static_cast<uint32_t>(kEpoch2000);
+    return qxcore::EventTimeSince2000(static_cast<int64_t>(stamp / 1000));
 }
 
 uint32_t DescArgumentCount(uint32_t argumentType) {

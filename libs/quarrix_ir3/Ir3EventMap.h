@@ -9,8 +9,9 @@ namespace qxir3 {
 const uint32_t kDescBuffer = 512;
 const uint32_t kTimeSincePowerOn = 0xFF000000;
 
-// Seconds since 1970 UTC as local seconds (the C library's timezone, +3600 in daylight saving).
-uint32_t getLocalTime(time_t utc);
+// Seconds since 1970 UTC as local seconds (the C library's timezone, +3600 in daylight saving),
+// in 64 bits.
+int64_t getLocalTime(int64_t utc);
 // Now, in local seconds since 2000-01-01.
 uint32_t GetCurrentEventTime();
 // A log entry's time stamp (milliseconds since 1970 UTC, or seconds since power-on when the high

@@ -167,7 +167,12 @@ bool firmwarePass(CAenProcessor* p, uint32_t i, uint8_t* event) {
         deliverRecords(p, event, kSourceFirmwareLog, records, map.numEntries);
     }
     int16_t newest = q.newestIndex();
-    if (newest >= 0) p->m_regCtrl[i].fwLogSeqNum = (q.sequenceNumbers()[newest] + 1) & 0xFFFF;
+    if (newest >= 0) {
+        // Under the registration's mutex, as a log clear writes it.
+        QXAcquireMutex(&p->m_mutex);
+        p->m_regCtrl[i].fwLogSeqNum = (q.sequenceNumbers()[newest] + 1) & 0xFFFF;
+        QXReleaseMutex(&p->m_mutex);
+    }
     return true;
 }
 
@@ -180,7 +185,11 @@ void libraryPass(CAenProcessor* p, uint32_t i, uint32_t slot, uint8_t* event) {
 
 // Whether another pass is wanted; clears the thread's mark when not.
 bool passAgain(CAenProcessor* p) {
-    QXAcquireMutex(&p->m_mutex);
+    const uint32_t rval = QXAcquireMutex(&p->m_mutex);
+    if (rval != QX_SUCCESS) {
+        QXDebugLog("GetEventsCallback: QXAcquireMutex Failed %d\n", rval);
+        return false;
+    }
     bool again = p->m_newEventFound != 0 && gQuitAEN == 0;
     if (again) {
         QXDebugLog("GetEventsCallback: m_newEventFound = %d, continuing with next iteration\n", p->m_newEventFound);

@@ -11,7 +11,9 @@ namespace qxir3 {
 
 const uint32_t kDriverEventSize = 200;
 const uint32_t kLibraryEventsPerCtrl = 128;
-// The signal monitor polls without a time limit: its stop cancels the wait.
+// The signal monitor polls without a time limit; its stop cancels the wait, the only place the
+// thread can be cancelled (never in the middle of a retrieval), and joins it. A poll that answers
+// nothing does not end it.
 const int kMonitorPollMs = -1;
 
 extern uint16_t gMaxDriverEvents;

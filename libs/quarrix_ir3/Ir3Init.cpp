@@ -275,6 +275,7 @@ uint32_t GetCtrlHealth(uint32_t ctrlId, uint8_t* record) {
         wr16(record, 4, offline);
         wr16(record, 10, rd16(info.get(), 1482));
         wr16(record, 12, rd16(info.get(), 1484));
+        wr16(record, 2068, rd16(info.get(), 1494));  // uncorrectable memory errors
     }
     uint32_t disks = 0;
     CountValidPds(ctrlId, &disks);

@@ -2,11 +2,6 @@
 // (number and length as "%08d%08d", the NVRAM copy, "<$#PE#$>"), "<$#ED#$>".
 #include "libs/quarrix_ir3/Ir3ManPages.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -188,18 +183,16 @@ int SaveManPages(uint32_t ctrlId) {
     putText(kEndTag);
     gfilebuffer[gcurBufOffset] = '\0';
     if (result == 0) return 0;
-    // Created fresh: an existing file or a link in its place is never written through.
-    int fd = qxcore::CreateSaveFile(gsaveFileName);
-    if (fd < 0) {
-        QXDebugLog("SaveManPages : Could not create the file %s, errno = %d\n", gsaveFileName, errno);
+    // Created or replaced whole; a link in its place is never written through.
+    int why = 0;
+    int written = qxcore::WriteSaveFile(gsaveFileName, gfilebuffer, gcurBufOffset, &why);
+    if (written == qxcore::kSaveFileNotCreated) {
+        QXDebugLog("SaveManPages : Could not create the file %s, errno = %d\n", gsaveFileName, why);
+    } else if (written == qxcore::kSaveFileNotWritten) {
+        QXDebugLog("SaveManPages : fwrite Failed to write\n");
+        result = 0;
     } else {
         gSaveFileCreated = 1;
-        ssize_t written = ::write(fd, gfilebuffer, gcurBufOffset);
-        if (written < 0 || static_cast<uint32_t>(written) != gcurBufOffset) {
-            QXDebugLog("SaveManPages : fwrite Failed to write\n");
-            result = 0;
-        }
-        ::close(fd);
     }
     QXDebugLog("SaveManPages : Exit\n");
     return result;

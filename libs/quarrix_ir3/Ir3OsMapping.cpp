@@ -49,8 +49,44 @@ bool matchesWwid(const uint8_t* page, const uint8_t* wwid) {
     return (page[5] & 0x0F) == 3 && (page[8] >> 4) == 6 && std::memcmp(page + 16, wwid, 8) == 0;
 }
 
-void logMapLine(const char* line) { QXDebugLog("%s\n", line); }
-void logDriveMapLine(const char* line) { QXDebugLog("GetDriveMapInfoFunc: %s\n", line); }
+// The failures of the adapter's queries (1.12 and the device names).
+void logMapLine(qxcore::DriveMapNote note, const char* line) {
+    switch (note) {
+        case qxcore::kNoteNoAddress:
+        case qxcore::kNoteAdapterFailed:
+        case qxcore::kNoteAddressOfFailed:
+        case qxcore::kNoteUidsFailed:
+            QXDebugLog("%s\n", line);
+            break;
+        default:
+            break;
+    }
+}
+
+// The walk of 1.21.
+void logDriveMapLine(qxcore::DriveMapNote note, const char* line) {
+    switch (note) {
+        case qxcore::kNoteNoAddress:
+        case qxcore::kNoteAdapterFailed:
+        case qxcore::kNoteUidsFailed:
+            QXDebugLog("GetDriveMapInfoFunc: %s\n", line);
+            break;
+        case qxcore::kNoteAddress:
+        case qxcore::kNoteUidCount:
+        case qxcore::kNoteUidReleased:
+            QXDebugLog("%s\n", line);
+            break;
+        case qxcore::kNoteVpdFailed:
+        case qxcore::kNoteMatched:
+            QXDebugLog("GetDriveMapInfoFunc:%s\n", line);
+            break;
+        case qxcore::kNotePathsFailed:
+            QXDebugLog("GetDriveMapInfoFunc:VmkuserStorage_GetAllChannelsTargetsLunsForVmkernelDeviceUID failed\n");
+            break;
+        default:
+            break;
+    }
+}
 
 // The active device UIDs of the controller's adapter; false, logged, when the controller has no
 // PCI address or the platform cannot name the adapter or its devices.

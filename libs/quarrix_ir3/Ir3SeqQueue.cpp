@@ -5,6 +5,7 @@
 #include <new>
 
 #include "libs/quarrix_ir3/Ir3Debug.h"
+#include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "qxcore/QxSeqQueue.h"
 
@@ -46,8 +47,11 @@ int32_t CCircularQueue::GetCount(uint32_t* next, uint32_t ctrlId) const {
     }
     bool overflow = false;
     int32_t count = qxcore::SeqNewCount(seq.data(), m_count, space, next, &overflow);
-    // A reader that fell behind only moves on; the device cache is not rebuilt.
-    if (overflow) QXDebugLog("GetCount: BUFFER OVERFLOW CASE hence updating cache\n");
+    if (overflow) {
+        // The reader fell behind the queue: the events it missed may have changed the devices.
+        QXDebugLog("GetCount: BUFFER OVERFLOW CASE hence updating cache\n");
+        UpdateCtrlCache(ctrlId);
+    }
     return count;
 }
 

@@ -8,6 +8,12 @@
 namespace qxit {
 
 const uint32_t kCtrlInfoSize = 2448;
+// The record's image components: their count, then entries of a name (8 bytes) and a version
+// text (32 bytes at 8).
+const uint32_t kImageComponentCount = 180;
+const uint32_t kImageComponents = 184;
+const uint32_t kImageComponentSize = 72;
+const uint32_t kMaxImageComponents = 8;
 const uint32_t kPciInfoSize = 112;
 const uint32_t kDriverVersionSize = 112;
 const uint32_t kCtrlPropSize = 64;

@@ -29,9 +29,6 @@ const uint8_t kPageManufacturing = 9;
 const uint8_t kExtSasIoUnit = 0x10;
 const uint8_t kExtMfgExtended = 0x1A;
 const uint8_t kExtSecurity = 0x1F;
-const uint32_t kComponentTable = 184;
-const uint32_t kComponentSize = 72;
-const uint32_t kMaxComponents = 8;
 const uint32_t kMaxReceptacle = 8;
 
 // Device-id sets of the secure-boot and package-stamp bits.
@@ -77,12 +74,12 @@ uint32_t readPage(uint32_t ctrlId, uint8_t type, uint8_t ext, uint8_t number, ui
 }
 
 void addComponent(uint8_t* record, const char* name, const char* version) {
-    uint32_t count = rd32(record, 180);
-    if (count >= kMaxComponents) return;
-    uint8_t* entry = record + kComponentTable + kComponentSize * count;
+    uint32_t count = rd32(record, kImageComponentCount);
+    if (count >= kMaxImageComponents) return;
+    uint8_t* entry = record + kImageComponents + kImageComponentSize * count;
     std::memcpy(entry, name, strnlen(name, 7));
     std::memcpy(entry + 8, version, strnlen(version, 31));
-    wr32(record, 180, count + 1);
+    wr32(record, kImageComponentCount, count + 1);
 }
 
 // Boards with a PSoC beside the controller chip, by PCI device id.

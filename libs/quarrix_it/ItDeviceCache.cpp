@@ -1,5 +1,14 @@
 // Device cache update: SAS and PCIe devices collected page by page, second paths and zoned or
 // redundant enclosure processors folded into one entry, and the removed list kept bounded.
+//
+// Locking: the caches have no read-access count of their own (readers counting themselves and an
+// update holding the count, with waits in 1000 ms steps). Every reader holds the controller's
+// mutex (m_ctrlMutex): the dispatcher around every command, the event code around each fetch and
+// mapping (the ...WithMutex operations), the enclosure sweep around its drive list and around each
+// cache look-up. Every update holds it as well (a command, a mapping, a reader behind the event
+// queue; discovery before any thread runs), and m_CacheUpdateMutex for its whole run, which the
+// system health's counts (command 0.5, under no controller mutex) take instead. A reader thus never
+// sees an update half done, and never waits out fixed steps.
 #include "libs/quarrix_it/ItDeviceCache.h"
 
 #include <cstdlib>

@@ -68,7 +68,9 @@ struct PdCounts {
     uint32_t devices, disks, unmanagedDisks;
 };
 PdCounts CountPds(QX_IT_CTRL_S* slot);
-// The present entry of a device id, or null.
+// The present entry of a device id, or null. The lookups and the walk above are called with the
+// controller's mutex held, which every cache update holds too (ItDeviceCache.cpp); the entry
+// answered is valid while it is held.
 QX_IT_PD_INFO_S* FindPdById(QX_IT_CTRL_S* slot, uint16_t deviceId);
 QX_IT_PD_INFO_S* FindPdByTarget(QX_IT_CTRL_S* slot, uint16_t targetId);
 

@@ -45,7 +45,7 @@ uint32_t GetDriverVersion(QxLibCmdParam* packet) {
 
 uint32_t FlashCtrlFw(QxLibCmdParam* packet) {
     if (gQXSystemIT.modeWord == 2) {
-        QXLOG(kLogError, "QX_CTRL_CMD_TYPE: Unsupported cmd 0x%x", packet->cmd);
+        QXLog(kLogError, "%s: QX_CTRL_CMD_TYPE: Unsupported cmd 0x%x", "ProcessLibCommandIT", packet->cmd);
         return QX_ERR_INVALID_CMD;
     }
     return DecideFlashCommand(packet);
@@ -71,14 +71,35 @@ bool passesBeforeInit(const QxLibCmdParam* p) {
     return row != nullptr && row->beforeInit && p->cmdType == kSystem;
 }
 
+// The name of a command type that has commands, as its unknown codes are logged; null for the others.
+const char* knownTypeName(uint8_t type) {
+    switch (type) {
+        case kSystem:
+            return "QX_SYSTEM_CMD_TYPE";
+        case kController:
+            return "QX_CTRL_CMD_TYPE";
+        case kPd:
+            return "QX_PD_CMD_TYPE";
+        case kPassThru:
+            return "QX_PASSTHRU_CMD_TYPE";
+        case kEvent:
+            return "QX_EVENT_CMD_TYPE";
+        case kEnclosure:
+            return "QX_ENCL_CMD_TYPE";
+        default:
+            return nullptr;
+    }
+}
+
 uint32_t route(QxLibCmdParam* packet) {
     const ItCommandRow* row = findItCommand(packet->cmdType, packet->cmd);
-    if (row == nullptr) {
+    if (row != nullptr) return row->handler(packet);
+    if (const char* type = knownTypeName(packet->cmdType))
+        QXLog(kLogError, "%s: %s: Unsupported cmd 0x%x", "ProcessLibCommandIT", type, packet->cmd);
+    else
         QXLog(kLogError, "%s: cmdType = 0x%x, cmd = 0x%x, retVal = 0x%x", "ProcessLibCommandIT", packet->cmdType,
               packet->cmd, QX_ERR_INVALID_CMD);
-        return QX_ERR_INVALID_CMD;
-    }
-    return row->handler(packet);
+    return QX_ERR_INVALID_CMD;
 }
 
 }  // namespace

@@ -176,9 +176,16 @@ void EnclosureFaultSweep(EnclStatusExReader read) {
                 const uint8_t* e = list.get() + kPdListHeader + kPdListEntry * k;
                 uint16_t deviceId = rd16(e, 0);
                 if (deviceId != rd16(e, 2)) continue;
-                QX_IT_PD_INFO_S* cached = FindPdById(ctrl, deviceId);
-                if (cached == nullptr) continue;
-                uint32_t rval = getEnclosureFault(ctrlId, deviceId, cached->enclIndex, read);
+                // A cache reader holds the controller's mutex, which was released after the drive
+                // list: taken again for the look-up, so that no update changes the entry under it.
+                uint16_t enclIndex = 0;
+                {
+                    QXMutexHold hold(&ctrl->m_ctrlMutex);
+                    QX_IT_PD_INFO_S* cached = hold.ok() ? FindPdById(ctrl, deviceId) : nullptr;
+                    if (cached == nullptr) continue;
+                    enclIndex = cached->enclIndex;
+                }
+                uint32_t rval = getEnclosureFault(ctrlId, deviceId, enclIndex, read);
                 if (rval != QX_SUCCESS)
                     QXLOG(kLogError, "Error getEnclosureFault CtrlID:0x%x Result 0x%x", ctrlId, rval);
             }

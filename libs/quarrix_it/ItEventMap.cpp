@@ -12,12 +12,12 @@
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItOs.h"
 #include "libs/quarrix_it/ItState.h"
+#include "qxcore/QxEventTime.h"
 
 namespace qxit {
 
 namespace {
 
-const uint32_t kSecondsTo2000 = 946684800;
 const uint32_t kAddedAttempts = 3;
 
 // Discovery status bits and their topology error codes, in the order they are tried.
@@ -68,32 +68,66 @@ QX_IT_PD_INFO_S* findForEvent(QX_IT_CTRL_S* slot, bool removedToo, Accept accept
     return nullptr;
 }
 
-QX_IT_PD_INFO_S* byTargetId(QX_IT_CTRL_S* slot, uint16_t target) {
+bool isRemoved(QX_IT_CTRL_S* slot, const QX_IT_PD_INFO_S* e) {
+    const QX_IT_PD_INFO_S* gone = PdCacheOfSlot(slotIndexOf(slot))->m_removed_pdInfo;
+    return e >= gone && e < gone + kMaxPd;
+}
+
+// The device an event names by its target id: a present device in use, else a removed one.
+QX_IT_PD_INFO_S* GetPdInfoForEventByTargetId(QX_IT_CTRL_S* slot, uint16_t target) {
     if (target == 0xFFFF) return nullptr;
-    return findForEvent(slot, true, [target](const QX_IT_PD_INFO_S& e, bool removed) {
-        return (removed || e.devHandle != 0xFFFF) && e.targetId == target;
+    QX_IT_PD_INFO_S* e = findForEvent(slot, true, [target](const QX_IT_PD_INFO_S& d, bool removed) {
+        return (removed || d.devHandle != 0xFFFF) && d.targetId == target;
     });
+    if (e != nullptr && isRemoved(slot, e))
+        QXLOG(kLogInfo, "Match m_removed_pdInfo targetId:0x%x", e->targetId);
+    else if (e != nullptr)
+        QXLOG(kLogInfo, "Match m_pdInfo DeviceHandle:0x%x  targetId:0x%x", e->devHandle, e->targetId);
+    return e;
 }
 
-QX_IT_PD_INFO_S* byPartnerTargetId(QX_IT_CTRL_S* slot, uint16_t target) {
+// As above by the target id of the second path.
+QX_IT_PD_INFO_S* GetPdInfoForEventByPartnerTargetId(QX_IT_CTRL_S* slot, uint16_t target) {
     if (target == 0xFFFF) return nullptr;
-    return findForEvent(slot, true, [target](const QX_IT_PD_INFO_S& e, bool removed) {
-        return (removed || e.altDevHandle != 0xFFFF) && e.partnerTargetId == target;
+    QX_IT_PD_INFO_S* e = findForEvent(slot, true, [target](const QX_IT_PD_INFO_S& d, bool removed) {
+        return (removed || d.altDevHandle != 0xFFFF) && d.partnerTargetId == target;
     });
+    if (e != nullptr && isRemoved(slot, e))
+        QXLOG(kLogInfo, "Match m_removed_pdInfo partnerTargetId:0x%x", e->partnerTargetId);
+    else if (e != nullptr)
+        QXLOG(kLogInfo, "Match m_pdInfo altDeviceHandle:0x%x  partnerTargetId:0x%x", e->altDevHandle,
+              e->partnerTargetId);
+    return e;
 }
 
-QX_IT_PD_INFO_S* byZonedTargetId(QX_IT_CTRL_S* slot, uint16_t handle) {
+// A device seen a second time through a zoned enclosure, by the processor handle of that view.
+QX_IT_PD_INFO_S* GetPdInfoForEventByZonedTargetId(QX_IT_CTRL_S* slot, uint16_t handle) {
     if (handle == 0xFFFF) return nullptr;
-    return findForEvent(slot, true, [handle](const QX_IT_PD_INFO_S& e, bool) {
-        return e.devHandle != 0xFFFF && e.zonedSepDevHandle == handle && e.zonedEnclIndex != e.enclIndex;
+    QX_IT_PD_INFO_S* e = findForEvent(slot, true, [handle](const QX_IT_PD_INFO_S& d, bool) {
+        return d.devHandle != 0xFFFF && d.zonedSepDevHandle == handle && d.zonedEnclIndex != d.enclIndex;
     });
+    if (e != nullptr)
+        QXLOG(kLogInfo, "Match m_pdInfo deviceHandle:0x%x, zonedEnclIndex:0x%x  enclIndex:0x%x, zonedSepDevHandle:0x%x",
+              e->devHandle, e->zonedEnclIndex, e->enclIndex, e->zonedSepDevHandle);
+    return e;
 }
 
-QX_IT_PD_INFO_S* byHandle(QX_IT_CTRL_S* slot, uint16_t handle, bool alternate) {
+QX_IT_PD_INFO_S* GetPdInfoByDeviceHandle(QX_IT_CTRL_S* slot, uint16_t handle) {
+    QXLOG(kLogTrace, "Enter: Find [deviceHandle] 0x%x", handle);
     if (handle == 0xFFFF) return nullptr;
-    return findForEvent(slot, false, [handle, alternate](const QX_IT_PD_INFO_S& e, bool) {
-        return (alternate ? e.altDevHandle : e.devHandle) == handle;
-    });
+    QX_IT_PD_INFO_S* e =
+        findForEvent(slot, false, [handle](const QX_IT_PD_INFO_S& d, bool) { return d.devHandle == handle; });
+    if (e != nullptr) QXLOG(kLogInfo, "Found: DeviceHandle: 0x%x  DeviceId: 0x%x", e->devHandle, e->deviceId);
+    return e;
+}
+
+QX_IT_PD_INFO_S* GetPdInfoByAltDeviceHandle(QX_IT_CTRL_S* slot, uint16_t handle) {
+    QXLOG(kLogTrace, "Enter: Find [altDeviceHandle] 0x%x", handle);
+    if (handle == 0xFFFF) return nullptr;
+    QX_IT_PD_INFO_S* e =
+        findForEvent(slot, false, [handle](const QX_IT_PD_INFO_S& d, bool) { return d.altDevHandle == handle; });
+    if (e != nullptr) QXLOG(kLogInfo, "Match DeviceHandle:0x%x  DeviceId:0x%x", e->altDevHandle, e->deviceId);
+    return e;
 }
 
 uint32_t* cacheUpdateSeqNum(uint32_t ctrlId) {
@@ -196,10 +230,11 @@ void targetAdded(RecordWriter& w, QX_IT_CTRL_S* slot, uint32_t ctrlId, uint32_t 
     slot->topologyChanged = 1;
     DeviceAddress a;
     for (uint32_t attempt = 1; attempt <= kAddedAttempts; ++attempt) {
-        QX_IT_PD_INFO_S* e = pcie ? byHandle(slot, handle, false) : FindPdByTarget(slot, handle);
-        if (e == nullptr) e = pcie ? byHandle(slot, handle, true) : byPartnerTargetId(slot, handle);
+        QX_IT_PD_INFO_S* e = pcie ? GetPdInfoByDeviceHandle(slot, handle) : FindPdByTarget(slot, handle);
+        if (e == nullptr)
+            e = pcie ? GetPdInfoByAltDeviceHandle(slot, handle) : GetPdInfoForEventByPartnerTargetId(slot, handle);
         if (e != nullptr) a = addressOf(*e);
-        if (byZonedTargetId(slot, handle) != nullptr) {
+        if (GetPdInfoForEventByZonedTargetId(slot, handle) != nullptr) {
             QXLOG(kLogInfo, "target = %d is zoned device handle; don't log event (VX_EVT_PD_INSERTED)", handle);
             return;
         }
@@ -218,13 +253,13 @@ void targetGone(RecordWriter& w, QX_IT_CTRL_S* slot, uint32_t ctrlId, uint32_t s
     if (firstForCache(ctrlId, seq)) refreshCache(slot);
     slot->topologyChanged = 1;
     DeviceAddress a;
-    QX_IT_PD_INFO_S* e = byTargetId(slot, handle);
-    if (e == nullptr) e = byPartnerTargetId(slot, handle);
+    QX_IT_PD_INFO_S* e = GetPdInfoForEventByTargetId(slot, handle);
+    if (e == nullptr) e = GetPdInfoForEventByPartnerTargetId(slot, handle);
     if (e != nullptr) {
         a.enclIndex = static_cast<uint8_t>(e->enclIndex);
         a.slot = e->slotNumber;
     }
-    if (zonedCheck && byZonedTargetId(slot, handle) != nullptr) {
+    if (zonedCheck && GetPdInfoForEventByZonedTargetId(slot, handle) != nullptr) {
         QXLOG(kLogInfo, "target = %d is zoned device handle; don't log event (VX_EVT_PD_REMOVED)", handle);
         return;
     }
@@ -375,8 +410,8 @@ void pcieDeviceStatus(RecordWriter& w, QX_IT_CTRL_S* slot, uint32_t ctrlId, uint
     uint32_t* last = cacheUpdateSeqNum(ctrlId);
     if (last != nullptr) *last = seq;
     DeviceAddress a;
-    QX_IT_PD_INFO_S* e = byHandle(slot, handle, false);
-    if (e == nullptr) e = byHandle(slot, handle, true);
+    QX_IT_PD_INFO_S* e = GetPdInfoByDeviceHandle(slot, handle);
+    if (e == nullptr) e = GetPdInfoByAltDeviceHandle(slot, handle);
     if (e != nullptr) a = addressOf(*e);
     uint8_t* r = w.begin(seq, CurrentEventTime());
     if (reason == 5) {
@@ -403,29 +438,20 @@ void sasDeviceStatus(RecordWriter& w, QX_IT_CTRL_S* slot, uint32_t ctrlId, uint3
     uint16_t target = rd16(data, 6);
     DeviceAddress a;
     QX_IT_PD_INFO_S* e = FindPdByTarget(slot, target);
-    if (e == nullptr) e = byPartnerTargetId(slot, target);
+    if (e == nullptr) e = GetPdInfoForEventByPartnerTargetId(slot, target);
     if (e != nullptr) a = addressOf(*e);
     w.finishPd(w.begin(seq, CurrentEventTime()), kCodePredictive, a);
 }
 
 }  // namespace
 
-uint32_t getLocalTime(uint32_t epochSeconds) {
-    tzset();
-    time_t t = static_cast<time_t>(epochSeconds);
-    struct tm local;
-    std::memset(&local, 0, sizeof(local));
-    localtime_r(&t, &local);
-    int64_t seconds = static_cast<int64_t>(epochSeconds) - static_cast<int64_t>(timezone);
-    if (local.tm_isdst > 0) seconds += 3600;
-    return static_cast<uint32_t>(seconds);
-}
+int64_t getLocalTime(int64_t epochSeconds) { return qxcore::LocalSeconds(epochSeconds); }
 
-uint32_t CurrentEventTime() { return getLocalTime(static_cast<uint32_t>(std::time(nullptr))) - kSecondsTo2000; }
+uint32_t CurrentEventTime() { return qxcore::EventTimeSince2000(static_cast<int64_t>(std::time(nullptr))); }
 
 uint32_t FirmwareLogEventTime(uint64_t stamp) {
     if ((stamp >> 32) == 0) return stamp == 0 ? 0 : static_cast<uint32_t>(stamp) | 0xFF000000u;
-    return getLocalTime(static_cast<uint32_t>(stamp / 1000)) - kSecondsTo2000;
+    return qxcore::EventTimeSince2000(static_cast<int64_t>(stamp / 1000));
 }
 
 bool isZonedEnclosureHandle(uint32_t ctrlId, uint16_t index) {
@@ -456,10 +482,13 @@ void FillDeviceAddress(uint32_t ctrlId, const uint8_t* address, uint8_t* record)
     record[kEvtArgs + 3] = fwSlot;
 }
 
-uint32_t DriverRecordsNeeded(CCircularQueue* queue, uint32_t firstSeq, uint32_t ctrlId) {
-    QX_MAP_EVT_S map = {queue, ctrlId, 0, firstSeq, 0};
-    uint32_t start = 0, count = 0;
-    if (!entriesToMap(&map, &start, &count)) return 0;
+uint32_t DriverRecordsNeeded(const CCircularQueue* queue, uint32_t firstSeq, uint32_t count) {
+    if (queue == nullptr || queue->m_count == 0) return 0;
+    int16_t at = GetElementIndex(queue, firstSeq);
+    if (at < 0) at = GetOldestElementIndex(queue);
+    if (at < 0) return 0;
+    const uint32_t start = static_cast<uint32_t>(at);
+    if (count > queue->m_count) count = queue->m_count;
     uint32_t needed = 0;
     for (uint32_t k = 0; k < count; ++k) {
         const uint8_t* e = queue->m_evtDataQueue + static_cast<size_t>((start + k) % queue->m_count) * kDriverEventSize;

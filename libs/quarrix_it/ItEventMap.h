@@ -47,8 +47,8 @@ void MapFirmwareLog(QX_MAP_EVT_S* map, uint8_t* records);
 uint32_t MapDriverEventsWithMutex(uint32_t ctrlId, QX_MAP_EVT_S* map, uint8_t* records);
 uint32_t MapFirmwareLogWithMutex(uint32_t ctrlId, QX_MAP_EVT_S* map, uint8_t* records);
 
-// Seconds since 1970 (UTC) as local seconds.
-uint32_t getLocalTime(uint32_t epochSeconds);
+// Seconds since 1970 (UTC) as local seconds, in 64 bits.
+int64_t getLocalTime(int64_t epochSeconds);
 // The current time as a record time: local seconds since 2000-01-01.
 uint32_t CurrentEventTime();
 // A firmware-log time stamp as a record time: without a date part its low word with the top byte
@@ -60,8 +60,8 @@ uint32_t FirmwareLogEventTime(uint64_t stamp);
 void FillDeviceAddress(uint32_t ctrlId, const uint8_t* address, uint8_t* record);
 bool isZonedEnclosureHandle(uint32_t ctrlId, uint16_t index);
 
-// Record slots a batch needs from the first sequence number wanted on: one per event, and one per
-// entry of a topology change list.
-uint32_t DriverRecordsNeeded(CCircularQueue* queue, uint32_t firstSeq, uint32_t ctrlId);
+// Record slots the count new events from firstSeq on need (from the oldest when firstSeq has left
+// the batch): one per event, and one per entry of a topology change list.
+uint32_t DriverRecordsNeeded(const CCircularQueue* queue, uint32_t firstSeq, uint32_t count);
 
 }  // namespace qxit

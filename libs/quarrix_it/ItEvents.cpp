@@ -5,11 +5,13 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItEventMap.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItMonitor.h"
@@ -78,13 +80,14 @@ uint32_t logEntries(const uint8_t* page, uint32_t length) {
     return n < room ? n : room;
 }
 
-// New driver events from next on in a fetched batch; *newest gets the newest sequence + 1.
+// New driver events from next on in a fetched batch. With newest, counts from after the batch's
+// newest entry, whose sequence + 1 it gets (next when the batch is empty).
 int32_t countDriver(const uint8_t* batch, uint32_t next, uint32_t ctrlId, uint32_t* newest) {
     Queue q = makeQueue(kQueueDriver, batch, driverBufferSize() / kDriverEventSize);
     if (!q) return 0;
     int16_t n = GetNewestElementIndex(q.get());
     if (newest != nullptr) *newest = n >= 0 ? q->m_seqQueue[n] + 1 : next;
-    uint32_t from = next;
+    uint32_t from = newest != nullptr ? *newest : next;
     return GetQueueCount(q.get(), &from, ctrlId);
 }
 
@@ -108,24 +111,47 @@ int32_t countLibrary(uint8_t index, uint32_t next, uint32_t ctrlId) {
     return GetQueueCount(q.get(), &from, ctrlId);
 }
 
-// Hands one record to the registration's callback (when it has one); no library lock is held.
-void deliver(CAenProcessor* p, uint32_t ctrlId, uint8_t flags, const uint8_t* record, uint16_t status = 0) {
-    if (p->m_regAenInput.pFunc == 0) return;
-    uint8_t event[268];
-    std::memset(event, 0, sizeof(event));
-    wr16(event, 0, status);
-    event[2] = flags;
-    wr32(event, 4, ctrlId);
-    wr32(event, 8, p->m_regId);
-    if (record != nullptr) std::memcpy(event + 12, record, kEventRecordSize);
-    QXLOG(kLogInfo,
-          "Calling Application ed.status = 0x%x, ed.ctrlId = 0x%x, ed.evtDetail.description = %.128s, "
-          "ed.evtDetail.seqNum = 0x%x ",
-          status, ctrlId, reinterpret_cast<const char*>(event + 12 + 128), rd32(event, 12));
-    QxAenCallback fn = reinterpret_cast<QxAenCallback>(static_cast<uintptr_t>(p->m_regAenInput.pFunc));
-    int rc = fn(event);
-    QXLOG(kLogInfo, "App callback cRet 0x%x", static_cast<unsigned>(rc));
-}
+// The record a registration's callback receives for one of its controller entries: prepared with
+// every byte 0 but the controller and registration ids, then a fetch's status and each delivered
+// event written into it as they come.
+class AenEvent {
+public:
+    AenEvent(CAenProcessor* p, uint32_t ctrlId) : p(p) {
+        std::memset(bytes, 0, sizeof(bytes));
+        wr32(bytes, 4, ctrlId);
+        wr32(bytes, 8, p->m_regId);
+    }
+    void setStatus(uint16_t status) { wr16(bytes, 0, status); }
+    // Hands one event to the callback (when there is one); no library lock is held.
+    void deliver(uint8_t flags, const uint8_t* record) {
+        if (p->m_regAenInput.pFunc == 0) return;
+        bytes[2] = flags;
+        std::memcpy(bytes + 12, record, kEventRecordSize);
+        QXLog(kLogInfo,
+              "%s: Calling Application ed.status = 0x%x, ed.ctrlId = 0x%x, ed.evtDetail.description = %.128s, "
+              "ed.evtDetail.seqNum = 0x%x ",
+              "CAenProcessor_GetEventsCallback", rd16(bytes, 0), rd32(bytes, 4),
+              reinterpret_cast<const char*>(bytes + 12 + 128), rd32(bytes, 12));
+        QXLog(kLogInfo, "%s: App callback cRet 0x%x", "CAenProcessor_GetEventsCallback", static_cast<unsigned>(call()));
+    }
+    void deliverAll(uint8_t flags, const std::vector<uint8_t>& records) {
+        for (size_t at = 0; at + kEventRecordSize <= records.size(); at += kEventRecordSize)
+            deliver(flags, &records[at]);
+    }
+    // A failed fetch: the record as it stands, with the status, when a callback is registered.
+    int reportFailure(uint16_t status) {
+        setStatus(status);
+        return p->m_regAenInput.pFunc != 0 ? call() : 0;
+    }
+
+private:
+    int call() {
+        QxAenCallback fn = reinterpret_cast<QxAenCallback>(static_cast<uintptr_t>(p->m_regAenInput.pFunc));
+        return fn(bytes);
+    }
+    CAenProcessor* p;
+    uint8_t bytes[268];
+};
 
 std::vector<uint8_t> takeRecords(const std::vector<uint8_t>& all, uint16_t produced) {
     return std::vector<uint8_t>(all.begin(), all.begin() + static_cast<size_t>(produced) * kEventRecordSize);
@@ -146,8 +172,9 @@ bool driverPass(CAenProcessor* p, uint32_t i, uint8_t* batch, std::vector<uint8_
     Queue q = makeQueue(kQueueDriver, batch, driverBufferSize() / kDriverEventSize);
     if (!q) return true;
     uint32_t from = next;
-    if (GetQueueCount(q.get(), &from, ctrlId) > 0) {
-        uint32_t needed = DriverRecordsNeeded(q.get(), next, ctrlId);
+    const int32_t count = GetQueueCount(q.get(), &from, ctrlId);
+    if (count > 0) {
+        uint32_t needed = DriverRecordsNeeded(q.get(), from, static_cast<uint32_t>(count));
         if (needed > 0xFFFF) needed = 0xFFFF;
         std::vector<uint8_t> records(static_cast<size_t>(needed) * kEventRecordSize, 0);
         QX_MAP_EVT_S map = {q.get(), ctrlId, classLocale, next, static_cast<uint16_t>(needed)};
@@ -200,11 +227,6 @@ bool firmwarePass(CAenProcessor* p, uint32_t i, std::vector<uint8_t>* out, uint3
     return true;
 }
 
-void deliverAll(CAenProcessor* p, uint32_t ctrlId, uint8_t flags, const std::vector<uint8_t>& records) {
-    for (size_t at = 0; at + kEventRecordSize <= records.size(); at += kEventRecordSize)
-        deliver(p, ctrlId, flags, &records[at]);
-}
-
 // One registration's event thread: passes over its controllers until a pass finds nothing new.
 void* EventThreadProc(void* arg) {
     CAenProcessor* p = static_cast<CAenProcessor*>(arg);
@@ -223,19 +245,23 @@ void* EventThreadProc(void* arg) {
                 ended = true;
                 break;
             }
+            AenEvent event(p, ctrlId);
             std::vector<uint8_t> records;
             uint32_t status = QX_SUCCESS;
             if (driverPass(p, i, batch.get(), &records, &status)) {
-                deliverAll(p, ctrlId, kEventSourceDriver, records);
+                event.deliverAll(kEventSourceDriver, records);
             } else {
-                deliver(p, ctrlId, kEventSourceDriver, nullptr, static_cast<uint16_t>(status));
-                QXLOG(kLogError, "GetEvents failed!! nResult 0x%x", status);
+                int cret = event.reportFailure(static_cast<uint16_t>(status));
+                QXLog(kLogError, "%s: GetEvents failed!! nResult 0x%x, App callback cret 0x%x",
+                      "CAenProcessor_GetEventsCallback", status, static_cast<unsigned>(cret));
             }
             records.clear();
-            if (firmwarePass(p, i, &records, &status))
-                deliverAll(p, ctrlId, kEventSourceFirmware, records);
-            else
-                deliver(p, ctrlId, kEventSourceFirmware, nullptr, static_cast<uint16_t>(status));
+            if (firmwarePass(p, i, &records, &status)) {
+                event.setStatus(0);
+                event.deliverAll(kEventSourceFirmware, records);
+            } else {
+                event.reportFailure(static_cast<uint16_t>(status));
+            }
             uint32_t stored = std::min<uint32_t>(gQXEventCount[ci], kLibraryEventsPerCtrl);
             uint32_t next;
             {
@@ -243,7 +269,7 @@ void* EventThreadProc(void* arg) {
                 next = p->m_qxEvtSeqNum[i];
             }
             if (countLibrary(ci, next, ctrlId) > 0)
-                for (uint32_t k = 0; k < stored; ++k) deliver(p, ctrlId, kEventSourceLibrary, gQXEvent[ci][k]);
+                for (uint32_t k = 0; k < stored; ++k) event.deliver(kEventSourceLibrary, gQXEvent[ci][k]);
             QXMutexHold own(&p->m_mutex);
             p->m_qxEvtSeqNum[i] = gMaxQxitEvents[ci];
         }
@@ -262,13 +288,22 @@ void* EventThreadProc(void* arg) {
 }
 
 uint32_t QXCreateEventThread(CAenProcessor* p) {
+    const char* self = "QXCreateEventThread";
     pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0) return QX_ERR_THREAD_CREATE_FAILED;
+    int ret = pthread_attr_init(&attr);
+    if (ret != 0) {
+        QXLog(kLogError, "%s:pthread_attr_init failed, ret 0x%x, errno 0x%x", self, ret, errno);
+        return QX_ERR_THREAD_CREATE_FAILED;
+    }
     uint32_t rval = QX_SUCCESS;
     pthread_t thread;
-    if (pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) != 0 ||
-        pthread_create(&thread, &attr, EventThreadProc, p) != 0)
+    if ((ret = pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED)) != 0) {
+        QXLog(kLogError, "%s:pthread_attr_setdetachstate failed, ret 0x%x, errno 0x%x", self, ret, errno);
         rval = QX_ERR_THREAD_CREATE_FAILED;
+    } else if ((ret = pthread_create(&thread, &attr, EventThreadProc, p)) != 0) {
+        QXLog(kLogError, "%s:pthread_create failed, ret 0x%x, errno 0x%x", self, ret, errno);
+        rval = QX_ERR_THREAD_CREATE_FAILED;
+    }
     pthread_attr_destroy(&attr);
     return rval;
 }
@@ -355,13 +390,26 @@ int16_t GetElementIndex(const CCircularQueue* q, uint32_t seqNum) {
 }
 
 int32_t GetQueueCount(CCircularQueue* q, uint32_t* next, uint32_t ctrlId) {
-    if (GetCtrl(ctrlId) == nullptr) {
+    QXLOG(kLogTrace, "Entry");
+    QX_IT_CTRL_S* slot = GetCtrl(ctrlId);
+    if (slot == nullptr) {
         QXLOG(kLogError, "pCtrl is NULL");
         return static_cast<int32_t>(0xFFFF800Au);
     }
+    if (GetNewestElementIndex(q) < 0) return 0;
+    const int16_t current = GetElementIndex(q, *next - 1);
+    QXLOG(kLogInfo, "currIndex 0x%x  m_seqQueue[0x%x]:0x%x", static_cast<unsigned>(current & 0xFFFF),
+          static_cast<unsigned>(current & 0xFFFF), current >= 0 ? q->m_seqQueue[current] : 0u);
     bool overflow = false;
     int32_t count = qxcore::SeqNewCount(q->m_seqQueue, q->m_count, q->sequenceSpace, next, &overflow);
-    if (overflow) QXLOG(kLogInfo, "BUFFER OVERFLOW CASE hence updating cache");
+    if (overflow) {
+        // The reader fell behind the queue: the events it missed may have changed the devices.
+        QXLOG(kLogInfo, "BUFFER OVERFLOW CASE hence updating cache");
+        WithCtrlMutex(ctrlId, [slot] { return UpdateCtrlCache(slot); });
+    } else if (current < 0) {
+        return 0;  // nothing after the newest entry
+    }
+    QXLOG(kLogTrace, "Exit count 0x%x", static_cast<unsigned>(count));
     return count;
 }
 
@@ -405,7 +453,8 @@ uint32_t CAenRegistration_Register(CAenRegistration* r, const QX_REG_AEN_INPUT_S
     if (out == nullptr) return QX_ERR_INVALID_PARAMETER;
     out->regCtrlCount = 0;
     std::memset(out->ctrlId, 0, sizeof(out->ctrlId));
-    if (gQXSystemIT.initialised == 0) {
+    // After the library's clean-up the record's mutex is gone until the next initialisation.
+    if (gQXSystemIT.initialised == 0 || !r->mutexReady) {
         QXLOG(kLogError, "QuarrixIT not yet initialized");
         return QX_ERR_LIB_NOT_INITIALIZED_AEN;
     }
@@ -458,10 +507,7 @@ uint32_t CAenRegistration_Register(CAenRegistration* r, const QX_REG_AEN_INPUT_S
             QXDestroyMutex(&p->m_mutex);
             return rval;
         }
-        uint32_t newest = 0;
-        countDriver(batch.get(), 0, e.ctrlId, &newest);
-        p->m_drvEvtSeqNum[n] = newest;
-        newEvents += static_cast<uint32_t>(countDriver(batch.get(), newest, e.ctrlId, nullptr));
+        newEvents += static_cast<uint32_t>(countDriver(batch.get(), 0, e.ctrlId, &p->m_drvEvtSeqNum[n]));
         uint8_t* page = nullptr;
         uint32_t length = 0;
         rval = GetFirmwareLogWithMutex(e.ctrlId, &page, &length);
@@ -514,41 +560,60 @@ uint32_t CAenRegistration_Register(CAenRegistration* r, const QX_REG_AEN_INPUT_S
     return QX_SUCCESS;
 }
 
+namespace {
+
+// Removes registration id from the table under the record's mutex; *last tells whether the table
+// is empty then.
+uint32_t removeRegistration(CAenRegistration* r, uint32_t id, bool* last) {
+    if (!r->mutexReady) return QX_ERR_REGISTRATION_NOT_FOUND;
+    QXMutexHold hold(&r->m_mutex);
+    if (!hold.ok()) {
+        QXLog(kLogError, "%s: Registration acquire mutex failed 0x%x", "CAenRegistration_UnRegister", hold.result());
+        return hold.result();
+    }
+    uint32_t at = r->m_count;
+    for (uint32_t k = 0; k < r->m_count; ++k)
+        if (r->m_aenProcessor[k]->m_regId == id) at = k;
+    if (at == r->m_count) {
+        QXLog(kLogError, "%s: Could not find the registration id 0x%x", "CAenRegistration_UnRegister", id);
+        return QX_ERR_REGISTRATION_NOT_FOUND;
+    }
+    CAenProcessor* p = r->m_aenProcessor[at];
+    {
+        QXMutexHold own(&p->m_mutex);
+        if (p->m_callbackInProgress != 0) {
+            QXLog(kLogError, "%s: Event callback is in progress. Aborting unregister command",
+                  "CAenRegistration_UnRegister");
+            return QX_ERR_REGISTRATION_NOT_FOUND;
+        }
+    }
+    QXDestroyMutex(&p->m_mutex);
+    delete p;
+    for (uint32_t k = at; k + 1 < r->m_count; ++k) r->m_aenProcessor[k] = r->m_aenProcessor[k + 1];
+    r->m_aenProcessor[--r->m_count] = nullptr;
+    *last = r->m_count == 0;
+    return QX_SUCCESS;
+}
+
+}  // namespace
+
 uint32_t CAenRegistration_UnRegister(CAenRegistration* r, uint32_t id) {
     QXLOG(kLogTrace, "Entry: event Id 0x%x", id);
     bool last = false;
-    {
-        QXMutexHold hold(&r->m_mutex);
-        if (!hold.ok()) return hold.result();
-        uint32_t at = r->m_count;
-        for (uint32_t k = 0; k < r->m_count; ++k)
-            if (r->m_aenProcessor[k]->m_regId == id) at = k;
-        if (at == r->m_count) {
-            QXLOG(kLogError, "Could not find the registration id 0x%x", id);
-            return QX_ERR_REGISTRATION_NOT_FOUND;
-        }
-        CAenProcessor* p = r->m_aenProcessor[at];
-        {
-            QXMutexHold own(&p->m_mutex);
-            if (p->m_callbackInProgress != 0) {
-                QXLOG(kLogError, "Event callback is in progress. Aborting unregister command");
-                return QX_ERR_REGISTRATION_NOT_FOUND;
-            }
-        }
-        QXDestroyMutex(&p->m_mutex);
-        delete p;
-        for (uint32_t k = at; k + 1 < r->m_count; ++k) r->m_aenProcessor[k] = r->m_aenProcessor[k + 1];
-        r->m_aenProcessor[--r->m_count] = nullptr;
-        last = r->m_count == 0;
-    }
-    if (last) {
+    uint32_t rval = removeRegistration(r, id, &last);
+    if (rval == QX_SUCCESS && last) {
         // The monitors may be inside a retrieval: stopped with the record's mutex released.
         CleanupAenHandler();
+        QXLOG(kLogInfo, "After CleanupAenHandler()");
         QXMutexHold hold(&r->m_mutex);
-        if (!hold.ok()) return hold.result();
+        if (!hold.ok()) {
+            QXLOG(kLogError, "Registration mutex acquire failed 0x%x", hold.result());
+            return hold.result();
+        }
         r->m_initAenDOne = 0;
     }
-    return QX_SUCCESS;
+    QXLOG(kLogTrace, "Exit nResult 0x%x", rval);
+    return rval;
 }
 
 void CAenRegistration_CleanUp(CAenRegistration* r) {
@@ -571,6 +636,8 @@ void CAenRegistration_CleanUp(CAenRegistration* r) {
     }
     // The monitors are stopped whatever the registrations did.
     CleanupAenHandler();
+    if (QXDestroyMutex(&r->m_mutex) != QX_SUCCESS) QXLOG(kLogError, "[Registration mutex] QXDestroyMutex failed");
+    r->mutexReady = false;
 }
 
 uint32_t InternalRegisterForAEN(const uint8_t* list) {
@@ -596,6 +663,7 @@ uint32_t InternalRegisterForAEN(const uint8_t* list) {
 
 void RetrieveNewAens() {
     CAenRegistration* r = &gAenRegIT;
+    if (!r->mutexReady) return;
     struct Seen {
         bool done;
         uint32_t count;

@@ -1,9 +1,11 @@
 // Health of the controllers, the parameter record and the library's version.
 #include "libs/quarrix_it/ItHealth.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "libs/quarrix_it/ItCtrl.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
@@ -153,16 +155,18 @@ uint32_t GetSystemHealth(QxLibCmdParam* packet) {
 }
 
 void PrintVersions() {
-    QXLOG(kLogInfo, "Library version :%.2s.%.2s%.2s.%.2s%.2s.%.2s%.2s", kVersionCells[0], kVersionCells[1],
-          kVersionCells[2], kVersionCells[3], kVersionCells[4], kVersionCells[5], kVersionCells[6]);
     uint8_t driver[kDriverVersionSize];
     QX_IT_CTRL_S* first = GetCtrlByIndex(0);
     GetDriverVersionFunc(first != nullptr ? first->ctrlId : 0, driver);
     QXLOG(kLogInfo, "ctrlCount = 0x%x", GetCtrlCount());
-    QXLOG(kLogInfo, "OS Name : %.16s   OS Version : %.12s", reinterpret_cast<char*>(driver + 12),
-          reinterpret_cast<char*>(driver + 28));
-    QXLOG(kLogInfo, "Driver Name : %.20s   Driver Version : %.52s", reinterpret_cast<char*>(driver + 40),
-          reinterpret_cast<char*>(driver + 60));
+    // Each controller's image components, logged after the versions.
+    struct Components {
+        uint32_t ctrlId;
+        uint32_t count;
+        char name[kMaxImageComponents][8];
+        char version[kMaxImageComponents][32];
+    };
+    std::vector<Components> controllers;
     std::unique_ptr<uint8_t[]> info(new uint8_t[kCtrlInfoSize]());
     for (uint32_t i = 0; i < GetCtrlCount() && i < kMaxControllers; ++i) {
         QX_IT_CTRL_S* ctrl = GetCtrlByIndex(static_cast<uint8_t>(i));
@@ -171,10 +175,32 @@ void PrintVersions() {
             continue;
         }
         QXLOG(kLogInfo, "ctrlId = 0x%x", ctrl->ctrlId);
-        if (GetCtrlInfoFunc(ctrl->ctrlId, info.get()) != QX_SUCCESS) continue;
-        const size_t order[4] = {2, 0, 6, 4};  // device, vendor, subsystem device, subsystem vendor
-        for (int k = 0; k < 4; ++k) ctrl->pciIds[k] = rd16(info.get(), order[k]);
-        QXLOG(kLogInfo, "Controller 0x%x", ctrl->ctrlId);
+        Components c;
+        std::memset(&c, 0, sizeof(c));
+        c.ctrlId = ctrl->ctrlId;
+        if (GetCtrlInfoFunc(ctrl->ctrlId, info.get()) == QX_SUCCESS) {
+            // The record holds at most kMaxImageComponents, whatever its count says.
+            c.count = std::min<uint32_t>(rd32(info.get(), kImageComponentCount), kMaxImageComponents);
+            for (uint32_t k = 0; k < c.count; ++k) {
+                const uint8_t* entry = info.get() + kImageComponents + kImageComponentSize * k;
+                std::memcpy(c.name[k], entry, sizeof(c.name[k]));
+                std::memcpy(c.version[k], entry + 8, sizeof(c.version[k]));
+            }
+            const size_t order[4] = {2, 0, 6, 4};  // device, vendor, subsystem device, subsystem vendor
+            for (int k = 0; k < 4; ++k) ctrl->pciIds[k] = rd16(info.get(), order[k]);
+        }
+        controllers.push_back(c);
+    }
+    QXLOG(kLogInfo, "Library version :%.2s.%.2s%.2s.%.2s%.2s.%.2s%.2s", kVersionCells[0], kVersionCells[1],
+          kVersionCells[2], kVersionCells[3], kVersionCells[4], kVersionCells[5], kVersionCells[6]);
+    QXLOG(kLogInfo, "OS Name : %.16s   OS Version : %.12s", reinterpret_cast<char*>(driver + 12),
+          reinterpret_cast<char*>(driver + 28));
+    QXLOG(kLogInfo, "Driver Name : %.20s   Driver Version : %.52s", reinterpret_cast<char*>(driver + 40),
+          reinterpret_cast<char*>(driver + 60));
+    for (const Components& c : controllers) {
+        QXLOG(kLogInfo, "Controller 0x%x", c.ctrlId);
+        for (uint32_t k = 0; k < c.count; ++k)
+            QXLOG(kLogInfo, "ImageComponent[0x%x] => Name : %.8s    Version : %.32s", k, c.name[k], c.version[k]);
     }
 }
 

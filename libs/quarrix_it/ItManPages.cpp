@@ -2,11 +2,6 @@
 // length as eight decimal digits each, the page, "<$#PE#$>"), end tag.
 #include "libs/quarrix_it/ItManPages.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,18 +140,15 @@ uint32_t SaveManPages(uint32_t ctrlId) {
     }
     std::memcpy(gfilebuffer + gcurBufOffset, kSaveEndTag, 8);
     gcurBufOffset += 8;
-    int fd = qxcore::CreateSaveFile(gsaveFileName);
-    if (fd >= 0) {
-        gSaveFileCreated = 1;
-        ssize_t written = ::write(fd, gfilebuffer, gcurBufOffset);
-        ::close(fd);
-        if (written != static_cast<ssize_t>(gcurBufOffset)) {
-            QXLOG(kLogError, "fwrite Failed to write");
-            return 0;
-        }
-    } else {
-        QXLOG(kLogWarn, "save file %s not created, errno = 0x%x", gsaveFileName, errno);
+    // Created or replaced whole; a file that cannot be created is skipped: the restore uses the
+    // image held in memory.
+    int why = 0;
+    int written = qxcore::WriteSaveFile(gsaveFileName, gfilebuffer, gcurBufOffset, &why);
+    if (written == qxcore::kSaveFileNotWritten) {
+        QXLOG(kLogError, "fwrite Failed to write");
+        return 0;
     }
+    if (written == qxcore::kSaveFileWritten) gSaveFileCreated = 1;
     QXLOG(kLogTrace, "Exit");
     return 1;
 }

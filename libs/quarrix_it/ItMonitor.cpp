@@ -87,8 +87,22 @@ void CleanupAenHandler() {
     gQuitAEN = 1;
     gQXExitEnclosureMonitor = 1;
     QXLOG(kLogTrace, "Entry");
-    signalThread.join();
-    enclosureThread.join();
+    // The monitors are joined, not detached: neither outlives this call, so the library's clean-up
+    // never runs under a monitor. The console OS query is made as before a detach, but a failed
+    // query only logs: a thread is never left running unjoined.
+    int cos = 0;
+    if (signalThread.running()) {
+        if (itPlatform()->inCos(&cos) != 0) QXLOG(kLogError, "VmkuserCompat_InCOS failed!");
+        QXLOG(kLogInfo, "Calling pthread_detach");
+        int rc = signalThread.join();
+        if (rc != 0) QXLOG(kLogError, "pthread_detach failed with return value = 0x%x", static_cast<unsigned>(rc));
+    }
+    if (enclosureThread.running()) {
+        if (itPlatform()->inCos(&cos) != 0) QXLOG(kLogError, "VmkuserCompat_InCOS failed!");
+        int rc = enclosureThread.join();
+        if (rc != 0) QXLOG(kLogError, "pthread_detach failed with return value = 0x%x", static_cast<unsigned>(rc));
+        QXLOG(kLogInfo, "After detach, freeing gpThreadEnclosureMonitorArgs");
+    }
     QXLOG(kLogTrace, "Exit");
 }
 

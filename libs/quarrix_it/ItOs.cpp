@@ -39,7 +39,20 @@ static_assert(QX_ERR_MUTEX_ACQUIRE_FAILED == qxcore::kMutexAcquireFailed &&
 void QXMsSleep(uint32_t ms) { itPlatform()->sleepMs(ms); }
 
 namespace {
-void logDriveMapLine(const char* line) { QXLog(kLogError, "%s: %s", "GetDriveMapInfoFunc", line); }
+// The platform queries that fail; the walk's other steps have no lines here.
+void logDriveMapLine(qxcore::DriveMapNote note, const char* line) {
+    switch (note) {
+        case qxcore::kNoteNoAddress:
+        case qxcore::kNoteAdapterFailed:
+        case qxcore::kNoteUidsFailed:
+        case qxcore::kNoteVpdFailed:
+        case qxcore::kNotePathsFailed:
+            QXLog(kLogError, "%s: %s", "GetDriveMapInfoFunc", line);
+            break;
+        default:
+            break;
+    }
+}
 }  // namespace
 
 uint32_t GetDriveMapInfoFunc(uint32_t ctrlId, uint8_t* map) {
@@ -131,18 +144,44 @@ int GetOSVersion(uint8_t* record) {
     return 1;
 }
 
-std::string GetPathOfUtility(const char* name) {
-    for (const char* folder : itpaths::kToolFolders) {
-        std::string path = std::string(folder) + "/" + name;
-        if (itPlatform()->exists(path.c_str())) return path;
+std::string GetPathOfUtility(const char* name, uint32_t size) {
+    int cos = 0;
+    if (itPlatform()->inCos(&cos) != 0) {
+        QXLOG(kLogError, "VmkuserCompat_InCOS failed!");
+        return std::string();
     }
-    return std::string();
+    // "which <name>", the name a word of its own: nothing reaches a shell.
+    const std::string command = std::string("which ") + name;
+    int fd = -1, child = -1;
+    if (itPlatform()->pOpen({itpaths::kWhichTool, name}, cos != 0, &fd, &child) != 0) {
+        if (cos != 0)
+            QXLOG(kLogError, "popen call failed");
+        else
+            QXLOG(kLogError, "Failed to execute %s", command.c_str());
+        return std::string();
+    }
+    std::vector<char> text(size + 1, '\0');
+    const int n = itPlatform()->readFd(fd, text.data(), size);
+    const int rc = itPlatform()->pClose(fd, child);
+    if (n <= 0) {
+        QXLOG(kLogError, "Failed to read from %s", command.c_str());
+        return std::string();
+    }
+    if (rc != 0) {
+        QXLOG(kLogError, "Failed to close %s (%0x%x)", command.c_str(), static_cast<unsigned>(rc), 0u);
+        return std::string();
+    }
+    std::string path(text.data(), static_cast<size_t>(n));
+    if (!path.empty() && path.back() == '\n') path.pop_back();
+    // Only a full path is ever run.
+    return !path.empty() && path[0] == '/' ? path : std::string();
 }
 
 bool ReadConfigSpaceFromTool(uint8_t bus, uint8_t device, uint8_t function, uint8_t* out, uint32_t length) {
     if (length > 256) length = 256;
-    std::string tool = GetPathOfUtility("pci-info");
-    if (tool.empty()) tool = itpaths::kPciTool;
+    // Only the tool in a platform folder is run, whatever the search path says.
+    std::string tool = GetPathOfUtility("pci-info", kUtilityPathSize);
+    if (!itpaths::isToolPath(tool, "pci-info")) tool = itpaths::kPciTool;
     int cos = 0;
     if (itPlatform()->inCos(&cos) != 0) {
         QXLOG(kLogError, "VmkuserCompat_InCOS failed!");
@@ -152,7 +191,7 @@ bool ReadConfigSpaceFromTool(uint8_t bus, uint8_t device, uint8_t function, uint
     std::vector<std::string> words = {
         tool, "-b", std::to_string(bus), "-s", std::to_string(device), "-f", std::to_string(function), "-c"};
     int fd = -1, child = -1;
-    if (itPlatform()->pOpen(words, &fd, &child) != 0) {
+    if (itPlatform()->pOpen(words, cos != 0, &fd, &child) != 0) {
         QXLOG(kLogError, "Failed to execute %s", tool.c_str());
         return false;
     }

@@ -46,8 +46,10 @@ uint32_t qx_proc_get_host_no(uint32_t ctrlId, uint32_t* hostNumber);
 int qx_get_kernel_version(uint32_t* major, uint32_t* minor);
 // Operating-system name (bytes 12-27) and "major.minor" (bytes 28-39) of a 112-byte record.
 int GetOSVersion(uint8_t* record);
-// The PCI tool's full path from fixed system folders; empty when none holds it.
-std::string GetPathOfUtility(const char* name);
+// The full path of a program as "which" answers it (at most size bytes of its output, its newline
+// cut), run through the platform; empty when it cannot be run or read, or answers no full path.
+const uint32_t kUtilityPathSize = 256;
+std::string GetPathOfUtility(const char* name, uint32_t size);
 // Up to 256 bytes of the configuration space that the PCI tool prints; false on failure.
 bool ReadConfigSpaceFromTool(uint8_t bus, uint8_t device, uint8_t function, uint8_t* out, uint32_t length);
 

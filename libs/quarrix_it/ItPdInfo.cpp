@@ -3,6 +3,7 @@
 // and allowed operations.
 #include "libs/quarrix_it/ItPdInfo.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -34,6 +35,15 @@ const uint32_t kMfgPage7Start = 64;
 const uint32_t kErrDeviceNotFound = 0x820C;
 const uint16_t kFwStateJbod = 64;
 const uint16_t kFwStateBad = 1;
+const uint8_t kInterfaceSas = 2;
+const uint32_t kSpeedBufferSize = 512;
+// Phy control and discovery: the MODE SENSE (6) header and the page's own 8 bytes, then the phys.
+const uint32_t kPhyDescriptorsAt = 12;
+const uint32_t kPhyDescriptorSize = 48;
+const uint32_t kModeSenseLength = 255;
+// ATA information: the IDENTIFY data from page byte 60, its word 76 (the SATA speeds) at 212.
+const uint32_t kAtaPageLength = 512;
+const uint32_t kSataSpeedsAt = 212;
 
 uint64_t be(const uint8_t* p, int bytes) {
     uint64_t v = 0;
@@ -304,7 +314,98 @@ uint32_t sizes(uint32_t ctrlId, QX_IT_PD_INFO_S* e, uint8_t* r) {
     return QX_SUCCESS;
 }
 
+// A phy descriptor's hardware maximum rate (low 4 bits of its byte 33); 0 for a descriptor the
+// page does not hold.
+uint8_t phyMaxRate(const uint8_t* b, uint32_t held, uint32_t i) {
+    if (i >= b[kPhyDescriptorsAt - 1] || kPhyDescriptorsAt + kPhyDescriptorSize * (i + 1) > held) return 0;
+    return b[kPhyDescriptorsAt + kPhyDescriptorSize * i + 33] & 0x0F;
+}
+
+// The speed code of a SAS device from its phy control and discovery page: the slower of its two
+// phys when it is reached over two paths, else the phy of its path-0 address.
+uint8_t sasDeviceSpeed(const uint8_t* b, const uint8_t* r) {
+    // The page as asked for (no block descriptors), and the bytes its header says it holds.
+    if (b[3] != 0 || (b[4] & 0x3F) != 0x19 || b[5] != 0x01) return 0;
+    const uint32_t held = std::min<uint32_t>(b[0] + 1u, kModeSenseLength);
+    uint8_t rate = 0;
+    if (r[192] >= 2 && rd64(r, 200) != 0 && rd64(r, 208) != 0) {
+        rate = std::min(phyMaxRate(b, held, 0), phyMaxRate(b, held, 1));
+        QXLOG(kLogInfo, "Device is connected in multipath, devSpeed = 0x%x", rate);
+    } else {
+        for (uint32_t i = 0; i < b[kPhyDescriptorsAt - 1]; ++i) {
+            if (kPhyDescriptorsAt + kPhyDescriptorSize * (i + 1) > held) break;
+            const uint8_t* phy = b + kPhyDescriptorsAt + kPhyDescriptorSize * i;
+            if (be(phy + 8, 8) == rd64(r, 200)) {
+                rate = phy[33] & 0x0F;
+                break;
+            }
+        }
+        QXLOG(kLogInfo, "GetDeviceSpeed : Device is connected in singlepath, devSpeed = 0x%x", rate);
+    }
+    return sasLinkSpeed(rate);
+}
+
+// The speed code of a SATA device from the speeds of its IDENTIFY word 76.
+uint8_t sataDeviceSpeed(const uint8_t* b) {
+    if (b[1] != 0x89 || be(b + 2, 2) + 4 <= kSataSpeedsAt) return 0;
+    const uint8_t speeds = b[kSataSpeedsAt];
+    QXLOG(kLogInfo, "GetDeviceSpeed : devSpeed = 0x%x", speeds);
+    switch (speeds) {
+        case 2:
+            return 1;
+        case 4:
+        case 6:
+            return 2;
+        case 8:
+        case 12:
+        case 14:
+            return 3;
+        case 16:
+        case 24:
+        case 28:
+        case 30:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
+
+uint32_t FireSCSIModesense(uint32_t ctrlId, uint16_t targetId, uint32_t length, uint8_t* buffer, uint8_t interface) {
+    QXLOG(kLogInfo, "FireSCSIModesense : Modesense entry");
+    const bool sas = interface == kInterfaceSas;
+    QXLOG(kLogInfo, "FireSCSIModesense : isSasSata = 0x%x, isPdSas = 0x%x", sas || interface == 3 ? 1u : 0u,
+          sas ? 1u : 0u);
+    std::memset(buffer, 0, length);
+    uint32_t rval;
+    if (sas) {
+        QXLOG(kLogInfo, "FireSCSIModesense : SAS Device");
+        // MODE SENSE (6), no block descriptors: phy control and discovery.
+        const uint32_t n = std::min(length, kModeSenseLength);
+        uint8_t cdb[6] = {0x1A, 0x08, 0x19, 0x01, static_cast<uint8_t>(n), 0};
+        rval = FireScsiRead(ctrlId, targetId, 0, cdb, sizeof(cdb), buffer, n, 10);
+    } else {
+        QXLOG(kLogInfo, "FireSCSIModesense : SATA Device");
+        // INQUIRY of the ATA information page, its allocation length in bytes 3-4.
+        const uint32_t n = std::min(length, kAtaPageLength);
+        uint8_t cdb[6] = {0x12, 0x01, 0x89, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n), 0};
+        rval = FireScsiRead(ctrlId, targetId, 0, cdb, sizeof(cdb), buffer, n, 10);
+    }
+    QXHexDump(kLogData, "Mode Sense Buffer", buffer, length);
+    QXLOG(kLogInfo, " ModeSense command Exit");
+    return rval;
+}
+
+uint8_t GetDeviceSpeed(uint32_t ctrlId, uint16_t targetId, uint16_t deviceId, const uint8_t* r) {
+    const uint8_t interface = r[189] >> 4;
+    uint8_t buffer[kSpeedBufferSize];
+    uint32_t rval = FireSCSIModesense(ctrlId, targetId, sizeof(buffer), buffer, interface);
+    if (rval != QX_SUCCESS) QXLOG(kLogError, "FireSCSIModesense failed!! deviceId %d, rval 0x%x", deviceId, rval);
+    const uint8_t speed = interface == kInterfaceSas ? sasDeviceSpeed(buffer, r) : sataDeviceSpeed(buffer);
+    if (speed == 0) QXLOG(kLogInfo, "Device Speed is unknown");
+    return speed;
+}
 
 uint32_t FireSCSIInquiry(uint32_t ctrlId, uint16_t targetId, uint32_t length, uint8_t* buffer, uint8_t pageCode) {
     if (length > 255) length = 255;
@@ -425,6 +526,13 @@ uint32_t GetPDInfoFunc(uint32_t ctrlId, uint16_t deviceId, uint8_t* r) {
     wr64(r, 200, e->sasAddr[0]);
     wr64(r, 208, e->sasAddr[1]);
     r[421] = r[187];
+    if (e->deviceInfo != 3 && e->deviceInfo != 4) {
+        // A SEP or our own device in a directly managed enclosure keeps its speed.
+        const bool kept = (e->deviceInfo & (0x80 | 0x400)) != 0 && (e->enclFlags & 0x0F) == 1 &&
+                          (e->deviceInfo & (0x1000 | 0x4000)) != 0;
+        if (!kept) r[167] = GetDeviceSpeed(ctrlId, e->targetId, deviceId, r);
+    }
+    QXLOG(kLogInfo, "pPdInfo->deviceSpeed = %d", r[167]);
     uint32_t allowed = 0x2000;
     bool noLocate =
         e->peripheralDeviceType == 1 || e->enclMgmtKind == 0 || (e->enclDeviceId == 0xFFFF && e->enclMgmtKind != 2);

@@ -447,8 +447,11 @@ uint32_t TopologyDiscovery::walk(QxLibCmdParam* packet) {
                     QXLOG(kLogError, "[pTopoEx] is null");
                     return QX_ERR_INCORRECT_DATA_POINTER;
                 }
-                // The switch's entry of this lane leads back to the controller; its slots stay for
-                // the walk below it.
+                // The switch's entry of this lane leads back to the controller. That entry is not
+                // marked visited: the switch's entries stand for its slots, numbered by the
+                // switch's own downstream ports and not by the controller's lanes, so the walk
+                // below takes every slot, and a drive in the slot of this number replaces the link
+                // back (marked, that drive would be missing from the topology).
                 if (uint8_t* back = expanderPhy(node, i)) {
                     back[0] = QX_NO_DEVICE;
                     back[1] = static_cast<uint8_t>(i);

@@ -34,7 +34,9 @@ uint8_t GetDeviceType(uint8_t typeField, bool isPcie);
 // The node's protocol flags from a SAS device-information word.
 uint8_t SetNodeFlagsFromDeviceInfo(uint32_t deviceInfo);
 
-// Command 1.6.
+// Command 1.6. A PCIe switch's entry that leads back to a controller lane names the lane's
+// number; a drive in the switch's slot of that number takes the entry over (the slots are walked
+// whole, ItTopology.cpp says why).
 uint32_t GetTopology(QxLibCmdParam* packet);
 
 }  // namespace qxit

@@ -14,14 +14,14 @@ namespace {
 
 const uint32_t kAdapterNameSize = 32;
 
-__attribute__((format(printf, 2, 3))) void logLine(DriveMapLog log, const char* format, ...) {
+__attribute__((format(printf, 3, 4))) void logLine(DriveMapLog log, DriveMapNote note, const char* format, ...) {
     if (log == nullptr) return;
     char line[512];
     va_list ap;
     va_start(ap, format);
     std::vsnprintf(line, sizeof(line), format, ap);
     va_end(ap);
-    log(line);
+    log(note, line);
 }
 
 bool sameDrivePage(const uint8_t* os, const uint8_t* drive) {
@@ -29,6 +29,31 @@ bool sameDrivePage(const uint8_t* os, const uint8_t* drive) {
     uint32_t n = static_cast<uint32_t>(drive[3]) + 4;
     if (n > kDriveVpdSize) n = kDriveVpdSize;
     return std::memcmp(os, drive, n) == 0;
+}
+
+// Appends an entry for each OS device whose page 0x83 is a drive's; 0, or kDriveMapFailed.
+uint32_t walkOsDevices(ItPlatform* platform, const std::vector<std::string>& uids, const std::vector<DriveVpd>& drives,
+                       uint8_t* map, DriveMapLog log) {
+    uint8_t page[kOsVpdSize];
+    for (const std::string& uid : uids) {
+        std::memset(page, 0, sizeof(page));
+        if (platform->vpd83(uid.c_str(), page, kOsVpdSize) != 0) {
+            logLine(log, kNoteVpdFailed, "Problem gathering vpd83 info for path: %s", uid.c_str());
+            return kDriveMapFailed;
+        }
+        size_t k = 0;
+        while (k < drives.size() && !sameDrivePage(page, drives[k].page)) ++k;
+        if (k == drives.size()) continue;
+        logLine(log, kNoteMatched, "Matched %u", static_cast<unsigned>(k));
+        uint32_t channels[kMaxDevicePaths] = {0}, targets[kMaxDevicePaths] = {0}, luns[kMaxDevicePaths] = {0};
+        int paths = platform->devicePaths(uid.c_str(), channels, targets, luns, kMaxDevicePaths);
+        if (paths < 0) {
+            logLine(log, kNotePathsFailed, "Problem gathering the paths of %s", uid.c_str());
+            return kDriveMapFailed;
+        }
+        if (paths > 0) AppendDriveMapEntry(map, drives[k].deviceId, luns[0], channels[0], targets[0], uid);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -57,20 +82,23 @@ bool AppendDriveMapEntry(uint8_t* map, uint32_t id, uint32_t word4, uint32_t cha
 bool ActiveDeviceUids(ItPlatform* platform, uint32_t bus, uint32_t device, uint32_t function, uint32_t hostNumber,
                       std::vector<std::string>* uids, DriveMapLog log) {
     if (bus == 0 && device == 0 && function == 0) {
-        logLine(log, "bus, slot and function are 0 for hostNum: %u", hostNumber);
+        logLine(log, kNoteNoAddress, "bus, slot and function are 0 for hostNum: %u", hostNumber);
         return false;
     }
+    logLine(log, kNoteAddress, "Bus: %u, Slot: %u, Func: %u", bus, device, function);
     char adapter[kAdapterNameSize + 1] = {0};
     if (platform->mapBusSlotFunc(bus, device, function, adapter, kAdapterNameSize) != 0) {
-        logLine(log, "Problem gathering bus, slot and function information from OS");
+        logLine(log, kNoteAdapterFailed, "Problem gathering bus, slot and function information from OS");
+        logLine(log, kNoteAddressOfFailed, "Bus: %u, Slot: %u, Func: %u", bus, device, function);
         return false;
     }
     adapter[kAdapterNameSize] = '\0';
     if (platform->activeDeviceUids(adapter, uids, kMaxDeviceUids) != 0) {
-        logLine(log, "Problem gathering active Device UID information for %s", adapter);
+        logLine(log, kNoteUidsFailed, "Problem gathering active Device UID information for %s", adapter);
         return false;
     }
     if (uids->size() > kMaxDeviceUids) uids->resize(kMaxDeviceUids);
+    logLine(log, kNoteUidCount, "NumDeviceUIDs = %u", static_cast<unsigned>(uids->size()));
     return true;
 }
 
@@ -78,25 +106,10 @@ uint32_t MapOsDrives(ItPlatform* platform, uint32_t bus, uint32_t device, uint32
                      const std::vector<DriveVpd>& drives, uint8_t* map, DriveMapLog log) {
     std::vector<std::string> uids;
     if (!ActiveDeviceUids(platform, bus, device, function, hostNumber, &uids, log)) return kDriveMapFailed;
-    uint8_t page[kOsVpdSize];
-    for (const std::string& uid : uids) {
-        std::memset(page, 0, sizeof(page));
-        if (platform->vpd83(uid.c_str(), page, kOsVpdSize) != 0) {
-            logLine(log, "Problem gathering vpd83 info for path: %s", uid.c_str());
-            return kDriveMapFailed;
-        }
-        size_t k = 0;
-        while (k < drives.size() && !sameDrivePage(page, drives[k].page)) ++k;
-        if (k == drives.size()) continue;
-        uint32_t channels[kMaxDevicePaths] = {0}, targets[kMaxDevicePaths] = {0}, luns[kMaxDevicePaths] = {0};
-        int paths = platform->devicePaths(uid.c_str(), channels, targets, luns, kMaxDevicePaths);
-        if (paths < 0) {
-            logLine(log, "Problem gathering the paths of %s", uid.c_str());
-            return kDriveMapFailed;
-        }
-        if (paths > 0) AppendDriveMapEntry(map, drives[k].deviceId, luns[0], channels[0], targets[0], uid);
-    }
-    return 0;
+    uint32_t rval = walkOsDevices(platform, uids, drives, map, log);
+    for (size_t k = 0; k < uids.size(); ++k)
+        logLine(log, kNoteUidReleased, "Freeing up deviceUIDs for k=%u", static_cast<unsigned>(k));
+    return rval;
 }
 
 }  // namespace qxcore

@@ -1,7 +1,6 @@
 // Save-image sections and the save file.
 #include "qxcore/QxSaveImage.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/UserFile.h"
 #include "qxcore/QxBytes.h"
 
 namespace qxcore {
@@ -29,8 +29,13 @@ void SaveFileName(const uint8_t* page5, char* name, size_t size) {
     std::snprintf(name, size, "%08x%08x.dat", rd32(page5, 20), rd32(page5, 16) & 0x0FFFFFFFu);
 }
 
-int CreateSaveFile(const char* name) {
-    return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+int WriteSaveFile(const char* name, const uint8_t* image, uint32_t length, int* why) {
+    userfile::Output out;
+    *why = out.begin(name);
+    if (*why != 0) return kSaveFileNotCreated;
+    out.write(image, length);
+    *why = out.finish();
+    return *why == 0 ? kSaveFileWritten : kSaveFileNotWritten;
 }
 
 int RemoveSaveFile(const char* name) {

@@ -43,8 +43,10 @@ int diskIoctl(const char* path, uint32_t request, void* record) {
     return path != nullptr && record != nullptr ? Driver::instance().diskIoctl(path, request, record) : -2;
 }
 
-const QxHostPort kPort = {kQxHostPortVersion, exists,   openDevice, ioctlDevice, closeDevice, listDir,
-                          readFile,           readLink, systemName, sleepMs,     readDisk,    diskIoctl};
+int consolePopen(const char* const* argv, int*, int*) { return Driver::instance().runTool("popen", argv); }
+
+const QxHostPort kPort = {kQxHostPortVersion, exists,     openDevice, ioctlDevice, closeDevice, listDir,     readFile,
+                          readLink,           systemName, sleepMs,    readDisk,    diskIoctl,   consolePopen};
 
 // The storage calls' statuses: 0 success, anything else a failure.
 const int kStorageFailure = 0x0BAD0001;
@@ -104,9 +106,8 @@ QX_EXPORT int VmkuserCompat_InCOS(int* inCos) {
 }
 
 // The simulated host runs no platform tools.
-QX_EXPORT int VmkuserCompat_POpen(const char* const*, int*, int*) {
-    errno = ENOENT;
-    return -1;
+QX_EXPORT int VmkuserCompat_POpen(const char* const* argv, int*, int*) {
+    return Driver::instance().runTool("VmkuserCompat_POpen", argv);
 }
 
 QX_EXPORT int VmkuserCompat_PClose(int, int) { return -1; }

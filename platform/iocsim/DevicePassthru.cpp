@@ -2,6 +2,7 @@
 // microcode staging they share.
 #include "platform/iocsim/DevicePassthru.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ const uint32_t kBlock = 512;
 const uint32_t kImageHead = 16;
 const uint32_t kMaxImage = 16u << 20;
 const char kImageMagic[] = "SIMDRVFW";
+// IDENTIFY word 76: the SATA generations the drive supports (bits 1-3: 1.5, 3 and 6 Gbit/s).
+const uint32_t kSataSpeedsAt = 152;
+// A MODE SENSE (6) answer holds at most 255 bytes: its header, the page's and five phys.
+const uint8_t kMaxPhyDescriptors = 5;
+const uint32_t kPhyDescriptorSize = 48;
+// A link of a device the topology attaches nowhere.
+const uint16_t kNoParent = 0xFFFF;
 
 std::string textOf(const json& o, const char* member, const char* fallback) {
     if (o.is_object() && o.contains(member) && o[member].is_string()) return o[member].get<std::string>();
@@ -61,7 +69,7 @@ void put64(uint8_t* p, size_t at, uint64_t v) {
 
 std::string modelOf(const json& d) { return textOf(d, "model", textOf(d, "product", "SIMDISK").c_str()); }
 
-void identifyData(const json& d, uint8_t* id) {
+void identifyData(const json& d, uint16_t sataSpeeds, uint8_t* id) {
     std::memset(id, 0, kBlock);
     uint64_t blocks = number(d, "blocks", 1953525168ull);
     put16(id, 0, 0x0040);
@@ -69,9 +77,38 @@ void identifyData(const json& d, uint8_t* id) {
     ataString(id + 46, textOf(d, "revision", "0001"), 8);
     ataString(id + 54, modelOf(d), 40);
     put32(id, 120, blocks > 0x0FFFFFFFull ? 0x0FFFFFFFu : static_cast<uint32_t>(blocks));
+    put16(id, kSataSpeedsAt, sataSpeeds);
     put16(id, 166, 0x0400);  // 48-bit addressing
     put64(id, 200, blocks);
     put16(id, 434, textOf(d, "media", "hdd") == "ssd" ? 1 : 7200);
+}
+
+// The first link of d, or one to no parent with its own address.
+SasLink firstLink(const json& d) {
+    std::vector<SasLink> links = sasLinksOf(d);
+    return links.empty() ? SasLink{kNoParent, 0, 0, number(d, "sasAddress", 0)} : links[0];
+}
+
+// The fastest rate d's phy on the link can take: its "maxRate", else the rate the link negotiated.
+uint8_t topRate(json& adapter, const json& d, const SasLink& link) {
+    return static_cast<uint8_t>(number(d, "maxRate", sasLinkRate(adapter, d, link)));
+}
+
+// IDENTIFY word 76 of a SATA drive: its "sataSpeeds", else the generations up to its top rate.
+uint16_t sataSpeeds(json& adapter, const json& d) {
+    if (d.contains("sataSpeeds")) return static_cast<uint16_t>(number(d, "sataSpeeds", 0));
+    switch (topRate(adapter, d, firstLink(d)) & 0x0F) {
+        case 0x8:
+            return 0x02;
+        case 0x9:
+            return 0x06;
+        case 0xA:
+            return 0x0E;
+        case 0xB:
+            return 0x1E;
+        default:
+            return 0;
+    }
 }
 
 // Microcode staging. 0 staged, 1 image complete, or a refusal: -1 not an image, -2 out of
@@ -113,14 +150,14 @@ bool activate(json& d) {
 }
 
 // ATA command engine of a SATA drive: the ATA error register (0 done, 4 aborted).
-uint8_t ataCommand(json& d, const uint8_t* regs, const uint8_t* out, uint32_t outSize, uint8_t* in, uint32_t inSize,
-                   uint32_t* transferred, bool* changed) {
+uint8_t ataCommand(json& d, uint16_t speeds, const uint8_t* regs, const uint8_t* out, uint32_t outSize, uint8_t* in,
+                   uint32_t inSize, uint32_t* transferred, bool* changed) {
     // regs: command, features, count (low, high), offset in blocks (low, high)
     *transferred = 0;
     uint8_t command = regs[0];
     if (command == 0xEC) {
         uint8_t id[kBlock];
-        identifyData(d, id);
+        identifyData(d, speeds, id);
         uint32_t n = inSize < kBlock ? inSize : kBlock;
         if (in != nullptr) std::memcpy(in, id, n);
         *transferred = n;
@@ -237,7 +274,7 @@ void writeBuffer(json& d, ScsiAnswer& a, bool* changed) {
     if (r == 1 && mode != 0x0E) activate(d);
 }
 
-void ataPassThrough12(json& d, ScsiAnswer& a, bool* changed) {
+void ataPassThrough12(json& adapter, json& d, ScsiAnswer& a, bool* changed) {
     const uint8_t* cdb = a.x.frame + 64;
     if (textOf(d, "kind", "sas") != "sata") {
         a.checkCondition(5, 0x20, 0);
@@ -246,7 +283,8 @@ void ataPassThrough12(json& d, ScsiAnswer& a, bool* changed) {
     uint8_t regs[6] = {cdb[9], cdb[3], cdb[4], cdb[5], cdb[6], cdb[7]};
     std::vector<uint8_t> in(kBlock, 0);
     uint32_t transferred = 0;
-    uint8_t error = ataCommand(d, regs, a.x.dataOut, a.x.dataOutSize, in.data(), kBlock, &transferred, changed);
+    uint8_t error = ataCommand(d, sataSpeeds(adapter, d), regs, a.x.dataOut, a.x.dataOutSize, in.data(), kBlock,
+                               &transferred, changed);
     if (error != 0) {
         a.checkCondition(0x0B, 0, 0);
         return;
@@ -272,7 +310,68 @@ void modeSense(const json& d, ScsiAnswer& a) {
     a.data(b.data(), static_cast<uint32_t>(b.size()));
 }
 
-void ataInformationPage(const json& d, ScsiAnswer& a) {
+// The SAS ports of the drive d: the devices of its kind in its enclosure slot, in the topology's
+// order; d alone when it has no slot.
+std::vector<const json*> portsOf(json& adapter, const json& d) {
+    std::vector<const json*> ports;
+    json* list = devices(adapter);
+    if (list != nullptr && d.contains("enclosure") && d.contains("slot"))
+        for (const json& o : *list)
+            if (o.contains("enclosure") && o.contains("slot") && o["enclosure"] == d["enclosure"] &&
+                o["slot"] == d["slot"] && textOf(o, "kind", "sas") == textOf(d, "kind", "sas"))
+                ports.push_back(&o);
+    if (ports.empty()) ports.push_back(&d);
+    return ports;
+}
+
+// Phy control and discovery (mode page 0x19 subpage 1): one descriptor per link of each of the
+// drive's ports, its hardware maximum rate in the low half of byte 33.
+void phyControlPage(json& adapter, const json& d, ScsiAnswer& a) {
+    const uint32_t head = 4;
+    std::vector<uint8_t> b(head + 8, 0);
+    uint8_t phys = 0;
+    for (const json* port : portsOf(adapter, d)) {
+        std::vector<SasLink> links = sasLinksOf(*port);
+        if (links.empty()) links.push_back(firstLink(*port));
+        for (const SasLink& link : links) {
+            if (phys == kMaxPhyDescriptors) break;
+            std::vector<uint8_t> e(kPhyDescriptorSize, 0);
+            const uint8_t top = topRate(adapter, *port, link) & 0x0F;
+            e[1] = phys++;
+            if (link.parent != kNoParent) {
+                e[4] = link.parent == 0 ? 0x10 : 0x20;  // attached: the controller's end device, an expander
+                e[5] = sasLinkRate(adapter, *port, link) & 0x0F;
+            }
+            for (int i = 0; i < 8; ++i) e[8 + i] = static_cast<uint8_t>(link.address >> (56 - 8 * i));
+            e[32] = 0x88;  // programmed and hardware minimum: 1.5 Gbit/s
+            e[33] = static_cast<uint8_t>(top << 4 | top);
+            b.insert(b.end(), e.begin(), e.end());
+        }
+    }
+    uint8_t* page = b.data() + head;
+    page[0] = 0x40 | 0x19;  // subpage format
+    page[1] = 0x01;
+    const uint16_t length = static_cast<uint16_t>(b.size() - head - 4);
+    page[2] = static_cast<uint8_t>(length >> 8);
+    page[3] = static_cast<uint8_t>(length);
+    page[5] = 0x06;  // SAS
+    page[7] = phys;
+    b[0] = static_cast<uint8_t>(b.size() - 1);
+    a.data(b.data(), static_cast<uint32_t>(b.size()));
+}
+
+// A read the device cuts short after its "underrun" bytes: the transfer count lowered, IOC status
+// 0x45, and nothing past the cut arrives.
+void cutShort(const json& d, const Exchange& x, uint16_t* status) {
+    const uint64_t cut = number(d, "underrun", 0);
+    const uint32_t moved = std::min(get32(x.reply, 20), x.dataInSize);
+    if (cut == 0 || *status != kIocSuccess || x.reply[12] != 0 || moved <= cut) return;
+    put32(x.reply, 20, static_cast<uint32_t>(cut));
+    if (x.dataIn != nullptr) std::memset(x.dataIn + cut, 0, moved - cut);
+    *status = kIocUnderrun;
+}
+
+void ataInformationPage(json& adapter, const json& d, ScsiAnswer& a) {
     std::vector<uint8_t> b(572, 0);
     b[1] = 0x89;
     b[2] = 0x02;
@@ -282,7 +381,7 @@ void ataInformationPage(const json& d, ScsiAnswer& a) {
     field(&b[32], "0001", 4);
     b[36] = 0x34;
     b[56] = 0xEC;
-    identifyData(d, &b[60]);
+    identifyData(d, sataSpeeds(adapter, d), &b[60]);
     a.data(b.data(), static_cast<uint32_t>(b.size()));
 }
 
@@ -304,29 +403,33 @@ bool deviceScsiIo(json& adapter, const Exchange& x, bool* changed, uint16_t* sta
             writeBuffer(*d, a, changed);
             return true;
         case 0xA1:
-            ataPassThrough12(*d, a, changed);
+            ataPassThrough12(adapter, *d, a, changed);
             return true;
         case 0x1A:
         case 0x5A:
             if ((cdb[2] & 0x3F) != 0x19) return false;
+            if (cdb[0] == 0x1A && cdb[3] == 0x01) {
+                // A SATA drive behind the translation layer has no SAS phys.
+                if (sata)
+                    a.checkCondition(5, 0x24, 0);
+                else
+                    phyControlPage(adapter, *d, a);
+                cutShort(*d, x, status);
+                return true;
+            }
             modeSense(*d, a);
             return true;
         case 0x12:
             if ((cdb[1] & 1) == 0 || cdb[2] != 0x89 || !sata) break;
-            ataInformationPage(*d, a);
+            ataInformationPage(adapter, *d, a);
+            cutShort(*d, x, status);
             return true;
         default:
             break;
     }
-    // A read the device cuts short.
-    uint64_t cut = number(*d, "underrun", 0);
-    if (cut == 0) return false;
+    if (number(*d, "underrun", 0) == 0) return false;
     *status = topologyScsiIo(adapter, x.frame, x.frameSize, x.reply, x.replySize, x.dataIn, x.dataInSize);
-    uint32_t moved = get32(x.reply, 20);
-    if (*status == kIocSuccess && x.reply[12] == 0 && moved > cut) {
-        put32(x.reply, 20, static_cast<uint32_t>(cut));
-        *status = kIocUnderrun;
-    }
+    cutShort(*d, x, status);
     return true;
 }
 
@@ -344,7 +447,8 @@ uint16_t sataPassthru(json& adapter, const Exchange& x, bool* changed) {
     uint32_t transferred = 0;
     uint32_t inSize = x.dataInSize < length ? x.dataInSize : length;
     uint32_t outSize = x.dataOutSize < length ? x.dataOutSize : length;
-    uint8_t error = ataCommand(*d, regs, x.dataOut, outSize, x.dataIn, inSize, &transferred, changed);
+    uint8_t error =
+        ataCommand(*d, sataSpeeds(adapter, *d), regs, x.dataOut, outSize, x.dataIn, inSize, &transferred, changed);
     uint8_t* status = x.reply + 20;
     status[0] = 0x34;
     status[2] = error != 0 ? 0x51 : 0x50;

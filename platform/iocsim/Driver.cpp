@@ -254,7 +254,7 @@ json* Driver::adapterByIndex(uint32_t index) {
     return index < list.size() ? &list[index] : nullptr;
 }
 
-int Driver::fault(const char* road, const char* request) {
+int Driver::fault(const json& adapter, const char* road, const char* request) {
     bool consumed = false;
     json* rule = simcore::takeRule(
         file.state(),
@@ -263,6 +263,7 @@ int Driver::fault(const char* road, const char* request) {
                 return false;
             if (r.contains("road") && text(r, "road", "") != road) return false;
             if (r.contains("request") && text(r, "request", "") != request) return false;
+            if (r.contains("ioc") && number(r, "ioc", 0) != number(adapter, "ioc", 0)) return false;
             return true;
         },
         &consumed);
@@ -421,8 +422,8 @@ void Driver::drainSignal(int fd) {
 
 // A configuration request (function 0x04) of the page a rule names by "pageType", "pageNumber" and
 // for an extended page "extType" (optionally only one "action"), or a SCSI request (function 0x00)
-// whose CDB starts with the rule's "scsiOpcode" (and has "pageCode" in byte 2), optionally only on
-// the adapter "ioc", is answered with the rule's "iocStatus" (default 0x22, the page is not there,
+// whose CDB starts with the rule's "scsiOpcode" (and has "pageCode" in byte 2, and goes to the device
+// "handle"), optionally only on the adapter "ioc", is answered with the rule's "iocStatus" (default 0x22, the page is not there,
 // for a page; 0x43, the device is not there, for a SCSI request), after "after" matching requests
 // went through, for "count" requests.
 bool Driver::pageFault(const json& adapter, const uint8_t* frame, uint32_t frameSize, uint16_t* status) {
@@ -440,9 +441,11 @@ bool Driver::pageFault(const json& adapter, const uint8_t* frame, uint32_t frame
             if (number(r, "pageNumber", frame[22]) != frame[22]) continue;
             if (type == 0x0F && number(r, "extType", frame[6]) != frame[6]) continue;
             if (number(r, "action", frame[0]) != frame[0]) continue;
+            if (r.contains("handle")) continue;  // a page request goes to no device
         } else {
             if (!r.contains("scsiOpcode") || number(r, "scsiOpcode", 0x100) != cdb[0]) continue;
             if (number(r, "pageCode", cdb[2]) != cdb[2]) continue;
+            if (number(r, "handle", get16(frame, 0)) != get16(frame, 0)) continue;
         }
         if (r.contains("ioc") && number(r, "ioc", 0) != number(adapter, "ioc", 0)) continue;
         if (r.contains("count") && number(r, "count", 0) == 0) continue;
@@ -656,7 +659,7 @@ int Driver::ioctl(int fd, uint32_t request, void* arg) {
         err = EINVAL;
     } else if ((adapter = adapterByIoc(get32(record, 0))) == nullptr) {
         err = ENODEV;
-    } else if ((err = fault("ioctl", name)) == 0) {
+    } else if ((err = fault(*adapter, "ioctl", name)) == 0) {
         mutate(*adapter, name);
         err = carry(*adapter, name, record, true);
         if (std::string(name) == "report") drainSignal(fd);
@@ -732,7 +735,7 @@ int Driver::mgmtInvoke(uint32_t handle, uint64_t callback, void* arg) {
         err = EINVAL;
     } else if ((adapter = adapterByIndex(handle - 1)) == nullptr) {
         err = ENODEV;
-    } else if ((err = fault("mgmt", name)) == 0) {
+    } else if ((err = fault(*adapter, "mgmt", name)) == 0) {
         mutate(*adapter, name);
         if (std::string(name) == "info" && get32(record, 8) == 0) put32(record, 8, 92);  // discovery's zeroed record
         err = carry(*adapter, name, record, false);

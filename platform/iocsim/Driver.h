@@ -62,6 +62,9 @@ public:
     int diskIoctl(const std::string& path, uint32_t request, void* record);
     int rescan(const std::string& adapter);
     int inCos(int* value);
+    // A program started on the host (road "popen" in the console OS, "VmkuserCompat_POpen" in the
+    // user world): traced and refused, -1 with ENOENT; the simulated host runs no tools.
+    int runTool(const char* road, const char* const* argv);
 
     // Writes back what changed and releases the state.
     void flush();
@@ -72,8 +75,8 @@ private:
     bool ready();
     json* adapterByIoc(uint32_t ioc);
     json* adapterByIndex(uint32_t index);
-    // The errno of a matching busy or failure rule, or 0.
-    int fault(const char* road, const char* request);
+    // The errno of a matching busy or failure rule for a request to the adapter, or 0.
+    int fault(const json& adapter, const char* road, const char* request);
     // Requests common to both roads, on the adapter's record; 0 or an errno.
     int driverRequest(json& adapter, const char* request, uint8_t* record, uint32_t size);
     int mpi(json& adapter, const uint8_t* record, const uint8_t* frame, uint32_t frameSize);

@@ -1,4 +1,5 @@
-// The simulated host's storage calls: answered from the driver state's "osView", each one traced.
+// The simulated host's storage calls, answered from the driver state's "osView", and its tools, of which
+// it runs none; each call traced.
 #include <cerrno>
 #include <cstring>
 
@@ -74,6 +75,14 @@ int Driver::rescan(const std::string& adapter) {
     std::lock_guard<std::recursive_mutex> hold(mutex);
     OsView* v = osView();
     return v != nullptr ? v->rescan(adapter.c_str()) : -1;
+}
+
+int Driver::runTool(const char* road, const char* const* argv) {
+    std::string line = std::string("tool ") + road;
+    for (int i = 0; argv != nullptr && argv[i] != nullptr && i < 16; ++i) line += std::string(" ") + argv[i];
+    traceLine(line + " refused");
+    errno = ENOENT;
+    return -1;
 }
 
 int Driver::inCos(int* value) {

@@ -37,6 +37,7 @@ enum : uint8_t {
     kActActivateVolume = 0x11,
     kActWriteCache = 0x17,
     kActVolumeName = 0x18,
+    kActSetFunctionRate = 0x19,
     kActCreateHotSpare = 0x1D,
     kActDeleteHotSpare = 0x1E,
     kActStartFunction = 0x21,
@@ -594,6 +595,17 @@ bool ir3RaidAction(json& adapter, const Exchange& x, bool* changed, uint16_t* st
                 break;
             }
             (*v)["name"] = std::string(reinterpret_cast<const char*>(x.dataOut), x.dataOutSize);
+            *changed = true;
+            break;
+        }
+        case kActSetFunctionRate: {
+            // Byte 0 of the word names the function (0 resync, 1 data scrub), byte 1 its rate in percent.
+            const uint32_t function = word & 0xFF, rate = (word >> 8) & 0xFF;
+            if (v == nullptr || function > 1 || rate > 100) {
+                s = kIocInvalidField;
+                break;
+            }
+            (*v)[function == 0 ? "resyncRate" : "scrubRate"] = rate;
             *changed = true;
             break;
         }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/iocsim/Bytes.h"
+#include "platform/iocsim/Ioc.h"
 #include "platform/iocsim/Topology.h"
 
 namespace iocsim {
@@ -95,6 +96,10 @@ const json* sasAttached(const json& adapter, uint16_t parent, uint32_t phy, SasL
                 return &d;
             }
     return nullptr;
+}
+
+uint8_t sasLinkRate(json& adapter, const json& d, const SasLink& link) {
+    return link.parent == 0 ? Ioc(adapter).negotiatedRate(link.phy) : rateOf(adapter, d);
 }
 
 bool sasLinkPage(const json& adapter, uint8_t extType, uint8_t number, uint32_t address, std::vector<uint8_t>* page) {

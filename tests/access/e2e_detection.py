@@ -75,10 +75,11 @@ class OemQuery(e2ecase.Case):
         self.assertEqual(4, result.code)
         self.assertEqual([], checked_controllers(result))
         self.assertIn("Controller 0: the OEM information read failed with status 4", result.stderr)
-        # The next controller keeps its own number.
+        # The next controller's number is uncertain: it fails with the same status, unchecked.
         result = run(["/c1", "show", "eventloginfo", "J"], state=self.rule(4))
-        self.assertEqual((1, "Success"), tuple(command_status(result).get(k) for k in ("Controller", "Status")))
-        self.assertEqual([20], checked_controllers(result))
+        self.assertEqual((1, "Failure"), tuple(command_status(result).get(k) for k in ("Controller", "Status")))
+        self.assertEqual(4, result.code)
+        self.assertEqual([], checked_controllers(result))
 
     def test_251_keeps_the_controller(self):
         result = run(["/c0", "show", "eventloginfo", "J"], state=self.rule(251))

@@ -1,8 +1,14 @@
 #!/usr/bin/env python3
 """A RAID controller whose OEM query fails keeps its number: every command for it fails with the
-query's status, the controllers after it keep theirs, and the system reports count and list it
-at that number. Real binary on the frozen default host (two RAID controllers, an IT and an IR3
-adapter)."""
+query's status. Without its OEM id the edition may refuse it, and then every later number would
+reach another controller: the controllers after it answer that their numbers are uncertain, with
+the same status, and get nothing sent. The system reports count and list them at their numbers.
+Real binary on the frozen default host (two RAID controllers, an IT and an IR3 adapter), in both
+editions."""
+
+import json
+import os
+import shutil
 
 import e2ecase
 from e2ecase import expect, check
@@ -31,13 +37,55 @@ DESTRUCTIVE = [
 ]
 
 
-def run(line, host=HOST):
-    return sh.run((line + " J").split(), state=host, driver=sweep.DRIVER)
+UNCERTAIN = "the controller numbers are uncertain: the OEM information read of controller 0 failed with status 3"
+# Said on standard error once per run.
+UNCERTAIN_WHY = "Controllers 1 and after: the controller numbers are uncertain"
+
+
+def run(line, host=HOST, program="ravcli"):
+    return sh.run((line + " J").split(), state=host, driver=sweep.DRIVER, program=program)
+
+
+def run_on_driver(line, host, program):
+    """A J run with what it left of the driver host: (Run, driver state, driver trace)."""
+    r, work = sh.run_kept((line + " J").split(), state=host, driver=sweep.DRIVER, program=program)
+    try:
+        with open(os.path.join(work, "driver.json")) as f:
+            driver = json.load(f)
+        with open(os.path.join(work, "driver-trace.txt")) as f:
+            trace = f.read()
+    finally:
+        shutil.rmtree(work)
+    return r, driver, trace
 
 
 def entries(r):
     """(Controller, Status) of every answer of a J run."""
     return [(c["Command Status"].get("Controller"), c["Command Status"]["Status"]) for c in r.json()["Controllers"]]
+
+
+def descriptions(r):
+    return [c["Command Status"]["Description"] for c in r.json()["Controllers"]]
+
+
+# The issue's fixture in each edition: an edition refuses the first RAID controller when it reads
+# its OEM id (ravcli refuses id 2, valtcli every id but 2). Without the fault the IT adapter is /c1
+# in both; with it, it moves one up, and the number it takes holds the next controller without it.
+REFUSED_BY_RAVCLI = json.loads(json.dumps(PLAIN))
+REFUSED_BY_RAVCLI["controllers"][0]["oemId"] = 2
+FIXTURES = {
+    # edition: (host without the fault, the IT adapter's number with the fault, the controllers numbered)
+    "ravcli": (REFUSED_BY_RAVCLI, 2, 4),
+    "valtcli": (PLAIN, 1, 3),
+}
+
+
+def faulty(host):
+    return dict(host, faults=HOST["faults"])
+
+
+def adapters(driver):
+    return driver["adapters"]
 
 
 class FailedOemRead(e2ecase.Case):
@@ -59,19 +107,21 @@ class FailedOemRead(e2ecase.Case):
             expect(line, (r.code, [c == k for c, k in zip(r.state["controllers"], PLAIN["controllers"])]),
                    (0, [False, True]))
 
-    def test_the_controllers_after_it_keep_their_numbers(self):
+    def test_the_controllers_after_it_have_uncertain_numbers(self):
         r = run("/c1/v0 show")
-        expect("answer", entries(r), [(1, "Success")])
-        expect("exit", r.code, 0)
-        expect("the second controller's VD", r.json()["Controllers"][0]["Response Data"]["Virtual Drives"][0]["Name"],
-               "stripe")
-        packets = [p for p in r.packets() if p.get("opcode") == "0x01010000"]
-        expect("only the second controller is read", {p["ctrl"] for p in packets}, {"1"})
+        expect("answer", (entries(r), descriptions(r)), ([(1, "Failure")], [UNCERTAIN]))
+        expect("exit: the failed query's status", r.code, STATUS)
+        expect("the second controller gets its OEM query only",
+               {p["opcode"] for p in r.packets() if p.get("ctrl") == "1" and "opcode" in p}, {"0x010E8481"})
+        expect("standard error says why, once", r.stderr.count(UNCERTAIN_WHY), 1)
 
     def test_every_controller_answers_in_order(self):
         r = run("/call show")
-        expect("answers", entries(r), [(0, "Failure"), (1, "Success"), (2, "Success"), (3, "Success")])
+        expect("answers", entries(r), [(0, "Failure"), (1, "Failure"), (2, "Failure"), (3, "Failure")])
+        expect("the controllers after it", descriptions(r)[1:], [UNCERTAIN] * 3)
         expect("exit: the query's status", r.code, STATUS)
+        expect("nothing but OEM queries", {p["opcode"] for p in r.packets() if "opcode" in p}, {"0x010E8481"})
+        expect("standard error says why, once", r.stderr.count(UNCERTAIN_WHY), 1)
 
     def test_the_system_reports_count_it_at_its_number(self):
         r = run("show ctrlcount")
@@ -81,13 +131,55 @@ class FailedOemRead(e2ecase.Case):
             answer = r.json()["Controllers"][0]
             data = answer["Response Data"]
             expect(line + " count", data["Number of Controllers"], 4)
-            expect(line + " RAID rows", [row["Ctl"] for row in data["System Overview"]], [1])
-            expect(line + " adapter rows", [row["Ctl"] for row in data["IT System Overview"]], [2, 3])
+            expect(line + " RAID rows", [row["Ctl"] for row in data["System Overview"]], [])
+            expect(line + " adapter rows", [row["Ctl"] for row in data["IT System Overview"]], [])
             expect(line + " status", (answer["Command Status"]["Status"], answer["Command Status"]["Status Code"]),
                    ("Failure", STATUS))
             check(line + " exit non-zero", r.code != 0, str(r.code))
-        check("no drives of controller 0 need attention", "Controller 0" not in data.get("Need Attention", {}),
-              str(data.get("Need Attention", {}).keys()))
+        expect("no drives need attention", data.get("Need Attention", {}), {})
+
+
+class UncertainNumbers(e2ecase.Case):
+    """The issue's fixture in both editions: a command for a number after the failed controller."""
+    shards = 2
+
+    @e2ecase.cases([(program, kind) for program in FIXTURES for kind in ("destructive", "read")],
+                   key=lambda row: "%s_%s" % row)
+    def test_a_command_after_the_failed_controller_fails_and_sends_nothing(self, program, kind):
+        host, number, _ = FIXTURES[program]
+        line = "/c%d set assemblynumber=zz" % number if kind == "destructive" else "/c%d show" % number
+        r, driver, trace = run_on_driver(line, faulty(host), program)
+        expect("answer", (entries(r), descriptions(r)), ([(number, "Failure")], [UNCERTAIN]))
+        expect("exit: the failed query's status", r.code, STATUS)
+        expect("the RAID controllers get their OEM queries only",
+               {p["opcode"] for p in r.packets() if "opcode" in p}, {"0x010E8481"})
+        expect("no controller changed", r.state["controllers"] == host["controllers"], True)
+        expect("no adapter changed", adapters(driver) == adapters(sweep.DRIVER), True)
+        # A third command for the same number asks the driver exactly as much: what the driver saw
+        # is the adapters' discovery, nothing of the command.
+        _, _, other = run_on_driver("/c%d show all" % number, faulty(host), program)
+        expect("the driver saw the discovery only", trace == other, True)
+        expect("standard error says why, once", r.stderr.count(UNCERTAIN_WHY), 1)
+
+    @e2ecase.cases([(program, kind) for program in FIXTURES for kind in ("destructive", "read")],
+                   key=lambda row: "%s_%s" % row)
+    def test_without_the_fault_the_same_command_acts(self, program, kind):
+        # What the table above guards against: the command reaches the adapter of that number.
+        host, number, _ = FIXTURES[program]
+        line = "/c%d set assemblynumber=zz" % number if kind == "destructive" else "/c%d show" % number
+        r, driver, _ = run_on_driver(line, host, program)
+        expect("answer", (entries(r), r.code), ([(number, "Success")], 0))
+        expect("the adapter changed", adapters(driver) != adapters(sweep.DRIVER), kind == "destructive")
+
+    @e2ecase.cases(list(FIXTURES), key=lambda program: program)
+    def test_all_controllers_answer_each_at_its_number(self, program):
+        host, _, count = FIXTURES[program]
+        r = run("/call show", faulty(host), program)
+        expect("answers", entries(r), [(n, "Failure") for n in range(count)])
+        expect("the controllers after the failed one", descriptions(r)[1:], [UNCERTAIN] * (count - 1))
+        expect("exit", r.code, STATUS)
+        r = run("show ctrlcount", faulty(host), program)
+        expect("count", (r.json()["Controllers"][0]["Response Data"]["Controller Count"], r.code), (count, 0))
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@
 #include "dispatch/CpSubFactory.h"
 #include "dispatch/LoopRun.h"
 #include "dispatch/VWCliRootCp.h"
+#include "document/json/Json.h"
 #include "output/CtPrint.h"
 #include "output/OutputSink.h"
 
@@ -41,7 +42,53 @@ struct ProbeCp : VWCliRootCp {
     static CommandProcessor* createCp(uint16_t type) { return type == 7 ? new ProbeCp() : nullptr; }
 };
 
+// Answers with a failure row and returns busy, as a processor whose read met a busy firmware.
+struct BusyCp : VWCliRootCp {
+    int process(CpController*, CmdObject*) override {
+        json::Object row;
+        row["ErrMsg"] = json::String("read failed");
+        row["ErrCd"] = json::Integer(250);
+        detailedStatusRows->append(row);
+        handleOuput(1, "");
+        return 250;
+    }
+    static CommandProcessor* createCp(uint16_t type) { return type == 7 ? new BusyCp() : nullptr; }
+};
+
+const char* const kBusyText = "At least one controller is busy, try after sometime";
+
+// One run of the busy processor on controller 0: the loop's result, and what it printed.
+int runBusy(bool newSyntax, std::string* out) {
+    std::string dir;
+    looprun::startHost("{\"controllers\":[{\"id\":0}]}", &dir);
+    looprun::bind(kProbeId, &BusyCp::createCp);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int result = CpControllerMgmt::getInstance()->processCommands(looprun::firstControllerCommand(kProbeId, newSyntax));
+    *out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    return result;
+}
+
 }  // namespace
+
+// New syntax: busy stays the result, and the answer already made carries the busy text.
+TEST(BusyResult, NewSyntaxKeeps250InTheOneAnswer) {
+    std::string out;
+    EXPECT_EQ(runBusy(true, &out), 250);
+    EXPECT_NE(out.find("\"Description\" : \"" + std::string(kBusyText) + "\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"ErrCd\" : 250"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Command Status", out.find("Command Status") + 1), std::string::npos) << out;
+}
+
+// Old syntax: the busy line after the answer, and -1.
+TEST(BusyResult, OldSyntaxEndsWithMinusOne) {
+    std::string out;
+    EXPECT_EQ(runBusy(false, &out), -1);
+    EXPECT_NE(out.find(std::string(kBusyText) + " "), std::string::npos) << out;
+    EXPECT_EQ(out.find("\"Description\" : \"" + std::string(kBusyText)), std::string::npos) << out;
+}
 
 TEST(CommandLoop, AllControllersRunInOrderAndTheLastFailureIsTheResult) {
     std::string controllers;

@@ -62,4 +62,16 @@ inline ArrayList<ParsedObject*>* allControllersCommand(uint16_t probeId) {
     return list;
 }
 
+// A show of the test processor's id for controller 0, in new or old syntax.
+inline ArrayList<ParsedObject*>* firstControllerCommand(uint16_t probeId, bool newSyntax) {
+    CmdObject* cmd = new CmdObject();
+    cmd->setTokenId(TOKEN_SHOW);
+    cmd->setSubTokenId(probeId);
+    cmd->setNewSyntax(newSyntax ? 1 : 0);
+    cmd->setCtrlIndex(0);
+    ArrayList<ParsedObject*>* list = new ArrayList<ParsedObject*>(1);
+    list->add(cmd);
+    return list;
+}
+
 }  // namespace looprun

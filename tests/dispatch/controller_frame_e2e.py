@@ -161,22 +161,23 @@ class CompatibilityRefusals(e2ecase.Case):
 
 
 class BusyFirmware(e2ecase.Case):
-    """A firmware that answers busy: one JSON document, one entry for the busy controller."""
+    """A firmware that answers busy: one JSON document, one entry for the busy controller, the busy
+    text its description and 250 the exit status."""
 
-    # (command, busy opcode, the loop's busy status is the entry: nothing else was printed)
+    # (command, busy opcode, the processor answered: its rows stay, ErrCd 250)
     CASES = [
-        ("/c0 show", CTRL_GET_INFO, True),
-        ("/c0 show", PD_LIST, True),
-        ("/c0 show", LD_INFO, False),
-        ("/c0/vall show", LD_INFO, False),
-        ("/c0/v0 set wrcache=wt", LD_SET, False),
-        ("/c0 set rebuildrate=30", PROPERTIES_SET, False),
-        ("/c0/e252/s3 add hotsparedrive", MAKE_SPARE, False),
-        ("/c0/e252/s3 start locate", LOCATE, False),
+        ("/c0 show", CTRL_GET_INFO, False),
+        ("/c0 show", PD_LIST, False),
+        ("/c0 show", LD_INFO, True),
+        ("/c0/vall show", LD_INFO, True),
+        ("/c0/v0 set wrcache=wt", LD_SET, True),
+        ("/c0 set rebuildrate=30", PROPERTIES_SET, True),
+        ("/c0/e252/s3 add hotsparedrive", MAKE_SPARE, True),
+        ("/c0/e252/s3 start locate", LOCATE, True),
     ]
 
     def test_one_document_and_one_entry(self):
-        for line, opcode, loops in self.CASES:
+        for line, opcode, answered in self.CASES:
             with self.subTest(command=line, opcode="0x%08X" % opcode):
                 state = host(raid_controller(0), faults=[fault(DCMD, opcode=opcode, status=BUSY)])
                 result = run(line.split() + ["J"], state=state)
@@ -184,16 +185,19 @@ class BusyFirmware(e2ecase.Case):
                 got = entries(self, result, line)
                 self.assertEqual(1, len(got), result.stdout)
                 status = got[0]["Command Status"]
-                self.assertEqual((0, "Failure"), (status.get("Controller"), status["Status"]))
-                self.assertEqual(loops, status["Description"] == BUSY_TEXT, status)
-                self.assertNotEqual(0, result.code)
+                self.assertEqual((0, "Failure", BUSY_TEXT), (status.get("Controller"), status["Status"],
+                                                             status["Description"]))
+                rows = status.get("Detailed Status", [])
+                self.assertEqual(answered, bool(rows) and all(row["ErrCd"] == 250 for row in rows), status)
+                self.assertEqual(250, result.code)
 
     def test_in_text_one_status(self):
         state = host(raid_controller(0), faults=[fault(DCMD, opcode=PROPERTIES_SET, status=BUSY)])
         result = run(["/c0", "set", "rebuildrate=30"], state=state)
         self.assertEqual(1, result.stdout.count("Status = "), result.stdout)
-        self.assertNotIn(BUSY_TEXT, result.stdout)
-        self.assertNotEqual(0, result.code)
+        self.assertEqual(1, result.stdout.count(BUSY_TEXT), result.stdout)
+        self.assertIn("Failed to set controller properties", result.stdout)
+        self.assertEqual(250, result.code)
 
     def test_over_several_controllers_one_entry_each(self):
         # The first controller's processor meets the busy answer, the second one's check does.
@@ -203,9 +207,10 @@ class BusyFirmware(e2ecase.Case):
         result = run(["/call", "show", "J"], state=state)
         got = [e["Command Status"] for e in entries(self, result, "/call show")]
         self.assertEqual(["Failure", "Success", "Failure"], [s["Status"] for s in got])
-        self.assertNotEqual(BUSY_TEXT, got[0]["Description"])
-        self.assertEqual(BUSY_TEXT, got[2]["Description"])
-        self.assertNotEqual(0, result.code)
+        self.assertEqual([BUSY_TEXT, BUSY_TEXT], [got[0]["Description"], got[2]["Description"]])
+        self.assertIn("Detailed Status", got[0])
+        self.assertNotIn("Detailed Status", got[2])
+        self.assertEqual(250, result.code)
 
 
 if __name__ == "__main__":

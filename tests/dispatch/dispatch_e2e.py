@@ -135,8 +135,8 @@ class Dispatch(e2ecase.Case):
                           re.fullmatch(layout, out) is not None, out)
 
         # Acceptance and numbering: a controller that fails the OEM query keeps its number and
-        # answers the query's status; one whose OEM id the edition refuses gets no number and
-        # leaves no gap.
+        # answers the query's status, and so do the controllers after it, whose numbers are
+        # uncertain; one whose OEM id the edition refuses gets no number and leaves no gap.
         OEM_INFO_GET = 0x010E8481
         CTRL_GET_INFO = 0x01010000
 
@@ -146,9 +146,12 @@ class Dispatch(e2ecase.Case):
         code, out, entries = controllers_of(
             {"controllers": [{"id": 0}, {"id": 1}, {"id": 2}],
              "faults": [{"ctrl": 1, "opcode": OEM_INFO_GET, "status": 4}]}, "/call", "show")
-        e2ecase.check("a controller whose OEM query fails keeps its number and fails",
+        e2ecase.check("a controller whose OEM query fails keeps its number and fails, and so does the one after it",
                       [(e["Command Status"].get("Controller"), e["Command Status"]["Status"]) for e in entries] ==
-                      [(0, "Success"), (1, "Failure"), (2, "Success")] and code == 4, out)
+                      [(0, "Success"), (1, "Failure"), (2, "Failure")] and code == 4, out)
+        e2ecase.check("the one after it: its number is uncertain", entries[2]["Command Status"]["Description"] ==
+                      "the controller numbers are uncertain: the OEM information read of controller 1 failed with "
+                      "status 4", out)
 
         code, out, entries = controllers_of({"controllers": [{"id": 0, "oemId": 2}, {"id": 1}]}, "/call", "show")
         e2ecase.check("a controller of a refused OEM id is skipped",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,11 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "firmware/FwClock.h"
 #include "ir3/Ir3SimDriver.h"
 #include "ir3/Ir3TestHost.h"
+#include "itadapters/ScopedZone.h"
+#include "libs/quarrix_ir3/Ir3AenRegistration.h"
 #include "libs/quarrix_ir3/Ir3EventLog.h"
 #include "libs/quarrix_ir3/Ir3Status.h"
 #include "libs/quarrix_ir3/Ir3System.h"
+#include "libs/quarrix_ir3/Ir3Transport.h"
 #include "platform/iocsim/Driver.h"
 #include "platform/iocsim/Events.h"
 #include "platform/simcore/StateFile.h"
@@ -29,7 +34,11 @@ using iocsim::Driver;
 
 namespace {
 
-const uint32_t kA = 0x04000000, kB = kA + 1, kC = kA + 2, kD = kA + 3, kE = kA + 4, kF = kA + 5;
+const uint32_t kA = 0x04000000, kB = kA + 1, kC = kA + 2, kD = kA + 3, kE = kA + 4, kF = kA + 5, kG = kA + 6;
+const int64_t kTo2000 = 946684800;
+
+// Noon UTC of a date, in seconds since 2000-01-01.
+int64_t noonUtc(int64_t y, unsigned m, unsigned d) { return fwclock::daysSince2000(y, m, d) * 86400 + 43200; }
 const uint16_t kMaxDevHandle = 0x140;
 const uint32_t kEveryEvent = 0xFF00FFFF;  // class -1 and up, every locale
 
@@ -99,13 +108,14 @@ json adapter(const json& base, uint32_t ioc, bool changeable) {
     return a;
 }
 
-// A mapping, B window, C empty, D boot; E and F the same three entries, E's log not changeable.
+// A mapping, B window, C empty, D boot; E and F the same three entries, E's log not changeable;
+// G two entries after 2038.
 json host() {
     json h = ir3test::classicDriverHost();
     h["driver"]["managementRoad"] = false;
     const json base = h["adapters"][0];
     json list = json::array();
-    for (uint32_t i = 0; i < 6; ++i) list.push_back(adapter(base, i, i != 4));
+    for (uint32_t i = 0; i < 7; ++i) list.push_back(adapter(base, i, i != 4));
     mappingLog(list[0]);
     windowLog(list[1]);
     bootLog(list[3]);
@@ -117,6 +127,9 @@ json host() {
         iocsim::appendLogEntry(list[4], 0, 0x04, {});
         iocsim::appendLogEntry(list[5], 0, 0x04, {});
     }
+    // G: entries stamped at noon UTC of 2040-01-01 and 2040-04-20.
+    for (int64_t at : {noonUtc(2040, 1, 1), noonUtc(2040, 4, 20)})
+        iocsim::appendLogEntry(list[6], static_cast<uint64_t>(at + kTo2000) * 1000, 0x04, {});
     h["adapters"] = list;
     return h;
 }
@@ -130,7 +143,19 @@ struct Record {
     std::string text;
 };
 
-Ir3SimDriver platform;
+// Counts the SAS device page reads (the device cache's walk) beside the simulated driver.
+class CountingDriver : public Ir3SimDriver {
+public:
+    int ioctlDevice(int fd, uint32_t request, void* record) override {
+        const uint8_t* frame = static_cast<const uint8_t*>(record) + kMpiFrameAt;
+        if (request == kIoctlMpi && frame[3] == 0x04 && frame[6] == 0x12 && frame[0] == 1) ++devicePageReads;
+        return Ir3SimDriver::ioctlDevice(fd, request, record);
+    }
+    static const size_t kMpiFrameAt = 52;  // the frame follows the request's header
+    std::atomic<int> devicePageReads{0};
+};
+
+CountingDriver platform;
 
 class Ir3EventLog : public ::testing::Test {
 protected:
@@ -226,6 +251,41 @@ TEST_F(Ir3EventLog, DetailsAnswerFromTheWantedEntryWithinBufferAndFilter) {
     EXPECT_TRUE(r.empty());
 }
 
+TEST_F(Ir3EventLog, AReaderBehindTheLogRebuildsTheDeviceCacheAndReadsFromTheOldestEntry) {
+    // B holds entries 1 to 4: from 0 or 1 the entry before the one wanted is gone; from 2 and 5
+    // it is there; from 9 nothing is new.
+    const struct {
+        uint32_t from;
+        size_t records;
+        bool rebuilt;
+    } cases[] = {{0, 4, true}, {1, 4, true}, {2, 3, false}, {5, 0, false}, {9, 0, false}};
+    for (const auto& c : cases) {
+        const int before = platform.devicePageReads;
+        std::vector<Record> r;
+        ASSERT_EQ(QX_SUCCESS, details(kB, c.from, 8 + 8 * 256, &r)) << c.from;
+        EXPECT_EQ(c.records, r.size()) << c.from;
+        if (!r.empty()) {
+            EXPECT_EQ(5u - c.records, r[0].seq) << c.from;
+        }
+        EXPECT_EQ(c.rebuilt, platform.devicePageReads > before) << c.from;
+    }
+}
+
+TEST_F(Ir3EventLog, LogTimesAfter2038KeepTheirDateAndTheirDaylightSaving) {
+    std::vector<Record> r;
+    {
+        ScopedZone zone(ScopedZone::kCentralEurope);
+        ASSERT_EQ(QX_SUCCESS, details(kG, 0, 8 + 4 * 256, &r));
+    }
+    ASSERT_EQ(2u, r.size());
+    // Winter: an hour on; summer: two.
+    EXPECT_EQ(static_cast<uint32_t>(noonUtc(2040, 1, 1) + 3600), r[0].time);
+    EXPECT_EQ(static_cast<uint32_t>(noonUtc(2040, 4, 20) + 7200), r[1].time);
+    struct tm shown;
+    fwclock::toTm(r[0].time, &shown);
+    EXPECT_EQ(2040, shown.tm_year + 1900);
+}
+
 TEST_F(Ir3EventLog, SequenceInfoOfTheLog) {
     EXPECT_EQ(std::vector<uint8_t>(kEventLogInfoSize, 0), seqInfo(kC));
     std::vector<uint8_t> info = seqInfo(kD);
@@ -236,13 +296,50 @@ TEST_F(Ir3EventLog, SequenceInfoOfTheLog) {
     EXPECT_EQ(2u, rd32(info.data(), 16));  // boot
 }
 
-TEST_F(Ir3EventLog, ClearingEmptiesAChangeableLogOnly) {
+int noDelivery(void*) { return 0; }
+
+// The firmware-log position of each registration's entry of the controller, in table order.
+std::vector<uint32_t> logPositions(uint32_t ctrlId) {
+    std::vector<uint32_t> at;
+    for (uint32_t r = 0; r < gAenRegIR.m_count; ++r)
+        for (uint32_t k = 0; k < gAenRegIR.m_pAenProcessor[r]->m_ctrlCount; ++k)
+            if (gAenRegIR.m_pAenProcessor[r]->m_regCtrl[k].ctrlId == ctrlId)
+                at.push_back(gAenRegIR.m_pAenProcessor[r]->m_regCtrl[k].fwLogSeqNum);
+    return at;
+}
+
+TEST_F(Ir3EventLog, ClearingEmptiesAChangeableLogOnlyAndRestartsEveryRegistrationsReading) {
+    // A registration through command 0.1 that reads the logs of E, F and A from entry 50.
+    QX_REG_AEN_INPUT_S in;
+    std::memset(&in, 0, sizeof(in));
+    in.count = 3;
+    in.regCtrl[0] = {kE, kEveryEvent, 50};
+    in.regCtrl[1] = {kF, kEveryEvent, 50};
+    in.regCtrl[2] = {kA, kEveryEvent, 50};
+    in.pFunc = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&noDelivery));
+    QX_REG_AEN_OUTPUT_S out;
+    std::memset(&out, 0, sizeof(out));
+    QxLibCmdParam reg = makeLibPacket(0, 1, 0, &out, sizeof(out));
+    wr32(reg.cmdParam_1b, 8, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&in)));
+    ASSERT_EQ(0, ProcessLibCommandIR3(&reg));
+    // The library's own registration reads from after each log's newest entry (3), this one from 50.
+    EXPECT_EQ((std::vector<uint32_t>{3, 50}), logPositions(kE));
+
     for (uint32_t ctrlId : {kE, kF}) {
         QxLibCmdParam clear = makeLibPacket(7, 2, ctrlId, nullptr, 0);
         EXPECT_EQ(0, ProcessLibCommandIR3(&clear));
     }
     EXPECT_EQ(2u, rd32(seqInfo(kE).data(), 0));
     EXPECT_EQ(std::vector<uint8_t>(kEventLogInfoSize, 0), seqInfo(kF));
+    // Both logs are read from their start again, the one that could not be emptied too; another
+    // controller's position stays.
+    EXPECT_EQ((std::vector<uint32_t>{0, 0}), logPositions(kE));
+    EXPECT_EQ((std::vector<uint32_t>{0, 0}), logPositions(kF));
+    EXPECT_EQ(50u, logPositions(kA).back());
+
+    QxLibCmdParam unreg = makeLibPacket(0, 2, 0, nullptr, 0);
+    wr32(unreg.cmdParam_1b, 8, out.regId);
+    EXPECT_EQ(0, ProcessLibCommandIR3(&unreg));
 }
 
 // A driver event: MPI event type, sequence number, 192 bytes of event data.

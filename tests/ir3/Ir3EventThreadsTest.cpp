@@ -11,11 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ir3/Ir3LogCapture.h"
 #include "ir3/Ir3SimDriver.h"
 #include "ir3/Ir3TestHost.h"
 #include "libs/quarrix_ir3/Ir3AenRegistration.h"
@@ -207,6 +209,88 @@ TEST_F(Ir3EventThreads, LogEntriesFromTheGivenNumberComeAtOnceAndLaterDriverAndL
     waitFor(0);
     EXPECT_TRUE(takeEvents().empty());
     gQXEventCount[slot] = 0;
+}
+
+TEST_F(Ir3EventThreads, RegistrationsAndRetrievalsLogTheirStepsAndLocks) {
+    // The monitor is not part of this test: no retrieval of its own comes between.
+    gAenRegIR.m_initAenDOne = 1;
+    uint8_t info[kEventLogInfoSize];
+    ASSERT_EQ(QX_SUCCESS, GetEventSequenceInfoFunc(kCtrl, info));
+    const uint32_t logNext = rd32(info, 0) + 1;
+    uint32_t id = ~0u;
+    auto line = [](const char* format, uint32_t a, uint32_t b) {
+        char text[160];
+        std::snprintf(text, sizeof(text), format, a, b);
+        return std::string(text);
+    };
+    const struct {
+        const char* road;
+        std::function<void()> run;
+        std::function<std::vector<std::string>()> lines;
+    } roads[] = {
+        {"a registration", [&] { id = registerAen(input(logNext)); },
+         [&] {
+             const uint32_t drv = gAenRegIR.m_pAenProcessor[0]->m_drvEvtSeqNum[0];
+             return std::vector<std::string>{
+                 "Entering Register function",
+                 "Register: m_mutex acquired",
+                 line("CAenRegistration: pRegAenOutput->regCtrlCount %d m_drvEvtSeqNum[cno] %d", 0, drv),
+                 "Register: count 1, nextRegId 1",
+                 "Register: Mutex released",
+                 "Register exit nReturn 0"};
+         }},
+        {"a registration refused", [&] { registerAen(input(logNext, 0x05000000 | 0xFFFF)); },
+         [] {
+             return std::vector<std::string>{"Entering Register function", "Register: m_mutex acquired",
+                                             "Register: Mutex released", "Register exit nReturn 32778"};
+         }},
+        {"a retrieval", [] { gAenRegIR.RetrieveNewAens(); },
+         [&] {
+             const uint32_t drv = gAenRegIR.m_pAenProcessor[0]->m_drvEvtSeqNum[0];
+             return std::vector<std::string>{"RetrieveNewAens: Entry",
+                                             "RetrieveNewAens:QXAcquireMutex() aquired",
+                                             "RetrieveNewAens : retrieving driver events",
+                                             line("RetrieveNewAens: seq# = %d, #new driver entries = %d", drv, 0),
+                                             "RetrieveNewAens : retrieving fw events",
+                                             line("RetrieveNewAens: seq# = %d, #new fw entries = %d", logNext, 0),
+                                             line("RetrieveNewAens: seq# = %d, #new quarrix event entries = %d", 0, 0),
+                                             "RetrieveNewAens: pAenProcessor mutex acquired",
+                                             "RetrieveNewAens: pAenProcessor mutex released",
+                                             "RetrieveNewAens: QXReleaseMutex released",
+                                             "RetrieveNewAens: Exit"};
+         }},
+        {"an unknown registration unregistered", [] { unregisterAen(9); },
+         [] {
+             return std::vector<std::string>{"Entering UnRegisterAEN function for event Id 0x9",
+                                             "Could not find the registration id 0x9", "UnRegister: m_mutex released",
+                                             "UnRegister exiting with Success"};
+         }},
+        {"the last registration unregistered", [&] { EXPECT_EQ(QX_SUCCESS, unregisterAen(id)); },
+         [] {
+             return std::vector<std::string>{"Entering UnRegisterAEN function for event Id 0x0",
+                                             "UnRegister: Before CleanupAenHandler()",
+                                             "CleanupAenHandler: Entry",
+                                             "UnRegister: After CleanupAenHandler()",
+                                             "UnRegister: m_mutex released",
+                                             "UnRegister exiting with Success"};
+         }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        Ir3LogCapture log;
+        r.run();
+        std::vector<std::string> logged;
+        for (std::string text : log.lines()) {
+            while (!text.empty() && text.back() == '\n') text.pop_back();
+            logged.push_back(text);
+        }
+        // The road's lines in their order, other lines between them.
+        const std::vector<std::string> expected = r.lines();
+        size_t at = 0;
+        for (const std::string& text : logged)
+            if (at < expected.size() && text == expected[at]) ++at;
+        EXPECT_EQ(expected.size(), at) << (at < expected.size() ? expected[at] : "") << " not logged in its place";
+    }
 }
 
 TEST_F(Ir3EventThreads, EventMasksAndControllersOutsideTheTableRegisterNothing) {

@@ -308,6 +308,19 @@ TEST_F(Ir3Flash, ADowngradeWhoseDownloadFailsKeepsTheSaveFile) {
     std::filesystem::remove(saveName());
 }
 
+TEST_F(Ir3Flash, ASaveFileLeftByAnEarlierSaveIsReplacedWhole) {
+    json s = baseHost();
+    s["adapters"][0]["downloadBusy"] = 1;
+    setState(s);
+    std::ofstream(saveName()) << "<$#ST#$><$#PS#$>0000000700000040" << std::string(40, 's') << "<$#PE#$><$#ED#$>";
+    const Bytes saved = manPage(3, 20, 0x5C);
+    EXPECT_EQ(0x4002, flash(Image{13, 5}.build(), 0, 1));
+    std::ifstream in(saveName(), std::ios::binary);
+    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ("<$#ST#$><$#PS#$>0000000300000020" + std::string(saved.begin(), saved.end()) + "<$#PE#$><$#ED#$>", file);
+    std::filesystem::remove(saveName());
+}
+
 TEST_F(Ir3Flash, TheSaveFileIsNeverWrittenThroughALink) {
     std::ofstream("target") << "keep";
     ASSERT_EQ(0, ::symlink("target", saveName().c_str()));

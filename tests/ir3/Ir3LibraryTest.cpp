@@ -4,7 +4,9 @@
 // record helpers as tables.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
 #include <unistd.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,6 +77,47 @@ public:
     int readFile(const char* path, char* buffer, uint32_t size) override {
         return Driver::instance().readFile(path, buffer, size);
     }
+
+    // The host's programs by path: what each prints and its exit status; any other is not there.
+    struct Tool {
+        std::string output;
+        int exitStatus;
+    };
+    std::map<std::string, Tool> tools;
+    // The programs started: their words, and " (console)" for the console OS's popen.
+    std::vector<std::string> runs;
+    int inCosStatus = 0, inCosFlag = 0;
+
+    int inCos(int* value) override {
+        *value = inCosFlag;
+        return inCosStatus;
+    }
+    int pOpen(const std::vector<std::string>& words, bool console, int* fd, int* child) override {
+        std::string line;
+        for (const std::string& w : words) line += (line.empty() ? "" : " ") + w;
+        runs.push_back(line + (console ? " (console)" : ""));
+        auto it = tools.find(words[0]);
+        if (it == tools.end()) {
+            errno = ENOENT;
+            return -1;
+        }
+        running = &it->second;
+        printed = 0;
+        *fd = 5;
+        *child = 6;
+        return 0;
+    }
+    int readFd(int, void* buffer, uint32_t size) override {
+        const size_t n = std::min<size_t>(size, running->output.size() - printed);
+        std::memcpy(buffer, running->output.data() + printed, n);
+        printed += n;
+        return static_cast<int>(n);
+    }
+    int pClose(int, int) override { return running->exitStatus; }
+
+private:
+    const Tool* running = nullptr;
+    size_t printed = 0;
 };
 
 json page(uint8_t type, uint8_t number, const std::vector<uint8_t>& bytes, uint32_t address = 0, int ext = -1) {
@@ -654,6 +698,96 @@ TEST_F(Ir3Library, TheSequenceQueueFindsTheNewestEntryAcrossTheWrap) {
     CCircularQueue driver(0, events.data(), 3);
     EXPECT_EQ(2, driver.count());
     EXPECT_EQ(29u, driver.sequenceNumbers()[0]);
+}
+
+// Without the driver's configuration space the PCI information comes from the PCI tool, which
+// "which" finds, run in the console OS through popen, else through the user world's POpen.
+TEST_F(Ir3Library, PciInformationFallsBackToThePciTool) {
+    init();
+    const QX_CTRL_S* ctrl = GetCtrl(kIr);
+    ASSERT_NE(nullptr, ctrl);
+    const std::string where = " -b " + std::to_string(ctrl->pciBus) + " -s " + std::to_string(ctrl->pciDevice) +
+                              " -f " + std::to_string(ctrl->pciFunction) + " -c";
+    std::string space(256, '\0');
+    for (size_t i = 0; i < space.size(); ++i) space[i] = static_cast<char>(i ^ 0x5A);
+    const std::string found = "/usr/lib/vmware/bin/pci-info";
+    const std::string which = "/bin/which pci-info";
+    const struct {
+        const char* name;
+        int inCosStatus, inCos;
+        std::map<std::string, SimDriverPlatform::Tool> tools;
+        uint32_t status;
+        std::vector<std::string> runs;
+    } cases[] = {
+        {"found in the user world",
+         0,
+         0,
+         {{"/bin/which", {found + "\n", 0}}, {found, {space, 0}}},
+         0,
+         {which, found + where}},
+        {"found in the console OS",
+         0,
+         1,
+         {{"/bin/which", {found + "\n", 0}}, {found, {space, 0}}},
+         0,
+         {which + " (console)", found + where + " (console)"}},
+        {"which finds nothing",
+         0,
+         0,
+         {{"/bin/which", {"", 1}}, {"/usr/libexec/pci-info", {space, 0}}},
+         0,
+         {which, "/usr/libexec/pci-info" + where}},
+        {"which names a program outside the tool folders",
+         0,
+         0,
+         {{"/bin/which", {"/tmp/x/pci-info\n", 0}}, {"/usr/libexec/pci-info", {space, 0}}},
+         0,
+         {which, "/usr/libexec/pci-info" + where}},
+        {"which fails with a path",
+         0,
+         0,
+         {{"/bin/which", {found + "\n", 2}}, {"/usr/libexec/pci-info", {space, 0}}},
+         0,
+         {which, "/usr/libexec/pci-info" + where}},
+        {"the tool exits non-zero after the whole space",
+         0,
+         1,
+         {{"/bin/which", {found + "\n", 0}}, {found, {space, 3}}},
+         0,
+         {which + " (console)", found + where + " (console)"}},
+        {"the tool prints a short space",
+         0,
+         0,
+         {{"/bin/which", {found + "\n", 0}}, {found, {space.substr(0, 100), 0}}},
+         0x8017,
+         {which, found + where}},
+        {"the user world runs no tool", 0, 0, {}, 0x8017, {which, "/usr/libexec/pci-info" + where}},
+        {"the console OS runs no tool",
+         0,
+         1,
+         {},
+         0x8017,
+         {which + " (console)", "/usr/libexec/pci-info" + where + " (console)"}},
+        {"InCOS cannot be asked", -1, 0, {{"/bin/which", {found + "\n", 0}}, {found, {space, 0}}}, 0x8017, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.tools = c.tools;
+        platform.runs.clear();
+        platform.inCosStatus = c.inCosStatus;
+        platform.inCosFlag = c.inCos;
+        platform.intercept = [](uint32_t request, uint8_t*) { return request == kIoctlPciConfig ? EIO : 0; };
+        std::vector<uint8_t> record(112, 0xEE);
+        EXPECT_EQ(c.status, static_cast<uint32_t>(send(1, 11, kIr, record.data(), 112)));
+        platform.intercept = nullptr;
+        EXPECT_EQ(c.runs, platform.runs);
+        if (c.status != 0) continue;
+        EXPECT_EQ(0, std::memcmp(record.data() + 8, space.data(), 64));
+        EXPECT_EQ(static_cast<uint8_t>(space[60]), record[6]);
+        EXPECT_EQ(0xEE, record[72]);
+    }
+    platform.tools.clear();
+    platform.inCosStatus = platform.inCosFlag = 0;
 }
 
 TEST(QxCoreIni, LinesSplitIntoKeyAndFirstValueRun) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ir3/Ir3LogCapture.h"
 #include "ir3/Ir3OsPlatform.h"
 #include "ir3/Ir3TestHost.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
@@ -193,6 +196,69 @@ TEST_F(Ir3OsMapping, BareDrivesMatchTheirOwnPage) {
     EXPECT_EQ(5u, rd32(map.data(), 4 + 36));
     EXPECT_EQ("5000c50000000005", tail(map, 1));
     EXPECT_EQ(QX_ERR_INCORRECT_DATA_SIZE, send(1, 21, map.data(), kDriveMapSize - 1));
+}
+
+TEST_F(Ir3OsMapping, EachDriveMapRoadLogsItsLines) {
+    const QX_CTRL_S* c = GetCtrl(kCtrl);
+    ASSERT_NE(nullptr, c);
+    char address[64];
+    std::snprintf(address, sizeof(address), "Bus: %u, Slot: %u, Func: %u", c->pciBus, c->pciDevice, c->pciFunction);
+    json elsewhere = adapter;
+    elsewhere["bus"] = c->pciBus + 1;
+    const json matching =
+        json::array({device("naa.vol", naaPage(wwid[0], 6)), device("naa.5000c50000000006", drivePage[1]),
+                     device("naa.5000c50000000005", drivePage[0])});
+    const struct {
+        const char* road;
+        uint8_t command;
+        json devices;
+        bool adapterThere;
+        std::vector<std::string> lines;
+    } roads[] = {
+        // The pages kept are those of the enclosure processor and drives 5 and 6, in that order.
+        {"bare drives matched",
+         21,
+         matching,
+         true,
+         {address, "NumDeviceUIDs = 3", "GetDriveMapInfoFunc:Matched 2", "GetDriveMapInfoFunc:Matched 1",
+          "Freeing up deviceUIDs for k=0", "Freeing up deviceUIDs for k=1", "Freeing up deviceUIDs for k=2",
+          "Returning status=0"}},
+        {"an OS device whose page cannot be read",
+         21,
+         json::array({device("naa.bad", drivePage[0], {{"vpdFails", true}})}),
+         true,
+         {address, "NumDeviceUIDs = 1", "GetDriveMapInfoFunc:Problem gathering vpd83 info for path: naa.bad",
+          "Freeing up deviceUIDs for k=0", "Returning status=-1"}},
+        {"no adapter at the controller's address, drives",
+         21,
+         matching,
+         false,
+         {address, "GetDriveMapInfoFunc: Problem gathering bus, slot and function information from OS",
+          "Returning status=-1"}},
+        {"no adapter at the controller's address, volumes",
+         12,
+         matching,
+         false,
+         {"Problem gathering bus, slot and function information from OS", address}},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        json a = r.adapterThere ? adapter : elsewhere;
+        a["devices"] = r.devices;
+        platform.os.reset(new iocsim::OsView(json{{"adapters", json::array({a})}}));
+        Ir3LogCapture log;
+        std::vector<uint8_t> map(kDriveMapSize, 0);
+        send(1, r.command, map.data(), kDriveMapSize);
+        // The map's own lines, in their order (the volume map retries once: its first walk only).
+        std::vector<std::string> seen;
+        for (const std::string& line : log.lines()) {
+            std::string text = line;
+            while (!text.empty() && text.back() == '\n') text.pop_back();
+            if (std::find(r.lines.begin(), r.lines.end(), text) != r.lines.end() && seen.size() < r.lines.size())
+                seen.push_back(text);
+        }
+        EXPECT_EQ(r.lines, seen);
+    }
 }
 
 TEST_F(Ir3OsMapping, OverThreeHundredUidsFillTheMapAndNoMore) {

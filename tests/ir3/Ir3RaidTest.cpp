@@ -8,11 +8,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ir3/Ir3SimDriver.h"
 #include "ir3/Ir3TestHost.h"
+#include "libs/quarrix_ir3/Ir3CtrlInfo.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3DriveChecks.h"
 #include "libs/quarrix_ir3/Ir3Foreign.h"
@@ -305,6 +307,41 @@ TEST_F(Ir3Raid, AnAdapterInItModeHasNoLogicalDrives) {
     EXPECT_EQ(0xDEAD800Du, word(kC, 4, 9));  // configuration commands stop at the dispatcher
 }
 
+// The resync rate each volume of an adapter (by its place in the host) holds in the engine.
+std::vector<uint64_t> resyncRates(const std::string& dir, uint32_t adapter) {
+    Driver::instance().flush();
+    json state = json::parse(std::ifstream(dir + "/driver.json"));
+    std::vector<uint64_t> rates;
+    for (const json& v : state["adapters"][adapter]["raid"]["volumes"]) rates.push_back(v.value("resyncRate", 0u));
+    return rates;
+}
+
+// SetCtrlProp with properties whose rebuild rate is rate.
+uint32_t setCtrlProp(uint32_t ctrlId, uint8_t rate, uint32_t size = kCtrlPropSize, bool null = false) {
+    std::vector<uint8_t> props(kCtrlPropSize, 0);
+    props[8] = rate;
+    QxLibCmdParam p = makeLibPacket(1, 0, ctrlId, null ? nullptr : props.data(), size);
+    return SetCtrlProp(&p);
+}
+
+TEST_F(Ir3Raid, SetCtrlPropGivesEveryActiveVolumeTheRebuildRate) {
+    ASSERT_EQ(0u, setCtrlProp(kA, 30));
+    EXPECT_EQ((std::vector<uint64_t>{30, 30}), resyncRates(dir, 0));
+    // D's two foreign volumes belong to no active configuration.
+    ASSERT_EQ(0u, setCtrlProp(kD, 45));
+    EXPECT_EQ((std::vector<uint64_t>{45, 0, 0}), resyncRates(dir, 3));
+    // The engine refuses a rate above 100 %: the status of the last action, and nothing kept.
+    EXPECT_EQ(0x4004u, setCtrlProp(kA, 101));
+    EXPECT_EQ((std::vector<uint64_t>{30, 30}), resyncRates(dir, 0));
+    const struct {
+        uint32_t ctrl, size;
+        bool null;
+        uint32_t status;
+    } refusals[] = {{kA, 63, true, 0x800C}, {kA, 64, true, 0x800B}, {kC, 64, false, 0x800E}};
+    for (const auto& r : refusals)
+        EXPECT_EQ(r.status, setCtrlProp(r.ctrl, 30, r.size, r.null)) << r.ctrl << " " << r.size << " " << r.null;
+}
+
 TEST_F(Ir3Raid, UnconfiguredDrivesAndRoomForAVolume) {
     EXPECT_EQ(0x2u, word(kA, 4, 9));  // two volumes of two allowed: no new one
     EXPECT_EQ(0x3u, word(kB, 4, 9));
@@ -390,6 +427,18 @@ TEST_F(Ir3Raid, ClearingTheConfigurationDeletesEveryVolumeAndSpare) {
     ASSERT_EQ(0u, send(1, 13, kA, list.data(), kLdListSize));
     EXPECT_EQ(0u, rd32(list.data(), 0));
     EXPECT_EQ(0u, CacheReaderCount());
+}
+
+TEST_F(Ir3Raid, SetCtrlPropWithoutAVolumeSendsNoAction) {
+    ASSERT_EQ(0u, send(4, 2, kA, nullptr, 0));  // A's configuration cleared
+    const std::string trace = dir + "/trace.txt";
+    setenv("QXDRV_SIM_TRACE", trace.c_str(), 1);
+    EXPECT_EQ(0u, setCtrlProp(kA, 30));
+    unsetenv("QXDRV_SIM_TRACE");
+    std::ifstream in(trace);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, text.find("page=15.0 ext=22")) << text;  // the configuration was read
+    EXPECT_EQ(std::string::npos, text.find("function=0x15")) << text;
 }
 
 TEST_F(Ir3Raid, ForeignVolumesAreScannedReadImportedAndCleared) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 class FakePlatform : public ItPlatform {
 public:
+    static const int kFirstFd = 5;
     // A control-device request: the record as the library built it; 0 or an errno.
     std::function<int(uint32_t request, uint8_t* record)> onIoctl = [](uint32_t, uint8_t*) { return 0; };
     // A management invocation.
@@ -20,9 +22,13 @@ public:
     std::vector<uint32_t> slept;
     std::vector<std::string> files;
     std::vector<std::string> existing = {itpaths::kEsxMarker};
-    // The words of the last program started, and what it prints.
+    // The words of the last program started, and what it prints (or, by its path, outputs says);
+    // runs holds every start.
     std::vector<std::string> started;
     std::string output;
+    std::map<std::string, std::string> outputs;
+    std::vector<std::vector<std::string>> runs;
+    int cosAnswer = 0, cosStatus = 0, pOpenStatus = 0;
     bool management = false;
 
     bool deviceExists(const char*) override { return true; }
@@ -43,19 +49,25 @@ public:
     }
     int mgmtDestroy(uint32_t) override { return 0; }
     int inCos(int* value) override {
-        *value = 0;
-        return 0;
+        *value = cosAnswer;
+        return cosStatus;
     }
-    int pOpen(const std::vector<std::string>& words, int* fd, int* child) override {
+    int pOpen(const std::vector<std::string>& words, bool, int* fd, int* child) override {
+        if (pOpenStatus != 0) return pOpenStatus;
         started = words;
-        *fd = 5;
+        runs.push_back(words);
+        *fd = kFirstFd + static_cast<int>(runs.size()) - 1;
         *child = 6;
         return 0;
     }
     int pClose(int, int) override { return 0; }
-    int readFd(int, void* buffer, uint32_t size) override {
-        uint32_t n = output.size() < size ? static_cast<uint32_t>(output.size()) : size;
-        std::memcpy(buffer, output.data(), n);
+    int readFd(int fd, void* buffer, uint32_t size) override {
+        const std::string* text = &output;
+        const size_t run = static_cast<size_t>(fd - kFirstFd);
+        if (fd >= kFirstFd && run < runs.size() && !runs[run].empty() && outputs.count(runs[run][0]) != 0)
+            text = &outputs[runs[run][0]];
+        uint32_t n = text->size() < size ? static_cast<uint32_t>(text->size()) : size;
+        std::memcpy(buffer, text->data(), n);
         return static_cast<int>(n);
     }
     int rescanAdapter(const char*) override { return -1; }

@@ -5,16 +5,21 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "firmware/FwClock.h"
 #include "itadapters/FakePlatform.h"
 #include "itadapters/IocRoute.h"
 #include "itadapters/LibraryState.h"
+#include "itadapters/LogCapture.h"
+#include "itadapters/ScopedZone.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItEnclosureFault.h"
@@ -243,6 +248,96 @@ TEST(ItEventCatalogue, DescriptionsPrintTheirArgumentsAndNothingForAMissingOne) 
     EXPECT_EQ(7u, std::strlen(text));
 }
 
+// Whether the expected lines come in the log in their order (other lines between them).
+::testing::AssertionResult loggedInOrder(const std::vector<std::string>& log,
+                                         const std::vector<std::string>& expected) {
+    size_t at = 0;
+    for (const std::string& line : log)
+        if (at < expected.size() && line == expected[at]) ++at;
+    if (at == expected.size()) return ::testing::AssertionSuccess();
+    std::string all;
+    for (const std::string& line : log) all += "\n  " + line;
+    return ::testing::AssertionFailure() << "\"" << expected[at] << "\" not logged in its place:" << all;
+}
+
+TEST_F(ItEvents, EachLookupRoadLogsItsLines) {
+    std::vector<uint8_t> reset(192, 0);
+    reset[2] = 8;
+    wr16(reset.data(), 6, 0x20);
+    const struct {
+        const char* road;
+        std::function<void()> run;
+        std::vector<std::string> lines;
+    } roads[] = {
+        {"an event of a device that left, by its target id",
+         [this] {
+             ASSERT_TRUE(iocsim::removeDevice(adapter, 0x0D));
+             uint32_t seq = nextDriverSeq();
+             iocsim::appendDriverEvent(adapter, kMpiSasTopologyList, topologyList(1, 5, {{0x0D, 0x99, 2}}));
+             mapDriver(seq, 2);
+         },
+         {"GetPdInfoForEventByTargetId: Match m_removed_pdInfo targetId:0xd"}},
+        {"an event of a present device, by its target id",
+         [this] {
+             uint32_t seq = nextDriverSeq();
+             iocsim::appendDriverEvent(adapter, kMpiSasTopologyList, topologyList(1, 5, {{0x0C, 0x99, 2}}));
+             mapDriver(seq, 2);
+         },
+         {"GetPdInfoForEventByTargetId: Match m_pdInfo DeviceHandle:0xc  targetId:0xc"}},
+        {"an NVMe drive's event, by its handle",
+         [this, &reset] {
+             uint32_t seq = nextDriverSeq();
+             iocsim::appendDriverEvent(adapter, kMpiPcieDeviceStatus, reset);
+             mapDriver(seq, 2);
+         },
+         {"GetPdInfoByDeviceHandle: Enter: Find [deviceHandle] 0x20",
+          "GetPdInfoByDeviceHandle: Found: DeviceHandle: 0x20  DeviceId: 0x4"}},
+        {"a count of new log entries from one that is there",
+         [this] {
+             for (int i = 0; i < 3; ++i) iocsim::appendLogEntry(adapter, 0, 4, {});
+             std::vector<Record> r;
+             eventDetails(1, 8 + 4 * 256, &r);
+         },
+         {"GetQueueCount: Entry", "GetQueueCount: currIndex 0x0  m_seqQueue[0x0]:0x0",
+          "GetQueueCount: Exit count 0x2"}},
+        {"a count of new log entries from one that is gone",
+         [this] {
+             for (int i = 0; i < 3; ++i) iocsim::appendLogEntry(adapter, 0, 4, {});
+             std::vector<Record> r;
+             eventDetails(0, 8 + 4 * 256, &r);
+         },
+         {"GetQueueCount: Entry", "GetQueueCount: currIndex 0xffff  m_seqQueue[0xffff]:0x0",
+          "GetQueueCount: BUFFER OVERFLOW CASE hence updating cache", "UpdateCtrlCache: Entry",
+          "GetQueueCount: Exit count 0x3"}},
+        {"unregistering the last registration, then an unknown one",
+         [this] {
+             gAenRegIT.m_initAenDOne = 1;
+             QX_REG_AEN_INPUT_S input;
+             std::memset(&input, 0, sizeof(input));
+             input.count = 1;
+             input.regCtrl[0] = {kCtrl, 0x0000FFFF, 0};
+             QX_REG_AEN_OUTPUT_S out;
+             std::memset(&out, 0, sizeof(out));
+             ASSERT_EQ(QX_SUCCESS, CAenRegistration_Register(&gAenRegIT, &input, &out));
+             EXPECT_EQ(QX_SUCCESS, CAenRegistration_UnRegister(&gAenRegIT, out.regId));
+             EXPECT_EQ(QX_ERR_REGISTRATION_NOT_FOUND, CAenRegistration_UnRegister(&gAenRegIT, 9));
+         },
+         {"CAenRegistration_UnRegister: Entry: event Id 0x0", "CleanupAenHandler: Entry", "CleanupAenHandler: Exit",
+          "CAenRegistration_UnRegister: After CleanupAenHandler()", "CAenRegistration_UnRegister: Exit nResult 0x0",
+          "CAenRegistration_UnRegister: Entry: event Id 0x9",
+          "CAenRegistration_UnRegister: Could not find the registration id 0x9",
+          "CAenRegistration_UnRegister: Exit nResult 0x8005"}},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        adapter = eventAdapter();
+        ASSERT_EQ(QX_SUCCESS, UpdateCtrlCache(ctrl));
+        LogCapture log;
+        r.run();
+        EXPECT_TRUE(loggedInOrder(log.lines(), r.lines));
+    }
+}
+
 TEST_F(ItEvents, ATopologyListGivesOneRecordPerQualifyingPhyInPhyOrder) {
     // 0x0B arrives again, 0x0D leaves (taken from the topology first), and phy 7 loses its link.
     ASSERT_TRUE(iocsim::removeDevice(adapter, 0x0D));
@@ -353,8 +448,11 @@ TEST_F(ItEvents, DiscoveryStatusNamesTheFirstListedErrorAndRefreshesOnlyAfterATo
 }
 
 TEST_F(ItEvents, OneDriverEventRefreshesTheCacheOnceAndPredictiveFailuresNameTheDrive) {
-    uint32_t seq = nextDriverSeq();
     std::vector<uint8_t> d(192, 0);
+    // An event before it, so that the queue holds the one before the wanted one (a reader whose
+    // wanted event is the queue's oldest fell behind it, and refreshes the cache for that).
+    iocsim::appendDriverEvent(adapter, 0x21, d);
+    uint32_t seq = nextDriverSeq();
     d[2] = 5;
     wr16(d.data(), 6, 0x0C);
     iocsim::appendDriverEvent(adapter, kMpiSasDeviceStatus, d);
@@ -447,6 +545,48 @@ TEST_F(ItEvents, FirmwareLogEntriesMapByLogCodeWithTheirTimes) {
     EXPECT_EQ("SAS/SATA mixing not supported in enclosure; PD 02(e1/s1) disabled", r[3].text);
     EXPECT_EQ("Microcode update started on PD ffff(e0/s5)", r[4].text);
     for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(i, r[i].seq);
+}
+
+TEST_F(ItEvents, AReaderBehindTheLogRefreshesTheDeviceCacheAndReadsFromTheOldestEntry) {
+    for (int i = 0; i < 5; ++i) iocsim::appendLogEntry(adapter, 0, 4, {});
+    json& entries = adapter["firmwareLog"]["entries"];
+    entries.erase(entries.begin(), entries.begin() + 2);  // entries 2 to 4 left
+    // From 0 or 2 the entry before the one wanted is gone; from 3 and 5 it is there; from 9
+    // nothing is new.
+    const struct {
+        uint32_t from;
+        size_t records;
+        bool refreshed;
+    } cases[] = {{0, 3, true}, {2, 3, true}, {3, 2, false}, {5, 0, false}, {9, 0, false}};
+    for (const auto& c : cases) {
+        const int before = devicePageReads;
+        std::vector<Record> r;
+        ASSERT_EQ(QX_SUCCESS, eventDetails(c.from, 8 + 8 * 256, &r)) << c.from;
+        EXPECT_EQ(c.records, r.size()) << c.from;
+        if (!r.empty()) {
+            EXPECT_EQ(5u - c.records, r[0].seq) << c.from;
+        }
+        EXPECT_EQ(c.refreshed, devicePageReads > before) << c.from;
+    }
+}
+
+TEST_F(ItEvents, LogTimesAfter2038KeepTheirDateAndTheirDaylightSaving) {
+    const int64_t kTo2000 = 946684800;
+    auto noonUtc = [](int64_t y, unsigned m, unsigned d) { return fwclock::daysSince2000(y, m, d) * 86400 + 43200; };
+    iocsim::appendLogEntry(adapter, static_cast<uint64_t>(noonUtc(2040, 1, 1) + kTo2000) * 1000, 4, {});
+    iocsim::appendLogEntry(adapter, static_cast<uint64_t>(noonUtc(2040, 4, 20) + kTo2000) * 1000, 4, {});
+    std::vector<Record> r;
+    {
+        ScopedZone zone(ScopedZone::kCentralEurope);
+        ASSERT_EQ(QX_SUCCESS, eventDetails(0, 8 + 4 * 256, &r));
+    }
+    ASSERT_EQ(2u, r.size());
+    // Winter: an hour on; summer: two.
+    EXPECT_EQ(static_cast<uint32_t>(noonUtc(2040, 1, 1) + 3600), r[0].time);
+    EXPECT_EQ(static_cast<uint32_t>(noonUtc(2040, 4, 20) + 7200), r[1].time);
+    struct tm shown;
+    fwclock::toTm(r[0].time, &shown);
+    EXPECT_EQ(2040, shown.tm_year + 1900);
 }
 
 TEST_F(ItEvents, EventDetailsAnswerFromTheWantedEntryWithinTheirBuffer) {
@@ -604,6 +744,39 @@ void waitFor(size_t events) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+TEST_F(ItEvents, AFailedDriverFetchIsReportedInARecordOfZerosWithItsStatus) {
+    {
+        std::lock_guard<std::mutex> hold(gDelivered);
+        gEvents.clear();
+    }
+    gAenRegIT.m_initAenDOne = 1;
+    const uint32_t id = registerWith(collect);
+    // The retrieval counts the new event; the event thread's own fetch then fails.
+    static std::atomic<int> reports;
+    reports = 0;
+    auto sim = fake.onIoctl;
+    fake.onIoctl = [sim](uint32_t request, uint8_t* r) {
+        if (request == kReqEventReport && ++reports == 2) return EIO;
+        return sim(request, r);
+    };
+    {
+        std::lock_guard<std::mutex> hold(simMutex);
+        iocsim::removeDevice(adapter, 0x0B);
+    }
+    RetrieveNewAens();
+    waitFor(1);
+    fake.onIoctl = sim;
+    std::lock_guard<std::mutex> hold(gDelivered);
+    ASSERT_FALSE(gEvents.empty());
+    const std::vector<uint8_t>& failed = gEvents[0];
+    EXPECT_EQ(QX_ERR_IOCTL_FAILED, rd16(failed.data(), 0));
+    EXPECT_EQ(0, failed[2]) << "no source: nothing was delivered";
+    EXPECT_EQ(0, failed[3]);
+    EXPECT_EQ(kCtrl, rd32(failed.data(), 4));
+    EXPECT_EQ(id, rd32(failed.data(), 8));
+    EXPECT_EQ(std::vector<uint8_t>(256, 0), std::vector<uint8_t>(failed.begin() + 12, failed.end()));
 }
 
 TEST_F(ItEvents, AControllerOfTwoRegistrationsIsExaminedOnceAndServesBoth) {

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "itadapters/FakePlatform.h"
 #include "itadapters/LibraryState.h"
+#include "itadapters/LogCapture.h"
 #include "libs/quarrix_it/ItDcmd.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItEvents.h"
@@ -191,16 +193,50 @@ TEST_F(ItLibrary, TheConfigurationSpaceComesFromTheDriverElseFromTheToolRunWithF
     EXPECT_EQ(0xD1, space[255]);
     EXPECT_TRUE(fake.started.empty());
 
-    // The driver refuses: the tool of a fixed system folder, no shell and no search path.
+    // The driver refuses: the tool where "which" finds it, run with fixed words and no shell.
     fake.onIoctl = [](uint32_t, uint8_t*) { return EIO; };
-    fake.existing.push_back("/usr/sbin/pci-info");
+    fake.outputs[itpaths::kWhichTool] = "/usr/sbin/pci-info\n";
     fake.output = std::string(256, '\x7E');
     ASSERT_EQ(QX_SUCCESS, GetPCIInfoFunc(kCtrl, space, sizeof(space)));
     EXPECT_EQ(0x7E, space[0]);
-    EXPECT_EQ((std::vector<std::string>{"/usr/sbin/pci-info", "-b", "5", "-s", "1", "-f", "2", "-c"}), fake.started);
-    fake.existing.pop_back();
-    ASSERT_EQ(QX_SUCCESS, GetPCIInfoFunc(kCtrl, space, sizeof(space)));
-    EXPECT_EQ(std::string(itpaths::kPciTool), fake.started[0]);
+    const std::vector<std::string> which = {itpaths::kWhichTool, "pci-info"};
+    EXPECT_EQ(
+        (std::vector<std::vector<std::string>>{which, {"/usr/sbin/pci-info", "-b", "5", "-s", "1", "-f", "2", "-c"}}),
+        fake.runs);
+    // "which" finds nothing, no full path, or a tool outside the platform folders: the tool's own place.
+    for (const char* answer : {"", "pci-info\n", "/tmp/pci-info\n"}) {
+        fake.runs.clear();
+        fake.outputs[itpaths::kWhichTool] = answer;
+        ASSERT_EQ(QX_SUCCESS, GetPCIInfoFunc(kCtrl, space, sizeof(space)));
+        ASSERT_EQ(2u, fake.runs.size()) << answer;
+        EXPECT_EQ(std::string(itpaths::kPciTool), fake.runs[1][0]) << answer;
+    }
+}
+
+TEST_F(ItLibrary, AUtilitysPathIsWhatWhichAnswersThroughThePlatform) {
+    LogCapture log;
+    fake.outputs[itpaths::kWhichTool] = "/opt/tools/pci-info\n";
+    EXPECT_EQ("/opt/tools/pci-info", GetPathOfUtility("pci-info", kUtilityPathSize));
+    EXPECT_EQ((std::vector<std::string>{itpaths::kWhichTool, "pci-info"}), fake.started);
+    // At most size bytes of the answer are read.
+    EXPECT_EQ("/opt", GetPathOfUtility("pci-info", 4));
+    // Each failure answers nothing, with its line: the console OS query, the start in and out of
+    // the console OS, the read.
+    fake.cosStatus = -1;
+    EXPECT_EQ("", GetPathOfUtility("pci-info", kUtilityPathSize));
+    fake.cosStatus = 0;
+    fake.pOpenStatus = -1;
+    EXPECT_EQ("", GetPathOfUtility("pci-info", kUtilityPathSize));
+    fake.cosAnswer = 1;
+    EXPECT_EQ("", GetPathOfUtility("pci-info", kUtilityPathSize));
+    fake.cosAnswer = 0;
+    fake.pOpenStatus = 0;
+    fake.outputs[itpaths::kWhichTool] = "";
+    EXPECT_EQ("", GetPathOfUtility("pci-info", kUtilityPathSize));
+    EXPECT_EQ((std::vector<std::string>{
+                  "GetPathOfUtility: VmkuserCompat_InCOS failed!", "GetPathOfUtility: Failed to execute which pci-info",
+                  "GetPathOfUtility: popen call failed", "GetPathOfUtility: Failed to read from which pci-info"}),
+              log.lines("GetPathOfUtility"));
 }
 
 TEST_F(ItLibrary, APageLengthIsAskedOnceExceptTheLogPagesWhoseLengthChanges) {
@@ -417,6 +453,100 @@ TEST_F(ItLibrary, TheSignalMonitorWaitsBoundedAndIsJoinedWithItsStopFlagKept) {
     CleanupAenHandler();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(1u, gQuitAEN);
+}
+
+TEST_F(ItLibrary, StoppingTheMonitorsLogsTheirLinesAndJoinsThemAlsoWhenTheConsoleQueryFails) {
+    ghVastaDev = -1;
+    const struct {
+        const char* road;
+        int cosStatus;
+        std::vector<std::string> lines;
+    } roads[] = {
+        {"the query answers",
+         0,
+         {"CleanupAenHandler: Entry", "CleanupAenHandler: Calling pthread_detach",
+          "CleanupAenHandler: After detach, freeing gpThreadEnclosureMonitorArgs", "CleanupAenHandler: Exit"}},
+        {"the query fails",
+         -1,
+         {"CleanupAenHandler: Entry", "CleanupAenHandler: VmkuserCompat_InCOS failed!",
+          "CleanupAenHandler: Calling pthread_detach", "CleanupAenHandler: VmkuserCompat_InCOS failed!",
+          "CleanupAenHandler: After detach, freeing gpThreadEnclosureMonitorArgs", "CleanupAenHandler: Exit"}},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        fake.cosStatus = 0;
+        ASSERT_EQ(QX_SUCCESS, RegisterMonitorSignal());
+        ASSERT_EQ(QX_SUCCESS, setupEnclosureFaultMonitor());
+        LogCapture log;
+        fake.cosStatus = r.cosStatus;
+        CleanupAenHandler();
+        EXPECT_EQ(r.lines, log.lines("CleanupAenHandler"));
+        // Both were joined: a second stop finds none to wait for.
+        LogCapture again;
+        CleanupAenHandler();
+        EXPECT_EQ((std::vector<std::string>{"CleanupAenHandler: Entry", "CleanupAenHandler: Exit"}),
+                  again.lines("CleanupAenHandler"));
+    }
+    fake.cosStatus = 0;
+}
+
+TEST(ItDispatch, AfterInitialisationTheReservedAndUnknownCodesAnswerWithTheirLinesAndLocks) {
+    FakePlatform fake;
+    ItPlatform* previous = installItPlatform(&fake);
+    DebugInit();
+    QX_IT_CTRL_S* ctrl = ResetWithOneController(kCtrl, 0);
+    ASSERT_NE(nullptr, ctrl);
+    gQXSystemIT.initialised = 1;
+    const struct {
+        uint8_t type, cmd;
+        uint32_t status;
+        bool locked;
+        const char* line;  // the one that names the refusal
+    } cases[] = {
+        {1, 46, QX_ERR_NOT_SUPPORTED_BY_CTRL, true, nullptr},
+        {1, 47, QX_ERR_NOT_SUPPORTED_BY_CTRL, true, nullptr},
+        {8, 3, QX_ERR_INVALID_CMD, true, "LocateEnclosure: QX_LOCATE_ENCL: Command not supported"},
+        {3, 5, QX_ERR_INVALID_CMD, true, "ProcessLibCommandIT: cmdType = 0x3, cmd = 0x5, retVal = 0x800e"},
+        {4, 1, QX_ERR_INVALID_CMD, true, "ProcessLibCommandIT: cmdType = 0x4, cmd = 0x1, retVal = 0x800e"},
+        {5, 0, QX_ERR_INVALID_CMD, true, "ProcessLibCommandIT: cmdType = 0x5, cmd = 0x0, retVal = 0x800e"},
+        {9, 1, QX_ERR_INVALID_CMD, false, "ProcessLibCommandIT: cmdType = 0x9, cmd = 0x1, retVal = 0x800e"},
+        // Unknown codes of the types with commands: each type's own line.
+        {0, 10, QX_ERR_INVALID_CMD, false, "ProcessLibCommandIT: QX_SYSTEM_CMD_TYPE: Unsupported cmd 0xa"},
+        {1, 2, QX_ERR_INVALID_CMD, true, "ProcessLibCommandIT: QX_CTRL_CMD_TYPE: Unsupported cmd 0x2"},
+        {1, 7, QX_ERR_INVALID_CMD, true, "ProcessLibCommandIT: QX_CTRL_CMD_TYPE: Unsupported cmd 0x7"},
+        {2, 1, QX_ERR_INVALID_CMD, true, "ProcessLibCommandIT: QX_PD_CMD_TYPE: Unsupported cmd 0x1"},
+        {6, 9, QX_ERR_INVALID_CMD, true, "ProcessLibCommandIT: QX_PASSTHRU_CMD_TYPE: Unsupported cmd 0x9"},
+        {7, 3, QX_ERR_INVALID_CMD, true, "ProcessLibCommandIT: QX_EVENT_CMD_TYPE: Unsupported cmd 0x3"},
+        {8, 6, QX_ERR_INVALID_CMD, true, "ProcessLibCommandIT: QX_ENCL_CMD_TYPE: Unsupported cmd 0x6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + "." + std::to_string(c.cmd));
+        LogCapture log;
+        QxLibCmdParam p = makeLibPacket(c.type, c.cmd, kCtrl, nullptr, 0);
+        EXPECT_EQ(static_cast<int>(c.status), ProcessLibCommandIT(&p));
+        const std::vector<std::string> lines = log.lines();
+        auto logged = [&lines](const std::string& text) {
+            return std::find(lines.begin(), lines.end(), text) != lines.end();
+        };
+        EXPECT_EQ(c.locked, logged("ProcessLibCommandIT: Ctrl mutex acquire"));
+        if (c.line != nullptr) {
+            EXPECT_TRUE(logged(c.line));
+        }
+        char exit[96];
+        std::snprintf(exit, sizeof(exit), "ProcessLibCommandIT: Exit cmdType = 0x%x, cmd = 0x%x, retVal = 0x%x", c.type,
+                      c.cmd, c.status);
+        EXPECT_TRUE(logged(exit));
+        // The mutex taken is released: another thread takes it at once.
+        bool free = false;
+        std::thread([&] {
+            free = pthread_mutex_trylock(&ctrl->m_ctrlMutex) == 0;
+            if (free) pthread_mutex_unlock(&ctrl->m_ctrlMutex);
+        }).join();
+        EXPECT_TRUE(free);
+    }
+    gQXSystemIT.initialised = 0;
+    CleanCtrls();
+    installItPlatform(previous);
 }
 
 TEST(ItDispatch, TheCommandTableHoldsEachCodeOnceAndThePreInitialisationRulesHold) {

@@ -350,6 +350,45 @@ class LibraryLog(e2ecase.Case):
         first = [line for line in log.splitlines() if line][0]
         self.assertRegex(first, r"^ *\w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d\.\d{3} \d{4} : \d+: ")
 
+    def test_the_tool_lookup_is_refused_by_the_simulated_platform_in_and_out_of_the_console_os(self):
+        # The driver refuses the PCI information: the library asks "which" for the PCI tool.
+        self.write("quarrixconfit.ini", "DEBUGLEVEL=2\n")
+        for in_cos, line in ((True, "GetPathOfUtility: popen call failed"),
+                             (False, "GetPathOfUtility: Failed to execute which pci-info")):
+            with self.subTest(in_cos=in_cos):
+                driver = driver_host(faults=[{"request": "pci"}])
+                driver["osView"] = simhost.os_view(in_cos=in_cos)
+                with open(self.h.driver, "w") as f:
+                    json.dump(driver, f)
+                if os.path.exists(os.path.join(self.h.dir, "quarrixdebugit.txt")):
+                    os.remove(os.path.join(self.h.dir, "quarrixdebugit.txt"))
+                result = self.h.run("/c2", "show", "J")
+                self.assertEqual(0, result.code, result.stdout[-400:])
+                self.assertIn(line, self.log())
+
+    def test_the_version_report_names_each_controllers_image_components_after_the_versions(self):
+        # Today's built-in driver host, whose IT adapter holds firmware, BIOS and NVDATA images.
+        h = Host()
+        self.addCleanup(h.close)
+        with open(os.path.join(h.dir, "quarrixconfit.ini"), "w") as f:
+            f.write("DEBUGLEVEL=2\n")
+        r = h.run("/c2", "show", "J")
+        self.assertEqual(0, r.code)
+        shown = r.json()["Controllers"][0]["Response Data"]
+        with open(os.path.join(h.dir, "quarrixdebugit.txt")) as f:
+            lines = [line.split(": ", 2)[2] for line in f if ": PrintVersions: " in line]
+        self.assertEqual([
+            "PrintVersions: ctrlCount = 0x1",
+            "PrintVersions: ctrlId = 0x5000000",
+            "PrintVersions: Library version :07.1703.0200.0000",
+            "PrintVersions: OS Name : VMkernel   OS Version : 7.0",
+            "PrintVersions: Driver Name : qensas3   Driver Version : %s" % shown["Driver Version"],
+            "PrintVersions: Controller 0x5000000",
+            "PrintVersions: ImageComponent[0x0] => Name : APP     Version : %s" % shown["FW Version"],
+            "PrintVersions: ImageComponent[0x1] => Name : BIOS    Version : %s" % shown["BIOS Version"],
+            "PrintVersions: ImageComponent[0x2] => Name : NVDATA    Version : %s" % shown["NVDATA Version"],
+        ], [line.rstrip("\n") for line in lines])
+
     def test_level_one_writes_only_entry_and_exit_lines(self):
         self.write("quarrixconfit.ini", "DEBUGLEVEL=1\n")
         self.h.run("/c2", "restart")

@@ -47,14 +47,19 @@ def linked_host():
     return d
 
 
-def speeds(run):
-    """Link speed per drive path from a `show all J` run."""
+def drive_attributes(run):
+    """The Device attributes section per drive path of a `show all J` run."""
     found = {}
     for key, section in run.json()["Controllers"][0]["Response Data"].items():
         if key.startswith("Drive /") and key.endswith(" - Detailed Information"):
             name = key.split(" ")[1]
-            found[name] = section["Drive %s Device attributes" % name]["Link Speed"]
+            found[name] = section["Drive %s Device attributes" % name]
     return found
+
+
+def speeds(run):
+    """Link speed per drive path from a `show all J` run."""
+    return {name: a["Link Speed"] for name, a in drive_attributes(run).items()}
 
 
 def with_fault(driver, ext_type):

@@ -285,6 +285,19 @@ class Downgrade(Case):
             saved = f.read()
         self.assertEqual(b"<$#ST#$><$#PS#$>0000000200000016" + BOARD + b"<$#PE#$><$#ED#$>", saved)
 
+    def test_a_save_file_left_by_an_earlier_save_holds_this_saves_pages_only(self):
+        h = self.fixture(downloadBusy=1)
+        stale = b"<$#ST#$><$#PS#$>0000000300000020" + b"s" * 20 + b"<$#PE#$><$#PS#$>0000000200000016" + \
+            BOARD_DEFAULT + b"<$#PE#$><$#ED#$>"
+        with open(os.path.join(h.dir, SAVE_FILE), "wb") as f:
+            f.write(stale)
+        h.run("/c2", "download", "file=fw.bin", "J")
+        with open(os.path.join(h.dir, SAVE_FILE), "rb") as f:
+            saved = f.read()
+        self.assertEqual(b"<$#ST#$><$#PS#$>0000000200000016" + BOARD + b"<$#PE#$><$#ED#$>", saved)
+        self.assertEqual([SAVE_FILE], [n for n in os.listdir(h.dir) if n.endswith(".dat")])
+        self.assertEqual([], [n for n in os.listdir(h.dir) if n.startswith(".ravcli-")])
+
     def test_the_save_file_is_never_written_through_a_link(self):
         h = self.fixture(downloadBusy=1)
         target = os.path.join(h.dir, "elsewhere")

@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "base/UserFile.h"
 #include "qxcore/QxBytes.h"
 #include "qxcore/QxConnectors.h"
 #include "qxcore/QxPages.h"
@@ -428,32 +431,54 @@ TEST(QxSaveImage, SectionLayoutAndFileName) {
     EXPECT_STREQ("500605b002345678.dat", name);
 }
 
-TEST(QxSaveImage, SaveFileIsCreatedFreshAndOnlyARegularFileRemoved) {
+TEST(QxSaveImage, TheSaveFileIsWrittenWholeOverAnOldOneNeverThroughALinkAndOnlyARegularFileRemoved) {
     char dir[] = "/tmp/qxsaveXXXXXX";
     ASSERT_NE(nullptr, mkdtemp(dir));
     const std::string file = std::string(dir) + "/save.dat";
     const std::string target = std::string(dir) + "/target";
     const std::string link = std::string(dir) + "/link.dat";
+    auto content = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const uint8_t image[] = "<$#ST#$><$#ED#$>";
+    int why = -1;
 
-    int fd = qxcore::CreateSaveFile(file.c_str());
-    ASSERT_GE(fd, 0);
-    close(fd);
+    // A file an earlier save left, longer than this save's image, holds this image only.
+    std::ofstream(file) << "<$#ST#$><$#PS#$>0000000200000016 stale page bytes <$#PE#$><$#ED#$>";
+    ASSERT_EQ(0, chmod(file.c_str(), 0640));
+    EXPECT_EQ(qxcore::kSaveFileWritten, qxcore::WriteSaveFile(file.c_str(), image, 16, &why));
+    EXPECT_EQ(0, why);
+    EXPECT_EQ("<$#ST#$><$#ED#$>", content(file));
     struct stat st;
     ASSERT_EQ(0, stat(file.c_str(), &st));
-    EXPECT_EQ(0600u, st.st_mode & 0777);
-    EXPECT_LT(qxcore::CreateSaveFile(file.c_str()), 0);  // never over an existing file
+    EXPECT_EQ(0640u, st.st_mode & 0777) << "the replaced file keeps its mode";
 
-    fd = qxcore::CreateSaveFile(target.c_str());
-    ASSERT_GE(fd, 0);
-    close(fd);
+    // A link at the name is refused and left; what it names is not written.
+    std::ofstream(target) << "keep";
     ASSERT_EQ(0, symlink(target.c_str(), link.c_str()));
-    EXPECT_LT(qxcore::CreateSaveFile(link.c_str()), 0);  // nor through a link
+    EXPECT_EQ(qxcore::kSaveFileNotCreated, qxcore::WriteSaveFile(link.c_str(), image, 16, &why));
+    EXPECT_EQ(userfile::kNotRegular, why);
+    EXPECT_EQ("keep", content(target));
     EXPECT_NE(0, qxcore::RemoveSaveFile(link.c_str()));  // a link is not removed
     EXPECT_EQ(0, lstat(link.c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    // A folder that is not there: nothing can be begun.
+    EXPECT_EQ(qxcore::kSaveFileNotCreated,
+              qxcore::WriteSaveFile((std::string(dir) + "/none/save.dat").c_str(), image, 16, &why));
+    EXPECT_EQ(ENOENT, why);
+
     EXPECT_EQ(0, qxcore::RemoveSaveFile(file.c_str()));
     EXPECT_NE(0, stat(file.c_str(), &st));
     EXPECT_EQ(ENOENT, qxcore::RemoveSaveFile(file.c_str()));
+    // A new file gets the mode fopen gives it.
+    const mode_t mask = umask(022);
+    EXPECT_EQ(qxcore::kSaveFileWritten, qxcore::WriteSaveFile(file.c_str(), image, 16, &why));
+    umask(mask);
+    ASSERT_EQ(0, stat(file.c_str(), &st));
+    EXPECT_EQ(0644u, st.st_mode & 0777);
 
+    unlink(file.c_str());
     unlink(link.c_str());
     unlink(target.c_str());
     rmdir(dir);

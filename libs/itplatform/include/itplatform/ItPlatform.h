@@ -33,8 +33,9 @@ public:
 
     // User world.
     virtual int inCos(int* inCos) = 0;
-    // Runs the program at path with the words (no shell); its output readable on *fd.
-    virtual int pOpen(const std::vector<std::string>& words, int* fd, int* child) = 0;
+    // Runs the program at path with the words (no shell), its output readable on *fd: in the
+    // console OS as its popen does, else through the user world's VmkuserCompat_POpen.
+    virtual int pOpen(const std::vector<std::string>& words, bool inCos, int* fd, int* child) = 0;
     virtual int pClose(int fd, int child) = 0;
     virtual int readFd(int fd, void* buffer, uint32_t size) = 0;
     virtual int rescanAdapter(const char* adapter) = 0;
@@ -79,6 +80,7 @@ const char kControlDevice[] = "/dev/rvx3ctl";
 const char kProcScsiFolder[] = "/proc/scsi/rvxscsih";
 const char kEsxMarker[] = "/etc/vmware";
 const char kPciTool[] = "/usr/libexec/pci-info";
+const char kWhichTool[] = "/bin/which";
 // OS device nodes: by-id links, nodes by device UID, and the nodes the links name.
 const char kDiskByIdFolder[] = "/dev/disk/by-id";
 const char kDisksFolder[] = "/dev/disks";
@@ -87,4 +89,10 @@ const char kDeviceFolder[] = "/dev";
 const char kScsiDiskPrefix[] = "/dev/sd";
 // Where a platform tool is looked for, never through a search path.
 const char* const kToolFolders[] = {"/usr/libexec", "/usr/lib/vmware/bin", "/bin", "/sbin", "/usr/bin", "/usr/sbin"};
+// Whether path names the tool in one of the platform's tool folders.
+inline bool isToolPath(const std::string& path, const std::string& tool) {
+    for (const char* folder : kToolFolders)
+        if (path == std::string(folder) + "/" + tool) return true;
+    return false;
+}
 }  // namespace itpaths

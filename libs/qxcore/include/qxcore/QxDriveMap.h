@@ -26,8 +26,22 @@ struct DriveVpd {
     uint8_t page[kDriveVpdSize];
 };
 
-// Gets one line for each failure of a platform query.
-typedef void (*DriveMapLog)(const char* line);
+// What the map tells its log, each with its line: the platform queries that fail, and the steps
+// of the walk over the adapter's OS devices.
+enum DriveMapNote {
+    kNoteNoAddress,        // "bus, slot and function are 0 for hostNum: <n>"
+    kNoteAddress,          // "Bus: <b>, Slot: <d>, Func: <f>", before the adapter is named
+    kNoteAdapterFailed,    // "Problem gathering bus, slot and function information from OS"
+    kNoteAddressOfFailed,  // the address line again, after that failure
+    kNoteUidsFailed,       // "Problem gathering active Device UID information for <adapter>"
+    kNoteUidCount,         // "NumDeviceUIDs = <n>"
+    kNoteVpdFailed,        // "Problem gathering vpd83 info for path: <uid>"
+    kNoteMatched,          // "Matched <k>": the OS device's page is that of drive k
+    kNotePathsFailed,      // "Problem gathering the paths of <uid>"
+    kNoteUidReleased,      // "Freeing up deviceUIDs for k=<k>", for each UID when the walk ends
+};
+// Gets the map's notes; each library logs those its own log gives, in its own words.
+typedef void (*DriveMapLog)(DriveMapNote note, const char* line);
 
 // The UID's last 16 characters, a shorter UID whole; the rest of the 16-byte field zero.
 void PutUidTail(uint8_t* field, const std::string& uid);

@@ -24,9 +24,14 @@ uint32_t PutSaveSection(uint8_t* at, uint32_t page, const uint8_t* data, uint32_
 // "%08x%08x.dat" of the SAS address in manufacturing page 5 (bytes 16 to 23, the top nibble of
 // the low word dropped).
 void SaveFileName(const uint8_t* page5, char* name, size_t size);
-// Creates the save file afresh: never through a link, never over an existing file, mode 0600;
-// the descriptor or -1.
-int CreateSaveFile(const char* name);
+// Writes the save file whole: a temporary file beside it renamed over the name, so that a file an
+// earlier save left there is replaced and never written through a link (a link or anything but a
+// regular file at the name is refused and left as it is). A new file gets the mode fopen gives it.
+// kSaveFileNotCreated when the file could not be begun, kSaveFileNotWritten when the bytes or the
+// rename failed (the name then holds what it held); *why gets the reason (an errno value or one of
+// base/UserFile.h).
+enum : int { kSaveFileWritten = 0, kSaveFileNotCreated = 1, kSaveFileNotWritten = 2 };
+int WriteSaveFile(const char* name, const uint8_t* image, uint32_t length, int* why);
 // Removes the file when it is a regular file and no link; 0, or the errno of the failed step
 // (EINVAL for another kind of file).
 int RemoveSaveFile(const char* name);

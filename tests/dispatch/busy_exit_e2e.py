@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""A processor whose read meets a busy firmware returns busy (250), and the run keeps it: the exit
+status is 250, so that a script can tell to try again, and the one answer says so. The processor's
+rows stay as it made them; the busy text is the answer's description. One row per processor that
+returns the busy status of a read, each with the busy rule on its first read (the first the
+controller check does not make itself). Real binary on the frozen default host."""
+
+import builtin_hosts
+import e2ecase
+from e2ecase import expect, check
+import simhost as sh
+
+BUSY_TEXT = "At least one controller is busy, try after sometime"
+BUSY_RESULT = 250
+HOST = sh.without_schedules(builtin_hosts.builtin_2026_host())
+
+PROPERTIES_GET = 0x01020100
+MFG_GET = 0x010E0301
+LD_GET_INFO = 0x03020000
+LD_PROGRESS = 0x03080000
+LD_ALLOWED_OPS = 0x030B0000
+PD_ERROR_STATS = 0x02020200
+PD_PROGRESS = 0x02060000
+PHY_CONNECTIONS = 0x07010000
+
+# (processor, command, its first read, the ErrCd of the rows it made)
+PROCESSORS = [
+    ("property show", "/c0 show rebuildrate", PROPERTIES_GET, [250]),
+    ("summary", "/c0 show", MFG_GET, [250]),
+    ("show all", "/c0 show all", MFG_GET, [250]),
+    ("property set", "/c0 set rebuildrate=30", PROPERTIES_GET, []),
+    ("vd progress", "/c0/v0 show cc", LD_PROGRESS, [250]),
+    ("vd start", "/c0/v0 start init", LD_ALLOWED_OPS, [250]),
+    ("vd pause", "/c0/v0 pause cc", LD_ALLOWED_OPS, [255]),
+    ("vd set", "/c0/v1 set HostAccess=ExclusiveAccess", LD_GET_INFO, [250]),
+    ("drive error counter reset", "/c0/e252/s3 reset errorcounters type=2", PD_ERROR_STATS, [250]),
+    ("drive show", "/c0/e252/sall show jbod", LD_GET_INFO, [250]),
+    ("drive progress", "/c0/e252/s0 show rebuild", PD_PROGRESS, [250]),
+    ("enclosure phy error counters", "/c0/e252 show phyerrorcounters", PHY_CONNECTIONS, []),
+]
+
+
+def run(line, opcode=None, json_output=True):
+    host = dict(HOST, faults=[sh.fault(sh.DCMD, opcode=opcode, status=sh.BUSY)]) if opcode else HOST
+    return sh.run(line.split() + (["J"] if json_output else []), state=host)
+
+
+class BusyProcessors(e2ecase.Case):
+    shards = 2
+
+    @e2ecase.cases(PROCESSORS)
+    def test_the_run_keeps_busy_and_the_answer_its_rows(self, name, line, opcode, codes):
+        r = run(line, opcode)
+        check("the busy answer was asked", any(p.get("fault") for p in r.packets()), "\n".join(r.trace))
+        answers = r.json()["Controllers"]
+        expect("one answer", len(answers), 1)
+        status = answers[0]["Command Status"]
+        expect("answer", (status.get("Controller"), status["Status"], status["Description"]), (0, "Failure", BUSY_TEXT))
+        expect("its rows", [row.get("ErrCd") for row in status.get("Detailed Status", [])], codes)
+        expect("exit: busy", r.code, BUSY_RESULT)
+
+        r = run(line, opcode, json_output=False)
+        expect("text: the busy text once", r.stdout.count(BUSY_TEXT), 1)
+        expect("text: exit", r.code, BUSY_RESULT)
+
+    @e2ecase.cases(PROCESSORS)
+    def test_without_the_fault_nothing_is_busy(self, name, line, opcode, codes):
+        r = run(line)
+        check("no busy text", BUSY_TEXT not in r.stdout, r.stdout)
+        check("exit", r.code != BUSY_RESULT, str(r.code))
+
+
+if __name__ == "__main__":
+    e2ecase.main()
