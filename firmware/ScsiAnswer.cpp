@@ -29,15 +29,15 @@ struct AnswerRule {
 };
 
 const AnswerRule kRules[] = {
-    {0x1A, {4, 1}, {0, 1, 1}},  // MODE SENSE(6)
-    {0x1C, {3, 2}, {2, 2, 4}},  // RECEIVE DIAGNOSTIC RESULTS
-    {0x25, {0, 0}, {0, 0, 8}},  // READ CAPACITY(10)
-    {0x4D, {7, 2}, {2, 2, 4}},  // LOG SENSE
-    {0x5A, {7, 2}, {0, 2, 2}},  // MODE SENSE(10)
-    {0x85, {0, 0}, {0, 0, 0}},  // ATA PASS-THROUGH(16)
+    {0x1A, {4, 1}, {0, 1, 1}},    // MODE SENSE(6)
+    {0x1C, {3, 2}, {2, 2, 4}},    // RECEIVE DIAGNOSTIC RESULTS
+    {0x25, {0, 0}, {0, 0, 8}},    // READ CAPACITY(10)
+    {0x4D, {7, 2}, {2, 2, 4}},    // LOG SENSE
+    {0x5A, {7, 2}, {0, 2, 2}},    // MODE SENSE(10)
+    {0x85, {0, 0}, {0, 0, 0}},    // ATA PASS-THROUGH(16)
     {0x9E, {10, 4}, {0, 0, 32}},  // READ CAPACITY(16)
-    {0xA0, {6, 4}, {0, 4, 8}},  // REPORT LUNS
-    {0xA1, {0, 0}, {0, 0, 0}},  // ATA PASS-THROUGH(12)
+    {0xA0, {6, 4}, {0, 4, 8}},    // REPORT LUNS
+    {0xA1, {0, 0}, {0, 0, 0}},    // ATA PASS-THROUGH(12)
 };
 
 // INQUIRY: a VPD page counts 16 bits at 2 after its 4-byte head; standard data 8 bits at 4 after 5.
@@ -47,8 +47,7 @@ const Allocation kInquiryAllocation = {3, 2};
 
 }  // namespace
 
-uint32_t scsiAnswerNeeded(const uint8_t* cdb, uint8_t cdbLength, const uint8_t* data, uint32_t filled,
-                          uint32_t asked) {
+uint32_t scsiAnswerNeeded(const uint8_t* cdb, uint8_t cdbLength, const uint8_t* data, uint32_t filled, uint32_t asked) {
     if (cdb == nullptr || cdbLength == 0 || data == nullptr) return 0;
     Allocation allocation = {0, 0};
     LengthField length = {0, 0, 0};
@@ -73,7 +72,16 @@ uint32_t scsiAnswerNeeded(const uint8_t* cdb, uint8_t cdbLength, const uint8_t* 
     if (length.width != 0) {
         const uint32_t fieldEnd = length.at + length.width;
         // A reply that stopped inside its length field gives no length: the field itself is needed.
-        needed = fieldEnd > filled ? fieldEnd : static_cast<uint64_t>(length.before) + be(data + length.at, length.width);
+        needed =
+            fieldEnd > filled ? fieldEnd : static_cast<uint64_t>(length.before) + be(data + length.at, length.width);
     }
     return needed < room ? static_cast<uint32_t>(needed) : room;
+}
+
+bool scsiBlockShort(const uint8_t* block, uint32_t asked) {
+    const uint32_t head = 64, cdbAt = 12, cdbLengthAt = 11, countAt = 60;
+    if (block == nullptr || block[cdbLengthAt] > 16) return false;
+    const uint32_t moved = static_cast<uint32_t>(block[countAt] | block[countAt + 1] << 8 | block[countAt + 2] << 16 |
+                                                 static_cast<uint32_t>(block[countAt + 3]) << 24);
+    return scsiAnswerShort(block + cdbAt, block[cdbLengthAt], block + head, moved < asked ? moved : asked, asked);
 }

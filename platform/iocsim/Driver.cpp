@@ -259,7 +259,8 @@ int Driver::fault(const json& adapter, const char* road, const char* request) {
     json* rule = simcore::takeRule(
         file.state(),
         [&](const json& r) {
-            if (r.contains("mutation") || r.contains("pageType") || r.contains("scsiOpcode") || r.contains("shortReply"))
+            if (r.contains("mutation") || r.contains("pageType") || r.contains("scsiOpcode") ||
+                r.contains("shortReply"))
                 return false;
             if (r.contains("road") && text(r, "road", "") != road) return false;
             if (r.contains("request") && text(r, "request", "") != request) return false;
@@ -478,8 +479,6 @@ int Driver::mpi(json& adapter, const uint8_t* record, const uint8_t* frame, uint
 namespace {
 
 const uint16_t kIocDataUnderrun = 0x0045;
-
-uint16_t get16(const uint8_t* p, size_t at) { return static_cast<uint16_t>(p[at] | (p[at + 1] << 8)); }
 
 // Whether a "shortReply" rule names this configuration or SCSI request, as a page or SCSI rule
 // would: by page type, number, extended type and action, or by the CDB's first byte and page code.

@@ -61,14 +61,10 @@ TEST(ItReplyFill, APageIsJudgedByItsOwnHeaderAgainstWhatItsRecordAsks) {
         bool filled;
     } cases[] = {
         // A one-step read asks for its byte count as words: the room is what it needs.
-        {"one step, whole", false, 76, 76, 19, true},
-        {"one step, longer page", false, 76, 76, 40, true},
-        {"one step, short page", false, 76, 76, 7, false},
-        {"two steps, whole", false, 8, 32, 8, true},
-        {"two steps, short page", false, 8, 32, 7, false},
-        {"extended, whole", true, 44, 176, 44, true},
-        {"extended, short page", true, 44, 176, 43, false},
-        {"extended, header only", true, 44, 176, 2, false},
+        {"one step, whole", false, 76, 76, 19, true},       {"one step, longer page", false, 76, 76, 40, true},
+        {"one step, short page", false, 76, 76, 7, false},  {"two steps, whole", false, 8, 32, 8, true},
+        {"two steps, short page", false, 8, 32, 7, false},  {"extended, whole", true, 44, 176, 44, true},
+        {"extended, short page", true, 44, 176, 43, false}, {"extended, header only", true, 44, 176, 2, false},
     };
     for (const auto& c : cases) {
         PageRead r(c.extended, c.words, c.room);
@@ -97,7 +93,9 @@ TEST(ItReplyFill, PageRequestsThatAreNoFixedReadAreNotJudged) {
         uint8_t action;
         uint32_t words, opcode;
     } cases[] = {
-        {"header", 0, 4, 0x07040000}, {"write", 4, 4, 0x07040000}, {"bound", 6, 0, 0x07040000},
+        {"header", 0, 4, 0x07040000},
+        {"write", 4, 4, 0x07040000},
+        {"bound", 6, 0, 0x07040000},
         {"connectors", 6, 4, 0x07030000},
     };
     for (const auto& c : cases) {
@@ -123,8 +121,8 @@ struct ScsiRead {
         block[11] = static_cast<uint8_t>(cdb.size());
         if (!cdb.empty()) std::memcpy(&block[12], cdb.data(), cdb.size());
         put32(block, 60, asked);
-        packet = makeLibPacket(QX_CMDTYPE_PASSTHRU, QX_SCSI_PASSTHRU, 0, block.data(),
-                               static_cast<uint32_t>(block.size()));
+        packet =
+            makeLibPacket(QX_CMDTYPE_PASSTHRU, QX_SCSI_PASSTHRU, 0, block.data(), static_cast<uint32_t>(block.size()));
     }
     uint8_t* data() { return block.data() + 64; }
 };
@@ -178,8 +176,8 @@ TEST(ItReplyFill, TheLengthsSCSIAnswersGiveThemselves) {
         std::fill(d.begin(), d.end(), 0);
         for (uint32_t i = 0; i < c.lengthWidth; ++i)
             d[c.lengthAt + i] = static_cast<uint8_t>(c.lengthValue >> 8 * (c.lengthWidth - 1 - i));
-        EXPECT_EQ(c.needed, scsiAnswerNeeded(c.cdb.data(), static_cast<uint8_t>(c.cdb.size()), d.data(), c.asked,
-                                             c.asked))
+        EXPECT_EQ(c.needed,
+                  scsiAnswerNeeded(c.cdb.data(), static_cast<uint8_t>(c.cdb.size()), d.data(), c.asked, c.asked))
             << c.name;
     }
     // A reply that stopped inside its length field needs that field.

@@ -116,11 +116,17 @@ class ShortReplies(e2ecase.Case):
                           json.dumps(status(r)) + " exit %d" % r.code)
 
     def test_a_page_shorter_than_the_fields_read_fails_the_two_step_read(self):
-        # The page's own header says 16 bytes: the SAS address (bytes 16-23) is not in it.
+        # The page's own header says 16 bytes: the SAS address (bytes 16-23) is not in it. A failed
+        # page 5 answers the row's own text, the status stays Success and the exit is the read's.
         r = sh.run("/c2 show sasadd J".split(), driver=dict(DRIVER, faults=[
             {"pageType": 9, "pageNumber": 5, "ioc": IT, "shortReply": 16}]))
+        r.exit_rule_expected = True
         (row,) = r.json()["Controllers"][0]["Response Data"]["Controller Properties"]
         expect("row", row, {"Ctrl_Prop": "SAS Address", "Value": "SAS Address is not programmed on this controller."})
+        expect("status and exit", (status(r)["Status"], r.code != 0), ("Success", True))
+        whole = sh.run("/c2 show sasadd J".split(), driver=DRIVER)
+        (row,) = whole.json()["Controllers"][0]["Response Data"]["Controller Properties"]
+        check("the address without the rule", row["Value"].strip() not in ("", "0"), row["Value"])
 
 
 class NothingWritten(base.HostCase):
