@@ -71,10 +71,8 @@ ItReplyCheck::ItReplyCheck(const QxLibCmdParam* packet, bool parameterAt16) {
     if (p.cmdType == QX_CMDTYPE_PASSTHRU && p.cmd == QX_SCSI_PASSTHRU && p.dataSize >= kScsiHead) {
         QX_SCSI_PASSTHRU_S head;
         std::memcpy(&head, block, sizeof(head));
-        if (head.direction != QX_DIR_FROM_DEVICE || head.cdbLength == 0 || head.cdbLength > sizeof(cdb)) return;
+        if (head.direction != QX_DIR_FROM_DEVICE || head.cdbLength == 0 || head.cdbLength > sizeof(head.cdb)) return;
         asked = head.dataLength < p.dataSize - kScsiHead ? head.dataLength : p.dataSize - kScsiHead;
-        cdbLength = head.cdbLength;
-        std::memcpy(cdb, head.cdb, cdbLength);
         kind = Kind::ScsiRead;
         data = block;
         original.assign(block, block + kScsiHead + asked);
@@ -99,11 +97,8 @@ bool ItReplyCheck::filled() const {
             const uint32_t length = 4 * (extended ? le16(page + 4) : page[1]);
             return length >= need;
         }
-        case Kind::ScsiRead: {
-            const uint32_t moved = le32(data + 60);
-            const uint32_t filled = moved < asked ? moved : asked;
-            return !scsiAnswerShort(cdb, cdbLength, data + kScsiHead, filled, asked);
-        }
+        case Kind::ScsiRead:
+            return !scsiBlockShort(data, asked);
         case Kind::DriveList: {
             // An empty list is not written at all.
             const uint64_t count = le32(data + 4);

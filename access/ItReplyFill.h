@@ -32,10 +32,8 @@ private:
     Kind kind = Kind::None;
     uint8_t* data = nullptr;  // the bytes the reply lands in (a page record, a SCSI block, a list)
     std::vector<uint8_t> original;
-    uint32_t need = 0;   // a page: the bytes its record asks for
-    uint32_t asked = 0;  // a SCSI read: its data length
-    uint8_t cdb[16] = {0};
-    uint8_t cdbLength = 0;
+    uint32_t need = 0;      // a page: the bytes its record asks for
+    uint32_t asked = 0;     // a SCSI read: its data length
     uint32_t capacity = 0;  // a list: the caller's buffer
     bool extended = false;  // a page: an extended page
 };

@@ -43,6 +43,9 @@ const AnswerRule kRules[] = {
 // INQUIRY: a VPD page counts 16 bits at 2 after its 4-byte head; standard data 8 bits at 4 after 5.
 const LengthField kVpdPage = {2, 2, 4};
 const LengthField kStandardInquiry = {4, 1, 5};
+// Standard data past its first 36 bytes (vendor, product, revision) is vendor specific: a reply
+// that carries those is whole to every reader.
+const uint32_t kStandardInquiryFixed = 36;
 const Allocation kInquiryAllocation = {3, 2};
 
 }  // namespace
@@ -67,6 +70,7 @@ uint32_t scsiAnswerNeeded(const uint8_t* cdb, uint8_t cdbLength, const uint8_t* 
         const uint32_t allowed = be(cdb + allocation.at, allocation.width);
         if (allowed < room) room = allowed;
     }
+    const bool standardInquiry = cdb[0] == 0x12 && (cdbLength < 2 || (cdb[1] & 1) == 0);
     uint64_t needed = length.before;
     if (length.width == 0 && length.before == 0) needed = room;
     if (length.width != 0) {
@@ -75,6 +79,7 @@ uint32_t scsiAnswerNeeded(const uint8_t* cdb, uint8_t cdbLength, const uint8_t* 
         needed =
             fieldEnd > filled ? fieldEnd : static_cast<uint64_t>(length.before) + be(data + length.at, length.width);
     }
+    if (standardInquiry && needed > kStandardInquiryFixed) needed = kStandardInquiryFixed;
     return needed < room ? static_cast<uint32_t>(needed) : room;
 }
 

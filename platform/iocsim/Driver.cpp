@@ -424,19 +424,18 @@ void Driver::drainSignal(int fd) {
 // A configuration request (function 0x04) of the page a rule names by "pageType", "pageNumber" and
 // for an extended page "extType" (optionally only one "action"), or a SCSI request (function 0x00)
 // whose CDB starts with the rule's "scsiOpcode" (and has "pageCode" in byte 2, and goes to the device
-// "handle"), optionally only on the adapter "ioc", is answered with the rule's "iocStatus" (default 0x22, the page is not there,
-// for a page; 0x43, the device is not there, for a SCSI request), after "after" matching requests
+// "handle"), optionally only on the adapter "ioc", matches a rule after "after" matching requests
 // went through, for "count" requests.
-bool Driver::pageFault(const json& adapter, const uint8_t* frame, uint32_t frameSize, uint16_t* status) {
+json* Driver::requestRule(const json& adapter, const uint8_t* frame, uint32_t frameSize, bool shortForm) {
     const bool page = frameSize >= 28 && frame[3] == 0x04;
     const bool scsi = frameSize >= 80 && frame[3] == 0x00;
-    if (!page && !scsi) return false;
+    if (!page && !scsi) return nullptr;
     json& doc = file.state();
-    if (!doc.contains("faults") || !doc["faults"].is_array()) return false;
+    if (!doc.contains("faults") || !doc["faults"].is_array()) return nullptr;
     const uint8_t type = frame[23] & 0x0F;
     const uint8_t* cdb = frame + 64;
     for (json& r : doc["faults"]) {
-        if (!r.is_object() || r.contains("shortReply")) continue;
+        if (!r.is_object() || r.contains("shortReply") != shortForm) continue;
         if (page) {
             if (!r.contains("pageType") || number(r, "pageType", 0x100) != type) continue;
             if (number(r, "pageNumber", frame[22]) != frame[22]) continue;
@@ -453,13 +452,22 @@ bool Driver::pageFault(const json& adapter, const uint8_t* frame, uint32_t frame
         changed = true;
         if (number(r, "after", 0) > 0) {
             r["after"] = number(r, "after", 0) - 1;
-            return false;
+            return nullptr;
         }
         if (r.contains("count")) r["count"] = number(r, "count", 0) - 1;
-        *status = static_cast<uint16_t>(number(r, "iocStatus", page ? kIocConfigInvalidPage : kIocScsiDeviceNotThere));
-        return true;
+        return &r;
     }
-    return false;
+    return nullptr;
+}
+
+// A matching rule of the status form answers the request with its "iocStatus" (default 0x22, the
+// page is not there, for a page; 0x43, the device is not there, for a SCSI request).
+bool Driver::pageFault(const json& adapter, const uint8_t* frame, uint32_t frameSize, uint16_t* status) {
+    const json* r = requestRule(adapter, frame, frameSize, false);
+    if (r == nullptr) return false;
+    const bool page = frame[3] == 0x04;
+    *status = static_cast<uint16_t>(number(*r, "iocStatus", page ? kIocConfigInvalidPage : kIocScsiDeviceNotThere));
+    return true;
 }
 
 int Driver::mpi(json& adapter, const uint8_t* record, const uint8_t* frame, uint32_t frameSize) {
@@ -479,21 +487,6 @@ int Driver::mpi(json& adapter, const uint8_t* record, const uint8_t* frame, uint
 namespace {
 
 const uint16_t kIocDataUnderrun = 0x0045;
-
-// Whether a "shortReply" rule names this configuration or SCSI request, as a page or SCSI rule
-// would: by page type, number, extended type and action, or by the CDB's first byte and page code.
-bool namesRequest(const json& r, const uint8_t* frame, bool page) {
-    if (page) {
-        const uint8_t type = frame[23] & 0x0F;
-        return r.contains("pageType") && number(r, "pageType", 0x100) == type &&
-               number(r, "pageNumber", frame[22]) == frame[22] &&
-               (type != 0x0F || number(r, "extType", frame[6]) == frame[6]) &&
-               number(r, "action", frame[0]) == frame[0];
-    }
-    const uint8_t* cdb = frame + 64;
-    return r.contains("scsiOpcode") && number(r, "scsiOpcode", 0x100) == cdb[0] &&
-           number(r, "pageCode", cdb[2]) == cdb[2];
-}
 
 // The page the reply describes, answered as a page of n bytes: the reply's length, and for a read
 // the page's own header and what the data carries.
@@ -532,34 +525,20 @@ void cutScsiRead(const Exchange& x, uint32_t n) {
 
 }  // namespace
 
-// A rule with "shortReply" cuts a successful answer to that many bytes, after "after" matching
-// requests went through, for "count" requests, optionally only on the adapter "ioc": a page is
-// answered as a page of that length (whole words, at least its header), a SCSI read as a data
-// underrun of that many bytes.
+// A matching rule with "shortReply" cuts a successful answer to that many bytes: a page is answered
+// as a page of that length (whole words, at least its header), a SCSI read as a data underrun of
+// that many bytes.
 void Driver::shortenReply(const json& adapter, const Exchange& x) {
+    if (x.reply == nullptr || x.replySize < 24) return;
     const bool page = x.frameSize >= 28 && x.frame[3] == 0x04;
-    const bool scsi = x.frameSize >= 80 && x.frame[3] == 0x00;
-    if ((!page && !scsi) || x.reply == nullptr || x.replySize < 24) return;
-    if ((get16(x.reply, 14) & 0x7FFF) != kIocSuccess) return;
-    json& doc = file.state();
-    if (!doc.contains("faults") || !doc["faults"].is_array()) return;
-    for (json& r : doc["faults"]) {
-        if (!r.is_object() || !r.contains("shortReply") || !namesRequest(r, x.frame, page)) continue;
-        if (r.contains("ioc") && number(r, "ioc", 0) != number(adapter, "ioc", 0)) continue;
-        if (r.contains("count") && number(r, "count", 0) == 0) continue;
-        changed = true;
-        if (number(r, "after", 0) > 0) {
-            r["after"] = number(r, "after", 0) - 1;
-            return;
-        }
-        if (r.contains("count")) r["count"] = number(r, "count", 0) - 1;
-        const uint32_t n = static_cast<uint32_t>(number(r, "shortReply", 0));
-        if (page)
-            cutPage(x, n);
-        else
-            cutScsiRead(x, n);
-        return;
-    }
+    if (page && (get16(x.reply, 14) & 0x7FFF) != kIocSuccess) return;
+    const json* r = requestRule(adapter, x.frame, x.frameSize, true);
+    if (r == nullptr) return;
+    const uint32_t n = static_cast<uint32_t>(number(*r, "shortReply", 0));
+    if (page)
+        cutPage(x, n);
+    else
+        cutScsiRead(x, n);
 }
 
 int Driver::driverRequest(json& adapter, const char* request, uint8_t* record, uint32_t size) {

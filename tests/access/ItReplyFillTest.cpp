@@ -150,6 +150,29 @@ TEST(ItReplyFill, ASCSIReadIsJudgedByWhatMovedAgainstTheAnswersOwnLength) {
     EXPECT_FALSE(ItReplyCheck(&none.packet, false).judged());
 }
 
+TEST(ItReplyFill, TheLibrariesOwnSCSIReadsAreJudgedByTheirBlock) {
+    // A REPORT LUNS list of two LUNs (24 bytes), asked 64; the moved count at 60.
+    ScsiRead r({0xA0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0}, 64);
+    r.data()[3] = 16;
+    const struct {
+        const char* name;
+        uint32_t moved;
+        bool isShort;
+    } cases[] = {
+        {"all of it", 64, false},
+        {"the list exactly", 24, false},
+        {"inside the list", 20, true},
+        {"inside the list's length", 2, true},
+    };
+    for (const auto& c : cases) {
+        put32(r.block, 60, c.moved);
+        EXPECT_EQ(c.isShort, scsiBlockShort(r.block.data(), 64)) << c.name;
+    }
+    r.block[11] = 17;  // no CDB that long: not judged
+    put32(r.block, 60, 2);
+    EXPECT_FALSE(scsiBlockShort(r.block.data(), 64));
+}
+
 TEST(ItReplyFill, TheLengthsSCSIAnswersGiveThemselves) {
     std::vector<uint8_t> d(600, 0);
     const struct {
@@ -158,8 +181,9 @@ TEST(ItReplyFill, TheLengthsSCSIAnswersGiveThemselves) {
         size_t lengthAt;
         uint32_t lengthValue, lengthWidth, asked, needed;
     } cases[] = {
-        {"standard INQUIRY", {0x12, 0, 0, 0, 128, 0}, 4, 91, 1, 128, 96},
-        {"standard INQUIRY cut by its allocation", {0x12, 0, 0, 0, 36, 0}, 4, 91, 1, 128, 36},
+        {"standard INQUIRY: its fixed part", {0x12, 0, 0, 0, 128, 0}, 4, 91, 1, 128, 36},
+        {"standard INQUIRY shorter than its fixed part", {0x12, 0, 0, 0, 128, 0}, 4, 26, 1, 128, 31},
+        {"standard INQUIRY cut by its allocation", {0x12, 0, 0, 0, 24, 0}, 4, 91, 1, 128, 24},
         {"VPD page", {0x12, 1, 0x83, 0, 128, 0}, 2, 60, 2, 255, 64},
         {"REPORT LUNS", {0xA0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0}, 0, 16, 4, 16, 16},
         {"REPORT LUNS, the whole list", {0xA0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0}, 0, 32, 4, 40, 40},
