@@ -4,6 +4,8 @@
 
 #include "access/Controller.h"
 #include "access/DcdbMfiDpParams.h"
+#include "firmware/FwStatus.h"
+#include "firmware/QxLibCmd.h"
 #include "log/DebugLog.h"
 #include "mfi/VdDataMfi.h"
 
@@ -137,4 +139,11 @@ int32_t VdDataMfi::hasUserPartition() {
     return status != 0 ? status : _hasUserPartition;
 }
 
-int32_t VdDataMfi::hasOsOrFs() { return hasUserPartition(); }
+int32_t VdDataMfi::hasOsOrFs(uint8_t* found) {
+    *found = 0;
+    int32_t status = scanPartitions();
+    // A block read answered busy by the library (a pass-through keeps 0x8046) is a busy controller.
+    if (status == static_cast<int32_t>(QX_STATUS_BUSY)) return VX_STAT_BUSY;
+    if (status == 0) *found = _hasUserPartition;
+    return status;
+}
