@@ -4,5 +4,5 @@ set -e
 RAV_ROOT=$(cd "$(dirname "$0")" && pwd)
 . "$RAV_ROOT/scripts_common.sh"
 rav_need_packages "${RAV_PACKAGES[@]}"
-rav_build "$RAV_ROOT/build/release" -DCMAKE_BUILD_TYPE=Release
+rav_build "the release configuration" "$RAV_ROOT/build/release" -DCMAKE_BUILD_TYPE=Release
 exec "$RAV_ROOT/build/release/bin/ravcli" "$@"

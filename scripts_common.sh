@@ -1,5 +1,5 @@
 # Shared by ravcli.sh and test.sh: install what is missing, configure, build.
-# Build output goes to a log file, shown only when the build fails.
+# Build output goes to a log file; a failed build shows its first errors.
 
 rav_need_packages() {
   local missing=()
@@ -19,13 +19,34 @@ rav_need_packages() {
 
 RAV_PACKAGES=(g++-multilib cmake make flex bison nlohmann-json3-dev)
 
-# rav_build DIR CMAKE-ARGS...: configure once, then build incrementally.
+# rav_build WHAT DIR CMAKE-ARGS... [-- TARGETS...]: configure once, then build incrementally (every
+# target, or those named). One line on standard error says what is built and where its log is; a
+# failed step shows the log's first errors.
 rav_build() {
-  local dir=$1; shift
-  local log=$dir.log
+  local what=$1 dir=$2; shift 2
+  local log=$dir.log args=() targets=() t
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do args+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  for t in "$@"; do targets+=(--target "$t"); done
+  echo "building $what in ${dir#"$RAV_ROOT"/} (log: ${log#"$RAV_ROOT"/})" >&2
   mkdir -p "$dir"
+  : >"$log"
   if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$RAV_ROOT" -B "$dir" "$@" >"$log" 2>&1 || { cat "$log" >&2; return 1; }
+    cmake -S "$RAV_ROOT" -B "$dir" "${args[@]}" >>"$log" 2>&1 || { rav_build_failed "$log"; return 1; }
   fi
-  cmake --build "$dir" -j"$(nproc)" >"$log" 2>&1 || { cat "$log" >&2; return 1; }
+  cmake --build "$dir" -j"$(nproc)" "${targets[@]}" >>"$log" 2>&1 || { rav_build_failed "$log"; return 1; }
+}
+
+# rav_build_failed LOG: the first error of a failed configure or build with the lines around it
+# (the log's end when no line reads as an error), then where the whole log is.
+rav_build_failed() {
+  local log=$1 first
+  first=$(grep -n -m 1 -E 'error:|CMake Error|undefined reference|Error [0-9]+|No such file' "$log" | cut -d: -f1)
+  echo "build failed; its first errors:" >&2
+  if [ -n "$first" ]; then
+    sed -n "$((first > 3 ? first - 3 : 1)),$((first + 26))p" "$log" >&2
+  else
+    tail -n 30 "$log" >&2
+  fi
+  echo "the whole log: $log" >&2
 }

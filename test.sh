@@ -10,7 +10,7 @@ rav_need_packages "${RAV_PACKAGES[@]}" googletest python3 clang-format lld
 # The test binaries are large (sanitizers, debug information): lld links them several times faster,
 # and executables at a fixed address start without relocating their data, a cost every test run pays.
 RAV_LINK=-fuse-ld=lld
-rav_build "$RAV_ROOT/build/test" -DCMAKE_BUILD_TYPE=Debug -DRAV_SANITIZE=ON -DRAV_TESTS=ON \
+rav_build "the test configuration" "$RAV_ROOT/build/test" -DCMAKE_BUILD_TYPE=Debug -DRAV_SANITIZE=ON -DRAV_TESTS=ON \
   -DCMAKE_EXE_LINKER_FLAGS="$RAV_LINK -no-pie" -DCMAKE_SHARED_LINKER_FLAGS=$RAV_LINK -DCMAKE_MODULE_LINKER_FLAGS=$RAV_LINK
 cd "$RAV_ROOT/build/test"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

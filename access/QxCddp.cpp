@@ -58,5 +58,7 @@ int32_t QxCddp::getPciInfo(ControllerId* id, uint8_t* record) {
     out->device = reply.device;
     out->function = reply.function;
     std::memcpy(&out->domain, &reply.domain, sizeof(reply.domain));
+    // The link status too: the bus report shows the negotiated width from it.
+    std::memcpy(&out->pcieLinkStatus, &reply.pcieLinkStatus, sizeof(reply.pcieLinkStatus));
     return 0;
 }

@@ -9,6 +9,9 @@
 class FileIO {
 public:
     static FileIO* getInstance();
+    // Puts another service in the standard one's place (a test's double; null puts the standard
+    // one back); returns the service it replaces.
+    static FileIO* setInstance(FileIO* service);
 
     virtual FileHandle* open(const char* path, const char* mode) = 0;
     virtual int close(FileHandle* handle) = 0;

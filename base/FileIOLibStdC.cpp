@@ -22,11 +22,24 @@ void noteWriteError(FileHandle* handle, int error) {
     if (h != nullptr && h->writeError == 0) h->writeError = error != 0 ? error : EIO;
 }
 
+FileIO* standardService() {
+    static FileIOLibStdC standard;
+    return &standard;
+}
+
+FileIO*& installed() {
+    static FileIO* service = standardService();
+    return service;
+}
+
 }  // namespace
 
-FileIO* FileIO::getInstance() {
-    static FileIOLibStdC instance;
-    return &instance;
+FileIO* FileIO::getInstance() { return installed(); }
+
+FileIO* FileIO::setInstance(FileIO* service) {
+    FileIO* replaced = installed();
+    installed() = service != nullptr ? service : standardService();
+    return replaced;
 }
 
 FileHandle* FileIOLibStdC::open(const char* path, const char* mode) {

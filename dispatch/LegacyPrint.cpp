@@ -9,9 +9,9 @@
 
 void setLegacyLastError(int value) { CtError::getInstance()->setLastError(value); }
 
-void legacyPrintError(uint16_t id, ...) {
+void legacyPrintError(int id, ...) {
     setLegacyLastError(id);
-    const char* format = CmdToolErrorStrings::get(id);
+    const char* format = CmdToolErrorStrings::get(static_cast<uint16_t>(id));
     if (format[0] == '\0') return;
     char text[1024];
     va_list ap;

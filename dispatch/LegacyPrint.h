@@ -7,5 +7,6 @@
 void cmdToolLogAndPrint(const char* source, int line, uint8_t module, uint8_t level, const char* text);
 
 // Records id as the command status's last error and prints its error text.
-void legacyPrintError(uint16_t id, ...);
+// id is an int: the last named parameter before "..." must not be one that is promoted.
+void legacyPrintError(int id, ...);
 void setLegacyLastError(int value);

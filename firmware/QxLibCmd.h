@@ -91,12 +91,15 @@ struct QxPciInfo {
     uint32_t bus;
     uint8_t device;
     uint8_t function;
-    uint8_t reserved1[74];
+    uint8_t reserved1[66];
+    uint16_t pcieLinkStatus;  // the PCI Express link status register: bits 4-9 the negotiated width
+    uint8_t reserved74[6];
     uint32_t domain;
     uint8_t reserved2[28];
 };
 static_assert(sizeof(QxPciInfo) == 112, "PCI information is 112 bytes");
 static_assert(offsetof(QxPciInfo, device) == 4 && offsetof(QxPciInfo, function) == 5, "device, function");
+static_assert(offsetof(QxPciInfo, pcieLinkStatus) == 72, "link status at 72");
 static_assert(offsetof(QxPciInfo, domain) == 80, "domain at 80");
 
 // Reply of QX_GET_DRIVER_VER: NUL-terminated texts.

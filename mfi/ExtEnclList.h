@@ -37,13 +37,12 @@ public:
     static void mapExtended(const uint8_t* source, uint32_t sourceSize, uint8_t* entry);
 
 private:
-    explicit ExtEnclList(Controller* controller) : controller(controller) {}
+    explicit ExtEnclList(Controller*) {}
     int32_t extractExtEnclosureList(Controller* controller, uint8_t keepBoth);
     int32_t extendedCompleteList(Controller* controller);
     // Fills the enclosure list with the entries not marked removed.
     void fillKept(const SourceEntries& e, const std::vector<uint16_t>& ids, bool isExtended);
 
-    Controller* controller;
     uint8_t count = 0;
     uint8_t completeCount = 0;
     uint8_t extended = 0;

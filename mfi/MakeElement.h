@@ -3,10 +3,11 @@
 
 #include <cstdint>
 
+#include "model/RaidElement.h"
+#include "model/RaidElementData.h"
 #include "model/RaidElementFactory.h"
 
 class Controller;
-class RaidElementData;
 
 // The element of the type, owning the data object; null (and the data object freed) when the
 // factory makes none of that type.

@@ -9,39 +9,58 @@ adapter.
     platform/make_fw_image.py ir3 ir3.bin          # /c3 download file=ir3.bin
 
 The default versions are newer than the built-in host's; a controller refuses an image no newer
-than its own, so a second flash needs --version (and for a RAID image --package) set higher.
+than its own, so a second flash needs --version (and for a RAID image --package) set higher. The
+adapters' images carry the built-in adapter's package version unless --package names another.
+
+Each image carries what `show file=<image>` reads: a RAID image its "APP " and "BIOS" components
+with the package version; the IT image a boot block and a firmware header of the current form
+with the firmware and package versions, the supported devices and the NVDATA; the IR3 image the
+classic header, its versions and the NVDATA the adapter keeps.
 """
 import argparse
 import struct
 import sys
-import zlib
 
-# RAID kinds: family word, application version, package version.
-RAID = {"raid9760": (b"QX40", "5.270.00-4100", "52.27.0-5200"),
-        "raid9740": (b"QX41", "5.270.00-4100", "52.27.0-5200")}
-ADAPTERS = {"it": "18.00.00.00", "ir3": "15.00.00.00"}
+# RAID kinds: family word, application version, package version, BIOS version.
+RAID = {"raid9760": (b"QX40", "5.270.00-4100", "52.27.0-5200", "7.27.00.0_0x071B0000"),
+        "raid9740": (b"QX41", "5.270.00-4100", "52.27.0-5200", "7.27.00.0_0x071B0000")}
+# Adapter kinds: firmware version, package version (the built-in adapter's), NVDATA version, the
+# adapter's subsystem device, and the PCI revisions its NVDATA serves.
+ADAPTERS = {"it": ("18.00.00.00", "17.00.03.00", 0x11000003, 0x4050, (0, 5)),
+            "ir3": ("15.00.00.00", "14.00.06.00", 0x0E000005, 0x4051, (2, 2))}
 
 RAID_SIZE = 65536           # a RAID image is a whole number of 64 KiB blocks
+COMPONENT = RAID_SIZE // 2  # each of its two components
 HEADER, VERSION_AT, KEYS_AT = 1084, 64, 512
-SIGNED = 0xEB000042         # the signed-component word of the IT adapter's images
-IT_DEVICE, VENDOR = 0x00E6, 0x1E81
-IT_NVDATA = 0x11000003
+VENDOR, DEVICE = 0x1E81, 0x00E6
+# The classic header's words, and the current header's (the adapters' image headers).
+CLASSIC = (0xEA000000, 0x5AFAA55A, 0xA55AFAA5, 0x5AA55AFA)
+CURRENT = (0xEA000000, 0x5AEAA500, 0xA55AEAA5, 0x5AA55AEA)
+WHAT_MARKER = 0x29232840    # the what-string marker of a current header, at 100 and 136
+EXT_HEADER = 64             # an extended image's header: type at 0, size at 8, next at 12
+EXT_NVDATA, EXT_DEVICES = 3, 7
 
 
-def raid_image(family, version, package):
-    """One "APP " component over the whole image: its header, the version text and a key=value
-    block with the package version."""
-    image = bytearray(RAID_SIZE)
-    image[0:4] = family
-    image[16:20] = b"APP "
-    struct.pack_into("<II", image, 24, RAID_SIZE, VERSION_AT)
-    struct.pack_into("<I", image, 40, KEYS_AT)
+def raid_component(family, code, version, keys, size):
+    """One component: its header (family word, code, length, version text offset, key=value block
+    offset), the version text and the key=value block."""
+    part = bytearray(size)
+    part[0:4] = family
+    part[16:20] = code
+    struct.pack_into("<II", part, 24, size, VERSION_AT)
+    struct.pack_into("<I", part, 40, KEYS_AT)
     text = version.encode()
-    image[VERSION_AT:VERSION_AT + len(text)] = text
-    keys = b"PACKAGE=" + package.encode() + b"\0"
-    struct.pack_into("<I", image, KEYS_AT, len(keys))
-    image[KEYS_AT + 4:KEYS_AT + 4 + len(keys)] = keys
-    return bytes(image)
+    part[VERSION_AT:VERSION_AT + len(text)] = text
+    block = b"".join(k.encode() + b"=" + v.encode() + b"\0" for k, v in keys)
+    struct.pack_into("<I", part, KEYS_AT, len(block))
+    part[KEYS_AT + 4:KEYS_AT + 4 + len(block)] = block
+    return part
+
+
+def raid_image(family, version, package, bios):
+    """The application ("APP ", its key=value block holding the package version) and the BIOS."""
+    return bytes(raid_component(family, b"APP ", version, [("PACKAGE", package)], COMPONENT) +
+                 raid_component(family, b"BIOS", bios, [], RAID_SIZE - COMPONENT))
 
 
 def version_word(text):
@@ -52,55 +71,80 @@ def version_word(text):
     return parts[0] << 24 | parts[1] << 16 | parts[2] << 8 | parts[3]
 
 
-def component_crc(data):
-    """The reflected CRC-32 from 0, without the final inversion."""
-    return zlib.crc32(data, 0xFFFFFFFF) ^ 0xFFFFFFFF
+def nvdata_image(version, subdevice, revisions, next_offset=0):
+    """The NVDATA extended image: its header, the signature, its version, and the product record
+    (eight words on) naming the adapter and the PCI revisions it serves."""
+    words = 8
+    data = bytearray(32 + 4 * words + 32)
+    data[0:4] = b"nroV"
+    struct.pack_into("<I", data, 8, version)
+    struct.pack_into("<H", data, 28, words)
+    record = 4 * words
+    struct.pack_into("<HHHH", data, record + 40, VENDOR, DEVICE, VENDOR, subdevice)
+    data[record + 48], data[record + 50] = revisions
+    header = bytearray(EXT_HEADER)
+    header[0] = EXT_NVDATA
+    struct.pack_into("<II", header, 8, EXT_HEADER + len(data), next_offset)
+    return bytes(header + data)
 
 
-def it_image(version):
-    """A signed image: a boot block ("CBB ") and the application ("APP ") whose extended images
-    list the adapter's device and its NVDATA."""
-    size, app = 0x9000, 0x400
-    word = version_word(version)
+def devices_image(revisions, next_offset):
+    """The supported-devices extended image: one entry, the adapter's device and its revisions."""
+    data = bytearray(8 + 16)
+    data[2] = 1
+    struct.pack_into("<H", data, 8, DEVICE)
+    data[16], data[17] = revisions
+    header = bytearray(EXT_HEADER)
+    header[0] = EXT_DEVICES
+    struct.pack_into("<II", header, 8, EXT_HEADER + len(data), next_offset)
+    return bytes(header + data)
+
+
+def image_header(image, at, words, version, package, length, first_ext):
+    struct.pack_into("<IIII", image, at, *words)
+    struct.pack_into("<I", image, at + 20, version)
+    struct.pack_into("<I", image, at + 28, package)
+    struct.pack_into("<II", image, at + 44, length, first_ext)
+
+
+def zero_word_sum(image, at):
+    """Sets the word at `at` so that the 32-bit words of the image add up to 0."""
+    struct.pack_into("<I", image, at, 0)
+    total = sum(struct.unpack_from("<%dI" % (len(image) // 4), image)) & 0xFFFFFFFF
+    struct.pack_into("<I", image, at, (-total) & 0xFFFFFFFF)
+
+
+def it_image(version, package, nvdata, subdevice, revisions):
+    """An image of the current form: a boot block, then the firmware header (at the boot block's
+    length) with the versions and the extended images: the supported devices, then the NVDATA."""
+    size, firmware, devices, nvdata_at = 0x9000, 0x400, 0x100, 0x200
     image = bytearray(size)
-    struct.pack_into("<I", image, 0, SIGNED)
-    image[16:20] = b"CBB "
-    struct.pack_into("<I", image, 24, app)
-    image[48:52] = b"FEXP"
-    struct.pack_into("<II", image, 52, 256, 0)
-    struct.pack_into("<I", image, 84, word)
-    struct.pack_into("<I", image, app, SIGNED)
-    image[app + 16:app + 20] = b"APP "
-    struct.pack_into("<I", image, app + 24, size - app)
-    struct.pack_into("<II", image, app + 84, word, IT_NVDATA)
-    struct.pack_into("<I", image, app + 124, 0x100)
-    # The supported devices: one entry, revisions 0 to 5; then the NVDATA.
-    devices, nvdata = app + 0x100, app + 0x200
-    image[devices] = 7
-    struct.pack_into("<II", image, devices + 8, 64 + 8 + 16, nvdata - app)
-    image[devices + 64 + 2] = 1
-    struct.pack_into("<H", image, devices + 72, IT_DEVICE)
-    image[devices + 80], image[devices + 81] = 0, 5
-    image[nvdata] = 3
-    struct.pack_into("<II", image, nvdata + 8, 192, 0)
-    struct.pack_into("<I", image, nvdata + 72, IT_NVDATA)
-    struct.pack_into("<H", image, nvdata + 92, 4)
-    struct.pack_into("<HH", image, nvdata + 120, VENDOR, IT_DEVICE)
-    image[nvdata + 128], image[nvdata + 130] = 0, 5
-    struct.pack_into("<I", image, 56, component_crc(bytes(image[0:56]) + bytes(image[60:app])))
+    words = (version_word(version), version_word(package))
+    image_header(image, 0, CURRENT, words[0], words[1], firmware, 0)
+    image_header(image, firmware, CURRENT, words[0], words[1], size - firmware, devices)
+    # The NVDATA version beside the firmware version, as the adapter's flash check reads it.
+    struct.pack_into("<I", image, firmware + 24, nvdata)
+    for at in (0, firmware):
+        struct.pack_into("<I", image, at + 100, WHAT_MARKER)
+        struct.pack_into("<I", image, at + 136, WHAT_MARKER)
+    ext = devices_image(revisions, nvdata_at)
+    image[firmware + devices:firmware + devices + len(ext)] = ext
+    ext = nvdata_image(nvdata, subdevice, revisions)
+    image[firmware + nvdata_at:firmware + nvdata_at + len(ext)] = ext
+    zero_word_sum(image, firmware - 4)
     return bytes(image)
 
 
-def ir3_image(version):
-    """A classic image: the signature words, the version and a zero 32-bit word sum."""
-    size = 20480
+def ir3_image(version, package, nvdata, subdevice, revisions):
+    """A classic image: the signature words, the versions, the NVDATA the adapter keeps as its one
+    extended image, and a zero 32-bit word sum."""
+    size, nvdata_at = 20480, 0x200
     image = bytearray(size)
-    struct.pack_into("<IIII", image, 0, 0xEA000000, 0x5AFAA55A, 0xA55AFAA5, 0x5AA55AFA)
-    struct.pack_into("<I", image, 20, version_word(version))
-    struct.pack_into("<I", image, 44, size)
+    image_header(image, 0, CLASSIC, version_word(version), version_word(package), size, nvdata_at)
     image[104:109] = b"SIMFW"
-    total = sum(struct.unpack_from("<%dI" % (size // 4), image)) & 0xFFFFFFFF
-    struct.pack_into("<I", image, 100, (-total) & 0xFFFFFFFF)
+    ext = nvdata_image(nvdata, subdevice, revisions)
+    image[nvdata_at:nvdata_at + len(ext)] = ext
+    zero_word_sum(image, 100)
     return bytes(image)
 
 
@@ -109,16 +153,16 @@ def main(argv):
     parser.add_argument("kind", choices=sorted(RAID) + sorted(ADAPTERS))
     parser.add_argument("file")
     parser.add_argument("--version", help="RAID: the application version text; IT, IR3: a.b.c.d")
-    parser.add_argument("--package", help="RAID: the package version text")
+    parser.add_argument("--package", help="RAID: the package version text; IT, IR3: a.b.c.d")
     args = parser.parse_args(argv)
     try:
         if args.kind in RAID:
-            family, version, package = RAID[args.kind]
-            image = raid_image(family, args.version or version, args.package or package)
-        elif args.kind == "it":
-            image = it_image(args.version or ADAPTERS["it"])
+            family, version, package, bios = RAID[args.kind]
+            image = raid_image(family, args.version or version, args.package or package, bios)
         else:
-            image = ir3_image(args.version or ADAPTERS["ir3"])
+            version, package, nvdata, subdevice, revisions = ADAPTERS[args.kind]
+            make = it_image if args.kind == "it" else ir3_image
+            image = make(args.version or version, args.package or package, nvdata, subdevice, revisions)
     except ValueError as e:
         parser.error(str(e))
     with open(args.file, "wb") as f:

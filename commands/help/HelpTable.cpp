@@ -8,8 +8,8 @@
 
 #define IDS(...) \
     { __VA_ARGS__ }
-#define HELP_ROW(row, ids, cpId, oemFilter, text) {row, 0, ids, cpId, oemFilter, text},
-#define HELP_SAME(row, sameAs, oemFilter) {row, sameAs, {}, 0, oemFilter, nullptr},
+#define HELP_ROW(id, ids, cpId, oemFilter, text) {id, 0, ids, cpId, oemFilter, text},
+#define HELP_SAME(id, sameAs, oemFilter) {id, sameAs, {}, 0, oemFilter, nullptr},
 
 const HelpRowData kHelpRows[] = {
 #include "commands/help/HelpRows.def"
@@ -19,12 +19,11 @@ const HelpRowData kHelpRows[] = {
 #undef HELP_ROW
 #undef HELP_SAME
 
-static_assert(sizeof(kHelpRows) / sizeof(kHelpRows[0]) == kHelpRowCount,
-              "HelpRows.def must hold every row of the help table");
-
 namespace {
 
-alignas(HelpEntry) unsigned char tableStorage[kHelpRowCount * sizeof(HelpEntry)];
+constexpr uint32_t kRowCount = sizeof(kHelpRows) / sizeof(kHelpRows[0]);
+
+alignas(HelpEntry) unsigned char tableStorage[kRowCount * sizeof(HelpEntry)];
 
 HelpEntry* tableStart() { return reinterpret_cast<HelpEntry*>(tableStorage); }
 
@@ -34,16 +33,20 @@ uint32_t idCount(const HelpRowData& data) {
     return n;
 }
 
-// The row whose ids, processor id and text a row uses: itself, or the earlier row it repeats.
-const HelpRowData& sourceRow(const HelpRowData& data) {
-    if (data.sameAs == 0 || data.sameAs >= data.row) return data;
-    return kHelpRows[data.sameAs - 1];
+// The row whose ids, processor id and text the row at `index` uses: itself, or the earlier row it
+// repeats (found by its id, a few rows up).
+const HelpRowData& sourceRow(uint32_t index) {
+    const HelpRowData& data = kHelpRows[index];
+    if (data.sameAs == 0) return data;
+    for (uint32_t i = index; i > 0; --i)
+        if (kHelpRows[i - 1].id == data.sameAs) return kHelpRows[i - 1];
+    return data;
 }
 
 bool buildTable() {
     HelpEntry* entries = tableStart();
-    for (uint32_t i = 0; i < kHelpRowCount; ++i) {
-        const HelpRowData& source = sourceRow(kHelpRows[i]);
+    for (uint32_t i = 0; i < kRowCount; ++i) {
+        const HelpRowData& source = sourceRow(i);
         const int32_t oemFilter = kHelpRows[i].oemFilter;
         // A row's ids are a view of its row data: nothing is copied or allocated.
         const HelpTokenList ids(idCount(source), source.ids);
@@ -60,14 +63,22 @@ bool buildTable() {
 
 }  // namespace
 
+const uint32_t kHelpRowCount = kRowCount;
+
+uint32_t helpRowIndex(uint16_t id) {
+    for (uint32_t i = 0; i < kRowCount; ++i)
+        if (kHelpRows[i].id == id) return i;
+    return kRowCount;
+}
+
 const HelpEntry* getHelpTable(uint32_t* count) {
     static const bool built = buildTable();
     (void)built;
-    if (count != nullptr) *count = kHelpRowCount;
+    if (count != nullptr) *count = kRowCount;
     return tableStart();
 }
 
 void releaseHelpTable() {
     HelpEntry* entries = tableStart();
-    for (uint32_t i = kHelpRowCount; i > 0; --i) entries[i - 1].~HelpEntry();
+    for (uint32_t i = kRowCount; i > 0; --i) entries[i - 1].~HelpEntry();
 }

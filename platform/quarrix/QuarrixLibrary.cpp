@@ -100,6 +100,7 @@ uint32_t controllerCommand(QxLibCmdParam* p, const Fault& fault, Outcome& out) {
             info.device = static_cast<uint8_t>(simfw::num(pci, "device"));
             info.function = static_cast<uint8_t>(simfw::num(pci, "function"));
             info.domain = static_cast<uint32_t>(simfw::num(pci, "domain"));
+            info.pcieLinkStatus = simfw::pcieLinkStatus(*c);
             writeReply(blockOf(p), p->dataSize, &info, sizeof(info), fault);
             return 0;
         }

@@ -301,7 +301,10 @@ bool StateFile::open(const std::string& statePath) {
     if (!takeLock()) return false;
     std::string fault = readState(path, &text);
     if (fault == kMissing) {
-        doc = rules.makeDefault();
+        // The first run meets the host as every later run reads it back from the file (a number
+        // the parser makes unsigned may be signed in the built-in document).
+        text = rules.makeDefault().dump(-1, ' ', false, json::error_handler_t::replace);
+        pending = true;
         save();
         return true;
     }

@@ -120,10 +120,11 @@ bool finishLearn(json& ctrl, uint64_t now) {
     return true;
 }
 
-// Whether anything of the controller can move: a patrol-read pass, an LD operation, a drive
-// operation or rebuild, a spare that stood in for a member, a learn cycle.
+// Whether anything of the controller can move: a patrol-read pass, a scheduled check, an LD
+// operation, a drive operation or rebuild, a spare that stood in for a member, a learn cycle.
 bool hasOperations(const json& ctrl) {
     if (memberOf(ctrl, "patrolReadStatus").contains("passDrives")) return true;
+    if (memberOf(ctrl, "ccScheduleStatus").contains("passLds")) return true;
     if (memberOf(ctrl, "battery").contains("learn")) return true;
     if (ctrl.contains("logicalDrives") && ctrl["logicalDrives"].is_array())
         for (const json& ld : ctrl["logicalDrives"])
@@ -139,8 +140,8 @@ bool hasOperations(const json& ctrl) {
 
 std::vector<simcore::MemberName> operationMembers() {
     // What hasOperations looks at.
-    return {{"passDrives", false}, {"activeOps", false}, {"pausedOps", false}, {"ops", false},
-            {"revertTo", false},   {"rebuild", false},   {"learn", false}};
+    return {{"passDrives", false}, {"passLds", false},  {"activeOps", false}, {"pausedOps", false},
+            {"ops", false},        {"revertTo", false}, {"rebuild", false},   {"learn", false}};
 }
 
 uint64_t operationSeconds(const json& ctrl, const char* kind) {
@@ -208,8 +209,8 @@ TimedProgress timedProgress(const json& timing, uint64_t now, bool pointInTime, 
     if (elapsed == 0)
         t.seconds = static_cast<uint16_t>(secondsFrom);
     else if (pointInTime)
-        t.seconds = static_cast<uint16_t>(
-            progress * 100 / kComplete >= 1 ? std::min<uint64_t>((duration + 50) / 100, 0xFFFF) : 0);
+        // The pace the operation runs at, once it has run (also before its first whole percent).
+        t.seconds = static_cast<uint16_t>(std::min<uint64_t>((duration + 50) / 100, 0xFFFF));
     else
         t.seconds = static_cast<uint16_t>(std::min<uint64_t>(secondsFrom + elapsed, 0xFFFF));
     return t;
@@ -237,6 +238,7 @@ void advanceHost(simhost::SimHost& host) {
         if (!hasOperations(ctrl)) continue;
         const bool pointInTime = pointInTimeProgress(ctrl);
         bool changed = advanceLdOperations(ctrl, now, pointInTime);
+        if (followScheduledChecks(ctrl)) changed = true;
         if (finishLearn(ctrl, now)) changed = true;
         if (advanceDrives(ctrl, now, pointInTime)) changed = true;
         if (followCopybacks(ctrl)) changed = true;

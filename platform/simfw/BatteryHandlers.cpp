@@ -8,11 +8,11 @@
 #include "firmware/Battery.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
-#include "platform/simfw/Background.h"
 #include "platform/simfw/Clock.h"
 #include "platform/simfw/EventLog.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
+#include "platform/simfw/Schedules.h"
 
 namespace simfw {
 
@@ -147,13 +147,8 @@ uint32_t setProperties(Context& c) {
 }
 
 uint32_t startLearn(Context& c) {
-    const json* b = battery(c);
-    if (b == nullptr) return VX_STAT_NOT_PRESENT;
-    if (num(*b, "status") & kBbuLearnCycleActive) return VX_STAT_RESOURCE_IN_USE;
-    c.ctrl["battery"]["status"] = static_cast<uint32_t>(num(*b, "status")) | kBbuLearnCycleActive;
-    // The cycle ends by itself (platform/simfw/Background.cpp).
-    c.ctrl["battery"]["learn"] = startTiming(c.ctrl, "learn");
-    logControllerEvent(c.ctrl, kEvtBatteryLearnStarted);
+    if (battery(c) == nullptr) return VX_STAT_NOT_PRESENT;
+    if (!startLearnCycle(c.ctrl)) return VX_STAT_RESOURCE_IN_USE;
     c.changed();
     return VX_STAT_OK;
 }

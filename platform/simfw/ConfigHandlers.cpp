@@ -24,6 +24,8 @@ namespace simfw {
 
 namespace {
 
+const uint32_t kStatSscMemoryUnavailable = 107;  // "SSC memory is unvailable to complete the operation"
+
 uint32_t readConfig(Context& c) {
     std::vector<uint8_t> scratch;
     const std::vector<uint8_t>& record =
@@ -269,7 +271,14 @@ private:
                     return VX_STAT_DEVICE_NOT_FOUND;
                 carried.insert(s.arrayRef);
             }
+            if (cfg.params.sscdType != 0)
+                for (uint32_t k = 0; k < cfg.params.spanDepth; ++k)
+                    newCache += cfg.span[k].numBlocks * dataDrives(cfg.params.prl, drivesOf[cfg.span[k].arrayRef]);
         }
+        // The SSD cache stays within the controller's maximum (0: none set, nothing checked).
+        const uint64_t maxGb = info.maxConfigurableTiervaneSize;
+        if (newCache != 0 && maxGb != 0 && sscBlocks(ctrl) + newCache > maxGb * kBlocksPerGb)
+            return kStatSscMemoryUnavailable;
         return VX_STAT_OK;
     }
 
@@ -305,6 +314,7 @@ private:
     std::map<uint32_t, uint32_t> drivesOf;   // drives of each array
     std::map<uint32_t, uint32_t> missingOf;  // missing rows of each new array
     std::set<uint32_t> carried;              // new arrays with missing rows under a tolerant LD
+    uint64_t newCache = 0;                   // blocks of the record's SSD-cache LDs
     std::vector<ConfigArray> newArrays;
 };
 

@@ -60,7 +60,11 @@ uint32_t status(Context& c, const char* name) {
 }
 
 uint32_t prStatus(Context& c) { return status(c, "patrolReadStatus"); }
-uint32_t ccStatus(Context& c) { return status(c, "ccScheduleStatus"); }
+// A check the schedule started that a user stopped in this run shows at once.
+uint32_t ccStatus(Context& c) {
+    if (followScheduledChecks(c.ctrl)) c.changed();
+    return status(c, "ccScheduleStatus");
+}
 
 enum PrState : uint8_t { kStopped = 0, kActive = 2, kPaused = 3 };
 

@@ -144,11 +144,13 @@ uint32_t validation(Context& c) {
     return c.reply(&word, sizeof(word));
 }
 
+// The drive's SMART/DFF record ("dff", 32 bytes); a drive that keeps none (a hard disk) does not
+// answer the read.
 uint32_t smartInfo(Context& c) {
     json* d = findDrive(c.ctrl, c.mboxU16(0));
     if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
     uint8_t record[32] = {};
-    loadRecord(*d, "dff", record, sizeof(record));
+    if (!simhost::fromHex(text(*d, "dff"), record, sizeof(record))) return VX_STAT_INVALID_OPCODE;
     return c.reply(record, sizeof(record));
 }
 

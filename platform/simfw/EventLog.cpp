@@ -66,6 +66,8 @@ const EventRow kEventCatalogue[] = {
     {kEvtLdDeleted, 0, kLd, 2, "Deleted %s"},
     {kEvtBatteryLearnStarted, 0, kBattery, 0, "Battery relearn started"},
     {kEvtBatteryLearnDone, 0, kBattery, 0, "Battery relearn completed"},
+    {kEvtForeignImported, 0, kConfig, 0, "Foreign Configuration Imported"},
+    {kEvtForeignCleared, 0, kConfig, 0, "Foreign Configuration Cleared"},
     {kEvtMissingMarked, 1, kPd, 28, "Marked Missing for %s on array %d row %d"},
     {kEvtMissingReplaced, 0, kPd, 28, "Replaced Missing as %s on array %d row %d"},
     {kEvtCopybackStarted, 0, kPd, 10, "CopyBack started on %s from %s"},

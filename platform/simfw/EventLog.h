@@ -63,6 +63,8 @@ enum : uint32_t {
     kEvtLdDeleted = 139,
     kEvtBatteryLearnStarted = 151,
     kEvtBatteryLearnDone = 153,
+    kEvtForeignImported = 219,
+    kEvtForeignCleared = 220,
     kEvtMissingMarked = 231,
     kEvtMissingReplaced = 232,
     kEvtCopybackStarted = 276,

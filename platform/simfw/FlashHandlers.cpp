@@ -1,6 +1,7 @@
 // The controller's flash transaction: open with the image length, chunks at contiguous offsets,
-// flash and close. A flashed image's application and package versions become the controller's,
-// a gas-gauge image's module version the battery's; the gauge's VPD page write.
+// flash and close. A flashed image's application and package versions become the controller's
+// (and the versions of the other components it runs, its BIOS), a gas-gauge image's module version
+// the battery's; the gauge's VPD page write.
 #include <cstring>
 #include <vector>
 
@@ -69,6 +70,12 @@ void setComponent(json& profile, const std::string& name, const std::string& ver
     profile["components"].push_back({{"name", name}, {"version", version}});
 }
 
+bool hasComponent(const json& profile, const std::string& name) {
+    for (const json& comp : memberOf(profile, "components"))
+        if (text(comp, "name") == name) return true;
+    return false;
+}
+
 // Takes the versions of the image's components; the walk follows the component lengths.
 void keepVersions(Context& c, const std::vector<uint8_t>& image) {
     if (!c.ctrl.contains("profile") || !c.ctrl["profile"].is_object()) c.ctrl["profile"] = json::object();
@@ -89,6 +96,9 @@ void keepVersions(Context& c, const std::vector<uint8_t>& image) {
             setComponent(profile, "APP ", textIn(hdr, u32(hdr + 28)));
             std::string package = packageOf(hdr);
             if (!package.empty()) profile["firmwarePackage"] = package;
+        } else if (hasComponent(profile, code)) {
+            // Another component the controller runs (its BIOS): the image's version replaces it.
+            setComponent(profile, code, textIn(hdr, u32(hdr + 28)));
         }
         if (length == 0) break;
         at += length;

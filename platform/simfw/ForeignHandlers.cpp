@@ -10,6 +10,7 @@
 #include "firmware/ConfigData.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
+#include "platform/simfw/EventLog.h"
 #include "platform/simfw/ForeignModel.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Index.h"
@@ -63,7 +64,7 @@ bool selected(const json& ctrl, uint8_t index, std::vector<size_t>* out) {
 // states are those the configuration gives them: as recorded, or online once imported.
 class Merge {
 public:
-    Merge(const json& ctrl, bool afterImport) : ctrl(ctrl), afterImport(afterImport) {
+    Merge(const json& ctrl, bool afterImport) : afterImport(afterImport) {
         if (afterImport) {
             for (const json& a : listIn(ctrl, "arrays")) refs.insert(static_cast<uint32_t>(num(a, "ref")));
             for (const json& ld : listIn(ctrl, "logicalDrives"))
@@ -129,7 +130,6 @@ private:
         if (d != nullptr) (*d)["state"] = driveStateCode(state, &code) ? state : std::string("online");
     }
 
-    const json& ctrl;
     bool afterImport;
     uint32_t maxLds = 0;
     std::set<uint32_t> refs, targets;
@@ -197,6 +197,7 @@ uint32_t importForeign(Context& c) {
         if (d != nullptr) (*d)["state"] = "hotSpare";
     }
     dropSelected(c.ctrl, chosen);
+    logControllerEvent(c.ctrl, kEvtForeignImported);
     c.changed();
     return VX_STAT_OK;
 }
@@ -206,6 +207,7 @@ uint32_t clearForeign(Context& c) {
     if (!selected(c.ctrl, c.mboxByte(0), &chosen)) return VX_STAT_INVALID_ARGUMENTS;
     if (chosen.empty()) return kStatObjectMissing;
     dropSelected(c.ctrl, chosen);
+    logControllerEvent(c.ctrl, kEvtForeignCleared);
     c.changed();
     return VX_STAT_OK;
 }

@@ -211,7 +211,11 @@ void LdStateWatch::log(json& ctrl) const {
     if (!ctrl.contains("logicalDrives")) return;
     for (const auto& b : before) {
         json* ld = findLd(ctrl, static_cast<uint32_t>(b.first));
-        if (ld != nullptr) logLdState(ctrl, *ld, b.second, ldState(ctrl, *ld));
+        if (ld == nullptr) continue;
+        const uint8_t now = ldState(ctrl, *ld);
+        // An LD that lost more members than it tolerates holds no consistent redundancy any more.
+        if (now == kLdOffline && b.second != kLdOffline) (*ld)["consistent"] = 0;
+        logLdState(ctrl, *ld, b.second, now);
     }
 }
 

@@ -15,7 +15,8 @@ namespace simfw {
 
 using simhost::json;
 
-// The LDs' states before a change, so that those the change moved can be logged after it.
+// The LDs' states before a change, so that those the change moved can be logged after it (an LD
+// gone offline is no longer consistent).
 class LdStateWatch {
 public:
     explicit LdStateWatch(const json& ctrl);

@@ -75,20 +75,6 @@ uint32_t tolerance(uint8_t prl, uint32_t drives) {
     }
 }
 
-uint64_t dataDrives(uint8_t prl, uint32_t drives) {
-    switch (prl) {
-        case 1:
-        case 0x11:
-            return drives / 2 > 0 ? drives / 2 : 1;
-        case 5:
-            return drives > 1 ? drives - 1 : 0;
-        case 6:
-            return drives > 2 ? drives - 2 : 0;
-        default:
-            return drives;
-    }
-}
-
 uint8_t primaryLevel(const json& ld) {
     const json& raid = memberOf(ld, "raid");
     return static_cast<uint8_t>(num(raid, "primary"));
@@ -124,6 +110,20 @@ Json* lookUp(Json& ctrl, std::unordered_map<uint64_t, json*> CtrlIndex::*index, 
 }
 
 }  // namespace
+
+uint64_t dataDrives(uint8_t prl, uint32_t drives) {
+    switch (prl) {
+        case 1:
+        case 0x11:
+            return drives / 2 > 0 ? drives / 2 : 1;
+        case 5:
+            return drives > 1 ? drives - 1 : 0;
+        case 6:
+            return drives > 2 ? drives - 2 : 0;
+        default:
+            return drives;
+    }
+}
 
 json* findDrive(json& ctrl, uint32_t deviceId) {
     return lookUp(ctrl, &CtrlIndex::drives, "drives", "deviceId", deviceId);
@@ -210,6 +210,20 @@ uint64_t ldSize(const json& ctrl, const json& ld) {
     return total;
 }
 
+uint16_t pcieLinkStatus(const json& ctrl) {
+    const json& pci = memberOf(ctrl, "pci");
+    const uint64_t width = num(pci, "linkWidth");
+    if (width == 0) return 0;
+    return static_cast<uint16_t>(((width & 0x3F) << 4) | (num(pci, "linkRate") & 0x0F));
+}
+
+uint64_t sscBlocks(const json& ctrl) {
+    uint64_t blocks = 0;
+    for (const json& ld : listOf(ctrl, "logicalDrives"))
+        if (num(ld, "sscdType") != 0) blocks += ldSize(ctrl, ld);
+    return blocks;
+}
+
 VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     VX_CTRL_INFO info;
     std::memset(&info, 0, sizeof(info));
@@ -223,7 +237,9 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     putText(info.serialNo, sizeof(info.serialNo), text(p, "serialNumber"));
     putText(info.packageVersion, sizeof(info.packageVersion), text(p, "firmwarePackage"));
     info.memorySizeMB = static_cast<uint16_t>(num(p, "memorySizeMB"));
-    info.currentSscSize = static_cast<uint16_t>(num(p, "currentSscSize"));
+    // The SSD cache in use, in whole GB begun, unless the profile says otherwise.
+    const uint64_t cacheGb = (sscBlocks(ctrl) + kBlocksPerGb - 1) / kBlocksPerGb;
+    info.currentSscSize = static_cast<uint16_t>(std::min<uint64_t>(num(p, "currentSscSize", cacheGb), 0xFFFF));
     // The compatibility versions the firmware asks of the application and of itself (0: none).
     info.appUpdateNeeded = static_cast<uint16_t>(num(p, "forwardCompatibility"));
     info.fwUpdateNeeded = static_cast<uint16_t>(num(p, "backwardCompatibility"));
@@ -269,6 +285,12 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     putDefaultSpanLimits(info);
     uint64_t clock;
     if (controllerClock(ctrl, &clock)) info.currentCtrlTime = static_cast<uint32_t>(clock);
+    // A PCI Express link the controller reports: its rate code here, its width in the PCI
+    // information (pcieLinkStatus).
+    if (pcieLinkStatus(ctrl) != 0) {
+        setCtrlInfoBit(info, kCtrlInfo_pcieLinkInfoValid, true);
+        info.pcieLinkRate = static_cast<uint8_t>(num(pci, "linkRate"));
+    }
     applyProfileInfo(ctrl, info);
     // A lock key held (by the controller or a key manager) shows as assigned.
     if (ctrl.contains("security") && ctrl["security"].is_object()) reinterpret_cast<uint8_t*>(&info)[1528] |= 0x02;
@@ -277,6 +299,42 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     maintenance = static_cast<uint8_t>((maintenance & ~0x18) | ((num(ctrl, "maintenanceMode") & 0x03) << 3));
     return info;
 }
+
+namespace {
+
+bool hasCapability(const json& ctrl, const char* name) {
+    for (const json& c : memberOf(profileOf(ctrl), "capabilities"))
+        if (c.is_string() && c.get<std::string>() == name) return true;
+    return false;
+}
+
+// The connector and port by which path 0 of a drive leaves the controller: those of the phy the
+// drive is attached to, else of the first phy on its enclosure's connector (the enclosure's
+// expander hangs there), else the enclosure's connector; false for a drive reached by none.
+bool drivePort(const json& ctrl, const json& drive, uint8_t* connector, uint8_t* port) {
+    const json& phys = memberOf(profileOf(ctrl), "phys");
+    const uint64_t address = num(drive, "sasAddress");
+    for (const json& phy : phys)
+        if (address != 0 && num(phy, "sasAddress") == address) {
+            *connector = static_cast<uint8_t>(num(phy, "connector"));
+            *port = static_cast<uint8_t>(num(phy, "port"));
+            return true;
+        }
+    for (const json& encl : listOf(ctrl, "enclosures")) {
+        if (num(encl, "deviceId") != num(drive, "enclosure", 0xFFFF)) continue;
+        *connector = static_cast<uint8_t>(num(encl, "connector"));
+        *port = *connector;
+        for (const json& phy : phys)
+            if (num(phy, "connector", 0xFF) == *connector && num(phy, "portValid", 1) != 0) {
+                *port = static_cast<uint8_t>(num(phy, "port"));
+                break;
+            }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     std::memset(info, 0, sizeof(*info));
@@ -297,6 +355,16 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     info->pathCount = 1;
     info->connectorIndex[0] = 0;
     info->connectorIndex[1] = 0xFF;
+    uint8_t connector = 0, port = 0;
+    if (drivePort(ctrl, drive, &connector, &port)) {
+        info->connectorIndex[0] = connector;
+        info->connectedPortNumber[0] = port;
+        // The ports of the paths: a bitmap on a controller of at most 8 phys, else a nibble each.
+        if (hasCapability(ctrl, "supportMoreThan8Phys") || hasCapability(ctrl, "supportMoreThan16Phys"))
+            info->connectedPorts = static_cast<uint8_t>(port & 0x0F);
+        else if (port < 8)
+            info->connectedPorts = static_cast<uint8_t>(1u << port);
+    }
     info->sasAddr[0] = num(drive, "sasAddress");
     uint64_t size = num(drive, "sizeBlocks");
     info->rawSize = size;
@@ -455,9 +523,7 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
     h.sparesCount = static_cast<uint16_t>(spares.size());
     h.sparesSize = sizeof(VX_SPARE);
     // Bytes 16-23: the capacity configured as SSD cache, in blocks.
-    uint64_t cacheBlocks = 0;
-    for (const json& ld : lds)
-        if (num(ld, "sscdType") != 0) cacheBlocks += ldSize(ctrl, ld);
+    const uint64_t cacheBlocks = sscBlocks(ctrl);
     std::memcpy(h.reserved16, &cacheBlocks, sizeof(cacheBlocks));
     std::memcpy(r.data(), &h, sizeof(h));
     const json& c = ctrl;

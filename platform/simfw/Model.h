@@ -45,10 +45,20 @@ uint8_t ldState(const json& ctrl, const json& ld);
 uint32_t membersTolerated(uint8_t prl, uint32_t drives);
 // Blocks of the LD as the host sees them.
 uint64_t ldSize(const json& ctrl, const json& ld);
+// Drives' worth of data a span of `drives` drives of primary level prl holds.
+uint64_t dataDrives(uint8_t prl, uint32_t drives);
+// The capacity configured as SSD cache (the SSD-cache LDs), in blocks; the info record gives it in
+// GB (1 GB = kBlocksPerGb blocks).
+const uint64_t kBlocksPerGb = 2097152;
+uint64_t sscBlocks(const json& ctrl);
 
 VX_CTRL_INFO buildCtrlInfo(const json& ctrl);
 // The profile's pending image components and raw info bytes ("infoBytes"), over a built record.
 void applyProfileInfo(const json& ctrl, VX_CTRL_INFO& info);
+// The PCI Express link status word of the PCI information: the "pci" member's "linkWidth" (lanes,
+// bits 4-9) and "linkRate" (the speed code, bits 0-3); 0 without a width. A width also sets the
+// link-info bit of the info record, and the rate its link-rate byte.
+uint16_t pcieLinkStatus(const json& ctrl);
 void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info);
 void buildEnclosurePdInfo(const json& encl, _VX_PD_INFO* info);
 void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "firmware/Battery.h"
+#include "firmware/FwStatus.h"
 #include "firmware/LdRecords.h"
 #include "firmware/PdInfo.h"
 #include "platform/simfw/Background.h"
@@ -28,6 +30,9 @@ struct ScheduleForm {
 };
 const ScheduleForm kPatrolRead = {"patrolRead", "patrolReadRecord", 208, 196};
 const ScheduleForm kCcSchedule = {"consistencyCheck", "ccScheduleRecord", 168, 152};
+
+// The state byte of both status records; the consistency-check schedule's aborted state.
+const uint8_t kScheduleStopped = 0, kScheduleActive = 2, kCcScheduleAborted = 3;
 
 struct Schedule {
     uint8_t mode = 0;
@@ -98,12 +103,41 @@ bool excluded(const Schedule& s, uint64_t targetId) {
 }
 
 // A scheduled check starts on every redundant, optimal LD that is not excluded and runs nothing.
+// The schedule's status ("ccScheduleStatus") is active while the LDs it started ("passLds")
+// check; one that has none to check counts as an iteration at once.
 void startScheduledChecks(json& ctrl, const Schedule& s) {
-    if (!ctrl.contains("logicalDrives") || !ctrl["logicalDrives"].is_array()) return;
-    for (json& ld : ctrl["logicalDrives"]) {
-        if ((num(ld, "flashVd") & 0x04) || !redundantLevel(ld) || excluded(s, num(ld, "targetId"))) continue;
-        startLdOperation(ctrl, ld, kLdOpCc);
+    json started = json::array();
+    if (ctrl.contains("logicalDrives") && ctrl["logicalDrives"].is_array())
+        for (json& ld : ctrl["logicalDrives"]) {
+            if ((num(ld, "flashVd") & 0x04) || !redundantLevel(ld) || excluded(s, num(ld, "targetId"))) continue;
+            if (startLdOperation(ctrl, ld, kLdOpCc) == VX_STAT_OK) started.push_back(num(ld, "targetId"));
+        }
+    json& status = ctrl["ccScheduleStatus"];
+    status["done"] = 0;
+    if (started.empty()) {
+        status["state"] = kScheduleStopped;
+        status["iterations"] = num(status, "iterations") + 1;
+        return;
     }
+    status["state"] = kScheduleActive;
+    status["passLds"] = started;
+}
+
+// Whether every LD on the array is on the schedule's excluded list (an array without LDs is not).
+bool arrayExcluded(const json& ctrl, const json& array, const Schedule& s) {
+    bool any = false;
+    const json& lds = memberOf(ctrl, "logicalDrives");
+    if (!lds.is_array()) return false;
+    for (const json& ld : lds) {
+        const json& spans = memberOf(ld, "spans");
+        if (!spans.is_array()) continue;
+        for (const json& span : spans)
+            if (num(span, "array", 0xFFFF) == num(array, "ref")) {
+                if (!excluded(s, num(ld, "targetId"))) return false;
+                any = true;
+            }
+    }
+    return any;
 }
 
 // The clock the schedules follow: the controller clock when it runs (set, so it runs from the
@@ -123,20 +157,63 @@ bool runningClock(const json& ctrl, uint64_t* now) {
 }  // namespace
 
 bool startPatrolReadPass(json& ctrl) {
-    if (num(memberOf(ctrl, "patrolReadStatus"), "state") == 2) return false;
+    if (num(memberOf(ctrl, "patrolReadStatus"), "state") == kScheduleActive) return false;
+    const Schedule pr = readSchedule(ctrl, kPatrolRead);
     json& status = ctrl["patrolReadStatus"];
-    status["state"] = 2;
+    status["state"] = kScheduleActive;
     uint64_t count = 0;
     if (ctrl.contains("drives") && ctrl["drives"].is_array())
-        for (json& d : ctrl["drives"])
-            if (driveFwState(d) == kPdOnline &&
-                arrayOfDrive(ctrl, static_cast<uint32_t>(num(d, "deviceId"))) != nullptr) {
-                startDriveOp(ctrl, d, "patrolRead");
-                ++count;
-            }
+        for (json& d : ctrl["drives"]) {
+            const json* array = arrayOfDrive(ctrl, static_cast<uint32_t>(num(d, "deviceId")));
+            if (driveFwState(d) != kPdOnline || array == nullptr || arrayExcluded(ctrl, *array, pr)) continue;
+            startDriveOp(ctrl, d, "patrolRead");
+            ++count;
+        }
     status["done"] = 0;
     status["passDrives"] = count;
     logControllerEvent(ctrl, kEvtPatrolReadStarted);
+    return true;
+}
+
+bool followScheduledChecks(json& ctrl) {
+    if (!memberOf(memberOf(ctrl, "ccScheduleStatus"), "passLds").is_array()) return false;
+    json& status = ctrl["ccScheduleStatus"];
+    json left = json::array();
+    for (const json& id : status["passLds"]) {
+        uint64_t target = 0;
+        if (!simhost::readNumber(id, &target)) continue;
+        const json* ld = findLd(ctrl, static_cast<uint32_t>(target));
+        if (ld == nullptr) continue;  // deleted meanwhile: it leaves the pass
+        const json& p = memberOf(*ld, "progress");
+        const bool running = ((num(p, "activeOps") | num(p, "pausedOps")) & kLdOpCc) != 0;
+        // A check that reached its end reports complete for a while: it is done.
+        if (running && memberOf(memberOf(p, "timing"), "cc").contains("doneAt"))
+            status["done"] = num(status, "done") + 1;
+        else if (running)
+            left.push_back(target);
+        else
+            status["aborted"] = true;  // stopped by a user before its end
+    }
+    if (left.size() == status["passLds"].size()) return false;
+    status["passLds"] = left;
+    if (!left.empty()) return true;
+    // The pass is over: an iteration, unless a user stopped one of its checks.
+    const bool aborted = status.contains("aborted");
+    status["state"] = aborted ? kCcScheduleAborted : kScheduleStopped;
+    if (!aborted) status["iterations"] = num(status, "iterations") + 1;
+    status.erase("passLds");
+    status.erase("aborted");
+    return true;
+}
+
+bool startLearnCycle(json& ctrl) {
+    if (!ctrl.contains("battery") || !ctrl["battery"].is_object()) return false;
+    json& b = ctrl["battery"];
+    if (num(b, "status") & kBbuLearnCycleActive) return false;
+    b["status"] = num(b, "status") | kBbuLearnCycleActive;
+    // The cycle ends by itself (platform/simfw/Background.cpp).
+    b["learn"] = startTiming(ctrl, "learn");
+    logControllerEvent(ctrl, kEvtBatteryLearnStarted);
     return true;
 }
 
@@ -144,6 +221,18 @@ bool runSchedules(json& ctrl) {
     uint64_t now = 0;
     if (!runningClock(ctrl, &now)) return false;
     bool changed = false;
+    // The battery's automatic learn cycle (auto-learn mode 0), every "autoLearnPeriod" seconds, on
+    // the controller's own clock: a controller that keeps none starts no learn by itself.
+    const json& battery = memberOf(ctrl, "battery");
+    Schedule learn;
+    learn.next = static_cast<uint32_t>(num(battery, "nextLearnTime"));
+    learn.interval = static_cast<uint32_t>(num(battery, "autoLearnPeriod"));
+    uint64_t clock = 0;
+    if (battery.is_object() && num(battery, "autoLearnMode") == 0 && controllerClock(ctrl, &clock) && due(learn, now)) {
+        startLearnCycle(ctrl);
+        ctrl["battery"]["nextLearnTime"] = nextAfter(learn, now);
+        changed = true;
+    }
     const Schedule pr = readSchedule(ctrl, kPatrolRead);
     if (pr.mode == 0 && due(pr, now)) {
         startPatrolReadPass(ctrl);

@@ -1,6 +1,7 @@
-// The controller's own schedules: patrol read (mode 0 automatic) and consistency check (mode 1
-// sequential, 2 concurrent) start their operation when the controller clock passes their next
-// start, and the next start moves on by the interval past the clock. A next start of 0 is none;
+// The controller's own schedules: patrol read (mode 0 automatic), consistency check (mode 1
+// sequential, 2 concurrent) and the battery's learn cycle (auto-learn mode 0: "nextLearnTime",
+// "autoLearnPeriod") start their operation when the controller clock passes their next start, and
+// the next start moves on by the interval past the clock. A next start of 0 is none;
 // an interval of 0 or 0xFFFFFFFF runs once. The schedule is the record as last written
 // ("patrolReadRecord", "ccScheduleRecord"), else the profile's "patrolRead" and
 // "consistencyCheck".
@@ -15,7 +16,16 @@ using simhost::json;
 // Starts what is due; true when anything changed.
 bool runSchedules(json& ctrl);
 
-// A patrol-read pass over the online members of arrays, logged; false while one runs.
+// A patrol-read pass over the online members of arrays, logged; false while one runs. The drives
+// of an array whose LDs are all on the schedule's excluded list are left out.
 bool startPatrolReadPass(json& ctrl);
+
+// Starts the battery's learn cycle, logged; false without a battery or while one runs.
+bool startLearnCycle(json& ctrl);
+
+// Follows the LDs a scheduled consistency check started: the schedule's status counts those that
+// finished and, once none checks any more, is stopped with one more iteration (or aborted when a
+// user stopped one). True when the status changed.
+bool followScheduledChecks(json& ctrl);
 
 }  // namespace simfw

@@ -57,26 +57,44 @@ std::string hex64(uint64_t value) {
 
 uint64_t driveSas(unsigned deviceId) { return 0x5000C50010000000ull + deviceId; }
 
+// The SMART/DFF record of a solid-state drive: flash type (1 cMLC for SATA, 2 eMLC otherwise),
+// temperature thresholds, life-curve status, the life left (a whole percent and a tenth) and its
+// thresholds. Hard disks keep none.
+std::string dffRecord(unsigned deviceId, const char* interface) {
+    uint8_t record[32] = {};
+    record[8] = std::strcmp(interface, "SATA") == 0 ? 1 : 2;
+    record[9] = 70;
+    record[10] = 80;
+    record[11] = 100;
+    record[12] = static_cast<uint8_t>(99 - deviceId % 7);
+    record[13] = 10;
+    record[14] = 5;
+    record[15] = static_cast<uint8_t>(1 + deviceId % 9);
+    return toHex(record, sizeof(record));
+}
+
 json drive(unsigned deviceId, unsigned slot, const char* interface, const char* media, const char* state,
            uint64_t sizeBlocks, const char* model, const char* serial, const char* firmware, unsigned enclosure = 252) {
-    return json{{"deviceId", deviceId},
-                {"seqNum", 1},
-                {"enclosure", enclosure},
-                {"slot", slot},
-                {"interface", interface},
-                {"media", media},
-                {"state", state},
-                {"sizeBlocks", sizeBlocks},
-                {"blockSize", 512},
-                {"vendor", "SIM"},
-                {"model", model},
-                {"serialNumber", serial},
-                {"firmware", firmware},
-                {"sasAddress", hex64(driveSas(deviceId))},
-                {"temperature", 31 + deviceId % 7},
-                {"mediaErrors", 0},
-                {"otherErrors", 0},
-                {"predictiveFailures", 0}};
+    json d{{"deviceId", deviceId},
+           {"seqNum", 1},
+           {"enclosure", enclosure},
+           {"slot", slot},
+           {"interface", interface},
+           {"media", media},
+           {"state", state},
+           {"sizeBlocks", sizeBlocks},
+           {"blockSize", 512},
+           {"vendor", "SIM"},
+           {"model", model},
+           {"serialNumber", serial},
+           {"firmware", firmware},
+           {"sasAddress", hex64(driveSas(deviceId))},
+           {"temperature", 31 + deviceId % 7},
+           {"mediaErrors", 0},
+           {"otherErrors", 0},
+           {"predictiveFailures", 0}};
+    if (std::strcmp(media, "SSD") == 0) d["dff"] = dffRecord(deviceId, interface);
+    return d;
 }
 
 // Blocks per drive an array uses: the drive's size coerced to whole MiB.
@@ -195,6 +213,7 @@ json profile(const char* product, const char* serial, unsigned arrayLayout, uint
           "supportSsdPatrolRead",
           "supportSetLinkSpeed",
           "supportPhyCurrentSpeed",
+          "supportPointInTimeProgress",
           "tempSensorRocPresent"}},
         {"components",
          {{{"name", "APP "}, {"version", "5.260.02-3987"}}, {{"name", "BIOS"}, {"version", "7.26.00.0_0x071A0000"}}}},
@@ -240,7 +259,10 @@ json controller(unsigned id, unsigned device, unsigned subDevice, unsigned bus, 
                   {"bus", bus},
                   {"device", 0},
                   {"function", 0},
-                  {"domain", 0}}},
+                  {"domain", 0},
+                  // An x8 link at 8 GT/s.
+                  {"linkWidth", 8},
+                  {"linkRate", 3}}},
                 {"oemId", oemId},
                 {"driver", {{"name", "qxraid"}, {"version", "7.728.02.00"}}},
                 {"profile", profile(product, serial, arrayLayout, sasAddress, family)},
@@ -482,12 +504,16 @@ json firstController() {
                           {"month", 9},
                           {"day", 12}}},
                         {"deviceName", "CVPM05"},
-                        {"autoLearnPeriod", 2419200}};
+                        // Every four weeks, the next one a week after the day the host is made.
+                        {"autoLearnPeriod", 28 * kDay},
+                        {"nextLearnTime", daysAhead(7, 2)}};
     json& p = c["profile"];
     p["capabilities"].push_back("ctrlInfoBbu");
     p["capabilities"].push_back("supportMoreThan8Phys");
     p["capabilities"].push_back("ldSupportSscWriteBack");
     p["capabilities"].push_back("ldSupportSscAssociation");
+    // An SSD cache takes what is left of the maximum size.
+    p["capabilities"].push_back("supportExtendedSscSize");
     // The foreign-configuration interface that reads every configuration at once.
     p["capabilities"].push_back("supportEnhancedForeignImport");
     p["infoBytes"] = hardwareInfo(16, 52);

@@ -20,6 +20,9 @@ using simcore::isUnsigned;
 
 namespace {
 
+// Where the simulated clock stood after the last run (SimHost::startClock).
+const char* const kClockPosition = "simClockPosition";
+
 std::string checkNumberMember(const json& object, const char* member, const std::string& where) {
     if (!object.contains(member)) return std::string();
     uint64_t n;
@@ -248,6 +251,16 @@ std::string validate(const json& state) {
         if (fault.empty()) fault = checkRange(clock, "step", 0xFFFFFFFFu, "simClock");
         if (!fault.empty()) return fault;
     }
+    if (state.contains(kClockPosition)) {
+        const json& kept = state[kClockPosition];
+        if (!kept.is_object()) return std::string("\"") + kClockPosition + "\" is not an object";
+        for (const char* member : {"nowMs", "realMs", "scale"}) {
+            std::string fault = checkNumberMember(kept, member, kClockPosition);
+            if (!fault.empty()) return fault;
+        }
+        std::string fault = checkRange(kept, "scale", 1000000, kClockPosition);
+        if (!fault.empty()) return fault;
+    }
     if (state.contains("faults")) {
         if (!state["faults"].is_array()) return "\"faults\" is not an array";
         const json& faults = state["faults"];
@@ -324,35 +337,62 @@ bool SimHost::mayActAtStart(std::vector<simcore::MemberName> more) const {
     if (loaded) return true;
     more.push_back({"faults", true});
     more.push_back({"simClock", false});
+    more.push_back({kClockPosition, false});
     return simcore::mayHoldAny(file.pendingText(), more);
 }
 
 // "simClock": {"scale": n} runs n simulated seconds per real second from the time it kept
 // ("nowMs", "realMs"); {"step": s} stands still but for s seconds after each progress read that
 // found an operation running. Without it the host clock is the real one, read once per run.
+// Beside a scale clock "simClockPosition" keeps where it stood after the last run and the pace it
+// ran at, so that a simClock written anew (a changed speed without "nowMs") goes on from there,
+// and a changed scale starts from the time the old one reached.
 void SimHost::startClock() {
     stepPending = false;
     const uint64_t real = openedAtMs;
     json& doc = file.state();
-    if (!doc.is_object() || !doc.contains("simClock") || !doc["simClock"].is_object()) {
+    if (!doc.is_object()) {
+        clockNow = real / 1000;
+        return;
+    }
+    if (!doc.contains("simClock") || !doc["simClock"].is_object()) {
+        // The real clock took over: a position kept from a simulated one is no longer where it stands.
+        if (doc.erase(kClockPosition) != 0) file.markChanged();
         clockNow = real / 1000;
         return;
     }
     json& c = doc["simClock"];
-    uint64_t nowMs = member(c, "nowMs", real);
+    const json& kept = simcore::memberOf(doc, kClockPosition);
+    const uint64_t pace = c.contains("step") ? 0 : member(c, "scale", 1);
+    // Where the clock stood at the last run, and at what pace it has run since.
+    uint64_t fromMs = real, sinceMs = real, paceSince = pace;
+    if (c.contains("nowMs")) {
+        fromMs = member(c, "nowMs", real);
+        sinceMs = c.contains("step") ? real : member(c, "realMs", real);
+        paceSince = member(kept, "scale", pace);
+    } else if (kept.is_object()) {
+        fromMs = member(kept, "nowMs", real);
+        sinceMs = member(kept, "realMs", real);
+        paceSince = member(kept, "scale", pace);
+    }
+    const uint64_t nowMs = fromMs + (real > sinceMs ? (real - sinceMs) * paceSince : 0);
     // Written back only when the run moves it.
-    auto keep = [&](const char* name, uint64_t value) {
-        if (c.contains(name) && c[name].is_number_unsigned() && c[name].get<uint64_t>() == value) return;
-        c[name] = value;
+    auto keep = [&](json& object, const char* name, uint64_t value) {
+        if (object.contains(name) && object[name].is_number_unsigned() && object[name].get<uint64_t>() == value) return;
+        object[name] = value;
         file.markChanged();
     };
-    if (!c.contains("step")) {
-        const uint64_t since = member(c, "realMs", real);
-        const uint64_t scale = member(c, "scale", 1);
-        if (real > since) nowMs += (real - since) * scale;
-        keep("realMs", real);
+    keep(c, "nowMs", nowMs);
+    if (c.contains("step")) {
+        // A step clock keeps its place in "nowMs" alone.
+        if (doc.erase(kClockPosition) != 0) file.markChanged();
+    } else {
+        keep(c, "realMs", real);
+        if (!doc[kClockPosition].is_object()) doc[kClockPosition] = json::object();
+        keep(doc[kClockPosition], "nowMs", nowMs);
+        keep(doc[kClockPosition], "realMs", real);
+        keep(doc[kClockPosition], "scale", pace);
     }
-    keep("nowMs", nowMs);
     clockNow = nowMs / 1000;
 }
 

@@ -22,14 +22,17 @@ def run(words, state=None, state_path=None):
     return r, status, (r.state["controllers"][0] if r.state else {})
 
 
-def cache_host(max_gb=512, current_gb=0, capabilities=("ldSupportSscWriteBack", "ldSupportSscAssociation",
-                                                         "supportAllowedOperations"), vds=2):
-    """VDs 0..vds-1 on HDDs 0 and 1, two free SSDs in slots 2 and 3."""
+def cache_host(max_gb=1024, current_gb=None, capabilities=("ldSupportSscWriteBack", "ldSupportSscAssociation",
+                                                          "supportAllowedOperations"), vds=2):
+    """VDs 0..vds-1 on HDDs 0 and 1, two free SSDs of 1 TB in slots 2 and 3 (a mirror of them is
+    931 GB); the controller's SSD cache at most `max_gb`, the size in use as its cache VDs give it
+    unless `current_gb` says otherwise."""
     lds = [sh.logical_drive(t, 0, blocks=1000000, start_block=t * 1000000, allowedOps=ALL_OPS) for t in range(vds)]
     c = vf.ctrl(vf.drives(2, state="online") + vf.drives(2, first=2, media="SSD"), capabilities=capabilities,
                 arrays=[sh.array(0, [0, 1])], logical_drives=lds)
     c["profile"]["infoBytes"] = {"1936": "%02x%02x" % (max_gb & 0xFF, max_gb >> 8)}
-    c["profile"]["currentSscSize"] = current_gb
+    if current_gb is not None:
+        c["profile"]["currentSscSize"] = current_gb
     return vf.host(c)
 
 
@@ -64,14 +67,26 @@ class CacheVd(e2ecase.Case):
 
         # The controller's SSD-cache sizes (maximum, configured): room when the maximum is not 0
         # and the configured size within it, none left at the maximum.
+        # (The 931 GB mirror itself must fit in what is left, or the controller refuses it.)
         for max_gb, current_gb, code, description in ((0, 0, 255, "Tiervane is not supported"),
-                                                      (8, 9, 255, "Tiervane is not supported"),
-                                                      (8, 8, 255, "Maximum Tiervane size is already configured"),
-                                                      (8, 3, 0, "Add VD Succeeded.")):
+                                                      (1024, 1025, 255, "Tiervane is not supported"),
+                                                      (1024, 1024, 255, "Maximum Tiervane size is already configured"),
+                                                      (1024, 3, 0, "Add VD Succeeded.")):
             r, status, ctrl = run("add vd cc r1 drives=252:2-3", cache_host(max_gb=max_gb, current_gb=current_gb))
             expect("cache sizes %d/%d" % (max_gb, current_gb),
                    (r.code, status.get("Description"), len(ctrl.get("logicalDrives", []))),
                    (code, description, 3 if code == 0 else 2))
+
+        # Without extended sizes the cache VD takes the drives whole: beyond the maximum the
+        # controller refuses it.
+        r, status, ctrl = run("add vd cc r1 drives=252:2-3 wb", cache_host(max_gb=512))
+        expect("beyond the maximum", (r.code, status.get("Description"), len(ctrl.get("logicalDrives", []))),
+               (107, "SSC memory is unvailable to complete the operation", 2))
+        r, status, ctrl = run("add vd cc r0 drives=252:2 wb", cache_host(max_gb=1024))
+        expect("a cache VD in use counts", (r.code, status.get("Description")), (0, "Add VD Succeeded."))
+        r, status, ctrl = run("add vd cc r0 drives=252:3 wb", state=r.state)
+        expect("no room for a second", (r.code, status.get("Description"), len(ctrl.get("logicalDrives", []))),
+               (107, "SSC memory is unvailable to complete the operation", 3))
 
         # Refusals before anything is built.
         for name, state, words, description in [

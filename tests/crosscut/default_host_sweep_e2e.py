@@ -123,7 +123,6 @@ class Sweep(e2ecase.Case):
 
         def one(variant):
             what, host, driver, json_out = variant
-            json_out = json_out and "logfile" not in line  # a log file takes the answer off the console
             words = line.split() + (["J"] if json_out else [])
             name = "%s (%s%s)" % (line, what, ", J" if json_out else "")
             return name, json_out, simhost.run(words, state=host, driver=driver)
@@ -134,22 +133,23 @@ class Sweep(e2ecase.Case):
 
     @e2ecase.cases(FORMS, key=lambda line: line)
     def test_form(self, line):
-        json_out = "logfile" not in line
-        clean = simhost.run(line.split() + (["J"] if json_out else []), state=HOST, driver=DRIVER)
-        self.verdict(clean, "%s (clean%s)" % (line, ", J" if json_out else ""), json_out)
-        variants = [("clean", HOST, DRIVER, not json_out)]
+        # A log file takes the answer off the console: such a form runs in text only, once per variant.
+        formats = (True, False) if "logfile" not in line else (False,)
+        clean = simhost.run(line.split() + (["J"] if formats[0] else []), state=HOST, driver=DRIVER)
+        self.verdict(clean, "%s (clean%s)" % (line, ", J" if formats[0] else ""), formats[0])
+        variants = [("clean", HOST, DRIVER, json_out) for json_out in formats[1:]]
         reads = [op for op in _dcmd_reads(clean) if line in LOOP_FORMS or op not in LOOP_READS]
         if reads:
             busy = dict(HOST, faults=[simhost.fault((6, 3), opcode=op, status=BUSY) for op in reads])
-            variants += [("reads busy", busy, DRIVER, False), ("reads busy", busy, DRIVER, True)]
+            variants += [("reads busy", busy, DRIVER, json_out) for json_out in formats]
         for opcode in reads:
             failing = dict(HOST, faults=[simhost.fault((6, 3), opcode=opcode, status=FAILED)])
-            variants.append(("%s failing" % opcode, failing, DRIVER, True))
+            variants.append(("%s failing" % opcode, failing, DRIVER, formats[0]))
         if _touches_driver(line.split()):
             for errno, what in ((EAGAIN, "busy"), (EIO, "failing")):
                 for request in ("mpi", "info"):
                     driver = dict(DRIVER, faults=[{"road": "mgmt", "request": request, "errno": errno}])
-                    for json_out in (False, True):
+                    for json_out in formats:
                         variants.append(("driver %s %s" % (request, what), HOST, driver, json_out))
         self.sweep(line, variants)
 

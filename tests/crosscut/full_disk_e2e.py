@@ -2,7 +2,8 @@
 """Files written on a full file system, through the real binary: a write, flush or close that fails
 answers Failure with a non-zero exit and names the file and the reason on standard error; a file
 the run created is left only when it keeps what the command wrote before the failure (the event
-logs); a file that is replaced keeps its owner and mode."""
+logs); a file that is replaced keeps its owner and mode. The flush and close of the appending
+writers also on a build whose file service fails them, where no file system can be mounted."""
 import os
 import stat
 import subprocess
@@ -109,6 +110,36 @@ class FullDisk(e2ecase.Case):
         with open(path) as f:
             self.assertEqual("old\n", f.read())
         self.assertEqual(["out.bin"], self.files())
+
+
+# The appending writers: (what, words with {f}, the ErrMsg of the refusal in J; None for the text-only
+# log copy, whose lost output standard error reports at the end of the run).
+APPENDERS = [("events", "/c0 show events file={f} J", "handleSuboption failed"),
+             ("latest events", "/c0 show events type=latest=5 file={f} J", "Latest failed"),
+             ("bad-media log", "/c0 show pdfailevents file={f} J", "GetEventLog failed"),
+             ("log file copy", "/c0 show logfile={f}", None)]
+
+
+class FailingFileService(e2ecase.Case):
+    """The appending writers on the program built with a file service whose flush and close of the
+    named file fail (tests/crosscut/failing_file_io.cpp): no file system to fill, no root needed."""
+
+    @e2ecase.cases(APPENDERS)
+    def test_a_flush_or_close_that_fails_fails_the_run_and_names_the_file_and_the_reason(self, what, words, errmsg):
+        for calls, reason in (("flush", NO_SPACE), ("close", "Input/output error"), ("flush,close", NO_SPACE)):
+            with self.subTest(calls=calls):
+                work = tempfile.mkdtemp(prefix="rav_failingio_")
+                self.addCleanup(sh.shutil.rmtree, work, True)
+                path = os.path.join(work, "out.txt")
+                r = sh.run(words.format(f=path).split(), state=event_host(3), program="ravcli_failing_io",
+                           env={"RAV_FAILING_FILE": path, "RAV_FAILING_CALLS": calls})
+                self.assertGreater(r.code, 0, r.stdout[-600:])
+                if errmsg is not None:
+                    status = r.json()["Controllers"][0]["Command Status"]
+                    self.assertEqual(("Failure", errmsg), (status["Status"], status["Detailed Status"][0]["ErrMsg"]))
+                lines = [x for x in r.stderr.splitlines() if path in x]
+                self.assertEqual(1, len(lines), r.stderr[-600:])
+                self.assertTrue(lines[0].endswith(path + ": " + reason), lines[0])
 
 
 class Replaced(e2ecase.Case):

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Every command line run with J prints exactly one valid JSON document, and the exit
-status is 0 only when every "Command Status" in it says "Success"."""
+status follows the harness's rule (e2ecase.exit_rule): 0 only when every "Command Status" in it
+says "Success", a Success exiting non-zero only with 116 (reboot required)."""
 import concurrent.futures
 import json
 import os
@@ -43,10 +44,9 @@ class JsonOutput(e2ecase.Case):
                 entries = doc.get("Controllers")
                 self.assertIsInstance(entries, list, result.stdout)
                 self.assertTrue(entries, result.stdout)
-                statuses = [e["Command Status"]["Status"] for e in entries]
-                succeeded = all(s == "Success" for s in statuses)
-                self.assertEqual(result.code == 0, succeeded,
-                                 "%s J: exit %d with statuses %s" % (line, result.code, statuses))
+                result.exit_rule_expected = True  # checked here, under the line's name
+                broken = e2ecase.exit_rule(result.code, [e["Command Status"]["Status"] for e in entries])
+                self.assertIsNone(broken, "%s J: %s" % (line, broken))
 
     def test_every_change_leaves_a_host_the_next_run_reads(self):
         changes = ["/c0/v1 del", "/c0/v0 del", "/c0/vall del", "/c0 delete config", "/c0/fall import",

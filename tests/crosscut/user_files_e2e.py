@@ -218,12 +218,12 @@ class Readers(Scratch):
             self.assertEqual("", r.stderr)
         return self.baselines[key]
 
-    @e2ecase.cases([row + (kind,) for row in RAID_READERS for kind in READ_KINDS],
+    # A reader that reads an empty file has no empty-file row (the key token's: its own test below).
+    @e2ecase.cases([row + (kind,) for row in RAID_READERS for kind in READ_KINDS
+                    if kind != "empty" or row[4] is not None],
                    key=lambda row: "%s %s" % (row[0], row[6]))
     def test_raid_readers_refuse_what_is_no_regular_file_with_content(self, command, words, text, code, empty_text,
                                                                       empty_code, kind):
-        if kind == "empty" and empty_text is None:
-            self.skipTest("an empty file is read")
         if kind == "empty":
             text, code = empty_text, empty_code
         state = raid_host()

@@ -94,5 +94,22 @@ class EdgeTargets(e2ecase.Case):
         expect("RAID 5 of one drive per span", "Total Redundant space(MB)       : 0\n" in r.stdout, True)
 
 
+class RedundantSpace(e2ecase.Case):
+    # RAID 6 keeps two drives' worth per span: size S / (D - 2) x P x 2 for S blocks on D drives per
+    # span and P spans; each drive holds 1 GiB (2,097,152 blocks) of the VD.
+    # (what, drives per span, spans, MB): 5 drives, S = 3 GiB: 1 GiB x 1 x 2; 2 spans of 4 drives,
+    # S = 4 GiB: 2 GiB x 2 x 2.
+    @e2ecase.cases([("RAID 6", 5, 1, 2048), ("RAID 60", 4, 2, 8192)])
+    def test_raid6_redundant_space(self, what, per_span, spans, mb):
+        drives = [sh.drive(i, i, state="online") for i in range(per_span * spans)]
+        arrays = [sh.array(k, list(range(k * per_span, (k + 1) * per_span))) for k in range(spans)]
+        vd = sh.logical_drive(0, 0, primary=6, blocks=2097152)
+        vd["spans"] = [{"array": k, "startBlock": 0, "blocks": 2097152} for k in range(spans)]
+        r = run(sh.host(sh.controller(0, drives=drives, arrays=arrays, logical_drives=[vd])))
+        self.assertEqual(0, r.code, r.stdout[-600:])
+        self.assertEqual(["Total Redundant space(MB)       : %d" % mb],
+                         [line for line in r.stdout.splitlines() if line.startswith("Total Redundant")])
+
+
 if __name__ == "__main__":
     e2ecase.main()

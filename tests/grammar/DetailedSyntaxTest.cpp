@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "command/TokenIds.h"
 #include "commands/help/HelpTable.h"
 #include "grammar/GrammarCase.h"
 
 namespace {
-
-const uint32_t kFirstDetailedRow = 443;
-const uint32_t kLastDetailedRow = 886;
 
 // Placeholder words of the usage notation: they stand for a value and name no option.
 const std::set<std::string> kPlaceholderWords = {
@@ -25,7 +23,7 @@ const std::set<std::string> kPlaceholderWords = {
     "filepath", "path",  "number", "hh",    "mm",       "ss",          "dd",    "ddd",        "yyyy",
     "yyyymmdd", "raidx", "z",      "cx",    "cy",       "subjectfile", "image", "bootloader", "it"};
 
-// The lines of tests/grammar/detailed_lines.txt by row: "row | line", '#' opens a comment.
+// The lines of tests/grammar/detailed_lines.txt by row id: "id | line", '#' opens a comment.
 std::map<uint32_t, std::vector<std::string>> readFilledLines() {
     const char* source = std::getenv("RAV_SOURCE");
     std::string path = std::string(source && *source ? source : RAV_SOURCE_DIR) + "/tests/grammar/detailed_lines.txt";
@@ -105,21 +103,27 @@ std::vector<std::string> optionWordsOf(const std::string& line) {
     return wordsOf(names);
 }
 
-const HelpEntry* detailedTable() {
+// The manual pages by row id: the rows with the detailed tag alone (the closing note has both).
+std::map<uint32_t, const HelpEntry*> manualPages() {
     uint32_t count = 0;
     const HelpEntry* table = getHelpTable(&count);
     EXPECT_EQ(count, kHelpRowCount);
-    return table;
+    std::map<uint32_t, const HelpEntry*> pages;
+    for (uint32_t i = 0; i < count; ++i)
+        if (table[i].tokenIds.contains(TOKEN_TAG_DETAILED) && !table[i].tokenIds.contains(TOKEN_TAG_CMDSYTX))
+            pages[kHelpRows[i].id] = &table[i];
+    return pages;
 }
 
 }  // namespace
 
 TEST(DetailedHelpSyntax, EveryRowHasFilledLinesThatParse) {
-    const HelpEntry* table = detailedTable();
+    const std::map<uint32_t, const HelpEntry*> pages = manualPages();
+    EXPECT_FALSE(pages.empty());
     std::map<uint32_t, std::vector<std::string>> filled = readFilledLines();
-    for (uint32_t row = kFirstDetailedRow; row <= kLastDetailedRow; ++row) {
+    for (const auto& [row, page] : pages) {
         SCOPED_TRACE("row " + std::to_string(row));
-        EXPECT_FALSE(syntaxOf(table[row - 1].usageText).empty());
+        EXPECT_FALSE(syntaxOf(page->usageText).empty());
         EXPECT_FALSE(filled[row].empty());
         for (const std::string& line : filled[row]) {
             SCOPED_TRACE(line);
@@ -127,19 +131,16 @@ TEST(DetailedHelpSyntax, EveryRowHasFilledLinesThatParse) {
             EXPECT_TRUE(parsed.accepted) << parsed.message;
         }
     }
-    for (const auto& entry : filled) {
-        EXPECT_GE(entry.first, kFirstDetailedRow);
-        EXPECT_LE(entry.first, kLastDetailedRow);
-    }
+    for (const auto& entry : filled)
+        EXPECT_TRUE(pages.count(entry.first) != 0) << "row " << entry.first << " is no manual page";
 }
 
 TEST(DetailedHelpSyntax, FilledLinesUseTheWordsOfTheirSyntax) {
-    const HelpEntry* table = detailedTable();
     std::map<uint32_t, std::vector<std::string>> filled = readFilledLines();
-    for (uint32_t row = kFirstDetailedRow; row <= kLastDetailedRow; ++row) {
+    for (const auto& [row, page] : manualPages()) {
         SCOPED_TRACE("row " + std::to_string(row));
         std::set<std::string> named;
-        for (const std::string& w : wordsOf(withoutPlaceholders(syntaxOf(table[row - 1].usageText))))
+        for (const std::string& w : wordsOf(withoutPlaceholders(syntaxOf(page->usageText))))
             if (kPlaceholderWords.count(w) == 0) named.insert(w);
         std::set<std::string> used;
         for (const std::string& line : filled[row]) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "command/TokenIds.h"
 #include "commands/help/HelpTable.h"
 #include "grammar/GrammarCase.h"
 
@@ -88,7 +89,8 @@ TEST(GrammarUsageLines, PowerSavingPoliciesOfTheAddVdRowsParse) {
     const HelpEntry* table = getHelpTable(&count);
     const std::string head = "DimmerSwitch(ds)=";
     int rows = 0;
-    for (uint32_t i = 0; i < 442 && i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i) {
+        if (table[i].tokenIds.contains(TOKEN_TAG_DETAILED)) continue;
         const std::string text = table[i].usageText;
         const size_t at = text.find(head);
         if (at == std::string::npos) continue;
@@ -107,7 +109,7 @@ TEST(GrammarUsageLines, PowerSavingPoliciesOfTheAddVdRowsParse) {
         const std::string line = text.find(" each ") != std::string::npos ? "/c0 add vd each r0 drives=252:0 ds="
                                                                           : "/c0 add vd r1 drives=252:0-1 ds=";
         for (const std::string& w : words) {
-            SCOPED_TRACE("row " + std::to_string(i + 1) + ": " + line + w);
+            SCOPED_TRACE("row " + std::to_string(kHelpRows[i].id) + ": " + line + w);
             ParsedLine parsed = parseLine(line + w);
             EXPECT_TRUE(parsed.accepted) << parsed.message;
         }

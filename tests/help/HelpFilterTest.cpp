@@ -34,7 +34,7 @@ HelpVisibility itFamilyOnly() {
     return v;
 }
 
-// What a help request prints: the promoted words, then every shown row (1-based numbers).
+// What a help request prints: the promoted words, then the ids of the shown rows.
 std::vector<int> select(std::vector<int> words, const HelpVisibility& v) {
     uint32_t count = 0;
     const HelpEntry* table = getHelpTable(&count);
@@ -43,7 +43,7 @@ std::vector<int> select(std::vector<int> words, const HelpVisibility& v) {
     promoteHelpWordsToVerbose(table, count, list, v);
     std::vector<int> rows;
     for (uint32_t i = 0; i < count; ++i) {
-        if (isHelpEntryShown(list, table[i], v)) rows.push_back(static_cast<int>(i + 1));
+        if (isHelpEntryShown(list, table[i], v)) rows.push_back(kHelpRows[i].id);
     }
     return rows;
 }
@@ -133,8 +133,11 @@ TEST(HelpFilter, PlainAndVerboseHelpListASectionAndTheNote) {
 }
 
 TEST(HelpFilter, EditionFilterRule) {
-    uint32_t count = 0;
-    const HelpEntry* table = getHelpTable(&count);
+    const HelpEntry* table = getHelpTable(nullptr);
+    const HelpEntry& own = table[helpRowIndex(7)];
+    const HelpEntry& oem2 = table[helpRowIndex(8)];
+    const HelpEntry& oem3 = table[helpRowIndex(9)];
+    const HelpEntry& first = table[helpRowIndex(1)];
     struct Case {
         const char* edition;
         HelpVisibility visibility;
@@ -148,10 +151,10 @@ TEST(HelpFilter, EditionFilterRule) {
         {"OEM accepting 255 too", edition({3, 255}), true, false, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(!isHelpEntryHidden(table[6], c.visibility), c.own) << c.edition;
-        EXPECT_EQ(!isHelpEntryHidden(table[7], c.visibility), c.oem2) << c.edition;
-        EXPECT_EQ(!isHelpEntryHidden(table[8], c.visibility), c.oem3) << c.edition;
+        EXPECT_EQ(!isHelpEntryHidden(own, c.visibility), c.own) << c.edition;
+        EXPECT_EQ(!isHelpEntryHidden(oem2, c.visibility), c.oem2) << c.edition;
+        EXPECT_EQ(!isHelpEntryHidden(oem3, c.visibility), c.oem3) << c.edition;
         // No processor condition: the edition is not looked at.
-        EXPECT_FALSE(isHelpEntryHidden(table[0], c.visibility)) << c.edition;
+        EXPECT_FALSE(isHelpEntryHidden(first, c.visibility)) << c.edition;
     }
 }

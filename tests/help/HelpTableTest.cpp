@@ -23,6 +23,26 @@ std::vector<int> idsOf(const HelpEntry& e) {
     return ids;
 }
 
+// The sections in table order: usage rows, manual pages, the closing note. A row added changes
+// these counts (and those of the tests below), never another row's id.
+const uint32_t kUsageRows = 442;
+const uint32_t kManualPages = 444;
+
+bool isUsageRow(const HelpEntry& e) {
+    return e.tokenIds.contains(TOKEN_TAG_CMDSYTX) && !e.tokenIds.contains(TOKEN_TAG_DETAILED);
+}
+
+bool isManualPage(const HelpEntry& e) {
+    return e.tokenIds.contains(TOKEN_TAG_DETAILED) && !e.tokenIds.contains(TOKEN_TAG_CMDSYTX);
+}
+
+// The entry of the row with id `id`.
+const HelpEntry& row(const HelpEntry* t, uint16_t id) {
+    const uint32_t index = helpRowIndex(id);
+    EXPECT_LT(index, kHelpRowCount) << "no row " << id;
+    return t[index < kHelpRowCount ? index : 0];
+}
+
 const HelpEntry* table() {
     uint32_t count = 0;
     const HelpEntry* t = getHelpTable(&count);
@@ -42,7 +62,7 @@ size_t countOf(const std::string& text, const std::string& piece) {
 }
 
 struct GoldenRow {
-    uint32_t row;
+    uint32_t id;
     std::vector<int> ids;
     int cpId;
     int oemFilter;
@@ -50,7 +70,7 @@ struct GoldenRow {
     std::string firstLine;
 };
 
-// The expected rows, one per line: row | ids | processor id | OEM filter | repeated row | first line.
+// The expected rows in table order, one per line: id | ids | processor id | OEM filter | repeated row | first line.
 std::vector<GoldenRow> readGolden() {
     const char* source = std::getenv("RAV_SOURCE");
     std::string path = std::string(source && *source ? source : RAV_SOURCE_DIR) + "/tests/help/help_rows.txt";
@@ -68,7 +88,7 @@ std::vector<GoldenRow> readGolden() {
             at = sep + 3;
         }
         GoldenRow g;
-        g.row = std::stoul(fields[0]);
+        g.id = std::stoul(fields[0]);
         std::istringstream ids(fields[1]);
         for (int id; ids >> id;) g.ids.push_back(id);
         g.cpId = std::stoi(fields[2]);
@@ -90,30 +110,46 @@ TEST(HelpTable, RowsMatchTheGivenIdsConditionsAndFirstLines) {
     ASSERT_EQ(golden.size(), kHelpRowCount);
     for (uint32_t i = 0; i < kHelpRowCount; ++i) {
         const GoldenRow& g = golden[i];
-        SCOPED_TRACE("row " + std::to_string(g.row));
-        ASSERT_EQ(g.row, i + 1);
-        EXPECT_EQ(kHelpRows[i].row, i + 1);
+        SCOPED_TRACE("row " + std::to_string(g.id));
+        ASSERT_EQ(kHelpRows[i].id, g.id);
         EXPECT_EQ(idsOf(t[i]), g.ids);
         EXPECT_EQ(t[i].cpId, g.cpId);
         EXPECT_EQ(t[i].oemFilter, g.oemFilter);
         EXPECT_EQ(firstLine(t[i].usageText), g.firstLine);
+        EXPECT_EQ(kHelpRows[i].sameAs, g.sameAs);
         if (g.sameAs != 0) {
-            EXPECT_EQ(t[i].usageText, t[g.sameAs - 1].usageText);
+            EXPECT_EQ(t[i].usageText, row(t, g.sameAs).usageText);
         }
     }
 }
 
+// Ids name rows: each is used once and none is 0; a repeat names a row above it.
+TEST(HelpTable, IdsAreUniqueAndRepeatsNameAnEarlierRow) {
+    std::set<uint16_t> seen;
+    for (uint32_t i = 0; i < kHelpRowCount; ++i) {
+        SCOPED_TRACE("row " + std::to_string(kHelpRows[i].id));
+        EXPECT_NE(kHelpRows[i].id, 0);
+        EXPECT_TRUE(seen.insert(kHelpRows[i].id).second) << "id used twice";
+        EXPECT_EQ(helpRowIndex(kHelpRows[i].id), i);
+        if (kHelpRows[i].sameAs != 0) {
+            EXPECT_TRUE(seen.count(kHelpRows[i].sameAs) != 0) << "repeats no earlier row";
+        }
+    }
+    EXPECT_EQ(helpRowIndex(0), kHelpRowCount);
+}
+
 TEST(HelpTable, SectionsCarryTheirTags) {
     const HelpEntry* t = table();
+    ASSERT_EQ(kHelpRowCount, kUsageRows + kManualPages + 1);
     for (uint32_t i = 0; i < kHelpRowCount; ++i) {
-        SCOPED_TRACE("row " + std::to_string(i + 1));
+        SCOPED_TRACE("row " + std::to_string(kHelpRows[i].id));
         const bool shortTag = t[i].tokenIds.contains(TOKEN_TAG_CMDSYTX);
         const bool detailedTag = t[i].tokenIds.contains(TOKEN_TAG_DETAILED);
         const std::string text = t[i].usageText;
-        if (i < 442) {
+        if (i < kUsageRows) {
             EXPECT_TRUE(shortTag && !detailedTag);
             EXPECT_EQ(text.compare(0, 3, "%s "), 0);
-        } else if (i < 886) {
+        } else if (i < kUsageRows + kManualPages) {
             EXPECT_TRUE(detailedTag && !shortTag);
             EXPECT_EQ(text.compare(0, 4, "NAME"), 0);
         } else {
@@ -129,9 +165,9 @@ TEST(HelpTable, IdListsHoldTwoToEightDistinctIds) {
     for (uint32_t i = 0; i < kHelpRowCount; ++i) {
         std::vector<int> ids = idsOf(t[i]);
         std::set<int> distinct(ids.begin(), ids.end());
-        EXPECT_GE(ids.size(), 2u) << "row " << i + 1;
-        EXPECT_LE(ids.size(), 8u) << "row " << i + 1;
-        EXPECT_EQ(distinct.size(), ids.size()) << "row " << i + 1;
+        EXPECT_GE(ids.size(), 2u) << "row " << kHelpRows[i].id;
+        EXPECT_LE(ids.size(), 8u) << "row " << kHelpRows[i].id;
+        EXPECT_EQ(distinct.size(), ids.size()) << "row " << kHelpRows[i].id;
     }
 }
 
@@ -150,7 +186,7 @@ TEST(HelpTable, ColumnValueCounts) {
             ++perProcessor[t[i].cpId];
             ++(t[i].oemFilter == 0 ? processorOnly : processorAndOem);
         }
-        if (t[i].tokenIds.contains(TOKEN_TAG_IT)) ++(i < 442 ? itShort : itDetailed);
+        if (t[i].tokenIds.contains(TOKEN_TAG_IT)) ++(isUsageRow(t[i]) ? itShort : itDetailed);
     }
     EXPECT_EQ(noProcessor, 610);
     EXPECT_EQ(processorOnly, 165);
@@ -176,10 +212,10 @@ TEST(HelpTable, RepeatedRowsShareOneText) {
     for (uint32_t i = 0; i < kHelpRowCount; ++i) {
         if (kHelpRows[i].sameAs == 0) {
             ++ownTexts;
-            EXPECT_NE(kHelpRows[i].text, nullptr) << "row " << i + 1;
+            EXPECT_NE(kHelpRows[i].text, nullptr) << "row " << kHelpRows[i].id;
         } else {
-            EXPECT_LT(kHelpRows[i].sameAs, kHelpRows[i].row);
-            EXPECT_EQ(t[i].usageText, t[kHelpRows[i].sameAs - 1].usageText);
+            EXPECT_LT(helpRowIndex(kHelpRows[i].sameAs), i);
+            EXPECT_EQ(t[i].usageText, row(t, kHelpRows[i].sameAs).usageText);
         }
     }
     EXPECT_EQ(ownTexts, 859u);
@@ -187,8 +223,8 @@ TEST(HelpTable, RepeatedRowsShareOneText) {
     // Short rows that are not repeats print texts of their own, even where the first
     // lines agree (the edition variants differ further down).
     std::set<std::string> shortTexts;
-    for (uint32_t i = 0; i < 442; ++i) {
-        if (kHelpRows[i].sameAs == 0) shortTexts.insert(t[i].usageText);
+    for (uint32_t i = 0; i < kHelpRowCount; ++i) {
+        if (isUsageRow(t[i]) && kHelpRows[i].sameAs == 0) shortTexts.insert(t[i].usageText);
     }
     EXPECT_EQ(shortTexts.size(), 427u);
 }
@@ -196,12 +232,14 @@ TEST(HelpTable, RepeatedRowsShareOneText) {
 TEST(HelpTable, MostShortRowsHaveADetailedTwin) {
     const HelpEntry* t = table();
     int twins = 0;
-    for (uint32_t s = 0; s < 442; ++s) {
+    for (uint32_t s = 0; s < kHelpRowCount; ++s) {
+        if (!isUsageRow(t[s])) continue;
         std::vector<int> want = idsOf(t[s]);
         for (int& id : want)
             if (id == TOKEN_TAG_CMDSYTX) id = TOKEN_TAG_DETAILED;
         std::multiset<int> wantSet(want.begin(), want.end());
-        for (uint32_t d = 442; d < 886; ++d) {
+        for (uint32_t d = 0; d < kHelpRowCount; ++d) {
+            if (!isManualPage(t[d])) continue;
             std::vector<int> have = idsOf(t[d]);
             if (std::multiset<int>(have.begin(), have.end()) == wantSet && t[d].cpId == t[s].cpId &&
                 t[d].oemFilter == t[s].oemFilter) {
@@ -219,15 +257,15 @@ TEST(HelpTable, PlaceholdersAreProgramNamesOnly) {
     const HelpEntry* t = table();
     for (uint32_t i = 0; i < kHelpRowCount; ++i) {
         const std::string text = t[i].usageText;
-        SCOPED_TRACE("row " + std::to_string(i + 1));
+        SCOPED_TRACE("row " + std::to_string(kHelpRows[i].id));
         EXPECT_EQ(countOf(text, "%"), countOf(text, "%s"));
-        if (i < 442) {
+        if (isUsageRow(t[i])) {
             EXPECT_EQ(countOf(text, "%s"), countOf("\n" + text, "\n%s "));
         }
     }
-    EXPECT_EQ(countOf(t[0].usageText, "%s"), 2u);
-    EXPECT_EQ(countOf(t[262].usageText, "%s"), 4u);
-    EXPECT_EQ(countOf(t[886].usageText, "%s"), 2u);
+    EXPECT_EQ(countOf(row(t, 1).usageText, "%s"), 2u);
+    EXPECT_EQ(countOf(row(t, 263).usageText, "%s"), 4u);
+    EXPECT_EQ(countOf(row(t, 887).usageText, "%s"), 2u);
 }
 
 // A detailed text is a manual page: title, blank line, SYNTAX up to a blank line, DESCRIPTION,
@@ -238,8 +276,9 @@ TEST(HelpTable, DetailedTextsAreManualPages) {
     const std::vector<std::string> objects = {"/cx",   "/ex", "/sx",  "/vx",  "/dx", "/dall",
                                               "/fall", "/px", "/lnx", "/bbu", "/ov", "/mx"};
     int withConvention = 0;
-    for (uint32_t i = 442; i < 886; ++i) {
-        SCOPED_TRACE("row " + std::to_string(i + 1));
+    for (uint32_t i = 0; i < kHelpRowCount; ++i) {
+        if (!isManualPage(t[i])) continue;
+        SCOPED_TRACE("row " + std::to_string(kHelpRows[i].id));
         std::vector<std::string> lines;
         std::istringstream in(t[i].usageText);
         for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -283,12 +322,14 @@ TEST(HelpTable, DetailedTextsAreManualPages) {
 TEST(HelpTable, DetailedTextsNameTheProgramInTheirSyntax) {
     const HelpEntry* t = table();
     const std::map<uint32_t, size_t> others = {{453, 2}, {454, 2}, {671, 5}, {734, 5}, {598, 0}, {810, 0}, {811, 0}};
-    for (uint32_t row = 443; row <= 886; ++row) {
-        const std::string text = t[row - 1].usageText;
-        auto other = others.find(row);
-        EXPECT_EQ(countOf(text, "%s"), other == others.end() ? 1u : other->second) << "row " << row;
+    for (uint32_t i = 0; i < kHelpRowCount; ++i) {
+        if (!isManualPage(t[i])) continue;
+        const uint32_t id = kHelpRows[i].id;
+        const std::string text = t[i].usageText;
+        auto other = others.find(id);
+        EXPECT_EQ(countOf(text, "%s"), other == others.end() ? 1u : other->second) << "row " << id;
         if (other == others.end() || other->second != 0) {
-            EXPECT_NE(text.find("SYNTAX: %s "), std::string::npos) << "row " << row;
+            EXPECT_NE(text.find("SYNTAX: %s "), std::string::npos) << "row " << id;
         }
     }
 }

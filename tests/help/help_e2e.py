@@ -18,6 +18,7 @@ SHORT, DETAILED, ASTERIX = 754, 753, 558
 
 
 def load_rows():
+    """The rows in table order; "row" is a row's id."""
     rows = []
     with open(os.path.join(SOURCE, "tests/help/help_rows.txt")) as f:
         for line in f:
@@ -30,6 +31,7 @@ def load_rows():
 
 
 ROWS = load_rows()
+ROW = {r["row"]: r for r in ROWS}
 
 GENERAL = """help - lists all the commands with their usage. E.g. %s help
 <command> help - gives details about a particular command. E.g. %s add help
@@ -308,7 +310,7 @@ class RavcliHelp(HelpRun):
     def test_own_edition_hides_rows_of_the_oem_editions(self):
         _, out = self.run_cli(self.ed, "help")
         for row in (8, 107, 322, 345, 428, 429):
-            self.assertNotIn("\n" + self.ed.fill(ROWS[row - 1]["first"]) + "\n", out, row)
+            self.assertNotIn("\n" + self.ed.fill(ROW[row]["first"]) + "\n", out, row)
 
     def test_page_option_pages_the_listing(self):
         _, plain = self.run_cli(self.ed, "help")
@@ -339,7 +341,7 @@ class ValtcliHelp(HelpRun):
     def test_rows_of_other_editions_are_hidden(self):
         _, out = self.run_cli(self.ed, "help")
         for row in (7, 28, 29, 106, 271, 344):
-            self.assertNotIn("\n" + self.ed.fill(ROWS[row - 1]["first"]) + "\n", out, row)
+            self.assertNotIn("\n" + self.ed.fill(ROW[row]["first"]) + "\n", out, row)
 
 
 if __name__ == "__main__":

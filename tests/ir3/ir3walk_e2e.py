@@ -1,9 +1,11 @@
 """End-to-end: the IR3 adapter's device walk on the built-in driver host when a device reports the
-handle 0xFFFF, from which the "next handle" read starts the list again: the run answers within
-seconds with the devices it found, and the other adapters answer as before."""
+handle 0xFFFF, from which the "next handle" read starts the list again: the walk ends where the
+first handle comes again (the IR3 library's debug log says why), the run answers within seconds
+with the devices it found, and the other adapters answer as before."""
 
 import json
 import os
+import re
 import subprocess
 import sys
 
@@ -42,6 +44,8 @@ class DeviceWalk(base.HostCase):
             devices[3]["handle"] = 0xFFFF
 
         h = self.default_host_with(change)
+        with open(os.path.join(h.dir, "quarrixconf.ini"), "w") as f:
+            f.write("DEBUGLEVEL=1\nDEBUGDIR=%s\n" % h.dir)
         r = self.answered(h, "/c3/eall/sall", "show")
         self.assertEqual(0, r.code, r.stdout + r.stderr)
         rows = r.json()["Controllers"][0]["Response Data"]["Drive Information"]
@@ -51,6 +55,12 @@ class DeviceWalk(base.HostCase):
         self.assertEqual(0, r.code, r.stdout + r.stderr)
         self.assertEqual([0, 1, 2, 3], [c["Command Status"]["Controller"] for c in r.json()["Controllers"]])
         self.assertEqual(["Success"] * 4, [c["Command Status"]["Status"] for c in r.json()["Controllers"]])
+        # Each walk ended at the first handle, 0x9, read again after the seven devices (0xFFFF the
+        # last), not at the bound of the adapter's 512 handles, which gives the same answer.
+        with open(os.path.join(h.dir, "quarrixdebugir-3.txt")) as f:
+            ends = re.findall(r"UpdateCtrlCache: (devHandle .* came again .*|walk ended after .*)", f.read())
+        self.assertTrue(ends)
+        self.assertEqual({"devHandle 0x9 came again after 7 devices, walk ended"}, set(ends))
 
 
 if __name__ == "__main__":

@@ -275,4 +275,31 @@ TEST(CtrlDataSim, ImmediateSettingsAreValidatedAndPersist) {
     EXPECT_NE(std::string::npos, state.find("\"ha\"")) << state;
 }
 
+TEST(CtrlDataSim, APropertiesWriteTheControllerRefusedIsNotReadBack) {
+    // The controller keeps a rebuild rate of 30 (byte 8) and a BGI rate of 20 (byte 10); it refuses
+    // the first properties write (status 12).
+    SimHost host(
+        R"({"controllers": [{"id": 10, "profile": {"properties": "00000000000000001e00140000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"}}],
+                     "faults": [{"type": 6, "cmd": 3, "opcode": "0x01020200", "status": 12, "count": 1}]})");
+    ASSERT_FALSE(host.dir.empty());
+    host.run([](const SimHost::Fresh& fresh) {
+        std::unique_ptr<AdapterDataMfi> d = fresh();
+        uint8_t rebuild = 33, bgi = 40, read = 0;
+        ASSERT_EQ(0, d->beginCtlrPropUpdate());
+        ASSERT_EQ(0, d->setRebuildRate(&rebuild));
+        EXPECT_EQ(12, d->endCtlrPropUpdate());
+        // Later in the same run: the rate reads as kept, and the next write does not carry the refused one.
+        ASSERT_EQ(0, d->getRebuildRate(&read));
+        EXPECT_EQ(30, read);
+        ASSERT_EQ(0, d->setbgiRate(&bgi));
+        EXPECT_EQ(0, d->endCtlrPropUpdate());
+        // A fresh read, as the next run makes.
+        std::unique_ptr<AdapterDataMfi> next = fresh();
+        ASSERT_EQ(0, next->getRebuildRate(&read));
+        EXPECT_EQ(30, read);
+        ASSERT_EQ(0, next->getbgiRate(&read));
+        EXPECT_EQ(40, read);
+    });
+}
+
 }  // namespace

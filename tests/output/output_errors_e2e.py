@@ -58,8 +58,17 @@ class OutputErrors(e2ecase.Case):
 
     def test_a_log_copy_that_cannot_be_opened_names_the_file_and_the_reason(self):
         os.symlink("target.txt", os.path.join(self.cwd, "link.log"))
+        with open(os.path.join(self.cwd, "victim"), "w") as f:
+            f.write("keep\n")
+        os.symlink("victim", os.path.join(self.cwd, "victim.log"))
+        os.mkfifo(os.path.join(self.cwd, "fifo.log"))
         cases = [
             ("link.log", "not a regular file"),
+            # A link to a file that exists, a folder, a FIFO (never waited on) and a device.
+            ("victim.log", "not a regular file"),
+            ("folder", "not a regular file"),
+            ("fifo.log", "not a regular file"),
+            ("/dev/null", "not a regular file"),
             ("nodir/x.log", "No such file or directory"),
             # A folder that takes no new file, also from root.
             ("/sys/x.log", "Permission denied"),
@@ -70,8 +79,11 @@ class OutputErrors(e2ecase.Case):
                 self.assertNotEqual(0, code)
                 self.assertIn("Description = Could not generate log file", self.stdout)
                 self.assertEqual(["The output could not be written to %s: %s" % (name, reason)], err.splitlines())
-        self.assertEqual(["folder", "link.log", "qxdrvsim.json", "simhost.json"],
+        self.assertEqual(["fifo.log", "folder", "link.log", "qxdrvsim.json", "simhost.json", "victim", "victim.log"],
                          sorted(n for n in os.listdir(self.cwd) if not n.endswith(".lock")))
+        with open(os.path.join(self.cwd, "victim")) as f:
+            self.assertEqual("keep\n", f.read())
+        self.assertEqual([], os.listdir(os.path.join(self.cwd, "folder")))
 
     def test_a_new_log_copy_gets_0666_less_the_umask(self):
         umask = os.umask(0o027)

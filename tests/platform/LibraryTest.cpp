@@ -31,7 +31,7 @@ namespace {
 const char kHost[] = R"({"controllers": [
   {"id": 40, "oemId": 3,
    "pci": {"vendorId": 7809, "deviceId": 16, "subVendorId": 7809, "subDeviceId": 16400, "bus": 59, "device": 2,
-           "function": 1, "domain": 5},
+           "function": 1, "domain": 5, "linkWidth": 16, "linkRate": 3},
    "driver": {"name": "qxraid", "version": "7.728.02.00"},
    "enclosures": [{"deviceId": 252, "sasAddress": "0x500605B00000ABFF"}],
    "expanders": [{"sasAddress": "0x500605B00000AB80"}],
@@ -115,6 +115,7 @@ TEST_F(Library, PciAndDriverRecords) {
     EXPECT_EQ(2, pci.device);
     EXPECT_EQ(1, pci.function);
     EXPECT_EQ(5u, pci.domain);
+    EXPECT_EQ(0x103, pci.pcieLinkStatus);  // 16 lanes at rate code 3
     QxDriverInfo driver;
     std::memset(&driver, 0, sizeof(driver));
     QxLibCmdParam d = packet(1, 19, 40, &driver, sizeof(driver));
@@ -135,6 +136,7 @@ TEST_F(Library, PciInfoAndDriverTextsKeepTheWholeIdAndStatus) {
     EXPECT_EQ(2, pci->device);
     EXPECT_EQ(1, pci->function);
     EXPECT_EQ(5u, pci->domain);
+    EXPECT_EQ(0x103, pci->pcieLinkStatus);
     EXPECT_EQ(0, record[6]);  // bytes the detector does not copy stay as constructed
 
     // 296 shares its low 8 bits with 40: only the whole id reaches the right controller.

@@ -63,9 +63,10 @@ TEST(SimClock, ProgressOfAnOperationInTime) {
         // Drive operations in whole percents.
         {running, 1060, false, true, 16383, 60, false},
         {running, 1239, false, true, 64879, 239, false},
-        // Point in time: the seconds one percent takes, none before the first percent.
+        // Point in time: the seconds one percent takes, once the operation has run (also before
+        // its first percent).
         {running, 1060, true, false, 16384, 2, false},
-        {running, 1001, true, false, 274, 0, false},
+        {running, 1001, true, false, 274, 2, false},
         // Before time passed, the seconds it started with; paused, where it stood.
         {{{"startedAt", 1000}, {"from", 32768}, {"secondsFrom", 120}, {"duration", 240}},
          1000,

@@ -1,7 +1,8 @@
 """Today's built-in hosts through the real binary, as a newcomer finds them: the VD holding an
 operating system and the JBOD drive with a partition make the destructive commands ask for force,
-/c0 carries a foreign configuration to show, import or delete, and the repository's image script
-makes an image each controller kind flashes."""
+/c0 carries a foreign configuration to show, import or delete (each logged), and the repository's
+image script makes an image each controller kind flashes, with the package it names, that
+`show file=` describes as the flash will take it."""
 
 import os
 import subprocess
@@ -29,6 +30,11 @@ class Shared:
 
 def rows(case, r):
     return case.status(r).get("Detailed Status", [])
+
+
+def last_event(r):
+    event = r.state["controllers"][0]["events"][-1]
+    return event["code"], event["description"]
 
 
 class Guards(e2ecase.Case):
@@ -76,6 +82,7 @@ class ForeignRoad(e2ecase.Case):
         self.assertEqual({"Onln"}, {row["State"] for row in preview if row["Type"] == "DRIVE"})
         r = h.run("/c0/fall import")
         self.assertEqual(("Success", "Successfully imported foreign configuration", 0), self.outcome(r))
+        self.assertEqual((219, "Foreign Configuration Imported"), last_event(r))
         vds = self.answer(h.run("/c0/vall show"))["Response Data"]["Virtual Drives"]
         self.assertIn(("RAID1", "Optl", "archive"), [(v["TYPE"], v["State"], v["Name"]) for v in vds])
         self.assertEqual("Couldn't find any foreign Configuration", self.outcome(h.run("/c0/fall show"))[1])
@@ -84,18 +91,26 @@ class ForeignRoad(e2ecase.Case):
         h = Shared(self)
         r = h.run("/c0/fall del")
         self.assertEqual(("Success", 0), self.outcome(r)[0::2], r.stdout[:1500])
+        self.assertEqual((220, "Foreign Configuration Cleared"), last_event(r))
         drives = self.answer(h.run("/c0/e252/s12-13 show"))["Response Data"]["Drive Information"]
         self.assertEqual(["UGood", "UGood"], [d["State"] for d in drives])
         self.assertEqual("Couldn't find any foreign Configuration", self.outcome(h.run("/c0/fall show"))[1])
 
 
 class Images(e2ecase.Case):
-    # (kind, controller, the firmware version its show reports after the flash)
+    # (kind, controller, the firmware version and the package its show reports after the flash)
     KINDS = [
-        ("raid9760", "/c0", "5.270.00-4100"),
-        ("raid9740", "/c1", "5.270.00-4100"),
-        ("it", "/c2", "18.00.00.00"),
-        ("ir3", "/c3", "15.00.00.00"),
+        ("raid9760", "/c0", "5.270.00-4100", "52.27.0-5200"),
+        ("raid9740", "/c1", "5.270.00-4100", "52.27.0-5200"),
+        ("it", "/c2", "18.00.00.00", "17.00.03.00"),
+        ("ir3", "/c3", "15.00.00.00", "14.00.06.00"),
+    ]
+    # (kind, Description of `show file=`, its "Image Overview" rows, its package member)
+    SHOWN = [
+        ("raid9760", "None", [("APP ", "5.270.00-4100"), ("BIOS", "7.27.00.0_0x071B0000")], {"Version": "52.27.0-5200"}),
+        ("it", "File is a IT Firmware image with NVDATA",
+         [("Firmware", "18.00.00.00"), ("FW Package", "17.00.03.00"), ("NVDATA", "11.00.00.03"),
+          ("PnP ID", "1e81_e6_1e81_4050")], None),
     ]
 
     def make(self, folder, kind, name, *options):
@@ -105,18 +120,42 @@ class Images(e2ecase.Case):
 
     def test_each_kind_flashes_on_the_built_in_host(self):
         h = Shared(self)
-        for kind, ctrl, version in self.KINDS:
+        for kind, ctrl, version, package in self.KINDS:
             with self.subTest(kind):
                 image = self.make(h.folder, kind, kind + ".bin")
                 r = h.run("%s download file=%s" % (ctrl, image))
                 self.assertEqual(("Success", 0), self.outcome(r)[0::2], r.stdout[:1500])
                 shown = self.answer(h.run(ctrl + " show"))["Response Data"]
-                self.assertEqual(version, shown.get("FW Version"), shown)
+                self.assertEqual((version, package), (shown.get("FW Version"), shown.get("FW Package Build")), shown)
         # The same image again is no newer; a later one is.
         r = h.run("/c0 download file=" + os.path.join(h.folder, "raid9760.bin"))
         self.assertEqual("Failure", self.outcome(r)[0])
         later = self.make(h.folder, "raid9760", "later.bin", "--version", "5.280.00-4200", "--package", "52.28.0-5300")
         self.assertEqual("Success", self.outcome(h.run("/c0 download file=" + later))[0])
+
+    def test_show_file_describes_what_the_flash_takes(self):
+        h = Shared(self)
+        for kind, description, overview, package in self.SHOWN:
+            with self.subTest(kind):
+                r = h.run("show file=" + self.make(h.folder, kind, kind + ".rom"))
+                self.assertEqual(("Success", description, 0), self.outcome(r))
+                data = self.answer(r).get("Response Data", {})
+                self.assertEqual(overview, [(row["Component"], row["Version"]) for row in data.get("Image Overview", [])])
+                self.assertEqual(package, data.get("Firmware Package Version"))
+
+    def test_an_ir3_flash_keeps_the_nvdata_and_an_adapter_takes_the_package_named(self):
+        h = Shared(self)
+        r = h.run("/c3 download file=" + self.make(h.folder, "ir3", "ir3.rom"))
+        self.assertEqual(("Success", 0), self.outcome(r)[0::2], r.stdout[:1500])
+        r = h.run("/c3 get nvdata file=" + os.path.join(h.folder, "c3.nvdata"))
+        self.assertEqual(("Success", "Upload NVDATA Success", 0), self.outcome(r))
+        with open(os.path.join(h.folder, "c3.nvdata"), "rb") as f:
+            nvdata = f.read()
+        self.assertEqual((b"\x03", b"nroV"), (nvdata[:1], nvdata[64:68]))
+        image = self.make(h.folder, "it", "later.rom", "--version", "18.01.00.00", "--package", "18.01.02.00")
+        self.assertEqual("Success", self.outcome(h.run("/c2 download file=" + image))[0])
+        shown = self.answer(h.run("/c2 show"))["Response Data"]
+        self.assertEqual(("18.01.00.00", "18.01.02.00"), (shown.get("FW Version"), shown.get("FW Package Build")))
 
     def test_an_image_of_the_other_raid_kind_is_refused(self):
         h = Shared(self)

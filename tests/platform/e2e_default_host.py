@@ -108,7 +108,7 @@ class CommandFamilies(Case):
 
 
 class NewVds(Case):
-    def test_every_level_and_an_ssd_cache_fit_on_the_free_drives(self):
+    def test_every_level_fits_on_the_free_drives_and_an_ssd_cache_stays_within_its_maximum(self):
         # (options, primary level, spans); one after another on one host.
         cases = [
             ("r5 drives=251:0-2", 5, 1),
@@ -125,8 +125,12 @@ class NewVds(Case):
                 new = [ld for ld in self.controller(r)["logicalDrives"] if ld["targetId"] not in known]
                 self.assertEqual([(primary, spans)], [(ld["raid"]["primary"], len(ld["spans"])) for ld in new])
                 known.add(new[0]["targetId"])
-        r, _ = self.succeeds("/c0", "add", "vd", "cc", "r1", "drives=251:20-21", "wb", "assignvds=0")
-        self.assertEqual(1, len([ld for ld in self.controller(r)["logicalDrives"] if ld.get("sscdType")]))
+        # A mirror of two 1 TB SSDs is beyond the 512 GB the controller caches at most: this host's
+        # controller takes the cache VD at the size asked, which the firmware refuses.
+        r, entry = self.answer("/c0", "add", "vd", "cc", "r1", "drives=251:20-21", "wb", "assignvds=0")
+        self.assertEqual(("Failure", "SSC memory is unvailable to complete the operation"),
+                         (entry["Command Status"]["Status"], entry["Command Status"]["Description"]))
+        self.assertEqual([], [ld for ld in self.controller(r)["logicalDrives"] if ld.get("sscdType")])
 
 
 class EventLog(Case):

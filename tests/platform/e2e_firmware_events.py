@@ -1,6 +1,8 @@
 """What the simulated controller logs and runs by itself, through the real binary: the event each
 command adds (catalogue codes and texts, objects named as the tables name them), the schedules
-that start their operations when the controller clock passes their next start, the rates that
+that start their operations when the controller clock passes their next start (the status of the
+consistency-check schedule following its pass, the excluded VDs left out, the battery's learn
+cycle), the rates that
 pace operations, the progress both copyback drives report, the time left of a running check and
 the check a degraded VD refuses."""
 
@@ -75,6 +77,10 @@ def texts(state):
 
 def response(r):
     return json.loads(r.stdout)["Controllers"][0].get("Response Data", {})
+
+
+def ctrl(r):
+    return r.state["controllers"][0]
 
 
 CC_RUNNING = {"activeOps": 1, "cc": 1000, "ccSeconds": 5}
@@ -179,6 +185,127 @@ class Schedules(e2ecase.Case):
         self.expect("logged", texts(r.state)[-1:], ["Consistency Check started on VD 0"])
         self.expect("next start past the clock", r.state["controllers"][0]["profile"]["consistencyCheck"]["nextStart"],
                     now - 7200 + 3 * 3600)
+
+
+def two_mirrors(state):
+    """A second RAID 1, LD 1 on drives 4 and 5, beside LD 0."""
+    c = state["controllers"][0]
+    for d in c["drives"]:
+        if d["deviceId"] in (4, 5):
+            d["state"] = "online"
+    c["arrays"].append(sh.array(1, [4, 5], size_blocks=SIZE))
+    c["logicalDrives"].append(sh.logical_drive(1, 1, primary=1, blocks=SIZE, consistent=1))
+    return state
+
+
+def schedule_record(size, mode, next_start, interval, excluded):
+    """A schedule record in its long form (208 bytes patrol read, 168 the check) with an excluded list."""
+    record = bytearray(size)
+    record[0] = mode
+    record[3] = len(excluded)
+    for k, target in enumerate(excluded):
+        record[4 + 2 * k:6 + 2 * k] = target.to_bytes(2, "little")
+    at = 196 if size == 208 else 152
+    record[at:at + 8] = next_start.to_bytes(4, "little") + interval.to_bytes(4, "little")
+    return record.hex()
+
+
+def cc_rows(r):
+    return {row["Ctrl_Prop"]: row["Value"] for row in response(r)["Controller Properties"]}
+
+
+class ScheduleStatus(e2ecase.Case):
+    """The status of the consistency-check schedule follows its pass: active while its checks run,
+    the VDs done counted, one more iteration when the last one ends."""
+
+    def due_check(self):
+        state, _ = schedule_host("consistencyCheck", 1, -100, 3600, operation_seconds={"cc": 600})
+        # Each read of a running check's progress moves the clock 60 s on: two VDs, two minutes a run.
+        state["simClock"]["step"] = 60
+        return two_mirrors(state)
+
+    def progress_reads(self, r, times):
+        for _ in range(times):
+            r = run("/c0/vall show cc", r.state)
+        return r
+
+    def state_rows(self, r):
+        rows = cc_rows(r)
+        return rows.get("CC Current State"), rows.get("CC Number of iterations"), rows.get("CC Number of VD completed")
+
+    def test_a_pass_is_active_until_its_checks_end(self):
+        r = run("/c0 show cc", self.due_check())
+        self.expect("started", self.state_rows(r), ("Active", "0", "0"))
+        r = run("/c0 show cc", self.progress_reads(r, 2).state)
+        self.expect("still running", self.state_rows(r), ("Active", "0", "0"))
+        r = run("/c0 show cc", self.progress_reads(r, 3).state)
+        self.expect("both done", self.state_rows(r), ("Stopped", "1", "2"))
+        r = run("/c0 show cc", self.progress_reads(r, 2).state)
+        self.expect("the next pass waits for its start", self.state_rows(r), ("Stopped", "1", "2"))
+
+    def test_a_check_a_user_stops_aborts_the_pass(self):
+        r = run("/c0 show cc", self.due_check())
+        r = run("/c0/v0 stop cc", r.state)
+        self.expect("stopped", self.outcome(r)[0], "Success")
+        r = run("/c0 show cc", r.state)
+        self.expect("the other still checks", self.state_rows(r), ("Active", "0", "0"))
+        r = run("/c0 show cc", self.progress_reads(r, 10).state)
+        self.expect("aborted, one done, no iteration", self.state_rows(r), ("Aborted", "0", "1"))
+
+    def test_nothing_to_check_is_an_iteration_at_once(self):
+        state = self.due_check()
+        c = state["controllers"][0]
+        c["profile"]["ccScheduleRecord"] = schedule_record(168, 1, c["profile"]["consistencyCheck"]["nextStart"], 3600,
+                                                           [0, 1])
+        r = run("/c0 show cc", state)
+        self.expect("both excluded", self.state_rows(r), ("Stopped", "1", "0"))
+        self.expect("no check runs", [ld.get("progress", {}).get("activeOps", 0) for ld in ctrl(r)["logicalDrives"]],
+                    [0, 0])
+
+    def test_patrol_read_leaves_out_the_drives_of_excluded_vds(self):
+        now = int(time.time()) - 946684800
+        for excluded, read in (([], [0, 1, 4, 5]), ([1], [0, 1]), ([0, 1], [])):
+            with self.subTest(excluded=excluded):
+                state, _ = schedule_host("patrolRead", 0, -100, 3600)
+                c = two_mirrors(state)["controllers"][0]
+                c["profile"]["patrolReadRecord"] = schedule_record(208, 0, now - 100, 3600, excluded)
+                r = run("/c0 show patrolread", state)
+                self.expect("drives read", sorted(d["deviceId"] for d in ctrl(r)["drives"]
+                                                  if "patrolRead" in d.get("ops", {})), read)
+
+
+class LearnSchedule(e2ecase.Case):
+    """The battery's automatic learn cycle starts when the controller clock passes its next learn."""
+
+    def host(self, next_offset, mode=0):
+        state = raid_host(battery=True, clock={"step": 0, "nowMs": int(time.time()) * 1000})
+        c = state["controllers"][0]
+        now = int(time.time()) - 946684800
+        # The controller clock runs from a set at the host's time.
+        c["profile"]["controllerTime"] = dict(zip(("year", "month", "day", "hour", "minute", "second"),
+                                                  time.gmtime(now + 946684800)[:6]))
+        c["profile"]["controllerTimeSetAt"] = now
+        c["battery"].update(autoLearnPeriod=7 * 86400, nextLearnTime=now + next_offset, autoLearnMode=mode)
+        return state, now
+
+    def test_a_due_learn_starts_and_the_next_moves_on(self):
+        state, now = self.host(-100)
+        r = run("/c0/bbu show status", state)
+        battery = ctrl(r)["battery"]
+        self.check("learning", battery["status"] & 0x40 and "learn" in battery, str(battery))
+        self.expect("next learn a period on", battery["nextLearnTime"], now - 100 + 7 * 86400)
+        self.expect("logged", texts(r.state)[-1:], ["Battery relearn started"])
+
+    def test_a_learn_waits_for_its_time_its_mode_and_a_clock(self):
+        for name, offset, mode, clock in (("ahead", 600, 0, True), ("disabled", -100, 1, True),
+                                          ("no controller clock", -100, 0, False)):
+            with self.subTest(name):
+                state, now = self.host(offset, mode)
+                if not clock:
+                    for member in ("controllerTime", "controllerTimeSetAt"):
+                        del state["controllers"][0]["profile"][member]
+                battery = ctrl(run("/c0/bbu show status", state))["battery"]
+                self.expect("no learn", (battery["status"] & 0x40, battery["nextLearnTime"]), (0, now + offset))
 
 
 class Rates(e2ecase.Case):

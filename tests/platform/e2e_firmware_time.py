@@ -305,5 +305,42 @@ class ControllerClock(e2ecase.Case):
                               if row.get("Value") not in (None, "-")])
 
 
+class ClockSpeed(e2ecase.Case):
+    """A "simClock" written anew, with another scale and without the position it kept, goes on from
+    where the clock stood; a state without one runs on the real clock again."""
+
+    def ahead(self, r, seconds):
+        """The state of run `r` as if its clock had run `seconds` ahead of the real one since."""
+        state = copy.deepcopy(r.state)
+        for member in ("simClock", "simClockPosition"):
+            state[member]["nowMs"] += seconds * 1000
+        return state
+
+    def stamps(self, state):
+        return [e["timeStamp"] for e in ctrl_of(state)["events"] if e["description"].startswith("Rebuild rate")]
+
+    def test_a_new_speed_keeps_the_clock(self):
+        r = run("/c0 set rebuildrate=40", raid_host(clock={"scale": 600}))
+        state = self.ahead(r, 10 * 3600)
+        stood = state["simClock"]["nowMs"]
+        state["simClock"] = {"scale": 60}
+        r = run("/c0 set rebuildrate=50", state)
+        self.assertGreaterEqual(r.state["simClock"]["nowMs"], stood)
+        self.assertEqual(60, r.state["simClockPosition"]["scale"])
+        first, second = self.stamps(r.state)
+        self.assertGreaterEqual(second - first, 10 * 3600, "the events stay in order")
+
+    def test_the_real_clock_takes_over_without_a_simclock(self):
+        r = run("/c0 show", raid_host(clock={"scale": 600}))
+        state = self.ahead(r, 10 * 3600)
+        del state["simClock"]
+        r = run("/c0 set rebuildrate=50", state)
+        self.assertNotIn("simClockPosition", r.state)
+
+
+def ctrl_of(state):
+    return state["controllers"][0]
+
+
 if __name__ == "__main__":
     e2ecase.main()

@@ -440,19 +440,26 @@ def mirror_check():
 NOT_ENABLED = "SSD Caching is not enabled for this VD."
 NO_SUPPORT = "Controller has no Tiervane support."
 CACHE_ITSELF = "VD is part of Cache pool"
+NOT_ASSOCIATED = "Could not associate VD to cache pool"
+SSCD_SET = 0x03100100
 
 
-def ssd_host(max_gb=512, cached=None):
+def ssd_host(max_gb=512, cached=None, second_pool=None, faults=()):
     """vd_host with SSD-cache VD 2 on two SSDs (slots 3-4), caching the ids in `cached`; an SSD cache of
-    at most `max_gb` (0: no SSD-cache support)."""
-    h = vd_host(drives={})
+    at most `max_gb` (0: no SSD-cache support). `second_pool`: a second SSD-cache VD, 3 (slots 5-6),
+    caching those ids."""
+    h = vd_host(drives={}, faults=faults)
     c = h["controllers"][0]
-    c["drives"] += [sh.drive(13 + s, 3 + s, media="SSD", state="online", size_blocks=100 * GB) for s in range(2)]
-    c["arrays"].append(sh.array(2, [13, 14], size_blocks=100 * GB))
-    cache = sh.logical_drive(2, 2, primary=1, blocks=50 * GB, sscdType=1)
-    if cached is not None:
-        cache["sscTargetIds"] = list(cached)
-    c["logicalDrives"].append(cache)
+    pools = [(2, cached)] + ([(3, second_pool)] if second_pool is not None else [])
+    for vd, ids in pools:
+        first = 13 + 2 * (vd - 2)
+        c["drives"] += [sh.drive(first + s, first - 10 + s, media="SSD", state="online", size_blocks=100 * GB)
+                        for s in range(2)]
+        c["arrays"].append(sh.array(vd, [first, first + 1], size_blocks=100 * GB))
+        cache = sh.logical_drive(vd, vd, primary=1, blocks=50 * GB, sscdType=1)
+        if ids is not None:
+            cache["sscTargetIds"] = list(ids)
+        c["logicalDrives"].append(cache)
     for l in c["logicalDrives"]:
         l["allowedOps"] = 0xFFFFFFFF
     c["profile"]["capabilities"] += ["ldSupportSscAssociation"]
@@ -505,6 +512,14 @@ def ssd_caching_check():
          [(0, "SSDCaching", "On", F, 255, NO_SUPPORT)], []),
         ("the cache VD itself", ssd_host(cached=[0]), "/c0/v2 set ssdcaching=on",
          [(2, "SSDCaching", "On", F, 255, CACHE_ITSELF)], [0]),
+        # The association write refused: the VD is held by another SSD-cache VD (status 50); a target
+        # id that is no LD (status 12), which the program never names (its writes go to the first
+        # pool's), stood in for by a fault rule.
+        ("on, held by another pool", ssd_host(cached=[], second_pool=[0]), "/c0/v0 set ssdcaching=on",
+         [(0, "SSDCaching", "On", F, 50, "device state doesn't support requested command, " + NOT_ASSOCIATED)], []),
+        ("off, write refused", ssd_host(cached=[0], faults=[sh.fault(sh.DCMD, opcode=SSCD_SET, status=12)]),
+         "/c0/v0 set ssdcaching=off",
+         [(0, "SSDCaching", "Off", F, 12, "device does not exist, Could not disassociate VD from cache pool")], [0]),
     ]
     for name, host, command, want, ids in cases:
         t, r, doc = run(host, command)
