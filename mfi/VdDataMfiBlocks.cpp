@@ -67,8 +67,9 @@ int32_t VdDataMfi::scanPartitions() {
     int32_t status = getBlockSizeOfVd(&blockSize);
     if (status != 0) return status;
     if (blockSize == 0) blockSize = 512;
+    // A record that cannot be read again is no size to scan by, even when an older one is kept.
     status = getVxLdInfo();
-    if (status != 0 && ldInfo == nullptr) return status;
+    if (status != 0) return status;
     uint64_t size = ldInfo->size;
     // A block larger than the sector buffer cannot be read into it: no table is looked at.
     if (blockSize > kSectorBufferSize) return 0;

@@ -184,7 +184,8 @@ int CpDelVD::process(CpController* controller, CmdObject* cmd) {
         int r = 0;
         uint8_t osOrFs = 0;
         if (!force) r = vd->hasOsOrFs(&osOrFs);
-        if (r == 0) r = osOrFs != 0 ? kHasOsOrFs : model->deleteVd(&id, cacheVd ? 1 : 0, force ? 1 : 0, discard ? 1 : 0);
+        if (r == 0)
+            r = osOrFs != 0 ? kHasOsOrFs : model->deleteVd(&id, cacheVd ? 1 : 0, force ? 1 : 0, discard ? 1 : 0);
         debugLog(4, "deleteVd return value is %d", r);
         if (r != 0) {
             failed = true;
@@ -227,17 +228,21 @@ int CpDelVD::process_vall(KeyValueQuery& options) {
     debugLog(3, "Entering CpDelVD::process_vall");
     RaidManager* model = currentRaidManager;
     uint8_t count = 0;
-    if (model == nullptr || model->getVdCount(&count) != 0) {
+    const int counted = model != nullptr ? model->getVdCount(&count) : -1;
+    if (counted != 0) {
         debugLog(4, "getVdCount failed");
-        return reportResult(-1, "", true, true);
+        // A busy controller has not said how many VDs it holds: the command answers busy.
+        return reportResult(counted == cpaccess::kControllerBusy ? counted : -1, "", true, true);
     }
     debugLog(4, "logDrvCnt is %d", count);
     const bool force = options.count(TOKEN_FORCE) != 0;
     if (count != 0) {
-        // A scan that fails answers its status, force or not (the firmware's text; busy where busy).
+        // A scan that fails answers its status (the firmware's text; busy where busy); force passes
+        // over any other failed scan, as over a VD that holds data.
         uint8_t osOrFs = 0;
         const int s = model->isAnyVDhasOS(&osOrFs);
-        if (s != 0) return reportResult(s, message(20), true, true);
+        if (s != 0 && (s == 12 || s == cpaccess::kControllerBusy || !force))
+            return reportResult(s, message(20), true, true);
         if (osOrFs != 0 && !force) return reportResult(-1, message(55), true, true);
     }
     const int r = model->clearConfiguration(force ? 1 : 0);

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "dispatch/ControllerAccess.h"
 #include "dispatch/DriveListCp.h"
 #include "document/Resource.h"
 #include "model/PhysicalDevice.h"
@@ -28,7 +27,6 @@ DriveAddress addressOf(uint8_t ctrl, PhysicalDevice* pd) {
 }
 
 std::string fwText(DriveListCp& cp, int code) {
-    if (code == cpaccess::kControllerBusy) return cpaccess::kControllerBusyText;
     char text[256] = "";
     cp.getFWErrorMsg(static_cast<unsigned>(code), text, sizeof(text));
     return text;

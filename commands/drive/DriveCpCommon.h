@@ -26,8 +26,7 @@ struct DriveAddress {
 };
 DriveAddress addressOf(uint8_t ctrl, PhysicalDevice* pd);
 
-// The firmware status text of a code ("-" for 0 and codes outside 1 to 254); a busy controller's
-// code (250, which has no firmware text) reads as the busy text.
+// The firmware status text of a code ("-" for 0 and codes outside 1 to 254).
 std::string fwText(DriveListCp& cp, int code);
 
 // A failing code as the 8-bit result: its low byte, or 255 when that byte is 0, so that a
