@@ -7,6 +7,8 @@ controller check does not make itself), and one per processor over the drive sel
 answers busy for a controller that cannot say which enclosures it holds. Real binary on the frozen
 default host."""
 
+import json
+
 import builtin_hosts
 import e2ecase
 from e2ecase import expect, check
@@ -42,15 +44,19 @@ PROCESSORS = [
 ]
 
 
-def run(line, opcode=None, json_output=True):
-    host = dict(HOST, faults=[sh.fault(sh.DCMD, opcode=opcode, status=sh.BUSY)]) if opcode else HOST
+def run(line, opcode=None, json_output=True, host=HOST, busy=None):
+    """`line` on `host`, with the busy rule on DCMD `opcode` or on the packet `busy`."""
+    if opcode:
+        busy = sh.fault(sh.DCMD, opcode=opcode, status=sh.BUSY)
+    if busy:
+        host = dict(host, faults=[busy])
     return sh.run(line.split() + (["J"] if json_output else []), state=host)
 
 
-def busy_run(line, opcode):
-    """`line` with the busy rule on `opcode`, under J and in text: one busy answer and exit 250 in
-    both; the J run."""
-    r = run(line, opcode)
+def busy_run(line, opcode, host=HOST, busy=None):
+    """`line` with the busy rule on `opcode` (or `busy`), under J and in text: one busy answer and
+    exit 250 in both; the J run."""
+    r = run(line, opcode, host=host, busy=busy)
     check("the busy answer was asked", any(p.get("fault") for p in r.packets()), "\n".join(r.trace))
     answers = r.json()["Controllers"]
     expect("one answer", len(answers), 1)
@@ -58,7 +64,7 @@ def busy_run(line, opcode):
     expect("answer", (status.get("Controller"), status["Status"], status["Description"]), (0, "Failure", BUSY_TEXT))
     expect("exit: busy", r.code, BUSY_RESULT)
 
-    text = run(line, opcode, json_output=False)
+    text = run(line, opcode, json_output=False, host=host, busy=busy)
     expect("text: the busy text once", text.stdout.count(BUSY_TEXT), 1)
     expect("text: exit", text.code, BUSY_RESULT)
     return r
@@ -117,6 +123,37 @@ class BusyDriveSelection(e2ecase.Case):
         r = run(line.format(image=image()))
         check("no busy text", BUSY_TEXT not in r.stdout, r.stdout)
         check("exit", r.code not in (BUSY_RESULT, 255), "%d\n%s" % (r.code, r.stdout[-600:]))
+
+
+# Drive 5 a JBOD: the guards before a destructive step scan it, or a VD, for partitions.
+JBOD_HOST = json.loads(json.dumps(HOST))
+JBOD_HOST["controllers"][0]["drives"][5]["state"] = "jbod"
+SECTORS_BUSY = sh.fault(sh.SCSI, status=sh.BUSY)
+
+# The processors that read a drive's or a VD's sectors before they act: a busy controller is no
+# partition found nor none, the command answers busy and changes nothing. (processor, command,
+# the rows' ErrCd with the fault)
+GUARDS = [
+    ("drive state of a JBOD", "/c0/e252/s5 set good", [250]),
+    ("vd start init", "/c0/v0 start init", [250]),
+    ("vd start erase", "/c0/v0 start erase", [250]),
+    ("controller jbod off", "/c0 set jbod=off", []),
+]
+
+
+class BusyGuards(e2ecase.Case):
+    @e2ecase.cases(GUARDS)
+    def test_a_busy_guard_read_answers_busy_and_changes_nothing(self, name, line, codes):
+        r = busy_run(line, None, host=JBOD_HOST, busy=SECTORS_BUSY)
+        status = r.json()["Controllers"][0]["Command Status"]
+        expect("its rows", [row.get("ErrCd") for row in status.get("Detailed Status", [])], codes)
+        expect("nothing written", r.state["controllers"] == JBOD_HOST["controllers"], True)
+
+    @e2ecase.cases(GUARDS)
+    def test_without_the_fault_the_guard_decides(self, name, line, codes):
+        r = run(line, host=JBOD_HOST)
+        check("no busy text", BUSY_TEXT not in r.stdout, r.stdout)
+        check("exit", r.code != BUSY_RESULT, str(r.code))
 
 
 if __name__ == "__main__":
