@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "access/ItReplyFill.h"
 #include "access/QuarrixItDpParams.h"
 #include "log/DebugLog.h"
 #include "quarrix_ir3/QuarrixIr3.h"
@@ -84,11 +85,19 @@ int32_t QuarrixItDp::process(DpParams& params) {
     return processLibCommand(packet);
 }
 
+// A read whose reply does not fill what it holds is no record: it answers busy and the caller's
+// data is given back as it was.
 int32_t QuarrixItDp::processLibCommand(QxLibCmdParam* packet) {
     if (entry == nullptr) return 1;
+    const ItReplyCheck check(packet, entry == &ProcessLibCommandIR3);
     debugLog(1, "QuarrixItDp::processLibCommand QX request sent");
     int32_t status = entry(packet);
     debugLog(1, "QuarrixItDp::processLibCommand QX responded with retcode=%d", status);
+    if (status == 0 && !check.filled()) {
+        debugLog(1, "QuarrixItDp::processLibCommand the %s reply did not fill what it holds", check.name());
+        check.restore();
+        return QX_STATUS_BUSY;
+    }
     return status;
 }
 

@@ -200,10 +200,10 @@ int DriveListCp::extractDriveList(CpController* cpController, CmdObject* cmd, Ar
     std::vector<uint16_t> complete, listed;
     const int32_t enclosureStatus = getEnclosureIds(cpController, &complete, &listed);
     // A controller that answered busy (or with a record its reply did not fill) has not said which
-    // enclosures it holds: no enclosure is "not found", the command answers busy.
+    // enclosures it holds: no enclosure is "not found", the command answers busy and keeps its code.
     if (enclosureStatus == cpaccess::kControllerBusy) {
-        handleOuput(-1, "At least one controller is busy, try after sometime");
-        return -1;
+        handleOuput(cpaccess::kControllerBusy, cpaccess::kControllerBusyText);
+        return cpaccess::kControllerBusy;
     }
     if (enclosureStatus != 0) {
         complete.clear();

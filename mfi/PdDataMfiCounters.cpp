@@ -7,6 +7,8 @@
 #include "access/Controller.h"
 #include "access/SMPMfiDpParams.h"
 #include "firmware/DcmdOpcodes.h"
+#include "firmware/FwStatus.h"
+#include "firmware/QxLibCmd.h"
 #include "log/DebugLog.h"
 #include "mfi/MfiData.h"
 #include "mfi/PdDataMfi.h"
@@ -150,24 +152,31 @@ int32_t PdDataMfi::getDpmDataLCT(uint8_t* out, uint16_t count) {
 
 // ---- partitions ----
 
-int32_t PdDataMfi::scanPdPartitions() {
+int32_t PdDataMfi::scanPdPartitions(uint8_t* found) {
     debugLog(3, "Drive deviceID=%d (PdDataMfi::scanPdPartitions) ", logId());
+    *found = 0;
     uint16_t blockSize = 512;
     uint64_t coerced = 0;
-    if (getBlockSize(&blockSize) != 0 || getCoercedSize(&coerced) != 0) return 1;
-    bool readFailed = false;
-    SectorReader reader = [this, &readFailed](uint8_t* buffer, uint32_t size, uint32_t lba, uint32_t count) {
-        int32_t status = readSector(buffer, size, lba, count);
-        if (status != 0) readFailed = true;
-        return status;
+    int32_t status = getBlockSize(&blockSize);
+    if (status == 0) status = getCoercedSize(&coerced);
+    if (status != 0) return status;
+    int32_t readStatus = 0;
+    SectorReader reader = [this, &readStatus](uint8_t* buffer, uint32_t size, uint32_t lba, uint32_t count) {
+        int32_t s = readSector(buffer, size, lba, count);
+        if (s != 0) readStatus = s;
+        return s;
     };
     PartitionScan scan;
-    // A drive that cannot be read counts as holding data, so the guards before destructive
-    // changes never pass on a failed read.
-    bool found = scanPartitions(reader, blockSize, coerced, &scan) || readFailed;
+    const bool partitioned = scanPartitions(reader, blockSize, coerced, &scan);
     debugLog(3, "Drive deviceID=%d (PdDataMfi::scanPdPartitions) _hasBootPartition=%d, _hasUserPartition=%d ", logId(),
              scan.hasBootPartition, scan.hasUserPartition);
-    return found ? 1 : 0;
+    // A drive that could not be read may hold anything: the read's status answers, so that the
+    // guards before destructive changes neither pass nor claim a partition. A sector read answered
+    // busy by the library (a pass-through keeps 0x8046) is a busy controller.
+    if (readStatus == static_cast<int32_t>(QX_STATUS_BUSY)) return VX_STAT_BUSY;
+    if (readStatus != 0) return readStatus;
+    *found = partitioned ? 1 : 0;
+    return 0;
 }
 
 // ---- place in the configuration ----

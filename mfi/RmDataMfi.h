@@ -89,7 +89,7 @@ public:
     int32_t getSscdTargetIdsList(void* out, uint8_t targetId) override;
     int32_t setSscdTargetIdsList(uint8_t targetId, uint8_t add) override;
     int32_t getSSDCachingStatus(uint8_t targetId, uint8_t* out) override;
-    int32_t isAnyVDhasOS() override;
+    int32_t isAnyVDhasOS(uint8_t* found) override;
     int32_t isVdOptimal(uint8_t* out) override;
     int32_t isPdOptimal() override;
     int32_t getNonOptVdCount(uint16_t* out) override;

@@ -230,14 +230,18 @@ int32_t RmDataMfi::getSSDCachingStatus(uint8_t targetId, uint8_t* out) {
     return 0;
 }
 
-int32_t RmDataMfi::isAnyVDhasOS() {
+int32_t RmDataMfi::isAnyVDhasOS(uint8_t* found) {
+    *found = 0;
     RaidManager* model = RaidManager::getInstance(controller);
     ArrayList<VirtualDisk*>* vds = nullptr;
-    if (model == nullptr || model->getVdList(&vds) != 0 || vds == nullptr) return -1;
+    if (model == nullptr) return -1;
+    const int32_t listed = model->getVdList(&vds);
+    if (listed != 0) return listed;
+    if (vds == nullptr) return -1;
     model->sortVdList(vds);
-    for (uint16_t i = 0; i < vds->getCount(); ++i) {
-        int32_t answer = vds->get(i)->hasOsOrFs();
-        if (answer != 0) return answer;
+    for (uint16_t i = 0; i < vds->getCount() && *found == 0; ++i) {
+        int32_t status = vds->get(i)->hasOsOrFs(found);
+        if (status != 0) return status;
     }
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #include "access/Controller.h"
 #include "access/DcdbMfiDpParams.h"
+#include "firmware/FwStatus.h"
+#include "firmware/QxLibCmd.h"
 #include "log/DebugLog.h"
 #include "mfi/VdDataMfi.h"
 
@@ -65,8 +67,9 @@ int32_t VdDataMfi::scanPartitions() {
     int32_t status = getBlockSizeOfVd(&blockSize);
     if (status != 0) return status;
     if (blockSize == 0) blockSize = 512;
+    // A record that cannot be read again is no size to scan by, even when an older one is kept.
     status = getVxLdInfo();
-    if (status != 0 && ldInfo == nullptr) return status;
+    if (status != 0) return status;
     uint64_t size = ldInfo->size;
     // A block larger than the sector buffer cannot be read into it: no table is looked at.
     if (blockSize > kSectorBufferSize) return 0;
@@ -137,4 +140,11 @@ int32_t VdDataMfi::hasUserPartition() {
     return status != 0 ? status : _hasUserPartition;
 }
 
-int32_t VdDataMfi::hasOsOrFs() { return hasUserPartition(); }
+int32_t VdDataMfi::hasOsOrFs(uint8_t* found) {
+    *found = 0;
+    int32_t status = scanPartitions();
+    // A block read answered busy by the library (a pass-through keeps 0x8046) is a busy controller.
+    if (status == static_cast<int32_t>(QX_STATUS_BUSY)) return VX_STAT_BUSY;
+    if (status == 0) *found = _hasUserPartition;
+    return status;
+}

@@ -106,7 +106,7 @@ public:
     virtual int32_t getSscdTargetIdsList(void* out, uint8_t selector) = 0;
     virtual int32_t setSscdTargetIdsList(uint8_t first, uint8_t second) = 0;
     virtual int32_t getSSDCachingStatus(uint8_t selector, uint8_t* out) = 0;
-    virtual int32_t isAnyVDhasOS() = 0;
+    virtual int32_t isAnyVDhasOS(uint8_t* found) = 0;
     virtual int32_t isVdOptimal(uint8_t* out) = 0;
     virtual int32_t isPdOptimal() = 0;
     virtual int32_t getNonOptVdCount(uint16_t* out) = 0;

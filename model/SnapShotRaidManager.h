@@ -100,7 +100,7 @@ public:
     int32_t getSscdTargetIdsList(void* out, uint8_t s) override { return getSource()->getSscdTargetIdsList(out, s); }
     int32_t setSscdTargetIdsList(uint8_t a, uint8_t b) override { return getSource()->setSscdTargetIdsList(a, b); }
     int32_t getSSDCachingStatus(uint8_t s, uint8_t* out) override { return getSource()->getSSDCachingStatus(s, out); }
-    int32_t isAnyVDhasOS() override { return getSource()->isAnyVDhasOS(); }
+    int32_t isAnyVDhasOS(uint8_t* found) override { return getSource()->isAnyVDhasOS(found); }
     int32_t isVdOptimal(uint8_t* out) override { return getSource()->isVdOptimal(out); }
     int32_t isPdOptimal() override { return getSource()->isPdOptimal(); }
     int32_t getNonOptVdCount(uint16_t* out) override { return getSource()->getNonOptVdCount(out); }

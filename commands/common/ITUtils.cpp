@@ -56,13 +56,19 @@ std::unique_ptr<uint8_t[]> pageRecord(const PageId& id, uint8_t action, uint8_t 
 // Header request, then the read of 31 + 4 x length bytes; copies at most want bytes of the page
 // (never more than it holds) to out. headerSize is the header record's size.
 int twoStepRead(uint8_t type, uint32_t ctrlId, const PageId& id, uint8_t readAction, uint32_t headerSize,
-                bool headerFlag, uint8_t headerLength, uint8_t* out, uint32_t want, uint32_t* pageBytes = nullptr) {
+                bool headerFlag, uint8_t headerLength, uint8_t* out, uint32_t want, uint32_t need,
+                uint32_t* pageBytes = nullptr) {
     std::unique_ptr<uint8_t[]> header = pageRecord(id, kActionHeader, headerFlag ? 1 : 0, headerLength, headerSize);
     if (ITUtils::sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, header.get(), headerSize, 1) != 0)
         return -1;
     uint32_t words =
         id.pageType == kPageExtended ? (header[4] | (header[5] << 8)) & 0xFF : header[ITUtils::kPageRecordHead + 1];
     header.reset();
+    // A page too short for the fields the caller reads is no page.
+    if (4 * words < need) {
+        debugLog(1, "ITUtils: page %u of type %u holds %u bytes, %u are read", id.number, id.pageType, 4 * words, need);
+        return QX_STATUS_BUSY;
+    }
     const uint32_t size = ITUtils::kPageRecordHead + 4 * words;
     std::unique_ptr<uint8_t[]> record = pageRecord(id, readAction, 1, static_cast<uint8_t>(words), size);
     int status = ITUtils::sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, record.get(), size, 1);
@@ -181,7 +187,7 @@ int ITUtils::GetManufacturingPage0(uint8_t type, uint32_t ctrlId, uint8_t* out76
 
 int ITUtils::GetManufacturingPage5(uint8_t type, uint32_t ctrlId, uint8_t* out32) {
     debugLog(3, "Entering ITUtils::GetManufacturingPage5");
-    int status = twoStepRead(type, ctrlId, kMfg5, kActionReadNvram, 63, true, 4, out32, 32);
+    int status = twoStepRead(type, ctrlId, kMfg5, kActionReadNvram, 63, true, 4, out32, 32, 24);
     if (status == 0) debugLog(3, "Exiting ITUtils::GetManufacturingPage5");
     return status;
 }
@@ -192,7 +198,7 @@ int ITUtils::getNumPhys(Controller* controller, uint8_t* phys) {
     if (itId == nullptr) return -1;
     uint8_t page[32] = {0};
     if (twoStepRead(static_cast<uint8_t>(id->getType()), itId->getLibCtrlId(), kMfg5, kActionReadNvram, 67, true, 4,
-                    page, 32) != 0)
+                    page, 32, 5) != 0)
         return -1;
     *phys = page[4];
     return 0;
@@ -202,7 +208,7 @@ int ITUtils::getHTBInfo(uint8_t type, uint32_t ctrlId, uint32_t* maxSize, uint32
     debugLog(3, "Entering ITUtils::getHTBInfo");
     uint8_t page[256] = {0};
     uint32_t bytes = 0;
-    int status = twoStepRead(type, ctrlId, kMfg11, kActionReadNvram, 123, true, 4, page, sizeof(page), &bytes);
+    int status = twoStepRead(type, ctrlId, kMfg11, kActionReadNvram, 123, true, 4, page, sizeof(page), 84, &bytes);
     if (status == -1) {
         debugLog(3, "ITUtils::getHTBInfo failed in reading the header information retCode=%d", status);
         return -1;
@@ -247,14 +253,14 @@ int ITUtils::SetHTBInfo(uint8_t type, uint32_t ctrlId, uint16_t maxSize, uint16_
 
 int ITUtils::GetSasIoUnit1(uint8_t type, uint32_t ctrlId, uint8_t* out32) {
     debugLog(3, "Entering ITUtils::GetSasIoUnit1");
-    int status = twoStepRead(type, ctrlId, kSasIoUnit1, kActionReadNvram, 63, true, 4, out32, 32);
+    int status = twoStepRead(type, ctrlId, kSasIoUnit1, kActionReadNvram, 63, true, 4, out32, 32, 32);
     if (status == 0) debugLog(3, "Exiting ITUtils::GetSasIoUnit1");
     return status;
 }
 
 int ITUtils::GetConfigSasIoUnitPage0(uint8_t type, uint32_t ctrlId, uint8_t* out36) {
     debugLog(3, "Entering ITUtils::GetConfigSasIoUnitPage0");
-    int status = twoStepRead(type, ctrlId, kSasIoUnit0, kActionReadCurrent, 67, false, 4, out36, 36);
+    int status = twoStepRead(type, ctrlId, kSasIoUnit0, kActionReadCurrent, 67, false, 4, out36, 36, 36);
     if (status == 0) debugLog(3, "Exiting ITUtils::GetConfigSasIoUnitPage0");
     return status;
 }

@@ -6,6 +6,7 @@
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/RaidCpAccess.h"
 #include "document/OemTerminology.h"
 #include "document/Resource.h"
@@ -95,7 +96,7 @@ int CpDelVD::process(CpController* controller, CmdObject* cmd) {
     const bool tiervane = options.count(TOKEN_TIERVANE) != 0, force = options.count(TOKEN_FORCE) != 0;
     const bool discard = options.count(TOKEN_DISCARDCACHE) != 0;
     std::vector<uint16_t> seen;
-    bool failed = false;
+    bool failed = false, busy = false;
     for (size_t i = 0; i < numbers.size(); ++i) {
         const uint16_t n = numbers[i];
         json::Object row;
@@ -179,11 +180,12 @@ int CpDelVD::process(CpController* controller, CmdObject* cmd) {
             if (adapter->isDiscardcacheSupported(&supported) != 0 || !supported)
                 return reportResult(-1, message(53), vdFlag, nonJbod);
         }
-        int r;
-        if (force)
-            r = model->deleteVd(&id, cacheVd ? 1 : 0, 1, discard ? 1 : 0);
-        else
-            r = vd->hasOsOrFs() != 0 ? kHasOsOrFs : model->deleteVd(&id, cacheVd ? 1 : 0, 0, discard ? 1 : 0);
+        // Without force the partition scan decides; a scan that fails answers its own status.
+        int r = 0;
+        uint8_t osOrFs = 0;
+        if (!force) r = vd->hasOsOrFs(&osOrFs);
+        if (r == 0)
+            r = osOrFs != 0 ? kHasOsOrFs : model->deleteVd(&id, cacheVd ? 1 : 0, force ? 1 : 0, discard ? 1 : 0);
         debugLog(4, "deleteVd return value is %d", r);
         if (r != 0) {
             failed = true;
@@ -211,26 +213,37 @@ int CpDelVD::process(CpController* controller, CmdObject* cmd) {
         }
         row["ErrCd"] = json::Integer(r);
         detailedStatusRows->append(row);
+        // A busy controller deletes nothing more: the command answers busy.
+        if (r == cpaccess::kControllerBusy) {
+            busy = true;
+            break;
+        }
     }
     if (failed && isOemTerminology())
         (*responseObject)["Legacy Message"] = json::String("VD=Virtual Drive/Logical Drive\n ");
-    return reportResult(failed ? -1 : 0, "", vdCommand, nonJbod);
+    return reportResult(busy ? cpaccess::kControllerBusy : (failed ? -1 : 0), "", vdCommand, nonJbod);
 }
 
 int CpDelVD::process_vall(KeyValueQuery& options) {
     debugLog(3, "Entering CpDelVD::process_vall");
     RaidManager* model = currentRaidManager;
     uint8_t count = 0;
-    if (model == nullptr || model->getVdCount(&count) != 0) {
+    const int counted = model != nullptr ? model->getVdCount(&count) : -1;
+    if (counted != 0) {
         debugLog(4, "getVdCount failed");
-        return reportResult(-1, "", true, true);
+        // A busy controller has not said how many VDs it holds: the command answers busy.
+        return reportResult(counted == cpaccess::kControllerBusy ? counted : -1, "", true, true);
     }
     debugLog(4, "logDrvCnt is %d", count);
     const bool force = options.count(TOKEN_FORCE) != 0;
     if (count != 0) {
-        const int s = model->isAnyVDhasOS();
-        if (s == 12) return reportResult(12, message(20), true, true);
-        if (s != 0 && !force) return reportResult(-1, message(55), true, true);
+        // A scan that fails answers its status (the firmware's text; busy where busy); force passes
+        // over any other failed scan, as over a VD that holds data.
+        uint8_t osOrFs = 0;
+        const int s = model->isAnyVDhasOS(&osOrFs);
+        if (s != 0 && (s == 12 || s == cpaccess::kControllerBusy || !force))
+            return reportResult(s, message(20), true, true);
+        if (osOrFs != 0 && !force) return reportResult(-1, message(55), true, true);
     }
     const int r = model->clearConfiguration(force ? 1 : 0);
     debugLog(4, "clearConfiguration return value is %d", r);

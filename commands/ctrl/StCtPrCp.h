@@ -78,7 +78,9 @@ private:
     void handleDirectPdMapping(const Option& option);
     void handleJbodHostLedMgmt(const Option& option);
     void handleAutoConfig(const Option& option);
-    bool jbodDriveHoldsData();
+    // Whether a JBOD drive holds an operating system or file system: 0 with *holds set, or the
+    // status of the read (drive list, state, sectors) that could not tell.
+    int32_t jbodDriveHoldsData(bool* holds);
 
     // The power-saving parameters of one ds option; kNotGiven (all ones) marks a value not given.
     struct DsCmdFull {

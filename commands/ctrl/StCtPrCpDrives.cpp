@@ -7,6 +7,7 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/ctrl/StCtPrCp.h"
+#include "dispatch/ControllerAccess.h"
 #include "model/Adapter.h"
 #include "model/PhysicalDevice.h"
 #include "model/RaidManager.h"
@@ -17,27 +18,46 @@ const uint16_t kJbodState = 0x40;
 
 }  // namespace
 
-// True when a JBOD drive may hold an operating system or file system. A drive whose state or
-// sectors cannot be read counts as holding data.
-bool StCtPrCp::jbodDriveHoldsData() {
+int32_t StCtPrCp::jbodDriveHoldsData(bool* holds) {
+    *holds = false;
     ArrayList<PhysicalDevice*>* drives = nullptr;
-    if (rm == nullptr || rm->getPdList(&drives) != 0 || drives == nullptr) return false;
-    for (uint16_t i = 0; i < drives->getCount(); ++i) {
+    if (rm == nullptr) return -1;
+    int32_t status = rm->getPdList(&drives);
+    if (status != 0) return status;
+    for (uint16_t i = 0; drives != nullptr && i < drives->getCount() && !*holds; ++i) {
         PhysicalDevice* pd = drives->get(i);
         if (pd == nullptr) continue;
         uint16_t state = 0;
-        if (pd->getFwState(&state) != 0) return true;
-        if (state == kJbodState && pd->scanPdPartitions() != 0) return true;
+        status = pd->getFwState(&state);
+        if (status != 0) return status;
+        if (state != kJbodState) continue;
+        uint8_t partitioned = 0;
+        status = pd->scanPdPartitions(&partitioned);
+        if (status != 0) return status;
+        *holds = partitioned != 0;
     }
-    return false;
+    return 0;
 }
 
 void StCtPrCp::handleJbod(const Option& option) {
     propLabel = "JBOD";
     if (!infoBit(1957, 0x08)) return fail(-1, "Controller does not support JBOD");
     uint32_t state = option.valueText == "ON" ? 1 : 0;
-    if (state == 0 && options.count(TOKEN_FORCE) == 0 && jbodDriveHoldsData())
-        return fail(-1, "Drive has OS/FS! Use 'force' option to confirm");
+    if (state == 0 && options.count(TOKEN_FORCE) == 0) {
+        bool holds = false;
+        const int32_t status = jbodDriveHoldsData(&holds);
+        // A busy controller ends the command with nothing set; another failed read is the row's.
+        if (status == cpaccess::kControllerBusy) {
+            endResult = handleOuput(status, cpaccess::kControllerBusyText);
+            ended = true;
+            return;
+        }
+        if (status != 0) {
+            const std::string text = fwText(status);
+            return fail(status, text.empty() ? "setJBODState failed" : text);
+        }
+        if (holds) return fail(-1, "Drive has OS/FS! Use 'force' option to confirm");
+    }
     running = adapter->setJBODState(&state);
     if (running != 0) return fail(running, "setJBODState failed");
     succeed(option.valueText);

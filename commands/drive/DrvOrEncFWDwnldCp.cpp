@@ -14,6 +14,7 @@
 #include "command/TokenIds.h"
 #include "commands/drive/DriveCpCommon.h"
 #include "commands/drive/DrvOrEncFWDwnldTexts.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/DispatchOutput.h"
 #include "dispatch/RaidCpAccess.h"
 #include "log/DebugLog.h"
@@ -249,6 +250,12 @@ void DrvOrEncFWDwnldCp::enclosureLoop(Run& run, CmdObject* cmd) {
     const int32_t lists = getEnclosureIds(run.controller, &complete, &listed);
     debugLog(3, "DrvOrEncFWDwnldCp::enclosureLoop enclosure lists status=%d count=%d", lists,
              static_cast<int>(complete.size()));
+    // A busy controller has not said which enclosures it holds: none is "not present".
+    if (lists == cpaccess::kControllerBusy) {
+        run.overall = cpaccess::kControllerBusy;
+        handleOuput(cpaccess::kControllerBusy, cpaccess::kControllerBusyText);
+        return;
+    }
     KeyValueQuery options(cmd->getKeyValueList());
     if (KeyValue* id = options.get(TOKEN_BUFFERID, 0)) bufferId = static_cast<uint8_t>(id->getUIntValue());
     std::vector<uint16_t> ids;

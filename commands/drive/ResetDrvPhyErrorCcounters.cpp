@@ -7,6 +7,7 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/drive/DriveCpCommon.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/RaidCpAccess.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
@@ -39,7 +40,7 @@ int ResetDrvPhyErrorCcounters::process(CpController* controller, CmdObject* cmd)
     uint8_t status = detailedStatusRows->empty() ? 0 : 255;
     bool slotReset = false;
     if (listed != 0) {
-        if (phyCounters) {
+        if (phyCounters || listed == cpaccess::kControllerBusy) {
             handleOuput(-1, "No drive found!");
             return listed;
         }

@@ -64,6 +64,8 @@ int SetDrvStateCp::process(CpController* controller, CmdObject* cmd) {
         uint8_t valid = 1;
         uint16_t target = kNoTarget;
         int32_t code = 0;
+        // A partition scan that could not read the drive: its status is the drive's answer.
+        int32_t scanStatus = 0;
         std::string refusal;
 
         if (options.count(TOKEN_ONLINE) > 0) {
@@ -86,7 +88,11 @@ int SetDrvStateCp::process(CpController* controller, CmdObject* cmd) {
             *operationName = "Set Drive Good";
             if (epd == 0) pd->isPdValidToMakeUnConigured(&valid);
             target = kGood;
-            if (state == kJbod && !force) refusal = catalogue(pd->scanPdPartitions() != 0 ? kTextJbodOsFs : kTextJbod);
+            if (state == kJbod && !force) {
+                uint8_t partitioned = 0;
+                scanStatus = pd->scanPdPartitions(&partitioned);
+                if (scanStatus == 0) refusal = catalogue(partitioned != 0 ? kTextJbodOsFs : kTextJbod);
+            }
         } else if (options.count(TOKEN_BOOTDRIVE) > 0) {
             *operationName = on ? "Set Drive Boot Drive" : "Unset Drive Boot Drive";
             if (state != kJbod && epd == 0) refusal = catalogue(kTextNotJbod);
@@ -118,6 +124,11 @@ int SetDrvStateCp::process(CpController* controller, CmdObject* cmd) {
             overall = -1;
             continue;
         }
+        if (scanStatus != 0) {
+            overall = scanStatus;
+            addDriveStatusRow(at.path, drivecp::fwText(*this, scanStatus), scanStatus);
+            continue;
+        }
         debugLog(4, "SetDrvStateCp::process drvstr=%s isOpValid=%d fwState=%d usrDrvState=%d", at.path.c_str(), valid,
                  state, target);
         if (valid != 1) {
@@ -135,11 +146,17 @@ int SetDrvStateCp::process(CpController* controller, CmdObject* cmd) {
         // volume: it changes state as a JBOD.
         VirtualDisk* vd = nullptr;
         if (epd != 0) pd->getPdVdConfig(&vd);
-        // An EPD drive's volume, deleted unless it carries an OS or file system and force is absent.
+        // An EPD drive's volume, deleted unless it carries an OS or file system and force is absent;
+        // a scan that fails answers its status.
         auto deleteEpd = [&]() -> int32_t {
-            if (!force && vd->hasOsOrFs()) {
-                refusal = "JBOD has OS/FS, Use 'force' option.";
-                return 0;
+            if (!force) {
+                uint8_t osOrFs = 0;
+                const int32_t status = vd->hasOsOrFs(&osOrFs);
+                if (status != 0) return status;
+                if (osOrFs != 0) {
+                    refusal = "JBOD has OS/FS, Use 'force' option.";
+                    return 0;
+                }
             }
             return rm->deleteVd(static_cast<VdId*>(vd->getId()), 0, 0, 0);
         };
@@ -165,10 +182,13 @@ int SetDrvStateCp::process(CpController* controller, CmdObject* cmd) {
         } else if (options.count(TOKEN_DELETE) > 0) {
             if (vd != nullptr) {
                 code = deleteEpd();
-            } else if (!force && pd->scanPdPartitions() != 0) {
-                refusal = catalogue(kTextJbodOsFs);
             } else {
-                code = pd->setState(kGood);
+                uint8_t partitioned = 0;
+                if (!force) code = pd->scanPdPartitions(&partitioned);
+                if (partitioned != 0)
+                    refusal = catalogue(kTextJbodOsFs);
+                else if (code == 0)
+                    code = pd->setState(kGood);
             }
         } else if (options.count(TOKEN_GOOD) > 0) {
             code = vd != nullptr ? deleteEpd() : pd->setState(kGood);

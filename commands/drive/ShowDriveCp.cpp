@@ -9,6 +9,7 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/drive/DriveCpCommon.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/RaidCpAccess.h"
 #include "dispatch/SpareInfo.h"
 #include "log/DebugLog.h"
@@ -54,7 +55,7 @@ int ShowDriveCp::process(CpController* controller, CmdObject* cmd) {
     int listed = extractDriveList(controller, cmd, drives.get());
     debugLog(4, "extractDriveList called and the drive count=%d", drives->listCount());
     // A selection that finds nothing fails, also on a controller without drives.
-    if (listed != 0) return handleOuput(-1, "No drive found!");
+    if (listed != 0) return handleOuput(listed == cpaccess::kControllerBusy ? listed : -1, "No drive found!");
 
     View view = View::Table;
     if (options.count(TOKEN_ALL) > 0)

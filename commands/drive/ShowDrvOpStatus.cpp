@@ -10,6 +10,7 @@
 #include "command/TokenIds.h"
 #include "commands/drive/DriveCpCommon.h"
 #include "commands/drive/DrvStatusPages.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/RaidCpAccess.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
@@ -122,7 +123,8 @@ int ShowDrvOpStatus::process(CpController* controller, CmdObject* cmd) {
     const bool errorCounters = options.count(TOKEN_ERRORCOUNTERS) > 0;
     if (listed != 0) {
         debugLog(3, "ShowDrvOpStatus::process extractDriveList failed with %d", listed);
-        if (!errorCounters) {
+        // A busy controller named no drive to count the missing slots against.
+        if (!errorCounters || listed == cpaccess::kControllerBusy) {
             handleOuput(-1, "No drive found!");
             return listed;
         }

@@ -129,9 +129,12 @@ int StartDrvOps::process(CpController* controller, CmdObject* cmd) {
             code = pd->startRebuild();
         } else if (options.count(TOKEN_INITIALIZATION) > 0) {
             if (vd != nullptr) {
-                if (vd->hasOsOrFs() && !force)
+                // A scan that fails answers its status.
+                uint8_t osOrFs = 0;
+                if (!force) code = vd->hasOsOrFs(&osOrFs);
+                if (osOrFs != 0)
                     refusal = "JBOD has OS/FS,use 'force' option.";
-                else
+                else if (code == 0)
                     code = vd->startFullInit();
             } else {
                 code = pd->startClear();

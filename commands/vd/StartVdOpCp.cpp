@@ -36,6 +36,20 @@ bool StartVdOpCp::readErasePattern(const std::string& text, uint8_t* value) {
     return true;
 }
 
+bool StartVdOpCp::refusedForOsOrFs(LdOpWalk& w, VirtualDisk* vd, uint8_t id, const char* failure) {
+    if (w.force) return false;
+    uint8_t osOrFs = 0;
+    const int32_t status = vd->hasOsOrFs(&osOrFs);
+    if (status != 0) {
+        w.last = status;
+        w.failed(id, status, fwTextOr(status, failure));
+        return true;
+    }
+    if (osOrFs == 0) return false;
+    w.failed(id, -1, Resource::getInstance()->getMessage(w.request.pick(55)));
+    return true;
+}
+
 void StartVdOpCp::startInit(LdOpWalk& w, VirtualDisk* vd, uint8_t id) {
     w.op = "INIT";
     uint8_t valid = 0;
@@ -43,8 +57,7 @@ void StartVdOpCp::startInit(LdOpWalk& w, VirtualDisk* vd, uint8_t id) {
     debugLog(4, "StartVdOpCp::process validToStartFastFGI=%d retVal=%d", valid, w.last);
     if (w.last != 0) return w.failed(id, w.last, fwTextOr(w.last, "Failed to start INIT"));
     if (valid != 1) return w.failed(id, -1, "Start FGI not possible");
-    if (vd->hasOsOrFs() != 0 && !w.force)
-        return w.failed(id, -1, Resource::getInstance()->getMessage(w.request.pick(55)));
+    if (refusedForOsOrFs(w, vd, id, "Failed to start INIT")) return;
     if (w.options.count(TOKEN_FULL)) {
         uint8_t fullValid = 0;
         w.last = vd->isVdValidToFullFGInit(&fullValid);
@@ -105,8 +118,7 @@ void StartVdOpCp::startErase(LdOpWalk& w, VirtualDisk* vd, uint8_t id) {
         if (!readErasePattern(kv->getValue(), &patterns[p]))
             return w.failed(id, -1, "Erase pattern must be 1 to 8 digits of 0 and 1");
     }
-    if (vd->hasOsOrFs() != 0 && !w.force)
-        return w.failed(id, -1, Resource::getInstance()->getMessage(w.request.pick(55)));
+    if (refusedForOsOrFs(w, vd, id, "Failed to start ERASE")) return;
     debugLog(4, "StartVdOpCp::process eraseType=%d erasePatternA=%x,erasePatternB=%x", kind, patterns[0], patterns[1]);
     w.last = vd->startSecureErase(static_cast<uint8_t>(kind), 0, patterns[0], patterns[1]);
     if (w.last != 0) return w.failed(id, w.last, fwTextOr(w.last, "Failed to start ERASE"));

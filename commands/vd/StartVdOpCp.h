@@ -28,6 +28,10 @@ protected:
     int run(CpController* cp, CmdObject* cmd) override;
 
 private:
+    // The operating-system guard, skipped with force: a VD holding a user partition is refused,
+    // and a partition scan that fails answers its status (failure: the row's text when the status
+    // has none). True when the VD got its row.
+    bool refusedForOsOrFs(LdOpWalk& w, VirtualDisk* vd, uint8_t id, const char* failure);
     void startInit(LdOpWalk& w, VirtualDisk* vd, uint8_t id);
     void startCc(LdOpWalk& w, VirtualDisk* vd, uint8_t id);
     void startErase(LdOpWalk& w, VirtualDisk* vd, uint8_t id);

@@ -242,8 +242,8 @@ void monitorLog(const char* text) { QXDebugLog("%s", text); }
 
 void retrieve() { gAenRegIR.RetrieveNewAens(); }
 
-// Waits for the driver's signal in bounded slices, so that a stop request takes effect within
-// one slice and the thread is never cancelled while it holds a lock.
+// Waits for the driver's signal without a time limit; the stop cancels that wait, the one place the
+// thread can be cancelled, so it is never cancelled while it holds a lock.
 void* vm_monitor(void*) {
     static const qxcore::SignalMonitorHooks hooks = {
         [](int fd, int timeoutMs, short* revents) { return itPlatform()->pollDevice(fd, timeoutMs, revents); },

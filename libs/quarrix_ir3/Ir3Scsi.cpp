@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "firmware/ScsiAnswer.h"
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3Status.h"
@@ -134,7 +135,8 @@ uint32_t FireScsiCmd(uint32_t ctrlId, uint16_t devHandle, bool hidden, uint8_t* 
             if (masked == 0) {
                 block[10] = 0;
             } else if (masked == kDataUnderrun && rd32(reply.data(), 20) != 0) {
-                wr32(block, 60, rd32(reply.data(), 20));
+                // The count the IOC reports, never beyond what was asked.
+                wr32(block, 60, rd32(reply.data(), 20) < length ? rd32(reply.data(), 20) : length);
                 QXDebugLog("FireScsiCmd : psp->dataSize 0x%x pScsiIoRply->TransferCount 0x%x \n", length,
                            rd32(reply.data(), 20));
             } else {
@@ -160,6 +162,11 @@ uint32_t ScsiRead(uint32_t ctrlId, uint16_t devHandle, bool hidden, const uint8_
     if (rval != QX_SUCCESS) return rval;
     // A command the device answered with sense (CHECK CONDITION) leaves the caller without data.
     if (block[10] != 0 || block[28] != 0) return QX_ERR_FAILED;
+    // An answer the transfer stopped short of is no answer: the underrun fails the read.
+    if (scsiBlockShort(block.data(), length)) {
+        QXDebugLog("ScsiRead: opcode 0x%x moved 0x%x of its answer\n", cdb[0], rd32(block.data(), 60));
+        return QX_IOC_STATUS_BASE | kDataUnderrun;
+    }
     std::memcpy(data, block.data() + kScsiBlockHead, length);
     return QX_SUCCESS;
 }

@@ -393,10 +393,10 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
           "supportPlatformSec %d pCtrlInfo->adapterStatus2.certificateProvision %d",
           capabilities, (record[2123] >> 6) & 1, (record[2381] >> 1) & 1);
 
+    // Set B checks package stamps; IOCExceptions bit 11 tells a mismatch.
     if (inSet(kDeviceSetB, deviceId)) {
-        const bool stamp = (rd16(facts, 10) & (1u << 11)) != 0;
-        setBit(record, 2124, 0x04, stamp);
-        setBit(record, 2381, 0x04, stamp);
+        record[2124] |= 0x04;
+        setBit(record, 2381, 0x04, (rd16(facts, 10) & (1u << 11)) != 0);
     }
 
     uint8_t count = 0;

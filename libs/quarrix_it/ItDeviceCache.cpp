@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 
+#include "firmware/ScsiAnswer.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItOs.h"
 #include "libs/quarrix_it/ItPages.h"
@@ -608,6 +609,11 @@ uint32_t FireScsiIo(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uint8
     uint32_t rval = FireScsiCmd(ctrlId, block.get(), kScsiHeader + length);
     if (rval != QX_SUCCESS) return rval;
     if (block[10] != 0) return QX_IOC_STATUS_BASE + block[10];
+    // An answer the transfer stopped short of is no answer: the underrun fails the read.
+    if (!write && scsiBlockShort(block.get(), length)) {
+        QXLOG(kLogError, "SCSI read 0x%x moved 0x%x of its answer", cdb[0], rd32(block.get(), 60));
+        return QX_IOC_STATUS_BASE + kIocUnderrun;
+    }
     if (!write) std::memcpy(buffer, block.get() + kScsiHeader, length);
     return QX_SUCCESS;
 }

@@ -198,7 +198,12 @@ bool ReadConfigSpaceFromTool(uint8_t bus, uint8_t device, uint8_t function, uint
     uint8_t space[256] = {0};
     int n = itPlatform()->readFd(fd, space, sizeof(space));
     int rc = itPlatform()->pClose(fd, child);
-    if (n <= 0 || rc != 0) return false;
+    if (rc != 0) return false;
+    // A short output is no configuration space: none of it is used.
+    if (n != static_cast<int>(sizeof(space))) {
+        QXLOG(kLogError, "Failed to read from %s", tool.c_str());
+        return false;
+    }
     std::memcpy(out, space, length);
     return true;
 }

@@ -50,7 +50,8 @@ int GetOSVersion(uint8_t* record);
 // cut), run through the platform; empty when it cannot be run or read, or answers no full path.
 const uint32_t kUtilityPathSize = 256;
 std::string GetPathOfUtility(const char* name, uint32_t size);
-// Up to 256 bytes of the configuration space that the PCI tool prints; false on failure.
+// Up to length (at most 256) bytes of the configuration space that the PCI tool prints; false on
+// failure, also when the tool prints fewer than its 256 bytes.
 bool ReadConfigSpaceFromTool(uint8_t bus, uint8_t device, uint8_t function, uint8_t* out, uint32_t length);
 
 }  // namespace qxit

@@ -29,7 +29,6 @@ const uint32_t kNvmeReply = 24;
 const uint32_t kSenseSize = 256;
 const uint32_t kSenseCopied = 32;
 const uint16_t kIocDeviceGone = 0x43;
-const uint16_t kIocUnderrun = 0x45;
 const uint8_t kCheckCondition = 2;
 
 typedef std::unique_ptr<uint8_t[]> Bytes;

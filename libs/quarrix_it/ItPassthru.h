@@ -23,6 +23,8 @@ const uint32_t kErrInvalidDirection = 0x8104;
 const uint32_t kErrDeviceGone = 0x820C;
 const uint32_t kErrScsiBusy = 0x404C;
 const uint32_t kErrSmpOverrun = 0x4091;
+// The IOC status of a transfer that moved less than it asked.
+const uint16_t kIocUnderrun = 0x45;
 
 // Workers: the header's first field holds the target id; room is the bytes of the block the
 // caller owns (header and data), against which the header's own lengths are checked.

@@ -402,7 +402,10 @@ uint8_t GetDeviceSpeed(uint32_t ctrlId, uint16_t targetId, uint16_t deviceId, co
     uint8_t buffer[kSpeedBufferSize];
     uint32_t rval = FireSCSIModesense(ctrlId, targetId, sizeof(buffer), buffer, interface);
     if (rval != QX_SUCCESS) QXLOG(kLogError, "FireSCSIModesense failed!! deviceId %d, rval 0x%x", deviceId, rval);
-    const uint8_t speed = interface == kInterfaceSas ? sasDeviceSpeed(buffer, r) : sataDeviceSpeed(buffer);
+    // A failed read may have left part of an answer: nothing of it is used.
+    const uint8_t speed = rval != QX_SUCCESS           ? 0
+                          : interface == kInterfaceSas ? sasDeviceSpeed(buffer, r)
+                                                       : sataDeviceSpeed(buffer);
     if (speed == 0) QXLOG(kLogInfo, "Device Speed is unknown");
     return speed;
 }

@@ -259,7 +259,9 @@ int Driver::fault(const json& adapter, const char* road, const char* request) {
     json* rule = simcore::takeRule(
         file.state(),
         [&](const json& r) {
-            if (r.contains("mutation") || r.contains("pageType") || r.contains("scsiOpcode")) return false;
+            if (r.contains("mutation") || r.contains("pageType") || r.contains("scsiOpcode") ||
+                r.contains("shortReply"))
+                return false;
             if (r.contains("road") && text(r, "road", "") != road) return false;
             if (r.contains("request") && text(r, "request", "") != request) return false;
             if (r.contains("ioc") && number(r, "ioc", 0) != number(adapter, "ioc", 0)) return false;
@@ -422,19 +424,18 @@ void Driver::drainSignal(int fd) {
 // A configuration request (function 0x04) of the page a rule names by "pageType", "pageNumber" and
 // for an extended page "extType" (optionally only one "action"), or a SCSI request (function 0x00)
 // whose CDB starts with the rule's "scsiOpcode" (and has "pageCode" in byte 2, and goes to the device
-// "handle"), optionally only on the adapter "ioc", is answered with the rule's "iocStatus" (default 0x22, the page is not there,
-// for a page; 0x43, the device is not there, for a SCSI request), after "after" matching requests
+// "handle"), optionally only on the adapter "ioc", matches a rule after "after" matching requests
 // went through, for "count" requests.
-bool Driver::pageFault(const json& adapter, const uint8_t* frame, uint32_t frameSize, uint16_t* status) {
+json* Driver::requestRule(const json& adapter, const uint8_t* frame, uint32_t frameSize, bool shortForm) {
     const bool page = frameSize >= 28 && frame[3] == 0x04;
     const bool scsi = frameSize >= 80 && frame[3] == 0x00;
-    if (!page && !scsi) return false;
+    if (!page && !scsi) return nullptr;
     json& doc = file.state();
-    if (!doc.contains("faults") || !doc["faults"].is_array()) return false;
+    if (!doc.contains("faults") || !doc["faults"].is_array()) return nullptr;
     const uint8_t type = frame[23] & 0x0F;
     const uint8_t* cdb = frame + 64;
     for (json& r : doc["faults"]) {
-        if (!r.is_object()) continue;
+        if (!r.is_object() || r.contains("shortReply") != shortForm) continue;
         if (page) {
             if (!r.contains("pageType") || number(r, "pageType", 0x100) != type) continue;
             if (number(r, "pageNumber", frame[22]) != frame[22]) continue;
@@ -451,13 +452,22 @@ bool Driver::pageFault(const json& adapter, const uint8_t* frame, uint32_t frame
         changed = true;
         if (number(r, "after", 0) > 0) {
             r["after"] = number(r, "after", 0) - 1;
-            return false;
+            return nullptr;
         }
         if (r.contains("count")) r["count"] = number(r, "count", 0) - 1;
-        *status = static_cast<uint16_t>(number(r, "iocStatus", page ? kIocConfigInvalidPage : kIocScsiDeviceNotThere));
-        return true;
+        return &r;
     }
-    return false;
+    return nullptr;
+}
+
+// A matching rule of the status form answers the request with its "iocStatus" (default 0x22, the
+// page is not there, for a page; 0x43, the device is not there, for a SCSI request).
+bool Driver::pageFault(const json& adapter, const uint8_t* frame, uint32_t frameSize, uint16_t* status) {
+    const json* r = requestRule(adapter, frame, frameSize, false);
+    if (r == nullptr) return false;
+    const bool page = frame[3] == 0x04;
+    *status = static_cast<uint16_t>(number(*r, "iocStatus", page ? kIocConfigInvalidPage : kIocScsiDeviceNotThere));
+    return true;
 }
 
 int Driver::mpi(json& adapter, const uint8_t* record, const uint8_t* frame, uint32_t frameSize) {
@@ -470,7 +480,65 @@ int Driver::mpi(json& adapter, const uint8_t* record, const uint8_t* frame, uint
     bool pagesChanged = false;
     if (!ioc.execute(x, &pagesChanged)) return EINVAL;
     if (pagesChanged) changed = true;
+    shortenReply(adapter, x);
     return 0;
+}
+
+namespace {
+
+const uint16_t kIocDataUnderrun = 0x0045;
+
+// The page the reply describes, answered as a page of n bytes: the reply's length, and for a read
+// the page's own header and what the data carries.
+void cutPage(const Exchange& x, uint32_t n) {
+    const bool extended = (x.frame[23] & 0x0F) == 0x0F;
+    const uint32_t head = extended ? 8 : 4;
+    n = n & ~3u;
+    if (n < head) n = head;
+    const uint32_t length = extended ? 4u * get16(x.reply, 4) : 4u * x.reply[21];
+    if (n >= length) return;
+    if (extended)
+        put16(x.reply, 4, static_cast<uint16_t>(n / 4));
+    else
+        x.reply[21] = static_cast<uint8_t>(n / 4);
+    const uint8_t action = x.frame[0];
+    if ((action != 1 && action != 5 && action != 6) || x.dataIn == nullptr) return;
+    if (x.dataInSize > n) std::memset(x.dataIn + n, 0, x.dataInSize - n);
+    if (x.dataInSize < head) return;
+    if (extended)
+        put16(x.dataIn, 4, static_cast<uint16_t>(n / 4));
+    else
+        x.dataIn[1] = static_cast<uint8_t>(n / 4);
+}
+
+// A SCSI read that moved more than n bytes moves n and ends in a data underrun.
+void cutScsiRead(const Exchange& x, uint32_t n) {
+    const uint16_t status = get16(x.reply, 14) & 0x7FFF;
+    if ((status != kIocSuccess && status != kIocDataUnderrun) || x.reply[12] != 0) return;
+    const uint32_t moved = get32(x.reply, 20);
+    if (moved <= n) return;
+    if (x.dataIn != nullptr && x.dataInSize > n)
+        std::memset(x.dataIn + n, 0, (moved < x.dataInSize ? moved : x.dataInSize) - n);
+    put32(x.reply, 20, n);
+    put16(x.reply, 14, kIocDataUnderrun);
+}
+
+}  // namespace
+
+// A matching rule with "shortReply" cuts a successful answer to that many bytes: a page is answered
+// as a page of that length (whole words, at least its header), a SCSI read as a data underrun of
+// that many bytes.
+void Driver::shortenReply(const json& adapter, const Exchange& x) {
+    if (x.reply == nullptr || x.replySize < 24) return;
+    const bool page = x.frameSize >= 28 && x.frame[3] == 0x04;
+    if (page && (get16(x.reply, 14) & 0x7FFF) != kIocSuccess) return;
+    const json* r = requestRule(adapter, x.frame, x.frameSize, true);
+    if (r == nullptr) return;
+    const uint32_t n = static_cast<uint32_t>(number(*r, "shortReply", 0));
+    if (page)
+        cutPage(x, n);
+    else
+        cutScsiRead(x, n);
 }
 
 int Driver::driverRequest(json& adapter, const char* request, uint8_t* record, uint32_t size) {

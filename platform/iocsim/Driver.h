@@ -82,6 +82,11 @@ private:
     int mpi(json& adapter, const uint8_t* record, const uint8_t* frame, uint32_t frameSize);
     // The IOC status a page or SCSI rule answers a request with; false when none matches.
     bool pageFault(const json& adapter, const uint8_t* frame, uint32_t frameSize, uint16_t* status);
+    // The first page or SCSI rule that names the request, of the "shortReply" form or the status
+    // form, with its "after" and "count" spent; null when none applies.
+    json* requestRule(const json& adapter, const uint8_t* frame, uint32_t frameSize, bool shortForm);
+    // Cuts the answer of a page or SCSI request that a matching "shortReply" rule names.
+    void shortenReply(const json& adapter, const Exchange& x);
     // One request of either road on its adapter; inlineFrame: the MPI frame follows the record.
     int carry(json& adapter, const char* name, uint8_t* record, bool inlineFrame);
     // Applies the mutation rules that match the request: a device removed, the adapter reset.

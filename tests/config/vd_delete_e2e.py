@@ -71,10 +71,6 @@ class Delete(e2ecase.Case):
                (255, [(1, "Failed", 255, "VD has OS/FS, use 'force' option")], [0, 1], 0))
         r, status, ctrl = run("/v1 del force", two_vds(image1="gpt"))
         expect("OS/FS with force", (r.code, status["Description"], targets(ctrl)), (0, "Delete VD succeeded", [0]))
-        # A VD whose sectors cannot be read counts as holding data.
-        r, status, ctrl = run("/v1 del", dict(two_vds(), faults=[sh.fault(sh.SCSI, status=0x8046)]))
-        expect("unreadable without force", (r.code, rows(status), targets(ctrl), deletes(r)),
-               (255, [(1, "Failed", 255, "VD has OS/FS, use 'force' option")], [0, 1], 0))
 
         # The controller's refusals: a fault rule on LD delete, and cache data held for the VD.
         r, status, ctrl = run("/v0,1 del", dict(two_vds(), faults=[sh.fault(sh.DCMD, status=12, opcode=sh.LD_DELETE,
@@ -89,6 +85,48 @@ class Delete(e2ecase.Case):
         r, status, ctrl = run("/v1 del discardcache", two_vds(pinnedTargetIds=[1]))
         expect("discardcache unsupported", (r.code, status["Description"], targets(ctrl)),
                (255, "DiscardCache not supported on Virtual Drive", [0, 1]))
+
+
+LD_GET_INFO = 0x03020000
+LD_LIST = 0x03010000
+BUSY = "At least one controller is busy, try after sometime"
+
+
+def first_passes(packet, opcode, **effect):
+    """The rules that let the first `opcode` through (a rule without an effect, used once) and give
+    every later one `effect`: a read the guard makes again after an earlier one succeeded."""
+    return [sh.fault(packet, opcode=opcode, count=1), sh.fault(packet, opcode=opcode, **effect)]
+
+
+class GuardReads(e2ecase.Case):
+    """The OS/FS guards read the VD before a deletion: a read that fails answers its own failure
+    (busy: 250 and the busy text), never the guard's refusal; and nothing is deleted either way."""
+
+    def test_a_failed_read_is_no_partition_found(self):
+        busy_info = [sh.fault(sh.DCMD, opcode=LD_GET_INFO, status=sh.BUSY)]
+        refusal = "VD has OS/FS, use 'force' option"
+        # (name, command, VD 1's image, fault rules, exit, description, rows)
+        for name, words, image, faults, code, description, want_rows in (
+                ("the VD: its guard", "/v1 del", "mbr", [], 255, "Delete VD failed", [(1, "Failed", 255, refusal)]),
+                ("the VD: LD info busy", "/v1 del", "mbr", busy_info, 250, BUSY, [(1, "Failed", 250, "Delete VD failed")]),
+                ("the VD: LD info busy once read", "/v1 del", "mbr",
+                 first_passes(sh.DCMD, LD_GET_INFO, status=sh.BUSY), 250, BUSY, [(1, "Failed", 250, "Delete VD failed")]),
+                ("the VD: its sectors busy", "/v1 del", "mbr", [sh.fault(sh.SCSI, status=sh.BUSY)], 250, BUSY,
+                 [(1, "Failed", 250, "Delete VD failed")]),
+                ("the VD: its sectors unreadable", "/v1 del", "blank", [sh.fault(sh.SCSI, status=3)], 255,
+                 "Delete VD failed", [(1, "Failed", 3, "invalid arguments ")]),
+                ("the configuration: its guard", "delete config", "mbr", [], 255, refusal, []),
+                ("the configuration: LD info busy", "delete config", "mbr", busy_info, 250, BUSY, []),
+                ("the configuration: LD info busy, forced", "delete config force", "mbr", busy_info, 250, BUSY, []),
+                ("the configuration: VD count busy", "delete config", "blank",
+                 [sh.fault(sh.DCMD, opcode=LD_LIST, status=sh.BUSY)], 250, BUSY, []),
+                ("the configuration: its sectors busy", "delete config", "mbr", [sh.fault(sh.SCSI, status=sh.BUSY)],
+                 250, BUSY, [])):
+            r, status, ctrl = run(words, dict(two_vds(image1=image), faults=faults))
+            expect(name, (r.code, status["Description"], rows(status)), (code, description, want_rows))
+            expect(name + ": nothing deleted", (targets(ctrl), deletes(r), CFG_CLEAR in r.dcmds()), ([0, 1], 0, False))
+            if faults:
+                expect(name + ": the fault met", any(p.get("fault") for p in r.packets()), True)
 
 
 class JbodsAndClear(e2ecase.Case):

@@ -52,7 +52,8 @@ class JbodMode(e2ecase.Case):
                 ("blank drive", jbod_host(), "jbod=off", ([("JBOD", "OFF")], []), 0),
                 ("partitioned drive", jbod_host({"0": mbr_sector()}), "jbod=off", ([], [("JBOD",) + GUARD[0][1:]]), 0x20),
                 ("partitioned drive forced", jbod_host({"0": mbr_sector()}), "jbod=off force", ([("JBOD", "OFF")], []), 0),
-                ("unreadable drive", jbod_host(faults=[sh.fault(sh.SCSI, status=3)]), "jbod=off", ([], [("JBOD",) + GUARD[0][1:]]), 0x20),
+                # A drive that cannot be read answers its read's status, not a partition it may hold.
+                ("unreadable drive", jbod_host(faults=[sh.fault(sh.SCSI, status=3)]), "jbod=off", ([], [("JBOD", "invalid arguments ", 3)]), 0x20),
                 ("turned on", jbod_host({"0": mbr_sector()}), "jbod=on", ([("JBOD", "ON")], []), 0x20)):
             a = Answer(words, state)
             expect("jbod " + name, ((a.ok, a.failed), bits(a.record("properties"), 33, 0x20)), (want_rows, want_bit))

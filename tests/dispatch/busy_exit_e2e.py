@@ -3,7 +3,11 @@
 status is 250, so that a script can tell to try again, and the one answer says so. The processor's
 rows stay as it made them; the busy text is the answer's description. One row per processor that
 returns the busy status of a read, each with the busy rule on its first read (the first the
-controller check does not make itself). Real binary on the frozen default host."""
+controller check does not make itself), and one per processor over the drive selection, which
+answers busy for a controller that cannot say which enclosures it holds. Real binary on the frozen
+default host."""
+
+import json
 
 import builtin_hosts
 import e2ecase
@@ -40,9 +44,30 @@ PROCESSORS = [
 ]
 
 
-def run(line, opcode=None, json_output=True):
-    host = dict(HOST, faults=[sh.fault(sh.DCMD, opcode=opcode, status=sh.BUSY)]) if opcode else HOST
+def run(line, opcode=None, json_output=True, host=HOST, busy=None):
+    """`line` on `host`, with the busy rule on DCMD `opcode` or on the packet `busy`."""
+    if opcode:
+        busy = sh.fault(sh.DCMD, opcode=opcode, status=sh.BUSY)
+    if busy:
+        host = dict(host, faults=[busy])
     return sh.run(line.split() + (["J"] if json_output else []), state=host)
+
+
+def busy_run(line, opcode, host=HOST, busy=None):
+    """`line` with the busy rule on `opcode` (or `busy`), under J and in text: one busy answer and
+    exit 250 in both; the J run."""
+    r = run(line, opcode, host=host, busy=busy)
+    check("the busy answer was asked", any(p.get("fault") for p in r.packets()), "\n".join(r.trace))
+    answers = r.json()["Controllers"]
+    expect("one answer", len(answers), 1)
+    status = answers[0]["Command Status"]
+    expect("answer", (status.get("Controller"), status["Status"], status["Description"]), (0, "Failure", BUSY_TEXT))
+    expect("exit: busy", r.code, BUSY_RESULT)
+
+    text = run(line, opcode, json_output=False, host=host, busy=busy)
+    expect("text: the busy text once", text.stdout.count(BUSY_TEXT), 1)
+    expect("text: exit", text.code, BUSY_RESULT)
+    return r
 
 
 class BusyProcessors(e2ecase.Case):
@@ -50,22 +75,83 @@ class BusyProcessors(e2ecase.Case):
 
     @e2ecase.cases(PROCESSORS)
     def test_the_run_keeps_busy_and_the_answer_its_rows(self, name, line, opcode, codes):
-        r = run(line, opcode)
-        check("the busy answer was asked", any(p.get("fault") for p in r.packets()), "\n".join(r.trace))
-        answers = r.json()["Controllers"]
-        expect("one answer", len(answers), 1)
-        status = answers[0]["Command Status"]
-        expect("answer", (status.get("Controller"), status["Status"], status["Description"]), (0, "Failure", BUSY_TEXT))
+        status = busy_run(line, opcode).json()["Controllers"][0]["Command Status"]
         expect("its rows", [row.get("ErrCd") for row in status.get("Detailed Status", [])], codes)
-        expect("exit: busy", r.code, BUSY_RESULT)
-
-        r = run(line, opcode, json_output=False)
-        expect("text: the busy text once", r.stdout.count(BUSY_TEXT), 1)
-        expect("text: exit", r.code, BUSY_RESULT)
 
     @e2ecase.cases(PROCESSORS)
     def test_without_the_fault_nothing_is_busy(self, name, line, opcode, codes):
         r = run(line)
+        check("no busy text", BUSY_TEXT not in r.stdout, r.stdout)
+        check("exit", r.code != BUSY_RESULT, str(r.code))
+
+
+PD_GET_INFO = 0x02020000
+ENCL_GET_LIST = 0x09010000
+
+# The drive selection of the drive processors cannot tell which enclosures a busy controller holds:
+# it answers busy. (processor, command, the read that answers busy; {image} is a microcode file.)
+SELECTIONS = [
+    ("drive show", "/c0/e252/s0 show", PD_GET_INFO),
+    ("drive show", "/c0/e252/sall show", ENCL_GET_LIST),
+    ("drive progress", "/c0/e252/s0 show rebuild", ENCL_GET_LIST),
+    ("drive error counters", "/c0/e252/s3 show errorcounters", ENCL_GET_LIST),
+    ("drive error counter reset", "/c0/e252/s3 reset errorcounters type=1", ENCL_GET_LIST),
+    ("drive phy error counter reset", "/c0/e252/s0 reset phyerrorcounters", ENCL_GET_LIST),
+    ("drive state", "/c0/e252/s0 set offline", ENCL_GET_LIST),
+    ("drive start", "/c0/e252/s3 start locate", ENCL_GET_LIST),
+    ("hot spare", "/c0/e252/s5 add hotsparedrive", PD_GET_INFO),
+    ("drive microcode", "/c0/e252/s3 download src={image}", ENCL_GET_LIST),
+    ("enclosure microcode", "/c0/e252 download src={image}", ENCL_GET_LIST),
+]
+
+
+def image():
+    path = sh.scratch_dir("busy-selection-") + "/image.bin"
+    with open(path, "wb") as f:
+        f.write(bytes(range(256)) * 16)
+    return path
+
+
+class BusyDriveSelection(e2ecase.Case):
+    @e2ecase.cases(SELECTIONS)
+    def test_a_busy_selection_answers_busy_and_keeps_its_code(self, name, line, opcode):
+        r = busy_run(line.format(image=image()), opcode)
+        expect("nothing written", r.state["controllers"] == HOST["controllers"], True)
+
+    @e2ecase.cases(SELECTIONS)
+    def test_without_the_fault_the_drives_are_selected(self, name, line, opcode):
+        r = run(line.format(image=image()))
+        check("no busy text", BUSY_TEXT not in r.stdout, r.stdout)
+        check("exit", r.code not in (BUSY_RESULT, 255), "%d\n%s" % (r.code, r.stdout[-600:]))
+
+
+# Drive 5 a JBOD: the guards before a destructive step scan it, or a VD, for partitions.
+JBOD_HOST = json.loads(json.dumps(HOST))
+JBOD_HOST["controllers"][0]["drives"][5]["state"] = "jbod"
+SECTORS_BUSY = sh.fault(sh.SCSI, status=sh.BUSY)
+
+# The processors that read a drive's or a VD's sectors before they act: a busy controller is no
+# partition found nor none, the command answers busy and changes nothing. (processor, command,
+# the rows' ErrCd with the fault)
+GUARDS = [
+    ("drive state of a JBOD", "/c0/e252/s5 set good", [250]),
+    ("vd start init", "/c0/v0 start init", [250]),
+    ("vd start erase", "/c0/v0 start erase", [250]),
+    ("controller jbod off", "/c0 set jbod=off", []),
+]
+
+
+class BusyGuards(e2ecase.Case):
+    @e2ecase.cases(GUARDS)
+    def test_a_busy_guard_read_answers_busy_and_changes_nothing(self, name, line, codes):
+        r = busy_run(line, None, host=JBOD_HOST, busy=SECTORS_BUSY)
+        status = r.json()["Controllers"][0]["Command Status"]
+        expect("its rows", [row.get("ErrCd") for row in status.get("Detailed Status", [])], codes)
+        expect("nothing written", r.state["controllers"] == JBOD_HOST["controllers"], True)
+
+    @e2ecase.cases(GUARDS)
+    def test_without_the_fault_the_guard_decides(self, name, line, codes):
+        r = run(line, host=JBOD_HOST)
         check("no busy text", BUSY_TEXT not in r.stdout, r.stdout)
         check("exit", r.code != BUSY_RESULT, str(r.code))
 

@@ -199,8 +199,10 @@ class Case(unittest.TestCase):
 
     # --- goldens -------------------------------------------------------------------------------
 
-    def golden(self, path, text):
-        """`text` is the golden file at `path` (rewritten first under UPDATE_GOLDEN=1)."""
+    def golden(self, path, text, header=""):
+        """`text` is the golden file at `path` after `header`, its comment lines (`pinned_header`);
+        the file is rewritten first under UPDATE_GOLDEN=1."""
+        text = header + text
         if UPDATE_GOLDEN:
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:
@@ -213,6 +215,33 @@ class Case(unittest.TestCase):
             return
         with self.subTest("golden " + os.path.basename(path)):
             self.assertEqual(kept, text, "%s differs (UPDATE_GOLDEN=1 rewrites it)" % os.path.basename(path))
+
+
+    def expect_pins(self, data, pins):
+        """Each pin of `pinned_header` holds in `data`, a J answer's Response Data; a mismatch or a
+        missing member is reported under the pin's path."""
+        for path, want, _ in pins:
+            node = data
+            for name in path.split(" / ") if path else []:
+                if isinstance(node, list) and name.isdigit() and int(name) < len(node):
+                    node = node[int(name)]
+                elif isinstance(node, dict) and name in node:
+                    node = node[name]
+                else:
+                    node = "<no member %r>" % name
+                    break
+            self.expect(path or "(Response Data)", list(node) if isinstance(node, dict) else node, want)
+
+
+def pinned_header(title, pins):
+    """The comment lines heading a golden: the `title` lines, then one line per pin. A pin is
+    (path, value, how): the path names the members from the Response Data down, joined by " / " (an
+    array's element by its index; "" is the Response Data itself); the value is as the J answer
+    gives it (an object by the list of its member names); `how` says from which of the fixture's
+    bytes and by which rule it was worked out by hand."""
+    lines = list(title) + ["Worked out by hand from the fixture, and checked on the J answer by the test:"]
+    lines += ["%s = %s: %s" % (path or "(Response Data)", json.dumps(value), how) for path, value, how in pins]
+    return "".join("# %s\n" % line for line in lines) + "\n"
 
 
 def _caller():
@@ -245,9 +274,9 @@ def fail(message):
     current().fail_case(message)
 
 
-def golden(path, text):
+def golden(path, text, header=""):
     """`Case.golden` on the running case."""
-    current().golden(path, text)
+    current().golden(path, text, header)
 
 
 def answer(r, index=0):

@@ -111,6 +111,34 @@ class Expectations(e2ecase.Case):
             f.write("other\n")
         self.assertFalse(outcome(Golden).wasSuccessful())
 
+    def test_a_pinned_golden_keeps_its_header_and_every_pin_is_checked(self):
+        folder = self.scratch()
+        path = os.path.join(folder, "answer.txt")
+        data = {"Basics": {"Model": "M", "Serial": "S"}, "Rows": [{"PD": 7}]}
+        pins = [("Basics / Model", "M", "board name"), ("Rows / 0 / PD", 6, "devices"),
+                ("Basics", ["Model", "Serial"], "members"), ("Basics / Renamed", "S", "serial"),
+                ("Rows / 1 / PD", 7, "past the array")]
+        header = e2ecase.pinned_header(["A title."], pins)
+        self.assertEqual('# A title.\n# Worked out by hand from the fixture, and checked on the J answer by the test:\n'
+                         '# Basics / Model = "M": board name\n', "".join(header.splitlines(True)[:3]))
+        self.assertTrue(header.endswith('# Rows / 1 / PD = 7: past the array\n\n'))
+
+        class Pinned(e2ecase.Case):
+            def test_pins(self):
+                self.expect_pins(data, pins)
+                self.golden(path, "text\n", header)
+
+        saved = e2ecase.UPDATE_GOLDEN
+        e2ecase.UPDATE_GOLDEN = True
+        try:
+            result = outcome(Pinned)
+        finally:
+            e2ecase.UPDATE_GOLDEN = saved
+        failed = sorted(str(test).split("[")[1].split("]")[0] for test, _ in result.failures)
+        self.assertEqual(["Basics / Renamed", "Rows / 0 / PD", "Rows / 1 / PD"], failed)
+        with open(path) as f:
+            self.assertEqual(header + "text\n", f.read())
+
 
 class FakeRun:
     """What a finished run hands the harness: its words, output and exit code."""

@@ -213,6 +213,32 @@ TEST_F(ItLibrary, TheConfigurationSpaceComesFromTheDriverElseFromTheToolRunWithF
     }
 }
 
+// The tool's output is the configuration space only when it holds all 256 bytes: a shorter one
+// fails the read and leaves the caller's buffer as it was; a longer one gives its first 256.
+TEST_F(ItLibrary, AShortToolOutputIsNoConfigurationSpace) {
+    fake.onIoctl = [](uint32_t, uint8_t*) { return EIO; };
+    fake.outputs[itpaths::kWhichTool] = "";
+    const struct {
+        size_t printed;
+        uint32_t status;
+    } cases[] = {{0, QX_ERR_IOCTL_FAILED},
+                 {1, QX_ERR_IOCTL_FAILED},
+                 {255, QX_ERR_IOCTL_FAILED},
+                 {256, QX_SUCCESS},
+                 {300, QX_SUCCESS}};
+    for (const auto& c : cases) {
+        LogCapture log;
+        fake.output = std::string(c.printed, '\x7E');
+        uint8_t space[256];
+        std::memset(space, 0xEE, sizeof(space));
+        EXPECT_EQ(c.status, GetPCIInfoFunc(kCtrl, space, sizeof(space))) << c.printed;
+        const uint8_t want = c.status == QX_SUCCESS ? 0x7E : 0xEE;
+        EXPECT_EQ(want, space[0]) << c.printed;
+        EXPECT_EQ(want, space[255]) << c.printed;
+        EXPECT_EQ(c.status == QX_SUCCESS ? 0u : 1u, log.lines("ReadConfigSpaceFromTool").size()) << c.printed;
+    }
+}
+
 TEST_F(ItLibrary, AUtilitysPathIsWhatWhichAnswersThroughThePlatform) {
     LogCapture log;
     fake.outputs[itpaths::kWhichTool] = "/opt/tools/pci-info\n";
@@ -446,7 +472,7 @@ TEST_F(ItLibrary, RegistrationsStayWithinTheirTables) {
     gQXSystemIT.initialised = 0;
 }
 
-TEST_F(ItLibrary, TheSignalMonitorWaitsBoundedAndIsJoinedWithItsStopFlagKept) {
+TEST_F(ItLibrary, TheSignalMonitorStopsAtOnceAndIsJoinedWithItsStopFlagKept) {
     ghVastaDev = -1;  // the management road has no descriptor: the wait must still end
     ASSERT_EQ(QX_SUCCESS, RegisterMonitorSignal());
     auto start = std::chrono::steady_clock::now();

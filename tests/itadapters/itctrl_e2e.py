@@ -119,6 +119,7 @@ SUMMARY = {
     "Board Assembly": "03-50134-00001",
     "Board Tracer Number": "SP12345678",
     "Security Protocol": "None",
+    "Package Stamp Mismatch": "No",
 }
 
 TEXT_SUMMARY = """\
@@ -149,6 +150,7 @@ Board Name = QX 9600-16i
 Board Assembly = 03-50134-00001
 Board Tracer Number = SP12345678
 Security Protocol = None
+Package Stamp Mismatch = No
 
 
 """
@@ -231,9 +233,13 @@ class Summary(Case):
                 self.assertEqual(expected, result.json()["Controllers"][0]["Response Data"]["Security Protocol"])
 
     def test_a_package_stamp_row_appears_only_when_the_controller_checks_stamps(self):
-        for exceptions, expected in ((0, None), (1 << 11, "Yes")):
-            with self.subTest(exceptions=exceptions):
-                result = self.run_on(adapter_host(facts={"exceptions": exceptions}), "/c2", "show", "J")
+        # The fixture's device 0xE6 checks package stamps; IOCExceptions bit 11 reports a mismatch.
+        for device, exceptions, expected in ((None, 0, "No"), (None, 1 << 11, "Yes"), (0x0097, 1 << 11, None)):
+            with self.subTest(device=device, exceptions=exceptions):
+                host = adapter_host(facts={"exceptions": exceptions})
+                if device is not None:
+                    replace_page(host, 1, 0, base.ioc_page0(device=device))
+                result = self.run_on(host, "/c2", "show", "J")
                 self.clean(result)
                 self.assertEqual(expected, result.json()["Controllers"][0]["Response Data"].get("Package Stamp Mismatch"))
 

@@ -181,9 +181,11 @@ TEST_F(SimDrives, PartitionChecksOverTheSectorImages) {
     for (int i = 0; i < 16; ++i) entry.push_back({128 + i, esp[i]});
     gpt["sectors"] = {{"0", mbrWith(0, 0xEE, 1, 99999)}, {"1", hexSector(header)}, {"2", hexSector(entry)}};
     begin(host(raidController({blank, mbr, gpt})));
-    EXPECT_EQ(0, pd(5)->scanPdPartitions());
-    EXPECT_EQ(1, pd(6)->scanPdPartitions());
-    EXPECT_EQ(1, pd(7)->scanPdPartitions());
+    for (const auto& c : {std::make_pair(5, 0), std::make_pair(6, 1), std::make_pair(7, 1)}) {
+        uint8_t found = 0xAA;
+        EXPECT_EQ(0, pd(c.first)->scanPdPartitions(&found)) << c.first;
+        EXPECT_EQ(c.second, found) << c.first;
+    }
 }
 
 // The SCT transport: commands written to log 0xE0, answers read from log 0xE1 through STP.

@@ -63,7 +63,7 @@ public:
     int32_t getSscdTargetIdsList(void* out, uint8_t selector) override { return -1; }
     int32_t setSscdTargetIdsList(uint8_t first, uint8_t second) override { return -1; }
     int32_t getSSDCachingStatus(uint8_t selector, uint8_t* out) override { return -1; }
-    int32_t isAnyVDhasOS() override { return -1; }
+    int32_t isAnyVDhasOS(uint8_t*) override { return -1; }
     int32_t isVdOptimal(uint8_t* out) override { return -1; }
     int32_t isPdOptimal() override { return -1; }
     int32_t getNonOptVdCount(uint16_t* out) override { return -1; }

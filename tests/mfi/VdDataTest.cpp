@@ -470,7 +470,9 @@ TEST_F(VdData, PartitionScanFlags) {
         SCOPED_TRACE(c.image.dump());
         start(vdHost(c.image));
         VirtualDisk* v = vd(1);
-        EXPECT_EQ(c.user, v->hasOsOrFs());
+        uint8_t user = 0xAA;
+        EXPECT_EQ(0, v->hasOsOrFs(&user));
+        EXPECT_EQ(c.user, user);
         // A blank disk costs one block read besides the LD info.
         if (c.image["image"] == "blank") {
             size_t reads = 0;

@@ -203,7 +203,10 @@ public:
     int32_t getSscdTargetIdsList(void*, uint8_t) override { return -1; }
     int32_t setSscdTargetIdsList(uint8_t, uint8_t) override { return -1; }
     int32_t getSSDCachingStatus(uint8_t, uint8_t*) override { return -1; }
-    int32_t isAnyVDhasOS() override { return 0; }
+    int32_t isAnyVDhasOS(uint8_t* found) override {
+        *found = 0;
+        return 0;
+    }
     int32_t isVdOptimal(uint8_t*) override { return -1; }
     int32_t isPdOptimal() override { return 0; }
     int32_t getNonOptVdCount(uint16_t*) override { return -1; }

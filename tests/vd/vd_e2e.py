@@ -227,8 +227,10 @@ OPERATIONS = [
     # (name, host, commands run before, command, rows, description, failed, operations sent)
     ("init refused on a user partition", dict(vd0={"image": "mbr"}), [], "/c0/v0 start init",
      [(0, "INIT", "Failed", "VD has OS/FS, use 'force' option")], "None", True, []),
+    # A partition table that a busy controller does not give is no partition: the command answers busy.
     ("init refused when the partition table cannot be read", dict(faults=[sh.fault(sh.SCSI, status=sh.BUSY)]), [],
-     "/c0/v0 start init", [(0, "INIT", "Failed", "VD has OS/FS, use 'force' option")], "None", True, []),
+     "/c0/v0 start init", [(0, "INIT", "Failed", "Failed to start INIT")],
+     "At least one controller is busy, try after sometime", True, []),
     ("init refused, alternate words", dict(oem_id=3, vd0={"image": "mbr"}), [], "/c0/v0 start init",
      [(0, "INIT", "Failed", "LD has OS/FS, use 'force' option")], "None", True, []),
     ("init with force", dict(vd0={"image": "mbr"}), [], "/c0/v0 start init force",

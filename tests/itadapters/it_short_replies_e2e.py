@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""The records the IT and IR3 reports read, through the real binary on the frozen built-in hosts,
+each answered short by the driver's "shortReply" rule: a configuration page answered as a shorter
+page (its header says so), a SCSI read cut into a data underrun. The command never succeeds on the
+short record's zeros: it answers as it does when the driver fails that same request (the texts and
+rows of that read's failure; the status codes differ), and nothing is written. Without the rule
+every report succeeds."""
+
+import json
+import re
+
+import e2ecase
+from e2ecase import expect, check
+import builtin_hosts
+import simhost as sh
+import it_e2e as base
+
+IT, IR3 = 0, 1
+ATA_PASS_THROUGH_12, RECEIVE_DIAGNOSTIC = 0xA1, 0x1C
+INVALID_FIELD = 0x04
+
+
+def mfg_page(number, ioc):
+    """The report's own read of a manufacturing page from NVRAM (the libraries read the current copy)."""
+    return {"pageType": 9, "pageNumber": number, "action": 6, "ioc": ioc}
+
+
+def mfg_page11():
+    """Manufacturing page 11 with a host trace buffer of 1024 KB at most, 256 KB at least, 64 KB steps."""
+    p = bytearray(88)
+    p[1], p[2], p[3] = len(p) // 4, 11, 9
+    p[78], p[80:82], p[82:84] = 64, (1024).to_bytes(2, "little"), (256).to_bytes(2, "little")
+    return base.page(9, 11, bytes(p), attributes=0x20)
+
+
+def driver():
+    """The frozen driver host, its waits instant, with manufacturing page 11 on the IT adapter, whose
+    shelf reports a failed power supply, so that its enclosure status page says "Fault" and a page
+    cut before that bit reads "OK"."""
+    d = builtin_hosts.builtin_2026_driver()
+    d["driver"]["sleepPerMille"] = 0
+    d["adapters"][IT]["pages"].append(mfg_page11())
+    shelf = d["adapters"][IT]["topology"]["enclosures"][0]
+    shelf["ses"] = {"types": [sh.ses_type(0x17, 12), sh.ses_type(0x02, 2, status=[0x04000000]),
+                              sh.ses_type(0x03, 3), sh.ses_type(0x04, 2, status=[0x01002D00] * 2),
+                              sh.ses_type(0x06, 1), sh.ses_type(0x07, 1)]}
+    return d
+
+
+DRIVER = driver()
+
+# (read, command, the request the rule names, the bytes the short answer leaves)
+CASES = [
+    ("manufacturing page 0 of /c2 show", "/c2 show", mfg_page(0, IT), 28),
+    ("manufacturing page 5 of /c2 show all", "/c2 show all", mfg_page(5, IT), 4),
+    ("ATA IDENTIFY of /c2/eall/sall show", "/c2/eall/sall show", {"scsiOpcode": ATA_PASS_THROUGH_12, "ioc": IT}, 40),
+    ("SES status page of /c2/eall show", "/c2/eall show",
+     {"scsiOpcode": RECEIVE_DIAGNOSTIC, "pageCode": 2, "ioc": IT}, 1),
+    ("manufacturing page 0 of /c3 show", "/c3 show", mfg_page(0, IR3), 28),
+]
+
+
+def run(line, *rules):
+    return sh.run((line + " J").split(), driver=dict(DRIVER, faults=list(rules)))
+
+
+def answer(r):
+    """The run's answer without the clock and the failure codes (a short reply and a failed request
+    fail the read with statuses of their own)."""
+    doc = json.loads(r.stdout)
+    text = json.dumps(doc)
+    text = re.sub(r'"(ErrCd|Error Code)": -?\d+', r'"\1": 0', text)
+    text = re.sub(r'"(System Time|Current System Date/time)": "[^"]*"', r'"\1": ""', text)
+    return json.loads(text)
+
+
+def status(r):
+    return r.json()["Controllers"][0]["Command Status"]
+
+
+def pages(path, number):
+    """The IT adapter's manufacturing page of that number in the driver state file."""
+    with open(path) as f:
+        d = json.load(f)
+    return [p for p in d["adapters"][IT]["pages"] if p.get("type") == 9 and p.get("number") == number]
+
+
+# Settings that read a manufacturing page from NVRAM, change it and write it back.
+WRITES = [
+    ("host trace buffer", ("set", "htbparams", "maxsize=256", "minsize=0", "decrementsize=16"), 11),
+    ("SAS address", ("set", "sasadd=500605B000000010"), 5),
+]
+
+
+class ShortReplies(e2ecase.Case):
+    @e2ecase.cases(CASES, key=lambda row: row[0])
+    def test_a_short_reply_is_no_record(self, _read, line, request, length):
+        short = run(line, dict(request, shortReply=length))
+        failed = run(line, dict(request, iocStatus=INVALID_FIELD))
+        expect("the answer of the failed read", answer(short), answer(failed))
+        expect("the exit of the failed read", short.code != 0, failed.code != 0)
+        expect("the status of the failed read", status(short)["Status"], status(failed)["Status"])
+
+    def test_the_pages_fail_the_report_and_the_drive_shows_its_inquiry_model(self):
+        for read, line, request, length in CASES:
+            with self.subTest(read):
+                r = run(line, dict(request, shortReply=length))
+                if "scsiOpcode" in request and request["scsiOpcode"] == ATA_PASS_THROUGH_12:
+                    # The model falls back to the INQUIRY product text, as for a failed IDENTIFY.
+                    expect("status", (r.code, status(r)["Status"]), (0, "Success"))
+                    rows = r.json()["Controllers"][0]["Response Data"]["Drive Information"]
+                    sata = [row["Model"] for row in rows if row["Intf"] == "SATA"]
+                    check("SATA models", sata and all(m.strip() for m in sata), str(sata))
+                else:
+                    check("not a success", status(r)["Status"] == "Failure" and r.code != 0,
+                          json.dumps(status(r)) + " exit %d" % r.code)
+
+    def test_a_page_shorter_than_the_fields_read_fails_the_two_step_read(self):
+        # The page's own header says 16 bytes: the SAS address (bytes 16-23) is not in it. A failed
+        # page 5 answers the row's own text, the status stays Success and the exit is the read's.
+        r = sh.run("/c2 show sasadd J".split(), driver=dict(DRIVER, faults=[
+            {"pageType": 9, "pageNumber": 5, "ioc": IT, "shortReply": 16}]))
+        r.exit_rule_expected = True
+        (row,) = r.json()["Controllers"][0]["Response Data"]["Controller Properties"]
+        expect("row", row, {"Ctrl_Prop": "SAS Address", "Value": "SAS Address is not programmed on this controller."})
+        expect("status and exit", (status(r)["Status"], r.code != 0), ("Success", True))
+        whole = sh.run("/c2 show sasadd J".split(), driver=DRIVER)
+        (row,) = whole.json()["Controllers"][0]["Response Data"]["Controller Properties"]
+        check("the address without the rule", row["Value"].strip() not in ("", "0"), row["Value"])
+
+
+class NothingWritten(base.HostCase):
+    @e2ecase.cases(WRITES, key=lambda row: row[0])
+    def test_a_setting_whose_page_read_is_short_writes_nothing(self, _setting, words, number):
+        for rule, written in ((None, True), ({"shortReply": 8}, False)):
+            d = dict(DRIVER, faults=[dict(mfg_page(number, IT), **rule)] if rule else [])
+            h = self.host(d)
+            before = pages(h.driver, number)
+            r = h.run("/c2", *words, "J")
+            expect("%s: status" % rule, status(r)["Status"], "Success" if written else "Failure")
+            expect("%s: written" % rule, pages(h.driver, number) != before, written)
+
+
+class WithoutTheRule(e2ecase.Case):
+    @e2ecase.cases(CASES, key=lambda row: row[0])
+    def test_each_report_succeeds(self, _read, line, _request, _length):
+        r = run(line)
+        expect("answer", (r.code, status(r)["Status"]), (0, "Success"))
+
+    def test_the_shelf_reads_fault_and_the_boards_are_named(self):
+        rows = run("/c2/eall show").json()["Controllers"][0]["Response Data"]["Properties"]
+        expect("shelf state", [row["State"] for row in rows], ["Fault"])
+        for line in ("/c2 show", "/c3 show"):
+            data = run(line).json()["Controllers"][0]["Response Data"]
+            check(line + " board name", data.get("Board Name", "") != "", json.dumps(data)[:300])
+
+
+if __name__ == "__main__":
+    e2ecase.main()
