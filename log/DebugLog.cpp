@@ -190,6 +190,18 @@ struct Line {
         for (Field* f = first; f != fields + count; ++f) f->at = static_cast<uint16_t>(f->at + now - old);
     }
 
+    // The stamp's prefix, when it changed since this line took it: within the second only its
+    // milliseconds.
+    void takeStamp() {
+        if (serial == stamp.serial) return;
+        if (second == stamp.seconds && prefixLength == stamp.length) {
+            memcpy(text + stamp.millisAt, stamp.prefix + stamp.millisAt, 3);
+            serial = stamp.serial;
+            return;
+        }
+        takePrefix();
+    }
+
     __attribute__((noinline)) void takePrefix() {
         if (prefixLength != stamp.length) {
             resize(0, prefixLength, stamp.length, fields);
@@ -238,7 +250,7 @@ struct Line {
 
     // The line for these arguments; a number that is the last one's is left as it stands.
     void make(va_list ap) {
-        if (serial != stamp.serial) takePrefix();
+        takeStamp();
         Field* const last = fields + count;
         for (Field* f = fields; f != last; ++f) {
             uint32_t bits =
