@@ -70,6 +70,20 @@ public:
     void flush();
 
 private:
+    // One request under the driver's mutex. The state is held while a library keeps the control
+    // device or a management handle open; a request outside such a session lets it go when done.
+    class Request {
+    public:
+        explicit Request(Driver& driver) : driver(driver), hold(driver.mutex) { ++driver.depth; }
+        ~Request();
+        Request(const Request&) = delete;
+        Request& operator=(const Request&) = delete;
+
+    private:
+        Driver& driver;
+        std::lock_guard<std::recursive_mutex> hold;
+    };
+
     Driver();
     // Opens the state on first use; the lock is kept for the run.
     bool ready();
@@ -99,6 +113,7 @@ private:
     int listStorageDir(const std::string& path, char* names, uint32_t size);
 
     std::recursive_mutex mutex;
+    uint32_t depth = 0;  // requests in progress (one calls another)
     simcore::StateFile file;
     bool opened = false;
     bool changed = false;
