@@ -88,9 +88,8 @@ void dropIndexes() {
 }
 
 bool keyOf(const json& item, const char* member, uint64_t* key) {
-    if (!item.is_object()) return false;
-    const auto it = item.find(member);
-    return it != item.end() && simhost::readNumber(*it, key);
+    const json* found = simcore::findMember(item, member);
+    return found != nullptr && simhost::readNumber(*found, key);
 }
 
 json* indexed(const std::unordered_map<uint64_t, json*>& index, uint64_t key) {

@@ -304,7 +304,7 @@ namespace {
 
 bool hasCapability(const json& ctrl, const char* name) {
     for (const json& c : memberOf(profileOf(ctrl), "capabilities"))
-        if (c.is_string() && c.get<std::string>() == name) return true;
+        if (c.is_string() && c.get_ref<const std::string&>() == name) return true;
     return false;
 }
 

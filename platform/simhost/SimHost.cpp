@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace simhost {
@@ -46,9 +47,16 @@ const DriveStateName driveStateNames[] = {
 const uint32_t driveStateNameCount = sizeof(driveStateNames) / sizeof(driveStateNames[0]);
 
 bool driveStateCode(const std::string& name, uint16_t* code) {
-    for (const DriveStateName& s : driveStateNames)
-        if (name == s.name) {
-            *code = s.code;
+    // The names with their lengths, measured once.
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> v;
+        for (const DriveStateName& s : driveStateNames) v.emplace_back(s.name);
+        return v;
+    }();
+    const std::string_view wanted(name);
+    for (uint32_t i = 0; i < driveStateNameCount; ++i)
+        if (names[i] == wanted) {
+            *code = driveStateNames[i].code;
             return true;
         }
     return false;
