@@ -233,7 +233,8 @@ void Driver::flush() {
 }
 
 Driver::Request::~Request() {
-    if (--driver.depth == 0 && driver.opened && driver.openers.empty() && driver.handles.empty()) driver.flush();
+    if (--driver.depth == 0 && driver.sessions && driver.opened && driver.openers.empty() && driver.handles.empty())
+        driver.flush();
 }
 
 void Driver::saveIfChanged() {
@@ -373,6 +374,7 @@ int Driver::openDevice(const std::string& path) {
     int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (fd < 0) return -1;
     openers.insert(fd);
+    sessions = true;
     traceLine("open " + path);
     return fd;
 }
@@ -620,6 +622,7 @@ int Driver::mgmtInit(const void* signature, uint32_t* handle) {
         return -1;
     *handle = minor + 1;
     handles.insert(*handle);
+    sessions = true;
     traceLine("mgmt init " + std::string(expected));
     return 0;
 }

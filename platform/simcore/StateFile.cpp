@@ -110,6 +110,9 @@ bool fromHex(const std::string& text, void* record, size_t size) {
 
 namespace {
 
+// Seconds after its last change from which a file's times tell every later write.
+const int64_t kSettledSeconds = 1;
+
 // What readState answers for a file that does not exist.
 const char kMissing[] = "missing";
 
@@ -527,8 +530,14 @@ void StateFile::refuse(const std::string& fault) {
 void StateFile::close() {
     if (lockFd < 0) return;
     const bool saved = !changed || broken || save();
-    // Kept for the next open while the file is what the document says.
-    kept = saved && !broken && !pending && identify(&keptAs);
+    // Kept for the next open while the file is what the document says. A file whose times are
+    // this recent could be written again within the same tick of the file system's clock, its
+    // times unchanged: it is read afresh.
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t settled = static_cast<int64_t>(now.tv_sec - kSettledSeconds) * 1000000000 + now.tv_nsec;
+    kept =
+        saved && !broken && !pending && identify(&keptAs) && keptAs.modifiedNs < settled && keptAs.changedNs < settled;
     changed = false;
     pending = false;
     std::string().swap(text);
