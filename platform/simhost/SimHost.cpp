@@ -73,16 +73,16 @@ namespace {
 // A number member no wider than `max`; absent members pass.
 std::string checkRange(const json& object, const char* member, uint64_t max, const std::string& where,
                        const char* what = "") {
-    if (!object.is_object()) return std::string();
-    const auto it = object.find(member);
+    const json* found = simcore::findMember(object, member);
     uint64_t n;
-    if (it == object.end() || (readNumber(*it, &n) && n <= max)) return std::string();
+    if (found == nullptr || (readNumber(*found, &n) && n <= max)) return std::string();
     return where + what + ": \"" + member + "\" is not a number from 0 to " + std::to_string(max);
 }
 
 const json& listIn(const json& object, const char* member) {
     static const json empty = json::array();
-    return object.contains(member) ? object[member] : empty;
+    const json* found = simcore::findMember(object, member);
+    return found != nullptr ? *found : empty;
 }
 
 // The configuration of one controller: drives, arrays, logical drives and spares that name
@@ -90,17 +90,19 @@ const json& listIn(const json& object, const char* member) {
 std::string validateConfiguration(const json& c, const std::string& where) {
     std::set<uint64_t> drives, members, arrays, targets, spares;
     for (const json& d : listIn(c, "drives")) {
-        if (!d.is_object() || !d.contains("deviceId")) return where + ": a drive without a \"deviceId\"";
+        const json* deviceId = simcore::findMember(d, "deviceId");
+        if (deviceId == nullptr) return where + ": a drive without a \"deviceId\"";
         std::string fault = checkRange(d, "deviceId", 0xFFFE, where, " drive");
         for (const char* member : {"seqNum", "enclosure"})
             if (fault.empty()) fault = checkRange(d, member, 0xFFFF, where, " drive");
         if (fault.empty()) fault = checkRange(d, "slot", 0xFF, where, " drive");
         if (!fault.empty()) return fault;
         uint64_t id = 0;
-        readNumber(d["deviceId"], &id);
+        readNumber(*deviceId, &id);
         if (!drives.insert(id).second) return where + ": drive " + std::to_string(id) + " is listed twice";
         uint16_t code;
-        if (d.contains("state") && (!d["state"].is_string() || !driveStateCode(d["state"].get<std::string>(), &code)))
+        const json* state = simcore::findMember(d, "state");
+        if (state != nullptr && (!state->is_string() || !driveStateCode(state->get_ref<const std::string&>(), &code)))
             return where + ": drive " + std::to_string(id) + " has an unknown \"state\"";
     }
     for (const json& a : listIn(c, "arrays")) {

@@ -148,10 +148,10 @@ class StateFile(e2ecase.Case):
                 other = run(["/c0", "show", "J"], state_path=self.path,
                             env=dict(shared, QUARRIX_SIM_LOCK_WAIT="0", QXDRV_SIM_LOCK_WAIT="0"))
                 self.assertEqual("", other.stderr)
-                self.assertEqual(0, other.returncode)
+                self.assertEqual(0, other.code)
                 self.assertEqual("Success", other.json()["Controllers"][0]["Command Status"]["Status"])
                 late = first.wait()
-                self.assertEqual(0, late.returncode, late.stderr)
+                self.assertEqual(0, late.code, late.stderr)
                 if "J" in words:
                     answer = late.json()["Controllers"][0]
                     self.assertEqual("Success", answer["Command Status"]["Status"])
