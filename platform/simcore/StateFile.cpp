@@ -366,13 +366,10 @@ private:
 
     bool string(std::string* out) {
         ++at;
-        bool wide = false;
+        unsigned bytes = 0;  // every byte of the string or'ed: bit 7 tells one beyond ASCII
         for (;;) {
             const char* run = at;
-            while (at < end && *at != '"' && *at != '\\' && static_cast<unsigned char>(*at) >= 0x20) {
-                if (static_cast<unsigned char>(*at) >= 0x80) wide = true;
-                ++at;
-            }
+            while (at < end && plain[static_cast<unsigned char>(*at)]) bytes |= static_cast<unsigned char>(*at++);
             out->append(run, static_cast<size_t>(at - run));
             if (at >= end || static_cast<unsigned char>(*at) < 0x20) return false;
             if (*at == '"') break;
@@ -385,8 +382,18 @@ private:
             ++at;
         }
         ++at;
-        return !wide || isUtf8(*out);
+        return (bytes & 0x80) == 0 || isUtf8(*out);
     }
+
+    // The bytes a string holds as they are: no quote, no backslash, no control character.
+    struct PlainBytes {
+        bool is[256];
+        PlainBytes() {
+            for (unsigned c = 0; c < 256; ++c) is[c] = c >= 0x20 && c != '"' && c != '\\';
+        }
+        bool operator[](unsigned char c) const { return is[c]; }
+    };
+    static const PlainBytes plain;
 
     bool number(json* out) {
         const bool negative = *at == '-';
@@ -417,6 +424,8 @@ private:
     const char* at;
     const char* end;
 };
+
+const QuickParser::PlainBytes QuickParser::plain;
 
 }  // namespace
 

@@ -422,9 +422,13 @@ bool SimHost::takeClockStep() {
 
 json* SimHost::findController(uint32_t libCtrlId) {
     json& doc = state();
-    if (!doc.contains("controllers")) return nullptr;
-    for (json& c : doc["controllers"])
-        if (c["id"].get<uint64_t>() == libCtrlId) return &c;
+    const json* controllers = simcore::findMember(doc, "controllers");
+    if (controllers == nullptr) return nullptr;
+    for (const json& c : *controllers) {
+        const json* id = simcore::findMember(c, "id");
+        uint64_t n;
+        if (id != nullptr && readNumber(*id, &n) && n == libCtrlId) return const_cast<json*>(&c);
+    }
     return nullptr;
 }
 
