@@ -121,6 +121,35 @@ class StateFile(e2ecase.Case):
         second = run(["/c0", "show", "eventloginfo", "J"], state_path=self.path)
         self.assertEqual({"10"}, {p["ctrl"] for p in second.packets() if p.get("opcode") == "0x01010000"})
 
+    def test_a_run_rewrites_only_what_it_changed(self):
+        drives = [drive(d, d) for d in range(4)]
+        write_state(self.path, host(controller(10, drives=drives)))
+        with open(self.path, "rb") as f:
+            text = f.read()
+        before = os.stat(self.path)
+        result = run(["/c0", "show", "J"], state_path=self.path)
+        self.assertEqual(0, result.code, result.stderr)
+        after = os.stat(self.path)
+        # Nothing changed: not written at all.
+        self.assertEqual((before.st_ino, before.st_mtime_ns), (after.st_ino, after.st_mtime_ns))
+        with open(self.path, "rb") as f:
+            self.assertEqual(text, f.read())
+        # A running clock: each run moves it, and only its lines change.
+        state = json.loads(text)
+        state["simClock"] = {"scale": 1}
+        write_state(self.path, state)
+        texts = []
+        for _ in range(2):
+            self.assertEqual(0, run(["/c0", "show", "J"], state_path=self.path).code)
+            with open(self.path) as f:
+                texts.append(f.read().splitlines())
+        changed = [(a, b) for a, b in zip(*texts) if a != b]
+        self.assertEqual(len(texts[0]), len(texts[1]))
+        self.assertTrue(changed)
+        for a, b in changed:
+            self.assertEqual(a.split(":")[0], b.split(":")[0])
+            self.assertRegex(a, r'^ *"(nowMs|realMs)": \d+,?$')
+
     def wait_for_full_pipe(self, started):
         """Until the run's standard output pipe, which nobody reads, is full: its writer then waits."""
         fd = started.process.stdout.fileno()
