@@ -725,8 +725,9 @@ bool mayHoldAny(const std::string& text, const std::vector<MemberName>& names) {
 }
 
 json* takeRule(json& doc, const std::function<bool(const json&)>& matches, bool* changed) {
-    if (!doc.is_object() || !doc.contains("faults") || !doc["faults"].is_array()) return nullptr;
-    for (json& rule : doc["faults"]) {
+    json* faults = const_cast<json*>(findMember(doc, "faults"));
+    if (faults == nullptr || !faults->is_array()) return nullptr;
+    for (json& rule : *faults) {
         if (!rule.is_object() || !matches(rule)) continue;
         if (rule.contains("count")) {
             uint64_t n;

@@ -58,6 +58,8 @@ std::unique_ptr<CtrlIndex> build(json& ctrl) {
                 if (json* spans = listIn(ld, "spans"))
                     for (const json& span : *spans) x->exposedArrays.insert(num(span, "array", 0xFFFF));
     for (uint32_t id : foreignDriveIds(ctrl)) x->foreignDrives.insert(id);
+    if (json* drives = listIn(ctrl, "drives"))
+        for (const json& d : *drives) ++x->drivesPerEnclosure[num(d, "enclosure", 0xFFFF)];
     return x;
 }
 
