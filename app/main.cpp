@@ -5,6 +5,8 @@
 #include "output/OutputSink.h"
 
 int main(int argc, char** argv) {
+    // Before anything is written: a stream's buffer is set before its first use.
+    holdStandardOutput();
     selectBuildEdition();
     int status = CtMain::exitStatus(CtMain::main(argc, argv));
     // Output that never reached its file or standard output fails the run.

@@ -426,6 +426,8 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
 
     int exitStatus = cpaccess::exitLibraries();
     if (exitStatus != 0) result = exitStatus;
+    // The host is free again: what was printed may now wait for its reader.
+    releaseStandardOutput();
 
     deleteWrappers(pending, 0);
     delete pending;

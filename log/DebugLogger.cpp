@@ -13,17 +13,14 @@
 namespace {
 
 struct Settings {
-    int debugLevel;
     char logFileName[DebugLogger::kNameMax + 1];
     char configFileName[256];
     int rotateSize;
     int rotateCount;
 };
 
-Settings settings = {4, "ravcli.log", "ravcliconf.ini", 3 * 1024 * 1024, 3};
+Settings settings = {"ravcli.log", "ravcliconf.ini", 3 * 1024 * 1024, 3};
 
-DebugLogger* instance = nullptr;
-char* logBuffer = nullptr;
 bool exitHookInstalled = false;
 
 void copyName(char* to, size_t size, const char* from) { snprintf(to, size, "%s", from == nullptr ? "" : from); }
@@ -50,8 +47,10 @@ void atExitFlush() { DebugLogger::flushAtExit(); }
 
 }  // namespace
 
-int DebugLogger::getDebugLevel() { return settings.debugLevel; }
-void DebugLogger::setDebugLevel(int level) { settings.debugLevel = level; }
+int DebugLogger::debugLevel = 4;
+DebugLogger* DebugLogger::instance = nullptr;
+
+void DebugLogger::setDebugLevel(int level) { debugLevel = level; }
 const char* DebugLogger::getLogFileName() { return settings.logFileName; }
 void DebugLogger::setLogFileName(const char* name) {
     copyName(settings.logFileName, sizeof settings.logFileName, name);
@@ -64,7 +63,7 @@ void DebugLogger::setRotateSize(int bytes) { settings.rotateSize = bytes; }
 int DebugLogger::getRotateCount() { return settings.rotateCount; }
 void DebugLogger::setRotateCount(int count) { settings.rotateCount = count; }
 
-DebugLogger* DebugLogger::getInstance(int skipConfig) {
+DebugLogger* DebugLogger::create(int skipConfig) {
     if (instance == nullptr) instance = new DebugLogger(skipConfig);
     return instance;
 }
@@ -76,10 +75,12 @@ void DebugLogger::release() {
     instance = nullptr;
 }
 
-DebugLogger::DebugLogger(int skipConfig) : used(0), immediate(0), file(nullptr), pending(0) {
+DebugLogger::DebugLogger(int skipConfig)
+    : used(0), immediate(0), file(nullptr), pending(0), buffer(nullptr), gathering(false) {
     allocBuffer();
     readConfig(skipConfig);
-    if (settings.debugLevel != 0) file = FileIO::getInstance()->openAppendRegular(settings.logFileName, "a");
+    if (debugLevel != 0) file = FileIO::getInstance()->openAppendRegular(settings.logFileName, "a");
+    gathering = immediate == 0 && file != nullptr && buffer != nullptr;
     if (!exitHookInstalled) {
         exitHookInstalled = true;
         registerExitFlush(flushAtExit);
@@ -87,14 +88,11 @@ DebugLogger::DebugLogger(int skipConfig) : used(0), immediate(0), file(nullptr),
     }
 }
 
-DebugLogger::~DebugLogger() {
-    delete[] logBuffer;
-    logBuffer = nullptr;
-}
+DebugLogger::~DebugLogger() { delete[] buffer; }
 
 void DebugLogger::allocBuffer() {
     // The text is kept by length, so the buffer needs no zero fill.
-    if (logBuffer == nullptr) logBuffer = new char[kWriteSize];
+    if (buffer == nullptr) buffer = new char[kWriteSize];
     used = 0;
     pending = 0;
 }
@@ -161,7 +159,7 @@ void DebugLogger::readConfig(int skipConfig) {
                 trim(value);
                 if (key[0] == '\0' || value[0] == '\0') continue;
                 if (strcmp(key, "DEBUGLEVEL") == 0) {
-                    settings.debugLevel = static_cast<int>(clampedNumber(value));
+                    debugLevel = static_cast<int>(clampedNumber(value));
                 } else if (strcmp(key, "LOGFILENAME") == 0) {
                     // The log stays in the working directory: rotation renames and removes by this name.
                     if (isPlainFileName(value))
@@ -209,62 +207,50 @@ void DebugLogger::addLine(const char* line) { addLine(line, line == nullptr ? 0 
 void DebugLogger::addLine(const char* line, size_t length) {
     if (line == nullptr) return;
     if (immediate != 0) {
-        if (settings.debugLevel == 0 || file == nullptr) return;
+        if (debugLevel == 0 || file == nullptr) return;
         FileIO* io = FileIO::getInstance();
         io->write(line, 1, length, file);
         io->write("\n", 1, 1, file);
         io->flush(file);
         return;
     }
-    if (file == nullptr || logBuffer == nullptr) return;
+    if (file == nullptr || buffer == nullptr) return;
     if (length + 2 > kBufferSize) length = kBufferSize - 2;
     // A block holds its lines with at least one byte to spare.
     if (used + length + 1 >= kBufferSize) endBlock();
     if (pending + length + 1 > kWriteSize) writePending();
-    memcpy(logBuffer + pending, line, length);
+    memcpy(buffer + pending, line, length);
     pending += static_cast<uint32_t>(length);
-    logBuffer[pending++] = '\n';
+    buffer[pending++] = '\n';
     used += static_cast<uint32_t>(length + 1);
 }
 
-char* DebugLogger::lineArea(size_t length) {
-    if (immediate != 0 || file == nullptr || logBuffer == nullptr || length + 2 > kBufferSize) return nullptr;
-    // The line, a block's empty line before it and its line break must fit behind what is gathered.
-    if (pending + length + 2 > kWriteSize) writePending();
-    return logBuffer + pending;
-}
-
-void DebugLogger::commitLine(size_t length) {
-    if (used + length + 1 >= kBufferSize) {
-        // The block ends before this line: its empty line goes first.
-        memmove(logBuffer + pending + 1, logBuffer + pending, length);
-        logBuffer[pending++] = '\n';
-        used = 0;
-    }
-    pending += static_cast<uint32_t>(length);
-    logBuffer[pending++] = '\n';
-    used += static_cast<uint32_t>(length + 1);
+void DebugLogger::startBlock(size_t length) {
+    // The block ends before this line: its empty line goes first.
+    memmove(buffer + pending + 1, buffer + pending, length);
+    buffer[pending++] = '\n';
+    used = 0;
 }
 
 void DebugLogger::endBlock() {
-    if (logBuffer == nullptr) return;
+    if (buffer == nullptr) return;
     if (pending + 1 > kWriteSize) writePending();
-    logBuffer[pending++] = '\n';
+    buffer[pending++] = '\n';
     used = 0;
 }
 
 void DebugLogger::writePending() {
-    if (pending == 0 || logBuffer == nullptr) return;
+    if (pending == 0 || buffer == nullptr) return;
     if (file != nullptr) {
         FileIO* io = FileIO::getInstance();
-        io->write(logBuffer, 1, pending, file);
+        io->write(buffer, 1, pending, file);
         io->flush(file);
     }
     pending = 0;
 }
 
 void DebugLogger::flush(const char* text) {
-    if (settings.debugLevel == 0 || file == nullptr) return;
+    if (debugLevel == 0 || file == nullptr) return;
     if (immediate != 0) {
         addLine(text == nullptr ? "" : text);
         return;
@@ -275,6 +261,7 @@ void DebugLogger::flush(const char* text) {
 
 void DebugLogger::close() {
     if (immediate == 0) flush("");
+    gathering = false;
     if (file != nullptr) {
         FileIO::getInstance()->close(file);
         file = nullptr;

@@ -26,12 +26,12 @@ public:
 
     // The logger; the first call creates it (reads the configuration file unless
     // skipConfig is 1, rotates old logs, opens the log file when the level is not 0).
-    static DebugLogger* getInstance(int skipConfig);
+    static DebugLogger* getInstance(int skipConfig) { return instance != nullptr ? instance : create(skipConfig); }
     // Writes out what is buffered, closes the file and deletes the logger.
     static void release();
 
     // Process-wide settings; the front end sets them before creating the logger.
-    static int getDebugLevel();
+    static int getDebugLevel() { return debugLevel; }
     static void setDebugLevel(int level);
     static const char* getLogFileName();
     static void setLogFileName(const char* name);
@@ -44,8 +44,22 @@ public:
     // Room for one line of up to `length` bytes and its NUL, straight in the log buffer; null when
     // lines are not gathered (immediate mode, no file). commitLine(n) then takes its first n bytes
     // as addLine(line, n) would.
-    char* lineArea(size_t length);
-    void commitLine(size_t length);
+    char* lineArea(size_t length) {
+        if (!gathering || length + 2 > kBufferSize) return nullptr;
+        // The line, a block's empty line before it and its line break must fit behind what is gathered.
+        if (pending + length + 2 > kWriteSize) writePending();
+        return buffer + pending;
+    }
+    void commitLine(size_t length) {
+        buffer[pending + length] = '\n';
+        commitEndedLine(length + 1);
+    }
+    // commitLine for a line whose line break stands behind it already; `length` counts it.
+    void commitEndedLine(size_t length) {
+        if (used + length >= kBufferSize) startBlock(length);
+        pending += static_cast<uint32_t>(length);
+        used += static_cast<uint32_t>(length);
+    }
     void addLine(const char* line);
     // addLine for a line of known length.
     void addLine(const char* line, size_t length);
@@ -66,8 +80,12 @@ public:
     static void flushAtExit();
 
 private:
+    static DebugLogger* create(int skipConfig);
     // Ends the current block with its empty line.
     void endBlock();
+    // Ends the current block before the line of `length` bytes (its line break included) at the
+    // end of what is gathered.
+    void startBlock(size_t length);
     // Writes the gathered text to the file.
     void writePending();
 
@@ -82,4 +100,11 @@ private:
     FileHandle* file;
     // Bytes gathered in the log buffer, whole blocks and the current one.
     uint32_t pending;
+    // kWriteSize bytes, allocated with the logger.
+    char* buffer;
+    // Lines are gathered in the buffer: buffered mode with an open file.
+    bool gathering;
+
+    static int debugLevel;
+    static DebugLogger* instance;
 };

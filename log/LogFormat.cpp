@@ -208,7 +208,107 @@ char parseSpec(const char*& f, size_t widthLimit, bool* zero, size_t* width, Len
 
 bool supported(char conversion) { return conversion != '\0' && strchr("%csdiuxX", conversion) != nullptr; }
 
+LogPlan::Kind kindOf(char conversion, bool zero, size_t width, Length length) {
+    if (zero || width != 0 || length != Length::kInt) return LogPlan::kGeneric;
+    switch (conversion) {
+        case 'd':
+        case 'i':
+            return LogPlan::kDecimal;
+        case 'u':
+            return LogPlan::kUnsigned;
+        case 'x':
+            return LogPlan::kHexLower;
+        case 'X':
+            return LogPlan::kHexUpper;
+        case 's':
+            return LogPlan::kText;
+        default:
+            return LogPlan::kGeneric;
+    }
+}
+
+// The most a conversion writes; a plain %s is measured when it runs (0 here).
+uint32_t boundOf(char conversion, size_t width) {
+    if (conversion == 's') return 0;
+    if (conversion == '%' || conversion == 'c') return 1;
+    const size_t digitsAndSign = 21;  // a 64-bit value in decimal with its sign
+    return static_cast<uint32_t>(width > digitsAndSign ? width : digitsAndSign);
+}
+
+// The literal runs side by side in the plan's copies, each with room behind it for whole pieces;
+// what follows turns the bounds so far into the bounds of what comes after each conversion.
+void finishPlan(LogPlan* plan) {
+    uint32_t at = 0;
+    plan->copied = true;
+    for (uint32_t i = 0; i < plan->count; ++i) {
+        LogPlan::Conversion& c = plan->conversions[i];
+        c.after = plan->bound - c.after;
+        c.copyAt = static_cast<uint16_t>(at);
+        if (at + c.literalLength > LogPlan::kCopiesMax) plan->copied = false;
+        if (plan->copied) memcpy(plan->copies + at, plan->format + c.literalStart, c.literalLength);
+        at += c.literalLength;
+    }
+    plan->tailCopyAt = static_cast<uint16_t>(at);
+    if (at + plan->tailLength > LogPlan::kCopiesMax) plan->copied = false;
+    if (plan->copied) {
+        memcpy(plan->copies + at, plan->format + plan->tailStart, plan->tailLength);
+        at += plan->tailLength;
+        // The pieces read past the last run; what they read there is never kept.
+        memset(plan->copies + at, 0, sizeof plan->copies - at);
+    }
+}
+
 }  // namespace
+
+namespace logformat {
+
+const char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+const char kLowerDigits[] = "0123456789abcdef";
+const char kUpperDigits[] = "0123456789ABCDEF";
+
+int formatChecked(char* out, size_t room, const LogPlan& plan, va_list ap, bool* textControl) {
+    Out o{out, out + room - 1};
+    *textControl = false;
+    for (uint32_t i = 0; i < plan.count; ++i) {
+        const LogPlan::Conversion& c = plan.conversions[i];
+        if (!o.put(plan.format + c.literalStart, c.literalLength)) return -1;
+        // A width beyond the room would not fit; formatLogMessage declines it while parsing.
+        if (c.width > room) return -1;
+        if (!putConversion(o, c.conversion, c.zero, c.width, static_cast<Length>(c.length), ap, textControl)) return -1;
+    }
+    if (!o.put(plan.format + plan.tailStart, plan.tailLength)) return -1;
+    *o.at = '\0';
+    return static_cast<int>(o.at - out);
+}
+
+char* formatOne(char* at, char* end, const LogPlan::Conversion& c, va_list* ap, bool* textControl) {
+    Out o{at, end};
+    if (!putConversion(o, c.conversion, c.zero, c.width, static_cast<Length>(c.length), *ap, textControl))
+        return nullptr;
+    return o.at;
+}
+
+// Four bytes at a time: a byte below 0x20 borrows into its top bit, as does one equal to 0x7F
+// once it is turned to 0.
+bool textHasControl(const char* text, size_t n) {
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint32_t w;
+        memcpy(&w, text + i, 4);
+        uint32_t del = w ^ 0x7F7F7F7Fu;
+        if ((((w - 0x20202020u) & ~w) | ((del - 0x01010101u) & ~del)) & 0x80808080u) return true;
+    }
+    for (; i < n; ++i)
+        if (isControl(static_cast<unsigned char>(text[i]))) return true;
+    return false;
+}
+
+}  // namespace logformat
+
+namespace {}  // namespace
 
 int formatLogMessage(char* out, size_t room, const char* format, va_list ap) {
     if (out == nullptr || room == 0 || format == nullptr) return -1;
@@ -237,6 +337,7 @@ bool planLogFormat(const char* format, LogPlan* plan) {
     if (total > 0xFFFF) return false;
     plan->format = format;
     plan->count = 0;
+    plan->bound = 0;
     // The trailing line breaks stay line breaks; any other control character of the literal text
     // sends the line to the escaping road.
     size_t body = total;
@@ -249,9 +350,11 @@ bool planLogFormat(const char* format, LogPlan* plan) {
         for (size_t i = 0; i < plain; ++i)
             if (static_cast<size_t>(f - format) + i < body && isControl(static_cast<unsigned char>(f[i])))
                 plan->literalControl = true;
+        plan->bound += static_cast<uint32_t>(plain);
         if (percent == nullptr) {
             plan->tailStart = static_cast<uint16_t>(f - format);
             plan->tailLength = static_cast<uint16_t>(plain);
+            finishPlan(plan);
             return true;
         }
         if (plan->count == LogPlan::kMaxConversions) return false;
@@ -265,47 +368,19 @@ bool planLogFormat(const char* format, LogPlan* plan) {
         if (!supported(c.conversion)) return false;
         c.width = static_cast<uint16_t>(width);
         c.length = static_cast<uint8_t>(length);
+        c.kind = kindOf(c.conversion, c.zero, width, length);
+        // For now the bound up to and with it; finishPlan turns it into what follows it.
+        plan->bound += boundOf(c.conversion, width);
+        c.after = plan->bound;
     }
     plan->tailStart = static_cast<uint16_t>(total);
     plan->tailLength = 0;
+    finishPlan(plan);
     return true;
 }
 
 int formatLogPlan(char* out, size_t room, const LogPlan& plan, va_list ap, bool* textControl) {
     if (out == nullptr || room == 0 || plan.format == nullptr || textControl == nullptr) return -1;
-    Out o{out, out + room - 1};
-    *textControl = false;
-    for (uint32_t i = 0; i < plan.count; ++i) {
-        const LogPlan::Conversion& c = plan.conversions[i];
-        if (!o.put(plan.format + c.literalStart, c.literalLength)) return -1;
-        // A width beyond the room would not fit; formatLogMessage declines it while parsing.
-        if (c.width > room) return -1;
-        // The common "%d" and "%u" of an int, here without a call.
-        if ((c.conversion == 'd' || c.conversion == 'u') && c.width == 0 && !c.zero &&
-            static_cast<Length>(c.length) == Length::kInt) {
-            char number[12];
-            char* last = number + sizeof number;
-            char* p = last;
-            uint32_t w;
-            bool negative = false;
-            if (c.conversion == 'd') {
-                int v = va_arg(ap, int);
-                negative = v < 0;
-                w = negative ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-            } else {
-                w = va_arg(ap, unsigned);
-            }
-            do {
-                *--p = static_cast<char>('0' + w % 10);
-                w /= 10;
-            } while (w != 0);
-            if (negative) *--p = '-';
-            if (!o.put(p, static_cast<size_t>(last - p))) return -1;
-            continue;
-        }
-        if (!putConversion(o, c.conversion, c.zero, c.width, static_cast<Length>(c.length), ap, textControl)) return -1;
-    }
-    if (!o.put(plan.format + plan.tailStart, plan.tailLength)) return -1;
-    *o.at = '\0';
-    return static_cast<int>(o.at - out);
+    if (logformat::fitsFast(plan, room)) return logformat::formatFast(out, room, plan, ap, textControl);
+    return logformat::formatChecked(out, room, plan, ap, textControl);
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "base/FileIO.h"
 #include "base/UserFile.h"
 #include "output/CommandStatus.h"
@@ -36,6 +38,11 @@ struct Sink {
 };
 
 Sink sink = {{0}, 0, 0, 0, nullptr, 0, nullptr, nullptr, nullptr, 0, 0, 0};
+
+// Standard output's buffer while it is held; static, as stdio writes it out after every
+// destructor has run.
+char heldOutput[kHeldOutputBytes];
+bool outputHeld = false;
 
 json::Writer* slots[3] = {nullptr, nullptr, nullptr};
 
@@ -252,6 +259,18 @@ void finishControllerOutput() {
         fputs(",\n", stdout);
     else
         fputs("\n]\n}\n", stdout);
+    if (!outputHeld) fflush(stdout);
+}
+
+void holdStandardOutput() {
+    if (outputHeld || isatty(STDOUT_FILENO)) return;
+    outputHeld = setvbuf(stdout, heldOutput, _IOFBF, sizeof heldOutput) == 0;
+}
+
+void releaseStandardOutput() {
+    if (!outputHeld) return;
+    outputHeld = false;
+    // A failed write shows in the stream's error flag, which the run's end checks.
     fflush(stdout);
 }
 

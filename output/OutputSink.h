@@ -59,6 +59,14 @@ std::string* jsonAnswerBuffer();
 void appendOutput(const char* text, size_t length);
 void flushOutput();
 void finishControllerOutput();
+
+// Standard output, when no terminal, waits in a buffer of its own (kHeldOutputBytes) until
+// releaseStandardOutput: the run's answers reach a reader only once the controllers' libraries
+// have let the host go, so a reader that takes them late holds up no other run.
+const size_t kHeldOutputBytes = 8u << 20;
+void holdStandardOutput();
+// Writes what was held; later output follows as usual.
+void releaseStandardOutput();
 int printOutputBuffer(const char* text);
 
 // Settings made by the front end and the command loop.

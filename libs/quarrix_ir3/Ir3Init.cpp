@@ -216,6 +216,11 @@ uint32_t ExitLib(QxLibCmdParam*) {
     gQuitAEN = 1;
     gQXExitEnclosureMonitor = 1;
     CleanLibrary();
+    // The control device goes with the library, as the driver keeps the host for its openers.
+    if (ghVastaDev >= 0) {
+        itPlatform()->closeDevice(ghVastaDev);
+        ghVastaDev = -1;
+    }
     gExitLib = 1;
     return QX_SUCCESS;
 }

@@ -224,12 +224,17 @@ bool Driver::ready() {
 }
 
 void Driver::flush() {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     saveIfChanged();
     file.close();
     view.reset();
     // The next request reads the state afresh.
     opened = false;
+}
+
+Driver::Request::~Request() {
+    if (--driver.depth == 0 && driver.sessions && driver.opened && driver.openers.empty() && driver.handles.empty())
+        driver.flush();
 }
 
 void Driver::saveIfChanged() {
@@ -274,7 +279,7 @@ int Driver::fault(const json& adapter, const char* road, const char* request) {
 }
 
 bool Driver::exists(const std::string& path) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     if (!ready()) return false;
     const json& d = memberOf(file.state(), "driver");
     bool found =
@@ -289,7 +294,7 @@ bool Driver::exists(const std::string& path) {
 }
 
 int Driver::listDir(const std::string& path, char* names, uint32_t size) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     if (path == kDiskByIdFolder) return listStorageDir(path, names, size);
     if (!ready() || path != kProcFolder) {
         errno = ENOENT;
@@ -309,7 +314,7 @@ int Driver::listDir(const std::string& path, char* names, uint32_t size) {
 }
 
 int Driver::readFile(const std::string& path, char* buffer, uint32_t size) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     if (!ready() || path.rfind(std::string(kProcFolder) + "/", 0) != 0) {
         errno = ENOENT;
         return -1;
@@ -331,7 +336,7 @@ int Driver::readFile(const std::string& path, char* buffer, uint32_t size) {
 }
 
 int Driver::readLink(const std::string& path, char* buffer, uint32_t size) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     OsView* v = osView();
     int n = v != nullptr ? v->readLink(path.c_str(), buffer, size) : -1;
     if (n < 0) errno = EINVAL;
@@ -339,7 +344,7 @@ int Driver::readLink(const std::string& path, char* buffer, uint32_t size) {
 }
 
 void Driver::systemName(char* sysname, char* release) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     json d = ready() && file.state().contains("driver") ? file.state()["driver"] : json::object();
     std::snprintf(sysname, 65, "%s", text(d, "system", "VMkernel").c_str());
     std::snprintf(release, 65, "%s", text(d, "release", "7.0.3").c_str());
@@ -351,7 +356,7 @@ void Driver::sleepMs(uint32_t ms) {
     pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &cancellable);
     uint64_t perMille = 1000;
     {
-        std::lock_guard<std::recursive_mutex> hold(mutex);
+        Request hold(*this);
         if (ready() && file.state().contains("driver"))
             perMille = number(file.state()["driver"], "sleepPerMille", 1000);
     }
@@ -363,7 +368,7 @@ void Driver::sleepMs(uint32_t ms) {
 }
 
 int Driver::openDevice(const std::string& path) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     if (!ready() || path != kControlDevice || !exists(path)) {
         errno = ENOENT;
         return -1;
@@ -371,12 +376,13 @@ int Driver::openDevice(const std::string& path) {
     int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (fd < 0) return -1;
     openers.insert(fd);
+    sessions = true;
     traceLine("open " + path);
     return fd;
 }
 
 int Driver::closeDevice(int fd) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     if (openers.erase(fd) == 0) {
         errno = EBADF;
         return -1;
@@ -625,7 +631,7 @@ int Driver::carry(json& adapter, const char* name, uint8_t* record, bool inlineF
 }
 
 int Driver::ioctl(int fd, uint32_t request, void* arg) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     char head[96];
     const char* name = nameOf(kControlCodes, sizeof(kControlCodes) / sizeof(kControlCodes[0]), request);
     int err = 0;
@@ -664,7 +670,7 @@ int Driver::ioctl(int fd, uint32_t request, void* arg) {
 }
 
 int Driver::mgmtInit(const void* signature, uint32_t* handle) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     if (!ready() || signature == nullptr || handle == nullptr) return -1;
     const json& d = memberOf(file.state(), "driver");
     if (!flag(d, "managementRoad", true)) return -1;
@@ -684,24 +690,25 @@ int Driver::mgmtInit(const void* signature, uint32_t* handle) {
         return -1;
     *handle = minor + 1;
     handles.insert(*handle);
+    sessions = true;
     traceLine("mgmt init " + std::string(expected));
     return 0;
 }
 
 int Driver::mgmtBegin(uint32_t handle) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     return handles.count(handle) != 0 ? 0 : -1;
 }
 
 int Driver::mgmtDestroy(uint32_t handle) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     if (handles.erase(handle) == 0) return -1;
     traceLine("mgmt destroy " + std::to_string(handle));
     return 0;
 }
 
 int Driver::mgmtInvoke(uint32_t handle, uint64_t callback, void* arg) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     const char* name =
         nameOf(kCallbackNames, sizeof(kCallbackNames) / sizeof(kCallbackNames[0]), static_cast<uint32_t>(callback));
     int err = 0;

@@ -70,6 +70,21 @@ public:
     void flush();
 
 private:
+    // One request under the driver's mutex. The state is taken at the first request and held
+    // while a library keeps the control device or a management handle open; once the last of
+    // them is closed it goes, and a request after that lets it go again when done.
+    class Request {
+    public:
+        explicit Request(Driver& driver) : driver(driver), hold(driver.mutex) { ++driver.depth; }
+        ~Request();
+        Request(const Request&) = delete;
+        Request& operator=(const Request&) = delete;
+
+    private:
+        Driver& driver;
+        std::lock_guard<std::recursive_mutex> hold;
+    };
+
     Driver();
     // Opens the state on first use; the lock is kept for the run.
     bool ready();
@@ -104,6 +119,8 @@ private:
     int listStorageDir(const std::string& path, char* names, uint32_t size);
 
     std::recursive_mutex mutex;
+    uint32_t depth = 0;     // requests in progress (one calls another)
+    bool sessions = false;  // the control device or a handle has been opened
     simcore::StateFile file;
     bool opened = false;
     bool changed = false;

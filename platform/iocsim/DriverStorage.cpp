@@ -36,43 +36,43 @@ int Driver::listStorageDir(const std::string& path, char* names, uint32_t size) 
 }
 
 int Driver::mapBusSlotFunc(uint32_t bus, uint32_t device, uint32_t function, char* name, uint32_t size) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     OsView* v = osView();
     return v != nullptr ? v->mapBusSlotFunc(bus, device, function, name, size) : -1;
 }
 
 int Driver::activeDeviceUids(const std::string& adapter, std::vector<std::string>* uids, uint32_t max) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     OsView* v = osView();
     return v != nullptr ? v->activeDeviceUids(adapter.c_str(), uids, max) : -1;
 }
 
 int Driver::vpd83(const std::string& uid, uint8_t* page, uint32_t size) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     OsView* v = osView();
     return v != nullptr ? v->vpd83(uid.c_str(), page, size) : -1;
 }
 
 int Driver::devicePaths(const std::string& uid, uint32_t* channels, uint32_t* targets, uint32_t* luns, uint32_t max) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     OsView* v = osView();
     return v != nullptr ? v->devicePaths(uid.c_str(), channels, targets, luns, max) : -1;
 }
 
 int Driver::readDisk(const std::string& path, uint64_t offset, void* buffer, uint32_t size) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     OsView* v = osView();
     return v != nullptr ? v->readDisk(path.c_str(), offset, buffer, size) : -1;
 }
 
 int Driver::diskIoctl(const std::string& path, uint32_t request, void* record) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     OsView* v = osView();
     return v != nullptr ? v->diskIoctl(path.c_str(), request, record) : -2;
 }
 
 int Driver::rescan(const std::string& adapter) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     OsView* v = osView();
     return v != nullptr ? v->rescan(adapter.c_str()) : -1;
 }
@@ -86,7 +86,7 @@ int Driver::runTool(const char* road, const char* const* argv) {
 }
 
 int Driver::inCos(int* value) {
-    std::lock_guard<std::recursive_mutex> hold(mutex);
+    Request hold(*this);
     *value = 0;
     // Asked before any driver request, the answer does not open (or create) the state.
     if (!opened) return 0;

@@ -70,9 +70,8 @@ bool readNumber(const json& v, uint64_t* out) {
 
 const json& memberOf(const json& object, const char* name) {
     static const json empty = json::object();
-    if (!object.is_object()) return empty;
-    const auto it = object.find(name);
-    return it != object.end() ? *it : empty;
+    const json* found = findMember(object, name);
+    return found != nullptr ? *found : empty;
 }
 
 std::string toHex(const void* record, size_t size) {
@@ -110,6 +109,9 @@ bool fromHex(const std::string& text, void* record, size_t size) {
 }
 
 namespace {
+
+// Seconds after its last change from which a file's times tell every later write.
+const int64_t kSettledSeconds = 1;
 
 // What readState answers for a file that does not exist.
 const char kMissing[] = "missing";
@@ -252,6 +254,179 @@ std::string parseState(const std::string& text, json* out) {
     return builder.fault;
 }
 
+// One pass over a state text into its document, for the texts the hosts write: whole numbers,
+// strings with simple escapes, at most kMaxDepth levels, no repeated key. Objects are filled at
+// their end, where the sorted keys of a written state go. Anything else (a fraction, a \u
+// escape, a byte order mark, an error) stops it with false, and the strict parser decides.
+class QuickParser {
+public:
+    explicit QuickParser(const std::string& text) : at(text.data()), end(text.data() + text.size()) {}
+
+    bool parse(json* out) {
+        skipSpace();
+        if (!value(out, 1)) return false;
+        skipSpace();
+        return at == end;
+    }
+
+private:
+    void skipSpace() {
+        while (at < end && (*at == ' ' || *at == '\n' || *at == '\t' || *at == '\r')) ++at;
+    }
+
+    bool value(json* out, size_t depth) {
+        if (at >= end) return false;
+        switch (*at) {
+            case '{':
+                return object(out, depth);
+            case '[':
+                return array(out, depth);
+            case '"': {
+                std::string s;
+                if (!string(&s)) return false;
+                *out = std::move(s);
+                return true;
+            }
+            case 't':
+                return literal("true", json(true), out);
+            case 'f':
+                return literal("false", json(false), out);
+            case 'n':
+                return literal("null", json(), out);
+            default:
+                return number(out);
+        }
+    }
+
+    bool literal(const char* word, json&& v, json* out) {
+        const size_t n = std::strlen(word);
+        if (static_cast<size_t>(end - at) < n || std::memcmp(at, word, n) != 0) return false;
+        at += n;
+        *out = std::move(v);
+        return true;
+    }
+
+    bool object(json* out, size_t depth) {
+        if (depth > kMaxDepth) return false;
+        ++at;
+        *out = json::object();
+        json::object_t& items = out->get_ref<json::object_t&>();
+        skipSpace();
+        if (at < end && *at == '}') {
+            ++at;
+            return true;
+        }
+        for (;;) {
+            std::string key;
+            if (at >= end || *at != '"' || !string(&key)) return false;
+            skipSpace();
+            if (at >= end || *at != ':') return false;
+            ++at;
+            skipSpace();
+            const size_t before = items.size();
+            auto placed = items.emplace_hint(items.end(), std::move(key), json());
+            if (items.size() == before) return false;  // a repeated key
+            if (!value(&placed->second, depth + 1)) return false;
+            skipSpace();
+            if (at >= end) return false;
+            if (*at == '}') {
+                ++at;
+                return true;
+            }
+            if (*at != ',') return false;
+            ++at;
+            skipSpace();
+        }
+    }
+
+    bool array(json* out, size_t depth) {
+        if (depth > kMaxDepth) return false;
+        ++at;
+        *out = json::array();
+        json::array_t& items = out->get_ref<json::array_t&>();
+        skipSpace();
+        if (at < end && *at == ']') {
+            ++at;
+            return true;
+        }
+        for (;;) {
+            items.emplace_back();
+            if (!value(&items.back(), depth + 1)) return false;
+            skipSpace();
+            if (at >= end) return false;
+            if (*at == ']') {
+                ++at;
+                return true;
+            }
+            if (*at != ',') return false;
+            ++at;
+            skipSpace();
+        }
+    }
+
+    bool string(std::string* out) {
+        ++at;
+        unsigned bytes = 0;  // every byte of the string or'ed: bit 7 tells one beyond ASCII
+        for (;;) {
+            const char* run = at;
+            while (at < end && plain[static_cast<unsigned char>(*at)]) bytes |= static_cast<unsigned char>(*at++);
+            out->append(run, static_cast<size_t>(at - run));
+            if (at >= end || static_cast<unsigned char>(*at) < 0x20) return false;
+            if (*at == '"') break;
+            if (++at >= end) return false;
+            static const char from[] = "\"\\/bfnrt";
+            static const char to[] = "\"\\/\b\f\n\r\t";
+            const char* which = std::strchr(from, *at);
+            if (which == nullptr || *at == '\0') return false;
+            out->push_back(to[which - from]);
+            ++at;
+        }
+        ++at;
+        return (bytes & 0x80) == 0 || isUtf8(*out);
+    }
+
+    // The bytes a string holds as they are: no quote, no backslash, no control character.
+    struct PlainBytes {
+        bool is[256];
+        PlainBytes() {
+            for (unsigned c = 0; c < 256; ++c) is[c] = c >= 0x20 && c != '"' && c != '\\';
+        }
+        bool operator[](unsigned char c) const { return is[c]; }
+    };
+    static const PlainBytes plain;
+
+    bool number(json* out) {
+        const bool negative = *at == '-';
+        if (negative) ++at;
+        if (at >= end || *at < '0' || *at > '9') return false;
+        uint64_t n = 0;
+        if (*at == '0') {
+            ++at;
+        } else {
+            while (at < end && *at >= '0' && *at <= '9') {
+                const uint64_t digit = static_cast<uint64_t>(*at - '0');
+                if (n > (UINT64_MAX - digit) / 10) return false;
+                n = n * 10 + digit;
+                ++at;
+            }
+        }
+        if (at < end && ((*at >= '0' && *at <= '9') || *at == '.' || *at == 'e' || *at == 'E')) return false;
+        if (!negative) {
+            *out = static_cast<json::number_unsigned_t>(n);
+            return true;
+        }
+        const uint64_t lowest = uint64_t(1) << 63;
+        if (n > lowest) return false;
+        *out = n == lowest ? INT64_MIN : -static_cast<json::number_integer_t>(n);
+        return true;
+    }
+
+    const char* at;
+    const char* end;
+};
+
+const QuickParser::PlainBytes QuickParser::plain;
+
 }  // namespace
 
 StateFile::~StateFile() { close(); }
@@ -290,16 +465,33 @@ bool StateFile::takeLock() {
     return true;
 }
 
+bool StateFile::identify(Identity* out) const {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    *out =
+        Identity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+                 static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                 static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    return true;
+}
+
 bool StateFile::open(const std::string& statePath) {
     close();
+    const bool again = kept && statePath == path;
+    kept = false;
     path = statePath;
     changed = false;
-    broken = false;
     pending = false;
     text.clear();
+    if (!again) makeDirs(dirOf(path));
+    if (!takeLock()) {
+        doc = json();
+        return false;
+    }
+    Identity now;
+    if (again && identify(&now) && now == keptAs) return true;
+    broken = false;
     doc = json();
-    makeDirs(dirOf(path));
-    if (!takeLock()) return false;
     std::string fault = readState(path, &text);
     if (fault == kMissing) {
         // The first run meets the host as every later run reads it back from the file (a number
@@ -322,9 +514,12 @@ void StateFile::parse() {
     pending = false;
     std::string fault;
     json parsed;
-    if (nestingDepth(text) > kMaxDepth) {
+    if (QuickParser(text).parse(&parsed)) {
+        fault = rules.validate(parsed);
+    } else if (nestingDepth(text) > kMaxDepth) {
         fault = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
     } else {
+        parsed = json();
         fault = parseState(text, &parsed);
         if (fault.empty()) fault = rules.validate(parsed);
     }
@@ -344,7 +539,15 @@ void StateFile::refuse(const std::string& fault) {
 
 void StateFile::close() {
     if (lockFd < 0) return;
-    if (changed && !broken) save();
+    const bool saved = !changed || broken || save();
+    // Kept for the next open while the file is what the document says. A file whose times are
+    // this recent could be written again within the same tick of the file system's clock, its
+    // times unchanged: it is read afresh.
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t settled = static_cast<int64_t>(now.tv_sec - kSettledSeconds) * 1000000000 + now.tv_nsec;
+    kept =
+        saved && !broken && !pending && identify(&keptAs) && keptAs.modifiedNs < settled && keptAs.changedNs < settled;
     changed = false;
     pending = false;
     std::string().swap(text);
@@ -523,8 +726,9 @@ bool mayHoldAny(const std::string& text, const std::vector<MemberName>& names) {
 }
 
 json* takeRule(json& doc, const std::function<bool(const json&)>& matches, bool* changed) {
-    if (!doc.is_object() || !doc.contains("faults") || !doc["faults"].is_array()) return nullptr;
-    for (json& rule : doc["faults"]) {
+    json* faults = const_cast<json*>(findMember(doc, "faults"));
+    if (faults == nullptr || !faults->is_array()) return nullptr;
+    for (json& rule : *faults) {
         if (!rule.is_object() || !matches(rule)) continue;
         if (rule.contains("count")) {
             uint64_t n;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -31,6 +32,30 @@ bool isUnsigned(const json& v);
 bool readNumber(const json& v, uint64_t* out);
 // A member of an object, without a copy; an empty object when absent.
 const json& memberOf(const json& object, const char* name);
+// A member name as an object's map orders its keys (bytes as unsigned char, then length),
+// compared in line: names mostly differ in their first bytes.
+struct MemberKey {
+    std::string_view name;
+};
+inline int compareKeys(const std::string& key, MemberKey wanted) {
+    const size_t n = key.size() < wanted.name.size() ? key.size() : wanted.name.size();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char a = static_cast<unsigned char>(key[i]);
+        const unsigned char b = static_cast<unsigned char>(wanted.name[i]);
+        if (a != b) return a < b ? -1 : 1;
+    }
+    return key.size() < wanted.name.size() ? -1 : key.size() > wanted.name.size() ? 1 : 0;
+}
+inline bool operator<(const std::string& key, MemberKey wanted) { return compareKeys(key, wanted) < 0; }
+inline bool operator<(MemberKey wanted, const std::string& key) { return compareKeys(key, wanted) > 0; }
+
+// The member of an object by name: null when absent or no object.
+inline const json* findMember(const json& object, std::string_view name) {
+    if (!object.is_object()) return nullptr;
+    const json::object_t& items = object.get_ref<const json::object_t&>();
+    const auto it = items.find(MemberKey{name});
+    return it != items.end() ? &it->second : nullptr;
+}
 
 // A fixed-size record as hexadecimal text, and back; fromHex is false unless the text has
 // exactly 2 x size hexadecimal digits.
@@ -64,7 +89,8 @@ public:
     // Takes the exclusive lock and reads the file (creating it from the default when missing); its
     // text is parsed at the first use of the state. A state that cannot be read, does not parse
     // or is invalid prints one line on standard error and leaves the empty state; such a file is
-    // never written. False when the lock cannot be taken.
+    // never written. False when the lock cannot be taken. A file that is still the one this
+    // object last released (same file, size and times) is not read again: its document is kept.
     bool open(const std::string& path);
     // Writes the state back when it changed, then releases the lock.
     void close();
@@ -99,6 +125,17 @@ private:
     StateFileRules rules;
     std::string path;
     int lockFd = -1;
+    // The file as the document was released with it, when the two agree.
+    bool kept = false;
+    struct Identity {
+        uint64_t device, inode, size;
+        int64_t modifiedNs, changedNs;
+        bool operator==(const Identity& o) const {
+            return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs &&
+                   changedNs == o.changedNs;
+        }
+    } keptAs = {0, 0, 0, 0, 0};
+    bool identify(Identity* out) const;
     json doc;
     std::string text;
     bool pending = false;

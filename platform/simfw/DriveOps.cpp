@@ -27,8 +27,8 @@ const OpSlot kOps[] = {
 const char* const kTimedOps[] = {"rebuild", "copyback", "clear", "erase", "sanitize", "patrolRead"};
 
 const json* opOf(const json& drive, const char* op) {
-    if (!drive.contains("ops") || !drive["ops"].is_object() || !drive["ops"].contains(op)) return nullptr;
-    return &drive["ops"][op];
+    const json* ops = simcore::findMember(drive, "ops");
+    return ops != nullptr ? simcore::findMember(*ops, op) : nullptr;
 }
 
 bool paused(const json* op) {

@@ -7,6 +7,7 @@
 #include "firmware/Enclosure.h"
 #include "firmware/FwStatus.h"
 #include "platform/simfw/Handlers.h"
+#include "platform/simfw/Index.h"
 #include "platform/simfw/Model.h"
 
 namespace simfw {
@@ -15,9 +16,13 @@ namespace {
 
 uint8_t drivesIn(const json& ctrl, uint64_t enclosure) {
     unsigned n = 0;
-    if (ctrl.contains("drives"))
+    if (const CtrlIndex* x = indexOf(ctrl)) {
+        const auto it = x->drivesPerEnclosure.find(enclosure);
+        if (it != x->drivesPerEnclosure.end()) n = it->second;
+    } else if (ctrl.contains("drives")) {
         for (const json& d : ctrl["drives"])
             if (num(d, "enclosure", 0xFFFF) == enclosure) ++n;
+    }
     return static_cast<uint8_t>(n > 255 ? 255 : n);
 }
 

@@ -58,6 +58,8 @@ std::unique_ptr<CtrlIndex> build(json& ctrl) {
                 if (json* spans = listIn(ld, "spans"))
                     for (const json& span : *spans) x->exposedArrays.insert(num(span, "array", 0xFFFF));
     for (uint32_t id : foreignDriveIds(ctrl)) x->foreignDrives.insert(id);
+    if (json* drives = listIn(ctrl, "drives"))
+        for (const json& d : *drives) ++x->drivesPerEnclosure[num(d, "enclosure", 0xFFFF)];
     return x;
 }
 
@@ -88,9 +90,8 @@ void dropIndexes() {
 }
 
 bool keyOf(const json& item, const char* member, uint64_t* key) {
-    if (!item.is_object()) return false;
-    const auto it = item.find(member);
-    return it != item.end() && simhost::readNumber(*it, key);
+    const json* found = simcore::findMember(item, member);
+    return found != nullptr && simhost::readNumber(*found, key);
 }
 
 json* indexed(const std::unordered_map<uint64_t, json*>& index, uint64_t key) {

@@ -26,6 +26,8 @@ struct CtrlIndex {
     std::unordered_set<uint64_t> exposedArrays;
     // Drives a foreign configuration names.
     std::unordered_set<uint32_t> foreignDrives;
+    // Drives by the device id of the enclosure they are in (0xFFFF: none).
+    std::unordered_map<uint64_t, unsigned> drivesPerEnclosure;
     // Records answered while the state stands: drive info by device id, and whole records.
     std::unordered_map<uint32_t, _VX_PD_INFO> pdInfos;
     std::vector<uint8_t> records[2];

@@ -1,4 +1,4 @@
-// Member readers: one search of the object per member read.
+// Member readers: one search of the object per member read, its names compared by length first.
 #include "platform/simfw/Members.h"
 
 #include <algorithm>
@@ -7,18 +7,16 @@
 namespace simfw {
 
 uint64_t num(const json& object, const char* member, uint64_t otherwise) {
-    if (!object.is_object()) return otherwise;
-    const auto it = object.find(member);
+    const json* found = simcore::findMember(object, member);
     uint64_t n;
-    if (it == object.end() || !simhost::readNumber(*it, &n)) return otherwise;
+    if (found == nullptr || !simhost::readNumber(*found, &n)) return otherwise;
     return n;
 }
 
 std::string text(const json& object, const char* member) {
-    if (!object.is_object()) return std::string();
-    const auto it = object.find(member);
-    if (it == object.end() || !it->is_string()) return std::string();
-    return it->get_ref<const std::string&>();
+    const json* found = simcore::findMember(object, member);
+    if (found == nullptr || !found->is_string()) return std::string();
+    return found->get_ref<const std::string&>();
 }
 
 void putText(char* field, size_t size, const std::string& value, bool terminated) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace simfw {
 
@@ -23,8 +24,9 @@ namespace {
 // The item of the list whose member has the value; Json is json or const json.
 template <class Json>
 Json* findIn(Json& ctrl, const char* list, const char* member, uint64_t value) {
-    if (!ctrl.contains(list) || !ctrl[list].is_array()) return nullptr;
-    for (Json& item : ctrl[list]) {
+    const json* found = simcore::findMember(ctrl, list);
+    if (found == nullptr || !found->is_array()) return nullptr;
+    for (Json& item : const_cast<Json&>(*found)) {
         uint64_t n;
         if (keyOf(item, member, &n) && n == value) return &item;
     }
@@ -33,10 +35,14 @@ Json* findIn(Json& ctrl, const char* list, const char* member, uint64_t value) {
 
 const json& listOf(const json& ctrl, const char* list) {
     static const json empty = json::array();
-    return ctrl.contains(list) && ctrl[list].is_array() ? ctrl[list] : empty;
+    const json* found = simcore::findMember(ctrl, list);
+    return found != nullptr && found->is_array() ? *found : empty;
 }
 
-bool isMissingEntry(const json& entry) { return entry.contains("missing") && entry["missing"] == true; }
+bool isMissingEntry(const json& entry) {
+    const json* missing = simcore::findMember(entry, "missing");
+    return missing != nullptr && *missing == true;
+}
 
 // The drive is the member of an LD exposed to the host as a JBOD (LD parameters' flashVd bit 2).
 bool inExposedLd(const json& ctrl, uint32_t deviceId) {
@@ -303,8 +309,9 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
 namespace {
 
 bool hasCapability(const json& ctrl, const char* name) {
+    const std::string_view wanted(name);
     for (const json& c : memberOf(profileOf(ctrl), "capabilities"))
-        if (c.is_string() && c.get<std::string>() == name) return true;
+        if (c.is_string() && c.get_ref<const std::string&>() == wanted) return true;
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace simhost {
@@ -46,9 +47,16 @@ const DriveStateName driveStateNames[] = {
 const uint32_t driveStateNameCount = sizeof(driveStateNames) / sizeof(driveStateNames[0]);
 
 bool driveStateCode(const std::string& name, uint16_t* code) {
-    for (const DriveStateName& s : driveStateNames)
-        if (name == s.name) {
-            *code = s.code;
+    // The names with their lengths, measured once.
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> v;
+        for (const DriveStateName& s : driveStateNames) v.emplace_back(s.name);
+        return v;
+    }();
+    const std::string_view wanted(name);
+    for (uint32_t i = 0; i < driveStateNameCount; ++i)
+        if (names[i] == wanted) {
+            *code = driveStateNames[i].code;
             return true;
         }
     return false;
@@ -65,16 +73,16 @@ namespace {
 // A number member no wider than `max`; absent members pass.
 std::string checkRange(const json& object, const char* member, uint64_t max, const std::string& where,
                        const char* what = "") {
-    if (!object.is_object()) return std::string();
-    const auto it = object.find(member);
+    const json* found = simcore::findMember(object, member);
     uint64_t n;
-    if (it == object.end() || (readNumber(*it, &n) && n <= max)) return std::string();
+    if (found == nullptr || (readNumber(*found, &n) && n <= max)) return std::string();
     return where + what + ": \"" + member + "\" is not a number from 0 to " + std::to_string(max);
 }
 
 const json& listIn(const json& object, const char* member) {
     static const json empty = json::array();
-    return object.contains(member) ? object[member] : empty;
+    const json* found = simcore::findMember(object, member);
+    return found != nullptr ? *found : empty;
 }
 
 // The configuration of one controller: drives, arrays, logical drives and spares that name
@@ -82,17 +90,19 @@ const json& listIn(const json& object, const char* member) {
 std::string validateConfiguration(const json& c, const std::string& where) {
     std::set<uint64_t> drives, members, arrays, targets, spares;
     for (const json& d : listIn(c, "drives")) {
-        if (!d.is_object() || !d.contains("deviceId")) return where + ": a drive without a \"deviceId\"";
+        const json* deviceId = simcore::findMember(d, "deviceId");
+        if (deviceId == nullptr) return where + ": a drive without a \"deviceId\"";
         std::string fault = checkRange(d, "deviceId", 0xFFFE, where, " drive");
         for (const char* member : {"seqNum", "enclosure"})
             if (fault.empty()) fault = checkRange(d, member, 0xFFFF, where, " drive");
         if (fault.empty()) fault = checkRange(d, "slot", 0xFF, where, " drive");
         if (!fault.empty()) return fault;
         uint64_t id = 0;
-        readNumber(d["deviceId"], &id);
+        readNumber(*deviceId, &id);
         if (!drives.insert(id).second) return where + ": drive " + std::to_string(id) + " is listed twice";
         uint16_t code;
-        if (d.contains("state") && (!d["state"].is_string() || !driveStateCode(d["state"].get<std::string>(), &code)))
+        const json* state = simcore::findMember(d, "state");
+        if (state != nullptr && (!state->is_string() || !driveStateCode(state->get_ref<const std::string&>(), &code)))
             return where + ": drive " + std::to_string(id) + " has an unknown \"state\"";
     }
     for (const json& a : listIn(c, "arrays")) {
@@ -412,9 +422,13 @@ bool SimHost::takeClockStep() {
 
 json* SimHost::findController(uint32_t libCtrlId) {
     json& doc = state();
-    if (!doc.contains("controllers")) return nullptr;
-    for (json& c : doc["controllers"])
-        if (c["id"].get<uint64_t>() == libCtrlId) return &c;
+    const json* controllers = simcore::findMember(doc, "controllers");
+    if (controllers == nullptr) return nullptr;
+    for (const json& c : *controllers) {
+        const json* id = simcore::findMember(c, "id");
+        uint64_t n;
+        if (id != nullptr && readNumber(*id, &n) && n == libCtrlId) return const_cast<json*>(&c);
+    }
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -335,4 +336,81 @@ TEST_F(DebugLogTest, AFormatInWritableMemoryIsReadAnewAtEveryLine) {
     EXPECT_NE(text.find(" : second text and 9\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" : kept plan 0\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" : kept plan 1\n"), std::string::npos) << text;
+}
+
+// Lines of one format of numbers reuse its last line: every line must still read as printf
+// would write it, whichever of its numbers changed length, sign or nothing.
+TEST_F(DebugLogTest, LinesOfOneFormatOfNumbersReadAsPrintfWritesThem) {
+    struct Values {
+        int d;
+        unsigned u;
+        unsigned x;
+    } values[] = {
+        {0, 0, 0},
+        {0, 0, 0},
+        {7, 9, 0xf},
+        {10, 10, 0x10},
+        {9, 99, 0xff},
+        {-1, 100, 0x100},
+        {-10, 999, 0xabc},
+        {-100, 1000, 0xdead},
+        {123, 4321, 0xbeef},
+        {1000, 99999, 0x7},
+        {INT_MIN, UINT_MAX, 0xffffffffu},
+        {INT_MAX, 0, 0},
+        {-5, 5, 0x5},
+        {5, 5, 0x5},
+    };
+    DebugLogger::getInstance(0);
+    std::string expected;
+    char line[128];
+    for (const Values& v : values) {
+        debugLog(1, "d=%d u=%u x=%x X=%X", v.d, v.u, v.x, v.x);
+        snprintf(line, sizeof line, "d=%d u=%u x=%x X=%X\n", v.d, v.u, v.x, v.x);
+        expected += line;
+        // Adjacent numbers and a format that is all numbers.
+        debugLog(1, "%d%u", v.d, v.u);
+        snprintf(line, sizeof line, "%d%u\n", v.d, v.u);
+        expected += line;
+    }
+    debugLog(1, "no numbers");
+    debugLog(1, "no numbers");
+    expected += "no numbers\nno numbers\n";
+    DebugLogger::release();
+    std::istringstream in(readFile("ravcli.log"));
+    std::string text;
+    std::regex prefix(R"(^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d\.\d{3} \d{4} : )");
+    for (std::string l; std::getline(in, l) && !l.empty();) {
+        ASSERT_TRUE(std::regex_search(l, prefix)) << l;
+        text += l.substr(l.find(" : ") + 3) + "\n";
+    }
+    EXPECT_EQ(text, expected);
+}
+
+// Blocks end where a line would not fit, whether the line was formatted afresh or reused.
+TEST_F(DebugLogTest, BlocksOfReusedLinesKeepEveryLineWhole) {
+    DebugLogger::getInstance(0);
+    const int lines = 9000;
+    for (int i = 0; i < lines; ++i) debugLog(1, "numbered %d of %u at %x", i, lines, i * 7919u);
+    DebugLogger::release();
+    std::istringstream in(readFile("ravcli.log"));
+    int next = 0;
+    size_t block = 0;
+    size_t blocks = 0;
+    char expected[64];
+    for (std::string l; std::getline(in, l);) {
+        if (l.empty()) {
+            EXPECT_LT(block, DebugLogger::kBufferSize);
+            block = 0;
+            ++blocks;
+            continue;
+        }
+        snprintf(expected, sizeof expected, " : numbered %d of %d at %x", next, lines, next * 7919u);
+        ASSERT_EQ(l.substr(l.find(" : ")), expected);
+        block += l.size() + 1;
+        ++next;
+    }
+    EXPECT_EQ(next, lines);
+    EXPECT_EQ(block, 0u);
+    EXPECT_GT(blocks, 10u);
 }

@@ -151,4 +151,49 @@ TEST(LogFormat, PlanTellsWhereControlCharactersCome) {
     }
 }
 
+// Texts are checked for control characters four bytes at a time: each byte value at each place of
+// a word and of the bytes after the last whole word.
+TEST(LogFormat, EveryControlByteIsSeenWhereverItStands) {
+    LogPlan plan;
+    ASSERT_TRUE(planLogFormat("%s", &plan));
+    for (int b = 1; b < 256; ++b) {
+        for (size_t at = 0; at < 7; ++at) {
+            std::string text(7, 'a');
+            text[at] = static_cast<char>(b);
+            char out[64];
+            bool control = false;
+            auto run = [&](int first, ...) {
+                va_list ap;
+                va_start(ap, first);
+                int n = formatLogPlan(out, sizeof out, plan, ap, &control);
+                va_end(ap);
+                return n;
+            };
+            ASSERT_EQ(run(0, text.c_str()), 7);
+            ASSERT_EQ(control, b < 0x20 || b == 0x7F) << "byte " << b << " at " << at;
+        }
+    }
+}
+
+// Near the room's end a plan formats with every piece measured; either way the text is the one
+// vsnprintf makes, or -1 when it does not fit.
+TEST(LogFormat, TheRoomDecidesTheRoadNotTheText) {
+    const char* longText = "a text longer than the numbers after it could be";
+    for (size_t room = 1; room < 160; ++room) {
+        Both numbers = format(room, "value=%d id=%u mask=%x (%s) done", -42, 7u, 0xABCu, "x");
+        Both text = format(room, "%d: %s, then %u", 1, longText, 2u);
+        char expected[256];
+        int need = snprintf(expected, sizeof expected, "value=%d id=%u mask=%x (%s) done", -42, 7u, 0xABCu, "x");
+        EXPECT_EQ(numbers.planned, static_cast<size_t>(need) < room ? need : -1) << room;
+        if (numbers.planned >= 0) {
+            EXPECT_EQ(numbers.plannedText, expected) << room;
+        }
+        need = snprintf(expected, sizeof expected, "%d: %s, then %u", 1, longText, 2u);
+        EXPECT_EQ(text.planned, static_cast<size_t>(need) < room ? need : -1) << room;
+        if (text.planned >= 0) {
+            EXPECT_EQ(text.plannedText, expected) << room;
+        }
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // pass without parsing, and the strict parse's faults, told in the one line a refused file gives.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -80,6 +81,140 @@ TEST(StateText, TheStrictParseNamesWhatItRefuses) {
     unlink(path.c_str());
     unlink((path + ".lock").c_str());
     rmdir(folder);
+}
+
+// Whether two documents hold the same values of the same kinds: a number read as signed where the
+// other is unsigned would write back alike and compare equal, yet read differently.
+bool sameKinds(const json& a, const json& b) {
+    if (a.type() != b.type() || a != b) return false;
+    if (a.is_object())
+        for (auto it = a.begin(); it != a.end(); ++it)
+            if (!sameKinds(*it, b.at(it.key()))) return false;
+    if (a.is_array())
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!sameKinds(a[i], b[i])) return false;
+    return true;
+}
+
+std::string nested(size_t levels) { return std::string(levels - 1, '[') + "{}" + std::string(levels - 1, ']'); }
+
+class StateTexts : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(nullptr, mkdtemp(folder));
+        path = std::string(folder) + "/state.json";
+    }
+    void TearDown() override {
+        unlink(path.c_str());
+        unlink((path + ".lock").c_str());
+        rmdir(folder);
+    }
+    static simcore::StateFileRules rules() {
+        return simcore::StateFileRules{"test host", "RAV_TEST_LOCK_WAIT", [] { return json::object(); },
+                                       [] { return json::object(); }, [](const json&) { return std::string(); }};
+    }
+    // The state read from the text, and the line a refusal printed.
+    json read(const std::string& text, std::string* err) {
+        std::ofstream(path, std::ios::binary) << text;
+        simcore::StateFile file(rules());
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(file.open(path));
+        json state = file.state();
+        *err = testing::internal::GetCapturedStderr();
+        return state;
+    }
+
+    char folder[32] = "/tmp/ravcli-statetext-XXXXXX";
+    std::string path;
+};
+
+TEST_F(StateTexts, EveryTextReadsAsAnIndependentParserReadsIt) {
+    const std::string texts[] = {
+        R"({"a": "x\"y\\z\/\b\f\n\r\t", "b": ""})",
+        R"({"a": "\u00e9\ud83d\ude00", "b": "\u0000"})",
+        "{\"a\": \"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\", \"\xc3\xa9\": 1}",
+        R"({"a": -0, "b": -9223372036854775808, "c": 18446744073709551615, "d": 0, "e": -1, "f": 10})",
+        R"({"z": 1, "a": {"y": [], "b": {}}, "m": [[], [{}], null, true, false, "s", 2]})",
+        " \t\r\n{ \"a\" : [ 1 , 2 ] ,\"b\":{\"c\":[]}} \n",
+        "{\"a\": " + nested(63) + "}",
+        "\xef\xbb\xbf{\"a\": 1}",
+        "[1, {\"a\": [2]}]",
+        "7",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::string err;
+        const json state = read(text, &err);
+        EXPECT_EQ("", err);
+        EXPECT_TRUE(sameKinds(json::parse(text), state)) << state.dump();
+    }
+}
+
+TEST_F(StateTexts, ATextTheStrictParserRefusesStaysRefused) {
+    const struct {
+        std::string text;
+        const char* fault;
+    } cases[] = {
+        {R"({"a": 01})", "not valid JSON"},
+        {R"({"a": [1,]})", "not valid JSON"},
+        {R"({"a": tru})", "not valid JSON"},
+        {R"({"a": 1}{)", "not valid JSON"},
+        {R"({"a" 1})", "not valid JSON"},
+        {R"({"a": "\x"})", "not valid JSON"},
+        {"{\"a\": \"x\ty\"}", "not valid JSON"},
+        {"{\"a\": \"\xc0\xaf\"}", "not valid JSON"},
+        {"{\"a\": \"\xed\xa0\x80\"}", "not valid JSON"},
+        {"{\"a\": \"\xf4\x90\x80\x80\"}", "not valid JSON"},
+        {R"({"a": -})", "not valid JSON"},
+        {"", "not valid JSON"},
+        {R"({"b": 1, "a": 2, "b": 3})", "the key \"b\" appears twice in one object"},
+        {R"({"a": 1e3})", "the number 1000.0 is not a whole number of at most 64 bits"},
+        {R"({"a": -9223372036854775809})",
+         "the number -9.223372036854776e+18 is not a whole number of at most 64 bits"},
+        {"{\"a\": " + nested(64) + "}", "nested deeper than 64 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string err;
+        const json state = read(c.text, &err);
+        EXPECT_EQ("test host: " + path + ": " + c.fault + "\n", err);
+        EXPECT_EQ(json::object(), state);
+    }
+}
+
+TEST_F(StateTexts, AReleasedDocumentIsKeptOnlyWhileItsFileStands) {
+    std::ofstream(path) << R"({"n": 1})";
+    simcore::StateFile file(rules());
+    ASSERT_TRUE(file.open(path));
+    file.state()["n"] = 2;
+    file.markChanged();
+    file.close();
+    // Written back, then taken again without a change: the same document, and no write.
+    struct stat before;
+    ASSERT_EQ(0, stat(path.c_str(), &before));
+    ASSERT_TRUE(file.open(path));
+    EXPECT_EQ(2u, file.state()["n"]);
+    file.close();
+    struct stat after;
+    ASSERT_EQ(0, stat(path.c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+    // Another writer's text of the same length, in place: read afresh.
+    std::ofstream(path) << R"({"n": 3})";
+    ASSERT_TRUE(file.open(path));
+    EXPECT_EQ(3u, file.state()["n"]);
+    file.close();
+    // A text that is refused is never kept: the next open reads the file again.
+    std::ofstream(path) << R"({"n": 4)";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(file.open(path));
+    EXPECT_TRUE(file.isBroken());
+    file.close();
+    testing::internal::GetCapturedStderr();
+    std::ofstream(path) << R"({"n": 5})";
+    ASSERT_TRUE(file.open(path));
+    EXPECT_FALSE(file.isBroken());
+    EXPECT_EQ(5u, file.state()["n"]);
 }
 
 }  // namespace

@@ -1,16 +1,23 @@
 """The simulated host's state file: default host, concurrent runs, corrupt files, consumed fault counts."""
 
+import fcntl
 import json
 import os
+import re
 import shutil
 import stat
+import struct
 import tempfile
+import termios
+import time
 
 import e2ecase
 
-from simhost import BUILTIN, DCMD, OEM_INFO_GET, controller, fault, host, run, start
+from simhost import (BUILTIN, DCMD, NO_ADAPTERS, OEM_INFO_GET, controller, drive, enclosure, fault, host, run, start,
+                     write_state)
 
 EVENT_GET_INFO = 0x01040100
+DRIVE = re.compile(r"Drive /c0/e\d+/s\d+ :$")  # the head of one drive's section
 
 
 class StateFile(e2ecase.Case):
@@ -113,6 +120,73 @@ class StateFile(e2ecase.Case):
         self.assertEqual(set(), {p["ctrl"] for p in first.packets() if p.get("opcode") == "0x01010000"})
         second = run(["/c0", "show", "eventloginfo", "J"], state_path=self.path)
         self.assertEqual({"10"}, {p["ctrl"] for p in second.packets() if p.get("opcode") == "0x01010000"})
+
+    def test_a_run_rewrites_only_what_it_changed(self):
+        drives = [drive(d, d) for d in range(4)]
+        write_state(self.path, host(controller(10, drives=drives)))
+        with open(self.path, "rb") as f:
+            text = f.read()
+        before = os.stat(self.path)
+        result = run(["/c0", "show", "J"], state_path=self.path)
+        self.assertEqual(0, result.code, result.stderr)
+        after = os.stat(self.path)
+        # Nothing changed: not written at all.
+        self.assertEqual((before.st_ino, before.st_mtime_ns), (after.st_ino, after.st_mtime_ns))
+        with open(self.path, "rb") as f:
+            self.assertEqual(text, f.read())
+        # A running clock: each run moves it, and only its lines change.
+        state = json.loads(text)
+        state["simClock"] = {"scale": 1}
+        write_state(self.path, state)
+        texts = []
+        for _ in range(2):
+            self.assertEqual(0, run(["/c0", "show", "J"], state_path=self.path).code)
+            with open(self.path) as f:
+                texts.append(f.read().splitlines())
+        changed = [(a, b) for a, b in zip(*texts) if a != b]
+        self.assertEqual(len(texts[0]), len(texts[1]))
+        self.assertTrue(changed)
+        for a, b in changed:
+            self.assertEqual(a.split(":")[0], b.split(":")[0])
+            self.assertRegex(a, r'^ *"(nowMs|realMs)": \d+,?$')
+
+    def wait_for_full_pipe(self, started):
+        """Until the run's standard output pipe, which nobody reads, is full: its writer then waits."""
+        fd = started.process.stdout.fileno()
+        capacity = fcntl.fcntl(fd, 1032)  # F_GETPIPE_SZ
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline:
+            waiting = struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+            if waiting >= capacity:
+                return
+            self.assertIsNone(started.process.poll(), "the answer fit in the pipe: the case tests nothing")
+            time.sleep(0.01)
+        self.fail("the run never filled its pipe")
+
+    def test_a_run_whose_answer_waits_for_its_reader_holds_up_no_other_run(self):
+        # An answer well beyond the 64 KiB a pipe holds; both hosts shared, neither waited for.
+        drives = [drive(d, d % 60, enclosure=1000 + d // 60) for d in range(120)]
+        state = host(controller(10, drives=drives, enclosures=[enclosure(1000, slots=60), enclosure(1001, slots=60)]))
+        driver = os.path.join(self.dir, "driver.json")
+        write_state(driver, dict(NO_ADAPTERS, driver={"sleepPerMille": 0}))
+        shared = {"QXDRV_SIM_STATE": driver}
+        for words in (["/c0/eall/sall", "show", "all", "J"], ["/c0/eall/sall", "show", "all"]):
+            with self.subTest(" ".join(words)):
+                first = start(words, state=state, state_path=self.path, env=shared)
+                self.wait_for_full_pipe(first)
+                other = run(["/c0", "show", "J"], state_path=self.path,
+                            env=dict(shared, QUARRIX_SIM_LOCK_WAIT="0", QXDRV_SIM_LOCK_WAIT="0"))
+                self.assertEqual("", other.stderr)
+                self.assertEqual(0, other.code)
+                self.assertEqual("Success", other.json()["Controllers"][0]["Command Status"]["Status"])
+                late = first.wait()
+                self.assertEqual(0, late.code, late.stderr)
+                if "J" in words:
+                    answer = late.json()["Controllers"][0]
+                    self.assertEqual("Success", answer["Command Status"]["Status"])
+                    self.assertEqual(120, sum(1 for key in answer["Response Data"] if DRIVE.match(key + " :")))
+                else:
+                    self.assertEqual(120, sum(1 for line in late.stdout.splitlines() if DRIVE.match(line)))
 
 
 if __name__ == "__main__":
