@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "base/FileIO.h"
@@ -39,9 +40,10 @@ struct Sink {
 
 Sink sink = {{0}, 0, 0, 0, nullptr, 0, nullptr, nullptr, nullptr, 0, 0, 0};
 
-// Standard output's buffer while it is held; static, as stdio writes it out after every
-// destructor has run.
-char heldOutput[kHeldOutputBytes];
+// Standard output's buffer while it is held, mapped when first held and never unmapped, as stdio
+// writes it out after every destructor has run. Mapped rather than static or allocated: it holds
+// text only, and a leak check at exit would otherwise read all of its pages for pointers.
+char* heldOutput = nullptr;
 bool outputHeld = false;
 
 json::Writer* slots[3] = {nullptr, nullptr, nullptr};
@@ -264,7 +266,13 @@ void finishControllerOutput() {
 
 void holdStandardOutput() {
     if (outputHeld || isatty(STDOUT_FILENO)) return;
-    outputHeld = setvbuf(stdout, heldOutput, _IOFBF, sizeof heldOutput) == 0;
+    if (heldOutput == nullptr) {
+        void* pages = mmap(nullptr, kHeldOutputBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Without the pages the output goes out as it comes.
+        if (pages == MAP_FAILED) return;
+        heldOutput = static_cast<char*>(pages);
+    }
+    outputHeld = setvbuf(stdout, heldOutput, _IOFBF, kHeldOutputBytes) == 0;
 }
 
 void releaseStandardOutput() {

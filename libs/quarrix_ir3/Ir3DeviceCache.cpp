@@ -15,6 +15,7 @@
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
 #include "qxcore/QxHandleWalk.h"
+#include "qxcore/QxSlots.h"
 
 namespace qxir3 {
 
@@ -28,7 +29,6 @@ const uint32_t kEnclosureByHandle = 0x10000000;
 const uint32_t kByNumberForm = 0x10000000;
 const uint32_t kSataDevice = 0x80, kStpTarget = 0x200, kSspTarget = 0x400, kSepDevice = 0x4000;
 
-CQXIRPDInfo gPdInfo[QX_MAX_CONTROLLERS];
 std::atomic<uint32_t> gReaders(0);
 
 // A reader inside the cache for a scope; a rebuild's own look-ups pass through.
@@ -435,8 +435,11 @@ void ResetPdInfo(CQXIRPDInfo* cache) {
 
 CQXIRPDInfo* CacheOf(uint32_t ctrlId) {
     int slot = SlotOf(ctrlId);
-    return slot >= 0 && static_cast<uint32_t>(slot) < QX_MAX_CONTROLLERS ? &gPdInfo[slot] : nullptr;
+    return slot >= 0 ? qxcore::lastingSlotStore<CQXIRPDInfo, QX_MAX_CONTROLLERS>().at(static_cast<uint32_t>(slot))
+                     : nullptr;
 }
+
+void FreePdCaches() { qxcore::lastingSlotStore<CQXIRPDInfo, QX_MAX_CONTROLLERS>().release(); }
 
 uint32_t CacheReaderCount() { return gReaders.load(); }
 

@@ -45,8 +45,10 @@ struct CQXIRPDInfo {
     uint32_t m_pdRmvdCount;
 };
 
-// The cache of a controller slot, or null.
+// The cache of a controller's slot, made when the slot first needs it and freed by FreePdCaches at
+// the library's end; null for a controller without a slot.
 CQXIRPDInfo* CacheOf(uint32_t ctrlId);
+void FreePdCaches();
 void ResetPdInfo(CQXIRPDInfo* cache);
 void EmptyEntry(QX_IR_PD_INFO_S* e);
 

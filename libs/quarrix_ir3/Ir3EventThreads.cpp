@@ -21,15 +21,19 @@
 #include "libs/quarrix_ir3/Ir3Transport.h"
 #include "qxcore/QxMonitor.h"
 #include "qxcore/QxSeqQueue.h"
+#include "qxcore/QxSlots.h"
 
 namespace qxir3 {
 
 uint16_t gMaxDriverEvents = 0;
-uint8_t gQXEvent[64][kLibraryEventsPerCtrl][256];
 uint32_t gQXEventCount[64];
 uint32_t gMaxQxirEvents[64];
 
 namespace {
+
+struct EventStore {
+    EventRecord records[kLibraryEventsPerCtrl];
+};
 
 const uint32_t kEventMask0 = 0x30508000;
 const uint32_t kEventMask3Bit = 1u << 14;
@@ -178,8 +182,10 @@ bool firmwarePass(CAenProcessor* p, uint32_t i, uint8_t* event) {
 
 void libraryPass(CAenProcessor* p, uint32_t i, uint32_t slot, uint8_t* event) {
     uint32_t stored = storedLibraryEvents(slot);
-    if (CountLibraryEvents(slot, p->m_libEvtSeqNum[i], p->m_regCtrl[i].ctrlId) > 0)
-        for (uint32_t k = 0; k < stored && gQuitAEN == 0; ++k) deliver(p, event, kSourceLibrary, gQXEvent[slot][k]);
+    if (CountLibraryEvents(slot, p->m_libEvtSeqNum[i], p->m_regCtrl[i].ctrlId) > 0) {
+        EventRecord* records = LibraryEvents(slot);
+        for (uint32_t k = 0; k < stored && gQuitAEN == 0; ++k) deliver(p, event, kSourceLibrary, records[k]);
+    }
     p->m_libEvtSeqNum[i] = gMaxQxirEvents[slot];
 }
 
@@ -303,11 +309,23 @@ int32_t CountLogEntries(const uint8_t* page, uint32_t length, uint32_t next, uin
     return nonNegative(q.GetCount(&from, ctrlId));
 }
 
+EventRecord* LibraryEvents(uint32_t slot) {
+    EventStore* store = qxcore::lastingSlotStore<EventStore, 64>().at(slot);
+    return store != nullptr ? store->records : nullptr;
+}
+
+void ClearLibraryEvents(uint32_t slot) {
+    EventStore* store = qxcore::lastingSlotStore<EventStore, 64>().find(slot);
+    if (store != nullptr) std::memset(store, 0, sizeof(*store));
+}
+
+void FreeLibraryEvents() { qxcore::lastingSlotStore<EventStore, 64>().release(); }
+
 int32_t CountLibraryEvents(uint32_t slot, uint32_t next, uint32_t ctrlId) {
     if (slot >= 64) return 0;
     uint32_t stored = storedLibraryEvents(slot);
     if (stored == 0) return 0;
-    CCircularQueue q(qxcore::kSeqLibraryEvents, &gQXEvent[slot][0][0], stored);
+    CCircularQueue q(qxcore::kSeqLibraryEvents, &LibraryEvents(slot)[0][0], stored);
     uint32_t from = next;
     return nonNegative(q.GetCount(&from, ctrlId));
 }

@@ -17,8 +17,14 @@ const uint32_t kLibraryEventsPerCtrl = 128;
 const int kMonitorPollMs = -1;
 
 extern uint16_t gMaxDriverEvents;
-// The library's own events per controller slot (enclosure and drive-firmware monitors).
-extern uint8_t gQXEvent[64][kLibraryEventsPerCtrl][256];
+// The library's own events of a controller slot (enclosure and drive-firmware monitors), of which
+// gQXEventCount[slot] are stored: kLibraryEventsPerCtrl records of 256 bytes, made when the slot
+// first needs them and freed at the library's end. Null for a slot out of range.
+using EventRecord = uint8_t[256];
+EventRecord* LibraryEvents(uint32_t slot);
+// Zeroes a slot's records (a slot whose records were never made is clear already).
+void ClearLibraryEvents(uint32_t slot);
+void FreeLibraryEvents();
 extern uint32_t gQXEventCount[64];
 extern uint32_t gMaxQxirEvents[64];
 

@@ -16,6 +16,7 @@
 #include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3Discovery.h"
 #include "libs/quarrix_ir3/Ir3Enclosure.h"
+#include "libs/quarrix_ir3/Ir3EventThreads.h"
 #include "libs/quarrix_ir3/Ir3Flash.h"
 #include "libs/quarrix_ir3/Ir3Monitors.h"
 #include "libs/quarrix_ir3/Ir3Pages.h"
@@ -152,6 +153,12 @@ uint32_t CleanLibrary() {
     if (gQXSystemIR.cacheMutexReady) {
         QXDestroyMutex(&gQXSystemIR.m_CacheUpdateMutex);
         gQXSystemIR.cacheMutexReady = false;
+    }
+    // The monitors are joined; a registration left (its callback still running) may still read the
+    // stores, which then stay.
+    if (gAenRegIR.m_count == 0) {
+        FreeLibraryEvents();
+        FreePdCaches();
     }
     DebugCleanUp();
     return QX_SUCCESS;

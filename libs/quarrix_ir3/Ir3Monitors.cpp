@@ -75,11 +75,13 @@ uint32_t locked(QX_CTRL_S* ctrl, Fn fn) {
 // The next queue record of a controller slot, stamped with its sequence number and time; null
 // when the slot's 128 places are taken.
 uint8_t* nextEvent(uint32_t ci, uint32_t code) {
+    EventRecord* records = LibraryEvents(ci);
+    if (records == nullptr) return nullptr;
     if (gQXEventCount[ci] >= kLibraryEventsPerCtrl) {
         QXDebugLog("monitorEnclosureFault: event queue full for ctrlIndex %d; event %d dropped\n", ci, code);
         return nullptr;
     }
-    uint8_t* r = gQXEvent[ci][gQXEventCount[ci]++];
+    uint8_t* r = records[gQXEventCount[ci]++];
     std::memset(r, 0, kEventRecord);
     wr32(r, 0, gMaxQxirEvents[ci]++);
     wr32(r, 4, GetCurrentEventTime());
@@ -202,7 +204,7 @@ void monitorEnclosureFaultPass() {
         QXDebugLog("monitorEnclosureFault: entry ctrlId %d\n", ctrl->ctrlId);
         // Only this controller's queue: another controller's records may still be on their way.
         gQXEventCount[ci] = 0;
-        std::memset(gQXEvent[ci], 0, sizeof(gQXEvent[ci]));
+        ClearLibraryEvents(ci);
         Buffer list(static_cast<uint8_t*>(std::calloc(1, kPdListSize)));
         if (!list) {
             QXDebugLog("monitorEnclosureFault: Memory alloc failed\n");

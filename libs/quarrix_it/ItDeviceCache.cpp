@@ -21,6 +21,7 @@
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItPassthru.h"
 #include "libs/quarrix_it/ItTransport.h"
+#include "qxcore/QxSlots.h"
 
 namespace qxit {
 
@@ -37,8 +38,6 @@ const uint32_t kFormEnclosureHandle = 0x10000000;
 const uint32_t kFormDeviceHandle = 0x20000000;
 const uint32_t kInquirySize = 96;
 const uint32_t kSasEndDeviceBits = 0x6680;
-
-QX_PD_CACHE_S gPdCache[kMaxControllers];
 
 bool endOfList(uint32_t rval) { return (rval & ~0x4000u) == kEndOfList || rval == (QX_IOC_STATUS_BASE | kEndOfList); }
 
@@ -439,7 +438,11 @@ void updateEnclInfo(QX_IT_CTRL_S* slot) {
 
 }  // namespace
 
-QX_PD_CACHE_S* PdCacheOfSlot(uint32_t slotIndex) { return &gPdCache[slotIndex < kMaxControllers ? slotIndex : 0]; }
+QX_PD_CACHE_S* PdCacheOfSlot(uint32_t slotIndex) {
+    return qxcore::lastingSlotStore<QX_PD_CACHE_S, kMaxControllers>().at(slotIndex < kMaxControllers ? slotIndex : 0);
+}
+
+void FreePdCaches() { qxcore::lastingSlotStore<QX_PD_CACHE_S, kMaxControllers>().release(); }
 
 void ClearPdEntry(QX_IT_PD_INFO_S* e) {
     std::memset(e, 0, sizeof(*e));

@@ -54,8 +54,11 @@ struct QX_PD_CACHE_S {
     QX_IT_PD_INFO_S m_removed_pdInfo[kMaxPd];
 };
 
-// The cache of the controller slot at the given index (one per slot of the controller table).
+// The cache of the controller slot at the given index (one per slot of the controller table; an
+// index beyond it is slot 0's), made when the slot first needs it and freed by FreePdCaches at the
+// library's end.
 QX_PD_CACHE_S* PdCacheOfSlot(uint32_t slotIndex);
+void FreePdCaches();
 // The cleared state of an entry.
 void ClearPdEntry(QX_IT_PD_INFO_S* entry);
 // Entries with a device handle in use, in table order.

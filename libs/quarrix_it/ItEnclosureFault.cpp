@@ -31,13 +31,15 @@ uint8_t* gSnapshots[kMaxControllers][kEnclSnapshots];
 
 // Stores one library event record for a controller index; a full store drops the surplus.
 void storeEvent(uint32_t ci, uint32_t code, uint16_t enclDeviceId, uint32_t enclIndex, uint32_t element) {
+    EventRecord* records = LibraryEvents(ci);
+    if (records == nullptr) return;
     if (gQXEventCount[ci] >= kLibraryEventsPerCtrl) {
         QXLOG(kLogWarn, "Library event store full for ctrlInd 0x%x; event 0x%x element 0x%x dropped", ci, code,
               element);
         return;
     }
     const EventDescriptionRow* row = EventRow(code);
-    uint8_t* r = gQXEvent[ci][gQXEventCount[ci]];
+    uint8_t* r = records[gQXEventCount[ci]];
     std::memset(r, 0, kEventRecordSize);
     wr32(r, kEvtSeqNum, gMaxQxitEvents[ci]++);
     wr32(r, kEvtTimeStamp, CurrentEventTime());

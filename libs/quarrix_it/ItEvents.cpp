@@ -20,18 +20,22 @@
 #include "libs/quarrix_it/ItState.h"
 #include "qxcore/QxAenInput.h"
 #include "qxcore/QxSeqQueue.h"
+#include "qxcore/QxSlots.h"
 
 namespace qxit {
 
 CAenRegistration gAenRegIT;
 uint16_t gMaxDriverEvents = 0;
-uint8_t gQXEvent[64][kLibraryEventsPerCtrl][kEventRecordSize];
 uint32_t gQXEventCount[64];
 uint32_t gMaxQxitEvents[64];
 uint64_t MAX_U32_SEQUENCE_SPACE = 0;
 uint32_t MAX_U16_SEQUENCE_SPACE = 0;
 
 namespace {
+
+struct EventStore {
+    EventRecord records[kLibraryEventsPerCtrl];
+};
 
 const uint32_t kRetrievalPauseMs = 2000;
 const uint32_t kLogPageStart = 68;
@@ -103,9 +107,11 @@ int32_t countLog(const uint8_t* page, uint32_t length, uint32_t next, uint32_t c
 }
 
 int32_t countLibrary(uint8_t index, uint32_t next, uint32_t ctrlId) {
+    EventRecord* records = LibraryEvents(index);
+    if (records == nullptr) return 0;
     uint32_t stored = gQXEventCount[index] < kLibraryEventsPerCtrl ? gQXEventCount[index] : kLibraryEventsPerCtrl;
     if (stored == 0) return 0;
-    Queue q = makeQueue(kQueueLibrary, &gQXEvent[index][0][0], stored);
+    Queue q = makeQueue(kQueueLibrary, &records[0][0], stored);
     if (!q) return 0;
     uint32_t from = next;
     return GetQueueCount(q.get(), &from, ctrlId);
@@ -269,7 +275,7 @@ void* EventThreadProc(void* arg) {
                 next = p->m_qxEvtSeqNum[i];
             }
             if (countLibrary(ci, next, ctrlId) > 0)
-                for (uint32_t k = 0; k < stored; ++k) event.deliver(kEventSourceLibrary, gQXEvent[ci][k]);
+                for (uint32_t k = 0; k < stored; ++k) event.deliver(kEventSourceLibrary, LibraryEvents(ci)[k]);
             QXMutexHold own(&p->m_mutex);
             p->m_qxEvtSeqNum[i] = gMaxQxitEvents[ci];
         }
@@ -342,6 +348,13 @@ uint32_t EnableIRAEN(const QX_REG_AEN_INPUT_S* input) {
 }
 
 }  // namespace
+
+EventRecord* LibraryEvents(uint32_t ci) {
+    EventStore* store = qxcore::lastingSlotStore<EventStore, 64>().at(ci);
+    return store != nullptr ? store->records : nullptr;
+}
+
+void FreeLibraryEvents() { qxcore::lastingSlotStore<EventStore, 64>().release(); }
 
 uint32_t CCircularQueue_Constructor(CCircularQueue** queue, uint8_t bufferType, const uint8_t* records,
                                     uint32_t maxEvents) {

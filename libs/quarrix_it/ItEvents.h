@@ -82,7 +82,12 @@ struct CAenRegistration {
 
 extern CAenRegistration gAenRegIT;
 extern uint16_t gMaxDriverEvents;
-extern uint8_t gQXEvent[64][kLibraryEventsPerCtrl][kEventRecordSize];
+// The library's own event records of a controller index (the enclosure monitor's), of which
+// gQXEventCount[ci] are stored: kLibraryEventsPerCtrl records, made when the index first needs
+// them and freed at the library's end. Null for an index out of range.
+using EventRecord = uint8_t[kEventRecordSize];
+EventRecord* LibraryEvents(uint32_t ci);
+void FreeLibraryEvents();
 extern uint32_t gQXEventCount[64];
 extern uint32_t gMaxQxitEvents[64];
 extern uint64_t MAX_U32_SEQUENCE_SPACE;

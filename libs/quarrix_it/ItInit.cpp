@@ -336,6 +336,12 @@ void CleanLibrary() {
     }
     gQXSystemIT.flags &= static_cast<uint8_t>(~1u);
     CleanCtrls();
+    // The monitors are joined; a registration left (its callback still running) may still read the
+    // stores, which then stay.
+    if (gAenRegIT.m_count == 0) {
+        FreeLibraryEvents();
+        FreePdCaches();
+    }
     DebugCleanUp();
 }
 

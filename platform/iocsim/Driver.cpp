@@ -213,7 +213,7 @@ Driver::Driver()
                                    [] {
                                        return json{{"adapters", json::array()}};
                                    },
-                                   validateDriverHost}) {}
+                                   validateDriverHost, "QXDRV_SIM_LOCK_NOTICE"}) {}
 
 bool Driver::ready() {
     if (!opened) {

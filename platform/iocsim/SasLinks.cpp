@@ -24,7 +24,25 @@ const json& devicesOf(const json& adapter) {
     return list.is_array() ? list : empty;
 }
 
-bool isExpander(const json& d) { return d.contains("kind") && d["kind"] == "expander"; }
+// Looked up for every device on every page read: no temporary json or string.
+bool isExpander(const json& d) {
+    if (!d.is_object()) return false;
+    const auto kind = d.find("kind");
+    return kind != d.end() && kind->is_string() && kind->get_ref<const std::string&>() == "expander";
+}
+
+// A member holding one value or an array of them, read in place.
+struct OneOrMany {
+    const json* value;
+    size_t size() const { return value == nullptr ? 0 : value->is_array() ? value->size() : 1; }
+    const json& operator[](size_t k) const { return value->is_array() ? (*value)[k] : *value; }
+};
+
+OneOrMany oneOrMany(const json& d, const char* member) {
+    if (!d.is_object()) return {nullptr};
+    const auto it = d.find(member);
+    return {it != d.end() ? &*it : nullptr};
+}
 uint16_t handleOf(const json& d) { return static_cast<uint16_t>(number(d, "handle", 0)); }
 
 // The rate a link to d negotiated: the device's "linkRate", else the adapter's, else 12 Gbit/s.
@@ -70,9 +88,7 @@ std::vector<SasLink> sasLinksOf(const json& d) {
     std::vector<SasLink> links;
     const uint64_t address = number(d, "sasAddress", 0);
     if (d.contains("parent") && d.contains("phy")) {
-        json phys = d["phy"].is_array() ? d["phy"] : json::array({d["phy"]});
-        json owns = d.contains("attachedPhy") ? d["attachedPhy"] : json(0);
-        if (!owns.is_array()) owns = json::array({owns});
+        const OneOrMany phys = oneOrMany(d, "phy"), owns = oneOrMany(d, "attachedPhy");
         for (size_t k = 0; k < phys.size(); ++k) {
             uint64_t n = 0, o = 0;
             if (!simcore::readNumber(phys[k], &n)) continue;
@@ -146,10 +162,7 @@ bool sasLinkPage(const json& adapter, uint8_t extType, uint8_t number, uint32_t 
     uint8_t own = 0;
     const json* d = attachedTo(adapter, handle, phy, &own);
     // The expander's own links lead back to its parent.
-    json links = found->contains("phy") ? (*found)["phy"] : json::array();
-    json owns = found->contains("attachedPhy") ? (*found)["attachedPhy"] : json(0);
-    if (!links.is_array()) links = json::array({links});
-    if (!owns.is_array()) owns = json::array({owns});
+    const OneOrMany links = oneOrMany(*found, "phy"), owns = oneOrMany(*found, "attachedPhy");
     for (size_t k = 0; d == nullptr && found->contains("parent") && k < links.size(); ++k) {
         uint64_t mine = 0, theirs = 0;
         if (k < owns.size()) simcore::readNumber(owns[k], &mine);

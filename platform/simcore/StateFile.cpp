@@ -167,11 +167,11 @@ size_t nestingDepth(const std::string& text) {
     return deepest;
 }
 
-// Seconds a run waits for the lock before it gives up: the rules' variable, else 60.
-unsigned lockWaitSeconds(const char* variable) {
-    const char* text = std::getenv(variable);
+// Seconds of a wait for the lock named by the rules' variable, else `fallback`; at most an hour.
+unsigned lockSeconds(const char* variable, unsigned fallback) {
+    const char* text = variable != nullptr ? std::getenv(variable) : nullptr;
     uint64_t n;
-    if (text == nullptr || *text == '\0' || !readNumber(json(text), &n)) return kDefaultLockWaitSeconds;
+    if (text == nullptr || *text == '\0' || !readNumber(json(text), &n)) return fallback;
     return n > kMaxLockWaitSeconds ? kMaxLockWaitSeconds : static_cast<unsigned>(n);
 }
 
@@ -441,7 +441,8 @@ bool StateFile::takeLock() {
     }
     struct timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    unsigned bound = lockWaitSeconds(rules.lockWaitVariable);
+    unsigned bound = lockSeconds(rules.lockWaitVariable, kDefaultLockWaitSeconds);
+    unsigned notice = lockSeconds(rules.lockNoticeVariable, kLockWaitNoticeSeconds);
     bool told = false;
     while (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
@@ -454,7 +455,7 @@ bool StateFile::takeLock() {
             lockFd = -1;
             return false;
         }
-        if (!told && waited >= kLockWaitNoticeSeconds) {
+        if (!told && waited >= notice) {
             std::fprintf(stderr, "%s: waiting for another run to release the %s\n", rules.name, rules.name);
             told = true;
         }

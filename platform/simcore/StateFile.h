@@ -22,7 +22,8 @@ const size_t kMaxDepth = 64;
 // Seconds a run waits for another to release the state before it gives up.
 const unsigned kDefaultLockWaitSeconds = 60;
 const unsigned kMaxLockWaitSeconds = 3600;
-// Seconds of waiting before a run says that it waits: runs that take turns quickly stay silent.
+// Seconds of waiting before a run says that it waits (unless the rules' notice variable gives
+// others): runs that take turns quickly stay silent.
 const unsigned kLockWaitNoticeSeconds = 10;
 
 // A whole number of at most 64 bits, not negative.
@@ -75,6 +76,7 @@ struct StateFileRules {
     std::function<json()> makeDefault;
     std::function<json()> makeEmpty;  // the state of a host whose file was refused
     std::function<std::string(const json&)> validate;
+    const char* lockNoticeVariable = nullptr;  // seconds of waiting before the run says so
 };
 
 class StateFile {

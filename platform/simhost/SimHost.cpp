@@ -297,7 +297,7 @@ SimHost::SimHost()
                                    [] {
                                        return json{{"controllers", json::array()}};
                                    },
-                                   validate}) {}
+                                   validate, "QUARRIX_SIM_LOCK_NOTICE"}) {}
 
 SimHost::~SimHost() { close(); }
 

@@ -22,17 +22,23 @@ def command_lines():
         return [line.strip() for line in f if line.strip() and not line.startswith("#")]
 
 
+# The command lines on both hosts come in this many parts, a multiple of the shards, so that each
+# shard runs as many of them.
+PARTS = 12
+
+
 class JsonOutput(e2ecase.Case):
     shards = 3
 
-    def test_every_command_prints_one_valid_document(self):
+    @e2ecase.cases(range(PARTS), key=lambda part: "%02d" % part)
+    def test_every_command_prints_one_valid_document(self, part):
         hosts = {"bare": simhost.host(simhost.controller(0), simhost.controller(1)), "populated": populated_host()}
 
         def one(job):
             name, line = job
             return name, line, simhost.run(line.split() + ["J"], state=hosts[name])
 
-        jobs = [(name, line) for name in hosts for line in command_lines()]
+        jobs = [(name, line) for name in hosts for line in command_lines()][part::PARTS]
         with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
             results = list(pool.map(one, jobs))
         for name, line, result in results:

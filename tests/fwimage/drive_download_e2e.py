@@ -22,9 +22,13 @@ IN_PROGRESS = "Expander FW update is in progress. It takes several minutes to co
 BUSY_TEXT = "MicroCode Update failed due to another microcode update in progress. Try again later"
 
 
+# The filler of an image: (i * 7 + 3) & 0xFF repeats every 256 bytes.
+FILLER = bytes((i * 7 + 3) & 0xFF for i in range(256))
+
+
 def image(name, size, revision=b"R2B3"):
     """An image file whose first four bytes are the revision it carries."""
-    data = (revision + bytes((i * 7 + 3) & 0xFF for i in range(size)))[:size]
+    data = (revision + FILLER * (size // len(FILLER) + 1))[:size]
     path = os.path.join(TMP, name)
     with open(path, "wb") as f:
         f.write(data)

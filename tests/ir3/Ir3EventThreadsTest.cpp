@@ -193,9 +193,9 @@ TEST_F(Ir3EventThreads, LogEntriesFromTheGivenNumberComeAtOnceAndLaterDriverAndL
     // A library event of the controller's slot.
     int slot = SlotOf(kCtrl);
     ASSERT_GE(slot, 0);
-    std::memset(gQXEvent[slot][0], 0, 256);
-    wr32(gQXEvent[slot][0], 0, 1);
-    wr32(gQXEvent[slot][0], 8, 168);
+    std::memset(LibraryEvents(slot)[0], 0, 256);
+    wr32(LibraryEvents(slot)[0], 0, 1);
+    wr32(LibraryEvents(slot)[0], 8, 168);
     gQXEventCount[slot] = 1;
     gMaxQxirEvents[slot] = 2;
     gAenRegIR.RetrieveNewAens();

@@ -681,8 +681,8 @@ TEST_F(ItEvents, ARegistrationsCallbackReceivesMappedDriverEventsAndLibraryEvent
         iocsim::removeDevice(adapter, 0x0B);
     }
     // A library event stored by the enclosure check.
-    std::memset(gQXEvent[0][0], 0, kEventRecordSize);
-    wr32(gQXEvent[0][0], kEvtCode, 168);
+    std::memset(LibraryEvents(0)[0], 0, kEventRecordSize);
+    wr32(LibraryEvents(0)[0], kEvtCode, 168);
     gQXEventCount[0] = 1;
     gMaxQxitEvents[0] = 1;
     RetrieveNewAens();
@@ -841,7 +841,7 @@ std::vector<uint8_t> statusEx(const std::vector<std::pair<uint8_t, std::vector<u
 
 std::vector<uint32_t> storedCodes(uint32_t ci = 0) {
     std::vector<uint32_t> codes;
-    for (uint32_t i = 0; i < gQXEventCount[ci]; ++i) codes.push_back(rd32(gQXEvent[ci][i], kEvtCode));
+    for (uint32_t i = 0; i < gQXEventCount[ci]; ++i) codes.push_back(rd32(LibraryEvents(ci)[i], kEvtCode));
     return codes;
 }
 
@@ -877,7 +877,7 @@ TEST_F(ItEvents, EnclosureChecksStoreOneRecordPerChangeAndRepeatOnlyTemperatureC
         EXPECT_EQ(s.codes, storedCodes());
     }
     EXPECT_EQ(1u + sizeof(steps) / sizeof(steps[0]), gReads);
-    Record fan = recordAt(gQXEvent[0][0]);  // the last step's first record: power supply 0 switched on
+    Record fan = recordAt(LibraryEvents(0)[0]);  // the last step's first record: power supply 0 switched on
     EXPECT_EQ("Enclosure 1 Power supply 0 switched on", fan.text);
     EXPECT_EQ(23u, fan.argType);
     EXPECT_EQ(4u, fan.locale);
@@ -902,7 +902,7 @@ TEST_F(ItEvents, ASweepChecksEachEnclosuresOwnDeviceAndStoresAtMost128Records) {
     EXPECT_EQ(2u, gReads);
     EXPECT_EQ(kLibraryEventsPerCtrl, gQXEventCount[0]);
     EXPECT_EQ(kLibraryEventsPerCtrl, gMaxQxitEvents[0]);
-    Record last = recordAt(gQXEvent[0][kLibraryEventsPerCtrl - 1]);
+    Record last = recordAt(LibraryEvents(0)[kLibraryEventsPerCtrl - 1]);
     EXPECT_EQ(kLibraryEventsPerCtrl - 1, last.seq);
     EXPECT_EQ("Enclosure 1 temperature sensor 31 above error threshold", last.text);
 }

@@ -288,7 +288,7 @@ TEST_F(ItSes, TheFaultCheckSeesAFanFailAgainstTheDiscoverySnapshot) {
     gQXEventCount[0] = 0;
     ASSERT_EQ(getEnclosureFault(kCtrl, encl, 1), 0u);
     ASSERT_EQ(gQXEventCount[0], 1u);
-    EXPECT_EQ(rd32(gQXEvent[0][0], kEvtCode), 168u) << "fan failed";
+    EXPECT_EQ(rd32(LibraryEvents(0)[0], kEvtCode), 168u) << "fan failed";
 }
 
 }  // namespace

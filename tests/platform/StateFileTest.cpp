@@ -122,10 +122,12 @@ TEST_F(StateFile, ARunWaitsForTheLockBoundedly) {
 
 TEST_F(StateFile, ARunSaysThatItWaitsOnlyAfterALongWait) {
     std::ofstream(statePath) << kHost;
+    // A long wait is one second here (ten by default).
+    setenv("QUARRIX_SIM_LOCK_NOTICE", "1", 1);
     const struct {
         double heldSeconds;
         bool told;
-    } cases[] = {{1.5, false}, {10.5, true}};
+    } cases[] = {{0.2, false}, {2.0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.heldSeconds);
         int holder = ::open((statePath + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
@@ -146,6 +148,7 @@ TEST_F(StateFile, ARunSaysThatItWaitsOnlyAfterALongWait) {
         else
             EXPECT_EQ("", err);
     }
+    unsetenv("QUARRIX_SIM_LOCK_NOTICE");
 }
 
 }  // namespace
