@@ -80,15 +80,6 @@ struct Stamp {
 
 Stamp stamp;
 
-// True when text[0, length) holds a character escapeLogText would change.
-bool hasControl(const char* text, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) return true;
-    }
-    return false;
-}
-
 // The trailing line breaks of the format; only they stay line breaks in the text.
 size_t formatBreaks(const char* format) {
     size_t length = strlen(format);
@@ -343,7 +334,7 @@ __attribute__((noinline)) void otherLine(DebugLogger* logger, const char* format
     if (formatted >= 0) {
         const char* text = line + stamp.length;
         size_t length = static_cast<size_t>(formatted);
-        if (!hasControl(text, length - keptBreaks(text, length, breaks))) {
+        if (!logformat::textHasControl(text, length - keptBreaks(text, length, breaks))) {
             logger->addLine(line, stamp.length + length);
             return;
         }
@@ -356,7 +347,7 @@ __attribute__((noinline)) void otherLine(DebugLogger* logger, const char* format
     size_t length = strlen(message);
     std::string escaped;
     const char* text = message;
-    if (hasControl(message, length - keptBreaks(message, length, breaks))) {
+    if (logformat::textHasControl(message, length - keptBreaks(message, length, breaks))) {
         escaped = escapeLogText(message, breaks);
         text = escaped.c_str();
         length = escaped.size();

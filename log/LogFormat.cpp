@@ -308,8 +308,6 @@ bool textHasControl(const char* text, size_t n) {
 
 }  // namespace logformat
 
-namespace {}  // namespace
-
 int formatLogMessage(char* out, size_t room, const char* format, va_list ap) {
     if (out == nullptr || room == 0 || format == nullptr) return -1;
     Out o{out, out + room - 1};

@@ -8,6 +8,7 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/drive/DriveCpCommon.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "dispatch/RaidCpAccess.h"
 #include "document/Resource.h"
@@ -127,6 +128,8 @@ int SetDrvStateCp::process(CpController* controller, CmdObject* cmd) {
         if (scanStatus != 0) {
             overall = scanStatus;
             addDriveStatusRow(at.path, drivecp::fwText(*this, scanStatus), scanStatus);
+            // A busy controller is asked nothing more: the command answers busy.
+            if (scanStatus == cpaccess::kControllerBusy) break;
             continue;
         }
         debugLog(4, "SetDrvStateCp::process drvstr=%s isOpValid=%d fwState=%d usrDrvState=%d", at.path.c_str(), valid,
@@ -204,6 +207,7 @@ int SetDrvStateCp::process(CpController* controller, CmdObject* cmd) {
         } else if (code != 0) {
             overall = code;
             addDriveStatusRow(at.path, drivecp::fwText(*this, code), code);
+            if (code == cpaccess::kControllerBusy) break;
         } else {
             addDriveStatusRow(at.path, "-", 0);
         }

@@ -7,14 +7,16 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/vd/LdCpFrame.h"
+#include "dispatch/ControllerAccess.h"
 
 struct LdOpWalk {
     LdOpWalk(LdCpBase& cp, KeyValueQuery& options) : cp(cp), options(options), force(options.count(TOKEN_FORCE) > 0) {}
 
-    // A refusal or failure row; the walk goes on with the next drive.
+    // A refusal or failure row; the walk goes on with the next drive unless the code is busy.
     void failed(uint8_t id, int code, const std::string& text) {
         cp.addLdRow(rowKind(), id, op, code, text);
         failure = true;
+        if (code == cpaccess::kControllerBusy) busy = true;
     }
     void succeeded(uint8_t id) { cp.addLdRow(rowKind(), id, op, 0, ""); }
     // The request as the rows name it.
@@ -35,4 +37,7 @@ struct LdOpWalk {
     std::string op;
     // The status of the latest model call that counts for the result.
     int32_t last = 0;
+    // A row answered busy: the controller is asked nothing more and the walk answers busy.
+    bool busy = false;
+    int32_t result() const { return busy ? cpaccess::kControllerBusy : last; }
 };

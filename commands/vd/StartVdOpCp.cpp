@@ -182,6 +182,7 @@ int StartVdOpCp::run(CpController* cp, CmdObject* cmd) {
             int result = startMigrate(w, entry.vd, entry.targetId, &stop);
             if (stop) return result;
         }
+        if (w.busy) break;
     }
 
     std::string description;
@@ -198,5 +199,5 @@ int StartVdOpCp::run(CpController* cp, CmdObject* cmd) {
         (*responseObject)["Legacy Message"] = json::String(getDriveLegend());
     }
     handleOuput(w.failure ? 1 : 0, description);
-    return w.last;
+    return w.result();
 }

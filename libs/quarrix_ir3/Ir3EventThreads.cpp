@@ -319,7 +319,11 @@ void ClearLibraryEvents(uint32_t slot) {
     if (store != nullptr) std::memset(store, 0, sizeof(*store));
 }
 
-void FreeLibraryEvents() { qxcore::lastingSlotStore<EventStore, 64>().release(); }
+void FreeLibraryEvents() {
+    qxcore::lastingSlotStore<EventStore, 64>().release();
+    // The counts go with their records: a new start stores from 0.
+    std::memset(gQXEventCount, 0, sizeof(gQXEventCount));
+}
 
 int32_t CountLibraryEvents(uint32_t slot, uint32_t next, uint32_t ctrlId) {
     if (slot >= 64) return 0;

@@ -19,7 +19,7 @@ const int kMonitorPollMs = -1;
 extern uint16_t gMaxDriverEvents;
 // The library's own events of a controller slot (enclosure and drive-firmware monitors), of which
 // gQXEventCount[slot] are stored: kLibraryEventsPerCtrl records of 256 bytes, made when the slot
-// first needs them and freed at the library's end. Null for a slot out of range.
+// first needs them and freed, their counts zeroed, at the library's end. Null for a slot out of range.
 using EventRecord = uint8_t[256];
 EventRecord* LibraryEvents(uint32_t slot);
 // Zeroes a slot's records (a slot whose records were never made is clear already).

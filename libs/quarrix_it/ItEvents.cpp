@@ -107,10 +107,12 @@ int32_t countLog(const uint8_t* page, uint32_t length, uint32_t next, uint32_t c
 }
 
 int32_t countLibrary(uint8_t index, uint32_t next, uint32_t ctrlId) {
-    EventRecord* records = LibraryEvents(index);
-    if (records == nullptr) return 0;
+    if (index >= 64) return 0;
+    // No record stored: the store is not made for a count.
     uint32_t stored = gQXEventCount[index] < kLibraryEventsPerCtrl ? gQXEventCount[index] : kLibraryEventsPerCtrl;
     if (stored == 0) return 0;
+    EventRecord* records = LibraryEvents(index);
+    if (records == nullptr) return 0;
     Queue q = makeQueue(kQueueLibrary, &records[0][0], stored);
     if (!q) return 0;
     uint32_t from = next;
@@ -354,7 +356,11 @@ EventRecord* LibraryEvents(uint32_t ci) {
     return store != nullptr ? store->records : nullptr;
 }
 
-void FreeLibraryEvents() { qxcore::lastingSlotStore<EventStore, 64>().release(); }
+void FreeLibraryEvents() {
+    qxcore::lastingSlotStore<EventStore, 64>().release();
+    // The counts go with their records: a new start stores from 0.
+    std::memset(gQXEventCount, 0, sizeof(gQXEventCount));
+}
 
 uint32_t CCircularQueue_Constructor(CCircularQueue** queue, uint8_t bufferType, const uint8_t* records,
                                     uint32_t maxEvents) {

@@ -84,7 +84,7 @@ extern CAenRegistration gAenRegIT;
 extern uint16_t gMaxDriverEvents;
 // The library's own event records of a controller index (the enclosure monitor's), of which
 // gQXEventCount[ci] are stored: kLibraryEventsPerCtrl records, made when the index first needs
-// them and freed at the library's end. Null for an index out of range.
+// them and freed, their counts zeroed, at the library's end. Null for an index out of range.
 using EventRecord = uint8_t[kEventRecordSize];
 EventRecord* LibraryEvents(uint32_t ci);
 void FreeLibraryEvents();

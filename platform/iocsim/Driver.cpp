@@ -517,10 +517,14 @@ void cutPage(const Exchange& x, uint32_t n) {
         x.dataIn[1] = static_cast<uint8_t>(n / 4);
 }
 
-// A SCSI read that moved more than n bytes moves n and ends in a data underrun.
-void cutScsiRead(const Exchange& x, uint32_t n) {
+// A SCSI read the target and the IOC answered, fully or short.
+bool scsiReadAnswered(const Exchange& x) {
     const uint16_t status = get16(x.reply, 14) & 0x7FFF;
-    if ((status != kIocSuccess && status != kIocDataUnderrun) || x.reply[12] != 0) return;
+    return (status == kIocSuccess || status == kIocDataUnderrun) && x.reply[12] == 0;
+}
+
+// An answered SCSI read that moved more than n bytes moves n and ends in a data underrun.
+void cutScsiRead(const Exchange& x, uint32_t n) {
     const uint32_t moved = get32(x.reply, 20);
     if (moved <= n) return;
     if (x.dataIn != nullptr && x.dataInSize > n)
@@ -537,7 +541,8 @@ void cutScsiRead(const Exchange& x, uint32_t n) {
 void Driver::shortenReply(const json& adapter, const Exchange& x) {
     if (x.reply == nullptr || x.replySize < 24) return;
     const bool page = x.frameSize >= 28 && x.frame[3] == 0x04;
-    if (page && (get16(x.reply, 14) & 0x7FFF) != kIocSuccess) return;
+    // A failed answer is left as it is and does not spend the rule.
+    if (page ? (get16(x.reply, 14) & 0x7FFF) != kIocSuccess : !scsiReadAnswered(x)) return;
     const json* r = requestRule(adapter, x.frame, x.frameSize, true);
     if (r == nullptr) return;
     const uint32_t n = static_cast<uint32_t>(number(*r, "shortReply", 0));

@@ -1,4 +1,5 @@
-// Member readers: one search of the object per member read, its names compared by length first.
+// Member readers: one search of the object per member read, its names compared byte by byte, the
+// shorter of two equal starts first.
 #include "platform/simfw/Members.h"
 
 #include <algorithm>

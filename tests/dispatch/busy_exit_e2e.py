@@ -156,5 +156,41 @@ class BusyGuards(e2ecase.Case):
         check("exit", r.code != BUSY_RESULT, str(r.code))
 
 
+LOCATE_START = 0x02070100
+# Drives 5 and 6 JBODs: the state change scans each for partitions.
+TWO_JBODS_HOST = json.loads(json.dumps(JBOD_HOST))
+TWO_JBODS_HOST["controllers"][0]["drives"][6]["state"] = "jbod"
+SECTORS_BUSY_ONCE = sh.fault(sh.SCSI, status=sh.BUSY, count=1)
+LOCATE_BUSY_ONCE = sh.fault(sh.DCMD, opcode=LOCATE_START, status=sh.BUSY, count=1)
+LOCATE_FAILS = sh.fault(sh.DCMD, opcode=LOCATE_START, status=sh.INVALID_CONTROLLER)
+
+# Walks over several VDs or drives whose first object answers busy once, the later ones answering
+# (or failing otherwise): the walk ends at the busy answer, the later objects are not asked, and
+# the run answers busy. (processor, command, host, fault rules)
+WALKS = [
+    ("vd start init", "/c0/vall start init", JBOD_HOST, [SECTORS_BUSY_ONCE]),
+    ("vd start erase", "/c0/vall start erase", JBOD_HOST, [SECTORS_BUSY_ONCE]),
+    ("drive state of JBODs", "/c0/e252/s5-8 set good", TWO_JBODS_HOST, [SECTORS_BUSY_ONCE]),
+    ("drive start", "/c0/e252/s0-2 start locate", HOST, [LOCATE_BUSY_ONCE]),
+    ("drive start, later drives failing", "/c0/e252/s0-2 start locate", HOST, [LOCATE_BUSY_ONCE, LOCATE_FAILS]),
+]
+
+
+class BusyWalks(e2ecase.Case):
+    @e2ecase.cases(WALKS)
+    def test_a_walk_ends_at_the_busy_answer(self, name, line, host, rules):
+        r = busy_run(line, None, host=dict(host, faults=rules))
+        status = r.json()["Controllers"][0]["Command Status"]
+        expect("its rows", [row.get("ErrCd") for row in status.get("Detailed Status", [])], [250])
+        expect("nothing started", r.state["controllers"] == host["controllers"], True)
+
+    @e2ecase.cases(WALKS)
+    def test_without_the_busy_answer_every_object_is_walked(self, name, line, host, rules):
+        r = run(line, host=dict(host, faults=rules[1:]))
+        rows = r.json()["Controllers"][0]["Command Status"].get("Detailed Status", [])
+        check("no busy text", BUSY_TEXT not in r.stdout, r.stdout)
+        check("every object has its row or a success", len(rows) > 1 or r.code == 0, r.stdout[-800:])
+
+
 if __name__ == "__main__":
     e2ecase.main()

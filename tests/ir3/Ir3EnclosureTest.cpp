@@ -13,6 +13,7 @@
 #include "ir3/Ir3SimDriver.h"
 #include "ir3/Ir3TestHost.h"
 #include "libs/quarrix_ir3/Ir3Enclosure.h"
+#include "libs/quarrix_ir3/Ir3Scsi.h"
 #include "libs/quarrix_ir3/Ir3Status.h"
 #include "platform/iocsim/Driver.h"
 #include "quarrix_ir3/QuarrixIr3.h"
@@ -260,6 +261,30 @@ TEST_F(Ir3Enclosure, HealthCountsElementStatesOfTheEnclosure) {
         state["adapters"][0]["topology"]["enclosures"][0] = saved;
         state.erase("faults");
     });
+}
+
+// A "shortReply" rule is spent on the first read it names that the device answered: a read the
+// driver failed (CHECK CONDITION from a drive, no device at the handle) leaves it for the next one.
+TEST_F(Ir3Enclosure, AShortReplyRuleIsSpentOnlyOnAnAnsweredRead) {
+    const uint8_t statusPage[6] = {0x1C, 0x01, 0x02, 0x00, 0x08, 0x00};
+    const uint32_t kUnderrun = QX_IOC_STATUS_BASE | 0x45;
+    struct Failed {
+        uint16_t handle;
+        const char* why;
+    };
+    const Failed failedFirst[] = {{0x0B, "a drive answers CHECK CONDITION"}, {0x70, "no device has the handle"}};
+    for (const Failed& f : failedFirst) {
+        SCOPED_TRACE(f.why);
+        editDriver(dir, [](json& state) {
+            state["faults"] = json::array({{{"scsiOpcode", 0x1C}, {"pageCode", 2}, {"shortReply", 4}, {"count", 1}}});
+        });
+        uint8_t data[8];
+        ScsiRead(kCtrl, f.handle, false, statusPage, 6, data, sizeof(data));
+        EXPECT_EQ(kUnderrun, ScsiRead(kCtrl, 0x0A, false, statusPage, 6, data, sizeof(data)))
+            << "the answered read is cut";
+        EXPECT_EQ(QX_SUCCESS, ScsiRead(kCtrl, 0x0A, false, statusPage, 6, data, sizeof(data))) << "the rule is spent";
+    }
+    editDriver(dir, [](json& state) { state.erase("faults"); });
 }
 
 TEST_F(Ir3Enclosure, ShutdownSendsPowerSupplyControl) {

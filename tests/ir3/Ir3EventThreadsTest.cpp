@@ -363,4 +363,19 @@ TEST_F(Ir3EventThreads, ExitWithRegistrationsStopsTheThreadsPromptly) {
     EXPECT_EQ(0u, gAenRegIR.m_initAenDOne);
 }
 
+// A restart in the same process: the library's own events of the first run are gone, counts too.
+TEST(Ir3LibraryRestart, StoresLibraryEventsFromNone) {
+    std::string dir = ir3test::startLibrary("ir3restart", host(), &platform);
+    const int slot = SlotOf(kCtrl);
+    ASSERT_GE(slot, 0);
+    std::memset(LibraryEvents(slot)[0], 0, 256);
+    wr32(LibraryEvents(slot)[0], 8, 168);
+    gQXEventCount[slot] = 1;
+    ir3test::stopLibrary(dir);
+    dir = ir3test::startLibrary("ir3restart", host(), &platform);
+    EXPECT_EQ(0u, gQXEventCount[slot]);
+    EXPECT_EQ(0, CountLibraryEvents(static_cast<uint32_t>(slot), 0, kCtrl));
+    ir3test::stopLibrary(dir);
+}
+
 }  // namespace

@@ -27,6 +27,7 @@
 #include "libs/quarrix_it/ItEventLog.h"
 #include "libs/quarrix_it/ItEventMap.h"
 #include "libs/quarrix_it/ItEvents.h"
+#include "libs/quarrix_it/ItInit.h"
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItMonitor.h"
 #include "libs/quarrix_it/ItOs.h"
@@ -707,6 +708,17 @@ TEST_F(ItEvents, ARegistrationsCallbackReceivesMappedDriverEventsAndLibraryEvent
     EXPECT_EQ("Removed: PD ffff(e1/s0)", removed.text);
     EXPECT_EQ(kEventSourceLibrary, gEvents[1][2]);
     EXPECT_EQ(168u, rd32(gEvents[1].data(), 12 + kEvtCode));
+}
+
+TEST_F(ItEvents, TheLibrarysEndTakesTheStoredCountsWithTheRecords) {
+    std::memset(LibraryEvents(0)[0], 0, kEventRecordSize);
+    wr32(LibraryEvents(0)[0], kEvtCode, 168);
+    gQXEventCount[0] = 1;
+    gQXEventCount[63] = kLibraryEventsPerCtrl;
+    CleanLibrary();
+    gExitLib = 0;
+    // A count left would deliver the fresh store's zeroed records after a restart.
+    for (uint32_t count : gQXEventCount) EXPECT_EQ(0u, count);
 }
 
 std::atomic<bool> gHold{false};
