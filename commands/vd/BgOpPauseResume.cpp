@@ -121,17 +121,18 @@ int runPauseResume(LdCpBase& cp, CpController* controller, CmdObject* cmd, const
         if (t.logSupport) debugLog(4, "SuspendVdOpCp::process validToSuspendCCBGI=%d retVal=%d", valid, w.last);
         if (w.last != 0) {
             w.failed(id, -1, cp.fwTextOr(w.last, cc ? t.failedCc : t.failedBgi));
-            continue;
-        }
-        if (valid != 1) {
+        } else if (valid != 1) {
             w.failed(id, -1, cc ? t.notPossibleCc : t.notPossibleBgi);
-            continue;
+        } else {
+            w.last = (entry.vd->*t.request)();
+            if (w.last != 0)
+                w.failed(id, -1, cp.fwTextOr(w.last, cc ? t.failedCc : t.failedBgi));
+            else
+                w.succeeded(id);
         }
-        w.last = (entry.vd->*t.request)();
-        if (w.last != 0)
-            w.failed(id, -1, cp.fwTextOr(w.last, cc ? t.failedCc : t.failedBgi));
-        else
-            w.succeeded(id);
+        // The rows say -1; a busy answer still ends the walk.
+        if (w.last == cpaccess::kControllerBusy) w.busy = true;
+        if (w.busy) break;
     }
 
     std::string message;
@@ -144,5 +145,5 @@ int runPauseResume(LdCpBase& cp, CpController* controller, CmdObject* cmd, const
         (*cp.responseData())["Legacy Message"] = json::String(getDriveLegend());
     }
     cp.handleOuput(w.failure ? 1 : 0, message);
-    return w.last;
+    return w.result();
 }

@@ -117,6 +117,7 @@ int StopVdOpCp::run(CpController* cp, CmdObject* cmd) {
                 stopOne(*this, w, op, entry.vd, entry.targetId);
                 break;
             }
+        if (w.busy) break;
     }
 
     std::string description;
@@ -126,5 +127,5 @@ int StopVdOpCp::run(CpController* cp, CmdObject* cmd) {
     else if (isOemTerminology())
         (*responseObject)["Legacy Message"] = json::String(getDriveLegend());
     handleOuput(w.failure ? 1 : 0, description);
-    return w.last;
+    return w.result();
 }

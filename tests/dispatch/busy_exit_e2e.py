@@ -164,28 +164,66 @@ SECTORS_BUSY_ONCE = sh.fault(sh.SCSI, status=sh.BUSY, count=1)
 LOCATE_BUSY_ONCE = sh.fault(sh.DCMD, opcode=LOCATE_START, status=sh.BUSY, count=1)
 LOCATE_FAILS = sh.fault(sh.DCMD, opcode=LOCATE_START, status=sh.INVALID_CONTROLLER)
 
+LD_INIT_ABORT = 0x03060200
+LD_CC_ABORT = 0x03050200
+LD_BGOP_SUSPEND_RESUME = 0x03120200
+
+
+def running_host(progress):
+    """HOST with VDs 0 and 1 running the operation of `progress`; the later VDs idle."""
+    host = json.loads(json.dumps(HOST))
+    for ld in host["controllers"][0]["logicalDrives"][:2]:
+        ld["progress"] = dict(progress)
+    return host
+
+
+INIT_RUNNING = running_host({"activeOps": 4, "fgi": 100})
+CC_RUNNING = running_host({"activeOps": 1, "cc": 100})
+CC_PAUSED = running_host({"activeOps": 1, "pausedOps": 1, "cc": 100})
+
+
+def busy_once(opcode):
+    return sh.fault(sh.DCMD, opcode=opcode, status=sh.BUSY, count=1)
+
+
+def controllers(state):
+    return state["controllers"]
+
+
+def running_ops(state):
+    """Each VD's running and paused operations (a read adds timing records to the state)."""
+    return [(ld.get("progress", {}).get("activeOps", 0), ld.get("progress", {}).get("pausedOps", 0))
+            for ld in state["controllers"][0]["logicalDrives"]]
+
+
 # Walks over several VDs or drives whose first object answers busy once, the later ones answering
 # (or failing otherwise): the walk ends at the busy answer, the later objects are not asked, and
-# the run answers busy. (processor, command, host, fault rules)
+# the run answers busy. (processor, command, host, fault rules, the rows' ErrCd, what stays as it was)
 WALKS = [
-    ("vd start init", "/c0/vall start init", JBOD_HOST, [SECTORS_BUSY_ONCE]),
-    ("vd start erase", "/c0/vall start erase", JBOD_HOST, [SECTORS_BUSY_ONCE]),
-    ("drive state of JBODs", "/c0/e252/s5-8 set good", TWO_JBODS_HOST, [SECTORS_BUSY_ONCE]),
-    ("drive start", "/c0/e252/s0-2 start locate", HOST, [LOCATE_BUSY_ONCE]),
-    ("drive start, later drives failing", "/c0/e252/s0-2 start locate", HOST, [LOCATE_BUSY_ONCE, LOCATE_FAILS]),
+    ("vd start init", "/c0/vall start init", JBOD_HOST, [SECTORS_BUSY_ONCE], [250], controllers),
+    ("vd start erase", "/c0/vall start erase", JBOD_HOST, [SECTORS_BUSY_ONCE], [250], controllers),
+    ("drive state of JBODs", "/c0/e252/s5-8 set good", TWO_JBODS_HOST, [SECTORS_BUSY_ONCE], [250], controllers),
+    ("drive start", "/c0/e252/s0-2 start locate", HOST, [LOCATE_BUSY_ONCE], [250], controllers),
+    ("drive start, later drives failing", "/c0/e252/s0-2 start locate", HOST, [LOCATE_BUSY_ONCE, LOCATE_FAILS],
+     [250], controllers),
+    ("vd stop init", "/c0/vall stop init", INIT_RUNNING, [busy_once(LD_INIT_ABORT)], [250], running_ops),
+    ("vd stop cc", "/c0/vall stop cc", CC_RUNNING, [busy_once(LD_CC_ABORT)], [250], running_ops),
+    # The pause and resume rows say -1 whatever the firmware answered.
+    ("vd pause cc", "/c0/vall pause cc", CC_RUNNING, [busy_once(LD_BGOP_SUSPEND_RESUME)], [255], running_ops),
+    ("vd resume cc", "/c0/vall resume cc", CC_PAUSED, [busy_once(LD_BGOP_SUSPEND_RESUME)], [255], running_ops),
 ]
 
 
 class BusyWalks(e2ecase.Case):
     @e2ecase.cases(WALKS)
-    def test_a_walk_ends_at_the_busy_answer(self, name, line, host, rules):
+    def test_a_walk_ends_at_the_busy_answer(self, name, line, host, rules, codes, kept):
         r = busy_run(line, None, host=dict(host, faults=rules))
         status = r.json()["Controllers"][0]["Command Status"]
-        expect("its rows", [row.get("ErrCd") for row in status.get("Detailed Status", [])], [250])
-        expect("nothing started", r.state["controllers"] == host["controllers"], True)
+        expect("its rows", [row.get("ErrCd") for row in status.get("Detailed Status", [])], codes)
+        expect("nothing started or changed", kept(r.state), kept(host))
 
     @e2ecase.cases(WALKS)
-    def test_without_the_busy_answer_every_object_is_walked(self, name, line, host, rules):
+    def test_without_the_busy_answer_every_object_is_walked(self, name, line, host, rules, codes, kept):
         r = run(line, host=dict(host, faults=rules[1:]))
         rows = r.json()["Controllers"][0]["Command Status"].get("Detailed Status", [])
         check("no busy text", BUSY_TEXT not in r.stdout, r.stdout)
