@@ -282,7 +282,7 @@ PINS += [
      "page 49 flags 6 (SPDM wins), page 52's entry 0x30 0x12: major 1, minor 2, update 3"),
     (SECURITY + "Slot Group count", 2, "page 50 byte 8"),
     (SECURITY + "Slot count", 2, "page 50 byte 9"),
-    (SECURITY + "Measurement Algorithms / 0 / Specification", "DMTF", "page 51's record: specification 1"),
+    (SECURITY + "Measurement Algorithms / 0 / Specification", "DMTF", "page 51's record: first byte 1"),
     (SECURITY + "Measurement Algorithms / 0 / Algorithm", "TPM_ALG_SHA_256, TPM_ALG_SHA3_256",
      "measurement mask 0x12: bits 1 and 4"),
     (SECURITY + "Number of Certificate algorithm records", 2, "page 50 byte 12"),
