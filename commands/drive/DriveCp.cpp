@@ -22,6 +22,15 @@ bool DriveCp::listDrives(CpController* controller, CmdObject* cmd, ArrayList<Phy
 }
 
 void DriveCp::actionRow(const std::string& path, int code, uint8_t* overall) {
-    if (code != 0) *overall = drivecp::failByte(code);
-    addDriveStatusRow(path, code != 0 ? drivecp::fwText(*this, code) : "-", code);
+    if (code == 0) {
+        addDriveStatusRow(path, "-", 0);
+        return;
+    }
+    *overall = drivecp::failByte(code);
+    failedRow(path, code);
+}
+
+void DriveCp::failedRow(const std::string& path, int code) {
+    if (code == cpaccess::kControllerBusy) busyDrive = true;
+    addDriveStatusRow(path, drivecp::fwText(*this, code), code);
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/DriveListCp.h"
 
 class CmdObject;
@@ -23,4 +24,12 @@ protected:
     bool listDrives(CpController* controller, CmdObject* cmd, ArrayList<PhysicalDevice*>* out, int* result);
     // The row of a drive action: "-" for 0, else the firmware text, the code failing *overall.
     void actionRow(const std::string& path, int code, uint8_t* overall);
+    // The row of a drive whose action failed with code, its firmware text; a busy code is kept.
+    void failedRow(const std::string& path, int code);
+    // The result of a walk over the drives: busy once a drive answered busy, whatever the later
+    // drives answered; else overall.
+    int walkResult(int overall) const { return busyDrive ? cpaccess::kControllerBusy : overall; }
+
+private:
+    bool busyDrive = false;
 };

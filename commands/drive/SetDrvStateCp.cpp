@@ -8,7 +8,6 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/drive/DriveCpCommon.h"
-#include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "dispatch/RaidCpAccess.h"
 #include "document/Resource.h"
@@ -127,9 +126,7 @@ int SetDrvStateCp::process(CpController* controller, CmdObject* cmd) {
         }
         if (scanStatus != 0) {
             overall = scanStatus;
-            addDriveStatusRow(at.path, drivecp::fwText(*this, scanStatus), scanStatus);
-            // A busy controller is asked nothing more: the command answers busy.
-            if (scanStatus == cpaccess::kControllerBusy) break;
+            failedRow(at.path, scanStatus);
             continue;
         }
         debugLog(4, "SetDrvStateCp::process drvstr=%s isOpValid=%d fwState=%d usrDrvState=%d", at.path.c_str(), valid,
@@ -206,11 +203,10 @@ int SetDrvStateCp::process(CpController* controller, CmdObject* cmd) {
             overall = -1;
         } else if (code != 0) {
             overall = code;
-            addDriveStatusRow(at.path, drivecp::fwText(*this, code), code);
-            if (code == cpaccess::kControllerBusy) break;
+            failedRow(at.path, code);
         } else {
             addDriveStatusRow(at.path, "-", 0);
         }
     }
-    return handleOuput(overall, "");
+    return handleOuput(walkResult(overall), "");
 }

@@ -11,7 +11,6 @@
 #include "command/TokenIds.h"
 #include "commands/drive/DriveCpCommon.h"
 #include "commands/drive/DriveOpTexts.h"
-#include "dispatch/ControllerAccess.h"
 #include "dispatch/RaidCpAccess.h"
 #include "firmware/PdInfo.h"
 #include "log/DebugLog.h"
@@ -222,9 +221,7 @@ int StartDrvOps::process(CpController* controller, CmdObject* cmd) {
             overall = 255;
         } else {
             actionRow(at.path, code, &overall);
-            // A busy controller is asked nothing more: the command answers busy.
-            if (code == cpaccess::kControllerBusy) break;
         }
     }
-    return handleOuput(overall, "");
+    return handleOuput(walkResult(overall), "");
 }

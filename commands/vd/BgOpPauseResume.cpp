@@ -130,9 +130,8 @@ int runPauseResume(LdCpBase& cp, CpController* controller, CmdObject* cmd, const
             else
                 w.succeeded(id);
         }
-        // The rows say -1; a busy answer still ends the walk.
+        // The rows say -1; a busy answer still makes the walk answer busy.
         if (w.last == cpaccess::kControllerBusy) w.busy = true;
-        if (w.busy) break;
     }
 
     std::string message;

@@ -12,7 +12,7 @@
 struct LdOpWalk {
     LdOpWalk(LdCpBase& cp, KeyValueQuery& options) : cp(cp), options(options), force(options.count(TOKEN_FORCE) > 0) {}
 
-    // A refusal or failure row; the walk goes on with the next drive unless the code is busy.
+    // A refusal or failure row; the walk goes on with the next drive.
     void failed(uint8_t id, int code, const std::string& text) {
         cp.addLdRow(rowKind(), id, op, code, text);
         failure = true;
@@ -37,7 +37,8 @@ struct LdOpWalk {
     std::string op;
     // The status of the latest model call that counts for the result.
     int32_t last = 0;
-    // A row answered busy: the controller is asked nothing more and the walk answers busy.
+    // A drive answered busy: the later drives are still walked, and the walk answers busy
+    // whatever they answer.
     bool busy = false;
     int32_t result() const { return busy ? cpaccess::kControllerBusy : last; }
 };

@@ -182,7 +182,6 @@ int StartVdOpCp::run(CpController* cp, CmdObject* cmd) {
             int result = startMigrate(w, entry.vd, entry.targetId, &stop);
             if (stop) return result;
         }
-        if (w.busy) break;
     }
 
     std::string description;

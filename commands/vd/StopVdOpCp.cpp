@@ -117,7 +117,6 @@ int StopVdOpCp::run(CpController* cp, CmdObject* cmd) {
                 stopOne(*this, w, op, entry.vd, entry.targetId);
                 break;
             }
-        if (w.busy) break;
     }
 
     std::string description;

@@ -157,16 +157,18 @@ class BusyGuards(e2ecase.Case):
 
 
 LOCATE_START = 0x02070100
+PD_STATE_SET = 0x02030100
+LD_INIT_START = 0x03060100
+LD_SECURE_ERASE_START = 0x03130100
+LD_INIT_ABORT = 0x03060200
+LD_CC_ABORT = 0x03050200
+LD_BGOP_SUSPEND_RESUME = 0x03120200
+
 # Drives 5 and 6 JBODs: the state change scans each for partitions.
 TWO_JBODS_HOST = json.loads(json.dumps(JBOD_HOST))
 TWO_JBODS_HOST["controllers"][0]["drives"][6]["state"] = "jbod"
 SECTORS_BUSY_ONCE = sh.fault(sh.SCSI, status=sh.BUSY, count=1)
-LOCATE_BUSY_ONCE = sh.fault(sh.DCMD, opcode=LOCATE_START, status=sh.BUSY, count=1)
 LOCATE_FAILS = sh.fault(sh.DCMD, opcode=LOCATE_START, status=sh.INVALID_CONTROLLER)
-
-LD_INIT_ABORT = 0x03060200
-LD_CC_ABORT = 0x03050200
-LD_BGOP_SUSPEND_RESUME = 0x03120200
 
 
 def running_host(progress):
@@ -186,48 +188,67 @@ def busy_once(opcode):
     return sh.fault(sh.DCMD, opcode=opcode, status=sh.BUSY, count=1)
 
 
-def controllers(state):
-    return state["controllers"]
+def requests(opcode):
+    """The objects a run sent DCMD `opcode` to, whatever it answered: the VD's target id or the
+    drive's device id in mailbox byte 0 (every id here is below 256)."""
+    return lambda r: [int(p["mbox"].split(":")[0], 16) & 0xFF for p in r.packets()
+                      if int(p.get("opcode", "0"), 16) == opcode]
 
 
-def running_ops(state):
-    """Each VD's running and paused operations (a read adds timing records to the state)."""
-    return [(ld.get("progress", {}).get("activeOps", 0), ld.get("progress", {}).get("pausedOps", 0))
-            for ld in state["controllers"][0]["logicalDrives"]]
+def sector_reads(r):
+    """The drives or VDs whose sectors a run read (a read the fault answered names no device)."""
+    return [int(p["dev"]) for p in r.packets() if p["packet"] == "%d.%d" % sh.SCSI and "dev" in p]
 
 
-# Walks over several VDs or drives whose first object answers busy once, the later ones answering
-# (or failing otherwise): the walk ends at the busy answer, the later objects are not asked, and
-# the run answers busy. (processor, command, host, fault rules, the rows' ErrCd, what stays as it was)
+# Walks over several VDs or drives whose first object answers busy once: that object has its busy
+# row, the later ones are walked as without the fault (each its row, the same requests), and the
+# run answers busy whatever they answered. (processor, command, host, fault rules, the rows' ErrCd,
+# what the walk reached, that with the busy rule, that without it)
 WALKS = [
-    ("vd start init", "/c0/vall start init", JBOD_HOST, [SECTORS_BUSY_ONCE], [250], controllers),
-    ("vd start erase", "/c0/vall start erase", JBOD_HOST, [SECTORS_BUSY_ONCE], [250], controllers),
-    ("drive state of JBODs", "/c0/e252/s5-8 set good", TWO_JBODS_HOST, [SECTORS_BUSY_ONCE], [250], controllers),
-    ("drive start", "/c0/e252/s0-2 start locate", HOST, [LOCATE_BUSY_ONCE], [250], controllers),
-    ("drive start, later drives failing", "/c0/e252/s0-2 start locate", HOST, [LOCATE_BUSY_ONCE, LOCATE_FAILS],
-     [250], controllers),
-    ("vd stop init", "/c0/vall stop init", INIT_RUNNING, [busy_once(LD_INIT_ABORT)], [250], running_ops),
-    ("vd stop cc", "/c0/vall stop cc", CC_RUNNING, [busy_once(LD_CC_ABORT)], [250], running_ops),
+    ("vd start init", "/c0/vall start init", HOST, [SECTORS_BUSY_ONCE], [250, 0, 0], requests(LD_INIT_START),
+     [1, 2], [0, 1, 2]),
+    ("vd start erase", "/c0/vall start erase", HOST, [SECTORS_BUSY_ONCE], [250, 0, 0],
+     requests(LD_SECURE_ERASE_START), [1, 2], [0, 1, 2]),
+    ("vd stop init", "/c0/vall stop init", INIT_RUNNING, [busy_once(LD_INIT_ABORT)], [250, 0, 255],
+     requests(LD_INIT_ABORT), [0, 1], [0, 1]),
+    ("vd stop cc", "/c0/vall stop cc", CC_RUNNING, [busy_once(LD_CC_ABORT)], [250, 0, 255], requests(LD_CC_ABORT),
+     [0, 1], [0, 1]),
     # The pause and resume rows say -1 whatever the firmware answered.
-    ("vd pause cc", "/c0/vall pause cc", CC_RUNNING, [busy_once(LD_BGOP_SUSPEND_RESUME)], [255], running_ops),
-    ("vd resume cc", "/c0/vall resume cc", CC_PAUSED, [busy_once(LD_BGOP_SUSPEND_RESUME)], [255], running_ops),
+    ("vd pause cc, the allowed operations busy", "/c0/vall pause cc", CC_RUNNING, [busy_once(LD_ALLOWED_OPS)],
+     [255, 0, 255], requests(LD_BGOP_SUSPEND_RESUME), [1], [0, 1]),
+    ("vd pause cc", "/c0/vall pause cc", CC_RUNNING, [busy_once(LD_BGOP_SUSPEND_RESUME)], [255, 0, 255],
+     requests(LD_BGOP_SUSPEND_RESUME), [0, 1], [0, 1]),
+    ("vd resume cc", "/c0/vall resume cc", CC_PAUSED, [busy_once(LD_BGOP_SUSPEND_RESUME)], [255, 0, 255],
+     requests(LD_BGOP_SUSPEND_RESUME), [0, 1], [0, 1]),
+    # The later drives refused: the run still answers busy.
+    ("drive state of JBODs, scanned", "/c0/e252/s5-8 set good", TWO_JBODS_HOST, [SECTORS_BUSY_ONCE],
+     [250, 255, 255, 255], sector_reads, [6], [5, 6]),
+    ("drive state of JBODs, changed", "/c0/e252/s5,6 set good force", TWO_JBODS_HOST, [busy_once(PD_STATE_SET)],
+     [250, 0], requests(PD_STATE_SET), [5, 6], [5, 6]),
+    ("drive start", "/c0/e252/s0-2 start locate", HOST, [busy_once(LOCATE_START)], [250, 0, 0],
+     requests(LOCATE_START), [0, 1, 2], [0, 1, 2]),
+    # The later drives failing otherwise: the run still answers busy.
+    ("drive start, later drives failing", "/c0/e252/s0-2 start locate", HOST,
+     [busy_once(LOCATE_START), LOCATE_FAILS], [250, 32778, 32778], requests(LOCATE_START), [0, 1, 2], [0, 1, 2]),
 ]
 
 
 class BusyWalks(e2ecase.Case):
     @e2ecase.cases(WALKS)
-    def test_a_walk_ends_at_the_busy_answer(self, name, line, host, rules, codes, kept):
+    def test_the_busy_object_has_its_row_and_the_walk_goes_on(self, name, line, host, rules, codes, reached,
+                                                               with_busy, without):
         r = busy_run(line, None, host=dict(host, faults=rules))
         status = r.json()["Controllers"][0]["Command Status"]
         expect("its rows", [row.get("ErrCd") for row in status.get("Detailed Status", [])], codes)
-        expect("nothing started or changed", kept(r.state), kept(host))
+        expect("the objects reached", reached(r), with_busy)
 
     @e2ecase.cases(WALKS)
-    def test_without_the_busy_answer_every_object_is_walked(self, name, line, host, rules, codes, kept):
+    def test_without_the_busy_answer_every_object_is_reached(self, name, line, host, rules, codes, reached,
+                                                              with_busy, without):
         r = run(line, host=dict(host, faults=rules[1:]))
-        rows = r.json()["Controllers"][0]["Command Status"].get("Detailed Status", [])
         check("no busy text", BUSY_TEXT not in r.stdout, r.stdout)
-        check("every object has its row or a success", len(rows) > 1 or r.code == 0, r.stdout[-800:])
+        check("exit", r.code != BUSY_RESULT, str(r.code))
+        expect("the objects reached", reached(r), without)
 
 
 if __name__ == "__main__":
