@@ -1,7 +1,6 @@
 // Save-image sections and the save file.
 #include "qxcore/QxSaveImage.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,10 +37,6 @@ int WriteSaveFile(const char* name, const uint8_t* image, uint32_t length, int* 
     return *why == 0 ? kSaveFileWritten : kSaveFileNotWritten;
 }
 
-int RemoveSaveFile(const char* name) {
-    struct stat st;
-    if (::lstat(name, &st) != 0 || !S_ISREG(st.st_mode) || ::unlink(name) != 0) return errno != 0 ? errno : EINVAL;
-    return 0;
-}
+int RemoveSaveFile(const char* name) { return ::unlink(name) == 0 ? 0 : errno; }
 
 }  // namespace qxcore

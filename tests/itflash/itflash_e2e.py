@@ -306,6 +306,19 @@ class Downgrade(Case):
         self.assertFalse(os.path.exists(target))
         self.assertTrue(os.path.islink(os.path.join(h.dir, SAVE_FILE)))
 
+    def test_a_link_at_the_save_files_name_is_removed_and_what_it_names_kept(self):
+        h = self.fixture()
+        target = os.path.join(h.dir, "elsewhere")
+        with open(target, "wb") as f:
+            f.write(b"keep")
+        os.symlink(target, os.path.join(h.dir, SAVE_FILE))
+        r = h.run("/c2", "download", "file=fw.bin", "J")
+        self.assertEqual((0, "Firmware Flash Successful"), (r.code, self.status(r)["Description"]))
+        self.assertEqual(BOARD.hex(), self.page2(h)["nvram"])
+        self.assertFalse(os.path.lexists(os.path.join(h.dir, SAVE_FILE)))
+        with open(target, "rb") as f:
+            self.assertEqual(b"keep", f.read())
+
     def test_a_refused_erase_stops_the_downgrade(self):
         for status in (7, 0x22):
             with self.subTest(status=status):

@@ -32,8 +32,7 @@ void SaveFileName(const uint8_t* page5, char* name, size_t size);
 // base/UserFile.h).
 enum : int { kSaveFileWritten = 0, kSaveFileNotCreated = 1, kSaveFileNotWritten = 2 };
 int WriteSaveFile(const char* name, const uint8_t* image, uint32_t length, int* why);
-// Removes the file when it is a regular file and no link; 0, or the errno of the failed step
-// (EINVAL for another kind of file).
+// Removes the name; a link goes itself, what it names is never touched. 0, or the errno.
 int RemoveSaveFile(const char* name);
 
 }  // namespace qxcore
