@@ -21,7 +21,6 @@ uint32_t gcurBufOffset = 0;
 uint8_t* gConfigImage = nullptr;
 uint32_t gConfigFile = 0;
 char gsaveFileName[kSaveNameSize];
-uint32_t gSaveFileCreated = 0;
 uint32_t gSaveRestored = 0;
 
 namespace {
@@ -83,7 +82,6 @@ void ResetSaveState() {
     gConfigFile = 0;
     std::memset(gfilebuffer, 0, sizeof(gfilebuffer));
     std::memset(gsaveFileName, 0, sizeof(gsaveFileName));
-    gSaveFileCreated = 0;
     gSaveRestored = 0;
 }
 
@@ -191,8 +189,6 @@ int SaveManPages(uint32_t ctrlId) {
     } else if (written == qxcore::kSaveFileNotWritten) {
         QXDebugLog("SaveManPages : fwrite Failed to write\n");
         result = 0;
-    } else {
-        gSaveFileCreated = 1;
     }
     QXDebugLog("SaveManPages : Exit\n");
     return result;
@@ -311,11 +307,8 @@ int StoreOrRestoreConfigPage(uint32_t ctrlId, uint8_t action) {
 }
 
 int DeleteSaveFile() {
-    if (gsaveFileName[0] == '\0' || gSaveFileCreated == 0) return 0;
-    int error = qxcore::RemoveSaveFile(gsaveFileName);
-    if (error != 0) return error;
-    gSaveFileCreated = 0;
-    return 0;
+    if (gsaveFileName[0] == '\0') return 0;
+    return qxcore::RemoveSaveFile(gsaveFileName);
 }
 
 }  // namespace qxir3

@@ -17,8 +17,6 @@ extern uint32_t gcurBufOffset;
 extern uint8_t* gConfigImage;
 extern uint32_t gConfigFile;
 extern char gsaveFileName[kSaveNameSize];
-// 1 when this process created the save file; only such a file is deleted.
-extern uint32_t gSaveFileCreated;
 // 1 once a restore wrote the stored pages back.
 extern uint32_t gSaveRestored;
 
@@ -31,7 +29,8 @@ int GeneratSaveFileName(uint32_t ctrlId);
 uint32_t CompareManPageToSave(uint32_t ctrlId, uint8_t page);
 int RestoreManPages(uint32_t ctrlId);
 int CheckIfPageExistsAndRestore(uint32_t ctrlId, const uint8_t* data, uint16_t page, uint16_t length);
-// Deletes the save file when this process created it; 0 on success, else errno.
+// Removes the save file's name (a link there goes, what it names stays); 0 on success or when no
+// name was made, else errno.
 int DeleteSaveFile();
 
 int ComparePageData(const uint8_t* a, const uint8_t* b, uint32_t length);

@@ -22,7 +22,6 @@ uint32_t gcurBufOffset = 0;
 uint8_t* gConfigImage = nullptr;
 uint32_t gConfigFile = 0;
 char gsaveFileName[24] = {0};
-uint32_t gSaveFileCreated = 0;
 
 namespace {
 
@@ -53,7 +52,6 @@ void ResetSaveState() {
     gConfigFile = 0;
     std::memset(gfilebuffer, 0, sizeof(gfilebuffer));
     std::memset(gsaveFileName, 0, sizeof(gsaveFileName));
-    gSaveFileCreated = 0;
 }
 
 uint32_t GenerateSaveFileName(uint32_t ctrlId) {
@@ -143,12 +141,10 @@ uint32_t SaveManPages(uint32_t ctrlId) {
     // Created or replaced whole; a file that cannot be created is skipped: the restore uses the
     // image held in memory.
     int why = 0;
-    int written = qxcore::WriteSaveFile(gsaveFileName, gfilebuffer, gcurBufOffset, &why);
-    if (written == qxcore::kSaveFileNotWritten) {
+    if (qxcore::WriteSaveFile(gsaveFileName, gfilebuffer, gcurBufOffset, &why) == qxcore::kSaveFileNotWritten) {
         QXLOG(kLogError, "fwrite Failed to write");
         return 0;
     }
-    if (written == qxcore::kSaveFileWritten) gSaveFileCreated = 1;
     QXLOG(kLogTrace, "Exit");
     return 1;
 }
@@ -263,15 +259,13 @@ uint32_t StoreOrRestoreConfigPage(uint32_t ctrlId, uint8_t mode) {
 }
 
 int DeleteSaveFile() {
-    if (gSaveFileCreated == 0 || gsaveFileName[0] == '\0') return 0;
+    if (gsaveFileName[0] == '\0') return 0;
     QXLOG(kLogInfo, "Deleting the file = %s", gsaveFileName);
-    // Only a regular file, never a link put in its place since.
     int error = qxcore::RemoveSaveFile(gsaveFileName);
     if (error != 0) {
         QXLOG(kLogError, "unlink() failed, errno = 0x%x", static_cast<unsigned>(error));
         return -1;
     }
-    gSaveFileCreated = 0;
     QXLOG(kLogInfo, "File deleted successfully");
     return 0;
 }

@@ -15,8 +15,6 @@ extern uint32_t gcurBufOffset;
 extern uint8_t* gConfigImage;
 extern uint32_t gConfigFile;
 extern char gsaveFileName[24];
-// 1 when this process created the save file (only such a file is ever deleted).
-extern uint32_t gSaveFileCreated;
 
 // Back to "no saved image": the buffer cleared, the held image released, no file name.
 void ResetSaveState();
@@ -27,7 +25,8 @@ uint32_t GenerateSaveFileName(uint32_t ctrlId);
 uint32_t CompareManPageToSave(uint32_t ctrlId, uint8_t page);
 uint32_t RestoreManPages(uint32_t ctrlId);
 uint32_t CheckIfPageExistsAndRestore(uint32_t ctrlId, const uint8_t* data, uint16_t page, uint16_t length);
-// Deletes the save file this process created; 0 on success or when there is none.
+// Removes the save file's name (a link there goes, what it names stays); 0 on success or when no
+// name was made.
 int DeleteSaveFile();
 
 }  // namespace qxit

@@ -1,7 +1,6 @@
 // Save-image sections and the save file.
 #include "qxcore/QxSaveImage.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,13 +34,12 @@ int WriteSaveFile(const char* name, const uint8_t* image, uint32_t length, int* 
     if (*why != 0) return kSaveFileNotCreated;
     out.write(image, length);
     *why = out.finish();
-    return *why == 0 ? kSaveFileWritten : kSaveFileNotWritten;
+    if (*why == 0) return kSaveFileWritten;
+    // Both libraries stop their downgrade on this answer: standard error says which file and why.
+    std::fprintf(stderr, "The manufacturing pages could not be saved: %s\n", userfile::refusalText(name, *why).c_str());
+    return kSaveFileNotWritten;
 }
 
-int RemoveSaveFile(const char* name) {
-    struct stat st;
-    if (::lstat(name, &st) != 0 || !S_ISREG(st.st_mode) || ::unlink(name) != 0) return errno != 0 ? errno : EINVAL;
-    return 0;
-}
+int RemoveSaveFile(const char* name) { return ::unlink(name) == 0 ? 0 : errno; }
 
 }  // namespace qxcore

@@ -321,14 +321,14 @@ TEST_F(Ir3Flash, ASaveFileLeftByAnEarlierSaveIsReplacedWhole) {
     std::filesystem::remove(saveName());
 }
 
-TEST_F(Ir3Flash, TheSaveFileIsNeverWrittenThroughALink) {
+TEST_F(Ir3Flash, TheSaveFileIsNeverWrittenThroughALinkAndTheLinkIsRemovedAlone) {
     std::ofstream("target") << "keep";
     ASSERT_EQ(0, ::symlink("target", saveName().c_str()));
     ASSERT_EQ(0, flash(Image{13, 5}.build(), 0, 1));
     std::ifstream in("target");
     std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ("keep", kept);
-    EXPECT_TRUE(std::filesystem::is_symlink(saveName()));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(saveName()))) << "the link is gone";
     // The pages were still restored from memory.
     EXPECT_EQ(hex(manPage(3, 20, 0x5C)), pageNvram(adapter(), 3));
     std::filesystem::remove(saveName());

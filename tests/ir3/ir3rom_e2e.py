@@ -240,6 +240,18 @@ class Downgrade(Case):
         self.assertEqual("13.01.00.00", h.run("/c3", "show", "J").json()["Controllers"][0]["Response Data"]
                          ["FW Version"])
 
+    def test_a_save_file_that_finds_no_room_stops_the_downgrade_before_the_erase(self):
+        h = self.rom_host(files={"old.bin": classic_image(0x0D010000)})
+        work = h.small_folder(self, full=True)
+        r = h.run("/c3", "download", "file=" + os.path.join(h.dir, "old.bin"), "noverchk", "J", cwd=work)
+        self.assertEqual((255, "Flash failed."), (r.code, self.status(r)["Description"]))
+        lines = [x for x in r.stderr.splitlines() if ".dat" in x]
+        self.assertEqual(1, len(lines), r.stderr)
+        self.assertTrue(lines[0].endswith(".dat: No space left on device"), lines[0])
+        self.assertEqual(([], []), (self.function(r, 0x17), self.function(r, 0x09)))
+        self.assertEqual(0, self.adapter(h).get("cleans", 0))
+        self.assertEqual([], [n for n in os.listdir(work) if n.endswith(".dat") or n.startswith(".ravcli-")])
+
 
 class Upload(Case):
     def test_each_image_is_written_as_the_adapter_holds_it(self):

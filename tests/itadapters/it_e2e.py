@@ -148,6 +148,7 @@ class Host:
         self.driver = os.path.join(self.dir, "driver.json")
         self.trace = os.path.join(self.dir, "driver-trace.txt")
         self.program = program or BIN
+        self.mounts = []
         with open(self.raid, "w") as f:
             json.dump(classic_host(), f)
         # The IT library's debug log in the run folder, not /var/log (a test may write its own).
@@ -158,15 +159,41 @@ class Host:
                 json.dump(driver, f)
 
     def close(self):
+        for folder in reversed(self.mounts):
+            subprocess.run(["umount", "-l", folder], capture_output=True)
         shutil.rmtree(self.dir, ignore_errors=True)
 
-    def run(self, *words, timeout=60):
+    def small_folder(self, case, files=None, full=False, read_only=False):
+        """A working folder of its own on a 256 KiB tmpfs, holding this host's INI and `files` (name:
+        bytes), then filled to its last page (`full`) or mounted read-only. Skips the test where no
+        tmpfs can be mounted."""
+        folder = tempfile.mkdtemp(prefix="small-", dir=self.dir)
+        r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", folder], capture_output=True, text=True)
+        if r.returncode != 0:
+            case.skipTest("a small tmpfs cannot be mounted here: %s" % r.stderr.strip())
+        self.mounts.append(folder)
+        shutil.copy(os.path.join(self.dir, simhost.IT_INI), folder)
+        for name, data in (files or {}).items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        if full:
+            with open(os.path.join(folder, "filler"), "ab", buffering=0) as f:
+                try:
+                    while True:
+                        f.write(bytes(4096))
+                except OSError:
+                    pass
+        if read_only:
+            subprocess.run(["mount", "-o", "remount,ro", folder], check=True)
+        return folder
+
+    def run(self, *words, timeout=60, cwd=None):
         env = dict(os.environ, QUARRIX_SIM_STATE=self.raid, QXDRV_SIM_STATE=self.driver, QXDRV_SIM_TRACE=self.trace,
                    ASAN_OPTIONS="detect_leaks=1")
         if os.path.exists(self.trace):
             os.remove(self.trace)
         start = time.monotonic()
-        p = subprocess.run([os.path.join(self.program, "ravcli")] + list(words), cwd=self.dir, env=env,
+        p = subprocess.run([os.path.join(self.program, "ravcli")] + list(words), cwd=cwd or self.dir, env=env,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout, text=True)
         seconds = time.monotonic() - start
         trace = []

@@ -189,15 +189,16 @@ TEST_F(ItFlashLibrary, SaveAndRestoreEdges) {
     EXPECT_EQ(cut, nvram(3));
 }
 
-TEST_F(ItFlashLibrary, TheSaveFileIsNeverWrittenThroughALinkNorOverAnotherFile) {
+TEST_F(ItFlashLibrary, TheSaveFileIsNeverWrittenThroughALinkAndTheLinkIsRemovedAlone) {
     ASSERT_EQ(0, symlink("elsewhere", kSaveName));
     gMaxManPage = 11;
     ASSERT_EQ(1u, StoreOrRestoreConfigPage(kCtrl, kSaveMode)) << "the held image still serves the restore";
     EXPECT_NE(0, access("elsewhere", F_OK));
-    EXPECT_EQ(0, DeleteSaveFile()) << "nothing of ours to delete";
+    EXPECT_EQ(0, DeleteSaveFile());
     char target[32] = {0};
-    EXPECT_EQ(9, readlink(kSaveName, target, sizeof(target) - 1));
-    std::remove("elsewhere");
+    EXPECT_EQ(-1, readlink(kSaveName, target, sizeof(target) - 1)) << "the link is gone";
+    EXPECT_NE(0, access("elsewhere", F_OK)) << "and nothing was made where it pointed";
+    std::remove(kSaveName);
 }
 
 TEST_F(ItFlashLibrary, PsocChannelRequests) {

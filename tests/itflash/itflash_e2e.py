@@ -26,6 +26,8 @@ def mfg_page(number, nvram, default):
 
 BOARD = bytes([0, 3, 2, 9]) + b"board-tuned!"
 BOARD_DEFAULT = bytes([0, 3, 2, 9]) + bytes(12)
+# The save file an earlier downgrade left.
+EARLIER_SAVE = b"<$#ST#$><$#PS#$>0000000200000016" + b"e" * 16 + b"<$#PE#$><$#ED#$>"
 
 
 def adapter_host(current=None, nvdata=0x0F010000, psoc=None, **adapter):
@@ -305,6 +307,45 @@ class Downgrade(Case):
         h.run("/c2", "download", "file=fw.bin", "J")
         self.assertFalse(os.path.exists(target))
         self.assertTrue(os.path.islink(os.path.join(h.dir, SAVE_FILE)))
+
+    def test_a_link_at_the_save_files_name_is_removed_and_what_it_names_kept(self):
+        h = self.fixture()
+        target = os.path.join(h.dir, "elsewhere")
+        with open(target, "wb") as f:
+            f.write(b"keep")
+        os.symlink(target, os.path.join(h.dir, SAVE_FILE))
+        r = h.run("/c2", "download", "file=fw.bin", "J")
+        self.assertEqual((0, "Firmware Flash Successful"), (r.code, self.status(r)["Description"]))
+        self.assertEqual(BOARD.hex(), self.page2(h)["nvram"])
+        self.assertFalse(os.path.lexists(os.path.join(h.dir, SAVE_FILE)))
+        with open(target, "rb") as f:
+            self.assertEqual(b"keep", f.read())
+
+    def test_a_save_file_that_cannot_be_written_stops_the_downgrade_one_that_cannot_be_made_does_not(self):
+        cases = {
+            # the working folder: code and Description, erases, the save file's lines on standard
+            # error, the save file after the run
+            "a full disk": (dict(full=True), (255, "Flash failed."), 0, [SAVE_FILE + ": No space left on device"],
+                            EARLIER_SAVE),
+            "a read-only folder": (dict(read_only=True), (0, "Firmware Flash Successful"), 1, [], None),
+        }
+        for what, (folder, answer, cleans, lines, kept) in cases.items():
+            with self.subTest(what):
+                h = self.fixture()
+                files = {SAVE_FILE: EARLIER_SAVE} if folder.get("full") else {}
+                work = h.small_folder(self, files, **folder)
+                r = h.run("/c2", "download", "file=" + os.path.join(h.dir, "fw.bin"), "J", cwd=work)
+                self.assertEqual(answer, (r.code, self.status(r)["Description"]))
+                self.assertEqual(lines, [x.split(": ", 1)[1] for x in r.stderr.splitlines() if SAVE_FILE in x])
+                self.assertEqual(cleans, self.state(h).get("cleans", 0))
+                # Never erased, or written back from the copy in memory.
+                self.assertEqual(BOARD.hex(), self.page2(h)["nvram"])
+                saved = None
+                if os.path.exists(os.path.join(work, SAVE_FILE)):
+                    with open(os.path.join(work, SAVE_FILE), "rb") as f:
+                        saved = f.read()
+                self.assertEqual(kept, saved)
+                self.assertEqual([], [n for n in os.listdir(work) if n.startswith(".ravcli-")])
 
     def test_a_refused_erase_stops_the_downgrade(self):
         for status in (7, 0x22):

@@ -431,7 +431,7 @@ TEST(QxSaveImage, SectionLayoutAndFileName) {
     EXPECT_STREQ("500605b002345678.dat", name);
 }
 
-TEST(QxSaveImage, TheSaveFileIsWrittenWholeOverAnOldOneNeverThroughALinkAndOnlyARegularFileRemoved) {
+TEST(QxSaveImage, TheSaveFileIsWrittenWholeOverAnOldOneNeverThroughALinkAndALinkRemovedAlone) {
     char dir[] = "/tmp/qxsaveXXXXXX";
     ASSERT_NE(nullptr, mkdtemp(dir));
     const std::string file = std::string(dir) + "/save.dat";
@@ -460,9 +460,10 @@ TEST(QxSaveImage, TheSaveFileIsWrittenWholeOverAnOldOneNeverThroughALinkAndOnlyA
     EXPECT_EQ(qxcore::kSaveFileNotCreated, qxcore::WriteSaveFile(link.c_str(), image, 16, &why));
     EXPECT_EQ(userfile::kNotRegular, why);
     EXPECT_EQ("keep", content(target));
-    EXPECT_NE(0, qxcore::RemoveSaveFile(link.c_str()));  // a link is not removed
-    EXPECT_EQ(0, lstat(link.c_str(), &st));
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    // Removing the name takes the link away and leaves what it names.
+    EXPECT_EQ(0, qxcore::RemoveSaveFile(link.c_str()));
+    EXPECT_NE(0, lstat(link.c_str(), &st));
+    EXPECT_EQ("keep", content(target));
     // A folder that is not there: nothing can be begun.
     EXPECT_EQ(qxcore::kSaveFileNotCreated,
               qxcore::WriteSaveFile((std::string(dir) + "/none/save.dat").c_str(), image, 16, &why));

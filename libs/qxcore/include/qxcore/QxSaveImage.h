@@ -28,12 +28,11 @@ void SaveFileName(const uint8_t* page5, char* name, size_t size);
 // earlier save left there is replaced and never written through a link (a link or anything but a
 // regular file at the name is refused and left as it is). A new file gets the mode fopen gives it.
 // kSaveFileNotCreated when the file could not be begun, kSaveFileNotWritten when the bytes or the
-// rename failed (the name then holds what it held); *why gets the reason (an errno value or one of
-// base/UserFile.h).
+// rename failed (the name then holds what it held, and standard error names the file and the
+// reason); *why gets the reason (an errno value or one of base/UserFile.h).
 enum : int { kSaveFileWritten = 0, kSaveFileNotCreated = 1, kSaveFileNotWritten = 2 };
 int WriteSaveFile(const char* name, const uint8_t* image, uint32_t length, int* why);
-// Removes the file when it is a regular file and no link; 0, or the errno of the failed step
-// (EINVAL for another kind of file).
+// Removes the name; a link goes itself, what it names is never touched. 0, or the errno.
 int RemoveSaveFile(const char* name);
 
 }  // namespace qxcore
