@@ -202,7 +202,7 @@ class Case(unittest.TestCase):
     def golden(self, path, text, header=""):
         """`text` is the golden file at `path` after `header`, its comment lines (`pinned_header`);
         the file is rewritten first under UPDATE_GOLDEN=1."""
-        text = header + text
+        text = header + sh.host_neutral(text)
         if UPDATE_GOLDEN:
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:

@@ -385,8 +385,18 @@ def run(args, state=None, state_path=None, program="ravcli", library="stand-in",
     return start(args, state, state_path, program, library, env, stdin, driver).wait(timeout)
 
 
+_HOST_OS = (re.compile(r'("Operating system"\s*:\s*")[^"]*"'), re.compile(r"(?m)^(Operating system = ).*$"))
+
+
+def host_neutral(text):
+    """`text` with the host's operating system name and release (the status's "Operating system",
+    read from the machine the test runs on) as "-", so that a golden holds on every machine."""
+    return _HOST_OS[1].sub(r"\1-", _HOST_OS[0].sub(r'\1-"', text))
+
+
 def compare_golden(test, path, text):
     """Asserts that `text` is the golden file at `path`; UPDATE_GOLDEN=1 rewrites the file first."""
+    text = host_neutral(text)
     if os.environ.get("UPDATE_GOLDEN"):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w") as f:
@@ -484,6 +494,7 @@ def host_facts(**facts):
 
 def golden_differs(path, text, regen=False):
     """True when `text` is not the golden file at `path`; `regen` (or UPDATE_GOLDEN=1) rewrites it first."""
+    text = host_neutral(text)
     if regen or os.environ.get("UPDATE_GOLDEN"):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w") as f:
