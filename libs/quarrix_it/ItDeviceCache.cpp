@@ -38,6 +38,13 @@ const uint32_t kFormEnclosureHandle = 0x10000000;
 const uint32_t kFormDeviceHandle = 0x20000000;
 const uint32_t kInquirySize = 96;
 const uint32_t kSasEndDeviceBits = 0x6680;
+// SAS enclosure page 0 flags: the chassis slot (byte 28) is valid; the enclosure level (byte 29)
+// is valid; a level of the enclosure's own (byte 32) is given. With both levels flagged, the page
+// is asked again after kEnclLevelWaitMs before one is taken.
+const uint16_t kEnclChassisSlotValid = 0x20;
+const uint16_t kEnclLevelValid = 0x40;
+const uint16_t kEnclOemLevel = 0x80;
+const uint32_t kEnclLevelWaitMs = 5000;
 
 bool endOfList(uint32_t rval) { return (rval & ~0x4000u) == kEndOfList || rval == (QX_IOC_STATUS_BASE | kEndOfList); }
 
@@ -164,14 +171,39 @@ QX_IT_PD_INFO_S* entryFor(QX_IT_CTRL_S* slot, uint64_t sasAddress, bool* isNew) 
     return e;
 }
 
-void enclosureLevel(QX_IT_PD_INFO_S* e, const uint8_t* encl, uint8_t m) {
-    uint16_t flags = rd16(encl, 20);
-    if (flags & 0x20) {
+// The level an added device takes from its enclosure page; fn names the builder in the lines.
+void enclosureLevel(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* encl, uint8_t m, const char* fn) {
+    const uint16_t flags = rd16(encl, 20);
+    if (flags & kEnclChassisSlotValid) {
         e->enclLevel = encl[28];
         e->enclLevelKind = 2;
+        QXLOG_AS(fn, kLogInfo, "pSasEnclPg0->ChassisSlot = 0x%x", e->enclLevel);
         return;
     }
-    e->enclLevel = (flags & 0x80) && !(flags & 0x40) ? encl[32] : encl[29];
+    if ((flags & kEnclOemLevel) && (flags & kEnclLevelValid)) {
+        // Only the level is taken from the second answer; without one it stays as it was.
+        QXMsSleep(kEnclLevelWaitMs);
+        uint8_t again[kEnclosurePageSize];
+        uint32_t rval =
+            readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | e->enclIndex, again, kEnclosurePageSize);
+        if (rval != QX_SUCCESS) {
+            QXLOG_AS(fn, kLogWarn, "GetSasEnclosurePage0 failed returned rval: %d", static_cast<int>(rval));
+        } else if (rd16(again, 20) & kEnclLevelValid) {
+            e->enclLevel = again[29];
+            QXLOG_AS(fn, kLogInfo, "pSasEnclPg0->EnclosureLevel = 0x%x", e->enclLevel);
+        } else {
+            e->enclLevel = again[32];
+            QXLOG_AS(fn, kLogInfo, "pSasEnclPg0->OEMRD = 0x%x", e->enclLevel);
+        }
+        return;
+    }
+    if (flags & kEnclOemLevel) {
+        e->enclLevel = encl[32];
+        QXLOG_AS(fn, kLogInfo, "2 pSasEnclPg0->OEMRD = 0x%x", e->enclLevel);
+    } else {
+        e->enclLevel = encl[29];
+        QXLOG_AS(fn, kLogInfo, "2 pSasEnclPg0->EnclosureLevel = 0x%x", e->enclLevel);
+    }
     e->enclLevelKind = m == 1 ? 5 : (m == 6 ? 7 : 0);
 }
 
@@ -234,7 +266,7 @@ void addPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
             e->sgpioEnclHandle = rd16(encl, 22);
             e->enclIndex = 0;
         }
-        enclosureLevel(e, encl, m);
+        enclosureLevel(slot, e, encl, m, "AddPd");
         e->enclFlags = flags;
     }
     e->slotNumber = static_cast<uint8_t>(rd16(page, 8));
@@ -270,7 +302,7 @@ void addPciePd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
                 e->sgpioEnclHandle = rd16(encl, 22);
             }
         }
-        enclosureLevel(e, encl, m);
+        enclosureLevel(slot, e, encl, m, "AddPciePd");
         e->enclFlags = flags;
     }
     e->slotNumber = static_cast<uint8_t>(rd16(page, 8));
