@@ -82,7 +82,7 @@ QX_IT_PD_INFO_S* findBySasAddress(QX_IT_CTRL_S* slot, uint64_t address) {
         slot, [address](const QX_IT_PD_INFO_S& e) { return e.sasAddr[0] == address || e.sasAddr[1] == address; });
 }
 
-bool inRemovedList(QX_IT_CTRL_S* slot, const QX_IT_PD_INFO_S& entry, uint32_t* position) {
+bool CheckIfPdInRemovedList(QX_IT_CTRL_S* slot, const QX_IT_PD_INFO_S& entry, uint32_t* position) {
     QX_IT_PD_INFO_S* list = removed(slot);
     uint32_t count = boundedCount(slot->m_pdRmvdCount);
     for (int k = 0; k < 2; ++k) {
@@ -108,13 +108,13 @@ bool inRemovedList(QX_IT_CTRL_S* slot, const QX_IT_PD_INFO_S& entry, uint32_t* p
     return false;
 }
 
-void savePdInfo(QX_IT_CTRL_S* slot) {
+void SavePdInfo(QX_IT_CTRL_S* slot) {
     QX_IT_PD_INFO_S* list = present(slot);
     QX_IT_PD_INFO_S* gone = removed(slot);
     QXLOG(kLogTrace, "Entry PDCountj:0x%x", slot->m_count);
     for (uint32_t i = 0; i < boundedCount(slot->m_count); ++i) {
         uint32_t p = 0;
-        bool found = inRemovedList(slot, list[i], &p);
+        bool found = CheckIfPdInRemovedList(slot, list[i], &p);
         QXLOG(kLogInfo, "POS(1): 0x%x  found:0x%x", p, found ? 1u : 0u);
         if (found) {
             gone[p] = list[i];
@@ -124,12 +124,12 @@ void savePdInfo(QX_IT_CTRL_S* slot) {
     }
 }
 
-void cleanRemovedPdInfo(QX_IT_CTRL_S* slot) {
+void CleanRemovedPdInfo(QX_IT_CTRL_S* slot) {
     QX_IT_PD_INFO_S* list = present(slot);
     QX_IT_PD_INFO_S* gone = removed(slot);
     for (uint32_t i = 0; i < boundedCount(slot->m_count); ++i) {
         uint32_t p = 0;
-        if (!inRemovedList(slot, list[i], &p)) continue;
+        if (!CheckIfPdInRemovedList(slot, list[i], &p)) continue;
         uint32_t count = boundedCount(slot->m_pdRmvdCount);
         std::memmove(&gone[p], &gone[p + 1], (count - p - 1) * sizeof(QX_IT_PD_INFO_S));
         std::memset(&gone[count - 1], 0, sizeof(QX_IT_PD_INFO_S));
@@ -162,7 +162,7 @@ QX_IT_PD_INFO_S* entryFor(QX_IT_CTRL_S* slot, uint64_t sasAddress, bool* isNew) 
     *isNew = reuse == nullptr;
     if (reuse != nullptr) return reuse;
     if (slot->m_count >= kMaxPd) {
-        QXLOG(kLogError, "Device cache full (0x%x entries)", kMaxPd);
+        QXLOG_AS("AddPd", kLogError, "Device cache full (0x%x entries)", kMaxPd);
         return nullptr;
     }
     QX_IT_PD_INFO_S* e = &present(slot)[slot->m_count];
@@ -207,17 +207,19 @@ void enclosureLevel(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* encl,
     e->enclLevelKind = m == 1 ? 5 : (m == 6 ? 7 : 0);
 }
 
+// The INQUIRY and the last fields of an added device; its lines are the builder's.
 void finishAdd(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, bool isNew, uint16_t devHandle, uint32_t info, uint8_t typeMask,
                bool pcie) {
+    const char* fn = pcie ? "AddPciePd" : "AddPd";
     uint8_t data[kInquirySize];
     std::memset(data, 0, sizeof(data));
     e->physDiskNum = 0xFF;
     uint32_t rval = inquiry(slot->ctrlId, e->targetId, data);
     if (rval != QX_SUCCESS) {
         if (pcie)
-            QXLOG(kLogError, " FireSCSIInquiry failed!! DevHandle 0x%x, rval %x", devHandle, rval);
+            QXLOG_AS(fn, kLogError, " FireSCSIInquiry failed!! DevHandle 0x%x, rval %x", devHandle, rval);
         else
-            QXLOG(kLogError, " FireSCSIInquiry failed!! targetId 0x%x, rval %x", e->targetId, rval);
+            QXLOG_AS(fn, kLogError, " FireSCSIInquiry failed!! targetId 0x%x, rval %x", e->targetId, rval);
         if (isNew) {
             ClearPdEntry(e);
             e->devHandle = 0xFFFF;
@@ -226,7 +228,7 @@ void finishAdd(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, bool isNew, uint16_t devH
     }
     uint8_t type = data[0] & typeMask;
     if (!pcie && type == 0x14) {
-        QXLOG(kLogInfo, "targetId 0x%x is SMR harddisk", e->targetId);
+        QXLOG_AS(fn, kLogInfo, "targetId 0x%x is SMR harddisk", e->targetId);
         type = 0;
     }
     e->peripheralDeviceType = type;
@@ -237,7 +239,7 @@ void finishAdd(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, bool isNew, uint16_t devH
     if (isNew) ++slot->m_count;
 }
 
-void addPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
+void AddPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
     bool isNew = false;
     QX_IT_PD_INFO_S* e = entryFor(slot, rd64(page, 12), &isNew);
     if (e == nullptr) return;
@@ -276,7 +278,7 @@ void addPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
     finishAdd(slot, e, isNew, handle, rd32(page, 28), 0x1F, false);
 }
 
-void addPciePd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
+void AddPciePd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
     bool isNew = true;
     if (slot->m_count >= kMaxPd) {
         QXLOG(kLogError, "Device cache full (0x%x entries)", kMaxPd);
@@ -322,19 +324,21 @@ void secondPath(QX_IT_PD_INFO_S* e, const uint8_t* page) {
 
 // Folds a device found in an occupied enclosure slot into the entry there.
 void foldIntoSlot(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* page, uint8_t* encl) {
-    QXLOG(kLogInfo, "Device exists slotNumber:0x%x devHandle:0x%x", e->slotNumber, e->devHandle);
+    QXLOG_AS("CollectSasDevInfo", kLogInfo, "Device exists slotNumber:0x%x devHandle:0x%x", e->slotNumber,
+             e->devHandle);
     bool managed = (rd16(encl, 20) & 0x0F) != 0;
     bool isSep = rd16(page, 24) == rd16(encl, 30);
     if (managed && isSep) {
         if (rd64(page, 12) == e->sasAddr[0]) {
-            QXLOG(kLogInfo, "Zoned enclosure handles: 0x%x & 0x%x", e->enclIndex, rd16(encl, 22));
+            QXLOG_AS("CollectSasDevInfo", kLogInfo, "Zoned enclosure handles: 0x%x & 0x%x", e->enclIndex,
+                     rd16(encl, 22));
             e->zonedEnclIndex = rd16(encl, 22);
             e->zonedSepDevHandle = rd16(encl, 30);
             return;
         }
         uint16_t eHandle = e->devHandle, eDevice = e->deviceId, eTarget = e->targetId;
         uint64_t eAddress = e->sasAddr[0];
-        addPd(slot, page, encl);
+        AddPd(slot, page, encl);
         QX_IT_PD_INFO_S* o = FindPdByTarget(slot, rd16(page, 24));
         if (o == nullptr || o == e) return;
         e->partnerEnclDeviceId = o->deviceId;
@@ -350,14 +354,14 @@ void foldIntoSlot(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* page, u
         return;
     }
     if (!managed && isSep) {
-        addPd(slot, page, encl);
+        AddPd(slot, page, encl);
         return;
     }
     secondPath(e, page);
 }
 
-uint32_t collectSasDevInfo(QX_IT_CTRL_S* slot) {
-    QXLOG(kLogTrace, "Entry");
+uint32_t CollectSasDevInfo(QX_IT_CTRL_S* slot) {
+    QXLog(kLogTrace, "%s Entry", __func__);
     std::unique_ptr<uint8_t[]> page(new uint8_t[kDevicePageSize]());
     std::unique_ptr<uint8_t[]> encl(new uint8_t[kEnclosurePageSize]());
     uint16_t enclInHand = 0;
@@ -396,7 +400,7 @@ uint32_t collectSasDevInfo(QX_IT_CTRL_S* slot) {
                         break;
                     }
                 if (occupant == nullptr)
-                    addPd(slot, page.get(), encl.get());
+                    AddPd(slot, page.get(), encl.get());
                 else
                     foldIntoSlot(slot, occupant, page.get(), encl.get());
             }
@@ -412,8 +416,8 @@ uint32_t collectSasDevInfo(QX_IT_CTRL_S* slot) {
     return rval;
 }
 
-uint32_t collectPcieDevInfo(QX_IT_CTRL_S* slot) {
-    QXLOG(kLogTrace, "Entry");
+uint32_t CollectPcieDevInfo(QX_IT_CTRL_S* slot) {
+    QXLog(kLogTrace, "%s Entry", __func__);
     std::unique_ptr<uint8_t[]> page(new uint8_t[kDevicePageSize]());
     std::unique_ptr<uint8_t[]> encl(new uint8_t[kEnclosurePageSize]());
     uint32_t rval = readPage(slot->ctrlId, kExtPcieDevice, kFormNext | 0xFFFF, page.get(), kDevicePageSize);
@@ -423,7 +427,7 @@ uint32_t collectPcieDevInfo(QX_IT_CTRL_S* slot) {
         uint32_t type = rd32(page.get(), 28) & 0x0F;
         if ((type == 3 || type == 4) && page[23] != 7) {
             if (rd16(page.get(), 10) == 0) return QX_ERR_INVALID_CTRL;
-            addPciePd(slot, page.get(), encl.get());
+            AddPciePd(slot, page.get(), encl.get());
         }
         rval = readPage(slot->ctrlId, kExtPcieDevice, kFormNext | handle, page.get(), kDevicePageSize);
         if (rval != QX_SUCCESS) {
@@ -432,11 +436,11 @@ uint32_t collectPcieDevInfo(QX_IT_CTRL_S* slot) {
         }
         if (rd16(page.get(), 24) <= handle) break;
     }
-    QXLOG(kLogTrace, "Exit");
+    QXLog(kLogTrace, "%s Exit", __func__);
     return rval;
 }
 
-void updateEnclInfo(QX_IT_CTRL_S* slot) {
+void UpdateEnclInfo(QX_IT_CTRL_S* slot) {
     QX_IT_PD_INFO_S* list = present(slot);
     uint32_t count = boundedCount(slot->m_count);
     for (uint32_t i = 0; i < count; ++i) {
@@ -547,18 +551,18 @@ uint32_t UpdateCtrlCache(QX_IT_CTRL_S* slot) {
         QXLOG(kLogInfo, "Remove Count 0x%x >= Max Count 0x%x", slot->m_pdRmvdCount, kMaxPd);
         slot->m_pdRmvdCount = 0;
     }
-    savePdInfo(slot);
+    SavePdInfo(slot);
     QX_IT_PD_INFO_S* list = present(slot);
     for (uint32_t i = 0; i < boundedCount(slot->m_count); ++i) ClearPdEntry(&list[i]);
     slot->m_count = 0;
-    collectSasDevInfo(slot);
-    collectPcieDevInfo(slot);
-    updateEnclInfo(slot);
-    cleanRemovedPdInfo(slot);
+    CollectSasDevInfo(slot);
+    CollectPcieDevInfo(slot);
+    UpdateEnclInfo(slot);
+    CleanRemovedPdInfo(slot);
     for (QX_IT_PD_INFO_S* q = GetFirstPd(list, slot->m_count); q != nullptr; q = GetNextPd(list, slot->m_count, q))
-        QXLOG(kLogInfo,
-              "DeviceId:0x%x DevH:0x%x AltDevH:0x%x EnclDeviceId:0x%x PartnerEnclDeviceId:0x%x  EnclIndex:0x%x",
-              q->deviceId, q->devHandle, q->altDevHandle, q->enclDeviceId, q->partnerEnclDeviceId, q->enclIndex);
+        QXLOG_AS("PrintDeviceList", kLogInfo,
+                 "DeviceId:0x%x DevH:0x%x AltDevH:0x%x EnclDeviceId:0x%x PartnerEnclDeviceId:0x%x  EnclIndex:0x%x",
+                 q->deviceId, q->devHandle, q->altDevHandle, q->enclDeviceId, q->partnerEnclDeviceId, q->enclIndex);
     pthread_mutex_unlock(&gQXSystemIT.m_CacheUpdateMutex);
     slot->cacheIncomplete = 0;
     QXLOG(kLogTrace, "Update completed, access to read is available: Exit rval 0x%x", 0u);

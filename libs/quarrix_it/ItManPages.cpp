@@ -264,15 +264,15 @@ uint32_t StoreOrRestoreConfigPage(uint32_t ctrlId, uint8_t mode) {
 
 int DeleteSaveFile() {
     if (gSaveFileCreated == 0 || gsaveFileName[0] == '\0') return 0;
-    QXLOG(kLogInfo, "Deleting the file = %s", gsaveFileName);
+    QXLOG_AS("FlashCtrlFirmware", kLogInfo, "Deleting the file = %s", gsaveFileName);
     // Only a regular file, never a link put in its place since.
     int error = qxcore::RemoveSaveFile(gsaveFileName);
     if (error != 0) {
-        QXLOG(kLogError, "unlink() failed, errno = 0x%x", static_cast<unsigned>(error));
+        QXLOG_AS("FlashCtrlFirmware", kLogError, "unlink() failed, errno = 0x%x", static_cast<unsigned>(error));
         return -1;
     }
     gSaveFileCreated = 0;
-    QXLOG(kLogInfo, "File deleted successfully");
+    QXLOG_AS("FlashCtrlFirmware", kLogInfo, "File deleted successfully");
     return 0;
 }
 
