@@ -95,7 +95,7 @@ void addPsocComponent(QX_IT_CTRL_S* ctrl, uint8_t* record) {
         ctrl->psocReadDone = 1;
     }
     if (rval != QX_SUCCESS) {
-        QXLOG(kLogError, "psocReadVersion failed rval1 0x%x", rval);
+        QXLOG_AS("GetCtrlInfoFunc", kLogError, "psocReadVersion failed rval1 0x%x", rval);
         return;
     }
     const uint8_t* v = ctrl->psocVersion;

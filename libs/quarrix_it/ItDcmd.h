@@ -26,5 +26,8 @@ uint32_t SendDCMDPassthru(QxLibCmdParam* packet);
 uint32_t GetSASConfigPageFunc(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input);
 // Opcode 0x01130200: readies the adapter for a drive or expander firmware download.
 uint32_t PrepareForPDFirmwareDownload(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input);
+// Writes SAS IO unit page 1 (32 bytes as read) with zero device-missing delays replaced by 60 and
+// 25, unless the adapter keeps the page read-only (answers 0 then, nothing written).
+uint32_t SetIOUnitPage1(uint32_t ctrlId, uint8_t* page);
 
 }  // namespace qxit

@@ -38,6 +38,13 @@ const uint32_t kFormEnclosureHandle = 0x10000000;
 const uint32_t kFormDeviceHandle = 0x20000000;
 const uint32_t kInquirySize = 96;
 const uint32_t kSasEndDeviceBits = 0x6680;
+// SAS enclosure page 0 flags: the chassis slot (byte 28) is valid; the enclosure level (byte 29)
+// is valid; a level of the enclosure's own (byte 32) is given. With both levels flagged, the page
+// is asked again after kEnclLevelWaitMs before one is taken.
+const uint16_t kEnclChassisSlotValid = 0x20;
+const uint16_t kEnclLevelValid = 0x40;
+const uint16_t kEnclOemLevel = 0x80;
+const uint32_t kEnclLevelWaitMs = 5000;
 
 bool endOfList(uint32_t rval) { return (rval & ~0x4000u) == kEndOfList || rval == (QX_IOC_STATUS_BASE | kEndOfList); }
 
@@ -75,7 +82,7 @@ QX_IT_PD_INFO_S* findBySasAddress(QX_IT_CTRL_S* slot, uint64_t address) {
         slot, [address](const QX_IT_PD_INFO_S& e) { return e.sasAddr[0] == address || e.sasAddr[1] == address; });
 }
 
-bool inRemovedList(QX_IT_CTRL_S* slot, const QX_IT_PD_INFO_S& entry, uint32_t* position) {
+bool CheckIfPdInRemovedList(QX_IT_CTRL_S* slot, const QX_IT_PD_INFO_S& entry, uint32_t* position) {
     QX_IT_PD_INFO_S* list = removed(slot);
     uint32_t count = boundedCount(slot->m_pdRmvdCount);
     for (int k = 0; k < 2; ++k) {
@@ -101,13 +108,13 @@ bool inRemovedList(QX_IT_CTRL_S* slot, const QX_IT_PD_INFO_S& entry, uint32_t* p
     return false;
 }
 
-void savePdInfo(QX_IT_CTRL_S* slot) {
+void SavePdInfo(QX_IT_CTRL_S* slot) {
     QX_IT_PD_INFO_S* list = present(slot);
     QX_IT_PD_INFO_S* gone = removed(slot);
     QXLOG(kLogTrace, "Entry PDCountj:0x%x", slot->m_count);
     for (uint32_t i = 0; i < boundedCount(slot->m_count); ++i) {
         uint32_t p = 0;
-        bool found = inRemovedList(slot, list[i], &p);
+        bool found = CheckIfPdInRemovedList(slot, list[i], &p);
         QXLOG(kLogInfo, "POS(1): 0x%x  found:0x%x", p, found ? 1u : 0u);
         if (found) {
             gone[p] = list[i];
@@ -117,12 +124,12 @@ void savePdInfo(QX_IT_CTRL_S* slot) {
     }
 }
 
-void cleanRemovedPdInfo(QX_IT_CTRL_S* slot) {
+void CleanRemovedPdInfo(QX_IT_CTRL_S* slot) {
     QX_IT_PD_INFO_S* list = present(slot);
     QX_IT_PD_INFO_S* gone = removed(slot);
     for (uint32_t i = 0; i < boundedCount(slot->m_count); ++i) {
         uint32_t p = 0;
-        if (!inRemovedList(slot, list[i], &p)) continue;
+        if (!CheckIfPdInRemovedList(slot, list[i], &p)) continue;
         uint32_t count = boundedCount(slot->m_pdRmvdCount);
         std::memmove(&gone[p], &gone[p + 1], (count - p - 1) * sizeof(QX_IT_PD_INFO_S));
         std::memset(&gone[count - 1], 0, sizeof(QX_IT_PD_INFO_S));
@@ -155,7 +162,7 @@ QX_IT_PD_INFO_S* entryFor(QX_IT_CTRL_S* slot, uint64_t sasAddress, bool* isNew) 
     *isNew = reuse == nullptr;
     if (reuse != nullptr) return reuse;
     if (slot->m_count >= kMaxPd) {
-        QXLOG(kLogError, "Device cache full (0x%x entries)", kMaxPd);
+        QXLOG_AS("AddPd", kLogError, "Device cache full (0x%x entries)", kMaxPd);
         return nullptr;
     }
     QX_IT_PD_INFO_S* e = &present(slot)[slot->m_count];
@@ -164,28 +171,55 @@ QX_IT_PD_INFO_S* entryFor(QX_IT_CTRL_S* slot, uint64_t sasAddress, bool* isNew) 
     return e;
 }
 
-void enclosureLevel(QX_IT_PD_INFO_S* e, const uint8_t* encl, uint8_t m) {
-    uint16_t flags = rd16(encl, 20);
-    if (flags & 0x20) {
+// The level an added device takes from its enclosure page; fn names the builder in the lines.
+void enclosureLevel(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* encl, uint8_t m, const char* fn) {
+    const uint16_t flags = rd16(encl, 20);
+    if (flags & kEnclChassisSlotValid) {
         e->enclLevel = encl[28];
         e->enclLevelKind = 2;
+        QXLOG_AS(fn, kLogInfo, "pSasEnclPg0->ChassisSlot = 0x%x", e->enclLevel);
         return;
     }
-    e->enclLevel = (flags & 0x80) && !(flags & 0x40) ? encl[32] : encl[29];
+    if ((flags & kEnclOemLevel) && (flags & kEnclLevelValid)) {
+        // Only the level is taken from the second answer; without one it stays as it was.
+        QXMsSleep(kEnclLevelWaitMs);
+        uint8_t again[kEnclosurePageSize];
+        uint32_t rval =
+            readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | e->enclIndex, again, kEnclosurePageSize);
+        if (rval != QX_SUCCESS) {
+            QXLOG_AS(fn, kLogWarn, "GetSasEnclosurePage0 failed returned rval: %d", static_cast<int>(rval));
+        } else if (rd16(again, 20) & kEnclLevelValid) {
+            e->enclLevel = again[29];
+            QXLOG_AS(fn, kLogInfo, "pSasEnclPg0->EnclosureLevel = 0x%x", e->enclLevel);
+        } else {
+            e->enclLevel = again[32];
+            QXLOG_AS(fn, kLogInfo, "pSasEnclPg0->OEMRD = 0x%x", e->enclLevel);
+        }
+        return;
+    }
+    if (flags & kEnclOemLevel) {
+        e->enclLevel = encl[32];
+        QXLOG_AS(fn, kLogInfo, "2 pSasEnclPg0->OEMRD = 0x%x", e->enclLevel);
+    } else {
+        e->enclLevel = encl[29];
+        QXLOG_AS(fn, kLogInfo, "2 pSasEnclPg0->EnclosureLevel = 0x%x", e->enclLevel);
+    }
     e->enclLevelKind = m == 1 ? 5 : (m == 6 ? 7 : 0);
 }
 
+// The INQUIRY and the last fields of an added device; its lines are the builder's.
 void finishAdd(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, bool isNew, uint16_t devHandle, uint32_t info, uint8_t typeMask,
                bool pcie) {
+    const char* fn = pcie ? "AddPciePd" : "AddPd";
     uint8_t data[kInquirySize];
     std::memset(data, 0, sizeof(data));
     e->physDiskNum = 0xFF;
     uint32_t rval = inquiry(slot->ctrlId, e->targetId, data);
     if (rval != QX_SUCCESS) {
         if (pcie)
-            QXLOG(kLogError, " FireSCSIInquiry failed!! DevHandle 0x%x, rval %x", devHandle, rval);
+            QXLOG_AS(fn, kLogError, " FireSCSIInquiry failed!! DevHandle 0x%x, rval %x", devHandle, rval);
         else
-            QXLOG(kLogError, " FireSCSIInquiry failed!! targetId 0x%x, rval %x", e->targetId, rval);
+            QXLOG_AS(fn, kLogError, " FireSCSIInquiry failed!! targetId 0x%x, rval %x", e->targetId, rval);
         if (isNew) {
             ClearPdEntry(e);
             e->devHandle = 0xFFFF;
@@ -194,7 +228,7 @@ void finishAdd(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, bool isNew, uint16_t devH
     }
     uint8_t type = data[0] & typeMask;
     if (!pcie && type == 0x14) {
-        QXLOG(kLogInfo, "targetId 0x%x is SMR harddisk", e->targetId);
+        QXLOG_AS(fn, kLogInfo, "targetId 0x%x is SMR harddisk", e->targetId);
         type = 0;
     }
     e->peripheralDeviceType = type;
@@ -205,7 +239,7 @@ void finishAdd(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, bool isNew, uint16_t devH
     if (isNew) ++slot->m_count;
 }
 
-void addPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
+void AddPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
     bool isNew = false;
     QX_IT_PD_INFO_S* e = entryFor(slot, rd64(page, 12), &isNew);
     if (e == nullptr) return;
@@ -234,7 +268,7 @@ void addPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
             e->sgpioEnclHandle = rd16(encl, 22);
             e->enclIndex = 0;
         }
-        enclosureLevel(e, encl, m);
+        enclosureLevel(slot, e, encl, m, "AddPd");
         e->enclFlags = flags;
     }
     e->slotNumber = static_cast<uint8_t>(rd16(page, 8));
@@ -244,7 +278,7 @@ void addPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
     finishAdd(slot, e, isNew, handle, rd32(page, 28), 0x1F, false);
 }
 
-void addPciePd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
+void AddPciePd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
     bool isNew = true;
     if (slot->m_count >= kMaxPd) {
         QXLOG(kLogError, "Device cache full (0x%x entries)", kMaxPd);
@@ -270,7 +304,7 @@ void addPciePd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
                 e->sgpioEnclHandle = rd16(encl, 22);
             }
         }
-        enclosureLevel(e, encl, m);
+        enclosureLevel(slot, e, encl, m, "AddPciePd");
         e->enclFlags = flags;
     }
     e->slotNumber = static_cast<uint8_t>(rd16(page, 8));
@@ -290,19 +324,21 @@ void secondPath(QX_IT_PD_INFO_S* e, const uint8_t* page) {
 
 // Folds a device found in an occupied enclosure slot into the entry there.
 void foldIntoSlot(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* page, uint8_t* encl) {
-    QXLOG(kLogInfo, "Device exists slotNumber:0x%x devHandle:0x%x", e->slotNumber, e->devHandle);
+    QXLOG_AS("CollectSasDevInfo", kLogInfo, "Device exists slotNumber:0x%x devHandle:0x%x", e->slotNumber,
+             e->devHandle);
     bool managed = (rd16(encl, 20) & 0x0F) != 0;
     bool isSep = rd16(page, 24) == rd16(encl, 30);
     if (managed && isSep) {
         if (rd64(page, 12) == e->sasAddr[0]) {
-            QXLOG(kLogInfo, "Zoned enclosure handles: 0x%x & 0x%x", e->enclIndex, rd16(encl, 22));
+            QXLOG_AS("CollectSasDevInfo", kLogInfo, "Zoned enclosure handles: 0x%x & 0x%x", e->enclIndex,
+                     rd16(encl, 22));
             e->zonedEnclIndex = rd16(encl, 22);
             e->zonedSepDevHandle = rd16(encl, 30);
             return;
         }
         uint16_t eHandle = e->devHandle, eDevice = e->deviceId, eTarget = e->targetId;
         uint64_t eAddress = e->sasAddr[0];
-        addPd(slot, page, encl);
+        AddPd(slot, page, encl);
         QX_IT_PD_INFO_S* o = FindPdByTarget(slot, rd16(page, 24));
         if (o == nullptr || o == e) return;
         e->partnerEnclDeviceId = o->deviceId;
@@ -318,14 +354,14 @@ void foldIntoSlot(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* page, u
         return;
     }
     if (!managed && isSep) {
-        addPd(slot, page, encl);
+        AddPd(slot, page, encl);
         return;
     }
     secondPath(e, page);
 }
 
-uint32_t collectSasDevInfo(QX_IT_CTRL_S* slot) {
-    QXLOG(kLogTrace, "Entry");
+uint32_t CollectSasDevInfo(QX_IT_CTRL_S* slot) {
+    QXLog(kLogTrace, "%s Entry", __func__);
     std::unique_ptr<uint8_t[]> page(new uint8_t[kDevicePageSize]());
     std::unique_ptr<uint8_t[]> encl(new uint8_t[kEnclosurePageSize]());
     uint16_t enclInHand = 0;
@@ -364,7 +400,7 @@ uint32_t collectSasDevInfo(QX_IT_CTRL_S* slot) {
                         break;
                     }
                 if (occupant == nullptr)
-                    addPd(slot, page.get(), encl.get());
+                    AddPd(slot, page.get(), encl.get());
                 else
                     foldIntoSlot(slot, occupant, page.get(), encl.get());
             }
@@ -380,8 +416,8 @@ uint32_t collectSasDevInfo(QX_IT_CTRL_S* slot) {
     return rval;
 }
 
-uint32_t collectPcieDevInfo(QX_IT_CTRL_S* slot) {
-    QXLOG(kLogTrace, "Entry");
+uint32_t CollectPcieDevInfo(QX_IT_CTRL_S* slot) {
+    QXLog(kLogTrace, "%s Entry", __func__);
     std::unique_ptr<uint8_t[]> page(new uint8_t[kDevicePageSize]());
     std::unique_ptr<uint8_t[]> encl(new uint8_t[kEnclosurePageSize]());
     uint32_t rval = readPage(slot->ctrlId, kExtPcieDevice, kFormNext | 0xFFFF, page.get(), kDevicePageSize);
@@ -391,7 +427,7 @@ uint32_t collectPcieDevInfo(QX_IT_CTRL_S* slot) {
         uint32_t type = rd32(page.get(), 28) & 0x0F;
         if ((type == 3 || type == 4) && page[23] != 7) {
             if (rd16(page.get(), 10) == 0) return QX_ERR_INVALID_CTRL;
-            addPciePd(slot, page.get(), encl.get());
+            AddPciePd(slot, page.get(), encl.get());
         }
         rval = readPage(slot->ctrlId, kExtPcieDevice, kFormNext | handle, page.get(), kDevicePageSize);
         if (rval != QX_SUCCESS) {
@@ -400,11 +436,11 @@ uint32_t collectPcieDevInfo(QX_IT_CTRL_S* slot) {
         }
         if (rd16(page.get(), 24) <= handle) break;
     }
-    QXLOG(kLogTrace, "Exit");
+    QXLog(kLogTrace, "%s Exit", __func__);
     return rval;
 }
 
-void updateEnclInfo(QX_IT_CTRL_S* slot) {
+void UpdateEnclInfo(QX_IT_CTRL_S* slot) {
     QX_IT_PD_INFO_S* list = present(slot);
     uint32_t count = boundedCount(slot->m_count);
     for (uint32_t i = 0; i < count; ++i) {
@@ -515,18 +551,18 @@ uint32_t UpdateCtrlCache(QX_IT_CTRL_S* slot) {
         QXLOG(kLogInfo, "Remove Count 0x%x >= Max Count 0x%x", slot->m_pdRmvdCount, kMaxPd);
         slot->m_pdRmvdCount = 0;
     }
-    savePdInfo(slot);
+    SavePdInfo(slot);
     QX_IT_PD_INFO_S* list = present(slot);
     for (uint32_t i = 0; i < boundedCount(slot->m_count); ++i) ClearPdEntry(&list[i]);
     slot->m_count = 0;
-    collectSasDevInfo(slot);
-    collectPcieDevInfo(slot);
-    updateEnclInfo(slot);
-    cleanRemovedPdInfo(slot);
+    CollectSasDevInfo(slot);
+    CollectPcieDevInfo(slot);
+    UpdateEnclInfo(slot);
+    CleanRemovedPdInfo(slot);
     for (QX_IT_PD_INFO_S* q = GetFirstPd(list, slot->m_count); q != nullptr; q = GetNextPd(list, slot->m_count, q))
-        QXLOG(kLogInfo,
-              "DeviceId:0x%x DevH:0x%x AltDevH:0x%x EnclDeviceId:0x%x PartnerEnclDeviceId:0x%x  EnclIndex:0x%x",
-              q->deviceId, q->devHandle, q->altDevHandle, q->enclDeviceId, q->partnerEnclDeviceId, q->enclIndex);
+        QXLOG_AS("PrintDeviceList", kLogInfo,
+                 "DeviceId:0x%x DevH:0x%x AltDevH:0x%x EnclDeviceId:0x%x PartnerEnclDeviceId:0x%x  EnclIndex:0x%x",
+                 q->deviceId, q->devHandle, q->altDevHandle, q->enclDeviceId, q->partnerEnclDeviceId, q->enclIndex);
     pthread_mutex_unlock(&gQXSystemIT.m_CacheUpdateMutex);
     slot->cacheIncomplete = 0;
     QXLOG(kLogTrace, "Update completed, access to read is available: Exit rval 0x%x", 0u);

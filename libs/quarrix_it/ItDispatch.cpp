@@ -54,7 +54,7 @@ uint32_t FlashCtrlFw(QxLibCmdParam* packet) {
 uint32_t NotSupportedByCtrl(QxLibCmdParam*) { return QX_ERR_NOT_SUPPORTED_BY_CTRL; }
 
 uint32_t LocateEnclosure(QxLibCmdParam*) {
-    QXLOG(kLogError, "QX_LOCATE_ENCL: Command not supported");
+    QXLOG_AS("ProcessLibCommandIT", kLogError, "QX_LOCATE_ENCL: Command not supported");
     return QX_ERR_INVALID_CMD;
 }
 

@@ -55,8 +55,8 @@ const uint8_t* listEntry(const uint8_t* list, uint32_t i) { return list + kPdLis
 bool isEnclosure(const uint8_t* e) { return rd16(e, 0) == rd16(e, 2); }
 
 // The receptacle the enclosure is reached through: its parent's connector name matched against
-// the connector entries of manufacturing page 7.
-uint8_t connectorIndex(uint32_t ctrlId, uint16_t devHandle) {
+// the connector entries of manufacturing page 7. fn names the list in the lines.
+uint8_t connectorIndex(uint32_t ctrlId, uint16_t devHandle, const char* fn) {
     std::vector<uint8_t> own, parent, man7;
     if (readPage(ctrlId, kPageTypeExtended, kExtSasDevice, 0, kFormDeviceHandle | devHandle, kDevicePageSize, &own) !=
             QX_SUCCESS ||
@@ -85,20 +85,20 @@ uint8_t connectorIndex(uint32_t ctrlId, uint16_t devHandle) {
         if (!match) continue;
         uint8_t receptacle = entry[21];
         if (receptacle >= 1 && receptacle <= 8) return static_cast<uint8_t>(receptacle - 1);
-        QXLOG(kLogWarn, "RceptacalID Invalid! 0x%x", receptacle);
+        QXLOG_AS(fn, kLogWarn, "RceptacalID Invalid! 0x%x", receptacle);
         return kNoConnector;
     }
     return kNoConnector;
 }
 
-uint8_t enclosureType(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, const uint8_t* listEntry) {
+uint8_t enclosureType(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, const uint8_t* listEntry, const char* fn) {
     uint8_t type = 0;
     if (e.enclMgmtKind == 1)
         type = 2;
     else if (e.enclMgmtKind == 2)
         type = 3;
     else
-        QXLOG(kLogError, "Unknown Enclosure Type 0x%x", e.enclMgmtKind);
+        QXLOG_AS(fn, kLogError, "Unknown Enclosure Type 0x%x", e.enclMgmtKind);
     if (type != 0) return type;
     uint8_t inquiry[96];
     if (FireSCSIInquiry(ctrlId, e.targetId, sizeof(inquiry), inquiry, 0) == QX_SUCCESS && listEntry[6] == 3 &&
@@ -107,7 +107,8 @@ uint8_t enclosureType(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, const uint8_t* 
     return type;
 }
 
-// Counts of power supplies, fans, temperature sensors, alarms and controller electronics.
+// Counts of power supplies, fans, temperature sensors, alarms and controller electronics; the
+// other types are logged for the extended list.
 void sesCounts(const uint8_t* config, uint8_t* counts5, bool logOthers) {
     SesTypeHeader headers[256];
     uint32_t n = SesTypeHeaders(config, headers, 256);
@@ -129,7 +130,9 @@ void sesCounts(const uint8_t* config, uint8_t* counts5, bool logOthers) {
                 counts5[4] = headers[i].possibleElements;
                 break;
             default:
-                if (logOthers) QXLOG(kLogInfo, "default case [pTypeDscrptHdr->elmtType] 0x%x", headers[i].elementType);
+                if (logOthers)
+                    QXLOG_AS("GetEnclListFuncExt", kLogInfo, "default case [pTypeDscrptHdr->elmtType] 0x%x",
+                             headers[i].elementType);
                 break;
         }
     }
@@ -168,7 +171,7 @@ uint32_t GetEnclListFunc(uint32_t ctrlId, uint8_t* list) {
         uint8_t* entry = list + kEnclListHeader + kEnclInfoSize * k;
         wr16(entry, 0, enclId);
         entry[13] = kNoConnector;
-        entry[10] = enclosureType(ctrlId, *cached, d);
+        entry[10] = enclosureType(ctrlId, *cached, d, __func__);
         std::vector<uint8_t> encl;
         uint32_t e = readPage(ctrlId, kPageTypeExtended, kExtSasEnclosure, 0, kFormEnclosureHandle | cached->enclIndex,
                               kEnclosurePageSize, &encl);
@@ -176,7 +179,7 @@ uint32_t GetEnclListFunc(uint32_t ctrlId, uint8_t* list) {
             entry[12] = encl[29];
         else
             QXLOG(kLogError, "GetSasEnclosurePage0 returned rval: 0x%x", e);
-        entry[13] = connectorIndex(ctrlId, cached->devHandle);
+        entry[13] = connectorIndex(ctrlId, cached->devHandle, __func__);
         if (FireEnclConfig(ctrlId, enclId, config.get()) == QX_SUCCESS) {
             sesCounts(config.get(), entry + 4, false);
             uint8_t hasOffset = 0;
@@ -271,10 +274,10 @@ uint32_t GetEnclListFuncExt(uint32_t ctrlId, QxLibCmdParam* packet) {
         wr16(entry, 6, enclId);
         wr16(entry, 8, stored);
         entry[20] = kNoConnector;
-        entry[17] = enclosureType(ctrlId, *cached, d);
+        entry[17] = enclosureType(ctrlId, *cached, d, __func__);
         entry[19] = cached->enclLevel;
         entry[21] = static_cast<uint8_t>(cached->enclFlags & 0x0F);
-        entry[20] = connectorIndex(ctrlId, cached->devHandle);
+        entry[20] = connectorIndex(ctrlId, cached->devHandle, __func__);
         for (uint32_t w = 0; w < stored; ++w) wr16(entry, kEnclInfoExtHead + 2 * w, 0xFFFF);
         if (FireEnclConfig(ctrlId, enclId, config.get()) == QX_SUCCESS) {
             sesCounts(config.get(), entry + 11, true);

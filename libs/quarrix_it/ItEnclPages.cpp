@@ -59,7 +59,7 @@ uint16_t additionalStatusSlots(uint32_t ctrlId, uint16_t enclDeviceId, uint16_t 
     std::unique_ptr<uint8_t[]> page(new uint8_t[kSesPageSize]());
     uint32_t rval = GetEnclosurePages(ctrlId, enclDeviceId, kSesSupportedPages, kSesPageSize, page.get());
     if (rval != QX_SUCCESS) {
-        QXLOG(kLogError, "Supported diagnostic pages failed with rval 0x%x", rval);
+        QXLOG_AS("GetEnclSlotCount", kLogError, "Supported diagnostic pages failed with rval 0x%x", rval);
         return stepOneCount;
     }
     uint32_t listed = be16(page.get() + 2);
@@ -80,7 +80,7 @@ uint16_t additionalStatusSlots(uint32_t ctrlId, uint16_t enclDeviceId, uint16_t 
         pageLength = be16(page.get() + 2);
     }
     if (page[0] != kSesAdditionalStatus) {
-        QXLOG(kLogError, "Invalid page code 0x%x", page[0]);
+        QXLOG_AS("GetEnclSlotCount", kLogError, "Invalid page code 0x%x", page[0]);
         return stepOneCount;
     }
     uint32_t end = pageLength + 4 < size ? pageLength + 4 : size;
@@ -97,11 +97,13 @@ uint16_t additionalStatusSlots(uint32_t ctrlId, uint16_t enclDeviceId, uint16_t 
         if (indexPresent) {
             if (d[5] >= 0x40) continue;
             slotNumber = d[7];
-            QXLOG(kLogInfo, "incremented slot count for index 0x%x, slot number is 0x%x", d[3], slotNumber);
+            QXLOG_AS("GetEnclSlotCount", kLogInfo, "incremented slot count for index 0x%x, slot number is 0x%x", d[3],
+                     slotNumber);
         } else {
             if (d[3] >= 0x40) continue;
             slotNumber = d[3];
-            QXLOG(kLogInfo, "no slot number exists! use element index 0x%x as slot number", d[3]);
+            QXLOG_AS("GetEnclSlotCount", kLogInfo, "no slot number exists! use element index 0x%x as slot number",
+                     d[3]);
         }
         ++valid;
         if (slotNumber < *slotOffset) *slotOffset = slotNumber;
@@ -111,12 +113,12 @@ uint16_t additionalStatusSlots(uint32_t ctrlId, uint16_t enclDeviceId, uint16_t 
         if (pdIdList != nullptr && stored < maxIds && address != 0) {
             uint16_t id = driveInSlot(pdList, enclDeviceId, slotNumber);
             if (id == 0xFFFF)
-                QXLOG(kLogInfo, "pd not found for this slot number");
+                QXLOG_AS("GetEnclSlotCount", kLogInfo, "pd not found for this slot number");
             else
                 pdIdList[stored++] = id;
         }
     }
-    QXLOG(kLogInfo, "validSlotCount is 0x%x", valid);
+    QXLOG_AS("GetEnclSlotCount", kLogInfo, "validSlotCount is 0x%x", valid);
     return valid;
 }
 

@@ -34,8 +34,8 @@ void storeEvent(uint32_t ci, uint32_t code, uint16_t enclDeviceId, uint32_t encl
     EventRecord* records = LibraryEvents(ci);
     if (records == nullptr) return;
     if (gQXEventCount[ci] >= kLibraryEventsPerCtrl) {
-        QXLOG(kLogWarn, "Library event store full for ctrlInd 0x%x; event 0x%x element 0x%x dropped", ci, code,
-              element);
+        QXLOG_AS("getEnclosureFault", kLogWarn,
+                 "Library event store full for ctrlInd 0x%x; event 0x%x element 0x%x dropped", ci, code, element);
         return;
     }
     const EventDescriptionRow* row = EventRow(code);
@@ -141,23 +141,24 @@ void EnclosureFaultSweep(EnclStatusExReader read) {
     for (uint32_t i = 0; i < GetCtrlCount() && i < kMaxControllers; ++i) {
         QX_IT_CTRL_S* ctrl = GetCtrlByIndex(static_cast<uint8_t>(i));
         if (ctrl == nullptr) {
-            QXLOG(kLogError, "Following controller not found : ctrlInd 0x%x", i);
+            QXLOG_AS("monitorEnclosureFault", kLogError, "Following controller not found : ctrlInd 0x%x", i);
             continue;
         }
         uint32_t ctrlId = ctrl->ctrlId;
-        QXLOG(kLogInfo, "ctrlId 0x%x", ctrlId);
+        QXLOG_AS("monitorEnclosureFault", kLogInfo, "ctrlId 0x%x", ctrlId);
         Buffer list;
         uint32_t listed = QX_ERR_FAILED;
         {
             QXMutexHold hold(&ctrl->m_ctrlMutex);
             if (!hold.ok()) {
-                QXLOG(kLogError, "[GetCtrlMutex(ptrCtrl)] QXAcquireMutex Failed 0x%x", hold.result());
+                QXLOG_AS("monitorEnclosureFault", kLogError, "[GetCtrlMutex(ptrCtrl)] QXAcquireMutex Failed 0x%x",
+                         hold.result());
                 continue;
             }
             gQXEventCount[i] = 0;
             list.reset(static_cast<uint8_t*>(std::calloc(1, kPdListSize)));
             if (!list) {
-                QXLOG(kLogError, "[ptrPdList] Memory alloc failed");
+                QXLOG_AS("monitorEnclosureFault", kLogError, "[ptrPdList] Memory alloc failed");
                 return;
             }
             QxLibCmdParam packet;
@@ -170,7 +171,7 @@ void EnclosureFaultSweep(EnclStatusExReader read) {
             listed = GetPDListIT(&packet);
         }
         if (listed == QX_SUCCESS) {
-            QXLOG(kLogInfo, "Calling getEnclosureFault");
+            QXLOG_AS("monitorEnclosureFault", kLogInfo, "Calling getEnclosureFault");
             uint32_t entries = rd32(list.get(), 4);
             uint32_t room = (kPdListSize - kPdListHeader) / kPdListEntry;
             if (entries > room) entries = room;
@@ -189,7 +190,8 @@ void EnclosureFaultSweep(EnclStatusExReader read) {
                 }
                 uint32_t rval = getEnclosureFault(ctrlId, deviceId, enclIndex, read);
                 if (rval != QX_SUCCESS)
-                    QXLOG(kLogError, "Error getEnclosureFault CtrlID:0x%x Result 0x%x", ctrlId, rval);
+                    QXLOG_AS("monitorEnclosureFault", kLogError, "Error getEnclosureFault CtrlID:0x%x Result 0x%x",
+                             ctrlId, rval);
             }
         }
         list.reset();

@@ -235,15 +235,16 @@ void targetAdded(RecordWriter& w, QX_IT_CTRL_S* slot, uint32_t ctrlId, uint32_t 
             e = pcie ? GetPdInfoByAltDeviceHandle(slot, handle) : GetPdInfoForEventByPartnerTargetId(slot, handle);
         if (e != nullptr) a = addressOf(*e);
         if (GetPdInfoForEventByZonedTargetId(slot, handle) != nullptr) {
-            QXLOG(kLogInfo, "target = %d is zoned device handle; don't log event (VX_EVT_PD_INSERTED)", handle);
+            QXLOG_AS("MapDriverEvents", kLogInfo,
+                     "target = %d is zoned device handle; don't log event (VX_EVT_PD_INSERTED)", handle);
             return;
         }
         enclosureHandleRule(ctrlId, enclHandle, &a);
         if (a.deviceId != 0xFFFF || attempt == kAddedAttempts) break;
-        QXLOG(kLogError, "Invalid device id!!! Retry count = %d", static_cast<int>(attempt));
+        QXLOG_AS("MapDriverEvents", kLogError, "Invalid device id!!! Retry count = %d", static_cast<int>(attempt));
         refreshCache(slot);
     }
-    if (pcie) QXLOG(kLogInfo, "TOPOLOGY ADDED:  devHandle 0x%x", handle);
+    if (pcie) QXLOG_AS("MapDriverEvents", kLogInfo, "TOPOLOGY ADDED:  devHandle 0x%x", handle);
     w.finishPd(w.begin(seq, CurrentEventTime()), kCodeInserted, a);
 }
 
@@ -260,11 +261,13 @@ void targetGone(RecordWriter& w, QX_IT_CTRL_S* slot, uint32_t ctrlId, uint32_t s
         a.slot = e->slotNumber;
     }
     if (zonedCheck && GetPdInfoForEventByZonedTargetId(slot, handle) != nullptr) {
-        QXLOG(kLogInfo, "target = %d is zoned device handle; don't log event (VX_EVT_PD_REMOVED)", handle);
+        QXLOG_AS("MapDriverEvents", kLogInfo, "target = %d is zoned device handle; don't log event (VX_EVT_PD_REMOVED)",
+                 handle);
         return;
     }
     enclosureHandleRule(ctrlId, enclHandle, &a);
-    QXLOG(kLogInfo, "VX_EVT_PD_REMOVED-> devId = 0x%x, enclIndex = 0x%x, slot = 0x%x", a.deviceId, a.enclIndex, a.slot);
+    QXLOG_AS("MapDriverEvents", kLogInfo, "VX_EVT_PD_REMOVED-> devId = 0x%x, enclIndex = 0x%x, slot = 0x%x", a.deviceId,
+             a.enclIndex, a.slot);
     w.finishPd(w.begin(seq, CurrentEventTime()), kCodeRemoved, a);
 }
 
@@ -326,13 +329,13 @@ void pcieTopologyList(RecordWriter& w, QX_IT_CTRL_S* slot, uint32_t ctrlId, uint
                 targetGone(w, slot, ctrlId, seq, enclHandle, handle, false);
                 break;
             case 3:
-                QXLOG(kLogInfo, "curr_lr=%x, prev_lr=%x ", port[4] & 0x0F, port[6] & 0x0F);
+                QXLOG_AS("MapDriverEvents", kLogInfo, "curr_lr=%x, prev_lr=%x ", port[4] & 0x0F, port[6] & 0x0F);
                 break;
             case 4:
-                QXLOG(kLogInfo, "Skipping port offset 0x%x as it has no CHANGE ", k);
+                QXLOG_AS("MapDriverEvents", kLogInfo, "Skipping port offset 0x%x as it has no CHANGE ", k);
                 break;
             case 5:
-                QXLOG(kLogInfo, "port %02x devH %04x pending removal event", data[9] + k, handle);
+                QXLOG_AS("MapDriverEvents", kLogInfo, "port %02x devH %04x pending removal event", data[9] + k, handle);
                 break;
             default:
                 break;
@@ -354,10 +357,10 @@ void enclosureStatus(RecordWriter& w, QX_IT_CTRL_S* slot, uint32_t ctrlId, uint3
         });
         if (e == nullptr) return;
         if (isZonedEnclosureHandle(ctrlId, enclHandle)) {
-            QXLOG(kLogInfo,
-                  "pDeviceStat->EnclosureHandle = %d is zoned device handle; don't log event "
-                  "(VX_EVT_ENCL_DISCOVERED_SES)",
-                  enclHandle);
+            QXLOG_AS("MapDriverEvents", kLogInfo,
+                     "pDeviceStat->EnclosureHandle = %d is zoned device handle; don't log event "
+                     "(VX_EVT_ENCL_DISCOVERED_SES)",
+                     enclHandle);
             return;
         }
         DeviceAddress a = addressOf(*e);
@@ -371,17 +374,17 @@ void enclosureStatus(RecordWriter& w, QX_IT_CTRL_S* slot, uint32_t ctrlId, uint3
         DeviceAddress a;
         if (e != nullptr) {
             if (e->enclMgmtKind == 1 && isZonedEnclosureHandle(ctrlId, enclHandle)) {
-                QXLOG(kLogInfo,
-                      "pDeviceStat->EnclosureHandle = %d is zoned device handle; don't log event "
-                      "(VX_EVT_ENCL_COMMUNICATION_LOST)",
-                      enclHandle);
+                QXLOG_AS("MapDriverEvents", kLogInfo,
+                         "pDeviceStat->EnclosureHandle = %d is zoned device handle; don't log event "
+                         "(VX_EVT_ENCL_COMMUNICATION_LOST)",
+                         enclHandle);
                 return;
             }
             a = addressOf(*e);
         }
         w.finishPd(w.begin(seq, CurrentEventTime()), kCodeCommLost, a);
     } else {
-        QXLOG(kLogError, "IOPI_EVENT_SAS_DEVICE_STATUS_CHANGE -> Unknown reasonCode %d", reason);
+        QXLOG_AS("MapDriverEvents", kLogError, "IOPI_EVENT_SAS_DEVICE_STATUS_CHANGE -> Unknown reasonCode %d", reason);
     }
 }
 
@@ -404,7 +407,7 @@ void pcieDeviceStatus(RecordWriter& w, QX_IT_CTRL_S* slot, uint32_t ctrlId, uint
     uint8_t reason = data[2];
     uint16_t handle = rd16(data, 6);
     if (reason != 5 && reason != 8 && reason != 14) {
-        QXLOG(kLogError, "MPI2_EVENT_PCIE_DEVICE_STATUS_CHANGE -> Unknown reasonCode %d", reason);
+        QXLOG_AS("MapDriverEvents", kLogError, "MPI2_EVENT_PCIE_DEVICE_STATUS_CHANGE -> Unknown reasonCode %d", reason);
         return;
     }
     uint32_t* last = cacheUpdateSeqNum(ctrlId);
@@ -431,7 +434,7 @@ void pcieDeviceStatus(RecordWriter& w, QX_IT_CTRL_S* slot, uint32_t ctrlId, uint
 void sasDeviceStatus(RecordWriter& w, QX_IT_CTRL_S* slot, uint32_t ctrlId, uint32_t seq, const uint8_t* data) {
     uint8_t reason = data[2];
     if (reason != 5) {
-        QXLOG(kLogError, "IOPI_EVENT_SAS_DEVICE_STATUS_CHANGE -> Unknown reasonCode %d", reason);
+        QXLOG_AS("MapDriverEvents", kLogError, "IOPI_EVENT_SAS_DEVICE_STATUS_CHANGE -> Unknown reasonCode %d", reason);
         return;
     }
     if (firstForCache(ctrlId, seq)) refreshCache(slot);
@@ -598,14 +601,14 @@ void MapFirmwareLog(QX_MAP_EVT_S* map, uint8_t* records) {
 }
 
 uint32_t MapDriverEventsWithMutex(uint32_t ctrlId, QX_MAP_EVT_S* map, uint8_t* records) {
-    return WithCtrlMutex(ctrlId, [&] {
+    return WithCtrlMutex(__func__, ctrlId, [&] {
         MapDriverEvents(map, records);
         return static_cast<uint32_t>(QX_SUCCESS);
     });
 }
 
 uint32_t MapFirmwareLogWithMutex(uint32_t ctrlId, QX_MAP_EVT_S* map, uint8_t* records) {
-    return WithCtrlMutex(ctrlId, [&] {
+    return WithCtrlMutex(__func__, ctrlId, [&] {
         MapFirmwareLog(map, records);
         return static_cast<uint32_t>(QX_SUCCESS);
     });

@@ -61,17 +61,17 @@ Queue makeQueue(uint8_t type, const uint8_t* records, uint32_t count) {
 
 // Fetches the driver's events of a controller under its mutex.
 uint32_t GetDriverEventsWithMutex(uint32_t ctrlId, uint8_t* buffer, uint32_t size) {
-    return WithCtrlMutex(ctrlId, [&] {
+    return WithCtrlMutex(__func__, ctrlId, [&] {
         uint32_t rval = GetEventsPageFunc(ctrlId, buffer, size);
-        if (rval != QX_SUCCESS) QXLOG(kLogError, "GetEventsPage Failed 0x%x", rval);
+        if (rval != QX_SUCCESS) QXLOG_AS("GetDriverEventsWithMutex", kLogError, "GetEventsPage Failed 0x%x", rval);
         return rval;
     });
 }
 
 uint32_t GetFirmwareLogWithMutex(uint32_t ctrlId, uint8_t** page, uint32_t* length) {
-    return WithCtrlMutex(ctrlId, [&] {
+    return WithCtrlMutex(__func__, ctrlId, [&] {
         uint32_t rval = GetLogPage0(ctrlId, page, length);
-        if (rval != QX_SUCCESS) QXLOG(kLogError, "GetLogPage0 Failed 0x%x", rval);
+        if (rval != QX_SUCCESS) QXLOG_AS("GetFirmwareLogWithMutex", kLogError, "GetLogPage0 Failed 0x%x", rval);
         return rval;
     });
 }
@@ -187,7 +187,9 @@ bool driverPass(CAenProcessor* p, uint32_t i, uint8_t* batch, std::vector<uint8_
         std::vector<uint8_t> records(static_cast<size_t>(needed) * kEventRecordSize, 0);
         QX_MAP_EVT_S map = {q.get(), ctrlId, classLocale, next, static_cast<uint16_t>(needed)};
         uint32_t rval = MapDriverEventsWithMutex(ctrlId, &map, records.data());
-        if (rval != QX_SUCCESS) QXLOG(kLogError, "MapDriverEventsWithMutex failed nResult 0x%x", rval);
+        if (rval != QX_SUCCESS)
+            QXLOG_AS("CAenProcessor_GetEventsCallback", kLogError, "MapDriverEventsWithMutex failed nResult 0x%x",
+                     rval);
         *out = takeRecords(records, rval == QX_SUCCESS ? map.numEntries : 0);
     }
     int16_t newest = GetNewestElementIndex(q.get());
@@ -212,7 +214,7 @@ bool firmwarePass(CAenProcessor* p, uint32_t i, std::vector<uint8_t>* out, uint3
     *status = GetFirmwareLogWithMutex(ctrlId, &page, &length);
     Buffer owned(page);
     if (*status != QX_SUCCESS) {
-        QXLOG(kLogError, "GetFirmwareLogWithMutex failed nResult 0x%x", *status);
+        QXLOG_AS("CAenProcessor_GetEventsCallback", kLogError, "GetFirmwareLogWithMutex failed nResult 0x%x", *status);
         return false;
     }
     uint32_t entries = logEntries(page, length);
@@ -241,7 +243,7 @@ void* EventThreadProc(void* arg) {
     Buffer batch(static_cast<uint8_t*>(std::calloc(1, driverBufferSize())));
     for (;;) {
         if (!batch) {
-            QXLOG(kLogError, "[pEventQueue] Memory alloc failed");
+            QXLOG_AS("CAenProcessor_GetEventsCallback", kLogError, "[pEventQueue] Memory alloc failed");
             break;
         }
         p->m_newEventFound = 0;
@@ -283,7 +285,8 @@ void* EventThreadProc(void* arg) {
         }
         QXMutexHold own(&p->m_mutex);
         if (!ended && p->m_newEventFound != 0) {
-            QXLOG(kLogInfo, "This->m_newEventFound = 0x%x, Continuing with next iteration", p->m_newEventFound);
+            QXLOG_AS("CAenProcessor_GetEventsCallback", kLogInfo,
+                     "This->m_newEventFound = 0x%x, Continuing with next iteration", p->m_newEventFound);
             continue;
         }
         break;
@@ -291,7 +294,7 @@ void* EventThreadProc(void* arg) {
     // Cleared on every way out, so an early end never blocks unregistering.
     QXMutexHold own(&p->m_mutex);
     p->m_callbackInProgress = 0;
-    QXLOG(kLogInfo, "m_newEventFound is zero, breaking from loop");
+    QXLOG_AS("CAenProcessor_GetEventsCallback", kLogInfo, "m_newEventFound is zero, breaking from loop");
     return nullptr;
 }
 
@@ -424,7 +427,7 @@ int32_t GetQueueCount(CCircularQueue* q, uint32_t* next, uint32_t ctrlId) {
     if (overflow) {
         // The reader fell behind the queue: the events it missed may have changed the devices.
         QXLOG(kLogInfo, "BUFFER OVERFLOW CASE hence updating cache");
-        WithCtrlMutex(ctrlId, [slot] { return UpdateCtrlCache(slot); });
+        WithCtrlMutex(__func__, ctrlId, [slot] { return UpdateCtrlCache(slot); });
     } else if (current < 0) {
         return 0;  // nothing after the newest entry
     }
@@ -439,15 +442,15 @@ bool IsEventMaskValid(uint32_t word) {
     return cls >= -2 && cls <= 4 && (locale == 0xFFFF || locale <= 0x00FF);
 }
 
-uint32_t WithCtrlMutexLocked(uint32_t ctrlId, uint32_t (*run)(void*), void* context) {
+uint32_t WithCtrlMutexLocked(const char* name, uint32_t ctrlId, uint32_t (*run)(void*), void* context) {
     QX_IT_CTRL_S* ctrl = GetCtrl(ctrlId);
     if (ctrl == nullptr) {
-        QXLOG(kLogError, "pCtrl for ctrlId 0x%x is NULL", ctrlId);
+        QXLOG_AS(name, kLogError, "pCtrl for ctrlId 0x%x is NULL", ctrlId);
         return QX_ERR_INVALID_CTRL;
     }
     QXMutexHold hold(&ctrl->m_ctrlMutex);
     if (!hold.ok()) {
-        QXLOG(kLogError, "QXAcquireMutex Failed 0x%x", hold.result());
+        QXLOG_AS(name, kLogError, "QXAcquireMutex Failed 0x%x", hold.result());
         return hold.result();
     }
     return run(context);

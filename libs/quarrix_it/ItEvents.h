@@ -94,12 +94,12 @@ extern uint64_t MAX_U32_SEQUENCE_SPACE;
 extern uint32_t MAX_U16_SEQUENCE_SPACE;
 
 // Runs run(context) under the controller's mutex: 0x800A when the controller is absent, the
-// lock's status when it cannot be taken, else run's status.
-uint32_t WithCtrlMutexLocked(uint32_t ctrlId, uint32_t (*run)(void*), void* context);
+// lock's status when it cannot be taken, else run's status. Its lines carry the caller's name.
+uint32_t WithCtrlMutexLocked(const char* name, uint32_t ctrlId, uint32_t (*run)(void*), void* context);
 template <class Fn>
-uint32_t WithCtrlMutex(uint32_t ctrlId, Fn fn) {
+uint32_t WithCtrlMutex(const char* name, uint32_t ctrlId, Fn fn) {
     return WithCtrlMutexLocked(
-        ctrlId, [](void* f) -> uint32_t { return (*static_cast<Fn*>(f))(); }, &fn);
+        name, ctrlId, [](void* f) -> uint32_t { return (*static_cast<Fn*>(f))(); }, &fn);
 }
 
 // Resets the record; creates its mutex the first time.

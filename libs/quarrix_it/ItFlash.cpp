@@ -47,26 +47,26 @@ uint32_t readVersions(uint32_t ctrlId, const uint8_t* image, uint32_t length, ui
     uint8_t head[256] = {0};
     uint32_t rval = UploadImage(ctrlId, kImageFirmware, head, sizeof(head), 0, nullptr);
     if (rval != QX_SUCCESS) {
-        QXLOG(kLogError, "UploadImage failed, retVal = 0x%x", rval);
+        QXLOG_AS("FlashCtrlFirmware", kLogError, "UploadImage failed, retVal = 0x%x", rval);
         return rval;
     }
     if (isSigned) {
         v->current = rd32(head, 84);
         v->fresh = rd32(image, 84);
-        QXLOG(kLogInfo, "Current FW img ver: 0x%x, new FW img ver: 0x%x", v->current, v->fresh);
+        QXLOG_AS("FlashCtrlFirmware", kLogInfo, "Current FW img ver: 0x%x, new FW img ver: 0x%x", v->current, v->fresh);
         uint8_t* raw = nullptr;
         uint32_t pageLength = 0;
         rval = ReadPage(ctrlId, 0, 0, 0, 0, kActionReadCurrent, &raw, 20, &pageLength);
         Owned page(raw, std::free);
         if (rval != QX_SUCCESS || raw == nullptr || pageLength < 16) {
-            QXLOG(kLogError, "GetIoUnitPage0 failed");
+            QXLOG_AS("FlashCtrlFirmware", kLogError, "GetIoUnitPage0 failed");
             return rval != QX_SUCCESS ? rval : QX_ERR_INVALID_CONFIG_PAGE;
         }
         v->currentNvdata = static_cast<uint32_t>(raw[15] << 8 | raw[14]);
         uint32_t header = 0;
         rval = GetFirmwareExtendedImage(ctrlId, image, length, &header, nullptr, kExtImageNvdata, 1);
         if (rval != QX_SUCCESS) {
-            QXLOG(kLogError, "GetFirmwareExtendedImage failed");
+            QXLOG_AS("FlashCtrlFirmware", kLogError, "GetFirmwareExtendedImage failed");
             return rval;
         }
         v->freshNvdata = rd32(image, header + 72) >> 16;
@@ -78,7 +78,7 @@ uint32_t readVersions(uint32_t ctrlId, const uint8_t* image, uint32_t length, ui
         std::vector<uint8_t> current(at + 256, 0);
         rval = UploadImage(ctrlId, kImageFirmware, current.data(), at + 256, 0, nullptr);
         if (rval != QX_SUCCESS) {
-            QXLOG(kLogError, "UploadImage failed, retVal = 0x%x", rval);
+            QXLOG_AS("FlashCtrlFirmware", kLogError, "UploadImage failed, retVal = 0x%x", rval);
             return rval;
         }
         // The new image's header was bounded by its validation.
@@ -86,15 +86,16 @@ uint32_t readVersions(uint32_t ctrlId, const uint8_t* image, uint32_t length, ui
         const uint8_t* next = image + rd32(image, 44);
         v->current = rd32(now, 20);
         v->fresh = rd32(next, 20);
-        QXLOG(kLogInfo, "Current FW img ver: %x, new FW img ver: %x", v->current, v->fresh);
-        QXLOG(kLogInfo, "Current FW package ver: %x, new FW package ver: %x", rd32(now, 28), rd32(next, 28));
+        QXLOG_AS("FlashCtrlFirmware", kLogInfo, "Current FW img ver: %x, new FW img ver: %x", v->current, v->fresh);
+        QXLOG_AS("FlashCtrlFirmware", kLogInfo, "Current FW package ver: %x, new FW package ver: %x", rd32(now, 28),
+                 rd32(next, 28));
         v->currentNvdata = static_cast<uint32_t>(now[27] << 8 | now[26]);
         v->freshNvdata = static_cast<uint32_t>(next[27] << 8 | next[26]);
         v->currentMajor = now[23];
         v->freshMajor = next[23];
     }
-    QXLOG(kLogInfo, "Current NVDATA:%d", v->currentNvdata);
-    QXLOG(kLogInfo, "New NVDATA:%d", v->freshNvdata);
+    QXLOG_AS("FlashCtrlFirmware", kLogInfo, "Current NVDATA:%d", v->currentNvdata);
+    QXLOG_AS("FlashCtrlFirmware", kLogInfo, "New NVDATA:%d", v->freshNvdata);
     return QX_SUCCESS;
 }
 
@@ -107,7 +108,7 @@ uint32_t flashFirmware(const QxLibCmdParam* packet, bool* done) {
     uint8_t isSigned = 0;
     uint32_t rval = ValidateFirmwareImage(image, length, ctrlId, &isSigned);
     if (rval != QX_SUCCESS) {
-        QXLOG(kLogError, "ValidateFirmware failed, retVal = 0x%x", rval);
+        QXLOG_AS("FlashCtrlFirmware", kLogError, "ValidateFirmware failed, retVal = 0x%x", rval);
         return rval;
     }
     Versions v;
@@ -115,27 +116,28 @@ uint32_t flashFirmware(const QxLibCmdParam* packet, bool* done) {
     if (rval != QX_SUCCESS) return rval;
     const bool noReset = packet->cmdParam_1b[2] != 0;
     if (packet->cmdParam_1b[1] == 1 && v.currentMajor <= v.freshMajor) {
-        QXLOG(kLogError, "Downgrading is not possible. Invalid firmware image");
+        QXLOG_AS("FlashCtrlFirmware", kLogError, "Downgrading is not possible. Invalid firmware image");
         return QX_ERR_DOWNGRADE_NOT_POSSIBLE;
     }
     if (v.freshNvdata >= v.currentNvdata) {
         rval = doFwDownload(ctrlId, kDownloadFirmware, image, length, 0);
-        if (rval != QX_SUCCESS) QXLOG(kLogError, "doFwDownload failed retVal = 0x%x ", rval);
+        if (rval != QX_SUCCESS) QXLOG_AS("FlashCtrlFirmware", kLogError, "doFwDownload failed retVal = 0x%x ", rval);
         if (!noReset) ResetControllerFunc(ctrlId);
-        QXLOG(kLogInfo, "Flashing firmware - retVal 0x%x noReset 0x%x", rval, noReset ? 1u : 0u);
+        QXLOG_AS("FlashCtrlFirmware", kLogInfo, "Flashing firmware - retVal 0x%x noReset 0x%x", rval,
+                 noReset ? 1u : 0u);
         *done = false;
         return rval;
     }
     if (noReset) {
-        QXLOG(kLogError, "Reset required ");
+        QXLOG_AS("FlashCtrlFirmware", kLogError, "Reset required ");
         return QX_ERR_INVALID_PARAMETER;
     }
-    QXLOG(kLogInfo, "Downgrading !!!");
+    QXLOG_AS("FlashCtrlFirmware", kLogInfo, "Downgrading !!!");
     rval = DownloadFirmware(ctrlId, image, length);
     if (rval != QX_SUCCESS && rval != QX_ERR_POWER_CYCLE_REQUIRED)
-        QXLOG(kLogError, "DownloadFirmware failed retVal 0x%x", rval);
+        QXLOG_AS("FlashCtrlFirmware", kLogError, "DownloadFirmware failed retVal 0x%x", rval);
     else
-        QXLOG(kLogInfo, "Firmware downgrade is successful");
+        QXLOG_AS("FlashCtrlFirmware", kLogInfo, "Firmware downgrade is successful");
     return rval;
 }
 

@@ -224,8 +224,9 @@ uint32_t GetFirmwareExtendedImage(uint32_t ctrlId, const uint8_t* image, uint32_
     itimage::ChainEnd end = itimage::walkExtChain(bytes, base, first, 0, [&](uint8_t type, uint64_t at) {
         uint32_t link = 0;
         bytes.u32(at + 12, &link);
-        QXLOG(kLogInfo, "fwExtImageHdr->ImageType 0x%x extImageType 0x%x fwExtImageHdr->NextImageHeaderOffset 0x%x",
-              type, wanted, link);
+        QXLOG_AS("GetFirmwareExtendedImage", kLogInfo,
+                 "fwExtImageHdr->ImageType 0x%x extImageType 0x%x fwExtImageHdr->NextImageHeaderOffset 0x%x", type,
+                 wanted, link);
         if (type != wanted) return false;
         if (wanted == kExtImageNvdata && !nvdataMatches(bytes, at, raw, isSigned)) return false;
         found = at;

@@ -33,12 +33,13 @@ using qxcore::CallbackTable;
 using qxcore::kCallbackCount;
 using qxcore::Signature;
 
-bool newSlot(uint32_t handle, QX_IT_CTRL_S* slot) {
+// A cleared slot of the next controller id with its mutex; fn names the discovery in the lines.
+bool newSlot(uint32_t handle, QX_IT_CTRL_S* slot, const char* fn) {
     ClearSlot(slot);
     slot->ctrlId = GetCtrlCount() | kCtrlIdTag;
     slot->m_handle = handle;
     if (QXInitMutex(&slot->m_ctrlMutex) != QX_SUCCESS) {
-        QXLOG(kLogError, "InitMutex Failed Return Value 0x%x!!", QX_ERR_MUTEX_INIT_FAILED);
+        QXLOG_AS(fn, kLogError, "InitMutex Failed Return Value 0x%x!!", QX_ERR_MUTEX_INIT_FAILED);
         return false;
     }
     slot->mutexReady = true;
@@ -133,7 +134,7 @@ uint32_t vmwareNativeDriverDiscovery() {
             break;
         }
         QX_IT_CTRL_S slot;
-        if (!newSlot(v, &slot)) {
+        if (!newSlot(v, &slot, __func__)) {
             platform->mgmtDestroy(handle);
             return QX_ERR_MUTEX_INIT_FAILED;
         }
@@ -172,7 +173,7 @@ uint32_t OSSpecificDiscoverCtrl() {
         // Without the device every probe fails: no controller can be found.
         if (ghVastaDev < 0) break;
         QX_IT_CTRL_S slot;
-        if (!newSlot(i, &slot)) return QX_ERR_MUTEX_INIT_FAILED;
+        if (!newSlot(i, &slot, __func__)) return QX_ERR_MUTEX_INIT_FAILED;
         if (!AddCtrl(slot)) {
             QXDestroyMutex(&slot.m_ctrlMutex);
             break;

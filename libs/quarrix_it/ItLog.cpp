@@ -233,7 +233,7 @@ void applySpecial(const char* key, const char* value) {
     } else if (std::strcmp(key, "VENDORID") == 0) {
         if (value == nullptr) return;
         if (!parseNumber(value, 0, &v)) {
-            QXLOG(kLogError, "Invalid VendorID: %s", value);
+            QXLOG_AS("CQXDebug_ReadIniFile", kLogError, "Invalid VendorID: %s", value);
             v = kDefaultVendorId;
         }
         storeParam16(kParamVendorId, static_cast<uint16_t>(v));
@@ -246,7 +246,7 @@ void applySpecial(const char* key, const char* value) {
         for (char* word = strtok_r(copy, " \t\r\n", &save); word != nullptr && count < 10;
              word = strtok_r(nullptr, " \t\r\n", &save)) {
             if (!parseNumber(word, 0, &v)) {
-                QXLOG(kLogError, "Invalid DeviceID: %s", word);
+                QXLOG_AS("CQXDebug_ReadIniFile", kLogError, "Invalid DeviceID: %s", word);
                 break;
             }
             storeParam16(kParamDeviceIds + 2 * count, static_cast<uint16_t>(v));
@@ -257,7 +257,7 @@ void applySpecial(const char* key, const char* value) {
         if (value == nullptr) {
             v = 300;
         } else if (!parseNumber(value, 0, &v)) {
-            QXLOG(kLogError, "Invalid ENCLOSUREPOLLING: %s", value);
+            QXLOG_AS("CQXDebug_ReadIniFile", kLogError, "Invalid ENCLOSUREPOLLING: %s", value);
             v = 300;
         } else if (v >= 1 && v <= 9) {
             v = 10;
@@ -265,7 +265,7 @@ void applySpecial(const char* key, const char* value) {
         storeParam16(kParamEnclosurePolling, static_cast<uint16_t>(v));
     } else if (std::strcmp(key, "UPLOADSIZE") == 0) {
         if (value != nullptr && !parseNumber(value, 0, &v)) {
-            QXLOG(kLogError, "Invalid UPLOADSIZE: %s", value);
+            QXLOG_AS("CQXDebug_ReadIniFile", kLogError, "Invalid UPLOADSIZE: %s", value);
             v = 0;
         }
         storeParam16(kParamUploadSize, value == nullptr ? 0 : static_cast<uint16_t>(v));

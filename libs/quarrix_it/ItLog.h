@@ -63,3 +63,6 @@ long readRegularFile(const char* path, char* buffer, uint32_t size, bool* truste
 }  // namespace qxit
 
 #define QXLOG(category, format, ...) ::qxit::QXLog(category, "%s: " format, __func__, ##__VA_ARGS__)
+// A line written by a helper on behalf of an operation: it carries the operation's name, which is
+// what the log is searched by.
+#define QXLOG_AS(name, category, format, ...) ::qxit::QXLog(category, "%s: " format, name, ##__VA_ARGS__)

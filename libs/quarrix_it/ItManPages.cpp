@@ -260,13 +260,13 @@ uint32_t StoreOrRestoreConfigPage(uint32_t ctrlId, uint8_t mode) {
 
 int DeleteSaveFile() {
     if (gsaveFileName[0] == '\0') return 0;
-    QXLOG(kLogInfo, "Deleting the file = %s", gsaveFileName);
+    QXLOG_AS("FlashCtrlFirmware", kLogInfo, "Deleting the file = %s", gsaveFileName);
     int error = qxcore::RemoveSaveFile(gsaveFileName);
     if (error != 0) {
-        QXLOG(kLogError, "unlink() failed, errno = 0x%x", static_cast<unsigned>(error));
+        QXLOG_AS("FlashCtrlFirmware", kLogError, "unlink() failed, errno = 0x%x", static_cast<unsigned>(error));
         return -1;
     }
-    QXLOG(kLogInfo, "File deleted successfully");
+    QXLOG_AS("FlashCtrlFirmware", kLogInfo, "File deleted successfully");
     return 0;
 }
 

@@ -184,7 +184,7 @@ bool ReadConfigSpaceFromTool(uint8_t bus, uint8_t device, uint8_t function, uint
     if (!itpaths::isToolPath(tool, "pci-info")) tool = itpaths::kPciTool;
     int cos = 0;
     if (itPlatform()->inCos(&cos) != 0) {
-        QXLOG(kLogError, "VmkuserCompat_InCOS failed!");
+        QXLOG_AS("GetPCIInfoFunc", kLogError, "VmkuserCompat_InCOS failed!");
         return false;
     }
     // Fixed words: the numbers are formatted here, nothing reaches a shell.
@@ -192,7 +192,7 @@ bool ReadConfigSpaceFromTool(uint8_t bus, uint8_t device, uint8_t function, uint
         tool, "-b", std::to_string(bus), "-s", std::to_string(device), "-f", std::to_string(function), "-c"};
     int fd = -1, child = -1;
     if (itPlatform()->pOpen(words, cos != 0, &fd, &child) != 0) {
-        QXLOG(kLogError, "Failed to execute %s", tool.c_str());
+        QXLOG_AS("GetPCIInfoFunc", kLogError, "Failed to execute %s", tool.c_str());
         return false;
     }
     uint8_t space[256] = {0};
@@ -201,7 +201,7 @@ bool ReadConfigSpaceFromTool(uint8_t bus, uint8_t device, uint8_t function, uint
     if (rc != 0) return false;
     // A short output is no configuration space: none of it is used.
     if (n != static_cast<int>(sizeof(space))) {
-        QXLOG(kLogError, "Failed to read from %s", tool.c_str());
+        QXLOG_AS("GetPCIInfoFunc", kLogError, "Failed to read from %s", tool.c_str());
         return false;
     }
     std::memcpy(out, space, length);

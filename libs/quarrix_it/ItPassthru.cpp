@@ -145,26 +145,28 @@ uint32_t scsiAttempt(QX_MPI_IOCTL_S* r, uint8_t* block, uint8_t direction, bool*
     uint16_t ioc = maskedStatus(reply);
     block[10] = reply[12];
     uint8_t state = reply[13];
-    QXLOG(kLogInfo, "pScsiIoRply->SCSIStatus = 0x%x maskedIOCStatus 0x%x", reply[12], ioc);
-    QXLOG(kLogInfo, "pScsiIoRply->SCSIState = %d", state);
+    QXLOG_AS("FireScsiCmd", kLogInfo, "pScsiIoRply->SCSIStatus = 0x%x maskedIOCStatus 0x%x", reply[12], ioc);
+    QXLOG_AS("FireScsiCmd", kLogInfo, "pScsiIoRply->SCSIState = %d", state);
     if (direction == QX_DIR_FROM_DEVICE) std::memcpy(block + kScsiHeader, r->pDataRead, r->dataReadSize);
     if (reply[12] == kCheckCondition && (state & 1)) {
         std::memcpy(block + 28, sense, kSenseCopied);
         QXHexDump(kLogData, "SCSI CMD: psp->pRequestSenseData", sense, kSenseCopied);
         uint8_t key, asc, ascq;
         if (!decodeSense(sense, &key, &asc, &ascq))
-            QXLOG(kLogError, "Sense data does not have valid response format, SenseData[0]:x%x set to 0x05/0x20/0x00",
-                  sense[0]);
-        QXLOG(kLogInfo, "SenseFormat:0x%x SenseKey:0x%x ASC:0x%x ASCQ:0x%x", sense[0] & 0x7F, key, asc, ascq);
+            QXLOG_AS("FireScsiCmd", kLogError,
+                     "Sense data does not have valid response format, SenseData[0]:x%x set to 0x05/0x20/0x00",
+                     sense[0]);
+        QXLOG_AS("FireScsiCmd", kLogInfo, "SenseFormat:0x%x SenseKey:0x%x ASC:0x%x ASCQ:0x%x", sense[0] & 0x7F, key,
+                 asc, ascq);
         if (senseIsBusy(key, asc, ascq)) {
-            QXLOG(kLogInfo, "Retry:0x%x set busy_state", retry);
+            QXLOG_AS("FireScsiCmd", kLogInfo, "Retry:0x%x set busy_state", retry);
             QXMsSleep(1000);
             *busy = true;
             rval = kErrScsiBusy;
         }
     }
     if (ioc == kIocDeviceGone) {
-        QXLOG(kLogError, "device is not present, it might be removed");
+        QXLOG_AS("FireScsiCmd", kLogError, "device is not present, it might be removed");
         *busy = false;
         return kErrDeviceGone;
     }
@@ -172,7 +174,8 @@ uint32_t scsiAttempt(QX_MPI_IOCTL_S* r, uint8_t* block, uint8_t direction, bool*
     if (ioc == kIocUnderrun && transferred != 0) {
         uint32_t asked = rd32(block, 60);
         wr32(block, 60, transferred < asked ? transferred : asked);
-        QXLOG(kLogInfo, "FireScsiCmd : psp->dataSize 0x%x pScsiIoRply->TransferCount 0x%x ", asked, transferred);
+        QXLOG_AS("FireScsiCmd", kLogInfo, "FireScsiCmd : psp->dataSize 0x%x pScsiIoRply->TransferCount 0x%x ", asked,
+                 transferred);
     } else if (ioc != 0) {
         rval = QX_IOC_STATUS_BASE + ioc;
     }

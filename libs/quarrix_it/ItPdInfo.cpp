@@ -78,9 +78,10 @@ struct PathFields {
     uint8_t bitmapMask;
     uint32_t physicalPortAt;
     uint32_t connectorNameAt;  // 4 characters
+    const char* owner;         // the filler whose lines the path steps write
 };
-const PathFields kSasPath = {kExtSasDevice, 22, 15, 34, 48};
-const PathFields kPciePath = {kExtPcieDevice, 22, 31, 26, 44};
+const PathFields kSasPath = {kExtSasDevice, 22, 15, 34, 48, "fillSasDeviceInfo"};
+const PathFields kPciePath = {kExtPcieDevice, 22, 31, 26, 44, "fillPcieDeviceInfo"};
 
 // An extended page; false when it can't be read whole.
 bool extendedPage(uint32_t ctrlId, uint8_t extType, uint8_t number, uint32_t address, uint32_t size, Page* page,
@@ -107,12 +108,12 @@ uint8_t sasLinkSpeed(uint8_t rate) {
 // The link speed of a SAS or SATA device from the expander phy it hangs on, or from the
 // adapter's phy when its enclosure is managed directly; d is its device page 0.
 void fillSasLinkSpeed(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, const uint8_t* d, uint8_t* r) {
-    QXLOG(kLogInfo, "fillSasDeviceInfo : pdi->enclIndex = %x ", e.enclIndex);
+    QXLOG_AS("fillSasDeviceInfo", kLogInfo, "fillSasDeviceInfo : pdi->enclIndex = %x ", e.enclIndex);
     Page encl;
     uint32_t rval = QX_SUCCESS;
     if (!extendedPage(ctrlId, kExtSasEnclosure, 0, kFormEnclosureHandle | e.enclIndex, kEnclosurePageSize, &encl,
                       &rval)) {
-        QXLOG(kLogInfo, " GetSasEnclosurePage0 failed returned rval: 0x%x", rval);
+        QXLOG_AS("fillSasDeviceInfo", kLogInfo, " GetSasEnclosurePage0 failed returned rval: 0x%x", rval);
         return;
     }
     const uint8_t phy = d[22];
@@ -120,31 +121,31 @@ void fillSasLinkSpeed(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, const uint8_t* 
     if ((rd16(encl.get(), 20) & 0x0F) != 1 || e.enclDeviceId == e.deviceId) {
         uint32_t address = kFormExpanderPhy | static_cast<uint32_t>(phy) << 16 | rd16(d, 20);
         if (!extendedPage(ctrlId, kExtSasExpander, 1, address, kExpanderPage1Size, &link, &rval)) {
-            QXLOG(kLogError, " GetSASExpanderPage1 failed, rval %x", rval);
+            QXLOG_AS("fillSasDeviceInfo", kLogError, " GetSASExpanderPage1 failed, rval %x", rval);
             return;
         }
         if (rd16(link.get(), 18) != rd16(d, 24)) return;
-        QXLOG(kLogInfo, " EXP Page: linkSpeed 0x%x", link.get()[31]);
+        QXLOG_AS("fillSasDeviceInfo", kLogInfo, " EXP Page: linkSpeed 0x%x", link.get()[31]);
         r[187] = sasLinkSpeed(link.get()[31]);
     } else {
         if (!extendedPage(ctrlId, kExtSasPhy, 0, phy, kPhyPage0Size, &link, &rval)) {
-            QXLOG(kLogError, " GetSASPhyPage0 failed, rval %x", rval);
+            QXLOG_AS("fillSasDeviceInfo", kLogError, " GetSASPhyPage0 failed, rval %x", rval);
             return;
         }
-        QXLOG(kLogInfo, " linkSpeed 0x%x", link.get()[28]);
+        QXLOG_AS("fillSasDeviceInfo", kLogInfo, " linkSpeed 0x%x", link.get()[28]);
         r[187] = sasLinkSpeed(link.get()[28]);
     }
     r[167] = 0;
 }
 
 // The connector index (receptacle id - 1) of a device's connector name; false when page 7 names
-// no receptacle of 1 to 8 for it.
-bool connectorIndexOf(const Page& mfg7, uint32_t len7, const uint8_t* name, uint8_t* index) {
+// no receptacle of 1 to 8 for it. fn names the filler in the lines.
+bool connectorIndexOf(const Page& mfg7, uint32_t len7, const uint8_t* name, uint8_t* index, const char* fn) {
     uint8_t receptacle = 0;
     if (!qxcore::FindConnectorReceptacle(mfg7.get(), len7, name, &receptacle)) return false;
-    QXLOG(kLogInfo, "found receptacle 0x%x", receptacle);
+    QXLOG_AS(fn, kLogInfo, "found receptacle 0x%x", receptacle);
     if (receptacle < 1 || receptacle > qxcore::kMaxReceptacles) {
-        QXLOG(kLogData, "RceptacalID Invalid! 0x%x", receptacle);
+        QXLOG_AS(fn, kLogData, "RceptacalID Invalid! 0x%x", receptacle);
         return false;
     }
     *index = static_cast<uint8_t>(receptacle - 1);
@@ -158,14 +159,14 @@ uint32_t fillPaths(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, const PathFields& 
     uint32_t rval = QX_SUCCESS;
     QX_IT_CTRL_S* slot = GetCtrl(ctrlId);
     if (slot == nullptr) {
-        QXLOG(kLogError, "ERROR: Invalid ctrlId 0x%x", ctrlId);
+        QXLOG_AS(f.owner, kLogError, "ERROR: Invalid ctrlId 0x%x", ctrlId);
         return QX_ERR_INVALID_CTRL;
     }
     const uint32_t ports = slot->m_portCount;
-    QXLOG(kLogInfo, "m_portCount: %d", ports);
+    QXLOG_AS(f.owner, kLogInfo, "m_portCount: %d", ports);
     const bool second = e.partnerEnclDeviceId != 0xFFFF;
     const bool altRead = second && devicePage(ctrlId, f, e.altDevHandle, &alt, &rval);
-    if (second && !altRead) QXLOG(kLogError, "GetSASDevicePage0 failed; rval 0x%x", rval);
+    if (second && !altRead) QXLOG_AS(f.owner, kLogError, "GetSASDevicePage0 failed; rval 0x%x", rval);
     const uint8_t* a = altRead ? alt.get() : nullptr;
     if (ports <= 8) {
         r[166] = static_cast<uint8_t>(1u << (d[f.bitmapNumberAt] & f.bitmapMask));
@@ -178,21 +179,21 @@ uint32_t fillPaths(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, const PathFields& 
         if (second && a == nullptr) return QX_ERR_MEMORY_ALLOC_FAILED;
         if (a != nullptr) r[197] = a[f.physicalPortAt];
     }
-    QXLOG(kLogInfo, "pPdInfo->connectedPortBitmap is 0x%x", r[166]);
+    QXLOG_AS(f.owner, kLogInfo, "pPdInfo->connectedPortBitmap is 0x%x", r[166]);
 
     uint8_t* raw = nullptr;
     uint32_t len7 = 0;
     rval = ReadPage(ctrlId, kPageManufacturing, 0, 7, 0, kActionReadCurrent, &raw, kMfgPage7Start, &len7);
     Page mfg7(raw);
     if (raw == nullptr) {
-        QXLOG(kLogError, "[pMnfPage7] Memory alloc failed");
+        QXLOG_AS(f.owner, kLogError, "[pMnfPage7] Memory alloc failed");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
     if (rval != QX_SUCCESS) return rval;
     uint8_t index = 0xFF;
-    if (connectorIndexOf(mfg7, len7, d + f.connectorNameAt, &index)) r[194] = index;
-    QXLOG(kLogInfo, "filling pPdInfo->pathInfo.connectorIndex[0] to 0x%x", r[194]);
-    if (a != nullptr && connectorIndexOf(mfg7, len7, a + f.connectorNameAt, &index)) r[195] = index;
+    if (connectorIndexOf(mfg7, len7, d + f.connectorNameAt, &index, f.owner)) r[194] = index;
+    QXLOG_AS(f.owner, kLogInfo, "filling pPdInfo->pathInfo.connectorIndex[0] to 0x%x", r[194]);
+    if (a != nullptr && connectorIndexOf(mfg7, len7, a + f.connectorNameAt, &index, f.owner)) r[195] = index;
     return QX_SUCCESS;
 }
 
@@ -276,7 +277,7 @@ uint32_t mediaType(uint32_t ctrlId, uint16_t targetId, uint8_t* media) {
 
 // Sizes over the device's logical units; the entry keeps them once a READ CAPACITY succeeded.
 uint32_t sizes(uint32_t ctrlId, QX_IT_PD_INFO_S* e, uint8_t* r) {
-    QXLOG(kLogTrace, "readCapDone 0x%x", e->readCapDone);
+    QXLOG_AS("GetPDInfoFunc", kLogTrace, "readCapDone 0x%x", e->readCapDone);
     if (!e->readCapDone) {
         uint8_t luns[kMaxLuns];
         uint32_t count = 1;
@@ -284,7 +285,7 @@ uint32_t sizes(uint32_t ctrlId, QX_IT_PD_INFO_S* e, uint8_t* r) {
         if ((r[189] >> 4) == 2) {
             uint32_t rval = GetLunInfo(ctrlId, e->targetId, &count, luns);
             if (rval != QX_SUCCESS) {
-                QXLOG(kLogError, "GetLunInfo failed rval 0x%x", rval);
+                QXLOG_AS("GetPDInfoFunc", kLogError, "GetLunInfo failed rval 0x%x", rval);
                 return rval;
             }
         }
@@ -294,15 +295,15 @@ uint32_t sizes(uint32_t ctrlId, QX_IT_PD_INFO_S* e, uint8_t* r) {
             uint64_t size = 0;
             last = FireReadCapacity(ctrlId, e->targetId, &size, &e->blockLength, &e->lbpbe, luns[i]);
             e->totalSize += size;
-            QXLOG(kLogInfo, "rawsize %llu", static_cast<unsigned long long>(e->totalSize));
+            QXLOG_AS("GetPDInfoFunc", kLogInfo, "rawsize %llu", static_cast<unsigned long long>(e->totalSize));
         }
         if (count == 0 || e->totalSize == 0) wr16(r, 184, kFwStateBad);
         if (count != 0 && last != QX_SUCCESS) {
-            QXLOG(kLogError, "Error: FireReadCapacity rval:0x%x.  Assume 0", last);
+            QXLOG_AS("GetPDInfoFunc", kLogError, "Error: FireReadCapacity rval:0x%x.  Assume 0", last);
             if (last == kErrDeviceNotFound) return last;
             if (r[4] >= 0x20) wr16(r, 184, kFwStateJbod);
         } else if (count != 0) {
-            QXLOG(kLogInfo, "FireReadCapacity successful");
+            QXLOG_AS("GetPDInfoFunc", kLogInfo, "FireReadCapacity successful");
             e->readCapDone = 1;
         }
     }
@@ -330,7 +331,7 @@ uint8_t sasDeviceSpeed(const uint8_t* b, const uint8_t* r) {
     uint8_t rate = 0;
     if (r[192] >= 2 && rd64(r, 200) != 0 && rd64(r, 208) != 0) {
         rate = std::min(phyMaxRate(b, held, 0), phyMaxRate(b, held, 1));
-        QXLOG(kLogInfo, "Device is connected in multipath, devSpeed = 0x%x", rate);
+        QXLOG_AS("GetDeviceSpeed", kLogInfo, "Device is connected in multipath, devSpeed = 0x%x", rate);
     } else {
         for (uint32_t i = 0; i < b[kPhyDescriptorsAt - 1]; ++i) {
             if (kPhyDescriptorsAt + kPhyDescriptorSize * (i + 1) > held) break;
@@ -340,7 +341,8 @@ uint8_t sasDeviceSpeed(const uint8_t* b, const uint8_t* r) {
                 break;
             }
         }
-        QXLOG(kLogInfo, "GetDeviceSpeed : Device is connected in singlepath, devSpeed = 0x%x", rate);
+        QXLOG_AS("GetDeviceSpeed", kLogInfo, "GetDeviceSpeed : Device is connected in singlepath, devSpeed = 0x%x",
+                 rate);
     }
     return sasLinkSpeed(rate);
 }
@@ -349,7 +351,7 @@ uint8_t sasDeviceSpeed(const uint8_t* b, const uint8_t* r) {
 uint8_t sataDeviceSpeed(const uint8_t* b) {
     if (b[1] != 0x89 || be(b + 2, 2) + 4 <= kSataSpeedsAt) return 0;
     const uint8_t speeds = b[kSataSpeedsAt];
-    QXLOG(kLogInfo, "GetDeviceSpeed : devSpeed = 0x%x", speeds);
+    QXLOG_AS("GetDeviceSpeed", kLogInfo, "GetDeviceSpeed : devSpeed = 0x%x", speeds);
     switch (speeds) {
         case 2:
             return 1;

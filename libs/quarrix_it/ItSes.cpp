@@ -43,10 +43,10 @@ struct TypeHeaders {
 
 typedef std::unique_ptr<uint8_t[]> PageBuffer;
 
-// A zeroed page buffer; null (logged) when memory runs out.
-uint8_t* newPage(const char* name) {
+// A zeroed page buffer; null (logged under fn) when memory runs out.
+uint8_t* newPage(const char* fn, const char* name) {
     uint8_t* p = new (std::nothrow) uint8_t[kSesPageSize]();
-    if (p == nullptr) QXLOG(kLogError, "[%s] Memory alloc failed", name);
+    if (p == nullptr) QXLOG_AS(fn, kLogError, "[%s] Memory alloc failed", name);
     return p;
 }
 
@@ -129,12 +129,12 @@ uint32_t GetEnclStatusFunc(uint32_t ctrlId, uint16_t encl, uint8_t* out, uint32_
     *size = kEnclStatusHeader + 8 * total;
     wr32(out, 0, *size);
     for (uint32_t k = 0; k < 6; ++k) wr32(out, 4 + 4 * k, counts[k]);
-    QXLOG(kLogInfo, "[pEnclStatus->slotCount] = %d", counts[0]);
+    QXLOG_AS("GetEnclStatus", kLogInfo, "[pEnclStatus->slotCount] = %d", counts[0]);
     if (length < *size) {
-        QXLOG(kLogError, "enclStatusLen : 0x%x  < pEnclStatus->Size : 0x%x ", length, *size);
+        QXLOG_AS("GetEnclStatus", kLogError, "enclStatusLen : 0x%x  < pEnclStatus->Size : 0x%x ", length, *size);
         return QX_SUCCESS;
     }
-    PageBuffer status(newPage("pBuffer"));
+    PageBuffer status(newPage("GetEnclStatus", "pBuffer"));
     if (!status) return QX_ERR_MEMORY_ALLOC_FAILED;
     rval = GetEnclosurePages(ctrlId, encl, kPageStatus, kSesPageSize, status.get());
     if (rval != QX_SUCCESS) return rval;
@@ -151,7 +151,7 @@ uint32_t GetEnclStatusFunc(uint32_t ctrlId, uint16_t encl, uint8_t* out, uint32_
             if (offset == 0 && k == 0 && slotType != kTypeArraySlot)
                 offset = SESEnclGetElemOffset(config.get(), slotType, index);
             if (offset == 0) {
-                QXLOG(kLogError, "SESEnclGetElemOffset returned 0 for %s 0x%x!!!", names[k], i);
+                QXLOG_AS("GetEnclStatus", kLogError, "SESEnclGetElemOffset returned 0 for %s 0x%x!!!", names[k], i);
                 continue;
             }
             fillEntry(out + kEnclStatusHeader + 8 * (first[k] + i), status.get(), offset, false);
@@ -202,7 +202,7 @@ uint32_t GetEnclStatusExFunc(uint32_t ctrlId, uint16_t encl, uint8_t* out, uint3
         QXLOG(kLogError, "enclStatusLen : 0x%x  < pEnclStatus->Size : 0x%x ", length, *size);
         return QX_SUCCESS;
     }
-    PageBuffer status(newPage("pBuffer"));
+    PageBuffer status(newPage(__func__, "pBuffer"));
     if (!status) return QX_ERR_MEMORY_ALLOC_FAILED;
     rval = GetEnclosurePages(ctrlId, encl, kPageStatus, kSesPageSize, status.get());
     if (rval != QX_SUCCESS) return rval;
@@ -256,7 +256,7 @@ uint32_t SetEnclElement(QxLibCmdParam* packet) {
     std::unique_ptr<uint8_t[]> config(new uint8_t[kEnclConfigSize]());
     uint32_t rval = FireEnclConfig(packet->ctrlId, encl, config.get());
     if (rval != QX_SUCCESS) return rval;
-    PageBuffer in(newPage("pBuffer"));
+    PageBuffer in(newPage(__func__, "pBuffer"));
     if (!in) return QX_ERR_MEMORY_ALLOC_FAILED;
     rval = GetEnclosurePages(packet->ctrlId, encl, kPageThreshold, kSesPageSize, in.get());
     if (rval != QX_SUCCESS) return rval;
@@ -274,7 +274,7 @@ uint32_t SetEnclElement(QxLibCmdParam* packet) {
               encl, 0u, highCritical, lowCritical, highWarning, lowWarning);
         return QX_ERR_INVALID_PARAMETER;
     }
-    PageBuffer out(newPage("pBufferOut"));
+    PageBuffer out(newPage(__func__, "pBufferOut"));
     if (!out) return QX_ERR_MEMORY_ALLOC_FAILED;
     uint8_t* o = out.get();
     o[0] = kPageThreshold;
@@ -298,7 +298,7 @@ uint32_t ShutdownEncl(QxLibCmdParam* packet) {
         return QX_ERR_INCORRECT_DATA_POINTER;
     }
     uint16_t encl = packetDevice(packet);
-    PageBuffer buffer(newPage("pBuffer"));
+    PageBuffer buffer(newPage("ShutdownEnclWithId", "pBuffer"));
     if (!buffer) return QX_ERR_MEMORY_ALLOC_FAILED;
     std::unique_ptr<uint8_t[]> config(new uint8_t[kEnclConfigSize]());
     uint32_t rval = FireEnclConfig(packet->ctrlId, encl, config.get());
@@ -308,19 +308,21 @@ uint32_t ShutdownEncl(QxLibCmdParam* packet) {
     for (uint32_t i = 0; i < t.count; ++i)
         if (t.h[i].elementType == kTypePowerSupply) psCount = t.h[i].possibleElements;
     if (t.count == 0 || psCount == 0) {
-        QXLOG(kLogError, "psCount is %d", psCount);
+        QXLOG_AS("ShutdownEnclWithId", kLogError, "psCount is %d", psCount);
         return QX_ERR_INVALID_PARAMETER;
     }
     uint16_t offset = SESEnclGetElemOffset(config.get(), kTypePowerSupply, 0);
     if (offset == 0) {
-        QXLOG(kLogError, "SESEnclGetElemOffset returned 0!!! Encl Dev Id 0x%x, rval 0x%x", encl, 0u);
+        QXLOG_AS("ShutdownEnclWithId", kLogError, "SESEnclGetElemOffset returned 0!!! Encl Dev Id 0x%x, rval 0x%x",
+                 encl, 0u);
         return QX_ERR_INVALID_PARAMETER;
     }
     uint8_t* page = buffer.get();
     rval = GetEnclosurePages(packet->ctrlId, encl, kPageStatus, kSesPageSize, page);
     if (rval != QX_SUCCESS) {
-        QXLOG(kLogError, "Receive Diagnostic for page code 0x%x failed!!! Encl Dev Id 0x%x, rval 0x%x", kPageStatus,
-              encl, rval);
+        QXLOG_AS("ShutdownEnclWithId", kLogError,
+                 "Receive Diagnostic for page code 0x%x failed!!! Encl Dev Id 0x%x, rval 0x%x", kPageStatus, encl,
+                 rval);
         return rval;
     }
     uint8_t head[8];
@@ -334,8 +336,8 @@ uint32_t ShutdownEncl(QxLibCmdParam* packet) {
     page[offset - 1] &= static_cast<uint8_t>(~0x10);
     rval = SetEnclosurePages(packet->ctrlId, encl, sendLength(page), page);
     if (rval != QX_SUCCESS)
-        QXLOG(kLogError, "Send Diagnostic for page code 0x%x failed!!! Encl Dev Id 0x%x, rval 0x%x", kPageStatus, encl,
-              rval);
+        QXLOG_AS("ShutdownEnclWithId", kLogError,
+                 "Send Diagnostic for page code 0x%x failed!!! Encl Dev Id 0x%x, rval 0x%x", kPageStatus, encl, rval);
     return rval;
 }
 
@@ -370,7 +372,7 @@ void InitEnclSnapshots(uint32_t ctrlId) {
     for (QX_IT_PD_INFO_S* q = GetFirstPd(list, ctrl->m_count); q != nullptr; q = GetNextPd(list, ctrl->m_count, q)) {
         if (q->deviceId != q->enclDeviceId) continue;
         if (initEnclosureStatus(ctrlId, q->deviceId, static_cast<uint8_t>(q->enclIndex)) == QX_SUCCESS)
-            QXLOG(kLogInfo, "initEnclosureStatus is success");
+            QXLOG_AS("DiscoverCtrl", kLogInfo, "initEnclosureStatus is success");
     }
 }
 

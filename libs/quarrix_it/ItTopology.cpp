@@ -105,11 +105,12 @@ public:
     uint32_t walk(QxLibCmdParam* packet);
 
 private:
-    uint32_t visitExpander(uint32_t node, uint8_t port, uint32_t depth);
+    uint32_t VisitExpander(uint32_t node, uint8_t port, uint32_t depth);
 
     bool room(uint32_t size) {
         if (end + size <= kTopologySize) return true;
-        if (!overflow) QXLOG(kLogError, "topology larger than its buffer at 0x%x (+0x%x)", end, size);
+        if (!overflow)
+            QXLOG_AS("GetTopologyInfo", kLogError, "topology larger than its buffer at 0x%x (+0x%x)", end, size);
         overflow = true;
         return false;
     }
@@ -123,13 +124,14 @@ private:
         const uint32_t most = (kPdListSize - kPdListHeader) / kPdListEntry;
         return n < most ? n : most;
     }
-    uint8_t expanderNumPhy(uint64_t address, uint8_t port);
+    uint8_t GetExpanderNumPhy(uint64_t address, uint8_t port);
     // The node of an expander, placed when new; 0 when it cannot be placed. A switch's node takes
-    // its slot count as its phys.
-    uint32_t expanderNode(uint64_t address, uint8_t port, uint8_t type, uint8_t flags, int switchSlots = -1);
+    // its slot count as its phys. fn names the step of the walk in the lines.
+    uint32_t expanderNode(const char* fn, uint64_t address, uint8_t port, uint8_t type, uint8_t flags,
+                          int switchSlots = -1);
     // The switch enclosure of the controller: the first listed device that is its own enclosure
     // with management method 7.
-    uint32_t getManagedSwitch(uint64_t* address, uint16_t* slots);
+    uint32_t GetManagedSwitch(uint64_t* address, uint16_t* slots);
     uint32_t visitSwitch(uint32_t node, ExpanderVisit* self);
     // The node of an end device, placed when new or given one more path; 0 when it cannot be placed.
     uint32_t endDeviceNode(uint64_t address, uint8_t flags);
@@ -159,7 +161,7 @@ uint32_t TopologyDiscovery::construct() {
     return GetPDListIT(&p);
 }
 
-uint8_t TopologyDiscovery::expanderNumPhy(uint64_t address, uint8_t port) {
+uint8_t TopologyDiscovery::GetExpanderNumPhy(uint64_t address, uint8_t port) {
     const uint32_t response = 32, request = 4;
     std::vector<uint8_t> block(kSmpHeader + response + request, 0);
     wr64(block.data(), 0, address);
@@ -178,10 +180,11 @@ uint8_t TopologyDiscovery::expanderNumPhy(uint64_t address, uint8_t port) {
     return phys > kMaxExpanderPhys ? static_cast<uint8_t>(kMaxExpanderPhys) : phys;
 }
 
-uint32_t TopologyDiscovery::expanderNode(uint64_t address, uint8_t port, uint8_t type, uint8_t flags, int switchSlots) {
+uint32_t TopologyDiscovery::expanderNode(const char* fn, uint64_t address, uint8_t port, uint8_t type, uint8_t flags,
+                                         int switchSlots) {
     if (ExpanderVisit* known = findExpander(address, port)) return known->node;
     if (expanderCount >= kMaxExpanders) {
-        QXLOG(kLogError, "more than 0x%x expanders", kMaxExpanders);
+        QXLOG_AS(fn, kLogError, "more than 0x%x expanders", kMaxExpanders);
         overflow = true;
         return 0;
     }
@@ -195,15 +198,15 @@ uint32_t TopologyDiscovery::expanderNode(uint64_t address, uint8_t port, uint8_t
     std::memset(n, 0, kExpanderHead);
     n[0] = type;
     wr64(n, 8, address);
-    uint32_t phys = switchSlots >= 0 ? static_cast<uint32_t>(switchSlots) : expanderNumPhy(address, port);
+    uint32_t phys = switchSlots >= 0 ? static_cast<uint32_t>(switchSlots) : GetExpanderNumPhy(address, port);
     if (phys > kMaxExpanderPhys) phys = kMaxExpanderPhys;
-    if (switchSlots >= 0) QXLOG(kLogInfo, "pTopoEx->numPhy = %d", phys);
+    if (switchSlots >= 0) QXLOG_AS(fn, kLogInfo, "pTopoEx->numPhy = %d", phys);
     if (phys != 0 && room(kExpanderHead + kPhyEntry * phys)) {
         n[1] = static_cast<uint8_t>(phys);
         n[4] = switchSlots >= 0 ? 0 : flags;
         end += kExpanderHead + kPhyEntry * phys;
     } else {
-        QXLOG(kLogInfo, " : number of phys is 0");
+        QXLog(kLogInfo, "%s : number of phys is 0", fn);
     }
     return v.node;
 }
@@ -211,12 +214,14 @@ uint32_t TopologyDiscovery::expanderNode(uint64_t address, uint8_t port, uint8_t
 uint32_t TopologyDiscovery::endDeviceNode(uint64_t address, uint8_t flags) {
     bool unlisted = false;
     uint32_t node = endDevices->place(buffer.data(), &end, kTopologySize, address, flags, &unlisted);
-    if (unlisted) QXLOG(kLogError, "SAS Address not found in PD list: %llX ", static_cast<unsigned long long>(address));
+    if (unlisted)
+        QXLOG_AS("FindDeviceID", kLogError, "SAS Address not found in PD list: %llX ",
+                 static_cast<unsigned long long>(address));
     if (node == 0) room(kEndDeviceNode);
     return node;
 }
 
-uint32_t TopologyDiscovery::getManagedSwitch(uint64_t* address, uint16_t* slots) {
+uint32_t TopologyDiscovery::GetManagedSwitch(uint64_t* address, uint16_t* slots) {
     QX_IT_CTRL_S* slot = GetCtrl(ctrlId);
     if (slot == nullptr) return QX_ERR_INVALID_CTRL;
     for (uint32_t i = 0; i < pdCount(); ++i) {
@@ -265,8 +270,8 @@ uint32_t TopologyDiscovery::visitSwitch(uint32_t node, ExpanderVisit* self) {
         const QX_IT_PD_INFO_S* own = FindPdById(slot, rd16(entry, 6));
         if (entry[21] != kSwitchManagement || own == nullptr || own->sasAddr[0] != address) continue;
         uint32_t slots = rd16(entry, 8);
-        QXLOG(kLogInfo, "pTopoEx->numPhy=%d", slots);
-        if (slots == 0) QXLOG(kLogInfo, "no slots to explore for DevHandle: 0x%x", own->devHandle);
+        QXLOG_AS("VisitExpander", kLogInfo, "pTopoEx->numPhy=%d", slots);
+        if (slots == 0) QXLOG_AS("VisitExpander", kLogInfo, "no slots to explore for DevHandle: 0x%x", own->devHandle);
         // Never past the phys the node was given room for.
         if (slots > numPhy) slots = numPhy;
         for (uint32_t s = 0; s < slots && kEnclInfoExtHead + 2 * s + 2 <= size; ++s) {
@@ -282,7 +287,7 @@ uint32_t TopologyDiscovery::visitSwitch(uint32_t node, ExpanderVisit* self) {
             if (phy[0] == QX_SAS_END_DEVICE || phy[0] == QX_PCIE_END_DEVICE) {
                 target = endDeviceNode(device->sasAddr[0], 0);
                 if (target == 0) {
-                    QXLOG(kLogError, "pTopoED is null");
+                    QXLOG_AS("VisitExpander", kLogError, "pTopoED is null");
                     return QX_ERR_INCORRECT_DATA_POINTER;
                 }
             }
@@ -292,7 +297,7 @@ uint32_t TopologyDiscovery::visitSwitch(uint32_t node, ExpanderVisit* self) {
     return QX_SUCCESS;
 }
 
-uint32_t TopologyDiscovery::visitExpander(uint32_t node, uint8_t port, uint32_t depth) {
+uint32_t TopologyDiscovery::VisitExpander(uint32_t node, uint8_t port, uint32_t depth) {
     if (node == 0) return QX_ERR_INCORRECT_DATA_POINTER;
     uint64_t address = rd64(&buffer[node], 8);
     if (address == 0) {
@@ -301,8 +306,8 @@ uint32_t TopologyDiscovery::visitExpander(uint32_t node, uint8_t port, uint32_t 
     }
     ExpanderVisit* self = findExpander(address, port);
     if (self == nullptr) {
-        QXLOG(kLogError, "Error: Expander NOT FOUND. sasAddr: %llx, physicalPort: %x",
-              static_cast<unsigned long long>(address), port);
+        QXLOG_AS("SetExpanderVisited", kLogError, "Error: Expander NOT FOUND. sasAddr: %llx, physicalPort: %x",
+                 static_cast<unsigned long long>(address), port);
         return QX_ERR_INVALID_PARAMETER;
     }
     self->visited = 1;
@@ -381,7 +386,7 @@ uint32_t TopologyDiscovery::visitExpander(uint32_t node, uint8_t port, uint32_t 
         }
         uint32_t target = end;
         if (type == QX_EDGE_EXPANDER || type == QX_FANOUT_EXPANDER) {
-            target = expanderNode(attachedAddress, page1[8], type, SetNodeFlagsFromDeviceInfo(info));
+            target = expanderNode(__func__, attachedAddress, page1[8], type, SetNodeFlagsFromDeviceInfo(info));
             if (uint8_t* back = expanderPhy(target, attachedPhy)) {
                 back[0] = buffer[node];
                 back[1] = static_cast<uint8_t>(p);
@@ -400,7 +405,7 @@ uint32_t TopologyDiscovery::visitExpander(uint32_t node, uint8_t port, uint32_t 
         if (child == 0 || child == node) continue;
         ExpanderVisit* v = findExpander(rd64(&buffer[child], 8), port);
         QXLOG(kLogInfo, " : Cascaded Enclosure: Phy 0x%x AttachedDeviceType 0x%x", p, entry[0]);
-        if (v != nullptr && !v->visited) status = visitExpander(child, port, depth + 1);
+        if (v != nullptr && !v->visited) status = VisitExpander(child, port, depth + 1);
     }
     return status;
 }
@@ -409,19 +414,19 @@ uint32_t TopologyDiscovery::walk(QxLibCmdParam* packet) {
     std::vector<uint8_t> table(kConnectionTableSize, 0);
     uint32_t rval = GetSASPhyConnection(ctrlId, table.data(), 1);
     if (rval != QX_SUCCESS) {
-        QXLOG(kLogError, "GetSASPhyConnection Failed rval 0x%x", rval);
+        QXLOG_AS("GetTopologyInfo", kLogError, "GetSASPhyConnection Failed rval 0x%x", rval);
         return rval;
     }
     std::vector<PhyConnection> phys = phyEntries(table.data());
     std::vector<uint8_t> page9;
     uint32_t status = readPage(ctrlId, 9, 0, 9, 0, 356, &page9);
-    if (status != QX_SUCCESS) QXLOG(kLogError, "GetManufacturingPage9 failed rval 0x%x", status);
+    if (status != QX_SUCCESS) QXLOG_AS("GetTopologyInfo", kLogError, "GetManufacturingPage9 failed rval 0x%x", status);
     std::vector<LaneConnection> lanes;
     if (status == QX_SUCCESS && (rd16(page9.data(), 14) & 0x10)) {
         std::vector<uint8_t> laneTable(kConnectionTableSize, 0);
         rval = GetPCIeLaneConnection(ctrlId, laneTable.data());
         if (rval != QX_SUCCESS) {
-            QXLOG(kLogError, "GetPCIeLaneConnection Failed rval 0x%x", rval);
+            QXLOG_AS("GetTopologyInfo", kLogError, "GetPCIeLaneConnection Failed rval 0x%x", rval);
             return rval;
         }
         lanes = laneEntries(laneTable.data());
@@ -442,9 +447,9 @@ uint32_t TopologyDiscovery::walk(QxLibCmdParam* packet) {
             } else if (entry[1] == QX_PCIE_SWITCH) {
                 uint64_t address = 0;
                 uint16_t slots = 0;
-                if (getManagedSwitch(&address, &slots) != QX_SUCCESS ||
-                    (node = expanderNode(address, kLanePort, QX_PCIE_SWITCH, 0, slots)) == 0) {
-                    QXLOG(kLogError, "[pTopoEx] is null");
+                if (GetManagedSwitch(&address, &slots) != QX_SUCCESS ||
+                    (node = expanderNode("GetTopologyInfo", address, kLanePort, QX_PCIE_SWITCH, 0, slots)) == 0) {
+                    QXLOG_AS("GetTopologyInfo", kLogError, "[pTopoEx] is null");
                     return QX_ERR_INCORRECT_DATA_POINTER;
                 }
                 // The switch's entry of this lane leads back to the controller. That entry is not
@@ -462,7 +467,7 @@ uint32_t TopologyDiscovery::walk(QxLibCmdParam* packet) {
             continue;
         }
         if (c.sasAddress == 0) {
-            QXLOG(kLogInfo, "attached device type is QX_NO_DEVICE");
+            QXLOG_AS("GetTopologyInfo", kLogInfo, "attached device type is QX_NO_DEVICE");
             continue;
         }
         entry[0] = c.attachedPhy;
@@ -470,7 +475,7 @@ uint32_t TopologyDiscovery::walk(QxLibCmdParam* packet) {
         uint32_t node = end;
         uint8_t flags = c.flags;
         if (entry[1] == QX_EDGE_EXPANDER || entry[1] == QX_FANOUT_EXPANDER) {
-            node = expanderNode(c.sasAddress, c.port, entry[1], flags);
+            node = expanderNode("GetTopologyInfo", c.sasAddress, c.port, entry[1], flags);
             if (uint8_t* back = expanderPhy(node, c.attachedPhy)) {
                 back[0] = QX_CTRL_DEVICE;
                 back[1] = static_cast<uint8_t>(i);
@@ -493,13 +498,14 @@ uint32_t TopologyDiscovery::walk(QxLibCmdParam* packet) {
         uint32_t node = rd16(entry, 2);
         ExpanderVisit* v = node != 0 ? findExpander(rd64(&buffer[node], 8), port) : nullptr;
         if (v == nullptr || v->visited) continue;
-        QXLOG(kLogInfo, "Will VisitExpander attached to HBA at Phy 0x%x and port 0x%x", j, port);
-        status = visitExpander(node, port, 1);
+        QXLOG_AS("GetTopologyInfo", kLogInfo, "Will VisitExpander attached to HBA at Phy 0x%x and port 0x%x", j, port);
+        status = VisitExpander(node, port, 1);
     }
     wr16(buffer.data(), 2, static_cast<uint16_t>(end));
     uint8_t* out = static_cast<uint8_t*>(packetData(packet));
     if (packet->dataSize < end) {
-        QXLOG(kLogError, "Error: Data buffer not large enough: Need:%d  Got:%d", end, packet->dataSize);
+        QXLOG_AS("GetTopologyInfo", kLogError, "Error: Data buffer not large enough: Need:%d  Got:%d", end,
+                 packet->dataSize);
         std::memcpy(out, buffer.data(), packet->dataSize);
         status = QX_ERR_INCORRECT_DATA_SIZE;
     } else {

@@ -119,7 +119,7 @@ uint32_t GetBiosVersions(uint32_t ctrlId, uint32_t versions[3]) {
     uint32_t size = 0;
     uint32_t rval = UploadImage(ctrlId, kImageOptionRom, nullptr, 0, 0, &size);
     if (rval != QX_SUCCESS && rval != QX_ERR_INCORRECT_DATA_SIZE) {
-        QXLOG(kLogError, "UploadImage failed. Return value = 0x%x", rval);
+        QXLOG_AS("GetAllBiosVersions", kLogError, "UploadImage failed. Return value = 0x%x", rval);
         return rval;
     }
     if (size > kMaxRomRegion) size = kMaxRomRegion;
@@ -127,7 +127,7 @@ uint32_t GetBiosVersions(uint32_t ctrlId, uint32_t versions[3]) {
     if (size != 0) {
         rval = UploadImage(ctrlId, kImageOptionRom, region.data(), size, 0, nullptr);
         if (rval != QX_SUCCESS) {
-            QXLOG(kLogError, "UploadImage failed. Return value = 0x%x", rval);
+            QXLOG_AS("GetAllBiosVersions", kLogError, "UploadImage failed. Return value = 0x%x", rval);
             return rval;
         }
     }
@@ -147,16 +147,16 @@ uint32_t GetBiosVersions(uint32_t ctrlId, uint32_t versions[3]) {
             case 0: {
                 uint32_t after = pcir + (p[12] <= 2 ? 24u : 28u);
                 if (after + 2 <= room) found[0] = revision << 16 | image[after] << 8 | image[after + 1];
-                QXLOG(kLogInfo, "pcir->type = X86");
+                QXLOG_AS("GetAllBiosVersions", kLogInfo, "pcir->type = X86");
                 break;
             }
             case 3:
                 found[1] = revision << 16 | rd16(image, 26);
-                QXLOG(kLogInfo, "pcir->type = EFI");
+                QXLOG_AS("GetAllBiosVersions", kLogInfo, "pcir->type = EFI");
                 break;
             case 1:
                 found[2] = fcodeVersion(image, length < room ? length : room);
-                QXLOG(kLogInfo, "pcir->type = FCODE");
+                QXLOG_AS("GetAllBiosVersions", kLogInfo, "pcir->type = FCODE");
                 break;
             default:
                 break;
@@ -164,7 +164,7 @@ uint32_t GetBiosVersions(uint32_t ctrlId, uint32_t versions[3]) {
         if (length == 0) break;
         at += length;
     }
-    QXLOG(kLogInfo, "Versions: BIOS:0x%x, EFI:0x%x FCODE:0x%x", found[0], found[1], found[2]);
+    QXLOG_AS("GetAllBiosVersions", kLogInfo, "Versions: BIOS:0x%x, EFI:0x%x FCODE:0x%x", found[0], found[1], found[2]);
     std::memcpy(versions, found, sizeof(found));
     return QX_SUCCESS;
 }

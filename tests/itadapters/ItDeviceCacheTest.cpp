@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "itadapters/IocFixture.h"
+#include "itadapters/LogCapture.h"
 #include "libs/quarrix_it/ItDeviceCache.h"
 #include "libs/quarrix_it/ItDispatch.h"
 #include "libs/quarrix_it/ItEnclList.h"
@@ -213,6 +214,52 @@ TEST_F(ItDeviceCache, DeviceWithoutEnclosureHandleEndsTheCollection) {
     // The enclosure's own device was collected before; nothing after; PCIe still collected.
     EXPECT_EQ(ctrl->m_count, 2u);
     EXPECT_EQ(entries()[1].devHandle, 0x20);
+}
+
+// The level a drive takes from its enclosure's flags: the chassis slot (0x20), the enclosure level,
+// or the enclosure's own level byte (0x80); with 0x80 and 0x40 the page is asked again after a
+// wait, and what it says then decides.
+TEST_F(ItDeviceCache, EnclosureLevelByTheEnclosureFlags) {
+    struct Row {
+        const char* name;
+        uint16_t flags;
+        int flagsAfterWait;  // -1: the enclosure no longer answers
+        uint8_t level, kind;
+        size_t waits;
+        const char* line;
+    } rows[] = {
+        {"chassis slot", 0x21, 0x21, 4, 2, 0, "AddPd: pSasEnclPg0->ChassisSlot = 0x4"},
+        {"both levels, still so after the wait", 0xC1, 0xC1, 3, 0, 1, "AddPd: pSasEnclPg0->EnclosureLevel = 0x3"},
+        {"both levels, own level after the wait", 0xC1, 0x81, 9, 0, 1, "AddPd: pSasEnclPg0->OEMRD = 0x9"},
+        {"both levels, no answer after the wait", 0xC1, -1, 0, 0, 1,
+         "AddPd: GetSasEnclosurePage0 failed returned rval: 16418"},
+        {"own level", 0x81, 0x81, 9, 5, 0, "AddPd: 2 pSasEnclPg0->OEMRD = 0x9"},
+        {"enclosure level, method 6", 0x06, 0x06, 3, 7, 0, "AddPd: 2 pSasEnclPg0->EnclosureLevel = 0x3"},
+        {"enclosure level, method 2", 0x02, 0x02, 3, 0, 0, "AddPd: 2 pSasEnclPg0->EnclosureLevel = 0x3"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        json shelf = enclosure(1, 0x500A0000000000F0ull, 0x0A);
+        shelf.update({{"flags", row.flags}, {"level", 3}, {"chassisSlot", 4}, {"oem", 9}});
+        adapter["topology"] = {{"enclosures", json::array({shelf})},
+                               {"devices", json::array({disk(0x0B, "sas", 0x5000C50000000001ull, 1, 0)})}};
+        fake.slept.clear();
+        // What the enclosure says once the library has waited.
+        fake.onIoctl = [this, &row](uint32_t request, uint8_t* r) {
+            json& e = adapter["topology"]["enclosures"][0];
+            if (!fake.slept.empty() && row.flagsAfterWait < 0) e["handle"] = 7;
+            if (!fake.slept.empty() && row.flagsAfterWait >= 0) e["flags"] = row.flagsAfterWait;
+            return request == kIoctlMpiCommand ? CarryMpiToIoc(adapter, r) : 0;
+        };
+        LogCapture log;
+        ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+        ASSERT_EQ(ctrl->m_count, 1u);
+        EXPECT_EQ(entries()[0].enclLevel, row.level);
+        EXPECT_EQ(entries()[0].enclLevelKind, row.kind);
+        EXPECT_EQ(fake.slept, std::vector<uint32_t>(row.waits, 5000));
+        const std::vector<std::string> lines = log.lines("AddPd: ");
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), row.line), 1) << row.line;
+    }
 }
 
 TEST_F(ItDeviceCache, LocateSetsAndClearsTheSlotIdentifyBitKeepingTheOthers) {

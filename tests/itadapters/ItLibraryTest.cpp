@@ -235,7 +235,8 @@ TEST_F(ItLibrary, AShortToolOutputIsNoConfigurationSpace) {
         const uint8_t want = c.status == QX_SUCCESS ? 0x7E : 0xEE;
         EXPECT_EQ(want, space[0]) << c.printed;
         EXPECT_EQ(want, space[255]) << c.printed;
-        EXPECT_EQ(c.status == QX_SUCCESS ? 0u : 1u, log.lines("ReadConfigSpaceFromTool").size()) << c.printed;
+        EXPECT_EQ(c.status == QX_SUCCESS ? 0u : 1u, log.lines("GetPCIInfoFunc: Failed to read from").size())
+            << c.printed;
     }
 }
 
@@ -531,7 +532,7 @@ TEST(ItDispatch, AfterInitialisationTheReservedAndUnknownCodesAnswerWithTheirLin
     } cases[] = {
         {1, 46, QX_ERR_NOT_SUPPORTED_BY_CTRL, true, nullptr},
         {1, 47, QX_ERR_NOT_SUPPORTED_BY_CTRL, true, nullptr},
-        {8, 3, QX_ERR_INVALID_CMD, true, "LocateEnclosure: QX_LOCATE_ENCL: Command not supported"},
+        {8, 3, QX_ERR_INVALID_CMD, true, "ProcessLibCommandIT: QX_LOCATE_ENCL: Command not supported"},
         {3, 5, QX_ERR_INVALID_CMD, true, "ProcessLibCommandIT: cmdType = 0x3, cmd = 0x5, retVal = 0x800e"},
         {4, 1, QX_ERR_INVALID_CMD, true, "ProcessLibCommandIT: cmdType = 0x4, cmd = 0x1, retVal = 0x800e"},
         {5, 0, QX_ERR_INVALID_CMD, true, "ProcessLibCommandIT: cmdType = 0x5, cmd = 0x0, retVal = 0x800e"},

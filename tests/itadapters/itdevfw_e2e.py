@@ -8,6 +8,7 @@ import struct
 
 import e2ecase
 
+from it_e2e import Host, page, sas_io_unit_page1
 from itctrl_e2e import Case
 from itdrive_e2e import device, topology_host
 
@@ -27,6 +28,27 @@ def devices():
         device(0x0C, "sata", 0x5000C50000000002, 1, 1, revision="A001"),
         device(0x20, "nvme", 0x0025380000000006, 1, 4, revision="N001"),
     ]
+
+
+def io_unit_page1(delays, header=True):
+    """SAS IO unit page 1 with the device-missing delays (bytes 18 and 19); without its extended
+    length and type (bytes 4-6) when `header` is false."""
+    p = bytearray(sas_io_unit_page1())
+    p[18], p[19] = delays
+    if not header:
+        p[4:7] = bytes(3)
+    return bytes(p)
+
+
+# The preparation of a drive download gives SAS IO unit page 1 non-zero device-missing delays, but
+# only where the adapter lets the page be written.
+MISSING_DELAY_CASES = [
+    # name, page attributes, delays held, header in the page held, page afterwards (None: unchanged)
+    ("read-only page", 0x00, (0, 0), True, None),
+    ("changeable page", 0x10, (0, 0), True, io_unit_page1((60, 25))),
+    ("persistent page, extended length and type restored", 0x20, (5, 0), False, io_unit_page1((5, 25))),
+    ("both delays set", 0x10, (7, 9), False, None),
+]
 
 
 class Download(Case):
@@ -60,6 +82,36 @@ class Download(Case):
 
     def status(self, result):
         return result.json()["Controllers"][0]["Command Status"]
+
+    def page1(self, h):
+        with open(h.driver) as f:
+            pages = json.load(f)["adapters"][0]["pages"]
+        return next(bytes.fromhex(p["current"]) for p in pages
+                    if p["type"] == 15 and p.get("extType") == 0x10 and p["number"] == 1)
+
+    def test_the_missing_delays_are_written_only_when_the_adapter_lets_the_page_change(self):
+        for name, attributes, delays, header, after in MISSING_DELAY_CASES:
+            with self.subTest(name):
+                held = io_unit_page1(delays, header)
+                driver = self.host_with()
+                pages = driver["adapters"][0]["pages"]
+                pages[:] = [p for p in pages if not (p["type"] == 15 and p.get("extType") == 0x10 and p["number"] == 1)]
+                pages.append(page(15, 1, held, ext=0x10, attributes=attributes))
+                h = Host(driver)
+                self.hosts.append(h)
+                self.put(h, "fw.bin", image("S007", SEGMENT + 0x40))
+                self.put(h, "quarrixconfit.ini", ("DEBUGLEVEL=2\nDEBUGDIR=%s\n" % h.dir).encode())
+                result = h.run("/c2/e0/s0", "download", "src=fw.bin", "J")
+                self.clean(result)
+                self.assertEqual("Success", self.status(result)["Status"])
+                self.assertEqual("S007", self.revision(h, 0x0B))
+                self.assertEqual((after or held).hex(), self.page1(h).hex())
+                with open(os.path.join(h.dir, "quarrixdebugit.txt")) as f:
+                    lines = [line.rstrip("\n").split(": ", 2)[2] for line in f if ": SetIOUnitPage1: " in line]
+                expected = [] if 0 not in delays else [
+                    "SetIOUnitPage1: Entry ReportDeviceMissingDelay: 0x%x IODeviceMissingDelay: 0x%x" % delays,
+                    "SetIOUnitPage1: Exit rval: 0x0"]
+                self.assertEqual(expected, lines)
 
     def test_sas_sata_and_nvme_drives_take_the_new_revision(self):
         cases = [("sas", 0x0B, "/c2/e0/s0", "S002"), ("sata", 0x0C, "/c2/e0/s1", "A002"),

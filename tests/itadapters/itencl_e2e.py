@@ -174,6 +174,23 @@ class EnclosureShow(Case):
                 self.assertNotIn("Position", information)
                 self.assertEqual(shown, information["Chassis slot ID"])
 
+    def test_an_enclosure_naming_both_levels_costs_a_wait_for_every_device_behind_it(self):
+        # flags, position shown, waits of the run (the shelf's processor and its three drives)
+        for flags, shown, waits in ((0xC1, "3", 4), (0x81, "9", 0), (0x21, "4", 0)):
+            with self.subTest(flags=hex(flags)):
+                host = shelf_host()
+                adapter = host["adapters"][0]
+                adapter["topology"]["enclosures"][0].update({"flags": flags, "level": 3, "oem": 9, "chassisSlot": 4})
+                for p in adapter["pages"]:
+                    if p["type"] == 9 and p["number"] == 7:
+                        data = bytearray.fromhex(p["current"])
+                        data[32] = 1
+                        p["current"] = p["nvram"] = p["default"] = data.hex()
+                result = self.run_on(host, "/c2/e0", "show", "all", "J")
+                self.clean(result)
+                self.assertEqual(shown, response(result)["Enclosure /c2/e0 "]["Information"]["Position"])
+                self.assertEqual(["sleep 5000"] * waits, [line for line in result.trace if line == "sleep 5000"])
+
     def test_absent_enclosures_fail_with_their_rows(self):
         def row(eid, message):
             return {"Ctrl": 2, "EID": eid, "Status": "Failed", "ErrCd": 255, "ErrMsg": message}
