@@ -104,30 +104,32 @@ int32_t sendDcmdOnce(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t opc
 // A read whose reply must fill what its fill row says (access/ReplyFillTable.h). A reply that
 // falls short is read once more; short again, it is no record: the read answers busy and the
 // caller's buffer is given back as it was. Bytes the reply did not write keep the caller's values.
+// Only the reply's own bytes are preset: a request carried in the same buffer goes out as given.
 class CheckedRead {
 public:
     CheckedRead(const ReplyFillRow& row, uint8_t* block, uint32_t length)
-        : row(row), block(block), length(length), original(block, block + length) {}
+        : row(row), block(block), length(length), original(block, block + length) {
+        const uint32_t end = replyAreaEnd(row, length);
+        // The last byte of a whole record; every byte of a counted reply (its count is known only
+        // once it came).
+        first = row.fill == ReplyFill::Whole ? end - 1 : row.replyAt;
+        last = end;
+    }
 
-    // Presets the bytes the check reads: the last one of a whole record, every one of a counted
-    // reply (its count is known only once it came).
     void preset(uint8_t value) {
         fill = value;
         std::memcpy(block, original.data(), length);
-        if (row.fill == ReplyFill::Whole)
-            block[length - 1] = value;
-        else
-            std::memset(block, value, length);
+        std::memset(block + first, value, last - first);
     }
-    // The bytes the reply must have filled, 0 when the reply stopped short of them.
-    uint32_t filled() const {
-        const uint32_t needed = replyFillNeeded(row, block, length);
-        return needed != 0 && block[needed - 1] != fill ? needed : 0;
+    // The bytes the reply must fill, judged from the reply as it stands.
+    uint32_t needed() const { return replyFillNeeded(row, block, length); }
+    bool complete() const {
+        const uint32_t n = needed();
+        return n <= row.replyAt || block[n - 1] != fill;
     }
     // Preset bytes the reply did not write, from `from` on, get the caller's values back.
     void restoreUnwritten(uint32_t from) {
-        const uint32_t first = row.fill == ReplyFill::Whole ? length - 1 : 0;
-        for (uint32_t i = from > first ? from : first; i < length; ++i)
+        for (uint32_t i = from > first ? from : first; i < last; ++i)
             if (block[i] == fill) block[i] = original[i];
     }
     void restoreAll() { std::memcpy(block, original.data(), length); }
@@ -137,39 +139,51 @@ private:
     uint8_t* block;
     uint32_t length;
     std::vector<uint8_t> original;
+    uint32_t first = 0, last = 0;  // the preset bytes
     uint8_t fill = 0;
 };
 
-// The fill row of a read, or null when its reply is not judged.
+bool allZero(const uint8_t* bytes, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (bytes[i] != 0) return false;
+    return true;
+}
+
+// The fill row of a read, or null when its reply is not judged. Data both ways is judged only
+// where the caller left the reply's bytes empty: bytes it set there are request too.
 const ReplyFillRow* fillRowOf(uint32_t opcode, const uint32_t mbox[3], uint8_t direction, uint32_t length,
                               const uint8_t* block) {
-    if (block == nullptr || length == 0 || direction != QX_DIR_FROM_DEVICE) return nullptr;
+    if (block == nullptr || length == 0 || (direction != QX_DIR_FROM_DEVICE && direction != QX_DIR_BOTH))
+        return nullptr;
     const ReplyFillRow* row = findReplyFill(opcode, static_cast<uint8_t>(mbox[0] & 0xFF));
-    return row != nullptr && row->fill != ReplyFill::Open ? row : nullptr;
+    if (row == nullptr || row->fill == ReplyFill::Open) return nullptr;
+    const uint32_t end = replyAreaEnd(*row, length);
+    if (end <= row->replyAt) return nullptr;
+    if (direction == QX_DIR_BOTH && !allZero(block + row->replyAt, end - row->replyAt)) return nullptr;
+    return row;
 }
 
 int32_t sendCheckedRead(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t opcode, const uint32_t mbox[3],
-                        uint32_t libWord, uint32_t length, uint8_t* block, const ReplyFillRow& row) {
+                        uint32_t libWord, uint8_t direction, uint32_t length, uint8_t* block, const ReplyFillRow& row) {
     CheckedRead read(row, block, length);
-    uint32_t filled = 0;
-    int32_t status = 0;
+    bool complete = false;
     for (uint8_t value : {kFirstFill, kSecondFill}) {
         read.preset(value);
-        status = sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, QX_DIR_FROM_DEVICE, length, block);
+        const int32_t status = sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, direction, length, block);
         if (status != 0) {
             read.restoreUnwritten(0);
             return status;
         }
-        filled = read.filled();
-        if (filled != 0) break;
+        complete = read.complete();
+        if (complete) break;
     }
-    if (filled == 0) {
+    if (!complete) {
         debugLog(1, "QuarrixDp: the reply to DCMD %lx did not fill the %lu bytes it holds",
-                 static_cast<unsigned long>(opcode), static_cast<unsigned long>(replyFillNeeded(row, block, length)));
+                 static_cast<unsigned long>(opcode), static_cast<unsigned long>(read.needed()));
         read.restoreAll();
         return QX_STATUS_BUSY;
     }
-    read.restoreUnwritten(filled);
+    read.restoreUnwritten(read.needed());
     return 0;
 }
 
@@ -186,8 +200,9 @@ int32_t sendDcmdPacket(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t o
     }
     uint8_t* block = bounce != nullptr ? bounce : data;
     const ReplyFillRow* row = fillRowOf(opcode, mbox, direction, length, block);
-    int32_t status = row != nullptr ? sendCheckedRead(entry, libCtrlId, opcode, mbox, libWord, length, block, *row)
-                                    : sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, direction, length, block);
+    int32_t status = row != nullptr
+                         ? sendCheckedRead(entry, libCtrlId, opcode, mbox, libWord, direction, length, block, *row)
+                         : sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, direction, length, block);
     if (bounce != nullptr) {
         if (direction & QX_DIR_FROM_DEVICE) std::memcpy(data, bounce, capacity);
         free(bounce);

@@ -10,22 +10,33 @@
 #include "firmware/EventRecord.h"
 #include "firmware/LdRecords.h"
 #include "firmware/PdInfo.h"
+#include "firmware/SasConfig.h"
+#include "firmware/Security.h"
 
 namespace {
 
 constexpr FillTerm none() { return {0, 0, 0, 0}; }
 // count x entry bytes, the count a countWidth-byte value at countAt.
-constexpr FillTerm count(uint8_t at, uint8_t width, uint16_t entry) { return {at, width, entry, 0}; }
+constexpr FillTerm count(uint16_t at, uint8_t width, uint16_t entry) { return {at, width, entry, 0}; }
 // count x entry bytes, the entry size the reply's 16-bit value at entryAt.
 constexpr FillTerm countSized(uint8_t at, uint8_t width, uint8_t entryAt) { return {at, width, 0, entryAt}; }
 
 constexpr ReplyFillRow whole(uint32_t opcode, int16_t mbox = -1) {
-    return {opcode, mbox, ReplyFill::Whole, 0, {none(), none(), none()}, 0};
+    return {opcode, mbox, ReplyFill::Whole, 0, {none(), none(), none()}, 0, 0, 0};
 }
-constexpr ReplyFillRow open(uint32_t opcode) { return {opcode, -1, ReplyFill::Open, 0, {none(), none(), none()}, 0}; }
+constexpr ReplyFillRow open(uint32_t opcode) {
+    return {opcode, -1, ReplyFill::Open, 0, {none(), none(), none()}, 0, 0, 0};
+}
 constexpr ReplyFillRow counted(uint32_t opcode, uint32_t head, FillTerm a, FillTerm b = none(), FillTerm c = none(),
                                int16_t mbox = -1, uint32_t headRead = 0) {
-    return {opcode, mbox, ReplyFill::Counted, head, {a, b, c}, headRead};
+    return {opcode, mbox, ReplyFill::Counted, head, {a, b, c}, headRead, 0, 0};
+}
+// Data both ways: a reply that fills its bytes from replyAt to replyEnd (0: to the length).
+constexpr ReplyFillRow bothWays(uint32_t opcode, int16_t mbox, uint16_t replyAt, uint16_t replyEnd = 0) {
+    return {opcode, mbox, ReplyFill::Whole, 0, {none(), none(), none()}, 0, replyAt, replyEnd};
+}
+constexpr ReplyFillRow countedBothWays(uint32_t opcode, uint16_t replyAt, uint32_t head, FillTerm a) {
+    return {opcode, -1, ReplyFill::Counted, head, {a, none(), none()}, 0, replyAt, 0};
 }
 
 // A configuration record (current, foreign, or one LD's): its header counts arrays, LDs and
@@ -43,6 +54,8 @@ const uint32_t kLdExtListHead = 8, kLdExtEntry = 32;
 const uint32_t kSnapshotHead = 288, kSnapshotEntry = 88, kSnapshotViewEntry = 144, kViewListUnit = 152;
 const uint32_t kLinkConfigHead = 48, kLinkConfigEntry = 32;
 const uint32_t kNvmeErrorHead = 16, kNvmeErrorEntry = 16;
+// The span list: its size word and drive list are the request, the spans between them the reply.
+const uint16_t kSpanListSpans = 4, kSpanListDrives = 16;
 
 }  // namespace
 
@@ -169,6 +182,26 @@ const ReplyFillRow replyFillRows[] = {
     whole(VX_DCMD_PRV_010EE300),
     // The caller's size rides in the buffer it reads the results into.
     open(VX_DCMD_CTRL_DIAG_PHY_LOOPBACK),
+
+    // Data both ways: only what the reply fills beyond the request is judged, and a command that
+    // acts is not judged (a short reply is never answered by sending it again).
+    // A configuration page: the 31-byte head asks, the page after it answers.
+    bothWays(VX_DCMD_SAS_CONFIG_PAGE, -1, sas_config_page::kHeadSize),
+    bothWays(VX_DCMD_CTRL_MFG_EXT_PAGE_GET, -1, sas_config_page::kHeadSize),
+    // Byte 0 = 1: the flash information; any other value erases the flash.
+    bothWays(VX_DCMD_CTRL_FLASH_ERASE, 1, 0),
+    open(VX_DCMD_CTRL_FLASH_ERASE),
+    bothWays(VX_DCMD_LD_SPAN_LIST_GET, -1, kSpanListSpans, kSpanListDrives),
+    // Byte 0 = 0: the current settings, 3: the supported ones; 1 and 2 write the record.
+    bothWays(VX_DCMD_CFG_AUTO_PARAMS, 0, 0),
+    bothWays(VX_DCMD_CFG_AUTO_PARAMS, 3, 0),
+    open(VX_DCMD_CFG_AUTO_PARAMS),
+    // The count of drives spun up comes back over the request's own count.
+    open(VX_DCMD_PD_SPIN_UP),
+    countedBothWays(VX_DCMD_CTRL_PSEC_CSR_EXPORT, psec_csr::kLengthAt, psec_csr::kCsrAt,
+                    count(psec_csr::kLengthAt, 2, 1)),
+    // The query rides in the mailbox.
+    bothWays(VX_DCMD_LD_SNAPSHOT_030F0300, -1, 0),
 };
 const size_t replyFillRowCount = sizeof(replyFillRows) / sizeof(replyFillRows[0]);
 
@@ -189,9 +222,14 @@ uint64_t valueAt(const uint8_t* reply, uint32_t length, uint32_t at, uint32_t wi
 
 }  // namespace
 
+uint32_t replyAreaEnd(const ReplyFillRow& row, uint32_t length) {
+    return row.replyEnd != 0 && row.replyEnd < length ? row.replyEnd : length;
+}
+
 uint32_t replyFillNeeded(const ReplyFillRow& row, const uint8_t* reply, uint32_t length) {
     if (row.fill == ReplyFill::Open) return 0;
-    if (row.fill == ReplyFill::Whole || (row.headReadLength != 0 && length != row.headReadLength)) return length;
+    if (row.fill == ReplyFill::Whole || (row.headReadLength != 0 && length != row.headReadLength))
+        return replyAreaEnd(row, length);
     uint64_t needed = row.head, fields = 0;
     for (const FillTerm& t : row.terms) {
         if (t.countWidth == 0) continue;

@@ -26,3 +26,14 @@ struct VX_LOCK_KEY_ID {
     char keyId[256];
 };
 static_assert(sizeof(VX_LOCK_KEY_ID) == 256, "a key id is 256 bytes");
+
+// VX_CTRL_PSEC_CSR_REQ_RES, both ways through VX_DCMD_CTRL_PSEC_CSR_EXPORT: the slot group and
+// slot, algorithm masks and subject ask (bytes 0 to 279); the signing request's 16-bit length and
+// its bytes answer.
+namespace psec_csr {
+const uint32_t kRecordSize = 1312;
+const uint32_t kLengthAt = 280;
+const uint32_t kCsrAt = 288;
+const uint32_t kCsrRoom = 1024;
+static_assert(kCsrAt + kCsrRoom == kRecordSize, "the signing request fills the record's end");
+}  // namespace psec_csr

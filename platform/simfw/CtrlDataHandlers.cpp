@@ -1,6 +1,7 @@
 // Controller settings and wiring: patrol-read and consistency-check schedule writes, status and
 // actions, shutdown, mux modes, connectors, phys, lanes, configuration pages, preserved cache,
 // drive performance monitoring, event capture, NVMe init errors, platform security, extended pages.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "firmware/FwStatus.h"
 #include "firmware/PdInfo.h"
 #include "firmware/SasConfig.h"
+#include "firmware/Security.h"
 #include "platform/simfw/Clock.h"
 #include "platform/simfw/DriveOps.h"
 #include "platform/simfw/EventLog.h"
@@ -271,6 +273,8 @@ uint32_t configPage(Context& c) {
     std::memcpy(&address, &req[page::kPageAddress], sizeof(address));
     uint8_t* data = req.data() + page::kHeadSize;
     size_t room = req.size() - page::kHeadSize;
+    // The page answered is the firmware's own, whatever the request held there.
+    std::memset(data, 0, room);
     if (req[page::kPageType] == page::kExtendedPage && req[page::kExtPageType] == page::kSasPhyPage) {
         uint32_t phy = address + (req[page::kUpperPhys] ? 8u : 0u);
         if (phy >= physOf(c.ctrl).count) return VX_STAT_INVALID_ARGUMENTS;
@@ -457,10 +461,12 @@ uint32_t certImport(Context& c) {
 }
 uint32_t csrExport(Context& c) {
     if (keepsSlots(c.ctrl)) return exportCsr(c);
-    std::vector<uint8_t> record(1312);
+    std::vector<uint8_t> record(psec_csr::kRecordSize);
     if (!c.take(record.data(), record.size())) return VX_STAT_INVALID_ARGUMENTS;
     static const char csr[] = "-----BEGIN CERTIFICATE REQUEST-----";
     std::memcpy(&record[16], csr, sizeof(csr));
+    // No signing request of its own: its length and bytes answer empty.
+    std::fill(record.begin() + psec_csr::kLengthAt, record.end(), 0);
     return c.reply(record.data(), record.size());
 }
 
@@ -486,6 +492,7 @@ uint32_t extPage(Context& c) {
         if (status != VX_STAT_OK) return status;
         return c.reply(req.data(), req.size());
     }
+    std::fill(req.begin() + 31, req.end(), 0);
     if (req.size() > 31) req[31] = mfg ? req[22] : static_cast<uint8_t>(address);
     if (req.size() > 32) req[32] = mfg ? 0 : static_cast<uint8_t>(address >> 8);
     return c.reply(req.data(), req.size());

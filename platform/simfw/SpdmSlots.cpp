@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "firmware/FwStatus.h"
+#include "firmware/Security.h"
 #include "platform/simfw/Model.h"
 
 namespace simfw {
@@ -19,7 +20,7 @@ namespace {
 const uint32_t kImportWithoutExport = 166;
 const uint32_t kSlotLocked = 165;
 const size_t kChainAt = 168, kChainRoom = 4096;
-const size_t kCsrLengthAt = 280, kCsrAt = 288, kCsrRoom = 1024;
+const size_t kCsrLengthAt = psec_csr::kLengthAt, kCsrAt = psec_csr::kCsrAt, kCsrRoom = psec_csr::kCsrRoom;
 
 std::string slotKey(uint8_t group, uint8_t slot) { return std::to_string(group) + "/" + std::to_string(slot); }
 

@@ -1,8 +1,11 @@
 // The RAID-family data provider at packet level, against a recording entry point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "access/DcdbMfiDpParams.h"
@@ -15,9 +18,11 @@
 #include "access/QenSasHwrController.h"
 #include "access/QuarrixDp.h"
 #include "access/QxCtrlId.h"
+#include "access/ReplyFillTable.h"
 #include "access/SMPMfiDpParams.h"
 #include "access/StpMfiDpParams.h"
 #include "firmware/DcmdOpcodes.h"
+#include "firmware/DcmdVocabulary.h"
 #include "firmware/EventRecord.h"
 #include "firmware/FwStatus.h"
 
@@ -161,6 +166,94 @@ TEST_F(ProviderTest, ReadsAreTakenOnlyWhenTheReplyFillsWhatItHolds) {
         if (c.status == 0) std::copy(reply.begin(), reply.end(), expected.begin());
         EXPECT_EQ(expected, buffer) << c.name << ": the reply's bytes, the caller's elsewhere";
     }
+}
+
+// The vocabulary row of the table an opcode is sent through.
+const DcmdOpcodeRow* vocabularyOf(uint32_t opcode) {
+    const DcmdOpcodeRow* row = findDcmdOpcode(DcmdTable::Dcmd, opcode);
+    return row != nullptr ? row : findDcmdOpcode(DcmdTable::Private, opcode);
+}
+
+// A parameter object of that table, with mailbox byte 0 `mbox`.
+std::unique_ptr<DcmdMfiDpParams> paramsOf(uint32_t opcode, uint8_t mbox, void* buffer, uint32_t size) {
+    if (vocabularyOf(opcode)->table == DcmdTable::Dcmd)
+        return std::unique_ptr<DcmdMfiDpParams>(new DcmdMfiDpParams(opcode, mbox, 0, 0, buffer, size));
+    return std::unique_ptr<DcmdMfiDpParams>(new DcmdMfiDpPrvParams(opcode, mbox, 0, 0, buffer, size));
+}
+
+// Every row of the fill table, through the provider: a reply one byte short of what the row asks
+// is read again, then answers busy and leaves the caller's buffer as it was; the complete reply is
+// taken at once. Data both ways goes out with its request bytes as the caller set them, on every
+// send. An open row (the commands that act among them) is sent once, whatever its reply, and so is
+// data both ways whose reply bytes the caller filled: it carries more request than its row knows
+// (a configuration page sent to be written).
+TEST_F(ProviderTest, EveryRowOfTheFillTableIsJudgedByTheProvider) {
+    const int busy = VX_STAT_BUSY_MAPPED;
+    for (size_t i = 0; i < replyFillRowCount; ++i) {
+        const ReplyFillRow& row = replyFillRows[i];
+        int mbox = -1;
+        for (int b = 0; b < 256 && mbox < 0; ++b)
+            if (findReplyFill(row.opcode, static_cast<uint8_t>(b)) == &row) mbox = b;
+        ASSERT_LE(0, mbox) << std::hex << row.opcode << " is never found";
+        uint32_t length = paramsOf(row.opcode, mbox, nullptr, row.headReadLength)->getDataLength();
+        const uint32_t callerSize = length == 0 ? 64 : row.headReadLength;
+        if (length == 0) length = 64;
+        // The caller's request (0x33) around the reply's own bytes, which it leaves empty.
+        const uint32_t from = row.replyAt, to = replyAreaEnd(row, length);
+        std::vector<uint8_t> caller(length, 0x33);
+        if (vocabularyOf(row.opcode)->direction == DcmdDirection::Both)
+            std::fill(caller.begin() + from, caller.begin() + to, 0);
+        // A firmware's reply: the request given back, the reply's own bytes zero.
+        const std::vector<uint8_t> reply = caller;
+        const uint32_t needed = row.fill == ReplyFill::Open ? 0 : replyFillNeeded(row, reply.data(), length);
+        struct Run {
+            uint32_t written;
+            int status;
+            size_t packets;
+        };
+        const std::vector<Run> runs = row.fill == ReplyFill::Open
+                                          ? std::vector<Run>{{0, 0, 1}}
+                                          : std::vector<Run>{{needed - 1, busy, 2}, {needed, 0, 1}};
+        for (const Run& run : runs) {
+            lib().reset();
+            bool requestKept = true;
+            lib().onCall = [&](QxLibCmdParam*, uint8_t* block) {
+                uint8_t* data = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(u32At(block, 28)));
+                requestKept = requestKept && std::equal(data, data + from, caller.data()) &&
+                              std::equal(data + to, data + length, caller.data() + to);
+                std::memcpy(data, reply.data(), run.written);
+            };
+            std::vector<uint8_t> buffer = caller;
+            std::unique_ptr<DcmdMfiDpParams> p = paramsOf(row.opcode, mbox, buffer.data(), callerSize);
+            p->setControllerId(&id);
+            const std::string what = [&] {
+                char text[64];
+                snprintf(text, sizeof(text), "%08x mbox %d, %u of %u bytes", row.opcode, mbox, run.written, needed);
+                return std::string(text);
+            }();
+            EXPECT_EQ(run.status, dp->Send_MfiFrame(p.get())) << what;
+            EXPECT_EQ(run.packets, lib().packets.size()) << what;
+            EXPECT_TRUE(requestKept) << what << ": the request went out as the caller set it";
+            std::vector<uint8_t> expected = caller;
+            if (run.status == 0) std::copy(reply.begin(), reply.begin() + run.written, expected.begin());
+            EXPECT_TRUE(expected == buffer) << what << ": the reply's bytes, the caller's elsewhere";
+        }
+    }
+    std::vector<uint8_t> page(31 + 48, 0);
+    page[0] = 1;
+    page[31 + 47] = 0x77;
+    const std::vector<uint8_t> given = page;
+    std::vector<uint8_t> seen;
+    lib().reset();
+    lib().onCall = [&](QxLibCmdParam*, uint8_t* block) {
+        uint8_t* data = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(u32At(block, 28)));
+        seen.assign(data, data + u32At(block, 0));
+    };
+    DcmdMfiDpParams write(VX_DCMD_SAS_CONFIG_PAGE, 0, 0, 0, page.data(), static_cast<uint32_t>(page.size()));
+    write.setControllerId(&id);
+    EXPECT_EQ(0, dp->Send_MfiFrame(&write));
+    EXPECT_EQ(1u, lib().packets.size());
+    EXPECT_EQ(given, seen) << "a page to write goes out as given";
 }
 
 TEST_F(ProviderTest, AFailedReadLeavesTheBytesItDidNotWriteAsTheCallerHadThem) {

@@ -13,8 +13,10 @@
 
 namespace {
 
+// A DCMD that carries data back: a read, or a request whose buffer the reply comes back in.
 bool isFirmwareRead(const DcmdOpcodeRow& row) {
-    return row.table != DcmdTable::Driver && row.direction == DcmdDirection::Read;
+    return row.table != DcmdTable::Driver &&
+           (row.direction == DcmdDirection::Read || row.direction == DcmdDirection::Both);
 }
 
 const DcmdOpcodeRow* vocabularyRead(uint32_t opcode) {
@@ -42,11 +44,19 @@ TEST(ReplyFillTable, EveryFirmwareReadHasOneRuleAndEveryRuleIsARead) {
     std::set<std::pair<uint32_t, int>> seen;
     for (size_t i = 0; i < replyFillRowCount; ++i) {
         const ReplyFillRow& row = replyFillRows[i];
-        EXPECT_NE(nullptr, vocabularyRead(row.opcode)) << std::hex << row.opcode << " is no firmware read";
+        const DcmdOpcodeRow* v = vocabularyRead(row.opcode);
+        EXPECT_NE(nullptr, v) << std::hex << row.opcode << " is no firmware read";
         EXPECT_TRUE(seen.insert({row.opcode, row.mboxByte0}).second) << std::hex << row.opcode << " twice";
         // A row for one mailbox value stands before the opcode's row for any, or it would never be found.
         if (row.mboxByte0 >= 0) {
             EXPECT_EQ(0u, seen.count({row.opcode, -1})) << std::hex << row.opcode;
+        }
+        // The reply's own bytes of data both ways lie inside the opcode's length; a read has no request.
+        if (v != nullptr && v->direction == DcmdDirection::Read) {
+            EXPECT_EQ(0, row.replyAt + row.replyEnd) << std::hex << row.opcode;
+        } else if (v != nullptr && v->length != 0) {
+            EXPECT_LT(row.replyAt, row.replyEnd != 0 ? row.replyEnd : v->length) << std::hex << row.opcode;
+            EXPECT_LE(row.replyEnd, v->length) << std::hex << row.opcode;
         }
         if (row.fill != ReplyFill::Counted) {
             for (const FillTerm& t : row.terms) EXPECT_EQ(0, t.countWidth) << std::hex << row.opcode;
@@ -72,7 +82,9 @@ TEST(ReplyFillTable, EachRowAsksForWhatTheReplyCounts) {
             continue;
         }
         if (row.fill == ReplyFill::Whole) {
-            EXPECT_EQ(length, replyFillNeeded(row, reply.data(), length)) << std::hex << row.opcode;
+            // To the length, or to where the request after the reply's own bytes starts.
+            const uint32_t end = row.replyEnd != 0 ? row.replyEnd : length;
+            EXPECT_EQ(end, replyFillNeeded(row, reply.data(), length)) << std::hex << row.opcode;
             continue;
         }
         // Counts 1, 2, 3 and entry sizes 40, 48, 56 where the reply gives them.

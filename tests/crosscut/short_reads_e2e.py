@@ -3,9 +3,11 @@
 by a reply that does not fill it: the command never succeeds on the short record's zeros; it answers
 as it does when the controller answers that read busy, and nothing is written. A reply short only
 once is read again. The event read asks for up to 128 events: its reply is judged by the count it
-gives, not by the buffer's last byte."""
+gives, not by the buffer's last byte. A command whose one buffer carries its request and brings
+the reply back is judged on the bytes its reply fills beyond the request."""
 
 import json
+import os
 
 import e2ecase
 from e2ecase import expect, check
@@ -76,6 +78,73 @@ class ShortRecords(e2ecase.Case):
         for line, opcode, length in (("/c0/e252/s0 show", PD_GET_INFO, 100), ("/c0 show", PD_GET_LIST, 40)):
             r = run(line, sh.fault(sh.DCMD, opcode=opcode, short_reply=length))
             expect(line, (status(r)["Status"], status(r)["Description"]), ("Failure", BUSY_TEXT))
+
+
+SAS_CONFIG_PAGE, FLASH_INFO, SPAN_LIST, MFG_EXT_PAGE = 0x07040000, 0x010F0600, 0x03020200, 0x01400100
+AUTO_PARAMS, CSR_EXPORT = 0x04070100, 0x01300100
+files = sh.scratch_dir("ravcli-two-way-")
+
+
+def two_way_host(drives=0, capabilities=(), **extra):
+    """One controller with `drives` free drives, extra capabilities and platform security pages."""
+    c = sh.controller(0, drives=[sh.drive(i, i) for i in range(drives)], enclosures=[sh.enclosure(slots=24)],
+                      **extra)
+    c["profile"]["capabilities"] += ["supportPlatformSecurity"] + list(capabilities)
+    c["profile"]["securityPages"] = {"slotGroups": 1, "slots": 2,
+                                     "certificateAlgorithms": [{"base": 0x11, "hash": 0x41}]}
+    c["spdmSlots"] = {"0/1": {"chain": "3082aabb"}}
+    # Strips of 64 KiB by default, from 512 bytes to 1 MiB.
+    defaults = bytearray(76)
+    defaults[10] = 7
+    c["profile"]["mfcDefaults"] = defaults.hex()
+    c["profile"]["limits"] = {"minStripSize": 1, "maxStripSize": 11}
+    return sh.host(c)
+
+
+SPANS = two_way_host(drives=4, capabilities=["supportUnevenSpan"])
+SECURE = two_way_host()
+SUBJECT, REQUEST = os.path.join(files, "subject.txt"), os.path.join(files, "request.csr")
+with open(SUBJECT, "w") as subject_file:
+    subject_file.write("CN=two-way")
+
+# (record, host, command, its opcode, the bytes a short reply writes, short of those the reply
+# fills beyond the request; whether the firmware keeps nothing of the command)
+TWO_WAY = [
+    ("SAS phy page", PLAIN, "/c0/p0 show all", SAS_CONFIG_PAGE, 8, True),
+    ("flash information", PLAIN, "/c0 show all", FLASH_INFO, 0, True),
+    ("span list", SPANS, "/c0 add vd r1 drives=252:0-3", SPAN_LIST, 8, True),
+    ("manufacturing extended page", SECURE, "/c0 show security spdm slotgroup=0 slot=1", MFG_EXT_PAGE, 40, True),
+    ("auto-configuration before its write", PLAIN, "/c0 set autoconfig=r0", AUTO_PARAMS, 8, True),
+    # The export makes the signing request it answers: the firmware keeps it, short reply or not.
+    ("signing request", SECURE,
+     "/c0 export security spdm slotgroup=0 slot=1 subject=%s file=%s" % (SUBJECT, REQUEST),
+     CSR_EXPORT, 284, False),
+]
+
+
+def run_on(state, line, *rules):
+    return sh.run((line + " J").split(), state=dict(state, faults=list(rules)), driver=sweep.DRIVER)
+
+
+class TwoWayReads(e2ecase.Case):
+    @e2ecase.cases(TWO_WAY, key=lambda row: row[0])
+    def test_a_short_reply_is_no_record(self, _record, state, line, opcode, length, quiet):
+        plain = run_on(state, line)
+        expect("without the fault", (plain.code, status(plain)["Status"]), (0, "Success"))
+        short = run_on(state, line, sh.fault(sh.DCMD, opcode=opcode, short_reply=length))
+        busy = run_on(state, line, sh.fault(sh.DCMD, opcode=opcode, status=sweep.BUSY))
+        expect("the answer of a busy read", (answer(short), short.code), (answer(busy), busy.code))
+        expect("read again, then answered", short.dcmds().count(opcode), 2)
+        if quiet:
+            expect("nothing written", short.state["controllers"], busy.state["controllers"])
+
+    @e2ecase.cases(TWO_WAY, key=lambda row: row[0])
+    def test_a_reply_short_once_is_read_again(self, _record, state, line, opcode, length, _quiet):
+        plain = run_on(state, line)
+        r = run_on(state, line, sh.fault(sh.DCMD, opcode=opcode, short_reply=length, count=1))
+        expect("answer", (r.code, answer(r)), (0, answer(plain)))
+        expect("reads", r.dcmds().count(opcode), plain.dcmds().count(opcode) + 1)
+        expect("state", r.state["controllers"], plain.state["controllers"])
 
 
 class ShortEvents(e2ecase.Case):
