@@ -8,6 +8,7 @@
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/RaidCpAccess.h"
 #include "firmware/CtrlInfo.h"
 #include "firmware/DcmdOpcodes.h"
@@ -45,6 +46,7 @@ CtPhyCp::CtPhyCp()
       allPhys(false),
       showAll(false),
       invalidPhy(false),
+      busyCounter(false),
       phyCount(0),
       currentPhy(0),
       gen2(0) {
@@ -224,6 +226,7 @@ void CtPhyCp::counterPass(Adapter* a, const std::vector<uint32_t>& phys) {
         uint8_t phy = static_cast<uint8_t>(phys[i]);
         uint8_t disabled = 0;
         int code = a->isPhyDisable(phy, &disabled);
+        if (code == cpaccess::kControllerBusy) busyCounter = true;
         if (code != 0) {
             error = "Failed to get Phy disable info";
             failureRow("Phy No", phy, error, code);
@@ -238,7 +241,8 @@ void CtPhyCp::counterPass(Adapter* a, const std::vector<uint32_t>& phys) {
         code = gen2 ? a->getConfigPageInfoMPI2(phy, page) : a->getConfigPageInfo(phy, page);
         if (code != 0) {
             error = "Failed to get configmpi2 info";
-            failureRow("Phy No", phy, error, -1);
+            if (code == cpaccess::kControllerBusy) busyCounter = true;
+            failureRow("Phy No", phy, error, code == cpaccess::kControllerBusy ? code : -1);
             continue;
         }
         error.clear();
@@ -290,6 +294,8 @@ int CtPhyCp::handleShowCommand(CpController* controller, CmdObject* cmd) {
         error.clear();
     }
     debugLog(3, "Exiting CtPhyCp::handleShowCommand");
+    // A counter read that found the controller busy makes the report answer busy, its rows kept.
+    if (busyCounter) return cpaccess::kControllerBusy;
     return invalidPhy ? -1 : 0;
 }
 

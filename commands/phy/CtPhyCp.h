@@ -59,6 +59,7 @@ private:
     bool allPhys;
     bool showAll;
     bool invalidPhy;
+    bool busyCounter;  // a counter read answered busy
     uint32_t phyCount;
     int32_t currentPhy;
     uint8_t gen2;

@@ -39,12 +39,21 @@ def run(line, *rules):
     return sh.run((line + " J").split(), state=dict(PLAIN, faults=list(rules)), driver=sweep.DRIVER)
 
 
+CLOCKS = ("System Time", "Current Controller Date/Time", "Current System Date/time")
+
+
+def unclocked(node):
+    """`node` without the members that read the host's or the controller's running clock."""
+    if isinstance(node, dict):
+        return {k: unclocked(v) for k, v in node.items() if k not in CLOCKS}
+    if isinstance(node, list):
+        return [unclocked(v) for v in node]
+    return node
+
+
 def answer(r):
-    """The run's answer without the host's clock."""
-    doc = json.loads(json.dumps(r.json()))
-    for c in doc["Controllers"]:
-        c.get("Response Data", {}).pop("System Time", None)
-    return doc
+    """The run's answer without the running clocks."""
+    return unclocked(r.json())
 
 
 def status(r):
@@ -65,6 +74,8 @@ class ShortRecords(e2ecase.Case):
         check("not a success", status(short)["Status"] != "Success" and short.code != 0,
               json.dumps(status(short)) + " exit %d" % short.code)
         expect("the answer of a busy read", (answer(short), short.code), (answer(busy), busy.code))
+        if opcode != FLASH_INFO:  # the report shows the flash size as NA and goes on
+            expect("a busy read answers busy", (busy.code, status(busy)["Status"]), (250, "Failure"))
         expect("nothing written", short.state["controllers"] == PLAIN["controllers"], True)
 
     @e2ecase.cases(CASES, key=lambda row: row[0])
@@ -134,6 +145,8 @@ class TwoWayReads(e2ecase.Case):
         short = run_on(state, line, sh.fault(sh.DCMD, opcode=opcode, short_reply=length))
         busy = run_on(state, line, sh.fault(sh.DCMD, opcode=opcode, status=sweep.BUSY))
         expect("the answer of a busy read", (answer(short), short.code), (answer(busy), busy.code))
+        if opcode != FLASH_INFO:  # the report shows the flash size as NA and goes on
+            expect("a busy read answers busy", (busy.code, status(busy)["Status"]), (250, "Failure"))
         expect("read again, then answered", short.dcmds().count(opcode), 2)
         if quiet:
             expect("nothing written", short.state["controllers"], busy.state["controllers"])
