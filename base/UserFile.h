@@ -21,8 +21,12 @@ const int kEmpty = -3;
 const int kReplaced = -4;  // another file took the name between the look and the open
 
 // "<file> is not a regular file", "<file> does not exist", "<file> is empty", "<file> is too large",
-// "<file> was replaced while it was opened", or "<file>: <system text>".
+// "<file> was replaced while it was opened", or "<file>: <system text>"; a missing file whose
+// folder is missing too is "<file>: <missingFolderText>".
 std::string refusalText(const std::string& path, int why);
+// "the folder <folder> does not exist (<system text>)" with the missing folder of the path nearest
+// the root; empty when the path's own folder exists.
+std::string missingFolderText(const std::string& path);
 // The refusal text as one line on standard error.
 void noteRefusal(const std::string& path, int why);
 

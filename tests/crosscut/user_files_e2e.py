@@ -102,23 +102,26 @@ class Scratch(e2ecase.Case):
         for mark in ("AddressSanitizer", "LeakSanitizer", "runtime error:"):
             self.assertNotIn(mark, r.stderr)
         self.assertEqual(code, r.code, r.stdout[-600:])
-        want = text.format(f=name)
+        want = text.format(f=name, folder=os.path.dirname(name))
         if on_stderr:
             self.assertIn(want, r.stderr, r.stderr[-600:])
         if r.stdout.startswith("{"):
-            self.assertIn(want, answer_texts(r), r.stdout[-600:])
+            # A line of standard error is a JSON string without its line end.
+            self.assertIn(want.rstrip("\n") if on_stderr else want, answer_texts(r), r.stdout[-600:])
         elif on_stderr:
             self.assertNotIn(want, r.stdout)
         else:
             self.assertIn(want, r.stdout)
-        self.assertIn(REASONS[reason].format(f=name), r.stderr.splitlines(), r.stderr[-600:])
+        self.assertIn(REASONS[reason].format(f=name, folder=os.path.dirname(name)), r.stderr.splitlines(),
+                      r.stderr[-600:])
 
 
 # The line on standard error per kind of file.
 REASONS = {"FIFO": "{f} is not a regular file", "FIFO behind a link": "{f} is not a regular file",
            "folder": "{f} is not a regular file",
            "/dev/zero behind a link": "{f} is not a regular file", "planted link": "{f} is not a regular file",
-           "missing": "{f} does not exist", "missing folder": "{f} does not exist", "empty": "{f} is empty"}
+           "missing": "{f} does not exist", "empty": "{f} is empty",
+           "missing folder": "{f}: the folder {folder} does not exist (No such file or directory)"}
 
 
 def answer_texts(r):
