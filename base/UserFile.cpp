@@ -80,8 +80,6 @@ std::string refusalText(const std::string& path, int why) {
             return path + " is too large";
         case kEmpty:
             return path + " is empty";
-        case kReplaced:
-            return path + " was replaced while it was opened";
         case ENOENT: {
             const std::string folder = missingFolderText(path);
             return folder.empty() ? path + " does not exist" : path + ": " + folder;

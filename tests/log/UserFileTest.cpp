@@ -78,7 +78,6 @@ TEST_F(UserFile, TheReaderTakesOnlyRegularFilesWithinTheLimit) {
 TEST_F(UserFile, RefusalsNameTheFileAndTheReason) {
     EXPECT_EQ("/x/y is not a regular file", userfile::refusalText("/x/y", userfile::kNotRegular));
     EXPECT_EQ("/x/y is empty", userfile::refusalText("/x/y", userfile::kEmpty));
-    EXPECT_EQ("/x/y was replaced while it was opened", userfile::refusalText("/x/y", userfile::kReplaced));
     EXPECT_EQ("/x/y: Permission denied", userfile::refusalText("/x/y", EACCES));
     EXPECT_EQ("no file name was given", userfile::refusalText("", userfile::kNotRegular));
 }
