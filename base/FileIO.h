@@ -40,8 +40,9 @@ public:
                                           bool* created = nullptr, unsigned createMode = 0600) = 0;
     // Opens for reading without blocking: the name is looked at first and anything but a regular
     // file of at most maxSize bytes is refused unopened (a device is never opened, a FIFO never
-    // waited on); the file opened must be the one looked at. A symbolic link at the last
-    // component is refused, or with followLink judged by the type of the file it names.
+    // waited on); what is opened is the file looked at, even if the name changed since. A symbolic
+    // link at the last component is refused, or with followLink judged by the type of the file it
+    // names.
     virtual FileHandle* openReadRegular(const char* path, long maxSize, int* why = nullptr,
                                         bool followLink = false) = 0;
     // The open file is owned by root or the effective user and writable by no one else.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/LoadableFile.h"
 #include "base/UserFile.h"
 
 namespace {
@@ -190,52 +191,43 @@ FileHandle* FileIOLibStdC::openReadRegular(const char* path, long maxSize, int* 
     int& reason = why != nullptr ? *why : ignored;
     reason = ENOENT;
     if (path == nullptr || path[0] == '\0') return nullptr;
-    // The name is looked at before it is opened: opening a device can act on it (a watchdog arms,
-    // a tape rewinds), and a FIFO would wait for a writer.
+    // The look is an O_PATH descriptor: it reaches the file without opening it (opening a device can
+    // act on it, a watchdog arms or a tape rewinds, and a FIFO would wait for a writer), and only the
+    // regular file it reached is then opened for reading, through the descriptor, never the name.
+    int look = ::open(path, O_PATH | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    if (look < 0) {
+        reason = errno;
+        return nullptr;
+    }
     struct stat seen;
-    if ((followLink ? ::stat(path, &seen) : ::lstat(path, &seen)) != 0) {
+    if (fstat(look, &seen) != 0)
         reason = errno;
-        return nullptr;
-    }
-    if (!S_ISREG(seen.st_mode)) {
+    else if (!S_ISREG(seen.st_mode))
         reason = userfile::kNotRegular;
-        return nullptr;
-    }
-    if (seen.st_size > maxSize) {
-        reason = userfile::kTooLarge;
-        return nullptr;
-    }
-    // What is opened must be the file looked at: a name swapped in between is refused, and the
-    // open does not wait should a FIFO have taken its place.
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
-    if (fd < 0) {
-        reason = errno == ELOOP && !followLink ? userfile::kNotRegular : errno;
-        return nullptr;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0)
-        reason = errno;
-    else if (st.st_dev != seen.st_dev || st.st_ino != seen.st_ino)
-        reason = userfile::kReplaced;
-    else if (!S_ISREG(st.st_mode))
-        reason = userfile::kNotRegular;
-    else if (st.st_size > maxSize)
+    else if (seen.st_size > maxSize)
         reason = userfile::kTooLarge;
     else
         reason = 0;
-    if (reason != 0) {
-        ::close(fd);
-        return nullptr;
+    int fd = -1;
+    if (reason == 0) {
+        betweenLookAndOpen(path);
+        fd = ::open(descriptorPath(look).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) reason = errno;
     }
-    int fl = fcntl(fd, F_GETFL);
-    if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    FILE* f = fdopen(fd, "r");
-    if (f == nullptr) {
+    ::close(look);
+    if (reason != 0) return nullptr;
+    // The file may have grown since the look.
+    struct stat st;
+    if (fstat(fd, &st) != 0)
         reason = errno;
+    else if (st.st_size > maxSize)
+        reason = userfile::kTooLarge;
+    FILE* f = reason == 0 ? fdopen(fd, "r") : nullptr;
+    if (f == nullptr) {
+        if (reason == 0) reason = errno;
         ::close(fd);
         return nullptr;
     }
-    reason = 0;
     return new FileHandleLibStdC(f);
 }
 

@@ -27,4 +27,9 @@ public:
                                   unsigned createMode = 0600) override;
     FileHandle* openReadRegular(const char* path, long maxSize, int* why = nullptr, bool followLink = false) override;
     bool isTrusted(FileHandle* handle) override;
+
+protected:
+    // Called by openReadRegular between the look at a regular file and its open for reading; a
+    // test's service changes the file system here.
+    virtual void betweenLookAndOpen(const char* path) { (void)path; }
 };

@@ -59,6 +59,16 @@ int existingTarget(const std::string& path, mode_t* mode, int* owner = nullptr, 
 
 }  // namespace
 
+std::string missingFolderText(const std::string& path) {
+    std::string missing;
+    struct stat st;
+    for (std::string folder = folderOf(path);
+         folder != "." && folder != "/" && stat(folder.c_str(), &st) != 0 && errno == ENOENT; folder = folderOf(folder))
+        missing = folder;
+    if (missing.empty()) return missing;
+    return "the folder " + missing + " does not exist (" + std::strerror(ENOENT) + ")";
+}
+
 std::string refusalText(const std::string& path, int why) {
     if (path.empty()) return "no file name was given";
     switch (why) {
@@ -70,10 +80,10 @@ std::string refusalText(const std::string& path, int why) {
             return path + " is too large";
         case kEmpty:
             return path + " is empty";
-        case kReplaced:
-            return path + " was replaced while it was opened";
-        case ENOENT:
-            return path + " does not exist";
+        case ENOENT: {
+            const std::string folder = missingFolderText(path);
+            return folder.empty() ? path + " does not exist" : path + ": " + folder;
+        }
         default:
             return path + ": " + std::strerror(why);
     }

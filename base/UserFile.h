@@ -1,6 +1,7 @@
 // Files read or written on a user's say-so: the one reader and the one writer of every command.
 // No open waits (a FIFO never blocks) and only regular files are taken: a reader looks at the name
-// before it opens it (a device is never opened) and follows a link to a regular file, a writer
+// without opening it and opens for reading only the regular file it looked at (a device is never
+// opened, whatever takes the name meanwhile), following a link to a regular file; a writer
 // refuses a link as the final name; a file is replaced whole or not at all. A file created is
 // given 0666 less the umask, as fopen gives it.
 #pragma once
@@ -18,11 +19,14 @@ namespace userfile {
 const int kNotRegular = -1;  // a link, FIFO, device or folder
 const int kTooLarge = -2;
 const int kEmpty = -3;
-const int kReplaced = -4;  // another file took the name between the look and the open
 
 // "<file> is not a regular file", "<file> does not exist", "<file> is empty", "<file> is too large",
-// "<file> was replaced while it was opened", or "<file>: <system text>".
+// or "<file>: <system text>"; a missing file whose folder is missing too is
+// "<file>: <missingFolderText>".
 std::string refusalText(const std::string& path, int why);
+// "the folder <folder> does not exist (<system text>)" with the missing folder of the path nearest
+// the root; empty when the path's own folder exists.
+std::string missingFolderText(const std::string& path);
 // The refusal text as one line on standard error.
 void noteRefusal(const std::string& path, int why);
 

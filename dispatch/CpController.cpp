@@ -18,18 +18,6 @@
 #include "output/CtMessage.h"
 #include "output/OutputSink.h"
 
-namespace {
-
-// A catalogue message without the line feeds that frame it on the console.
-std::string trimmedLines(const std::string& text) {
-    size_t first = text.find_first_not_of('\n');
-    if (first == std::string::npos) return std::string();
-    size_t last = text.find_last_not_of('\n');
-    return text.substr(first, last - first + 1);
-}
-
-}  // namespace
-
 CpController::CpController(Controller* controller, CmdObject* command) : controller(controller), command(command) {}
 
 CpController::~CpController() {}
@@ -46,7 +34,7 @@ void CpController::reportCheckFailure(int status, const std::string& text) {
 int CpController::refuse(int status, const std::string& message) {
     // Under J the message is the controller's entry, so the document stays whole.
     if (getGlobalOutputFormat() == kOutputJson)
-        reportCheckFailure(status, trimmedLines(message));
+        reportCheckFailure(status, withoutFramingLines(message));
     else
         printDispatchText(message.c_str());
     return status;

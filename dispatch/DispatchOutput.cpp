@@ -35,6 +35,13 @@ void printDispatchMessage(uint32_t id) {
     std::fputs(message.getText().c_str(), stderr);
 }
 
+std::string withoutFramingLines(const std::string& text) {
+    size_t first = text.find_first_not_of('\n');
+    if (first == std::string::npos) return std::string();
+    size_t last = text.find_last_not_of('\n');
+    return text.substr(first, last - first + 1);
+}
+
 void noteFileRefusal(const std::string& path, int why) { userfile::noteRefusal(path, why); }
 
 void printDispatchStatus(int code, const char* text, uint8_t ctrlIndex) { printCommandStatus(code, text, ctrlIndex); }

@@ -217,10 +217,14 @@ int VWCliRootCp::handleOuput(int retCode, const std::string& text) {
     return retCode;
 }
 
+int VWCliRootCp::handleConsoleText(int retCode, const std::string& text) {
+    return handleOuput(retCode, getGlobalOutputFormat() == kOutputJson ? withoutFramingLines(text) : text);
+}
+
 int VWCliRootCp::failOnStandardError(int retCode, const std::string& line) {
     if (answerPrinted) return retCode;
     std::fputs(line.c_str(), stderr);
-    if (getGlobalOutputFormat() == kOutputJson) return handleOuput(retCode, line);
+    if (getGlobalOutputFormat() == kOutputJson) return handleConsoleText(retCode, line);
     answerPrinted = true;
     answerFailed = true;
     return retCode;

@@ -50,14 +50,14 @@ int ITGetImageCp::uploadImage(CpController* cpController, uint8_t imageType, std
     const ITTarget t = ITUtils::targetOf(cpController);
     QuarrixItDp* provider = QuarrixItDp::getInstance(t.type);
     if (provider == nullptr) {
-        handleOuput(-1, "Failed to Get the Length of Image.\n");
+        handleConsoleText(-1, "Failed to Get the Length of Image.\n");
         return -1;
     }
     QxLibCmdParam query = makeLibPacket(QX_CMDTYPE_CONTROLLER, kUploadCtrlImage, t.ctrlId, nullptr, 0);
     setImageType(&query, t.type, imageType);
     int status = provider->processLibCommand(&query);
     if (status != 0) {
-        handleOuput(-1, "Failed to Get the Length of Image.\n");
+        handleConsoleText(-1, "Failed to Get the Length of Image.\n");
         return status;
     }
     // An empty image still goes with a buffer, so the transfer is never taken for a size query.
@@ -68,7 +68,7 @@ int ITGetImageCp::uploadImage(CpController* cpController, uint8_t imageType, std
     status = provider->processLibCommand(&transfer);
     if (status != 0) {
         image->clear();
-        handleOuput(-1, "Failed to upload the image \n");
+        handleConsoleText(-1, "Failed to upload the image \n");
         return status;
     }
     image->resize(query.dataSize);

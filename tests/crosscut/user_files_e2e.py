@@ -102,23 +102,26 @@ class Scratch(e2ecase.Case):
         for mark in ("AddressSanitizer", "LeakSanitizer", "runtime error:"):
             self.assertNotIn(mark, r.stderr)
         self.assertEqual(code, r.code, r.stdout[-600:])
-        want = text.format(f=name)
+        want = text.format(f=name, folder=os.path.dirname(name))
         if on_stderr:
             self.assertIn(want, r.stderr, r.stderr[-600:])
         if r.stdout.startswith("{"):
-            self.assertIn(want, answer_texts(r), r.stdout[-600:])
+            # A line of standard error is a JSON string without its line end.
+            self.assertIn(want.rstrip("\n") if on_stderr else want, answer_texts(r), r.stdout[-600:])
         elif on_stderr:
             self.assertNotIn(want, r.stdout)
         else:
             self.assertIn(want, r.stdout)
-        self.assertIn(REASONS[reason].format(f=name), r.stderr.splitlines(), r.stderr[-600:])
+        self.assertIn(REASONS[reason].format(f=name, folder=os.path.dirname(name)), r.stderr.splitlines(),
+                      r.stderr[-600:])
 
 
 # The line on standard error per kind of file.
 REASONS = {"FIFO": "{f} is not a regular file", "FIFO behind a link": "{f} is not a regular file",
            "folder": "{f} is not a regular file",
            "/dev/zero behind a link": "{f} is not a regular file", "planted link": "{f} is not a regular file",
-           "missing": "{f} does not exist", "missing folder": "{f} does not exist", "empty": "{f} is empty"}
+           "missing": "{f} does not exist", "empty": "{f} is empty",
+           "missing folder": "{f}: the folder {folder} does not exist (No such file or directory)"}
 
 
 def answer_texts(r):
@@ -430,6 +433,79 @@ class Snapdumps(Scratch):
         self.assertNotEqual(0, r.code)
         files = sorted(n for n in os.listdir(work) if n.startswith("snapdump_"))
         self.assertEqual(["snapdump_c0_id5_2023_07_04_09_05_03.zip"], files)
+
+
+# The program whose reader finds the name swapped for a link between its look and its open.
+SWAPPING = "ravcli_swapping_io"
+# What the link swapped in names.
+SWAP_KINDS = ["FIFO", "folder", "device node", "/dev/zero"]
+
+
+class Swapped(Scratch):
+    """Between the reader's look at a regular file and its open, the name becomes a link to something
+    else (the program built with tests/crosscut/swapping_file_io.cpp): what took the name is never
+    opened, and what is read is the file looked at."""
+
+    def swap_to(self, kind):
+        """A file of the kind to swap in, and a watch on its opens (None for /dev/zero, which any
+        process may open)."""
+        if kind == "/dev/zero":
+            return kind, None
+        p = os.path.join(tempfile.mkdtemp(dir=self.dir), "swapped-in")
+        if kind == "FIFO":
+            os.mkfifo(p)
+        elif kind == "folder":
+            os.mkdir(p)
+        else:
+            # The numbers of /dev/null: opening it acts on nothing, but counts.
+            os.mknod(p, 0o600 | stat.S_IFCHR, os.makedev(1, 3))
+        return p, OpenWatch(p)
+
+    def run_swapped(self, words, family, f, kind):
+        """A J run whose reader finds f swapped for a link to a file of the kind; the run and the
+        swapped-in file's opens (None where not watched)."""
+        to, watch = self.swap_to(kind)
+        line = words.format(f=f).split() + ["J"]
+        env = {"RAV_SWAP_FILE": f, "RAV_SWAP_TO": to}
+        if family == "raid":
+            r = sh.run(line, state=raid_host(), program=SWAPPING, env=env, timeout=QUICK)
+        else:
+            r = sh.run(line, state=sh.host(), driver=driver(family), program=SWAPPING, env=env, timeout=QUICK)
+        self.assertEqual("", r.sanitizer_report())
+        self.assertTrue(os.path.islink(f), "the name was not swapped: " + r.stderr[-300:])
+        if watch is None:
+            return r, None
+        opens = watch.opens()
+        watch.close()
+        return r, opens
+
+    def image(self):
+        f = self.path("image.rom")
+        with open(f, "wb") as out:
+            out.write(bytes(itflash_images.signed((24, 0, 0, 1))))
+        return f
+
+    @e2ecase.cases([(kind,) for kind in SWAP_KINDS])
+    def test_the_file_looked_at_is_read_whatever_takes_its_name(self, kind):
+        if kind == "device node" and os.geteuid() != 0:
+            self.skipTest("making a device node needs root")
+        want = sh.run(["show", "file=" + self.image(), "J"], state=sh.host(), timeout=QUICK)
+        self.assertEqual(0, want.code, want.stdout[-600:])
+        r, opens = self.run_swapped("show file={f}", "raid", self.image(), kind)
+        self.assertIn(opens, (0, None), "what took the name was opened")
+        self.assertEqual((want.code, want.json(), ""), (r.code, r.json(), r.stderr))
+
+    @e2ecase.cases([(row[0], row[1], "raid") for row in RAID_READERS] +
+                   [(row[0], row[2], row[1]) for row in ADAPTER_READERS])
+    def test_no_reader_opens_what_takes_the_name_after_its_look(self, command, words, family):
+        f = self.bad_file("link to a file")
+        os.replace(f + ".target", f)
+        r, opens = self.run_swapped(words, family, f, "FIFO")
+        self.assertEqual(0, opens, "the FIFO was opened")
+        # The file looked at is read; a later look of the same command refuses what took the name.
+        refusals = [line for line in r.stderr.splitlines() if line.startswith(f)]
+        self.assertIn(refusals, ([], [f + " is not a regular file"]))
+        self.assertEqual(1, len(r.json()["Controllers"]))
 
 
 if __name__ == "__main__":

@@ -129,7 +129,7 @@ class Vpd(e2ecase.Case):
         # A file that cannot be created: the answer names it and the reason.
         r, files = run_in("/c0 get vpd file=no/such/dir/vpd.txt J", ctrl(r0=region0()))
         expect("file not created", (status(r), r.code != 0),
-               (("Failure", "no/such/dir/vpd.txt does not exist"), True))
+               (("Failure", "no/such/dir/vpd.txt: the folder no does not exist (No such file or directory)"), True))
 
         # Lengths past the 256 bytes stay within them.
         wild = padded(large(0x82, b"N") + b"\x90\xff\xff" + field("PN", "x") + b"ZZ\xff")

@@ -165,12 +165,14 @@ class CcIncon(e2ecase.Case):
         good = os.path.join(work, "ccincon.txt")
         planted = os.path.join(work, "ccincon-link.txt")
         os.symlink(good, planted)
-        for target, reason in ((os.path.join(work, "nodir", "cc.txt"), "does not exist"),
-                               (planted, "is not a regular file")):
+        nodir = os.path.join(work, "nodir")
+        for target, reason in ((os.path.join(nodir, "cc.txt"),
+                                ": the folder %s does not exist (No such file or directory)" % nodir),
+                               (planted, " is not a regular file")):
             r = run("/c0 show events type=ccincon vd=0 file=" + target, ld_host([cc(0, 77)]))
             expect("ccincon: file refused " + reason,
                    (r.code, seq_numbers(r.stdout), r.stderr.splitlines(), os.path.exists(good)),
-                   (0, [1], ["%s %s" % (target, reason)], False))
+                   (0, [1], [target + reason], False))
         r = run("/c0 show events type=ccincon vd=0 file=" + good, ld_host([cc(0, 77)]))
         with open(good) as f:
             expect("ccincon: into the file", (r.code, seq_numbers(r.stdout), r.stderr, seq_numbers(f.read())),

@@ -404,14 +404,17 @@ class Upload(Case):
         line = "Unable to create temporary file 'nosuch/x.bin'\n"
         text = h.run("/c2", "get", "nvdata", "file=nosuch/x.bin")
         self.assertEqual(1, text.code, text.stdout + text.stderr)
-        self.assertEqual(["nosuch/x.bin does not exist\n", line], text.stderr.splitlines(keepends=True))
+        self.assertEqual(["nosuch/x.bin: the folder nosuch does not exist (No such file or directory)\n", line],
+                         text.stderr.splitlines(keepends=True))
         self.assertNotIn("Unable", text.stdout)
         self.assertNotIn("Status", text.stdout)
         doc = h.run("/c2", "get", "nvdata", "file=nosuch/x.bin", "J")
         self.assertEqual(1, doc.code)
         self.assertEqual(text.stderr, doc.stderr)
         (entry,) = doc.json()["Controllers"]
-        self.assertEqual(("Failure", line), (entry["Command Status"]["Status"], entry["Command Status"]["Description"]))
+        # No line end inside a JSON string.
+        self.assertEqual(("Failure", line[:-1]),
+                         (entry["Command Status"]["Status"], entry["Command Status"]["Description"]))
         self.assertFalse(os.path.exists(os.path.join(h.dir, "nosuch")))
 
     def test_an_absent_image_writes_no_file(self):
@@ -419,7 +422,7 @@ class Upload(Case):
         r = h.run("/c2", "get", "bios", "file=b.bin", "J")
         self.assertNotEqual(0, r.code)
         s = self.status(r)
-        self.assertEqual(("Failure", "Failed to upload the image \n"), (s["Status"], s["Description"]))
+        self.assertEqual(("Failure", "Failed to upload the image "), (s["Status"], s["Description"]))
         self.assertFalse(os.path.exists(os.path.join(h.dir, "b.bin")))
 
 

@@ -77,9 +77,7 @@ TEST_F(UserFile, TheReaderTakesOnlyRegularFilesWithinTheLimit) {
 
 TEST_F(UserFile, RefusalsNameTheFileAndTheReason) {
     EXPECT_EQ("/x/y is not a regular file", userfile::refusalText("/x/y", userfile::kNotRegular));
-    EXPECT_EQ("/x/y does not exist", userfile::refusalText("/x/y", ENOENT));
     EXPECT_EQ("/x/y is empty", userfile::refusalText("/x/y", userfile::kEmpty));
-    EXPECT_EQ("/x/y was replaced while it was opened", userfile::refusalText("/x/y", userfile::kReplaced));
     EXPECT_EQ("/x/y: Permission denied", userfile::refusalText("/x/y", EACCES));
     EXPECT_EQ("no file name was given", userfile::refusalText("", userfile::kNotRegular));
 }
@@ -107,6 +105,28 @@ TEST_F(UserFile, TheWriterReplacesARegularFileKeepingItsModeAndRefusesAnythingEl
     EXPECT_EQ(ENOENT, userfile::checkTarget(file("absent/x")));
     EXPECT_EQ(ENOENT, userfile::replace(file("absent/x"), "x", 1));
     EXPECT_EQ((std::set<std::string>{"empty", "fifo", "folder", "fresh", "link", "regular", "victim"}), names());
+}
+
+TEST_F(UserFile, AMissingFolderIsNamedNearestTheRoot) {
+    struct Case {
+        const char* name;
+        const char* missing;
+    } cases[] = {{"absent/x", "absent"}, {"absent/deeper/x", "absent"}, {"folder/absent/x", "folder/absent"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(c.name);
+        int appendWhy = 0;
+        EXPECT_EQ(nullptr, userfile::openAppend(path, "a", &appendWhy));
+        const int whys[] = {userfile::checkTarget(path), userfile::replace(path, "x", 1),
+                            userfile::create(path, "x", 1), appendWhy, userfile::checkSource(path, 100)};
+        for (int why : whys) EXPECT_EQ(ENOENT, why);
+        EXPECT_EQ(path + ": the folder " + file(c.missing) + " does not exist (No such file or directory)",
+                  userfile::refusalText(path, ENOENT));
+    }
+    // A missing file of a folder that exists.
+    EXPECT_EQ(file("absent") + " does not exist", userfile::refusalText(file("absent"), ENOENT));
+    EXPECT_EQ("", userfile::missingFolderText(file("absent")));
+    EXPECT_EQ((std::set<std::string>{"empty", "fifo", "folder", "link", "regular", "victim"}), names());
 }
 
 TEST_F(UserFile, CreateMakesANewNameAndReplacesOnlyARegularFile) {

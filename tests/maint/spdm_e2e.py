@@ -149,33 +149,35 @@ def check_order_cases():
     missing = path("nodir/missing.der")
     subject = path("order-subject.txt", b"CN=x\n")
     empty_slot = ctrl(spdm_slots={})
+    # The line that names the file, read or written, and what is missing.
+    refused = [missing + ": the folder " + path("nodir") + " does not exist (No such file or directory)"]
     cases = [
-        # (name, host, words, answer, file named on standard error, what is sent)
+        # (name, host, words, answer, lines of standard error naming the file, what is sent)
         ("import, no capability", ctrl(secure=False), "import security spdm slotgroup=0 slot=0 file=%s" % missing,
-         "Platform security feature is not supported", False, []),
+         "Platform security feature is not supported", [], []),
         ("export, no capability", ctrl(secure=False),
          "export security spdm slotgroup=0 slot=0 subject=%s file=%s" % (missing, missing),
-         "Platform security feature is not supported", False, []),
+         "Platform security feature is not supported", [], []),
         ("get, no capability", ctrl(secure=False), "get security spdm slotgroup=1 slot=2 file=%s" % missing,
-         "Platform security feature is not supported", False, []),
+         "Platform security feature is not supported", [], []),
         ("import, slot group out of range", ctrl(), "import security spdm slotgroup=2 slot=0 file=%s" % missing,
-         "Invalid Slotgroup", False, []),
+         "Invalid Slotgroup", [], []),
         ("export, slot out of range", ctrl(),
-         "export security spdm slotgroup=0 slot=4 subject=%s file=%s" % (missing, missing), "Invalid Slot", False, []),
+         "export security spdm slotgroup=0 slot=4 subject=%s file=%s" % (missing, missing), "Invalid Slot", [], []),
         ("get of an empty slot", empty_slot, "get security spdm slotgroup=0 slot=0 file=%s" % missing,
-         "Security page is empty for this slot", False, []),
+         "Security page is empty for this slot", [], []),
         ("import, no chain file", ctrl(), "import security spdm slotgroup=0 slot=1 file=%s" % missing,
-         "Failed to open the file", True, []),
+         "Failed to open the file", refused, []),
         ("export, no subject file", ctrl(),
          "export security spdm slotgroup=0 slot=1 subject=%s file=%s" % (missing, path("order.csr")),
-         "Subject file not found", True, []),
+         "Subject file not found", refused, []),
         ("export, no folder for the request", ctrl(),
          "export security spdm slotgroup=0 slot=1 subject=%s file=%s" % (subject, missing),
-         "Failed to open the file", True, []),
+         "Failed to open the file", refused, []),
     ]
     for name, host, words, text, named, sent in cases:
         r = run(words, host)
-        expect(name, (outcome(r), missing + " does not exist" in r.stderr.splitlines(),
+        expect(name, (outcome(r), [line for line in r.stderr.splitlines() if missing in line],
                       [d for d in r.dcmds() if d in (SLOT_MGMT, CSR_EXPORT, CHAIN_IMPORT)]),
                (("Failure", text, 255), named, sent))
 

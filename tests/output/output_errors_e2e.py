@@ -69,7 +69,7 @@ class OutputErrors(e2ecase.Case):
             ("folder", "not a regular file"),
             ("fifo.log", "not a regular file"),
             ("/dev/null", "not a regular file"),
-            ("nodir/x.log", "No such file or directory"),
+            ("nodir/x.log", "the folder nodir does not exist (No such file or directory)"),
             # A folder that takes no new file, also from root.
             ("/sys/x.log", "Permission denied"),
         ]
