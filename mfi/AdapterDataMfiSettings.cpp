@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "firmware/DcmdOpcodes.h"
+#include "firmware/FwStatus.h"
 #include "log/DebugLog.h"
 #include "mfi/AdapterDataMfi.h"
 #include "mfi/CtrlSections.h"
@@ -266,7 +267,8 @@ int32_t AdapterDataMfi::getValidWrPolicyLstChng(ArrayList<uint8_t>** out) {
     if (status == 0) status = getDefaultWriteCacheBadBBU(&ignored);
     if (status != 0) return status;
     uint8_t selectable = 0;
-    isWritePolicy(&selectable);
+    // Unread, the policies would shrink to write-through alone.
+    if ((status = isWritePolicy(&selectable)) == VX_STAT_BUSY) return status;
     list->add(1);
     if (battery && selectable == 1) {
         list->add(0);

@@ -318,7 +318,9 @@ int32_t AdapterDataMfi::getShowCapabilities(json::Object& section) {
     setInt(section, "Max Arms Per VD", info.maxArmsPerVd);
     setInt(section, "Max Spans Per VD", info.maxSpansPerVd);
     setInt(section, "Max Arrays", info.maxArrays);
-    setInt(section, "Max VD per array", info.maxLdsPerArray);
+    uint8_t ldsPerArray = 0;
+    if ((status = getMaxLdPerArray(&ldsPerArray)) != 0) return status;
+    setInt(section, "Max VD per array", ldsPerArray);
     setInt(section, "Max Number of VDs", info.maxLds);
     setInt(section, "Max Parallel Commands", info.maxParallelCommands);
     setInt(section, "Max SGE Count", info.maxSgeCount);

@@ -8,6 +8,7 @@
 
 #include "access/SystemVmware.h"
 #include "firmware/DcmdOpcodes.h"
+#include "firmware/FwStatus.h"
 #include "log/DebugLog.h"
 #include "mfi/MfiCommand.h"
 #include "model/Adapter.h"
@@ -327,14 +328,23 @@ uint8_t MfiData::isTargetIdAlreadyUsed(uint8_t targetId) {
 }
 
 uint8_t MfiData::isTargetIdAlreadyUsedOnAnotherNode(uint8_t targetId) {
+    bool used = false;
+    return readTargetIdOnAnotherNode(targetId, &used) == 0 && used ? 1 : 0;
+}
+
+int32_t MfiData::readTargetIdOnAnotherNode(uint8_t targetId, bool* used) {
+    *used = false;
     VX_CTRL_INFO info;
-    if (readCtrlInfo(controller, &info) != 0 || info.maxHANodes < 2) return 0;
+    int32_t status = readCtrlInfo(controller, &info);
+    if (status != 0 || info.maxHANodes < 2) return status == VX_STAT_BUSY ? status : 0;
     if (!otherNodeTargetIds) {
         std::unique_ptr<std::vector<uint8_t>> list(new std::vector<uint8_t>);
-        if (getTargetIdList(kQueryOtherNode, list.get()) != 0) return 0;
+        status = getTargetIdList(kQueryOtherNode, list.get());
+        if (status != 0) return status == VX_STAT_BUSY ? status : 0;
         otherNodeTargetIds = std::move(list);
     }
-    return targetIdListHas(*otherNodeTargetIds, targetId) ? 1 : 0;
+    *used = targetIdListHas(*otherNodeTargetIds, targetId);
+    return 0;
 }
 
 uint8_t MfiData::isTargetIdPinned(uint8_t targetId) {

@@ -102,6 +102,9 @@ public:
     int32_t getAvailableTargetId(uint8_t* out);
     uint8_t isTargetIdAlreadyUsed(uint8_t targetId);
     uint8_t isTargetIdAlreadyUsedOnAnotherNode(uint8_t targetId);
+    // 0 with whether the other node of a pair uses the id (an unread answer: it does not), or
+    // VX_STAT_BUSY.
+    int32_t readTargetIdOnAnotherNode(uint8_t targetId, bool* used);
     uint8_t isTargetIdPinned(uint8_t targetId);
     // The LD target-id list of the query type (1 pinned, 2 other node), read in two steps
     // (the pinned list's second read is 16 bytes per id) and checked: count ids fit the bytes.

@@ -107,7 +107,14 @@ public:
     int32_t fillWrCfgStructForFreshPds(UnCfgdVdOnFreshPd* request, std::vector<uint8_t>* out);
     int32_t fillWrCfgStructForFreeSpOnPds(UnCfgdVdOnFreeSpOnPd* request, std::vector<uint8_t>* out);
     int32_t getCachePolicy(UnConfiguredVd* request, uint8_t* out);
+    // The first free target id: 0, VX_STAT_BUSY when a read that decides it answered busy, or
+    // -1 (out: the VD limit) when none is free.
     int32_t getAvailableTargetId(uint8_t* out);
+    // Each check answers 0 with its finding, or VX_STAT_BUSY; another failed read is a finding
+    // (an unread configuration uses every id, an unread pinned list pins every id). The bool
+    // forms count a busy answer as the id's being taken.
+    int32_t readTargetIdUsed(uint8_t targetId, uint8_t reread, bool* used);
+    int32_t readTargetIdPinned(uint8_t targetId, bool* pinned);
     bool isTargetIdAlreadyUsed(uint8_t targetId, uint8_t reread);
     bool isTargetIdPinned(uint8_t targetId);
     int32_t getVdList(ArrayList<VirtualDisk*>** out);

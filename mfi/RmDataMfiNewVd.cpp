@@ -8,6 +8,7 @@
 #include "access/ControllerId.h"
 #include "access/QxExpLd.h"
 #include "firmware/DcmdOpcodes.h"
+#include "firmware/FwStatus.h"
 #include "log/DebugLog.h"
 #include "mfi/MfiCommand.h"
 #include "mfi/RmDataMfi.h"
@@ -210,34 +211,61 @@ int32_t RmDataMfi::getCachePolicy(UnConfiguredVd* request, uint8_t* out) {
 }
 
 bool RmDataMfi::isTargetIdAlreadyUsed(uint8_t targetId, uint8_t reread) {
-    CfgRecord* cfg = nullptr;
-    // Without the configuration no id can be shown free.
-    if (mfi == nullptr || mfi->getVxCfgData(&cfg, reread == 1 ? 1 : 0) != 0) return true;
-    for (uint32_t j = 0; j < cfg->ldCount(); ++j)
-        if (cfg->ld(j)->properties.targetId == targetId) return true;
-    return false;
+    bool used = true;
+    return readTargetIdUsed(targetId, reread, &used) != 0 || used;
 }
 
 bool RmDataMfi::isTargetIdPinned(uint8_t targetId) {
+    bool pinned = true;
+    return readTargetIdPinned(targetId, &pinned) != 0 || pinned;
+}
+
+int32_t RmDataMfi::readTargetIdUsed(uint8_t targetId, uint8_t reread, bool* used) {
+    *used = true;
+    CfgRecord* cfg = nullptr;
+    // Without the configuration no id can be shown free.
+    const int32_t status = mfi != nullptr ? mfi->getVxCfgData(&cfg, reread == 1 ? 1 : 0) : -1;
+    if (status != 0) return status == VX_STAT_BUSY ? status : 0;
+    *used = false;
+    for (uint32_t j = 0; j < cfg->ldCount() && !*used; ++j) *used = cfg->ld(j)->properties.targetId == targetId;
+    return 0;
+}
+
+int32_t RmDataMfi::readTargetIdPinned(uint8_t targetId, bool* pinned) {
+    *pinned = true;
     Adapter* a = adapter();
-    if (a == nullptr) return true;
+    if (a == nullptr) return 0;
     uint8_t snapshot = 0, ssc = 0;
-    if (a->isSnapshotSupported(&snapshot) != 0) snapshot = 0;
-    if (a->isSSCSupported(&ssc) != 0) ssc = 0;
-    if (!snapshot && !ssc) return false;
+    int32_t status = a->isSnapshotSupported(&snapshot);
+    if (status == VX_STAT_BUSY) return status;
+    if (status != 0) snapshot = 0;
+    status = a->isSSCSupported(&ssc);
+    if (status == VX_STAT_BUSY) return status;
+    if (status != 0) ssc = 0;
+    *pinned = false;
+    if (!snapshot && !ssc) return 0;
     std::vector<uint8_t> list;
-    if (mfi->getPinnedTargetIdsList(&list) != 0) return true;
-    return targetIdListHas(list, targetId);
+    status = mfi->getPinnedTargetIdsList(&list);
+    *pinned = status != 0 || targetIdListHas(list, targetId);
+    return status == VX_STAT_BUSY ? status : 0;
 }
 
 int32_t RmDataMfi::getAvailableTargetId(uint8_t* out) {
     Adapter* a = adapter();
     if (a == nullptr || mfi == nullptr) return -1;
     uint8_t maximum = 0;
-    if (a->getMaxAllowedVd(&maximum) != 0) maximum = 0;
+    int32_t status = a->getMaxAllowedVd(&maximum);
+    if (status == VX_STAT_BUSY) return status;
+    if (status != 0) maximum = 0;
     for (uint32_t id = 0; id < maximum; ++id) {
-        uint8_t t = static_cast<uint8_t>(id);
-        if (!isTargetIdAlreadyUsed(t, 0) && !mfi->isTargetIdAlreadyUsedOnAnotherNode(t) && !isTargetIdPinned(t)) {
+        const uint8_t t = static_cast<uint8_t>(id);
+        bool used = true, elsewhere = true, pinned = true;
+        status = readTargetIdUsed(t, 0, &used);
+        if (status == 0 && !used) status = mfi->readTargetIdOnAnotherNode(t, &elsewhere);
+        if (status == 0 && !used && !elsewhere) status = readTargetIdPinned(t, &pinned);
+        // A busy controller tells nothing of the ids: the search ends with its answer.
+        if (status != 0) return status;
+        if (!used && !elsewhere && !pinned) {
             *out = t;
             return 0;
         }
@@ -330,7 +358,7 @@ int32_t RmDataMfi::fillWrCfgStructForFreshPds(UnCfgdVdOnFreshPd* request, std::v
     }
 
     uint8_t targetId = 0;
-    if (getAvailableTargetId(&targetId) != 0) return -1;
+    if ((status = getAvailableTargetId(&targetId)) != 0) return status == VX_STAT_BUSY ? status : -1;
     VX_LD_CONFIG* ld = ldOf(out, layout, spanCount);
     if ((status = startLd(this, request, f, ld, targetId)) != 0) return status;
     if (f.flagC) ld->params.flashVd |= kFlashVd;
@@ -433,7 +461,8 @@ int32_t RmDataMfi::fillWrCfgStructForFreeSpOnPds(UnCfgdVdOnFreeSpOnPd* request, 
     uint8_t e = f.strip;
 
     uint8_t targetId = 0;
-    if (getAvailableTargetId(&targetId) != 0) {
+    if ((status = getAvailableTargetId(&targetId)) != 0) {
+        if (status == VX_STAT_BUSY) return status;
         uint8_t maximum = 0;
         return a->getMaxAllowedVd(&maximum) == 0 && targetId == maximum ? 26 : -1;
     }

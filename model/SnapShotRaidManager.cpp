@@ -39,6 +39,13 @@ int32_t listOf(RmCfg* cfg, ArrayList<T*>* (RmCfg::*get)() const, ArrayList<T*>**
 
 typedef int32_t (RmData::*DriveListRead)(ArrayList<PhysicalDevice*>**);
 
+// A read the refresh cannot do without: a busy controller is asked once more.
+template <typename Read>
+int32_t askTwiceIfBusy(Read read) {
+    int32_t status = read();
+    return status == VX_STAT_BUSY ? read() : status;
+}
+
 }  // namespace
 
 // A field of the snapshot, read from the source when it is empty; a failed read leaves it empty.
@@ -113,33 +120,14 @@ int32_t SnapShotRaidManager::refresh() {
 int32_t SnapShotRaidManager::rebuild() {
     dropSnapshot();
     // Every drive element comes from the drive list read here: without it no list can be built.
-    // A busy controller is asked once more.
-    int32_t status = getSource()->initialize();
-    if (status == VX_STAT_BUSY) status = getSource()->initialize();
+    int32_t status = askTwiceIfBusy([this] { return getSource()->initialize(); });
     if (status != 0) return status;
     status = getSource()->createAdapter(&adapter);
     if (status != 0) {
         adapter = nullptr;
         return status;
     }
-    status = getSource()->getUncfgPdList(&uncfgPds);
-    if (status == 0) {
-        allPds = new ArrayList<PhysicalDevice*>(4);
-        appendAll(allPds, uncfgPds);
-        if (getSource()->getSystemPdList(&systemPds) == 0)
-            appendAll(allPds, systemPds);
-        else
-            systemPds = nullptr;
-        status = getSource()->getRmCfg(&rmCfg);
-        if (status != 0) {
-            rmCfg = nullptr;
-        } else {
-            ArrayList<Array*>* arrays = rmCfg->getArrayList();
-            for (uint16_t i = 0; arrays && i < arrays->getCount(); ++i) appendPresentMembers(arrays->get(i));
-        }
-    } else {
-        uncfgPds = nullptr;
-    }
+    status = readLists();
     if (adapter) {
         uint8_t hddSsd = 0, ssdInterface = 0, hddInterface = 0;
         if (adapter->isAllowHDDSSDMix(&hddSsd) != 0) hddSsd = 0;
@@ -148,6 +136,33 @@ int32_t SnapShotRaidManager::rebuild() {
         mixMatrix.set(hddSsd, ssdInterface, hddInterface);
     }
     return status;
+}
+
+// The drive lists and the configuration, in the order the all-drive list holds their drives; the
+// first failed read ends it with its status.
+int32_t SnapShotRaidManager::readLists() {
+    int32_t status = getSource()->getUncfgPdList(&uncfgPds);
+    if (status != 0) {
+        uncfgPds = nullptr;
+        return status;
+    }
+    allPds = new ArrayList<PhysicalDevice*>(4);
+    appendAll(allPds, uncfgPds);
+    // Without the JBOD list a JBOD would pass for no drive at all.
+    status = askTwiceIfBusy([this] { return getSource()->getSystemPdList(&systemPds); });
+    if (status != 0) {
+        systemPds = nullptr;
+        return status;
+    }
+    appendAll(allPds, systemPds);
+    status = getSource()->getRmCfg(&rmCfg);
+    if (status != 0) {
+        rmCfg = nullptr;
+        return status;
+    }
+    ArrayList<Array*>* arrays = rmCfg->getArrayList();
+    for (uint16_t i = 0; arrays && i < arrays->getCount(); ++i) appendPresentMembers(arrays->get(i));
+    return 0;
 }
 
 // The array's drives in row order; a missing row has no drive behind it and is left out.

@@ -118,6 +118,7 @@ public:
 
 private:
     int32_t rebuild();
+    int32_t readLists();
     void dropSnapshot();
     void appendPresentMembers(Array* array);
     template <typename T>

@@ -186,18 +186,10 @@ int SwBbuCp::handleShowBbuLearn() {
     const uint8_t mode = bbuProperties.autoLearnMode;
     const uint8_t weeks = static_cast<uint8_t>(bbuProperties.autoLearnPeriod / 604800);
     const uint8_t days = static_cast<uint8_t>((bbuProperties.autoLearnPeriod / 86400) % 7);
-    const bool transparent = designInfo.transparentLearnSupport != 0;
     // A type-2 battery without auto-learn support shows the mode only when it is enabled.
     const bool noAutoLearn = bbuStatus.batteryType == 2 && bbu::detailByte(bbuStatus, 43) == 0;
-    if (noAutoLearn) {
-        if (mode == 0) addRow(bbu::propRow("Auto Learn Mode", transparent ? "Transparent" : "Enabled"));
-    } else {
-        const char* word = transparent && mode == 0 ? "Transparent"
-                           : mode == 0              ? "Enabled"
-                           : mode == 2              ? "Warn via Event"
-                                                    : "Disabled";
-        addRow(bbu::propRow("Auto Learn Mode", word));
-    }
+    const char* word = autoLearnModeWord();
+    if (word != nullptr && (mode == 0 || !noAutoLearn)) addRow(bbu::propRow("Auto Learn Mode", word));
     addRow(bbu::propRow("Schedule Time", mode != 0 ? "None" : bbu::learnDateText(bbuProperties.nextLearnTime)));
     char interval[40];
     snprintf(interval, sizeof(interval), "%d Weeks %d Days", weeks, days);

@@ -61,6 +61,9 @@ public:
 
 private:
     int endWithFailure(int status, const std::string& message);
+    // The auto-learn mode's word; null for mode 0 without the design record, which alone tells
+    // "Transparent" from "Enabled".
+    const char* autoLearnModeWord() const;
     void storeRows(const char* name);
     void addRow(const json::Object& row) { rows.append(row); }
 

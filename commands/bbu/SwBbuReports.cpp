@@ -273,6 +273,14 @@ void SwBbuCp::printBbuDesignInfo(CpController* controller) {
     storeRows(isOV ? "Design_Info" : "BBU_Design_Info");
 }
 
+const char* SwBbuCp::autoLearnModeWord() const {
+    const uint8_t mode = bbuProperties.autoLearnMode;
+    if (mode == 2) return "Warn via Event";
+    if (mode != 0) return "Disabled";
+    if (!stat_vx_bbu_design_info) return nullptr;
+    return designInfo.transparentLearnSupport != 0 ? "Transparent" : "Enabled";
+}
+
 void SwBbuCp::printBbuProperties() {
     if (!stat_vx_bbu_properties) return;
     const VX_BBU_PROPERTIES& p = bbuProperties;
@@ -293,10 +301,8 @@ void SwBbuCp::printBbuProperties() {
         addRow(bbu::propRow("Next Learn time", text));
     }
     addRow(bbu::propRow("Learn Delay Interval", fmt("%d hour(s)", p.learnDelayInterval)));
-    const char* mode = p.autoLearnMode == 0   ? (designInfo.transparentLearnSupport != 0 ? "Transparent" : "Enabled")
-                       : p.autoLearnMode == 2 ? "Warn via Event"
-                                              : "Disabled";
-    addRow(bbu::propRow("Auto-Learn Mode", mode));
+    const char* mode = autoLearnModeWord();
+    if (mode != nullptr) addRow(bbu::propRow("Auto-Learn Mode", mode));
     const std::string last = bbu::lastLearnText(p.lastSuccessfulLearnTime);
     if (!last.empty()) addRow(bbu::propRow("Last Successful Learn Time", last));
     if (bbuStatus.batteryType == 5 && designInfo.designMode != 0)

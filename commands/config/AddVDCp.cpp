@@ -17,6 +17,7 @@
 #include "mfi/VdIdMfi.h"
 #include "model/Adapter.h"
 #include "model/DiskGroup.h"
+#include "model/EnclSlotId.h"
 #include "model/PhysicalDevice.h"
 #include "model/RaidElementId.h"
 #include "model/RaidManager.h"
@@ -44,9 +45,22 @@ std::string sizeText(uint64_t blocks512) {
 }  // namespace
 
 int AddVDCp::diskGroupCheckStatus(int code) {
-    // Codes the check does not give count as invalid arguments.
+    // Codes the check does not give count as invalid arguments; a busy read stays busy.
     if (code >= 0 && code < 13) return kDiskGroupCheckStatus[code];
-    return 3;
+    return code == cpaccess::kControllerBusy ? code : 3;
+}
+
+bool AddVDCp::namedDriveBusy(KeyValueQuery& options) {
+    RaidManager* model = currentRaidManager;
+    for (uint32_t i = 0; model != nullptr && i < options.count(TOKEN_OBJ_PD); ++i) {
+        KeyValue* encl = options.get(TOKEN_OBJ_ENCLOSURE, i);
+        if (encl == nullptr) continue;
+        EnclSlotId address(encl->getUShortValue(), options.get(TOKEN_OBJ_PD, i)->getUCharValue());
+        PhysicalDevice* pd = model->getPd(&address);
+        uint16_t state = 0;
+        if (pd != nullptr && pd->getFwState(&state) == cpaccess::kControllerBusy) return true;
+    }
+    return false;
 }
 
 void SpanListsDelete::operator()(SpanPdLists* lists) const {
@@ -121,11 +135,14 @@ int AddVDCp::process(CpController* controller, CmdObject* cmd) {
     RaidManager* model = currentRaidManager;
     Adapter* adapter = nullptr;
     if (model == nullptr) return setStatus(-1, "");
-    // The drive lists the drive check reads come with the snapshot.
-    model->refresh();
-    if (!GivenPdsValid(options)) return setStatus(-1, "Invalid PDs specified");
+    // The drive lists the drive check reads come with the snapshot. A busy controller keeps
+    // them from being known: the command answers busy, never that the drives are not there.
+    if (model->refresh() == cpaccess::kControllerBusy) return answerBusy();
+    if (!GivenPdsValid(options)) return namedDriveBusy(options) ? answerBusy() : setStatus(-1, "Invalid PDs specified");
     if (model->getAdapter(&adapter) != 0 || adapter == nullptr) return setStatus(-1, "");
-    adapter->getOem(&oemId_);
+    BusyWatch watch;
+    watch(adapter->getOem(&oemId_));
+    if (watch.seen()) return answerBusy();
 
     int r = getPropertiesFromKeyval(cmd, controller);
     if (r != 0) return r;
@@ -143,9 +160,9 @@ int AddVDCp::process(CpController* controller, CmdObject* cmd) {
     }
 
     uint8_t vdCount = 0;
-    if (model->getVdCount(&vdCount) != 0) {
+    if (watch(model->getVdCount(&vdCount)) != 0) {
         debugLog(4, "getVdCount failed");
-        return setStatus(-1, "");
+        return watch.seen() ? answerBusy() : setStatus(-1, "");
     }
     uint8_t enhanced = 0;
     r = adapter->isEnhancedRaid1Esupported(&enhanced);
@@ -165,9 +182,10 @@ int AddVDCp::process(CpController* controller, CmdObject* cmd) {
 
     ArrayList<uint8_t>* strips = nullptr;
     bool stripValid = false;
-    if (adapter->getValidStrpSzLst(&strips) == 0 && strips != nullptr)
+    if (watch(adapter->getValidStrpSzLst(&strips)) == 0 && strips != nullptr)
         for (uint16_t i = 0; i < strips->getCount() && !stripValid; ++i) stripValid = strips->get(i) == stripSize_;
     delete strips;
+    if (watch.seen()) return answerBusy();
     if (!stripValid) {
         stripSizeError_ = 3;
         return setStatus(-1, "Controller Doesn't support the given Strip size\n");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/ArrayList.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/DriveListCp.h"
 #include "model/RaidLevelTable.h"
 #include "model/RmData.h"
@@ -30,6 +31,20 @@ typedef std::unique_ptr<SpanPdLists, SpanListsDelete> SpanListsPtr;
 
 // A copy of a new VD's id that outlives the request holding it.
 std::unique_ptr<VdId> copyVdId(const VdId* id);
+
+// Watches the reads a step takes defaults or checks from: a busy answer is no default, and the
+// command answers busy instead of refusing what the user typed.
+class BusyWatch {
+public:
+    int32_t operator()(int32_t status) {
+        if (status == cpaccess::kControllerBusy) seen_ = true;
+        return status;
+    }
+    bool seen() const { return seen_; }
+
+private:
+    bool seen_ = false;
+};
 
 class AddVDCp : public DriveListCp {
 public:
@@ -66,7 +81,8 @@ public:
     int createUserPdList(CpController* controller, CmdObject* cmd);
     // Spins up the spans' drives that are spun down; 0 when all that needed it spin.
     int SpinUpDrives(SpanPdLists* spans);
-    bool isWritePolicyListCheckNeeded(CpController* controller);
+    // readStatus (when given): the controller information read's status.
+    bool isWritePolicyListCheckNeeded(CpController* controller, int32_t* readStatus = nullptr);
 
     // A new drive group holding one VD. 0, -3 (created, cache association failed) or a failure
     // code. With out, the new VD's id is handed over there.
@@ -107,6 +123,10 @@ private:
     // MFC defaults byte 55 and the info flags the power-saving and unmap checks read.
     int readCreationFlags(CpController* controller);
     int enhancedRaid1eLayout(Adapter* adapter, uint32_t drives);
+    // The answer of a busy controller.
+    int answerBusy() { return setStatus(cpaccess::kControllerBusy, ""); }
+    // Whether a drive of the DRIVES clauses answers busy when its record is read.
+    bool namedDriveBusy(KeyValueQuery& options);
     // The cache VD of the sorted VD list: id 255 the first SSD-cache VD, else the one of that id.
     VirtualDisk* findCacheVd(uint8_t cacheId);
 

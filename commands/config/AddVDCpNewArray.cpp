@@ -37,11 +37,14 @@ bool listHas(ArrayList<uint8_t>* list, uint8_t value) {
 
 int AddVDCp::readCreationFlags(CpController* controller) {
     VX_MFC_DEFAULTS mfc;
-    if (raidcp::sendDcmd(controller, VX_DCMD_CTRL_MFC_DEFAULTS_GET, &mfc) != 0)
-        return setStatus(-1, "Failed to read MFC default data from Controller");
+    BusyWatch watch;
+    if (watch(raidcp::sendDcmd(controller, VX_DCMD_CTRL_MFC_DEFAULTS_GET, &mfc)) != 0)
+        return watch.seen() ? answerBusy() : setStatus(-1, "Failed to read MFC default data from Controller");
     mfcPowerByte_ = mfc.powerSavingsSupport;
     std::vector<uint8_t> info(sizeof(VX_CTRL_INFO), 0);
-    raidcp::sendDcmd(controller, VX_DCMD_CTRL_GET_INFO, DcmdMbox(), info.data(), static_cast<uint32_t>(info.size()));
+    watch(raidcp::sendDcmd(controller, VX_DCMD_CTRL_GET_INFO, DcmdMbox(), info.data(),
+                           static_cast<uint32_t>(info.size())));
+    if (watch.seen()) return answerBusy();
     vdPowerSaving_ = (info[1509] & 0x10) != 0;
     maxNoCacheSupported_ = (info[1509] & 0x20) != 0;
     unmapSupported_ = (info[1510] & 0x10) != 0;
@@ -229,8 +232,9 @@ int AddVDCp::cfgOnNewArray(CpController* controller, std::unique_ptr<VdId>* out,
     request->setEncryptionType(sed ? 1 : 0);
 
     uint64_t available = 0;
-    if (request->getAvailableSize(&available) != 0 || available == 0)
-        return fail(-1, "Invalid number of drives specified");
+    BusyWatch watch;
+    if (watch(request->getAvailableSize(&available)) != 0 || available == 0)
+        return watch.seen() ? fail(cpaccess::kControllerBusy, "") : fail(-1, "Invalid number of drives specified");
     uint64_t size = available;
     if (KeyValue* first = options.get(TOKEN_SIZE, 0)) {
         size = static_cast<uint64_t>(first->getInt64Value());
@@ -268,7 +272,8 @@ int AddVDCp::cfgOnNewArray(CpController* controller, std::unique_ptr<VdId>* out,
     spareList_ = nullptr;
     freshPdRequest_.reset();
     spans.reset();
-    if (out != nullptr && !hasId) return setStatus(3, "");
+    // Without an id the record was never sent; a busy controller is no refusal of it.
+    if (out != nullptr && !hasId) return setStatus(r == cpaccess::kControllerBusy ? r : 3, "");
     if (r == 0 && out != nullptr && options.count(TOKEN_CACHEVD) != 0) {
         int a = associateVDToCachePool(controller, static_cast<uint8_t>(target));
         debugLog(4, "associateVDToCachePool returns %d", a);

@@ -133,22 +133,24 @@ int AddVDCp::getPropertiesFromKeyval(CmdObject* cmd, CpController* controller) {
     Adapter* adapter = nullptr;
     if (currentRaidManager == nullptr || currentRaidManager->getAdapter(&adapter) != 0 || adapter == nullptr)
         return setStatus(-1, "");
+    BusyWatch watch;
     if (has(options, TOKEN_STRPSZ)) {
         stripSize_ = stripExponent(options.get(TOKEN_STRPSZ, 0)->getUShortValue(), &stripSizeError_);
-    } else if (adapter->getDefaultStrpSz(&stripSize_) != 0) {
+    } else if (watch(adapter->getDefaultStrpSz(&stripSize_)) != 0) {
         stripSize_ = kStripNone;
     }
+    if (watch.seen()) return answerBusy();
 
     const bool cache = has(options, TOKEN_TIERVANE);
     if (cache && raidLevel_ > 5) return setStatus(-1, message(37));
     if (cache) {
         uint8_t sscWb = 0;
-        adapter->isSSCWriteBackEnabled(&sscWb);
+        watch(adapter->isSSCWriteBackEnabled(&sscWb));
         writePolicy_ = (sscWb == 1 && raidLevel_ != kRaid0) ? 0 : 1;
         if (wb) writePolicy_ = 0;
         if (wt) writePolicy_ = 1;
     } else {
-        if (adapter->getWrPolicyDefaultChng(&writePolicy_) != 0) writePolicy_ = 1;
+        if (watch(adapter->getWrPolicyDefaultChng(&writePolicy_)) != 0) writePolicy_ = 1;
         alwaysWriteBack_ = 0;
         if (wt) writePolicy_ = 1;
         if (wb) writePolicy_ = 0;
@@ -156,20 +158,24 @@ int AddVDCp::getPropertiesFromKeyval(CmdObject* cmd, CpController* controller) {
             writePolicy_ = 3;
             alwaysWriteBack_ = 1;
         }
-        if (isWritePolicyListCheckNeeded(controller)) {
+        int32_t infoRead = 0;
+        const bool checked = isWritePolicyListCheckNeeded(controller, &infoRead);
+        watch(infoRead);
+        if (checked && !watch.seen()) {
             ArrayList<uint8_t>* valid = nullptr;
             bool found = false;
-            if (adapter->getValidWrPolicyLstChng(&valid) == 0 && valid != nullptr)
+            if (watch(adapter->getValidWrPolicyLstChng(&valid)) == 0 && valid != nullptr)
                 for (uint16_t i = 0; i < valid->getCount() && !found; ++i) found = valid->get(i) == writePolicy_;
             delete valid;
-            if (!found) return setStatus(3, "Unsupported Write policy");
+            if (!found && !watch.seen()) return setStatus(3, "Unsupported Write policy");
         }
     }
+    if (watch.seen()) return answerBusy();
 
-    if (adapter->getDefaultRdPolicy(&readPolicy_) != 0) readPolicy_ = 0;
+    if (watch(adapter->getDefaultRdPolicy(&readPolicy_)) != 0) readPolicy_ = 0;
     if (has(options, TOKEN_RAN)) readPolicy_ = 2;
     if (has(options, TOKEN_RA)) readPolicy_ = 0;
-    if (adapter->getDefaultDiskCachePolicy(&diskCachePolicy_) != 0) diskCachePolicy_ = 0;
+    if (watch(adapter->getDefaultDiskCachePolicy(&diskCachePolicy_)) != 0) diskCachePolicy_ = 0;
     if (has(options, TOKEN_PDCACHE)) {
         int word = options.get(TOKEN_PDCACHE, 0)->getIntValue();
         if (word == TOKEN_ON) diskCachePolicy_ = 1;
@@ -187,10 +193,11 @@ int AddVDCp::getPropertiesFromKeyval(CmdObject* cmd, CpController* controller) {
     }
 
     uint8_t haNodes = 0;
-    adapter->getMaxHANodes(&haNodes);
+    watch(adapter->getMaxHANodes(&haNodes));
     nonShared_ = has(options, TOKEN_NONSHARED) ? 1 : 0;
     uint32_t exclusiveNotSupported = 0;
-    adapter->isExclusiveLDNotSupported(&exclusiveNotSupported);
+    watch(adapter->isExclusiveLDNotSupported(&exclusiveNotSupported));
+    if (watch.seen()) return answerBusy();
     if (nonShared_) {
         if (exclusiveNotSupported) {
             handleOuput(-1, message(38));
@@ -207,7 +214,8 @@ int AddVDCp::getPropertiesFromKeyval(CmdObject* cmd, CpController* controller) {
         KeyValue* mode = options.get(TOKEN_CACHEBYPASSMODE, 0);
         cacheBypassMode_ = mode != nullptr ? mode->getIntValue() : 0;
         uint8_t cb = 0;
-        if (adapter->isCbsupported(&cb) != 0 || cb != 1) return setStatus(-1, message(39));
+        if (watch(adapter->isCbsupported(&cb)) != 0 || cb != 1)
+            return watch.seen() ? answerBusy() : setStatus(-1, message(39));
         if (cacheBypassMode_ < 0 || cacheBypassMode_ > 7)
             return setStatus(-1, "Valid range for  cache bypass mode is from 0 to 7");
         if (cacheBypassSize_ < 0 || cacheBypassSize_ > 7)
@@ -216,11 +224,12 @@ int AddVDCp::getPropertiesFromKeyval(CmdObject* cmd, CpController* controller) {
     return 0;
 }
 
-bool AddVDCp::isWritePolicyListCheckNeeded(CpController* controller) {
+bool AddVDCp::isWritePolicyListCheckNeeded(CpController* controller, int32_t* readStatus) {
     std::vector<uint8_t> info(sizeof(VX_CTRL_INFO), 0);
-    if (raidcp::sendDcmd(controller, VX_DCMD_CTRL_GET_INFO, DcmdMbox(), info.data(),
-                         static_cast<uint32_t>(info.size())) != 0)
-        return true;
+    const int32_t status = raidcp::sendDcmd(controller, VX_DCMD_CTRL_GET_INFO, DcmdMbox(), info.data(),
+                                            static_cast<uint32_t>(info.size()));
+    if (readStatus != nullptr) *readStatus = status;
+    if (status != 0) return true;
     const uint16_t device = static_cast<uint16_t>(info[2] | (info[3] << 8));
     const uint16_t subVendor = static_cast<uint16_t>(info[4] | (info[5] << 8));
     for (uint16_t id : kAnyWritePolicyDevices)

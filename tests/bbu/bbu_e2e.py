@@ -195,6 +195,32 @@ def show_all_cases():
     expect("module: no capacity table", "BBU_Capacity_Info" in data(r), False)
 
 
+def unread_design_cases():
+    # Mode 0 is "Transparent" or "Enabled" by the design record; without it the row is left out,
+    # in the properties and the learn table alike, and every other row stays.
+    unit = battery(4, design=dict(battery(4)["design"], transparentLearn=1))
+    plain = run("/c0/bbu show all learn J", ctrl(unit))
+    busy = sh.fault(sh.DCMD, opcode=DESIGN, status=sh.BUSY)
+    table = [  # (case, auto-learn mode, design read rule, the rows' value; None: no row)
+        ("read", 0, None, "Transparent"),
+        ("busy", 0, busy, None),
+        ("short", 0, sh.fault(sh.DCMD, opcode=DESIGN, short_reply=0), None),
+        ("failed", 0, sh.fault(sh.DCMD, opcode=DESIGN, status=3), None),
+        ("busy, mode 2", 2, busy, "Warn via Event"),
+        ("busy, mode 1", 1, busy, "Disabled"),
+    ]
+    for name, mode, rule, want in table:
+        r = run("/c0/bbu show all learn J", ctrl(dict(unit, autoLearnMode=mode)), faults=[rule] if rule else [])
+        props, learn = rows(data(r)["BBU_Properties"]), rows(data(r)["BBU Learn"])
+        expect("%s: rows" % name, (r.code, props.get("Auto-Learn Mode"), learn.get("Auto Learn Mode")), (0, want, want))
+        if mode == 0:
+            expect("%s: the other rows" % name,
+                   ({k: v for k, v in props.items() if k != "Auto-Learn Mode"},
+                    {k: v for k, v in learn.items() if k != "Auto Learn Mode"}),
+                   ({k: v for k, v in rows(data(plain)["BBU_Properties"]).items() if k != "Auto-Learn Mode"},
+                    {k: v for k, v in rows(data(plain)["BBU Learn"]).items() if k != "Auto Learn Mode"}))
+
+
 def mode_cases():
     r = run("/c0/bbu show modes J", ctrl(battery(5, bbuMode=0, modes=MODE_LIST)))
     expect("mode 0", (status(r)["Description"], r.code, MODES in r.dcmds()), ("Undefined BBU Modes.", 255, False))
@@ -324,6 +350,11 @@ class KindAndPresence(e2ecase.Case):
 class ShowAll(e2ecase.Case):
     def test_show_all(self):
         show_all_cases()
+
+
+class UnreadDesign(e2ecase.Case):
+    def test_unread_design(self):
+        unread_design_cases()
 
 
 class Mode(e2ecase.Case):

@@ -31,4 +31,5 @@ TEST(AddVdCodes, DriveGroupCheckCodesWalkTheTable) {
     for (int code = 0; code < 13; ++code) EXPECT_EQ(expected[code], AddVDCp::diskGroupCheckStatus(code)) << code;
     EXPECT_EQ(3, AddVDCp::diskGroupCheckStatus(13));
     EXPECT_EQ(3, AddVDCp::diskGroupCheckStatus(-1));
+    EXPECT_EQ(250, AddVDCp::diskGroupCheckStatus(250));  // busy
 }

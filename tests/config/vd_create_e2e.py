@@ -8,9 +8,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import builtin_hosts  # noqa: E402
 import e2ecase  # noqa: E402
 import simhost as sh  # noqa: E402
-from e2ecase import expect, fail  # noqa: E402,F401
+from e2ecase import check, expect, fail  # noqa: E402,F401
 import vdfixture as vf  # noqa: E402
 
 GB = 2097152  # 512-byte blocks
@@ -309,6 +310,55 @@ class RefusalsAndSpinUp(e2ecase.Case):
         r, status, data, ctrl = create("add vd r1 drives=252:0-1", SPUN_DOWN)
         expect("spin-up", (r.code, [d.get("powerState") for d in ctrl["drives"]], len(lds(ctrl)),
                            r.dcmds().count(0x020D0200)), (0, [0, 0], 1, 2))
+
+
+# A busy controller before the write: every read the command makes itself answers busy (or short,
+# which the access layer takes for busy) from one of its calls on. The command's own reads run
+# from its OEM read (the run's second; the controller check asks first) to the write; the named
+# drives' records come with the controller check's model.
+BUILTIN = sh.without_schedules(builtin_hosts.builtin_2026_host())
+BUSY_LINE = "/c0 add vd r1 drives=251:10-11"
+OEM_INFO_GET, CFG_ADD = 0x010E8481, 0x04020000
+OWN_READS = [("OEM information", OEM_INFO_GET), ("manufacturing defaults", 0x010E0201),
+             ("controller information", sh.CTRL_GET_INFO), ("LD list", 0x03010000), ("configuration", sh.CFG_READ),
+             ("controller properties", 0x01020100), ("LD list query", 0x03010100)]
+NAMED_DRIVE = 22  # 251:10
+
+
+def busy_run(*rules):
+    return sh.run((BUSY_LINE + " J").split(), state=dict(BUILTIN, faults=list(rules)))
+
+
+def before_write(r):
+    """The run's packets up to the write, as (opcode, mailbox word 0)."""
+    sent = [(int(p["opcode"], 16), int(p["mbox"].split(":")[0], 16)) for p in r.packets() if "opcode" in p]
+    return sent[:[op for op, _ in sent].index(CFG_ADD)]
+
+
+class BusyBeforeTheWrite(e2ecase.Case):
+    @e2ecase.cases(OWN_READS + [("named drive record", sh.PD_GET_INFO)])
+    def test_busy_answers_busy_and_writes_nothing(self, name, opcode):
+        plain = busy_run()
+        expect("plain: created", (plain.code, len(lds(plain.state["controllers"][0]))),
+               (0, len(BUILTIN["controllers"][0]["logicalDrives"]) + 1))
+        sent = before_write(plain)
+        if opcode == sh.PD_GET_INFO:
+            calls = [[op for op, _ in sent[:i]].count(opcode) for i, p in enumerate(sent) if p == (opcode, NAMED_DRIVE)]
+        else:
+            own = [i for i, (op, _) in enumerate(sent) if op == OEM_INFO_GET][1]
+            calls = [[op for op, _ in sent[:i]].count(opcode) for i in range(own, len(sent)) if sent[i][0] == opcode]
+        check("%s read by the command" % name, calls != [], str(sent))
+        for skipped in calls:
+            for kind, rule in (("busy", dict(status=sh.BUSY)), ("short", dict(short_reply=0))):
+                passed = [sh.fault(sh.DCMD, opcode=opcode, count=skipped)] if skipped else []
+                r = busy_run(*passed + [sh.fault(sh.DCMD, opcode=opcode, **rule)])
+                status, _ = answer(r)
+                expect("%s from call %d on, %s: answer" % (name, skipped + 1, kind),
+                       (r.code, status.get("Status"), status.get("Description")),
+                       (250, "Failure", "At least one controller is busy, try after sometime"))
+                expect("%s from call %d on, %s: nothing written" % (name, skipped + 1, kind),
+                       (CFG_ADD in r.dcmds(), r.state["controllers"][0]["logicalDrives"]),
+                       (False, BUILTIN["controllers"][0]["logicalDrives"]))
 
 
 if __name__ == "__main__":

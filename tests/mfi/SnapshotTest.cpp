@@ -287,7 +287,8 @@ TEST_P(FailedRead, IsAFailureNotAnEmptyConfiguration) {
             EXPECT_EQ(fault, source()->getVdCount(&vds));
             break;
         case VX_DCMD_PD_LIST_QUERY:
-            EXPECT_EQ(0, refresh);
+            // Without the JBOD list the JBODs would be in no list: the refresh fails.
+            EXPECT_EQ(fault, refresh);
             EXPECT_EQ(fault, source()->getSystemPdList(&list));
             break;
     }

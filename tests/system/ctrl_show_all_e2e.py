@@ -75,6 +75,11 @@ def sections_check():
         caps = d.get("Capabilities", {})
         c.expect("strip code %d" % code, (caps.get("Min Strip Size"), caps.get("Max Strip Size")), (text, text))
 
+    # VDs per array: a controller that gives 0 allows 16.
+    for byte, count in (("00", 16), ("01", 1), ("ff", 255)):
+        _, _, d = report(with_profile(infoBytes={"1928": byte}))
+        c.expect("VDs per array of byte %s" % byte, d.get("Capabilities", {}).get("Max VD per array"), count)
+
     # Dual-image information: the image tables inside "Version", no pending-images section.
     _, status, d = report(with_profile(infoBytes={"2045": "08"}, components=[{"name": "APP ", "version": "5.2"}]))
     c.expect("dual images: tables in Version", (d.get("Version", {}).get("Active Firmware"),
