@@ -13,6 +13,7 @@
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItUpload.h"
 #include "qxcore/QxBiosVersion.h"
+#include "qxcore/QxConnectors.h"
 
 namespace qxit {
 
@@ -362,10 +363,9 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
 
     rval = readPage(ctrlId, kPageManufacturing, 0, 7, 0, kActionReadCurrent, 64, &page, &length);
     if (rval == QX_SUCCESS) {
-        const uint8_t* p = page.get();
-        uint32_t entries = length > 32 ? p[32] : 0;
-        for (uint32_t i = 0; i < entries && 36 + 28 * i + 28 <= length; ++i) {
-            uint8_t id = p[36 + 28 * i + 21];
+        const uint32_t entries = qxcore::ConnectorEntryCount(page.get(), length);
+        for (uint32_t i = 0; i < entries; ++i) {
+            const uint8_t id = qxcore::ConnectorReceptacle(page.get(), i);
             if (id >= 1 && id <= kMaxReceptacle)
                 record[1506] |= 0x20;
             else
