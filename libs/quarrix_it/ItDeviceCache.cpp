@@ -545,7 +545,8 @@ uint32_t GetPDListIT(QxLibCmdParam* packet) {
     if (count == 0) return QX_SUCCESS;
     uint8_t* man7 = nullptr;
     uint32_t manLength = 0;
-    uint32_t rval = ReadPage(packet->ctrlId, 9, 0, 7, 0, kActionReadCurrent, &man7, 64, &manLength);
+    uint32_t rval =
+        ReadPage(packet->ctrlId, 9, 0, 7, 0, kActionReadCurrent, &man7, 64, &manLength, qxcore::kConnectorPageHead);
     bool connectorsValid = false;
     if (rval != QX_SUCCESS) {
         QXLOG(kLogError, " Error getting Man page 7 0x%x", rval);

@@ -202,6 +202,8 @@ TEST_F(ItDeviceCache, TheEnclosuresOwnDeviceTakesItsLevelWhenAConnectorHasAValid
          12,
          {"GetPDListIT:  Error Invalid ReceptacleID 0x9 for Ph 0x0 in Man Page 7 must be between (1..8)"}},
         {"no connector entry", manPage7(36, 0, {}), 0, 1, 12, {}},
+        // A page without its phy count is refused; the list is still written.
+        {"shorter than the count", manPage7(32, 0, {}), 0x4045, 1, 12, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
