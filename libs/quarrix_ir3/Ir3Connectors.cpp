@@ -36,7 +36,7 @@ uint32_t GetControllerConnectorInfo(uint32_t ctrlId, uint8_t* connectors) {
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
     uint32_t length = 0;
-    uint32_t rval = ReadPage(ctrlId, kPageManufacturing, 0, 7, 0, &page, 64, &length);
+    uint32_t rval = ReadPage(ctrlId, kPageManufacturing, 0, 7, 0, &page, 64, &length, qxcore::kConnectorPageHead);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetControllerConnectorInfo: Error getting Man page 7");
     } else {

@@ -152,8 +152,8 @@ void addPd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev) {
             QXDebugLog("AddPd: Memory alloc failed\n");
             return;
         }
-        if (ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclHandle, &encl, 40) ==
-            QX_SUCCESS) {
+        if (ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclHandle, &encl, 40, nullptr,
+                     40) == QX_SUCCESS) {
             uint8_t mgmt = rd16(encl, 20) & 0xF;
             QXDebugLog("CQXIRPDInfo::AddPd: pSasEnclPg0->Flags & MPI_SAS_ENCLS0_FLAGS_MNG_MASK %x\n", mgmt);
             const uint16_t sep = rd16(encl, 30);
@@ -370,7 +370,8 @@ uint32_t walkDevices(uint32_t ctrlId, CQXIRPDInfo* cache, uint8_t** dev, uint8_t
             return QX_ERR_INVALID_CTRL;
         }
         if (qualifies && enclHandle != lastEncl) {
-            rval = ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclHandle, encl, 40);
+            rval = ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclHandle, encl, 40, nullptr,
+                            40);
             lastEncl = rval == QX_SUCCESS ? enclHandle : 0;
             if (rval != QX_SUCCESS) QXDebugLog("UpdateCtrlCache: GetSasEnclosurePage0 returned rval: 0x%x", rval);
         }

@@ -26,13 +26,14 @@ const uint32_t kDevicePage0Size = 56;
 const uint32_t kMfgPage7Head = 40;
 const uint32_t kSettleMs = 5000;
 
-// One current page into out (its whole length); the read's status.
+// One current page into out (its whole length); the read's status. A page shorter than need bytes
+// fails the read.
 uint32_t readPage(uint32_t ctrlId, uint8_t type, uint8_t ext, uint8_t number, uint32_t address, uint32_t size,
-                  std::vector<uint8_t>* out) {
+                  uint32_t need, std::vector<uint8_t>* out) {
     uint8_t* buffer = static_cast<uint8_t*>(std::calloc(1, size));
     if (buffer == nullptr) return QX_ERR_MEMORY_ALLOC_FAILED;
     uint32_t length = 0;
-    const uint32_t rval = ReadPage(ctrlId, type, ext, number, address, &buffer, size, &length);
+    const uint32_t rval = ReadPage(ctrlId, type, ext, number, address, &buffer, size, &length, need);
     out->assign(buffer, buffer + (length > size ? length : size));
     std::free(buffer);
     return rval;
@@ -40,7 +41,8 @@ uint32_t readPage(uint32_t ctrlId, uint8_t type, uint8_t ext, uint8_t number, ui
 
 // SAS device page 0 of a device handle.
 uint32_t devicePage(uint32_t ctrlId, uint16_t handle, std::vector<uint8_t>* page) {
-    return readPage(ctrlId, kPageExtended, kExtSasDevice, 0, kDeviceByHandle | handle, kDevicePage0Size, page);
+    return readPage(ctrlId, kPageExtended, kExtSasDevice, 0, kDeviceByHandle | handle, kDevicePage0Size,
+                    kDevicePage0Size, page);
 }
 
 }  // namespace
@@ -52,7 +54,7 @@ EnclPosition GetEnclPosition(uint32_t ctrlId, uint16_t enclDevId, bool settle, c
     uint32_t rval = QX_ERR_DEVICE_NOT_FOUND;
     if (GetPdByDeviceId(ctrlId, enclDevId, &pd) && (rval = devicePage(ctrlId, pd.devHandle, &dev)) == QX_SUCCESS)
         rval = readPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | rd16(dev.data(), 10),
-                        kEnclPage0Size, &encl);
+                        kEnclPage0Size, kEnclPage0Size, &encl);
     if (rval != QX_SUCCESS) {
         QXDebugLog("%s: GetSasEnclosurePage0 returned rval: %d\n", who, rval);
         return p;
@@ -69,7 +71,7 @@ EnclPosition GetEnclPosition(uint32_t ctrlId, uint16_t enclDevId, bool settle, c
         if ((flags & 0x40) != 0 && settle) {
             QXMsSleep(kSettleMs);
             rval = readPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | rd16(dev.data(), 10),
-                            kEnclPage0Size, &encl);
+                            kEnclPage0Size, kEnclPage0Size, &encl);
             if (rval != QX_SUCCESS)
                 QXDebugLog("%s: GetSasEnclosurePage0 failed returned rval: %d\n", who, rval);
             else if ((rd16(encl.data(), 20) & 0x40) != 0)
@@ -91,7 +93,8 @@ uint32_t GetEnclConnector(uint32_t ctrlId, uint16_t enclDevId, const char* who, 
     std::vector<uint8_t> dev, parent, page7;
     uint32_t rval = devicePage(ctrlId, pd.devHandle, &dev);
     if (rval == QX_SUCCESS) rval = devicePage(ctrlId, rd16(dev.data(), 20), &parent);
-    if (rval == QX_SUCCESS) rval = readPage(ctrlId, kPageManufacturing, 0, 7, 0, kMfgPage7Head, &page7);
+    if (rval == QX_SUCCESS)
+        rval = readPage(ctrlId, kPageManufacturing, 0, 7, 0, kMfgPage7Head, qxcore::kConnectorPageHead, &page7);
     if (rval == QX_ERR_MEMORY_ALLOC_FAILED) {
         QXDebugLog("%s: Memory alloc pMnfPage7 failed", who);
         return rval;

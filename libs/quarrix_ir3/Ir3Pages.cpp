@@ -124,7 +124,8 @@ uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req) {
 uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     uint32_t capacity = req->size;
     uint16_t* cached = cacheEntry(req);
-    if (cached == nullptr || *cached == 0 || lengthVaries(req->request)) {
+    const bool fromCache = cached != nullptr && *cached != 0 && !lengthVaries(req->request);
+    if (!fromCache) {
         uint32_t rval = GetConfigPageSize(req);
         if (rval != QX_SUCCESS) {
             req->size = capacity;
@@ -145,6 +146,14 @@ uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     const uint8_t type = req->request[23] & 0xF;
     qxcore::PageResult r =
         qxcore::ReadPageData(SendMpiIoctl, req->ctrlId, req->request, action, false, length, &req->data, capacity);
+    // A page answered shorter than its cached length may have changed since (a new firmware's
+    // pages): the length is asked again, and only a page shorter than its header is refused.
+    if (r.step == qxcore::kPageShort && fromCache) {
+        QXDebugLog("GetConfigPage: page answered shorter than its cached length %d\n", length);
+        *cached = 0;
+        req->size = capacity;
+        return GetConfigPage(req, action);
+    }
     if (r.step == qxcore::kPageNotSent) QXDebugLog("GetConfigPage: SendMpiIoctl failed with rval = %d \n", r.rval);
     if (r.step == qxcore::kPageDone || r.step == qxcore::kPageRefused || r.step == qxcore::kPageNoRoom) {
         QXDebugLog("GetConfigPage: maskedIOCStatus = %d or 0x%x success = 0x%x\n", r.masked, r.masked, 0u);
@@ -166,6 +175,11 @@ uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
         case qxcore::kPageNoBuffers:
         case qxcore::kPageNoRoom:
             QXDebugLog("GetConfigPage: Memory alloc failed\n");
+            break;
+        case qxcore::kPageShort:
+            QXDebugLog(
+                "GetConfigPage: Page shorter than its header: pageType %d, pageNumber %d, dataLen %d, rval 0x%X\n",
+                type, req->request[22], length, r.rval);
             break;
     }
     req->size = capacity;
@@ -193,13 +207,17 @@ uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
 }
 
 uint32_t ReadPage(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number, uint32_t address, uint8_t** buffer,
-                  uint32_t size, uint32_t* length) {
+                  uint32_t size, uint32_t* length, uint32_t need) {
     QX_CONFIG_PAGE_REQ_S req;
     std::memset(&req, 0, sizeof(req));
     req.data = *buffer;
     req.size = size;
     PreparePageRequest(&req, ctrlId, type, extType, number, address);
     uint32_t rval = GetConfigPage(&req, kActionReadCurrent);
+    if (rval == QX_SUCCESS && req.size < need) {
+        QXDebugLog("ReadPage: page type %d number %d holds %d bytes, %d are read\n", type, number, req.size, need);
+        rval = qxcore::kPageShortAnswer;
+    }
     *buffer = req.data;
     if (length != nullptr) *length = rval == QX_SUCCESS ? req.size : 0;
     return rval;

@@ -65,9 +65,10 @@ uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action);
 uint32_t RaidActionRequest(QX_RAID_ACTION_S* action);
 
 // Reads one current page into *buffer (heap, `size` bytes; may be replaced by a longer one);
-// *length gets the page length when given.
+// *length gets the page length when given. A page shorter than `need`, the bytes the caller takes
+// from it, is refused as short (kPageShortAnswer).
 uint32_t ReadPage(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number, uint32_t address, uint8_t** buffer,
-                  uint32_t size, uint32_t* length = nullptr);
+                  uint32_t size, uint32_t* length = nullptr, uint32_t need = 0);
 
 // Expected page length in bytes, 0 when the page has none.
 uint32_t ExpectedPageLength(uint8_t typeOrExtType, uint8_t number);

@@ -123,7 +123,8 @@ uint32_t enclosurePosition(uint32_t ctrlId, uint8_t enclIndex, uint8_t* r) {
         QXDebugLog("GetPDInfoFunc: Memory alloc failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    uint32_t rval = ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclIndex, &encl.bytes, 40);
+    uint32_t rval =
+        ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclIndex, &encl.bytes, 40, nullptr, 40);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetPDInfoFunc: GetSasEnclosurePage0 failed returned rval: %d\n", rval);
         return QX_SUCCESS;
@@ -140,7 +141,8 @@ uint32_t enclosurePosition(uint32_t ctrlId, uint8_t enclIndex, uint8_t* r) {
         QXDebugLog("GetPDInfoFunc: 2 :pSasEnclPg0->OEMRD = %x\n", r[359]);
     } else {
         QXMsSleep(kEnclosureRetryMs);
-        rval = ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclIndex, &encl.bytes, 40);
+        rval = ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclIndex, &encl.bytes, 40,
+                        nullptr, 40);
         if (rval != QX_SUCCESS) {
             QXDebugLog("GetPDInfoFunc: GetSasEnclosurePage0 failed returned rval: %d\n", rval);
         } else if ((rd16(encl.bytes, 20) & 0x40) != 0) {

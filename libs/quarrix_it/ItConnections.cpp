@@ -30,12 +30,13 @@ struct FreeDeleter {
 };
 using Page = std::unique_ptr<uint8_t, FreeDeleter>;
 
-// One page read; *length is the bytes the buffer holds, 0 when the read failed.
+// One page read; *length is the page's length, 0 when the read failed. A page shorter than need
+// bytes fails the read.
 uint32_t read(uint32_t ctrlId, uint8_t type, uint8_t ext, uint8_t number, uint32_t address, uint32_t size, Page* page,
-              uint32_t* length) {
+              uint32_t* length, uint32_t need = 0) {
     uint8_t* raw = nullptr;
     uint32_t held = 0;
-    uint32_t rval = ReadPage(ctrlId, type, ext, number, address, kActionReadCurrent, &raw, size, &held);
+    uint32_t rval = ReadPage(ctrlId, type, ext, number, address, kActionReadCurrent, &raw, size, &held, need);
     page->reset(raw);
     if (raw == nullptr) return QX_ERR_MEMORY_ALLOC_FAILED;
     *length = rval == QX_SUCCESS ? held : 0;
@@ -76,7 +77,7 @@ uint32_t GetSASPhyConnection(uint32_t ctrlId, uint8_t* record, uint8_t phyCountF
         }
         phys = at(mfg5, len5, 4);
     }
-    rval = read(ctrlId, kPageManufacturing, 0, 7, 0, 64, &mfg7, &len7);
+    rval = read(ctrlId, kPageManufacturing, 0, 7, 0, 64, &mfg7, &len7, qxcore::kConnectorPageHead);
     if (rval != QX_SUCCESS) return rval;
     // The table holds 24 entries.
     if (phys > kMaxConnectionEntries) phys = kMaxConnectionEntries;
@@ -130,7 +131,7 @@ uint32_t GetPCIeLaneConnection(uint32_t ctrlId, uint8_t* record) {
     uint32_t len0 = 0, len7 = 0;
     uint32_t rval = read(ctrlId, kPageTypeExtended, kExtPcieIoUnit, 0, 0, 36, &unit0, &len0);
     if (rval != QX_SUCCESS) return rval;
-    rval = read(ctrlId, kPageManufacturing, 0, 7, 0, 64, &mfg7, &len7);
+    rval = read(ctrlId, kPageManufacturing, 0, 7, 0, 64, &mfg7, &len7, qxcore::kConnectorPageHead);
     if (rval != QX_SUCCESS) return rval;
     uint32_t lanes = at(unit0, len0, 12);
     if (lanes > kMaxConnectionEntries) lanes = kMaxConnectionEntries;
@@ -194,7 +195,7 @@ uint32_t GetControllerConnectorInfo(QxLibCmdParam* packet, QX_DCMD_INPUT_S* inpu
     std::memset(table, 0, kConnectorTableSize);
     Page mfg7;
     uint32_t len7 = 0;
-    uint32_t rval = read(packet->ctrlId, kPageManufacturing, 0, 7, 0, 64, &mfg7, &len7);
+    uint32_t rval = read(packet->ctrlId, kPageManufacturing, 0, 7, 0, 64, &mfg7, &len7, qxcore::kConnectorPageHead);
     if (rval == QX_ERR_MEMORY_ALLOC_FAILED) {
         QXLOG(kLogError, "[pMnfPage7] Memory alloc failed");
         return rval;

@@ -13,6 +13,7 @@
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItUpload.h"
 #include "qxcore/QxBiosVersion.h"
+#include "qxcore/QxConnectors.h"
 
 namespace qxit {
 
@@ -62,12 +63,13 @@ void setBit(uint8_t* record, size_t at, uint8_t mask, bool on) {
         record[at] &= static_cast<uint8_t>(~mask);
 }
 
-// One page into a fresh buffer of at least size bytes; *length receives the bytes held.
+// One page into a fresh buffer of at least size bytes; *length receives the page's length. A page
+// shorter than need bytes fails the read.
 uint32_t readPage(uint32_t ctrlId, uint8_t type, uint8_t ext, uint8_t number, uint32_t address, uint8_t action,
-                  uint32_t size, Page* page, uint32_t* length = nullptr) {
+                  uint32_t size, Page* page, uint32_t* length = nullptr, uint32_t need = 0) {
     uint8_t* raw = nullptr;
     uint32_t held = 0;
-    uint32_t rval = ReadPage(ctrlId, type, ext, number, address, action, &raw, size, &held);
+    uint32_t rval = ReadPage(ctrlId, type, ext, number, address, action, &raw, size, &held, need);
     page->reset(raw);
     if (length != nullptr) *length = held;
     return raw == nullptr ? QX_ERR_MEMORY_ALLOC_FAILED : rval;
@@ -116,7 +118,7 @@ uint8_t temperature(uint16_t value, uint8_t unit) {
 uint32_t spinUp(uint32_t ctrlId, uint8_t* count, uint8_t* delay) {
     Page page;
     uint32_t length = 0;
-    uint32_t rval = readPage(ctrlId, kPageIoUnit, 0, 11, 0, kActionReadCurrent, 48, &page, &length);
+    uint32_t rval = readPage(ctrlId, kPageIoUnit, 0, 11, 0, kActionReadCurrent, 48, &page, &length, 10);
     if (rval != QX_SUCCESS) return rval;
     *count = page.get()[8];
     *delay = page.get()[9];
@@ -160,7 +162,7 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
     Page page;
     uint32_t length = 0;
 
-    uint32_t rval = readPage(ctrlId, kPageIoc, 0, 0, 0, kActionReadCurrent, 28, &page);
+    uint32_t rval = readPage(ctrlId, kPageIoc, 0, 0, 0, kActionReadCurrent, 28, &page, &length, 28);
     if (!page) {
         QXLOG(kLogError, "Memory alloc pIOCPage0 failed");
         return QX_ERR_MEMORY_ALLOC_FAILED;
@@ -187,10 +189,10 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
     record[106] = 3;
     record[1959] |= 0x10;
 
-    rval = readPage(ctrlId, kPageManufacturing, 0, 9, 0, kActionReadCurrent, 356, &page, &length);
-    if (rval == QX_SUCCESS && length >= 16)
+    rval = readPage(ctrlId, kPageManufacturing, 0, 9, 0, kActionReadCurrent, 356, &page, &length, 16);
+    if (rval == QX_SUCCESS)
         setBit(record, 2120, 0x10, (rd16(page.get(), 14) & 0x10) != 0);
-    else if (rval != QX_SUCCESS)
+    else
         QXLOG(kLogError, "GetManufacturingPage9 failed rval 0x%x", rval);
 
     QXLOG(kLogInfo, "m_portCount: %d", ctrl->m_portCount);
@@ -205,19 +207,19 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
         wr32(record, at + 4, static_cast<uint32_t>(address >> 32));
     }
 
-    rval = readPage(ctrlId, kPageManufacturing, 0, 0, 0, kActionReadCurrent, 76, &page, &length);
-    if (rval != QX_SUCCESS || length < 76) {
+    rval = readPage(ctrlId, kPageManufacturing, 0, 0, 0, kActionReadCurrent, 76, &page, &length, 76);
+    if (rval != QX_SUCCESS) {
         QXLOG(kLogError, "GetManufacturingPage0 failed rval 0x%x", rval);
-        return rval != QX_SUCCESS ? rval : QX_ERR_INVALID_CONFIG_PAGE;
+        return rval;
     }
     std::memcpy(record + 1344, page.get() + 28, 16);
     std::memcpy(record + 1424, page.get() + 60, 16);
     std::memcpy(ctrl->productName, record + 1344, sizeof(ctrl->productName));
 
-    rval = readPage(ctrlId, kPageManufacturing, 0, 5, 0, kActionReadCurrent, 32, &page, &length);
-    if (rval != QX_SUCCESS || length < 24) {
+    rval = readPage(ctrlId, kPageManufacturing, 0, 5, 0, kActionReadCurrent, 32, &page, &length, 24);
+    if (rval != QX_SUCCESS) {
         QXLOG(kLogError, "GetManufacturingPage5 failed rval 0x%x", rval);
-        return rval != QX_SUCCESS ? rval : QX_ERR_INVALID_CONFIG_PAGE;
+        return rval;
     }
     const uint32_t low = rd32(page.get(), 16);
     const uint32_t high = rd32(page.get(), 20);
@@ -275,8 +277,8 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
 
     std::memcpy(record + 1600, ctrl->packageVersion, strnlen(ctrl->packageVersion, sizeof(ctrl->packageVersion)));
 
-    rval = readPage(ctrlId, kPageIoUnit, 0, 0, 0, kActionReadCurrent, 20, &page, &length);
-    if (rval == QX_SUCCESS && length >= 20) {
+    rval = readPage(ctrlId, kPageIoUnit, 0, 0, 0, kActionReadCurrent, 20, &page, &length, 20);
+    if (rval == QX_SUCCESS) {
         char nvdata[48];
         char persistent[16];
         FormatVersion(rd32(page.get(), 12), nvdata, sizeof(nvdata));
@@ -296,8 +298,8 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
     record[1993] = 255;
     record[1994] = 255;
     setBit(record, 1457, 0x0C, false);
-    rval = readPage(ctrlId, kPageIoUnit, 0, 7, 0, kActionReadCurrent, 40, &page, &length);
-    if (rval == QX_SUCCESS && length >= 24) {
+    rval = readPage(ctrlId, kPageIoUnit, 0, 7, 0, kActionReadCurrent, 40, &page, &length, 24);
+    if (rval == QX_SUCCESS) {
         const uint8_t* p = page.get();
         record[107] = p[7];
         if (p[18] != 0) {
@@ -313,8 +315,8 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
         QXLOG(kLogError, "Get IOUnitPage7 failed rval 0x%x", rval);
     }
 
-    rval = readPage(ctrlId, kPageIoUnit, 0, 12, 0, kActionReadCurrent, 12, &page, &length);
-    if (rval == QX_SUCCESS && length >= 12) {
+    rval = readPage(ctrlId, kPageIoUnit, 0, 12, 0, kActionReadCurrent, 12, &page, &length, 12);
+    if (rval == QX_SUCCESS) {
         const uint32_t flags = rd32(page.get(), 8);
         record[2382] = page.get()[5];
         uint8_t secure = 0;
@@ -333,8 +335,8 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
         QXLOG(kLogInfo, "Upload Image for flashSize=0x%x, bytesRead=0x%x", flashSize >> 20, flashSize);
     }
 
-    rval = readPage(ctrlId, kPageTypeExtended, kExtSasIoUnit, 1, 0, kActionReadCurrent, 32, &page, &length);
-    if (rval == QX_SUCCESS && length >= 10) {
+    rval = readPage(ctrlId, kPageTypeExtended, kExtSasIoUnit, 1, 0, kActionReadCurrent, 32, &page, &length, 10);
+    if (rval == QX_SUCCESS) {
         uint32_t m = (rd16(page.get(), 8) >> 9) & 3;
         if (m == 0) {
             record[1520] |= 0x03;
@@ -360,12 +362,12 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
     record[1506] |= 0x40;
     record[1520] &= static_cast<uint8_t>(~0x10);
 
-    rval = readPage(ctrlId, kPageManufacturing, 0, 7, 0, kActionReadCurrent, 64, &page, &length);
+    rval = readPage(ctrlId, kPageManufacturing, 0, 7, 0, kActionReadCurrent, 64, &page, &length,
+                    qxcore::kConnectorPageHead);
     if (rval == QX_SUCCESS) {
-        const uint8_t* p = page.get();
-        uint32_t entries = length > 32 ? p[32] : 0;
-        for (uint32_t i = 0; i < entries && 36 + 28 * i + 28 <= length; ++i) {
-            uint8_t id = p[36 + 28 * i + 21];
+        const uint32_t entries = qxcore::ConnectorEntryCount(page.get(), length);
+        for (uint32_t i = 0; i < entries; ++i) {
+            const uint8_t id = qxcore::ConnectorReceptacle(page.get(), i);
             if (id >= 1 && id <= kMaxReceptacle)
                 record[1506] |= 0x20;
             else
@@ -379,8 +381,8 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
     const uint32_t capabilities = rd32(facts, 28);
     setBit(record, 2123, 0x40, (capabilities & (1u << 22)) != 0);
 
-    rval = readPage(ctrlId, kPageTypeExtended, kExtMfgExtended, 49, 0, kActionReadCurrent, 16, &page, &length);
-    if (rval == QX_SUCCESS && length >= 10 && (rd16(page.get(), 8) & 0x04) != 0) {
+    rval = readPage(ctrlId, kPageTypeExtended, kExtMfgExtended, 49, 0, kActionReadCurrent, 16, &page, &length, 10);
+    if (rval == QX_SUCCESS && (rd16(page.get(), 8) & 0x04) != 0) {
         QXLOG(kLogInfo, "Security Protocol: SPDM");
         Page security;
         uint32_t status =

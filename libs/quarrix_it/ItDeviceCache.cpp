@@ -21,6 +21,7 @@
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItPassthru.h"
 #include "libs/quarrix_it/ItTransport.h"
+#include "qxcore/QxConnectors.h"
 #include "qxcore/QxSlots.h"
 
 namespace qxit {
@@ -580,14 +581,15 @@ uint32_t GetPDListIT(QxLibCmdParam* packet) {
     if (count == 0) return QX_SUCCESS;
     uint8_t* man7 = nullptr;
     uint32_t manLength = 0;
-    uint32_t rval = ReadPage(packet->ctrlId, 9, 0, 7, 0, kActionReadCurrent, &man7, 64, &manLength);
+    uint32_t rval =
+        ReadPage(packet->ctrlId, 9, 0, 7, 0, kActionReadCurrent, &man7, 64, &manLength, qxcore::kConnectorPageHead);
     bool connectorsValid = false;
     if (rval != QX_SUCCESS) {
         QXLOG(kLogError, " Error getting Man page 7 0x%x", rval);
     } else {
-        uint32_t connectors = man7[13];
-        for (uint32_t i = 0; i < connectors && 57 + 28 * i < manLength; ++i) {
-            uint8_t id = man7[57 + 28 * i];
+        const uint32_t connectors = qxcore::ConnectorEntryCount(man7, manLength);
+        for (uint32_t i = 0; i < connectors; ++i) {
+            const uint8_t id = qxcore::ConnectorReceptacle(man7, i);
             if (id >= 1 && id <= 8)
                 connectorsValid = true;
             else

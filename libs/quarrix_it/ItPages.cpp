@@ -92,7 +92,8 @@ uint32_t readPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action, uint32_t capacity) 
     QXLog(kLogTrace, "%s: Entry", "GetConfigPage");
     QXLog(kLogTrace, "%s: picp->dataLen 0x%x ", "GetConfigPage", req->dataLen);
     uint16_t* cached = cacheEntry(req);
-    if (cached == nullptr || *cached == 0 || qxcore::IsLogPage0(req->request)) {
+    const bool fromCache = cached != nullptr && *cached != 0 && !qxcore::IsLogPage0(req->request);
+    if (!fromCache) {
         uint32_t rval = GetConfigPageSize(req);
         if (rval != QX_SUCCESS) return rval;
         if (cached != nullptr && req->dataLen <= 0xFFFF) *cached = static_cast<uint16_t>(req->dataLen);
@@ -109,6 +110,14 @@ uint32_t readPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action, uint32_t capacity) 
     }
     qxcore::PageResult r = qxcore::ReadPageData(SendMpiIoctl, req->ctrlId, req->request, action, true, req->dataLen,
                                                 &req->pData, capacity);
+    // A page answered shorter than its cached length may have changed since (a new firmware's
+    // pages): the length is asked again, and only a page shorter than its header is refused.
+    if (r.step == qxcore::kPageShort && fromCache) {
+        QXLog(kLogInfo, "%s: page answered shorter than its cached length 0x%x", "GetConfigPage", *cached);
+        *cached = 0;
+        req->dataLen = capacity;
+        return readPage(req, action, capacity);
+    }
     switch (r.step) {
         case qxcore::kPageDone:
             break;
@@ -130,6 +139,11 @@ uint32_t readPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action, uint32_t capacity) 
             QXLog(kLogTrace, "%s: maskedIOCStatus = 0x%x", "GetConfigPage", 0u);
             req->dataLen = capacity;
             QXLog(kLogError, "%s: [tmp] Memory alloc failed", "GetConfigPage");
+            return r.rval;
+        case qxcore::kPageShort:
+            QXLog(kLogError,
+                  "%s: Page shorter than its header: pageType 0x%x, pageNumber 0x%x, dataLen 0x%x, rval 0x%x",
+                  "GetConfigPage", req->request[23], req->request[22], req->dataLen, r.rval);
             return r.rval;
     }
     QXLog(kLogTrace, "%s: maskedIOCStatus = 0x%x", "GetConfigPage", 0u);
@@ -157,7 +171,7 @@ uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
 }
 
 uint32_t ReadPage(uint32_t ctrlId, uint8_t pageType, uint8_t extPageType, uint8_t pageNumber, uint32_t pageAddress,
-                  uint8_t action, uint8_t** buffer, uint32_t initialSize, uint32_t* length) {
+                  uint8_t action, uint8_t** buffer, uint32_t initialSize, uint32_t* length, uint32_t need) {
     QX_CONFIG_PAGE_REQ_S req;
     std::memset(&req, 0, sizeof(req));
     PreparePageRequest(&req, ctrlId, pageType, extPageType, pageNumber, pageAddress);
@@ -165,8 +179,14 @@ uint32_t ReadPage(uint32_t ctrlId, uint8_t pageType, uint8_t extPageType, uint8_
     if (req.pData == nullptr) return QX_ERR_MEMORY_ALLOC_FAILED;
     req.dataLen = initialSize;
     uint32_t rval = GetConfigPage(&req, action);
+    if (rval == QX_SUCCESS && req.dataLen < need) {
+        QXLOG(kLogError, "Page type 0x%x number 0x%x holds 0x%x bytes, 0x%x are read", pageType, pageNumber,
+              req.dataLen, need);
+        std::memset(req.pData, 0, initialSize);
+        rval = qxcore::kPageShortAnswer;
+    }
     *buffer = req.pData;
-    if (length != nullptr) *length = req.dataLen < initialSize ? initialSize : req.dataLen;
+    if (length != nullptr) *length = rval == QX_SUCCESS ? req.dataLen : initialSize;
     return rval;
 }
 
@@ -187,8 +207,8 @@ uint32_t GetIOCFacts(uint32_t ctrlId, uint8_t* reply68) {
 
 uint32_t GetIOCPage0(uint32_t ctrlId, uint8_t** page) {
     uint32_t length = 0;
-    uint32_t rval = ReadPage(ctrlId, 1, 0, 0, 0, kActionReadCurrent, page, 28, &length);
-    if (rval == QX_SUCCESS && length >= 28) {
+    uint32_t rval = ReadPage(ctrlId, 1, 0, 0, 0, kActionReadCurrent, page, 28, &length, 28);
+    if (rval == QX_SUCCESS) {
         QXLOG(kLogInfo, "*  IOC Page 0 Settings - MPI Adapter 0x%x", ctrlId);
         QXLOG(kLogInfo, "VendorID 0x%x DeviceID 0x%x RevisionID 0x%x", rd16(*page, 12), rd16(*page, 14), (*page)[16]);
     }

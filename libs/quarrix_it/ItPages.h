@@ -38,8 +38,10 @@ uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req);
 uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action);
 uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action);
 // Reads one page into *buffer (heap, initial size given; replaced when the page is longer).
+// *length gets the page's own length (the initial size when the read failed). A page shorter than
+// `need`, the bytes the caller takes from it, is refused as short (kPageShortAnswer).
 uint32_t ReadPage(uint32_t ctrlId, uint8_t pageType, uint8_t extPageType, uint8_t pageNumber, uint32_t pageAddress,
-                  uint8_t action, uint8_t** buffer, uint32_t initialSize, uint32_t* length);
+                  uint8_t action, uint8_t** buffer, uint32_t initialSize, uint32_t* length, uint32_t need = 0);
 
 uint32_t GetIOCFacts(uint32_t ctrlId, uint8_t* reply68);
 uint32_t GetIOCPage0(uint32_t ctrlId, uint8_t** page);

@@ -183,7 +183,8 @@ uint32_t fillPaths(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, const PathFields& 
 
     uint8_t* raw = nullptr;
     uint32_t len7 = 0;
-    rval = ReadPage(ctrlId, kPageManufacturing, 0, 7, 0, kActionReadCurrent, &raw, kMfgPage7Start, &len7);
+    rval = ReadPage(ctrlId, kPageManufacturing, 0, 7, 0, kActionReadCurrent, &raw, kMfgPage7Start, &len7,
+                    qxcore::kConnectorPageHead);
     Page mfg7(raw);
     if (raw == nullptr) {
         QXLOG_AS(f.owner, kLogError, "[pMnfPage7] Memory alloc failed");

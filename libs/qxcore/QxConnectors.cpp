@@ -9,7 +9,7 @@ namespace qxcore {
 
 namespace {
 
-const uint32_t kPhysAt = 32, kEntriesAt = 36, kEntrySize = 28;
+const uint32_t kPhysAt = 32, kEntriesAt = kConnectorPageHead, kEntrySize = 28, kReceptacleAt = 21;
 const uint32_t kTableEntriesAt = 8, kTableEntrySize = 20;
 const uint8_t kLocationInternal = 2, kLocationExternal = 4;
 
@@ -23,16 +23,24 @@ bool namesMatch(const uint8_t* entry, const uint8_t* device) {
 
 }  // namespace
 
+uint32_t ConnectorEntryCount(const uint8_t* mfg7, uint32_t len7) {
+    if (len7 <= kPhysAt) return 0;
+    // Entries beyond the page as read are not there.
+    const uint32_t held = len7 < kEntriesAt ? 0 : (len7 - kEntriesAt) / kEntrySize;
+    return mfg7[kPhysAt] < held ? mfg7[kPhysAt] : held;
+}
+
+uint8_t ConnectorReceptacle(const uint8_t* mfg7, uint32_t i) {
+    return mfg7[kEntriesAt + kEntrySize * i + kReceptacleAt];
+}
+
 bool FindConnectorReceptacle(const uint8_t* mfg7, uint32_t len7, const uint8_t* deviceName, uint8_t* receptacle) {
-    const uint32_t phys = len7 > kPhysAt ? mfg7[kPhysAt] : 0;
+    const uint32_t phys = ConnectorEntryCount(mfg7, len7);
     if (deviceName[0] == ' ') return false;
     for (uint32_t i = 0; i < phys; ++i) {
-        const uint32_t at = kEntriesAt + kEntrySize * i;
-        // Entries beyond the page as read are not there.
-        if (at + kEntrySize > len7) break;
-        const uint8_t* name = mfg7 + at + 4;
+        const uint8_t* name = mfg7 + kEntriesAt + kEntrySize * i + 4;
         if (name[0] == 0 || !namesMatch(name, deviceName)) continue;
-        *receptacle = mfg7[at + 21];
+        *receptacle = ConnectorReceptacle(mfg7, i);
         return true;
     }
     return false;
@@ -40,13 +48,10 @@ bool FindConnectorReceptacle(const uint8_t* mfg7, uint32_t len7, const uint8_t* 
 
 uint32_t FillConnectorTable(const uint8_t* mfg7, uint32_t len7, uint8_t* table, const ConnectorLog& log) {
     std::memset(table, 0, kConnectorTableSize);
-    const uint32_t phys = len7 > kPhysAt ? mfg7[kPhysAt] : 0;
+    const uint32_t phys = ConnectorEntryCount(mfg7, len7);
     for (uint32_t i = 0; i < phys; ++i) {
-        const uint32_t at = kEntriesAt + kEntrySize * i;
-        // Entries beyond the page as read are not there.
-        if (at + kEntrySize > len7) break;
-        const uint8_t* p = mfg7 + at;
-        const uint8_t receptacle = p[21];
+        const uint8_t* p = mfg7 + kEntriesAt + kEntrySize * i;
+        const uint8_t receptacle = ConnectorReceptacle(mfg7, i);
         if (receptacle < 1 || receptacle > kMaxReceptacles) {
             log.invalidReceptacle(receptacle, i);
             continue;

@@ -24,6 +24,11 @@ void buildFrame(uint8_t* frame, const uint8_t* request, uint8_t action, bool cle
 
 PageResult result(PageStep step, uint32_t rval) { return PageResult{step, rval, 0, 0}; }
 
+// The page length the reply's header gives, in bytes.
+uint32_t answeredLength(const uint8_t* request, const uint8_t* reply) {
+    return IsExtendedPage(request) ? 4u * rd16(reply, 4) : 4u * reply[21];
+}
+
 PageResult refused(const uint8_t* reply) {
     uint32_t masked = MaskedIocStatus(reply);
     return PageResult{kPageRefused, kPageIocStatusBase | masked, masked, rd32(reply, 16) & 0xFFFFF};
@@ -86,6 +91,7 @@ PageResult ReadPageData(MpiSender send, uint32_t ctrlId, const uint8_t* request,
     uint32_t rval = send(&io);
     if (rval != kPageSuccess) return result(kPageNotSent, rval);
     if (MaskedIocStatus(reply.get()) != 0) return refused(reply.get());
+    if (answeredLength(request, reply.get()) < length) return result(kPageShort, kPageShortAnswer);
     if (capacity < length) {
         uint8_t* larger = static_cast<uint8_t*>(std::realloc(*data, length));
         if (larger == nullptr) return result(kPageNoRoom, kPageNoMemory);

@@ -22,12 +22,15 @@ inline int CarryMpiToIoc(nlohmann::json& adapter, uint8_t* r,
     return iocsim::Ioc(adapter).execute(x, &changed) ? 0 : EINVAL;
 }
 
-// Manufacturing page 7 with one connector of a valid receptacle id.
+// Manufacturing page 7 with one connector of a valid receptacle id: the count at byte 32, the
+// entry from byte 36 with its receptacle id at 21.
 inline nlohmann::json ManPage7() {
     std::vector<uint8_t> p(64, 0);
     p[0] = 1;
+    p[1] = 16;
+    p[2] = 7;
     p[3] = 9;
-    p[13] = 1;
+    p[32] = 1;
     p[57] = 1;
     return {{"type", 9}, {"number", 7}, {"address", 0}, {"current", simcore::toHex(p.data(), p.size())}};
 }

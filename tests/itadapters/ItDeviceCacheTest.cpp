@@ -159,6 +159,67 @@ TEST_F(ItDeviceCache, DeviceListCarriesEveryPresentDevice) {
     EXPECT_EQ(list[8 + 24 * 4 + 6], 1);
 }
 
+// Manufacturing page 7 of `bytes` bytes: the phy count at 32, connector entries of 28 bytes from 36
+// with the receptacle ids given.
+json manPage7(uint32_t bytes, uint8_t count, const std::vector<uint8_t>& receptacles) {
+    std::vector<uint8_t> p(bytes, 0);
+    p[1] = static_cast<uint8_t>(bytes / 4);
+    p[2] = 7;
+    p[3] = 9;
+    if (bytes > 32) p[32] = count;
+    for (size_t i = 0; i < receptacles.size(); ++i) p[36 + 28 * i + 21] = receptacles[i];
+    return {{"type", 9}, {"number", 7}, {"current", simcore::toHex(p.data(), p.size())}};
+}
+
+TEST_F(ItDeviceCache, TheEnclosuresOwnDeviceTakesItsLevelWhenAConnectorHasAValidReceptacle) {
+    adapter["topology"]["enclosures"][0]["level"] = 5;
+    ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
+    struct Case {
+        const char* name;
+        json page;
+        uint32_t status;
+        uint8_t enclIndex, slot;  // of the enclosure's own device, the first entry
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"one valid receptacle", manPage7(64, 1, {1}), 0, 5, 0, {}},
+        {"none valid",
+         manPage7(92, 2, {0, 9}),
+         0,
+         1,
+         12,
+         {"GetPDListIT:  Error Invalid ReceptacleID 0x0 for Ph 0x0 in Man Page 7 must be between (1..8)",
+          "GetPDListIT:  Error Invalid ReceptacleID 0x9 for Ph 0x1 in Man Page 7 must be between (1..8)"}},
+        {"one valid among invalid",
+         manPage7(92, 2, {9, 8}),
+         0,
+         5,
+         0,
+         {"GetPDListIT:  Error Invalid ReceptacleID 0x9 for Ph 0x0 in Man Page 7 must be between (1..8)"}},
+        {"a count above the entries held",
+         manPage7(64, 3, {9}),
+         0,
+         1,
+         12,
+         {"GetPDListIT:  Error Invalid ReceptacleID 0x9 for Ph 0x0 in Man Page 7 must be between (1..8)"}},
+        {"no connector entry", manPage7(36, 0, {}), 0, 1, 12, {}},
+        // A page without its phy count is refused; the list is still written.
+        {"shorter than the count", manPage7(32, 0, {}), 0x4045, 1, 12, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        adapter["pages"] = json::array({c.page});
+        std::memset(ctrl->pageLengthCache, 0, sizeof(ctrl->pageLengthCache));  // each page its own length
+        LogCapture log;
+        std::vector<uint8_t> list;
+        EXPECT_EQ(pdList(&list), c.status);
+        ASSERT_EQ(get(list.data(), 4), 6u);
+        EXPECT_EQ(rd16(list.data(), 8), rd16(list.data(), 10));
+        EXPECT_EQ(list[8 + 4], c.enclIndex);
+        EXPECT_EQ(list[8 + 5], c.slot);
+        EXPECT_EQ(log.lines("GetPDListIT:  Error Invalid"), c.logged);
+    }
+}
+
 TEST_F(ItDeviceCache, DeviceListWithoutDevicesOrManufacturingPage) {
     std::vector<uint8_t> list;
     ASSERT_EQ(pdList(&list), 0u);

@@ -49,14 +49,36 @@ def driver():
 
 DRIVER = driver()
 
-# (read, command, the request the rule names, the bytes the short answer leaves)
+def own_page(kind, number, ioc, action=None, ext=None):
+    """A page the library reads for itself: without an action the rule cuts the header request too, so
+    that the page is whole by its own header but shorter than the fields the library takes."""
+    rule = {"pageType": kind, "pageNumber": number, "ioc": ioc}
+    if action is not None:
+        rule["action"] = action
+    if ext is not None:
+        rule["extType"] = ext
+    return rule
+
+
+# (read, command, the request the rule names, the bytes the short answer leaves, whether the failed
+# read fails the report)
 CASES = [
-    ("manufacturing page 0 of /c2 show", "/c2 show", mfg_page(0, IT), 28),
-    ("manufacturing page 5 of /c2 show all", "/c2 show all", mfg_page(5, IT), 4),
-    ("ATA IDENTIFY of /c2/eall/sall show", "/c2/eall/sall show", {"scsiOpcode": ATA_PASS_THROUGH_12, "ioc": IT}, 40),
+    ("manufacturing page 0 of /c2 show", "/c2 show", mfg_page(0, IT), 28, True),
+    ("manufacturing page 5 of /c2 show all", "/c2 show all", mfg_page(5, IT), 4, True),
+    ("ATA IDENTIFY of /c2/eall/sall show", "/c2/eall/sall show", {"scsiOpcode": ATA_PASS_THROUGH_12, "ioc": IT}, 40,
+     False),
     ("SES status page of /c2/eall show", "/c2/eall show",
-     {"scsiOpcode": RECEIVE_DIAGNOSTIC, "pageCode": 2, "ioc": IT}, 1),
-    ("manufacturing page 0 of /c3 show", "/c3 show", mfg_page(0, IR3), 28),
+     {"scsiOpcode": RECEIVE_DIAGNOSTIC, "pageCode": 2, "ioc": IT}, 1, True),
+    ("manufacturing page 0 of /c3 show", "/c3 show", mfg_page(0, IR3), 28, True),
+    # The libraries' own reads: the IOC page's ids and the board's, the SAS address, the firmware
+    # versions, the spin-up settings, the connectors of the enclosure list and the enclosure of /c3.
+    ("IOC page 0 of the IT adapter", "/c2 show all", own_page(1, 0, IT), 0, False),
+    ("manufacturing page 5 of the IT adapter", "/c2 show all", own_page(9, 5, IT, action=1), 8, False),
+    ("manufacturing page 0 of the IT adapter", "/c2 show all", own_page(9, 0, IT, action=1), 0, False),
+    ("IO unit page 0 of the IT adapter", "/c2 show all", own_page(0, 0, IT), 8, False),
+    ("IO unit page 11 of the IT adapter", "/c2 show all", own_page(0, 11, IT, action=1), 8, True),
+    ("manufacturing page 7 of the IT adapter", "/c2/eall show all", own_page(9, 7, IT), 32, True),
+    ("SAS enclosure page 0 of the IR3 adapter", "/c3 show", own_page(15, 0, IR3, ext=0x15), 24, False),
 ]
 
 
@@ -94,7 +116,7 @@ WRITES = [
 
 class ShortReplies(e2ecase.Case):
     @e2ecase.cases(CASES, key=lambda row: row[0])
-    def test_a_short_reply_is_no_record(self, _read, line, request, length):
+    def test_a_short_reply_is_no_record(self, _read, line, request, length, _fails):
         short = run(line, dict(request, shortReply=length))
         failed = run(line, dict(request, iocStatus=INVALID_FIELD))
         expect("the answer of the failed read", answer(short), answer(failed))
@@ -102,7 +124,7 @@ class ShortReplies(e2ecase.Case):
         expect("the status of the failed read", status(short)["Status"], status(failed)["Status"])
 
     def test_the_pages_fail_the_report_and_the_drive_shows_its_inquiry_model(self):
-        for read, line, request, length in CASES:
+        for read, line, request, length, fails in CASES:
             with self.subTest(read):
                 r = run(line, dict(request, shortReply=length))
                 if "scsiOpcode" in request and request["scsiOpcode"] == ATA_PASS_THROUGH_12:
@@ -111,15 +133,17 @@ class ShortReplies(e2ecase.Case):
                     rows = r.json()["Controllers"][0]["Response Data"]["Drive Information"]
                     sata = [row["Model"] for row in rows if row["Intf"] == "SATA"]
                     check("SATA models", sata and all(m.strip() for m in sata), str(sata))
-                else:
+                elif fails:
                     check("not a success", status(r)["Status"] == "Failure" and r.code != 0,
                           json.dumps(status(r)) + " exit %d" % r.code)
 
     def test_a_page_shorter_than_the_fields_read_fails_the_two_step_read(self):
         # The page's own header says 16 bytes: the SAS address (bytes 16-23) is not in it. A failed
-        # page 5 answers the row's own text, the status stays Success and the exit is the read's.
+        # page 5 answers the row's own text, the status stays Success and the exit is the read's. The
+        # library asks the header once for its own reads and keeps the length: the rule cuts the
+        # headers of the command's read after it.
         r = sh.run("/c2 show sasadd J".split(), driver=dict(DRIVER, faults=[
-            {"pageType": 9, "pageNumber": 5, "ioc": IT, "shortReply": 16}]))
+            {"pageType": 9, "pageNumber": 5, "action": 0, "after": 1, "ioc": IT, "shortReply": 16}]))
         r.exit_rule_expected = True
         (row,) = r.json()["Controllers"][0]["Response Data"]["Controller Properties"]
         expect("row", row, {"Ctrl_Prop": "SAS Address", "Value": "SAS Address is not programmed on this controller."})
@@ -143,7 +167,7 @@ class NothingWritten(base.HostCase):
 
 class WithoutTheRule(e2ecase.Case):
     @e2ecase.cases(CASES, key=lambda row: row[0])
-    def test_each_report_succeeds(self, _read, line, _request, _length):
+    def test_each_report_succeeds(self, _read, line, _request, _length, _fails):
         r = run(line)
         expect("answer", (r.code, status(r)["Status"]), (0, "Success"))
 

@@ -2,11 +2,14 @@
 enclosure table of /c2 show all), drive locate through the enclosure processor's slot status, and
 the requested boot drive written to BIOS page 2."""
 
+import glob
 import json
+import os
 
 import e2ecase
 
 import it_e2e as base
+import itreports_e2e as reports
 from it_e2e import page
 from itctrl_e2e import Case
 from itdrive_e2e import device, topology_host
@@ -216,6 +219,23 @@ class EnclosureShow(Case):
         self.clean(result, code=0x8042 & 0xFF)
         self.assertEqual("Failed to get enclosure information", base.status_of(result)["Description"])
         self.assertNotIn("Properties", response(result))
+
+    def test_the_device_list_checks_the_receptacle_of_each_connector_the_page_counts(self):
+        # Manufacturing page 7 counts its connector entries at byte 32; the entry of phy 1 names no
+        # receptacle from 1 to 8, and the list's check writes the library's line for it alone.
+        host = shelf_host()
+        pages = host["adapters"][0]["pages"]
+        pages[:] = [p for p in pages if (p["type"], p["number"]) != (9, 7)]
+        pages.append(reports.mfg_page7([("C0", 1), ("C1", 9)]))
+        h = base.Host(host)
+        self.hosts.append(h)
+        self.clean(h.run("/c2/eall", "show", "J"))
+        lines = set()
+        for name in glob.glob(os.path.join(h.dir, "quarrixdebugit.txt*")):
+            with open(name) as f:
+                lines |= {line.split(": ", 2)[-1].rstrip("\n") for line in f if "ReceptacleID" in line}
+        self.assertEqual({"GetPDListIT:  Error Invalid ReceptacleID 0x9 for Ph 0x1 in Man Page 7 must be between (1..8)"},
+                         lines)
 
     def test_status_and_phy_error_counters_are_refused(self):
         for word in ("status", "phyerrorcounters"):

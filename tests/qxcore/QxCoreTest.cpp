@@ -163,6 +163,7 @@ struct FakeAdapter {
     bool extended = false;
     uint16_t iocStatus = 0;  // of configuration replies
     uint32_t logInfo = 0;
+    uint32_t answered = 0;  // non-zero: the bytes a reply's page header gives, whatever the page holds
     std::vector<std::vector<uint8_t>> frames;
     std::vector<uint32_t> dataIn;
     std::vector<uint8_t> written;
@@ -189,10 +190,11 @@ uint32_t fakeSend(qxcore::MpiRequest* io) {
     wr16(reply, 14, f.iocStatus);
     wr32(reply, 16, f.logInfo);
     std::memcpy(reply + 20, frame + 20, 4);
-    reply[21] = static_cast<uint8_t>(f.page.size() / 4);
+    const uint32_t words = static_cast<uint32_t>((f.answered != 0 ? f.answered : f.page.size()) / 4);
+    reply[21] = static_cast<uint8_t>(words);
     if (f.extended) {
         reply[23] = qxcore::kPageTypeExtended;
-        wr16(reply, 4, static_cast<uint16_t>(f.page.size() / 4));
+        wr16(reply, 4, static_cast<uint16_t>(words));
     }
     if (io->pDataRead != nullptr) std::memcpy(io->pDataRead, f.page.data(), io->dataReadSize);
     if (io->pDataWrite != nullptr) {
@@ -330,6 +332,32 @@ TEST_F(QxFake, PageReadEnlargesAShortBufferAndKeepsItOnFailure) {
     EXPECT_EQ(before, data);
     EXPECT_EQ(0, data[0]);  // nothing copied from a refused read
     std::free(data);
+}
+
+TEST_F(QxFake, APageAnsweredShorterThanAskedIsRefusedAndNothingCopied) {
+    const struct {
+        bool extended;
+        uint32_t answered;
+        qxcore::PageStep step;
+    } cases[] = {{false, 56, qxcore::kPageShort},
+                 {false, 4, qxcore::kPageShort},
+                 {false, 60, qxcore::kPageDone},
+                 {true, 56, qxcore::kPageShort},
+                 {true, 64, qxcore::kPageDone}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answered);
+        uint8_t r[28];
+        fake.page.assign(60, 0x5A);
+        fake.extended = c.extended;
+        fake.answered = c.answered;
+        uint8_t* data = static_cast<uint8_t*>(std::calloc(1, 60));
+        qxcore::PageResult res = qxcore::ReadPageData(
+            fakeSend, 1, request(c.extended ? 15 : 9, c.extended ? 0x12 : 0, 0, 0, r), 1, true, 60, &data, 60);
+        EXPECT_EQ(c.step, res.step);
+        EXPECT_EQ(c.step == qxcore::kPageDone ? 0u : 0x4045u, res.rval);
+        EXPECT_EQ(c.step == qxcore::kPageDone ? 0x5A : 0, data[0]);
+        std::free(data);
+    }
 }
 
 TEST_F(QxFake, PageWriteSendsTheCallersBytes) {

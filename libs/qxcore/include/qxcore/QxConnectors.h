@@ -8,6 +8,14 @@ namespace qxcore {
 
 const uint32_t kConnectorTableSize = 168;
 const uint32_t kMaxReceptacles = 8;
+// Manufacturing page 7 up to its first connector entry: the header, the name and the phy count.
+const uint32_t kConnectorPageHead = 36;
+
+// The connector entries of manufacturing page 7 as read (len7 bytes): its phy count, bounded by
+// the entries the page holds.
+uint32_t ConnectorEntryCount(const uint8_t* mfg7, uint32_t len7);
+// The receptacle id of connector entry i (below ConnectorEntryCount).
+uint8_t ConnectorReceptacle(const uint8_t* mfg7, uint32_t i);
 
 // What each library logs while the table is built.
 struct ConnectorLog {

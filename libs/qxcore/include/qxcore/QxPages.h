@@ -18,6 +18,8 @@ const uint8_t kExtPageLog = 0x14;
 const uint32_t kPageSuccess = 0x0000;
 const uint32_t kPageIocStatusBase = 0x4000;
 const uint32_t kPageNoMemory = 0x8015;
+// A page answered shorter than it was asked for: the IOC status of a data underrun.
+const uint32_t kPageShortAnswer = kPageIocStatusBase | 0x45;
 
 inline uint32_t MaskedIocStatus(const uint8_t* reply) { return rd16(reply, 14) & 0x7FFF; }
 inline bool IsExtendedPage(const uint8_t* request) { return (request[23] & 0xF) == kPageTypeExtended; }
@@ -36,7 +38,7 @@ bool PageLengthSlot(const uint8_t* request, uint32_t types, uint32_t* type, uint
 void SetRequestPageLength(uint8_t* request, uint32_t length);
 
 // Where a page request stopped.
-enum PageStep { kPageDone, kPageNoBuffers, kPageNotSent, kPageRefused, kPageNoRoom };
+enum PageStep { kPageDone, kPageNoBuffers, kPageNotSent, kPageRefused, kPageNoRoom, kPageShort };
 struct PageResult {
     PageStep step;
     uint32_t rval;     // the status to answer
@@ -49,7 +51,8 @@ struct PageResult {
 PageResult RequestPageHeader(MpiSender send, uint32_t ctrlId, uint8_t* request, uint32_t* length);
 
 // Reads `length` bytes of the page with `action` (clearFlags zeroes frame bytes 8 and 9). Done:
-// the page is in *data, which was enlarged with realloc when capacity was less than length.
+// the page is in *data, which was enlarged with realloc when capacity was less than length. A reply
+// whose page header gives fewer bytes than `length` is kPageShort, and *data is left as it was.
 PageResult ReadPageData(MpiSender send, uint32_t ctrlId, const uint8_t* request, uint8_t action, bool clearFlags,
                         uint32_t length, uint8_t** data, uint32_t capacity);
 
