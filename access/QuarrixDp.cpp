@@ -1,6 +1,7 @@
 // Data provider over the RAID-family access library: MFI frames become library command packets.
 #include "access/QuarrixDp.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -143,12 +144,6 @@ private:
     uint8_t fill = 0;
 };
 
-bool allZero(const uint8_t* bytes, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i)
-        if (bytes[i] != 0) return false;
-    return true;
-}
-
 // The fill row of a read, or null when its reply is not judged. Data both ways is judged only
 // where the caller left the reply's bytes empty: bytes it set there are request too.
 const ReplyFillRow* fillRowOf(uint32_t opcode, const uint32_t mbox[3], uint8_t direction, uint32_t length,
@@ -159,7 +154,8 @@ const ReplyFillRow* fillRowOf(uint32_t opcode, const uint32_t mbox[3], uint8_t d
     if (row == nullptr || row->fill == ReplyFill::Open) return nullptr;
     const uint32_t end = replyAreaEnd(*row, length);
     if (end <= row->replyAt) return nullptr;
-    if (direction == QX_DIR_BOTH && !allZero(block + row->replyAt, end - row->replyAt)) return nullptr;
+    if (direction == QX_DIR_BOTH && !std::all_of(block + row->replyAt, block + end, [](uint8_t b) { return b == 0; }))
+        return nullptr;
     return row;
 }
 
