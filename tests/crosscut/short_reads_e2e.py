@@ -109,7 +109,8 @@ def two_way_host(drives=0, capabilities=(), **extra):
     defaults[10] = 7
     c["profile"]["mfcDefaults"] = defaults.hex()
     c["profile"]["limits"] = {"minStripSize": 1, "maxStripSize": 11}
-    return sh.host(c)
+    # A clock that stands still: the runs compared stamp their events alike.
+    return dict(sh.host(c), simClock={"step": 0, "nowMs": 1798000000000})
 
 
 SPANS = two_way_host(drives=4, capabilities=["supportUnevenSpan"])
