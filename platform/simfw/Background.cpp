@@ -54,6 +54,11 @@ void retime(json& timing, uint64_t duration, uint64_t now) {
     timing["duration"] = duration;
 }
 
+// The seconds one percent takes.
+uint16_t paceSeconds(uint64_t duration) {
+    return static_cast<uint16_t>(std::min<uint64_t>((duration + 50) / 100, 0xFFFF));
+}
+
 // Patrol read ends when none of its drives reads any more: the pass counts as one iteration.
 bool finishPatrolRead(json& ctrl) {
     if (!ctrl.contains("patrolReadStatus") || num(ctrl["patrolReadStatus"], "state") != 2) return false;
@@ -179,11 +184,18 @@ void retimeOperations(json& ctrl, const uint8_t before[64]) {
     }
 }
 
-json startTiming(const json& ctrl, const char* kind, uint64_t from, uint64_t secondsFrom) {
+json continueTiming(const json& ctrl, const char* kind, uint64_t from, uint64_t secondsFrom) {
     return json{{"startedAt", simhost::sessionNow()},
                 {"from", from},
                 {"secondsFrom", secondsFrom},
                 {"duration", operationDuration(ctrl, kind)}};
+}
+
+json startTiming(const json& ctrl, const char* kind) {
+    json timing = continueTiming(ctrl, kind, 0, 0);
+    // Point-in-time progress reports the pace from the start.
+    if (pointInTimeProgress(ctrl)) timing["secondsFrom"] = paceSeconds(num(timing, "duration"));
+    return timing;
 }
 
 TimedProgress timedProgress(const json& timing, uint64_t now, bool pointInTime, bool wholePercents) {
@@ -210,7 +222,7 @@ TimedProgress timedProgress(const json& timing, uint64_t now, bool pointInTime, 
         t.seconds = static_cast<uint16_t>(secondsFrom);
     else if (pointInTime)
         // The pace the operation runs at, once it has run (also before its first whole percent).
-        t.seconds = static_cast<uint16_t>(std::min<uint64_t>((duration + 50) / 100, 0xFFFF));
+        t.seconds = paceSeconds(duration);
     else
         t.seconds = static_cast<uint16_t>(std::min<uint64_t>(secondsFrom + elapsed, 0xFFFF));
     return t;

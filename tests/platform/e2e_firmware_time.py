@@ -112,7 +112,7 @@ class HotSpareTakeover(e2ecase.Case):
             row = response(r)[0]
             seen.append((row["Progress%"], row["Status"], row["Estimated Time Left"]))
         # Drives report whole percents; the program's percent of them rounds down.
-        self.assertEqual([(0, "In progress", "0 Seconds"), (24, "In progress", "2 Minutes"),
+        self.assertEqual([(0, "In progress", "3 Minutes"), (24, "In progress", "2 Minutes"),
                           (49, "In progress", "1 Minutes"), (74, "In progress", "50 Seconds"),
                           ("-", "Not in progress", "-")], seen)
         self.assertEqual("online", drive(r.state, 4)["state"])
@@ -340,6 +340,24 @@ class ClockSpeed(e2ecase.Case):
 
 def ctrl_of(state):
     return state["controllers"][0]
+
+
+
+class TimeLeft(e2ecase.Case):
+    def test_the_first_read_after_a_start_estimates_from_the_pace(self):
+        # Point-in-time progress: the seconds field is the 18 s one percent takes of 1800 s, from
+        # the start, so 100 % to go reads 30 minutes before any time has passed.
+        cases = [("/c0/v0 start cc", "/c0/v0 show cc"), ("/c0/v0 start init full", "/c0/v0 show init"),
+                 ("/c0/e252/s1 set offline", "/c0/e252/s4 show rebuild")]
+        for start, show in cases:
+            with self.subTest(start):
+                state = raid_host(spares=[(4, 4, {}, {})], clock={"step": 0}, caps=["supportPointInTimeProgress"])
+                r = run(start, state)
+                self.assertEqual(0, r.code, r.stdout)
+                r = run(show, r.state)
+                rows = response(r)
+                row = (rows["VD Operation Status"] if isinstance(rows, dict) else rows)[0]
+                self.assertEqual(("In progress", "30 Minutes"), (row["Status"], row["Estimated Time Left"]))
 
 
 if __name__ == "__main__":
