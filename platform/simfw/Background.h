@@ -47,6 +47,9 @@ struct TimedProgress {
 // seconds are those elapsed, or with point-in-time progress those one percent takes; before any
 // time passed, the ones it started with.
 TimedProgress timedProgress(const json& timing, uint64_t now, bool pointInTime, bool wholePercents = false);
+// The host time at which an operation running in time reaches its end: the first second at
+// which timedProgress reports it done.
+uint64_t operationEnd(const json& timing, bool wholePercents);
 // Pausing keeps the progress reached; resuming runs on from it now.
 void pauseTiming(json& timing, uint16_t progress, uint16_t seconds);
 void resumeTiming(json& timing);
