@@ -54,6 +54,11 @@ void retime(json& timing, uint64_t duration, uint64_t now) {
     timing["duration"] = duration;
 }
 
+// The seconds one percent takes.
+uint16_t paceSeconds(uint64_t duration) {
+    return static_cast<uint16_t>(std::min<uint64_t>((duration + 50) / 100, 0xFFFF));
+}
+
 // Patrol read ends when none of its drives reads any more: the pass counts as one iteration.
 bool finishPatrolRead(json& ctrl) {
     if (!ctrl.contains("patrolReadStatus") || num(ctrl["patrolReadStatus"], "state") != 2) return false;
@@ -136,6 +141,76 @@ bool hasOperations(const json& ctrl) {
     return false;
 }
 
+const json& listOf(const json& object, const char* list) {
+    static const json empty = json::array();
+    const json& l = memberOf(object, list);
+    return l.is_array() ? l : empty;
+}
+
+// The earliest end of an operation running in time, not after `now`.
+bool earliestEnd(const json& ctrl, uint64_t now, uint64_t* at) {
+    bool any = false;
+    auto consider = [&](const json& timing, bool wholePercents) {
+        if (!timing.is_object() || !timing.contains("startedAt") || timing.contains("doneAt")) return;
+        const uint64_t end = operationEnd(timing, wholePercents);
+        if (end > now || (any && end >= *at)) return;
+        *at = end;
+        any = true;
+    };
+    for (const json& ld : listOf(ctrl, "logicalDrives")) {
+        const json& timings = memberOf(memberOf(ld, "progress"), "timing");
+        if (timings.is_object())
+            for (const json& t : timings) consider(t, false);
+    }
+    for (const json& d : listOf(ctrl, "drives")) {
+        const json& ops = memberOf(d, "ops");
+        if (ops.is_object())
+            for (auto op = ops.begin(); op != ops.end(); ++op)
+                if (!opPaused(d, op.key().c_str())) consider(memberOf(*op, "timing"), true);
+    }
+    consider(memberOf(memberOf(ctrl, "battery"), "learn"), false);
+    return any;
+}
+
+// Brings the controller's operations to `at`: their progress and what ends by then.
+bool advanceTo(json& ctrl, uint64_t at, int& pointInTime) {
+    if (!hasOperations(ctrl)) return false;
+    if (pointInTime < 0) pointInTime = pointInTimeProgress(ctrl) ? 1 : 0;
+    bool changed = advanceLdOperations(ctrl, at, pointInTime != 0);
+    if (followScheduledChecks(ctrl)) changed = true;
+    if (finishLearn(ctrl, at)) changed = true;
+    if (advanceDrives(ctrl, at, pointInTime != 0)) changed = true;
+    if (followCopybacks(ctrl)) changed = true;
+    return changed;
+}
+
+// At most this many moments between two runs are played one after another; the rest happen at
+// the run's own time.
+const unsigned kMaxMoments = 256;
+
+// What happened since the last run, in the order it happened: each operation's end at the time it
+// reached it, each schedule's start at its start time, and what follows either at that moment.
+bool advanceController(json& ctrl, uint64_t now) {
+    bool changed = false;
+    int pointInTime = -1;
+    for (unsigned k = 0; k < kMaxMoments; ++k) {
+        uint64_t end = 0, behind = 0;
+        const bool ends = hasOperations(ctrl) && earliestEnd(ctrl, now, &end);
+        const bool starts = dueScheduleStart(ctrl, &behind);
+        const uint64_t start = now > behind ? now - behind : 0;
+        if (!ends && !starts) break;
+        const uint64_t at = ends && (!starts || end <= start) ? end : start;
+        const simhost::ActingAt acting(at);
+        bool moved = advanceTo(ctrl, at, pointInTime);
+        if (starts && start == at && runSchedules(ctrl)) moved = true;
+        if (!moved) break;
+        changed = true;
+    }
+    if (runSchedules(ctrl)) changed = true;
+    if (advanceTo(ctrl, now, pointInTime)) changed = true;
+    return changed;
+}
+
 }  // namespace
 
 std::vector<simcore::MemberName> operationMembers() {
@@ -179,11 +254,18 @@ void retimeOperations(json& ctrl, const uint8_t before[64]) {
     }
 }
 
-json startTiming(const json& ctrl, const char* kind, uint64_t from, uint64_t secondsFrom) {
+json continueTiming(const json& ctrl, const char* kind, uint64_t from, uint64_t secondsFrom) {
     return json{{"startedAt", simhost::sessionNow()},
                 {"from", from},
                 {"secondsFrom", secondsFrom},
                 {"duration", operationDuration(ctrl, kind)}};
+}
+
+json startTiming(const json& ctrl, const char* kind) {
+    json timing = continueTiming(ctrl, kind, 0, 0);
+    // Point-in-time progress reports the pace from the start.
+    if (pointInTimeProgress(ctrl)) timing["secondsFrom"] = paceSeconds(num(timing, "duration"));
+    return timing;
 }
 
 TimedProgress timedProgress(const json& timing, uint64_t now, bool pointInTime, bool wholePercents) {
@@ -210,7 +292,7 @@ TimedProgress timedProgress(const json& timing, uint64_t now, bool pointInTime, 
         t.seconds = static_cast<uint16_t>(secondsFrom);
     else if (pointInTime)
         // The pace the operation runs at, once it has run (also before its first whole percent).
-        t.seconds = static_cast<uint16_t>(std::min<uint64_t>((duration + 50) / 100, 0xFFFF));
+        t.seconds = paceSeconds(duration);
     else
         t.seconds = static_cast<uint16_t>(std::min<uint64_t>(secondsFrom + elapsed, 0xFFFF));
     return t;
@@ -228,22 +310,25 @@ bool pointInTimeProgress(const json& ctrl) {
     return ctrlInfoBit(buildCtrlInfo(ctrl), kCtrlInfo_supportPointInTimeProgress);
 }
 
+uint64_t operationEnd(const json& timing, bool wholePercents) {
+    const uint64_t from = std::min<uint64_t>(num(timing, "from"), kComplete);
+    const uint64_t duration = std::max<uint64_t>(num(timing, "duration", kDefaultOperationSeconds), 1);
+    const uint64_t started = num(timing, "startedAt");
+    if (wholePercents) {
+        const uint64_t percent = std::min<uint64_t>((from * 100 + kComplete / 2) / kComplete, 100);
+        return started + ((100 - percent) * duration + 99) / 100;
+    }
+    if (from >= kComplete) return started;
+    return started + std::min(duration, (kComplete - from - 1) * duration / kComplete + 1);
+}
+
 void advanceHost(simhost::SimHost& host) {
     dropIndexes();
     json& doc = host.state();
     if (!doc.contains("controllers") || !doc["controllers"].is_array()) return;
     const uint64_t now = host.now();
-    for (json& ctrl : doc["controllers"]) {
-        if (runSchedules(ctrl)) host.markChanged();
-        if (!hasOperations(ctrl)) continue;
-        const bool pointInTime = pointInTimeProgress(ctrl);
-        bool changed = advanceLdOperations(ctrl, now, pointInTime);
-        if (followScheduledChecks(ctrl)) changed = true;
-        if (finishLearn(ctrl, now)) changed = true;
-        if (advanceDrives(ctrl, now, pointInTime)) changed = true;
-        if (followCopybacks(ctrl)) changed = true;
-        if (changed) host.markChanged();
-    }
+    for (json& ctrl : doc["controllers"])
+        if (advanceController(ctrl, now)) host.markChanged();
 }
 
 }  // namespace simfw

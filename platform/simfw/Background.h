@@ -32,8 +32,11 @@ uint64_t operationDuration(const json& ctrl, const char* kind);
 // The rates changed from `before` (the 64-byte properties): operations of a kind whose rate moved
 // go on from where they stand at the new pace.
 void retimeOperations(json& ctrl, const uint8_t before[64]);
-// The timing of an operation that starts now, at progress `from` with `secondsFrom` seconds.
-json startTiming(const json& ctrl, const char* kind, uint64_t from = 0, uint64_t secondsFrom = 0);
+// The timing of an operation that starts now from 0: its seconds are 0, or with point-in-time
+// progress the seconds one percent takes at its pace.
+json startTiming(const json& ctrl, const char* kind);
+// The timing of one that goes on now from progress `from` with `secondsFrom` seconds.
+json continueTiming(const json& ctrl, const char* kind, uint64_t from, uint64_t secondsFrom);
 
 struct TimedProgress {
     uint16_t progress = 0;
@@ -44,6 +47,9 @@ struct TimedProgress {
 // seconds are those elapsed, or with point-in-time progress those one percent takes; before any
 // time passed, the ones it started with.
 TimedProgress timedProgress(const json& timing, uint64_t now, bool pointInTime, bool wholePercents = false);
+// The host time at which an operation running in time reaches its end: the first second at
+// which timedProgress reports it done.
+uint64_t operationEnd(const json& timing, bool wholePercents);
 // Pausing keeps the progress reached; resuming runs on from it now.
 void pauseTiming(json& timing, uint16_t progress, uint16_t seconds);
 void resumeTiming(json& timing);

@@ -3,6 +3,7 @@
 
 #include "firmware/LdRecords.h"
 #include "platform/simfw/Background.h"
+#include "platform/simfw/Clock.h"
 #include "platform/simfw/EventLog.h"
 #include "platform/simfw/Model.h"
 
@@ -42,6 +43,7 @@ void ConfigSnapshot::announceAdded(json& ctrl) const {
     if (ctrl.contains("logicalDrives") && ctrl["logicalDrives"].is_array())
         for (json& ld : ctrl["logicalDrives"]) {
             if (listed(lds, "targetId", num(ld, "targetId"))) continue;
+            ld["createdAt"] = eventTimeStamp(ctrl);
             logLdEvent(ctrl, ld, kEvtLdCreated);
             const bool jbod = (num(ld, "flashVd") & 0x04) != 0;
             // A degraded LD has nothing to initialize its redundancy from.

@@ -136,7 +136,8 @@ void changeDriveState(json& ctrl, json& drive, uint16_t to, bool byUser) {
 
 void startDriveOp(const json& ctrl, json& drive, const char* op) {
     if (!drive.contains("ops") || !drive["ops"].is_object()) drive["ops"] = json::object();
-    drive["ops"][op] = {{"progress", 0}, {"seconds", 0}, {"timing", startTiming(ctrl, op)}};
+    const json timing = startTiming(ctrl, op);
+    drive["ops"][op] = {{"progress", 0}, {"seconds", num(timing, "secondsFrom")}, {"timing", timing}};
 }
 
 void endDriveOp(json& drive, const char* op) {
@@ -172,8 +173,10 @@ std::vector<std::string> advanceDriveOps(const json& ctrl, json& drive, uint64_t
         const uint64_t from = std::min<uint64_t>(num(drive, "rebuildPercent"), 100) * 65535 / 100;
         const bool wasPaused = opPaused(drive, "rebuild");
         if (!drive.contains("ops") || !drive["ops"].is_object()) drive["ops"] = json::object();
-        drive["ops"]["rebuild"] = {
-            {"progress", from}, {"seconds", 0}, {"paused", wasPaused}, {"timing", startTiming(ctrl, "rebuild", from)}};
+        drive["ops"]["rebuild"] = {{"progress", from},
+                                   {"seconds", 0},
+                                   {"paused", wasPaused},
+                                   {"timing", continueTiming(ctrl, "rebuild", from, 0)}};
         if (wasPaused) pauseTiming(drive["ops"]["rebuild"]["timing"], static_cast<uint16_t>(from), 0);
         drive.erase("rebuildPercent");
     }

@@ -111,8 +111,8 @@ uint32_t startLdOperation(json& ctrl, json& ld, uint32_t bit) {
     if (runningOps(p) & bit) return VX_STAT_RESOURCE_IN_USE;
     p["activeOps"] = num(p, "activeOps") | bit;
     p[entryOf(bit)] = 0;
-    p[secondsOf(bit)] = 0;
     timingOf(p, bit) = startTiming(ctrl, nameOf(bit));
+    p[secondsOf(bit)] = num(timingOf(p, bit), "secondsFrom");
     logOp(ctrl, ld, opOf(bit).started);
     return VX_STAT_OK;
 }
@@ -418,7 +418,8 @@ bool advanceLdOperations(json& ctrl, uint64_t now, bool pointInTime) {
             const bool paused = (num(p, "pausedOps") & bit) != 0;
             // An operation of an older state goes on from where it stands.
             if (!hasTiming(p, bit)) {
-                timingOf(p, bit) = startTiming(ctrl, nameOf(bit), num(p, entryOf(bit)), num(p, secondsOf(bit).c_str()));
+                timingOf(p, bit) =
+                    continueTiming(ctrl, nameOf(bit), num(p, entryOf(bit)), num(p, secondsOf(bit).c_str()));
                 if (paused) timingOf(p, bit).erase("startedAt");
                 changed = true;
             }

@@ -7,6 +7,7 @@
 #include "platform/simfw/DriveOps.h"
 #include "platform/simfw/ForeignModel.h"
 #include "platform/simfw/Index.h"
+#include "platform/simfw/SasFabric.h"
 
 #include <algorithm>
 #include <cstring>
@@ -508,9 +509,15 @@ void buildLdInfo(const json& ctrl, const json& ld, VX_LD_INFO* info) {
     info->progress.recon.elapsedSeconds = static_cast<uint16_t>(num(progress, "reconSeconds"));
     info->ownerDeviceId = 0xFFFF;
     info->haFlags = 0x01;
-    // Creation time, big-endian seconds since 2000; 0xFF in the top byte records none.
-    uint64_t created = num(ld, "createdAt", 0xFF000000u);
-    for (int i = 0; i < 4; ++i) info->naaId[8 + i] = static_cast<uint8_t>(created >> (24 - 8 * i));
+    // The NAA identifier (type 6): the controller's SAS address under type 6, the creation time
+    // (big-endian seconds since 2000; 0xFF in the top byte records none), the target id.
+    const uint64_t high = 0x6000000000000000ull | (controllerSasAddress(ctrl) & 0x0FFFFFFFFFFFFFFFull);
+    const uint64_t created = num(ld, "createdAt", 0xFF000000u), target = num(ld, "targetId");
+    for (int i = 0; i < 8; ++i) info->naaId[i] = static_cast<uint8_t>(high >> (56 - 8 * i));
+    for (int i = 0; i < 4; ++i) {
+        info->naaId[8 + i] = static_cast<uint8_t>(created >> (24 - 8 * i));
+        info->naaId[12 + i] = static_cast<uint8_t>(target >> (24 - 8 * i));
+    }
 }
 
 std::vector<uint8_t> buildConfig(const json& ctrl) {

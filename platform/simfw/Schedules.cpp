@@ -1,6 +1,7 @@
 // The patrol-read and consistency-check schedules of the simulated controller.
 #include "platform/simfw/Schedules.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ const ScheduleForm kCcSchedule = {"consistencyCheck", "ccScheduleRecord", 168, 1
 
 // The state byte of both status records; the consistency-check schedule's aborted state.
 const uint8_t kScheduleStopped = 0, kScheduleActive = 2, kCcScheduleAborted = 3;
+// The consistency-check schedule's sequential mode (2 is concurrent).
+const uint8_t kCcSequential = 1;
 
 struct Schedule {
     uint8_t mode = 0;
@@ -102,18 +105,44 @@ bool excluded(const Schedule& s, uint64_t targetId) {
     return false;
 }
 
-// A scheduled check starts on every redundant, optimal LD that is not excluded and runs nothing.
-// The schedule's status ("ccScheduleStatus") is active while the LDs it started ("passLds")
-// check; one that has none to check counts as an iteration at once.
-void startScheduledChecks(json& ctrl, const Schedule& s) {
-    json started = json::array();
-    if (ctrl.contains("logicalDrives") && ctrl["logicalDrives"].is_array())
-        for (json& ld : ctrl["logicalDrives"]) {
-            if ((num(ld, "flashVd") & 0x04) || !redundantLevel(ld) || excluded(s, num(ld, "targetId"))) continue;
-            if (startLdOperation(ctrl, ld, kLdOpCc) == VX_STAT_OK) started.push_back(num(ld, "targetId"));
+// Starts the check of the first LD of `queue` that takes one; the rest stay queued. True when
+// one started.
+bool startNextQueued(json& ctrl, json& queue, json& started) {
+    while (!queue.empty()) {
+        uint64_t target = 0;
+        const bool read = simhost::readNumber(queue[0], &target);
+        queue.erase(queue.begin());
+        json* ld = read ? findLd(ctrl, static_cast<uint32_t>(target)) : nullptr;
+        if (ld != nullptr && startLdOperation(ctrl, *ld, kLdOpCc) == VX_STAT_OK) {
+            started.push_back(target);
+            return true;
         }
+    }
+    return false;
+}
+
+// A scheduled check runs on every redundant LD that is not excluded: all at once (concurrent), or
+// one after another in target-id order (sequential, the rest in "queuedLds"); an LD that is not
+// optimal or runs something when its turn comes is left out. The schedule's status
+// ("ccScheduleStatus") is active while the LDs it started ("passLds") check; one that has none
+// to check counts as an iteration at once.
+void startScheduledChecks(json& ctrl, const Schedule& s) {
+    json queue = json::array();
+    if (ctrl.contains("logicalDrives") && ctrl["logicalDrives"].is_array())
+        for (const json& ld : ctrl["logicalDrives"])
+            if (!(num(ld, "flashVd") & 0x04) && redundantLevel(ld) && !excluded(s, num(ld, "targetId")))
+                queue.push_back(num(ld, "targetId"));
+    if (s.mode == kCcSequential)
+        std::sort(queue.begin(), queue.end(),
+                  [](const json& a, const json& b) { return a.get<uint64_t>() < b.get<uint64_t>(); });
+    json started = json::array();
+    if (s.mode == kCcSequential)
+        startNextQueued(ctrl, queue, started);
+    else
+        while (!queue.empty()) startNextQueued(ctrl, queue, started);
     json& status = ctrl["ccScheduleStatus"];
     status["done"] = 0;
+    status.erase("queuedLds");
     if (started.empty()) {
         status["state"] = kScheduleStopped;
         status["iterations"] = num(status, "iterations") + 1;
@@ -121,6 +150,7 @@ void startScheduledChecks(json& ctrl, const Schedule& s) {
     }
     status["state"] = kScheduleActive;
     status["passLds"] = started;
+    if (!queue.empty()) status["queuedLds"] = queue;
 }
 
 // Whether every LD on the array is on the schedule's excluded list (an array without LDs is not).
@@ -195,6 +225,11 @@ bool followScheduledChecks(json& ctrl) {
             status["aborted"] = true;  // stopped by a user before its end
     }
     if (left.size() == status["passLds"].size()) return false;
+    // A sequential pass goes on with the next LD queued, unless a user stopped one.
+    if (left.empty() && !status.contains("aborted") && status.contains("queuedLds") && status["queuedLds"].is_array())
+        startNextQueued(ctrl, status["queuedLds"], left);
+    if (status.contains("queuedLds") && (status.contains("aborted") || status["queuedLds"].empty()))
+        status.erase("queuedLds");
     status["passLds"] = left;
     if (!left.empty()) return true;
     // The pass is over: an iteration, unless a user stopped one of its checks.
@@ -215,6 +250,29 @@ bool startLearnCycle(json& ctrl) {
     b["learn"] = startTiming(ctrl, "learn");
     logControllerEvent(ctrl, kEvtBatteryLearnStarted);
     return true;
+}
+
+bool dueScheduleStart(const json& ctrl, uint64_t* behind) {
+    uint64_t now = 0;
+    if (!runningClock(ctrl, &now)) return false;
+    bool any = false;
+    auto consider = [&](const Schedule& s) {
+        if (!due(s, now) || (any && now - s.next <= *behind)) return;
+        *behind = now - s.next;
+        any = true;
+    };
+    const json& battery = memberOf(ctrl, "battery");
+    uint64_t clock = 0;
+    if (battery.is_object() && num(battery, "autoLearnMode") == 0 && controllerClock(ctrl, &clock)) {
+        Schedule learn;
+        learn.next = static_cast<uint32_t>(num(battery, "nextLearnTime"));
+        consider(learn);
+    }
+    const Schedule pr = readSchedule(ctrl, kPatrolRead);
+    if (pr.mode == 0) consider(pr);
+    const Schedule cc = readSchedule(ctrl, kCcSchedule);
+    if (cc.mode == 1 || cc.mode == 2) consider(cc);
+    return any;
 }
 
 bool runSchedules(json& ctrl) {

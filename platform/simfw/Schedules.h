@@ -15,6 +15,9 @@ using simhost::json;
 
 // Starts what is due; true when anything changed.
 bool runSchedules(json& ctrl);
+// Whether a schedule is due: the seconds the controller clock is past the earliest next start
+// passed.
+bool dueScheduleStart(const json& ctrl, uint64_t* behind);
 
 // A patrol-read pass over the online members of arrays, logged; false while one runs. The drives
 // of an array whose LDs are all on the schedule's excluded list are left out.
@@ -24,7 +27,7 @@ bool startPatrolReadPass(json& ctrl);
 bool startLearnCycle(json& ctrl);
 
 // Follows the LDs a scheduled consistency check started: the schedule's status counts those that
-// finished and, once none checks any more, is stopped with one more iteration (or aborted when a
+// finished, a sequential pass starts the next LD queued and, once none checks any more, is stopped with one more iteration (or aborted when a
 // user stopped one). True when the status changed.
 bool followScheduledChecks(json& ctrl);
 

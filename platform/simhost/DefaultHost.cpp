@@ -293,17 +293,20 @@ json enclosure(unsigned deviceId, unsigned slots, uint64_t sasAddress, unsigned 
                 {"serialNumber", serial}};
 }
 
+// An LD; `createdAt` (seconds since 2000) 0 records no creation time.
 json ld(unsigned targetId, const char* name, unsigned primary, unsigned qualifier, unsigned array, uint64_t startBlock,
-        uint64_t blocks) {
-    return json{{"targetId", targetId},
-                {"seqNum", 1},
-                {"name", name},
-                {"raid", {{"primary", primary}, {"qualifier", qualifier}, {"secondary", 0}}},
-                {"stripSize", 8},
-                {"cachePolicy", 0x0D},
-                {"accessPolicy", 0},
-                {"diskCachePolicy", 0},
-                {"spans", {{{"array", array}, {"startBlock", startBlock}, {"blocks", blocks}}}}};
+        uint64_t blocks, uint32_t createdAt = 0) {
+    json l = json{{"targetId", targetId},
+                  {"seqNum", 1},
+                  {"name", name},
+                  {"raid", {{"primary", primary}, {"qualifier", qualifier}, {"secondary", 0}}},
+                  {"stripSize", 8},
+                  {"cachePolicy", 0x0D},
+                  {"accessPolicy", 0},
+                  {"diskCachePolicy", 0},
+                  {"spans", {{{"array", array}, {"startBlock", startBlock}, {"blocks", blocks}}}}};
+    if (createdAt != 0) l["createdAt"] = createdAt;
+    return l;
 }
 
 // A controller phy: the SAS address attached (0: nothing, no valid port), its connector and port,
@@ -414,7 +417,7 @@ void controller0Events(json& c) {
     log.push_back(
         event(48, kInfo, kLd, t + 9 * 3600, 2, EventArgs().vd(0), "Background Initialization completed on VD 0"));
     log.push_back(event(91, kInfo, kPd, t + kDay, 10, EventArgs().pd(6, 0, 6), "Inserted: PD 06(e252/s6)"));
-    log.push_back(event(112, kWarning, kPd, t + 2 * kDay, 10, EventArgs().pd(30, 0, 5), "Removed: PD 1e(e252/s5)"));
+    log.push_back(event(112, kWarning, kPd, t + 2 * kDay, 10, EventArgs().pd(5, 0, 5), "Removed: PD 05(e252/s5)"));
     log.push_back(event(81, kWarning, kLd, t + 2 * kDay + 1, 8, EventArgs().vd(1).u32(3).u32(2),
                         "State change on VD 1 from Optimal to Degraded"));
     log.push_back(event(251, kWarning, kLd, t + 2 * kDay + 2, 2, EventArgs().vd(1), "VD 1 is now DEGRADED"));
@@ -461,7 +464,7 @@ void controller0Events(json& c) {
                         "Consistency Check found inconsistent parity on VD 0 at strip 1b40"));
     log.push_back(event(59, kInfo, kLd, t + 10 * kDay + 9000, 2, EventArgs().vd(0).u32(1),
                         "Consistency Check done with corrections on VD 0, (corrections=1)"));
-    log.push_back(event(242, kInfo, kBattery, t + 10 * kDay + 7200, 0, none, "Battery charge complete"));
+    log.push_back(event(242, kInfo, kBattery, t + 10 * kDay + 9600, 0, none, "Battery charge complete"));
     c["firstEventSeqNum"] = 1;
     // The shutdown record and the current start.
     c["eventMarkers"] = json{{"clear", 1}, {"shutdown", shutdownSeq}, {"boot", shutdownSeq + 1}};
@@ -560,13 +563,14 @@ json firstController() {
     c["arrays"].push_back(
         json{{"ref", 1}, {"sizeBlocks", coerced(kTb / 2)}, {"drives", {{{"deviceId", 4}}, {{"missing", true}}}}});
     c["arrays"].push_back(json{{"ref", 2}, {"sizeBlocks", coerced(kTb / 4)}, {"drives", {{{"deviceId", 9}}}}});
-    c["logicalDrives"].push_back(ld(0, "data", 5, 3, 0, 0, kTb));
+    // Made when the event log says so.
+    c["logicalDrives"].push_back(ld(0, "data", 5, 3, 0, 0, kTb, kLogStart + 3600));
     // The boot VD holds an operating system: an EFI system and a data partition. Deleting or
     // initializing it asks for force.
-    json boot = ld(1, "boot", 1, 0, 1, 0, coerced(kTb / 2));
+    json boot = ld(1, "boot", 1, 0, 1, 0, coerced(kTb / 2), kLogStart + 3700);
     boot["image"] = "gptEsp";
     c["logicalDrives"].push_back(boot);
-    c["logicalDrives"].push_back(ld(2, "scratch", 5, 3, 0, kTb, coerced(2 * kTb) - kTb));
+    c["logicalDrives"].push_back(ld(2, "scratch", 5, 3, 0, kTb, coerced(2 * kTb) - kTb, kLogStart + 3610));
     json jbod = ld(9, "", 0, 0, 2, 0, coerced(kTb / 4));
     jbod["flashVd"] = 4;  // exposed as a JBOD
     c["logicalDrives"].push_back(jbod);
@@ -607,7 +611,7 @@ json secondController() {
     }
     c["arrays"].push_back(
         json{{"ref", 0}, {"sizeBlocks", coerced(kTb)}, {"drives", {{{"deviceId", 20}}, {{"deviceId", 21}}}}});
-    c["logicalDrives"].push_back(ld(0, "stripe", 0, 0, 0, 0, coerced(kTb)));
+    c["logicalDrives"].push_back(ld(0, "stripe", 0, 0, 0, 0, coerced(kTb), kLogStart + 3600));
     // Eight phys: the first four to the drives of the direct-attached backplane.
     json phys = json::array();
     for (unsigned i = 0; i < 8; ++i) phys.push_back(phy(i < 4 ? driveSas(20 + i) : 0, i / 4, i));

@@ -319,7 +319,18 @@ uint64_t member(const json& object, const char* name, uint64_t otherwise) {
 
 }  // namespace
 
-uint64_t sessionNow() { return openHost != nullptr ? openHost->now() : realMilliseconds() / 1000; }
+namespace {
+const uint64_t* actingAt = nullptr;
+}  // namespace
+
+uint64_t sessionNow() {
+    if (actingAt != nullptr) return *actingAt;
+    return openHost != nullptr ? openHost->now() : realMilliseconds() / 1000;
+}
+
+ActingAt::ActingAt(uint64_t at) : outer(actingAt), moment(at) { actingAt = &moment; }
+
+ActingAt::~ActingAt() { actingAt = outer; }
 
 bool SimHost::open(const std::string& path) {
     loaded = true;

@@ -135,6 +135,20 @@ private:
 // The clock of the run of the host that is open, or the real clock when none is.
 uint64_t sessionNow();
 
+// While one lives, sessionNow() answers `at` (Unix seconds): what the firmware did between runs
+// (an operation's end, a schedule's start) happens at its own moment.
+class ActingAt {
+public:
+    explicit ActingAt(uint64_t at);
+    ~ActingAt();
+    ActingAt(const ActingAt&) = delete;
+    ActingAt& operator=(const ActingAt&) = delete;
+
+private:
+    const uint64_t* outer;
+    uint64_t moment;
+};
+
 // Appends one line to the file QUARRIX_SIM_TRACE names, when set.
 void trace(const std::string& line);
 // Whether QUARRIX_SIM_TRACE names a file.

@@ -87,16 +87,22 @@ def every_kind_host():
 
 def kept(state):
     """What the controller keeps of its configuration: arrays, spares, and the LDs' settings that
-    differ from a new LD's (sequence numbers move on), with the data on them ("image")."""
+    differ from a new LD's (sequence numbers and creation times move on), with the data on them ("image")."""
     c = state["controllers"][0]
-    lds = [{k: v for k, v in ld.items() if k != "seqNum" and v not in (0, "", [], None)} for ld in c["logicalDrives"]]
+    lds = [{k: v for k, v in ld.items() if k not in ("seqNum", "createdAt") and v not in (0, "", [], None)}
+           for ld in c["logicalDrives"]]
     return c["arrays"], lds, c["spares"]
 
 
+# What a VD made anew by the restore gets of its own: its creation time and the NAA id holding it.
+MADE_ANEW = ("Creation Date", "Creation Time", "SCSI NAA Id")
+
+
 def without_clocks(value):
-    """The report without its clock fields (the date and time the controller and the host read)."""
+    """The report without its clock fields (the date and time the controller and the host read, and
+    a VD's creation)."""
     if isinstance(value, dict):
-        return {k: without_clocks(v) for k, v in value.items() if "date/time" not in k.lower()}
+        return {k: without_clocks(v) for k, v in value.items() if "date/time" not in k.lower() and k not in MADE_ANEW}
     if isinstance(value, list):
         return [without_clocks(v) for v in value]
     return value

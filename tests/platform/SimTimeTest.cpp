@@ -86,4 +86,20 @@ TEST(SimClock, ProgressOfAnOperationInTime) {
     }
 }
 
+TEST(SimClock, AnOperationEndsAtTheSecondItsProgressIsComplete) {
+    // (from, duration): odd durations and a start past the middle round differently.
+    const std::pair<uint64_t, uint64_t> cases[] = {{0, 240}, {0, 7}, {32768, 240}, {65534, 1800}, {100, 3}, {0, 1}};
+    for (bool wholePercents : {false, true}) {
+        for (const auto& c : cases) {
+            const json timing = {{"startedAt", 1000}, {"from", c.first}, {"secondsFrom", 0}, {"duration", c.second}};
+            SCOPED_TRACE(timing.dump() + (wholePercents ? " in whole percents" : ""));
+            const uint64_t end = simfw::operationEnd(timing, wholePercents);
+            EXPECT_TRUE(simfw::timedProgress(timing, end, false, wholePercents).done);
+            if (end > 1000) {
+                EXPECT_FALSE(simfw::timedProgress(timing, end - 1, false, wholePercents).done);
+            }
+        }
+    }
+}
+
 }  // namespace

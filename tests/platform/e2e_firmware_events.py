@@ -219,7 +219,8 @@ class ScheduleStatus(e2ecase.Case):
     the VDs done counted, one more iteration when the last one ends."""
 
     def due_check(self):
-        state, _ = schedule_host("consistencyCheck", 1, -100, 3600, operation_seconds={"cc": 600})
+        # Concurrent: both VDs check at once.
+        state, _ = schedule_host("consistencyCheck", 2, -100, 3600, operation_seconds={"cc": 600})
         # Each read of a running check's progress moves the clock 60 s on: two VDs, two minutes a run.
         state["simClock"]["step"] = 60
         return two_mirrors(state)

@@ -6,6 +6,7 @@ Each case builds its own host; the state's "simClock" runs the clock fast ("scal
 only when an operation's progress is read ("step"), so the cases do not wait for real minutes."""
 
 import copy
+import datetime
 import json
 import e2ecase
 
@@ -112,7 +113,7 @@ class HotSpareTakeover(e2ecase.Case):
             row = response(r)[0]
             seen.append((row["Progress%"], row["Status"], row["Estimated Time Left"]))
         # Drives report whole percents; the program's percent of them rounds down.
-        self.assertEqual([(0, "In progress", "0 Seconds"), (24, "In progress", "2 Minutes"),
+        self.assertEqual([(0, "In progress", "3 Minutes"), (24, "In progress", "2 Minutes"),
                           (49, "In progress", "1 Minutes"), (74, "In progress", "50 Seconds"),
                           ("-", "Not in progress", "-")], seen)
         self.assertEqual("online", drive(r.state, 4)["state"])
@@ -340,6 +341,149 @@ class ClockSpeed(e2ecase.Case):
 
 def ctrl_of(state):
     return state["controllers"][0]
+
+
+EPOCH_2000 = 946684800
+NOW = 1800000000  # the standing host clock of the cases below, Unix seconds
+
+
+def at_2000(unix_seconds):
+    """A Unix time as the controller counts it (seconds since 2000, UTC here)."""
+    return unix_seconds - EPOCH_2000
+
+
+def clocked_host(**more):
+    """raid_host on a host clock standing at NOW, the controller clock set to the host's a day
+    before (so it runs with it and schedules fall due), no schedule of its own unless a case gives
+    one."""
+    state = raid_host(clock={"step": 0, "nowMs": NOW * 1000}, **more)
+    p = state["controllers"][0]["profile"]
+    t = datetime.datetime.fromtimestamp(NOW - 86400, datetime.timezone.utc)
+    p["controllerTime"] = {"year": t.year, "month": t.month, "day": t.day, "hour": t.hour, "minute": t.minute,
+                           "second": t.second}
+    p["controllerTimeSetAt"] = at_2000(NOW - 86400)
+    p["patrolRead"] = {"mode": 2}
+    p["consistencyCheck"] = {"mode": 0}
+    return state
+
+
+def later(state, seconds):
+    state = copy.deepcopy(state)
+    state["simClock"]["nowMs"] += seconds * 1000
+    return state
+
+
+def stamped(state, prefixes=("Consistency", "Patrol", "Rebuild", "State change on VD")):
+    return [(e["description"], e["timeStamp"]) for e in ctrl_of(state)["events"]
+            if e["description"].startswith(prefixes)]
+
+
+class ScheduledChecks(e2ecase.Case):
+    def test_sequential_checks_one_vd_after_another_and_concurrent_all_at_once(self):
+        # (mode, the statuses of VD 0 and VD 1 30 s after the schedule's start, and 130 s after)
+        cases = [(1, ["In progress", "Not in progress"], ["Completed", "In progress"]),
+                 (2, ["In progress", "In progress"], ["Completed", "Completed"])]
+        for mode, first, second in cases:
+            with self.subTest(mode=mode):
+                state = clocked_host(second_array=True, operation_seconds={"cc": 100})
+                start = at_2000(NOW) - 30
+                state["controllers"][0]["profile"]["consistencyCheck"] = {"mode": mode, "nextStart": start,
+                                                                         "interval": 7 * 86400}
+                r = run("/c0/vall show cc", state)
+                self.assertEqual(first, [row["Status"] for row in response(r)["VD Operation Status"]])
+                r = run("/c0/vall show cc", later(r.state, 100))
+                self.assertEqual(second, [row["Status"] for row in response(r)["VD Operation Status"]])
+                r = run("/c0 show", later(r.state, 1000))
+                self.assertEqual({"state": 0, "iterations": 1, "done": 2}, ctrl(r)["ccScheduleStatus"])
+                checks = stamped(r.state, ("Consistency",))
+                if mode == 1:
+                    self.assertEqual([("Consistency Check started on VD 0", start),
+                                      ("Consistency Check done on VD 0", start + 100),
+                                      ("Consistency Check started on VD 1", start + 100),
+                                      ("Consistency Check done on VD 1", start + 200)], checks)
+                else:
+                    self.assertEqual([start, start, start + 100, start + 100], [t for _, t in checks])
+
+    def test_a_sequential_pass_leaves_out_a_vd_that_cannot_check_and_ends_when_a_user_stops_one(self):
+        state = clocked_host(second_array=True, operation_seconds={"cc": 100})
+        state["controllers"][0]["profile"]["consistencyCheck"] = {"mode": 1, "nextStart": at_2000(NOW) - 10,
+                                                                 "interval": 7 * 86400}
+        # VD 1 lost a member: nothing to check it against, so the pass is VD 0 alone.
+        degraded = copy.deepcopy(state)
+        drive(degraded, 12)["state"] = "offline"
+        r = run("/c0 show", later(degraded, 500))
+        self.assertEqual({"state": 0, "iterations": 1, "done": 1}, ctrl(r)["ccScheduleStatus"])
+        self.assertNotIn("Consistency Check started on VD 1", event_texts(r.state))
+        # Stopping the check that runs aborts the pass: the VD queued behind it never starts.
+        r = run("/c0/v0 stop cc", state)
+        self.assertEqual(0, r.code, r.stdout)
+        r = run("/c0 show", later(r.state, 500))
+        self.assertEqual(3, ctrl(r)["ccScheduleStatus"]["state"])
+        self.assertNotIn("Consistency Check started on VD 1", event_texts(r.state))
+
+
+class EventMoments(e2ecase.Case):
+    """What the firmware does between two runs is logged at the time it did it, not at the time
+    of the run that notices it."""
+
+    def test_starts_and_ends_carry_their_own_time(self):
+        base = at_2000(NOW)
+        scheduled_cc = clocked_host(operation_seconds={"cc": 100})
+        scheduled_cc["controllers"][0]["profile"]["consistencyCheck"] = {"mode": 2, "nextStart": base - 732,
+                                                                        "interval": 7 * 86400}
+        patrol = clocked_host(operation_seconds={"patrolRead": 600})
+        patrol["controllers"][0]["profile"]["patrolRead"] = {"mode": 0, "nextStart": base - 3700, "interval": 3600}
+        # (name, host, a command run at NOW or None, the events the run 1000 s later finds)
+        cases = [
+            ("a scheduled check", scheduled_cc, None,
+             [("Consistency Check started on VD 0", base - 732), ("Consistency Check done on VD 0", base - 632)]),
+            ("a patrol read's end and the next pass", patrol, None,
+             [("Patrol Read started", base - 3700), ("Patrol Read complete", base - 3100),
+              ("Patrol Read started", base - 100), ("Patrol Read complete", base + 500)]),
+            ("a check a user started", clocked_host(operation_seconds={"cc": 100}), "/c0/v0 start cc",
+             [("Consistency Check started on VD 0", base), ("Consistency Check done on VD 0", base + 100)]),
+            ("a rebuild onto a spare", clocked_host(spares=[(4, 4, {}, {})], operation_seconds={"rebuild": 120}),
+             "/c0/e252/s1 set offline",
+             [("State change on VD 0 from Optimal to Degraded", base),
+              ("Rebuild automatically started on PD 04(e252/s4)", base),
+              ("Rebuild complete on PD 04(e252/s4)", base + 120),
+              ("State change on VD 0 from Degraded to Optimal", base + 120)]),
+        ]
+        for name, state, words, expected in cases:
+            with self.subTest(name):
+                if words:
+                    r = run(words, state)
+                    self.assertEqual(0, r.code, r.stdout)
+                    state = r.state
+                r = run("/c0 show", later(state, 1000))
+                self.assertEqual(expected, stamped(r.state))
+                stamps = [e["timeStamp"] for e in ctrl(r)["events"]]
+                self.assertEqual(sorted(stamps), stamps, "the log runs forward")
+
+    def test_a_check_started_by_its_schedule_has_run_since_its_start(self):
+        state = clocked_host(operation_seconds={"cc": 1000})
+        state["controllers"][0]["profile"]["consistencyCheck"] = {"mode": 2, "nextStart": at_2000(NOW) - 250,
+                                                                 "interval": 7 * 86400}
+        r = run("/c0/v0 show cc", state)
+        self.assertEqual(25, response(r)["VD Operation Status"][0]["Progress%"])
+
+
+class TimeLeft(e2ecase.Case):
+    def test_the_first_read_after_a_start_estimates_from_the_pace(self):
+        # Point-in-time progress: the seconds field is the 18 s one percent takes of 1800 s, from
+        # the start, so 100 % to go reads 30 minutes before any time has passed.
+        cases = [("/c0/v0 start cc", "/c0/v0 show cc"), ("/c0/v0 start init full", "/c0/v0 show init"),
+                 ("/c0/e252/s1 set offline", "/c0/e252/s4 show rebuild")]
+        for start, show in cases:
+            with self.subTest(start):
+                state = raid_host(spares=[(4, 4, {}, {})], clock={"step": 0}, caps=["supportPointInTimeProgress"])
+                r = run(start, state)
+                self.assertEqual(0, r.code, r.stdout)
+                r = run(show, r.state)
+                rows = response(r)
+                row = (rows["VD Operation Status"] if isinstance(rows, dict) else rows)[0]
+                self.assertEqual(("In progress", "30 Minutes"), (row["Status"], row["Estimated Time Left"]))
+
 
 
 if __name__ == "__main__":

@@ -206,12 +206,14 @@ def show_check():
     expect("show autobgi", doc.get("Response Data", {}).get("VD Operation Status"),
            [{"VD": 0, "AutoBGI": "OFF"}, {"VD": 1, "AutoBGI": "ON"}])
 
-    # Two runs later a started check shows its progress and elapsed time.
+    # A started check estimates from its pace at once (60 s a percent of 6000 s); a run later it
+    # shows its progress.
     s = Session(stepped(vd_host(caps=CAPS + ["supportPointInTimeProgress"]), 1500, cc=6000))
     s.run("/c0/v0 start cc")
     r, doc = s.j("/c0/v0 show cc")
     expect("show cc at 0 %%", doc.get("Response Data", {}).get("VD Operation Status"),
-           [{"VD": 0, "Operation": "CC", "Progress%": 0, "Status": "In progress", "Estimated Time Left": "0 Seconds"}])
+           [{"VD": 0, "Operation": "CC", "Progress%": 0, "Status": "In progress",
+             "Estimated Time Left": "1 Hours 40 Minutes"}])
     r, doc = s.j("/c0/v0 show cc")
     expect("show cc after one run", doc.get("Response Data", {}).get("VD Operation Status"),
            [{"VD": 0, "Operation": "CC", "Progress%": 25, "Status": "In progress",

@@ -1,0 +1,80 @@
+"""Today's built-in host through the real binary: its event log runs forward and names the drives
+where they are, and each VD has its own NAA id and the creation time its "Created VD" event gives,
+also one just made."""
+
+import datetime
+import os
+
+import e2ecase
+import simhost as sh
+
+EPOCH_2000 = datetime.datetime(2000, 1, 1)
+# Stamps from here on count seconds since the controller's start.
+BOOT_RELATIVE = 0xFF000000
+
+
+class Shared:
+    """The built-in hosts in one folder, created by the first run."""
+
+    def __init__(self, case):
+        folder = case.scratch("ravcli-builtin-times-")
+        self.state = os.path.join(folder, "simhost.json")
+        self.env = {"QXDRV_SIM_STATE": os.path.join(folder, "qxdrvsim.json"), "TZ": "UTC"}
+
+    def run(self, words):
+        r = sh.run(words.split() + ["J"], state=sh.BUILTIN, state_path=self.state, env=self.env, driver=sh.BUILTIN)
+        assert "Sanitizer" not in r.stderr and "runtime error" not in r.stderr, r.stderr[-2000:]
+        return r
+
+
+def created(stamp):
+    """The creation date and time texts of a creation stamp (seconds since 2000)."""
+    t = EPOCH_2000 + datetime.timedelta(seconds=stamp)
+    hour = 12 if t.hour % 12 == 0 else t.hour % 12
+    return t.strftime("%d-%m-%Y"), "%02d:%02d:%02d %s" % (hour, t.minute, t.second, "PM" if t.hour > 11 else "AM")
+
+
+class SeedLog(e2ecase.Case):
+    def test_the_seed_log_runs_forward_and_names_the_drive_of_the_slot(self):
+        h = Shared(self)
+        r = h.run("/c0 show")
+        for c in r.state["controllers"]:
+            with self.subTest(controller=c["id"]):
+                stamps = [e["timeStamp"] for e in c["events"] if e["timeStamp"] < BOOT_RELATIVE]
+                self.assertEqual(sorted(stamps), stamps)
+        drive = self.answer(h.run("/c0/e252/s5 show"))["Response Data"]["Drive Information"][0]
+        removed = [e["description"] for e in r.state["controllers"][0]["events"] if e["code"] == 112]
+        self.assertEqual(["Removed: PD %02x(e252/s5)" % drive["DID"]], removed)
+
+
+class VdIdentity(e2ecase.Case):
+    def properties(self, h, ctrl="/c0"):
+        data = self.answer(h.run(ctrl + "/vall show all"))["Response Data"]
+        return {int(k[2:-len(" Properties")]): v for k, v in data.items() if k.endswith(" Properties")}
+
+    def creation_events(self, r, ctrl=0):
+        return {int(e["description"].split()[-1]): e["timeStamp"] for e in r.state["controllers"][ctrl]["events"]
+                if e["code"] == 138}
+
+    def test_each_vd_has_its_own_naa_id_and_the_time_it_was_made(self):
+        h = Shared(self)
+        r = h.run("/c0 add vd r1 drives=251:0-1")
+        self.assertEqual(("Success", 0), self.outcome(r)[0::2], r.stdout[:1500])
+        made = self.creation_events(r)
+        self.assertEqual({0, 1, 2, 3}, set(made))
+        props = self.properties(h)
+        self.assertEqual({0, 1, 2, 3}, set(props))
+        naa = [p["SCSI NAA Id"] for p in props.values()]
+        self.assertEqual(len(naa), len(set(naa)), naa)
+        for vd, p in props.items():
+            with self.subTest(vd=vd):
+                self.assertEqual(created(made[vd]), (p["Creation Date"], p["Creation Time"]))
+                self.assertEqual("6", p["SCSI NAA Id"][0])
+        # The other controller's VD is told apart from /c0's of the same target id.
+        other = self.properties(h, "/c1")
+        self.assertEqual(created(self.creation_events(r, 1)[0]), (other[0]["Creation Date"], other[0]["Creation Time"]))
+        self.assertNotIn(other[0]["SCSI NAA Id"], naa)
+
+
+if __name__ == "__main__":
+    e2ecase.main()
