@@ -139,9 +139,9 @@ bool hasOperations(const json& ctrl) {
 }  // namespace
 
 std::vector<simcore::MemberName> operationMembers() {
-    // What hasOperations looks at.
-    return {{"passDrives", false}, {"passLds", false},  {"activeOps", false}, {"pausedOps", false},
-            {"ops", false},        {"revertTo", false}, {"rebuild", false},   {"learn", false}};
+    // What hasOperations and startAgain look at.
+    return {{"passDrives", false}, {"passLds", false}, {"activeOps", false}, {"pausedOps", false}, {"ops", false},
+            {"revertTo", false},   {"rebuild", false}, {"learn", false},     {"shutDown", false}};
 }
 
 uint64_t operationSeconds(const json& ctrl, const char* kind) {
@@ -234,6 +234,7 @@ void advanceHost(simhost::SimHost& host) {
     if (!doc.contains("controllers") || !doc["controllers"].is_array()) return;
     const uint64_t now = host.now();
     for (json& ctrl : doc["controllers"]) {
+        if (startAgain(ctrl)) host.markChanged();
         if (runSchedules(ctrl)) host.markChanged();
         if (!hasOperations(ctrl)) continue;
         const bool pointInTime = pointInTimeProgress(ctrl);
