@@ -1,12 +1,17 @@
 """The adapters of a fresh built-in driver host, through the real binary: the IT adapter has the
 sixteen phys its model names, its SAS drives a WWN, its NVMe drive sits on its PCIe lane outside the
-shelf, and each adapter's own NVDATA holds the version and ids the adapter shows."""
+shelf, each adapter's own NVDATA holds the version and ids the adapter shows, and the drive images
+of the repository's image script move a drive's firmware revision where the drive takes them."""
 
 import os
 import struct
+import subprocess
+import sys
 
 import e2ecase
 import simhost as sh
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "make_fw_image.py")
 
 
 class FreshAdapters(e2ecase.Case):
@@ -72,6 +77,30 @@ class FreshAdapters(e2ecase.Case):
                             shown["Version"]["NVDATA Version"])
                 pci = shown["PCI Version"]
                 self.expect("ids", ids, (pci["Vendor Id"], pci["Device Id"], pci["SubVendor Id"], pci["SubDevice Id"]))
+
+    def make(self, kind, name, *options):
+        path = os.path.join(self.dir, name)
+        subprocess.run([sys.executable, SCRIPT, kind, path] + list(options), check=True)
+        return path
+
+    def test_a_drive_takes_the_image_of_its_own_kind(self):
+        it_image = self.make("itdrive", "it.bin")
+        raid_image = self.make("raiddrive", "raid.bin", "--version", "R7X1")
+        # (drive, image, the download's outcome, the revision the drive then shows)
+        cases = [
+            ("/c2/e0/s0", it_image, "Success", "S002"),  # SAS: WRITE BUFFER
+            ("/c2/e0/s4", it_image, "Success", "S002"),  # SATA: DOWNLOAD MICROCODE
+            ("/c2/e0/s1", raid_image, "Failure", "S001"),
+            ("/c0/e251/s0", raid_image, "Success", "R7X1"),
+        ]
+        for drive, image, status, revision in cases:
+            with self.subTest(drive):
+                r = self.run_words("%s download src=%s" % (drive, image))
+                self.expect("outcome", self.outcome(r)[0], status)
+                if status == "Failure":
+                    self.expect("why", [row["ErrMsg"] for row in self.status(r)["Detailed Status"]],
+                                ["PD firmware download failed."])
+                self.expect("revision", self.attributes(drive)["Firmware Revision"].strip(), revision)
 
 
 if __name__ == "__main__":
