@@ -1,21 +1,31 @@
 #!/usr/bin/env python3
 """Makes a firmware image that the built-in simulated host flashes: for the RAID controllers (each
-kind carries its family word, the checkword the controller reports), the IT adapter and the IR3
-adapter.
+kind carries its family word, the checkword the controller reports), the IT adapter, the IR3
+adapter, and the drives behind an IT adapter and behind a RAID controller.
 
     platform/make_fw_image.py raid9760 c0.rom      # /c0 download file=c0.rom
     platform/make_fw_image.py raid9740 c1.rom      # /c1 download file=c1.rom
     platform/make_fw_image.py it it.bin            # /c2 download file=it.bin
     platform/make_fw_image.py ir3 ir3.bin          # /c3 download file=ir3.bin
+    platform/make_fw_image.py itdrive d.bin        # /c2/e0/s0 download src=d.bin
+    platform/make_fw_image.py raiddrive d.bin      # /c0/e252/s0 download src=d.bin
 
 The default versions are newer than the built-in host's; a controller refuses an image no newer
 than its own, so a second flash needs --version (and for a RAID image --package) set higher. The
-adapters' images carry the built-in adapter's package version unless --package names another.
+adapters' images carry the built-in adapter's package version unless --package names another. A
+RAID controller runs a flashed image once it restarts (/cx restart, or the next run after
+/cx shutdown); until then `/cx show all` lists it under its pending images.
 
 Each image carries what `show file=<image>` reads: a RAID image its "APP " and "BIOS" components
 with the package version; the IT image a boot block and a firmware header of the current form
 with the firmware and package versions, the supported devices and the NVDATA; the IR3 image the
-classic header, its versions and the NVDATA the adapter keeps.
+classic header, its versions and the NVDATA the adapter keeps. `show file=` inspects only the
+current form: it answers the IR3 image "Invalid CBB signature", although /c3 download flashes it.
+
+A drive image sets the drive's firmware revision (--version, four characters): an IT drive (SAS
+or SATA) takes only the simulator's own format, the "SIMDRVFW" magic, the revision and the image
+length (32 bits, little-endian) in a 16-byte header, and refuses any other file; a RAID
+controller's drive takes any file and makes its first four bytes, when printable, its revision.
 """
 import argparse
 import struct
@@ -28,6 +38,11 @@ RAID = {"raid9760": (b"QX40", "5.270.00-4100", "52.27.0-5200", "7.27.00.0_0x071B
 # adapter's subsystem device, and the PCI revisions its NVDATA serves.
 ADAPTERS = {"it": ("18.00.00.00", "17.00.03.00", 0x11000003, 0x4050, (0, 5)),
             "ir3": ("15.00.00.00", "14.00.06.00", 0x0E000005, 0x4051, (2, 2))}
+
+# Drive kinds: the revision a drive takes from the image.
+DRIVES = {"itdrive": "S002", "raiddrive": "S002"}
+DRIVE_SIZE = 65536          # a whole number of 512-byte blocks, sent in several pieces
+DRIVE_MAGIC = b"SIMDRVFW"
 
 RAID_SIZE = 65536           # a RAID image is a whole number of 64 KiB blocks
 COMPONENT = RAID_SIZE // 2  # each of its two components
@@ -148,15 +163,42 @@ def ir3_image(version, package, nvdata, subdevice, revisions):
     return bytes(image)
 
 
+def drive_revision(text):
+    if len(text) != 4 or not all(" " < c <= "~" for c in text):
+        raise ValueError("a drive revision is four printable characters")
+    return text.encode()
+
+
+def filler(n):
+    return bytes((i * 7) & 0xFF for i in range(n))
+
+
+def it_drive_image(revision):
+    """The IT drives' format: magic, revision, the image's length, then the code."""
+    head = DRIVE_MAGIC + drive_revision(revision) + struct.pack("<I", DRIVE_SIZE)
+    return head + filler(DRIVE_SIZE - len(head))
+
+
+def raid_drive_image(revision):
+    """A RAID controller's drive reads its revision from the image's first four bytes."""
+    head = drive_revision(revision)
+    return head + filler(DRIVE_SIZE - len(head))
+
+
 def main(argv):
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("kind", choices=sorted(RAID) + sorted(ADAPTERS))
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0], epilog=__doc__.split("\n\n", 1)[1],
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("kind", choices=sorted(RAID) + sorted(ADAPTERS) + sorted(DRIVES))
     parser.add_argument("file")
-    parser.add_argument("--version", help="RAID: the application version text; IT, IR3: a.b.c.d")
+    parser.add_argument("--version", help="RAID: the application version text; IT, IR3: a.b.c.d; "
+                                          "itdrive, raiddrive: the four-character revision")
     parser.add_argument("--package", help="RAID: the package version text; IT, IR3: a.b.c.d")
     args = parser.parse_args(argv)
     try:
-        if args.kind in RAID:
+        if args.kind in DRIVES:
+            make = it_drive_image if args.kind == "itdrive" else raid_drive_image
+            image = make(args.version or DRIVES[args.kind])
+        elif args.kind in RAID:
             family, version, package, bios = RAID[args.kind]
             image = raid_image(family, args.version or version, args.package or package, bios)
         else:

@@ -84,13 +84,14 @@ Bytes mfgPage5(uint8_t phys, uint64_t address) {
     return p;
 }
 
-// Manufacturing page 7: one entry per phy, phys 0-3 on connector "C0" (receptacle 1), phys 4-7 on
-// "C1" (receptacle 2).
+// Manufacturing page 7: one entry per phy, four phys to a connector: phys 0-3 on "C0"
+// (receptacle 1), phys 4-7 on "C1" (receptacle 2), and so on.
 Bytes mfgPage7(uint8_t phys) {
     Bytes p = page(36 + 28u * phys, 0x09, 7);
     p[32] = phys;
     for (uint8_t i = 0; i < phys; ++i) {
-        putText(p.data(), 40 + 28u * i, i < 4 ? "C0" : "C1");
+        const char name[3] = {'C', static_cast<char>('0' + i / 4), '\0'};
+        putText(p.data(), 40 + 28u * i, name);
         p[57 + 28u * i] = static_cast<uint8_t>(i / 4 + 1);
     }
     return p;
@@ -237,8 +238,10 @@ Bytes mfgPage10() {
 }
 
 // A firmware image: the package version word at 28 and the firmware version at byte 20 of its
-// header, or of a second header (at byte 512) that word 44 points to.
-std::string firmwareImage(uint32_t package, uint32_t version, bool secondHeader) {
+// header, or of a second header (at byte 512) that word 44 points to; its NVDATA of the version
+// and subsystem device the adapter reports.
+std::string firmwareImage(uint32_t package, uint32_t version, bool secondHeader, uint32_t nvdataVersion,
+                          uint16_t subDevice) {
     // The image's signature words, at the header the extended images hang from.
     const size_t header = secondHeader ? 512 : 0;
     // At least the 512 bytes an image header read takes.
@@ -249,15 +252,19 @@ std::string firmwareImage(uint32_t package, uint32_t version, bool secondHeader)
     const uint32_t signature[4] = {0xEA000000u, 0x5AFAA55Au, 0xA55AFAA5u, 0x5AA55AFAu};
     for (size_t i = 0; i < 4; ++i) put32(p.data(), header + 4 * i, signature[i]);
     // One extended image, the NVDATA of the adapter (vendor 0x1E81, device 0x00E6, revision 2):
-    // a 64-byte header (type 3, size, no next), its signature, and the product block eight words on.
+    // a 64-byte header (type 3, size, no next), its signature and version, and the product block
+    // eight words on with the PCI ids.
     put32(p.data(), header + 48, static_cast<uint32_t>(p.size() - header));
     Bytes nvdata(64 + 32 + 64, 0);
     nvdata[0] = 3;
     put32(nvdata.data(), 8, static_cast<uint32_t>(nvdata.size()));
     put32(nvdata.data(), 64, 0x566F726Eu);
+    put32(nvdata.data(), 64 + 8, nvdataVersion);
     put16(nvdata.data(), 64 + 28, 8);
     put16(nvdata.data(), 64 + 32 + 40, 0x1E81);
     put16(nvdata.data(), 64 + 32 + 42, 0x00E6);
+    put16(nvdata.data(), 64 + 32 + 44, 0x1E81);
+    put16(nvdata.data(), 64 + 32 + 46, subDevice);
     nvdata[64 + 32 + 48] = 2;
     nvdata[64 + 32 + 50] = 2;
     p.insert(p.end(), nvdata.begin(), nvdata.end());
@@ -277,8 +284,9 @@ std::string optionRom(uint16_t revision) {
     return simcore::toHex(p.data(), p.size());
 }
 
+// An adapter of `phys` phys, the first `linkedPhys` of them linked.
 json adapter(uint32_t ioc, uint32_t type, uint32_t hostNumber, uint32_t bus, uint32_t subDevice, const char* board,
-             const char* tracer, uint64_t sasAddress, uint8_t linkedPhys) {
+             const char* tracer, uint64_t sasAddress, uint8_t phys, uint8_t linkedPhys) {
     json pci = {{"vendorId", 0x1E81},
                 {"deviceId", 0x00E6},
                 {"revision", 2},
@@ -292,7 +300,7 @@ json adapter(uint32_t ioc, uint32_t type, uint32_t hostNumber, uint32_t bus, uin
         {"ioc", ioc},
         {"type", type},
         {"hostNumber", hostNumber},
-        {"phys", 8},
+        {"phys", phys},
         {"pci", pci},
         {"facts",
          {{"msgVersion", 0x0206},
@@ -304,17 +312,18 @@ json adapter(uint32_t ioc, uint32_t type, uint32_t hostNumber, uint32_t bus, uin
          json::array(
              {pageRecord(1, 0, 0, 0x00, iocPage0(pci)), pageRecord(1, 0, 8, 0x00, iocPage8()),
               pageRecord(0x0F, 0x14, 0, 0x10, emptyLogPage()), pageRecord(9, 0, 1, 0x20, mfgPage1(board, tracer)),
-              pageRecord(9, 0, 0, 0x20, mfgPage0(board, tracer)), pageRecord(9, 0, 5, 0x20, mfgPage5(8, sasAddress)),
-              pageRecord(9, 0, 7, 0x20, mfgPage7(8)), pageRecord(2, 0, 2, 0x20, biosPage2()),
+              pageRecord(9, 0, 0, 0x20, mfgPage0(board, tracer)), pageRecord(9, 0, 5, 0x20, mfgPage5(phys, sasAddress)),
+              pageRecord(9, 0, 7, 0x20, mfgPage7(phys)), pageRecord(2, 0, 2, 0x20, biosPage2()),
               pageRecord(0, 0, 11, 0x20, ioUnitPage11()), pageRecord(0, 0, 7, 0x00, ioUnitPage7(47, 36)),
-              pageRecord(9, 0, 11, 0x20, mfgPage11()), pageRecord(0x0F, 0x10, 1, 0x10, sasIoUnitPage1(8)),
-              pageRecord(0x0F, 0x10, 0, 0x00, sasIoUnitPage0(8, linkedPhys))})},
+              pageRecord(9, 0, 11, 0x20, mfgPage11()), pageRecord(0x0F, 0x10, 1, 0x10, sasIoUnitPage1(phys)),
+              pageRecord(0x0F, 0x10, 0, 0x00, sasIoUnitPage0(phys, linkedPhys))})},
         {"events", json::array()},
         {"eventDepth", 200},
         {"eventMask", json::array({0, 0, 0, 0})}};
 }
 
 // The shelf is enclosure 2: enclosure handle 1 is the adapter's own, for directly attached drives.
+const uint32_t kAdapterEnclosure = 1;
 const uint32_t kShelfEnclosure = 2;
 // Managed through its enclosure processor, not directly by the adapter (method 1).
 const uint32_t kShelfManagement = 4;
@@ -373,12 +382,16 @@ json shelf(uint64_t base, const json& drives) {
 }
 
 json itAdapter() {
-    json a = adapter(0, 7, 2, 5, 0x4050, "QX 9600-16i", "SP12345678", 0x500605B012345600ull, 4);
+    // Sixteen phys, as its name says: the shelf on the first four, nothing on phys 4-15.
+    json a = adapter(0, 7, 2, 5, 0x4050, "QX 9600-16i", "SP12345678", 0x500605B012345600ull, 16, 4);
+    const uint32_t nvdata = 0x11000003;
     for (const json& p :
-         {pageRecord(0, 0, 0, 0x00, ioUnitPage0(0x11000003)), pageRecord(9, 0, 9, 0x20, mfgPage9()),
+         {pageRecord(0, 0, 0, 0x00, ioUnitPage0(nvdata)), pageRecord(9, 0, 9, 0x20, mfgPage9()),
           pageRecord(0x0F, 0x1B, 0, 0x00, pcieIoUnitPage0(0x20)), pageRecord(0x0F, 0x1B, 1, 0x00, pcieIoUnitPage1())})
         a["pages"].push_back(p);
-    a["images"] = {{"1", firmwareImage(0x11000300, 0x11000100, true)}, {"2", optionRom(0x0825)}, {"10", 16u << 20}};
+    a["images"] = {{"1", firmwareImage(0x11000300, 0x11000100, true, nvdata, 0x4050)},
+                   {"2", optionRom(0x0825)},
+                   {"10", 16u << 20}};
     json drives = json::array({
         shelfDrive(0x0B, "sas", 0x5000C50020000001ull, 0, "SIM SAS 2TB", "ITSAS0001", "hdd", k2Tb),
         shelfDrive(0x0C, "sas", 0x5000C50020000002ull, 1, "SIM SAS 2TB", "ITSAS0002", "hdd", k2Tb),
@@ -387,8 +400,12 @@ json itAdapter() {
         shelfDrive(0x0F, "sata", 0x5000C50020000005ull, 4, "SIM SATA SSD", "ITSATA0005", "ssd", k480Gb),
         shelfDrive(0x10, "sata", 0x5000C50020000006ull, 5, "SIM SATA 1TB", "ITSATA0006", "hdd", k1Tb),
     });
-    // The NVMe drive sits on PCIe lane 0, outside the SAS domain.
-    json nvme = device(0x20, "nvme", 0x0025380020000007ull, 8);
+    // Two of the SAS drives run their phys below what the hardware takes: programmed to 6 Gbit/s.
+    for (size_t i : {2u, 3u}) drives[i]["programmedMaxRate"] = 0xAA;
+    // The NVMe drive sits on PCIe lane 0, outside the SAS domain and the shelf: a drive of the
+    // adapter's own enclosure, in the slot of its lane.
+    json nvme = device(0x20, "nvme", 0x0025380020000007ull, 0);
+    nvme["enclosure"] = kAdapterEnclosure;
     nvme["vendor"] = "SIM";
     nvme["product"] = "SIM NVME 1TB";
     nvme["serial"] = "ITNVME0007";
@@ -402,13 +419,14 @@ json itAdapter() {
 // The IR3 adapter: a RAID 1 volume over the drives of slots 0 and 1, a hot spare in slot 2 and
 // free drives in slots 3 and 4.
 json ir3Adapter() {
-    json a = adapter(1, 6, 3, 6, 0x4051, "QX 9600-8i IR", "SP12345699", 0x500605B012345700ull, 4);
+    json a = adapter(1, 6, 3, 6, 0x4051, "QX 9600-8i IR", "SP12345699", 0x500605B012345700ull, 8, 4);
     a["facts"]["capabilities"] = 0x0000100C;  // IR: integrated RAID
     a["facts"]["maxDevHandle"] = 0x200;
+    const uint32_t nvdata = 0x0E000005;
     for (const json& p : {pageRecord(1, 0, 6, 0x00, iocPage6()), pageRecord(9, 0, 4, 0x20, mfgPage4()),
-                          pageRecord(9, 0, 10, 0x20, mfgPage10()), pageRecord(0, 0, 0, 0x00, ioUnitPage0(0x0E000005))})
+                          pageRecord(9, 0, 10, 0x20, mfgPage10()), pageRecord(0, 0, 0, 0x00, ioUnitPage0(nvdata))})
         a["pages"].push_back(p);
-    a["images"] = {{"1", firmwareImage(0x0E000600, 0x0E000500, false)}, {"10", 16u << 20}};
+    a["images"] = {{"1", firmwareImage(0x0E000600, 0x0E000500, false, nvdata, 0x4051)}, {"10", 16u << 20}};
     json drives = json::array();
     for (uint32_t slot = 0; slot < 5; ++slot)
         drives.push_back(shelfDrive(0x0B + slot, "sas", 0x5000C50030000001ull + slot, slot, "SIM SAS 1TB",

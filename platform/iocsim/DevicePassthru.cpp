@@ -325,7 +325,8 @@ std::vector<const json*> portsOf(json& adapter, const json& d) {
 }
 
 // Phy control and discovery (mode page 0x19 subpage 1): one descriptor per link of each of the
-// drive's ports, its hardware maximum rate in the low half of byte 33.
+// drive's ports, byte 33 its programmed maximum rate ("programmedMaxRate", else the hardware one)
+// in the high half and its hardware maximum in the low half.
 void phyControlPage(json& adapter, const json& d, ScsiAnswer& a) {
     const uint32_t head = 4;
     std::vector<uint8_t> b(head + 8, 0);
@@ -337,6 +338,7 @@ void phyControlPage(json& adapter, const json& d, ScsiAnswer& a) {
             if (phys == kMaxPhyDescriptors) break;
             std::vector<uint8_t> e(kPhyDescriptorSize, 0);
             const uint8_t top = topRate(adapter, *port, link) & 0x0F;
+            const uint8_t programmed = static_cast<uint8_t>(number(*port, "programmedMaxRate", top) & 0x0F);
             e[1] = phys++;
             if (link.parent != kNoParent) {
                 e[4] = link.parent == 0 ? 0x10 : 0x20;  // attached: the controller's end device, an expander
@@ -344,7 +346,7 @@ void phyControlPage(json& adapter, const json& d, ScsiAnswer& a) {
             }
             for (int i = 0; i < 8; ++i) e[8 + i] = static_cast<uint8_t>(link.address >> (56 - 8 * i));
             e[32] = 0x88;  // programmed and hardware minimum: 1.5 Gbit/s
-            e[33] = static_cast<uint8_t>(top << 4 | top);
+            e[33] = static_cast<uint8_t>(programmed << 4 | top);
             b.insert(b.end(), e.begin(), e.end());
         }
     }

@@ -2,6 +2,7 @@
 // one topology model of the adapter.
 #include "platform/iocsim/Topology.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -214,14 +215,24 @@ uint16_t topologyScsiIo(const json& adapter, const uint8_t* frame, uint32_t fram
         field(&data[4], serial, serial.size());
         produced = 4 + static_cast<uint32_t>(serial.size());
     } else if (cdb[0] == 0x12 && cdb[2] == 0x83) {
-        // One NAA designator carrying the device's address.
+        // An NAA designator carrying the device's address; a SAS drive adds its name as a SCSI
+        // name string ("naa." and the 16 digits, NUL-padded to 24 bytes).
         data[1] = 0x83;
-        data[3] = 12;
         data[4] = 0x01;
         data[5] = 0x03;
         data[7] = 8;
         for (int i = 0; i < 8; ++i) data[8 + i] = static_cast<uint8_t>(address >> (56 - 8 * i));
         produced = 16;
+        if (kind == "sas") {
+            char name[25];
+            std::snprintf(name, sizeof(name), "naa.%016llX", static_cast<unsigned long long>(address));
+            data[16] = 0x03;
+            data[17] = 0x08;
+            data[19] = 24;
+            std::memcpy(&data[20], name, std::strlen(name));
+            produced += 4 + 24;
+        }
+        data[3] = static_cast<uint8_t>(produced - 4);
     } else if (cdb[0] == 0x12 && cdb[2] == 0xB1) {
         data[1] = 0xB1;
         data[3] = 0x3C;

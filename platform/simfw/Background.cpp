@@ -214,9 +214,9 @@ bool advanceController(json& ctrl, uint64_t now) {
 }  // namespace
 
 std::vector<simcore::MemberName> operationMembers() {
-    // What hasOperations looks at.
-    return {{"passDrives", false}, {"passLds", false},  {"activeOps", false}, {"pausedOps", false},
-            {"ops", false},        {"revertTo", false}, {"rebuild", false},   {"learn", false}};
+    // What hasOperations and startAgain look at.
+    return {{"passDrives", false}, {"passLds", false}, {"activeOps", false}, {"pausedOps", false}, {"ops", false},
+            {"revertTo", false},   {"rebuild", false}, {"learn", false},     {"shutDown", false}};
 }
 
 uint64_t operationSeconds(const json& ctrl, const char* kind) {
@@ -327,8 +327,10 @@ void advanceHost(simhost::SimHost& host) {
     json& doc = host.state();
     if (!doc.contains("controllers") || !doc["controllers"].is_array()) return;
     const uint64_t now = host.now();
-    for (json& ctrl : doc["controllers"])
+    for (json& ctrl : doc["controllers"]) {
+        if (startAgain(ctrl)) host.markChanged();
         if (advanceController(ctrl, now)) host.markChanged();
+    }
 }
 
 }  // namespace simfw

@@ -63,6 +63,12 @@ void advanceHost(simhost::SimHost& host);
 // operation to move.
 std::vector<simcore::MemberName> operationMembers();
 
+// At a restart the image waiting in flash runs: the pending components and package become the
+// controller's; false when none waits (platform/simfw/FlashHandlers.cpp).
+bool runPendingImage(json& ctrl);
+// A controller shut down in an earlier run ("shutDown") starts again and runs its pending image.
+bool startAgain(json& ctrl);
+
 // The LD operations of one controller to `now`; true when anything changed
 // (platform/simfw/LdOperationHandlers.cpp).
 bool advanceLdOperations(json& ctrl, uint64_t now, bool pointInTime);

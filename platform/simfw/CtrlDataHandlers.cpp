@@ -12,6 +12,7 @@
 #include "firmware/PdInfo.h"
 #include "firmware/SasConfig.h"
 #include "firmware/Security.h"
+#include "platform/simfw/Background.h"
 #include "platform/simfw/Clock.h"
 #include "platform/simfw/DriveOps.h"
 #include "platform/simfw/EventLog.h"
@@ -118,11 +119,18 @@ uint32_t prSuspendResume(Context& c) {
     return VX_STAT_OK;
 }
 
-// Mailbox byte 0: shut down; byte 1: restart. Counted, so tests see what was asked.
+// Mailbox byte 0: shut down; byte 1: restart. Counted, so tests see what was asked. A restart
+// runs the image waiting in flash; a controller shut down runs it when the next run finds it
+// started again.
 uint32_t shutdown(Context& c) {
     if (c.mboxByte(0) == 0 && c.mboxByte(1) == 0) return VX_STAT_INVALID_ARGUMENTS;
-    const char* what = c.mboxByte(1) != 0 ? "restarts" : "shutdowns";
+    const bool restart = c.mboxByte(1) != 0;
+    const char* what = restart ? "restarts" : "shutdowns";
     c.ctrl[what] = num(c.ctrl, what) + 1;
+    if (restart)
+        runPendingImage(c.ctrl);
+    else
+        c.ctrl["shutDown"] = true;
     c.changed();
     return VX_STAT_OK;
 }

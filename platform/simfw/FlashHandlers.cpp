@@ -1,12 +1,16 @@
 // The controller's flash transaction: open with the image length, chunks at contiguous offsets,
-// flash and close. A flashed image's application and package versions become the controller's
-// (and the versions of the other components it runs, its BIOS), a gas-gauge image's module version
-// the battery's; the gauge's VPD page write.
+// flash and close. A flashed image's application and package versions (and the versions of the
+// other components it runs, its BIOS) wait as the pending image until the controller restarts,
+// or run at once with an online update; a gas-gauge image's module version becomes the battery's;
+// the gauge's VPD page write.
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
+#include "platform/simfw/Background.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 
@@ -76,10 +80,21 @@ bool hasComponent(const json& profile, const std::string& name) {
     return false;
 }
 
-// Takes the versions of the image's components; the walk follows the component lengths.
-void keepVersions(Context& c, const std::vector<uint8_t>& image) {
-    if (!c.ctrl.contains("profile") || !c.ctrl["profile"].is_object()) c.ctrl["profile"] = json::object();
-    json& profile = c.ctrl["profile"];
+json& profileToChange(json& ctrl) {
+    if (!ctrl.contains("profile") || !ctrl["profile"].is_object()) ctrl["profile"] = json::object();
+    return ctrl["profile"];
+}
+
+// What an image brings the controller: its application, the other components the controller runs
+// (its BIOS) and the package. A gas-gauge image's module version goes to the battery at once.
+struct ImageVersions {
+    std::vector<std::pair<std::string, std::string>> components;
+    std::string package;
+};
+
+ImageVersions readVersions(Context& c, const std::vector<uint8_t>& image) {
+    ImageVersions v;
+    const json& profile = memberOf(c.ctrl, "profile");
     uint64_t at = 0;
     for (uint32_t n = 0; n < kMaxComponents && at + kHeaderSize <= image.size(); ++n) {
         const uint8_t* hdr = image.data() + at;
@@ -93,16 +108,35 @@ void keepVersions(Context& c, const std::vector<uint8_t>& image) {
                                                   strnlen(reinterpret_cast<const char*>(hdr + 62), 8));
         }
         if (code == "APP ") {
-            setComponent(profile, "APP ", textIn(hdr, u32(hdr + 28)));
+            v.components.emplace_back(code, textIn(hdr, u32(hdr + 28)));
             std::string package = packageOf(hdr);
-            if (!package.empty()) profile["firmwarePackage"] = package;
+            if (!package.empty()) v.package = package;
         } else if (hasComponent(profile, code)) {
-            // Another component the controller runs (its BIOS): the image's version replaces it.
-            setComponent(profile, code, textIn(hdr, u32(hdr + 28)));
+            v.components.emplace_back(code, textIn(hdr, u32(hdr + 28)));
         }
         if (length == 0) break;
         at += length;
     }
+    return v;
+}
+
+void runVersions(json& ctrl, const ImageVersions& v) {
+    json& profile = profileToChange(ctrl);
+    for (const auto& comp : v.components) setComponent(profile, comp.first, comp.second);
+    if (!v.package.empty()) profile["firmwarePackage"] = v.package;
+}
+
+// The image waits in flash: its components are the pending ones of the info record, its package
+// the one the controller takes when it runs the image.
+void keepPending(json& ctrl, const ImageVersions& v) {
+    json& profile = profileToChange(ctrl);
+    json pending = json::array();
+    for (const auto& comp : v.components) pending.push_back({{"name", comp.first}, {"version", comp.second}});
+    profile["pendingComponents"] = pending;
+    if (v.package.empty())
+        profile.erase("pendingPackage");
+    else
+        profile["pendingPackage"] = v.package;
 }
 
 uint32_t flashOpen(Context& c) {
@@ -142,7 +176,12 @@ uint32_t flashFlash(Context& c) {
     const std::vector<uint8_t>& image = received();
     const uint64_t checkword = num(memberOf(c.ctrl, "profile"), "imageCheckword");
     if (image.size() < kHeaderSize || (checkword != 0 && u32(image.data()) != checkword)) return kStatImageUnsupported;
-    keepVersions(c, image);
+    const ImageVersions versions = readVersions(c, image);
+    // Mailbox byte 0: an online update, the image runs at once.
+    if (c.mboxByte(0) == 1)
+        runVersions(c.ctrl, versions);
+    else
+        keepPending(c.ctrl, versions);
     c.ctrl.erase("flashTransaction");
     received().clear();
     c.changed();
@@ -185,6 +224,25 @@ const HandlerRow rows[] = {
 };
 
 }  // namespace
+
+bool runPendingImage(json& ctrl) {
+    json& profile = profileToChange(ctrl);
+    if (!profile.contains("pendingComponents") && !profile.contains("pendingPackage")) return false;
+    ImageVersions v;
+    for (const json& comp : memberOf(profile, "pendingComponents"))
+        v.components.emplace_back(text(comp, "name"), text(comp, "version"));
+    v.package = text(profile, "pendingPackage");
+    profile.erase("pendingComponents");
+    profile.erase("pendingPackage");
+    runVersions(ctrl, v);
+    return true;
+}
+
+bool startAgain(json& ctrl) {
+    if (!ctrl.is_object() || ctrl.erase("shutDown") == 0) return false;
+    runPendingImage(ctrl);
+    return true;
+}
 
 const HandlerFamily flashHandlers = {"flash", rows, sizeof(rows) / sizeof(rows[0])};
 

@@ -81,9 +81,15 @@ def test_success_and_same_again():
     expect("transaction", f.flash, [
         ("0x010F0100", "00010000", "0", "0x0"), ("0x010F0200", "00000000", "32768", "0x0"),
         ("0x010F0200", "00008000", "32768", "0x0"), ("0x010F0300", "00000000", "0", "0x0")])
-    kept = f.r.state["controllers"][0]["profile"]["components"]
-    expect("kept version", kept, [{"name": "APP ", "version": "4.680.00-8249"}])
-    again = Flash(["file=" + path], state=f.r.state)
+    # The image waits in flash until the controller restarts.
+    profile = f.r.state["controllers"][0]["profile"]
+    expect("kept pending", (profile["components"], profile.get("pendingComponents")),
+           ([{"name": "APP ", "version": "4.680.00-8000"}], [{"name": "APP ", "version": "4.680.00-8249"}]))
+    restarted = sh.run(["/c0", "restart", "J"], state=f.r.state)
+    profile = restarted.state["controllers"][0]["profile"]
+    expect("run after the restart", (profile["components"], "pendingComponents" in profile),
+           ([{"name": "APP ", "version": "4.680.00-8249"}], False))
+    again = Flash(["file=" + path], state=restarted.state)
     expect("same again", (again.status()["Description"], again.r.code, again.ops()),
            ("The image file has older version than or same as that on the controller. The controller is not "
             "flashed", 255, []))

@@ -9,6 +9,7 @@
 
 #include "ir3/Ir3OsPlatform.h"
 #include "ir3/Ir3TestHost.h"
+#include "itadapters/DrivePage83.h"
 #include "libs/quarrix_ir3/Ir3PdInfo.h"
 #include "libs/quarrix_ir3/Ir3SpareCheck.h"
 #include "libs/quarrix_ir3/Ir3System.h"
@@ -82,13 +83,6 @@ json host() {
     return h;
 }
 
-// What a bare drive reports as its page 0x83: one NAA designator with its SAS address.
-std::string drivePage(uint64_t address) {
-    std::vector<uint8_t> p = {0, 0x83, 0, 12, 1, 3, 0, 8};
-    for (int i = 0; i < 8; ++i) p.push_back(static_cast<uint8_t>(address >> (56 - 8 * i)));
-    return simcore::toHex(p.data(), p.size());
-}
-
 Ir3OsPlatform platform;
 
 class Ir3SpareCheck : public ::testing::Test {
@@ -113,7 +107,7 @@ protected:
         }
         for (uint32_t drive = 5; drive <= 7; ++drive)
             adapters[0]["devices"].push_back({{"uid", uid(drive)},
-                                              {"vpd83", drivePage(sasAddress(0, drive - 1))},
+                                              {"vpd83", itadapters::sasDrivePage83(sasAddress(0, drive - 1))},
                                               {"paths", json::array({{0, drive, 0}})},
                                               {"image", drive == 5 ? image5 : "gpt"}});
         platform.os.reset(new iocsim::OsView(json{{"adapters", adapters}}));

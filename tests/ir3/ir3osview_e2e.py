@@ -17,8 +17,10 @@ FREE_DRIVE_UID = "naa.5000c50000000003"
 
 
 def drive_vpd83(sas_address):
-    """The page 0x83 a simulated SAS drive reports: one NAA designator holding its address."""
-    return bytes([0, 0x83, 0, 12, 1, 3, 0, 8]) + sas_address.to_bytes(8, "big")
+    """The page 0x83 a simulated SAS drive reports: an NAA designator holding its address, then its
+    name as a SCSI name string ("naa." and the address's 16 digits, NUL-padded to 24 bytes)."""
+    name = ("naa.%016X" % sas_address).encode().ljust(24, b"\0")
+    return bytes([0, 0x83, 0, 40, 1, 3, 0, 8]) + sas_address.to_bytes(8, "big") + bytes([3, 8, 0, 24]) + name
 
 
 FREE_DRIVE_PAGE = drive_vpd83(0x5000C50000000003)

@@ -2,11 +2,11 @@
 // 0x83 from the simulated IOC matched against the OS devices of the host's storage view.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "itadapters/DrivePage83.h"
 #include "itadapters/FakePlatform.h"
 #include "itadapters/IocRoute.h"
 #include "itadapters/LibraryState.h"
@@ -27,17 +27,6 @@ const uint32_t kMapSize = qxcore::kDriveMapSize;
 
 json disk(uint32_t handle, uint64_t address, uint32_t slot) {
     return {{"handle", handle}, {"kind", "sas"}, {"sasAddress", address}, {"enclosure", 1}, {"slot", slot}};
-}
-
-// The page 0x83 the simulated drives answer: one NAA designator of their SAS address.
-std::string pageOf(uint64_t address) {
-    std::string hex = "0083000c01030008";
-    char byte[3];
-    for (int i = 0; i < 8; ++i) {
-        std::snprintf(byte, sizeof(byte), "%02x", static_cast<unsigned>((address >> (56 - 8 * i)) & 0xFF));
-        hex += byte;
-    }
-    return hex;
 }
 
 json osDevice(const std::string& uid, const std::string& vpd, json paths = json::array({{0, 3, 0}})) {
@@ -93,10 +82,10 @@ protected:
 };
 
 TEST_F(ItDriveMap, OsDevicesWithADrivesPageAreItsEntries) {
-    view(json::array(
-        {osDevice("t10.ATA_____OTHER_DISK________", pageOf(0x5000C500000000FFull)),
-         osDevice("naa.5000c50000000002", pageOf(0x5000C50000000002ull), json::array({{1, 9, 2}, {0, 4, 2}})),
-         osDevice("mpx.vmhba2:C0", pageOf(0x5000C50000000001ull))}));
+    view(json::array({osDevice("t10.ATA_____OTHER_DISK________", itadapters::sasDrivePage83(0x5000C500000000FFull)),
+                      osDevice("naa.5000c50000000002", itadapters::sasDrivePage83(0x5000C50000000002ull),
+                               json::array({{1, 9, 2}, {0, 4, 2}})),
+                      osDevice("mpx.vmhba2:C0", itadapters::sasDrivePage83(0x5000C50000000001ull))}));
     ASSERT_EQ(0u, driveMap());
     ASSERT_EQ(2u, rd32(map.data(), 0));
     // In the OS's order, each with its first path: LUN, channel, target.
@@ -113,10 +102,10 @@ TEST_F(ItDriveMap, OsDevicesWithADrivesPageAreItsEntries) {
 }
 
 TEST_F(ItDriveMap, FailedStorageQueriesLeaveTheMapAsFarAsItGotAndTheCommandSucceeds) {
-    json bad = osDevice("naa.bad", pageOf(1));
+    json bad = osDevice("naa.bad", itadapters::sasDrivePage83(1));
     bad["vpdFails"] = true;
-    view(json::array({osDevice("naa.5000c50000000002", pageOf(0x5000C50000000002ull)), bad,
-                      osDevice("naa.5000c50000000001", pageOf(0x5000C50000000001ull))}));
+    view(json::array({osDevice("naa.5000c50000000002", itadapters::sasDrivePage83(0x5000C50000000002ull)), bad,
+                      osDevice("naa.5000c50000000001", itadapters::sasDrivePage83(0x5000C50000000001ull))}));
     std::vector<uint8_t> direct(kMapSize, 0xEE);
     EXPECT_EQ(qxcore::kDriveMapFailed, GetDriveMapInfoFunc(kCtrl, direct.data()));
     EXPECT_EQ(1u, rd32(direct.data(), 0));
@@ -133,7 +122,7 @@ TEST_F(ItDriveMap, FailedStorageQueriesLeaveTheMapAsFarAsItGotAndTheCommandSucce
 TEST_F(ItDriveMap, WithoutDrivesTheOsIsNotAsked) {
     adapter["topology"]["devices"] = json::array();
     ASSERT_EQ(0u, UpdateCtrlCache(ctrl));
-    view(json::array({osDevice("naa.5000c50000000002", pageOf(0x5000C50000000002ull))}));
+    view(json::array({osDevice("naa.5000c50000000002", itadapters::sasDrivePage83(0x5000C50000000002ull))}));
     ASSERT_EQ(0u, driveMap());
     EXPECT_EQ(0u, rd32(map.data(), 0));
     EXPECT_TRUE(platform.os->trace().empty());

@@ -26,10 +26,12 @@ def drive(driver, handle):
 
 def speed_host(faults=()):
     """linked_host (links: e0/s0 3 Gbit/s, e0/s1 and e0/s2 12, SATA e0/s4 6; s4 SAS 6, s5 SATA 3 on
-    the adapter's phys) with e0/s0 able to take 12 Gbit/s, and e0/s2 reached over a second port
-    (expander phy 10) whose phy takes 6 at most."""
+    the adapter's phys) with e0/s0 able to take 12 Gbit/s, e0/s1 programmed to 6 below the 12 its
+    hardware takes, and e0/s2 reached over a second port (expander phy 10) whose phy takes 6 at
+    most."""
     d = linked_host()
     drive(d, SAS_S0)["maxRate"] = RATE_12G
+    drive(d, SAS_S1)["programmedMaxRate"] = RATE_6G
     first = drive(d, DUAL_S2)
     second = dict(first, handle=SECOND_PORT, sasAddress=first["sasAddress"] + 0x100, phy=10, maxRate=RATE_6G)
     it_adapter(d)["topology"]["devices"].append(second)
@@ -55,7 +57,7 @@ def show_all(test, host):
 # The drives checked and their (Device Speed, Link Speed) on speed_host.
 SPEEDS = {
     "/c2/e0/s0": (TEXT[RATE_12G], TEXT[RATE_3G]),  # its phy is faster than its link
-    "/c2/e0/s1": (TEXT[RATE_12G], TEXT[RATE_12G]),
+    "/c2/e0/s1": (TEXT[RATE_12G], TEXT[RATE_12G]),  # the hardware maximum, not the programmed one
     "/c2/e0/s2": (TEXT[RATE_6G], TEXT[RATE_12G]),  # two paths: the slower phy
     "/c2/e0/s4": (TEXT[RATE_6G], TEXT[RATE_6G]),  # SATA
     "/c2/s4": (TEXT[RATE_6G], TEXT[RATE_6G]),  # on the adapter's phy: the rate that phy took

@@ -118,6 +118,10 @@ class Images(e2ecase.Case):
         subprocess.run([sys.executable, SCRIPT, kind, path] + list(options), check=True)
         return path
 
+    def versions(self, h, ctrl):
+        shown = self.answer(h.run(ctrl + " show"))["Response Data"]
+        return shown.get("FW Version"), shown.get("FW Package Build")
+
     def test_each_kind_flashes_on_the_built_in_host(self):
         h = Shared(self)
         for kind, ctrl, version, package in self.KINDS:
@@ -125,13 +129,35 @@ class Images(e2ecase.Case):
                 image = self.make(h.folder, kind, kind + ".bin")
                 r = h.run("%s download file=%s" % (ctrl, image))
                 self.assertEqual(("Success", 0), self.outcome(r)[0::2], r.stdout[:1500])
-                shown = self.answer(h.run(ctrl + " show"))["Response Data"]
-                self.assertEqual((version, package), (shown.get("FW Version"), shown.get("FW Package Build")), shown)
+                # A RAID controller runs the image once restarted.
+                if kind.startswith("raid"):
+                    self.assertEqual(("Success", 0), self.outcome(h.run(ctrl + " restart"))[0::2])
+                self.assertEqual((version, package), self.versions(h, ctrl))
         # The same image again is no newer; a later one is.
         r = h.run("/c0 download file=" + os.path.join(h.folder, "raid9760.bin"))
         self.assertEqual("Failure", self.outcome(r)[0])
         later = self.make(h.folder, "raid9760", "later.bin", "--version", "5.280.00-4200", "--package", "52.28.0-5300")
         self.assertEqual("Success", self.outcome(h.run("/c0 download file=" + later))[0])
+
+    def pending(self, h, ctrl):
+        section = self.answer(h.run(ctrl + " show all"))["Response Data"]["Pending Images in Flash"]
+        return [(row["Name"], row["Version"]) for row in section.get("Details", [])] or section
+
+    def test_a_raid_flash_waits_in_flash_until_the_controller_starts_again(self):
+        h = Shared(self)
+        flashed = [("Firmware Version", "5.270.00-4100"), ("Bios Version", "7.27.00.0_0x071B0000")]
+        # (controller, image kind, how it starts again: the commands after the flash)
+        for ctrl, kind, starts in (("/c0", "raid9760", ["restart"]), ("/c1", "raid9740", ["shutdown", "show"])):
+            with self.subTest(ctrl):
+                before = self.versions(h, ctrl)
+                r = h.run("%s download file=%s" % (ctrl, self.make(h.folder, kind, kind + ".rom")))
+                self.assertEqual(("Success", "F/W Flash Completed. Please reboot the system for the changes to take "
+                                             "effect", 0), self.outcome(r))
+                self.assertEqual((before, flashed), (self.versions(h, ctrl), self.pending(h, ctrl)))
+                for words in starts:
+                    self.assertEqual("Success", self.outcome(h.run(ctrl + " " + words))[0])
+                self.assertEqual((("5.270.00-4100", "52.27.0-5200"), {"Image name": "No pending images"}),
+                                 (self.versions(h, ctrl), self.pending(h, ctrl)))
 
     def test_show_file_describes_what_the_flash_takes(self):
         h = Shared(self)
