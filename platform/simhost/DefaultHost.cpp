@@ -586,6 +586,11 @@ json firstController() {
     json phys = json::array();
     for (unsigned i = 0; i < 16; ++i)
         phys.push_back(phy(i < 4 ? kExpander252 : i < 8 ? kExpander251 : 0, i / 4, i / 4));
+    // A few errors on two linked phys; the free phys count none.
+    phys[1]["invalidDwords"] = 4;
+    phys[1]["disparity"] = 2;
+    phys[6]["lossOfSync"] = 1;
+    phys[6]["resetProblems"] = 1;
     p["phys"] = phys;
     p["connectors"] = json::array({json{{"name", "C0"}, {"location", 2}}, json{{"name", "C1"}, {"location", 2}},
                                    json{{"name", "C2"}, {"location", 2}}, json{{"name", "C3"}, {"location", 2}}});

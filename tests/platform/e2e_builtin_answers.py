@@ -1,8 +1,27 @@
 """Answers of a fresh built-in host that a controller could give, through the real binary: SATA
-drives that link at 6 Gb/s at most, on the RAID controller and on the IT adapter alike."""
+drives that link at 6 Gb/s at most, on the RAID controller and on the IT adapter alike, and phy
+error counters that belong to the phy."""
 
 import e2ecase
 from e2e_builtin_records import BuiltinCase
+
+
+def section(obj, name):
+    """The first member `name` of the answer's objects, nested ones walked; [] when none."""
+    if not isinstance(obj, dict):
+        return []
+    if name in obj:
+        return obj[name]
+    for value in obj.values():
+        found = section(value, name)
+        if found:
+            return found
+    return []
+
+
+def table(answer, name, key):
+    """The rows of one json table of the answer, by their `key` member."""
+    return {row[key]: row for row in section(answer, name)}
 
 
 class SataLinks(BuiltinCase):
@@ -23,6 +42,32 @@ class SataLinks(BuiltinCase):
             with self.subTest(drive):
                 rows, _ = self.members(drive + " show all")
                 self.expect(drive, (rows.get("Device Speed"), rows.get("Link Speed")), (speed, speed))
+
+
+class PhyCounters(BuiltinCase):
+    def test_each_phy_counts_its_own_errors(self):
+        r = self.run_words("/c0/pall show all")
+        self.expect("status", self.outcome(r)[0], "Success")
+        counters = table(self.answer(r), "Phy Error Counters", "Phy_No")
+        got = {phy: (row["Invld_Dwrd_Cnt"], row["Dis_Prt_Err_Cnt"], row["Ls_Dwrd_Syn_Cnt"], row["Phy_Rst_Prbl_Cnt"])
+               for phy, row in counters.items()}
+        # Phys 1 and 6 (to the expanders) saw a few errors; the others, linked or free, none.
+        want = {phy: (0, 0, 0, 0) for phy in range(16)}
+        want[1], want[6] = (4, 2, 0, 0), (0, 0, 1, 1)
+        self.expect("counters", got, want)
+
+    def test_counters_are_whole_words_of_the_phy(self):
+        # Counts past a byte on the last phy: the page carries them as 32-bit numbers.
+        def counts(state):
+            phy = state["controllers"][0]["profile"]["phys"][15]
+            phy.update(invalidDwords=70000, disparity=256, lossOfSync=3, resetProblems=0x10000)
+
+        self.run_words("/c0 show")
+        self.edit_state(counts)
+        counters = table(self.answer(self.run_words("/c0/p15 show all")), "Phy Error Counters", "Phy_No")
+        row = counters.get(15, {})
+        self.expect("phy 15", [row.get(k) for k in ("Invld_Dwrd_Cnt", "Dis_Prt_Err_Cnt", "Ls_Dwrd_Syn_Cnt",
+                                                     "Phy_Rst_Prbl_Cnt")], [70000, 256, 3, 0x10000])
 
 
 if __name__ == "__main__":
