@@ -1,6 +1,6 @@
 """Answers of a fresh built-in host that a controller could give, through the real binary: SATA
-drives that link at 6 Gb/s at most, on the RAID controller and on the IT adapter alike, and phy
-error counters that belong to the phy."""
+drives that link at 6 Gb/s at most, on the RAID controller and on the IT adapter alike, phy error
+counters that belong to the phy, and empty enclosure slots that report nothing installed."""
 
 import e2ecase
 from e2e_builtin_records import BuiltinCase
@@ -68,6 +68,24 @@ class PhyCounters(BuiltinCase):
         row = counters.get(15, {})
         self.expect("phy 15", [row.get(k) for k in ("Invld_Dwrd_Cnt", "Dis_Prt_Err_Cnt", "Ls_Dwrd_Syn_Cnt",
                                                      "Phy_Rst_Prbl_Cnt")], [70000, 256, 3, 0x10000])
+
+
+class EmptySlots(BuiltinCase):
+    def test_an_empty_slot_reports_nothing_installed(self):
+        for enclosure, slots, filled in (("/c0/e252", 16, 14), ("/c0/e251", 24, 24)):
+            with self.subTest(enclosure):
+                r = self.run_words(enclosure + " show status")
+                self.expect("status", self.outcome(r)[0], "Success")
+                got = [row["Status"] for row in section(self.answer(r), "Slot Info")]
+                self.expect("slots", got, ["OK"] * filled + ["Missing"] * (slots - filled))
+
+    def test_a_pulled_drive_leaves_its_slot_empty(self):
+        self.run_words("/c0 show")
+        self.edit_state(lambda state: state["controllers"][0]["drives"].pop(
+            next(i for i, d in enumerate(state["controllers"][0]["drives"]) if d["deviceId"] == 5)))
+        r = self.run_words("/c0/e252 show status")
+        got = [row["Status"] for row in section(self.answer(r), "Slot Info")]
+        self.expect("slot 5 empty", [i for i, status in enumerate(got) if status != "OK"], [5, 14, 15])
 
 
 if __name__ == "__main__":
