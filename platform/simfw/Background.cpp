@@ -11,6 +11,7 @@
 #include "firmware/CtrlInfo.h"
 #include "firmware/CtrlProps.h"
 #include "firmware/PdInfo.h"
+#include "platform/simfw/BatteryPack.h"
 #include "platform/simfw/Clock.h"
 #include "platform/simfw/DriveOps.h"
 #include "platform/simfw/EventLog.h"
@@ -113,6 +114,9 @@ bool finishLearn(json& ctrl, uint64_t now) {
     json& b = ctrl["battery"];
     b.erase("learn");
     b["status"] = num(b, "status") & ~uint64_t(kBbuLearnCycleActive);
+    // Recharged: the pack holds its full charge, one cycle more.
+    b["remainingCapacity"] = num(b, "fullChargeCapacity", num(b, "remainingCapacity"));
+    b["capacity"]["cycleCount"] = num(memberOf(b, "capacity"), "cycleCount") + 1;
     uint64_t clock = 0;
     if (!controllerClock(ctrl, &clock)) clock = hostSeconds2000();
     b["lastSuccessfulLearnTime"] = clock;
@@ -239,6 +243,7 @@ void advanceHost(simhost::SimHost& host) {
         const bool pointInTime = pointInTimeProgress(ctrl);
         bool changed = advanceLdOperations(ctrl, now, pointInTime);
         if (followScheduledChecks(ctrl)) changed = true;
+        if (turnLearn(ctrl, now)) changed = true;
         if (finishLearn(ctrl, now)) changed = true;
         if (advanceDrives(ctrl, now, pointInTime)) changed = true;
         if (followCopybacks(ctrl)) changed = true;

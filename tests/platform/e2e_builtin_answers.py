@@ -1,6 +1,9 @@
 """Answers of a fresh built-in host that a controller could give, through the real binary: SATA
 drives that link at 6 Gb/s at most, on the RAID controller and on the IT adapter alike, phy error
-counters that belong to the phy, and empty enclosure slots that report nothing installed."""
+counters that belong to the phy, empty enclosure slots that report nothing installed, and a battery
+whose charge adds up and whose learn cycle discharges and recharges it."""
+
+import time
 
 import e2ecase
 from e2e_builtin_records import BuiltinCase
@@ -86,6 +89,73 @@ class EmptySlots(BuiltinCase):
         r = self.run_words("/c0/e252 show status")
         got = [row["Status"] for row in section(self.answer(r), "Slot Info")]
         self.expect("slot 5 empty", [i for i, status in enumerate(got) if status != "OK"], [5, 14, 15])
+
+
+class Battery(BuiltinCase):
+    LEARN_SECONDS = 1800  # the default duration of a learn cycle
+
+    def report(self):
+        """The rows of `show all` by label (the first of a label), the capacity table's apart."""
+        r = self.run_words("/c0/bbu show all")
+        self.expect("status", self.outcome(r)[0], "Success")
+        rows, capacity = {}, {}
+        for name, section in self.answer(r)["Response Data"].items():
+            for row in section if isinstance(section, list) else []:
+                if isinstance(row, dict) and "Property" in row:
+                    (capacity if name == "BBU_Capacity_Info" else rows).setdefault(row["Property"], row["Value"])
+        return rows, capacity
+
+    def at(self, seconds):
+        """The report `seconds` into the learn cycle started at the clock's start."""
+        self.edit_state(lambda state: state["simClock"].update(nowMs=self.start_ms + seconds * 1000))
+        return self.report()
+
+    def test_the_charge_adds_up_from_the_capacities(self):
+        rows, capacity = self.report()
+        self.expect("capacity", [capacity.get(k) for k in (
+            "Relative State of Charge", "Absolute State of charge", "Remaining Capacity", "Full Charge Capacity",
+            "Run time to empty", "Average time to empty", "Average Time to full")],
+            ["96%", "90%", "540 mAh", "560 mAh", "Unavailable", "Unavailable", "Unavailable"])
+        self.expect("gauge", (rows.get("Relative State of Charge"), rows.get("Absolute state of charge")),
+                    ("96%", "90%"))
+        self.expect("at rest", (rows.get("Battery State"), rows.get("Charging Status"), rows.get("Current")),
+                    ("Optimal", "None", "0 mA"))
+        self.check("a serial number", rows.get("Serial Number") not in (None, 0, "0"), str(rows.get("Serial Number")))
+
+    def test_a_learn_cycle_discharges_and_recharges_the_pack(self):
+        self.run_words("/c0 show")
+        self.start_ms = int(time.time() * 1000)  # a clock that stands still unless moved
+        self.edit_state(lambda state: state.update(simClock={"step": 0, "nowMs": self.start_ms}))
+        r = self.run_words("/c0/bbu start learn")
+        self.expect("started", self.outcome(r)[0], "Success")
+        # (seconds into the cycle, Battery State, Charging Status, Current, Remaining Capacity,
+        # Relative State of Charge, Run time to empty, Average Time to full): the pack goes from 540
+        # to 56 mAh in 900 s (1936 mA) and back to 560 in the next 900 s (2016 mA); below 280 mAh
+        # its capacity is low.
+        points = [
+            (360, "Optimal", "Discharging", "-1936 mA", "347 mAh", "61%", "10 min", "Unavailable"),
+            (720, "Learning", "Discharging", "-1936 mA", "153 mAh", "27%", "4 min", "Unavailable"),
+            (1080, "Learning", "Charging", "2016 mA", "156 mAh", "27%", "Unavailable", "12 min"),
+            (1620, "Optimal", "Charging", "2016 mA", "459 mAh", "81%", "Unavailable", "3 min"),
+            (1800, "Optimal", "None", "0 mA", "560 mAh", "100%", "Unavailable", "Unavailable"),
+        ]
+        for seconds, *want in points:
+            with self.subTest(seconds=seconds):
+                rows, capacity = self.at(seconds)
+                self.expect("%d s" % seconds, [rows.get("Battery State"), rows.get("Charging Status"),
+                                               rows.get("Current"), capacity.get("Remaining Capacity"),
+                                               capacity.get("Relative State of Charge"),
+                                               capacity.get("Run time to empty"), capacity.get("Average Time to full")],
+                            want)
+        rows, capacity = self.report()
+        self.expect("one cycle more", (rows.get("Learn Cycle Active"), capacity.get("Cycle Count")), ("No", "13"))
+        # The battery's newest events, in the order they were logged.
+        text = section(self.answer(self.run_words("/c0 show events type=latest=8 filter=info")), "Text")
+        seqs = [int(line.split(": ")[1], 16) for line in text if line.startswith("seqNum: ")]
+        described = [line.split(": ", 1)[1] for line in text if line.startswith("Event Description: ")]
+        battery = [d for _, d in sorted(zip(seqs, described)) if d.startswith("Battery ")]
+        self.expect("the learn's events", battery[-3:],
+                    ["Battery relearn started", "Battery started charging", "Battery relearn completed"])
 
 
 if __name__ == "__main__":
