@@ -1,7 +1,8 @@
 """Answers of a fresh built-in host that a controller could give, through the real binary: SATA
-drives that link at 6 Gb/s at most, on the RAID controller and on the IT adapter alike, phy error
-counters that belong to the phy, empty enclosure slots that report nothing installed, and a battery
-whose charge adds up and whose learn cycle discharges and recharges it."""
+drives that link at 6 Gb/s on either controller road, phy error counters that belong to the phy,
+empty enclosure slots that report nothing installed, a battery whose charge adds up and a learn
+cycle that discharges and recharges it, and connector names for the NVMe drives and for /c1's
+enclosure and drives."""
 
 import time
 
@@ -156,6 +157,23 @@ class Battery(BuiltinCase):
         battery = [d for _, d in sorted(zip(seqs, described)) if d.startswith("Battery ")]
         self.expect("the learn's events", battery[-3:],
                     ["Battery relearn started", "Battery started charging", "Battery relearn completed"])
+
+
+class Connectors(BuiltinCase):
+    def test_every_drive_names_its_connector(self):
+        # (drive, Connector Name)
+        for drive, connector in (("/c0/e252/s10", "C0 "), ("/c0/e252/s11", "C0 "), ("/c1/e250/s0", "C0 "),
+                                 ("/c1/e250/s3", "C0 ")):
+            with self.subTest(drive):
+                rows, _ = self.members(drive + " show all")
+                self.expect(drive, rows.get("Connector Name"), connector)
+
+    def test_the_enclosures_name_their_port(self):
+        for ctrl, ports in (("/c0", {252: "C0 x4", 251: "C1 x4"}), ("/c1", {250: "C0 "})):
+            with self.subTest(ctrl):
+                r = self.run_words(ctrl + "/eall show")
+                got = {eid: row.get("Port#") for eid, row in table(self.answer(r), "Properties", "EID").items()}
+                self.expect(ctrl, got, ports)
 
 
 if __name__ == "__main__":
