@@ -94,21 +94,14 @@ uint8_t topRate(json& adapter, const json& d, const SasLink& link) {
     return static_cast<uint8_t>(number(d, "maxRate", sasLinkRate(adapter, d, link)));
 }
 
-// IDENTIFY word 76 of a SATA drive: its "sataSpeeds", else the generations up to its top rate.
+// IDENTIFY word 76 of a SATA drive: its "sataSpeeds", else the generations up to its top rate;
+// 6 Gbit/s is the last generation, so a faster rate takes all three.
 uint16_t sataSpeeds(json& adapter, const json& d) {
     if (d.contains("sataSpeeds")) return static_cast<uint16_t>(number(d, "sataSpeeds", 0));
-    switch (topRate(adapter, d, firstLink(d)) & 0x0F) {
-        case 0x8:
-            return 0x02;
-        case 0x9:
-            return 0x06;
-        case 0xA:
-            return 0x0E;
-        case 0xB:
-            return 0x1E;
-        default:
-            return 0;
-    }
+    const uint8_t rate = topRate(adapter, d, firstLink(d)) & 0x0F;
+    if (rate >= 0xA) return 0x0E;
+    if (rate == 0x9) return 0x06;
+    return rate == 0x8 ? 0x02 : 0;
 }
 
 // Microcode staging. 0 staged, 1 image complete, or a refusal: -1 not an image, -2 out of

@@ -81,7 +81,9 @@ uint8_t Ioc::negotiatedRate(uint32_t phy) {
     std::vector<uint8_t> p0;
     if (page0 == nullptr || !bytesOf(*page0, "current", &p0) || 16 + 20 * static_cast<size_t>(phy) + 4 > p0.size())
         return 0;
-    return p0[16 + 20 * phy + 3];
+    SasLink link{};
+    const json* d = sasAttached(adapter, 0, phy, &link);
+    return d != nullptr ? linkRateOf(*d, p0[16 + 20 * phy + 3]) : p0[16 + 20 * phy + 3];
 }
 
 bool Ioc::execute(const Exchange& x, bool* changed) {

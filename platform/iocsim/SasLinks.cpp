@@ -1,6 +1,7 @@
 // SAS phy and expander pages derived from the topology's parent links.
 #include "platform/iocsim/SasLinks.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/iocsim/Bytes.h"
@@ -14,8 +15,10 @@ namespace {
 const uint32_t kPhyPageSize = 32;
 const uint32_t kExpanderPage0Size = 60;
 const uint32_t kExpanderPage1Size = 44;
-// Negotiated rate byte (logical rate in the upper half, physical in the lower): 12 Gbit/s.
+// Negotiated rate bytes (logical rate in the upper half, physical in the lower): 12 Gbit/s, and
+// the most a SATA drive links at, 6 Gbit/s.
 const uint8_t kRateDefault = 0xBB;
+const uint8_t kRateSataTop = 0xAA;
 
 const json& devicesOf(const json& adapter) {
     static const json empty = json::array();
@@ -25,11 +28,12 @@ const json& devicesOf(const json& adapter) {
 }
 
 // Looked up for every device on every page read: no temporary json or string.
-bool isExpander(const json& d) {
+bool isKind(const json& d, const char* name) {
     if (!d.is_object()) return false;
     const auto kind = d.find("kind");
-    return kind != d.end() && kind->is_string() && kind->get_ref<const std::string&>() == "expander";
+    return kind != d.end() && kind->is_string() && kind->get_ref<const std::string&>() == name;
 }
+bool isExpander(const json& d) { return isKind(d, "expander"); }
 
 // A member holding one value or an array of them, read in place.
 struct OneOrMany {
@@ -47,7 +51,7 @@ uint16_t handleOf(const json& d) { return static_cast<uint16_t>(number(d, "handl
 
 // The rate a link to d negotiated: the device's "linkRate", else the adapter's, else 12 Gbit/s.
 uint8_t rateOf(const json& adapter, const json& d) {
-    return static_cast<uint8_t>(number(d, "linkRate", number(adapter, "linkRate", kRateDefault)));
+    return linkRateOf(d, static_cast<uint8_t>(number(d, "linkRate", number(adapter, "linkRate", kRateDefault))));
 }
 
 const json* attachedTo(const json& adapter, uint16_t parent, uint32_t phy, uint8_t* own) {
@@ -112,6 +116,13 @@ const json* sasAttached(const json& adapter, uint16_t parent, uint32_t phy, SasL
                 return &d;
             }
     return nullptr;
+}
+
+uint8_t linkRateOf(const json& d, uint8_t rate) {
+    if (!isKind(d, "sata")) return rate;
+    const uint8_t logical = std::min<uint8_t>(rate & 0xF0, kRateSataTop & 0xF0);
+    const uint8_t physical = std::min<uint8_t>(rate & 0x0F, kRateSataTop & 0x0F);
+    return static_cast<uint8_t>(logical | physical);
 }
 
 uint8_t sasLinkRate(json& adapter, const json& d, const SasLink& link) {

@@ -31,6 +31,9 @@ struct SasLink {
 std::vector<SasLink> sasLinksOf(const json& device);
 // The device on phy p of the parent handle (0: the controller), or null; *link gets the link.
 const json* sasAttached(const json& adapter, uint16_t parent, uint32_t phy, SasLink* link);
+// The rate byte a link to d can hold at `rate`: a SATA drive's at most 6 Gbit/s in either half,
+// behind an expander too.
+uint8_t linkRateOf(const json& d, uint8_t rate);
 // The negotiated rate byte of one of d's links: on a controller phy the rate SAS IO unit page 0
 // holds for that phy (0 when it holds none), behind an expander the rate expander page 1 gives.
 uint8_t sasLinkRate(json& adapter, const json& d, const SasLink& link);

@@ -11,6 +11,7 @@
 #include "firmware/CtrlInfo.h"
 #include "firmware/CtrlProps.h"
 #include "firmware/PdInfo.h"
+#include "platform/simfw/BatteryPack.h"
 #include "platform/simfw/Clock.h"
 #include "platform/simfw/DriveOps.h"
 #include "platform/simfw/EventLog.h"
@@ -118,6 +119,9 @@ bool finishLearn(json& ctrl, uint64_t now) {
     json& b = ctrl["battery"];
     b.erase("learn");
     b["status"] = num(b, "status") & ~uint64_t(kBbuLearnCycleActive);
+    // Recharged: the pack holds its full charge, one cycle more.
+    b["remainingCapacity"] = num(b, "fullChargeCapacity", num(b, "remainingCapacity"));
+    b["capacity"]["cycleCount"] = num(memberOf(b, "capacity"), "cycleCount") + 1;
     uint64_t clock = 0;
     if (!controllerClock(ctrl, &clock)) clock = hostSeconds2000();
     b["lastSuccessfulLearnTime"] = clock;
@@ -178,6 +182,7 @@ bool advanceTo(json& ctrl, uint64_t at, int& pointInTime) {
     if (pointInTime < 0) pointInTime = pointInTimeProgress(ctrl) ? 1 : 0;
     bool changed = advanceLdOperations(ctrl, at, pointInTime != 0);
     if (followScheduledChecks(ctrl)) changed = true;
+    if (turnLearn(ctrl, at)) changed = true;
     if (finishLearn(ctrl, at)) changed = true;
     if (advanceDrives(ctrl, at, pointInTime != 0)) changed = true;
     if (followCopybacks(ctrl)) changed = true;

@@ -2,12 +2,14 @@
 // the mode list, the module's data pages, the gas-gauge word and the controller clock. Without a
 // battery member the unit answers 34 (absent).
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "firmware/Battery.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
+#include "platform/simfw/BatteryPack.h"
 #include "platform/simfw/Clock.h"
 #include "platform/simfw/EventLog.h"
 #include "platform/simfw/Handlers.h"
@@ -37,13 +39,36 @@ void putBytes(uint8_t* field, size_t size, const json& b, const char* name) {
 
 uint8_t type(const json& b) { return static_cast<uint8_t>(num(b, "type", 5)); }
 
+// The values a state gives, which hold while the pack rests: none through a learn cycle.
+const json& atRest(const Pack& p, const json& given) {
+    static const json none = json::object();
+    return p.learning ? none : given;
+}
+
+struct Charge {
+    uint16_t relative;  // % of full charge
+    uint16_t absolute;  // % of design capacity
+};
+
+// The charge in percent: at rest a given "chargePercent" (or the capacity's "relative") and the
+// capacity's "absolute" (else 3 below the relative one given), otherwise from the capacities.
+Charge chargeOf(const json& b, const Pack& p) {
+    const json& k = atRest(p, part(b, "capacity"));
+    const bool given = !p.learning && (b.contains("chargePercent") || k.contains("relative"));
+    const uint16_t relative =
+        given ? static_cast<uint16_t>(num(b, "chargePercent", num(k, "relative"))) : percentOf(p.remaining, p.full);
+    const uint64_t absolute = given ? (relative >= 3 ? relative - 3 : 0) : percentOf(p.remaining, p.design);
+    return {relative, static_cast<uint16_t>(num(k, "absolute", absolute))};
+}
+
 // A battery's gauge words of the status (bytes 32-45) from its charge: status code, relative
 // charge, charger state and control, charging current, absolute charge, maximum error.
-void gaugeDetail(const json& b, uint8_t* detail, size_t size) {
+void gaugeDetail(const json& b, const Pack& p, uint8_t* detail, size_t size) {
     if (type(b) == kBbuTypeModule || size < 14) return;
-    const uint64_t relative = std::min<uint64_t>(num(b, "chargePercent"), 100);
-    const uint16_t words[7] = {
-        0x00C0, static_cast<uint16_t>(relative), 0, 0, 0, static_cast<uint16_t>(relative >= 3 ? relative - 3 : 0), 1};
+    const Charge charge = chargeOf(b, p);
+    const uint16_t relative = std::min<uint16_t>(charge.relative, 100);
+    const uint16_t charging = static_cast<uint16_t>(p.current > 0 ? p.current : 0);
+    const uint16_t words[7] = {0x00C0, relative, 0, 0, charging, charge.absolute, 1};
     for (size_t i = 0; i < 7; ++i) {
         detail[2 * i] = static_cast<uint8_t>(words[i]);
         detail[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
@@ -53,19 +78,19 @@ void gaugeDetail(const json& b, uint8_t* detail, size_t size) {
 uint32_t getStatus(Context& c) {
     const json* b = battery(c);
     if (b == nullptr) return VX_STAT_NOT_PRESENT;
+    const Pack p = packNow(*b, c.host.now());
     VX_BBU_STATUS s;
     std::memset(&s, 0, sizeof(s));
     s.batteryType = type(*b);
     s.batterySubType = static_cast<uint8_t>(num(*b, "subType"));
     s.voltage = static_cast<uint16_t>(num(*b, "voltage"));
-    s.current = static_cast<int16_t>(
-        b->contains("current") && (*b)["current"].is_number_integer() ? (*b)["current"].get<int64_t>() : 0);
+    s.current = static_cast<int16_t>(std::max<int64_t>(std::min<int64_t>(p.current, INT16_MAX), INT16_MIN));
     s.temperature = static_cast<uint16_t>(num(*b, "temperature"));
-    s.fwStatus = static_cast<uint32_t>(num(*b, "status"));
+    s.fwStatus = p.status;
     if (b->contains("detail"))
         putBytes(s.detail, sizeof(s.detail), *b, "detail");
     else
-        gaugeDetail(*b, s.detail, sizeof(s.detail));
+        gaugeDetail(*b, p, s.detail, sizeof(s.detail));
     s.retentionHours = static_cast<uint8_t>(num(*b, "retentionHours"));
     return c.reply(&s, sizeof(s));
 }
@@ -76,14 +101,17 @@ uint32_t getCapacity(Context& c) {
     const json& k = part(*b, "capacity");
     VX_BBU_CAPACITY_INFO cap;
     std::memset(&cap, 0, sizeof(cap));
-    cap.relativeStateOfCharge = static_cast<uint16_t>(num(*b, "chargePercent", num(k, "relative")));
-    cap.absoluteStateOfCharge =
-        static_cast<uint16_t>(num(k, "absolute", cap.relativeStateOfCharge >= 3 ? cap.relativeStateOfCharge - 3 : 0));
-    cap.remainingCapacity = static_cast<uint16_t>(num(*b, "remainingCapacity"));
-    cap.fullChargeCapacity = static_cast<uint16_t>(num(*b, "fullChargeCapacity"));
-    cap.runTimeToEmpty = static_cast<uint16_t>(num(k, "runTimeToEmpty"));
-    cap.avgTimeToEmpty = static_cast<uint16_t>(num(k, "averageTimeToEmpty"));
-    cap.averageTimeToFull = static_cast<uint16_t>(num(k, "averageTimeToFull"));
+    const Pack p = packNow(*b, c.host.now());
+    const Charge charge = chargeOf(*b, p);
+    cap.relativeStateOfCharge = charge.relative;
+    cap.absoluteStateOfCharge = charge.absolute;
+    // Given times hold at rest; through a learn cycle they follow the pack.
+    const json& given = atRest(p, k);
+    cap.remainingCapacity = static_cast<uint16_t>(p.remaining);
+    cap.fullChargeCapacity = static_cast<uint16_t>(p.full);
+    cap.runTimeToEmpty = static_cast<uint16_t>(num(given, "runTimeToEmpty", minutesToEmpty(p)));
+    cap.avgTimeToEmpty = static_cast<uint16_t>(num(given, "averageTimeToEmpty", minutesToEmpty(p)));
+    cap.averageTimeToFull = static_cast<uint16_t>(num(given, "averageTimeToFull", minutesToFull(p)));
     cap.cycleCount = static_cast<uint16_t>(num(k, "cycleCount"));
     cap.maxError = static_cast<uint16_t>(num(k, "maxError"));
     cap.remainingCapacityAlarm = static_cast<uint16_t>(num(k, "remainingCapacityAlarm"));

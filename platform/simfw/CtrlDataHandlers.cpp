@@ -186,7 +186,8 @@ uint32_t getConnectors(Context& c) {
 // "phys": [{"sasAddress", "connector", "port", "portValid", "speed", "currentSpeed", "attachedPhy"}],
 // at most 24; "connector" 255 disables. What is attached (type, initiator and target bits, the
 // attached phy) follows from the SAS domain; "attachedPhy" overrides the phy found there. A phy's
-// speed set later is kept in the state as "phySpeeds".
+// speed set later is kept in the state as "phySpeeds". The phy's error counters of its SAS phy
+// page: "invalidDwords", "disparity", "lossOfSync", "resetProblems" (0 when absent).
 VX_SAS_PHY_CONNECTIONS physOf(const json& ctrl) {
     VX_SAS_PHY_CONNECTIONS table;
     std::memset(&table, 0, sizeof(table));
@@ -290,8 +291,15 @@ uint32_t configPage(Context& c) {
             if (room < 4) return VX_STAT_INVALID_ARGUMENTS;
             data[1] = 28;
         } else {
-            // Invalid dwords, disparity errors, sync losses, reset problems: phy-numbered counts.
-            for (size_t i = 0; i < room && i < 28; i += 4) data[i] = static_cast<uint8_t>(phy + i / 4);
+            // Page header as the header request gives it; then the phy's counters (0 by default),
+            // 32 bits each from byte 12.
+            if (room > 1) data[1] = 28;
+            const json& entry = memberOf(profileOf(c.ctrl), "phys")[phy];
+            const char* counters[] = {"invalidDwords", "disparity", "lossOfSync", "resetProblems"};
+            for (size_t k = 0; k < 4 && 12 + 4 * k + 4 <= room; ++k) {
+                const uint32_t count = static_cast<uint32_t>(num(entry, counters[k]));
+                std::memcpy(data + 12 + 4 * k, &count, sizeof(count));
+            }
         }
     } else if (req[page::kPageNumber] == 8) {
         size_t entries = num(profileOf(c.ctrl), "mfgPage8Entries");

@@ -549,7 +549,7 @@ uint32_t receiveDiagnostic(Device& d) {
     const uint8_t* cdb = d.io.command;
     if (d.io.commandLength < 6) return illegal(d.io);
     bool known = false;
-    std::vector<uint8_t> page = sesPage(d.drive, (cdb[1] & 0x01) ? cdb[2] : 0x00, &known);
+    std::vector<uint8_t> page = sesPage(d.drive, (cdb[1] & 0x01) ? cdb[2] : 0x00, &known, &memberOf(d.ctrl, "drives"));
     if (!known) return fail(d.io, 0x05, 0x24);
     size_t allocation = (static_cast<size_t>(cdb[3]) << 8) | cdb[4];
     if (page.size() > allocation) page.resize(allocation);

@@ -65,6 +65,7 @@ const EventRow kEventCatalogue[] = {
     {kEvtLdCreated, 0, kLd, 2, "Created %s"},
     {kEvtLdDeleted, 0, kLd, 2, "Deleted %s"},
     {kEvtBatteryLearnStarted, 0, kBattery, 0, "Battery relearn started"},
+    {kEvtBatteryChargeStarted, 0, kBattery, 0, "Battery started charging"},
     {kEvtBatteryLearnDone, 0, kBattery, 0, "Battery relearn completed"},
     {kEvtForeignImported, 0, kConfig, 0, "Foreign Configuration Imported"},
     {kEvtForeignCleared, 0, kConfig, 0, "Foreign Configuration Cleared"},

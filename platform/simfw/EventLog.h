@@ -62,6 +62,7 @@ enum : uint32_t {
     kEvtLdCreated = 138,
     kEvtLdDeleted = 139,
     kEvtBatteryLearnStarted = 151,
+    kEvtBatteryChargeStarted = 152,
     kEvtBatteryLearnDone = 153,
     kEvtForeignImported = 219,
     kEvtForeignCleared = 220,

@@ -355,7 +355,9 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     uint8_t iface = interfaceCode(text(drive, "interface"));
     info->interfaceType = static_cast<uint8_t>(iface << 4);
     info->deviceInterfaceType = iface;
-    info->deviceSpeed = iface == kPdIfNvme ? 0x83 : 4;
+    // Speed codes: 4 is 12 Gb/s SAS, 3 the 6 Gb/s a SATA drive links at (behind an expander
+    // too), 0x83 PCIe 16 GT/s.
+    info->deviceSpeed = iface == kPdIfNvme ? 0x83 : iface == kPdIfSata ? 3 : 4;
     info->linkSpeed = info->deviceSpeed;
     info->mediaErrCount = static_cast<uint32_t>(num(drive, "mediaErrors"));
     info->otherErrCount = static_cast<uint32_t>(num(drive, "otherErrors"));

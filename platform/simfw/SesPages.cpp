@@ -3,7 +3,7 @@
 //    "vendorLength", "descriptorLength", "logicalId", "generation"}
 // An element word is the 4-byte status element read most significant byte first; absent words
 // report OK. Without "ses" the types follow the enclosure's counts (slots, power supplies, fans,
-// temperature sensors, alarms, SIMs), every element OK.
+// temperature sensors, alarms, SIMs), every element OK but a slot no drive is in (not installed).
 #include "platform/simfw/SesPages.h"
 
 #include <algorithm>
@@ -52,7 +52,16 @@ std::vector<TypeHeader> typesOf(const json& e) {
     return types;
 }
 
-uint32_t elementWord(const TypeHeader& t, size_t i) {
+// The slots of the enclosure that hold one of the drives, when the caller knows them.
+bool slotInstalled(const json& enclosure, const json* drives, size_t slot) {
+    if (drives == nullptr || !drives->is_array()) return true;
+    const uint64_t id = num(enclosure, "deviceId");
+    for (const json& d : *drives)
+        if (num(d, "enclosure", 0xFFFF) == id && num(d, "slot", 0xFFFF) == slot) return true;
+    return false;
+}
+
+uint32_t elementWord(const json& e, const json* drives, const TypeHeader& t, size_t i) {
     if (t.source != nullptr) {
         const json& words = memberOf(*t.source, "status");
         if (words.is_array() && i < words.size()) {
@@ -61,7 +70,8 @@ uint32_t elementWord(const TypeHeader& t, size_t i) {
             if (w.is_string()) return static_cast<uint32_t>(std::stoull(w.get<std::string>(), nullptr, 0));
         }
     }
-    if (t.type == 0x04) return 0x01002D00;  // 25 degrees
+    if (t.type == 0x04) return 0x01002D00;                                  // 25 degrees
+    if (t.type == 0x17 && !slotInstalled(e, drives, i)) return 0x05000000;  // not installed
     return 0x01000000;
 }
 
@@ -100,7 +110,7 @@ std::vector<uint8_t> configurationPage(const json& e, const std::vector<TypeHead
     return page;
 }
 
-std::vector<uint8_t> statusPage(const std::vector<TypeHeader>& types) {
+std::vector<uint8_t> statusPage(const json& e, const json* drives, const std::vector<TypeHeader>& types) {
     std::vector<uint8_t> page(8, 0);
     page[0] = 0x02;
     for (const TypeHeader& t : types) {
@@ -108,7 +118,7 @@ std::vector<uint8_t> statusPage(const std::vector<TypeHeader>& types) {
         for (size_t i = 0; i < t.count; ++i) {
             size_t at = page.size();
             page.resize(at + 4);
-            uint32_t word = elementWord(t, i);
+            uint32_t word = elementWord(e, drives, t, i);
             putBe(page, at, word, 4);
             // Unrecoverable, critical and noncritical elements raise the page's summary bits.
             uint8_t code = (word >> 24) & 0x0F;
@@ -141,7 +151,7 @@ std::vector<uint8_t> descriptorPage(const std::vector<TypeHeader>& types) {
 
 }  // namespace
 
-std::vector<uint8_t> sesPage(const json& enclosure, uint8_t code, bool* known) {
+std::vector<uint8_t> sesPage(const json& enclosure, uint8_t code, bool* known, const json* drives) {
     *known = true;
     std::vector<TypeHeader> types = typesOf(enclosure);
     switch (code) {
@@ -152,7 +162,8 @@ std::vector<uint8_t> sesPage(const json& enclosure, uint8_t code, bool* known) {
         }
         case 0x01:
         case 0x02: {
-            std::vector<uint8_t> page = code == 0x01 ? configurationPage(enclosure, types) : statusPage(types);
+            std::vector<uint8_t> page =
+                code == 0x01 ? configurationPage(enclosure, types) : statusPage(enclosure, drives, types);
             putBe(page, 4, num(memberOf(enclosure, "ses"), "generation"), 4);
             return page;
         }

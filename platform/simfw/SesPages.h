@@ -9,7 +9,10 @@
 
 namespace simfw {
 
-// The whole page from the enclosure's state; *known false for a page it does not have.
-std::vector<uint8_t> sesPage(const simhost::json& enclosure, uint8_t code, bool* known);
+// The whole page from the enclosure's state; *known false for a page it does not have. With
+// drives (the controller's list, by "enclosure" and "slot"), a slot none of them is in reports
+// not installed.
+std::vector<uint8_t> sesPage(const simhost::json& enclosure, uint8_t code, bool* known,
+                             const simhost::json* drives = nullptr);
 
 }  // namespace simfw

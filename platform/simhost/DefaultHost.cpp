@@ -491,16 +491,16 @@ json firstController() {
     c["battery"] = json{{"type", 5},
                         {"temperature", 27},
                         {"status", 0},
-                        {"chargePercent", 98},
                         {"voltage", 3950},
                         {"current", 0},
                         {"retentionHours", 48},
                         {"remainingCapacity", 540},
                         {"fullChargeCapacity", 560},
-                        {"capacity", {{"cycleCount", 12}, {"maxError", 1}, {"averageTimeToFull", 0}}},
+                        {"capacity", {{"cycleCount", 12}, {"maxError", 1}}},
                         {"design",
                          {{"capacity", 600},
                           {"voltage", 3700},
+                          {"serialNumber", 4127},
                           {"manufacturer", "QEN"},
                           {"chemistry", "LION"},
                           {"year", 23},
@@ -590,7 +590,24 @@ json firstController() {
     json phys = json::array();
     for (unsigned i = 0; i < 16; ++i)
         phys.push_back(phy(i < 4 ? kExpander252 : i < 8 ? kExpander251 : 0, i / 4, i / 4));
+    // A few errors on two linked phys; the free phys count none.
+    phys[1]["invalidDwords"] = 4;
+    phys[1]["disparity"] = 2;
+    phys[6]["lossOfSync"] = 1;
+    phys[6]["resetProblems"] = 1;
     p["phys"] = phys;
+    // The NVMe drives of enclosure 252 take two PCIe lanes each of connector C0, on its port.
+    json lanes = json::array();
+    for (unsigned i = 0; i < 4; ++i)
+        lanes.push_back(json{{"wwid", hex64(driveSas(10 + i / 2))},
+                             {"laneId", i},
+                             {"deviceType", 3},
+                             {"connector", 0},
+                             {"supportedSpeeds", 0x0F},
+                             {"linkWidth", 0},
+                             {"maxSpeed", 0x08},
+                             {"curSpeed", 0x08}});
+    p["lanes"] = lanes;
     p["connectors"] = json::array({json{{"name", "C0"}, {"location", 2}}, json{{"name", "C1"}, {"location", 2}},
                                    json{{"name", "C2"}, {"location", 2}}, json{{"name", "C3"}, {"location", 2}}});
     c["expanders"] = json::array(
@@ -612,10 +629,14 @@ json secondController() {
     c["arrays"].push_back(
         json{{"ref", 0}, {"sizeBlocks", coerced(kTb)}, {"drives", {{{"deviceId", 20}}, {{"deviceId", 21}}}}});
     c["logicalDrives"].push_back(ld(0, "stripe", 0, 0, 0, 0, coerced(kTb), kLogStart + 3600));
-    // Eight phys: the first four to the drives of the direct-attached backplane.
+    // Eight phys: the first four, connector C0, to the drives of the direct-attached backplane;
+    // drive records give each path's port as a nibble.
     json phys = json::array();
     for (unsigned i = 0; i < 8; ++i) phys.push_back(phy(i < 4 ? driveSas(20 + i) : 0, i / 4, i));
     c["profile"]["phys"] = phys;
+    c["profile"]["connectors"] =
+        json::array({json{{"name", "C0"}, {"location", 2}}, json{{"name", "C1"}, {"location", 2}}});
+    c["profile"]["capabilities"].push_back("supportMoreThan8Phys");
     controller1Events(c);
     return c;
 }

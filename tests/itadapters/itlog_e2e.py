@@ -58,7 +58,7 @@ NAMED_LINES = [
     ("drives", "fillSasDeviceInfo", "fillSasDeviceInfo: m_portCount: 8"),
     ("drives", "fillPcieDeviceInfo", "fillPcieDeviceInfo: m_portCount: 8"),
     ("drives", "GetDeviceSpeed", "GetDeviceSpeed: GetDeviceSpeed : Device is connected in singlepath, devSpeed = 0xb"),
-    ("drives", "GetDeviceSpeed", "GetDeviceSpeed: GetDeviceSpeed : devSpeed = 0x1e"),
+    ("drives", "GetDeviceSpeed", "GetDeviceSpeed: GetDeviceSpeed : devSpeed = 0xe"),
     ("drives", "GetEnclListFuncExt", "GetEnclListFuncExt: default case [pTypeDscrptHdr->elmtType] 0x17"),
     ("downgrade", "FlashCtrlFirmware", "FlashCtrlFirmware: Current NVDATA:3586"),
     ("downgrade", "FlashCtrlFirmware", "FlashCtrlFirmware: Downgrading !!!"),

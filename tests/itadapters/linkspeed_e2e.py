@@ -95,12 +95,15 @@ class LinkSpeed(base.HostCase):
 
     def test_the_built_in_drives_show_the_rate_of_their_expander_phys(self):
         host = self.host(None)  # the built-in driver host, made by the first run
-        for ctrl, count in (("c2", 6), ("c3", 5)):
+        # SAS drives at the expander's 12 Gbit/s; the SATA drives of /c2's slots 4 and 5 at 6.
+        for ctrl, count, sata in (("c2", 6, ("e0/s4", "e0/s5")), ("c3", 5, ())):
             with self.subTest(ctrl=ctrl):
                 run = host.run("/%s/eall/sall" % ctrl, "show", "all", "J")
                 self.assertEqual(0, run.code, run.stdout + run.stderr)
                 sas_sata = {k: v for k, v in speeds(run).items() if not v.endswith("GT/s")}
-                self.assertEqual([TEXT[RATE_12G]] * count, list(sas_sata.values()), sas_sata)
+                want = {k: TEXT[RATE_6G] if k.split("/", 2)[2] in sata else TEXT[RATE_12G] for k in sas_sata}
+                self.assertEqual(count, len(sas_sata), sas_sata)
+                self.assertEqual(want, sas_sata)
 
 
 

@@ -161,19 +161,26 @@ TEST(CtrlDataSim, ScheduleWritesPersistAndBadFormsAreRefused) {
 }
 
 TEST(CtrlDataSim, PhyPageReachesItsPhyAndMuxModesPersist) {
+    // Phy 9 counts errors of its own; the others none.
     std::string phys;
-    for (int i = 0; i < 12; ++i) phys += std::string(i ? "," : "") + "{\"connector\": " + std::to_string(i / 4) + "}";
+    for (int i = 0; i < 12; ++i)
+        phys += std::string(i ? "," : "") + "{\"connector\": " + std::to_string(i / 4) +
+                (i == 9 ? R"(, "invalidDwords": 300, "disparity": 2, "lossOfSync": 1, "resetProblems": 70000)" : "") +
+                "}";
     SimHost host(R"({"controllers": [{"id": 10, "profile": {"muxModes": [1, 0], "phys": [)" + phys + "]}}]}");
     ASSERT_FALSE(host.dir.empty());
     host.run([](const SimHost::Fresh& fresh) {
         std::unique_ptr<AdapterDataMfi> first = fresh();
         AdapterDataMfi& d = *first;
+        auto le32 = [](const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; };
         uint8_t page[28] = {};
         ASSERT_EQ(0, d.getConfigPageInfo(9, page));
-        EXPECT_EQ(9, page[0]);
-        EXPECT_EQ(10, page[4]);
+        EXPECT_EQ(std::vector<uint32_t>({300, 2, 1, 70000}),
+                  std::vector<uint32_t>({le32(page + 12), le32(page + 16), le32(page + 20), le32(page + 24)}));
+        // Before the counters the page's header, no count of the phy.
+        EXPECT_EQ(std::vector<uint8_t>({0, 28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), std::vector<uint8_t>(page, page + 12));
         ASSERT_EQ(0, d.getConfigPageInfo(3, page));
-        EXPECT_EQ(3, page[0]);
+        EXPECT_EQ(0u, le32(page + 12) + le32(page + 16) + le32(page + 20) + le32(page + 24));
         EXPECT_EQ(-1, d.getConfigPageInfo(12, page));
         ASSERT_EQ(0, d.beginMuxModeUpdate());
         ASSERT_EQ(0, d.setMuxMode(3, 0));

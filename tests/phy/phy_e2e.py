@@ -43,6 +43,9 @@ def host(current_speed=True, twelve=True):
         caps.append("supportPhyCurrentSpeed")
     if not twelve:
         caps.remove("deviceInterfaceSas12G")
+    # Errors counted on a phy of each half of the page addressing (phys 0-7, 8 on).
+    c["profile"]["phys"][0].update(invalidDwords=3, disparity=300)
+    c["profile"]["phys"][9].update(lossOfSync=1, resetProblems=70000)
     return sh.host(c)
 
 

@@ -16,7 +16,9 @@ import e2ecase
 import simhost as sh
 
 
-class FreshHost(e2ecase.Case):
+class BuiltinCase(e2ecase.Case):
+    """Runs on a fresh built-in host of the case's own, made by its first run."""
+
     def setUp(self):
         self.dir = self.scratch("ravcli-builtin-")
         self.state = os.path.join(self.dir, "simhost.json")
@@ -35,6 +37,31 @@ class FreshHost(e2ecase.Case):
         self.expect(words, self.outcome(r)[0], "Success")
         return {row["Ctrl_Prop"]: row["Value"] for row in self.answer(r).get("Response Data", {}).get(member, [])}
 
+    def members(self, words):
+        """Every member of the answer's "Response Data", nested objects walked (the first of a name)."""
+        found = {}
+
+        def walk(obj):
+            for key, value in obj.items():
+                if isinstance(value, dict):
+                    walk(value)
+                else:
+                    found.setdefault(key, value)
+
+        r = self.run_words(words)
+        self.expect(words, self.outcome(r)[0], "Success")
+        walk(self.answer(r).get("Response Data", {}))
+        return found, r
+
+    def edit_state(self, change):
+        with open(self.state) as f:
+            state = json.load(f)
+        change(state)
+        with open(self.state, "w") as f:
+            json.dump(state, f)
+
+
+class FreshHost(BuiltinCase):
     def test_the_schedules_start_after_today(self):
         today = datetime.datetime.utcfromtimestamp(time.time()).date()
         for words, key in (("/c0 show patrolread", "PR Next Start time"), ("/c0 show cc", "CC Next Starttime")):
@@ -83,29 +110,6 @@ class FreshHost(e2ecase.Case):
                 self.expect("image", (image[:1], image[64:68], len(image)), (b"\x03", b"nroV", 160))
         rows = self.rows("/c2 show htbparams")
         self.expect("trace buffer", rows.get("Host Trace Buffer Maximum Size"), "1024 KB")
-
-    def members(self, words):
-        """Every member of the answer's "Response Data", nested objects walked (the first of a name)."""
-        found = {}
-
-        def walk(obj):
-            for key, value in obj.items():
-                if isinstance(value, dict):
-                    walk(value)
-                else:
-                    found.setdefault(key, value)
-
-        r = self.run_words(words)
-        self.expect(words, self.outcome(r)[0], "Success")
-        walk(self.answer(r).get("Response Data", {}))
-        return found, r
-
-    def edit_state(self, change):
-        with open(self.state) as f:
-            state = json.load(f)
-        change(state)
-        with open(self.state, "w") as f:
-            json.dump(state, f)
 
     def test_ssds_report_their_flash_life_and_hard_disks_no_record(self):
         ssd, _ = self.members("/c0/e251/s20 show all")

@@ -409,7 +409,8 @@ class BatteryLearn(e2ecase.Case):
         battery = r.state["controllers"][0]["battery"]
         self.expect("learn bit gone", battery["status"] & 0x40, 0)
         self.check("last learn kept", battery.get("lastSuccessfulLearnTime", 0) > 0, str(battery))
-        self.expect("logged", texts(r.state)[-2:], ["Battery relearn started", "Battery relearn completed"])
+        self.expect("logged", texts(r.state)[-3:],
+                    ["Battery relearn started", "Battery started charging", "Battery relearn completed"])
 
 
 def drive_state(state, device_id):
