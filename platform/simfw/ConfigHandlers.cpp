@@ -107,7 +107,7 @@ public:
                 }
                 entry["drives"].push_back(json{{"deviceId", a.pd[k].deviceId}});
                 json* d = findDrive(ctrl, a.pd[k].deviceId);
-                (*d)["state"] = "online";
+                (*d)["state"] = driveStateName(rowState(a.pd[k].fwState));
             }
             ctrl["arrays"].push_back(entry);
         }
@@ -137,6 +137,8 @@ public:
             if (cfg.properties.currentCachePolicy != cfg.properties.defaultCachePolicy)
                 ld["currentCachePolicy"] = cfg.properties.currentCachePolicy;
             if (cfg.params.flashVd != 0) ld["flashVd"] = cfg.params.flashVd;
+            // A saved LD that was not optimal keeps the consistency it had.
+            if (cfg.params.state != kLdOptimal && cfg.params.isConsistent == 0) ld["consistent"] = 0;
             simhost::putBytes(
                 ld, "name",
                 std::string(cfg.properties.name, strnlen(cfg.properties.name, sizeof(cfg.properties.name))));
@@ -154,6 +156,9 @@ public:
                 cleared->erase(i);
                 break;
             }
+            // Members brought back offline or failed beyond the level's tolerance leave no
+            // consistent redundancy.
+            if (ldState(ctrl, ld) == kLdOffline) ld["consistent"] = 0;
             ctrl["logicalDrives"].push_back(ld);
         }
         // What is left on the drives this add takes is overwritten.
@@ -183,15 +188,22 @@ public:
     }
 
 private:
-    // A drive named by (device id, sequence number) that is free to be configured.
-    uint32_t checkFreeDrive(uint16_t deviceId, uint16_t seqNum) {
+    // The state a member takes from its row: one saved offline or failed comes back so, any
+    // other as online.
+    static uint16_t rowState(uint16_t fwState) {
+        return fwState == kPdOffline || fwState == kPdFailed ? fwState : static_cast<uint16_t>(kPdOnline);
+    }
+
+    // A drive named by (device id, sequence number) that is free to be configured; a failed row
+    // also takes the unconfigured bad drive its clear left.
+    uint32_t checkFreeDrive(uint16_t deviceId, uint16_t seqNum, bool failedRow = false) {
         json* d = findDrive(ctrl, deviceId);
         if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
         if (num(*d, "seqNum") != seqNum) return VX_STAT_INVALID_ARGUMENTS;
+        const uint16_t state = driveFwState(*d);
+        const bool free = state == kPdUnconfiguredGood || (failedRow && state == kPdUnconfiguredBad);
         // A drive holding a foreign configuration is not free either.
-        if (driveFwState(*d) != kPdUnconfiguredGood || isForeignDrive(ctrl, deviceId) ||
-            !claimed.insert(deviceId).second)
-            return VX_STAT_RESOURCE_IN_USE;
+        if (!free || isForeignDrive(ctrl, deviceId) || !claimed.insert(deviceId).second) return VX_STAT_RESOURCE_IN_USE;
         return VX_STAT_OK;
     }
 
@@ -215,7 +227,7 @@ private:
             missingOf[a.arrayRef] = a.numDrives - static_cast<uint32_t>(members.size());
             for (uint32_t k = 0; k < a.numDrives; ++k) {
                 if (a.pd[k].deviceId == kMissingDeviceId) continue;
-                uint32_t status = checkFreeDrive(a.pd[k].deviceId, a.pd[k].seqNum);
+                uint32_t status = checkFreeDrive(a.pd[k].deviceId, a.pd[k].seqNum, a.pd[k].fwState == kPdFailed);
                 if (status != VX_STAT_OK) return status;
                 const json* d = findDrive(ctrl, a.pd[k].deviceId);
                 if (a.size > num(*d, "sizeBlocks")) return VX_STAT_NOT_ENOUGH_CAPACITY;
@@ -333,11 +345,12 @@ uint32_t addConfig(Context& c) {
     return VX_STAT_OK;
 }
 
-// Drives of removed arrays and spares go back to unconfigured good.
+// Drives of removed arrays and spares go back to unconfigured good; a failed member to
+// unconfigured bad.
 void releaseDrives(json& ctrl, const json& entries) {
     for (const json& e : entries) {
         json* d = e.contains("deviceId") ? findDrive(ctrl, static_cast<uint32_t>(num(e, "deviceId"))) : nullptr;
-        if (d != nullptr) (*d)["state"] = "unconfiguredGood";
+        if (d != nullptr) (*d)["state"] = driveFwState(*d) == kPdFailed ? "unconfiguredBad" : "unconfiguredGood";
     }
 }
 

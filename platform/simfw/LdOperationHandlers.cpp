@@ -148,6 +148,18 @@ uint32_t stop(Context& c, uint32_t bits) {
 
 void setBit(uint32_t& ops, uint32_t bit, bool on) { ops = on ? (ops | (1u << bit)) : (ops & ~(1u << bit)); }
 
+// Whether another LD lies on an array of this one: the array keeps one level and its size, so
+// none of its LDs is reconstructed.
+bool sharesArray(const json& ctrl, const json& ld) {
+    for (const json& span : listOf(ld, "spans"))
+        for (const json& other : listOf(ctrl, "logicalDrives")) {
+            if (num(other, "targetId") == num(ld, "targetId")) continue;
+            for (const json& s : listOf(other, "spans"))
+                if (num(s, "array", 0xFFFF) == num(span, "array", 0xFFFF)) return true;
+        }
+    return false;
+}
+
 // The allowed operations: the scenario's word, or the one the LD's operations give.
 uint32_t derivedAllowedOps(const json& ctrl, const json& ld) {
     if (ld.contains("allowedOps")) return static_cast<uint32_t>(num(ld, "allowedOps"));
@@ -161,7 +173,7 @@ uint32_t derivedAllowedOps(const json& ctrl, const json& ld) {
     setBit(ops, 1, (running & kLdOpFgi) != 0);
     setBit(ops, 2, !busy && ldState(ctrl, ld) == kLdOptimal);
     setBit(ops, 3, (running & kLdOpCc) != 0);
-    setBit(ops, 4, !busy);
+    setBit(ops, 4, !busy && !sharesArray(ctrl, ld));
     setBit(ops, 17, (active & (kLdOpCc | kLdOpBgi)) != 0);
     setBit(ops, 18, (paused & (kLdOpCc | kLdOpBgi)) != 0);
     setBit(ops, 21, !busy);
@@ -266,6 +278,7 @@ uint32_t reconStart(Context& c) {
     const json& spans = listOf(*ld, "spans");
     const json* a = spans.empty() ? nullptr : findArray(c.ctrl, static_cast<uint32_t>(num(spans[0], "array", 0xFFFF)));
     if (a == nullptr) return VX_STAT_INVALID_ARRAY;
+    if (sharesArray(c.ctrl, *ld)) return VX_STAT_WRONG_STATE;
     json drives = json::array();
     uint32_t members = static_cast<uint32_t>(listOf(*a, "drives").size());
     for (uint8_t i = 0; i < count; ++i) {

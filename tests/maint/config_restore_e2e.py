@@ -85,6 +85,21 @@ def every_kind_host():
     return sh.host(c)
 
 
+def lost_members_host():
+    """A RAID 6 of drives 0-4 of which 1 failed and 2 went offline (VD 0, degraded and no longer
+    consistent); a RAID 1 of drive 5 and the failed drive 6 (VD 1); a RAID 5 of drive 7, the offline
+    drive 8 and a missing member (VD 2, offline); a free drive 9."""
+    drives = [sh.drive(i, i, state="online") for i in (0, 3, 4, 5, 7)]
+    drives += [sh.drive(1, 1, state="failed"), sh.drive(2, 2, state="offline"), sh.drive(6, 6, state="failed"),
+               sh.drive(8, 8, state="offline"), sh.drive(9, 9)]
+    c = sh.controller(0, enclosures=[sh.enclosure(252, slots=12)], drives=sorted(drives, key=lambda d: d["deviceId"]),
+                      arrays=[sh.array(0, [0, 1, 2, 3, 4]), sh.array(1, [5, 6]), sh.array(2, [7, 8], missing=1)],
+                      logical_drives=[sh.logical_drive(0, 0, primary=6, qualifier=3, name="vault", consistent=0),
+                                      sh.logical_drive(1, 1, primary=1, name="mirror"),
+                                      sh.logical_drive(2, 2, primary=5, qualifier=3, name="lost", consistent=0)])
+    return sh.host(c)
+
+
 def kept(state):
     """What the controller keeps of its configuration: arrays, spares, and the LDs' settings that
     differ from a new LD's (sequence numbers and creation times move on), with the data on them ("image")."""
@@ -171,6 +186,44 @@ class DegradedRestore(e2ecase.Case):
         self.assertNotEqual(r.code, 0)
         c = r.state["controllers"][0]
         self.assertEqual((c["arrays"], c["logicalDrives"]), ([], []))
+
+
+class LostMembersRestore(e2ecase.Case):
+    def test_members_lost_before_the_save_stay_lost(self):
+        # The built-in host: a RAID 5 on 251:13-15 loses 251:13 (the global spare stands in, then
+        # leaves with the array's second loss) and 251:14.
+        lose = [("/c0", "add", "vd", "r5", "drives=251:13-15"), ("/c0/e251/s13", "set", "offline"),
+                ("/c0/e251/s14", "set", "offline")]
+        cases = [("the built-in host", sh.BUILTIN, lose), ("failed and offline members", lost_members_host(), [])]
+        for name, state, steps in cases:
+            with self.subTest(name):
+                h = Host(state)
+                for words in steps:
+                    r, doc = h.answer(*words)
+                    self.assertEqual(r.code, 0, doc)
+                vds, topology, states = h.report()
+                h.save_and_clear()
+                r, doc = h.answer("/c0", "set", "config", "file=" + h.saved)
+                self.assertEqual((doc["Command Status"]["Status"], r.code), ("Success", 0), doc)
+                self.assertEqual(h.report(), (vds, topology, states))
+                if state is sh.BUILTIN:
+                    self.assertEqual([(row["State"], row["Consist"]) for row in vds if row["DG/VD"] == "2/3"],
+                                     [("OfLn", "No")])
+                    self.assertEqual((states["251:14"], states["251:15"]), ("Offln", "Onln"))
+                else:
+                    self.assertEqual([(row["State"], row["Consist"]) for row in vds],
+                                     [("Dgrd", "No"), ("Dgrd", "Yes"), ("OfLn", "No")])
+                    self.assertEqual([states["252:%d" % i] for i in (1, 2, 6, 8)],
+                                     ["Failed", "Offln", "Failed", "Offln"])
+
+    def test_a_cleared_failed_member_is_unconfigured_bad(self):
+        h = Host(lost_members_host())
+        h.save_and_clear()
+        states = h.report()[2]
+        self.assertEqual([states["252:%d" % i] for i in (1, 2, 6, 8, 9)], ["UBad", "UGood", "UBad", "UGood", "UGood"])
+        # An unconfigured bad drive is taken back only for the row it failed in.
+        r, doc = h.answer("/c0", "add", "vd", "r1", "drives=252:1,252:9")
+        self.assertEqual(doc["Command Status"]["Status"], "Failure", doc)
 
 
 class WholeRestore(e2ecase.Case):
