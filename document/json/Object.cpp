@@ -41,7 +41,8 @@ uint64_t Object::keyBits(const std::string& name) {
         if (n > 2) h = h * 31 + p[n - 2];
     }
     h *= 0x9E3779B1u;
-    return (uint64_t(1) << (h >> 26)) | (uint64_t(1) << ((h >> 20) & 63));
+    // One bit in each half: 32-bit shifts only.
+    return uint64_t(1u << (h >> 27)) << 32 | (1u << ((h >> 22) & 31));
 }
 
 template <typename Name>
