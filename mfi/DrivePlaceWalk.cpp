@@ -2,10 +2,10 @@
 #include "mfi/DrivePlaceWalk.h"
 
 #include <climits>
+#include <cstdio>
 
 #include "firmware/PdInfo.h"
 #include "log/DebugLog.h"
-#include "log/DebugLogger.h"
 #include "model/Array.h"
 #include "model/DiskGroup.h"
 #include "model/PhysicalDevice.h"
@@ -29,12 +29,12 @@ uint16_t DrivePlaceWalk::deviceIdOf(PhysicalDevice* pd) {
 int32_t DrivePlaceWalk::find(uint16_t deviceId, Place* out, bool* ended) {
     auto known = hits.find(deviceId);
     if (known != hits.end()) {
-        replay(known->second.lines);
+        replay(known->second.logged);
         *out = known->second.place;
         *ended = true;
         return 0;
     }
-    replay(static_cast<uint32_t>(lines.size()));
+    replay(lines.size());
     Cursor at = next;
     Place hit;
     int32_t status = walk(at, deviceId, &hit);
@@ -92,7 +92,7 @@ int32_t DrivePlaceWalk::walk(Cursor& at, uint16_t deviceId, Place* hit) {
                     if (got != 0 || (recording && pd->getPDInfo(reinterpret_cast<uint8_t*>(&record)) != 0))
                         stopRecording(at);
                     else if (recording)
-                        lines.push_back(Line{record.deviceId, static_cast<uint8_t>(epd), true});
+                        keepLine(true, record.deviceId, epd);
                 }
                 if (isEpd) {
                     // An EPD ends the array's walk and its group is not counted.
@@ -155,7 +155,7 @@ void DrivePlaceWalk::openArray(Cursor& at) {
     at.prl = prl;
     at.lastDriveCount = driveCount;
     if (enhancedR1e != 0 && driveCount > 2 && prl == 1) at.place.valid = 0;
-    if (line) lines.push_back(Line{target, prl, false});
+    if (line) keepLine(false, target, prl);
     ArrayList<PhysicalDevice*>* drives = nullptr;
     if (end(at, array->getPdList(&drives))) return;
     at.drives = drives;
@@ -178,13 +178,18 @@ void DrivePlaceWalk::stopRecording(const Cursor& at) {
     recording = false;
 }
 
-void DrivePlaceWalk::replay(uint32_t count) const {
-    if (DebugLogger::getDebugLevel() < kLineLevel) return;
-    for (uint32_t i = 0; i < count; ++i) {
-        const Line& line = lines[i];
-        if (line.drive)
-            debugLog(kLineLevel, "Drive deviceID=%d (PdDataMfi::isPdEpd) value=%d", line.id, line.value);
-        else
-            debugLog(kLineLevel, "VdDataMfi::getPrl targetId=%d, PRL=%d", line.id, line.value);
-    }
+// The texts of the drive's and the VD's read.
+void DrivePlaceWalk::keepLine(bool drive, unsigned id, unsigned value) {
+    char text[96];
+    int n = drive ? snprintf(text, sizeof text, "Drive deviceID=%d (PdDataMfi::isPdEpd) value=%d", static_cast<int>(id),
+                             static_cast<int>(value))
+                  : snprintf(text, sizeof text, "VdDataMfi::getPrl targetId=%d, PRL=%d", static_cast<int>(id),
+                             static_cast<int>(value));
+    if (n < 0 || static_cast<size_t>(n) >= sizeof text) n = 0;
+    lines.append(text, static_cast<size_t>(n));
+    lines.push_back('\n');
+}
+
+void DrivePlaceWalk::replay(size_t bytes) const {
+    if (bytes != 0) debugLogLines(kLineLevel, lines.data(), bytes);
 }

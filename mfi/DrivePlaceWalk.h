@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "base/ArrayList.h"
 #include "model/RaidManager.h"
@@ -50,14 +50,8 @@ private:
         uint16_t lastDriveCount = 0;
         int32_t status = -1;  // at kEnd
     };
-    // A debug line a read of the walk writes: a drive's EPD flag or a VD's primary RAID level.
-    struct Line {
-        uint16_t id;
-        uint8_t value;
-        bool drive;
-    };
     struct Hit {
-        uint32_t lines;  // written up to and with the drive's own
+        uint32_t logged;  // bytes of `lines` up to and with the drive's own
         Place place;
     };
 
@@ -66,12 +60,14 @@ private:
     // Ends the walk with a status other than 0; false for 0.
     static bool end(Cursor& at, int32_t status);
     void stopRecording(const Cursor& at);
-    void replay(uint32_t count) const;
+    void replay(size_t bytes) const;
+    // The line a drive's EPD flag (drive) or a VD's primary level wrote, for the look-ups after.
+    void keepLine(bool drive, unsigned id, unsigned value);
 
     RaidManager* model;  // not owned
     ArrayList<DiskGroup*>* groups;
     uint8_t enhancedR1e;
-    std::vector<Line> lines;
+    std::string lines;                       // the debug lines the remembered walk's reads wrote, a message each
     std::unordered_map<uint16_t, Hit> hits;  // first meeting of each device id
     Cursor next;                             // where the remembered walk goes on
     bool recording = true;
