@@ -182,9 +182,11 @@ FileHandle* FileIOLibStdC::openAppendRegular(const char* path, const char* mode,
         return nullptr;
     }
     FileHandleLibStdC* handle = new FileHandleLibStdC(f);
-    // A buffer given before the first write spares the stream its own fstat to size one.
-    handle->buffer.reset(new char[BUFSIZ]);
-    setvbuf(f, handle->buffer.get(), _IOFBF, BUFSIZ);
+    // A buffer given before the first write spares the stream its own fstat to size one; it gets
+    // the size the stream would choose.
+    size_t bufferSize = st.st_blksize > 0 && st.st_blksize < BUFSIZ ? static_cast<size_t>(st.st_blksize) : BUFSIZ;
+    handle->buffer.reset(new char[bufferSize]);
+    setvbuf(f, handle->buffer.get(), _IOFBF, bufferSize);
     handle->openedSize = st.st_size;
     reason = 0;
     if (created != nullptr) *created = made;
