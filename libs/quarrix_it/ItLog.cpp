@@ -78,8 +78,10 @@ FileHandle* openLog() {
     if (path[0] == '\0') return nullptr;
     FileHandle* f = io->openAppendRegular(path, "a");
     if (f == nullptr) return nullptr;
-    long threshold = gQXDebugIT.rotateLogSize != 0 ? static_cast<long>(gQXDebugIT.rotateLogSize) * 1024
-                                                   : (gQXDebugIT.level >= 1 ? kRotateDefaultBig : kRotateDefaultSmall);
+    // In 64 bits: a size of 2 GiB or more in KiB would wrap a 32-bit long and rotate every line.
+    const long long threshold = gQXDebugIT.rotateLogSize != 0
+                                    ? static_cast<long long>(gQXDebugIT.rotateLogSize) * 1024
+                                    : (gQXDebugIT.level >= 1 ? kRotateDefaultBig : kRotateDefaultSmall);
     if (io->openedSize(f) > threshold) {
         io->close(f);
         RotateLog(path, gQXDebugIT.level >= 1 ? 8 : 1);

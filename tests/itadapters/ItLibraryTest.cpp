@@ -764,6 +764,27 @@ TEST(ItSettings, TheLevelZeroLogRotatesOntoAFreeNameAndKeepsOneGeneration) {
     rmdir(templ);
 }
 
+TEST(ItSettings, ARotationSizeOfGibibytesNeverRotatesASmallLog) {
+    char templ[] = "/tmp/ravcli-itlog-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(templ));
+    const std::string log = std::string(templ) + "/quarrixdebugit.txt";
+    ASSERT_TRUE(DebugInit());
+    ASSERT_EQ(QX_SUCCESS, SetDebugDir(templ));
+    RenameWatch watch;
+    FileIO* previous = FileIO::setInstance(&watch);
+    for (const int32_t kib : {2097152, 4194304, 2147483647}) {
+        gQXDebugIT.rotateLogSize = kib;
+        for (int i = 0; i < 3; ++i) QXLog(kLogError, "Probe: line %02d %s", i, std::string(40, 'x').c_str());
+    }
+    gQXDebugIT.rotateLogSize = 0;
+    FileIO::setInstance(previous);
+    DebugCleanUp();
+    EXPECT_EQ(0, watch.renames);
+    EXPECT_NE(0, access((log + ".1").c_str(), F_OK));
+    std::remove(log.c_str());
+    rmdir(templ);
+}
+
 }  // namespace
 
 namespace {
