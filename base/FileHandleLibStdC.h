@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 
 #include "base/FileHandle.h"
 
@@ -11,4 +12,8 @@ public:
     FILE* stream;
     // The errno of the first write or flush on the stream that failed; 0 when none did.
     int writeError = 0;
+    // The file's size when openAppendRegular opened it; -1 for other handles.
+    long long openedSize = -1;
+    // The stream's buffer when the service gave it one; freed only after the stream is closed.
+    std::unique_ptr<char[]> buffer;
 };

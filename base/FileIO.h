@@ -38,6 +38,8 @@ public:
     // given, whether this open created the file.
     virtual FileHandle* openAppendRegular(const char* path, const char* mode, int* why = nullptr,
                                           bool* created = nullptr, unsigned createMode = 0600) = 0;
+    // The size of the file openAppendRegular opened, as it was at the open; -1 for other handles.
+    virtual long long openedSize(FileHandle* handle) = 0;
     // Opens for reading without blocking: the name is looked at first and anything but a regular
     // file of at most maxSize bytes is refused unopened (a device is never opened, a FIFO never
     // waited on); what is opened is the file looked at, even if the name changed since. A symbolic

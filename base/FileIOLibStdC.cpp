@@ -172,8 +172,8 @@ FileHandle* FileIOLibStdC::openAppendRegular(const char* path, const char* mode,
         ::close(fd);
         return nullptr;
     }
-    int fl = fcntl(fd, F_GETFL);
-    if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    // F_SETFL changes only the status flags (O_APPEND, O_NONBLOCK): the ones open was given serve.
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     FILE* f = fdopen(fd, readToo ? "a+" : "a");
     if (f == nullptr) {
         reason = errno;
@@ -181,9 +181,21 @@ FileHandle* FileIOLibStdC::openAppendRegular(const char* path, const char* mode,
         if (made) ::unlink(path);
         return nullptr;
     }
+    FileHandleLibStdC* handle = new FileHandleLibStdC(f);
+    // A buffer given before the first write spares the stream its own fstat to size one; it gets
+    // the size the stream would choose.
+    size_t bufferSize = st.st_blksize > 0 && st.st_blksize < BUFSIZ ? static_cast<size_t>(st.st_blksize) : BUFSIZ;
+    handle->buffer.reset(new char[bufferSize]);
+    setvbuf(f, handle->buffer.get(), _IOFBF, bufferSize);
+    handle->openedSize = st.st_size;
     reason = 0;
     if (created != nullptr) *created = made;
-    return new FileHandleLibStdC(f);
+    return handle;
+}
+
+long long FileIOLibStdC::openedSize(FileHandle* handle) {
+    FileHandleLibStdC* h = dynamic_cast<FileHandleLibStdC*>(handle);
+    return h == nullptr ? -1 : h->openedSize;
 }
 
 FileHandle* FileIOLibStdC::openReadRegular(const char* path, long maxSize, int* why, bool followLink) {

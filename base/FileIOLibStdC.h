@@ -25,6 +25,7 @@ public:
     int writeError(FileHandle* handle) override;
     FileHandle* openAppendRegular(const char* path, const char* mode, int* why = nullptr, bool* created = nullptr,
                                   unsigned createMode = 0600) override;
+    long long openedSize(FileHandle* handle) override;
     FileHandle* openReadRegular(const char* path, long maxSize, int* why = nullptr, bool followLink = false) override;
     bool isTrusted(FileHandle* handle) override;
 

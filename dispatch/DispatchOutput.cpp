@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "base/UserFile.h"
 #include "dispatch/CommandStatus.h"
@@ -47,3 +48,5 @@ void noteFileRefusal(const std::string& path, int why) { userfile::noteRefusal(p
 void printDispatchStatus(int code, const char* text, uint8_t ctrlIndex) { printCommandStatus(code, text, ctrlIndex); }
 
 void printAnswer(const json::Object& answer) { outputObject(answer); }
+
+void printAnswer(json::Object&& answer) { outputObject(std::move(answer)); }

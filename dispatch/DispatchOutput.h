@@ -23,3 +23,5 @@ class Object;
 
 // Prints one answer through the run's writer and finishes the controller's output.
 void printAnswer(const json::Object& answer);
+// The same; the answer is handed over.
+void printAnswer(json::Object&& answer);

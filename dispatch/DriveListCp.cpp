@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "command/CmdObject.h"
 #include "command/KeyValue.h"
@@ -469,5 +470,5 @@ void DriveListCp::printResponse(const json::Object& status, const json::Object& 
     json::Object answer;
     answer["Command Status"] = status;
     if (!data.empty()) answer["Response Data"] = data;
-    printJson(answer);
+    printJson(std::move(answer));
 }

@@ -9,8 +9,9 @@
 #include "dispatch/CommandProcessor.h"
 #include "dispatch/RegistryMessages.h"
 
-// Instances have static storage: the table starts as the zero bytes the loader maps, and the
-// constructor writes none of it, so a run touches only the slots it registers.
+// Instances have static storage: the tables start as the zero bytes the loader maps, and the
+// constructor writes none of them. A slot names its creators in a pool filled in registration
+// order, so a run touches a few pages however its ids are spread.
 template <uint16_t SlotCount, uint8_t CreatorsPerSlot>
 class SlotRegistry {
 public:
@@ -32,15 +33,24 @@ public:
             reportSlotFull(s.count, id);
             return;
         }
-        new (s.creators[s.count++]) CpCreator(creator);
+        // The pool holds every slot full: it cannot run out first.
+        const uint16_t at = static_cast<uint16_t>(used++);
+        new (pool[at].creator) CpCreator(creator);
+        if (s.count == 0)
+            s.first = at;
+        else
+            pool[s.last].next = at;
+        s.last = at;
+        ++s.count;
     }
 
     // The first non-null answer of the id's creators, asked in registration order with typeCode.
     CommandProcessor* createFor(uint16_t id, uint16_t typeCode) {
         if (id >= kSlotCount) return nullptr;
-        Slot& s = slots[id];
-        for (uint8_t i = 0; i < s.count; ++i) {
-            CommandProcessor* p = (*std::launder(reinterpret_cast<const CpCreator*>(s.creators[i])))(typeCode);
+        const Slot& s = slots[id];
+        uint16_t at = s.first;
+        for (uint8_t i = 0; i < s.count; ++i, at = pool[at].next) {
+            CommandProcessor* p = (*std::launder(reinterpret_cast<const CpCreator*>(pool[at].creator)))(typeCode);
             if (p != nullptr) return p;
         }
         return nullptr;
@@ -50,13 +60,21 @@ public:
     bool isEmpty(uint16_t id) const { return count(id) == 0; }
 
 private:
-    // Trivial, so the table needs no construction; a creator is made in place when registered.
+    // Trivial, so the tables need no construction; a creator is made in place when registered.
     struct Slot {
         uint8_t count;
-        alignas(CpCreator) unsigned char creators[kCreatorsPerSlot][sizeof(CpCreator)];
+        uint16_t first;  // pool places of the first and the last creator
+        uint16_t last;
+    };
+    struct Entry {
+        alignas(CpCreator) unsigned char creator[sizeof(CpCreator)];
+        uint16_t next;  // pool place of the slot's next creator
     };
     static_assert(std::is_trivially_destructible<CpCreator>::value, "creators are never destroyed");
+    static_assert(uint32_t(kSlotCount) * kCreatorsPerSlot <= 0xFFFF, "pool places are 16-bit");
     Slot slots[kSlotCount];
+    Entry pool[uint32_t(kSlotCount) * kCreatorsPerSlot];
+    uint32_t used;
 };
 
 // Registers T's creator in Registry under each id of T's list.

@@ -207,7 +207,7 @@ int VWCliRootCp::handleOuput(int retCode, const std::string& text) {
         else if (!responseArray->empty())
             a[kResponseDataMember] = std::move(*responseArray);
     }
-    printJson(a);
+    printJson(std::move(a));
     // A held answer's write is checked once it is printed.
     if (holdingAnswers())
         writeToCheck = true;
@@ -266,7 +266,7 @@ void VWCliRootCp::getFWErrorMsg(unsigned statCode, char* buffer, size_t size) {
     if (found != nullptr) std::snprintf(buffer, size, "%s", found);
 }
 
-void VWCliRootCp::printJson(json::Object& answer) {
-    printAnswer(answer);
+void VWCliRootCp::printJson(json::Object&& answer) {
+    printAnswer(std::move(answer));
     closeOutputFile();
 }

@@ -49,7 +49,7 @@ public:
     // Prints an answer and closes the output file, so the next answer appends to it. While a
     // processor runs its first answer is held and printed when the processor returns: a result
     // of 250 (busy) makes the busy text that answer's description.
-    void printJson(json::Object& answer);
+    void printJson(json::Object&& answer);
 
     // The command context, reset before each processor runs.
     static uint8_t currentCtrlIndex;

@@ -10,6 +10,7 @@
 #include "firmware/FwStatus.h"
 #include "firmware/QxLibCmd.h"
 #include "log/DebugLog.h"
+#include "mfi/DrivePlaceWalk.h"
 #include "mfi/MfiData.h"
 #include "mfi/PdDataMfi.h"
 #include "mfi/PdIdMfi.h"
@@ -34,12 +35,6 @@ void putU16(uint8_t* at, uint16_t v) {
 uint16_t counterAt(const uint8_t* reply, uint32_t index) {
     const uint8_t* p = reply + 4 + 2 * (index & 0xFF);
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint16_t deviceIdOf(PhysicalDevice* pd) {
-    uint16_t id = 0xFFFF;
-    if (pd == nullptr || pd->getDeviceId(&id) != 0) return 0xFFFF;
-    return id;
 }
 
 }  // namespace
@@ -190,72 +185,29 @@ int32_t PdDataMfi::getPdConfigInfo(uint8_t* dg, uint8_t* span, uint8_t* arm, uin
     ArrayList<DiskGroup*>* groups = nullptr;
     int32_t status = rm->getDiskGroupList(&groups);
     if (status != 0) return status;
+    // The walk of this snapshot so far, kept by the model.
+    DrivePlaceWalk* walk = dynamic_cast<DrivePlaceWalk*>(rm->getPlaceWalkMemo());
+    if (walk == nullptr || !walk->walks(groups, r1e)) {
+        std::unique_ptr<DrivePlaceWalk> made(new DrivePlaceWalk(rm, groups, r1e));
+        walk = made.get();
+        rm->setPlaceWalkMemo(std::move(made));
+    }
     uint16_t own = logId();
-    uint8_t group = 0, arrayIndex = 0, driveIndex = 0;
-    uint8_t isValid = 1;
-    uint8_t prl = 0;
-    uint16_t lastDriveCount = 0;
-    bool found = false;
-    for (uint16_t g = 0; groups != nullptr && g < groups->getCount() && !found; ++g) {
-        ArrayList<Array*>* arrays = nullptr;
-        status = groups->get(g)->getArrayList(&arrays);
-        if (status != 0) return status;
-        arrayIndex = 0;
-        for (uint16_t a = 0; arrays != nullptr && a < arrays->getCount() && !found; ++a) {
-            Array* array = arrays->get(a);
-            ArrayList<VirtualDisk*>* vds = nullptr;
-            if (array->getVdList(&vds) == 0 && vds != nullptr && vds->getCount() != 0) {
-                VirtualDisk* vd = vds->get(0);
-                if (vd == nullptr) return -1;
-                vd->getPrl(&prl);
-                VdId* id = dynamic_cast<VdId*>(vd->getId());
-                if (id != nullptr) {
-                    // The list kept since the refresh; a copy where the model keeps none.
-                    const uint8_t target = static_cast<uint8_t>(id->getTargetId());
-                    const ArrayList<PhysicalDevice*>* kept = nullptr;
-                    int32_t got = rm->getKeptPdListInLd(&kept, target);
-                    if (got == 0 && kept != nullptr && kept->getCount() != 0) {
-                        lastDriveCount = kept->getCount();
-                    } else if (got == RaidManager::kPdListNotKept) {
-                        ArrayList<PhysicalDevice*> inLd(32);
-                        if (rm->getPdListInLd(&inLd, target) == 0 && inLd.getCount() != 0)
-                            lastDriveCount = inLd.getCount();
-                    }
-                }
-            }
-            if (r1e != 0 && lastDriveCount > 2 && prl == 1) isValid = 0;
-            ArrayList<PhysicalDevice*>* pds = nullptr;
-            status = array->getPdList(&pds);
-            if (status != 0) return status;
-            driveIndex = 0;
-            for (uint16_t p = 0; pds != nullptr && p < pds->getCount(); ++p) {
-                PhysicalDevice* pd = pds->get(p);
-                uint32_t epd = 0;
-                if (pd != nullptr && pd->isPdEpd(&epd) == 0 && epd != 0) {
-                    --group;
-                    break;
-                }
-                if (deviceIdOf(pd) == own) {
-                    found = true;
-                    break;
-                }
-                ++driveIndex;
-            }
-            if (!found) ++arrayIndex;
+    DrivePlaceWalk::Place place;
+    bool ended = false;
+    status = walk->find(own, &place, &ended);
+    if (!ended) return status;
+    if (status == 0) {
+        if (dg != nullptr) *dg = place.group;
+        if (place.valid != 0) {
+            if (span != nullptr) *span = place.span;
+            if (arm != nullptr) *arm = place.arm;
         }
-        if (!found) ++group;
+        if (valid != nullptr) *valid = place.valid;
     }
-    if (found) {
-        if (dg != nullptr) *dg = group;
-        if (isValid != 0) {
-            if (span != nullptr) *span = arrayIndex;
-            if (arm != nullptr) *arm = driveIndex;
-        }
-        if (valid != nullptr) *valid = isValid;
-    }
-    debugLog(4, "Drive deviceID=%d (PdDataMfi::getPdConfigInfo) DG=%d span=%d arm=%d", own, group, arrayIndex,
-             driveIndex);
-    return found ? 0 : -1;
+    debugLog(4, "Drive deviceID=%d (PdDataMfi::getPdConfigInfo) DG=%d span=%d arm=%d", own, place.group, place.span,
+             place.arm);
+    return status;
 }
 
 int32_t PdDataMfi::getPdVdConfig(VirtualDisk** out) {
@@ -278,7 +230,7 @@ int32_t PdDataMfi::getPdVdConfig(VirtualDisk** out) {
             ArrayList<PhysicalDevice*>* pds = nullptr;
             if (arrays->get(a)->getPdList(&pds) != 0 || pds == nullptr) continue;
             for (uint16_t p = 0; p < pds->getCount(); ++p) {
-                if (deviceIdOf(pds->get(p)) != own) continue;
+                if (DrivePlaceWalk::deviceIdOf(pds->get(p)) != own) continue;
                 if (first == nullptr) return -1;
                 if (out != nullptr) *out = first;
                 debugLog(3, "PdDataMfi::getPdVdConfig Exiting");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "model/RmData.h"
@@ -32,6 +33,15 @@ public:
     // reads went to the controller since: the controller check's refresh serves the processor's
     // first one. That refresh, or false, withdraws it.
     void keepSnapshotForNextRefresh(bool keep) { keepNextRefresh = keep; }
+
+    // What the drives' look-up of their place in the configuration learnt from walking the
+    // snapshot's lists; it points into them, so the model drops it with the snapshot.
+    class PlaceWalkMemo {
+    public:
+        virtual ~PlaceWalkMemo() = default;
+    };
+    PlaceWalkMemo* getPlaceWalkMemo() const { return placeWalkMemo.get(); }
+    void setPlaceWalkMemo(std::unique_ptr<PlaceWalkMemo> memo) { placeWalkMemo = std::move(memo); }
 
     virtual PhysicalDevice* getPd(EnclSlotId* address) = 0;
     virtual PhysicalDevice* getPd(uint16_t deviceId) = 0;
@@ -126,9 +136,11 @@ protected:
         keepNextRefresh = false;
         return keep;
     }
+    void dropPlaceWalkMemo() { placeWalkMemo.reset(); }
 
 private:
     Controller* controller;  // not owned
     RmData* source;          // owned
     bool keepNextRefresh = false;
+    std::unique_ptr<PlaceWalkMemo> placeWalkMemo;
 };

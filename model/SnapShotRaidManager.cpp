@@ -85,6 +85,7 @@ SnapShotRaidManager::~SnapShotRaidManager() {
 }
 
 void SnapShotRaidManager::dropSnapshot() {
+    dropPlaceWalkMemo();
     snapshotWhole = false;
     pdIndex.reset();
     vdIndex.clear();
@@ -307,6 +308,7 @@ int32_t SnapShotRaidManager::createRmCfgFromData(void* cfgData) {
     if (status != 0) return status;
     // The drive lists point only at drives, which the source owns; the old snapshot's
     // arrays unlink themselves from those drives as they go.
+    dropPlaceWalkMemo();
     delete rmCfg;
     rmCfg = built;
     // The configuration is the caller's now, not the controller's.

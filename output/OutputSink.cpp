@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -161,6 +162,16 @@ void outputObject(const json::Object& value) {
     HeldAnswer& h = heldAnswer();
     if (h.holding && !h.held) {
         h.answer = value;
+        h.held = true;
+        return;
+    }
+    outputValue(value, false);
+}
+
+void outputObject(json::Object&& value) {
+    HeldAnswer& h = heldAnswer();
+    if (h.holding && !h.held) {
+        h.answer = std::move(value);
         h.held = true;
         return;
     }

@@ -35,6 +35,8 @@ std::string& sharedOperationName();
 
 // Print one answer through the current writer and end the controller's output.
 void outputObject(const json::Object& value);
+// The same; a held answer is taken over rather than copied.
+void outputObject(json::Object&& value);
 // While holding, the first answer given to outputObject waits, a copy, until the held answer is
 // printed: by printHeldAnswer, or first thing when anything else is printed. For a processor's
 // answer, whose status its result may still change.

@@ -96,19 +96,23 @@ int HelpCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(3, "Entering HelpCp::process ");
     if (cmd == nullptr) return -1;
     KeyValueQuery options(cmd->getKeyValueList());
+    // The general help text and the version print no rows: the table and the words wait.
+    const bool printsRows = options.count(TOKEN_HELP_HELP) == 0 && options.count(TOKEN_CLIVERSION) == 0;
     LinkedList<int> helpWords;
-    buildHelpTable();
-
-    // One walk over the options: a help line may carry tens of thousands of words.
-    LinkedList<KeyValue*>* list = cmd->getKeyValueList();
-    if (list != nullptr) {
-        for (auto it = list->begin(); it != list->end(); ++it)
-            if (*it != nullptr && (*it)->getTokenId() == TOKEN_HELP_TAG)
-                helpWords.pushBack(static_cast<int>((*it)->getUIntValue()));
+    bool detailed = false;
+    if (printsRows) {
+        buildHelpTable();
+        // One walk over the options: a help line may carry tens of thousands of words.
+        LinkedList<KeyValue*>* list = cmd->getKeyValueList();
+        if (list != nullptr) {
+            for (auto it = list->begin(); it != list->end(); ++it)
+                if (*it != nullptr && (*it)->getTokenId() == TOKEN_HELP_TAG)
+                    helpWords.pushBack(static_cast<int>((*it)->getUIntValue()));
+        }
+        promoteToVerbose(helpWords);
+        helpWords = distinctHelpWords(helpWords);
+        detailed = isDetailedHelp(helpWords);
     }
-    promoteToVerbose(helpWords);
-    helpWords = distinctHelpWords(helpWords);
-    const bool detailed = isDetailedHelp(helpWords);
 
     // Help always prints text, whatever the command asked for.
     setGlobalOutputFormat(kOutputText);
@@ -120,7 +124,7 @@ int HelpCp::process(CpController* controller, CmdObject* cmd) {
     if (options.count(TOKEN_HELP_HELP) > 0) {
         printHelpText(kGeneralHelpText);
         result = -1;
-    } else if (options.count(TOKEN_CLIVERSION) == 0) {
+    } else if (printsRows) {
         const HelpVisibility visibility = runVisibility();
         uint32_t printed = 0;
         for (uint32_t i = 0; i < entryCount; ++i) {

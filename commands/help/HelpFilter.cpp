@@ -45,13 +45,12 @@ uint32_t countShownHelpEntries(const HelpEntry* table, uint32_t count, const Lin
 
 void promoteHelpWordsToVerbose(const HelpEntry* table, uint32_t count, LinkedList<int>& words,
                                const HelpVisibility& visibility) {
+    // Without a syntax tag there is nothing to promote: the rows are not counted.
+    LinkedList<int>::Iterator tag = words.begin();
+    while (tag != words.end() && *tag != TOKEN_TAG_CMDSYTX) ++tag;
+    if (tag == words.end()) return;
     if (countShownHelpEntries(table, count, distinctHelpWords(words), visibility) != 1) return;
-    for (LinkedList<int>::Iterator it = words.begin(); it != words.end(); ++it) {
-        if (*it == TOKEN_TAG_CMDSYTX) {
-            *it = TOKEN_TAG_DETAILED;
-            return;
-        }
-    }
+    *tag = TOKEN_TAG_DETAILED;
 }
 
 bool isDetailedHelp(const LinkedList<int>& words) {

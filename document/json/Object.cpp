@@ -18,22 +18,50 @@ bool isLegacyMessage(const std::string& name) {
 
 Object& Object::operator=(const Object& other) {
     members.assign(other.members);
+    keys = other.keys;
     return *this;
 }
 
 Object& Object::operator=(Object&& other) {
     members = static_cast<Members&&>(other.members);
+    keys = other.keys;
+    other.keys = 0;
     return *this;
 }
 
-UnknownElement& Object::operator[](const std::string& name) {
+uint64_t Object::keyBits(const std::string& name) {
+    // The length and a few bytes tell most names of one object apart.
+    const size_t n = name.size();
+    uint32_t h = static_cast<uint32_t>(n);
+    if (n > 0) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(name.data());
+        h = h * 31 + p[0];
+        h = h * 31 + p[n / 2];
+        h = h * 31 + p[n - 1];
+        if (n > 2) h = h * 31 + p[n - 2];
+    }
+    h *= 0x9E3779B1u;
+    // One bit in each half: 32-bit shifts only.
+    return uint64_t(1u << (h >> 27)) << 32 | (1u << ((h >> 22) & 31));
+}
+
+template <typename Name>
+UnknownElement& Object::memberFor(Name&& name) {
     // A legacy message lands where insert finds it (an earlier null one); any other name is new.
     if (isLegacyMessage(name)) return insert(Member(name, UnknownElement()), end())->element;
-    for (iterator it = begin(); it != end(); ++it)
-        if (it->name == name) return it->element;
+    const uint64_t bits = keyBits(name);
+    if (mayHold(bits)) {
+        for (iterator it = begin(); it != end(); ++it)
+            if (it->name == name) return it->element;
+    }
+    keys |= bits;
     // Made in its node: no member to copy or move.
-    return members.emplaceBack(name).element;
+    return members.emplaceBack(static_cast<Name&&>(name)).element;
 }
+
+UnknownElement& Object::operator[](const std::string& name) { return memberFor(name); }
+
+UnknownElement& Object::operator[](std::string&& name) { return memberFor(static_cast<std::string&&>(name)); }
 
 const UnknownElement& Object::operator[](const std::string& name) const {
     const_iterator it = find(name);
@@ -44,14 +72,14 @@ const UnknownElement& Object::operator[](const std::string& name) const {
 }
 
 Object::iterator Object::find(const std::string& name) {
-    if (isLegacyMessage(name)) return end();
+    if (isLegacyMessage(name) || !mayHold(keyBits(name))) return end();
     for (iterator it = begin(); it != end(); ++it)
         if (it->name == name) return it;
     return end();
 }
 
 Object::const_iterator Object::find(const std::string& name) const {
-    if (isLegacyMessage(name)) return end();
+    if (isLegacyMessage(name) || !mayHold(keyBits(name))) return end();
     for (const_iterator it = begin(); it != end(); ++it)
         if (it->name == name) return it;
     return end();
@@ -67,6 +95,7 @@ Object::iterator Object::insert(Member&& member, iterator position) {
         reportModelError("\nObject member already exists");
         return existing;
     }
+    keys |= keyBits(member.name);
     return members.insert(static_cast<Member&&>(member), position);
 }
 

@@ -1,6 +1,7 @@
 // A json object: named members kept in insertion order.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/LinkedList.h"
@@ -17,6 +18,7 @@ public:
         Member() {}
         // A member of that name holding a null.
         explicit Member(const std::string& n) : name(n) {}
+        explicit Member(std::string&& n) : name(static_cast<std::string&&>(n)) {}
         Member(const std::string& n, const UnknownElement& e) : name(n), element(e) {}
         Member(const std::string& n, UnknownElement&& e) : name(n), element(static_cast<UnknownElement&&>(e)) {}
         bool operator==(const Member& other) const { return name == other.name && element == other.element; }
@@ -27,13 +29,15 @@ public:
     typedef Members::Iterator iterator;
     typedef Members::Iterator const_iterator;
 
-    Object() {}
-    Object(const Object& other) : members(other.members) {}
-    Object(Object&& other) : members(static_cast<Members&&>(other.members)) {}
+    Object() : keys(0) {}
+    Object(const Object& other) : members(other.members), keys(other.keys) {}
+    Object(Object&& other) : members(static_cast<Members&&>(other.members)), keys(other.keys) { other.keys = 0; }
     Object& operator=(const Object& other);
     Object& operator=(Object&& other);
 
     UnknownElement& operator[](const std::string& name);
+    // The same; a new member takes the name over.
+    UnknownElement& operator[](std::string&& name);
     const UnknownElement& operator[](const std::string& name) const;
 
     iterator find(const std::string& name);
@@ -52,12 +56,23 @@ public:
     const_iterator end() const { return members.end(); }
     size_t size() const { return members.size(); }
     bool empty() const { return members.isEmpty(); }
-    void clear() { members.clear(); }
+    void clear() {
+        members.clear();
+        keys = 0;
+    }
 
     bool operator==(const Object&) const { return true; }
 
 private:
+    // Two bits of the 64 per member name ever added: a name whose bits are not all set is not
+    // among the members, so it is appended or found absent without a scan.
+    static uint64_t keyBits(const std::string& name);
+    bool mayHold(uint64_t bits) const { return (keys & bits) == bits; }
+    template <typename Name>
+    UnknownElement& memberFor(Name&& name);
+
     Members members;
+    uint64_t keys;
 };
 
 }  // namespace json

@@ -49,8 +49,8 @@ std::string uint64Text(const TrivialType_T<unsigned long long>& value) {
 template <typename T>
 class UnknownElement::Imp_T : public UnknownElement::Imp {
 public:
-    explicit Imp_T(const T& v) : value(v) {}
-    explicit Imp_T(T&& v) : value(static_cast<T&&>(v)) {}
+    constexpr explicit Imp_T(const T& v) : value(v) {}
+    constexpr explicit Imp_T(T&& v) : value(static_cast<T&&>(v)) {}
     Imp* clone() const override { return new Imp_T<T>(value); }
     bool compare(const UnknownElement& other) const override {
         ConstCastVisitor_T<T> cast;
@@ -73,10 +73,21 @@ private:
     T value;
 };
 
-UnknownElement::Imp* UnknownElement::sharedNull() {
-    static Imp* const shared = new Imp_T<Null>(Null());
-    return shared;
-}
+namespace {
+
+// The shared null, made by the compiler rather than at start and never destroyed: empty
+// elements made or released during exit still find it.
+union SharedNull {
+    constexpr SharedNull() : imp(Null()) {}
+    ~SharedNull() {}
+    UnknownElement::Imp_T<Null> imp;
+};
+
+SharedNull sharedNullHolder;
+
+}  // namespace
+
+UnknownElement::Imp* UnknownElement::sharedNull() { return &sharedNullHolder.imp; }
 
 void UnknownElement::release(Imp* p) {
     if (p != sharedNull()) delete p;

@@ -162,6 +162,7 @@ const Ir3CommandRow* findIr3Command(uint8_t type, uint8_t cmd) {
 int ProcessLibCommandIR3(QxLibCmdParam* packet) {
     using namespace qxir3;
     if (packet == nullptr) return static_cast<int>(QX_ERR_INCORRECT_DATA_POINTER);
+    ConstructSystems();
     try {
         return static_cast<int>(dispatch(packet));
     } catch (...) {

@@ -32,14 +32,6 @@ private:
     bool taken;
 };
 
-// The system objects are built before main, as the library's static initialiser does.
-struct Construct {
-    Construct() {
-        ConstructSystem(&gQXSystemIR);
-        ConstructSystem(&gQXSystemVirtIR);
-    }
-} constructed;
-
 uint32_t boundedCount(const CQXSystem* s) { return s->count < QX_MAX_CONTROLLERS ? s->count : QX_MAX_CONTROLLERS; }
 
 }  // namespace
@@ -48,6 +40,16 @@ void ClearCtrl(QX_CTRL_S* ctrl) {
     std::memset(static_cast<void*>(ctrl), 0, sizeof(*ctrl));
     ctrl->ctrlId = kFreeSlot;
     ctrl->mode = kModeIt;
+}
+
+void ConstructSystems() {
+    // Until then the records are the zero bytes the loader maps: a run that never calls the
+    // library writes none of their pages.
+    static bool built = false;
+    if (built) return;
+    built = true;
+    ConstructSystem(&gQXSystemIR);
+    ConstructSystem(&gQXSystemVirtIR);
 }
 
 void ConstructSystem(CQXSystem* system) {

@@ -71,8 +71,10 @@ extern volatile uint32_t gQuitAEN;
 extern volatile uint8_t gQXExitEnclosureMonitor;
 extern uint32_t gParentPid;
 
-// Builds the system objects' empty state (done once before the first packet).
+// Builds a system object's empty state.
 void ConstructSystem(CQXSystem* system);
+// Builds both system objects on the library's first packet; later calls do nothing.
+void ConstructSystems();
 
 // Library mutexes; statuses QX_ERR_MUTEX_*.
 uint32_t QXInitMutex(pthread_mutex_t* mutex);

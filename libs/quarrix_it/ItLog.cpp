@@ -1,7 +1,6 @@
 // The library's debug log: category filter, line and dump formats, rotation, INI settings.
 #include "libs/quarrix_it/ItLog.h"
 
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -71,17 +70,19 @@ private:
     int oldState = 0;
 };
 
-// The log file opened for appending, rotated first when it has grown past its threshold.
+// The log file opened for appending, rotated first when it has grown past its threshold (the size
+// the open saw).
 FileHandle* openLog() {
     FileIO* io = FileIO::getInstance();
     const char* path = gQXDebugIT.logPath;
     if (path[0] == '\0') return nullptr;
     FileHandle* f = io->openAppendRegular(path, "a");
     if (f == nullptr) return nullptr;
-    long threshold = gQXDebugIT.rotateLogSize != 0 ? static_cast<long>(gQXDebugIT.rotateLogSize) * 1024
-                                                   : (gQXDebugIT.level >= 1 ? kRotateDefaultBig : kRotateDefaultSmall);
-    struct stat st;
-    if (lstat(path, &st) == 0 && st.st_size > threshold) {
+    // In 64 bits: a size of 2 GiB or more in KiB would wrap a 32-bit long and rotate every line.
+    const long long threshold = gQXDebugIT.rotateLogSize != 0
+                                    ? static_cast<long long>(gQXDebugIT.rotateLogSize) * 1024
+                                    : (gQXDebugIT.level >= 1 ? kRotateDefaultBig : kRotateDefaultSmall);
+    if (io->openedSize(f) > threshold) {
         io->close(f);
         RotateLog(path, gQXDebugIT.level >= 1 ? 8 : 1);
         f = io->openAppendRegular(path, "a");

@@ -40,7 +40,12 @@ int RotateLog(const char* path, uint32_t count, RotateTrouble trouble) {
                 trouble("renaming", from.c_str(), errno);
         }
     }
-    return io->rename(path, generation(1).c_str()) == 0 ? 0 : 2;
+    // The log replaces generation 1 either way; removed first, the rename lands on a free name, which
+    // on ext4 spares the write-out a rename over an existing file forces. Not remove(): a folder
+    // under the name stays and fails the rename.
+    std::string first = generation(1);
+    ::unlink(first.c_str());
+    return io->rename(path, first.c_str()) == 0 ? 0 : 2;
 }
 
 int TruncateLog(const char* path) {

@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "output/OutputSink.h"
@@ -19,8 +18,6 @@ bool isName(const std::string& name, const char* text, size_t length) {
 bool skippedInJson(const std::string& name) {
     return isName(name, "Legacy Message", 14) || isName(name, "Begin Table", 11) || isName(name, "End Table", 9);
 }
-
-const char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 
 // Length of the valid UTF-8 sequence starting at text[i], or 0.
 size_t utf8Length(const char* text, size_t size, size_t i) {
@@ -53,85 +50,79 @@ size_t utf8Length(const char* text, size_t size, size_t i) {
 // Bytes written as they are: printable ASCII other than the quote and the backslash.
 bool isPlain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 
-void appendEscape(std::string& out, unsigned char c) {
-    char esc[8];
-    snprintf(esc, sizeof esc, "\\u%04X", c);
-    out += esc;
+// Writes text[0, length) as a string literal at to, which has room for 6 * length + 2 bytes
+// (an escape is at most six); returns the end of what it wrote.
+char* quoteInto(char* to, const char* text, size_t length) {
+    static const char kHex[] = "0123456789ABCDEF";
+    *to++ = '"';
+    size_t i = 0;
+    while (i < length) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (isPlain(c)) {
+            *to++ = static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        char shortEscape = 0;
+        switch (c) {
+            case '"':
+                shortEscape = '"';
+                break;
+            case '\\':
+                shortEscape = '\\';
+                break;
+            case '\b':
+                shortEscape = 'b';
+                break;
+            case '\f':
+                shortEscape = 'f';
+                break;
+            case '\n':
+                shortEscape = 'n';
+                break;
+            case '\r':
+                shortEscape = 'r';
+                break;
+            case '\t':
+                shortEscape = 't';
+                break;
+            default:
+                break;
+        }
+        if (shortEscape != 0) {
+            *to++ = '\\';
+            *to++ = shortEscape;
+            ++i;
+            continue;
+        }
+        size_t len = c < 0x20 ? 0 : utf8Length(text, length, i);
+        if (len == 0) {
+            // A control byte, or a stray byte taken as the character of the same number.
+            memcpy(to, "\\u00", 4);
+            to[4] = kHex[c >> 4];
+            to[5] = kHex[c & 0xF];
+            to += 6;
+            ++i;
+        } else {
+            memcpy(to, text + i, len);
+            to += len;
+            i += len;
+        }
+    }
+    *to++ = '"';
+    return to;
 }
 
 }  // namespace
 
-void JWriter::appendQuoted(std::string& out, const char* text, size_t length) {
-    out += '"';
-    size_t i = 0;
-    while (i < length) {
-        // Plain runs go in whole.
-        size_t run = i;
-        while (run < length && isPlain(static_cast<unsigned char>(text[run]))) ++run;
-        if (run > i) {
-            out.append(text + i, run - i);
-            i = run;
-            if (i == length) break;
-        }
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                ++i;
-                continue;
-            case '\\':
-                out += "\\\\";
-                ++i;
-                continue;
-            case '\b':
-                out += "\\b";
-                ++i;
-                continue;
-            case '\f':
-                out += "\\f";
-                ++i;
-                continue;
-            case '\n':
-                out += "\\n";
-                ++i;
-                continue;
-            case '\r':
-                out += "\\r";
-                ++i;
-                continue;
-            case '\t':
-                out += "\\t";
-                ++i;
-                continue;
-            default:
-                break;
-        }
-        if (c < 0x20) {
-            appendEscape(out, c);
-            ++i;
-            continue;
-        }
-        size_t len = utf8Length(text, length, i);
-        if (len == 0) {
-            // A stray byte is taken as the character of the same number.
-            appendEscape(out, c);
-            ++i;
-        } else {
-            out.append(text + i, len);
-            i += len;
-        }
-    }
-    out += '"';
-}
-
 std::string JWriter::quote(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    appendQuoted(out, text.data(), text.size());
+    std::string out(6 * text.size() + 2, '\0');
+    char* end = quoteInto(&out[0], text.data(), text.size());
+    out.resize(static_cast<size_t>(end - out.data()));
     return out;
 }
 
-// The outermost write picks the buffer the pieces go to: the answer's own under JSON, or a
+// The outermost write picks the text the pieces go to: the answer's own under JSON, or a
 // scratch text handed to the sink whole at the end.
 class JWriter::Target {
 public:
@@ -142,26 +133,48 @@ public:
             w.scratch.clear();
             w.out = &w.scratch;
         }
+        // The free capacity is the first room.
+        std::string& text = *w.out;
+        size_t used = text.size();
+        text.resize(text.capacity());
+        w.put = &text[0] + used;
+        w.limit = &text[0] + text.size();
     }
     ~Target() {
         if (!outermost) return;
+        std::string& text = *writer.out;
+        text.resize(static_cast<size_t>(writer.put - text.data()));
+        writer.put = writer.limit = nullptr;
         if (writer.out == &writer.scratch) writer.printBytes(writer.scratch.data(), writer.scratch.size());
         writer.out = nullptr;
     }
-    std::string& text() { return *writer.out; }
 
 private:
     JWriter& writer;
     bool outermost;
 };
 
-void JWriter::indent(std::string& text) {
+void JWriter::grow(size_t count) {
+    std::string& text = *out;
+    size_t used = static_cast<size_t>(put - text.data());
+    size_t size = text.size() * 2;
+    if (size < used + count) size = used + count;
+    if (size < 4096) size = 4096;
+    text.resize(size);
+    put = &text[0] + used;
+    limit = &text[0] + text.size();
+}
+
+void JWriter::emitQuoted(const char* text, size_t length) {
+    reserve(6 * length + 2);
+    put = quoteInto(put, text, length);
+}
+
+void JWriter::indent() {
     size_t n = depth > 0 ? static_cast<size_t>(depth) : 0;
-    while (n > 0) {
-        size_t piece = n < sizeof kTabs - 1 ? n : sizeof kTabs - 1;
-        text.append(kTabs, piece);
-        n -= piece;
-    }
+    reserve(n);
+    memset(put, '\t', n);
+    put += n;
 }
 
 void JWriter::write(const UnknownElement& value) {
@@ -171,77 +184,100 @@ void JWriter::write(const UnknownElement& value) {
 
 void JWriter::write(const Object& value) {
     Target target(*this);
-    std::string& text = target.text();
+    emit(value);
+}
+
+void JWriter::write(const Array& value) {
+    Target target(*this);
+    emit(value);
+}
+
+void JWriter::write(const TrivialType_T<std::string>& value) {
+    Target target(*this);
+    emit(value);
+}
+
+void JWriter::write(const TrivialType_T<long>& value) {
+    Target target(*this);
+    emit(value);
+}
+
+void JWriter::write(const TrivialType_T<unsigned long long>& value) {
+    Target target(*this);
+    emit(value);
+}
+
+void JWriter::write(const TrivialType_T<bool>& value) {
+    Target target(*this);
+    emit(value);
+}
+
+void JWriter::write(const Null& value) {
+    Target target(*this);
+    emit(value);
+}
+
+void JWriter::emit(const Object& value) {
     if (value.empty()) {
-        text.append("{}", 2);
+        emitBytes("{}", 2);
         return;
     }
-    text.append("{\n", 2);
+    emitBytes("{\n", 2);
     ++depth;
     bool any = false;
     for (Object::const_iterator it = value.begin(); it != value.end(); ++it) {
         const std::string& name = it->name;
         if (skippedInJson(name)) continue;
-        if (any) text.append(",\n", 2);
+        if (any) emitBytes(",\n", 2);
         any = true;
-        indent(text);
+        indent();
         size_t length = name.size();
         if (length > 0 && name[length - 1] == '&') --length;
-        appendQuoted(text, name.data(), length);
-        text.append(" : ", 3);
+        emitQuoted(name.data(), length);
+        emitBytes(" : ", 3);
         it->element.accept(*this);
     }
-    if (any) text += '\n';
+    if (any) emitBytes("\n", 1);
     --depth;
-    indent(text);
-    text += '}';
+    indent();
+    emitBytes("}", 1);
 }
 
-void JWriter::write(const Array& value) {
-    Target target(*this);
-    std::string& text = target.text();
+void JWriter::emit(const Array& value) {
     if (value.empty()) {
-        text.append("[]", 2);
+        emitBytes("[]", 2);
         return;
     }
-    text.append("[\n", 2);
+    emitBytes("[\n", 2);
     ++depth;
     uint32_t left = static_cast<uint32_t>(value.size());
     for (Array::const_iterator it = value.begin(); it != value.end(); ++it) {
-        indent(text);
+        indent();
         it->accept(*this);
         if (--left > 0)
-            text.append(",\n", 2);
+            emitBytes(",\n", 2);
         else
-            text += '\n';
+            emitBytes("\n", 1);
     }
     --depth;
-    indent(text);
-    text += ']';
+    indent();
+    emitBytes("]", 1);
 }
 
-void JWriter::write(const TrivialType_T<std::string>& value) {
-    Target target(*this);
+void JWriter::emit(const TrivialType_T<std::string>& value) {
     const std::string& text = value.getValue();
-    appendQuoted(target.text(), text.data(), text.size());
+    emitQuoted(text.data(), text.size());
 }
 
-void JWriter::write(const TrivialType_T<long>& value) {
-    Target target(*this);
-    char digits[24];
-    std::to_chars_result r =
-        std::to_chars(digits, digits + sizeof digits, value.getValue() < 0 ? 255L : value.getValue());
-    target.text().append(digits, static_cast<size_t>(r.ptr - digits));
+void JWriter::emit(const TrivialType_T<long>& value) {
+    reserve(24);
+    put = std::to_chars(put, put + 24, value.getValue() < 0 ? 255L : value.getValue()).ptr;
 }
 
-void JWriter::write(const TrivialType_T<unsigned long long>& value) {
-    Target target(*this);
-    std::string& text = target.text();
+void JWriter::emit(const TrivialType_T<unsigned long long>& value) {
     if (value.getFlag() == kUInt64Integer) {
-        char digits[24];
-        std::to_chars_result r =
-            std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value.getValue()));
-        text.append(digits, static_cast<size_t>(r.ptr - digits));
+        reserve(24);
+        put = std::to_chars(put, put + 24, static_cast<long long>(value.getValue())).ptr;
         return;
     }
     double d = 0;
@@ -249,20 +285,20 @@ void JWriter::write(const TrivialType_T<unsigned long long>& value) {
     memcpy(&d, &bits, sizeof d);
     // JSON has no text for infinities and NaN.
     if (!std::isfinite(d)) {
-        text.append("null", 4);
+        emitBytes("null", 4);
         return;
     }
-    text += uint64Text(value);
+    const std::string text = uint64Text(value);
+    emitBytes(text.data(), text.size());
 }
 
-void JWriter::write(const TrivialType_T<bool>& value) {
-    Target target(*this);
-    target.text() += value.getValue() ? "true" : "false";
+void JWriter::emit(const TrivialType_T<bool>& value) {
+    if (value.getValue())
+        emitBytes("true", 4);
+    else
+        emitBytes("false", 5);
 }
 
-void JWriter::write(const Null&) {
-    Target target(*this);
-    target.text().append("null", 4);
-}
+void JWriter::emit(const Null&) { emitBytes("null", 4); }
 
 }  // namespace json

@@ -251,6 +251,31 @@ TEST_F(Ir3Library, BeforeInitialisationOnlyTheVersionAndTheInitPass) {
         ::testing::ExitedWithCode(0), "failed checks: 0x0");
 }
 
+// Both system records stay the loader's zero bytes until the first packet, which builds them
+// empty: every slot free (id 255, mode 2), the retry count 20.
+TEST_F(Ir3Library, TheSystemRecordsAreBuiltByTheFirstPacket) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int failed = 0;
+            for (const CQXSystem* s : {&gQXSystemIR, &gQXSystemVirtIR})
+                if (s->ctrl[0].ctrlId != 0 || s->ctrl[QX_MAX_CONTROLLERS - 1].mode != 0 ||
+                    s->scsiCommandRetryCount != 0)
+                    failed |= 1;
+            uint8_t version[15] = {};
+            if (send(0, 4, 0, version, sizeof(version)) != 0) failed |= 2;
+            for (const CQXSystem* s : {&gQXSystemIR, &gQXSystemVirtIR}) {
+                for (const QX_CTRL_S& slot : s->ctrl)
+                    if (slot.ctrlId != 255 || slot.mode != 2) failed |= 4;
+                if (s->scsiCommandRetryCount != 20 || s->count != 0 || s->initialised != 0) failed |= 8;
+            }
+            std::fprintf(stderr, "failed checks: 0x%x\n", failed);
+            std::filesystem::remove_all(dir);
+            std::_Exit(failed);
+        },
+        ::testing::ExitedWithCode(0), "failed checks: 0x0");
+}
+
 TEST_F(Ir3Library, InitialisationListsTheIr3AdaptersOnceWithTheLibraryTag) {
     uint8_t first[260], second[260];
     ASSERT_EQ(0, send(0, 0, 0, first, sizeof(first)));

@@ -1,6 +1,7 @@
 // The IT library over a fake platform: transport records and retries, page-length cache, the
 // sequence queue, the command table and its pre-initialisation rules, INI settings, limits.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,10 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/FileIOLibStdC.h"
 #include "itadapters/FakePlatform.h"
 #include "itadapters/LibraryState.h"
 #include "itadapters/LogCapture.h"
@@ -706,6 +709,79 @@ TEST(ItSettings, TheIniFileSetsTheLibrarysSettings) {
     std::remove("quarrixconfit.ini");
     DebugCleanUp();
     ASSERT_EQ(0, chdir(cwd));
+    rmdir(templ);
+}
+
+// Counts the renames whose target name was taken: on ext4 such a rename first writes the renamed
+// file out, which costs milliseconds where a rename onto a free name costs microseconds.
+class RenameWatch : public FileIOLibStdC {
+public:
+    int rename(const char* from, const char* to) override {
+        struct stat st;
+        ++renames;
+        if (lstat(to, &st) == 0) ++ontoTaken;
+        return FileIOLibStdC::rename(from, to);
+    }
+    int renames = 0;
+    int ontoTaken = 0;
+};
+
+TEST(ItSettings, TheLevelZeroLogRotatesOntoAFreeNameAndKeepsOneGeneration) {
+    char templ[] = "/tmp/ravcli-itlog-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(templ));
+    const std::string log = std::string(templ) + "/quarrixdebugit.txt";
+    auto content = [](const std::string& path) {
+        std::ifstream f(path);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    };
+    ASSERT_TRUE(DebugInit());
+    ASSERT_EQ(QX_SUCCESS, SetDebugDir(templ));
+    std::ofstream(log + ".1") << "an earlier run's generation\n";
+    RenameWatch watch;
+    FileIO* previous = FileIO::setInstance(&watch);
+    // About 100 bytes a line: past 500 bytes every sixth line or so rotates first.
+    for (int i = 0; i < 20; ++i) QXLog(kLogError, "Probe: line %02d %s", i, std::string(40, 'x').c_str());
+    FileIO::setInstance(previous);
+    DebugCleanUp();
+
+    EXPECT_GE(watch.renames, 3);
+    EXPECT_EQ(0, watch.ontoTaken);
+    const std::string older = content(log + ".1"), current = content(log);
+    EXPECT_GT(older.size(), 500u);
+    EXPECT_LE(current.size(), 600u);
+    EXPECT_EQ(std::string::npos, older.find("earlier run"));
+    EXPECT_NE(std::string::npos, current.find("Probe: line 19 "));
+    // The current log starts with the line after generation 1's last.
+    const size_t last = older.rfind("Probe: line ");
+    ASSERT_NE(std::string::npos, last);
+    const int next = std::atoi(older.c_str() + last + 12) + 1;
+    char first[32];
+    std::snprintf(first, sizeof(first), "Probe: line %02d ", next);
+    EXPECT_EQ(current.find("Probe: line "), current.find(first));
+    EXPECT_NE(0, access((log + ".2").c_str(), F_OK));
+    std::remove((log + ".1").c_str());
+    std::remove(log.c_str());
+    rmdir(templ);
+}
+
+TEST(ItSettings, ARotationSizeOfGibibytesNeverRotatesASmallLog) {
+    char templ[] = "/tmp/ravcli-itlog-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(templ));
+    const std::string log = std::string(templ) + "/quarrixdebugit.txt";
+    ASSERT_TRUE(DebugInit());
+    ASSERT_EQ(QX_SUCCESS, SetDebugDir(templ));
+    RenameWatch watch;
+    FileIO* previous = FileIO::setInstance(&watch);
+    for (const int32_t kib : {2097152, 4194304, 2147483647}) {
+        gQXDebugIT.rotateLogSize = kib;
+        for (int i = 0; i < 3; ++i) QXLog(kLogError, "Probe: line %02d %s", i, std::string(40, 'x').c_str());
+    }
+    gQXDebugIT.rotateLogSize = 0;
+    FileIO::setInstance(previous);
+    DebugCleanUp();
+    EXPECT_EQ(0, watch.renames);
+    EXPECT_NE(0, access((log + ".1").c_str(), F_OK));
+    std::remove(log.c_str());
     rmdir(templ);
 }
 

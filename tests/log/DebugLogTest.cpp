@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "log/DebugLog.h"
 #include "log/DebugLogger.h"
@@ -413,4 +415,37 @@ TEST_F(DebugLogTest, BlocksOfReusedLinesKeepEveryLineWhole) {
     EXPECT_EQ(next, lines);
     EXPECT_EQ(block, 0u);
     EXPECT_GT(blocks, 10u);
+}
+
+// The lines of a log without their time stamps; the empty lines that end blocks stay.
+static std::string withoutStamps(const std::string& text) {
+    std::istringstream in(text);
+    std::string out;
+    for (std::string l; std::getline(in, l);) out += (l.empty() ? l : l.substr(l.find(" : ") + 3)) + "\n";
+    return out;
+}
+
+TEST_F(DebugLogTest, MessagesFormattedAlreadyReadAsOneDebugLogCallEachWritesThem) {
+    std::vector<std::string> messages;
+    for (int i = 0; i < 9000; ++i) messages.push_back("message " + std::to_string(i) + std::string(i % 61, 'y'));
+    messages.push_back(std::string(3000, 'z'));  // cut as a longer line is
+    DebugLogger::getInstance(0);
+    for (const std::string& m : messages) debugLog(1, "%s", m.c_str());
+    DebugLogger::release();
+    std::string one = readFile("ravcli.log");
+    ASSERT_EQ(0, remove("ravcli.log"));
+
+    DebugLogger::getInstance(0);
+    std::string batch;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        batch += messages[i] + "\n";
+        if (i % 37 != 36 && i + 1 != messages.size()) continue;
+        debugLogLines(1, batch.data(), batch.size());
+        debugLogLines(5, batch.data(), batch.size());  // above the level: nothing
+        batch.clear();
+    }
+    DebugLogger::release();
+    std::string batched = readFile("ravcli.log");
+    EXPECT_GT(std::count(one.begin(), one.end(), '\n'), 9010);
+    EXPECT_EQ(withoutStamps(one), withoutStamps(batched));
 }

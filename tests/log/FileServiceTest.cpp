@@ -76,12 +76,17 @@ TEST_F(FileIOTest, AppendRegularRefusesLinksAndSpecialFiles) {
     write(file("existing"), "old\n");
     FileHandle* f = io->openAppendRegular(file("existing").c_str(), "a+");
     ASSERT_NE(f, nullptr);
+    EXPECT_EQ(io->openedSize(f), 4);
     io->printf(f, "new\n");
     io->close(f);
     EXPECT_EQ(read(file("existing")), "old\nnew\n");
 
     f = io->openAppendRegular(file("fresh").c_str(), "a");
     ASSERT_NE(f, nullptr);
+    EXPECT_EQ(io->openedSize(f), 0);
+    io->close(f);
+    f = io->open(file("fresh").c_str(), "r");
+    EXPECT_EQ(io->openedSize(f), -1);
     io->close(f);
     struct stat st;
     ASSERT_EQ(stat(file("fresh").c_str(), &st), 0);

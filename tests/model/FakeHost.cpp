@@ -9,6 +9,7 @@
 
 #include "document/json/Object.h"
 #include "document/json/TrivialType.h"
+#include "firmware/PdInfo.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
 #include "model/DiskGroup.h"
@@ -34,7 +35,7 @@ int32_t give(T* out, V value, int32_t status = 0) {
 
 class FakePdData : public PdDataStub {
 public:
-    FakePdData(Controller* c, const DriveDesc& s) : PdDataStub(c, new PdIdFake), s(s) {}
+    FakePdData(Controller* c, const DriveDesc& s, Calls* calls) : PdDataStub(c, new PdIdFake), s(s), calls(calls) {}
     int32_t PdInfo(json::Object& info) override {
         if (s.infoStatus != 0) return s.infoStatus;
         info["EID:Slt"] =
@@ -73,9 +74,22 @@ public:
     int32_t isCopyBackAllowedToStart(uint8_t* out) override { return give(out, s.copyBack); }
     int32_t isPDPIEligibile(uint16_t* out) override { return give(out, s.piEligible); }
     int32_t isPDdisabledForRemoval() override { return s.disabledForRemoval; }
+    int32_t isPdEpd(uint32_t* out) override {
+        if (calls) ++calls->isPdEpd;
+        return give(out, s.epd, s.epdStatus);
+    }
+    int32_t getPDInfo(uint8_t* out) override {
+        if (s.infoStatus != 0) return s.infoStatus;
+        _VX_PD_INFO record;
+        std::memset(&record, 0, sizeof(record));
+        record.deviceId = s.id;
+        std::memcpy(out, &record, sizeof(record));
+        return 0;
+    }
 
 private:
     DriveDesc s;
+    Calls* calls;
 };
 
 class FakeSpanData : public SpanData {
@@ -357,10 +371,27 @@ void FakeRmData::dropDrives() {
 int32_t FakeRmData::initialize() {
     if (calls) ++calls->initialize;
     dropDrives();
+    ldDrives.clear();
     drives = new ArrayList<PhysicalDevice*>(4);
     for (const DriveDesc& d : desc->drives)
-        drives->add(
-            make<PhysicalDevice>(RaidElementFactory::kPhysicalDevice, new FakePdData(controller, d), controller));
+        drives->add(make<PhysicalDevice>(RaidElementFactory::kPhysicalDevice, new FakePdData(controller, d, calls),
+                                         controller));
+    return 0;
+}
+
+int32_t FakeRmData::getKeptPdListInLd(const ArrayList<PhysicalDevice*>** list, uint8_t targetId) {
+    if (!desc->keepsLdDrives) return kPdListNotKept;
+    std::unique_ptr<ArrayList<PhysicalDevice*>>& kept = ldDrives[targetId];
+    if (!kept) {
+        kept.reset(new ArrayList<PhysicalDevice*>(4));
+        for (const VdDesc& v : desc->vds) {
+            if (v.target != targetId) continue;
+            for (const SpanDesc& span : v.spans)
+                for (uint16_t id : desc->arrays[span.array].drives)
+                    if (PhysicalDevice* pd = driveById(id)) kept->add(pd);
+        }
+    }
+    *list = kept.get();
     return 0;
 }
 

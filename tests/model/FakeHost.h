@@ -43,6 +43,8 @@ struct DriveDesc {
     uint32_t progress = 0;
     int32_t idStatus = 0;
     int32_t infoStatus = 0;
+    uint8_t epd = 0;
+    int32_t epdStatus = 0;
     std::string eidSlot;  // empty: "encl:slot"
     std::string infoState = "Onln";
     std::string infoSize = "1 GB";
@@ -110,6 +112,8 @@ struct HostDesc {
     std::vector<SpareDesc> spares;
     int32_t cfgStatus = 0;
     int32_t frnCount = 0;
+    // The source keeps each VD's drives in a list (getKeptPdListInLd); otherwise it keeps none.
+    bool keepsLdDrives = false;
 };
 
 class VdIdFake : public VdId {
@@ -139,6 +143,7 @@ struct Calls {
     int frnCfgCount = 0;
     int initialize = 0;
     int createRmCfg = 0;
+    int isPdEpd = 0;
 };
 
 // The data source over a HostDesc; rebuilds its drives on every initialize.
@@ -193,6 +198,7 @@ public:
     int32_t sortVdList(ArrayList<VirtualDisk*>*) override { return 0; }
     int32_t createRmCfgFromData(void*, RmCfg** out) override { return getRmCfg(out); }
     int32_t getPdListInLd(ArrayList<PhysicalDevice*>*, uint8_t) override { return -1; }
+    int32_t getKeptPdListInLd(const ArrayList<PhysicalDevice*>** list, uint8_t targetId) override;
     int32_t getEnclPDInfo(uint16_t, void*) override { return -1; }
     int32_t getEnclListInfo(void*) override { return -1; }
     int32_t createAutoConfig(void*, uint8_t, uint8_t, uint8_t) override { return -1; }
@@ -227,6 +233,7 @@ private:
     HostDesc* desc;
     Calls* calls;
     ArrayList<PhysicalDevice*>* drives = nullptr;
+    std::map<uint8_t, std::unique_ptr<ArrayList<PhysicalDevice*>>> ldDrives;
 };
 
 // Registers a host for a controller; RaidManager::getInstance then builds its model over
