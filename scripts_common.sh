@@ -34,7 +34,19 @@ rav_build() {
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     cmake -S "$RAV_ROOT" -B "$dir" "${args[@]}" >>"$log" 2>&1 || { rav_build_failed "$log"; return 1; }
   fi
-  cmake --build "$dir" -j"$(nproc)" "${targets[@]}" >>"$log" 2>&1 || { rav_build_failed "$log"; return 1; }
+  cmake --build "$dir" $(rav_build_jobs) "${targets[@]}" >>"$log" 2>&1 || { rav_build_failed "$log"; return 1; }
+}
+
+# The parallel build takes every core unless CMAKE_BUILD_PARALLEL_LEVEL says otherwise (cmake --build
+# reads it when no -j is given).
+rav_build_jobs() {
+  [ -n "$CMAKE_BUILD_PARALLEL_LEVEL" ] || echo -j"$(nproc)"
+}
+
+# rav_jobs VARIABLE: the value of VARIABLE when set, else the number of cores.
+rav_jobs() {
+  local n=${!1}
+  echo "${n:-$(nproc)}"
 }
 
 # rav_build_failed LOG: the first error of a failed configure or build with the lines around it
