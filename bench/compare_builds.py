@@ -16,8 +16,8 @@ and compares:
   configurations, dumps), byte for byte;
 - the packet traces of both stand-ins, each line with the digest of the reply it got
   (QUARRIX_SIM_TRACE_REPLIES, QXDRV_SIM_TRACE_REPLIES);
-- the debug logs (ravcli.log and the adapter libraries' logs), their time stamps and the heap
-  addresses a line names masked. A sanitized build's qsort runs the comparator over the list before
+- the debug logs (ravcli.log and the adapter libraries' logs), their time stamps, the heap
+  addresses a line names and the thread the adapter libraries' lines name masked. A sanitized build's qsort runs the comparator over the list before
   it sorts (a check of the sanitizers): the drive getters' lines of those calls, and only those, may
   stand in its log beyond the other build's, which must be the same log without them (the empty
   lines that end the log's blocks of 64 KiB left out, as the added lines move them).
