@@ -34,7 +34,35 @@ rav_build() {
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     cmake -S "$RAV_ROOT" -B "$dir" "${args[@]}" >>"$log" 2>&1 || { rav_build_failed "$log"; return 1; }
   fi
-  cmake --build "$dir" -j"$(nproc)" "${targets[@]}" >>"$log" 2>&1 || { rav_build_failed "$log"; return 1; }
+  # A stamp made before the build: a source changed while it runs is newer than the stamp.
+  : >"$dir/.rav-building"
+  cmake --build "$dir" $(rav_build_jobs) "${targets[@]}" >>"$log" 2>&1 || { rav_build_failed "$log"; return 1; }
+  mv -f "$dir/.rav-building" "$dir/.rav-built"
+}
+
+# The parallel build takes every core unless CMAKE_BUILD_PARALLEL_LEVEL says otherwise (cmake --build
+# reads it when no -j is given).
+rav_build_jobs() {
+  [ -n "$CMAKE_BUILD_PARALLEL_LEVEL" ] || echo -j"$(nproc)"
+}
+
+# rav_jobs VARIABLE: the value of VARIABLE when set, else the number of cores.
+rav_jobs() {
+  local n=${!1}
+  echo "${n:-$(nproc)}"
+}
+
+# rav_up_to_date DIR FILE: whether DIR holds FILE from a complete build of rav_build and no source of
+# the program (a file the build reads, or a folder a file was added to or removed from) changed since.
+# The tests, the fuzz targets and the tools are not part of that build.
+rav_up_to_date() {
+  local dir=$1 file=$2 stamp=$1/.rav-built changed
+  [ -f "$stamp" ] && [ -f "$file" ] || return 1
+  changed=$(cd "$RAV_ROOT" && find . -mindepth 1 \( -path ./build -o -path ./.git -o -path ./tests -o -path ./fuzz \
+    -o -path ./bench -o -path ./.ci -o -path ./docs \) -prune -o -newer "$stamp" \( -type d -o -name '*.cpp' \
+    -o -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.l' -o -name '*.y' -o -name '*.def' \
+    -o -name '*.cmake' -o -name CMakeLists.txt \) -print -quit)
+  [ -z "$changed" ]
 }
 
 # rav_build_failed LOG: the first error of a failed configure or build with the lines around it

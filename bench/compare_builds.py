@@ -1,27 +1,41 @@
 #!/usr/bin/env python3
-"""Byte-for-byte comparison of two builds on a fixed host.
+"""Byte-for-byte comparison of two builds on fixed hosts.
 
-Runs every command form of tests/e2e/command_lines.txt (in text and with J) and the adapters' forms
-below on the frozen rich host of the sweep (two RAID controllers, an IT and an IR3 adapter), once
-with each build, every run from the same state files in a folder of its own, and compares:
+Runs, once with each build, every run from the same state files in a folder of its own:
+- "rich": every command form of tests/e2e/command_lines.txt (in text and with J) and the adapters'
+  forms below on the frozen rich host of the sweep (two RAID controllers, an IT and an IR3 adapter);
+- "builtin": the same forms on the frozen built-in hosts (a first run's, tests/e2e/builtin_2026_*);
+- "4x240": the reports of LARGE (in text and with J) on 4 controllers of 240 drives each
+  (bench/call_show.py's host) without adapters;
+and compares:
 
 - standard output (the host's own clock masked: "System Time", the support log's "Date/Time"),
-  standard error and the exit status;
+  standard error (the sanitizers' own lines, "==<pid>==...", left out: a sanitized build's report
+  still differs by its exit status and the lines of the report itself) and the exit status;
 - the state files afterwards (both hosts) and every other file the run left in its folder (saved
   configurations, dumps), byte for byte;
 - the packet traces of both stand-ins, each line with the digest of the reply it got
   (QUARRIX_SIM_TRACE_REPLIES, QXDRV_SIM_TRACE_REPLIES);
-- the debug logs (ravcli.log and the adapter libraries' logs), their time stamps and the heap
-  addresses a line names masked.
+- the debug logs (ravcli.log and the adapter libraries' logs), their time stamps, the heap
+  addresses a line names and the thread the adapter libraries' lines name masked. A sanitized build's qsort runs the comparator over the list before
+  it sorts (a check of the sanitizers): the drive getters' lines of those calls, and only those, may
+  stand in its log beyond the other build's, which must be the same log without them (the empty
+  lines that end the log's blocks of 64 KiB left out, as the added lines move them).
 
 The host's clock stands still ("simClock" stepped from a fixed time) and the driver does not sleep,
 so a run depends on nothing but its build. A form whose runs differ is run again with the second
 build: when that run differs from the second build's first, the form is reported as unsteady (it
 depends on time or order, not on the build) rather than as a difference.
 
-Usage: bench/compare_builds.py BEFORE AFTER [--jobs N] [--forms REGEX] [--keep DIR]
-BEFORE and AFTER are build folders (holding bin/ravcli) or their bin/ folders. Exit status 0 when no
-form differs.
+Nothing else is masked: the builds may differ in their optimisation and their checks (a test build,
+a release build, a sanitized clang build), not in what a run answers, writes or logs. A sanitized
+build runs with ASAN_OPTIONS and UBSAN_OPTIONS that stop at the first report unless the environment
+names its own.
+
+Usage: bench/compare_builds.py BEFORE AFTER [--jobs N] [--hosts rich,builtin,4x240] [--forms REGEX]
+                               [--keep DIR]
+BEFORE and AFTER are build folders (holding bin/ravcli) or their bin/ folders. Exit status 0 when
+forms ran and none differs.
 """
 
 import argparse
@@ -36,9 +50,18 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path[:0] = [os.path.join(ROOT, "tests", "e2e"), os.path.join(ROOT, "bench")]
+import simhost  # noqa: E402
+from call_show import build_host  # noqa: E402
+
 LINES = os.path.join(ROOT, "tests", "e2e", "command_lines.txt")
-HOST = os.path.join(ROOT, "tests", "crosscut", "sweep_host.json")
-DRIVER = os.path.join(ROOT, "tests", "crosscut", "sweep_driver.json")
+HOSTS = {
+    "rich": (os.path.join(ROOT, "tests", "crosscut", "sweep_host.json"),
+             os.path.join(ROOT, "tests", "crosscut", "sweep_driver.json")),
+    "builtin": (os.path.join(ROOT, "tests", "e2e", "builtin_2026_host.json"),
+                os.path.join(ROOT, "tests", "e2e", "builtin_2026_driver.json")),
+    "4x240": None,  # built by build_host
+}
 
 # The adapters, a few reports and the help and version the shared list leaves out.
 MORE = [
@@ -48,6 +71,11 @@ MORE = [
     # the help table and the version banner
     "help", "/c0 show help", "/cx add vd help", "/cx/ex/sx show help", "version",
 ]
+
+# The reports on the large host: every controller, one controller, its drives, its VDs, at the default
+# level (the debug log compared) and without the log.
+LARGE = ["/call show", "/call show all", "/call show all nolog", "/c1 show all", "/c1/eall/sall show all",
+         "/c2/vall show all", "/call/eall show", "/c3/sall show"]
 
 FIXED_MS = 1735300000000  # the host clock of every run
 STAMP = [
@@ -62,6 +90,11 @@ SYSTEM_TIME = [
     # the support log's heading
     re.compile(rb"(Date/Time: +)[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9:]{8} [AP]M"),
 ]
+# The lines of the drive getters a sort's comparator calls (a sanitized build's qsort calls it more).
+COMPARATOR_LINE = re.compile(rb"<time> : Drive deviceID=[0-9]+ \(PdDataMfi::(getEnclDeviceId|getSlotNumber)\) "
+                             rb"value=[0-9]+")
+# A sanitizer's own lines name its process.
+SANITIZER = re.compile(rb"^==[0-9]+==.*\n?", re.M)
 # Heap addresses a log line names (the drive list a model frees).
 ADDRESS = re.compile(rb"(pdListPtr_=)[0-9a-f]+")
 # The adapter libraries' lines name their thread.
@@ -76,9 +109,12 @@ def command_lines():
         return [line.strip() for line in f if line.strip() and not line.startswith("#")]
 
 
-def forms():
-    lines = command_lines()
-    lines += [line for line in MORE if line not in lines]
+def forms(host):
+    if host == "4x240":
+        lines = LARGE
+    else:
+        lines = command_lines()
+        lines += [line for line in MORE if line not in lines]
     out = []
     for line in lines:
         out.append((line, False))
@@ -94,11 +130,14 @@ def program(folder):
     sys.exit("no ravcli in %s" % folder)
 
 
-def fixed_states():
-    with open(HOST) as f:
-        host = json.load(f)
-    with open(DRIVER) as f:
-        driver = json.load(f)
+def fixed_states(name):
+    if HOSTS[name] is None:
+        host, driver = build_host(4, 240), dict(simhost.NO_ADAPTERS)
+    else:
+        with open(HOSTS[name][0]) as f:
+            host = json.load(f)
+        with open(HOSTS[name][1]) as f:
+            driver = json.load(f)
     host["simClock"] = {"step": 60, "nowMs": FIXED_MS}
     driver.setdefault("driver", {})["sleepPerMille"] = 0
     return json.dumps(host, indent=2), json.dumps(driver, indent=2)
@@ -123,7 +162,10 @@ def run(exe, words, states, work):
                        (os.path.join(work, "quarrixconf.ini"), ini)):
         with open(path, "w") as f:
             f.write(text)
-    env = dict(os.environ, QUARRIX_SIM_STATE=state, QXDRV_SIM_STATE=driver,
+    env = dict(os.environ)
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1")
+    env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1")
+    env.update(QUARRIX_SIM_STATE=state, QXDRV_SIM_STATE=driver,
                QUARRIX_SIM_TRACE=os.path.join(work, "trace.txt"),
                QXDRV_SIM_TRACE=os.path.join(work, "driver-trace.txt"), QUARRIX_SIM_TRACE_REPLIES="1",
                QXDRV_SIM_TRACE_REPLIES="1", QUARRIX_INI_FILE_PATH=work)
@@ -132,7 +174,7 @@ def run(exe, words, states, work):
     stdout = p.stdout
     for pattern in SYSTEM_TIME:
         stdout = pattern.sub(rb"\1<time>", stdout)
-    items = {"exit status": str(p.returncode).encode(), "stdout": stdout, "stderr": p.stderr}
+    items = {"exit status": str(p.returncode).encode(), "stdout": stdout, "stderr": SANITIZER.sub(b"", p.stderr)}
     for name in sorted(os.listdir(work)):
         path = os.path.join(work, name)
         if not os.path.isfile(path) or os.path.islink(path) or name.endswith(".lock") or name in INI:
@@ -150,15 +192,50 @@ def run(exe, words, states, work):
     return items
 
 
-def differences(a, b):
+def sanitized(exe):
+    with open(exe, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+def only_comparator_calls_added(plain, checked):
+    """Whether the log `checked` is the log `plain` with lines of COMPARATOR_LINE added, their
+    empty lines (block ends) left out."""
+    lines = iter([line for line in checked.splitlines() if line])
+    for line in [line for line in plain.splitlines() if line]:
+        for other in lines:
+            if other == line:
+                break
+            if not COMPARATOR_LINE.fullmatch(other):
+                return False
+        else:
+            return False
+    return all(COMPARATOR_LINE.fullmatch(other) for other in lines)
+
+
+def same(name, x, y, checked):
+    """Whether item `name` is the same in both builds; `checked`: which of them (0, 1) is sanitized
+    when only one is."""
+    if x == y:
+        return True
+    if checked is None or x is None or y is None or not name.startswith("log "):
+        return False
+    plain, other = (y, x) if checked == 0 else (x, y)
+    return only_comparator_calls_added(plain, other)
+
+
+def differences(a, b, checked=None):
     """The items whose bytes differ, with a short diff of the first."""
     names = sorted(set(a) | set(b))
-    differing = [n for n in names if a.get(n) != b.get(n)]
+    differing = [n for n in names if not same(n, a.get(n), b.get(n), checked)]
     detail = ""
     if differing:
         n = differing[0]
         left = (a.get(n) or b"<absent>").decode("utf-8", "replace").splitlines()
         right = (b.get(n) or b"<absent>").decode("utf-8", "replace").splitlines()
+        # From the first line that differs: a diff of whole large logs takes minutes.
+        first = next((i for i, (x, y) in enumerate(zip(left, right)) if x != y), min(len(left), len(right)))
+        start = max(first - 1, 0)
+        left, right = left[start:start + 200], right[start:start + 200]
         detail = "\n".join(list(difflib.unified_diff(left, right, "before", "after", lineterm="", n=1))[:16])
     return differing, detail
 
@@ -168,27 +245,33 @@ def main():
     ap.add_argument("before")
     ap.add_argument("after")
     ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--hosts", default=",".join(HOSTS), help="the hosts to run on (default: %(default)s)")
     ap.add_argument("--forms", help="only the forms matching this regular expression")
     ap.add_argument("--keep", help="a folder for the runs (default: a temporary one, removed)")
     args = ap.parse_args()
     before, after = program(args.before), program(args.after)
-    states = fixed_states()
-    todo = [(line, j) for line, j in forms() if not args.forms or re.search(args.forms, line)]
+    hosts = args.hosts.split(",")
+    unknown = [h for h in hosts if h not in HOSTS]
+    if unknown:
+        sys.exit("unknown hosts: %s (known: %s)" % (", ".join(unknown), ", ".join(HOSTS)))
+    states = {h: fixed_states(h) for h in hosts}
+    checked = {(True, False): 0, (False, True): 1}.get((sanitized(before), sanitized(after)))
+    todo = [(h, line, j) for h in hosts for line, j in forms(h) if not args.forms or re.search(args.forms, line)]
     scratch = args.keep or tempfile.mkdtemp(prefix="ravcli-compare-")
     os.makedirs(scratch, exist_ok=True)
 
     def one(numbered):
-        index, (line, j) = numbered
+        index, (host, line, j) = numbered
         words = line.split() + (["J"] if j else [])
-        work = os.path.join(scratch, "run%03d" % index)
-        a, b = run(before, words, states, work), run(after, words, states, work)
-        differing, detail = differences(a, b)
+        work = os.path.join(scratch, "run%04d" % index)
+        a, b = run(before, words, states[host], work), run(after, words, states[host], work)
+        differing, detail = differences(a, b, checked)
         steady = True
         if differing:
-            again = run(after, words, states, work)
+            again = run(after, words, states[host], work)
             steady = not differences(b, again)[0]
         traced = b"reply=" in a.get("trace trace.txt", b"") and b"reply=" in b.get("trace trace.txt", b"")
-        return " ".join(words), differing, detail, steady, traced, len(a)
+        return "%s (%s)" % (" ".join(words), host), differing, detail, steady, traced, len(a)
 
     results = []
     try:
@@ -209,7 +292,9 @@ def main():
     items = sum(r[5] for r in results)
     print("%d runs per build, %d items compared: %d differ, %d unsteady; reply digests in %d of %d traces" %
           (len(results), items, len(differ), len(unsteady), len(results) - len(untraced), len(results)))
-    return 1 if differ or unsteady else 0
+    if not results:
+        print("no form to run")
+    return 1 if differ or unsteady or not results else 0
 
 
 if __name__ == "__main__":

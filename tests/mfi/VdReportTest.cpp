@@ -1,6 +1,6 @@
 // The VD reports on one fixture controller, printed as the program prints answers and compared
-// with golden files (RAV_UPDATE_GOLDEN=1 rewrites them); the JSON is read back by an
-// independent parser.
+// with golden files (UPDATE_GOLDEN=1 rewrites them, as it does the end-to-end goldens); the JSON
+// is read back by an independent parser.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -101,7 +101,8 @@ protected:
             std::string text = render(answer, format);
             std::string path =
                 std::string(RAV_SOURCE_DIR) + "/tests/mfi/golden/" + name + (format == kOutputJson ? ".json" : ".txt");
-            if (std::getenv("RAV_UPDATE_GOLDEN") != nullptr) std::ofstream(path) << text;
+            const char* update = std::getenv("UPDATE_GOLDEN");
+            if (update != nullptr && *update != '\0') std::ofstream(path) << text;
             std::ifstream in(path);
             std::stringstream expected;
             expected << in.rdbuf();

@@ -1,0 +1,87 @@
+"""bench/compare_builds.py holds a build to another's answers: a build that answers one size or one
+model differently fails it, on every host it runs; what cannot be the same (a sanitizer's own lines)
+passes."""
+
+import os
+import re
+import subprocess
+import sys
+
+import e2ecase
+import simhost
+
+TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench", "compare_builds.py")
+PROGRAM = os.path.join(simhost.BIN, "ravcli")
+
+# A build folder whose ravcli runs the tested one (a plain build to the tool: it holds no sanitizer)
+# and changes what it did: sed on standard output and on the debug log, a line of its own on
+# standard error (printf's format) before the run.
+WRAPPER = """#!/bin/bash
+set -o pipefail
+printf '%(stderr)s' >&2
+'%(program)s' "$@" | sed -e '%(sed)s'
+status=$?
+sed -i -e '%(log)s' ravcli.log
+exit $status
+"""
+
+
+def wrapper(folder, sed="", stderr="", log=""):
+    os.makedirs(os.path.join(folder, "bin"))
+    path = os.path.join(folder, "bin", "ravcli")
+    with open(path, "w") as f:
+        f.write(WRAPPER % {"program": PROGRAM, "sed": sed or "s/^//", "stderr": stderr, "log": log or "s/^//"})
+    os.chmod(path, 0o755)
+    return folder
+
+
+def compare(other, host, forms):
+    return subprocess.run([sys.executable, TOOL, simhost.BIN, other, "--hosts", host, "--forms", forms, "--jobs", "2"],
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
+
+
+class Compare(e2ecase.Case):
+    shards = 2
+
+    def expect_outcome(self, done, differs):
+        """The tool passed (`differs` None) or named the item `differs` of a form that differs."""
+        self.expect("exit status", done.returncode, 1 if differs else 0)
+        if differs:
+            self.check("the difference named", re.search(r"^DIFFERS .*: %s" % differs, done.stdout, re.M), done.stdout)
+        else:
+            self.check("nothing differs", " 0 differ, 0 unsteady" in done.stdout, done.stdout + done.stderr)
+
+    # (name, host, form, sed on the answer, a line on standard error, the item that differs or None)
+    @e2ecase.cases([
+        ("the same answers", "rich", "^/c0/eall/sall show all$", "", "", None),
+        ("one size changed", "rich", "^/c0/eall/sall show all$", "s/1\\.819 TB/9.999 TB/", "", "stdout"),
+        ("one size changed, built-in host", "builtin", "^/c0/eall/sall show all$", "s/1\\.819 TB/9.999 TB/", "", "stdout"),
+        ("the model renamed", "4x240", "^/c1 show all$", "s/SIMHD-S2000/SIMHD-S2001/", "", "stdout"),
+        ("a sanitizer's own line", "rich", "^/c0 show$", "", "==4242==WARNING: a note of the checks\\n", None),
+        ("a report of undefined behaviour", "rich", "^/c0 show$", "",
+         "Model.cpp:10:5: runtime error: signed integer overflow\\n", "stderr"),
+    ])
+    def test_compare(self, name, host, forms, sed, stderr, differs):
+        done = compare(wrapper(os.path.join(self.scratch(), "other"), sed, stderr), host, forms)
+        self.expect_outcome(done, differs)
+
+    # The sanitized build's qsort calls the drive comparator more: a plain build's log may lack those
+    # lines, not others.
+    @e2ecase.cases([
+        ("the comparator's getter lines", "/PdDataMfi::getSlotNumber/d", None),
+        ("another line", "/Entering SwCtPrCp::getEPDInfoTable/d", "log ravcli.log"),
+        ("a getter line changed", "s/(PdDataMfi::getSlotNumber) value=1$/(PdDataMfi::getSlotNumber) value=9/",
+         "log ravcli.log"),
+    ])
+    def test_plain_log(self, name, log, differs):
+        done = compare(wrapper(os.path.join(self.scratch(), "other"), log=log), "rich", "^/c0 show$")
+        self.expect_outcome(done, differs)
+
+    def test_nothing_run_is_no_pass(self):
+        done = compare(simhost.BIN, "rich", "^no such form$")
+        self.expect("exit status", done.returncode, 1)
+        self.check("said", "no form to run" in done.stdout, done.stdout)
+
+
+if __name__ == "__main__":
+    e2ecase.main()
