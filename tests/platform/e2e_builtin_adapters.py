@@ -9,25 +9,12 @@ import subprocess
 import sys
 
 import e2ecase
-import simhost as sh
+from e2e_builtin_records import BuiltinCase
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "make_fw_image.py")
 
 
-class FreshAdapters(e2ecase.Case):
-    def setUp(self):
-        self.dir = self.scratch("ravcli-adapters-")
-        self.state = os.path.join(self.dir, "simhost.json")
-        self.env = {"QXDRV_SIM_STATE": os.path.join(self.dir, "qxdrvsim.json")}
-
-    def run_words(self, words):
-        # Today's built-in hosts: both files are created by the first run.
-        state = sh.BUILTIN if not os.path.exists(self.state) else None
-        r = sh.run(words.split() + ["J"], state=state, state_path=self.state, env=self.env, driver=sh.BUILTIN)
-        self.check("no sanitizer report for " + words, "Sanitizer" not in r.stderr and "runtime error" not in r.stderr,
-                   r.stderr[-2000:])
-        return r
-
+class FreshAdapters(BuiltinCase):
     def data(self, words):
         r = self.run_words(words)
         self.expect(words, self.outcome(r)[0], "Success")
