@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "base/LoadableFile.h"
 #include "base/UserFile.h"
@@ -23,9 +24,11 @@ void noteWriteError(FileHandle* handle, int error) {
     if (h != nullptr && h->writeError == 0) h->writeError = error != 0 ? error : EIO;
 }
 
+// Never destroyed: a library thread may still log while the process ends.
 FileIO* standardService() {
-    static FileIOLibStdC standard;
-    return &standard;
+    alignas(FileIOLibStdC) static unsigned char storage[sizeof(FileIOLibStdC)];
+    static FileIO* const standard = new (storage) FileIOLibStdC;
+    return standard;
 }
 
 FileIO*& installed() {

@@ -23,6 +23,17 @@ class ExitFlush(e2ecase.Case):
             with open(os.path.join(d, "copy.log"), "rb") as f:
                 self.expect(mode + ": console copy kept", f.read(), b"console text\n")
 
+    def test_the_file_service_outlives_the_static_objects(self):
+        # A library thread may still log while the process ends.
+        probe = os.path.join(os.environ["RAV_BIN"], "late_log_probe")
+        with tempfile.TemporaryDirectory() as d:
+            out = simhost.finished_process(subprocess.run([probe], cwd=d, capture_output=True))
+            self.expect("exit status", out.returncode, 0)
+            self.check("no sanitizer report", simhost.sanitizer_report(out.stderr.decode(errors="replace")) == "",
+                       out.stderr[-800:])
+            with open(os.path.join(d, "late.log"), "rb") as f:
+                self.expect("the late line", f.read(), b"late line\n")
+
 
 if __name__ == "__main__":
     e2ecase.main()
