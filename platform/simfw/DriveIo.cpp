@@ -29,7 +29,7 @@ struct Device {
     DeviceIo& io;
 };
 
-bool isSata(const json& drive) { return text(drive, "interface") == "SATA"; }
+bool isSata(const json& drive) { return textOf(drive, "interface") == "SATA"; }
 bool isEnclosure(const json& device) { return device.contains("slots"); }
 
 uint16_t blockSizeOf(const json& drive) { return static_cast<uint16_t>(num(drive, "blockSize", 512)); }
@@ -329,7 +329,7 @@ std::vector<uint8_t> vpdPage(const json& drive, uint8_t code, bool* known) {
         }
         case 0xB1:
             page[3] = 0x3C;
-            putBe(page, 4, text(drive, "media") == "SSD" ? 1 : 7200, 2);
+            putBe(page, 4, textOf(drive, "media") == "SSD" ? 1 : 7200, 2);
             break;
         case 0xC0: {
             if (sata) {
@@ -645,7 +645,8 @@ void applyDriveDetail(const json& drive, void* record) {
     info->eraseFlags = static_cast<uint8_t>(num(drive, "eraseFlags"));
     info->securityFlags = static_cast<uint16_t>(num(drive, "securityFlags"));
     info->piFlags = static_cast<uint8_t>(info->piFlags | num(drive, "piFlags"));
-    info->mediaType = text(drive, "media") == "SSD" ? 1 : (text(drive, "media") == "flash" ? 2 : 0);
+    const std::string& media = textOf(drive, "media");
+    info->mediaType = media == "SSD" ? 1 : (media == "flash" ? 2 : 0);
     if (drive.contains("sasAddress2")) {
         info->pathCount = 2;
         info->sasAddr[1] = num(drive, "sasAddress2");

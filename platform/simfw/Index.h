@@ -32,6 +32,8 @@ struct CtrlIndex {
     std::unordered_map<uint32_t, _VX_PD_INFO> pdInfos;
     std::vector<uint8_t> records[2];
     bool recordBuilt[2] = {false, false};
+    // Whether the drives' ports show as a nibble: -1 until asked.
+    int8_t portsAsNibble = -1;
 };
 
 // The whole records an index keeps.

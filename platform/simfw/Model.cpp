@@ -94,11 +94,14 @@ void putInquiry(_VX_PD_INFO* info, const json& drive) {
     auto put = [&](size_t at, size_t size, const std::string& v) {
         std::memcpy(inq + at, v.data(), std::min(v.size(), size));
     };
-    std::string vendor = text(drive, "vendor");
-    put(8, 8, vendor.empty() ? "SIM" : vendor);
-    put(16, 16, text(drive, "model"));
-    put(32, 4, text(drive, "firmware"));
-    put(36, 20, text(drive, "serialNumber"));
+    const std::string& vendor = textOf(drive, "vendor");
+    if (vendor.empty())
+        std::memcpy(inq + 8, "SIM", 3);
+    else
+        put(8, 8, vendor);
+    put(16, 16, textOf(drive, "model"));
+    put(32, 4, textOf(drive, "firmware"));
+    put(36, 20, textOf(drive, "serialNumber"));
 }
 
 uint8_t interfaceCode(const std::string& name) {
@@ -309,11 +312,18 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
 
 namespace {
 
-bool hasCapability(const json& ctrl, const char* name) {
-    const std::string_view wanted(name);
+// Whether the drives' ports show as a nibble (a controller of more than 8 phys) rather than a
+// bitmap; kept in the index while it stands.
+bool portsAsNibble(const json& ctrl) {
+    CtrlIndex* x = indexOf(ctrl);
+    if (x != nullptr && x->portsAsNibble >= 0) return x->portsAsNibble != 0;
+    bool nibble = false;
     for (const json& c : memberOf(profileOf(ctrl), "capabilities"))
-        if (c.is_string() && c.get_ref<const std::string&>() == wanted) return true;
-    return false;
+        if (c.is_string() && (c.get_ref<const std::string&>() == "supportMoreThan8Phys" ||
+                              c.get_ref<const std::string&>() == "supportMoreThan16Phys"))
+            nibble = true;
+    if (x != nullptr) x->portsAsNibble = nibble ? 1 : 0;
+    return nibble;
 }
 
 // The connector and port by which path 0 of a drive leaves the controller: those of the phy the
@@ -352,7 +362,7 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     info->fwState = driveFwState(drive);
     info->powerState = static_cast<uint8_t>(num(drive, "powerState"));
     info->driveTypeFlags = driveTypeFlags(ctrl, drive);
-    uint8_t iface = interfaceCode(text(drive, "interface"));
+    uint8_t iface = interfaceCode(textOf(drive, "interface"));
     info->interfaceType = static_cast<uint8_t>(iface << 4);
     info->deviceInterfaceType = iface;
     // Speed codes: 4 is 12 Gb/s SAS, 3 the 6 Gb/s a SATA drive links at (behind an expander
@@ -370,7 +380,7 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
         info->connectorIndex[0] = connector;
         info->connectedPortNumber[0] = port;
         // The ports of the paths: a bitmap on a controller of at most 8 phys, else a nibble each.
-        if (hasCapability(ctrl, "supportMoreThan8Phys") || hasCapability(ctrl, "supportMoreThan16Phys"))
+        if (portsAsNibble(ctrl))
             info->connectedPorts = static_cast<uint8_t>(port & 0x0F);
         else if (port < 8)
             info->connectedPorts = static_cast<uint8_t>(1u << port);
@@ -387,7 +397,7 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     info->slotNumber = static_cast<uint8_t>(num(drive, "slot"));
     info->copybackPartnerId = 0xFFFF;
     info->enclPartnerDeviceId = 0xFFFF;
-    info->mediaType = text(drive, "media") == "SSD" ? 1 : 0;
+    info->mediaType = textOf(drive, "media") == "SSD" ? 1 : 0;
     info->temperature = static_cast<uint8_t>(num(drive, "temperature", 0xFF));
     uint64_t block = num(drive, "blockSize", 512);
     info->blockSize = static_cast<uint16_t>(block == 512 ? 0 : block);
