@@ -451,7 +451,9 @@ void buildEnclosurePdInfo(const json& encl, _VX_PD_INFO* info) {
     }
 }
 
-void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
+namespace {
+
+void makeLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
     std::memset(cfg, 0, sizeof(*cfg));
     VX_LD_PROPERTIES& p = cfg->properties;
     p.targetId = static_cast<uint8_t>(num(ld, "targetId"));
@@ -485,10 +487,9 @@ void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
     q.flashVd = static_cast<uint8_t>(num(ld, "flashVd"));
     q.piEnabled = static_cast<uint8_t>(num(ld, "piEnabled"));
     q.notReadyForOs = static_cast<uint8_t>(num(ld, "notReadyForOs"));
-    const json& spans = ld.contains("spans") && ld["spans"].is_array() ? ld["spans"] : json::array();
     uint32_t depth = 0;
     const json& c = ctrl;
-    for (const json& span : spans) {
+    for (const json& span : listOf(ld, "spans")) {
         if (depth == kMaxLdSpans) break;
         VX_LD_SPAN& s = cfg->span[depth++];
         s.startBlock = num(span, "startBlock");
@@ -498,6 +499,26 @@ void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
         if (a != nullptr && depth == 1) q.numDrivesPerSpan = static_cast<uint8_t>(listOf(*a, "drives").size());
     }
     q.spanDepth = static_cast<uint8_t>(depth);
+}
+
+}  // namespace
+
+void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
+    CtrlIndex* x = indexOf(ctrl);
+    const json& lds = listOf(ctrl, "logicalDrives");
+    // Kept by the LD's place in the controller's list while the index stands.
+    if (x == nullptr || lds.empty() || &ld < &lds.front() || &ld > &lds.back()) {
+        makeLdConfig(ctrl, ld, cfg);
+        return;
+    }
+    const size_t at = static_cast<size_t>(&ld - &lds.front());
+    const auto kept = x->ldConfigs.find(at);
+    if (kept != x->ldConfigs.end()) {
+        *cfg = kept->second;
+        return;
+    }
+    makeLdConfig(ctrl, ld, cfg);
+    x->ldConfigs.emplace(at, *cfg);
 }
 
 void buildLdInfo(const json& ctrl, const json& ld, VX_LD_INFO* info) {
