@@ -30,7 +30,7 @@ struct Device {
 };
 
 bool isSata(const json& drive) { return textOf(drive, "interface") == "SATA"; }
-bool isEnclosure(const json& device) { return device.contains("slots"); }
+bool isEnclosure(const json& device) { return simcore::hasMember(device, "slots"); }
 
 uint16_t blockSizeOf(const json& drive) { return static_cast<uint16_t>(num(drive, "blockSize", 512)); }
 
@@ -80,10 +80,12 @@ void putAta(std::vector<uint8_t>& at, size_t offset, const std::string& value, s
     }
 }
 
+// Sixteen upper-case digits.
 std::string hexOf(uint64_t v) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof(buffer), "%016llX", static_cast<unsigned long long>(v));
-    return buffer;
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4) hex[static_cast<size_t>(i)] = digits[v & 15];
+    return hex;
 }
 
 // ---- phy counters ----
@@ -647,7 +649,7 @@ void applyDriveDetail(const json& drive, void* record) {
     info->piFlags = static_cast<uint8_t>(info->piFlags | num(drive, "piFlags"));
     const std::string& media = textOf(drive, "media");
     info->mediaType = media == "SSD" ? 1 : (media == "flash" ? 2 : 0);
-    if (drive.contains("sasAddress2")) {
+    if (simcore::hasMember(drive, "sasAddress2")) {
         info->pathCount = 2;
         info->sasAddr[1] = num(drive, "sasAddress2");
         info->connectorIndex[1] = 0;
@@ -659,8 +661,9 @@ void applyDriveDetail(const json& drive, void* record) {
     std::vector<uint8_t> page = vpdPage(drive, 0x83, &known);
     std::memcpy(info->vpd83, page.data(), 64);
     std::memcpy(info->vpd83Ext, page.data() + 64, 64);
-    if (drive.contains("bridge") && drive["bridge"].is_object()) {
-        const json& b = drive["bridge"];
+    const json* bridge = simcore::findMember(drive, "bridge");
+    if (bridge != nullptr && bridge->is_object()) {
+        const json& b = *bridge;
         info->bridgePresent = 1;
         info->deviceInterfaceType = kPdIfSas;
         std::string v = text(b, "vendor"), p = text(b, "product"), r = text(b, "revision");
