@@ -338,8 +338,9 @@ bool drivePort(const json& ctrl, const json& drive, uint8_t* connector, uint8_t*
             *port = static_cast<uint8_t>(num(phy, "port"));
             return true;
         }
+    const uint64_t enclosure = num(drive, "enclosure", 0xFFFF);
     for (const json& encl : listOf(ctrl, "enclosures")) {
-        if (num(encl, "deviceId") != num(drive, "enclosure", 0xFFFF)) continue;
+        if (num(encl, "deviceId") != enclosure) continue;
         *connector = static_cast<uint8_t>(num(encl, "connector"));
         *port = *connector;
         for (const json& phy : phys)
