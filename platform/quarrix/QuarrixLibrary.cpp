@@ -27,7 +27,9 @@ using simhost::SimHost;
 
 namespace {
 
-SimHost host;
+// Never destroyed: freeing the whole state tree at the process's end would only cost time; the
+// flush below closes the file.
+SimHost& host = *new SimHost;
 bool initialised = false;
 // The start of the run left its work (the operations' pass) to the first packet that needs the
 // state: the state read holds no fault rule, clock or operation for the start to act on.
@@ -386,8 +388,12 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
         std::memcpy(out.cdb, h->cdb, out.cdbLength);
         out.xfer = h->dataLength;
     }
-    // Only a DCMD whose handler reads only keeps the index of the state.
-    if (!out.hasDcmd || !simfw::readsOnly(out.dcmd.opcode)) simfw::dropIndexes();
+    // Only a DCMD whose handler reads only, the controller list and the controller commands (all
+    // reads) keep the index of the state.
+    const bool readsOnly = out.hasDcmd ? simfw::readsOnly(out.dcmd.opcode)
+                                       : p->cmdType == QX_CMDTYPE_CONTROLLER ||
+                                             (p->cmdType == QX_CMDTYPE_SYSTEM && p->cmd == QX_GET_CTRL_LIST);
+    if (!readsOnly) simfw::dropIndexes();
     Fault fault = host.takeFault(p->cmdType, p->cmd, p->ctrlId, out.hasDcmd, out.dcmd.opcode,
                                  out.hasCdb && out.cdbLength != 0 ? out.cdb[0] : -1);
     if (fault.matched) out.faulted = true;

@@ -697,12 +697,10 @@ bool mayHoldAny(const std::string& text, const std::vector<MemberName>& names) {
     if (std::memchr(text.data(), '\\', text.size()) != nullptr) return true;
     // What a string must start with and how long it must be to be one of the names.
     std::vector<size_t> lengths;
-    uint64_t lengthMask = 0;
-    bool first[256] = {};
+    uint64_t lengthsByFirst[256] = {};  // bit n: a name of n bytes starts with the byte
     for (const MemberName& n : names) {
         lengths.push_back(std::strlen(n.name));
-        if (lengths.back() < 64) lengthMask |= uint64_t(1) << lengths.back();
-        first[static_cast<unsigned char>(n.name[0])] = true;
+        if (lengths.back() < 64) lengthsByFirst[static_cast<unsigned char>(n.name[0])] |= uint64_t(1) << lengths.back();
     }
     const char* begin = text.data();
     const char* end = begin + text.size();
@@ -714,8 +712,7 @@ bool mayHoldAny(const std::string& text, const std::vector<MemberName>& names) {
         if (p == nullptr) return true;
         const size_t length = static_cast<size_t>(p - start);
         ++p;
-        if (length == 0 || length >= 64 || ((lengthMask >> length) & 1) == 0 ||
-            !first[static_cast<unsigned char>(*start)])
+        if (length == 0 || length >= 64 || ((lengthsByFirst[static_cast<unsigned char>(*start)] >> length) & 1) == 0)
             continue;
         for (size_t i = 0; i < names.size(); ++i)
             if (lengths[i] == length && std::memcmp(start, names[i].name, length) == 0 &&

@@ -57,6 +57,9 @@ inline const json* findMember(const json& object, std::string_view name) {
     return it != items.end() ? &it->second : nullptr;
 }
 
+// Whether an object has the member; false for no object.
+inline bool hasMember(const json& object, std::string_view name) { return findMember(object, name) != nullptr; }
+
 // A fixed-size record as hexadecimal text, and back; fromHex is false unless the text has
 // exactly 2 x size hexadecimal digits.
 std::string toHex(const void* record, size_t size);

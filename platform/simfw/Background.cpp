@@ -129,26 +129,25 @@ bool finishLearn(json& ctrl, uint64_t now) {
     return true;
 }
 
+const json& listOf(const json& object, const char* list) {
+    static const json empty = json::array();
+    const json& l = memberOf(object, list);
+    return l.is_array() ? l : empty;
+}
+
 // Whether anything of the controller can move: a patrol-read pass, a scheduled check, an LD
 // operation, a drive operation or rebuild, a spare that stood in for a member, a learn cycle.
 bool hasOperations(const json& ctrl) {
     if (memberOf(ctrl, "patrolReadStatus").contains("passDrives")) return true;
     if (memberOf(ctrl, "ccScheduleStatus").contains("passLds")) return true;
     if (memberOf(ctrl, "battery").contains("learn")) return true;
-    if (ctrl.contains("logicalDrives") && ctrl["logicalDrives"].is_array())
-        for (const json& ld : ctrl["logicalDrives"])
-            if (ld.contains("progress") && (num(ld["progress"], "activeOps") | num(ld["progress"], "pausedOps")) != 0)
-                return true;
-    if (ctrl.contains("drives") && ctrl["drives"].is_array())
-        for (const json& d : ctrl["drives"])
-            if (d.contains("ops") || d.contains("revertTo") || driveFwState(d) == kPdRebuild) return true;
+    for (const json& ld : listOf(ctrl, "logicalDrives"))
+        if (const json* progress = simcore::findMember(ld, "progress"))
+            if ((num(*progress, "activeOps") | num(*progress, "pausedOps")) != 0) return true;
+    for (const json& d : listOf(ctrl, "drives"))
+        if (simcore::hasMember(d, "ops") || simcore::hasMember(d, "revertTo") || driveFwState(d) == kPdRebuild)
+            return true;
     return false;
-}
-
-const json& listOf(const json& object, const char* list) {
-    static const json empty = json::array();
-    const json& l = memberOf(object, list);
-    return l.is_array() ? l : empty;
 }
 
 // The earliest end of an operation running in time, not after `now`.

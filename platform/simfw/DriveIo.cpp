@@ -29,8 +29,8 @@ struct Device {
     DeviceIo& io;
 };
 
-bool isSata(const json& drive) { return text(drive, "interface") == "SATA"; }
-bool isEnclosure(const json& device) { return device.contains("slots"); }
+bool isSata(const json& drive) { return textOf(drive, "interface") == "SATA"; }
+bool isEnclosure(const json& device) { return simcore::hasMember(device, "slots"); }
 
 uint16_t blockSizeOf(const json& drive) { return static_cast<uint16_t>(num(drive, "blockSize", 512)); }
 
@@ -80,10 +80,12 @@ void putAta(std::vector<uint8_t>& at, size_t offset, const std::string& value, s
     }
 }
 
+// Sixteen upper-case digits.
 std::string hexOf(uint64_t v) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof(buffer), "%016llX", static_cast<unsigned long long>(v));
-    return buffer;
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4) hex[static_cast<size_t>(i)] = digits[v & 15];
+    return hex;
 }
 
 // ---- phy counters ----
@@ -329,7 +331,7 @@ std::vector<uint8_t> vpdPage(const json& drive, uint8_t code, bool* known) {
         }
         case 0xB1:
             page[3] = 0x3C;
-            putBe(page, 4, text(drive, "media") == "SSD" ? 1 : 7200, 2);
+            putBe(page, 4, textOf(drive, "media") == "SSD" ? 1 : 7200, 2);
             break;
         case 0xC0: {
             if (sata) {
@@ -645,8 +647,9 @@ void applyDriveDetail(const json& drive, void* record) {
     info->eraseFlags = static_cast<uint8_t>(num(drive, "eraseFlags"));
     info->securityFlags = static_cast<uint16_t>(num(drive, "securityFlags"));
     info->piFlags = static_cast<uint8_t>(info->piFlags | num(drive, "piFlags"));
-    info->mediaType = text(drive, "media") == "SSD" ? 1 : (text(drive, "media") == "flash" ? 2 : 0);
-    if (drive.contains("sasAddress2")) {
+    const std::string& media = textOf(drive, "media");
+    info->mediaType = media == "SSD" ? 1 : (media == "flash" ? 2 : 0);
+    if (simcore::hasMember(drive, "sasAddress2")) {
         info->pathCount = 2;
         info->sasAddr[1] = num(drive, "sasAddress2");
         info->connectorIndex[1] = 0;
@@ -658,8 +661,9 @@ void applyDriveDetail(const json& drive, void* record) {
     std::vector<uint8_t> page = vpdPage(drive, 0x83, &known);
     std::memcpy(info->vpd83, page.data(), 64);
     std::memcpy(info->vpd83Ext, page.data() + 64, 64);
-    if (drive.contains("bridge") && drive["bridge"].is_object()) {
-        const json& b = drive["bridge"];
+    const json* bridge = simcore::findMember(drive, "bridge");
+    if (bridge != nullptr && bridge->is_object()) {
+        const json& b = *bridge;
         info->bridgePresent = 1;
         info->deviceInterfaceType = kPdIfSas;
         std::string v = text(b, "vendor"), p = text(b, "product"), r = text(b, "revision");

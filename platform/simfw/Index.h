@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "firmware/ConfigData.h"
 #include "firmware/PdInfo.h"
 
 #include "platform/simhost/SimHost.h"
@@ -30,8 +31,12 @@ struct CtrlIndex {
     std::unordered_map<uint64_t, unsigned> drivesPerEnclosure;
     // Records answered while the state stands: drive info by device id, and whole records.
     std::unordered_map<uint32_t, _VX_PD_INFO> pdInfos;
+    // LD configurations by the LD's place in the controller's list.
+    std::unordered_map<size_t, VX_LD_CONFIG> ldConfigs;
     std::vector<uint8_t> records[2];
     bool recordBuilt[2] = {false, false};
+    // Whether the drives' ports show as a nibble: -1 until asked.
+    int8_t portsAsNibble = -1;
 };
 
 // The whole records an index keeps.

@@ -15,6 +15,8 @@ using simhost::json;
 // A number member (number or text such as "0x1F"), or the default.
 uint64_t num(const json& object, const char* member, uint64_t otherwise = 0);
 std::string text(const json& object, const char* member);
+// The same text without a copy: an empty one when absent; valid while the object stands unchanged.
+const std::string& textOf(const json& object, const char* member);
 // The controller's "profile" object, and a member of an object; an empty object when absent.
 const json& profileOf(const json& ctrl);
 using simcore::memberOf;

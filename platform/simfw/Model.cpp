@@ -94,11 +94,14 @@ void putInquiry(_VX_PD_INFO* info, const json& drive) {
     auto put = [&](size_t at, size_t size, const std::string& v) {
         std::memcpy(inq + at, v.data(), std::min(v.size(), size));
     };
-    std::string vendor = text(drive, "vendor");
-    put(8, 8, vendor.empty() ? "SIM" : vendor);
-    put(16, 16, text(drive, "model"));
-    put(32, 4, text(drive, "firmware"));
-    put(36, 20, text(drive, "serialNumber"));
+    const std::string& vendor = textOf(drive, "vendor");
+    if (vendor.empty())
+        std::memcpy(inq + 8, "SIM", 3);
+    else
+        put(8, 8, vendor);
+    put(16, 16, textOf(drive, "model"));
+    put(32, 4, textOf(drive, "firmware"));
+    put(36, 20, textOf(drive, "serialNumber"));
 }
 
 uint8_t interfaceCode(const std::string& name) {
@@ -309,11 +312,18 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
 
 namespace {
 
-bool hasCapability(const json& ctrl, const char* name) {
-    const std::string_view wanted(name);
+// Whether the drives' ports show as a nibble (a controller of more than 8 phys) rather than a
+// bitmap; kept in the index while it stands.
+bool portsAsNibble(const json& ctrl) {
+    CtrlIndex* x = indexOf(ctrl);
+    if (x != nullptr && x->portsAsNibble >= 0) return x->portsAsNibble != 0;
+    bool nibble = false;
     for (const json& c : memberOf(profileOf(ctrl), "capabilities"))
-        if (c.is_string() && c.get_ref<const std::string&>() == wanted) return true;
-    return false;
+        if (c.is_string() && (c.get_ref<const std::string&>() == "supportMoreThan8Phys" ||
+                              c.get_ref<const std::string&>() == "supportMoreThan16Phys"))
+            nibble = true;
+    if (x != nullptr) x->portsAsNibble = nibble ? 1 : 0;
+    return nibble;
 }
 
 // The connector and port by which path 0 of a drive leaves the controller: those of the phy the
@@ -328,8 +338,9 @@ bool drivePort(const json& ctrl, const json& drive, uint8_t* connector, uint8_t*
             *port = static_cast<uint8_t>(num(phy, "port"));
             return true;
         }
+    const uint64_t enclosure = num(drive, "enclosure", 0xFFFF);
     for (const json& encl : listOf(ctrl, "enclosures")) {
-        if (num(encl, "deviceId") != num(drive, "enclosure", 0xFFFF)) continue;
+        if (num(encl, "deviceId") != enclosure) continue;
         *connector = static_cast<uint8_t>(num(encl, "connector"));
         *port = *connector;
         for (const json& phy : phys)
@@ -352,7 +363,7 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     info->fwState = driveFwState(drive);
     info->powerState = static_cast<uint8_t>(num(drive, "powerState"));
     info->driveTypeFlags = driveTypeFlags(ctrl, drive);
-    uint8_t iface = interfaceCode(text(drive, "interface"));
+    uint8_t iface = interfaceCode(textOf(drive, "interface"));
     info->interfaceType = static_cast<uint8_t>(iface << 4);
     info->deviceInterfaceType = iface;
     // Speed codes: 4 is 12 Gb/s SAS, 3 the 6 Gb/s a SATA drive links at (behind an expander
@@ -370,7 +381,7 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
         info->connectorIndex[0] = connector;
         info->connectedPortNumber[0] = port;
         // The ports of the paths: a bitmap on a controller of at most 8 phys, else a nibble each.
-        if (hasCapability(ctrl, "supportMoreThan8Phys") || hasCapability(ctrl, "supportMoreThan16Phys"))
+        if (portsAsNibble(ctrl))
             info->connectedPorts = static_cast<uint8_t>(port & 0x0F);
         else if (port < 8)
             info->connectedPorts = static_cast<uint8_t>(1u << port);
@@ -387,7 +398,7 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     info->slotNumber = static_cast<uint8_t>(num(drive, "slot"));
     info->copybackPartnerId = 0xFFFF;
     info->enclPartnerDeviceId = 0xFFFF;
-    info->mediaType = text(drive, "media") == "SSD" ? 1 : 0;
+    info->mediaType = textOf(drive, "media") == "SSD" ? 1 : 0;
     info->temperature = static_cast<uint8_t>(num(drive, "temperature", 0xFF));
     uint64_t block = num(drive, "blockSize", 512);
     info->blockSize = static_cast<uint16_t>(block == 512 ? 0 : block);
@@ -441,7 +452,9 @@ void buildEnclosurePdInfo(const json& encl, _VX_PD_INFO* info) {
     }
 }
 
-void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
+namespace {
+
+void makeLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
     std::memset(cfg, 0, sizeof(*cfg));
     VX_LD_PROPERTIES& p = cfg->properties;
     p.targetId = static_cast<uint8_t>(num(ld, "targetId"));
@@ -475,10 +488,9 @@ void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
     q.flashVd = static_cast<uint8_t>(num(ld, "flashVd"));
     q.piEnabled = static_cast<uint8_t>(num(ld, "piEnabled"));
     q.notReadyForOs = static_cast<uint8_t>(num(ld, "notReadyForOs"));
-    const json& spans = ld.contains("spans") && ld["spans"].is_array() ? ld["spans"] : json::array();
     uint32_t depth = 0;
     const json& c = ctrl;
-    for (const json& span : spans) {
+    for (const json& span : listOf(ld, "spans")) {
         if (depth == kMaxLdSpans) break;
         VX_LD_SPAN& s = cfg->span[depth++];
         s.startBlock = num(span, "startBlock");
@@ -488,6 +500,26 @@ void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
         if (a != nullptr && depth == 1) q.numDrivesPerSpan = static_cast<uint8_t>(listOf(*a, "drives").size());
     }
     q.spanDepth = static_cast<uint8_t>(depth);
+}
+
+}  // namespace
+
+void buildLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
+    CtrlIndex* x = indexOf(ctrl);
+    const json& lds = listOf(ctrl, "logicalDrives");
+    // Kept by the LD's place in the controller's list while the index stands.
+    if (x == nullptr || lds.empty() || &ld < &lds.front() || &ld > &lds.back()) {
+        makeLdConfig(ctrl, ld, cfg);
+        return;
+    }
+    const size_t at = static_cast<size_t>(&ld - &lds.front());
+    const auto kept = x->ldConfigs.find(at);
+    if (kept != x->ldConfigs.end()) {
+        *cfg = kept->second;
+        return;
+    }
+    makeLdConfig(ctrl, ld, cfg);
+    x->ldConfigs.emplace(at, *cfg);
 }
 
 void buildLdInfo(const json& ctrl, const json& ld, VX_LD_INFO* info) {
