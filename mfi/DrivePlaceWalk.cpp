@@ -34,7 +34,7 @@ int32_t DrivePlaceWalk::find(uint16_t deviceId, Place* out, bool* ended) {
         *ended = true;
         return 0;
     }
-    replay(lines.size());
+    replay(lines.count());
     Cursor at = next;
     Place hit;
     int32_t status = walk(at, deviceId, &hit);
@@ -103,7 +103,7 @@ int32_t DrivePlaceWalk::walk(Cursor& at, uint16_t deviceId, Place* hit) {
                     break;
                 }
                 uint16_t id = deviceIdOf(pd);
-                if (recording) hits.emplace(id, Hit{static_cast<uint32_t>(lines.size()), at.place});
+                if (recording) hits.emplace(id, Hit{static_cast<uint32_t>(lines.count()), at.place});
                 ++at.drive;
                 if (id == deviceId) {
                     *hit = at.place;
@@ -186,10 +186,7 @@ void DrivePlaceWalk::keepLine(bool drive, unsigned id, unsigned value) {
                   : snprintf(text, sizeof text, "VdDataMfi::getPrl targetId=%d, PRL=%d", static_cast<int>(id),
                              static_cast<int>(value));
     if (n < 0 || static_cast<size_t>(n) >= sizeof text) n = 0;
-    lines.append(text, static_cast<size_t>(n));
-    lines.push_back('\n');
+    lines.add(text, static_cast<size_t>(n));
 }
 
-void DrivePlaceWalk::replay(size_t bytes) const {
-    if (bytes != 0) debugLogLines(kLineLevel, lines.data(), bytes);
-}
+void DrivePlaceWalk::replay(size_t count) { lines.write(kLineLevel, count); }

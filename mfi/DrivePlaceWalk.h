@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "base/ArrayList.h"
+#include "log/DebugLog.h"
 #include "model/RaidManager.h"
 
 class Array;
@@ -51,7 +52,7 @@ private:
         int32_t status = -1;  // at kEnd
     };
     struct Hit {
-        uint32_t logged;  // bytes of `lines` up to and with the drive's own
+        uint32_t logged;  // lines up to and with the drive's own
         Place place;
     };
 
@@ -60,14 +61,14 @@ private:
     // Ends the walk with a status other than 0; false for 0.
     static bool end(Cursor& at, int32_t status);
     void stopRecording(const Cursor& at);
-    void replay(size_t bytes) const;
+    void replay(size_t count);
     // The line a drive's EPD flag (drive) or a VD's primary level wrote, for the look-ups after.
     void keepLine(bool drive, unsigned id, unsigned value);
 
     RaidManager* model;  // not owned
     ArrayList<DiskGroup*>* groups;
     uint8_t enhancedR1e;
-    std::string lines;                       // the debug lines the remembered walk's reads wrote, a message each
+    RepeatedLogLines lines;                  // the debug lines the remembered walk's reads wrote
     std::unordered_map<uint16_t, Hit> hits;  // first meeting of each device id
     Cursor next;                             // where the remembered walk goes on
     bool recording = true;
