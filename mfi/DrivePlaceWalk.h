@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "base/ArrayList.h"
 #include "log/DebugLog.h"
@@ -51,8 +52,12 @@ private:
         uint16_t lastDriveCount = 0;
         int32_t status = -1;  // at kEnd
     };
+    struct Kept {
+        bool drive;  // a drive's EPD flag, or a VD's primary level
+        unsigned id, value;
+    };
     struct Hit {
-        uint32_t logged;  // lines up to and with the drive's own
+        uint32_t logged;  // kept lines up to and with the drive's own
         Place place;
     };
 
@@ -68,7 +73,8 @@ private:
     RaidManager* model;  // not owned
     ArrayList<DiskGroup*>* groups;
     uint8_t enhancedR1e;
-    RepeatedLogLines lines;                  // the debug lines the remembered walk's reads wrote
+    std::vector<Kept> kept;                  // the debug lines the remembered walk's reads wrote
+    RepeatedLogLines lines;                  // the texts of those written so far
     std::unordered_map<uint16_t, Hit> hits;  // first meeting of each device id
     Cursor next;                             // where the remembered walk goes on
     bool recording = true;
