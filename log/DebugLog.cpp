@@ -442,3 +442,67 @@ extern "C" void debugLogLines(int level, const char* messages, size_t length) {
         at = brk != nullptr ? brk + 1 : end;
     }
 }
+
+void RepeatedLogLines::add(const char* message, size_t length) {
+    messages.append(message, length);
+    messageEnds.push_back(static_cast<uint32_t>(messages.size()));
+}
+
+void RepeatedLogLines::stampLines(size_t lines) {
+    if (serial != stamp.serial || second != stamp.seconds || prefixLength != stamp.length) {
+        if (prefixLength != stamp.length) {
+            // The lines are cut by the prefix's length: made again.
+            text.clear();
+            lineEnds.clear();
+        } else if (second == stamp.seconds) {
+            // Within the second only the milliseconds change.
+            const char* digits = stamp.prefix + stamp.millisAt;
+            char* at = &text[0] + stamp.millisAt;
+            uint32_t begin = 0;
+            for (uint32_t end : lineEnds) {
+                char* p = at + begin;
+                p[0] = digits[0];
+                p[1] = digits[1];
+                p[2] = digits[2];
+                begin = end;
+            }
+        } else {
+            char* at = &text[0];
+            uint32_t begin = 0;
+            for (uint32_t end : lineEnds) {
+                memcpy(at + begin, stamp.prefix, stamp.length);
+                begin = end;
+            }
+        }
+        serial = stamp.serial;
+        second = stamp.seconds;
+        prefixLength = stamp.length;
+    }
+    size_t room = kLineSize - 1 - stamp.length;
+    for (size_t i = lineEnds.size(); i < lines; ++i) {
+        uint32_t begin = i == 0 ? 0 : messageEnds[i - 1];
+        size_t n = messageEnds[i] - begin;
+        if (n > room) n = room;
+        text.append(stamp.prefix, stamp.length);
+        text.append(messages, begin, n);
+        text.push_back('\n');
+        lineEnds.push_back(static_cast<uint32_t>(text.size()));
+    }
+}
+
+void RepeatedLogLines::write(int level, size_t lines) {
+    if (DebugLogger::getDebugLevel() < level || lines == 0) return;
+    if (lines > messageEnds.size()) lines = messageEnds.size();
+    DebugLogger* logger = DebugLogger::getInstance(DebugLogger::getDebugLevel() != 0 ? 1 : 0);
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    stamp.update(now);
+    stampLines(lines);
+    if (logger->addEndedLines(text.data(), lineEnds.data(), lines)) return;
+    uint32_t begin = 0;
+    for (size_t i = 0; i < lines; ++i) {
+        // Without its line break.
+        logger->addLine(text.data() + begin, lineEnds[i] - begin - 1);
+        begin = lineEnds[i];
+    }
+}

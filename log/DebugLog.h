@@ -2,9 +2,38 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
 
 extern "C" int debugLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Plain messages (no control characters), each ended by a line break, written as one debugLog call
 // per message would write them: a line each, under the time stamp of this call.
 extern "C" void debugLogLines(int level, const char* messages, size_t length);
+
+// Plain messages written again and again, a leading run of them at a time, as debugLogLines would
+// write them: each line is kept with the time stamp it was last written with, so that a repeat is
+// one copy into the log.
+class RepeatedLogLines {
+public:
+    // One more message: plain text without control characters or its line break.
+    void add(const char* message, size_t length);
+    size_t count() const { return messageEnds.size(); }
+    // The first `lines` messages at `level`.
+    void write(int level, size_t lines);
+
+private:
+    // Every kept line under the current time stamp, and `lines` of them at least.
+    void stampLines(size_t lines);
+
+    std::string messages;
+    std::vector<uint32_t> messageEnds;
+    std::string text;                // the lines made so far, time stamps and line breaks included
+    std::vector<uint32_t> lineEnds;  // where each of them ends in `text`, its line break included
+    time_t second = -1;              // the time stamp they carry
+    uint32_t serial = 0;
+    size_t prefixLength = 0;
+};

@@ -2,6 +2,8 @@
 #include "log/DebugLogger.h"
 
 #include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -223,6 +225,45 @@ void DebugLogger::addLine(const char* line, size_t length) {
     pending += static_cast<uint32_t>(length);
     buffer[pending++] = '\n';
     used += static_cast<uint32_t>(length + 1);
+}
+
+bool DebugLogger::addEndedLines(const char* lines, const uint32_t* ends, size_t count) {
+    if (!gathering) return false;
+    uint32_t begin = 0;  // the first byte of `lines` not taken yet
+    size_t i = 0;
+    while (i < count) {
+        // The lines that go in as they are: each ends within the write size (its line break and
+        // one byte to spare) and within the block.
+        int64_t writeRoom = static_cast<int64_t>(kWriteSize) - 1 - pending;
+        int64_t blockRoom = static_cast<int64_t>(kBufferSize) - 1 - used;
+        int64_t room = writeRoom < blockRoom ? writeRoom : blockRoom;
+        size_t next = i;
+        if (room > 0) {
+            uint64_t limit = begin + static_cast<uint64_t>(room);
+            next = static_cast<size_t>(std::upper_bound(ends + i, ends + count, limit) - ends);
+        }
+        if (next != i) {
+            uint32_t bytes = ends[next - 1] - begin;
+            memcpy(buffer + pending, lines + begin, bytes);
+            pending += bytes;
+            used += bytes;
+            begin = ends[next - 1];
+            i = next;
+            if (i == count) break;
+        }
+        // The next line writes the gathered text out or starts a block first.
+        uint32_t length = ends[i] - begin;
+        if (pending + length + 1 > kWriteSize) writePending();
+        if (used + length >= kBufferSize) {
+            buffer[pending++] = '\n';
+            used = 0;
+        }
+        memcpy(buffer + pending, lines + begin, length);
+        pending += length;
+        used += length;
+        begin = ends[i++];
+    }
+    return true;
 }
 
 void DebugLogger::startBlock(size_t length) {

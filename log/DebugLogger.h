@@ -60,6 +60,9 @@ public:
         pending += static_cast<uint32_t>(length);
         used += static_cast<uint32_t>(length);
     }
+    // commitEndedLine for `count` lines laid out one after another, line breaks included, `ends[i]`
+    // where line i ends in `lines`; false when lines are not gathered (nothing taken).
+    bool addEndedLines(const char* lines, const uint32_t* ends, size_t count);
     void addLine(const char* line);
     // addLine for a line of known length.
     void addLine(const char* line, size_t length);

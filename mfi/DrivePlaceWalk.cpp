@@ -6,6 +6,7 @@
 
 #include "firmware/PdInfo.h"
 #include "log/DebugLog.h"
+#include "log/DebugLogger.h"
 #include "model/Array.h"
 #include "model/DiskGroup.h"
 #include "model/PhysicalDevice.h"
@@ -34,7 +35,7 @@ int32_t DrivePlaceWalk::find(uint16_t deviceId, Place* out, bool* ended) {
         *ended = true;
         return 0;
     }
-    replay(lines.size());
+    replay(kept.size());
     Cursor at = next;
     Place hit;
     int32_t status = walk(at, deviceId, &hit);
@@ -103,7 +104,7 @@ int32_t DrivePlaceWalk::walk(Cursor& at, uint16_t deviceId, Place* hit) {
                     break;
                 }
                 uint16_t id = deviceIdOf(pd);
-                if (recording) hits.emplace(id, Hit{static_cast<uint32_t>(lines.size()), at.place});
+                if (recording) hits.emplace(id, Hit{static_cast<uint32_t>(kept.size()), at.place});
                 ++at.drive;
                 if (id == deviceId) {
                     *hit = at.place;
@@ -178,18 +179,20 @@ void DrivePlaceWalk::stopRecording(const Cursor& at) {
     recording = false;
 }
 
-// The texts of the drive's and the VD's read.
-void DrivePlaceWalk::keepLine(bool drive, unsigned id, unsigned value) {
-    char text[96];
-    int n = drive ? snprintf(text, sizeof text, "Drive deviceID=%d (PdDataMfi::isPdEpd) value=%d", static_cast<int>(id),
-                             static_cast<int>(value))
-                  : snprintf(text, sizeof text, "VdDataMfi::getPrl targetId=%d, PRL=%d", static_cast<int>(id),
-                             static_cast<int>(value));
-    if (n < 0 || static_cast<size_t>(n) >= sizeof text) n = 0;
-    lines.append(text, static_cast<size_t>(n));
-    lines.push_back('\n');
-}
+// What the drive's and the VD's read wrote; its text is made when it is first written.
+void DrivePlaceWalk::keepLine(bool drive, unsigned id, unsigned value) { kept.push_back(Kept{drive, id, value}); }
 
-void DrivePlaceWalk::replay(size_t bytes) const {
-    if (bytes != 0) debugLogLines(kLineLevel, lines.data(), bytes);
+void DrivePlaceWalk::replay(size_t count) {
+    if (count == 0 || DebugLogger::getDebugLevel() < kLineLevel) return;
+    while (lines.count() < count) {
+        const Kept& k = kept[lines.count()];
+        char text[96];
+        int n = k.drive ? snprintf(text, sizeof text, "Drive deviceID=%d (PdDataMfi::isPdEpd) value=%d",
+                                   static_cast<int>(k.id), static_cast<int>(k.value))
+                        : snprintf(text, sizeof text, "VdDataMfi::getPrl targetId=%d, PRL=%d", static_cast<int>(k.id),
+                                   static_cast<int>(k.value));
+        if (n < 0 || static_cast<size_t>(n) >= sizeof text) n = 0;
+        lines.add(text, static_cast<size_t>(n));
+    }
+    lines.write(kLineLevel, count);
 }

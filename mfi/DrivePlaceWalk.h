@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "base/ArrayList.h"
+#include "log/DebugLog.h"
 #include "model/RaidManager.h"
 
 class Array;
@@ -50,8 +52,12 @@ private:
         uint16_t lastDriveCount = 0;
         int32_t status = -1;  // at kEnd
     };
+    struct Kept {
+        bool drive;  // a drive's EPD flag, or a VD's primary level
+        unsigned id, value;
+    };
     struct Hit {
-        uint32_t logged;  // bytes of `lines` up to and with the drive's own
+        uint32_t logged;  // kept lines up to and with the drive's own
         Place place;
     };
 
@@ -60,14 +66,15 @@ private:
     // Ends the walk with a status other than 0; false for 0.
     static bool end(Cursor& at, int32_t status);
     void stopRecording(const Cursor& at);
-    void replay(size_t bytes) const;
+    void replay(size_t count);
     // The line a drive's EPD flag (drive) or a VD's primary level wrote, for the look-ups after.
     void keepLine(bool drive, unsigned id, unsigned value);
 
     RaidManager* model;  // not owned
     ArrayList<DiskGroup*>* groups;
     uint8_t enhancedR1e;
-    std::string lines;                       // the debug lines the remembered walk's reads wrote, a message each
+    std::vector<Kept> kept;                  // the debug lines the remembered walk's reads wrote
+    RepeatedLogLines lines;                  // the texts of those written so far
     std::unordered_map<uint16_t, Hit> hits;  // first meeting of each device id
     Cursor next;                             // where the remembered walk goes on
     bool recording = true;

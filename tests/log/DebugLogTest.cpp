@@ -449,3 +449,84 @@ TEST_F(DebugLogTest, MessagesFormattedAlreadyReadAsOneDebugLogCallEachWritesThem
     EXPECT_GT(std::count(one.begin(), one.end(), '\n'), 9010);
     EXPECT_EQ(withoutStamps(one), withoutStamps(batched));
 }
+
+// Milliseconds since the start of the month of a line's time stamp.
+static long long stampMillis(const std::string& line) {
+    static const std::regex stamp(R"(^[A-Z][a-z]{2} [A-Z][a-z]{2} ([ 0-9]\d) (\d\d):(\d\d):(\d\d)\.(\d{3}) \d{4} : )");
+    std::smatch m;
+    if (!std::regex_search(line, m, stamp)) return -1;
+    long long day = std::stoll(m[1].str()), h = std::stoll(m[2].str()), min = std::stoll(m[3].str());
+    return (((day * 24 + h) * 60 + min) * 60 + std::stoll(m[4].str())) * 1000 + std::stoll(m[5].str());
+}
+
+TEST_F(DebugLogTest, RepeatedMessagesWriteAsDebugLogCallsWouldUnderTheStampOfTheirWrite) {
+    std::vector<std::string> messages;
+    for (int i = 0; i < 240; ++i) messages.push_back("drive " + std::to_string(i) + std::string(i % 67, 'x'));
+    messages[120] = std::string(3000, 'z');  // cut as a longer line is
+    messages[121] = "";
+    // Leading runs of varying length, some shorter than what was written before.
+    std::vector<size_t> runs;
+    for (size_t j = 0; j < 300; ++j) runs.push_back(j < 40 ? j / 2 + 1 : (j * 37) % messages.size() + 1);
+    for (bool immediate : {false, true}) {
+        SCOPED_TRACE(immediate ? "immediate" : "buffered");
+        if (immediate) writeFile("ravcliconf.ini", "# present\n");
+        DebugLogger::getInstance(0);
+        for (size_t run : runs) {
+            debugLog(1, "before %u", static_cast<unsigned>(run));
+            for (size_t k = 0; k < run; ++k) debugLog(4, "%s", messages[k].c_str());
+            debugLog(1, "after");
+        }
+        DebugLogger::release();
+        std::string one = readFile("ravcli.log");
+        ASSERT_EQ(0, remove("ravcli.log"));
+
+        DebugLogger::getInstance(0);
+        RepeatedLogLines repeated;
+        for (size_t run : runs) {
+            debugLog(1, "before %u", static_cast<unsigned>(run));
+            while (repeated.count() < run)
+                repeated.add(messages[repeated.count()].data(), messages[repeated.count()].size());
+            repeated.write(4, run);
+            repeated.write(5, run);  // above the level: nothing
+            debugLog(1, "after");
+        }
+        DebugLogger::release();
+        std::string batched = readFile("ravcli.log");
+        EXPECT_GT(std::count(one.begin(), one.end(), '\n'), 30000);
+        std::string expected = withoutStamps(one), got = withoutStamps(batched);
+        size_t differs = static_cast<size_t>(
+            std::mismatch(expected.begin(), expected.end(), got.begin(), got.end()).first - expected.begin());
+        size_t from = differs > 200 ? differs - 200 : 0;
+        EXPECT_TRUE(expected == got) << "from byte " << differs << ":\n"
+                                     << expected.substr(from, 300) << "\nagainst\n"
+                                     << got.substr(from, 300);
+
+        // Each write's lines carry one stamp, taken between the lines around them.
+        std::istringstream in(batched);
+        long long before = -1;
+        std::string runStamp;
+        std::vector<std::string> written;
+        size_t bad = 0;
+        for (std::string l; std::getline(in, l);) {
+            if (l.empty()) continue;
+            std::string message = l.substr(l.find(" : ") + 3);
+            if (message.compare(0, 7, "before ") == 0) {
+                before = stampMillis(l);
+                runStamp.clear();
+            } else if (message == "after") {
+                long long after = stampMillis(l);
+                for (const std::string& w : written) {
+                    long long at = stampMillis(w);
+                    if (at < before || at > after || w.compare(0, runStamp.size(), runStamp) != 0) ++bad;
+                }
+                written.clear();
+            } else {
+                if (runStamp.empty()) runStamp = l.substr(0, l.find(" : ") + 3);
+                written.push_back(l);
+            }
+        }
+        EXPECT_EQ(bad, 0u);
+        remove("ravcli.log");
+        remove("ravcliconf.ini");
+    }
+}
