@@ -27,9 +27,7 @@ using simhost::SimHost;
 
 namespace {
 
-// Never destroyed: freeing the whole state tree at the process's end would only cost time; the
-// flush below closes the file.
-SimHost& host = *new SimHost;
+SimHost host;
 bool initialised = false;
 // The start of the run left its work (the operations' pass) to the first packet that needs the
 // state: the state read holds no fault rule, clock or operation for the start to act on.
