@@ -417,32 +417,6 @@ extern "C" int debugLog(int level, const char* format, ...) {
     return 0;
 }
 
-extern "C" void debugLogLines(int level, const char* messages, size_t length) {
-    if (DebugLogger::getDebugLevel() < level || messages == nullptr) return;
-    DebugLogger* logger = DebugLogger::getInstance(DebugLogger::getDebugLevel() != 0 ? 1 : 0);
-    struct timeval now;
-    gettimeofday(&now, nullptr);
-    stamp.update(now);
-    const char* end = messages + length;
-    for (const char* at = messages; at < end;) {
-        const char* brk = static_cast<const char*>(memchr(at, '\n', static_cast<size_t>(end - at)));
-        size_t n = static_cast<size_t>((brk != nullptr ? brk : end) - at);
-        if (n > kLineSize - 1 - stamp.length) n = kLineSize - 1 - stamp.length;
-        char* area = logger->lineArea(stamp.length + n);
-        if (area != nullptr) {
-            memcpy(area, stamp.prefix, stamp.length);
-            memcpy(area + stamp.length, at, n);
-            logger->commitLine(stamp.length + n);
-        } else {
-            char line[kLineSize];
-            memcpy(line, stamp.prefix, stamp.length);
-            memcpy(line + stamp.length, at, n);
-            logger->addLine(line, stamp.length + n);
-        }
-        at = brk != nullptr ? brk + 1 : end;
-    }
-}
-
 void RepeatedLogLines::add(const char* message, size_t length) {
     messages.append(message, length);
     messageEnds.push_back(static_cast<uint32_t>(messages.size()));

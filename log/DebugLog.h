@@ -10,13 +10,10 @@
 
 extern "C" int debugLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Plain messages (no control characters), each ended by a line break, written as one debugLog call
-// per message would write them: a line each, under the time stamp of this call.
-extern "C" void debugLogLines(int level, const char* messages, size_t length);
-
-// Plain messages written again and again, a leading run of them at a time, as debugLogLines would
-// write them: each line is kept with the time stamp it was last written with, so that a repeat is
-// one copy into the log.
+// Plain messages (no control characters) written again and again, a leading run of them at a time,
+// as one debugLog call per message would write them, a line each under the time stamp of the
+// write: each line is kept with the time stamp it was last written with, so that a repeat is one
+// copy into the log.
 class RepeatedLogLines {
 public:
     // One more message: plain text without control characters or its line break.

@@ -425,31 +425,6 @@ static std::string withoutStamps(const std::string& text) {
     return out;
 }
 
-TEST_F(DebugLogTest, MessagesFormattedAlreadyReadAsOneDebugLogCallEachWritesThem) {
-    std::vector<std::string> messages;
-    for (int i = 0; i < 9000; ++i) messages.push_back("message " + std::to_string(i) + std::string(i % 61, 'y'));
-    messages.push_back(std::string(3000, 'z'));  // cut as a longer line is
-    DebugLogger::getInstance(0);
-    for (const std::string& m : messages) debugLog(1, "%s", m.c_str());
-    DebugLogger::release();
-    std::string one = readFile("ravcli.log");
-    ASSERT_EQ(0, remove("ravcli.log"));
-
-    DebugLogger::getInstance(0);
-    std::string batch;
-    for (size_t i = 0; i < messages.size(); ++i) {
-        batch += messages[i] + "\n";
-        if (i % 37 != 36 && i + 1 != messages.size()) continue;
-        debugLogLines(1, batch.data(), batch.size());
-        debugLogLines(5, batch.data(), batch.size());  // above the level: nothing
-        batch.clear();
-    }
-    DebugLogger::release();
-    std::string batched = readFile("ravcli.log");
-    EXPECT_GT(std::count(one.begin(), one.end(), '\n'), 9010);
-    EXPECT_EQ(withoutStamps(one), withoutStamps(batched));
-}
-
 // Milliseconds since the start of the month of a line's time stamp.
 static long long stampMillis(const std::string& line) {
     static const std::regex stamp(R"(^[A-Z][a-z]{2} [A-Z][a-z]{2} ([ 0-9]\d) (\d\d):(\d\d):(\d\d)\.(\d{3}) \d{4} : )");
