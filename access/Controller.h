@@ -45,10 +45,15 @@ public:
     // The OEM id the controller reported when the command layer accepted it (0 until then).
     uint8_t getOemId() const { return oemId; }
     void setOemId(uint8_t value) { oemId = value; }
-    // The status of a failed OEM query when the controller was accepted (0: it answered). Such a
-    // controller keeps its number, and every command for it fails with this status.
-    int32_t getOemReadStatus() const { return oemReadStatus; }
-    void setOemReadStatus(int32_t status) { oemReadStatus = status; }
+    // The read that identifies the controller (a RAID controller's OEM information, an adapter's
+    // discovery read) when it failed: its name and status (0: it answered). Such a controller
+    // keeps its number, and every command for it fails with this status.
+    int32_t getIdentityReadStatus() const { return identityReadStatus; }
+    const char* getIdentityRead() const { return identityRead; }
+    void setIdentityReadFailure(const char* read, int32_t status) {
+        identityRead = read;
+        identityReadStatus = status;
+    }
 
     static void addDetectMethod(const DetectMethod& method);
 
@@ -60,7 +65,8 @@ private:
     ArrayList<DataProvider*>* providers;
     uint8_t pciInfo[kPciInfoSize];
     uint8_t oemId;
-    int32_t oemReadStatus = 0;
+    const char* identityRead = "";  // a static text
+    int32_t identityReadStatus = 0;
     uint32_t changeCount = 0;
 };
 

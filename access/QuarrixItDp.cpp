@@ -23,23 +23,37 @@ bool ir3Initialised = false;
 std::unique_ptr<QuarrixItDp> itProvider;
 std::unique_ptr<QuarrixItDp> ir3Provider;
 
-// What a provider of each tag needs: its slot, its library name and its initialised flag.
+// An initialisation that failed after the library had listed its adapters: its status and list.
+struct FailedListing {
+    int32_t status = 0;
+    QxCtrlList list = {};
+};
+FailedListing itListing;
+FailedListing ir3Listing;
+
+// What a provider of each tag needs: its slot, its library name, its initialised flag and its
+// failed listing.
 struct Library {
     std::unique_ptr<QuarrixItDp>* slot;
     const char* name;
     bool* initialised;
+    FailedListing* listing;
 };
 
 bool libraryOf(uint32_t type, Library* out) {
     if (type == ctrltype::kItLibrary) {
-        *out = {&itProvider, kItLibrary, &itInitialised};
+        *out = {&itProvider, kItLibrary, &itInitialised, &itListing};
         return true;
     }
     if (type == ctrltype::kIr3Library) {
-        *out = {&ir3Provider, kIr3Library, &ir3Initialised};
+        *out = {&ir3Provider, kIr3Library, &ir3Initialised, &ir3Listing};
         return true;
     }
     return false;
+}
+
+FailedListing* listingOf(const char* libraryName) {
+    return std::strcmp(libraryName, kItLibrary) == 0 ? &itListing : &ir3Listing;
 }
 
 }  // namespace
@@ -52,6 +66,9 @@ QuarrixItDp* QuarrixItDp::getInstance(uint32_t type) {
     if (vxOnly) return nullptr;
     Library lib;
     if (!libraryOf(type, &lib)) return nullptr;
+    // Initialised without its own event registration: the run keeps it failed rather than take
+    // the library's second, answered initialisation as a success.
+    if (lib.listing->status != 0) return nullptr;
     if (*lib.slot == nullptr) {
         lib.slot->reset(new QuarrixItDp(lib.name));
         if (!*lib.initialised) lib.slot->reset();
@@ -65,8 +82,16 @@ QuarrixItDp::QuarrixItDp(const char* libraryName) : entry(nullptr), defaultCtrlI
     std::unique_ptr<uint8_t[]> list(new uint8_t[QX_INIT_DATA_SIZE]());
     QxLibCmdParam packet = makeLibPacket(QX_CMDTYPE_SYSTEM, QX_INIT_LIB, 0, list.get(), QX_INIT_DATA_SIZE);
     packet.reserved[0] = 1;
-    if (processLibCommand(&packet) != 0) {
+    const int32_t status = processLibCommand(&packet);
+    if (status != 0) {
         state = kUnusable;
+        QxCtrlList listed;
+        std::memcpy(&listed, list.get(), sizeof(listed));
+        if (listed.count != 0) {
+            FailedListing* listing = listingOf(libraryName);
+            listing->status = status;
+            listing->list = listed;
+        }
         return;
     }
     if (std::strcmp(libraryName, kItLibrary) == 0) itInitialised = true;
@@ -74,6 +99,14 @@ QuarrixItDp::QuarrixItDp(const char* libraryName) : entry(nullptr), defaultCtrlI
 }
 
 QuarrixItDp::~QuarrixItDp() {}
+
+uint16_t QuarrixItDp::failedListing(uint32_t type, QxCtrlList* list, int32_t* status) {
+    Library lib;
+    if (vxOnly || !libraryOf(type, &lib) || lib.listing->status == 0) return 0;
+    *list = lib.listing->list;
+    *status = lib.listing->status;
+    return list->count > QX_MAX_CTRL_IN_LIST ? QX_MAX_CTRL_IN_LIST : list->count;
+}
 
 bool QuarrixItDp::canHandle(uint8_t kind) { return kind == DpParams::kLibPacket; }
 

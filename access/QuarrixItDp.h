@@ -13,8 +13,13 @@ public:
     enum : uint8_t { kUnusable = 0, kUsable = 1 };
 
     // The provider of library tag 15 (IT) or 16 (IR3); null for other tags, for a library whose
-    // initialisation failed (tried again on the next call), and for every tag with VXONLY.
+    // initialisation failed (tried again on the next call unless it listed adapters), and for
+    // every tag with VXONLY.
     static QuarrixItDp* getInstance(uint32_t type);
+    // A library whose initialisation failed after it had listed its adapters (the IT library's own
+    // event registration): the number of adapters listed, with the list and the status; 0 for
+    // any other library. Such a library stays without a provider for the run.
+    static uint16_t failedListing(uint32_t type, QxCtrlList* list, int32_t* status);
     // Set by the front end before detection.
     static void setVxOnly(bool value);
 

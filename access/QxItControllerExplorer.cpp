@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "access/QuarrixItDp.h"
+#include "access/QxItCddp.h"
 #include "access/QxItControllerMgmt.h"
 #include "access/QxItCtrlId.h"
 #include "log/DebugLog.h"
@@ -29,13 +30,32 @@ bool listedBefore(const QxCtrlList& list, uint16_t n) {
     return false;
 }
 
+// The adapters a library listed before its initialisation failed: each keeps its place and
+// fails with the initialisation's status.
+uint16_t listFailedLibrary(uint32_t tag, ArrayList<ControllerId*>* out) {
+    QxCtrlList list;
+    int32_t status = 0;
+    const uint16_t count = QuarrixItDp::failedListing(tag, &list, &status);
+    for (uint16_t i = 0; i < count; ++i) {
+        if (listedBefore(list, i)) continue;
+        QxItCtrlId* id = new QxItCtrlId(list.ctrlId[i], 0, 0, 0, 0, QxItCtrlId::kReadFailed);
+        id->setReadFailure("event registration", status, false);
+        id->setType(static_cast<uint8_t>(tag));
+        out->add(id);
+    }
+    return count;
+}
+
 // The IT library's adapters; reported is the count the library gave.
 void exploreIt(ArrayList<ControllerId*>* out, uint16_t* reported) {
     *reported = 0;
     debugLog(3, "QxItControllerExplorer::explore - Getting instance of QXIT library");
     QuarrixItDp* it = QuarrixItDp::getInstance(ctrltype::kItLibrary);
     if (it == nullptr) {
-        debugLog(1, "QxItControllerExplorer::explore - No instance of QXIT library available, no IT adapter listed");
+        *reported = listFailedLibrary(ctrltype::kItLibrary, out);
+        if (*reported == 0)
+            debugLog(1,
+                     "QxItControllerExplorer::explore - No instance of QXIT library available, no IT adapter listed");
         return;
     }
     QxCtrlList list;
@@ -52,69 +72,95 @@ void exploreIt(ArrayList<ControllerId*>* out, uint16_t* reported) {
         uint32_t libId = list.ctrlId[i];
         QxPciInfo pci;
         std::memset(&pci, 0, sizeof(pci));
+        debugLog(3, "QxItControllerExplorer::explore - Issuing QX_GET_PCI_INFO to QXIT");
         int32_t rc = it->sendLibCommand(QX_CMDTYPE_CONTROLLER, QX_GET_PCI_INFO, libId, &pci, sizeof(pci));
         debugLog(3, "QxItControllerExplorer::explore - Issuing QX_GET_PCI_INFO to QXIT - retCode:0x%x",
                  static_cast<unsigned>(rc));
-        if (rc != 0) std::memset(&pci, 0, sizeof(pci));
-        uint16_t domain = static_cast<uint16_t>(pci.domain & 0xFFFF);
-        debugLog(3, "QxItControllerExplorer::explore - Domain:%d Bus:%d device:%d Function:%d", domain, pci.bus,
-                 pci.device, pci.function);
+        uint16_t domain = 0;
+        if (rc == 0) {
+            domain = static_cast<uint16_t>(pci.domain & 0xFFFF);
+            debugLog(3, "QxItControllerExplorer::explore - Domain:%d Bus:%d device:%d Function:%d", domain, pci.bus,
+                     pci.device, pci.function);
+        } else {
+            std::memset(&pci, 0, sizeof(pci));
+        }
         std::unique_ptr<uint8_t[]> info(new uint8_t[kCtrlInfoBuffer]());
+        debugLog(3, "QxItControllerExplorer::explore - Issuing QX_GET_CTRL_INFO to QXIT");
         rc = it->sendLibCommand(QX_CMDTYPE_CONTROLLER, QX_GET_CTRL_INFO, libId, info.get(), kCtrlInfoBuffer);
         debugLog(3, "QxItControllerExplorer::explore - Issuing QX_GET_CTRL_INFO to QXIT - retCode:0x%x",
                  static_cast<unsigned>(rc));
-        uint32_t idStatus;
+        QxItCtrlId* id = new QxItCtrlId(libId, pci.bus, pci.device, pci.function, domain, QxItCtrlId::kUsable);
         if (rc == 0) {
             debugLog(3, "QxItControllerExplorer::explore - Adapter is good");
-            idStatus = QxItCtrlId::kUsable;
         } else if (rc == kRecoverable) {
             debugLog(3, "QxItControllerExplorer::explore - Adapter is in invalid state but can be recovered");
-            idStatus = QxItControllerMgmt::mayRepair() ? QxItCtrlId::kUsable : QxItCtrlId::kInvalidRecoverable;
+            if (!QxItControllerMgmt::mayRepair()) id->setStatus(QxItCtrlId::kInvalidRecoverable);
         } else if (rc == kUnrecoverable) {
             debugLog(3,
                      "QxItControllerExplorer::explore - Adapter is in invalid/tampered state but cannot be recovered");
-            idStatus = QxItCtrlId::kInvalidUnrecoverable;
+            id->setStatus(QxItCtrlId::kInvalidUnrecoverable);
         } else {
-            continue;
+            // Kept in its place: the detector reads the controller information once more.
+            id->setReadFailure(QxItCddp::failedRead(info.get(), ctrltype::kItLibrary, rc), rc, true);
         }
-        QxItCtrlId* id = new QxItCtrlId(libId, pci.bus, pci.device, pci.function, domain, idStatus);
         id->setType(ctrltype::kItLibrary);
         out->add(id);
     }
+}
+
+// The PCI information of an IR3 adapter, read once more when it fails.
+int32_t readIr3Pci(QuarrixItDp* ir3, uint32_t libId, QxPciInfo* pci) {
+    int32_t rc = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::memset(pci, 0, sizeof(*pci));
+        rc = ir3->sendLibCommand(QX_CMDTYPE_CONTROLLER, QX_GET_PCI_INFO, libId, pci, sizeof(*pci));
+        if (rc == 0 || rc == kRecoverable) break;
+    }
+    return rc;
 }
 
 // The IR3 library's adapters; reported is the count the library gave.
 void exploreIr3(ArrayList<ControllerId*>* out, uint16_t* reported) {
     *reported = 0;
     QuarrixItDp* ir3 = QuarrixItDp::getInstance(ctrltype::kIr3Library);
-    if (ir3 == nullptr) return;
+    if (ir3 == nullptr) {
+        *reported = listFailedLibrary(ctrltype::kIr3Library, out);
+        return;
+    }
     QxCtrlList list;
     int32_t status;
     uint16_t count = readList(ir3, &list, &status);
     *reported = count;
-    bool infoOk[QX_MAX_CTRL_IN_LIST] = {false};
+    int32_t infoStatus[QX_MAX_CTRL_IN_LIST] = {0};
     std::unique_ptr<uint8_t[]> info(new uint8_t[kCtrlInfoBuffer]());
     for (uint16_t i = 0; i < count; ++i)
-        infoOk[i] = ir3->sendLibCommand(QX_CMDTYPE_CONTROLLER, QX_GET_CTRL_INFO, list.ctrlId[i], info.get(),
-                                        kCtrlInfoBuffer) == 0;
+        infoStatus[i] =
+            ir3->sendLibCommand(QX_CMDTYPE_CONTROLLER, QX_GET_CTRL_INFO, list.ctrlId[i], info.get(), kCtrlInfoBuffer);
     for (uint16_t i = 0; i < count; ++i) {
         if (listedBefore(list, i)) continue;
         QxPciInfo pci;
-        std::memset(&pci, 0, sizeof(pci));
-        int32_t rc = ir3->sendLibCommand(QX_CMDTYPE_CONTROLLER, QX_GET_PCI_INFO, list.ctrlId[i], &pci, sizeof(pci));
-        uint32_t idStatus;
-        if (rc == 0 && infoOk[i]) {
-            idStatus = QxItCtrlId::kUsable;
+        const int32_t rc = readIr3Pci(ir3, list.ctrlId[i], &pci);
+        const int32_t infoRc = infoStatus[i];
+        std::unique_ptr<QxItCtrlId> id;
+        if (rc == 0) {
+            id.reset(new QxItCtrlId(list.ctrlId[i], pci.bus, pci.device, pci.function, pci.domain & 0xFFFF,
+                                    QxItCtrlId::kUsable));
+            // The states the library reports on purpose give no id; any other failure keeps the
+            // adapter in its place, and the detector reads the controller information once more.
+            if (infoRc == kRecoverable || infoRc == kUnrecoverable) continue;
+            if (infoRc != 0) id->setReadFailure("controller information read", infoRc, true);
         } else if (rc == kRecoverable) {
             if (!QxItControllerMgmt::mayRepair()) std::memset(&pci, 0, sizeof(pci));
-            idStatus = QxItControllerMgmt::mayRepair() ? QxItCtrlId::kUsable : QxItCtrlId::kInvalidRecoverable;
+            id.reset(new QxItCtrlId(
+                list.ctrlId[i], pci.bus, pci.device, pci.function, pci.domain & 0xFFFF,
+                QxItControllerMgmt::mayRepair() ? QxItCtrlId::kUsable : QxItCtrlId::kInvalidRecoverable));
         } else {
-            continue;
+            // Read twice without its location: kept in its place, failed.
+            id.reset(new QxItCtrlId(list.ctrlId[i], 0, 0, 0, 0, QxItCtrlId::kUsable));
+            id->setReadFailure("PCI information read", rc, false);
         }
-        QxItCtrlId* id =
-            new QxItCtrlId(list.ctrlId[i], pci.bus, pci.device, pci.function, pci.domain & 0xFFFF, idStatus);
         id->setType(ctrltype::kIr3Library);
-        out->add(id);
+        out->add(id.release());
     }
 }
 

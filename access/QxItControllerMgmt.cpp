@@ -12,10 +12,13 @@
 #include "access/QxItCddp.h"
 #include "access/QxItController.h"
 #include "access/QxItControllerExplorer.h"
+#include "access/QxItCtrlId.h"
 
 namespace {
+const int32_t kRecoverable = 0x8135;
+const int32_t kUnrecoverable = 0x8161;
 bool repairCommand = false;
-}
+}  // namespace
 
 QxItControllerMgmt::QxItControllerMgmt() : state(0) {
     // Slot 15 creates the adapters of both libraries.
@@ -41,13 +44,31 @@ ArrayList<ControllerId*>* QxItControllerMgmt::discoverControllers() {
 
 Controller* QxItControllerMgmt::createController(ControllerId* id) {
     if (state != 0 || id == nullptr) return nullptr;
-    std::unique_ptr<CddpData> data(QxItCddp::getInstance()->getDetectData(id));
-    if (data == nullptr) return nullptr;
+    QxItCtrlId* itId = dynamic_cast<QxItCtrlId*>(id);
+    const bool readFailed = itId != nullptr && itId->getStatus() == QxItCtrlId::kReadFailed;
+    if (readFailed && !itId->detectorRereads()) return createFailed(itId);
+    int32_t status = 0;
+    const char* read = nullptr;
+    std::unique_ptr<CddpData> data(QxItCddp::getInstance()->getDetectData(id, &status, &read));
+    if (data == nullptr) {
+        // An adapter whose discovery read failed and fails again keeps its place; the states the
+        // library reports on purpose give none.
+        if (!readFailed || status == 0 || status == kRecoverable || status == kUnrecoverable) return nullptr;
+        itId->setReadFailure(read, status, false);
+        return createFailed(itId);
+    }
+    if (readFailed) itId->setStatus(QxItCtrlId::kUsable);
     uint16_t code = QxItController::detect(data.get());
     if (code == ControllerDetectMethodList::kNoClass) return nullptr;
     Controller* controller = ControllerFactory::getInstance()->create(code, id);
     if (controller == nullptr) return nullptr;
     QuarrixItDp* provider = QuarrixItDp::getInstance(id->getType());
     if (provider != nullptr) controller->addDataProvider(provider);
+    return controller;
+}
+
+Controller* QxItControllerMgmt::createFailed(QxItCtrlId* id) {
+    Controller* controller = ControllerFactory::getInstance()->create(QxItController::kTypeCode, id);
+    if (controller != nullptr) controller->setIdentityReadFailure(id->getFailedRead(), id->getFailedStatus());
     return controller;
 }

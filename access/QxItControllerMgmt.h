@@ -3,12 +3,16 @@
 
 #include "access/ControllerMgmt.h"
 
+class QxItCtrlId;
+
 class QxItControllerMgmt : public ControllerMgmt {
 public:
     static QxItControllerMgmt* getInstance();
 
     ArrayList<ControllerId*>* discoverControllers() override;
-    // A QxItController with the provider of its library, or null.
+    // A QxItController with the provider of its library, or null. An adapter whose discovery
+    // read failed, and failed again where the detector reads it once more, is created carrying
+    // that read's failure and is sent nothing.
     Controller* createController(ControllerId* id) override;
     ~QxItControllerMgmt() override;
 
@@ -18,5 +22,6 @@ public:
 
 private:
     QxItControllerMgmt();
+    Controller* createFailed(QxItCtrlId* id);
     uint8_t state;  // any state but 0 finds and creates nothing
 };

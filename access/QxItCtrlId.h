@@ -5,8 +5,8 @@
 
 class QxItCtrlId : public ControllerId {
 public:
-    // Discovery statuses.
-    enum : uint32_t { kUsable = 1, kInvalidRecoverable = 0x8135, kInvalidUnrecoverable = 0x8161 };
+    // Discovery statuses. kReadFailed: a discovery read failed or stayed short (see setReadFailure).
+    enum : uint32_t { kUsable = 1, kReadFailed = 2, kInvalidRecoverable = 0x8135, kInvalidUnrecoverable = 0x8161 };
 
     QxItCtrlId(uint32_t libCtrlId, uint32_t bus, uint8_t device, uint8_t function, uint16_t domain, uint32_t status,
                uint8_t index = kNotNumbered)
@@ -25,6 +25,19 @@ public:
     uint8_t getFunction() const { return function; }
     uint16_t getDomain() const { return domain; }
     uint32_t getStatus() const { return status; }
+    void setStatus(uint32_t value) { status = value; }
+
+    // The failed discovery read (a static text) and its library status. detectorReads: the
+    // detector's controller-information read decides again; otherwise the adapter stays failed.
+    void setReadFailure(const char* read, int32_t readStatus, bool detectorReads) {
+        status = kReadFailed;
+        failedRead = read;
+        failedStatus = readStatus;
+        detectorDecides = detectorReads;
+    }
+    const char* getFailedRead() const { return failedRead; }
+    int32_t getFailedStatus() const { return failedStatus; }
+    bool detectorRereads() const { return detectorDecides; }
 
 private:
     uint32_t libCtrlId;
@@ -33,4 +46,7 @@ private:
     uint8_t function;
     uint16_t domain;
     uint32_t status;
+    const char* failedRead = "";
+    int32_t failedStatus = 0;
+    bool detectorDecides = false;
 };

@@ -86,7 +86,9 @@ ArrayList<Controller*>* createControllers(ArrayList<ControllerId*>* ids) {
 Acceptance accept(Controller* controller, bool* busy) {
     if (busy != nullptr) *busy = false;
     if (controller == nullptr) return kRejected;
-    // An IT-family adapter was asked by its explorer and detector already.
+    // An IT-family adapter was asked by its explorer and detector already; one whose discovery
+    // read failed keeps its number whatever its library.
+    if (isItFamily(controller) && controller->getIdentityReadStatus() != 0) return kAccepted;
     if (isItFamily(controller))
         return QuarrixItDp::getInstance(libraryTag(controller)) != nullptr ? kAccepted : kNoProvider;
     VX_OEM_INFO info;
@@ -100,7 +102,7 @@ Acceptance accept(Controller* controller, bool* busy) {
     if (status != 0 && status != kOemQueryTolerated) {
         // Kept at its number; its commands fail, and so do those of the controllers after it.
         debugLog(2, "OEM query failed with status %d: the controller's commands fail", status);
-        controller->setOemReadStatus(status);
+        controller->setIdentityReadFailure("OEM information read", status);
         return kAccepted;
     }
     controller->setOemId(info.oemId);
@@ -108,9 +110,11 @@ Acceptance accept(Controller* controller, bool* busy) {
     return isOemSupportedWrap(info.oemId) ? kAccepted : kRejected;
 }
 
-int32_t oemReadStatus(Controller* controller) {
-    return controller != nullptr && !isItFamily(controller) ? controller->getOemReadStatus() : 0;
+int32_t identityReadStatus(Controller* controller) {
+    return controller != nullptr ? controller->getIdentityReadStatus() : 0;
 }
+
+const char* identityRead(Controller* controller) { return controller != nullptr ? controller->getIdentityRead() : ""; }
 
 int readControllerInfo(Controller* controller) {
     if (controller == nullptr) return 0;

@@ -32,10 +32,14 @@ ArrayList<Controller*>* createControllers(ArrayList<ControllerId*>* ids);
 
 enum Acceptance { kAccepted, kRejected, kNoProvider };
 // The OEM query and edition filter; sets *busy for a controller that answers busy. A RAID
-// controller whose query fails is accepted carrying the failed status (oemReadStatus).
+// controller whose query fails is accepted carrying the failed status (identityReadStatus), and
+// so is an adapter whose discovery read failed.
 Acceptance accept(Controller* controller, bool* busy);
-// The status of the failed OEM query of an accepted controller; 0 when it answered.
-int32_t oemReadStatus(Controller* controller);
+// The status of the failed identity read of an accepted controller (a RAID controller's OEM
+// query, an adapter's discovery read); 0 when it answered.
+int32_t identityReadStatus(Controller* controller);
+// That read's name ("OEM information read", "manufacturing page 5 read", ...).
+const char* identityRead(Controller* controller);
 
 // The result of a firmware read that answered busy, and the answer that says so.
 const int kControllerBusy = 250;

@@ -36,11 +36,32 @@ bool isControllerFreeVerb(uint16_t verb, bool allControllers) {
     return allControllers && verb == TOKEN_HELP_VWCLI;
 }
 
-// The firmware text of a failed OEM query's status, without trailing blanks.
-std::string oemFailureText(int32_t status) {
+// A failed identity read's status: a RAID controller's firmware status in decimal with its text,
+// without trailing blanks; an adapter library's status in hex.
+std::string statusWords(Controller* controller, int32_t status) {
+    char words[160];
+    if (cpaccess::isItFamily(controller)) {
+        std::snprintf(words, sizeof(words), "0x%x", static_cast<unsigned>(status));
+        return words;
+    }
     std::string text = cpaccess::statusText(status, "no status text");
     text.erase(text.find_last_not_of(" \n") + 1);
-    return text;
+    std::snprintf(words, sizeof(words), "%d (%s)", static_cast<int>(status), text.c_str());
+    return words;
+}
+
+// "the <read> of controller N failed with status S", S as the answers give it.
+std::string failedReadText(Controller* controller) {
+    const int32_t status = cpaccess::identityReadStatus(controller);
+    char line[160];
+    if (cpaccess::isItFamily(controller))
+        std::snprintf(line, sizeof(line), "the %s of controller %u failed with status 0x%x",
+                      cpaccess::identityRead(controller), cpaccess::ctrlIndex(controller),
+                      static_cast<unsigned>(status));
+    else
+        std::snprintf(line, sizeof(line), "the %s of controller %u failed with status %d",
+                      cpaccess::identityRead(controller), cpaccess::ctrlIndex(controller), static_cast<int>(status));
+    return line;
 }
 
 void deleteWrappers(ArrayList<CpController*>* wrappers, uint16_t from) {
@@ -51,49 +72,47 @@ void deleteWrappers(ArrayList<CpController*>* wrappers, uint16_t from) {
 }  // namespace
 
 void CpControllerMgmt::numberController(Controller* controller, uint8_t number) {
-    Controller* failed = firstFailedOemRead();
+    Controller* failed = firstFailedIdentityRead();
     cpaccess::setCtrlIndex(controller, number);
     if (failed != nullptr && controllers->get(controllers->getCount() - 1) == failed) {
         // The first controller numbered after the failed one.
-        const int32_t status = cpaccess::oemReadStatus(failed);
+        const int32_t status = cpaccess::identityReadStatus(failed);
         std::fprintf(stderr,
-                     "Controllers %u and after: the controller numbers are uncertain: the OEM information read of "
-                     "controller %u failed with status %d (%s), and this edition may not manage that controller; "
-                     "their commands fail\n",
-                     number, cpaccess::ctrlIndex(failed), static_cast<int>(status), oemFailureText(status).c_str());
+                     "Controllers %u and after: the controller numbers are uncertain: the %s of controller %u failed "
+                     "with status %s, and %s; their commands fail\n",
+                     number, cpaccess::identityRead(failed), cpaccess::ctrlIndex(failed),
+                     statusWords(failed, status).c_str(),
+                     cpaccess::isItFamily(failed) ? "that adapter may be one that takes no number"
+                                                  : "this edition may not manage that controller");
     }
-    const int32_t status = cpaccess::oemReadStatus(controller);
+    const int32_t status = cpaccess::identityReadStatus(controller);
     if (status == 0) return;
-    std::fprintf(stderr, "Controller %u: the OEM information read failed with status %d (%s); its commands fail\n",
-                 number, static_cast<int>(status), oemFailureText(status).c_str());
+    std::fprintf(stderr, "Controller %u: the %s failed with status %s; its commands fail\n", number,
+                 cpaccess::identityRead(controller), statusWords(controller, status).c_str());
 }
 
-Controller* CpControllerMgmt::firstFailedOemRead() {
+Controller* CpControllerMgmt::firstFailedIdentityRead() {
     for (uint16_t i = 0; controllers != nullptr && i < controllers->getCount(); ++i)
-        if (cpaccess::oemReadStatus(controllers->get(i)) != 0) return controllers->get(i);
+        if (cpaccess::identityReadStatus(controllers->get(i)) != 0) return controllers->get(i);
     return nullptr;
 }
 
 int32_t CpControllerMgmt::numberingRefusal(Controller* controller, std::string* text) {
     if (controller == nullptr) return 0;
-    if (const int32_t own = cpaccess::oemReadStatus(controller)) {
-        if (text != nullptr) *text = cpaccess::statusText(own, "Failed to read the controller's OEM information");
+    if (const int32_t own = cpaccess::identityReadStatus(controller)) {
+        if (text != nullptr)
+            *text = cpaccess::isItFamily(controller)
+                        ? failedReadText(controller)
+                        : cpaccess::statusText(own, "Failed to read the controller's OEM information");
         return own;
     }
     // The controllers list runs in number order.
     for (uint16_t i = 0; controllers != nullptr && i < controllers->getCount(); ++i) {
         Controller* earlier = controllers->get(i);
         if (earlier == controller) return 0;
-        const int32_t status = cpaccess::oemReadStatus(earlier);
+        const int32_t status = cpaccess::identityReadStatus(earlier);
         if (status == 0) continue;
-        if (text != nullptr) {
-            char line[128];
-            std::snprintf(line, sizeof(line),
-                          "the controller numbers are uncertain: the OEM information read of controller %u failed "
-                          "with status %d",
-                          cpaccess::ctrlIndex(earlier), static_cast<int>(status));
-            *text = line;
-        }
+        if (text != nullptr) *text = "the controller numbers are uncertain: " + failedReadText(earlier);
         return status;
     }
     return 0;

@@ -30,9 +30,10 @@ public:
     void loadControllerIds();
     Controller* findController(uint8_t index);
     // The status every command for the numbered controller fails with before anything is sent to
-    // it, and its text; 0 when none. A controller whose OEM query failed fails with that query's
-    // status. So do the controllers after it: its OEM id is unknown, so the edition may refuse it,
-    // and then every later number would reach another controller.
+    // it, and its text; 0 when none. A controller whose identity read failed (a RAID controller's
+    // OEM query, an adapter's discovery read) fails with that read's status. So do the
+    // controllers after it: without its identity the edition or the adapter's state may refuse
+    // it a number, and then every later number would reach another controller.
     int32_t numberingRefusal(Controller* controller, std::string* text);
 
     CpControllerMgmt(const CpControllerMgmt&) = delete;
@@ -40,11 +41,11 @@ public:
 
 private:
     CpControllerMgmt();
-    // Gives an accepted controller its number; standard error names a failed OEM query, and once
-    // the controllers after it.
+    // Gives an accepted controller its number; standard error names a failed identity read, and
+    // once the controllers after it.
     void numberController(Controller* controller, uint8_t number);
-    // The first numbered controller whose OEM query failed, or null.
-    Controller* firstFailedOemRead();
+    // The first numbered controller whose identity read failed, or null.
+    Controller* firstFailedIdentityRead();
 
     ArrayList<ControllerId*>* ids;
     ArrayList<Controller*>* controllers;

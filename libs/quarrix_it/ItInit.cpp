@@ -300,6 +300,11 @@ uint32_t InitLib(QxLibCmdParam* packet) {
     } else {
         rval = InternalRegisterForAEN(list);
         if (rval != QX_SUCCESS) {
+            // Once more: a read the driver failed once does not cost the adapters their events.
+            QXLOG(kLogError, "Internal AEN registration failed, rval=0x%x; registering once more", rval);
+            rval = InternalRegisterForAEN(list);
+        }
+        if (rval != QX_SUCCESS) {
             QXLOG(kLogError, "Failed to internally register for AEN! rval=0x%x. Internal cache may not be updated!!",
                   rval);
             answer = rval;

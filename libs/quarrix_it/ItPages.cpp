@@ -184,6 +184,8 @@ uint32_t ReadPage(uint32_t ctrlId, uint8_t pageType, uint8_t extPageType, uint8_
               req.dataLen, need);
         std::memset(req.pData, 0, initialSize);
         rval = qxcore::kPageShortAnswer;
+        // The next read of the page asks its length again rather than take the short one.
+        if (uint16_t* cached = cacheEntry(&req)) *cached = 0;
     }
     *buffer = req.pData;
     if (length != nullptr) *length = rval == QX_SUCCESS ? req.dataLen : initialSize;

@@ -1,8 +1,8 @@
 """End-to-end: the IR3 adapter (/c3) when the driver cannot give its PCI configuration space. The
 library looks for the PCI tool with "which" and runs it, in the console OS through popen, else
 through the user world's VmkuserCompat_POpen; both go through the platform, and the simulated host
-refuses both, so no process starts on this machine. Without its PCI information the adapter is not
-listed."""
+refuses both, so no process starts on this machine. Without its PCI information the adapter keeps
+its number and fails with the read's status."""
 
 import os
 import sys
@@ -41,9 +41,11 @@ class PciTool(base.HostCase):
         self.assertEqual(want, tools(run)[:2], run.trace)
         # Every read of the space asks the same way.
         self.assertEqual(set(want), set(tools(run)))
-        self.assertEqual(255, run.code, run.stdout + run.stderr)
+        # 0x8017: the library could not read the space.
+        self.assertEqual(0x17, run.code, run.stdout + run.stderr)
         status = base.status_of(run)
-        self.assertEqual(("Failure", "Controller 3 not found"), (status["Status"], status["Description"]))
+        self.assertEqual(("Failure", "the PCI information read of controller 3 failed with status 0x8017"),
+                         (status["Status"], status["Description"]))
 
     def test_with_the_drivers_space_no_tool_is_asked_for(self):
         run = self.host(tool_host(True, pci_refused=False)).run("/c3", "show", "J")

@@ -88,10 +88,11 @@ def run(line, *rules):
 
 def answer(r):
     """The run's answer without the clock and the failure codes (a short reply and a failed request
-    fail the read with statuses of their own)."""
+    fail the read with statuses of their own, which a failed discovery read names)."""
     doc = json.loads(r.stdout)
     text = json.dumps(doc)
     text = re.sub(r'"(ErrCd|Error Code)": -?\d+', r'"\1": 0', text)
+    text = re.sub(r"failed with status 0x[0-9a-f]+", "failed with status S", text)
     text = re.sub(r'"(System Time|Current System Date/time)": "[^"]*"', r'"\1": ""', text)
     return json.loads(text)
 
