@@ -273,7 +273,7 @@ class Restart(HostCase):
                 self.assertEqual("Reset Controller failed\n", s["Description"])
                 self.assertTrue(any(" reset " in line and line.endswith("errno=5") for line in result.trace))
 
-    def test_a_busy_driver_is_asked_again_and_an_endlessly_busy_one_loses_its_adapter(self):
+    def test_a_busy_driver_is_asked_again_and_an_endlessly_busy_one_fails_its_adapter(self):
         for road, management in (("mgmt", True), ("ioctl", False)):
             with self.subTest(road=road):
                 busy = [{"road": road, "request": "mpi", "errno": EAGAIN, "count": 3}]
@@ -288,8 +288,10 @@ class Restart(HostCase):
                 self.assertLess(result.seconds, 20)
                 self.assertNotEqual(0, result.code)
                 self.assertEqual("Failure", status_of(result)["Status"])
+                # The adapter keeps its number: its discovery read failed.
                 listed = h.run("/call", "show", "J").json()["Controllers"]
-                self.assertEqual([0, 1], [c["Command Status"]["Controller"] for c in listed])
+                self.assertEqual([(0, "Success"), (1, "Success"), (2, "Failure")],
+                                 [(c["Command Status"]["Controller"], c["Command Status"]["Status"]) for c in listed])
                 # Every request was tried 181 times before it was given up.
                 self.assertEqual(0, sum(1 for line in result.trace if " mpi " in line) % 181)
 
