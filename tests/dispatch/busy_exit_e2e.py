@@ -8,6 +8,7 @@ answers busy for a controller that cannot say which enclosures it holds. Real bi
 default host."""
 
 import json
+import re
 
 import builtin_hosts
 import e2ecase
@@ -249,6 +250,59 @@ class BusyWalks(e2ecase.Case):
         check("no busy text", BUSY_TEXT not in r.stdout, r.stdout)
         check("exit", r.code != BUSY_RESULT, str(r.code))
         expect("the objects reached", reached(r), without)
+
+
+def vds_shown(r):
+    """The VDs an answer shows: its table rows' numbers, or the members of a detailed view."""
+    d = r.json()["Controllers"][0].get("Response Data", {})
+    shown = [int(row["DG/VD"].split("/")[1]) for row in d.get("Virtual Drives", [])]
+    shown += [row["VD"] for row in d.get("VD Operation Status", [])]
+    shown += [int(k[len("/c0/v"):]) for k in d if k.startswith("/c0/v")]
+    return shown
+
+
+VD_MEMBERS = re.compile(r"^(/c0/v|PDs for VD |VD)(\d+)")
+
+
+def shown_only(data, shown):
+    """The answer data `data` with the VDs `shown` only."""
+    kept = {}
+    for k, v in data.items():
+        if k == "Virtual Drives":
+            v = [row for row in v if int(row["DG/VD"].split("/")[1]) in shown]
+        elif k == "VD Operation Status":
+            v = [row for row in v if row["VD"] in shown]
+        elif VD_MEMBERS.match(k) and int(VD_MEMBERS.match(k).group(2)) not in shown:
+            continue
+        kept[k] = v
+    return kept
+
+
+# Shows over several VDs whose first VD's read answers busy once: that VD has its busy row, the
+# later ones are shown as without the fault, and the show answers busy. (command, the read, the VDs
+# shown, the rows' ErrCd; a detailed view shows what it read before the progress)
+VD_SHOWS = [
+    ("/c0/vall show", LD_GET_INFO, [1, 2], [250, 0, 0]),
+    ("/c0/vall show all", LD_GET_INFO, [1, 2], [250, 0, 0]),
+    ("/c0/v0,2 show", LD_GET_INFO, [2], [250, 0]),
+    ("/c0/vall show cc", LD_PROGRESS, [1, 2], [250, 0, 0]),
+    ("/c0/vall show init", LD_PROGRESS, [1, 2], [250, 0, 0]),
+    ("/c0/vall show all", LD_PROGRESS, [0, 1, 2], [250, 0, 0]),
+    ("/c0/v0,2 show init", LD_PROGRESS, [2], [250, 0]),
+    ("/c0/v0,2 show cc", LD_PROGRESS, [2], [250, 0]),
+]
+
+
+class BusyVdShows(e2ecase.Case):
+    @e2ecase.cases(VD_SHOWS, key=lambda row: "%s, %x" % (row[0], row[1]))
+    def test_a_busy_vd_keeps_its_row_and_the_show_answers_busy(self, line, opcode, shown, codes):
+        r = busy_run(line, None, busy=busy_once(opcode))
+        status = r.json()["Controllers"][0]["Command Status"]
+        expect("its rows", [row.get("ErrCd") for row in status.get("Detailed Status", [])], codes)
+        expect("the VDs shown", vds_shown(r), shown)
+        later = [vd for vd in shown if vd != 0]
+        expect("the later VDs as without the fault", shown_only(r.json()["Controllers"][0]["Response Data"], later),
+               shown_only(run(line).json()["Controllers"][0]["Response Data"], later))
 
 
 if __name__ == "__main__":
