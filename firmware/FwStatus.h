@@ -19,6 +19,7 @@ enum : uint32_t {
     VX_STAT_TARGET_IN_USE = 47,         // "resource already in use": a target id already taken
     VX_STAT_SCSI_DONE_WITH_ERROR = 45,  // the device answered with an error (check condition)
     VX_STAT_WRONG_STATE = 50,           // "device state doesn't support requested command"
+    VX_STAT_NOT_SUPPORTED = 61,         // "command not supported"
     VX_STAT_KEY_INVALID = 72,           // the security key does not verify
     VX_STAT_PD_ATTRIBUTES = 38,         // a drive without the attributes the others have (mix)
     VX_STAT_PINNED_CACHE = 84,          // cache data held for an LD (pinned cache)

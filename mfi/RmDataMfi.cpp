@@ -9,6 +9,7 @@
 #include "access/ControllerId.h"
 #include "access/QxExpLd.h"
 #include "firmware/DcmdOpcodes.h"
+#include "firmware/FwStatus.h"
 #include "log/DebugLog.h"
 #include "mfi/AdapterDataMfi.h"
 #include "mfi/MakeElement.h"
@@ -28,6 +29,15 @@
 namespace {
 
 bool isDrive(uint8_t scsiDevType) { return scsiDevType == 0 || scsiDevType == 1; }
+
+// The drive's state for the lists: a busy controller is asked once more, and a second busy answer
+// fails the list, so that no drive drops out of it unseen. Other failures leave the drive out.
+int32_t listedState(PhysicalDevice* pd, uint16_t* state, bool* known) {
+    int32_t status = pd->getFwState(state);
+    if (status == VX_STAT_BUSY) status = pd->getFwState(state);
+    *known = status == 0;
+    return status == VX_STAT_BUSY ? status : 0;
+}
 
 }  // namespace
 
@@ -203,8 +213,10 @@ int32_t RmDataMfi::getUncfgPdList(ArrayList<PhysicalDevice*>** out) {
         PhysicalDevice* pd = getPd(e->deviceId);
         if (pd == nullptr) return 3;
         uint16_t state = 0;
-        if (pd->getFwState(&state) == 0 && state != kPdSystem && state != kPdUnconfiguredShielded &&
-            state != kPdHotSpareShielded && state != kPdConfiguredShielded)
+        bool known = false;
+        if ((status = listedState(pd, &state, &known)) != 0) return status;
+        if (known && state != kPdSystem && state != kPdUnconfiguredShielded && state != kPdHotSpareShielded &&
+            state != kPdConfiguredShielded)
             pds->add(pd);
     }
     *out = pds.release();
@@ -223,7 +235,9 @@ int32_t RmDataMfi::getSystemPdList(ArrayList<PhysicalDevice*>** out) {
         PhysicalDevice* pd = getPd(e->deviceId);
         if (pd == nullptr) return 3;
         uint16_t state = 0;
-        if (pd->getFwState(&state) == 0 && state == kPdSystem) pds->add(pd);
+        bool known = false;
+        if ((status = listedState(pd, &state, &known)) != 0) return status;
+        if (known && state == kPdSystem) pds->add(pd);
     }
     *out = pds.release();
     return 0;

@@ -149,11 +149,13 @@ int32_t SnapShotRaidManager::readLists() {
     }
     allPds = new ArrayList<PhysicalDevice*>(4);
     appendAll(allPds, uncfgPds);
-    // Without the JBOD list a JBOD would pass for no drive at all.
+    // Without the JBOD list a JBOD would pass for no drive at all; only a firmware that does not
+    // know the list, or a controller without JBODs, answers as one without JBODs.
     status = askTwiceIfBusy([this] { return getSource()->getSystemPdList(&systemPds); });
     if (status != 0) {
         systemPds = nullptr;
-        return status;
+        if (status == VX_STAT_BUSY || !jbodListUnknown(status)) return status;
+        systemPds = new ArrayList<PhysicalDevice*>(4);
     }
     appendAll(allPds, systemPds);
     status = getSource()->getRmCfg(&rmCfg);
@@ -164,6 +166,12 @@ int32_t SnapShotRaidManager::readLists() {
     ArrayList<Array*>* arrays = rmCfg->getArrayList();
     for (uint16_t i = 0; arrays && i < arrays->getCount(); ++i) appendPresentMembers(arrays->get(i));
     return 0;
+}
+
+bool SnapShotRaidManager::jbodListUnknown(int32_t status) {
+    if (status == VX_STAT_INVALID_OPCODE || status == VX_STAT_NOT_SUPPORTED) return true;
+    uint32_t supported = 1;
+    return adapter && adapter->isJBODSupported(&supported) == 0 && supported == 0;
 }
 
 // The array's drives in row order; a missing row has no drive behind it and is left out.

@@ -119,6 +119,8 @@ public:
 private:
     int32_t rebuild();
     int32_t readLists();
+    // A failed JBOD list read that means the controller has no JBODs to list.
+    bool jbodListUnknown(int32_t status);
     void dropSnapshot();
     void appendPresentMembers(Array* array);
     template <typename T>

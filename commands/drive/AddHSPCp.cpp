@@ -137,5 +137,5 @@ int AddHSPCp::process(CpController* controller, CmdObject* cmd) {
         int32_t code = pd->makeSpare(arrays.get(), revertible, affinity);
         actionRow(at.path, code, &overall);
     }
-    return handleOuput(overall, "");
+    return handleOuput(walkResult(overall), "");
 }

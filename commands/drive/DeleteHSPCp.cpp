@@ -31,15 +31,12 @@ int DeleteHSPCp::process(CpController* controller, CmdObject* cmd) {
         }
         debugLog(4, "DeleteHSPCp::process - Issuing spare removal");
         int32_t code = pd->removeHsp();
-        if (code != 0) {
+        if (code != 0)
             debugLog(4, "DeleteHSPCp::process - Spare removal returned error - retCode:%d", code);
-            overall = drivecp::failByte(code);
-            addDriveStatusRow(at.path, drivecp::fwText(*this, code), code);
-        } else {
+        else
             debugLog(4, "DeleteHSPCp::process - Spare removal - retCode:%d", code);
-            addDriveStatusRow(at.path, "-", 0);
-        }
+        actionRow(at.path, code, &overall);
     }
     debugLog(3, "Exiting DeleteHSPCp::process");
-    return handleOuput(overall, "");
+    return handleOuput(walkResult(overall), "");
 }

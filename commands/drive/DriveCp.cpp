@@ -30,7 +30,9 @@ void DriveCp::actionRow(const std::string& path, int code, uint8_t* overall) {
     failedRow(path, code);
 }
 
-void DriveCp::failedRow(const std::string& path, int code) {
+void DriveCp::failedRow(const std::string& path, int code) { failedRow(path, code, drivecp::fwText(*this, code)); }
+
+void DriveCp::failedRow(const std::string& path, int code, const std::string& text) {
     if (code == cpaccess::kControllerBusy) busyDrive = true;
-    addDriveStatusRow(path, drivecp::fwText(*this, code), code);
+    addDriveStatusRow(path, text, code);
 }

@@ -26,6 +26,7 @@ protected:
     void actionRow(const std::string& path, int code, uint8_t* overall);
     // The row of a drive whose action failed with code, its firmware text; a busy code is kept.
     void failedRow(const std::string& path, int code);
+    void failedRow(const std::string& path, int code, const std::string& text);
     // The result of a walk over the drives: busy once a drive answered busy, whatever the later
     // drives answered; else overall.
     int walkResult(int overall) const { return busyDrive ? cpaccess::kControllerBusy : overall; }

@@ -51,8 +51,7 @@ int DriveSuspendResume::run(const Kind& kind, CpController* controller, CmdObjec
         int32_t code = (pd->*op->allowed)(&allowed);
         if (code != 0) {
             overall = 255;
-            addDriveStatusRow(at.path,
-                              kind.describeFailure ? getfwerrordescription(code) : drivecp::fwText(*this, code), code);
+            failedRow(at.path, code, kind.describeFailure ? getfwerrordescription(code) : drivecp::fwText(*this, code));
             continue;
         }
         if (allowed == 0) {
@@ -63,5 +62,5 @@ int DriveSuspendResume::run(const Kind& kind, CpController* controller, CmdObjec
         code = (pd->*op->action)();
         actionRow(at.path, code, &overall);
     }
-    return handleOuput(overall, "");
+    return handleOuput(walkResult(overall), "");
 }

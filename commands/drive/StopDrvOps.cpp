@@ -114,5 +114,5 @@ int StopDrvOps::process(CpController* controller, CmdObject* cmd) {
             actionRow(at.path, code, &overall);
         }
     }
-    return handleOuput(overall, "");
+    return handleOuput(walkResult(overall), "");
 }

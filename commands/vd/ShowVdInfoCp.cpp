@@ -3,6 +3,7 @@
 
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "dispatch/RaidCpAccess.h"
 #include "document/OemTerminology.h"
@@ -100,6 +101,8 @@ int ShowVdInfoCp::run(CpController* cp, CmdObject* cmd) {
     debugLog(4, "Entering ShowVdInfoCp::process sortVdList");
 
     bool failed = false;
+    // A drive that answered busy makes the show answer busy, whatever the later drives answer.
+    bool busy = false;
     int32_t last = 0;
     std::string error;
     json::Array table;
@@ -109,6 +112,7 @@ int ShowVdInfoCp::run(CpController* cp, CmdObject* cmd) {
         addLdStatusRow(number, code, text, statusRow, request.isVd, request.epdWording);
         detailedStatusRows->append(statusRow);
         failed = true;
+        if (code == cpaccess::kControllerBusy) busy = true;
         error.clear();
     };
     auto succeed = [&](uint8_t number) {
@@ -224,5 +228,5 @@ int ShowVdInfoCp::run(CpController* cp, CmdObject* cmd) {
     }
     if (textLegend) (*responseObject)["Legacy Message"] = json::String(getDriveLegend());
     handleOuput(failed ? 1 : 0, error);
-    return last;
+    return busy ? cpaccess::kControllerBusy : last;
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Replies that must not pass for what they are not, through the real binary on the frozen default
-host: a drive list or JBOD list that answers busy is asked once more (a retry that succeeds lets the
-command go on, one that fails answers busy, a failure answers its own status), and a controller
-information that the reply did not fill counts as a busy controller, so nothing is written from it."""
+host: a drive list, JBOD list or drive record that answers busy is asked once more (a retry that
+succeeds lets the command go on, one that fails answers busy, a failure answers its own status), a
+JBOD list the firmware does not know, or one a controller without JBOD support fails, lists no JBOD,
+and a controller information that the reply did not fill counts as a busy controller, so nothing is
+written from it."""
 
 import json
 
@@ -16,6 +18,7 @@ import default_host_sweep_e2e as sweep
 
 PD_GET_LIST, PD_LIST_QUERY, CTRL_GET_INFO = 0x02010000, 0x02010100, 0x01010000
 BUSY, FAILED = sweep.BUSY, sweep.FAILED
+INVALID_ARGUMENTS = 3
 BUSY_TEXT = "At least one controller is busy, try after sometime"
 
 
@@ -110,11 +113,99 @@ class BusyJbodList(e2ecase.Case):
 
         for name, rule, code in (("busy twice", dict(status=BUSY, count=2), 250),
                                  ("every reply short", dict(short_reply=0), 250),
-                                 ("failed", dict(status=FAILED, count=1), FAILED)):
+                                 ("failed", dict(status=INVALID_ARGUMENTS, count=1), INVALID_ARGUMENTS)):
             r = jbod_run(**rule)
             expect(name + ": answer", (r.code, status(r)["Status"]), (code, "Failure"))
             expect(name + ": no drive rows", drive_rows(r), ({}, {}))
         expect("busy: its text", status(jbod_run(status=BUSY))["Description"], BUSY_TEXT)
+
+
+def host_with_jbod(ctrl, slot, jbod_support=True):
+    """The built-in host with drive `slot` of controller `ctrl`'s first enclosure a JBOD, the
+    controller's JBOD support as told."""
+    host = sh.without_schedules(builtin_hosts.builtin_2026_host())
+    c = host["controllers"][ctrl]
+    drives = c["drives"]
+    encl = drives[0]["enclosure"]
+    for drive in drives:
+        if (drive["enclosure"], drive["slot"]) == (encl, slot):
+            drive["state"] = "jbod"
+    if not jbod_support:
+        c["profile"]["capabilities"].remove("supportJbod")
+    return host
+
+
+def listed_drives(r):
+    """The answer's drive rows, (EID:Slt, State), of every list of its data but the JBOD list."""
+    d = r.json()["Controllers"][0].get("Response Data", {})
+    return {k: [(row["EID:Slt"], row["State"]) for row in v] for k, v in d.items()
+            if k != "JBOD LIST" and isinstance(v, list) and v and isinstance(v[0], dict) and "EID:Slt" in v[0]}
+
+
+GOES_ON = "goes on"
+# A JBOD list the firmware does not know, or one of a controller without JBODs, is no JBOD at all:
+# the command goes on without JBOD rows. Any other failure of a controller with JBODs keeps its
+# status; busy twice and short stay busy. (the rule's status or rule, the answer with JBOD
+# support, that without)
+JBOD_LIST_FAILURES = [
+    ("not supported", dict(status=1), GOES_ON, GOES_ON),
+    ("command not supported", dict(status=61), GOES_ON, GOES_ON),
+    ("invalid arguments", dict(status=INVALID_ARGUMENTS), INVALID_ARGUMENTS, GOES_ON),
+    ("busy twice", dict(status=BUSY, count=2), 250, 250),
+    ("every reply short", dict(short_reply=0), 250, 250),
+]
+# (controller, the JBOD's slot): two controllers of different OEM ids.
+JBOD_HOLDERS = [(0, 8), (1, 3)]
+
+
+class UnknownJbodList(e2ecase.Case):
+    @e2ecase.cases([(name, rule, answer, ctrl, slot, supported)
+                    for name, rule, with_support, without in JBOD_LIST_FAILURES
+                    for ctrl, slot in JBOD_HOLDERS
+                    for supported, answer in ((True, with_support), (False, without))],
+                   key=lambda case: "%s, /c%d, %s" % (case[0], case[3], "JBODs" if case[5] else "no JBODs"))
+    def test_the_jbod_list_failure_answers_by_what_it_means(self, name, rule, answer, ctrl, slot, supported):
+        host = host_with_jbod(ctrl, slot, supported)
+        line = ("/c%d show J" % ctrl).split()
+        plain = sh.run(line, state=host)
+        r = sh.run(line, state=dict(host, faults=[sh.fault(sh.DCMD, opcode=PD_LIST_QUERY, ctrl=ctrl, **rule)]))
+        check("the rule was met", any(p.get("fault") for p in r.packets()), "\n".join(r.trace))
+        if answer == GOES_ON:
+            expect("answer", (r.code, status(r)["Status"]), (0, "Success"))
+            without_jbods = {k: [row for row in rows if row[1] != "JBOD"] for k, rows in listed_drives(plain).items()}
+            check("the JBOD was listed without the rule", without_jbods != listed_drives(plain), str(without_jbods))
+            expect("the drives but the JBOD", listed_drives(r), without_jbods)
+            jbod_rows = r.json()["Controllers"][0]["Response Data"].get("JBOD LIST", [])
+            check("no JBOD row", "JBOD" not in [row["State"] for row in jbod_rows], str(jbod_rows))
+        else:
+            expect("answer", (r.code, status(r)["Status"]), (answer, "Failure"))
+            expect("no drive rows", listed_drives(r), {})
+
+
+# A drive record the firmware answers busy for while the lists are built: asked once more; busy
+# again, the command answers busy. (the rule's name, the rule, the exit status: a success lists
+# every drive as without the rule)
+BUSY_RECORD_READERS = ["/c0/eall/sall show", "/c0/e252/sall show", "/c0 show", "/c0/e252/s3 show"]
+BUSY_RECORDS = [
+    ("busy once", dict(status=BUSY, count=1), 0),
+    ("short twice", dict(short_reply=0, count=2), 0),
+    ("busy twice", dict(status=BUSY, count=2), 250),
+    ("busy for 20 reads", dict(status=BUSY, count=20), 250),
+]
+
+
+class BusyDriveRecord(e2ecase.Case):
+    @e2ecase.cases([(line, name, rule, code) for line in BUSY_RECORD_READERS for name, rule, code in BUSY_RECORDS],
+                   key=lambda case: "%s, %s" % (case[0], case[1]))
+    def test_a_busy_record_never_drops_its_drive(self, line, name, rule, code):
+        plain = run(line)
+        r = run(line, sh.fault(sh.DCMD, opcode=sh.PD_GET_INFO, **rule))
+        check("the rule was met", any(p.get("fault") for p in r.packets()), "\n".join(r.trace))
+        if code == 0:
+            expect("answer", (r.code, status(r)["Status"]), (0, "Success"))
+            expect("every drive as without the rule", listed_drives(r), listed_drives(plain))
+        else:
+            expect("answer", (r.code, status(r)["Status"], status(r)["Description"]), (code, "Failure", BUSY_TEXT))
 
 
 # Commands that take flags from the controller information; the settings write a record back.

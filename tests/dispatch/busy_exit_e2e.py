@@ -8,6 +8,7 @@ answers busy for a controller that cannot say which enclosures it holds. Real bi
 default host."""
 
 import json
+import re
 
 import builtin_hosts
 import e2ecase
@@ -188,6 +189,48 @@ def busy_once(opcode):
     return sh.fault(sh.DCMD, opcode=opcode, status=sh.BUSY, count=1)
 
 
+LOCATE_STOP = 0x02070200
+PD_CLEAR_ABORT = 0x02050200
+PD_REBUILD_ABORT = 0x02040200
+PD_COPYBACK_ABORT = 0x020B0200
+PD_REBUILD_SUSPEND_RESUME = 0x020E0100
+PD_COPYBACK_SUSPEND_RESUME = 0x020E0200
+CFG_MAKE_SPARE = 0x04040000
+CFG_REMOVE_SPARE = 0x04050000
+INVALID_ARGUMENTS = 3
+
+
+def drives_running(op, slots, encl=252, **record):
+    """HOST with the drives `slots` of enclosure `encl` running the drive operation `op` (its
+    record `record`), on a controller that pauses and resumes background operations."""
+    host = json.loads(json.dumps(HOST))
+    c = host["controllers"][0]
+    c["profile"]["capabilities"].append("supportSuspendResumeBgOps")
+    for d in c["drives"]:
+        if d["enclosure"] == encl and d["slot"] in slots:
+            if op == "rebuild":
+                d["state"] = "rebuild"
+            d["ops"] = {op: dict(record)}
+    return host
+
+
+CLEARING = drives_running("clear", (0, 1, 2), encl=251, progress=0)
+REBUILDING = drives_running("rebuild", (0, 1, 2), progress=0)
+REBUILD_PAUSED = drives_running("rebuild", (0, 1, 2), progress=0, paused=True)
+COPYING_BACK = drives_running("copyback", (0, 1, 2), target=5, progress=0)
+COPYBACK_PAUSED = drives_running("copyback", (0, 1, 2), target=5, progress=0, paused=True)
+
+
+def busy_then_failing(opcode):
+    """The first request of `opcode` busy, every later one refused with invalid arguments."""
+    return [busy_once(opcode), sh.fault(sh.DCMD, opcode=opcode, status=INVALID_ARGUMENTS)]
+
+
+def sent(opcode):
+    """How many requests of DCMD `opcode` a run sent, whatever they answered."""
+    return lambda r: len([p for p in r.packets() if int(p.get("opcode", "0"), 16) == opcode])
+
+
 def requests(opcode):
     """The objects a run sent DCMD `opcode` to, whatever it answered: the VD's target id or the
     drive's device id in mailbox byte 0 (every id here is below 256)."""
@@ -230,6 +273,30 @@ WALKS = [
     # The later drives failing otherwise: the run still answers busy.
     ("drive start, later drives failing", "/c0/e252/s0-2 start locate", HOST,
      [busy_once(LOCATE_START), LOCATE_FAILS], [250, 32778, 32778], requests(LOCATE_START), [0, 1, 2], [0, 1, 2]),
+    # The stop, pause and resume walks of drives and the spare walks, the later drives failing.
+    ("drive stop locate", "/c0/e252/s0-2 stop locate", HOST, busy_then_failing(LOCATE_STOP), [250, 3, 3],
+     requests(LOCATE_STOP), [0, 1, 2], [0, 1, 2]),
+    ("drive stop initialization", "/c0/e251/s0-2 stop initialization", CLEARING, busy_then_failing(PD_CLEAR_ABORT),
+     [250, 3, 3], requests(PD_CLEAR_ABORT), [12, 13, 14], [12, 13, 14]),
+    ("drive stop rebuild", "/c0/e252/s0-2 stop rebuild", REBUILDING, busy_then_failing(PD_REBUILD_ABORT),
+     [250, 3, 3], requests(PD_REBUILD_ABORT), [0, 1, 2], [0, 1, 2]),
+    ("drive stop copyback", "/c0/e252/s0-2 stop copyback", COPYING_BACK, busy_then_failing(PD_COPYBACK_ABORT),
+     [250, 3, 3], requests(PD_COPYBACK_ABORT), [0, 1, 2], [0, 1, 2]),
+    ("drive pause rebuild", "/c0/e252/s0-2 pause rebuild", REBUILDING, busy_then_failing(PD_REBUILD_SUSPEND_RESUME),
+     [250, 3, 3], requests(PD_REBUILD_SUSPEND_RESUME), [0, 1, 2], [0, 1, 2]),
+    ("drive resume rebuild", "/c0/e252/s0-2 resume rebuild", REBUILD_PAUSED,
+     busy_then_failing(PD_REBUILD_SUSPEND_RESUME), [250, 3, 3], requests(PD_REBUILD_SUSPEND_RESUME), [0, 1, 2],
+     [0, 1, 2]),
+    ("drive pause copyback", "/c0/e252/s0-2 pause copyback", COPYING_BACK,
+     busy_then_failing(PD_COPYBACK_SUSPEND_RESUME), [250, 3, 3], requests(PD_COPYBACK_SUSPEND_RESUME), [0, 1, 2],
+     [0, 1, 2]),
+    ("drive resume copyback", "/c0/e252/s0-2 resume copyback", COPYBACK_PAUSED,
+     busy_then_failing(PD_COPYBACK_SUSPEND_RESUME), [250, 3, 3], requests(PD_COPYBACK_SUSPEND_RESUME), [0, 1, 2],
+     [0, 1, 2]),
+    ("hot spare add", "/c0/e251/s0-2 add hotsparedrive", HOST, busy_then_failing(CFG_MAKE_SPARE), [250, 3, 3],
+     sent(CFG_MAKE_SPARE), 3, 3),
+    ("hot spare delete", "/c0/e252/s3,7 delete hotsparedrive", HOST, busy_then_failing(CFG_REMOVE_SPARE), [250, 3],
+     requests(CFG_REMOVE_SPARE), [3, 7], [3, 7]),
 ]
 
 
@@ -249,6 +316,59 @@ class BusyWalks(e2ecase.Case):
         check("no busy text", BUSY_TEXT not in r.stdout, r.stdout)
         check("exit", r.code != BUSY_RESULT, str(r.code))
         expect("the objects reached", reached(r), without)
+
+
+def vds_shown(r):
+    """The VDs an answer shows: its table rows' numbers, or the members of a detailed view."""
+    d = r.json()["Controllers"][0].get("Response Data", {})
+    shown = [int(row["DG/VD"].split("/")[1]) for row in d.get("Virtual Drives", [])]
+    shown += [row["VD"] for row in d.get("VD Operation Status", [])]
+    shown += [int(k[len("/c0/v"):]) for k in d if k.startswith("/c0/v")]
+    return shown
+
+
+VD_MEMBERS = re.compile(r"^(/c0/v|PDs for VD |VD)(\d+)")
+
+
+def shown_only(data, shown):
+    """The answer data `data` with the VDs `shown` only."""
+    kept = {}
+    for k, v in data.items():
+        if k == "Virtual Drives":
+            v = [row for row in v if int(row["DG/VD"].split("/")[1]) in shown]
+        elif k == "VD Operation Status":
+            v = [row for row in v if row["VD"] in shown]
+        elif VD_MEMBERS.match(k) and int(VD_MEMBERS.match(k).group(2)) not in shown:
+            continue
+        kept[k] = v
+    return kept
+
+
+# Shows over several VDs whose first VD's read answers busy once: that VD has its busy row, the
+# later ones are shown as without the fault, and the show answers busy. (command, the read, the VDs
+# shown, the rows' ErrCd; a detailed view shows what it read before the progress)
+VD_SHOWS = [
+    ("/c0/vall show", LD_GET_INFO, [1, 2], [250, 0, 0]),
+    ("/c0/vall show all", LD_GET_INFO, [1, 2], [250, 0, 0]),
+    ("/c0/v0,2 show", LD_GET_INFO, [2], [250, 0]),
+    ("/c0/vall show cc", LD_PROGRESS, [1, 2], [250, 0, 0]),
+    ("/c0/vall show init", LD_PROGRESS, [1, 2], [250, 0, 0]),
+    ("/c0/vall show all", LD_PROGRESS, [0, 1, 2], [250, 0, 0]),
+    ("/c0/v0,2 show init", LD_PROGRESS, [2], [250, 0]),
+    ("/c0/v0,2 show cc", LD_PROGRESS, [2], [250, 0]),
+]
+
+
+class BusyVdShows(e2ecase.Case):
+    @e2ecase.cases(VD_SHOWS, key=lambda row: "%s, %x" % (row[0], row[1]))
+    def test_a_busy_vd_keeps_its_row_and_the_show_answers_busy(self, line, opcode, shown, codes):
+        r = busy_run(line, None, busy=busy_once(opcode))
+        status = r.json()["Controllers"][0]["Command Status"]
+        expect("its rows", [row.get("ErrCd") for row in status.get("Detailed Status", [])], codes)
+        expect("the VDs shown", vds_shown(r), shown)
+        later = [vd for vd in shown if vd != 0]
+        expect("the later VDs as without the fault", shown_only(r.json()["Controllers"][0]["Response Data"], later),
+               shown_only(run(line).json()["Controllers"][0]["Response Data"], later))
 
 
 if __name__ == "__main__":

@@ -254,6 +254,8 @@ class FailedRead : public SimSource, public testing::WithParamInterface<FaultCas
 TEST_P(FailedRead, IsAFailureNotAnEmptyConfiguration) {
     const FaultCase c = GetParam();
     json state = twoGroupHost(288);
+    // Only a controller with JBOD support has JBODs a failed JBOD list would hide.
+    if (c.opcode == VX_DCMD_PD_LIST_QUERY) state["controllers"][0]["profile"]["capabilities"] = {"supportJbod"};
     state["faults"].push_back(dcmdFault(c.opcode, VX_STAT_INVALID_ARGUMENTS, c.count));
     start(state);
     const int32_t fault = static_cast<int32_t>(VX_STAT_INVALID_ARGUMENTS);
