@@ -18,9 +18,10 @@ and compares:
   (QUARRIX_SIM_TRACE_REPLIES, QXDRV_SIM_TRACE_REPLIES);
 - the debug logs (ravcli.log and the adapter libraries' logs), their time stamps, the heap
   addresses a line names and the thread the adapter libraries' lines name masked. A sanitized build's qsort runs the comparator over the list before
-  it sorts (a check of the sanitizers): the drive getters' lines of those calls, and only those, may
-  stand in its log beyond the other build's, which must be the same log without them (the empty
-  lines that end the log's blocks of 64 KiB left out, as the added lines move them).
+  it sorts (a check of the sanitizers), on each element and the next: the drive getters' lines of
+  that pass, and only those, may stand in its log beyond the other build's. Every line the other
+  build writes must stand in it in the same order, its own sort's getter lines too (the empty lines
+  that end the log's blocks of 64 KiB left out, as the added lines move them).
 
 The host's clock stands still ("simClock" stepped from a fixed time) and the driver does not sleep,
 so a run depends on nothing but its build. A form whose runs differ is run again with the second
@@ -91,7 +92,7 @@ SYSTEM_TIME = [
     re.compile(rb"(Date/Time: +)[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9:]{8} [AP]M"),
 ]
 # The lines of the drive getters a sort's comparator calls (a sanitized build's qsort calls it more).
-COMPARATOR_LINE = re.compile(rb"<time> : Drive deviceID=[0-9]+ \(PdDataMfi::(getEnclDeviceId|getSlotNumber)\) "
+COMPARATOR_LINE = re.compile(rb"<time> : Drive deviceID=([0-9]+) \(PdDataMfi::(getEnclDeviceId|getSlotNumber)\) "
                              rb"value=[0-9]+")
 # A sanitizer's own lines name its process.
 SANITIZER = re.compile(rb"^==[0-9]+==.*\n?", re.M)
@@ -197,19 +198,66 @@ def sanitized(exe):
         return b"__asan_init" in f.read()
 
 
+def _call_at(lines, at):
+    """(first, second) drive of the comparator call whose four getter lines start at `at`, else None."""
+    found = [COMPARATOR_LINE.fullmatch(line) for line in lines[at:at + 4]]
+    if len(found) < 4 or not all(found):
+        return None
+    drives = [m.group(1) for m in found]
+    getters = [m.group(2) for m in found]
+    if getters != [b"getEnclDeviceId", b"getSlotNumber"] * 2 or drives[0] != drives[1] or drives[2] != drives[3]:
+        return None
+    return (drives[0], drives[2]) if drives[0] != drives[2] else None
+
+
+def check_pass_at(lines, at):
+    """The number of lines of the sanitizer's pass over a list at `at`, 0 when none starts there: its
+    qsort calls the comparator on each element and the next before it sorts, so the pass is a chain of
+    calls (a, b), (b, c), ... over distinct drives, and the sort's own first call, over two of them,
+    follows it."""
+    seen, end, last = set(), at, None
+    while True:
+        call = _call_at(lines, end)
+        if call is None or (last is not None and call[0] != last) or call[1] in seen:
+            break
+        if last is None:
+            seen.add(call[0])
+        seen.add(call[1])
+        last, end = call[1], end + 4
+    sort = _call_at(lines, end)
+    return end - at if end > at and sort is not None and set(sort) <= seen else 0
+
+
+def _agreeing(a, i, b, j, most):
+    """How many lines from a[i] and b[j] on are the same, at most `most`."""
+    n = 0
+    while n < most and i + n < len(a) and j + n < len(b) and a[i + n] == b[j + n]:
+        n += 1
+    return n
+
+
 def only_comparator_calls_added(plain, checked):
-    """Whether the log `checked` is the log `plain` with lines of COMPARATOR_LINE added, their
-    empty lines (block ends) left out."""
-    lines = iter([line for line in checked.splitlines() if line])
-    for line in [line for line in plain.splitlines() if line]:
-        for other in lines:
-            if other == line:
-                break
-            if not COMPARATOR_LINE.fullmatch(other):
-                return False
+    """Whether the log `checked` is the log `plain` with the sanitizer's comparator passes added
+    (`check_pass_at`), every other line the same and in the same order (the empty lines that end the
+    log's blocks left out, as the added lines move them). Where a pass and the plain build's own
+    sort begin alike, the reading under which more of the lines after it agree is taken."""
+    a = [line for line in plain.splitlines() if line]
+    b = [line for line in checked.splitlines() if line]
+    i = j = 0
+    while j < len(b):
+        added = check_pass_at(b, j) if COMPARATOR_LINE.fullmatch(b[j]) else 0
+        if i < len(a) and a[i] == b[j]:
+            if added:
+                window = added + 64
+                if _agreeing(a, i, b, j + added, window) >= _agreeing(a, i, b, j, window):
+                    j += added
+                    continue
+            i, j = i + 1, j + 1
+        elif added:
+            j += added
         else:
             return False
-    return all(COMPARATOR_LINE.fullmatch(other) for other in lines)
+    return i == len(a)
 
 
 def same(name, x, y, checked):

@@ -34,7 +34,7 @@ void CpController::reportCheckFailure(int status, const std::string& text) {
 int CpController::refuse(int status, const std::string& message) {
     // Under J the message is the controller's entry, so the document stays whole.
     if (getGlobalOutputFormat() == kOutputJson)
-        reportCheckFailure(status, withoutFramingLines(message));
+        reportCheckFailure(status, asOneLine(message));
     else
         printDispatchText(message.c_str());
     return status;

@@ -36,11 +36,20 @@ void printDispatchMessage(uint32_t id) {
     std::fputs(message.getText().c_str(), stderr);
 }
 
-std::string withoutFramingLines(const std::string& text) {
-    size_t first = text.find_first_not_of('\n');
-    if (first == std::string::npos) return std::string();
-    size_t last = text.find_last_not_of('\n');
-    return text.substr(first, last - first + 1);
+std::string asOneLine(const std::string& text) {
+    std::string line;
+    line.reserve(text.size());
+    bool lineEnd = false;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            lineEnd = !line.empty();
+            continue;
+        }
+        if (lineEnd) line += ' ';
+        lineEnd = false;
+        line += c;
+    }
+    return line;
 }
 
 void noteFileRefusal(const std::string& path, int why) { userfile::noteRefusal(path, why); }

@@ -9,9 +9,9 @@
 void printDispatchText(const char* text);
 // A console-catalogue message without arguments; on standard error in JSON mode.
 void printDispatchMessage(uint32_t id);
-// A text written for the console without the line feeds that frame it there, as an answer's
-// JSON string takes it.
-std::string withoutFramingLines(const std::string& text);
+// A text written for the console as one line, as an answer's JSON string takes it: without the line
+// ends that frame it there, each run of line ends inside it one blank.
+std::string asOneLine(const std::string& text);
 // Names a file the command refused and why, on standard error (see base/UserFile.h).
 void noteFileRefusal(const std::string& path, int why);
 // A failure of the command layer as a "Command Status" answer.

@@ -140,7 +140,7 @@ int VWCliRootCp::process(CpController* cpController, CmdObject* cmd) {
     if (writeToCheck) reportFailedWrite();
     lastErrorCode = code;
     debugLog(2, "VWCliRootCp::process processed for subtokenID=%d errorCode=%d", cmd ? cmd->getSubTokenId() : 0, code);
-    int r = handleOuput(code, busy != nullptr ? std::string(busy) : *errorText);
+    int r = handleConsoleText(code, busy != nullptr ? std::string(busy) : *errorText);
     // An answer that says "Failure" never ends the run in success.
     if (r == 0 && answerFailed) return kNegativeResultCode;
     return r < 0 ? kNegativeResultCode : r;
@@ -218,7 +218,7 @@ int VWCliRootCp::handleOuput(int retCode, const std::string& text) {
 }
 
 int VWCliRootCp::handleConsoleText(int retCode, const std::string& text) {
-    return handleOuput(retCode, getGlobalOutputFormat() == kOutputJson ? withoutFramingLines(text) : text);
+    return handleOuput(retCode, getGlobalOutputFormat() == kOutputJson ? asOneLine(text) : text);
 }
 
 int VWCliRootCp::failOnStandardError(int retCode, const std::string& line) {

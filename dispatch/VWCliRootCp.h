@@ -34,8 +34,7 @@ public:
 
     // Prints the answer of the current command once; returns retCode unchanged.
     int handleOuput(int retCode, const std::string& errorText);
-    // handleOuput with a text written for the console: under J without the line feeds that frame
-    // it there.
+    // handleOuput with a text written for the console: under J as one line (asOneLine).
     int handleConsoleText(int retCode, const std::string& text);
     // Ends the command on a failure told by one line on standard error, in either mode: in text
     // mode that line is the whole answer, in JSON mode the document carries it, without its line

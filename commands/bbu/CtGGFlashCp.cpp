@@ -125,7 +125,7 @@ int CtGGFlashCp::process(CpController* controller, CmdObject* cmd) {
     std::vector<uint8_t> info(kInfoSize, 0);
     int32_t status = ImageHandler::SendFlashCmd(VX_DCMD_CTRL_GET_INFO, 0, info.data(), controller, 0);
     if (status != 0) return fail(statusText(*this, status), status, "-", "-", statusText(*this, status));
-    if (resetNow && (info[1958] & 0x01) == 0) return handleOuput(-1, "Reset now is not supported\n");
+    if (resetNow && (info[1958] & 0x01) == 0) return handleConsoleText(-1, "Reset now is not supported\n");
     if (headerCount != 1 || !flashimage::codeIs(slot.bytes, "BQMI")) return fail("Invalid Image", -1, "-", "-", "");
 
     uint8_t* bufferHeader = imageHandler.buffer().data() + slot.position;

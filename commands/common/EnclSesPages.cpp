@@ -84,7 +84,7 @@ int EnclTable::FireEnclConfig(uint16_t enclDeviceId, EnclConfigPage& config, CpC
     std::memset(&config, 0, sizeof(config));
     int status = GetEnclosurePages(enclDeviceId, 0x01, kConfigLength, config.page, controller);
     if (status != 0) {
-        handleOuput(-1, receiveFailed("", 1, enclDeviceId, status));
+        handleConsoleText(-1, receiveFailed("", 1, enclDeviceId, status));
         return status;
     }
     config.vendorInfoLength = static_cast<int32_t>(config.page[11]) - 36;
@@ -123,7 +123,7 @@ int EnclTable::GetEnclStatusFunc(uint16_t enclDeviceId, uint32_t available, uint
     EnclConfigPage config;
     int status = FireEnclConfig(enclDeviceId, config, controller);
     if (status != 0) {
-        handleOuput(-1, receiveFailed("GetEnclStatusFunc: ", 1, enclDeviceId, status));
+        handleConsoleText(-1, receiveFailed("GetEnclStatusFunc: ", 1, enclDeviceId, status));
         return status;
     }
     bool deviceSlots = false, arraySlots = false;
@@ -171,7 +171,7 @@ int EnclTable::GetEnclStatusFunc(uint16_t enclDeviceId, uint32_t available, uint
     if (!page) return -1;
     status = GetEnclosurePages(enclDeviceId, 0x02, kPageLength, page.get(), controller);
     if (status != 0) {
-        handleOuput(-1, receiveFailed("GetEnclStatusFunc: ", 2, enclDeviceId, status));
+        handleConsoleText(-1, receiveFailed("GetEnclStatusFunc: ", 2, enclDeviceId, status));
         return status;
     }
     return FillEnclStatus(config, record, page.get());
@@ -184,7 +184,7 @@ int EnclTable::GetEnclStatusExFunc(uint16_t enclDeviceId, uint32_t available, ui
     if (!config) return -1;
     int status = FireEnclConfig(enclDeviceId, *config, controller);
     if (status != 0) {
-        handleOuput(-1, receiveFailed("", 1, enclDeviceId, status));
+        handleConsoleText(-1, receiveFailed("", 1, enclDeviceId, status));
         return status;
     }
     if (configOut != nullptr) *configOut = *config;
@@ -196,10 +196,10 @@ int EnclTable::GetEnclStatusExFunc(uint16_t enclDeviceId, uint32_t available, ui
     wr32(record + s::kSize, size);
     if (size > available) return 0;
     std::unique_ptr<uint8_t[]> page(new (std::nothrow) uint8_t[kPageLength]());
-    if (!page) return handleOuput(-1, "GetEnclExStatusFunc : Memory Allocation failed\n");
+    if (!page) return handleConsoleText(-1, "GetEnclExStatusFunc : Memory Allocation failed\n");
     status = GetEnclosurePages(enclDeviceId, 0x02, kPageLength, page.get(), controller);
     if (status != 0) {
-        handleOuput(-1, receiveFailed("", 2, enclDeviceId, status));
+        handleConsoleText(-1, receiveFailed("", 2, enclDeviceId, status));
         return status;
     }
     return FillEnclStatusEx(*config, record, page.get());

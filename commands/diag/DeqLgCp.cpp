@@ -62,15 +62,15 @@ int DeqLgCp::process(CpController* controller, CmdObject* cmd) {
     debugLog(4, "DeqLgCp::process - Issuing sendTTYLogCmd");
     int32_t status = sendTTYLogCmd(kHeaderSize, 0, 1, header.data(), controller);
     debugLog(4, "DeqLgCp::process - sendTTYLogCmd - retCode:%d", status);
-    if (status != 0) return handleOuput(status, kReadError);
+    if (status != 0) return handleConsoleText(status, kReadError);
 
     const uint64_t size = dataSize(header.data());
     // A size beyond what a log can hold is not asked for.
-    if (size > kMaxData) return handleOuput(-1, kReadError);
+    if (size > kMaxData) return handleConsoleText(-1, kReadError);
     // A zero-size request travels with the read's own length, so the buffer holds at least that.
     std::vector<uint8_t> data(std::max<uint64_t>(size, kDefaultLength), 0);
     status = sendTTYLogCmd(static_cast<uint32_t>(size), 0, 2, data.data(), controller);
-    if (status != 0) return handleOuput(status, kReadError);
+    if (status != 0) return handleConsoleText(status, kReadError);
     // The header and the data, written together once both were read.
     if (!path.empty()) {
         userfile::Output file;

@@ -48,19 +48,19 @@ int InsertDrvCp::process(CpController* controller, CmdObject* cmd) {
     const std::vector<DiskGroup*> candidates = numberedGroups();
     if (group >= candidates.size()) {
         std::snprintf(text, sizeof(text), "Invalid %s number.\n", word.c_str());
-        return handleOuput(-1, text);
+        return handleConsoleText(-1, text);
     }
     ArrayList<Array*>* arrays = nullptr;
     int32_t status = candidates[group]->getArrayList(&arrays);
     // A failed read is answered with its status, not ended silently.
     if (status != 0 || arrays == nullptr) return handleOuput(status != 0 ? status : -1, "");
-    if (arrayNumber >= arrays->listCount()) return handleOuput(-1, "Invalid Array number.\n");
+    if (arrayNumber >= arrays->listCount()) return handleConsoleText(-1, "Invalid Array number.\n");
     uint16_t arrayRef = 0;
     arrays->get(arrayNumber)->getArrayRef(&arrayRef);
     if (rm->isDriveMissing(arrayRef, row) == 0) {
         std::snprintf(text, sizeof(text), "There is no drive missing in DG %d Array %d Row %d \n", group, arrayNumber,
                       row);
-        return handleOuput(-1, text);
+        return handleConsoleText(-1, text);
     }
 
     drivecp::DriveList drives = drivecp::newDriveList();

@@ -69,7 +69,7 @@ int ResetDrvPhyErrorCcounters::process(CpController* controller, CmdObject* cmd)
     }
     *operationName = phyCounters ? "Reset Drive PhyErrorCounters" : "Reset Cable/Drive Error Counters";
     if (drives->listCount() == 0)
-        return slotReset && status == 0 ? handleOuput(0, "") : handleOuput(-1, "No drives found\n");
+        return slotReset && status == 0 ? handleOuput(0, "") : handleConsoleText(-1, "No drives found\n");
 
     for (uint16_t i = 0; i < drives->listCount(); ++i) {
         PhysicalDevice* pd = drives->get(i);

@@ -69,7 +69,7 @@ int StartDrvOps::process(CpController* controller, CmdObject* cmd) {
     int listed = 0;
     if (!listDrives(controller, cmd, drives.get(), &listed)) return listed;
     uint8_t overall = detailedStatusRows->empty() ? 0 : 255;
-    if (drives->listCount() == 0) return handleOuput(-1, "No drives found\n");
+    if (drives->listCount() == 0) return handleConsoleText(-1, "No drives found\n");
     debugLog(4, "StartDrvOps::process total drives requested=%d", drives->listCount());
 
     const bool force = options.count(TOKEN_FORCE) > 0;

@@ -35,7 +35,7 @@ int StopDrvOps::process(CpController* controller, CmdObject* cmd) {
     int listed = 0;
     if (!listDrives(controller, cmd, drives.get(), &listed)) return listed;
     uint8_t overall = detailedStatusRows->empty() ? 0 : 255;
-    if (drives->listCount() == 0) return handleOuput(-1, "No drives found\n");
+    if (drives->listCount() == 0) return handleConsoleText(-1, "No drives found\n");
 
     for (uint16_t i = 0; i < drives->listCount(); ++i) {
         PhysicalDevice* pd = drives->get(i);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "access/SystemVmware.h"
 #include "base/FileIO.h"
@@ -119,6 +120,13 @@ private:
 };
 
 void console(const char* text) { printMessage(kMsgText, text); }
+
+// A download step: on the console it rewrites the line (a carriage return before it); where the
+// console is kept for the answer (J) each step is a line of its own.
+void progress(const std::string& step, const char* end = "") {
+    const std::string line = consoleCaptureActive() ? step + "\n" : "\r" + step + end;
+    console(line.c_str());
+}
 
 }  // namespace
 
@@ -457,8 +465,8 @@ int CtFlshCp::flash(CpController* controller, FileHandle* file, int64_t fileLeng
             if ((percent + 5) * total / 100 < sent) {
                 percent += 5;
                 char line[64];
-                std::snprintf(line, sizeof(line), "\r%d %%  Download Completed", static_cast<int>(percent));
-                console(line);
+                std::snprintf(line, sizeof(line), "%d %%  Download Completed", static_cast<int>(percent));
+                progress(line);
             }
             ++index;
             continue;
@@ -468,7 +476,7 @@ int CtFlshCp::flash(CpController* controller, FileHandle* file, int64_t fileLeng
             printMessage(kMsgDownloadFailed);
             failed = true;
         } else {
-            console("\rDownload Completed.     \n");
+            progress("Download Completed.     ", "\n");
         }
         break;
     }
@@ -519,7 +527,8 @@ int CtFlshCp::flash(CpController* controller, FileHandle* file, int64_t fileLeng
             return handleOuput(status,
                                "Online FW update is not possible.Please reboot the system for the changes "
                                "to take effect\n");
-        if (resetNow && status == kStatImageUnsupported) return handleOuput(status, "flash image is not supported\n");
+        if (resetNow && status == kStatImageUnsupported)
+            return handleConsoleText(status, "flash image is not supported\n");
         if (status == kStatReorderDisabled || (!resetNow && status == kStatImageUnsupported))
             return handleOuput(status, statusText(*this, status) + forceTail);
         return handleOuput(status, statusTextOr(*this, status, "Firmware flash failed"));

@@ -239,6 +239,6 @@ int SetVdPropCp::run(CpController* cp, CmdObject* cmd) {
     if (w.wtNotice)
         w.description =
             std::string(Resource::getInstance()->getTerm(Resource::TERM_VD)) + " is currently operating in WT mode.\n";
-    handleOuput(w.failure ? 1 : 0, w.description);
+    handleConsoleText(w.failure ? 1 : 0, w.description);
     return w.last;
 }

@@ -132,7 +132,7 @@ int ITCtFlshCp::process(CpController* cpController, CmdObject* cmd) {
     // No buffer is taken for more than an adapter's flash holds.
     if (read == userfile::kTooLarge) return handleOuput(-1, "Buffer allocation failed for tempFileBuffer");
     if (read == userfile::kEmpty || read == EIO) return handleOuput(-1, "File read failed.");
-    if (read != 0) return handleOuput(-1, "\nFile doesn't exists or not a regular file. Name " + path + ".\n\n");
+    if (read != 0) return handleConsoleText(-1, "\nFile doesn't exists or not a regular file. Name " + path + ".\n\n");
     const uint32_t length = static_cast<uint32_t>(image.size());
 
     std::vector<uint8_t> info(ITUtils::kCtrlInfoSize, 0);
@@ -288,7 +288,7 @@ int ITCtFlshCp::process(CpController* cpController, CmdObject* cmd) {
             char text[80];
             std::snprintf(text, sizeof(text), "Reset Controller failed. Return code = 0x%x\n",
                           static_cast<unsigned>(r));
-            handleOuput(r, text);
+            handleConsoleText(r, text);
             return -1;
         }
     }

@@ -24,7 +24,7 @@ int ITRestartCp::ResetController(CpController* cpController, CmdObject*, uint32_
         QxLibCmdParam packet = makeLibPacket(QX_CMDTYPE_CONTROLLER, kResetCtrl, libCtrlId, nullptr, 0);
         status = provider->processLibCommand(&packet);
     }
-    if (status != 0) handleOuput(status, "Reset Controller failed\n");
+    if (status != 0) handleConsoleText(status, "Reset Controller failed\n");
     debugLog(3, "Exiting ITRestartCp::ResetController");
     return status;
 }

@@ -135,7 +135,7 @@ int ITStCtPrCp::SetManufacturingPage0(CpController* cpController, CmdObject* cmd
     const bool assembly = options.count(TOKEN_ASSEMBLYNUMBER) != 0;
     const std::string text = optionText(options, assembly ? TOKEN_ASSEMBLYNUMBER : TOKEN_TRACERNUMBER);
     if (text.size() > kIdentifierRoom)
-        return handleOuput(-1, assembly ? "Invalid Assembly Number. \n" : "Invalid Tracer Number. \n");
+        return handleConsoleText(-1, assembly ? "Invalid Assembly Number. \n" : "Invalid Tracer Number. \n");
     uint8_t* field = record.data() + ITUtils::kPageRecordHead + (assembly ? 44 : 60);
     std::memset(field, 0, kIdentifierRoom);
     std::memcpy(field, text.data(), text.size());
@@ -233,11 +233,11 @@ int ITStCtPrCp::setSasAddress(CpController* cpController, CmdObject* cmd, uint32
     if (options.count(TOKEN_SASADDHI) != 0) hiLowForm = 1;
     std::string address = getSASaddress(cpController, cmd);
     if (hiLowForm != 0) {
-        if (address.size() != 7) return handleOuput(-1, "Partial SAS Address should be 7 hex digits only\n");
+        if (address.size() != 7) return handleConsoleText(-1, "Partial SAS Address should be 7 hex digits only\n");
         const std::string lowPart = optionText(options, TOKEN_SASADDLOW);
         if (!lowPart.empty()) address += lowPart.substr(0, 9);
     }
-    if (address.size() != 16) return handleOuput(-1, "Invalid SAS Address \n");
+    if (address.size() != 16) return handleConsoleText(-1, "Invalid SAS Address \n");
     int status = SetManufacturingPage5(cpController, cmd);
     json::Object row;
     if (status != 0) {

@@ -391,7 +391,7 @@ int ITStVpdCp::process(CpController* cpController, CmdObject* cmd) {
             const std::string text =
                 "\n" + std::string(kTitle) + ": File does not exists or not a regular file. Name: " + name + ".\n";
             // Under J the line is the answer's description, so the run prints one document.
-            if (getGlobalOutputFormat() == kOutputJson) return handleOuput(-1, text);
+            if (getGlobalOutputFormat() == kOutputJson) return handleConsoleText(-1, text);
             say("%s", text.c_str());
             return -1;
         }
@@ -419,13 +419,13 @@ int ITStVpdCp::process(CpController* cpController, CmdObject* cmd) {
     }
     std::vector<uint8_t> image;
     const bool parsed = parseVpd(source, image);
-    if (!parsed) return handleOuput(-1, "VPD File parse failed.\n");
+    if (!parsed) return handleConsoleText(-1, "VPD File parse failed.\n");
     // The page is written back only as it was read: an unread page is left alone.
-    if (status != 0) return handleOuput(status, "Failed to read VPD page; nothing written.\n");
+    if (status != 0) return handleConsoleText(status, "Failed to read VPD page; nothing written.\n");
     std::memcpy(page + 4, image.data(), image.size());
     std::memcpy(record.get() + ITUtils::kPageRecordHead, page, kPageCopySize);
-    if (pageRequest(t, record.get(), 4) != 0) return handleOuput(-1, "VPD write failed.\n");
-    handleOuput(0, "VPD Information Written successfully On the Controller.\n");
+    if (pageRequest(t, record.get(), 4) != 0) return handleConsoleText(-1, "VPD write failed.\n");
+    handleConsoleText(0, "VPD Information Written successfully On the Controller.\n");
     debugLog(3, "Exiting ITStVpdCp::process");
     return 0;
 }

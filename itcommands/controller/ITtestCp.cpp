@@ -62,17 +62,17 @@ int ITtestCp::compareProductId(uint8_t type, uint32_t ctrlId, const std::string&
     query.cmdParam_1b[0] = kImageRunningFirmware;
     int status = ITUtils::sendPacket(type, &query);
     if (status != 0) {
-        handleOuput(-1, "Failed to Get the Length of Image.\n");
+        handleConsoleText(-1, "Failed to Get the Length of Image.\n");
         return status;
     }
     const uint32_t length = query.dataSize;
-    if (length > kMaxImageBytes) return handleOuput(-1, "Failed to Allocate memory.\n");
+    if (length > kMaxImageBytes) return handleConsoleText(-1, "Failed to Allocate memory.\n");
     std::unique_ptr<uint8_t[]> image(new uint8_t[length + 1]());
     QxLibCmdParam transfer = makeLibPacket(QX_CMDTYPE_CONTROLLER, kCmdUploadImage, ctrlId, image.get(), length);
     transfer.cmdParam_1b[0] = kImageRunningFirmware;
     status = ITUtils::sendPacket(type, &transfer);
     if (status != 0) {
-        handleOuput(-1, "Failed to upload the image \n");
+        handleConsoleText(-1, "Failed to upload the image \n");
         return status;
     }
     // A running image too short to hold the id has none.

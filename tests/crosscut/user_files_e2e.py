@@ -7,6 +7,7 @@ and keeps an existing file's mode. Each refusal answers with the command's own t
 nothing beyond what the command asks before its file, and changes nothing outside the named file."""
 import json
 import os
+import re
 import stat
 import sys
 import tempfile
@@ -106,8 +107,8 @@ class Scratch(e2ecase.Case):
         if on_stderr:
             self.assertIn(want, r.stderr, r.stderr[-600:])
         if r.stdout.startswith("{"):
-            # A line of standard error is a JSON string without its line end.
-            self.assertIn(want.rstrip("\n") if on_stderr else want, answer_texts(r), r.stdout[-600:])
+            # A JSON string holds the text as one line: no line end framing it, one blank for those inside.
+            self.assertIn(re.sub(r"[\r\n]+", " ", want.strip("\r\n")), answer_texts(r), r.stdout[-600:])
         elif on_stderr:
             self.assertNotIn(want, r.stdout)
         else:

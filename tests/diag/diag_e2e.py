@@ -160,7 +160,7 @@ class DebugQueueLog(e2ecase.Case):
         expect("not supported", (status(r), files, tty_reads(r)), (("Failure", "This feature is not supported"), {}, []))
         r, files = run_in("/c0 show dequeuelog file=dq.bin J", ctrl(dq=(dq_header(100, 16, 3), DATA)),
                           [sh.fault(sh.DCMD, status=3, opcode=TTY_READ, count=1)])
-        expect("header read fails", (status(r), files, r.code), (("Failure", "Error reading firmware term log data.\n"), {},
+        expect("header read fails", (status(r), files, r.code), (("Failure", "Error reading firmware term log data."), {},
                                                                  3))
 
 

@@ -131,7 +131,8 @@ class CompatibilityRefusals(e2ecase.Case):
                 got = entries(self, result, member)
                 self.assertEqual(2, len(got))
                 refused = got[0]["Command Status"]
-                self.assertEqual((0, "Failure", message),
+                # One line: a blank for each line feed of the console's text.
+                self.assertEqual((0, "Failure", message.replace("\n", " ")),
                                  (refused["Controller"], refused["Status"], refused["Description"]))
                 self.assertNotIn("Response Data", got[0])
                 self.assertEqual("Success", got[1]["Command Status"]["Status"])

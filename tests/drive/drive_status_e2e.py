@@ -159,7 +159,7 @@ class Resets(e2ecase.Case):
         self.assertEqual((0, struct.pack("<BBHH", 1, 2, 3, 0xFFFF)), (r.code, mbox_bytes(packet)[:6]))
         r = run("/c0/e8/s2 reset errorcounters type=1 J", fixture.host())
         self.assertEqual((255, [("/c0/e8/s2", 255, "Drive is not present. Please use type = 2")]), (r.code, rows(r)))
-        self.assertEqual("No drives found\n", status_of(r)["Description"])
+        self.assertEqual("No drives found", status_of(r)["Description"])
         r = run("/c0/e8/s1,2 reset errorcounters type=2 J", fixture.host())
         self.assertEqual(0, r.code)
         self.assertEqual([(1, 8), (2, 8)], sorted(struct.unpack("<HH", mbox_bytes(p)[2:6]) for p in

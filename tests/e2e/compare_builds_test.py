@@ -10,29 +10,45 @@ import sys
 import e2ecase
 import simhost
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
+import compare_builds  # noqa: E402
+
 TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench", "compare_builds.py")
 PROGRAM = os.path.join(simhost.BIN, "ravcli")
 
 # A build folder whose ravcli runs the tested one (a plain build to the tool: it holds no sanitizer)
 # and changes what it did: sed on standard output and on the debug log, a line of its own on
-# standard error (printf's format) before the run.
+# standard error (printf's format) before the run, shell commands in the run's folder after it.
 WRAPPER = """#!/bin/bash
 set -o pipefail
 printf '%(stderr)s' >&2
 '%(program)s' "$@" | sed -e '%(sed)s'
 status=$?
 sed -i -e '%(log)s' ravcli.log
+%(after)s
 exit $status
 """
 
 
-def wrapper(folder, sed="", stderr="", log=""):
+def wrapper(folder, sed="", stderr="", log="", after=""):
     os.makedirs(os.path.join(folder, "bin"))
     path = os.path.join(folder, "bin", "ravcli")
     with open(path, "w") as f:
-        f.write(WRAPPER % {"program": PROGRAM, "sed": sed or "s/^//", "stderr": stderr, "log": log or "s/^//"})
+        f.write(WRAPPER % {"program": PROGRAM, "sed": sed or "s/^//", "stderr": stderr, "log": log or "s/^//",
+                           "after": after})
     os.chmod(path, 0o755)
     return folder
+
+
+def getter(drive, slot=None):
+    """The lines of one drive's getters in a comparator call."""
+    return ["<time> : Drive deviceID=%d (PdDataMfi::getEnclDeviceId) value=252" % drive,
+            "<time> : Drive deviceID=%d (PdDataMfi::getSlotNumber) value=%d" % (drive, drive if slot is None else slot)]
+
+
+def calls(*pairs):
+    """The lines of comparator calls, one (first drive, second drive) each."""
+    return [line for a, b in pairs for line in getter(a) + getter(b)]
 
 
 def compare(other, host, forms):
@@ -65,10 +81,21 @@ class Compare(e2ecase.Case):
         done = compare(wrapper(os.path.join(self.scratch(), "other"), sed, stderr), host, forms)
         self.expect_outcome(done, differs)
 
-    # The sanitized build's qsort calls the drive comparator more: a plain build's log may lack those
-    # lines, not others.
+    # What a run leaves beside its answer: the state file, a file it wrote, the packet trace.
     @e2ecase.cases([
-        ("the comparator's getter lines", "/PdDataMfi::getSlotNumber/d", None),
+        ("the state file", "^/c0 show$", "sed -i -e '0,/\"slot\": 3/s//\"slot\": 4/' simhost.json",
+         "state simhost.json"),
+        ("a written file", "^/c0 get config file=cfg.bin$", "printf x >> cfg.bin", "file cfg.bin"),
+        ("the packet trace", "^/c0 show$", "sed -i -e '1s/status=0x0/status=0x1/' trace.txt", "trace trace.txt"),
+    ])
+    def test_left_behind(self, name, forms, after, differs):
+        done = compare(wrapper(os.path.join(self.scratch(), "other"), after=after), "rich", forms)
+        self.expect_outcome(done, differs)
+
+    # The sanitized build's qsort runs the drive comparator over the list before it sorts: a plain
+    # build's log may lack those lines, no others and none of its own sort's.
+    @e2ecase.cases([
+        ("the comparator's getter lines", "/PdDataMfi::getSlotNumber/d", "log ravcli.log"),
         ("another line", "/Entering SwCtPrCp::getEPDInfoTable/d", "log ravcli.log"),
         ("a getter line changed", "s/(PdDataMfi::getSlotNumber) value=1$/(PdDataMfi::getSlotNumber) value=9/",
          "log ravcli.log"),
@@ -76,6 +103,29 @@ class Compare(e2ecase.Case):
     def test_plain_log(self, name, log, differs):
         done = compare(wrapper(os.path.join(self.scratch(), "other"), log=log), "rich", "^/c0 show$")
         self.expect_outcome(done, differs)
+
+    # (name, the plain build's log, the sanitized build's, whether they are the same log); a drive's
+    # comparator call logs its enclosure and slot of either drive.
+    @e2ecase.cases([
+        ("the pass before the sort", ["a"] + calls((3, 1), (1, 3)) + ["b"],
+         ["a"] + calls((3, 1), (1, 2)) + calls((3, 1), (1, 3)) + ["b"], True),
+        ("a sort that begins as its pass does", ["a"] + calls((1, 2)) + ["b"], ["a"] + calls((1, 2), (1, 2)) + ["b"],
+         True),
+        ("two sorts and a getter's own lines", getter(5) + calls((2, 1)) + ["a"] + calls((4, 3)),
+         getter(5) + calls((2, 1), (2, 1)) + ["a"] + calls((4, 3), (4, 3)), True),
+        ("the plain build's slot lines missing", ["a"] + [l for l in calls((3, 1), (1, 3)) if "Slot" not in l] + ["b"],
+         ["a"] + calls((3, 1), (1, 2)) + calls((3, 1), (1, 3)) + ["b"], False),
+        ("a call of the plain sort missing", ["a"] + calls((3, 1)) + ["b"],
+         ["a"] + calls((3, 1), (1, 2)) + calls((3, 1), (1, 3)) + ["b"], False),
+        ("added calls that are no pass over the list", ["a"] + calls((3, 1)) + ["b"],
+         ["a"] + calls((3, 1), (2, 4)) + calls((3, 1)) + ["b"], False),
+        ("a line of the plain build beyond the other's", ["a"] + calls((1, 2)) + ["b", "c"],
+         ["a"] + calls((1, 2), (1, 2)) + ["b"], False),
+        ("a line missing", ["a"] + calls((1, 2)), ["a"] + calls((1, 2), (1, 2)) + ["b"], False),
+    ])
+    def test_log_lines(self, name, plain, checked, same):
+        text = lambda lines: ("\n".join(lines) + "\n").encode()
+        self.expect(name, compare_builds.only_comparator_calls_added(text(plain), text(checked)), same)
 
     def test_nothing_run_is_no_pass(self):
         done = compare(simhost.BIN, "rich", "^no such form$")

@@ -13,11 +13,12 @@ given to `cases` becomes one test method per row. `UPDATE_GOLDEN=1` rewrites the
 instead of failing on them. Every run gets its own scratch host (simhost.run); runs that leave the
 state file unnamed share a default host of their process only.
 
-Every run a case makes through simhost is held to two rules when the case ends: its standard error
-holds no sanitizer report (unless the case said it expects one, `expect_sanitizer_report`), and a J
-run's exit code agrees with its Command Statuses (`exit_rule`). A runner whose tests pass but some
-skipped exits with SKIP_RETURN_CODE, so that CTest shows the entry as skipped; each skip's reason is
-printed.
+Every run a case makes through simhost is held to three rules when the case ends: its standard
+error holds no sanitizer report (unless the case said it expects one, `expect_sanitizer_report`), a
+J run's exit code agrees with its Command Statuses (`exit_rule`), and no string of a J answer holds
+a line end (`line_ends`; a run whose host gives texts with line ends in them sets
+`line_ends_expected`). A runner whose tests pass but some skipped exits with SKIP_RETURN_CODE, so
+that CTest shows the entry as skipped; each skip's reason is printed.
 """
 
 import json
@@ -69,6 +70,33 @@ def json_statuses(stdout):
         return None
 
 
+def line_ends(value, path=""):
+    """["path: string", ...] for every string of the parsed JSON `value` (a member's name too) that
+    holds a line end; the path names the members from the document down, joined by " / "."""
+    found = []
+    if isinstance(value, str):
+        if "\n" in value or "\r" in value:
+            found.append("%s: %r" % (path or "(document)", value))
+    elif isinstance(value, dict):
+        for name, member in value.items():
+            where = "%s / %s" % (path, name) if path else name
+            if "\n" in name or "\r" in name:
+                found.append("%s: the name %r" % (where, name))
+            found += line_ends(member, where)
+    elif isinstance(value, list):
+        for i, item in enumerate(value):
+            found += line_ends(item, "%s / %d" % (path, i) if path else str(i))
+    return found
+
+
+def json_line_ends(stdout):
+    """`line_ends` of a J answer, [] when stdout is not one JSON document."""
+    try:
+        return line_ends(json.loads(stdout))
+    except (ValueError, RecursionError):
+        return []
+
+
 def _wants_json(args):
     return any(str(w).upper() == "J" for w in args)
 
@@ -83,14 +111,16 @@ def _observe(run):
         return
     report = run.sanitizer_report()
     rule = None
-    # A failed exit of the library, after the answer, is the run's status (said on standard error).
-    if _wants_json(run.args) and LIBRARY_EXIT_FAILED not in run.stderr:
-        statuses = json_statuses(run.stdout)
+    ends = []
+    if _wants_json(run.args):
+        ends = json_line_ends(run.stdout)
+        # A failed exit of the library, after the answer, is the run's status (said on standard error).
+        statuses = json_statuses(run.stdout) if LIBRARY_EXIT_FAILED not in run.stderr else None
         if statuses is not None:
             rule = exit_rule(run.code, statuses)
-    if report or rule:
+    if report or rule or ends:
         with _lock:
-            case._broken_runs.append((run, report, rule))
+            case._broken_runs.append((run, report, rule, ends))
 
 
 sh.observe(_observe)
@@ -120,14 +150,16 @@ class Case(unittest.TestCase):
 
     def _check_runs(self):
         """Fails the case on every run of it with a sanitizer report it did not expect, or whose J
-        answer breaks the exit rule."""
+        answer breaks the exit rule or holds a line end in a string."""
         found = []
-        for run, report, rule in self._broken_runs:
+        for run, report, rule, ends in self._broken_runs:
             words = " ".join(run.args)
             if report and not run.sanitizer_expected:
                 found.append("sanitizer report in standard error of `%s`:\n%s" % (words, report))
             if rule and not getattr(run, "exit_rule_expected", False):
                 found.append("`%s`: %s\n%s" % (words, rule, run.stdout[:600]))
+            if ends and not getattr(run, "line_ends_expected", False):
+                found.append("`%s`: a JSON string holds a line end:\n  %s" % (words, "\n  ".join(ends[:10])))
         self._broken_runs = []
         if found:
             self.fail("\n\n".join(found))

@@ -183,9 +183,15 @@ class RunRules(e2ecase.Case):
         leaking = FakeRun(["/c0", "show", "J"], 1, answer_of("Failure"), LEAK)
         failure_exit_0 = FakeRun(["/c0", "show", "J"], 0, answer_of("Failure"))
         text_run = FakeRun(["/c0", "show"], 0, "Status = Failure\n")
+        line_end = FakeRun(["/c2", "set", "sasadd=123", "J"], 255, json.dumps({"Controllers": [
+            {"Command Status": {"Status": "Failure", "Description": "Invalid SAS Address \n"}}]}))
+        named_line_end = FakeRun(["show", "J"], 0, json.dumps({"Controllers": [
+            {"Command Status": {"Status": "Success"}, "Response Data": {"Legend\r\n": ["a"]}}]}))
         # runs, whether the case passes, the words its failure names
         for runs, passes, named in (([clean, text_run], True, None), ([leaking], False, "LeakSanitizer"),
-                                    ([failure_exit_0], False, "exit 0 with ['Failure']")):
+                                    ([failure_exit_0], False, "exit 0 with ['Failure']"),
+                                    ([line_end], False, "Command Status / Description: 'Invalid SAS Address \\n'"),
+                                    ([named_line_end], False, "Response Data / Legend\r\n: the name")):
             with self.subTest(named=named):
                 class Runs(e2ecase.Case):
                     def test_runs(self):

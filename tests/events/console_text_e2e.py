@@ -68,6 +68,7 @@ class ConsoleText(e2ecase.Case):
             check("shown: " + line, line in lines, r.stdout[:3000])
 
         r = run(words + " J")
+        r.line_ends_expected = True  # the firmware's texts, carriage returns and all, as they come
         text = self.answer(r).get("Response Data", {}).get("Text", [])
         expect("J exit", r.code, 0)
         for line in kept:

@@ -102,7 +102,10 @@ def test_json_and_package():
            ("Success", "F/W Flash Completed.", 0))
     expect("package members", f.data()["Current package version"], "24.1.0-0001")
     expect("package members new", f.data()["New package version"], "24.2.0-0010")
-    expect("console kept in the answer", any("Download Completed" in line for line in f.data().get("Text", [])), True)
+    # Each progress step, which rewrites one console line, is a line of its own.
+    text = f.data().get("Text", [])
+    expect("console kept in the answer", [line for line in text if "Download Completed" in line],
+           ["5 %  Download Completed", "10 %  Download Completed", "Download Completed.     "])
     expect("online flag", f.flash[-1][1], "00000001")
     expect("kept package", f.r.state["controllers"][0]["profile"]["firmwarePackage"], "24.2.0-0010")
     quiet = Flash(["file=" + path, "nosigchk", "noverchk"], ctrl(package="99.0"))

@@ -107,7 +107,7 @@ def test_refusals():
         expect(name, (rows, r.code), ([{"Image_Name": rows[0]["Image_Name"] if rows else "", "Status": status,
                                          "ImageVersion": "-", "ModuleVersion": "-", "ErrCd": 255}], 255))
     r, st, rows = flash("rn.rom", gauge_image(), args=("resetnow",))
-    expect("resetnow unsupported", (st["Description"], rows, r.code), ("Reset now is not supported\n", [], 255))
+    expect("resetnow unsupported", (st["Description"], rows, r.code), ("Reset now is not supported", [], 255))
     r, st, rows = flash("empty.rom", b"")
     expect("empty file", st["Description"], "Read File failed")
     r, st, rows = flash("noise.rom", bytes(4096))

@@ -270,7 +270,7 @@ class Restart(HostCase):
                 self.assertNotEqual(0, result.code)
                 s = status_of(result)
                 self.assertEqual("Failure", s["Status"])
-                self.assertEqual("Reset Controller failed\n", s["Description"])
+                self.assertEqual("Reset Controller failed", s["Description"])
                 self.assertTrue(any(" reset " in line and line.endswith("errno=5") for line in result.trace))
 
     def test_a_busy_driver_is_asked_again_and_an_endlessly_busy_one_fails_its_adapter(self):

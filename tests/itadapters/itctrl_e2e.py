@@ -680,7 +680,7 @@ class Vpd(Case):
         self.write_file(h, VPD_FILE)
         result = h.run("/c2", "set", "updatevpd", "file=v.txt", "J")
         self.clean(result)
-        self.assertEqual("VPD Information Written successfully On the Controller.\n",
+        self.assertEqual("VPD Information Written successfully On the Controller.",
                          result.json()["Controllers"][0]["Command Status"]["Description"])
         self.assertEqual(VPD_IMAGE, stored_vpd(h)[:len(VPD_IMAGE)])
         shown = h.run("/c2", "show", "vpd")
@@ -716,7 +716,7 @@ class Vpd(Case):
                 self.write_file(h, text)
                 result = h.run("/c2", "set", "updatevpd", "file=v.txt", "J")
                 self.assertNotEqual(0, result.code)
-                self.assertEqual("VPD File parse failed.\n",
+                self.assertEqual("VPD File parse failed.",
                                  result.json()["Controllers"][0]["Command Status"]["Description"])
                 self.assertEqual(bytes(256), stored_vpd(h))
         h = self.host(vpd_page())

@@ -117,7 +117,7 @@ class ManufacturingPage0(Case):
                 self.assertEqual(value, shown["Controller Properties"][0]["Value"])
 
     def test_a_number_over_16_characters_is_refused_and_nothing_written(self):
-        for key, text in (("assemblynumber", "Invalid Assembly Number. \n"), ("tracernumber", "Invalid Tracer Number. \n")):
+        for key, text in (("assemblynumber", "Invalid Assembly Number. "), ("tracernumber", "Invalid Tracer Number. ")):
             with self.subTest(key):
                 h = base.Host(adapter_host())
                 self.hosts.append(h)
@@ -179,12 +179,12 @@ class SasAddress(Case):
 
     def test_refused_forms_read_no_page(self):
         cases = [
-            (("sasadd=500605B01234560",), "Invalid SAS Address \n"),
-            (("sasadd=500605B0123456000",), "Invalid SAS Address \n"),
-            (("sasadd=0x500605B012345600",), "Invalid SAS Address \n"),
-            (("sasaddhi=500605", "sasaddlow=B01234560"), "Partial SAS Address should be 7 hex digits only\n"),
-            (("sasaddhi=500605B0", "sasaddlow=01234560"), "Partial SAS Address should be 7 hex digits only\n"),
-            (("sasaddhi=500605B", "sasaddlow=01234560"), "Invalid SAS Address \n"),
+            (("sasadd=500605B01234560",), "Invalid SAS Address "),
+            (("sasadd=500605B0123456000",), "Invalid SAS Address "),
+            (("sasadd=0x500605B012345600",), "Invalid SAS Address "),
+            (("sasaddhi=500605", "sasaddlow=B01234560"), "Partial SAS Address should be 7 hex digits only"),
+            (("sasaddhi=500605B0", "sasaddlow=01234560"), "Partial SAS Address should be 7 hex digits only"),
+            (("sasaddhi=500605B", "sasaddlow=01234560"), "Invalid SAS Address "),
             (("sasadd=500605B01234560G",), "Invalid SAS Address"),
         ]
         for words, text in cases:

@@ -121,7 +121,7 @@ class Download(Case):
         older_text = "The image file has older version than that of the controller. The firmware is not flashed."
         # name: (words, file, answer, the line on standard error that names the file)
         cases = {
-            "no such file": ([], None, "\nFile doesn't exists or not a regular file. Name fw.bin.\n\n",
+            "no such file": ([], None, "File doesn't exists or not a regular file. Name fw.bin.",
                              "fw.bin does not exist"),
             "an empty file": ([], b"", "File read failed.", "fw.bin is empty"),
             # No buffer is taken for more than an adapter's flash holds; as much is read.
@@ -417,13 +417,25 @@ class Upload(Case):
                          (entry["Command Status"]["Status"], entry["Command Status"]["Description"]))
         self.assertFalse(os.path.exists(os.path.join(h.dir, "nosuch")))
 
-    def test_an_absent_image_writes_no_file(self):
-        h = self.host(adapter_host())
-        r = h.run("/c2", "get", "bios", "file=b.bin", "J")
+    # (name, the adapter's images (None: it has none), the image asked for, the failure's text on the
+    # console). The first failure reported is the answer; under J its text ends in no line feed.
+    @e2ecase.cases([
+        ("no images: the size query fails", None, "nvdata", "Failed to Get the Length of Image.\n"),
+        ("an absent region: the transfer fails", {}, "bios", "Failed to upload the image \n"),
+    ])
+    def test_a_failed_upload_writes_no_file(self, name, images, image, text):
+        driver = adapter_host(images=images or {})
+        if images is None:
+            del driver["adapters"][0]["images"]
+        h = self.host(driver)
+        console = h.run("/c2", "get", image, "file=i.bin")
+        self.assertNotEqual(0, console.code)
+        self.assertIn("Description = " + text, console.stdout)
+        r = h.run("/c2", "get", image, "file=i.bin", "J")
         self.assertNotEqual(0, r.code)
         s = self.status(r)
-        self.assertEqual(("Failure", "Failed to upload the image "), (s["Status"], s["Description"]))
-        self.assertFalse(os.path.exists(os.path.join(h.dir, "b.bin")))
+        self.assertEqual(("Failure", text[:-1]), (s["Status"], s["Description"]))
+        self.assertFalse(os.path.exists(os.path.join(h.dir, "i.bin")))
 
 
 class Psoc(Case):

@@ -85,6 +85,7 @@ class TableColumns(e2ecase.Case):
             with self.subTest(what):
                 text = sh.run(words, state=state)
                 js = sh.run(words + ["J"], state=state)
+                js.line_ends_expected = True  # the name's carriage return, as the firmware gives it
                 self.assertEqual(js.code, text.code)
                 self.assertEqual(js.code != 0, answer(js)["Command Status"]["Status"] == "Failure")
                 self.assertEqual(table, table_after(text.stdout, heading))
@@ -102,6 +103,7 @@ class ControlCharacters(e2ecase.Case):
                 self.assertEqual([], raw_controls(text.stdout))
                 self.assertIn(" V\\x1B[2J\\x0DX\\x7F ", text.stdout)
                 js = sh.run(words + ["J"], state=state)
+                js.line_ends_expected = True  # the name's carriage return, as the firmware gives it
                 self.assertEqual(0, js.code)
                 self.assertIn(ESC_NAME, texts(json.loads(js.stdout)))
 

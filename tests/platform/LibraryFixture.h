@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,11 +19,15 @@
 #include "access/QxCtrlId.h"
 #include "firmware/QxLibCmd.h"
 
+// The library beside the test, as the program takes the one beside itself.
 inline ProcessLibCommandFn loadEntry() {
     static ProcessLibCommandFn entry = nullptr;
     if (entry == nullptr) {
-        const char* bin = std::getenv("RAV_BIN");
-        std::string path = std::string(bin != nullptr ? bin : RAV_BIN_DIR) + "/libquarrix.so";
+        char self[PATH_MAX];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+        if (n <= 0) return nullptr;
+        std::string path(self, static_cast<size_t>(n));
+        path = path.substr(0, path.rfind('/')) + "/libquarrix.so";
         void* handle = dlopen(path.c_str(), RTLD_NOW);
         if (handle != nullptr) entry = reinterpret_cast<ProcessLibCommandFn>(dlsym(handle, "ProcessLibCommand"));
     }
