@@ -304,10 +304,9 @@ uint32_t GetSASPhyConnection(uint32_t ctrlId, uint8_t* table) {
     uint8_t lastType = 0;
     for (uint32_t n = 0; n < phys && n < kPhyConnectionEntries; ++n) {
         phy.clear();
-        if (phy.read(ctrlId, kPageExtended, kExtSasPhy, 0, n, 15) != QX_SUCCESS) phy.clear();
+        phy.read(ctrlId, kPageExtended, kExtSasPhy, 0, n, 15);
         device.clear();
-        if (device.read(ctrlId, kPageExtended, kExtSasDevice, 0, 0x20000000u | rd16(phy.get(), 12), 32) != QX_SUCCESS)
-            device.clear();
+        device.read(ctrlId, kPageExtended, kExtSasDevice, 0, 0x20000000u | rd16(phy.get(), 12), 32);
         uint32_t info = rd32(device.get(), 28);
         switch (info & 7) {
             case 0:
