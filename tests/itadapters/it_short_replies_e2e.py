@@ -196,10 +196,15 @@ def ir3_tracer(path):
 
 class Ir3HeaderShort(base.HostCase):
     def test_a_short_header_fails_the_set_and_writes_nothing(self):
-        # The header says 8 bytes of a 76-byte page: the tracer number at byte 60 has no room.
-        header = own_page(9, 0, IR3, action=0, after=FOUND)
-        for rule, written in ((None, True), (dict(header, shortReply=8), False), (dict(header, iocStatus=INVALID_FIELD),
-                                                                                False)):
+        # The header says 8 bytes of a 76-byte page: the tracer number at byte 60 has no room. The
+        # adapter's discovery asks the header once; the set asks it before each of its two reads and
+        # its write, and the write asks it again: cut from the set's first request on, or from the
+        # write's own only.
+        rules = [(None, True)]
+        for after in (1, 4):
+            header = own_page(9, 0, IR3, action=0, after=after)
+            rules += [(dict(header, shortReply=8), False), (dict(header, iocStatus=INVALID_FIELD), False)]
+        for rule, written in rules:
             with self.subTest(rule=rule):
                 h = self.host(dict(DRIVER, faults=[rule] if rule else []))
                 before = ir3_tracer(h.driver)
