@@ -31,6 +31,11 @@ public:
     uint32_t getBufferSize() const { return bufferSize; }
     void setBufferSize(uint32_t size) { bufferSize = size; }
 
+    // Set by the provider when a command that acts was taken by the controller but its one reply
+    // did not fill what it holds: the send answered busy, the caller's buffer is as it gave it.
+    bool actedShort() const { return acted; }
+    void setActedShort(bool value) { acted = value; }
+
 protected:
     // The frame of a DCMD or driver command (command 5): length from slot 5, flags from slot 6.
     void buildDcmdFrame(uint32_t opcode, const uint32_t mbox[3], uint8_t sgeCount);
@@ -44,4 +49,5 @@ private:
     uint8_t frameCommand;
     MfiFrame frame;
     uint32_t bufferSize;
+    bool acted = false;
 };

@@ -103,9 +103,10 @@ int32_t sendDcmdOnce(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t opc
 }
 
 // A read whose reply must fill what its fill row says (access/ReplyFillTable.h). A reply that
-// falls short is read once more; short again, it is no record: the read answers busy and the
-// caller's buffer is given back as it was. Bytes the reply did not write keep the caller's values.
-// Only the reply's own bytes are preset: a request carried in the same buffer goes out as given.
+// falls short is read once more (a command that acts is not: its one reply is judged); short
+// again, it is no record: the read answers busy and the caller's buffer is given back as it was.
+// Bytes the reply did not write keep the caller's values. Only the reply's own bytes are preset:
+// a request carried in the same buffer goes out as given.
 class CheckedRead {
 public:
     CheckedRead(const ReplyFillRow& row, uint8_t* block, uint32_t length)
@@ -159,24 +160,27 @@ const ReplyFillRow* fillRowOf(uint32_t opcode, const uint32_t mbox[3], uint8_t d
     return row;
 }
 
+// *actedShort tells a busy answer from an act the controller took whose one reply was short.
 int32_t sendCheckedRead(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t opcode, const uint32_t mbox[3],
-                        uint32_t libWord, uint8_t direction, uint32_t length, uint8_t* block, const ReplyFillRow& row) {
+                        uint32_t libWord, uint8_t direction, uint32_t length, uint8_t* block, const ReplyFillRow& row,
+                        bool* actedShort) {
     CheckedRead read(row, block, length);
     bool complete = false;
-    for (uint8_t value : {kFirstFill, kSecondFill}) {
-        read.preset(value);
+    const uint8_t fills[] = {kFirstFill, kSecondFill};
+    for (size_t send = 0; send < (row.act ? 1 : 2) && !complete; ++send) {
+        read.preset(fills[send]);
         const int32_t status = sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, direction, length, block);
         if (status != 0) {
             read.restoreUnwritten(0);
             return status;
         }
         complete = read.complete();
-        if (complete) break;
     }
     if (!complete) {
         debugLog(1, "QuarrixDp: the reply to DCMD %lx did not fill the %lu bytes it holds",
                  static_cast<unsigned long>(opcode), static_cast<unsigned long>(read.needed()));
         read.restoreAll();
+        *actedShort = row.act;
         return QX_STATUS_BUSY;
     }
     read.restoreUnwritten(read.needed());
@@ -185,9 +189,11 @@ int32_t sendCheckedRead(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t 
 
 // Packet 6.3 (DCMD or driver command). A table length above what the caller's buffer holds
 // goes through a buffer of its own. A read with a fill row is checked: a reply that does not fill
-// it answers busy.
+// it answers busy, *actedShort set when the command acted all the same.
 int32_t sendDcmdPacket(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t opcode, const uint32_t mbox[3],
-                       uint32_t libWord, uint8_t direction, uint32_t length, uint8_t* data, uint32_t capacity) {
+                       uint32_t libWord, uint8_t direction, uint32_t length, uint8_t* data, uint32_t capacity,
+                       bool* actedShort) {
+    *actedShort = false;
     uint8_t* bounce = nullptr;
     if (data != nullptr && capacity < length) {
         bounce = allocBlock(length);
@@ -196,9 +202,9 @@ int32_t sendDcmdPacket(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t o
     }
     uint8_t* block = bounce != nullptr ? bounce : data;
     const ReplyFillRow* row = fillRowOf(opcode, mbox, direction, length, block);
-    int32_t status = row != nullptr
-                         ? sendCheckedRead(entry, libCtrlId, opcode, mbox, libWord, direction, length, block, *row)
-                         : sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, direction, length, block);
+    int32_t status = row != nullptr ? sendCheckedRead(entry, libCtrlId, opcode, mbox, libWord, direction, length, block,
+                                                      *row, actedShort)
+                                    : sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, direction, length, block);
     if (bounce != nullptr) {
         if (direction & QX_DIR_FROM_DEVICE) std::memcpy(data, bounce, capacity);
         free(bounce);
@@ -309,9 +315,10 @@ int32_t QuarrixDp::sendDriverCommand(DriverMfiDPParams* params) {
     if (id == nullptr) return QX_STATUS_NO_LIBRARY;
     uint32_t length = params->getDataLength();
     const uint32_t mbox[3] = {params->getMboxWord0(), params->getMboxWord1(), params->getMboxWord2()};
+    bool actedShort = false;
     return sendDcmdPacket(entry, id->getLibCtrlId(), params->getOpcode(), mbox, params->getLibWord(),
                           params->getDirection(), length, static_cast<uint8_t*>(params->getDataBuffer()),
-                          callerCapacity(params, length));
+                          callerCapacity(params, length), &actedShort);
 }
 
 int32_t QuarrixDp::Send_MfiFrame(MfiDpParams* params) {
@@ -339,8 +346,10 @@ int32_t QuarrixDp::Send_MfiFrame(MfiDpParams* params) {
         debugLog(1, "QuarrixDp::Send_MfiFrame DCMD=%lx mbox.w[0]=%lx mbox.w[1]=%lx mbox.w[2]=%lx",
                  static_cast<unsigned long>(opcode), static_cast<unsigned long>(mbox[0]),
                  static_cast<unsigned long>(mbox[1]), static_cast<unsigned long>(mbox[2]));
+        bool actedShort = false;
         int32_t status = sendDcmdPacket(entry, id->getLibCtrlId(), opcode, mbox, libWord, direction, length, data,
-                                        callerCapacity(params, length));
+                                        callerCapacity(params, length), &actedShort);
+        params->setActedShort(actedShort);
         debugLog(1, "QuarrixDp::Send_MfiFrame returnValueFromQuarrix=%d ", status & 0xFF);
         if (status == static_cast<int32_t>(QX_STATUS_BUSY)) status = VX_STAT_BUSY_MAPPED;
         return status;

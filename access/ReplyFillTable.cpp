@@ -22,21 +22,25 @@ constexpr FillTerm count(uint16_t at, uint8_t width, uint16_t entry) { return {a
 constexpr FillTerm countSized(uint8_t at, uint8_t width, uint8_t entryAt) { return {at, width, 0, entryAt}; }
 
 constexpr ReplyFillRow whole(uint32_t opcode, int16_t mbox = -1) {
-    return {opcode, mbox, ReplyFill::Whole, 0, {none(), none(), none()}, 0, 0, 0};
+    return {opcode, mbox, ReplyFill::Whole, 0, {none(), none(), none()}, 0, 0, 0, false};
 }
 constexpr ReplyFillRow open(uint32_t opcode) {
-    return {opcode, -1, ReplyFill::Open, 0, {none(), none(), none()}, 0, 0, 0};
+    return {opcode, -1, ReplyFill::Open, 0, {none(), none(), none()}, 0, 0, 0, false};
 }
 constexpr ReplyFillRow counted(uint32_t opcode, uint32_t head, FillTerm a, FillTerm b = none(), FillTerm c = none(),
                                int16_t mbox = -1, uint32_t headRead = 0) {
-    return {opcode, mbox, ReplyFill::Counted, head, {a, b, c}, headRead, 0, 0};
+    return {opcode, mbox, ReplyFill::Counted, head, {a, b, c}, headRead, 0, 0, false};
 }
 // Data both ways: a reply that fills its bytes from replyAt to replyEnd (0: to the length).
 constexpr ReplyFillRow bothWays(uint32_t opcode, int16_t mbox, uint16_t replyAt, uint16_t replyEnd = 0) {
-    return {opcode, mbox, ReplyFill::Whole, 0, {none(), none(), none()}, 0, replyAt, replyEnd};
+    return {opcode, mbox, ReplyFill::Whole, 0, {none(), none(), none()}, 0, replyAt, replyEnd, false};
 }
-constexpr ReplyFillRow countedBothWays(uint32_t opcode, uint16_t replyAt, uint32_t head, FillTerm a) {
-    return {opcode, -1, ReplyFill::Counted, head, {a, none(), none()}, 0, replyAt, 0};
+// A command that acts and brings its answer back in the buffer, judged on its one reply.
+constexpr ReplyFillRow actWhole(uint32_t opcode, int16_t mbox = -1) {
+    return {opcode, mbox, ReplyFill::Whole, 0, {none(), none(), none()}, 0, 0, 0, true};
+}
+constexpr ReplyFillRow actCounted(uint32_t opcode, uint16_t replyAt, uint32_t head, FillTerm a) {
+    return {opcode, -1, ReplyFill::Counted, head, {a, none(), none()}, 0, replyAt, 0, true};
 }
 
 // A configuration record (current, foreign, or one LD's): its header counts arrays, LDs and
@@ -183,14 +187,15 @@ const ReplyFillRow replyFillRows[] = {
     // The caller's size rides in the buffer it reads the results into.
     open(VX_DCMD_CTRL_DIAG_PHY_LOOPBACK),
 
-    // Data both ways: only what the reply fills beyond the request is judged, and a command that
-    // acts is not judged (a short reply is never answered by sending it again).
+    // Data both ways: only what the reply fills beyond the request is judged. A command that acts
+    // is never sent again: one that answers in its buffer is judged on its one reply, the others
+    // are not judged.
     // A configuration page: the 31-byte head asks, the page after it answers.
     bothWays(VX_DCMD_SAS_CONFIG_PAGE, -1, sas_config_page::kHeadSize),
     bothWays(VX_DCMD_CTRL_MFG_EXT_PAGE_GET, -1, sas_config_page::kHeadSize),
-    // Byte 0 = 1: the flash information; any other value erases the flash.
+    // Byte 0 = 1: the flash information; any other value erases the flash and answers the same record.
     bothWays(VX_DCMD_CTRL_FLASH_ERASE, 1, 0),
-    open(VX_DCMD_CTRL_FLASH_ERASE),
+    actWhole(VX_DCMD_CTRL_FLASH_ERASE),
     bothWays(VX_DCMD_LD_SPAN_LIST_GET, -1, kSpanListSpans, kSpanListDrives),
     // Byte 0 = 0: the current settings, 3: the supported ones; 1 and 2 write the record.
     bothWays(VX_DCMD_CFG_AUTO_PARAMS, 0, 0),
@@ -198,8 +203,8 @@ const ReplyFillRow replyFillRows[] = {
     open(VX_DCMD_CFG_AUTO_PARAMS),
     // The count of drives spun up comes back over the request's own count.
     open(VX_DCMD_PD_SPIN_UP),
-    countedBothWays(VX_DCMD_CTRL_PSEC_CSR_EXPORT, psec_csr::kLengthAt, psec_csr::kCsrAt,
-                    count(psec_csr::kLengthAt, 2, 1)),
+    // The export makes the signing request it answers: the firmware keeps it.
+    actCounted(VX_DCMD_CTRL_PSEC_CSR_EXPORT, psec_csr::kLengthAt, psec_csr::kCsrAt, count(psec_csr::kLengthAt, 2, 1)),
     // The query rides in the mailbox.
     bothWays(VX_DCMD_LD_SNAPSHOT_030F0300, -1, 0),
 };

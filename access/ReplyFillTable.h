@@ -35,6 +35,9 @@ struct ReplyFillRow {
     // bytes before and after them are the caller's request. 0 and 0 for a read.
     uint16_t replyAt;
     uint16_t replyEnd;
+    // A command that acts and answers in its buffer: its one reply is judged, and it is never sent
+    // again (a short reply answers busy).
+    bool act;
 };
 
 extern const ReplyFillRow replyFillRows[];

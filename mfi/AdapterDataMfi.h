@@ -579,7 +579,9 @@ public:
     int32_t getMemScrubPatterns(std::vector<uint8_t>* list) override;
     int32_t setMemScrubPattern(uint32_t bit, uint8_t mode) override;
     // The erase form only with `erase` set; otherwise a query of the flash.
-    int32_t adpFlashErase(uint64_t* badBlocks, uint8_t erase, uint64_t* flashSize) override;
+    // erase 1 erases the flash, 0 only asks; *counted (when given) is false when the erase was taken
+    // but its reply did not carry the counts, which are then left as they were.
+    int32_t adpFlashErase(uint64_t* badBlocks, uint8_t erase, uint64_t* flashSize, bool* counted) override;
     // A failed write leaves the address the controller holds in the cache.
     int32_t adpSetSASAdd(uint64_t address, uint8_t gen2) override;
     int32_t getLDSpanList(uint8_t* record, uint32_t size) override;

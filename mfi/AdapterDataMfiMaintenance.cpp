@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "access/Controller.h"
+#include "access/DcmdMfiDpParams.h"
 #include "firmware/DcmdOpcodes.h"
 #include "log/DebugLog.h"
 #include "mfi/AdapterDataMfi.h"
@@ -62,12 +64,24 @@ int32_t AdapterDataMfi::setMemScrubPattern(uint32_t bit, uint8_t mode) {
     return status;
 }
 
-int32_t AdapterDataMfi::adpFlashErase(uint64_t* badBlocks, uint8_t erase, uint64_t* flashSize) {
+int32_t AdapterDataMfi::adpFlashErase(uint64_t* badBlocks, uint8_t erase, uint64_t* flashSize, bool* counted) {
     debugLog(3, "Entering AdapterDataMfi::adpFlashErase");
+    if (counted != nullptr) *counted = false;
+    Controller* controller = getController();
+    if (controller == nullptr) return -1;
     uint8_t record[24] = {};
-    const uint8_t mbox[12] = {static_cast<uint8_t>(erase == 0 ? 1 : 0)};
-    int32_t status = sendDcmd(VX_DCMD_CTRL_FLASH_ERASE, mbox, record, sizeof(record));
+    DcmdMbox box;
+    std::memset(box.b, 0, sizeof(box.b));
+    box.b[0] = static_cast<uint8_t>(erase == 0 ? 1 : 0);
+    DcmdMfiDpParams params(VX_DCMD_CTRL_FLASH_ERASE, box, record, sizeof(record));
+    int32_t status = controller->execute(params);
+    // The erase was done; only its counts are missing.
+    if (params.actedShort()) {
+        debugLog(3, "Exiting AdapterDataMfi::adpFlashErase: the reply did not carry the counts");
+        return 0;
+    }
     if (status == 0) {
+        if (counted != nullptr) *counted = true;
         if (badBlocks != nullptr) std::memcpy(badBlocks, record + 8, sizeof(*badBlocks));
         if (flashSize != nullptr) std::memcpy(flashSize, record, sizeof(*flashSize));
     }

@@ -117,7 +117,7 @@ void showPci(PropertyShow& s) {
 void showBadBlocks(PropertyShow& s) {
     s.label = "Bad Block Count";
     uint64_t count = 0;
-    if (s.keep(s.adapter->adpFlashErase(&count, 0, nullptr)) != 0) {
+    if (s.keep(s.adapter->adpFlashErase(&count, 0, nullptr, nullptr)) != 0) {
         s.failureRow(s.label, s.status, "BadBlockCount failed");
         return;
     }

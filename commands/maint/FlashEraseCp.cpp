@@ -1,4 +1,5 @@
-// /cx flasherase: erases the non-volatile cache flash and reports its bad-block count.
+// /cx flasherase: erases the non-volatile cache flash and reports its bad-block count when the
+// reply carries it.
 #include "commands/maint/FlashEraseCp.h"
 
 #include "command/TokenIds.h"
@@ -22,11 +23,14 @@ MaintActionCp::Outcome FlashEraseCp::act(Adapter* adapter, uint8_t ctrlIndex) {
     debugLog(3, "FlashEraseCp::process - Adapter supports NV Cache Erase.");
     debugLog(3, "FlashEraseCp::process - Issuing adapter flash erase");
     uint64_t badBlocks = 0;
-    out.status = adapter->adpFlashErase(&badBlocks, 1, nullptr);
+    bool counted = false;
+    out.status = adapter->adpFlashErase(&badBlocks, 1, nullptr, &counted);
     debugLog(3, "FlashEraseCp::process retCode=%d", out.status);
     debugLog(3, "Exiting FlashEraseCp::process");
     if (out.status != 0) return out;
     out.description = "Flash Erase Completed. Please reboot the system.";
-    out.successRow = propertyRow(ctrlIndex, "Bad Block Count", json::UInt64(badBlocks, json::kUInt64Integer));
+    // A reply that did not carry the count shows none.
+    if (counted)
+        out.successRow = propertyRow(ctrlIndex, "Bad Block Count", json::UInt64(badBlocks, json::kUInt64Integer));
     return out;
 }

@@ -168,7 +168,7 @@ uint32_t AddLogicalDrive(uint32_t ctrlId, uint8_t* ld, const uint8_t* array) {
         QXDebugLog("AddLogicalDrive: Memory alloc failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    uint32_t rval = ReadPage(ctrlId, kPageManufacturing, 0, 4, 0, mfg4.slot(), kMfg4Size);
+    uint32_t rval = ReadPage(ctrlId, kPageManufacturing, 0, 4, 0, mfg4.slot(), kMfg4Size, nullptr, 84);
     if (rval != QX_SUCCESS) return rval;
     const uint8_t type = level == kLevelRaid0 ? kTypeRaid0 : (level == kLevelRaid1E ? kTypeRaid1E : kTypeRaid1);
     const uint32_t settings = rd32(mfg4.get(), type == kTypeRaid0 ? 72 : (type == kTypeRaid1E ? 76 : 80));
@@ -186,7 +186,8 @@ uint32_t AddLogicalDrive(uint32_t ctrlId, uint8_t* ld, const uint8_t* array) {
 
     uint32_t word = 0;
     RaidPage mfg10(kMfg10Size);
-    if (mfg10.ok() && ReadPage(ctrlId, kPageManufacturing, 0, 10, 0, mfg10.slot(), kMfg10Size) == QX_SUCCESS &&
+    if (mfg10.ok() &&
+        ReadPage(ctrlId, kPageManufacturing, 0, 10, 0, mfg10.slot(), kMfg10Size, nullptr, 14) == QX_SUCCESS &&
         (mfg10.get()[13] & 1) != 0 && ld[49] == 8) {
         QXDebugLog("AddLogicalDrive: Setting actionDataWord indicating create PI volume");
         word = kCreatePiVolume;

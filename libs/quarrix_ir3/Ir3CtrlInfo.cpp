@@ -18,6 +18,7 @@
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Upload.h"
 #include "qxcore/QxBiosVersion.h"
+#include "qxcore/QxConnectors.h"
 
 namespace qxir3 {
 
@@ -38,9 +39,10 @@ public:
     uint8_t** slot() { return &bytes; }
     uint32_t size() const { return capacity; }
     void clear() { std::memset(bytes, 0, capacity); }
-    uint32_t read(uint32_t ctrlId, uint8_t type, uint8_t ext, uint8_t number, uint32_t address) {
+    // A page shorter than need bytes, those the caller takes, fails the read.
+    uint32_t read(uint32_t ctrlId, uint8_t type, uint8_t ext, uint8_t number, uint32_t address, uint32_t need) {
         uint32_t length = 0;
-        uint32_t rval = ReadPage(ctrlId, type, ext, number, address, &bytes, capacity, &length);
+        uint32_t rval = ReadPage(ctrlId, type, ext, number, address, &bytes, capacity, &length, need);
         if (rval == QX_SUCCESS && length > capacity) capacity = length;
         return rval;
     }
@@ -103,7 +105,7 @@ uint32_t countVolumes(uint32_t ctrlId, uint8_t* record) {
         if ((rd16(page, at) & 0xF) != 0) continue;
         PageBuffer volume(44);
         if (!volume.ok()) return QX_ERR_MEMORY_ALLOC_FAILED;
-        rval = volume.read(ctrlId, kPageRaidVolume, 0, 0, 0x10000000u | rd16(page, at + 2));
+        rval = volume.read(ctrlId, kPageRaidVolume, 0, 0, 0x10000000u | rd16(page, at + 2), 40);
         if (rval != QX_SUCCESS) {
             QXDebugLog("GetCtrlInfoFunc: GetVolumePage0 failed rval %d\n", rval);
             continue;
@@ -132,7 +134,7 @@ uint32_t countVolumes(uint32_t ctrlId, uint8_t* record) {
 
 void nvdataComponent(uint32_t ctrlId, uint8_t* record) {
     PageBuffer unit(20);
-    if (!unit.ok() || unit.read(ctrlId, kPageIoUnit, 0, 0, 0) != QX_SUCCESS) return;
+    if (!unit.ok() || unit.read(ctrlId, kPageIoUnit, 0, 0, 0, 20) != QX_SUCCESS) return;
     char def[16], per[16], text[64];
     VersionText(rd32(unit.get(), 12), def, sizeof(def));
     VersionText(rd32(unit.get(), 16), per, sizeof(per));
@@ -148,7 +150,7 @@ void temperatures(uint32_t ctrlId, uint8_t* record) {
     record[1994] = 0xFF;
     PageBuffer unit7(40);
     if (!unit7.ok()) return;
-    uint32_t rval = unit7.read(ctrlId, kPageIoUnit, 0, 7, 0);
+    uint32_t rval = unit7.read(ctrlId, kPageIoUnit, 0, 7, 0, 24);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetCtrlInfoFunc: GetSasIOUnitPage7 failed rval 0x%x", rval);
         return;
@@ -234,7 +236,7 @@ uint32_t GetCtrlPropFunc(uint32_t ctrlId, uint8_t* props, uint32_t dataSize) {
         QXDebugLog("GetCtrlProp: Memory alloc pMnfPage4 failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    if (page4.read(ctrlId, kPageManufacturing, 0, 4, 0) != QX_SUCCESS) page4.clear();
+    if (page4.read(ctrlId, kPageManufacturing, 0, 4, 0, 102) != QX_SUCCESS) page4.clear();
     const uint8_t* p4 = page4.get();
     props[8] = props[10] = props[11] = p4[101];
     props[17] = static_cast<uint8_t>((rd32(p4, 8) >> 10) & 7);
@@ -244,7 +246,7 @@ uint32_t GetCtrlPropFunc(uint32_t ctrlId, uint8_t* props, uint32_t dataSize) {
         QXDebugLog("GetCtrlProp: Memory alloc pMnfPage10 failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    uint32_t rval = page10.read(ctrlId, kPageManufacturing, 0, 10, 0);
+    uint32_t rval = page10.read(ctrlId, kPageManufacturing, 0, 10, 0, 14);
     if (rval == QX_SUCCESS && (page10.get()[13] & 1) != 0) props[34] |= 0x01;
     return rval;
 }
@@ -281,7 +283,7 @@ uint32_t GetMFCDefaults(uint32_t ctrlId, uint8_t* data, uint32_t length) {
         QXDebugLog("GetMFCDefaults: Memory alloc pMnfPage10 failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    uint32_t rval = page10.read(ctrlId, kPageManufacturing, 0, 10, 0);
+    uint32_t rval = page10.read(ctrlId, kPageManufacturing, 0, 10, 0, 16);
     if (rval == QX_SUCCESS && page10.get()[4] != 0) {
         data[50] = static_cast<uint8_t>((rd32(page10.get(), 12) >> 2) & 1);
         QXDebugLog("GetMFCDefaults: ctrlID:%d treatR1EAsR10:%d\n", ctrlId, data[50]);
@@ -295,16 +297,16 @@ uint32_t GetSASPhyConnection(uint32_t ctrlId, uint8_t* table) {
         QXDebugLog("GetSASPhyConnection: Memory alloc failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    uint32_t rval = unit.read(ctrlId, kPageExtended, kExtSasIoUnit, 0, 0);
+    uint32_t rval = unit.read(ctrlId, kPageExtended, kExtSasIoUnit, 0, 0, 13);
     if (rval != QX_SUCCESS) return rval;
     uint32_t phys = unit.get()[12];
     wr32(table, 0, phys);
     uint8_t lastType = 0;
     for (uint32_t n = 0; n < phys && n < kPhyConnectionEntries; ++n) {
         phy.clear();
-        phy.read(ctrlId, kPageExtended, kExtSasPhy, 0, n);
+        phy.read(ctrlId, kPageExtended, kExtSasPhy, 0, n, 15);
         device.clear();
-        device.read(ctrlId, kPageExtended, kExtSasDevice, 0, 0x20000000u | rd16(phy.get(), 12));
+        device.read(ctrlId, kPageExtended, kExtSasDevice, 0, 0x20000000u | rd16(phy.get(), 12), 32);
         uint32_t info = rd32(device.get(), 28);
         switch (info & 7) {
             case 0:
@@ -347,7 +349,7 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
         QXDebugLog("GetCtrlInfoFunc: Memory alloc pIOCPage0 failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    uint32_t rval = ioc0.read(ctrlId, kPageIoc, 0, 0, 0);
+    uint32_t rval = ioc0.read(ctrlId, kPageIoc, 0, 0, 0, 28);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetCtrlInfoFunc: GetIOCPage0 failed rval %d\n", rval);
         return rval;
@@ -392,7 +394,7 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
         QXDebugLog("GetCtrlInfoFunc: Memory alloc pMnfPage0 failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    rval = mfg0.read(ctrlId, kPageManufacturing, 0, 0, 0);
+    rval = mfg0.read(ctrlId, kPageManufacturing, 0, 0, 0, 76);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetCtrlInfoFunc: GetManufacturingPage0 failed rval %d\n", rval);
         return rval;
@@ -407,7 +409,7 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
         QXDebugLog("GetCtrlInfoFunc: Memory alloc pMnfPage5 failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    rval = mfg5.read(ctrlId, kPageManufacturing, 0, 5, 0);
+    rval = mfg5.read(ctrlId, kPageManufacturing, 0, 5, 0, 24);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetCtrlInfoFunc: GetManufacturingPage5 failed rval %d\n", rval);
         return rval;
@@ -464,7 +466,7 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
 
     PageBuffer sas1(32);
     if (!sas1.ok()) return QX_ERR_MEMORY_ALLOC_FAILED;
-    rval = sas1.read(ctrlId, kPageExtended, kExtSasIoUnit, 1, 0);
+    rval = sas1.read(ctrlId, kPageExtended, kExtSasIoUnit, 1, 0, 10);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetCtrlInfoFunc: GetSasIOUnitPage1 failed rval %d\n", rval);
     } else {
@@ -478,7 +480,7 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
         QXDebugLog("GetCtrlInfoFunc: Memory alloc pMnfPage4 failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    rval = mfg4.read(ctrlId, kPageManufacturing, 0, 4, 0);
+    rval = mfg4.read(ctrlId, kPageManufacturing, 0, 4, 0, 12);
     if (rval == QX_SUCCESS) {
         GetCtrlPropFunc(ctrlId, record + 1536, kCtrlPropSize);
         wr16(record, 1926, 512);
@@ -508,7 +510,7 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
             QXDebugLog("GetCtrlInfoFunc: Memory alloc pMnfPage10 failed\n");
             return QX_ERR_MEMORY_ALLOC_FAILED;
         }
-        if (mfg10.read(ctrlId, kPageManufacturing, 0, 10, 0) == QX_SUCCESS) {
+        if (mfg10.read(ctrlId, kPageManufacturing, 0, 10, 0, 16) == QX_SUCCESS) {
             uint32_t word = rd32(mfg10.get(), 12);
             if (mfg10.get()[4] != 0) {
                 if ((word & 0x02) != 0) record[1507] &= static_cast<uint8_t>(~0x02);
@@ -561,7 +563,7 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
         QXDebugLog("GetCtrlInfoFunc: Memory alloc pMnfPage7 failed");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    rval = mfg7.read(ctrlId, kPageManufacturing, 0, 7, 0);
+    rval = mfg7.read(ctrlId, kPageManufacturing, 0, 7, 0, qxcore::kConnectorPageHead);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetCtrlInfoFunc: Error getting Man page 7 0x%x", rval);
     } else {

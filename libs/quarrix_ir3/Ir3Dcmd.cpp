@@ -13,6 +13,7 @@
 #include "libs/quarrix_ir3/Ir3PdFwPrepare.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "qxcore/QxConnectors.h"
+#include "qxcore/QxPages.h"
 
 namespace qxir3 {
 
@@ -63,6 +64,7 @@ uint32_t fullPageAccess(uint32_t ctrlId, const QX_DCMD_INPUT_S* input) {
     }
     const bool extended = (rec[23] & 0xF) == kPageExtended;
     uint32_t requested = 4u * (extended ? rd16(rec, 4) : rec[21]);
+    const bool callerGave = requested != 0;
     if (requested == 0) requested = room & ~3u;
     if (requested > room) requested = room;
     uint32_t pageLength = req.size;
@@ -101,6 +103,11 @@ uint32_t fullPageAccess(uint32_t ctrlId, const QX_DCMD_INPUT_S* input) {
         }
         case kActionWriteCurrent:
         case kActionWriteNvram: {
+            // A page whose header gives fewer bytes than the caller writes cannot take them.
+            if (callerGave && pageLength < requested) {
+                QXDebugLog("GetSASConfigPageFunc: page holds 0x%x bytes, 0x%x are written\n", pageLength, requested);
+                return qxcore::kPageShortAnswer;
+            }
             QXDebugLog(
                 "GetSASConfigPageFunc: sizeof(MPI2_CONFIG_PAGE_MAN_0) %x, pageSize %x, pDcmdInput->dataTransferLength "
                 "%x reqPageLength 0x%x",

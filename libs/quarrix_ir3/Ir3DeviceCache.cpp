@@ -110,7 +110,8 @@ void usablePaths(uint32_t ctrlId, QX_IR_PD_INFO_S* e) {
         return;
     }
     uint32_t length = 0;
-    if (ReadPage(ctrlId, kPageRaidPhysDisk, 0, 1, kByNumberForm | e->physDiskNum, &page, 36, &length) == QX_SUCCESS) {
+    if (ReadPage(ctrlId, kPageRaidPhysDisk, 0, 1, kByNumberForm | e->physDiskNum, &page, 36, &length, 5) ==
+        QX_SUCCESS) {
         for (uint32_t n = 0; n < page[4] && n < 8 && 36 + 24 * n <= length; ++n) {
             const uint16_t flags = rd16(page, 34 + 24 * n);
             if ((flags & 1) != 0 || (flags & 2) == 0) continue;
@@ -380,7 +381,9 @@ uint32_t walkDevices(uint32_t ctrlId, CQXIRPDInfo* cache, uint8_t** dev, uint8_t
             mergeOrAdd(ctrlId, cache, *dev, *encl);
         }
         QXDebugLog("loop = %d devHandle = 0x%x devicetype = 0x%x\n", loop, handle, info);
-        if (ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kNextHandleForm | handle, dev, 56) != QX_SUCCESS) break;
+        if (ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kNextHandleForm | handle, dev, 56, nullptr, 56) !=
+            QX_SUCCESS)
+            break;
     }
     return rval;
 }
@@ -468,7 +471,7 @@ uint32_t UpdateCtrlCache(uint32_t ctrlId) {
         QXDebugLog("UpdateCtrlCache: Memory alloc failed\n");
         rval = QX_ERR_MEMORY_ALLOC_FAILED;
     } else {
-        rval = ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kNextHandleForm | kNoHandle, &dev, 56);
+        rval = ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kNextHandleForm | kNoHandle, &dev, 56, nullptr, 56);
         if (rval == QX_SUCCESS) {
             rval = walkDevices(ctrlId, cache, &dev, &encl);
             if (rval != QX_ERR_INVALID_CTRL) {

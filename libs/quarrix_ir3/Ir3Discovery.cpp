@@ -191,7 +191,7 @@ uint32_t GetIOCPage6(uint32_t ctrlId, uint8_t** page) {
         return QX_ERR_INVALID_CTRL;
     }
     if ((rd32(ctrl->m_iocFactsReply, 28) & kIntegratedRaid) == 0) return QX_ERR_INVALID_CONFIG_PAGE;
-    return ReadPage(ctrlId, kPageIoc, 0, 6, 0, page, 60);
+    return ReadPage(ctrlId, kPageIoc, 0, 6, 0, page, 60, nullptr, 36);
 }
 
 uint32_t vmwareNativeDriverDiscovery() {
@@ -316,7 +316,7 @@ uint32_t GetSASPhyConnectionOfCtrl(uint32_t ctrlId) {
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
     uint32_t length = 0;
-    uint32_t rval = ReadPage(ctrlId, kPageExtended, kExtSasIoUnit, 0, 0, &unit, 36, &length);
+    uint32_t rval = ReadPage(ctrlId, kPageExtended, kExtSasIoUnit, 0, 0, &unit, 36, &length, 16);
     Buffer unitPage(unit);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetSASPhyConnection: GetSasIOUnitPage0 failed\n");
@@ -338,9 +338,10 @@ uint32_t GetSASPhyConnectionOfCtrl(uint32_t ctrlId) {
             QXDebugLog("GetSASPhyConnection: Memory alloc failed\n");
             return QX_ERR_MEMORY_ALLOC_FAILED;
         }
-        rval = ReadPage(ctrlId, kPageExtended, kExtSasPhy, 0, p, &phy, 32);
+        rval = ReadPage(ctrlId, kPageExtended, kExtSasPhy, 0, p, &phy, 32, nullptr, 14);
         if (rval == QX_SUCCESS)
-            rval = ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, 0x20000000u | rd16(phy, 12), &device, 56);
+            rval = ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, 0x20000000u | rd16(phy, 12), &device, 56, nullptr,
+                            20);
         if (rval == QX_SUCCESS) {
             uint64_t address = rd64(device, 12);
             bool known = false;

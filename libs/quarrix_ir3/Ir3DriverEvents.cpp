@@ -218,7 +218,7 @@ bool GetPhysDiskNumOfRbldDrive(uint32_t ctrlId, uint16_t volumeHandle, QX_IR_PD_
     uint32_t length = 0;
     bool found = false;
     if (page != nullptr &&
-        ReadPage(ctrlId, kPageRaidVolume, 0, 0, 0x10000000u | volumeHandle, &page, 44, &length) == QX_SUCCESS) {
+        ReadPage(ctrlId, kPageRaidVolume, 0, 0, 0x10000000u | volumeHandle, &page, 44, &length, 40) == QX_SUCCESS) {
         for (uint32_t m = 0; m < page[36] && 40 + 4 * (m + 1) <= length && !found; ++m) {
             uint8_t number = page[40 + 4 * m + 2];
             uint8_t* disk = static_cast<uint8_t*>(std::calloc(1, 120));

@@ -46,7 +46,7 @@ Heap zeroedHeap(uint32_t size) { return Heap(static_cast<uint8_t*>(std::calloc(1
 
 uint32_t readIocPage0(uint32_t ctrlId, Heap* page) {
     uint8_t* raw = page->release();
-    uint32_t rval = ReadPage(ctrlId, kPageIoc, 0, 0, 0, &raw, kIocPage0Size);
+    uint32_t rval = ReadPage(ctrlId, kPageIoc, 0, 0, 0, &raw, kIocPage0Size, nullptr, kIocPage0Size);
     page->reset(raw);
     return rval;
 }

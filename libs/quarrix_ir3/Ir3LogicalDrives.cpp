@@ -61,7 +61,7 @@ uint32_t protectionOf(uint32_t ctrlId, const uint8_t* page0, uint8_t* pi) {
     *pi = 0;
     RaidPage mfg10(kMfg10Size);
     if (!mfg10.ok()) return QX_ERR_MEMORY_ALLOC_FAILED;
-    uint32_t rval = ReadPage(ctrlId, kPageManufacturing, 0, 10, 0, mfg10.slot(), kMfg10Size);
+    uint32_t rval = ReadPage(ctrlId, kPageManufacturing, 0, 10, 0, mfg10.slot(), kMfg10Size, nullptr, 14);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetLdInfoFunc: GetManufacturingPage10 failed : 0x%x!!!\n", rval);
         return QX_SUCCESS;

@@ -126,7 +126,7 @@ int GeneratSaveFileName(uint32_t ctrlId) {
         std::snprintf(gsaveFileName, sizeof(gsaveFileName), "%s", qxcore::kSaveDummyName);
     } else {
         uint8_t* raw = page5.release();
-        uint32_t rval = ReadPage(ctrlId, kPageManufacturing, 0, 5, 0, &raw, 32);
+        uint32_t rval = ReadPage(ctrlId, kPageManufacturing, 0, 5, 0, &raw, 32, nullptr, 24);
         page5.reset(raw);
         if (rval != QX_SUCCESS) {
             QXDebugLog("\tERROR: Cannot Determine SASADDRESS To Generate the filename to save Configuration.\n\n");

@@ -58,7 +58,7 @@ uint32_t IsPdInVol(uint32_t ctrlId, uint16_t targetId, QX_PD_VOL_MEMBERSHIP_S* r
     for (uint32_t walked = 0; walked < kMaxWalk; ++walked) {
         uint32_t length = 0;
         std::memset(volume.get(), 0, kVolPage0Size);
-        rval = ReadPage(ctrlId, kPageRaidVolume, 0, 0, kNextForm | previous, volume.slot(), kVolPage0Size, &length);
+        rval = ReadPage(ctrlId, kPageRaidVolume, 0, 0, kNextForm | previous, volume.slot(), kVolPage0Size, &length, 40);
         if (rval != QX_SUCCESS) return rval;
         const uint8_t* v = volume.get();
         const uint16_t handle = rd16(v, 4);

@@ -190,6 +190,11 @@ uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     uint32_t capacity = req->size;
     uint32_t rval = GetConfigPageSize(req);
     if (rval == QX_SUCCESS && req->size > capacity) rval = QX_ERR_INCORRECT_DATA_SIZE;
+    // A header shorter than the page the caller holds would cut the page written.
+    if (rval == QX_SUCCESS && req->size < capacity) {
+        QXDebugLog("WriteConfigPage: header gives 0x%x bytes of a 0x%x-byte page\n", req->size, capacity);
+        rval = qxcore::kPageShortAnswer;
+    }
     if (rval == QX_SUCCESS) {
         qxcore::PageResult r =
             qxcore::WritePageData(SendMpiIoctl, req->ctrlId, req->request, action, req->data, req->size);
@@ -216,6 +221,7 @@ uint32_t ReadPage(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number
     uint32_t rval = GetConfigPage(&req, kActionReadCurrent);
     if (rval == QX_SUCCESS && req.size < need) {
         QXDebugLog("ReadPage: page type %d number %d holds %d bytes, %d are read\n", type, number, req.size, need);
+        std::memset(req.data, 0, size);
         rval = qxcore::kPageShortAnswer;
     }
     *buffer = req.data;
@@ -301,11 +307,11 @@ uint32_t GetNumberOfForeignVolumes(uint32_t ctrlId, uint32_t* count) {
 }
 
 uint32_t GetVolumePage0(uint32_t ctrlId, uint16_t volumeHandle, uint8_t** buffer) {
-    return ReadPage(ctrlId, kPageRaidVolume, 0, 0, 0x10000000u | volumeHandle, buffer, 44);
+    return ReadPage(ctrlId, kPageRaidVolume, 0, 0, 0x10000000u | volumeHandle, buffer, 44, nullptr, 40);
 }
 
 uint32_t GetPhysDiskPage0(uint32_t ctrlId, uint8_t physDiskNum, uint8_t** buffer) {
-    return ReadPage(ctrlId, kPageRaidPhysDisk, 0, 0, 0x10000000u | physDiskNum, buffer, 120);
+    return ReadPage(ctrlId, kPageRaidPhysDisk, 0, 0, 0x10000000u | physDiskNum, buffer, 120, nullptr, 81);
 }
 
 uint32_t GetIOCFacts(uint32_t ctrlId, uint8_t* reply68) {

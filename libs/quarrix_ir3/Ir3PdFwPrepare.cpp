@@ -74,7 +74,7 @@ uint32_t PrepareForPDFirmwareDownload(uint32_t ctrlId, const QX_DCMD_INPUT_S* in
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
     uint32_t length = 0;
-    uint32_t rval = ReadPage(ctrlId, kPageExtended, kExtSasIoUnit, 1, 0, &page, kIoUnitPage1Size, &length);
+    uint32_t rval = ReadPage(ctrlId, kPageExtended, kExtSasIoUnit, 1, 0, &page, kIoUnitPage1Size, &length, 20);
     if (rval != QX_SUCCESS) {
         QXDebugLog("PrepareForPDFirmwareDownload: GetSasIOUnitPage1 failed rval %d\n", rval);
         std::free(page);

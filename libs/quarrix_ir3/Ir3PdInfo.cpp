@@ -67,7 +67,7 @@ uint32_t protectionInformation(uint32_t ctrlId, uint16_t devHandle, uint8_t phys
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
     const uint8_t kept = r[408] & 0xE0;
-    uint32_t rval = ReadPage(ctrlId, kPageManufacturing, 0, 10, 0, &mfg10.bytes, 104);
+    uint32_t rval = ReadPage(ctrlId, kPageManufacturing, 0, 10, 0, &mfg10.bytes, 104, nullptr, 14);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetPdInfoFunc: GetManufacturingPage10 failed : 0x%x!!!\n", rval);
         r[408] = kept;
@@ -215,7 +215,7 @@ uint32_t GetCoercedSize(uint32_t ctrlId, uint16_t number, uint8_t kind, uint64_t
     Page disk(kPhysDiskPage0Size);
     if (disk.bytes == nullptr) return QX_ERR_MEMORY_ALLOC_FAILED;
     const uint32_t address = kind != 0 ? kByNumberForm | (number & 0xFF) : kByHandleForm | number;
-    uint32_t rval = ReadPage(ctrlId, kPageRaidPhysDisk, 0, 0, address, &disk.bytes, kPhysDiskPage0Size);
+    uint32_t rval = ReadPage(ctrlId, kPageRaidPhysDisk, 0, 0, address, &disk.bytes, kPhysDiskPage0Size, nullptr, 112);
     if (rval != QX_SUCCESS) return rval;
     *raw = rd64(disk.bytes, 88);
     *nonCoerced = rd64(disk.bytes, 96);
@@ -276,11 +276,11 @@ uint32_t GetPDInfoFunc(uint32_t ctrlId, uint16_t deviceId, uint8_t* r) {
         if (spare) {
             physDiskNum = static_cast<uint8_t>(number);
             diskPage = ReadPage(ctrlId, kPageRaidPhysDisk, 0, 0, kByNumberForm | physDiskNum, &disk.bytes,
-                                kPhysDiskPage0Size) == QX_SUCCESS;
+                                kPhysDiskPage0Size, nullptr, 88) == QX_SUCCESS;
             if (diskPage) kind = (rd32(disk.bytes, 84) & 0x04) != 0 ? 2 : 1;
         } else {
             diskPage = ReadPage(ctrlId, kPageRaidPhysDisk, 0, 0, kByHandleForm | pd.devHandle, &disk.bytes,
-                                kPhysDiskPage0Size) == QX_SUCCESS;
+                                kPhysDiskPage0Size, nullptr, 88) == QX_SUCCESS;
         }
     }
     const bool hidden = kind != 0;
@@ -333,7 +333,7 @@ uint32_t GetPDInfoFunc(uint32_t ctrlId, uint16_t deviceId, uint8_t* r) {
 
     Page dev(56);
     if (dev.bytes == nullptr) return QX_ERR_MEMORY_ALLOC_FAILED;
-    rval = ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kByHandleForm | pd.devHandle, &dev.bytes, 56);
+    rval = ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kByHandleForm | pd.devHandle, &dev.bytes, 56, nullptr, 56);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetPDInfoFunc: GetSASDevicePage0 failed, devSel.TargetID: %d, rval %x\n", pd.targetId, rval);
         return rval;
@@ -341,15 +341,15 @@ uint32_t GetPDInfoFunc(uint32_t ctrlId, uint16_t deviceId, uint8_t* r) {
     if (rd16(dev.bytes, 10) == 1) {
         Page phy(32);
         if (phy.bytes != nullptr &&
-            ReadPage(ctrlId, kPageExtended, kExtSasPhy, 0, dev.bytes[22], &phy.bytes, 32) == QX_SUCCESS)
+            ReadPage(ctrlId, kPageExtended, kExtSasPhy, 0, dev.bytes[22], &phy.bytes, 32, nullptr, 29) == QX_SUCCESS)
             r[187] = linkRate(phy.bytes[28] & 0x0F);
         else
             QXDebugLog("GetPDInfoFunc: GetSASPhyPage0 failed, rval %x\n", rval);
     } else {
         Page expander(44);
         uint32_t address = 0x10000000u | (static_cast<uint32_t>(dev.bytes[22]) << 16) | rd16(dev.bytes, 20);
-        if (expander.bytes != nullptr &&
-            ReadPage(ctrlId, kPageExtended, kExtSasExpander, 1, address, &expander.bytes, 44) == QX_SUCCESS) {
+        if (expander.bytes != nullptr && ReadPage(ctrlId, kPageExtended, kExtSasExpander, 1, address, &expander.bytes,
+                                                  44, nullptr, 32) == QX_SUCCESS) {
             if (rd16(expander.bytes, 18) == rd16(dev.bytes, 24)) r[187] = linkRate(expander.bytes[31] >> 4);
         } else {
             QXDebugLog("GetPDInfoFunc: GetSASExpanderPage1 failed, rval %x\n", rval);

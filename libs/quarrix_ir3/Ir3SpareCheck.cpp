@@ -43,7 +43,7 @@ uint32_t deviceInfoOf(uint32_t ctrlId, const QX_IR_PD_INFO_S& pd, uint32_t* info
     RaidPage page(kSasDevicePage0Size);
     if (!page.ok()) return QX_ERR_MEMORY_ALLOC_FAILED;
     uint32_t rval = ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kDeviceByHandle | pd.devHandle, page.slot(),
-                             kSasDevicePage0Size);
+                             kSasDevicePage0Size, nullptr, 32);
     if (rval == QX_SUCCESS) *info = rd32(page.get(), 28);
     return rval;
 }
@@ -155,7 +155,7 @@ bool IsSpareAllowed(uint32_t ctrlId, const uint8_t* record, uint32_t deviceInfo)
         if (e.type != 0) continue;
         uint32_t length = 0;
         rval = ReadPage(ctrlId, kPageRaidVolume, 0, 0, kVolumeByHandle | e.volDevHandle, page0.slot(), kVolPage0Size,
-                        &length);
+                        &length, 40);
         if (rval != QX_SUCCESS) {
             QXDebugLog("IsSpareAllowed: GetVolumePage0 failed rval %d\n", rval);
             continue;

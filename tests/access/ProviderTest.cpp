@@ -184,9 +184,10 @@ std::unique_ptr<DcmdMfiDpParams> paramsOf(uint32_t opcode, uint8_t mbox, void* b
 // Every row of the fill table, through the provider: a reply one byte short of what the row asks
 // is read again, then answers busy and leaves the caller's buffer as it was; the complete reply is
 // taken at once. Data both ways goes out with its request bytes as the caller set them, on every
-// send. An open row (the commands that act among them) is sent once, whatever its reply, and so is
-// data both ways whose reply bytes the caller filled: it carries more request than its row knows
-// (a configuration page sent to be written).
+// send. A command that acts is sent once: its short reply answers busy and says the command was
+// taken. An open row is sent once, whatever its reply, and so is data both ways whose reply bytes
+// the caller filled: it carries more request than its row knows (a configuration page sent to be
+// written).
 TEST_F(ProviderTest, EveryRowOfTheFillTableIsJudgedByTheProvider) {
     const int busy = VX_STAT_BUSY_MAPPED;
     for (size_t i = 0; i < replyFillRowCount; ++i) {
@@ -213,7 +214,7 @@ TEST_F(ProviderTest, EveryRowOfTheFillTableIsJudgedByTheProvider) {
         };
         const std::vector<Run> runs = row.fill == ReplyFill::Open
                                           ? std::vector<Run>{{0, 0, 1}}
-                                          : std::vector<Run>{{needed - 1, busy, 2}, {needed, 0, 1}};
+                                          : std::vector<Run>{{needed - 1, busy, row.act ? 1u : 2u}, {needed, 0, 1}};
         for (const Run& run : runs) {
             lib().reset();
             bool requestKept = true;
@@ -233,6 +234,7 @@ TEST_F(ProviderTest, EveryRowOfTheFillTableIsJudgedByTheProvider) {
             }();
             EXPECT_EQ(run.status, dp->Send_MfiFrame(p.get())) << what;
             EXPECT_EQ(run.packets, lib().packets.size()) << what;
+            EXPECT_EQ(row.act && run.status != 0, p->actedShort()) << what;
             EXPECT_TRUE(requestKept) << what << ": the request went out as the caller set it";
             std::vector<uint8_t> expected = caller;
             if (run.status == 0) std::copy(reply.begin(), reply.begin() + run.written, expected.begin());

@@ -145,4 +145,61 @@ TEST(ReplyFillTable, TheReadsOfTheReports) {
     EXPECT_EQ(8u, replyFillNeeded(list, reply.data(), 32));
 }
 
+// The commands whose one buffer carries the request and brings the reply back, by the numbers of
+// their opcodes: where the reply's own bytes start and end, and which mailbox forms act.
+TEST(ReplyFillTable, TheReadsBothWaysAndTheirReplyBytes) {
+    struct Case {
+        const char* name;
+        uint32_t opcode;
+        uint8_t mbox;
+        ReplyFill fill;
+        uint16_t replyAt, replyEnd;
+        bool act;
+    } cases[] = {
+        {"SAS configuration page", 0x07040000, 1, ReplyFill::Whole, 31, 0, false},
+        {"stored SAS configuration page", 0x07040000, 6, ReplyFill::Whole, 31, 0, false},
+        {"manufacturing extended page", 0x01400100, 0, ReplyFill::Whole, 31, 0, false},
+        {"flash information", 0x010F0600, 1, ReplyFill::Whole, 0, 0, false},
+        {"flash erase", 0x010F0600, 0, ReplyFill::Whole, 0, 0, true},
+        {"flash erase, other form", 0x010F0600, 2, ReplyFill::Whole, 0, 0, true},
+        {"span list", 0x03020200, 0, ReplyFill::Whole, 4, 16, false},
+        {"automatic configuration, current", 0x04070100, 0, ReplyFill::Whole, 0, 0, false},
+        {"automatic configuration, supported", 0x04070100, 3, ReplyFill::Whole, 0, 0, false},
+        {"automatic configuration, written", 0x04070100, 1, ReplyFill::Open, 0, 0, false},
+        {"automatic configuration, written and kept", 0x04070100, 2, ReplyFill::Open, 0, 0, false},
+        {"spin-up", 0x020D0200, 0, ReplyFill::Open, 0, 0, false},
+        {"signing request", 0x01300100, 0, ReplyFill::Counted, 280, 0, true},
+        {"snapshot query", 0x030F0300, 0, ReplyFill::Whole, 0, 0, false},
+    };
+    std::set<uint32_t> opcodes;
+    for (const Case& c : cases) {
+        opcodes.insert(c.opcode);
+        const ReplyFillRow* row = findReplyFill(c.opcode, c.mbox);
+        ASSERT_NE(nullptr, row) << c.name;
+        EXPECT_EQ(c.fill, row->fill) << c.name;
+        EXPECT_EQ(c.replyAt, row->replyAt) << c.name;
+        EXPECT_EQ(c.replyEnd, row->replyEnd) << c.name;
+        EXPECT_EQ(c.act, row->act) << c.name;
+    }
+    // The signing request: its length at byte 280, the request's bytes from 288 on.
+    const ReplyFillRow& csr = *findReplyFill(0x01300100, 0);
+    std::vector<uint8_t> reply(1312, 0);
+    put(reply, 280, 2, 300);
+    EXPECT_EQ(588u, replyFillNeeded(csr, reply.data(), 1312));
+    // Every opcode that carries data both ways is one of these, and no other row acts.
+    for (uint32_t i = 0; i < dcmdVocabularyCount; ++i) {
+        const DcmdOpcodeRow& v = dcmdVocabulary[i];
+        if (v.table != DcmdTable::Driver && v.direction == DcmdDirection::Both) {
+            EXPECT_EQ(1u, opcodes.count(v.opcode)) << v.name;
+        }
+    }
+    EXPECT_EQ(8u, opcodes.size());
+    for (size_t i = 0; i < replyFillRowCount; ++i) {
+        if (replyFillRows[i].act) {
+            EXPECT_TRUE(replyFillRows[i].opcode == 0x010F0600 || replyFillRows[i].opcode == 0x01300100)
+                << std::hex << replyFillRows[i].opcode;
+        }
+    }
+}
+
 }  // namespace

@@ -4,7 +4,8 @@ by a reply that does not fill it: the command never succeeds on the short record
 as it does when the controller answers that read busy, and nothing is written. A reply short only
 once is read again. The event read asks for up to 128 events: its reply is judged by the count it
 gives, not by the buffer's last byte. A command whose one buffer carries its request and brings
-the reply back is judged on the bytes its reply fills beyond the request."""
+the reply back is judged on the bytes its reply fills beyond the request; one that acts is sent
+once, whatever its reply."""
 
 import json
 import os
@@ -120,18 +121,26 @@ with open(SUBJECT, "w") as subject_file:
     subject_file.write("CN=two-way")
 
 # (record, host, command, its opcode, the bytes a short reply writes, short of those the reply
-# fills beyond the request; whether the firmware keeps nothing of the command)
+# fills beyond the request; whether the firmware keeps nothing of the command; the sends of a
+# reply short every time)
 TWO_WAY = [
-    ("SAS phy page", PLAIN, "/c0/p0 show all", SAS_CONFIG_PAGE, 8, True),
-    ("flash information", PLAIN, "/c0 show all", FLASH_INFO, 0, True),
-    ("span list", SPANS, "/c0 add vd r1 drives=252:0-3", SPAN_LIST, 8, True),
-    ("manufacturing extended page", SECURE, "/c0 show security spdm slotgroup=0 slot=1", MFG_EXT_PAGE, 40, True),
-    ("auto-configuration before its write", PLAIN, "/c0 set autoconfig=r0", AUTO_PARAMS, 8, True),
-    # The export makes the signing request it answers: the firmware keeps it, short reply or not.
+    # A phy other than 0: its page address is request bytes the reply's window must leave out.
+    ("SAS phy page", PLAIN, "/c0/p8 show all", SAS_CONFIG_PAGE, 8, True, 2),
+    ("flash information", PLAIN, "/c0 show all", FLASH_INFO, 0, True, 2),
+    ("span list", SPANS, "/c0 add vd r1 drives=252:0-3", SPAN_LIST, 8, True, 2),
+    ("manufacturing extended page", SECURE, "/c0 show security spdm slotgroup=0 slot=1", MFG_EXT_PAGE, 40, True, 2),
+    ("auto-configuration before its write", PLAIN, "/c0 set autoconfig=r0", AUTO_PARAMS, 8, True, 2),
+    # The export makes the signing request it answers, which the firmware keeps: it is an act,
+    # never sent again.
     ("signing request", SECURE,
      "/c0 export security spdm slotgroup=0 slot=1 subject=%s file=%s" % (SUBJECT, REQUEST),
-     CSR_EXPORT, 284, False),
+     CSR_EXPORT, 284, False, 1),
 ]
+READS = [row for row in TWO_WAY if row[-1] == 2]
+
+ERASE = two_way_host()
+ERASE["controllers"][0]["profile"]["flashBadBlocks"] = 5
+ERASED = "Flash Erase Completed. Please reboot the system."
 
 
 def run_on(state, line, *rules):
@@ -140,7 +149,7 @@ def run_on(state, line, *rules):
 
 class TwoWayReads(e2ecase.Case):
     @e2ecase.cases(TWO_WAY, key=lambda row: row[0])
-    def test_a_short_reply_is_no_record(self, _record, state, line, opcode, length, quiet):
+    def test_a_short_reply_is_no_record(self, _record, state, line, opcode, length, quiet, sends):
         plain = run_on(state, line)
         expect("without the fault", (plain.code, status(plain)["Status"]), (0, "Success"))
         short = run_on(state, line, sh.fault(sh.DCMD, opcode=opcode, short_reply=length))
@@ -148,17 +157,39 @@ class TwoWayReads(e2ecase.Case):
         expect("the answer of a busy read", (answer(short), short.code), (answer(busy), busy.code))
         if opcode != FLASH_INFO:  # the report shows the flash size as NA and goes on
             expect("a busy read answers busy", (busy.code, status(busy)["Status"]), (250, "Failure"))
-        expect("read again, then answered", short.dcmds().count(opcode), 2)
+        expect("sent again only when it does not act", short.dcmds().count(opcode), sends)
         if quiet:
             expect("nothing written", short.state["controllers"], busy.state["controllers"])
 
-    @e2ecase.cases(TWO_WAY, key=lambda row: row[0])
-    def test_a_reply_short_once_is_read_again(self, _record, state, line, opcode, length, _quiet):
+    def test_the_signing_request_short_once_is_not_made_again(self):
+        line = TWO_WAY[-1][2]
+        r = run_on(SECURE, line, sh.fault(sh.DCMD, opcode=CSR_EXPORT, short_reply=284, count=1))
+        expect("answer", (r.code, status(r)["Status"]), (250, "Failure"))
+        expect("one export", r.dcmds().count(CSR_EXPORT), 1)
+        expect("the request the firmware made", r.state["controllers"][0]["spdmSlots"]["0/1"].get("csrPending"), True)
+
+    @e2ecase.cases(READS, key=lambda row: row[0])
+    def test_a_reply_short_once_is_read_again(self, _record, state, line, opcode, length, _quiet, _sends):
         plain = run_on(state, line)
         r = run_on(state, line, sh.fault(sh.DCMD, opcode=opcode, short_reply=length, count=1))
         expect("answer", (r.code, answer(r)), (0, answer(plain)))
         expect("reads", r.dcmds().count(opcode), plain.dcmds().count(opcode) + 1)
         expect("state", r.state["controllers"], plain.state["controllers"])
+
+
+class ShortErase(e2ecase.Case):
+    def test_the_erase_is_sent_once_and_keeps_its_status_without_a_count(self):
+        plain = run_on(ERASE, "/c0 flasherase")
+        expect("whole reply", (plain.code, status(plain)["Description"], status(plain)["Detailed Status"]),
+               (0, ERASED, [{"Ctrl": 0, "Property": "Bad Block Count", "Value": 5}]))
+        for rule in (sh.fault(sh.DCMD, opcode=FLASH_INFO, short_reply=0),
+                     sh.fault(sh.DCMD, opcode=FLASH_INFO, short_reply=8, count=1)):
+            with self.subTest(rule=rule):
+                r = run_on(ERASE, "/c0 flasherase", rule)
+                expect("status", (r.code, status(r)["Status"], status(r)["Description"]), (0, "Success", ERASED))
+                check("no count", "Detailed Status" not in status(r), json.dumps(status(r)))
+                expect("one erase", (r.dcmds().count(FLASH_INFO), r.state["controllers"][0].get("flashErases")),
+                       (1, 1))
 
 
 class ShortEvents(e2ecase.Case):

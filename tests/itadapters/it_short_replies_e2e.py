@@ -49,15 +49,23 @@ def driver():
 
 DRIVER = driver()
 
-def own_page(kind, number, ioc, action=None, ext=None):
+def own_page(kind, number, ioc, action=None, ext=None, after=None):
     """A page the library reads for itself: without an action the rule cuts the header request too, so
-    that the page is whole by its own header but shorter than the fields the library takes."""
+    that the page is whole by its own header but shorter than the fields the library takes. With
+    `after`, the reads that find the adapter go through first."""
     rule = {"pageType": kind, "pageNumber": number, "ioc": ioc}
     if action is not None:
         rule["action"] = action
     if ext is not None:
         rule["extType"] = ext
+    if after is not None:
+        rule["after"] = after
     return rule
+
+
+# The IR3 library reads its IOC and manufacturing pages twice, header and page, while it finds the
+# adapter: a rule after those reads cuts the report's own.
+FOUND = 4
 
 
 # (read, command, the request the rule names, the bytes the short answer leaves, whether the failed
@@ -79,6 +87,12 @@ CASES = [
     ("IO unit page 11 of the IT adapter", "/c2 show all", own_page(0, 11, IT, action=1), 8, True),
     ("manufacturing page 7 of the IT adapter", "/c2/eall show all", own_page(9, 7, IT), 32, True),
     ("SAS enclosure page 0 of the IR3 adapter", "/c3 show", own_page(15, 0, IR3, ext=0x15), 24, False),
+    ("IOC page 0 of the IR3 adapter", "/c3 show all", own_page(1, 0, IR3), 0, True),
+    ("manufacturing page 0 of the IR3 adapter", "/c3 show all", own_page(9, 0, IR3), 0, True),
+    ("manufacturing page 5 of the IR3 adapter", "/c3 show", own_page(9, 5, IR3), 8, True),
+    ("IO unit page 0 of the IR3 adapter", "/c3 show all", own_page(0, 0, IR3), 8, False),
+    ("IOC page 0 of /c3 show all", "/c3 show all", own_page(1, 0, IR3, after=FOUND), 0, True),
+    ("manufacturing page 5 of /c3 show all", "/c3 show all", own_page(9, 5, IR3, after=FOUND), 8, True),
 ]
 
 
@@ -138,6 +152,14 @@ class ShortReplies(e2ecase.Case):
                     check("not a success", status(r)["Status"] == "Failure" and r.code != 0,
                           json.dumps(status(r)) + " exit %d" % r.code)
 
+    def test_a_short_page_of_the_ir3_library_fails_with_the_data_underrun(self):
+        for rule in (own_page(1, 0, IR3, after=FOUND), own_page(9, 0, IR3, after=FOUND),
+                     own_page(9, 5, IR3, after=FOUND)):
+            with self.subTest(rule=rule):
+                r = run("/c3 show all", dict(rule, shortReply=8))
+                (row,) = status(r)["Detailed Status"]
+                expect("status, exit and code", (status(r)["Status"], r.code, row["ErrCd"]), ("Failure", 69, 0x4045))
+
     def test_a_page_shorter_than_the_fields_read_fails_the_two_step_read(self):
         # The page's own header says 16 bytes: the SAS address (bytes 16-23) is not in it. A failed
         # page 5 answers the row's own text, the status stays Success and the exit is the read's. The
@@ -164,6 +186,32 @@ class NothingWritten(base.HostCase):
             r = h.run("/c2", *words, "J")
             expect("%s: status" % rule, status(r)["Status"], "Success" if written else "Failure")
             expect("%s: written" % rule, pages(h.driver, number) != before, written)
+
+
+def ir3_tracer(path):
+    with open(path) as f:
+        d = json.load(f)
+    (page,) = [p for p in d["adapters"][IR3]["pages"] if p.get("type") == 9 and p.get("number") == 0]
+    return page
+
+
+class Ir3HeaderShort(base.HostCase):
+    def test_a_short_header_fails_the_set_and_writes_nothing(self):
+        # The header says 8 bytes of a 76-byte page: the tracer number at byte 60 has no room. The
+        # adapter's discovery asks the header once; the set asks it before each of its two reads and
+        # its write, and the write asks it again: cut from the set's first request on, or from the
+        # write's own only.
+        rules = [(None, True)]
+        for after in (1, 4):
+            header = own_page(9, 0, IR3, action=0, after=after)
+            rules += [(dict(header, shortReply=8), False), (dict(header, iocStatus=INVALID_FIELD), False)]
+        for rule, written in rules:
+            with self.subTest(rule=rule):
+                h = self.host(dict(DRIVER, faults=[rule] if rule else []))
+                before = ir3_tracer(h.driver)
+                r = h.run("/c3", "set", "tracernumber=NEWTRACER", "J")
+                expect("status", (status(r)["Status"], r.code != 0), ("Success", False) if written else ("Failure", True))
+                expect("written", ir3_tracer(h.driver) != before, written)
 
 
 class WithoutTheRule(e2ecase.Case):

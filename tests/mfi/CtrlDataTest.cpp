@@ -965,9 +965,9 @@ TEST_F(CtrlDataTest, CopybackScrubFlashSasAddressAndHaBits) {
     EXPECT_EQ(before + 1, fw().count(VX_DCMD_CTRL_MEM_SCRUB_PATTERNS_GET));
 
     uint64_t badBlocks = 0;
-    ASSERT_EQ(0, d.adpFlashErase(&badBlocks, 0, nullptr));
+    ASSERT_EQ(0, d.adpFlashErase(&badBlocks, 0, nullptr, nullptr));
     EXPECT_EQ(1, fw().last(VX_DCMD_CTRL_FLASH_ERASE)->mbox[0]);
-    ASSERT_EQ(0, d.adpFlashErase(&badBlocks, 1, nullptr));
+    ASSERT_EQ(0, d.adpFlashErase(&badBlocks, 1, nullptr, nullptr));
     EXPECT_EQ(0, fw().last(VX_DCMD_CTRL_FLASH_ERASE)->mbox[0]);
 
     VX_MFC_DEFAULTS mfc;
