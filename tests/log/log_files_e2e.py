@@ -7,6 +7,7 @@ import os
 import pwd
 import re
 import select
+import stat
 import subprocess
 import tempfile
 
@@ -14,6 +15,7 @@ import e2ecase
 
 import builtin_hosts
 import simhost
+from file_opens import OpenWatch
 
 BIN = os.path.abspath(os.environ.get("RAV_BIN", "build/bin"))
 NOBODY = pwd.getpwnam("nobody").pw_uid
@@ -28,7 +30,7 @@ WRITERS = (
     ("IR3 log", "quarrixdebugir-3.txt", ["/c3", "show", "J"], {"quarrixconf.ini": "DEBUGLEVEL=1\nDEBUGDIR={dir}\n"}),
     ("log copy", "copy.txt", ["/c0", "show", "logfile=copy.txt"], {}),
 )
-PLANTS = ("fifo", "other user", "second link")
+PLANTS = ("fifo", "device", "other user", "second link")
 ROWS = [(w, p) for w in WRITERS for p in PLANTS]
 
 
@@ -59,7 +61,7 @@ class Folder(e2ecase.Case):
 
 
 class LeftAlone(Folder):
-    shards = 2
+    shards = 3
 
     @e2ecase.cases(ROWS, key=lambda row: "%s %s" % (row[0][0], row[1]))
     def test_a_log_that_is_not_the_runs_own_is_never_opened_written_or_rotated(self, writer, plant):
@@ -67,8 +69,12 @@ class LeftAlone(Folder):
         for ini, text in inis.items():
             self.write(ini, text.format(dir=self.cwd))
         log = self.path(name)
-        reader = None
-        if plant == "fifo":
+        reader = watch = None
+        if plant == "device":
+            os.mknod(log, 0o600 | stat.S_IFCHR, os.makedev(1, 3))
+            watch = OpenWatch(log)
+            self.addCleanup(watch.close)
+        elif plant == "fifo":
             os.mkfifo(log)
             # A reader that waits: a writer's open would wake it (the FIFO hangs up once it leaves).
             reader = os.open(log, os.O_RDONLY | os.O_NONBLOCK)
@@ -89,7 +95,9 @@ class LeftAlone(Folder):
         else:
             self.expect("exit status", code, 0)
             self.expect("said once on standard error", err.count(name + " "), 1)
-        if reader is not None:
+        if watch is not None:
+            self.expect("the device was never opened", watch.opens(), 0)
+        elif reader is not None:
             polled = select.poll()
             polled.register(reader, select.POLLIN)
             self.expect("the FIFO was never opened", polled.poll(0), [])
