@@ -19,8 +19,10 @@ namespace logfile {
 namespace {
 
 int judge(const struct stat& st, bool ownedOnly) {
+    // The program never changes its user; the libraries' logs ask at every line.
+    static const uid_t user = geteuid();
     if (!S_ISREG(st.st_mode)) return userfile::kNotRegular;
-    if (ownedOnly && st.st_uid != geteuid()) return userfile::kNotOwned;
+    if (ownedOnly && st.st_uid != user) return userfile::kNotOwned;
     if (ownedOnly && st.st_nlink != 1) return userfile::kLinked;
     return 0;
 }
