@@ -18,10 +18,14 @@ namespace logfile {
 
 namespace {
 
+// A file removed since it was looked at (another run's rotation dropped it): looked for again.
+const int kRemoved = -100;
+
 int judge(const struct stat& st, bool ownedOnly) {
     // The program never changes its user; the libraries' logs ask at every line.
     static const uid_t user = geteuid();
     if (!S_ISREG(st.st_mode)) return userfile::kNotRegular;
+    if (st.st_nlink == 0) return kRemoved;
     if (ownedOnly && st.st_uid != user) return userfile::kNotOwned;
     if (ownedOnly && st.st_nlink != 1) return userfile::kLinked;
     return 0;
@@ -46,16 +50,11 @@ int look(const char* path, bool ownedOnly, struct stat* seen) {
     return judge(st, ownedOnly);
 }
 
-int open(const char* path, int flags, bool ownedOnly, bool create, unsigned createMode, int* why, struct stat* seen,
-         bool* created) {
-    int ignored = 0;
-    int& reason = why != nullptr ? *why : ignored;
-    struct stat ignoredStatus;
-    struct stat& st = seen != nullptr ? *seen : ignoredStatus;
-    if (created != nullptr) *created = false;
-    reason = ENOENT;
-    if (path == nullptr || path[0] == '\0') return -1;
-    flags = (flags & ~(O_CREAT | O_EXCL | O_NONBLOCK)) | O_CLOEXEC;
+namespace {
+
+// One look at path and the open through it (see open).
+int openOnce(const char* path, int flags, bool ownedOnly, bool create, unsigned createMode, int& reason,
+             struct stat& st, bool* created) {
     int seenBy = lookDescriptor(path);
     // A file made by another run between the look and the creation is looked at once more.
     for (int attempt = 0; seenBy < 0 && errno == ENOENT && create && attempt < 2; ++attempt) {
@@ -92,6 +91,27 @@ int open(const char* path, int flags, bool ownedOnly, bool create, unsigned crea
         ::close(fd);
         return -1;
     }
+    return fd;
+}
+
+}  // namespace
+
+int open(const char* path, int flags, bool ownedOnly, bool create, unsigned createMode, int* why, struct stat* seen,
+         bool* created) {
+    int ignored = 0;
+    int& reason = why != nullptr ? *why : ignored;
+    struct stat ignoredStatus;
+    struct stat& st = seen != nullptr ? *seen : ignoredStatus;
+    if (created != nullptr) *created = false;
+    reason = ENOENT;
+    if (path == nullptr || path[0] == '\0') return -1;
+    flags = (flags & ~(O_CREAT | O_EXCL | O_NONBLOCK)) | O_CLOEXEC;
+    int fd = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        fd = openOnce(path, flags, ownedOnly, create, createMode, reason, st, created);
+        if (fd >= 0 || reason != kRemoved) break;
+    }
+    if (reason == kRemoved) reason = ENOENT;
     return fd;
 }
 

@@ -229,8 +229,11 @@ bool DebugLogger::rotationDue() const {
     struct stat st;
     // Only a regular file of this user with a single link is measured, renamed or removed.
     const int why = logfile::look(name, true, &st);
-    if (logfile::isRefusal(why)) logfile::noteLeft(name, why);
-    return why == 0 && st.st_size >= static_cast<off_t>(settings.rotateSize);
+    if (why > 0) return false;  // nothing there to look at
+    const bool due = st.st_size >= static_cast<off_t>(settings.rotateSize);
+    // Said when a rotation is left undone (the open says it for a run that logs).
+    if (due && logfile::isRefusal(why)) logfile::noteLeft(name, why);
+    return due && why == 0;
 }
 
 void DebugLogger::rotate() {

@@ -39,6 +39,9 @@ class Folder(e2ecase.Case):
         self.cwd = self.scratch("ravcli-logfiles-")
         simhost.write_state(self.path("state.json"), builtin_hosts.builtin_2026_host_text())
         simhost.write_state(self.path("driver.json"), simhost._with_clock(builtin_hosts.builtin_2026_driver()))
+        # The IT library's log in a folder of its own, not the machine's /var/log.
+        os.mkdir(self.path(simhost.IT_DEBUG_DIR))
+        self.write(simhost.IT_INI, "DEBUGDIR=%s\n" % self.path(simhost.IT_DEBUG_DIR))
 
     def path(self, name):
         return os.path.join(self.cwd, name)
@@ -47,8 +50,8 @@ class Folder(e2ecase.Case):
         with open(self.path(name), "w") as f:
             f.write(text)
 
-    def ravcli(self, words, state="state.json", cwd=None):
-        env = dict(os.environ, QUARRIX_SIM_STATE=self.path(state), QXDRV_SIM_STATE=self.path("driver.json"))
+    def ravcli(self, words, state="state.json", driver="driver.json", cwd=None):
+        env = dict(os.environ, QUARRIX_SIM_STATE=self.path(state), QXDRV_SIM_STATE=self.path(driver))
         env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
         return [os.path.join(BIN, "ravcli")] + list(words), dict(cwd=cwd or self.cwd, env=env,
                                                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -127,12 +130,14 @@ class ParallelRotation(Folder):
     def test_runs_started_together_lose_no_generation(self):
         # Every start rotates, and 99 generations hold all the runs' logs.
         self.write("ravcliconf.ini", "DEBUGLEVEL=10\nROTATELOGSIZE=0\nROTATELOGCOUNT=99\n")
+        # Hosts of their own: runs on one host take turns for all of their run.
         for n in range(self.RUNS):
             simhost.write_state(self.path("state%d.json" % n), builtin_hosts.builtin_2026_host_text())
+            simhost.write_state(self.path("driver%d.json" % n), simhost.NO_ADAPTERS)
         for first in range(0, self.RUNS, self.AT_ONCE):
             started = []
             for n in range(first, first + self.AT_ONCE):
-                argv, opts = self.ravcli(["/c0/v%d" % n, "show"], state="state%d.json" % n)
+                argv, opts = self.ravcli(["/c0/v%d" % n, "show"], state="state%d.json" % n, driver="driver%d.json" % n)
                 started.append((argv, subprocess.Popen(argv, **opts)))
             for argv, p in started:
                 out, err = p.communicate(timeout=120)
