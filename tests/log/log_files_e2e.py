@@ -157,6 +157,22 @@ class ParallelRotation(Folder):
                     ["ravcli.log", "ravcli.log.lock"])
         self.expect("the lock's mode", os.stat(self.path("ravcli.log.lock")).st_mode & 0o777, 0o600)
 
+    @e2ecase.cases([("count 3", 3), ("count 1", 1)])
+    def test_the_generation_a_rotation_drops_is_gone_when_the_run_ends(self, _, count):
+        self.write("ravcliconf.ini", "ROTATELOGSIZE=0\nROTATELOGCOUNT=%d\n" % count)
+        names = ["ravcli.log"] + ["ravcli.log.%d" % g for g in range(1, count + 1)]
+        for name in names:
+            self.write(name, "was %s\n" % name)
+        argv, opts = self.ravcli(["/c0", "show", "J"])
+        done = simhost.finished_process(subprocess.run(argv, timeout=60, **opts))
+        self.expect("exit status", done.returncode, 0)
+        # Each generation moved up by one; the oldest is gone, and nothing is left aside.
+        for older, newer in zip(names, names[1:]):
+            with open(self.path(newer)) as f:
+                self.expect(newer, f.read(), "was %s\n" % older)
+        self.expect("the folder's logs", sorted(n for n in os.listdir(self.cwd) if n.startswith("ravcli.log")),
+                    sorted(names + ["ravcli.log.lock"]))
+
 
 if __name__ == "__main__":
     e2ecase.main()
