@@ -32,12 +32,15 @@ public:
     virtual int writeError(FileHandle* handle) = 0;
     virtual ~FileIO() {}
 
-    // Opens for appending ("a" or "a+") without following a symbolic link at the last
-    // component and only when the path is (or is created as, createMode less the umask) a regular
-    // file. On failure *why, when given, receives the reason (see base/UserFile.h); *created, when
-    // given, whether this open created the file.
+    // Opens for appending ("a" or "a+") only a regular file (or one created, createMode less the
+    // umask): the name is looked at without opening it, a symbolic link at the last component is
+    // refused, and the file looked at is opened through the look (base/LogFile.h). With ownedOnly
+    // the file must also be the effective user's and have a single link. On failure *why, when
+    // given, receives the reason (see base/UserFile.h); *created, when given, whether this open
+    // created the file.
     virtual FileHandle* openAppendRegular(const char* path, const char* mode, int* why = nullptr,
-                                          bool* created = nullptr, unsigned createMode = 0600) = 0;
+                                          bool* created = nullptr, unsigned createMode = 0600,
+                                          bool ownedOnly = false) = 0;
     // The size of the file openAppendRegular opened, as it was at the open; -1 for other handles.
     virtual long long openedSize(FileHandle* handle) = 0;
     // Opens for reading without blocking: the name is looked at first and anything but a regular

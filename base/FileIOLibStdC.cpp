@@ -9,6 +9,7 @@
 #include <new>
 
 #include "base/LoadableFile.h"
+#include "base/LogFile.h"
 #include "base/UserFile.h"
 
 namespace {
@@ -148,35 +149,18 @@ int FileIOLibStdC::writeError(FileHandle* handle) {
 }
 
 FileHandle* FileIOLibStdC::openAppendRegular(const char* path, const char* mode, int* why, bool* created,
-                                             unsigned createMode) {
+                                             unsigned createMode, bool ownedOnly) {
     int ignored = 0;
     int& reason = why != nullptr ? *why : ignored;
     reason = ENOENT;
     if (created != nullptr) *created = false;
     if (path == nullptr || mode == nullptr || path[0] == '\0') return nullptr;
     bool readToo = strchr(mode, '+') != nullptr;
-    // O_NONBLOCK keeps a FIFO planted at the path from blocking the open; it is
-    // cleared again once the file is known to be regular.
-    int flags = (readToo ? O_RDWR : O_WRONLY) | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    int fd = ::open(path, flags);
     bool made = false;
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path, flags | O_CREAT | O_EXCL, static_cast<mode_t>(createMode));
-        made = fd >= 0;
-    }
-    if (fd < 0) {
-        // A FIFO without a reader answers ENXIO, a link ELOOP.
-        reason = errno == ELOOP || errno == ENXIO || errno == EISDIR ? userfile::kNotRegular : errno;
-        return nullptr;
-    }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        reason = userfile::kNotRegular;
-        ::close(fd);
-        return nullptr;
-    }
-    // F_SETFL changes only the status flags (O_APPEND, O_NONBLOCK): the ones open was given serve.
-    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    int fd =
+        logfile::open(path, (readToo ? O_RDWR : O_WRONLY) | O_APPEND, ownedOnly, true, createMode, &reason, &st, &made);
+    if (fd < 0) return nullptr;
     FILE* f = fdopen(fd, readToo ? "a+" : "a");
     if (f == nullptr) {
         reason = errno;

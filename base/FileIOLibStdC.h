@@ -24,7 +24,7 @@ public:
     int flush(FileHandle* handle) override;
     int writeError(FileHandle* handle) override;
     FileHandle* openAppendRegular(const char* path, const char* mode, int* why = nullptr, bool* created = nullptr,
-                                  unsigned createMode = 0600) override;
+                                  unsigned createMode = 0600, bool ownedOnly = false) override;
     long long openedSize(FileHandle* handle) override;
     FileHandle* openReadRegular(const char* path, long maxSize, int* why = nullptr, bool followLink = false) override;
     bool isTrusted(FileHandle* handle) override;

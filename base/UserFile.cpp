@@ -80,12 +80,33 @@ std::string refusalText(const std::string& path, int why) {
             return path + " is too large";
         case kEmpty:
             return path + " is empty";
+        case kNotOwned:
+            return path + " is owned by another user";
+        case kLinked:
+            return path + " has more than one link";
         case ENOENT: {
             const std::string folder = missingFolderText(path);
             return folder.empty() ? path + " does not exist" : path + ": " + folder;
         }
         default:
             return path + ": " + std::strerror(why);
+    }
+}
+
+std::string reasonText(int why) {
+    switch (why) {
+        case kNotRegular:
+            return "not a regular file";
+        case kTooLarge:
+            return "too large";
+        case kEmpty:
+            return "empty";
+        case kNotOwned:
+            return "owned by another user";
+        case kLinked:
+            return "one of several links to the file";
+        default:
+            return why > 0 ? std::strerror(why) : "not a regular file";
     }
 }
 
@@ -234,9 +255,9 @@ std::set<std::string>& createdNames() {
 
 }  // namespace
 
-FileHandle* openAppend(const std::string& path, const char* mode, int* why) {
+FileHandle* openAppend(const std::string& path, const char* mode, int* why, bool ownedOnly) {
     bool made = false;
-    FileHandle* file = FileIO::getInstance()->openAppendRegular(path.c_str(), mode, why, &made, 0666);
+    FileHandle* file = FileIO::getInstance()->openAppendRegular(path.c_str(), mode, why, &made, 0666, ownedOnly);
     if (made) createdNames().insert(path);
     return file;
 }

@@ -19,11 +19,15 @@ namespace userfile {
 const int kNotRegular = -1;  // a link, FIFO, device or folder
 const int kTooLarge = -2;
 const int kEmpty = -3;
+const int kNotOwned = -4;  // a log another user owns
+const int kLinked = -5;    // a log with a second hard link
 
 // "<file> is not a regular file", "<file> does not exist", "<file> is empty", "<file> is too large",
-// or "<file>: <system text>"; a missing file whose folder is missing too is
+// "<file> is owned by another user", "<file> has more than one link", or "<file>: <system text>"; a missing file whose folder is missing too is
 // "<file>: <missingFolderText>".
 std::string refusalText(const std::string& path, int why);
+// The reason alone: "not a regular file", "owned by another user", ... or the system text.
+std::string reasonText(int why);
 // "the folder <folder> does not exist (<system text>)" with the missing folder of the path nearest
 // the root; empty when the path's own folder exists.
 std::string missingFolderText(const std::string& path);
@@ -86,8 +90,9 @@ int replace(const std::string& path, const void* data, size_t size);
 int create(const std::string& path, const void* data, size_t size);
 
 // Opens for appending ("a" or "a+") a regular file, or creates one (0666 less the umask); null with
-// the reason in *why. The names it creates are remembered for the run.
-FileHandle* openAppend(const std::string& path, const char* mode, int* why);
+// the reason in *why. With ownedOnly (a log copy) only a file of the effective user with a single
+// link is taken. The names it creates are remembered for the run.
+FileHandle* openAppend(const std::string& path, const char* mode, int* why, bool ownedOnly = false);
 
 // Closes a file opened by openAppend: 0, or the reason a write, the flush or the close failed. A
 // file that an open of this run created and that holds nothing after a failure is removed.

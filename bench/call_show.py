@@ -3,8 +3,9 @@
 
 Builds hosts of 1x60, 2x120, 4x24 and 4x240 drives (controllers x drives each: RAID 5 groups with one
 VD each over half the drives, two spares, the rest unconfigured). Each command runs with the default
-debug level and with "nolog"; every run is started directly (no shell) and paired with a /bin/true
-run, and the figure is the median of the per-pair ratios ravcli / true, with its spread (quartiles
+debug level, with "nolog", and at the default level on a folder a run left before (a full log and
+three earlier generations of 3 MiB: the start rotates them and drops the oldest); every run is
+started directly (no shell) and paired with a /bin/true run, and the figure is the median of the per-pair ratios ravcli / true, with its spread (quartiles
 and extremes); the medians of the wall and CPU times follow (CPU time varies less on a busy machine). Then: the growth from 4x24 to 4x240 drives, the firmware commands per drive with the
 most-sent opcode and the most any one target got, and the debug-log lines one run writes (empty
 lines not counted).
@@ -44,6 +45,11 @@ GROUP = 8  # drives per drive group; every other group's worth of drives stays u
 ENCLOSURE_BASE = 1000  # enclosure device ids, apart from the drives'
 COMMANDS = (("show J", ["/call", "show", "J"]), ("show all J", ["/call", "show", "all", "J"]))
 LEVELS = (("default", []), ("nolog", ["nolog"]))
+# A host that ran before: the default level with a full log and its three earlier generations present
+# (3 MiB each, the default rotation size and count), so the start rotates and drops the oldest.
+EARLIER = ("earlier logs", [])
+EARLIER_LOGS = ["ravcli.log"] + ["ravcli.log.%d" % g for g in (1, 2, 3)]
+EARLIER_SIZE = 3 << 20
 TRUE = "/bin/true"
 
 
@@ -77,7 +83,8 @@ def size_name(size):
 
 
 class Bench:
-    """Runs in one scratch folder; every run starts from the same state text and without a debug log."""
+    """Runs in one scratch folder; every run starts from the same state text and without a debug log
+    (or with the earlier logs)."""
 
     def __init__(self, ravcli, runs):
         self.ravcli, self.runs = ravcli, runs
@@ -99,11 +106,20 @@ class Bench:
     def use(self, host):
         self.state_text = json.dumps(host, indent=2)
 
-    def _reset(self):
+    def _reset(self, earlier=False):
         with open(self.state, "w") as f:
             f.write(self.state_text)
         for path in glob.glob(os.path.join(self.work, "ravcli.log*")):
             os.remove(path)
+        if earlier:
+            block = (b"x" * 127 + b"\n") * 8192
+            for name in EARLIER_LOGS:
+                with open(os.path.join(self.work, name), "wb") as f:
+                    for _ in range(EARLIER_SIZE // len(block)):
+                        f.write(block)
+                    # On disk, as a run long ago left them: removing such a file frees its blocks.
+                    f.flush()
+                    os.fsync(f.fileno())
 
     def _timed(self, argv, env):
         """Wall seconds, exit code and CPU seconds (user and system) of one run."""
@@ -115,12 +131,13 @@ class Bench:
         p.returncode = os.waitstatus_to_exitcode(status)
         return took, p.returncode, usage.ru_utime + usage.ru_stime
 
-    def paired(self, args):
+    def paired(self, args, earlier=False):
         """Per run: the ravcli time over the time of a /bin/true run beside it (their order alternates),
-        and the ravcli times; returns (ratios, wall seconds, CPU seconds, exit codes)."""
+        and the ravcli times; returns (ratios, wall seconds, CPU seconds, exit codes). `earlier`: each
+        run starts with the earlier logs present."""
         ratios, seconds, cpu, codes = [], [], [], set()
         for i in range(self.runs):
-            self._reset()
+            self._reset(earlier)
             if i % 2 == 0:
                 base = self._timed([TRUE], self.env)[0]
                 took, code, used = self._timed([self.ravcli] + args, self.env)
@@ -209,8 +226,8 @@ def measure_reports(bench, sizes, problems):
             row = {"size": size, "command": name, "drives": drives, "packets": len(packets),
                    "most": most, "most_n": most_n, "repeated": repeated, "repeated_n": repeated_n,
                    "log_lines": log_lines}
-            for level, extra in LEVELS:
-                ratios, seconds, cpu, codes = bench.paired(args + extra)
+            for level, extra in LEVELS + (EARLIER,):
+                ratios, seconds, cpu, codes = bench.paired(args + extra, earlier=level == EARLIER[0])
                 if codes != {0}:
                     problems.append("%s %s %s: exit status %s" % (size_name(size), name, level, sorted(codes)))
                 row[level] = spread(ratios)
@@ -228,6 +245,12 @@ def print_reports(rows):
     for r in rows:
         print("%-6s %-10s %6d  %-44s  %-44s" % (size_name(r["size"]), r["command"], r["drives"],
                                                  spread_text(r["default"]), spread_text(r["nolog"])))
+    print()
+    print("Default level with a full log and three earlier generations present (the start rotates them)")
+    for r in rows:
+        print("%-6s %-10s %6d  %-44s  wall %.1f ms (%+.1f), cpu %.1f ms (%+.1f)" % (
+            size_name(r["size"]), r["command"], r["drives"], spread_text(r[EARLIER[0]]), r[EARLIER[0] + "_ms"],
+            r[EARLIER[0] + "_ms"] - r["default_ms"], r[EARLIER[0] + "_cpu"], r[EARLIER[0] + "_cpu"] - r["default_cpu"]))
     print()
     print("Medians in ms: wall and CPU (user + system) time of the ravcli runs")
     print("%-6s %-10s %8s %8s %8s %8s %9s  %-26s %-26s %10s" % (

@@ -1,7 +1,9 @@
 // The debug-log writer, its settings and its configuration file.
 #include "log/DebugLogger.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/LogFile.h"
 #include "base/Memory.h"
 
 namespace {
@@ -45,7 +48,42 @@ long clampedNumber(const char* text, long low = INT_MIN, long high = INT_MAX) {
     return static_cast<long>(v);
 }
 
-void atExitFlush() { DebugLogger::flushAtExit(); }
+// The generation a rotation drops, moved aside under the rotation's lock and removed by a thread
+// of its own, which then releases the lock: removing a large file takes long, and the run need not
+// wait for it until its end.
+struct Removal {
+    char name[DebugLogger::kNameMax + 16];
+    int lockFd;
+    pthread_t thread;
+    bool running;
+};
+
+Removal removal = {{0}, -1, pthread_t(), false};
+
+void* removeAside(void*) {
+    ::unlink(removal.name);
+    ::close(removal.lockFd);
+    return nullptr;
+}
+
+void waitForRemoval() {
+    if (!removal.running) return;
+    pthread_join(removal.thread, nullptr);
+    removal.running = false;
+}
+
+// Removes the file moved aside, then closes lockFd.
+void removeInBackground(int lockFd) {
+    waitForRemoval();
+    removal.lockFd = lockFd;
+    removal.running = pthread_create(&removal.thread, nullptr, removeAside, nullptr) == 0;
+    if (!removal.running) removeAside(nullptr);
+}
+
+void atExitFlush() {
+    DebugLogger::flushAtExit();
+    waitForRemoval();
+}
 
 }  // namespace
 
@@ -75,13 +113,16 @@ void DebugLogger::release() {
     instance->close();
     delete instance;
     instance = nullptr;
+    waitForRemoval();
 }
 
 DebugLogger::DebugLogger(int skipConfig)
-    : used(0), immediate(0), file(nullptr), pending(0), buffer(nullptr), gathering(false) {
+    : used(0), immediate(0), file(nullptr), pending(0), buffer(nullptr), gathering(false), removalPending(false) {
     allocBuffer();
     readConfig(skipConfig);
-    if (debugLevel != 0) file = FileIO::getInstance()->openAppendRegular(settings.logFileName, "a");
+    // Opened under the rotation's lock: a run that rotates next finds this run's log.
+    if (debugLevel != 0) file = logfile::openLog(settings.logFileName);
+    finishRotation();
     gathering = immediate == 0 && file != nullptr && buffer != nullptr;
     if (!exitHookInstalled) {
         exitHookInstalled = true;
@@ -183,25 +224,57 @@ void DebugLogger::readConfig(int skipConfig) {
     rotate();
 }
 
+bool DebugLogger::rotationDue() const {
+    const char* name = settings.logFileName;
+    struct stat st;
+    // Only a regular file of this user with a single link is measured, renamed or removed.
+    const int why = logfile::look(name, true, &st);
+    if (why > 0) return false;  // nothing there to look at
+    const bool due = st.st_size >= static_cast<off_t>(settings.rotateSize);
+    // Said when a rotation is left undone (the open says it for a run that logs).
+    if (due && logfile::isRefusal(why)) logfile::noteLeft(name, why);
+    return due && why == 0;
+}
+
 void DebugLogger::rotate() {
     // What is gathered belongs to the file before it is renamed.
     writePending();
+    finishRotation();
+    waitForRemoval();
+    if (!rotationDue() || !rotationLock.take(settings.logFileName)) return;
+    // Looked at again under the lock: another run may have rotated it meanwhile.
+    if (!rotationDue()) {
+        rotationLock.release();
+        return;
+    }
     const char* name = settings.logFileName;
-    // Only a regular file is measured, renamed or removed; a link is left alone.
-    struct stat st;
-    if (lstat(name, &st) != 0 || !S_ISREG(st.st_mode)) return;
-    if (st.st_size < static_cast<off_t>(settings.rotateSize)) return;
     FileIO* io = FileIO::getInstance();
     char newer[100];
     char older[100];
+    // The generation the rotation drops (with a count of 1 or less, the one the log replaces) goes
+    // aside first; it is removed once the run has gone on.
+    snprintf(newer, sizeof newer, "%s.%d", name, settings.rotateCount >= 2 ? settings.rotateCount : 1);
+    if (isRegularFile(newer)) {
+        snprintf(removal.name, sizeof removal.name, "%s.removing", name);
+        removalPending =
+            (isAbsent(removal.name) || isRegularFile(removal.name)) && io->rename(newer, removal.name) == 0;
+        if (!removalPending && settings.rotateCount >= 2) io->remove(newer);
+    }
     for (int n = settings.rotateCount; n >= 2; --n) {
         snprintf(newer, sizeof newer, "%s.%d", name, n);
         snprintf(older, sizeof older, "%s.%d", name, n - 1);
-        if (n == settings.rotateCount && fileExists(newer) && isRegularFile(newer)) io->remove(newer);
         if (isRegularFile(older) && (isAbsent(newer) || isRegularFile(newer))) io->rename(older, newer);
     }
     snprintf(newer, sizeof newer, "%s.1", name);
     if (isAbsent(newer) || isRegularFile(newer)) io->rename(name, newer);
+}
+
+void DebugLogger::finishRotation() {
+    if (removalPending)
+        removeInBackground(rotationLock.handOver());
+    else
+        rotationLock.release();
+    removalPending = false;
 }
 
 void DebugLogger::addLine(const char* line) { addLine(line, line == nullptr ? 0 : strlen(line)); }
@@ -302,6 +375,7 @@ void DebugLogger::flush(const char* text) {
 
 void DebugLogger::close() {
     if (immediate == 0) flush("");
+    finishRotation();
     gathering = false;
     if (file != nullptr) {
         FileIO::getInstance()->close(file);

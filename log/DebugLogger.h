@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/FileIO.h"
+#include "base/LogFile.h"
 
 class DebugLogger {
 public:
@@ -91,6 +92,11 @@ private:
     void startBlock(size_t length);
     // Writes the gathered text to the file.
     void writePending();
+    // The log is a regular file of this user with a single link and has reached the rotation size.
+    bool rotationDue() const;
+    // Ends what a rotation holds: its lock, released or handed to the removal of the generation it
+    // dropped.
+    void finishRotation();
 
     explicit DebugLogger(int skipConfig);
     ~DebugLogger();
@@ -107,6 +113,10 @@ private:
     char* buffer;
     // Lines are gathered in the buffer: buffered mode with an open file.
     bool gathering;
+    // Held from a rotation's look at the log until the new log is open.
+    logfile::RotationLock rotationLock;
+    // The rotation moved a generation aside to be removed.
+    bool removalPending;
 
     static int debugLevel;
     static DebugLogger* instance;

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "base/FileIO.h"
+#include "base/LogFile.h"
 #include "log/SolmiraLog.h"
 
 FileLogger::FileLogger(const std::string& name, uint8_t moduleId, uint8_t minimum)
@@ -14,17 +15,21 @@ FileLogger::FileLogger(const std::string& name, uint8_t moduleId, uint8_t minimu
 
 void FileLogger::rotate() {
     struct stat st;
-    // Only a regular file is moved or removed.
-    if (lstat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= kRotateAbove) return;
+    // Only a regular file of this user with a single link is moved or removed, looked at again
+    // under the rotation's lock.
+    const char* name = fileName.c_str();
+    if (logfile::look(name, true, &st) != 0 || st.st_size <= kRotateAbove) return;
+    logfile::RotationLock lock;
+    if (!lock.take(name) || logfile::look(name, true, &st) != 0 || st.st_size <= kRotateAbove) return;
     FileIO* io = FileIO::getInstance();
     std::string older = fileName + ".1";
     struct stat ost;
     bool olderPresent = lstat(older.c_str(), &ost) == 0;
     if (olderPresent && (!S_ISREG(ost.st_mode) || io->remove(older.c_str()) != 0)) {
-        io->remove(fileName.c_str());
+        io->remove(name);
         return;
     }
-    if (io->rename(fileName.c_str(), older.c_str()) != 0) io->remove(fileName.c_str());
+    if (io->rename(name, older.c_str()) != 0) io->remove(name);
 }
 
 int FileLogger::write(const char* source, int line, uint8_t moduleId, uint8_t level, const char* text) {
@@ -37,12 +42,10 @@ int FileLogger::write(const char* source, int line, uint8_t moduleId, uint8_t le
              local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
     rotate();
     FileIO* io = FileIO::getInstance();
-    // A new file replaces a regular file only; a link at the name is never followed.
-    if (newFile) {
-        struct stat st;
-        if (lstat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) io->remove(fileName.c_str());
-    }
-    FileHandle* f = io->openAppendRegular(fileName.c_str(), "a");
+    // A new file replaces only a regular file of this user with a single link; a link at the name
+    // is never followed.
+    if (newFile && logfile::look(fileName.c_str(), true) == 0) io->remove(fileName.c_str());
+    FileHandle* f = logfile::openLog(fileName.c_str());
     if (f == nullptr) return 0;
     SolmiraLog* names = SolmiraLog::getInstance();
     io->printf(f, "%s (%s)(%s) %s %d : %s\n", stamp, names->moduleName(moduleId), names->levelName(level),

@@ -35,7 +35,7 @@ OsCtPrint::~OsCtPrint() { writeOutPending(); }
 
 void OsCtPrint::writeOutPending() {
     if (used > 0 && (printFlags & kLogCopy) != 0) {
-        if (logFile == nullptr) logFile = userfile::openAppend(logFileName, "a", nullptr);
+        if (logFile == nullptr) logFile = userfile::openAppend(logFileName, "a", nullptr, true);
         if (logFile != nullptr) fileService->printf(logFile, "%s", logBuffer);
     }
     memset(logBuffer, 0, sizeof logBuffer);
@@ -73,7 +73,7 @@ void OsCtPrint::printConsole(const char* text) {
 }
 
 int OsCtPrint::writeLogCopy(const char* text, uint32_t length, int flush) {
-    if (logFile == nullptr) logFile = userfile::openAppend(logFileName, "a", &logOpenError);
+    if (logFile == nullptr) logFile = userfile::openAppend(logFileName, "a", &logOpenError, true);
     if (used + length <= kBufferLimit && flush == 0) {
         memcpy(logBuffer + used, text, length);
         used += length;

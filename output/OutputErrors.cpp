@@ -39,7 +39,7 @@ bool finishRunOutput() {
     // A log file this run made and could not write to is not left behind empty.
     userfile::removeIfCreatedEmpty(f.target);
     std::string reason = f.error == ENOENT ? userfile::missingFolderText(f.target) : std::string();
-    if (reason.empty()) reason = f.error > 0 ? strerror(f.error) : "not a regular file";
+    if (reason.empty()) reason = userfile::reasonText(f.error);
     fprintf(stderr, "The output could not be written to %s: %s\n", f.target.c_str(), reason.c_str());
     return false;
 }

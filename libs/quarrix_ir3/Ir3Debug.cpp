@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/FileIO.h"
+#include "base/LogFile.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "qxcore/QxIni.h"
 #include "qxcore/QxRotate.h"
@@ -41,13 +42,13 @@ std::string timeStamp() {
 
 FileHandle* openLogFile() {
     FileIO* io = FileIO::getInstance();
-    FileHandle* f = io->openAppendRegular(gQXDebugIR.logPath, "a");
+    FileHandle* f = logfile::openLog(gQXDebugIR.logPath);
     if (f == nullptr) return nullptr;
     io->seek(f, 0, 2);
     if (io->tell(f) > kLogRotateSize) {
         io->close(f);
-        qxcore::RotateLog(gQXDebugIR.logPath, 8, nullptr);
-        f = io->openAppendRegular(gQXDebugIR.logPath, "a");
+        qxcore::RotateLog(gQXDebugIR.logPath, 8, nullptr, kLogRotateSize);
+        f = logfile::openLog(gQXDebugIR.logPath);
     }
     return f;
 }

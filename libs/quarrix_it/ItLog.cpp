@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/FileIO.h"
+#include "base/LogFile.h"
 #include "libs/quarrix_it/ItState.h"
 #include "qxcore/QxIni.h"
 #include "qxcore/QxRotate.h"
@@ -70,13 +71,22 @@ private:
     int oldState = 0;
 };
 
+void rotationTrouble(const char* what, const char* name, int error) {
+    QXLog(kLogError, "%s: Error %s %s, status: 0x%x", "RotateLog", what, name, static_cast<unsigned>(error));
+}
+
+// RotateLog when the log, looked at under the rotation's lock, is still above the threshold.
+int rotateAbove(const char* path, uint32_t count, long long above) {
+    return qxcore::RotateLog(path, count, rotationTrouble, above);
+}
+
 // The log file opened for appending, rotated first when it has grown past its threshold (the size
 // the open saw).
 FileHandle* openLog() {
     FileIO* io = FileIO::getInstance();
     const char* path = gQXDebugIT.logPath;
     if (path[0] == '\0') return nullptr;
-    FileHandle* f = io->openAppendRegular(path, "a");
+    FileHandle* f = logfile::openLog(path);
     if (f == nullptr) return nullptr;
     // In 64 bits: a size of 2 GiB or more in KiB would wrap a 32-bit long and rotate every line.
     const long long threshold = gQXDebugIT.rotateLogSize != 0
@@ -84,8 +94,8 @@ FileHandle* openLog() {
                                     : (gQXDebugIT.level >= 1 ? kRotateDefaultBig : kRotateDefaultSmall);
     if (io->openedSize(f) > threshold) {
         io->close(f);
-        RotateLog(path, gQXDebugIT.level >= 1 ? 8 : 1);
-        f = io->openAppendRegular(path, "a");
+        rotateAbove(path, gQXDebugIT.level >= 1 ? 8 : 1, threshold);
+        f = logfile::openLog(path);
     }
     return f;
 }
@@ -189,11 +199,7 @@ uint32_t SetDebugDir(const char* dir) {
 
 void SetDisableLog(uint8_t value) { gQXDebugIT.disableLog = value; }
 
-int RotateLog(const char* path, uint32_t count) {
-    return qxcore::RotateLog(path, count, [](const char* what, const char* name, int error) {
-        QXLog(kLogError, "%s: Error %s %s, status: 0x%x", "RotateLog", what, name, static_cast<unsigned>(error));
-    });
-}
+int RotateLog(const char* path, uint32_t count) { return rotateAbove(path, count, -1); }
 
 long readRegularFile(const char* path, char* buffer, uint32_t size, bool* trusted) {
     return qxcore::ReadRegularFile(path, buffer, size, trusted);

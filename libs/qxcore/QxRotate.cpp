@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/FileIO.h"
+#include "base/LogFile.h"
 
 namespace qxcore {
 
@@ -22,8 +23,17 @@ bool fileExists(const std::string& path) {
 
 }  // namespace
 
-int RotateLog(const char* path, uint32_t count, RotateTrouble trouble) {
+int RotateLog(const char* path, uint32_t count, RotateTrouble trouble, long long above) {
     if (path == nullptr || count < 1 || count > 99) return 1;
+    // Looked at under the lock, so a log another run rotated meanwhile stays as it is; only a
+    // regular file of this user with a single link is rotated.
+    logfile::RotationLock lock;
+    if (!lock.take(path)) return 2;
+    struct stat st;
+    const int why = logfile::look(path, true, &st);
+    if (logfile::isRefusal(why)) logfile::noteLeft(path, why);
+    if (why != 0) return 2;
+    if (st.st_size <= above) return 0;
     FileIO* io = FileIO::getInstance();
     auto generation = [&](uint32_t g) {
         char name[1100];
@@ -40,26 +50,38 @@ int RotateLog(const char* path, uint32_t count, RotateTrouble trouble) {
                 trouble("renaming", from.c_str(), errno);
         }
     }
-    // The log replaces generation 1 either way; removed first, the rename lands on a free name, which
-    // on ext4 spares the write-out a rename over an existing file forces. Not remove(): a folder
-    // under the name stays and fails the rename.
+    // The log replaces generation 1, which goes aside first and is removed only once the log has
+    // taken its name (an append-only log cannot be renamed: generation 1 is put back). Both renames
+    // land on free names, which on ext4 spares the write-out a rename over an existing file forces.
     std::string first = generation(1);
-    ::unlink(first.c_str());
-    return io->rename(path, first.c_str()) == 0 ? 0 : 2;
+    std::string aside = std::string(path) + ".removing";
+    bool moved = false;
+    if (lstat(first.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode)) {
+            ::unlink(aside.c_str());
+            moved = ::rename(first.c_str(), aside.c_str()) == 0;
+        }
+        // Not remove(): a folder under the name stays and fails the rename.
+        if (!moved) ::unlink(first.c_str());
+    }
+    if (io->rename(path, first.c_str()) != 0) {
+        if (moved) ::rename(aside.c_str(), first.c_str());
+        return 2;
+    }
+    if (moved) ::unlink(aside.c_str());
+    return 0;
 }
 
 int TruncateLog(const char* path) {
-    if (path == nullptr || path[0] == '\0') return ENOENT;
-    int fd = ::open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno;
+    // Looked at first and opened through the look: a FIFO or device under the name is never opened.
+    int why = 0;
     struct stat st;
-    int result = 0;
-    if (fstat(fd, &st) != 0)
-        result = errno;
-    else if (!S_ISREG(st.st_mode))
-        result = EINVAL;
-    else if (ftruncate(fd, 0) != 0)
-        result = errno;
+    int fd = logfile::open(path, O_WRONLY, true, false, 0, &why, &st);
+    if (fd < 0) {
+        if (logfile::isRefusal(why)) logfile::noteLeft(path, why);
+        return logfile::isRefusal(why) ? EINVAL : why;
+    }
+    int result = ftruncate(fd, 0) != 0 ? errno : 0;
     ::close(fd);
     return result;
 }

@@ -22,9 +22,9 @@ public:
           flushFails(std::strstr(calls, "flush") != nullptr),
           closeFails(std::strstr(calls, "close") != nullptr) {}
 
-    FileHandle* openAppendRegular(const char* path, const char* mode, int* why, bool* created,
-                                  unsigned createMode) override {
-        FileHandle* handle = FileIOLibStdC::openAppendRegular(path, mode, why, created, createMode);
+    FileHandle* openAppendRegular(const char* path, const char* mode, int* why, bool* created, unsigned createMode,
+                                  bool ownedOnly) override {
+        FileHandle* handle = FileIOLibStdC::openAppendRegular(path, mode, why, created, createMode, ownedOnly);
         if (handle != nullptr && path != nullptr && target == path) {
             std::lock_guard<std::mutex> hold(lock);
             failing.insert(handle);

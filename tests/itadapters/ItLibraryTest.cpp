@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -712,6 +713,12 @@ TEST(ItSettings, TheIniFileSetsTheLibrarysSettings) {
     rmdir(templ);
 }
 
+// The whole text of a file; empty when there is none.
+std::string textOf(const std::string& path) {
+    std::ifstream f(path);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
 // Counts the renames whose target name was taken: on ext4 such a rename first writes the renamed
 // file out, which costs milliseconds where a rename onto a free name costs microseconds.
 class RenameWatch : public FileIOLibStdC {
@@ -730,10 +737,6 @@ TEST(ItSettings, TheLevelZeroLogRotatesOntoAFreeNameAndKeepsOneGeneration) {
     char templ[] = "/tmp/ravcli-itlog-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(templ));
     const std::string log = std::string(templ) + "/quarrixdebugit.txt";
-    auto content = [](const std::string& path) {
-        std::ifstream f(path);
-        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    };
     ASSERT_TRUE(DebugInit());
     ASSERT_EQ(QX_SUCCESS, SetDebugDir(templ));
     std::ofstream(log + ".1") << "an earlier run's generation\n";
@@ -746,7 +749,7 @@ TEST(ItSettings, TheLevelZeroLogRotatesOntoAFreeNameAndKeepsOneGeneration) {
 
     EXPECT_GE(watch.renames, 3);
     EXPECT_EQ(0, watch.ontoTaken);
-    const std::string older = content(log + ".1"), current = content(log);
+    const std::string older = textOf(log + ".1"), current = textOf(log);
     EXPECT_GT(older.size(), 500u);
     EXPECT_LE(current.size(), 600u);
     EXPECT_EQ(std::string::npos, older.find("earlier run"));
@@ -783,6 +786,42 @@ TEST(ItSettings, ARotationSizeOfGibibytesNeverRotatesASmallLog) {
     EXPECT_NE(0, access((log + ".1").c_str(), F_OK));
     std::remove(log.c_str());
     rmdir(templ);
+}
+
+// Refuses to rename one file, as the kernel refuses an append-only one.
+class RenameRefused : public FileIOLibStdC {
+public:
+    int rename(const char* from, const char* to) override {
+        if (refused == from) {
+            errno = EPERM;
+            return -1;
+        }
+        return FileIOLibStdC::rename(from, to);
+    }
+    std::string refused;
+};
+
+TEST(ItSettings, ALogThatCannotBeRenamedKeepsItsGenerationOne) {
+    char templ[] = "/tmp/ravcli-itlog-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(templ));
+    const std::string log = std::string(templ) + "/quarrixdebugit.txt";
+    std::ofstream(log) << "the current log\n";
+    std::ofstream(log + ".1") << "an earlier run's generation\n";
+    RenameRefused refusing;
+    refusing.refused = log;
+    FileIO* previous = FileIO::setInstance(&refusing);
+    EXPECT_EQ(2, RotateLog(log.c_str(), 1));
+    FileIO::setInstance(previous);
+    EXPECT_EQ("an earlier run's generation\n", textOf(log + ".1"));
+    EXPECT_EQ("the current log\n", textOf(log));
+    EXPECT_NE(0, access((log + ".removing").c_str(), F_OK));
+    // Renamed, the log takes generation 1's place and nothing is left aside.
+    EXPECT_EQ(0, RotateLog(log.c_str(), 1));
+    EXPECT_EQ("the current log\n", textOf(log + ".1"));
+    EXPECT_NE(0, access(log.c_str(), F_OK));
+    EXPECT_NE(0, access((log + ".removing").c_str(), F_OK));
+    for (const char* suffix : {".1", ".lock"}) std::remove((log + suffix).c_str());
+    EXPECT_EQ(0, rmdir(templ));
 }
 
 }  // namespace

@@ -8,12 +8,15 @@ namespace qxcore {
 // Told of a generation that could not be removed or renamed (the path and errno).
 typedef void (*RotateTrouble)(const char* what, const char* path, int error);
 
-// 0 done, 1 bad arguments (null path, count 0 or 100 and more), 2 the final rename failed.
-int RotateLog(const char* path, uint32_t count, RotateTrouble trouble);
+// Rotates under the lock beside the log (base/LogFile.h), when the log, looked at under it, is a
+// regular file of this user with a single link larger than `above` bytes. 0 done (or not needed),
+// 1 bad arguments (null path, count 0 or 100 and more), 2 the log was not rotated (absent, refused,
+// no lock, or the final rename failed; generation 1 then stays).
+int RotateLog(const char* path, uint32_t count, RotateTrouble trouble, long long above = -1);
 
-// Empties the log file for a fresh start: truncated through a descriptor opened without following
-// a link or blocking, and only when it is a regular file; never removed by name. 0, or an errno
-// value (ENOENT when there is no log yet).
+// Empties the log file for a fresh start: truncated through the look at it, only when it is a
+// regular file of this user with a single link; never removed by name. 0, or an errno value (ENOENT
+// when there is no log yet, EINVAL for a file refused).
 int TruncateLog(const char* path);
 
 }  // namespace qxcore
