@@ -14,6 +14,7 @@
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "log/DebugLog.h"
+#include "log/DebugLogger.h"
 #include "mfi/PdIdMfi.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
@@ -195,6 +196,25 @@ PD_ANSWER_LINE(isDedicatedHSP, info->driveTypeFlags& kPdTypeDedicatedSpare, " va
 #undef PD_GETTER_LINE
 #undef PD_ANSWER
 #undef PD_ANSWER_LINE
+
+// The record, once fetched, stays: the two reads answer and log the same at every call.
+int32_t PdDataMfi::getEnclSlot(uint16_t* encl, uint8_t* slot) {
+    const int level = 4;
+    if (info && DebugLogger::getDebugLevel() >= level && enclSlotLines.count() == 0) {
+        enclSlotLines.reserve(2, 128);
+        if (!enclSlotLines.add(PD_LINE(getEnclDeviceId, " value=%d"), info->deviceId, (int)info->enclDeviceId) ||
+            !enclSlotLines.add(PD_LINE(getSlotNumber, " value=%d"), info->deviceId, (int)info->slotNumber))
+            enclSlotLines = KeptLogLines();
+    }
+    if (!info || (DebugLogger::getDebugLevel() >= level && enclSlotLines.count() != 2)) {
+        int32_t status = getEnclDeviceId(encl);
+        return status != 0 ? status : getSlotNumber(slot);
+    }
+    enclSlotLines.write(level, 0, 2);
+    store(encl, info->enclDeviceId);
+    return store(slot, info->slotNumber);
+}
+
 #undef PD_LINE
 
 // The id carries the device id the drive list gave: no fetch is needed for it.
