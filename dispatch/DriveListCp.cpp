@@ -95,10 +95,6 @@ uint16_t targetIdOf(VirtualDisk* vd) {
     return id ? id->getTargetId() : kNoDevice;
 }
 
-}  // namespace
-
-namespace {
-
 // A failed read sorts the drive first as the first item and last as the second.
 int compareDrivesByEnclSlot(const void* a, const void* b) {
     PhysicalDevice* first = *static_cast<PhysicalDevice* const*>(a);
