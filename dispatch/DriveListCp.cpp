@@ -14,6 +14,7 @@
 #include "document/OemTerminology.h"
 #include "document/Resource.h"
 #include "log/DebugLog.h"
+#include "log/DebugLogger.h"
 #include "mfi/ExtEnclList.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
@@ -94,18 +95,26 @@ uint16_t targetIdOf(VirtualDisk* vd) {
     return id ? id->getTargetId() : kNoDevice;
 }
 
-}  // namespace
-
+// A failed read sorts the drive first as the first item and last as the second.
 int compareDrivesByEnclSlot(const void* a, const void* b) {
     PhysicalDevice* first = *static_cast<PhysicalDevice* const*>(a);
     PhysicalDevice* second = *static_cast<PhysicalDevice* const*>(b);
     uint16_t enclA = 0, enclB = 0;
     uint8_t slotA = 0, slotB = 0;
-    if (!first || first->getEnclDeviceId(&enclA) != 0 || first->getSlotNumber(&slotA) != 0) return -1;
-    if (!second || second->getEnclDeviceId(&enclB) != 0 || second->getSlotNumber(&slotB) != 0) return 1;
+    if (!first || first->getEnclSlot(&enclA, &slotA) != 0) return -1;
+    if (!second || second->getEnclSlot(&enclB, &slotB) != 0) return 1;
     if (enclA != enclB) return enclA < enclB ? -1 : 1;
     if (slotA != slotB) return slotA < slotB ? -1 : 1;
     return 0;
+}
+
+}  // namespace
+
+void sortDrivesByEnclSlot(ArrayList<PhysicalDevice*>* drives) {
+    if (drives == nullptr || drives->getCount() < 2) return;
+    // The reads' lines written from memory carry the sort's time.
+    if (DebugLogger::getDebugLevel() > 0) KeptLogLines::takeStamp();
+    drives->sort(compareDrivesByEnclSlot);
 }
 
 std::string getDriveLegend() {
@@ -147,7 +156,7 @@ int DriveListCp::extractDriveList(CpController* cpController, CmdObject* cmd, Ar
         debugLog(4, "VWCliRootCp::extractDriveList Drives are not connected to controller");
         return -1;
     }
-    drives->sort(compareDrivesByEnclSlot);
+    sortDrivesByEnclSlot(drives);
 
     KeyValueQuery options(cmd->getKeyValueList());
     const std::vector<uint16_t> slots = distinctValues16(options, TOKEN_OBJ_SLOT);
@@ -247,14 +256,14 @@ int DriveListCp::extractDriveList(CpController* cpController, CmdObject* cmd, Ar
     }
 
     if (remembered != 0 && collectMissing) {
-        out->sort(compareDrivesByEnclSlot);
+        sortDrivesByEnclSlot(out);
         return remembered;
     }
     if (out->getCount() == 0) {
         handleOuput(1, "No drive found!");
         return -1;
     }
-    out->sort(compareDrivesByEnclSlot);
+    sortDrivesByEnclSlot(out);
     return 0;
 }
 

@@ -17,9 +17,10 @@ class KeyValueQuery;
 class PhysicalDevice;
 class VirtualDisk;
 
-// Drive order: enclosure device id, then slot, ascending. A failed read sorts first (-1)
-// for the first item and last (1) for the second.
-int compareDrivesByEnclSlot(const void* a, const void* b);
+// Sorts by enclosure device id, then slot, ascending: each comparison reads the enclosure and slot
+// of the first drive, then of the second (getEnclSlot); a failed read sorts that drive first for
+// the first and last for the second.
+void sortDrivesByEnclSlot(ArrayList<PhysicalDevice*>* drives);
 
 // The n-th value of an option kind read as 16 bits (0 when absent), and whether the first one
 // is "all".

@@ -480,3 +480,100 @@ void RepeatedLogLines::write(int level, size_t lines) {
         begin = lineEnds[i];
     }
 }
+
+bool KeptLogLines::add(const char* format, ...) {
+    char message[kLineSize];
+    va_list ap;
+    va_start(ap, format);
+    Format* entry = planOf(format);
+    bool control = false;
+    int n;
+    if (!usable(entry)) {
+        n = formatLogMessage(message, sizeof message, format, ap);
+        if (n >= 0) control = logformat::textHasControl(message, static_cast<size_t>(n));
+    } else {
+        const LogPlan& plan = entry->plan;
+        n = logformat::fitsFast(plan, sizeof message)
+                ? logformat::formatFast(message, sizeof message, plan, ap, &control)
+                : formatLogPlan(message, sizeof message, plan, ap, &control);
+        control = control || plan.literalControl;
+    }
+    va_end(ap);
+    // Kept lines are never cut: a longer prefix later could not make them again.
+    if (n < 0 || control || static_cast<size_t>(n) + sizeof stamp.prefix >= kLineSize) return false;
+    if (!lines.empty() && prefixLength != stamp.length) remake();
+    prefixLength = stamp.length;
+    append(message, static_cast<size_t>(n));
+    return true;
+}
+
+void KeptLogLines::append(const char* message, size_t length) {
+    const size_t at = lines.empty() ? 0 : lines.back().end;
+    const size_t end = at + stamp.length + length + 1;
+    text.resize(end + 3);
+    char* p = &text[0] + at;
+    memcpy(p, stamp.prefix, stamp.length);
+    memcpy(p + stamp.length, message, length);
+    p[stamp.length + length] = '\n';
+    lines.push_back(Line{static_cast<uint32_t>(at), static_cast<uint32_t>(end), stamp.serial, stamp.seconds});
+}
+
+void KeptLogLines::remake() {
+    std::string old;
+    old.swap(text);
+    std::vector<Line> made;
+    made.swap(lines);
+    for (const Line& line : made)
+        append(old.data() + line.begin + prefixLength, line.end - line.begin - prefixLength - 1);
+    prefixLength = stamp.length;
+}
+
+void KeptLogLines::reserve(size_t count, size_t bytes) {
+    text.reserve(bytes + count * (stamp.length + 1) + 3);
+    lines.reserve(count);
+}
+
+void KeptLogLines::takeStamp() {
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    stamp.update(now);
+}
+
+void KeptLogLines::write(int level, size_t first, size_t count) {
+    if (DebugLogger::getDebugLevel() < level || count == 0) return;
+    DebugLogger* logger = DebugLogger::getInstance(DebugLogger::getDebugLevel() != 0 ? 1 : 0);
+    if (prefixLength != stamp.length) remake();
+    char* at = &text[0];
+    const size_t last = first + count - 1;
+    for (size_t i = first; i <= last; ++i) {
+        Line& line = lines[i];
+        if (line.serial == stamp.serial) continue;
+        if (line.second == stamp.seconds)
+            memcpy(at + line.begin + stamp.millisAt, stamp.prefix + stamp.millisAt, 3);
+        else
+            memcpy(at + line.begin, stamp.prefix, stamp.length);
+        line.serial = stamp.serial;
+        line.second = stamp.seconds;
+    }
+    const uint32_t from = lines[first].begin;
+    const size_t bytes = lines[last].end - from;
+    // Whole words: up to three bytes beyond the lines, which both sides have to spare.
+    char* area = logger->blockArea(bytes, 3);
+    if (area != nullptr) {
+        copyWords(area, at + from, (bytes + 3) / 4);
+        logger->commitBlockLines(bytes);
+        return;
+    }
+    for (size_t i = first; i <= last; ++i) {
+        const Line& line = lines[i];
+        size_t length = line.end - line.begin;
+        area = logger->lineArea(length);
+        if (area == nullptr) {
+            // Without its line break.
+            logger->addLine(at + line.begin, length - 1);
+            continue;
+        }
+        memcpy(area, at + line.begin, length);
+        logger->commitEndedLine(length);
+    }
+}

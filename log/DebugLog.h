@@ -34,3 +34,37 @@ private:
     uint32_t serial = 0;
     size_t prefixLength = 0;
 };
+
+// Messages written again and again in any order, each as one debugLog call would write it, a line
+// under the time stamp of the write: each line is kept with the time stamp it was last written
+// with, so that a repeat is one copy into the log.
+class KeptLogLines {
+public:
+    // One more message, debugLog's for the format and arguments; false (nothing kept) when it is
+    // not a plain line of its own (a control character, or longer than a line holds).
+    bool add(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    size_t count() const { return lines.size(); }
+    // Room for `count` messages of `bytes` in all.
+    void reserve(size_t count, size_t bytes);
+    // Messages [first, first + count) at `level`, one after another, under the time stamp of the
+    // last line the log took, or of the last takeStamp since.
+    void write(int level, size_t first, size_t count);
+    // The current time as the stamp of the kept lines written next.
+    static void takeStamp();
+
+private:
+    struct Line {
+        uint32_t begin, end;  // in `text`, its line break included
+        uint32_t serial;      // the time stamp it carries
+        time_t second;
+    };
+    // Every line made again under the current time stamp, whose prefix has another length.
+    void remake();
+    // The current prefix and message[0, length) as the next line.
+    void append(const char* message, size_t length);
+
+    // The lines, then three spare bytes, so that a line is copied in whole words.
+    std::string text;
+    std::vector<Line> lines;
+    size_t prefixLength = 0;  // of every line in `text`
+};

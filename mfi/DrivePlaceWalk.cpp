@@ -187,7 +187,7 @@ void DrivePlaceWalk::replay(size_t count) {
     while (lines.count() < count) {
         const Kept& k = kept[lines.count()];
         char text[96];
-        int n = k.drive ? snprintf(text, sizeof text, "Drive deviceID=%d (PdDataMfi::isPdEpd) value=%d",
+        int n = k.drive ? snprintf(text, sizeof text, "Drive deviceID=%d (PdDataMfi::isPdEpd)  value=%d ",
                                    static_cast<int>(k.id), static_cast<int>(k.value))
                         : snprintf(text, sizeof text, "VdDataMfi::getPrl targetId=%d, PRL=%d", static_cast<int>(k.id),
                                    static_cast<int>(k.value));

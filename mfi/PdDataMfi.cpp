@@ -14,6 +14,7 @@
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "log/DebugLog.h"
+#include "log/DebugLogger.h"
 #include "mfi/PdIdMfi.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
@@ -116,22 +117,27 @@ int32_t PdDataMfi::getDffInfo(const uint8_t** out) {
 
 // ---- getters over the record ----
 
-#define PD_GETTER(name, type, expr)                                                                   \
-    int32_t PdDataMfi::name(type* out) {                                                              \
-        int32_t status = getVxPdInfo();                                                               \
-        if (status != 0) return status;                                                               \
-        type value = static_cast<type>(expr);                                                         \
-        debugLog(4, "Drive deviceID=%d (PdDataMfi::" #name ") value=%d", info->deviceId, (int)value); \
-        return store(out, value);                                                                     \
-    }
+// The line of a getter: `value` is its text after the name, a format of one number.
+#define PD_LINE(name, value) "Drive deviceID=%d (PdDataMfi::" #name ")" value
 
-#define PD_ANSWER(name, expr)                                                                    \
-    int32_t PdDataMfi::name() {                                                                  \
-        if (getVxPdInfo() != 0) return 0;                                                        \
-        int32_t value = (expr) ? 1 : 0;                                                          \
-        debugLog(4, "Drive deviceID=%d (PdDataMfi::" #name ") value=%d", info->deviceId, value); \
-        return value;                                                                            \
+#define PD_GETTER_LINE(name, type, expr, value)                    \
+    int32_t PdDataMfi::name(type* out) {                           \
+        int32_t status = getVxPdInfo();                            \
+        if (status != 0) return status;                            \
+        type v = static_cast<type>(expr);                          \
+        debugLog(4, PD_LINE(name, value), info->deviceId, (int)v); \
+        return store(out, v);                                      \
     }
+#define PD_GETTER(name, type, expr) PD_GETTER_LINE(name, type, expr, " value=%d")
+
+#define PD_ANSWER_LINE(name, expr, value)                     \
+    int32_t PdDataMfi::name() {                               \
+        if (getVxPdInfo() != 0) return 0;                     \
+        int32_t v = (expr) ? 1 : 0;                           \
+        debugLog(4, PD_LINE(name, value), info->deviceId, v); \
+        return v;                                             \
+    }
+#define PD_ANSWER(name, expr) PD_ANSWER_LINE(name, expr, " value=%d")
 
 PD_GETTER(getEnclIndex, uint8_t, info->enclIndex)
 PD_GETTER(getEnclDeviceId, uint16_t, info->enclDeviceId)
@@ -165,8 +171,8 @@ PD_GETTER(isPDPIEligibile, uint16_t, (info->piFlags & 0x10) != 0)
 PD_GETTER(getPDPIType, uint16_t, info->piFlags & 0x07)
 PD_GETTER(getPdTemperatureValue, uint8_t, info->temperature)
 PD_GETTER(getDeviceInterfaceType, uint8_t, info->deviceInterfaceType)
-PD_GETTER(isPdValidToMakeGHS, uint8_t, (info->eligibilityFlags & 0x20) != 0)
-PD_GETTER(isPdEpd, uint32_t, (info->epdFlags & 0x80) != 0)
+PD_GETTER_LINE(isPdValidToMakeGHS, uint8_t, (info->eligibilityFlags & 0x20) != 0, " value=%d ")
+PD_GETTER_LINE(isPdEpd, uint32_t, (info->epdFlags & 0x80) != 0, "  value=%d ")
 PD_GETTER(doesPdContainFrnCfg, uint8_t, (info->driveTypeFlags & kPdTypeForeign) != 0)
 PD_GETTER(isCopyBackAllowedToStart, uint8_t, (info->copybackFlags & 0x40) != 0)
 PD_GETTER(isCopyBackAllowedToStop, uint8_t, (info->copybackFlags & 0x80) != 0)
@@ -183,11 +189,33 @@ PD_ANSWER(isForeign, info->driveTypeFlags& kPdTypeForeign)
 PD_ANSWER(isCommissionedSpare, info->piFlags & 0x80)
 PD_ANSWER(isEmergencySpare, info->epdFlags & 0x01)
 PD_ANSWER(isPartOfVD, info->driveTypeFlags& kPdTypeVdMember)
-PD_ANSWER(isGlobalHSP, info->driveTypeFlags& kPdTypeGlobalSpare)
-PD_ANSWER(isDedicatedHSP, info->driveTypeFlags& kPdTypeDedicatedSpare)
+PD_ANSWER_LINE(isGlobalHSP, info->driveTypeFlags& kPdTypeGlobalSpare, " value=%d ")
+PD_ANSWER_LINE(isDedicatedHSP, info->driveTypeFlags& kPdTypeDedicatedSpare, " value=%d ")
 
 #undef PD_GETTER
+#undef PD_GETTER_LINE
 #undef PD_ANSWER
+#undef PD_ANSWER_LINE
+
+// The record, once fetched, stays: the two reads answer and log the same at every call.
+int32_t PdDataMfi::getEnclSlot(uint16_t* encl, uint8_t* slot) {
+    const int level = 4;
+    if (info && DebugLogger::getDebugLevel() >= level && enclSlotLines.count() == 0) {
+        enclSlotLines.reserve(2, 128);
+        if (!enclSlotLines.add(PD_LINE(getEnclDeviceId, " value=%d"), info->deviceId, (int)info->enclDeviceId) ||
+            !enclSlotLines.add(PD_LINE(getSlotNumber, " value=%d"), info->deviceId, (int)info->slotNumber))
+            enclSlotLines = KeptLogLines();
+    }
+    if (!info || (DebugLogger::getDebugLevel() >= level && enclSlotLines.count() != 2)) {
+        int32_t status = getEnclDeviceId(encl);
+        return status != 0 ? status : getSlotNumber(slot);
+    }
+    enclSlotLines.write(level, 0, 2);
+    store(encl, info->enclDeviceId);
+    return store(slot, info->slotNumber);
+}
+
+#undef PD_LINE
 
 // The id carries the device id the drive list gave: no fetch is needed for it.
 int32_t PdDataMfi::getDeviceId(uint16_t* out) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "firmware/PdInfo.h"
+#include "log/DebugLog.h"
 #include "model/PdData.h"
 
 class Adapter;
@@ -47,6 +48,9 @@ public:
 #define RAV_PD_OP(result, name, params, args) result name params override;
 #include "model/PdDataOps.def"
 #undef RAV_PD_OP
+    // The record's enclosure and slot; once the record is at hand, the two reads' lines are
+    // written from memory.
+    int32_t getEnclSlot(uint16_t* encl, uint8_t* slot) override;
 
     PdIdMfi* getPdId() const { return pdId; }
 
@@ -121,4 +125,5 @@ private:
     uint32_t allowedOps = 0;
     uint16_t frnFwState = 0xFFFF;
     uint8_t frnPdFlag = 0;
+    KeptLogLines enclSlotLines;  // of getEnclDeviceId and getSlotNumber over the record at hand
 };

@@ -34,4 +34,10 @@ public:
 #define RAV_PD_OP(result, name, params, args) virtual result name params = 0;
 #include "model/PdDataOps.def"
 #undef RAV_PD_OP
+
+    // getEnclDeviceId, then getSlotNumber when it succeeded: their answers, status and lines.
+    virtual int32_t getEnclSlot(uint16_t* encl, uint8_t* slot) {
+        int32_t status = getEnclDeviceId(encl);
+        return status != 0 ? status : getSlotNumber(slot);
+    }
 };

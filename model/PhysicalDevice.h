@@ -37,6 +37,7 @@ public:
     result name params { return data->name args; }
 #include "model/PdDataOps.def"
 #undef RAV_PD_OP
+    int32_t getEnclSlot(uint16_t* encl, uint8_t* slot) { return data->getEnclSlot(encl, slot); }
 
 private:
     PdData* data;  // the base's data object, typed

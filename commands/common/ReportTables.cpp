@@ -27,7 +27,7 @@ int32_t sortedDrives(RaidManager* rm, ArrayList<PhysicalDevice*>** out) {
     int32_t status = rm->getPdList(out);
     if (status != 0) return status;
     if (*out == nullptr) return -1;
-    (*out)->sort(compareDrivesByEnclSlot);
+    sortDrivesByEnclSlot(*out);
     return 0;
 }
 

@@ -185,7 +185,7 @@ void CpShowDgrp::addAllMembers(KeyValueQuery& options, json::Object& report, uin
 
     ArrayList<PhysicalDevice*>* pds = nullptr;
     if (model->getPdList(&pds) == 0 && pds != nullptr) {
-        pds->sort(compareDrivesByEnclSlot);
+        sortDrivesByEnclSlot(pds);
         json::Array inGroups, others;
         for (uint16_t i = 0; i < pds->getCount(); ++i) {
             PhysicalDevice* pd = pds->get(i);

@@ -139,7 +139,7 @@ int ShowSystemCp::getCtrlNAPdInfo(CpController* controller, json::Array& drives)
     const int32_t status = rm->getPdList(&pds);
     if (status != 0) return status;
     if (pds == nullptr) return -1;
-    pds->sort(compareDrivesByEnclSlot);
+    sortDrivesByEnclSlot(pds);
     for (uint16_t i = 0; i < pds->getCount(); ++i) {
         PhysicalDevice* pd = pds->get(i);
         if (pd == nullptr) continue;

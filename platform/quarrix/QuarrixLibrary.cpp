@@ -27,7 +27,13 @@ using simhost::SimHost;
 
 namespace {
 
+// Freed at exit only where the leak check looks at the process's end (the sanitized builds): freeing
+// the whole state tree there would otherwise only cost time. The flush below closes the file.
+#if defined(RAV_LEAK_CHECKED)
 SimHost host;
+#else
+SimHost& host = *new SimHost;
+#endif
 bool initialised = false;
 // The start of the run left its work (the operations' pass) to the first packet that needs the
 // state: the state read holds no fault rule, clock or operation for the start to act on.

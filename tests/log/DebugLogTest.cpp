@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "log/DebugLog.h"
@@ -425,6 +426,17 @@ static std::string withoutStamps(const std::string& text) {
     return out;
 }
 
+// The two logs hold the same lines, time stamps aside; a failure shows where they part.
+static void expectSameLines(const std::string& want, const std::string& have) {
+    std::string expected = withoutStamps(want), got = withoutStamps(have);
+    size_t differs = static_cast<size_t>(std::mismatch(expected.begin(), expected.end(), got.begin(), got.end()).first -
+                                         expected.begin());
+    size_t from = differs > 200 ? differs - 200 : 0;
+    EXPECT_TRUE(expected == got) << "from byte " << differs << ":\n"
+                                 << expected.substr(from, 300) << "\nagainst\n"
+                                 << got.substr(from, 300);
+}
+
 // Milliseconds since the start of the month of a line's time stamp.
 static long long stampMillis(const std::string& line) {
     static const std::regex stamp(R"(^[A-Z][a-z]{2} [A-Z][a-z]{2} ([ 0-9]\d) (\d\d):(\d\d):(\d\d)\.(\d{3}) \d{4} : )");
@@ -468,13 +480,7 @@ TEST_F(DebugLogTest, RepeatedMessagesWriteAsDebugLogCallsWouldUnderTheStampOfThe
         DebugLogger::release();
         std::string batched = readFile("ravcli.log");
         EXPECT_GT(std::count(one.begin(), one.end(), '\n'), 30000);
-        std::string expected = withoutStamps(one), got = withoutStamps(batched);
-        size_t differs = static_cast<size_t>(
-            std::mismatch(expected.begin(), expected.end(), got.begin(), got.end()).first - expected.begin());
-        size_t from = differs > 200 ? differs - 200 : 0;
-        EXPECT_TRUE(expected == got) << "from byte " << differs << ":\n"
-                                     << expected.substr(from, 300) << "\nagainst\n"
-                                     << got.substr(from, 300);
+        expectSameLines(one, batched);
 
         // Each write's lines carry one stamp, taken between the lines around them.
         std::istringstream in(batched);
@@ -498,6 +504,61 @@ TEST_F(DebugLogTest, RepeatedMessagesWriteAsDebugLogCallsWouldUnderTheStampOfThe
             } else {
                 if (runStamp.empty()) runStamp = l.substr(0, l.find(" : ") + 3);
                 written.push_back(l);
+            }
+        }
+        EXPECT_EQ(bad, 0u);
+        remove("ravcli.log");
+        remove("ravcliconf.ini");
+    }
+}
+
+TEST_F(DebugLogTest, KeptMessagesWriteInAnyOrderAsDebugLogCallsWouldAndNeverBeforeTheLineAheadOfThem) {
+    std::vector<std::string> messages;
+    for (int i = 0; i < 240; ++i) messages.push_back("drive " + std::to_string(i) + std::string(i % 67, 'x'));
+    // Pairs and single messages in an order of their own, many blocks' worth.
+    std::vector<std::pair<size_t, size_t>> writes;
+    for (size_t j = 0; j < 24000; ++j) writes.push_back({(j * 7919) % 239, j % 3 == 0 ? 1 : 2});
+    for (bool immediate : {false, true}) {
+        SCOPED_TRACE(immediate ? "immediate" : "buffered");
+        if (immediate) writeFile("ravcliconf.ini", "# present\n");
+        DebugLogger::getInstance(0);
+        for (size_t j = 0; j < writes.size(); ++j) {
+            if (j % 1000 == 0) debugLog(1, "between %u", static_cast<unsigned>(j));
+            for (size_t k = 0; k < writes[j].second; ++k) debugLog(4, "%s", messages[writes[j].first + k].c_str());
+        }
+        DebugLogger::release();
+        std::string one = readFile("ravcli.log");
+        ASSERT_EQ(0, remove("ravcli.log"));
+
+        DebugLogger::getInstance(0);
+        KeptLogLines kept;
+        for (const std::string& m : messages) ASSERT_TRUE(kept.add("%s", m.c_str()));
+        EXPECT_FALSE(kept.add("%s", std::string(3000, 'z').c_str()));  // longer than a line: not kept
+        EXPECT_FALSE(kept.add("a%cb", '\n'));
+        EXPECT_EQ(kept.count(), messages.size());
+        KeptLogLines::takeStamp();
+        for (size_t j = 0; j < writes.size(); ++j) {
+            if (j % 1000 == 0) debugLog(1, "between %u", static_cast<unsigned>(j));
+            kept.write(4, writes[j].first, writes[j].second);
+            kept.write(5, writes[j].first, writes[j].second);  // above the level: nothing
+        }
+        DebugLogger::release();
+        std::string fromMemory = readFile("ravcli.log");
+        EXPECT_GT(std::count(one.begin(), one.end(), '\n'), 40000);
+        expectSameLines(one, fromMemory);
+
+        // A kept line carries the stamp of the last line the log took before it.
+        std::istringstream in(fromMemory);
+        long long last = -1;
+        size_t bad = 0;
+        for (std::string l; std::getline(in, l);) {
+            if (l.empty()) continue;
+            long long at = stampMillis(l);
+            if (l.find(" : between ") != std::string::npos) {
+                if (at < last) ++bad;
+                last = at;
+            } else if (at != last) {
+                ++bad;
             }
         }
         EXPECT_EQ(bad, 0u);
