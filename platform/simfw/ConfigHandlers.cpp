@@ -345,15 +345,6 @@ uint32_t addConfig(Context& c) {
     return VX_STAT_OK;
 }
 
-// Drives of removed arrays and spares go back to unconfigured good; a failed member to
-// unconfigured bad.
-void releaseDrives(json& ctrl, const json& entries) {
-    for (const json& e : entries) {
-        json* d = e.contains("deviceId") ? findDrive(ctrl, static_cast<uint32_t>(num(e, "deviceId"))) : nullptr;
-        if (d != nullptr) (*d)["state"] = driveFwState(*d) == kPdFailed ? "unconfiguredBad" : "unconfiguredGood";
-    }
-}
-
 uint32_t clearConfig(Context& c) {
     // Cache data held for an LD goes only with force (mailbox byte 0).
     if (!pinnedTargets(c.ctrl).empty()) {
