@@ -543,8 +543,12 @@ void buildLdInfo(const json& ctrl, const json& ld, VX_LD_INFO* info) {
     info->progress.recon.elapsedSeconds = static_cast<uint16_t>(num(progress, "reconSeconds"));
     info->ownerDeviceId = 0xFFFF;
     info->haFlags = 0x01;
-    // The NAA identifier (type 6): the controller's SAS address under type 6, the creation time
-    // (big-endian seconds since 2000; 0xFF in the top byte records none), the target id.
+    // The NAA identifier (type 6): the one the LD was given where it was made ("naaId"), else the
+    // controller's SAS address under type 6, the creation time (big-endian seconds since 2000;
+    // 0xFF in the top byte records none), the target id.
+    const json& given = memberOf(ld, "naaId");
+    if (given.is_string() && simhost::fromHex(given.get_ref<const std::string&>(), info->naaId, sizeof(info->naaId)))
+        return;
     const uint64_t high = 0x6000000000000000ull | (controllerSasAddress(ctrl) & 0x0FFFFFFFFFFFFFFFull);
     const uint64_t created = num(ld, "createdAt", 0xFF000000u), target = num(ld, "targetId");
     for (int i = 0; i < 8; ++i) info->naaId[i] = static_cast<uint8_t>(high >> (56 - 8 * i));
