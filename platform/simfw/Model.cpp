@@ -589,6 +589,14 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
             if (out.numDrives == kMaxArrayDrives) break;
             VX_ARRAY_PD& pd = out.pd[out.numDrives++];
             const json* d = isMissingEntry(e) ? nullptr : findDrive(c, static_cast<uint32_t>(num(e, "deviceId")));
+            // A row copied back names the drive it goes to while the copy runs.
+            if (d != nullptr) {
+                const json& copyback = memberOf(memberOf(*d, "ops"), "copyback");
+                const json* target = copyback.contains("target")
+                                         ? findDrive(c, static_cast<uint32_t>(num(copyback, "target")))
+                                         : nullptr;
+                if (target != nullptr) d = target;
+            }
             pd.deviceId = d != nullptr ? static_cast<uint16_t>(num(*d, "deviceId")) : kMissingDeviceId;
             pd.seqNum = d != nullptr ? static_cast<uint16_t>(num(*d, "seqNum")) : 0;
             pd.fwState = d != nullptr ? driveFwState(*d) : static_cast<uint16_t>(kPdOffline);
