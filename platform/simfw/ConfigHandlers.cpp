@@ -230,7 +230,7 @@ private:
                 uint32_t status = checkFreeDrive(a.pd[k].deviceId, a.pd[k].seqNum, a.pd[k].fwState == kPdFailed);
                 if (status != VX_STAT_OK) return status;
                 const json* d = findDrive(ctrl, a.pd[k].deviceId);
-                if (a.size > num(*d, "sizeBlocks")) return VX_STAT_NOT_ENOUGH_CAPACITY;
+                if (a.size > coercedBlocks(ctrl, *d)) return VX_STAT_NOT_ENOUGH_CAPACITY;
             }
             uint32_t mix = checkDriveMix(ctrl, info, members);
             if (mix != VX_STAT_OK) return mix;

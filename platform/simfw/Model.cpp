@@ -1,6 +1,7 @@
 // Records built from a controller's state, and the look-ups the handlers share.
 #include "platform/simfw/Model.h"
 
+#include "firmware/CtrlProps.h"
 #include "platform/simfw/Clock.h"
 #include "platform/simfw/ConfigRules.h"
 #include "platform/simfw/DriveIo.h"
@@ -171,6 +172,13 @@ uint16_t driveFwState(const json& drive) {
     const json& state = memberOf(drive, "state");
     if (state.is_string()) driveStateCode(state.get_ref<const std::string&>(), &code);
     return code;
+}
+
+uint64_t coercedBlocks(const json& ctrl, const json& drive) {
+    VX_CTLR_PROP prop;
+    loadRecord(ctrl, "properties", &prop, sizeof(prop));
+    const uint64_t granule = prop.coercionMode == 1 ? 262144 : prop.coercionMode == 2 ? 2097152 : 2048;
+    return num(drive, "sizeBlocks") / granule * granule;
 }
 
 uint8_t driveTypeFlags(const json& ctrl, const json& drive) {
@@ -390,8 +398,7 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     uint64_t size = num(drive, "sizeBlocks");
     info->rawSize = size;
     info->nonCoercedSize = size;
-    // Coerced to whole MiB of 512-byte blocks.
-    info->coercedSize = size & ~static_cast<uint64_t>(2047);
+    info->coercedSize = coercedBlocks(ctrl, drive);
     uint64_t encl = num(drive, "enclosure", 0xFFFF);
     info->enclDeviceId = static_cast<uint16_t>(encl);
     info->enclIndex = encl == 0xFFFF ? 0xFF : 0;

@@ -100,8 +100,9 @@ json drive(unsigned deviceId, unsigned slot, const char* interface, const char* 
     return d;
 }
 
-// Blocks per drive an array uses: the drive's size coerced to whole MiB.
-uint64_t coerced(uint64_t blocks) { return blocks & ~static_cast<uint64_t>(2047); }
+// Blocks per drive an array uses: the drive's size coerced to 128 MiB, the controllers' coercion
+// mode.
+uint64_t coerced(uint64_t blocks) { return blocks & ~static_cast<uint64_t>(262143); }
 
 // The checkword of a controller kind's images: its family word as the four characters lie in
 // the file.
