@@ -42,8 +42,14 @@ uint64_t durationAt(uint64_t base, int rateAt, const uint8_t prop[64]) {
     return std::max<uint64_t>(base * kDefaultOperationRate / prop[rateAt], 1);
 }
 
-// An operation running in time goes on from where it stands, `duration` seconds from 0 to its end.
-void retime(json& timing, uint64_t duration, uint64_t now) {
+// The seconds one percent takes.
+uint16_t paceSeconds(uint64_t duration) {
+    return static_cast<uint16_t>(std::min<uint64_t>((duration + 50) / 100, 0xFFFF));
+}
+
+// An operation running in time goes on from where it stands, `duration` seconds from 0 to its end;
+// with point-in-time progress its seconds are the new pace from now on.
+void retime(json& timing, uint64_t duration, uint64_t now, bool pointInTime) {
     if (!timing.is_object() || timing.contains("doneAt")) return;
     if (timing.contains("startedAt")) {
         const TimedProgress at = timedProgress(timing, now, false);
@@ -52,12 +58,8 @@ void retime(json& timing, uint64_t duration, uint64_t now) {
         timing["secondsFrom"] = num(timing, "secondsFrom") + (now > started ? now - started : 0);
         timing["startedAt"] = now;
     }
+    if (pointInTime) timing["secondsFrom"] = paceSeconds(duration);
     timing["duration"] = duration;
-}
-
-// The seconds one percent takes.
-uint16_t paceSeconds(uint64_t duration) {
-    return static_cast<uint16_t>(std::min<uint64_t>((duration + 50) / 100, 0xFFFF));
 }
 
 // Patrol read ends when none of its drives reads any more: the pass counts as one iteration.
@@ -171,7 +173,14 @@ bool earliestEnd(const json& ctrl, uint64_t now, uint64_t* at) {
             for (auto op = ops.begin(); op != ops.end(); ++op)
                 if (!opPaused(d, op.key().c_str())) consider(memberOf(*op, "timing"), true);
     }
-    consider(memberOf(memberOf(ctrl, "battery"), "learn"), false);
+    const json& battery = memberOf(ctrl, "battery");
+    consider(memberOf(battery, "learn"), false);
+    // A learn cycle's turn from discharging to charging is a moment of its own.
+    uint64_t turn = 0;
+    if (learnTurn(battery, &turn) && turn <= now && (!any || turn < *at)) {
+        *at = turn;
+        any = true;
+    }
     return any;
 }
 
@@ -238,6 +247,7 @@ void retimeOperations(json& ctrl, const uint8_t before[64]) {
     uint8_t prop[sizeof(VX_CTLR_PROP)];
     loadRecord(ctrl, "properties", prop, sizeof(prop));
     const uint64_t now = simhost::sessionNow();
+    const bool pointInTime = pointInTimeProgress(ctrl);
     auto moved = [&](const std::string& kind) {
         const int at = rateOffset(kind);
         return at >= 0 && prop[at] != before[at];
@@ -249,12 +259,12 @@ void retimeOperations(json& ctrl, const uint8_t before[64]) {
             for (json& d : ctrl["drives"])
                 if (d.contains("ops") && d["ops"].is_object() && d["ops"].contains(kind) &&
                     d["ops"][kind].is_object() && d["ops"][kind].contains("timing"))
-                    retime(d["ops"][kind]["timing"], duration, now);
+                    retime(d["ops"][kind]["timing"], duration, now, pointInTime);
         if (ctrl.contains("logicalDrives") && ctrl["logicalDrives"].is_array())
             for (json& ld : ctrl["logicalDrives"])
                 if (ld.contains("progress") && ld["progress"].is_object() && ld["progress"].contains("timing") &&
                     ld["progress"]["timing"].is_object() && ld["progress"]["timing"].contains(kind))
-                    retime(ld["progress"]["timing"][kind], duration, now);
+                    retime(ld["progress"]["timing"][kind], duration, now, pointInTime);
     }
 }
 

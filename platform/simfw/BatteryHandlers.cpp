@@ -83,7 +83,7 @@ uint32_t getStatus(Context& c) {
     std::memset(&s, 0, sizeof(s));
     s.batteryType = type(*b);
     s.batterySubType = static_cast<uint8_t>(num(*b, "subType"));
-    s.voltage = static_cast<uint16_t>(num(*b, "voltage"));
+    s.voltage = static_cast<uint16_t>(std::min<uint64_t>(p.voltage, 0xFFFF));
     s.current = static_cast<int16_t>(std::max<int64_t>(std::min<int64_t>(p.current, INT16_MAX), INT16_MIN));
     s.temperature = static_cast<uint16_t>(num(*b, "temperature"));
     s.fwStatus = p.status;

@@ -1,6 +1,7 @@
-// The battery pack as its gauge sees it now: charge and current at rest as the state holds them,
-// and moving through a learn cycle, which discharges the pack over the first half of its time and
-// recharges it to full charge over the second.
+// The battery pack as its gauge sees it now: charge, current and voltage at rest as the state holds
+// them, and moving through a learn cycle, which discharges the pack over the first half of its time
+// and recharges it to full charge over the second; its voltage falls with the charge to the
+// design voltage at the cycle's lowest charge and rises back.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@ struct Pack {
     uint64_t full = 0;       // mAh, full charge
     uint64_t design = 0;     // mAh, design capacity
     int64_t current = 0;     // mA, negative while discharging
+    uint64_t voltage = 0;    // mV
     uint32_t status = 0;     // the firmware status bits
     bool learning = false;
 };
@@ -30,6 +32,9 @@ uint16_t percentOf(uint64_t part, uint64_t of);
 uint16_t minutesToEmpty(const Pack& p);
 uint16_t minutesToFull(const Pack& p);
 
+// The host time at which a learn cycle's discharge ends; false when none runs or it recharges
+// already.
+bool learnTurn(const json& battery, uint64_t* at);
 // A learn cycle whose discharge ended: it recharges from now on, logged once. True when changed.
 bool turnLearn(json& ctrl, uint64_t now);
 

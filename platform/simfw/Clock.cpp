@@ -43,17 +43,32 @@ uint64_t hostSeconds2000() {
     return secondsSince2000(c);
 }
 
-bool controllerClock(const json& ctrl, uint64_t* seconds) {
+namespace {
+
+// The profile's "controllerTime" as seconds since 2000; false when it has none.
+bool timeSet(const json& ctrl, uint64_t* seconds) {
     const json& t = memberOf(profileOf(ctrl), "controllerTime");
-    if (t.is_object() && !t.empty()) {
-        Calendar c;
-        c.year = static_cast<uint16_t>(num(t, "year", 2000));
-        c.month = static_cast<uint8_t>(num(t, "month", 1));
-        c.day = static_cast<uint8_t>(num(t, "day", 1));
-        c.hour = static_cast<uint8_t>(num(t, "hour"));
-        c.minute = static_cast<uint8_t>(num(t, "minute"));
-        c.second = static_cast<uint8_t>(num(t, "second"));
-        uint64_t at = secondsSince2000(c);
+    if (!t.is_object() || t.empty()) return false;
+    Calendar c;
+    c.year = static_cast<uint16_t>(num(t, "year", 2000));
+    c.month = static_cast<uint8_t>(num(t, "month", 1));
+    c.day = static_cast<uint8_t>(num(t, "day", 1));
+    c.hour = static_cast<uint8_t>(num(t, "hour"));
+    c.minute = static_cast<uint8_t>(num(t, "minute"));
+    c.second = static_cast<uint8_t>(num(t, "second"));
+    *seconds = secondsSince2000(c);
+    return true;
+}
+
+}  // namespace
+
+bool clockSetTo(const json& ctrl, uint64_t* seconds) {
+    return profileOf(ctrl).contains("controllerTimeSetAt") && timeSet(ctrl, seconds);
+}
+
+bool controllerClock(const json& ctrl, uint64_t* seconds) {
+    uint64_t at = 0;
+    if (timeSet(ctrl, &at)) {
         const json& p = profileOf(ctrl);
         if (p.contains("controllerTimeSetAt")) {
             const uint64_t setAt = num(p, "controllerTimeSetAt"), host = hostSeconds2000();

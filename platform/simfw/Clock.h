@@ -25,6 +25,9 @@ uint64_t hostSeconds2000();
 // The controller clock: "controllerTime" of the profile (running from "controllerTimeSetAt" when
 // a set gave it one), else a standing "clockSeconds"; false when the controller keeps none.
 bool controllerClock(const json& ctrl, uint64_t* seconds);
+// The time the controller clock was last set to (seconds since 2000); false when it runs from no
+// set.
+bool clockSetTo(const json& ctrl, uint64_t* seconds);
 // Sets the controller clock to the calendar time; it runs from now on.
 void setControllerClock(json& ctrl, const Calendar& at);
 

@@ -230,7 +230,7 @@ private:
                 uint32_t status = checkFreeDrive(a.pd[k].deviceId, a.pd[k].seqNum, a.pd[k].fwState == kPdFailed);
                 if (status != VX_STAT_OK) return status;
                 const json* d = findDrive(ctrl, a.pd[k].deviceId);
-                if (a.size > num(*d, "sizeBlocks")) return VX_STAT_NOT_ENOUGH_CAPACITY;
+                if (a.size > coercedBlocks(ctrl, *d)) return VX_STAT_NOT_ENOUGH_CAPACITY;
             }
             uint32_t mix = checkDriveMix(ctrl, info, members);
             if (mix != VX_STAT_OK) return mix;
@@ -343,15 +343,6 @@ uint32_t addConfig(Context& c) {
     before.announceAdded(c.ctrl);
     c.changed();
     return VX_STAT_OK;
-}
-
-// Drives of removed arrays and spares go back to unconfigured good; a failed member to
-// unconfigured bad.
-void releaseDrives(json& ctrl, const json& entries) {
-    for (const json& e : entries) {
-        json* d = e.contains("deviceId") ? findDrive(ctrl, static_cast<uint32_t>(num(e, "deviceId"))) : nullptr;
-        if (d != nullptr) (*d)["state"] = driveFwState(*d) == kPdFailed ? "unconfiguredBad" : "unconfiguredGood";
-    }
 }
 
 uint32_t clearConfig(Context& c) {

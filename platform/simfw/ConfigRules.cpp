@@ -4,6 +4,7 @@
 #include <string>
 
 #include "firmware/FwStatus.h"
+#include "firmware/PdInfo.h"
 
 namespace simfw {
 
@@ -152,6 +153,13 @@ void dropSscAssociation(json& ctrl, uint32_t targetId) {
         for (uint8_t id : sscIds(ld))
             if (id != targetId) kept.push_back(id);
         ld["sscTargetIds"] = kept;
+    }
+}
+
+void releaseDrives(json& ctrl, const json& entries) {
+    for (const json& e : entries) {
+        json* d = e.contains("deviceId") ? findDrive(ctrl, static_cast<uint32_t>(num(e, "deviceId"))) : nullptr;
+        if (d != nullptr) (*d)["state"] = driveFwState(*d) == kPdFailed ? "unconfiguredBad" : "unconfiguredGood";
     }
 }
 

@@ -38,4 +38,8 @@ std::vector<uint8_t> sscIds(const json& cacheLd);
 // A deleted LD leaves every association list.
 void dropSscAssociation(json& ctrl, uint32_t targetId);
 
+// Drives of removed arrays and spares go back to unconfigured good; a failed member to
+// unconfigured bad, which it stays until a user makes it good.
+void releaseDrives(json& ctrl, const json& entries);
+
 }  // namespace simfw

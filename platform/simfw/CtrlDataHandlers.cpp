@@ -127,10 +127,13 @@ uint32_t shutdown(Context& c) {
     const bool restart = c.mboxByte(1) != 0;
     const char* what = restart ? "restarts" : "shutdowns";
     c.ctrl[what] = num(c.ctrl, what) + 1;
-    if (restart)
+    if (restart) {
         runPendingImage(c.ctrl);
-    else
+        logControllerStart(c.ctrl);
+    } else {
+        logShutdown(c.ctrl);
         c.ctrl["shutDown"] = true;
+    }
     c.changed();
     return VX_STAT_OK;
 }

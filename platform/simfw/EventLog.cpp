@@ -19,6 +19,8 @@ const uint16_t kLd = kEvtLocaleLd, kPd = kEvtLocalePd, kBattery = 0x0008, kCtrl 
 
 // The catalogue rows of the events this firmware logs, in code order.
 const EventRow kEventCatalogue[] = {
+    {kEvtFirmwareInitStarted, 0, kCtrl, 16, "Firmware initialization started (PCI ID %04x/%04x/%04x/%04x)"},
+    {kEvtFirmwareVersion, 0, kCtrl, 18, "Firmware version %s"},
     {kEvtConfigCleared, 1, kConfig, 0, "Configuration cleared"},
     {kEvtBgiRateChanged, 0, kCtrl, 17, "Background initialization rate changed to %d%%"},
     {kEvtCcRateChanged, 0, kCtrl, 17, "Consistency Check rate changed to %d%%"},
@@ -28,7 +30,10 @@ const EventRow kEventCatalogue[] = {
     {kEvtPatrolReadResumed, 0, kPd, 0, "Patrol Read resumed"},
     {kEvtPatrolReadStarted, 0, kPd, 0, "Patrol Read started"},
     {kEvtRebuildRateChanged, 0, kCtrl, 17, "Rebuild rate changed to %d%%"},
+    {kEvtFlashingImage, 0, kCtrl, 18, "Flashing image: %s"},
+    {kEvtFlashComplete, 0, kCtrl, 0, "Flash of new firmware image(s)complete"},
     {kEvtReconRateChanged, 0, kCtrl, 17, "Reconstruction rate changed to %d%%"},
+    {kEvtShutdownReceived, 0, kCtrl, 0, "Shutdown command received from host"},
     {kEvtTimeEstablished, 0, kCtrl, 19, "Time established as %s; (%d seconds since power on)"},
     {kEvtBgiAborted, 1, kLd, 2, "Background Initialization aborted on %s"},
     {kEvtBgiDone, 0, kLd, 2, "Background Initialization completed on %s"},
@@ -175,8 +180,11 @@ std::string expand(const char* format, const std::vector<std::string>& texts, co
     return out;
 }
 
-void appendText(json& ctrl, uint32_t code, const std::vector<uint8_t>& args, const std::string& description,
-                int8_t eventClass) {
+// Stamps from here on count seconds since the controller's start.
+const uint32_t kBootRelative = 0xFF000000u;
+
+void appendAt(json& ctrl, uint32_t code, const std::vector<uint8_t>& args, const std::string& description,
+              int8_t eventClass, uint32_t stamp) {
     const EventRow* row = eventRow(code);
     if (row == nullptr) return;
     if (!ctrl.contains("events") || !ctrl["events"].is_array()) ctrl["events"] = json::array();
@@ -184,7 +192,7 @@ void appendText(json& ctrl, uint32_t code, const std::vector<uint8_t>& args, con
     events.push_back({{"code", code},
                       {"class", static_cast<uint8_t>(eventClass)},
                       {"locale", row->locale},
-                      {"timeStamp", eventTimeStamp(ctrl)},
+                      {"timeStamp", stamp},
                       {"argType", row->argType},
                       {"data", simhost::toHex(args.data(), args.size())},
                       {"description", description.substr(0, 127)}});
@@ -193,6 +201,27 @@ void appendText(json& ctrl, uint32_t code, const std::vector<uint8_t>& args, con
         events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(drop));
         ctrl["firstEventSeqNum"] = num(ctrl, "firstEventSeqNum", 1) + drop;
     }
+}
+
+void appendText(json& ctrl, uint32_t code, const std::vector<uint8_t>& args, const std::string& description,
+                int8_t eventClass) {
+    appendAt(ctrl, code, args, description, eventClass, eventTimeStamp(ctrl));
+}
+
+// The sequence number of the event logged last.
+uint64_t lastSeqNum(const json& ctrl) { return num(ctrl, "firstEventSeqNum", 1) + memberOf(ctrl, "events").size() - 1; }
+
+std::vector<uint8_t> textArgs(const std::string& text) {
+    std::vector<uint8_t> args(96, 0);
+    for (size_t i = 0; i < text.size() && i < args.size() - 1; ++i) args[i] = static_cast<uint8_t>(text[i]);
+    return args;
+}
+
+// The running application's version: the "APP " component's.
+std::string firmwareVersion(const json& ctrl) {
+    for (const json& comp : memberOf(profileOf(ctrl), "components"))
+        if (textOf(comp, "name") == "APP ") return text(comp, "version");
+    return std::string();
 }
 
 void append(json& ctrl, uint32_t code, const std::vector<uint8_t>& args, const std::vector<std::string>& texts,
@@ -362,16 +391,43 @@ void logRate(json& ctrl, uint32_t code, uint32_t rate) {
     append(ctrl, code, args, {}, {rate});
 }
 
-void logTimeSet(json& ctrl) {
+void logTextEvent(json& ctrl, uint32_t code, const std::string& argument) {
+    append(ctrl, code, textArgs(argument), {argument});
+}
+
+void logControllerStart(json& ctrl) {
+    const json& pci = memberOf(ctrl, "pci");
+    const uint64_t ids[4] = {num(pci, "vendorId"), num(pci, "deviceId"), num(pci, "subVendorId"),
+                             num(pci, "subDeviceId")};
+    std::vector<uint8_t> args(8, 0);
+    for (size_t i = 0; i < 4; ++i) put16(args, 2 * i, ids[i]);
+    char description[96];
+    std::snprintf(description, sizeof(description), "Firmware initialization started (PCI ID %04x/%04x/%04x/%04x)",
+                  static_cast<unsigned>(ids[1] & 0xFFFF), static_cast<unsigned>(ids[0] & 0xFFFF),
+                  static_cast<unsigned>(ids[3] & 0xFFFF), static_cast<unsigned>(ids[2] & 0xFFFF));
+    appendAt(ctrl, kEvtFirmwareInitStarted, args, description, 0, kBootRelative + 2);
+    ctrl["eventMarkers"]["boot"] = lastSeqNum(ctrl);
+    const std::string version = firmwareVersion(ctrl);
+    appendAt(ctrl, kEvtFirmwareVersion, textArgs(version), "Firmware version " + version, 0, kBootRelative + 3);
+    logTimeSet(ctrl, 38);
+}
+
+void logShutdown(json& ctrl) {
+    logControllerEvent(ctrl, kEvtShutdownReceived);
+    ctrl["eventMarkers"]["shutdown"] = lastSeqNum(ctrl);
+}
+
+void logTimeSet(json& ctrl, uint32_t secondsSincePowerOn) {
     uint64_t seconds = 0;
     controllerClock(ctrl, &seconds);
     const Calendar t = calendarOf(seconds);
     std::vector<uint8_t> args(8, 0);
     put32(args, 0, seconds);
+    put32(args, 4, secondsSincePowerOn);
     char when[40];
     std::snprintf(when, sizeof(when), "%02u/%02u/%02u %2u:%02u:%02u", t.month, t.day, t.year % 100u, t.hour, t.minute,
                   t.second);
-    append(ctrl, kEvtTimeEstablished, args, {when}, {0});
+    append(ctrl, kEvtTimeEstablished, args, {when}, {secondsSincePowerOn});
 }
 
 void logControllerEvent(json& ctrl, uint32_t code) { append(ctrl, code, {}, {}); }

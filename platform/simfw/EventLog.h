@@ -16,6 +16,8 @@ using simhost::json;
 
 // Catalogue codes of the events this firmware logs.
 enum : uint32_t {
+    kEvtFirmwareInitStarted = 0,
+    kEvtFirmwareVersion = 1,
     kEvtConfigCleared = 4,
     kEvtBgiRateChanged = 9,
     kEvtCcRateChanged = 14,
@@ -25,7 +27,10 @@ enum : uint32_t {
     kEvtPatrolReadResumed = 38,
     kEvtPatrolReadStarted = 39,
     kEvtRebuildRateChanged = 40,
+    kEvtFlashingImage = 21,
+    kEvtFlashComplete = 22,
     kEvtReconRateChanged = 41,
+    kEvtShutdownReceived = 42,
     kEvtTimeEstablished = 44,
     kEvtBgiAborted = 46,
     kEvtBgiDone = 48,
@@ -138,7 +143,14 @@ void logLdEvent(json& ctrl, const json& ld, uint32_t code);
 void logLdProperties(json& ctrl, const json& before, const json& ld);
 // A rate changed (argument type 17).
 void logRate(json& ctrl, uint32_t code, uint32_t rate);
-void logTimeSet(json& ctrl);
+void logTimeSet(json& ctrl, uint32_t secondsSincePowerOn = 0);
+// An event whose argument is a text (argument type 18).
+void logTextEvent(json& ctrl, uint32_t code, const std::string& argument);
+// The controller starting (again): its initialization with its PCI ids, its firmware version and
+// the time it takes, the first of them the boot marker.
+void logControllerStart(json& ctrl);
+// A shutdown the host asked for, the shutdown marker.
+void logShutdown(json& ctrl);
 // An event without arguments.
 void logControllerEvent(json& ctrl, uint32_t code);
 

@@ -11,6 +11,7 @@
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "platform/simfw/Background.h"
+#include "platform/simfw/EventLog.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
 
@@ -177,11 +178,26 @@ uint32_t flashFlash(Context& c) {
     const uint64_t checkword = num(memberOf(c.ctrl, "profile"), "imageCheckword");
     if (image.size() < kHeaderSize || (checkword != 0 && u32(image.data()) != checkword)) return kStatImageUnsupported;
     const ImageVersions versions = readVersions(c, image);
-    // Mailbox byte 0: an online update, the image runs at once.
-    if (c.mboxByte(0) == 1)
+    // A component the controller would run carries its version.
+    for (const auto& comp : versions.components)
+        if (comp.second.empty()) return kStatImageUnsupported;
+    for (const auto& comp : versions.components) {
+        std::string name = comp.first;
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        logTextEvent(c.ctrl, kEvtFlashingImage, name);
+    }
+    logControllerEvent(c.ctrl, kEvtFlashComplete);
+    // Mailbox byte 0: an online update, the image runs at once and the controller starts again
+    // with it; what waited in flash is gone.
+    if (c.mboxByte(0) == 1) {
         runVersions(c.ctrl, versions);
-    else
+        json& profile = profileToChange(c.ctrl);
+        profile.erase("pendingComponents");
+        profile.erase("pendingPackage");
+        logControllerStart(c.ctrl);
+    } else {
         keepPending(c.ctrl, versions);
+    }
     c.ctrl.erase("flashTransaction");
     received().clear();
     c.changed();
@@ -241,6 +257,7 @@ bool runPendingImage(json& ctrl) {
 bool startAgain(json& ctrl) {
     if (!ctrl.is_object() || ctrl.erase("shutDown") == 0) return false;
     runPendingImage(ctrl);
+    logControllerStart(ctrl);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "firmware/ConfigData.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
+#include "platform/simfw/Clock.h"
 #include "platform/simfw/EventLog.h"
 #include "platform/simfw/ForeignModel.h"
 #include "platform/simfw/Handlers.h"
@@ -184,6 +185,9 @@ uint32_t importForeign(Context& c) {
         for (const json& item : merged[list]) {
             json entry = item;
             if (std::strcmp(list, "logicalDrives") == 0 && num(entry, "seqNum") == 0) entry["seqNum"] = 1;
+            // An LD keeps the identity it was made with; one that brings none is made now.
+            if (std::strcmp(list, "logicalDrives") == 0 && !entry.contains("naaId") && !entry.contains("createdAt"))
+                entry["createdAt"] = eventTimeStamp(c.ctrl);
             c.ctrl[list].push_back(entry);
         }
     }

@@ -31,8 +31,6 @@ uint8_t propertyByte(const json& ctrl, size_t at) {
 bool autoRebuild(const json& ctrl) { return propertyByte(ctrl, 19) == 0; }
 bool copybackOn(const json& ctrl) { return (propertyByte(ctrl, 32) & 0x01) == 0; }
 
-uint64_t coercedSize(const json& drive) { return num(drive, "sizeBlocks") & ~static_cast<uint64_t>(2047); }
-
 // The array holding the drive as a member, and its row there.
 json* arrayOf(json& ctrl, uint32_t deviceId, size_t* row) {
     if (!ctrl.contains("arrays") || !ctrl["arrays"].is_array()) return nullptr;
@@ -109,7 +107,8 @@ size_t chooseSpare(const json& ctrl, const json& array, const json* left, bool* 
         }
         if (!to.empty() && !dedicated) continue;
         const json* d = findDrive(ctrl, static_cast<uint32_t>(num(spares[i], "deviceId", 0xFFFF)));
-        if (d == nullptr || driveFwState(*d) != kPdHotSpare || coercedSize(*d) < need || !sameKind(*d, *kind)) continue;
+        if (d == nullptr || driveFwState(*d) != kPdHotSpare || coercedBlocks(ctrl, *d) < need || !sameKind(*d, *kind))
+            continue;
         const int rank = (dedicated ? 0 : 2) + (num(*d, "enclosure", 0xFFFF) == enclosure ? 0 : 1);
         if (rank < best) {
             best = rank;
@@ -345,7 +344,7 @@ bool followCopybacks(json& ctrl) {
             if (num(d, "enclosure", 0xFFFF) != num(back, "enclosure") || num(d, "slot") != num(back, "slot") ||
                 (id == num(back, "deviceId") && !back.value("replaced", false)) ||
                 driveFwState(d) != kPdUnconfiguredGood || isForeignDrive(ctrl, id) || !sameKind(d, source) ||
-                coercedSize(d) < num(*a, "sizeBlocks"))
+                coercedBlocks(ctrl, d) < num(*a, "sizeBlocks"))
                 continue;
             startDriveOp(ctrl, source, "copyback");
             source["ops"]["copyback"]["target"] = id;

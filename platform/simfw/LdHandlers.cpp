@@ -128,7 +128,8 @@ bool spansArray(const json& ld, uint64_t ref) {
 }
 
 // Removes the LD (and its SSD-cache associations); arrays no other LD lies on go, their drives
-// become unconfigured good, and dedicated spares lose them (a spare left serving nothing goes too).
+// become unconfigured good (a failed one unconfigured bad), and dedicated spares lose them (a
+// spare left serving nothing goes too).
 uint32_t deleteLd(Context& c) {
     json* ld = nullptr;
     uint32_t status = ldByReference(c, &ld);
@@ -156,10 +157,7 @@ uint32_t deleteLd(Context& c) {
             ++i;
             continue;
         }
-        for (const json& e : arrays[i]["drives"]) {
-            json* d = e.contains("deviceId") ? findDrive(c.ctrl, static_cast<uint32_t>(num(e, "deviceId"))) : nullptr;
-            if (d != nullptr) (*d)["state"] = "unconfiguredGood";
-        }
+        releaseDrives(c.ctrl, arrays[i]["drives"]);
         arrays.erase(i);
         if (!c.ctrl.contains("spares")) continue;
         json& spares = c.ctrl["spares"];

@@ -395,7 +395,7 @@ uint32_t arraySizeSet(Context& c) {
     for (const json& e : listOf(*a, "drives")) {
         if (isMissingEntry(e)) continue;
         const json* d = findDrive(c.ctrl, static_cast<uint32_t>(num(e, "deviceId")));
-        if (d != nullptr) smallest = std::min<uint64_t>(smallest, num(*d, "sizeBlocks") & ~uint64_t(2047));
+        if (d != nullptr) smallest = std::min<uint64_t>(smallest, coercedBlocks(c.ctrl, *d));
     }
     if (perDrive > smallest || perDrive < num(*a, "sizeBlocks")) return VX_STAT_INVALID_ARGUMENTS;
     (*a)["sizeBlocks"] = perDrive;

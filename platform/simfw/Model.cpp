@@ -1,6 +1,7 @@
 // Records built from a controller's state, and the look-ups the handlers share.
 #include "platform/simfw/Model.h"
 
+#include "firmware/CtrlProps.h"
 #include "platform/simfw/Clock.h"
 #include "platform/simfw/ConfigRules.h"
 #include "platform/simfw/DriveIo.h"
@@ -171,6 +172,13 @@ uint16_t driveFwState(const json& drive) {
     const json& state = memberOf(drive, "state");
     if (state.is_string()) driveStateCode(state.get_ref<const std::string&>(), &code);
     return code;
+}
+
+uint64_t coercedBlocks(const json& ctrl, const json& drive) {
+    VX_CTLR_PROP prop;
+    loadRecord(ctrl, "properties", &prop, sizeof(prop));
+    const uint64_t granule = prop.coercionMode == 1 ? 262144 : prop.coercionMode == 2 ? 2097152 : 2048;
+    return num(drive, "sizeBlocks") / granule * granule;
 }
 
 uint8_t driveTypeFlags(const json& ctrl, const json& drive) {
@@ -390,8 +398,7 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     uint64_t size = num(drive, "sizeBlocks");
     info->rawSize = size;
     info->nonCoercedSize = size;
-    // Coerced to whole MiB of 512-byte blocks.
-    info->coercedSize = size & ~static_cast<uint64_t>(2047);
+    info->coercedSize = coercedBlocks(ctrl, drive);
     uint64_t encl = num(drive, "enclosure", 0xFFFF);
     info->enclDeviceId = static_cast<uint16_t>(encl);
     info->enclIndex = encl == 0xFFFF ? 0xFF : 0;
@@ -543,8 +550,12 @@ void buildLdInfo(const json& ctrl, const json& ld, VX_LD_INFO* info) {
     info->progress.recon.elapsedSeconds = static_cast<uint16_t>(num(progress, "reconSeconds"));
     info->ownerDeviceId = 0xFFFF;
     info->haFlags = 0x01;
-    // The NAA identifier (type 6): the controller's SAS address under type 6, the creation time
-    // (big-endian seconds since 2000; 0xFF in the top byte records none), the target id.
+    // The NAA identifier (type 6): the one the LD was given where it was made ("naaId"), else the
+    // controller's SAS address under type 6, the creation time (big-endian seconds since 2000;
+    // 0xFF in the top byte records none), the target id.
+    const json& given = memberOf(ld, "naaId");
+    if (given.is_string() && simhost::fromHex(given.get_ref<const std::string&>(), info->naaId, sizeof(info->naaId)))
+        return;
     const uint64_t high = 0x6000000000000000ull | (controllerSasAddress(ctrl) & 0x0FFFFFFFFFFFFFFFull);
     const uint64_t created = num(ld, "createdAt", 0xFF000000u), target = num(ld, "targetId");
     for (int i = 0; i < 8; ++i) info->naaId[i] = static_cast<uint8_t>(high >> (56 - 8 * i));
@@ -585,6 +596,14 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
             if (out.numDrives == kMaxArrayDrives) break;
             VX_ARRAY_PD& pd = out.pd[out.numDrives++];
             const json* d = isMissingEntry(e) ? nullptr : findDrive(c, static_cast<uint32_t>(num(e, "deviceId")));
+            // A row copied back names the drive it goes to while the copy runs.
+            if (d != nullptr) {
+                const json& copyback = memberOf(memberOf(*d, "ops"), "copyback");
+                const json* target = copyback.contains("target")
+                                         ? findDrive(c, static_cast<uint32_t>(num(copyback, "target")))
+                                         : nullptr;
+                if (target != nullptr) d = target;
+            }
             pd.deviceId = d != nullptr ? static_cast<uint16_t>(num(*d, "deviceId")) : kMissingDeviceId;
             pd.seqNum = d != nullptr ? static_cast<uint16_t>(num(*d, "seqNum")) : 0;
             pd.fwState = d != nullptr ? driveFwState(*d) : static_cast<uint16_t>(kPdOffline);

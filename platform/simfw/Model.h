@@ -36,6 +36,9 @@ const json* findSpare(const json& ctrl, uint32_t deviceId);
 const json* arrayOfDrive(const json& ctrl, uint32_t deviceId);
 
 uint16_t driveFwState(const json& drive);
+// The blocks of the drive the controller uses: its size coerced as the controller properties' byte
+// 17 says (1: down to 128 MiB, 2: to 1 GiB, else to whole MiB; counted in 512-byte blocks).
+uint64_t coercedBlocks(const json& ctrl, const json& drive);
 // The drive-type flags (member, global or dedicated spare) from the configuration.
 uint8_t driveTypeFlags(const json& ctrl, const json& drive);
 

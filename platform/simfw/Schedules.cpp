@@ -255,10 +255,15 @@ bool startLearnCycle(json& ctrl) {
 bool dueScheduleStart(const json& ctrl, uint64_t* behind) {
     uint64_t now = 0;
     if (!runningClock(ctrl, &now)) return false;
+    // A clock set past a start started it at the set: the clock has run this long since.
+    uint64_t sinceSet = now;
+    uint64_t set = 0;
+    if (clockSetTo(ctrl, &set)) sinceSet = now > set ? now - set : 0;
     bool any = false;
     auto consider = [&](const Schedule& s) {
-        if (!due(s, now) || (any && now - s.next <= *behind)) return;
-        *behind = now - s.next;
+        const uint64_t late = std::min<uint64_t>(now - s.next, sinceSet);
+        if (!due(s, now) || (any && late <= *behind)) return;
+        *behind = late;
         any = true;
     };
     const json& battery = memberOf(ctrl, "battery");

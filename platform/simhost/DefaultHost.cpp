@@ -6,6 +6,7 @@
 // enclosures behind expanders on the controller's phys; an event log, schedules, sensors and an
 // alarm. Controller 1: the extended array layout and OEM wording, four drives on its phys.
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -24,6 +25,8 @@ namespace {
 const uint64_t kTb = 1953525168ull;  // 1 TB in 512-byte blocks
 const uint64_t kController0Sas = 0x500605B00000AB00ull;
 const uint64_t kController1Sas = 0x500605B00000CD00ull;
+// The controller the foreign configuration of /c0 was made on.
+const uint64_t kForeignOriginSas = 0x500605B00000EF00ull;
 const uint64_t kExpander252 = 0x500605B00000A252ull;
 const uint64_t kExpander251 = 0x500605B00000A251ull;
 const uint64_t kSes252 = 0x500605B00000ABFFull;
@@ -97,8 +100,9 @@ json drive(unsigned deviceId, unsigned slot, const char* interface, const char* 
     return d;
 }
 
-// Blocks per drive an array uses: the drive's size coerced to whole MiB.
-uint64_t coerced(uint64_t blocks) { return blocks & ~static_cast<uint64_t>(2047); }
+// Blocks per drive an array uses: the drive's size coerced to 128 MiB, the controllers' coercion
+// mode.
+uint64_t coerced(uint64_t blocks) { return blocks & ~static_cast<uint64_t>(262143); }
 
 // The checkword of a controller kind's images: its family word as the four characters lie in
 // the file.
@@ -577,12 +581,19 @@ json firstController() {
     // Revertible, as spares are made by default: a member they stand in for gets its data back.
     c["spares"].push_back(json{{"deviceId", 7}, {"revertible", true}});
     c["spares"].push_back(json{{"deviceId", 3}, {"dedicatedTo", {0}}, {"revertible", true}});
-    // The foreign configuration of drives 36 and 37: a RAID 1 with one VD.
+    // The foreign configuration of drives 36 and 37: a RAID 1 with one VD, made as VD 5 of another
+    // controller some months before the log begins; its NAA id goes with it.
+    json archive = ld(0, "archive", 1, 0, 0, 0, coerced(kTb));
+    char naa[33];
+    std::snprintf(naa, sizeof(naa), "6%015llx%08x%08x",
+                  static_cast<unsigned long long>(kForeignOriginSas & 0x0FFFFFFFFFFFFFFFull), kLogStart - 200 * kDay,
+                  5u);
+    archive["naaId"] = naa;
     json foreign = {
         {"arrays",
          json::array(
              {json{{"ref", 0}, {"sizeBlocks", coerced(kTb)}, {"drives", {{{"deviceId", 36}}, {{"deviceId", 37}}}}}})},
-        {"logicalDrives", json::array({ld(0, "archive", 1, 0, 0, 0, coerced(kTb))})},
+        {"logicalDrives", json::array({archive})},
         {"spares", json::array()}};
     c["foreignConfigs"] = json::array({foreign});
     // Sixteen phys: connectors C0 and C1 lead to the expanders of enclosures 252 and 251, C2 and C3

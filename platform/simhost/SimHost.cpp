@@ -134,6 +134,10 @@ std::string validateConfiguration(const json& c, const std::string& where) {
         if (!targets.insert(target).second) return where + ": target id " + std::to_string(target) + " is used twice";
         if (ld["spans"].empty() || ld["spans"].size() > 8)
             return where + ": logical drive " + std::to_string(target) + " has no spans or more than 8";
+        uint8_t naa[16];
+        const json* naaId = simcore::findMember(ld, "naaId");
+        if (naaId != nullptr && (!naaId->is_string() || !fromHex(naaId->get<std::string>(), naa, sizeof(naa))))
+            return where + ": logical drive " + std::to_string(target) + " has an \"naaId\" of other than 16 bytes";
         for (const json& span : ld["spans"]) {
             uint64_t ref;
             if (!span.is_object() || !span.contains("array") || !readNumber(span["array"], &ref) ||

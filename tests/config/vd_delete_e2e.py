@@ -86,6 +86,27 @@ class Delete(e2ecase.Case):
         expect("discardcache unsupported", (r.code, status["Description"], targets(ctrl)),
                (255, "DiscardCache not supported on Virtual Drive", [0, 1]))
 
+    def test_a_failed_member_stays_bad_until_a_user_makes_it_good(self):
+        # Drive 1 of the group fails while the VDs stand; deleting them frees drive 0 alone.
+        def failed_member():
+            return dict(two_vds(), faults=[{"ctrl": 0, "driveState": "failed", "drive": 1, "count": 1}])
+        cases = [("/v0,1 del", failed_member()), ("delete config", failed_member())]
+        for words, state in cases:
+            with self.subTest(words):
+                r, status, ctrl = run(words, state)
+                expect("deleted", (r.code, targets(ctrl)), (0, []))
+                expect("states", [d["state"] for d in ctrl["drives"]],
+                       ["unconfiguredGood", "unconfiguredBad", "unconfiguredGood", "unconfiguredGood"])
+                r, status, ctrl = run("/e252/s1 show", r.state)
+                expect("shown", json.loads(r.stdout)["Controllers"][0]["Response Data"]["Drive Information"][0]["State"],
+                       "UBad")
+                r, status, after = run("add vd r0 drives=252:1", r.state)
+                expect("no VD on it", (r.code != 0, targets(after)), (True, []))
+                r, status, after = run("/e252/s1 set good", r.state)
+                expect("set good", (r.code, [d["state"] for d in after["drives"]][1]), (0, "unconfiguredGood"))
+                r, status, after = run("add vd r0 drives=252:1", r.state)
+                expect("then it takes one", (r.code, targets(after)), (0, [0]))
+
 
 LD_GET_INFO = 0x03020000
 LD_LIST = 0x03010000

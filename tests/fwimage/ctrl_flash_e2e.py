@@ -110,6 +110,23 @@ def test_json_and_package():
     expect("kept package", f.r.state["controllers"][0]["profile"]["firmwarePackage"], "24.2.0-0010")
     quiet = Flash(["file=" + path, "nosigchk", "noverchk"], ctrl(package="99.0"))
     expect("no version members", sorted(k for k in (quiet.data() or {}) if "version" in k), [])
+    # An image flashed to wait, then a later one run at once: nothing is left waiting.
+    waiting = Flash(["file=" + write("wait.rom", app_image(version="4.680.00-8100"))],
+                    ctrl(capabilities=["supportResetNow"]))
+    later = Flash(["file=" + path, "resetnow"], state=waiting.r.state)
+    profile = later.r.state["controllers"][0]["profile"]
+    expect("pending replaced", (later.r.code, profile["components"], "pendingComponents" in profile),
+           (0, [{"name": "APP ", "version": "4.680.00-8249"}], False))
+    logged = [(e["code"], e["description"]) for e in later.r.state["controllers"][0]["events"]][-5:]
+    expect("logged", logged[:4], [(21, "Flashing image: APP"), (22, "Flash of new firmware image(s)complete"),
+                                  (0, "Firmware initialization started (PCI ID 0010/1e81/4010/1e81)"),
+                                  (1, "Firmware version 4.680.00-8249")])
+    expect("its time", logged[4][0], 44)
+    # A component without a version is no image the controller runs.
+    bare = Flash(["file=" + write("bare.rom", app_image(version="")), "nosigchk", "noverchk"])
+    profile = bare.r.state["controllers"][0]["profile"]
+    expect("no version refused", (bare.status()["Status"], bare.r.code != 0, "pendingComponents" in profile,
+                                  bare.r.state["controllers"][0].get("events", [])), ("Failure", True, False, []))
 
 
 def test_refusals():

@@ -66,7 +66,10 @@ def showall_host():
     a["psoc"] = itflash_images.bootloader()
     a["facts"].update(capabilities=12 | 1 << 22, exceptions=1 << 11, requestCredit=3200, maxChainDepth=100)
     topology = a["topology"]
-    topology["enclosures"][0].update(level=1, powerSupplies=2, fans=3, temperatureSensors=4, alarms=1, sims=2)
+    # The shelf behind the expanders is managed through its enclosure processor (method 4): a drive's
+    # link is the expander phy's, which a SATA drive takes at 6 Gbit/s at most.
+    topology["enclosures"][0].update(flags=4, level=1, powerSupplies=2, fans=3, temperatureSensors=4, alarms=1,
+                                     sims=2)
     sep = next(d for d in topology["devices"] if d["kind"] == "sep")
     sep.update(vendor="QEN", product="SIM SES 12", serial="ENCL0001")
     topology["devices"] += [
@@ -319,6 +322,7 @@ PINS += [
     (detail(3, "Device attributes", "NCQ setting"), "N/A", "interface type 3 has the row"),
     (detail(3, "Device attributes", "WWN"), "5000C50000000004", "the drive's NAA identifier as hex"),
     (detail(3, "Device attributes", "Firmware Revision"), "0001    ", "the 8 IDENTIFY revision bytes, blanks kept"),
+    (detail(3, "Device attributes", "Link Speed"), "6.0Gb/s", "its expander phy's rate, a SATA link at most 6 Gbit/s"),
     (detail(4, "Policies/Settings", "Multipath"), "Yes", "both SAS addresses are set"),
     (detail(4, "Policies/Settings", "Port Information / 1 / SAS address"), "0x5000c50000000006", "path 1's address"),
     (detail(4, "Policies/Settings", "Port Information / 1 / Status"), "Active", "no path is broken"),

@@ -40,9 +40,10 @@ void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(b.data(
 void reseal(std::vector<uint8_t>& file) { put32(file, 44, savedcfg::checksum(file.data() + 88, u32(file, 40))); }
 
 // Drives 0 and 1 in a RAID 1 with one VD, drive 2 a global spare, drive 3 unconfigured.
+// The drives' 100000 blocks hold 98304 in whole MiB, all the restore may give the array again.
 json mirrored() {
     return host(raidController({drive(0, 0, "online"), drive(1, 1, "online"), drive(2, 2, "hotSpare"), drive(3, 3)},
-                               {array(0, {0, 1})}, {ld(0, 1, {span(0, 0, 99840)})}, {spare(2)}));
+                               {array(0, {0, 1}, 98304)}, {ld(0, 1, {span(0, 0, 98304)})}, {spare(2)}));
 }
 
 TEST_F(Saved, AnEmptyConfigurationIsThe184ByteFile) {

@@ -159,6 +159,44 @@ class Images(e2ecase.Case):
                 self.assertEqual((("5.270.00-4100", "52.27.0-5200"), {"Image name": "No pending images"}),
                                  (self.versions(h, ctrl), self.pending(h, ctrl)))
 
+    def test_a_flash_a_restart_and_a_shutdown_are_logged_and_a_start_is_the_boot(self):
+        h = Shared(self)
+
+        def logged(r, ctrl, since):
+            return [(e["code"], e["description"]) for e in r.state["controllers"][ctrl]["events"][since:]]
+
+        def count(r, ctrl):
+            return len(r.state["controllers"][ctrl]["events"])
+
+        r = h.run("/c0 show")
+        seen = count(r, 0)
+        r = h.run("/c0 download file=" + self.make(h.folder, "raid9760", "c0.rom"))
+        self.assertEqual(("Success", 0), self.outcome(r)[0::2], r.stdout[:1500])
+        self.assertEqual([(21, "Flashing image: APP"), (21, "Flashing image: BIOS"),
+                          (22, "Flash of new firmware image(s)complete")], logged(r, 0, seen))
+        seen = count(r, 0)
+        started = [(0, "Firmware initialization started (PCI ID 0010/1e81/4010/1e81)"),
+                   (1, "Firmware version 5.270.00-4100")]
+        r = h.run("/c0 restart")
+        self.assertEqual(started, logged(r, 0, seen)[:2])
+        self.assertEqual(44, logged(r, 0, seen)[2][0])
+        self.assertEqual(3, len(logged(r, 0, seen)))
+        info = self.answer(h.run("/c0 show eventloginfo"))["Response Data"]
+        since_boot = [line for line in self.answer(h.run("/c0 show events type=sincereboot"))["Response Data"]["Text"]
+                      if line.startswith("seqNum:")]
+        self.assertEqual((int(info["Newest Sequence Number"], 16) - 2, 3),
+                         (int(info["Reboot Sequence Number"], 16), len(since_boot)))
+        # A shutdown is logged when asked for, the start when the next run finds the controller again.
+        seen = count(r, 1)
+        r = h.run("/c1 shutdown")
+        self.assertEqual([(42, "Shutdown command received from host")], logged(r, 1, seen))
+        shutdown = int(self.answer(h.run("/c1 show eventloginfo"))["Response Data"]["Shutdown Sequence Number"], 16)
+        r = h.run("/c1 show")
+        self.assertEqual([0, 1, 44], [code for code, _ in logged(r, 1, seen + 1)])
+        info = self.answer(h.run("/c1 show eventloginfo"))["Response Data"]
+        self.assertEqual((shutdown, shutdown + 1), (int(info["Shutdown Sequence Number"], 16),
+                                                    int(info["Reboot Sequence Number"], 16)))
+
     def test_show_file_describes_what_the_flash_takes(self):
         h = Shared(self)
         for kind, description, overview, package in self.SHOWN:

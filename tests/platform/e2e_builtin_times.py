@@ -3,6 +3,7 @@ where they are, and each VD has its own NAA id and the creation time its "Create
 also one just made."""
 
 import datetime
+import json
 import os
 
 import e2ecase
@@ -74,6 +75,28 @@ class VdIdentity(e2ecase.Case):
         other = self.properties(h, "/c1")
         self.assertEqual(created(self.creation_events(r, 1)[0]), (other[0]["Creation Date"], other[0]["Creation Time"]))
         self.assertNotIn(other[0]["SCSI NAA Id"], naa)
+
+    def test_an_imported_vd_brings_its_identity_or_is_made_at_the_import(self):
+        h = Shared(self)
+        state = h.run("/c0 show").state
+        (naa,) = [ld["naaId"] for f in state["controllers"][0]["foreignConfigs"] for ld in f["logicalDrives"]]
+        bare = json.loads(json.dumps(state))
+        del bare["controllers"][0]["foreignConfigs"][0]["logicalDrives"][0]["naaId"]
+        for name, host, expected in (("its own", state, naa), ("none of its own", bare, None)):
+            with self.subTest(name):
+                r = sh.run("/c0/fall import J".split(), state=host, state_path=h.state, env=h.env, driver=sh.BUILTIN)
+                self.assertEqual(("Success", 0), self.outcome(r)[0::2], r.stdout[:1500])
+                (imported,) = [e["timeStamp"] for e in r.state["controllers"][0]["events"] if e["code"] == 219]
+                props = self.properties(h)
+                (vd,) = set(props) - {0, 1, 2}
+                made = props[vd]
+                if expected is None:
+                    self.assertEqual(created(imported), (made["Creation Date"], made["Creation Time"]))
+                    self.assertEqual("6", made["SCSI NAA Id"][0])
+                else:
+                    self.assertEqual(expected, made["SCSI NAA Id"])
+                    self.assertEqual(created(int(expected[16:24], 16)), (made["Creation Date"], made["Creation Time"]))
+                self.assertNotIn(made["SCSI NAA Id"], [p["SCSI NAA Id"] for n, p in props.items() if n != vd])
 
 
 if __name__ == "__main__":

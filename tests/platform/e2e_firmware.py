@@ -65,6 +65,26 @@ class FixtureHosts(e2ecase.Case):
             self.assertLessEqual(count, 2, key)
         self.assertFalse([p for p in result.packets() if p.get("unmodelled")])
 
+    def test_a_drive_is_coerced_as_the_properties_say(self):
+        blocks = 1953525168
+        # (coercion mode, blocks per unit the size is coerced to)
+        for mode, unit in ((0, 2048), (1, 262144), (2, 2097152)):
+            with self.subTest(mode=mode):
+                properties = bytearray(64)
+                properties[17] = mode
+                c = controller(0, drives=[drive(i, i, size_blocks=blocks) for i in range(2)], enclosures=[enclosure()])
+                c["profile"]["properties"] = properties.hex()
+                c["profile"]["capabilities"] += ["raidLevel1"]
+                c["profile"]["limits"] = {"minStripSize": 1, "maxStripSize": 11}
+                r = run(["/c0/e252/s0", "show", "all", "J"], state=host(c))
+                attributes = r.json()["Controllers"][0]["Response Data"]["Drive /c0/e252/s0 - Detailed Information"][
+                    "Drive /c0/e252/s0 Device attributes"]
+                self.assertEqual("0x%x" % (blocks // unit * unit), attributes["Coerced size"].split("[")[1].split()[0])
+                r = run(["/c0", "add", "vd", "r1", "drives=252:0-1", "strip=64", "J"], state=host(c))
+                self.assertEqual(0, r.code, r.stdout)
+                (made,) = r.state["controllers"][0]["arrays"]
+                self.assertEqual(blocks // unit * unit, made["sizeBlocks"])
+
 
 if __name__ == "__main__":
     e2ecase.main()

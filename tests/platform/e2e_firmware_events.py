@@ -387,6 +387,8 @@ class CopybackByCommands(e2ecase.Case):
         self.expect("logged", texts(r.state)[-3:], ["Inserted: PD 01(e252/s1)",
                                                     "CopyBack automatically started on PD 01(e252/s1) from PD 04(e252/s4)",
                                                     "State change on PD 01(e252/s1) from Unconfigured Good to Copyback"])
+        shown = response(run("/c0/e252/s1 show", r.state))["Drive Information"][0]
+        self.expect("the target in its group while it copies", (shown["State"], shown["DG"]), ("Cpybck", 0))
         r = run("/c0/e252/s1 show copyback", r.state)
         self.expect("target shows it", response(r)[0]["Status"], "In progress")
         r = run("/c0/e252/s1 show copyback", r.state)
@@ -411,6 +413,33 @@ class BatteryLearn(e2ecase.Case):
         self.check("last learn kept", battery.get("lastSuccessfulLearnTime", 0) > 0, str(battery))
         self.expect("logged", texts(r.state)[-3:],
                     ["Battery relearn started", "Battery started charging", "Battery relearn completed"])
+
+    def test_the_turn_to_charging_has_its_moment_and_the_voltage_follows_the_charge(self):
+        state = raid_host(battery=True, clock={"step": 0, "nowMs": int(time.time()) * 1000},
+                          operation_seconds={"learn": 600})
+        state["controllers"][0]["battery"].update(remainingCapacity=540, fullChargeCapacity=560,
+                                                  design={"capacity": 600, "voltage": 3700})
+        r = run("/c0/bbu start learn", state)
+        (started,) = [e["timeStamp"] for e in events(r.state) if e["code"] == 151]
+
+        def at(state, seconds):
+            later = copy.deepcopy(state)
+            later["simClock"]["nowMs"] += seconds * 1000
+            return run("/c0/bbu show status", later)
+
+        def voltage(run_):
+            rows = response(run_)["BBU_Info"]
+            return int(next(row["Value"] for row in rows if row["Property"] == "Voltage").split()[0])
+
+        # Down to the design voltage at the lowest charge half way, back up to where it rested.
+        volts = [voltage(at(r.state, t)) for t in (150, 300, 450, 1000)]
+        self.check("falls, then rises", 3700 < volts[0] < 3950 and volts[1] == 3700 and 3700 < volts[2] < 3950, volts)
+        self.expect("rests again", volts[3], 3950)
+        # A run long after the end finds the turn at its own moment, not at the end's.
+        seen = at(at(r.state, 150).state, 1000 - 150)
+        self.expect("stamps", [(e["description"], e["timeStamp"] - started) for e in events(seen.state)[-3:]],
+                    [("Battery relearn started", 0), ("Battery started charging", 300),
+                     ("Battery relearn completed", 600)])
 
 
 def drive_state(state, device_id):

@@ -460,6 +460,30 @@ class EventMoments(e2ecase.Case):
                 stamps = [e["timeStamp"] for e in ctrl(r)["events"]]
                 self.assertEqual(sorted(stamps), stamps, "the log runs forward")
 
+    def test_a_clock_set_past_the_schedules_starts_them_once_at_the_set(self):
+        base = at_2000(NOW)
+        state = clocked_host(second_array=True, operation_seconds={"cc": 100, "patrolRead": 600})
+        p = state["controllers"][0]["profile"]
+        week = 7 * 86400
+        p["consistencyCheck"] = {"mode": 1, "nextStart": base + 3600, "interval": week}
+        p["patrolRead"] = {"mode": 0, "nextStart": base + 3600, "interval": week}
+        # Three days and five seconds past both starts.
+        set_to = base + 3600 + 3 * 86400 + 5
+        t = datetime.datetime(2000, 1, 1) + datetime.timedelta(seconds=set_to)
+        r = run(t.strftime("/c0 set time=%Y%m%d %H:%M:%S"), state)
+        self.assertEqual(0, r.code, r.stdout)
+        r = run("/c0/vall show cc", r.state)
+        self.assertEqual(["In progress", "Not in progress"],
+                         [row["Status"] for row in response(r)["VD Operation Status"]])
+        r = run("/c0 show", later(r.state, 1000))
+        self.assertEqual([("Patrol Read started", set_to), ("Consistency Check started on VD 0", set_to),
+                          ("Consistency Check done on VD 0", set_to + 100),
+                          ("Consistency Check started on VD 1", set_to + 100),
+                          ("Consistency Check done on VD 1", set_to + 200), ("Patrol Read complete", set_to + 600)],
+                         stamped(r.state, ("Consistency", "Patrol")))
+        self.assertEqual({"state": 0, "iterations": 1, "done": 2}, ctrl(r)["ccScheduleStatus"])
+        self.assertEqual(base + 3600 + week, ctrl(r)["profile"]["consistencyCheck"]["nextStart"])
+
     def test_a_check_started_by_its_schedule_has_run_since_its_start(self):
         state = clocked_host(operation_seconds={"cc": 1000})
         state["controllers"][0]["profile"]["consistencyCheck"] = {"mode": 2, "nextStart": at_2000(NOW) - 250,
@@ -483,6 +507,28 @@ class TimeLeft(e2ecase.Case):
                 rows = response(r)
                 row = (rows["VD Operation Status"] if isinstance(rows, dict) else rows)[0]
                 self.assertEqual(("In progress", "30 Minutes"), (row["Status"], row["Estimated Time Left"]))
+
+    def test_a_rate_set_while_it_runs_gives_the_new_pace_at_once(self):
+        # Five seconds into an 1800 s operation its rate doubles or triples: 900 s or 600 s in all
+        # (a drive reports whole percents, still none done).
+        cases = [("/c0/e252/s1 set offline", "/c0 set rebuildrate=60", "/c0/e252/s4 show rebuild", "15 Minutes"),
+                 ("/c0/v0 start cc", "/c0 set ccrate=90", "/c0/v0 show cc", "9 Minutes")]
+        for start, rate, show, expected in cases:
+            with self.subTest(rate):
+                state = raid_host(spares=[(4, 4, {}, {})], clock={"step": 0},
+                                  caps=["supportPointInTimeProgress", "supportRebuildRate", "supportCcRate"])
+                r = run(start, state)
+                self.assertEqual(0, r.code, r.stdout)
+                state = copy.deepcopy(r.state)
+                state["simClock"]["nowMs"] += 5000
+                r = run(rate, state)
+                self.assertEqual(0, r.code, r.stdout)
+                # The clock stands: the estimate comes from the pace the operation runs at now.
+                for _ in range(2):
+                    r = run(show, r.state)
+                    rows = response(r)
+                    row = (rows["VD Operation Status"] if isinstance(rows, dict) else rows)[0]
+                    self.assertEqual(("In progress", expected), (row["Status"], row["Estimated Time Left"]))
 
 
 

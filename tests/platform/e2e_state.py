@@ -90,6 +90,9 @@ class StateFile(e2ecase.Case):
             "too large": b'{"controllers": [{"id": 0}]' + consumed + b" " * (17 << 20),
             "id wider than 32 bits": b'{"controllers": [{"id": 0}, {"id": 4294967296}]}',
             "too many controllers": b'{"controllers": [' + b",".join(b'{"id": %d}' % i for i in range(300)) + b"]}",
+            "an NAA id of other than 16 bytes": b'{"controllers": [{"id": 0, "drives": [{"deviceId": 0, "state": "online"}], '
+                                                b'"arrays": [{"ref": 0, "drives": [{"deviceId": 0}]}], "logicalDrives": '
+                                                b'[{"targetId": 0, "spans": [{"array": 0}], "naaId": "600605b0"}]}]}',
         }
         for name, content in cases.items():
             with self.subTest(name):
