@@ -3,7 +3,8 @@ state file: after every write the configuration is one a controller could hold (
 level and within its size, a drive in one array at most, no spare that is also a member, the drives a
 reconstruction adds members of its array), and a VD on a drive group it shares or of more than one
 span is not reconstructed. A reconstruction's added drives, a dedicated spare and the drive shown as
-a JBOD are refused what a controller refuses them."""
+a JBOD are refused what a controller refuses them; no road ends in a state file the next run
+refuses, and a refused file fails every command but version and help before anything is sent."""
 
 import json
 import os
@@ -310,6 +311,76 @@ class ExposedJbod(e2ecase.Case):
         topology, listed = group_numbers(self, path)
         self.expect("the drive list's groups are the topology's", listed, topology)
         self.expect("the new group", listed.get("251:0"), 2)
+
+
+class StateReadBack(e2ecase.Case):
+    # Roads that once ended in a state file the next run refused: the drives of a running
+    # migration taken by a new VD, a foreign drive migrated or inserted into an array.
+    ROADS = [
+        ("migration_then_add", ["/c0 add vd r0 drives=251:0",
+                                "/c0/v3 start migrate type=raid5 option=add drives=251:1,251:2",
+                                "/c0 add vd r1 drives=251:1,251:2"]),
+        ("foreign_migrated", ["/c0 add vd r0 drives=251:0",
+                              "/c0/v3 start migrate type=raid5 option=add drives=251:1,252:12"]),
+        ("foreign_inserted", ["/c0/e252/s12 insert dg=1 array=0 row=1"]),
+    ]
+
+    @e2ecase.cases(ROADS)
+    def test_the_next_run_reads_what_a_run_wrote(self, name, commands):
+        path = fresh(self)
+        sh.run(["/c0", "show", "J"], state=sh.BUILTIN, state_path=path)
+        for command in commands:
+            r = run_j(path, command)
+            self.expect("%s: nothing refused" % command, r.stderr, "")
+            self.expect("%s: the state reads back" % command, r.state is not None, True)
+        finish_operations(path)
+        r = run_j(path, "/c0 show", driver=sh.BUILTIN)
+        self.expect("nothing refused", r.stderr, "")
+        self.expect("/c0 is the RAID controller", (self.outcome(r)[0], self.answer(r).get("Response Data", {}).get(
+            "Product Name")), ("Success", "VastaRAID 9760-16i"))
+        self.expect("the configuration", violations(r.state), [])
+
+
+def with_drive_in_two_arrays(text):
+    """The built-in host's text, hand-edited: drive 4 of array 1 also a member of array 0."""
+    state = json.loads(text)
+    state["controllers"][0]["arrays"][0]["drives"].append({"deviceId": 4})
+    return json.dumps(state, indent=2)
+
+
+class RefusedState(e2ecase.Case):
+    FILES = [
+        ("repeated_key", lambda text: '{"controllers": [{"id": 0, "id": 1}]}', "appears twice"),
+        ("damaged", lambda text: text[:len(text) // 2], "simulated host"),
+        ("drive_in_two_arrays", with_drive_in_two_arrays, "drive 4 is in two arrays"),
+    ]
+    COMMANDS = ["show", "/c0 show", "/c1 show", "/c2 show", "/call show", "/c0/v0 del force", "/c2 show all"]
+
+    @e2ecase.cases(FILES)
+    def test_every_command_fails_before_anything_is_sent(self, name, edit, reason):
+        path = fresh(self)
+        sh.run(["/c0", "show", "J"], state=sh.BUILTIN, state_path=path)
+        with open(path) as f:
+            text = edit(f.read())
+        sh.write_state(path, text)
+        for command in self.COMMANDS:
+            with self.subTest(command):
+                r = run_j(path, command, driver=sh.BUILTIN)
+                statuses = [c.get("Command Status", {}).get("Status") for c in r.json().get("Controllers", [])]
+                self.expect("every answer fails", (statuses and set(statuses), r.code != 0), ({"Failure"}, True))
+                self.check("standard error names the file and the reason",
+                           path in r.stderr and reason in r.stderr, r.stderr)
+                self.expect("the controller numbers are uncertain", [
+                    c["Command Status"].get("Description", "").startswith("the controller numbers are uncertain")
+                    for c in r.json()["Controllers"]], [True] * len(statuses))
+                self.expect("nothing sent to a controller", [p["packet"] for p in r.packets()
+                                                              if not p["packet"].startswith("0.")], [])
+                with open(path) as f:
+                    self.expect("the file is kept as it is", f.read(), text)
+        for command in ("version", "help"):
+            with self.subTest(command):
+                r = sh.run(command.split(), state_path=path, driver=sh.BUILTIN)
+                self.expect("%s succeeds" % command, (r.code, "Failure" in r.stdout), (0, False))
 
 
 if __name__ == "__main__":
