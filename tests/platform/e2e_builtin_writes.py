@@ -312,6 +312,22 @@ class ExposedJbod(e2ecase.Case):
         self.expect("the drive list's groups are the topology's", listed, topology)
         self.expect("the new group", listed.get("251:0"), 2)
 
+    @e2ecase.cases(["missing", "failed"])
+    def test_a_lost_jbod_drive_takes_its_hidden_vd_along(self, how):
+        path = fresh(self)
+        run_j(path, "/c0 add vd r1 drives=251:0-1", state=sh.BUILTIN)
+        with open(path) as f:
+            state = json.load(f)
+        state["faults"] = [{"ctrl": 0, "driveState": how, "drive": 9, "count": 1}]
+        sh.write_state(path, state)
+        r = run_j(path, "/c0 show")
+        self.expect("the hidden VD goes", [ld["targetId"] for ld in r.state["controllers"][0]["logicalDrives"]],
+                    [0, 1, 2, 3])
+        self.expect("the configuration", violations(r.state), [])
+        topology, listed = group_numbers(self, path)
+        self.expect("the drive list's groups are the topology's", listed, topology)
+        self.expect("the new group", listed.get("251:0"), 2)
+
 
 class StateReadBack(e2ecase.Case):
     # Roads that once ended in a state file the next run refused: the drives of a running
