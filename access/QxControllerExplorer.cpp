@@ -31,7 +31,8 @@ ArrayList<ControllerId*>* QxControllerExplorer::explore(ArrayList<CtVendorDevice
     QxCtrlList list;
     std::memset(&list, 0, sizeof(list));
     int32_t status = provider->sendLibCommand(QX_CMDTYPE_SYSTEM, QX_GET_CTRL_LIST, 0, &list, sizeof(list));
-    if (status != 0 && status != QX_STATUS_NO_LIBRARY) {
+    // A library that started and cannot list its controllers: no number after them is certain.
+    if (status != 0 && provider->libraryStarted()) {
         debugLog(1, "QxControllerExplorer::explore - controller list refused with status 0x%x\n", status);
         refusal = status;
     }

@@ -11,8 +11,8 @@ public:
     // Every listed controller is taken; the supported list is not consulted.
     ArrayList<ControllerId*>* explore(ArrayList<CtVendorDeviceId*>* supported) override;
     ~QxControllerExplorer() override;
-    // The status of a controller list the library refused (0: listed, or no library): no
-    // controller number is certain then.
+    // The status of a controller list the library refused once it had started (0: listed, no
+    // library, or one that did not start): no controller number is certain then.
     int32_t listRefusal() const { return refusal; }
 
 private:

@@ -265,8 +265,6 @@ bool CpControllerMgmt::refuseUncertainNumbers(uint8_t index) {
                   "the controller numbers are uncertain: the RAID controllers' library refused its controller list "
                   "with status 0x%X",
                   static_cast<unsigned>(status));
-    if (!listRefusalTold) std::fprintf(stderr, "%s; every command fails\n", text);
-    listRefusalTold = true;
     printDispatchStatus(-1, text, index == ParsedObject::kAllControllers ? ParsedObject::kNoController : index);
     return true;
 }

@@ -45,13 +45,12 @@ private:
     void numberController(Controller* controller, uint8_t number);
     // The first numbered controller whose OEM query failed, or null.
     Controller* firstFailedOemRead();
-    // When the RAID-family library refused its controller list, no number is certain: the
-    // command's failure is printed (standard error says why once) and true returned.
+    // When the RAID-family library started but refused its controller list, no number is
+    // certain: the command's failure is printed and true returned (the library says why).
     bool refuseUncertainNumbers(uint8_t index);
 
     ArrayList<ControllerId*>* ids;
     ArrayList<Controller*>* controllers;
-    bool listRefusalTold = false;
 };
 
 // Set when a controller answers the OEM query as busy; the run then ends with -1.

@@ -246,11 +246,8 @@ uint32_t minimumDrives(uint8_t prl) {
     }
 }
 
-// Per-drive blocks free behind the LD's first span on its array.
-uint64_t freeBehind(json& ctrl, const json& ld) {
-    const json& spans = listOf(ld, "spans");
-    if (spans.empty()) return 0;
-    const json& span = spans[0];
+// Per-drive blocks free behind the LD's span on its array.
+uint64_t freeBehindSpan(json& ctrl, const json& span) {
     const uint32_t ref = static_cast<uint32_t>(num(span, "array", 0xFFFF));
     const json* a = findArray(ctrl, ref);
     if (a == nullptr) return 0;
@@ -261,6 +258,15 @@ uint64_t freeBehind(json& ctrl, const json& ld) {
             if (num(s, "array", 0xFFFF) == ref && num(s, "startBlock") >= end && num(s, "startBlock") < limit)
                 limit = num(s, "startBlock");
     return limit > end ? limit - end : 0;
+}
+
+// Per-drive blocks every span of the LD has free behind it: the spans grow evenly.
+uint64_t freeBehind(json& ctrl, const json& ld) {
+    const json& spans = listOf(ld, "spans");
+    if (spans.empty()) return 0;
+    uint64_t free = ~uint64_t(0);
+    for (const json& span : spans) free = std::min(free, freeBehindSpan(ctrl, span));
+    return free;
 }
 
 // The request (136 bytes): LD reference, byte 4 op (1 add, 2 remove, 0 none), byte 5 the new
@@ -280,8 +286,9 @@ uint32_t reconStart(Context& c) {
     const json& spans = listOf(*ld, "spans");
     const json* a = spans.empty() ? nullptr : findArray(c.ctrl, static_cast<uint32_t>(num(spans[0], "array", 0xFFFF)));
     if (a == nullptr) return VX_STAT_INVALID_ARRAY;
-    // A spanned LD keeps its spans even: it is not reconstructed.
-    if (sharesArray(c.ctrl, *ld) || spans.size() != 1) return VX_STAT_WRONG_STATE;
+    // A spanned LD keeps its spans even: it changes no level or drives (an expansion grows every span).
+    if (sharesArray(c.ctrl, *ld) || (spans.size() != 1 && (op != 0 || level != num(memberOf(*ld, "raid"), "primary"))))
+        return VX_STAT_WRONG_STATE;
     json drives = json::array();
     uint32_t members = static_cast<uint32_t>(listOf(*a, "drives").size());
     const VX_CTRL_INFO info = buildCtrlInfo(c.ctrl);
@@ -339,7 +346,7 @@ void applyRecon(json& ctrl, json& ld) {
     if (a == nullptr) return;
     if (op == 0) {
         const uint64_t grow = freeBehind(ctrl, ld) * num(r, "percent") / 100;
-        spans[0]["blocks"] = num(spans[0], "blocks") + grow;
+        for (json& span : spans) span["blocks"] = num(span, "blocks") + grow;
         return;
     }
     json& members = (*a)["drives"];
