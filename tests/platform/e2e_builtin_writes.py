@@ -202,6 +202,7 @@ def finish_operations(path):
 
 
 class Migrations(e2ecase.Case):
+    shards = 2
     def test_added_drives_are_members_from_the_start(self):
         path = fresh(self)
         run_j(path, "/c0 add vd r0 drives=251:0", state=sh.BUILTIN)
@@ -267,6 +268,23 @@ class Migrations(e2ecase.Case):
         self.expect("the configuration", violations(r.state), [])
 
 
+    def test_a_spanned_expansion_grows_every_span_alike(self):
+        path = fresh(self)
+        run_j(path, "/c0 add vd r10 size=100GB drives=251:0-3 pdperarray=2", state=sh.BUILTIN)
+        # A controller that says the VD may be expanded: an idle VD's allowed operations with bit 4.
+        with open(path) as f:
+            state = json.load(f)
+        state["controllers"][0]["logicalDrives"][-1]["allowedOps"] = 0xFEB9FFF5
+        sh.write_state(path, state)
+        r = run_j(path, "/c0/v3 expand size=100GB")
+        self.expect("expanded", self.outcome(r)[0], "Success")
+        finish_operations(path)
+        with open(path) as f:
+            vd = json.load(f)["controllers"][0]["logicalDrives"][-1]
+        blocks = [span["blocks"] for span in vd["spans"]]
+        self.expect("the spans alike and grown", (len(set(blocks)), blocks[0] > 50 * 2097152), (1, True))
+
+
 class DedicatedSpares(e2ecase.Case):
     # (case, commands before, the spare, its drive groups, the refusal or None)
     SPARES = [
@@ -312,7 +330,7 @@ class ExposedJbod(e2ecase.Case):
         self.expect("the drive list's groups are the topology's", listed, topology)
         self.expect("the new group", listed.get("251:0"), 2)
 
-    @e2ecase.cases(["missing", "failed"])
+    @e2ecase.cases(["missing", "failed"], key=lambda how: how)
     def test_a_lost_jbod_drive_takes_its_hidden_vd_along(self, how):
         path = fresh(self)
         run_j(path, "/c0 add vd r1 drives=251:0-1", state=sh.BUILTIN)
