@@ -240,7 +240,7 @@ void QuarrixDp::initLibrary() {
     packet.dataSize = sizeof(buffer);
     packet.pData = frameAddress(buffer);
     // Ready whether or not the library initialised.
-    processLibCommand(&packet);
+    started = processLibCommand(&packet) == 0;
 }
 
 int32_t QuarrixDp::processLibCommand(QxLibCmdParam* packet) {

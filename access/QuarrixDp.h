@@ -41,6 +41,8 @@ public:
     int32_t exitLibrary();
 
     bool hasEntryPoint() const { return entry != nullptr; }
+    // Whether the library's initialisation answered 0 (false without an entry point).
+    bool libraryStarted() const { return started; }
     // Another entry of the loaded library, or null (also when no library was loaded).
     void* librarySymbol(const char* name);
 
@@ -51,4 +53,5 @@ private:
 
     void* handle;
     ProcessLibCommandFn entry;
+    bool started = false;
 };

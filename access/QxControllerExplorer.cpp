@@ -31,6 +31,11 @@ ArrayList<ControllerId*>* QxControllerExplorer::explore(ArrayList<CtVendorDevice
     QxCtrlList list;
     std::memset(&list, 0, sizeof(list));
     int32_t status = provider->sendLibCommand(QX_CMDTYPE_SYSTEM, QX_GET_CTRL_LIST, 0, &list, sizeof(list));
+    // A library that started and cannot list its controllers: no number after them is certain.
+    if (status != 0 && provider->libraryStarted()) {
+        debugLog(1, "QxControllerExplorer::explore - controller list refused with status 0x%x\n", status);
+        refusal = status;
+    }
     if (status != 0 || list.count == 0) return nullptr;
     uint16_t count = list.count;
     // The record holds at most 64 ids, whatever count the library reports.

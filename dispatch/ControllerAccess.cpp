@@ -14,6 +14,7 @@
 #include "access/QuarrixDp.h"
 #include "access/QuarrixItDp.h"
 #include "access/QuarrixMfiDp.h"
+#include "access/QxControllerExplorer.h"
 #include "access/SystemVmware.h"
 #include "dispatch/DispatchOutput.h"
 #include "dispatch/VersionInfo.h"
@@ -72,6 +73,8 @@ ArrayList<ControllerId*>* discover(bool* managerMissing) {
     if (managerMissing != nullptr) *managerMissing = mgmt == nullptr;
     return mgmt != nullptr ? mgmt->discoverControllers() : nullptr;
 }
+
+int32_t controllerListRefusal() { return QxControllerExplorer::getInstance()->listRefusal(); }
 
 Controller* createController(ControllerId* id) {
     ControllerMgmt* mgmt = ControllerMgmt::getInstance();

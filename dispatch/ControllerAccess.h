@@ -27,6 +27,9 @@ uint8_t firstIndex(Controller* controller);
 
 // Discovery: owned identities in discovery order, or null.
 ArrayList<ControllerId*>* discover(bool* managerMissing);
+// The status with which the RAID-family library, once started, refused its controller list in the
+// discovery (0: it listed them, there is no library, or it did not start).
+int32_t controllerListRefusal();
 Controller* createController(ControllerId* id);
 ArrayList<Controller*>* createControllers(ArrayList<ControllerId*>* ids);
 

@@ -275,6 +275,19 @@ ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject* cmd) {
     return wrappers;
 }
 
+bool CpControllerMgmt::refuseUncertainNumbers(uint8_t index) {
+    loadControllerIds();
+    const int32_t status = cpaccess::controllerListRefusal();
+    if (status == 0) return false;
+    char text[128];
+    std::snprintf(text, sizeof(text),
+                  "the controller numbers are uncertain: the RAID controllers' library refused its controller list "
+                  "with status 0x%X",
+                  static_cast<unsigned>(status));
+    printDispatchStatus(-1, text, index == ParsedObject::kAllControllers ? ParsedObject::kNoController : index);
+    return true;
+}
+
 void CpControllerMgmt::printStatus(int code, const char* text, uint8_t ctrlIndex) {
     CommandStatus status;
     if (ctrlIndex != ParsedObject::kAllControllers) status.controller(ctrlIndex);
@@ -302,6 +315,12 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
         uint8_t index = cmd->getCtrlIndex();
         uint16_t verb = cmd->getTokenId();
         bool newSyntax = cmd->isNewSyntax();
+        // Version and help ask no controller.
+        if (!isControllerFreeVerb(verb, true) && refuseUncertainNumbers(index)) {
+            result = -1;
+            delete cmd;
+            continue;
+        }
         // The command object for all controllers stays ours; a single wrapper takes its own.
         CmdObject* ownCmd = nullptr;
         ArrayList<CpController*>* wrappers = nullptr;

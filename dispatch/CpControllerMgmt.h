@@ -46,6 +46,9 @@ private:
     void numberController(Controller* controller, uint8_t number);
     // The first numbered controller whose identity read failed, or null.
     Controller* firstFailedIdentityRead();
+    // When the RAID-family library started but refused its controller list, no number is
+    // certain: the command's failure is printed and true returned (the library says why).
+    bool refuseUncertainNumbers(uint8_t index);
 
     ArrayList<ControllerId*>* ids;
     ArrayList<Controller*>* controllers;

@@ -75,6 +75,8 @@ void writeReply(void* area, uint32_t areaLength, const void* reply, uint32_t rep
 
 uint32_t controllerList(QxLibCmdParam* p, const Fault& fault) {
     if (p->pData == 0 || p->dataSize < sizeof(QxCtrlList)) return QX_STATUS_INVALID_PARAMETER;
+    // A state refused (its line on standard error) holds no controller the library could list.
+    if (host.isBroken()) return QX_STATUS_NOT_INITIALISED;
     QxCtrlList list;
     std::memset(&list, 0, sizeof(list));
     const json& controllers = host.state()["controllers"];

@@ -509,20 +509,19 @@ bool StateFile::open(const std::string& statePath) {
     return true;
 }
 
+std::string StateFile::readBack(const std::string& text, json* parsed) const {
+    if (QuickParser(text).parse(parsed)) return rules.validate(*parsed);
+    if (nestingDepth(text) > kMaxDepth) return "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+    *parsed = json();
+    std::string fault = parseState(text, parsed);
+    return fault.empty() ? rules.validate(*parsed) : fault;
+}
+
 void StateFile::parse() {
     if (!pending) return;
     pending = false;
-    std::string fault;
     json parsed;
-    if (QuickParser(text).parse(&parsed)) {
-        fault = rules.validate(parsed);
-    } else if (nestingDepth(text) > kMaxDepth) {
-        fault = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
-    } else {
-        parsed = json();
-        fault = parseState(text, &parsed);
-        if (fault.empty()) fault = rules.validate(parsed);
-    }
+    const std::string fault = readBack(text, &parsed);
     std::string().swap(text);
     if (!fault.empty()) {
         refuse(fault);
@@ -582,6 +581,14 @@ bool StateFile::save() {
     // A text that is no UTF-8 would stop the writer; its bad bytes are replaced instead (texts
     // that must keep every byte are kept with putBytes).
     std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    // Nothing is written that the next run would refuse.
+    json again;
+    const std::string fault = readBack(text, &again);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "%s: %s: not written, the next run would refuse it: %s\n", rules.name, path.c_str(),
+                     fault.c_str());
+        return false;
+    }
     // A link is written through to its target, which keeps its mode.
     std::string target = linkTarget(path);
     mode_t mode = 0644;

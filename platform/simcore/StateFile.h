@@ -113,7 +113,8 @@ public:
     const std::string& pendingText() const { return text; }
 
     // Writes the document atomically (temporary file, fsync, rename), through a link to its
-    // target, keeping the target's mode. Only while the lock is held.
+    // target, keeping the target's mode. Only while the lock is held; never a document the next
+    // read would refuse (a line on standard error says why).
     bool save();
 
 private:
@@ -123,6 +124,8 @@ private:
 
     // Parses the text read when it is pending.
     void parse();
+    // What a read of the text makes of it: the fault a refusal names, or empty.
+    std::string readBack(const std::string& text, json* parsed) const;
     void refuse(const std::string& fault);
 
     StateFileRules rules;

@@ -81,6 +81,14 @@ json dataPlace(json& ctrl, const json& ld) {
     return json{{"drives", rows}, {"startBlock", num(spans[0], "startBlock")}};
 }
 
+// The primary level of the LDs on an array (0 without any).
+uint8_t levelOnArray(const json& ctrl, uint32_t ref) {
+    for (const json& ld : memberOf(ctrl, "logicalDrives"))
+        for (const json& span : memberOf(ld, "spans"))
+            if (num(span, "array", 0xFFFF) == ref) return static_cast<uint8_t>(num(memberOf(ld, "raid"), "primary"));
+    return 0;
+}
+
 // What a configuration-add record asks for, checked against the state before it is applied.
 class AddPlan {
 public:
@@ -200,10 +208,7 @@ private:
         json* d = findDrive(ctrl, deviceId);
         if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
         if (num(*d, "seqNum") != seqNum) return VX_STAT_INVALID_ARGUMENTS;
-        const uint16_t state = driveFwState(*d);
-        const bool free = state == kPdUnconfiguredGood || (failedRow && state == kPdUnconfiguredBad);
-        // A drive holding a foreign configuration is not free either.
-        if (!free || isForeignDrive(ctrl, deviceId) || !claimed.insert(deviceId).second) return VX_STAT_RESOURCE_IN_USE;
+        if (!isFreeDrive(ctrl, *d, failedRow) || !claimed.insert(deviceId).second) return VX_STAT_RESOURCE_IN_USE;
         return VX_STAT_OK;
     }
 
@@ -308,12 +313,41 @@ private:
             std::memcpy(&s, record + configSpareOffset(layout, header.arrayCount, header.logDrvCount, m), sizeof(s));
             uint32_t status = checkFreeDrive(s.deviceId, s.seqNum);
             if (status != VX_STAT_OK) return status;
-            if (s.spareType & kSpareDedicated)
-                for (uint32_t k = 0; k < s.arrayCount; ++k)
-                    if (sizes.count(s.arrayRef[k]) == 0 && findArray(ctrl, s.arrayRef[k]) == nullptr)
-                        return VX_STAT_INVALID_ARRAY;
+            if (!(s.spareType & kSpareDedicated)) continue;
+            for (uint32_t k = 0; k < s.arrayCount && k < kMaxSpareArrays; ++k) {
+                const json* existing = findArray(ctrl, s.arrayRef[k]);
+                if (sizes.count(s.arrayRef[k]) == 0 && existing == nullptr) return VX_STAT_INVALID_ARRAY;
+                const json array = existing != nullptr ? *existing : newArrayView(s.arrayRef[k]);
+                status = checkDedicatedSpare(ctrl, info, array, levelOn(s.arrayRef[k]), *findDrive(ctrl, s.deviceId));
+                if (status != VX_STAT_OK) return status;
+            }
         }
         return VX_STAT_OK;
+    }
+
+    // A new array of the record as the state would hold it (its size per drive and rows).
+    json newArrayView(uint32_t ref) const {
+        json view = {{"sizeBlocks", 0}, {"drives", json::array()}};
+        for (const ConfigArray& a : newArrays) {
+            if (a.arrayRef != ref) continue;
+            view["sizeBlocks"] = a.size;
+            for (uint32_t k = 0; k < a.numDrives && k < kMaxArrayDrives; ++k)
+                view["drives"].push_back(a.pd[k].deviceId == kMissingDeviceId ? json{{"missing", true}}
+                                                                              : json{{"deviceId", a.pd[k].deviceId}});
+        }
+        return view;
+    }
+
+    // The primary level of the LDs on an array: those of the state, else the record's.
+    uint8_t levelOn(uint32_t ref) const {
+        if (findArray(ctrl, ref) != nullptr) return levelOnArray(ctrl, ref);
+        for (uint32_t j = 0; j < header.logDrvCount; ++j) {
+            VX_LD_CONFIG cfg;
+            std::memcpy(&cfg, record + configLdOffset(layout, header.arrayCount, j), sizeof(cfg));
+            for (uint32_t k = 0; k < cfg.params.spanDepth && k < kMaxLdSpans; ++k)
+                if (cfg.span[k].arrayRef == ref) return cfg.params.prl;
+        }
+        return 0;
     }
 
     json& ctrl;
@@ -394,8 +428,13 @@ uint32_t makeSpare(Context& c) {
     if (s.spareType & kSpareDedicated) {
         if (s.arrayCount == 0) return VX_STAT_INVALID_ARGUMENTS;
         spare["dedicatedTo"] = json::array();
+        const VX_CTRL_INFO info = buildCtrlInfo(c.ctrl);
         for (uint32_t k = 0; k < s.arrayCount; ++k) {
-            if (findArray(c.ctrl, s.arrayRef[k]) == nullptr) return VX_STAT_INVALID_ARRAY;
+            const json* a = findArray(c.ctrl, s.arrayRef[k]);
+            if (a == nullptr) return VX_STAT_INVALID_ARRAY;
+            // A dedicated spare can take the place of any member of each array it serves.
+            const uint32_t fits = checkDedicatedSpare(c.ctrl, info, *a, levelOnArray(c.ctrl, s.arrayRef[k]), *d);
+            if (fits != VX_STAT_OK) return fits;
             spare["dedicatedTo"].push_back(s.arrayRef[k]);
         }
     }

@@ -5,6 +5,7 @@
 
 #include "firmware/FwStatus.h"
 #include "firmware/PdInfo.h"
+#include "platform/simfw/ForeignModel.h"
 
 namespace simfw {
 
@@ -69,19 +70,49 @@ uint32_t checkDriveMix(const json& ctrl, const VX_CTRL_INFO& info, const std::ve
     const bool interfaceMix = ctrlInfoBit(info, kCtrlInfo_allowMixInLd);
     const bool mediaMix = ctrlInfoBit(info, kCtrlInfo_allowHddSsdMix);
     std::string interface, media;
+    uint64_t blockSize = 0;
     for (size_t i = 0; i < deviceIds.size(); ++i) {
         const json* d = findDrive(ctrl, deviceIds[i]);
         if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
         const std::string ownInterface = text(*d, "interface"), ownMedia = text(*d, "media");
+        const uint64_t ownBlockSize = num(*d, "blockSize", 512);
         if (i == 0) {
             interface = ownInterface;
             media = ownMedia;
+            blockSize = ownBlockSize;
             continue;
         }
         // Drives without the attributes the array's others have.
-        if ((!interfaceMix && ownInterface != interface) || (!mediaMix && ownMedia != media)) return 38;
+        if ((!interfaceMix && ownInterface != interface) || (!mediaMix && ownMedia != media) ||
+            ownBlockSize != blockSize)
+            return VX_STAT_PD_ATTRIBUTES;
     }
     return VX_STAT_OK;
+}
+
+bool isFreeDrive(const json& ctrl, const json& drive, bool failedRow) {
+    const uint16_t state = driveFwState(drive);
+    const uint32_t id = static_cast<uint32_t>(num(drive, "deviceId", 0xFFFF));
+    return (state == kPdUnconfiguredGood || (failedRow && state == kPdUnconfiguredBad)) &&
+           arrayOfDrive(ctrl, id) == nullptr && !isForeignDrive(ctrl, id);
+}
+
+uint32_t checkJoiner(const json& ctrl, const VX_CTRL_INFO& info, const json& array, const json& drive) {
+    if (num(drive, "sizeBlocks") < num(array, "sizeBlocks")) return VX_STAT_PD_ATTRIBUTES;
+    std::vector<uint16_t> ids;
+    const json& rows = memberOf(array, "drives");
+    for (size_t i = 0; rows.is_array() && i < rows.size(); ++i)
+        if (rows[i].contains("deviceId")) ids.push_back(static_cast<uint16_t>(num(rows[i], "deviceId", 0xFFFF)));
+    ids.push_back(static_cast<uint16_t>(num(drive, "deviceId", 0xFFFF)));
+    return checkDriveMix(ctrl, info, ids);
+}
+
+uint32_t checkDedicatedSpare(const json& ctrl, const VX_CTRL_INFO& info, const json& array, uint8_t prl,
+                             const json& drive) {
+    const json& rows = memberOf(array, "drives");
+    if (membersTolerated(prl, rows.is_array() ? static_cast<uint32_t>(rows.size()) : 0) == 0)
+        return VX_STAT_WRONG_RAID_LEVEL;
+    return checkJoiner(ctrl, info, array, drive);
 }
 
 std::vector<uint32_t> pinnedTargets(const json& ctrl) {

@@ -20,8 +20,19 @@ void putDefaultSpanLimits(VX_CTRL_INFO& info);
 uint32_t checkLdLayout(const VX_CTRL_INFO& info, uint8_t prl, uint32_t spans, uint32_t drives, uint8_t strip);
 
 // 0 when the drives (device ids) may form one array: one interface and one media unless the
-// controller allows the mix.
+// controller allows the mix, and one sector size.
 uint32_t checkDriveMix(const json& ctrl, const VX_CTRL_INFO& info, const std::vector<uint16_t>& deviceIds);
+
+// Whether a drive may be configured: unconfigured good (a failed row also takes an unconfigured
+// bad one), in no array and holding no foreign configuration.
+bool isFreeDrive(const json& ctrl, const json& drive, bool failedRow = false);
+// 0 when the drive fits an array beside its present members (the mix rules, and room for the
+// array's size per drive); 38 when it does not.
+uint32_t checkJoiner(const json& ctrl, const VX_CTRL_INFO& info, const json& array, const json& drive);
+// 0 when the drive may be a spare dedicated to the array whose LDs are of primary level prl: 30
+// when they have no redundancy, else what checkJoiner gives.
+uint32_t checkDedicatedSpare(const json& ctrl, const VX_CTRL_INFO& info, const json& array, uint8_t prl,
+                             const json& drive);
 
 // The target ids whose cache data the controller holds (pinned cache).
 std::vector<uint32_t> pinnedTargets(const json& ctrl);

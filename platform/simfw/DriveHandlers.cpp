@@ -131,7 +131,8 @@ uint32_t setState(Context& c) {
     if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
     if (num(*d, "seqNum") != (ref >> 16)) return VX_STAT_INVALID_ARGUMENTS;
     uint16_t from = driveFwState(*d);
-    bool member = arrayOfDrive(c.ctrl, ref & 0xFFFF) != nullptr;
+    // The drive of an LD exposed as a JBOD is the host's JBOD, not a member the user may take out.
+    bool member = arrayOfDrive(c.ctrl, ref & 0xFFFF) != nullptr && !inExposedLd(c.ctrl, ref & 0xFFFF);
     for (const Transition& t : transitions) {
         if (t.to != to || t.from != from || t.member != member) continue;
         LdStateWatch watch(c.ctrl);

@@ -51,7 +51,9 @@ bool opPaused(const json& drive, const char* op) { return paused(opOf(drive, op)
 uint32_t driveAllowedOps(const json& ctrl, const json& drive) {
     if (drive.contains("allowedOps")) return static_cast<uint32_t>(num(drive, "allowedOps"));
     const uint16_t state = driveFwState(drive);
-    const bool member = arrayOfDrive(ctrl, static_cast<uint32_t>(num(drive, "deviceId"))) != nullptr;
+    const uint32_t id = static_cast<uint32_t>(num(drive, "deviceId"));
+    // The drive of an LD exposed as a JBOD is operated as the JBOD it is shown as.
+    const bool member = arrayOfDrive(ctrl, id) != nullptr && !inExposedLd(ctrl, id);
     uint32_t word = 0;
     auto allow = [&word](int bit, bool yes) {
         if (yes) word |= 1u << bit;

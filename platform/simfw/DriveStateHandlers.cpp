@@ -123,7 +123,8 @@ uint32_t missingMark(Context& c) {
     json* d = driveOfRef(c, &status);
     if (d == nullptr) return status;
     const uint64_t id = num(*d, "deviceId");
-    if (driveFwState(*d) != kPdOffline || arrayOfDrive(c.ctrl, id) == nullptr) return VX_STAT_WRONG_STATE;
+    if (driveFwState(*d) != kPdOffline || arrayOfDrive(c.ctrl, id) == nullptr || inExposedLd(c.ctrl, id))
+        return VX_STAT_WRONG_STATE;
     for (json& a : c.ctrl["arrays"])
         for (size_t row = 0; row < a["drives"].size(); ++row) {
             json& entry = a["drives"][row];

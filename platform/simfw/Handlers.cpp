@@ -120,8 +120,15 @@ uint32_t runDcmd(simhost::SimHost& host, json& ctrl, const Request& request, con
         return handler(context);
     }
     dropIndexes();
-    const uint32_t status = handler(context);
+    // The firmware keeps no configuration it could not read back: a change that would leave one
+    // is undone and refused.
+    json before = ctrl;
+    uint32_t status = handler(context);
     dropIndexes();
+    if (!simhost::validateController(ctrl, "controller").empty()) {
+        ctrl = std::move(before);
+        status = VX_STAT_WRONG_STATE;
+    }
     return status;
 }
 

@@ -229,9 +229,47 @@ void memberLeft(json& ctrl, uint32_t deviceId) {
     abortLostRebuilds(ctrl, ref);
 }
 
+namespace {
+
+// The LD that shows a drive to the host as a JBOD, and its array, go with the drive when it fails
+// or is pulled: what is left is the drive itself, as a JBOD's would be.
+void dropExposure(json& ctrl, uint32_t deviceId) {
+    const json* a = arrayOfDrive(ctrl, deviceId);
+    if (a == nullptr || !inExposedLd(ctrl, deviceId)) return;
+    const uint64_t ref = num(*a, "ref", 0xFFFF);
+    json& lds = ctrl["logicalDrives"];
+    for (size_t i = 0; i < lds.size();) {
+        bool on = false;
+        for (const json& span : memberOf(lds[i], "spans")) on = on || num(span, "array", 0xFFFF) == ref;
+        if (on)
+            lds.erase(i);
+        else
+            ++i;
+    }
+    json& arrays = ctrl["arrays"];
+    for (size_t i = 0; i < arrays.size(); ++i)
+        if (num(arrays[i], "ref", 0xFFFF) == ref) {
+            arrays.erase(i);
+            break;
+        }
+    if (!ctrl.contains("spares") || !ctrl["spares"].is_array()) return;
+    for (json& spare : ctrl["spares"]) {
+        if (!spare.is_object() || !spare.contains("dedicatedTo") || !spare["dedicatedTo"].is_array()) continue;
+        json kept = json::array();
+        for (const json& n : spare["dedicatedTo"]) {
+            uint64_t served;
+            if (!simhost::readNumber(n, &served) || served != ref) kept.push_back(n);
+        }
+        spare["dedicatedTo"] = kept;
+    }
+}
+
+}  // namespace
+
 bool loseDrive(json& ctrl, uint32_t deviceId, const std::string& how) {
     json* d = findDrive(ctrl, deviceId);
     if (d == nullptr || (how != "failed" && how != "offline" && how != "missing")) return false;
+    if (how != "offline") dropExposure(ctrl, deviceId);
     LdStateWatch watch(ctrl);
     size_t row = 0;
     json* a = arrayOf(ctrl, deviceId, &row);

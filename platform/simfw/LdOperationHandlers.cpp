@@ -9,6 +9,8 @@
 #include "firmware/FwStatus.h"
 #include "firmware/LdRecords.h"
 #include "platform/simfw/Background.h"
+#include "platform/simfw/ConfigRules.h"
+#include "platform/simfw/DriveOps.h"
 #include "platform/simfw/EventLog.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/Model.h"
@@ -173,7 +175,7 @@ uint32_t derivedAllowedOps(const json& ctrl, const json& ld) {
     setBit(ops, 1, (running & kLdOpFgi) != 0);
     setBit(ops, 2, !busy && ldState(ctrl, ld) == kLdOptimal);
     setBit(ops, 3, (running & kLdOpCc) != 0);
-    setBit(ops, 4, !busy && !sharesArray(ctrl, ld));
+    setBit(ops, 4, !busy && !sharesArray(ctrl, ld) && listOf(ld, "spans").size() == 1);
     setBit(ops, 17, (active & (kLdOpCc | kLdOpBgi)) != 0);
     setBit(ops, 18, (paused & (kLdOpCc | kLdOpBgi)) != 0);
     setBit(ops, 21, !busy);
@@ -244,11 +246,8 @@ uint32_t minimumDrives(uint8_t prl) {
     }
 }
 
-// Per-drive blocks free behind the LD's first span on its array.
-uint64_t freeBehind(json& ctrl, const json& ld) {
-    const json& spans = listOf(ld, "spans");
-    if (spans.empty()) return 0;
-    const json& span = spans[0];
+// Per-drive blocks free behind the LD's span on its array.
+uint64_t freeBehindSpan(json& ctrl, const json& span) {
     const uint32_t ref = static_cast<uint32_t>(num(span, "array", 0xFFFF));
     const json* a = findArray(ctrl, ref);
     if (a == nullptr) return 0;
@@ -259,6 +258,15 @@ uint64_t freeBehind(json& ctrl, const json& ld) {
             if (num(s, "array", 0xFFFF) == ref && num(s, "startBlock") >= end && num(s, "startBlock") < limit)
                 limit = num(s, "startBlock");
     return limit > end ? limit - end : 0;
+}
+
+// Per-drive blocks every span of the LD has free behind it: the spans grow evenly.
+uint64_t freeBehind(json& ctrl, const json& ld) {
+    const json& spans = listOf(ld, "spans");
+    if (spans.empty()) return 0;
+    uint64_t free = ~uint64_t(0);
+    for (const json& span : spans) free = std::min(free, freeBehindSpan(ctrl, span));
+    return free;
 }
 
 // The request (136 bytes): LD reference, byte 4 op (1 add, 2 remove, 0 none), byte 5 the new
@@ -278,9 +286,12 @@ uint32_t reconStart(Context& c) {
     const json& spans = listOf(*ld, "spans");
     const json* a = spans.empty() ? nullptr : findArray(c.ctrl, static_cast<uint32_t>(num(spans[0], "array", 0xFFFF)));
     if (a == nullptr) return VX_STAT_INVALID_ARRAY;
-    if (sharesArray(c.ctrl, *ld)) return VX_STAT_WRONG_STATE;
+    // A spanned LD keeps its spans even: it changes no level or drives (an expansion grows every span).
+    if (sharesArray(c.ctrl, *ld) || (spans.size() != 1 && (op != 0 || level != num(memberOf(*ld, "raid"), "primary"))))
+        return VX_STAT_WRONG_STATE;
     json drives = json::array();
     uint32_t members = static_cast<uint32_t>(listOf(*a, "drives").size());
+    const VX_CTRL_INFO info = buildCtrlInfo(c.ctrl);
     for (uint8_t i = 0; i < count; ++i) {
         uint16_t id = static_cast<uint16_t>(record[8 + 4 * i] | (record[9 + 4 * i] << 8));
         uint16_t seq = static_cast<uint16_t>(record[10 + 4 * i] | (record[11 + 4 * i] << 8));
@@ -289,7 +300,13 @@ uint32_t reconStart(Context& c) {
         // A stale sequence number names a drive that has changed since.
         if (seq != num(*d, "seqNum")) return VX_STAT_INVALID_ARGUMENTS;
         const json* holder = arrayOfDrive(c.ctrl, id);
-        if (op == 1 && text(*d, "state") != "unconfiguredGood") return VX_STAT_WRONG_STATE;
+        if (std::find(drives.begin(), drives.end(), json(id)) != drives.end()) return VX_STAT_INVALID_ARGUMENTS;
+        // A drive joins the array as it would a new one: free, and fit to stand beside its members.
+        if (op == 1 && !isFreeDrive(c.ctrl, *d)) return VX_STAT_RESOURCE_IN_USE;
+        if (op == 1) {
+            const uint32_t fits = checkJoiner(c.ctrl, info, *a, *d);
+            if (fits != VX_STAT_OK) return fits;
+        }
         if (op == 2 && holder != a) return VX_STAT_INVALID_ARGUMENTS;
         drives.push_back(id);
     }
@@ -302,6 +319,16 @@ uint32_t reconStart(Context& c) {
     if (status != VX_STAT_OK) return status;
     ld = findLd(c.ctrl, ldReferenceTarget(ref));
     (*ld)["recon"] = {{"op", op}, {"newPrl", level}, {"drives", drives}, {"percent", percent}};
+    // Added drives are members from the start: online in the array, the LD's data on the rows it
+    // had until the reconstruction ends.
+    if (op == 1) {
+        (*ld)["recon"]["rows"] = members;
+        json* grown = findArray(c.ctrl, static_cast<uint32_t>(num(spans[0], "array", 0xFFFF)));
+        for (const json& id : drives) {
+            (*grown)["drives"].push_back({{"deviceId", id}});
+            changeDriveState(c.ctrl, *findDrive(c.ctrl, id.get<uint32_t>()), kPdOnline);
+        }
+    }
     return VX_STAT_OK;
 }
 
@@ -319,15 +346,19 @@ void applyRecon(json& ctrl, json& ld) {
     if (a == nullptr) return;
     if (op == 0) {
         const uint64_t grow = freeBehind(ctrl, ld) * num(r, "percent") / 100;
-        spans[0]["blocks"] = num(spans[0], "blocks") + grow;
+        for (json& span : spans) span["blocks"] = num(span, "blocks") + grow;
         return;
     }
     json& members = (*a)["drives"];
     for (const json& id : r["drives"]) {
         json* d = findDrive(ctrl, id.get<uint32_t>());
         if (op == 1) {
-            members.push_back({{"deviceId", id}});
-            if (d != nullptr) (*d)["state"] = "online";
+            // A reconstruction of an older state that left its drives free takes them now, if
+            // still free.
+            if (d != nullptr && !r.contains("rows") && isFreeDrive(ctrl, *d)) {
+                members.push_back({{"deviceId", id}});
+                (*d)["state"] = "online";
+            }
             continue;
         }
         for (size_t m = 0; m < members.size(); ++m)

@@ -46,19 +46,6 @@ bool isMissingEntry(const json& entry) {
     return missing != nullptr && *missing == true;
 }
 
-// The drive is the member of an LD exposed to the host as a JBOD (LD parameters' flashVd bit 2).
-bool inExposedLd(const json& ctrl, uint32_t deviceId) {
-    const json* a = arrayOfDrive(ctrl, deviceId);
-    if (a == nullptr) return false;
-    uint64_t ref = num(*a, "ref", 0xFFFF);
-    if (const CtrlIndex* x = indexOf(ctrl)) return x->exposedArrays.count(ref) != 0;
-    for (const json& ld : listOf(ctrl, "logicalDrives"))
-        if ((num(ld, "flashVd") & 0x04) != 0)
-            for (const json& span : listOf(ld, "spans"))
-                if (num(span, "array", 0xFFFF) == ref) return true;
-    return false;
-}
-
 // A member that does not carry its share of the data.
 bool memberFailed(const json& ctrl, const json& entry) {
     if (isMissingEntry(entry)) return true;
@@ -120,7 +107,28 @@ Json* lookUp(Json& ctrl, std::unordered_map<uint64_t, json*> CtrlIndex::*index, 
     return findIn(ctrl, list, member, key);
 }
 
+// The rows of a span's array the LD's data lies on: all of them, but while a reconstruction adds
+// drives to the first span, those it had before.
+uint32_t spanRows(const json& ld, const json* array, bool firstSpan) {
+    const uint32_t rows = array != nullptr ? static_cast<uint32_t>(listOf(*array, "drives").size()) : 0;
+    const json& recon = memberOf(ld, "recon");
+    if (!firstSpan || !recon.is_object() || !recon.contains("rows")) return rows;
+    return static_cast<uint32_t>(std::min<uint64_t>(rows, num(recon, "rows")));
+}
+
 }  // namespace
+
+bool inExposedLd(const json& ctrl, uint32_t deviceId) {
+    const json* a = arrayOfDrive(ctrl, deviceId);
+    if (a == nullptr) return false;
+    uint64_t ref = num(*a, "ref", 0xFFFF);
+    if (const CtrlIndex* x = indexOf(ctrl)) return x->exposedArrays.count(ref) != 0;
+    for (const json& ld : listOf(ctrl, "logicalDrives"))
+        if ((num(ld, "flashVd") & 0x04) != 0)
+            for (const json& span : listOf(ld, "spans"))
+                if (num(span, "array", 0xFFFF) == ref) return true;
+    return false;
+}
 
 uint64_t dataDrives(uint8_t prl, uint32_t drives) {
     switch (prl) {
@@ -220,10 +228,11 @@ uint8_t ldState(const json& ctrl, const json& ld) {
 uint64_t ldSize(const json& ctrl, const json& ld) {
     uint64_t total = 0;
     const json& c = ctrl;
+    bool first = true;
     for (const json& span : listOf(ld, "spans")) {
         const json* a = findArray(c, static_cast<uint32_t>(num(span, "array", 0xFFFF)));
-        uint32_t drives = a != nullptr ? static_cast<uint32_t>(listOf(*a, "drives").size()) : 0;
-        total += num(span, "blocks") * dataDrives(primaryLevel(ld), drives);
+        total += num(span, "blocks") * dataDrives(primaryLevel(ld), spanRows(ld, a, first));
+        first = false;
     }
     return total;
 }
@@ -504,7 +513,7 @@ void makeLdConfig(const json& ctrl, const json& ld, VX_LD_CONFIG* cfg) {
         s.numBlocks = num(span, "blocks");
         s.arrayRef = static_cast<uint16_t>(num(span, "array", 0xFFFF));
         const json* a = findArray(c, s.arrayRef);
-        if (a != nullptr && depth == 1) q.numDrivesPerSpan = static_cast<uint8_t>(listOf(*a, "drives").size());
+        if (a != nullptr && depth == 1) q.numDrivesPerSpan = static_cast<uint8_t>(spanRows(ld, a, true));
     }
     q.spanDepth = static_cast<uint8_t>(depth);
 }

@@ -35,6 +35,10 @@ const json* findSpare(const json& ctrl, uint32_t deviceId);
 // The array holding the drive (as a present member), or null.
 const json* arrayOfDrive(const json& ctrl, uint32_t deviceId);
 
+// Whether the drive is the member of an LD exposed to the host as a JBOD (LD parameters' flashVd
+// bit 2).
+bool inExposedLd(const json& ctrl, uint32_t deviceId);
+
 uint16_t driveFwState(const json& drive);
 // The blocks of the drive the controller uses: its size coerced as the controller properties' byte
 // 17 says (1: down to 128 MiB, 2: to 1 GiB, else to whole MiB; counted in 512-byte blocks).

@@ -202,6 +202,47 @@ std::string validateForeignConfigurations(const json& c, const std::string& wher
 
 }  // namespace
 
+std::string validateController(const json& c, const std::string& where) {
+    if (!c.is_object()) return where + " is not an object";
+    // Library controller ids are 32-bit.
+    if (!c.contains("id") || !isUnsigned(c["id"]) || c["id"].get<uint64_t>() > 0xFFFFFFFFu)
+        return where + ": \"id\" is not an unsigned 32-bit number";
+    std::string fault = checkRange(c, "oemId", 0xFF, where);
+    if (!fault.empty()) return fault;
+    if (c.contains("pci")) {
+        if (!c["pci"].is_object()) return where + ": \"pci\" is not an object";
+        for (const char* member :
+             {"vendorId", "deviceId", "subVendorId", "subDeviceId", "bus", "device", "function", "domain"}) {
+            fault = checkNumberMember(c["pci"], member, where + " pci");
+            if (!fault.empty()) return fault;
+        }
+    }
+    if (c.contains("driver")) {
+        const json& d = c["driver"];
+        if (!d.is_object()) return where + ": \"driver\" is not an object";
+        for (const char* member : {"name", "version"})
+            if (d.contains(member) && !d[member].is_string())
+                return where + ": driver \"" + member + "\" is not a text";
+    }
+    if (c.contains("profile")) {
+        const json& p = c["profile"];
+        if (!p.is_object()) return where + ": \"profile\" is not an object";
+        uint64_t layout;
+        if (p.contains("arrayLayout") && (!readNumber(p["arrayLayout"], &layout) || (layout != 288 && layout != 544)))
+            return where + ": \"arrayLayout\" is neither 288 nor 544";
+        for (const char* member : {"forwardCompatibility", "backwardCompatibility"}) {
+            fault = checkRange(p, member, 0xFFFF, where + " profile");
+            if (!fault.empty()) return fault;
+        }
+    }
+    for (const char* list : {"enclosures", "drives", "arrays", "logicalDrives", "spares", "events"}) {
+        if (c.contains(list) && !c[list].is_array()) return where + ": \"" + list + "\" is not an array";
+    }
+    fault = validateConfiguration(c, where);
+    if (!fault.empty()) return fault;
+    return validateForeignConfigurations(c, where);
+}
+
 std::string validate(const json& state) {
     if (!state.is_object()) return "the document is not an object";
     if (!state.contains("controllers") || !state["controllers"].is_array()) return "\"controllers\" is not an array";
@@ -211,47 +252,9 @@ std::string validate(const json& state) {
     for (size_t i = 0; i < controllers.size(); ++i) {
         const json& c = controllers[i];
         std::string where = "controller " + std::to_string(i);
-        if (!c.is_object()) return where + " is not an object";
-        // Library controller ids are 32-bit.
-        if (!c.contains("id") || !isUnsigned(c["id"]) || c["id"].get<uint64_t>() > 0xFFFFFFFFu)
-            return where + ": \"id\" is not an unsigned 32-bit number";
+        std::string fault = validateController(c, where);
+        if (!fault.empty()) return fault;
         if (!ids.insert(c["id"].get<uint64_t>()).second) return where + ": id " + c["id"].dump() + " is used twice";
-        std::string fault = checkRange(c, "oemId", 0xFF, where);
-        if (!fault.empty()) return fault;
-        if (c.contains("pci")) {
-            if (!c["pci"].is_object()) return where + ": \"pci\" is not an object";
-            for (const char* member :
-                 {"vendorId", "deviceId", "subVendorId", "subDeviceId", "bus", "device", "function", "domain"}) {
-                fault = checkNumberMember(c["pci"], member, where + " pci");
-                if (!fault.empty()) return fault;
-            }
-        }
-        if (c.contains("driver")) {
-            const json& d = c["driver"];
-            if (!d.is_object()) return where + ": \"driver\" is not an object";
-            for (const char* member : {"name", "version"})
-                if (d.contains(member) && !d[member].is_string())
-                    return where + ": driver \"" + member + "\" is not a text";
-        }
-        if (c.contains("profile")) {
-            const json& p = c["profile"];
-            if (!p.is_object()) return where + ": \"profile\" is not an object";
-            uint64_t layout;
-            if (p.contains("arrayLayout") &&
-                (!readNumber(p["arrayLayout"], &layout) || (layout != 288 && layout != 544)))
-                return where + ": \"arrayLayout\" is neither 288 nor 544";
-            for (const char* member : {"forwardCompatibility", "backwardCompatibility"}) {
-                fault = checkRange(p, member, 0xFFFF, where + " profile");
-                if (!fault.empty()) return fault;
-            }
-        }
-        for (const char* list : {"enclosures", "drives", "arrays", "logicalDrives", "spares", "events"}) {
-            if (c.contains(list) && !c[list].is_array()) return where + ": \"" + list + "\" is not an array";
-        }
-        fault = validateConfiguration(c, where);
-        if (!fault.empty()) return fault;
-        fault = validateForeignConfigurations(c, where);
-        if (!fault.empty()) return fault;
     }
     if (state.contains("simClock")) {
         const json& clock = state["simClock"];

@@ -64,6 +64,8 @@ const char* driveStateName(uint16_t code);
 
 // Checks the document's shape; the fault text, or empty when valid.
 std::string validate(const json& state);
+// Checks one controller of the document, named `where` in the fault text.
+std::string validateController(const json& controller, const std::string& where);
 
 class SimHost {
 public:

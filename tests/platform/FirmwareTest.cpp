@@ -326,11 +326,15 @@ TEST_F(Firmware, HotSparesAreMadeAndRemovedByTheirDrivesState) {
     spare.spareType = kSpareDedicated;
     spare.arrayCount = 1;
     spare.arrayRef[0] = 0;
+    // Array 0 carries a RAID 0: a spare dedicated to it could never stand in.
+    EXPECT_EQ(static_cast<int>(VX_STAT_WRONG_RAID_LEVEL), send(40, VX_DCMD_CFG_MAKE_SPARE, &spare, 0));
+    spare.spareType = 0;
+    spare.arrayCount = 0;
     EXPECT_EQ(0, send(40, VX_DCMD_CFG_MAKE_SPARE, &spare, 0));
     _VX_PD_INFO info;
     ASSERT_EQ(0, send(40, VX_DCMD_PD_GET_INFO, &info, 0, 0));
     EXPECT_EQ(kPdHotSpare, info.fwState);
-    EXPECT_EQ(kPdTypeDedicatedSpare, info.driveTypeFlags);
+    EXPECT_EQ(kPdTypeGlobalSpare, info.driveTypeFlags);
     // Already a spare; a member; an array that is not there.
     EXPECT_EQ(static_cast<int>(VX_STAT_WRONG_STATE), send(40, VX_DCMD_CFG_MAKE_SPARE, &spare, 0));
     VX_SPARE member{};
@@ -338,6 +342,8 @@ TEST_F(Firmware, HotSparesAreMadeAndRemovedByTheirDrivesState) {
     member.seqNum = 1;
     EXPECT_EQ(static_cast<int>(VX_STAT_WRONG_STATE), send(40, VX_DCMD_CFG_MAKE_SPARE, &member, 0));
     VX_SPARE nowhere = spare;
+    nowhere.spareType = kSpareDedicated;
+    nowhere.arrayCount = 1;
     nowhere.deviceId = 1;
     nowhere.seqNum = 7;
     nowhere.arrayRef[0] = 9;

@@ -71,7 +71,7 @@ TEST_F(RunStart, AStateWithNothingToActOnIsReadWhenAPacketNeedsIt) {
     EXPECT_EQ("", testing::internal::GetCapturedStderr());
     testing::internal::CaptureStderr();
     EXPECT_EQ(0, start());
-    EXPECT_EQ(0, controllers());
+    EXPECT_EQ(-1, controllers());  // refused
     EXPECT_EQ(0, finish());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;

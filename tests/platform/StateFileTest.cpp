@@ -88,8 +88,9 @@ TEST_F(StateFile, DataTheParserWouldChangeIsRefusedAndKept) {
         EXPECT_EQ(0, initLibrary());
         uint8_t list[260] = {};
         QxLibCmdParam p = packet(0, 3, 0, list, sizeof(list));
-        EXPECT_EQ(0, entry(&p));
-        EXPECT_EQ(0, list[0]);  // no controllers
+        // No controllers, and the list refused: the program numbers none.
+        EXPECT_EQ(static_cast<int>(QX_STATUS_NOT_INITIALISED), entry(&p));
+        EXPECT_EQ(0, list[0]);
         exitLibrary();
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;

@@ -75,7 +75,9 @@ class StateFile(e2ecase.Case):
         lines = result.stderr.splitlines()
         self.assertEqual(1, len(lines), result.stderr[-2000:])
         self.assertIn(path, lines[0])
-        self.assertIn("Controller 0 not found", result.stdout)
+        # No controller takes a number: the command fails before anything is sent.
+        self.assertIn("the controller numbers are uncertain", result.stdout)
+        self.assertNotEqual(0, result.code)
         return lines[0]
 
     def test_a_corrupt_file_gives_one_line_and_stays_unchanged(self):

@@ -369,7 +369,9 @@ def migration_check():
            [("/c0/e252/s9", "Failed to access Physical Device"), (0, "-")])
     expect("a missing drive: failure", (status(doc).get("Status"), r.code != 0), ("Failure", True))
     # The request as the firmware parsed it: add, RAID 5, one drive (device 16), no percentage.
-    expect("the request", ld(r.state, 0).get("recon"), {"op": 1, "newPrl": 5, "drives": [16], "percent": 0})
+    # The drive is a member from the start, the VD's data on the three rows it had until the end.
+    expect("the request", ld(r.state, 0).get("recon"), {"op": 1, "newPrl": 5, "drives": [16], "percent": 0,
+                                                          "rows": 3})
     expect("the request's mailbox", [m[:4] for m in sent(r, RECON_START)], [b"\x00\x00\x01\x00"])
 
     # An added drive in power saving is spun up first; one that does not come up ends the run.
@@ -397,8 +399,7 @@ def migration_check():
     expect("after the migration: level and size", (vd.get("TYPE"), vd.get("Size")), ("RAID0", "200.000 GB"))
     s.run("/c0/v0 show migrate")
     r, doc = s.j("/c0/v0 start migrate type=raid6 option=add drives=252:6")
-    expect("the added drive is no longer free", [x.get("ErrMsg") for x in rows(doc)],
-           ["device state doesn't support requested command"])
+    expect("the added drive is no longer free", [x.get("ErrMsg") for x in rows(doc)], ["resources already in use"])
 
 
 # --- expansion -----------------------------------------------------------------------------------
@@ -473,6 +474,8 @@ def expansion_check():
     c["arrays"] += [sh.array(3, [18, 19], size_blocks=100 * GB), sh.array(4, [20, 21], size_blocks=100 * GB)]
     spanned = sh.logical_drive(3, 3, primary=1, blocks=50 * GB, name="spanned")
     spanned["spans"].append({"array": 4, "startBlock": 0, "blocks": 50 * GB})
+    # The stand-in reconstructs no spanned VD (bit 4 clear): this one's word is an idle VD's with bit 4.
+    spanned["allowedOps"] = 0xFEB9FFF5
     c["logicalDrives"].append(spanned)
     r, doc = Session(host).j("/c0/v3 show expansion")
     expect("two spans: two show rows", [(x["VD"], x["OCE"], x["NoArrExp"]) for x in doc.get(
