@@ -4,8 +4,12 @@ every CTest entry of the suite.
 
 Usage: tests/entry_times.py check BUILD   every entry of the test build BUILD has its line (exit 1
                                           when one is missing; lines of entries gone are listed)
-       tests/entry_times.py write BUILD   rewrites the file from BUILD's times of a whole run
-                                          (Testing/Temporary/CTestCostData.txt), one line per entry
+       tests/entry_times.py write BUILD   adds the lines of BUILD's entries the file lacks, from
+                                          BUILD's times (Testing/Temporary/CTestCostData.txt),
+                                          and drops the lines of entries gone (a sharded entry's
+                                          old line); the other lines stay as they are
+       tests/entry_times.py write --all BUILD
+                                          rewrites every line from BUILD's times of a whole run
 """
 
 import os
@@ -38,20 +42,28 @@ def timed(path):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("check", "write"):
+    args = sys.argv[1:]
+    whole = args[1:2] == ["--all"] and args[0] == "write"
+    if whole:
+        del args[1]
+    if len(args) != 2 or args[0] not in ("check", "write"):
         sys.exit(__doc__)
-    mode, build = sys.argv[1], sys.argv[2]
+    mode, build = args
     names = entries(build)
+    known = timed(TIMES) if os.path.exists(TIMES) else {}
     if mode == "write":
         run = timed(os.path.join(build, COST_DATA))
-        untimed = [n for n in names if n not in run]
+        wanted = names if whole else [n for n in names if n not in known]
+        untimed = [n for n in wanted if n not in run]
         if untimed:
-            sys.exit("not timed in %s (run the whole suite first): %s" % (build, " ".join(untimed)))
+            sys.exit("not timed in %s (run those entries first): %s" % (build, " ".join(untimed)))
+        lines = {n: known[n] for n in names if n in known}
+        lines.update((n, run[n]) for n in wanted)
         with open(TIMES, "w") as f:
-            f.write("".join(run[n] + "\n" for n in sorted(names)))
-        print("%d entries written to %s" % (len(names), TIMES))
+            f.write("".join(lines[n] + "\n" for n in sorted(names)))
+        print("%d of %d entries written to %s, %d dropped" %
+              (len(wanted), len(names), TIMES, len(set(known) - set(names))))
         return 0
-    known = timed(TIMES)
     missing = [n for n in names if n not in known]
     gone = sorted(set(known) - set(names))
     for name in gone:

@@ -130,6 +130,8 @@ WRITES = [
 
 
 class ShortReplies(e2ecase.Case):
+    shards = 3
+
     @e2ecase.cases(CASES, key=lambda row: row[0])
     def test_a_short_reply_is_no_record(self, _read, line, request, length, _fails):
         short = run(line, dict(request, shortReply=length))
