@@ -57,7 +57,7 @@ def compare(other, host, forms):
 
 
 class Compare(e2ecase.Case):
-    shards = 2
+    shards = 3
 
     def expect_outcome(self, done, differs):
         """The tool passed (`differs` None) or named the item `differs` of a form that differs."""

@@ -95,7 +95,7 @@ def write(ioc):
 
 
 class DiscoveryReads(e2ecase.Case):
-    shards = 4
+    shards = 8
 
     @e2ecase.cases(RULES, key=lambda row: row[0])
     def test_a_read_that_fails_once_costs_nothing(self, _road, rule, _failed, _read, _code):

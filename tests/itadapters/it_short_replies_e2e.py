@@ -130,7 +130,7 @@ WRITES = [
 
 
 class ShortReplies(e2ecase.Case):
-    shards = 3
+    shards = 4
 
     @e2ecase.cases(CASES, key=lambda row: row[0])
     def test_a_short_reply_is_no_record(self, _read, line, request, length, _fails):
@@ -140,19 +140,19 @@ class ShortReplies(e2ecase.Case):
         expect("the exit of the failed read", short.code != 0, failed.code != 0)
         expect("the status of the failed read", status(short)["Status"], status(failed)["Status"])
 
-    def test_the_pages_fail_the_report_and_the_drive_shows_its_inquiry_model(self):
-        for read, line, request, length, fails in CASES:
-            with self.subTest(read):
-                r = run(line, dict(request, shortReply=length))
-                if "scsiOpcode" in request and request["scsiOpcode"] == ATA_PASS_THROUGH_12:
-                    # The model falls back to the INQUIRY product text, as for a failed IDENTIFY.
-                    expect("status", (r.code, status(r)["Status"]), (0, "Success"))
-                    rows = r.json()["Controllers"][0]["Response Data"]["Drive Information"]
-                    sata = [row["Model"] for row in rows if row["Intf"] == "SATA"]
-                    check("SATA models", sata and all(m.strip() for m in sata), str(sata))
-                elif fails:
-                    check("not a success", status(r)["Status"] == "Failure" and r.code != 0,
-                          json.dumps(status(r)) + " exit %d" % r.code)
+    @e2ecase.cases(CASES, key=lambda row: row[0])
+    def test_the_page_fails_the_report_or_the_drive_shows_its_inquiry_model(self, _read, line, request, length,
+                                                                             fails):
+        r = run(line, dict(request, shortReply=length))
+        if "scsiOpcode" in request and request["scsiOpcode"] == ATA_PASS_THROUGH_12:
+            # The model falls back to the INQUIRY product text, as for a failed IDENTIFY.
+            expect("status", (r.code, status(r)["Status"]), (0, "Success"))
+            rows = r.json()["Controllers"][0]["Response Data"]["Drive Information"]
+            sata = [row["Model"] for row in rows if row["Intf"] == "SATA"]
+            check("SATA models", sata and all(m.strip() for m in sata), str(sata))
+        elif fails:
+            check("not a success", status(r)["Status"] == "Failure" and r.code != 0,
+                  json.dumps(status(r)) + " exit %d" % r.code)
 
     def test_a_short_page_of_the_ir3_library_fails_with_the_data_underrun(self):
         for rule in (own_page(1, 0, IR3, after=FOUND), own_page(9, 0, IR3, after=FOUND),
