@@ -120,6 +120,11 @@ uint32_t runDcmd(simhost::SimHost& host, json& ctrl, const Request& request, con
         return handler(context);
     }
     dropIndexes();
+    if (m->row->effect == kKeepsConfiguration) {
+        const uint32_t status = handler(context);
+        dropIndexes();
+        return status;
+    }
     // The firmware keeps no configuration it could not read back: a change that would leave one
     // is undone and refused.
     json before = ctrl;

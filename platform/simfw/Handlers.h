@@ -49,8 +49,9 @@ using Handler = uint32_t (*)(Context&);
 uint32_t ldByReference(Context& c, json** out);
 
 // What a handler may do to the state: a handler that changes no list and no key reads through
-// the controller's index (platform/simfw/Index.h).
-enum HandlerEffect { kMayChange, kReadsOnly };
+// the controller's index (platform/simfw/Index.h); one that may change the configuration has its
+// change checked as a load would check it, and undone when a load would refuse it.
+enum HandlerEffect { kMayChange, kReadsOnly, kKeepsConfiguration };
 
 struct HandlerRow {
     uint32_t opcode;

@@ -140,7 +140,7 @@ const HandlerRow rows[] = {
     {VX_DCMD_CTRL_ALARM_DISABLE, alarmDisable},
     {VX_DCMD_CTRL_ALARM_SILENCE, alarmSilence},
     {VX_DCMD_CTRL_FLASH_COMP_INFO_GET, getComponents},
-    {VX_DCMD_CTRL_FLASH_ERASE, flashErase},
+    {VX_DCMD_CTRL_FLASH_ERASE, flashErase, kKeepsConfiguration},
     {VX_DCMD_CTRL_BIOS_010C0700, getPciSlot},
     {VX_DCMD_CTRL_MFC_MFG_2_GET, getMfg2},
     {VX_DCMD_CTRL_PERSONALITY_GET, getPersonality},
