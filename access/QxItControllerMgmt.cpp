@@ -15,8 +15,6 @@
 #include "access/QxItCtrlId.h"
 
 namespace {
-const int32_t kRecoverable = 0x8135;
-const int32_t kUnrecoverable = 0x8161;
 bool repairCommand = false;
 }  // namespace
 
@@ -53,7 +51,9 @@ Controller* QxItControllerMgmt::createController(ControllerId* id) {
     if (data == nullptr) {
         // An adapter whose discovery read failed and fails again keeps its place; the states the
         // library reports on purpose give none.
-        if (!readFailed || status == 0 || status == kRecoverable || status == kUnrecoverable) return nullptr;
+        if (!readFailed || status == 0 || status == static_cast<int32_t>(QxItCtrlId::kInvalidRecoverable) ||
+            status == static_cast<int32_t>(QxItCtrlId::kInvalidUnrecoverable))
+            return nullptr;
         itId->setReadFailure(read, status, false);
         return createFailed(itId);
     }

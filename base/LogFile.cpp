@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/FileIO.h"
+#include "base/LoadableFile.h"
 #include "base/UserFile.h"
 
 namespace logfile {
@@ -30,12 +31,6 @@ int judge(const struct stat& st, bool ownedOnly) {
     if (ownedOnly && st.st_nlink != 1) return userfile::kLinked;
     return 0;
 }
-
-// The descriptor's name under /proc/self/fd, without a heap copy: logs open it per line.
-struct DescriptorName {
-    explicit DescriptorName(int fd) { std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd); }
-    char text[32];
-};
 
 // A look that reaches the file without opening it; a link is reached as a link.
 int lookDescriptor(const char* path) { return ::open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC); }
@@ -80,7 +75,7 @@ int openOnce(const char* path, int flags, bool ownedOnly, bool create, unsigned 
     reason = fstat(seenBy, &st) != 0 ? errno : judge(st, ownedOnly);
     int fd = -1;
     if (reason == 0) {
-        fd = ::open(DescriptorName(seenBy).text, flags);
+        fd = ::open(descriptorPath(seenBy).c_str(), flags);
         if (fd < 0) reason = errno;
     }
     ::close(seenBy);

@@ -47,7 +47,6 @@ public:
     // Waits for the lock; false (said once on standard error when the lock file is refused) when
     // it cannot be had.
     bool take(const char* logPath);
-    bool held() const { return fd >= 0; }
     void release();
     // The locked descriptor, which the caller closes to release the lock; -1 when none is held.
     int handOver();

@@ -91,9 +91,10 @@ Acceptance accept(Controller* controller, bool* busy) {
     if (controller == nullptr) return kRejected;
     // An IT-family adapter was asked by its explorer and detector already; one whose discovery
     // read failed keeps its number whatever its library.
-    if (isItFamily(controller) && controller->getIdentityReadStatus() != 0) return kAccepted;
     if (isItFamily(controller))
-        return QuarrixItDp::getInstance(libraryTag(controller)) != nullptr ? kAccepted : kNoProvider;
+        return controller->getIdentityReadStatus() != 0 || QuarrixItDp::getInstance(libraryTag(controller)) != nullptr
+                   ? kAccepted
+                   : kNoProvider;
     VX_OEM_INFO info;
     std::memset(&info, 0, sizeof(info));
     DcmdMfiDpParams params(VX_DCMD_CTRL_OEM_INFO_GET, 0, 0, 0, &info, 0);

@@ -561,7 +561,7 @@ void KeptLogLines::write(int level, size_t first, size_t count) {
     char* area = logger->blockArea(bytes, 3);
     if (area != nullptr) {
         copyWords(area, at + from, (bytes + 3) / 4);
-        logger->commitBlockLines(bytes);
+        logger->commitEndedLine(bytes);
         return;
     }
     for (size_t i = first; i <= last; ++i) {

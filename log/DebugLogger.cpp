@@ -239,8 +239,6 @@ bool DebugLogger::rotationDue() const {
 void DebugLogger::rotate() {
     // What is gathered belongs to the file before it is renamed.
     writePending();
-    finishRotation();
-    waitForRemoval();
     if (!rotationDue() || !rotationLock.take(settings.logFileName)) return;
     // Looked at again under the lock: another run may have rotated it meanwhile.
     if (!rotationDue()) {
@@ -375,7 +373,6 @@ void DebugLogger::flush(const char* text) {
 
 void DebugLogger::close() {
     if (immediate == 0) flush("");
-    finishRotation();
     gathering = false;
     if (file != nullptr) {
         FileIO::getInstance()->close(file);

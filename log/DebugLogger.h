@@ -63,16 +63,11 @@ public:
     }
     // Room for `length` bytes, straight in the log buffer, for whole lines that the current block
     // holds with a byte to spare (their line breaks and up to three bytes beyond them, `spare`);
-    // null otherwise or when lines are not gathered. commitBlockLines(n) then takes the lines'
-    // n bytes as commitEndedLine would take each.
+    // null otherwise or when lines are not gathered; commitEndedLine then takes the lines' bytes.
     char* blockArea(size_t length, size_t spare) {
         if (!gathering || used + length >= kBufferSize) return nullptr;
         if (pending + length + spare + 1 > kWriteSize) writePending();
         return buffer + pending;
-    }
-    void commitBlockLines(size_t length) {
-        pending += static_cast<uint32_t>(length);
-        used += static_cast<uint32_t>(length);
     }
     // commitEndedLine for `count` lines laid out one after another, line breaks included, `ends[i]`
     // where line i ends in `lines`; false when lines are not gathered (nothing taken).

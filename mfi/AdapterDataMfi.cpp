@@ -55,13 +55,16 @@ AdapterDataMfi::AdapterDataMfi(Controller* controller, RaidElementId* id) : Adap
 
 AdapterDataMfi::~AdapterDataMfi() {}
 
-int32_t AdapterDataMfi::sendDcmd(uint32_t opcode, const uint8_t (&mbox)[12], void* buffer, uint32_t length) {
+int32_t AdapterDataMfi::sendDcmd(uint32_t opcode, const uint8_t (&mbox)[12], void* buffer, uint32_t length,
+                                 bool* actedShort) {
     Controller* controller = getController();
     if (controller == nullptr) return -1;
     DcmdMbox box;
     std::memcpy(box.b, mbox, sizeof(box.b));
     DcmdMfiDpParams params(opcode, box, buffer, length);
-    return controller->execute(params);
+    const int32_t status = controller->execute(params);
+    if (actedShort != nullptr) *actedShort = params.actedShort();
+    return status;
 }
 
 template <typename Record>

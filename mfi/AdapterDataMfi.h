@@ -757,7 +757,9 @@ protected:
     virtual int32_t readPciInfo(uint8_t* record);
 
 private:
-    int32_t sendDcmd(uint32_t opcode, const uint8_t (&mbox)[12], void* buffer, uint32_t length);
+    // actedShort: the command acted but its reply did not fill the buffer.
+    int32_t sendDcmd(uint32_t opcode, const uint8_t (&mbox)[12], void* buffer, uint32_t length,
+                     bool* actedShort = nullptr);
     int32_t sendDcmd(uint32_t opcode, void* buffer) {
         const uint8_t mbox[12] = {};
         return sendDcmd(opcode, mbox, buffer, 0);

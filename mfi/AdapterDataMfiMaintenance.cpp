@@ -67,16 +67,12 @@ int32_t AdapterDataMfi::setMemScrubPattern(uint32_t bit, uint8_t mode) {
 int32_t AdapterDataMfi::adpFlashErase(uint64_t* badBlocks, uint8_t erase, uint64_t* flashSize, bool* counted) {
     debugLog(3, "Entering AdapterDataMfi::adpFlashErase");
     if (counted != nullptr) *counted = false;
-    Controller* controller = getController();
-    if (controller == nullptr) return -1;
     uint8_t record[24] = {};
-    DcmdMbox box;
-    std::memset(box.b, 0, sizeof(box.b));
-    box.b[0] = static_cast<uint8_t>(erase == 0 ? 1 : 0);
-    DcmdMfiDpParams params(VX_DCMD_CTRL_FLASH_ERASE, box, record, sizeof(record));
-    int32_t status = controller->execute(params);
+    const uint8_t mbox[12] = {static_cast<uint8_t>(erase == 0 ? 1 : 0)};
+    bool actedShort = false;
+    int32_t status = sendDcmd(VX_DCMD_CTRL_FLASH_ERASE, mbox, record, sizeof(record), &actedShort);
     // The erase was done; only its counts are missing.
-    if (params.actedShort()) {
+    if (actedShort) {
         debugLog(3, "Exiting AdapterDataMfi::adpFlashErase: the reply did not carry the counts");
         return 0;
     }

@@ -206,10 +206,8 @@ int32_t PdDataMfi::getEnclSlot(uint16_t* encl, uint8_t* slot) {
             !enclSlotLines.add(PD_LINE(getSlotNumber, " value=%d"), info->deviceId, (int)info->slotNumber))
             enclSlotLines = KeptLogLines();
     }
-    if (!info || (DebugLogger::getDebugLevel() >= level && enclSlotLines.count() != 2)) {
-        int32_t status = getEnclDeviceId(encl);
-        return status != 0 ? status : getSlotNumber(slot);
-    }
+    if (!info || (DebugLogger::getDebugLevel() >= level && enclSlotLines.count() != 2))
+        return PdData::getEnclSlot(encl, slot);
     enclSlotLines.write(level, 0, 2);
     store(encl, info->enclDeviceId);
     return store(slot, info->slotNumber);

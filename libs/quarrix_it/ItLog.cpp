@@ -75,11 +75,6 @@ void rotationTrouble(const char* what, const char* name, int error) {
     QXLog(kLogError, "%s: Error %s %s, status: 0x%x", "RotateLog", what, name, static_cast<unsigned>(error));
 }
 
-// RotateLog when the log, looked at under the rotation's lock, is still above the threshold.
-int rotateAbove(const char* path, uint32_t count, long long above) {
-    return qxcore::RotateLog(path, count, rotationTrouble, above);
-}
-
 // The log file opened for appending, rotated first when it has grown past its threshold (the size
 // the open saw).
 FileHandle* openLog() {
@@ -94,7 +89,7 @@ FileHandle* openLog() {
                                     : (gQXDebugIT.level >= 1 ? kRotateDefaultBig : kRotateDefaultSmall);
     if (io->openedSize(f) > threshold) {
         io->close(f);
-        rotateAbove(path, gQXDebugIT.level >= 1 ? 8 : 1, threshold);
+        qxcore::RotateLog(path, gQXDebugIT.level >= 1 ? 8 : 1, rotationTrouble, threshold);
         f = logfile::openLog(path);
     }
     return f;
@@ -199,7 +194,7 @@ uint32_t SetDebugDir(const char* dir) {
 
 void SetDisableLog(uint8_t value) { gQXDebugIT.disableLog = value; }
 
-int RotateLog(const char* path, uint32_t count) { return rotateAbove(path, count, -1); }
+int RotateLog(const char* path, uint32_t count) { return qxcore::RotateLog(path, count, rotationTrouble); }
 
 long readRegularFile(const char* path, char* buffer, uint32_t size, bool* trusted) {
     return qxcore::ReadRegularFile(path, buffer, size, trusted);

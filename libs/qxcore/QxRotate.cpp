@@ -78,8 +78,9 @@ int TruncateLog(const char* path) {
     struct stat st;
     int fd = logfile::open(path, O_WRONLY, true, false, 0, &why, &st);
     if (fd < 0) {
-        if (logfile::isRefusal(why)) logfile::noteLeft(path, why);
-        return logfile::isRefusal(why) ? EINVAL : why;
+        if (!logfile::isRefusal(why)) return why;
+        logfile::noteLeft(path, why);
+        return EINVAL;
     }
     int result = ftruncate(fd, 0) != 0 ? errno : 0;
     ::close(fd);

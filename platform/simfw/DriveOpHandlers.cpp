@@ -207,9 +207,9 @@ const HandlerRow rows[] = {
     {VX_DCMD_PD_LOCATE_STOP, locateStop},
     {VX_DCMD_PD_SECURE_ERASE_START, eraseStart},
     {VX_DCMD_PD_SECURE_ERASE_ABORT, eraseAbort},
-    {VX_DCMD_PD_VALIDATION_GET, validation},
-    {VX_DCMD_PD_GET_SMART_INFO, smartInfo},
-    {VX_DCMD_PD_ERROR_STATS, errorStats},
+    {VX_DCMD_PD_VALIDATION_GET, validation, kKeepsConfiguration},
+    {VX_DCMD_PD_GET_SMART_INFO, smartInfo, kKeepsConfiguration},
+    {VX_DCMD_PD_ERROR_STATS, errorStats, kKeepsConfiguration},
 };
 
 }  // namespace
