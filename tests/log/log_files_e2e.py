@@ -2,7 +2,8 @@
 """The files a run appends to, through the real binary: the debug log, the IT and IR3 libraries' logs
 and the `logfile=` copy take only a regular file of the running user with a single link (anything
 else under the name is never opened, written or rotated, and said once on standard error), and
-rotations of parallel runs take turns under the lock beside the log."""
+rotations of parallel runs take turns under the lock beside the log, also of a library log each run
+keeps open between lines."""
 import os
 import pwd
 import re
@@ -172,6 +173,76 @@ class ParallelRotation(Folder):
                 self.expect(newer, f.read(), "was %s\n" % older)
         self.expect("the folder's logs", sorted(n for n in os.listdir(self.cwd) if n.startswith("ravcli.log")),
                     sorted(names + ["ravcli.log.lock"]))
+
+
+# Every line of the IT library's log: the stamp right-aligned in 30 characters, the thread, the text.
+IT_LINE = re.compile(rb"^ *\w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d\.\d{3} \d{4} : \d+: \S.*$")
+
+
+def it_ini(folder, rotate_kib=None, level=1):
+    return "DEBUGLEVEL=%d\nDEBUGDIR=%s\n%s" % (level, folder,
+                                              "" if rotate_kib is None else "ROTATELOGSIZE=%d\n" % rotate_kib)
+
+
+def generations(folder, name):
+    """The rotated generations of `name` in `folder`: their numbers, in order."""
+    found = []
+    for entry in os.listdir(folder):
+        if entry.startswith(name + ".") and entry[len(name) + 1:].isdigit():
+            found.append(int(entry[len(name) + 1:]))
+    return sorted(found)
+
+
+class ParallelItLog(Folder):
+    """Runs started together append to one IT log and rotate it: no line is lost, and each generation
+    is one rotation's."""
+    RUNS, AT_ONCE, GENERATIONS = 16, 8, 4
+
+    def start(self, n):
+        argv, opts = self.ravcli(["/c2", "show", "J", "nolog"], state="state%d.json" % n, driver="driver%d.json" % n)
+        return argv, subprocess.Popen(argv, **opts)
+
+    def test_runs_started_together_lose_no_line_and_no_generation(self):
+        for n in range(self.RUNS + 1):
+            simhost.write_state(self.path("state%d.json" % n), builtin_hosts.builtin_2026_host_text())
+            simhost.write_state(self.path("driver%d.json" % n), simhost._with_clock(builtin_hosts.builtin_2026_driver()))
+        log = self.path(simhost.IT_LOG)
+        # One run alone: the lines and bytes each run writes.
+        self.write(simhost.IT_INI, it_ini(self.cwd))
+        argv, p = self.start(self.RUNS)
+        out, err = p.communicate(timeout=60)
+        simhost.finished_process(subprocess.CompletedProcess(argv, p.returncode, out, err))
+        with open(log, "rb") as f:
+            alone = f.read()
+        lines = alone.count(b"\n")
+        os.remove(log)
+        # Rotated past a size that the runs together fill GENERATIONS times or so.
+        kib = max(1, self.RUNS * len(alone) // (self.GENERATIONS + 1) // 1024)
+        self.write(simhost.IT_INI, it_ini(self.cwd, rotate_kib=kib))
+        for first in range(0, self.RUNS, self.AT_ONCE):
+            started = [self.start(n) for n in range(first, first + self.AT_ONCE)]
+            for argv, p in started:
+                out, err = p.communicate(timeout=60)
+                simhost.finished_process(subprocess.CompletedProcess(argv, p.returncode, out, err))
+                self.expect("exit status", p.returncode, 0)
+                self.expect("nothing said", err, b"")
+        kept = generations(self.cwd, simhost.IT_LOG)
+        self.check("rotated, and no generation dropped", 1 <= len(kept) <= 7, kept)
+        self.expect("generations in a row", kept, list(range(1, len(kept) + 1)))
+        found, torn = 0, []
+        # A generation is rotated only once past the size, and holds little beyond it: the lines other
+        # runs appended while it was being rotated.
+        slack = self.AT_ONCE * 2 * 1024
+        for name in [simhost.IT_LOG] + ["%s.%d" % (simhost.IT_LOG, g) for g in kept]:
+            with open(self.path(name), "rb") as f:
+                text = f.read()
+            found += text.count(b"\n")
+            torn += [line for line in text.split(b"\n")[:-1] if not IT_LINE.match(line)][:3]
+            if name != simhost.IT_LOG:
+                self.check("%s: one rotation's" % name, kib * 1024 < len(text) <= kib * 1024 + slack,
+                           (len(text), kib * 1024))
+        self.expect("lines", found, self.RUNS * lines)
+        self.expect("torn lines", torn, [])
 
 
 if __name__ == "__main__":
