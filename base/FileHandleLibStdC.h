@@ -14,6 +14,8 @@ public:
     int writeError = 0;
     // The file's size when openAppendRegular opened it; -1 for other handles.
     long long openedSize = -1;
+    // The device and inode of the file openAppendRegular opened.
+    unsigned long long openedDevice = 0, openedInode = 0;
     // The stream's buffer when the service gave it one; freed only after the stream is closed.
     std::unique_ptr<char[]> buffer;
 };

@@ -43,6 +43,8 @@ public:
                                           bool ownedOnly = false) = 0;
     // The size of the file openAppendRegular opened, as it was at the open; -1 for other handles.
     virtual long long openedSize(FileHandle* handle) = 0;
+    // The device and inode of the file openAppendRegular opened; false for other handles.
+    virtual bool openedFile(FileHandle* handle, unsigned long long* device, unsigned long long* inode) = 0;
     // Opens for reading without blocking: the name is looked at first and anything but a regular
     // file of at most maxSize bytes is refused unopened (a device is never opened, a FIFO never
     // waited on); what is opened is the file looked at, even if the name changed since. A symbolic

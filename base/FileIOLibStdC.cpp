@@ -175,6 +175,8 @@ FileHandle* FileIOLibStdC::openAppendRegular(const char* path, const char* mode,
     handle->buffer.reset(new char[bufferSize]);
     setvbuf(f, handle->buffer.get(), _IOFBF, bufferSize);
     handle->openedSize = st.st_size;
+    handle->openedDevice = st.st_dev;
+    handle->openedInode = st.st_ino;
     reason = 0;
     if (created != nullptr) *created = made;
     return handle;
@@ -183,6 +185,14 @@ FileHandle* FileIOLibStdC::openAppendRegular(const char* path, const char* mode,
 long long FileIOLibStdC::openedSize(FileHandle* handle) {
     FileHandleLibStdC* h = dynamic_cast<FileHandleLibStdC*>(handle);
     return h == nullptr ? -1 : h->openedSize;
+}
+
+bool FileIOLibStdC::openedFile(FileHandle* handle, unsigned long long* device, unsigned long long* inode) {
+    FileHandleLibStdC* h = dynamic_cast<FileHandleLibStdC*>(handle);
+    if (h == nullptr || h->openedSize < 0) return false;
+    *device = h->openedDevice;
+    *inode = h->openedInode;
+    return true;
 }
 
 FileHandle* FileIOLibStdC::openReadRegular(const char* path, long maxSize, int* why, bool followLink) {

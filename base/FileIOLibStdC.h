@@ -26,6 +26,7 @@ public:
     FileHandle* openAppendRegular(const char* path, const char* mode, int* why = nullptr, bool* created = nullptr,
                                   unsigned createMode = 0600, bool ownedOnly = false) override;
     long long openedSize(FileHandle* handle) override;
+    bool openedFile(FileHandle* handle, unsigned long long* device, unsigned long long* inode) override;
     FileHandle* openReadRegular(const char* path, long maxSize, int* why = nullptr, bool followLink = false) override;
     bool isTrusted(FileHandle* handle) override;
 

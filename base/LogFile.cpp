@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -133,22 +134,82 @@ FileHandle* openLog(const char* path, unsigned createMode, int* why) {
     return f;
 }
 
-bool RotationLock::take(const char* logPath) {
+namespace {
+
+pthread_mutex_t givenUpGuard = PTHREAD_MUTEX_INITIALIZER;
+
+// Lock names this run stopped trying for; never destroyed, as a library thread may still log while
+// the process ends.
+std::set<std::string>& givenUp() {
+    static std::set<std::string>* const names = new std::set<std::string>;
+    return *names;
+}
+
+bool gaveUp(const std::string& lockName) {
+    pthread_mutex_lock(&givenUpGuard);
+    bool found = givenUp().count(lockName) != 0;
+    pthread_mutex_unlock(&givenUpGuard);
+    return found;
+}
+
+// Stops trying for lockName in this run; the first time, says why the log is not rotated.
+void giveUp(const std::string& lockName, const char* logPath, const std::string& why) {
+    pthread_mutex_lock(&givenUpGuard);
+    bool first = givenUp().insert(lockName).second;
+    pthread_mutex_unlock(&givenUpGuard);
+    if (first) std::fprintf(stderr, "%s: not rotated: %s\n", logPath, why.c_str());
+}
+
+long microsecondsSince(const struct timespec& start) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000000L + (now.tv_nsec - start.tv_nsec) / 1000;
+}
+
+// Non-blocking tries for waitMs, with pauses growing from 1 ms to 50 ms and never past the bound;
+// false with errno EWOULDBLOCK when the lock stayed held.
+bool lockWithin(int fd, int waitMs) {
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const long boundUs = static_cast<long>(waitMs) * 1000;
+    long pauseUs = 1000;
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return false;
+        const long leftUs = boundUs - microsecondsSince(start);
+        if (leftUs <= 0) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        const long us = pauseUs < leftUs ? pauseUs : leftUs;
+        struct timespec pause = {us / 1000000, (us % 1000000) * 1000};
+        nanosleep(&pause, nullptr);
+        if (pauseUs < 50000) pauseUs *= 2;
+    }
+}
+
+}  // namespace
+
+bool RotationLock::take(const char* logPath, int waitMs) {
     release();
     if (logPath == nullptr) return false;
-    std::string name = std::string(logPath) + ".lock";
+    const std::string name = std::string(logPath) + ".lock";
+    if (gaveUp(name)) return false;
     int why = 0;
     struct stat st;
     int locked = open(name.c_str(), O_RDONLY, true, true, 0600, &why, &st);
+    if (locked >= 0 && (st.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
+        ::close(locked);
+        locked = -1;
+        why = userfile::kOpenToOthers;
+    }
     if (locked < 0) {
-        if (isRefusal(why)) noteLeft(name.c_str(), why);
+        if (isRefusal(why) || why == userfile::kOpenToOthers) giveUp(name, logPath, userfile::refusalText(name, why));
         return false;
     }
-    int rc;
-    do {
-        rc = flock(locked, LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    if (!lockWithin(locked, waitMs)) {
+        if (errno == EWOULDBLOCK) giveUp(name, logPath, "another run holds " + name);
         ::close(locked);
         return false;
     }

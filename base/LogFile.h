@@ -35,18 +35,22 @@ void noteLeft(const char* path, int why);
 FileHandle* openLog(const char* path, unsigned createMode = 0600, int* why = nullptr);
 
 // An exclusive lock on "<log>.lock", a file beside the log opened under the rules of the log's
-// writer (created 0600, never removed). A rotation holds it from its look at the log to its last
-// rename; the waiting is done by the kernel, never slept out.
+// writer (created 0600, never removed; one that group or others may open is refused, as anyone who
+// can open it can hold it). A rotation holds it from its look at the log to its last rename.
 class RotationLock {
 public:
+    // How long a rotation waits for another run's rotation.
+    static const int kWaitMs = 5000;
+
     RotationLock() {}
     ~RotationLock() { release(); }
     RotationLock(const RotationLock&) = delete;
     RotationLock& operator=(const RotationLock&) = delete;
 
-    // Waits for the lock; false (said once on standard error when the lock file is refused) when
-    // it cannot be had.
-    bool take(const char* logPath);
+    // Tries for the lock for at most waitMs. False when it is not had: a lock still held by another
+    // run or a lock file refused is said once on standard error ("<log>: not rotated: ...") and not
+    // tried again in this run, so the log is appended to unrotated.
+    bool take(const char* logPath, int waitMs = kWaitMs);
     void release();
     // The locked descriptor, which the caller closes to release the lock; -1 when none is held.
     int handOver();

@@ -84,6 +84,8 @@ std::string refusalText(const std::string& path, int why) {
             return path + " is owned by another user";
         case kLinked:
             return path + " has more than one link";
+        case kOpenToOthers:
+            return path + " may be opened by group or others";
         case ENOENT: {
             const std::string folder = missingFolderText(path);
             return folder.empty() ? path + " does not exist" : path + ": " + folder;
@@ -105,6 +107,8 @@ std::string reasonText(int why) {
             return "owned by another user";
         case kLinked:
             return "one of several links to the file";
+        case kOpenToOthers:
+            return "open to group or others";
         default:
             return why > 0 ? std::strerror(why) : "not a regular file";
     }

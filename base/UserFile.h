@@ -19,11 +19,13 @@ namespace userfile {
 const int kNotRegular = -1;  // a link, FIFO, device or folder
 const int kTooLarge = -2;
 const int kEmpty = -3;
-const int kNotOwned = -4;  // a log another user owns
-const int kLinked = -5;    // a log with a second hard link
+const int kNotOwned = -4;      // a log another user owns
+const int kLinked = -5;        // a log with a second hard link
+const int kOpenToOthers = -6;  // a lock file that group or others may open
 
 // "<file> is not a regular file", "<file> does not exist", "<file> is empty", "<file> is too large",
-// "<file> is owned by another user", "<file> has more than one link", or "<file>: <system text>"; a missing file whose folder is missing too is
+// "<file> is owned by another user", "<file> has more than one link", "<file> may be opened by group
+// or others", or "<file>: <system text>"; a missing file whose folder is missing too is
 // "<file>: <missingFolderText>".
 std::string refusalText(const std::string& path, int why);
 // The reason alone: "not a regular file", "owned by another user", ... or the system text.

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -87,6 +89,18 @@ struct HeldAnswer {
 HeldAnswer& heldAnswer() {
     static HeldAnswer h;
     return h;
+}
+
+// A printed answer is kept to the end of the process rather than freed: the run ends soon after,
+// and freeing a large answer's many small blocks costs more than the exit that drops them. Freed
+// where the leak check looks at the end (the sanitized builds).
+void keepPrinted(json::Object&& answer) {
+#if defined(RAV_LEAK_CHECKED)
+    json::Object freed = std::move(answer);
+#else
+    static std::vector<std::unique_ptr<json::Object> >* const printed = new std::vector<std::unique_ptr<json::Object> >;
+    printed->push_back(std::unique_ptr<json::Object>(new json::Object(std::move(answer))));
+#endif
 }
 
 template <typename T>
@@ -195,6 +209,7 @@ bool printHeldAnswer(const char* failureDescription) {
     }
     outputValue(answer, false);
     closeOutputFile();
+    keepPrinted(std::move(answer));
     return true;
 }
 void outputArray(const json::Array& value) { outputValue(value, true); }

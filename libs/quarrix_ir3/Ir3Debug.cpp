@@ -40,18 +40,8 @@ std::string timeStamp() {
     return stamp;
 }
 
-FileHandle* openLogFile() {
-    FileIO* io = FileIO::getInstance();
-    FileHandle* f = logfile::openLog(gQXDebugIR.logPath);
-    if (f == nullptr) return nullptr;
-    io->seek(f, 0, 2);
-    if (io->tell(f) > kLogRotateSize) {
-        io->close(f);
-        qxcore::RotateLog(gQXDebugIR.logPath, 8, nullptr, kLogRotateSize);
-        f = logfile::openLog(gQXDebugIR.logPath);
-    }
-    return f;
-}
+// The log, kept open between entries.
+qxcore::KeptLog keptLog;
 
 // Writes one entry under the log mutex; the lock or unlock status.
 template <typename Body>
@@ -59,10 +49,10 @@ uint32_t writeEntry(Body body) {
     if (!gQXDebugIR.mutexReady) return QX_SUCCESS;
     uint32_t rval = QXAcquireMutex(&gQXDebugIR.mutex);
     if (rval != QX_SUCCESS) return rval;
-    FileHandle* f = openLogFile();
+    FileHandle* f = keptLog.begin(gQXDebugIR.logPath, kLogRotateSize, 8, nullptr);
     if (f != nullptr) {
         body(f, timeStamp());
-        FileIO::getInstance()->close(f);
+        keptLog.end();
     }
     return QXReleaseMutex(&gQXDebugIR.mutex);
 }
@@ -169,7 +159,10 @@ uint32_t DebugInit() {
 
 void DebugCleanUp() {
     if (!gQXDebugIR.mutexReady) return;
+    const bool locked = QXAcquireMutex(&gQXDebugIR.mutex) == QX_SUCCESS;
+    keptLog.close();
     gQXDebugIR.mutexReady = false;
+    if (locked) QXReleaseMutex(&gQXDebugIR.mutex);
     QXDestroyMutex(&gQXDebugIR.mutex);
 }
 

@@ -75,24 +75,16 @@ void rotationTrouble(const char* what, const char* name, int error) {
     QXLog(kLogError, "%s: Error %s %s, status: 0x%x", "RotateLog", what, name, static_cast<unsigned>(error));
 }
 
-// The log file opened for appending, rotated first when it has grown past its threshold (the size
-// the open saw).
+// The log, kept open between lines.
+qxcore::KeptLog keptLog;
+
+// The log ready for a line, rotated first when it has grown past its threshold.
 FileHandle* openLog() {
-    FileIO* io = FileIO::getInstance();
-    const char* path = gQXDebugIT.logPath;
-    if (path[0] == '\0') return nullptr;
-    FileHandle* f = logfile::openLog(path);
-    if (f == nullptr) return nullptr;
     // In 64 bits: a size of 2 GiB or more in KiB would wrap a 32-bit long and rotate every line.
     const long long threshold = gQXDebugIT.rotateLogSize != 0
                                     ? static_cast<long long>(gQXDebugIT.rotateLogSize) * 1024
                                     : (gQXDebugIT.level >= 1 ? kRotateDefaultBig : kRotateDefaultSmall);
-    if (io->openedSize(f) > threshold) {
-        io->close(f);
-        qxcore::RotateLog(path, gQXDebugIT.level >= 1 ? 8 : 1, rotationTrouble, threshold);
-        f = logfile::openLog(path);
-    }
-    return f;
+    return keptLog.begin(gQXDebugIT.logPath, threshold, gQXDebugIT.level >= 1 ? 8 : 1, rotationTrouble);
 }
 
 }  // namespace
@@ -111,7 +103,7 @@ void QXLog(uint8_t category, const char* format, ...) {
     timeStamp(stamp, sizeof(stamp));
     FileIO* io = FileIO::getInstance();
     io->printf(f, "%30s: %lu: %s\n", stamp, static_cast<unsigned long>(pthread_self()), message);
-    io->close(f);
+    keptLog.end();
 }
 
 void QXHexDump(uint8_t category, const char* title, const void* data, uint32_t length) {
@@ -130,11 +122,12 @@ void QXHexDump(uint8_t category, const char* title, const void* data, uint32_t l
         io->printf(f, "%.2X ", b[i]);
     }
     io->printf(f, "\n\n");
-    io->close(f);
+    keptLog.end();
 }
 
 bool DebugInit() {
     if (gQXDebugIT.mutexReady) pthread_mutex_destroy(&gQXDebugIT.mutex);
+    keptLog.close();
     std::memset(&gQXDebugIT, 0, sizeof(gQXDebugIT));
     QX_DEBUG_S& d = gQXDebugIT;
     d.append = 1;
@@ -159,7 +152,11 @@ bool DebugInit() {
 
 void DebugCleanUp() {
     if (!gQXDebugIT.mutexReady) return;
-    gQXDebugIT.mutexReady = false;
+    {
+        LogLock lock;
+        keptLog.close();
+        gQXDebugIT.mutexReady = false;
+    }
     pthread_mutex_destroy(&gQXDebugIT.mutex);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/FileIO.h"
@@ -85,6 +86,44 @@ int TruncateLog(const char* path) {
     int result = ftruncate(fd, 0) != 0 ? errno : 0;
     ::close(fd);
     return result;
+}
+
+FileHandle* KeptLog::begin(const char* path, long long above, uint32_t count, RotateTrouble trouble) {
+    if (path == nullptr || path[0] == '\0') {
+        close();
+        return nullptr;
+    }
+    struct stat st;
+    int why = logfile::look(path, true, &st);
+    if (why == 0 && st.st_size > above) {
+        // Renamed while open: the look below then finds another file under the name.
+        RotateLog(path, count, trouble, above);
+        why = logfile::look(path, true, &st);
+    }
+    const bool sameName = std::strncmp(name, path, sizeof(name)) == 0;
+    if (file != nullptr && why == 0 && sameName && static_cast<unsigned long long>(st.st_dev) == device &&
+        static_cast<unsigned long long>(st.st_ino) == inode)
+        return file;
+    close();
+    if (logfile::isRefusal(why)) {
+        logfile::noteLeft(path, why);
+        return nullptr;
+    }
+    FileIO* io = FileIO::getInstance();
+    file = logfile::openLog(path);
+    if (file != nullptr && !io->openedFile(file, &device, &inode)) close();
+    if (file != nullptr) std::snprintf(name, sizeof(name), "%s", path);
+    return file;
+}
+
+void KeptLog::end() {
+    if (file != nullptr) FileIO::getInstance()->flush(file);
+}
+
+void KeptLog::close() {
+    if (file != nullptr) FileIO::getInstance()->close(file);
+    file = nullptr;
+    name[0] = '\0';
 }
 
 }  // namespace qxcore

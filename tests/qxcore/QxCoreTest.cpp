@@ -1,5 +1,5 @@
 // The shared core over a fake driver: the busy retry, the driver records, the upload loop, the
-// page requests, the SES element offsets and the save image.
+// page requests, the SES element offsets and the save image; the library log kept open.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "base/FileIOLibStdC.h"
 #include "base/UserFile.h"
 #include "qxcore/QxBytes.h"
 #include "qxcore/QxConnectors.h"
 #include "qxcore/QxPages.h"
+#include "qxcore/QxRotate.h"
 #include "qxcore/QxSaveImage.h"
 #include "qxcore/QxSes.h"
 #include "qxcore/QxTransport.h"
@@ -551,4 +553,117 @@ TEST(QxConnectors, ADevicesConnectorNameFindsTheFirstEntryItMatches) {
     uint8_t receptacle = 0;
     EXPECT_FALSE(qxcore::FindConnectorReceptacle(page.data(), 36 + 28 * 3 + 20,
                                                  reinterpret_cast<const uint8_t*>("PORT"), &receptacle));
+}
+
+// --- the log kept open between entries -----------------------------------------------------------
+
+namespace {
+
+// Counts the opens of logs.
+class OpenCount : public FileIOLibStdC {
+public:
+    FileHandle* openAppendRegular(const char* path, const char* mode, int* why, bool* created, unsigned createMode,
+                                  bool ownedOnly) override {
+        ++opens;
+        return FileIOLibStdC::openAppendRegular(path, mode, why, created, createMode, ownedOnly);
+    }
+    int opens = 0;
+};
+
+std::string textOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void append(const std::string& path, const char* text) { std::ofstream(path, std::ios::app) << text; }
+
+}  // namespace
+
+TEST(QxKeptLog, TheNameIsLookedAtBeforeEachEntryAndOnlyTheFileItStillNamesIsWritten) {
+    struct Row {
+        const char* change;     // made between the first entry and the next ones
+        const char* current;    // what the name then holds (a regular file), or null
+        const char* elsewhere;  // the first file under its new name ("moved", ".1"), or null
+        const char* said;       // after the log's name on standard error
+        int opens;
+    } rows[] = {
+        {"none", "first\nsecond\nthird\n", nullptr, nullptr, 1},
+        {"renamed away", "second\nthird\n", "first\n", nullptr, 2},
+        {"removed", "second\nthird\n", nullptr, nullptr, 2},
+        {"replaced", "another\nsecond\nthird\n", nullptr, nullptr, 2},
+        {"grown past the rotation size", "second\nthird\n", "first\nmore than 16 bytes\n", nullptr, 2},
+        {"second link", "first\n", nullptr, " has more than one link; it is left as it is\n", 1},
+        {"other user", "first\n", nullptr, " is owned by another user; it is left as it is\n", 1},
+        {"fifo", nullptr, nullptr, " is not a regular file; it is left as it is\n", 1},
+        {"symbolic link", nullptr, nullptr, " is not a regular file; it is left as it is\n", 1},
+    };
+    for (const Row& row : rows) {
+        const std::string change = row.change;
+        SCOPED_TRACE(change);
+        if (change == "other user" && geteuid() != 0) continue;
+        char dir[] = "/tmp/qxkeptXXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(dir));
+        const std::string log = std::string(dir) + "/lib.txt", moved = std::string(dir) + "/moved";
+        OpenCount io;
+        FileIO* previous = FileIO::setInstance(&io);
+        qxcore::KeptLog kept = {};
+        const long long above = 16;
+        auto entry = [&](const char* text) {
+            FileHandle* f = kept.begin(log.c_str(), above, 2, nullptr);
+            if (f != nullptr) io.printf(f, "%s", text);
+            kept.end();
+            return f != nullptr;
+        };
+        ASSERT_TRUE(entry("first\n"));
+        if (change == "renamed away") {
+            ASSERT_EQ(0, rename(log.c_str(), moved.c_str()));
+        } else if (change == "removed") {
+            ASSERT_EQ(0, unlink(log.c_str()));
+        } else if (change == "replaced") {
+            append(moved, "another\n");
+            ASSERT_EQ(0, chmod(moved.c_str(), 0600));
+            ASSERT_EQ(0, rename(moved.c_str(), log.c_str()));
+        } else if (change == "grown past the rotation size") {
+            append(log, "more than 16 bytes\n");
+        } else if (change == "second link") {
+            ASSERT_EQ(0, link(log.c_str(), (std::string(dir) + "/twin").c_str()));
+        } else if (change == "other user") {
+            ASSERT_EQ(0, chown(log.c_str(), 65534, 65534));
+        } else if (change == "fifo") {
+            ASSERT_EQ(0, unlink(log.c_str()));
+            ASSERT_EQ(0, mkfifo(log.c_str(), 0600));
+        } else if (change == "symbolic link") {
+            ASSERT_EQ(0, rename(log.c_str(), moved.c_str()));
+            ASSERT_EQ(0, symlink("moved", log.c_str()));
+        }
+        testing::internal::CaptureStderr();
+        const bool second = entry("second\n"), third = entry("third\n");
+        const std::string said = testing::internal::GetCapturedStderr();
+        kept.close();
+        FileIO::setInstance(previous);
+
+        const bool refused = row.said != nullptr;
+        EXPECT_EQ(!refused, second);
+        EXPECT_EQ(!refused, third);
+        EXPECT_EQ(refused ? log + row.said : std::string(), said);
+        EXPECT_EQ(row.opens, io.opens);
+        struct stat st;
+        if (row.current != nullptr) {
+            ASSERT_EQ(0, lstat(log.c_str(), &st));
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(row.current, textOf(log));
+        } else {
+            ASSERT_EQ(0, lstat(log.c_str(), &st));
+            EXPECT_FALSE(S_ISREG(st.st_mode));
+        }
+        const std::string older = change == "grown past the rotation size" ? log + ".1" : moved;
+        if (row.elsewhere != nullptr) {
+            EXPECT_EQ(row.elsewhere, textOf(older));
+        }
+        if (change == "symbolic link") {
+            EXPECT_EQ("first\n", textOf(moved));
+        }
+        const std::string rm = std::string("rm -rf ") + dir;
+        ASSERT_EQ(0, system(rm.c_str()));
+    }
 }
