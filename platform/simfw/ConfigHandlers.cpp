@@ -166,7 +166,7 @@ public:
             }
             // Members brought back offline or failed beyond the level's tolerance leave no
             // consistent redundancy.
-            if (ldState(ctrl, ld) == kLdOffline) ld["consistent"] = 0;
+            if (ldState(ctrl, ld) == kLdOffline && redundantLevel(ld)) ld["consistent"] = 0;
             ctrl["logicalDrives"].push_back(ld);
         }
         // What is left on the drives this add takes is overwritten.
