@@ -168,15 +168,15 @@ class FreshHost(BuiltinCase):
 
     def test_a_rebuild_estimates_its_end(self):
         self.run_words("/c0 show")
-        # Each progress read moves the clock a minute on.
-        self.edit_state(lambda state: state.update(simClock={"step": 60}))
+        # Each progress read moves the clock a minute and a half on.
+        self.edit_state(lambda state: state.update(simClock={"step": 90}))
         self.expect("offline", self.outcome(self.run_words("/c0/e252/s1 set offline"))[0], "Success")
         seen = []
         for _ in range(2):
             row = self.answer(self.run_words("/c0/e252/s3 show rebuild"))["Response Data"][0]
             seen.append((row["Status"], row["Estimated Time Left"]))
-        # The dedicated spare rebuilds for 30 minutes, 18 seconds a percent: a minute on, 97 % are left.
-        self.expect("estimates", seen[1], ("In progress", "29 Minutes"))
+        # The dedicated spare rebuilds for 30 minutes, 18 seconds a percent: 90 s on, 95 % are left.
+        self.expect("estimates", seen[1], ("In progress", "28 Minutes"))
 
     def test_an_array_that_lost_two_members_is_no_longer_consistent(self):
         # The dedicated spare takes drive 1's row and rebuilds; drive 2 leaves before it is done.
