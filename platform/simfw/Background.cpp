@@ -155,9 +155,9 @@ bool hasOperations(const json& ctrl) {
 // The earliest end of an operation running in time, not after `now`.
 bool earliestEnd(const json& ctrl, uint64_t now, uint64_t* at) {
     bool any = false;
-    auto consider = [&](const json& timing, bool wholePercents) {
+    auto consider = [&](const json& timing) {
         if (!timing.is_object() || !timing.contains("startedAt") || timing.contains("doneAt")) return;
-        const uint64_t end = operationEnd(timing, wholePercents);
+        const uint64_t end = operationEnd(timing);
         if (end > now || (any && end >= *at)) return;
         *at = end;
         any = true;
@@ -165,16 +165,16 @@ bool earliestEnd(const json& ctrl, uint64_t now, uint64_t* at) {
     for (const json& ld : listOf(ctrl, "logicalDrives")) {
         const json& timings = memberOf(memberOf(ld, "progress"), "timing");
         if (timings.is_object())
-            for (const json& t : timings) consider(t, false);
+            for (const json& t : timings) consider(t);
     }
     for (const json& d : listOf(ctrl, "drives")) {
         const json& ops = memberOf(d, "ops");
         if (ops.is_object())
             for (auto op = ops.begin(); op != ops.end(); ++op)
-                if (!opPaused(d, op.key().c_str())) consider(memberOf(*op, "timing"), true);
+                if (!opPaused(d, op.key().c_str())) consider(memberOf(*op, "timing"));
     }
     const json& battery = memberOf(ctrl, "battery");
-    consider(memberOf(battery, "learn"), false);
+    consider(memberOf(battery, "learn"));
     // A learn cycle's turn from discharging to charging is a moment of its own.
     uint64_t turn = 0;
     if (learnTurn(battery, &turn) && turn <= now && (!any || turn < *at)) {
@@ -282,25 +282,17 @@ json startTiming(const json& ctrl, const char* kind) {
     return timing;
 }
 
-TimedProgress timedProgress(const json& timing, uint64_t now, bool pointInTime, bool wholePercents) {
+TimedProgress timedProgress(const json& timing, uint64_t now, bool pointInTime) {
     TimedProgress t;
     const uint64_t from = std::min<uint64_t>(num(timing, "from"), kComplete);
     const uint64_t secondsFrom = std::min<uint64_t>(num(timing, "secondsFrom"), 0xFFFF);
     const uint64_t duration = std::max<uint64_t>(num(timing, "duration", kDefaultOperationSeconds), 1);
     const uint64_t started = num(timing, "startedAt", now);
     const uint64_t elapsed = timing.contains("startedAt") && now > started ? now - started : 0;
-    uint64_t progress;
-    if (wholePercents) {
-        const uint64_t percent =
-            std::min<uint64_t>((from * 100 + kComplete / 2) / kComplete + elapsed * 100 / duration, 100);
-        progress = percent * kComplete / 100;
-        t.done = percent >= 100;
-    } else {
-        // Rounded up, so that a quarter of the time is a quarter of the work.
-        const uint64_t gained = elapsed >= duration ? kComplete : (elapsed * kComplete + duration - 1) / duration;
-        progress = std::min<uint64_t>(from + gained, kComplete);
-        t.done = progress >= kComplete;
-    }
+    // Rounded up, so that a quarter of the time is a quarter of the work.
+    const uint64_t gained = elapsed >= duration ? kComplete : (elapsed * kComplete + duration - 1) / duration;
+    const uint64_t progress = std::min<uint64_t>(from + gained, kComplete);
+    t.done = progress >= kComplete;
     t.progress = static_cast<uint16_t>(progress);
     if (elapsed == 0)
         t.seconds = static_cast<uint16_t>(secondsFrom);
@@ -324,14 +316,10 @@ bool pointInTimeProgress(const json& ctrl) {
     return ctrlInfoBit(buildCtrlInfo(ctrl), kCtrlInfo_supportPointInTimeProgress);
 }
 
-uint64_t operationEnd(const json& timing, bool wholePercents) {
+uint64_t operationEnd(const json& timing) {
     const uint64_t from = std::min<uint64_t>(num(timing, "from"), kComplete);
     const uint64_t duration = std::max<uint64_t>(num(timing, "duration", kDefaultOperationSeconds), 1);
     const uint64_t started = num(timing, "startedAt");
-    if (wholePercents) {
-        const uint64_t percent = std::min<uint64_t>((from * 100 + kComplete / 2) / kComplete, 100);
-        return started + ((100 - percent) * duration + 99) / 100;
-    }
     if (from >= kComplete) return started;
     return started + std::min(duration, (kComplete - from - 1) * duration / kComplete + 1);
 }

@@ -43,13 +43,13 @@ struct TimedProgress {
     uint16_t seconds = 0;
     bool done = false;
 };
-// Progress at the host clock: 65535 is the end; in whole percents for a drive's operations. The
+// Progress at the host clock: the seconds run over the operation's duration, 65535 the end. The
 // seconds are those elapsed, or with point-in-time progress those one percent takes; before any
 // time passed, the ones it started with.
-TimedProgress timedProgress(const json& timing, uint64_t now, bool pointInTime, bool wholePercents = false);
+TimedProgress timedProgress(const json& timing, uint64_t now, bool pointInTime);
 // The host time at which an operation running in time reaches its end: the first second at
 // which timedProgress reports it done.
-uint64_t operationEnd(const json& timing, bool wholePercents);
+uint64_t operationEnd(const json& timing);
 // Pausing keeps the progress reached; resuming runs on from it now.
 void pauseTiming(json& timing, uint16_t progress, uint16_t seconds);
 void resumeTiming(json& timing);

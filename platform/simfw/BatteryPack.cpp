@@ -57,10 +57,8 @@ Pack packNow(const json& b, uint64_t now) {
     }
     const uint64_t above = std::min(p.remaining > floor ? p.remaining - floor : 0, span);
     p.voltage = span == 0 ? rest : low + (rest - low) * above / span;
-    // Below its alarm level (half of full charge unless the capacity record names one) the pack
-    // reports its remaining capacity low.
-    const uint64_t alarm = num(memberOf(b, "capacity"), "remainingCapacityAlarm", p.full / 2);
-    if (p.remaining < alarm) p.status |= kBbuCapacityLow;
+    // The capacity is being learnt: the pack reports it low from the cycle's start to its end.
+    p.status |= kBbuCapacityLow;
     return p;
 }
 

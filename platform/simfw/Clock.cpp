@@ -1,6 +1,7 @@
 // Calendar arithmetic of the simulated controller's clock.
 #include "platform/simfw/Clock.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "firmware/FwClock.h"
@@ -89,6 +90,18 @@ void setControllerClock(json& ctrl, const Calendar& at) {
     p["controllerTime"] = {{"year", at.year}, {"month", at.month},   {"day", at.day},
                            {"hour", at.hour}, {"minute", at.minute}, {"second", at.second}};
     p["controllerTimeSetAt"] = hostSeconds2000();
+}
+
+uint32_t secondsSinceStart(const json& ctrl) {
+    const json& p = profileOf(ctrl);
+    if (!p.contains("poweredOnAt")) return 0;
+    const uint64_t at = num(p, "poweredOnAt"), host = hostSeconds2000();
+    return host > at ? static_cast<uint32_t>(std::min<uint64_t>(host - at, 0xFFFFFFFFu)) : 0;
+}
+
+void markStarted(json& ctrl, uint32_t secondsAgo) {
+    const uint64_t host = hostSeconds2000();
+    ctrl["profile"]["poweredOnAt"] = host > secondsAgo ? host - secondsAgo : 0;
 }
 
 uint32_t eventTimeStamp(const json& ctrl) {

@@ -31,6 +31,12 @@ bool clockSetTo(const json& ctrl, uint64_t* seconds);
 // Sets the controller clock to the calendar time; it runs from now on.
 void setControllerClock(json& ctrl, const Calendar& at);
 
+// Seconds since the controller started: the host clock since the profile's "poweredOnAt" (seconds
+// since 2000, local time), marked at each start; 0 for a controller whose start is not known.
+uint32_t secondsSinceStart(const json& ctrl);
+// Marks the controller started `secondsAgo` seconds before the host clock.
+void markStarted(json& ctrl, uint32_t secondsAgo);
+
 // The time stamp of an event logged now: the controller clock, or the host clock when the
 // controller keeps none.
 uint32_t eventTimeStamp(const json& ctrl);

@@ -166,7 +166,7 @@ public:
             }
             // Members brought back offline or failed beyond the level's tolerance leave no
             // consistent redundancy.
-            if (ldState(ctrl, ld) == kLdOffline) ld["consistent"] = 0;
+            if (ldState(ctrl, ld) == kLdOffline && redundantLevel(ld)) ld["consistent"] = 0;
             ctrl["logicalDrives"].push_back(ld);
         }
         // What is left on the drives this add takes is overwritten.
@@ -217,7 +217,9 @@ private:
             ConfigArray a = readConfigArray(record, layout, i);
             json* existing = findArray(ctrl, a.arrayRef);
             if (existing != nullptr) {
-                // An array already configured, named again for a new LD on its free space.
+                // An array already configured, named again for a new LD on its free space; one a
+                // reconstruction changes takes none until it ends.
+                if (reconstructionOn(ctrl, a.arrayRef) != nullptr) return VX_STAT_RESOURCE_IN_USE;
                 if ((*existing)["drives"].size() != a.numDrives) return VX_STAT_INVALID_ARRAY;
                 sizes[a.arrayRef] = num(*existing, "sizeBlocks");
                 continue;

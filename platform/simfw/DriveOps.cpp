@@ -191,7 +191,7 @@ std::vector<std::string> advanceDriveOps(const json& ctrl, json& drive, uint64_t
         if (!drive["ops"].contains(name)) continue;
         json& op = drive["ops"][name];
         if (!op.is_object() || !op.contains("timing") || paused(&op)) continue;
-        const TimedProgress t = timedProgress(op["timing"], now, pointInTime, true);
+        const TimedProgress t = timedProgress(op["timing"], now, pointInTime);
         op["progress"] = t.progress;
         op["seconds"] = t.seconds;
         if (t.done) ended.push_back(name);

@@ -182,6 +182,8 @@ std::string expand(const char* format, const std::vector<std::string>& texts, co
 
 // Stamps from here on count seconds since the controller's start.
 const uint32_t kBootRelative = 0xFF000000u;
+// Seconds from a start to the clock it establishes.
+const uint32_t kSecondsToClock = 38;
 
 void appendAt(json& ctrl, uint32_t code, const std::vector<uint8_t>& args, const std::string& description,
               int8_t eventClass, uint32_t stamp) {
@@ -409,7 +411,9 @@ void logControllerStart(json& ctrl) {
     ctrl["eventMarkers"]["boot"] = lastSeqNum(ctrl);
     const std::string version = firmwareVersion(ctrl);
     appendAt(ctrl, kEvtFirmwareVersion, textArgs(version), "Firmware version " + version, 0, kBootRelative + 3);
-    logTimeSet(ctrl, 38);
+    // Powered on that long before the clock it establishes now.
+    markStarted(ctrl, kSecondsToClock);
+    logTimeSet(ctrl);
 }
 
 void logShutdown(json& ctrl) {
@@ -417,7 +421,8 @@ void logShutdown(json& ctrl) {
     ctrl["eventMarkers"]["shutdown"] = lastSeqNum(ctrl);
 }
 
-void logTimeSet(json& ctrl, uint32_t secondsSincePowerOn) {
+void logTimeSet(json& ctrl) {
+    const uint32_t secondsSincePowerOn = secondsSinceStart(ctrl);
     uint64_t seconds = 0;
     controllerClock(ctrl, &seconds);
     const Calendar t = calendarOf(seconds);

@@ -143,7 +143,8 @@ void logLdEvent(json& ctrl, const json& ld, uint32_t code);
 void logLdProperties(json& ctrl, const json& before, const json& ld);
 // A rate changed (argument type 17).
 void logRate(json& ctrl, uint32_t code, uint32_t rate);
-void logTimeSet(json& ctrl, uint32_t secondsSincePowerOn = 0);
+// The clock set (argument type 19), with the seconds since the controller started.
+void logTimeSet(json& ctrl);
 // An event whose argument is a text (argument type 18).
 void logTextEvent(json& ctrl, uint32_t code, const std::string& argument);
 // The controller starting (again): its initialization with its PCI ids, its firmware version and

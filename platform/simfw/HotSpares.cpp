@@ -7,6 +7,7 @@
 #include "firmware/CtrlProps.h"
 #include "firmware/LdRecords.h"
 #include "firmware/PdInfo.h"
+#include "platform/simfw/ConfigEvents.h"
 #include "platform/simfw/DriveOps.h"
 #include "platform/simfw/EventLog.h"
 #include "platform/simfw/ForeignModel.h"
@@ -212,8 +213,9 @@ void LdStateWatch::log(json& ctrl) const {
         json* ld = findLd(ctrl, static_cast<uint32_t>(b.first));
         if (ld == nullptr) continue;
         const uint8_t now = ldState(ctrl, *ld);
-        // An LD that lost more members than it tolerates holds no consistent redundancy any more.
-        if (now == kLdOffline && b.second != kLdOffline) (*ld)["consistent"] = 0;
+        // An LD that lost more members than it tolerates holds no consistent redundancy any more;
+        // one without redundancy has none to lose.
+        if (now == kLdOffline && b.second != kLdOffline && redundantLevel(*ld)) (*ld)["consistent"] = 0;
         logLdState(ctrl, *ld, b.second, now);
     }
 }

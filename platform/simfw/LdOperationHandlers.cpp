@@ -269,6 +269,14 @@ uint64_t freeBehind(json& ctrl, const json& ld) {
     return free;
 }
 
+// Blocks per drive the span of a one-span LD takes to hold `held` blocks at `level` over `drives`
+// drives: no fewer than it has (a level of more data drives keeps them and the LD grows).
+uint64_t spanBlocksFor(const json& span, uint64_t held, uint8_t level, uint32_t drives) {
+    const uint64_t data = dataDrives(level, drives);
+    if (data == 0) return ~uint64_t(0);
+    return std::max(num(span, "blocks"), (held + data - 1) / data);
+}
+
 // The request (136 bytes): LD reference, byte 4 op (1 add, 2 remove, 0 none), byte 5 the new
 // level, byte 6 the drive count, byte 7 the percentage of the free space (op 0), then 32 entries
 // of device id and sequence number.
@@ -315,6 +323,12 @@ uint32_t reconStart(Context& c) {
     const uint32_t needed = minimumDrives(level);
     if (needed == 0 || after < needed || ((level == 1) && after != 2)) return VX_STAT_WRONG_RAID_LEVEL;
     if (op == 0 && percent > 0 && freeBehind(c.ctrl, *ld) == 0) return VX_STAT_NOT_ENOUGH_CAPACITY;
+    // The new layout holds the LD's data from its first block within the array's size per drive
+    // (a spanned LD keeps its level).
+    const uint64_t perDrive = spanBlocksFor(spans[0], ldSize(c.ctrl, *ld), level, after);
+    if (spans.size() == 1 &&
+        (perDrive > num(*a, "sizeBlocks") || num(spans[0], "startBlock") > num(*a, "sizeBlocks") - perDrive))
+        return VX_STAT_NOT_ENOUGH_CAPACITY;
     status = start(c, kLdOpRecon);
     if (status != VX_STAT_OK) return status;
     ld = findLd(c.ctrl, ldReferenceTarget(ref));
@@ -336,6 +350,7 @@ uint32_t reconStart(Context& c) {
 void applyRecon(json& ctrl, json& ld) {
     if (!ld.contains("recon") || !ld["recon"].is_object()) return;
     const json r = ld["recon"];
+    const uint64_t held = ldSize(ctrl, ld);
     ld.erase("recon");
     const uint8_t op = static_cast<uint8_t>(num(r, "op")), level = static_cast<uint8_t>(num(r, "newPrl"));
     if (!ld.contains("raid") || !ld["raid"].is_object()) ld["raid"] = json::object();
@@ -347,10 +362,10 @@ void applyRecon(json& ctrl, json& ld) {
     if (op == 0) {
         const uint64_t grow = freeBehind(ctrl, ld) * num(r, "percent") / 100;
         for (json& span : spans) span["blocks"] = num(span, "blocks") + grow;
-        return;
     }
     json& members = (*a)["drives"];
-    for (const json& id : r["drives"]) {
+    const json none = json::array();
+    for (const json& id : op != 0 ? listOf(r, "drives") : none) {
         json* d = findDrive(ctrl, id.get<uint32_t>());
         if (op == 1) {
             // A reconstruction of an older state that left its drives free takes them now, if
@@ -368,6 +383,9 @@ void applyRecon(json& ctrl, json& ld) {
             }
         if (d != nullptr) (*d)["state"] = "unconfiguredGood";
     }
+    // The LD keeps what it held: a level of fewer data drives lays it over more blocks per drive.
+    if (spans.size() == 1)
+        spans[0]["blocks"] = spanBlocksFor(spans[0], held, level, static_cast<uint32_t>(members.size()));
 }
 
 // Byte 4: 0 pauses, 1 resumes; the operations move between the active and the paused word.

@@ -237,6 +237,16 @@ uint64_t ldSize(const json& ctrl, const json& ld) {
     return total;
 }
 
+const json* reconstructionOn(const json& ctrl, uint64_t arrayRef) {
+    for (const json& ld : listOf(ctrl, "logicalDrives")) {
+        const json& spans = listOf(ld, "spans");
+        const json* recon = simcore::findMember(ld, "recon");
+        if (recon != nullptr && recon->is_object() && !spans.empty() && num(spans[0], "array", 0xFFFF) == arrayRef)
+            return &ld;
+    }
+    return nullptr;
+}
+
 uint16_t pcieLinkStatus(const json& ctrl) {
     const json& pci = memberOf(ctrl, "pci");
     const uint64_t width = num(pci, "linkWidth");
@@ -601,8 +611,12 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
         std::memset(&out, 0, sizeof(out));
         out.size = num(a, "sizeBlocks");
         out.arrayRef = static_cast<uint16_t>(num(a, "ref"));
+        // While a reconstruction adds drives the configuration is the layout it started from: the
+        // rows the LD's data lies on.
+        const json* changing = reconstructionOn(ctrl, out.arrayRef);
+        const size_t shown = changing != nullptr ? spanRows(*changing, &a, true) : listOf(a, "drives").size();
         for (const json& e : listOf(a, "drives")) {
-            if (out.numDrives == kMaxArrayDrives) break;
+            if (out.numDrives == kMaxArrayDrives || out.numDrives == shown) break;
             VX_ARRAY_PD& pd = out.pd[out.numDrives++];
             const json* d = isMissingEntry(e) ? nullptr : findDrive(c, static_cast<uint32_t>(num(e, "deviceId")));
             // A row copied back names the drive it goes to while the copy runs.

@@ -52,6 +52,8 @@ uint8_t ldState(const json& ctrl, const json& ld);
 uint32_t membersTolerated(uint8_t prl, uint32_t drives);
 // Blocks of the LD as the host sees them.
 uint64_t ldSize(const json& ctrl, const json& ld);
+// The LD whose reconstruction changes the array (its first span lies there), or null.
+const json* reconstructionOn(const json& ctrl, uint64_t arrayRef);
 // Drives' worth of data a span of `drives` drives of primary level prl holds.
 uint64_t dataDrives(uint8_t prl, uint32_t drives);
 // The capacity configured as SSD cache (the SSD-cache LDs), in blocks; the info record gives it in

@@ -492,6 +492,8 @@ void controller1Events(json& c) {
 
 json firstController() {
     json c = controller(0, 0x0010, 0x4010, 0x3B, "VastaRAID 9760-16i", "SKC4102877", 288, 0, kController0Sas, "QX40");
+    // Started 38 s before the clock of its current start was established (its log says so).
+    c["profile"]["poweredOnAt"] = kLogStart + 10 * kDay + 120 - 38;
     c["battery"] = json{{"type", 5},
                         {"temperature", 27},
                         {"status", 0},
@@ -629,6 +631,8 @@ json firstController() {
 
 json secondController() {
     json c = controller(1, 0x0014, 0x4014, 0x5E, "VastaRAID 9740-8i", "SKC4109311", 544, 3, kController1Sas, "QX41");
+    // Started 37 s before its clock was established (its log says so).
+    c["profile"]["poweredOnAt"] = kLogStart - 37;
     c["profile"]["infoBytes"] = hardwareInfo(8, 48);
     c["enclosures"].push_back(enclosure(250, 8, 0x500605B00000CDFFull, 0, "QEN250E0003"));
     for (unsigned slot = 0; slot < 4; ++slot) {

@@ -51,35 +51,31 @@ TEST(SimClock, ProgressOfAnOperationInTime) {
     struct Case {
         json timing;
         uint64_t now;
-        bool pointInTime, wholePercents;
+        bool pointInTime;
         uint16_t progress, seconds;
         bool done;
     } cases[] = {
         // A quarter of the time is a quarter of the work, for the percent the program computes.
-        {running, 1060, false, false, 16384, 60, false},
-        {running, 1180, false, false, 49152, 180, false},
-        {running, 1240, false, false, 65535, 240, true},
-        {running, 5000, false, false, 65535, 4000, true},
-        // Drive operations in whole percents.
-        {running, 1060, false, true, 16383, 60, false},
-        {running, 1239, false, true, 64879, 239, false},
+        {running, 1060, false, 16384, 60, false},
+        {running, 1180, false, 49152, 180, false},
+        {running, 1240, false, 65535, 240, true},
+        {running, 5000, false, 65535, 4000, true},
         // Point in time: the seconds one percent takes, once the operation has run (also before
         // its first percent).
-        {running, 1060, true, false, 16384, 2, false},
-        {running, 1001, true, false, 274, 2, false},
+        {running, 1060, true, 16384, 2, false},
+        {running, 1001, true, 274, 2, false},
         // Before time passed, the seconds it started with; paused, where it stood.
         {{{"startedAt", 1000}, {"from", 32768}, {"secondsFrom", 120}, {"duration", 240}},
          1000,
          true,
-         false,
          32768,
          120,
          false},
-        {{{"from", 32768}, {"secondsFrom", 120}, {"duration", 240}}, 9999, false, false, 32768, 120, false},
+        {{{"from", 32768}, {"secondsFrom", 120}, {"duration", 240}}, 9999, false, 32768, 120, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.timing.dump() + " at " + std::to_string(c.now));
-        const simfw::TimedProgress t = simfw::timedProgress(c.timing, c.now, c.pointInTime, c.wholePercents);
+        const simfw::TimedProgress t = simfw::timedProgress(c.timing, c.now, c.pointInTime);
         EXPECT_EQ(c.progress, t.progress);
         EXPECT_EQ(c.seconds, t.seconds);
         EXPECT_EQ(c.done, t.done);
@@ -89,15 +85,13 @@ TEST(SimClock, ProgressOfAnOperationInTime) {
 TEST(SimClock, AnOperationEndsAtTheSecondItsProgressIsComplete) {
     // (from, duration): odd durations and a start past the middle round differently.
     const std::pair<uint64_t, uint64_t> cases[] = {{0, 240}, {0, 7}, {32768, 240}, {65534, 1800}, {100, 3}, {0, 1}};
-    for (bool wholePercents : {false, true}) {
-        for (const auto& c : cases) {
-            const json timing = {{"startedAt", 1000}, {"from", c.first}, {"secondsFrom", 0}, {"duration", c.second}};
-            SCOPED_TRACE(timing.dump() + (wholePercents ? " in whole percents" : ""));
-            const uint64_t end = simfw::operationEnd(timing, wholePercents);
-            EXPECT_TRUE(simfw::timedProgress(timing, end, false, wholePercents).done);
-            if (end > 1000) {
-                EXPECT_FALSE(simfw::timedProgress(timing, end - 1, false, wholePercents).done);
-            }
+    for (const auto& c : cases) {
+        const json timing = {{"startedAt", 1000}, {"from", c.first}, {"secondsFrom", 0}, {"duration", c.second}};
+        SCOPED_TRACE(timing.dump());
+        const uint64_t end = simfw::operationEnd(timing);
+        EXPECT_TRUE(simfw::timedProgress(timing, end, false).done);
+        if (end > 1000) {
+            EXPECT_FALSE(simfw::timedProgress(timing, end - 1, false).done);
         }
     }
 }

@@ -131,13 +131,13 @@ class Battery(BuiltinCase):
         self.expect("started", self.outcome(r)[0], "Success")
         # (seconds into the cycle, Battery State, Charging Status, Current, Remaining Capacity,
         # Relative State of Charge, Run time to empty, Average Time to full): the pack goes from 540
-        # to 56 mAh in 900 s (1936 mA) and back to 560 in the next 900 s (2016 mA); below 280 mAh
-        # its capacity is low.
+        # to 56 mAh in 900 s (1936 mA) and back to 560 in the next 900 s (2016 mA); it reads as
+        # learning from the cycle's start to its end.
         points = [
-            (360, "Optimal", "Discharging", "-1936 mA", "347 mAh", "61%", "10 min", "Unavailable"),
+            (360, "Learning", "Discharging", "-1936 mA", "347 mAh", "61%", "10 min", "Unavailable"),
             (720, "Learning", "Discharging", "-1936 mA", "153 mAh", "27%", "4 min", "Unavailable"),
             (1080, "Learning", "Charging", "2016 mA", "156 mAh", "27%", "Unavailable", "12 min"),
-            (1620, "Optimal", "Charging", "2016 mA", "459 mAh", "81%", "Unavailable", "3 min"),
+            (1620, "Learning", "Charging", "2016 mA", "459 mAh", "81%", "Unavailable", "3 min"),
             (1800, "Optimal", "None", "0 mA", "560 mAh", "100%", "Unavailable", "Unavailable"),
         ]
         for seconds, *want in points:

@@ -3,9 +3,9 @@ ahead of the day the host is made, a battery whose voltage, charge and capacity 
 whose next learn lies ahead, IT and IR3 adapters with a ROC temperature sensor, an NVDATA image and
 a host trace buffer, SSDs with their flash-life record and hard disks without one, drives on the
 connector of their enclosure, an x8 PCI Express link, an SSD cache held to its maximum, a rebuild
-that estimates its end, an array that lost two members no longer consistent, an IR3 volume shown
-alike on the first run and the next, and a rebuilt member that gets its data back by copyback
-through commands alone."""
+that estimates its end, an array that lost two members no longer consistent (a RAID 0 has no
+consistency to lose), an IR3 volume shown alike on the first run and the next, and a rebuilt member
+that gets its data back by copyback through commands alone."""
 
 import datetime
 import json
@@ -168,15 +168,15 @@ class FreshHost(BuiltinCase):
 
     def test_a_rebuild_estimates_its_end(self):
         self.run_words("/c0 show")
-        # Each progress read moves the clock a minute on.
-        self.edit_state(lambda state: state.update(simClock={"step": 60}))
+        # Each progress read moves the clock a minute and a half on.
+        self.edit_state(lambda state: state.update(simClock={"step": 90}))
         self.expect("offline", self.outcome(self.run_words("/c0/e252/s1 set offline"))[0], "Success")
         seen = []
         for _ in range(2):
             row = self.answer(self.run_words("/c0/e252/s3 show rebuild"))["Response Data"][0]
             seen.append((row["Status"], row["Estimated Time Left"]))
-        # The dedicated spare rebuilds for 30 minutes, 18 seconds a percent: a minute on, 97 % are left.
-        self.expect("estimates", seen[1], ("In progress", "29 Minutes"))
+        # The dedicated spare rebuilds for 30 minutes, 18 seconds a percent: 90 s on, 95 % are left.
+        self.expect("estimates", seen[1], ("In progress", "28 Minutes"))
 
     def test_an_array_that_lost_two_members_is_no_longer_consistent(self):
         # The dedicated spare takes drive 1's row and rebuilds; drive 2 leaves before it is done.
@@ -219,6 +219,27 @@ class FreshHost(BuiltinCase):
         r = self.run_words("/c0/d0 show")
         drives = {d["deviceId"]: d["state"] for d in r.state["controllers"][0]["drives"]}
         self.expect("copied back", (drives[1], drives[3]), ("online", "hotSpare"))
+
+
+class Consistency(BuiltinCase):
+    # (case, the VD, commands that take a member out of service and back, its State and Consist
+    # then): /c1's RAID 0 has no redundancy to lose, the RAID 1 of /c0's drive group 1, one member
+    # missing already, has.
+    ROADS = [
+        ("raid0_offline_and_online", "/c1/v0", ["/c1/e250/s0 set offline", "/c1/e250/s0 set online"], ("Optl", "Yes")),
+        ("raid0_restored_offline", "/c1/v0",
+         ["/c1/e250/s0 set offline", "/c1 get config file={saved}", "/c1 delete config force",
+          "/c1 set config file={saved}", "/c1/e250/s0 set online"], ("Optl", "Yes")),
+        ("raid1_offline_and_online", "/c0/v1", ["/c0/e252/s4 set offline", "/c0/e252/s4 set online"], ("Dgrd", "No")),
+    ]
+
+    @e2ecase.cases(ROADS)
+    def test_only_a_vd_with_redundancy_loses_its_consistency_offline(self, name, vd, commands, then):
+        saved = os.path.join(self.dir, "c.cfg")
+        for words in commands:
+            self.expect(words, self.outcome(self.run_words(words.format(saved=saved)))[0], "Success")
+        (row,) = self.answer(self.run_words(vd + " show")).get("Response Data", {}).get("Virtual Drives", [])
+        self.expect("consistent", (row["State"], row["Consist"]), then)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 """Today's built-in host through the real binary: its event log runs forward and names the drives
-where they are, and each VD has its own NAA id and the creation time its "Created VD" event gives,
-also one just made."""
+where they are, each VD has its own NAA id and the creation time its "Created VD" event gives, also
+one just made, and a clock set says how long the controller has run since it started."""
 
 import datetime
 import json
@@ -97,6 +97,42 @@ class VdIdentity(e2ecase.Case):
                     self.assertEqual(expected, made["SCSI NAA Id"])
                     self.assertEqual(created(int(expected[16:24], 16)), (made["Creation Date"], made["Creation Time"]))
                 self.assertNotIn(made["SCSI NAA Id"], [p["SCSI NAA Id"] for n, p in props.items() if n != vd])
+
+
+class ClockSet(e2ecase.Case):
+    # A host clock that stands (UTC): the controllers' clocks run with it.
+    NOW = datetime.datetime(2027, 1, 5, 12, 0, 0)
+    # (case, controller, commands before, seconds the clock then moves on, the seconds since power
+    # on, None for those the start in the seed log gives)
+    ROADS = [
+        ("the_start_of_the_seed_log", 0, [], 0, None),
+        ("a_restart", 0, ["/c0 restart"], 600, 638),
+        ("a_start_after_a_shutdown", 1, ["/c1 shutdown", "/c1 show"], 300, 338),
+    ]
+
+    @e2ecase.cases(ROADS)
+    def test_a_clock_set_says_the_seconds_since_the_controller_started(self, name, ctrl, before, moved, seconds):
+        h = Shared(self)
+        state = h.run("/c%d show" % ctrl).state
+        now_ms = int((self.NOW - datetime.datetime(1970, 1, 1)).total_seconds()) * 1000
+        state["simClock"] = {"step": 0, "nowMs": now_ms}
+        sh.write_state(h.state, state)
+        for words in before:
+            self.assertEqual("Success", self.outcome(h.run(words))[0], words)
+        with open(h.state) as f:
+            state = json.load(f)
+        state["simClock"]["nowMs"] += moved * 1000
+        sh.write_state(h.state, state)
+        if seconds is None:
+            # The start's clock was established so many seconds after power on, at its stamp.
+            start = [e for e in state["controllers"][ctrl]["events"] if e["code"] == 44][-1]
+            said = int(start["description"].split("(")[1].split()[0])
+            seconds = said + int((self.NOW - EPOCH_2000).total_seconds()) + moved - start["timeStamp"]
+        self.assertEqual("Success", self.outcome(h.run("/c%d set time=20270105 12:00:00" % ctrl))[0])
+        text = self.answer(h.run("/c%d show events type=latest=1" % ctrl), 0)["Response Data"]["Text"]
+        (described,) = [line for line in text if line.startswith("Event Description: ")]
+        self.assertEqual("Event Description: Time established as 01/05/27 12:00:00; (%d seconds since power on)"
+                         % seconds, described)
 
 
 if __name__ == "__main__":

@@ -228,10 +228,13 @@ class Migrations(e2ecase.Case):
         r = run_j(path, "/c0/v3 start migrate type=raid5 option=add drives=251:1,251:2")
         self.expect("started", self.outcome(r)[0], "Success")
         self.expect("the configuration", violations(r.state), [])
-        drives = {row["EID:Slt"]: (row["State"], row["DG"]) for row in self.answer(
-            run_j(path, "/c0/eall/sall show")).get("Response Data", {}).get("Drive Information", [])}
-        self.expect("the added drives are online in the group", [drives.get(d) for d in ("251:1", "251:2")],
-                    [("Onln", 2)] * 2)
+        def added():
+            drives = {row["EID:Slt"]: (row["State"], row["DG"]) for row in self.answer(
+                run_j(path, "/c0/eall/sall show")).get("Response Data", {}).get("Drive Information", [])}
+            return [drives.get(d) for d in ("251:1", "251:2")]
+
+        # The group shows the layout it had until the end; the drives joining it are online.
+        self.expect("the added drives are online, the group as it was", added(), [("Onln", "-")] * 2)
         vd = self.answer(run_j(path, "/c0/v3 show")).get("Response Data", {}).get("Virtual Drives", [{}])[0]
         self.expect("the VD as it was until the end", (vd.get("TYPE"), vd.get("Size")), ("RAID0", "1.819 TB"))
         r = run_j(path, "/c0 add vd r1 drives=251:1,251:2")
@@ -240,6 +243,7 @@ class Migrations(e2ecase.Case):
         r = run_j(path, "/c0/v3 show")
         vd = self.answer(r).get("Response Data", {}).get("Virtual Drives", [{}])[0]
         self.expect("at the end", (vd.get("TYPE"), vd.get("Size")), ("RAID5", "3.638 TB"))
+        self.expect("the added drives in the group at the end", added(), [("Onln", 2)] * 2)
         self.expect("the configuration at the end", violations(r.state), [])
 
     # (case, commands before, the VD's base drive, the drive added, the firmware's refusal, whether

@@ -112,11 +112,26 @@ class HotSpareTakeover(e2ecase.Case):
             r = run("/c0/e252/s4 show rebuild", r.state)
             row = response(r)[0]
             seen.append((row["Progress%"], row["Status"], row["Estimated Time Left"]))
-        # Drives report whole percents; the program's percent of them rounds down.
-        self.assertEqual([(0, "In progress", "3 Minutes"), (24, "In progress", "2 Minutes"),
-                          (49, "In progress", "1 Minutes"), (74, "In progress", "50 Seconds"),
+        # The progress is the time run over the rebuild's length.
+        self.assertEqual([(0, "In progress", "3 Minutes"), (25, "In progress", "2 Minutes"),
+                          (50, "In progress", "1 Minutes"), (75, "In progress", "49 Seconds"),
                           ("-", "Not in progress", "-")], seen)
         self.assertEqual("online", drive(r.state, 4)["state"])
+
+    def test_a_paused_rebuild_goes_on_from_where_it_stood(self):
+        # Each progress read moves the clock 300 s of the 1800 s rebuild; paused, it stands.
+        state = raid_host(spares=[(4, 4, {}, {})], clock={"step": 300},
+                          caps=["supportPointInTimeProgress", "supportSuspendResumeBgOps"])
+        r = run("/c0/e252/s0 set offline", state)
+        seen = []
+        for verb in ("show", "show", "pause", "show", "resume", "show", "show"):
+            r = run("/c0/e252/s4 %s rebuild" % verb, r.state)
+            self.assertEqual(0, r.code, r.stdout)
+            if verb == "show":
+                row = response(r)[0]
+                seen.append((row["Progress%"], row["Status"]))
+        self.assertEqual([(0, "In progress"), (16, "In progress"), ("-", "Paused"), (33, "In progress"),
+                          (50, "In progress")], seen)
 
     def test_which_spare_stands_in(self):
         ssd = {"media": "SSD"}
@@ -509,9 +524,9 @@ class TimeLeft(e2ecase.Case):
                 self.assertEqual(("In progress", "30 Minutes"), (row["Status"], row["Estimated Time Left"]))
 
     def test_a_rate_set_while_it_runs_gives_the_new_pace_at_once(self):
-        # Five seconds into an 1800 s operation its rate doubles or triples: 900 s or 600 s in all
-        # (a drive reports whole percents, still none done).
-        cases = [("/c0/e252/s1 set offline", "/c0 set rebuildrate=60", "/c0/e252/s4 show rebuild", "15 Minutes"),
+        # Five seconds into an 1800 s operation its rate doubles or triples: 900 s or 600 s in all,
+        # of which under 15 or 10 minutes are left.
+        cases = [("/c0/e252/s1 set offline", "/c0 set rebuildrate=60", "/c0/e252/s4 show rebuild", "14 Minutes"),
                  ("/c0/v0 start cc", "/c0 set ccrate=90", "/c0/v0 show cc", "9 Minutes")]
         for start, rate, show, expected in cases:
             with self.subTest(rate):

@@ -1,0 +1,165 @@
+"""Reconstructions on today's built-in host, through the real binary: a migration whose new level
+cannot hold its VD on the drives it leaves is refused, one that can keeps the VD's size; while a
+migration adds drives, the configuration is the layout it started from (the drive group, its VD and
+its free space agree), the group takes no new VD, and a configuration saved then restores that VD
+without the migration; at the end the group is the new layout."""
+
+import json
+import os
+import shutil
+
+import e2ecase
+import simhost as sh
+
+# Reads that move a step clock on until the operations have ended.
+SETTLE = ["/c0/vall show all", "/c1/vall show all"]
+
+
+class Host:
+    """A built-in host of the case's own, made by its first run, its clock moved by its reads."""
+
+    def __init__(self, case, path=None):
+        self.case = case
+        self.path = path or os.path.join(case.scratch("ravcli-recon-"), "simhost.json")
+        if path is None:
+            self.run("/c0 show")
+            self.edit(lambda state: state.update(simClock={"step": 0}))
+
+    def run(self, words):
+        state = sh.BUILTIN if not os.path.exists(self.path) else None
+        return sh.run(words.split() + ["J"], state=state, state_path=self.path)
+
+    def succeed(self, words):
+        r = self.run(words)
+        self.case.expect(words, self.case.outcome(r)[0], "Success")
+        return r
+
+    def edit(self, change):
+        with open(self.path) as f:
+            state = json.load(f)
+        change(state)
+        sh.write_state(self.path, state)
+
+    def copy(self):
+        other = os.path.join(os.path.dirname(self.path), "copy.json")
+        shutil.copyfile(self.path, other)
+        return Host(self.case, other)
+
+    def finish(self):
+        """Lets every operation end: each read moves the clock half an hour on."""
+        self.edit(lambda state: state.update(simClock={"step": 1800}))
+        for words in SETTLE * 2:
+            self.run(words)
+
+    def vd(self, ctrl, target):
+        """(TYPE, Size) of a VD in the VD list."""
+        data = self.case.answer(self.run("/c%d show" % ctrl)).get("Response Data", {})
+        for v in data.get("VD LIST", []):
+            if v["DG/VD"].split("/")[1] == str(target):
+                return v["TYPE"], v["Size"]
+        return None
+
+    def group(self, dg):
+        """The drive group as /c0 shows it: (its type, size, the drives of its topology rows), its
+        VDs' (TYPE, Size) and its free extents' sizes."""
+        data = self.case.answer(self.run("/c0 show")).get("Response Data", {})
+        rows = [row for row in data.get("TOPOLOGY", []) if row["DG"] == dg]
+        head = next((row for row in rows if row["Arr"] == "-"), {})
+        drives = [row["EID:Slot"] for row in rows if row["Type"] == "DRIVE" and row["Arr"] != "-"]
+        vds = [(v["TYPE"], v["Size"]) for v in data.get("VD LIST", []) if v["DG/VD"].startswith("%d/" % dg)]
+        free = self.case.answer(self.run("/c0 show freespace")).get("Response Data", {})
+        extents = [row["Size"] for row in free.get("FREE SPACE DETAILS", []) if row["DG"] == dg]
+        return (head.get("Type"), head.get("Size"), drives), vds, extents
+
+
+def refusal(case, r):
+    """(Status, the rows' (ErrCd, ErrMsg)) of a J run."""
+    s = case.status(r)
+    return s.get("Status"), [(row.get("ErrCd"), row.get("ErrMsg")) for row in s.get("Detailed Status", [])]
+
+
+class Capacity(e2ecase.Case):
+    shards = 2
+    # (case, commands before, the migration, its refusal or None, the VD (controller, target id) and
+    # its (TYPE, Size) at the end)
+    MIGRATIONS = [
+        ("raid0_to_raid1_of_a_full_vd", [], "/c1/v0 start migrate type=raid1",
+         (13, "drive doesn't have enough capacity"), (1, 0), ("RAID0", "1.819 TiB")),
+        ("raid5_to_raid6_of_a_full_vd", ["/c0 add vd r5 drives=251:0-3"], "/c0/v3 start migrate type=raid6",
+         (13, "disk doesn't have enough capacity"), (0, 3), ("RAID5", "5.458 TB")),
+        ("a_drive_removed_from_a_full_vd", ["/c0 add vd r5 drives=251:0-3"],
+         "/c0/v3 start migrate type=raid5 option=remove drives=251:3",
+         (13, "disk doesn't have enough capacity"), (0, 3), ("RAID5", "5.458 TB")),
+        # The VD's data would run past the end of its drive group, behind the space of the VD deleted.
+        ("a_vd_that_starts_half_way", ["/c0/v0 del force"],
+         "/c0/v2 start migrate type=raid1 option=remove drives=252:2",
+         (13, "disk doesn't have enough capacity"), (0, 2), ("RAID5", "1.818 TB")),
+        ("raid5_to_raid6_of_a_small_vd", ["/c0 add vd r5 size=100GB drives=251:0-3"],
+         "/c0/v3 start migrate type=raid6", None, (0, 3), ("RAID6", "99.999 GB")),
+        ("raid0_to_raid1_of_a_small_vd", ["/c0 add vd r0 size=100GB drives=251:0-1"],
+         "/c0/v3 start migrate type=raid1", None, (0, 3), ("RAID1", "100.000 GB")),
+    ]
+
+    @e2ecase.cases(MIGRATIONS)
+    def test_a_migration_keeps_what_its_vd_holds_or_is_refused(self, name, before, migration, refused, vd, end):
+        h = Host(self)
+        for words in before:
+            h.succeed(words)
+        r = h.run(migration)
+        if refused:
+            self.expect("refused", refusal(self, r), ("Failure", [refused]))
+            self.expect("nothing started", [ld.get("recon") for c in r.state["controllers"]
+                                            for ld in c.get("logicalDrives", []) if "recon" in ld], [])
+        else:
+            self.expect("started", self.outcome(r)[0], "Success")
+        h.finish()
+        self.expect("the VD at the end", h.vd(*vd), end)
+
+
+class Layout(e2ecase.Case):
+    shards = 2
+    # (case, commands before, the migration, the drive group, the group as it was: (type, size,
+    # drives), its VDs, its free space; the group at the end)
+    MIGRATIONS = [
+        ("raid5_adds_a_drive", ["/c0/v2 del force"], "/c0/v0 start migrate type=raid5 option=add drives=251:3", 0,
+         (("RAID5", "3.638 TB", ["252:0", "252:1", "252:2"]), [("RAID5", "1.819 TB")], ["1.818 TB"]),
+         (("RAID5", "5.458 TB", ["252:0", "252:1", "252:2", "251:3"]), [("RAID5", "2.728 TB")], ["2.728 TB"])),
+        ("raid5_becomes_raid0", ["/c0/v2 del force"], "/c0/v0 start migrate type=raid0 option=add drives=251:0", 0,
+         (("RAID5", "3.638 TB", ["252:0", "252:1", "252:2"]), [("RAID5", "1.819 TB")], ["1.818 TB"]),
+         (("RAID0", "7.277 TB", ["252:0", "252:1", "252:2", "251:0"]), [("RAID0", "3.638 TB")], ["3.637 TB"])),
+        ("a_mirror_becomes_raid5", ["/c0 add vd r1 size=10GB drives=251:12,251:6"],
+         "/c0/v3 start migrate type=raid5 option=add drives=251:2", 2,
+         (("RAID1", "1.819 TB", ["251:12", "251:6"]), [("RAID1", "10.000 GB")], ["1.809 TB"]),
+         (("RAID5", "3.638 TB", ["251:12", "251:6", "251:2"]), [("RAID5", "20.000 GB")], ["3.619 TB"])),
+    ]
+
+    @e2ecase.cases(MIGRATIONS)
+    def test_the_configuration_is_one_layout_while_drives_are_added(self, name, before, migration, dg, was, end):
+        h = Host(self)
+        for words in before:
+            h.succeed(words)
+        h.succeed(migration)
+        self.expect("while it runs", h.group(dg), was)
+        # Neither the drives it shows nor those with the drives joining it take a VD until the end.
+        level = was[1][0][0][4:]
+        for drives in (was[0][2], end[0][2]):
+            r = h.run("/c0 add vd r%s size=10GB drives=%s" % (level, ",".join(drives)))
+            self.expect("no new VD on %s" % drives, (self.status(r).get("Status"), self.status(r).get("Description")),
+                        ("Failure", "resources already in use"))
+        saved = os.path.join(os.path.dirname(h.path), "c.cfg")
+        h.succeed("/c0 get config file=%s" % saved)
+        restored = h.copy()
+        h.finish()
+        self.expect("at the end", h.group(dg), end)
+        # The saved configuration comes back as the layout it was, without the migration.
+        restored.succeed("/c0 delete config force")
+        restored.succeed("/c0 set config file=%s" % saved)
+        group = restored.group(dg)
+        self.expect("restored", (group[0], group[1]), (was[0], was[1]))
+        rows = self.answer(restored.run("/c0/vall show migrate")).get("Response Data", {}).get(
+            "VD Operation Status", [])
+        self.expect("no migration runs", {row.get("Status") for row in rows}, {"Not in progress"})
+
+
+if __name__ == "__main__":
+    e2ecase.main()
