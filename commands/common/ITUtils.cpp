@@ -238,8 +238,8 @@ int ITUtils::SetHTBInfo(uint8_t type, uint32_t ctrlId, uint16_t maxSize, uint16_
         debugLog(3, "ITUtils::setHTBInfo failed in setting the HTB information retCode=%d", status);
         return status;
     }
-    // The three settings lie within the page only when it reaches byte 83.
-    if (4 * words < 84) return -1;
+    // The three settings lie within the page only when it reaches byte 83: a shorter page is no page.
+    if (4 * words < 84) return QX_STATUS_BUSY;
     uint8_t* page = record.get() + kPageRecordHead;
     page[80] = static_cast<uint8_t>(maxSize);
     page[81] = static_cast<uint8_t>(maxSize >> 8);

@@ -14,6 +14,7 @@
 #include "dispatch/DispatchOutput.h"
 #include "document/OemTerminology.h"
 #include "firmware/QxLibCmd.h"
+#include "firmware/QxLibStatus.h"
 #include "log/DebugLog.h"
 #include "output/CtMessage.h"
 
@@ -30,39 +31,8 @@ const uint32_t kIdentifierRoom = 16;
 const uint32_t kPhyEntriesAt = 16, kPhyEntrySize = 16;
 const uint32_t kPortNumbersAt = 20, kPortEntrySize = 12;
 
-// Sends the record as a request of the action on a manufacturing page, for the length in words.
-int sendRecord(uint8_t type, uint32_t ctrlId, uint8_t action, uint8_t number, uint32_t words,
-               std::vector<uint8_t>* record) {
-    uint8_t* r = record->data();
-    r[0] = action;
-    r[1] = 1;
-    r[21] = static_cast<uint8_t>(words);
-    r[22] = number;
-    r[23] = kPageManufacturing;
-    std::memset(r + 24, 0, 4);
-    return ITUtils::sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, r,
-                                   static_cast<uint32_t>(record->size()), 1);
-}
-
-// One request in a fresh record of the given length in words.
-int pageRequest(uint8_t type, uint32_t ctrlId, uint8_t action, uint8_t number, uint32_t words,
-                std::vector<uint8_t>* record) {
-    record->assign(ITUtils::kPageRecordHead + 4 * words, 0);
-    return sendRecord(type, ctrlId, action, number, words, record);
-}
-
-// Writes the data area the record holds as the page's stored copy.
-int pageWrite(uint8_t type, uint32_t ctrlId, uint8_t number, uint32_t words, std::vector<uint8_t>* record) {
-    return sendRecord(type, ctrlId, kActionWriteNvram, number, words, record);
-}
-
-// The page length in words that a header request reported.
-int headerWords(uint8_t type, uint32_t ctrlId, uint8_t number, uint32_t* words) {
-    std::vector<uint8_t> header;
-    if (pageRequest(type, ctrlId, kActionHeader, number, 1, &header) != 0) return -1;
-    *words = header[ITUtils::kPageRecordHead + 1];
-    return 0;
-}
+// The IOC's data underrun: a page whose header gives fewer bytes than were asked of it.
+const int kPageUnderrun = QX_IOC_STATUS_BASE | 0x45;
 
 void operationFailed(uint8_t index) {
     char text[128];
@@ -76,6 +46,67 @@ std::string optionText(KeyValueQuery& options, uint16_t token) {
 }
 
 }  // namespace
+
+int ITStCtPrCp::sendPage(uint8_t type, uint32_t ctrlId, uint8_t action, uint8_t number, uint32_t words,
+                         std::vector<uint8_t>* record) {
+    uint8_t* r = record->data();
+    r[0] = action;
+    r[1] = 1;
+    r[21] = static_cast<uint8_t>(words);
+    r[22] = number;
+    r[23] = kPageManufacturing;
+    std::memset(r + 24, 0, 4);
+    int status = ITUtils::sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, r,
+                                         static_cast<uint32_t>(record->size()), 1);
+    if (cameBackShort(status)) shortPage = number;
+    return status;
+}
+
+int ITStCtPrCp::requestPage(uint8_t type, uint32_t ctrlId, uint8_t action, uint8_t number, uint32_t words,
+                            std::vector<uint8_t>* record) {
+    record->assign(ITUtils::kPageRecordHead + 4 * words, 0);
+    return sendPage(type, ctrlId, action, number, words, record);
+}
+
+int ITStCtPrCp::readSized(uint8_t type, uint32_t ctrlId, uint8_t action, uint8_t number, uint32_t words,
+                          std::vector<uint8_t>* record) {
+    int status = requestPage(type, ctrlId, action, number, words, record);
+    // A page longer by its own header than its header request gave: that header came back short,
+    // and the page read as far as it said is only its start.
+    if (status == 0 && (*record)[ITUtils::kPageRecordHead + 1] > words) {
+        shortPage = number;
+        return kPageUnderrun;
+    }
+    return status;
+}
+
+int ITStCtPrCp::writePage(uint8_t type, uint32_t ctrlId, uint8_t number, uint32_t words, std::vector<uint8_t>* record) {
+    return sendPage(type, ctrlId, kActionWriteNvram, number, words, record);
+}
+
+int ITStCtPrCp::pageWords(uint8_t type, uint32_t ctrlId, uint8_t number, uint32_t* words) {
+    std::vector<uint8_t> header;
+    if (requestPage(type, ctrlId, kActionHeader, number, 1, &header) != 0) return -1;
+    *words = header[ITUtils::kPageRecordHead + 1];
+    return 0;
+}
+
+bool ITStCtPrCp::cameBackShort(int status) {
+    // The provider answers busy for a page whose own header gives less than its record asks for.
+    return status == kPageUnderrun || status == static_cast<int>(QX_STATUS_BUSY);
+}
+
+std::string ITStCtPrCp::shortPageText(int number) {
+    return "The header of manufacturing page " + std::to_string(number) + " came back short; nothing was written.";
+}
+
+int ITStCtPrCp::failProperty(uint32_t libCtrlId, int status, const std::string& name, const char* message) {
+    json::Object row;
+    buildPropertyRow(static_cast<uint8_t>(libCtrlId), status, name, message, row);
+    detailedStatusRows->append(row);
+    if (shortPage >= 0) handleOuput(status, shortPageText(shortPage));
+    return status;
+}
 
 int ITStCtPrCp::ComparePageData(const uint8_t* first, const uint8_t* second, uint32_t count) {
     return std::memcmp(first, second, count) == 0 ? 1 : 0;
@@ -126,8 +157,8 @@ int ITStCtPrCp::SetManufacturingPage0(CpController* cpController, CmdObject* cmd
     debugLog(3, "Entering ITStCtPrCp::SetManufacturingPage0");
     const ITTarget target = ITUtils::targetOf(cpController);
     std::vector<uint8_t> record;
-    if (pageRequest(target.type, libCtrlId, kActionReadNvram, 0, kPage0Words, &record) != 0 ||
-        pageRequest(target.type, libCtrlId, kActionReadNvram, 0, kPage0Words, &record) != 0) {
+    if (requestPage(target.type, libCtrlId, kActionReadNvram, 0, kPage0Words, &record) != 0 ||
+        requestPage(target.type, libCtrlId, kActionReadNvram, 0, kPage0Words, &record) != 0) {
         operationFailed(target.index);
         return -1;
     }
@@ -139,7 +170,7 @@ int ITStCtPrCp::SetManufacturingPage0(CpController* cpController, CmdObject* cmd
     uint8_t* field = record.data() + ITUtils::kPageRecordHead + (assembly ? 44 : 60);
     std::memset(field, 0, kIdentifierRoom);
     std::memcpy(field, text.data(), text.size());
-    if (pageWrite(target.type, libCtrlId, 0, kPage0Words, &record) != 0) {
+    if (writePage(target.type, libCtrlId, 0, kPage0Words, &record) != 0) {
         operationFailed(target.index);
         return -1;
     }
@@ -151,14 +182,14 @@ int ITStCtPrCp::SetSbr(CpController* cpController, CmdObject*, uint32_t libCtrlI
     const ITTarget target = ITUtils::targetOf(cpController);
     *updated = 0;
     uint32_t words = 0;
-    if (headerWords(target.type, libCtrlId, 2, &words) != 0) return -1;
+    if (pageWords(target.type, libCtrlId, 2, &words) != 0) return -1;
     if (words == 0) return 0;
     std::vector<uint8_t> current, stored;
-    if (pageRequest(target.type, libCtrlId, kActionReadCurrent, 2, words, &current) != 0) return -1;
-    if (pageRequest(target.type, libCtrlId, kActionReadNvram, 2, words, &stored) != 0) return -1;
+    if (readSized(target.type, libCtrlId, kActionReadCurrent, 2, words, &current) != 0) return -1;
+    if (readSized(target.type, libCtrlId, kActionReadNvram, 2, words, &stored) != 0) return -1;
     const uint32_t head = ITUtils::kPageRecordHead;
     if (ComparePageData(current.data() + head, stored.data() + head, 4 * words) == 1) return 0;
-    int status = pageWrite(target.type, libCtrlId, 2, words, &stored);
+    int status = writePage(target.type, libCtrlId, 2, words, &stored);
     if (status == 0) *updated = 1;
     return status;
 }
@@ -167,9 +198,9 @@ int ITStCtPrCp::SetManufacturingPage5(CpController* cpController, CmdObject* cmd
     debugLog(3, "Entering ITStCtPrCp ::SetManufacturingPage5");
     const ITTarget target = ITUtils::targetOf(cpController);
     uint32_t words = 0;
-    if (headerWords(target.type, target.ctrlId, 5, &words) != 0) return -1;
+    if (pageWords(target.type, target.ctrlId, 5, &words) != 0) return -1;
     std::vector<uint8_t> record;
-    if (pageRequest(target.type, target.ctrlId, kActionReadNvram, 5, words, &record) != 0) return -1;
+    if (readSized(target.type, target.ctrlId, kActionReadNvram, 5, words, &record) != 0) return -1;
     uint8_t* page = record.data() + ITUtils::kPageRecordHead;
     const uint32_t pageBytes = 4 * words;
 
@@ -215,7 +246,7 @@ int ITStCtPrCp::SetManufacturingPage5(CpController* cpController, CmdObject* cmd
         itbytes::wr32(entry, 4, currentHigh);
         if (low + j == 0xFFFFFFFFu) currentHigh = (currentHigh & 0xF) == 0xF ? currentHigh & ~0xFu : currentHigh + 1;
     }
-    int status = pageWrite(target.type, target.ctrlId, 5, words, &record);
+    int status = writePage(target.type, target.ctrlId, 5, words, &record);
     if (status != 0) return status;
     status = ITUtils::qxResetCtrl(target.type, target.ctrlId);
     if (status != 0) {
@@ -239,13 +270,10 @@ int ITStCtPrCp::setSasAddress(CpController* cpController, CmdObject* cmd, uint32
     }
     if (address.size() != 16) return handleConsoleText(-1, "Invalid SAS Address \n");
     int status = SetManufacturingPage5(cpController, cmd);
+    if (status != 0)
+        return failProperty(ITUtils::targetOf(cpController).ctrlId, status, "SAS Address",
+                            "Failed to programmed SAS Address ");
     json::Object row;
-    if (status != 0) {
-        buildPropertyRow(static_cast<uint8_t>(ITUtils::targetOf(cpController).ctrlId), status, "SAS Address",
-                         "Failed to programmed SAS Address ", row);
-        detailedStatusRows->append(row);
-        return status;
-    }
     buildPropertyRow(0, 0, "SAS Address", address, row);
     detailedStatusRows->append(row);
     return 0;
@@ -292,7 +320,9 @@ int ITStCtPrCp::setHostTraceBuffer(CmdObject* cmd, uint8_t type, uint32_t libCtr
     int status = ITUtils::SetHTBInfo(type, libCtrlId, static_cast<uint16_t>(maximum), static_cast<uint16_t>(minimum),
                                      static_cast<uint8_t>(decrement));
     if (status != 0) {
-        if (status == -1) {
+        if (cameBackShort(status)) {
+            *description = shortPageText(11);
+        } else if (status == -1) {
             *description = "man page 11 is not supported.";
         } else {
             const char* text = status > 0 && status <= 254
@@ -335,6 +365,7 @@ int ITStCtPrCp::process(CpController* cpController, CmdObject* cmd) {
     debugLog(3, "Entering ITStCtPrCp::process");
     deviceNameForm = 0;
     hiLowForm = 0;
+    shortPage = -1;
     std::string description;
     const ITTarget target = ITUtils::targetOf(cpController);
     KeyValueQuery options(cmd->getKeyValueList());
@@ -346,23 +377,16 @@ int ITStCtPrCp::process(CpController* cpController, CmdObject* cmd) {
         const bool assembly = options.count(TOKEN_ASSEMBLYNUMBER) != 0;
         const char* name = assembly ? "Assembly Number" : "Tracer Number";
         status = SetManufacturingPage0(cpController, cmd, target.ctrlId);
-        if (status != 0) {
-            buildPropertyRow(static_cast<uint8_t>(target.ctrlId), status, name,
-                             assembly ? "Failed to programmed Assembly Number" : "Failed to programmed Tracer Number ",
-                             row);
-            detailedStatusRows->append(row);
-            return status;
-        }
+        if (status != 0)
+            return failProperty(
+                target.ctrlId, status, name,
+                assembly ? "Failed to programmed Assembly Number" : "Failed to programmed Tracer Number ");
         buildPropertyRow(0, 0, name, optionText(options, assembly ? TOKEN_ASSEMBLYNUMBER : TOKEN_TRACERNUMBER), row);
         detailedStatusRows->append(row);
     } else if (options.count(TOKEN_SBR) != 0) {
         uint8_t updated = 0;
         status = SetSbr(cpController, cmd, target.ctrlId, &updated);
-        if (status != 0) {
-            buildPropertyRow(static_cast<uint8_t>(target.ctrlId), status, "SBR", "Failed to update the SBR.", row);
-            detailedStatusRows->append(row);
-            return status;
-        }
+        if (status != 0) return failProperty(target.ctrlId, status, "SBR", "Failed to update the SBR.");
         buildPropertyRow(
             0, 0, "SBR",
             updated != 0 ? "SBR has been updated.Please reset the adapter." : "SBR update is not required.", row);

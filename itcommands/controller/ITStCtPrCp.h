@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/ArrayList.h"
 #include "dispatch/VWCliRootCp.h"
@@ -38,6 +39,24 @@ private:
     int setHostTraceBuffer(CmdObject* cmd, uint8_t type, uint32_t libCtrlId, json::Array* failures,
                            std::string* description, bool* failed);
 
+    // One request of the action on a manufacturing page, for the length in words; a fresh record
+    // of that length for requestPage. A page that came back short is noted in shortPage.
+    int sendPage(uint8_t type, uint32_t ctrlId, uint8_t action, uint8_t number, uint32_t words,
+                 std::vector<uint8_t>* record);
+    int requestPage(uint8_t type, uint32_t ctrlId, uint8_t action, uint8_t number, uint32_t words,
+                    std::vector<uint8_t>* record);
+    // A read of the length a header request gave; a page that is longer by its own header is short.
+    int readSized(uint8_t type, uint32_t ctrlId, uint8_t action, uint8_t number, uint32_t words,
+                  std::vector<uint8_t>* record);
+    int writePage(uint8_t type, uint32_t ctrlId, uint8_t number, uint32_t words, std::vector<uint8_t>* record);
+    // The page length in words that a header request reported.
+    int pageWords(uint8_t type, uint32_t ctrlId, uint8_t number, uint32_t* words);
+    static bool cameBackShort(int status);
+    static std::string shortPageText(int number);
+    // The failure row of a property; a page that came back short says so in the description.
+    int failProperty(uint32_t libCtrlId, int status, const std::string& name, const char* message);
+
+    int shortPage = -1;
     uint8_t hiLowForm = 0;
     uint8_t deviceNameForm = 0;
     uint8_t portForm = 0;

@@ -422,8 +422,17 @@ int ITStVpdCp::process(CpController* cpController, CmdObject* cmd) {
     if (!parsed) return handleConsoleText(-1, "VPD File parse failed.\n");
     // The page is written back only as it was read: an unread page is left alone.
     if (status != 0) return handleConsoleText(status, "Failed to read VPD page; nothing written.\n");
+    // The write names the page's length as the read's header gave it: a page that holds less than
+    // the image, or whose header comes back shorter at the write, is refused rather than cut.
+    const uint32_t pageWords = page[1];
+    if (4 + image.size() > 4 * pageWords) {
+        debugLog(1, "ITStVpdCp: the page holds %u bytes, the VPD needs %u", static_cast<unsigned>(4 * pageWords),
+                 static_cast<unsigned>(4 + image.size()));
+        return handleConsoleText(-1, "VPD write failed.\n");
+    }
     std::memcpy(page + 4, image.data(), image.size());
     std::memcpy(record.get() + ITUtils::kPageRecordHead, page, kPageCopySize);
+    record[21] = static_cast<uint8_t>(pageWords);
     if (pageRequest(t, record.get(), 4) != 0) return handleConsoleText(-1, "VPD write failed.\n");
     handleConsoleText(0, "VPD Information Written successfully On the Controller.\n");
     debugLog(3, "Exiting ITStVpdCp::process");

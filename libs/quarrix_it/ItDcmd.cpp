@@ -11,6 +11,7 @@
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItSecurity.h"
 #include "libs/quarrix_it/ItState.h"
+#include "qxcore/QxPages.h"
 
 namespace qxit {
 
@@ -127,6 +128,23 @@ uint32_t GetSASConfigPageFunc(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input) {
         req.pData = nullptr;
         return status;
     };
+    // A page moved only as far as a shorter length it gave on the way (its header request, a
+    // length learned before) is short: a read would leave the rest of the caller's copy as it was,
+    // a write would drop the caller's bytes beyond it. A read must bring what the caller asks of
+    // the page as its own header gives it, a write the caller sized its whole record.
+    const uint32_t asked = 4 * words < room ? 4 * words : room;
+    auto cutShort = [&](bool write) {
+        const uint8_t* data = page.get();
+        uint32_t own = req.dataLen;
+        if (extended && req.dataLen >= 6) own = 4u * rd16(data, 4);
+        if (!extended && req.dataLen >= 2) own = 4u * data[1];
+        const uint32_t need = write && callerGave ? asked : (asked < own ? asked : own);
+        const uint32_t moved = n < req.dataLen ? n : req.dataLen;
+        if (moved >= need) return false;
+        QXLOG(kLogError, "page moved 0x%x bytes of 0x%x %s (header 0x%x)", moved, need, write ? "written" : "read",
+              pageBytes);
+        return true;
+    };
 
     switch (action) {
         case kActionHeader:
@@ -143,6 +161,7 @@ uint32_t GetSASConfigPageFunc(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input) {
                 QXLOG(kLogError, "GetConfigPage failed. rval:0x%x", rval);
                 return rval;
             }
+            if (cutShort(false)) return qxcore::kPageShortAnswer;
             storeLengths(record, extended, pageBytes, words, callerGave);
             std::memcpy(area, page.get(), n < req.dataLen ? n : req.dataLen);
             break;
@@ -157,6 +176,7 @@ uint32_t GetSASConfigPageFunc(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input) {
                 QXLOG(kLogError, "GetConfigPage failed. rval:0x%x", rval);
                 return rval;
             }
+            if (cutShort(true)) return qxcore::kPageShortAnswer;
             uint32_t m = n < req.dataLen ? n : req.dataLen;
             std::memcpy(page.get(), area, m);
             req.pData = page.get();

@@ -828,8 +828,11 @@ TEST(ItSettings, ALogThatCannotBeRenamedKeepsItsGenerationOne) {
 
 namespace {
 
-// An IOC holding one 28-byte IOC page 0 (bytes 0xA0 + i); reads after the header can be failed,
-// and writes are counted.
+// The bytes of the fake IOC's one 28-byte IOC page 0: 0xA0 + i, but for its header's length in
+// words at byte 1.
+uint8_t pageByte(uint32_t i) { return i == 1 ? 28 / 4 : static_cast<uint8_t>(0xA0 + i); }
+
+// An IOC holding that page; reads after the header can be failed, and writes are counted.
 struct RecordIoc {
     int reads = 0;
     int writes = 0;
@@ -855,7 +858,7 @@ struct RecordIoc {
             wr16(r, 14, 0x22);
             return 0;
         }
-        for (uint32_t i = 0; i < 28 && i < rd32(record, 36); ++i) in[i] = static_cast<uint8_t>(0xA0 + i);
+        for (uint32_t i = 0; i < 28 && i < rd32(record, 36); ++i) in[i] = pageByte(i);
         return 0;
     }
 };
@@ -913,7 +916,7 @@ TEST_F(ItLibrary, APageRecordReceivesNoMoreThanItHasRoomFor) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> record = pageRecord(1, c.room, c.words);
         ASSERT_EQ(QX_SUCCESS, dcmd(0x07040000, record));
-        for (uint32_t i = 0; i < c.room; ++i) EXPECT_EQ(i < c.copied ? 0xA0 + i : 0, record[31 + i]) << i;
+        for (uint32_t i = 0; i < c.room; ++i) EXPECT_EQ(i < c.copied ? pageByte(i) : 0, record[31 + i]) << i;
         EXPECT_EQ(c.length, record[21]);
     }
 }

@@ -219,10 +219,26 @@ class HostCase(e2ecase.Case):
         for h in self.hosts:
             h.close()
 
-    def host(self, driver):
+    def host(self, driver, files=None):
+        """A run folder on `driver`, holding `files` (name: bytes) in its working folder."""
         h = Host(driver)
         self.hosts.append(h)
+        for name, data in (files or {}).items():
+            with open(os.path.join(h.dir, name), "wb") as f:
+                f.write(data)
         return h
+
+    UNREACHED = 100000
+
+    def matching(self, driver, rule, *words, files=None):
+        """The host and run of `words` on `driver`, and how many of the run's driver requests the fault
+        rule `rule` matches: given an `after` no run reaches, the rule counts them down in the driver
+        state."""
+        h = self.host(dict(driver, faults=[dict(rule, after=self.UNREACHED)]), files)
+        r = h.run(*words)
+        with open(h.driver) as f:
+            (left,) = json.load(f)["faults"]
+        return h, r, self.UNREACHED - left["after"]
 
 
 class Restart(HostCase):

@@ -14,6 +14,7 @@ from e2ecase import expect, check
 import builtin_hosts
 import simhost as sh
 import it_e2e as base
+from itctrl_e2e import VPD_FILE, VPD_IMAGE
 
 IT, IR3 = 0, 1
 ATA_PASS_THROUGH_12, RECEIVE_DIAGNOSTIC = 0xA1, 0x1C
@@ -190,30 +191,98 @@ class NothingWritten(base.HostCase):
             expect("%s: written" % rule, pages(h.driver, number) != before, written)
 
 
-def ir3_tracer(path):
-    with open(path) as f:
-        d = json.load(f)
-    (page,) = [p for p in d["adapters"][IR3]["pages"] if p.get("type") == 9 and p.get("number") == 0]
-    return page
+def nvram_page(driver, ioc, number):
+    """The NVRAM copy of an adapter's manufacturing page in a driver host (a state file's name, or
+    the host itself)."""
+    if isinstance(driver, str):
+        with open(driver) as f:
+            driver = json.load(f)
+    (page,) = [p for p in driver["adapters"][ioc]["pages"] if p.get("type") == 9 and p.get("number") == number]
+    return bytes.fromhex(page.get("nvram", page["current"]))
 
 
-class Ir3HeaderShort(base.HostCase):
-    def test_a_short_header_fails_the_set_and_writes_nothing(self):
-        # The header says 8 bytes of a 76-byte page: the tracer number at byte 60 has no room. The
-        # adapter's discovery asks the header once; the set asks it before each of its two reads and
-        # its write, and the write asks it again: cut from the set's first request on, or from the
-        # write's own only.
-        rules = [(None, True)]
-        for after in (1, 4):
-            header = own_page(9, 0, IR3, action=0, after=after)
-            rules += [(dict(header, shortReply=8), False), (dict(header, iocStatus=INVALID_FIELD), False)]
-        for rule, written in rules:
-            with self.subTest(rule=rule):
-                h = self.host(dict(DRIVER, faults=[rule] if rule else []))
-                before = ir3_tracer(h.driver)
-                r = h.run("/c3", "set", "tracernumber=NEWTRACER", "J")
-                expect("status", (status(r)["Status"], r.code != 0), ("Success", False) if written else ("Failure", True))
-                expect("written", ir3_tracer(h.driver) != before, written)
+def field(at, text):
+    """The page with the text, padded to its 16 bytes, at `at`."""
+    return lambda page: page[:at] + text.encode().ljust(16, b"\0") + page[at + 16:]
+
+
+def vpd(page):
+    return page[:4] + VPD_IMAGE + page[4 + len(VPD_IMAGE):]
+
+
+def sas_addresses(page):
+    """Each phy entry the page holds (16 bytes from byte 16, as many as its count at byte 4 gives)
+    takes the address plus its phy number; the device names at entry byte 8 stay."""
+    page = bytearray(page)
+    for j in range(page[4]):
+        at = 16 + 16 * j
+        if at + 16 <= len(page):
+            page[at:at + 8] = (0x500605B000000010 + j).to_bytes(8, "little")
+    return bytes(page)
+
+
+def trace_buffer(page):
+    page = bytearray(page)
+    page[78], page[80:82], page[82:84] = 16, (256).to_bytes(2, "little"), (0).to_bytes(2, "little")
+    return bytes(page)
+
+
+ROADS = [("IT", "/c2", IT), ("IR3", "/c3", IR3)]
+SHORT = "The header of manufacturing page %d came back short; nothing was written."
+# (setting, its words, the page it writes, the page as it writes it, the description of a short
+# page, whether the IR3 road takes it)
+SETTINGS = [
+    ("tracer number", ("set", "tracernumber=NEWTRACER"), 0, field(60, "NEWTRACER"), SHORT % 0, True),
+    ("assembly number", ("set", "assemblynumber=NEWASSEMBLY"), 0, field(44, "NEWASSEMBLY"), SHORT % 0, True),
+    ("SAS address", ("set", "sasadd=500605B000000010"), 5, sas_addresses, SHORT % 5, True),
+    ("host trace buffer", ("set", "htbparams", "maxsize=256", "minsize=0", "decrementsize=16"), 11, trace_buffer,
+     SHORT % 11, False),
+    ("VPD", ("set", "updatevpd", "file=v.txt"), 1, vpd, None, True),
+]
+VPD_FILES = {"v.txt": VPD_FILE.encode()}
+HEADER_CASES = [(road, ctrl, ioc) + setting[:-1] for road, ctrl, ioc in ROADS for setting in SETTINGS
+                if road == "IT" or setting[-1]]
+
+
+class HeaderShort(base.HostCase):
+    """Each page header a setting asks for, from the first after discovery on, answered short (or
+    refused) once or from then on: the setting either writes its bytes and nothing else and answers
+    Success, or writes nothing and fails, saying why. The headers are counted by the driver's own
+    rule matching, so that a header request added to a setting joins the sweep."""
+
+    shards = 3
+
+    @e2ecase.cases(HEADER_CASES, key=lambda row: row[0] + " " + row[3])
+    def test_a_short_header_writes_the_setting_whole_or_nothing(self, _road, ctrl, ioc, _setting, words, number,
+                                                                 write, why):
+        line = (ctrl,) + words + ("J",)
+        header = own_page(9, number, ioc, action=0)
+        h, r, sent = self.matching(DRIVER, header, *line, files=VPD_FILES)
+        before = nvram_page(DRIVER, ioc, number)
+        written = write(before)
+        expect("without the rule", (status(r)["Status"], r.code, nvram_page(h.driver, ioc, number)),
+               ("Success", 0, written))
+        check("the setting changes its page", written != before)
+        _, _, discovery = self.matching(DRIVER, header, "show", "ctrlcount")
+        check("the setting asks for its page's header", sent > discovery, "%d, %d" % (sent, discovery))
+        rules = []
+        for after in range(discovery, sent):
+            header = own_page(9, number, ioc, action=0, after=after)
+            rules += [(dict(header, shortReply=8, count=1), False), (dict(header, shortReply=8), True)]
+        rules.append((dict(own_page(9, number, ioc, action=0, after=discovery), iocStatus=INVALID_FIELD), True))
+        for rule, fails in rules:
+            h = self.host(dict(DRIVER, faults=[rule]), VPD_FILES)
+            r = h.run(*line)
+            now = nvram_page(h.driver, ioc, number)
+            name = "%s after %d%s" % ("refused" if "iocStatus" in rule else "short", rule["after"],
+                                      " once" if "count" in rule else "")
+            if now == written and not fails:
+                expect(name + ": written whole", (status(r)["Status"], r.code), ("Success", 0))
+                continue
+            expect(name + ": nothing written", now, before)
+            expect(name + ": failed", (status(r)["Status"], r.code != 0), ("Failure", True))
+            if why and "shortReply" in rule:
+                expect(name + ": why", status(r)["Description"], why)
 
 
 class WithoutTheRule(e2ecase.Case):
