@@ -236,8 +236,9 @@ private:
                 if (a.pd[k].deviceId == kMissingDeviceId) continue;
                 uint32_t status = checkFreeDrive(a.pd[k].deviceId, a.pd[k].seqNum, a.pd[k].fwState == kPdFailed);
                 if (status != VX_STAT_OK) return status;
-                const json* d = findDrive(ctrl, a.pd[k].deviceId);
-                if (a.size > coercedBlocks(ctrl, *d)) return VX_STAT_NOT_ENOUGH_CAPACITY;
+                // A drive takes the size per drive a saved configuration gives it, whatever the
+                // coercion mode is now.
+                if (a.size > num(*findDrive(ctrl, a.pd[k].deviceId), "sizeBlocks")) return VX_STAT_NOT_ENOUGH_CAPACITY;
             }
             uint32_t mix = checkDriveMix(ctrl, info, members);
             if (mix != VX_STAT_OK) return mix;

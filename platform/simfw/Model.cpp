@@ -182,11 +182,32 @@ uint16_t driveFwState(const json& drive) {
     return code;
 }
 
+namespace {
+
+// The unit a size per drive was coerced to: the coarser of 1 GiB and 128 MiB (in blocks) it is a
+// whole number of, else 1 MiB.
+uint64_t coercedUnit(uint64_t blocks) {
+    for (uint64_t unit : {2097152ull, 262144ull})
+        if (blocks != 0 && blocks % unit == 0) return unit;
+    return 2048;
+}
+
+}  // namespace
+
 uint64_t coercedBlocks(const json& ctrl, const json& drive) {
+    const uint64_t raw = num(drive, "sizeBlocks");
+    // A member keeps what it was coerced to when it joined: its array's size per drive. One larger
+    // than that by the unit that size was coerced to or more (a larger drive that replaced one)
+    // keeps its whole size, which the array may grow to.
+    if (const json* a = arrayOfDrive(ctrl, static_cast<uint32_t>(num(drive, "deviceId", 0xFFFF)))) {
+        const uint64_t perDrive = num(*a, "sizeBlocks"), unit = coercedUnit(perDrive);
+        return raw / unit * unit <= perDrive ? perDrive : raw;
+    }
     VX_CTLR_PROP prop;
     loadRecord(ctrl, "properties", &prop, sizeof(prop));
-    const uint64_t granule = prop.coercionMode == 1 ? 262144 : prop.coercionMode == 2 ? 2097152 : 2048;
-    return num(drive, "sizeBlocks") / granule * granule;
+    // Mode 0 (none) leaves the size as it is.
+    const uint64_t unit = prop.coercionMode == 1 ? 262144 : prop.coercionMode == 2 ? 2097152 : 1;
+    return raw / unit * unit;
 }
 
 const json* copybackArray(const json& ctrl, const json& drive) {

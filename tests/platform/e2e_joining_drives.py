@@ -4,7 +4,8 @@ rebuild, the automatic takeover and the automatic copyback) checks the drive aga
 same way, with one status per reason: 11 for a drive in use, foreign, a JBOD or shown as one, or
 named twice; 38 for an unconfigured bad drive, one of another medium, interface or sector size, or
 one too small. A copyback's source keeps its row until the copy ends, and a clear stops what runs on
-the arrays it deletes as a user's stop would; a spare made for a degraded group rebuilds it at once."""
+the arrays it deletes as a user's stop would; a spare made for a degraded group rebuilds it at once;
+a member keeps the size it joined its array with, whatever the coercion mode says later."""
 
 import json
 import os
@@ -304,6 +305,65 @@ class SpareForDegradedGroup(e2ecase.Case):
                 self.expect("rebuilt", member_rows(self, path)[(1, 0, 1)], ("252:5", "Onln"))
             else:
                 self.expect("without auto rebuild it waits", rows[(1, 0, 1)], ("-", "Msng"))
+
+
+def layout(state):
+    """Each array's drives and size per drive, each LD's spans."""
+    c = ctrl(state)
+    return (sorted(([row.get("deviceId") for row in a["drives"]], a["sizeBlocks"]) for a in c["arrays"]),
+            sorted((ld["targetId"], [(s["startBlock"], s["blocks"]) for s in ld["spans"]]) for ld in c["logicalDrives"]))
+
+
+def coerced_size(case, path, drive):
+    """The coerced blocks the drive's show all gives."""
+    r = on(path, "%s show all" % drive)
+    name = "Drive %s" % drive
+    section = case.answer(r).get("Response Data", {}).get(name + " - Detailed Information", {}).get(
+        name + " Device attributes", {})
+    return int(section.get("Coerced size", "[0x0 ").split("[")[1].split()[0], 16)
+
+
+class CoercionAtJoin(e2ecase.Case):
+    shards = 2
+
+    # (mode, blocks per unit a free drive is coerced to)
+    @e2ecase.cases([(0, 1), (2, GB)], key=lambda row: "mode_%d" % row[0])
+    def test_a_member_keeps_the_size_it_joined_with(self, mode, unit):
+        path = builtin(self)
+        self.expect("set", self.outcome(on(path, "/c0 set coercion=%d" % mode))[0], "Success")
+        c = ctrl(load(path))
+        raw = {d["deviceId"]: d["sizeBlocks"] for d in c["drives"]}
+        # 252:4, a member of drive group 1; 252:5 the same kind of drive, free.
+        self.expect("the member: its group's size per drive", coerced_size(self, path, "/c0/e252/s4"),
+                    c["arrays"][1]["sizeBlocks"])
+        self.expect("the free drive: as the mode says", coerced_size(self, path, "/c0/e252/s5"), raw[5] // unit * unit)
+
+    RESTORES = [
+        ("mode_changed_after_the_save", [], ["/c0 set coercion=2"]),
+        ("vd_made_in_mode_0", ["/c0 set coercion=0", "/c0 add vd r1 drives=251:0-1"], ["/c0 set coercion=1"]),
+    ]
+
+    @e2ecase.cases(RESTORES)
+    def test_a_restore_gives_back_what_was_saved_whatever_the_mode(self, name, before, after):
+        path = builtin(self)
+        saved = os.path.join(os.path.dirname(path), "c.cfg")
+        for words in before + ["/c0 get config file=%s" % saved]:
+            self.expect(words, self.outcome(on(path, words))[0], "Success")
+        configured = layout(load(path))
+        for words in after + ["/c0 delete config force"]:
+            self.expect(words, self.outcome(on(path, words))[0], "Success")
+        r = on(path, "/c0 set config file=%s" % saved)
+        self.expect("restored", self.outcome(r)[0], "Success")
+        self.expect("as it was saved", layout(r.state), configured)
+
+    def test_a_group_grows_no_further_than_its_members_joined_with(self):
+        path = builtin(self)
+        for words in ("/c0 set coercion=2", "/c0 add vd r1 size=100GB drives=251:0-1", "/c0 set coercion=0"):
+            self.expect(words, self.outcome(on(path, words))[0], "Success")
+        size = ctrl(load(path))["arrays"][-1]["sizeBlocks"]
+        r = on(path, "/c0/v3 expand size=10GB expandarray")
+        self.expect("expanded", self.outcome(r)[0], "Success")
+        self.expect("the array's size per drive", ctrl(r.state)["arrays"][-1]["sizeBlocks"], size)
 
 
 if __name__ == "__main__":
