@@ -17,6 +17,7 @@
 #include "platform/simfw/EventLog.h"
 #include "platform/simfw/ForeignModel.h"
 #include "platform/simfw/Handlers.h"
+#include "platform/simfw/HotSpares.h"
 #include "platform/simfw/Index.h"
 #include "platform/simfw/Model.h"
 
@@ -202,14 +203,15 @@ private:
         return fwState == kPdOffline || fwState == kPdFailed ? fwState : static_cast<uint16_t>(kPdOnline);
     }
 
-    // A drive named by (device id, sequence number) that is free to be configured; a failed row
-    // also takes the unconfigured bad drive its clear left.
+    // A drive named by (device id, sequence number) that is free to be configured, and named once;
+    // a failed row also takes the unconfigured bad drive its clear left.
     uint32_t checkFreeDrive(uint16_t deviceId, uint16_t seqNum, bool failedRow = false) {
         json* d = findDrive(ctrl, deviceId);
         if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
         if (num(*d, "seqNum") != seqNum) return VX_STAT_INVALID_ARGUMENTS;
-        if (!isFreeDrive(ctrl, *d, failedRow) || !claimed.insert(deviceId).second) return VX_STAT_RESOURCE_IN_USE;
-        return VX_STAT_OK;
+        if (!claimed.insert(deviceId).second) return VX_STAT_RESOURCE_IN_USE;
+        if (failedRow && isFreeDrive(ctrl, *d, true)) return VX_STAT_OK;
+        return checkJoinerState(ctrl, *d);
     }
 
     uint32_t checkArrays() {
@@ -236,8 +238,9 @@ private:
                 if (a.pd[k].deviceId == kMissingDeviceId) continue;
                 uint32_t status = checkFreeDrive(a.pd[k].deviceId, a.pd[k].seqNum, a.pd[k].fwState == kPdFailed);
                 if (status != VX_STAT_OK) return status;
-                const json* d = findDrive(ctrl, a.pd[k].deviceId);
-                if (a.size > coercedBlocks(ctrl, *d)) return VX_STAT_NOT_ENOUGH_CAPACITY;
+                // A drive takes the size per drive a saved configuration gives it, whatever the
+                // coercion mode is now.
+                if (a.size > num(*findDrive(ctrl, a.pd[k].deviceId), "sizeBlocks")) return VX_STAT_NOT_ENOUGH_CAPACITY;
             }
             uint32_t mix = checkDriveMix(ctrl, info, members);
             if (mix != VX_STAT_OK) return mix;
@@ -425,7 +428,8 @@ uint32_t makeSpare(Context& c) {
     json* d = findDrive(c.ctrl, s.deviceId);
     if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
     if (num(*d, "seqNum") != s.seqNum) return VX_STAT_INVALID_ARGUMENTS;
-    if (driveFwState(*d) != kPdUnconfiguredGood) return VX_STAT_WRONG_STATE;
+    const uint32_t state = checkJoinerState(c.ctrl, *d);
+    if (state != VX_STAT_OK) return state;
     json spare = {{"deviceId", s.deviceId}};
     if (s.spareType & kSpareDedicated) {
         if (s.arrayCount == 0) return VX_STAT_INVALID_ARGUMENTS;
@@ -447,6 +451,7 @@ uint32_t makeSpare(Context& c) {
     (*d)["state"] = "hotSpare";
     logSpareEvent(c.ctrl, *d, spare,
                   spare.contains("dedicatedTo") ? kEvtDedicatedSpareCreated : kEvtGlobalSpareCreated);
+    rebuildOntoSpares(c.ctrl);
     c.changed();
     return VX_STAT_OK;
 }

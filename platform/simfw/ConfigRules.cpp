@@ -5,7 +5,9 @@
 
 #include "firmware/FwStatus.h"
 #include "firmware/PdInfo.h"
+#include "platform/simfw/DriveOps.h"
 #include "platform/simfw/ForeignModel.h"
+#include "platform/simfw/HotSpares.h"
 
 namespace simfw {
 
@@ -97,8 +99,20 @@ bool isFreeDrive(const json& ctrl, const json& drive, bool failedRow) {
            arrayOfDrive(ctrl, id) == nullptr && !isForeignDrive(ctrl, id);
 }
 
-uint32_t checkJoiner(const json& ctrl, const VX_CTRL_INFO& info, const json& array, const json& drive) {
-    if (num(drive, "sizeBlocks") < num(array, "sizeBlocks")) return VX_STAT_PD_ATTRIBUTES;
+uint32_t checkJoinerState(const json& ctrl, const json& drive, bool spareMayJoin) {
+    const uint16_t state = driveFwState(drive);
+    const uint32_t id = static_cast<uint32_t>(num(drive, "deviceId", 0xFFFF));
+    if (isForeignDrive(ctrl, id) || arrayOfDrive(ctrl, id) != nullptr) return VX_STAT_RESOURCE_IN_USE;
+    if (state == kPdUnconfiguredBad) return VX_STAT_PD_ATTRIBUTES;
+    if (state == kPdUnconfiguredGood || (spareMayJoin && state == kPdHotSpare)) return VX_STAT_OK;
+    return VX_STAT_RESOURCE_IN_USE;
+}
+
+uint32_t checkJoiner(const json& ctrl, const VX_CTRL_INFO& info, const json& array, const json& drive,
+                     bool spareMayJoin) {
+    const uint32_t state = checkJoinerState(ctrl, drive, spareMayJoin);
+    if (state != VX_STAT_OK) return state;
+    if (coercedBlocks(ctrl, drive) < num(array, "sizeBlocks")) return VX_STAT_PD_ATTRIBUTES;
     std::vector<uint16_t> ids;
     const json& rows = memberOf(array, "drives");
     for (size_t i = 0; rows.is_array() && i < rows.size(); ++i)
@@ -190,7 +204,13 @@ void dropSscAssociation(json& ctrl, uint32_t targetId) {
 void releaseDrives(json& ctrl, const json& entries) {
     for (const json& e : entries) {
         json* d = e.contains("deviceId") ? findDrive(ctrl, static_cast<uint32_t>(num(e, "deviceId"))) : nullptr;
-        if (d != nullptr) (*d)["state"] = driveFwState(*d) == kPdFailed ? "unconfiguredBad" : "unconfiguredGood";
+        if (d == nullptr) continue;
+        if (driveRuns(*d, "copyback")) stopCopyback(ctrl, *d);
+        if (driveFwState(*d) == kPdRebuild) stopRebuild(ctrl, *d);
+        endDriveOp(*d, "rebuild");
+        // A spare that stood in for a member has no member left to go back for.
+        d->erase("revertTo");
+        (*d)["state"] = driveFwState(*d) == kPdFailed ? "unconfiguredBad" : "unconfiguredGood";
     }
 }
 

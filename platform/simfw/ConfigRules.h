@@ -26,9 +26,16 @@ uint32_t checkDriveMix(const json& ctrl, const VX_CTRL_INFO& info, const std::ve
 // Whether a drive may be configured: unconfigured good (a failed row also takes an unconfigured
 // bad one), in no array and holding no foreign configuration.
 bool isFreeDrive(const json& ctrl, const json& drive, bool failedRow = false);
-// 0 when the drive fits an array beside its present members (the mix rules, and room for the
-// array's size per drive); 38 when it does not.
-uint32_t checkJoiner(const json& ctrl, const VX_CTRL_INFO& info, const json& array, const json& drive);
+// 0 when the drive's state lets it join an array: unconfigured good (or a hot spare, with
+// spareMayJoin), in no array, holding no foreign configuration. 11 for a drive in use, foreign or
+// a JBOD (also the drive an LD shows as one); 38 for an unconfigured bad one.
+uint32_t checkJoinerState(const json& ctrl, const json& drive, bool spareMayJoin = false);
+// 0 when the drive may join the array: its state as checkJoinerState says, then 38 for a drive
+// whose coerced size is below the array's size per drive or whose interface, media or sector
+// size differs from its present members' where the controller does not allow the mix. Every
+// road a drive joins an array by asks this; a drive named twice is 11.
+uint32_t checkJoiner(const json& ctrl, const VX_CTRL_INFO& info, const json& array, const json& drive,
+                     bool spareMayJoin = false);
 // 0 when the drive may be a spare dedicated to the array whose LDs are of primary level prl: 30
 // when they have no redundancy, else what checkJoiner gives.
 uint32_t checkDedicatedSpare(const json& ctrl, const VX_CTRL_INFO& info, const json& array, uint8_t prl,
@@ -50,7 +57,8 @@ std::vector<uint8_t> sscIds(const json& cacheLd);
 void dropSscAssociation(json& ctrl, uint32_t targetId);
 
 // Drives of removed arrays and spares go back to unconfigured good; a failed member to
-// unconfigured bad, which it stays until a user makes it good.
+// unconfigured bad, which it stays until a user makes it good. A rebuild or copyback running on
+// them stops first, as a user's stop would.
 void releaseDrives(json& ctrl, const json& entries);
 
 }  // namespace simfw

@@ -11,6 +11,7 @@
 #include "platform/simfw/DriveOps.h"
 #include "platform/simfw/EventLog.h"
 #include "platform/simfw/Handlers.h"
+#include "platform/simfw/HotSpares.h"
 #include "platform/simfw/Model.h"
 
 namespace simfw {
@@ -52,15 +53,7 @@ uint32_t rebuildAbort(Context& c) {
     json* d = driveByRef(c, c.mboxWord(0), &status);
     if (d == nullptr) return status;
     if (driveFwState(*d) != kPdRebuild) return VX_STAT_WRONG_STATE;
-    (*d)["state"] = driveStateName(kPdOffline);
-    d->erase("rebuildPercent");
-    // A paused rebuild keeps its word; a stopped one leaves nothing to go on from.
-    if (d->contains("ops") && (*d)["ops"].is_object() && (*d)["ops"].contains("rebuild")) {
-        json& entry = (*d)["ops"]["rebuild"];
-        for (const char* member : {"progress", "seconds", "timing"}) entry.erase(member);
-    }
-    logDriveEvent(c.ctrl, *d, kEvtRebuildAborted);
-    logDriveState(c.ctrl, *d, kPdRebuild, kPdOffline);
+    stopRebuild(c.ctrl, *d);
     c.changed();
     return VX_STAT_OK;
 }

@@ -80,7 +80,9 @@ uint32_t driveAllowedOps(const json& ctrl, const json& drive) {
 
 void applyDriveOpFlags(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     const uint16_t state = driveFwState(drive);
-    const bool member = arrayOfDrive(ctrl, static_cast<uint32_t>(num(drive, "deviceId"))) != nullptr;
+    // The drive of an LD exposed as a JBOD is copied as a JBOD is: not at all.
+    const uint32_t id = static_cast<uint32_t>(num(drive, "deviceId"));
+    const bool member = arrayOfDrive(ctrl, id) != nullptr && !inExposedLd(ctrl, id);
     const json* copyback = opOf(drive, "copyback");
     const json* rebuild = opOf(drive, "rebuild");
     if (member && state == kPdOnline && copyback == nullptr) info->copybackFlags |= 0x40;
@@ -96,9 +98,6 @@ void applyDriveOpFlags(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
         info->removalFlags |= 0x10;
 }
 
-namespace {
-
-// The source whose copyback writes to the drive.
 const json* copybackSourceOf(const json& ctrl, const json& drive) {
     if (driveFwState(drive) != kPdCopyback || !ctrl.contains("drives") || !ctrl["drives"].is_array()) return nullptr;
     for (const json& d : ctrl["drives"]) {
@@ -107,8 +106,6 @@ const json* copybackSourceOf(const json& ctrl, const json& drive) {
     }
     return nullptr;
 }
-
-}  // namespace
 
 void buildDriveProgress(const json& ctrl, const json& drive, uint8_t record[32]) {
     std::memset(record, 0, 32);

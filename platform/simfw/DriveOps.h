@@ -21,6 +21,8 @@ bool opPaused(const json& drive, const char* op);
 uint32_t driveAllowedOps(const json& ctrl, const json& drive);
 // The allowed-operation bits that the drive-info record carries (copyback, suspend and resume).
 void applyDriveOpFlags(const json& ctrl, const json& drive, _VX_PD_INFO* info);
+// The drive whose copyback writes to the drive, while the drive is in copyback; null otherwise.
+const json* copybackSourceOf(const json& ctrl, const json& drive);
 // The 32-byte progress record of the drive's operations; a copyback's target shows the copyback
 // of its source.
 void buildDriveProgress(const json& ctrl, const json& drive, uint8_t record[32]);

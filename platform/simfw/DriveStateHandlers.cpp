@@ -8,6 +8,7 @@
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "firmware/PdInfo.h"
+#include "platform/simfw/ConfigRules.h"
 #include "platform/simfw/DriveOps.h"
 #include "platform/simfw/EventLog.h"
 #include "platform/simfw/ForeignModel.h"
@@ -50,19 +51,24 @@ uint32_t clearAbort(Context& c) {
     return VX_STAT_OK;
 }
 
-// Copyback to the drive of bytes 0-3 (unconfigured or a spare) from the online member of
-// bytes 4-7; the target is in copyback until it takes the member's place.
+// Copyback to the drive of bytes 0-3 (unconfigured or a spare, one that may join the array) from
+// the online member of bytes 4-7 (not the drive of an LD shown as a JBOD); the target is in
+// copyback until it takes the member's place.
 uint32_t copybackStart(Context& c) {
     uint32_t targetRef = c.mboxWord(0), sourceRef = c.mboxWord(1);
     json* target = findDrive(c.ctrl, targetRef & 0xFFFF);
     json* source = findDrive(c.ctrl, sourceRef & 0xFFFF);
     if (target == nullptr || source == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
-    if (num(*target, "seqNum") != (targetRef >> 16) || num(*source, "seqNum") != (sourceRef >> 16) || target == source)
+    if (num(*target, "seqNum") != (targetRef >> 16) || num(*source, "seqNum") != (sourceRef >> 16))
         return VX_STAT_INVALID_ARGUMENTS;
-    const uint16_t targetState = driveFwState(*target);
-    if (driveFwState(*source) != kPdOnline || arrayOfDrive(c.ctrl, num(*source, "deviceId")) == nullptr ||
-        driveRuns(*source, "copyback") || (targetState != kPdUnconfiguredGood && targetState != kPdHotSpare))
+    const uint32_t sourceId = static_cast<uint32_t>(num(*source, "deviceId"));
+    const json* array = arrayOfDrive(c.ctrl, sourceId);
+    if (driveFwState(*source) != kPdOnline || array == nullptr || inExposedLd(c.ctrl, sourceId) ||
+        driveRuns(*source, "copyback"))
         return VX_STAT_WRONG_STATE;
+    const uint32_t fits = checkJoiner(c.ctrl, buildCtrlInfo(c.ctrl), *array, *target, true);
+    if (fits != VX_STAT_OK) return fits;
+    const uint16_t targetState = driveFwState(*target);
     startDriveOp(c.ctrl, *source, "copyback");
     (*source)["ops"]["copyback"]["target"] = num(*target, "deviceId");
     (*target)["state"] = driveStateName(kPdCopyback);
@@ -77,10 +83,7 @@ uint32_t copybackAbort(Context& c) {
     json* d = driveOfRef(c, &status);
     if (d == nullptr) return status;
     if (!driveRuns(*d, "copyback")) return VX_STAT_WRONG_STATE;
-    const json* target = findDrive(c.ctrl, static_cast<uint32_t>(num((*d)["ops"]["copyback"], "target", 0xFFFF)));
-    if (target != nullptr) logCopybackEvent(c.ctrl, *target, *d, kEvtCopybackAbortedByUser);
-    releaseCopybackTarget(c.ctrl, *d);
-    endDriveOp(*d, "copyback");
+    stopCopyback(c.ctrl, *d);
     c.changed();
     return VX_STAT_OK;
 }
@@ -138,8 +141,8 @@ uint32_t missingMark(Context& c) {
     return VX_STAT_OK;
 }
 
-// Bytes 4-5 the array reference, byte 6 the row: an unconfigured good drive takes the place of
-// the missing drive there, offline until it is rebuilt.
+// Bytes 4-5 the array reference, byte 6 the row: a drive that may join the array takes the place
+// of the missing drive there, offline until it is rebuilt.
 uint32_t missingReplace(Context& c) {
     uint32_t status;
     json* d = driveOfRef(c, &status);
@@ -149,7 +152,9 @@ uint32_t missingReplace(Context& c) {
     const uint8_t row = c.mboxByte(6);
     if (!a->contains("drives") || row >= (*a)["drives"].size()) return VX_STAT_INVALID_ARGUMENTS;
     json& entry = (*a)["drives"][row];
-    if (!entry.contains("missing") || driveFwState(*d) != kPdUnconfiguredGood) return VX_STAT_WRONG_STATE;
+    if (!entry.contains("missing")) return VX_STAT_WRONG_STATE;
+    const uint32_t fits = checkJoiner(c.ctrl, buildCtrlInfo(c.ctrl), *a, *d);
+    if (fits != VX_STAT_OK) return fits;
     entry = {{"deviceId", num(*d, "deviceId")}};
     logRowEvent(c.ctrl, *d, num(*a, "ref"), row, kEvtMissingReplaced);
     (*d)["state"] = driveStateName(kPdOffline);

@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "firmware/CtrlProps.h"
+#include "firmware/FwStatus.h"
 #include "firmware/LdRecords.h"
 #include "firmware/PdInfo.h"
 #include "platform/simfw/ConfigEvents.h"
+#include "platform/simfw/ConfigRules.h"
 #include "platform/simfw/DriveOps.h"
 #include "platform/simfw/EventLog.h"
 #include "platform/simfw/ForeignModel.h"
@@ -72,28 +74,13 @@ bool rebuildable(const json& ctrl, uint64_t arrayRef) {
     return any;
 }
 
-bool sameKind(const json& a, const json& b) {
-    return text(a, "interface") == text(b, "interface") && text(a, "media") == text(b, "media");
-}
-
-// The drive whose kind a stand-in must have: the one that left, else a present member.
-const json* kindOf(const json& ctrl, const json& array, const json* left) {
-    if (left != nullptr && left->contains("interface")) return left;
-    for (const json& e : listOf(array, "drives"))
-        if (!e.contains("missing")) {
-            const json* d = findDrive(ctrl, static_cast<uint32_t>(num(e, "deviceId", 0xFFFF)));
-            if (d != nullptr) return d;
-        }
-    return nullptr;
-}
-
-// The spare that stands in: one dedicated to the array before a global one, one in the
-// enclosure of the drive that left before one elsewhere, then in the order of the list.
+// The spare that stands in: one that may join the array (checkJoiner), dedicated to it before a
+// global one, one in the enclosure of the drive that left before one elsewhere, then in the order
+// of the list.
 size_t chooseSpare(const json& ctrl, const json& array, const json* left, bool* found) {
     *found = false;
-    const json* kind = kindOf(ctrl, array, left);
-    if (kind == nullptr) return 0;
-    const uint64_t ref = num(array, "ref"), need = num(array, "sizeBlocks");
+    const VX_CTRL_INFO info = buildCtrlInfo(ctrl);
+    const uint64_t ref = num(array, "ref");
     const uint64_t enclosure = left != nullptr ? num(*left, "enclosure", 0xFFFF) : 0xFFFF;
     const json& spares = listOf(ctrl, "spares");
     int best = 4;
@@ -108,7 +95,7 @@ size_t chooseSpare(const json& ctrl, const json& array, const json* left, bool* 
         }
         if (!to.empty() && !dedicated) continue;
         const json* d = findDrive(ctrl, static_cast<uint32_t>(num(spares[i], "deviceId", 0xFFFF)));
-        if (d == nullptr || driveFwState(*d) != kPdHotSpare || coercedBlocks(ctrl, *d) < need || !sameKind(*d, *kind))
+        if (d == nullptr || driveFwState(*d) != kPdHotSpare || checkJoiner(ctrl, info, array, *d, true) != VX_STAT_OK)
             continue;
         const int rank = (dedicated ? 0 : 2) + (num(*d, "enclosure", 0xFFFF) == enclosure ? 0 : 1);
         if (rank < best) {
@@ -184,11 +171,12 @@ void abortLostRebuilds(json& ctrl, uint64_t arrayRef) {
     }
 }
 
-void takeOverRow(json& ctrl, json& array, size_t row, const json& left) {
-    if (!autoRebuild(ctrl) || !rebuildable(ctrl, num(array, "ref"))) return;
+// A spare takes the row of the drive that left (or of a missing drive); false when none may.
+bool takeOverRow(json& ctrl, json& array, size_t row, const json& left) {
+    if (!autoRebuild(ctrl) || !rebuildable(ctrl, num(array, "ref"))) return false;
     bool found = false;
     const size_t spare = chooseSpare(ctrl, array, &left, &found);
-    if (!found) return;
+    if (!found) return false;
     LdStateWatch watch(ctrl);
     takeOver(ctrl, array, row, left, spare);
     // The drive that left is no member any more.
@@ -199,6 +187,7 @@ void takeOverRow(json& ctrl, json& array, size_t row, const json& left) {
         changeDriveState(ctrl, *d, driveFwState(*d) == kPdFailed ? kPdUnconfiguredBad : kPdUnconfiguredGood);
     }
     watch.log(ctrl);
+    return true;
 }
 
 }  // namespace
@@ -354,6 +343,45 @@ void finishCopyback(json& ctrl, json& source) {
     }
 }
 
+bool rebuildOntoSpares(json& ctrl) {
+    if (!ctrl.contains("arrays") || !ctrl["arrays"].is_array()) return false;
+    bool started = false;
+    for (json& a : ctrl["arrays"]) {
+        if (!a.contains("drives") || !a["drives"].is_array()) continue;
+        for (size_t row = 0; row < a["drives"].size(); ++row) {
+            const json& entry = a["drives"][row];
+            const json* d = entry.contains("missing")
+                                ? nullptr
+                                : findDrive(ctrl, static_cast<uint32_t>(num(entry, "deviceId", 0xFFFF)));
+            const uint16_t state = d != nullptr ? driveFwState(*d) : static_cast<uint16_t>(kPdOffline);
+            if ((d == nullptr && !entry.contains("missing")) || (state != kPdOffline && state != kPdFailed)) continue;
+            const json left = d != nullptr ? *d : entry;
+            if (takeOverRow(ctrl, a, row, left)) started = true;
+        }
+    }
+    return started;
+}
+
+void stopRebuild(json& ctrl, json& drive) {
+    drive["state"] = driveStateName(kPdOffline);
+    drive.erase("rebuildPercent");
+    // A paused rebuild keeps its word; a stopped one leaves nothing to go on from.
+    if (drive.contains("ops") && drive["ops"].is_object() && drive["ops"].contains("rebuild")) {
+        json& entry = drive["ops"]["rebuild"];
+        for (const char* member : {"progress", "seconds", "timing"}) entry.erase(member);
+    }
+    logDriveEvent(ctrl, drive, kEvtRebuildAborted);
+    logDriveState(ctrl, drive, kPdRebuild, kPdOffline);
+}
+
+void stopCopyback(json& ctrl, json& source) {
+    const json* target =
+        findDrive(ctrl, static_cast<uint32_t>(num(memberOf(memberOf(source, "ops"), "copyback"), "target", 0xFFFF)));
+    if (target != nullptr) logCopybackEvent(ctrl, *target, source, kEvtCopybackAbortedByUser);
+    releaseCopybackTarget(ctrl, source);
+    endDriveOp(source, "copyback");
+}
+
 void markReplaced(json& ctrl, uint32_t deviceId) {
     if (!ctrl.contains("drives") || !ctrl["drives"].is_array()) return;
     for (json& d : ctrl["drives"])
@@ -372,6 +400,8 @@ void releaseCopybackTarget(json& ctrl, const json& source) {
 bool followCopybacks(json& ctrl) {
     if (!ctrl.contains("drives") || !ctrl["drives"].is_array() || !copybackOn(ctrl)) return false;
     bool started = false;
+    VX_CTRL_INFO info;  // built when a replacement is met
+    bool built = false;
     for (json& source : ctrl["drives"]) {
         if (!source.contains("revertTo") || driveFwState(source) != kPdOnline || driveRuns(source, "copyback"))
             continue;
@@ -382,10 +412,11 @@ bool followCopybacks(json& ctrl) {
         for (json& d : ctrl["drives"]) {
             const uint32_t id = static_cast<uint32_t>(num(d, "deviceId"));
             if (num(d, "enclosure", 0xFFFF) != num(back, "enclosure") || num(d, "slot") != num(back, "slot") ||
-                (id == num(back, "deviceId") && !back.value("replaced", false)) ||
-                driveFwState(d) != kPdUnconfiguredGood || isForeignDrive(ctrl, id) || !sameKind(d, source) ||
-                coercedBlocks(ctrl, d) < num(*a, "sizeBlocks"))
+                (id == num(back, "deviceId") && !back.value("replaced", false)))
                 continue;
+            if (!built) info = buildCtrlInfo(ctrl);
+            built = true;
+            if (checkJoiner(ctrl, info, *a, d) != VX_STAT_OK) continue;
             startDriveOp(ctrl, source, "copyback");
             source["ops"]["copyback"]["target"] = id;
             logCopybackEvent(ctrl, d, source, kEvtCopybackAutoStarted);

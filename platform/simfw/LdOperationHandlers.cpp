@@ -308,9 +308,8 @@ uint32_t reconStart(Context& c) {
         // A stale sequence number names a drive that has changed since.
         if (seq != num(*d, "seqNum")) return VX_STAT_INVALID_ARGUMENTS;
         const json* holder = arrayOfDrive(c.ctrl, id);
-        if (std::find(drives.begin(), drives.end(), json(id)) != drives.end()) return VX_STAT_INVALID_ARGUMENTS;
+        if (std::find(drives.begin(), drives.end(), json(id)) != drives.end()) return VX_STAT_RESOURCE_IN_USE;
         // A drive joins the array as it would a new one: free, and fit to stand beside its members.
-        if (op == 1 && !isFreeDrive(c.ctrl, *d)) return VX_STAT_RESOURCE_IN_USE;
         if (op == 1) {
             const uint32_t fits = checkJoiner(c.ctrl, info, *a, *d);
             if (fits != VX_STAT_OK) return fits;

@@ -182,11 +182,39 @@ uint16_t driveFwState(const json& drive) {
     return code;
 }
 
+namespace {
+
+// The unit a size per drive was coerced to: the coarser of 1 GiB and 128 MiB (in blocks) it is a
+// whole number of, else 1 MiB.
+uint64_t coercedUnit(uint64_t blocks) {
+    for (uint64_t unit : {2097152ull, 262144ull})
+        if (blocks != 0 && blocks % unit == 0) return unit;
+    return 2048;
+}
+
+}  // namespace
+
 uint64_t coercedBlocks(const json& ctrl, const json& drive) {
+    const uint64_t raw = num(drive, "sizeBlocks");
+    // A member keeps what it was coerced to when it joined: its array's size per drive. One larger
+    // than that by the unit that size was coerced to or more (a larger drive that replaced one)
+    // keeps its whole size, which the array may grow to.
+    if (const json* a = arrayOfDrive(ctrl, static_cast<uint32_t>(num(drive, "deviceId", 0xFFFF)))) {
+        const uint64_t perDrive = num(*a, "sizeBlocks"), unit = coercedUnit(perDrive);
+        return raw / unit * unit <= perDrive ? perDrive : raw;
+    }
     VX_CTLR_PROP prop;
     loadRecord(ctrl, "properties", &prop, sizeof(prop));
-    const uint64_t granule = prop.coercionMode == 1 ? 262144 : prop.coercionMode == 2 ? 2097152 : 2048;
-    return num(drive, "sizeBlocks") / granule * granule;
+    // Mode 0 (none) leaves the size as it is.
+    const uint64_t unit = prop.coercionMode == 1 ? 262144 : prop.coercionMode == 2 ? 2097152 : 1;
+    return raw / unit * unit;
+}
+
+const json* copybackArray(const json& ctrl, const json& drive) {
+    const json* source = copybackSourceOf(ctrl, drive);
+    if (source == nullptr) return nullptr;
+    const uint32_t id = static_cast<uint32_t>(num(*source, "deviceId", 0xFFFF));
+    return inExposedLd(ctrl, id) ? nullptr : arrayOfDrive(ctrl, id);
 }
 
 uint8_t driveTypeFlags(const json& ctrl, const json& drive) {
@@ -195,7 +223,9 @@ uint8_t driveTypeFlags(const json& ctrl, const json& drive) {
     if (arrayOfDrive(ctrl, id) != nullptr) flags |= kPdTypeVdMember;
     if (isForeignDrive(ctrl, id)) flags |= kPdTypeForeign;
     const json* spare = findSpare(ctrl, id);
-    if (spare != nullptr)
+    if (copybackArray(ctrl, drive) != nullptr)
+        flags |= kPdTypeDedicatedSpare;
+    else if (spare != nullptr)
         flags |= spare->contains("dedicatedTo") && !(*spare)["dedicatedTo"].empty() ? kPdTypeDedicatedSpare
                                                                                     : kPdTypeGlobalSpare;
     return flags;
@@ -584,11 +614,53 @@ void buildLdInfo(const json& ctrl, const json& ld, VX_LD_INFO* info) {
     }
 }
 
+namespace {
+
+VX_SPARE spareRecord(const json& ctrl, const json& s) {
+    VX_SPARE out;
+    std::memset(&out, 0, sizeof(out));
+    out.deviceId = static_cast<uint16_t>(num(s, "deviceId"));
+    const json* d = findDrive(ctrl, out.deviceId);
+    out.seqNum = d != nullptr ? static_cast<uint16_t>(num(*d, "seqNum")) : 0;
+    const json& to = listOf(s, "dedicatedTo");
+    if (!to.empty()) out.spareType |= kSpareDedicated;
+    if (s.contains("revertible") && s["revertible"] == true) out.spareType |= kSpareRevertible;
+    if (s.contains("enclosureAffinity") && s["enclosureAffinity"] == true) out.spareType |= kSpareEnclAffinity;
+    for (const json& ref : to) {
+        if (out.arrayCount == kMaxSpareArrays) break;
+        uint64_t n = 0;
+        simhost::readNumber(ref, &n);
+        out.arrayRef[out.arrayCount++] = static_cast<uint16_t>(n);
+    }
+    // A copyback's target serves the array it copies into.
+    const json* into = d != nullptr ? copybackArray(ctrl, *d) : nullptr;
+    if (into != nullptr) {
+        out.spareType |= kSpareDedicated;
+        out.arrayCount = 1;
+        out.arrayRef[0] = static_cast<uint16_t>(num(*into, "ref"));
+    }
+    return out;
+}
+
+// The spare records of the configuration: the spares, then the copyback targets that are none.
+std::vector<VX_SPARE> spareRecords(const json& ctrl) {
+    std::vector<VX_SPARE> records;
+    for (const json& s : listOf(ctrl, "spares")) records.push_back(spareRecord(ctrl, s));
+    for (const json& d : listOf(ctrl, "drives")) {
+        const uint64_t id = num(d, "deviceId");
+        if (copybackArray(ctrl, d) != nullptr && findSpare(ctrl, static_cast<uint32_t>(id)) == nullptr)
+            records.push_back(spareRecord(ctrl, json{{"deviceId", id}}));
+    }
+    return records;
+}
+
+}  // namespace
+
 std::vector<uint8_t> buildConfig(const json& ctrl) {
     ArrayLayout layout = layoutOf(ctrl);
     const json& arrays = listOf(ctrl, "arrays");
     const json& lds = listOf(ctrl, "logicalDrives");
-    const json& spares = listOf(ctrl, "spares");
+    const std::vector<VX_SPARE> spares = spareRecords(ctrl);
     std::vector<uint8_t> r(configRecordSize(layout, static_cast<uint32_t>(arrays.size()),
                                             static_cast<uint32_t>(lds.size()), static_cast<uint32_t>(spares.size())));
     VX_CONFIG_HEADER h;
@@ -619,14 +691,6 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
             if (out.numDrives == kMaxArrayDrives || out.numDrives == shown) break;
             VX_ARRAY_PD& pd = out.pd[out.numDrives++];
             const json* d = isMissingEntry(e) ? nullptr : findDrive(c, static_cast<uint32_t>(num(e, "deviceId")));
-            // A row copied back names the drive it goes to while the copy runs.
-            if (d != nullptr) {
-                const json& copyback = memberOf(memberOf(*d, "ops"), "copyback");
-                const json* target = copyback.contains("target")
-                                         ? findDrive(c, static_cast<uint32_t>(num(copyback, "target")))
-                                         : nullptr;
-                if (target != nullptr) d = target;
-            }
             pd.deviceId = d != nullptr ? static_cast<uint16_t>(num(*d, "deviceId")) : kMissingDeviceId;
             pd.seqNum = d != nullptr ? static_cast<uint16_t>(num(*d, "seqNum")) : 0;
             pd.fwState = d != nullptr ? driveFwState(*d) : static_cast<uint16_t>(kPdOffline);
@@ -638,25 +702,9 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
         buildLdConfig(ctrl, lds[j], &cfg);
         std::memcpy(r.data() + configLdOffset(layout, h.arrayCount, j), &cfg, sizeof(cfg));
     }
-    for (uint32_t m = 0; m < spares.size(); ++m) {
-        const json& s = spares[m];
-        VX_SPARE out;
-        std::memset(&out, 0, sizeof(out));
-        out.deviceId = static_cast<uint16_t>(num(s, "deviceId"));
-        const json* d = findDrive(c, out.deviceId);
-        out.seqNum = d != nullptr ? static_cast<uint16_t>(num(*d, "seqNum")) : 0;
-        const json& to = listOf(s, "dedicatedTo");
-        if (!to.empty()) out.spareType |= kSpareDedicated;
-        if (s.contains("revertible") && s["revertible"] == true) out.spareType |= kSpareRevertible;
-        if (s.contains("enclosureAffinity") && s["enclosureAffinity"] == true) out.spareType |= kSpareEnclAffinity;
-        for (const json& ref : to) {
-            if (out.arrayCount == kMaxSpareArrays) break;
-            uint64_t n = 0;
-            simhost::readNumber(ref, &n);
-            out.arrayRef[out.arrayCount++] = static_cast<uint16_t>(n);
-        }
-        std::memcpy(r.data() + configSpareOffset(layout, h.arrayCount, h.logDrvCount, m), &out, sizeof(out));
-    }
+    for (uint32_t m = 0; m < spares.size(); ++m)
+        std::memcpy(r.data() + configSpareOffset(layout, h.arrayCount, h.logDrvCount, m), &spares[m],
+                    sizeof(spares[m]));
     return r;
 }
 

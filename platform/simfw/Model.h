@@ -40,9 +40,15 @@ const json* arrayOfDrive(const json& ctrl, uint32_t deviceId);
 bool inExposedLd(const json& ctrl, uint32_t deviceId);
 
 uint16_t driveFwState(const json& drive);
-// The blocks of the drive the controller uses: its size coerced as the controller properties' byte
-// 17 says (1: down to 128 MiB, 2: to 1 GiB, else to whole MiB; counted in 512-byte blocks).
+// The blocks of the drive the controller uses (512-byte blocks). A member keeps the size it joined
+// its array with: the array's size per drive (its own, coerced as the array's was, when larger).
+// Any other drive is coerced as the controller properties' byte 17 says: 1 down to 128 MiB, 2 to
+// 1 GiB, else not at all.
 uint64_t coercedBlocks(const json& ctrl, const json& drive);
+// The array a copyback writes the drive into (its source's), while the drive is that copyback's
+// target; null otherwise and for the array of an LD exposed as a JBOD. The configuration shows the
+// target as a spare dedicated to that array until it takes the source's row.
+const json* copybackArray(const json& ctrl, const json& drive);
 // The drive-type flags (member, global or dedicated spare) from the configuration.
 uint8_t driveTypeFlags(const json& ctrl, const json& drive);
 

@@ -179,7 +179,8 @@ EXTRA = {
     "r60 pdperarray": 2,
     "three sizes": [(True, 1)],
     "size in MB": 1048576,
-    "size all": (1953523712, 1953523712),
+    # The drives' whole 1,953,525,168 blocks (coercion mode 0 leaves them so) down to the strip.
+    "size all": (1953525120, 1953525120),
     "hot spare": [{"deviceId": 5, "dedicatedTo": [0], "revertible": True}],
     "cached, direct, pdcache off": 2,
     "4K drives size": GB // 8,

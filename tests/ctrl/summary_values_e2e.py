@@ -17,22 +17,26 @@ def summary(state):
     return r, data
 
 
-def one_drive_host(oem_id=0, slot=0, **drive):
-    """A controller with one drive at 252:0; a drive "online" joins a one-drive RAID 0 group."""
+def one_drive_host(oem_id=0, slot=0, coercion=0, **drive):
+    """A controller with one drive at 252:0, coercing as the properties' byte 17 says; a drive
+    "online" joins a one-drive RAID 0 group."""
     d = sh.drive(0, slot, **drive)
     arrays, lds = [], []
     if d["state"] == "online":
         arrays, lds = [sh.array(0, [0], size_blocks=GB)], [sh.logical_drive(0, 0, primary=0, blocks=GB)]
-    return sh.host(sh.controller(0, oem_id=oem_id, enclosures=[sh.enclosure()], drives=[d], arrays=arrays,
-                                 logical_drives=lds))
+    c = sh.controller(0, oem_id=oem_id, enclosures=[sh.enclosure()], drives=[d], arrays=arrays, logical_drives=lds)
+    c["profile"]["properties"] = "00" * 17 + "%02x" % coercion + "00" * 46
+    return sh.host(c)
 
 
 class DriveRows(e2ecase.Case):
     # (name, OEM id, drive members, the row's pinned members)
     @e2ecase.cases([
-        # An unconfigured drive shows its coerced size: 6,142 blocks down to whole MiB, 4,096 blocks
-        # = 2,048 KB; a JBOD drive its raw size, 3,071 KB, truncated to three decimals.
-        ("coerced", 0, {"size_blocks": 6142}, {"EID:Slt": "252:0", "State": "UGood", "Size": "2.000 MB"}),
+        # An unconfigured drive shows its coerced size: 268,286 blocks down to 128 MiB (mode 1),
+        # 262,144 blocks = 131,072 KB; a JBOD drive its raw size, 3,071 KB, truncated to three
+        # decimals.
+        ("coerced", 0, {"coercion": 1, "size_blocks": 268286},
+         {"EID:Slt": "252:0", "State": "UGood", "Size": "128.000 MB"}),
         ("raw_of_jbod", 0, {"state": "jbod", "size_blocks": 6142}, {"State": "JBOD", "DG": "-", "Size": "2.999 MB"}),
         ("online", 0, {"state": "online"}, {"State": "Onln", "DG": 0, "Size": "931.512 GB", "SeSz": "512B"}),
         # 4096-byte sectors: 262,144 blocks x 4 KB = 1,048,576 KB.
@@ -151,7 +155,8 @@ class TopologyRows(e2ecase.Case):
         self.assertEqual(0, r.code, r.stdout[-600:])
         rows = [tuple(row.get(k) for k in ("Row", "EID:Slot", "DID", "Type", "State", "Size"))
                 for row in data.get("TOPOLOGY", [])]
-        self.assertEqual([("-", "252:2", 2, "DRIVE", "DHS", "2.000 MB")], rows[4:])
+        # The spare's 6,142 blocks, which coercion mode 0 leaves as they are: 3,071 KB.
+        self.assertEqual([("-", "252:2", 2, "DRIVE", "DHS", "2.999 MB")], rows[4:])
 
 
 if __name__ == "__main__":

@@ -61,6 +61,13 @@ def mbox_bytes(packet):
     return b"".join(struct.pack("<I", int(w, 16)) for w in packet["mbox"].split(":"))
 
 
+def no_auto_rebuild(state):
+    """`state` with auto rebuild off (properties byte 19): a member set offline stays one until it
+    is rebuilt by hand, a spare made for the degraded group 3 stays a spare."""
+    state["controllers"][0]["profile"]["properties"] = "00" * 19 + "01" + "00" * 44
+    return state
+
+
 class Goldens(e2ecase.Case):
     """Show views, text and JSON, in both editions; the exit status follows "Command Status"."""
     shards = 3
@@ -197,9 +204,7 @@ class Operations(e2ecase.Case):
         r = self.check(state, "/c0/e8/s0 pause rebuild", 255, [],
                        "On Controller 0, Pause background operations is not allowed!")
         self.assertEqual([], dcmd_packets(r, 0x020E0100))
-        state = fixture.host(capabilities=["supportSuspendResumeBgOps"])
-        # Auto rebuild off (properties byte 19): the drive stays a member until it is rebuilt by hand.
-        state["controllers"][0]["profile"]["properties"] = "00" * 19 + "01" + "00" * 44
+        state = no_auto_rebuild(fixture.host(capabilities=["supportSuspendResumeBgOps"]))
         r = self.check(state, "/c0/e8/s0 set offline", 0, [], "Set Drive Offline Succeeded.")
         r = self.check(r.state, "/c0/e8/s0,1 stop rebuild", 255, [("/c0/e8/s0", 255, "Operation not allowed."),
                                                                   ("/c0/e8/s1", 255, "Operation not allowed.")])
@@ -247,13 +252,13 @@ class Operations(e2ecase.Case):
 
 class SparesAndInsert(e2ecase.Case):
     def test_global_and_dedicated_spares(self):
-        r = run("/c0/e8/s9 add hotsparedrive J", fixture.host())
+        r = run("/c0/e8/s9 add hotsparedrive J", no_auto_rebuild(fixture.host()))
         self.assertEqual(0, r.code)
         self.assertEqual("Add Hot Spare Succeeded.", status_of(r)["Description"])
         (packet,) = dcmd_packets(r, CFG_MAKE_SPARE)
         self.assertIn({"deviceId": 9}, r.state["controllers"][0]["spares"])
         # dgs counts the drive groups that are not EPD volumes: 2 is the fourth (array 3).
-        r = run("/c0/e8/s9 add hotsparedrive dgs=0,2 enclaffinity nonrevertible J", fixture.host())
+        r = run("/c0/e8/s9 add hotsparedrive dgs=0,2 enclaffinity nonrevertible J", no_auto_rebuild(fixture.host()))
         self.assertEqual(0, r.code, r.stdout)
         self.assertIn({"deviceId": 9, "dedicatedTo": [0, 3], "enclosureAffinity": True},
                       r.state["controllers"][0]["spares"])
@@ -268,7 +273,7 @@ class SparesAndInsert(e2ecase.Case):
     def test_dedicated_spare_shows_its_drive_groups(self):
         # The DG column of a dedicated spare lists the drive groups it serves; a global one has none.
         for dgs, want in (("0", "0"), ("0,2", "0,2")):
-            made = run("/c0/e8/s9 add hotsparedrive dgs=%s J" % dgs, fixture.host())
+            made = run("/c0/e8/s9 add hotsparedrive dgs=%s J" % dgs, no_auto_rebuild(fixture.host()))
             self.assertEqual(0, made.code, made.stdout)
             for words in ("/c0/e8/s9 show J", "/c0 show J"):
                 r = run(words, made.state)

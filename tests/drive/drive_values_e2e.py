@@ -11,9 +11,11 @@ import simhost as sh
 DRIVE = "Drive /c0/e252/s0"
 
 
-def host(capabilities=(), **drive):
+def host(capabilities=(), coercion=0, **drive):
+    """A controller with one drive at 252:0, coercing as the properties' byte 17 says."""
     c = sh.controller(0, enclosures=[sh.enclosure()], drives=[sh.drive(0, 0, **drive)])
     c["profile"]["capabilities"] += list(capabilities)
+    c["profile"]["properties"] = "00" * 17 + "%02x" % coercion + "00" * 46
     return sh.host(c)
 
 
@@ -32,9 +34,13 @@ class DeviceAttributes(e2ecase.Case):
         # 2,097,152 blocks of 4 KB.
         ("gb_of_4k", {"size_blocks": 2097152, "blockSize": 4096},
          {"Raw size": "8.000 GB [0x200000 Sectors]", "Logical Sector Size": "4 KB", "Physical Sector Size": "4 KB"}),
-        # Coerced to whole MiB: 6,142 blocks (3,071 KB) down to 4,096 (2,048 KB).
-        ("coerced", {"size_blocks": 6142},
-         {"Raw size": "2.999 MB [0x17fe Sectors]", "Coerced size": "2.000 MB [0x1000 Sectors]",
+        # Coerced to 128 MiB (mode 1): 268,286 blocks (134,143 KB) down to 262,144 (131,072 KB).
+        ("coerced", {"coercion": 1, "size_blocks": 268286},
+         {"Raw size": "130.999 MB [0x417fe Sectors]", "Coerced size": "128.000 MB [0x40000 Sectors]",
+          "Non Coerced size": "130.999 MB [0x417fe Sectors]"}),
+        # Mode 0 coerces nothing: 6,142 blocks stay 3,071 KB.
+        ("uncoerced", {"size_blocks": 6142},
+         {"Raw size": "2.999 MB [0x17fe Sectors]", "Coerced size": "2.999 MB [0x17fe Sectors]",
           "Non Coerced size": "2.999 MB [0x17fe Sectors]"}),
         # Eight 512-byte blocks per physical block.
         ("emulated_512", {"blockExponent": 3}, {"Logical Sector Size": "512B", "Physical Sector Size": "4 KB"}),

@@ -15,9 +15,9 @@ namespace {
 
 using AutoConfig = SimSource;
 
-const uint64_t kBlocks = 100000;
-// Coerced to whole MiB: what the drive info reports for kBlocks.
-const uint64_t kCoerced = kBlocks & ~uint64_t(2047);
+// Whole MiB, which every coercion mode but 2 leaves as they are: what the drive info reports.
+const uint64_t kBlocks = 98304;
+const uint64_t kCoerced = kBlocks;
 
 // Free drives 0.. of the given sizes; the controller allows 240 configured drives.
 json freeDrives(std::vector<uint64_t> sizes, std::vector<std::string> capabilities = {}) {

@@ -24,7 +24,7 @@
 namespace simsrc {
 namespace {
 
-const uint64_t kCoerced = 98304;  // 100000 blocks rounded down to 2048 by the simulated drives
+const uint64_t kCoerced = 98304;  // the fresh drives' whole MiB, which coercion mode 0 leaves as they are
 
 // The expected record: arrays of (reference, device ids, size), one LD, every drive at sequence 1.
 struct Expected {
@@ -68,7 +68,8 @@ std::vector<uint8_t> image(ArrayLayout layout, const Expected& e) {
 
 std::vector<json> freshDrives(int count) {
     std::vector<json> drives;
-    for (int i = 0; i < count; ++i) drives.push_back(drive(static_cast<uint16_t>(i), static_cast<uint8_t>(i)));
+    for (int i = 0; i < count; ++i)
+        drives.push_back(drive(static_cast<uint16_t>(i), static_cast<uint8_t>(i), "unconfiguredGood", kCoerced));
     return drives;
 }
 

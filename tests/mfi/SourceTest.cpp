@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "firmware/DcmdOpcodes.h"
+#include "firmware/FwStatus.h"
 #include "mfi/SimSource.h"
 #include "mfi/VdIdMfi.h"
 #include "model/Array.h"
@@ -163,9 +164,9 @@ TEST_F(Source, DrivesByIdAndByEnclosureSlot) {
 }
 
 TEST_F(Source, ArraySizeKeptWhenTheControllerRefusesTheWrite) {
-    // The array claims more blocks than its drive's 98304: an update writes the smaller size,
-    // which this simulated firmware does not take.
-    start(host(raidController({drive(0, 0, "online")}, {array(0, {0}, 99840)}, {ld(0, 0, {span(0, 0, 1000)})})));
+    // The drive's 100000 blocks would grow the array of 99840; the controller refuses the write.
+    start(host(raidController({drive(0, 0, "online")}, {array(0, {0}, 99840)}, {ld(0, 0, {span(0, 0, 1000)})}),
+               {dcmdFault(VX_DCMD_CFG_ARRAY_04060000, VX_STAT_INVALID_ARGUMENTS)}));
     ASSERT_EQ(0, model()->refresh());
     RmCfg* cfg = nullptr;
     ASSERT_EQ(0, model()->getRmCfg(&cfg));

@@ -335,12 +335,12 @@ TEST_F(Firmware, HotSparesAreMadeAndRemovedByTheirDrivesState) {
     ASSERT_EQ(0, send(40, VX_DCMD_PD_GET_INFO, &info, 0, 0));
     EXPECT_EQ(kPdHotSpare, info.fwState);
     EXPECT_EQ(kPdTypeGlobalSpare, info.driveTypeFlags);
-    // Already a spare; a member; an array that is not there.
-    EXPECT_EQ(static_cast<int>(VX_STAT_WRONG_STATE), send(40, VX_DCMD_CFG_MAKE_SPARE, &spare, 0));
+    // Already a spare and a member, drives in use; an array that is not there.
+    EXPECT_EQ(static_cast<int>(VX_STAT_RESOURCE_IN_USE), send(40, VX_DCMD_CFG_MAKE_SPARE, &spare, 0));
     VX_SPARE member{};
     member.deviceId = 2;
     member.seqNum = 1;
-    EXPECT_EQ(static_cast<int>(VX_STAT_WRONG_STATE), send(40, VX_DCMD_CFG_MAKE_SPARE, &member, 0));
+    EXPECT_EQ(static_cast<int>(VX_STAT_RESOURCE_IN_USE), send(40, VX_DCMD_CFG_MAKE_SPARE, &member, 0));
     VX_SPARE nowhere = spare;
     nowhere.spareType = kSpareDedicated;
     nowhere.arrayCount = 1;

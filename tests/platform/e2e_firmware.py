@@ -68,7 +68,7 @@ class FixtureHosts(e2ecase.Case):
     def test_a_drive_is_coerced_as_the_properties_say(self):
         blocks = 1953525168
         # (coercion mode, blocks per unit the size is coerced to)
-        for mode, unit in ((0, 2048), (1, 262144), (2, 2097152)):
+        for mode, unit in ((0, 1), (1, 262144), (2, 2097152)):
             with self.subTest(mode=mode):
                 properties = bytearray(64)
                 properties[17] = mode
@@ -83,7 +83,8 @@ class FixtureHosts(e2ecase.Case):
                 r = run(["/c0", "add", "vd", "r1", "drives=252:0-1", "strip=64", "J"], state=host(c))
                 self.assertEqual(0, r.code, r.stdout)
                 (made,) = r.state["controllers"][0]["arrays"]
-                self.assertEqual(blocks // unit * unit, made["sizeBlocks"])
+                # The array on whole strips of 64 KiB (128 blocks).
+                self.assertEqual(blocks // unit * unit // 128 * 128, made["sizeBlocks"])
 
 
 if __name__ == "__main__":

@@ -388,7 +388,9 @@ class CopybackByCommands(e2ecase.Case):
                                                     "CopyBack automatically started on PD 01(e252/s1) from PD 04(e252/s4)",
                                                     "State change on PD 01(e252/s1) from Unconfigured Good to Copyback"])
         shown = response(run("/c0/e252/s1 show", r.state))["Drive Information"][0]
-        self.expect("the target in its group while it copies", (shown["State"], shown["DG"]), ("Cpybck", 0))
+        # The member keeps its row until the copy ends; the target serves its group as a spare
+        # dedicated to it, whose drive groups the DG column lists.
+        self.expect("the target in its group while it copies", (shown["State"], shown["DG"]), ("Cpybck", "0"))
         r = run("/c0/e252/s1 show copyback", r.state)
         self.expect("target shows it", response(r)[0]["Status"], "In progress")
         r = run("/c0/e252/s1 show copyback", r.state)

@@ -1,0 +1,370 @@
+"""A drive that joins an array, through the real binary: every road (an add on a group's free space
+with its spare, a migration's added drive, a dedicated spare, a copyback's target, an insert and its
+rebuild, the automatic takeover and the automatic copyback) checks the drive against the array the
+same way, with one status per reason: 11 for a drive in use, foreign, a JBOD or shown as one, or
+named twice; 38 for an unconfigured bad drive, one of another medium, interface or sector size, or
+one too small. A copyback's source keeps its row until the copy ends, and a clear stops what runs on
+the arrays it deletes as a user's stop would; a spare made for a degraded group rebuilds it at once;
+a member keeps the size it joined its array with, whatever the coercion mode says later."""
+
+import json
+import os
+
+import e2ecase
+import simhost as sh
+
+GB = 2097152  # 512-byte blocks
+SIZE = 100 * GB
+IN_USE, ATTRIBUTES = 11, 38
+JOINS, STAYS = "joins", "stays"
+
+# The drives that meet the roads (device id = slot): members 0 and 1 of the RAID 1 of array 0, the
+# drive 3 an LD shows as a JBOD, and the candidates.
+CANDIDATES = {
+    "smaller": (10, {"size_blocks": 60 * GB}),
+    "ssd": (11, {"media": "SSD"}),
+    "sata": (12, {"interface": "SATA"}),
+    "sector": (13, {"blockSize": 4096}),
+    "foreign": (14, {}),
+    "jbod": (15, {"state": "jbod"}),
+    "ubad": (16, {"state": "unconfiguredBad"}),
+    "fits": (17, {}),
+}
+SLOTS = {name: [slot] for name, (slot, _) in CANDIDATES.items()}
+SLOTS.update(hidden=[3], twice=[17, 17])
+
+
+def host(degraded=False):
+    """Array 0: a RAID 1 of two 100 GB SAS HDDs carrying 50 GB; array 2: the JBOD shown through a
+    hidden RAID 0 LD; the candidates free (14 carries a foreign configuration); with `degraded`,
+    array 1, a RAID 1 whose second drive is missing."""
+    drives = [sh.drive(i, i, state="online", size_blocks=SIZE) for i in (0, 1)]
+    drives.append(sh.drive(3, 3, interface="SATA", media="SSD", state="online", size_blocks=SIZE))
+    for slot, extra in CANDIDATES.values():
+        extra = dict(extra)
+        drives.append(sh.drive(slot, slot, size_blocks=extra.pop("size_blocks", SIZE), **extra))
+    arrays = [sh.array(0, [0, 1], size_blocks=SIZE), sh.array(2, [3], size_blocks=SIZE)]
+    lds = [sh.logical_drive(0, 0, primary=1, blocks=SIZE // 2, name="mirror"),
+           sh.logical_drive(2, 2, primary=0, blocks=SIZE, flashVd=4)]
+    if degraded:
+        drives.append(sh.drive(2, 2, state="online", size_blocks=SIZE))
+        arrays.append(sh.array(1, [2], size_blocks=SIZE, missing=1))
+        lds.append(sh.logical_drive(1, 1, primary=1, blocks=SIZE, name="degraded"))
+    c = sh.controller(0, drives=drives, enclosures=[sh.enclosure(252, slots=24)], arrays=arrays, logical_drives=lds)
+    c["foreignConfigs"] = [sh.foreign_config(arrays=[sh.array(0, [14], size_blocks=SIZE)],
+                                             logical_drives=[sh.logical_drive(0, 0, primary=0, blocks=SIZE)])]
+    c["profile"]["capabilities"] += ["supportEnhancedForeignImport"]
+    c["profile"]["limits"] = {"minStripSize": 1, "maxStripSize": 11}
+    return sh.host(c)
+
+
+def stood_in(slot):
+    """Drive 19 stood in for member 1 of array 0 and is online there; the drive in `slot` sits where
+    member 1 was (revertible spares copy back to such a drive)."""
+    state = host()
+    c = state["controllers"][0]
+    c["drives"] = [d for d in c["drives"] if d["deviceId"] != 1]
+    c["drives"].append(sh.drive(19, 19, state="online", size_blocks=SIZE, revertTo={
+        "spare": {"deviceId": 19, "revertible": True}, "deviceId": 1, "enclosure": 252, "slot": slot}))
+    c["arrays"][0]["drives"][1] = {"deviceId": 19}
+    return state
+
+
+def ctrl(state):
+    return state["controllers"][0]
+
+
+def drive_state(state, device_id):
+    return next(d["state"] for d in ctrl(state)["drives"] if d["deviceId"] == device_id)
+
+
+def configuration(state):
+    """What a refusal must leave as it was: the arrays, the spares and every drive's state."""
+    c = ctrl(state)
+    return c["arrays"], c.get("spares", []), sorted((d["deviceId"], d["state"]) for d in c["drives"])
+
+
+def error_code(r):
+    """The firmware status of a refused J run's detailed rows, None without one."""
+    rows = e2ecase.answer(r).get("Command Status", {}).get("Detailed Status", [])
+    return next((row["ErrCd"] for row in rows if "ErrCd" in row), None)
+
+
+def run_j(words, state=None, **more):
+    return sh.run(words.split() + ["J"], state=state, **more)
+
+
+def command_road(words, degraded=False, then=None):
+    """A road a command takes (`words` with the candidate's {slot} or its {drives}): JOINS when it
+    succeeds (and `then`, a command that follows, does too), else the firmware's status, with the
+    configuration left as it was."""
+
+    def road(case, slots):
+        state = host(degraded)
+        drives = ",".join("252:%d" % s for s in slots)
+        r = run_j(words.format(slot=slots[0], drives=drives), state)
+        if case.status(r).get("Status") != "Success":
+            case.expect("a refusal changes nothing", configuration(r.state), configuration(state))
+            return error_code(r)
+        if then is not None:
+            case.expect(then, case.outcome(run_j(then.format(slot=slots[0]), r.state))[0], "Success")
+        return JOINS
+
+    return road
+
+
+def takeover(case, slots):
+    """A global spare made of the candidate; a member leaves service."""
+    r = run_j("/c0/e252/s%d add hotsparedrive" % slots[0], host())
+    case.expect("the spare made", case.outcome(r)[0], "Success")
+    r = run_j("/c0/e252/s1 set offline", r.state)
+    taken = ctrl(r.state)["arrays"][0]["drives"][1].get("deviceId") == slots[0]
+    return JOINS if taken and drive_state(r.state, slots[0]) == "rebuild" else STAYS
+
+
+def automatic_copyback(case, slots):
+    """A revertible spare stands in; the candidate sits in the slot of the member it replaced."""
+    r = run_j("/c0 show", stood_in(slots[0]))
+    return JOINS if drive_state(r.state, slots[0]) == "copyback" else STAYS
+
+
+ROADS = {
+    "free_space_spare": command_road("/c0 add vd r1 size=10GB drives=252:0-1 strip=64 spares={drives}"),
+    "migration": command_road("/c0/v0 start migrate type=raid5 option=add drives={drives}"),
+    "dedicated_spare": command_road("/c0/e252/s{slot} add hotsparedrive dgs=0"),
+    "copyback": command_road("/c0/e252/s0 start copyback target=252:{slot}"),
+    "insert_rebuild": command_road("/c0/e252/s{slot} insert dg=1 array=0 row=1", degraded=True,
+                                   then="/c0/e252/s{slot} start rebuild"),
+    "takeover": takeover,
+    "automatic_copyback": automatic_copyback,
+}
+
+# What each road answers for each drive it can meet (the program refuses the others itself before
+# anything is sent, or the road cannot name them).
+THE_STATES = dict(foreign=IN_USE, jbod=IN_USE, hidden=IN_USE, ubad=ATTRIBUTES)
+THE_KINDS = dict(smaller=ATTRIBUTES, ssd=ATTRIBUTES, sata=ATTRIBUTES, sector=ATTRIBUTES, fits=JOINS)
+CELLS = {
+    "free_space_spare": dict(smaller=ATTRIBUTES, ssd=ATTRIBUTES, sata=ATTRIBUTES, twice=IN_USE, fits=JOINS),
+    "migration": dict(THE_STATES, smaller=ATTRIBUTES, ssd=ATTRIBUTES, sata=ATTRIBUTES, twice=IN_USE, fits=JOINS),
+    "dedicated_spare": THE_KINDS,
+    "copyback": dict(THE_STATES, **THE_KINDS),
+    "insert_rebuild": dict(THE_STATES, **THE_KINDS),
+    "takeover": dict(smaller=STAYS, ssd=STAYS, sata=STAYS, sector=STAYS, fits=JOINS),
+    "automatic_copyback": dict({name: STAYS for name in THE_STATES}, smaller=STAYS, ssd=STAYS, sata=STAYS,
+                               sector=STAYS, fits=JOINS),
+}
+TABLE = [(road, drive, want) for road, cells in CELLS.items() for drive, want in cells.items()]
+
+
+class JoiningRoads(e2ecase.Case):
+    shards = 2
+
+    @e2ecase.cases(TABLE, key=lambda row: "%s_%s" % row[:2])
+    def test_a_drive_joins_an_array_as_every_road_checks_it(self, road, drive, want):
+        self.expect("%s of %s" % (road, drive), ROADS[road](self, SLOTS[drive]), want)
+
+
+def builtin(case):
+    """A state file the first run creates from today's built-in host."""
+    path = os.path.join(case.scratch("ravcli-joins-"), "simhost.json")
+    sh.run(["/c0", "show", "J"], state=sh.BUILTIN, state_path=path)
+    return path
+
+
+def load(path):
+    with open(path) as f:
+        return json.load(f)
+
+
+def on(path, words):
+    return sh.run(words.split() + ["J"], state_path=path)
+
+
+def finish_operations(path):
+    """Every operation ends: a step clock moved on by the progress reads."""
+    state = load(path)
+    state["simClock"] = {"step": 1800}
+    sh.write_state(path, state)
+    for words in ("/c0/eall/sall show rebuild", "/c0/eall/sall show copyback") * 2:
+        on(path, words)
+
+
+def drive_rows(case, path):
+    """{"EID:Slt": (State, DG)} of /c0's drive list."""
+    rows = case.answer(on(path, "/c0/eall/sall show")).get("Response Data", {}).get("Drive Information", [])
+    return {row["EID:Slt"]: (row["State"], row["DG"]) for row in rows}
+
+
+def member_rows(case, path):
+    """{(DG, Arr, Row): (EID:Slot, State)} of /c0's topology."""
+    rows = case.answer(on(path, "/c0 show")).get("Response Data", {}).get("TOPOLOGY", [])
+    return {(row["DG"], row["Arr"], row["Row"]): (row["EID:Slot"], row["State"]) for row in rows
+            if row["Row"] != "-"}
+
+
+class CopybackRows(e2ecase.Case):
+    shards = 3
+
+    # (case, source, its drive list row, target, its row while it copies); the copy stands as the
+    # state file says.
+    COPIES = [
+        ("group_member", (0, "252:0", ("Onln", 0)), (12, "251:0", ("Cpybck", "0"))),
+        ("hidden_jbod", (9, "252:9", ("Onln", "-")), (5, "252:5", ("Cpybck", "-"))),
+    ]
+
+    @e2ecase.cases(COPIES)
+    def test_the_source_keeps_its_row_while_it_copies(self, name, source, target):
+        path = builtin(self)
+        topology = member_rows(self, path)
+        state = load(path)
+        for d in ctrl(state)["drives"]:
+            if d["deviceId"] == source[0]:
+                d["ops"] = {"copyback": {"progress": 0, "seconds": 0, "target": target[0]}}
+            if d["deviceId"] == target[0]:
+                d["state"] = "copyback"
+        sh.write_state(path, state)
+        self.expect("the topology's rows", member_rows(self, path), topology)
+        rows = drive_rows(self, path)
+        self.expect("the drive list", (rows[source[1]], rows[target[1]]), (source[2], target[2]))
+
+    def test_the_target_takes_the_row_when_the_copy_ends(self):
+        path = builtin(self)
+        r = on(path, "/c0/e252/s0 start copyback target=251:0")
+        self.expect("started", self.outcome(r)[0], "Success")
+        self.expect("while it copies", member_rows(self, path)[(0, 0, 0)], ("252:0", "Onln"))
+        finish_operations(path)
+        self.expect("at the end", member_rows(self, path)[(0, 0, 0)], ("251:0", "Onln"))
+        rows = drive_rows(self, path)
+        self.expect("the drive list at the end", (rows["251:0"], rows["252:0"]), (("Onln", 0), ("UGood", "-")))
+
+    def test_the_drive_shown_as_a_jbod_is_not_copied_as_a_jbod_is_not(self):
+        path = builtin(self)
+        for source in ("/c0/e252/s8", "/c0/e252/s9"):
+            r = on(path, "%s start copyback target=252:5" % source)
+            rows = self.status(r).get("Detailed Status", [])
+            self.expect(source, [row.get("ErrMsg") for row in rows], ["Operation not allowed."])
+        self.expect("nothing copies", drive_state(load(path), 5), "unconfiguredGood")
+
+    # (case, the commands that start it, the drive it runs on, its stop's event, the drive's state after
+    # the clear)
+    RUNNING = [
+        ("copyback", ["/c0/e252/s0 start copyback target=251:0"], 12,
+         "Copyback aborted by user on PD 0c(e251/s0) and src is PD 00(e252/s0)"),
+        ("rebuild", ["/c0/e252/s1 set offline"], 3, "Rebuild aborted by user on PD 03(e252/s3)"),
+    ]
+
+    @e2ecase.cases(RUNNING)
+    def test_a_clear_stops_what_runs_on_the_arrays_it_deletes(self, name, commands, device_id, stopped):
+        path = builtin(self)
+        for words in commands + ["/c0 delete config force"]:
+            self.expect(words, self.outcome(on(path, words))[0], "Success")
+        events = [e["description"] for e in ctrl(load(path))["events"]]
+        cleared = len(events) - 1 - events[::-1].index("Configuration cleared")
+        self.check("stopped before the clear", stopped in events[:cleared], events[-8:])
+        self.expect("the drive free", drive_state(load(path), device_id), "unconfiguredGood")
+        # A new VD on the old drives: nothing that ran goes on into it.
+        self.expect("a new VD", self.outcome(on(path, "/c0 add vd r1 drives=252:0-1"))[0], "Success")
+        finish_operations(path)
+        later = [e["description"] for e in ctrl(load(path))["events"]][cleared:]
+        ended = [t for t in later if t.startswith(("CopyBack complete", "Rebuild complete"))]
+        self.expect("nothing ends after the clear", ended, [])
+        self.expect("the drive still free", drive_state(load(path), device_id), "unconfiguredGood")
+
+
+class SpareForDegradedGroup(e2ecase.Case):
+    shards = 3
+
+    # (case, the spare record the state file holds already, the command that makes a spare); drive
+    # group 1, a RAID 1 of SSDs, has lost a member; 252:5 is an SSD that fits it.
+    SPARES = [
+        ("global", None, "/c0/e252/s5 add hotsparedrive"),
+        ("dedicated", None, "/c0/e252/s5 add hotsparedrive dgs=1"),
+        ("loaded_pair", {"deviceId": 5}, "/c0/e251/s0 add hotsparedrive"),
+    ]
+
+    @e2ecase.cases(SPARES)
+    def test_a_spare_made_for_a_degraded_group_rebuilds_it_at_once(self, name, kept, words):
+        for auto_rebuild in (True, False):
+            path = builtin(self)
+            if not auto_rebuild:
+                self.expect("auto rebuild off", self.outcome(on(path, "/c0 set autorebuild=off"))[0], "Success")
+            if kept is not None:
+                state = load(path)
+                ctrl(state)["spares"].append(kept)
+                next(d for d in ctrl(state)["drives"] if d["deviceId"] == 5)["state"] = "hotSpare"
+                sh.write_state(path, state)
+                self.expect("a state file holding the pair stays as it is", member_rows(self, path)[(1, 0, 1)],
+                            ("-", "Msng"))
+            self.expect(words, self.outcome(on(path, words))[0], "Success")
+            rows = member_rows(self, path)
+            events = [e["description"] for e in ctrl(load(path))["events"]]
+            if auto_rebuild:
+                self.expect("the spare takes the missing row", rows[(1, 0, 1)], ("252:5", "Rbld"))
+                self.expect("logged", events[-1], "Rebuild automatically started on PD 05(e252/s5)")
+                finish_operations(path)
+                self.expect("rebuilt", member_rows(self, path)[(1, 0, 1)], ("252:5", "Onln"))
+            else:
+                self.expect("without auto rebuild it waits", rows[(1, 0, 1)], ("-", "Msng"))
+
+
+def layout(state):
+    """Each array's drives and size per drive, each LD's spans."""
+    c = ctrl(state)
+    return (sorted(([row.get("deviceId") for row in a["drives"]], a["sizeBlocks"]) for a in c["arrays"]),
+            sorted((ld["targetId"], [(s["startBlock"], s["blocks"]) for s in ld["spans"]]) for ld in c["logicalDrives"]))
+
+
+def coerced_size(case, path, drive):
+    """The coerced blocks the drive's show all gives."""
+    r = on(path, "%s show all" % drive)
+    name = "Drive %s" % drive
+    section = case.answer(r).get("Response Data", {}).get(name + " - Detailed Information", {}).get(
+        name + " Device attributes", {})
+    return int(section.get("Coerced size", "[0x0 ").split("[")[1].split()[0], 16)
+
+
+class CoercionAtJoin(e2ecase.Case):
+    shards = 2
+
+    # (mode, blocks per unit a free drive is coerced to)
+    @e2ecase.cases([(0, 1), (2, GB)], key=lambda row: "mode_%d" % row[0])
+    def test_a_member_keeps_the_size_it_joined_with(self, mode, unit):
+        path = builtin(self)
+        self.expect("set", self.outcome(on(path, "/c0 set coercion=%d" % mode))[0], "Success")
+        c = ctrl(load(path))
+        raw = {d["deviceId"]: d["sizeBlocks"] for d in c["drives"]}
+        # 252:4, a member of drive group 1; 252:5 the same kind of drive, free.
+        self.expect("the member: its group's size per drive", coerced_size(self, path, "/c0/e252/s4"),
+                    c["arrays"][1]["sizeBlocks"])
+        self.expect("the free drive: as the mode says", coerced_size(self, path, "/c0/e252/s5"), raw[5] // unit * unit)
+
+    RESTORES = [
+        ("mode_changed_after_the_save", [], ["/c0 set coercion=2"]),
+        ("vd_made_in_mode_0", ["/c0 set coercion=0", "/c0 add vd r1 drives=251:0-1"], ["/c0 set coercion=1"]),
+    ]
+
+    @e2ecase.cases(RESTORES)
+    def test_a_restore_gives_back_what_was_saved_whatever_the_mode(self, name, before, after):
+        path = builtin(self)
+        saved = os.path.join(os.path.dirname(path), "c.cfg")
+        for words in before + ["/c0 get config file=%s" % saved]:
+            self.expect(words, self.outcome(on(path, words))[0], "Success")
+        configured = layout(load(path))
+        for words in after + ["/c0 delete config force"]:
+            self.expect(words, self.outcome(on(path, words))[0], "Success")
+        r = on(path, "/c0 set config file=%s" % saved)
+        self.expect("restored", self.outcome(r)[0], "Success")
+        self.expect("as it was saved", layout(r.state), configured)
+
+    def test_a_group_grows_no_further_than_its_members_joined_with(self):
+        path = builtin(self)
+        for words in ("/c0 set coercion=2", "/c0 add vd r1 size=100GB drives=251:0-1", "/c0 set coercion=0"):
+            self.expect(words, self.outcome(on(path, words))[0], "Success")
+        size = ctrl(load(path))["arrays"][-1]["sizeBlocks"]
+        r = on(path, "/c0/v3 expand size=10GB expandarray")
+        self.expect("expanded", self.outcome(r)[0], "Success")
+        self.expect("the array's size per drive", ctrl(r.state)["arrays"][-1]["sizeBlocks"], size)
+
+
+if __name__ == "__main__":
+    e2ecase.main()
