@@ -74,6 +74,8 @@ void deleteWrappers(ArrayList<CpController*>* wrappers, uint16_t from) {
 void CpControllerMgmt::numberController(Controller* controller, uint8_t number) {
     Controller* failed = firstFailedIdentityRead();
     cpaccess::setCtrlIndex(controller, number);
+    // A busy adapter ends the command with the busy answer alone.
+    if (cpaccess::identityReadBusy(controller) || (failed != nullptr && cpaccess::identityReadBusy(failed))) return;
     if (failed != nullptr && controllers->get(controllers->getCount() - 1) == failed) {
         // The first controller numbered after the failed one.
         const int32_t status = cpaccess::identityReadStatus(failed);
