@@ -120,6 +120,19 @@ int32_t CpControllerMgmt::numberingRefusal(Controller* controller, std::string* 
     return 0;
 }
 
+std::string CpControllerMgmt::identityFailureText() {
+    Controller* failed = firstFailedIdentityRead();
+    if (failed == nullptr) return "";
+    std::string text = failedReadText(failed);
+    if (controllers->get(controllers->getCount() - 1) != failed) {
+        char after[96];
+        std::snprintf(after, sizeof(after), "; the numbers of controllers %u and after are uncertain",
+                      cpaccess::ctrlIndex(failed) + 1u);
+        text += after;
+    }
+    return text;
+}
+
 CpControllerMgmt* CpControllerMgmt::getInstance() {
     static CpControllerMgmt instance;
     return &instance;

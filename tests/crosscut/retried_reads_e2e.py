@@ -262,6 +262,29 @@ class AskedOnceMore(e2ecase.Case):
             expect("%s: sent" % count, sends_of_first_faulted(r), 2)
 
 
+# The reads a RAID controller's overview row is built from, answering busy (twice, as a retry would):
+# the system reports answer busy with the rows of the other controllers.
+ROW_READS_BUSY = [
+    ("drive list", sh.fault(sh.DCMD, opcode=PD_GET_LIST, ctrl=0, status=BUSY)),
+    ("JBOD list", sh.fault(sh.DCMD, opcode=PD_LIST_QUERY, ctrl=0, status=BUSY)),
+    ("a drive record", sh.fault(sh.DCMD, opcode=sh.PD_GET_INFO, ctrl=0, status=BUSY, count=2)),
+]
+
+
+class BusySystemReport(e2ecase.Case):
+    @e2ecase.cases(ROW_READS_BUSY, key=lambda row: row[0])
+    def test_a_busy_row_answers_busy_and_keeps_the_other_rows(self, _read, rule):
+        for line in ("show", "show all"):
+            plain = run(line).json()["Controllers"][0]["Response Data"]
+            r = run(line, rule)
+            data = r.json()["Controllers"][0]["Response Data"]
+            expect(line + ": answer", (r.code, status(r)["Status"], status(r)["Status Code"], status(r)["Description"]),
+                   (250, "Failure", 250, BUSY_TEXT))
+            expect(line + ": the other controllers' rows",
+                   (data["System Overview"], data["IT System Overview"]),
+                   ([row for row in plain["System Overview"] if row["Ctl"] != 0], plain["IT System Overview"]))
+
+
 # Commands that take flags from the controller information; the settings write a record back.
 TAKERS = ["/c0 show", "/c0 set rebuildrate=50", "/c0 set jbod=off", "/c0/v0 set wrcache=wt"]
 
