@@ -36,6 +36,11 @@ public:
     bool actedShort() const { return acted; }
     void setActedShort(bool value) { acted = value; }
 
+    // A read that a busy answer does not settle: the provider asks once more, as it does for a
+    // short reply, and sends it twice at most.
+    bool askAgainIfBusy() const { return askAgain; }
+    void setAskAgainIfBusy(bool value) { askAgain = value; }
+
 protected:
     // The frame of a DCMD or driver command (command 5): length from slot 5, flags from slot 6.
     void buildDcmdFrame(uint32_t opcode, const uint32_t mbox[3], uint8_t sgeCount);
@@ -50,4 +55,5 @@ private:
     MfiFrame frame;
     uint32_t bufferSize;
     bool acted = false;
+    bool askAgain = false;
 };

@@ -160,18 +160,25 @@ const ReplyFillRow* fillRowOf(uint32_t opcode, const uint32_t mbox[3], uint8_t d
     return row;
 }
 
+bool isBusy(int32_t status) {
+    return status == static_cast<int32_t>(QX_STATUS_BUSY) || status == static_cast<int32_t>(VX_STAT_BUSY);
+}
+
 // *actedShort tells a busy answer from an act the controller took whose one reply was short.
+// askAgainIfBusy: a busy answer is asked once more too; short or busy, the read goes out twice at most.
 int32_t sendCheckedRead(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t opcode, const uint32_t mbox[3],
                         uint32_t libWord, uint8_t direction, uint32_t length, uint8_t* block, const ReplyFillRow& row,
-                        bool* actedShort) {
+                        bool askAgainIfBusy, bool* actedShort) {
     CheckedRead read(row, block, length);
     bool complete = false;
     const uint8_t fills[] = {kFirstFill, kSecondFill};
-    for (size_t send = 0; send < (row.act ? 1 : 2) && !complete; ++send) {
+    const size_t sends = row.act ? 1 : 2;
+    for (size_t send = 0; send < sends && !complete; ++send) {
         read.preset(fills[send]);
         const int32_t status = sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, direction, length, block);
         if (status != 0) {
             read.restoreUnwritten(0);
+            if (askAgainIfBusy && isBusy(status) && send + 1 < sends) continue;
             return status;
         }
         complete = read.complete();
@@ -192,7 +199,7 @@ int32_t sendCheckedRead(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t 
 // it answers busy, *actedShort set when the command acted all the same.
 int32_t sendDcmdPacket(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t opcode, const uint32_t mbox[3],
                        uint32_t libWord, uint8_t direction, uint32_t length, uint8_t* data, uint32_t capacity,
-                       bool* actedShort) {
+                       bool askAgainIfBusy, bool* actedShort) {
     *actedShort = false;
     uint8_t* bounce = nullptr;
     if (data != nullptr && capacity < length) {
@@ -202,9 +209,15 @@ int32_t sendDcmdPacket(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t o
     }
     uint8_t* block = bounce != nullptr ? bounce : data;
     const ReplyFillRow* row = fillRowOf(opcode, mbox, direction, length, block);
-    int32_t status = row != nullptr ? sendCheckedRead(entry, libCtrlId, opcode, mbox, libWord, direction, length, block,
-                                                      *row, actedShort)
-                                    : sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, direction, length, block);
+    int32_t status = 0;
+    if (row != nullptr) {
+        status = sendCheckedRead(entry, libCtrlId, opcode, mbox, libWord, direction, length, block, *row,
+                                 askAgainIfBusy, actedShort);
+    } else {
+        status = sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, direction, length, block);
+        if (askAgainIfBusy && isBusy(status))
+            status = sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, direction, length, block);
+    }
     if (bounce != nullptr) {
         if (direction & QX_DIR_FROM_DEVICE) std::memcpy(data, bounce, capacity);
         free(bounce);
@@ -318,7 +331,7 @@ int32_t QuarrixDp::sendDriverCommand(DriverMfiDPParams* params) {
     bool actedShort = false;
     return sendDcmdPacket(entry, id->getLibCtrlId(), params->getOpcode(), mbox, params->getLibWord(),
                           params->getDirection(), length, static_cast<uint8_t*>(params->getDataBuffer()),
-                          callerCapacity(params, length), &actedShort);
+                          callerCapacity(params, length), false, &actedShort);
 }
 
 int32_t QuarrixDp::Send_MfiFrame(MfiDpParams* params) {
@@ -348,7 +361,7 @@ int32_t QuarrixDp::Send_MfiFrame(MfiDpParams* params) {
                  static_cast<unsigned long>(mbox[1]), static_cast<unsigned long>(mbox[2]));
         bool actedShort = false;
         int32_t status = sendDcmdPacket(entry, id->getLibCtrlId(), opcode, mbox, libWord, direction, length, data,
-                                        callerCapacity(params, length), &actedShort);
+                                        callerCapacity(params, length), params->askAgainIfBusy(), &actedShort);
         params->setActedShort(actedShort);
         debugLog(1, "QuarrixDp::Send_MfiFrame returnValueFromQuarrix=%d ", status & 0xFF);
         if (status == static_cast<int32_t>(QX_STATUS_BUSY)) status = VX_STAT_BUSY_MAPPED;

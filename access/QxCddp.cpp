@@ -38,6 +38,7 @@ CddpData* QxCddp::getDetectData(ControllerId* id) {
         debugLog(1, "GetCtrlInfo : ProcessLibCommand failed; retCode = 0x%X\n", static_cast<unsigned>(status));
     } else {
         data = new CddpData(info->pciDeviceId, info->pciSubDeviceId, info->pciVendorId, info->pciSubVendorId);
+        id->keepDetectedInfo(reinterpret_cast<const uint8_t*>(info.get()), sizeof(*info));
     }
     return data;
 }

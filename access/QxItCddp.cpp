@@ -43,8 +43,10 @@ CddpData* QxItCddp::getDetectData(ControllerId* id, int32_t* status, const char*
     *status = provider->sendLibCommand(QX_CMDTYPE_CONTROLLER, QX_GET_CTRL_INFO, itId->getLibCtrlId(), info.get(),
                                        kCtrlInfoBuffer);
     const uint8_t* r = info.get();
-    if (*status == 0 || (*status == kRecoverable && QxItControllerMgmt::mayRepair()))
+    if (*status == 0 || (*status == kRecoverable && QxItControllerMgmt::mayRepair())) {
+        id->keepDetectedInfo(r, kCtrlInfoBuffer);
         return new CddpData(rd16(r, 2), rd16(r, 6), rd16(r, 0), rd16(r, 4));
+    }
     if (*status == kInvalidController)
         debugLog(1, "Invalid controller\n");
     else if (*status != kRecoverable)

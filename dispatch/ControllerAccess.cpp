@@ -21,6 +21,7 @@
 #include "document/OemTerminology.h"
 #include "firmware/CtrlInfo.h"
 #include "firmware/DcmdOpcodes.h"
+#include "firmware/QxLibCmd.h"
 #include "log/DebugLog.h"
 #include "model/RaidManager.h"
 #include "output/CtMessage.h"
@@ -90,11 +91,14 @@ Acceptance accept(Controller* controller, bool* busy) {
     if (busy != nullptr) *busy = false;
     if (controller == nullptr) return kRejected;
     // An IT-family adapter was asked by its explorer and detector already; one whose discovery
-    // read failed keeps its number whatever its library.
-    if (isItFamily(controller))
+    // read failed keeps its number whatever its library, and one whose driver stayed busy for it
+    // is a busy controller.
+    if (isItFamily(controller)) {
+        if (identityReadBusy(controller) && busy != nullptr) *busy = true;
         return controller->getIdentityReadStatus() != 0 || QuarrixItDp::getInstance(libraryTag(controller)) != nullptr
                    ? kAccepted
                    : kNoProvider;
+    }
     VX_OEM_INFO info;
     std::memset(&info, 0, sizeof(info));
     DcmdMfiDpParams params(VX_DCMD_CTRL_OEM_INFO_GET, 0, 0, 0, &info, 0);
@@ -116,6 +120,10 @@ Acceptance accept(Controller* controller, bool* busy) {
 
 int32_t identityReadStatus(Controller* controller) {
     return controller != nullptr ? controller->getIdentityReadStatus() : 0;
+}
+
+bool identityReadBusy(Controller* controller) {
+    return isItFamily(controller) && identityReadStatus(controller) == static_cast<int32_t>(QX_STATUS_BUSY);
 }
 
 const char* identityRead(Controller* controller) { return controller != nullptr ? controller->getIdentityRead() : ""; }

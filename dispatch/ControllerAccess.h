@@ -43,6 +43,8 @@ Acceptance accept(Controller* controller, bool* busy);
 int32_t identityReadStatus(Controller* controller);
 // That read's name ("OEM information read", "manufacturing page 5 read", ...).
 const char* identityRead(Controller* controller);
+// An adapter whose discovery read found the driver busy: a controller busy when it is numbered.
+bool identityReadBusy(Controller* controller);
 
 // The result of a firmware read that answered busy, and the answer that says so.
 const int kControllerBusy = 250;

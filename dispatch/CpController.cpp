@@ -5,6 +5,7 @@
 
 #include "access/Controller.h"
 #include "command/CmdObject.h"
+#include "command/TokenIds.h"
 #include "dispatch/CommandProcessor.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpControllerMgmt.h"
@@ -61,9 +62,13 @@ int CpController::checkRaidController() {
     int status = cpaccess::readControllerInfo(ctrl);
     if (status != 0) return failCheck(status, "Failed to read the controller information");
 
-    // The model's refresh: what the processors read comes from here on.
+    // The model's refresh: what the processors read comes from here on. Where drive records
+    // answered busy, a drive show goes on with the drives read and answers busy for the others.
     status = model->refresh();
-    if (status != 0) return failCheck(status, "Failed to read the configuration");
+    const bool showsDrivesRead = status == cpaccess::kControllerBusy && command != nullptr &&
+                                 command->getSubTokenId() == TOKEN_CPID_SHOW_DRIVE_INFO &&
+                                 !model->getUnreadPds().empty();
+    if (status != 0 && !showsDrivesRead) return failCheck(status, "Failed to read the configuration");
 
     Adapter* adapter = nullptr;
     status = model->getAdapter(&adapter);

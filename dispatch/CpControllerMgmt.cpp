@@ -74,6 +74,8 @@ void deleteWrappers(ArrayList<CpController*>* wrappers, uint16_t from) {
 void CpControllerMgmt::numberController(Controller* controller, uint8_t number) {
     Controller* failed = firstFailedIdentityRead();
     cpaccess::setCtrlIndex(controller, number);
+    // A busy adapter ends the command with the busy answer alone.
+    if (cpaccess::identityReadBusy(controller) || (failed != nullptr && cpaccess::identityReadBusy(failed))) return;
     if (failed != nullptr && controllers->get(controllers->getCount() - 1) == failed) {
         // The first controller numbered after the failed one.
         const int32_t status = cpaccess::identityReadStatus(failed);
@@ -116,6 +118,19 @@ int32_t CpControllerMgmt::numberingRefusal(Controller* controller, std::string* 
         return status;
     }
     return 0;
+}
+
+std::string CpControllerMgmt::identityFailureText() {
+    Controller* failed = firstFailedIdentityRead();
+    if (failed == nullptr) return "";
+    std::string text = failedReadText(failed);
+    if (controllers->get(controllers->getCount() - 1) != failed) {
+        char after[96];
+        std::snprintf(after, sizeof(after), "; the numbers of controllers %u and after are uncertain",
+                      cpaccess::ctrlIndex(failed) + 1u);
+        text += after;
+    }
+    return text;
 }
 
 CpControllerMgmt* CpControllerMgmt::getInstance() {

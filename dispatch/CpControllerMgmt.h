@@ -35,6 +35,9 @@ public:
     // controllers after it: without its identity the edition or the adapter's state may refuse
     // it a number, and then every later number would reach another controller.
     int32_t numberingRefusal(Controller* controller, std::string* text);
+    // The failed identity read as the system reports name it: the controller, the read and the
+    // status, and the numbers after it that it leaves uncertain; empty when none failed.
+    std::string identityFailureText();
 
     CpControllerMgmt(const CpControllerMgmt&) = delete;
     CpControllerMgmt& operator=(const CpControllerMgmt&) = delete;

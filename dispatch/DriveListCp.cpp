@@ -151,8 +151,13 @@ int DriveListCp::extractDriveList(CpController* cpController, CmdObject* cmd, Ar
     debugLog(3, "Entering VWCliRootCp::extractDriveList");
     RaidManager* model = currentRaidManager;
     ArrayList<PhysicalDevice*>* drives = nullptr;
-    if (!model || !cmd || !out || model->getPdList(&drives) != 0 || !drives) return -1;
-    if (drives->getCount() == 0) {
+    const int32_t listStatus = model && cmd && out ? model->getPdList(&drives) : -1;
+    // Drives whose records answered busy are not in the list: each selected one answers busy in
+    // its row, and the selection answers busy with the drives read.
+    const std::vector<EnclSlotId> unread =
+        listStatus == cpaccess::kControllerBusy && drives ? model->getUnreadPds() : std::vector<EnclSlotId>();
+    if ((listStatus != 0 && unread.empty()) || !drives) return -1;
+    if (drives->getCount() == 0 && unread.empty()) {
         debugLog(4, "VWCliRootCp::extractDriveList Drives are not connected to controller");
         return -1;
     }
@@ -168,6 +173,30 @@ int DriveListCp::extractDriveList(CpController* cpController, CmdObject* cmd, Ar
     const bool collectMissing = options.count(TOKEN_ERRORCOUNTERS) > 0 && missing != nullptr;
     const int ctrl = getCurrentCtrlId();
     int remembered = 0;
+    bool unreadSelected = false;
+
+    // Answers busy for a selected drive whose record stayed unread; false when there is none there.
+    auto reportUnread = [&](uint16_t encl, uint8_t slot, const std::string& path) {
+        for (const EnclSlotId& u : unread) {
+            if (u.getEnclId() != encl || u.getSlotId() != slot) continue;
+            addDriveStatusRow(path, cpaccess::kControllerBusyText, cpaccess::kControllerBusy);
+            unreadSelected = true;
+            return true;
+        }
+        return false;
+    };
+    auto reportUnreadOf = [&](uint16_t encl) {
+        for (const EnclSlotId& u : unread)
+            if (u.getEnclId() == encl)
+                reportUnread(encl, u.getSlotId(),
+                             encl == kDirectAttached ? formatText("/c%d/s%d", ctrl, u.getSlotId())
+                                                     : formatText("/c%d/e%d/s%d", ctrl, encl, u.getSlotId()));
+    };
+    // The end of a selection that met unread drives: the drives read, and busy.
+    auto unreadEnd = [&]() {
+        sortDrivesByEnclSlot(out);
+        return cpaccess::kControllerBusy;
+    };
 
     auto reportMissing = [&](uint16_t encl, uint8_t slot, const std::string& path) {
         if (collectMissing) {
@@ -184,9 +213,11 @@ int DriveListCp::extractDriveList(CpController* cpController, CmdObject* cmd, Ar
             for (uint16_t i = 0; i < drives->getCount(); ++i)
                 if (enclOf(drives->get(i)) == 0xFFFF && deviceIdOf(drives->get(i)) != kNoDevice)
                     out->add(drives->get(i));
+            reportUnreadOf(kDirectAttached);
         } else {
             for (uint16_t slotValue : slots) {
                 uint8_t slot = static_cast<uint8_t>(slotValue);
+                if (reportUnread(kDirectAttached, slot, formatText("/c%d/s%d", ctrl, slot))) continue;
                 bool matched = false;
                 for (uint16_t i = 0; i < drives->getCount(); ++i) {
                     PhysicalDevice* pd = drives->get(i);
@@ -199,6 +230,7 @@ int DriveListCp::extractDriveList(CpController* cpController, CmdObject* cmd, Ar
             }
             if (remembered != 0) return remembered;
         }
+        if (unreadSelected) return unreadEnd();
         if (out->getCount() == 0) {
             if (allSlots) addDriveStatusRow(formatText("/c%d/sALL", ctrl), "Drives not found", -1);
             handleOuput(1, "No drive found!");
@@ -237,6 +269,7 @@ int DriveListCp::extractDriveList(CpController* cpController, CmdObject* cmd, Ar
         if (allSlots) {
             for (uint16_t i = 0; i < drives->getCount(); ++i)
                 if (enclOf(drives->get(i)) == encl && deviceIdOf(drives->get(i)) != kNoDevice) out->add(drives->get(i));
+            reportUnreadOf(encl);
             continue;
         }
         for (uint16_t slotValue : slots) {
@@ -246,6 +279,7 @@ int DriveListCp::extractDriveList(CpController* cpController, CmdObject* cmd, Ar
                 addDriveStatusRow(path, notFound, -1);
                 continue;
             }
+            if (reportUnread(encl, slot, path)) continue;
             EnclSlotId address(encl, slot);
             PhysicalDevice* pd = model->getPd(&address);
             if (pd)
@@ -259,6 +293,7 @@ int DriveListCp::extractDriveList(CpController* cpController, CmdObject* cmd, Ar
         sortDrivesByEnclSlot(out);
         return remembered;
     }
+    if (unreadSelected) return unreadEnd();
     if (out->getCount() == 0) {
         handleOuput(1, "No drive found!");
         return -1;

@@ -23,6 +23,8 @@ enum : uint32_t {
     QX_ERR_MUTEX_DESTROY_FAILED = 0x8025,
     QX_ERR_MUTEX_RELEASE_FAILED = 0x8026,
     QX_ERR_MUTEX_ACQUIRE_FAILED = 0x8027,
+    // The driver stayed busy through every retry; the value the adapters' provider answers busy with.
+    QX_ERR_DRIVER_BUSY = 0x8046,
     QX_ERR_INVALID_CONFIG_PAGE = 0x8111,
     QX_ERR_CMD_NOT_SUPPORTED = 0x8119,
 };

@@ -7,10 +7,24 @@
 #include "access/DcmdMfiDpParams.h"
 #include "firmware/DcmdOpcodes.h"
 
-int32_t sendDcmd(Controller* controller, uint32_t opcode, const DcmdMbox& mbox, void* data, uint32_t size) {
+namespace {
+
+int32_t send(Controller* controller, uint32_t opcode, const DcmdMbox& mbox, void* data, uint32_t size,
+             bool askAgainIfBusy) {
     if (controller == nullptr) return -1;
     DcmdMfiDpParams params(opcode, mbox, data, size);
+    params.setAskAgainIfBusy(askAgainIfBusy);
     return controller->execute(params);
+}
+
+}  // namespace
+
+int32_t sendDcmd(Controller* controller, uint32_t opcode, const DcmdMbox& mbox, void* data, uint32_t size) {
+    return send(controller, opcode, mbox, data, size, false);
+}
+
+int32_t sendListRead(Controller* controller, uint32_t opcode, const DcmdMbox& mbox, void* data, uint32_t size) {
+    return send(controller, opcode, mbox, data, size, true);
 }
 
 int32_t readCtrlInfo(Controller* controller, VX_CTRL_INFO* info) {

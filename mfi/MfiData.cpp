@@ -105,7 +105,7 @@ int32_t MfiData::releaseInstance(Controller* controller) {
 
 int32_t MfiData::readPdList(uint32_t opcode, std::unique_ptr<PdListRecord>* out) {
     uint8_t head[32] = {};
-    int32_t status = sendDcmd(controller, opcode, DcmdMbox(), head, sizeof(head));
+    int32_t status = sendListRead(controller, opcode, DcmdMbox(), head, sizeof(head));
     if (status != 0) return status;
     VX_PD_LIST first;
     std::memcpy(&first, head, sizeof(first));
@@ -116,7 +116,7 @@ int32_t MfiData::readPdList(uint32_t opcode, std::unique_ptr<PdListRecord>* out)
     std::unique_ptr<PdListRecord> list(new PdListRecord);
     uint32_t size = sizeof(VX_PD_LIST) + first.count * sizeof(VX_PD_ADDRESS);
     list->bytes.assign(size, 0);
-    status = sendDcmd(controller, opcode, DcmdMbox(), list->bytes.data(), size);
+    status = sendListRead(controller, opcode, DcmdMbox(), list->bytes.data(), size);
     if (status != 0) return status;
     if (list->count() > first.count) {
         debugLog(2, "MfiData: drive list grew from %u to %u entries between reads\n", first.count, list->count());

@@ -59,18 +59,19 @@ PdDataMfi::~PdDataMfi() {}
 
 uint16_t PdDataMfi::logId() const { return pdId != nullptr ? pdId->getDeviceId() : 0xFFFF; }
 
-int32_t PdDataMfi::send(uint32_t opcode, const uint8_t* mbox12, void* data, uint32_t size) {
+int32_t PdDataMfi::send(uint32_t opcode, const uint8_t* mbox12, void* data, uint32_t size, bool askAgainIfBusy) {
     Controller* controller = getController();
     if (controller == nullptr) return -1;
     DcmdMbox mbox;
     if (mbox12 != nullptr) std::memcpy(mbox.b, mbox12, sizeof(mbox.b));
     DcmdMfiDpParams params(opcode, mbox, data, size);
+    params.setAskAgainIfBusy(askAgainIfBusy);
     return controller->execute(params);
 }
 
 // ---- record fetches ----
 
-int32_t PdDataMfi::getVxPdInfo() {
+int32_t PdDataMfi::getVxPdInfo(bool askAgainIfBusy) {
     if (info) return 0;
     if (pdId == nullptr) return -1;
     // A missing array member has no device: the firmware has no record to give.
@@ -79,7 +80,7 @@ int32_t PdDataMfi::getVxPdInfo() {
     std::memset(record.get(), 0, sizeof(*record));
     uint8_t mbox[12] = {};
     putU16(mbox, pdId->getDeviceId());
-    int32_t status = send(VX_DCMD_PD_GET_INFO, mbox, record.get(), sizeof(*record));
+    int32_t status = send(VX_DCMD_PD_GET_INFO, mbox, record.get(), sizeof(*record), askAgainIfBusy);
     debugLog(4, "Drive deviceID=%d (PdDataMfi::getVxPdInfo) retCode=%d", pdId->getDeviceId(), status);
     if (status == 0) info = std::move(record);
     return status;
@@ -107,6 +108,13 @@ int32_t PdDataMfi::getVxPdSmartCarrierInfo() {
     int32_t status = send(VX_DCMD_PD_SMART_CARRIER_INFO_GET, mbox, record.get(), kSmartCarrierSize);
     if (status == 0) smartCarrier = std::move(record);
     return status;
+}
+
+int32_t PdDataMfi::getListedFwState(uint16_t* out) {
+    if (listedBusy) return VX_STAT_BUSY;
+    const int32_t status = getVxPdInfo(true);
+    if (status == VX_STAT_BUSY) listedBusy = true;
+    return status != 0 ? status : getFwState(out);
 }
 
 int32_t PdDataMfi::getDffInfo(const uint8_t** out) {

@@ -51,6 +51,7 @@ public:
     // The record's enclosure and slot; once the record is at hand, the two reads' lines are
     // written from memory.
     int32_t getEnclSlot(uint16_t* encl, uint8_t* slot) override;
+    int32_t getListedFwState(uint16_t* out) override;
 
     PdIdMfi* getPdId() const { return pdId; }
 
@@ -104,10 +105,11 @@ private:
     // Sleeps between retries (the platform sleep).
     static void waitNs(uint64_t ns);
 
-    int32_t getVxPdInfo();
+    // askAgainIfBusy: the read of the drive lists, asked once more when busy.
+    int32_t getVxPdInfo(bool askAgainIfBusy = false);
     int32_t getVxPdDFFInfo();
     int32_t getVxPdSmartCarrierInfo();
-    int32_t send(uint32_t opcode, const uint8_t* mbox12, void* data, uint32_t size);
+    int32_t send(uint32_t opcode, const uint8_t* mbox12, void* data, uint32_t size, bool askAgainIfBusy = false);
     int32_t refCommand(uint32_t opcode, const char* what, int level);
     uint8_t listsPage(const uint8_t* cdb10, uint8_t pageCode, const char* what);
     int32_t suspendResume(uint32_t opcode, uint8_t resume, const char* what);
@@ -125,5 +127,6 @@ private:
     uint32_t allowedOps = 0;
     uint16_t frnFwState = 0xFFFF;
     uint8_t frnPdFlag = 0;
+    bool listedBusy = false;     // the lists' read of the record answered busy twice
     KeptLogLines enclSlotLines;  // of getEnclDeviceId and getSlotNumber over the record at hand
 };

@@ -30,14 +30,12 @@ namespace {
 
 bool isDrive(uint8_t scsiDevType) { return scsiDevType == 0 || scsiDevType == 1; }
 
-// The drive's state for the lists: a busy controller is asked once more, and a second busy answer
-// fails the list, so that no drive drops out of it unseen. Other failures leave the drive out.
-int32_t listedState(PhysicalDevice* pd, uint16_t* state, bool* known) {
-    int32_t status = pd->getFwState(state);
-    if (status == VX_STAT_BUSY) status = pd->getFwState(state);
-    *known = status == 0;
-    return status == VX_STAT_BUSY ? status : 0;
+bool isUnconfiguredState(uint16_t state) {
+    return state != kPdSystem && state != kPdUnconfiguredShielded && state != kPdHotSpareShielded &&
+           state != kPdConfiguredShielded;
 }
+
+bool isJbodState(uint16_t state) { return state == kPdSystem; }
 
 }  // namespace
 
@@ -71,6 +69,7 @@ int32_t RmDataMfi::initialize() {
     ldDrivesOf = nullptr;
     ldDrives.clear();
     destroyPdList();
+    unreadPds.clear();
     return getPdList(&pdListPtr_);
 }
 
@@ -189,7 +188,20 @@ PhysicalDevice* RmDataMfi::getPd(uint16_t deviceId) {
     return pd;
 }
 
-int32_t RmDataMfi::getUncfgPdList(ArrayList<PhysicalDevice*>** out) {
+// A busy record was asked once more by the drive's read; busy again, the drive stays out of the
+// list and among the unread ones, and the list answers busy, so that no drive drops out of it
+// unseen. Other failures leave the drive out.
+bool RmDataMfi::listedState(PhysicalDevice* pd, const VX_PD_ADDRESS* e, uint16_t* state, bool* unread) {
+    const int32_t status = pd->getListedFwState(state);
+    if (status != VX_STAT_BUSY) return status == 0;
+    *unread = true;
+    for (const EnclSlotId& u : unreadPds)
+        if (u.getEnclId() == e->enclDeviceId && u.getSlotId() == e->slotNumber) return false;
+    unreadPds.push_back(EnclSlotId(e->enclDeviceId, e->slotNumber));
+    return false;
+}
+
+int32_t RmDataMfi::drivesOutsideArrays(bool (*wanted)(uint16_t), ArrayList<PhysicalDevice*>** out) {
     if (mfi == nullptr) return -1;
     const PdListRecord* list = nullptr;
     int32_t status = mfi->getVxPdList(&list);
@@ -206,6 +218,7 @@ int32_t RmDataMfi::getUncfgPdList(ArrayList<PhysicalDevice*>** out) {
         ConfigArray rec = cfg->array(a);
         for (uint32_t k = 0; k < rec.numDrives && k < kMaxArrayDrives; ++k) inArray[rec.pd[k].deviceId] = true;
     }
+    bool unread = false;
     for (uint32_t i = 0; i < list->count(); ++i) {
         const VX_PD_ADDRESS* e = list->entry(i);
         if (!isDrive(e->scsiDevType)) continue;
@@ -213,14 +226,18 @@ int32_t RmDataMfi::getUncfgPdList(ArrayList<PhysicalDevice*>** out) {
         PhysicalDevice* pd = getPd(e->deviceId);
         if (pd == nullptr) return 3;
         uint16_t state = 0;
-        bool known = false;
-        if ((status = listedState(pd, &state, &known)) != 0) return status;
-        if (known && state != kPdSystem && state != kPdUnconfiguredShielded && state != kPdHotSpareShielded &&
-            state != kPdConfiguredShielded)
-            pds->add(pd);
+        if (listedState(pd, e, &state, &unread) && wanted(state)) pds->add(pd);
     }
     *out = pds.release();
-    return 0;
+    return unread ? static_cast<int32_t>(VX_STAT_BUSY) : 0;
+}
+
+int32_t RmDataMfi::getUncfgPdList(ArrayList<PhysicalDevice*>** out) {
+    return drivesOutsideArrays(&isUnconfiguredState, out);
+}
+
+int32_t RmDataMfi::getRecordedJbodList(ArrayList<PhysicalDevice*>** out) {
+    return drivesOutsideArrays(&isJbodState, out);
 }
 
 int32_t RmDataMfi::getSystemPdList(ArrayList<PhysicalDevice*>** out) {
@@ -229,18 +246,17 @@ int32_t RmDataMfi::getSystemPdList(ArrayList<PhysicalDevice*>** out) {
     int32_t status = mfi->getVxSystemPdList(&list);
     if (status != 0) return status;
     std::unique_ptr<ArrayList<PhysicalDevice*>> pds(new ArrayList<PhysicalDevice*>(4));
+    bool unread = false;
     for (uint32_t i = 0; i < list->count(); ++i) {
         const VX_PD_ADDRESS* e = list->entry(i);
         debugLog(4, "RmDataMfi::getSystemPdList slotNumber= %d, deviceId=%d\n", e->slotNumber, e->deviceId);
         PhysicalDevice* pd = getPd(e->deviceId);
         if (pd == nullptr) return 3;
         uint16_t state = 0;
-        bool known = false;
-        if ((status = listedState(pd, &state, &known)) != 0) return status;
-        if (known && state == kPdSystem) pds->add(pd);
+        if (listedState(pd, e, &state, &unread) && isJbodState(state)) pds->add(pd);
     }
     *out = pds.release();
-    return 0;
+    return unread ? static_cast<int32_t>(VX_STAT_BUSY) : 0;
 }
 
 int32_t RmDataMfi::getPdCount(uint16_t* out) {

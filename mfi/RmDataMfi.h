@@ -69,6 +69,8 @@ public:
     int32_t commitConfig(UnCfgdVdOnFreshPd* request) override;
     int32_t commitConfig(UnCfgdVdOnFreeSpOnPd* request) override;
     int32_t getSystemPdList(ArrayList<PhysicalDevice*>** out) override;
+    int32_t getRecordedJbodList(ArrayList<PhysicalDevice*>** out) override;
+    std::vector<EnclSlotId> getUnreadPds() const override { return unreadPds; }
     int32_t snapshotQuery(uint32_t mailboxWord, void* buffer, uint32_t size) override;
     int32_t getSnapshotInfo(uint8_t targetId, void* out) override;
     int32_t getViewInfo(uint8_t targetId, void* buffer) override;
@@ -138,6 +140,11 @@ private:
     Adapter* adapter();
     int32_t commit(std::vector<uint8_t>* record, int32_t fillStatus, bool expose);
     void destroyPdList();
+    // The listed drive's state: true when its record answered; a record busy twice sets *unread.
+    bool listedState(PhysicalDevice* pd, const VX_PD_ADDRESS* e, uint16_t* state, bool* unread);
+    // The drives of the drive list outside the arrays whose own state is wanted; busy with the
+    // list when a record stayed unread.
+    int32_t drivesOutsideArrays(bool (*wanted)(uint16_t), ArrayList<PhysicalDevice*>** out);
     // Drives locked by a foreign key (and by the key manager when ekmOnly) in a fresh list.
     int32_t countLockedForeign(uint16_t* count, bool ekmOnly);
 
@@ -157,6 +164,7 @@ private:
     std::vector<uint16_t> pendingSpinUp;
     // Foreign records read so far: their snapshots point into them.
     std::vector<std::unique_ptr<CfgRecord>> foreignRecords;
+    std::vector<EnclSlotId> unreadPds;
 };
 
 // Wires the RAID-family configuration source into the model's data-source factory.

@@ -38,6 +38,7 @@ public:
 #include "model/PdDataOps.def"
 #undef RAV_PD_OP
     int32_t getEnclSlot(uint16_t* encl, uint8_t* slot) { return data->getEnclSlot(encl, slot); }
+    int32_t getListedFwState(uint16_t* out) { return data->getListedFwState(out); }
 
 private:
     PdData* data;  // the base's data object, typed

@@ -61,6 +61,11 @@ public:
     // New list; the caller deletes the list, not the drives.
     virtual int32_t getConfigurablePdList(ArrayList<PhysicalDevice*>** out, uint8_t sataOnly) = 0;
     virtual int32_t getPdListUncached(ArrayList<PhysicalDevice*>** out) = 0;
+    // The drives the lists left out because their records answered busy twice (getPdList then
+    // answers busy with the drives read), by the address the drive list gives them.
+    virtual std::vector<EnclSlotId> getUnreadPds() { return {}; }
+    // False when the lists were built without the JBOD list: no JBOD is listed.
+    virtual bool listsJbods() const { return true; }
     virtual int32_t getPdCount(uint16_t* out) = 0;
     virtual int32_t canPdReplacePd(PhysicalDevice* first, PhysicalDevice* second, uint8_t* out) = 0;
     virtual int32_t SpinUpPds(SpanPdLists* spans, uint32_t* outFirst, uint32_t* outSecond) = 0;

@@ -3,12 +3,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/ArrayList.h"
+#include "model/EnclSlotId.h"
 
 class Adapter;
 class DiskGroup;
-class EnclSlotId;
 class PhysicalDevice;
 class RmCfg;
 class UnCfgdVdOnFreeSpOnPd;
@@ -70,6 +71,15 @@ public:
     virtual int32_t commitConfig(UnCfgdVdOnFreshPd* request) = 0;
     virtual int32_t commitConfig(UnCfgdVdOnFreeSpOnPd* request) = 0;
     virtual int32_t getSystemPdList(ArrayList<PhysicalDevice*>** out) = 0;
+    // For a controller whose JBOD list cannot be had: the drives outside the arrays whose own
+    // record gives the JBOD state.
+    virtual int32_t getRecordedJbodList(ArrayList<PhysicalDevice*>** out) {
+        *out = new ArrayList<PhysicalDevice*>(4);
+        return 0;
+    }
+    // The drives the lists left out since the last initialize because their record answered busy
+    // twice, by the address the drive list gives them.
+    virtual std::vector<EnclSlotId> getUnreadPds() const { return {}; }
     virtual int32_t snapshotQuery(uint32_t mailboxWord, void* buffer, uint32_t size) = 0;
     virtual int32_t getSnapshotInfo(uint8_t selector, void* out) = 0;
     virtual int32_t getViewInfo(uint8_t selector, void* buffer) = 0;

@@ -20,6 +20,8 @@
 
 namespace {
 
+const int32_t kBusy = VX_STAT_BUSY;
+
 // Recorded as the framework's last error when the VD limit refuses a new VD.
 const int32_t kVdLimitError = 0x0201001A;
 
@@ -38,13 +40,6 @@ int32_t listOf(RmCfg* cfg, ArrayList<T*>* (RmCfg::*get)() const, ArrayList<T*>**
 }
 
 typedef int32_t (RmData::*DriveListRead)(ArrayList<PhysicalDevice*>**);
-
-// A read the refresh cannot do without: a busy controller is asked once more.
-template <typename Read>
-int32_t askTwiceIfBusy(Read read) {
-    int32_t status = read();
-    return status == VX_STAT_BUSY ? read() : status;
-}
 
 }  // namespace
 
@@ -71,7 +66,7 @@ int32_t SnapShotRaidManager::cachedOr(RmCfg* cfg, ArrayList<PhysicalDevice*>* ca
     }
     ArrayList<PhysicalDevice*>* list = nullptr;
     int32_t status = (getSource()->*read)(&list);
-    if (status == 0 && list != nullptr) heldLists.push_back(HeldList{list, ownsDrives});
+    if (list != nullptr) heldLists.push_back(HeldList{list, ownsDrives});
     if (status == 0) *out = list;
     return status;
 }
@@ -96,6 +91,9 @@ void SnapShotRaidManager::dropSnapshot() {
     uncfgPds = nullptr;
     delete systemPds;
     systemPds = nullptr;
+    delete recordedJbods;
+    recordedJbods = nullptr;
+    jbodsListed = true;
     delete rmCfg;
     rmCfg = nullptr;
     delete adapter;
@@ -111,17 +109,21 @@ uint8_t SnapShotRaidManager::driveClass(PhysicalDevice* pd) {
 
 int32_t SnapShotRaidManager::refresh() {
     Controller* controller = getController();
-    if (takeKeepRequest() && snapshotWhole && controller && controller->getChangeCount() == snapshotChanges) return 0;
+    if (takeKeepRequest() && snapshotWhole && controller && controller->getChangeCount() == snapshotChanges)
+        return unreadRecords() ? kBusy : 0;
     int32_t status = rebuild();
-    snapshotWhole = status == 0 && adapter && uncfgPds && systemPds && rmCfg;
+    // Lists that left out only drives whose records answered busy stand, answering busy.
+    snapshotWhole = (status == 0 || unreadRecords()) && adapter && uncfgPds && systemPds && rmCfg;
     snapshotChanges = controller ? controller->getChangeCount() : 0;
     return status;
 }
 
+bool SnapShotRaidManager::unreadRecords() const { return !getSource()->getUnreadPds().empty(); }
+
 int32_t SnapShotRaidManager::rebuild() {
     dropSnapshot();
     // Every drive element comes from the drive list read here: without it no list can be built.
-    int32_t status = askTwiceIfBusy([this] { return getSource()->initialize(); });
+    int32_t status = getSource()->initialize();
     if (status != 0) return status;
     status = getSource()->createAdapter(&adapter);
     if (status != 0) {
@@ -140,24 +142,22 @@ int32_t SnapShotRaidManager::rebuild() {
 }
 
 // The drive lists and the configuration, in the order the all-drive list holds their drives; the
-// first failed read ends it with its status.
+// first failed read ends it with its status. Drives whose records answered busy are left out of
+// lists that go on: the lists stand, and the refresh answers busy.
 int32_t SnapShotRaidManager::readLists() {
     int32_t status = getSource()->getUncfgPdList(&uncfgPds);
-    if (status != 0) {
+    bool unread = status == VX_STAT_BUSY && uncfgPds;
+    if (status != 0 && !unread) {
         uncfgPds = nullptr;
         return status;
     }
     allPds = new ArrayList<PhysicalDevice*>(4);
     appendAll(allPds, uncfgPds);
-    // Without the JBOD list a JBOD would pass for no drive at all; only a firmware that does not
-    // know the list, or a controller without JBODs, answers as one without JBODs.
-    status = askTwiceIfBusy([this] { return getSource()->getSystemPdList(&systemPds); });
-    if (status != 0) {
-        systemPds = nullptr;
-        if (status == VX_STAT_BUSY || !jbodListUnknown(status)) return status;
-        systemPds = new ArrayList<PhysicalDevice*>(4);
-    }
+    status = readJbodList();
+    unread = unread || (status == VX_STAT_BUSY && systemPds);
+    if (status != 0 && !unread) return status;
     appendAll(allPds, systemPds);
+    appendAll(allPds, recordedJbods);
     status = getSource()->getRmCfg(&rmCfg);
     if (status != 0) {
         rmCfg = nullptr;
@@ -165,13 +165,21 @@ int32_t SnapShotRaidManager::readLists() {
     }
     ArrayList<Array*>* arrays = rmCfg->getArrayList();
     for (uint16_t i = 0; arrays && i < arrays->getCount(); ++i) appendPresentMembers(arrays->get(i));
-    return 0;
+    return unread ? kBusy : 0;
 }
 
-bool SnapShotRaidManager::jbodListUnknown(int32_t status) {
-    if (status == VX_STAT_INVALID_OPCODE || status == VX_STAT_NOT_SUPPORTED) return true;
+// A JBOD list the firmware does not know, or any failure of it on a controller without JBOD
+// support, which needs none, lists no JBOD; the drives the drive list names in the JBOD state keep
+// their places in the drive lists from their own records. Other failures keep their status.
+int32_t SnapShotRaidManager::readJbodList() {
+    const int32_t status = getSource()->getSystemPdList(&systemPds);
+    if (status == 0 || (status == kBusy && systemPds)) return status;
     uint32_t supported = 1;
-    return adapter && adapter->isJBODSupported(&supported) == 0 && supported == 0;
+    const bool noJbodSupport = adapter && adapter->isJBODSupported(&supported) == 0 && supported == 0;
+    if (status != VX_STAT_INVALID_OPCODE && status != VX_STAT_NOT_SUPPORTED && !noJbodSupport) return status;
+    jbodsListed = false;
+    systemPds = new ArrayList<PhysicalDevice*>(4);
+    return getSource()->getRecordedJbodList(&recordedJbods);
 }
 
 // The array's drives in row order; a missing row has no drive behind it and is left out.
@@ -204,7 +212,9 @@ int32_t SnapShotRaidManager::getArrayList(ArrayList<Array*>** out) { return list
 int32_t SnapShotRaidManager::getSpareList(ArrayList<Spare*>** out) { return listOf(rmCfg, &RmCfg::getSpareList, out); }
 
 int32_t SnapShotRaidManager::getPdList(ArrayList<PhysicalDevice*>** out) {
-    return cachedOr(rmCfg, allPds, &RmData::getPdList, getSource()->pdListDrivesAreNew(), out);
+    const int32_t status = cachedOr(rmCfg, allPds, &RmData::getPdList, getSource()->pdListDrivesAreNew(), out);
+    // The drives read, while the list misses drives whose records answered busy.
+    return status == 0 && rmCfg && unreadRecords() ? kBusy : status;
 }
 
 int32_t SnapShotRaidManager::getUncfgPdList(ArrayList<PhysicalDevice*>** out) {

@@ -37,6 +37,8 @@ public:
     int32_t getSystemPdList(ArrayList<PhysicalDevice*>** out) override;
     int32_t getConfigurablePdList(ArrayList<PhysicalDevice*>** out, uint8_t sataOnly) override;
     int32_t getPdListUncached(ArrayList<PhysicalDevice*>** out) override { return getSource()->getPdList(out); }
+    std::vector<EnclSlotId> getUnreadPds() override { return getSource()->getUnreadPds(); }
+    bool listsJbods() const override { return jbodsListed; }
     int32_t getPdCount(uint16_t* out) override { return getSource()->getPdCount(out); }
     int32_t canPdReplacePd(PhysicalDevice* first, PhysicalDevice* second, uint8_t* out) override;
     int32_t SpinUpPds(SpanPdLists* spans, uint32_t* a, uint32_t* b) override {
@@ -119,8 +121,9 @@ public:
 private:
     int32_t rebuild();
     int32_t readLists();
-    // A failed JBOD list read that means the controller has no JBODs to list.
-    bool jbodListUnknown(int32_t status);
+    int32_t readJbodList();
+    // Drives the lists left out because their records answered busy.
+    bool unreadRecords() const;
     void dropSnapshot();
     void appendPresentMembers(Array* array);
     template <typename T>
@@ -146,6 +149,9 @@ private:
     RmCfg* rmCfg = nullptr;
     ArrayList<PhysicalDevice*>* uncfgPds = nullptr;
     ArrayList<PhysicalDevice*>* systemPds = nullptr;
+    // The JBODs by their own records where the JBOD list could not be had (jbodsListed false).
+    ArrayList<PhysicalDevice*>* recordedJbods = nullptr;
+    bool jbodsListed = true;
     int32_t frnCfgCount = -1;
     // Lists the source made for callers while the model had no snapshot. Callers never delete
     // the model's lists, so the model keeps these as long as it lives: a caller walking one may

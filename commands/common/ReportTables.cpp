@@ -123,6 +123,8 @@ int32_t addVdTable(RaidManager* rm, uint32_t oemId, json::Object& out) {
 }
 
 int32_t addExposedDriveTable(RaidManager* rm, bool epdMode, json::Object& out) {
+    // Lists built without the JBOD list list no JBOD.
+    if (!epdMode && rm != nullptr && !rm->listsJbods()) return 0;
     long count = 0;
     const int32_t status = addJbodLegendTable(
         rm, epdMode ? "Emulated Physical Drives" : "JBOD Drives", epdMode ? "EPD LIST" : "JBOD LIST", out,
@@ -139,6 +141,7 @@ int32_t addExposedDriveTable(RaidManager* rm, bool epdMode, json::Object& out) {
 }
 
 int32_t addJbodTable(RaidManager* rm, json::Object& out) {
+    if (rm != nullptr && !rm->listsJbods()) return 0;
     long count = 0;
     return addJbodLegendTable(
         rm, "JBOD Drives", "JBOD LIST", out,

@@ -2,6 +2,7 @@
 #include "commands/drive/DriveCp.h"
 
 #include "commands/drive/DriveCpCommon.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "dispatch/RaidCpAccess.h"
 #include "model/RaidManager.h"
@@ -17,7 +18,7 @@ RaidManager* DriveCp::loadModel(CpController* controller) {
 bool DriveCp::listDrives(CpController* controller, CmdObject* cmd, ArrayList<PhysicalDevice*>* out, int* result) {
     *result = extractDriveList(controller, cmd, out);
     if (*result == 0) return true;
-    handleOuput(-1, "No drive found!");
+    handleOuput(*result == cpaccess::kControllerBusy ? *result : -1, "No drive found!");
     return false;
 }
 

@@ -54,8 +54,12 @@ int ShowDriveCp::process(CpController* controller, CmdObject* cmd) {
     drivecp::DriveList drives = drivecp::newDriveList();
     int listed = extractDriveList(controller, cmd, drives.get());
     debugLog(4, "extractDriveList called and the drive count=%d", drives->listCount());
+    // Drives whose records answered busy have their busy rows: the drives read are shown, and the
+    // show answers busy.
+    const bool unreadSelected = listed == cpaccess::kControllerBusy && !detailedStatusRows->empty();
     // A selection that finds nothing fails, also on a controller without drives.
-    if (listed != 0) return handleOuput(listed == cpaccess::kControllerBusy ? listed : -1, "No drive found!");
+    if (listed != 0 && !unreadSelected)
+        return handleOuput(listed == cpaccess::kControllerBusy ? listed : -1, "No drive found!");
 
     View view = View::Table;
     if (options.count(TOKEN_ALL) > 0)
@@ -210,6 +214,7 @@ int ShowDriveCp::process(CpController* controller, CmdObject* cmd) {
                 break;
         }
     }
+    if (unreadSelected) return handleOuput(cpaccess::kControllerBusy, cpaccess::kControllerBusyText);
     if (view == View::Jbod && responseArray->empty() && !jbodDetailShown)
         return handleOuput(overall, "No JBODs have been configured");
     return handleOuput(overall, "");

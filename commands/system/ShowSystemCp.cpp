@@ -160,25 +160,24 @@ int ShowSystemCp::ShowSystemSummary(unsigned char count) {
     response.insertAll(hostInfo);
     // A controller whose row could not be read keeps the status failed, whatever follows.
     int failed = 0;
+    std::string failedText;
     for (uint8_t i = 0; controllers != nullptr && i < controllers->getCount(); ++i) {
         CpController* wrapper = controllers->get(i);
         if (wrapper == nullptr) continue;
         if (wrapper->getType() == ctrltype::kRaidFamily) {
             isVxController = 1;
-            const int result = GetBasicCtrlInfo(ctrltype::kRaidFamily, wrapper, raidRows);
-            if (failed == 0) failed = result;
+            noteRowResult(wrapper, GetBasicCtrlInfo(ctrltype::kRaidFamily, wrapper, raidRows), &failed, &failedText);
             CtError::getInstance()->fillCommandStatus(failed, errorText, objectInfo, status);
             response["System Overview"] = raidRows;
         } else if (const uint32_t type = libTypeOf(wrapper)) {
-            const int result = GetBasicCtrlInfo(static_cast<unsigned char>(type), wrapper, itRows);
-            if (failed == 0) failed = result;
+            noteRowResult(wrapper, GetBasicCtrlInfo(static_cast<unsigned char>(type), wrapper, itRows), &failed,
+                          &failedText);
             CtError::getInstance()->fillCommandStatus(failed, errorText, objectInfo, status);
             response["IT System Overview"] = itRows;
         }
     }
     if (failed != 0 && errorText.empty()) {
-        errorText = getfwerrordescription(failed);
-        if (errorText.empty()) errorText = "Failed to get Controller Information";
+        errorText = failedText;
         CtError::getInstance()->fillCommandStatus(failed, errorText, objectInfo, status);
     }
     if (!raidRows.empty()) response[json::kLegacyMessage] = json::String(getSystemLegend());
@@ -201,6 +200,18 @@ std::string ShowSystemCp::getSystemLegend() {
            "Y=Yes|N=No|BBU=Battery backup unit/OV\n"
            "Hlth=Health|Safe=Safe-mode boot|CertProv-Certificate Provision mode\n"
            "Chrg=Charging | MsngCbl=Cable Failure";
+}
+
+void ShowSystemCp::noteRowResult(CpController* wrapper, int result, int* failed, std::string* text) {
+    if (result == 0 || *failed != 0) return;
+    *failed = result;
+    // A failed identity read names the controller, the read and the status.
+    if (ctrlMgmt->numberingRefusal(wrapper->getController(), nullptr) != 0) {
+        *text = ctrlMgmt->identityFailureText();
+        return;
+    }
+    *text = getfwerrordescription(result);
+    if (text->empty()) *text = "Failed to get Controller Information";
 }
 
 uint32_t ShowSystemCp::libTypeOf(CpController* controller) {

@@ -57,6 +57,8 @@ public:
     ShowSystemCp& operator=(const ShowSystemCp&) = delete;
 
 private:
+    // Keeps the first failing row's result and the text of the run's status.
+    void noteRowResult(CpController* wrapper, int result, int* failed, std::string* text);
     // The library type of an IT-family wrapper's identity (15 or 16), else 0.
     static uint32_t libTypeOf(CpController* controller);
 

@@ -55,6 +55,7 @@ int ShowSystemCp::ShwSystemOverview(CpController* controller, unsigned char coun
 
     // A controller whose row could not be read keeps the status failed, whatever follows.
     int failed = 0;
+    std::string failedText;
 
     for (uint8_t i = 0; i < controllers->getCount(); ++i) {
         CpController* wrapper = controllers->get(i);
@@ -65,19 +66,19 @@ int ShowSystemCp::ShwSystemOverview(CpController* controller, unsigned char coun
             debugLog(3, "ShowSystemCp::ShwSystemOverview - Getting BasicCtrlInfo");
             result = GetBasicCtrlInfo(ctrltype::kRaidFamily, wrapper, raidRows);
             debugLog(3, "ShowSystemCp::ShwSystemOverview - Getting BasicCtrlInfo retCode:%d", result);
-            if (failed == 0) failed = result;
+            noteRowResult(wrapper, result, &failed, &failedText);
             error->fillCommandStatus(failed, errorText, objectInfo, status);
             response["System Overview"] = raidRows;
         } else if (const uint32_t type = libTypeOf(wrapper)) {
             debugLog(3, "ShowSystemCp::ShwSystemOverview - IT / IT3 - Getting BasicCtrlInfo");
             result = GetBasicCtrlInfo(static_cast<unsigned char>(type), wrapper, itRows);
             debugLog(3, "ShowSystemCp::ShwSystemOverview - IT / IT3 - Getting BasicCtrlInfo retCode:%d", result);
-            if (failed == 0) failed = result;
+            noteRowResult(wrapper, result, &failed, &failedText);
             error->fillCommandStatus(failed, errorText, objectInfo, status);
             response["IT System Overview"] = itRows;
         }
     }
-    if (failed != 0) errorText = textOr(*this, failed, "Failed to get Controller Information");
+    if (failed != 0) errorText = failedText;
 
     if (raidMet) {
         debugLog(3, "ShowSystemCp::ShwSystemOverview - Getting NAPD Information");

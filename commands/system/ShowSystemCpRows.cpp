@@ -5,6 +5,7 @@
 #include <string>
 
 #include "access/Controller.h"
+#include "access/ControllerId.h"
 #include "access/QuarrixItDp.h"
 #include "access/QxItCtrlId.h"
 #include "commands/common/ITUtils.h"
@@ -44,6 +45,58 @@ uint32_t u32At(const uint8_t* p) {
     return v;
 }
 
+const size_t kPortCountAt = 111;
+const size_t kProductNameSize = 80;
+
+// The product name with its blanks left out.
+std::string modelText(const std::string& name) {
+    std::string joined;
+    for (char ch : name.substr(0, kModelNameSize - 1))
+        if (ch != ' ') joined += ch;
+    return joined;
+}
+
+// The identity columns of an adapter's row from its controller-information record.
+void fillItRow(json::Object& row, const uint8_t* info, uint8_t phys, const std::string& pciAddress) {
+    const char* board = reinterpret_cast<const char*>(info + kBoardNameAt);
+    row["Model"] = json::String(std::string(board, strnlen(board, kBoardNameSize)));
+    row["AdapterType"] = json::String(" " + itchip::adapterType(info, phys));
+    const char* const idNames[] = {"VendId", "DevId", "SubVendId", "SubDevId"};
+    for (int k = 0; k < 4; ++k) row[idNames[k]] = json::Integer(u16At(info + 2 * k), json::kIntHex);
+    row["PCI Address"] = json::String(pciAddress);
+}
+
+std::string pciAddressText(uint32_t domain, uint32_t bus, uint8_t device, uint8_t function) {
+    char text[64];
+    snprintf(text, sizeof(text), "%02x:%02x:%02x:%02x", domain, bus, device, function);
+    return text;
+}
+
+// The row of a controller sent nothing for its numbering: what its detection read. The one whose
+// identity read failed is marked failed: a RAID controller by its health, an adapter, whose
+// detection read nothing, by its model.
+json::Object detectedRow(bool raidFamily, CpController* wrapper, bool failed) {
+    json::Object row;
+    row["Ctl"] = json::Integer(raidcp::ctrlIndex(wrapper));
+    Controller* c = wrapper->getController();
+    ControllerId* id = c != nullptr ? c->getControllerId() : nullptr;
+    if (id != nullptr && id->getDetectedInfo().size() >= kCtrlInfoSize) {
+        const uint8_t* info = id->getDetectedInfo().data();
+        QxItCtrlId* itId = dynamic_cast<QxItCtrlId*>(id);
+        if (raidFamily) {
+            const char* name = reinterpret_cast<const char*>(info + kBoardNameAt);
+            row["Model"] = json::String(modelText(std::string(name, strnlen(name, kProductNameSize))));
+            row["Ports"] = json::Integer(info[kPortCountAt]);
+        } else if (itId != nullptr) {
+            fillItRow(row, info, info[kPortCountAt],
+                      pciAddressText(itId->getDomain(), itId->getBus(), itId->getDevice(), itId->getFunction()));
+        }
+    }
+    if (failed && raidFamily) row["Hlth"] = json::String("Fld");
+    if (failed && !raidFamily) row["Model"] = json::String("Failed");
+    return row;
+}
+
 // The module state under the OEM terminology, from the status word's bits.
 const char* oemBatteryWord(Adapter* adapter) {
     VX_BBU_STATUS status;
@@ -58,10 +111,13 @@ int ShowSystemCp::GetBasicCtrlInfo(unsigned char ctrlType, CpController* control
     debugLog(3, "Entering ShowSystemCp::GetBasicCtrlInfo isVxController=%d ctrlType=%d", isVxController, ctrlType);
     json::Object row;
     int result = 0;
-    // A controller whose OEM query failed, or whose number that leaves uncertain, is counted at
-    // its number; the query's status stands for its row.
-    if (const int32_t refused = ctrlMgmt->numberingRefusal(controller->getController(), nullptr)) {
+    // A controller whose identity read failed, or whose number that leaves uncertain, keeps its
+    // number with what its detection read; the read's status is its result.
+    Controller* c = controller->getController();
+    if (const int32_t refused = ctrlMgmt->numberingRefusal(c, nullptr)) {
+        const bool raidFamily = isVxController != 0;
         isVxController = 0;
+        rows.append(detectedRow(raidFamily, controller, cpaccess::identityReadStatus(c) != 0));
         return refused;
     }
     if (isVxController) {
@@ -84,17 +140,18 @@ int ShowSystemCp::GetCtrlInfo(CpController* controller, json::Object& row) {
     if (rm == nullptr) return -1;
     ArrayList<DiskGroup*>* groups = nullptr;
     Adapter* adapter = nullptr;
+    // The snapshot the row is built from; a busy controller keeps its status, so that the overview
+    // answers busy.
+    int32_t status = rm->refresh();
+    if (status != 0) return status;
     if (rm->getDiskGroupList(&groups) != 0 || groups == nullptr) return -1;
     if (rm->getAdapter(&adapter) != 0 || adapter == nullptr) return -1;
     row["Ctl"] = json::Integer(index);
 
     std::string name;
-    int32_t status = adapter->getProductName(&name);
+    status = adapter->getProductName(&name);
     if (status != 0) return status;
-    std::string joined;
-    for (char ch : name.substr(0, kModelNameSize - 1))
-        if (ch != ' ') joined += ch;
-    row["Model"] = json::String(joined);
+    row["Model"] = json::String(modelText(name));
 
     uint8_t ports = 0;
     status = adapter->getPortCount(&ports);
@@ -176,18 +233,9 @@ int ShowSystemCp::GetITCtrlInfo(unsigned char ctrlType, CpController* controller
     if (ITUtils::GetManufacturingPage5(ctrlType, libCtrlId, page5) != 0) std::memset(page5, 0, sizeof(page5));
 
     row["Ctl"] = json::Integer(raidcp::ctrlIndex(controller));
-    const char* board = reinterpret_cast<const char*>(info + kBoardNameAt);
-    row["Model"] = json::String(std::string(board, strnlen(board, kBoardNameSize)));
-    row["AdapterType"] = json::String(" " + itchip::adapterType(info, page5[4]));
-    char text[64];
-    const char* const idNames[] = {"VendId", "DevId", "SubVendId", "SubDevId"};
-    for (int k = 0; k < 4; ++k) {
-        row[idNames[k]] = json::Integer(u16At(info + 2 * k), json::kIntHex);
-    }
     uint8_t pci[kPciInfoSize] = {0};
     if (getITPciInfo(ctrlType, libCtrlId, pci) != 0) std::memset(pci, 0, sizeof(pci));
-    snprintf(text, sizeof(text), "%02x:%02x:%02x:%02x", u32At(pci + 80), u32At(pci), pci[4], pci[5]);
-    row["PCI Address"] = json::String(text);
+    fillItRow(row, info, page5[4], pciAddressText(u32At(pci + 80), u32At(pci), pci[4], pci[5]));
     return 0;
 }
 

@@ -47,7 +47,7 @@ uint32_t SendMpiIoctl(QX_MPI_IOCTL_S* request) {
             QXDebugLog("SendMpiIoctl: Linux IOCTL Failed, rval = %d, errno = %d\n", result.rc, result.error);
             return QX_ERR_IOCTL_FAILED;
         default:
-            return static_cast<uint32_t>(result.rc);
+            return QX_ERR_DRIVER_BUSY;
     }
 }
 
@@ -60,7 +60,7 @@ uint32_t SendKelmsgIoctl(QX_MPI_IOCTL_S* request) {
         ctrl->driverIocNumber, request,
         [&](uint8_t* record) { return itPlatform()->mgmtInvoke(handle, kCbMpi, record); }, QXMsSleep);
     if (result.outcome == qxcore::kDriverDone) return QX_SUCCESS;
-    if (result.outcome == qxcore::kDriverBusy) return static_cast<uint32_t>(result.rc);
+    if (result.outcome == qxcore::kDriverBusy) return QX_ERR_DRIVER_BUSY;
     QXDebugLog("SendMpiIoctl: Vmware Native Driver IOCTL Failed, rval = %d, errno = %d\n", result.rc, result.error);
     return QX_ERR_IOCTL_FAILED;
 }

@@ -24,6 +24,12 @@ int slotOf(uint32_t ctrlId) {
     return index < 64 ? index : -1;
 }
 
+// A request the driver stayed busy for answers busy; any other failure is a failed request.
+uint32_t transportStatus(const qxcore::DriverResult& result) {
+    if (result.outcome == qxcore::kDriverDone) return QX_SUCCESS;
+    return result.outcome == qxcore::kDriverBusy ? QX_ERR_DRIVER_BUSY : QX_ERR_IOCTL_FAILED;
+}
+
 }  // namespace
 
 uint32_t SendMpiIoctl(QX_MPI_IOCTL_S* request) {
@@ -41,7 +47,7 @@ uint32_t SendMpiIoctl(QX_MPI_IOCTL_S* request) {
     if (result.outcome == qxcore::kDriverRefused)
         QXLOG(kLogError, "Linux IOCTL Failed, rval = 0x%x, errno = 0x%x", static_cast<unsigned>(result.rc),
               static_cast<unsigned>(result.error));
-    uint32_t rval = result.outcome == qxcore::kDriverDone ? QX_SUCCESS : QX_ERR_IOCTL_FAILED;
+    uint32_t rval = transportStatus(result);
     QXLOG(kLogTrace, "Exit. rval=0x%x", rval);
     return rval;
 }
@@ -57,7 +63,7 @@ uint32_t SendKelmsgIoctl(QX_MPI_IOCTL_S* request) {
     if (result.outcome == qxcore::kDriverRefused)
         QXLOG(kLogError, "Vmware Native Driver IOCTL Failed, rval = 0x%x, errno = 0x%x",
               static_cast<unsigned>(result.rc), static_cast<unsigned>(result.error));
-    return result.outcome == qxcore::kDriverDone ? QX_SUCCESS : QX_ERR_IOCTL_FAILED;
+    return transportStatus(result);
 }
 
 uint32_t DriverPassThru(uint32_t ctrlId, uint32_t request, void* buffer, uint32_t length, uint32_t* out) {

@@ -13,6 +13,7 @@ import shutil
 import e2ecase
 from e2ecase import expect, check
 import simhost as sh
+import system_overview
 
 import default_host_sweep_e2e as sweep
 
@@ -123,20 +124,15 @@ class FailedOemRead(e2ecase.Case):
         expect("nothing but OEM queries", {p["opcode"] for p in r.packets() if "opcode" in p}, {"0x010E8481"})
         expect("standard error says why, once", r.stderr.count(UNCERTAIN_WHY), 1)
 
-    def test_the_system_reports_count_it_at_its_number(self):
-        r = run("show ctrlcount")
+    def test_the_system_reports_list_every_controller_at_its_number(self):
+        r, _, discovery = run_on_driver("show ctrlcount", HOST, "ravcli")
         expect("count", (r.json()["Controllers"][0]["Response Data"]["Controller Count"], r.code), (4, 0))
         for line in ("show", "show all"):
-            r = run(line)
-            answer = r.json()["Controllers"][0]
-            data = answer["Response Data"]
-            expect(line + " count", data["Number of Controllers"], 4)
-            expect(line + " RAID rows", [row["Ctl"] for row in data["System Overview"]], [])
-            expect(line + " adapter rows", [row["Ctl"] for row in data["IT System Overview"]], [])
-            expect(line + " status", (answer["Command Status"]["Status"], answer["Command Status"]["Status Code"]),
-                   ("Failure", STATUS))
-            check(line + " exit non-zero", r.code != 0, str(r.code))
-        expect("no drives need attention", data.get("Need Attention", {}), {})
+            r, _, trace = run_on_driver(line, HOST, "ravcli")
+            system_overview.check_overview(line, r, run(line, PLAIN), 0, "OEM information read", STATUS, "3")
+            expect(line + ": nothing but OEM queries", {p["opcode"] for p in r.packets() if "opcode" in p},
+                   {"0x010E8481"})
+            expect(line + ": the driver saw the discovery only", trace == discovery, True)
 
 
 class UncertainNumbers(e2ecase.Case):

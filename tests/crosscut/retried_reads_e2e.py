@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Replies that must not pass for what they are not, through the real binary on the frozen default
-host: a drive list, JBOD list or drive record that answers busy is asked once more (a retry that
-succeeds lets the command go on, one that fails answers busy, a failure answers its own status), a
-JBOD list the firmware does not know, or one a controller without JBOD support fails, lists no JBOD,
-and a controller information that the reply did not fill counts as a busy controller, so nothing is
-written from it."""
+host: a drive list, JBOD list or drive record that answers busy or short is asked once more, and
+once only (a retry that succeeds lets the command go on, one that fails answers busy, a failure
+answers its own status; a drive show keeps the drives it read), a JBOD list the firmware does not
+know, or one a controller without JBOD support fails, lists no JBOD while its drives stay in every
+list from their own records, and a controller information that the reply did not fill counts as a
+busy controller, so nothing is written from it."""
 
 import json
 
@@ -143,16 +144,16 @@ def listed_drives(r):
 
 
 GOES_ON = "goes on"
-# A JBOD list the firmware does not know, or one of a controller without JBODs, is no JBOD at all:
-# the command goes on without JBOD rows. Any other failure of a controller with JBODs keeps its
-# status; busy twice and short stay busy. (the rule's status or rule, the answer with JBOD
-# support, that without)
+# A JBOD list the firmware does not know, or one of a controller without JBODs, which needs none,
+# lists no JBOD: the command goes on without a JBOD list, its drives in every other list and count
+# from their own records. Any other failure of a controller with JBODs keeps its status; busy twice
+# and short stay busy. (the rule's status or rule, the answer with JBOD support, that without)
 JBOD_LIST_FAILURES = [
     ("not supported", dict(status=1), GOES_ON, GOES_ON),
     ("command not supported", dict(status=61), GOES_ON, GOES_ON),
     ("invalid arguments", dict(status=INVALID_ARGUMENTS), INVALID_ARGUMENTS, GOES_ON),
-    ("busy twice", dict(status=BUSY, count=2), 250, 250),
-    ("every reply short", dict(short_reply=0), 250, 250),
+    ("busy twice", dict(status=BUSY, count=2), 250, GOES_ON),
+    ("every reply short", dict(short_reply=0), 250, GOES_ON),
 ]
 # (controller, the JBOD's slot): two controllers of different OEM ids.
 JBOD_HOLDERS = [(0, 8), (1, 3)]
@@ -172,26 +173,39 @@ class UnknownJbodList(e2ecase.Case):
         check("the rule was met", any(p.get("fault") for p in r.packets()), "\n".join(r.trace))
         if answer == GOES_ON:
             expect("answer", (r.code, status(r)["Status"]), (0, "Success"))
-            without_jbods = {k: [row for row in rows if row[1] != "JBOD"] for k, rows in listed_drives(plain).items()}
-            check("the JBOD was listed without the rule", without_jbods != listed_drives(plain), str(without_jbods))
-            expect("the drives but the JBOD", listed_drives(r), without_jbods)
-            jbod_rows = r.json()["Controllers"][0]["Response Data"].get("JBOD LIST", [])
-            check("no JBOD row", "JBOD" not in [row["State"] for row in jbod_rows], str(jbod_rows))
+            lists = listed_drives(r)
+            check("the JBOD in the drive lists", all("JBOD" in [row[1] for row in rows] for rows in lists.values()),
+                  str(lists))
+            expect("every drive as without the rule", lists, listed_drives(plain))
+            data = r.json()["Controllers"][0]["Response Data"]
+            counted = [data[k] for k in ("Physical Drives", "Drives") if k in data]
+            expect("as many drives as rows", counted, [len(rows) for rows in lists.values()][:len(counted)])
+            expect("no JBOD list", [k for k in data if k.startswith("JBOD")], [])
         else:
             expect("answer", (r.code, status(r)["Status"]), (answer, "Failure"))
             expect("no drive rows", listed_drives(r), {})
 
 
-# A drive record the firmware answers busy for while the lists are built: asked once more; busy
-# again, the command answers busy. (the rule's name, the rule, the exit status: a success lists
-# every drive as without the rule)
+# A drive record the firmware answers busy or short for while the lists are built: asked once more;
+# busy or short again, the command answers busy, a drive show with the rows of the drives it read
+# and a busy row for each drive it could not read. (the rule's name, the rule, the exit status: a
+# success lists every drive as without the rule)
 BUSY_RECORD_READERS = ["/c0/eall/sall show", "/c0/e252/sall show", "/c0 show", "/c0/e252/s3 show"]
+DRIVE_SHOWS = {"/c0/eall/sall show", "/c0/e252/sall show", "/c0/e252/s3 show"}
 BUSY_RECORDS = [
     ("busy once", dict(status=BUSY, count=1), 0),
-    ("short twice", dict(short_reply=0, count=2), 0),
+    ("short once", dict(short_reply=0, count=1), 0),
+    ("short twice", dict(short_reply=0, count=2), 250),
     ("busy twice", dict(status=BUSY, count=2), 250),
     ("busy for 20 reads", dict(status=BUSY, count=20), 250),
 ]
+
+
+def busy_drives(r):
+    """The drives of the answer's busy rows, as "EID:Slt"."""
+    rows = status(r).get("Detailed Status", [])
+    return sorted("%s:%s" % (row["Drive"].split("/")[2][1:], row["Drive"].split("/")[3][1:]) for row in rows
+                  if row["ErrCd"] == 250)
 
 
 class BusyDriveRecord(e2ecase.Case):
@@ -204,8 +218,71 @@ class BusyDriveRecord(e2ecase.Case):
         if code == 0:
             expect("answer", (r.code, status(r)["Status"]), (0, "Success"))
             expect("every drive as without the rule", listed_drives(r), listed_drives(plain))
-        else:
-            expect("answer", (r.code, status(r)["Status"], status(r)["Description"]), (code, "Failure", BUSY_TEXT))
+            return
+        expect("answer", (r.code, status(r)["Status"], status(r)["Description"]), (code, "Failure", BUSY_TEXT))
+        if line not in DRIVE_SHOWS:
+            expect("no drive rows", listed_drives(r), {})
+            return
+        unread = busy_drives(r)
+        check("a busy row for a drive it could not read", unread, str(status(r)))
+        read = {k: [row for row in rows if row[0] not in unread] for k, rows in listed_drives(plain).items()}
+        expect("the drives read as without the rule", listed_drives(r), {k: rows for k, rows in read.items() if rows})
+
+
+# The reads the lists are built from, asked once more when short or busy: each goes out twice at
+# most, however often it answers so.
+ASKED_AGAIN = [("drive list", PD_GET_LIST), ("JBOD list", PD_LIST_QUERY), ("drive record", sh.PD_GET_INFO)]
+ANSWERS = [("short", dict(short_reply=0)), ("busy", dict(status=BUSY))]
+
+
+def sends_of_first_faulted(r):
+    """How many times the first read the rule met went out: the answers the rule made in a row, and
+    the one that answered after them (the next same packet may be the next read: a one-entry list
+    is read whole by its head's length)."""
+    packets = [p for p in r.packets() if "opcode" in p]
+    first = next(i for i, p in enumerate(packets) if p.get("fault"))
+    key = lambda p: (p["ctrl"], p["opcode"], p["mbox"], p["len"])
+    same = 0
+    while first + same < len(packets) and key(packets[first + same]) == key(packets[first]):
+        same += 1
+    faulted = 0
+    while faulted < same and packets[first + faulted].get("fault"):
+        faulted += 1
+    return min(same, faulted + 1)
+
+
+class AskedOnceMore(e2ecase.Case):
+    @e2ecase.cases([(read, opcode, answer, rule) for read, opcode in ASKED_AGAIN for answer, rule in ANSWERS],
+                   key=lambda case: "%s %s" % (case[0], case[2]))
+    def test_a_read_goes_out_twice_at_most(self, read, opcode, answer, rule):
+        for count, code in ((1, 0), (2, 250), (None, 250)):
+            r = sh.run("/c0 show J".split(),
+                       state=dict(JBOD_HOST, faults=[sh.fault(sh.DCMD, opcode=opcode, ctrl=0, count=count, **rule)]))
+            expect("%s: answer" % count, r.code, code)
+            expect("%s: sent" % count, sends_of_first_faulted(r), 2)
+
+
+# The reads a RAID controller's overview row is built from, answering busy (twice, as a retry would):
+# the system reports answer busy with the rows of the other controllers.
+ROW_READS_BUSY = [
+    ("drive list", sh.fault(sh.DCMD, opcode=PD_GET_LIST, ctrl=0, status=BUSY)),
+    ("JBOD list", sh.fault(sh.DCMD, opcode=PD_LIST_QUERY, ctrl=0, status=BUSY)),
+    ("a drive record", sh.fault(sh.DCMD, opcode=sh.PD_GET_INFO, ctrl=0, status=BUSY, count=2)),
+]
+
+
+class BusySystemReport(e2ecase.Case):
+    @e2ecase.cases(ROW_READS_BUSY, key=lambda row: row[0])
+    def test_a_busy_row_answers_busy_and_keeps_the_other_rows(self, _read, rule):
+        for line in ("show", "show all"):
+            plain = run(line).json()["Controllers"][0]["Response Data"]
+            r = run(line, rule)
+            data = r.json()["Controllers"][0]["Response Data"]
+            expect(line + ": answer", (r.code, status(r)["Status"], status(r)["Status Code"], status(r)["Description"]),
+                   (250, "Failure", 250, BUSY_TEXT))
+            expect(line + ": the other controllers' rows",
+                   (data["System Overview"], data["IT System Overview"]),
+                   ([row for row in plain["System Overview"] if row["Ctl"] != 0], plain["IT System Overview"]))
 
 
 # Commands that take flags from the controller information; the settings write a record back.

@@ -459,7 +459,7 @@ TEST_F(Ir3Library, RequestHeadersRaiseTheTimeoutAndABusyDriverIsAskedAgain) {
     EXPECT_EQ(std::vector<uint32_t>(3, 2000), platform.slept);
     headers.clear();
     busy = 1000;
-    EXPECT_EQ(0xFFFFFFFFu, facts(0));  // the driver's own -1 after the last attempt
+    EXPECT_EQ(0x8046u, facts(0));  // busy after the last attempt
     EXPECT_EQ(181u, headers.size());
     platform.intercept = nullptr;
     EXPECT_EQ(0x800Au, DriverPassThru(0x04000009, kIoctlIocInfo, nullptr, 0, nullptr));

@@ -127,9 +127,9 @@ TEST_F(ItLibrary, ABusyDriverIsAskedAgainEveryTwoSecondsAtMost181Times) {
         int busy;  // answers of EAGAIN before success; -1: for ever
         uint32_t status, attempts;
     } cases[] = {{false, 3, QX_SUCCESS, 4},
-                 {false, -1, QX_ERR_IOCTL_FAILED, 181},
+                 {false, -1, QX_ERR_DRIVER_BUSY, 181},
                  {true, 3, QX_SUCCESS, 4},
-                 {true, -1, QX_ERR_IOCTL_FAILED, 181}};
+                 {true, -1, QX_ERR_DRIVER_BUSY, 181}};
     for (const auto& c : cases) {
         VMWARE_NATIVE_DRV_SUPPORT = c.management ? 1 : 0;
         uint32_t calls = 0;

@@ -8,6 +8,7 @@ adapter /c3) with a second IR3 adapter, /c4, and an IT adapter whose event mask 
 IT library's, so that the library enables its events at start."""
 
 import copy
+import functools
 import json
 import os
 import shutil
@@ -16,6 +17,7 @@ import e2ecase
 from e2ecase import expect, check
 import builtin_hosts
 import simhost as sh
+import system_overview
 
 IT, IR3, SECOND_IR3 = 0, 1, 2
 # The adapters' numbers: the RAID controllers come first.
@@ -82,6 +84,12 @@ def changed(pages):
     return [DRIVER["adapters"][i]["ioc"] for i, (was, now) in enumerate(zip(BEFORE, pages)) if was != now]
 
 
+@functools.lru_cache(maxsize=None)
+def plain_run(line):
+    """The run of `line` without a rule, once per process."""
+    return run(line)[0]
+
+
 def status(r):
     return r.json()["Controllers"][0]["Command Status"]
 
@@ -132,19 +140,16 @@ class DiscoveryReads(e2ecase.Case):
             expect("%s: the driver saw the discovery only" % line, trace == shown, True)
 
     @e2ecase.cases(RULES, key=lambda row: row[0])
-    def test_the_system_reports_count_it_at_its_number(self, _road, rule, _failed, _read, code):
-        r, _, _ = run("show ctrlcount", rule, once=False)
+    def test_the_system_reports_list_every_adapter_at_its_number(self, _road, rule, failed, read, code):
+        r, _, discovery = run("show ctrlcount", rule, once=False)
         data = r.json()["Controllers"][0]["Response Data"]
         expect("show ctrlcount", (data["Controller Count"], r.code), (5, 0))
         for line in ("show", "show all"):
-            r, _, _ = run(line, rule, once=False)
-            answer = r.json()["Controllers"][0]
-            expect(line + ": count", answer["Response Data"]["Number of Controllers"], 5)
-            expect(line + ": the RAID rows", [row["Ctl"] for row in answer["Response Data"]["System Overview"]],
-                   [0, 1])
-            expect(line + ": status", (answer["Command Status"]["Status"], answer["Command Status"]["Status Code"]),
-                   ("Failure", code))
-            expect(line + ": exit", r.code, code & 0xFF)
+            r, _, trace = run(line, rule, once=False)
+            system_overview.check_overview(line, r, plain_run(line), NUMBER[failed], read, code, "0x%x" % code)
+            if failed == IT:
+                # Every adapter is the failed one or after it.
+                expect(line + ": the driver saw the discovery only", trace == discovery, True)
 
     def test_without_a_rule_each_write_reaches_its_adapter(self):
         # What the tables guard against: each write changes the adapter of its number.

@@ -289,7 +289,7 @@ class Restart(HostCase):
                 self.assertEqual("Reset Controller failed", s["Description"])
                 self.assertTrue(any(" reset " in line and line.endswith("errno=5") for line in result.trace))
 
-    def test_a_busy_driver_is_asked_again_and_an_endlessly_busy_one_fails_its_adapter(self):
+    def test_a_busy_driver_is_asked_again_and_an_endlessly_busy_one_answers_busy(self):
         for road, management in (("mgmt", True), ("ioctl", False)):
             with self.subTest(road=road):
                 busy = [{"road": road, "request": "mpi", "errno": EAGAIN, "count": 3}]
@@ -302,12 +302,12 @@ class Restart(HostCase):
                 h = self.host(driver_host(management=management, faults=endless))
                 result = h.run("/c2", "restart", "J")
                 self.assertLess(result.seconds, 20)
-                self.assertNotEqual(0, result.code)
-                self.assertEqual("Failure", status_of(result)["Status"])
-                # The adapter keeps its number: its discovery read failed.
-                listed = h.run("/call", "show", "J").json()["Controllers"]
-                self.assertEqual([(0, "Success"), (1, "Success"), (2, "Failure")],
-                                 [(c["Command Status"]["Controller"], c["Command Status"]["Status"]) for c in listed])
+                # Busy when it is numbered: the command ends with that answer alone.
+                for r in (result, h.run("/call", "show", "J")):
+                    self.assertEqual(255, r.code)
+                    self.assertEqual([("Failure", "At least one controller is busy, try after sometime")],
+                                     [(c["Command Status"]["Status"], c["Command Status"]["Description"])
+                                      for c in r.json()["Controllers"]])
                 # Every request was tried 181 times before it was given up.
                 self.assertEqual(0, sum(1 for line in result.trace if " mpi " in line) % 181)
 
