@@ -9,7 +9,7 @@ import subprocess
 import sys
 
 import e2ecase
-from e2e_builtin_records import BuiltinCase
+from builtin_records_e2e import BuiltinCase
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "make_fw_image.py")
 
