@@ -31,6 +31,8 @@ WRITERS = (
     ("log copy", "copy.txt", ["/c0", "show", "logfile=copy.txt"], {}),
 )
 PLANTS = ("fifo", "device", "other user", "second link")
+# The plants only root can make: a device node, and a file given to another user.
+ROOT_PLANTS = {"device": "making a device node needs root", "other user": "giving a file to another user needs root"}
 ROWS = [(w, p) for w in WRITERS for p in PLANTS]
 
 
@@ -69,6 +71,8 @@ class LeftAlone(Folder):
     @e2ecase.cases(ROWS, key=lambda row: "%s %s" % (row[0][0], row[1]))
     def test_a_log_that_is_not_the_runs_own_is_never_opened_written_or_rotated(self, writer, plant):
         what, name, words, inis = writer
+        if plant in ROOT_PLANTS and os.geteuid() != 0:
+            self.skipTest(ROOT_PLANTS[plant])
         for ini, text in inis.items():
             self.write(ini, text.format(dir=self.cwd))
         log = self.path(name)
