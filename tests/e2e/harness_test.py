@@ -247,7 +247,7 @@ class RunRules(e2ecase.Case):
         env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(e2ecase.__file__)))
         for cls, code in (("Skips", e2ecase.SKIP_RETURN_CODE), ("Fails", 1)):
             with self.subTest(cls=cls):
-                done = subprocess.run([sys.executable, script, cls], env=env, stdout=subprocess.PIPE,
+                done = subprocess.run([sys.executable, "-S", script, cls], env=env, stdout=subprocess.PIPE,
                                       stderr=subprocess.STDOUT, text=True, timeout=60)
                 self.assertEqual(code, done.returncode, done.stdout)
                 self.assertIn("skipped: __main__.%s.test_skipped: needs root" % cls, done.stdout)

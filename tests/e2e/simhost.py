@@ -156,6 +156,23 @@ def sanitizer_report(stderr, lines=30):
     return "\n".join(stderr[found.start():].splitlines()[:lines])
 
 
+# The suite's sanitizer options, as tests/CMakeLists.txt gives them to every entry: leaks are checked at
+# exit, and an allocation keeps 10 frames of its stack for a report, not 30 (each allocation costs less).
+SUITE_ASAN_OPTIONS = "detect_leaks=1:malloc_context_size=10"
+
+
+def asan_options(options=""):
+    """ASAN_OPTIONS for a run: the environment's (the suite's when it sets none) with each
+    `name=value` of `options` ("detect_leaks=0:allocator_may_return_null=1") set over them."""
+    merged = {}
+    for item in (os.environ.get("ASAN_OPTIONS", SUITE_ASAN_OPTIONS) + ":" + options).split(":"):
+        name, sep, value = item.partition("=")
+        if sep:
+            merged.pop(name, None)
+            merged[name] = value
+    return ":".join("%s=%s" % item for item in merged.items())
+
+
 # Called with every finished Run (the harness checks them; see e2ecase).
 _observers = []
 
@@ -358,7 +375,7 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
         write_state(state_path, state)
     trace_path = os.path.join(workdir, "trace.txt")
     environment = dict(os.environ)
-    environment.setdefault("ASAN_OPTIONS", "detect_leaks=1")
+    environment.setdefault("ASAN_OPTIONS", SUITE_ASAN_OPTIONS)
     environment["QUARRIX_SIM_STATE"] = state_path
     environment["QUARRIX_SIM_TRACE"] = trace_path
     environment["QXDRV_SIM_STATE"] = os.path.join(workdir, "driver.json")

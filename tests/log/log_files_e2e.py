@@ -54,7 +54,7 @@ class Folder(e2ecase.Case):
 
     def ravcli(self, words, state="state.json", driver="driver.json", cwd=None):
         env = dict(os.environ, QUARRIX_SIM_STATE=self.path(state), QXDRV_SIM_STATE=self.path(driver))
-        env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
+        env.setdefault("ASAN_OPTIONS", simhost.SUITE_ASAN_OPTIONS)
         return [os.path.join(BIN, "ravcli")] + list(words), dict(cwd=cwd or self.cwd, env=env,
                                                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                                                   stderr=subprocess.PIPE)

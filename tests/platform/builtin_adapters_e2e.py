@@ -67,7 +67,7 @@ class FreshAdapters(BuiltinCase):
 
     def make(self, kind, name, *options):
         path = os.path.join(self.dir, name)
-        subprocess.run([sys.executable, SCRIPT, kind, path] + list(options), check=True)
+        subprocess.run([sys.executable, "-S", SCRIPT, kind, path] + list(options), check=True)
         return path
 
     def test_a_drive_takes_the_image_of_its_own_kind(self):
