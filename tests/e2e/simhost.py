@@ -402,6 +402,23 @@ def run(args, state=None, state_path=None, program="ravcli", library="stand-in",
     return start(args, state, state_path, program, library, env, stdin, driver).wait(timeout)
 
 
+_shared = {}
+
+
+def run_shared(args, state=None, **more):
+    """`run` for an answer that several cases of one process read as it stands (a reference they
+    compare with, an answer each row checks a part of): the first call with these words, this host
+    and these arguments runs the program, later calls get that same Run. The host is taken as it is
+    at the call, a document and not a state file that runs change (no `state_path`); the Run, its
+    `state` too, is never changed by a caller."""
+    if "state_path" in more:
+        raise ValueError("a shared run takes its host as a document, not a state file")
+    key = json.dumps([[str(word) for word in args], state, sorted(more.items())], sort_keys=True, default=repr)
+    if key not in _shared:
+        _shared[key] = run(args, state=state, **more)
+    return _shared[key]
+
+
 _HOST_OS = (re.compile(r'("Operating system"\s*:\s*")[^"]*"'), re.compile(r"(?m)^(Operating system = ).*$"))
 
 
