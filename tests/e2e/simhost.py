@@ -402,6 +402,15 @@ def run(args, state=None, state_path=None, program="ravcli", library="stand-in",
     return start(args, state, state_path, program, library, env, stdin, driver).wait(timeout)
 
 
+COMMAND_LINES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "command_lines.txt")
+
+
+def command_lines():
+    """The lines of command_lines.txt that the sweeps run, each once, in the file's order."""
+    with open(COMMAND_LINES) as f:
+        return list(dict.fromkeys(" ".join(line.split()) for line in f if line.strip() and not line.startswith("#")))
+
+
 _shared = {}
 
 
