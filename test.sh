@@ -13,6 +13,6 @@ RAV_LINK=-fuse-ld=lld
 rav_build "the test configuration" "$RAV_ROOT/build/test" -DCMAKE_BUILD_TYPE=Debug -DRAV_SANITIZE=ON -DRAV_TESTS=ON \
   -DCMAKE_EXE_LINKER_FLAGS="$RAV_LINK -no-pie" -DCMAKE_SHARED_LINKER_FLAGS=$RAV_LINK -DCMAKE_MODULE_LINKER_FLAGS=$RAV_LINK
 cd "$RAV_ROOT/build/test"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:malloc_context_size=10
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest -j"$(rav_jobs CTEST_PARALLEL_LEVEL)" --output-on-failure --timeout 300

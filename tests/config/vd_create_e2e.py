@@ -330,6 +330,11 @@ def busy_run(*rules):
     return sh.run((BUSY_LINE + " J").split(), state=dict(BUILTIN, faults=list(rules)))
 
 
+def unfaulted_run():
+    """The command without a rule: one run for every case that compares with it."""
+    return sh.run_shared((BUSY_LINE + " J").split(), state=dict(BUILTIN, faults=[]))
+
+
 def before_write(r):
     """The run's packets up to the write, as (opcode, mailbox word 0)."""
     sent = [(int(p["opcode"], 16), int(p["mbox"].split(":")[0], 16)) for p in r.packets() if "opcode" in p]
@@ -339,7 +344,7 @@ def before_write(r):
 class BusyBeforeTheWrite(e2ecase.Case):
     @e2ecase.cases(OWN_READS + [("named drive record", sh.PD_GET_INFO)])
     def test_busy_answers_busy_and_writes_nothing(self, name, opcode):
-        plain = busy_run()
+        plain = unfaulted_run()
         expect("plain: created", (plain.code, len(lds(plain.state["controllers"][0]))),
                (0, len(BUILTIN["controllers"][0]["logicalDrives"]) + 1))
         sent = before_write(plain)

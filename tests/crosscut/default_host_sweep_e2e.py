@@ -16,7 +16,6 @@ import e2ecase
 import simhost
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-LINES = os.path.join(HERE, "..", "e2e", "command_lines.txt")
 
 BUSY = 0x8046
 FAILED = 0x01  # the firmware's "invalid command" status
@@ -37,11 +36,6 @@ DRIVER["driver"]["sleepPerMille"] = 0
 _FIRST_START = min(c["profile"][s]["nextStart"] for c in HOST["controllers"]
                    for s in ("patrolRead", "consistencyCheck"))
 HOST["simClock"] = {"step": 0, "nowMs": (946684800 + _FIRST_START - 86400) * 1000}
-
-
-def command_lines():
-    with open(LINES) as f:
-        return [line.strip() for line in f if line.strip() and not line.startswith("#")]
 
 
 # Forms of the families the shared list lacks: the adapters, the energy pack, the listings that
@@ -66,7 +60,7 @@ MORE = [
     "/c1 show all", "/c1/vall show all", "/c1/eall/sall show", "/c1 show events",
 ]
 
-FORMS = command_lines() + [line for line in MORE if line not in command_lines()]
+FORMS = list(dict.fromkeys(simhost.command_lines() + MORE))
 
 # What the command loop reads before every command on a RAID controller: failed one at a time
 # for the forms of LOOP_FORMS only.

@@ -14,14 +14,6 @@ import e2ecase
 import simhost
 from crosscut_fixture import populated_host
 
-LINES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "command_lines.txt")
-
-
-def command_lines():
-    with open(LINES) as f:
-        return [line.strip() for line in f if line.strip() and not line.startswith("#")]
-
-
 # The command lines on both hosts come in this many parts, a multiple of the shards, so that each
 # shard runs as many of them.
 PARTS = 12
@@ -38,7 +30,7 @@ class JsonOutput(e2ecase.Case):
             name, line = job
             return name, line, simhost.run(line.split() + ["J"], state=hosts[name])
 
-        jobs = [(name, line) for name in hosts for line in command_lines()][part::PARTS]
+        jobs = [(name, line) for name in hosts for line in simhost.command_lines()][part::PARTS]
         with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
             results = list(pool.map(one, jobs))
         for name, line, result in results:

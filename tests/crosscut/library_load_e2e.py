@@ -48,7 +48,7 @@ class Loader(e2ecase.Case):
         sh.write_state(state, sh.host(sh.controller(0)))
         sh.write_state(os.path.join(work, "driver.json"), classic_driver())
         env = dict(os.environ, QUARRIX_SIM_STATE=state, QXDRV_SIM_STATE=os.path.join(work, "driver.json"),
-                   ASAN_OPTIONS="detect_leaks=1")
+                   ASAN_OPTIONS=sh.asan_options("detect_leaks=1"))
         p = sh.finished_process(subprocess.run([os.path.join(folder, "ravcli"), "show", "J"], cwd=work, env=env, text=True,
                                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60))
         doc = json.loads(p.stdout)

@@ -41,6 +41,11 @@ def run(line, *rules):
     return sh.run((line + " J").split(), state=dict(PLAIN, faults=list(rules)), driver=sweep.DRIVER)
 
 
+def unfaulted(line):
+    """`line` without a rule: one run for every case of the process that compares with it."""
+    return sh.run_shared((line + " J").split(), state=dict(PLAIN, faults=[]), driver=sweep.DRIVER)
+
+
 def data(r):
     """The first answer's data without the host's clock."""
     return {k: v for k, v in r.json()["Controllers"][0].get("Response Data", {}).items() if k != "System Time"}
@@ -56,7 +61,7 @@ READERS = ["/c0 show", "/c0/vall show", "/c0/eall/sall show"]
 class BusyDriveList(e2ecase.Case):
     @e2ecase.cases(READERS, key=lambda line: line)
     def test_busy_once_is_asked_again_and_the_command_goes_on(self, line):
-        plain = run(line)
+        plain = unfaulted(line)
         r = run(line, sh.fault(sh.DCMD, opcode=PD_GET_LIST, status=BUSY, count=1))
         expect("answer", (r.code, status(r)["Status"]), (0, "Success"))
         expect("same data as without the fault", data(r), data(plain))
@@ -168,7 +173,7 @@ class UnknownJbodList(e2ecase.Case):
     def test_the_jbod_list_failure_answers_by_what_it_means(self, name, rule, answer, ctrl, slot, supported):
         host = host_with_jbod(ctrl, slot, supported)
         line = ("/c%d show J" % ctrl).split()
-        plain = sh.run(line, state=host)
+        plain = sh.run_shared(line, state=host)
         r = sh.run(line, state=dict(host, faults=[sh.fault(sh.DCMD, opcode=PD_LIST_QUERY, ctrl=ctrl, **rule)]))
         check("the rule was met", any(p.get("fault") for p in r.packets()), "\n".join(r.trace))
         if answer == GOES_ON:
@@ -212,7 +217,7 @@ class BusyDriveRecord(e2ecase.Case):
     @e2ecase.cases([(line, name, rule, code) for line in BUSY_RECORD_READERS for name, rule, code in BUSY_RECORDS],
                    key=lambda case: "%s, %s" % (case[0], case[1]))
     def test_a_busy_record_never_drops_its_drive(self, line, name, rule, code):
-        plain = run(line)
+        plain = unfaulted(line)
         r = run(line, sh.fault(sh.DCMD, opcode=sh.PD_GET_INFO, **rule))
         check("the rule was met", any(p.get("fault") for p in r.packets()), "\n".join(r.trace))
         if code == 0:
@@ -300,7 +305,7 @@ class ShortControllerInformation(e2ecase.Case):
 
     @e2ecase.cases(TAKERS, key=lambda line: line)
     def test_a_reply_short_once_is_read_again(self, line):
-        plain = run(line)
+        plain = unfaulted(line)
         r = run(line, sh.fault(sh.DCMD, opcode=CTRL_GET_INFO, ctrl=0, short_reply=3, count=1))
         expect("answer", (r.code, status(r)["Status"]), (0, "Success"))
         expect("the same state as without the fault", untimed(r.state), untimed(plain.state))

@@ -40,6 +40,11 @@ def run(line, *rules):
     return sh.run((line + " J").split(), state=dict(PLAIN, faults=list(rules)), driver=sweep.DRIVER)
 
 
+def unfaulted(line, state=PLAIN):
+    """`line` without a rule: one run for every case of the process that compares with it."""
+    return sh.run_shared((line + " J").split(), state=dict(state, faults=[]), driver=sweep.DRIVER)
+
+
 CLOCKS = ("System Time", "Current Controller Date/Time", "Current System Date/time")
 
 
@@ -68,7 +73,7 @@ def events_run(*rules):
 class ShortRecords(e2ecase.Case):
     @e2ecase.cases(CASES, key=lambda row: row[0])
     def test_a_short_reply_is_no_record(self, _record, line, opcode, length, _cut):
-        plain = run(line)
+        plain = unfaulted(line)
         expect("without the fault", (plain.code, status(plain)["Status"]), (0, "Success"))
         short = run(line, sh.fault(sh.DCMD, opcode=opcode, short_reply=length))
         busy = run(line, sh.fault(sh.DCMD, opcode=opcode, status=sweep.BUSY))
@@ -81,7 +86,7 @@ class ShortRecords(e2ecase.Case):
 
     @e2ecase.cases(CASES, key=lambda row: row[0])
     def test_a_reply_short_once_is_read_again(self, _record, line, opcode, length, cut):
-        plain = run(line)
+        plain = unfaulted(line)
         r = run(line, sh.fault(sh.DCMD, opcode=opcode, short_reply=length, count=cut))
         expect("answer", (r.code, answer(r)), (0, answer(plain)))
         expect("reads", r.dcmds().count(opcode), plain.dcmds().count(opcode) + 1)
@@ -150,7 +155,7 @@ def run_on(state, line, *rules):
 class TwoWayReads(e2ecase.Case):
     @e2ecase.cases(TWO_WAY, key=lambda row: row[0])
     def test_a_short_reply_is_no_record(self, _record, state, line, opcode, length, quiet, sends):
-        plain = run_on(state, line)
+        plain = unfaulted(line, state)
         expect("without the fault", (plain.code, status(plain)["Status"]), (0, "Success"))
         short = run_on(state, line, sh.fault(sh.DCMD, opcode=opcode, short_reply=length))
         busy = run_on(state, line, sh.fault(sh.DCMD, opcode=opcode, status=sweep.BUSY))
@@ -170,7 +175,7 @@ class TwoWayReads(e2ecase.Case):
 
     @e2ecase.cases(READS, key=lambda row: row[0])
     def test_a_reply_short_once_is_read_again(self, _record, state, line, opcode, length, _quiet, _sends):
-        plain = run_on(state, line)
+        plain = unfaulted(line, state)
         r = run_on(state, line, sh.fault(sh.DCMD, opcode=opcode, short_reply=length, count=1))
         expect("answer", (r.code, answer(r)), (0, answer(plain)))
         expect("reads", r.dcmds().count(opcode), plain.dcmds().count(opcode) + 1)

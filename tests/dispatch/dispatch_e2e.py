@@ -34,7 +34,8 @@ class Host:
             json.dump({"adapters": []}, f)
 
     def run(self, *words, program="ravcli"):
-        env = dict(os.environ, QUARRIX_SIM_STATE=self.state, QXDRV_SIM_STATE=self.driver, ASAN_OPTIONS="detect_leaks=1")
+        env = dict(os.environ, QUARRIX_SIM_STATE=self.state, QXDRV_SIM_STATE=self.driver,
+                   ASAN_OPTIONS=simhost.asan_options("detect_leaks=1"))
         p = simhost.finished_process(subprocess.run([os.path.join(BIN, program)] + list(words), cwd=self.dir, env=env,
                                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60))
         return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")

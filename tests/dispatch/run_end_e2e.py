@@ -39,7 +39,7 @@ class RunEnd(e2ecase.Case):
         if os.path.exists(self.trace):
             os.remove(self.trace)
         env = dict(os.environ, QUARRIX_SIM_STATE=raid, QXDRV_SIM_STATE=driver, QUARRIX_SIM_TRACE=self.trace,
-                   QXDRV_SIM_TRACE=self.trace, ASAN_OPTIONS="detect_leaks=1")
+                   QXDRV_SIM_TRACE=self.trace, ASAN_OPTIONS=simhost.asan_options("detect_leaks=1"))
         p = simhost.finished_process(subprocess.run([os.path.join(BIN, "ravcli")] + list(words or ("show", "J")), cwd=self.dir, env=env,
                                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120))
         with open(self.trace) as f:

@@ -52,7 +52,7 @@ def calls(*pairs):
 
 
 def compare(other, host, forms):
-    return subprocess.run([sys.executable, TOOL, simhost.BIN, other, "--hosts", host, "--forms", forms, "--jobs", "2"],
+    return subprocess.run([sys.executable, "-S", TOOL, simhost.BIN, other, "--hosts", host, "--forms", forms, "--jobs", "2"],
                           stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
 
 

@@ -210,6 +210,18 @@ class RunRules(e2ecase.Case):
 
         self.assertTrue(outcome(Expected).wasSuccessful())
 
+    def test_a_shared_run_is_made_once_for_its_words_host_and_arguments(self):
+        words, host = ["/c0", "show", "J"], simhost.host(simhost.controller(0))
+        first = simhost.run_shared(words, state=host)
+        self.assertIs(first, simhost.run_shared(list(words), state=simhost.host(simhost.controller(0))))
+        for other in (dict(args=["/c0", "show"], state=host),
+                      dict(args=words, state=simhost.host(simhost.controller(0), simhost.controller(1))),
+                      dict(args=words, state=host, driver="default")):
+            with self.subTest(other=sorted(other)):
+                self.assertIsNot(first, simhost.run_shared(**other))
+        with self.assertRaises(ValueError):
+            simhost.run_shared(words, state_path=os.path.join(self.scratch(), "state.json"))
+
     def test_outcome_holds_a_run_to_the_rule_over_all_its_controllers(self):
         class Outcome(e2ecase.Case):
             def test_two(self):
@@ -247,7 +259,7 @@ class RunRules(e2ecase.Case):
         env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(e2ecase.__file__)))
         for cls, code in (("Skips", e2ecase.SKIP_RETURN_CODE), ("Fails", 1)):
             with self.subTest(cls=cls):
-                done = subprocess.run([sys.executable, script, cls], env=env, stdout=subprocess.PIPE,
+                done = subprocess.run([sys.executable, "-S", script, cls], env=env, stdout=subprocess.PIPE,
                                       stderr=subprocess.STDOUT, text=True, timeout=60)
                 self.assertEqual(code, done.returncode, done.stdout)
                 self.assertIn("skipped: __main__.%s.test_skipped: needs root" % cls, done.stdout)

@@ -156,6 +156,23 @@ def sanitizer_report(stderr, lines=30):
     return "\n".join(stderr[found.start():].splitlines()[:lines])
 
 
+# The suite's sanitizer options, as tests/CMakeLists.txt gives them to every entry: leaks are checked at
+# exit, and an allocation keeps 10 frames of its stack for a report, not 30 (each allocation costs less).
+SUITE_ASAN_OPTIONS = "detect_leaks=1:malloc_context_size=10"
+
+
+def asan_options(options=""):
+    """ASAN_OPTIONS for a run: the environment's (the suite's when it sets none) with each
+    `name=value` of `options` ("detect_leaks=0:allocator_may_return_null=1") set over them."""
+    merged = {}
+    for item in (os.environ.get("ASAN_OPTIONS", SUITE_ASAN_OPTIONS) + ":" + options).split(":"):
+        name, sep, value = item.partition("=")
+        if sep:
+            merged.pop(name, None)
+            merged[name] = value
+    return ":".join("%s=%s" % item for item in merged.items())
+
+
 # Called with every finished Run (the harness checks them; see e2ecase).
 _observers = []
 
@@ -358,7 +375,7 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
         write_state(state_path, state)
     trace_path = os.path.join(workdir, "trace.txt")
     environment = dict(os.environ)
-    environment.setdefault("ASAN_OPTIONS", "detect_leaks=1")
+    environment.setdefault("ASAN_OPTIONS", SUITE_ASAN_OPTIONS)
     environment["QUARRIX_SIM_STATE"] = state_path
     environment["QUARRIX_SIM_TRACE"] = trace_path
     environment["QXDRV_SIM_STATE"] = os.path.join(workdir, "driver.json")
@@ -383,6 +400,32 @@ def run(args, state=None, state_path=None, program="ravcli", library="stand-in",
         timeout=120, driver=NO_ADAPTERS):
     """Runs the program to its end and returns its `Run` (see `start` for the arguments)."""
     return start(args, state, state_path, program, library, env, stdin, driver).wait(timeout)
+
+
+COMMAND_LINES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "command_lines.txt")
+
+
+def command_lines():
+    """The lines of command_lines.txt that the sweeps run, each once, in the file's order."""
+    with open(COMMAND_LINES) as f:
+        return list(dict.fromkeys(" ".join(line.split()) for line in f if line.strip() and not line.startswith("#")))
+
+
+_shared = {}
+
+
+def run_shared(args, state=None, **more):
+    """`run` for an answer that several cases of one process read as it stands (a reference they
+    compare with, an answer each row checks a part of): the first call with these words, this host
+    and these arguments runs the program, later calls get that same Run. The host is taken as it is
+    at the call, a document and not a state file that runs change (no `state_path`); the Run, its
+    `state` too, is never changed by a caller."""
+    if "state_path" in more:
+        raise ValueError("a shared run takes its host as a document, not a state file")
+    key = json.dumps([[str(word) for word in args], state, sorted(more.items())], sort_keys=True, default=repr)
+    if key not in _shared:
+        _shared[key] = run(args, state=state, **more)
+    return _shared[key]
 
 
 _HOST_OS = (re.compile(r'("Operating system"\s*:\s*")[^"]*"'), re.compile(r"(?m)^(Operating system = ).*$"))

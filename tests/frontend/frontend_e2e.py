@@ -15,7 +15,7 @@ BIN = os.environ.get("RAV_BIN", "build/bin")
 
 
 def run(program, *words, cwd=None):
-    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1", **(classic_env(cwd) if cwd else {}))
+    env = dict(os.environ, ASAN_OPTIONS=simhost.asan_options("detect_leaks=1"), **(classic_env(cwd) if cwd else {}))
     done = simhost.finished_process(subprocess.run([os.path.join(BIN, program), *words], cwd=cwd, env=env,
                                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60))
     return done.returncode, done.stdout.decode("utf-8", "replace")

@@ -15,7 +15,7 @@ BIN = os.path.abspath(os.environ.get("RAV_BIN", "build/bin"))
 
 def help_run(words):
     with tempfile.TemporaryDirectory() as cwd:
-        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", **classic_env(cwd))
+        env = dict(os.environ, ASAN_OPTIONS=simhost.asan_options("detect_leaks=0"), **classic_env(cwd))
         started = time.monotonic()
         done = simhost.finished_process(subprocess.run([os.path.join(BIN, "ravcli"), "help"] + words + ["nolog"], cwd=cwd, env=env,
                                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=200))

@@ -53,7 +53,8 @@ class IniFiles(e2ecase.Case):
         sh.write_state(state, sh.host())
         driver = os.path.join(self.work, "driver.json")
         sh.write_state(driver, ir3_e2e.two_adapter_host(management=False))
-        env = dict(os.environ, QUARRIX_SIM_STATE=state, QXDRV_SIM_STATE=driver, ASAN_OPTIONS="detect_leaks=1")
+        env = dict(os.environ, QUARRIX_SIM_STATE=state, QXDRV_SIM_STATE=driver,
+                   ASAN_OPTIONS=sh.asan_options("detect_leaks=1"))
         env.pop("QUARRIX_INI_FILE_PATH", None)
         p = sh.finished_process(subprocess.run([os.path.join(sh.BIN, "ravcli"), "show", "J"], cwd=self.work, env=env, text=True,
                                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60))

@@ -189,7 +189,7 @@ class Host:
 
     def run(self, *words, timeout=60, cwd=None):
         env = dict(os.environ, QUARRIX_SIM_STATE=self.raid, QXDRV_SIM_STATE=self.driver, QXDRV_SIM_TRACE=self.trace,
-                   ASAN_OPTIONS="detect_leaks=1")
+                   ASAN_OPTIONS=simhost.asan_options("detect_leaks=1"))
         if os.path.exists(self.trace):
             os.remove(self.trace)
         start = time.monotonic()

@@ -285,17 +285,22 @@ class HeaderShort(base.HostCase):
                 expect(name + ": why", status(r)["Description"], why)
 
 
+def plain(line):
+    """The run of `line` without a rule, one for every case that reads it."""
+    return sh.run_shared((line + " J").split(), driver=dict(DRIVER, faults=[]))
+
+
 class WithoutTheRule(e2ecase.Case):
-    @e2ecase.cases(CASES, key=lambda row: row[0])
-    def test_each_report_succeeds(self, _read, line, _request, _length, _fails):
-        r = run(line)
+    @e2ecase.cases(sorted({row[1] for row in CASES}), key=lambda line: line)
+    def test_each_report_succeeds(self, line):
+        r = plain(line)
         expect("answer", (r.code, status(r)["Status"]), (0, "Success"))
 
     def test_the_shelf_reads_fault_and_the_boards_are_named(self):
-        rows = run("/c2/eall show").json()["Controllers"][0]["Response Data"]["Properties"]
+        rows = plain("/c2/eall show").json()["Controllers"][0]["Response Data"]["Properties"]
         expect("shelf state", [row["State"] for row in rows], ["Fault"])
         for line in ("/c2 show", "/c3 show"):
-            data = run(line).json()["Controllers"][0]["Response Data"]
+            data = plain(line).json()["Controllers"][0]["Response Data"]
             check(line + " board name", data.get("Board Name", "") != "", json.dumps(data)[:300])
 
 

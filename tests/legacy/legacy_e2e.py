@@ -27,7 +27,7 @@ def read_cases():
 
 def run(words):
     with tempfile.TemporaryDirectory() as cwd:
-        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1", **classic_env(cwd))
+        env = dict(os.environ, ASAN_OPTIONS=simhost.asan_options("detect_leaks=1"), **classic_env(cwd))
         done = simhost.finished_process(subprocess.run([os.path.join(RAV_BIN, "ravcli")] + words, capture_output=True, text=True,
                                                        timeout=60, cwd=cwd, env=env))
     return done.returncode, done.stdout
@@ -43,7 +43,7 @@ def secrets_stay_out_of_the_log():
     """The debug log records the line with its keys and pass phrases hidden."""
     with tempfile.TemporaryDirectory() as cwd:
         words = "-ChangeSecurityKey -OldPassphrase Zp0 -Passphrase Zp1 -KeyId id1 -a0".split()
-        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1", **classic_env(cwd))
+        env = dict(os.environ, ASAN_OPTIONS=simhost.asan_options("detect_leaks=1"), **classic_env(cwd))
         simhost.finished_process(subprocess.run([os.path.join(RAV_BIN, "ravcli")] + words, capture_output=True, cwd=cwd, env=env,
                                                 timeout=60))
         path = os.path.join(cwd, "ravcli.log")

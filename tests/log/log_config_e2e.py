@@ -37,7 +37,7 @@ class LogRun(e2ecase.Case):
             return f.read().decode("utf-8", "replace")
 
     def ravcli(self, *words, timeout=30):
-        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", QUARRIX_SIM_STATE=self.state,
+        env = dict(os.environ, ASAN_OPTIONS=simhost.asan_options("detect_leaks=0"), QUARRIX_SIM_STATE=self.state,
                    QUARRIX_SIM_TRACE=self.path("trace.txt"))
         done = simhost.finished_process(subprocess.run([os.path.join(BIN, "ravcli")] + list(words), cwd=self.cwd, env=env,
                                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,

@@ -36,6 +36,8 @@ WRITERS = (
     ("log copy", "copy.txt", ["/c0", "show", "logfile=copy.txt"], {}),
 )
 PLANTS = ("fifo", "device", "other user", "second link")
+# The plants only root can make: a device node, and a file given to another user.
+ROOT_PLANTS = {"device": "making a device node needs root", "other user": "giving a file to another user needs root"}
 ROWS = [(w, p) for w in WRITERS for p in PLANTS]
 
 
@@ -57,7 +59,7 @@ class Folder(e2ecase.Case):
 
     def ravcli(self, words, state="state.json", driver="driver.json", cwd=None):
         env = dict(os.environ, QUARRIX_SIM_STATE=self.path(state), QXDRV_SIM_STATE=self.path(driver))
-        env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
+        env.setdefault("ASAN_OPTIONS", simhost.SUITE_ASAN_OPTIONS)
         return [os.path.join(BIN, "ravcli")] + list(words), dict(cwd=cwd or self.cwd, env=env,
                                                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                                                   stderr=subprocess.PIPE)
@@ -74,6 +76,8 @@ class LeftAlone(Folder):
     @e2ecase.cases(ROWS, key=lambda row: "%s %s" % (row[0][0], row[1]))
     def test_a_log_that_is_not_the_runs_own_is_never_opened_written_or_rotated(self, writer, plant):
         what, name, words, inis = writer
+        if plant in ROOT_PLANTS and os.geteuid() != 0:
+            self.skipTest(ROOT_PLANTS[plant])
         for ini, text in inis.items():
             self.write(ini, text.format(dir=self.cwd))
         log = self.path(name)

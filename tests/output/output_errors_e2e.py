@@ -25,7 +25,7 @@ class OutputErrors(e2ecase.Case):
         self.tmp.cleanup()
 
     def ravcli(self, words, stdout=subprocess.PIPE, file_limit=None):
-        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", **classic_env(self.cwd))
+        env = dict(os.environ, ASAN_OPTIONS=simhost.asan_options("detect_leaks=0"), **classic_env(self.cwd))
 
         def limit_files():
             # A file-size limit stands in for a full file system: writes past it fail with EFBIG.

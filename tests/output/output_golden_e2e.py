@@ -12,7 +12,7 @@ import simhost
 from e2ecase import expect
 
 BIN = os.environ.get("RAV_BIN", "")
-ENV = dict(os.environ, ASAN_OPTIONS="detect_leaks=1")
+ENV = dict(os.environ, ASAN_OPTIONS=simhost.asan_options("detect_leaks=1"))
 
 
 def render(fixture, fmt, controllers=1):

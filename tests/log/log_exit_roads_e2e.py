@@ -50,7 +50,7 @@ class ProbeRoads(Folder):
     def probe(self, road, code):
         folder = os.path.join(self.cwd, road)
         os.mkdir(folder)
-        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1")
+        env = dict(os.environ, ASAN_OPTIONS=simhost.asan_options("detect_leaks=1:allocator_may_return_null=1"))
         done = simhost.finished_process(subprocess.run([os.path.join(BIN, "exit_probe"), road, str(self.LINES)], cwd=folder, env=env,
                                                        stdin=subprocess.DEVNULL, capture_output=True, timeout=120))
         self.assertEqual(done.returncode, code, done.stderr[-500:])
@@ -88,7 +88,7 @@ class BinaryRoads(Folder):
         driver = os.path.join(folder, "driver.json")
         simhost.write_state(driver, simhost.NO_ADAPTERS)
         environment = dict(os.environ, QUARRIX_SIM_STATE=state_path, QXDRV_SIM_STATE=driver,
-                           ASAN_OPTIONS="detect_leaks=0")
+                           ASAN_OPTIONS=simhost.asan_options("detect_leaks=0"))
         environment.update(env)
         return simhost.finished_process(subprocess.run([os.path.join(BIN, "ravcli")] + words, cwd=folder, env=environment,
                                                        stdin=subprocess.DEVNULL, capture_output=True, timeout=120))
@@ -145,7 +145,8 @@ class BinaryRoads(Folder):
         # when no allocation may exceed 1 MiB, which ends the run through the out-of-memory exit.
         text = simhost.json.dumps(self.host())
         padded = text[:-1] + " " * (3 << 20) + text[-1]
-        limit = {"ASAN_OPTIONS": "detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=1"}
+        limit = {"ASAN_OPTIONS": simhost.asan_options("detect_leaks=0:allocator_may_return_null=1:"
+                                                      "max_allocation_size_mb=1")}
         buffered, immediate, run, _ = self.both("oom", ["/call", "show", "all", "J"], padded, limit)
         self.assertEqual(run.returncode, 1, run.stderr[-500:])
         self.assertIn(b"Not enough memory to continue.", run.stdout)

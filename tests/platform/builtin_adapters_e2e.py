@@ -9,7 +9,7 @@ import subprocess
 import sys
 
 import e2ecase
-from e2e_builtin_records import BuiltinCase
+from builtin_records_e2e import BuiltinCase
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "make_fw_image.py")
 
@@ -67,7 +67,7 @@ class FreshAdapters(BuiltinCase):
 
     def make(self, kind, name, *options):
         path = os.path.join(self.dir, name)
-        subprocess.run([sys.executable, SCRIPT, kind, path] + list(options), check=True)
+        subprocess.run([sys.executable, "-S", SCRIPT, kind, path] + list(options), check=True)
         return path
 
     def test_a_drive_takes_the_image_of_its_own_kind(self):

@@ -115,7 +115,7 @@ class Images(e2ecase.Case):
 
     def make(self, folder, kind, name, *options):
         path = os.path.join(folder, name)
-        subprocess.run([sys.executable, SCRIPT, kind, path] + list(options), check=True)
+        subprocess.run([sys.executable, "-S", SCRIPT, kind, path] + list(options), check=True)
         return path
 
     def versions(self, h, ctrl):

@@ -12,7 +12,7 @@ import simhost
 from classic_hosts import classic_env
 
 RAVCLI = os.path.join(os.environ.get("RAV_BIN", ""), "ravcli")
-ENV = dict(os.environ, ASAN_OPTIONS="detect_leaks=1")
+ENV = dict(os.environ, ASAN_OPTIONS=simhost.asan_options("detect_leaks=1"))
 LINE = re.compile(rb"^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d\.\d{3} \d{4} : .*$")
 
 

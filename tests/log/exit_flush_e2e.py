@@ -12,7 +12,7 @@ class ExitFlush(e2ecase.Case):
     @e2ecase.cases([("normal", 0), ("oom", 1)])
     def test_files_complete_at_exit(self, mode, code):
         probe = os.path.join(os.environ["RAV_BIN"], "exit_probe")
-        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1")
+        env = dict(os.environ, ASAN_OPTIONS=simhost.asan_options("detect_leaks=1:allocator_may_return_null=1"))
         with tempfile.TemporaryDirectory() as d:
             out = simhost.finished_process(subprocess.run([probe, mode], cwd=d, env=env, capture_output=True))
             self.assertEqual(code, out.returncode, "%s: stderr %r" % (mode, out.stderr[-500:]))

@@ -7,7 +7,7 @@ enclosure and drives."""
 import time
 
 import e2ecase
-from e2e_builtin_records import BuiltinCase
+from builtin_records_e2e import BuiltinCase
 
 
 def section(obj, name):

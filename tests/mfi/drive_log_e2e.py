@@ -8,6 +8,11 @@ up in another order than the walk of the drive groups meets them.
 - the getters' lines keep their blanks: isPdEpd's two before "value" and one after the number,
   isGlobalHSP's and isDedicatedHSP's one after it, both those the getters write and those written
   again from memory (the drive walk's, the drive sort's);
+- every line of a run's log carries a time stamp within the run and none earlier than the line
+  before it, the lines the drive sort writes again from memory too: on a controller of JBODs the
+  report's JBOD table sorts the drives and reads each JBOD's cache policy (milliseconds in all)
+  before the drive table sorts them again, so a line kept from the first sort that kept its stamp
+  stands earlier than the lines before it;
 - the whole log of a drive report, time stamps and heap addresses masked, is the golden log, taken
   once from a build whose drive walk started from the first group at every look-up and whose sort
   read every drive at every comparison: no line of the walk or the sort left out, added or moved.
@@ -18,12 +23,14 @@ import difflib
 import os
 import re
 import shutil
+import time
 
 import e2ecase
 import simhost as sh
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GOLDEN = os.path.join(HERE, "golden")
+STAMPED = re.compile(r"^([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2})\.([0-9]{3}) ([0-9]{4}) : (.*)$")
 STAMP = re.compile(r"^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3} [0-9]{4} : ", re.M)
 ADDRESS = re.compile(r"(pdListPtr_=)[0-9a-f]+")
 FIXED_MS = 1735300000000
@@ -49,6 +56,28 @@ def fixture():
     host = sh.host(ctrl)
     host["simClock"] = {"step": 60, "nowMs": FIXED_MS}
     return host
+
+
+def jbods(count=24):
+    """A controller of JBODs only, their slots in the opposite order of their device ids."""
+    drives = [sh.drive(i, count - 1 - i, state="jbod") for i in range(count)]
+    return sh.host(sh.controller(0, drives=drives, enclosures=[sh.enclosure(252, slots=count)]))
+
+
+def stamped(text):
+    """(milliseconds since the epoch, message) of each line of a log; (None, line) for a line without
+    a stamp. The empty lines that end the log's blocks are left out."""
+    lines = []
+    for line in text.splitlines():
+        if not line:
+            continue
+        m = STAMPED.match(line)
+        if m is None:
+            lines.append((None, line))
+            continue
+        second = time.mktime(time.strptime("%s %s" % (m.group(1), m.group(3)), "%a %b %d %H:%M:%S %Y"))
+        lines.append((int(second) * 1000 + int(m.group(2)), m.group(4)))
+    return lines
 
 
 def masked(text):
@@ -86,6 +115,27 @@ class GetterBlanks(DriveLog):
         if name == "drives":
             # Eleven array members looked up by slot: the walk's lines written again outnumber them.
             self.check("walk lines written again", len([l for l in lines if "isPdEpd" in l]) > 2 * 11)
+
+
+class KeptStamps(e2ecase.Case):
+    def test_every_line_carries_the_time_it_is_written_at(self):
+        start = int(time.time() * 1000)
+        r, folder = sh.run_kept(["/c0", "show", "all"], state=jbods())
+        end = int(time.time() * 1000)
+        self.addCleanup(shutil.rmtree, folder, True)
+        self.assertEqual(0, r.code, r.stdout[-600:])
+        with open(os.path.join(folder, "ravcli.log"), errors="replace") as f:
+            lines = stamped(f.read())
+        kept = [m for _, m in lines if "(PdDataMfi::getSlotNumber)" in m]
+        # Both sorts write every drive's lines again, each at several comparisons.
+        self.check("the sorts' lines written again", len(kept) > 4 * 24, len(kept))
+        self.expect("lines without a stamp", [m for at, m in lines if at is None], [])
+        at = [(ms, m) for ms, m in lines if ms is not None]
+        self.expect("lines stamped before the run", [m for ms, m in at if ms < start], [])
+        self.expect("lines stamped after the run", [m for ms, m in at if ms > end], [])
+        self.expect("lines stamped earlier than the line before them",
+                    ["%s (%d ms earlier than %s)" % (m, before - ms, previous)
+                     for (before, previous), (ms, m) in zip(at, at[1:]) if ms < before][:5], [])
 
 
 class WalkGolden(DriveLog):

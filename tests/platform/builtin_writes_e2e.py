@@ -63,6 +63,21 @@ CHAINS = [
 SETTLE = ["/c0/vall show all", "/c0/eall/sall show rebuild", "/c1/vall show all"]
 
 
+def settle(path):
+    """Two rounds of the SETTLE reads on the state file, the last read's Run. A round that leaves the
+    state as it found it ends the reading: a read that finds no operation running keeps the clock
+    where it stands, so every later round would find and leave that same state."""
+    with open(path) as f:
+        before = json.load(f)
+    for _ in range(2):
+        for read in SETTLE:
+            r = sh.run(read.split() + ["J"], state_path=path)
+        if r.state == before:
+            break
+        before = r.state
+    return r
+
+
 def data_drives(level, drives):
     """Drives' worth of data a span of `drives` drives holds at primary level `level`."""
     return {0: drives, 1: drives // 2, 0x11: drives // 2, 5: drives - 1, 6: drives - 2}.get(level, 0)
@@ -143,9 +158,7 @@ class Writes(e2ecase.Case):
             words = command.format(saved=saved).split() + ["J"]
             r = sh.run(words, state_path=path)
             self.expect("%s: exit 0" % command, r.code == 0, succeeds)
-            for read in SETTLE * 2:
-                r = sh.run(read.split() + ["J"], state_path=path)
-            self.expect("after %s" % command, violations(r.state), [])
+            self.expect("after %s" % command, violations(settle(path).state), [])
 
 
 class SharedGroup(e2ecase.Case):
@@ -216,8 +229,7 @@ def finish_operations(path):
         state = json.load(f)
     state["simClock"] = {"step": 1800}
     sh.write_state(path, state)
-    for read in SETTLE * 2:
-        sh.run(read.split() + ["J"], state_path=path)
+    settle(path)
 
 
 class Migrations(e2ecase.Case):
