@@ -134,6 +134,15 @@ int32_t QuarrixItDp::processLibCommand(QxLibCmdParam* packet) {
     return status;
 }
 
+const char* QuarrixItDp::discoveryFailure(uint32_t libCtrlId, int32_t* status) const {
+    uint32_t failed = 0;
+    const char* read = nullptr;
+    if (entry == &ProcessLibCommandIT) read = DiscoveryFailureIT(libCtrlId, &failed);
+    if (entry == &ProcessLibCommandIR3) read = DiscoveryFailureIR3(libCtrlId, &failed);
+    *status = static_cast<int32_t>(failed);
+    return read;
+}
+
 int32_t QuarrixItDp::sendLibCommand(uint8_t cmdType, uint8_t cmd, uint32_t libCtrlId, void* data, uint32_t dataSize) {
     QxLibCmdParam packet = makeLibPacket(cmdType, cmd, libCtrlId, data, dataSize);
     return processLibCommand(&packet);
