@@ -19,6 +19,7 @@
 #include "libs/quarrix_ir3/Ir3Transport.h"
 #include "libs/quarrix_ir3/Ir3Upload.h"
 #include "qxcore/QxMgmtSignature.h"
+#include "qxcore/QxPageNeeds.h"
 
 namespace qxir3 {
 
@@ -208,6 +209,7 @@ uint32_t setUpController(QX_CTRL_S* ctrl) {
         if (rval != QX_SUCCESS) {
             QXDebugLog("DiscoverCtrl: GetIOCPage6 failed rval 0x%x; pCtrl %d\n", rval, ctrl->ctrlId & 0xFFFF);
             std::memset(page, 0, 60);
+            ctrl->ioc6Status = rval;
         }
         ctrl->raidCapabilities = rd32(page, 4);
         ctrl->maxPhysDisks = page[21];
@@ -238,7 +240,9 @@ uint32_t GetIOCPage6(uint32_t ctrlId, uint8_t** page) {
         return QX_ERR_INVALID_CTRL;
     }
     if ((rd32(ctrl->m_iocFactsReply, 28) & kIntegratedRaid) == 0) return QX_ERR_INVALID_CONFIG_PAGE;
-    return ReadPage(ctrlId, kPageIoc, 0, 6, 0, page, 60, nullptr, 36);
+    // The page discovery could not read stays unread: the mode it gave holds.
+    if (ctrl->ioc6Status != QX_SUCCESS) return ctrl->ioc6Status;
+    return ReadPage(ctrlId, kPageIoc, 0, 6, 0, page, 60, nullptr, qxcore::kIr3DiscoveryIocPage6);
 }
 
 uint32_t vmwareNativeDriverDiscovery() {
@@ -369,7 +373,8 @@ uint32_t GetSASPhyConnectionOfCtrl(uint32_t ctrlId) {
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
     uint32_t length = 0;
-    uint32_t rval = ReadPage(ctrlId, kPageExtended, kExtSasIoUnit, 0, 0, &unit, 36, &length, 16);
+    uint32_t rval =
+        ReadPage(ctrlId, kPageExtended, kExtSasIoUnit, 0, 0, &unit, 36, &length, qxcore::kIr3DiscoverySasIoUnitPage0);
     Buffer unitPage(unit);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetSASPhyConnection: GetSasIOUnitPage0 failed\n");
@@ -391,10 +396,10 @@ uint32_t GetSASPhyConnectionOfCtrl(uint32_t ctrlId) {
             QXDebugLog("GetSASPhyConnection: Memory alloc failed\n");
             return QX_ERR_MEMORY_ALLOC_FAILED;
         }
-        rval = ReadPage(ctrlId, kPageExtended, kExtSasPhy, 0, p, &phy, 32, nullptr, 14);
+        rval = ReadPage(ctrlId, kPageExtended, kExtSasPhy, 0, p, &phy, 32, nullptr, qxcore::kIr3DiscoverySasPhyPage0);
         if (rval == QX_SUCCESS)
             rval = ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, 0x20000000u | rd16(phy, 12), &device, 56, nullptr,
-                            20);
+                            qxcore::kIr3DiscoverySasDevicePage0);
         if (rval == QX_SUCCESS) {
             uint64_t address = rd64(device, 12);
             bool known = false;

@@ -44,6 +44,9 @@ struct QX_CTRL_S {
     uint8_t maxPhysDisks;
     uint32_t driverIocNumber;
     uint32_t iocState;
+    // IOC page 6 as discovery found it: 0, or the status of its failed read, which every later
+    // reader gets, so that the controller keeps the mode discovery gave it.
+    uint32_t ioc6Status;
     // The discovery read that failed twice (a static text; null when none) and its status: the
     // controller keeps its place in the list, and nothing more is sent to it.
     const char* failedRead;
