@@ -258,5 +258,38 @@ class EveryFamily(SweepCase):
             self.refused(name, rule, own + 1, text, status, family, adapters, trace)
 
 
+# The control device: each library asks every adapter number for its information, so an adapter
+# whose information fails there is listed, failed, by both.
+CONTROL = dict(DRIVER, driver=dict(DRIVER["driver"], managementRoad=False))
+CONTROL_RULES = [
+    ("the first IR3 adapter's information once", {"request": "info", "ioc": IR3, "errno": 5, "count": 1}, None),
+    ("the IT adapter's information busy once", {"request": "info", "ioc": IT, "errno": 11, "count": 1}, None),
+    ("the IT adapter's information always", {"request": "info", "ioc": IT, "errno": 5}, IT),
+    ("the first IR3 adapter's information busy always", {"request": "info", "ioc": IR3, "errno": 11}, IR3),
+]
+
+
+class ControlDevice(e2ecase.Case):
+    def write(self, number, rule):
+        """`set sasadd` for /c<number> on the control device: (Run, the adapters (by ioc) it changed)."""
+        line = "/c%d set sasadd=%s J" % (number, reads.sas_address(IOC_AT[number]))
+        r, work = sh.run_kept(line.split(), state=HOST, driver=dict(CONTROL, faults=[rule]))
+        try:
+            with open(os.path.join(work, "driver.json")) as f:
+                pages = [a["pages"] for a in json.load(f)["adapters"]]
+        finally:
+            shutil.rmtree(work)
+        return r, [a["ioc"] for a, now in zip(DRIVER["adapters"], pages) if a["pages"] != now]
+
+    @e2ecase.cases(CONTROL_RULES, key=lambda row: row[0])
+    def test_an_adapter_whose_information_fails_keeps_its_number(self, name, rule, failed):
+        for number, ioc in sorted(IOC_AT.items()):
+            r, changed = self.write(number, rule)
+            reached = failed is None or number < NUMBER[failed]
+            expect("%s: /c%d: answer" % (name, number), self.answer(r).get("Command Status", {}).get("Status"),
+                   "Success" if reached else "Failure")
+            expect("%s: /c%d: the adapter named changes, no other" % (name, number), changed, [ioc] if reached else [])
+
+
 if __name__ == "__main__":
     e2ecase.main()
