@@ -23,6 +23,8 @@ uint8_t* addressed(uint32_t address) { return reinterpret_cast<uint8_t*>(static_
 uint32_t le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
 uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
 
+const uint8_t kActionHeader = 0;
+
 bool isRead(uint8_t action) { return action == 1 || action == 5 || action == 6; }
 
 // The bytes an extended enclosure list counts, at most `capacity`: its head and the entries its
@@ -53,8 +55,14 @@ ItReplyCheck::ItReplyCheck(const QxLibCmdParam* packet, bool parameterAt16) {
         std::memcpy(&input, block, sizeof(input));
         uint8_t* record = addressed(input.pData);
         if ((input.opcode != kOpSasConfigPage && input.opcode != kOpMfgExtPage) || record == nullptr ||
-            input.dataLength <= kPageRecordHead || !isRead(record[0]))
+            input.dataLength <= kPageRecordHead)
             return;
+        pageAsk = record[0] == kActionHeader || isRead(record[0]);
+        if (pageAsk) {
+            data = record;
+            original.assign(record, record + input.dataLength);
+        }
+        if (!isRead(record[0])) return;
         extended = (record[23] & 0x0F) == kPageExtended;
         const uint32_t room = input.dataLength - kPageRecordHead;
         if (room < (extended ? kExtendedPageHead : kPageHead)) return;
@@ -64,8 +72,6 @@ ItReplyCheck::ItReplyCheck(const QxLibCmdParam* packet, bool parameterAt16) {
         if (words == 0) return;
         need = 4ull * words < room ? 4 * words : room;
         kind = Kind::Page;
-        data = record;
-        original.assign(record, record + input.dataLength);
         return;
     }
     if (p.cmdType == QX_CMDTYPE_PASSTHRU && p.cmd == QX_SCSI_PASSTHRU && p.dataSize >= kScsiHead) {

@@ -52,6 +52,13 @@ bool libraryOf(uint32_t type, Library* out) {
     return false;
 }
 
+// A refusal of the adapter but "the page is not there" (an IOC status, 0x4022 aside), or a
+// request the driver failed.
+bool pageAskedAgain(int32_t status) {
+    const int32_t kIocStatus = 0x4000, kPageNotThere = 0x4022, kDriverFailed = 0x8017;
+    return (status > kIocStatus && status < kIocStatus + 0x1000 && status != kPageNotThere) || status == kDriverFailed;
+}
+
 FailedListing* listingOf(const char* libraryName) {
     return std::strcmp(libraryName, kItLibrary) == 0 ? &itListing : &ir3Listing;
 }
@@ -126,12 +133,28 @@ int32_t QuarrixItDp::processLibCommand(QxLibCmdParam* packet) {
     debugLog(1, "QuarrixItDp::processLibCommand QX request sent");
     int32_t status = entry(packet);
     debugLog(1, "QuarrixItDp::processLibCommand QX responded with retcode=%d", status);
+    // A page read that came back short or refused is asked once more, as the caller sent it.
+    if (check.pageRead() && (status == 0 ? !check.filled() : pageAskedAgain(status))) {
+        debugLog(1, "QuarrixItDp::processLibCommand the page read failed with retcode=%d; asking once more", status);
+        check.restore();
+        status = entry(packet);
+        debugLog(1, "QuarrixItDp::processLibCommand QX responded with retcode=%d", status);
+    }
     if (status == 0 && !check.filled()) {
         debugLog(1, "QuarrixItDp::processLibCommand the %s reply did not fill what it holds", check.name());
         check.restore();
         return QX_STATUS_BUSY;
     }
     return status;
+}
+
+const char* QuarrixItDp::discoveryFailure(uint32_t libCtrlId, int32_t* status) const {
+    uint32_t failed = 0;
+    const char* read = nullptr;
+    if (entry == &ProcessLibCommandIT) read = DiscoveryFailureIT(libCtrlId, &failed);
+    if (entry == &ProcessLibCommandIR3) read = DiscoveryFailureIR3(libCtrlId, &failed);
+    *status = static_cast<int32_t>(failed);
+    return read;
 }
 
 int32_t QuarrixItDp::sendLibCommand(uint8_t cmdType, uint8_t cmd, uint32_t libCtrlId, void* data, uint32_t dataSize) {

@@ -32,6 +32,8 @@ public:
     int32_t processLibCommand(QxLibCmdParam* packet);
     // A packet of the given type and command with one data block, through processLibCommand.
     int32_t sendLibCommand(uint8_t cmdType, uint8_t cmd, uint32_t libCtrlId, void* data, uint32_t dataSize);
+    // The discovery read that failed for a listed adapter (a static text) and its status, or null.
+    const char* discoveryFailure(uint32_t libCtrlId, int32_t* status) const;
     uint8_t getState() const { return state; }
     void setDefaultCtrlId(uint32_t id) { defaultCtrlId = id; }
     static int getZero() { return 0; }

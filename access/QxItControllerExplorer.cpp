@@ -46,6 +46,20 @@ uint16_t listFailedLibrary(uint32_t tag, ArrayList<ControllerId*>* out) {
     return count;
 }
 
+// An adapter whose library failed a discovery read twice: kept in its place, failed, and asked
+// nothing more; null for any other.
+QxItCtrlId* failedAtDiscovery(const QuarrixItDp* provider, uint32_t libId, uint32_t tag) {
+    int32_t status = 0;
+    const char* read = provider->discoveryFailure(libId, &status);
+    if (read == nullptr) return nullptr;
+    debugLog(3, "QxItControllerExplorer::explore - the %s of 0x%x failed at discovery: 0x%x", read, libId,
+             static_cast<unsigned>(status));
+    QxItCtrlId* id = new QxItCtrlId(libId, 0, 0, 0, 0, QxItCtrlId::kReadFailed);
+    id->setReadFailure(read, status, false);
+    id->setType(static_cast<uint8_t>(tag));
+    return id;
+}
+
 // The IT library's adapters; reported is the count the library gave.
 void exploreIt(ArrayList<ControllerId*>* out, uint16_t* reported) {
     *reported = 0;
@@ -70,6 +84,10 @@ void exploreIt(ArrayList<ControllerId*>* out, uint16_t* reported) {
         debugLog(3, "QxItControllerExplorer::explore - Controller count index:%d", i);
         if (listedBefore(list, i)) continue;
         uint32_t libId = list.ctrlId[i];
+        if (QxItCtrlId* failed = failedAtDiscovery(it, libId, ctrltype::kItLibrary)) {
+            out->add(failed);
+            continue;
+        }
         QxPciInfo pci;
         std::memset(&pci, 0, sizeof(pci));
         debugLog(3, "QxItControllerExplorer::explore - Issuing QX_GET_PCI_INFO to QXIT");
@@ -133,11 +151,19 @@ void exploreIr3(ArrayList<ControllerId*>* out, uint16_t* reported) {
     *reported = count;
     int32_t infoStatus[QX_MAX_CTRL_IN_LIST] = {0};
     std::unique_ptr<uint8_t[]> info(new uint8_t[kCtrlInfoBuffer]());
-    for (uint16_t i = 0; i < count; ++i)
-        infoStatus[i] =
-            ir3->sendLibCommand(QX_CMDTYPE_CONTROLLER, QX_GET_CTRL_INFO, list.ctrlId[i], info.get(), kCtrlInfoBuffer);
+    std::unique_ptr<QxItCtrlId> failed[QX_MAX_CTRL_IN_LIST];
+    for (uint16_t i = 0; i < count; ++i) {
+        failed[i].reset(failedAtDiscovery(ir3, list.ctrlId[i], ctrltype::kIr3Library));
+        if (failed[i] == nullptr)
+            infoStatus[i] = ir3->sendLibCommand(QX_CMDTYPE_CONTROLLER, QX_GET_CTRL_INFO, list.ctrlId[i], info.get(),
+                                                kCtrlInfoBuffer);
+    }
     for (uint16_t i = 0; i < count; ++i) {
         if (listedBefore(list, i)) continue;
+        if (failed[i] != nullptr) {
+            out->add(failed[i].release());
+            continue;
+        }
         QxPciInfo pci;
         const int32_t rc = readIr3Pci(ir3, list.ctrlId[i], &pci);
         const int32_t infoRc = infoStatus[i];

@@ -48,12 +48,17 @@ Controller* QxItControllerMgmt::createController(ControllerId* id) {
     int32_t status = 0;
     const char* read = nullptr;
     std::unique_ptr<CddpData> data(QxItCddp::getInstance()->getDetectData(id, &status, &read));
+    // The states the library reports on purpose give no controller; any other failure is asked
+    // once more where the explorer's read had succeeded, and an adapter whose read fails again
+    // keeps its place.
+    auto onPurpose = [&]() {
+        return itId == nullptr || status == 0 || status == static_cast<int32_t>(QxItCtrlId::kInvalidRecoverable) ||
+               status == static_cast<int32_t>(QxItCtrlId::kInvalidUnrecoverable);
+    };
+    if (data == nullptr && !readFailed && !onPurpose())
+        data.reset(QxItCddp::getInstance()->getDetectData(id, &status, &read));
     if (data == nullptr) {
-        // An adapter whose discovery read failed and fails again keeps its place; the states the
-        // library reports on purpose give none.
-        if (!readFailed || status == 0 || status == static_cast<int32_t>(QxItCtrlId::kInvalidRecoverable) ||
-            status == static_cast<int32_t>(QxItCtrlId::kInvalidUnrecoverable))
-            return nullptr;
+        if (onPurpose()) return nullptr;
         itId->setReadFailure(read, status, false);
         return createFailed(itId);
     }

@@ -53,22 +53,33 @@ std::unique_ptr<uint8_t[]> pageRecord(const PageId& id, uint8_t action, uint8_t 
     return record;
 }
 
+// The page's length in words as its header gives it, asked once more when it is shorter than the
+// need bytes the caller reads; -1 when the header request fails.
+int headerWords(uint8_t type, uint32_t ctrlId, const PageId& id, uint32_t headerSize, bool headerFlag,
+                uint8_t headerLength, uint32_t need) {
+    uint32_t words = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::unique_ptr<uint8_t[]> header = pageRecord(id, kActionHeader, headerFlag ? 1 : 0, headerLength, headerSize);
+        if (ITUtils::sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, header.get(), headerSize, 1) != 0)
+            return -1;
+        words =
+            id.pageType == kPageExtended ? (header[4] | (header[5] << 8)) & 0xFF : header[ITUtils::kPageRecordHead + 1];
+        if (4 * words >= need) break;
+        debugLog(1, "ITUtils: page %u of type %u holds %u bytes, %u are read", id.number, id.pageType, 4 * words, need);
+    }
+    return static_cast<int>(words);
+}
+
 // Header request, then the read of 31 + 4 x length bytes; copies at most want bytes of the page
 // (never more than it holds) to out. headerSize is the header record's size.
 int twoStepRead(uint8_t type, uint32_t ctrlId, const PageId& id, uint8_t readAction, uint32_t headerSize,
                 bool headerFlag, uint8_t headerLength, uint8_t* out, uint32_t want, uint32_t need,
                 uint32_t* pageBytes = nullptr) {
-    std::unique_ptr<uint8_t[]> header = pageRecord(id, kActionHeader, headerFlag ? 1 : 0, headerLength, headerSize);
-    if (ITUtils::sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, header.get(), headerSize, 1) != 0)
-        return -1;
-    uint32_t words =
-        id.pageType == kPageExtended ? (header[4] | (header[5] << 8)) & 0xFF : header[ITUtils::kPageRecordHead + 1];
-    header.reset();
+    const int asked = headerWords(type, ctrlId, id, headerSize, headerFlag, headerLength, need);
+    if (asked < 0) return -1;
+    const uint32_t words = static_cast<uint32_t>(asked);
     // A page too short for the fields the caller reads is no page.
-    if (4 * words < need) {
-        debugLog(1, "ITUtils: page %u of type %u holds %u bytes, %u are read", id.number, id.pageType, 4 * words, need);
-        return QX_STATUS_BUSY;
-    }
+    if (4 * words < need) return QX_STATUS_BUSY;
     const uint32_t size = ITUtils::kPageRecordHead + 4 * words;
     std::unique_ptr<uint8_t[]> record = pageRecord(id, readAction, 1, static_cast<uint8_t>(words), size);
     int status = ITUtils::sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, record.get(), size, 1);

@@ -137,16 +137,20 @@ void ITSwCtPrCp::buildPropertyRow(uint32_t ctrlIndex, int status, const std::str
 int ITSwCtPrCp::getBasicCtrlInfo(uint8_t type, uint32_t ctrlId, json::Object& target) {
     debugLog(3, "Entering ITSwCtPrCp::getBasicCtrlInfo");
     std::unique_ptr<uint8_t[]> info(new uint8_t[ITUtils::kCtrlInfoSize]());
-    int result = ITUtils::getQxCtrlInfo(type, ctrlId, info.get());
+    // The rows of the controller information come only from a record that was read.
+    const int infoStatus = ITUtils::getQxCtrlInfo(type, ctrlId, info.get());
+    const bool infoRead = infoStatus == 0;
     std::time_t now = std::time(nullptr);
     std::tm local;
     localtime_r(&now, &local);
 
-    target["Product Name"] = json::String(textAt(info.get(), 1344, 80));
-    target["Serial Number"] = json::String(textAt(info.get(), 1424, 32));
-    target["SAS Address"] = json::String(sasText(u64(info.get(), 40)));
+    if (infoRead) {
+        target["Product Name"] = json::String(textAt(info.get(), 1344, 80));
+        target["Serial Number"] = json::String(textAt(info.get(), 1424, 32));
+        target["SAS Address"] = json::String(sasText(u64(info.get(), 40)));
+    }
     uint8_t pci[kLibRecordSize] = {0};
-    result = getPciInfo(type, ctrlId, pci);
+    int result = getPciInfo(type, ctrlId, pci);
     const uint32_t bus = u32(pci, 0);
     const uint32_t domain = u32(pci, 80);
     char text[64];
@@ -155,10 +159,10 @@ int ITSwCtPrCp::getBasicCtrlInfo(uint8_t type, uint32_t ctrlId, json::Object& ta
     std::snprintf(text, sizeof(text), "%02d/%02d/%02d %02d:%02d:%02d", local.tm_mon + 1, local.tm_mday,
                   local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
     target["System Time"] = json::String(text);
-    target["FW Package Build"] = json::String(textAt(info.get(), 1600, 96));
+    if (infoRead) target["FW Package Build"] = json::String(textAt(info.get(), 1600, 96));
 
     // The table has room for eight components.
-    const int32_t components = static_cast<int32_t>(u32(info.get(), 180));
+    const int32_t components = infoRead ? static_cast<int32_t>(u32(info.get(), 180)) : 0;
     for (int32_t i = 0; i < components && i < 8; ++i) {
         const uint8_t* entry = info.get() + 184 + 72 * i;
         for (const ComponentKey& k : kComponentKeys) {
@@ -176,14 +180,16 @@ int ITSwCtPrCp::getBasicCtrlInfo(uint8_t type, uint32_t ctrlId, json::Object& ta
     target["Device Number"] = json::Integer(pci[4]);
     target["Function Number"] = json::Integer(pci[5]);
     target["Domain ID"] = json::Integer(static_cast<long>(domain));
-    target["Vendor Id"] = hex(u16(info.get(), 0));
-    target["Device Id"] = hex(u16(info.get(), 2));
-    target["SubVendor Id"] = hex(u16(info.get(), 4));
-    target["SubDevice Id"] = hex(u16(info.get(), 6));
+    if (infoRead) {
+        target["Vendor Id"] = hex(u16(info.get(), 0));
+        target["Device Id"] = hex(u16(info.get(), 2));
+        target["SubVendor Id"] = hex(u16(info.get(), 4));
+        target["SubDevice Id"] = hex(u16(info.get(), 6));
+    }
 
     uint8_t page0[76] = {0};
     result = ITUtils::GetManufacturingPage0(type, ctrlId, page0);
-    if (result != 0) return result;
+    if (result != 0) return infoRead ? result : infoStatus;
     target["Board Name"] = json::String(field16(page0 + 28));
     target["Board Assembly"] = json::String(page0[44] != 0 ? field16(page0 + 44) : "N/A");
     target["Board Tracer Number"] = json::String(page0[60] != 0 ? field16(page0 + 60) : "N/A");
@@ -199,10 +205,10 @@ int ITSwCtPrCp::getBasicCtrlInfo(uint8_t type, uint32_t ctrlId, json::Object& ta
         protocol = value;
     }
     target["Security Protocol"] = json::String(protocol);
-    if ((info[2124] & 0x04) != 0)
+    if (infoRead && (info[2124] & 0x04) != 0)
         target["Package Stamp Mismatch"] = json::String((info[2381] & 0x04) != 0 ? "Yes" : "No");
     debugLog(3, "Exiting ITSwCtPrCp::getBasicCtrlInfo");
-    return 0;
+    return infoStatus;
 }
 
 const char* ITSwCtPrCp::getPdLegend() { return ITUtils::getPdLegend(); }
@@ -352,10 +358,12 @@ int ITSwCtPrCp::process(CpController* cpController, CmdObject* cmd) {
         debugLog(4, "ITSwCtPrCp::process - Retreiving drive information");
         const int table = getPdInfoTable(type, ctrlId);
         if (table != 0) {
+            // Each failed read keeps its row.
             std::string text = getfwerrordescription(table);
-            buildCtrlStatusRow(getCurrentCtrlId(), table, text.empty() ? "Failed to get PD Info" : text, row);
-            *detailedStatusRows = json::Array();
-            detailedStatusRows->append(row);
+            if (basic == 0) *detailedStatusRows = json::Array();
+            json::Object tableRow;
+            buildCtrlStatusRow(getCurrentCtrlId(), table, text.empty() ? "Failed to get PD Info" : text, tableRow);
+            detailedStatusRows->append(tableRow);
         }
         debugLog(3, "Exiting ITSwCtPrCp::process");
         // A summary whose basic information could not be fetched has failed, whatever the drive

@@ -19,6 +19,7 @@
 #include "libs/quarrix_ir3/Ir3Upload.h"
 #include "qxcore/QxBiosVersion.h"
 #include "qxcore/QxConnectors.h"
+#include "qxcore/QxPageNeeds.h"
 
 namespace qxir3 {
 
@@ -105,7 +106,8 @@ uint32_t countVolumes(uint32_t ctrlId, uint8_t* record) {
         if ((rd16(page, at) & 0xF) != 0) continue;
         PageBuffer volume(44);
         if (!volume.ok()) return QX_ERR_MEMORY_ALLOC_FAILED;
-        rval = volume.read(ctrlId, kPageRaidVolume, 0, 0, 0x10000000u | rd16(page, at + 2), 40);
+        rval = volume.read(ctrlId, kPageRaidVolume, 0, 0, 0x10000000u | rd16(page, at + 2),
+                           qxcore::kIr3CtrlInfoVolumePage0);
         if (rval != QX_SUCCESS) {
             QXDebugLog("GetCtrlInfoFunc: GetVolumePage0 failed rval %d\n", rval);
             continue;
@@ -134,7 +136,7 @@ uint32_t countVolumes(uint32_t ctrlId, uint8_t* record) {
 
 void nvdataComponent(uint32_t ctrlId, uint8_t* record) {
     PageBuffer unit(20);
-    if (!unit.ok() || unit.read(ctrlId, kPageIoUnit, 0, 0, 0, 20) != QX_SUCCESS) return;
+    if (!unit.ok() || unit.read(ctrlId, kPageIoUnit, 0, 0, 0, qxcore::kIr3CtrlInfoIoUnitPage0) != QX_SUCCESS) return;
     char def[16], per[16], text[64];
     VersionText(rd32(unit.get(), 12), def, sizeof(def));
     VersionText(rd32(unit.get(), 16), per, sizeof(per));
@@ -150,7 +152,7 @@ void temperatures(uint32_t ctrlId, uint8_t* record) {
     record[1994] = 0xFF;
     PageBuffer unit7(40);
     if (!unit7.ok()) return;
-    uint32_t rval = unit7.read(ctrlId, kPageIoUnit, 0, 7, 0, 24);
+    uint32_t rval = unit7.read(ctrlId, kPageIoUnit, 0, 7, 0, qxcore::kIr3CtrlInfoIoUnitPage7);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetCtrlInfoFunc: GetSasIOUnitPage7 failed rval 0x%x", rval);
         return;
@@ -236,7 +238,7 @@ uint32_t GetCtrlPropFunc(uint32_t ctrlId, uint8_t* props, uint32_t dataSize) {
         QXDebugLog("GetCtrlProp: Memory alloc pMnfPage4 failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    if (page4.read(ctrlId, kPageManufacturing, 0, 4, 0, 102) != QX_SUCCESS) page4.clear();
+    if (page4.read(ctrlId, kPageManufacturing, 0, 4, 0, qxcore::kIr3CtrlPropMfgPage4) != QX_SUCCESS) page4.clear();
     const uint8_t* p4 = page4.get();
     props[8] = props[10] = props[11] = p4[101];
     props[17] = static_cast<uint8_t>((rd32(p4, 8) >> 10) & 7);
@@ -246,7 +248,7 @@ uint32_t GetCtrlPropFunc(uint32_t ctrlId, uint8_t* props, uint32_t dataSize) {
         QXDebugLog("GetCtrlProp: Memory alloc pMnfPage10 failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    uint32_t rval = page10.read(ctrlId, kPageManufacturing, 0, 10, 0, 14);
+    uint32_t rval = page10.read(ctrlId, kPageManufacturing, 0, 10, 0, qxcore::kIr3CtrlPropMfgPage10);
     if (rval == QX_SUCCESS && (page10.get()[13] & 1) != 0) props[34] |= 0x01;
     return rval;
 }
@@ -283,7 +285,7 @@ uint32_t GetMFCDefaults(uint32_t ctrlId, uint8_t* data, uint32_t length) {
         QXDebugLog("GetMFCDefaults: Memory alloc pMnfPage10 failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    uint32_t rval = page10.read(ctrlId, kPageManufacturing, 0, 10, 0, 16);
+    uint32_t rval = page10.read(ctrlId, kPageManufacturing, 0, 10, 0, qxcore::kIr3MfcDefaultsMfgPage10);
     if (rval == QX_SUCCESS && page10.get()[4] != 0) {
         data[50] = static_cast<uint8_t>((rd32(page10.get(), 12) >> 2) & 1);
         QXDebugLog("GetMFCDefaults: ctrlID:%d treatR1EAsR10:%d\n", ctrlId, data[50]);
@@ -297,16 +299,17 @@ uint32_t GetSASPhyConnection(uint32_t ctrlId, uint8_t* table) {
         QXDebugLog("GetSASPhyConnection: Memory alloc failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    uint32_t rval = unit.read(ctrlId, kPageExtended, kExtSasIoUnit, 0, 0, 13);
+    uint32_t rval = unit.read(ctrlId, kPageExtended, kExtSasIoUnit, 0, 0, qxcore::kIr3PhyConnSasIoUnitPage0);
     if (rval != QX_SUCCESS) return rval;
     uint32_t phys = unit.get()[12];
     wr32(table, 0, phys);
     uint8_t lastType = 0;
     for (uint32_t n = 0; n < phys && n < kPhyConnectionEntries; ++n) {
         phy.clear();
-        phy.read(ctrlId, kPageExtended, kExtSasPhy, 0, n, 15);
+        phy.read(ctrlId, kPageExtended, kExtSasPhy, 0, n, qxcore::kIr3PhyConnSasPhyPage0);
         device.clear();
-        device.read(ctrlId, kPageExtended, kExtSasDevice, 0, 0x20000000u | rd16(phy.get(), 12), 32);
+        device.read(ctrlId, kPageExtended, kExtSasDevice, 0, 0x20000000u | rd16(phy.get(), 12),
+                    qxcore::kIr3PhyConnSasDevicePage0);
         uint32_t info = rd32(device.get(), 28);
         switch (info & 7) {
             case 0:
@@ -349,7 +352,7 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
         QXDebugLog("GetCtrlInfoFunc: Memory alloc pIOCPage0 failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    uint32_t rval = ioc0.read(ctrlId, kPageIoc, 0, 0, 0, 28);
+    uint32_t rval = ioc0.read(ctrlId, kPageIoc, 0, 0, 0, qxcore::kIr3CtrlInfoIocPage0);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetCtrlInfoFunc: GetIOCPage0 failed rval %d\n", rval);
         return rval;
@@ -394,7 +397,7 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
         QXDebugLog("GetCtrlInfoFunc: Memory alloc pMnfPage0 failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    rval = mfg0.read(ctrlId, kPageManufacturing, 0, 0, 0, 76);
+    rval = mfg0.read(ctrlId, kPageManufacturing, 0, 0, 0, qxcore::kIr3CtrlInfoMfgPage0);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetCtrlInfoFunc: GetManufacturingPage0 failed rval %d\n", rval);
         return rval;
@@ -409,7 +412,7 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
         QXDebugLog("GetCtrlInfoFunc: Memory alloc pMnfPage5 failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    rval = mfg5.read(ctrlId, kPageManufacturing, 0, 5, 0, 24);
+    rval = mfg5.read(ctrlId, kPageManufacturing, 0, 5, 0, qxcore::kIr3CtrlInfoMfgPage5);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetCtrlInfoFunc: GetManufacturingPage5 failed rval %d\n", rval);
         return rval;
@@ -466,7 +469,7 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
 
     PageBuffer sas1(32);
     if (!sas1.ok()) return QX_ERR_MEMORY_ALLOC_FAILED;
-    rval = sas1.read(ctrlId, kPageExtended, kExtSasIoUnit, 1, 0, 10);
+    rval = sas1.read(ctrlId, kPageExtended, kExtSasIoUnit, 1, 0, qxcore::kIr3CtrlInfoSasIoUnitPage1);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetCtrlInfoFunc: GetSasIOUnitPage1 failed rval %d\n", rval);
     } else {
@@ -480,7 +483,7 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
         QXDebugLog("GetCtrlInfoFunc: Memory alloc pMnfPage4 failed\n");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    rval = mfg4.read(ctrlId, kPageManufacturing, 0, 4, 0, 12);
+    rval = mfg4.read(ctrlId, kPageManufacturing, 0, 4, 0, qxcore::kIr3CtrlInfoMfgPage4);
     if (rval == QX_SUCCESS) {
         GetCtrlPropFunc(ctrlId, record + 1536, kCtrlPropSize);
         wr16(record, 1926, 512);
@@ -510,7 +513,7 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
             QXDebugLog("GetCtrlInfoFunc: Memory alloc pMnfPage10 failed\n");
             return QX_ERR_MEMORY_ALLOC_FAILED;
         }
-        if (mfg10.read(ctrlId, kPageManufacturing, 0, 10, 0, 16) == QX_SUCCESS) {
+        if (mfg10.read(ctrlId, kPageManufacturing, 0, 10, 0, qxcore::kIr3CtrlInfoMfgPage10) == QX_SUCCESS) {
             uint32_t word = rd32(mfg10.get(), 12);
             if (mfg10.get()[4] != 0) {
                 if ((word & 0x02) != 0) record[1507] &= static_cast<uint8_t>(~0x02);
@@ -563,7 +566,7 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
         QXDebugLog("GetCtrlInfoFunc: Memory alloc pMnfPage7 failed");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
-    rval = mfg7.read(ctrlId, kPageManufacturing, 0, 7, 0, qxcore::kConnectorPageHead);
+    rval = mfg7.read(ctrlId, kPageManufacturing, 0, 7, 0, qxcore::kIr3CtrlInfoMfgPage7);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetCtrlInfoFunc: Error getting Man page 7 0x%x", rval);
     } else {

@@ -15,6 +15,7 @@
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
 #include "qxcore/QxHandleWalk.h"
+#include "qxcore/QxPageNeeds.h"
 #include "qxcore/QxSlots.h"
 
 namespace qxir3 {
@@ -110,8 +111,8 @@ void usablePaths(uint32_t ctrlId, QX_IR_PD_INFO_S* e) {
         return;
     }
     uint32_t length = 0;
-    if (ReadPage(ctrlId, kPageRaidPhysDisk, 0, 1, kByNumberForm | e->physDiskNum, &page, 36, &length, 5) ==
-        QX_SUCCESS) {
+    if (ReadPage(ctrlId, kPageRaidPhysDisk, 0, 1, kByNumberForm | e->physDiskNum, &page, 36, &length,
+                 qxcore::kIr3CachePhysDiskPage1) == QX_SUCCESS) {
         for (uint32_t n = 0; n < page[4] && n < 8 && 36 + 24 * n <= length; ++n) {
             const uint16_t flags = rd16(page, 34 + 24 * n);
             if ((flags & 1) != 0 || (flags & 2) == 0) continue;
@@ -154,7 +155,7 @@ void addPd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev) {
             return;
         }
         if (ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclHandle, &encl, 40, nullptr,
-                     40) == QX_SUCCESS) {
+                     qxcore::kIr3CacheEnclosurePage0) == QX_SUCCESS) {
             uint8_t mgmt = rd16(encl, 20) & 0xF;
             QXDebugLog("CQXIRPDInfo::AddPd: pSasEnclPg0->Flags & MPI_SAS_ENCLS0_FLAGS_MNG_MASK %x\n", mgmt);
             const uint16_t sep = rd16(encl, 30);
@@ -372,7 +373,7 @@ uint32_t walkDevices(uint32_t ctrlId, CQXIRPDInfo* cache, uint8_t** dev, uint8_t
         }
         if (qualifies && enclHandle != lastEncl) {
             rval = ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclHandle, encl, 40, nullptr,
-                            40);
+                            qxcore::kIr3CacheEnclosurePage0);
             lastEncl = rval == QX_SUCCESS ? enclHandle : 0;
             if (rval != QX_SUCCESS) QXDebugLog("UpdateCtrlCache: GetSasEnclosurePage0 returned rval: 0x%x", rval);
         }
@@ -381,8 +382,8 @@ uint32_t walkDevices(uint32_t ctrlId, CQXIRPDInfo* cache, uint8_t** dev, uint8_t
             mergeOrAdd(ctrlId, cache, *dev, *encl);
         }
         QXDebugLog("loop = %d devHandle = 0x%x devicetype = 0x%x\n", loop, handle, info);
-        if (ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kNextHandleForm | handle, dev, 56, nullptr, 56) !=
-            QX_SUCCESS)
+        if (ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kNextHandleForm | handle, dev, 56, nullptr,
+                     qxcore::kIr3CacheSasDevicePage0) != QX_SUCCESS)
             break;
     }
     return rval;
@@ -471,7 +472,8 @@ uint32_t UpdateCtrlCache(uint32_t ctrlId) {
         QXDebugLog("UpdateCtrlCache: Memory alloc failed\n");
         rval = QX_ERR_MEMORY_ALLOC_FAILED;
     } else {
-        rval = ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kNextHandleForm | kNoHandle, &dev, 56, nullptr, 56);
+        rval = ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kNextHandleForm | kNoHandle, &dev, 56, nullptr,
+                        qxcore::kIr3CacheSasDevicePage0);
         if (rval == QX_SUCCESS) {
             rval = walkDevices(ctrlId, cache, &dev, &encl);
             if (rval != QX_ERR_INVALID_CTRL) {

@@ -19,6 +19,7 @@
 #include "libs/quarrix_ir3/Ir3Transport.h"
 #include "libs/quarrix_ir3/Ir3Upload.h"
 #include "qxcore/QxMgmtSignature.h"
+#include "qxcore/QxPageNeeds.h"
 
 namespace qxir3 {
 
@@ -26,6 +27,7 @@ namespace {
 
 const uint32_t kConfigSpaceSize = 256;
 const uint32_t kToolPathSize = 256;
+const char kAdapterInfoRead[] = "adapter information read";
 
 // What a caller logs when its tool does not start: InCOS unanswered, the console OS's popen
 // failed, the user world's POpen failed.
@@ -100,6 +102,41 @@ using qxcore::CallbackTable;
 using qxcore::kCallbackCount;
 using qxcore::Signature;
 
+// A controller the driver showed whose discovery read failed twice keeps its place, failed.
+void failDiscovery(QX_CTRL_S* ctrl, const char* read, uint32_t status) {
+    ctrl->failedRead = read;
+    ctrl->failedStatus = status;
+    QXDebugLog("DiscoverCtrl: the %s of pCtrl %d failed with 0x%x; the controller keeps its place\n", read,
+               ctrl->ctrlId & 0xFFFF, status);
+}
+
+// The IOC information of a management handle, asked once more when the driver fails it; the
+// driver's result. Each failure is logged as the scan (first) or the set-up logs it.
+int invokeIocInfo(uint32_t handle, uint8_t* info, bool scan) {
+    return qxcore::AskOnceMore(
+        [&]() {
+            std::memset(info, 0, kIocInfoRecord);
+            return itPlatform()->mgmtInvoke(handle, kCbIocInfo, info);
+        },
+        [&](int rc) {
+            if (scan)
+                QXDebugLog("vmwareNativeDriverDiscovery : vmk_MgmtUserCallbackInvoke failed, rc = %d\n", rc);
+            else
+                QXDebugLog("DiscoverCtrl: Invoke failed rc : %d\n", rc);
+        });
+}
+
+// The control device's IOC information, asked once more when the driver fails it for an adapter
+// it has.
+uint32_t controlIocInfo(uint32_t ctrlId, uint8_t* payload80) {
+    uint32_t rval = GetIocInfo(ctrlId, payload80);
+    if (rval == QX_ERR_IOCTL_FAILED && qxcore::DriverFailedItsAdapter(LastDriverError())) {
+        QXDebugLog("DiscoverCtrl: GetAdapterInfo failed rval 0x%x; asking once more\n", rval);
+        rval = GetIocInfo(ctrlId, payload80);
+    }
+    return rval;
+}
+
 bool newRecord(uint32_t iocNumber, QX_CTRL_S* record) {
     ClearCtrl(record);
     record->iocNumber = iocNumber;
@@ -127,14 +164,21 @@ uint32_t setUpController(QX_CTRL_S* ctrl) {
     uint8_t info[kIocInfoRecord];
     std::memset(info, 0, sizeof(info));
     uint32_t rval;
+    bool driverFailed;
     if (VMWARE_NATIVE_DRV_SUPPORT != 0) {
         QXDebugLog("DiscoverCtrl: Adapter Info \n");
         int slot = SlotOf(ctrl->ctrlId);
-        int rc = itPlatform()->mgmtInvoke(slot >= 0 ? mgmtHandle[slot] : 0, kCbIocInfo, info);
-        if (rc != 0) QXDebugLog("DiscoverCtrl: Invoke failed rc : %d\n", rc);
-        rval = rc == 0 ? QX_SUCCESS : QX_ERR_IOCTL_FAILED;
+        rval = invokeIocInfo(slot >= 0 ? mgmtHandle[slot] : 0, info, false) == 0 ? QX_SUCCESS : QX_ERR_IOCTL_FAILED;
+        driverFailed = rval != QX_SUCCESS;
     } else {
-        rval = GetIocInfo(ctrl->ctrlId, info + 12);
+        rval = controlIocInfo(ctrl->ctrlId, info + 12);
+        driverFailed = rval == QX_ERR_IOCTL_FAILED && qxcore::DriverFailedItsAdapter(LastDriverError());
+    }
+    // Without its location the adapter is not set up: it fails at its place.
+    if (driverFailed) {
+        QXDebugLog("DiscoverCtrl: GetAdapterInfo failed rval 0x%x; pCtrl %d\n", rval, ctrl->ctrlId & 0xFFFF);
+        failDiscovery(ctrl, kAdapterInfoRead, rval);
+        return QX_SUCCESS;
     }
     if (rval != QX_SUCCESS || rd32(info, 12) != kAdapterIr3) {
         QXDebugLog("DiscoverCtrl: GetAdapterInfo failed rval 0x%x; pCtrl %d\n", rval, ctrl->ctrlId & 0xFFFF);
@@ -146,6 +190,10 @@ uint32_t setUpController(QX_CTRL_S* ctrl) {
     }
     std::memset(ctrl->m_iocFactsReply, 0, sizeof(ctrl->m_iocFactsReply));
     rval = GetIOCFacts(ctrl->ctrlId, ctrl->m_iocFactsReply);
+    if (rval != QX_SUCCESS && rval != QX_ERR_MEMORY_ALLOC_FAILED) {
+        QXDebugLog("DiscoverCtrl: GetIOCFacts failed rval 0x%x; asking once more\n", rval);
+        rval = GetIOCFacts(ctrl->ctrlId, ctrl->m_iocFactsReply);
+    }
     if (rval != QX_SUCCESS) {
         QXDebugLog("DiscoverCtrl: GetIOCFacts failed rval 0x%x; pCtrl %d\n", rval, ctrl->ctrlId & 0xFFFF);
         return QX_SUCCESS;
@@ -161,6 +209,7 @@ uint32_t setUpController(QX_CTRL_S* ctrl) {
         if (rval != QX_SUCCESS) {
             QXDebugLog("DiscoverCtrl: GetIOCPage6 failed rval 0x%x; pCtrl %d\n", rval, ctrl->ctrlId & 0xFFFF);
             std::memset(page, 0, 60);
+            ctrl->ioc6Status = rval;
         }
         ctrl->raidCapabilities = rd32(page, 4);
         ctrl->maxPhysDisks = page[21];
@@ -191,7 +240,9 @@ uint32_t GetIOCPage6(uint32_t ctrlId, uint8_t** page) {
         return QX_ERR_INVALID_CTRL;
     }
     if ((rd32(ctrl->m_iocFactsReply, 28) & kIntegratedRaid) == 0) return QX_ERR_INVALID_CONFIG_PAGE;
-    return ReadPage(ctrlId, kPageIoc, 0, 6, 0, page, 60, nullptr, 36);
+    // The page discovery could not read stays unread: the mode it gave holds.
+    if (ctrl->ioc6Status != QX_SUCCESS) return ctrl->ioc6Status;
+    return ReadPage(ctrlId, kPageIoc, 0, 6, 0, page, 60, nullptr, qxcore::kIr3DiscoveryIocPage6);
 }
 
 uint32_t vmwareNativeDriverDiscovery() {
@@ -218,14 +269,12 @@ uint32_t vmwareNativeDriverDiscovery() {
         QXDebugLog("vmwareNativeDriverDiscovery: vmk_MgmtUserInit sucessfull");
         VMWARE_NATIVE_DRV_SUPPORT = 1;
         uint8_t info[kIocInfoRecord];
-        std::memset(info, 0, sizeof(info));
-        rc = platform->mgmtInvoke(handle, kCbIocInfo, info);
-        if (rc != 0) {
-            QXDebugLog("vmwareNativeDriverDiscovery : vmk_MgmtUserCallbackInvoke failed, rc = %d\n", rc);
-            continue;
+        // An adapter whose information fails twice keeps its place: the ones after it keep theirs.
+        const bool failed = invokeIocInfo(handle, info, true) != 0;
+        if (!failed) {
+            QXDebugLog("vmwareNativeDriverDiscovery: vmk_MgmtUserCallbackInvoke sucessfull");
+            logIocInfo(info);
         }
-        QXDebugLog("vmwareNativeDriverDiscovery: vmk_MgmtUserCallbackInvoke sucessfull");
-        logIocInfo(info);
         uint32_t count = GetCtrlCount();
         if (count >= QX_MAX_CONTROLLERS) {
             QXDebugLog("vmwareNativeDriverDiscovery: controller count has reached QX_MAX_CONTROLLERS");
@@ -235,10 +284,14 @@ uint32_t vmwareNativeDriverDiscovery() {
         if (!newRecord(n, &record)) return QX_ERR_MUTEX_INIT_FAILED;
         mgmtHandle[count] = handle;
         QXDebugLog("vmwareNativeDriverDiscovery: %d \n", handle);
-        record.adapterType = static_cast<uint8_t>(rd32(info, 12));
-        QXDebugLog("vmwareNativeDriverDiscovery: AdapterType is %d \n", record.adapterType);
-        record.portNum = rd32(info, 16);
-        record.driverIocNumber = rd32(info, 0);
+        if (failed) {
+            failDiscovery(&record, kAdapterInfoRead, QX_ERR_IOCTL_FAILED);
+        } else {
+            record.adapterType = static_cast<uint8_t>(rd32(info, 12));
+            QXDebugLog("vmwareNativeDriverDiscovery: AdapterType is %d \n", record.adapterType);
+            record.portNum = rd32(info, 16);
+            record.driverIocNumber = rd32(info, 0);
+        }
         QXDebugLog("vmwareNativeDriverDiscovery: GetPortNo = %d, id = 0x%X, handle = 0x%x\n", record.portNum,
                    record.ctrlId, handle);
         AddCtrl(record);
@@ -259,8 +312,12 @@ uint32_t OSSpecificDiscoverCtrl() {
         uint32_t id = record.ctrlId;
         AddCtrl(record);
         uint8_t info[80];
-        uint32_t rval = GetIocInfo(id, info);
+        uint32_t rval = controlIocInfo(id, info);
         QX_CTRL_S* ctrl = GetCtrl(id);
+        if (rval == QX_ERR_IOCTL_FAILED && qxcore::DriverFailedItsAdapter(LastDriverError())) {
+            failDiscovery(ctrl, kAdapterInfoRead, rval);
+            continue;
+        }
         if (rval == QX_SUCCESS) ctrl->adapterType = static_cast<uint8_t>(rd32(info, 0));
         QXDebugLog("OSSpecificDiscoverCtrl: AdapterType is %d \n", rval == QX_SUCCESS ? rd32(info, 0) : 0);
         if (rval != QX_SUCCESS || ctrl->adapterType != kAdapterIr3) {
@@ -297,7 +354,7 @@ uint32_t DiscoverCtrl(uint8_t* list) {
     uint32_t count = GetCtrlCount();
     for (uint32_t i = 0; i < count; ++i) {
         QX_CTRL_S* ctrl = GetCtrlByIndex(i);
-        if (ctrl == nullptr) continue;
+        if (ctrl == nullptr || ctrl->failedRead != nullptr) continue;
         rval = setUpController(ctrl);
         if (rval != QX_SUCCESS) return rval;
     }
@@ -316,7 +373,8 @@ uint32_t GetSASPhyConnectionOfCtrl(uint32_t ctrlId) {
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
     uint32_t length = 0;
-    uint32_t rval = ReadPage(ctrlId, kPageExtended, kExtSasIoUnit, 0, 0, &unit, 36, &length, 16);
+    uint32_t rval =
+        ReadPage(ctrlId, kPageExtended, kExtSasIoUnit, 0, 0, &unit, 36, &length, qxcore::kIr3DiscoverySasIoUnitPage0);
     Buffer unitPage(unit);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetSASPhyConnection: GetSasIOUnitPage0 failed\n");
@@ -338,10 +396,10 @@ uint32_t GetSASPhyConnectionOfCtrl(uint32_t ctrlId) {
             QXDebugLog("GetSASPhyConnection: Memory alloc failed\n");
             return QX_ERR_MEMORY_ALLOC_FAILED;
         }
-        rval = ReadPage(ctrlId, kPageExtended, kExtSasPhy, 0, p, &phy, 32, nullptr, 14);
+        rval = ReadPage(ctrlId, kPageExtended, kExtSasPhy, 0, p, &phy, 32, nullptr, qxcore::kIr3DiscoverySasPhyPage0);
         if (rval == QX_SUCCESS)
             rval = ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, 0x20000000u | rd16(phy, 12), &device, 56, nullptr,
-                            20);
+                            qxcore::kIr3DiscoverySasDevicePage0);
         if (rval == QX_SUCCESS) {
             uint64_t address = rd64(device, 12);
             bool known = false;

@@ -89,6 +89,10 @@ uint32_t controllerCommand(QxLibCmdParam* packet) {
         return QX_ERR_NOT_SUPPORTED_BY_CTRL;
     QX_CTRL_S* ctrl = GetCtrl(packet->ctrlId);
     if (ctrl == nullptr) return QX_ERR_LIB_NOT_INITIALIZED;
+    if (ctrl->failedRead != nullptr) {
+        QXDebugLog("ProcessLibCommandIR3: the %s failed at discovery: 0x%x\n", ctrl->failedRead, ctrl->failedStatus);
+        return ctrl->failedStatus;
+    }
     QXDebugLog("ProcessLibCommandIR3: pCtrl->iocState 0x%x\n", ctrl->iocState);
     QXDebugLog("ProcessLibCommandIR3: Trying to get ctrl Mutex\n");
     uint32_t rval = QXAcquireMutex(&ctrl->ctrlMutex);
@@ -170,4 +174,11 @@ int ProcessLibCommandIR3(QxLibCmdParam* packet) {
                    packet->cmdType, packet->cmd);
         return static_cast<int>(QX_ERR_INVALID_CMD);
     }
+}
+
+const char* DiscoveryFailureIR3(uint32_t ctrlId, uint32_t* status) {
+    const qxir3::QX_CTRL_S* ctrl = qxir3::GetCtrl(ctrlId);
+    if (ctrl == nullptr || ctrl->failedRead == nullptr) return nullptr;
+    *status = ctrl->failedStatus;
+    return ctrl->failedRead;
 }

@@ -53,7 +53,13 @@ void PrintVersions() {
     uint32_t count = GetCtrlCount();
     QXDebugLog("PrintVersions : CtrlCount = %d\n", count);
     uint8_t driver[kDriverVersionSize] = {0};
-    if (count > 0) GetDriverVersionFunc(GetCtrlByIndex(0)->ctrlId, driver);
+    // The driver's version from the first controller that answered discovery.
+    for (uint32_t i = 0; i < count; ++i) {
+        const QX_CTRL_S* ctrl = GetCtrlByIndex(i);
+        if (ctrl == nullptr || ctrl->failedRead != nullptr) continue;
+        GetDriverVersionFunc(ctrl->ctrlId, driver);
+        break;
+    }
     QXDebugLog("Library version : %s.%s\n", kLibVersionMajor, kLibVersionMinor);
     QXDebugLog("OS Name : %.16s   OS Version : %.12s\n", reinterpret_cast<char*>(driver + 12),
                reinterpret_cast<char*>(driver + 28));
@@ -67,6 +73,7 @@ void PrintVersions() {
             QXDebugLog("PrintVersions: pCtrl is NULL for ctrlIndex = %d\n", i);
             continue;
         }
+        if (ctrl->failedRead != nullptr) continue;
         if (GetCtrlInfoFunc(ctrl->ctrlId, info.get()) != QX_SUCCESS) continue;
         QXDebugLog("Controller %d\n", i);
         uint32_t components = rd32(info.get(), 180);
@@ -115,15 +122,18 @@ uint32_t InitLib(uint8_t* list) {
     gQXSystemIR.initialised = 1;
     PrintVersions();
     BuildConfigPageSizes();
-    if (rd16(list, 0) > 0) {
+    // The controllers that failed at discovery are not registered: nothing more goes to them.
+    uint8_t registered[kCtrlListSize];
+    FillCtrlList(registered, true);
+    if (rd16(registered, 0) > 0) {
         // Keeps the device cache current from the adapters' events; a failure only costs that.
-        rval = InternalRegisterForAEN(list);
+        rval = InternalRegisterForAEN(registered);
         if (rval != QX_SUCCESS)
             QXDebugLog(
                 "InitLib: Failed to internally register for AEN!! rval 0x%x. Internal cache may not be updated!!",
                 rval);
     } else {
-        QXDebugLog("InitLib: Skipping Internal AEN reg, pCtrlList->count = %d", rd16(list, 0));
+        QXDebugLog("InitLib: Skipping Internal AEN reg, pCtrlList->count = %d", rd16(registered, 0));
     }
     return QX_SUCCESS;
 }

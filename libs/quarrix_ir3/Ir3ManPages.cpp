@@ -12,6 +12,7 @@
 #include "libs/quarrix_ir3/Ir3Status.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
+#include "qxcore/QxPageNeeds.h"
 #include "qxcore/QxSaveImage.h"
 
 namespace qxir3 {
@@ -126,7 +127,7 @@ int GeneratSaveFileName(uint32_t ctrlId) {
         std::snprintf(gsaveFileName, sizeof(gsaveFileName), "%s", qxcore::kSaveDummyName);
     } else {
         uint8_t* raw = page5.release();
-        uint32_t rval = ReadPage(ctrlId, kPageManufacturing, 0, 5, 0, &raw, 32, nullptr, 24);
+        uint32_t rval = ReadPage(ctrlId, kPageManufacturing, 0, 5, 0, &raw, 32, nullptr, qxcore::kIr3SaveNameMfgPage5);
         page5.reset(raw);
         if (rval != QX_SUCCESS) {
             QXDebugLog("\tERROR: Cannot Determine SASADDRESS To Generate the filename to save Configuration.\n\n");

@@ -199,6 +199,7 @@ void monitorEnclosureFaultPass() {
             QXDebugLog("monitorEnclosureFault: ptrCtrl for ctrlId %d is NULL\n", i);
             continue;
         }
+        if (ctrl->failedRead != nullptr) continue;
         int ci = indexOf(ctrl->ctrlId);
         if (ci < 0) continue;
         QXDebugLog("monitorEnclosureFault: entry ctrlId %d\n", ctrl->ctrlId);

@@ -211,8 +211,10 @@ uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     return rval;
 }
 
-uint32_t ReadPage(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number, uint32_t address, uint8_t** buffer,
-                  uint32_t size, uint32_t* length, uint32_t need) {
+namespace {
+// One read of a page into the caller's buffer; a page shorter than need fails as short.
+uint32_t readPageOnce(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number, uint32_t address,
+                      uint8_t** buffer, uint32_t size, uint32_t need, uint32_t* length) {
     QX_CONFIG_PAGE_REQ_S req;
     std::memset(&req, 0, sizeof(req));
     req.data = *buffer;
@@ -223,9 +225,24 @@ uint32_t ReadPage(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number
         QXDebugLog("ReadPage: page type %d number %d holds %d bytes, %d are read\n", type, number, req.size, need);
         std::memset(req.data, 0, size);
         rval = qxcore::kPageShortAnswer;
+        // The next read of the page asks its length again rather than take the short one.
+        if (uint16_t* cached = cacheEntry(&req)) *cached = 0;
     }
     *buffer = req.data;
-    if (length != nullptr) *length = rval == QX_SUCCESS ? req.size : 0;
+    *length = req.size;
+    return rval;
+}
+}  // namespace
+
+uint32_t ReadPage(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number, uint32_t address, uint8_t** buffer,
+                  uint32_t size, uint32_t* length, uint32_t need) {
+    uint32_t held = 0;
+    uint32_t rval = readPageOnce(ctrlId, type, extType, number, address, buffer, size, need, &held);
+    if (qxcore::PageAskedAgain(rval)) {
+        QXDebugLog("ReadPage: page type %d number %d failed with 0x%x; asking once more\n", type, number, rval);
+        rval = readPageOnce(ctrlId, type, extType, number, address, buffer, size, need, &held);
+    }
+    if (length != nullptr) *length = rval == QX_SUCCESS ? held : 0;
     return rval;
 }
 

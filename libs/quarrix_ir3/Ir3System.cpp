@@ -121,14 +121,14 @@ int SlotOf(uint32_t ctrlId) {
     return static_cast<int>(ctrlId & 0xFFFF);
 }
 
-void FillCtrlList(uint8_t* list) {
+void FillCtrlList(uint8_t* list, bool usableOnly) {
     std::memset(list, 0, kCtrlListSize);
     QXDebugLog("Filling controller list\n");
     SystemHold hold(&gQXSystemIR);
     uint16_t n = 0;
     for (uint32_t i = 0; i < boundedCount(&gQXSystemIR); ++i) {
         const QX_CTRL_S& slot = gQXSystemIR.ctrl[i];
-        if (slot.ctrlId == kFreeSlot) continue;
+        if (slot.ctrlId == kFreeSlot || (usableOnly && slot.failedRead != nullptr)) continue;
         wr32(list, 4 + 4u * n, (slot.ctrlId & 0x00FFFFFF) | kLibraryTag);
         ++n;
     }

@@ -44,6 +44,13 @@ struct QX_CTRL_S {
     uint8_t maxPhysDisks;
     uint32_t driverIocNumber;
     uint32_t iocState;
+    // IOC page 6 as discovery found it: 0, or the status of its failed read, which every later
+    // reader gets, so that the controller keeps the mode discovery gave it.
+    uint32_t ioc6Status;
+    // The discovery read that failed twice (a static text; null when none) and its status: the
+    // controller keeps its place in the list, and nothing more is sent to it.
+    const char* failedRead;
+    uint32_t failedStatus;
 };
 
 struct CQXSystem {
@@ -96,7 +103,8 @@ void ClearCtrl(QX_CTRL_S* ctrl);
 // The controller's slot number (bits 0-15 of its id), or -1 when it is not in the table.
 int SlotOf(uint32_t ctrlId);
 
-void FillCtrlList(uint8_t* list);
+// The controller list; usableOnly leaves out the controllers that failed at discovery.
+void FillCtrlList(uint8_t* list, bool usableOnly = false);
 bool IsCtrlIT(uint32_t ctrlId);
 
 }  // namespace qxir3

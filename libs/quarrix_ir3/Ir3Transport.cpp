@@ -73,6 +73,12 @@ uint32_t PciConfigCall() {
                                           : static_cast<uint32_t>(kIoctlPciConfig);
 }
 
+namespace {
+int lastDriverError = 0;
+}  // namespace
+
+int LastDriverError() { return lastDriverError; }
+
 uint32_t DriverPassThru(uint32_t ctrlId, uint32_t call, void* payload, uint32_t size, uint32_t* out) {
     if (out != nullptr) *out = 0;
     QX_CTRL_S* ctrl = GetCtrl(ctrlId);
@@ -91,6 +97,7 @@ uint32_t DriverPassThru(uint32_t ctrlId, uint32_t call, void* payload, uint32_t 
     }
     if (result.rc != 0) {
         QXDebugLog("vmwareDriverPassThru: IOCTL Failed, rval = %d, errno = %d\n", result.rc, result.error);
+        lastDriverError = result.error;
         return QX_ERR_IOCTL_FAILED;
     }
     return QX_SUCCESS;

@@ -46,6 +46,8 @@ uint32_t SendMpiIoctl(QX_MPI_IOCTL_S* request);
 uint32_t SendKelmsgIoctl(QX_MPI_IOCTL_S* request);
 // call: the ioctl request number or the callback id, whichever road is in use.
 uint32_t DriverPassThru(uint32_t ctrlId, uint32_t call, void* payload, uint32_t size, uint32_t* out);
+// The errno of the last driver control call the driver refused.
+int LastDriverError();
 // The road's call for IOC information and the other control calls.
 uint32_t IocInfoCall();
 uint32_t PciConfigCall();

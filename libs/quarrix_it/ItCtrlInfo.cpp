@@ -14,6 +14,7 @@
 #include "libs/quarrix_it/ItUpload.h"
 #include "qxcore/QxBiosVersion.h"
 #include "qxcore/QxConnectors.h"
+#include "qxcore/QxPageNeeds.h"
 
 namespace qxit {
 
@@ -118,7 +119,8 @@ uint8_t temperature(uint16_t value, uint8_t unit) {
 uint32_t spinUp(uint32_t ctrlId, uint8_t* count, uint8_t* delay) {
     Page page;
     uint32_t length = 0;
-    uint32_t rval = readPage(ctrlId, kPageIoUnit, 0, 11, 0, kActionReadCurrent, 48, &page, &length, 10);
+    uint32_t rval =
+        readPage(ctrlId, kPageIoUnit, 0, 11, 0, kActionReadCurrent, 48, &page, &length, qxcore::kItSpinUpIoUnitPage11);
     if (rval != QX_SUCCESS) return rval;
     *count = page.get()[8];
     *delay = page.get()[9];
@@ -162,7 +164,8 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
     Page page;
     uint32_t length = 0;
 
-    uint32_t rval = readPage(ctrlId, kPageIoc, 0, 0, 0, kActionReadCurrent, 28, &page, &length, 28);
+    uint32_t rval =
+        readPage(ctrlId, kPageIoc, 0, 0, 0, kActionReadCurrent, 28, &page, &length, qxcore::kItCtrlInfoIocPage0);
     if (!page) {
         QXLOG(kLogError, "Memory alloc pIOCPage0 failed");
         return QX_ERR_MEMORY_ALLOC_FAILED;
@@ -189,7 +192,8 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
     record[106] = 3;
     record[1959] |= 0x10;
 
-    rval = readPage(ctrlId, kPageManufacturing, 0, 9, 0, kActionReadCurrent, 356, &page, &length, 16);
+    rval = readPage(ctrlId, kPageManufacturing, 0, 9, 0, kActionReadCurrent, 356, &page, &length,
+                    qxcore::kItCtrlInfoMfgPage9);
     if (rval == QX_SUCCESS)
         setBit(record, 2120, 0x10, (rd16(page.get(), 14) & 0x10) != 0);
     else
@@ -207,7 +211,8 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
         wr32(record, at + 4, static_cast<uint32_t>(address >> 32));
     }
 
-    rval = readPage(ctrlId, kPageManufacturing, 0, 0, 0, kActionReadCurrent, 76, &page, &length, 76);
+    rval = readPage(ctrlId, kPageManufacturing, 0, 0, 0, kActionReadCurrent, 76, &page, &length,
+                    qxcore::kItCtrlInfoMfgPage0);
     if (rval != QX_SUCCESS) {
         QXLOG(kLogError, "GetManufacturingPage0 failed rval 0x%x", rval);
         return rval;
@@ -216,7 +221,8 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
     std::memcpy(record + 1424, page.get() + 60, 16);
     std::memcpy(ctrl->productName, record + 1344, sizeof(ctrl->productName));
 
-    rval = readPage(ctrlId, kPageManufacturing, 0, 5, 0, kActionReadCurrent, 32, &page, &length, 24);
+    rval = readPage(ctrlId, kPageManufacturing, 0, 5, 0, kActionReadCurrent, 32, &page, &length,
+                    qxcore::kItCtrlInfoMfgPage5);
     if (rval != QX_SUCCESS) {
         QXLOG(kLogError, "GetManufacturingPage5 failed rval 0x%x", rval);
         return rval;
@@ -277,7 +283,8 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
 
     std::memcpy(record + 1600, ctrl->packageVersion, strnlen(ctrl->packageVersion, sizeof(ctrl->packageVersion)));
 
-    rval = readPage(ctrlId, kPageIoUnit, 0, 0, 0, kActionReadCurrent, 20, &page, &length, 20);
+    rval =
+        readPage(ctrlId, kPageIoUnit, 0, 0, 0, kActionReadCurrent, 20, &page, &length, qxcore::kItCtrlInfoIoUnitPage0);
     if (rval == QX_SUCCESS) {
         char nvdata[48];
         char persistent[16];
@@ -298,7 +305,8 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
     record[1993] = 255;
     record[1994] = 255;
     setBit(record, 1457, 0x0C, false);
-    rval = readPage(ctrlId, kPageIoUnit, 0, 7, 0, kActionReadCurrent, 40, &page, &length, 24);
+    rval =
+        readPage(ctrlId, kPageIoUnit, 0, 7, 0, kActionReadCurrent, 40, &page, &length, qxcore::kItCtrlInfoIoUnitPage7);
     if (rval == QX_SUCCESS) {
         const uint8_t* p = page.get();
         record[107] = p[7];
@@ -315,7 +323,8 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
         QXLOG(kLogError, "Get IOUnitPage7 failed rval 0x%x", rval);
     }
 
-    rval = readPage(ctrlId, kPageIoUnit, 0, 12, 0, kActionReadCurrent, 12, &page, &length, 12);
+    rval = readPage(ctrlId, kPageIoUnit, 0, 12, 0, kActionReadCurrent, 12, &page, &length,
+                    qxcore::kItCtrlInfoIoUnitPage12);
     if (rval == QX_SUCCESS) {
         const uint32_t flags = rd32(page.get(), 8);
         record[2382] = page.get()[5];
@@ -335,7 +344,8 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
         QXLOG(kLogInfo, "Upload Image for flashSize=0x%x, bytesRead=0x%x", flashSize >> 20, flashSize);
     }
 
-    rval = readPage(ctrlId, kPageTypeExtended, kExtSasIoUnit, 1, 0, kActionReadCurrent, 32, &page, &length, 10);
+    rval = readPage(ctrlId, kPageTypeExtended, kExtSasIoUnit, 1, 0, kActionReadCurrent, 32, &page, &length,
+                    qxcore::kItCtrlInfoSasIoUnitPage1);
     if (rval == QX_SUCCESS) {
         uint32_t m = (rd16(page.get(), 8) >> 9) & 3;
         if (m == 0) {
@@ -363,7 +373,7 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
     record[1520] &= static_cast<uint8_t>(~0x10);
 
     rval = readPage(ctrlId, kPageManufacturing, 0, 7, 0, kActionReadCurrent, 64, &page, &length,
-                    qxcore::kConnectorPageHead);
+                    qxcore::kItCtrlInfoMfgPage7);
     if (rval == QX_SUCCESS) {
         const uint32_t entries = qxcore::ConnectorEntryCount(page.get(), length);
         for (uint32_t i = 0; i < entries; ++i) {
@@ -381,7 +391,8 @@ uint32_t GetCtrlInfoFunc(uint32_t ctrlId, uint8_t* record) {
     const uint32_t capabilities = rd32(facts, 28);
     setBit(record, 2123, 0x40, (capabilities & (1u << 22)) != 0);
 
-    rval = readPage(ctrlId, kPageTypeExtended, kExtMfgExtended, 49, 0, kActionReadCurrent, 16, &page, &length, 10);
+    rval = readPage(ctrlId, kPageTypeExtended, kExtMfgExtended, 49, 0, kActionReadCurrent, 16, &page, &length,
+                    qxcore::kItCtrlInfoMfgExtPage49);
     if (rval == QX_SUCCESS && (rd16(page.get(), 8) & 0x04) != 0) {
         QXLOG(kLogInfo, "Security Protocol: SPDM");
         Page security;

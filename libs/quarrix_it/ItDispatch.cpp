@@ -140,6 +140,10 @@ int ProcessLibCommandIT(QxLibCmdParam* packet) {
     if (packet->cmdType != kSystem && packet->cmdType != kCheck) {
         QX_IT_CTRL_S* ctrl = GetCtrl(packet->ctrlId);
         if (ctrl == nullptr) return static_cast<int>(QX_ERR_INVALID_CTRL);
+        if (ctrl->failedRead != nullptr) {
+            QXLog(kLogError, "%s: the %s failed at discovery: 0x%x", self, ctrl->failedRead, ctrl->failedStatus);
+            return static_cast<int>(ctrl->failedStatus);
+        }
         QXLog(kLogInfo, "%s: pCtrl->iocState 0x%x ", self, ctrl->iocState);
         QXMutexHold hold(&ctrl->m_ctrlMutex);
         if (!hold.ok()) {
@@ -154,3 +158,5 @@ int ProcessLibCommandIT(QxLibCmdParam* packet) {
     QXLog(kLogTrace, "%s: Exit cmdType = 0x%x, cmd = 0x%x, retVal = 0x%x", self, packet->cmdType, packet->cmd, rval);
     return static_cast<int>(rval);
 }
+
+const char* DiscoveryFailureIT(uint32_t ctrlId, uint32_t* status) { return DiscoveryFailure(ctrlId, status); }

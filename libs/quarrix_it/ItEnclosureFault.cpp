@@ -144,6 +144,7 @@ void EnclosureFaultSweep(EnclStatusExReader read) {
             QXLOG_AS("monitorEnclosureFault", kLogError, "Following controller not found : ctrlInd 0x%x", i);
             continue;
         }
+        if (ctrl->failedRead != nullptr) continue;
         uint32_t ctrlId = ctrl->ctrlId;
         QXLOG_AS("monitorEnclosureFault", kLogInfo, "ctrlId 0x%x", ctrlId);
         Buffer list;

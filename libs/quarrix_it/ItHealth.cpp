@@ -156,7 +156,12 @@ uint32_t GetSystemHealth(QxLibCmdParam* packet) {
 
 void PrintVersions() {
     uint8_t driver[kDriverVersionSize];
-    QX_IT_CTRL_S* first = GetCtrlByIndex(0);
+    // The driver's version from the first controller that answered discovery.
+    QX_IT_CTRL_S* first = nullptr;
+    for (uint32_t i = 0; i < GetCtrlCount() && i < kMaxControllers && first == nullptr; ++i) {
+        QX_IT_CTRL_S* ctrl = GetCtrlByIndex(static_cast<uint8_t>(i));
+        if (ctrl != nullptr && ctrl->failedRead == nullptr) first = ctrl;
+    }
     GetDriverVersionFunc(first != nullptr ? first->ctrlId : 0, driver);
     QXLOG(kLogInfo, "ctrlCount = 0x%x", GetCtrlCount());
     // Each controller's image components, logged after the versions.
@@ -174,6 +179,7 @@ void PrintVersions() {
             QXLOG(kLogInfo, "pCtrl is NULL for ctrlIndex = 0x%x", i);
             continue;
         }
+        if (ctrl->failedRead != nullptr) continue;
         QXLOG(kLogInfo, "ctrlId = 0x%x", ctrl->ctrlId);
         Components c;
         std::memset(&c, 0, sizeof(c));

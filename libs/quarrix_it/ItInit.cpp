@@ -21,6 +21,7 @@
 #include "libs/quarrix_it/ItTransport.h"
 #include "libs/quarrix_it/ItUpload.h"
 #include "qxcore/QxMgmtSignature.h"
+#include "qxcore/QxTransport.h"
 
 namespace qxit {
 
@@ -28,6 +29,7 @@ namespace {
 
 const uint32_t kCtrlPorts = 128;
 const uint32_t kIntegratedRaid = 0x1000;
+const char kAdapterInfoRead[] = "adapter information read";
 
 using qxcore::CallbackTable;
 using qxcore::kCallbackCount;
@@ -46,6 +48,46 @@ bool newSlot(uint32_t handle, QX_IT_CTRL_S* slot, const char* fn) {
     return true;
 }
 
+// The adapter information of a management handle, asked once more when the driver fails it; the
+// driver's result. Each failure is logged as the search (first) or the set-up logs it.
+int invokeAdapterInfo(uint32_t handle, uint8_t* info, bool search) {
+    return qxcore::AskOnceMore(
+        [&]() {
+            std::memset(info, 0, kNativeAdapterInfoSize);
+            return itPlatform()->mgmtInvoke(handle, kReqAdapterInfo, info);
+        },
+        [&](int rc) {
+            if (search)
+                QXLOG_AS("vmwareNativeDriverDiscovery", kLogWarn, "vmk_MgmtUserCallbackInvoke failed, rc = 0x%x",
+                         static_cast<unsigned>(rc));
+            else
+                QXLOG_AS("DiscoverCtrl", kLogError, "Invoke failed rc : 0x%x", static_cast<unsigned>(rc));
+        });
+}
+
+// Whether the driver failed a port's adapter information as it fails an adapter it has, rather
+// than answering that the port has none.
+bool adapterThere() { return qxcore::DriverFailedItsAdapter(LastDriverError()); }
+
+// The control device's adapter information of a controller, asked once more when the driver
+// fails it for an adapter it has.
+uint32_t controlAdapterInfo(uint32_t ctrlId, uint8_t* info) {
+    uint32_t rval = GetAdapterInfo(ctrlId, info);
+    if (rval == QX_ERR_IOCTL_FAILED && adapterThere()) {
+        QXLOG_AS("DiscoverCtrl", kLogInfo, "GetAdapterInfo failed rval 0x%x; asking once more", rval);
+        rval = GetAdapterInfo(ctrlId, info);
+    }
+    return rval;
+}
+
+// A controller the driver showed whose discovery read failed twice keeps its place, failed.
+void failDiscovery(QX_IT_CTRL_S* ctrl, const char* read, uint32_t status) {
+    ctrl->failedRead = read;
+    ctrl->failedStatus = status;
+    QXLOG_AS("DiscoverCtrl", kLogError, "The %s of ctrlId 0x%x failed with 0x%x; the controller keeps its place", read,
+             ctrl->ctrlId, status);
+}
+
 void firstInit() {
     if (gQXSystemIT.ctrlCount == 0)
         for (uint32_t i = 0; i < kMaxControllers; ++i) ClearSlot(&gQXSystemIT.ctrl[i]);
@@ -55,6 +97,10 @@ void firstInit() {
 uint32_t setUpController(QX_IT_CTRL_S* ctrl) {
     std::memset(ctrl->m_iocFactsReply, 0, sizeof(ctrl->m_iocFactsReply));
     uint32_t rval = GetIOCFacts(ctrl->ctrlId, ctrl->m_iocFactsReply);
+    if (rval != QX_SUCCESS && rval != QX_ERR_MEMORY_ALLOC_FAILED) {
+        QXLog(kLogInfo, "%s: GetIOCFacts failed rval 0x%x; asking once more", "DiscoverCtrl", rval);
+        rval = GetIOCFacts(ctrl->ctrlId, ctrl->m_iocFactsReply);
+    }
     if (rval != QX_SUCCESS) {
         QXLog(kLogError, "%s: GetIOCFacts failed rval 0x%x ctrlId 0x%x", "DiscoverCtrl", rval, ctrl->ctrlId);
         return QX_SUCCESS;
@@ -115,14 +161,9 @@ uint32_t vmwareNativeDriverDiscovery() {
         }
         VMWARE_NATIVE_DRV_SUPPORT = 1;
         uint8_t info[kNativeAdapterInfoSize];
-        std::memset(info, 0, sizeof(info));
-        rc = platform->mgmtInvoke(handle, kReqAdapterInfo, info);
-        if (rc != 0) {
-            QXLOG(kLogWarn, "vmk_MgmtUserCallbackInvoke failed, rc = 0x%x", static_cast<unsigned>(rc));
-            platform->mgmtDestroy(handle);
-            continue;
-        }
-        if (rd32(info, 12) != kAdapterSas3) {
+        // An adapter whose information fails twice keeps its place: the ones after it keep theirs.
+        const bool failed = invokeAdapterInfo(handle, info, true) != 0;
+        if (!failed && rd32(info, 12) != kAdapterSas3) {
             QXLOG(kLogInfo, "UNMANAGED controller");
             platform->mgmtDestroy(handle);
             break;
@@ -138,9 +179,13 @@ uint32_t vmwareNativeDriverDiscovery() {
             platform->mgmtDestroy(handle);
             return QX_ERR_MUTEX_INIT_FAILED;
         }
-        slot.adapterType = static_cast<uint8_t>(rd32(info, 12));
-        slot.m_portNum = rd32(info, 16);
-        slot.mgmtIocNumber = rd32(info, 0);
+        if (failed) {
+            failDiscovery(&slot, kAdapterInfoRead, QX_ERR_IOCTL_FAILED);
+        } else {
+            slot.adapterType = static_cast<uint8_t>(rd32(info, 12));
+            slot.m_portNum = rd32(info, 16);
+            slot.mgmtIocNumber = rd32(info, 0);
+        }
         QXLOG(kLogInfo, "GetPortNo = 0x%x, id = 0x%X, handle = 0x%x", slot.m_portNum, slot.ctrlId, handle);
         if (!AddCtrl(slot)) {
             QXDestroyMutex(&slot.m_ctrlMutex);
@@ -180,7 +225,11 @@ uint32_t OSSpecificDiscoverCtrl() {
         }
         QX_IT_CTRL_S* ctrl = GetCtrlByIndex(static_cast<uint8_t>(GetCtrlCount() - 1));
         uint8_t info[80];
-        uint32_t rval = GetAdapterInfo(ctrl->ctrlId, info);
+        uint32_t rval = controlAdapterInfo(ctrl->ctrlId, info);
+        if (rval == QX_ERR_IOCTL_FAILED && adapterThere()) {
+            failDiscovery(ctrl, kAdapterInfoRead, rval);
+            continue;
+        }
         ctrl->adapterType = static_cast<uint8_t>(rd32(info, 0));
         if (rval != QX_SUCCESS || ctrl->adapterType != kAdapterSas3) {
             RemoveLastCtrl();
@@ -206,14 +255,14 @@ uint32_t DiscoverCtrl(uint8_t* list) {
     }
     for (uint32_t i = 0; i < GetCtrlCount() && i < kMaxControllers; ++i) {
         QX_IT_CTRL_S* ctrl = GetCtrlByIndex(static_cast<uint8_t>(i));
-        if (ctrl == nullptr) continue;
+        if (ctrl == nullptr || ctrl->failedRead != nullptr) continue;
         if (VMWARE_NATIVE_DRV_SUPPORT != 0) {
             uint8_t info[kNativeAdapterInfoSize];
-            std::memset(info, 0, sizeof(info));
-            int rc = itPlatform()->mgmtInvoke(mgmtHandle[i], kReqAdapterInfo, info);
-            if (rc != 0) {
-                QXLOG(kLogError, "Invoke failed rc : 0x%x", static_cast<unsigned>(rc));
-            } else if (rd32(info, 12) == kAdapterSas3) {
+            if (invokeAdapterInfo(mgmtHandle[i], info, false) != 0) {
+                failDiscovery(ctrl, kAdapterInfoRead, QX_ERR_IOCTL_FAILED);
+                continue;
+            }
+            if (rd32(info, 12) == kAdapterSas3) {
                 uint32_t location = rd32(info, 84);
                 ctrl->pciDevice = location & 0x1F;
                 ctrl->pciFunction = (location >> 5) & 0x7;
@@ -223,7 +272,12 @@ uint32_t DiscoverCtrl(uint8_t* list) {
             }
         } else {
             uint8_t info[80];
-            rval = GetAdapterInfo(ctrl->ctrlId, info);
+            rval = controlAdapterInfo(ctrl->ctrlId, info);
+            if (rval == QX_ERR_IOCTL_FAILED && adapterThere()) {
+                QXLOG(kLogError, "GetAdapterInfo failed rval 0x%x; pCtrl 0x%x", rval, ctrl->ctrlId);
+                failDiscovery(ctrl, kAdapterInfoRead, rval);
+                continue;
+            }
             if (rval == QX_SUCCESS && rd32(info, 0) == kAdapterSas3) {
                 ctrl->pciDevice = info[72] & 0x1F;
                 ctrl->pciFunction = info[72] >> 5;
@@ -293,16 +347,19 @@ uint32_t InitLib(QxLibCmdParam* packet) {
     gExitLib = 0;
     PrintVersions();
     CAenRegistration_Reset();
-    uint16_t count = rd16(list, 0);
+    // The controllers that failed at discovery are not registered: nothing more goes to them.
+    uint8_t registered[kCtrlListSize];
+    FillCtrlList(registered, true);
+    uint16_t count = rd16(registered, 0);
     uint32_t answer = QX_SUCCESS;
     if (count == 0) {
         QXLOG(kLogInfo, "Skipping Internal AEN reg, pCtrlList->count=0x%x", count);
     } else {
-        rval = InternalRegisterForAEN(list);
+        rval = InternalRegisterForAEN(registered);
         if (rval != QX_SUCCESS) {
             // Once more: a read the driver failed once does not cost the adapters their events.
             QXLOG(kLogError, "Internal AEN registration failed, rval=0x%x; registering once more", rval);
-            rval = InternalRegisterForAEN(list);
+            rval = InternalRegisterForAEN(registered);
         }
         if (rval != QX_SUCCESS) {
             QXLOG(kLogError, "Failed to internally register for AEN! rval=0x%x. Internal cache may not be updated!!",
@@ -313,6 +370,13 @@ uint32_t InitLib(QxLibCmdParam* packet) {
     MAX_U32_SEQUENCE_SPACE = 0x100000000ull;
     MAX_U16_SEQUENCE_SPACE = 0x10000;
     return answer;
+}
+
+const char* DiscoveryFailure(uint32_t ctrlId, uint32_t* status) {
+    const QX_IT_CTRL_S* ctrl = GetCtrl(ctrlId);
+    if (ctrl == nullptr || ctrl->failedRead == nullptr) return nullptr;
+    *status = ctrl->failedStatus;
+    return ctrl->failedRead;
 }
 
 uint32_t GetPCIInfoFunc(uint32_t ctrlId, uint8_t* buffer, uint32_t length) {

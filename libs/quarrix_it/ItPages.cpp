@@ -10,6 +10,7 @@
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTransport.h"
 #include "qxcore/QxHeap.h"
+#include "qxcore/QxPageNeeds.h"
 #include "qxcore/QxPages.h"
 
 namespace qxit {
@@ -170,22 +171,37 @@ uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     return rval;
 }
 
+namespace {
+// One read of a page into a fresh buffer; a page shorter than need fails as short.
+uint32_t readPageOnce(QX_CONFIG_PAGE_REQ_S* req, uint8_t pageType, uint8_t pageNumber, uint8_t action,
+                      uint32_t initialSize, uint32_t need) {
+    req->pData = ZeroedBytes(initialSize);
+    if (req->pData == nullptr) return QX_ERR_MEMORY_ALLOC_FAILED;
+    req->dataLen = initialSize;
+    uint32_t rval = GetConfigPage(req, action);
+    if (rval == QX_SUCCESS && req->dataLen < need) {
+        QXLOG_AS("ReadPage", kLogError, "Page type 0x%x number 0x%x holds 0x%x bytes, 0x%x are read", pageType,
+                 pageNumber, req->dataLen, need);
+        std::memset(req->pData, 0, initialSize);
+        rval = qxcore::kPageShortAnswer;
+        // The next read of the page asks its length again rather than take the short one.
+        if (uint16_t* cached = cacheEntry(req)) *cached = 0;
+    }
+    return rval;
+}
+}  // namespace
+
 uint32_t ReadPage(uint32_t ctrlId, uint8_t pageType, uint8_t extPageType, uint8_t pageNumber, uint32_t pageAddress,
                   uint8_t action, uint8_t** buffer, uint32_t initialSize, uint32_t* length, uint32_t need) {
     QX_CONFIG_PAGE_REQ_S req;
     std::memset(&req, 0, sizeof(req));
     PreparePageRequest(&req, ctrlId, pageType, extPageType, pageNumber, pageAddress);
-    req.pData = ZeroedBytes(initialSize);
-    if (req.pData == nullptr) return QX_ERR_MEMORY_ALLOC_FAILED;
-    req.dataLen = initialSize;
-    uint32_t rval = GetConfigPage(&req, action);
-    if (rval == QX_SUCCESS && req.dataLen < need) {
-        QXLOG(kLogError, "Page type 0x%x number 0x%x holds 0x%x bytes, 0x%x are read", pageType, pageNumber,
-              req.dataLen, need);
-        std::memset(req.pData, 0, initialSize);
-        rval = qxcore::kPageShortAnswer;
-        // The next read of the page asks its length again rather than take the short one.
-        if (uint16_t* cached = cacheEntry(&req)) *cached = 0;
+    uint32_t rval = readPageOnce(&req, pageType, pageNumber, action, initialSize, need);
+    if (qxcore::PageAskedAgain(rval)) {
+        QXLOG(kLogInfo, "Page type 0x%x number 0x%x failed with 0x%x; asking once more", pageType, pageNumber, rval);
+        std::free(req.pData);
+        PreparePageRequest(&req, ctrlId, pageType, extPageType, pageNumber, pageAddress);
+        rval = readPageOnce(&req, pageType, pageNumber, action, initialSize, need);
     }
     *buffer = req.pData;
     if (length != nullptr) *length = rval == QX_SUCCESS ? req.dataLen : initialSize;
@@ -209,7 +225,7 @@ uint32_t GetIOCFacts(uint32_t ctrlId, uint8_t* reply68) {
 
 uint32_t GetIOCPage0(uint32_t ctrlId, uint8_t** page) {
     uint32_t length = 0;
-    uint32_t rval = ReadPage(ctrlId, 1, 0, 0, 0, kActionReadCurrent, page, 28, &length, 28);
+    uint32_t rval = ReadPage(ctrlId, 1, 0, 0, 0, kActionReadCurrent, page, 28, &length, qxcore::kItSetUpIocPage0);
     if (rval == QX_SUCCESS) {
         QXLOG(kLogInfo, "*  IOC Page 0 Settings - MPI Adapter 0x%x", ctrlId);
         QXLOG(kLogInfo, "VendorID 0x%x DeviceID 0x%x RevisionID 0x%x", rd16(*page, 12), rd16(*page, 14), (*page)[16]);

@@ -107,18 +107,20 @@ void StoreLibParams(const uint8_t* in) {
     std::memcpy(gQXSystemIT.params, in, kLibParamsSize);
 }
 
-void FillCtrlList(uint8_t* list) {
+void FillCtrlList(uint8_t* list, bool usableOnly) {
     SystemHold hold;
     std::memset(list, 0, kCtrlListSize);
     uint32_t count = boundedCount();
-    wr16(list, 0, static_cast<uint16_t>(count));
     uint32_t written = 0;
-    for (uint32_t i = 0; i < kMaxControllers && written < count; ++i) {
+    for (uint32_t i = 0, listed = 0; i < kMaxControllers && listed < count; ++i) {
         const QX_IT_CTRL_S& slot = gQXSystemIT.ctrl[i];
         if (slot.ctrlId == kFreeSlot) continue;
+        ++listed;
+        if (usableOnly && slot.failedRead != nullptr) continue;
         wr32(list, 4 + 4 * written, (slot.ctrlId & 0x00FFFFFF) | kCtrlIdTag);
         ++written;
     }
+    wr16(list, 0, static_cast<uint16_t>(written));
 }
 
 uint32_t GetCtrlList(QxLibCmdParam* packet) {

@@ -53,6 +53,10 @@ struct QX_IT_CTRL_S {
     // Learned configuration-page lengths of this adapter (bytes; 0 = not asked yet), entry
     // type x 16 + number: adapters differ in phys and connectors, so their pages do too.
     uint16_t pageLengthCache[kPageLengthTypes * kPageLengthNumbers];
+    // The discovery read that failed twice (a static text; null when none) and its status: the
+    // controller keeps its place in the list, and nothing more is sent to it.
+    const char* failedRead;
+    uint32_t failedStatus;
 };
 
 struct QX_SYSTEM_S {
@@ -111,7 +115,8 @@ void RemoveLastCtrl();
 void CleanCtrls();
 void CopyLibParams(uint8_t* out);
 void StoreLibParams(const uint8_t* in);
-void FillCtrlList(uint8_t* list);
+// The controller list; usableOnly leaves out the controllers that failed at discovery.
+void FillCtrlList(uint8_t* list, bool usableOnly = false);
 uint32_t GetCtrlList(QxLibCmdParam* packet);
 uint32_t ValidateInput(const QxLibCmdParam* packet);
 bool IsCtrlIT(uint32_t ctrlId);

@@ -18,6 +18,8 @@ uint32_t mgmtHandle[64];
 
 namespace {
 
+int lastDriverError = 0;
+
 // The slot index of a controller, or -1.
 int slotOf(uint32_t ctrlId) {
     uint8_t index = GetCtrlIndex(ctrlId);
@@ -87,12 +89,15 @@ uint32_t DriverPassThru(uint32_t ctrlId, uint32_t request, void* buffer, uint32_
     if (call.rc != 0) {
         QXLOG(kLogError, "IOCTL Failed, rval = 0x%x, errno = 0x%x", static_cast<unsigned>(call.rc),
               static_cast<unsigned>(call.error));
+        lastDriverError = call.error;
         return QX_ERR_IOCTL_FAILED;
     }
     QXHexDump(kLogData, "EventData", buffer, length);
     QXLOG(kLogInfo, "rval of vmwareDriverPassthru = 0x%x", static_cast<unsigned>(call.rc));
     return QX_SUCCESS;
 }
+
+int LastDriverError() { return lastDriverError; }
 
 uint32_t ResetControllerFunc(uint32_t ctrlId) {
     QXLOG(kLogTrace, "Entry");

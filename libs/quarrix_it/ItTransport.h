@@ -40,6 +40,8 @@ extern uint32_t mgmtHandle[64];
 uint32_t SendMpiIoctl(QX_MPI_IOCTL_S* request);
 uint32_t SendKelmsgIoctl(QX_MPI_IOCTL_S* request);
 uint32_t DriverPassThru(uint32_t ctrlId, uint32_t request, void* buffer, uint32_t length, uint32_t* out);
+// The errno of the last driver control request the driver refused.
+int LastDriverError();
 uint32_t ResetControllerFunc(uint32_t ctrlId);
 uint16_t DestroyMgmtHandles();
 // Frees every buffer of a request and clears the pointers.

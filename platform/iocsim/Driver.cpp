@@ -260,22 +260,30 @@ json* Driver::adapterByIndex(uint32_t index) {
 }
 
 int Driver::fault(const json& adapter, const char* road, const char* request) {
-    bool consumed = false;
-    json* rule = simcore::takeRule(
-        file.state(),
-        [&](const json& r) {
-            if (r.contains("mutation") || r.contains("pageType") || r.contains("scsiOpcode") ||
-                r.contains("shortReply"))
-                return false;
-            if (r.contains("road") && text(r, "road", "") != road) return false;
-            if (r.contains("request") && text(r, "request", "") != request) return false;
-            if (r.contains("ioc") && number(r, "ioc", 0) != number(adapter, "ioc", 0)) return false;
-            return true;
-        },
-        &consumed);
-    if (consumed) changed = true;
-    if (rule == nullptr) return 0;
-    return static_cast<int>(number(*rule, "errno", EIO));
+    json& doc = file.state();
+    if (!doc.contains("faults") || !doc["faults"].is_array()) return 0;
+    // The first rule for the request decides: it lets "after" requests through, then answers
+    // "count" of them.
+    for (json& r : doc["faults"]) {
+        if (!r.is_object() || r.contains("mutation") || r.contains("pageType") || r.contains("scsiOpcode") ||
+            r.contains("shortReply"))
+            continue;
+        if (r.contains("road") && text(r, "road", "") != road) continue;
+        if (r.contains("request") && text(r, "request", "") != request) continue;
+        if (r.contains("ioc") && number(r, "ioc", 0) != number(adapter, "ioc", 0)) continue;
+        if (r.contains("count") && number(r, "count", 0) == 0) continue;
+        if (number(r, "after", 0) > 0) {
+            r["after"] = number(r, "after", 0) - 1;
+            changed = true;
+            return 0;
+        }
+        if (r.contains("count")) {
+            r["count"] = number(r, "count", 0) - 1;
+            changed = true;
+        }
+        return static_cast<int>(number(r, "errno", EIO));
+    }
+    return 0;
 }
 
 bool Driver::exists(const std::string& path) {

@@ -15,6 +15,7 @@ import builtin_hosts
 import simhost as sh
 import it_e2e as base
 from itctrl_e2e import VPD_FILE, VPD_IMAGE
+import page_needs
 
 IT, IR3 = 0, 1
 ATA_PASS_THROUGH_12, RECEIVE_DIAGNOSTIC = 0xA1, 0x1C
@@ -69,6 +70,12 @@ def own_page(kind, number, ioc, action=None, ext=None, after=None):
 FOUND = 4
 
 
+def short_of(name):
+    """One byte less than the library's caller takes from the page (QxPageNeeds.def)."""
+    (bytes_,) = [b for n, _, _, _, _, _, b in page_needs.rows() if n == name]
+    return bytes_ - 1
+
+
 # (read, command, the request the rule names, the bytes the short answer leaves, whether the failed
 # read fails the report)
 CASES = [
@@ -79,21 +86,32 @@ CASES = [
     ("SES status page of /c2/eall show", "/c2/eall show",
      {"scsiOpcode": RECEIVE_DIAGNOSTIC, "pageCode": 2, "ioc": IT}, 1, True),
     ("manufacturing page 0 of /c3 show", "/c3 show", mfg_page(0, IR3), 28, True),
-    # The libraries' own reads: the IOC page's ids and the board's, the SAS address, the firmware
-    # versions, the spin-up settings, the connectors of the enclosure list and the enclosure of /c3.
-    ("IOC page 0 of the IT adapter", "/c2 show all", own_page(1, 0, IT), 0, False),
-    ("manufacturing page 5 of the IT adapter", "/c2 show all", own_page(9, 5, IT, action=1), 8, False),
-    ("manufacturing page 0 of the IT adapter", "/c2 show all", own_page(9, 0, IT, action=1), 0, False),
-    ("IO unit page 0 of the IT adapter", "/c2 show all", own_page(0, 0, IT), 8, False),
-    ("IO unit page 11 of the IT adapter", "/c2 show all", own_page(0, 11, IT, action=1), 8, True),
-    ("manufacturing page 7 of the IT adapter", "/c2/eall show all", own_page(9, 7, IT), 32, True),
-    ("SAS enclosure page 0 of the IR3 adapter", "/c3 show", own_page(15, 0, IR3, ext=0x15), 24, False),
-    ("IOC page 0 of the IR3 adapter", "/c3 show all", own_page(1, 0, IR3), 0, True),
-    ("manufacturing page 0 of the IR3 adapter", "/c3 show all", own_page(9, 0, IR3), 0, True),
-    ("manufacturing page 5 of the IR3 adapter", "/c3 show", own_page(9, 5, IR3), 8, True),
-    ("IO unit page 0 of the IR3 adapter", "/c3 show all", own_page(0, 0, IR3), 8, False),
-    ("IOC page 0 of /c3 show all", "/c3 show all", own_page(1, 0, IR3, after=FOUND), 0, True),
-    ("manufacturing page 5 of /c3 show all", "/c3 show all", own_page(9, 5, IR3, after=FOUND), 8, True),
+    # The libraries' own reads, each cut one byte short of what its caller takes: the IOC page's ids
+    # and the board's, the SAS address, the firmware versions, the spin-up settings, the connectors
+    # of the enclosure list and the enclosure of /c3.
+    ("IOC page 0 of the IT adapter", "/c2 show all", own_page(1, 0, IT), short_of("kItCtrlInfoIocPage0"), False),
+    ("manufacturing page 5 of the IT adapter", "/c2 show all", own_page(9, 5, IT, action=1),
+     short_of("kItCtrlInfoMfgPage5"), False),
+    ("manufacturing page 0 of the IT adapter", "/c2 show all", own_page(9, 0, IT, action=1),
+     short_of("kItCtrlInfoMfgPage0"), False),
+    ("IO unit page 0 of the IT adapter", "/c2 show all", own_page(0, 0, IT), short_of("kItCtrlInfoIoUnitPage0"),
+     False),
+    ("IO unit page 11 of the IT adapter", "/c2 show all", own_page(0, 11, IT, action=1),
+     short_of("kItSpinUpIoUnitPage11"), True),
+    ("manufacturing page 7 of the IT adapter", "/c2/eall show all", own_page(9, 7, IT), short_of("kItCtrlInfoMfgPage7"),
+     True),
+    ("SAS enclosure page 0 of the IR3 adapter", "/c3 show", own_page(15, 0, IR3, ext=0x15),
+     short_of("kIr3CacheEnclosurePage0"), False),
+    ("IOC page 0 of the IR3 adapter", "/c3 show all", own_page(1, 0, IR3), short_of("kIr3CtrlInfoIocPage0"), True),
+    ("manufacturing page 0 of the IR3 adapter", "/c3 show all", own_page(9, 0, IR3), short_of("kIr3CtrlInfoMfgPage0"),
+     True),
+    ("manufacturing page 5 of the IR3 adapter", "/c3 show", own_page(9, 5, IR3), short_of("kIr3CtrlInfoMfgPage5"), True),
+    ("IO unit page 0 of the IR3 adapter", "/c3 show all", own_page(0, 0, IR3), short_of("kIr3CtrlInfoIoUnitPage0"),
+     False),
+    ("IOC page 0 of /c3 show all", "/c3 show all", own_page(1, 0, IR3, after=FOUND), short_of("kIr3CtrlInfoIocPage0"),
+     True),
+    ("manufacturing page 5 of /c3 show all", "/c3 show all", own_page(9, 5, IR3, after=FOUND),
+     short_of("kIr3CtrlInfoMfgPage5"), True),
 ]
 
 
@@ -302,6 +320,55 @@ class WithoutTheRule(e2ecase.Case):
         for line in ("/c2 show", "/c3 show"):
             data = plain(line).json()["Controllers"][0]["Response Data"]
             check(line + " board name", data.get("Board Name", "") != "", json.dumps(data)[:300])
+
+
+def once(rule, after=None):
+    return dict(rule, count=1, **({} if after is None else {"after": after}))
+
+
+# A page answered short or refused once is asked again: (read, command, the rule). The IR3 library
+# reads its pages while it finds the adapter (the rule's first answer) and for the command after
+# FOUND of them; the header of the show's own page read comes after FOUND + 1.
+MFG5 = own_page(9, 5, IR3)
+ONCE = [
+    ("IR3 manufacturing page 5 at discovery", "/c3 set sasadd=500605B000000013", once(dict(MFG5, shortReply=8))),
+    ("IR3 manufacturing page 0 at discovery", "/c3 set sasadd=500605B000000013", once(dict(own_page(9, 0, IR3),
+                                                                                        shortReply=8))),
+    ("IR3 IOC page 0 at discovery", "/c3 set sasadd=500605B000000013", once(dict(own_page(1, 0, IR3), shortReply=8))),
+    ("the show's IR3 manufacturing page 5", "/c3 show all", once(dict(MFG5, shortReply=8), after=FOUND + 1)),
+    # Discovery and the enclosure list read manufacturing page 7 six times before the show's own read.
+    ("the show's IT manufacturing page 7", "/c2/eall show all", once(dict(own_page(9, 7, IT), iocStatus=INVALID_FIELD),
+                                                                     after=6)),
+]
+
+
+class OnceMore(e2ecase.Case):
+    @e2ecase.cases(ONCE, key=lambda row: row[0])
+    def test_a_page_short_or_refused_once_costs_nothing(self, _read, line, rule):
+        r = run(line, rule)
+        expect("exit and status", (r.code, status(r)["Status"]), (0, "Success"))
+        expect("the answer without the rule", answer(r), answer(run(line)))
+
+    def test_ioc_page_6_refused_once_answers_as_refused_always(self):
+        # The page's "not there" is read once: the adapter takes the mode of a missing page 6, and keeps it.
+        page6 = own_page(1, 6, IR3, action=1)
+        for line in ("/c3 set sasadd=500605B000000013", "/c3 show all"):
+            with self.subTest(line):
+                r = run(line, once(page6))
+                expect("exit and status", (r.code, status(r)["Status"]), (0, "Success"))
+                expect("the answer of the page refused always", answer(r), answer(run(line, page6)))
+
+    def test_an_unread_controller_record_shows_no_value_and_its_failure_is_named(self):
+        # IOC page 0 short from the show's own read on: the controller record cannot be read.
+        r = run("/c3 show", dict(own_page(1, 0, IR3), shortReply=8, after=FOUND))
+        expect("exit", r.code, 0x4045 & 0xFF)
+        expect("failure rows", [row["ErrMsg"] for row in status(r)["Detailed Status"]],
+               ["Failed to get Ctrl info", "Failed to get PD Info"])
+        data = r.json()["Controllers"][0]["Response Data"]
+        for label in ("Product Name", "Serial Number", "SAS Address", "Vendor Id", "Device Id", "SubVendor Id",
+                      "SubDevice Id"):
+            expect("%s left out" % label, label in data, False)
+        expect("the board's own page is read", data.get("Board Name"), "QX 9600-8i IR")
 
 
 if __name__ == "__main__":

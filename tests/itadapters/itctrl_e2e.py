@@ -699,7 +699,8 @@ class Vpd(Case):
         self.assertIn("VPD: VPD information incomplete.", shown.stdout)
 
     def test_a_faulted_page_read_keeps_the_page_and_fails(self):
-        h = self.host(vpd_page(VPD_IMAGE, faults=1))
+        # A read refused once is asked again: the page refuses both.
+        h = self.host(vpd_page(VPD_IMAGE, faults=2))
         self.write_file(h, VPD_FILE.replace("XYZ", "QRS"))
         result = h.run("/c2", "set", "updatevpd", "file=v.txt", "J")
         self.assertNotEqual(0, result.code)

@@ -131,7 +131,8 @@ class ManufacturingPage0(Case):
         host = adapter_host()
         for p in host["adapters"][0]["pages"]:
             if p["type"] == 9 and p["number"] == 0:
-                p["readFaults"], p["faultAction"] = 1, 6
+                # A read refused once is asked again: the page refuses both.
+                p["readFaults"], p["faultAction"] = 2, 6
         h = base.Host(host)
         self.hosts.append(h)
         before = stored_page(h, 9, 0)

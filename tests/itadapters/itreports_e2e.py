@@ -90,7 +90,8 @@ class VpdUnderJ(e2ecase.Case):
              [""] + product + [" Product Name   : T\x1bST", "X ", " PN             : Y", " RV             : 0x02 ",
                                DASHES]),
             ("not programmed", vpd_host(b""), "VPD information is not programmed on this controller", []),
-            ("unreadable page", vpd_host(VPD_AREA, read_faults=1), "Failed to read VPD page.",
+            # A read refused once is asked again: the page refuses both.
+            ("unreadable page", vpd_host(VPD_AREA, read_faults=2), "Failed to read VPD page.",
              ["GetConfigPageInfo: ProcessLibCommandCall failed; rval = 0x4023"]),
         ]
         for what, driver, description, lines in cases:

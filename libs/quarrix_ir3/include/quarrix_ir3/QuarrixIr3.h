@@ -5,3 +5,6 @@
 
 // One 36-byte packet in, a library status out.
 int ProcessLibCommandIR3(QxLibCmdParam* packet);
+// The discovery read that failed for a listed controller (a static text) and its status, or null:
+// such a controller keeps its place in the list, and every command for it answers that status.
+const char* DiscoveryFailureIR3(uint32_t ctrlId, uint32_t* status);

@@ -8,6 +8,9 @@
 
 // The only entry point: one 36-byte packet in, a library status out.
 int ProcessLibCommandIT(QxLibCmdParam* packet);
+// The discovery read that failed for a listed controller (a static text) and its status, or null:
+// such a controller keeps its place in the list, and every command for it answers that status.
+const char* DiscoveryFailureIT(uint32_t ctrlId, uint32_t* status);
 
 namespace qxit {
 

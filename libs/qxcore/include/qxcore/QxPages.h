@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "firmware/QxLibStatus.h"
 #include "qxcore/QxBytes.h"
 #include "qxcore/QxTransport.h"
 
@@ -20,6 +21,27 @@ const uint32_t kPageIocStatusBase = 0x4000;
 const uint32_t kPageNoMemory = 0x8015;
 // A page answered shorter than it was asked for: the IOC status of a data underrun.
 const uint32_t kPageShortAnswer = kPageIocStatusBase | 0x45;
+
+// "The page is not there": the answer of a page the adapter does not hold and of a walk's end.
+const uint32_t kPageNotThere = kPageIocStatusBase | 0x22;
+
+// Whether a single page read that failed is asked once more: a refusal other than "the page is
+// not there", a short page, a request the driver failed; not a success, the memory or the
+// caller's own errors (an unknown controller, a bad pointer, size or action).
+inline bool PageAskedAgain(uint32_t rval) {
+    switch (rval) {
+        case kPageSuccess:
+        case kPageNotThere:
+        case kPageNoMemory:
+        case QX_ERR_INVALID_CTRL:
+        case QX_ERR_INCORRECT_DATA_POINTER:
+        case QX_ERR_INCORRECT_DATA_SIZE:
+        case QX_ERR_INVALID_PARAMETER:
+            return false;
+        default:
+            return true;
+    }
+}
 
 inline uint32_t MaskedIocStatus(const uint8_t* reply) { return rd16(reply, 14) & 0x7FFF; }
 inline bool IsExtendedPage(const uint8_t* request) { return (request[23] & 0xF) == kPageTypeExtended; }

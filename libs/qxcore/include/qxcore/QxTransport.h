@@ -63,6 +63,25 @@ void FillMgmtMpiRecord(uint8_t* record56, uint32_t iocNumber, const MpiRequest* 
 // The 12-byte header of a driver control record: IOC number, port 0, payload size + 12.
 void FillControlHeader(uint8_t* record, uint32_t iocNumber, uint32_t payloadSize);
 
+// Whether the errno of a refused driver request is one of an adapter the driver has (an I/O error,
+// busy, a time-out), rather than the answer to a port or number without one.
+inline bool DriverFailedItsAdapter(int error) {
+    return error == EIO || error == EAGAIN || error == EBUSY || error == ETIMEDOUT;
+}
+
+// A driver call asked once more when it fails: attempt() gives 0 on success, failed(rc) is told of
+// each failure; the last result.
+template <class Attempt, class Failed>
+int AskOnceMore(Attempt attempt, Failed failed) {
+    int rc = 0;
+    for (int n = 0; n < 2; ++n) {
+        rc = attempt();
+        if (rc == 0) break;
+        failed(rc);
+    }
+    return rc;
+}
+
 // What one driver call did: sent false when its record could not be made.
 struct DriverCall {
     bool sent;

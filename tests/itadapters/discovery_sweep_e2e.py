@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""Every request the driver sees while the adapters are discovered, failed in turn: no failed read
+moves an adapter's number. The rows come from the driver trace of a plain `show ctrlcount` on the
+host of discovery_reads_e2e (the IT adapter and two IR3 adapters), without RAID controllers, so that
+the adapters are /c0, /c1 and /c2: each driver request (adapter information, PCI information, MPI
+request, event query, enable and report) and each configuration request (page and action) of an
+adapter fails always (short to nothing and to one word less than each caller of the page takes,
+refused with IOC status 0x22; errno 5 and busy), and, at the first and the last place it is asked
+and at every place of a request asked at most four times, once (short to nothing and refused;
+errno 5 and busy) and twice (short to nothing; errno 5). The second IR3 adapter's pages are read
+as the first one's: only its driver requests fail. A request added to discovery later joins the
+sweep without a new row.
+
+Each row runs `show ctrlcount` once: the count holds all three adapters, a failure is that of the
+adapter the rule names, and a request failed once fails nothing. Where an adapter fails in a way
+the shard has not seen yet, a command of each family in turn goes to it and to the adapter after
+it: each is refused with the failed read, or with "the controller numbers are uncertain", and the
+driver sees nothing of it, judged by the requests to that adapter and its state against the
+count's run; EveryFamily sends every family after one failed adapter of each library."""
+
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+import e2ecase
+from e2ecase import expect, check
+import simhost as sh
+import discovery_reads_e2e as reads
+import page_needs
+
+IT, IR3, SECOND_IR3 = reads.IT, reads.IR3, reads.SECOND_IR3
+HOST = {"version": 2, "controllers": []}
+NUMBER = {IT: 0, IR3: 1, SECOND_IR3: 2}
+LIBRARY = {IT: "it", IR3: "ir3", SECOND_IR3: "ir3"}
+DRIVER = reads.DRIVER
+SHARDS = 36
+
+REQUEST = re.compile(r"mgmt callback \d+ (\w+) handle=(\d+)(.*) ok$")
+PAGE = re.compile(r" function=0x04 action=(\d+) page=(\d+)\.(\d+) ext=(\d+)")
+FAILED = re.compile(r"Controller (\d+): the (.+?) failed with status (0x[0-9a-f]+); its commands fail")
+UNCERTAIN = re.compile(r"Controllers (\d+) and after: the controller numbers are uncertain")
+
+ONCE, TWICE, ALWAYS = "once", "twice", "always"
+
+
+def run(line, rule=None):
+    """A J run on the sweep host: (Run, the adapters of the driver state after it, the trace)."""
+    r, work = sh.run_kept((line + " J").split(), state=HOST, driver=dict(DRIVER, faults=[rule] if rule else []))
+    try:
+        with open(os.path.join(work, "driver.json")) as f:
+            adapters = json.load(f)["adapters"]
+        with open(os.path.join(work, "driver-trace.txt")) as f:
+            trace = [line.rstrip("\n") for line in f]
+    finally:
+        shutil.rmtree(work)
+    return r, adapters, trace
+
+
+def ioc_of(handle):
+    """The adapter a management handle reaches: minor version n, adapter n."""
+    return DRIVER["adapters"][handle - 1]["ioc"]
+
+
+def requests(trace):
+    """The driver requests of a trace in order: (ioc, the request rule, the page rule or None)."""
+    found = []
+    for line in trace:
+        m = REQUEST.match(line)
+        if not m:
+            continue
+        ioc = ioc_of(int(m.group(2)))
+        page = None
+        p = PAGE.match(m.group(3))
+        if p:
+            action, kind, number, ext = (int(x) for x in p.groups())
+            page = {"pageType": kind, "pageNumber": number, "action": action, "ioc": ioc}
+            if kind == 15:
+                page["extType"] = ext
+        found.append((ioc, {"request": m.group(1), "ioc": ioc}, page))
+    return found
+
+
+def places(count):
+    """Where a request asked `count` times is failed: its first and last place, every place of one
+    asked at most four times."""
+    return sorted(set(range(count)) if count <= 4 else {0, count - 1})
+
+
+def faults(rule, ioc):
+    """The failures of a request: short to nothing and to one word less than each caller of the page
+    takes, refused, for a page; errno 5 and busy for a driver request."""
+    if "pageType" not in rule:
+        return [("errno 5", {"errno": 5}), ("busy", {"errno": 11})]
+    shown = [("short 0", {"shortReply": 0})]
+    for need in page_needs.needs(LIBRARY[ioc], rule["pageType"], rule.get("extType", 0), rule["pageNumber"]):
+        shown.append(("short %d" % (need - 1), {"shortReply": need - 1}))
+    return shown + [("refused", {"iocStatus": 0x22})]
+
+
+def key_text(rule):
+    if "pageType" in rule:
+        page = "%d.%d" % (rule["pageType"], rule["pageNumber"])
+        if "extType" in rule:
+            page += "/%d" % rule["extType"]
+        return "ioc%d page %s action %d" % (rule["ioc"], page, rule["action"])
+    return "ioc%d %s" % (rule["ioc"], rule["request"])
+
+
+def rows_of(trace):
+    """(name, rule, mode) for every request of the trace, in one fixed order."""
+    asked = {}
+    for ioc, request, page in requests(trace):
+        for rule in (request, page):
+            if rule is not None:
+                asked.setdefault(json.dumps(rule, sort_keys=True), [rule, 0])[1] += 1
+    rows = []
+    for rule, count in (asked[k] for k in sorted(asked)):
+        # The second IR3 adapter reads its pages as the first does: only its driver requests fail.
+        if "pageType" in rule and rule["ioc"] == SECOND_IR3:
+            continue
+        kinds = faults(rule, rule["ioc"])
+        for kind, fault in kinds:
+            rows.append(("%s %s always" % (key_text(rule), kind), dict(rule, **fault), ALWAYS))
+        # Once: short to nothing and refused, or errno 5 and busy; twice: short, or errno 5.
+        for at in places(count):
+            for kind, fault in (kinds[0], kinds[-1]):
+                rows.append(("%s %s once at %d" % (key_text(rule), kind, at),
+                             dict(rule, after=at, count=1, **fault), ONCE))
+            kind, fault = kinds[0]
+            rows.append(("%s %s twice at %d" % (key_text(rule), kind, at), dict(rule, after=at, count=2, **fault),
+                         TWICE))
+    return rows
+
+
+# One command of every family the adapters take; each row with a failed adapter sends the next.
+IMAGES = {}
+
+
+def image(ioc):
+    kind = LIBRARY[ioc]
+    if kind not in IMAGES:
+        path = os.path.join(sh.scratch_dir("ravcli-sweep-"), kind + ".rom")
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "make_fw_image.py")
+        subprocess.run([sys.executable, script, kind, path], check=True, capture_output=True)
+        IMAGES[kind] = path
+    return IMAGES[kind]
+
+
+FAMILIES = [
+    ("download", lambda n, ioc: "/c%d download file=%s" % (n, image(ioc))),
+    ("start", lambda n, ioc: "/c%d/e0/s0 start locate" % n),
+    ("stop", lambda n, ioc: "/c%d/e0/s0 stop locate" % n),
+    ("delete", lambda n, ioc: "/c%d delete events" % n),
+    ("get", lambda n, ioc: "/c%d get nvdata file=nvdata.bin" % n),
+    ("set", lambda n, ioc: "/c%d set sasadd=%s" % (n, reads.sas_address(ioc))),
+    ("restart", lambda n, ioc: "/c%d restart" % n),
+    ("show", lambda n, ioc: "/c%d show" % n),
+]
+
+IOC_AT = {number: ioc for ioc, number in NUMBER.items()}
+
+
+def handle_lines(trace, ioc):
+    return [line for line in trace if REQUEST.match(line) and ioc_of(int(REQUEST.match(line).group(2))) == ioc]
+
+
+class SweepCase(e2ecase.Case):
+    """The checks of a row."""
+
+    def check_count(self, name, rule, mode):
+        r, adapters, trace = run("show ctrlcount", rule)
+        expect("%s: count and exit" % name, (r.json()["Controllers"][0]["Response Data"]["Controller Count"], r.code),
+               (3, 0))
+        failed = FAILED.findall(r.stderr)
+        uncertain = UNCERTAIN.findall(r.stderr)
+        if mode == ONCE:
+            expect("%s: nothing fails" % name, failed, [])
+            return None
+        own = NUMBER[rule["ioc"]]
+        expect("%s: only the adapter the rule names fails" % name, [int(n) for n, _, _ in failed][:1] in ([], [own]),
+               True)
+        expect("%s: one failure" % name, len(failed) <= 1, True)
+        if not failed:
+            return None
+        expect("%s: the numbers after it are uncertain" % name, uncertain, [str(own + 1)] if own + 1 < 3 else [])
+        _, read, status = failed[0]
+        return own, read, int(status, 16), adapters, trace
+
+    def refused(self, name, rule, number, text, status, family, adapters, trace):
+        """One command of the family for the adapter of `number`, under the rule: refused with
+        `text`, nothing sent."""
+        ioc = IOC_AT[number]
+        line = FAMILIES[family][1](number, ioc)
+        r, after, sent = run(line, rule)
+        answer = self.answer(r).get("Command Status", {})
+        expect("%s: %s: answer" % (name, line), (answer.get("Status"), answer.get("Description")), ("Failure", text))
+        expect("%s: %s: exit" % (name, line), r.code, (status & 0xFF) or 1)
+        expect("%s: %s: the adapter's requests are those of discovery" % (name, line), handle_lines(sent, ioc),
+               handle_lines(trace, ioc))
+        expect("%s: %s: no adapter changed" % (name, line), after, adapters)
+
+
+class Sweep(SweepCase):
+    shards = SHARDS
+
+    def setUp(self):
+        _, _, trace = run("show ctrlcount")
+        self.rows = rows_of(trace)
+        check("the trace of discovery holds every adapter's requests",
+              {ioc for ioc, _, _ in requests(trace)} == set(NUMBER), str(len(trace)))
+
+    def sweep(self, shard):
+        # A command can tell only what an earlier one of the same failure did not: one per failure.
+        told = set()
+        for i, (name, rule, mode) in enumerate(self.rows):
+            if i % SHARDS != shard:
+                continue
+            failure = self.check_count(name, rule, mode)
+            if failure is None or failure[:3] in told:
+                continue
+            told.add(failure[:3])
+            own, read, status, adapters, trace = failure
+            text = "the %s of controller %d failed with status 0x%x" % (read, own, status)
+            family = (i + len(told)) % len(FAMILIES)
+            self.refused(name, rule, own, text, status, family, adapters, trace)
+            if own + 1 < 3:
+                self.refused(name, rule, own + 1, "the controller numbers are uncertain: " + text, status,
+                             (family + 1) % len(FAMILIES), adapters, trace)
+
+    @e2ecase.cases(list(range(SHARDS)), key=lambda n: "%02d" % n)
+    def test_no_failed_read_moves_a_number(self, shard):
+        self.sweep(shard)
+
+
+# Failed always, a read of one adapter of each library, of which the sweep sends every family to
+# the adapter after it, whatever the rows that fail in a shard.
+FAILING = [
+    ("the IT adapter's information", {"request": "info", "ioc": IT, "errno": 5}),
+    ("the IR3 adapter's manufacturing page 5", {"pageType": 9, "pageNumber": 5, "action": 1, "ioc": IR3,
+                                                "iocStatus": 0x22}),
+]
+
+
+class EveryFamily(SweepCase):
+    @e2ecase.cases(FAILING, key=lambda row: row[0])
+    def test_every_family_is_refused_after_a_failed_adapter(self, name, rule):
+        failure = self.check_count(name, rule, ALWAYS)
+        check("%s: the adapter fails" % name, failure is not None and failure[0] + 1 < 3, str(failure))
+        if failure is None or failure[0] + 1 >= 3:
+            return
+        own, read, status, adapters, trace = failure
+        text = "the controller numbers are uncertain: the %s of controller %d failed with status 0x%x" % (read, own,
+                                                                                                         status)
+        for family in range(len(FAMILIES)):
+            self.refused(name, rule, own + 1, text, status, family, adapters, trace)
+
+
+# The control device: each library asks every adapter number for its information, so an adapter
+# whose information fails there is listed, failed, by both.
+CONTROL = dict(DRIVER, driver=dict(DRIVER["driver"], managementRoad=False))
+CONTROL_RULES = [
+    ("the first IR3 adapter's information once", {"request": "info", "ioc": IR3, "errno": 5, "count": 1}, None),
+    ("the IT adapter's information busy once", {"request": "info", "ioc": IT, "errno": 11, "count": 1}, None),
+    ("the IT adapter's information always", {"request": "info", "ioc": IT, "errno": 5}, IT),
+    ("the first IR3 adapter's information busy always", {"request": "info", "ioc": IR3, "errno": 11}, IR3),
+]
+
+
+class ControlDevice(e2ecase.Case):
+    def write(self, number, rule):
+        """`set sasadd` for /c<number> on the control device: (Run, the adapters (by ioc) it changed)."""
+        line = "/c%d set sasadd=%s J" % (number, reads.sas_address(IOC_AT[number]))
+        r, work = sh.run_kept(line.split(), state=HOST, driver=dict(CONTROL, faults=[rule]))
+        try:
+            with open(os.path.join(work, "driver.json")) as f:
+                pages = [a["pages"] for a in json.load(f)["adapters"]]
+        finally:
+            shutil.rmtree(work)
+        return r, [a["ioc"] for a, now in zip(DRIVER["adapters"], pages) if a["pages"] != now]
+
+    @e2ecase.cases(CONTROL_RULES, key=lambda row: row[0])
+    def test_an_adapter_whose_information_fails_keeps_its_number(self, name, rule, failed):
+        for number, ioc in sorted(IOC_AT.items()):
+            r, changed = self.write(number, rule)
+            reached = failed is None or number < NUMBER[failed]
+            expect("%s: /c%d: answer" % (name, number), self.answer(r).get("Command Status", {}).get("Status"),
+                   "Success" if reached else "Failure")
+            expect("%s: /c%d: the adapter named changes, no other" % (name, number), changed, [ioc] if reached else [])
+
+
+if __name__ == "__main__":
+    e2ecase.main()
