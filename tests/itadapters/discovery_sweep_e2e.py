@@ -44,6 +44,7 @@ FAILED = re.compile(r"Controller (\d+): the (.+?) failed with status (0x[0-9a-f]
 UNCERTAIN = re.compile(r"Controllers (\d+) and after: the controller numbers are uncertain")
 
 ONCE, TWICE, ALWAYS = "once", "twice", "always"
+BUSY = "At least one controller is busy, try after sometime"
 
 
 def run(line, rule=None):
@@ -172,6 +173,12 @@ class SweepCase(e2ecase.Case):
 
     def check_count(self, name, rule, mode):
         r, adapters, trace = run("show ctrlcount", rule)
+        if r.code == 250:
+            # An adapter whose driver stays busy is busy when it is numbered: the system command
+            # answers busy alone, and so does every command for it and for the adapters after it.
+            description = r.json()["Controllers"][0]["Command Status"].get("Description")
+            expect("%s: busy at discovery" % name, (mode, rule.get("errno"), description), (ALWAYS, 11, BUSY))
+            return NUMBER[rule["ioc"]], None, 0xFF, adapters, trace
         expect("%s: count and exit" % name, (r.json()["Controllers"][0]["Response Data"]["Controller Count"], r.code),
                (3, 0))
         failed = FAILED.findall(r.stderr)
@@ -223,12 +230,12 @@ class Sweep(SweepCase):
                 continue
             told.add(failure[:3])
             own, read, status, adapters, trace = failure
-            text = "the %s of controller %d failed with status 0x%x" % (read, own, status)
+            text = BUSY if read is None else "the %s of controller %d failed with status 0x%x" % (read, own, status)
             family = (i + len(told)) % len(FAMILIES)
             self.refused(name, rule, own, text, status, family, adapters, trace)
             if own + 1 < 3:
-                self.refused(name, rule, own + 1, "the controller numbers are uncertain: " + text, status,
-                             (family + 1) % len(FAMILIES), adapters, trace)
+                after = text if read is None else "the controller numbers are uncertain: " + text
+                self.refused(name, rule, own + 1, after, status, (family + 1) % len(FAMILIES), adapters, trace)
 
     @e2ecase.cases(list(range(SHARDS)), key=lambda n: "%02d" % n)
     def test_no_failed_read_moves_a_number(self, shard):
