@@ -155,6 +155,20 @@ std::string defaultDriverStatePath() {
     return (slash == std::string::npos ? std::string(".") : raid.substr(0, slash)) + "/qxdrvsim.json";
 }
 
+namespace {
+
+// Members the driver and its adapters read as one type, which a member of another type would stop.
+// A plain array: a write-back at the process's end still reads it.
+const simcore::TypedMember typedMembers[] = {
+    {"", "powerCycle", simcore::MemberType::Boolean},          {"psoc", "started", simcore::MemberType::Boolean},
+    {"psoc", "verifyFails", simcore::MemberType::Boolean},     {"psoc", "reserved", simcore::MemberType::Boolean},
+    {"psoc.apps[]", nullptr, simcore::MemberType::Object},     {"psoc.apps[]", "valid", simcore::MemberType::Boolean},
+    {"psoc.apps[]", "active", simcore::MemberType::Boolean},   {"security", "pendingExport", simcore::MemberType::Text},
+    {"topology.devices[]", "kind", simcore::MemberType::Text},
+};
+
+}  // namespace
+
 std::string validateDriverHost(const json& state) {
     if (!state.is_object()) return "the document is not an object";
     if (!state.contains("adapters") || !state["adapters"].is_array()) return "\"adapters\" is not an array";
@@ -181,6 +195,9 @@ std::string validateDriverHost(const json& state) {
         }
         for (const char* list : {"events", "eventMask"})
             if (a.contains(list) && !a[list].is_array()) return where + ": \"" + list + "\" is not an array";
+        std::string fault =
+            simcore::checkMemberTypes(a, typedMembers, sizeof(typedMembers) / sizeof(typedMembers[0]), where);
+        if (!fault.empty()) return fault;
     }
     if (state.contains("faults") && !state["faults"].is_array()) return "\"faults\" is not an array";
     if (state.contains("osView")) return OsView::validate(state["osView"]);

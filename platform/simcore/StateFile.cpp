@@ -74,6 +74,109 @@ const json& memberOf(const json& object, const char* name) {
     return found != nullptr ? *found : empty;
 }
 
+namespace {
+
+bool hasType(const json& v, MemberType type) {
+    switch (type) {
+        case MemberType::Boolean:
+            return v.is_boolean();
+        case MemberType::Text:
+            return v.is_string();
+        case MemberType::Number:
+            return v.is_number_integer();
+        case MemberType::Object:
+            return v.is_object();
+    }
+    return false;
+}
+
+const char* typeName(MemberType type) {
+    switch (type) {
+        case MemberType::Boolean:
+            return "true or false";
+        case MemberType::Text:
+            return "a text";
+        case MemberType::Number:
+            return "a number";
+        case MemberType::Object:
+            return "an object";
+    }
+    return "";
+}
+
+// The way down to a member: each step a member's name, an item's index or a key; named only for a
+// fault, so a walk without one builds no text.
+struct Trail {
+    const Trail* up;
+    std::string_view name;
+    size_t index;
+    enum { Member, Item, Key } kind;
+
+    std::string text() const {
+        std::string above = up != nullptr ? up->text() : std::string();
+        switch (kind) {
+            case Member:
+                return above.empty() ? std::string(name) : above + "." + std::string(name);
+            case Item:
+                return above + "[" + std::to_string(index) + "]";
+            case Key:
+                return above + "[\"" + std::string(name) + "\"]";
+        }
+        return above;
+    }
+};
+
+std::string named(const std::string& where, const Trail* trail) {
+    return trail == nullptr ? where : where + " " + trail->text();
+}
+
+// Walks the rest of a place from `at`, reached by `trail` below `where`, and checks the member there.
+std::string checkAt(const json& at, std::string_view place, const TypedMember& m, const std::string& where,
+                    const Trail* trail) {
+    if (place.empty()) {
+        if (m.name == nullptr)
+            return hasType(at, m.type) ? std::string() : named(where, trail) + " is not " + typeName(m.type);
+        const json* v = findMember(at, m.name);
+        if (v == nullptr || hasType(*v, m.type)) return std::string();
+        return named(where, trail) + ": \"" + m.name + "\" is not " + typeName(m.type);
+    }
+    const size_t dot = place.find('.');
+    std::string_view step = place.substr(0, dot);
+    const std::string_view rest = dot == std::string_view::npos ? std::string_view() : place.substr(dot + 1);
+    const bool items = step.size() > 2 && step.substr(step.size() - 2) == "[]";
+    if (items) step.remove_suffix(2);
+    if (step == "*") {
+        if (!at.is_object()) return std::string();
+        for (auto it = at.begin(); it != at.end(); ++it) {
+            const Trail key{trail, it.key(), 0, Trail::Key};
+            std::string fault = checkAt(it.value(), rest, m, where, &key);
+            if (!fault.empty()) return fault;
+        }
+        return std::string();
+    }
+    const json* v = findMember(at, step);
+    if (v == nullptr) return std::string();
+    const Trail here{trail, step, 0, Trail::Member};
+    if (!items) return v->is_object() ? checkAt(*v, rest, m, where, &here) : std::string();
+    if (!v->is_array()) return std::string();
+    for (size_t i = 0; i < v->size(); ++i) {
+        const Trail item{&here, std::string_view(), i, Trail::Item};
+        std::string fault = checkAt((*v)[i], rest, m, where, &item);
+        if (!fault.empty()) return fault;
+    }
+    return std::string();
+}
+
+}  // namespace
+
+std::string checkMemberTypes(const json& object, const TypedMember* members, size_t count, const std::string& where) {
+    for (size_t i = 0; i < count; ++i) {
+        std::string fault = checkAt(object, members[i].place, members[i], where, nullptr);
+        if (!fault.empty()) return fault;
+    }
+    return std::string();
+}
+
 std::string toHex(const void* record, size_t size) {
     static const char digits[] = "0123456789abcdef";
     std::string hex;

@@ -200,6 +200,35 @@ std::string validateForeignConfigurations(const json& c, const std::string& wher
     return std::string();
 }
 
+// Members the firmware reads as one type, which a member of another type would stop.
+// A plain array: a write-back at the process's end still reads it.
+const simcore::TypedMember typedMembers[] = {
+    {"alarm", "present", simcore::MemberType::Boolean},
+    {"profile", "laneSpeedReboot", simcore::MemberType::Boolean},
+    {"profile", "spdmResetAfterChange", simcore::MemberType::Boolean},
+    {"profile", "autoParamsAfterReboot", simcore::MemberType::Boolean},
+    {"profile", "oobAfterReboot", simcore::MemberType::Boolean},
+    {"profile.lanes[]", "disabled", simcore::MemberType::Boolean},
+    {"profile.diagResults[]", nullptr, simcore::MemberType::Object},
+    {"profile.diagResults[]", "failed", simcore::MemberType::Boolean},
+    {"profile.linkConfig.configs[].widths[]", nullptr, simcore::MemberType::Number},
+    {"spdmSlots.*", "sealed", simcore::MemberType::Boolean},
+    {"spdmSlots.*", "csrPending", simcore::MemberType::Boolean},
+    {"", "security", simcore::MemberType::Object},
+    {"security", "ekm", simcore::MemberType::Boolean},
+    {"spares[]", "revertible", simcore::MemberType::Boolean},
+    {"spares[]", "enclosureAffinity", simcore::MemberType::Boolean},
+    {"foreignConfigs[].spares[]", "revertible", simcore::MemberType::Boolean},
+    {"foreignConfigs[].spares[]", "enclosureAffinity", simcore::MemberType::Boolean},
+    {"drives[]", "revertTo", simcore::MemberType::Object},
+    {"drives[].revertTo", "replaced", simcore::MemberType::Boolean},
+    {"drives[].revertTo", "spare", simcore::MemberType::Object},
+    {"drives[].revertTo.spare", "revertible", simcore::MemberType::Boolean},
+    {"drives[].revertTo.spare", "enclosureAffinity", simcore::MemberType::Boolean},
+    {"snapdumps[].time[]", nullptr, simcore::MemberType::Number},
+    {"battery.gasGauge.*", nullptr, simcore::MemberType::Number},
+};
+
 }  // namespace
 
 std::string validateController(const json& c, const std::string& where) {
@@ -238,6 +267,8 @@ std::string validateController(const json& c, const std::string& where) {
     for (const char* list : {"enclosures", "drives", "arrays", "logicalDrives", "spares", "events"}) {
         if (c.contains(list) && !c[list].is_array()) return where + ": \"" + list + "\" is not an array";
     }
+    fault = simcore::checkMemberTypes(c, typedMembers, sizeof(typedMembers) / sizeof(typedMembers[0]), where);
+    if (!fault.empty()) return fault;
     fault = validateConfiguration(c, where);
     if (!fault.empty()) return fault;
     return validateForeignConfigurations(c, where);
