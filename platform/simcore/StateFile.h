@@ -129,8 +129,11 @@ public:
 
     // Writes the document atomically (temporary file, fsync, rename), through a link to its
     // target, keeping the target's mode. Only while the lock is held; never a document the next
-    // read would refuse (a line on standard error says why).
+    // read would refuse. False when nothing was written: a line on standard error says why, once
+    // for each reason while the lock is held.
     bool save();
+    // The state as the file holds it (as last read or written); false when there is none.
+    bool savedState(json* out) const;
 
 private:
     // Takes the exclusive lock on <state>.lock; says so after kLockWaitNoticeSeconds of waiting,
@@ -142,6 +145,10 @@ private:
     // What a read of the text makes of it: the fault a refusal names, or empty.
     std::string readBack(const std::string& text, json* parsed) const;
     void refuse(const std::string& fault);
+    // Says on standard error why the state was not written, unless it said so already.
+    void notWritten(const std::string& line);
+    // Writes the text through the temporary file; false with errno set when it was not written.
+    bool write(const std::string& text) const;
 
     StateFileRules rules;
     std::string path;
@@ -159,6 +166,9 @@ private:
     bool identify(Identity* out) const;
     json doc;
     std::string text;
+    // The text the file holds, once parsed or written.
+    std::string savedText;
+    std::string lastNotWritten;
     bool pending = false;
     bool changed = false;
     bool broken = false;

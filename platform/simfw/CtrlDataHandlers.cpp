@@ -65,7 +65,7 @@ uint32_t status(Context& c, const char* name) {
 uint32_t prStatus(Context& c) { return status(c, "patrolReadStatus"); }
 // A check the schedule started that a user stopped in this run shows at once.
 uint32_t ccStatus(Context& c) {
-    if (followScheduledChecks(c.ctrl)) c.changed();
+    if (followScheduledChecks(c.ctrl)) c.moved();
     return status(c, "ccScheduleStatus");
 }
 

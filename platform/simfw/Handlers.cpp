@@ -33,6 +33,11 @@ void Context::changed() const {
     dropIndexes();
 }
 
+void Context::moved() const {
+    host.markMoved();
+    dropIndexes();
+}
+
 bool Context::take(void* record, size_t size) const {
     if (request.data == nullptr || request.length < size) return false;
     std::memcpy(record, request.data, size);

@@ -41,6 +41,8 @@ public:
     bool take(void* record, size_t size) const;
     // Marks the state changed; the look-ups that follow walk the state as it is now.
     void changed() const;
+    // The same for a change that is time moving on, which the packet does not have to keep.
+    void moved() const;
 };
 
 using Handler = uint32_t (*)(Context&);

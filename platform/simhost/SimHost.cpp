@@ -469,8 +469,8 @@ bool SimHost::takeClockStep() {
     return true;
 }
 
-json* SimHost::findController(uint32_t libCtrlId) {
-    json& doc = state();
+namespace {
+json* controllerIn(json& doc, uint64_t libCtrlId) {
     const json* controllers = simcore::findMember(doc, "controllers");
     if (controllers == nullptr) return nullptr;
     for (const json& c : *controllers) {
@@ -479,6 +479,19 @@ json* SimHost::findController(uint32_t libCtrlId) {
         if (id != nullptr && readNumber(*id, &n) && n == libCtrlId) return const_cast<json*>(&c);
     }
     return nullptr;
+}
+}  // namespace
+
+json* SimHost::findController(uint32_t libCtrlId) { return controllerIn(state(), libCtrlId); }
+
+bool SimHost::revertController(json& controller) const {
+    uint64_t id;
+    json saved;
+    if (!readNumber(simcore::memberOf(controller, "id"), &id) || !file.savedState(&saved)) return false;
+    json* kept = controllerIn(saved, id);
+    if (kept == nullptr) return false;
+    controller = std::move(*kept);
+    return true;
 }
 
 namespace {
