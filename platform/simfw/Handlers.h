@@ -41,7 +41,8 @@ public:
     bool take(void* record, size_t size) const;
     // Marks the state changed; the look-ups that follow walk the state as it is now.
     void changed() const;
-    // The same for a change that is time moving on, which the packet does not have to keep.
+    // The same for a change the packet does not have to keep: time moving on, or what the
+    // controller holds only while it runs (an open flash transaction).
     void moved() const;
 };
 

@@ -93,8 +93,9 @@ public:
     }
     // How many changes were marked: a packet whose handlers marked one keeps it only once written.
     uint64_t changeCount() const { return changes; }
-    // A change that is time moving on (an operation's progress, a schedule's pass): written with
-    // the next change, or at the end of the run; a packet that only moves time on stays a read.
+    // A change that is time moving on (an operation's progress, a schedule's pass) or held only in
+    // a controller's memory (an open flash transaction): written with the next change, or at the
+    // end of the run; a packet that only makes such a change answers as it does.
     void markMoved() { file.markChanged(); }
     json& state() {
         load();
