@@ -11,6 +11,7 @@ enum : uint32_t {
     VX_STAT_RESOURCE_IN_USE = 11,  // "resources already in use": a drive already configured
     VX_STAT_DEVICE_NOT_FOUND = 12,
     VX_STAT_NOT_ENOUGH_CAPACITY = 13,
+    VX_STAT_FLASH_ERROR = 16,  // "flash error": the controller could not keep the change
     VX_STAT_BLOCK_BEYOND_CAPACITY = 25,
     VX_STAT_MAX_LDS_REACHED = 26,
     VX_STAT_WRONG_RAID_LEVEL = 30,

@@ -155,6 +155,20 @@ std::string defaultDriverStatePath() {
     return (slash == std::string::npos ? std::string(".") : raid.substr(0, slash)) + "/qxdrvsim.json";
 }
 
+namespace {
+
+// Members the driver and its adapters read as one type, which a member of another type would stop.
+// A plain array: a write-back at the process's end still reads it.
+const simcore::TypedMember typedMembers[] = {
+    {"", "powerCycle", simcore::MemberType::Boolean},          {"psoc", "started", simcore::MemberType::Boolean},
+    {"psoc", "verifyFails", simcore::MemberType::Boolean},     {"psoc", "reserved", simcore::MemberType::Boolean},
+    {"psoc.apps[]", nullptr, simcore::MemberType::Object},     {"psoc.apps[]", "valid", simcore::MemberType::Boolean},
+    {"psoc.apps[]", "active", simcore::MemberType::Boolean},   {"security", "pendingExport", simcore::MemberType::Text},
+    {"topology.devices[]", "kind", simcore::MemberType::Text},
+};
+
+}  // namespace
+
 std::string validateDriverHost(const json& state) {
     if (!state.is_object()) return "the document is not an object";
     if (!state.contains("adapters") || !state["adapters"].is_array()) return "\"adapters\" is not an array";
@@ -181,6 +195,9 @@ std::string validateDriverHost(const json& state) {
         }
         for (const char* list : {"events", "eventMask"})
             if (a.contains(list) && !a[list].is_array()) return where + ": \"" + list + "\" is not an array";
+        std::string fault =
+            simcore::checkMemberTypes(a, typedMembers, sizeof(typedMembers) / sizeof(typedMembers[0]), where);
+        if (!fault.empty()) return fault;
     }
     if (state.contains("faults") && !state["faults"].is_array()) return "\"faults\" is not an array";
     if (state.contains("osView")) return OsView::validate(state["osView"]);
@@ -225,7 +242,7 @@ bool Driver::ready() {
 
 void Driver::flush() {
     Request hold(*this);
-    saveIfChanged();
+    keep();
     file.close();
     view.reset();
     // The next request reads the state afresh.
@@ -237,11 +254,16 @@ Driver::Request::~Request() {
         driver.flush();
 }
 
-void Driver::saveIfChanged() {
-    if (!changed) return;
+bool Driver::keep() {
+    if (!changed && !moved) return true;
+    const bool own = changed;
+    changed = moved = false;
     file.markChanged();
-    file.save();
-    changed = false;
+    if (file.save() || !own) return true;
+    // A change the file cannot keep is undone: the state goes back to what the file holds.
+    json saved;
+    if (file.savedState(&saved)) file.state() = std::move(saved);
+    return false;
 }
 
 void Driver::traceLine(const std::string& line) { simcore::trace("QXDRV_SIM_TRACE", line); }
@@ -272,15 +294,12 @@ int Driver::fault(const json& adapter, const char* road, const char* request) {
         if (r.contains("request") && text(r, "request", "") != request) continue;
         if (r.contains("ioc") && number(r, "ioc", 0) != number(adapter, "ioc", 0)) continue;
         if (r.contains("count") && number(r, "count", 0) == 0) continue;
+        moved = true;
         if (number(r, "after", 0) > 0) {
             r["after"] = number(r, "after", 0) - 1;
-            changed = true;
             return 0;
         }
-        if (r.contains("count")) {
-            r["count"] = number(r, "count", 0) - 1;
-            changed = true;
-        }
+        if (r.contains("count")) r["count"] = number(r, "count", 0) - 1;
         return static_cast<int>(number(r, "errno", EIO));
     }
     return 0;
@@ -417,7 +436,7 @@ void Driver::mutate(json& adapter, const char* request) {
     if (kind == "removeDevice") removeDevice(adapter, static_cast<uint16_t>(number(*rule, "handle", 0xFFFF)));
     if (kind == "reset") Ioc(adapter).hardReset();
     if (!rule->contains("count")) (*rule)["count"] = 0;
-    changed = true;
+    moved = true;
     if (number(adapter, "nextEventSeq", 0) != before) signalOpeners();
 }
 
@@ -463,7 +482,7 @@ json* Driver::requestRule(const json& adapter, const uint8_t* frame, uint32_t fr
         }
         if (r.contains("ioc") && number(r, "ioc", 0) != number(adapter, "ioc", 0)) continue;
         if (r.contains("count") && number(r, "count", 0) == 0) continue;
-        changed = true;
+        moved = true;
         if (number(r, "after", 0) > 0) {
             r["after"] = number(r, "after", 0) - 1;
             return nullptr;
@@ -618,6 +637,8 @@ int Driver::driverRequest(json& adapter, const char* request, uint8_t* record, u
     if (r == "enable") {
         json mask = json::array();
         for (size_t i = 0; i < 4; ++i) mask.push_back(get32(payload, 4 * i));
+        // The mask a run sets again is no change to keep.
+        if (memberOf(adapter, "eventMask") == mask) return 0;
         adapter["eventMask"] = mask;
         changed = true;
         return 0;
@@ -661,6 +682,8 @@ int Driver::ioctl(int fd, uint32_t request, void* arg) {
         err = carry(*adapter, name, record, true);
         if (std::string(name) == "report") drainSignal(fd);
     }
+    // A change the driver cannot keep fails the request.
+    if (!keep() && err == 0) err = EIO;
     if (tracing()) {
         std::snprintf(head, sizeof(head), "ioctl 0x%08x %s", request, name != nullptr ? name : "unknown");
         std::string line = head;
@@ -674,7 +697,6 @@ int Driver::ioctl(int fd, uint32_t request, void* arg) {
         if (simcore::tracingReplies("QXDRV_SIM_TRACE_REPLIES")) line += replyField(name, record, err);
         traceLine(line);
     }
-    saveIfChanged();
     if (err != 0) {
         errno = err;
         return -1;
@@ -738,6 +760,7 @@ int Driver::mgmtInvoke(uint32_t handle, uint64_t callback, void* arg) {
         if (std::string(name) == "info" && get32(record, 8) == 0) put32(record, 8, 92);  // discovery's zeroed record
         err = carry(*adapter, name, record, false);
     }
+    if (!keep() && err == 0) err = EIO;
     if (tracing()) {
         char line[96];
         std::snprintf(line, sizeof(line), "mgmt callback %u %s handle=%u", static_cast<unsigned>(callback),
@@ -750,7 +773,6 @@ int Driver::mgmtInvoke(uint32_t handle, uint64_t callback, void* arg) {
         if (simcore::tracingReplies("QXDRV_SIM_TRACE_REPLIES")) out += replyField(name, record, err);
         traceLine(out);
     }
-    saveIfChanged();
     if (err != 0) {
         errno = err;
         return -1;

@@ -109,7 +109,9 @@ private:
     // The control-device descriptors become readable; a report of the events drains its own.
     void signalOpeners();
     void drainSignal(int fd);
-    void saveIfChanged();
+    // Writes back what the request changed; false when a change of its own (not only a rule's
+    // count) could not be written, which is then undone.
+    bool keep();
     void traceLine(const std::string& line);
     // Whether QXDRV_SIM_TRACE names a file: the longer lines are built only then.
     bool tracing() const;
@@ -123,7 +125,8 @@ private:
     bool sessions = false;  // the control device or a handle has been opened
     simcore::StateFile file;
     bool opened = false;
-    bool changed = false;
+    bool changed = false;  // by the request itself
+    bool moved = false;    // by a rule: a count spent, a mutation
     std::set<int> openers;
     std::set<uint32_t> handles;
     std::unique_ptr<OsView> view;

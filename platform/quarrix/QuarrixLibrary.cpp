@@ -348,6 +348,17 @@ uint64_t replyDigest(const QxLibCmdParam* p, const Outcome& out) {
     return d;
 }
 
+// A packet that changed the controller has its change written before it is answered; a change the
+// state file cannot keep is undone (the controller as the file holds it, brought to the clock) and
+// the packet answers a flash error.
+uint32_t keepChange(uint32_t ctrlId, uint32_t status) {
+    if (host.save()) return status;
+    simfw::dropIndexes();
+    json* c = host.findController(ctrlId);
+    if (c != nullptr && host.revertController(*c)) simfw::advanceHost(host);
+    return VX_STAT_FLASH_ERROR;
+}
+
 uint32_t run(QxLibCmdParam* p, Outcome& out) {
     if (p->cmdType == QX_CMDTYPE_SYSTEM && p->cmd == QX_INIT_LIB) {
         if (initialised) return 0;
@@ -409,6 +420,7 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
         if (c != nullptr && simfw::loseDrive(*c, fault.drive, fault.driveState)) host.markChanged();
     }
     if (fault.hasStatus) return fault.status;
+    const uint64_t changes = host.changeCount();
 
     switch (p->cmdType) {
         case QX_CMDTYPE_SYSTEM:
@@ -424,7 +436,8 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
             return controllerCommand(p, fault, out);
         case QX_CMDTYPE_PASSTHRU:
             if (p->cmd == QX_DCMD) {
-                const uint32_t status = dcmd(fault, out, p->ctrlId);
+                uint32_t status = dcmd(fault, out, p->ctrlId);
+                if (host.changeCount() != changes) status = keepChange(p->ctrlId, status);
                 // A progress read that moved a stepped clock on: the operations follow it.
                 if (host.takeClockStep()) {
                     simfw::dropIndexes();
@@ -432,7 +445,10 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
                 }
                 return status;
             }
-            return passThrough(p, fault, out);
+            {
+                const uint32_t status = passThrough(p, fault, out);
+                return host.changeCount() != changes ? keepChange(p->ctrlId, status) : status;
+            }
         default:
             break;
     }

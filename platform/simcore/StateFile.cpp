@@ -74,6 +74,109 @@ const json& memberOf(const json& object, const char* name) {
     return found != nullptr ? *found : empty;
 }
 
+namespace {
+
+bool hasType(const json& v, MemberType type) {
+    switch (type) {
+        case MemberType::Boolean:
+            return v.is_boolean();
+        case MemberType::Text:
+            return v.is_string();
+        case MemberType::Number:
+            return v.is_number_integer();
+        case MemberType::Object:
+            return v.is_object();
+    }
+    return false;
+}
+
+const char* typeName(MemberType type) {
+    switch (type) {
+        case MemberType::Boolean:
+            return "true or false";
+        case MemberType::Text:
+            return "a text";
+        case MemberType::Number:
+            return "a number";
+        case MemberType::Object:
+            return "an object";
+    }
+    return "";
+}
+
+// The way down to a member: each step a member's name, an item's index or a key; named only for a
+// fault, so a walk without one builds no text.
+struct Trail {
+    const Trail* up;
+    std::string_view name;
+    size_t index;
+    enum { Member, Item, Key } kind;
+
+    std::string text() const {
+        std::string above = up != nullptr ? up->text() : std::string();
+        switch (kind) {
+            case Member:
+                return above.empty() ? std::string(name) : above + "." + std::string(name);
+            case Item:
+                return above + "[" + std::to_string(index) + "]";
+            case Key:
+                return above + "[\"" + std::string(name) + "\"]";
+        }
+        return above;
+    }
+};
+
+std::string named(const std::string& where, const Trail* trail) {
+    return trail == nullptr ? where : where + " " + trail->text();
+}
+
+// Walks the rest of a place from `at`, reached by `trail` below `where`, and checks the member there.
+std::string checkAt(const json& at, std::string_view place, const TypedMember& m, const std::string& where,
+                    const Trail* trail) {
+    if (place.empty()) {
+        if (m.name == nullptr)
+            return hasType(at, m.type) ? std::string() : named(where, trail) + " is not " + typeName(m.type);
+        const json* v = findMember(at, m.name);
+        if (v == nullptr || hasType(*v, m.type)) return std::string();
+        return named(where, trail) + ": \"" + m.name + "\" is not " + typeName(m.type);
+    }
+    const size_t dot = place.find('.');
+    std::string_view step = place.substr(0, dot);
+    const std::string_view rest = dot == std::string_view::npos ? std::string_view() : place.substr(dot + 1);
+    const bool items = step.size() > 2 && step.substr(step.size() - 2) == "[]";
+    if (items) step.remove_suffix(2);
+    if (step == "*") {
+        if (!at.is_object()) return std::string();
+        for (auto it = at.begin(); it != at.end(); ++it) {
+            const Trail key{trail, it.key(), 0, Trail::Key};
+            std::string fault = checkAt(it.value(), rest, m, where, &key);
+            if (!fault.empty()) return fault;
+        }
+        return std::string();
+    }
+    const json* v = findMember(at, step);
+    if (v == nullptr) return std::string();
+    const Trail here{trail, step, 0, Trail::Member};
+    if (!items) return v->is_object() ? checkAt(*v, rest, m, where, &here) : std::string();
+    if (!v->is_array()) return std::string();
+    for (size_t i = 0; i < v->size(); ++i) {
+        const Trail item{&here, std::string_view(), i, Trail::Item};
+        std::string fault = checkAt((*v)[i], rest, m, where, &item);
+        if (!fault.empty()) return fault;
+    }
+    return std::string();
+}
+
+}  // namespace
+
+std::string checkMemberTypes(const json& object, const TypedMember* members, size_t count, const std::string& where) {
+    for (size_t i = 0; i < count; ++i) {
+        std::string fault = checkAt(object, members[i].place, members[i], where, nullptr);
+        if (!fault.empty()) return fault;
+    }
+    return std::string();
+}
+
 std::string toHex(const void* record, size_t size) {
     static const char digits[] = "0123456789abcdef";
     std::string hex;
@@ -113,6 +216,9 @@ namespace {
 // Seconds after its last change from which a file's times tell every later write.
 const int64_t kSettledSeconds = 1;
 
+// Why a state above the bound is refused.
+std::string tooLarge() { return "larger than " + std::to_string(kMaxStateBytes) + " bytes"; }
+
 // What readState answers for a file that does not exist.
 const char kMissing[] = "missing";
 
@@ -128,7 +234,7 @@ std::string readState(const std::string& path, std::string* text) {
     } else if (!S_ISREG(st.st_mode)) {
         fault = "not a regular file";
     } else if (static_cast<uint64_t>(st.st_size) > kMaxStateBytes) {
-        fault = "larger than " + std::to_string(kMaxStateBytes) + " bytes";
+        fault = tooLarge();
     }
     char chunk[65536];
     while (fault.empty()) {
@@ -137,7 +243,7 @@ std::string readState(const std::string& path, std::string* text) {
         if (n < 0) fault = std::strerror(errno);
         if (n <= 0) break;
         text->append(chunk, static_cast<size_t>(n));
-        if (text->size() > kMaxStateBytes) fault = "larger than " + std::to_string(kMaxStateBytes) + " bytes";
+        if (text->size() > kMaxStateBytes) fault = tooLarge();
     }
     ::close(fd);
     return fault;
@@ -483,6 +589,7 @@ bool StateFile::open(const std::string& statePath) {
     changed = false;
     pending = false;
     text.clear();
+    lastNotWritten.clear();
     if (!again) makeDirs(dirOf(path));
     if (!takeLock()) {
         doc = json();
@@ -492,6 +599,7 @@ bool StateFile::open(const std::string& statePath) {
     if (again && identify(&now) && now == keptAs) return true;
     broken = false;
     doc = json();
+    savedText.clear();
     std::string fault = readState(path, &text);
     if (fault == kMissing) {
         // The first run meets the host as every later run reads it back from the file (a number
@@ -522,17 +630,31 @@ void StateFile::parse() {
     pending = false;
     json parsed;
     const std::string fault = readBack(text, &parsed);
-    std::string().swap(text);
     if (!fault.empty()) {
+        std::string().swap(text);
         refuse(fault);
         return;
     }
+    savedText = std::move(text);
+    text.clear();
     doc = std::move(parsed);
+}
+
+bool StateFile::savedState(json* out) const {
+    if (savedText.empty()) return false;
+    return readBack(savedText, out).empty();
+}
+
+void StateFile::notWritten(const std::string& line) {
+    if (line == lastNotWritten) return;
+    lastNotWritten = line;
+    std::fprintf(stderr, "%s: %s: %s\n", rules.name, path.c_str(), line.c_str());
 }
 
 void StateFile::refuse(const std::string& fault) {
     std::fprintf(stderr, "%s: %s: %s\n", rules.name, path.c_str(), fault.c_str());
     broken = true;
+    savedText.clear();
     doc = rules.makeEmpty();
 }
 
@@ -583,12 +705,22 @@ bool StateFile::save() {
     std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
     // Nothing is written that the next run would refuse.
     json again;
-    const std::string fault = readBack(text, &again);
+    const std::string fault = text.size() > kMaxStateBytes ? tooLarge() : readBack(text, &again);
     if (!fault.empty()) {
-        std::fprintf(stderr, "%s: %s: not written, the next run would refuse it: %s\n", rules.name, path.c_str(),
-                     fault.c_str());
+        notWritten("not written, the next run would refuse it: " + fault);
         return false;
     }
+    if (!write(text)) {
+        notWritten(std::string("not written: ") + std::strerror(errno));
+        return false;
+    }
+    savedText = std::move(text);
+    lastNotWritten.clear();
+    changed = false;
+    return true;
+}
+
+bool StateFile::write(const std::string& text) const {
     // A link is written through to its target, which keeps its mode.
     std::string target = linkTarget(path);
     mode_t mode = 0644;
@@ -601,29 +733,32 @@ bool StateFile::save() {
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     fchmod(fd, mode);
+    // What failed is kept in errno through the clean-up.
+    auto fail = [&](bool open) {
+        const int error = errno;
+        if (open) ::close(fd);
+        unlink(tmp.c_str());
+        errno = error;
+        return false;
+    };
     const char* p = text.data();
     size_t left = text.size();
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
-            unlink(tmp.c_str());
-            return false;
+            return fail(true);
         }
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (fsync(fd) != 0 || ::close(fd) != 0 || rename(tmp.c_str(), target.c_str()) != 0) {
-        unlink(tmp.c_str());
-        return false;
-    }
+    if (fsync(fd) != 0) return fail(true);
+    if (::close(fd) != 0 || rename(tmp.c_str(), target.c_str()) != 0) return fail(false);
     int dirFd = ::open(dirOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         fsync(dirFd);
         ::close(dirFd);
     }
-    changed = false;
     return true;
 }
 

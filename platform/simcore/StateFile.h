@@ -60,6 +60,21 @@ inline const json* findMember(const json& object, std::string_view name) {
 // Whether an object has the member; false for no object.
 inline bool hasMember(const json& object, std::string_view name) { return findMember(object, name) != nullptr; }
 
+// The type a member of a state must have where a host reads it as that type.
+enum class MemberType { Boolean, Text, Number, Object };
+// A member a host reads with one type: its place below the object checked ("" the object itself,
+// "drives[]" each item of a list, "spdmSlots.*" each member of an object, joined by dots) and its
+// name (null: the items the place ends in). A place of another shape is passed over, as the reads
+// pass it over.
+struct TypedMember {
+    const char* place;
+    const char* name;
+    MemberType type;
+};
+// The first of the `count` members present in `object` with another type, named after `where`;
+// empty when there is none.
+std::string checkMemberTypes(const json& object, const TypedMember* members, size_t count, const std::string& where);
+
 // A fixed-size record as hexadecimal text, and back; fromHex is false unless the text has
 // exactly 2 x size hexadecimal digits.
 std::string toHex(const void* record, size_t size);
@@ -114,8 +129,11 @@ public:
 
     // Writes the document atomically (temporary file, fsync, rename), through a link to its
     // target, keeping the target's mode. Only while the lock is held; never a document the next
-    // read would refuse (a line on standard error says why).
+    // read would refuse. False when nothing was written: a line on standard error says why, once
+    // for each reason while the lock is held.
     bool save();
+    // The state as the file holds it (as last read or written); false when there is none.
+    bool savedState(json* out) const;
 
 private:
     // Takes the exclusive lock on <state>.lock; says so after kLockWaitNoticeSeconds of waiting,
@@ -127,6 +145,10 @@ private:
     // What a read of the text makes of it: the fault a refusal names, or empty.
     std::string readBack(const std::string& text, json* parsed) const;
     void refuse(const std::string& fault);
+    // Says on standard error why the state was not written, unless it said so already.
+    void notWritten(const std::string& line);
+    // Writes the text through the temporary file; false with errno set when it was not written.
+    bool write(const std::string& text) const;
 
     StateFileRules rules;
     std::string path;
@@ -144,6 +166,9 @@ private:
     bool identify(Identity* out) const;
     json doc;
     std::string text;
+    // The text the file holds, once parsed or written.
+    std::string savedText;
+    std::string lastNotWritten;
     bool pending = false;
     bool changed = false;
     bool broken = false;

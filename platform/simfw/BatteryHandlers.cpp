@@ -266,17 +266,17 @@ uint32_t getTimeSecs(Context& c) {
 
 const HandlerRow rows[] = {
     {VX_DCMD_BBU_GET_STATUS, getStatus, kReadsOnly},
-    {VX_DCMD_BBU_GET_CAPACITY_INFO, getCapacity},
-    {VX_DCMD_BBU_GET_DESIGN_INFO, getDesign},
+    {VX_DCMD_BBU_GET_CAPACITY_INFO, getCapacity, kReadsOnly},
+    {VX_DCMD_BBU_GET_DESIGN_INFO, getDesign, kReadsOnly},
     {VX_DCMD_BBU_GET_PROPERTIES, getProperties, kReadsOnly},
     {VX_DCMD_BBU_SET_PROPERTIES, setProperties},
     {VX_DCMD_BBU_START_LEARN, startLearn},
     {VX_DCMD_BBU_SLEEP, sleep},
     {VX_DCMD_BBU_SEAL, seal},
-    {VX_DCMD_BBU_MODES_GET, getModes},
-    {VX_DCMD_BBU_DATA_PAGE_GET, getDataPage},
-    {VX_DCMD_CTRL_DATA_PAGE_READ, readGasGauge},
-    {VX_DCMD_CTRL_TIME_SECS_GET, getTimeSecs},
+    {VX_DCMD_BBU_MODES_GET, getModes, kReadsOnly},
+    {VX_DCMD_BBU_DATA_PAGE_GET, getDataPage, kReadsOnly},
+    {VX_DCMD_CTRL_DATA_PAGE_READ, readGasGauge, kReadsOnly},
+    {VX_DCMD_CTRL_TIME_SECS_GET, getTimeSecs, kReadsOnly},
 };
 
 }  // namespace

@@ -553,12 +553,12 @@ const HandlerRow rows[] = {
     {VX_DCMD_CFG_READ, readConfig, kReadsOnly},
     {VX_DCMD_CFG_ADD, addConfig},
     {VX_DCMD_CFG_CLEAR, clearConfig},
-    {VX_DCMD_CFG_ALLOWED_OPS_GET, allowedOps},
+    {VX_DCMD_CFG_ALLOWED_OPS_GET, allowedOps, kReadsOnly},
     {VX_DCMD_CFG_MAKE_SPARE, makeSpare},
     {VX_DCMD_CFG_REMOVE_SPARE, removeSpare},
     {VX_DCMD_CFG_MAKE_EPD, makeEpd},
     {VX_DCMD_LD_SSCD_TARGET_IDS_SET, setSscdTargetIds},
-    {VX_DCMD_LD_SPAN_LIST_GET, ldSpanList},
+    {VX_DCMD_LD_SPAN_LIST_GET, ldSpanList, kReadsOnly},
 };
 
 }  // namespace

@@ -65,7 +65,7 @@ uint32_t status(Context& c, const char* name) {
 uint32_t prStatus(Context& c) { return status(c, "patrolReadStatus"); }
 // A check the schedule started that a user stopped in this run shows at once.
 uint32_t ccStatus(Context& c) {
-    if (followScheduledChecks(c.ctrl)) c.changed();
+    if (followScheduledChecks(c.ctrl)) c.moved();
     return status(c, "ccScheduleStatus");
 }
 
@@ -722,51 +722,51 @@ uint32_t iovPrivateInfo(Context& c) {
 }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_CTRL_PR_GET_STATUS, prStatus},
+    {VX_DCMD_CTRL_PR_GET_STATUS, prStatus, kReadsOnly},
     {VX_DCMD_CTRL_PR_SET_PROPERTIES, setPatrolRead},
     {VX_DCMD_CTRL_PR_START, prStart},
     {VX_DCMD_CTRL_PR_STOP, prStop},
     {VX_DCMD_CTRL_PR_SUSPEND_RESUME, prSuspendResume},
-    {VX_DCMD_CTRL_CC_SCHED_GET_STATUS, ccStatus},
+    {VX_DCMD_CTRL_CC_SCHED_GET_STATUS, ccStatus, kKeepsConfiguration},
     {VX_DCMD_CTRL_CC_SCHED_SET_PROPERTIES, setCcSchedule},
     {VX_DCMD_CTRL_SHUTDOWN, shutdown},
-    {VX_DCMD_SAS_CONFIG_MUX_GET, getMux},
+    {VX_DCMD_SAS_CONFIG_MUX_GET, getMux, kReadsOnly},
     {VX_DCMD_SAS_CONFIG_MUX_SET, setMux},
-    {VX_DCMD_SAS_CONFIG_GET_CONNECTORS, getConnectors},
-    {VX_DCMD_SAS_CONFIG_GET_PHY_CONNECTIONS, getPhys},
+    {VX_DCMD_SAS_CONFIG_GET_CONNECTORS, getConnectors, kReadsOnly},
+    {VX_DCMD_SAS_CONFIG_GET_PHY_CONNECTIONS, getPhys, kReadsOnly},
     {VX_DCMD_SAS_CONFIG_SET_LINK_SPEED, setLinkSpeed},
-    {VX_DCMD_SAS_CONFIG_PAGE, configPage},
-    {VX_DCMD_PCIE_GET_LANE_CONNECTIONS, getLanes},
-    {VX_DCMD_LD_PRESERVED_CACHE_GET, getPreservedCache},
+    {VX_DCMD_SAS_CONFIG_PAGE, configPage, kReadsOnly},
+    {VX_DCMD_PCIE_GET_LANE_CONNECTIONS, getLanes, kReadsOnly},
+    {VX_DCMD_LD_PRESERVED_CACHE_GET, getPreservedCache, kReadsOnly},
     {VX_DCMD_LD_PRESERVED_CACHE_CLEAR, clearPreservedCache},
-    {VX_DCMD_DPM_GET_CONFIG, getDpmConfig},
+    {VX_DCMD_DPM_GET_CONFIG, getDpmConfig, kReadsOnly},
     {VX_DCMD_DPM_SET_STATE, setDpmState},
     {VX_DCMD_CTRL_AEC_CONTROL, aecControl},
-    {VX_DCMD_CTRL_AEC_SETTINGS_GET, aecSettings},
-    {VX_DCMD_PCIE_NVME_ERROR_LIST_GET, nvmeErrorList},
+    {VX_DCMD_CTRL_AEC_SETTINGS_GET, aecSettings, kReadsOnly},
+    {VX_DCMD_PCIE_NVME_ERROR_LIST_GET, nvmeErrorList, kReadsOnly},
     {VX_DCMD_PCIE_NVME_REPAIR, nvmeRepair},
     {VX_DCMD_CTRL_PSEC_SLOT_MGMT, slotManagement},
-    {VX_DCMD_CTRL_PSEC_CSR_EXPORT, csrExport},
+    {VX_DCMD_CTRL_PSEC_CSR_EXPORT, csrExport, kKeepsConfiguration},
     {VX_DCMD_CTRL_PSEC_CERT_CHAIN_IMPORT, certImport},
-    {VX_DCMD_CTRL_MFG_EXT_PAGE_GET, extPage},
-    {VX_DCMD_CTRL_TIME_GET, getTime},
-    {VX_DCMD_CTRL_MEM_SCRUB_PATTERNS_GET, getScrubPatterns},
+    {VX_DCMD_CTRL_MFG_EXT_PAGE_GET, extPage, kReadsOnly},
+    {VX_DCMD_CTRL_TIME_GET, getTime, kReadsOnly},
+    {VX_DCMD_CTRL_MEM_SCRUB_PATTERNS_GET, getScrubPatterns, kReadsOnly},
     {VX_DCMD_CTRL_MEM_SCRUB_PATTERN_SET, setScrubPattern},
     {VX_DCMD_CTRL_MFC_SAS_ADDRESS_SET, setSasAddress},
-    {VX_DCMD_CTRL_DIAG_START, diagStart},
+    {VX_DCMD_CTRL_DIAG_START, diagStart, kKeepsConfiguration},
     {VX_DCMD_CTRL_DIAG_BBU_TEST, bbuTest},
-    {VX_DCMD_CTRL_HA_GET, getHa},
+    {VX_DCMD_CTRL_HA_GET, getHa, kReadsOnly},
     {VX_DCMD_CTRL_HA_SET, setHa},
     {VX_DCMD_CTRL_MAINTENANCE_MODE_SET, setMaintenanceMode},
     {VX_DCMD_CTRL_PERSONALITY_SET, setPersonality},
-    {VX_DCMD_CFG_AUTO_PARAMS, autoParams},
-    {VX_DCMD_OOB_INFO_GET, getOob},
+    {VX_DCMD_CFG_AUTO_PARAMS, autoParams, kKeepsConfiguration},
+    {VX_DCMD_OOB_INFO_GET, getOob, kReadsOnly},
     {VX_DCMD_OOB_INFO_SET, setOob},
-    {VX_DCMD_CTRL_SNAPDUMP_PROP_GET, getSnapdumpProps},
+    {VX_DCMD_CTRL_SNAPDUMP_PROP_GET, getSnapdumpProps, kReadsOnly},
     {VX_DCMD_CTRL_SNAPDUMP_PROP_SET, setSnapdumpProps},
     {VX_DCMD_CTRL_FW_DEBUG_SET, setFwDebug},
-    {VX_DCMD_CTRL_SSC_FLUSH_STATUS_GET, sscFlushStatus},
-    {VX_DCMD_CTRL_IOV_PRIVATE_INFO_GET, iovPrivateInfo},
+    {VX_DCMD_CTRL_SSC_FLUSH_STATUS_GET, sscFlushStatus, kReadsOnly},
+    {VX_DCMD_CTRL_IOV_PRIVATE_INFO_GET, iovPrivateInfo, kReadsOnly},
 };
 
 }  // namespace

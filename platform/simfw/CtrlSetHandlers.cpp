@@ -102,7 +102,7 @@ uint32_t setLinkConfig(Context& c) {
 
 const HandlerRow rows[] = {
     {VX_DCMD_CTRL_TIME_SET, setTime},
-    {VX_DCMD_PCIE_LINK_CONFIG_GET, getLinkConfig},
+    {VX_DCMD_PCIE_LINK_CONFIG_GET, getLinkConfig, kReadsOnly},
     {VX_DCMD_PCIE_LINK_CONFIG_SET, setLinkConfig},
 };
 

@@ -154,11 +154,9 @@ uint32_t debugQueueRead(Context& c) {
 namespace {
 
 const HandlerRow rows[] = {
-    {VX_DCMD_CTRL_SNAPDUMP_GET, snapdumpGet},
-    {VX_DCMD_CTRL_SNAPDUMP_CLEAR, snapdumpClear},
-    {VX_DCMD_CTRL_SNAPDUMP_TRIGGER, snapdumpTrigger},
-    {VX_DCMD_DPM_GET_DATA, dpmData},
-    {VX_DCMD_CTRL_VPD_READ, vpdRead},
+    {VX_DCMD_CTRL_SNAPDUMP_GET, snapdumpGet, kReadsOnly}, {VX_DCMD_CTRL_SNAPDUMP_CLEAR, snapdumpClear},
+    {VX_DCMD_CTRL_SNAPDUMP_TRIGGER, snapdumpTrigger},     {VX_DCMD_DPM_GET_DATA, dpmData, kReadsOnly},
+    {VX_DCMD_CTRL_VPD_READ, vpdRead, kReadsOnly},
 };
 
 }  // namespace

@@ -249,7 +249,7 @@ uint32_t parallelStatus(Context& c) {
 const HandlerRow rows[] = {
     {VX_DCMD_CTRL_PD_FW_DOWNLOAD_MODE, offlineMode},
     {VX_DCMD_CTRL_PD_FW_DOWNLOAD, prepare},
-    {VX_DCMD_CTRL_PD_FW_DOWNLOAD_STATUS, parallelStatus},
+    {VX_DCMD_CTRL_PD_FW_DOWNLOAD_STATUS, parallelStatus, kReadsOnly},
 };
 
 }  // namespace

@@ -182,7 +182,7 @@ uint32_t spinUp(Context& c) {
 }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_PD_SPIN_UP, spinUp},
+    {VX_DCMD_PD_SPIN_UP, spinUp, kKeepsConfiguration},
     {VX_DCMD_PD_GET_LIST, getList, kReadsOnly},
     {VX_DCMD_PD_LIST_QUERY, listQuery, kReadsOnly},
     {VX_DCMD_PD_GET_INFO, getInfo, kReadsOnly},

@@ -477,7 +477,7 @@ uint32_t requestSense(Device& d) {
         r[12] = 0x04;
         r[13] = 0x09;
         d.drive["selfTestPolls"] = polls - 1;
-        d.host.markChanged();
+        d.host.markMoved();
     }
     return answer(d.io, r);
 }

@@ -104,10 +104,10 @@ uint32_t get(Context& c) {
 }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_CTRL_EVENT_GET_INFO, getInfo},
+    {VX_DCMD_CTRL_EVENT_GET_INFO, getInfo, kReadsOnly},
     {VX_DCMD_CTRL_EVENT_CLEAR, clear},
-    {VX_DCMD_CTRL_EVENT_COUNT, count},
-    {VX_DCMD_CTRL_EVENT_GET, get},
+    {VX_DCMD_CTRL_EVENT_COUNT, count, kReadsOnly},
+    {VX_DCMD_CTRL_EVENT_GET, get, kReadsOnly},
 };
 
 }  // namespace

@@ -150,7 +150,8 @@ uint32_t flashOpen(Context& c) {
     t["length"] = length;
     t["received"] = 0;
     received().clear();
-    c.changed();
+    // The transaction lives in the controller's memory: only the flash itself has to be kept.
+    c.moved();
     return VX_STAT_OK;
 }
 
@@ -165,7 +166,7 @@ uint32_t flashDownload(Context& c) {
         return VX_STAT_INVALID_ARGUMENTS;
     received().insert(received().end(), c.request.data, c.request.data + c.request.length);
     t["received"] = received().size();
-    c.changed();
+    c.moved();
     return VX_STAT_OK;
 }
 
@@ -207,7 +208,7 @@ uint32_t flashFlash(Context& c) {
 uint32_t flashClose(Context& c) {
     if (c.ctrl.contains("flashTransaction")) {
         c.ctrl.erase("flashTransaction");
-        c.changed();
+        c.moved();
     }
     received().clear();
     return VX_STAT_OK;

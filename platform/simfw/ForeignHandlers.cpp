@@ -217,8 +217,8 @@ uint32_t clearForeign(Context& c) {
 }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_CFG_FOREIGN_SCAN, scan, kReadsOnly}, {VX_DCMD_CFG_FOREIGN_DISPLAY, display},
-    {VX_DCMD_CFG_FOREIGN_PREVIEW, preview},       {VX_DCMD_CFG_FOREIGN_IMPORT, importForeign},
+    {VX_DCMD_CFG_FOREIGN_SCAN, scan, kReadsOnly},       {VX_DCMD_CFG_FOREIGN_DISPLAY, display, kReadsOnly},
+    {VX_DCMD_CFG_FOREIGN_PREVIEW, preview, kReadsOnly}, {VX_DCMD_CFG_FOREIGN_IMPORT, importForeign},
     {VX_DCMD_CFG_FOREIGN_CLEAR, clearForeign},
 };
 

@@ -33,6 +33,11 @@ void Context::changed() const {
     dropIndexes();
 }
 
+void Context::moved() const {
+    host.markMoved();
+    dropIndexes();
+}
+
 bool Context::take(void* record, size_t size) const {
     if (request.data == nullptr || request.length < size) return false;
     std::memcpy(record, request.data, size);
@@ -95,9 +100,11 @@ Handler findHandler(uint32_t opcode) {
     return m != nullptr ? m->row->handler : nullptr;
 }
 
-bool readsOnly(uint32_t opcode) {
+bool readsOnly(uint32_t opcode) { return effectOf(opcode) == kReadsOnly; }
+
+HandlerEffect effectOf(uint32_t opcode) {
     const Modelled* m = modelled(opcode);
-    return m != nullptr && m->row->effect == kReadsOnly;
+    return m != nullptr ? m->row->effect : kUnmarked;
 }
 
 uint32_t runDcmd(simhost::SimHost& host, json& ctrl, const Request& request, const simhost::Fault& fault,

@@ -41,6 +41,9 @@ public:
     bool take(void* record, size_t size) const;
     // Marks the state changed; the look-ups that follow walk the state as it is now.
     void changed() const;
+    // The same for a change the packet does not have to keep: time moving on, or what the
+    // controller holds only while it runs (an open flash transaction).
+    void moved() const;
 };
 
 using Handler = uint32_t (*)(Context&);
@@ -48,15 +51,17 @@ using Handler = uint32_t (*)(Context&);
 // The LD a mailbox names by its reference (bytes 0 to 3); a stale sequence number names none.
 uint32_t ldByReference(Context& c, json** out);
 
-// What a handler may do to the state: a handler that changes no list and no key reads through
-// the controller's index (platform/simfw/Index.h); one that may change the configuration has its
-// change checked as a load would check it, and undone when a load would refuse it.
-enum HandlerEffect { kMayChange, kReadsOnly, kKeepsConfiguration };
+// What a handler may do to the state: a handler that changes nothing reads through the
+// controller's index (platform/simfw/Index.h); one that changes the state but never the
+// configuration runs as it is; one that may change the configuration has its change checked as
+// a load would check it, and undone when a load would refuse it. A row without a mark may change
+// it: only a command that carries no data back (its direction in the opcode table) goes unmarked.
+enum HandlerEffect { kUnmarked, kMayChange, kReadsOnly, kKeepsConfiguration };
 
 struct HandlerRow {
     uint32_t opcode;
     Handler handler;
-    HandlerEffect effect = kMayChange;
+    HandlerEffect effect = kUnmarked;
 };
 
 // The rows of one opcode family.
@@ -99,6 +104,8 @@ extern const size_t handlerFamilyCount;
 Handler findHandler(uint32_t opcode);
 // Whether the opcode's handler reads only.
 bool readsOnly(uint32_t opcode);
+// The mark of the opcode's row; kUnmarked when the opcode is not modelled.
+HandlerEffect effectOf(uint32_t opcode);
 
 // Runs one DCMD against the controller: an unmodelled opcode answers status 1 and sets
 // *unmodelled; a direction other than the vocabulary's, or data missing for it, is refused.

@@ -193,7 +193,7 @@ uint32_t deleteLd(Context& c) {
 }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_LD_GET_LIST, getList, kReadsOnly}, {VX_DCMD_LD_LIST_QUERY, listQuery},
+    {VX_DCMD_LD_GET_LIST, getList, kReadsOnly}, {VX_DCMD_LD_LIST_QUERY, listQuery, kReadsOnly},
     {VX_DCMD_LD_GET_INFO, getInfo, kReadsOnly}, {VX_DCMD_LD_GET_PROPERTIES, getProperties, kReadsOnly},
     {VX_DCMD_LD_SET_PROPERTIES, setProperties}, {VX_DCMD_LD_DELETE, deleteLd},
 };

@@ -452,7 +452,7 @@ uint32_t arraySizeSet(Context& c) {
 }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_LD_ALLOWED_OPS_GET, allowedOps},
+    {VX_DCMD_LD_ALLOWED_OPS_GET, allowedOps, kReadsOnly},
     {VX_DCMD_LD_CC_START, ccStart},
     {VX_DCMD_LD_CC_ABORT, ccAbort},
     {VX_DCMD_LD_INIT_START, initStart},

@@ -202,8 +202,8 @@ const HandlerRow rows[] = {
     {VX_DCMD_LD_REMOVE_BLOCKED_ACCESS, removeBlockedAccess},
     {VX_DCMD_LD_TRANSPORT_READY_SET, transportSet},
     {VX_DCMD_LD_TRANSPORT_READY_CLEAR, transportClear},
-    {VX_DCMD_LD_BBM_LOG_GET, bbmLogGet},
-    {VX_DCMD_LD_BBM_LOG_DETAIL_GET, bbmLogList},
+    {VX_DCMD_LD_BBM_LOG_GET, bbmLogGet, kReadsOnly},
+    {VX_DCMD_LD_BBM_LOG_DETAIL_GET, bbmLogList, kReadsOnly},
     {VX_DCMD_LD_BBM_CLEAR, bbmClear},
     {VX_DCMD_LD_MIRROR_JOIN, mirrorJoin},
 };

@@ -95,9 +95,12 @@ uint32_t setLaneSpeed(Context& c) {
 }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_CTRL_FACTORY_DEFAULTS, factoryDefaults}, {VX_DCMD_CTRL_DOWNGRADE, downgrade},
-    {VX_DCMD_CTRL_CACHE_FLUSH, cacheFlush},           {VX_DCMD_CTRL_LOCK_KEY_KEYID_SET, setKeyId},
-    {VX_DCMD_CTRL_PROFILE_LIST_GET, profileList},     {VX_DCMD_PCIE_0C040000, setLaneSpeed},
+    {VX_DCMD_CTRL_FACTORY_DEFAULTS, factoryDefaults},
+    {VX_DCMD_CTRL_DOWNGRADE, downgrade},
+    {VX_DCMD_CTRL_CACHE_FLUSH, cacheFlush},
+    {VX_DCMD_CTRL_LOCK_KEY_KEYID_SET, setKeyId},
+    {VX_DCMD_CTRL_PROFILE_LIST_GET, profileList, kReadsOnly},
+    {VX_DCMD_PCIE_0C040000, setLaneSpeed},
 };
 
 }  // namespace

@@ -139,14 +139,14 @@ const HandlerRow rows[] = {
     {VX_DCMD_CTRL_ALARM_ENABLE, alarmEnable},
     {VX_DCMD_CTRL_ALARM_DISABLE, alarmDisable},
     {VX_DCMD_CTRL_ALARM_SILENCE, alarmSilence},
-    {VX_DCMD_CTRL_FLASH_COMP_INFO_GET, getComponents},
+    {VX_DCMD_CTRL_FLASH_COMP_INFO_GET, getComponents, kReadsOnly},
     {VX_DCMD_CTRL_FLASH_ERASE, flashErase, kKeepsConfiguration},
-    {VX_DCMD_CTRL_BIOS_010C0700, getPciSlot},
-    {VX_DCMD_CTRL_MFC_MFG_2_GET, getMfg2},
-    {VX_DCMD_CTRL_PERSONALITY_GET, getPersonality},
+    {VX_DCMD_CTRL_BIOS_010C0700, getPciSlot, kReadsOnly},
+    {VX_DCMD_CTRL_MFC_MFG_2_GET, getMfg2, kReadsOnly},
+    {VX_DCMD_CTRL_PERSONALITY_GET, getPersonality, kReadsOnly},
     {VX_DCMD_CTRL_PR_GET_PROPERTIES, getPatrolRead, kReadsOnly},
     {VX_DCMD_CTRL_CC_SCHED_GET_PROPERTIES, getCcSchedule, kReadsOnly},
-    {VX_DCMD_CTRL_POWER_MONITOR_GET, getPowerMonitor},
+    {VX_DCMD_CTRL_POWER_MONITOR_GET, getPowerMonitor, kReadsOnly},
 };
 
 }  // namespace

@@ -174,10 +174,13 @@ uint32_t suggest(Context& c) {
 }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_CTRL_LOCK_KEY_CREATE, create},   {VX_DCMD_CTRL_LOCK_KEY_VERIFY, verify},
-    {VX_DCMD_CTRL_LOCK_KEY_DESTROY, destroy}, {VX_DCMD_CTRL_LOCK_KEY_KEYID_GET, keyId},
-    {VX_DCMD_CTRL_LOCK_KEY_REKEY, rekey},     {VX_DCMD_CTRL_LOCK_KEY_FROM_ESCROW, fromEscrow},
-    {VX_DCMD_CTRL_LOCK_KEY_SUGGEST, suggest},
+    {VX_DCMD_CTRL_LOCK_KEY_CREATE, create},
+    {VX_DCMD_CTRL_LOCK_KEY_VERIFY, verify},
+    {VX_DCMD_CTRL_LOCK_KEY_DESTROY, destroy},
+    {VX_DCMD_CTRL_LOCK_KEY_KEYID_GET, keyId, kReadsOnly},
+    {VX_DCMD_CTRL_LOCK_KEY_REKEY, rekey},
+    {VX_DCMD_CTRL_LOCK_KEY_FROM_ESCROW, fromEscrow},
+    {VX_DCMD_CTRL_LOCK_KEY_SUGGEST, suggest, kReadsOnly},
 };
 
 }  // namespace

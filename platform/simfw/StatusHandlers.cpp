@@ -75,12 +75,12 @@ uint32_t getAffiliation(Context& c) { return getRecord(c, "vfAffiliation"); }
 uint32_t setAffiliation(Context& c) { return setRecord(c, "vfAffiliation"); }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_LD_SSCD_TARGET_IDS_GET, sscdTargetIds},
-    {VX_DCMD_LD_SNAPSHOT_INFO_GET, emptyHead},
-    {VX_DCMD_LD_VIEW_LIST_GET, emptyHead},
-    {VX_DCMD_LD_VF_MAP_GET, getVfMap},
+    {VX_DCMD_LD_SSCD_TARGET_IDS_GET, sscdTargetIds, kReadsOnly},
+    {VX_DCMD_LD_SNAPSHOT_INFO_GET, emptyHead, kReadsOnly},
+    {VX_DCMD_LD_VIEW_LIST_GET, emptyHead, kReadsOnly},
+    {VX_DCMD_LD_VF_MAP_GET, getVfMap, kReadsOnly},
     {VX_DCMD_LD_VF_MAP_SET, setVfMap},
-    {VX_DCMD_LD_VF_AFFILIATION_GET, getAffiliation},
+    {VX_DCMD_LD_VF_AFFILIATION_GET, getAffiliation, kReadsOnly},
     {VX_DCMD_LD_VF_AFFILIATION_SET, setAffiliation},
 };
 

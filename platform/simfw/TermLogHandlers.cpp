@@ -57,12 +57,12 @@ uint32_t read(Context& c) {
 }
 
 const HandlerRow rows[] = {
-    {VX_DCMD_CTRL_TTY_LOG_STATE_GET, getSetting},
+    {VX_DCMD_CTRL_TTY_LOG_STATE_GET, getSetting, kReadsOnly},
     {VX_DCMD_CTRL_TTY_LOG_OFF, setOff},
     {VX_DCMD_CTRL_TTY_LOG_ON, setOn},
     {VX_DCMD_CTRL_TTY_LOG_OFF_THIS_BOOT, setOffThisBoot},
     {VX_DCMD_CTRL_TTY_CLEAR, clear},
-    {VX_DCMD_CTRL_TTY_READ, read},
+    {VX_DCMD_CTRL_TTY_READ, read, kReadsOnly},
 };
 
 }  // namespace

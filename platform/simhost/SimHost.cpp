@@ -200,6 +200,35 @@ std::string validateForeignConfigurations(const json& c, const std::string& wher
     return std::string();
 }
 
+// Members the firmware reads as one type, which a member of another type would stop.
+// A plain array: a write-back at the process's end still reads it.
+const simcore::TypedMember typedMembers[] = {
+    {"alarm", "present", simcore::MemberType::Boolean},
+    {"profile", "laneSpeedReboot", simcore::MemberType::Boolean},
+    {"profile", "spdmResetAfterChange", simcore::MemberType::Boolean},
+    {"profile", "autoParamsAfterReboot", simcore::MemberType::Boolean},
+    {"profile", "oobAfterReboot", simcore::MemberType::Boolean},
+    {"profile.lanes[]", "disabled", simcore::MemberType::Boolean},
+    {"profile.diagResults[]", nullptr, simcore::MemberType::Object},
+    {"profile.diagResults[]", "failed", simcore::MemberType::Boolean},
+    {"profile.linkConfig.configs[].widths[]", nullptr, simcore::MemberType::Number},
+    {"spdmSlots.*", "sealed", simcore::MemberType::Boolean},
+    {"spdmSlots.*", "csrPending", simcore::MemberType::Boolean},
+    {"", "security", simcore::MemberType::Object},
+    {"security", "ekm", simcore::MemberType::Boolean},
+    {"spares[]", "revertible", simcore::MemberType::Boolean},
+    {"spares[]", "enclosureAffinity", simcore::MemberType::Boolean},
+    {"foreignConfigs[].spares[]", "revertible", simcore::MemberType::Boolean},
+    {"foreignConfigs[].spares[]", "enclosureAffinity", simcore::MemberType::Boolean},
+    {"drives[]", "revertTo", simcore::MemberType::Object},
+    {"drives[].revertTo", "replaced", simcore::MemberType::Boolean},
+    {"drives[].revertTo", "spare", simcore::MemberType::Object},
+    {"drives[].revertTo.spare", "revertible", simcore::MemberType::Boolean},
+    {"drives[].revertTo.spare", "enclosureAffinity", simcore::MemberType::Boolean},
+    {"snapdumps[].time[]", nullptr, simcore::MemberType::Number},
+    {"battery.gasGauge.*", nullptr, simcore::MemberType::Number},
+};
+
 }  // namespace
 
 std::string validateController(const json& c, const std::string& where) {
@@ -238,6 +267,8 @@ std::string validateController(const json& c, const std::string& where) {
     for (const char* list : {"enclosures", "drives", "arrays", "logicalDrives", "spares", "events"}) {
         if (c.contains(list) && !c[list].is_array()) return where + ": \"" + list + "\" is not an array";
     }
+    fault = simcore::checkMemberTypes(c, typedMembers, sizeof(typedMembers) / sizeof(typedMembers[0]), where);
+    if (!fault.empty()) return fault;
     fault = validateConfiguration(c, where);
     if (!fault.empty()) return fault;
     return validateForeignConfigurations(c, where);
@@ -438,8 +469,8 @@ bool SimHost::takeClockStep() {
     return true;
 }
 
-json* SimHost::findController(uint32_t libCtrlId) {
-    json& doc = state();
+namespace {
+json* controllerIn(json& doc, uint64_t libCtrlId) {
     const json* controllers = simcore::findMember(doc, "controllers");
     if (controllers == nullptr) return nullptr;
     for (const json& c : *controllers) {
@@ -448,6 +479,19 @@ json* SimHost::findController(uint32_t libCtrlId) {
         if (id != nullptr && readNumber(*id, &n) && n == libCtrlId) return const_cast<json*>(&c);
     }
     return nullptr;
+}
+}  // namespace
+
+json* SimHost::findController(uint32_t libCtrlId) { return controllerIn(state(), libCtrlId); }
+
+bool SimHost::revertController(json& controller) const {
+    uint64_t id;
+    json saved;
+    if (!readNumber(simcore::memberOf(controller, "id"), &id) || !file.savedState(&saved)) return false;
+    json* kept = controllerIn(saved, id);
+    if (kept == nullptr) return false;
+    controller = std::move(*kept);
+    return true;
 }
 
 namespace {

@@ -87,7 +87,16 @@ public:
         return file.isBroken();
     }
 
-    void markChanged() { file.markChanged(); }
+    void markChanged() {
+        file.markChanged();
+        ++changes;
+    }
+    // How many changes were marked: a packet whose handlers marked one keeps it only once written.
+    uint64_t changeCount() const { return changes; }
+    // A change that is time moving on (an operation's progress, a schedule's pass) or held only in
+    // a controller's memory (an open flash transaction): written with the next change, or at the
+    // end of the run; a packet that only makes such a change answers as it does.
+    void markMoved() { file.markChanged(); }
     json& state() {
         load();
         return file.state();
@@ -107,8 +116,11 @@ public:
     Fault takeFault(uint8_t type, uint8_t cmd, uint32_t ctrlId, bool hasOpcode, uint32_t opcode, int scsiOpcode = -1);
 
     // Writes the document atomically (temporary file, fsync, rename), through a link to its
-    // target, keeping the target's mode. Only while the lock is held.
+    // target, keeping the target's mode. Only while the lock is held; false, with a line on
+    // standard error, when it was not written.
     bool save() { return file.save(); }
+    // Puts the controller back as the file holds it; false when the file holds no such controller.
+    bool revertController(json& controller) const;
 
     // The simulated host clock, in Unix seconds: the real clock read when the state was opened,
     // or what the state's "simClock" makes of it (a scale, or steps).
@@ -132,6 +144,7 @@ private:
     uint64_t openedAtMs = 0;  // the real clock when the state was opened
     uint64_t clockNow = 0;
     bool stepPending = false;
+    uint64_t changes = 0;
 };
 
 // The clock of the run of the host that is open, or the real clock when none is.

@@ -349,7 +349,7 @@ def scratch_dir(prefix):
     return path
 
 def start(args, state=None, state_path=None, program="ravcli", library="stand-in", env=None, stdin=None,
-          driver=NO_ADAPTERS):
+          driver=NO_ADAPTERS, preexec=None):
     """Starts the program with `args` (a list of words) without waiting.
 
     `state`: a host document or raw text written to the state file first (None: the file is left as
@@ -359,7 +359,8 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
     `library`: "stand-in", "missing" or "noentry". `env`: more environment variables.
     `driver`: the simulated driver's host document ("default": the frozen built-in one, the IT and
     the IR3 adapter; BUILTIN: today's built-in one); its waits are instant unless it sets
-    "sleepPerMille" itself (INSTANT_WAITS).
+    "sleepPerMille" itself (INSTANT_WAITS). `preexec`: called in the new process before the program
+    starts (its resource limits, signals).
     """
     workdir = tempfile.mkdtemp(prefix="ravcli-e2e-")
     # The IT library reads its INI from the working directory: its debug log stays in the run's
@@ -388,7 +389,7 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
     exe = _prepare(workdir, program, library)
     process = subprocess.Popen([exe] + list(args), cwd=workdir, env=environment, text=True,
                                stdin=subprocess.PIPE if stdin is not None else subprocess.DEVNULL,
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec)
     if stdin is not None:
         process.stdin.write(stdin)
         process.stdin.close()
@@ -397,9 +398,9 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
 
 
 def run(args, state=None, state_path=None, program="ravcli", library="stand-in", env=None, stdin=None,
-        timeout=120, driver=NO_ADAPTERS):
+        timeout=120, driver=NO_ADAPTERS, preexec=None):
     """Runs the program to its end and returns its `Run` (see `start` for the arguments)."""
-    return start(args, state, state_path, program, library, env, stdin, driver).wait(timeout)
+    return start(args, state, state_path, program, library, env, stdin, driver, preexec).wait(timeout)
 
 
 COMMAND_LINES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "command_lines.txt")

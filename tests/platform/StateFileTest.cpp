@@ -1,6 +1,7 @@
 // The simulated host's state file through the stand-in library: the temporary file's one name,
-// links and modes kept, links refused for the lock, data the parser would change refused, and a
-// bounded wait for the lock, silent unless it is long.
+// links and modes kept, links refused for the lock, data the parser would change refused, a
+// change the file cannot keep undone and failed, and a bounded wait for the lock, silent unless it
+// is long.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -96,6 +97,27 @@ TEST_F(StateFile, DataTheParserWouldChangeIsRefusedAndKept) {
         EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
         EXPECT_EQ(text, readFile(statePath));
     }
+}
+
+TEST_F(StateFile, AChangeTheFileCannotKeepIsUndoneAndFails) {
+    const std::string text = R"({"controllers": [{"id": 7, "drives": []}]})";
+    std::ofstream(statePath) << text;
+    // The temporary file's name taken by a folder: no write can go through.
+    ASSERT_EQ(0, mkdir((statePath + ".tmp").c_str(), 0755));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(0, initLibrary());
+    uint8_t set[64];
+    std::memset(set, 0x5A, sizeof(set));
+    EXPECT_EQ(16, dcmd(7, 0x01020200, set, sizeof(set), QX_DIR_TO_DEVICE));
+    // The run goes on with the controller as it was.
+    uint8_t got[64];
+    std::memset(got, 0xFF, sizeof(got));
+    EXPECT_EQ(0, dcmd(7, 0x01020100, got, sizeof(got)));
+    EXPECT_EQ(std::vector<uint8_t>(64, 0), std::vector<uint8_t>(got, got + sizeof(got)));
+    exitLibrary();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ("simulated host: " + statePath + ": not written: Is a directory\n", err);
+    EXPECT_EQ(text, readFile(statePath));
 }
 
 TEST_F(StateFile, ARunWaitsForTheLockBoundedly) {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "platform/simcore/StateFile.h"
@@ -109,9 +111,14 @@ protected:
         unlink((path + ".lock").c_str());
         rmdir(folder);
     }
+    // A host that refuses a state holding "refused".
     static simcore::StateFileRules rules() {
-        return simcore::StateFileRules{"test host", "RAV_TEST_LOCK_WAIT", [] { return json::object(); },
-                                       [] { return json::object(); }, [](const json&) { return std::string(); }};
+        return simcore::StateFileRules{
+            "test host", "RAV_TEST_LOCK_WAIT", [] { return json::object(); }, [] { return json::object(); },
+            [](const json& state) {
+                return state.is_object() && state.contains("refused") ? std::string("\"refused\" is here")
+                                                                      : std::string();
+            }};
     }
     // The state read from the text, and the line a refusal printed.
     json read(const std::string& text, std::string* err) {
@@ -179,6 +186,48 @@ TEST_F(StateTexts, ATextTheStrictParserRefusesStaysRefused) {
         const json state = read(c.text, &err);
         EXPECT_EQ("test host: " + path + ": " + c.fault + "\n", err);
         EXPECT_EQ(json::object(), state);
+    }
+}
+
+// A save that cannot be read back as it was written, or cannot be written, fails: the file keeps
+// its bytes, the state as the file holds it is still there, and the reason is said once however
+// often the save is tried.
+TEST_F(StateTexts, ASaveThatCannotBeKeptFailsAndSaysWhyOnce) {
+    const std::string text = R"({"n": 1})";
+    const struct {
+        const char* what;
+        std::function<void(json&)> change;
+        bool tmpTaken;
+        int tries;  // the large text costs a second or so per try
+        std::string line;
+    } cases[] = {
+        {"refused by the read", [](json& s) { s["refused"] = true; }, false, 2,
+         "not written, the next run would refuse it: \"refused\" is here"},
+        {"above the bound", [](json& s) { s["big"] = std::string(simcore::kMaxStateBytes, 'x'); }, false, 1,
+         "not written, the next run would refuse it: larger than 16777216 bytes"},
+        {"no temporary file", [](json& s) { s["n"] = 2; }, true, 2, "not written: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path) << text;
+        if (c.tmpTaken) {
+            ASSERT_EQ(0, mkdir((path + ".tmp").c_str(), 0755));
+        }
+        simcore::StateFile file(rules());
+        ASSERT_TRUE(file.open(path));
+        c.change(file.state());
+        file.markChanged();
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < c.tries; ++i) EXPECT_FALSE(file.save());
+        EXPECT_EQ("test host: " + path + ": " + c.line + "\n", testing::internal::GetCapturedStderr());
+        std::ifstream in(path);
+        EXPECT_EQ(text, std::string(std::istreambuf_iterator<char>(in), {}));
+        json saved;
+        ASSERT_TRUE(file.savedState(&saved));
+        EXPECT_EQ(json::parse(text), saved);
+        // Released with the state as the file holds it.
+        file.state() = saved;
+        rmdir((path + ".tmp").c_str());
     }
 }
 
