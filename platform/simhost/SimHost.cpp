@@ -225,6 +225,8 @@ const simcore::TypedMember typedMembers[] = {
     {"drives[].revertTo", "spare", simcore::MemberType::Object},
     {"drives[].revertTo.spare", "revertible", simcore::MemberType::Boolean},
     {"drives[].revertTo.spare", "enclosureAffinity", simcore::MemberType::Boolean},
+    {"logicalDrives[]", "recon", simcore::MemberType::Object},
+    {"logicalDrives[].recon.drives[]", nullptr, simcore::MemberType::Number},
     {"snapdumps[].time[]", nullptr, simcore::MemberType::Number},
     {"battery.gasGauge.*", nullptr, simcore::MemberType::Number},
 };

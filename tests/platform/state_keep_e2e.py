@@ -172,6 +172,8 @@ MEMBERS = [
     ("host", "drives[].revertTo", "spare", dict),
     ("host", "drives[].revertTo.spare", "revertible", bool),
     ("host", "drives[].revertTo.spare", "enclosureAffinity", bool),
+    ("host", "logicalDrives[]", "recon", dict),
+    ("host", "logicalDrives[].recon.drives[]", None, int),
     ("host", "snapdumps[].time[]", None, int),
     ("host", "battery.gasGauge.*", None, int),
     ("driver", "", "powerCycle", bool),
