@@ -255,11 +255,12 @@ Driver::Request::~Request() {
 }
 
 bool Driver::keep() {
-    if (!changed && !moved) return true;
-    const bool own = changed;
-    changed = moved = false;
-    file.markChanged();
-    if (file.save() || !own) return true;
+    // A rule's spent count alone is written with the next change, or when the state is let go.
+    if (moved) file.markChanged();
+    moved = false;
+    if (!changed) return true;
+    changed = false;
+    if (file.save()) return true;
     // A change the file cannot keep is undone: the state goes back to what the file holds.
     json saved;
     if (file.savedState(&saved)) file.state() = std::move(saved);
@@ -294,12 +295,15 @@ int Driver::fault(const json& adapter, const char* road, const char* request) {
         if (r.contains("request") && text(r, "request", "") != request) continue;
         if (r.contains("ioc") && number(r, "ioc", 0) != number(adapter, "ioc", 0)) continue;
         if (r.contains("count") && number(r, "count", 0) == 0) continue;
-        moved = true;
         if (number(r, "after", 0) > 0) {
             r["after"] = number(r, "after", 0) - 1;
+            moved = true;
             return 0;
         }
-        if (r.contains("count")) r["count"] = number(r, "count", 0) - 1;
+        if (r.contains("count")) {
+            r["count"] = number(r, "count", 0) - 1;
+            moved = true;
+        }
         return static_cast<int>(number(r, "errno", EIO));
     }
     return 0;
@@ -482,12 +486,15 @@ json* Driver::requestRule(const json& adapter, const uint8_t* frame, uint32_t fr
         }
         if (r.contains("ioc") && number(r, "ioc", 0) != number(adapter, "ioc", 0)) continue;
         if (r.contains("count") && number(r, "count", 0) == 0) continue;
-        moved = true;
         if (number(r, "after", 0) > 0) {
             r["after"] = number(r, "after", 0) - 1;
+            moved = true;
             return nullptr;
         }
-        if (r.contains("count")) r["count"] = number(r, "count", 0) - 1;
+        if (r.contains("count")) {
+            r["count"] = number(r, "count", 0) - 1;
+            moved = true;
+        }
         return &r;
     }
     return nullptr;
