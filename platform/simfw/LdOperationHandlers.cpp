@@ -105,8 +105,9 @@ void dropFinished(json& p) {
 uint32_t startLdOperation(json& ctrl, json& ld, uint32_t bit) {
     const uint8_t state = ldState(ctrl, ld);
     if (state == kLdOffline) return VX_STAT_WRONG_STATE;
-    // A check needs every member: a degraded LD has no redundancy to check against.
-    if (bit == kLdOpCc && state != kLdOptimal) return VX_STAT_WRONG_STATE;
+    // A check needs every member: a degraded LD has no redundancy to check against, and a
+    // reconstruction would lay its data over the missing one.
+    if ((bit == kLdOpCc || bit == kLdOpRecon) && state != kLdOptimal) return VX_STAT_WRONG_STATE;
     json& p = progressOf(ld);
     dropFinished(p);
     if (runningOps(p) & (kLdOpCc | kLdOpFgi | kLdOpRecon | kLdOpErase)) return VX_STAT_RESOURCE_IN_USE;
@@ -175,7 +176,8 @@ uint32_t derivedAllowedOps(const json& ctrl, const json& ld) {
     setBit(ops, 1, (running & kLdOpFgi) != 0);
     setBit(ops, 2, !busy && ldState(ctrl, ld) == kLdOptimal);
     setBit(ops, 3, (running & kLdOpCc) != 0);
-    setBit(ops, 4, !busy && !sharesArray(ctrl, ld) && listOf(ld, "spans").size() == 1);
+    setBit(ops, 4,
+           !busy && ldState(ctrl, ld) == kLdOptimal && !sharesArray(ctrl, ld) && listOf(ld, "spans").size() == 1);
     setBit(ops, 17, (active & (kLdOpCc | kLdOpBgi)) != 0);
     setBit(ops, 18, (paused & (kLdOpCc | kLdOpBgi)) != 0);
     setBit(ops, 21, !busy);

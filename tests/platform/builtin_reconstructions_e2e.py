@@ -115,6 +115,22 @@ class Capacity(e2ecase.Case):
         h.finish()
         self.expect("the VD at the end", h.vd(*vd), end)
 
+    def test_a_degraded_vd_is_not_reconstructed(self):
+        # VD 1 ("boot"), the RAID 1 of drive group 1, has lost a member: a new layout would lay its
+        # data over the missing one. The allowed operations say so, and the firmware refuses it too.
+        for allowed in (True, False):
+            with self.subTest(allowed_operations=allowed):
+                h = Host(self)
+                if not allowed:
+                    h.edit(lambda state: state["controllers"][0]["profile"]["capabilities"].remove(
+                        "supportAllowedOperations"))
+                r = h.run("/c0/v1 start migrate type=raid0")
+                self.expect("refused", refusal(self, r), ("Failure", [
+                    (255, "Start Migrate not possible.") if allowed else
+                    (50, "device state doesn't support requested command")]))
+                h.finish()
+                self.expect("the VD at the end", h.vd(0, 1), ("RAID1", "465.750 GB"))
+
 
 class Layout(e2ecase.Case):
     shards = 2
