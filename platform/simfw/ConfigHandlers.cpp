@@ -323,7 +323,10 @@ private:
                 const json* existing = findArray(ctrl, s.arrayRef[k]);
                 if (sizes.count(s.arrayRef[k]) == 0 && existing == nullptr) return VX_STAT_INVALID_ARRAY;
                 const json array = existing != nullptr ? *existing : newArrayView(s.arrayRef[k]);
-                status = checkDedicatedSpare(ctrl, info, array, levelOn(s.arrayRef[k]), *findDrive(ctrl, s.deviceId));
+                // A spare of an array new in the record stands beside drives that take the record's
+                // size per drive whatever the coercion mode is now: it is held to its whole size too.
+                status = checkDedicatedSpare(ctrl, info, array, levelOn(s.arrayRef[k]), *findDrive(ctrl, s.deviceId),
+                                             existing == nullptr);
                 if (status != VX_STAT_OK) return status;
             }
         }

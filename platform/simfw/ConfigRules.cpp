@@ -109,10 +109,11 @@ uint32_t checkJoinerState(const json& ctrl, const json& drive, bool spareMayJoin
 }
 
 uint32_t checkJoiner(const json& ctrl, const VX_CTRL_INFO& info, const json& array, const json& drive,
-                     bool spareMayJoin) {
+                     bool spareMayJoin, bool wholeSize) {
     const uint32_t state = checkJoinerState(ctrl, drive, spareMayJoin);
     if (state != VX_STAT_OK) return state;
-    if (coercedBlocks(ctrl, drive) < num(array, "sizeBlocks")) return VX_STAT_PD_ATTRIBUTES;
+    const uint64_t blocks = wholeSize ? num(drive, "sizeBlocks") : coercedBlocks(ctrl, drive);
+    if (blocks < num(array, "sizeBlocks")) return VX_STAT_PD_ATTRIBUTES;
     std::vector<uint16_t> ids;
     const json& rows = memberOf(array, "drives");
     for (size_t i = 0; rows.is_array() && i < rows.size(); ++i)
@@ -122,11 +123,11 @@ uint32_t checkJoiner(const json& ctrl, const VX_CTRL_INFO& info, const json& arr
 }
 
 uint32_t checkDedicatedSpare(const json& ctrl, const VX_CTRL_INFO& info, const json& array, uint8_t prl,
-                             const json& drive) {
+                             const json& drive, bool wholeSize) {
     const json& rows = memberOf(array, "drives");
     if (membersTolerated(prl, rows.is_array() ? static_cast<uint32_t>(rows.size()) : 0) == 0)
         return VX_STAT_WRONG_RAID_LEVEL;
-    return checkJoiner(ctrl, info, array, drive);
+    return checkJoiner(ctrl, info, array, drive, false, wholeSize);
 }
 
 std::vector<uint32_t> pinnedTargets(const json& ctrl) {

@@ -33,13 +33,14 @@ uint32_t checkJoinerState(const json& ctrl, const json& drive, bool spareMayJoin
 // 0 when the drive may join the array: its state as checkJoinerState says, then 38 for a drive
 // whose coerced size is below the array's size per drive or whose interface, media or sector
 // size differs from its present members' where the controller does not allow the mix. Every
-// road a drive joins an array by asks this; a drive named twice is 11.
+// road a drive joins an array by asks this; a drive named twice is 11. With wholeSize the drive's
+// whole size is compared, as an add compares a drive of an array new in its record.
 uint32_t checkJoiner(const json& ctrl, const VX_CTRL_INFO& info, const json& array, const json& drive,
-                     bool spareMayJoin = false);
+                     bool spareMayJoin = false, bool wholeSize = false);
 // 0 when the drive may be a spare dedicated to the array whose LDs are of primary level prl: 30
 // when they have no redundancy, else what checkJoiner gives.
 uint32_t checkDedicatedSpare(const json& ctrl, const VX_CTRL_INFO& info, const json& array, uint8_t prl,
-                             const json& drive);
+                             const json& drive, bool wholeSize = false);
 
 // The target ids whose cache data the controller holds (pinned cache).
 std::vector<uint32_t> pinnedTargets(const json& ctrl);

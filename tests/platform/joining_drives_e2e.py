@@ -308,10 +308,11 @@ class SpareForDegradedGroup(e2ecase.Case):
 
 
 def layout(state):
-    """Each array's drives and size per drive, each LD's spans."""
+    """Each array's drives and size per drive, each LD's spans, each spare and the arrays it serves."""
     c = ctrl(state)
     return (sorted(([row.get("deviceId") for row in a["drives"]], a["sizeBlocks"]) for a in c["arrays"]),
-            sorted((ld["targetId"], [(s["startBlock"], s["blocks"]) for s in ld["spans"]]) for ld in c["logicalDrives"]))
+            sorted((ld["targetId"], [(s["startBlock"], s["blocks"]) for s in ld["spans"]]) for ld in c["logicalDrives"]),
+            sorted((s["deviceId"], s.get("dedicatedTo")) for s in c.get("spares", [])))
 
 
 def coerced_size(case, path, drive):
@@ -341,6 +342,9 @@ class CoercionAtJoin(e2ecase.Case):
     RESTORES = [
         ("mode_changed_after_the_save", [], ["/c0 set coercion=2"]),
         ("vd_made_in_mode_0", ["/c0 set coercion=0", "/c0 add vd r1 drives=251:0-1"], ["/c0 set coercion=1"]),
+        # The spare fitted the group when it was made; the mode coerces it below the group's size now.
+        ("its_spare_made_in_mode_0", ["/c0 set coercion=0", "/c0 add vd r1 drives=251:0-1",
+                                      "/c0/e251/s2 add hotsparedrive dgs=2"], ["/c0 set coercion=1"]),
     ]
 
     @e2ecase.cases(RESTORES)
