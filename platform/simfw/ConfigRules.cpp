@@ -215,4 +215,31 @@ void releaseDrives(json& ctrl, const json& entries) {
     }
 }
 
+void releaseDedicatedSpares(json& ctrl, uint32_t ref) {
+    if (!ctrl.contains("spares")) return;
+    json& spares = ctrl["spares"];
+    for (size_t m = 0; spares.is_array() && m < spares.size();) {
+        // A global spare has no list; indexing would add a null one the loader refuses.
+        if (!spares[m].is_object() || !spares[m].contains("dedicatedTo") || !spares[m]["dedicatedTo"].is_array()) {
+            ++m;
+            continue;
+        }
+        json& to = spares[m]["dedicatedTo"];
+        for (size_t k = 0; k < to.size();) {
+            uint64_t n;
+            if (simhost::readNumber(to[k], &n) && n == ref)
+                to.erase(k);
+            else
+                ++k;
+        }
+        if (!to.empty()) {
+            ++m;
+            continue;
+        }
+        json* d = findDrive(ctrl, static_cast<uint32_t>(num(spares[m], "deviceId")));
+        if (d != nullptr) (*d)["state"] = "unconfiguredGood";
+        spares.erase(m);
+    }
+}
+
 }  // namespace simfw

@@ -61,5 +61,8 @@ void dropSscAssociation(json& ctrl, uint32_t targetId);
 // unconfigured bad, which it stays until a user makes it good. A rebuild or copyback running on
 // them stops first, as a user's stop would.
 void releaseDrives(json& ctrl, const json& entries);
+// The spares dedicated to an array serve it no longer (it is gone, or its LDs have no redundancy
+// left); one that serves no array then is no spare but an unconfigured good drive.
+void releaseDedicatedSpares(json& ctrl, uint32_t ref);
 
 }  // namespace simfw

@@ -159,34 +159,7 @@ uint32_t deleteLd(Context& c) {
         }
         releaseDrives(c.ctrl, arrays[i]["drives"]);
         arrays.erase(i);
-        if (!c.ctrl.contains("spares")) continue;
-        json& spares = c.ctrl["spares"];
-        for (size_t m = 0; spares.is_array() && m < spares.size();) {
-            // A global spare has no list; indexing would add a null one the loader refuses.
-            if (!spares[m].is_object() || !spares[m].contains("dedicatedTo")) {
-                ++m;
-                continue;
-            }
-            json& to = spares[m]["dedicatedTo"];
-            if (!to.is_array()) {
-                ++m;
-                continue;
-            }
-            for (size_t k = 0; k < to.size();) {
-                uint64_t n;
-                if (simhost::readNumber(to[k], &n) && n == ref)
-                    to.erase(k);
-                else
-                    ++k;
-            }
-            if (!to.empty()) {
-                ++m;
-                continue;
-            }
-            json* d = findDrive(c.ctrl, static_cast<uint32_t>(num(spares[m], "deviceId")));
-            if (d != nullptr) (*d)["state"] = "unconfiguredGood";
-            spares.erase(m);
-        }
+        releaseDedicatedSpares(c.ctrl, static_cast<uint32_t>(ref));
     }
     c.changed();
     return VX_STAT_OK;

@@ -387,6 +387,9 @@ void applyRecon(json& ctrl, json& ld) {
     // The LD keeps what it held: a level of fewer data drives lays it over more blocks per drive.
     if (spans.size() == 1)
         spans[0]["blocks"] = spanBlocksFor(spans[0], held, level, static_cast<uint32_t>(members.size()));
+    // A level without redundancy has nothing for a dedicated spare to stand in for.
+    if (membersTolerated(level, static_cast<uint32_t>(members.size())) == 0)
+        releaseDedicatedSpares(ctrl, static_cast<uint32_t>(num(*a, "ref")));
 }
 
 // Byte 4: 0 pauses, 1 resumes; the operations move between the active and the paused word.

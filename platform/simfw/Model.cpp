@@ -214,7 +214,16 @@ const json* copybackArray(const json& ctrl, const json& drive) {
     const json* source = copybackSourceOf(ctrl, drive);
     if (source == nullptr) return nullptr;
     const uint32_t id = static_cast<uint32_t>(num(*source, "deviceId", 0xFFFF));
-    return inExposedLd(ctrl, id) ? nullptr : arrayOfDrive(ctrl, id);
+    const json* a = inExposedLd(ctrl, id) ? nullptr : arrayOfDrive(ctrl, id);
+    if (a == nullptr) return nullptr;
+    // No spare serves an array whose LDs have no redundancy: a configuration holding one would not
+    // be taken back.
+    const uint32_t rows = static_cast<uint32_t>(listOf(*a, "drives").size());
+    for (const json& ld : listOf(ctrl, "logicalDrives"))
+        for (const json& span : listOf(ld, "spans"))
+            if (num(span, "array", 0xFFFF) == num(*a, "ref", 0xFFFF) && membersTolerated(primaryLevel(ld), rows) == 0)
+                return nullptr;
+    return a;
 }
 
 uint8_t driveTypeFlags(const json& ctrl, const json& drive) {

@@ -46,8 +46,9 @@ uint16_t driveFwState(const json& drive);
 // 1 GiB, else not at all.
 uint64_t coercedBlocks(const json& ctrl, const json& drive);
 // The array a copyback writes the drive into (its source's), while the drive is that copyback's
-// target; null otherwise and for the array of an LD exposed as a JBOD. The configuration shows the
-// target as a spare dedicated to that array until it takes the source's row.
+// target; null otherwise, for the array of an LD exposed as a JBOD and for one whose LDs have no
+// redundancy. The configuration shows the target as a spare dedicated to that array until it takes
+// the source's row.
 const json* copybackArray(const json& ctrl, const json& drive);
 // The drive-type flags (member, global or dedicated spare) from the configuration.
 uint8_t driveTypeFlags(const json& ctrl, const json& drive);

@@ -131,6 +131,22 @@ class Capacity(e2ecase.Case):
                 h.finish()
                 self.expect("the VD at the end", h.vd(0, 1), ("RAID1", "465.750 GB"))
 
+    def test_a_level_without_redundancy_keeps_no_dedicated_spare(self):
+        # Drive group 0 carries VD 0 alone once VD 2 is gone, and has 252:3 for its dedicated spare.
+        h = Host(self)
+        h.succeed("/c0/v2 del force")
+        h.succeed("/c0/v0 start migrate type=raid0")
+        h.finish()
+        self.expect("a RAID 0", h.vd(0, 0)[0], "RAID0")
+        drives = {row["EID:Slt"]: row["State"] for row in self.answer(h.run("/c0/eall/sall show")).get(
+            "Response Data", {}).get("Drive Information", [])}
+        self.expect("the spare serves it no longer", drives.get("252:3"), "UGood")
+        # What the controller holds is a configuration it takes back.
+        saved = os.path.join(os.path.dirname(h.path), "c.cfg")
+        for words in ("/c0 get config file=%s" % saved, "/c0 delete config force", "/c0 set config file=%s" % saved):
+            h.succeed(words)
+        self.expect("restored", h.vd(0, 0)[0], "RAID0")
+
 
 class Layout(e2ecase.Case):
     shards = 2

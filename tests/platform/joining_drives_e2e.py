@@ -245,6 +245,26 @@ class CopybackRows(e2ecase.Case):
             self.expect(source, [row.get("ErrMsg") for row in rows], ["Operation not allowed."])
         self.expect("nothing copies", drive_state(load(path), 5), "unconfiguredGood")
 
+    # (case, controller, source, target, the target's row in the drive list while it copies); a spare
+    # may serve the RAID 5 of /c0's drive group 0, none the RAID 0 of /c1's.
+    SAVED = [
+        ("redundant_group", 0, "/c0/e252/s0", "251:0", ("Cpybck", "0")),
+        ("raid0_group", 1, "/c1/e250/s0", "250:2", ("Cpybck", "-")),
+    ]
+
+    @e2ecase.cases(SAVED)
+    def test_a_configuration_saved_while_it_copies_is_taken_back(self, name, n, source, target, row):
+        path = builtin(self)
+        saved = os.path.join(os.path.dirname(path), "c.cfg")
+        self.expect("started", self.outcome(on(path, "%s start copyback target=%s" % (source, target)))[0], "Success")
+        rows = self.answer(on(path, "/c%d/eall/sall show" % n)).get("Response Data", {}).get("Drive Information", [])
+        self.expect("the target's row", {r["EID:Slt"]: (r["State"], r["DG"]) for r in rows}.get(target), row)
+        vds = [ld["targetId"] for ld in load(path)["controllers"][n]["logicalDrives"]]
+        for words in ("/c%d get config file=%s" % (n, saved), "/c%d delete config force" % n,
+                      "/c%d set config file=%s" % (n, saved)):
+            self.expect(words, self.outcome(on(path, words))[0], "Success")
+        self.expect("the VDs are back", [ld["targetId"] for ld in load(path)["controllers"][n]["logicalDrives"]], vds)
+
     # (case, the commands that start it, the drive it runs on, its stop's event, the drive's state after
     # the clear)
     RUNNING = [
