@@ -1,0 +1,1090 @@
+"""A seeded walk of what a user types on today's built-in host, both RAID controllers, each step
+through the real binary on one state file: VDs of every level, deletes, expansions, migrations,
+spares, copybacks, inserts, rebuilds, drive states, foreign and saved configurations (also saved,
+cleared and restored in one step), operations started, paused and resumed, the coercion mode, a
+flash and a restart, the clock moved on and set back, and rates.
+
+Each answer is judged against what the walk knows: a step that must succeed succeeds; a drive that
+may not join (smaller than the group, of another medium or interface, foreign, unconfigured bad, a
+JBOD, in use or named twice) is refused for its reason on every road it is drawn on (an add, a
+migration, a dedicated spare, a copyback, an insert); any other refusal carries a firmware status
+text or one of the program's own for that command, never a syntax error.
+
+After each step the configuration is one a controller holds (configuration_checks), the state reads
+back, drive states agree with the arrays, the drive list's groups with the topology, events keep
+their order and operations move forward; every member shows its group's size per drive and every
+other drive the size the coercion mode gives it; a drive that joined a group was large enough for
+it; a VD's capacity falls only by its delete, a clear, a restore or an import; a drive group's size
+is its VDs and its free space; and a restored configuration is the one saved."""
+
+import collections
+import importlib.util
+import json
+import os
+import random
+import re
+import time
+
+import e2ecase
+import simhost as sh
+from configuration_checks import data_drives, violations
+
+TIMES = {}
+SEEDS = list(range(1, 19))
+STEPS = 18
+# The host clock stands while a step runs and while the reads after it look, so that they see one
+# moment, the one the next step is drawn at and runs at; between some steps and their reads it moves
+# on by one of these (seconds): an operation of the default rate ends within a few steps. A save is
+# read at its own moment, so that the reads show what it saved.
+CLOCK_MOVES = [600, 900, 1200, 1800]
+CLOCK_MOVES_PER_STEP = 0.35
+
+# (level, least drives, drives per span of a spanned level)
+LEVELS = [("r0", 1, 0), ("r1", 2, 0), ("r5", 3, 0), ("r6", 4, 0), ("r10", 4, 2), ("r50", 6, 3), ("r60", 8, 4)]
+PRIMARY = {"r0": 0, "r1": 1, "r5": 5, "r6": 6, "r10": 1, "r50": 5, "r60": 6}
+# Blocks of 512 bytes each coercion mode rounds a drive down to (0: none).
+COERCION = {0: 1, 1: 262144, 2: 2097152}
+GB = 2097152
+
+# A save waits while a drive rebuilds.
+REBUILDING = "Rebuild is going on. Please save config later"
+STATE_REFUSED = re.compile(r"controller \d+: .*|the state file .*", re.I)
+SECTORS = re.compile(r"\[0x([0-9a-fA-F]+) Sectors\]")
+
+# The firmware's status texts, both wordings, as the program prints them.
+FW_TABLE = os.path.join(os.environ.get("RAV_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
+                        "access", "FwStatusTable.cpp")
+
+
+def firmware_texts():
+    """{status: {texts}} of the program's firmware status table."""
+    with open(FW_TABLE) as f:
+        text = f.read()
+    texts = collections.defaultdict(set)
+    for code, plain, oem in re.findall(r'\{(\d+), "([^"]*)"(?:, "([^"]*)")?', text):
+        for t in (plain, oem):
+            if t.strip():
+                texts[int(code)].add(t)
+    return texts
+
+
+FW = firmware_texts()
+OLD_IMAGE = "The image file has older version than or same as that on the controller. The controller is not flashed"
+MAKE_IMAGE = os.path.join(os.path.dirname(FW_TABLE), "..", "platform", "make_fw_image.py")
+IN_USE, NOT_ENOUGH, LEVEL, ATTRIBUTES = 11, 13, 30, 38
+
+# Why a drive may not join, and the firmware's status for it.
+REASONS = {"smaller": ATTRIBUTES, "medium": ATTRIBUTES, "interface": ATTRIBUTES, "foreign": IN_USE,
+           "unconfigured bad": ATTRIBUTES, "jbod": IN_USE, "in use": IN_USE, "twice": IN_USE}
+STATE_REASONS = ("unconfigured bad", "jbod", "in use")
+# The program's own answer where it looks at the drive before the firmware does: a spare and an
+# insert take an unconfigured good drive only, and an add takes no SAS and SATA drives together.
+PROGRAM_REFUSES = {("spare", reason): {"Device state invalid."} for reason in STATE_REASONS + ("foreign",)}
+PROGRAM_REFUSES.update({("insert", reason): {"Operation not allowed."} for reason in STATE_REASONS})
+# An add also refuses a level its free drives cannot make, and drives it finds no span for.
+PROGRAM_REFUSES.update({("add", reason): {"Operation not possible for the RAID level/Drives specified.",
+                                          "Invalid PDs specified"} for reason in REASONS})
+
+# The program's own refusals a command may meet on a walk, by the step's kind: the allowed
+# operations of a drive or VD, a state a command does not take.
+PROGRAM_TEXTS = {
+    "state": {"Operation not allowed.", "Drive is JBOD! Use 'force' option to confirm."},
+    "rebuild": {"Operation not allowed."},
+    "unspare": {"Device state invalid"},
+    "migrate": {"Start Migrate not possible.", "Start Transformation not possible."},
+    "expand": {"expansion operation failed", "Expansion not possible"},
+    "op": {"VD has OS/FS, use 'force' option", "Start CC not possible", "Start FGI not possible"},
+    "save": {REBUILDING},
+    "restore": {REBUILDING},
+    "pause": {"Failed", "resumePr failed", "Pause Rebuild is not allowed.", "Resume Rebuild is not allowed.", "Pause Copyback is not allowed.",
+              "Resume Copyback is not allowed.", "Pause CC not possible", "Resume CC not possible"},
+}
+
+
+def make_image(args):
+    """Runs platform/make_fw_image.py with `args`."""
+    spec = importlib.util.spec_from_file_location("make_fw_image", MAKE_IMAGE)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    module.main(args)
+
+
+def place(d):
+    return "%d:%d" % (d["enclosure"], d["slot"])
+
+
+def kind(d):
+    """What a drive must share with the members of a group it joins."""
+    return d["media"], d["interface"], d.get("blockSize", 512)
+
+
+def coerced(raw, unit):
+    return raw // unit * unit
+
+
+def coercion_mode(c):
+    """Byte 17 of the controller properties."""
+    return int(c["profile"]["properties"][34:36], 16)
+
+
+def runs_something(c):
+    """Whether an operation runs on a drive or LD of `c`, or a reconstruction waits to end."""
+    return any("startedAt" in op.get("timing", {}) for d in c["drives"] for op in d.get("ops", {}).values()) or \
+        any(ld.get("recon") or any("startedAt" in t for t in ld.get("progress", {}).get("timing", {}).values())
+            for ld in c.get("logicalDrives", []))
+
+
+def members_of(c):
+    """{device id: array ref} of the drives in an array's rows."""
+    return {row["deviceId"]: a["ref"] for a in c.get("arrays", []) for row in a["drives"] if "deviceId" in row}
+
+
+def foreign_of(c):
+    return {row["deviceId"] for f in c.get("foreignConfigs", []) for a in f.get("arrays", [])
+            for row in a["drives"] if "deviceId" in row}
+
+
+def lds_on(c, ref):
+    return [ld for ld in c.get("logicalDrives", []) if any(span["array"] == ref for span in ld["spans"])]
+
+
+def size_range(text):
+    """The KB a size text of the program stands for: [low, high). A size is shown in the largest unit
+    it holds one of, its whole number of the unit below in thousandths, cut."""
+    match = re.match(r"([0-9]+)(?:\.([0-9]{3}))? ([KMGTP])i?B$", str(text).strip())
+    if match is None:
+        return None
+    whole, thousandths, unit = int(match.group(1)), match.group(2), "KMGTP".index(match.group(3))
+    if unit == 0 or thousandths is None:
+        scale = 1024 ** unit
+        return whole * scale, (whole + 1) * scale
+    below = 1024 ** (unit - 1)
+    low = -(-int(thousandths) * 1024 // 1000)
+    high = -(-(int(thousandths) + 1) * 1024 // 1000)
+    return (whole * 1024 + low) * below, (whole * 1024 + high) * below
+
+
+class Reads:
+    """What the walk read of a controller after a step: its drives (`drives`: {"e:s": {"state", "dg",
+    "coerced"}}, the drive reads, and `drive_state`, the controller's state they were read at), what
+    `/cN/dall show all` showed (`shown`: the topology, the VD list, the free space) and the progress
+    reads' answers."""
+
+    def __init__(self, drives, shown, drive_state, answers):
+        self.drives, self.shown, self.drive_state, self.answers = drives, shown, drive_state, answers
+        self.topology = shown.get("TOPOLOGY", [])
+        self.state = drive_state
+        # {target id: the least KB its shown size stands for}
+        self.sizes = {int(v["DG/VD"].split("/")[1]): (size_range(v["Size"]) or (0, 0))[0]
+                      for v in shown.get("VD LIST", [])}
+
+    def groups(self):
+        """{DG: [array refs]} from the topology's drive rows and the arrays of the state."""
+        members = members_of(self.state)
+        by_place = {place(d): d["deviceId"] for d in self.state["drives"]}
+        found = collections.defaultdict(set)
+        for row in self.topology:
+            if row.get("Type") == "DRIVE" and row.get("Arr") != "-" and row.get("EID:Slot") in by_place:
+                ref = members.get(by_place[row["EID:Slot"]])
+                if ref is not None:
+                    found[row["DG"]].add(ref)
+        return {dg: sorted(refs) for dg, refs in found.items()}
+
+    def missing_rows(self):
+        """(DG, array, row) of the topology's missing drives."""
+        return [(row["DG"], row["Arr"], row["Row"]) for row in self.topology
+                if row.get("Type") == "DRIVE" and row.get("State") == "Msng" and row.get("Arr") != "-"]
+
+
+class Step:
+    """One step: its words, the controller, and what the walk knows of its answer."""
+
+    def __init__(self, kind, ctrl, words, must=False, refusal=None, why=None, then=()):
+        self.kind, self.ctrl, self.words = kind, ctrl, words
+        self.must = must           # it must succeed
+        self.refusal = refusal     # the texts one of which its refusal must carry, when it must be refused
+        self.why = why             # the reason the walk drew a refusal for
+        self.then = list(then)     # the commands of a compound step after the first
+
+
+def answer_of(r):
+    """(Status, [texts]) of a J run, the detailed rows' first, (None, [its first line]) when it printed no
+    JSON answer."""
+    try:
+        s = r.json()["Controllers"][0]["Command Status"]
+    except (ValueError, KeyError, IndexError, TypeError):
+        return None, [(r.stdout.strip().splitlines() or [""])[0][:120]]
+    rows = [row for row in s.get("Detailed Status", []) if isinstance(row, dict)]
+    texts = [row["ErrMsg"] for row in rows if row.get("ErrMsg")]
+    texts += [row["Status"] for row in rows if row.get("Status") not in (None, "Success", "Failure", "Failed")]
+    return s.get("Status"), texts + [s["Description"] for _ in (1,) if s.get("Description") not in (None, "None")]
+
+
+def judge(step, r):
+    """What is wrong with a step's answer, None when nothing is."""
+    status, texts = answer_of(r)
+    if status is None:
+        return "no JSON answer: %s" % texts[0]
+    if step.refusal is not None:
+        if status == "Success":
+            return "succeeded, but %s may not join" % step.why
+        if not set(texts) & step.refusal:
+            return "refused with %s, not for %s (%s)" % (texts, step.why, sorted(step.refusal))
+        return None
+    if status == "Success":
+        return None
+    if step.must:
+        return "must succeed, refused with %s" % texts
+    known = set().union(*FW.values()) | PROGRAM_TEXTS.get(step.kind, set())
+    if not set(texts) & known:
+        return "refused with %s, neither a firmware text nor the program's own for it" % texts
+    return None
+
+
+def tally_key(r):
+    status, texts = answer_of(r)
+    return "Success" if status == "Success" else (texts or [str(status)])[0]
+
+
+# What the reads of a controller follow when nothing was typed on it: the clock moving on.
+TIME_PASSES = {n: Step("time", n, "the clock moving on") for n in (0, 1)}
+
+
+class Walker:
+    """A walk on a host of its own: its draws, its runs, and what it knows of each controller."""
+
+    def __init__(self, case, seed):
+        self.case, self.seed, self.rng = case, seed, random.Random(seed)
+        self.folder = case.scratch("ravcli-walk-")
+        self.path = os.path.join(self.folder, "simhost.json")
+        sh.run(["/c0", "show", "J"], state=sh.BUILTIN, state_path=self.path)
+        with open(self.path) as f:
+            state = json.load(f)
+        state["simClock"] = {"step": 0, "nowMs": int(time.time()) * 1000}
+        sh.write_state(self.path, state)
+        self.state = state
+        now = int(time.time())
+        self.clock = {0: now, 1: now}       # the controller clock the walk last set
+        self.rate_changed = False
+        self.admitted = {0: {}, 1: {}}      # device id: its coerced size when it last stood free
+        self.since = {n: len(c.get("events", [])) for n, c in enumerate(state["controllers"][:2])}
+        self.saved = {}                     # controller: (file, what the configuration showed when saved)
+        self.flashes = {0: [], 1: []}       # the images made, in order: (file, package)
+        self.running = {0: None, 1: None}   # the package of the image each runs, None the built-in one
+        self.pending = {0: None, 1: None}
+        self.tally = collections.Counter()
+        self.ops, self.reads, self.stale, self.last = {}, {}, set(), 0
+        self.met = set()  # (controller, road, reason) of the joins drawn
+        self.recon_sizes = {0: {}, 1: {}}  # controller: {target id: its size when its reconstruction started}
+
+    def start(self):
+        """What the host shows before the first step: [what is wrong]."""
+        return self.look(0, TIME_PASSES[0]) + self.look(1, TIME_PASSES[1])
+
+    # --- what the walk knows -----------------------------------------------------------------
+
+    def ctrl(self, n):
+        return self.state["controllers"][n]
+
+    def drives(self, n, states=None):
+        c = self.ctrl(n)
+        foreign = foreign_of(c)
+        return [d for d in c["drives"] if d["deviceId"] not in foreign and (states is None or d["state"] in states)]
+
+    def size_of(self, n, d):
+        """The coerced size the drive showed at the last read."""
+        return self.reads[n].drives.get(place(d), {}).get("coerced", d["sizeBlocks"])
+
+    def vds(self, n):
+        return [ld for ld in self.ctrl(n).get("logicalDrives", []) if not ld.get("flashVd")]
+
+    def alone(self, n, ld):
+        """A VD of one span, alone on its array, running nothing, with every member online."""
+        c = self.ctrl(n)
+        if len(ld["spans"]) != 1 or len(lds_on(c, ld["spans"][0]["array"])) != 1 or ld.get("recon"):
+            return None
+        if ld.get("progress", {}).get("activeOps") or ld.get("progress", {}).get("timing"):
+            return None
+        a = next((a for a in c.get("arrays", []) if a["ref"] == ld["spans"][0]["array"]), None)
+        drives = {d["deviceId"]: d for d in c["drives"]}
+        if a is None or any("deviceId" not in row or drives[row["deviceId"]]["state"] != "online"
+                            or drives[row["deviceId"]].get("ops") for row in a["drives"]):
+            return None
+        return a
+
+    def group_of(self, n, ref):
+        """The DG number the topology gives an array."""
+        return next((dg for dg, refs in self.reads[n].groups().items() if ref in refs), None)
+
+    def joiners(self, n, a, exclude=()):
+        """{reason: [drive]} of the drives that may not join array `a`, and "fits": those that may."""
+        c = self.ctrl(n)
+        drives = {d["deviceId"]: d for d in c["drives"]}
+        present = [drives[row["deviceId"]] for row in a["drives"] if "deviceId" in row]
+        if not present:
+            return {}
+        want = kind(present[0])
+        foreign, members = foreign_of(c), members_of(c)
+        found = collections.defaultdict(list)
+        for d in c["drives"]:
+            if d["deviceId"] in exclude:
+                continue
+            if d["deviceId"] in foreign:
+                found["foreign"].append(d)
+            elif d["deviceId"] in members:
+                found["in use"].append(d)
+            elif d["state"] == "jbod":
+                found["jbod"].append(d)
+            elif d["state"] == "unconfiguredBad":
+                found["unconfigured bad"].append(d)
+            elif d["state"] != "unconfiguredGood":
+                continue
+            elif kind(d)[0] != want[0] and kind(d)[1:] == want[1:]:
+                found["medium"].append(d)
+            elif kind(d)[1] != want[1] and kind(d)[0] == want[0]:
+                found["interface"].append(d)
+            elif kind(d) != want:
+                continue
+            elif self.size_of(n, d) < a["sizeBlocks"]:
+                found["smaller"].append(d)
+            else:
+                found["fits"].append(d)
+        return found
+
+    def refusal(self, road, reason):
+        return set(FW[REASONS[reason]]) | PROGRAM_REFUSES.get((road, reason), set())
+
+    # --- the draws ---------------------------------------------------------------------------
+
+    def pick(self, pool):
+        pool = list(pool)
+        return self.rng.choice(pool) if pool else None
+
+    def drive_words(self, n, d):
+        return "/c%d/e%d/s%d" % (n, d["enclosure"], d["slot"])
+
+    def draw_add(self, n):
+        """An add of free drives of one kind at a level they make: it must succeed."""
+        by_kind = collections.defaultdict(list)
+        for d in self.drives(n, ("unconfiguredGood",)):
+            by_kind[kind(d)].append(d)
+        name, least, per = self.rng.choice(LEVELS)
+        spans = self.rng.choice([2, 3]) if per else 1
+        if per:
+            per += self.rng.randrange(2) * (2 if name == "r10" else 1)
+        else:
+            per = least + (self.rng.randrange(3) if name != "r1" else 0)
+        pools = [pool for pool in by_kind.values() if len(pool) >= per * spans]
+        if not pools:
+            name, per, spans, pools = "r0", 1, 1, list(by_kind.values())
+        if not pools:
+            return None
+        pool = list(self.rng.choice(pools))
+        self.rng.shuffle(pool)
+        picked = pool[:per * spans]
+        words = "/c%d add vd %s" % (n, name)
+        if self.rng.random() < 0.3:
+            room = min(self.size_of(n, d) for d in picked) * data_drives(PRIMARY[name], per) * spans
+            size = self.rng.choice([50, 200, 900])
+            if size * GB <= room:
+                words += " size=%dGB" % size
+        words += " drives=%s" % ",".join(place(d) for d in picked)
+        if per and spans > 1:
+            words += " pdperarray=%d" % per
+        return Step("add", n, words, must=True)
+
+    def roads(self, n):
+        """(road, the array a drive would join, the command with %s for the drive) of every road a drive
+        may take now: a migration's added drive (a VD alone on its array), a dedicated spare (a
+        redundant group of one array), a copyback's target (an array whose members are all online and
+        idle), an insert (a missing row) and an add beside a free drive."""
+        c = self.ctrl(n)
+        found = []
+        for ld in self.vds(n):
+            a = self.alone(n, ld)
+            if a is not None and ld["raid"]["primary"] in (0, 1, 5, 6):
+                level = ld["raid"]["primary"] if ld["raid"]["primary"] != 1 else 5
+                found.append(("migrate", a, "/c%d/v%d start migrate type=raid%d option=add drives=%%s" % (
+                    n, ld["targetId"], level)))
+        exposed = {span["array"] for ld in c.get("logicalDrives", []) if ld.get("flashVd") for span in ld["spans"]}
+        drives = {d["deviceId"]: d for d in c["drives"]}
+        groups = self.reads[n].groups()
+        for a in c.get("arrays", []):
+            if a["ref"] in exposed or any(ld.get("recon") for ld in lds_on(c, a["ref"])):
+                continue
+            dg = self.group_of(n, a["ref"])
+            rows = [drives[row["deviceId"]] for row in a["drives"] if "deviceId" in row]
+            if dg is not None and all(ld["raid"]["primary"] != 0 for ld in lds_on(c, a["ref"])) and \
+                    len(groups.get(dg, [])) == 1:
+                found.append(("spare", a, "%%s add hotsparedrive dgs=%d" % dg))
+            if len(rows) == len(a["drives"]) and all(d["state"] == "online" and not d.get("ops") for d in rows):
+                found.append(("copyback", a, "%s start copyback target=%%s" % self.drive_words(
+                    n, self.rng.choice(rows))))
+        for dg, arr, row in self.reads[n].missing_rows():
+            refs = groups.get(dg, [])
+            a = next((a for a in c.get("arrays", []) if refs and a["ref"] == refs[min(arr, len(refs) - 1)]), None)
+            if a is not None:
+                found.append(("insert", a, "%%s insert dg=%d array=%d row=%d" % (dg, arr, row)))
+        free = self.drives(n, ("unconfiguredGood",))
+        if free:
+            fit = self.rng.choice(free)
+            beside = {"ref": None, "sizeBlocks": 0, "drives": [{"deviceId": fit["deviceId"]}]}
+            found.append(("add", beside, "/c%d add vd r1 drives=%s,%%s" % (n, place(fit))))
+        return found
+
+    # How often each reason is drawn, against the others: the size, which the coercion mode moves,
+    # and a foreign drive, which looks free, the most; a drive in use, which every road meets, the least.
+    REASON_WEIGHTS = {"fits": 3, "smaller": 6, "foreign": 4, "in use": 0.5, "twice": 0.5}
+
+    def join_cells(self, n):
+        """{reason: [(road, the command, the drive)]} of the drives the roads may meet now."""
+        drives = {d["deviceId"]: d for d in self.ctrl(n)["drives"]}
+        cells = collections.defaultdict(list)
+        for road, a, words in self.roads(n):
+            exclude = [row["deviceId"] for row in a["drives"] if "deviceId" in row] if road == "add" else []
+            found = self.joiners(n, a, exclude)
+            if road == "add":
+                # The new array takes the size of its smallest drive; a drive named twice is one.
+                found.pop("smaller", None)
+                found.pop("fits", None)
+                found["twice"] = [drives[exclude[0]]]
+            elif road == "migrate" and found.get("fits"):
+                found["twice"] = found["fits"]
+            for why, pool in found.items():
+                for d in pool:
+                    cells[why].append((road, words, d))
+        return cells
+
+    def draw_join(self, n, cells=None):
+        """A drive drawn to join an array by one of the roads: one that fits must be taken, any other
+        refused for its reason."""
+        cells = cells if cells is not None else self.join_cells(n)
+        if not cells:
+            return None
+        reasons = sorted(cells)
+        why = self.rng.choices(reasons, [self.REASON_WEIGHTS.get(r, 1) for r in reasons])[0]
+        # Each road as often as the others, whatever number of drives it may meet, and one that has
+        # not met the reason yet first.
+        roads = sorted({cell[0] for cell in cells[why]})
+        road = self.rng.choice([r for r in roads if (n, r, why) not in self.met] or roads)
+        self.met.add((n, road, why))
+        road, words, d = self.rng.choice([cell for cell in cells[why] if cell[0] == road])
+        named = self.drive_words(n, d) if road in ("spare", "insert") else place(d)
+        if why == "twice":
+            named = "%s,%s" % (named, named) if road == "migrate" else named
+        if why == "fits":
+            return Step(road, n, words % named, must=True)
+        return Step(road, n, words % named, refusal=self.refusal(road, why), why="a drive %s (%s)" % (why, place(d)))
+
+    def draw_migrate(self, n):
+        """A migration to another level on the VD's own drives: on a VD alone on its array it must
+        succeed when the new level takes the drive count and holds the VD, and be refused for its size
+        when only that fails; on any other VD, or one that removes a drive, it may be refused."""
+        alone = [(ld, self.alone(n, ld)) for ld in self.vds(n) if self.alone(n, ld) is not None]
+        if alone and self.rng.random() < 0.8:
+            ld, a = self.rng.choice(alone)
+        else:
+            ld, a = self.pick(self.vds(n)), None
+        if ld is None:
+            return None
+        vd = "/c%d/v%d" % (n, ld["targetId"])
+        c = self.ctrl(n)
+        refs = {span["array"] for span in ld["spans"]}
+        rows = [row for x in c.get("arrays", []) if x["ref"] in refs for row in x["drives"]]
+        if self.rng.random() < 0.2 and rows:
+            drives = {d["deviceId"]: d for d in c["drives"]}
+            present = [drives[row["deviceId"]] for row in rows if "deviceId" in row]
+            if present:
+                return Step("migrate", n, "%s start migrate type=raid%d option=remove drives=%s" % (
+                    vd, self.rng.choice([0, 5, 6]), place(self.rng.choice(present))))
+        least = {0: 1, 1: 2, 5: 3, 6: 4}
+        levels = [lvl for lvl in (0, 1, 5, 6) if lvl != ld["raid"]["primary"]]
+        if a is not None:
+            levels = [lvl for lvl in levels if len(rows) >= least[lvl] and (lvl != 1 or len(rows) == 2)] or levels
+        level = self.rng.choice(levels)
+        step = Step("migrate", n, "%s start migrate type=raid%d" % (vd, level))
+        if a is None or len(rows) < least[level] or (level == 1 and len(rows) != 2):
+            return step
+        span = ld["spans"][0]
+        held = span["blocks"] * data_drives(ld["raid"]["primary"], len(rows))
+        per_drive = -(-held // data_drives(level, len(rows)))
+        if span["startBlock"] + max(per_drive, span["blocks"]) > a["sizeBlocks"]:
+            step.refusal, step.why = set(FW[NOT_ENOUGH]), "a level that cannot hold the VD on its drives"
+        else:
+            step.must = True
+        return step
+
+    def draw_spare(self, n):
+        """A global spare of a free drive: it must be taken."""
+        d = self.pick(self.drives(n, ("unconfiguredGood",)))
+        return Step("spare", n, "%s add hotsparedrive" % self.drive_words(n, d), must=True) if d else None
+
+    def draw_unspare(self, n):
+        spares = self.drives(n, ("hotSpare",))
+        if spares and self.rng.random() < 0.7:
+            return Step("unspare", n, "%s delete hotsparedrive" % self.drive_words(n, self.rng.choice(spares)), must=True)
+        return Step("unspare", n, "%s delete hotsparedrive" % self.drive_words(n, self.rng.choice(self.ctrl(n)["drives"])))
+
+    def draw_state(self, n):
+        """A drive state set: most often on a drive the verb applies to (an online member set offline, an
+        offline member set online, an unconfigured-bad drive set good: those must succeed), else on any."""
+        c = self.ctrl(n)
+        members = members_of(c)
+        idle = [d for d in c["drives"] if d["deviceId"] in members and not d.get("ops")]
+        aimed = [("offline", [d for d in idle if d["state"] == "online"], False),
+                 ("online", [d for d in idle if d["state"] == "offline"], True),
+                 ("good", self.drives(n, ("unconfiguredBad",)), True)]
+        aimed = [(verb, pool, must) for verb, pool, must in aimed if pool]
+        if aimed and self.rng.random() < 0.6:
+            verb, pool, must = self.rng.choice(aimed)
+            return Step("state", n, "%s set %s" % (self.drive_words(n, self.rng.choice(pool)), verb), must=must)
+        verb = self.rng.choice(["offline", "online", "missing", "good", "good force", "jbod"])
+        return Step("state", n, "%s set %s" % (self.drive_words(n, self.rng.choice(c["drives"])), verb))
+
+    def draw_rebuild(self, n):
+        """A rebuild of an offline member (it must start), or of any drive."""
+        members = members_of(self.ctrl(n))
+        offline = [d for d in self.ctrl(n)["drives"] if d["deviceId"] in members and d["state"] == "offline"
+                   and not d.get("ops")]
+        if offline and self.rng.random() < 0.8:
+            return Step("rebuild", n, "%s start rebuild" % self.drive_words(n, self.rng.choice(offline)), must=True)
+        return Step("rebuild", n, "%s start rebuild" % self.drive_words(n, self.rng.choice(self.ctrl(n)["drives"])))
+
+    def draw_vd_op(self, n):
+        ld = self.pick(self.vds(n))
+        if ld is None:
+            return None
+        vd = "/c%d/v%d" % (n, ld["targetId"])
+        if self.rng.random() < 0.25:
+            return Step("expand", n, "%s expand size=%dGB" % (vd, self.rng.choice([10, 100, 1000])))
+        if self.rng.random() < 0.2:
+            return Step("del", n, "%s del force" % vd, must=not ld.get("recon"))
+        return Step("op", n, "%s start %s" % (vd, self.rng.choice(["cc", "cc force", "init", "init force"])))
+
+    def draw_pause(self, n):
+        """A pause or resume of what runs (it must succeed), or of anything."""
+        c = self.ctrl(n)
+        options = []
+        for d in c["drives"]:
+            for op, word in (("rebuild", "rebuild"), ("copyback", "copyback")):
+                if op in d.get("ops", {}):
+                    paused = "startedAt" not in d["ops"][op].get("timing", {"startedAt": 0})
+                    options.append("%s %s %s" % (self.drive_words(n, d), "resume" if paused else "pause", word))
+        for ld in self.vds(n):
+            timing = ld.get("progress", {}).get("timing", {})
+            if "cc" in timing and ld["progress"].get("cc", 0) < 65535:
+                verb = "resume" if "startedAt" not in timing["cc"] else "pause"
+                options.append("/c%d/v%d %s cc" % (n, ld["targetId"], verb))
+        if options and self.rng.random() < 0.8:
+            return Step("pause", n, self.rng.choice(options), must=True)
+        d = self.rng.choice(c["drives"])
+        return Step("pause", n, self.rng.choice(["%s pause rebuild" % self.drive_words(n, d),
+                                                 "%s resume copyback" % self.drive_words(n, d),
+                                                 "/c%d pause patrolread" % n, "/c%d resume patrolread" % n]))
+
+    def draw_clock(self, n):
+        """The controller clock moved on, or set back."""
+        moved = self.rng.choice([600, 3600, 86400, 4 * 86400, -3600, -2 * 86400])
+        self.clock[n] += moved
+        return Step("clock", n, "/c%d set time=%s" % (n, time.strftime("%Y%m%d %H:%M:%S", time.gmtime(self.clock[n]))),
+                    must=True)
+
+    def draw_rate(self, n):
+        self.rate_changed = True
+        return Step("rate", n, "/c%d set %s=%d" % (n, self.rng.choice(["rebuildrate", "ccrate", "bgirate", "reconrate"]),
+                                                   self.rng.choice([10, 30, 60, 90])), must=True)
+
+    def draw_coercion(self, n):
+        """Another coercion mode: none, then a coarser one, makes the drives a group was made of smaller
+        than the group."""
+        mode = coercion_mode(self.ctrl(n))
+        return Step("coercion", n, "/c%d set coercion=%d" % (n, self.rng.choice([m for m in (0, 0, 1, 2) if m != mode])),
+                    must=True)
+
+    def draw_foreign(self, n):
+        if not self.ctrl(n).get("foreignConfigs") and self.rng.random() < 0.7:
+            return None
+        return Step("foreign", n, "/c%d/fall %s" % (n, self.rng.choice(["import", "del", "import preview"])), must=True)
+
+    def draw_config(self, n):
+        """A save, a clear or a restore alone; or all three in one step, whose restore must succeed."""
+        saved = os.path.join(self.folder, "c%d.cfg" % n)
+        may_save = not self.drives(n, ("rebuild",))
+        if self.rng.random() < 0.5:
+            return Step("restore", n, "/c%d get config file=%s" % (n, saved), must=may_save,
+                        then=["/c%d delete config force" % n, "/c%d set config file=%s" % (n, saved)])
+        word = self.rng.choice(["get", "delete", "set"])
+        if word == "get":
+            return Step("save", n, "/c%d get config file=%s" % (n, saved), must=may_save)
+        if word == "delete":
+            return Step("clear", n, "/c%d delete config force" % n, must=True)
+        return Step("restore", n, "/c%d set config file=%s" % (n, saved)) if n in self.saved else None
+
+    def draw_flash(self, n):
+        """A flash of a newer image (it must succeed) or of the last one again (refused once it runs);
+        or a restart, which runs what was flashed."""
+        if self.rng.random() < 0.4:
+            return Step("restart", n, "/c%d restart" % n, must=True)
+        images = self.flashes[n]
+        if images and self.rng.random() < 0.3:
+            image, package = images[-1]
+        else:
+            k = len(images) + 1
+            image = os.path.join(self.folder, "c%d-%d.rom" % (n, k))
+            package = "52.%d.0-5200" % (27 + k)
+            make_image(["raid9760" if n == 0 else "raid9740", image, "--version", "5.%d.00-4100" % (270 + k),
+                        "--package", package])
+            images.append((image, package))
+        step = Step("flash", n, "/c%d download file=%s" % (n, image))
+        if self.running[n] == package:
+            step.refusal, step.why = {OLD_IMAGE}, "an image no newer than the running one"
+        else:
+            step.must = True
+        step.package = package
+        return step
+
+    DRAWS = [("add", 4), ("join", 7), ("migrate", 3), ("spare", 1), ("unspare", 1), ("state", 2), ("rebuild", 1),
+             ("vd_op", 2), ("pause", 2), ("clock", 1), ("rate", 1), ("coercion", 2), ("foreign", 1), ("config", 2),
+             ("flash", 1)]
+
+    def draw(self):
+        """The next step, on the controller of the last one more often than not; [what is wrong with
+        that controller, read again first when the clock has moved since it was read]."""
+        n = self.last if self.rng.random() < 0.7 else 1 - self.last
+        self.last = n
+        found = self.look(n, TIME_PASSES[n]) if n in self.stale else []
+        # A drive smaller than a group is met only where the steps before left one (a coarser mode, a
+        # smaller drive freed): then it is drawn more often.
+        smaller = self.join_cells(n).get("smaller")
+        if smaller and self.rng.random() < 0.5:
+            return self.draw_join(n, {"smaller": smaller}), found
+        while True:
+            name = self.rng.choices([d for d, _ in self.DRAWS], [w for _, w in self.DRAWS])[0]
+            step = getattr(self, "draw_" + name)(n)
+            if step is not None:
+                return step, found
+
+    # --- the runs and what they show ---------------------------------------------------------
+
+    def run(self, words):
+        t = time.time()
+        r = sh.run(words.split() + ["J"], state_path=self.path)
+        if os.environ.get("WALK_TIMES"):
+            key = re.sub(r"/c\d+", "/cN", words.split(" file=")[0]) if " show" in words else "command"
+            TIMES[key] = TIMES.get(key, 0) + time.time() - t
+        return r
+
+    def response(self, r):
+        try:
+            return r.json()["Controllers"][0].get("Response Data", {})
+        except (ValueError, KeyError, IndexError, TypeError):
+            return {}
+
+    def refused_state(self, r):
+        """The state file's refusal a read met, or the file gone."""
+        if STATE_REFUSED.findall(r.stderr) or r.state is None:
+            return ["the state no longer reads back: %s" % (STATE_REFUSED.findall(r.stderr) or "it does not parse")]
+        return []
+
+    def shows(self, n):
+        """(the /cN/dall show all answer, what is wrong with the state file)."""
+        r = self.run("/c%d/dall show all" % n)
+        return self.response(r), self.refused_state(r)
+
+    def drive_key(self, c):
+        """What the drive reads depend on: the arrays, spares, VDs, drive states and the coercion mode."""
+        return json.dumps([c.get("arrays"), c.get("spares"), [(ld["targetId"], ld["raid"], ld["spans"], ld.get("recon"))
+                                                               for ld in c.get("logicalDrives", [])],
+                           [(d["deviceId"], d["state"]) for d in c["drives"]], coercion_mode(c)])
+
+    def read(self, n, progress=None, state=None):
+        """Reads controller `n`: its groups and its drives, unless nothing they show changed since they
+        were read last (`state`, the state a step left, at the moment of that read), then, when given,
+        the `progress` read; (Reads, [what is wrong])."""
+        last, found = self.reads.get(n), []
+        if last is not None and n not in self.stale and state is not None and \
+                self.drive_key(state["controllers"][n]) == last.key:
+            self.state = state
+            shown, drives, state = last.shown, last.drives, state["controllers"][n]
+        else:
+            r3 = self.run("/c%d/dall show all" % n)
+            found = self.refused_state(r3)
+            if found:
+                return None, found
+            self.state = r3.state
+            shown, state = self.response(r3), r3.state["controllers"][n]
+        if last is not None and self.drive_key(state) == last.key:
+            drives = last.drives
+        else:
+            r1 = self.run("/c%d/eall/sall show all" % n)
+            found += self.refused_state(r1)
+            if found:
+                return None, found
+            drives, answer = {}, self.response(r1)
+            for key, rows in answer.items():
+                if key.endswith("Detailed Information") or not isinstance(rows, list) or not rows:
+                    continue
+                attrs = answer.get("%s - Detailed Information" % key, {}).get("%s Device attributes" % key, {})
+                size = SECTORS.search(str(attrs.get("Coerced size", "")))
+                drives[rows[0].get("EID:Slt")] = {"state": rows[0].get("State"), "dg": rows[0].get("DG"),
+                                                  "coerced": int(size.group(1), 16) if size else None}
+        answers = []
+        if progress:
+            last_run = self.run(progress)
+            answers.append(self.response(last_run))
+            found += self.refused_state(last_run)
+            if found:
+                return None, found
+            self.state = last_run.state
+        reads = Reads(drives, shown, state, answers)
+        reads.key = self.drive_key(state)
+        return reads, []
+
+    # --- a step and its checks ---------------------------------------------------------------
+
+    PROGRESS = ["/c%d/eall/sall show rebuild", "/c%d/vall show cc", "/c%d/vall show init"]
+
+    def runs(self, step, words):
+        """Runs one command of a step and judges its answer."""
+        r = self.run(words)
+        self.tally[tally_key(r)] += 1
+        if os.environ.get("WALK_TRACE"):
+            print("  %-70s %s%s" % (words, tally_key(r), " (must)" if step.must else " (refused: %s)" % step.why
+                                     if step.refusal else ""))
+        wrong = judge(step, r)
+        return r, (["`%s`: %s" % (words, wrong)] if wrong else []) + self.refused_state(r)
+
+    def move_clock(self):
+        """Moves the clock on now and then; whether it moved."""
+        if self.rng.random() >= CLOCK_MOVES_PER_STEP:
+            return False
+        with open(self.path) as f:
+            state = json.load(f)
+        state["simClock"]["nowMs"] += self.rng.choice(CLOCK_MOVES) * 1000
+        sh.write_state(self.path, state)
+        # What a controller shows moves on with the clock only where something runs.
+        self.stale |= {n for n in (0, 1) if runs_something(state["controllers"][n])}
+        return True
+
+    def take(self, step, index):
+        """Runs a step, moves the clock on and looks; [what is wrong]."""
+        n = step.ctrl
+        was_empty = not self.ctrl(n).get("arrays")
+        r, found = self.runs(step, step.words)
+        if r.state is None:
+            return found
+        succeeded = answer_of(r)[0] == "Success"
+        snapshot = None
+        if step.then and succeeded:
+            snapshot, refused = self.shows(n)
+            found += refused
+            for words in step.then:
+                r, wrong = self.runs(Step(step.kind, n, words, must=True), words)
+                found += wrong
+                if wrong or r.state is None:
+                    return found
+        elif step.kind == "restore" and succeeded and was_empty and n in self.saved:
+            snapshot = self.saved[n]
+        if step.kind == "clock" and succeeded:
+            # Events logged from here on carry the clock as set.
+            self.since[n] = len(r.state["controllers"][n].get("events", []))
+        moved = step.kind not in ("save", "restore") and self.move_clock()
+        found += self.look(n, step, self.PROGRESS[index % 3] % n if moved else None, r.state)
+        if found:
+            return found
+        restored = self.reads[n].shown
+        if snapshot is not None and answer_of(r)[0] == "Success":
+            saved, now = configuration_shown(snapshot), configuration_shown(restored)
+            for part in ("topology", "vds", "free"):
+                if saved[part] != now[part]:
+                    found.append("/c%d restored %s %s, saved %s" % (n, part, now[part], saved[part]))
+        if step.kind == "save" and succeeded:
+            self.saved[n] = restored
+        if step.then and succeeded:
+            self.saved[n] = snapshot
+        c = self.ctrl(n)
+        if step.kind == "flash" and succeeded:
+            self.pending[n] = step.package
+        if step.kind == "restart" and succeeded and self.pending[n]:
+            self.running[n], self.pending[n] = self.pending[n], None
+            if c["profile"].get("firmwarePackage") != self.running[n]:
+                found.append("/c%d runs package %s after the restart, %s was flashed" % (
+                    n, c["profile"].get("firmwarePackage"), self.running[n]))
+        return found
+
+    def look(self, n, step, progress=None, state=None):
+        """Reads controller `n` after `step` (the clock's own move is a step too; `state`: the state the
+        step left) and checks what it shows; [what is wrong]."""
+        where, before = "/c%d" % n, self.reads.get(n)
+        reads, found = self.read(n, progress, state)
+        if reads is None:
+            return found
+        self.stale.discard(n)
+        c = self.ctrl(n)
+        found += violations(self.state)
+        found += drive_state_violations(where, c) + member_violations(where, c)
+        found += event_violations(where, c.get("events", []), self.since[n])
+        found += group_violations(where, reads.drives, reads.topology)
+        found += size_violations(where, reads.drive_state, reads.drives)
+        found += group_size_violations(where, reads.shown)
+        if before is not None:
+            restored = step.kind == "restore" or step.words.endswith("/fall import")
+            found += joiner_violations(where, before.drive_state, reads.drive_state, self.admitted[n], restored)
+            found += capacity_violations(where, before.sizes, reads.sizes, step)
+            # A VD shows the size it had until its reconstruction ends.
+            for ld in c.get("logicalDrives", []):
+                target = ld["targetId"]
+                if not ld.get("recon"):
+                    self.recon_sizes[n].pop(target, None)
+                    continue
+                was = self.recon_sizes[n].setdefault(target, before.sizes.get(target))
+                if was is not None and reads.sizes.get(target) not in (was, None):
+                    found.append("%s VD %d of %d KB when its reconstruction started shows %d KB" % (
+                        where, target, was, reads.sizes[target]))
+        ops = operations(where, c, reads.answers)
+        found += moves_back(self.ops.get(n, {}), ops, self.rate_changed)
+        self.ops[n], self.rate_changed = ops, False
+        for d in reads.drive_state["drives"]:
+            if d["state"] in ("unconfiguredGood", "hotSpare") and reads.drives.get(place(d), {}).get("coerced"):
+                self.admitted[n][d["deviceId"]] = reads.drives[place(d)]["coerced"]
+        self.reads[n] = reads
+        return found
+
+# --- what no controller shows ----------------------------------------------------------------
+
+
+def drive_state_violations(where, c):
+    """Drive states that disagree with the arrays and spares of `c`."""
+    found = []
+    members = members_of(c)
+    spares = {s["deviceId"] for s in c.get("spares", [])}
+    for ld in c.get("logicalDrives", []):
+        for n in ld.get("recon", {}).get("drives", []):
+            if n not in members:
+                found.append("%s drive %d, added by a migration, is in no array" % (where, n))
+    for d in c["drives"]:
+        at = "%s drive %d (%s) %s" % (where, d["deviceId"], place(d), d["state"])
+        if d["deviceId"] in members and d["state"] in ("unconfiguredGood", "unconfiguredBad", "hotSpare"):
+            found.append(at + ", a member of an array")
+        if d["deviceId"] not in members and d["state"] in ("online", "offline", "rebuild"):
+            found.append(at + ", in no array")
+        if (d["state"] == "hotSpare") != (d["deviceId"] in spares):
+            found.append(at + (", in the spare list" if d["deviceId"] in spares else ", not in the spare list"))
+    return found
+
+
+def member_violations(where, c):
+    """Arrays of `c` that mix drives of another medium, interface or sector size, or take a drive of a
+    foreign configuration; spanned VDs of spans of unequal drive counts or under reconstruction;
+    dedicated spares for an array without redundancy, smaller than its drives or of another kind."""
+    found = []
+    drives = {d["deviceId"]: d for d in c["drives"]}
+    foreign = foreign_of(c)
+    arrays = {a["ref"]: a for a in c.get("arrays", [])}
+    kinds = {}
+    for ref, a in arrays.items():
+        members = [drives[row["deviceId"]] for row in a["drives"] if row.get("deviceId") in drives]
+        kinds[ref] = {kind(d) for d in members}
+        if len(kinds[ref]) > 1:
+            found.append("%s array %d mixes %s" % (where, ref, sorted(kinds[ref])))
+        for d in members:
+            if d["deviceId"] in foreign:
+                found.append("%s array %d holds drive %d of a foreign configuration" % (where, ref, d["deviceId"]))
+    level = {}
+    for ld in c.get("logicalDrives", []):
+        spans = ld["spans"]
+        for span in spans:
+            level[span["array"]] = ld["raid"]["primary"]
+        counts = {len(arrays[sp["array"]]["drives"]) for sp in spans if sp["array"] in arrays}
+        if len(counts) > 1:
+            found.append("%s VD %d has spans of %s drives" % (where, ld["targetId"], sorted(counts)))
+        if len(spans) > 1 and ld.get("recon"):
+            found.append("%s VD %d of %d spans is reconstructed" % (where, ld["targetId"], len(spans)))
+    for sp in c.get("spares", []):
+        d = drives.get(sp["deviceId"])
+        for ref in sp.get("dedicatedTo", []):
+            if ref not in arrays or d is None:
+                continue
+            if level.get(ref) == 0:
+                found.append("%s spare %d dedicated to array %d without redundancy" % (where, sp["deviceId"], ref))
+            if d["sizeBlocks"] < arrays[ref]["sizeBlocks"]:
+                found.append("%s spare %d smaller than array %d's drives" % (where, sp["deviceId"], ref))
+            if kinds.get(ref) and kind(d) not in kinds[ref]:
+                found.append("%s spare %d of %s for array %d of %s" % (where, sp["deviceId"], kind(d), ref,
+                                                                      sorted(kinds[ref])))
+    return found
+
+
+def size_violations(where, c, drives):
+    """Drives whose coerced size, as `drives` (the drive reads) show it, is not the one they hold: a
+    member its array's size per drive (its whole size when larger than that by the unit the size was
+    coerced to or more: a larger drive that replaced a member), any other drive its size coerced by
+    today's mode."""
+    found = []
+    arrays = {a["ref"]: a for a in c.get("arrays", [])}
+    members, mode = members_of(c), coercion_mode(c)
+    for d in c["drives"]:
+        got = drives.get(place(d), {}).get("coerced")
+        at = "%s drive %d (%s) of %d blocks shows %s" % (where, d["deviceId"], place(d), d["sizeBlocks"], got)
+        if d["deviceId"] in members:
+            per_drive = arrays[members[d["deviceId"]]]["sizeBlocks"]
+            unit = next((u for u in (COERCION[2], COERCION[1]) if per_drive % u == 0), 2048)
+            want = d["sizeBlocks"] if coerced(d["sizeBlocks"], unit) > per_drive else per_drive
+            if got != want:
+                found.append("%s, a member of array %d of %d blocks per drive" % (at, members[d["deviceId"]],
+                                                                                  per_drive))
+        elif got != coerced(d["sizeBlocks"], COERCION.get(mode, 1)):
+            found.append("%s, coercion mode %d gives %d" % (at, mode, coerced(d["sizeBlocks"], COERCION.get(mode, 1))))
+    return found
+
+
+def joiner_violations(where, before, after, admitted, restored):
+    """Drives that joined an array between `before` and `after` (controller states) though their
+    coerced size when they last stood free (`admitted`; their whole size for a `restored` or imported
+    configuration, which gives the size per drive it was saved with) was less than its size per drive."""
+    found = []
+    was = members_of(before)
+    arrays = {a["ref"]: a for a in after.get("arrays", [])}
+    for d in after["drives"]:
+        ref = members_of(after).get(d["deviceId"])
+        if ref is None or was.get(d["deviceId"]) == ref:
+            continue
+        had = d["sizeBlocks"] if restored else admitted.get(d["deviceId"], d["sizeBlocks"])
+        if had < arrays[ref]["sizeBlocks"]:
+            found.append("%s drive %d (%s) of %d blocks joined array %d of %d blocks per drive" % (
+                where, d["deviceId"], place(d), had, ref, arrays[ref]["sizeBlocks"]))
+    return found
+
+
+def capacity_violations(where, before, after, step):
+    """VDs whose capacity (`before` and `after`: {target id: the least KB the size shown stands for})
+    fell or that are gone, but by their delete, a clear, a restore or an import. A size is shown cut,
+    never rounded up: a smaller one shown is a smaller VD."""
+    if step.kind in ("clear", "restore") or step.words.endswith("/fall import"):
+        return []
+    deleted = re.match(r"/c\d+/v(\d+) del", step.words)
+    found = []
+    for target, kb in before.items():
+        if deleted and int(deleted.group(1)) == target:
+            continue
+        if target not in after:
+            found.append("%s VD %d of %d KB is gone" % (where, target, kb))
+        elif after[target] < kb:
+            found.append("%s VD %d of %d KB holds %d" % (where, target, kb, after[target]))
+    return found
+
+
+def group_size_violations(where, shown):
+    """Drive groups whose size, as the topology shows it, is not their VDs' and their free space's, to
+    the precision the sizes are shown at (all from one answer, one moment)."""
+    found = []
+    for row in shown.get("TOPOLOGY", []):
+        if row.get("Arr") != "-" or row.get("Type") == "DRIVE":
+            continue
+        dg, size = row["DG"], size_range(row.get("Size"))
+        low = high = 0
+        parts = []
+        for vd in shown.get("VD LIST", []):
+            group, target = (int(x) for x in vd["DG/VD"].split("/"))
+            if group == dg:
+                part = size_range(vd["Size"])
+                low, high = low + part[0], high + part[1] - 1
+                parts.append("VD %d %s" % (target, vd["Size"]))
+        for free in shown.get("FREE SPACE DETAILS", []):
+            if free["DG"] == dg:
+                part = size_range(free["Size"])
+                low, high = low + part[0], high + part[1] - 1
+                parts.append("free %s" % free["Size"])
+        if size is None or high < size[0] or low >= size[1]:
+            found.append("%s DG %d of %s holds %s" % (where, dg, row.get("Size"), " + ".join(parts) or "nothing"))
+    return found
+
+
+def group_violations(where, drives, topology):
+    """Drives whose DG in the drive reads is not the one the topology gives them."""
+    by_place = {}
+    for row in topology:
+        if row.get("Type") == "DRIVE" and row.get("Arr") != "-":
+            by_place[row["EID:Slot"]] = row["DG"]
+    found = []
+    for at, d in sorted(drives.items()):
+        want = by_place.get(at, "-")
+        if d["dg"] != want and (isinstance(d["dg"], int) or want != "-"):
+            found.append("%s %s: DG %s in the drive list, %s in the topology" % (where, at, d["dg"], want))
+    return found
+
+
+def configuration_shown(shown):
+    """What a configuration shows, but for the states of its drives and VDs: the topology's rows, the VDs
+    and the free space."""
+    rows = [(r.get("DG"), r.get("Arr"), r.get("Row"), r.get("EID:Slot"), r.get("Type"), r.get("Size"), r.get("PDC"))
+            for r in shown.get("TOPOLOGY", [])]
+    vds = [(v.get("DG/VD"), v.get("TYPE"), v.get("Size"), v.get("Name"), v.get("Cache"), v.get("Access"))
+           for v in shown.get("VD LIST", [])]
+    free = [(f.get("DG"), f.get("AftrVD"), f.get("Size")) for f in shown.get("FREE SPACE DETAILS", [])]
+    return {"topology": rows, "vds": vds, "free": free}
+
+
+def moves_back(before, after, rate_changed):
+    """Operations of the same start whose progress fell, or whose time left grew on unchanged rates."""
+    found = []
+    for key, (started, progress, left) in after.items():
+        if key in before and before[key][0] == started:
+            if progress < before[key][1]:
+                found.append("%s: progress %d after %d" % (key, progress, before[key][1]))
+            if left is not None and before[key][2] is not None and not rate_changed and left > before[key][2]:
+                found.append("%s: %d minutes left after %d" % (key, left, before[key][2]))
+    return found
+
+
+def operations(where, c, answers):
+    """{operation: (its start, progress, minutes left or None)} of the LDs and drives of `c`, with the time
+    left the reads gave."""
+    ops = {}
+    for ld in c.get("logicalDrives", []):
+        progress = ld.get("progress", {})
+        for name, timing in progress.get("timing", {}).items():
+            ops["%s VD %d %s" % (where, ld["targetId"], name)] = (timing.get("startedAt"), progress.get(name, 0), None)
+    for d in c["drives"]:
+        for name, op in d.get("ops", {}).items():
+            ops["%s PD %d %s" % (where, d["deviceId"], name)] = (op.get("timing", {}).get("startedAt"),
+                                                                 op.get("progress", 0), None)
+    for doc in answers:
+        for row in doc.get("VD Operation Status", []) if isinstance(doc, dict) else []:
+            match = re.match(r"(\d+) Minutes", str(row.get("Estimated Time Left", "")))
+            key = "%s VD %s %s" % (where, row.get("VD"), str(row.get("Operation", "")).lower())
+            if match and key in ops:
+                ops[key] = ops[key][:2] + (int(match.group(1)),)
+    return ops
+
+
+def event_violations(where, events, since):
+    """Events logged from index `since` on whose time stamps go back (times since boot left out)."""
+    stamps = [e["timeStamp"] for e in events[since:] if e["timeStamp"] < 0xFF000000]
+    return ["%s event time %d after %d" % (where, b, a) for a, b in zip(stamps, stamps[1:]) if b < a]
+
+
+class Walk(e2ecase.Case):
+    shards = len(SEEDS)
+
+    @e2ecase.cases(SEEDS, key=lambda seed: "seed_%d" % seed)
+    def test_a_seeded_walk_is_answered_and_kept_as_a_controller_would(self, seed):
+        walker = Walker(self, seed)
+        found = walker.start()
+        self.expect("the built-in host", found, [])
+        for index in range(STEPS if not found else 0):
+            step, found = walker.draw()
+            if found:
+                self.fail_case("seed %d before step %d, the clock moving on:\n  %s" % (seed, index, "\n  ".join(found)))
+                break
+            found = walker.take(step, index)
+            if found:
+                self.fail_case("seed %d step %d `%s`:\n  %s" % (seed, index, step.words, "\n  ".join(found)))
+                break
+        print("seed %d: %s" % (seed, dict(walker.tally.most_common())))
+        if TIMES:
+            print(TIMES)
+
+
+if __name__ == "__main__":
+    e2ecase.main()
