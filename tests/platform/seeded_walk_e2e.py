@@ -103,9 +103,9 @@ PROGRAM_TEXTS = {
 
 def make_image(args):
     """Runs platform/make_fw_image.py with `args`."""
-    spec = importlib.util.spec_from_file_location("make_fw_image", MAKE_IMAGE)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("make_fw_image", MAKE_IMAGE)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     module.main(args)
 
 
