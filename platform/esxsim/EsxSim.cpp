@@ -17,6 +17,25 @@ using iocsim::Driver;
 
 namespace {
 
+// `text` then `number` in decimal into `out` of `size` bytes, cut and ended as snprintf cuts and
+// ends them; the length they take uncut.
+int textAndNumber(char* out, size_t size, const char* text, int number) {
+    char digits[12];
+    size_t count = 0;
+    uint32_t rest = number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
+    do {
+        digits[count++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (number < 0) digits[count++] = '-';
+    const size_t whole = std::strlen(text) + count;
+    size_t at = 0;
+    for (const char* c = text; *c != '\0' && at + 1 < size; ++c) out[at++] = *c;
+    while (count > 0 && at + 1 < size) out[at++] = digits[--count];
+    if (size > 0) out[at] = '\0';
+    return static_cast<int>(whole);
+}
+
 int exists(const char* path) { return path != nullptr && Driver::instance().exists(path) ? 1 : 0; }
 int openDevice(const char* path) { return path != nullptr ? Driver::instance().openDevice(path) : -1; }
 int ioctlDevice(int fd, uint32_t request, void* record) { return Driver::instance().ioctl(fd, request, record); }
@@ -78,7 +97,16 @@ QX_EXPORT int vmk_NameFormat(vmk_Name* name, const char* format, ...) {
     if (name == nullptr || format == nullptr) return -1;
     va_list ap;
     va_start(ap, format);
-    int n = std::vsnprintf(name->string, sizeof(name->string), format, ap);
+    int n;
+    if (std::strcmp(format, "%s%d") == 0) {
+        // The libraries' interface names, a thousand a discovery: a text and a number, as the
+        // general formatter writes them.
+        const char* text = va_arg(ap, const char*);
+        const int number = va_arg(ap, int);
+        n = text != nullptr ? textAndNumber(name->string, sizeof(name->string), text, number) : -1;
+    } else {
+        n = std::vsnprintf(name->string, sizeof(name->string), format, ap);
+    }
     va_end(ap);
     return n < 0 || static_cast<size_t>(n) >= sizeof(name->string) ? -1 : 0;
 }

@@ -714,12 +714,15 @@ int Driver::ioctl(int fd, uint32_t request, void* arg) {
 int Driver::mgmtInit(const void* signature, uint32_t* handle) {
     Request hold(*this);
     if (!ready() || signature == nullptr || handle == nullptr) return -1;
-    const json& d = memberOf(file.state(), "driver");
-    if (!flag(d, "managementRoad", true)) return -1;
     // Signature: u32 version, 32-byte interface name, 32-byte vendor, u32 callback count, u32 table.
     const uint8_t* s = static_cast<const uint8_t*>(signature);
     uint32_t version = get32(s, 0);
     uint32_t minor = (version >> 16) & 0xFF;
+    // Most of a discovery's thousand versions name no adapter.
+    const json& adapters = memberOf(file.state(), "adapters");
+    if (!adapters.is_array() || minor >= adapters.size()) return -1;
+    const json& d = memberOf(file.state(), "driver");
+    if (!flag(d, "managementRoad", true)) return -1;
     json* adapter = adapterByIndex(minor);
     if (adapter == nullptr) return -1;
     char expected[40];

@@ -195,11 +195,14 @@ uint64_t coercedUnit(uint64_t blocks) {
 }  // namespace
 
 uint64_t coercedBlocks(const json& ctrl, const json& drive) {
-    const uint64_t raw = num(drive, "sizeBlocks");
+    return coercedBlocks(ctrl, static_cast<uint32_t>(num(drive, "deviceId", 0xFFFF)), num(drive, "sizeBlocks"));
+}
+
+uint64_t coercedBlocks(const json& ctrl, uint32_t deviceId, uint64_t raw) {
     // A member keeps what it was coerced to when it joined: its array's size per drive. One larger
     // than that by the unit that size was coerced to or more (a larger drive that replaced one)
     // keeps its whole size, which the array may grow to.
-    if (const json* a = arrayOfDrive(ctrl, static_cast<uint32_t>(num(drive, "deviceId", 0xFFFF)))) {
+    if (const json* a = arrayOfDrive(ctrl, deviceId)) {
         const uint64_t perDrive = num(*a, "sizeBlocks"), unit = coercedUnit(perDrive);
         return raw / unit * unit <= perDrive ? perDrive : raw;
     }
@@ -456,7 +459,7 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     uint64_t size = num(drive, "sizeBlocks");
     info->rawSize = size;
     info->nonCoercedSize = size;
-    info->coercedSize = coercedBlocks(ctrl, drive);
+    info->coercedSize = coercedBlocks(ctrl, info->deviceId, size);
     uint64_t encl = num(drive, "enclosure", 0xFFFF);
     info->enclDeviceId = static_cast<uint16_t>(encl);
     info->enclIndex = encl == 0xFFFF ? 0xFF : 0;
@@ -719,7 +722,7 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
 
 void loadRecord(const json& ctrl, const char* member, void* out, size_t size) {
     const json& p = memberOf(ctrl, "profile");
-    if (!simhost::fromHex(text(p, member), out, size)) std::memset(out, 0, size);
+    if (!simhost::fromHex(textOf(p, member), out, size)) std::memset(out, 0, size);
 }
 
 void storeRecord(json& ctrl, const char* member, const void* record, size_t size) {

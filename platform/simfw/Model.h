@@ -45,6 +45,8 @@ uint16_t driveFwState(const json& drive);
 // Any other drive is coerced as the controller properties' byte 17 says: 1 down to 128 MiB, 2 to
 // 1 GiB, else not at all.
 uint64_t coercedBlocks(const json& ctrl, const json& drive);
+// The same for the drive of `deviceId` and `raw` blocks.
+uint64_t coercedBlocks(const json& ctrl, uint32_t deviceId, uint64_t raw);
 // The array a copyback writes the drive into (its source's), while the drive is that copyback's
 // target; null otherwise, for the array of an LD exposed as a JBOD and for one whose LDs have no
 // redundancy. The configuration shows the target as a spare dedicated to that array until it takes

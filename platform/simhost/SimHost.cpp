@@ -55,7 +55,7 @@ bool driveStateCode(const std::string& name, uint16_t* code) {
     }();
     const std::string_view wanted(name);
     for (uint32_t i = 0; i < driveStateNameCount; ++i)
-        if (names[i] == wanted) {
+        if (names[i].size() == wanted.size() && names[i][0] == wanted[0] && names[i] == wanted) {
             *code = driveStateNames[i].code;
             return true;
         }

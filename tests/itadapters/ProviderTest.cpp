@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "access/DpParams.h"
 #include "access/QuarrixItDp.h"
 #include "access/QuarrixItDpParams.h"
+#include "itplatform/ItPlatform.h"
 
 namespace {
 
@@ -59,6 +62,32 @@ TEST_F(ItProvider, OneProviderPerLibraryTagAndNoneWithVxOnly) {
     const char* failure = nullptr;
     EXPECT_EQ(0, QuarrixItDp::exitLibraries(&failure));
     EXPECT_EQ(nullptr, failure);
+}
+
+// The interface names a discovery formats by the thousand, as the general formatter writes them:
+// cut at the name's 32 bytes (then refused), the sign and the ends of the number's range.
+TEST_F(ItProvider, InterfaceNamesAreFormattedAsPrintfWould) {
+    const std::string longText(40, 'q');
+    struct Case {
+        const char* text;
+        int number;
+    } cases[] = {{"qxmgmt", 0},
+                 {"qxmgmt", 1023},
+                 {"", INT_MAX},
+                 {"v", -1},
+                 {"v", INT_MIN},
+                 {"", 0},
+                 {"abcdefghijklmnopqrstuvwxyz0123", 7},
+                 {"abcdefghijklmnopqrstuvwxyz01234", 5},
+                 {longText.c_str(), 12}};
+    for (const Case& c : cases) {
+        char want[32], got[32];
+        std::memset(got, 0x55, sizeof(got));
+        const int n = std::snprintf(want, sizeof(want), "%s%d", c.text, c.number);
+        const int answer = itPlatform()->nameFormat(got, c.text, static_cast<uint32_t>(c.number));
+        EXPECT_STREQ(want, got) << c.text << " " << c.number;
+        EXPECT_EQ(n >= static_cast<int>(sizeof(want)) ? -1 : 0, answer) << c.text << " " << c.number;
+    }
 }
 
 }  // namespace
