@@ -126,11 +126,17 @@ int invokeIocInfo(uint32_t handle, uint8_t* info, bool scan) {
         });
 }
 
+// Whether a request's result is the driver failing an adapter it has, rather than answering that
+// the port has none.
+bool adapterFailed(uint32_t rval) {
+    return rval == QX_ERR_IOCTL_FAILED && qxcore::DriverFailedItsAdapter(LastDriverError());
+}
+
 // The control device's IOC information, asked once more when the driver fails it for an adapter
 // it has.
 uint32_t controlIocInfo(uint32_t ctrlId, uint8_t* payload80) {
     uint32_t rval = GetIocInfo(ctrlId, payload80);
-    if (rval == QX_ERR_IOCTL_FAILED && qxcore::DriverFailedItsAdapter(LastDriverError())) {
+    if (adapterFailed(rval)) {
         QXDebugLog("DiscoverCtrl: GetAdapterInfo failed rval 0x%x; asking once more\n", rval);
         rval = GetIocInfo(ctrlId, payload80);
     }
@@ -172,7 +178,7 @@ uint32_t setUpController(QX_CTRL_S* ctrl) {
         driverFailed = rval != QX_SUCCESS;
     } else {
         rval = controlIocInfo(ctrl->ctrlId, info + 12);
-        driverFailed = rval == QX_ERR_IOCTL_FAILED && qxcore::DriverFailedItsAdapter(LastDriverError());
+        driverFailed = adapterFailed(rval);
     }
     // Without its location the adapter is not set up: it fails at its place.
     if (driverFailed) {
@@ -314,7 +320,7 @@ uint32_t OSSpecificDiscoverCtrl() {
         uint8_t info[80];
         uint32_t rval = controlIocInfo(id, info);
         QX_CTRL_S* ctrl = GetCtrl(id);
-        if (rval == QX_ERR_IOCTL_FAILED && qxcore::DriverFailedItsAdapter(LastDriverError())) {
+        if (adapterFailed(rval)) {
             failDiscovery(ctrl, kAdapterInfoRead, rval);
             continue;
         }

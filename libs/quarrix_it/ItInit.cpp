@@ -65,15 +65,17 @@ int invokeAdapterInfo(uint32_t handle, uint8_t* info, bool search) {
         });
 }
 
-// Whether the driver failed a port's adapter information as it fails an adapter it has, rather
-// than answering that the port has none.
-bool adapterThere() { return qxcore::DriverFailedItsAdapter(LastDriverError()); }
+// Whether a request's result is the driver failing an adapter it has, rather than answering that
+// the port has none.
+bool adapterFailed(uint32_t rval) {
+    return rval == QX_ERR_IOCTL_FAILED && qxcore::DriverFailedItsAdapter(LastDriverError());
+}
 
 // The control device's adapter information of a controller, asked once more when the driver
 // fails it for an adapter it has.
 uint32_t controlAdapterInfo(uint32_t ctrlId, uint8_t* info) {
     uint32_t rval = GetAdapterInfo(ctrlId, info);
-    if (rval == QX_ERR_IOCTL_FAILED && adapterThere()) {
+    if (adapterFailed(rval)) {
         QXLOG_AS("DiscoverCtrl", kLogInfo, "GetAdapterInfo failed rval 0x%x; asking once more", rval);
         rval = GetAdapterInfo(ctrlId, info);
     }
@@ -226,7 +228,7 @@ uint32_t OSSpecificDiscoverCtrl() {
         QX_IT_CTRL_S* ctrl = GetCtrlByIndex(static_cast<uint8_t>(GetCtrlCount() - 1));
         uint8_t info[80];
         uint32_t rval = controlAdapterInfo(ctrl->ctrlId, info);
-        if (rval == QX_ERR_IOCTL_FAILED && adapterThere()) {
+        if (adapterFailed(rval)) {
             failDiscovery(ctrl, kAdapterInfoRead, rval);
             continue;
         }
@@ -273,7 +275,7 @@ uint32_t DiscoverCtrl(uint8_t* list) {
         } else {
             uint8_t info[80];
             rval = controlAdapterInfo(ctrl->ctrlId, info);
-            if (rval == QX_ERR_IOCTL_FAILED && adapterThere()) {
+            if (adapterFailed(rval)) {
                 QXLOG(kLogError, "GetAdapterInfo failed rval 0x%x; pCtrl 0x%x", rval, ctrl->ctrlId);
                 failDiscovery(ctrl, kAdapterInfoRead, rval);
                 continue;

@@ -282,11 +282,23 @@ json* Driver::adapterByIndex(uint32_t index) {
     return index < list.size() ? &list[index] : nullptr;
 }
 
+bool Driver::spend(json& rule) {
+    if (number(rule, "after", 0) > 0) {
+        rule["after"] = number(rule, "after", 0) - 1;
+        moved = true;
+        return false;
+    }
+    if (rule.contains("count")) {
+        rule["count"] = number(rule, "count", 0) - 1;
+        moved = true;
+    }
+    return true;
+}
+
 int Driver::fault(const json& adapter, const char* road, const char* request) {
     json& doc = file.state();
     if (!doc.contains("faults") || !doc["faults"].is_array()) return 0;
-    // The first rule for the request decides: it lets "after" requests through, then answers
-    // "count" of them.
+    // The first rule for the request decides.
     for (json& r : doc["faults"]) {
         if (!r.is_object() || r.contains("mutation") || r.contains("pageType") || r.contains("scsiOpcode") ||
             r.contains("shortReply"))
@@ -295,16 +307,7 @@ int Driver::fault(const json& adapter, const char* road, const char* request) {
         if (r.contains("request") && text(r, "request", "") != request) continue;
         if (r.contains("ioc") && number(r, "ioc", 0) != number(adapter, "ioc", 0)) continue;
         if (r.contains("count") && number(r, "count", 0) == 0) continue;
-        if (number(r, "after", 0) > 0) {
-            r["after"] = number(r, "after", 0) - 1;
-            moved = true;
-            return 0;
-        }
-        if (r.contains("count")) {
-            r["count"] = number(r, "count", 0) - 1;
-            moved = true;
-        }
-        return static_cast<int>(number(r, "errno", EIO));
+        return spend(r) ? static_cast<int>(number(r, "errno", EIO)) : 0;
     }
     return 0;
 }
@@ -486,16 +489,7 @@ json* Driver::requestRule(const json& adapter, const uint8_t* frame, uint32_t fr
         }
         if (r.contains("ioc") && number(r, "ioc", 0) != number(adapter, "ioc", 0)) continue;
         if (r.contains("count") && number(r, "count", 0) == 0) continue;
-        if (number(r, "after", 0) > 0) {
-            r["after"] = number(r, "after", 0) - 1;
-            moved = true;
-            return nullptr;
-        }
-        if (r.contains("count")) {
-            r["count"] = number(r, "count", 0) - 1;
-            moved = true;
-        }
-        return &r;
+        return spend(r) ? &r : nullptr;
     }
     return nullptr;
 }

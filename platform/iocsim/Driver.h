@@ -112,6 +112,9 @@ private:
     // Writes back what the request changed; false when a change of its own (not only a rule's
     // count) could not be written, which is then undone.
     bool keep();
+    // A rule that matched the request lets its "after" requests through, then answers "count" of
+    // them (every one, without a count); whether it answers this one. What it spends is a move.
+    bool spend(json& rule);
     void traceLine(const std::string& line);
     // Whether QXDRV_SIM_TRACE names a file: the longer lines are built only then.
     bool tracing() const;
