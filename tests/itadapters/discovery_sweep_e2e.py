@@ -277,14 +277,17 @@ class EveryFamily(SweepCase):
             self.refused(name, rule, own + 1, text, status, family, adapters, trace)
 
 
-# The control device: each library asks every adapter number for its information, so an adapter
-# whose information fails there is listed, failed, by both.
+# The control device: each library asks every adapter number for its information, so that both
+# find an adapter whose information fails there; it is listed once.
 CONTROL = dict(DRIVER, driver=dict(DRIVER["driver"], managementRoad=False))
 CONTROL_RULES = [
     ("the first IR3 adapter's information once", {"request": "info", "ioc": IR3, "errno": 5, "count": 1}, None),
     ("the IT adapter's information busy once", {"request": "info", "ioc": IT, "errno": 11, "count": 1}, None),
     ("the IT adapter's information always", {"request": "info", "ioc": IT, "errno": 5}, IT),
     ("the first IR3 adapter's information busy always", {"request": "info", "ioc": IR3, "errno": 11}, IR3),
+]
+CONTROL_FAILED = [
+    ("the first IR3 adapter's information always", {"request": "info", "ioc": IR3, "errno": 5, "road": "ioctl"}, IR3),
 ]
 
 
@@ -308,6 +311,23 @@ class ControlDevice(e2ecase.Case):
             expect("%s: /c%d: answer" % (name, number), self.answer(r).get("Command Status", {}).get("Status"),
                    "Success" if reached else "Failure")
             expect("%s: /c%d: the adapter named changes, no other" % (name, number), changed, [ioc] if reached else [])
+
+    @e2ecase.cases([row for row in CONTROL_RULES + CONTROL_FAILED if row[1]["errno"] == 5], key=lambda row: row[0])
+    def test_an_adapter_the_driver_shows_is_listed_once(self, name, rule, failed):
+        # Each library probes every number of the control device: an adapter whose information
+        # fails there is one failed row, and the count is that of the adapters the driver has.
+        def run_on(*words):
+            return sh.run(list(words) + ["J"], state=HOST, driver=dict(CONTROL, faults=[rule]))
+
+        r = run_on("show", "ctrlcount")
+        expect("%s: count" % name, (self.answer(r).get("Response Data", {}).get("Controller Count"), r.code),
+               (len(NUMBER), 0))
+        rows = self.answer(run_on("show")).get("Response Data", {}).get("IT System Overview", [])
+        expect("%s: show: the failed rows" % name, [row["Ctl"] for row in rows if row.get("Model") == "Failed"],
+               [] if failed is None else [NUMBER[failed]])
+        expect("%s: a number beyond the adapters" % name,
+               self.answer(run_on("/c%d" % len(NUMBER), "show")).get("Command Status", {}).get("Description"),
+               "Controller %d not found" % len(NUMBER))
 
 
 # The RAID library's road: the built-in host with a standing clock and no schedules, so that what
