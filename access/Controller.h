@@ -45,14 +45,17 @@ public:
     // The OEM id the controller reported when the command layer accepted it (0 until then).
     uint8_t getOemId() const { return oemId; }
     void setOemId(uint8_t value) { oemId = value; }
-    // The read that identifies the controller (a RAID controller's OEM information, an adapter's
-    // discovery read) when it failed: its name and status (0: it answered). Such a controller
-    // keeps its number, and every command for it fails with this status.
+    // The read that identifies the controller (a controller's information, a RAID controller's OEM
+    // information, an adapter's discovery read) when it failed: its name and status (0: it
+    // answered), a firmware status or a library's. Such a controller keeps its number, and every
+    // command for it fails with this status.
     int32_t getIdentityReadStatus() const { return identityReadStatus; }
     const char* getIdentityRead() const { return identityRead; }
-    void setIdentityReadFailure(const char* read, int32_t status) {
+    bool isIdentityStatusFirmware() const { return identityStatusFirmware; }
+    void setIdentityReadFailure(const char* read, int32_t status, bool firmwareStatus = false) {
         identityRead = read;
         identityReadStatus = status;
+        identityStatusFirmware = firmwareStatus;
     }
 
     static void addDetectMethod(const DetectMethod& method);
@@ -67,6 +70,7 @@ private:
     uint8_t oemId;
     const char* identityRead = "";  // a static text
     int32_t identityReadStatus = 0;
+    bool identityStatusFirmware = false;
     uint32_t changeCount = 0;
 };
 

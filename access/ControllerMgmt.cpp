@@ -2,6 +2,7 @@
 #include "access/ControllerMgmt.h"
 
 #include "access/Controller.h"
+#include "access/ControllerFactory.h"
 #include "access/ControllerId.h"
 #include "access/ControllerMgmtRegistry.h"
 #include "access/ControllerRegistration.h"
@@ -82,6 +83,12 @@ Controller* ControllerMgmt::createController(ControllerId* id) {
                                ? static_cast<ControllerMgmt*>(QxItControllerMgmt::getInstance())
                                : QxControllerMgmt::getInstance();
     return mgmt != nullptr ? mgmt->createController(id) : nullptr;
+}
+
+Controller* ControllerMgmt::keepFailedPlace(ControllerId* id, uint16_t code, const char* read, int32_t status) {
+    Controller* controller = ControllerFactory::getInstance()->create(code, id);
+    if (controller != nullptr) controller->setIdentityReadFailure(read, status);
+    return controller;
 }
 
 void registerControllerMgmts() {

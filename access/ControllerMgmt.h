@@ -27,6 +27,11 @@ public:
 
 protected:
     ControllerMgmt();
+    // A listed controller whose identifying read failed twice: it keeps its place as a controller
+    // of the class of `code` that carries the read (a static text) and its library status, with no
+    // data provider, so that nothing more reaches it; its commands fail, and so do those of the
+    // controllers after it (the command layer). Null when the class has no creator.
+    static Controller* keepFailedPlace(ControllerId* id, uint16_t code, const char* read, int32_t status);
 };
 
 // Registers the sub-managers (RAID family first); called once by the command layer.

@@ -164,34 +164,60 @@ bool isBusy(int32_t status) {
     return status == static_cast<int32_t>(QX_STATUS_BUSY) || status == static_cast<int32_t>(VX_STAT_BUSY);
 }
 
-// *actedShort tells a busy answer from an act the controller took whose one reply was short.
-// askAgainIfBusy: a busy answer is asked once more too; short or busy, the read goes out twice at most.
-int32_t sendCheckedRead(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t opcode, const uint32_t mbox[3],
-                        uint32_t libWord, uint8_t direction, uint32_t length, uint8_t* block, const ReplyFillRow& row,
-                        bool askAgainIfBusy, bool* actedShort) {
+// Sends a read through `send` until its reply fills what `row` says, twice at most (once for a
+// command that acts); a failed status that `askAgain` names is asked once more too. Short twice, the
+// read answers busy and the caller's buffer is given back as it was; *actedShort tells a busy answer
+// from an act the controller took whose one reply was short. logShort(bytes) logs a short reply.
+template <typename Send, typename AskAgain, typename LogShort>
+int32_t sendChecked(const Send& send, uint8_t* block, uint32_t length, const ReplyFillRow& row,
+                    const AskAgain& askAgain, bool* actedShort, const LogShort& logShort) {
     CheckedRead read(row, block, length);
     bool complete = false;
     const uint8_t fills[] = {kFirstFill, kSecondFill};
     const size_t sends = row.act ? 1 : 2;
-    for (size_t send = 0; send < sends && !complete; ++send) {
-        read.preset(fills[send]);
-        const int32_t status = sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, direction, length, block);
+    for (size_t attempt = 0; attempt < sends && !complete; ++attempt) {
+        read.preset(fills[attempt]);
+        const int32_t status = send();
         if (status != 0) {
             read.restoreUnwritten(0);
-            if (askAgainIfBusy && isBusy(status) && send + 1 < sends) continue;
+            if (askAgain(status) && attempt + 1 < sends) continue;
             return status;
         }
         complete = read.complete();
     }
     if (!complete) {
-        debugLog(1, "QuarrixDp: the reply to DCMD %lx did not fill the %lu bytes it holds",
-                 static_cast<unsigned long>(opcode), static_cast<unsigned long>(read.needed()));
+        logShort(read.needed());
         read.restoreAll();
         *actedShort = row.act;
         return QX_STATUS_BUSY;
     }
     read.restoreUnwritten(read.needed());
     return 0;
+}
+
+// askAgainIfBusy: a busy answer is asked once more too; short or busy, the read goes out twice at most.
+int32_t sendCheckedRead(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t opcode, const uint32_t mbox[3],
+                        uint32_t libWord, uint8_t direction, uint32_t length, uint8_t* block, const ReplyFillRow& row,
+                        bool askAgainIfBusy, bool* actedShort) {
+    return sendChecked(
+        [&]() { return sendDcmdOnce(entry, libCtrlId, opcode, mbox, libWord, direction, length, block); }, block,
+        length, row, [&](int32_t status) { return askAgainIfBusy && isBusy(status); }, actedShort,
+        [&](uint32_t needed) {
+            debugLog(1, "QuarrixDp: the reply to DCMD %lx did not fill the %lu bytes it holds",
+                     static_cast<unsigned long>(opcode), static_cast<unsigned long>(needed));
+        });
+}
+
+// The library's reads that number the controllers: its controller list (the count and the ids it
+// counts) and a controller's information record (whole); null for any other packet.
+const ReplyFillRow* libraryReadRow(uint8_t cmdType, uint8_t cmd) {
+    const FillTerm none = {0, 0, 0, 0};
+    // A 16-bit count at 0, two reserved bytes, then the count's 4-byte ids.
+    static const ReplyFillRow list = {0, -1, ReplyFill::Counted, 4, {{0, 2, 4, 0}, none, none}, 0, 0, 0, false};
+    static const ReplyFillRow record = {0, -1, ReplyFill::Whole, 0, {none, none, none}, 0, 0, 0, false};
+    if (cmdType == QX_CMDTYPE_SYSTEM && cmd == QX_GET_CTRL_LIST) return &list;
+    if (cmdType == QX_CMDTYPE_CONTROLLER && cmd == QX_GET_CTRL_INFO) return &record;
+    return nullptr;
 }
 
 // Packet 6.3 (DCMD or driver command). A table length above what the caller's buffer holds
@@ -265,8 +291,20 @@ int32_t QuarrixDp::processLibCommand(QxLibCmdParam* packet) {
 }
 
 int32_t QuarrixDp::sendLibCommand(uint8_t cmdType, uint8_t cmd, uint32_t libCtrlId, void* data, uint32_t dataSize) {
-    QxLibCmdParam packet = makeLibPacket(cmdType, cmd, libCtrlId, data, dataSize);
-    return processLibCommand(&packet);
+    auto send = [&]() {
+        QxLibCmdParam packet = makeLibPacket(cmdType, cmd, libCtrlId, data, dataSize);
+        return processLibCommand(&packet);
+    };
+    const ReplyFillRow* row = libraryReadRow(cmdType, cmd);
+    if (row == nullptr || data == nullptr || dataSize == 0) return send();
+    // The reads that number the controllers are asked once more when they fail or come back short;
+    // an id the library says is no controller of its is taken at once.
+    const auto askAgain = [](int32_t status) { return status != static_cast<int32_t>(QX_STATUS_INVALID_CONTROLLER); };
+    bool actedShort = false;
+    return sendChecked(send, static_cast<uint8_t*>(data), dataSize, *row, askAgain, &actedShort, [&](uint32_t needed) {
+        debugLog(1, "QuarrixDp: the reply to library command %u.%u did not fill the %lu bytes it holds", cmdType, cmd,
+                 static_cast<unsigned long>(needed));
+    });
 }
 
 void* QuarrixDp::librarySymbol(const char* name) {

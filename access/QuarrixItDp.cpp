@@ -157,6 +157,13 @@ const char* QuarrixItDp::discoveryFailure(uint32_t libCtrlId, int32_t* status) c
     return read;
 }
 
+int32_t QuarrixItDp::controlDeviceNumber(uint32_t libCtrlId, bool* typeUnknown) const {
+    *typeUnknown = false;
+    if (entry == &ProcessLibCommandIT) return ControlDeviceNumberIT(libCtrlId, typeUnknown);
+    if (entry == &ProcessLibCommandIR3) return ControlDeviceNumberIR3(libCtrlId, typeUnknown);
+    return -1;
+}
+
 int32_t QuarrixItDp::sendLibCommand(uint8_t cmdType, uint8_t cmd, uint32_t libCtrlId, void* data, uint32_t dataSize) {
     QxLibCmdParam packet = makeLibPacket(cmdType, cmd, libCtrlId, data, dataSize);
     return processLibCommand(&packet);

@@ -34,6 +34,9 @@ public:
     int32_t sendLibCommand(uint8_t cmdType, uint8_t cmd, uint32_t libCtrlId, void* data, uint32_t dataSize);
     // The discovery read that failed for a listed adapter (a static text) and its status, or null.
     const char* discoveryFailure(uint32_t libCtrlId, int32_t* status) const;
+    // The control-device number the library found a listed controller at (-1: a management
+    // interface showed it); *typeUnknown when its adapter information failed there.
+    int32_t controlDeviceNumber(uint32_t libCtrlId, bool* typeUnknown) const;
     uint8_t getState() const { return state; }
     void setDefaultCtrlId(uint32_t id) { defaultCtrlId = id; }
     static int getZero() { return 0; }

@@ -26,11 +26,18 @@ QxCddp* QxCddp::getInstance() {
 QxCddp::~QxCddp() {}
 
 CddpData* QxCddp::getDetectData(ControllerId* id) {
+    int32_t status = 0;
+    return getDetectData(id, &status);
+}
+
+CddpData* QxCddp::getDetectData(ControllerId* id, int32_t* statusOut) {
+    *statusOut = 0;
     if (id == nullptr) return nullptr;
     QuarrixMfiDp* provider = QuarrixMfiDp::getInstance();
     if (provider == nullptr) return nullptr;
     std::unique_ptr<VX_CTRL_INFO> info(new VX_CTRL_INFO());
     int32_t status = sendToController(provider, QX_GET_CTRL_INFO, id, info.get(), sizeof(*info));
+    *statusOut = status;
     CddpData* data = nullptr;
     if (status == static_cast<int32_t>(QX_STATUS_INVALID_CONTROLLER)) {
         debugLog(1, "Invalid controller\n");

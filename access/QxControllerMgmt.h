@@ -9,8 +9,9 @@ public:
     static QxControllerMgmt* getInstance();
 
     ArrayList<ControllerId*>* discoverControllers() override;
-    // A QenSasHwrController with the RAID-family provider, or null when the controller's
-    // information cannot be read.
+    // A QenSasHwrController with the RAID-family provider. A listed controller whose information
+    // read fails (asked once more) keeps its place: it is created carrying that read's failure,
+    // without a provider. An id the library calls invalid (0x800A) gets no controller.
     Controller* createController(ControllerId* id) override;
     ~QxControllerMgmt() override;
 

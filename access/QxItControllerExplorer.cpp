@@ -46,6 +46,13 @@ uint16_t listFailedLibrary(uint32_t tag, ArrayList<ControllerId*>* out) {
     return count;
 }
 
+// Where the library found the adapter: its control-device number, and whether its type is unknown.
+void noteControlDevice(const QuarrixItDp* provider, QxItCtrlId* id) {
+    bool typeUnknown = false;
+    const int32_t number = provider->controlDeviceNumber(id->getLibCtrlId(), &typeUnknown);
+    id->setControlDevice(number, typeUnknown);
+}
+
 // An adapter whose library failed a discovery read twice: kept in its place, failed, and asked
 // nothing more; null for any other.
 QxItCtrlId* failedAtDiscovery(const QuarrixItDp* provider, uint32_t libId, uint32_t tag) {
@@ -57,7 +64,32 @@ QxItCtrlId* failedAtDiscovery(const QuarrixItDp* provider, uint32_t libId, uint3
     QxItCtrlId* id = new QxItCtrlId(libId, 0, 0, 0, 0, QxItCtrlId::kReadFailed);
     id->setReadFailure(read, status, false);
     id->setType(static_cast<uint8_t>(tag));
+    noteControlDevice(provider, id);
     return id;
+}
+
+// The control device answers each library for every number it probes, so an adapter whose
+// information fails there is listed, failed, by both. Each number is listed once: by the library
+// that knows the adapter's type, else by the first in numbering order (the IT library).
+void listEachNumberOnce(ArrayList<ControllerId*>* it, ArrayList<ControllerId*>* ir3) {
+    for (uint16_t j = ir3->getCount(); j > 0; --j) {
+        QxItCtrlId* b = static_cast<QxItCtrlId*>(ir3->get(j - 1));
+        if (b->getControlNumber() < 0) continue;
+        for (uint16_t i = 0; i < it->getCount(); ++i) {
+            QxItCtrlId* a = static_cast<QxItCtrlId*>(it->get(i));
+            if (a->getControlNumber() != b->getControlNumber()) continue;
+            debugLog(3, "QxItControllerExplorer::explore - control-device number %d listed by both libraries",
+                     b->getControlNumber());
+            if (b->isTypeUnknown()) {
+                ir3->remove(j - 1);
+                delete b;
+            } else if (a->isTypeUnknown()) {
+                it->remove(i);
+                delete a;
+            }
+            break;
+        }
+    }
 }
 
 // The IT library's adapters; reported is the count the library gave.
@@ -122,6 +154,7 @@ void exploreIt(ArrayList<ControllerId*>* out, uint16_t* reported) {
             id->setReadFailure(QxItCddp::failedRead(info.get(), ctrltype::kItLibrary, rc), rc, true);
         }
         id->setType(ctrltype::kItLibrary);
+        noteControlDevice(it, id);
         out->add(id);
     }
 }
@@ -186,6 +219,7 @@ void exploreIr3(ArrayList<ControllerId*>* out, uint16_t* reported) {
             id->setReadFailure("PCI information read", rc, false);
         }
         id->setType(ctrltype::kIr3Library);
+        noteControlDevice(ir3, id.get());
         out->add(id.release());
     }
 }
@@ -206,6 +240,7 @@ ArrayList<ControllerId*>* QxItControllerExplorer::explore(ArrayList<CtVendorDevi
     uint16_t itCount = 0, ir3Count = 0;
     exploreIr3(ir3, &ir3Count);
     exploreIt(it, &itCount);
+    listEachNumberOnce(it, ir3);
     if (itCount + ir3Count == 0) {
         delete it;
         delete ir3;

@@ -73,7 +73,5 @@ Controller* QxItControllerMgmt::createController(ControllerId* id) {
 }
 
 Controller* QxItControllerMgmt::createFailed(QxItCtrlId* id) {
-    Controller* controller = ControllerFactory::getInstance()->create(QxItController::kTypeCode, id);
-    if (controller != nullptr) controller->setIdentityReadFailure(id->getFailedRead(), id->getFailedStatus());
-    return controller;
+    return keepFailedPlace(id, QxItController::kTypeCode, id->getFailedRead(), id->getFailedStatus());
 }

@@ -39,6 +39,15 @@ public:
     int32_t getFailedStatus() const { return failedStatus; }
     bool detectorRereads() const { return detectorDecides; }
 
+    // The control-device number the library found the adapter at (-1: a management interface
+    // showed it), and whether its type is unknown there (its adapter information failed).
+    void setControlDevice(int32_t number, bool unknownType) {
+        controlNumber = number;
+        typeUnknown = unknownType;
+    }
+    int32_t getControlNumber() const { return controlNumber; }
+    bool isTypeUnknown() const { return typeUnknown; }
+
 private:
     uint32_t libCtrlId;
     uint32_t bus;
@@ -49,4 +58,6 @@ private:
     const char* failedRead = "";
     int32_t failedStatus = 0;
     bool detectorDecides = false;
+    int32_t controlNumber = -1;
+    bool typeUnknown = false;
 };

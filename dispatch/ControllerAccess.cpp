@@ -90,19 +90,25 @@ ArrayList<Controller*>* createControllers(ArrayList<ControllerId*>* ids) {
 Acceptance accept(Controller* controller, bool* busy) {
     if (busy != nullptr) *busy = false;
     if (controller == nullptr) return kRejected;
-    // An IT-family adapter was asked by its explorer and detector already; one whose discovery
-    // read failed keeps its number whatever its library, and one whose driver stayed busy for it
-    // is a busy controller.
-    if (isItFamily(controller)) {
+    // A controller whose identifying read failed at its detection keeps its number, whatever its
+    // library, and is sent nothing more; one that stayed busy for it is a busy controller.
+    if (controller->getIdentityReadStatus() != 0) {
         if (identityReadBusy(controller) && busy != nullptr) *busy = true;
-        return controller->getIdentityReadStatus() != 0 || QuarrixItDp::getInstance(libraryTag(controller)) != nullptr
-                   ? kAccepted
-                   : kNoProvider;
+        return kAccepted;
     }
+    // An IT-family adapter was asked by its explorer and detector already.
+    if (isItFamily(controller))
+        return QuarrixItDp::getInstance(libraryTag(controller)) != nullptr ? kAccepted : kNoProvider;
     VX_OEM_INFO info;
     std::memset(&info, 0, sizeof(info));
     DcmdMfiDpParams params(VX_DCMD_CTRL_OEM_INFO_GET, 0, 0, 0, &info, 0);
+    // Busy or short, the provider asks once more; any other failure is asked once more here.
+    params.setAskAgainIfBusy(true);
     int status = controller->execute(params);
+    if (status != 0 && status != kControllerBusy && status != kOemQueryTolerated) {
+        std::memset(&info, 0, sizeof(info));
+        status = controller->execute(params);
+    }
     if (status == kControllerBusy) {
         if (busy != nullptr) *busy = true;
         return kAccepted;
@@ -110,7 +116,7 @@ Acceptance accept(Controller* controller, bool* busy) {
     if (status != 0 && status != kOemQueryTolerated) {
         // Kept at its number; its commands fail, and so do those of the controllers after it.
         debugLog(2, "OEM query failed with status %d: the controller's commands fail", status);
-        controller->setIdentityReadFailure("OEM information read", status);
+        controller->setIdentityReadFailure("OEM information read", status, true);
         return kAccepted;
     }
     controller->setOemId(info.oemId);
@@ -123,10 +129,15 @@ int32_t identityReadStatus(Controller* controller) {
 }
 
 bool identityReadBusy(Controller* controller) {
-    return isItFamily(controller) && identityReadStatus(controller) == static_cast<int32_t>(QX_STATUS_BUSY);
+    return controller != nullptr && !controller->isIdentityStatusFirmware() &&
+           identityReadStatus(controller) == static_cast<int32_t>(QX_STATUS_BUSY);
 }
 
 const char* identityRead(Controller* controller) { return controller != nullptr ? controller->getIdentityRead() : ""; }
+
+bool identityStatusIsFirmware(Controller* controller) {
+    return controller != nullptr && controller->isIdentityStatusFirmware();
+}
 
 int readControllerInfo(Controller* controller) {
     if (controller == nullptr) return 0;

@@ -35,15 +35,18 @@ ArrayList<Controller*>* createControllers(ArrayList<ControllerId*>* ids);
 
 enum Acceptance { kAccepted, kRejected, kNoProvider };
 // The OEM query and edition filter; sets *busy for a controller that answers busy. A RAID
-// controller whose query fails is accepted carrying the failed status (identityReadStatus), and
-// so is an adapter whose discovery read failed.
+// controller whose query fails (asked once more) is accepted carrying the failed status
+// (identityReadStatus), and so is a controller whose identifying read failed at its detection,
+// which is sent nothing.
 Acceptance accept(Controller* controller, bool* busy);
 // The status of the failed identity read of an accepted controller (a RAID controller's OEM
 // query, an adapter's discovery read); 0 when it answered.
 int32_t identityReadStatus(Controller* controller);
 // That read's name ("OEM information read", "manufacturing page 5 read", ...).
 const char* identityRead(Controller* controller);
-// An adapter whose discovery read found the driver busy: a controller busy when it is numbered.
+// Whether that status is the firmware's (a RAID controller's OEM query) rather than a library's.
+bool identityStatusIsFirmware(Controller* controller);
+// A controller whose identifying read its library answered busy twice: busy when it is numbered.
 bool identityReadBusy(Controller* controller);
 
 // The result of a firmware read that answered busy, and the answer that says so.

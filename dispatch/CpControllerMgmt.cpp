@@ -36,11 +36,11 @@ bool isControllerFreeVerb(uint16_t verb, bool allControllers) {
     return allControllers && verb == TOKEN_HELP_VWCLI;
 }
 
-// A failed identity read's status: a RAID controller's firmware status in decimal with its text,
-// without trailing blanks; an adapter library's status in hex.
+// A failed identity read's status: a firmware status (a RAID controller's OEM query) in decimal
+// with its text, without trailing blanks; a library's status in hex.
 std::string statusWords(Controller* controller, int32_t status) {
     char words[160];
-    if (cpaccess::isItFamily(controller)) {
+    if (!cpaccess::identityStatusIsFirmware(controller)) {
         std::snprintf(words, sizeof(words), "0x%x", static_cast<unsigned>(status));
         return words;
     }
@@ -54,7 +54,7 @@ std::string statusWords(Controller* controller, int32_t status) {
 std::string failedReadText(Controller* controller) {
     const int32_t status = cpaccess::identityReadStatus(controller);
     char line[160];
-    if (cpaccess::isItFamily(controller))
+    if (!cpaccess::identityStatusIsFirmware(controller))
         std::snprintf(line, sizeof(line), "the %s of controller %u failed with status 0x%x",
                       cpaccess::identityRead(controller), cpaccess::ctrlIndex(controller),
                       static_cast<unsigned>(status));
@@ -103,9 +103,9 @@ int32_t CpControllerMgmt::numberingRefusal(Controller* controller, std::string* 
     if (controller == nullptr) return 0;
     if (const int32_t own = cpaccess::identityReadStatus(controller)) {
         if (text != nullptr)
-            *text = cpaccess::isItFamily(controller)
-                        ? failedReadText(controller)
-                        : cpaccess::statusText(own, "Failed to read the controller's OEM information");
+            *text = cpaccess::identityStatusIsFirmware(controller)
+                        ? cpaccess::statusText(own, "Failed to read the controller's OEM information")
+                        : failedReadText(controller);
         return own;
     }
     // The controllers list runs in number order.

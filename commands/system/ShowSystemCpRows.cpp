@@ -73,14 +73,15 @@ std::string pciAddressText(uint32_t domain, uint32_t bus, uint8_t device, uint8_
 }
 
 // The row of a controller sent nothing for its numbering: what its detection read. The one whose
-// identity read failed is marked failed: a RAID controller by its health, an adapter, whose
-// detection read nothing, by its model.
+// identity read failed is marked failed: a RAID controller by its health, and by its model where
+// its detection read nothing, as an adapter is.
 json::Object detectedRow(bool raidFamily, CpController* wrapper, bool failed) {
     json::Object row;
     row["Ctl"] = json::Integer(raidcp::ctrlIndex(wrapper));
     Controller* c = wrapper->getController();
     ControllerId* id = c != nullptr ? c->getControllerId() : nullptr;
-    if (id != nullptr && id->getDetectedInfo().size() >= kCtrlInfoSize) {
+    const bool detected = id != nullptr && id->getDetectedInfo().size() >= kCtrlInfoSize;
+    if (detected) {
         const uint8_t* info = id->getDetectedInfo().data();
         QxItCtrlId* itId = dynamic_cast<QxItCtrlId*>(id);
         if (raidFamily) {
@@ -93,7 +94,7 @@ json::Object detectedRow(bool raidFamily, CpController* wrapper, bool failed) {
         }
     }
     if (failed && raidFamily) row["Hlth"] = json::String("Fld");
-    if (failed && !raidFamily) row["Model"] = json::String("Failed");
+    if (failed && (!raidFamily || !detected)) row["Model"] = json::String("Failed");
     return row;
 }
 

@@ -27,6 +27,7 @@
 #include "libs/quarrix_ir3/Ir3Smp.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Topology.h"
+#include "libs/quarrix_ir3/Ir3Transport.h"
 #include "quarrix_ir3/QuarrixIr3.h"
 
 namespace qxir3 {
@@ -174,6 +175,15 @@ int ProcessLibCommandIR3(QxLibCmdParam* packet) {
                    packet->cmdType, packet->cmd);
         return static_cast<int>(QX_ERR_INVALID_CMD);
     }
+}
+
+int32_t ControlDeviceNumberIR3(uint32_t ctrlId, bool* typeUnknown) {
+    *typeUnknown = false;
+    const qxir3::QX_CTRL_S* ctrl = qxir3::GetCtrl(ctrlId);
+    if (ctrl == nullptr || qxir3::VMWARE_NATIVE_DRV_SUPPORT != 0) return -1;
+    // The probe stores the type only once the information answered.
+    *typeUnknown = ctrl->adapterType != qxir3::kAdapterIr3;
+    return static_cast<int32_t>(ctrl->iocNumber);
 }
 
 const char* DiscoveryFailureIR3(uint32_t ctrlId, uint32_t* status) {

@@ -160,3 +160,5 @@ int ProcessLibCommandIT(QxLibCmdParam* packet) {
 }
 
 const char* DiscoveryFailureIT(uint32_t ctrlId, uint32_t* status) { return DiscoveryFailure(ctrlId, status); }
+
+int32_t ControlDeviceNumberIT(uint32_t ctrlId, bool* typeUnknown) { return ControlDeviceNumber(ctrlId, typeUnknown); }

@@ -381,6 +381,15 @@ const char* DiscoveryFailure(uint32_t ctrlId, uint32_t* status) {
     return ctrl->failedRead;
 }
 
+int32_t ControlDeviceNumber(uint32_t ctrlId, bool* typeUnknown) {
+    *typeUnknown = false;
+    const QX_IT_CTRL_S* ctrl = GetCtrl(ctrlId);
+    if (ctrl == nullptr || VMWARE_NATIVE_DRV_SUPPORT != 0) return -1;
+    // The probe stores the type only once the information answered.
+    *typeUnknown = ctrl->adapterType != kAdapterSas3;
+    return static_cast<int32_t>(ctrl->m_handle);
+}
+
 uint32_t GetPCIInfoFunc(uint32_t ctrlId, uint8_t* buffer, uint32_t length) {
     if (buffer == nullptr) return QX_ERR_INCORRECT_DATA_POINTER;
     if (length > 256) length = 256;

@@ -17,6 +17,8 @@ uint32_t GetAdapterInfo(uint32_t ctrlId, uint8_t* record80);
 uint32_t GetPCIInfoFunc(uint32_t ctrlId, uint8_t* buffer, uint32_t length);
 // The discovery read that failed for a listed controller and its status; null when none did.
 const char* DiscoveryFailure(uint32_t ctrlId, uint32_t* status);
+// See ControlDeviceNumberIT.
+int32_t ControlDeviceNumber(uint32_t ctrlId, bool* typeUnknown);
 // Command 0.9: stops the threads and cleans the library up once; always 0.
 uint32_t ExitLib();
 // The clean-up of exit and of process end; does its work only the first time.

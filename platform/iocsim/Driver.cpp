@@ -283,16 +283,10 @@ json* Driver::adapterByIndex(uint32_t index) {
 }
 
 bool Driver::spend(json& rule) {
-    if (number(rule, "after", 0) > 0) {
-        rule["after"] = number(rule, "after", 0) - 1;
-        moved = true;
-        return false;
-    }
-    if (rule.contains("count")) {
-        rule["count"] = number(rule, "count", 0) - 1;
-        moved = true;
-    }
-    return true;
+    bool spent = false;
+    const bool applies = simcore::spendRule(rule, &spent);
+    if (spent) moved = true;
+    return applies;
 }
 
 int Driver::fault(const json& adapter, const char* road, const char* request) {

@@ -864,18 +864,29 @@ bool mayHoldAny(const std::string& text, const std::vector<MemberName>& names) {
     return false;
 }
 
+bool spendRule(json& rule, bool* changed) {
+    uint64_t n = 0;
+    if (rule.contains("after") && readNumber(rule["after"], &n) && n > 0) {
+        rule["after"] = n - 1;
+        if (changed != nullptr) *changed = true;
+        return false;
+    }
+    if (rule.contains("count")) {
+        rule["count"] = readNumber(rule["count"], &n) && n > 0 ? n - 1 : 0;
+        if (changed != nullptr) *changed = true;
+    }
+    return true;
+}
+
 json* takeRule(json& doc, const std::function<bool(const json&)>& matches, bool* changed) {
     json* faults = const_cast<json*>(findMember(doc, "faults"));
     if (faults == nullptr || !faults->is_array()) return nullptr;
     for (json& rule : *faults) {
         if (!rule.is_object() || !matches(rule)) continue;
-        if (rule.contains("count")) {
-            uint64_t n;
-            if (!readNumber(rule["count"], &n) || n == 0) continue;
-            rule["count"] = n - 1;
-            if (changed != nullptr) *changed = true;
-        }
-        return &rule;
+        uint64_t n;
+        if (rule.contains("count") && (!readNumber(rule["count"], &n) || n == 0)) continue;
+        // The first rule with calls left decides, also while it lets its "after" calls through.
+        return spendRule(rule, changed) ? &rule : nullptr;
     }
     return nullptr;
 }

@@ -184,8 +184,13 @@ struct MemberName {
 // the text escapes characters of its strings (a name may be written so). One pass over the text.
 bool mayHoldAny(const std::string& text, const std::vector<MemberName>& names);
 
+// Spends one call of a rule that matched: while its "after" is above 0 the call goes through as it
+// is, one less to go (false); otherwise the rule applies, one less of its "count" (true). *changed
+// is set when either moved.
+bool spendRule(json& rule, bool* changed);
 // Consumes one call of the first rule of doc["faults"] that matches accepts (a rule with a
-// "count" of 0 is spent); null when none does. *changed is set when a count was consumed.
+// "count" of 0 is spent) as spendRule does; null when none does or it lets the call through.
+// *changed is set when a count or an "after" was consumed.
 json* takeRule(json& doc, const std::function<bool(const json&)>& matches, bool* changed);
 
 // Appends one line to the file the variable names, when set.

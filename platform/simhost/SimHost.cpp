@@ -318,8 +318,8 @@ std::string validate(const json& state) {
             const json& f = faults[i];
             std::string where = "fault " + std::to_string(i);
             if (!f.is_object()) return where + " is not an object";
-            for (const char* member : {"type", "cmd", "ctrl", "opcode", "scsiOpcode", "count", "status", "overLength",
-                                       "shortReply", "listCount", "drive"}) {
+            for (const char* member : {"type", "cmd", "ctrl", "opcode", "scsiOpcode", "count", "after", "status",
+                                       "overLength", "shortReply", "listCount", "drive"}) {
                 std::string fault = checkNumberMember(f, member, where);
                 if (!fault.empty()) return fault;
             }

@@ -88,7 +88,8 @@ class OemQuery(e2ecase.Case):
     def test_busy_ends_the_run_before_any_processor(self):
         for status in (250, BUSY):  # the library's busy status arrives as 250
             with self.subTest(status=status):
-                state = host(controller(10), faults=[fault(DCMD, opcode=OEM_INFO_GET, status=status, count=1)])
+                # Busy twice: the query and its once more.
+                state = host(controller(10), faults=[fault(DCMD, opcode=OEM_INFO_GET, status=status, count=2)])
                 result = run(["/c0", "show", "eventloginfo"], state=state)
                 self.assertIn(BUSY_TEXT, result.stdout)
                 self.assertNotEqual(0, result.code)

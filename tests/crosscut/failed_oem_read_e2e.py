@@ -21,8 +21,8 @@ OEM_INFO_GET = 0x010E8481
 STATUS = 3
 # Without schedules, so that what changes in a run is the command's doing.
 PLAIN = sh.without_schedules(sweep.HOST)
-# The OEM query of controller 0 fails once: the run's only look at it.
-HOST = dict(PLAIN, faults=[sh.fault(sh.DCMD, opcode=OEM_INFO_GET, ctrl=0, status=STATUS, count=1)])
+# The OEM query of controller 0 fails twice: the run's only look at it, asked once more.
+HOST = dict(PLAIN, faults=[sh.fault(sh.DCMD, opcode=OEM_INFO_GET, ctrl=0, status=STATUS, count=2)])
 
 # Commands that change the controller they reach.
 DESTRUCTIVE = [

@@ -16,7 +16,15 @@ adapter the rule names, and a request failed once fails nothing. Where an adapte
 the shard has not seen yet, a command of each family in turn goes to it and to the adapter after
 it: each is refused with the failed read, or with "the controller numbers are uncertain", and the
 driver sees nothing of it, judged by the requests to that adapter and its state against the
-count's run; EveryFamily sends every family after one failed adapter of each library."""
+count's run; EveryFamily sends every family after one failed adapter of each library.
+
+RaidRoad does the same for the RAID library's road on the built-in host (the two RAID controllers,
+the IT and the IR3 adapter): each packet of the packet trace of its `show ctrlcount` between the
+library's start and its exit (type, command, controller, opcode) answers busy, status 1 and short,
+always from its first place and once at its first and its last place. Each row's count says which
+controller fails or is busy, and a VD delete or a write, a download and a locate, one of them for
+each controller in turn, reach the controller named or none, judged by every controller's state
+(RAID host and driver) against the count's run."""
 
 import json
 import os
@@ -25,6 +33,7 @@ import shutil
 import subprocess
 import sys
 
+import builtin_hosts
 import e2ecase
 from e2ecase import expect, check
 import simhost as sh
@@ -141,7 +150,10 @@ IMAGES = {}
 
 
 def image(ioc):
-    kind = LIBRARY[ioc]
+    return image_of(LIBRARY[ioc])
+
+
+def image_of(kind):
     if kind not in IMAGES:
         path = os.path.join(sh.scratch_dir("ravcli-sweep-"), kind + ".rom")
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "make_fw_image.py")
@@ -265,14 +277,17 @@ class EveryFamily(SweepCase):
             self.refused(name, rule, own + 1, text, status, family, adapters, trace)
 
 
-# The control device: each library asks every adapter number for its information, so an adapter
-# whose information fails there is listed, failed, by both.
+# The control device: each library asks every adapter number for its information, so that both
+# find an adapter whose information fails there; it is listed once.
 CONTROL = dict(DRIVER, driver=dict(DRIVER["driver"], managementRoad=False))
 CONTROL_RULES = [
     ("the first IR3 adapter's information once", {"request": "info", "ioc": IR3, "errno": 5, "count": 1}, None),
     ("the IT adapter's information busy once", {"request": "info", "ioc": IT, "errno": 11, "count": 1}, None),
     ("the IT adapter's information always", {"request": "info", "ioc": IT, "errno": 5}, IT),
     ("the first IR3 adapter's information busy always", {"request": "info", "ioc": IR3, "errno": 11}, IR3),
+]
+CONTROL_FAILED = [
+    ("the first IR3 adapter's information always", {"request": "info", "ioc": IR3, "errno": 5, "road": "ioctl"}, IR3),
 ]
 
 
@@ -296,6 +311,145 @@ class ControlDevice(e2ecase.Case):
             expect("%s: /c%d: answer" % (name, number), self.answer(r).get("Command Status", {}).get("Status"),
                    "Success" if reached else "Failure")
             expect("%s: /c%d: the adapter named changes, no other" % (name, number), changed, [ioc] if reached else [])
+
+    @e2ecase.cases([row for row in CONTROL_RULES + CONTROL_FAILED if row[1]["errno"] == 5], key=lambda row: row[0])
+    def test_an_adapter_the_driver_shows_is_listed_once(self, name, rule, failed):
+        # Each library probes every number of the control device: an adapter whose information
+        # fails there is one failed row, and the count is that of the adapters the driver has.
+        def run_on(*words):
+            return sh.run(list(words) + ["J"], state=HOST, driver=dict(CONTROL, faults=[rule]))
+
+        r = run_on("show", "ctrlcount")
+        expect("%s: count" % name, (self.answer(r).get("Response Data", {}).get("Controller Count"), r.code),
+               (len(NUMBER), 0))
+        rows = self.answer(run_on("show")).get("Response Data", {}).get("IT System Overview", [])
+        expect("%s: show: the failed rows" % name, [row["Ctl"] for row in rows if row.get("Model") == "Failed"],
+               [] if failed is None else [NUMBER[failed]])
+        expect("%s: a number beyond the adapters" % name,
+               self.answer(run_on("/c%d" % len(NUMBER), "show")).get("Command Status", {}).get("Description"),
+               "Controller %d not found" % len(NUMBER))
+
+
+# The RAID library's road: the built-in host with a standing clock and no schedules, so that what
+# changes in a run is the command's doing; each RAID controller takes the images of its kind.
+RAID_HOST = sh.without_schedules(builtin_hosts.builtin_2026_host())
+RAID_HOST["simClock"] = {"step": 0}
+RAID_KIND = ["raid9760", "raid9740"]
+for _c, _word in zip(RAID_HOST["controllers"], (b"QX40", b"QX41")):
+    _c["profile"]["imageCheckword"] = int.from_bytes(_word, "little")
+RAID_DRIVER = builtin_hosts.builtin_2026_driver()
+RAID_DRIVER["driver"]["sleepPerMille"] = 0
+# The controllers in number order: (kind, index in its host's list).
+RAID_ROAD = [("raid", 0), ("raid", 1), ("driver", 0), ("driver", 1)]
+SHORT_REPLY = 8
+RAID_FAULTS = [("busy", {"status": sh.BUSY}), ("status 1", {"status": 1}), ("short", {"shortReply": SHORT_REPLY})]
+RAID_SHARDS = 5
+LIBRARY_LIFE = {"0.0", "0.9"}  # the library's start and exit
+RAID_FAILED = re.compile(r"Controller (\d+): the (.+?) failed with status (0x[0-9a-f]+|\d+)[ ;]")
+LIST_REFUSED = "the controller numbers are uncertain: the RAID controllers' library refused its controller list"
+
+# A command of each family for each controller: a VD delete or a write, a download, a locate.
+RAID_FAMILIES = [
+    lambda n: ["/c%d/v0 del force" % n, "/c%d set sasadd=%s" % (n, reads.sas_address(n - 2))][n >= 2],
+    lambda n: "/c%d download file=%s" % (n, image_of((RAID_KIND + ["it", "ir3"])[n])),
+    lambda n: ["/c0/e252/s0", "/c1/e250/s0", "/c2/e0/s0", "/c3/e0/s0"][n] + " start locate",
+]
+
+
+def raid_run(line, rule=None):
+    """A J run on the built-in host: (Run, every controller's state in number order)."""
+    r, work = sh.run_kept((line + " J").split(), state=dict(RAID_HOST, faults=[rule] if rule else []),
+                          driver=RAID_DRIVER)
+    try:
+        with open(os.path.join(work, "driver.json")) as f:
+            adapters = json.load(f)["adapters"]
+    finally:
+        shutil.rmtree(work)
+    states = {"raid": r.state["controllers"], "driver": adapters}
+    return r, [states[kind][i] for kind, i in RAID_ROAD]
+
+
+def raid_rows(r):
+    """(name, rule, mode) for every packet of the count's run between the library's start and exit."""
+    asked = {}
+    for p in r.packets():
+        if p["packet"] in LIBRARY_LIFE:
+            continue
+        kind, cmd = (int(x) for x in p["packet"].split("."))
+        rule = {"type": kind, "cmd": cmd, "ctrl": int(p["ctrl"])}
+        if "opcode" in p:
+            rule["opcode"] = int(p["opcode"], 16)
+        asked.setdefault(json.dumps(rule, sort_keys=True), [rule, 0])[1] += 1
+    rows = []
+    for rule, count in (asked[k] for k in sorted(asked)):
+        text = "%d.%d ctrl %d%s" % (rule["type"], rule["cmd"], rule["ctrl"],
+                                    " opcode 0x%08X" % rule["opcode"] if "opcode" in rule else "")
+        for kind, fault in RAID_FAULTS:
+            rows.append(("%s %s always" % (text, kind), dict(rule, **fault), ALWAYS))
+            for at in sorted({0, count - 1}):
+                rows.append(("%s %s once at %d" % (text, kind, at), dict(rule, after=at, count=1, **fault), ONCE))
+    return rows
+
+
+class RaidRoad(e2ecase.Case):
+    shards = RAID_SHARDS
+
+    def setUp(self):
+        r, _ = raid_run("show ctrlcount")
+        self.rows = raid_rows(r)
+        check("the trace of discovery holds both RAID controllers' reads",
+              {p["ctrl"] for p in r.packets() if p["packet"] == "1.0"} == {"0", "1"}, str(r.trace))
+
+    def numbering(self, name, rule, mode):
+        """What the count's run under the rule says of the numbers: (the first controller that fails
+        or is busy, or None, the answer of every command for it, that of those after it, the exit)."""
+        r, states = raid_run("show ctrlcount", rule)
+        answer = self.answer(r).get("Command Status", {})
+        if mode == ONCE:
+            expect("%s: count, exit and standard error" % name,
+                   (r.json()["Controllers"][0].get("Response Data"), r.code, RAID_FAILED.findall(r.stderr)),
+                   ({"Controller Count": len(RAID_ROAD)}, 0, []))
+            return None, None, None, 0, states
+        if answer.get("Description", "").startswith(LIST_REFUSED):
+            return 0, answer["Description"], answer["Description"], 255, states
+        if r.code == 250:
+            # Busy when numbered: the controller the rule names, where it stayed busy or short.
+            expect("%s: busy" % name, (answer.get("Description"), "status" in rule and rule["status"] != sh.BUSY),
+                   (BUSY, False))
+            return rule["ctrl"], BUSY, BUSY, 255, states
+        failed = RAID_FAILED.findall(r.stderr)
+        expect("%s: count, exit and one failure, of the controller the rule names" % name,
+               (r.json()["Controllers"][0].get("Response Data"), r.code, [int(f[0]) for f in failed]),
+               ({"Controller Count": len(RAID_ROAD)}, 0, [rule["ctrl"]]))
+        if not failed:
+            return None, None, None, 0, states
+        number, read, status = failed[0]
+        text = "the %s of controller %s failed with status %s" % (read, number, status)
+        own = text if status.startswith("0x") else None
+        return int(number), own, "the controller numbers are uncertain: " + text, (int(status, 0) & 0xFF) or 1, states
+
+    def sweep(self, shard):
+        for i, (name, rule, mode) in enumerate(self.rows):
+            if i % RAID_SHARDS != shard:
+                continue
+            first, own, after, code, before = self.numbering(name, rule, mode)
+            for n in range(len(RAID_ROAD)):
+                line = RAID_FAMILIES[(i + n) % len(RAID_FAMILIES)](n)
+                r, now = raid_run(line, rule)
+                changed = [k for k, (a, b) in enumerate(zip(now, before)) if a != b]
+                answer = self.answer(r).get("Command Status", {})
+                if first is None or n < first:
+                    expect("%s: %s: reached" % (name, line), (answer.get("Status"), r.code, changed), ("Success", 0, [n]))
+                    continue
+                text = own if n == first else after
+                expect("%s: %s: refused, nothing changed" % (name, line),
+                       (answer.get("Status"), r.code, changed), ("Failure", code, []))
+                if text is not None:
+                    expect("%s: %s: answer" % (name, line), answer.get("Description"), text)
+
+    @e2ecase.cases(list(range(RAID_SHARDS)), key=lambda n: "%02d" % n)
+    def test_no_failed_read_moves_a_number(self, shard):
+        self.sweep(shard)
 
 
 if __name__ == "__main__":

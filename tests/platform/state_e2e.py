@@ -119,7 +119,7 @@ class StateFile(e2ecase.Case):
 
     def test_consumed_counts_persist_between_runs(self):
         state = host(controller(10), controller(20),
-                     faults=[fault(DCMD, opcode=OEM_INFO_GET, ctrl=10, status=4, count=1)])
+                     faults=[fault(DCMD, opcode=OEM_INFO_GET, ctrl=10, status=4, count=2)])
         first = run(["/c0", "show", "eventloginfo", "J"], state=state, state_path=self.path)
         self.assertEqual("Failure", first.json()["Controllers"][0]["Command Status"]["Status"])
         self.assertEqual(set(), {p["ctrl"] for p in first.packets() if p.get("opcode") == "0x01010000"})

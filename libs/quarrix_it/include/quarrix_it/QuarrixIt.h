@@ -11,6 +11,9 @@ int ProcessLibCommandIT(QxLibCmdParam* packet);
 // The discovery read that failed for a listed controller (a static text) and its status, or null:
 // such a controller keeps its place in the list, and every command for it answers that status.
 const char* DiscoveryFailureIT(uint32_t ctrlId, uint32_t* status);
+// The control-device number a listed controller was found at, -1 when a management interface
+// showed it; *typeUnknown: its adapter information failed there, so that its type is not known.
+int32_t ControlDeviceNumberIT(uint32_t ctrlId, bool* typeUnknown);
 
 namespace qxit {
 
