@@ -4,7 +4,10 @@ run creates them, in a folder of its own) and the big report on a large generate
 the rules every end-to-end run is held to: with J exactly one JSON document on standard output, and
 an exit status that agrees with its Command Statuses (e2ecase.exit_rule), and no sanitizer report
 on standard error (for a sanitized build); each command also answers as it should (Success, or
-the Failure it is listed with).
+the Failure it is listed with). Then the roads that end a run early or badly (a controller busy when
+it is numbered, a failed library exit, beside a syntax error, a failed adapter and the refusal of
+uncertain numbers), each run 20 times on a fresh copy of the frozen built-in hosts: each run ends
+with its own exit status, never a signal, and says on standard error only what it is listed with.
 
 Usage: .ci/check_release.py [folder of the binaries, default build/release/bin]
 (.ci/run also runs it on the clang fuzz configuration's build/fuzz/bin)
@@ -19,6 +22,7 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path[:0] = [os.path.join(ROOT, "tests", "e2e"), os.path.join(ROOT, "bench")]
+import builtin_hosts  # noqa: E402
 import simhost  # noqa: E402
 from call_show import build_host  # noqa: E402
 from e2ecase import exit_rule, json_statuses  # noqa: E402
@@ -39,6 +43,26 @@ BUILT_IN = (
 )
 # The big report on 4 controllers of 240 drives, at the default level and without the debug log.
 LARGE = (("/call show all J", "Success"), ("/call show all J nolog", "Success"))
+
+BUSY = "At least one controller is busy, try after sometime"
+EXIT_FAILED = "Failed to Exit From Quarrix VX Library.\n"
+# The IT adapter /c2 (IOC 0): its event registration fails at discovery.
+IT_EVENTS_FAIL = {"request": "query", "ioc": 0, "errno": 5}
+# (what, words, RAID host rules, driver rules, exit status, each answer's Status and the start of
+# its Description (None: a text answer), standard error, the rules' counts left after the run)
+ENDINGS = (
+    ("busy when numbered", "/c2 show J", [], [{"request": "mpi", "ioc": 0, "errno": 11}], 255,
+     [("Failure", BUSY)], "", None),
+    ("failed library exit", "/c0/v0 set name=zz J", [{"type": 0, "cmd": 9, "status": 1, "count": 1}], [], 1,
+     [("Success", "None")], EXIT_FAILED, [0]),
+    ("syntax error", "/c0 shwo J", [], [], 255, None, "", None),
+    ("failed adapter", "/c2 show J", [], [IT_EVENTS_FAIL], 0x17,
+     [("Failure", "the event registration of controller 2 failed")],
+     "Controller 2: the event registration failed with status 0x8017; its commands fail\n", None),
+    ("uncertain numbers", "/c3 show J", [], [IT_EVENTS_FAIL], 0x17,
+     [("Failure", "the controller numbers are uncertain")], None, None),
+)
+ENDING_RUNS = 20
 
 # A text answer's Command Status: the line after each "Controller = <n>" of its status block.
 TEXT_STATUS = re.compile(r"^Controller = \d+\nStatus = (\w+)$", re.M)
@@ -79,6 +103,65 @@ def check(binary, work, words, want, env):
     return problems
 
 
+def answers_of(stdout):
+    """(Status, Description) of each entry of a J answer; None when it is not one such document."""
+    try:
+        return [(c["Command Status"]["Status"], c["Command Status"]["Description"])
+                for c in json.loads(stdout)["Controllers"]]
+    except (ValueError, KeyError, TypeError):
+        return None
+
+
+def check_ending(binary, work, ending):
+    """What is wrong with the runs of one road that ends a run (a list of lines, empty when nothing)."""
+    _, words, raid_rules, driver_rules, code, answers, stderr, counts = ending
+    raid_path, driver_path = os.path.join(work, "ending.json"), os.path.join(work, "ending-driver.json")
+    env = dict(os.environ, QUARRIX_SIM_STATE=raid_path, QXDRV_SIM_STATE=driver_path)
+    for name in ("QUARRIX_SIM_TRACE", "QXDRV_SIM_TRACE"):
+        env.pop(name, None)
+    raid = builtin_hosts.builtin_2026_host()
+    raid["faults"] = raid_rules
+    driver = builtin_hosts.builtin_2026_driver()
+    driver["driver"]["sleepPerMille"] = 0
+    driver["faults"] = driver_rules
+    problems = []
+    for run in range(ENDING_RUNS):
+        simhost.write_state(raid_path, raid)
+        simhost.write_state(driver_path, driver)
+        # Standard output is a pipe, as a script reads it.
+        done = subprocess.run([binary] + words.split(), cwd=work, env=env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, errors="replace",
+                              timeout=300)
+        wrong = []
+        if done.returncode < 0:
+            wrong.append("ended by signal %d" % -done.returncode)
+        elif done.returncode != code:
+            wrong.append("exit %d, expected %d" % (done.returncode, code))
+        report = simhost.sanitizer_report(done.stderr)
+        if report:
+            wrong.append("sanitizer report:\n" + report)
+        elif "not written" in done.stderr or (stderr is not None and done.stderr != stderr):
+            wrong.append("standard error %r, expected %r" % (done.stderr[-800:], stderr))
+        if answers is None:
+            if "Use J as the last option" not in done.stdout:
+                wrong.append("no general help")
+        else:
+            got = answers_of(done.stdout)
+            if got is None or len(got) != len(answers) or any(
+                    g[0] != a[0] or not g[1].startswith(a[1]) for g, a in zip(got, answers)):
+                wrong.append("answers %s, expected %s" % (got, answers))
+        if counts is not None:
+            with open(raid_path) as f:
+                left = [rule.get("count") for rule in json.load(f).get("faults", [])]
+            if left != counts:
+                wrong.append("rules' counts %s after the run, expected %s" % (left, counts))
+        if wrong:
+            problems.append("run %d of %d: %s" % (run + 1, ENDING_RUNS, "; ".join(wrong)))
+            if len(problems) == 1:
+                problems.append("standard output begins:\n" + done.stdout[:800])
+    return problems
+
+
 def main():
     bindir = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "release", "bin"))
     binary = os.path.join(bindir, "ravcli")
@@ -105,6 +188,14 @@ def main():
             else:
                 passed += 1
                 print("ok   %s (%s)" % (words, host))
+        for ending in ENDINGS:
+            problems = check_ending(binary, work, ending)
+            if problems:
+                failed += 1
+                print("FAIL %s, %s (%d runs): %s" % (ending[1], ending[0], ENDING_RUNS, "\n  ".join(problems)))
+            else:
+                passed += 1
+                print("ok   %s, %s (%d runs)" % (ending[1], ending[0], ENDING_RUNS))
     print("release: %d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 

@@ -174,16 +174,18 @@ int32_t QuarrixItDp::exitLibraries(const char** failure) {
         uint32_t type;
         const char* failure;
     } order[] = {{15, "Failed to Exit From Quarrix IT Library.\n"}, {16, "Failed to Exit From Quarrix IR3 Library.\n"}};
+    // Each library exits whatever the other answered.
+    int32_t first = 0;
     for (const auto& o : order) {
         Library lib;
         libraryOf(o.type, &lib);
         QuarrixItDp* provider = lib.slot->get();
         if (vxOnly || provider == nullptr || provider->getState() != kUsable) continue;
         int32_t status = provider->sendLibCommand(QX_CMDTYPE_SYSTEM, QX_EXIT_LIB, 0, nullptr, 0);
-        if (status != 0) {
+        if (status != 0 && first == 0) {
             if (failure != nullptr) *failure = o.failure;
-            return status;
+            first = status;
         }
     }
-    return 0;
+    return first;
 }

@@ -156,18 +156,15 @@ std::string statusText(int status, const char* fallback) {
 }
 
 int exitLibraries() {
-    // The adapter libraries first, then the RAID family.
+    // The adapter libraries first, then the RAID family; each exits whatever another answered, so
+    // that none is left to the end of the process.
     const char* failure = nullptr;
-    int status = QuarrixItDp::exitLibraries(&failure);
-    if (status != 0) {
-        if (failure != nullptr) printDispatchText(failure);
-        return status;
-    }
+    const int adapters = QuarrixItDp::exitLibraries(&failure);
+    if (adapters != 0 && failure != nullptr) printDispatchText(failure);
     QuarrixMfiDp* raid = QuarrixMfiDp::getInstance();
-    if (raid == nullptr) return -1;
-    status = raid->unloadLibrary();
-    if (status != 0) printDispatchText("Failed to Exit From Quarrix VX Library.\n");
-    return status;
+    int status = raid != nullptr ? raid->unloadLibrary() : -1;
+    if (raid != nullptr && status != 0) printDispatchText("Failed to Exit From Quarrix VX Library.\n");
+    return adapters != 0 ? adapters : status;
 }
 
 void releaseModels() { RaidManager::releaseAll(); }

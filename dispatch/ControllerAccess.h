@@ -59,8 +59,8 @@ int readControllerInfo(Controller* controller);
 // The firmware status text of a failed read in the wording in use; fallback for a status without one.
 std::string statusText(int status, const char* fallback);
 
-// Ends the run: exits the IT, the IR3, then the RAID-family library; the first failure's status
-// (the libraries after it stay).
+// Ends the run: exits the IT, the IR3, then the RAID-family library, each whatever the others
+// answered; the first failure's status, its line printed.
 int exitLibraries();
 // Deletes every controller model of the run; before the controllers go.
 void releaseModels();

@@ -395,9 +395,9 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
             deleteWrappers(wrappers, 0);
             delete wrappers;
             delete ownCmd;
-            for (uint16_t rest = ci + 1; rest < list->getCount(); ++rest) delete list->get(rest);
-            delete list;
-            return -1;
+            // The run ends here, through the libraries' exit and the release as every run does.
+            result = -1;
+            break;
         }
 
         uint8_t statusIndex = ParsedObject::kNoController;
@@ -476,7 +476,10 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
         }
         if (allDone) break;
     }
+    return endRun(result, pending);
+}
 
+int CpControllerMgmt::endRun(int result, ArrayList<CpController*>* pending) {
     int exitStatus = cpaccess::exitLibraries();
     if (exitStatus != 0) result = exitStatus;
     // The host is free again: what was printed may now wait for its reader.

@@ -52,6 +52,10 @@ private:
     // When the RAID-family library started but refused its controller list, no number is
     // certain: the command's failure is printed and true returned (the library says why).
     bool refuseUncertainNumbers(uint8_t index);
+    // The end of every run: the libraries exit, the held output goes out, and the wrappers still
+    // pending, the models, the controllers and their identities are released. A failed library
+    // exit's status replaces the result.
+    int endRun(int result, ArrayList<CpController*>* pending);
 
     ArrayList<ControllerId*>* ids;
     ArrayList<Controller*>* controllers;

@@ -28,7 +28,8 @@ using simhost::SimHost;
 namespace {
 
 // Freed at exit only where the leak check looks at the process's end (the sanitized builds): freeing
-// the whole state tree there would otherwise only cost time. The flush below closes the file.
+// the whole state tree there would otherwise only cost time. The state is written at the exit
+// packet, never at the process's end: the tables its check reads are gone by then.
 #if defined(RAV_LEAK_CHECKED)
 SimHost host;
 #else
@@ -419,7 +420,12 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
         json* c = host.findController(p->ctrlId);
         if (c != nullptr && simfw::loseDrive(*c, fault.drive, fault.driveState)) host.markChanged();
     }
-    if (fault.hasStatus) return fault.status;
+    if (fault.hasStatus) {
+        // A refused exit leaves the library open, with what the run changed written: no packet
+        // follows the program's exit.
+        if (exitPacket) host.saveChanges();
+        return fault.status;
+    }
     const uint64_t changes = host.changeCount();
 
     switch (p->cmdType) {
@@ -455,11 +461,6 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
     out.unmodelled = true;
     return QX_STATUS_INVALID_COMMAND;
 }
-
-// A run that ends without the exit packet still keeps what it changed.
-struct Flush {
-    ~Flush() { host.close(); }
-} flushAtExit;
 
 }  // namespace
 

@@ -660,7 +660,7 @@ void StateFile::refuse(const std::string& fault) {
 
 void StateFile::close() {
     if (lockFd < 0) return;
-    const bool saved = !changed || broken || save();
+    const bool saved = saveChanges();
     // Kept for the next open while the file is what the document says. A file whose times are
     // this recent could be written again within the same tick of the file system's clock, its
     // times unchanged: it is read afresh.

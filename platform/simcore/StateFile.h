@@ -132,6 +132,8 @@ public:
     // read would refuse. False when nothing was written: a line on standard error says why, once
     // for each reason while the lock is held.
     bool save();
+    // save() when the state holds a change not written yet; true when it holds none.
+    bool saveChanges() { return !changed || broken || save(); }
     // The state as the file holds it (as last read or written); false when there is none.
     bool savedState(json* out) const;
 

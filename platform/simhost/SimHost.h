@@ -119,6 +119,8 @@ public:
     // target, keeping the target's mode. Only while the lock is held; false, with a line on
     // standard error, when it was not written.
     bool save() { return file.save(); }
+    // Writes the state when it holds a change not written yet; false when it could not be.
+    bool saveChanges() { return file.saveChanges(); }
     // Puts the controller back as the file holds it; false when the file holds no such controller.
     bool revertController(json& controller) const;
 

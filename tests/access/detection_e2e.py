@@ -94,8 +94,8 @@ class OemQuery(e2ecase.Case):
                 self.assertIn(BUSY_TEXT, result.stdout)
                 self.assertNotEqual(0, result.code)
                 self.assertEqual([], checked_controllers(result))
-                # The run ends without the exit packet; the consumed count is kept all the same.
-                self.assertNotIn("0.9", [p["packet"] for p in result.packets()])
+                # The run ends through the library's exit, which keeps the consumed count.
+                self.assertEqual("0.9", result.packets()[-1]["packet"])
                 self.assertEqual(0, result.state["faults"][0]["count"])
 
 

@@ -1,7 +1,8 @@
 """End-to-end: the end of a run exits the IT library, then the IR3 library, then the RAID-family
 library. Both simulated hosts write one trace file, so the order of their lines is the order of
 the calls. The RAID host holds one controller (/c0), the driver host an IT adapter (/c1, handle 1
-on the management road) and an IR3 adapter (/c2, handle 2)."""
+on the management road) and an IR3 adapter (/c2, handle 2). A run that ends early or with a failed
+exit ends the same way, on the frozen built-in hosts (EarlyEnd)."""
 
 import json
 import os
@@ -9,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import builtin_hosts
 import e2ecase
 import simhost
 
@@ -68,6 +70,35 @@ class RunEnd(e2ecase.Case):
         self.assertIn("Failed to Exit From Quarrix VX Library.", p.stderr)
         json.loads(p.stdout)
         self.assertLess(self.position(lines, "mgmt destroy 2"), self.position(lines, "0.9 "))
+
+
+class EarlyEnd(e2ecase.Case):
+    def test_a_controller_busy_when_numbered_ends_through_the_libraries_exit(self):
+        driver = builtin_hosts.builtin_2026_driver()
+        driver["driver"]["sleepPerMille"] = 0
+        driver["faults"] = [{"request": "mpi", "ioc": 0, "errno": 11}]
+        r = simhost.run(["/c2", "show", "J"], driver=driver)
+        self.assertEqual(r.code, 255, r.stdout + r.stderr)
+        self.assertEqual([c["Command Status"]["Description"] for c in r.json()["Controllers"]],
+                         ["At least one controller is busy, try after sometime"])
+        # The state is written at the library's exit: no line about a write refused.
+        self.assertEqual(r.stderr, "")
+        self.assertEqual(r.trace[-1], "0.9 ctrl=0 status=0x0")
+
+    def test_a_failed_library_exit_keeps_what_the_run_did(self):
+        path = os.path.join(simhost.scratch_dir("rav_runend_"), "state.json")
+        state = builtin_hosts.builtin_2026_host()
+        state["faults"] = [{"type": 0, "cmd": 9, "status": 1, "count": 1}]
+        r = simhost.run(["/c0/v0", "set", "name=zz", "J"], state=state, state_path=path)
+        self.assertEqual(r.code, 1, r.stdout + r.stderr)
+        self.assertEqual([c["Command Status"]["Status"] for c in r.json()["Controllers"]], ["Success"])
+        self.assertEqual(r.stderr, e2ecase.LIBRARY_EXIT_FAILED + "\n")
+        # The rule is spent: the next run exits the library.
+        self.assertEqual([rule["count"] for rule in r.state["faults"]], [0])
+        again = simhost.run(["/c0/v0", "show", "J"], state_path=path)
+        self.assertEqual((again.code, again.stderr), (0, ""), again.stdout)
+        vds = again.json()["Controllers"][0]["Response Data"]["Virtual Drives"]
+        self.assertEqual([vd["Name"] for vd in vds], ["zz"])
 
 
 if __name__ == "__main__":

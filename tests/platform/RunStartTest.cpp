@@ -109,8 +109,10 @@ TEST_F(RunStart, WhatTheStartActsOnIsFoundInTheText) {
         EXPECT_EQ(c.startStatus, start());
         if (c.startStatus == 0) {
             EXPECT_EQ(c.finishStatus, finish());
-            // A refused exit leaves the run open: the next exit ends it.
+            // A refused exit leaves the run open, with what it changed written: the next exit
+            // ends it.
             if (c.finishStatus != 0) {
+                EXPECT_NE(std::string::npos, readFile(statePath).find(c.written)) << readFile(statePath);
                 EXPECT_EQ(0, finish());
             }
         }
