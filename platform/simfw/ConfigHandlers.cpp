@@ -404,13 +404,16 @@ uint32_t clearConfig(Context& c) {
         }
     while (cleared.size() > kMaxClearedData) cleared.erase(0);
     if (!cleared.empty()) c.ctrl[kClearedData] = cleared;
+    // What runs stops first, then the configuration goes and its drives are free.
+    if (c.ctrl.contains("arrays"))
+        for (const json& a : c.ctrl["arrays"]) stopOnDrives(c.ctrl, a["drives"]);
+    logControllerEvent(c.ctrl, kEvtConfigCleared);
     if (c.ctrl.contains("arrays"))
         for (const json& a : c.ctrl["arrays"]) releaseDrives(c.ctrl, a["drives"]);
     if (c.ctrl.contains("spares")) releaseDrives(c.ctrl, c.ctrl["spares"]);
     c.ctrl["arrays"] = json::array();
     c.ctrl["logicalDrives"] = json::array();
     c.ctrl["spares"] = json::array();
-    logControllerEvent(c.ctrl, kEvtConfigCleared);
     c.changed();
     return VX_STAT_OK;
 }

@@ -250,14 +250,17 @@ uint8_t ldState(const json& ctrl, const json& ld) {
     uint8_t prl = primaryLevel(ld);
     uint8_t worst = kLdOptimal;
     const json& c = ctrl;
+    bool first = true;
     for (const json& span : listOf(ld, "spans")) {
         const json* a = findArray(c, static_cast<uint32_t>(num(span, "array", 0xFFFF)));
         if (a == nullptr) return kLdOffline;
-        uint32_t drives = 0, failed = 0;
-        for (const json& e : listOf(*a, "drives")) {
-            ++drives;
-            if (memberFailed(ctrl, e)) ++failed;
-        }
+        // The rows its data lies on: those a reconstruction adds count from its end.
+        const uint32_t drives = spanRows(ld, a, first);
+        first = false;
+        uint32_t failed = 0;
+        const json& rows = listOf(*a, "drives");
+        for (uint32_t i = 0; i < drives; ++i)
+            if (memberFailed(ctrl, rows[i])) ++failed;
         uint8_t state = kLdOptimal;
         if (failed > tolerance(prl, drives))
             state = kLdOffline;
@@ -300,6 +303,24 @@ const json* reconstructionOn(const json& ctrl, uint64_t arrayRef) {
         if (reconstructedArray(ld, &ref) && ref == arrayRef) return &ld;
     }
     return nullptr;
+}
+
+uint32_t dataRows(const json& ctrl, const json& array) {
+    const json* changing = reconstructionOn(ctrl, num(array, "ref", 0xFFFF));
+    return changing != nullptr ? spanRows(*changing, &array, true)
+                               : static_cast<uint32_t>(listOf(array, "drives").size());
+}
+
+bool reconstructionNames(const json& ctrl, uint32_t deviceId) {
+    for (const json& ld : listOf(ctrl, "logicalDrives")) {
+        const json* recon = simcore::findMember(ld, "recon");
+        if (recon == nullptr || !recon->is_object()) continue;
+        for (const json& id : listOf(*recon, "drives")) {
+            uint64_t n;
+            if (simhost::readNumber(id, &n) && n == deviceId) return true;
+        }
+    }
+    return false;
 }
 
 uint16_t pcieLinkStatus(const json& ctrl) {
