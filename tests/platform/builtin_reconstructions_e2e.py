@@ -115,6 +115,34 @@ class Capacity(e2ecase.Case):
         h.finish()
         self.expect("the VD at the end", h.vd(*vd), end)
 
+    # A RAID 0 of B blocks per drive on two drives holds 2B blocks: a RAID 1 over the same two holds
+    # them on an array of 2B blocks per drive, not one block less.
+    EDGE = [("an_array_of_exactly_twice", 0, None), ("an_array_one_block_short", 1,
+                                                     (13, "disk doesn't have enough capacity"))]
+
+    @e2ecase.cases(EDGE)
+    def test_the_new_level_holds_the_vd_to_its_last_block(self, name, short, refused):
+        per_drive = 1 << 20
+        h = Host(self)
+        h.succeed("/c0 set coercion=0")
+
+        def sized(state):
+            for d in state["controllers"][0]["drives"]:
+                if d["enclosure"] == 251 and d["slot"] in (0, 1):
+                    d["sizeBlocks"] = 2 * per_drive
+        h.edit(sized)
+        h.succeed("/c0 add vd r0 size=1024MB drives=251:0-1")
+        ctrl = json.load(open(h.path))["controllers"][0]
+        self.expect("B blocks a drive", [ld["spans"] for ld in ctrl["logicalDrives"]][-1][0]["blocks"], per_drive)
+        h.edit(lambda state: state["controllers"][0]["arrays"][-1].update(sizeBlocks=2 * per_drive - short))
+        r = h.run("/c0/v3 start migrate type=raid1")
+        if refused:
+            self.expect("refused", refusal(self, r), ("Failure", [refused]))
+        else:
+            self.expect("started", self.outcome(r)[0], "Success")
+        h.finish()
+        self.expect("the VD at the end", h.vd(0, 3), ("RAID0" if refused else "RAID1", "1.000 GB"))
+
     def test_an_expansion_grows_by_whole_strips(self):
         h = Host(self)
         h.succeed("/c0/v2 del force")
