@@ -289,8 +289,8 @@ TimedProgress timedProgress(const json& timing, uint64_t now, bool pointInTime) 
     const uint64_t duration = std::max<uint64_t>(num(timing, "duration", kDefaultOperationSeconds), 1);
     const uint64_t started = num(timing, "startedAt", now);
     const uint64_t elapsed = timing.contains("startedAt") && now > started ? now - started : 0;
-    // Rounded up, so that a quarter of the time is a quarter of the work.
-    const uint64_t gained = elapsed >= duration ? kComplete : (elapsed * kComplete + duration - 1) / duration;
+    // Rounded down: the progress reported is never ahead of the time run.
+    const uint64_t gained = elapsed >= duration ? kComplete : elapsed * kComplete / duration;
     const uint64_t progress = std::min<uint64_t>(from + gained, kComplete);
     t.done = progress >= kComplete;
     t.progress = static_cast<uint16_t>(progress);
@@ -321,7 +321,8 @@ uint64_t operationEnd(const json& timing) {
     const uint64_t duration = std::max<uint64_t>(num(timing, "duration", kDefaultOperationSeconds), 1);
     const uint64_t started = num(timing, "startedAt");
     if (from >= kComplete) return started;
-    return started + std::min(duration, (kComplete - from - 1) * duration / kComplete + 1);
+    // The first second whose share of the duration covers what is left.
+    return started + std::min(duration, ((kComplete - from) * duration + kComplete - 1) / kComplete);
 }
 
 void advanceHost(simhost::SimHost& host) {

@@ -1,5 +1,5 @@
 // The configuration: read in the controller's array layout, add (validated whole before anything
-// changes; an array may come back degraded, with missing rows its LDs tolerate), clear, allowed
+// changes; an array may come back with missing rows, its LDs degraded or offline), clear, allowed
 // operations, and making and removing hot spares.
 #include <algorithm>
 #include <cstring>
@@ -228,7 +228,7 @@ private:
             }
             if (a.numDrives == 0 || sizes.count(a.arrayRef) != 0) return VX_STAT_INVALID_ARRAY;
             // A missing row (a member the controller lost before the configuration was saved) is
-            // taken as it stands; the LDs on the array must survive without it.
+            // taken as it stands.
             std::vector<uint16_t> members;
             for (uint32_t k = 0; k < a.numDrives && k < kMaxArrayDrives; ++k)
                 if (a.pd[k].deviceId != kMissingDeviceId) members.push_back(a.pd[k].deviceId);
@@ -287,10 +287,8 @@ private:
                     return VX_STAT_BLOCK_BEYOND_CAPACITY;
                 if (overlaps(used[s.arrayRef], e)) return VX_STAT_RESOURCE_IN_USE;
                 used[s.arrayRef].push_back(e);
-                auto missing = missingOf.find(s.arrayRef);
-                if (missing == missingOf.end() || missing->second == 0) continue;
-                if (missing->second > membersTolerated(cfg.params.prl, drivesOf[s.arrayRef]))
-                    return VX_STAT_DEVICE_NOT_FOUND;
+                // The LD comes back in the state its rows give it, offline beyond its level's
+                // tolerance, as it was saved.
                 carried.insert(s.arrayRef);
             }
             if (cfg.params.sscdType != 0)
@@ -304,8 +302,7 @@ private:
         return VX_STAT_OK;
     }
 
-    // A new array with missing rows is built degraded only under an LD of the record that
-    // tolerates them.
+    // A new array with missing rows is built only under an LD of the record.
     uint32_t checkDegraded() const {
         for (const auto& m : missingOf)
             if (m.second != 0 && carried.count(m.first) == 0) return VX_STAT_DEVICE_NOT_FOUND;
@@ -367,7 +364,7 @@ private:
     std::map<uint32_t, uint64_t> sizes;      // blocks per drive of each array the record names
     std::map<uint32_t, uint32_t> drivesOf;   // drives of each array
     std::map<uint32_t, uint32_t> missingOf;  // missing rows of each new array
-    std::set<uint32_t> carried;              // new arrays with missing rows under a tolerant LD
+    std::set<uint32_t> carried;              // new arrays under an LD of the record
     uint64_t newCache = 0;                   // blocks of the record's SSD-cache LDs
     std::vector<ConfigArray> newArrays;
 };
@@ -407,13 +404,16 @@ uint32_t clearConfig(Context& c) {
         }
     while (cleared.size() > kMaxClearedData) cleared.erase(0);
     if (!cleared.empty()) c.ctrl[kClearedData] = cleared;
+    // What runs stops first, then the configuration goes and its drives are free.
+    if (c.ctrl.contains("arrays"))
+        for (const json& a : c.ctrl["arrays"]) stopOnDrives(c.ctrl, a["drives"]);
+    logControllerEvent(c.ctrl, kEvtConfigCleared);
     if (c.ctrl.contains("arrays"))
         for (const json& a : c.ctrl["arrays"]) releaseDrives(c.ctrl, a["drives"]);
     if (c.ctrl.contains("spares")) releaseDrives(c.ctrl, c.ctrl["spares"]);
     c.ctrl["arrays"] = json::array();
     c.ctrl["logicalDrives"] = json::array();
     c.ctrl["spares"] = json::array();
-    logControllerEvent(c.ctrl, kEvtConfigCleared);
     c.changed();
     return VX_STAT_OK;
 }

@@ -6,6 +6,7 @@
 #include "firmware/FwStatus.h"
 #include "firmware/PdInfo.h"
 #include "platform/simfw/DriveOps.h"
+#include "platform/simfw/EventLog.h"
 #include "platform/simfw/ForeignModel.h"
 #include "platform/simfw/HotSpares.h"
 
@@ -102,7 +103,8 @@ bool isFreeDrive(const json& ctrl, const json& drive, bool failedRow) {
 uint32_t checkJoinerState(const json& ctrl, const json& drive, bool spareMayJoin) {
     const uint16_t state = driveFwState(drive);
     const uint32_t id = static_cast<uint32_t>(num(drive, "deviceId", 0xFFFF));
-    if (isForeignDrive(ctrl, id) || arrayOfDrive(ctrl, id) != nullptr) return VX_STAT_RESOURCE_IN_USE;
+    if (isForeignDrive(ctrl, id) || arrayOfDrive(ctrl, id) != nullptr || reconstructionNames(ctrl, id))
+        return VX_STAT_RESOURCE_IN_USE;
     if (state == kPdUnconfiguredBad) return VX_STAT_PD_ATTRIBUTES;
     if (state == kPdUnconfiguredGood || (spareMayJoin && state == kPdHotSpare)) return VX_STAT_OK;
     return VX_STAT_RESOURCE_IN_USE;
@@ -202,16 +204,27 @@ void dropSscAssociation(json& ctrl, uint32_t targetId) {
     }
 }
 
-void releaseDrives(json& ctrl, const json& entries) {
+void stopOnDrives(json& ctrl, const json& entries) {
     for (const json& e : entries) {
         json* d = e.contains("deviceId") ? findDrive(ctrl, static_cast<uint32_t>(num(e, "deviceId"))) : nullptr;
         if (d == nullptr) continue;
         if (driveRuns(*d, "copyback")) stopCopyback(ctrl, *d);
-        if (driveFwState(*d) == kPdRebuild) stopRebuild(ctrl, *d);
+        if (driveFwState(*d) == kPdRebuild) abortRebuild(ctrl, *d);
+    }
+}
+
+void releaseDrives(json& ctrl, const json& entries) {
+    for (const json& e : entries) {
+        json* d = e.contains("deviceId") ? findDrive(ctrl, static_cast<uint32_t>(num(e, "deviceId"))) : nullptr;
+        if (d == nullptr) continue;
         endDriveOp(*d, "rebuild");
         // A spare that stood in for a member has no member left to go back for.
         d->erase("revertTo");
-        (*d)["state"] = driveFwState(*d) == kPdFailed ? "unconfiguredBad" : "unconfiguredGood";
+        const uint16_t from = driveFwState(*d);
+        const uint16_t to = from == kPdFailed ? kPdUnconfiguredBad : kPdUnconfiguredGood;
+        (*d)["state"] = driveStateName(to);
+        // The rebuild stopped: the drive's last change names the state it ends in.
+        if (from == kPdRebuild) logDriveState(ctrl, *d, from, to);
     }
 }
 

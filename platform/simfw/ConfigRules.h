@@ -57,9 +57,12 @@ std::vector<uint8_t> sscIds(const json& cacheLd);
 // A deleted LD leaves every association list.
 void dropSscAssociation(json& ctrl, uint32_t targetId);
 
+// A rebuild or copyback running on the drives of removed arrays (or spares) stops, as a user's stop
+// would, each logged: the caller does this before it logs the removal, then releases them.
+void stopOnDrives(json& ctrl, const json& entries);
 // Drives of removed arrays and spares go back to unconfigured good; a failed member to
-// unconfigured bad, which it stays until a user makes it good. A rebuild or copyback running on
-// them stops first, as a user's stop would.
+// unconfigured bad, which it stays until a user makes it good. A drive whose rebuild stopped logs
+// its change to the state it ends in.
 void releaseDrives(json& ctrl, const json& entries);
 // The spares dedicated to an array serve it no longer (it is gone, or its LDs have no redundancy
 // left); one that serves no array then is no spare but an unconfigured good drive.

@@ -9,6 +9,7 @@
 #include "platform/simfw/Background.h"
 #include "platform/simfw/EventLog.h"
 #include "platform/simfw/Handlers.h"
+#include "platform/simfw/HotSpares.h"
 #include "platform/simfw/Model.h"
 
 namespace simfw {
@@ -67,6 +68,8 @@ uint32_t setProperties(Context& c) {
     if (ext) storeRecord(c.ctrl, "extendedProperties", &prop, sizeof(prop));
     logPropertyChanges(c.ctrl, current, prop.base);
     retimeOperations(c.ctrl, reinterpret_cast<const uint8_t*>(&current));
+    // Auto-rebuild turned on (byte 19 cleared): the arrays that lack a member take their spares now.
+    if (current.autoRbldState != 0 && prop.base.autoRbldState == 0) rebuildOntoSpares(c.ctrl);
     c.changed();
     return VX_STAT_OK;
 }

@@ -37,7 +37,10 @@ uint32_t rebuildStart(Context& c) {
     json* d = driveByRef(c, c.mboxWord(0), &status);
     if (d == nullptr) return status;
     uint16_t state = driveFwState(*d);
-    if ((state != kPdOffline && state != kPdFailed) || arrayOfDrive(c.ctrl, num(*d, "deviceId")) == nullptr)
+    const uint32_t id = static_cast<uint32_t>(num(*d, "deviceId"));
+    // A drive a reconstruction adds is rebuilt, if need be, once the LD lies on it.
+    if ((state != kPdOffline && state != kPdFailed) || arrayOfDrive(c.ctrl, id) == nullptr ||
+        reconstructionNames(c.ctrl, id))
         return VX_STAT_WRONG_STATE;
     (*d)["state"] = driveStateName(kPdRebuild);
     d->erase("rebuildPercent");

@@ -126,7 +126,9 @@ uint32_t missingMark(Context& c) {
     json* d = driveOfRef(c, &status);
     if (d == nullptr) return status;
     const uint64_t id = num(*d, "deviceId");
-    if (driveFwState(*d) != kPdOffline || arrayOfDrive(c.ctrl, id) == nullptr || inExposedLd(c.ctrl, id))
+    // A drive a reconstruction adds keeps its row until the reconstruction ends.
+    if (driveFwState(*d) != kPdOffline || arrayOfDrive(c.ctrl, id) == nullptr || inExposedLd(c.ctrl, id) ||
+        reconstructionNames(c.ctrl, static_cast<uint32_t>(id)))
         return VX_STAT_WRONG_STATE;
     for (json& a : c.ctrl["arrays"])
         for (size_t row = 0; row < a["drives"].size(); ++row) {
@@ -152,7 +154,7 @@ uint32_t missingReplace(Context& c) {
     const uint8_t row = c.mboxByte(6);
     if (!a->contains("drives") || row >= (*a)["drives"].size()) return VX_STAT_INVALID_ARGUMENTS;
     json& entry = (*a)["drives"][row];
-    if (!entry.contains("missing")) return VX_STAT_WRONG_STATE;
+    if (!entry.contains("missing") || row >= dataRows(c.ctrl, *a)) return VX_STAT_WRONG_STATE;
     const uint32_t fits = checkJoiner(c.ctrl, buildCtrlInfo(c.ctrl), *a, *d);
     if (fits != VX_STAT_OK) return fits;
     entry = {{"deviceId", num(*d, "deviceId")}};

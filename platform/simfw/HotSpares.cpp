@@ -171,9 +171,13 @@ void abortLostRebuilds(json& ctrl, uint64_t arrayRef) {
     }
 }
 
-// A spare takes the row of the drive that left (or of a missing drive); false when none may.
+// A spare takes the row of the drive that left (or of a missing drive); false when none may. A row a
+// reconstruction adds, or holding a drive it names, takes none until it ends.
 bool takeOverRow(json& ctrl, json& array, size_t row, const json& left) {
-    if (!autoRebuild(ctrl) || !rebuildable(ctrl, num(array, "ref"))) return false;
+    if (!autoRebuild(ctrl) || row >= dataRows(ctrl, array) ||
+        reconstructionNames(ctrl, static_cast<uint32_t>(num(left, "deviceId", 0xFFFF))) ||
+        !rebuildable(ctrl, num(array, "ref")))
+        return false;
     bool found = false;
     const size_t spare = chooseSpare(ctrl, array, &left, &found);
     if (!found) return false;
@@ -343,27 +347,31 @@ void finishCopyback(json& ctrl, json& source) {
     }
 }
 
-bool rebuildOntoSpares(json& ctrl) {
-    if (!ctrl.contains("arrays") || !ctrl["arrays"].is_array()) return false;
+bool rebuildArrayOntoSpares(json& ctrl, json& array) {
+    if (!array.contains("drives") || !array["drives"].is_array()) return false;
     bool started = false;
-    for (json& a : ctrl["arrays"]) {
-        if (!a.contains("drives") || !a["drives"].is_array()) continue;
-        for (size_t row = 0; row < a["drives"].size(); ++row) {
-            const json& entry = a["drives"][row];
-            const json* d = entry.contains("missing")
-                                ? nullptr
-                                : findDrive(ctrl, static_cast<uint32_t>(num(entry, "deviceId", 0xFFFF)));
-            const uint16_t state = d != nullptr ? driveFwState(*d) : static_cast<uint16_t>(kPdOffline);
-            if ((d == nullptr && !entry.contains("missing")) || (state != kPdOffline && state != kPdFailed)) continue;
-            const json left = d != nullptr ? *d : entry;
-            if (takeOverRow(ctrl, a, row, left)) started = true;
-        }
+    for (size_t row = 0; row < array["drives"].size(); ++row) {
+        const json& entry = array["drives"][row];
+        const json* d = entry.contains("missing")
+                            ? nullptr
+                            : findDrive(ctrl, static_cast<uint32_t>(num(entry, "deviceId", 0xFFFF)));
+        const uint16_t state = d != nullptr ? driveFwState(*d) : static_cast<uint16_t>(kPdOffline);
+        if ((d == nullptr && !entry.contains("missing")) || (state != kPdOffline && state != kPdFailed)) continue;
+        const json left = d != nullptr ? *d : entry;
+        if (takeOverRow(ctrl, array, row, left)) started = true;
     }
     return started;
 }
 
-void stopRebuild(json& ctrl, json& drive) {
-    drive["state"] = driveStateName(kPdOffline);
+bool rebuildOntoSpares(json& ctrl) {
+    if (!ctrl.contains("arrays") || !ctrl["arrays"].is_array()) return false;
+    bool started = false;
+    for (json& a : ctrl["arrays"])
+        if (rebuildArrayOntoSpares(ctrl, a)) started = true;
+    return started;
+}
+
+void abortRebuild(json& ctrl, json& drive) {
     drive.erase("rebuildPercent");
     // A paused rebuild keeps its word; a stopped one leaves nothing to go on from.
     if (drive.contains("ops") && drive["ops"].is_object() && drive["ops"].contains("rebuild")) {
@@ -371,6 +379,11 @@ void stopRebuild(json& ctrl, json& drive) {
         for (const char* member : {"progress", "seconds", "timing"}) entry.erase(member);
     }
     logDriveEvent(ctrl, drive, kEvtRebuildAborted);
+}
+
+void stopRebuild(json& ctrl, json& drive) {
+    abortRebuild(ctrl, drive);
+    drive["state"] = driveStateName(kPdOffline);
     logDriveState(ctrl, drive, kPdRebuild, kPdOffline);
 }
 

@@ -47,11 +47,15 @@ void releaseCopybackTarget(json& ctrl, const json& source);
 // A user's stop of the drive's rebuild (it stays offline in its row) and of the source's copyback
 // (its target is what it was before), each logged.
 void stopRebuild(json& ctrl, json& drive);
+// The stop of a rebuild whose array goes, logged: the drive's state is left to its release.
+void abortRebuild(json& ctrl, json& drive);
 void stopCopyback(json& ctrl, json& source);
 // Each row of a degraded array whose drive is missing, offline or failed takes a spare that may
-// join the array, when the controller rebuilds on its own: a spare made for such an array starts
-// rebuilding at once. True when a rebuild started.
+// join the array, when the controller rebuilds on its own: a spare made for such an array, or
+// auto-rebuild turned on, starts rebuilding at once. True when a rebuild started.
 bool rebuildOntoSpares(json& ctrl);
+// The same for the rows of one array.
+bool rebuildArrayOntoSpares(json& ctrl, json& array);
 // Starts the copybacks that can follow: a spare that took over a member, now online, whose
 // old slot holds a replacement, on a controller with copyback on. True when one started.
 bool followCopybacks(json& ctrl);

@@ -140,7 +140,6 @@ uint32_t deleteLd(Context& c) {
         if (pinned == target && c.mboxByte(6) == 0) return VX_STAT_PINNED_CACHE;
     dropPinned(c.ctrl, target);
     dropSscAssociation(c.ctrl, target);
-    logLdEvent(c.ctrl, *ld, kEvtLdDeleted);
     json removed = *ld;
     json& list = c.ctrl["logicalDrives"];
     for (size_t i = 0; i < list.size(); ++i)
@@ -149,11 +148,20 @@ uint32_t deleteLd(Context& c) {
             break;
         }
     json& arrays = c.ctrl["arrays"];
-    for (size_t i = 0; i < arrays.size();) {
-        uint64_t ref = num(arrays[i], "ref");
+    // The arrays no other LD lies on go.
+    auto going = [&](const json& a) {
+        const uint64_t ref = num(a, "ref");
         bool stillUsed = false;
         for (const json& other : list) stillUsed = stillUsed || spansArray(other, ref);
-        if (stillUsed || !spansArray(removed, ref)) {
+        return !stillUsed && spansArray(removed, ref);
+    };
+    // What runs on their drives stops first, as a user's stop would; then the LD goes.
+    for (const json& a : arrays)
+        if (going(a)) stopOnDrives(c.ctrl, a["drives"]);
+    logLdEvent(c.ctrl, removed, kEvtLdDeleted);
+    for (size_t i = 0; i < arrays.size();) {
+        const uint64_t ref = num(arrays[i], "ref");
+        if (!going(arrays[i])) {
             ++i;
             continue;
         }

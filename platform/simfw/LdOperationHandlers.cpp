@@ -13,6 +13,7 @@
 #include "platform/simfw/DriveOps.h"
 #include "platform/simfw/EventLog.h"
 #include "platform/simfw/Handlers.h"
+#include "platform/simfw/HotSpares.h"
 #include "platform/simfw/Model.h"
 
 namespace simfw {
@@ -347,9 +348,10 @@ uint32_t reconStart(Context& c) {
     return VX_STAT_OK;
 }
 
-// A finished reconstruction: the new level, the drives added or removed, the grown span.
-void applyRecon(json& ctrl, json& ld) {
-    if (!ld.contains("recon") || !ld["recon"].is_object()) return;
+// A finished reconstruction: the new level, the drives added or removed, the grown span; the array
+// the LD lies on then, or null.
+json* applyRecon(json& ctrl, json& ld) {
+    if (!ld.contains("recon") || !ld["recon"].is_object()) return nullptr;
     const json r = ld["recon"];
     const uint64_t held = ldSize(ctrl, ld);
     ld.erase("recon");
@@ -357,11 +359,13 @@ void applyRecon(json& ctrl, json& ld) {
     if (!ld.contains("raid") || !ld["raid"].is_object()) ld["raid"] = json::object();
     ld["raid"]["primary"] = level;
     json& spans = ld["spans"];
-    if (!spans.is_array() || spans.empty()) return;
+    if (!spans.is_array() || spans.empty()) return nullptr;
     json* a = findArray(ctrl, static_cast<uint32_t>(num(spans[0], "array", 0xFFFF)));
-    if (a == nullptr) return;
+    if (a == nullptr) return nullptr;
     if (op == 0) {
-        const uint64_t grow = freeBehind(ctrl, ld) * num(r, "percent") / 100;
+        // Whole strips of 2^(n-1) KB: 2^n blocks of 512 bytes.
+        const uint64_t strip = uint64_t(1) << std::min<uint64_t>(num(ld, "stripSize", 7), 20);
+        const uint64_t grow = freeBehind(ctrl, ld) * num(r, "percent") / 100 / strip * strip;
         for (json& span : spans) span["blocks"] = num(span, "blocks") + grow;
     }
     json& members = (*a)["drives"];
@@ -390,6 +394,7 @@ void applyRecon(json& ctrl, json& ld) {
     // A level without redundancy has nothing for a dedicated spare to stand in for.
     if (membersTolerated(level, static_cast<uint32_t>(members.size())) == 0)
         releaseDedicatedSpares(ctrl, static_cast<uint32_t>(num(*a, "ref")));
+    return a;
 }
 
 // Byte 4: 0 pauses, 1 resumes; the operations move between the active and the paused word.
@@ -508,9 +513,16 @@ bool advanceLdOperations(json& ctrl, uint64_t now, bool pointInTime) {
             if (!at.done) continue;
             if (bit == kLdOpErase || bit == kLdOpFgi) ld["image"] = "blank";
             if (bit == kLdOpFgi || bit == kLdOpCc || bit == kLdOpBgi) ld["consistent"] = 1;
-            if (bit == kLdOpRecon) applyRecon(ctrl, ld);
+            const LdStateWatch watch(ctrl);
+            json* reconstructed = bit == kLdOpRecon ? applyRecon(ctrl, ld) : nullptr;
             timingOf(p, bit) = {{"doneAt", now}};
             logOp(ctrl, ld, opOf(bit).done);
+            // The LD lies on every row now: its state follows them, and a row that lacks its drive
+            // takes a spare.
+            if (reconstructed != nullptr) {
+                watch.log(ctrl);
+                rebuildArrayOntoSpares(ctrl, *reconstructed);
+            }
             changed = true;
         }
     }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace simfw {
 
@@ -249,14 +250,17 @@ uint8_t ldState(const json& ctrl, const json& ld) {
     uint8_t prl = primaryLevel(ld);
     uint8_t worst = kLdOptimal;
     const json& c = ctrl;
+    bool first = true;
     for (const json& span : listOf(ld, "spans")) {
         const json* a = findArray(c, static_cast<uint32_t>(num(span, "array", 0xFFFF)));
         if (a == nullptr) return kLdOffline;
-        uint32_t drives = 0, failed = 0;
-        for (const json& e : listOf(*a, "drives")) {
-            ++drives;
-            if (memberFailed(ctrl, e)) ++failed;
-        }
+        // The rows its data lies on: those a reconstruction adds count from its end.
+        const uint32_t drives = spanRows(ld, a, first);
+        first = false;
+        uint32_t failed = 0;
+        const json& rows = listOf(*a, "drives");
+        for (uint32_t i = 0; i < drives; ++i)
+            if (memberFailed(ctrl, rows[i])) ++failed;
         uint8_t state = kLdOptimal;
         if (failed > tolerance(prl, drives))
             state = kLdOffline;
@@ -279,14 +283,44 @@ uint64_t ldSize(const json& ctrl, const json& ld) {
     return total;
 }
 
+namespace {
+
+// The array a reconstruction of the LD changes (its first span's), or false.
+bool reconstructedArray(const json& ld, uint64_t* arrayRef) {
+    const json* recon = simcore::findMember(ld, "recon");
+    if (recon == nullptr || !recon->is_object()) return false;
+    const json& spans = listOf(ld, "spans");
+    if (spans.empty()) return false;
+    *arrayRef = num(spans[0], "array", 0xFFFF);
+    return true;
+}
+
+}  // namespace
+
 const json* reconstructionOn(const json& ctrl, uint64_t arrayRef) {
     for (const json& ld : listOf(ctrl, "logicalDrives")) {
-        const json& spans = listOf(ld, "spans");
-        const json* recon = simcore::findMember(ld, "recon");
-        if (recon != nullptr && recon->is_object() && !spans.empty() && num(spans[0], "array", 0xFFFF) == arrayRef)
-            return &ld;
+        uint64_t ref;
+        if (reconstructedArray(ld, &ref) && ref == arrayRef) return &ld;
     }
     return nullptr;
+}
+
+uint32_t dataRows(const json& ctrl, const json& array) {
+    const json* changing = reconstructionOn(ctrl, num(array, "ref", 0xFFFF));
+    return changing != nullptr ? spanRows(*changing, &array, true)
+                               : static_cast<uint32_t>(listOf(array, "drives").size());
+}
+
+bool reconstructionNames(const json& ctrl, uint32_t deviceId) {
+    for (const json& ld : listOf(ctrl, "logicalDrives")) {
+        const json* recon = simcore::findMember(ld, "recon");
+        if (recon == nullptr || !recon->is_object()) continue;
+        for (const json& id : listOf(*recon, "drives")) {
+            uint64_t n;
+            if (simhost::readNumber(id, &n) && n == deviceId) return true;
+        }
+    }
+    return false;
 }
 
 uint16_t pcieLinkStatus(const json& ctrl) {
@@ -688,6 +722,12 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
     const uint64_t cacheBlocks = sscBlocks(ctrl);
     std::memcpy(h.reserved16, &cacheBlocks, sizeof(cacheBlocks));
     std::memcpy(r.data(), &h, sizeof(h));
+    // The arrays reconstructions change, found in one pass over the LDs.
+    std::vector<std::pair<uint64_t, const json*>> changing;
+    for (const json& ld : lds) {
+        uint64_t ref;
+        if (reconstructedArray(ld, &ref)) changing.emplace_back(ref, &ld);
+    }
     const json& c = ctrl;
     for (uint32_t i = 0; i < arrays.size(); ++i) {
         const json& a = arrays[i];
@@ -697,8 +737,12 @@ std::vector<uint8_t> buildConfig(const json& ctrl) {
         out.arrayRef = static_cast<uint16_t>(num(a, "ref"));
         // While a reconstruction adds drives the configuration is the layout it started from: the
         // rows the LD's data lies on.
-        const json* changing = reconstructionOn(ctrl, out.arrayRef);
-        const size_t shown = changing != nullptr ? spanRows(*changing, &a, true) : listOf(a, "drives").size();
+        size_t shown = listOf(a, "drives").size();
+        for (const auto& recon : changing)
+            if (recon.first == out.arrayRef) {
+                shown = spanRows(*recon.second, &a, true);
+                break;
+            }
         for (const json& e : listOf(a, "drives")) {
             if (out.numDrives == kMaxArrayDrives || out.numDrives == shown) break;
             VX_ARRAY_PD& pd = out.pd[out.numDrives++];

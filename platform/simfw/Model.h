@@ -55,7 +55,8 @@ const json* copybackArray(const json& ctrl, const json& drive);
 // The drive-type flags (member, global or dedicated spare) from the configuration.
 uint8_t driveTypeFlags(const json& ctrl, const json& drive);
 
-// An LD's state from its members: optimal, degraded within the level's tolerance, else offline.
+// An LD's state from the members its data lies on: optimal, degraded within the level's tolerance,
+// else offline.
 uint8_t ldState(const json& ctrl, const json& ld);
 // How many members of a span of drives a level of primary level prl can lose and keep its data.
 uint32_t membersTolerated(uint8_t prl, uint32_t drives);
@@ -63,6 +64,11 @@ uint32_t membersTolerated(uint8_t prl, uint32_t drives);
 uint64_t ldSize(const json& ctrl, const json& ld);
 // The LD whose reconstruction changes the array (its first span lies there), or null.
 const json* reconstructionOn(const json& ctrl, uint64_t arrayRef);
+// The rows of the array its LDs' data lies on: all of them, but while a reconstruction adds drives,
+// those it had before. The rows it adds take no other drive until it ends.
+uint32_t dataRows(const json& ctrl, const json& array);
+// Whether a running reconstruction names the drive (one it adds or removes): the drive is in use.
+bool reconstructionNames(const json& ctrl, uint32_t deviceId);
 // Drives' worth of data a span of `drives` drives of primary level prl holds.
 uint64_t dataDrives(uint8_t prl, uint32_t drives);
 // The capacity configured as SSD cache (the SSD-cache LDs), in blocks; the info record gives it in

@@ -177,15 +177,35 @@ class DegradedRestore(e2ecase.Case):
         self.assertEqual(after[1], topology)
         self.assertEqual(after[2], states)
 
-    def test_a_level_that_does_not_tolerate_the_missing_member_is_refused(self):
-        h = Host(lost_raid0_host())
+
+
+class MissingRowsRestore(e2ecase.Case):
+    # (case, the host, the commands that leave rows missing); on the built-in host VD 2 shares drive
+    # group 0 with VD 0, and the spares stand in only with auto-rebuild on.
+    MISSING = [
+        ("raid0_of_a_fixture", lost_raid0_host, []),
+        ("raid0_one_row", lambda: sh.BUILTIN,
+         ["/c0 add vd r0 drives=251:0-1", "/c0/e251/s0 set offline", "/c0/e251/s0 set missing"]),
+        ("raid5_two_rows", lambda: sh.BUILTIN,
+         ["/c0 set autorebuild=off", "/c0/v2 del force", "/c0/e252/s2 set offline", "/c0/e252/s1 set offline",
+          "/c0/e252/s1 set missing", "/c0/e252/s2 set missing"]),
+        ("raid1_one_row", lambda: sh.BUILTIN,
+         ["/c0 set autorebuild=off", "/c0 add vd r1 drives=251:0-1", "/c0/e251/s0 set offline",
+          "/c0/e251/s0 set missing"]),
+    ]
+
+    @e2ecase.cases(MISSING)
+    def test_rows_missing_when_saved_are_missing_when_restored(self, name, state, steps):
+        h = Host(state())
+        for words in steps:
+            r, doc = h.answer(*words.split())
+            self.assertEqual(r.code, 0, (words, doc))
+        before = h.report()
+        self.assertIn("Msng", [row["State"] for row in before[1]])
         h.save_and_clear()
         r, doc = h.answer("/c0", "set", "config", "file=" + h.saved)
-        self.assertEqual((doc["Command Status"]["Status"], doc["Command Status"]["Description"]),
-                         ("Failure", "device does not exist"))
-        self.assertNotEqual(r.code, 0)
-        c = r.state["controllers"][0]
-        self.assertEqual((c["arrays"], c["logicalDrives"]), ([], []))
+        self.assertEqual((doc["Command Status"]["Status"], r.code), ("Success", 0), doc)
+        self.assertEqual(h.report(), before)
 
 
 class LostMembersRestore(e2ecase.Case):

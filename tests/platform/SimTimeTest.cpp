@@ -55,15 +55,15 @@ TEST(SimClock, ProgressOfAnOperationInTime) {
         uint16_t progress, seconds;
         bool done;
     } cases[] = {
-        // A quarter of the time is a quarter of the work, for the percent the program computes.
-        {running, 1060, false, 16384, 60, false},
-        {running, 1180, false, 49152, 180, false},
+        // Rounded down: a quarter of the time is no more than a quarter of the work.
+        {running, 1060, false, 16383, 60, false},
+        {running, 1180, false, 49151, 180, false},
         {running, 1240, false, 65535, 240, true},
         {running, 5000, false, 65535, 4000, true},
         // Point in time: the seconds one percent takes, once the operation has run (also before
         // its first percent).
-        {running, 1060, true, 16384, 2, false},
-        {running, 1001, true, 274, 2, false},
+        {running, 1060, true, 16383, 2, false},
+        {running, 1001, true, 273, 2, false},
         // Before time passed, the seconds it started with; paused, where it stood.
         {{{"startedAt", 1000}, {"from", 32768}, {"secondsFrom", 120}, {"duration", 240}},
          1000,

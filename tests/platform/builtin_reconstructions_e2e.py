@@ -115,6 +115,45 @@ class Capacity(e2ecase.Case):
         h.finish()
         self.expect("the VD at the end", h.vd(*vd), end)
 
+    # A RAID 0 of B blocks per drive on two drives holds 2B blocks: a RAID 1 over the same two holds
+    # them on an array of 2B blocks per drive, not one block less.
+    EDGE = [("an_array_of_exactly_twice", 0, None), ("an_array_one_block_short", 1,
+                                                     (13, "disk doesn't have enough capacity"))]
+
+    @e2ecase.cases(EDGE)
+    def test_the_new_level_holds_the_vd_to_its_last_block(self, name, short, refused):
+        per_drive = 1 << 20
+        h = Host(self)
+        h.succeed("/c0 set coercion=0")
+
+        def sized(state):
+            for d in state["controllers"][0]["drives"]:
+                if d["enclosure"] == 251 and d["slot"] in (0, 1):
+                    d["sizeBlocks"] = 2 * per_drive
+        h.edit(sized)
+        h.succeed("/c0 add vd r0 size=1024MB drives=251:0-1")
+        ctrl = json.load(open(h.path))["controllers"][0]
+        self.expect("B blocks a drive", [ld["spans"] for ld in ctrl["logicalDrives"]][-1][0]["blocks"], per_drive)
+        h.edit(lambda state: state["controllers"][0]["arrays"][-1].update(sizeBlocks=2 * per_drive - short))
+        r = h.run("/c0/v3 start migrate type=raid1")
+        if refused:
+            self.expect("refused", refusal(self, r), ("Failure", [refused]))
+        else:
+            self.expect("started", self.outcome(r)[0], "Success")
+        h.finish()
+        self.expect("the VD at the end", h.vd(0, 3), ("RAID0" if refused else "RAID1", "1.000 GB"))
+
+    def test_an_expansion_grows_by_whole_strips(self):
+        h = Host(self)
+        h.succeed("/c0/v2 del force")
+        before = json.load(open(h.path))["controllers"][0]["logicalDrives"][0]
+        h.succeed("/c0/v0 expand size=100GB")
+        h.finish()
+        ld = json.load(open(h.path))["controllers"][0]["logicalDrives"][0]
+        grown = ld["spans"][0]["blocks"] - before["spans"][0]["blocks"]
+        # A strip of 2^(n-1) KB is 2^n blocks.
+        self.expect("grown by whole strips", (grown > 0, grown % (1 << ld["stripSize"])), (True, 0))
+
     def test_a_degraded_vd_is_not_reconstructed(self):
         # VD 1 ("boot"), the RAID 1 of drive group 1, has lost a member: a new layout would lay its
         # data over the missing one. The allowed operations say so, and the firmware refuses it too.
@@ -191,6 +230,60 @@ class Layout(e2ecase.Case):
         rows = self.answer(restored.run("/c0/vall show migrate")).get("Response Data", {}).get(
             "VD Operation Status", [])
         self.expect("no migration runs", {row.get("Status") for row in rows}, {"Not in progress"})
+
+
+class AddedDriveLeaves(e2ecase.Case):
+    shards = 3
+    # (case, how 251:3, the drive VD 0's migration adds, leaves while it runs: a command, or a fault
+    # rule's state; its row in the drive list then, the refusal of a new VD on it, its state at the
+    # end: None for a drive pulled)
+    LEAVES = [
+        ("set_offline", "/c0/e251/s3 set offline", ("Offln", "-"), "resources already in use", "unconfiguredGood"),
+        ("failed", "failed", ("Failed", "-"), "physical disk does not have appropriate attributes",
+         "unconfiguredBad"),
+        ("pulled", "missing", None, None, None),
+    ]
+
+    @e2ecase.cases(LEAVES)
+    def test_the_layout_it_started_from_stays_whole_and_a_spare_takes_the_row_at_the_end(self, name, how, row,
+                                                                                          refused, end):
+        h = Host(self)
+        h.succeed("/c0/v2 del force")
+        h.succeed("/c0/v0 start migrate type=raid5 option=add drives=251:3")
+        if how.startswith("/"):
+            h.succeed(how)
+        else:
+            h.edit(lambda state: state.update(faults=[{"ctrl": 0, "driveState": how, "drive": 15, "count": 1}]))
+            h.run("/c0 show")
+        # The group is the layout the migration started from: its VD as optimal as its rows.
+        data = self.answer(h.run("/c0 show")).get("Response Data", {})
+        self.expect("the VD", [(v["DG/VD"], v["State"]) for v in data.get("VD LIST", []) if v["DG/VD"] == "0/0"],
+                    [("0/0", "Optl")])
+        self.expect("its rows", [(t["EID:Slot"], t["State"]) for t in data.get("TOPOLOGY", [])
+                                 if t["DG"] == 0 and t["Type"] == "DRIVE" and t["Arr"] != "-"],
+                    [("252:0", "Onln"), ("252:1", "Onln"), ("252:2", "Onln")])
+        drives = {d["EID:Slt"]: (d["State"], d["DG"]) for d in data.get("PD LIST", [])}
+        self.expect("the drive that left", drives.get("251:3"), row)
+        self.expect("the spare waits", drives.get("252:3"), ("DHS", "0"))
+        if refused is not None:
+            # A drive the migration names is in use.
+            r = h.run("/c0 add vd r1 drives=251:3,251:4")
+            self.expect("no VD on it", (self.status(r).get("Status"), self.status(r).get("Description")),
+                        ("Failure", refused))
+        # At the end the VD lies on the added row too: the spare takes it and rebuilds, in the group.
+        h.finish()
+        self.expect("at the end", h.group(0)[0], ("RAID5", "5.458 TB", ["252:0", "252:1", "252:2", "252:3"]))
+        self.expect("the VD", h.vd(0, 0), ("RAID5", "2.728 TB"))
+        c = json.load(open(h.path))["controllers"][0]
+        self.expect("the drive that left", next((d["state"] for d in c["drives"] if d["deviceId"] == 15), None),
+                    end)
+        events = [e["description"] for e in c["events"]]
+        done = events.index("Reconstruction complete on VD 0")
+        self.expect("the spare's rebuild follows the end", events[done + 1:done + 5],
+                    ["State change on VD 0 from Optimal to Degraded",
+                     "Replaced Missing as PD 03(e252/s3) on array 0 row 3",
+                     "State change on PD 03(e252/s3) from Hot Spare to Rebuild",
+                     "Rebuild automatically started on PD 03(e252/s3)"])
 
 
 if __name__ == "__main__":

@@ -336,7 +336,7 @@ class Progress(e2ecase.Case):
             r = run("/c0/v0 show cc", r.state)
             row = response(r)["VD Operation Status"][0]
             seen.append((row["Progress%"], row["Estimated Time Left"]))
-        self.expect("progress and time left", seen, [(0, "-"), (10, "8 Minutes")])
+        self.expect("progress and time left", seen, [(0, "-"), (9, "9 Minutes")])
 
     def test_copyback_progress_shows_on_both_drives(self):
         state = raid_host(clock={"step": 30}, operation_seconds={"copyback": 120})

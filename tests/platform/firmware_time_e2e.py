@@ -112,9 +112,9 @@ class HotSpareTakeover(e2ecase.Case):
             r = run("/c0/e252/s4 show rebuild", r.state)
             row = response(r)[0]
             seen.append((row["Progress%"], row["Status"], row["Estimated Time Left"]))
-        # The progress is the time run over the rebuild's length.
-        self.assertEqual([(0, "In progress", "3 Minutes"), (25, "In progress", "2 Minutes"),
-                          (50, "In progress", "1 Minutes"), (75, "In progress", "49 Seconds"),
+        # The progress is the time run over the rebuild's length, rounded down: never ahead of it.
+        self.assertEqual([(0, "In progress", "3 Minutes"), (24, "In progress", "2 Minutes"),
+                          (49, "In progress", "1 Minutes"), (74, "In progress", "50 Seconds"),
                           ("-", "Not in progress", "-")], seen)
         self.assertEqual("online", drive(r.state, 4)["state"])
 
@@ -131,7 +131,7 @@ class HotSpareTakeover(e2ecase.Case):
                 row = response(r)[0]
                 seen.append((row["Progress%"], row["Status"]))
         self.assertEqual([(0, "In progress"), (16, "In progress"), ("-", "Paused"), (33, "In progress"),
-                          (50, "In progress")], seen)
+                          (49, "In progress")], seen)
 
     def test_which_spare_stands_in(self):
         ssd = {"media": "SSD"}
@@ -255,7 +255,8 @@ class LdOperations(e2ecase.Case):
         self.assertEqual(0, r.code, r.stdout)
         state = copy.deepcopy(r.state)
         started = state["controllers"][0]["logicalDrives"][0]["progress"]["timing"]["cc"]["startedAt"]
-        for offset, expected in ((50, (50, "In progress")), (100, (100, "Completed")), (170, ("-", "Not in progress"))):
+        # Half the time is just under half the work (65535 parts): the progress is never ahead of the time.
+        for offset, expected in ((50, (49, "In progress")), (100, (100, "Completed")), (170, ("-", "Not in progress"))):
             state["simClock"]["nowMs"] = (started + offset) * 1000
             r = run("/c0/v0 show cc", state)
             row = response(r)["VD Operation Status"][0]
@@ -504,7 +505,7 @@ class EventMoments(e2ecase.Case):
         state["controllers"][0]["profile"]["consistencyCheck"] = {"mode": 2, "nextStart": at_2000(NOW) - 250,
                                                                  "interval": 7 * 86400}
         r = run("/c0/v0 show cc", state)
-        self.assertEqual(25, response(r)["VD Operation Status"][0]["Progress%"])
+        self.assertEqual(24, response(r)["VD Operation Status"][0]["Progress%"])
 
 
 class TimeLeft(e2ecase.Case):
@@ -522,6 +523,24 @@ class TimeLeft(e2ecase.Case):
                 rows = response(r)
                 row = (rows["VD Operation Status"] if isinstance(rows, dict) else rows)[0]
                 self.assertEqual(("In progress", "30 Minutes"), (row["Status"], row["Estimated Time Left"]))
+
+    def test_the_estimate_follows_the_time_run(self):
+        # Each read moves the clock 300 s of an 1800 s operation, 18 s a percent: the progress read
+        # is never ahead of the time run, and the time left is what is left of the 30 minutes.
+        cases = [("/c0/v0 start cc", "/c0/v0 show cc"), ("/c0/e252/s1 set offline", "/c0/e252/s4 show rebuild")]
+        for start, show in cases:
+            with self.subTest(start):
+                state = raid_host(spares=[(4, 4, {}, {})], clock={"step": 300}, caps=["supportPointInTimeProgress"])
+                r = run(start, state)
+                self.assertEqual(0, r.code, r.stdout)
+                seen = []
+                for _ in range(6):
+                    r = run(show, r.state)
+                    rows = response(r)
+                    seen.append((rows["VD Operation Status"] if isinstance(rows, dict) else rows)[0]
+                                ["Estimated Time Left"])
+                self.assertEqual(["30 Minutes", "25 Minutes", "20 Minutes", "15 Minutes", "10 Minutes", "5 Minutes"],
+                                 seen)
 
     def test_a_rate_set_while_it_runs_gives_the_new_pace_at_once(self):
         # Five seconds into an 1800 s operation its rate doubles or triples: 900 s or 600 s in all,

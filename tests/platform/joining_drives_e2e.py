@@ -7,6 +7,7 @@ one too small. A copyback's source keeps its row until the copy ends, and a clea
 the arrays it deletes as a user's stop would; a spare made for a degraded group rebuilds it at once;
 a member keeps the size it joined its array with, whatever the coercion mode says later."""
 
+import itertools
 import json
 import os
 
@@ -273,15 +274,24 @@ class CopybackRows(e2ecase.Case):
         ("rebuild", ["/c0/e252/s1 set offline"], 3, "Rebuild aborted by user on PD 03(e252/s3)"),
     ]
 
-    @e2ecase.cases(RUNNING)
-    def test_a_clear_stops_what_runs_on_the_arrays_it_deletes(self, name, commands, device_id, stopped):
+    # (how drive group 0 goes: the commands, the event that says so); VDs 0 and 2 share the group
+    REMOVALS = [("clear", ["/c0 delete config force"], "Configuration cleared"),
+                ("delete", ["/c0/v2 del force", "/c0/v0 del force"], "Deleted VD 0")]
+
+    @e2ecase.cases([(c[0] + "_" + r[0],) + c[1:] + r[1:] for c, r in itertools.product(RUNNING, REMOVALS)])
+    def test_a_clear_stops_what_runs_on_the_arrays_it_deletes(self, name, commands, device_id, stopped, removal,
+                                                              removed):
         path = builtin(self)
-        for words in commands + ["/c0 delete config force"]:
+        for words in commands + removal:
             self.expect(words, self.outcome(on(path, words))[0], "Success")
         events = [e["description"] for e in ctrl(load(path))["events"]]
-        cleared = len(events) - 1 - events[::-1].index("Configuration cleared")
-        self.check("stopped before the clear", stopped in events[:cleared], events[-8:])
+        cleared = len(events) - 1 - events[::-1].index(removed)
+        self.check("stopped before the removal", stopped in events[:cleared], events[-8:])
         self.expect("the drive free", drive_state(load(path), device_id), "unconfiguredGood")
+        # The drive's last state change names the state it ends in.
+        drive = stopped.split(" on ")[1].split(" and ")[0]
+        changes = [e for e in events if e.startswith("State change on %s " % drive)]
+        self.expect("its last change", changes[-1].split(" to ")[-1], "Unconfigured Good")
         # A new VD on the old drives: nothing that ran goes on into it.
         self.expect("a new VD", self.outcome(on(path, "/c0 add vd r1 drives=252:0-1"))[0], "Success")
         finish_operations(path)
@@ -325,6 +335,13 @@ class SpareForDegradedGroup(e2ecase.Case):
                 self.expect("rebuilt", member_rows(self, path)[(1, 0, 1)], ("252:5", "Onln"))
             else:
                 self.expect("without auto rebuild it waits", rows[(1, 0, 1)], ("-", "Msng"))
+                # Turned on, auto rebuild starts onto the spare that waited, as a spare made would.
+                self.expect("on", self.outcome(on(path, "/c0 set autorebuild=on"))[0], "Success")
+                self.expect("the spare takes the missing row", member_rows(self, path)[(1, 0, 1)], ("252:5", "Rbld"))
+                self.expect("logged", [e["description"] for e in ctrl(load(path))["events"]][-3:],
+                            ["Replaced Missing as PD 05(e252/s5) on array 1 row 1",
+                             "State change on PD 05(e252/s5) from Hot Spare to Rebuild",
+                             "Rebuild automatically started on PD 05(e252/s5)"])
 
 
 def layout(state):

@@ -542,10 +542,12 @@ class Walker:
         return Step("state", n, "%s set %s" % (self.drive_words(n, self.rng.choice(c["drives"])), verb))
 
     def draw_rebuild(self, n):
-        """A rebuild of an offline member (it must start), or of any drive."""
+        """A rebuild of an offline member (it must start, but on a drive a migration adds, which waits
+        for its end), or of any drive."""
         members = members_of(self.ctrl(n))
+        added = {i for ld in self.ctrl(n).get("logicalDrives", []) for i in ld.get("recon", {}).get("drives", [])}
         offline = [d for d in self.ctrl(n)["drives"] if d["deviceId"] in members and d["state"] == "offline"
-                   and not d.get("ops")]
+                   and not d.get("ops") and d["deviceId"] not in added]
         if offline and self.rng.random() < 0.8:
             return Step("rebuild", n, "%s start rebuild" % self.drive_words(n, self.rng.choice(offline)), must=True)
         return Step("rebuild", n, "%s start rebuild" % self.drive_words(n, self.rng.choice(self.ctrl(n)["drives"])))

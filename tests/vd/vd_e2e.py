@@ -216,8 +216,8 @@ def show_check():
              "Estimated Time Left": "1 Hours 40 Minutes"}])
     r, doc = s.j("/c0/v0 show cc")
     expect("show cc after one run", doc.get("Response Data", {}).get("VD Operation Status"),
-           [{"VD": 0, "Operation": "CC", "Progress%": 25, "Status": "In progress",
-             "Estimated Time Left": "1 Hours 14 Minutes"}])
+           [{"VD": 0, "Operation": "CC", "Progress%": 24, "Status": "In progress",
+             "Estimated Time Left": "1 Hours 15 Minutes"}])
 
 
 # --- operations: rows, exit status and what was sent ---------------------------------------------
@@ -315,9 +315,10 @@ def operations_check():
     expect("pause then resume", seen, ["Paused", "Resume CC Operation Success", "In progress"])
     r, doc = s.j("/c0/v0 show cc")
     expect("resumed check goes on", doc.get("Response Data", {}).get("VD Operation Status", [{}])[0].get(
-        "Progress%"), 25)
+        "Progress%"), 24)
 
-    # A check runs to its end over four runs, shows as complete, and is gone in the next.
+    # A check runs to its end over four runs, shows as complete, and is gone in the next; its progress is
+    # never ahead of the time run, nor its time left short of what is left.
     s = Session(stepped(vd_host(), 60, cc=240))
     s.run("/c0/v0 start cc")
     seen = []
@@ -325,8 +326,8 @@ def operations_check():
         r, doc = s.j("/c0/v0 show cc")
         row = doc.get("Response Data", {}).get("VD Operation Status", [{}])[0]
         seen.append((row.get("Progress%"), row.get("Status"), row.get("Estimated Time Left")))
-    expect("cc to its end", seen, [(0, "In progress", "-"), (25, "In progress", "2 Minutes"),
-                                   (50, "In progress", "1 Minutes"), (75, "In progress", "59 Seconds"),
+    expect("cc to its end", seen, [(0, "In progress", "-"), (24, "In progress", "3 Minutes"),
+                                   (49, "In progress", "2 Minutes"), (74, "In progress", "1 Minutes"),
                                    (100, "Completed", "-"), ("-", "Not in progress", "-")])
 
 
