@@ -6,7 +6,7 @@ named twice; 38 for an unconfigured bad drive, one of another medium, interface 
 one too small. A copyback's source keeps its row until the copy ends, and a clear stops what runs on
 the arrays it deletes as a user's stop would; a spare made for a degraded group rebuilds it at once;
 a member or a spare keeps the size it joined the configuration with, whatever the coercion mode says
-later."""
+later; a foreign import checks its drives as every other road does."""
 
 import json
 import os
@@ -477,6 +477,46 @@ class SpareKeepsItsSize(e2ecase.Case):
         r = on(path, "/c0/v3 expand size=100GB expandarray")
         self.expect("expanded", self.outcome(r)[0], "Success")
         self.expect("the group's size per drive", ctrl(r.state)["arrays"][-1]["sizeBlocks"], mode)
+
+
+class ForeignImportJoins(e2ecase.Case):
+    shards = 2
+
+    # (case, what 252:12 of the built-in foreign RAID 1 is made, the import's status: None imports).
+    EDITS = [
+        ("half_size", {"sizeBlocks": 976748544}, ATTRIBUTES),
+        ("ssd", {"media": "SSD"}, ATTRIBUTES),
+        ("sata", {"interface": "SATA"}, ATTRIBUTES),
+        ("sector", {"blockSize": 4096}, ATTRIBUTES),
+        ("unconfigured_bad", {"state": "unconfiguredBad"}, ATTRIBUTES),
+        ("jbod", {"state": "jbod"}, IN_USE),
+        ("as_it_is", {}, None),
+    ]
+
+    @e2ecase.cases(EDITS)
+    def test_an_import_checks_its_drives_as_every_road_does(self, name, change, want):
+        # A second foreign RAID 1 on 251:18-19 imports whatever happens to the first.
+        path = builtin(self)
+
+        def second(state):
+            ctrl(state)["foreignConfigs"].append(sh.foreign_config(
+                arrays=[sh.array(0, [30, 31], size_blocks=3906994176)],
+                logical_drives=[sh.logical_drive(0, 0, primary=1, blocks=3906994176, name="other")]))
+            for d in ctrl(state)["drives"]:
+                d.update(change if d["deviceId"] == 36 else {})
+        edit(path, second)
+        before = load(path)
+        rows = self.answer(on(path, "/c0/fall import preview")).get("Response Data", {}).get("FOREIGN PREVIEW", [])
+        shown = {row["EID:Slot"]: row["State"] for row in rows if row.get("Row") != "-"}
+        self.expect("the preview", (shown.get("252:12") == "Onln", shown.get("251:18")), (want is None, "Onln"))
+        r = on(path, "/c0/fall import")
+        self.expect("the import", (self.outcome(r)[0], r.code), ("Success", 0) if want is None else ("Failure", want))
+        foreign = [sorted(row["deviceId"] for a in f["arrays"] for row in a["drives"])
+                   for f in ctrl(r.state).get("foreignConfigs", [])]
+        self.expect("still foreign", foreign, [] if want is None else [[36, 37]])
+        self.expect("the other imported", (drive_state(r.state, 30), drive_state(r.state, 31)), ("online", "online"))
+        if want is not None:
+            self.expect("252:12 as it was", drive_state(r.state, 36), drive_state(before, 36))
 
 
 if __name__ == "__main__":
