@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "firmware/ConfigData.h"
@@ -90,7 +91,7 @@ public:
             newRef[ref] = to;
             json copy = a;
             copy["ref"] = to;
-            view["arrays"].push_back(copy);
+            view["arrays"].push_back(std::move(copy));
             for (const json& e : listIn(a, "drives"))
                 if (!isMissing(e))
                     setState(static_cast<uint32_t>(num(e, "deviceId")), afterImport ? "online" : text(e, "state"));
@@ -106,7 +107,7 @@ public:
             json copy = ld;
             copy["targetId"] = target;
             for (json& span : copy["spans"]) span["array"] = newRef[static_cast<uint32_t>(num(span, "array"))];
-            view["logicalDrives"].push_back(copy);
+            view["logicalDrives"].push_back(std::move(copy));
         }
         for (const json& s : listIn(config, "spares")) {
             json copy = s;
@@ -116,13 +117,14 @@ public:
                     simhost::readNumber(ref, &n);
                     ref = newRef[static_cast<uint32_t>(n)];
                 }
-            view["spares"].push_back(copy);
+            view["spares"].push_back(std::move(copy));
             setState(static_cast<uint32_t>(num(s, "deviceId")), "hotSpare");
         }
         return true;
     }
 
-    const json& merged() const { return view; }
+    // The merged view, handed over: the merge is spent.
+    json take() { return std::move(view); }
 
 private:
     void setState(uint32_t deviceId, const std::string& state) {
@@ -143,7 +145,7 @@ uint32_t mergeSelected(const json& ctrl, uint8_t index, bool afterImport, json* 
     Merge merge(ctrl, afterImport);
     for (size_t i : chosen)
         if (!merge.add(ctrl["foreignConfigs"][i])) return VX_STAT_MAX_LDS_REACHED;
-    *out = merge.merged();
+    *out = merge.take();
     return VX_STAT_OK;
 }
 
