@@ -2,20 +2,23 @@
 """Cost of "ravcli /call show J" and "/call show all J" on large simulated hosts, beside /bin/true.
 
 Builds hosts of 1x60, 2x120, 4x24 and 4x240 drives (controllers x drives each: RAID 5 groups with one
-VD each over half the drives, two spares, the rest unconfigured). Each command runs with the default
-debug level, with "nolog", and at the default level on a folder a run left before (a full log and
+VD each over half the drives, each VD the whole of its group, two spares, the rest unconfigured).
+Each command runs with the default debug level, with "nolog", and at the default level on a folder a run left before (a full log and
 three earlier generations of 3 MiB: the start rotates them and drops the oldest); every run is
 started directly (no shell) and paired with a /bin/true run, and the figure is the median of the per-pair ratios ravcli / true, with its spread (quartiles
 and extremes); the medians of the wall and CPU times follow (CPU time varies less on a busy machine). Then: the growth from 4x24 to 4x240 drives, the firmware commands per drive with the
 most-sent opcode and the most any one target got, and the debug-log lines one run writes (empty
-lines not counted).
+lines not counted). On 4x240, a restore of /c0's saved configuration follows, each run from the
+state its clear left ("/c0 get config", "/c0 delete config force", then "/c0 set config"): what
+the stand-in's writes cost.
 
 "--startup" measures "ravcli version" the same way on a host without controllers and on the 4x240
 state file (bench/startup.sh).
 
 "--share" counts instead, under callgrind, the instructions of one "/call show all J" run per host
-and level, and of them those spent in the stand-in libraries (inclusive costs of their entry
-points): the stand-in's share against the program's own, independent of the machine's load.
+and level (and of the restore, with 4x240), and of them those spent in the stand-in libraries
+(inclusive costs of their entry points): the stand-in's share against the program's own,
+independent of the machine's load.
 
 Usage: bench/call_show.py [path/to/ravcli] [--runs N] [--hosts 4x240,...] [--startup | --share]
 (default: the release build, built when missing)
@@ -42,6 +45,7 @@ SIZES = ((1, 60), (2, 120), (4, 24), (4, 240))  # (controllers, drives per contr
 GROWTH = ((4, 24), (4, 240))  # same controllers, ten times the drives
 SLOTS = 60  # drives per enclosure
 GROUP = 8  # drives per drive group; every other group's worth of drives stays unconfigured
+PER_DRIVE = 1953523712  # blocks a drive gives its group (of 1953525168), all taken by the group's VD
 ENCLOSURE_BASE = 1000  # enclosure device ids, apart from the drives'
 COMMANDS = (("show J", ["/call", "show", "J"]), ("show all J", ["/call", "show", "all", "J"]))
 LEVELS = (("default", []), ("nolog", ["nolog"]))
@@ -51,6 +55,9 @@ EARLIER = ("earlier logs", [])
 EARLIER_LOGS = ["ravcli.log"] + ["ravcli.log.%d" % g for g in (1, 2, 3)]
 EARLIER_SIZE = 3 << 20
 TRUE = "/bin/true"
+RESTORE = (4, 240)  # the host the saved configuration is restored on
+SAVED = "c0.cfg"
+RESTORE_COMMAND = ["/c0", "set", "config", "file=" + SAVED]
 
 
 def build_controller(ctrl_id, drives):
@@ -67,9 +74,9 @@ def build_controller(ctrl_id, drives):
     arrays, lds = [], []
     for ref in range(configured // GROUP):
         members = list(range(ref * GROUP, (ref + 1) * GROUP))
-        arrays.append(simhost.array(ref, members))
-        lds.append(simhost.logical_drive(ref, ref, primary=5, blocks=1953523712 * (GROUP - 1),
-                                         name="vd%d" % ref))
+        arrays.append(simhost.array(ref, members, size_blocks=PER_DRIVE))
+        # A span's blocks are per drive: the VD holds (GROUP - 1) x PER_DRIVE blocks of data.
+        lds.append(simhost.logical_drive(ref, ref, primary=5, blocks=PER_DRIVE, name="vd%d" % ref))
     return simhost.controller(ctrl_id, bus=0x10 + ctrl_id, drives=rows, enclosures=enclosures, arrays=arrays,
                               logical_drives=lds, spares=[simhost.spare(s) for s in spares])
 
@@ -167,6 +174,21 @@ class Bench:
         return simhost.Run(p.stdout, "", p.returncode, lines, self.state).packets(), p.returncode, p.stdout, log_lines
 
 
+def prepare_restore(bench):
+    """Uses the state /c0's clear leaves on the RESTORE host, its configuration saved in SAVED first;
+    the problem when either step fails, else None."""
+    bench.use(build_host(*RESTORE))
+    bench._reset()
+    for args in (["/c0", "get", "config", "file=" + SAVED], ["/c0", "delete", "config", "force"]):
+        code = subprocess.run([bench.ravcli] + args, cwd=bench.work, env=bench.env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+        if code != 0:
+            return "%s %s: exit status %d" % (size_name(RESTORE), " ".join(args), code)
+    with open(bench.state) as f:
+        bench.state_text = f.read()
+    return None
+
+
 def spread(values):
     """median, quartiles and extremes of a list."""
     ordered = sorted(values)
@@ -235,6 +257,40 @@ def measure_reports(bench, sizes, problems):
                 row[level + "_cpu"] = 1000 * statistics.median(cpu)
             rows.append(row)
     return rows
+
+
+def measure_restore(bench, problems):
+    """The restore's figures at each level, or None when it could not be prepared or did not restore."""
+    problem = prepare_restore(bench)
+    if problem is None:
+        _, code, out, _ = bench.traced(RESTORE_COMMAND + ["J"])
+        try:
+            status = json.loads(out)["Controllers"][0]["Command Status"]["Status"]
+        except (ValueError, KeyError, IndexError, TypeError):
+            status = "no JSON answer"
+        if code != 0 or status != "Success":
+            problem = "%s restore: exit status %d, %s" % (size_name(RESTORE), code, status)
+    if problem is not None:
+        problems.append(problem)
+        return None
+    row = {}
+    for level, extra in LEVELS:
+        ratios, seconds, cpu, codes = bench.paired(RESTORE_COMMAND + extra)
+        if codes != {0}:
+            problems.append("%s restore %s: exit status %s" % (size_name(RESTORE), level, sorted(codes)))
+        row[level] = spread(ratios)
+        row[level + "_ms"] = 1000 * statistics.median(seconds)
+        row[level + "_cpu"] = 1000 * statistics.median(cpu)
+    return row
+
+
+def print_restore(row):
+    print()
+    print("Restore of /c0's saved configuration on %s, from the state its clear left (%s)" % (
+        size_name(RESTORE), " ".join(RESTORE_COMMAND)))
+    for level, _ in LEVELS:
+        print("%-8s %-44s  wall %.1f ms, cpu %.1f ms" % (level, spread_text(row[level]), row[level + "_ms"],
+                                                       row[level + "_cpu"]))
 
 
 def print_reports(rows):
@@ -330,13 +386,25 @@ def measure_share(bench, sizes):
     entries = entry_points(os.path.dirname(bench.ravcli))
     name, args = COMMANDS[-1]
     print("Instructions of one %s run (callgrind): the stand-in's, the program's own, their ratio" % name)
+    runs = []
     for size in sizes:
-        bench.use(build_host(*size))
-        for level, extra in LEVELS:
-            total, inside = counted(bench, args + extra, entries)
-            own = total - inside
-            print("%-6s %-8s stand-in %8.1f M, program %8.1f M, stand-in / program %.2f" % (
-                size_name(size), level, inside / 1e6, own / 1e6, inside / own if own else 0))
+        runs += [(size_name(size), build_host(*size), args + extra, level) for level, extra in LEVELS]
+    if RESTORE in sizes:
+        runs += [("restore", None, RESTORE_COMMAND + extra, level) for level, extra in LEVELS]
+    prepared = False
+    for label, host, words, level in runs:
+        if host is not None:
+            bench.use(host)
+        elif not prepared:
+            problem = prepare_restore(bench)
+            if problem is not None:
+                print("problem: " + problem)
+                return
+            prepared = True
+        total, inside = counted(bench, words, entries)
+        own = total - inside
+        print("%-7s %-8s stand-in %8.1f M, program %8.1f M, stand-in / program %.2f" % (
+            label, level, inside / 1e6, own / 1e6, inside / own if own else 0))
 
 
 def main():
@@ -365,9 +433,12 @@ def main():
             measure_share(bench, sizes)
             return
         rows = measure_reports(bench, sizes, problems)
+        restore = measure_restore(bench, problems) if RESTORE in sizes else None
     finally:
         bench.close()
     print_reports(rows)
+    if restore is not None:
+        print_restore(restore)
     for line in problems:
         print("problem: " + line)
 

@@ -695,6 +695,38 @@ std::string linkTarget(const std::string& start) {
     return p;
 }
 
+// Brings the document to what its written text reads back as, where the two agree: a number that
+// is not negative becomes unsigned, as a read makes it. False where the text would read back as
+// something else or be refused (a fraction, a text or name that is no UTF-8, nesting deeper than
+// kMaxDepth, binary data): the text itself decides then.
+bool settleAsRead(json& v, size_t depth) {
+    switch (v.type()) {
+        case json::value_t::object:
+            if (depth > kMaxDepth) return false;
+            for (auto& item : v.get_ref<json::object_t&>())
+                if (!isUtf8(item.first) || !settleAsRead(item.second, depth + 1)) return false;
+            return true;
+        case json::value_t::array:
+            if (depth > kMaxDepth) return false;
+            for (json& item : v.get_ref<json::array_t&>())
+                if (!settleAsRead(item, depth + 1)) return false;
+            return true;
+        case json::value_t::string:
+            return isUtf8(v.get_ref<const std::string&>());
+        case json::value_t::number_integer: {
+            const json::number_integer_t n = v.get<json::number_integer_t>();
+            if (n >= 0) v = static_cast<json::number_unsigned_t>(n);
+            return true;
+        }
+        case json::value_t::null:
+        case json::value_t::boolean:
+        case json::value_t::number_unsigned:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 bool StateFile::save() {
@@ -703,9 +735,17 @@ bool StateFile::save() {
     // A text that is no UTF-8 would stop the writer; its bad bytes are replaced instead (texts
     // that must keep every byte are kept with putBytes).
     std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-    // Nothing is written that the next run would refuse.
-    json again;
-    const std::string fault = text.size() > kMaxStateBytes ? tooLarge() : readBack(text, &again);
+    // Nothing is written that the next run would refuse: the document is judged as the text reads
+    // back, in memory where the two agree.
+    std::string fault;
+    if (text.size() > kMaxStateBytes) {
+        fault = tooLarge();
+    } else if (settleAsRead(doc, 1)) {
+        fault = rules.validate(doc);
+    } else {
+        json again;
+        fault = readBack(text, &again);
+    }
     if (!fault.empty()) {
         notWritten("not written, the next run would refuse it: " + fault);
         return false;
@@ -765,7 +805,13 @@ bool StateFile::write(const std::string& text) const {
 bool isUtf8(const std::string& bytes) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
-    for (size_t i = 0; i < n;) {
+    // ASCII four bytes at a time, up to the first byte beyond it.
+    size_t i = 0;
+    for (uint32_t word; i + sizeof(word) <= n; i += sizeof(word)) {
+        std::memcpy(&word, p + i, sizeof(word));
+        if ((word & 0x80808080u) != 0) break;
+    }
+    while (i < n) {
         const unsigned c = p[i];
         size_t more;
         unsigned min, value;

@@ -129,8 +129,9 @@ public:
 
     // Writes the document atomically (temporary file, fsync, rename), through a link to its
     // target, keeping the target's mode. Only while the lock is held; never a document the next
-    // read would refuse. False when nothing was written: a line on standard error says why, once
-    // for each reason while the lock is held.
+    // read would refuse. The document's numbers that are not negative become unsigned, as the next
+    // read makes them. False when nothing was written: a line on standard error says why, once for
+    // each reason while the lock is held.
     bool save();
     // save() when the state holds a change not written yet; true when it holds none.
     bool saveChanges() { return !changed || broken || save(); }

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "firmware/ConfigData.h"
@@ -187,7 +188,7 @@ public:
                 if (imported && d != nullptr) rows[k] = memberRow(ctrl, num(a, "sizeBlocks"), *d);
                 if (!refused) setState(id, imported ? "online" : text(rows[k], "state"));
             }
-            view["arrays"].push_back(copy);
+            view["arrays"].push_back(std::move(copy));
         }
         for (const json& ld : listIn(config, "logicalDrives")) {
             uint32_t target = static_cast<uint32_t>(num(ld, "targetId"));
@@ -200,7 +201,7 @@ public:
             json copy = ld;
             copy["targetId"] = target;
             for (json& span : copy["spans"]) span["array"] = newRef[static_cast<uint32_t>(num(span, "array"))];
-            view["logicalDrives"].push_back(copy);
+            view["logicalDrives"].push_back(std::move(copy));
         }
         for (const json& s : listIn(config, "spares")) {
             json copy = s;
@@ -212,13 +213,14 @@ public:
                 }
             const json* d = findDrive(ctrl, static_cast<uint32_t>(num(s, "deviceId")));
             if (imported && d != nullptr) copy[kKeptBlocks] = heldSpareBlocks(ctrl, *d, servedSizes(config, s));
-            view["spares"].push_back(copy);
+            view["spares"].push_back(std::move(copy));
             if (!refused) setState(static_cast<uint32_t>(num(s, "deviceId")), "hotSpare");
         }
         return true;
     }
 
-    const json& merged() const { return view; }
+    // The merged view, handed over: the merge is spent.
+    json take() { return std::move(view); }
 
 private:
     void setState(uint32_t deviceId, const std::string& state) {
@@ -239,7 +241,7 @@ uint32_t mergeSelected(const json& ctrl, const std::vector<size_t>& chosen, bool
     Merge merge(ctrl, afterImport);
     for (size_t i : chosen)
         if (!merge.add(ctrl["foreignConfigs"][i], refused.count(i) != 0)) return VX_STAT_MAX_LDS_REACHED;
-    *out = merge.merged();
+    *out = merge.take();
     return VX_STAT_OK;
 }
 

@@ -231,6 +231,61 @@ TEST_F(StateTexts, ASaveThatCannotBeKeptFailsAndSaysWhyOnce) {
     }
 }
 
+// A save judges the state as its text reads back, not as the document holds it: what the text
+// cannot carry is refused as the next run would refuse it, and a written state is in memory what
+// the next run reads.
+TEST_F(StateTexts, ASaveJudgesTheStateAsItsTextReadsBack) {
+    const std::string text = R"({"n": 1})";
+    json deep = json::object();
+    for (int i = 0; i < 64; ++i) deep = json::array({deep});
+    const struct {
+        const char* what;
+        std::function<void(json&)> change;
+        const char* fault;  // null: written
+    } cases[] = {
+        {"a fraction", [](json& s) { s["f"] = 1.5; }, "the number 1.5 is not a whole number of at most 64 bits"},
+        {"too deep", [&](json& s) { s["d"] = deep; }, "nested deeper than 64 levels"},
+        // Both names are written as the replacement character.
+        {"two names alike once written",
+         [](json& s) {
+             s["\xff"] = 1;
+             s["\xfe"] = 2;
+         },
+         "the key \"\xef\xbf\xbd\" appears twice in one object"},
+        {"signed numbers",
+         [](json& s) {
+             s["n"] = 2;
+             s["m"] = json::array({-3, 0, int64_t(1) << 40});
+             s["o"] = {{"p", 7}};
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path) << text;
+        simcore::StateFile file(rules());
+        ASSERT_TRUE(file.open(path));
+        c.change(file.state());
+        file.markChanged();
+        testing::internal::CaptureStderr();
+        const bool saved = file.save();
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::ifstream in(path);
+        const std::string written{std::istreambuf_iterator<char>(in), {}};
+        if (c.fault != nullptr) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ("test host: " + path + ": not written, the next run would refuse it: " + c.fault + "\n", err);
+            EXPECT_EQ(text, written);
+        } else {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ("", err);
+            EXPECT_TRUE(sameKinds(json::parse(written), file.state())) << file.state().dump();
+        }
+        file.state() = json::parse(text);
+        file.close();
+    }
+}
+
 TEST_F(StateTexts, AReleasedDocumentIsKeptOnlyWhileItsFileStands) {
     std::ofstream(path) << R"({"n": 1})";
     simcore::StateFile file(rules());
