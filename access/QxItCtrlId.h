@@ -25,6 +25,9 @@ public:
     uint8_t getFunction() const { return function; }
     uint16_t getDomain() const { return domain; }
     uint32_t getStatus() const { return status; }
+    // Whether the PCI location above was read (else it is zero).
+    bool locationRead() const { return locationWasRead; }
+    void setLocationUnread() { locationWasRead = false; }
     void setStatus(uint32_t value) { status = value; }
 
     // The failed discovery read (a static text) and its library status. detectorReads: the
@@ -49,4 +52,5 @@ private:
     const char* failedRead = "";
     int32_t failedStatus = 0;
     bool detectorDecides = false;
+    bool locationWasRead = true;
 };

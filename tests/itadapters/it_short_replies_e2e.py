@@ -322,6 +322,44 @@ class WithoutTheRule(e2ecase.Case):
             check(line + " board name", data.get("Board Name", "") != "", json.dumps(data)[:300])
 
 
+# The reads of an adapter's row in the system overview: (the adapter, the rule that fails its read,
+# the read the description names). Each rule counts from the row's own read on.
+OVERVIEW_READS = [
+    (IT, dict(own_page(1, 0, IT), shortReply=8), "IOC page 0 read"),
+    (IT, dict(mfg_page(5, IT), shortReply=8), "manufacturing page 5 read"),
+    (IT, {"request": "pci", "ioc": IT, "errno": 5}, "PCI information read"),
+    (IR3, dict(own_page(1, 0, IR3), shortReply=8), "controller information read"),
+    (IR3, dict(mfg_page(5, IR3), iocStatus=INVALID_FIELD), "manufacturing page 5 read"),
+    (IR3, {"request": "pci", "ioc": IR3, "errno": 5}, "PCI information read"),
+]
+
+
+class OverviewRow(base.HostCase):
+    """An adapter whose read for its row of `show` or `show all` fails after discovery shows no value
+    of that record: its row is the one its discovery gives a failed adapter ("Model" "Failed", what
+    its discovery read), and the overview fails with the read's status, naming the adapter and the
+    read. The other rows stand as without the failure."""
+
+    @e2ecase.cases(OVERVIEW_READS, key=lambda row: "ioc %d %s" % (row[0], row[2]))
+    def test_the_row_is_marked_failed_and_the_overview_fails_with_the_read(self, ioc, rule, read):
+        _, _, discovery = self.matching(DRIVER, rule, "show", "ctrlcount")
+        number = 2 + ioc
+        for line in ("show", "show all"):
+            r = run(line, dict(rule, after=discovery))
+            answer, before = r.json()["Controllers"][0], plain(line).json()["Controllers"][0]
+            data, was = answer["Response Data"], before["Response Data"]
+            expect(line + ": rows", data["IT System Overview"],
+                   [dict(row, Model="Failed") if row["Ctl"] == number else row for row in was["IT System Overview"]])
+            for member in ("System Overview", "Need Attention"):
+                expect("%s: %s" % (line, member), data.get(member), was.get(member))
+            s = answer["Command Status"]
+            found = re.fullmatch(r"the %s of controller %d failed with status 0x([0-9a-f]+)" % (read, number),
+                                 s["Description"])
+            check(line + ": the description names the adapter and the read", found is not None, s["Description"])
+            code = int(found.group(1), 16)
+            expect(line + ": status and exit", (s["Status"], s["Status Code"], r.code), ("Failure", code, code & 0xFF))
+
+
 def once(rule, after=None):
     return dict(rule, count=1, **({} if after is None else {"after": after}))
 
