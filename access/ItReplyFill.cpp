@@ -23,8 +23,6 @@ uint8_t* addressed(uint32_t address) { return reinterpret_cast<uint8_t*>(static_
 uint32_t le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
 uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
 
-const uint8_t kActionHeader = 0;
-
 bool isRead(uint8_t action) { return action == 1 || action == 5 || action == 6; }
 
 // The bytes an extended enclosure list counts, at most `capacity`: its head and the entries its
@@ -57,12 +55,9 @@ ItReplyCheck::ItReplyCheck(const QxLibCmdParam* packet, bool parameterAt16) {
         if ((input.opcode != kOpSasConfigPage && input.opcode != kOpMfgExtPage) || record == nullptr ||
             input.dataLength <= kPageRecordHead)
             return;
-        pageAsk = record[0] == kActionHeader || isRead(record[0]);
-        if (pageAsk) {
-            data = record;
-            original.assign(record, record + input.dataLength);
-        }
         if (!isRead(record[0])) return;
+        data = record;
+        original.assign(record, record + input.dataLength);
         extended = (record[23] & 0x0F) == kPageExtended;
         const uint32_t room = input.dataLength - kPageRecordHead;
         if (room < (extended ? kExtendedPageHead : kPageHead)) return;

@@ -19,8 +19,6 @@ public:
     ItReplyCheck(const QxLibCmdParam* packet, bool parameterAt16);
 
     bool judged() const { return kind != Kind::None; }
-    // A read of a configuration page (its header or its contents).
-    bool pageRead() const { return pageAsk; }
     // After the library answered the packet with success: whether the reply fills what it holds.
     bool filled() const;
     // Gives the caller's data back as it was before the call.
@@ -38,5 +36,4 @@ private:
     uint32_t asked = 0;     // a SCSI read: its data length
     uint32_t capacity = 0;  // a list: the caller's buffer
     bool extended = false;  // a page: an extended page
-    bool pageAsk = false;   // a page's header or contents read
 };

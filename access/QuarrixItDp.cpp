@@ -52,13 +52,6 @@ bool libraryOf(uint32_t type, Library* out) {
     return false;
 }
 
-// A refusal of the adapter but "the page is not there" (an IOC status, 0x4022 aside), or a
-// request the driver failed.
-bool pageAskedAgain(int32_t status) {
-    const int32_t kIocStatus = 0x4000, kPageNotThere = 0x4022, kDriverFailed = 0x8017;
-    return (status > kIocStatus && status < kIocStatus + 0x1000 && status != kPageNotThere) || status == kDriverFailed;
-}
-
 FailedListing* listingOf(const char* libraryName) {
     return std::strcmp(libraryName, kItLibrary) == 0 ? &itListing : &ir3Listing;
 }
@@ -126,20 +119,14 @@ int32_t QuarrixItDp::process(DpParams& params) {
 }
 
 // A read whose reply does not fill what it holds is no record: it answers busy and the caller's
-// data is given back as it was.
+// data is given back as it was. A page read that failed is not asked again here: the libraries
+// ask a page's header and contents once more themselves.
 int32_t QuarrixItDp::processLibCommand(QxLibCmdParam* packet) {
     if (entry == nullptr) return 1;
     const ItReplyCheck check(packet, entry == &ProcessLibCommandIR3);
     debugLog(1, "QuarrixItDp::processLibCommand QX request sent");
     int32_t status = entry(packet);
     debugLog(1, "QuarrixItDp::processLibCommand QX responded with retcode=%d", status);
-    // A page read that came back short or refused is asked once more, as the caller sent it.
-    if (check.pageRead() && (status == 0 ? !check.filled() : pageAskedAgain(status))) {
-        debugLog(1, "QuarrixItDp::processLibCommand the page read failed with retcode=%d; asking once more", status);
-        check.restore();
-        status = entry(packet);
-        debugLog(1, "QuarrixItDp::processLibCommand QX responded with retcode=%d", status);
-    }
     if (status == 0 && !check.filled()) {
         debugLog(1, "QuarrixItDp::processLibCommand the %s reply did not fill what it holds", check.name());
         check.restore();

@@ -126,8 +126,9 @@ void exploreIt(ArrayList<ControllerId*>* out, uint16_t* reported) {
         int32_t rc = it->sendLibCommand(QX_CMDTYPE_CONTROLLER, QX_GET_PCI_INFO, libId, &pci, sizeof(pci));
         debugLog(3, "QxItControllerExplorer::explore - Issuing QX_GET_PCI_INFO to QXIT - retCode:0x%x",
                  static_cast<unsigned>(rc));
+        const bool located = rc == 0;
         uint16_t domain = 0;
-        if (rc == 0) {
+        if (located) {
             domain = static_cast<uint16_t>(pci.domain & 0xFFFF);
             debugLog(3, "QxItControllerExplorer::explore - Domain:%d Bus:%d device:%d Function:%d", domain, pci.bus,
                      pci.device, pci.function);
@@ -140,6 +141,7 @@ void exploreIt(ArrayList<ControllerId*>* out, uint16_t* reported) {
         debugLog(3, "QxItControllerExplorer::explore - Issuing QX_GET_CTRL_INFO to QXIT - retCode:0x%x",
                  static_cast<unsigned>(rc));
         QxItCtrlId* id = new QxItCtrlId(libId, pci.bus, pci.device, pci.function, domain, QxItCtrlId::kUsable);
+        if (!located) id->setLocationUnread();
         if (rc == 0) {
             debugLog(3, "QxItControllerExplorer::explore - Adapter is good");
         } else if (rc == kRecoverable) {

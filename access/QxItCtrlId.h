@@ -25,6 +25,9 @@ public:
     uint8_t getFunction() const { return function; }
     uint16_t getDomain() const { return domain; }
     uint32_t getStatus() const { return status; }
+    // Whether the PCI location above was read (else it is zero).
+    bool locationRead() const { return locationWasRead; }
+    void setLocationUnread() { locationWasRead = false; }
     void setStatus(uint32_t value) { status = value; }
 
     // The failed discovery read (a static text) and its library status. detectorReads: the
@@ -60,4 +63,5 @@ private:
     bool detectorDecides = false;
     int32_t controlNumber = -1;
     bool typeUnknown = false;
+    bool locationWasRead = true;
 };

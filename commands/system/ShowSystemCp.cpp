@@ -210,6 +210,14 @@ void ShowSystemCp::noteRowResult(CpController* wrapper, int result, int* failed,
         *text = ctrlMgmt->identityFailureText();
         return;
     }
+    if (wrapper->getType() != ctrltype::kRaidFamily && itRowRead != nullptr) {
+        char line[160];
+        std::snprintf(line, sizeof(line), "the %s of controller %u failed with status 0x%x", itRowRead,
+                      static_cast<unsigned>(cpaccess::ctrlIndex(wrapper->getController())),
+                      static_cast<unsigned>(result));
+        *text = line;
+        return;
+    }
     *text = getfwerrordescription(result);
     if (text->empty()) *text = "Failed to get Controller Information";
 }

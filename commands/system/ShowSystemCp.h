@@ -42,6 +42,7 @@ public:
     // One controller's overview row appended to rows; 0 or the row builder's failure.
     int GetBasicCtrlInfo(unsigned char ctrlType, CpController* controller, json::Array& rows);
     int GetCtrlInfo(CpController* controller, json::Object& row);
+    // 0, or the status of the first read that failed (itRowRead names it).
     int GetITCtrlInfo(unsigned char ctrlType, CpController* controller, json::Object& row);
     int getITPciInfo(unsigned char ctrlType, unsigned int libCtrlId, void* pciInfo);
 
@@ -65,4 +66,6 @@ private:
     CpControllerMgmt* ctrlMgmt;
     ArrayList<CpController*>* controllers;
     PhysicalDevice* currentDrive;
+    // The read that failed the last IT row, or null.
+    const char* itRowRead = nullptr;
 };

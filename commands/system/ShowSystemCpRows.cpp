@@ -7,6 +7,7 @@
 #include "access/Controller.h"
 #include "access/ControllerId.h"
 #include "access/QuarrixItDp.h"
+#include "access/QxItCddp.h"
 #include "access/QxItCtrlId.h"
 #include "commands/common/ITUtils.h"
 #include "commands/common/ItChipModels.h"
@@ -56,14 +57,15 @@ std::string modelText(const std::string& name) {
     return joined;
 }
 
-// The identity columns of an adapter's row from its controller-information record.
+// The identity columns of an adapter's row from its controller-information record; without a
+// PCI address text the row has no address.
 void fillItRow(json::Object& row, const uint8_t* info, uint8_t phys, const std::string& pciAddress) {
     const char* board = reinterpret_cast<const char*>(info + kBoardNameAt);
     row["Model"] = json::String(std::string(board, strnlen(board, kBoardNameSize)));
     row["AdapterType"] = json::String(" " + itchip::adapterType(info, phys));
     const char* const idNames[] = {"VendId", "DevId", "SubVendId", "SubDevId"};
     for (int k = 0; k < 4; ++k) row[idNames[k]] = json::Integer(u16At(info + 2 * k), json::kIntHex);
-    row["PCI Address"] = json::String(pciAddress);
+    if (!pciAddress.empty()) row["PCI Address"] = json::String(pciAddress);
 }
 
 std::string pciAddressText(uint32_t domain, uint32_t bus, uint8_t device, uint8_t function) {
@@ -90,7 +92,9 @@ json::Object detectedRow(bool raidFamily, CpController* wrapper, bool failed) {
             row["Ports"] = json::Integer(info[kPortCountAt]);
         } else if (itId != nullptr) {
             fillItRow(row, info, info[kPortCountAt],
-                      pciAddressText(itId->getDomain(), itId->getBus(), itId->getDevice(), itId->getFunction()));
+                      itId->locationRead()
+                          ? pciAddressText(itId->getDomain(), itId->getBus(), itId->getDevice(), itId->getFunction())
+                          : std::string());
         }
     }
     if (failed && raidFamily) row["Hlth"] = json::String("Fld");
@@ -126,8 +130,12 @@ int ShowSystemCp::GetBasicCtrlInfo(unsigned char ctrlType, CpController* control
         result = GetCtrlInfo(controller, row);
         if (result != 0) return result;
     } else if (ctrltype::isItFamilyTag(ctrlType)) {
+        // An adapter whose own read failed keeps its row, marked failed as at its discovery.
         result = GetITCtrlInfo(ctrlType, controller, row);
-        if (result != 0) return result;
+        if (result != 0) {
+            rows.append(detectedRow(false, controller, true));
+            return result;
+        }
     }
     if (!row.empty()) rows.append(row);
     debugLog(3, "Entering ShowSystemCp::GetBasicCtrlInfo - Exiting - retVal:%d", result);
@@ -225,17 +233,28 @@ int ShowSystemCp::GetITCtrlInfo(unsigned char ctrlType, CpController* controller
     QxItCtrlId* id = c != nullptr ? dynamic_cast<QxItCtrlId*>(c->getControllerId()) : nullptr;
     const uint32_t libCtrlId = id != nullptr ? id->getLibCtrlId() : 0;
     debugLog(3, "Entering ShowSystemCp::GetITCtrlInfo");
+    // No column comes from a record its read did not fill: the first failed read fails the row.
+    itRowRead = nullptr;
     uint8_t info[kCtrlInfoSize] = {0};
     QuarrixItDp* dp = QuarrixItDp::getInstance(ctrlType);
-    if (dp == nullptr || dp->sendLibCommand(kCtrlCmdType, kGetCtrlInfo, libCtrlId, info, sizeof(info)) != 0)
-        std::memset(info, 0, sizeof(info));
-
+    int32_t status = dp != nullptr ? dp->sendLibCommand(kCtrlCmdType, kGetCtrlInfo, libCtrlId, info, sizeof(info)) : -1;
+    if (status != 0) {
+        itRowRead = QxItCddp::failedRead(info, ctrlType, status);
+        return status;
+    }
     uint8_t page5[kPage5Size] = {0};
-    if (ITUtils::GetManufacturingPage5(ctrlType, libCtrlId, page5) != 0) std::memset(page5, 0, sizeof(page5));
-
-    row["Ctl"] = json::Integer(raidcp::ctrlIndex(controller));
+    status = ITUtils::GetManufacturingPage5(ctrlType, libCtrlId, page5);
+    if (status != 0) {
+        itRowRead = "manufacturing page 5 read";
+        return status;
+    }
     uint8_t pci[kPciInfoSize] = {0};
-    if (getITPciInfo(ctrlType, libCtrlId, pci) != 0) std::memset(pci, 0, sizeof(pci));
+    status = getITPciInfo(ctrlType, libCtrlId, pci);
+    if (status != 0) {
+        itRowRead = "PCI information read";
+        return status;
+    }
+    row["Ctl"] = json::Integer(raidcp::ctrlIndex(controller));
     fillItRow(row, info, page5[4], pciAddressText(u32At(pci + 80), u32At(pci), pci[4], pci[5]));
     return 0;
 }

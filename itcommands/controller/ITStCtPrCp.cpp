@@ -58,7 +58,10 @@ int ITStCtPrCp::sendPage(uint8_t type, uint32_t ctrlId, uint8_t action, uint8_t 
     std::memset(r + 24, 0, 4);
     int status = ITUtils::sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, r,
                                          static_cast<uint32_t>(record->size()), 1);
-    if (cameBackShort(status)) shortPage = number;
+    if (cameBackShort(status)) {
+        shortPage = number;
+        shortAction = action;
+    }
     return status;
 }
 
@@ -75,6 +78,7 @@ int ITStCtPrCp::readSized(uint8_t type, uint32_t ctrlId, uint8_t action, uint8_t
     // and the page read as far as it said is only its start.
     if (status == 0 && (*record)[ITUtils::kPageRecordHead + 1] > words) {
         shortPage = number;
+        shortAction = kActionHeader;
         return kPageUnderrun;
     }
     return status;
@@ -96,15 +100,21 @@ bool ITStCtPrCp::cameBackShort(int status) {
     return status == kPageUnderrun || status == static_cast<int>(QX_STATUS_BUSY);
 }
 
-std::string ITStCtPrCp::shortPageText(int number) {
-    return "The header of manufacturing page " + std::to_string(number) + " came back short; nothing was written.";
+std::string ITStCtPrCp::shortPageText(int number, uint8_t action) {
+    // A write follows a whole read of the NVRAM copy: what comes back short for it is the header
+    // the library asks before writing.
+    const char* what = action == kActionReadCurrent ? "The current copy"
+                       : action == kActionReadNvram ? "The NVRAM copy"
+                                                    : "The header";
+    return std::string(what) + " of manufacturing page " + std::to_string(number) +
+           " came back short; nothing was written.";
 }
 
 int ITStCtPrCp::failProperty(uint32_t libCtrlId, int status, const std::string& name, const char* message) {
     json::Object row;
     buildPropertyRow(static_cast<uint8_t>(libCtrlId), status, name, message, row);
     detailedStatusRows->append(row);
-    if (shortPage >= 0) handleOuput(status, shortPageText(shortPage));
+    if (shortPage >= 0) handleOuput(status, shortPageText(shortPage, shortAction));
     return status;
 }
 
@@ -321,7 +331,9 @@ int ITStCtPrCp::setHostTraceBuffer(CmdObject* cmd, uint8_t type, uint32_t libCtr
                                      static_cast<uint8_t>(decrement));
     if (status != 0) {
         if (cameBackShort(status)) {
-            *description = shortPageText(11);
+            // The library's underrun answers the NVRAM copy's read; a busy one, a page its
+            // header gives too short for the settings.
+            *description = shortPageText(11, status == kPageUnderrun ? kActionReadNvram : kActionHeader);
         } else if (status == -1) {
             *description = "man page 11 is not supported.";
         } else {
@@ -366,6 +378,7 @@ int ITStCtPrCp::process(CpController* cpController, CmdObject* cmd) {
     deviceNameForm = 0;
     hiLowForm = 0;
     shortPage = -1;
+    shortAction = kActionHeader;
     std::string description;
     const ITTarget target = ITUtils::targetOf(cpController);
     KeyValueQuery options(cmd->getKeyValueList());

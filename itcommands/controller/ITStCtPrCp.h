@@ -40,7 +40,8 @@ private:
                            std::string* description, bool* failed);
 
     // One request of the action on a manufacturing page, for the length in words; a fresh record
-    // of that length for requestPage. A page that came back short is noted in shortPage.
+    // of that length for requestPage. A page that came back short is noted in shortPage, with the
+    // action of the request in shortAction.
     int sendPage(uint8_t type, uint32_t ctrlId, uint8_t action, uint8_t number, uint32_t words,
                  std::vector<uint8_t>* record);
     int requestPage(uint8_t type, uint32_t ctrlId, uint8_t action, uint8_t number, uint32_t words,
@@ -52,11 +53,14 @@ private:
     // The page length in words that a header request reported.
     int pageWords(uint8_t type, uint32_t ctrlId, uint8_t number, uint32_t* words);
     static bool cameBackShort(int status);
-    static std::string shortPageText(int number);
+    // What came back short for a request of the action: the page's header, or its current or NVRAM
+    // copy.
+    static std::string shortPageText(int number, uint8_t action);
     // The failure row of a property; a page that came back short says so in the description.
     int failProperty(uint32_t libCtrlId, int status, const std::string& name, const char* message);
 
     int shortPage = -1;
+    uint8_t shortAction = 0;
     uint8_t hiLowForm = 0;
     uint8_t deviceNameForm = 0;
     uint8_t portForm = 0;

@@ -33,23 +33,14 @@ void requestOf(const uint8_t* rec, uint32_t ctrlId, QX_CONFIG_PAGE_REQ_S* req) {
     PreparePageRequest(req, ctrlId, rec[23], rec[6], rec[22], rd32(rec, 24));
 }
 
-uint32_t fullPageAccess(uint32_t ctrlId, const QX_DCMD_INPUT_S* input) {
-    QXDebugLog("GetSASConfigPageFunc: Entry\n");
-    if (input->dataLength < kSasConfigPageMin) {
-        QXDebugLog("GetSASConfigPageFunc: dataTransferLength (%d) < VX_SAS_CONFIG_PAGE (%d)\n", input->dataLength,
-                   kSasConfigPageMin);
-        return QX_ERR_INCORRECT_DATA_SIZE;
-    }
-    uint8_t* rec = blockData(input);
-    if (rec == nullptr) {
-        QXDebugLog("GetSASConfigPageFunc: Input parameter to the command was NULL.\n");
-        return QX_ERR_INCORRECT_DATA_POINTER;
-    }
+// One exchange of the record: the header request, then the action.
+uint32_t fullPageOnce(uint32_t ctrlId, const QX_DCMD_INPUT_S* input, uint8_t* rec, qxcore::PageRecordExchange* x) {
     const uint32_t room = input->dataLength - kSasConfigPageHead;
     QX_CONFIG_PAGE_REQ_S req;
     requestOf(rec, ctrlId, &req);
     uint32_t rval = GetConfigPageSize(&req);
-    if (rval != QX_SUCCESS || req.size == 0) {
+    x->headerFailed = rval != QX_SUCCESS || req.size == 0;
+    if (x->headerFailed) {
         if (rval != QX_SUCCESS)
             QXDebugLog(
                 "GetSASConfigPageFunc: Getting configuration page size failed. Page type = %x, Ext Page type = %x, "
@@ -60,7 +51,7 @@ uint32_t fullPageAccess(uint32_t ctrlId, const QX_DCMD_INPUT_S* input) {
                 "GetSASConfigPageFunc: Invalid configuration page requested. Page type = %x, Ext Page type = %x, Page "
                 "number = %x\n",
                 rec[23], rec[6], rec[22]);
-        return QX_ERR_INVALID_CONFIG_PAGE;
+        return rval != QX_SUCCESS ? rval : qxcore::kPageNotThere;
     }
     const bool extended = (rec[23] & 0xF) == kPageExtended;
     uint32_t requested = 4u * (extended ? rd16(rec, 4) : rec[21]);
@@ -96,6 +87,14 @@ uint32_t fullPageAccess(uint32_t ctrlId, const QX_DCMD_INPUT_S* input) {
                 QXDebugLog("GetSASConfigPageFunc: GetConfigPage failed. rval:0x%x \n", rval);
                 return rval;
             }
+            // The page must bring what the record asks as far as its own header says it reaches:
+            // a read cut at a shorter length (a short header's) is short.
+            const uint32_t own = qxcore::PageOwnLength(req.data, req.size, extended);
+            const uint32_t need = requested < own ? requested : own;
+            if (req.size < need) {
+                QXDebugLog("GetSASConfigPageFunc: page moved 0x%x bytes of 0x%x\n", req.size, need);
+                return qxcore::kPageShortAnswer;
+            }
             if (extended) wr16(rec, 4, rd16(req.request, 4));
             uint32_t n = req.size < requested ? req.size : requested;
             std::memcpy(rec + kSasConfigPageHead, req.data, n);
@@ -125,12 +124,33 @@ uint32_t fullPageAccess(uint32_t ctrlId, const QX_DCMD_INPUT_S* input) {
             }
             uint32_t n = req.size < requested ? req.size : requested;
             std::memcpy(req.data, rec + kSasConfigPageHead, n);
+            x->written = true;
             return WriteConfigPage(&req, action);
         }
         default:
             // An action this command does not carry is refused rather than answered as done.
             return QX_ERR_INVALID_PARAMETER;
     }
+}
+
+uint32_t fullPageAccess(uint32_t ctrlId, const QX_DCMD_INPUT_S* input) {
+    QXDebugLog("GetSASConfigPageFunc: Entry\n");
+    if (input->dataLength < kSasConfigPageMin) {
+        QXDebugLog("GetSASConfigPageFunc: dataTransferLength (%d) < VX_SAS_CONFIG_PAGE (%d)\n", input->dataLength,
+                   kSasConfigPageMin);
+        return QX_ERR_INCORRECT_DATA_SIZE;
+    }
+    uint8_t* rec = blockData(input);
+    if (rec == nullptr) {
+        QXDebugLog("GetSASConfigPageFunc: Input parameter to the command was NULL.\n");
+        return QX_ERR_INCORRECT_DATA_POINTER;
+    }
+    // A header, read or write that fails before the write is sent is asked once more, its length
+    // asked again; a write is sent once.
+    qxcore::PageRecordExchange x;
+    return qxcore::AskRecordOnceMore(
+        &x, [&] { return fullPageOnce(ctrlId, input, rec, &x); },
+        [&] { ForgetPage(ctrlId, rec[23], rec[6], rec[22], rd32(rec, 24)); });
 }
 
 uint32_t plainPageRead(uint32_t ctrlId, const QX_DCMD_INPUT_S* input) {
@@ -163,7 +183,14 @@ uint32_t plainPageRead(uint32_t ctrlId, const QX_DCMD_INPUT_S* input) {
         QXDebugLog("GetSASConfigPageFunc: Pointer to config page is null.");
         return QX_ERR_INCORRECT_DATA_POINTER;
     }
-    uint32_t rval = GetConfigPage(&req, kActionReadCurrent);
+    qxcore::PageRecordExchange x;
+    uint32_t rval = qxcore::AskRecordOnceMore(
+        &x,
+        [&] {
+            req.size = expected;
+            return GetConfigPage(&req, kActionReadCurrent);
+        },
+        [&] { ForgetPage(ctrlId, rec[23], rec[6], rec[22], rd32(rec, 24)); });
     std::unique_ptr<uint8_t, FreeDeleter> owner(req.data);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetSASConfigPageFunc: GetConfigPage failed. RetVal = %x", rval);

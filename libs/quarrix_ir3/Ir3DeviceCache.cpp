@@ -16,6 +16,7 @@
 #include "libs/quarrix_ir3/Ir3Transport.h"
 #include "qxcore/QxHandleWalk.h"
 #include "qxcore/QxPageNeeds.h"
+#include "qxcore/QxPages.h"
 #include "qxcore/QxSlots.h"
 
 namespace qxir3 {
@@ -155,7 +156,7 @@ void addPd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev) {
             return;
         }
         if (ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclHandle, &encl, 40, nullptr,
-                     qxcore::kIr3CacheEnclosurePage0) == QX_SUCCESS) {
+                     qxcore::kIr3CacheEnclosurePage0, true) == QX_SUCCESS) {
             uint8_t mgmt = rd16(encl, 20) & 0xF;
             QXDebugLog("CQXIRPDInfo::AddPd: pSasEnclPg0->Flags & MPI_SAS_ENCLS0_FLAGS_MNG_MASK %x\n", mgmt);
             const uint16_t sep = rd16(encl, 30);
@@ -198,8 +199,11 @@ void addPd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev) {
         if (GetPhysDiskPage0(ctrlId, number, &disk) == QX_SUCCESS) e->physDiskState = disk[80];
         std::free(disk);
     }
+    // A device the adapter's pages list is there: its INQUIRY that fails is asked once more.
     uint8_t inquiry[96];
-    uint32_t rval = FireSCSIInquiry(ctrlId, handle, hidden, 0, sizeof(inquiry), inquiry);
+    uint32_t rval =
+        qxcore::AskOnceMore([&] { return FireSCSIInquiry(ctrlId, handle, hidden, 0, sizeof(inquiry), inquiry); },
+                            qxcore::RequestAskedAgain, [&] { std::memset(inquiry, 0, sizeof(inquiry)); });
     if (rval != QX_SUCCESS) {
         QXDebugLog("AddPd: FireSCSIInquiry failed!! targetId %d, rval %x\n", handle, rval);
         if (isNew) EmptyEntry(e);
@@ -372,8 +376,9 @@ uint32_t walkDevices(uint32_t ctrlId, CQXIRPDInfo* cache, uint8_t** dev, uint8_t
             return QX_ERR_INVALID_CTRL;
         }
         if (qualifies && enclHandle != lastEncl) {
+            // The enclosure a device page names is there: its "not there" is asked once more too.
             rval = ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclHandle, encl, 40, nullptr,
-                            qxcore::kIr3CacheEnclosurePage0);
+                            qxcore::kIr3CacheEnclosurePage0, true);
             lastEncl = rval == QX_SUCCESS ? enclHandle : 0;
             if (rval != QX_SUCCESS) QXDebugLog("UpdateCtrlCache: GetSasEnclosurePage0 returned rval: 0x%x", rval);
         }
@@ -472,8 +477,9 @@ uint32_t UpdateCtrlCache(uint32_t ctrlId) {
         QXDebugLog("UpdateCtrlCache: Memory alloc failed\n");
         rval = QX_ERR_MEMORY_ALLOC_FAILED;
     } else {
+        // The first device: "not there" is asked once more before the cache is left empty.
         rval = ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kNextHandleForm | kNoHandle, &dev, 56, nullptr,
-                        qxcore::kIr3CacheSasDevicePage0);
+                        qxcore::kIr3CacheSasDevicePage0, true);
         if (rval == QX_SUCCESS) {
             rval = walkDevices(ctrlId, cache, &dev, &encl);
             if (rval != QX_ERR_INVALID_CTRL) {

@@ -13,6 +13,7 @@
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
 #include "qxcore/QxPageNeeds.h"
+#include "qxcore/QxPages.h"
 #include "qxcore/QxSaveImage.h"
 
 namespace qxir3 {
@@ -55,9 +56,15 @@ uint32_t pageLength(uint32_t ctrlId, uint8_t page, uint32_t* length) {
 }
 
 // Reads a copy (action 5 or 6) into *buffer of length bytes; the reader may hand back a larger one.
+// A read that fails is asked once more, its length again.
 uint32_t ReadManPageCopy(uint32_t ctrlId, uint8_t page, uint32_t length, uint8_t action, HeapPage* buffer) {
     QX_CONFIG_PAGE_REQ_S req = manRequest(ctrlId, page, buffer->release(), length);
-    uint32_t rval = GetConfigPage(&req, action);
+    uint32_t rval = qxcore::AskOnceMore(
+        [&] {
+            req.size = length;
+            return GetConfigPage(&req, action);
+        },
+        qxcore::PageAskedAgain, [&] { ForgetPageLength(&req); });
     buffer->reset(req.data);
     return rval;
 }

@@ -103,6 +103,13 @@ void PreparePageRequest(QX_CONFIG_PAGE_REQ_S* req, uint32_t ctrlId, uint8_t type
     qxcore::PreparePageTemplate(req->request, type, extType, number, address);
 }
 
+void ForgetPage(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number, uint32_t address) {
+    QX_CONFIG_PAGE_REQ_S req;
+    std::memset(&req, 0, sizeof(req));
+    PreparePageRequest(&req, ctrlId, type, extType, number, address);
+    ForgetPageLength(&req);
+}
+
 uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req) {
     uint32_t length = 0;
     qxcore::PageResult r = qxcore::RequestPageHeader(SendMpiIoctl, req->ctrlId, req->request, &length);
@@ -119,6 +126,10 @@ uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req) {
                    req->request[21], req->request[21]);
     }
     return QX_SUCCESS;
+}
+
+void ForgetPageLength(const QX_CONFIG_PAGE_REQ_S* req) {
+    if (uint16_t* cached = cacheEntry(req)) *cached = 0;
 }
 
 uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
@@ -146,13 +157,12 @@ uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     const uint8_t type = req->request[23] & 0xF;
     qxcore::PageResult r =
         qxcore::ReadPageData(SendMpiIoctl, req->ctrlId, req->request, action, false, length, &req->data, capacity);
-    // A page answered shorter than its cached length may have changed since (a new firmware's
-    // pages): the length is asked again, and only a page shorter than its header is refused.
-    if (r.step == qxcore::kPageShort && fromCache) {
-        QXDebugLog("GetConfigPage: page answered shorter than its cached length %d\n", length);
+    // A length the page's answer does not confirm is not kept: a page answered shorter than it
+    // (a new firmware's pages), or longer (the length came from a short header). The next read of
+    // the page asks its length again.
+    if (cached != nullptr && (r.step == qxcore::kPageShort || (r.step == qxcore::kPageDone && r.answered > length))) {
+        QXDebugLog("GetConfigPage: page answered other than its length %d; the length is not kept\n", length);
         *cached = 0;
-        req->size = capacity;
-        return GetConfigPage(req, action);
     }
     if (r.step == qxcore::kPageNotSent) QXDebugLog("GetConfigPage: SendMpiIoctl failed with rval = %d \n", r.rval);
     if (r.step == qxcore::kPageDone || r.step == qxcore::kPageRefused || r.step == qxcore::kPageNoRoom) {
@@ -226,7 +236,7 @@ uint32_t readPageOnce(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t nu
         std::memset(req.data, 0, size);
         rval = qxcore::kPageShortAnswer;
         // The next read of the page asks its length again rather than take the short one.
-        if (uint16_t* cached = cacheEntry(&req)) *cached = 0;
+        ForgetPageLength(&req);
     }
     *buffer = req.data;
     *length = req.size;
@@ -235,13 +245,15 @@ uint32_t readPageOnce(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t nu
 }  // namespace
 
 uint32_t ReadPage(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number, uint32_t address, uint8_t** buffer,
-                  uint32_t size, uint32_t* length, uint32_t need) {
+                  uint32_t size, uint32_t* length, uint32_t need, bool notThereFails) {
     uint32_t held = 0;
-    uint32_t rval = readPageOnce(ctrlId, type, extType, number, address, buffer, size, need, &held);
-    if (qxcore::PageAskedAgain(rval)) {
-        QXDebugLog("ReadPage: page type %d number %d failed with 0x%x; asking once more\n", type, number, rval);
-        rval = readPageOnce(ctrlId, type, extType, number, address, buffer, size, need, &held);
-    }
+    uint32_t rval = qxcore::AskOnceMore(
+        [&] { return readPageOnce(ctrlId, type, extType, number, address, buffer, size, need, &held); },
+        notThereFails ? qxcore::RequestAskedAgain : qxcore::PageAskedAgain,
+        [&] {
+            QXDebugLog("ReadPage: page type %d number %d failed; asking once more\n", type, number);
+            ForgetPage(ctrlId, type, extType, number, address);
+        });
     if (length != nullptr) *length = rval == QX_SUCCESS ? held : 0;
     return rval;
 }

@@ -60,15 +60,19 @@ struct QX_RAID_ACTION_S {
 void PreparePageRequest(QX_CONFIG_PAGE_REQ_S* req, uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number,
                         uint32_t address);
 uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req);
+// Drops the cached length of a page: its next read asks the length again.
+void ForgetPageLength(const QX_CONFIG_PAGE_REQ_S* req);
+void ForgetPage(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number, uint32_t address);
 uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action);
 uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action);
 uint32_t RaidActionRequest(QX_RAID_ACTION_S* action);
 
 // Reads one current page into *buffer (heap, `size` bytes; may be replaced by a longer one);
 // *length gets the page length when given. A page shorter than `need`, the bytes the caller takes
-// from it, is refused as short (kPageShortAnswer).
+// from it, is refused as short (kPageShortAnswer). A read that fails is asked once more; "the page
+// is not there" too where the caller knows it is (notThereFails: a page of a handle the adapter gave).
 uint32_t ReadPage(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number, uint32_t address, uint8_t** buffer,
-                  uint32_t size, uint32_t* length = nullptr, uint32_t need = 0);
+                  uint32_t size, uint32_t* length = nullptr, uint32_t need = 0, bool notThereFails = false);
 
 // Expected page length in bytes, 0 when the page has none.
 uint32_t ExpectedPageLength(uint8_t typeOrExtType, uint8_t number);

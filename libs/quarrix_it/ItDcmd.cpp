@@ -78,39 +78,31 @@ uint32_t SendDCMDPassthru(QxLibCmdParam* packet) {
     return QX_ERR_INVALID_CMD;
 }
 
-uint32_t GetSASConfigPageFunc(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input) {
-    QXLOG(kLogTrace, "Entry");
-    if (packet == nullptr || input == nullptr) {
-        QXLOG(kLogError, "Either [plcp] or [pData] is NULL");
-        return QX_ERR_INCORRECT_DATA_POINTER;
-    }
-    if (input->dataLength <= kSasConfigPageHead) {
-        QXLOG(kLogError, "dataTransferLength (0x%x) < VX_SAS_CONFIG_PAGE (0x%x)", input->dataLength, 32u);
-        return QX_ERR_INCORRECT_DATA_SIZE;
-    }
-    if (input->pData == 0) {
-        QXLOG(kLogError, "[pSasCfgPage] is NULL");
-        return QX_ERR_INCORRECT_DATA_POINTER;
-    }
-    uint8_t* record = static_cast<uint8_t*>(pointerOf(input->pData));
+namespace {
+
+// One exchange of the page record: the header request, then the action; the status is that of the
+// request that failed.
+uint32_t configPageOnce(uint32_t ctrlId, uint8_t* record, uint32_t dataLength, qxcore::PageRecordExchange* x) {
     uint8_t* area = record + kSasConfigPageHead;
-    const uint32_t room = input->dataLength - kSasConfigPageHead;
+    const uint32_t room = dataLength - kSasConfigPageHead;
     const uint8_t action = record[0];
     const bool extended = (record[23] & 0xF) == kPageTypeExtended;
 
     QX_CONFIG_PAGE_REQ_S req;
     std::memset(&req, 0, sizeof(req));
-    PreparePageRequest(&req, packet->ctrlId, record[23], record[6], record[22], rd32(record, 24));
+    PreparePageRequest(&req, ctrlId, record[23], record[6], record[22], rd32(record, 24));
     uint32_t rval = GetConfigPageSize(&req);
-    if (rval != QX_SUCCESS || req.dataLen == 0) {
-        QXLOG(kLogError, "%s configuration page. Page type =0x%x, Ext Page type =0x%x, Page number =0x%x",
-              rval != QX_SUCCESS ? "Getting size failed for" : "Invalid", record[23], record[6], record[22]);
-        return QX_ERR_INVALID_CONFIG_PAGE;
+    x->headerFailed = rval != QX_SUCCESS || req.dataLen == 0;
+    if (x->headerFailed) {
+        QXLOG_AS("GetSASConfigPageFunc", kLogError,
+                 "%s configuration page. Page type =0x%x, Ext Page type =0x%x, Page number =0x%x",
+                 rval != QX_SUCCESS ? "Getting size failed for" : "Invalid", record[23], record[6], record[22]);
+        return rval != QX_SUCCESS ? rval : qxcore::kPageNotThere;
     }
     const uint32_t pageBytes = req.dataLen;
     std::unique_ptr<uint8_t, FreeDeleter> page(static_cast<uint8_t*>(std::calloc(1, pageBytes)));
     if (!page) {
-        QXLOG(kLogError, "[ptrConfigPage] Memory alloc failed");
+        QXLOG_AS("GetSASConfigPageFunc", kLogError, "[ptrConfigPage] Memory alloc failed");
         return QX_ERR_MEMORY_ALLOC_FAILED;
     }
     uint32_t words = extended ? rd16(record, 4) : record[21];
@@ -134,22 +126,20 @@ uint32_t GetSASConfigPageFunc(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input) {
     // the page as its own header gives it, a write the caller sized its whole record.
     const uint32_t asked = 4 * words < room ? 4 * words : room;
     auto cutShort = [&](bool write) {
-        const uint8_t* data = page.get();
-        uint32_t own = req.dataLen;
-        if (extended && req.dataLen >= 6) own = 4u * rd16(data, 4);
-        if (!extended && req.dataLen >= 2) own = 4u * data[1];
+        const uint32_t own = qxcore::PageOwnLength(page.get(), req.dataLen, extended);
         const uint32_t need = write && callerGave ? asked : (asked < own ? asked : own);
         const uint32_t moved = n < req.dataLen ? n : req.dataLen;
         if (moved >= need) return false;
-        QXLOG(kLogError, "page moved 0x%x bytes of 0x%x %s (header 0x%x)", moved, need, write ? "written" : "read",
-              pageBytes);
+        QXLOG_AS("GetSASConfigPageFunc", kLogError, "page moved 0x%x bytes of 0x%x %s (header 0x%x)", moved, need,
+                 write ? "written" : "read", pageBytes);
         return true;
     };
 
     switch (action) {
         case kActionHeader:
-            QXLOG(kLogInfo, "pSasCfgPage->action 0x%x, pSasCfgPage->pageLength 0x%x, pSasCfgPage->extPageLength 0x%x",
-                  action, record[21], rd16(record, 4));
+            QXLOG_AS("GetSASConfigPageFunc", kLogInfo,
+                     "pSasCfgPage->action 0x%x, pSasCfgPage->pageLength 0x%x, pSasCfgPage->extPageLength 0x%x", action,
+                     record[21], rd16(record, 4));
             storeLengths(record, extended, pageBytes, words, callerGave);
             std::memcpy(area, req.request + 20, room < 4 ? room : 4);
             break;
@@ -158,7 +148,7 @@ uint32_t GetSASConfigPageFunc(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input) {
         case kActionReadNvram:
             rval = readInto(action);
             if (rval != QX_SUCCESS) {
-                QXLOG(kLogError, "GetConfigPage failed. rval:0x%x", rval);
+                QXLOG_AS("GetSASConfigPageFunc", kLogError, "GetConfigPage failed. rval:0x%x", rval);
                 return rval;
             }
             if (cutShort(false)) return qxcore::kPageShortAnswer;
@@ -173,7 +163,7 @@ uint32_t GetSASConfigPageFunc(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input) {
                                                                : kActionReadNvram;
             rval = readInto(readAction);
             if (rval != QX_SUCCESS) {
-                QXLOG(kLogError, "GetConfigPage failed. rval:0x%x", rval);
+                QXLOG_AS("GetSASConfigPageFunc", kLogError, "GetConfigPage failed. rval:0x%x", rval);
                 return rval;
             }
             if (cutShort(true)) return qxcore::kPageShortAnswer;
@@ -181,6 +171,7 @@ uint32_t GetSASConfigPageFunc(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input) {
             std::memcpy(page.get(), area, m);
             req.pData = page.get();
             req.dataLen = m;
+            x->written = true;
             rval = WriteConfigPage(&req, action);
             req.pData = nullptr;
             break;
@@ -188,6 +179,32 @@ uint32_t GetSASConfigPageFunc(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input) {
         default:
             break;
     }
+    return rval;
+}
+
+}  // namespace
+
+uint32_t GetSASConfigPageFunc(QxLibCmdParam* packet, QX_DCMD_INPUT_S* input) {
+    QXLOG(kLogTrace, "Entry");
+    if (packet == nullptr || input == nullptr) {
+        QXLOG(kLogError, "Either [plcp] or [pData] is NULL");
+        return QX_ERR_INCORRECT_DATA_POINTER;
+    }
+    if (input->dataLength <= kSasConfigPageHead) {
+        QXLOG(kLogError, "dataTransferLength (0x%x) < VX_SAS_CONFIG_PAGE (0x%x)", input->dataLength, 32u);
+        return QX_ERR_INCORRECT_DATA_SIZE;
+    }
+    if (input->pData == 0) {
+        QXLOG(kLogError, "[pSasCfgPage] is NULL");
+        return QX_ERR_INCORRECT_DATA_POINTER;
+    }
+    uint8_t* record = static_cast<uint8_t*>(pointerOf(input->pData));
+    // A header, read or write that fails before the write is sent is asked once more, its length
+    // asked again; a write is sent once.
+    qxcore::PageRecordExchange x;
+    const uint32_t rval = qxcore::AskRecordOnceMore(
+        &x, [&] { return configPageOnce(packet->ctrlId, record, input->dataLength, &x); },
+        [&] { ForgetPage(packet->ctrlId, record[23], record[6], record[22], rd32(record, 24)); });
     QXLOG(kLogTrace, "Exit rval 0x%x", rval);
     return rval;
 }

@@ -22,6 +22,8 @@
 #include "libs/quarrix_it/ItPassthru.h"
 #include "libs/quarrix_it/ItTransport.h"
 #include "qxcore/QxConnectors.h"
+#include "qxcore/QxPageNeeds.h"
+#include "qxcore/QxPages.h"
 #include "qxcore/QxSlots.h"
 
 namespace qxit {
@@ -49,12 +51,15 @@ const uint32_t kEnclLevelWaitMs = 5000;
 
 bool endOfList(uint32_t rval) { return (rval & ~0x4000u) == kEndOfList || rval == (QX_IOC_STATUS_BASE | kEndOfList); }
 
-// One page read into a caller buffer of the page's size.
-uint32_t readPage(uint32_t ctrlId, uint8_t extType, uint32_t address, uint8_t* out, uint32_t size) {
+// One page read into a caller buffer of the page's size, of which the cache takes `need` bytes. A
+// page the adapter named (an enclosure a device page gives, the first device) that answers "not
+// there" is asked once more, as any failed read is.
+uint32_t readPage(uint32_t ctrlId, uint8_t extType, uint32_t address, uint8_t* out, uint32_t size, uint32_t need,
+                  bool named) {
     uint8_t* buffer = nullptr;
     uint32_t length = 0;
-    uint32_t rval =
-        ReadPage(ctrlId, kPageTypeExtended, extType, 0, address, kActionReadCurrent, &buffer, size, &length);
+    uint32_t rval = ReadPage(ctrlId, kPageTypeExtended, extType, 0, address, kActionReadCurrent, &buffer, size, &length,
+                             need, named);
     std::memset(out, 0, size);
     if (rval == QX_SUCCESS && buffer != nullptr) std::memcpy(out, buffer, length < size ? length : size);
     std::free(buffer);
@@ -185,8 +190,8 @@ void enclosureLevel(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* encl,
         // Only the level is taken from the second answer; without one it stays as it was.
         QXMsSleep(kEnclLevelWaitMs);
         uint8_t again[kEnclosurePageSize];
-        uint32_t rval =
-            readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | e->enclIndex, again, kEnclosurePageSize);
+        uint32_t rval = readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | e->enclIndex, again,
+                                 kEnclosurePageSize, qxcore::kItCacheEnclosurePage0, true);
         if (rval != QX_SUCCESS) {
             QXLOG_AS(fn, kLogWarn, "GetSasEnclosurePage0 failed returned rval: %d", static_cast<int>(rval));
         } else if (rd16(again, 20) & kEnclLevelValid) {
@@ -215,7 +220,9 @@ void finishAdd(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, bool isNew, uint16_t devH
     uint8_t data[kInquirySize];
     std::memset(data, 0, sizeof(data));
     e->physDiskNum = 0xFF;
-    uint32_t rval = inquiry(slot->ctrlId, e->targetId, data);
+    // A device the adapter's pages list is there: its INQUIRY that fails is asked once more.
+    uint32_t rval = qxcore::AskOnceMore([&] { return inquiry(slot->ctrlId, e->targetId, data); },
+                                        qxcore::RequestAskedAgain, [&] { std::memset(data, 0, sizeof(data)); });
     if (rval != QX_SUCCESS) {
         if (pcie)
             QXLOG_AS(fn, kLogError, " FireSCSIInquiry failed!! DevHandle 0x%x, rval %x", devHandle, rval);
@@ -250,7 +257,7 @@ void AddPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
     defaults(e);
     uint16_t enclHandle = rd16(page, 10);
     if (enclHandle != 0 && readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | enclHandle, encl,
-                                    kEnclosurePageSize) == QX_SUCCESS) {
+                                    kEnclosurePageSize, qxcore::kItCacheEnclosurePage0, true) == QX_SUCCESS) {
         uint16_t flags = rd16(encl, 20);
         uint8_t m = flags & 0x0F;
         bool isSep = handle == rd16(encl, 30);
@@ -292,7 +299,7 @@ void AddPciePd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
     defaults(e);
     uint16_t enclHandle = rd16(page, 10);
     if (enclHandle != 0 && readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | enclHandle, encl,
-                                    kEnclosurePageSize) == QX_SUCCESS) {
+                                    kEnclosurePageSize, qxcore::kItCacheEnclosurePage0, true) == QX_SUCCESS) {
         uint16_t flags = rd16(encl, 20);
         uint8_t m = flags & 0x0F;
         if (m != 0) {
@@ -366,7 +373,8 @@ uint32_t CollectSasDevInfo(QX_IT_CTRL_S* slot) {
     std::unique_ptr<uint8_t[]> page(new uint8_t[kDevicePageSize]());
     std::unique_ptr<uint8_t[]> encl(new uint8_t[kEnclosurePageSize]());
     uint16_t enclInHand = 0;
-    uint32_t rval = readPage(slot->ctrlId, kExtSasDevice, kFormNext | 0xFFFF, page.get(), kDevicePageSize);
+    uint32_t rval = readPage(slot->ctrlId, kExtSasDevice, kFormNext | 0xFFFF, page.get(), kDevicePageSize,
+                             qxcore::kItCacheSasDevicePage0, true);
     if (rval != QX_SUCCESS) return rval;
     // Each handle is visited once: a firmware that repeats handles cannot keep the loop going.
     for (uint32_t loop = 0; slot->m_count < kMaxPd && loop < 0x10000; ++loop) {
@@ -382,7 +390,7 @@ uint32_t CollectSasDevInfo(QX_IT_CTRL_S* slot) {
             bool have = true;
             if (enclHandle != enclInHand) {
                 uint32_t e = readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | enclHandle, encl.get(),
-                                      kEnclosurePageSize);
+                                      kEnclosurePageSize, qxcore::kItCacheEnclosurePage0, true);
                 if (e != QX_SUCCESS) {
                     QXLOG(kLogError, "GetSasEnclosurePage0 returned rval: 0x%x", e);
                     enclInHand = 0;
@@ -406,7 +414,8 @@ uint32_t CollectSasDevInfo(QX_IT_CTRL_S* slot) {
                     foldIntoSlot(slot, occupant, page.get(), encl.get());
             }
         }
-        rval = readPage(slot->ctrlId, kExtSasDevice, kFormNext | handle, page.get(), kDevicePageSize);
+        rval = readPage(slot->ctrlId, kExtSasDevice, kFormNext | handle, page.get(), kDevicePageSize,
+                        qxcore::kItCacheSasDevicePage0, false);
         if (rval != QX_SUCCESS) {
             if (!endOfList(rval)) slot->cacheIncomplete = 1;
             break;
@@ -421,7 +430,8 @@ uint32_t CollectPcieDevInfo(QX_IT_CTRL_S* slot) {
     QXLog(kLogTrace, "%s Entry", __func__);
     std::unique_ptr<uint8_t[]> page(new uint8_t[kDevicePageSize]());
     std::unique_ptr<uint8_t[]> encl(new uint8_t[kEnclosurePageSize]());
-    uint32_t rval = readPage(slot->ctrlId, kExtPcieDevice, kFormNext | 0xFFFF, page.get(), kDevicePageSize);
+    uint32_t rval = readPage(slot->ctrlId, kExtPcieDevice, kFormNext | 0xFFFF, page.get(), kDevicePageSize,
+                             qxcore::kItCachePcieDevicePage0, true);
     if (rval != QX_SUCCESS) return rval;
     for (uint32_t loop = 0; slot->m_count < kMaxPd && loop < 0x10000; ++loop) {
         uint16_t handle = rd16(page.get(), 24);
@@ -430,7 +440,8 @@ uint32_t CollectPcieDevInfo(QX_IT_CTRL_S* slot) {
             if (rd16(page.get(), 10) == 0) return QX_ERR_INVALID_CTRL;
             AddPciePd(slot, page.get(), encl.get());
         }
-        rval = readPage(slot->ctrlId, kExtPcieDevice, kFormNext | handle, page.get(), kDevicePageSize);
+        rval = readPage(slot->ctrlId, kExtPcieDevice, kFormNext | handle, page.get(), kDevicePageSize,
+                        qxcore::kItCachePcieDevicePage0, false);
         if (rval != QX_SUCCESS) {
             if (!endOfList(rval)) slot->cacheIncomplete = 1;
             break;

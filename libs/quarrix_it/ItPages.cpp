@@ -78,6 +78,17 @@ namespace {
 uint32_t readPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action, uint32_t capacity);
 }
 
+void ForgetPageLength(const QX_CONFIG_PAGE_REQ_S* req) {
+    if (uint16_t* cached = cacheEntry(req)) *cached = 0;
+}
+
+void ForgetPage(uint32_t ctrlId, uint8_t pageType, uint8_t extPageType, uint8_t pageNumber, uint32_t pageAddress) {
+    QX_CONFIG_PAGE_REQ_S req;
+    std::memset(&req, 0, sizeof(req));
+    PreparePageRequest(&req, ctrlId, pageType, extPageType, pageNumber, pageAddress);
+    ForgetPageLength(&req);
+}
+
 uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     if (gQXSystemIT.modeWord == 1) return QX_SUCCESS;
     uint32_t capacity = req->dataLen;
@@ -111,13 +122,14 @@ uint32_t readPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action, uint32_t capacity) 
     }
     qxcore::PageResult r = qxcore::ReadPageData(SendMpiIoctl, req->ctrlId, req->request, action, true, req->dataLen,
                                                 &req->pData, capacity);
-    // A page answered shorter than its cached length may have changed since (a new firmware's
-    // pages): the length is asked again, and only a page shorter than its header is refused.
-    if (r.step == qxcore::kPageShort && fromCache) {
-        QXLog(kLogInfo, "%s: page answered shorter than its cached length 0x%x", "GetConfigPage", *cached);
+    // A length the page's answer does not confirm is not kept: a page answered shorter than it
+    // (a new firmware's pages), or longer (the length came from a short header). The next read of
+    // the page asks its length again.
+    if (cached != nullptr &&
+        (r.step == qxcore::kPageShort || (r.step == qxcore::kPageDone && r.answered > req->dataLen))) {
+        QXLog(kLogInfo, "%s: page answered other than its length 0x%x; the length is not kept", "GetConfigPage",
+              req->dataLen);
         *cached = 0;
-        req->dataLen = capacity;
-        return readPage(req, action, capacity);
     }
     switch (r.step) {
         case qxcore::kPageDone:
@@ -185,24 +197,27 @@ uint32_t readPageOnce(QX_CONFIG_PAGE_REQ_S* req, uint8_t pageType, uint8_t pageN
         std::memset(req->pData, 0, initialSize);
         rval = qxcore::kPageShortAnswer;
         // The next read of the page asks its length again rather than take the short one.
-        if (uint16_t* cached = cacheEntry(req)) *cached = 0;
+        ForgetPageLength(req);
     }
     return rval;
 }
 }  // namespace
 
 uint32_t ReadPage(uint32_t ctrlId, uint8_t pageType, uint8_t extPageType, uint8_t pageNumber, uint32_t pageAddress,
-                  uint8_t action, uint8_t** buffer, uint32_t initialSize, uint32_t* length, uint32_t need) {
+                  uint8_t action, uint8_t** buffer, uint32_t initialSize, uint32_t* length, uint32_t need,
+                  bool notThereFails) {
     QX_CONFIG_PAGE_REQ_S req;
     std::memset(&req, 0, sizeof(req));
     PreparePageRequest(&req, ctrlId, pageType, extPageType, pageNumber, pageAddress);
-    uint32_t rval = readPageOnce(&req, pageType, pageNumber, action, initialSize, need);
-    if (qxcore::PageAskedAgain(rval)) {
-        QXLOG(kLogInfo, "Page type 0x%x number 0x%x failed with 0x%x; asking once more", pageType, pageNumber, rval);
-        std::free(req.pData);
-        PreparePageRequest(&req, ctrlId, pageType, extPageType, pageNumber, pageAddress);
-        rval = readPageOnce(&req, pageType, pageNumber, action, initialSize, need);
-    }
+    uint32_t rval = qxcore::AskOnceMore(
+        [&] { return readPageOnce(&req, pageType, pageNumber, action, initialSize, need); },
+        notThereFails ? qxcore::RequestAskedAgain : qxcore::PageAskedAgain,
+        [&] {
+            QXLOG_AS("ReadPage", kLogInfo, "Page type 0x%x number 0x%x failed; asking once more", pageType, pageNumber);
+            std::free(req.pData);
+            PreparePageRequest(&req, ctrlId, pageType, extPageType, pageNumber, pageAddress);
+            ForgetPageLength(&req);
+        });
     *buffer = req.pData;
     if (length != nullptr) *length = rval == QX_SUCCESS ? req.dataLen : initialSize;
     return rval;

@@ -35,13 +35,19 @@ void PreparePageRequest(QX_CONFIG_PAGE_REQ_S* req, uint32_t ctrlId, uint8_t page
                         uint8_t pageNumber, uint32_t pageAddress);
 
 uint32_t GetConfigPageSize(QX_CONFIG_PAGE_REQ_S* req);
+// Drops the cached length of the request's page: its next read asks the length again.
+void ForgetPageLength(const QX_CONFIG_PAGE_REQ_S* req);
+void ForgetPage(uint32_t ctrlId, uint8_t pageType, uint8_t extPageType, uint8_t pageNumber, uint32_t pageAddress);
 uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action);
 uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action);
 // Reads one page into *buffer (heap, initial size given; replaced when the page is longer).
 // *length gets the page's own length (the initial size when the read failed). A page shorter than
-// `need`, the bytes the caller takes from it, is refused as short (kPageShortAnswer).
+// `need`, the bytes the caller takes from it, is refused as short (kPageShortAnswer). A read that
+// fails is asked once more; "the page is not there" too where the caller knows it is
+// (notThereFails: a page of a handle the adapter gave).
 uint32_t ReadPage(uint32_t ctrlId, uint8_t pageType, uint8_t extPageType, uint8_t pageNumber, uint32_t pageAddress,
-                  uint8_t action, uint8_t** buffer, uint32_t initialSize, uint32_t* length, uint32_t need = 0);
+                  uint8_t action, uint8_t** buffer, uint32_t initialSize, uint32_t* length, uint32_t need = 0,
+                  bool notThereFails = false);
 
 uint32_t GetIOCFacts(uint32_t ctrlId, uint8_t* reply68);
 uint32_t GetIOCPage0(uint32_t ctrlId, uint8_t** page);

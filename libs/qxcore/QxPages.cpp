@@ -91,14 +91,17 @@ PageResult ReadPageData(MpiSender send, uint32_t ctrlId, const uint8_t* request,
     uint32_t rval = send(&io);
     if (rval != kPageSuccess) return result(kPageNotSent, rval);
     if (MaskedIocStatus(reply.get()) != 0) return refused(reply.get());
-    if (answeredLength(request, reply.get()) < length) return result(kPageShort, kPageShortAnswer);
+    const uint32_t answered = answeredLength(request, reply.get());
+    if (answered < length) return result(kPageShort, kPageShortAnswer);
     if (capacity < length) {
         uint8_t* larger = static_cast<uint8_t*>(std::realloc(*data, length));
         if (larger == nullptr) return result(kPageNoRoom, kPageNoMemory);
         *data = larger;
     }
     std::memcpy(*data, page.get(), length);
-    return result(kPageDone, kPageSuccess);
+    PageResult done = result(kPageDone, kPageSuccess);
+    done.answered = answered;
+    return done;
 }
 
 PageResult WritePageData(MpiSender send, uint32_t ctrlId, const uint8_t* request, uint8_t action, const uint8_t* data,

@@ -373,8 +373,9 @@ TEST_F(Ir3Flash, NoPageDifferingGivesTheBareTagsAndNoPageCountSavesNothing) {
 }
 
 TEST_F(Ir3Flash, ARestoreWritesNothingOverACopyThatCouldNotBeRead) {
+    // A read that fails is asked once more: failed twice, the copy cannot be read.
     json s = baseHost();
-    s["adapters"][0]["pages"].back()["readFaults"] = 1;
+    s["adapters"][0]["pages"].back()["readFaults"] = 2;
     s["adapters"][0]["pages"].back()["faultAction"] = 6;
     setState(s);
     const Bytes saved = manPage(3, 20, 0x77);

@@ -175,10 +175,13 @@ class ExplorerLog(e2ecase.Case):
         return r, lines[start:lines.index("Adapter is good") + 1]
 
     def test_each_request_is_logged_before_it_is_sent_and_the_location_only_once_read(self):
-        for faults, location, code in (([], ["Domain:0 Bus:5 device:0 Function:0"], "0x0"),
-                                       ([{"request": "pci", "ioc": IT, "errno": 5}], [], "0x8017")):
+        # Without its location the adapter is listed, and the overview's own read of it fails too.
+        for faults, location, code, exit_code in (([], ["Domain:0 Bus:5 device:0 Function:0"], "0x0", 0),
+                                                  ([{"request": "pci", "ioc": IT, "errno": 5}], [], "0x8017", 0x17)):
             r, lines = self.lines(faults)
-            expect("%s: exit" % faults, r.code, 0)
+            expect("%s: exit" % faults, r.code, exit_code)
+            (row, _) = r.json()["Controllers"][0]["Response Data"]["IT System Overview"]
+            expect("%s: a PCI address only where it was read" % faults, "PCI Address" in row, not exit_code)
             expect("%s: lines" % faults, lines, [
                 "Controller count index:0",
                 "Issuing QX_GET_PCI_INFO to QXIT",

@@ -7,7 +7,9 @@ rows of that read's failure; the status codes differ), and nothing is written. W
 every report succeeds."""
 
 import json
+import os
 import re
+import shutil
 
 import e2ecase
 from e2ecase import expect, check
@@ -141,6 +143,12 @@ def pages(path, number):
     return [p for p in d["adapters"][IT]["pages"] if p.get("type") == 9 and p.get("number") == number]
 
 
+def short_text(what, number):
+    """The description of a setting whose request `what` ("header", "current copy", "NVRAM copy")
+    came back short."""
+    return "The %s of manufacturing page %d came back short; nothing was written." % (what, number)
+
+
 # Settings that read a manufacturing page from NVRAM, change it and write it back.
 WRITES = [
     ("host trace buffer", ("set", "htbparams", "maxsize=256", "minsize=0", "decrementsize=16"), 11),
@@ -207,6 +215,13 @@ class NothingWritten(base.HostCase):
             r = h.run("/c2", *words, "J")
             expect("%s: status" % rule, status(r)["Status"], "Success" if written else "Failure")
             expect("%s: written" % rule, pages(h.driver, number) != before, written)
+            if rule:
+                # The header was whole: the description names the read that was short. The read is
+                # asked once more, and only once, and the page is not written.
+                expect("%s: why" % rule, status(r)["Description"], short_text("NVRAM copy", number))
+                sent = [sum(" action=%d page=9.%d " % (action, number) in line for line in r.trace)
+                        for action in (6, 4)]
+                expect("%s: reads and writes of the page" % rule, sent, [2, 0])
 
 
 def nvram_page(driver, ioc, number):
@@ -246,15 +261,15 @@ def trace_buffer(page):
 
 
 ROADS = [("IT", "/c2", IT), ("IR3", "/c3", IR3)]
-SHORT = "The header of manufacturing page %d came back short; nothing was written."
-# (setting, its words, the page it writes, the page as it writes it, the description of a short
-# page, whether the IR3 road takes it)
+# (setting, its words, the page it writes, the page as it writes it, whether the first header after
+# discovery is the setting's own header request (None: the setting names no page that came back
+# short), whether the IR3 road takes it)
 SETTINGS = [
-    ("tracer number", ("set", "tracernumber=NEWTRACER"), 0, field(60, "NEWTRACER"), SHORT % 0, True),
-    ("assembly number", ("set", "assemblynumber=NEWASSEMBLY"), 0, field(44, "NEWASSEMBLY"), SHORT % 0, True),
-    ("SAS address", ("set", "sasadd=500605B000000010"), 5, sas_addresses, SHORT % 5, True),
+    ("tracer number", ("set", "tracernumber=NEWTRACER"), 0, field(60, "NEWTRACER"), False, True),
+    ("assembly number", ("set", "assemblynumber=NEWASSEMBLY"), 0, field(44, "NEWASSEMBLY"), False, True),
+    ("SAS address", ("set", "sasadd=500605B000000010"), 5, sas_addresses, True, True),
     ("host trace buffer", ("set", "htbparams", "maxsize=256", "minsize=0", "decrementsize=16"), 11, trace_buffer,
-     SHORT % 11, False),
+     True, False),
     ("VPD", ("set", "updatevpd", "file=v.txt"), 1, vpd, None, True),
 ]
 VPD_FILES = {"v.txt": VPD_FILE.encode()}
@@ -265,14 +280,15 @@ HEADER_CASES = [(road, ctrl, ioc) + setting[:-1] for road, ctrl, ioc in ROADS fo
 class HeaderShort(base.HostCase):
     """Each page header a setting asks for, from the first after discovery on, answered short (or
     refused) once or from then on: the setting either writes its bytes and nothing else and answers
-    Success, or writes nothing and fails, saying why. The headers are counted by the driver's own
-    rule matching, so that a header request added to a setting joins the sweep."""
+    Success, or writes nothing and fails, saying which of its requests came back short: its own
+    header request, or the read or write whose header the library asked. The headers are counted by
+    the driver's own rule matching, so that a header request added to a setting joins the sweep."""
 
     shards = 3
 
     @e2ecase.cases(HEADER_CASES, key=lambda row: row[0] + " " + row[3])
     def test_a_short_header_writes_the_setting_whole_or_nothing(self, _road, ctrl, ioc, _setting, words, number,
-                                                                 write, why):
+                                                                 write, own_header):
         line = (ctrl,) + words + ("J",)
         header = own_page(9, number, ioc, action=0)
         h, r, sent = self.matching(DRIVER, header, *line, files=VPD_FILES)
@@ -299,8 +315,10 @@ class HeaderShort(base.HostCase):
                 continue
             expect(name + ": nothing written", now, before)
             expect(name + ": failed", (status(r)["Status"], r.code != 0), ("Failure", True))
-            if why and "shortReply" in rule:
-                expect(name + ": why", status(r)["Description"], why)
+            if own_header is not None and "shortReply" in rule:
+                texts = [short_text("header", number)] if own_header and rule["after"] == discovery else [
+                    short_text(what, number) for what in ("header", "current copy", "NVRAM copy")]
+                check(name + ": why", status(r)["Description"] in texts, status(r)["Description"])
 
 
 def plain(line):
@@ -322,8 +340,77 @@ class WithoutTheRule(e2ecase.Case):
             check(line + " board name", data.get("Board Name", "") != "", json.dumps(data)[:300])
 
 
+# The reads of an adapter's row in the system overview: (the adapter, the rule that fails its read,
+# the read the description names). Each rule counts from the row's own read on.
+OVERVIEW_READS = [
+    (IT, dict(own_page(1, 0, IT), shortReply=8), "IOC page 0 read"),
+    (IT, dict(mfg_page(5, IT), shortReply=8), "manufacturing page 5 read"),
+    (IT, {"request": "pci", "ioc": IT, "errno": 5}, "PCI information read"),
+    (IR3, dict(own_page(1, 0, IR3), shortReply=8), "controller information read"),
+    (IR3, dict(mfg_page(5, IR3), iocStatus=INVALID_FIELD), "manufacturing page 5 read"),
+    (IR3, {"request": "pci", "ioc": IR3, "errno": 5}, "PCI information read"),
+]
+
+
+class OverviewRow(base.HostCase):
+    """An adapter whose read for its row of `show` or `show all` fails after discovery shows no value
+    of that record: its row is the one its discovery gives a failed adapter ("Model" "Failed", what
+    its discovery read), and the overview fails with the read's status, naming the adapter and the
+    read. The other rows stand as without the failure."""
+
+    @e2ecase.cases(OVERVIEW_READS, key=lambda row: "ioc %d %s" % (row[0], row[2]))
+    def test_the_row_is_marked_failed_and_the_overview_fails_with_the_read(self, ioc, rule, read):
+        _, _, discovery = self.matching(DRIVER, rule, "show", "ctrlcount")
+        number = 2 + ioc
+        for line in ("show", "show all"):
+            r = run(line, dict(rule, after=discovery))
+            answer, before = r.json()["Controllers"][0], plain(line).json()["Controllers"][0]
+            data, was = answer["Response Data"], before["Response Data"]
+            expect(line + ": rows", data["IT System Overview"],
+                   [dict(row, Model="Failed") if row["Ctl"] == number else row for row in was["IT System Overview"]])
+            for member in ("System Overview", "Need Attention"):
+                expect("%s: %s" % (line, member), data.get(member), was.get(member))
+            s = answer["Command Status"]
+            found = re.fullmatch(r"the %s of controller %d failed with status 0x([0-9a-f]+)" % (read, number),
+                                 s["Description"])
+            check(line + ": the description names the adapter and the read", found is not None, s["Description"])
+            code = int(found.group(1), 16)
+            expect(line + ": status and exit", (s["Status"], s["Status Code"], r.code), ("Failure", code, code & 0xFF))
+
+
 def once(rule, after=None):
     return dict(rule, count=1, **({} if after is None else {"after": after}))
+
+
+def discovered(rule):
+    """How many requests the rule matches while the adapters are discovered (`show ctrlcount`):
+    given that `after`, the rule answers the first request of the command."""
+    unreached = 100000
+    _, work = sh.run_kept(["show", "ctrlcount", "J"], driver=dict(DRIVER, faults=[dict(rule, after=unreached)]))
+    try:
+        with open(os.path.join(work, "driver.json")) as f:
+            (left,) = json.load(f)["faults"]
+    finally:
+        shutil.rmtree(work)
+    return unreached - left["after"]
+
+
+def page_length(ioc, kind, number):
+    (page,) = [p for p in DRIVER["adapters"][ioc]["pages"] if (p["type"], p["number"]) == (kind, number)]
+    return len(bytes.fromhex(page["current"]))
+
+
+def device_cache_reads(ioc, line):
+    """The reads the adapter's device cache is built of, each refused ("not there") or short once at
+    its first request: the INQUIRY of the first device, SAS device page 0 (its first request is the
+    header of the walk's first read) and SAS enclosure page 0."""
+    rows = []
+    for name, request in (("INQUIRY", {"scsiOpcode": 0x12, "pageCode": 0, "ioc": ioc}),
+                          ("SAS device page 0", own_page(15, 0, ioc, ext=0x12)),
+                          ("SAS enclosure page 0", own_page(15, 0, ioc, ext=0x15))):
+        for how, fault in (("refused", {"iocStatus": 0x22}), ("short", {"shortReply": 8})):
+            rows.append(("ioc %d %s %s once for %s" % (ioc, name, how, line), line, once(dict(request, **fault))))
+    return rows
 
 
 # A page answered short or refused once is asked again: (read, command, the rule). The IR3 library
@@ -339,15 +426,32 @@ ONCE = [
     # Discovery and the enclosure list read manufacturing page 7 six times before the show's own read.
     ("the show's IT manufacturing page 7", "/c2/eall show all", once(dict(own_page(9, 7, IT), iocStatus=INVALID_FIELD),
                                                                      after=6)),
-]
+    # A header one word short at discovery gives a length the page's read does not confirm: it is
+    # not kept for the setting's reads.
+    ("IT manufacturing page 5's header a word short at discovery", "/c2 set sasadd=500605B000000012",
+     once(dict(own_page(9, 5, IT, action=0), shortReply=page_length(IT, 9, 5) - 1))),
+    ("IR3 manufacturing page 5's header a word short at discovery", "/c3 set sasadd=500605B000000013",
+     once(dict(own_page(9, 5, IR3, action=0), shortReply=page_length(IR3, 9, 5) - 1))),
+] + device_cache_reads(IT, "/c2/e0/s0 start locate") + device_cache_reads(IR3, "/c3/e0/s3 start locate")
 
 
 class OnceMore(e2ecase.Case):
+    shards = 3
+
     @e2ecase.cases(ONCE, key=lambda row: row[0])
     def test_a_page_short_or_refused_once_costs_nothing(self, _read, line, rule):
         r = run(line, rule)
         expect("exit and status", (r.code, status(r)["Status"]), (0, "Success"))
-        expect("the answer without the rule", answer(r), answer(run(line)))
+        expect("the answer without the rule", answer(r), answer(plain(line)))
+
+    def test_a_settings_first_request_failed_once_by_the_driver_costs_nothing(self):
+        # The first request after discovery is the setting's own header request of the page.
+        for ioc, line in ((IT, "/c2 set sasadd=500605B000000012"), (IR3, "/c3 set sasadd=500605B000000013")):
+            with self.subTest(line):
+                request = {"request": "mpi", "ioc": ioc, "errno": 5}
+                r = run(line, once(request, after=discovered(request)))
+                expect("exit and status", (r.code, status(r)["Status"]), (0, "Success"))
+                expect("the answer without the rule", answer(r), answer(plain(line)))
 
     def test_ioc_page_6_refused_once_answers_as_refused_always(self):
         # The page's "not there" is read once: the adapter takes the mode of a missing page 6, and keeps it.

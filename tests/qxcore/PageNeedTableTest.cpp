@@ -68,6 +68,9 @@ const std::map<std::string, std::vector<Field>> kFieldsRead = {
     {"kIr3DiscoverySasDevicePage0", {{12, 8}}},
     {"kIr3PhyConnSasDevicePage0", {{12, 8}, {28, 4}}},
     {"kIr3CacheSasDevicePage0", {{8, 2}, {10, 2}, {12, 8}, {23, 1}, {24, 2}, {28, 4}}},
+    {"kItCacheSasDevicePage0", {{8, 2}, {10, 2}, {12, 8}, {23, 1}, {24, 2}, {28, 4}}},
+    // PCIe device page 0: slot, enclosure handle, WWID, device handle and device-info word.
+    {"kItCachePcieDevicePage0", {{8, 2}, {10, 2}, {12, 8}, {24, 2}, {28, 4}}},
     // RAID volume page 0: the state, the number of members, the head before the members at 40.
     {"kIr3CtrlInfoVolumePage0", {{6, 1}, {36, 4}}},
     // Manufacturing page 4: the flags; the rates, the volume settings words.
@@ -81,6 +84,8 @@ const std::map<std::string, std::vector<Field>> kFieldsRead = {
     {"kIr3CachePhysDiskPage1", {{4, 1}}},
     // SAS enclosure page 0: logical id, flags, enclosure index, the enclosure processor's handle.
     {"kIr3CacheEnclosurePage0", {{12, 8}, {20, 2}, {22, 2}, {30, 2}}},
+    // The same, and the chassis slot, the enclosure level and the OEM level byte.
+    {"kItCacheEnclosurePage0", {{12, 8}, {20, 2}, {22, 2}, {28, 1}, {29, 1}, {30, 2}, {32, 1}}},
 };
 
 uint32_t endOf(const std::vector<Field>& fields) {

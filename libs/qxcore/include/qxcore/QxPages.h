@@ -25,13 +25,12 @@ const uint32_t kPageShortAnswer = kPageIocStatusBase | 0x45;
 // "The page is not there": the answer of a page the adapter does not hold and of a walk's end.
 const uint32_t kPageNotThere = kPageIocStatusBase | 0x22;
 
-// Whether a single page read that failed is asked once more: a refusal other than "the page is
-// not there", a short page, a request the driver failed; not a success, the memory or the
-// caller's own errors (an unknown controller, a bad pointer, size or action).
-inline bool PageAskedAgain(uint32_t rval) {
+// Whether a request to a device or a page the adapter named that failed is asked once more: any
+// refusal, a short answer, a request the driver failed; not a success, the memory or the caller's
+// own errors (an unknown controller, a bad pointer, size or action).
+inline bool RequestAskedAgain(uint32_t rval) {
     switch (rval) {
         case kPageSuccess:
-        case kPageNotThere:
         case kPageNoMemory:
         case QX_ERR_INVALID_CTRL:
         case QX_ERR_INCORRECT_DATA_POINTER:
@@ -43,7 +42,48 @@ inline bool PageAskedAgain(uint32_t rval) {
     }
 }
 
+// The same for a single page read, where "the page is not there" is an answer.
+inline bool PageAskedAgain(uint32_t rval) { return rval != kPageNotThere && RequestAskedAgain(rval); }
+
+// A request or page read (its header and contents) that failed is asked once more, and only once:
+// `attempt` sends it and answers its status, `again` tells a failure asked once more, and `forget`
+// runs before the second attempt (a page's cached length, so that its length is asked again).
+template <typename Attempt, typename Again, typename Forget>
+uint32_t AskOnceMore(Attempt attempt, Again again, Forget forget) {
+    const uint32_t rval = attempt();
+    if (!again(rval)) return rval;
+    forget();
+    return attempt();
+}
+
+// What one exchange of a page record (the emulated page command) came to: a header that failed or
+// gave no page, and whether a write went out.
+struct PageRecordExchange {
+    bool headerFailed = false;
+    bool written = false;
+};
+
+// The exchange of a page record, asked once more when it failed before anything was written, its
+// length asked again (`forget`); a header that failed answers QX_ERR_INVALID_CONFIG_PAGE.
+template <typename Once, typename Forget>
+uint32_t AskRecordOnceMore(PageRecordExchange* x, Once once, Forget forget) {
+    const uint32_t rval = AskOnceMore(
+        [&] {
+            *x = PageRecordExchange();
+            return once();
+        },
+        [&](uint32_t r) { return !x->written && PageAskedAgain(r); }, forget);
+    return x->headerFailed ? static_cast<uint32_t>(QX_ERR_INVALID_CONFIG_PAGE) : rval;
+}
+
 inline uint32_t MaskedIocStatus(const uint8_t* reply) { return rd16(reply, 14) & 0x7FFF; }
+
+// The length a page's own header gives, from the `held` bytes of it read; `held` when they do not
+// reach its length field.
+inline uint32_t PageOwnLength(const uint8_t* page, uint32_t held, bool extended) {
+    if (extended) return held >= 6 ? 4u * rd16(page, 4) : held;
+    return held >= 2 ? 4u * page[1] : held;
+}
 inline bool IsExtendedPage(const uint8_t* request) { return (request[23] & 0xF) == kPageTypeExtended; }
 // The IOC log page 0, whose length changes and is never taken from the cache.
 inline bool IsLogPage0(const uint8_t* request) {
@@ -63,9 +103,10 @@ void SetRequestPageLength(uint8_t* request, uint32_t length);
 enum PageStep { kPageDone, kPageNoBuffers, kPageNotSent, kPageRefused, kPageNoRoom, kPageShort };
 struct PageResult {
     PageStep step;
-    uint32_t rval;     // the status to answer
-    uint32_t masked;   // the reply's masked IOC status (kPageRefused)
-    uint32_t logInfo;  // the reply's log information, low 20 bits (kPageRefused)
+    uint32_t rval;          // the status to answer
+    uint32_t masked;        // the reply's masked IOC status (kPageRefused)
+    uint32_t logInfo;       // the reply's log information, low 20 bits (kPageRefused)
+    uint32_t answered = 0;  // the page length the read's reply gives (kPageDone)
 };
 
 // The header request (action 0). Done: the request holds the header's bytes 20 to 23 (and the
@@ -74,7 +115,8 @@ PageResult RequestPageHeader(MpiSender send, uint32_t ctrlId, uint8_t* request, 
 
 // Reads `length` bytes of the page with `action` (clearFlags zeroes frame bytes 8 and 9). Done:
 // the page is in *data, which was enlarged with realloc when capacity was less than length. A reply
-// whose page header gives fewer bytes than `length` is kPageShort, and *data is left as it was.
+// whose page header gives fewer bytes than `length` is kPageShort, and *data is left as it was; one
+// that gives more tells that `length` (a header's, a cached one) was short of the page.
 PageResult ReadPageData(MpiSender send, uint32_t ctrlId, const uint8_t* request, uint8_t action, bool clearFlags,
                         uint32_t length, uint8_t** data, uint32_t capacity);
 
