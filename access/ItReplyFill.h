@@ -21,6 +21,8 @@ public:
     bool judged() const { return kind != Kind::None; }
     // A read of a configuration page (its header or its contents).
     bool pageRead() const { return pageAsk; }
+    // A SCSI read of a drive.
+    bool scsiRead() const { return kind == Kind::ScsiRead; }
     // After the library answered the packet with success: whether the reply fills what it holds.
     bool filled() const;
     // Gives the caller's data back as it was before the call.

@@ -28,6 +28,7 @@
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Topology.h"
 #include "quarrix_ir3/QuarrixIr3.h"
+#include "qxcore/QxTransport.h"
 
 namespace qxir3 {
 
@@ -182,3 +183,5 @@ const char* DiscoveryFailureIR3(uint32_t ctrlId, uint32_t* status) {
     *status = ctrl->failedStatus;
     return ctrl->failedRead;
 }
+
+uint32_t DriverStayedBusyIR3() { return qxcore::DriverStayedBusyCount(); }

@@ -23,6 +23,7 @@
 #include "libs/quarrix_it/ItSes.h"
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTopology.h"
+#include "qxcore/QxTransport.h"
 
 namespace qxit {
 
@@ -160,3 +161,5 @@ int ProcessLibCommandIT(QxLibCmdParam* packet) {
 }
 
 const char* DiscoveryFailureIT(uint32_t ctrlId, uint32_t* status) { return DiscoveryFailure(ctrlId, status); }
+
+uint32_t DriverStayedBusyIT() { return qxcore::DriverStayedBusyCount(); }

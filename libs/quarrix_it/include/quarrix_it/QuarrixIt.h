@@ -11,6 +11,9 @@ int ProcessLibCommandIT(QxLibCmdParam* packet);
 // The discovery read that failed for a listed controller (a static text) and its status, or null:
 // such a controller keeps its place in the list, and every command for it answers that status.
 const char* DiscoveryFailureIT(uint32_t ctrlId, uint32_t* status);
+// How many driver requests of the calling thread the driver stayed busy for (after the busy
+// retries), whatever the packets that sent them answered.
+uint32_t DriverStayedBusyIT();
 
 namespace qxit {
 
