@@ -19,6 +19,8 @@ public:
     ItReplyCheck(const QxLibCmdParam* packet, bool parameterAt16);
 
     bool judged() const { return kind != Kind::None; }
+    // A SCSI read of a drive.
+    bool scsiRead() const { return kind == Kind::ScsiRead; }
     // After the library answered the packet with success: whether the reply fills what it holds.
     bool filled() const;
     // Gives the caller's data back as it was before the call.

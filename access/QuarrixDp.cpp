@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "access/BusyWatch.h"
 #include "access/DpParams.h"
 #include "access/DriverMfiDPParams.h"
 #include "access/MfiDpErrors.h"
@@ -235,6 +236,14 @@ int32_t sendDcmdPacket(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t o
     }
     uint8_t* block = bounce != nullptr ? bounce : data;
     const ReplyFillRow* row = fillRowOf(opcode, mbox, direction, length, block);
+    const bool read = row != nullptr && !row->act;
+    if (!read && BusyWatch::barsChanges()) {
+        debugLog(1, "QuarrixDp: DCMD %lx not sent: the controller stayed busy", static_cast<unsigned long>(opcode));
+        free(bounce);
+        return QX_STATUS_BUSY;
+    }
+    // Once the controllers are numbered, every read that answers busy is asked once more.
+    if (read && BusyWatch::running()) askAgainIfBusy = true;
     int32_t status = 0;
     if (row != nullptr) {
         status = sendCheckedRead(entry, libCtrlId, opcode, mbox, libWord, direction, length, block, *row,
@@ -248,6 +257,9 @@ int32_t sendDcmdPacket(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t o
         if (direction & QX_DIR_FROM_DEVICE) std::memcpy(data, bounce, capacity);
         free(bounce);
     }
+    // A read the controller stayed busy for makes the command's answer busy; a change answered
+    // busy is the command's to answer.
+    if (read && isBusy(status)) BusyWatch::note();
     return status;
 }
 }  // namespace
@@ -286,6 +298,11 @@ int32_t QuarrixDp::processLibCommand(QxLibCmdParam* packet) {
     if (entry == nullptr) return QX_STATUS_NO_LIBRARY;
     debugLog(1, "QuarrixDp::processLibCommand - Entering CmdType:%d Cmd:%d", packet->cmdType, packet->cmd);
     int32_t status = entry(packet);
+    // The controller commands only read: a busy one is asked once more while a command runs.
+    if (isBusy(status) && packet->cmdType == QX_CMDTYPE_CONTROLLER && BusyWatch::running()) {
+        status = entry(packet);
+        if (isBusy(status)) BusyWatch::note();
+    }
     debugLog(1, "QuarrixDp::processLibCommand - Exiting CmdType:%d Cmd:%d", packet->cmdType, packet->cmd);
     return status;
 }
@@ -512,7 +529,22 @@ int32_t QuarrixDp::Send_MfiFrame(MfiDpParams* params) {
             return QX_STATUS_NO_LIBRARY;
     }
 
+    // A controller that stayed busy is sent no pass-through command but a read; while a command
+    // runs, a read that answers busy is asked once more, as it went out.
+    const bool read = direction == QX_DIR_FROM_DEVICE && command != MFI_CMD_SMP;
+    if (!read && BusyWatch::barsChanges()) {
+        debugLog(1, "QuarrixDp::Send_MfiFrame command %u not sent: the controller stayed busy", command);
+        free(block);
+        return QX_STATUS_BUSY;
+    }
+    const bool askAgain = read && BusyWatch::running();
+    const std::vector<uint8_t> sent(askAgain ? block : nullptr, askAgain ? block + packet.dataSize : nullptr);
     int32_t status = entry(&packet);
+    if (askAgain && isBusy(status)) {
+        std::memcpy(block, sent.data(), sent.size());
+        status = entry(&packet);
+        if (isBusy(status)) BusyWatch::note();
+    }
     debugLog(1, "QuarrixDp::Send_MfiFrame returnValueFromQuarrix=%d ", status & 0xFF);
 
     // Every copy-back is bounded by the request and by what the caller's buffer holds.

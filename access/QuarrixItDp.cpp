@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "access/BusyWatch.h"
 #include "access/ItReplyFill.h"
 #include "access/QuarrixItDpParams.h"
 #include "log/DebugLog.h"
@@ -124,15 +125,27 @@ int32_t QuarrixItDp::process(DpParams& params) {
 int32_t QuarrixItDp::processLibCommand(QxLibCmdParam* packet) {
     if (entry == nullptr) return 1;
     const ItReplyCheck check(packet, entry == &ProcessLibCommandIR3);
+    const uint32_t busyBefore = driverStayedBusy();
     debugLog(1, "QuarrixItDp::processLibCommand QX request sent");
     int32_t status = entry(packet);
     debugLog(1, "QuarrixItDp::processLibCommand QX responded with retcode=%d", status);
+    // A driver the libraries' transports found busy through their retries makes the command's
+    // answer busy, whatever status the library made of it.
+    const bool driverBusy = driverStayedBusy() != busyBefore;
     if (status == 0 && !check.filled()) {
         debugLog(1, "QuarrixItDp::processLibCommand the %s reply did not fill what it holds", check.name());
         check.restore();
+        // An adapter's record that came back short is a busy adapter; a drive's SCSI answer cut
+        // short is the drive's own, and its row says what was not read.
+        if (driverBusy || !check.scsiRead()) BusyWatch::note();
         return QX_STATUS_BUSY;
     }
+    if (driverBusy || status == static_cast<int32_t>(QX_STATUS_BUSY)) BusyWatch::note();
     return status;
+}
+
+uint32_t QuarrixItDp::driverStayedBusy() const {
+    return entry == &ProcessLibCommandIR3 ? DriverStayedBusyIR3() : DriverStayedBusyIT();
 }
 
 const char* QuarrixItDp::discoveryFailure(uint32_t libCtrlId, int32_t* status) const {

@@ -46,6 +46,8 @@ public:
 
 private:
     explicit QuarrixItDp(const char* libraryName);
+    // The driver requests of this thread its library's transport found busy through its retries.
+    uint32_t driverStayedBusy() const;
 
     ProcessLibCommandFn entry;
     uint32_t defaultCtrlId;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "access/BusyWatch.h"
 #include "access/Controller.h"
 #include "access/ControllerId.h"
 #include "access/ControllerMgmt.h"
@@ -138,6 +139,14 @@ const char* identityRead(Controller* controller) { return controller != nullptr 
 bool identityStatusIsFirmware(Controller* controller) {
     return controller != nullptr && controller->isIdentityStatusFirmware();
 }
+
+void startBusyWatch() { BusyWatch::start(); }
+
+void stopBusyWatch() { BusyWatch::stop(); }
+
+bool metBusy() { return BusyWatch::met(); }
+
+void nextObject() { BusyWatch::nextObject(); }
 
 int readControllerInfo(Controller* controller) {
     if (controller == nullptr) return 0;

@@ -53,6 +53,16 @@ bool identityReadBusy(Controller* controller);
 const int kControllerBusy = 250;
 const char* const kControllerBusyText = "At least one controller is busy, try after sometime";
 
+// A command on a controller starts and ends: while it runs, every read that answers busy is asked
+// once more, and a busy answer that stays is the command's answer (metBusy).
+void startBusyWatch();
+void stopBusyWatch();
+// The command running met a controller that stayed busy (a read, a reply that did not fill its record).
+bool metBusy();
+// A command over several VDs or drives turns to its next one: a controller that stayed busy for
+// the one before is sent changes for this one again; busy before the first, it is sent none.
+void nextObject();
+
 // Reads the controller information record into a buffer of its own: the read's status, busy
 // when the reply did not fill the record.
 int readControllerInfo(Controller* controller);

@@ -33,6 +33,7 @@ void CpController::reportCheckFailure(int status, const std::string& text) {
 }
 
 int CpController::refuse(int status, const std::string& message) {
+    if (cpaccess::metBusy()) return cpaccess::kControllerBusy;
     // Under J the message is the controller's entry, so the document stays whole.
     if (getGlobalOutputFormat() == kOutputJson)
         reportCheckFailure(status, asOneLine(message));
@@ -42,7 +43,8 @@ int CpController::refuse(int status, const std::string& message) {
 }
 
 int CpController::failCheck(int status, const char* fallback) {
-    if (status == cpaccess::kControllerBusy) return status;
+    // A controller that stayed busy for a read answers busy, whatever the read's own status.
+    if (status == cpaccess::kControllerBusy || cpaccess::metBusy()) return cpaccess::kControllerBusy;
     reportCheckFailure(status, cpaccess::statusText(status, fallback));
     // Answered: a negative status leaves the command layer as 255, like a processor's.
     return status < 0 ? kNegativeResultCode : status;
@@ -87,11 +89,30 @@ int CpController::checkRaidController() {
     status = adapter->doesFwNeedToBeUpdated(&needed, &fwVersion, &appVersion);
     if (status != 0) return failCheck(status, "Failed to read the controller information");
     if (needed) return refuse(-1, messageText(MSG_UPDATE_ADAPTER_FIRMWARE, index, fwVersion, appVersion));
+    // A controller that stayed busy for a read the check goes on without gets nothing more sent,
+    // but a drive show, which shows the drives it read.
+    if (cpaccess::metBusy() && !showsDrivesRead) return cpaccess::kControllerBusy;
     // The processor's own first refresh finds the model as this one built it, unless something
     // went to the controller in between that may have changed it.
     model->keepSnapshotForNextRefresh(true);
     return 0;
 }
+
+namespace {
+
+// The busy answers of one command on one controller, from its checks to its processor's end.
+// The system reports number the controllers themselves and answer for each on their own.
+struct BusyWatchScope {
+    explicit BusyWatchScope(bool watch) : watching(watch) {
+        if (watching) cpaccess::startBusyWatch();
+    }
+    ~BusyWatchScope() {
+        if (watching) cpaccess::stopBusyWatch();
+    }
+    bool watching;
+};
+
+}  // namespace
 
 int CpController::process() {
     int result = -1;
@@ -107,6 +128,7 @@ int CpController::process() {
     }
     bool skipCheck =
         command != nullptr && command->isNewSyntax() && command->getObjectKind() == CmdObject::kKindNoControllerQuery;
+    const BusyWatchScope busyWatch(ctrl != nullptr && !skipCheck);
     if (ctrl == nullptr || skipCheck) {
         useRunTerminology();
     } else if (cpaccess::isItFamily(ctrl)) {

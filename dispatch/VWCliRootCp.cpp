@@ -133,6 +133,10 @@ int VWCliRootCp::process(CpController* cpController, CmdObject* cmd) {
     int code = processor->process(cpController, cmd);
     processor.reset();
     holdAnswers(wasHolding);
+    // A controller that stayed busy for a read (a busy status, a reply that did not fill its
+    // record) makes the command's answer busy, whatever the processor made of the read: its rows
+    // stay, and a script can tell to try again.
+    if (cpaccess::metBusy()) code = cpaccess::kControllerBusy;
     const char* busy = code == cpaccess::kControllerBusy && cmd != nullptr && cmd->isNewSyntax()
                            ? cpaccess::kControllerBusyText
                            : nullptr;

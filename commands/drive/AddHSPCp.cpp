@@ -9,6 +9,7 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/drive/DriveCpCommon.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/RaidCpAccess.h"
 #include "document/Resource.h"
 #include "log/DebugLog.h"
@@ -124,6 +125,8 @@ int AddHSPCp::process(CpController* controller, CmdObject* cmd) {
     const uint8_t affinity = options.count(TOKEN_ENCL_AFFINITY) > 0 ? 1 : 0;
     const std::string invalid = drivecp::catalogue(kDeviceStateInvalid);
     for (uint16_t i = 0; i < drives->listCount(); ++i) {
+        // A busy answer for the one before does not keep this one from its change.
+        cpaccess::nextObject();
         PhysicalDevice* pd = drives->get(i);
         drivecp::DriveAddress at = drivecp::addressOf(getCurrentCtrlId(), pd);
         debugLog(4, "EnclDevId is %d and slot number is %d", at.enclId, at.slot);

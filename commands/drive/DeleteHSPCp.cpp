@@ -4,6 +4,7 @@
 #include "command/CmdObject.h"
 #include "command/TokenIds.h"
 #include "commands/drive/DriveCpCommon.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/RaidCpAccess.h"
 #include "log/DebugLog.h"
 #include "model/PhysicalDevice.h"
@@ -19,6 +20,8 @@ int DeleteHSPCp::process(CpController* controller, CmdObject* cmd) {
     if (!listDrives(controller, cmd, drives.get(), &listed)) return drivecp::failByte(listed);
     uint8_t overall = detailedStatusRows->empty() ? 0 : 255;
     for (uint16_t i = 0; i < drives->listCount(); ++i) {
+        // A busy answer for the one before does not keep this one from its change.
+        cpaccess::nextObject();
         PhysicalDevice* pd = drives->get(i);
         drivecp::DriveAddress at = drivecp::addressOf(getCurrentCtrlId(), pd);
         debugLog(4, "DeleteHSPCp::process - EnclId:%d Slot Id:%d", at.enclId, at.slot);

@@ -7,6 +7,7 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/drive/DriveCpCommon.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/RaidCpAccess.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
@@ -37,6 +38,8 @@ int DriveSuspendResume::run(const Kind& kind, CpController* controller, CmdObjec
     if (!listDrives(controller, cmd, drives.get(), &listed)) return listed;
     uint8_t overall = detailedStatusRows->empty() ? 0 : 255;
     for (uint16_t i = 0; i < drives->listCount(); ++i) {
+        // A busy answer for the one before does not keep this one from its change.
+        cpaccess::nextObject();
         PhysicalDevice* pd = drives->get(i);
         drivecp::DriveAddress at = drivecp::addressOf(ctrl, pd);
         debugLog(4, "%s::process processing the drive=%s", kind.logName, at.path.c_str());

@@ -8,6 +8,7 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/drive/DriveCpCommon.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "dispatch/RaidCpAccess.h"
 #include "document/Resource.h"
@@ -54,6 +55,8 @@ int SetDrvStateCp::process(CpController* controller, CmdObject* cmd) {
         return handleOuput(-1, "Only one drive can be set as Boot Drive.");
 
     for (uint16_t i = 0; i < drives->listCount(); ++i) {
+        // A busy answer for the one before does not keep this one from its change.
+        cpaccess::nextObject();
         PhysicalDevice* pd = drives->get(i);
         drivecp::DriveAddress at = drivecp::addressOf(getCurrentCtrlId(), pd);
         uint16_t state = 0;

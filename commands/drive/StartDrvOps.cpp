@@ -11,6 +11,7 @@
 #include "command/TokenIds.h"
 #include "commands/drive/DriveCpCommon.h"
 #include "commands/drive/DriveOpTexts.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/RaidCpAccess.h"
 #include "firmware/PdInfo.h"
 #include "log/DebugLog.h"
@@ -75,6 +76,8 @@ int StartDrvOps::process(CpController* controller, CmdObject* cmd) {
     const bool force = options.count(TOKEN_FORCE) > 0;
     const uint8_t ctrl = getCurrentCtrlId();
     for (uint16_t i = 0; i < drives->listCount(); ++i) {
+        // A busy answer for the one before does not keep this one from its change.
+        cpaccess::nextObject();
         PhysicalDevice* pd = drives->get(i);
         drivecp::DriveAddress at = drivecp::addressOf(ctrl, pd);
         uint32_t epd = 0;

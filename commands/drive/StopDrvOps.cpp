@@ -8,6 +8,7 @@
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/drive/DriveCpCommon.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/RaidCpAccess.h"
 #include "log/DebugLog.h"
 #include "model/PhysicalDevice.h"
@@ -38,6 +39,8 @@ int StopDrvOps::process(CpController* controller, CmdObject* cmd) {
     if (drives->listCount() == 0) return handleConsoleText(-1, "No drives found\n");
 
     for (uint16_t i = 0; i < drives->listCount(); ++i) {
+        // A busy answer for the one before does not keep this one from its change.
+        cpaccess::nextObject();
         PhysicalDevice* pd = drives->get(i);
         drivecp::DriveAddress at = drivecp::addressOf(getCurrentCtrlId(), pd);
         debugLog(4, "StopDrvOps::process processing drv=%s", at.path.c_str());

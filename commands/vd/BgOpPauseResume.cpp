@@ -6,6 +6,7 @@
 #include "commands/vd/LdOpWalk.h"
 #include "commands/vd/ResumeVdOpCp.h"
 #include "commands/vd/SuspendVdOpCp.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/RaidCpAccess.h"
 #include "document/OemTerminology.h"
 #include "document/Resource.h"
@@ -101,6 +102,8 @@ int runPauseResume(LdCpBase& cp, CpController* controller, CmdObject* cmd, const
     const bool cc = options.count(TOKEN_CC) > 0;
 
     for (uint32_t i = 0; i < length; ++i) {
+        // A busy answer for the one before does not keep this one from its change.
+        cpaccess::nextObject();
         LdEntry entry = LdCpBase::resolve(model, list, options, w.request, i);
         const uint8_t id = entry.targetId;
         if (entry.kind == LdEntry::NotConfigured) {

@@ -7,6 +7,7 @@
 #include "command/CmdObject.h"
 #include "command/KeyValue.h"
 #include "command/KeyValueQuery.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "dispatch/RaidCpAccess.h"
 #include "document/OemTerminology.h"
@@ -197,6 +198,8 @@ int SetVdPropCp::run(CpController* cp, CmdObject* cmd) {
                                    options.count(TOKEN_OBJ_EPD) + options.count(TOKEN_OBJ_JBOD);
     bool ended = false;
     for (uint32_t i = 0; i < length && !ended; ++i) {
+        // A busy answer for the one before does not keep this one from its change.
+        cpaccess::nextObject();
         w.row = json::Object();
         LdEntry entry = resolve(w.model, list, options, request, i);
         w.ld = entry.targetId;

@@ -4,6 +4,7 @@
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "commands/vd/LdOpWalk.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/RaidCpAccess.h"
 #include "document/OemTerminology.h"
 #include "document/Resource.h"
@@ -101,6 +102,8 @@ int StopVdOpCp::run(CpController* cp, CmdObject* cmd) {
     w.rowsWithoutEpd = true;
 
     for (uint32_t i = 0; i < length; ++i) {
+        // A busy answer for the one before does not keep this one from its change.
+        cpaccess::nextObject();
         LdEntry entry = resolve(model, list, options, w.request, i);
         if (entry.kind == LdEntry::NotConfigured) {
             addLdRow(w.rowKind(), entry.targetId, "", -1, Resource::getInstance()->getMessage(w.request.pick(90)));

@@ -29,6 +29,7 @@
 #include "libs/quarrix_ir3/Ir3Topology.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
 #include "quarrix_ir3/QuarrixIr3.h"
+#include "qxcore/QxTransport.h"
 
 namespace qxir3 {
 
@@ -192,3 +193,5 @@ const char* DiscoveryFailureIR3(uint32_t ctrlId, uint32_t* status) {
     *status = ctrl->failedStatus;
     return ctrl->failedRead;
 }
+
+uint32_t DriverStayedBusyIR3() { return qxcore::DriverStayedBusyCount(); }

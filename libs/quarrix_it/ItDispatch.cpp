@@ -23,6 +23,7 @@
 #include "libs/quarrix_it/ItSes.h"
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTopology.h"
+#include "qxcore/QxTransport.h"
 
 namespace qxit {
 
@@ -162,3 +163,4 @@ int ProcessLibCommandIT(QxLibCmdParam* packet) {
 const char* DiscoveryFailureIT(uint32_t ctrlId, uint32_t* status) { return DiscoveryFailure(ctrlId, status); }
 
 int32_t ControlDeviceNumberIT(uint32_t ctrlId, bool* typeUnknown) { return ControlDeviceNumber(ctrlId, typeUnknown); }
+uint32_t DriverStayedBusyIT() { return qxcore::DriverStayedBusyCount(); }

@@ -12,7 +12,13 @@ namespace {
 
 uint32_t addressOf(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
+thread_local uint32_t stayedBusy = 0;
+
 }  // namespace
+
+void NoteDriverStayedBusy() { ++stayedBusy; }
+
+uint32_t DriverStayedBusyCount() { return stayedBusy; }
 
 void FillMpiHeader(uint8_t* record, uint32_t iocNumber, const MpiRequest* r) {
     wr32(record, 0, iocNumber);

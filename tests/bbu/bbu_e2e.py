@@ -197,22 +197,24 @@ def show_all_cases():
 
 def unread_design_cases():
     # Mode 0 is "Transparent" or "Enabled" by the design record; without it the row is left out,
-    # in the properties and the learn table alike, and every other row stays.
+    # in the properties and the learn table alike, and every other row stays. A controller busy
+    # for the record makes the answer busy, its rows kept.
     unit = battery(4, design=dict(battery(4)["design"], transparentLearn=1))
     plain = run("/c0/bbu show all learn J", ctrl(unit))
     busy = sh.fault(sh.DCMD, opcode=DESIGN, status=sh.BUSY)
-    table = [  # (case, auto-learn mode, design read rule, the rows' value; None: no row)
-        ("read", 0, None, "Transparent"),
-        ("busy", 0, busy, None),
-        ("short", 0, sh.fault(sh.DCMD, opcode=DESIGN, short_reply=0), None),
-        ("failed", 0, sh.fault(sh.DCMD, opcode=DESIGN, status=3), None),
-        ("busy, mode 2", 2, busy, "Warn via Event"),
-        ("busy, mode 1", 1, busy, "Disabled"),
+    table = [  # (case, auto-learn mode, design read rule, exit status, the rows' value; None: no row)
+        ("read", 0, None, 0, "Transparent"),
+        ("busy", 0, busy, 250, None),
+        ("short", 0, sh.fault(sh.DCMD, opcode=DESIGN, short_reply=0), 250, None),
+        ("failed", 0, sh.fault(sh.DCMD, opcode=DESIGN, status=3), 0, None),
+        ("busy, mode 2", 2, busy, 250, "Warn via Event"),
+        ("busy, mode 1", 1, busy, 250, "Disabled"),
     ]
-    for name, mode, rule, want in table:
+    for name, mode, rule, code, want in table:
         r = run("/c0/bbu show all learn J", ctrl(dict(unit, autoLearnMode=mode)), faults=[rule] if rule else [])
         props, learn = rows(data(r)["BBU_Properties"]), rows(data(r)["BBU Learn"])
-        expect("%s: rows" % name, (r.code, props.get("Auto-Learn Mode"), learn.get("Auto Learn Mode")), (0, want, want))
+        expect("%s: rows" % name, (r.code, props.get("Auto-Learn Mode"), learn.get("Auto Learn Mode")),
+               (code, want, want))
         if mode == 0:
             expect("%s: the other rows" % name,
                    ({k: v for k, v in props.items() if k != "Auto-Learn Mode"},

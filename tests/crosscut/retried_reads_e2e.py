@@ -149,16 +149,17 @@ def listed_drives(r):
 
 
 GOES_ON = "goes on"
-# A JBOD list the firmware does not know, or one of a controller without JBODs, which needs none,
+# A JBOD list the firmware does not know, or one a controller without JBODs fails, which needs none,
 # lists no JBOD: the command goes on without a JBOD list, its drives in every other list and count
 # from their own records. Any other failure of a controller with JBODs keeps its status; busy twice
-# and short stay busy. (the rule's status or rule, the answer with JBOD support, that without)
+# and short stay busy, with JBOD support or without. (the rule's status or rule, the answer with
+# JBOD support, that without)
 JBOD_LIST_FAILURES = [
     ("not supported", dict(status=1), GOES_ON, GOES_ON),
     ("command not supported", dict(status=61), GOES_ON, GOES_ON),
     ("invalid arguments", dict(status=INVALID_ARGUMENTS), INVALID_ARGUMENTS, GOES_ON),
-    ("busy twice", dict(status=BUSY, count=2), 250, GOES_ON),
-    ("every reply short", dict(short_reply=0), 250, GOES_ON),
+    ("busy twice", dict(status=BUSY, count=2), 250, 250),
+    ("every reply short", dict(short_reply=0), 250, 250),
 ]
 # (controller, the JBOD's slot): two controllers of different OEM ids.
 JBOD_HOLDERS = [(0, 8), (1, 3)]

@@ -168,7 +168,8 @@ LD_BGOP_SUSPEND_RESUME = 0x03120200
 # Drives 5 and 6 JBODs: the state change scans each for partitions.
 TWO_JBODS_HOST = json.loads(json.dumps(JBOD_HOST))
 TWO_JBODS_HOST["controllers"][0]["drives"][6]["state"] = "jbod"
-SECTORS_BUSY_ONCE = sh.fault(sh.SCSI, status=sh.BUSY, count=1)
+# A read is asked once more when busy: busy for both asks, it stays busy.
+SECTORS_BUSY_ONCE = sh.fault(sh.SCSI, status=sh.BUSY, count=2)
 LOCATE_FAILS = sh.fault(sh.DCMD, opcode=LOCATE_START, status=sh.INVALID_CONTROLLER)
 
 
@@ -187,6 +188,11 @@ CC_PAUSED = running_host({"activeOps": 1, "pausedOps": 1, "cc": 100})
 
 def busy_once(opcode):
     return sh.fault(sh.DCMD, opcode=opcode, status=sh.BUSY, count=1)
+
+
+def busy_read(opcode):
+    """A read busy for its one more ask too: the first read of `opcode` stays busy."""
+    return sh.fault(sh.DCMD, opcode=opcode, status=sh.BUSY, count=2)
 
 
 LOCATE_STOP = 0x02070200
@@ -243,7 +249,7 @@ def sector_reads(r):
     return [int(p["dev"]) for p in r.packets() if p["packet"] == "%d.%d" % sh.SCSI and "dev" in p]
 
 
-# Walks over several VDs or drives whose first object answers busy once: that object has its busy
+# Walks over several VDs or drives whose first object stays busy: that object has its busy
 # row, the later ones are walked as without the fault (each its row, the same requests), and the
 # run answers busy whatever they answered. (processor, command, host, fault rules, the rows' ErrCd,
 # what the walk reached, that with the busy rule, that without it)
@@ -257,7 +263,7 @@ WALKS = [
     ("vd stop cc", "/c0/vall stop cc", CC_RUNNING, [busy_once(LD_CC_ABORT)], [250, 0, 255], requests(LD_CC_ABORT),
      [0, 1], [0, 1]),
     # The pause and resume rows say -1 whatever the firmware answered.
-    ("vd pause cc, the allowed operations busy", "/c0/vall pause cc", CC_RUNNING, [busy_once(LD_ALLOWED_OPS)],
+    ("vd pause cc, the allowed operations busy", "/c0/vall pause cc", CC_RUNNING, [busy_read(LD_ALLOWED_OPS)],
      [255, 0, 255], requests(LD_BGOP_SUSPEND_RESUME), [1], [0, 1]),
     ("vd pause cc", "/c0/vall pause cc", CC_RUNNING, [busy_once(LD_BGOP_SUSPEND_RESUME)], [255, 0, 255],
      requests(LD_BGOP_SUSPEND_RESUME), [0, 1], [0, 1]),
@@ -344,7 +350,7 @@ def shown_only(data, shown):
     return kept
 
 
-# Shows over several VDs whose first VD's read answers busy once: that VD has its busy row, the
+# Shows over several VDs whose first VD's read stays busy: that VD has its busy row, the
 # later ones are shown as without the fault, and the show answers busy. (command, the read, the VDs
 # shown, the rows' ErrCd; a detailed view shows what it read before the progress)
 VD_SHOWS = [
@@ -362,7 +368,7 @@ VD_SHOWS = [
 class BusyVdShows(e2ecase.Case):
     @e2ecase.cases(VD_SHOWS, key=lambda row: "%s, %x" % (row[0], row[1]))
     def test_a_busy_vd_keeps_its_row_and_the_show_answers_busy(self, line, opcode, shown, codes):
-        r = busy_run(line, None, busy=busy_once(opcode))
+        r = busy_run(line, None, busy=busy_read(opcode))
         status = r.json()["Controllers"][0]["Command Status"]
         expect("its rows", [row.get("ErrCd") for row in status.get("Detailed Status", [])], codes)
         expect("the VDs shown", vds_shown(r), shown)

@@ -554,6 +554,23 @@ def run_kept(args, state=None, **more):
     return started.wait(), started.workdir
 
 
+def run_driven(args, state=None, **more):
+    """`run` that also reads what the simulated driver kept: (Run, the driver host document after
+    the run, the driver trace as lines)."""
+    r, work = run_kept(args, state, **more)
+    try:
+        with open(os.path.join(work, "driver.json")) as f:
+            driver = json.load(f)
+        trace_path = os.path.join(work, "driver-trace.txt")
+        trace = []
+        if os.path.exists(trace_path):
+            with open(trace_path) as f:
+                trace = [line.rstrip("\n") for line in f]
+    finally:
+        shutil.rmtree(work)
+    return r, driver, trace
+
+
 def snapdump(ident, size, time=(2023, 7, 4, 9, 5, 3), kind=1, fmt=0, **extra):
     """A stored snapdump; its bytes are (i * 7 + id) & 0xFF unless `data` (hex) is given."""
     d = {"id": ident, "size": size, "time": list(time), "type": kind, "format": fmt}

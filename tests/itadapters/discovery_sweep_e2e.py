@@ -58,15 +58,9 @@ BUSY = "At least one controller is busy, try after sometime"
 
 def run(line, rule=None):
     """A J run on the sweep host: (Run, the adapters of the driver state after it, the trace)."""
-    r, work = sh.run_kept((line + " J").split(), state=HOST, driver=dict(DRIVER, faults=[rule] if rule else []))
-    try:
-        with open(os.path.join(work, "driver.json")) as f:
-            adapters = json.load(f)["adapters"]
-        with open(os.path.join(work, "driver-trace.txt")) as f:
-            trace = [line.rstrip("\n") for line in f]
-    finally:
-        shutil.rmtree(work)
-    return r, adapters, trace
+    r, driver, trace = sh.run_driven((line + " J").split(), state=HOST,
+                                     driver=dict(DRIVER, faults=[rule] if rule else []))
+    return r, driver["adapters"], trace
 
 
 def ioc_of(handle):

@@ -14,6 +14,9 @@ const char* DiscoveryFailureIT(uint32_t ctrlId, uint32_t* status);
 // The control-device number a listed controller was found at, -1 when a management interface
 // showed it; *typeUnknown: its adapter information failed there, so that its type is not known.
 int32_t ControlDeviceNumberIT(uint32_t ctrlId, bool* typeUnknown);
+// How many driver requests of the calling thread the driver stayed busy for (after the busy
+// retries), whatever the packets that sent them answered.
+uint32_t DriverStayedBusyIT();
 
 namespace qxit {
 

@@ -95,6 +95,12 @@ struct DriverResult {
     int error;  // and its errno
 };
 
+// A driver request the driver stayed busy for through the busy retries, counted for the calling
+// thread, whatever status the library then answers: the program reads the count around its
+// packets.
+void NoteDriverStayedBusy();
+uint32_t DriverStayedBusyCount();
+
 // Calls attempt() until it succeeds, fails with an errno other than EAGAIN, or the busy counter
 // would pass kBusyCounterLimit; sleep(kBusyRetryMs) between busy attempts.
 template <class Attempt, class Sleep>
@@ -104,7 +110,10 @@ DriverResult RetryWhileBusy(Attempt attempt, Sleep sleep) {
         if (!call.sent) return DriverResult{kDriverNotSent, call.rc, call.error};
         if (call.rc == 0) return DriverResult{kDriverDone, 0, 0};
         if (call.error != EAGAIN) return DriverResult{kDriverRefused, call.rc, call.error};
-        if (counter + 2 > kBusyCounterLimit) return DriverResult{kDriverBusy, call.rc, call.error};
+        if (counter + 2 > kBusyCounterLimit) {
+            NoteDriverStayedBusy();
+            return DriverResult{kDriverBusy, call.rc, call.error};
+        }
         sleep(kBusyRetryMs);
     }
 }

@@ -1,0 +1,48 @@
+// The busy answers of the command running.
+#include "access/BusyWatch.h"
+
+#include "log/DebugLog.h"
+
+namespace {
+
+struct Watch {
+    bool running = false;
+    bool met = false;
+    // The command turned to an object of its walk.
+    bool walking = false;
+    // Busy before the first object, and for the object at hand.
+    bool beforeObjects = false;
+    bool forObject = false;
+};
+
+Watch watch;
+
+}  // namespace
+
+void BusyWatch::start() {
+    watch = Watch();
+    watch.running = true;
+}
+
+void BusyWatch::stop() { watch = Watch(); }
+
+bool BusyWatch::running() { return watch.running; }
+
+void BusyWatch::note() {
+    if (!watch.running) return;
+    if (!watch.met) debugLog(1, "BusyWatch: the controller stayed busy; the command answers busy");
+    watch.met = true;
+    if (watch.walking)
+        watch.forObject = true;
+    else
+        watch.beforeObjects = true;
+}
+
+bool BusyWatch::met() { return watch.running && watch.met; }
+
+void BusyWatch::nextObject() {
+    watch.walking = true;
+    watch.forObject = false;
+}
+
+bool BusyWatch::barsChanges() { return watch.running && (watch.beforeObjects || watch.forObject); }

@@ -1,0 +1,23 @@
+// Whether the command running met a busy controller. The data providers note every packet they
+// give back busy (a read after its one more ask, a reply that did not fill its record), so that
+// the command layer answers busy for a command that met one, whatever its processor made of the
+// status. While a command runs (the controllers are numbered), every read that answers busy is
+// asked once more, and a controller that stayed busy is sent no change for the object it was
+// busy for: nothing at all when it was busy before the command turned to its first object.
+#pragma once
+
+class BusyWatch {
+public:
+    // A command starts on a controller: nothing met yet.
+    static void start();
+    static void stop();
+    static bool running();
+    // A provider gives a busy answer back.
+    static void note();
+    // The running command met a busy answer.
+    static bool met();
+    // A command over several objects (VDs, drives) turns to its next one.
+    static void nextObject();
+    // A change is not to be sent: the controller stayed busy for this object or before the first.
+    static bool barsChanges();
+};

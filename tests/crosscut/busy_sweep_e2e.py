@@ -1,0 +1,339 @@
+#!/usr/bin/env python3
+"""A read that finds a controller busy once the controllers are numbered answers busy, on every
+road: a table of commands for each kind of controller (RAID, IT, IR3) on today's built-in hosts, and
+for the distinct reads of their traces after numbering a run with the controller busy for that read
+and every later one ("always"), a run with it busy once, and on the RAID road a run with the
+replies to a DCMD read cut to nothing ("short").
+
+Always and short: the run exits 250, its one answer says "At least one controller is busy, try after
+sometime", and, where the read comes before the command's first change, the controller's state is
+as it was. Once: the read is asked again (at once on the RAID road, by the library's transport on
+the driver road), and the answer, its exit status and the state are those of the run without the
+rule.
+
+The reads come from each command's plain run. On the RAID road they are the library's packets after
+the named controller's OEM information read but the DCMDs that carry no data back (the changes) and
+the library's exit; a DCMD is told by its opcode, a SCSI request by its operation code, any other
+packet by its type and command. On the driver road they are the adapter's MPI requests after the
+driver requests of a plain `show ctrlcount` (discovery and numbering), told by their function and
+page and action or operation code. The rule meets a read at its first place after numbering: the
+packets or requests of the same kind before it are let through.
+
+A command that changes something is swept "always" for every read of its own, since what it sends
+after a busy read is its own; a show is swept for the reads no command before it in the table has,
+and a read asked once more or cut short is the provider's to judge and is swept once for each kind.
+A read added to a command later joins without a new row."""
+
+import json
+import os
+import re
+import subprocess
+import sys
+
+import e2ecase
+from e2ecase import expect, check
+import simhost as sh
+
+BUSY_TEXT = "At least one controller is busy, try after sometime"
+BUSY = 250
+LIBRARY_BUSY = sh.BUSY
+DRIVER_BUSY = 11
+OEM_INFO_GET = sh.OEM_INFO_GET
+
+RAID, IT, IR3 = "RAID", "IT", "IR3"
+
+
+_made = {}
+
+
+def hosts():
+    """Today's built-in hosts as documents, made once: the RAID host without its schedules
+    (nothing of the firmware's own starts during a run), the driver host with its sleeps instant."""
+    if "hosts" not in _made:
+        r, driver, _ = sh.run_driven(["show", "ctrlcount", "J"], state=sh.BUILTIN, driver=sh.BUILTIN)
+        driver["driver"]["sleepPerMille"] = 0
+        _made["hosts"] = sh.without_schedules(r.state), driver
+    return _made["hosts"]
+
+
+IOC = {IT: 0, IR3: 1}
+NUMBER = {RAID: 0, IT: 2, IR3: 3}
+IMAGE_KIND = {IT: "it", IR3: "ir3"}
+
+
+def image(kind):
+    """A firmware image the adapter of `kind` flashes, made once."""
+    if kind not in _made:
+        path = os.path.join(sh.scratch_dir("busy-sweep-"), IMAGE_KIND[kind] + ".rom")
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "make_fw_image.py")
+        subprocess.run([sys.executable, script, IMAGE_KIND[kind], path], check=True, capture_output=True)
+        _made[kind] = path
+    return _made[kind]
+
+
+def sas_address(kind):
+    """A SAS address the adapter takes that is not its own."""
+    return "500605B0000000%02X" % (0x10 + IOC[kind])
+
+
+# (kind, command line, whether it changes something: the controller or a file; {image} is a firmware
+# image of the kind) on the built-in hosts: /c0 the RAID controller, /c2 the IT adapter, /c3 the
+# IR3 adapter. The commands that change come first, so that every read of theirs is swept with them.
+COMMANDS = [
+    (RAID, "/c0/v0 start cc force", True),
+    (RAID, "/c0/v0 set name=busy", True),
+    (RAID, "/c0 add vd r0 drives=251:0", True),
+    (RAID, "/c0/v2 del force", True),
+    (RAID, "/c0/e252/s0 start locate", True),
+    (RAID, "/c0 show", False),
+    (RAID, "/c0 show all", False),
+    (RAID, "/c0/vall show", False),
+    (RAID, "/c0/eall/sall show", False),
+]
+for _kind in (IT, IR3):
+    _n = NUMBER[_kind]
+    COMMANDS += [
+        (_kind, "/c%d/e0/s0 start locate" % _n, True),
+        (_kind, "/c%d set sasadd=%s" % (_n, sas_address(_kind)), True),
+        (_kind, "/c%d get nvdata file=nvdata.bin" % _n, True),
+        (_kind, "/c%d download file={image}" % _n, True),
+        (_kind, "/c%d show" % _n, False),
+        (_kind, "/c%d show all" % _n, False),
+        (_kind, "/c%d/eall/sall show" % _n, False),
+    ]
+
+# The entries each kind's rows are spread over.
+SHARDS = {RAID: 3, IT: 3, IR3: 6}
+
+
+def run(line, raid_faults=(), driver_faults=()):
+    """A J run of `line`: (Run, the driver host after it, the driver trace)."""
+    host, driver = hosts()
+    return sh.run_driven((line + " J").split(), state=dict(host, faults=list(raid_faults)),
+                         driver=dict(driver, faults=list(driver_faults)))
+
+
+# --- the RAID road -------------------------------------------------------------------------------
+
+def raid_reads(packets):
+    """(key, rule, place) for each distinct read after numbering, at its first place: the
+    packets before the first that is neither the library's own (type 0), its controller list
+    (1.0) nor an OEM information read are numbering."""
+    start = 0
+    while start < len(packets) and (packets[start]["packet"].startswith("0.") or packets[start]["packet"] == "1.0"
+                                    or int(packets[start].get("opcode", "0"), 16) == OEM_INFO_GET):
+        start += 1
+    reads = {}
+    for place in range(start, len(packets)):
+        p = packets[place]
+        kind, cmd = (int(x) for x in p["packet"].split("."))
+        if kind == 0 or (p["packet"] == "6.3" and p.get("dir") in ("0", "1")):
+            continue
+        rule = {"type": kind, "cmd": cmd, "ctrl": int(p["ctrl"])}
+        if "opcode" in p:
+            rule["opcode"] = int(p["opcode"], 16)
+        if "cdb" in p:
+            rule["scsiOpcode"] = int(p["cdb"][:2], 16)
+        key = json.dumps(rule, sort_keys=True)
+        if key not in reads:
+            reads[key] = (rule, place)
+    return [(key, rule, place) for key, (rule, place) in reads.items()]
+
+
+def answered(packet):
+    return packet.get("status") == "0x0"
+
+
+def raid_matches(rule, packet):
+    return (packet["packet"] == "%d.%d" % (rule["type"], rule["cmd"]) and int(packet["ctrl"]) == rule["ctrl"]
+            and ("opcode" not in rule or int(packet.get("opcode", "-1"), 16) == rule["opcode"])
+            and ("scsiOpcode" not in rule or int(packet.get("cdb", "FFFF")[:2], 16) == rule["scsiOpcode"]))
+
+
+def raid_rules(rule, place, packets, **answer):
+    """The rule answering `answer` for the read at `place` and every later one, and before it a
+    rule that lets the same packets before that place through."""
+    before = sum(1 for p in packets[:place] if raid_matches(rule, p))
+    return ([dict(rule, count=before)] if before else []) + [dict(rule, **answer)]
+
+
+def raid_first_change(packets):
+    return next((i for i, p in enumerate(packets) if p["packet"] == "6.3" and p.get("dir") in ("0", "1")),
+                len(packets))
+
+
+def raid_asked_again(r, rule):
+    """The packet the busy rule met once went out again at once."""
+    packets = r.packets()
+    met = [i for i, p in enumerate(packets) if p.get("fault") and p.get("status") == "0x%X" % LIBRARY_BUSY]
+    if len(met) != 1:
+        return False
+    # A faulted line leaves out what the packet did not reach (a SCSI request's device).
+    asked = {k: v for k, v in packets[met[0]].items() if k not in ("status", "fault")}
+    return met[0] + 1 < len(packets) and all(packets[met[0] + 1].get(k) == v for k, v in asked.items())
+
+
+# --- the driver road -----------------------------------------------------------------------------
+
+REQUEST = re.compile(r"mgmt callback \d+ (\w+) handle=(\d+)(.*?) (ok|errno=\d+)$")
+# What tells one MPI request from another: its function and, by function, its page and action or
+# its operation code.
+DETAIL = re.compile(r" (function=0x[0-9a-f]+|action=\d+|page=[\d.]+|ext=\d+|type=\d+)|cdb=([0-9a-f]{2})")
+# The requests that change an adapter: page writes, firmware download, the enclosure processor, IO
+# unit control, the reset.
+CHANGE = re.compile(r"action=[234] |function=0x09 |function=0x18 |function=0x1b | reset ")
+
+
+def handle_ioc(handle):
+    """The adapter a management handle reaches: minor version n, adapter n."""
+    return hosts()[1]["adapters"][handle - 1]["ioc"]
+
+
+def driver_numbering():
+    """The driver trace of discovery and numbering: that of a plain `show ctrlcount`."""
+    if "trace" not in _numbering:
+        _numbering["trace"] = run("show ctrlcount")[2]
+    return _numbering["trace"]
+
+
+_numbering = {}
+
+
+def driver_reads(trace, ioc):
+    """(key, rule, place) for each distinct MPI request to the adapter after the trace of
+    numbering, at its first place; the rule lets the adapter's MPI requests before it through."""
+    numbering = driver_numbering()
+    start = 0
+    while start < min(len(trace), len(numbering)) and trace[start] == numbering[start]:
+        start += 1
+    reads, seen = {}, {}
+    for i, line in enumerate(trace):
+        m = REQUEST.match(line)
+        if not m or handle_ioc(int(m.group(2))) != ioc:
+            continue
+        name = m.group(1)
+        before = seen.get(name, 0)
+        seen[name] = before + 1
+        if i < start or name != "mpi":
+            continue
+        detail = " ".join(a or "cdb=" + b for a, b in DETAIL.findall(m.group(3)))
+        key = "%s %s" % (name, detail)
+        if key not in reads:
+            reads[key] = ({"request": name, "ioc": ioc, "errno": DRIVER_BUSY, "after": before}, i)
+    return [(key, rule, place) for key, (rule, place) in reads.items()]
+
+
+def driver_first_change(trace, ioc):
+    return next((i for i, line in enumerate(trace)
+                 if REQUEST.match(line) and handle_ioc(int(REQUEST.match(line).group(2))) == ioc
+                 and CHANGE.search(line + " ")), len(trace))
+
+
+def driver_asked_again(trace, rule):
+    """The request the busy rule met once was asked again by the library."""
+    lines = [line for line in trace if REQUEST.match(line)]
+    met = [i for i, line in enumerate(lines) if line.endswith("errno=%d" % DRIVER_BUSY)]
+    if len(met) != 1 or met[0] + 1 >= len(lines):
+        return False
+    again = REQUEST.match(lines[met[0] + 1])
+    return again.group(1) == rule["request"] and again.group(4) == "ok"
+
+
+# --- the judgement -------------------------------------------------------------------------------
+
+# Members that tell the time of the run, not what it read.
+CLOCK = re.compile(r"tim|date|createdAt|stamp", re.I)
+
+
+def untimed(value):
+    if isinstance(value, dict):
+        return {k: untimed(v) for k, v in value.items() if not CLOCK.search(k)}
+    if isinstance(value, list):
+        return [untimed(v) for v in value]
+    return value
+
+
+def controllers(r, driver, kind):
+    """The named controller's state: the RAID controller's (its events without their times), or
+    the adapter's."""
+    if kind == RAID:
+        return untimed(r.state["controllers"][NUMBER[RAID]])
+    return next(a for a in driver["adapters"] if a["ioc"] == IOC[kind])
+
+
+def answer(r):
+    return untimed(r.json()["Controllers"])
+
+
+def kind_rows(kind):
+    """The rows of a kind, in one order: (command line, its plain run, the read's key, the mode
+    ("always", "once" or "short"), its fault rules, the read's rule, whether the read comes before
+    the command's first change)."""
+    rows, swept, asked = [], set(), set()
+    for k, line, changes in COMMANDS:
+        if k != kind:
+            continue
+        if "{image}" in line:
+            line = line.format(image=image(kind))
+        plain = run(line)
+        r, _, trace = plain
+        packets = r.packets()
+        if kind == RAID:
+            first = raid_first_change(packets)
+            # A DCMD's reply that stays short answers as a busy one (where it answers at all).
+            reads = [(key, raid_rules(rule, place, packets, status=LIBRARY_BUSY),
+                      raid_rules(rule, place, packets, status=LIBRARY_BUSY, count=1),
+                      raid_rules(rule, place, packets, shortReply=0)
+                      if "opcode" in rule and answered(packets[place]) else None, rule,
+                      place < first) for key, rule, place in raid_reads(packets)]
+        else:
+            first = driver_first_change(trace, IOC[kind])
+            reads = [(key, [rule], [dict(rule, count=1)], None, rule, place < first)
+                     for key, rule, place in driver_reads(trace, IOC[kind])]
+        check("%s: reads after numbering" % line, reads, "\n".join(trace[-5:]))
+        for key, always, once, short, rule, before in reads:
+            fresh = key not in asked
+            if changes or key not in swept:
+                rows.append((line, plain, key, "always", always, rule, before))
+            if fresh:
+                rows.append((line, plain, key, "once", once, rule, before))
+            if fresh and short:
+                rows.append((line, plain, key, "short", short, rule, before))
+            swept.add(key)
+            asked.add(key)
+    return rows
+
+
+class Sweep(e2ecase.Case):
+    shards = sum(SHARDS.values())
+
+    def sweep(self, kind, shard):
+        host_doc, driver_doc = hosts()
+        before = (untimed(host_doc["controllers"][NUMBER[RAID]]) if kind == RAID else
+                  next(a for a in driver_doc["adapters"] if a["ioc"] == IOC[kind]))
+        road = "raid_faults" if kind == RAID else "driver_faults"
+        for line, (plain, plain_driver, _), key, mode, rules, rule, before_change in kind_rows(kind)[
+                shard::SHARDS[kind]]:
+            name = "%s: %s %s" % (line, key, mode)
+            r, driver, trace = run(line, **{road: rules})
+            if mode != "once":
+                status = r.json()["Controllers"][0]["Command Status"]
+                expect("%s: answer" % name, (r.code, status["Status"], status["Description"]),
+                       (BUSY, "Failure", BUSY_TEXT))
+                if before_change:
+                    expect("%s: nothing changed" % name, controllers(r, driver, kind), before)
+                continue
+            asked = raid_asked_again(r, rule) if kind == RAID else driver_asked_again(trace, rule)
+            check("%s: asked again" % name, asked, "\n".join(r.trace if kind == RAID else trace)[-3000:])
+            expect("%s: answer as without the rule" % name, (r.code, answer(r)), (plain.code, answer(plain)))
+            expect("%s: state as without the rule" % name, controllers(r, driver, kind),
+                   controllers(plain, plain_driver, kind))
+
+    @e2ecase.cases([(kind, shard) for kind in (RAID, IT, IR3) for shard in range(SHARDS[kind])],
+                   key=lambda row: "%s %d" % row)
+    def test_a_busy_read_answers_busy(self, kind, shard):
+        self.sweep(kind, shard)
+
+
+if __name__ == "__main__":
+    e2ecase.main()
