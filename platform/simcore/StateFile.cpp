@@ -2,6 +2,8 @@
 // bounded wait, atomic write-back through links, fault rules and the trace.
 #include "platform/simcore/StateFile.h"
 
+#include "platform/simcore/StateShape.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -302,17 +304,21 @@ public:
     bool number_unsigned(json::number_unsigned_t v) { return put(json(v)); }
     bool number_float(json::number_float_t v, const json::string_t&) {
         json value(v);
-        if (fault.empty()) fault = "the number " + value.dump() + " is not a whole number of at most 64 bits";
+        if (fault.empty())
+            fault = named(pathOf(stack.size(), true),
+                          "the number " + value.dump() + " is not a whole number of at most 64 bits");
         return put(std::move(value));
     }
     bool string(json::string_t& v) { return put(json(std::move(v))); }
     bool binary(json::binary_t&) { return false; }
     bool start_object(std::size_t) { return open(json::object()); }
     bool key(json::string_t& k) {
-        auto placed = stack.back()->get_ref<json::object_t&>().emplace(std::move(k), json());
+        auto placed = stack.back().container->get_ref<json::object_t&>().emplace(std::move(k), json());
         if (!placed.second && fault.empty())
-            fault = "the key \"" + placed.first->first + "\" appears twice in one object";
+            fault = named(pathOf(stack.size(), false),
+                          "the key \"" + placed.first->first + "\" appears twice in one object");
         slot = &placed.first->second;
+        slotKey = &placed.first->first;
         return true;
     }
     bool end_object() { return close(); }
@@ -326,7 +332,7 @@ private:
             *root = std::move(value);
             return root;
         }
-        json& top = *stack.back();
+        json& top = *stack.back().container;
         if (top.is_array()) {
             json::array_t& items = top.get_ref<json::array_t&>();
             items.push_back(std::move(value));
@@ -340,17 +346,42 @@ private:
         return true;
     }
     bool open(json&& container) {
-        stack.push_back(place(std::move(container)));
+        const std::string* key = !stack.empty() && stack.back().container->is_object() ? slotKey : nullptr;
+        stack.push_back({place(std::move(container)), key});
         return true;
+    }
+    // The path of the container open at `depth` (with `next`: of the value placed in it next).
+    std::string pathOf(size_t depth, bool next) const {
+        std::string path;
+        for (size_t j = 1; j <= depth && j <= stack.size(); ++j) {
+            const bool last = j == depth;
+            if (last && !next) break;
+            const json& parent = *stack[j - 1].container;
+            const std::string* key = last ? slotKey : stack[j].key;
+            if (parent.is_array())
+                path += "[" + std::to_string(parent.size() - (last ? 0 : 1)) + "]";
+            else if (key != nullptr)
+                path += pathStep(*key);
+        }
+        return !path.empty() && path[0] == '.' ? path.substr(1) : path;
+    }
+    static std::string named(const std::string& path, const std::string& fault) {
+        return path.empty() ? fault : path + ": " + fault;
     }
     bool close() {
         stack.pop_back();
         return true;
     }
 
+    // An open array or object, and the key it has in the object it belongs to.
+    struct Level {
+        json* container;
+        const std::string* key;
+    };
     json* root;
     json* slot = nullptr;
-    std::vector<json*> stack;
+    const std::string* slotKey = nullptr;
+    std::vector<Level> stack;
 };
 
 // Parses the text strictly: the fault, or empty.
