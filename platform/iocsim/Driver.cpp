@@ -33,7 +33,6 @@ const uint64_t kIr3AdapterType = 6;
 const uint32_t kIr3SignatureBase = 0xFA000000;
 const uint32_t kIr3ConfigSpacePayload = 256;
 const uint32_t kCallbacks = 11;
-const uint32_t kMaxAdapters = 16;
 const uint32_t kMinTimeout = 180;
 
 uint8_t* at32(uint32_t address) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(address)); }
@@ -153,55 +152,6 @@ std::string defaultDriverStatePath() {
     std::string raid = simhost::defaultStatePath();
     size_t slash = raid.rfind('/');
     return (slash == std::string::npos ? std::string(".") : raid.substr(0, slash)) + "/qxdrvsim.json";
-}
-
-namespace {
-
-// Members the driver and its adapters read as one type, which a member of another type would stop.
-// A plain array: a write-back at the process's end still reads it.
-const simcore::TypedMember typedMembers[] = {
-    {"", "powerCycle", simcore::MemberType::Boolean},          {"psoc", "started", simcore::MemberType::Boolean},
-    {"psoc", "verifyFails", simcore::MemberType::Boolean},     {"psoc", "reserved", simcore::MemberType::Boolean},
-    {"psoc.apps[]", nullptr, simcore::MemberType::Object},     {"psoc.apps[]", "valid", simcore::MemberType::Boolean},
-    {"psoc.apps[]", "active", simcore::MemberType::Boolean},   {"security", "pendingExport", simcore::MemberType::Text},
-    {"topology.devices[]", "kind", simcore::MemberType::Text},
-};
-
-}  // namespace
-
-std::string validateDriverHost(const json& state) {
-    if (!state.is_object()) return "the document is not an object";
-    if (!state.contains("adapters") || !state["adapters"].is_array()) return "\"adapters\" is not an array";
-    if (state["adapters"].size() > kMaxAdapters) return "more than " + std::to_string(kMaxAdapters) + " adapters";
-    if (state.contains("driver") && !state["driver"].is_object()) return "\"driver\" is not an object";
-    std::set<uint64_t> iocs;
-    for (size_t i = 0; i < state["adapters"].size(); ++i) {
-        const json& a = state["adapters"][i];
-        std::string where = "adapter " + std::to_string(i);
-        uint64_t ioc;
-        if (!a.is_object() || !a.contains("ioc") || !simcore::readNumber(a["ioc"], &ioc) || ioc > 127)
-            return where + ": \"ioc\" is not a number from 0 to 127";
-        if (!iocs.insert(ioc).second) return where + ": ioc " + std::to_string(ioc) + " is used twice";
-        if (a.contains("pages")) {
-            if (!a["pages"].is_array()) return where + ": \"pages\" is not an array";
-            for (const json& p : a["pages"]) {
-                if (!p.is_object() || !p.contains("current") || !p["current"].is_string())
-                    return where + ": a page without \"current\" bytes";
-                const std::string& hex = p["current"].get_ref<const std::string&>();
-                // The largest page is a certificate slot's security page.
-                if (hex.size() % 8 != 0 || hex.size() / 2 > 4264)
-                    return where + ": a page that is not whole 32-bit words of at most 4264 bytes";
-            }
-        }
-        for (const char* list : {"events", "eventMask"})
-            if (a.contains(list) && !a[list].is_array()) return where + ": \"" + list + "\" is not an array";
-        std::string fault =
-            simcore::checkMemberTypes(a, typedMembers, sizeof(typedMembers) / sizeof(typedMembers[0]), where);
-        if (!fault.empty()) return fault;
-    }
-    if (state.contains("faults") && !state["faults"].is_array()) return "\"faults\" is not an array";
-    if (state.contains("osView")) return OsView::validate(state["osView"]);
-    return std::string();
 }
 
 Exchange exchangeOf(const uint8_t* record, const uint8_t* frame, uint32_t frameSize) {

@@ -14,16 +14,23 @@
 #include "platform/iocsim/Ioc.h"
 #include "platform/iocsim/OsView.h"
 #include "platform/simcore/StateFile.h"
+#include "platform/simcore/StateShape.h"
 
 namespace iocsim {
 
 using json = nlohmann::json;
 
+// The most adapters a driver state holds.
+const uint32_t kMaxAdapters = 16;
+
 // The driver state's path: QXDRV_SIM_STATE, else qxdrvsim.json beside the RAID host's state.
 std::string defaultDriverStatePath();
 // The built-in driver host (DefaultDriverHost.cpp): an IT and an IR3 adapter on both roads.
 json defaultDriverHost();
-// Checks the document's shape; the fault text, or empty when valid.
+// The shape of a driver state document (DriverShape.cpp).
+const simcore::Shape& driverHostShape();
+// Checks the document: every member of its shape, then what its members name; the fault text,
+// or empty when valid.
 std::string validateDriverHost(const json& state);
 
 // The buffers of an MPI record (reply, data in, data out by their 32-bit addresses and sizes) with

@@ -46,34 +46,18 @@ void sector(const json& device, uint64_t lba, uint8_t* out) {
 }  // namespace
 
 std::string OsView::validate(const json& view) {
-    if (!view.is_object()) return "\"osView\" is not an object";
-    auto objects = [](const json& j, const char* name) {
-        if (!j.contains(name)) return true;
-        if (!j[name].is_array()) return false;
-        for (const json& e : j[name])
-            if (!e.is_object()) return false;
-        return true;
+    // Read at the process's end too, in the write-back: through no static that is destroyed.
+    auto items = [](const json& j, const char* name) {
+        const json* found = simcore::findMember(j, name);
+        return found != nullptr ? found->get_ptr<const json::array_t*>() : nullptr;
     };
-    auto texts = [](const json& j, std::initializer_list<const char*> names) {
-        for (const char* n : names)
-            if (j.contains(n) && !j[n].is_string()) return false;
-        return !j.contains("vpdFails") || j["vpdFails"].is_boolean();
-    };
-    if (view.contains("inCos") && !view["inCos"].is_boolean()) return "\"osView\": \"inCos\" is not a boolean";
-    if (!objects(view, "adapters") || !objects(view, "byId"))
-        return "\"osView\": \"adapters\" and \"byId\" must be arrays of objects";
-    for (const json& l : listOf(view, "byId"))
-        if (!texts(l, {"name", "link"})) return "\"osView\": a by-id link's \"name\" and \"link\" are texts";
-    for (const json& a : listOf(view, "adapters")) {
-        if (!objects(a, "devices") || !texts(a, {"name"}))
-            return "\"osView\": an adapter has a text \"name\" and an array of objects \"devices\"";
-        for (const json& d : listOf(a, "devices")) {
-            if (!texts(d, {"uid", "vpd83", "node", "inquiry"}))
-                return "\"osView\": a device's \"uid\", \"vpd83\", \"inquiry\" and \"node\" are texts";
-            for (const json& p : listOf(d, "paths"))
-                if (!p.is_array() || p.size() != 3 || !p[0].is_number_unsigned() || !p[1].is_number_unsigned() ||
-                    !p[2].is_number_unsigned())
-                    return "\"osView\": a device path is not [channel, target, lun]";
+    const json::array_t* adapters = items(view, "adapters");
+    for (size_t i = 0; adapters != nullptr && i < adapters->size(); ++i) {
+        const json::array_t* devices = items((*adapters)[i], "devices");
+        for (size_t k = 0; devices != nullptr && k < devices->size(); ++k) {
+            const json::array_t* paths = items((*devices)[k], "paths");
+            for (size_t n = 0; paths != nullptr && n < paths->size(); ++n)
+                if ((*paths)[n].size() != 3) return "\"osView\": a device path is not [channel, target, lun]";
         }
     }
     return std::string();

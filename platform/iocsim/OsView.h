@@ -25,7 +25,8 @@ public:
     explicit OsView(const simhost::json& view, std::function<void(const std::string&)> sink = nullptr)
         : view(view), sink(std::move(sink)) {}
 
-    // The fault text of a view that does not have the shape above, or empty.
+    // The fault text of a view, of the driver state's shape, whose device paths are not
+    // [channel, target, lun]; empty when they all are.
     static std::string validate(const simhost::json& view);
 
     int mapBusSlotFunc(uint32_t bus, uint32_t device, uint32_t function, char* name, uint32_t size);

@@ -2,6 +2,8 @@
 // bounded wait, atomic write-back through links, fault rules and the trace.
 #include "platform/simcore/StateFile.h"
 
+#include "platform/simcore/StateShape.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -72,109 +74,6 @@ const json& memberOf(const json& object, const char* name) {
     static const json empty = json::object();
     const json* found = findMember(object, name);
     return found != nullptr ? *found : empty;
-}
-
-namespace {
-
-bool hasType(const json& v, MemberType type) {
-    switch (type) {
-        case MemberType::Boolean:
-            return v.is_boolean();
-        case MemberType::Text:
-            return v.is_string();
-        case MemberType::Number:
-            return v.is_number_integer();
-        case MemberType::Object:
-            return v.is_object();
-    }
-    return false;
-}
-
-const char* typeName(MemberType type) {
-    switch (type) {
-        case MemberType::Boolean:
-            return "true or false";
-        case MemberType::Text:
-            return "a text";
-        case MemberType::Number:
-            return "a number";
-        case MemberType::Object:
-            return "an object";
-    }
-    return "";
-}
-
-// The way down to a member: each step a member's name, an item's index or a key; named only for a
-// fault, so a walk without one builds no text.
-struct Trail {
-    const Trail* up;
-    std::string_view name;
-    size_t index;
-    enum { Member, Item, Key } kind;
-
-    std::string text() const {
-        std::string above = up != nullptr ? up->text() : std::string();
-        switch (kind) {
-            case Member:
-                return above.empty() ? std::string(name) : above + "." + std::string(name);
-            case Item:
-                return above + "[" + std::to_string(index) + "]";
-            case Key:
-                return above + "[\"" + std::string(name) + "\"]";
-        }
-        return above;
-    }
-};
-
-std::string named(const std::string& where, const Trail* trail) {
-    return trail == nullptr ? where : where + " " + trail->text();
-}
-
-// Walks the rest of a place from `at`, reached by `trail` below `where`, and checks the member there.
-std::string checkAt(const json& at, std::string_view place, const TypedMember& m, const std::string& where,
-                    const Trail* trail) {
-    if (place.empty()) {
-        if (m.name == nullptr)
-            return hasType(at, m.type) ? std::string() : named(where, trail) + " is not " + typeName(m.type);
-        const json* v = findMember(at, m.name);
-        if (v == nullptr || hasType(*v, m.type)) return std::string();
-        return named(where, trail) + ": \"" + m.name + "\" is not " + typeName(m.type);
-    }
-    const size_t dot = place.find('.');
-    std::string_view step = place.substr(0, dot);
-    const std::string_view rest = dot == std::string_view::npos ? std::string_view() : place.substr(dot + 1);
-    const bool items = step.size() > 2 && step.substr(step.size() - 2) == "[]";
-    if (items) step.remove_suffix(2);
-    if (step == "*") {
-        if (!at.is_object()) return std::string();
-        for (auto it = at.begin(); it != at.end(); ++it) {
-            const Trail key{trail, it.key(), 0, Trail::Key};
-            std::string fault = checkAt(it.value(), rest, m, where, &key);
-            if (!fault.empty()) return fault;
-        }
-        return std::string();
-    }
-    const json* v = findMember(at, step);
-    if (v == nullptr) return std::string();
-    const Trail here{trail, step, 0, Trail::Member};
-    if (!items) return v->is_object() ? checkAt(*v, rest, m, where, &here) : std::string();
-    if (!v->is_array()) return std::string();
-    for (size_t i = 0; i < v->size(); ++i) {
-        const Trail item{&here, std::string_view(), i, Trail::Item};
-        std::string fault = checkAt((*v)[i], rest, m, where, &item);
-        if (!fault.empty()) return fault;
-    }
-    return std::string();
-}
-
-}  // namespace
-
-std::string checkMemberTypes(const json& object, const TypedMember* members, size_t count, const std::string& where) {
-    for (size_t i = 0; i < count; ++i) {
-        std::string fault = checkAt(object, members[i].place, members[i], where, nullptr);
-        if (!fault.empty()) return fault;
-    }
-    return std::string();
 }
 
 std::string toHex(const void* record, size_t size) {
@@ -302,17 +201,21 @@ public:
     bool number_unsigned(json::number_unsigned_t v) { return put(json(v)); }
     bool number_float(json::number_float_t v, const json::string_t&) {
         json value(v);
-        if (fault.empty()) fault = "the number " + value.dump() + " is not a whole number of at most 64 bits";
+        if (fault.empty())
+            fault = named(pathOf(stack.size(), true),
+                          "the number " + value.dump() + " is not a whole number of at most 64 bits");
         return put(std::move(value));
     }
     bool string(json::string_t& v) { return put(json(std::move(v))); }
     bool binary(json::binary_t&) { return false; }
     bool start_object(std::size_t) { return open(json::object()); }
     bool key(json::string_t& k) {
-        auto placed = stack.back()->get_ref<json::object_t&>().emplace(std::move(k), json());
+        auto placed = stack.back().container->get_ref<json::object_t&>().emplace(std::move(k), json());
         if (!placed.second && fault.empty())
-            fault = "the key \"" + placed.first->first + "\" appears twice in one object";
+            fault = named(pathOf(stack.size(), false),
+                          "the key \"" + placed.first->first + "\" appears twice in one object");
         slot = &placed.first->second;
+        slotKey = &placed.first->first;
         return true;
     }
     bool end_object() { return close(); }
@@ -326,7 +229,7 @@ private:
             *root = std::move(value);
             return root;
         }
-        json& top = *stack.back();
+        json& top = *stack.back().container;
         if (top.is_array()) {
             json::array_t& items = top.get_ref<json::array_t&>();
             items.push_back(std::move(value));
@@ -340,17 +243,42 @@ private:
         return true;
     }
     bool open(json&& container) {
-        stack.push_back(place(std::move(container)));
+        const std::string* key = !stack.empty() && stack.back().container->is_object() ? slotKey : nullptr;
+        stack.push_back({place(std::move(container)), key});
         return true;
+    }
+    // The path of the container open at `depth` (with `next`: of the value placed in it next).
+    std::string pathOf(size_t depth, bool next) const {
+        std::string path;
+        for (size_t j = 1; j <= depth && j <= stack.size(); ++j) {
+            const bool last = j == depth;
+            if (last && !next) break;
+            const json& parent = *stack[j - 1].container;
+            const std::string* key = last ? slotKey : stack[j].key;
+            if (parent.is_array())
+                path += "[" + std::to_string(parent.size() - (last ? 0 : 1)) + "]";
+            else if (key != nullptr)
+                path += pathStep(*key);
+        }
+        return !path.empty() && path[0] == '.' ? path.substr(1) : path;
+    }
+    static std::string named(const std::string& path, const std::string& fault) {
+        return path.empty() ? fault : path + ": " + fault;
     }
     bool close() {
         stack.pop_back();
         return true;
     }
 
+    // An open array or object, and the key it has in the object it belongs to.
+    struct Level {
+        json* container;
+        const std::string* key;
+    };
     json* root;
     json* slot = nullptr;
-    std::vector<json*> stack;
+    const std::string* slotKey = nullptr;
+    std::vector<Level> stack;
 };
 
 // Parses the text strictly: the fault, or empty.

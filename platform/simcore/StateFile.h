@@ -60,21 +60,6 @@ inline const json* findMember(const json& object, std::string_view name) {
 // Whether an object has the member; false for no object.
 inline bool hasMember(const json& object, std::string_view name) { return findMember(object, name) != nullptr; }
 
-// The type a member of a state must have where a host reads it as that type.
-enum class MemberType { Boolean, Text, Number, Object };
-// A member a host reads with one type: its place below the object checked ("" the object itself,
-// "drives[]" each item of a list, "spdmSlots.*" each member of an object, joined by dots) and its
-// name (null: the items the place ends in). A place of another shape is passed over, as the reads
-// pass it over.
-struct TypedMember {
-    const char* place;
-    const char* name;
-    MemberType type;
-};
-// The first of the `count` members present in `object` with another type, named after `where`;
-// empty when there is none.
-std::string checkMemberTypes(const json& object, const TypedMember* members, size_t count, const std::string& where);
-
 // A fixed-size record as hexadecimal text, and back; fromHex is false unless the text has
 // exactly 2 x size hexadecimal digits.
 std::string toHex(const void* record, size_t size);

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/simcore/StateFile.h"
+#include "platform/simcore/StateShape.h"
 
 namespace simhost {
 
@@ -62,7 +63,14 @@ extern const uint32_t driveStateNameCount;
 bool driveStateCode(const std::string& name, uint16_t* code);
 const char* driveStateName(uint16_t code);
 
-// Checks the document's shape; the fault text, or empty when valid.
+// The shape of a state document, of one controller in it, and of an enclosure's SES element
+// types (which the driver host's enclosures share) (HostShape.cpp).
+const simcore::Shape& hostShape();
+const simcore::Shape& controllerShape();
+extern const simcore::Shape kSesTypes;
+
+// Checks the document: every member of its shape, then what its members name; the fault text,
+// or empty when valid.
 std::string validate(const json& state);
 // Checks one controller of the document, named `where` in the fault text.
 std::string validateController(const json& controller, const std::string& where);

@@ -102,7 +102,7 @@ class OsView(ir3.Ir3Case):
                 result = self.host(raid_host(view)).run("/c3/eall/sall", "show", "J")
                 self.assertNotEqual(0, result.code)
                 self.assertEqual("Failure", ir3.status_of(result)["Status"])
-                self.assertIn('"osView"', result.stderr)
+                self.assertRegex(result.stderr, r'driver\.json: (osView\.\S+ is not |"osView": )')
 
     def test_over_300_uids_and_a_malformed_gpt_give_sane_output_and_an_honest_exit_status(self):
         plain = self.host(raid_host()).run("/c3/eall/sall", "show")

@@ -99,7 +99,7 @@ TEST_F(RunStart, WhatTheStartActsOnIsFoundInTheText) {
          R"({"controllers": [{"id": 1, "drives": [{"deviceId": 0, "state": "rebuild", "rebuildPercent": 25}]}]})", 0, 0,
          "\"timing\""},
         {"a patrol-read pass its drives have ended",
-         R"({"controllers": [{"id": 1, "patrolReadStatus": {"state": 2, "passDrives": [0]}, "drives": []}]})", 0, 0,
+         R"({"controllers": [{"id": 1, "patrolReadStatus": {"state": 2, "passDrives": 1}, "drives": []}]})", 0, 0,
          "\"iterations\": 1"},
         {"nothing", R"({"controllers": [], "faults": [], "note": "simClock ops"})", 0, 0, nullptr},
     };

@@ -53,11 +53,15 @@ TEST(StateText, TheStrictParseNamesWhatItRefuses) {
     } cases[] = {
         {R"({"a": [{"b": 1, "c": {"d": 2}}], "e": "f"})", nullptr},
         {R"({"a": 1, "b": {"a": 1}, "c": [{"a": 1}, {"a": 2}]})", nullptr},
-        {R"({"a": [{"b": 1, "b": 2}]})", "the key \"b\" appears twice in one object"},
-        {R"({"a": 1.5})", "the number 1.5 is not a whole number of at most 64 bits"},
+        {R"({"a": [{"b": 1, "b": 2}]})", "a[0]: the key \"b\" appears twice in one object"},
+        {R"({"a": 1.5})", "a: the number 1.5 is not a whole number of at most 64 bits"},
         {R"({"a": 18446744073709551616})",
-         "the number 1.8446744073709552e+19 is not a whole number of at most 64 bits"},
+         "a: the number 1.8446744073709552e+19 is not a whole number of at most 64 bits"},
         {R"({"a": 1, "a": 2, "b": 0.5})", "the key \"a\" appears twice in one object"},
+        // The path of the member at fault, through lists and names that are no identifiers.
+        {R"({"a": [{"b": 1}, {"c": {"d e": [0, 2.5]}}]})",
+         "a[1].c[\"d e\"][1]: the number 2.5 is not a whole number of at most 64 bits"},
+        {R"([0, {"1": {}, "1": 2}])", "[1]: the key \"1\" appears twice in one object"},
         {R"({"a": 1, "a": 2} x)", "not valid JSON"},  // a broken text, whatever came before
         {"{\"a\": \"\xff\"}", "not valid JSON"},
     };
@@ -175,9 +179,10 @@ TEST_F(StateTexts, ATextTheStrictParserRefusesStaysRefused) {
         {R"({"a": -})", "not valid JSON"},
         {"", "not valid JSON"},
         {R"({"b": 1, "a": 2, "b": 3})", "the key \"b\" appears twice in one object"},
-        {R"({"a": 1e3})", "the number 1000.0 is not a whole number of at most 64 bits"},
+        {R"({"a": 1e3})", "a: the number 1000.0 is not a whole number of at most 64 bits"},
         {R"({"a": -9223372036854775809})",
-         "the number -9.223372036854776e+18 is not a whole number of at most 64 bits"},
+         "a: the number -9.223372036854776e+18 is not a whole number of at most 64 bits"},
+        {R"({"a": [[], [1, {"b": 0.5}]]})", "a[1][1].b: the number 0.5 is not a whole number of at most 64 bits"},
         {"{\"a\": " + nested(64) + "}", "nested deeper than 64 levels"},
     };
     for (const auto& c : cases) {

@@ -148,6 +148,14 @@ def place_value(doc, place, name, value):
     at[name] = value
 
 
+def placed_path(root, place, name):
+    """The path of the member place_value puts at `place` under `name`, below `root`."""
+    path = root
+    for step in (place.split(".") if place else []):
+        path += ".k" if step == "*" else "." + step[:-2] + "[0]" if step.endswith("[]") else "." + step
+    return path + ("." + name if name else "")
+
+
 # Members read as one type: (host, place below a controller or an adapter, name, type).
 MEMBERS = [
     ("host", "alarm", "present", bool),
@@ -187,14 +195,14 @@ MEMBERS = [
     ("driver", "psoc.apps[]", "valid", bool),
     ("driver", "psoc.apps[]", "active", bool),
     ("driver", "security", "pendingExport", str),
-    ("driver", "topology.devices[]", "kind", str),
+    ("driver", "topology.devices[]", "kind", "name"),
 ]
 
-# Values of each JSON type but the one a member has.
+# Values of each JSON type but the one a member has (a text of a set of names: also a text outside it).
 WRONG = {bool: ([], {}, "x", 1, None), dict: ([], "x", 1, True, None), int: ([], {}, "x", True, None),
-         str: ([], {}, 1, True, None)}
+         str: ([], {}, 1, True, None), "name": ([], {}, 1, True, None, "bogus")}
 
-TYPE_WORDS = {bool: "true or false", dict: "an object", int: "a number", str: "a text"}
+TYPE_WORDS = {bool: "true or false", dict: "an object", int: "a number", str: "a text", "name": "one of"}
 
 
 class WrongTypes(e2ecase.Case):
@@ -220,9 +228,9 @@ class WrongTypes(e2ecase.Case):
                 self.assertEqual(1, len(lines), r.stderr)
                 prefix = "simulated host" if host == "host" else "simulated driver"
                 self.assertTrue(lines[0].startswith("%s: %s: " % (prefix, paths[host])), lines[0])
-                named = '"%s"' % name if name else [s for s in place.split(".") if s != "*"][-1].rstrip("[]")
-                self.assertIn(named, lines[0])
-                self.assertTrue(lines[0].endswith("is not " + TYPE_WORDS[kind]), lines[0])
+                named = placed_path("controllers[1]" if host == "host" else "adapters[0]", place, name)
+                self.assertTrue(lines[0].startswith("%s: %s: %s is not %s" % (prefix, paths[host], named,
+                                                                             TYPE_WORDS[kind])), lines[0])
                 self.assertEqual(text, read_bytes(paths[host]))
 
 
