@@ -248,7 +248,7 @@ TEST_F(StateTexts, ASaveJudgesTheStateAsItsTextReadsBack) {
         std::function<void(json&)> change;
         const char* fault;  // null: written
     } cases[] = {
-        {"a fraction", [](json& s) { s["f"] = 1.5; }, "the number 1.5 is not a whole number of at most 64 bits"},
+        {"a fraction", [](json& s) { s["f"] = 1.5; }, "f: the number 1.5 is not a whole number of at most 64 bits"},
         {"too deep", [&](json& s) { s["d"] = deep; }, "nested deeper than 64 levels"},
         // Both names are written as the replacement character.
         {"two names alike once written",
