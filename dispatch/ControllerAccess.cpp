@@ -146,6 +146,8 @@ void stopBusyWatch() { BusyWatch::stop(); }
 
 bool metBusy() { return BusyWatch::met(); }
 
+void noteBusy() { BusyWatch::note(); }
+
 void nextObject() { BusyWatch::nextObject(); }
 
 int readControllerInfo(Controller* controller) {

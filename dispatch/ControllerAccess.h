@@ -59,6 +59,8 @@ void startBusyWatch();
 void stopBusyWatch();
 // The command running met a controller that stayed busy (a read, a reply that did not fill its record).
 bool metBusy();
+// A read the command checked itself came back short again: the command met a busy controller.
+void noteBusy();
 // A command over several VDs or drives turns to its next one: a controller that stayed busy for
 // the one before is sent changes for this one again; busy before the first, it is sent none.
 void nextObject();

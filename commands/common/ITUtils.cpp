@@ -7,6 +7,7 @@
 #include "access/Controller.h"
 #include "access/QuarrixItDp.h"
 #include "access/QxItCtrlId.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "firmware/QxLibCmd.h"
 #include "log/DebugLog.h"
@@ -78,8 +79,11 @@ int twoStepRead(uint8_t type, uint32_t ctrlId, const PageId& id, uint8_t readAct
     const int asked = headerWords(type, ctrlId, id, headerSize, headerFlag, headerLength, need);
     if (asked < 0) return -1;
     const uint32_t words = static_cast<uint32_t>(asked);
-    // A page too short for the fields the caller reads is no page.
-    if (4 * words < need) return QX_STATUS_BUSY;
+    // A page too short for the fields the caller reads, asked twice, is no page: a busy answer.
+    if (4 * words < need) {
+        cpaccess::noteBusy();
+        return QX_STATUS_BUSY;
+    }
     const uint32_t size = ITUtils::kPageRecordHead + 4 * words;
     std::unique_ptr<uint8_t[]> record = pageRecord(id, readAction, 1, static_cast<uint8_t>(words), size);
     int status = ITUtils::sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, record.get(), size, 1);

@@ -400,6 +400,8 @@ int ITSwCtPrCp::process(CpController* cpController, CmdObject* cmd) {
             status = ITUtils::GetManufacturingPage5(type, ctrlId, page5);
             property("SAS Address",
                      status != 0 ? "SAS Address is not programmed on this controller." : sasText(u64(page5, 16)));
+            // An address that could not be read is no success, whatever the row says.
+            if (status != 0) failed = true;
         } else if (board != nullptr) {
             debugLog(4, "%s", board->logLine);
             uint8_t page0[76] = {0};

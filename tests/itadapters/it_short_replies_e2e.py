@@ -190,16 +190,19 @@ class ShortReplies(e2ecase.Case):
                 expect("status, exit and code", (status(r)["Status"], r.code, row["ErrCd"]), ("Failure", 69, 0x4045))
 
     def test_a_page_shorter_than_the_fields_read_fails_the_two_step_read(self):
-        # The page's own header says 16 bytes: the SAS address (bytes 16-23) is not in it. A failed
-        # page 5 answers the row's own text, the status stays Success and the exit is the read's. The
-        # library asks the header once for its own reads and keeps the length: the rule cuts the
-        # headers of the command's read after it.
-        r = sh.run("/c2 show sasadd J".split(), driver=dict(DRIVER, faults=[
-            {"pageType": 9, "pageNumber": 5, "action": 0, "after": 1, "ioc": IT, "shortReply": 16}]))
-        r.exit_rule_expected = True
-        (row,) = r.json()["Controllers"][0]["Response Data"]["Controller Properties"]
-        expect("row", row, {"Ctrl_Prop": "SAS Address", "Value": "SAS Address is not programmed on this controller."})
-        expect("status and exit", (status(r)["Status"], r.code != 0), ("Success", True))
+        # The page's own header says 16 bytes: the SAS address (bytes 16-23) is not in it, asked
+        # twice. The row keeps its own text and the answer is busy; a page the adapter refuses fails. The library asks the header once for its own reads and keeps the
+        # length: the rule cuts the headers of the command's read after it.
+        for rule, answer in (({"shortReply": 16}, ("Failure", 250, "At least one controller is busy, try after sometime")),
+                             ({"iocStatus": 34}, ("Failure", 255, None))):
+            with self.subTest(rule=rule):
+                r = sh.run("/c2 show sasadd J".split(), driver=dict(DRIVER, faults=[
+                    dict({"pageType": 9, "pageNumber": 5, "action": 0, "after": 1, "ioc": IT}, **rule)]))
+                (row,) = r.json()["Controllers"][0]["Response Data"]["Controller Properties"]
+                expect("row", row, {"Ctrl_Prop": "SAS Address",
+                                    "Value": "SAS Address is not programmed on this controller."})
+                got = (status(r)["Status"], r.code, status(r)["Description"] if answer[2] else None)
+                expect("status and exit", got, answer)
         whole = sh.run("/c2 show sasadd J".split(), driver=DRIVER)
         (row,) = whole.json()["Controllers"][0]["Response Data"]["Controller Properties"]
         check("the address without the rule", row["Value"].strip() not in ("", "0"), row["Value"])
