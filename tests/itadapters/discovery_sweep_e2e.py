@@ -12,11 +12,17 @@ as the first one's: only its driver requests fail. A request added to discovery 
 sweep without a new row.
 
 Each row runs `show ctrlcount` once: the count holds all three adapters, a failure is that of the
-adapter the rule names, and a request failed once fails nothing. Where an adapter fails in a way
-the shard has not seen yet, a command of each family in turn goes to it and to the adapter after
-it: each is refused with the failed read, or with "the controller numbers are uncertain", and the
-driver sees nothing of it, judged by the requests to that adapter and its state against the
-count's run; EveryFamily sends every family after one failed adapter of each library.
+adapter the rule names, and a request failed once fails nothing. A request short or failed by the
+driver once is asked again and changes no answer: under each such row one of the adapter's `show`
+and `/eall show`, taken in turn over the places and failures of a request, answers as without the
+rule, the clock masked (a page refused as not there is an answer a single page read takes). These
+checks go to the shards grouped by adapter and command, so that a shard asks the answers without a
+rule of one or two commands, each once.
+Where an adapter fails in a way the shard has not seen yet, a command of each family in turn goes
+to it and to the adapter after it: each is refused with the failed read, or with "the controller
+numbers are uncertain", and the driver sees nothing of it, judged by the requests to that adapter
+and its state against the count's run; EveryFamily sends every family after one failed adapter of
+each library.
 
 RaidRoad does the same for the RAID library's road on the built-in host (the two RAID controllers,
 the IT and the IR3 adapter): each packet of the packet trace of its `show ctrlcount` between the
@@ -26,6 +32,7 @@ controller fails or is busy, and a VD delete or a write, a download and a locate
 each controller in turn, reach the controller named or none, judged by every controller's state
 (RAID host and driver) against the count's run."""
 
+import functools
 import json
 import os
 import re
@@ -53,6 +60,8 @@ FAILED = re.compile(r"Controller (\d+): the (.+?) failed with status (0x[0-9a-f]
 UNCERTAIN = re.compile(r"Controllers (\d+) and after: the controller numbers are uncertain")
 
 ONCE, TWICE, ALWAYS = "once", "twice", "always"
+# The commands whose answers a request failed once leaves as they are, for the adapter it reaches.
+ANSWERS = ["/c%d show", "/c%d/eall show"]
 BUSY = "At least one controller is busy, try after sometime"
 
 
@@ -114,28 +123,32 @@ def key_text(rule):
 
 
 def rows_of(trace):
-    """(name, rule, mode) for every request of the trace, in one fixed order."""
+    """(name, rule, mode, the command a once row's answer is judged by or None) for every request of
+    the trace, in one fixed order."""
     asked = {}
     for ioc, request, page in requests(trace):
         for rule in (request, page):
             if rule is not None:
                 asked.setdefault(json.dumps(rule, sort_keys=True), [rule, 0])[1] += 1
     rows = []
-    for rule, count in (asked[k] for k in sorted(asked)):
+    for r, (rule, count) in enumerate(asked[k] for k in sorted(asked)):
         # The second IR3 adapter reads its pages as the first does: only its driver requests fail.
         if "pageType" in rule and rule["ioc"] == SECOND_IR3:
             continue
         kinds = faults(rule, rule["ioc"])
         for kind, fault in kinds:
-            rows.append(("%s %s always" % (key_text(rule), kind), dict(rule, **fault), ALWAYS))
+            rows.append(("%s %s always" % (key_text(rule), kind), dict(rule, **fault), ALWAYS, None))
         # Once: short to nothing and refused, or errno 5 and busy; twice: short, or errno 5.
-        for at in places(count):
-            for kind, fault in (kinds[0], kinds[-1]):
+        for p, at in enumerate(places(count)):
+            for k, (kind, fault) in enumerate((kinds[0], kinds[-1])):
+                # "Not there" is an answer; a short or failed request is asked again and changes
+                # nothing: one of the adapter's commands, in turn, tells.
+                answer = None if "iocStatus" in fault else ANSWERS[(r + p + k) % len(ANSWERS)]
                 rows.append(("%s %s once at %d" % (key_text(rule), kind, at),
-                             dict(rule, after=at, count=1, **fault), ONCE))
+                             dict(rule, after=at, count=1, **fault), ONCE, answer))
             kind, fault = kinds[0]
             rows.append(("%s %s twice at %d" % (key_text(rule), kind, at), dict(rule, after=at, count=2, **fault),
-                         TWICE))
+                         TWICE, None))
     return rows
 
 
@@ -168,6 +181,19 @@ FAMILIES = [
 ]
 
 IOC_AT = {number: ioc for ioc, number in NUMBER.items()}
+
+CLOCK = re.compile(r'("(?:System Time|Current System Date/time)"\s*:\s*)"[^"]*"')
+
+
+def masked(r):
+    """A run's exit status and its answer with the clock fields emptied."""
+    return r.code, CLOCK.sub(r'\1""', r.stdout)
+
+
+@functools.lru_cache(maxsize=None)
+def plain(line):
+    """The masked answer of `line` without a rule, once per process."""
+    return masked(run(line)[0])
 
 
 def handle_lines(trace, ioc):
@@ -202,6 +228,14 @@ class SweepCase(e2ecase.Case):
         _, read, status = failed[0]
         return own, read, int(status, 16), adapters, trace
 
+    def check_answer(self, name, rule, form):
+        """The adapter's answer to the command under a rule that fails a request once: that without
+        the rule."""
+        line = form % NUMBER[rule["ioc"]]
+        got, want = masked(run(line, rule)[0]), plain(line)
+        expect("%s: %s: exit as without the rule" % (name, line), got[0], want[0])
+        expect("%s: %s: answer as without the rule" % (name, line), got[1], want[1])
+
     def refused(self, name, rule, number, text, status, family, adapters, trace):
         """One command of the family for the adapter of `number`, under the rule: refused with
         `text`, nothing sent."""
@@ -222,13 +256,16 @@ class Sweep(SweepCase):
     def setUp(self):
         _, _, trace = run("show ctrlcount")
         self.rows = rows_of(trace)
+        # Grouped by adapter and command, so that a shard asks few answers without a rule.
+        self.answers = sorted(((name, rule, answer) for name, rule, _, answer in self.rows if answer),
+                              key=lambda row: (row[1]["ioc"], row[2]))
         check("the trace of discovery holds every adapter's requests",
               {ioc for ioc, _, _ in requests(trace)} == set(NUMBER), str(len(trace)))
 
     def sweep(self, shard):
         # A command can tell only what an earlier one of the same failure did not: one per failure.
         told = set()
-        for i, (name, rule, mode) in enumerate(self.rows):
+        for i, (name, rule, mode, _) in enumerate(self.rows):
             if i % SHARDS != shard:
                 continue
             failure = self.check_count(name, rule, mode)
@@ -242,6 +279,9 @@ class Sweep(SweepCase):
             if own + 1 < 3:
                 after = text if read is None else "the controller numbers are uncertain: " + text
                 self.refused(name, rule, own + 1, after, status, (family + 1) % len(FAMILIES), adapters, trace)
+        for j, (name, rule, form) in enumerate(self.answers):
+            if j * SHARDS // len(self.answers) == shard:
+                self.check_answer(name, rule, form)
 
     @e2ecase.cases(list(range(SHARDS)), key=lambda n: "%02d" % n)
     def test_no_failed_read_moves_a_number(self, shard):
