@@ -7,9 +7,10 @@ Runs, once with each build, every run from the same state files in a folder of i
 - "builtin": the same forms on the frozen built-in hosts (a first run's, tests/e2e/builtin_2026_*);
 - "4x240": the reports of LARGE (in text and with J) on 4 controllers of 240 drives each
   (bench/call_show.py's host) without adapters;
-- "roads": the fault roads of the discovery and busy sweeps (bench/fault_roads.py), each once with J:
-  a fault rule at each distinct read of the sweeps' traces, once and always, derived at run time
-  from the runs of BEFORE;
+- "discovery", "raid-road", "busy": the fault roads of the discovery sweep (the adapters' and the
+  RAID library's) and of the busy sweep (bench/fault_roads.py), each once with J: a fault rule at
+  each distinct read of the sweeps' traces, once and always, derived at run time from the runs of
+  BEFORE;
 and compares:
 
 - standard output (the host's own clock masked: "System Time", the support log's "Date/Time"),
@@ -38,8 +39,8 @@ a release build, a sanitized clang build), not in what a run answers, writes or 
 build runs with ASAN_OPTIONS and UBSAN_OPTIONS that stop at the first report unless the environment
 names its own.
 
-Usage: bench/compare_builds.py BEFORE AFTER [--jobs N] [--hosts rich,builtin,4x240,roads] [--forms REGEX]
-                               [--keep DIR]
+Usage: bench/compare_builds.py BEFORE AFTER [--jobs N] [--hosts rich,builtin,4x240,discovery,raid-road,busy]
+                               [--forms REGEX] [--keep DIR]
 BEFORE and AFTER are build folders (holding bin/ravcli) or their bin/ folders. --forms picks the runs
 whose words, or a road's name, match. Exit status 0 when forms ran, none differs and none ended by
 a signal.
@@ -71,7 +72,7 @@ HOSTS = {
                 os.path.join(ROOT, "tests", "e2e", "builtin_2026_driver.json")),
     "4x240": None,  # built by build_host
 }
-ROADS = "roads"  # derived by fault_roads from the first build's runs
+ROADS = list(fault_roads.SWEEPS)  # the sweeps' fault roads, derived from the first build's runs
 
 # The adapters, a few reports and the help and version the shared list leaves out.
 MORE = [
@@ -164,9 +165,9 @@ def runs_of(hosts, before, forms):
     match `forms` (a regular expression, None: all)."""
     todo = []
     for h in hosts:
-        if h == ROADS:
+        if h in ROADS:
             found = [(words.split(), "%s (%s)" % (words, road), pinned(host, driver))
-                     for road, words, host, driver in fault_roads.roads(os.path.dirname(before))]
+                     for road, words, host, driver in fault_roads.roads(os.path.dirname(before), h)]
         else:
             states = fixed_states(h)
             found = [(line.split() + (["J"] if j else []), None, states) for line, j in forms_of(h)]
@@ -341,14 +342,14 @@ def main():
     ap.add_argument("before")
     ap.add_argument("after")
     ap.add_argument("--jobs", type=int, default=4)
-    ap.add_argument("--hosts", default=",".join(list(HOSTS) + [ROADS]),
+    ap.add_argument("--hosts", default=",".join(list(HOSTS) + ROADS),
                     help="the hosts to run on (default: %(default)s)")
     ap.add_argument("--forms", help="only the forms matching this regular expression")
     ap.add_argument("--keep", help="a folder for the runs (default: a temporary one, removed)")
     args = ap.parse_args()
     before, after = program(args.before), program(args.after)
     hosts = args.hosts.split(",")
-    known = list(HOSTS) + [ROADS]
+    known = list(HOSTS) + ROADS
     unknown = [h for h in hosts if h not in known]
     if unknown:
         sys.exit("unknown hosts: %s (known: %s)" % (", ".join(unknown), ", ".join(known)))

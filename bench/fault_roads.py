@@ -10,7 +10,9 @@ once at its first place; the busy sweep's rows are each a distinct read already.
 
 The sweeps derive their rows at run time from the traces of plain runs, so that a read added to a
 command later joins without a new row; here their own code derives them, with the build given, as
-one end-to-end case: a check of theirs that fails (a command without reads) fails the derivation.
+one end-to-end case per sweep: a check of theirs that fails (a command without reads) fails the
+derivation. SWEEPS names the three: "discovery" (the adapters' discovery), "raid-road" (the RAID
+library's) and "busy".
 """
 
 import os
@@ -30,42 +32,54 @@ def _kept(mode, rule):
     return mode == discovery.ALWAYS or (mode == discovery.ONCE and rule.get("after") == 0)
 
 
-def _rows():
-    """(name, words, RAID host, driver host) of every road, in the sweeps' order."""
-    found = []
+def _discovery():
+    """`show ctrlcount` with each request and page of the adapters' discovery failed."""
     _, _, trace = discovery.run("show ctrlcount")
-    for name, rule, mode in discovery.rows_of(trace):
-        if _kept(mode, rule):
-            found.append(("discovery: " + name, "show ctrlcount J", discovery.HOST,
-                          dict(discovery.DRIVER, faults=[rule])))
+    return [(name, "show ctrlcount J", discovery.HOST, dict(discovery.DRIVER, faults=[rule]))
+            for name, rule, mode in discovery.rows_of(trace) if _kept(mode, rule)]
+
+
+def _raid_road():
+    """`show ctrlcount` with each packet of the RAID library's road failed."""
     plain, _ = discovery.raid_run("show ctrlcount")
-    for name, rule, mode in discovery.raid_rows(plain):
-        if _kept(mode, rule):
-            found.append(("RAID road: " + name, "show ctrlcount J", dict(discovery.RAID_HOST, faults=[rule]),
-                          discovery.RAID_DRIVER))
+    return [(name, "show ctrlcount J", dict(discovery.RAID_HOST, faults=[rule]), discovery.RAID_DRIVER)
+            for name, rule, mode in discovery.raid_rows(plain) if _kept(mode, rule)]
+
+
+def _busy():
+    """Each command of the busy sweep's table with each of its reads after numbering busy."""
+    found = []
     host, driver = busy.hosts()
     for kind in (busy.RAID, busy.IT, busy.IR3):
         for line, _, key, mode, rules, _, _ in busy.kind_rows(kind):
             raid, adapters = (rules, []) if kind == busy.RAID else ([], rules)
-            found.append(("busy: %s: %s %s" % (line, key, mode), line + " J", dict(host, faults=raid),
+            found.append(("%s: %s %s" % (line, key, mode), line + " J", dict(host, faults=raid),
                           dict(driver, faults=adapters)))
     return found
 
 
+# The sweeps by the names compare_builds gives their roads, in the order it runs them.
+SWEEPS = {"discovery": _discovery, "raid-road": _raid_road, "busy": _busy}
+
+
 class _Derivation(e2ecase.Case):
+    def __init__(self, sweep):
+        super().__init__()
+        self.sweep = sweep
+
     def runTest(self):
-        self.roads = _rows()
+        self.roads = [("%s: %s" % (self.sweep, name),) + tuple(rest) for name, *rest in SWEEPS[self.sweep]()]
 
 
-def roads(bindir):
-    """[(name, words, RAID host document, driver host document)] of every road, derived from the
-    runs of the build whose binaries are in `bindir`; exits the program when the sweeps' own checks
-    fail."""
+def roads(bindir, sweep):
+    """[(name, words, RAID host document, driver host document)] of every road of the sweep named
+    (a key of SWEEPS), derived from the runs of the build whose binaries are in `bindir`; exits the
+    program when the sweep's own checks fail."""
     simhost.BIN = bindir
-    case = _Derivation()
+    case = _Derivation(sweep)
     result = unittest.TestResult()
     case.run(result)
     problems = result.failures + result.errors
     if problems:
-        sys.exit("the sweeps' roads could not be derived:\n" + "\n".join(text for _, text in problems))
+        sys.exit("the roads of %s could not be derived:\n" % sweep + "\n".join(text for _, text in problems))
     return case.roads

@@ -143,21 +143,20 @@ BUSY_ROAD = "grep -q '\"status\": 32838' simhost.json"
 class Roads(e2ecase.Case):
     shards = 3
 
-    # (name, the roads, what the other build does after a run of a busy road, whether the first
-    # build is that other one too, the roads named as ended by a signal)
+    # (name, the sweep, its roads, what the other build does after a run of a busy road, whether the
+    # first build is that other one too, the roads named as ended by a signal)
     @e2ecase.cases([
         # The IT adapter's locate hands the driver a sense buffer: the same on every run.
-        ("the same build", "RAID road: 1\\.0 ctrl 0 busy always|start locate J \\(busy: .*function=0x18", "",
-         False, []),
-        ("a crash after a busy answer", "RAID road: 1\\.0 ctrl 0 (busy|status 1) always",
-         BUSY_ROAD + " && kill -SEGV $$", False, ["RAID road: 1.0 ctrl 0 busy always"]),
+        ("the same build", "busy", "start locate J \\(busy: .*function=0x18", "", False, []),
+        ("a crash after a busy answer", "raid-road", "1\\.0 ctrl 0 (busy|status 1) always",
+         BUSY_ROAD + " && kill -SEGV $$", False, ["raid-road: 1.0 ctrl 0 busy always"]),
         # As a shell reports a crash of the program it started; both builds alike differ in nothing.
-        ("both builds crash alike", "RAID road: 1\\.0 ctrl 0 (busy|status 1) always",
-         BUSY_ROAD + " && status=139", True, ["RAID road: 1.0 ctrl 0 busy always"]),
+        ("both builds crash alike", "raid-road", "1\\.0 ctrl 0 (busy|status 1) always", BUSY_ROAD + " && status=139",
+         True, ["raid-road: 1.0 ctrl 0 busy always"]),
     ])
-    def test_roads(self, name, forms, after, both, crashed):
+    def test_roads(self, name, sweep, forms, after, both, crashed):
         other = wrapper(os.path.join(self.scratch(), "other"), after=after) if after else simhost.BIN
-        done = compare(other, "roads", forms, before=other if both else simhost.BIN)
+        done = compare(other, sweep, forms, before=other if both else simhost.BIN)
         said = re.findall(r"^SIGNAL .* \((.*)\): the (\w+) build ended by signal 11$", done.stdout, re.M)
         builds = ["after", "before"] if both else ["after"]
         expect("%s: the roads ended by a signal" % name, sorted(said),
