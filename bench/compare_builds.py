@@ -7,6 +7,10 @@ Runs, once with each build, every run from the same state files in a folder of i
 - "builtin": the same forms on the frozen built-in hosts (a first run's, tests/e2e/builtin_2026_*);
 - "4x240": the reports of LARGE (in text and with J) on 4 controllers of 240 drives each
   (bench/call_show.py's host) without adapters;
+- "discovery", "raid-road", "busy": the fault roads of the discovery sweep (the adapters' and the
+  RAID library's) and of the busy sweep (bench/fault_roads.py), each once with J: a fault rule at
+  each distinct read of the sweeps' traces, once and always, derived at run time from the runs of
+  BEFORE;
 and compares:
 
 - standard output (the host's own clock masked: "System Time", the support log's "Date/Time"),
@@ -24,19 +28,22 @@ and compares:
   that end the log's blocks of 64 KiB left out, as the added lines move them).
 
 The host's clock stands still ("simClock" stepped from a fixed time) and the driver does not sleep,
-so a run depends on nothing but its build. A form whose runs differ is run again with the second
-build: when that run differs from the second build's first, the form is reported as unsteady (it
-depends on time or order, not on the build) rather than as a difference.
+so a run depends on nothing but its build. Standard output is a pipe, as a script reads it. A run
+that ends by a signal (a crash, an abort) fails by itself, whatever the other build did. A form
+whose runs differ is run again with the second build: when that run differs from the second
+build's first, the form is reported as unsteady (it depends on time or order, not on the build)
+rather than as a difference.
 
 Nothing else is masked: the builds may differ in their optimisation and their checks (a test build,
 a release build, a sanitized clang build), not in what a run answers, writes or logs. A sanitized
 build runs with ASAN_OPTIONS and UBSAN_OPTIONS that stop at the first report unless the environment
 names its own.
 
-Usage: bench/compare_builds.py BEFORE AFTER [--jobs N] [--hosts rich,builtin,4x240] [--forms REGEX]
-                               [--keep DIR]
-BEFORE and AFTER are build folders (holding bin/ravcli) or their bin/ folders. Exit status 0 when
-forms ran and none differs.
+Usage: bench/compare_builds.py BEFORE AFTER [--jobs N] [--hosts rich,builtin,4x240,discovery,raid-road,busy]
+                               [--forms REGEX] [--keep DIR]
+BEFORE and AFTER are build folders (holding bin/ravcli) or their bin/ folders. --forms picks the runs
+whose words, or a road's name, match. Exit status 0 when forms ran, none differs and none ended by
+a signal.
 """
 
 import argparse
@@ -46,6 +53,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -54,6 +62,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path[:0] = [os.path.join(ROOT, "tests", "e2e"), os.path.join(ROOT, "bench")]
 import simhost  # noqa: E402
 from call_show import build_host  # noqa: E402
+import fault_roads  # noqa: E402
 
 LINES = os.path.join(ROOT, "tests", "e2e", "command_lines.txt")
 HOSTS = {
@@ -63,6 +72,7 @@ HOSTS = {
                 os.path.join(ROOT, "tests", "e2e", "builtin_2026_driver.json")),
     "4x240": None,  # built by build_host
 }
+ROADS = list(fault_roads.SWEEPS)  # the sweeps' fault roads, derived from the first build's runs
 
 # The adapters, a few reports and the help and version the shared list leaves out.
 MORE = [
@@ -110,7 +120,7 @@ def command_lines():
         return [line.strip() for line in f if line.strip() and not line.startswith("#")]
 
 
-def forms(host):
+def forms_of(host):
     if host == "4x240":
         lines = LARGE
     else:
@@ -131,17 +141,41 @@ def program(folder):
     sys.exit("no ravcli in %s" % folder)
 
 
-def fixed_states(name):
-    if HOSTS[name] is None:
-        host, driver = build_host(4, 240), dict(simhost.NO_ADAPTERS)
-    else:
-        with open(HOSTS[name][0]) as f:
-            host = json.load(f)
-        with open(HOSTS[name][1]) as f:
-            driver = json.load(f)
+def pinned(host, driver):
+    """The texts of the state files of a RAID host and a driver host (documents), the host's clock
+    standing at FIXED_MS and the driver's sleeps instant."""
+    host, driver = json.loads(json.dumps(host)), json.loads(json.dumps(driver))
     host["simClock"] = {"step": 60, "nowMs": FIXED_MS}
     driver.setdefault("driver", {})["sleepPerMille"] = 0
     return json.dumps(host, indent=2), json.dumps(driver, indent=2)
+
+
+def fixed_states(name):
+    if HOSTS[name] is None:
+        return pinned(build_host(4, 240), simhost.NO_ADAPTERS)
+    with open(HOSTS[name][0]) as f:
+        host = json.load(f)
+    with open(HOSTS[name][1]) as f:
+        driver = json.load(f)
+    return pinned(host, driver)
+
+
+def runs_of(hosts, before, forms):
+    """(name, words, state texts) of every run on the hosts named, those whose words or road
+    match `forms` (a regular expression, None: all)."""
+    todo = []
+    for h in hosts:
+        if h in ROADS:
+            found = [(words.split(), "%s (%s)" % (words, road), pinned(host, driver))
+                     for road, words, host, driver in fault_roads.roads(os.path.dirname(before), h)]
+        else:
+            states = fixed_states(h)
+            found = [(line.split() + (["J"] if j else []), None, states) for line, j in forms_of(h)]
+        for words, road, states in found:
+            name = road or "%s (%s)" % (" ".join(words), h)
+            if not forms or re.search(forms, road or " ".join(words)):
+                todo.append((name, words, states))
+    return todo
 
 
 def mask(data):
@@ -191,6 +225,21 @@ def run(exe, words, states, work):
         else:
             items["file " + name] = data
     return items
+
+
+# A run started directly ends by a signal as a negative status; a shell between reports 128 + the
+# signal. An exit status is a status's low byte, any number (0x4091 exits 145), so only the signals
+# of a crash are read so.
+CRASHES = {128 + s for s in (signal.SIGILL, signal.SIGTRAP, signal.SIGABRT, signal.SIGBUS, signal.SIGFPE,
+                             signal.SIGKILL, signal.SIGSEGV, signal.SIGSYS)}
+
+
+def signalled(items):
+    """The signal that ended the run whose items these are, None when it exited."""
+    code = int(items["exit status"])
+    if code < 0:
+        return -code
+    return code - 128 if code in CRASHES else None
 
 
 def sanitized(exe):
@@ -293,40 +342,45 @@ def main():
     ap.add_argument("before")
     ap.add_argument("after")
     ap.add_argument("--jobs", type=int, default=4)
-    ap.add_argument("--hosts", default=",".join(HOSTS), help="the hosts to run on (default: %(default)s)")
+    ap.add_argument("--hosts", default=",".join(list(HOSTS) + ROADS),
+                    help="the hosts to run on (default: %(default)s)")
     ap.add_argument("--forms", help="only the forms matching this regular expression")
     ap.add_argument("--keep", help="a folder for the runs (default: a temporary one, removed)")
     args = ap.parse_args()
     before, after = program(args.before), program(args.after)
     hosts = args.hosts.split(",")
-    unknown = [h for h in hosts if h not in HOSTS]
+    known = list(HOSTS) + ROADS
+    unknown = [h for h in hosts if h not in known]
     if unknown:
-        sys.exit("unknown hosts: %s (known: %s)" % (", ".join(unknown), ", ".join(HOSTS)))
-    states = {h: fixed_states(h) for h in hosts}
+        sys.exit("unknown hosts: %s (known: %s)" % (", ".join(unknown), ", ".join(known)))
     checked = {(True, False): 0, (False, True): 1}.get((sanitized(before), sanitized(after)))
-    todo = [(h, line, j) for h in hosts for line, j in forms(h) if not args.forms or re.search(args.forms, line)]
-    scratch = args.keep or tempfile.mkdtemp(prefix="ravcli-compare-")
+    todo = runs_of(hosts, before, args.forms)
+    # Absolute: each run's state and trace paths are read in its own folder.
+    scratch = os.path.abspath(args.keep) if args.keep else tempfile.mkdtemp(prefix="ravcli-compare-")
     os.makedirs(scratch, exist_ok=True)
 
     def one(numbered):
-        index, (host, line, j) = numbered
-        words = line.split() + (["J"] if j else [])
+        index, (name, words, states) = numbered
         work = os.path.join(scratch, "run%04d" % index)
-        a, b = run(before, words, states[host], work), run(after, words, states[host], work)
+        a, b = run(before, words, states, work), run(after, words, states, work)
+        signals = [(build, signalled(items)) for build, items in (("before", a), ("after", b))
+                   if signalled(items) is not None]
         differing, detail = differences(a, b, checked)
         steady = True
         if differing:
-            again = run(after, words, states[host], work)
+            again = run(after, words, states, work)
             steady = not differences(b, again)[0]
         traced = b"reply=" in a.get("trace trace.txt", b"") and b"reply=" in b.get("trace trace.txt", b"")
-        return "%s (%s)" % (" ".join(words), host), differing, detail, steady, traced, len(a)
+        return name, differing, detail, steady, traced, len(a), signals
 
     results = []
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             for result in pool.map(one, enumerate(todo)):
                 results.append(result)
-                name, differing, detail, steady, _, _ = result
+                name, differing, detail, steady, _, _, signals = result
+                for build, number in signals:
+                    print("SIGNAL %s: the %s build ended by signal %d" % (name, build, number))
                 if differing:
                     print("%s %s: %s" % ("DIFFERS" if steady else "UNSTEADY", name, ", ".join(differing)))
                     if detail:
@@ -337,12 +391,14 @@ def main():
     differ = [r for r in results if r[1] and r[3]]
     unsteady = [r for r in results if r[1] and not r[3]]
     untraced = [r for r in results if not r[4]]
+    crashed = [r for r in results if r[6]]
     items = sum(r[5] for r in results)
-    print("%d runs per build, %d items compared: %d differ, %d unsteady; reply digests in %d of %d traces" %
-          (len(results), items, len(differ), len(unsteady), len(results) - len(untraced), len(results)))
+    print("%d runs per build, %d items compared: %d differ, %d unsteady, %d ended by a signal; reply digests in "
+          "%d of %d traces" % (len(results), items, len(differ), len(unsteady), len(crashed),
+                               len(results) - len(untraced), len(results)))
     if not results:
         print("no form to run")
-    return 1 if differ or unsteady or not results else 0
+    return 1 if differ or unsteady or crashed or not results else 0
 
 
 if __name__ == "__main__":

@@ -26,6 +26,7 @@ uint32_t FireSEPRequest(uint32_t ctrlId, uint8_t* request32) {
     uint8_t reply[32];
     uint8_t sense[256];
     std::memset(reply, 0, sizeof(reply));
+    std::memset(sense, 0, sizeof(sense));
     QX_MPI_IOCTL_S r = MpiExchange(ctrlId, request32, 32, reply, sizeof(reply));
     r.timeout = kMinTimeout;
     r.pSenseData = sense;

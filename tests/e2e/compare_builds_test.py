@@ -1,6 +1,7 @@
 """bench/compare_builds.py holds a build to another's answers: a build that answers one size or one
 model differently fails it, on every host it runs; what cannot be the same (a sanitizer's own lines)
-passes."""
+passes. On the fault roads of the sweeps a run that ends by a signal fails it, in either build or
+both."""
 
 import os
 import re
@@ -8,6 +9,7 @@ import subprocess
 import sys
 
 import e2ecase
+from e2ecase import expect, check
 import simhost
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
@@ -51,8 +53,8 @@ def calls(*pairs):
     return [line for a, b in pairs for line in getter(a) + getter(b)]
 
 
-def compare(other, host, forms):
-    return subprocess.run([sys.executable, "-S", TOOL, simhost.BIN, other, "--hosts", host, "--forms", forms, "--jobs", "2"],
+def compare(other, host, forms, before=simhost.BIN):
+    return subprocess.run([sys.executable, "-S", TOOL, before, other, "--hosts", host, "--forms", forms, "--jobs", "2"],
                           stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
 
 
@@ -131,6 +133,38 @@ class Compare(e2ecase.Case):
         done = compare(simhost.BIN, "rich", "^no such form$")
         self.expect("exit status", done.returncode, 1)
         self.check("said", "no form to run" in done.stdout, done.stdout)
+
+
+# A run whose RAID host holds a rule answering busy (0x8046) after it: the road's own rule, which the
+# host keeps.
+BUSY_ROAD = "grep -q '\"status\": 32838' simhost.json"
+
+
+class Roads(e2ecase.Case):
+    shards = 3
+
+    # (name, the sweep, its roads, what the other build does after a run of a busy road, whether the
+    # first build is that other one too, the roads named as ended by a signal)
+    @e2ecase.cases([
+        # The IT adapter's locate hands the driver a sense buffer: the same on every run.
+        ("the same build", "busy", "start locate J \\(busy: .*function=0x18", "", False, []),
+        ("a crash after a busy answer", "raid-road", "1\\.0 ctrl 0 (busy|status 1) always",
+         BUSY_ROAD + " && kill -SEGV $$", False, ["raid-road: 1.0 ctrl 0 busy always"]),
+        # As a shell reports a crash of the program it started; both builds alike differ in nothing.
+        ("both builds crash alike", "raid-road", "1\\.0 ctrl 0 (busy|status 1) always", BUSY_ROAD + " && status=139",
+         True, ["raid-road: 1.0 ctrl 0 busy always"]),
+    ])
+    def test_roads(self, name, sweep, forms, after, both, crashed):
+        other = wrapper(os.path.join(self.scratch(), "other"), after=after) if after else simhost.BIN
+        done = compare(other, sweep, forms, before=other if both else simhost.BIN)
+        said = re.findall(r"^SIGNAL .* \((.*)\): the (\w+) build ended by signal 11$", done.stdout, re.M)
+        builds = ["after", "before"] if both else ["after"]
+        expect("%s: the roads ended by a signal" % name, sorted(said),
+               sorted((road, build) for road in crashed for build in builds))
+        ran = re.search(r"^(\d+) runs per build", done.stdout, re.M)
+        check("%s: roads ran" % name, ran is not None and int(ran.group(1)) >= 2, done.stdout + done.stderr)
+        check("%s: exit status %d" % (name, done.returncode), done.returncode == (1 if crashed else 0),
+              done.stdout[-3000:])
 
 
 if __name__ == "__main__":
