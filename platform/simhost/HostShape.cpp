@@ -324,11 +324,10 @@ const simcore::Shape& controllerShape() { return kController; }
 
 namespace {
 
-// The checks run at the process's end too, in the write-back: no static they use is destroyed.
 const json& listIn(const json& object, const char* member) {
-    static const json* const empty = new json(json::array());
+    static const json empty = json::array();
     const json* found = simcore::findMember(object, member);
-    return found != nullptr ? *found : *empty;
+    return found != nullptr ? *found : empty;
 }
 
 uint64_t idOf(const json& item, const char* member) {
