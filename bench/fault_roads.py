@@ -36,7 +36,7 @@ def _discovery():
     """`show ctrlcount` with each request and page of the adapters' discovery failed."""
     _, _, trace = discovery.run("show ctrlcount")
     return [(name, "show ctrlcount J", discovery.HOST, dict(discovery.DRIVER, faults=[rule]))
-            for name, rule, mode in discovery.rows_of(trace) if _kept(mode, rule)]
+            for name, rule, mode, *_ in discovery.rows_of(trace) if _kept(mode, rule)]
 
 
 def _raid_road():
