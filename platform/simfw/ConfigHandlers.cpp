@@ -114,8 +114,9 @@ public:
                     entry["drives"].push_back(json{{"missing", true}});
                     continue;
                 }
-                entry["drives"].push_back(json{{"deviceId", a.pd[k].deviceId}});
                 json* d = findDrive(ctrl, a.pd[k].deviceId);
+                // The record's size per drive, whatever the coercion mode is now.
+                entry["drives"].push_back(memberRow(ctrl, a.size, *d));
                 (*d)["state"] = driveStateName(rowState(a.pd[k].fwState));
             }
             ctrl["arrays"].push_back(entry);
@@ -185,14 +186,24 @@ public:
             VX_SPARE s;
             std::memcpy(&s, record + configSpareOffset(layout, header.arrayCount, header.logDrvCount, m), sizeof(s));
             json spare = {{"deviceId", s.deviceId}};
+            // A global spare may serve every array the record brings, a dedicated one those it names.
+            std::vector<uint64_t> served;
+            for (const ConfigArray& a : newArrays) served.push_back(a.size);
             if (s.spareType & kSpareDedicated) {
                 spare["dedicatedTo"] = json::array();
-                for (uint32_t k = 0; k < s.arrayCount; ++k) spare["dedicatedTo"].push_back(s.arrayRef[k]);
+                served.clear();
+                for (uint32_t k = 0; k < s.arrayCount; ++k) {
+                    spare["dedicatedTo"].push_back(s.arrayRef[k]);
+                    const json* a = findArray(ctrl, s.arrayRef[k]);
+                    if (a != nullptr) served.push_back(num(*a, "sizeBlocks"));
+                }
             }
             if (s.spareType & kSpareRevertible) spare["revertible"] = true;
             if (s.spareType & kSpareEnclAffinity) spare["enclosureAffinity"] = true;
+            json& d = *findDrive(ctrl, s.deviceId);
+            spare[kKeptBlocks] = heldSpareBlocks(ctrl, d, served);
             ctrl["spares"].push_back(spare);
-            (*findDrive(ctrl, s.deviceId))["state"] = "hotSpare";
+            d["state"] = "hotSpare";
         }
     }
 
@@ -449,6 +460,8 @@ uint32_t makeSpare(Context& c) {
     }
     if (s.spareType & kSpareRevertible) spare["revertible"] = true;
     if (s.spareType & kSpareEnclAffinity) spare["enclosureAffinity"] = true;
+    // Its size is fixed now, as a member's is when it joins.
+    spare[kKeptBlocks] = coercedBlocks(c.ctrl, *d);
     if (!c.ctrl.contains("spares")) c.ctrl["spares"] = json::array();
     c.ctrl["spares"].push_back(spare);
     (*d)["state"] = "hotSpare";

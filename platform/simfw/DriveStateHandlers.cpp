@@ -157,7 +157,7 @@ uint32_t missingReplace(Context& c) {
     if (!entry.contains("missing") || row >= dataRows(c.ctrl, *a)) return VX_STAT_WRONG_STATE;
     const uint32_t fits = checkJoiner(c.ctrl, buildCtrlInfo(c.ctrl), *a, *d);
     if (fits != VX_STAT_OK) return fits;
-    entry = {{"deviceId", num(*d, "deviceId")}};
+    entry = memberRow(c.ctrl, num(*a, "sizeBlocks"), *d);
     logRowEvent(c.ctrl, *d, num(*a, "ref"), row, kEvtMissingReplaced);
     (*d)["state"] = driveStateName(kPdOffline);
     (*d)["seqNum"] = (num(*d, "seqNum") + 1) & 0xFFFF;

@@ -11,6 +11,7 @@
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
 #include "platform/simfw/Clock.h"
+#include "platform/simfw/ConfigRules.h"
 #include "platform/simfw/EventLog.h"
 #include "platform/simfw/ForeignModel.h"
 #include "platform/simfw/Handlers.h"
@@ -60,12 +61,99 @@ bool selected(const json& ctrl, uint8_t index, std::vector<size_t>* out) {
     return true;
 }
 
+// The primary level of the configuration's LDs on its array `ref` (0 without any).
+uint8_t levelIn(const json& config, uint64_t ref) {
+    for (const json& ld : listIn(config, "logicalDrives"))
+        for (const json& span : listIn(ld, "spans"))
+            if (num(span, "array", 0xFFFF) == ref) return static_cast<uint8_t>(num(memberOf(ld, "raid"), "primary"));
+    return 0;
+}
+
+// The sizes per drive of the configuration's arrays a spare of it may serve: those it is dedicated
+// to, every one for a global spare.
+std::vector<uint64_t> servedSizes(const json& config, const json& spare) {
+    std::vector<uint64_t> sizes;
+    const json& to = listIn(spare, "dedicatedTo");
+    for (const json& a : listIn(config, "arrays")) {
+        bool serves = to.empty();
+        for (const json& ref : to) {
+            uint64_t n = 0;
+            serves = serves || (simhost::readNumber(ref, &n) && n == num(a, "ref", 0xFFFF));
+        }
+        if (serves) sizes.push_back(num(a, "sizeBlocks"));
+    }
+    return sizes;
+}
+
+// The controller as an import meets it: its own configuration, without the foreign ones its
+// drives carry.
+json ownView(const json& ctrl) {
+    return json{{"profile", profileOf(ctrl)},
+                {"drives", listIn(ctrl, "drives")},
+                {"arrays", listIn(ctrl, "arrays")},
+                {"logicalDrives", listIn(ctrl, "logicalDrives")},
+                {"spares", listIn(ctrl, "spares")}};
+}
+
+// The status an import of the configuration answers: every present drive joins its array as a
+// drive of an array new in a configuration add does (held to its whole size: the array keeps its
+// size per drive), every spare is made as such a spare is.
+uint32_t checkImport(const json& own, const VX_CTRL_INFO& info, const json& config) {
+    for (const json& a : listIn(config, "arrays"))
+        for (const json& e : listIn(a, "drives")) {
+            if (isMissing(e)) continue;
+            const json* d = findDrive(own, static_cast<uint32_t>(num(e, "deviceId", 0xFFFF)));
+            if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+            const uint32_t status = checkJoiner(own, info, a, *d, false, true);
+            if (status != VX_STAT_OK) return status;
+        }
+    for (const json& s : listIn(config, "spares")) {
+        const json* d = findDrive(own, static_cast<uint32_t>(num(s, "deviceId", 0xFFFF)));
+        if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+        uint32_t status = checkJoinerState(own, *d);
+        for (const json& ref : listIn(s, "dedicatedTo")) {
+            uint64_t n = 0;
+            simhost::readNumber(ref, &n);
+            for (const json& a : listIn(config, "arrays"))
+                if (status == VX_STAT_OK && num(a, "ref", 0xFFFF) == n)
+                    status = checkDedicatedSpare(own, info, a, levelIn(config, n), *d, true);
+        }
+        if (status != VX_STAT_OK) return status;
+    }
+    return VX_STAT_OK;
+}
+
+// The chosen configurations an import takes, and the status of the first it refuses (0: none).
+struct ImportChoice {
+    std::vector<size_t> taken;
+    std::set<size_t> refused;
+    uint32_t status = VX_STAT_OK;
+};
+
+ImportChoice importChoice(const json& ctrl, const std::vector<size_t>& chosen) {
+    ImportChoice choice;
+    const json own = ownView(ctrl);
+    const VX_CTRL_INFO info = buildCtrlInfo(ctrl);
+    for (size_t i : chosen) {
+        const uint32_t status = checkImport(own, info, ctrl["foreignConfigs"][i]);
+        if (status == VX_STAT_OK) {
+            choice.taken.push_back(i);
+            continue;
+        }
+        choice.refused.insert(i);
+        if (choice.status == VX_STAT_OK) choice.status = status;
+    }
+    return choice;
+}
+
 // The chosen configurations merged into one, array references made unique (and, for the
 // preview or an import, clear of the controller's own), LD target ids likewise. The drives'
-// states are those the configuration gives them: as recorded, or online once imported.
+// states are those the configuration gives them: as recorded, or, once imported, online members
+// with the size they join with and spares; a configuration the import refuses keeps them as they
+// are.
 class Merge {
 public:
-    Merge(const json& ctrl, bool afterImport) : afterImport(afterImport) {
+    Merge(const json& ctrl, bool afterImport) : ctrl(ctrl), afterImport(afterImport) {
         if (afterImport) {
             for (const json& a : listIn(ctrl, "arrays")) refs.insert(static_cast<uint32_t>(num(a, "ref")));
             for (const json& ld : listIn(ctrl, "logicalDrives"))
@@ -80,7 +168,8 @@ public:
     }
 
     // False when no target id is left for an LD.
-    bool add(const json& config) {
+    bool add(const json& config, bool refused = false) {
+        const bool imported = afterImport && !refused;
         std::map<uint32_t, uint32_t> newRef;
         for (const json& a : listIn(config, "arrays")) {
             uint32_t ref = static_cast<uint32_t>(num(a, "ref"));
@@ -90,10 +179,15 @@ public:
             newRef[ref] = to;
             json copy = a;
             copy["ref"] = to;
+            json& rows = copy["drives"];
+            for (size_t k = 0; rows.is_array() && k < rows.size(); ++k) {
+                if (isMissing(rows[k])) continue;
+                const uint32_t id = static_cast<uint32_t>(num(rows[k], "deviceId"));
+                const json* d = findDrive(ctrl, id);
+                if (imported && d != nullptr) rows[k] = memberRow(ctrl, num(a, "sizeBlocks"), *d);
+                if (!refused) setState(id, imported ? "online" : text(rows[k], "state"));
+            }
             view["arrays"].push_back(copy);
-            for (const json& e : listIn(a, "drives"))
-                if (!isMissing(e))
-                    setState(static_cast<uint32_t>(num(e, "deviceId")), afterImport ? "online" : text(e, "state"));
         }
         for (const json& ld : listIn(config, "logicalDrives")) {
             uint32_t target = static_cast<uint32_t>(num(ld, "targetId"));
@@ -116,8 +210,10 @@ public:
                     simhost::readNumber(ref, &n);
                     ref = newRef[static_cast<uint32_t>(n)];
                 }
+            const json* d = findDrive(ctrl, static_cast<uint32_t>(num(s, "deviceId")));
+            if (imported && d != nullptr) copy[kKeptBlocks] = heldSpareBlocks(ctrl, *d, servedSizes(config, s));
             view["spares"].push_back(copy);
-            setState(static_cast<uint32_t>(num(s, "deviceId")), "hotSpare");
+            if (!refused) setState(static_cast<uint32_t>(num(s, "deviceId")), "hotSpare");
         }
         return true;
     }
@@ -131,18 +227,18 @@ private:
         if (d != nullptr) (*d)["state"] = driveStateCode(state, &code) ? state : std::string("online");
     }
 
+    const json& ctrl;
     bool afterImport;
     uint32_t maxLds = 0;
     std::set<uint32_t> refs, targets;
     json view;
 };
 
-uint32_t mergeSelected(const json& ctrl, uint8_t index, bool afterImport, json* out) {
-    std::vector<size_t> chosen;
-    if (!selected(ctrl, index, &chosen)) return VX_STAT_INVALID_ARGUMENTS;
+uint32_t mergeSelected(const json& ctrl, const std::vector<size_t>& chosen, bool afterImport,
+                       const std::set<size_t>& refused, json* out) {
     Merge merge(ctrl, afterImport);
     for (size_t i : chosen)
-        if (!merge.add(ctrl["foreignConfigs"][i])) return VX_STAT_MAX_LDS_REACHED;
+        if (!merge.add(ctrl["foreignConfigs"][i], refused.count(i) != 0)) return VX_STAT_MAX_LDS_REACHED;
     *out = merge.merged();
     return VX_STAT_OK;
 }
@@ -154,9 +250,20 @@ uint32_t scan(Context& c) {
     return c.reply(reply, sizeof(reply));
 }
 
+// The preview gives the configurations an import takes the references it gives them, then shows
+// those it refuses as they stand, still foreign.
 uint32_t readForeign(Context& c, bool afterImport) {
+    std::vector<size_t> chosen;
+    if (!selected(c.ctrl, c.mboxByte(0), &chosen)) return VX_STAT_INVALID_ARGUMENTS;
+    std::set<size_t> refused;
+    if (afterImport) {
+        ImportChoice choice = importChoice(c.ctrl, chosen);
+        refused = choice.refused;
+        chosen = choice.taken;
+        chosen.insert(chosen.end(), refused.begin(), refused.end());
+    }
     json merged;
-    uint32_t status = mergeSelected(c.ctrl, c.mboxByte(0), afterImport, &merged);
+    uint32_t status = mergeSelected(c.ctrl, chosen, afterImport, refused, &merged);
     if (status != VX_STAT_OK) return status;
     std::vector<uint8_t> record = buildConfig(merged);
     return c.reply(record.data(), record.size());
@@ -170,6 +277,8 @@ void dropSelected(json& ctrl, std::vector<size_t> chosen) {
     for (size_t k = chosen.size(); k-- > 0;) ctrl["foreignConfigs"].erase(chosen[k]);
 }
 
+// A configuration whose drives could not join its arrays is refused with the status of the check,
+// nothing of it taken and still foreign; the others are imported as they would be alone.
 uint32_t importForeign(Context& c) {
     std::vector<size_t> chosen;
     if (!selected(c.ctrl, c.mboxByte(0), &chosen)) return VX_STAT_INVALID_ARGUMENTS;
@@ -177,8 +286,10 @@ uint32_t importForeign(Context& c) {
     for (size_t i : chosen)
         for (uint32_t id : drivesOf(c.ctrl["foreignConfigs"][i]))
             if (isLockedDrive(c.ctrl, id)) return kStatSecurityNotValid;
+    const ImportChoice choice = importChoice(c.ctrl, chosen);
+    if (choice.taken.empty()) return choice.status;
     json merged;
-    uint32_t status = mergeSelected(c.ctrl, c.mboxByte(0), true, &merged);
+    uint32_t status = mergeSelected(c.ctrl, choice.taken, true, std::set<size_t>(), &merged);
     if (status != VX_STAT_OK) return status;
     for (const char* list : {"arrays", "logicalDrives", "spares"}) {
         if (!c.ctrl.contains(list)) c.ctrl[list] = json::array();
@@ -200,10 +311,10 @@ uint32_t importForeign(Context& c) {
         json* d = findDrive(c.ctrl, static_cast<uint32_t>(num(s, "deviceId")));
         if (d != nullptr) (*d)["state"] = "hotSpare";
     }
-    dropSelected(c.ctrl, chosen);
+    dropSelected(c.ctrl, choice.taken);
     logControllerEvent(c.ctrl, kEvtForeignImported);
     c.changed();
-    return VX_STAT_OK;
+    return choice.status;
 }
 
 uint32_t clearForeign(Context& c) {

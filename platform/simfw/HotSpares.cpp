@@ -110,9 +110,11 @@ size_t chooseSpare(const json& ctrl, const json& array, const json* left, bool* 
 // A spare takes the place of the array's row; the drive that left (when still there) is no member.
 void takeOver(json& ctrl, json& array, size_t row, const json& left, size_t spareIndex) {
     const json spare = ctrl["spares"][spareIndex];
-    dropSpare(ctrl, num(spare, "deviceId"));
     json* d = findDrive(ctrl, static_cast<uint32_t>(num(spare, "deviceId")));
-    array["drives"][row] = {{"deviceId", num(spare, "deviceId")}};
+    // It joins with the size it was made with.
+    const json taken = memberRow(ctrl, num(array, "sizeBlocks"), *d);
+    dropSpare(ctrl, num(spare, "deviceId"));
+    array["drives"][row] = taken;
     (*d)["revertTo"] = {{"spare", spare},
                         {"deviceId", num(left, "deviceId", 0xFFFF)},
                         {"enclosure", num(left, "enclosure", 0xFFFF)},
@@ -334,7 +336,7 @@ void finishCopyback(json& ctrl, json& source) {
     size_t row = 0;
     json* a = arrayOf(ctrl, static_cast<uint32_t>(num(source, "deviceId")), &row);
     if (target == nullptr || a == nullptr) return;
-    (*a)["drives"][row] = {{"deviceId", targetId}};
+    (*a)["drives"][row] = memberRow(ctrl, num(*a, "sizeBlocks"), *target);
     dropSpare(ctrl, targetId);
     logCopybackEvent(ctrl, *target, source, kEvtCopybackDone);
     changeDriveState(ctrl, *target, kPdOnline);

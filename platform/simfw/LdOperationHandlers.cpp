@@ -341,8 +341,9 @@ uint32_t reconStart(Context& c) {
         (*ld)["recon"]["rows"] = members;
         json* grown = findArray(c.ctrl, static_cast<uint32_t>(num(spans[0], "array", 0xFFFF)));
         for (const json& id : drives) {
-            (*grown)["drives"].push_back({{"deviceId", id}});
-            changeDriveState(c.ctrl, *findDrive(c.ctrl, id.get<uint32_t>()), kPdOnline);
+            json& d = *findDrive(c.ctrl, id.get<uint32_t>());
+            (*grown)["drives"].push_back(memberRow(c.ctrl, num(*grown, "sizeBlocks"), d));
+            changeDriveState(c.ctrl, d, kPdOnline);
         }
     }
     return VX_STAT_OK;
@@ -376,7 +377,7 @@ json* applyRecon(json& ctrl, json& ld) {
             // A reconstruction of an older state that left its drives free takes them now, if
             // still free.
             if (d != nullptr && !r.contains("rows") && isFreeDrive(ctrl, *d)) {
-                members.push_back({{"deviceId", id}});
+                members.push_back(memberRow(ctrl, num(*a, "sizeBlocks"), *d));
                 (*d)["state"] = "online";
             }
             continue;

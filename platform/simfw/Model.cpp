@@ -193,6 +193,27 @@ uint64_t coercedUnit(uint64_t blocks) {
     return 2048;
 }
 
+// The unit the controller properties' byte 17 coerces free drives to: 128 MiB for 1, 1 GiB for 2,
+// none (one block) for 0.
+uint64_t modeUnit(const json& ctrl) {
+    VX_CTLR_PROP prop;
+    loadRecord(ctrl, "properties", &prop, sizeof(prop));
+    return prop.coercionMode == 1 ? 262144 : prop.coercionMode == 2 ? 2097152 : 1;
+}
+
+// A size beside an array of perDrive blocks per drive: the array's size unless it is larger by the
+// unit or more.
+uint64_t besideArray(uint64_t blocks, uint64_t perDrive, uint64_t unit) {
+    return blocks / unit * unit <= perDrive ? perDrive : blocks;
+}
+
+// The row of the array that holds the drive, or null.
+const json* memberEntry(const json& array, uint32_t deviceId) {
+    for (const json& e : listOf(array, "drives"))
+        if (!isMissingEntry(e) && num(e, "deviceId", 0xFFFF) == deviceId) return &e;
+    return nullptr;
+}
+
 }  // namespace
 
 uint64_t coercedBlocks(const json& ctrl, const json& drive) {
@@ -200,18 +221,36 @@ uint64_t coercedBlocks(const json& ctrl, const json& drive) {
 }
 
 uint64_t coercedBlocks(const json& ctrl, uint32_t deviceId, uint64_t raw) {
-    // A member keeps what it was coerced to when it joined: its array's size per drive. One larger
-    // than that by the unit that size was coerced to or more (a larger drive that replaced one)
-    // keeps its whole size, which the array may grow to.
+    // A member keeps the size it joined with; a row of an older state without it, its array's size
+    // per drive, or its own when larger by the unit that size was coerced to (a larger drive that
+    // replaced one).
     if (const json* a = arrayOfDrive(ctrl, deviceId)) {
-        const uint64_t perDrive = num(*a, "sizeBlocks"), unit = coercedUnit(perDrive);
-        return raw / unit * unit <= perDrive ? perDrive : raw;
+        const json* row = memberEntry(*a, deviceId);
+        if (row != nullptr && row->contains(kKeptBlocks)) return std::min(raw, num(*row, kKeptBlocks));
+        const uint64_t perDrive = num(*a, "sizeBlocks");
+        return std::min(raw, besideArray(raw, perDrive, coercedUnit(perDrive)));
     }
-    VX_CTLR_PROP prop;
-    loadRecord(ctrl, "properties", &prop, sizeof(prop));
-    // Mode 0 (none) leaves the size as it is.
-    const uint64_t unit = prop.coercionMode == 1 ? 262144 : prop.coercionMode == 2 ? 2097152 : 1;
+    // A spare keeps the size it was made with.
+    const json* spare = findSpare(ctrl, deviceId);
+    if (spare != nullptr && spare->contains(kKeptBlocks)) return std::min(raw, num(*spare, kKeptBlocks));
+    const uint64_t unit = modeUnit(ctrl);
     return raw / unit * unit;
+}
+
+uint64_t joiningBlocks(const json& ctrl, uint64_t perDrive, const json& drive) {
+    return besideArray(coercedBlocks(ctrl, drive), perDrive, std::max(modeUnit(ctrl), coercedUnit(perDrive)));
+}
+
+json memberRow(const json& ctrl, uint64_t perDrive, const json& drive) {
+    return json{{"deviceId", num(drive, "deviceId", 0xFFFF)}, {kKeptBlocks, joiningBlocks(ctrl, perDrive, drive)}};
+}
+
+uint64_t heldSpareBlocks(const json& ctrl, const json& drive, const std::vector<uint64_t>& perDrives) {
+    const uint64_t raw = num(drive, "sizeBlocks");
+    uint64_t kept = coercedBlocks(ctrl, drive);
+    for (uint64_t perDrive : perDrives)
+        if (perDrive <= raw) kept = std::max(kept, joiningBlocks(ctrl, perDrive, drive));
+    return kept;
 }
 
 const json* copybackArray(const json& ctrl, const json& drive) {

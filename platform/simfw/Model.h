@@ -40,13 +40,28 @@ const json* arrayOfDrive(const json& ctrl, uint32_t deviceId);
 bool inExposedLd(const json& ctrl, uint32_t deviceId);
 
 uint16_t driveFwState(const json& drive);
-// The blocks of the drive the controller uses (512-byte blocks). A member keeps the size it joined
-// its array with: the array's size per drive (its own, coerced as the array's was, when larger).
-// Any other drive is coerced as the controller properties' byte 17 says: 1 down to 128 MiB, 2 to
-// 1 GiB, else not at all.
+// The member of an array's row and of a spare record that keeps the size the drive joined the
+// configuration with.
+constexpr const char* kKeptBlocks = "coercedBlocks";
+// The blocks of the drive the controller uses (512-byte blocks), never more than it has. A member
+// or a spare keeps the size it joined the configuration with (kKeptBlocks of its row or its spare
+// record; a row of an older state without it: its array's size per drive, or its own when larger
+// by the unit that size was coerced to). Any other drive (and a spare of an older state) is
+// coerced as the controller properties' byte 17 says now: 1 down to 128 MiB, 2 to 1 GiB, else not
+// at all.
 uint64_t coercedBlocks(const json& ctrl, const json& drive);
 // The same for the drive of `deviceId` and `raw` blocks.
 uint64_t coercedBlocks(const json& ctrl, uint32_t deviceId, uint64_t raw);
+// The size a drive that is no member joins an array of perDrive blocks per drive with: its coerced
+// size now, or the array's size per drive when that is less than one unit above it (the coarser
+// of the mode's unit and the one the size per drive was coerced to).
+uint64_t joiningBlocks(const json& ctrl, uint64_t perDrive, const json& drive);
+// The row such a drive takes in the array: its device id and the size it joins with.
+json memberRow(const json& ctrl, uint64_t perDrive, const json& drive);
+// The size a spare of a configuration record keeps: its coerced size now, held to each size per
+// drive of perDrives its whole size can hold (the arrays of the record it may serve), so that it
+// stands in for their members as it could where the record was made.
+uint64_t heldSpareBlocks(const json& ctrl, const json& drive, const std::vector<uint64_t>& perDrives);
 // The array a copyback writes the drive into (its source's), while the drive is that copyback's
 // target; null otherwise, for the array of an LD exposed as a JBOD and for one whose LDs have no
 // redundancy. The configuration shows the target as a spare dedicated to that array until it takes

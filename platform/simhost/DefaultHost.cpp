@@ -581,8 +581,10 @@ json firstController() {
     jbod["flashVd"] = 4;  // exposed as a JBOD
     c["logicalDrives"].push_back(jbod);
     // Revertible, as spares are made by default: a member they stand in for gets its data back.
-    c["spares"].push_back(json{{"deviceId", 7}, {"revertible", true}});
-    c["spares"].push_back(json{{"deviceId", 3}, {"dedicatedTo", {0}}, {"revertible", true}});
+    // Each keeps the size it was made with, coerced as the drive groups' drives are.
+    c["spares"].push_back(json{{"deviceId", 7}, {"revertible", true}, {"coercedBlocks", coerced(2 * kTb)}});
+    c["spares"].push_back(
+        json{{"deviceId", 3}, {"dedicatedTo", {0}}, {"revertible", true}, {"coercedBlocks", coerced(4 * kTb)}});
     // The foreign configuration of drives 36 and 37: a RAID 1 with one VD, made as VD 5 of another
     // controller some months before the log begins; its NAA id goes with it.
     json archive = ld(0, "archive", 1, 0, 0, 0, coerced(kTb));

@@ -174,14 +174,15 @@ EXTRA = {
     "cache bypass": (2 << 2) | (3 << 5),
     "r5 with options": (9, True),
     "r10 two clauses": 2,
-    "r10 pdperarray": [[{"deviceId": 0}, {"deviceId": 1}], [{"deviceId": 2}, {"deviceId": 3}]],
+    "r10 pdperarray": [[{"deviceId": i, "coercedBlocks": 1953525120} for i in (0, 1)],
+                       [{"deviceId": i, "coercedBlocks": 1953525120} for i in (2, 3)]],
     "r50 pdperarray": 2,
     "r60 pdperarray": 2,
     "three sizes": [(True, 1)],
     "size in MB": 1048576,
     # The drives' whole 1,953,525,168 blocks (coercion mode 0 leaves them so) down to the strip.
     "size all": (1953525120, 1953525120),
-    "hot spare": [{"deviceId": 5, "dedicatedTo": [0], "revertible": True}],
+    "hot spare": [{"deviceId": 5, "dedicatedTo": [0], "revertible": True, "coercedBlocks": 1953525168}],
     "cached, direct, pdcache off": 2,
     "4K drives size": GB // 8,
 }

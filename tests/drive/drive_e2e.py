@@ -256,12 +256,12 @@ class SparesAndInsert(e2ecase.Case):
         self.assertEqual(0, r.code)
         self.assertEqual("Add Hot Spare Succeeded.", status_of(r)["Description"])
         (packet,) = dcmd_packets(r, CFG_MAKE_SPARE)
-        self.assertIn({"deviceId": 9}, r.state["controllers"][0]["spares"])
+        self.assertIn({"deviceId": 9, "coercedBlocks": 1953525168}, r.state["controllers"][0]["spares"])
         # dgs counts the drive groups that are not EPD volumes: 2 is the fourth (array 3).
         r = run("/c0/e8/s9 add hotsparedrive dgs=0,2 enclaffinity nonrevertible J", no_auto_rebuild(fixture.host()))
         self.assertEqual(0, r.code, r.stdout)
-        self.assertIn({"deviceId": 9, "dedicatedTo": [0, 3], "enclosureAffinity": True},
-                      r.state["controllers"][0]["spares"])
+        self.assertIn({"deviceId": 9, "dedicatedTo": [0, 3], "enclosureAffinity": True,
+                       "coercedBlocks": 1953525168}, r.state["controllers"][0]["spares"])
         r = run("/c0/e8/s9 add hotsparedrive dgs=5 J", fixture.host())
         self.assertEqual(("Failure", "Drive Group 5 not found."), (status_of(r)["Status"], status_of(r)["Description"]))
         self.assertEqual([], dcmd_packets(r, CFG_MAKE_SPARE))
@@ -304,7 +304,8 @@ class SparesAndInsert(e2ecase.Case):
         self.assertEqual((0, "Insert Drive Succeeded."), (r.code, status_of(r)["Description"]), r.stdout)
         (packet,) = dcmd_packets(r, PD_MISSING_REPLACE)
         self.assertEqual(struct.pack("<HHHB", 9, 1, 3, 1), mbox_bytes(packet)[:7])
-        self.assertEqual([{"deviceId": 11}, {"deviceId": 9}], r.state["controllers"][0]["arrays"][3]["drives"])
+        self.assertEqual([{"deviceId": 11}, {"deviceId": 9, "coercedBlocks": 1953523712}],
+                         r.state["controllers"][0]["arrays"][3]["drives"])
         self.assertEqual("offline", drive(r, 9)["state"])
 
 

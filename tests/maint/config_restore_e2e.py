@@ -106,7 +106,10 @@ def kept(state):
     c = state["controllers"][0]
     lds = [{k: v for k, v in ld.items() if k not in ("seqNum", "createdAt") and v not in (0, "", [], None)}
            for ld in c["logicalDrives"]]
-    return c["arrays"], lds, c["spares"]
+    # The size each drive joins with is the restore's own: a fixture of the older shape keeps none.
+    arrays = [dict(a, drives=[{k: v for k, v in row.items() if k != "coercedBlocks"} for row in a["drives"]])
+              for a in c["arrays"]]
+    return arrays, lds, [{k: v for k, v in s.items() if k != "coercedBlocks"} for s in c["spares"]]
 
 
 # What a VD made anew by the restore gets of its own: its creation time and the NAA id holding it.

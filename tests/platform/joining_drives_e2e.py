@@ -5,11 +5,13 @@ same way, with one status per reason: 11 for a drive in use, foreign, a JBOD or 
 named twice; 38 for an unconfigured bad drive, one of another medium, interface or sector size, or
 one too small. A copyback's source keeps its row until the copy ends, and a clear stops what runs on
 the arrays it deletes as a user's stop would; a spare made for a degraded group rebuilds it at once;
-a member keeps the size it joined its array with, whatever the coercion mode says later."""
+a member or a spare keeps the size it joined the configuration with, whatever the coercion mode says
+later; a foreign import checks its drives as every other road does."""
 
 import itertools
 import json
 import os
+import time
 
 import e2ecase
 import simhost as sh
@@ -179,6 +181,30 @@ def load(path):
 
 def on(path, words):
     return sh.run(words.split() + ["J"], state_path=path)
+
+
+def edit(path, change):
+    """Rewrites the state file after `change(state)`."""
+    state = load(path)
+    change(state)
+    sh.write_state(path, state)
+
+
+def standing_clock(path):
+    """The host's clock stands still until `later` moves it."""
+    edit(path, lambda state: state.update(simClock={"step": 0, "nowMs": int(time.time()) * 1000}))
+
+
+def later(path, seconds):
+    edit(path, lambda state: state["simClock"].update(nowMs=state["simClock"]["nowMs"] + seconds * 1000))
+
+
+def edit_drives(path, sizes):
+    """The drives of `sizes` (device id: {member: value}) rewritten."""
+    def change(state):
+        for d in ctrl(state)["drives"]:
+            d.update(sizes.get(d["deviceId"], {}))
+    edit(path, change)
 
 
 def finish_operations(path):
@@ -362,7 +388,7 @@ def coerced_size(case, path, drive):
 
 
 class CoercionAtJoin(e2ecase.Case):
-    shards = 2
+    shards = 3
 
     # (mode, blocks per unit a free drive is coerced to)
     @e2ecase.cases([(0, 1), (2, GB)], key=lambda row: "mode_%d" % row[0])
@@ -397,6 +423,23 @@ class CoercionAtJoin(e2ecase.Case):
         self.expect("restored", self.outcome(r)[0], "Success")
         self.expect("as it was saved", layout(r.state), configured)
 
+    @e2ecase.cases([("global", ""), ("dedicated", " dgs=2")])
+    def test_a_restored_spare_stands_in_as_it_did_when_saved(self, name, dgs):
+        # Saved in mode 0; the restore's add meets mode 1, then takes the saved properties back.
+        path = builtin(self)
+        saved = os.path.join(os.path.dirname(path), "c.cfg")
+        for words in ("/c0/e252/s7 delete hotsparedrive", "/c0 set coercion=0", "/c0 add vd r1 drives=251:0-1",
+                      "/c0/e251/s2 add hotsparedrive" + dgs, "/c0 get config file=%s" % saved, "/c0 set coercion=1",
+                      "/c0 delete config force", "/c0 set config file=%s" % saved, "/c0 set coercion=1",
+                      "/c0/e251/s0 set offline"):
+            self.expect(words, self.outcome(on(path, words))[0], "Success")
+        self.expect("the spare stands in", stand_in(self, path, "251:2"), "Rbld")
+
+    def test_a_member_smaller_than_its_group_shows_its_own_size(self):
+        path = builtin(self)
+        edit_drives(path, {4: {"sizeBlocks": 976762584 // 2}})
+        self.expect("252:4 of drive group 1", coerced_size(self, path, "/c0/e252/s4"), 976762584 // 2)
+
     def test_a_group_grows_no_further_than_its_members_joined_with(self):
         path = builtin(self)
         for words in ("/c0 set coercion=2", "/c0 add vd r1 size=100GB drives=251:0-1", "/c0 set coercion=0"):
@@ -405,6 +448,92 @@ class CoercionAtJoin(e2ecase.Case):
         r = on(path, "/c0/v3 expand size=10GB expandarray")
         self.expect("expanded", self.outcome(r)[0], "Success")
         self.expect("the array's size per drive", ctrl(r.state)["arrays"][-1]["sizeBlocks"], size)
+
+
+def stand_in(case, path, slot):
+    """The state of the drive's row in the topology, None when it has none."""
+    return next((state for at, state in member_rows(case, path).values() if at == slot), None)
+
+
+class SpareKeepsItsSize(e2ecase.Case):
+    shards = 3
+
+    # (mode the spare is made in, mode set after): coarser and finer.
+    @e2ecase.cases([(0, 1), (0, 2), (1, 2), (2, 0)], key=lambda row: "made_%d_then_%d" % row)
+    def test_a_spare_keeps_the_size_it_was_made_with(self, made, after):
+        # Drives the three modes coerce to three sizes: 251:0-1 and their spare 251:5.
+        path = builtin(self)
+        standing_clock(path)
+        edit_drives(path, {i: {"sizeBlocks": 14907 * 262144 + 56160} for i in (12, 13, 17)})
+        for words in ("/c0/e252/s7 delete hotsparedrive", "/c0 set coercion=%d" % made,
+                      "/c0 add vd r1 drives=251:0-1", "/c0/e251/s5 add hotsparedrive"):
+            self.expect(words, self.outcome(on(path, words))[0], "Success")
+        size = coerced_size(self, path, "/c0/e251/s5")
+        self.expect("mode set", self.outcome(on(path, "/c0 set coercion=%d" % after))[0], "Success")
+        self.expect("the size it was made with", coerced_size(self, path, "/c0/e251/s5"), size)
+        self.expect("a member offline", self.outcome(on(path, "/c0/e251/s0 set offline"))[0], "Success")
+        self.expect("it stands in", stand_in(self, path, "251:5"), "Rbld")
+        later(path, 3600)
+        self.expect("rebuilt an hour later", stand_in(self, path, "251:5"), "Onln")
+
+    def test_a_larger_drive_that_stands_in_joins_with_the_size_the_mode_gives(self):
+        # Mode 1: 251:2 and 251:3 stand in, in turn, for both members of a group of 1.819 TB drives.
+        raw, mode = 7814100672, 7814100672 // 262144 * 262144
+        path = builtin(self)
+        standing_clock(path)
+        edit_drives(path, {14: {"sizeBlocks": raw}, 15: {"sizeBlocks": raw}})
+        for words in ("/c0/e252/s7 delete hotsparedrive", "/c0 add vd r1 drives=251:0-1",
+                      "/c0/e251/s2 add hotsparedrive dgs=2", "/c0/e251/s0 set offline", 7200,
+                      "/c0/e251/s3 add hotsparedrive dgs=2", "/c0/e251/s1 set offline", 7200):
+            if isinstance(words, int):
+                later(path, words)
+                continue
+            self.expect(words, self.outcome(on(path, words))[0], "Success")
+        self.expect("the stand-ins", [stand_in(self, path, s) for s in ("251:2", "251:3")], ["Onln", "Onln"])
+        self.expect("251:2's size", coerced_size(self, path, "/c0/e251/s2"), mode)
+        r = on(path, "/c0/v3 expand size=100GB expandarray")
+        self.expect("expanded", self.outcome(r)[0], "Success")
+        self.expect("the group's size per drive", ctrl(r.state)["arrays"][-1]["sizeBlocks"], mode)
+
+
+class ForeignImportJoins(e2ecase.Case):
+    shards = 2
+
+    # (case, what 252:12 of the built-in foreign RAID 1 is made, the import's status: None imports).
+    EDITS = [
+        ("half_size", {"sizeBlocks": 976748544}, ATTRIBUTES),
+        ("ssd", {"media": "SSD"}, ATTRIBUTES),
+        ("sata", {"interface": "SATA"}, ATTRIBUTES),
+        ("sector", {"blockSize": 4096}, ATTRIBUTES),
+        ("unconfigured_bad", {"state": "unconfiguredBad"}, ATTRIBUTES),
+        ("jbod", {"state": "jbod"}, IN_USE),
+        ("as_it_is", {}, None),
+    ]
+
+    @e2ecase.cases(EDITS)
+    def test_an_import_checks_its_drives_as_every_road_does(self, name, change, want):
+        # A second foreign RAID 1 on 251:18-19 imports whatever happens to the first.
+        path = builtin(self)
+
+        def second(state):
+            ctrl(state)["foreignConfigs"].append(sh.foreign_config(
+                arrays=[sh.array(0, [30, 31], size_blocks=3906994176)],
+                logical_drives=[sh.logical_drive(0, 0, primary=1, blocks=3906994176, name="other")]))
+            for d in ctrl(state)["drives"]:
+                d.update(change if d["deviceId"] == 36 else {})
+        edit(path, second)
+        before = load(path)
+        rows = self.answer(on(path, "/c0/fall import preview")).get("Response Data", {}).get("FOREIGN PREVIEW", [])
+        shown = {row["EID:Slot"]: row["State"] for row in rows if row.get("Row") != "-"}
+        self.expect("the preview", (shown.get("252:12") == "Onln", shown.get("251:18")), (want is None, "Onln"))
+        r = on(path, "/c0/fall import")
+        self.expect("the import", (self.outcome(r)[0], r.code), ("Success", 0) if want is None else ("Failure", want))
+        foreign = [sorted(row["deviceId"] for a in f["arrays"] for row in a["drives"])
+                   for f in ctrl(r.state).get("foreignConfigs", [])]
+        self.expect("still foreign", foreign, [] if want is None else [[36, 37]])
+        self.expect("the other imported", (drive_state(r.state, 30), drive_state(r.state, 31)), ("online", "online"))
+        if want is not None:
+            self.expect("252:12 as it was", drive_state(r.state, 36), drive_state(before, 36))
 
 
 if __name__ == "__main__":

@@ -12,8 +12,9 @@ text or one of the program's own for that command, never a syntax error.
 
 After each step the configuration is one a controller holds (configuration_checks), the state reads
 back, drive states agree with the arrays, the drive list's groups with the topology, events keep
-their order and operations move forward; every member shows its group's size per drive and every
-other drive the size the coercion mode gives it; a drive that joined a group was large enough for
+their order and operations move forward; every member and spare shows the size it joined the
+configuration with, unchanged while it stays, and every other drive the size the coercion mode gives
+it; a drive that joined a group was large enough for
 it; a VD's capacity falls only by its delete, a clear, a restore or an import; a drive group's size
 is its VDs and its free space; and a restored configuration is the one saved."""
 
@@ -827,7 +828,10 @@ class Walker:
         found += drive_state_violations(where, c) + member_violations(where, c)
         found += event_violations(where, c.get("events", []), self.since[n])
         found += group_violations(where, reads.drives, reads.topology)
-        found += size_violations(where, reads.drive_state, reads.drives)
+        # A restore makes its drives join again.
+        rejoined = before is None or step.kind == "restore" or step.then
+        found += size_violations(where, reads.drive_state, reads.drives,
+                                 None if rejoined else (before.drive_state, before.drives))
         found += group_size_violations(where, reads.shown)
         if before is not None:
             restored = step.kind == "restore" or step.words.endswith("/fall import")
@@ -917,26 +921,49 @@ def member_violations(where, c):
     return found
 
 
-def size_violations(where, c, drives):
+def kept_sizes(c):
+    """{device id: (its role, the size the configuration keeps for it or None)}: a member's role its
+    array, a spare's "spare"."""
+    kept = {row["deviceId"]: (a["ref"], row.get("coercedBlocks")) for a in c.get("arrays", []) for row in a["drives"]
+            if "deviceId" in row}
+    kept.update((s["deviceId"], ("spare", s.get("coercedBlocks"))) for s in c.get("spares", []))
+    return kept
+
+
+def size_violations(where, c, drives, before=None):
     """Drives whose coerced size, as `drives` (the drive reads) show it, is not the one they hold: a
-    member its array's size per drive (its whole size when larger than that by the unit the size was
-    coerced to or more: a larger drive that replaced a member), any other drive its size coerced by
-    today's mode."""
+    member or a spare the size it joined the configuration with (a member no smaller than its array's
+    size per drive, neither above the drive's own size); without one kept, as an older state holds
+    them, a member its array's size per drive (its whole size when larger than that by the unit the
+    size was coerced to or more: a larger drive that replaced a member) and a spare, as any other drive,
+    its size coerced by today's mode. With `before` ((state, drive reads) of the last look, a step
+    between that joins nothing anew), a drive that stayed in its array or a spare shows what it showed."""
     found = []
     arrays = {a["ref"]: a for a in c.get("arrays", [])}
-    members, mode = members_of(c), coercion_mode(c)
+    kept, mode = kept_sizes(c), coercion_mode(c)
+    was = kept_sizes(before[0]) if before is not None else {}
     for d in c["drives"]:
-        got = drives.get(place(d), {}).get("coerced")
-        at = "%s drive %d (%s) of %d blocks shows %s" % (where, d["deviceId"], place(d), d["sizeBlocks"], got)
-        if d["deviceId"] in members:
-            per_drive = arrays[members[d["deviceId"]]]["sizeBlocks"]
+        got, raw = drives.get(place(d), {}).get("coerced"), d["sizeBlocks"]
+        at = "%s drive %d (%s) of %d blocks shows %s" % (where, d["deviceId"], place(d), raw, got)
+        role, size = kept.get(d["deviceId"], (None, None))
+        if role is not None and was.get(d["deviceId"], (None,))[0] == role:
+            shown = before[1].get(place(d), {}).get("coerced")
+            if shown is not None and got != shown:
+                found.append("%s, %s when it was read before, in the same role" % (at, shown))
+        if size is not None:
+            low = min(raw, arrays[role]["sizeBlocks"]) if role != "spare" else 0
+            if got != min(size, raw) or not low <= got <= raw:
+                found.append("%s, joined with %d%s" % (at, size, "" if role == "spare" else
+                                                      ", a member of array %d of %d blocks per drive" % (
+                                                          role, arrays[role]["sizeBlocks"])))
+        elif role not in (None, "spare"):
+            per_drive = arrays[role]["sizeBlocks"]
             unit = next((u for u in (COERCION[2], COERCION[1]) if per_drive % u == 0), 2048)
-            want = d["sizeBlocks"] if coerced(d["sizeBlocks"], unit) > per_drive else per_drive
-            if got != want:
-                found.append("%s, a member of array %d of %d blocks per drive" % (at, members[d["deviceId"]],
-                                                                                  per_drive))
-        elif got != coerced(d["sizeBlocks"], COERCION.get(mode, 1)):
-            found.append("%s, coercion mode %d gives %d" % (at, mode, coerced(d["sizeBlocks"], COERCION.get(mode, 1))))
+            want = raw if coerced(raw, unit) > per_drive else per_drive
+            if got != min(want, raw):
+                found.append("%s, a member of array %d of %d blocks per drive" % (at, role, per_drive))
+        elif got != coerced(raw, COERCION.get(mode, 1)):
+            found.append("%s, coercion mode %d gives %d" % (at, mode, coerced(raw, COERCION.get(mode, 1))))
     return found
 
 
