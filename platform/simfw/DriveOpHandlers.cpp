@@ -38,9 +38,11 @@ uint32_t rebuildStart(Context& c) {
     if (d == nullptr) return status;
     uint16_t state = driveFwState(*d);
     const uint32_t id = static_cast<uint32_t>(num(*d, "deviceId"));
-    // A drive a reconstruction adds is rebuilt, if need be, once the LD lies on it.
-    if ((state != kPdOffline && state != kPdFailed) || arrayOfDrive(c.ctrl, id) == nullptr ||
-        reconstructionNames(c.ctrl, id))
+    // A drive a reconstruction adds is rebuilt, if need be, once the LD lies on it; an array whose
+    // LDs lost their data (offline, or of a level without redundancy) has nothing to rebuild from.
+    const json* array = arrayOfDrive(c.ctrl, id);
+    if ((state != kPdOffline && state != kPdFailed) || array == nullptr || reconstructionNames(c.ctrl, id) ||
+        !rebuildable(c.ctrl, num(*array, "ref", 0xFFFF)))
         return VX_STAT_WRONG_STATE;
     (*d)["state"] = driveStateName(kPdRebuild);
     d->erase("rebuildPercent");

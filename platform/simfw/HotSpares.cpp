@@ -60,20 +60,6 @@ void dropSpare(json& ctrl, uint64_t deviceId) {
 
 uint8_t primaryOf(const json& ld) { return static_cast<uint8_t>(num(memberOf(ld, "raid"), "primary")); }
 
-// Every LD on the array keeps its data (degraded, not offline) at a level that can be rebuilt.
-bool rebuildable(const json& ctrl, uint64_t arrayRef) {
-    bool any = false;
-    for (const json& ld : listOf(ctrl, "logicalDrives")) {
-        bool on = false;
-        for (const json& span : listOf(ld, "spans")) on = on || num(span, "array", 0xFFFF) == arrayRef;
-        if (!on) continue;
-        const uint8_t prl = primaryOf(ld);
-        if ((prl != 1 && prl != 0x11 && prl != 5 && prl != 6) || ldState(ctrl, ld) == kLdOffline) return false;
-        any = true;
-    }
-    return any;
-}
-
 // The spare that stands in: one that may join the array (checkJoiner), dedicated to it before a
 // global one, one in the enclosure of the drive that left before one elsewhere, then in the order
 // of the list.
@@ -197,6 +183,19 @@ bool takeOverRow(json& ctrl, json& array, size_t row, const json& left) {
 }
 
 }  // namespace
+
+bool rebuildable(const json& ctrl, uint64_t arrayRef) {
+    bool any = false;
+    for (const json& ld : listOf(ctrl, "logicalDrives")) {
+        bool on = false;
+        for (const json& span : listOf(ld, "spans")) on = on || num(span, "array", 0xFFFF) == arrayRef;
+        if (!on) continue;
+        const uint8_t prl = primaryOf(ld);
+        if ((prl != 1 && prl != 0x11 && prl != 5 && prl != 6) || ldState(ctrl, ld) == kLdOffline) return false;
+        any = true;
+    }
+    return any;
+}
 
 LdStateWatch::LdStateWatch(const json& ctrl) {
     for (const json& ld : listOf(ctrl, "logicalDrives")) before.emplace_back(num(ld, "targetId"), ldState(ctrl, ld));

@@ -26,6 +26,9 @@ private:
     std::vector<std::pair<uint64_t, uint8_t>> before;
 };
 
+// Every LD on the array keeps its data (degraded, not offline) at a level that can be rebuilt.
+bool rebuildable(const json& ctrl, uint64_t arrayRef);
+
 // The drive, a member of an array, went offline or failed: a spare takes its place when the
 // controller rebuilds on its own and the array's LDs can be rebuilt. The caller has set the
 // drive's new state and logged it.

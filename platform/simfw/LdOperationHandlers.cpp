@@ -87,6 +87,14 @@ void dropTiming(json& p, uint32_t bits) {
 
 uint64_t runningOps(const json& p) { return num(p, "activeOps") | num(p, "pausedOps"); }
 
+// The operations that reached their end and still report complete: they run no more.
+uint64_t finishedOps(const json& p) {
+    uint64_t bits = 0;
+    for (uint32_t bit : kOpBits)
+        if (memberOf(memberOf(p, "timing"), nameOf(bit)).contains("doneAt")) bits |= bit;
+    return bits;
+}
+
 // A finished operation that still reports complete gives way to a new one.
 void dropFinished(json& p) {
     if (!p.contains("timing") || !p["timing"].is_object()) return;
@@ -94,6 +102,7 @@ void dropFinished(json& p) {
         const json& t = memberOf(p["timing"], nameOf(bit));
         if (!t.is_object() || !t.contains("doneAt")) continue;
         p["activeOps"] = num(p, "activeOps") & ~uint64_t(bit);
+        if (num(p, "pausedOps") & bit) p["pausedOps"] = num(p, "pausedOps") & ~uint64_t(bit);
         p[entryOf(bit)] = 0;
         p[secondsOf(bit)] = 0;
         dropTiming(p, bit);
@@ -168,8 +177,9 @@ bool sharesArray(const json& ctrl, const json& ld) {
 uint32_t derivedAllowedOps(const json& ctrl, const json& ld) {
     if (ld.contains("allowedOps")) return static_cast<uint32_t>(num(ld, "allowedOps"));
     const json& p = memberOf(ld, "progress");
-    const uint32_t active = static_cast<uint32_t>(num(p, "activeOps"));
-    const uint32_t paused = static_cast<uint32_t>(num(p, "pausedOps"));
+    const uint32_t done = static_cast<uint32_t>(finishedOps(p));
+    const uint32_t active = static_cast<uint32_t>(num(p, "activeOps")) & ~done;
+    const uint32_t paused = static_cast<uint32_t>(num(p, "pausedOps")) & ~done;
     const uint32_t running = active | paused;
     uint32_t ops = 0xFFFFFFFFu & ~(1u << 24);
     const bool busy = (running & (kLdOpCc | kLdOpFgi | kLdOpRecon | kLdOpErase)) != 0;
@@ -405,7 +415,7 @@ uint32_t suspendResume(Context& c, uint32_t bits) {
     if (status != VX_STAT_OK) return status;
     json& p = progressOf(*ld);
     const bool pause = c.mboxByte(4) == 0;
-    const uint64_t from = num(p, pause ? "activeOps" : "pausedOps") & bits;
+    const uint64_t from = num(p, pause ? "activeOps" : "pausedOps") & bits & ~finishedOps(p);
     if (from == 0) return VX_STAT_WRONG_STATE;
     p[pause ? "activeOps" : "pausedOps"] = num(p, pause ? "activeOps" : "pausedOps") & ~from;
     p[pause ? "pausedOps" : "activeOps"] = num(p, pause ? "pausedOps" : "activeOps") | from;

@@ -218,6 +218,22 @@ class Operations(e2ecase.Case):
         self.assertFalse(drive(r, 0)["ops"]["rebuild"]["paused"])
         self.check(r.state, "/c0/e8/s0 resume copyback", 255, [("/c0/e8/s0", 255, "Resume Copyback is not allowed.")])
 
+    def test_a_rebuild_needs_a_group_that_kept_its_data(self):
+        # The RAID 0 of drive 3, and the mirror of drives 0 and 1 with both members offline, lost
+        # their data: nothing to rebuild from. One member of the mirror back online rebuilds the other.
+        wrong_state = [(50, "device state doesn't support requested command")]
+        for offline, rebuilt, online, want in ((["/c0/e8/s3"], "/c0/e8/s3", None, wrong_state),
+                                               (["/c0/e8/s0", "/c0/e8/s1"], "/c0/e8/s1", None, wrong_state),
+                                               (["/c0/e8/s0", "/c0/e8/s1"], "/c0/e8/s1", "/c0/e8/s0", [])):
+            with self.subTest(offline=offline, online=online):
+                r = run("/c0 show J", no_auto_rebuild(fixture.host()))
+                for words in ["%s set offline" % d for d in offline] + (["%s set online" % online] if online else []):
+                    r = self.check(r.state, words, 0, [])
+                r = run("%s start rebuild J" % rebuilt, r.state)
+                self.assertEqual([(rebuilt,) + row for row in want], rows(r))
+                self.assertEqual("rebuild" if not want else "offline",
+                                 drive(r, int(rebuilt.rsplit("s", 1)[1]))["state"])
+
     def test_states(self):
         state = fixture.host()
         r = self.check(state, "/c0/e8/s0 set online", 255, [("/c0/e8/s0", 255, "Operation not allowed.")])

@@ -264,6 +264,19 @@ class LdOperations(e2ecase.Case):
             state = copy.deepcopy(r.state)
         self.assertIn("Consistency Check done on VD 0", event_texts(state))
 
+    def test_a_check_that_reports_complete_is_neither_paused_nor_in_the_way(self):
+        state = raid_host(operation_seconds={"cc": 100}, clock={"step": 0},
+                          caps=("supportSuspendResumeBgOps", "supportAllowedOperations"))
+        r = run("/c0/v0 start cc", state)
+        state = copy.deepcopy(r.state)
+        state["simClock"]["nowMs"] = (ctrl(r)["logicalDrives"][0]["progress"]["timing"]["cc"]["startedAt"] + 130) * 1000
+        r = run("/c0/v0 pause cc", state)
+        self.assertEqual(["Pause CC not possible"], [row["ErrMsg"] for row in self.status(r).get("Detailed Status", [])])
+        r = run("/c0/v0 start migrate type=raid0", r.state)
+        self.assertEqual("Success", self.status(r)["Status"], r.stdout)
+        progress = ctrl(r)["logicalDrives"][0]["progress"]
+        self.assertEqual((8, 0), (progress["activeOps"], progress.get("pausedOps", 0)))
+
     def test_an_older_state_operation_goes_on_from_where_it_stood(self):
         state = raid_host(operation_seconds={"cc": 100, "rebuild": 100}, clock={"step": 0},
                           drives=[sh.drive(5, 5, state="online")])

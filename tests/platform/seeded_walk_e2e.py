@@ -1,23 +1,30 @@
-"""A seeded walk of what a user types on today's built-in host, both RAID controllers, each step
-through the real binary on one state file: VDs of every level, deletes, expansions, migrations,
-spares, copybacks, inserts, rebuilds, drive states, foreign and saved configurations (also saved,
-cleared and restored in one step), operations started, paused and resumed, the coercion mode, a
-flash and a restart, the clock moved on and set back, and rates.
+"""A seeded walk of what a user types on today's built-in host (with two drives of 4 KB sectors),
+both RAID controllers, each step through the real binary on one state file: VDs of every level,
+deletes, expansions, migrations, spares, copybacks, inserts, rebuilds, drive states, foreign and saved
+configurations (also saved, cleared and restored in one step), operations started, paused and
+resumed, the coercion mode, auto-rebuild turned off and on, a flash and a restart, the clock moved on
+and set back, and rates; and the stories a controller must keep straight: a spare made before a mode
+change standing in after it, a configuration saved with missing rows restored, a drive a
+reconstruction adds going offline, auto-rebuild turned on beside a spare that fits.
 
-Each answer is judged against what the walk knows: a step that must succeed succeeds; a drive that
-may not join (smaller than the group, of another medium or interface, foreign, unconfigured bad, a
-JBOD, in use or named twice) is refused for its reason on every road it is drawn on (an add, a
-migration, a dedicated spare, a copyback, an insert); any other refusal carries a firmware status
-text or one of the program's own for that command, never a syntax error.
+Each answer is judged by what the controller's state before it calls for (walk_answers): a drive's
+state, its group's redundancy, what runs, sizes and kinds give one answer, Success, the firmware's
+status with its text, or the program's own refusal where it looks first, and that answer it must be.
+A drive that may not join (smaller than the group, of another medium, interface or sector size,
+foreign, unconfigured bad, a JBOD, in use or named twice) is drawn on every road (an add, a migration,
+a dedicated spare, a copyback, an insert), and so is one that fits, which must be taken.
 
 After each step the configuration is one a controller holds (configuration_checks), the state reads
-back, drive states agree with the arrays, the drive list's groups with the topology, events keep
-their order and operations move forward; every member and spare shows the size it joined the
-configuration with, unchanged while it stays, and every other drive the size the coercion mode gives
-it; a drive that joined a group was large enough for
-it; a VD's capacity falls only by its delete, a clear, a restore or an import; a drive group's size
-is its VDs and its free space; and a restored configuration is the one saved."""
+back, drive states agree with the arrays, the drive list's groups with the topology, each VD's state
+with its rows, events keep their order and operations move forward; every member and spare shows the
+size it joined the configuration with, unchanged while it stays, and every other drive the size the
+coercion mode gives it; a drive that joined a group was large enough for it; a VD's capacity falls
+only by its delete, a clear, a restore or an import; a drive group's size is its VDs and its free
+space; a restored configuration is the one saved, its VDs in the states saved; and where the firmware
+is to take a hot spare by itself (a member set offline, a spare made, auto-rebuild turned on, a
+reconstruction's end) no spare that fits is left idle beside a row that lacks its member."""
 
+import calendar
 import collections
 import importlib.util
 import json
@@ -28,11 +35,13 @@ import time
 
 import e2ecase
 import simhost as sh
-from configuration_checks import data_drives, violations
+from configuration_checks import violations
+from walk_answers import COERCION, FW_TABLE, GB, SUCCESS, Answer, Controller, data_drives, kind, place
 
 TIMES = {}
-SEEDS = list(range(1, 19))
-STEPS = 18
+# WALK_SEEDS and WALK_STEPS walk further (the suite's entries are its 18 seeds).
+SEEDS = list(range(1, int(os.environ.get("WALK_SEEDS", 18)) + 1))
+STEPS = int(os.environ.get("WALK_STEPS", 16))
 # The host clock stands while a step runs and while the reads after it look, so that they see one
 # moment, the one the next step is drawn at and runs at; between some steps and their reads it moves
 # on by one of these (seconds): an operation of the default rate ends within a few steps. A save is
@@ -43,63 +52,17 @@ CLOCK_MOVES_PER_STEP = 0.35
 # (level, least drives, drives per span of a spanned level)
 LEVELS = [("r0", 1, 0), ("r1", 2, 0), ("r5", 3, 0), ("r6", 4, 0), ("r10", 4, 2), ("r50", 6, 3), ("r60", 8, 4)]
 PRIMARY = {"r0": 0, "r1": 1, "r5": 5, "r6": 6, "r10": 1, "r50": 5, "r60": 6}
-# Blocks of 512 bytes each coercion mode rounds a drive down to (0: none).
-COERCION = {0: 1, 1: 262144, 2: 2097152}
-GB = 2097152
+# Drives of /c0 given 4 KB sectors, and their size in those sectors: a whole number of every
+# coercion unit but a few sectors, counted in sectors or in bytes alike.
+SECTOR_4K = {"251:18", "251:19"}
+SIZE_4K = 233 * COERCION[2] + 7000
 
-# A save waits while a drive rebuilds.
-REBUILDING = "Rebuild is going on. Please save config later"
+EPOCH_2000 = 946684800
 STATE_REFUSED = re.compile(r"controller \d+: .*|the state file .*", re.I)
 SECTORS = re.compile(r"\[0x([0-9a-fA-F]+) Sectors\]")
 
-# The firmware's status texts, both wordings, as the program prints them.
-FW_TABLE = os.path.join(os.environ.get("RAV_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
-                        "access", "FwStatusTable.cpp")
-
-
-def firmware_texts():
-    """{status: {texts}} of the program's firmware status table."""
-    with open(FW_TABLE) as f:
-        text = f.read()
-    texts = collections.defaultdict(set)
-    for code, plain, oem in re.findall(r'\{(\d+), "([^"]*)"(?:, "([^"]*)")?', text):
-        for t in (plain, oem):
-            if t.strip():
-                texts[int(code)].add(t)
-    return texts
-
-
-FW = firmware_texts()
 OLD_IMAGE = "The image file has older version than or same as that on the controller. The controller is not flashed"
 MAKE_IMAGE = os.path.join(os.path.dirname(FW_TABLE), "..", "platform", "make_fw_image.py")
-IN_USE, NOT_ENOUGH, LEVEL, ATTRIBUTES = 11, 13, 30, 38
-
-# Why a drive may not join, and the firmware's status for it.
-REASONS = {"smaller": ATTRIBUTES, "medium": ATTRIBUTES, "interface": ATTRIBUTES, "foreign": IN_USE,
-           "unconfigured bad": ATTRIBUTES, "jbod": IN_USE, "in use": IN_USE, "twice": IN_USE}
-STATE_REASONS = ("unconfigured bad", "jbod", "in use")
-# The program's own answer where it looks at the drive before the firmware does: a spare and an
-# insert take an unconfigured good drive only, and an add takes no SAS and SATA drives together.
-PROGRAM_REFUSES = {("spare", reason): {"Device state invalid."} for reason in STATE_REASONS + ("foreign",)}
-PROGRAM_REFUSES.update({("insert", reason): {"Operation not allowed."} for reason in STATE_REASONS})
-# An add also refuses a level its free drives cannot make, and drives it finds no span for.
-PROGRAM_REFUSES.update({("add", reason): {"Operation not possible for the RAID level/Drives specified.",
-                                          "Invalid PDs specified"} for reason in REASONS})
-
-# The program's own refusals a command may meet on a walk, by the step's kind: the allowed
-# operations of a drive or VD, a state a command does not take.
-PROGRAM_TEXTS = {
-    "state": {"Operation not allowed.", "Drive is JBOD! Use 'force' option to confirm."},
-    "rebuild": {"Operation not allowed."},
-    "unspare": {"Device state invalid"},
-    "migrate": {"Start Migrate not possible.", "Start Transformation not possible."},
-    "expand": {"expansion operation failed", "Expansion not possible"},
-    "op": {"VD has OS/FS, use 'force' option", "Start CC not possible", "Start FGI not possible"},
-    "save": {REBUILDING},
-    "restore": {REBUILDING},
-    "pause": {"Failed", "resumePr failed", "Pause Rebuild is not allowed.", "Resume Rebuild is not allowed.", "Pause Copyback is not allowed.",
-              "Resume Copyback is not allowed.", "Pause CC not possible", "Resume CC not possible"},
-}
 
 
 def make_image(args):
@@ -108,15 +71,6 @@ def make_image(args):
     module = importlib.util.module_from_spec(found)
     found.loader.exec_module(module)
     module.main(args)
-
-
-def place(d):
-    return "%d:%d" % (d["enclosure"], d["slot"])
-
-
-def kind(d):
-    """What a drive must share with the members of a group it joins."""
-    return d["media"], d["interface"], d.get("blockSize", 512)
 
 
 def coerced(raw, unit):
@@ -133,6 +87,20 @@ def runs_something(c):
     return any("startedAt" in op.get("timing", {}) for d in c["drives"] for op in d.get("ops", {}).values()) or \
         any(ld.get("recon") or any("startedAt" in t for t in ld.get("progress", {}).get("timing", {}).values())
             for ld in c.get("logicalDrives", []))
+
+
+def schedule_due(c, now):
+    """Whether the patrol-read or consistency-check schedule of `c` starts by host clock `now` (Unix
+    seconds): the controller clock (seconds since 2000, local) runs on from its last set."""
+    profile = c["profile"]
+    t = profile.get("controllerTime")
+    if t is None:
+        return False
+    clock = calendar.timegm((t["year"], t["month"], t["day"], t["hour"], t["minute"], t["second"])) - EPOCH_2000
+    if "controllerTimeSetAt" in profile:
+        clock += calendar.timegm(time.localtime(now)) - EPOCH_2000 - profile["controllerTimeSetAt"]
+    schedules = [(profile.get("patrolRead", {}), (0,)), (profile.get("consistencyCheck", {}), (1, 2))]
+    return any(s.get("mode") in modes and 0 < s.get("nextStart", 0) <= clock + 60 for s, modes in schedules)
 
 
 def members_of(c):
@@ -196,59 +164,74 @@ class Reads:
         return [(row["DG"], row["Arr"], row["Row"]) for row in self.topology
                 if row.get("Type") == "DRIVE" and row.get("State") == "Msng" and row.get("Arr") != "-"]
 
+    def driveless(self):
+        """Whether an array of the topology shows missing rows only."""
+        arrays = collections.defaultdict(list)
+        for row in self.topology:
+            if row.get("Type") == "DRIVE" and row.get("Arr") != "-":
+                arrays[(row["DG"], row["Arr"])].append(re.match(r"\d+:\d+$", str(row.get("EID:Slot"))) is not None)
+        return any(not any(present) for present in arrays.values())
+
+    def saved_places(self):
+        """The drives a configuration saved now names: its members and spares."""
+        return sorted({row["EID:Slot"] for row in self.topology if row.get("Type") == "DRIVE" and
+                       re.match(r"\d+:\d+$", str(row.get("EID:Slot")))})
+
 
 class Step:
-    """One step: its words, the controller, and what the walk knows of its answer."""
+    """One step: its kind, the controller, its commands and the answer each must give (`expect`, then
+    `then`: [(words, answer)] run while the ones before succeed); `saves`, the index of the command
+    whose moment a restore is compared with; `takeover`, where the firmware is to take a fitting spare
+    by itself after it: (array refs, spare ids), None for all."""
 
-    def __init__(self, kind, ctrl, words, must=False, refusal=None, why=None, then=()):
-        self.kind, self.ctrl, self.words = kind, ctrl, words
-        self.must = must           # it must succeed
-        self.refusal = refusal     # the texts one of which its refusal must carry, when it must be refused
-        self.why = why             # the reason the walk drew a refusal for
-        self.then = list(then)     # the commands of a compound step after the first
+    def __init__(self, kind, ctrl, words, expect, then=(), saves=None, takeover=None, road=None):
+        self.kind, self.ctrl, self.words, self.expect = kind, ctrl, words, expect
+        self.then = list(then)
+        self.saves, self.takeover = saves, takeover
+        self.road = road or kind   # the road it is counted under
+
+    @property
+    def commands(self):
+        return [(self.words, self.expect)] + self.then
 
 
 def answer_of(r):
-    """(Status, [texts]) of a J run, the detailed rows' first, (None, [its first line]) when it printed no
-    JSON answer."""
+    """(Status, [texts], [status codes]) of a J run, the detailed rows' first, (None, [its first line], [])
+    when it printed no JSON answer."""
     try:
         s = r.json()["Controllers"][0]["Command Status"]
     except (ValueError, KeyError, IndexError, TypeError):
-        return None, [(r.stdout.strip().splitlines() or [""])[0][:120]]
+        return None, [(r.stdout.strip().splitlines() or [""])[0][:120]], []
     rows = [row for row in s.get("Detailed Status", []) if isinstance(row, dict)]
     texts = [row["ErrMsg"] for row in rows if row.get("ErrMsg")]
     texts += [row["Status"] for row in rows if row.get("Status") not in (None, "Success", "Failure", "Failed")]
-    return s.get("Status"), texts + [s["Description"] for _ in (1,) if s.get("Description") not in (None, "None")]
+    codes = [row["ErrCd"] for row in rows if isinstance(row.get("ErrCd"), int) and row["ErrCd"] != 0]
+    return s.get("Status"), texts + [s["Description"] for _ in (1,) if s.get("Description") not in (None, "None")], codes
 
 
-def judge(step, r):
-    """What is wrong with a step's answer, None when nothing is."""
-    status, texts = answer_of(r)
+def judge(want, r):
+    """What is wrong with an answer that must be `want`, None when nothing is."""
+    status, texts, codes = answer_of(r)
     if status is None:
         return "no JSON answer: %s" % texts[0]
-    if step.refusal is not None:
-        if status == "Success":
-            return "succeeded, but %s may not join" % step.why
-        if not set(texts) & step.refusal:
-            return "refused with %s, not for %s (%s)" % (texts, step.why, sorted(step.refusal))
-        return None
+    if want.success:
+        return None if status == "Success" else "must succeed (%s), refused with %s" % (want.why, texts)
     if status == "Success":
-        return None
-    if step.must:
-        return "must succeed, refused with %s" % texts
-    known = set().union(*FW.values()) | PROGRAM_TEXTS.get(step.kind, set())
-    if not set(texts) & known:
-        return "refused with %s, neither a firmware text nor the program's own for it" % texts
+        return "succeeded, but %s calls for %s" % (want.why, want)
+    if not set(texts) & want.texts:
+        return "refused with %s %s, but %s calls for %s" % (texts, codes, want.why, want)
+    if want.code is not None and codes and want.code not in codes:
+        return "refused with status %s, but %s calls for %s" % (codes, want.why, want)
     return None
 
 
 def tally_key(r):
-    status, texts = answer_of(r)
+    status, texts, _ = answer_of(r)
     return "Success" if status == "Success" else (texts or [str(status)])[0]
 
 
 # What the reads of a controller follow when nothing was typed on it: the clock moving on.
-TIME_PASSES = {n: Step("time", n, "the clock moving on") for n in (0, 1)}
+TIME_PASSES = {n: Step("time", n, "the clock moving on", SUCCESS) for n in (0, 1)}
 
 
 class Walker:
@@ -262,6 +245,9 @@ class Walker:
         with open(self.path) as f:
             state = json.load(f)
         state["simClock"] = {"step": 0, "nowMs": int(time.time()) * 1000}
+        for d in state["controllers"][0]["drives"]:
+            if place(d) in SECTOR_4K:
+                d["blockSize"], d["sizeBlocks"] = 4096, SIZE_4K
         sh.write_state(self.path, state)
         self.state = state
         now = int(time.time())
@@ -269,11 +255,12 @@ class Walker:
         self.rate_changed = False
         self.admitted = {0: {}, 1: {}}      # device id: its coerced size when it last stood free
         self.since = {n: len(c.get("events", [])) for n, c in enumerate(state["controllers"][:2])}
-        self.saved = {}                     # controller: (file, what the configuration showed when saved)
+        self.saved = {}                     # controller: the reads of its configuration when last saved
         self.flashes = {0: [], 1: []}       # the images made, in order: (file, package)
         self.running = {0: None, 1: None}   # the package of the image each runs, None the built-in one
         self.pending = {0: None, 1: None}
         self.tally = collections.Counter()
+        self.road_counts = collections.Counter()  # (road, "Success" or "refused")
         self.ops, self.reads, self.stale, self.last = {}, {}, set(), 0
         self.met = set()  # (controller, road, reason) of the joins drawn
         self.recon_sizes = {0: {}, 1: {}}  # controller: {target id: its size when its reconstruction started}
@@ -286,6 +273,9 @@ class Walker:
 
     def ctrl(self, n):
         return self.state["controllers"][n]
+
+    def rules(self, n):
+        return Controller(self.ctrl(n))
 
     def drives(self, n, states=None):
         c = self.ctrl(n)
@@ -342,8 +332,10 @@ class Walker:
                 continue
             elif kind(d)[0] != want[0] and kind(d)[1:] == want[1:]:
                 found["medium"].append(d)
-            elif kind(d)[1] != want[1] and kind(d)[0] == want[0]:
+            elif kind(d)[1] != want[1] and kind(d)[0] == want[0] and kind(d)[2] == want[2]:
                 found["interface"].append(d)
+            elif kind(d)[2] != want[2] and kind(d)[:2] == want[:2]:
+                found["sector"].append(d)
             elif kind(d) != want:
                 continue
             elif self.size_of(n, d) < a["sizeBlocks"]:
@@ -351,9 +343,6 @@ class Walker:
             else:
                 found["fits"].append(d)
         return found
-
-    def refusal(self, road, reason):
-        return set(FW[REASONS[reason]]) | PROGRAM_REFUSES.get((road, reason), set())
 
     # --- the draws ---------------------------------------------------------------------------
 
@@ -384,7 +373,8 @@ class Walker:
         self.rng.shuffle(pool)
         picked = pool[:per * spans]
         words = "/c%d add vd %s" % (n, name)
-        if self.rng.random() < 0.3:
+        # A VD that leaves room on its group, which an expansion can take.
+        if self.rng.random() < 0.5:
             room = min(self.size_of(n, d) for d in picked) * data_drives(PRIMARY[name], per) * spans
             size = self.rng.choice([50, 200, 900])
             if size * GB <= room:
@@ -392,7 +382,7 @@ class Walker:
         words += " drives=%s" % ",".join(place(d) for d in picked)
         if per and spans > 1:
             words += " pdperarray=%d" % per
-        return Step("add", n, words, must=True)
+        return Step("add", n, words, SUCCESS)
 
     def roads(self, n):
         """(road, the array a drive would join, the command with %s for the drive) of every road a drive
@@ -435,10 +425,10 @@ class Walker:
 
     # How often each reason is drawn, against the others: the size, which the coercion mode moves,
     # and a foreign drive, which looks free, the most; a drive in use, which every road meets, the least.
-    REASON_WEIGHTS = {"fits": 3, "smaller": 6, "foreign": 4, "in use": 0.5, "twice": 0.5}
+    REASON_WEIGHTS = {"fits": 3, "smaller": 6, "foreign": 4, "sector": 4, "in use": 0.5, "twice": 0.5}
 
     def join_cells(self, n):
-        """{reason: [(road, the command, the drive)]} of the drives the roads may meet now."""
+        """{reason: [(road, the command, the drive, the array)]} of the drives the roads may meet now."""
         drives = {d["deviceId"]: d for d in self.ctrl(n)["drives"]}
         cells = collections.defaultdict(list)
         for road, a, words in self.roads(n):
@@ -453,181 +443,228 @@ class Walker:
                 found["twice"] = found["fits"]
             for why, pool in found.items():
                 for d in pool:
-                    cells[why].append((road, words, d))
+                    cells[why].append((road, words, d, a))
         return cells
 
     def draw_join(self, n, cells=None):
         """A drive drawn to join an array by one of the roads: one that fits must be taken, any other
-        refused for its reason."""
+        refused for its reason; a missing row takes one that fits first."""
         cells = cells if cells is not None else self.join_cells(n)
         if not cells:
             return None
         reasons = sorted(cells)
-        why = self.rng.choices(reasons, [self.REASON_WEIGHTS.get(r, 1) for r in reasons])[0]
-        # Each road as often as the others, whatever number of drives it may meet, and one that has
-        # not met the reason yet first.
-        roads = sorted({cell[0] for cell in cells[why]})
+        inserts = [cell for cell in cells.get("fits", []) if cell[0] == "insert"]
+        if inserts and self.rng.random() < 0.5:
+            why, roads = "fits", ["insert"]
+        else:
+            why = self.rng.choices(reasons, [self.REASON_WEIGHTS.get(r, 1) for r in reasons])[0]
+            # Each road as often as the others, whatever number of drives it may meet, and one that has
+            # not met the reason yet first.
+            roads = sorted({cell[0] for cell in cells[why]})
         road = self.rng.choice([r for r in roads if (n, r, why) not in self.met] or roads)
         self.met.add((n, road, why))
-        road, words, d = self.rng.choice([cell for cell in cells[why] if cell[0] == road])
+        road, words, d, a = self.rng.choice([cell for cell in cells[why] if cell[0] == road])
         named = self.drive_words(n, d) if road in ("spare", "insert") else place(d)
         if why == "twice":
             named = "%s,%s" % (named, named) if road == "migrate" else named
-        if why == "fits":
-            return Step(road, n, words % named, must=True)
-        return Step(road, n, words % named, refusal=self.refusal(road, why), why="a drive %s (%s)" % (why, place(d)))
+        want = self.rules(n).join(road, a, d, why == "twice") or Answer(why="a drive that fits (%s)" % place(d))
+        takeover = (None, {d["deviceId"]}) if road == "spare" and want.success else None
+        return Step(road, n, words % named, want, takeover=takeover)
 
-    def draw_migrate(self, n):
-        """A migration to another level on the VD's own drives: on a VD alone on its array it must
-        succeed when the new level takes the drive count and holds the VD, and be refused for its size
-        when only that fails; on any other VD, or one that removes a drive, it may be refused."""
-        alone = [(ld, self.alone(n, ld)) for ld in self.vds(n) if self.alone(n, ld) is not None]
-        if alone and self.rng.random() < 0.8:
-            ld, a = self.rng.choice(alone)
-        else:
-            ld, a = self.pick(self.vds(n)), None
-        if ld is None:
+    def draw_migrate(self, n, holds=False):
+        """A migration to another level on the VD's own drives, or one that removes a drive: most often
+        (`holds`: only) one that holds the VD on a VD that may be reconstructed."""
+        rules = self.rules(n)
+        holding = [(ld, level) for ld in self.vds(n) if rules.may_reconstruct(ld) for level in (0, 1, 5, 6)
+                   if level != ld["raid"]["primary"] and rules.migrate(ld, level).success]
+        if holding and (holds or self.rng.random() < 0.7):
+            ld, level = self.rng.choice(holding)
+        elif holds or not holding and self.rng.random() < 0.5:
             return None
-        vd = "/c%d/v%d" % (n, ld["targetId"])
-        c = self.ctrl(n)
-        refs = {span["array"] for span in ld["spans"]}
-        rows = [row for x in c.get("arrays", []) if x["ref"] in refs for row in x["drives"]]
-        if self.rng.random() < 0.2 and rows:
-            drives = {d["deviceId"]: d for d in c["drives"]}
-            present = [drives[row["deviceId"]] for row in rows if "deviceId" in row]
-            if present:
-                return Step("migrate", n, "%s start migrate type=raid%d option=remove drives=%s" % (
-                    vd, self.rng.choice([0, 5, 6]), place(self.rng.choice(present))))
-        least = {0: 1, 1: 2, 5: 3, 6: 4}
-        levels = [lvl for lvl in (0, 1, 5, 6) if lvl != ld["raid"]["primary"]]
-        if a is not None:
-            levels = [lvl for lvl in levels if len(rows) >= least[lvl] and (lvl != 1 or len(rows) == 2)] or levels
-        level = self.rng.choice(levels)
-        step = Step("migrate", n, "%s start migrate type=raid%d" % (vd, level))
-        if a is None or len(rows) < least[level] or (level == 1 and len(rows) != 2):
-            return step
-        span = ld["spans"][0]
-        held = span["blocks"] * data_drives(ld["raid"]["primary"], len(rows))
-        per_drive = -(-held // data_drives(level, len(rows)))
-        if span["startBlock"] + max(per_drive, span["blocks"]) > a["sizeBlocks"]:
-            step.refusal, step.why = set(FW[NOT_ENOUGH]), "a level that cannot hold the VD on its drives"
         else:
-            step.must = True
-        return step
+            ld = self.pick(self.vds(n))
+            if ld is None:
+                return None
+            level = self.rng.choice([level for level in (0, 1, 5, 6) if level != ld["raid"]["primary"]])
+        vd = "/c%d/v%d" % (n, ld["targetId"])
+        refs = {span["array"] for span in ld["spans"]}
+        present = [rules.drives[row["deviceId"]] for ref in refs if ref in rules.arrays
+                   for row in rules.arrays[ref]["drives"] if row.get("deviceId") in rules.drives]
+        if self.rng.random() < 0.2 and present and not holds:
+            level, d = self.rng.choice([0, 5, 6]), self.rng.choice(present)
+            return Step("migrate", n, "%s start migrate type=raid%d option=remove drives=%s" % (vd, level, place(d)),
+                        rules.migrate(ld, level, 2, [d]), road="migrate remove")
+        return Step("migrate", n, "%s start migrate type=raid%d" % (vd, level), rules.migrate(ld, level),
+                    road="migrate level")
 
     def draw_spare(self, n):
         """A global spare of a free drive: it must be taken."""
         d = self.pick(self.drives(n, ("unconfiguredGood",)))
-        return Step("spare", n, "%s add hotsparedrive" % self.drive_words(n, d), must=True) if d else None
+        if d is None:
+            return None
+        return Step("spare", n, "%s add hotsparedrive" % self.drive_words(n, d), SUCCESS, takeover=(None, {d["deviceId"]}),
+                    road="global spare")
 
     def draw_unspare(self, n):
         spares = self.drives(n, ("hotSpare",))
-        if spares and self.rng.random() < 0.7:
-            return Step("unspare", n, "%s delete hotsparedrive" % self.drive_words(n, self.rng.choice(spares)), must=True)
-        return Step("unspare", n, "%s delete hotsparedrive" % self.drive_words(n, self.rng.choice(self.ctrl(n)["drives"])))
+        d = self.rng.choice(spares) if spares and self.rng.random() < 0.7 else self.rng.choice(self.ctrl(n)["drives"])
+        return Step("unspare", n, "%s delete hotsparedrive" % self.drive_words(n, d), self.rules(n).unspare(d))
+
+    def state_step(self, n, d, verb):
+        rules = self.rules(n)
+        want = rules.state_set(d, verb)
+        takeover = None
+        if verb == "offline" and want.success:
+            takeover = ({rules.member_of[d["deviceId"]]}, None)
+        return Step("state", n, "%s set %s" % (self.drive_words(n, d), verb), want, takeover=takeover,
+                    road="set " + verb.split()[0])
 
     def draw_state(self, n):
         """A drive state set: most often on a drive the verb applies to (an online member set offline, an
-        offline member set online, an unconfigured-bad drive set good: those must succeed), else on any."""
-        c = self.ctrl(n)
-        members = members_of(c)
-        idle = [d for d in c["drives"] if d["deviceId"] in members and not d.get("ops")]
-        aimed = [("offline", [d for d in idle if d["state"] == "online"], False),
-                 ("online", [d for d in idle if d["state"] == "offline"], True),
-                 ("good", self.drives(n, ("unconfiguredBad",)), True)]
-        aimed = [(verb, pool, must) for verb, pool, must in aimed if pool]
+        offline member set online or missing, an unconfigured-bad drive set good), else on any."""
+        rules = self.rules(n)
+        members = [d for d in rules.drives.values() if rules.member(d) and not d.get("ops")]
+        aimed = [("offline", [d for d in members if d["state"] == "online"]),
+                 ("online", [d for d in members if d["state"] == "offline"]),
+                 ("missing", [d for d in members if d["state"] == "offline"]),
+                 ("good", self.drives(n, ("unconfiguredBad",)))]
+        aimed = [(verb, pool) for verb, pool in aimed if pool]
         if aimed and self.rng.random() < 0.6:
-            verb, pool, must = self.rng.choice(aimed)
-            return Step("state", n, "%s set %s" % (self.drive_words(n, self.rng.choice(pool)), verb), must=must)
+            verb, pool = self.rng.choice(aimed)
+            return self.state_step(n, self.rng.choice(pool), verb)
         verb = self.rng.choice(["offline", "online", "missing", "good", "good force", "jbod"])
-        return Step("state", n, "%s set %s" % (self.drive_words(n, self.rng.choice(c["drives"])), verb))
+        return self.state_step(n, self.rng.choice(self.ctrl(n)["drives"]), verb)
 
     def draw_rebuild(self, n):
-        """A rebuild of an offline member (it must start, but on a drive a migration adds, which waits
-        for its end), or of any drive."""
-        members = members_of(self.ctrl(n))
-        added = {i for ld in self.ctrl(n).get("logicalDrives", []) for i in ld.get("recon", {}).get("drives", [])}
-        offline = [d for d in self.ctrl(n)["drives"] if d["deviceId"] in members and d["state"] == "offline"
-                   and not d.get("ops") and d["deviceId"] not in added]
-        if offline and self.rng.random() < 0.8:
-            return Step("rebuild", n, "%s start rebuild" % self.drive_words(n, self.rng.choice(offline)), must=True)
-        return Step("rebuild", n, "%s start rebuild" % self.drive_words(n, self.rng.choice(self.ctrl(n)["drives"])))
+        """A rebuild of an offline member, or of any drive."""
+        rules = self.rules(n)
+        offline = [d for d in rules.drives.values() if rules.member(d) and d["state"] in ("offline", "failed")]
+        if not offline and self.rng.random() < 0.6:
+            return None
+        d = self.rng.choice(offline) if offline and self.rng.random() < 0.8 else self.rng.choice(self.ctrl(n)["drives"])
+        return Step("rebuild", n, "%s start rebuild" % self.drive_words(n, d), rules.rebuild(d), road="start rebuild")
+
+    def free_space(self, rules, ld):
+        """Blocks of 512 bytes an expansion of `ld` may take now without expanding its array (0: none)."""
+        a = rules.array_of(ld)
+        extents = rules.free_extents(a) if a is not None else []
+        if not extents or not rules.may_reconstruct(ld):
+            return 0
+        block = kind(rules.drives[a["drives"][0]["deviceId"]])[2] if "deviceId" in a["drives"][0] else 512
+        return extents[-1][1] * data_drives(ld["raid"]["primary"], len(a["drives"])) * (block // 512)
+
+    def draw_expand(self, n, roomy_only=False):
+        """An expansion, most often (`roomy_only`: only) of a VD with room behind it by less than that
+        room."""
+        rules = self.rules(n)
+        roomy = [ld for ld in self.vds(n) if self.free_space(rules, ld) >= 2 * GB]
+        if roomy_only and not roomy:
+            return None
+        if roomy and (roomy_only or self.rng.random() < 0.8):
+            ld = self.rng.choice(roomy)
+            sizes = [max(1, self.free_space(rules, ld) // GB // self.rng.choice([2, 4]))]
+        elif not roomy and self.rng.random() < 0.5:
+            return None
+        else:
+            ld, sizes = self.pick(self.vds(n)), [10, 100, 1000]
+        if ld is None:
+            return None
+        for size in self.rng.sample(sizes, len(sizes)):
+            want = rules.expand(ld, size * GB)
+            if want is not None:
+                return Step("expand", n, "/c%d/v%d expand size=%dGB" % (n, ld["targetId"], size), want)
+        return None
 
     def draw_vd_op(self, n):
+        """A delete, a consistency check or an initialization."""
         ld = self.pick(self.vds(n))
         if ld is None:
             return None
         vd = "/c%d/v%d" % (n, ld["targetId"])
         if self.rng.random() < 0.25:
-            return Step("expand", n, "%s expand size=%dGB" % (vd, self.rng.choice([10, 100, 1000])))
-        if self.rng.random() < 0.2:
-            return Step("del", n, "%s del force" % vd, must=not ld.get("recon"))
-        return Step("op", n, "%s start %s" % (vd, self.rng.choice(["cc", "cc force", "init", "init force"])))
+            return Step("del", n, "%s del force" % vd, SUCCESS)
+        words = self.rng.choice(["cc", "cc force", "init", "init force"])
+        return Step("op", n, "%s start %s" % (vd, words), self.rules(n).vd_op(ld, words), road="start " + words.split()[0])
 
     def draw_pause(self, n):
-        """A pause or resume of what runs (it must succeed), or of anything."""
-        c = self.ctrl(n)
+        """A pause or resume of what runs, or of anything."""
+        c, rules = self.ctrl(n), self.rules(n)
         options = []
         for d in c["drives"]:
-            for op, word in (("rebuild", "rebuild"), ("copyback", "copyback")):
+            for op in ("rebuild", "copyback"):
                 if op in d.get("ops", {}):
-                    paused = "startedAt" not in d["ops"][op].get("timing", {"startedAt": 0})
-                    options.append("%s %s %s" % (self.drive_words(n, d), "resume" if paused else "pause", word))
+                    verb = "resume" if d["ops"][op].get("paused") else "pause"
+                    options.append(("%s %s %s" % (self.drive_words(n, d), verb, op), rules.drive_pause(d, verb, op)))
         for ld in self.vds(n):
-            timing = ld.get("progress", {}).get("timing", {})
-            if "cc" in timing and ld["progress"].get("cc", 0) < 65535:
-                verb = "resume" if "startedAt" not in timing["cc"] else "pause"
-                options.append("/c%d/v%d %s cc" % (n, ld["targetId"], verb))
-        if options and self.rng.random() < 0.8:
-            return Step("pause", n, self.rng.choice(options), must=True)
-        d = self.rng.choice(c["drives"])
-        return Step("pause", n, self.rng.choice(["%s pause rebuild" % self.drive_words(n, d),
-                                                 "%s resume copyback" % self.drive_words(n, d),
-                                                 "/c%d pause patrolread" % n, "/c%d resume patrolread" % n]))
+            active, paused = rules.ops(ld)
+            if (active | paused) & 0x03:
+                verb = "resume" if paused & 0x03 else "pause"
+                options.append(("/c%d/v%d %s cc" % (n, ld["targetId"], verb), rules.vd_pause(ld, verb)))
+        if not (options and self.rng.random() < 0.8):
+            d, ld = self.rng.choice(c["drives"]), self.pick(self.vds(n))
+            verb = self.rng.choice(["pause", "resume"])
+            options = [("%s %s rebuild" % (self.drive_words(n, d), verb), rules.drive_pause(d, verb, "rebuild")),
+                       ("%s %s copyback" % (self.drive_words(n, d), verb), rules.drive_pause(d, verb, "copyback")),
+                       ("/c%d %s patrolread" % (n, verb), rules.patrol_pause(verb))]
+            if ld is not None:
+                options.append(("/c%d/v%d %s cc" % (n, ld["targetId"], verb), rules.vd_pause(ld, verb)))
+        words, want = self.rng.choice(options)
+        return Step("pause", n, words, want)
 
     def draw_clock(self, n):
         """The controller clock moved on, or set back."""
         moved = self.rng.choice([600, 3600, 86400, 4 * 86400, -3600, -2 * 86400])
         self.clock[n] += moved
         return Step("clock", n, "/c%d set time=%s" % (n, time.strftime("%Y%m%d %H:%M:%S", time.gmtime(self.clock[n]))),
-                    must=True)
+                    SUCCESS)
 
     def draw_rate(self, n):
         self.rate_changed = True
         return Step("rate", n, "/c%d set %s=%d" % (n, self.rng.choice(["rebuildrate", "ccrate", "bgirate", "reconrate"]),
-                                                   self.rng.choice([10, 30, 60, 90])), must=True)
+                                                   self.rng.choice([10, 30, 60, 90])), SUCCESS)
 
     def draw_coercion(self, n):
         """Another coercion mode: none, then a coarser one, makes the drives a group was made of smaller
         than the group."""
         mode = coercion_mode(self.ctrl(n))
         return Step("coercion", n, "/c%d set coercion=%d" % (n, self.rng.choice([m for m in (0, 0, 1, 2) if m != mode])),
-                    must=True)
+                    SUCCESS)
 
     def draw_foreign(self, n):
         if not self.ctrl(n).get("foreignConfigs") and self.rng.random() < 0.7:
             return None
-        return Step("foreign", n, "/c%d/fall %s" % (n, self.rng.choice(["import", "del", "import preview"])), must=True)
+        word = self.rng.choice(["import", "del", "import preview"])
+        want = self.rules(n).foreign_import() if word == "import" else SUCCESS
+        return Step("foreign", n, "/c%d/fall %s" % (n, word), want, road="foreign " + word)
+
+    def restore_words(self, n, saved):
+        """A save, a clear and a restore: an array of missing rows only refuses the whole file."""
+        rules = self.rules(n)
+        return [("/c%d get config file=%s" % (n, saved), rules.save()), ("/c%d delete config force" % n, SUCCESS),
+                ("/c%d set config file=%s" % (n, saved), rules.restore((), rules.driveless()))]
 
     def draw_config(self, n):
-        """A save, a clear or a restore alone; or all three in one step, whose restore must succeed."""
+        """A save, a clear or a restore alone (onto an empty configuration); or all three in one step."""
         saved = os.path.join(self.folder, "c%d.cfg" % n)
-        may_save = not self.drives(n, ("rebuild",))
+        rules = self.rules(n)
         if self.rng.random() < 0.5:
-            return Step("restore", n, "/c%d get config file=%s" % (n, saved), must=may_save,
-                        then=["/c%d delete config force" % n, "/c%d set config file=%s" % (n, saved)])
+            (words, want), *then = self.restore_words(n, saved)
+            return Step("restore", n, words, want, then=then, saves=0, road="save, clear, restore")
         word = self.rng.choice(["get", "delete", "set"])
         if word == "get":
-            return Step("save", n, "/c%d get config file=%s" % (n, saved), must=may_save)
+            return Step("save", n, "/c%d get config file=%s" % (n, saved), rules.save())
         if word == "delete":
-            return Step("clear", n, "/c%d delete config force" % n, must=True)
-        return Step("restore", n, "/c%d set config file=%s" % (n, saved)) if n in self.saved else None
+            return Step("clear", n, "/c%d delete config force" % n, SUCCESS)
+        if n not in self.saved or rules.arrays or rules.spares or rules.lds:
+            return None
+        want = rules.restore(self.saved[n].saved_places(), self.saved[n].driveless())
+        return Step("restore", n, "/c%d set config file=%s" % (n, saved), want) if want is not None else None
 
     def draw_flash(self, n):
         """A flash of a newer image (it must succeed) or of the last one again (refused once it runs);
         or a restart, which runs what was flashed."""
         if self.rng.random() < 0.4:
-            return Step("restart", n, "/c%d restart" % n, must=True)
+            return Step("restart", n, "/c%d restart" % n, SUCCESS)
         images = self.flashes[n]
         if images and self.rng.random() < 0.3:
             image, package = images[-1]
@@ -638,17 +675,92 @@ class Walker:
             make_image(["raid9760" if n == 0 else "raid9740", image, "--version", "5.%d.00-4100" % (270 + k),
                         "--package", package])
             images.append((image, package))
-        step = Step("flash", n, "/c%d download file=%s" % (n, image))
-        if self.running[n] == package:
-            step.refusal, step.why = {OLD_IMAGE}, "an image no newer than the running one"
-        else:
-            step.must = True
+        want = Answer({OLD_IMAGE}, why="an image no newer than the running one") if self.running[n] == package \
+            else SUCCESS
+        step = Step("flash", n, "/c%d download file=%s" % (n, image), want)
         step.package = package
         return step
 
+    # --- the stories a controller must keep straight ----------------------------------------
+
+    def fitting_free(self, n, rules, a):
+        """Free drives that may join array `a` as a spare made now."""
+        return [d for d in self.drives(n, ("unconfiguredGood",)) if rules.join_status(a, d) is None]
+
+    def draw_autorebuild(self, n):
+        """Auto-rebuild turned on (when off) or off; or turned off, a spare made that fits a row that
+        lacks its member, and turned on again: the spare stands in then."""
+        rules = self.rules(n)
+        on = "/c%d set autorebuild=on" % n
+        if not rules.rebuilds_by_itself():
+            return Step("autorebuild", n, on, SUCCESS, takeover=(None, None), road="autorebuild on")
+        off = "/c%d set autorebuild=off" % n
+        beside = [(a, d) for a, _ in rules.lacking() for d in self.fitting_free(n, rules, a)]
+        if not beside or self.rng.random() < 0.1:
+            return Step("autorebuild", n, off, SUCCESS, road="autorebuild off")
+        a, d = self.rng.choice(beside)
+        dg = self.group_of(n, a["ref"])
+        spare = "%s add hotsparedrive%s" % (self.drive_words(n, d), " dgs=%d" % dg if dg is not None and
+                                          self.rng.random() < 0.5 and len(self.reads[n].groups().get(dg, [])) == 1 else "")
+        return Step("autorebuild", n, off, SUCCESS, then=[(spare, SUCCESS), (on, SUCCESS)], takeover=(None, None),
+                    road="autorebuild on beside a spare")
+
+    def online_members(self, rules):
+        """Online idle members of arrays whose VDs run no reconstruction and that keep a drive besides."""
+        found = []
+        for d in rules.drives.values():
+            ref = rules.member_of.get(d["deviceId"])
+            if rules.member(d) and d["state"] == "online" and not d.get("ops") and \
+                    not any(ld.get("recon") for ld in rules.lds_on(ref)) and \
+                    sum(1 for row in rules.arrays[ref]["drives"] if "deviceId" in row) > 1:
+                found.append(d)
+        return found
+
+    def draw_story(self, n):
+        """One of the stories: a spare made in one coercion mode standing in after a change of mode; a
+        configuration saved with a missing row, cleared and restored; a drive a migration adds set
+        offline while it runs."""
+        rules = self.rules(n)
+        story = self.rng.choices(["mode", "missing", "recon"], [3, 4, 3])[0]
+        members = self.online_members(rules)
+        if story == "mode" and rules.rebuilds_by_itself():
+            pairs = [(m, d) for m in members if rules.serves(rules.arrays[rules.member_of[m["deviceId"]]])
+                     for d in self.fitting_free(n, rules, rules.arrays[rules.member_of[m["deviceId"]]])]
+            if not pairs:
+                return None
+            m, d = self.rng.choice(pairs)
+            mode = self.rng.choice([x for x in (0, 1, 2) if x != rules.coercion_mode()])
+            return Step("spare", n, "%s add hotsparedrive" % self.drive_words(n, d), SUCCESS,
+                        then=[("/c%d set coercion=%d" % (n, mode), SUCCESS),
+                              ("%s set offline" % self.drive_words(n, m), SUCCESS)],
+                        takeover=({rules.member_of[m["deviceId"]]}, None), road="spare across a mode change")
+        if story == "missing" and members and rules.save().success:
+            # Most often a row its VDs cannot spare: they come back offline.
+            spent = [m for m in members if any(rules.ld_state(ld, lost={m["deviceId"]}) == "OfLn"
+                                               for ld in rules.lds_on(rules.member_of[m["deviceId"]]))]
+            m = self.rng.choice(spent if spent and self.rng.random() < 0.6 else members)
+            saved = os.path.join(self.folder, "c%d.cfg" % n)
+            commands = [("%s set offline" % self.drive_words(n, m), SUCCESS),
+                        ("%s set missing" % self.drive_words(n, m), SUCCESS)] + self.restore_words(n, saved)
+            # Auto-rebuild off first, where a spare would take the row.
+            if rules.rebuilds_by_itself() and rules.serves(rules.arrays[rules.member_of[m["deviceId"]]]):
+                commands.insert(0, ("/c%d set autorebuild=off" % n, SUCCESS))
+            (words, want), *then = commands
+            return Step("restore", n, words, want, then=then, saves=len(commands) - 3,
+                        road="missing rows saved and restored")
+        if story == "recon":
+            cells = [cell for cell in self.join_cells(n).get("fits", []) if cell[0] == "migrate"]
+            if not cells:
+                return None
+            _, words, d, _ = self.rng.choice(cells)
+            return Step("migrate", n, words % place(d), SUCCESS,
+                        then=[("%s set offline" % self.drive_words(n, d), SUCCESS)],
+                        road="an added drive set offline")
+        return None
+
     DRAWS = [("add", 4), ("join", 7), ("migrate", 3), ("spare", 1), ("unspare", 1), ("state", 2), ("rebuild", 1),
-             ("vd_op", 2), ("pause", 2), ("clock", 1), ("rate", 1), ("coercion", 2), ("foreign", 1), ("config", 2),
-             ("flash", 1)]
+             ("expand", 1), ("vd_op", 1.5), ("pause", 2), ("clock", 1), ("rate", 1), ("coercion", 2), ("foreign", 1),
+             ("config", 2), ("flash", 1), ("autorebuild", 2), ("story", 3)]
 
     def draw(self):
         """The next step, on the controller of the last one more often than not; [what is wrong with
@@ -661,6 +773,24 @@ class Walker:
         smaller = self.join_cells(n).get("smaller")
         if smaller and self.rng.random() < 0.5:
             return self.draw_join(n, {"smaller": smaller}), found
+        # So is an offline member (auto-rebuild off, no spare that fits, a VD without redundancy):
+        # set online, marked missing or rebuilt.
+        rules = self.rules(n)
+        offline = [d for d in rules.drives.values() if rules.member(d) and d["state"] == "offline"]
+        if offline and self.rng.random() < 0.4:
+            verb = self.rng.choice(["online", "missing", "rebuild"])
+            rebuildable = [d for d in offline if rules.serves(rules.arrays[rules.member_of[d["deviceId"]]])]
+            d = self.rng.choice(rebuildable if verb == "rebuild" and rebuildable and self.rng.random() < 0.8
+                                else offline)
+            if verb == "rebuild":
+                return Step("rebuild", n, "%s start rebuild" % self.drive_words(n, d), rules.rebuild(d),
+                            road="start rebuild"), found
+            return self.state_step(n, d, verb), found
+        # And a VD that a migration on its own drives or an expansion may take.
+        step = self.draw_migrate(n, holds=True) if self.rng.random() < 0.12 else None
+        step = step or (self.draw_expand(n, roomy_only=True) if self.rng.random() < 0.12 else None)
+        if step is not None:
+            return step, found
         while True:
             name = self.rng.choices([d for d, _ in self.DRAWS], [w for _, w in self.DRAWS])[0]
             step = getattr(self, "draw_" + name)(n)
@@ -747,14 +877,13 @@ class Walker:
 
     PROGRESS = ["/c%d/eall/sall show rebuild", "/c%d/vall show cc", "/c%d/vall show init"]
 
-    def runs(self, step, words):
+    def runs(self, step, words, want):
         """Runs one command of a step and judges its answer."""
         r = self.run(words)
         self.tally[tally_key(r)] += 1
         if os.environ.get("WALK_TRACE"):
-            print("  %-70s %s%s" % (words, tally_key(r), " (must)" if step.must else " (refused: %s)" % step.why
-                                     if step.refusal else ""))
-        wrong = judge(step, r)
+            print("  %-70s %s (%s: %s, %s)" % (words, tally_key(r), step.road, want, want.why))
+        wrong = judge(want, r)
         return r, (["`%s`: %s" % (words, wrong)] if wrong else []) + self.refused_state(r)
 
     def move_clock(self):
@@ -765,29 +894,33 @@ class Walker:
             state = json.load(f)
         state["simClock"]["nowMs"] += self.rng.choice(CLOCK_MOVES) * 1000
         sh.write_state(self.path, state)
-        # What a controller shows moves on with the clock only where something runs.
-        self.stale |= {n for n in (0, 1) if runs_something(state["controllers"][n])}
+        # What a controller shows moves on with the clock where something runs or a schedule starts.
+        self.stale |= {n for n in (0, 1) if runs_something(state["controllers"][n]) or
+                       schedule_due(state["controllers"][n], state["simClock"]["nowMs"] // 1000)}
         return True
 
     def take(self, step, index):
         """Runs a step, moves the clock on and looks; [what is wrong]."""
         n = step.ctrl
         was_empty = not self.ctrl(n).get("arrays")
-        r, found = self.runs(step, step.words)
-        if r.state is None:
-            return found
-        succeeded = answer_of(r)[0] == "Success"
-        snapshot = None
-        if step.then and succeeded:
-            snapshot, refused = self.shows(n)
-            found += refused
-            for words in step.then:
-                r, wrong = self.runs(Step(step.kind, n, words, must=True), words)
-                found += wrong
-                if wrong or r.state is None:
-                    return found
-        elif step.kind == "restore" and succeeded and was_empty and n in self.saved:
-            snapshot = self.saved[n]
+        found, snapshot, succeeded = [], None, True
+        for k, (words, want) in enumerate(step.commands):
+            r, wrong = self.runs(step, words, want)
+            found += wrong
+            if r.state is None or wrong:
+                return found
+            succeeded = answer_of(r)[0] == "Success"
+            if not succeeded:
+                break
+            if k == step.saves:
+                snapshot, refused = self.shows(n)
+                found += refused
+        whole = succeeded and k == len(step.commands) - 1
+        self.road_counts[(step.road, "Success" if whole else "refused")] += 1
+        if step.kind == "restore" and not step.then and succeeded and was_empty and n in self.saved:
+            snapshot = self.saved[n].shown
+        elif not whole:
+            snapshot = None
         if step.kind == "clock" and succeeded:
             # Events logged from here on carry the clock as set.
             self.since[n] = len(r.state["controllers"][n].get("events", []))
@@ -795,16 +928,19 @@ class Walker:
         found += self.look(n, step, self.PROGRESS[index % 3] % n if moved else None, r.state)
         if found:
             return found
+        if whole and step.takeover is not None:
+            found += takeover_violations("/c%d" % n, self.rules(n), *step.takeover)
         restored = self.reads[n].shown
-        if snapshot is not None and answer_of(r)[0] == "Success":
-            saved, now = configuration_shown(snapshot), configuration_shown(restored)
+        if snapshot is not None:
+            again = regrown(self.ctrl(n))
+            saved, now = configuration_shown(snapshot, again), configuration_shown(restored, again)
             for part in ("topology", "vds", "free"):
                 if saved[part] != now[part]:
                     found.append("/c%d restored %s %s, saved %s" % (n, part, now[part], saved[part]))
         if step.kind == "save" and succeeded:
-            self.saved[n] = restored
-        if step.then and succeeded:
-            self.saved[n] = snapshot
+            self.saved[n] = self.reads[n]
+        elif step.saves is not None and whole:
+            self.saved[n] = Reads({}, snapshot, self.ctrl(n), [])
         c = self.ctrl(n)
         if step.kind == "flash" and succeeded:
             self.pending[n] = step.package
@@ -847,6 +983,15 @@ class Walker:
                 if was is not None and reads.sizes.get(target) not in (was, None):
                     found.append("%s VD %d of %d KB when its reconstruction started shows %d KB" % (
                         where, target, was, reads.sizes[target]))
+        rules = Controller(c)
+        found += vd_state_violations(where, rules, reads.shown)
+        if before is not None:
+            # A reconstruction that ended lies on the rows it added: a spare takes one that lacks its drive.
+            running = {ld["targetId"] for ld in c.get("logicalDrives", []) if ld.get("recon")}
+            added = {i for ld in before.drive_state.get("logicalDrives", []) if ld.get("recon", {}).get("op") == 1
+                     and ld["targetId"] not in running for i in ld["recon"].get("drives", [])}
+            if added:
+                found += takeover_violations(where, rules, None, None, added)
         ops = operations(where, c, reads.answers)
         found += moves_back(self.ops.get(n, {}), ops, self.rate_changed)
         self.ops[n], self.rate_changed = ops, False
@@ -856,6 +1001,7 @@ class Walker:
         self.reads[n] = reads
         return found
 
+# --- what no controller shows ----------------------------------------------------------------
 # --- what no controller shows ----------------------------------------------------------------
 
 
@@ -967,6 +1113,27 @@ def size_violations(where, c, drives, before=None):
     return found
 
 
+def vd_state_violations(where, rules, shown):
+    """VDs whose state in the VD list is not the one their rows leave them in."""
+    lds = {ld["targetId"]: ld for ld in rules.lds}
+    found = []
+    for v in shown.get("VD LIST", []):
+        target = int(v["DG/VD"].split("/")[1])
+        if target in lds and v.get("State") != rules.ld_state(lds[target]):
+            found.append("%s VD %d is %s, its rows leave it %s" % (where, target, v.get("State"),
+                                                                  rules.ld_state(lds[target])))
+    return found
+
+
+def takeover_violations(where, rules, refs, spares, drives=None):
+    """Rows (of the arrays `refs`, or holding `drives`) that lack their member beside a hot spare (of
+    `spares`) that fits them, where the firmware takes one by itself."""
+    if not rules.rebuilds_by_itself():
+        return []
+    return ["%s array %d row %d lacks its member beside hot spare %d (%s), which fits it" % (
+        where, ref, row, sid, place(rules.drives[sid])) for ref, row, sid in rules.idle_beside(refs, spares, drives)]
+
+
 def joiner_violations(where, before, after, admitted, restored):
     """Drives that joined an array between `before` and `after` (controller states) though their
     coerced size when they last stood free (`admitted`; their whole size for a `restored` or imported
@@ -1043,15 +1210,34 @@ def group_violations(where, drives, topology):
     return found
 
 
-def configuration_shown(shown):
-    """What a configuration shows, but for the states of its drives and VDs: the topology's rows, the VDs
-    and the free space."""
-    rows = [(r.get("DG"), r.get("Arr"), r.get("Row"), r.get("EID:Slot"), r.get("Type"), r.get("Size"), r.get("PDC"))
+def configuration_shown(shown, regrown=()):
+    """What a configuration shows, but for the states of its drives: the topology's rows, the VDs and
+    the free space; the rows of the drives `regrown` without their size."""
+    rows = [(r.get("DG"), r.get("Arr"), r.get("Row"), r.get("EID:Slot"), r.get("Type"),
+             None if r.get("EID:Slot") in regrown and r.get("Type") == "DRIVE" else r.get("Size"), r.get("PDC"))
             for r in shown.get("TOPOLOGY", [])]
-    vds = [(v.get("DG/VD"), v.get("TYPE"), v.get("Size"), v.get("Name"), v.get("Cache"), v.get("Access"))
-           for v in shown.get("VD LIST", [])]
+    vds = [(v.get("DG/VD"), v.get("TYPE"), v.get("State"), v.get("Size"), v.get("Name"), v.get("Cache"),
+            v.get("Access")) for v in shown.get("VD LIST", [])]
     free = [(f.get("DG"), f.get("AftrVD"), f.get("Size")) for f in shown.get("FREE SPACE DETAILS", [])]
     return {"topology": rows, "vds": vds, "free": free}
+
+
+def regrown(c):
+    """Drives a restored configuration sizes anew: members larger than their array's size per drive by
+    a coercion unit, which join with the size the coercion mode gives them then, and spares, whose size
+    is the mode's then raised to the size per drive of an array they may serve."""
+    drives = {d["deviceId"]: d for d in c["drives"]}
+    unit = COERCION.get(coercion_mode(c), 1)
+    arrays = c.get("arrays", [])
+    found = {place(drives[row["deviceId"]]) for a in arrays for row in a["drives"]
+             if row.get("deviceId") in drives and row.get("coercedBlocks", 0) > a["sizeBlocks"] and
+             row["coercedBlocks"] == coerced(drives[row["deviceId"]]["sizeBlocks"], unit)}
+    for s in c.get("spares", []):
+        d = drives.get(s["deviceId"])
+        serves = [a["sizeBlocks"] for a in arrays if a["ref"] in s.get("dedicatedTo", [a["ref"]])]
+        if d is not None and s.get("coercedBlocks") in [coerced(d["sizeBlocks"], unit)] + serves:
+            found.add(place(d))
+    return found
 
 
 def moves_back(before, after, rate_changed):
@@ -1094,7 +1280,7 @@ def event_violations(where, events, since):
 
 
 class Walk(e2ecase.Case):
-    shards = len(SEEDS)
+    shards = 18
 
     @e2ecase.cases(SEEDS, key=lambda seed: "seed_%d" % seed)
     def test_a_seeded_walk_is_answered_and_kept_as_a_controller_would(self, seed):
@@ -1111,6 +1297,8 @@ class Walk(e2ecase.Case):
                 self.fail_case("seed %d step %d `%s`:\n  %s" % (seed, index, step.words, "\n  ".join(found)))
                 break
         print("seed %d: %s" % (seed, dict(walker.tally.most_common())))
+        print("seed %d roads: %s" % (seed, json.dumps(sorted("%s|%s|%d" % (road, end, k)
+                                                           for (road, end), k in walker.road_counts.items()))))
         if TIMES:
             print(TIMES)
 
