@@ -185,20 +185,29 @@ uint16_t driveFwState(const json& drive) {
 
 namespace {
 
-// The unit a size per drive was coerced to: the coarser of 1 GiB and 128 MiB (in blocks) it is a
-// whole number of, else 1 MiB.
-uint64_t coercedUnit(uint64_t blocks) {
-    for (uint64_t unit : {2097152ull, 262144ull})
-        if (blocks != 0 && blocks % unit == 0) return unit;
-    return 2048;
+const uint64_t kMiB = 1ull << 20;
+
+// A drive's bytes per block (512 unless its record says otherwise).
+uint64_t blockBytes(const json& drive) {
+    const uint64_t bytes = num(drive, "blockSize", 512);
+    return bytes == 0 ? 512 : bytes;
 }
 
-// The unit the controller properties' byte 17 coerces free drives to: 128 MiB for 1, 1 GiB for 2,
-// none (one block) for 0.
-uint64_t modeUnit(const json& ctrl) {
+// The unit a size per drive was coerced to, in blocks of `bytes`: the coarser of 1 GiB and 128 MiB
+// it is a whole number of, else 1 MiB.
+uint64_t coercedUnit(uint64_t blocks, uint64_t bytes) {
+    for (uint64_t unit : {1024 * kMiB / bytes, 128 * kMiB / bytes})
+        if (blocks != 0 && unit != 0 && blocks % unit == 0) return unit;
+    return std::max<uint64_t>(1, kMiB / bytes);
+}
+
+// The unit the controller properties' byte 17 coerces free drives to, in blocks of `bytes`: 128 MiB
+// for 1, 1 GiB for 2, none (one block) for 0.
+uint64_t modeUnit(const json& ctrl, uint64_t bytes) {
     VX_CTLR_PROP prop;
     loadRecord(ctrl, "properties", &prop, sizeof(prop));
-    return prop.coercionMode == 1 ? 262144 : prop.coercionMode == 2 ? 2097152 : 1;
+    const uint64_t unit = prop.coercionMode == 1 ? 128 * kMiB : prop.coercionMode == 2 ? 1024 * kMiB : 0;
+    return std::max<uint64_t>(1, unit / bytes);
 }
 
 // A size beside an array of perDrive blocks per drive: the array's size unless it is larger by the
@@ -217,10 +226,11 @@ const json* memberEntry(const json& array, uint32_t deviceId) {
 }  // namespace
 
 uint64_t coercedBlocks(const json& ctrl, const json& drive) {
-    return coercedBlocks(ctrl, static_cast<uint32_t>(num(drive, "deviceId", 0xFFFF)), num(drive, "sizeBlocks"));
+    return coercedBlocks(ctrl, static_cast<uint32_t>(num(drive, "deviceId", 0xFFFF)), num(drive, "sizeBlocks"),
+                         blockBytes(drive));
 }
 
-uint64_t coercedBlocks(const json& ctrl, uint32_t deviceId, uint64_t raw) {
+uint64_t coercedBlocks(const json& ctrl, uint32_t deviceId, uint64_t raw, uint64_t bytes) {
     // A member keeps the size it joined with; a row of an older state without it, its array's size
     // per drive, or its own when larger by the unit that size was coerced to (a larger drive that
     // replaced one).
@@ -228,17 +238,19 @@ uint64_t coercedBlocks(const json& ctrl, uint32_t deviceId, uint64_t raw) {
         const json* row = memberEntry(*a, deviceId);
         if (row != nullptr && row->contains(kKeptBlocks)) return std::min(raw, num(*row, kKeptBlocks));
         const uint64_t perDrive = num(*a, "sizeBlocks");
-        return std::min(raw, besideArray(raw, perDrive, coercedUnit(perDrive)));
+        return std::min(raw, besideArray(raw, perDrive, coercedUnit(perDrive, bytes)));
     }
     // A spare keeps the size it was made with.
     const json* spare = findSpare(ctrl, deviceId);
     if (spare != nullptr && spare->contains(kKeptBlocks)) return std::min(raw, num(*spare, kKeptBlocks));
-    const uint64_t unit = modeUnit(ctrl);
+    const uint64_t unit = modeUnit(ctrl, bytes);
     return raw / unit * unit;
 }
 
 uint64_t joiningBlocks(const json& ctrl, uint64_t perDrive, const json& drive) {
-    return besideArray(coercedBlocks(ctrl, drive), perDrive, std::max(modeUnit(ctrl), coercedUnit(perDrive)));
+    const uint64_t bytes = blockBytes(drive);
+    return besideArray(coercedBlocks(ctrl, drive), perDrive,
+                       std::max(modeUnit(ctrl, bytes), coercedUnit(perDrive, bytes)));
 }
 
 json memberRow(const json& ctrl, uint64_t perDrive, const json& drive) {
@@ -532,7 +544,7 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     uint64_t size = num(drive, "sizeBlocks");
     info->rawSize = size;
     info->nonCoercedSize = size;
-    info->coercedSize = coercedBlocks(ctrl, info->deviceId, size);
+    info->coercedSize = coercedBlocks(ctrl, info->deviceId, size, blockBytes(drive));
     uint64_t encl = num(drive, "enclosure", 0xFFFF);
     info->enclDeviceId = static_cast<uint16_t>(encl);
     info->enclIndex = encl == 0xFFFF ? 0xFF : 0;

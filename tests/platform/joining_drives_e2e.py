@@ -402,6 +402,21 @@ class CoercionAtJoin(e2ecase.Case):
                     c["arrays"][1]["sizeBlocks"])
         self.expect("the free drive: as the mode says", coerced_size(self, path, "/c0/e252/s5"), raw[5] // unit * unit)
 
+    # (mode, the unit in bytes): a drive of 4 KiB blocks is coerced to the same bytes as one of 512.
+    @e2ecase.cases([(1, 128 << 20), (2, 1 << 30)], key=lambda row: "mode_%d" % row[0])
+    def test_a_drive_of_4k_blocks_is_coerced_to_the_modes_bytes(self, mode, unit):
+        path = builtin(self)
+        raw = 488370001  # 4 KiB blocks: a little under 2 TB, no whole number of either unit
+
+        def four_k(state):
+            for d in ctrl(state)["drives"]:
+                if d["enclosure"] == 251 and d["slot"] == 5:
+                    d.update(blockSize=4096, sizeBlocks=raw)
+        edit(path, four_k)
+        self.expect("set", self.outcome(on(path, "/c0 set coercion=%d" % mode))[0], "Success")
+        blocks = unit // 4096
+        self.expect("coerced", coerced_size(self, path, "/c0/e251/s5"), raw // blocks * blocks)
+
     RESTORES = [
         ("mode_changed_after_the_save", [], ["/c0 set coercion=2"]),
         ("vd_made_in_mode_0", ["/c0 set coercion=0", "/c0 add vd r1 drives=251:0-1"], ["/c0 set coercion=1"]),
