@@ -499,6 +499,7 @@ uint32_t makeEpd(Context& c) {
     if (num(*d, "seqNum") != (ref >> 16)) return VX_STAT_INVALID_ARGUMENTS;
     if (driveFwState(*d) != kPdUnconfiguredGood || arrayOfDrive(c.ctrl, ref & 0xFFFF) != nullptr)
         return VX_STAT_WRONG_STATE;
+    if (isForeignDrive(c.ctrl, ref & 0xFFFF)) return VX_STAT_RESOURCE_IN_USE;
     (*d)["state"] = driveStateName(kPdSystem);
     (*d)["seqNum"] = (num(*d, "seqNum") + 1) & 0xFFFF;
     c.changed();

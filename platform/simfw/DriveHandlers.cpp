@@ -7,6 +7,7 @@
 #include "firmware/FwStatus.h"
 #include "firmware/PdInfo.h"
 #include "platform/simfw/DriveOps.h"
+#include "platform/simfw/ForeignModel.h"
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/HotSpares.h"
 #include "platform/simfw/Index.h"
@@ -131,6 +132,8 @@ uint32_t setState(Context& c) {
     if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
     if (num(*d, "seqNum") != (ref >> 16)) return VX_STAT_INVALID_ARGUMENTS;
     uint16_t from = driveFwState(*d);
+    // A drive of a foreign configuration is that configuration's until it is imported or cleared.
+    if (to == kPdSystem && isForeignDrive(c.ctrl, ref & 0xFFFF)) return VX_STAT_RESOURCE_IN_USE;
     // The drive of an LD exposed as a JBOD is the host's JBOD, not a member the user may take out.
     bool member = arrayOfDrive(c.ctrl, ref & 0xFFFF) != nullptr && !inExposedLd(c.ctrl, ref & 0xFFFF);
     for (const Transition& t : transitions) {

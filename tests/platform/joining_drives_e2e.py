@@ -550,6 +550,18 @@ class ForeignImportJoins(e2ecase.Case):
         if want is not None:
             self.expect("252:12 as it was", drive_state(r.state, 36), drive_state(before, 36))
 
+    def test_a_foreign_drive_takes_no_jbod(self):
+        # 252:12 belongs to the foreign RAID 1 until it is imported or cleared: both roads that make
+        # a JBOD refuse it, and the import takes the whole group.
+        path = builtin(self)
+        for words in ("/c0/e252/s12 set jbod", "/c0/e252/s12 set jbod force"):
+            r = on(path, words)
+            self.expect(words, (self.outcome(r)[0], r.code), ("Failure", IN_USE))
+            self.expect("252:12 stays", drive_state(r.state, 36), "unconfiguredGood")
+        r = on(path, "/c0/fall import")
+        self.expect("the import", self.outcome(r)[0], "Success")
+        self.expect("both members", (drive_state(r.state, 36), drive_state(r.state, 37)), ("online", "online"))
+
 
 if __name__ == "__main__":
     e2ecase.main()
