@@ -18,6 +18,9 @@ public:
     // printed, except for an empty drive list). A named enclosure that is not found is a row and
     // does not change the result, whatever its place among the options.
     int qxExtractDriveList(CpController* cpController, CmdObject* cmd, ArrayList<unsigned short>* out);
+    // The status a selection that found no drive answers with: the library status of a drive list
+    // that could not be read (its failed read's), else -1.
+    static int notFoundStatus(int listed) { return listed > 0 ? listed : -1; }
     // The library status of the enclosure's configuration read (whether it is an enclosure).
     static int GetEnclConfigInfo(uint8_t type, uint16_t enclId, uint32_t ctrlId);
 };

@@ -283,8 +283,8 @@ int ITDrEnFwCp::ModeFPdFwdownLoad(uint8_t type, uint32_t ctrlId, uint16_t device
 int ITDrEnFwCp::downloadDrives(CpController* cpController, CmdObject* cmd, uint8_t type, uint32_t ctrlId) {
     debugLog(3, "ITDrEnFwCp::process processing Drive FW download");
     ArrayList<unsigned short> listed;
-    if (qxExtractDriveList(cpController, cmd, &listed) != 0 && listed.getCount() == 0)
-        return handleOuput(-1, "No drive found!");
+    const int found = qxExtractDriveList(cpController, cmd, &listed);
+    if (found != 0 && listed.getCount() == 0) return handleOuput(notFoundStatus(found), "No drive found!");
     std::vector<uint16_t> drives;
     for (uint16_t i = 0; i < listed.getCount(); ++i) drives.push_back(listed.get(i));
     int status = detailedStatusRows->empty() ? 0 : 255;

@@ -14,6 +14,7 @@
 #include "libs/quarrix_ir3/Ir3Scsi.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
+#include "qxcore/QxCacheBuild.h"
 #include "qxcore/QxHandleWalk.h"
 #include "qxcore/QxPageNeeds.h"
 #include "qxcore/QxPages.h"
@@ -83,37 +84,56 @@ void releaseRebuild() {
 bool valid(const QX_IR_PD_INFO_S& e) { return e.devHandle != kNoHandle; }
 
 // Volume membership (or hot-spare status) of a drive: its physical disk number and the target id
-// of its volume (0xFFFF for a spare). False for a drive that is neither.
-bool raidMembership(uint32_t ctrlId, uint16_t targetId, uint8_t* physDiskNum, uint16_t* ldTargetId) {
+// of its volume (0xFFFF for a spare). False for a drive that is neither, or whose pages could not
+// be read (the rebuild has failed).
+bool raidMembership(uint32_t ctrlId, uint16_t targetId, uint8_t* physDiskNum, uint16_t* ldTargetId,
+                    qxcore::CacheBuild& build) {
     QX_CTRL_S* ctrl = GetCtrl(ctrlId);
     if (ctrl == nullptr || IsCtrlIT(ctrlId)) return false;
     std::unique_ptr<QX_PD_VOL_MEMBERSHIP_S> member(new (std::nothrow) QX_PD_VOL_MEMBERSHIP_S);
-    if (!member) return false;
-    IsPdInVol(ctrlId, targetId, member.get());
+    if (!member) {
+        build.fail(QX_ERR_MEMORY_ALLOC_FAILED);
+        return false;
+    }
+    // The walk over the volumes ends at the adapter's "not there": a drive in none.
+    build.read([&] { return IsPdInVol(ctrlId, targetId, member.get()); }, true);
+    if (build.failed()) return false;
     *ldTargetId = member->ldTargetId;
     if (member->ldTargetId != kNoHandle) {
         *physDiskNum = member->physDiskPage0[7];
         return true;
     }
     uint16_t number = kNotRaidMember;
-    if (IsPdHSPByTargetId(ctrlId, targetId, &number, true) == 1) {
+    uint32_t spare = 0;
+    build.read([&] {
+        spare = IsPdHSPByTargetId(ctrlId, targetId, &number, true);
+        return spare == 1 ? QX_SUCCESS : spare;
+    });
+    if (spare == 1) {
         *physDiskNum = static_cast<uint8_t>(number);
         return true;
     }
     return false;
 }
 
+// The paths of a RAID physical disk page 1: 24 bytes each from byte 16 (the flags at 34), their
+// count at 4; the first eight are taken.
+const qxcore::PageEntries kPaths = {4, 36, 24, 8};
+
 // Usable paths of a RAID physical disk page 1: their bits in the path bitmap, and the SAS address
 // of each in the entry's next path slot (the count is not raised, so the last usable one stays).
-void usablePaths(uint32_t ctrlId, QX_IR_PD_INFO_S* e) {
+void usablePaths(uint32_t ctrlId, QX_IR_PD_INFO_S* e, qxcore::CacheBuild& build) {
     uint8_t* page = static_cast<uint8_t*>(std::calloc(1, 36));
     if (page == nullptr) {
         QXDebugLog("AddPd: Memory alloc failed for RaidPhysPage1\n");
+        build.fail(QX_ERR_MEMORY_ALLOC_FAILED);
         return;
     }
     uint32_t length = 0;
-    if (ReadPage(ctrlId, kPageRaidPhysDisk, 0, 1, kByNumberForm | e->physDiskNum, &page, 36, &length,
-                 qxcore::kIr3CachePhysDiskPage1) == QX_SUCCESS) {
+    if (build.read([&] {
+            return ReadPage(ctrlId, kPageRaidPhysDisk, 0, 1, kByNumberForm | e->physDiskNum, &page, 36, &length,
+                            qxcore::kIr3CachePhysDiskPage1, false, &kPaths);
+        }) == QX_SUCCESS) {
         for (uint32_t n = 0; n < page[4] && n < 8 && 36 + 24 * n <= length; ++n) {
             const uint16_t flags = rd16(page, 34 + 24 * n);
             if ((flags & 1) != 0 || (flags & 2) == 0) continue;
@@ -124,8 +144,51 @@ void usablePaths(uint32_t ctrlId, QX_IR_PD_INFO_S* e) {
     std::free(page);
 }
 
-// AddPd: adds or refreshes the entry of one end device from its SAS device page 0.
-void addPd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev) {
+// The enclosure fields of a device from the enclosure page its device page names; false when the
+// page cannot be read (the rebuild has failed).
+bool takeEnclosure(uint32_t ctrlId, QX_IR_PD_INFO_S* e, uint16_t handle, uint16_t enclHandle,
+                   qxcore::CacheBuild& build) {
+    uint8_t* encl = static_cast<uint8_t*>(std::calloc(1, 40));
+    if (encl == nullptr) {
+        QXDebugLog("AddPd: Memory alloc failed\n");
+        build.fail(QX_ERR_MEMORY_ALLOC_FAILED);
+        return false;
+    }
+    const uint32_t rval = build.read([&] {
+        return ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclHandle, &encl, 40, nullptr,
+                        qxcore::kIr3CacheEnclosurePage0, true);
+    });
+    if (rval != QX_SUCCESS) {
+        QXDebugLog("AddPd: GetSasEnclosurePage0 failed!! targetId %d, rval %x\n", handle, rval);
+        std::free(encl);
+        return false;
+    }
+    uint8_t mgmt = rd16(encl, 20) & 0xF;
+    QXDebugLog("CQXIRPDInfo::AddPd: pSasEnclPg0->Flags & MPI_SAS_ENCLS0_FLAGS_MNG_MASK %x\n", mgmt);
+    const uint16_t sep = rd16(encl, 30);
+    const bool isSep = sep == handle;
+    if (mgmt != 0 || isSep) {
+        e->enclIndex = static_cast<uint8_t>(rd16(encl, 22));
+        e->enclLogicalId = rd64(encl, 12);
+        e->sepDevHandle = sep;
+    }
+    if (isSep) {
+        e->enclDeviceId = e->deviceId;
+        e->sepBus = 0;
+        e->sepTarget = static_cast<uint8_t>(handle);
+        e->enclMgmtType = mgmt == 1 || mgmt == 4 ? 1 : 0;
+    } else if (mgmt == 2) {
+        e->enclMgmtType = 2;
+        e->mgmtType2EnclHandle = static_cast<uint8_t>(enclHandle);
+        e->enclIndex = 0;
+    }
+    std::free(encl);
+    return true;
+}
+
+// AddPd: adds or refreshes the entry of one end device from its SAS device page 0. A device whose
+// enclosure page or INQUIRY cannot be read fails the rebuild and is not added.
+void addPd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev, qxcore::CacheBuild& build) {
     const uint64_t address = rd64(dev, 12);
     const uint16_t handle = rd16(dev, 24);
     QX_IR_PD_INFO_S* e = nullptr;
@@ -149,35 +212,9 @@ void addPd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev) {
     e->numPaths = 0;
     e->pathBitmap = 0;
     const uint16_t enclHandle = rd16(dev, 10);
-    if (enclHandle != 0) {
-        uint8_t* encl = static_cast<uint8_t*>(std::calloc(1, 40));
-        if (encl == nullptr) {
-            QXDebugLog("AddPd: Memory alloc failed\n");
-            return;
-        }
-        if (ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclHandle, &encl, 40, nullptr,
-                     qxcore::kIr3CacheEnclosurePage0, true) == QX_SUCCESS) {
-            uint8_t mgmt = rd16(encl, 20) & 0xF;
-            QXDebugLog("CQXIRPDInfo::AddPd: pSasEnclPg0->Flags & MPI_SAS_ENCLS0_FLAGS_MNG_MASK %x\n", mgmt);
-            const uint16_t sep = rd16(encl, 30);
-            const bool isSep = sep == handle;
-            if (mgmt != 0 || isSep) {
-                e->enclIndex = static_cast<uint8_t>(rd16(encl, 22));
-                e->enclLogicalId = rd64(encl, 12);
-                e->sepDevHandle = sep;
-            }
-            if (isSep) {
-                e->enclDeviceId = e->deviceId;
-                e->sepBus = 0;
-                e->sepTarget = static_cast<uint8_t>(handle);
-                e->enclMgmtType = mgmt == 1 || mgmt == 4 ? 1 : 0;
-            } else if (mgmt == 2) {
-                e->enclMgmtType = 2;
-                e->mgmtType2EnclHandle = static_cast<uint8_t>(enclHandle);
-                e->enclIndex = 0;
-            }
-        }
-        std::free(encl);
+    if (enclHandle != 0 && !takeEnclosure(ctrlId, e, handle, enclHandle, build)) {
+        if (isNew) EmptyEntry(e);
+        return;
     }
     e->slotNumber = static_cast<uint8_t>(rd16(dev, 8));
     e->sasAddr[e->numPaths++] = address;
@@ -186,24 +223,32 @@ void addPd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev) {
     e->ldTargetId = kNoHandle;
     uint8_t number = kNotRaidMember;
     uint16_t ld = kNoHandle;
-    const bool hidden = raidMembership(ctrlId, handle, &number, &ld);
+    const bool hidden = raidMembership(ctrlId, handle, &number, &ld, build);
     if (hidden) {
         e->physDiskNum = number;
         e->ldTargetId = ld;
-        usablePaths(ctrlId, e);
+        usablePaths(ctrlId, e, build);
         uint8_t* disk = static_cast<uint8_t*>(std::calloc(1, 120));
         if (disk == nullptr) {
             QXDebugLog("AddPd: Memory alloc failed for RaidPhysPage0\n");
-            return;
+            build.fail(QX_ERR_MEMORY_ALLOC_FAILED);
+        } else if (build.read([&] { return GetPhysDiskPage0(ctrlId, number, &disk); }) == QX_SUCCESS) {
+            e->physDiskState = disk[80];
         }
-        if (GetPhysDiskPage0(ctrlId, number, &disk) == QX_SUCCESS) e->physDiskState = disk[80];
         std::free(disk);
     }
-    // A device the adapter's pages list is there: its INQUIRY that fails is asked once more.
+    // A drive whose membership could not be read is not added: its state would be made up.
+    if (build.failed()) {
+        if (isNew) EmptyEntry(e);
+        return;
+    }
+    // A device the adapter's pages list is there: its INQUIRY that fails is asked once more, and
+    // failed again it fails the rebuild.
     uint8_t inquiry[96];
-    uint32_t rval =
-        qxcore::AskOnceMore([&] { return FireSCSIInquiry(ctrlId, handle, hidden, 0, sizeof(inquiry), inquiry); },
-                            qxcore::RequestAskedAgain, [&] { std::memset(inquiry, 0, sizeof(inquiry)); });
+    uint32_t rval = build.read([&] {
+        return qxcore::AskOnceMore([&] { return FireSCSIInquiry(ctrlId, handle, hidden, 0, sizeof(inquiry), inquiry); },
+                                   qxcore::RequestAskedAgain, [&] { std::memset(inquiry, 0, sizeof(inquiry)); });
+    });
     if (rval != QX_SUCCESS) {
         QXDebugLog("AddPd: FireSCSIInquiry failed!! targetId %d, rval %x\n", handle, rval);
         if (isNew) EmptyEntry(e);
@@ -236,7 +281,8 @@ void addSecondPath(QX_IR_PD_INFO_S* e, uint64_t address, uint16_t targetId, uint
 
 // Adds one qualifying device, or records it as the second path of a drive already in the table
 // (same enclosure logical id and slot).
-void mergeOrAdd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev, const uint8_t* encl) {
+void mergeOrAdd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev, const uint8_t* encl,
+                qxcore::CacheBuild& build) {
     const uint16_t handle = rd16(dev, 24);
     const uint64_t address = rd64(dev, 12);
     const uint8_t mgmt = rd16(encl, 20) & 0xF;
@@ -246,11 +292,13 @@ void mergeOrAdd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev, const u
         if (!valid(e) || e.enclLogicalId != rd64(encl, 12) || e.slotNumber != static_cast<uint8_t>(rd16(dev, 8)))
             continue;
         if (mgmt == 0 && isSep) {
-            addPd(ctrlId, cache, dev);
+            addPd(ctrlId, cache, dev, build);
+            if (build.failed()) return;
             continue;
         }
         if (mgmt != 0 && isSep && e.sasAddr[0] != address) {
-            addPd(ctrlId, cache, dev);
+            addPd(ctrlId, cache, dev, build);
+            if (build.failed()) return;
             QX_IR_PD_INFO_S* added = entryByTargetId(cache, handle);
             if (added != nullptr && added != &e) {
                 added->partnerEnclDeviceId = e.deviceId;
@@ -261,7 +309,7 @@ void mergeOrAdd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev, const u
         addSecondPath(&e, address, handle, static_cast<uint8_t>(rd16(dev, 10)));
         return;
     }
-    addPd(ctrlId, cache, dev);
+    addPd(ctrlId, cache, dev, build);
 }
 
 // Where the entry stands in the removed list: its position, kInMultipath when a path of it is still
@@ -350,8 +398,9 @@ uint32_t adapterDevices(uint32_t ctrlId) {
 
 // The walk over the SAS device pages; the status of the last enclosure-page read or handle
 // conversion, or 0x800A for a qualifying device without an enclosure. A handle that comes again
-// ends it with the devices found so far.
-uint32_t walkDevices(uint32_t ctrlId, CQXIRPDInfo* cache, uint8_t** dev, uint8_t** encl) {
+// ends it with the devices found so far; a read that fails, but for the walk's end, fails the
+// rebuild and ends it.
+uint32_t walkDevices(uint32_t ctrlId, CQXIRPDInfo* cache, uint8_t** dev, uint8_t** encl, qxcore::CacheBuild& build) {
     uint32_t rval = QX_SUCCESS;
     uint32_t lastEncl = 0;  // 0: no enclosure page in hand
     qxcore::HandleWalk walk(adapterDevices(ctrlId));
@@ -368,8 +417,9 @@ uint32_t walkDevices(uint32_t ctrlId, CQXIRPDInfo* cache, uint8_t** dev, uint8_t
             break;
         }
         QXDebugLog("UpdateCtrlCache: loop = %d devHandle 0x%x devicetype = 0x%x", loop, handle, info);
-        const bool qualifies =
-            (info & 7) == 1 && (info & (kSataDevice | kStpTarget | kSspTarget | kSepDevice)) != 0 && (*dev)[23] != 7;
+        // 0xFFFF is no device's handle: the page is passed over.
+        const bool qualifies = handle != kNoHandle && (info & 7) == 1 &&
+                               (info & (kSataDevice | kStpTarget | kSspTarget | kSepDevice)) != 0 && (*dev)[23] != 7;
         const uint16_t enclHandle = rd16(*dev, 10);
         if (qualifies && enclHandle == 0) {
             QXDebugLog("UpdateCtrlCache: Enclosure handle was 0 for DevHandle 0x%x  This should not happen", handle);
@@ -377,18 +427,25 @@ uint32_t walkDevices(uint32_t ctrlId, CQXIRPDInfo* cache, uint8_t** dev, uint8_t
         }
         if (qualifies && enclHandle != lastEncl) {
             // The enclosure a device page names is there: its "not there" is asked once more too.
-            rval = ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclHandle, encl, 40, nullptr,
-                            qxcore::kIr3CacheEnclosurePage0, true);
+            rval = build.read([&] {
+                return ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclHandle, encl, 40,
+                                nullptr, qxcore::kIr3CacheEnclosurePage0, true);
+            });
             lastEncl = rval == QX_SUCCESS ? enclHandle : 0;
             if (rval != QX_SUCCESS) QXDebugLog("UpdateCtrlCache: GetSasEnclosurePage0 returned rval: 0x%x", rval);
         }
         if (qualifies && lastEncl != 0) {
             rval = QX_SUCCESS;
-            mergeOrAdd(ctrlId, cache, *dev, *encl);
+            mergeOrAdd(ctrlId, cache, *dev, *encl, build);
         }
+        if (build.failed()) break;
         QXDebugLog("loop = %d devHandle = 0x%x devicetype = 0x%x\n", loop, handle, info);
-        if (ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kNextHandleForm | handle, dev, 56, nullptr,
-                     qxcore::kIr3CacheSasDevicePage0) != QX_SUCCESS)
+        if (build.read(
+                [&] {
+                    return ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kNextHandleForm | handle, dev, 56, nullptr,
+                                    qxcore::kIr3CacheSasDevicePage0);
+                },
+                true) != QX_SUCCESS)
             break;
     }
     return rval;
@@ -437,6 +494,7 @@ void EmptyEntry(QX_IR_PD_INFO_S* e) {
 void ResetPdInfo(CQXIRPDInfo* cache) {
     cache->m_count = 0;
     cache->m_pdRmvdCount = 0;
+    cache->m_buildFailure = QX_SUCCESS;
     for (uint32_t i = 0; i < kMaxPds; ++i) {
         EmptyEntry(&cache->m_pdInfo[i]);
         EmptyEntry(&cache->m_removed_pdInfo[i]);
@@ -471,6 +529,7 @@ uint32_t UpdateCtrlCache(uint32_t ctrlId) {
     cache->m_count = 0;
     for (QX_IR_PD_INFO_S& e : cache->m_pdInfo) EmptyEntry(&e);
     uint32_t rval = QX_SUCCESS;
+    qxcore::CacheBuild build;
     uint8_t* dev = static_cast<uint8_t*>(std::calloc(1, 56));
     uint8_t* encl = static_cast<uint8_t*>(std::calloc(1, 40));
     if (dev == nullptr || encl == nullptr) {
@@ -478,10 +537,14 @@ uint32_t UpdateCtrlCache(uint32_t ctrlId) {
         rval = QX_ERR_MEMORY_ALLOC_FAILED;
     } else {
         // The first device: "not there" is asked once more before the cache is left empty.
-        rval = ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kNextHandleForm | kNoHandle, &dev, 56, nullptr,
-                        qxcore::kIr3CacheSasDevicePage0, true);
+        rval = build.read(
+            [&] {
+                return ReadPage(ctrlId, kPageExtended, kExtSasDevice, 0, kNextHandleForm | kNoHandle, &dev, 56, nullptr,
+                                qxcore::kIr3CacheSasDevicePage0, true);
+            },
+            true);
         if (rval == QX_SUCCESS) {
-            rval = walkDevices(ctrlId, cache, &dev, &encl);
+            rval = walkDevices(ctrlId, cache, &dev, &encl, build);
             if (rval != QX_ERR_INVALID_CTRL) {
                 pruneRemoved(cache);
                 linkEnclosures(cache);
@@ -491,6 +554,9 @@ uint32_t UpdateCtrlCache(uint32_t ctrlId) {
     }
     std::free(dev);
     std::free(encl);
+    cache->m_buildFailure = build.failure();
+    if (build.failed())
+        QXDebugLog("UpdateCtrlCache: the table is not whole, a read failed with 0x%x\n", build.failure());
     if (QXReleaseMutex(&gQXSystemIR.m_CacheUpdateMutex) == QX_SUCCESS)
         QXDebugLog("UpdateCtrlCache: QXReleaseMutex released\n");
     releaseRebuild();

@@ -18,12 +18,14 @@ struct QX_PD_VOL_MEMBERSHIP_S {
 };
 
 // Fills the record for the first volume member with this target id that is not missing. The
-// status is 0 when found, else that of the read that ended the walk.
+// status is 0 when found, else that of the first member page that could not be read, or of the
+// read that ended the walk.
 uint32_t IsPdInVol(uint32_t ctrlId, uint16_t targetId, QX_PD_VOL_MEMBERSHIP_S* record);
 
 // 1 when the drive is a hot spare of any configuration (*out = its physical disk number), 0 when
-// not (*out = the cached device handle, unchanged when not cached); 0x8019 for target 0xFFFF or
-// a device id not cached. A rebuild's own calls pass withinRebuild.
+// not (*out = the cached device handle, unchanged when not cached), or the status of the first
+// configuration or spare page that could not be read; 0x8019 for target 0xFFFF or a device id not
+// cached. A rebuild's own calls pass withinRebuild.
 uint32_t IsPdHSPByTargetId(uint32_t ctrlId, uint16_t targetId, uint16_t* out, bool withinRebuild = false);
 uint32_t IsPdHSP(uint32_t ctrlId, uint16_t deviceId, uint16_t* out);
 

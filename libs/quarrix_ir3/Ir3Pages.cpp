@@ -224,13 +224,18 @@ uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
 namespace {
 // One read of a page into the caller's buffer; a page shorter than need fails as short.
 uint32_t readPageOnce(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number, uint32_t address,
-                      uint8_t** buffer, uint32_t size, uint32_t need, uint32_t* length) {
+                      uint8_t** buffer, uint32_t size, uint32_t need, const qxcore::PageEntries* entries,
+                      uint32_t* length) {
     QX_CONFIG_PAGE_REQ_S req;
     std::memset(&req, 0, sizeof(req));
     req.data = *buffer;
     req.size = size;
     PreparePageRequest(&req, ctrlId, type, extType, number, address);
     uint32_t rval = GetConfigPage(&req, kActionReadCurrent);
+    if (rval == QX_SUCCESS && entries != nullptr) {
+        const uint32_t listed = qxcore::EntriesNeed(req.data, req.size, *entries);
+        if (listed > need) need = listed;
+    }
     if (rval == QX_SUCCESS && req.size < need) {
         QXDebugLog("ReadPage: page type %d number %d holds %d bytes, %d are read\n", type, number, req.size, need);
         std::memset(req.data, 0, size);
@@ -245,10 +250,11 @@ uint32_t readPageOnce(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t nu
 }  // namespace
 
 uint32_t ReadPage(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number, uint32_t address, uint8_t** buffer,
-                  uint32_t size, uint32_t* length, uint32_t need, bool notThereFails) {
+                  uint32_t size, uint32_t* length, uint32_t need, bool notThereFails,
+                  const qxcore::PageEntries* entries) {
     uint32_t held = 0;
     uint32_t rval = qxcore::AskOnceMore(
-        [&] { return readPageOnce(ctrlId, type, extType, number, address, buffer, size, need, &held); },
+        [&] { return readPageOnce(ctrlId, type, extType, number, address, buffer, size, need, entries, &held); },
         notThereFails ? qxcore::RequestAskedAgain : qxcore::PageAskedAgain,
         [&] {
             QXDebugLog("ReadPage: page type %d number %d failed; asking once more\n", type, number);
@@ -287,11 +293,13 @@ uint32_t RaidActionRequest(QX_RAID_ACTION_S* action) {
     return masked != 0 ? QX_IOC_STATUS_BASE | masked : QX_SUCCESS;
 }
 
-uint32_t GetRaidConfigPage(uint32_t ctrlId, uint32_t address, uint8_t** buffer, uint32_t size, uint32_t* length) {
+uint32_t GetRaidConfigPage(uint32_t ctrlId, uint32_t address, uint8_t** buffer, uint32_t size, uint32_t* length,
+                           const qxcore::PageEntries* entries) {
     std::memset(*buffer, 0, size < 56 ? size : 56);
     if (length != nullptr) *length = 0;
     if (IsCtrlIT(ctrlId)) return QX_ERR_INVALID_CONFIG_PAGE;
-    uint32_t rval = ReadPage(ctrlId, kPageExtended, kExtRaidConfig, 0, address, buffer, size, length);
+    uint32_t rval =
+        ReadPage(ctrlId, kPageExtended, kExtRaidConfig, 0, address, buffer, size, length, 0, false, entries);
     if (rval == 0x22 || rval == (QX_IOC_STATUS_BASE | 0x22)) return QX_SUCCESS;
     return rval;
 }

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace qxcore {
+struct PageEntries;
+}
+
 namespace qxir3 {
 
 enum : uint8_t {
@@ -69,19 +73,20 @@ uint32_t RaidActionRequest(QX_RAID_ACTION_S* action);
 
 // Reads one current page into *buffer (heap, `size` bytes; may be replaced by a longer one);
 // *length gets the page length when given. A page shorter than `need`, the bytes the caller takes
-// from it, is refused as short (kPageShortAnswer). A read that fails is asked once more; "the page
+// from it, or than the entries its own count gives (`entries`), is refused as short (kPageShortAnswer). A read that fails is asked once more; "the page
 // is not there" too where the caller knows it is (notThereFails: a page of a handle the adapter gave).
 uint32_t ReadPage(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number, uint32_t address, uint8_t** buffer,
-                  uint32_t size, uint32_t* length = nullptr, uint32_t need = 0, bool notThereFails = false);
+                  uint32_t size, uint32_t* length = nullptr, uint32_t need = 0, bool notThereFails = false,
+                  const qxcore::PageEntries* entries = nullptr);
 
 // Expected page length in bytes, 0 when the page has none.
 uint32_t ExpectedPageLength(uint8_t typeOrExtType, uint8_t number);
 void BuildConfigPageSizes();
 
 // The RAID configuration page 0 at address (buffer of 56 bytes or more, may be replaced).
-// *length (when given) gets the page length, 0 for no page.
+// *length (when given) gets the page length, 0 for no page; `entries` as for ReadPage.
 uint32_t GetRaidConfigPage(uint32_t ctrlId, uint32_t address, uint8_t** buffer, uint32_t size,
-                           uint32_t* length = nullptr);
+                           uint32_t* length = nullptr, const qxcore::PageEntries* entries = nullptr);
 uint32_t GetNumberOfNativeVolumes(uint32_t ctrlId, uint32_t* count);
 // The volumes of every configuration flagged foreign.
 uint32_t GetNumberOfForeignVolumes(uint32_t ctrlId, uint32_t* count);

@@ -180,6 +180,11 @@ uint16_t PhysDiskStateToFwState(uint8_t state, uint8_t offlineReason) {
 }
 
 uint32_t GetPDListIR(uint32_t ctrlId, uint8_t* buffer, uint32_t dataSize) {
+    const CQXIRPDInfo* cache = CacheOf(ctrlId);
+    if (cache != nullptr && cache->m_buildFailure != QX_SUCCESS) {
+        QXDebugLog("GetPDListIR: the device table is not whole (0x%x): no list\n", cache->m_buildFailure);
+        return cache->m_buildFailure;
+    }
     std::unique_ptr<QX_IR_PD_INFO_S[]> entries(new (std::nothrow) QX_IR_PD_INFO_S[kMaxPds]);
     if (!entries) {
         QXDebugLog("GetPDListIR: Memory alloc failed\n");

@@ -21,6 +21,7 @@
 #include "libs/quarrix_it/ItPages.h"
 #include "libs/quarrix_it/ItPassthru.h"
 #include "libs/quarrix_it/ItTransport.h"
+#include "qxcore/QxCacheBuild.h"
 #include "qxcore/QxConnectors.h"
 #include "qxcore/QxPageNeeds.h"
 #include "qxcore/QxPages.h"
@@ -35,7 +36,6 @@ const uint8_t kExtSasEnclosure = 0x15;
 const uint8_t kExtPcieDevice = 0x1D;
 const uint32_t kDevicePageSize = 56;
 const uint32_t kEnclosurePageSize = 40;
-const uint32_t kEndOfList = 0x22;
 const uint32_t kFormNext = 0x00000000;
 const uint32_t kFormEnclosureHandle = 0x10000000;
 const uint32_t kFormDeviceHandle = 0x20000000;
@@ -48,8 +48,6 @@ const uint16_t kEnclChassisSlotValid = 0x20;
 const uint16_t kEnclLevelValid = 0x40;
 const uint16_t kEnclOemLevel = 0x80;
 const uint32_t kEnclLevelWaitMs = 5000;
-
-bool endOfList(uint32_t rval) { return (rval & ~0x4000u) == kEndOfList || rval == (QX_IOC_STATUS_BASE | kEndOfList); }
 
 // One page read into a caller buffer of the page's size, of which the cache takes `need` bytes. A
 // page the adapter named (an enclosure a device page gives, the first device) that answers "not
@@ -177,8 +175,30 @@ QX_IT_PD_INFO_S* entryFor(QX_IT_CTRL_S* slot, uint64_t sasAddress, bool* isNew) 
     return e;
 }
 
+// A device not added leaves its new entry unused.
+void dropNew(QX_IT_PD_INFO_S* e, bool isNew) {
+    if (!isNew) return;
+    ClearPdEntry(e);
+    e->devHandle = 0xFFFF;
+}
+
+// The enclosure page an added device names; one that cannot be read fails the cache, and the
+// device is not added.
+bool enclosurePage(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, bool isNew, uint16_t enclHandle, uint8_t* encl,
+                   const char* fn, qxcore::CacheBuild& build) {
+    uint32_t rval = build.read([&] {
+        return readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | enclHandle, encl, kEnclosurePageSize,
+                        qxcore::kItCacheEnclosurePage0, true);
+    });
+    if (rval == QX_SUCCESS) return true;
+    QXLOG_AS(fn, kLogError, "GetSasEnclosurePage0 returned rval: 0x%x", rval);
+    dropNew(e, isNew);
+    return false;
+}
+
 // The level an added device takes from its enclosure page; fn names the builder in the lines.
-void enclosureLevel(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* encl, uint8_t m, const char* fn) {
+void enclosureLevel(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* encl, uint8_t m, const char* fn,
+                    qxcore::CacheBuild& build) {
     const uint16_t flags = rd16(encl, 20);
     if (flags & kEnclChassisSlotValid) {
         e->enclLevel = encl[28];
@@ -190,8 +210,10 @@ void enclosureLevel(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* encl,
         // Only the level is taken from the second answer; without one it stays as it was.
         QXMsSleep(kEnclLevelWaitMs);
         uint8_t again[kEnclosurePageSize];
-        uint32_t rval = readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | e->enclIndex, again,
-                                 kEnclosurePageSize, qxcore::kItCacheEnclosurePage0, true);
+        uint32_t rval = build.read([&] {
+            return readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | e->enclIndex, again,
+                            kEnclosurePageSize, qxcore::kItCacheEnclosurePage0, true);
+        });
         if (rval != QX_SUCCESS) {
             QXLOG_AS(fn, kLogWarn, "GetSasEnclosurePage0 failed returned rval: %d", static_cast<int>(rval));
         } else if (rd16(again, 20) & kEnclLevelValid) {
@@ -215,23 +237,23 @@ void enclosureLevel(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* encl,
 
 // The INQUIRY and the last fields of an added device; its lines are the builder's.
 void finishAdd(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, bool isNew, uint16_t devHandle, uint32_t info, uint8_t typeMask,
-               bool pcie) {
+               bool pcie, qxcore::CacheBuild& build) {
     const char* fn = pcie ? "AddPciePd" : "AddPd";
     uint8_t data[kInquirySize];
     std::memset(data, 0, sizeof(data));
     e->physDiskNum = 0xFF;
-    // A device the adapter's pages list is there: its INQUIRY that fails is asked once more.
-    uint32_t rval = qxcore::AskOnceMore([&] { return inquiry(slot->ctrlId, e->targetId, data); },
-                                        qxcore::RequestAskedAgain, [&] { std::memset(data, 0, sizeof(data)); });
+    // A device the adapter's pages list is there: its INQUIRY that fails is asked once more, and
+    // failed again it fails the cache.
+    uint32_t rval = build.read([&] {
+        return qxcore::AskOnceMore([&] { return inquiry(slot->ctrlId, e->targetId, data); }, qxcore::RequestAskedAgain,
+                                   [&] { std::memset(data, 0, sizeof(data)); });
+    });
     if (rval != QX_SUCCESS) {
         if (pcie)
             QXLOG_AS(fn, kLogError, " FireSCSIInquiry failed!! DevHandle 0x%x, rval %x", devHandle, rval);
         else
             QXLOG_AS(fn, kLogError, " FireSCSIInquiry failed!! targetId 0x%x, rval %x", e->targetId, rval);
-        if (isNew) {
-            ClearPdEntry(e);
-            e->devHandle = 0xFFFF;
-        }
+        dropNew(e, isNew);
         return;
     }
     uint8_t type = data[0] & typeMask;
@@ -247,7 +269,7 @@ void finishAdd(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, bool isNew, uint16_t devH
     if (isNew) ++slot->m_count;
 }
 
-void AddPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
+void AddPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl, qxcore::CacheBuild& build) {
     bool isNew = false;
     QX_IT_PD_INFO_S* e = entryFor(slot, rd64(page, 12), &isNew);
     if (e == nullptr) return;
@@ -256,8 +278,8 @@ void AddPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
     QXLOG(kLogInfo, "Inside AddPd SUCCESS target=0x%x pDevPage0->handle=0x%x", handle, handle);
     defaults(e);
     uint16_t enclHandle = rd16(page, 10);
-    if (enclHandle != 0 && readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | enclHandle, encl,
-                                    kEnclosurePageSize, qxcore::kItCacheEnclosurePage0, true) == QX_SUCCESS) {
+    if (enclHandle != 0 && !enclosurePage(slot, e, isNew, enclHandle, encl, "AddPd", build)) return;
+    if (enclHandle != 0) {
         uint16_t flags = rd16(encl, 20);
         uint8_t m = flags & 0x0F;
         bool isSep = handle == rd16(encl, 30);
@@ -276,17 +298,17 @@ void AddPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
             e->sgpioEnclHandle = rd16(encl, 22);
             e->enclIndex = 0;
         }
-        enclosureLevel(slot, e, encl, m, "AddPd");
+        enclosureLevel(slot, e, encl, m, "AddPd", build);
         e->enclFlags = flags;
     }
     e->slotNumber = static_cast<uint8_t>(rd16(page, 8));
     e->sasAddr[e->pathCount < 2 ? e->pathCount : 1] = rd64(page, 12);
     ++e->pathCount;
     e->targetId = handle;
-    finishAdd(slot, e, isNew, handle, rd32(page, 28), 0x1F, false);
+    finishAdd(slot, e, isNew, handle, rd32(page, 28), 0x1F, false, build);
 }
 
-void AddPciePd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
+void AddPciePd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl, qxcore::CacheBuild& build) {
     bool isNew = true;
     if (slot->m_count >= kMaxPd) {
         QXLOG(kLogError, "Device cache full (0x%x entries)", kMaxPd);
@@ -298,8 +320,8 @@ void AddPciePd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
     uint16_t handle = rd16(page, 24);
     defaults(e);
     uint16_t enclHandle = rd16(page, 10);
-    if (enclHandle != 0 && readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | enclHandle, encl,
-                                    kEnclosurePageSize, qxcore::kItCacheEnclosurePage0, true) == QX_SUCCESS) {
+    if (enclHandle != 0 && !enclosurePage(slot, e, isNew, enclHandle, encl, "AddPciePd", build)) return;
+    if (enclHandle != 0) {
         uint16_t flags = rd16(encl, 20);
         uint8_t m = flags & 0x0F;
         if (m != 0) {
@@ -312,7 +334,7 @@ void AddPciePd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
                 e->sgpioEnclHandle = rd16(encl, 22);
             }
         }
-        enclosureLevel(slot, e, encl, m, "AddPciePd");
+        enclosureLevel(slot, e, encl, m, "AddPciePd", build);
         e->enclFlags = flags;
     }
     e->slotNumber = static_cast<uint8_t>(rd16(page, 8));
@@ -320,7 +342,7 @@ void AddPciePd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl) {
     e->sasAddr[0] = rd64(page, 12);
     e->pathCount = 1;
     e->targetId = handle;
-    finishAdd(slot, e, isNew, handle, rd32(page, 28), 0x0F, true);
+    finishAdd(slot, e, isNew, handle, rd32(page, 28), 0x0F, true, build);
 }
 
 void secondPath(QX_IT_PD_INFO_S* e, const uint8_t* page) {
@@ -331,7 +353,8 @@ void secondPath(QX_IT_PD_INFO_S* e, const uint8_t* page) {
 }
 
 // Folds a device found in an occupied enclosure slot into the entry there.
-void foldIntoSlot(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* page, uint8_t* encl) {
+void foldIntoSlot(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* page, uint8_t* encl,
+                  qxcore::CacheBuild& build) {
     QXLOG_AS("CollectSasDevInfo", kLogInfo, "Device exists slotNumber:0x%x devHandle:0x%x", e->slotNumber,
              e->devHandle);
     bool managed = (rd16(encl, 20) & 0x0F) != 0;
@@ -346,7 +369,7 @@ void foldIntoSlot(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* page, u
         }
         uint16_t eHandle = e->devHandle, eDevice = e->deviceId, eTarget = e->targetId;
         uint64_t eAddress = e->sasAddr[0];
-        AddPd(slot, page, encl);
+        AddPd(slot, page, encl, build);
         QX_IT_PD_INFO_S* o = FindPdByTarget(slot, rd16(page, 24));
         if (o == nullptr || o == e) return;
         e->partnerEnclDeviceId = o->deviceId;
@@ -362,92 +385,102 @@ void foldIntoSlot(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* page, u
         return;
     }
     if (!managed && isSep) {
-        AddPd(slot, page, encl);
+        AddPd(slot, page, encl, build);
         return;
     }
     secondPath(e, page);
 }
 
-uint32_t CollectSasDevInfo(QX_IT_CTRL_S* slot) {
-    QXLog(kLogTrace, "%s Entry", __func__);
+// The walk over one kind of device page by next handle from 0xFFFF, each page handed to `visit`,
+// which answers a status other than 0 to end the walk with it. A page that cannot be read, but for
+// the walk's end, fails the cache and ends the walk; so does a device the visit could not add.
+// Answers the last status.
+template <typename Visit>
+uint32_t walkDevicePages(QX_IT_CTRL_S* slot, uint8_t extType, uint32_t need, qxcore::CacheBuild& build, Visit visit) {
     std::unique_ptr<uint8_t[]> page(new uint8_t[kDevicePageSize]());
-    std::unique_ptr<uint8_t[]> encl(new uint8_t[kEnclosurePageSize]());
-    uint16_t enclInHand = 0;
-    uint32_t rval = readPage(slot->ctrlId, kExtSasDevice, kFormNext | 0xFFFF, page.get(), kDevicePageSize,
-                             qxcore::kItCacheSasDevicePage0, true);
+    // The first device is asked once more for "not there" too; a second "not there" is no device.
+    uint32_t rval = build.read(
+        [&] { return readPage(slot->ctrlId, extType, kFormNext | 0xFFFF, page.get(), kDevicePageSize, need, true); },
+        true);
     if (rval != QX_SUCCESS) return rval;
     // Each handle is visited once: a firmware that repeats handles cannot keep the loop going.
     for (uint32_t loop = 0; slot->m_count < kMaxPd && loop < 0x10000; ++loop) {
         uint16_t handle = rd16(page.get(), 24);
-        uint32_t info = rd32(page.get(), 28);
-        QXLOG(kLogInfo, "loop = 0x%x devHandle 0x%x devicetype = 0x%x", loop, handle, info & 7);
-        if ((info & 7) == 1 && (info & kSasEndDeviceBits) != 0 && page[23] != 7) {
-            uint16_t enclHandle = rd16(page.get(), 10);
-            if (enclHandle == 0) {
-                QXLOG(kLogError, "Enclosure handle was 0 for DevHandle 0x%x. This should not happen", handle);
-                return QX_ERR_INVALID_CTRL;
-            }
-            bool have = true;
-            if (enclHandle != enclInHand) {
-                uint32_t e = readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | enclHandle, encl.get(),
-                                      kEnclosurePageSize, qxcore::kItCacheEnclosurePage0, true);
-                if (e != QX_SUCCESS) {
-                    QXLOG(kLogError, "GetSasEnclosurePage0 returned rval: 0x%x", e);
-                    enclInHand = 0;
-                    have = false;
-                } else {
-                    enclInHand = enclHandle;
-                }
-            }
-            if (have) {
-                QX_IT_PD_INFO_S* occupant = nullptr;
-                QX_IT_PD_INFO_S* list = present(slot);
-                for (QX_IT_PD_INFO_S* q = GetFirstPd(list, slot->m_count); q != nullptr;
-                     q = GetNextPd(list, slot->m_count, q))
-                    if (q->enclLogicalId == rd64(encl.get(), 12) && q->slotNumber == rd16(page.get(), 8)) {
-                        occupant = q;
-                        break;
-                    }
-                if (occupant == nullptr)
-                    AddPd(slot, page.get(), encl.get());
-                else
-                    foldIntoSlot(slot, occupant, page.get(), encl.get());
-            }
-        }
-        rval = readPage(slot->ctrlId, kExtSasDevice, kFormNext | handle, page.get(), kDevicePageSize,
-                        qxcore::kItCacheSasDevicePage0, false);
+        // 0xFFFF is no device's handle: the page is passed over (the walk then starts again and ends).
+        if (handle != 0xFFFF) rval = visit(loop, page.get());
+        if (rval != QX_SUCCESS || build.failed()) break;
+        rval = build.read(
+            [&] {
+                return readPage(slot->ctrlId, extType, kFormNext | handle, page.get(), kDevicePageSize, need, false);
+            },
+            true);
         if (rval != QX_SUCCESS) {
-            if (!endOfList(rval)) slot->cacheIncomplete = 1;
+            if (!qxcore::WalkEnded(rval)) slot->cacheIncomplete = 1;
             break;
         }
         if (rd16(page.get(), 24) <= handle) break;
     }
+    return rval;
+}
+
+uint32_t CollectSasDevInfo(QX_IT_CTRL_S* slot, qxcore::CacheBuild& build) {
+    QXLog(kLogTrace, "%s Entry", __func__);
+    std::unique_ptr<uint8_t[]> encl(new uint8_t[kEnclosurePageSize]());
+    uint16_t enclInHand = 0;
+    uint32_t rval = walkDevicePages(
+        slot, kExtSasDevice, qxcore::kItCacheSasDevicePage0, build,
+        [&](uint32_t loop, const uint8_t* page) -> uint32_t {
+            uint16_t handle = rd16(page, 24);
+            uint32_t info = rd32(page, 28);
+            QXLOG_AS("CollectSasDevInfo", kLogInfo, "loop = 0x%x devHandle 0x%x devicetype = 0x%x", loop, handle,
+                     info & 7);
+            if ((info & 7) != 1 || (info & kSasEndDeviceBits) == 0 || page[23] == 7) return QX_SUCCESS;
+            uint16_t enclHandle = rd16(page, 10);
+            if (enclHandle == 0) {
+                QXLOG_AS("CollectSasDevInfo", kLogError,
+                         "Enclosure handle was 0 for DevHandle 0x%x. This should not happen", handle);
+                return QX_ERR_INVALID_CTRL;
+            }
+            if (enclHandle != enclInHand) {
+                uint32_t e = build.read([&] {
+                    return readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | enclHandle, encl.get(),
+                                    kEnclosurePageSize, qxcore::kItCacheEnclosurePage0, true);
+                });
+                if (e != QX_SUCCESS) {
+                    QXLOG_AS("CollectSasDevInfo", kLogError, "GetSasEnclosurePage0 returned rval: 0x%x", e);
+                    return e;
+                }
+                enclInHand = enclHandle;
+            }
+            QX_IT_PD_INFO_S* occupant = nullptr;
+            QX_IT_PD_INFO_S* list = present(slot);
+            for (QX_IT_PD_INFO_S* q = GetFirstPd(list, slot->m_count); q != nullptr;
+                 q = GetNextPd(list, slot->m_count, q))
+                if (q->enclLogicalId == rd64(encl.get(), 12) && q->slotNumber == rd16(page, 8)) {
+                    occupant = q;
+                    break;
+                }
+            if (occupant == nullptr)
+                AddPd(slot, page, encl.get(), build);
+            else
+                foldIntoSlot(slot, occupant, page, encl.get(), build);
+            return QX_SUCCESS;
+        });
     QXLOG(kLogTrace, "Exit rval 0x%x", rval);
     return rval;
 }
 
-uint32_t CollectPcieDevInfo(QX_IT_CTRL_S* slot) {
+uint32_t CollectPcieDevInfo(QX_IT_CTRL_S* slot, qxcore::CacheBuild& build) {
     QXLog(kLogTrace, "%s Entry", __func__);
-    std::unique_ptr<uint8_t[]> page(new uint8_t[kDevicePageSize]());
     std::unique_ptr<uint8_t[]> encl(new uint8_t[kEnclosurePageSize]());
-    uint32_t rval = readPage(slot->ctrlId, kExtPcieDevice, kFormNext | 0xFFFF, page.get(), kDevicePageSize,
-                             qxcore::kItCachePcieDevicePage0, true);
-    if (rval != QX_SUCCESS) return rval;
-    for (uint32_t loop = 0; slot->m_count < kMaxPd && loop < 0x10000; ++loop) {
-        uint16_t handle = rd16(page.get(), 24);
-        uint32_t type = rd32(page.get(), 28) & 0x0F;
-        if ((type == 3 || type == 4) && page[23] != 7) {
-            if (rd16(page.get(), 10) == 0) return QX_ERR_INVALID_CTRL;
-            AddPciePd(slot, page.get(), encl.get());
-        }
-        rval = readPage(slot->ctrlId, kExtPcieDevice, kFormNext | handle, page.get(), kDevicePageSize,
-                        qxcore::kItCachePcieDevicePage0, false);
-        if (rval != QX_SUCCESS) {
-            if (!endOfList(rval)) slot->cacheIncomplete = 1;
-            break;
-        }
-        if (rd16(page.get(), 24) <= handle) break;
-    }
+    uint32_t rval = walkDevicePages(slot, kExtPcieDevice, qxcore::kItCachePcieDevicePage0, build,
+                                    [&](uint32_t, const uint8_t* page) -> uint32_t {
+                                        uint32_t type = rd32(page, 28) & 0x0F;
+                                        if ((type != 3 && type != 4) || page[23] == 7) return QX_SUCCESS;
+                                        if (rd16(page, 10) == 0) return QX_ERR_INVALID_CTRL;
+                                        AddPciePd(slot, page, encl.get(), build);
+                                        return QX_SUCCESS;
+                                    });
     QXLog(kLogTrace, "%s Exit", __func__);
     return rval;
 }
@@ -567,8 +600,12 @@ uint32_t UpdateCtrlCache(QX_IT_CTRL_S* slot) {
     QX_IT_PD_INFO_S* list = present(slot);
     for (uint32_t i = 0; i < boundedCount(slot->m_count); ++i) ClearPdEntry(&list[i]);
     slot->m_count = 0;
-    CollectSasDevInfo(slot);
-    CollectPcieDevInfo(slot);
+    // A device the cache cannot hold whole fails it: the list built from it answers that read.
+    qxcore::CacheBuild build;
+    CollectSasDevInfo(slot, build);
+    if (!build.failed()) CollectPcieDevInfo(slot, build);
+    slot->cacheFailure = build.failure();
+    if (build.failed()) QXLOG(kLogError, "The device cache is not whole: a read failed with 0x%x", build.failure());
     UpdateEnclInfo(slot);
     CleanRemovedPdInfo(slot);
     for (QX_IT_PD_INFO_S* q = GetFirstPd(list, slot->m_count); q != nullptr; q = GetNextPd(list, slot->m_count, q))
@@ -587,6 +624,10 @@ uint32_t GetPDListIT(QxLibCmdParam* packet) {
     if (slot == nullptr) {
         QXLOG(kLogError, "ERROR: Invalid ctrlId 0x%x", packet->ctrlId);
         return QX_ERR_INVALID_CTRL;
+    }
+    if (slot->cacheFailure != QX_SUCCESS) {
+        QXLOG(kLogError, "The device cache is not whole (0x%x): no list", slot->cacheFailure);
+        return slot->cacheFailure;
     }
     uint32_t count = GetDeviceCount(slot);
     if (count == 0) return QX_SUCCESS;

@@ -413,6 +413,9 @@ json itAdapter() {
     nvme["blocks"] = k1Tb;
     drives.push_back(nvme);
     a["topology"] = shelf(0x500A000020000000ull, drives);
+    // The adapter's own enclosure, which the NVMe drive names: no processor manages it (method 0).
+    a["topology"]["enclosures"].push_back(
+        json{{"handle", kAdapterEnclosure}, {"logicalId", 0x500605B012345600ull}, {"flags", 0}, {"numSlots", 16}});
     return a;
 }
 

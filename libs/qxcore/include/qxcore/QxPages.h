@@ -84,6 +84,20 @@ inline uint32_t PageOwnLength(const uint8_t* page, uint32_t held, bool extended)
     if (extended) return held >= 6 ? 4u * rd16(page, 4) : held;
     return held >= 2 ? 4u * page[1] : held;
 }
+// Where a page that lists entries keeps them: its count's byte, the end of the first entry's fields
+// the caller takes, the step from one entry to the next, and the most entries the caller takes.
+struct PageEntries {
+    uint32_t countAt;
+    uint32_t firstEnd;
+    uint32_t stride;
+    uint32_t most;
+};
+// The bytes a page of `held` bytes must hold for every entry its count gives.
+inline uint32_t EntriesNeed(const uint8_t* page, uint32_t held, const PageEntries& entries) {
+    if (held <= entries.countAt) return entries.countAt + 1;
+    const uint32_t count = page[entries.countAt] < entries.most ? page[entries.countAt] : entries.most;
+    return count == 0 ? entries.countAt + 1 : entries.firstEnd + entries.stride * (count - 1);
+}
 inline bool IsExtendedPage(const uint8_t* request) { return (request[23] & 0xF) == kPageTypeExtended; }
 // The IOC log page 0, whose length changes and is never taken from the cache.
 inline bool IsLogPage0(const uint8_t* request) {
