@@ -505,9 +505,11 @@ uint16_t smpPassthru(const json& adapter, const Exchange& x) {
     uint32_t requestLength = x.frame[4] | (x.frame[5] << 8);
     if (requestLength < 4 || 32 + requestLength > x.frameSize) return kIocInvalidField;
     const json* expander = nullptr;
+    // Both arms lvalues: the devices are looked at where they stand, not copied.
+    static const json noDevices = json::array();
     const json& list = adapter.contains("topology") && adapter["topology"].contains("devices")
                            ? adapter["topology"]["devices"]
-                           : json::array();
+                           : noDevices;
     for (const json& d : list)
         if (textOf(d, "kind", "sas") == "expander" && number(d, "sasAddress", 0) == address) expander = &d;
     if (expander == nullptr) return kIocDeviceNotThere;

@@ -571,7 +571,8 @@ int Driver::driverRequest(json& adapter, const char* request, uint8_t* record, u
     if (r == "query") {
         std::memset(payload, 0, 20);
         put16(payload, 0, static_cast<uint16_t>(number(adapter, "eventDepth", 200)));
-        const json& mask = adapter.contains("eventMask") ? adapter["eventMask"] : json::array();
+        static const json noMask = json::array();
+        const json& mask = adapter.contains("eventMask") ? adapter["eventMask"] : noMask;
         for (size_t i = 0; i < 4 && i < mask.size(); ++i) {
             uint64_t w = 0;
             simcore::readNumber(mask[i], &w);

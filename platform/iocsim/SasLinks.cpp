@@ -88,8 +88,12 @@ void expanderPage0(const json& e, std::vector<uint8_t>* page) {
 
 }  // namespace
 
-std::vector<SasLink> sasLinksOf(const json& d) {
-    std::vector<SasLink> links;
+namespace {
+
+// Calls visit(link) for each link of d in the order sasLinksOf gives them, until it returns true;
+// true when it did.
+template <typename Visit>
+bool visitSasLinks(const json& d, Visit visit) {
     const uint64_t address = number(d, "sasAddress", 0);
     if (d.contains("parent") && d.contains("phy")) {
         const OneOrMany phys = oneOrMany(d, "phy"), owns = oneOrMany(d, "attachedPhy");
@@ -97,24 +101,39 @@ std::vector<SasLink> sasLinksOf(const json& d) {
             uint64_t n = 0, o = 0;
             if (!simcore::readNumber(phys[k], &n)) continue;
             if (k < owns.size()) simcore::readNumber(owns[k], &o);
-            links.push_back({static_cast<uint16_t>(number(d, "parent", 0)), static_cast<uint32_t>(n),
-                             static_cast<uint8_t>(o), address});
+            if (visit(SasLink{static_cast<uint16_t>(number(d, "parent", 0)), static_cast<uint32_t>(n),
+                              static_cast<uint8_t>(o), address}))
+                return true;
         }
     }
     if (d.contains("links") && d["links"].is_array())
         for (const json& l : d["links"])
-            links.push_back({static_cast<uint16_t>(number(l, "parent", 0)), static_cast<uint32_t>(number(l, "phy", 0)),
-                             static_cast<uint8_t>(number(l, "attachedPhy", 0)), number(l, "sasAddress", address)});
+            if (visit(SasLink{static_cast<uint16_t>(number(l, "parent", 0)), static_cast<uint32_t>(number(l, "phy", 0)),
+                              static_cast<uint8_t>(number(l, "attachedPhy", 0)), number(l, "sasAddress", address)}))
+                return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<SasLink> sasLinksOf(const json& d) {
+    std::vector<SasLink> links;
+    visitSasLinks(d, [&links](const SasLink& l) {
+        links.push_back(l);
+        return false;
+    });
     return links;
 }
 
+// Asked for every phy of every expander: the links are looked at in place, none gathered.
 const json* sasAttached(const json& adapter, uint16_t parent, uint32_t phy, SasLink* link) {
     for (const json& d : devicesOf(adapter))
-        for (const SasLink& l : sasLinksOf(d))
-            if (l.parent == parent && l.phy == phy) {
+        if (visitSasLinks(d, [&](const SasLink& l) {
+                if (l.parent != parent || l.phy != phy) return false;
                 *link = l;
-                return &d;
-            }
+                return true;
+            }))
+            return &d;
     return nullptr;
 }
 

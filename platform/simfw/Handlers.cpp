@@ -1,8 +1,9 @@
 // The handler table keyed by opcode, and the checks in front of every handler.
 #include "platform/simfw/Handlers.h"
 
+#include <algorithm>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
@@ -57,32 +58,46 @@ namespace {
 
 // A modelled opcode: its handler row and its vocabulary row (null when the vocabulary lacks it).
 struct Modelled {
+    uint32_t opcode;
     const HandlerRow* row;
     const DcmdOpcodeRow* vocabulary;
 };
 
-const std::unordered_map<uint32_t, Modelled>& table() {
-    static const std::unordered_map<uint32_t, Modelled> rows = [] {
+bool opcodeBelow(const Modelled& m, uint32_t opcode) { return m.opcode < opcode; }
+
+// The first row of an opcode in the order the families list them, sorted by opcode: built in one
+// piece at the first look-up.
+const std::vector<Modelled>& table() {
+    static const std::vector<Modelled> rows = [] {
         // The first DCMD row of each opcode, as findDcmdOpcode answers.
-        std::unordered_map<uint32_t, const DcmdOpcodeRow*> vocabulary;
+        std::vector<const DcmdOpcodeRow*> vocabulary;
+        vocabulary.reserve(dcmdVocabularyCount);
         for (uint32_t i = 0; i < dcmdVocabularyCount; ++i)
-            if (dcmdVocabulary[i].table == DcmdTable::Dcmd)
-                vocabulary.emplace(dcmdVocabulary[i].opcode, &dcmdVocabulary[i]);
-        std::unordered_map<uint32_t, Modelled> m;
+            if (dcmdVocabulary[i].table == DcmdTable::Dcmd) vocabulary.push_back(&dcmdVocabulary[i]);
+        std::stable_sort(vocabulary.begin(), vocabulary.end(),
+                         [](const DcmdOpcodeRow* a, const DcmdOpcodeRow* b) { return a->opcode < b->opcode; });
+        size_t count = 0;
+        for (size_t f = 0; f < handlerFamilyCount; ++f) count += handlerFamilies[f]->count;
+        std::vector<Modelled> m;
+        m.reserve(count);
         for (size_t f = 0; f < handlerFamilyCount; ++f)
             for (size_t i = 0; i < handlerFamilies[f]->count; ++i) {
                 const HandlerRow& row = handlerFamilies[f]->rows[i];
-                const auto v = vocabulary.find(row.opcode);
-                m.emplace(row.opcode, Modelled{&row, v != vocabulary.end() ? v->second : nullptr});
+                const auto v =
+                    std::lower_bound(vocabulary.begin(), vocabulary.end(), row.opcode,
+                                     [](const DcmdOpcodeRow* r, uint32_t opcode) { return r->opcode < opcode; });
+                m.push_back({row.opcode, &row, v != vocabulary.end() && (*v)->opcode == row.opcode ? *v : nullptr});
             }
+        std::stable_sort(m.begin(), m.end(), [](const Modelled& a, const Modelled& b) { return a.opcode < b.opcode; });
         return m;
     }();
     return rows;
 }
 
 const Modelled* modelled(uint32_t opcode) {
-    const auto it = table().find(opcode);
-    return it != table().end() ? &it->second : nullptr;
+    const std::vector<Modelled>& rows = table();
+    const auto it = std::lower_bound(rows.begin(), rows.end(), opcode, opcodeBelow);
+    return it != rows.end() && it->opcode == opcode ? &*it : nullptr;
 }
 
 }  // namespace

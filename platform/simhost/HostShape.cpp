@@ -338,10 +338,10 @@ uint64_t idOf(const json& item, const char* member) {
 }
 
 // The configuration of one controller, its members of their shape: drives, arrays, logical drives
-// and spares that name each other consistently.
-std::string validateConfiguration(const json& c, const std::string& where) {
+// and spares that name each other consistently, the drives those `drivesOf` lists.
+std::string validateConfiguration(const json& c, const std::string& where, const json& drivesOf) {
     std::set<uint64_t> drives, members, arrays, targets, spares;
-    for (const json& d : listIn(c, "drives")) {
+    for (const json& d : listIn(drivesOf, "drives")) {
         if (!simcore::hasMember(d, "deviceId")) return where + ": a drive without a \"deviceId\"";
         const uint64_t id = idOf(d, "deviceId");
         if (!drives.insert(id).second) return where + ": drive " + std::to_string(id) + " is listed twice";
@@ -412,9 +412,8 @@ std::string validateForeignConfigurations(const json& c, const std::string& wher
     for (size_t n = 0; n < configs.size(); ++n) {
         const json& f = configs[n];
         const std::string at = where + " foreign configuration " + std::to_string(n);
-        json view = {{"drives", listIn(c, "drives")}};
-        for (const char* list : {"arrays", "logicalDrives", "spares"}) view[list] = listIn(f, list);
-        std::string fault = validateConfiguration(view, at);
+        // The configuration's own lists on the controller's drives.
+        std::string fault = validateConfiguration(f, at, c);
         if (!fault.empty()) return fault;
         for (const char* list : {"arrays", "spares"})
             for (const json& item : listIn(f, list)) {
@@ -439,7 +438,7 @@ std::string validateReferences(const json& c, const std::string& where) {
     uint64_t bytes = 0;
     if (layout != nullptr && (!readNumber(*layout, &bytes) || (bytes != 288 && bytes != 544)))
         return where + ": \"arrayLayout\" is neither 288 nor 544";
-    std::string fault = validateConfiguration(c, where);
+    std::string fault = validateConfiguration(c, where, c);
     if (!fault.empty()) return fault;
     return validateForeignConfigurations(c, where);
 }
