@@ -168,6 +168,15 @@ class RunRules(e2ecase.Case):
             with self.subTest(code=code, statuses=statuses):
                 self.assertEqual(broken, e2ecase.exit_rule(code, statuses) is not None)
 
+    def test_a_line_end_is_found_in_every_spelling_of_its_escape(self):
+        # (J text as a program may write it, the strings found)
+        for text, found in (('{"a": "x\\ny"}', ["a: 'x\\ny'"]), ('{"a": "x\\u000Ay"}', ["a: 'x\\ny'"]),
+                            ('{"a": ["\\u000d"]}', ["a / 0: '\\r'"]), ('{"b\\r": 1}', ["b\r: the name 'b\\r'"]),
+                            ('{"a": "back\\\\\\n"}', ["a: 'back\\\\\\n'"]), ('{"a": "back\\\\n"}', []),
+                            ('{"a": "\\u2028 \\t"}', []), ('{"a": "x\\ny"', [])):
+            with self.subTest(text=text):
+                self.assertEqual(found, e2ecase.json_line_ends(text))
+
     def test_sanitizer_reports_are_found_in_standard_error(self):
         for text, found in (("", False), ("ravcli is not loaded: denied\n", False), (LEAK, True),
                             ("==7==ERROR: AddressSanitizer: heap-buffer-overflow on address\n", True),

@@ -15,9 +15,13 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 
 import builtin_hosts
+
+# RAV_RUNLOG=<file>: one line per run in the file (see runlog.py).
+runlog = __import__("runlog") if os.environ.get("RAV_RUNLOG") else None
 
 # The test configuration of ./test.sh when RAV_BIN is not set.
 BIN = os.environ.get("RAV_BIN", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "test", "bin"))
@@ -221,13 +225,28 @@ class Run:
         self.args = list(args)
         # Set by a case that expects a sanitizer report, or that checked it itself.
         self.sanitizer_expected = False
-        self.state = None
+        # The file's text now (its folder may go right after), parsed when `state` is first read.
+        self._state_text = None
         if os.path.isfile(state_path):  # never a FIFO, which would wait for a writer
             try:
                 with open(state_path) as f:
-                    self.state = json.load(f)
-            except (OSError, ValueError, RecursionError):
+                    self._state_text = f.read()
+            except (OSError, ValueError):
                 pass
+
+    @property
+    def state(self):
+        if self._state_text is not None:
+            text, self._state_text = self._state_text, None
+            try:
+                self._state = json.loads(text)
+            except (ValueError, RecursionError):
+                self._state = None
+        return getattr(self, "_state", None)
+
+    @state.setter
+    def state(self, value):
+        self._state_text, self._state = None, value
 
     def packets(self):
         """The trace as dicts: {"packet": "6.3", "ctrl": "0", "opcode": "0x010E8481", "status": "0x0", ...};
@@ -275,7 +294,7 @@ def write_state(path, state):
     creating its folder when needed."""
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     with open(path, "w") as f:
-        f.write(state if isinstance(state, str) else json.dumps(state, indent=2))
+        f.write(state if isinstance(state, str) else json.dumps(state))
 
 
 class Started:
@@ -300,6 +319,8 @@ class Started:
             with open(self.trace_path) as f:
                 trace = [line.rstrip("\n") for line in f]
         result = Run(out, err, self.process.returncode, trace, self.state_path, self.args)
+        if runlog:
+            runlog.record(self, out, getattr(sys.modules.get("e2ecase"), "_current", None))
         if self._cleanup:
             shutil.rmtree(self.workdir, ignore_errors=True)
         finished(result)
@@ -387,6 +408,8 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
         write_state(environment["QXDRV_SIM_STATE"], _with_clock(driver))
     environment.update(env or {})
     exe = _prepare(workdir, program, library)
+    inputs = runlog.inputs(state_path, environment["QXDRV_SIM_STATE"], state_path == os.path.join(workdir, "state.json"),
+                           env, stdin, program, library, preexec) if runlog else None
     process = subprocess.Popen([exe] + list(args), cwd=workdir, env=environment, text=True,
                                stdin=subprocess.PIPE if stdin is not None else subprocess.DEVNULL,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec)
@@ -394,7 +417,9 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
         process.stdin.write(stdin)
         process.stdin.close()
         process.stdin = None
-    return Started(process, workdir, trace_path, state_path, cleanup=True, args=args)
+    started = Started(process, workdir, trace_path, state_path, cleanup=True, args=args)
+    started.inputs = inputs
+    return started
 
 
 def run(args, state=None, state_path=None, program="ravcli", library="stand-in", env=None, stdin=None,
