@@ -13,6 +13,10 @@ import discover
 import e2ecase
 import simhost
 
+# The scripts the cases write in scratch folders leave no bytecode in the build's cache.
+sys.dont_write_bytecode = True
+os.environ["PYTHONDONTWRITEBYTECODE"] = "1"
+
 
 def outcome(cls, *names):
     """Runs the named tests of `cls` (all when none) quietly; their unittest result."""
