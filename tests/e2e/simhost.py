@@ -6,7 +6,9 @@ exit code, the packet trace and the state file as the run left it.
 
 The binaries come from $RAV_BIN (set by CTest). Every run gets its own temporary folder, which
 is also its working directory, so debug logs and state files never mix between tests; an INI file
-there (quarrixconfit.ini) keeps the IT library's debug log in it too.
+there (quarrixconfit.ini) keeps the IT library's debug log in it too. A script whose cases read no
+trace sets TRACED off (a run's `traced=False` does so for one run), and RAV_RUNLOG=<file> logs every
+run (runlog.py).
 """
 
 import atexit
@@ -221,7 +223,7 @@ class Run:
     regular file), `args` (the words it ran)."""
 
     def __init__(self, stdout, stderr, code, trace, state_path, args=()):
-        self.stdout, self.stderr, self.code, self.trace, self.state_path = stdout, stderr, code, trace, state_path
+        self.stdout, self.stderr, self.code, self._trace, self.state_path = stdout, stderr, code, trace, state_path
         self.args = list(args)
         # Set by a case that expects a sanitizer report, or that checked it itself.
         self.sanitizer_expected = False
@@ -233,6 +235,13 @@ class Run:
                     self._state_text = f.read()
             except (OSError, ValueError):
                 pass
+
+    @property
+    def trace(self):
+        """The packet trace's lines; a run made without its traces (TRACED off) has none to read."""
+        if self._trace is None:
+            raise AssertionError("`%s` ran without its traces (simhost.TRACED is off)" % " ".join(self.args))
+        return self._trace
 
     @property
     def state(self):
@@ -314,8 +323,8 @@ class Started:
             if self._cleanup:
                 shutil.rmtree(self.workdir, ignore_errors=True)
             raise
-        trace = []
-        if os.path.exists(self.trace_path):
+        trace = None if self.trace_path is None else []
+        if trace is not None and os.path.exists(self.trace_path):
             with open(self.trace_path) as f:
                 trace = [line.rstrip("\n") for line in f]
         result = Run(out, err, self.process.returncode, trace, self.state_path, self.args)
@@ -369,8 +378,13 @@ def scratch_dir(prefix):
     atexit.register(shutil.rmtree, path, True)
     return path
 
+# Runs write their packet and driver traces. A script none of whose cases reads a trace turns it off:
+# the platform's tracing costs a run about a tenth of its time, and a trace asked of such a run raises.
+TRACED = True
+
+
 def start(args, state=None, state_path=None, program="ravcli", library="stand-in", env=None, stdin=None,
-          driver=NO_ADAPTERS, preexec=None):
+          driver=NO_ADAPTERS, preexec=None, traced=None):
     """Starts the program with `args` (a list of words) without waiting.
 
     `state`: a host document or raw text written to the state file first (None: the file is left as
@@ -381,7 +395,7 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
     `driver`: the simulated driver's host document ("default": the frozen built-in one, the IT and
     the IR3 adapter; BUILTIN: today's built-in one); its waits are instant unless it sets
     "sleepPerMille" itself (INSTANT_WAITS). `preexec`: called in the new process before the program
-    starts (its resource limits, signals).
+    starts (its resource limits, signals). `traced`: whether the run writes its traces (None: TRACED).
     """
     workdir = tempfile.mkdtemp(prefix="ravcli-e2e-")
     # The IT library reads its INI from the working directory: its debug log stays in the run's
@@ -395,13 +409,17 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
         state = builtin_hosts.builtin_2026_host_text()
     if state is not None and state is not BUILTIN:
         write_state(state_path, state)
-    trace_path = os.path.join(workdir, "trace.txt")
     environment = dict(os.environ)
     environment.setdefault("ASAN_OPTIONS", SUITE_ASAN_OPTIONS)
     environment["QUARRIX_SIM_STATE"] = state_path
-    environment["QUARRIX_SIM_TRACE"] = trace_path
     environment["QXDRV_SIM_STATE"] = os.path.join(workdir, "driver.json")
-    environment["QXDRV_SIM_TRACE"] = os.path.join(workdir, "driver-trace.txt")
+    if TRACED if traced is None else traced:
+        trace_path = environment["QUARRIX_SIM_TRACE"] = os.path.join(workdir, "trace.txt")
+        environment["QXDRV_SIM_TRACE"] = os.path.join(workdir, "driver-trace.txt")
+    else:
+        trace_path = None
+        environment.pop("QUARRIX_SIM_TRACE", None)
+        environment.pop("QXDRV_SIM_TRACE", None)
     if driver == "default":
         write_state(environment["QXDRV_SIM_STATE"], _with_clock(builtin_hosts.builtin_2026_driver()))
     elif driver is not BUILTIN:
@@ -423,9 +441,9 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
 
 
 def run(args, state=None, state_path=None, program="ravcli", library="stand-in", env=None, stdin=None,
-        timeout=120, driver=NO_ADAPTERS, preexec=None):
+        timeout=120, driver=NO_ADAPTERS, preexec=None, traced=None):
     """Runs the program to its end and returns its `Run` (see `start` for the arguments)."""
-    return start(args, state, state_path, program, library, env, stdin, driver, preexec).wait(timeout)
+    return start(args, state, state_path, program, library, env, stdin, driver, preexec, traced).wait(timeout)
 
 
 COMMAND_LINES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "command_lines.txt")
@@ -587,8 +605,8 @@ def run_driven(args, state=None, **more):
         with open(os.path.join(work, "driver.json")) as f:
             driver = json.load(f)
         trace_path = os.path.join(work, "driver-trace.txt")
-        trace = []
-        if os.path.exists(trace_path):
+        trace = [] if r._trace is not None else None
+        if trace is not None and os.path.exists(trace_path):
             with open(trace_path) as f:
                 trace = [line.rstrip("\n") for line in f]
     finally:

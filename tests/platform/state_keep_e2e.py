@@ -15,6 +15,9 @@ import builtin_hosts
 import e2ecase
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "make_fw_image.py")
 
 # Below the size of either state file: no write-back of them can go through.
