@@ -181,6 +181,16 @@ class RunRules(e2ecase.Case):
             with self.subTest(text=text):
                 self.assertEqual(found, e2ecase.json_line_ends(text))
 
+    def test_a_run_without_its_traces_has_none_to_read(self):
+        traced = simhost.run(["/c0", "show", "J"], state=simhost.host(simhost.controller(0)))
+        self.assertTrue(traced.packets())
+        untraced = simhost.run(["/c0", "show", "J"], state=simhost.host(simhost.controller(0)), traced=False)
+        self.assertEqual((traced.code, traced.json()["Controllers"][0]["Command Status"]),
+                         (untraced.code, untraced.json()["Controllers"][0]["Command Status"]))
+        for read in (lambda: untraced.trace, untraced.packets, untraced.dcmds):
+            with self.assertRaises(AssertionError):
+                read()
+
     def test_sanitizer_reports_are_found_in_standard_error(self):
         for text, found in (("", False), ("ravcli is not loaded: denied\n", False), (LEAK, True),
                             ("==7==ERROR: AddressSanitizer: heap-buffer-overflow on address\n", True),
