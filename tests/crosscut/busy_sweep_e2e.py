@@ -66,7 +66,7 @@ def image(kind):
     if kind not in _made:
         path = os.path.join(sh.scratch_dir("busy-sweep-"), IMAGE_KIND[kind] + ".rom")
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "make_fw_image.py")
-        subprocess.run([sys.executable, script, IMAGE_KIND[kind], path], check=True, capture_output=True)
+        subprocess.run([sys.executable, "-S", script, IMAGE_KIND[kind], path], check=True, capture_output=True)
         _made[kind] = path
     return _made[kind]
 

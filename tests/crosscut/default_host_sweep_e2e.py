@@ -119,7 +119,7 @@ class Sweep(e2ecase.Case):
             what, host, driver, json_out = variant
             words = line.split() + (["J"] if json_out else [])
             name = "%s (%s%s)" % (line, what, ", J" if json_out else "")
-            return name, json_out, simhost.run(words, state=host, driver=driver)
+            return name, json_out, simhost.run(words, state=host, driver=driver, traced=False)
 
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
             for name, json_out, run in pool.map(one, variants):

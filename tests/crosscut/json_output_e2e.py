@@ -14,6 +14,9 @@ import e2ecase
 import simhost
 from crosscut_fixture import populated_host
 
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
+
 # The command lines on both hosts come in this many parts, a multiple of the shards, so that each
 # shard runs as many of them.
 PARTS = 12

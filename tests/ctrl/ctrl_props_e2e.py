@@ -9,6 +9,9 @@ import e2ecase
 import simhost as sh
 from ctrlprops_fixture import *  # noqa: F401,F403
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 PROPERTIES_GET = 0x01020100
 
 

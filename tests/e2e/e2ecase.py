@@ -61,12 +61,13 @@ def exit_rule(code, statuses):
     return None
 
 
-def json_statuses(stdout):
-    """The Command Statuses of a J answer, None when stdout is not one such document."""
+def json_statuses(stdout, doc=None):
+    """The Command Statuses of a J answer (`doc`: the answer already parsed), None when stdout is
+    not one such document."""
     try:
-        doc = json.loads(stdout)
+        doc = json.loads(stdout) if doc is None else doc
         return [c["Command Status"]["Status"] for c in doc["Controllers"]]
-    except (ValueError, KeyError, TypeError, IndexError):
+    except (ValueError, KeyError, TypeError, IndexError, RecursionError):
         return None
 
 
@@ -89,10 +90,17 @@ def line_ends(value, path=""):
     return found
 
 
-def json_line_ends(stdout):
-    """`line_ends` of a J answer, [] when stdout is not one JSON document."""
+# A line end in a JSON string is written escaped: a document without one of these holds none.
+_ESCAPED_LINE_END = re.compile(r"\\[nr]|\\u000[aAdD]")
+
+
+def json_line_ends(stdout, doc=None):
+    """`line_ends` of a J answer (`doc`: the answer already parsed), [] when stdout is not one JSON
+    document."""
+    if not _ESCAPED_LINE_END.search(stdout or ""):
+        return []
     try:
-        return line_ends(json.loads(stdout))
+        return line_ends(json.loads(stdout) if doc is None else doc)
     except (ValueError, RecursionError):
         return []
 
@@ -113,9 +121,13 @@ def _observe(run):
     rule = None
     ends = []
     if _wants_json(run.args):
-        ends = json_line_ends(run.stdout)
+        try:
+            doc = json.loads(run.stdout)
+        except (ValueError, RecursionError):
+            doc = None
+        ends = json_line_ends(run.stdout, doc) if doc is not None else []
         # A failed exit of the library, after the answer, is the run's status (said on standard error).
-        statuses = json_statuses(run.stdout) if LIBRARY_EXIT_FAILED not in run.stderr else None
+        statuses = json_statuses(run.stdout, doc) if doc is not None and LIBRARY_EXIT_FAILED not in run.stderr else None
         if statuses is not None:
             rule = exit_rule(run.code, statuses)
     if report or rule or ends:

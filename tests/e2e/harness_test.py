@@ -13,6 +13,10 @@ import discover
 import e2ecase
 import simhost
 
+# The scripts the cases write in scratch folders leave no bytecode in the build's cache.
+sys.dont_write_bytecode = True
+os.environ["PYTHONDONTWRITEBYTECODE"] = "1"
+
 
 def outcome(cls, *names):
     """Runs the named tests of `cls` (all when none) quietly; their unittest result."""
@@ -167,6 +171,25 @@ class RunRules(e2ecase.Case):
                                        (116, ["Failure"], False), (3, ["Failure"], False), (0, [], True)):
             with self.subTest(code=code, statuses=statuses):
                 self.assertEqual(broken, e2ecase.exit_rule(code, statuses) is not None)
+
+    def test_a_line_end_is_found_in_every_spelling_of_its_escape(self):
+        # (J text as a program may write it, the strings found)
+        for text, found in (('{"a": "x\\ny"}', ["a: 'x\\ny'"]), ('{"a": "x\\u000Ay"}', ["a: 'x\\ny'"]),
+                            ('{"a": ["\\u000d"]}', ["a / 0: '\\r'"]), ('{"b\\r": 1}', ["b\r: the name 'b\\r'"]),
+                            ('{"a": "back\\\\\\n"}', ["a: 'back\\\\\\n'"]), ('{"a": "back\\\\n"}', []),
+                            ('{"a": "\\u2028 \\t"}', []), ('{"a": "x\\ny"', [])):
+            with self.subTest(text=text):
+                self.assertEqual(found, e2ecase.json_line_ends(text))
+
+    def test_a_run_without_its_traces_has_none_to_read(self):
+        traced = simhost.run(["/c0", "show", "J"], state=simhost.host(simhost.controller(0)))
+        self.assertTrue(traced.packets())
+        untraced = simhost.run(["/c0", "show", "J"], state=simhost.host(simhost.controller(0)), traced=False)
+        self.assertEqual((traced.code, traced.json()["Controllers"][0]["Command Status"]),
+                         (untraced.code, untraced.json()["Controllers"][0]["Command Status"]))
+        for read in (lambda: untraced.trace, untraced.packets, untraced.dcmds):
+            with self.assertRaises(AssertionError):
+                read()
 
     def test_sanitizer_reports_are_found_in_standard_error(self):
         for text, found in (("", False), ("ravcli is not loaded: denied\n", False), (LEAK, True),

@@ -6,7 +6,9 @@ exit code, the packet trace and the state file as the run left it.
 
 The binaries come from $RAV_BIN (set by CTest). Every run gets its own temporary folder, which
 is also its working directory, so debug logs and state files never mix between tests; an INI file
-there (quarrixconfit.ini) keeps the IT library's debug log in it too.
+there (quarrixconfit.ini) keeps the IT library's debug log in it too. A script whose cases read no
+trace sets TRACED off (a run's `traced=False` does so for one run), and RAV_RUNLOG=<file> logs every
+run (runlog.py).
 """
 
 import atexit
@@ -15,9 +17,13 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 
 import builtin_hosts
+
+# RAV_RUNLOG=<file>: one line per run in the file (see runlog.py).
+runlog = __import__("runlog") if os.environ.get("RAV_RUNLOG") else None
 
 # The test configuration of ./test.sh when RAV_BIN is not set.
 BIN = os.environ.get("RAV_BIN", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "test", "bin"))
@@ -217,17 +223,39 @@ class Run:
     regular file), `args` (the words it ran)."""
 
     def __init__(self, stdout, stderr, code, trace, state_path, args=()):
-        self.stdout, self.stderr, self.code, self.trace, self.state_path = stdout, stderr, code, trace, state_path
+        self.stdout, self.stderr, self.code, self._trace, self.state_path = stdout, stderr, code, trace, state_path
         self.args = list(args)
         # Set by a case that expects a sanitizer report, or that checked it itself.
         self.sanitizer_expected = False
-        self.state = None
+        # The file's text now (its folder may go right after), parsed when `state` is first read.
+        self._state_text = None
         if os.path.isfile(state_path):  # never a FIFO, which would wait for a writer
             try:
                 with open(state_path) as f:
-                    self.state = json.load(f)
-            except (OSError, ValueError, RecursionError):
+                    self._state_text = f.read()
+            except (OSError, ValueError):
                 pass
+
+    @property
+    def trace(self):
+        """The packet trace's lines; a run made without its traces (TRACED off) has none to read."""
+        if self._trace is None:
+            raise AssertionError("`%s` ran without its traces (simhost.TRACED is off)" % " ".join(self.args))
+        return self._trace
+
+    @property
+    def state(self):
+        if self._state_text is not None:
+            text, self._state_text = self._state_text, None
+            try:
+                self._state = json.loads(text)
+            except (ValueError, RecursionError):
+                self._state = None
+        return getattr(self, "_state", None)
+
+    @state.setter
+    def state(self, value):
+        self._state_text, self._state = None, value
 
     def packets(self):
         """The trace as dicts: {"packet": "6.3", "ctrl": "0", "opcode": "0x010E8481", "status": "0x0", ...};
@@ -275,7 +303,7 @@ def write_state(path, state):
     creating its folder when needed."""
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     with open(path, "w") as f:
-        f.write(state if isinstance(state, str) else json.dumps(state, indent=2))
+        f.write(state if isinstance(state, str) else json.dumps(state))
 
 
 class Started:
@@ -295,11 +323,13 @@ class Started:
             if self._cleanup:
                 shutil.rmtree(self.workdir, ignore_errors=True)
             raise
-        trace = []
-        if os.path.exists(self.trace_path):
+        trace = None if self.trace_path is None else []
+        if trace is not None and os.path.exists(self.trace_path):
             with open(self.trace_path) as f:
                 trace = [line.rstrip("\n") for line in f]
         result = Run(out, err, self.process.returncode, trace, self.state_path, self.args)
+        if runlog:
+            runlog.record(self, out, getattr(sys.modules.get("e2ecase"), "_current", None))
         if self._cleanup:
             shutil.rmtree(self.workdir, ignore_errors=True)
         finished(result)
@@ -348,8 +378,13 @@ def scratch_dir(prefix):
     atexit.register(shutil.rmtree, path, True)
     return path
 
+# Runs write their packet and driver traces. A script none of whose cases reads a trace turns it off:
+# the platform's tracing costs a run about a tenth of its time, and a trace asked of such a run raises.
+TRACED = True
+
+
 def start(args, state=None, state_path=None, program="ravcli", library="stand-in", env=None, stdin=None,
-          driver=NO_ADAPTERS, preexec=None):
+          driver=NO_ADAPTERS, preexec=None, traced=None):
     """Starts the program with `args` (a list of words) without waiting.
 
     `state`: a host document or raw text written to the state file first (None: the file is left as
@@ -360,7 +395,7 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
     `driver`: the simulated driver's host document ("default": the frozen built-in one, the IT and
     the IR3 adapter; BUILTIN: today's built-in one); its waits are instant unless it sets
     "sleepPerMille" itself (INSTANT_WAITS). `preexec`: called in the new process before the program
-    starts (its resource limits, signals).
+    starts (its resource limits, signals). `traced`: whether the run writes its traces (None: TRACED).
     """
     workdir = tempfile.mkdtemp(prefix="ravcli-e2e-")
     # The IT library reads its INI from the working directory: its debug log stays in the run's
@@ -374,19 +409,25 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
         state = builtin_hosts.builtin_2026_host_text()
     if state is not None and state is not BUILTIN:
         write_state(state_path, state)
-    trace_path = os.path.join(workdir, "trace.txt")
     environment = dict(os.environ)
     environment.setdefault("ASAN_OPTIONS", SUITE_ASAN_OPTIONS)
     environment["QUARRIX_SIM_STATE"] = state_path
-    environment["QUARRIX_SIM_TRACE"] = trace_path
     environment["QXDRV_SIM_STATE"] = os.path.join(workdir, "driver.json")
-    environment["QXDRV_SIM_TRACE"] = os.path.join(workdir, "driver-trace.txt")
+    if TRACED if traced is None else traced:
+        trace_path = environment["QUARRIX_SIM_TRACE"] = os.path.join(workdir, "trace.txt")
+        environment["QXDRV_SIM_TRACE"] = os.path.join(workdir, "driver-trace.txt")
+    else:
+        trace_path = None
+        environment.pop("QUARRIX_SIM_TRACE", None)
+        environment.pop("QXDRV_SIM_TRACE", None)
     if driver == "default":
         write_state(environment["QXDRV_SIM_STATE"], _with_clock(builtin_hosts.builtin_2026_driver()))
     elif driver is not BUILTIN:
         write_state(environment["QXDRV_SIM_STATE"], _with_clock(driver))
     environment.update(env or {})
     exe = _prepare(workdir, program, library)
+    inputs = runlog.inputs(state_path, environment["QXDRV_SIM_STATE"], state_path == os.path.join(workdir, "state.json"),
+                           env, stdin, program, library, preexec) if runlog else None
     process = subprocess.Popen([exe] + list(args), cwd=workdir, env=environment, text=True,
                                stdin=subprocess.PIPE if stdin is not None else subprocess.DEVNULL,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec)
@@ -394,13 +435,15 @@ def start(args, state=None, state_path=None, program="ravcli", library="stand-in
         process.stdin.write(stdin)
         process.stdin.close()
         process.stdin = None
-    return Started(process, workdir, trace_path, state_path, cleanup=True, args=args)
+    started = Started(process, workdir, trace_path, state_path, cleanup=True, args=args)
+    started.inputs = inputs
+    return started
 
 
 def run(args, state=None, state_path=None, program="ravcli", library="stand-in", env=None, stdin=None,
-        timeout=120, driver=NO_ADAPTERS, preexec=None):
+        timeout=120, driver=NO_ADAPTERS, preexec=None, traced=None):
     """Runs the program to its end and returns its `Run` (see `start` for the arguments)."""
-    return start(args, state, state_path, program, library, env, stdin, driver, preexec).wait(timeout)
+    return start(args, state, state_path, program, library, env, stdin, driver, preexec, traced).wait(timeout)
 
 
 COMMAND_LINES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "command_lines.txt")
@@ -562,8 +605,8 @@ def run_driven(args, state=None, **more):
         with open(os.path.join(work, "driver.json")) as f:
             driver = json.load(f)
         trace_path = os.path.join(work, "driver-trace.txt")
-        trace = []
-        if os.path.exists(trace_path):
+        trace = [] if r._trace is not None else None
+        if trace is not None and os.path.exists(trace_path):
             with open(trace_path) as f:
                 trace = [line.rstrip("\n") for line in f]
     finally:

@@ -26,7 +26,7 @@ def run(line, ioc, management):
     """A J run with the adapter's driver requests busy for ever: (Run, the adapters it changed)."""
     driver = dict(reads.DRIVER, driver=dict(reads.DRIVER["driver"], managementRoad=management),
                   faults=[{"request": "mpi", "ioc": ioc, "errno": EAGAIN}])
-    r, work = sh.run_kept((line + " J").split(), driver=driver)
+    r, work = sh.run_kept((line + " J").split(), state=reads.RAID_HOST, driver=driver)
     try:
         with open(os.path.join(work, "driver.json")) as f:
             pages = [a["pages"] for a in json.load(f)["adapters"]]

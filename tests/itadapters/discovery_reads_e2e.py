@@ -5,7 +5,8 @@ controller numbers are uncertain: ..." and sends nothing, so that no command mea
 reaches the next one. A read that fails or is short once is read again and costs nothing. Real
 binary on the frozen built-in hosts (/c0 and /c1 RAID controllers, the IT adapter /c2, the IR3
 adapter /c3) with a second IR3 adapter, /c4, and an IT adapter whose event mask differs from the
-IT library's, so that the library enables its events at start."""
+IT library's, so that the library enables its events at start. The RAID controllers start no
+scheduled operation of their own during a run: they only come first in the numbers."""
 
 import copy
 import functools
@@ -37,6 +38,8 @@ def driver():
 
 
 DRIVER = driver()
+# The frozen RAID host without its schedules' next starts.
+RAID_HOST = sh.without_schedules(builtin_hosts.builtin_2026_host())
 
 # (road, the driver's rule, the adapter whose read fails, the read standard error names, its status)
 RULES = [
@@ -65,7 +68,7 @@ def run(line, rule=None, once=False):
     """A J run on the driver host with the rule (firing once or always): (Run, the adapters' pages
     after it, the driver's trace)."""
     rules = [] if rule is None else [dict(rule, count=1) if once else rule]
-    r, work = sh.run_kept((line + " J").split(), driver=dict(DRIVER, faults=rules))
+    r, work = sh.run_kept((line + " J").split(), state=RAID_HOST, driver=dict(DRIVER, faults=rules))
     try:
         with open(os.path.join(work, "driver.json")) as f:
             pages = [a["pages"] for a in json.load(f)["adapters"]]
@@ -164,7 +167,8 @@ EXPLORER = "QxItControllerExplorer::explore - "
 
 class ExplorerLog(e2ecase.Case):
     def lines(self, faults):
-        r, work = sh.run_kept(["show", "J"], driver=dict(builtin_hosts.builtin_2026_driver(), faults=faults))
+        r, work = sh.run_kept(["show", "J"], state=RAID_HOST, driver=dict(builtin_hosts.builtin_2026_driver(),
+                                                                          faults=faults))
         try:
             with open(os.path.join(work, "ravcli.log")) as f:
                 text = f.read()

@@ -164,7 +164,7 @@ def image_of(kind):
     if kind not in IMAGES:
         path = os.path.join(sh.scratch_dir("ravcli-sweep-"), kind + ".rom")
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "make_fw_image.py")
-        subprocess.run([sys.executable, script, kind, path], check=True, capture_output=True)
+        subprocess.run([sys.executable, "-S", script, kind, path], check=True, capture_output=True)
         IMAGES[kind] = path
     return IMAGES[kind]
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The records the IT and IR3 reports read, through the real binary on the frozen built-in hosts,
-each answered short by the driver's "shortReply" rule: a configuration page answered as a shorter
+"""The records the IT and IR3 reports read, through the real binary on the frozen built-in hosts
+(the RAID controllers starting no scheduled operation of their own during a run), each answered short by the driver's "shortReply" rule: a configuration page answered as a shorter
 page (its header says so), a SCSI read cut into a data underrun. The command never succeeds on the
 short record's zeros: it answers as it does when the driver fails that same request (the texts and
 rows of that read's failure; the status codes differ), and nothing is written. Without the rule
@@ -54,6 +54,8 @@ def driver():
 
 
 DRIVER = driver()
+# The frozen RAID host without its schedules' next starts: its controllers only come first in the numbers.
+RAID_HOST = sh.without_schedules(builtin_hosts.builtin_2026_host())
 
 def own_page(kind, number, ioc, action=None, ext=None, after=None):
     """A page the library reads for itself: without an action the rule cuts the header request too, so
@@ -120,7 +122,7 @@ CASES = [
 
 
 def run(line, *rules):
-    return sh.run((line + " J").split(), driver=dict(DRIVER, faults=list(rules)))
+    return sh.run((line + " J").split(), state=RAID_HOST, driver=dict(DRIVER, faults=list(rules)))
 
 
 def answer(r):
@@ -198,14 +200,14 @@ class ShortReplies(e2ecase.Case):
         for rule, answer in (({"shortReply": 16}, ("Failure", 250, "At least one controller is busy, try after sometime")),
                              ({"iocStatus": 34}, ("Failure", 255, None))):
             with self.subTest(rule=rule):
-                r = sh.run("/c2 show sasadd J".split(), driver=dict(DRIVER, faults=[
+                r = sh.run("/c2 show sasadd J".split(), state=RAID_HOST, driver=dict(DRIVER, faults=[
                     dict({"pageType": 9, "pageNumber": 5, "action": 0, "after": 1, "ioc": IT}, **rule)]))
                 (row,) = r.json()["Controllers"][0]["Response Data"]["Controller Properties"]
                 expect("row", row, {"Ctrl_Prop": "SAS Address",
                                     "Value": "SAS Address is not programmed on this controller."})
                 got = (status(r)["Status"], r.code, status(r)["Description"] if answer[2] else None)
                 expect("status and exit", got, answer)
-        whole = sh.run("/c2 show sasadd J".split(), driver=DRIVER)
+        whole = sh.run("/c2 show sasadd J".split(), state=RAID_HOST, driver=DRIVER)
         (row,) = whole.json()["Controllers"][0]["Response Data"]["Controller Properties"]
         check("the address without the rule", row["Value"].strip() not in ("", "0"), row["Value"])
 
@@ -328,7 +330,7 @@ class HeaderShort(base.HostCase):
 
 def plain(line):
     """The run of `line` without a rule, one for every case that reads it."""
-    return sh.run_shared((line + " J").split(), driver=dict(DRIVER, faults=[]))
+    return sh.run_shared((line + " J").split(), state=RAID_HOST, driver=dict(DRIVER, faults=[]))
 
 
 class WithoutTheRule(e2ecase.Case):
@@ -391,7 +393,8 @@ def discovered(rule):
     """How many requests the rule matches while the adapters are discovered (`show ctrlcount`):
     given that `after`, the rule answers the first request of the command."""
     unreached = 100000
-    _, work = sh.run_kept(["show", "ctrlcount", "J"], driver=dict(DRIVER, faults=[dict(rule, after=unreached)]))
+    _, work = sh.run_kept(["show", "ctrlcount", "J"], state=RAID_HOST,
+                          driver=dict(DRIVER, faults=[dict(rule, after=unreached)]))
     try:
         with open(os.path.join(work, "driver.json")) as f:
             (left,) = json.load(f)["faults"]

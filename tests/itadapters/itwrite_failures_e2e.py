@@ -38,7 +38,7 @@ def image(kind):
     if kind not in IMAGES:
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "fw.rom")
-            subprocess.run([sys.executable, MAKE_IMAGE, kind, path], check=True)
+            subprocess.run([sys.executable, "-S", MAKE_IMAGE, kind, path], check=True)
             with open(path, "rb") as f:
                 IMAGES[kind] = f.read()
     return IMAGES[kind]

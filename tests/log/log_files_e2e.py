@@ -23,6 +23,8 @@ import simhost
 from file_opens import OpenWatch
 
 BIN = os.path.abspath(os.environ.get("RAV_BIN", "build/bin"))
+# The frozen RAID host, its controllers starting no scheduled operation of their own during a run.
+HOST = simhost.without_schedules(builtin_hosts.builtin_2026_host())
 NOBODY = pwd.getpwnam("nobody").pw_uid
 # Past every writer's rotation size (3 MiB, and 100 MiB for the libraries at level 1), and sparse.
 BIG = 101 << 20
@@ -44,7 +46,7 @@ ROWS = [(w, p) for w in WRITERS for p in PLANTS]
 class Folder(e2ecase.Case):
     def setUp(self):
         self.cwd = self.scratch("ravcli-logfiles-")
-        simhost.write_state(self.path("state.json"), builtin_hosts.builtin_2026_host_text())
+        simhost.write_state(self.path("state.json"), HOST)
         simhost.write_state(self.path("driver.json"), simhost._with_clock(builtin_hosts.builtin_2026_driver()))
         # The IT library's log in a folder of its own, not the machine's /var/log.
         os.mkdir(self.path(simhost.IT_DEBUG_DIR))
@@ -141,7 +143,7 @@ class ParallelRotation(Folder):
         self.write("ravcliconf.ini", "DEBUGLEVEL=10\nROTATELOGSIZE=0\nROTATELOGCOUNT=99\n")
         # Hosts of their own: runs on one host take turns for all of their run.
         for n in range(self.RUNS):
-            simhost.write_state(self.path("state%d.json" % n), builtin_hosts.builtin_2026_host_text())
+            simhost.write_state(self.path("state%d.json" % n), HOST)
             simhost.write_state(self.path("driver%d.json" % n), simhost.NO_ADAPTERS)
         for first in range(0, self.RUNS, self.AT_ONCE):
             started = []
@@ -230,7 +232,7 @@ class LockedOut(Folder):
         due for rotation; the log's path and old bytes."""
         what, name, files, old, _ = writer
         os.makedirs(folder, exist_ok=True)
-        simhost.write_state(os.path.join(folder, "state.json"), builtin_hosts.builtin_2026_host_text())
+        simhost.write_state(os.path.join(folder, "state.json"), HOST)
         simhost.write_state(os.path.join(folder, "driver.json"),
                             simhost._with_clock(builtin_hosts.builtin_2026_driver()))
         with open(os.path.join(folder, simhost.IT_INI), "w") as f:
@@ -369,7 +371,7 @@ class ParallelItLog(Folder):
 
     def test_runs_started_together_lose_no_line_and_no_generation(self):
         for n in range(self.RUNS + 1):
-            simhost.write_state(self.path("state%d.json" % n), builtin_hosts.builtin_2026_host_text())
+            simhost.write_state(self.path("state%d.json" % n), HOST)
             simhost.write_state(self.path("driver%d.json" % n), simhost._with_clock(builtin_hosts.builtin_2026_driver()))
         log = self.path(simhost.IT_LOG)
         # One run alone: the lines and bytes each run writes.

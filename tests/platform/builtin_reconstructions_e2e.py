@@ -11,6 +11,9 @@ import shutil
 import e2ecase
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 # Reads that move a step clock on until the operations have ended.
 SETTLE = ["/c0/vall show all", "/c1/vall show all"]
 

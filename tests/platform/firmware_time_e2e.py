@@ -12,6 +12,9 @@ import e2ecase
 
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 TB = 1953525168
 SIZE = TB & ~2047
 AUTO_REBUILD_OFF = "00" * 19 + "01" + "00" * 44

@@ -16,6 +16,9 @@ import time
 import e2ecase
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 GB = 2097152  # 512-byte blocks
 SIZE = 100 * GB
 IN_USE, ATTRIBUTES = 11, 38

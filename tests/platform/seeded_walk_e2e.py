@@ -38,6 +38,9 @@ import simhost as sh
 from configuration_checks import violations
 from walk_answers import COERCION, FW_TABLE, GB, SUCCESS, Answer, Controller, data_drives, kind, place
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 TIMES = {}
 # WALK_SEEDS and WALK_STEPS walk further (the suite's entries are its 18 seeds).
 SEEDS = list(range(1, int(os.environ.get("WALK_SEEDS", 18)) + 1))

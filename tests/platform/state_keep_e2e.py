@@ -8,11 +8,15 @@ import os
 import resource
 import signal
 import subprocess
+import sys
 import tempfile
 
 import builtin_hosts
 import e2ecase
 import simhost as sh
+
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "make_fw_image.py")
 
@@ -64,7 +68,7 @@ class Unkept(e2ecase.Case):
         sh.run(["/c2", "show", "nolog"], state_path=self.files["host"], driver=sh.BUILTIN,
                env={"QXDRV_SIM_STATE": self.files["driver"]})
         self.image = os.path.join(self.dir, "c0.rom")
-        subprocess.run(["python3", SCRIPT, "raid9760", self.image], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run([sys.executable, "-S", SCRIPT, "raid9760", self.image], check=True, stdout=subprocess.DEVNULL)
 
     def run_limited(self, words, limit=FILE_LIMIT):
         """The run with state files it cannot write back; both files keep their bytes."""
