@@ -1,6 +1,8 @@
 // The capability-bit table of the controller information record and its accessors.
 #include "firmware/CtrlInfo.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 const CtrlInfoBit ctrlInfoBits[] = {
@@ -26,7 +28,17 @@ void setCtrlInfoBit(VX_CTRL_INFO& info, CtrlInfoBitId bit, bool on) {
 }
 
 const CtrlInfoBit* findCtrlInfoBit(const char* name) {
-    for (uint32_t i = 0; i < ctrlInfoBitCount; ++i)
-        if (std::strcmp(ctrlInfoBits[i].name, name) == 0) return &ctrlInfoBits[i];
-    return nullptr;
+    // The rows by name, the first of a name first: a profile names its capabilities on every read.
+    constexpr size_t kRows = sizeof(ctrlInfoBits) / sizeof(ctrlInfoBits[0]);
+    static const std::array<const CtrlInfoBit*, kRows> byName = [] {
+        std::array<const CtrlInfoBit*, kRows> rows;
+        for (size_t i = 0; i < kRows; ++i) rows[i] = &ctrlInfoBits[i];
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const CtrlInfoBit* a, const CtrlInfoBit* b) { return std::strcmp(a->name, b->name) < 0; });
+        return rows;
+    }();
+    const auto it = std::lower_bound(byName.begin(), byName.end(), name, [](const CtrlInfoBit* row, const char* n) {
+        return std::strcmp(row->name, n) < 0;
+    });
+    return it != byName.end() && std::strcmp((*it)->name, name) == 0 ? *it : nullptr;
 }

@@ -312,9 +312,7 @@ void pauseTiming(json& timing, uint16_t progress, uint16_t seconds) {
 
 void resumeTiming(json& timing) { timing["startedAt"] = simhost::sessionNow(); }
 
-bool pointInTimeProgress(const json& ctrl) {
-    return ctrlInfoBit(buildCtrlInfo(ctrl), kCtrlInfo_supportPointInTimeProgress);
-}
+bool pointInTimeProgress(const json& ctrl) { return profileCapability(ctrl, kCtrlInfo_supportPointInTimeProgress); }
 
 uint64_t operationEnd(const json& timing) {
     const uint64_t from = std::min<uint64_t>(num(timing, "from"), kComplete);

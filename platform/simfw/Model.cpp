@@ -388,6 +388,27 @@ uint64_t sscBlocks(const json& ctrl) {
     return blocks;
 }
 
+namespace {
+
+// The capability bits the profile names.
+void putCapabilities(const json& profile, VX_CTRL_INFO& info) {
+    if (profile.contains("capabilities") && profile["capabilities"].is_array())
+        for (const json& name : profile["capabilities"]) {
+            const CtrlInfoBit* bit = name.is_string() ? findCtrlInfoBit(name.get<std::string>().c_str()) : nullptr;
+            if (bit != nullptr) setCtrlInfoBit(info, static_cast<CtrlInfoBitId>(bit - ctrlInfoBits), true);
+        }
+}
+
+}  // namespace
+
+bool profileCapability(const json& ctrl, CtrlInfoBitId bit) {
+    VX_CTRL_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    putCapabilities(memberOf(ctrl, "profile"), info);
+    applyProfileInfo(ctrl, info);
+    return ctrlInfoBit(info, bit);
+}
+
 VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     VX_CTRL_INFO info;
     std::memset(&info, 0, sizeof(info));
@@ -432,11 +453,7 @@ VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
     const uint32_t checkword = static_cast<uint32_t>(num(p, "imageCheckword"));
     std::memcpy(reinterpret_cast<uint8_t*>(&info) + 176, &checkword, sizeof(checkword));
     putText(info.cpldVersion, sizeof(info.cpldVersion), text(p, "cpldVersion"));
-    if (p.contains("capabilities") && p["capabilities"].is_array())
-        for (const json& name : p["capabilities"]) {
-            const CtrlInfoBit* bit = name.is_string() ? findCtrlInfoBit(name.get<std::string>().c_str()) : nullptr;
-            if (bit != nullptr) setCtrlInfoBit(info, static_cast<CtrlInfoBitId>(bit - ctrlInfoBits), true);
-        }
+    putCapabilities(p, info);
     // The extended layout is what the two bits report.
     bool ext = layoutOf(ctrl) == ArrayLayout::Extended;
     setCtrlInfoBit(info, kCtrlInfo_supportCtrlInfoExtended,

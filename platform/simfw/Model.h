@@ -92,6 +92,10 @@ const uint64_t kBlocksPerGb = 2097152;
 uint64_t sscBlocks(const json& ctrl);
 
 VX_CTRL_INFO buildCtrlInfo(const json& ctrl);
+// A capability bit of the record as the profile gives it (its names, then its raw bytes), without
+// building the record: for the bits no other member of the record sets (not the layout, battery,
+// link, lock key or maintenance bits).
+bool profileCapability(const json& ctrl, CtrlInfoBitId bit);
 // The profile's pending image components and raw info bytes ("infoBytes"), over a built record.
 void applyProfileInfo(const json& ctrl, VX_CTRL_INFO& info);
 // The PCI Express link status word of the PCI information: the "pci" member's "linkWidth" (lanes,
