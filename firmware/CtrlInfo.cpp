@@ -33,8 +33,11 @@ const CtrlInfoBit* findCtrlInfoBit(const char* name) {
     static const std::array<const CtrlInfoBit*, kRows> byName = [] {
         std::array<const CtrlInfoBit*, kRows> rows;
         for (size_t i = 0; i < kRows; ++i) rows[i] = &ctrlInfoBits[i];
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const CtrlInfoBit* a, const CtrlInfoBit* b) { return std::strcmp(a->name, b->name) < 0; });
+        // By name, then by place (no buffer: this layer allocates nothing).
+        std::sort(rows.begin(), rows.end(), [](const CtrlInfoBit* a, const CtrlInfoBit* b) {
+            const int order = std::strcmp(a->name, b->name);
+            return order < 0 || (order == 0 && a < b);
+        });
         return rows;
     }();
     const auto it = std::lower_bound(byName.begin(), byName.end(), name, [](const CtrlInfoBit* row, const char* n) {
