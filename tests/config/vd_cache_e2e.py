@@ -9,6 +9,10 @@ import e2ecase  # noqa: E402
 import simhost as sh  # noqa: E402
 from e2ecase import expect, fail  # noqa: E402,F401
 import vdfixture as vf  # noqa: E402
+import simhost
+
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
 
 ALL_OPS = 0xFFFFFFFF
 

@@ -8,6 +8,9 @@ import simhost as sh
 
 import default_host_sweep_e2e as sweep
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 BUSY, FAILED = sweep.BUSY, sweep.FAILED
 ENCLOSURE_LIST, BATTERY_PROPERTIES = 0x09010000, 0x05050100
 

@@ -16,6 +16,9 @@ import simhost as sh
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from user_files_e2e import WRITERS, raid_host, driver  # noqa: E402
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 NO_SPACE = "No space left on device"
 PAGE = 4096
 

@@ -12,6 +12,9 @@ import e2ecase
 import simhost as sh
 from crosscut_fixture import populated_host
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 LONG = "n" * 300
 HUGE = "18446744073709551616"
 LARGEST = "2147483646"  # larger numbers scan as unknown words

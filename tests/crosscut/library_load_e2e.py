@@ -14,6 +14,9 @@ import e2ecase
 import simhost as sh
 from classic_hosts import classic_driver
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 LIBRARIES = {"RAID access library": "libquarrix.so", "IT seam simulator": "libqxesxsim.so"}
 
 

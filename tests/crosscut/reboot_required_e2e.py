@@ -5,6 +5,9 @@ every command that takes it as a success answers "Success"; the terminal-log set
 import e2ecase
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 REBOOT = 116
 TTY_OFF_BOOT, TTY_CLEAR = 0x010A0400, 0x01090100
 SNAPDUMP_PROPS_SET, CTRL_PROPS_SET, PERSONALITY_SET = 0x01200200, 0x01020200, 0x011C0200

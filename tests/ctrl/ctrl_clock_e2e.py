@@ -11,6 +11,9 @@ import e2ecase
 from e2ecase import cases, expect
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 UTC = {"TZ": "UTC"}
 EPOCH = datetime.datetime(2000, 1, 1)
 NOW_MS = 1767225600000  # the host clock, standing (2026-01-01)

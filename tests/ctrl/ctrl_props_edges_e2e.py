@@ -7,6 +7,9 @@ from e2ecase import expect, fail
 import simhost as sh
 from ctrlprops_fixture import *  # noqa: F401,F403
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 P, F = "P", "F"
 full = sh.host(rich_controller())
 

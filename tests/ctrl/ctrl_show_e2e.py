@@ -16,6 +16,9 @@ from e2ecase import expect, fail
 import simhost as sh
 from classic_hosts import classic_host
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 BBU_PROPERTIES = 0x05050100
 MFC_MFG_GET = 0x010E0301

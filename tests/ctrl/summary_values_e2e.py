@@ -6,6 +6,9 @@ expected texts are written here, not taken from the program."""
 import e2ecase
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 GB = 2097152  # 512-byte blocks
 
 

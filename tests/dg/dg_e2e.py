@@ -16,6 +16,9 @@ import e2ecase
 from e2ecase import expect, fail
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 GIB = 2097152  # blocks of 512 bytes
 

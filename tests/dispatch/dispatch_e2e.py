@@ -13,6 +13,9 @@ import e2ecase
 import simhost
 from classic_hosts import classic_host
 
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
+
 BIN = os.environ.get("RAV_BIN", "")
 VERSION = "007.1705.0000.0000 Mar 31, 2021"
 

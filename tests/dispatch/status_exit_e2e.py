@@ -9,6 +9,9 @@ import e2ecase
 
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 BBU_STATUS = 0x05010000
 BATTERY_READ_FAILS = [sh.fault(sh.DCMD, opcode=BBU_STATUS, status=3)]
 

@@ -8,6 +8,9 @@ import os
 import e2ecase
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 DRIVE = "Drive /c0/e252/s0"
 
 

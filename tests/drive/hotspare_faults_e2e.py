@@ -6,6 +6,9 @@ import e2ecase
 
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 CFG_READ = sh.CFG_READ
 
 

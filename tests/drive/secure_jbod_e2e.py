@@ -7,6 +7,9 @@ import e2ecase
 
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 FDE, SECURED, LOCKED, FOREIGN_LOCK = 0x01, 0x04, 0x08, 0x10
 LOCK_KEY = {"keyId": "key-0", "salt": "00" * 16, "keyVerifier": "00" * 32}
 

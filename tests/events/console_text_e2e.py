@@ -9,6 +9,9 @@ import e2ecase
 from e2ecase import expect, check
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 UTC = {"TZ": "UTC"}
 
 # A bad-media summary (argument type 51) whose drive texts and description carry control bytes,

@@ -8,6 +8,9 @@ import e2ecase
 from e2ecase import expect, fail
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 UTC = {"TZ": "UTC"}
 BAD_MEDIA = 0x21F
 HEADER = ("SeqNum,EventTime,Vendor,Model,SerialNo,Capacity,GB/TB,NumBadMedia," +

@@ -11,6 +11,9 @@ import e2ecase
 import simhost
 from classic_hosts import classic_env
 
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
+
 BIN = os.environ.get("RAV_BIN", "build/bin")
 
 

@@ -11,6 +11,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import images as im  # noqa: E402
 import itimages as it  # noqa: E402
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 TMP = sh.scratch_dir("fwimage-it-")
 
 

@@ -11,6 +11,9 @@ from e2ecase import expect, fail
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import images as im  # noqa: E402
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 TMP = sh.scratch_dir("fwimage-show-")
 
 

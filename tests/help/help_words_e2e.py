@@ -10,6 +10,9 @@ import simhost
 
 from classic_hosts import classic_env
 
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
+
 BIN = os.path.abspath(os.environ.get("RAV_BIN", "build/bin"))
 
 

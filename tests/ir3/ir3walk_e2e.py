@@ -13,6 +13,10 @@ import e2ecase
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "itadapters"))
 import it_e2e as base  # noqa: E402
+import simhost
+
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
 
 # Well within the 60 s after which a run waiting for the host's lock gives up.
 ANSWER_SECONDS = 30

@@ -16,6 +16,9 @@ import simhost as sh
 
 import discovery_reads_e2e as reads
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 BUSY_TEXT = "At least one controller is busy, try after sometime"
 EAGAIN = 11
 ROADS = [("management road", True), ("control device", False)]

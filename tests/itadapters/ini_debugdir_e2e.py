@@ -15,6 +15,9 @@ import simhost as sh
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ir3"))
 import ir3_e2e  # noqa: E402
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 # (library, its INI file, its log)
 LIBRARIES = [("IT", "quarrixconfit.ini", "quarrixdebugit.txt"), ("IR3", "quarrixconf.ini", "quarrixdebugir-3.txt")]
 

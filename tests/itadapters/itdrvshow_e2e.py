@@ -19,6 +19,10 @@ from it_e2e import page
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from simhost import compare_golden  # noqa: E402
+import simhost
+
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
 
 GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "golden")
 

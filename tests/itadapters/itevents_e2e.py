@@ -7,6 +7,10 @@ import e2ecase
 
 import it_e2e as base
 from itdrive_e2e import device, man_page7
+import simhost
+
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
 
 DISCOVERY, SAS_TOPOLOGY_LIST = 0x16, 0x1C
 

@@ -14,6 +14,10 @@ import itflash_images as im  # noqa: E402
 from itctrl_e2e import Case  # noqa: E402
 from itdrive_e2e import device, topology_host  # noqa: E402
 from itflash_e2e import adapter_host  # noqa: E402
+import simhost
+
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
 
 
 def drives_host():

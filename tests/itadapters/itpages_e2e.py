@@ -8,6 +8,10 @@ import e2ecase
 
 import it_e2e as base
 from it_e2e import page
+import simhost
+
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
 
 RATE_6G, RATE_12G = 0xAA, 0xBB
 SPEED = {RATE_6G: "6.0 Gbps", RATE_12G: "12.0 Gbps"}

@@ -5,6 +5,10 @@ import e2ecase
 
 import it_e2e as base
 from itctrl_e2e import Case, adapter_host
+import simhost
+
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
 
 
 class PortCount(Case):

@@ -9,6 +9,10 @@ import e2ecase
 import it_e2e as base
 from it_e2e import page
 from itctrl_e2e import Case, adapter_host, mfg_ext50
+import simhost
+
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
 
 PLATFORM_SECURITY = 12 | 1 << 22
 SUBJECT = "CN=adapter,O=example"

@@ -11,6 +11,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "ir3"))
 import it_e2e as base  # noqa: E402
 import ir3_e2e as ir3  # noqa: E402
+import simhost
+
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
 
 # The summary's own read of manufacturing page 0 is the second header request of that page:
 # discovery reads it first.

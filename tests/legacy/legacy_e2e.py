@@ -9,6 +9,9 @@ import simhost
 from e2ecase import fail
 from classic_hosts import classic_env
 
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
+
 RAV_BIN = os.environ.get("RAV_BIN", "build/bin")
 RAV_SOURCE = os.environ.get("RAV_SOURCE", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 DEPRECATED = "Deprecated command. Please use the new syntax."

@@ -7,6 +7,9 @@ import tempfile
 import e2ecase
 import simhost
 
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
+
 
 class ExitFlush(e2ecase.Case):
     @e2ecase.cases([("normal", 0), ("oom", 1)])

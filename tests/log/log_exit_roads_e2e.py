@@ -10,6 +10,9 @@ import e2ecase
 
 import simhost
 
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
+
 BIN = os.path.abspath(os.environ.get("RAV_BIN", simhost.BIN))
 STAMP = re.compile(rb"^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d\.\d{3} \d{4} : ", re.M)
 BLOCK = 32768  # bytes of one buffered block; the file gets an empty line after each

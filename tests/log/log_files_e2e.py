@@ -22,6 +22,9 @@ import builtin_hosts
 import simhost
 from file_opens import OpenWatch
 
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
+
 BIN = os.path.abspath(os.environ.get("RAV_BIN", "build/bin"))
 # The frozen RAID host, its controllers starting no scheduled operation of their own during a run.
 HOST = simhost.without_schedules(builtin_hosts.builtin_2026_host())

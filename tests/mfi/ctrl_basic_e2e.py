@@ -16,6 +16,10 @@ import struct
 import e2ecase
 
 from simhost import compare_golden, controller, host, run
+import simhost
+
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GOLDEN = os.path.join(HERE, "golden")

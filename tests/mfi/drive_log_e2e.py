@@ -28,6 +28,9 @@ import time
 import e2ecase
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 GOLDEN = os.path.join(HERE, "golden")
 STAMPED = re.compile(r"^([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2})\.([0-9]{3}) ([0-9]{4}) : (.*)$")

@@ -14,6 +14,9 @@ import sys
 import e2ecase
 import simhost
 
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 BIN = os.environ.get("RAV_BIN", os.path.join(HERE, "..", "..", "build", "test", "bin"))
 CASES = ["rows", "sas", "sata", "nvme", "bridged"]

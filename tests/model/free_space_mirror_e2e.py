@@ -8,6 +8,10 @@ import e2ecase
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "config"))
 import simhost as sh  # noqa: E402
 import vdfixture as vf  # noqa: E402
+import simhost
+
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
 
 GB = 2097152  # 512-byte blocks
 

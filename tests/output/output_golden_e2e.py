@@ -11,6 +11,9 @@ import e2ecase
 import simhost
 from e2ecase import expect
 
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
+
 BIN = os.environ.get("RAV_BIN", "")
 ENV = dict(os.environ, ASAN_OPTIONS=simhost.asan_options("detect_leaks=1"))
 

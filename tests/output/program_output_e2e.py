@@ -11,6 +11,9 @@ import e2ecase
 import simhost
 from classic_hosts import classic_env
 
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
+
 RAVCLI = os.path.join(os.environ.get("RAV_BIN", ""), "ravcli")
 ENV = dict(os.environ, ASAN_OPTIONS=simhost.asan_options("detect_leaks=1"))
 LINE = re.compile(rb"^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d\.\d{3} \d{4} : .*$")

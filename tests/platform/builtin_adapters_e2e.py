@@ -10,6 +10,10 @@ import sys
 
 import e2ecase
 from builtin_records_e2e import BuiltinCase
+import simhost
+
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "make_fw_image.py")
 

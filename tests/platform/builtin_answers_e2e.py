@@ -8,6 +8,10 @@ import time
 
 import e2ecase
 from builtin_records_e2e import BuiltinCase
+import simhost
+
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
 
 
 def section(obj, name):

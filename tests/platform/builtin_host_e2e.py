@@ -11,6 +11,9 @@ import sys
 import e2ecase
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "make_fw_image.py")
 
 

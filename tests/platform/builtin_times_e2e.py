@@ -9,6 +9,9 @@ import os
 import e2ecase
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 EPOCH_2000 = datetime.datetime(2000, 1, 1)
 # Stamps from here on count seconds since the controller's start.
 BOOT_RELATIVE = 0xFF000000

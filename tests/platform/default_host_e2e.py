@@ -10,6 +10,10 @@ import e2ecase
 
 from builtin_hosts import builtin_2026_driver_text, builtin_2026_host_text
 from simhost import run, write_state
+import simhost
+
+# No case here reads a trace: the runs write none.
+simhost.TRACED = False
 
 
 class FreshHost:

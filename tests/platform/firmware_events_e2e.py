@@ -13,6 +13,9 @@ import time
 import e2ecase
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 TB = 1953525168
 SIZE = TB & ~2047
 # The controller properties with every rate at 30 (the default) but the one given.

@@ -16,6 +16,9 @@ import subprocess
 import e2ecase
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 PROBE = os.path.join(sh.BIN, "state_probe")
 
 # A value of each JSON type, by the kind it stands for.

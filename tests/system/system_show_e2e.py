@@ -13,6 +13,9 @@ import fixtures as fx
 import simhost as sh
 from classic_hosts import classic_driver, classic_host
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 c = fx.Checks()
 
 HOSTS = {

@@ -8,6 +8,9 @@ import e2ecase
 
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 NAME = b"ab\xffcd"
 
 

@@ -5,6 +5,9 @@ and exposure words. The expected texts are written here, not taken from the prog
 import e2ecase
 import simhost as sh
 
+# No case here reads a trace: the runs write none.
+sh.TRACED = False
+
 GB = 2097152  # 512-byte blocks
 
 
