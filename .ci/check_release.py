@@ -25,7 +25,7 @@ sys.path[:0] = [os.path.join(ROOT, "tests", "e2e"), os.path.join(ROOT, "bench")]
 import builtin_hosts  # noqa: E402
 import simhost  # noqa: E402
 from call_show import build_host  # noqa: E402
-from e2ecase import exit_rule, json_statuses  # noqa: E402
+from e2ecase import LIBRARY_EXIT_FAILED, exit_rule, json_statuses  # noqa: E402
 
 # (words, the Command Status every controller answers; None: no status, the version banner)
 BUILT_IN = (
@@ -45,7 +45,7 @@ BUILT_IN = (
 LARGE = (("/call show all J", "Success"), ("/call show all J nolog", "Success"))
 
 BUSY = "At least one controller is busy, try after sometime"
-EXIT_FAILED = "Failed to Exit From Quarrix VX Library.\n"
+EXIT_FAILED = LIBRARY_EXIT_FAILED + "\n"
 # The IT adapter /c2 (IOC 0): its event registration fails at discovery.
 IT_EVENTS_FAIL = {"request": "query", "ioc": 0, "errno": 5}
 # (what, words, RAID host rules, driver rules, exit status, each answer's Status and the start of
@@ -75,11 +75,15 @@ def statuses_of(words, stdout):
     return TEXT_STATUS.findall(stdout)
 
 
+def run(binary, work, words, env):
+    """One run of `words`, standard output a pipe, as a script reads it."""
+    return subprocess.run([binary] + words.split(), cwd=work, env=env, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, errors="replace", timeout=300)
+
+
 def check(binary, work, words, want, env):
     """What is wrong with one run of `words` (a list of lines, empty when nothing)."""
-    args = words.split()
-    done = subprocess.run([binary] + args, cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, text=True, errors="replace", timeout=300)
+    done = run(binary, work, words, env)
     problems = []
     report = simhost.sanitizer_report(done.stderr)
     if report:
@@ -88,7 +92,7 @@ def check(binary, work, words, want, env):
         if done.returncode != 0 or " Ver " not in done.stdout:
             problems.append("exit %d, no version banner" % done.returncode)
     else:
-        statuses = statuses_of(args, done.stdout)
+        statuses = statuses_of(words.split(), done.stdout)
         if statuses is None:
             problems.append("standard output is not one JSON document with a Command Status per controller")
         else:
@@ -112,26 +116,23 @@ def answers_of(stdout):
         return None
 
 
-def check_ending(binary, work, ending):
+def check_ending(binary, work, ending, env):
     """What is wrong with the runs of one road that ends a run (a list of lines, empty when nothing)."""
     _, words, raid_rules, driver_rules, code, answers, stderr, counts = ending
     raid_path, driver_path = os.path.join(work, "ending.json"), os.path.join(work, "ending-driver.json")
-    env = dict(os.environ, QUARRIX_SIM_STATE=raid_path, QXDRV_SIM_STATE=driver_path)
-    for name in ("QUARRIX_SIM_TRACE", "QXDRV_SIM_TRACE"):
-        env.pop(name, None)
+    env = dict(env, QUARRIX_SIM_STATE=raid_path, QXDRV_SIM_STATE=driver_path)
     raid = builtin_hosts.builtin_2026_host()
     raid["faults"] = raid_rules
     driver = builtin_hosts.builtin_2026_driver()
     driver["driver"]["sleepPerMille"] = 0
     driver["faults"] = driver_rules
+    # Each run starts from the same files.
+    raid_text, driver_text = json.dumps(raid), json.dumps(driver)
     problems = []
-    for run in range(ENDING_RUNS):
-        simhost.write_state(raid_path, raid)
-        simhost.write_state(driver_path, driver)
-        # Standard output is a pipe, as a script reads it.
-        done = subprocess.run([binary] + words.split(), cwd=work, env=env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, errors="replace",
-                              timeout=300)
+    for attempt in range(ENDING_RUNS):
+        simhost.write_state(raid_path, raid_text)
+        simhost.write_state(driver_path, driver_text)
+        done = run(binary, work, words, env)
         wrong = []
         if done.returncode < 0:
             wrong.append("ended by signal %d" % -done.returncode)
@@ -156,7 +157,7 @@ def check_ending(binary, work, ending):
             if left != counts:
                 wrong.append("rules' counts %s after the run, expected %s" % (left, counts))
         if wrong:
-            problems.append("run %d of %d: %s" % (run + 1, ENDING_RUNS, "; ".join(wrong)))
+            problems.append("run %d of %d: %s" % (attempt + 1, ENDING_RUNS, "; ".join(wrong)))
             if len(problems) == 1:
                 problems.append("standard output begins:\n" + done.stdout[:800])
     return problems
@@ -189,7 +190,7 @@ def main():
                 passed += 1
                 print("ok   %s (%s)" % (words, host))
         for ending in ENDINGS:
-            problems = check_ending(binary, work, ending)
+            problems = check_ending(binary, work, ending, env)
             if problems:
                 failed += 1
                 print("FAIL %s, %s (%d runs): %s" % (ending[1], ending[0], ENDING_RUNS, "\n  ".join(problems)))

@@ -248,15 +248,23 @@ def measure_reports(bench, sizes, problems):
             row = {"size": size, "command": name, "drives": drives, "packets": len(packets),
                    "most": most, "most_n": most_n, "repeated": repeated, "repeated_n": repeated_n,
                    "log_lines": log_lines}
-            for level, extra in LEVELS + (EARLIER,):
-                ratios, seconds, cpu, codes = bench.paired(args + extra, earlier=level == EARLIER[0])
-                if codes != {0}:
-                    problems.append("%s %s %s: exit status %s" % (size_name(size), name, level, sorted(codes)))
-                row[level] = spread(ratios)
-                row[level + "_ms"] = 1000 * statistics.median(seconds)
-                row[level + "_cpu"] = 1000 * statistics.median(cpu)
+            row.update(level_figures(bench, args, LEVELS + (EARLIER,), "%s %s" % (size_name(size), name), problems))
             rows.append(row)
     return rows
+
+
+def level_figures(bench, args, levels, label, problems):
+    """The paired figures of `args` at each level (the earlier build's for EARLIER), a problem for
+    each level whose runs did not all exit 0."""
+    row = {}
+    for level, extra in levels:
+        ratios, seconds, cpu, codes = bench.paired(args + extra, earlier=level == EARLIER[0])
+        if codes != {0}:
+            problems.append("%s %s: exit status %s" % (label, level, sorted(codes)))
+        row[level] = spread(ratios)
+        row[level + "_ms"] = 1000 * statistics.median(seconds)
+        row[level + "_cpu"] = 1000 * statistics.median(cpu)
+    return row
 
 
 def measure_restore(bench, problems):
@@ -273,15 +281,7 @@ def measure_restore(bench, problems):
     if problem is not None:
         problems.append(problem)
         return None
-    row = {}
-    for level, extra in LEVELS:
-        ratios, seconds, cpu, codes = bench.paired(RESTORE_COMMAND + extra)
-        if codes != {0}:
-            problems.append("%s restore %s: exit status %s" % (size_name(RESTORE), level, sorted(codes)))
-        row[level] = spread(ratios)
-        row[level + "_ms"] = 1000 * statistics.median(seconds)
-        row[level + "_cpu"] = 1000 * statistics.median(cpu)
-    return row
+    return level_figures(bench, RESTORE_COMMAND, LEVELS, "%s restore" % size_name(RESTORE), problems)
 
 
 def print_restore(row):
@@ -386,25 +386,23 @@ def measure_share(bench, sizes):
     entries = entry_points(os.path.dirname(bench.ravcli))
     name, args = COMMANDS[-1]
     print("Instructions of one %s run (callgrind): the stand-in's, the program's own, their ratio" % name)
-    runs = []
-    for size in sizes:
-        runs += [(size_name(size), build_host(*size), args + extra, level) for level, extra in LEVELS]
-    if RESTORE in sizes:
-        runs += [("restore", None, RESTORE_COMMAND + extra, level) for level, extra in LEVELS]
-    prepared = False
-    for label, host, words, level in runs:
-        if host is not None:
-            bench.use(host)
-        elif not prepared:
-            problem = prepare_restore(bench)
-            if problem is not None:
-                print("problem: " + problem)
-                return
-            prepared = True
+    def report(label, words, level):
         total, inside = counted(bench, words, entries)
         own = total - inside
         print("%-7s %-8s stand-in %8.1f M, program %8.1f M, stand-in / program %.2f" % (
             label, level, inside / 1e6, own / 1e6, inside / own if own else 0))
+
+    for size in sizes:
+        bench.use(build_host(*size))
+        for level, extra in LEVELS:
+            report(size_name(size), args + extra, level)
+    if RESTORE in sizes:
+        problem = prepare_restore(bench)
+        if problem is not None:
+            print("problem: " + problem)
+            return
+        for level, extra in LEVELS:
+            report("restore", RESTORE_COMMAND + extra, level)
 
 
 def main():

@@ -166,6 +166,17 @@ std::string statusText(int status, const char* fallback) {
     return fw != nullptr ? fw : fallback;
 }
 
+std::string failedReadLine(const char* read, unsigned index, int32_t status, bool firmwareStatus) {
+    char line[160];
+    if (firmwareStatus)
+        std::snprintf(line, sizeof(line), "the %s of controller %u failed with status %d", read, index,
+                      static_cast<int>(status));
+    else
+        std::snprintf(line, sizeof(line), "the %s of controller %u failed with status 0x%x", read, index,
+                      static_cast<unsigned>(status));
+    return line;
+}
+
 int exitLibraries() {
     // The adapter libraries first, then the RAID family; each exits whatever another answered, so
     // that none is left to the end of the process.

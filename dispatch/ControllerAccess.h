@@ -70,6 +70,8 @@ void nextObject();
 int readControllerInfo(Controller* controller);
 // The firmware status text of a failed read in the wording in use; fallback for a status without one.
 std::string statusText(int status, const char* fallback);
+// "the <read> of controller N failed with status S": a firmware status in decimal, a library's in hex.
+std::string failedReadLine(const char* read, unsigned index, int32_t status, bool firmwareStatus);
 
 // Ends the run: exits the IT, the IR3, then the RAID-family library, each whatever the others
 // answered; the first failure's status, its line printed.

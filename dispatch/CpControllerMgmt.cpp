@@ -52,16 +52,9 @@ std::string statusWords(Controller* controller, int32_t status) {
 
 // "the <read> of controller N failed with status S", S as the answers give it.
 std::string failedReadText(Controller* controller) {
-    const int32_t status = cpaccess::identityReadStatus(controller);
-    char line[160];
-    if (!cpaccess::identityStatusIsFirmware(controller))
-        std::snprintf(line, sizeof(line), "the %s of controller %u failed with status 0x%x",
-                      cpaccess::identityRead(controller), cpaccess::ctrlIndex(controller),
-                      static_cast<unsigned>(status));
-    else
-        std::snprintf(line, sizeof(line), "the %s of controller %u failed with status %d",
-                      cpaccess::identityRead(controller), cpaccess::ctrlIndex(controller), static_cast<int>(status));
-    return line;
+    return cpaccess::failedReadLine(cpaccess::identityRead(controller), cpaccess::ctrlIndex(controller),
+                                    cpaccess::identityReadStatus(controller),
+                                    cpaccess::identityStatusIsFirmware(controller));
 }
 
 void deleteWrappers(ArrayList<CpController*>* wrappers, uint16_t from) {

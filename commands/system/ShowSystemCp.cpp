@@ -211,11 +211,7 @@ void ShowSystemCp::noteRowResult(CpController* wrapper, int result, int* failed,
         return;
     }
     if (wrapper->getType() != ctrltype::kRaidFamily && itRowRead != nullptr) {
-        char line[160];
-        std::snprintf(line, sizeof(line), "the %s of controller %u failed with status 0x%x", itRowRead,
-                      static_cast<unsigned>(cpaccess::ctrlIndex(wrapper->getController())),
-                      static_cast<unsigned>(result));
-        *text = line;
+        *text = cpaccess::failedReadLine(itRowRead, cpaccess::ctrlIndex(wrapper->getController()), result, false);
         return;
     }
     *text = getfwerrordescription(result);

@@ -183,14 +183,12 @@ uint32_t plainPageRead(uint32_t ctrlId, const QX_DCMD_INPUT_S* input) {
         QXDebugLog("GetSASConfigPageFunc: Pointer to config page is null.");
         return QX_ERR_INCORRECT_DATA_POINTER;
     }
-    qxcore::PageRecordExchange x;
-    uint32_t rval = qxcore::AskRecordOnceMore(
-        &x,
+    uint32_t rval = qxcore::AskOnceMore(
         [&] {
             req.size = expected;
             return GetConfigPage(&req, kActionReadCurrent);
         },
-        [&] { ForgetPage(ctrlId, rec[23], rec[6], rec[22], rd32(rec, 24)); });
+        qxcore::PageAskedAgain, [&] { ForgetPageLength(&req); });
     std::unique_ptr<uint8_t, FreeDeleter> owner(req.data);
     if (rval != QX_SUCCESS) {
         QXDebugLog("GetSASConfigPageFunc: GetConfigPage failed. RetVal = %x", rval);

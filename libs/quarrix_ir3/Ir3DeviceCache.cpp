@@ -431,13 +431,13 @@ uint32_t walkDevices(uint32_t ctrlId, CQXIRPDInfo* cache, uint8_t** dev, uint8_t
                 return ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclHandle, encl, 40,
                                 nullptr, qxcore::kIr3CacheEnclosurePage0, true);
             });
-            lastEncl = rval == QX_SUCCESS ? enclHandle : 0;
-            if (rval != QX_SUCCESS) QXDebugLog("UpdateCtrlCache: GetSasEnclosurePage0 returned rval: 0x%x", rval);
+            if (rval != QX_SUCCESS) {
+                QXDebugLog("UpdateCtrlCache: GetSasEnclosurePage0 returned rval: 0x%x", rval);
+                break;
+            }
+            lastEncl = enclHandle;
         }
-        if (qualifies && lastEncl != 0) {
-            rval = QX_SUCCESS;
-            mergeOrAdd(ctrlId, cache, *dev, *encl, build);
-        }
+        if (qualifies) mergeOrAdd(ctrlId, cache, *dev, *encl, build);
         if (build.failed()) break;
         QXDebugLog("loop = %d devHandle = 0x%x devicetype = 0x%x\n", loop, handle, info);
         if (build.read(

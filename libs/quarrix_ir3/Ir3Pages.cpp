@@ -160,7 +160,7 @@ uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     // A length the page's answer does not confirm is not kept: a page answered shorter than it
     // (a new firmware's pages), or longer (the length came from a short header). The next read of
     // the page asks its length again.
-    if (cached != nullptr && (r.step == qxcore::kPageShort || (r.step == qxcore::kPageDone && r.answered > length))) {
+    if (cached != nullptr && qxcore::LengthUnconfirmed(r, length)) {
         QXDebugLog("GetConfigPage: page answered other than its length %d; the length is not kept\n", length);
         *cached = 0;
     }

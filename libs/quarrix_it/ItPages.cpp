@@ -125,8 +125,7 @@ uint32_t readPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action, uint32_t capacity) 
     // A length the page's answer does not confirm is not kept: a page answered shorter than it
     // (a new firmware's pages), or longer (the length came from a short header). The next read of
     // the page asks its length again.
-    if (cached != nullptr &&
-        (r.step == qxcore::kPageShort || (r.step == qxcore::kPageDone && r.answered > req->dataLen))) {
+    if (cached != nullptr && qxcore::LengthUnconfirmed(r, req->dataLen)) {
         QXLog(kLogInfo, "%s: page answered other than its length 0x%x; the length is not kept", "GetConfigPage",
               req->dataLen);
         *cached = 0;

@@ -232,28 +232,20 @@ json* Driver::adapterByIndex(uint32_t index) {
     return index < list.size() ? &list[index] : nullptr;
 }
 
-bool Driver::spend(json& rule) {
-    bool spent = false;
-    const bool applies = simcore::spendRule(rule, &spent);
-    if (spent) moved = true;
-    return applies;
-}
-
 int Driver::fault(const json& adapter, const char* road, const char* request) {
-    json& doc = file.state();
-    if (!doc.contains("faults") || !doc["faults"].is_array()) return 0;
     // The first rule for the request decides.
-    for (json& r : doc["faults"]) {
-        if (!r.is_object() || r.contains("mutation") || r.contains("pageType") || r.contains("scsiOpcode") ||
-            r.contains("shortReply"))
-            continue;
-        if (r.contains("road") && text(r, "road", "") != road) continue;
-        if (r.contains("request") && text(r, "request", "") != request) continue;
-        if (r.contains("ioc") && number(r, "ioc", 0) != number(adapter, "ioc", 0)) continue;
-        if (r.contains("count") && number(r, "count", 0) == 0) continue;
-        return spend(r) ? static_cast<int>(number(r, "errno", EIO)) : 0;
-    }
-    return 0;
+    const json* rule = simcore::takeRule(
+        file.state(),
+        [&](const json& r) {
+            if (r.contains("mutation") || r.contains("pageType") || r.contains("scsiOpcode") ||
+                r.contains("shortReply"))
+                return false;
+            if (r.contains("road") && text(r, "road", "") != road) return false;
+            if (r.contains("request") && text(r, "request", "") != request) return false;
+            return !r.contains("ioc") || number(r, "ioc", 0) == number(adapter, "ioc", 0);
+        },
+        &moved);
+    return rule != nullptr ? static_cast<int>(number(*rule, "errno", EIO)) : 0;
 }
 
 bool Driver::exists(const std::string& path) {
@@ -414,28 +406,26 @@ json* Driver::requestRule(const json& adapter, const uint8_t* frame, uint32_t fr
     const bool page = frameSize >= 28 && frame[3] == 0x04;
     const bool scsi = frameSize >= 80 && frame[3] == 0x00;
     if (!page && !scsi) return nullptr;
-    json& doc = file.state();
-    if (!doc.contains("faults") || !doc["faults"].is_array()) return nullptr;
     const uint8_t type = frame[23] & 0x0F;
     const uint8_t* cdb = frame + 64;
-    for (json& r : doc["faults"]) {
-        if (!r.is_object() || r.contains("shortReply") != shortForm) continue;
-        if (page) {
-            if (!r.contains("pageType") || number(r, "pageType", 0x100) != type) continue;
-            if (number(r, "pageNumber", frame[22]) != frame[22]) continue;
-            if (type == 0x0F && number(r, "extType", frame[6]) != frame[6]) continue;
-            if (number(r, "action", frame[0]) != frame[0]) continue;
-            if (r.contains("handle")) continue;  // a page request goes to no device
-        } else {
-            if (!r.contains("scsiOpcode") || number(r, "scsiOpcode", 0x100) != cdb[0]) continue;
-            if (number(r, "pageCode", cdb[2]) != cdb[2]) continue;
-            if (number(r, "handle", get16(frame, 0)) != get16(frame, 0)) continue;
-        }
-        if (r.contains("ioc") && number(r, "ioc", 0) != number(adapter, "ioc", 0)) continue;
-        if (r.contains("count") && number(r, "count", 0) == 0) continue;
-        return spend(r) ? &r : nullptr;
-    }
-    return nullptr;
+    return simcore::takeRule(
+        file.state(),
+        [&](const json& r) {
+            if (r.contains("shortReply") != shortForm) return false;
+            if (page) {
+                if (!r.contains("pageType") || number(r, "pageType", 0x100) != type) return false;
+                if (number(r, "pageNumber", frame[22]) != frame[22]) return false;
+                if (type == 0x0F && number(r, "extType", frame[6]) != frame[6]) return false;
+                if (number(r, "action", frame[0]) != frame[0]) return false;
+                if (r.contains("handle")) return false;  // a page request goes to no device
+            } else {
+                if (!r.contains("scsiOpcode") || number(r, "scsiOpcode", 0x100) != cdb[0]) return false;
+                if (number(r, "pageCode", cdb[2]) != cdb[2]) return false;
+                if (number(r, "handle", get16(frame, 0)) != get16(frame, 0)) return false;
+            }
+            return !r.contains("ioc") || number(r, "ioc", 0) == number(adapter, "ioc", 0);
+        },
+        &moved);
 }
 
 // A matching rule of the status form answers the request with its "iocStatus" (default 0x22, the

@@ -27,8 +27,6 @@ const uint32_t kMaxAdapters = 16;
 std::string defaultDriverStatePath();
 // The built-in driver host (DefaultDriverHost.cpp): an IT and an IR3 adapter on both roads.
 json defaultDriverHost();
-// The shape of a driver state document (DriverShape.cpp).
-const simcore::Shape& driverHostShape();
 // Checks the document: every member of its shape, then what its members name; the fault text,
 // or empty when valid.
 std::string validateDriverHost(const json& state);
@@ -119,9 +117,6 @@ private:
     // Writes back what the request changed; false when a change of its own (not only a rule's
     // count) could not be written, which is then undone.
     bool keep();
-    // A rule that matched the request lets its "after" requests through, then answers "count" of
-    // them (every one, without a count); whether it answers this one. What it spends is a move.
-    bool spend(json& rule);
     void traceLine(const std::string& line);
     // Whether QXDRV_SIM_TRACE names a file: the longer lines are built only then.
     bool tracing() const;

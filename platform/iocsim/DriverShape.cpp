@@ -38,8 +38,6 @@ constexpr const char* kRequestNames[] = {"info", "pci", "mpi", "query", "enable"
 constexpr Shape kRequest = simcore::nameOf(kRequestNames);
 constexpr const char* kMutationNames[] = {"removeDevice", "reset"};
 constexpr Shape kMutation = simcore::nameOf(kMutationNames);
-constexpr const char* kImageNames[] = {"blank", "mbr", "gpt", "gptEsp", "gptReserved"};
-constexpr Shape kImage = simcore::nameOf(kImageNames);
 
 // The adapter's own records.
 SIMCORE_OBJECT(kPci, {"bus", &kNumber}, {"device", &kNumber}, {"deviceId", &kNumber}, {"domain", &kNumber},
@@ -132,9 +130,10 @@ constexpr Shape kAdapters = simcore::listOf(kAdapter, kMaxAdapters);
 // The host's storage view.
 constexpr Shape kPath = simcore::listOf(kDigits, 3);
 constexpr Shape kPaths = simcore::listOf(kPath);
-SIMCORE_OBJECT(kOsDevice, {"blocks", &kNumber}, {"gptEntries", &kDigits}, {"gptLast", &kDigits}, {"image", &kImage},
-               {"inquiry", &kText}, {"mbrCount", &kDigits}, {"mbrStart", &kDigits}, {"node", &kText},
-               {"paths", &kPaths}, {"sectors", &kTextMap}, {"uid", &kText}, {"vpd83", &kText}, {"vpdFails", &kBoolean});
+SIMCORE_OBJECT(kOsDevice, {"blocks", &kNumber}, {"gptEntries", &kDigits}, {"gptLast", &kDigits},
+               {"image", &simhost::kImage}, {"inquiry", &kText}, {"mbrCount", &kDigits}, {"mbrStart", &kDigits},
+               {"node", &kText}, {"paths", &kPaths}, {"sectors", &kTextMap}, {"uid", &kText}, {"vpd83", &kText},
+               {"vpdFails", &kBoolean});
 constexpr Shape kOsDevices = simcore::listOf(kOsDevice);
 SIMCORE_OBJECT(kOsAdapter, {"bus", &kNumber}, {"device", &kNumber}, {"devices", &kOsDevices}, {"function", &kNumber},
                {"host", &kNumber}, {"name", &kText});
@@ -156,10 +155,8 @@ SIMCORE_OBJECT(kDriverHost, {"adapters", &kAdapters}, {"driver", &kDriver}, {"fa
 
 }  // namespace
 
-const simcore::Shape& driverHostShape() { return kDriverHost; }
-
 std::string validateDriverHost(const json& state) {
-    std::string fault = simcore::checkShape(state, driverHostShape(), "");
+    std::string fault = simcore::checkShape(state, kDriverHost, "");
     if (!fault.empty()) return fault;
     const json* adapters = simcore::findMember(state, "adapters");
     if (adapters == nullptr) return "adapters is missing";

@@ -69,13 +69,6 @@ bool opcodeBelow(const Modelled& m, uint32_t opcode) { return m.opcode < opcode;
 // piece at the first look-up.
 const std::vector<Modelled>& table() {
     static const std::vector<Modelled> rows = [] {
-        // The first DCMD row of each opcode, as findDcmdOpcode answers.
-        std::vector<const DcmdOpcodeRow*> vocabulary;
-        vocabulary.reserve(dcmdVocabularyCount);
-        for (uint32_t i = 0; i < dcmdVocabularyCount; ++i)
-            if (dcmdVocabulary[i].table == DcmdTable::Dcmd) vocabulary.push_back(&dcmdVocabulary[i]);
-        std::stable_sort(vocabulary.begin(), vocabulary.end(),
-                         [](const DcmdOpcodeRow* a, const DcmdOpcodeRow* b) { return a->opcode < b->opcode; });
         size_t count = 0;
         for (size_t f = 0; f < handlerFamilyCount; ++f) count += handlerFamilies[f]->count;
         std::vector<Modelled> m;
@@ -83,10 +76,8 @@ const std::vector<Modelled>& table() {
         for (size_t f = 0; f < handlerFamilyCount; ++f)
             for (size_t i = 0; i < handlerFamilies[f]->count; ++i) {
                 const HandlerRow& row = handlerFamilies[f]->rows[i];
-                const auto v =
-                    std::lower_bound(vocabulary.begin(), vocabulary.end(), row.opcode,
-                                     [](const DcmdOpcodeRow* r, uint32_t opcode) { return r->opcode < opcode; });
-                m.push_back({row.opcode, &row, v != vocabulary.end() && (*v)->opcode == row.opcode ? *v : nullptr});
+                // Its vocabulary row: the first DCMD row of the opcode.
+                m.push_back({row.opcode, &row, findDcmdOpcode(DcmdTable::Dcmd, row.opcode)});
             }
         std::stable_sort(m.begin(), m.end(), [](const Modelled& a, const Modelled& b) { return a.opcode < b.opcode; });
         return m;

@@ -97,16 +97,14 @@ uint64_t finishedOps(const json& p) {
 
 // A finished operation that still reports complete gives way to a new one.
 void dropFinished(json& p) {
-    if (!p.contains("timing") || !p["timing"].is_object()) return;
+    const uint64_t done = finishedOps(p);
     for (uint32_t bit : kOpBits) {
-        const json& t = memberOf(p["timing"], nameOf(bit));
-        if (!t.is_object() || !t.contains("doneAt")) continue;
+        if ((done & bit) == 0) continue;
         p["activeOps"] = num(p, "activeOps") & ~uint64_t(bit);
         if (num(p, "pausedOps") & bit) p["pausedOps"] = num(p, "pausedOps") & ~uint64_t(bit);
         p[entryOf(bit)] = 0;
         p[secondsOf(bit)] = 0;
         dropTiming(p, bit);
-        if (!p.contains("timing")) return;
     }
 }
 

@@ -226,11 +226,9 @@ const json* memberEntry(const json& array, uint32_t deviceId) {
 }  // namespace
 
 uint64_t coercedBlocks(const json& ctrl, const json& drive) {
-    return coercedBlocks(ctrl, static_cast<uint32_t>(num(drive, "deviceId", 0xFFFF)), num(drive, "sizeBlocks"),
-                         blockBytes(drive));
-}
-
-uint64_t coercedBlocks(const json& ctrl, uint32_t deviceId, uint64_t raw, uint64_t bytes) {
+    const uint32_t deviceId = static_cast<uint32_t>(num(drive, "deviceId", 0xFFFF));
+    const uint64_t raw = num(drive, "sizeBlocks");
+    const uint64_t bytes = blockBytes(drive);
     // A member keeps the size it joined with; a row of an older state without it, its array's size
     // per drive, or its own when larger by the unit that size was coerced to (a larger drive that
     // replaced one).
@@ -561,7 +559,7 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     uint64_t size = num(drive, "sizeBlocks");
     info->rawSize = size;
     info->nonCoercedSize = size;
-    info->coercedSize = coercedBlocks(ctrl, info->deviceId, size, blockBytes(drive));
+    info->coercedSize = coercedBlocks(ctrl, drive);
     uint64_t encl = num(drive, "enclosure", 0xFFFF);
     info->enclDeviceId = static_cast<uint16_t>(encl);
     info->enclIndex = encl == 0xFFFF ? 0xFF : 0;

@@ -50,8 +50,6 @@ constexpr const char* kKeptBlocks = "coercedBlocks";
 // coerced as the controller properties' byte 17 says now: 1 down to 128 MiB, 2 to 1 GiB, else not
 // at all.
 uint64_t coercedBlocks(const json& ctrl, const json& drive);
-// The same for the drive of `deviceId` and `raw` blocks of `bytes` each.
-uint64_t coercedBlocks(const json& ctrl, uint32_t deviceId, uint64_t raw, uint64_t bytes);
 // The size a drive that is no member joins an array of perDrive blocks per drive with: its coerced
 // size now, or the array's size per drive when that is less than one unit above it (the coarser
 // of the mode's unit and the one the size per drive was coerced to).

@@ -3,6 +3,7 @@
 // destroyed: a write-back at the process's end still checks.
 #include "platform/simhost/SimHost.h"
 
+#include <new>
 #include <set>
 #include <string>
 
@@ -43,7 +44,6 @@ constexpr Shape kDriveState = simcore::nameOf(kDriveStateNames);
 constexpr const char* kPatrolNames[] = {"active", "paused"};
 constexpr Shape kPatrol = simcore::nameOf(kPatrolNames);
 constexpr const char* kImageNames[] = {"blank", "mbr", "gpt", "gptEsp", "gptReserved"};
-constexpr Shape kImage = simcore::nameOf(kImageNames);
 constexpr const char* kFaultStateNames[] = {"failed", "offline", "missing"};
 constexpr Shape kFaultState = simcore::nameOf(kFaultStateNames);
 
@@ -317,17 +317,17 @@ SIMCORE_OBJECT(kHost, {"controllers", &kControllers}, {"faults", &kFaults}, {"ho
 }  // namespace
 
 const simcore::Shape kSesTypes = simcore::listOf(kSesType);
-
-const simcore::Shape& hostShape() { return kHost; }
-
-const simcore::Shape& controllerShape() { return kController; }
+const simcore::Shape kImage = simcore::nameOf(kImageNames);
 
 namespace {
 
+// An absent list reads as a null value (an empty range): it holds no memory and is never destroyed,
+// so a check made while the process ends may still use it.
 const json& listIn(const json& object, const char* member) {
-    static const json empty = json::array();
+    alignas(json) static unsigned char room[sizeof(json)];
+    static const json* const none = new (room) json();
     const json* found = simcore::findMember(object, member);
-    return found != nullptr ? *found : empty;
+    return found != nullptr ? *found : *none;
 }
 
 uint64_t idOf(const json& item, const char* member) {
@@ -446,12 +446,12 @@ std::string validateReferences(const json& c, const std::string& where) {
 }  // namespace
 
 std::string validateController(const json& c, const std::string& where) {
-    std::string fault = simcore::checkShape(c, controllerShape(), where);
+    std::string fault = simcore::checkShape(c, kController, where);
     return fault.empty() ? validateReferences(c, where) : fault;
 }
 
 std::string validate(const json& state) {
-    std::string fault = simcore::checkShape(state, hostShape(), "");
+    std::string fault = simcore::checkShape(state, kHost, "");
     if (!fault.empty()) return fault;
     const json* controllers = simcore::findMember(state, "controllers");
     if (controllers == nullptr) return "controllers is missing";

@@ -63,11 +63,10 @@ extern const uint32_t driveStateNameCount;
 bool driveStateCode(const std::string& name, uint16_t* code);
 const char* driveStateName(uint16_t code);
 
-// The shape of a state document, of one controller in it, and of an enclosure's SES element
-// types (which the driver host's enclosures share) (HostShape.cpp).
-const simcore::Shape& hostShape();
-const simcore::Shape& controllerShape();
+// The shapes the driver host's records share (HostShape.cpp): an enclosure's SES element types,
+// and the sector image an OS device or an LD starts with.
 extern const simcore::Shape kSesTypes;
+extern const simcore::Shape kImage;
 
 // Checks the document: every member of its shape, then what its members name; the fault text,
 // or empty when valid.

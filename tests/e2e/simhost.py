@@ -228,7 +228,7 @@ class Run:
         # Set by a case that expects a sanitizer report, or that checked it itself.
         self.sanitizer_expected = False
         # The file's text now (its folder may go right after), parsed when `state` is first read.
-        self._state_text = None
+        self._state_text, self._state = None, None
         if os.path.isfile(state_path):  # never a FIFO, which would wait for a writer
             try:
                 with open(state_path) as f:
@@ -251,11 +251,7 @@ class Run:
                 self._state = json.loads(text)
             except (ValueError, RecursionError):
                 self._state = None
-        return getattr(self, "_state", None)
-
-    @state.setter
-    def state(self, value):
-        self._state_text, self._state = None, value
+        return self._state
 
     def packets(self):
         """The trace as dicts: {"packet": "6.3", "ctrl": "0", "opcode": "0x010E8481", "status": "0x0", ...};

@@ -123,6 +123,12 @@ struct PageResult {
     uint32_t answered = 0;  // the page length the read's reply gives (kPageDone)
 };
 
+// Whether the read's answer leaves a cached page length of `length` unconfirmed: the page came back
+// shorter than it, or gave a longer one.
+inline bool LengthUnconfirmed(const PageResult& r, uint32_t length) {
+    return r.step == kPageShort || (r.step == kPageDone && r.answered > length);
+}
+
 // The header request (action 0). Done: the request holds the header's bytes 20 to 23 (and the
 // extended length of an extended page) and *length the page length in bytes.
 PageResult RequestPageHeader(MpiSender send, uint32_t ctrlId, uint8_t* request, uint32_t* length);
