@@ -42,6 +42,11 @@ std::string words(const Shape& s) {
             return "a number" + range;
         case Form::Digits:
             return "a number" + range + " written in digits";
+        case Form::Among: {
+            std::string list;
+            for (size_t i = 0; i < s.count; ++i) list += (i == 0 ? "" : ", ") + std::to_string(s.values[i]);
+            return (s.count == 1 ? "the number " : "one of the numbers ") + list;
+        }
         case Form::Signed:
             return "a whole number";
         case Form::Text:
@@ -116,6 +121,13 @@ public:
             }
             case Form::Digits:
                 return isUnsigned(v) && v.get<uint64_t>() <= s.max ? std::string() : fault(s, at);
+            case Form::Among: {
+                uint64_t n;
+                if (readNumber(v, &n))
+                    for (size_t i = 0; i < s.count; ++i)
+                        if (n == s.values[i]) return std::string();
+                return fault(s, at);
+            }
             case Form::Signed:
                 return v.is_number_integer() ? std::string() : fault(s, at);
             case Form::Text:

@@ -16,6 +16,7 @@ struct Member;
 enum class Form : uint8_t {
     Number,   // a whole number from 0 to `max`, or a text that reads as one ("0x1F")
     Digits,   // a whole number from 0 to `max` written as a number, not as a text
+    Among,    // one of the `count` numbers of `values`, or a text that reads as one
     Signed,   // a whole number, below 0 too
     Text,     // any text
     Name,     // one of the `count` texts of `names`
@@ -36,6 +37,7 @@ struct Shape {
     size_t count;
     const Shape* item;
     const Shape* other;
+    const uint64_t* values = nullptr;
 };
 
 // A member of an object: its name (ending in '*': every name that starts with the rest) and shape.
@@ -49,6 +51,10 @@ constexpr uint64_t kAnyValue = ~uint64_t(0);
 
 constexpr Shape number(uint64_t max = kAnyValue) { return {Form::Number, max, nullptr, nullptr, 0, nullptr, nullptr}; }
 constexpr Shape digits(uint64_t max = kAnyValue) { return {Form::Digits, max, nullptr, nullptr, 0, nullptr, nullptr}; }
+template <size_t N>
+constexpr Shape numberOf(const uint64_t (&values)[N]) {
+    return {Form::Among, 0, nullptr, nullptr, N, nullptr, nullptr, values};
+}
 template <size_t N>
 constexpr Shape nameOf(const char* const (&names)[N]) {
     return {Form::Name, 0, names, nullptr, N, nullptr, nullptr};

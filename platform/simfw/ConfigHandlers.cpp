@@ -239,11 +239,10 @@ private:
             }
             if (a.numDrives == 0 || sizes.count(a.arrayRef) != 0) return VX_STAT_INVALID_ARRAY;
             // A missing row (a member the controller lost before the configuration was saved) is
-            // taken as it stands.
+            // taken as it stands, every row of an array too: its LDs come back offline.
             std::vector<uint16_t> members;
             for (uint32_t k = 0; k < a.numDrives && k < kMaxArrayDrives; ++k)
                 if (a.pd[k].deviceId != kMissingDeviceId) members.push_back(a.pd[k].deviceId);
-            if (members.empty()) return VX_STAT_DEVICE_NOT_FOUND;
             missingOf[a.arrayRef] = a.numDrives - static_cast<uint32_t>(members.size());
             for (uint32_t k = 0; k < a.numDrives; ++k) {
                 if (a.pd[k].deviceId == kMissingDeviceId) continue;

@@ -76,6 +76,7 @@ const EventRow kEventCatalogue[] = {
     {kEvtForeignCleared, 0, kConfig, 0, "Foreign Configuration Cleared"},
     {kEvtMissingMarked, 1, kPd, 28, "Marked Missing for %s on array %d row %d"},
     {kEvtMissingReplaced, 0, kPd, 28, "Replaced Missing as %s on array %d row %d"},
+    {kEvtForeignPartlyImported, 1, kConfig, 18, "Partial foreign configuration imported, PDs not imported:%s"},
     {kEvtCopybackStarted, 0, kPd, 10, "CopyBack started on %s from %s"},
     {kEvtCopybackDone, 0, kPd, 10, "CopyBack complete on %s from %s"},
     {kEvtCopybackResumed, 0, kPd, 10, "CopyBack resumed on %s from %s"},

@@ -73,6 +73,7 @@ enum : uint32_t {
     kEvtForeignCleared = 220,
     kEvtMissingMarked = 231,
     kEvtMissingReplaced = 232,
+    kEvtForeignPartlyImported = 264,
     kEvtCopybackStarted = 276,
     kEvtCopybackDone = 278,
     kEvtCopybackResumed = 280,

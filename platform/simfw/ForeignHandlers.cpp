@@ -11,6 +11,7 @@
 #include "firmware/ConfigData.h"
 #include "firmware/DcmdOpcodes.h"
 #include "firmware/FwStatus.h"
+#include "firmware/PdInfo.h"
 #include "platform/simfw/Clock.h"
 #include "platform/simfw/ConfigRules.h"
 #include "platform/simfw/EventLog.h"
@@ -96,38 +97,77 @@ json ownView(const json& ctrl) {
                 {"spares", listIn(ctrl, "spares")}};
 }
 
-// The status an import of the configuration answers: every present drive joins its array as a
-// drive of an array new in a configuration add does (held to its whole size: the array keeps its
-// size per drive), every spare is made as such a spare is.
-uint32_t checkImport(const json& own, const VX_CTRL_INFO& info, const json& config) {
+// What an import refuses a configuration for: the status, the drive that cannot join (0xFFFF:
+// none of the controller's) and why.
+struct Refusal {
+    uint32_t status = VX_STAT_OK;
+    uint32_t deviceId = 0xFFFF;
+    const char* reason = "";
+};
+
+Refusal missingDrive() {
+    Refusal r;
+    r.status = VX_STAT_DEVICE_NOT_FOUND;
+    r.reason = "is not there";
+    return r;
+}
+
+// Why a drive of the configuration cannot join, as the import's event says it.
+Refusal refusal(uint32_t status, const json& drive, const json& array) {
+    Refusal r;
+    r.status = status;
+    r.deviceId = static_cast<uint32_t>(num(drive, "deviceId", 0xFFFF));
+    if (status == VX_STAT_RESOURCE_IN_USE)
+        r.reason = "is in use";
+    else if (status == VX_STAT_WRONG_RAID_LEVEL)
+        r.reason = "is dedicated to an array without redundancy";
+    else if (status != VX_STAT_PD_ATTRIBUTES)
+        r.reason = "cannot join";
+    else if (driveFwState(drive) == kPdUnconfiguredBad)
+        r.reason = "is unconfigured bad";
+    else if (array.is_object() && num(drive, "sizeBlocks") < num(array, "sizeBlocks"))
+        r.reason = "is smaller than its array";
+    else
+        r.reason = "is not of the kind of its array's drives";
+    return r;
+}
+
+// What an import of the configuration answers: every present drive joins its array as a drive of
+// an array new in a configuration add does (held to its whole size: the array keeps its size per
+// drive), every spare is made as such a spare is.
+Refusal checkImport(const json& own, const VX_CTRL_INFO& info, const json& config) {
     for (const json& a : listIn(config, "arrays"))
         for (const json& e : listIn(a, "drives")) {
             if (isMissing(e)) continue;
             const json* d = findDrive(own, static_cast<uint32_t>(num(e, "deviceId", 0xFFFF)));
-            if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+            if (d == nullptr) return missingDrive();
             const uint32_t status = checkJoiner(own, info, a, *d, false, true);
-            if (status != VX_STAT_OK) return status;
+            if (status != VX_STAT_OK) return refusal(status, *d, a);
         }
     for (const json& s : listIn(config, "spares")) {
         const json* d = findDrive(own, static_cast<uint32_t>(num(s, "deviceId", 0xFFFF)));
-        if (d == nullptr) return VX_STAT_DEVICE_NOT_FOUND;
+        if (d == nullptr) return missingDrive();
         uint32_t status = checkJoinerState(own, *d);
+        const json* at = nullptr;
         for (const json& ref : listIn(s, "dedicatedTo")) {
             uint64_t n = 0;
             simhost::readNumber(ref, &n);
             for (const json& a : listIn(config, "arrays"))
-                if (status == VX_STAT_OK && num(a, "ref", 0xFFFF) == n)
+                if (status == VX_STAT_OK && num(a, "ref", 0xFFFF) == n) {
                     status = checkDedicatedSpare(own, info, a, levelIn(config, n), *d, true);
+                    at = &a;
+                }
         }
-        if (status != VX_STAT_OK) return status;
+        if (status != VX_STAT_OK) return refusal(status, *d, at != nullptr ? *at : json());
     }
-    return VX_STAT_OK;
+    return Refusal();
 }
 
-// The chosen configurations an import takes, and the status of the first it refuses (0: none).
+// The chosen configurations an import takes, why it refuses the others, and the status of the
+// first it refuses (0: none).
 struct ImportChoice {
     std::vector<size_t> taken;
-    std::set<size_t> refused;
+    std::vector<Refusal> refused;
     uint32_t status = VX_STAT_OK;
 };
 
@@ -136,13 +176,13 @@ ImportChoice importChoice(const json& ctrl, const std::vector<size_t>& chosen) {
     const json own = ownView(ctrl);
     const VX_CTRL_INFO info = buildCtrlInfo(ctrl);
     for (size_t i : chosen) {
-        const uint32_t status = checkImport(own, info, ctrl["foreignConfigs"][i]);
-        if (status == VX_STAT_OK) {
+        const Refusal r = checkImport(own, info, ctrl["foreignConfigs"][i]);
+        if (r.status == VX_STAT_OK) {
             choice.taken.push_back(i);
             continue;
         }
-        choice.refused.insert(i);
-        if (choice.status == VX_STAT_OK) choice.status = status;
+        choice.refused.push_back(r);
+        if (choice.status == VX_STAT_OK) choice.status = r.status;
     }
     return choice;
 }
@@ -150,8 +190,7 @@ ImportChoice importChoice(const json& ctrl, const std::vector<size_t>& chosen) {
 // The chosen configurations merged into one, array references made unique (and, for the
 // preview or an import, clear of the controller's own), LD target ids likewise. The drives'
 // states are those the configuration gives them: as recorded, or, once imported, online members
-// with the size they join with and spares; a configuration the import refuses keeps them as they
-// are.
+// with the size they join with and spares.
 class Merge {
 public:
     Merge(const json& ctrl, bool afterImport) : ctrl(ctrl), afterImport(afterImport) {
@@ -169,8 +208,7 @@ public:
     }
 
     // False when no target id is left for an LD.
-    bool add(const json& config, bool refused = false) {
-        const bool imported = afterImport && !refused;
+    bool add(const json& config) {
         std::map<uint32_t, uint32_t> newRef;
         for (const json& a : listIn(config, "arrays")) {
             uint32_t ref = static_cast<uint32_t>(num(a, "ref"));
@@ -185,8 +223,8 @@ public:
                 if (isMissing(rows[k])) continue;
                 const uint32_t id = static_cast<uint32_t>(num(rows[k], "deviceId"));
                 const json* d = findDrive(ctrl, id);
-                if (imported && d != nullptr) rows[k] = memberRow(ctrl, num(a, "sizeBlocks"), *d);
-                if (!refused) setState(id, imported ? "online" : text(rows[k], "state"));
+                if (afterImport && d != nullptr) rows[k] = memberRow(ctrl, num(a, "sizeBlocks"), *d);
+                setState(id, afterImport ? "online" : text(rows[k], "state"));
             }
             view["arrays"].push_back(std::move(copy));
         }
@@ -212,9 +250,9 @@ public:
                     ref = newRef[static_cast<uint32_t>(n)];
                 }
             const json* d = findDrive(ctrl, static_cast<uint32_t>(num(s, "deviceId")));
-            if (imported && d != nullptr) copy[kKeptBlocks] = heldSpareBlocks(ctrl, *d, servedSizes(config, s));
+            if (afterImport && d != nullptr) copy[kKeptBlocks] = heldSpareBlocks(ctrl, *d, servedSizes(config, s));
             view["spares"].push_back(std::move(copy));
-            if (!refused) setState(static_cast<uint32_t>(num(s, "deviceId")), "hotSpare");
+            setState(static_cast<uint32_t>(num(s, "deviceId")), "hotSpare");
         }
         return true;
     }
@@ -236,11 +274,10 @@ private:
     json view;
 };
 
-uint32_t mergeSelected(const json& ctrl, const std::vector<size_t>& chosen, bool afterImport,
-                       const std::set<size_t>& refused, json* out) {
+uint32_t mergeSelected(const json& ctrl, const std::vector<size_t>& chosen, bool afterImport, json* out) {
     Merge merge(ctrl, afterImport);
     for (size_t i : chosen)
-        if (!merge.add(ctrl["foreignConfigs"][i], refused.count(i) != 0)) return VX_STAT_MAX_LDS_REACHED;
+        if (!merge.add(ctrl["foreignConfigs"][i])) return VX_STAT_MAX_LDS_REACHED;
     *out = merge.take();
     return VX_STAT_OK;
 }
@@ -252,20 +289,14 @@ uint32_t scan(Context& c) {
     return c.reply(reply, sizeof(reply));
 }
 
-// The preview gives the configurations an import takes the references it gives them, then shows
-// those it refuses as they stand, still foreign.
+// The preview shows what an import brings: the configurations it takes, with the references it
+// gives them; those it refuses stay out.
 uint32_t readForeign(Context& c, bool afterImport) {
     std::vector<size_t> chosen;
     if (!selected(c.ctrl, c.mboxByte(0), &chosen)) return VX_STAT_INVALID_ARGUMENTS;
-    std::set<size_t> refused;
-    if (afterImport) {
-        ImportChoice choice = importChoice(c.ctrl, chosen);
-        refused = choice.refused;
-        chosen = choice.taken;
-        chosen.insert(chosen.end(), refused.begin(), refused.end());
-    }
+    if (afterImport) chosen = importChoice(c.ctrl, chosen).taken;
     json merged;
-    uint32_t status = mergeSelected(c.ctrl, chosen, afterImport, refused, &merged);
+    uint32_t status = mergeSelected(c.ctrl, chosen, afterImport, &merged);
     if (status != VX_STAT_OK) return status;
     std::vector<uint8_t> record = buildConfig(merged);
     return c.reply(record.data(), record.size());
@@ -280,7 +311,8 @@ void dropSelected(json& ctrl, std::vector<size_t> chosen) {
 }
 
 // A configuration whose drives could not join its arrays is refused with the status of the check,
-// nothing of it taken and still foreign; the others are imported as they would be alone.
+// nothing of it taken and still foreign; the others are imported as they would be alone. Each
+// configuration taken is logged, and each left foreign beside them with its drive and why.
 uint32_t importForeign(Context& c) {
     std::vector<size_t> chosen;
     if (!selected(c.ctrl, c.mboxByte(0), &chosen)) return VX_STAT_INVALID_ARGUMENTS;
@@ -291,7 +323,7 @@ uint32_t importForeign(Context& c) {
     const ImportChoice choice = importChoice(c.ctrl, chosen);
     if (choice.taken.empty()) return choice.status;
     json merged;
-    uint32_t status = mergeSelected(c.ctrl, choice.taken, true, std::set<size_t>(), &merged);
+    uint32_t status = mergeSelected(c.ctrl, choice.taken, true, &merged);
     if (status != VX_STAT_OK) return status;
     for (const char* list : {"arrays", "logicalDrives", "spares"}) {
         if (!c.ctrl.contains(list)) c.ctrl[list] = json::array();
@@ -314,7 +346,12 @@ uint32_t importForeign(Context& c) {
         if (d != nullptr) (*d)["state"] = "hotSpare";
     }
     dropSelected(c.ctrl, choice.taken);
-    logControllerEvent(c.ctrl, kEvtForeignImported);
+    for (size_t n = 0; n < choice.taken.size(); ++n) logControllerEvent(c.ctrl, kEvtForeignImported);
+    for (const Refusal& left : choice.refused) {
+        const json* d = findDrive(c.ctrl, left.deviceId);
+        logTextEvent(c.ctrl, kEvtForeignPartlyImported,
+                     " " + (d != nullptr ? driveName(*d) + " " : std::string("PD ")) + left.reason);
+    }
     c.changed();
     return choice.status;
 }

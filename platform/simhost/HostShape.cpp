@@ -29,6 +29,10 @@ using simcore::Shape;
 constexpr Shape kByte = simcore::number(0xFF);
 constexpr Shape kWord = simcore::number(0xFFFF);
 constexpr Shape kDeviceId = simcore::number(0xFFFE);
+constexpr Shape kWords = simcore::listOf(kWord);
+// The primary RAID levels a controller lays out.
+constexpr uint64_t kLevels[] = {0, 1, 5, 6, 0x11};
+constexpr Shape kLevel = simcore::numberOf(kLevels);
 
 constexpr const char* kMissingNames[] = {"missing"};
 constexpr Shape kMissing = simcore::nameOf(kMissingNames);
@@ -52,16 +56,16 @@ SIMCORE_OBJECT(kTiming, {"charging", &kBoolean}, {"doneAt", &kNumber}, {"duratio
                {"secondsFrom", &kNumber}, {"startedAt", &kNumber});
 constexpr Shape kTimings = simcore::mapOf(kTiming);
 
-SIMCORE_OBJECT(kSpare, {"coercedBlocks", &kNumber}, {"dedicatedTo", &kNumbers}, {"deviceId", &kNumber},
+SIMCORE_OBJECT(kSpare, {"coercedBlocks", &kNumber}, {"dedicatedTo", &kWords}, {"deviceId", &kDeviceId},
                {"enclosureAffinity", &kBoolean}, {"revertible", &kBoolean});
 constexpr Shape kSpares = simcore::listOf(kSpare);
 
 // Drives.
 constexpr Shape kPaused = simcore::either(kBoolean, kNumber);
-SIMCORE_OBJECT(kDriveOp, {"paused", &kPaused}, {"progress", &kNumber}, {"seconds", &kNumber}, {"target", &kNumber},
+SIMCORE_OBJECT(kDriveOp, {"paused", &kPaused}, {"progress", &kWord}, {"seconds", &kNumber}, {"target", &kDeviceId},
                {"timing", &kTiming});
 constexpr Shape kDriveOps = simcore::mapOf(kDriveOp);
-SIMCORE_OBJECT(kRevertTo, {"deviceId", &kNumber}, {"enclosure", &kNumber}, {"replaced", &kBoolean}, {"slot", &kNumber},
+SIMCORE_OBJECT(kRevertTo, {"deviceId", &kWord}, {"enclosure", &kWord}, {"replaced", &kBoolean}, {"slot", &kByte},
                {"spare", &kSpare});
 SIMCORE_OBJECT(kBridge, {"bootloader", &kText}, {"config", &kText}, {"firmware", &kText}, {"product", &kText},
                {"revision", &kText}, {"vendor", &kText});
@@ -119,7 +123,7 @@ SIMCORE_OBJECT(kExpander, {"fanout", &kNumber}, {"links", &kSasLinks}, {"phyErro
                {"sasAddress", &kNumber}, {"smpPorts", &kDigitList}, {"zoning", &kNumber});
 
 // The configuration.
-SIMCORE_OBJECT(kRow, {"coercedBlocks", &kNumber}, {"deviceId", &kNumber}, {"missing", &kBoolean});
+SIMCORE_OBJECT(kRow, {"coercedBlocks", &kNumber}, {"deviceId", &kWord}, {"missing", &kBoolean});
 constexpr Shape kRows = simcore::listOf(kRow);
 SIMCORE_OBJECT(kArray, {"drives", &kRows}, {"ref", &kWord}, {"sizeBlocks", &kNumber});
 constexpr Shape kArrays = simcore::listOf(kArray);
@@ -128,10 +132,10 @@ SIMCORE_OBJECT(kLdErase, {"patternA", &kNumber}, {"patternB", &kNumber}, {"type"
 SIMCORE_OBJECT(kLdProgress, {"activeOps", &kNumber}, {"bgi", &kNumber}, {"bgiSeconds", &kNumber}, {"cc", &kNumber},
                {"ccSeconds", &kNumber}, {"fgi", &kNumber}, {"fgiSeconds", &kNumber}, {"pausedOps", &kNumber},
                {"recon", &kNumber}, {"reconSeconds", &kNumber}, {"timing", &kTimings});
-SIMCORE_OBJECT(kRaid, {"primary", &kNumber}, {"qualifier", &kNumber}, {"secondary", &kNumber});
+SIMCORE_OBJECT(kRaid, {"primary", &kLevel}, {"qualifier", &kByte}, {"secondary", &kByte});
 SIMCORE_OBJECT(kRecon, {"drives", &kDigitList}, {"newPrl", &kNumber}, {"op", &kNumber}, {"percent", &kNumber},
                {"rows", &kNumber});
-SIMCORE_OBJECT(kSpan, {"array", &kNumber}, {"blocks", &kNumber}, {"startBlock", &kNumber});
+SIMCORE_OBJECT(kSpan, {"array", &kWord}, {"blocks", &kNumber}, {"startBlock", &kNumber});
 constexpr Shape kSpans = simcore::listOf(kSpan);
 SIMCORE_OBJECT(kLd, {"accessPolicy", &kNumber}, {"accessPolicyStatus", &kNumber}, {"allowedOps", &kNumber},
                {"allowedOpsExt", &kNumber}, {"bbm", &kBadBlocks}, {"brokenMirror", &kNumber}, {"cacheBypass", &kNumber},
@@ -144,7 +148,7 @@ SIMCORE_OBJECT(kLd, {"accessPolicy", &kNumber}, {"accessPolicyStatus", &kNumber}
                {"notReadyForOs", &kNumber}, {"piEnabled", &kNumber}, {"powerPolicy", &kNumber},
                {"progress", &kLdProgress}, {"raid", &kRaid}, {"rebootOnSet", &kNumber}, {"recon", &kRecon},
                {"seqNum", &kWord}, {"snapshot", &kNumber}, {"spans", &kSpans}, {"sscTargetIds", &kDigitList},
-               {"sscdType", &kNumber}, {"stripSize", &kNumber}, {"targetId", &kByte}, {"transportReady", &kNumber});
+               {"sscdType", &kNumber}, {"stripSize", &kByte}, {"targetId", &kByte}, {"transportReady", &kNumber});
 constexpr Shape kLds = simcore::listOf(kLd);
 constexpr Shape kClearedRow = simcore::either(kNumber, kMissing);
 constexpr Shape kClearedRows = simcore::listOf(kClearedRow);
@@ -190,9 +194,10 @@ SIMCORE_OBJECT(kLane, {"clockMode", &kNumber}, {"connector", &kNumber}, {"curSpe
                {"maxSpeed", &kNumber}, {"supportedSpeeds", &kNumber}, {"wwid", &kNumber});
 constexpr Shape kLaneList = simcore::listOf(kLane);
 constexpr Shape kLanes = simcore::either(kNumber, kLaneList);
-SIMCORE_OBJECT(kLimits, {"maxArmsPerVd", &kNumber}, {"maxArrays", &kNumber}, {"maxConfigurablePds", &kNumber},
-               {"maxHANodes", &kNumber}, {"maxLds", &kNumber}, {"maxLdsPerArray", &kNumber},
-               {"maxSpansPerVd", &kNumber}, {"maxStripSize", &kNumber}, {"minStripSize", &kNumber});
+// Fields of the controller-info record: bytes but the configurable drives' count.
+SIMCORE_OBJECT(kLimits, {"maxArmsPerVd", &kByte}, {"maxArrays", &kByte}, {"maxConfigurablePds", &kWord},
+               {"maxHANodes", &kByte}, {"maxLds", &kByte}, {"maxLdsPerArray", &kByte}, {"maxSpansPerVd", &kByte},
+               {"maxStripSize", &kByte}, {"minStripSize", &kByte});
 SIMCORE_OBJECT(kLinkConfigEntry, {"id", &kNumber}, {"startLane", &kNumber}, {"widths", &kDigitList});
 constexpr Shape kLinkConfigs = simcore::listOf(kLinkConfigEntry);
 SIMCORE_OBJECT(kLinkConfig, {"configs", &kLinkConfigs}, {"current", &kDigitList}, {"pending", &kDigitList},
@@ -302,9 +307,10 @@ SIMCORE_OBJECT(kController, {"aec", &kEventCapture}, {"alarm", &kAlarm}, {"array
                {"vpd", &kVpd});
 
 // The whole document.
-SIMCORE_OBJECT(kFault, {"cmd", &kNumber}, {"count", &kNumber}, {"ctrl", &kNumber}, {"drive", &kNumber},
-               {"driveState", &kFaultState}, {"listCount", &kNumber}, {"opcode", &kNumber}, {"overLength", &kNumber},
-               {"scsiOpcode", &kNumber}, {"shortReply", &kNumber}, {"status", &kNumber}, {"type", &kNumber});
+SIMCORE_OBJECT(kFault, {"after", &kNumber}, {"cmd", &kNumber}, {"count", &kNumber}, {"ctrl", &kNumber},
+               {"drive", &kDeviceId}, {"driveState", &kFaultState}, {"listCount", &kNumber}, {"opcode", &kNumber},
+               {"overLength", &kNumber}, {"scsiOpcode", &kNumber}, {"shortReply", &kNumber}, {"status", &kNumber},
+               {"type", &kNumber});
 constexpr Shape kFaults = simcore::listOf(kFault);
 constexpr Shape kScale = simcore::number(1000000);
 constexpr Shape kStep = simcore::number(0xFFFFFFFFu);

@@ -195,6 +195,13 @@ class MissingRowsRestore(e2ecase.Case):
         ("raid1_one_row", lambda: sh.BUILTIN,
          ["/c0 set autorebuild=off", "/c0 add vd r1 drives=251:0-1", "/c0/e251/s0 set offline",
           "/c0/e251/s0 set missing"]),
+        # An array of missing rows only comes back too, its VD offline, beside the others.
+        ("raid1_every_row", lambda: sh.BUILTIN,
+         ["/c0 set autorebuild=off", "/c0 add vd r1 drives=251:0-1", "/c0/e251/s0 set offline",
+          "/c0/e251/s0 set missing", "/c0/e251/s1 set offline", "/c0/e251/s1 set missing"]),
+        ("raid10_a_whole_mirror", lambda: sh.BUILTIN,
+         ["/c0 set autorebuild=off", "/c0 add vd r10 drives=251:0-3 pdperarray=2", "/c0/e251/s0 set offline",
+          "/c0/e251/s0 set missing", "/c0/e251/s1 set offline", "/c0/e251/s1 set missing"]),
     ]
 
     @e2ecase.cases(MISSING)

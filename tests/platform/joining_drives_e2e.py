@@ -517,19 +517,21 @@ class SpareKeepsItsSize(e2ecase.Case):
 class ForeignImportJoins(e2ecase.Case):
     shards = 2
 
-    # (case, what 252:12 of the built-in foreign RAID 1 is made, the import's status: None imports).
+    # (case, what 252:12 of the built-in foreign RAID 1 is made, the import's status: None imports, and
+    # why the event of the group left foreign says it stays).
+    OTHER_KIND = "is not of the kind of its array's drives"
     EDITS = [
-        ("half_size", {"sizeBlocks": 976748544}, ATTRIBUTES),
-        ("ssd", {"media": "SSD"}, ATTRIBUTES),
-        ("sata", {"interface": "SATA"}, ATTRIBUTES),
-        ("sector", {"blockSize": 4096}, ATTRIBUTES),
-        ("unconfigured_bad", {"state": "unconfiguredBad"}, ATTRIBUTES),
-        ("jbod", {"state": "jbod"}, IN_USE),
-        ("as_it_is", {}, None),
+        ("half_size", {"sizeBlocks": 976748544}, ATTRIBUTES, "is smaller than its array"),
+        ("ssd", {"media": "SSD"}, ATTRIBUTES, OTHER_KIND),
+        ("sata", {"interface": "SATA"}, ATTRIBUTES, OTHER_KIND),
+        ("sector", {"blockSize": 4096}, ATTRIBUTES, OTHER_KIND),
+        ("unconfigured_bad", {"state": "unconfiguredBad"}, ATTRIBUTES, "is unconfigured bad"),
+        ("jbod", {"state": "jbod"}, IN_USE, "is in use"),
+        ("as_it_is", {}, None, None),
     ]
 
     @e2ecase.cases(EDITS)
-    def test_an_import_checks_its_drives_as_every_road_does(self, name, change, want):
+    def test_an_import_checks_its_drives_as_every_road_does(self, name, change, want, why):
         # A second foreign RAID 1 on 251:18-19 imports whatever happens to the first.
         path = builtin(self)
 
@@ -543,9 +545,16 @@ class ForeignImportJoins(e2ecase.Case):
         before = load(path)
         rows = self.answer(on(path, "/c0/fall import preview")).get("Response Data", {}).get("FOREIGN PREVIEW", [])
         shown = {row["EID:Slot"]: row["State"] for row in rows if row.get("Row") != "-"}
-        self.expect("the preview", (shown.get("252:12") == "Onln", shown.get("251:18")), (want is None, "Onln"))
+        # The preview shows what the import brings: a group it refuses not at all.
+        self.expect("the preview", (shown.get("252:12"), shown.get("251:18")), ("Onln" if want is None else None, "Onln"))
         r = on(path, "/c0/fall import")
         self.expect("the import", (self.outcome(r)[0], r.code), ("Success", 0) if want is None else ("Failure", want))
+        logged = [(e["code"], e["description"]) for e in ctrl(r.state)["events"][len(ctrl(before)["events"]):]
+                  if e["code"] in (219, 264)]
+        left = [] if why is None else [
+            (264, "Partial foreign configuration imported, PDs not imported: PD 24(e252/s12) " + why)]
+        self.expect("one event per group", logged,
+                    [(219, "Foreign Configuration Imported")] * (2 if why is None else 1) + left)
         foreign = [sorted(row["deviceId"] for a in f["arrays"] for row in a["drives"])
                    for f in ctrl(r.state).get("foreignConfigs", [])]
         self.expect("still foreign", foreign, [] if want is None else [[36, 37]])

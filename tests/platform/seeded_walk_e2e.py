@@ -4,8 +4,9 @@ deletes, expansions, migrations, spares, copybacks, inserts, rebuilds, drive sta
 configurations (also saved, cleared and restored in one step), operations started, paused and
 resumed, the coercion mode, auto-rebuild turned off and on, a flash and a restart, the clock moved on
 and set back, and rates; and the stories a controller must keep straight: a spare made before a mode
-change standing in after it, a configuration saved with missing rows restored, a drive a
-reconstruction adds going offline, auto-rebuild turned on beside a spare that fits.
+change standing in after it, a configuration saved with missing rows restored, one with an array
+of missing rows only restored, a drive a reconstruction adds going offline, auto-rebuild turned on
+beside a spare that fits.
 
 Each answer is judged by what the controller's state before it calls for (walk_answers): a drive's
 state, its group's redundancy, what runs, sizes and kinds give one answer, Success, the firmware's
@@ -166,14 +167,6 @@ class Reads:
         """(DG, array, row) of the topology's missing drives."""
         return [(row["DG"], row["Arr"], row["Row"]) for row in self.topology
                 if row.get("Type") == "DRIVE" and row.get("State") == "Msng" and row.get("Arr") != "-"]
-
-    def driveless(self):
-        """Whether an array of the topology shows missing rows only."""
-        arrays = collections.defaultdict(list)
-        for row in self.topology:
-            if row.get("Type") == "DRIVE" and row.get("Arr") != "-":
-                arrays[(row["DG"], row["Arr"])].append(re.match(r"\d+:\d+$", str(row.get("EID:Slot"))) is not None)
-        return any(not any(present) for present in arrays.values())
 
     def saved_places(self):
         """The drives a configuration saved now names: its members and spares."""
@@ -641,10 +634,10 @@ class Walker:
         return Step("foreign", n, "/c%d/fall %s" % (n, word), want, road="foreign " + word)
 
     def restore_words(self, n, saved):
-        """A save, a clear and a restore: an array of missing rows only refuses the whole file."""
+        """A save, a clear and a restore: what was saved comes back, an array of missing rows only too."""
         rules = self.rules(n)
         return [("/c%d get config file=%s" % (n, saved), rules.save()), ("/c%d delete config force" % n, SUCCESS),
-                ("/c%d set config file=%s" % (n, saved), rules.restore((), rules.driveless()))]
+                ("/c%d set config file=%s" % (n, saved), rules.restore(()))]
 
     def draw_config(self, n):
         """A save, a clear or a restore alone (onto an empty configuration); or all three in one step."""
@@ -660,7 +653,7 @@ class Walker:
             return Step("clear", n, "/c%d delete config force" % n, SUCCESS)
         if n not in self.saved or rules.arrays or rules.spares or rules.lds:
             return None
-        want = rules.restore(self.saved[n].saved_places(), self.saved[n].driveless())
+        want = rules.restore(self.saved[n].saved_places())
         return Step("restore", n, "/c%d set config file=%s" % (n, saved), want) if want is not None else None
 
     def draw_flash(self, n):
@@ -719,12 +712,20 @@ class Walker:
                 found.append(d)
         return found
 
+    def emptied_arrays(self, rules):
+        """Arrays of online idle members only, none of them an LD shown as a JBOD, whose VDs run no
+        reconstruction: each member may be set offline and pulled."""
+        return [a for ref, a in sorted(rules.arrays.items()) if ref not in rules.exposed and a["drives"] and
+                all("deviceId" in row and rules.drives[row["deviceId"]]["state"] == "online" and
+                    not rules.drives[row["deviceId"]].get("ops") for row in a["drives"]) and
+                not any(ld.get("recon") for ld in rules.lds_on(ref))]
+
     def draw_story(self, n):
         """One of the stories: a spare made in one coercion mode standing in after a change of mode; a
-        configuration saved with a missing row, cleared and restored; a drive a migration adds set
-        offline while it runs."""
+        configuration saved with a missing row, cleared and restored; the same with every row of an
+        array missing; a drive a migration adds set offline while it runs."""
         rules = self.rules(n)
-        story = self.rng.choices(["mode", "missing", "recon"], [3, 4, 3])[0]
+        story = self.rng.choices(["mode", "missing", "emptied", "recon"], [3, 4, 2, 3])[0]
         members = self.online_members(rules)
         if story == "mode" and rules.rebuilds_by_itself():
             pairs = [(m, d) for m in members if rules.serves(rules.arrays[rules.member_of[m["deviceId"]]])
@@ -751,6 +752,21 @@ class Walker:
             (words, want), *then = commands
             return Step("restore", n, words, want, then=then, saves=len(commands) - 3,
                         road="missing rows saved and restored")
+        if story == "emptied" and rules.save().success:
+            emptied = self.emptied_arrays(rules)
+            if not emptied:
+                return None
+            a = self.rng.choice(emptied)
+            saved = os.path.join(self.folder, "c%d.cfg" % n)
+            members = [rules.drives[row["deviceId"]] for row in a["drives"]]
+            commands = [("%s set %s" % (self.drive_words(n, m), verb), SUCCESS) for m in members
+                        for verb in ("offline", "missing")] + self.restore_words(n, saved)
+            # No spare takes a row while the others go.
+            if rules.rebuilds_by_itself():
+                commands.insert(0, ("/c%d set autorebuild=off" % n, SUCCESS))
+            (words, want), *then = commands
+            return Step("restore", n, words, want, then=then, saves=len(commands) - 3,
+                        road="an array of missing rows only saved and restored")
         if story == "recon":
             cells = [cell for cell in self.join_cells(n).get("fits", []) if cell[0] == "migrate"]
             if not cells:

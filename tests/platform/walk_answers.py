@@ -406,16 +406,10 @@ class Controller:
         return self.own(REBUILDING, why="a drive rebuilding") if any(
             d["state"] == "rebuild" for d in self.drives.values()) else SUCCESS
 
-    def driveless(self):
-        """Whether an array holds no drive, only missing rows."""
-        return any(not any("deviceId" in row for row in a["drives"]) for a in self.arrays.values())
-
-    def restore(self, places, driveless=False):
-        """`/cN set config file=...` of a saved configuration naming the drives at `places` (and an
-        array of missing rows only when `driveless`) onto an empty configuration; None when its refusal
+    def restore(self, places):
+        """`/cN set config file=...` of a saved configuration naming the drives at `places` onto an
+        empty configuration (an array of missing rows only comes back as saved); None when its refusal
         hangs on the order of the record."""
-        if driveless:
-            return self.fw(NO_DEVICE, "an array saved without a drive")
         by_place = {place(d): d for d in self.drives.values()}
         codes = set()
         for at in places:
