@@ -246,8 +246,12 @@ class SweepCase(e2ecase.Case):
         answer = self.answer(r).get("Command Status", {})
         expect("%s: %s: answer" % (name, line), (answer.get("Status"), answer.get("Description")), ("Failure", text))
         expect("%s: %s: exit" % (name, line), r.code, (status & 0xFF) or 1)
-        expect("%s: %s: the adapter's requests are those of discovery" % (name, line), handle_lines(sent, ioc),
-               handle_lines(trace, ioc))
+        # After an adapter busy when it is numbered, the walk for one number ends there: the adapter
+        # may see fewer of discovery's requests, never another.
+        asked, discovered = handle_lines(sent, ioc), handle_lines(trace, ioc)
+        if text == BUSY:
+            discovered = discovered[:len(asked)]
+        expect("%s: %s: the adapter's requests are those of discovery" % (name, line), asked, discovered)
         expect("%s: %s: no adapter changed" % (name, line), after, adapters)
 
 
