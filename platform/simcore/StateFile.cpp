@@ -497,6 +497,7 @@ bool StateFile::takeLock() {
         struct timespec pause = {0, 50 * 1000 * 1000};
         nanosleep(&pause, nullptr);
     }
+    lockGivenUp = false;
     return true;
 }
 

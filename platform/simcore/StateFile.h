@@ -125,7 +125,7 @@ public:
 
 private:
     // Takes the exclusive lock on <state>.lock; says so after kLockWaitNoticeSeconds of waiting,
-    // gives up after the bound. A run that gave up tries again without waiting.
+    // gives up after the bound. Once it gave up, it tries again without waiting until it takes it.
     bool takeLock();
 
     // Parses the text read when it is pending.
