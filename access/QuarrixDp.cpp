@@ -281,17 +281,23 @@ QuarrixDp::QuarrixDp(ProcessLibCommandFn entryPoint) : handle(nullptr), entry(en
 QuarrixDp::~QuarrixDp() {}
 
 void QuarrixDp::initLibrary() {
-    uint8_t buffer[QX_INIT_DATA_SIZE];
-    std::memset(buffer, 0, sizeof(buffer));
-    QxLibCmdParam packet;
-    std::memset(&packet, 0, sizeof(packet));
-    packet.cmdType = QX_CMDTYPE_SYSTEM;
-    packet.cmd = QX_INIT_LIB;
-    packet.reserved[0] = 1;
-    packet.dataSize = sizeof(buffer);
-    packet.pData = frameAddress(buffer);
-    // Ready whether or not the library initialised.
-    started = processLibCommand(&packet) == 0;
+    // A start that fails or answers busy is asked once more, as every library read is.
+    for (int ask = 0; ask < 2; ++ask) {
+        uint8_t buffer[QX_INIT_DATA_SIZE];
+        std::memset(buffer, 0, sizeof(buffer));
+        QxLibCmdParam packet;
+        std::memset(&packet, 0, sizeof(packet));
+        packet.cmdType = QX_CMDTYPE_SYSTEM;
+        packet.cmd = QX_INIT_LIB;
+        packet.reserved[0] = 1;
+        packet.dataSize = sizeof(buffer);
+        packet.pData = frameAddress(buffer);
+        startStatus = processLibCommand(&packet);
+        if (startStatus == 0) break;
+        debugLog(1, "QuarrixDp::initLibrary - the library's start answered status 0x%x",
+                 static_cast<unsigned>(startStatus));
+    }
+    started = startStatus == 0;
 }
 
 int32_t QuarrixDp::processLibCommand(QxLibCmdParam* packet) {
@@ -334,6 +340,8 @@ int32_t QuarrixDp::exitLibrary() { return sendLibCommand(QX_CMDTYPE_SYSTEM, QX_E
 int32_t QuarrixDp::unloadLibrary() {
     if (handle == nullptr) return 0;
     int32_t status = exitLibrary();
+    // A library that never started has nothing to shut: its "not initialised" is no failed exit.
+    if (!started && status == static_cast<int32_t>(QX_STATUS_NOT_INITIALISED)) status = 0;
     if (status != 0) return status;
     System* system = SystemVmware::getInstance();
     if (system == nullptr) return -1;

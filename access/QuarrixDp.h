@@ -43,6 +43,8 @@ public:
     bool hasEntryPoint() const { return entry != nullptr; }
     // Whether the library's initialisation answered 0 (false without an entry point).
     bool libraryStarted() const { return started; }
+    // The status of the library's start as last asked (0: started; also 0 without an entry point).
+    int32_t libraryStartStatus() const { return startStatus; }
     // Another entry of the loaded library, or null (also when no library was loaded).
     void* librarySymbol(const char* name);
 
@@ -54,4 +56,5 @@ private:
     void* handle;
     ProcessLibCommandFn entry;
     bool started = false;
+    int32_t startStatus = 0;
 };

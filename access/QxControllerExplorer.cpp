@@ -28,6 +28,11 @@ QxControllerExplorer::~QxControllerExplorer() {}
 ArrayList<ControllerId*>* QxControllerExplorer::explore(ArrayList<CtVendorDeviceId*>*) {
     QuarrixMfiDp* provider = QuarrixMfiDp::getInstance();
     if (provider == nullptr) return nullptr;
+    // A library that did not start lists nothing, and no number is certain.
+    if (provider->hasEntryPoint() && !provider->libraryStarted()) {
+        startRefusal = provider->libraryStartStatus();
+        return nullptr;
+    }
     QxCtrlList list;
     std::memset(&list, 0, sizeof(list));
     int32_t status = provider->sendLibCommand(QX_CMDTYPE_SYSTEM, QX_GET_CTRL_LIST, 0, &list, sizeof(list));

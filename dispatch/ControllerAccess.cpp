@@ -78,6 +78,8 @@ ArrayList<ControllerId*>* discover(bool* managerMissing) {
 
 int32_t controllerListRefusal() { return QxControllerExplorer::getInstance()->listRefusal(); }
 
+int32_t libraryStartFailure() { return QxControllerExplorer::getInstance()->startFailure(); }
+
 Controller* createController(ControllerId* id) {
     ControllerMgmt* mgmt = ControllerMgmt::getInstance();
     return mgmt != nullptr && id != nullptr ? mgmt->createController(id) : nullptr;

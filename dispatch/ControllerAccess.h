@@ -30,6 +30,9 @@ ArrayList<ControllerId*>* discover(bool* managerMissing);
 // The status with which the RAID-family library, once started, refused its controller list in the
 // discovery (0: it listed them, there is no library, or it did not start).
 int32_t controllerListRefusal();
+// The status with which the RAID-family library failed to start, asked twice (0: it started, or
+// there is no library): no controller number is certain then.
+int32_t libraryStartFailure();
 Controller* createController(ControllerId* id);
 ArrayList<Controller*>* createControllers(ArrayList<ControllerId*>* ids);
 

@@ -13,6 +13,7 @@
 #include "dispatch/ProcessorRegistrations.h"
 #include "document/json/Json.h"
 #include "firmware/FwStatus.h"
+#include "firmware/QxLibCmd.h"
 #include "log/DebugLog.h"
 #include "output/CommandStatus.h"
 #include "output/CtMessage.h"
@@ -62,13 +63,24 @@ void deleteWrappers(ArrayList<CpController*>* wrappers, uint16_t from) {
     for (uint16_t i = from; i < wrappers->getCount(); ++i) delete wrappers->get(i);
 }
 
+// A controller busy when it is numbered takes no number, and neither do those after it.
+void sayBusyWhenNumbered(unsigned number) {
+    std::fprintf(stderr, "Controller %u answered busy when it was numbered\n", number);
+}
+
+// The start of the RAID-family library answered busy, asked twice: no controller is numbered.
+bool startAnsweredBusy() {
+    if (cpaccess::libraryStartFailure() != static_cast<int32_t>(QX_STATUS_BUSY)) return false;
+    if (!ctrlBusy) std::fputs("The RAID controllers' library answered busy when it was started\n", stderr);
+    ctrlBusy = 1;
+    return true;
+}
+
 }  // namespace
 
 void CpControllerMgmt::numberController(Controller* controller, uint8_t number) {
     Controller* failed = firstFailedIdentityRead();
     cpaccess::setCtrlIndex(controller, number);
-    // A busy adapter ends the command with the busy answer alone.
-    if (cpaccess::identityReadBusy(controller) || (failed != nullptr && cpaccess::identityReadBusy(failed))) return;
     if (failed != nullptr && controllers->get(controllers->getCount() - 1) == failed) {
         // The first controller numbered after the failed one.
         const int32_t status = cpaccess::identityReadStatus(failed);
@@ -165,6 +177,7 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
     Controller* found = findController(index);
     if (found == nullptr) {
         loadControllerIds();
+        if (startAnsweredBusy()) return nullptr;
         if (ids == nullptr) {
             if (isControllerFreeVerb(verb, false)) return new CpController(nullptr, cmd);
             if (!newSyntax) {
@@ -198,6 +211,12 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
                 continue;
             }
             int number = next < 0 ? cpaccess::firstIndex(c) : next;
+            if (ctrlBusy) {
+                // Its number and those after it are uncertain: the walk ends with the busy answer.
+                sayBusyWhenNumbered(static_cast<unsigned>(number));
+                cpaccess::deleteController(c);
+                return nullptr;
+            }
             if (number > ParsedObject::kLastController) {
                 // 252 and 255 mean "all" and "none": no controller may carry them.
                 cpaccess::deleteController(c);
@@ -226,7 +245,7 @@ ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject* cmd) {
     if (cmd == nullptr) return nullptr;
     if (controllers == nullptr) {
         loadControllerIds();
-        if (ids == nullptr) return nullptr;
+        if (startAnsweredBusy() || ids == nullptr) return nullptr;
         ArrayList<Controller*>* made = cpaccess::createControllers(ids);
         if (made == nullptr) return nullptr;
         ArrayList<Controller*>* accepted = new ArrayList<Controller*>(made->getCount());
@@ -234,12 +253,18 @@ ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject* cmd) {
         for (uint16_t i = 0; i < made->getCount(); ++i) {
             Controller* c = made->get(i);
             if (c == nullptr) continue;
-            if (noProvider) {
+            // The controllers after one busy when it was numbered are asked nothing.
+            if (noProvider || ctrlBusy) {
                 cpaccess::deleteController(c);
                 continue;
             }
             cpaccess::Acceptance a = acceptMarkingBusy(c);
-            if (a == cpaccess::kAccepted) {
+            if (a == cpaccess::kAccepted && ctrlBusy) {
+                const uint16_t before = accepted->getCount();
+                sayBusyWhenNumbered((before > 0 ? cpaccess::firstIndex(accepted->get(0)) : cpaccess::firstIndex(c)) +
+                                    before);
+                cpaccess::deleteController(c);
+            } else if (a == cpaccess::kAccepted) {
                 accepted->add(c);
             } else {
                 cpaccess::deleteController(c);
@@ -285,13 +310,29 @@ ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject* cmd) {
 
 bool CpControllerMgmt::refuseUncertainNumbers(uint8_t index) {
     loadControllerIds();
-    const int32_t status = cpaccess::controllerListRefusal();
-    if (status == 0) return false;
     char text[128];
-    std::snprintf(text, sizeof(text),
-                  "the controller numbers are uncertain: the RAID controllers' library refused its controller list "
-                  "with status 0x%X",
-                  static_cast<unsigned>(status));
+    const int32_t start = cpaccess::libraryStartFailure();
+    const int32_t status = cpaccess::controllerListRefusal();
+    if (start != 0 && start != static_cast<int32_t>(QX_STATUS_BUSY)) {
+        static bool told = false;
+        if (!told)
+            std::fprintf(stderr,
+                         "The RAID controllers' library failed to start with status 0x%X: no controller number is "
+                         "certain, and every command fails\n",
+                         static_cast<unsigned>(start));
+        told = true;
+        std::snprintf(text, sizeof(text),
+                      "the controller numbers are uncertain: the RAID controllers' library failed to start with "
+                      "status 0x%X",
+                      static_cast<unsigned>(start));
+    } else if (status != 0) {
+        std::snprintf(text, sizeof(text),
+                      "the controller numbers are uncertain: the RAID controllers' library refused its controller "
+                      "list with status 0x%X",
+                      static_cast<unsigned>(status));
+    } else {
+        return false;
+    }
     printDispatchStatus(-1, text, index == ParsedObject::kAllControllers ? ParsedObject::kNoController : index);
     return true;
 }
@@ -378,7 +419,11 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
             }
         }
 
-        if (ctrlBusy) {
+        // The controllers numbered before one busy when it was numbered answer as usual; under
+        // /call one busy answer follows for the rest.
+        const bool busyAfterThem = ctrlBusy && wrappers != nullptr && wrappers->getCount() > 0;
+        if (busyAfterThem && index == ParsedObject::kAllControllers) setControllerEntries(wrappers->getCount() + 1);
+        if (ctrlBusy && !busyAfterThem) {
             // One answer stands for every controller of the command.
             setControllerEntries(1);
             if (newSyntax)
@@ -453,6 +498,14 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
         }
         delete wrappers;
         delete ownCmd;
+        if (busyAfterThem && index == ParsedObject::kAllControllers) {
+            if (newSyntax)
+                printDispatchStatus(-1, cpaccess::kControllerBusyText, ParsedObject::kNoController);
+            else
+                printDispatchText(cpaccess::kControllerBusyText);
+            result = -1;
+            break;
+        }
     }
     // Command objects after one that ended the loop never run.
     for (uint16_t rest = ci + 1; rest < list->getCount(); ++rest) delete list->get(rest);

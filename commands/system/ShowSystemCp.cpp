@@ -16,6 +16,7 @@
 #include "dispatch/CpControllerMgmt.h"
 #include "dispatch/CtError.h"
 #include "dispatch/DispatchOutput.h"
+#include "dispatch/RaidCpAccess.h"
 #include "dispatch/VersionInfo.h"
 #include "document/OemTerminology.h"
 #include "log/DebugLog.h"
@@ -56,7 +57,9 @@ int ShowSystemCp::process(CpController* controller, CmdObject* cmd) {
     std::unique_ptr<CmdObject> pattern(new CmdObject());
     controllers = ctrlMgmt->getAllControllers(pattern.get());
     debugLog(4, "the property ctrlBusy is set to %d ", ctrlBusy);
-    if (ctrlBusy) return kBusyResult;
+    // A controller busy when it was numbered: the count is uncertain, the rows before it stand.
+    reportBusy = ctrlBusy != 0;
+    if (reportBusy && (options.count(TOKEN_CTRL_CNT) > 0 || options.count(TOKEN_FILEPATH) > 0)) return kBusyResult;
 
     const unsigned char count = controllers != nullptr ? static_cast<unsigned char>(controllers->getCount()) : 0;
     // The exit status follows the status printed: a controller row that could not be read fails it.
@@ -144,7 +147,7 @@ int ShowSystemCp::getQXIR3Version(char* text) {
 
 int ShowSystemCp::ShowSystemSummary(unsigned char count) {
     debugLog(3, "Entering ShowSystemCp::ShowSystemSummary");
-    json::Object status, objectInfo, hostInfo, response;
+    json::Object status, hostInfo, response;
     json::Array raidRows, itRows;
     std::string errorText;
     getHeadline(status);
@@ -153,9 +156,9 @@ int ShowSystemCp::ShowSystemSummary(unsigned char count) {
         errorText = getfwerrordescription(hostResult);
         if (errorText.empty()) errorText = "Failed to get Information from Host";
     } else if (count == 0) {
-        CtError::getInstance()->fillCommandStatus(0, errorText, objectInfo, status);
+        fillReportStatus(0, errorText, status);
         printResponse(status, hostInfo);
-        return 0;
+        return reportBusy ? kBusyResult : 0;
     }
     response.insertAll(hostInfo);
     // A controller whose row could not be read keeps the status failed, whatever follows.
@@ -166,23 +169,48 @@ int ShowSystemCp::ShowSystemSummary(unsigned char count) {
         if (wrapper == nullptr) continue;
         if (wrapper->getType() == ctrltype::kRaidFamily) {
             isVxController = 1;
-            noteRowResult(wrapper, GetBasicCtrlInfo(ctrltype::kRaidFamily, wrapper, raidRows), &failed, &failedText);
-            CtError::getInstance()->fillCommandStatus(failed, errorText, objectInfo, status);
-            response["System Overview"] = raidRows;
+            noteRowResult(wrapper, watchedRow(ctrltype::kRaidFamily, wrapper, raidRows), &failed, &failedText);
+            if (!raidRows.empty()) response["System Overview"] = raidRows;
         } else if (const uint32_t type = libTypeOf(wrapper)) {
-            noteRowResult(wrapper, GetBasicCtrlInfo(static_cast<unsigned char>(type), wrapper, itRows), &failed,
-                          &failedText);
-            CtError::getInstance()->fillCommandStatus(failed, errorText, objectInfo, status);
-            response["IT System Overview"] = itRows;
+            noteRowResult(wrapper, watchedRow(static_cast<unsigned char>(type), wrapper, itRows), &failed, &failedText);
+            if (!itRows.empty()) response["IT System Overview"] = itRows;
         }
     }
-    if (failed != 0 && errorText.empty()) {
-        errorText = failedText;
-        CtError::getInstance()->fillCommandStatus(failed, errorText, objectInfo, status);
-    }
+    if (failed != 0 && errorText.empty()) errorText = failedText;
+    fillReportStatus(failed, errorText, status);
     if (!raidRows.empty()) response[json::kLegacyMessage] = json::String(getSystemLegend());
     printResponse(status, response);
-    return failed;
+    return reportBusy ? kBusyResult : failed;
+}
+
+int ShowSystemCp::watchedRow(unsigned char ctrlType, CpController* controller, json::Array& rows) {
+    json::Array own;
+    // Each read of the row is asked once more when busy, as on the controller's own commands.
+    cpaccess::startBusyWatch();
+    const int result = GetBasicCtrlInfo(ctrlType, controller, own);
+    const bool busy = cpaccess::metBusy() || result == kBusyResult;
+    cpaccess::stopBusyWatch();
+    if (!busy) {
+        for (json::Array::iterator it = own.begin(); it != own.end(); ++it) rows.append(*it);
+        return result;
+    }
+    debugLog(2, "ShowSystemCp: controller %u stayed busy for its row", raidcp::ctrlIndex(controller));
+    reportBusy = true;
+    busyRows.push_back(controller);
+    return 0;
+}
+
+bool ShowSystemCp::rowWasBusy(CpController* controller) const {
+    for (CpController* busy : busyRows)
+        if (busy == controller) return true;
+    return false;
+}
+
+void ShowSystemCp::fillReportStatus(int code, const std::string& text, json::Object& status) {
+    if (reportBusy)
+        CtError::getInstance()->fillCommandStatus(kBusyResult, cpaccess::kControllerBusyText, json::Object(), status);
+    else
+        CtError::getInstance()->fillCommandStatus(code, text, json::Object(), status);
 }
 
 std::string ShowSystemCp::getSystemLegend() {

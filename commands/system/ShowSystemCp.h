@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/ArrayList.h"
 #include "dispatch/DriveListCp.h"
@@ -58,6 +59,12 @@ public:
     ShowSystemCp& operator=(const ShowSystemCp&) = delete;
 
 private:
+    // One controller's row as GetBasicCtrlInfo makes it, its reads watched: a controller that
+    // stays busy for one leaves no row, is noted busy and gives 0.
+    int watchedRow(unsigned char ctrlType, CpController* controller, json::Array& rows);
+    bool rowWasBusy(CpController* controller) const;
+    // The report's status: busy when a controller was, else code with text.
+    void fillReportStatus(int code, const std::string& text, json::Object& status);
     // Keeps the first failing row's result and the text of the run's status.
     void noteRowResult(CpController* wrapper, int result, int* failed, std::string* text);
     // The library type of an IT-family wrapper's identity (15 or 16), else 0.
@@ -68,4 +75,7 @@ private:
     PhysicalDevice* currentDrive;
     // The read that failed the last IT row, or null.
     const char* itRowRead = nullptr;
+    // A controller stayed busy at its numbering or for a read of the report; those whose rows it left out.
+    bool reportBusy = false;
+    std::vector<CpController*> busyRows;
 };

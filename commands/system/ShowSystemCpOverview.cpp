@@ -42,9 +42,9 @@ int ShowSystemCp::ShwSystemOverview(CpController* controller, unsigned char coun
         error->fillCommandStatus(result, errorText, objectInfo, status);
         errorText.clear();
     } else if (count == 0) {
-        error->fillCommandStatus(0, errorText, objectInfo, status);
+        fillReportStatus(0, errorText, status);
         printResponse(status, *responseObject);
-        return 0;
+        return reportBusy ? cpaccess::kControllerBusy : 0;
     }
     response.insertAll(*responseObject);
     if (controllers == nullptr) {
@@ -64,18 +64,18 @@ int ShowSystemCp::ShwSystemOverview(CpController* controller, unsigned char coun
             raidMet = true;
             isVxController = 1;
             debugLog(3, "ShowSystemCp::ShwSystemOverview - Getting BasicCtrlInfo");
-            result = GetBasicCtrlInfo(ctrltype::kRaidFamily, wrapper, raidRows);
+            result = watchedRow(ctrltype::kRaidFamily, wrapper, raidRows);
             debugLog(3, "ShowSystemCp::ShwSystemOverview - Getting BasicCtrlInfo retCode:%d", result);
             noteRowResult(wrapper, result, &failed, &failedText);
             error->fillCommandStatus(failed, errorText, objectInfo, status);
-            response["System Overview"] = raidRows;
+            if (!raidRows.empty()) response["System Overview"] = raidRows;
         } else if (const uint32_t type = libTypeOf(wrapper)) {
             debugLog(3, "ShowSystemCp::ShwSystemOverview - IT / IT3 - Getting BasicCtrlInfo");
-            result = GetBasicCtrlInfo(static_cast<unsigned char>(type), wrapper, itRows);
+            result = watchedRow(static_cast<unsigned char>(type), wrapper, itRows);
             debugLog(3, "ShowSystemCp::ShwSystemOverview - IT / IT3 - Getting BasicCtrlInfo retCode:%d", result);
             noteRowResult(wrapper, result, &failed, &failedText);
             error->fillCommandStatus(failed, errorText, objectInfo, status);
-            response["IT System Overview"] = itRows;
+            if (!itRows.empty()) response["IT System Overview"] = itRows;
         }
     }
     if (failed != 0) errorText = failedText;
@@ -88,7 +88,7 @@ int ShowSystemCp::ShwSystemOverview(CpController* controller, unsigned char coun
                 textOr(*this, naResult, isOemTerminology() ? "Failed to get Drive Info" : "Failed to get PD Info");
         debugLog(3, "ShowSystemCp::ShwSystemOverview - Building status JSON object");
         failed = naResult != 0 ? naResult : failed;
-        error->fillCommandStatus(failed, errorText, objectInfo, status);
+        fillReportStatus(failed, errorText, status);
         if (!raidRows.empty()) {
             response["System Overview"] = raidRows;
             response[json::kLegacyMessage] = json::String(getSystemLegend());
@@ -101,8 +101,9 @@ int ShowSystemCp::ShwSystemOverview(CpController* controller, unsigned char coun
         response["IT System Overview"] = itRows;
         response[json::kLegacyMessage] = json::String(getSystemLegend());
     }
+    if (!raidMet && reportBusy) fillReportStatus(failed, errorText, status);
     printResponse(status, response);
-    return failed;
+    return reportBusy ? cpaccess::kControllerBusy : failed;
 }
 
 int ShowSystemCp::GetNAPdInfo(json::Object& needAttention) {
@@ -113,11 +114,20 @@ int ShowSystemCp::GetNAPdInfo(json::Object& needAttention) {
         json::Array drives;
         int result = 0;
         // A controller refused for its numbering has its status from its row already.
+        // One whose row it stayed busy for is asked nothing more; one that stays busy for its
+        // drives lists none of them, and the report answers busy.
         if (wrapper->getType() == ctrltype::kRaidFamily &&
-            ctrlMgmt->numberingRefusal(wrapper->getController(), nullptr) == 0) {
+            ctrlMgmt->numberingRefusal(wrapper->getController(), nullptr) == 0 && !rowWasBusy(wrapper)) {
             debugLog(3, "ShowSystemCp::GetNAPdInfo - Getting PD Info");
+            cpaccess::startBusyWatch();
             result = getCtrlNAPdInfo(wrapper, drives);
+            const bool busy = cpaccess::metBusy() || result == cpaccess::kControllerBusy;
+            cpaccess::stopBusyWatch();
             debugLog(3, "ShowSystemCp::GetNAPdInfo - Getting PD Info retCode:%d", result);
+            if (busy) {
+                reportBusy = true;
+                continue;
+            }
         }
         if (result != 0) {
             debugLog(3, "ShowSystemCp::GetNAPdInfo - Failed - Exiting with retCode:%d", result);

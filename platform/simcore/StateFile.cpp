@@ -475,16 +475,17 @@ bool StateFile::takeLock() {
     }
     struct timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    unsigned bound = lockSeconds(rules.lockWaitVariable, kDefaultLockWaitSeconds);
+    unsigned bound = lockGivenUp ? 0 : lockSeconds(rules.lockWaitVariable, kDefaultLockWaitSeconds);
     unsigned notice = lockSeconds(rules.lockNoticeVariable, kLockWaitNoticeSeconds);
     bool told = false;
     while (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         double waited = secondsSince(start);
         if (errno != EWOULDBLOCK || waited >= bound) {
-            if (errno == EWOULDBLOCK)
+            if (errno == EWOULDBLOCK && !lockGivenUp)
                 std::fprintf(stderr, "%s: %s: gave up after %u s: another run still holds the %s\n", rules.name,
                              path.c_str(), bound, rules.name);
+            if (errno == EWOULDBLOCK) lockGivenUp = true;
             ::close(lockFd);
             lockFd = -1;
             return false;
@@ -496,6 +497,7 @@ bool StateFile::takeLock() {
         struct timespec pause = {0, 50 * 1000 * 1000};
         nanosleep(&pause, nullptr);
     }
+    lockGivenUp = false;
     return true;
 }
 

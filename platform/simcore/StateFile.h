@@ -125,7 +125,7 @@ public:
 
 private:
     // Takes the exclusive lock on <state>.lock; says so after kLockWaitNoticeSeconds of waiting,
-    // gives up after the bound.
+    // gives up after the bound. Once it gave up, it tries again without waiting until it takes it.
     bool takeLock();
 
     // Parses the text read when it is pending.
@@ -141,6 +141,8 @@ private:
     StateFileRules rules;
     std::string path;
     int lockFd = -1;
+    // The bound of the wait for the lock was spent once already.
+    bool lockGivenUp = false;
     // The file as the document was released with it, when the two agree.
     bool kept = false;
     struct Identity {

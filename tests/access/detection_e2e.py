@@ -140,15 +140,22 @@ class LibraryLifecycle(e2ecase.Case):
         self.assertIn(EXIT_FAILED, result.stdout)
         self.assertEqual(5, result.code)
 
-    def test_init_failure_finds_no_controller_and_the_exit_fails(self):
-        result = run(["/c0", "show", "eventloginfo"], state=host(controller(10), faults=[fault(INIT, status=0x8001, count=1)]))
-        self.assertIn(NOT_FOUND % 0, result.stdout)
-        self.assertIn(EXIT_FAILED, result.stdout)
-        self.assertNotEqual(0, result.code)
-        # The consumed count persists: the next run initialises.
+    def test_an_init_failed_once_is_asked_again(self):
+        result = run(["/c0", "show", "eventloginfo", "J"],
+                     state=host(controller(10), faults=[fault(INIT, status=0x8001, count=1)]))
+        self.assertEqual([10], checked_controllers(result))
+        self.assertEqual(0, result.code)
+        self.assertNotIn(EXIT_FAILED, result.stdout + result.stderr)
+        # The consumed count persists.
         self.assertEqual(0, result.state["faults"][0]["count"])
-        again = run(["/c0", "show", "eventloginfo", "J"], state_path=None, state=result.state)
-        self.assertEqual([10], checked_controllers(again))
+
+    def test_an_init_failed_twice_fails_the_command_and_not_the_exit(self):
+        result = run(["/c0", "show", "eventloginfo"], state=host(controller(10), faults=[fault(INIT, status=0x8001)]))
+        self.assertIn("the controller numbers are uncertain: the RAID controllers' library failed to start with "
+                      "status 0x8001", result.stdout)
+        self.assertNotIn(EXIT_FAILED, result.stdout + result.stderr)
+        self.assertEqual(255, result.code)
+        self.assertEqual([], checked_controllers(result))
 
     def test_missing_library(self):
         result = run(["/c0", "show", "eventloginfo"], state=host(controller(10)), library="missing")

@@ -164,15 +164,18 @@ class Dispatch(e2ecase.Case):
         e2ecase.check("the skipped controller's number goes to the next one",
                       code != 0 and entries and entries[0]["Command Status"].get("Description") == "Controller 1 not found", out)
 
-        # A busy answer to the OEM query ends the command with the busy text and one answer.
-        for words in (("/call", "show"), ("/c1", "show")):
+        # A busy answer to the OEM query ends the command with the busy text: one answer for the
+        # busy controller and those after it, after the answers of those before it.
+        for words, before in ((("/call", "show"), [(0, "Success")]), (("/c1", "show"), [])):
             code, out, entries = controllers_of(
                 {"controllers": [{"id": 0}, {"id": 1}], "faults": [{"ctrl": 1, "opcode": OEM_INFO_GET, "status": 250}]},
                 *words)
             e2ecase.check("%s with a busy controller exits non-zero" % " ".join(words), code != 0, out)
-            e2ecase.check("%s: one busy answer" % " ".join(words),
-                          len(entries) == 1 and entries[0]["Command Status"].get("Description") ==
-                  "At least one controller is busy, try after sometime", out)
+            e2ecase.check("%s: the controllers before it, then one busy answer" % " ".join(words),
+                          [(e["Command Status"].get("Controller"), e["Command Status"]["Status"])
+                           for e in entries[:-1]] == before and
+                          entries[-1]["Command Status"].get("Description") ==
+                          "At least one controller is busy, try after sometime", out)
 
         # The controller check: busy only for the busy status; another failure keeps its own text,
         # in the wording of its own controller (the OEM id 3 of the first one stays with it).

@@ -82,7 +82,7 @@ class EarlyEnd(e2ecase.Case):
         self.assertEqual([c["Command Status"]["Description"] for c in r.json()["Controllers"]],
                          ["At least one controller is busy, try after sometime"])
         # The state is written at the library's exit: no line about a write refused.
-        self.assertEqual(r.stderr, "")
+        self.assertEqual(r.stderr, "Controller 2 answered busy when it was numbered\n")
         self.assertEqual(r.trace[-1], "0.9 ctrl=0 status=0x0")
 
     def test_a_failed_library_exit_keeps_what_the_run_did(self):

@@ -28,9 +28,10 @@ RaidRoad does the same for the RAID library's road on the built-in host (the two
 the IT and the IR3 adapter): each packet of the packet trace of its `show ctrlcount` between the
 library's start and its exit (type, command, controller, opcode) answers busy, status 1 and short,
 always from its first place and once at its first and its last place. Each row's count says which
-controller fails or is busy, and a VD delete or a write, a download and a locate, one of them for
-each controller in turn, reach the controller named or none, judged by every controller's state
-(RAID host and driver) against the count's run."""
+controller fails or is busy (always: busy or short is busy at numbering, status 1 a failure, and
+the controller list refused whatever fails it), and a VD delete or a write, a download and a
+locate, one of them for each controller in turn, reach the controller named or none, judged by
+every controller's state (RAID host and driver) against the count's run."""
 
 import functools
 import json
@@ -245,8 +246,12 @@ class SweepCase(e2ecase.Case):
         answer = self.answer(r).get("Command Status", {})
         expect("%s: %s: answer" % (name, line), (answer.get("Status"), answer.get("Description")), ("Failure", text))
         expect("%s: %s: exit" % (name, line), r.code, (status & 0xFF) or 1)
-        expect("%s: %s: the adapter's requests are those of discovery" % (name, line), handle_lines(sent, ioc),
-               handle_lines(trace, ioc))
+        # After an adapter busy when it is numbered, the walk for one number ends there: the adapter
+        # may see fewer of discovery's requests, never another.
+        asked, discovered = handle_lines(sent, ioc), handle_lines(trace, ioc)
+        if text == BUSY:
+            discovered = discovered[:len(asked)]
+        expect("%s: %s: the adapter's requests are those of discovery" % (name, line), asked, discovered)
         expect("%s: %s: no adapter changed" % (name, line), after, adapters)
 
 
@@ -381,6 +386,7 @@ RAID_SHARDS = 5
 LIBRARY_LIFE = {"0.0", "0.9"}  # the library's start and exit
 RAID_FAILED = re.compile(r"Controller (\d+): the (.+?) failed with status (0x[0-9a-f]+|\d+)[ ;]")
 LIST_REFUSED = "the controller numbers are uncertain: the RAID controllers' library refused its controller list"
+LIST_PACKET = (0, 3)
 
 # A command of each family for each controller: a VD delete or a write, a download, a locate.
 RAID_FAMILIES = [
@@ -444,6 +450,14 @@ class RaidRoad(e2ecase.Case):
                    (r.json()["Controllers"][0].get("Response Data"), r.code, RAID_FAILED.findall(r.stderr)),
                    ({"Controller Count": len(RAID_ROAD)}, 0, []))
             return None, None, None, 0, states
+        if mode == ALWAYS:
+            # The controller list refuses whatever fails it; any other numbering read stays busy
+            # under a busy or short rule, and fails its controller under status 1.
+            want = ("refused" if (rule["type"], rule["cmd"]) == LIST_PACKET else
+                    "failed" if rule.get("status") == 1 else "busy")
+            got = ("refused" if answer.get("Description", "").startswith(LIST_REFUSED) else
+                   "busy" if r.code == 250 else "failed" if RAID_FAILED.findall(r.stderr) else "answered")
+            expect("%s: the answer the rule's kind gives" % name, got, want)
         if answer.get("Description", "").startswith(LIST_REFUSED):
             return 0, answer["Description"], answer["Description"], 255, states
         if r.code == 250:

@@ -302,12 +302,13 @@ class Restart(HostCase):
                 h = self.host(driver_host(management=management, faults=endless))
                 result = h.run("/c2", "restart", "J")
                 self.assertLess(result.seconds, 20)
-                # Busy when it is numbered: the command ends with that answer alone.
-                for r in (result, h.run("/call", "show", "J")):
+                # Busy when it is numbered: the command ends with that answer alone, after the
+                # answers of the controllers numbered before it under /call.
+                busy = ("Failure", "At least one controller is busy, try after sometime")
+                for r, before in ((result, []), (h.run("/call", "show", "J"), [("Success", "None")] * 2)):
                     self.assertEqual(255, r.code)
-                    self.assertEqual([("Failure", "At least one controller is busy, try after sometime")],
-                                     [(c["Command Status"]["Status"], c["Command Status"]["Description"])
-                                      for c in r.json()["Controllers"]])
+                    self.assertEqual(before + [busy], [(c["Command Status"]["Status"], c["Command Status"]["Description"])
+                                                       for c in r.json()["Controllers"]])
                 # Every request was tried 181 times before it was given up.
                 self.assertEqual(0, sum(1 for line in result.trace if " mpi " in line) % 181)
 
