@@ -165,7 +165,17 @@ class ShortReplies(e2ecase.Case):
     def test_a_short_reply_is_no_record(self, _read, line, request, length, _fails):
         short = run(line, dict(request, shortReply=length))
         failed = run(line, dict(request, iocStatus=INVALID_FIELD))
-        expect("the answer of the failed read", answer(short), answer(failed))
+        # A command that says nothing of its own for the failed read names the page that stayed short.
+        said, named, other = answer(short), None, answer(failed)
+        for ctrl, was in zip(said["Controllers"], other["Controllers"]):
+            description = ctrl["Command Status"].get("Description", "")
+            if was["Command Status"].get("Description") == "None" and re.fullmatch(
+                    r"the .* page \d+ read of controller \d+ failed with status S", description):
+                named = description
+                ctrl["Command Status"]["Description"] = "None"
+        expect("the answer of the failed read", said, other)
+        if named is not None:
+            check("the short page named", "%d read" % request.get("pageNumber", -1) in named, named)
         expect("the exit of the failed read", short.code != 0, failed.code != 0)
         expect("the status of the failed read", status(short)["Status"], status(failed)["Status"])
 
@@ -208,6 +218,55 @@ class ShortReplies(e2ecase.Case):
         whole = sh.run("/c2 show sasadd J".split(), state=RAID_HOST, driver=DRIVER)
         (row,) = whole.json()["Controllers"][0]["Response Data"]["Controller Properties"]
         check("the address without the rule", row["Value"].strip() not in ("", "0"), row["Value"])
+
+
+# A page an adapter's library reads for the report's own record that stays short once the adapters
+# are found: (command, the rule, the read it names, the controller).
+STAYS_SHORT = [
+    ("/c2 show", own_page(1, 0, IT, action=1, after=4), "IOC page 0", 2),
+    ("/c2 show", own_page(9, 0, IT, action=1, after=4), "manufacturing page 0", 2),
+    ("/c2 show", own_page(9, 5, IT, action=1, after=4), "manufacturing page 5", 2),
+    ("/c2 show", own_page(9, 7, IT, action=1, after=4), "manufacturing page 7", 2),
+    ("/c3 show", own_page(1, 0, IR3, after=FOUND), "IOC page 0", 3),
+    ("/c3 show", own_page(9, 5, IR3, after=FOUND), "manufacturing page 5", 3),
+]
+
+
+class StaysShort(base.HostCase):
+    @e2ecase.cases(STAYS_SHORT, key=lambda row: "%s %s" % (row[0], row[2]))
+    def test_a_page_that_stays_short_names_its_read(self, line, rule, read, number):
+        r = run(line, dict(rule, shortReply=8))
+        s = status(r)
+        expect("status, exit and description", (s["Status"], r.code, s["Description"]),
+               ("Failure", 0x45, "the %s read of controller %d failed with status 0x4045" % (read, number)))
+
+    def test_a_short_header_of_a_setting_write_is_the_nvram_copys(self):
+        # The header the library asks for the write of the tracer number (the first after discovery
+        # is the setting's read's, which passes): on both roads the NVRAM copy came back short.
+        for ctrl, ioc in (("/c2", IT), ("/c3", IR3)):
+            with self.subTest(ctrl):
+                rule = dict(own_page(9, 0, ioc, action=0, after=1), shortReply=8)
+                r = run(ctrl + " set tracernumber=NEWTR", rule)
+                expect("status and description", (status(r)["Status"], status(r)["Description"]),
+                       ("Failure", short_text("NVRAM copy", 0)))
+
+    def test_a_page_header_asked_through_the_page_command_is_asked_again(self):
+        # The program's own header request of manufacturing page 5, then its read: the library asks
+        # the header for each, and for the header request asks it again for the answer and logs
+        # both lengths.
+        counts = []
+        for words in (("show", "ctrlcount"), ("/c2", "show", "sasadd")):
+            h = self.host(DRIVER)
+            with open(os.path.join(h.dir, sh.IT_INI), "w") as f:
+                f.write("DEBUGLEVEL=2\nDEBUGDIR=%s\n" % h.dir)
+            r = h.run(*words, "J")
+            expect("%s: exit" % (words,), r.code, 0)
+            counts.append(sum(" action=0 page=9.5 " in line for line in r.trace))
+            with open(os.path.join(h.dir, sh.IT_LOG), errors="replace") as f:
+                logged = [line for line in f if "GetSASConfigPageFunc: Buffer Size (0x" in line]
+        expect("the header requests of the show's own", counts[1] - counts[0], 3)
+        check("the lengths logged", re.search(r"Buffer Size \(0x[0-9a-f]+\) actual page Size \(0x[0-9a-f]+\)",
+                                              "".join(logged)) is not None, "".join(logged))
 
 
 class NothingWritten(base.HostCase):
