@@ -8,6 +8,7 @@
 #include "access/BusyWatch.h"
 #include "access/ItReplyFill.h"
 #include "access/QuarrixItDpParams.h"
+#include "access/ShortRead.h"
 #include "log/DebugLog.h"
 #include "quarrix_ir3/QuarrixIr3.h"
 #include "quarrix_it/QuarrixIt.h"
@@ -126,9 +127,14 @@ int32_t QuarrixItDp::processLibCommand(QxLibCmdParam* packet) {
     if (entry == nullptr) return 1;
     const ItReplyCheck check(packet, entry == &ProcessLibCommandIR3);
     const uint32_t busyBefore = driverStayedBusy();
+    uint8_t shortType = 0, shortNumber = 0;
+    const uint32_t shortBefore = shortPages(&shortType, &shortNumber);
     debugLog(1, "QuarrixItDp::processLibCommand QX request sent");
     int32_t status = entry(packet);
     debugLog(1, "QuarrixItDp::processLibCommand QX responded with retcode=%d", status);
+    // A packet that failed for a page its library read short names that page.
+    if (status == kAdapterShortAnswer && shortPages(&shortType, &shortNumber) != shortBefore)
+        ShortRead::note(shortType, shortNumber);
     // A driver the libraries' transports found busy through their retries makes the command's
     // answer busy, whatever status the library made of it.
     const bool driverBusy = driverStayedBusy() != busyBefore;
@@ -146,6 +152,10 @@ int32_t QuarrixItDp::processLibCommand(QxLibCmdParam* packet) {
 
 uint32_t QuarrixItDp::driverStayedBusy() const {
     return entry == &ProcessLibCommandIR3 ? DriverStayedBusyIR3() : DriverStayedBusyIT();
+}
+
+uint32_t QuarrixItDp::shortPages(uint8_t* type, uint8_t* number) const {
+    return entry == &ProcessLibCommandIR3 ? ShortPagesIR3(type, number) : ShortPagesIT(type, number);
 }
 
 const char* QuarrixItDp::discoveryFailure(uint32_t libCtrlId, int32_t* status) const {

@@ -48,6 +48,8 @@ private:
     explicit QuarrixItDp(const char* libraryName);
     // The driver requests of this thread its library's transport found busy through its retries.
     uint32_t driverStayedBusy() const;
+    // The page reads of this thread its library found short, and the last one's type and number.
+    uint32_t shortPages(uint8_t* type, uint8_t* number) const;
 
     ProcessLibCommandFn entry;
     uint32_t defaultCtrlId;

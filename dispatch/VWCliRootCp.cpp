@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "access/ShortRead.h"
 #include "command/CmdObject.h"
 #include "command/TokenIds.h"
 #include "dispatch/ControllerAccess.h"
@@ -108,6 +109,7 @@ int VWCliRootCp::process(CpController* cpController, CmdObject* cmd) {
     if (registry == nullptr) return 0;
 
     startCommandContext();
+    ShortRead::start();
     setCurrentController(cpController);
     if (cmd != nullptr && cmd->isNewSyntax() && cmd->getObjectKind() == CmdObject::kKindNoControllerQuery)
         noControllerQuery = true;
@@ -140,6 +142,10 @@ int VWCliRootCp::process(CpController* cpController, CmdObject* cmd) {
     const char* busy = code == cpaccess::kControllerBusy && cmd != nullptr && cmd->isNewSyntax()
                            ? cpaccess::kControllerBusyText
                            : nullptr;
+    // An adapter's answer that failed for a page its library read short, and says nothing of its
+    // own, names that page as the system overview does.
+    if (busy == nullptr && code == kAdapterShortAnswer && errorText->empty() && *ShortRead::first() != '\0')
+        *errorText = cpaccess::failedReadLine(ShortRead::first(), currentCtrlIndex, code, false);
     printHeldAnswer(busy);
     if (writeToCheck) reportFailedWrite();
     lastErrorCode = code;

@@ -60,7 +60,9 @@ int ITStCtPrCp::sendPage(uint8_t type, uint32_t ctrlId, uint8_t action, uint8_t 
                                          static_cast<uint32_t>(record->size()), 1);
     if (cameBackShort(status)) {
         shortPage = number;
-        shortAction = action;
+        // A write of the NVRAM copy is that copy's: what comes back short for it (the header the
+        // library asks, on the IT road the read before the write) is the NVRAM copy.
+        shortAction = action == kActionWriteNvram ? static_cast<uint8_t>(kActionReadNvram) : action;
     }
     return status;
 }
@@ -101,8 +103,7 @@ bool ITStCtPrCp::cameBackShort(int status) {
 }
 
 std::string ITStCtPrCp::shortPageText(int number, uint8_t action) {
-    // A write follows a whole read of the NVRAM copy: what comes back short for it is the header
-    // the library asks before writing.
+    // The header is the setting's own header request, or one the page's own header says was short.
     const char* what = action == kActionReadCurrent ? "The current copy"
                        : action == kActionReadNvram ? "The NVRAM copy"
                                                     : "The header";

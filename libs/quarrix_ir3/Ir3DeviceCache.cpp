@@ -85,16 +85,13 @@ bool valid(const QX_IR_PD_INFO_S& e) { return e.devHandle != kNoHandle; }
 
 // Volume membership (or hot-spare status) of a drive: its physical disk number and the target id
 // of its volume (0xFFFF for a spare). False for a drive that is neither, or whose pages could not
-// be read (the rebuild has failed).
+// be read: a member or spare there is taken for neither.
 bool raidMembership(uint32_t ctrlId, uint16_t targetId, uint8_t* physDiskNum, uint16_t* ldTargetId,
                     qxcore::CacheBuild& build) {
     QX_CTRL_S* ctrl = GetCtrl(ctrlId);
     if (ctrl == nullptr || IsCtrlIT(ctrlId)) return false;
     std::unique_ptr<QX_PD_VOL_MEMBERSHIP_S> member(new (std::nothrow) QX_PD_VOL_MEMBERSHIP_S);
-    if (!member) {
-        build.fail(QX_ERR_MEMORY_ALLOC_FAILED);
-        return false;
-    }
+    if (!member) return false;
     // The walk over the volumes ends at the adapter's "not there": a drive in none.
     build.read([&] { return IsPdInVol(ctrlId, targetId, member.get()); }, true);
     if (build.failed()) return false;
@@ -126,7 +123,6 @@ void usablePaths(uint32_t ctrlId, QX_IR_PD_INFO_S* e, qxcore::CacheBuild& build)
     uint8_t* page = static_cast<uint8_t*>(std::calloc(1, 36));
     if (page == nullptr) {
         QXDebugLog("AddPd: Memory alloc failed for RaidPhysPage1\n");
-        build.fail(QX_ERR_MEMORY_ALLOC_FAILED);
         return;
     }
     uint32_t length = 0;
@@ -144,14 +140,14 @@ void usablePaths(uint32_t ctrlId, QX_IR_PD_INFO_S* e, qxcore::CacheBuild& build)
     std::free(page);
 }
 
-// The enclosure fields of a device from the enclosure page its device page names; false when the
-// page cannot be read (the rebuild has failed).
+// The enclosure fields of a device from the enclosure page its device page names; a page that
+// cannot be read leaves them at their defaults (not in an enclosure). False when the page buffer
+// cannot be had: the device is not added.
 bool takeEnclosure(uint32_t ctrlId, QX_IR_PD_INFO_S* e, uint16_t handle, uint16_t enclHandle,
                    qxcore::CacheBuild& build) {
     uint8_t* encl = static_cast<uint8_t*>(std::calloc(1, 40));
     if (encl == nullptr) {
         QXDebugLog("AddPd: Memory alloc failed\n");
-        build.fail(QX_ERR_MEMORY_ALLOC_FAILED);
         return false;
     }
     const uint32_t rval = build.read([&] {
@@ -161,7 +157,7 @@ bool takeEnclosure(uint32_t ctrlId, QX_IR_PD_INFO_S* e, uint16_t handle, uint16_
     if (rval != QX_SUCCESS) {
         QXDebugLog("AddPd: GetSasEnclosurePage0 failed!! targetId %d, rval %x\n", handle, rval);
         std::free(encl);
-        return false;
+        return true;
     }
     uint8_t mgmt = rd16(encl, 20) & 0xF;
     QXDebugLog("CQXIRPDInfo::AddPd: pSasEnclPg0->Flags & MPI_SAS_ENCLS0_FLAGS_MNG_MASK %x\n", mgmt);
@@ -186,9 +182,10 @@ bool takeEnclosure(uint32_t ctrlId, QX_IR_PD_INFO_S* e, uint16_t handle, uint16_
     return true;
 }
 
-// AddPd: adds or refreshes the entry of one end device from its SAS device page 0. A device whose
-// enclosure page or INQUIRY cannot be read fails the rebuild and is not added.
-void addPd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev, qxcore::CacheBuild& build) {
+// AddPd: adds or refreshes the entry of one end device from its SAS device page 0; `enclosure`
+// false when the walk could not read the enclosure page it names (the device is not in one). A
+// device whose INQUIRY cannot be read is not added.
+void addPd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev, bool enclosure, qxcore::CacheBuild& build) {
     const uint64_t address = rd64(dev, 12);
     const uint16_t handle = rd16(dev, 24);
     QX_IR_PD_INFO_S* e = nullptr;
@@ -212,7 +209,7 @@ void addPd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev, qxcore::Cach
     e->numPaths = 0;
     e->pathBitmap = 0;
     const uint16_t enclHandle = rd16(dev, 10);
-    if (enclHandle != 0 && !takeEnclosure(ctrlId, e, handle, enclHandle, build)) {
+    if (enclosure && enclHandle != 0 && !takeEnclosure(ctrlId, e, handle, enclHandle, build)) {
         if (isNew) EmptyEntry(e);
         return;
     }
@@ -231,19 +228,18 @@ void addPd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev, qxcore::Cach
         uint8_t* disk = static_cast<uint8_t*>(std::calloc(1, 120));
         if (disk == nullptr) {
             QXDebugLog("AddPd: Memory alloc failed for RaidPhysPage0\n");
-            build.fail(QX_ERR_MEMORY_ALLOC_FAILED);
         } else if (build.read([&] { return GetPhysDiskPage0(ctrlId, number, &disk); }) == QX_SUCCESS) {
             e->physDiskState = disk[80];
         }
         std::free(disk);
     }
-    // A drive whose membership could not be read is not added: its state would be made up.
+    // A rebuild the driver stayed busy for sends nothing more.
     if (build.failed()) {
         if (isNew) EmptyEntry(e);
         return;
     }
     // A device the adapter's pages list is there: its INQUIRY that fails is asked once more, and
-    // failed again it fails the rebuild.
+    // failed again leaves the device out.
     uint8_t inquiry[96];
     uint32_t rval = build.read([&] {
         return qxcore::AskOnceMore([&] { return FireSCSIInquiry(ctrlId, handle, hidden, 0, sizeof(inquiry), inquiry); },
@@ -292,12 +288,12 @@ void mergeOrAdd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev, const u
         if (!valid(e) || e.enclLogicalId != rd64(encl, 12) || e.slotNumber != static_cast<uint8_t>(rd16(dev, 8)))
             continue;
         if (mgmt == 0 && isSep) {
-            addPd(ctrlId, cache, dev, build);
+            addPd(ctrlId, cache, dev, true, build);
             if (build.failed()) return;
             continue;
         }
         if (mgmt != 0 && isSep && e.sasAddr[0] != address) {
-            addPd(ctrlId, cache, dev, build);
+            addPd(ctrlId, cache, dev, true, build);
             if (build.failed()) return;
             QX_IR_PD_INFO_S* added = entryByTargetId(cache, handle);
             if (added != nullptr && added != &e) {
@@ -309,7 +305,7 @@ void mergeOrAdd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev, const u
         addSecondPath(&e, address, handle, static_cast<uint8_t>(rd16(dev, 10)));
         return;
     }
-    addPd(ctrlId, cache, dev, build);
+    addPd(ctrlId, cache, dev, true, build);
 }
 
 // Where the entry stands in the removed list: its position, kInMultipath when a path of it is still
@@ -398,8 +394,9 @@ uint32_t adapterDevices(uint32_t ctrlId) {
 
 // The walk over the SAS device pages; the status of the last enclosure-page read or handle
 // conversion, or 0x800A for a qualifying device without an enclosure. A handle that comes again
-// ends it with the devices found so far; a read that fails, but for the walk's end, fails the
-// rebuild and ends it.
+// ends it with the devices found so far, as does a device page that cannot be read or a rebuild
+// the driver stayed busy for. A drive whose enclosure page cannot be read is kept, in no enclosure;
+// that enclosure's processor is left out.
 uint32_t walkDevices(uint32_t ctrlId, CQXIRPDInfo* cache, uint8_t** dev, uint8_t** encl, qxcore::CacheBuild& build) {
     uint32_t rval = QX_SUCCESS;
     uint32_t lastEncl = 0;  // 0: no enclosure page in hand
@@ -431,13 +428,14 @@ uint32_t walkDevices(uint32_t ctrlId, CQXIRPDInfo* cache, uint8_t** dev, uint8_t
                 return ReadPage(ctrlId, kPageExtended, kExtEnclosure, 0, kEnclosureByHandle | enclHandle, encl, 40,
                                 nullptr, qxcore::kIr3CacheEnclosurePage0, true);
             });
-            if (rval != QX_SUCCESS) {
-                QXDebugLog("UpdateCtrlCache: GetSasEnclosurePage0 returned rval: 0x%x", rval);
-                break;
-            }
-            lastEncl = enclHandle;
+            lastEncl = rval == QX_SUCCESS ? enclHandle : 0;
+            if (rval != QX_SUCCESS) QXDebugLog("UpdateCtrlCache: GetSasEnclosurePage0 returned rval: 0x%x", rval);
         }
-        if (qualifies) mergeOrAdd(ctrlId, cache, *dev, *encl, build);
+        if (build.failed()) break;
+        if (qualifies && lastEncl != 0)
+            mergeOrAdd(ctrlId, cache, *dev, *encl, build);
+        else if (qualifies && (info & kSepDevice) == 0)
+            addPd(ctrlId, cache, *dev, false, build);
         if (build.failed()) break;
         QXDebugLog("loop = %d devHandle = 0x%x devicetype = 0x%x\n", loop, handle, info);
         if (build.read(
@@ -556,7 +554,7 @@ uint32_t UpdateCtrlCache(uint32_t ctrlId) {
     std::free(encl);
     cache->m_buildFailure = build.failure();
     if (build.failed())
-        QXDebugLog("UpdateCtrlCache: the table is not whole, a read failed with 0x%x\n", build.failure());
+        QXDebugLog("UpdateCtrlCache: the table is not whole, a read stayed busy (0x%x)\n", build.failure());
     if (QXReleaseMutex(&gQXSystemIR.m_CacheUpdateMutex) == QX_SUCCESS)
         QXDebugLog("UpdateCtrlCache: QXReleaseMutex released\n");
     releaseRebuild();

@@ -43,8 +43,8 @@ struct CQXIRPDInfo {
     QX_IR_PD_INFO_S m_pdInfo[kMaxPds];
     QX_IR_PD_INFO_S m_removed_pdInfo[kMaxPds];
     uint32_t m_pdRmvdCount;
-    // The status of the read that failed the last rebuild (0: the table is whole); the device list
-    // answers it.
+    // The busy status of a read the driver stayed busy for in the last rebuild (0: the table is
+    // whole); the device list answers it.
     uint32_t m_buildFailure;
 };
 

@@ -29,6 +29,7 @@
 #include "libs/quarrix_ir3/Ir3Topology.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
 #include "quarrix_ir3/QuarrixIr3.h"
+#include "qxcore/QxPages.h"
 #include "qxcore/QxTransport.h"
 
 namespace qxir3 {
@@ -195,3 +196,4 @@ const char* DiscoveryFailureIR3(uint32_t ctrlId, uint32_t* status) {
 }
 
 uint32_t DriverStayedBusyIR3() { return qxcore::DriverStayedBusyCount(); }
+uint32_t ShortPagesIR3(uint8_t* type, uint8_t* number) { return qxcore::ShortPageCount(type, number); }

@@ -240,6 +240,7 @@ uint32_t readPageOnce(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t nu
         QXDebugLog("ReadPage: page type %d number %d holds %d bytes, %d are read\n", type, number, req.size, need);
         std::memset(req.data, 0, size);
         rval = qxcore::kPageShortAnswer;
+        qxcore::NoteShortPage(req.request);
         // The next read of the page asks its length again rather than take the short one.
         ForgetPageLength(&req);
     }

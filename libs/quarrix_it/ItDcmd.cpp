@@ -136,13 +136,24 @@ uint32_t configPageOnce(uint32_t ctrlId, uint8_t* record, uint32_t dataLength, q
     };
 
     switch (action) {
-        case kActionHeader:
+        case kActionHeader: {
             QXLOG_AS("GetSASConfigPageFunc", kLogInfo,
                      "pSasCfgPage->action 0x%x, pSasCfgPage->pageLength 0x%x, pSasCfgPage->extPageLength 0x%x", action,
                      record[21], rd16(record, 4));
-            storeLengths(record, extended, pageBytes, words, callerGave);
+            // The header is asked again for the answer, and that request once more when it fails:
+            // the exchange is not asked again for it.
+            rval = qxcore::AskOnceMore([&] { return GetConfigPageSize(&req); }, qxcore::PageAskedAgain, [] {});
+            x->settled = true;
+            QXLOG_AS("GetSASConfigPageFunc", kLogInfo, "Buffer Size (0x%x) actual page Size (0x%x) ", room,
+                     req.dataLen);
+            if (rval != QX_SUCCESS) {
+                QXLOG_AS("GetSASConfigPageFunc", kLogError, "GetConfigPage failed. rval 0x%x", rval);
+                return rval;
+            }
+            storeLengths(record, extended, req.dataLen, words, callerGave);
             std::memcpy(area, req.request + 20, room < 4 ? room : 4);
             break;
+        }
         case kActionReadCurrent:
         case kActionReadDefault:
         case kActionReadNvram:

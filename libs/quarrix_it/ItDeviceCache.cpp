@@ -41,6 +41,7 @@ const uint32_t kFormEnclosureHandle = 0x10000000;
 const uint32_t kFormDeviceHandle = 0x20000000;
 const uint32_t kInquirySize = 96;
 const uint32_t kSasEndDeviceBits = 0x6680;
+const uint32_t kSepDevice = 0x4000;
 // SAS enclosure page 0 flags: the chassis slot (byte 28) is valid; the enclosure level (byte 29)
 // is valid; a level of the enclosure's own (byte 32) is given. With both levels flagged, the page
 // is asked again after kEnclLevelWaitMs before one is taken.
@@ -182,17 +183,17 @@ void dropNew(QX_IT_PD_INFO_S* e, bool isNew) {
     e->devHandle = 0xFFFF;
 }
 
-// The enclosure page an added device names; one that cannot be read fails the cache, and the
-// device is not added.
-bool enclosurePage(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, bool isNew, uint16_t enclHandle, uint8_t* encl,
-                   const char* fn, qxcore::CacheBuild& build) {
+// The enclosure page an added device names, read into encl; false when the device names none, when
+// the walk could not read it (encl null) or when it cannot be read: the device's enclosure fields
+// then stay at their defaults (not in an enclosure).
+bool enclosurePage(QX_IT_CTRL_S* slot, uint16_t enclHandle, uint8_t* encl, const char* fn, qxcore::CacheBuild& build) {
+    if (enclHandle == 0 || encl == nullptr) return false;
     uint32_t rval = build.read([&] {
         return readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | enclHandle, encl, kEnclosurePageSize,
                         qxcore::kItCacheEnclosurePage0, true);
     });
     if (rval == QX_SUCCESS) return true;
     QXLOG_AS(fn, kLogError, "GetSasEnclosurePage0 returned rval: 0x%x", rval);
-    dropNew(e, isNew);
     return false;
 }
 
@@ -242,8 +243,13 @@ void finishAdd(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, bool isNew, uint16_t devH
     uint8_t data[kInquirySize];
     std::memset(data, 0, sizeof(data));
     e->physDiskNum = 0xFF;
+    // A rebuild the driver stayed busy for sends nothing more.
+    if (build.failed()) {
+        dropNew(e, isNew);
+        return;
+    }
     // A device the adapter's pages list is there: its INQUIRY that fails is asked once more, and
-    // failed again it fails the cache.
+    // failed again leaves the device out.
     uint32_t rval = build.read([&] {
         return qxcore::AskOnceMore([&] { return inquiry(slot->ctrlId, e->targetId, data); }, qxcore::RequestAskedAgain,
                                    [&] { std::memset(data, 0, sizeof(data)); });
@@ -278,8 +284,7 @@ void AddPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl, qxcore::Cache
     QXLOG(kLogInfo, "Inside AddPd SUCCESS target=0x%x pDevPage0->handle=0x%x", handle, handle);
     defaults(e);
     uint16_t enclHandle = rd16(page, 10);
-    if (enclHandle != 0 && !enclosurePage(slot, e, isNew, enclHandle, encl, "AddPd", build)) return;
-    if (enclHandle != 0) {
+    if (enclosurePage(slot, enclHandle, encl, "AddPd", build)) {
         uint16_t flags = rd16(encl, 20);
         uint8_t m = flags & 0x0F;
         bool isSep = handle == rd16(encl, 30);
@@ -320,8 +325,7 @@ void AddPciePd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl, qxcore::C
     uint16_t handle = rd16(page, 24);
     defaults(e);
     uint16_t enclHandle = rd16(page, 10);
-    if (enclHandle != 0 && !enclosurePage(slot, e, isNew, enclHandle, encl, "AddPciePd", build)) return;
-    if (enclHandle != 0) {
+    if (enclosurePage(slot, enclHandle, encl, "AddPciePd", build)) {
         uint16_t flags = rd16(encl, 20);
         uint8_t m = flags & 0x0F;
         if (m != 0) {
@@ -392,9 +396,9 @@ void foldIntoSlot(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, const uint8_t* page, u
 }
 
 // The walk over one kind of device page by next handle from 0xFFFF, each page handed to `visit`,
-// which answers a status other than 0 to end the walk with it. A page that cannot be read, but for
-// the walk's end, fails the cache and ends the walk; so does a device the visit could not add.
-// Answers the last status.
+// which answers a status other than 0 to end the walk with it. A page that cannot be read ends the
+// walk with the devices found so far, as does a rebuild the driver stayed busy for. Answers the
+// last status.
 template <typename Visit>
 uint32_t walkDevicePages(QX_IT_CTRL_S* slot, uint8_t extType, uint32_t need, qxcore::CacheBuild& build, Visit visit) {
     std::unique_ptr<uint8_t[]> page(new uint8_t[kDevicePageSize]());
@@ -447,8 +451,12 @@ uint32_t CollectSasDevInfo(QX_IT_CTRL_S* slot, qxcore::CacheBuild& build) {
                                     kEnclosurePageSize, qxcore::kItCacheEnclosurePage0, true);
                 });
                 if (e != QX_SUCCESS) {
+                    // A drive is kept, not in an enclosure (no slot to fold it into); the processor
+                    // of an enclosure that cannot be read is none of the enclosures.
                     QXLOG_AS("CollectSasDevInfo", kLogError, "GetSasEnclosurePage0 returned rval: 0x%x", e);
-                    return e;
+                    enclInHand = 0;
+                    if (!build.failed() && (info & kSepDevice) == 0) AddPd(slot, page, nullptr, build);
+                    return QX_SUCCESS;
                 }
                 enclInHand = enclHandle;
             }
@@ -600,12 +608,12 @@ uint32_t UpdateCtrlCache(QX_IT_CTRL_S* slot) {
     QX_IT_PD_INFO_S* list = present(slot);
     for (uint32_t i = 0; i < boundedCount(slot->m_count); ++i) ClearPdEntry(&list[i]);
     slot->m_count = 0;
-    // A device the cache cannot hold whole fails it: the list built from it answers that read.
+    // A read the driver stayed busy for fails the cache: the list built from it answers busy.
     qxcore::CacheBuild build;
     CollectSasDevInfo(slot, build);
     if (!build.failed()) CollectPcieDevInfo(slot, build);
     slot->cacheFailure = build.failure();
-    if (build.failed()) QXLOG(kLogError, "The device cache is not whole: a read failed with 0x%x", build.failure());
+    if (build.failed()) QXLOG(kLogError, "The device cache is not whole: a read stayed busy (0x%x)", build.failure());
     UpdateEnclInfo(slot);
     CleanRemovedPdInfo(slot);
     for (QX_IT_PD_INFO_S* q = GetFirstPd(list, slot->m_count); q != nullptr; q = GetNextPd(list, slot->m_count, q))

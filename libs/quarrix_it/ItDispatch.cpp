@@ -23,6 +23,7 @@
 #include "libs/quarrix_it/ItSes.h"
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTopology.h"
+#include "qxcore/QxPages.h"
 #include "qxcore/QxTransport.h"
 
 namespace qxit {
@@ -164,3 +165,4 @@ const char* DiscoveryFailureIT(uint32_t ctrlId, uint32_t* status) { return Disco
 
 int32_t ControlDeviceNumberIT(uint32_t ctrlId, bool* typeUnknown) { return ControlDeviceNumber(ctrlId, typeUnknown); }
 uint32_t DriverStayedBusyIT() { return qxcore::DriverStayedBusyCount(); }
+uint32_t ShortPagesIT(uint8_t* type, uint8_t* number) { return qxcore::ShortPageCount(type, number); }

@@ -44,8 +44,8 @@ struct QX_IT_CTRL_S {
     uint32_t iocState;
     uint32_t pciDeviceId, pciRevisionId;
     uint8_t cacheIncomplete;
-    // The status of the read that failed the last rebuild of the device cache (0: the cache is
-    // whole); the device list answers it.
+    // The busy status of a read the driver stayed busy for in the last rebuild of the device cache
+    // (0: the cache is whole); the device list answers it.
     uint32_t cacheFailure;
     uint8_t is64BitCapable;
     uint16_t pciIds[4];

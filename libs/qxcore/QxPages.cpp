@@ -10,6 +10,9 @@ namespace qxcore {
 
 namespace {
 
+thread_local uint32_t shortPages = 0;
+thread_local uint8_t shortType = 0, shortNumber = 0;
+
 const uint8_t kFunctionConfig = 4;
 
 using Buffer = qxcore::HeapBytes;
@@ -78,6 +81,18 @@ PageResult RequestPageHeader(MpiSender send, uint32_t ctrlId, uint8_t* request, 
     return result(kPageDone, kPageSuccess);
 }
 
+void NoteShortPage(const uint8_t* request) {
+    ++shortPages;
+    shortType = (request[23] & 0xF) == kPageTypeExtended ? request[6] : request[23] & 0xF;
+    shortNumber = request[22];
+}
+
+uint32_t ShortPageCount(uint8_t* type, uint8_t* number) {
+    *type = shortType;
+    *number = shortNumber;
+    return shortPages;
+}
+
 PageResult ReadPageData(MpiSender send, uint32_t ctrlId, const uint8_t* request, uint8_t action, bool clearFlags,
                         uint32_t length, uint8_t** data, uint32_t capacity) {
     Buffer frame(ZeroedBytes(kConfigFrameSize));
@@ -92,7 +107,10 @@ PageResult ReadPageData(MpiSender send, uint32_t ctrlId, const uint8_t* request,
     if (rval != kPageSuccess) return result(kPageNotSent, rval);
     if (MaskedIocStatus(reply.get()) != 0) return refused(reply.get());
     const uint32_t answered = answeredLength(request, reply.get());
-    if (answered < length) return result(kPageShort, kPageShortAnswer);
+    if (answered < length) {
+        NoteShortPage(request);
+        return result(kPageShort, kPageShortAnswer);
+    }
     if (capacity < length) {
         uint8_t* larger = static_cast<uint8_t*>(std::realloc(*data, length));
         if (larger == nullptr) return result(kPageNoRoom, kPageNoMemory);

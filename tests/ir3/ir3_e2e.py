@@ -108,14 +108,6 @@ def firmware_image(version=0x0E000500, package=0x0E000600):
     return p.hex()
 
 
-def phys_disk_page1():
-    """RAID physical disk page 1 of a disk on one path (its flags at 34 say nothing usable)."""
-    p = bytearray(36)
-    p[1], p[2], p[3] = len(p) // 4, 1, 10
-    p[4] = 1
-    return bytes(p)
-
-
 def volume_pages(volumes, member_handles=None):
     """Pages of static volumes: {handle: (state, {disk number: disk state})}; member_handles gives
     the device handle of a disk number."""
@@ -130,7 +122,6 @@ def volume_pages(volumes, member_handles=None):
         for disk, disk_state in members.items():
             disk_page = phys_disk_page0(disk_state, disk, member_handles.get(disk, 0xFFFF))
             pages.append(dict(page(10, 0, disk_page), address=BY_HANDLE | disk))
-            pages.append(dict(page(10, 1, phys_disk_page1()), address=BY_HANDLE | disk))
     return pages
 
 

@@ -525,10 +525,6 @@ TEST_F(ItDeviceCache, EnclosureListsWithoutEnclosures) {
     adapter["topology"]["devices"] = json::array({disk(0x0B, "sas", 0x5000C50000000001ull, 0, 0)});
     adapter["topology"]["devices"][0].erase("enclosure");
     adapter["topology"]["devices"][0]["enclosure"] = 2;
-    // The drive's enclosure is one no processor manages.
-    json own = enclosure(2, 0x500605B000000000ull, 0);
-    own["flags"] = 0;
-    adapter["topology"]["enclosures"].push_back(own);
     ASSERT_EQ(UpdateCtrlCache(ctrl), 0u);
     std::vector<uint8_t> list;
     ASSERT_EQ(enclList(&list, kEnclListSize, false), 0u);

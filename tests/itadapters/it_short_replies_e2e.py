@@ -6,7 +6,6 @@ short record's zeros: it answers as it does when the driver fails that same requ
 rows of that read's failure; the status codes differ), and nothing is written. Without the rule
 every report succeeds."""
 
-import collections
 import json
 import os
 import re
@@ -18,7 +17,6 @@ import builtin_hosts
 import simhost as sh
 import it_e2e as base
 from itctrl_e2e import VPD_FILE, VPD_IMAGE
-from itdevfw_e2e import image, SEGMENT
 import page_needs
 
 IT, IR3 = 0, 1
@@ -167,7 +165,17 @@ class ShortReplies(e2ecase.Case):
     def test_a_short_reply_is_no_record(self, _read, line, request, length, _fails):
         short = run(line, dict(request, shortReply=length))
         failed = run(line, dict(request, iocStatus=INVALID_FIELD))
-        expect("the answer of the failed read", answer(short), answer(failed))
+        # A command that says nothing of its own for the failed read names the page that stayed short.
+        said, named, other = answer(short), None, answer(failed)
+        for ctrl, was in zip(said["Controllers"], other["Controllers"]):
+            description = ctrl["Command Status"].get("Description", "")
+            if was["Command Status"].get("Description") == "None" and re.fullmatch(
+                    r"the .* page \d+ read of controller \d+ failed with status S", description):
+                named = description
+                ctrl["Command Status"]["Description"] = "None"
+        expect("the answer of the failed read", said, other)
+        if named is not None:
+            check("the short page named", "%d read" % request.get("pageNumber", -1) in named, named)
         expect("the exit of the failed read", short.code != 0, failed.code != 0)
         expect("the status of the failed read", status(short)["Status"], status(failed)["Status"])
 
@@ -210,6 +218,55 @@ class ShortReplies(e2ecase.Case):
         whole = sh.run("/c2 show sasadd J".split(), state=RAID_HOST, driver=DRIVER)
         (row,) = whole.json()["Controllers"][0]["Response Data"]["Controller Properties"]
         check("the address without the rule", row["Value"].strip() not in ("", "0"), row["Value"])
+
+
+# A page an adapter's library reads for the report's own record that stays short once the adapters
+# are found: (command, the rule, the read it names, the controller).
+STAYS_SHORT = [
+    ("/c2 show", own_page(1, 0, IT, action=1, after=4), "IOC page 0", 2),
+    ("/c2 show", own_page(9, 0, IT, action=1, after=4), "manufacturing page 0", 2),
+    ("/c2 show", own_page(9, 5, IT, action=1, after=4), "manufacturing page 5", 2),
+    ("/c2 show", own_page(9, 7, IT, action=1, after=4), "manufacturing page 7", 2),
+    ("/c3 show", own_page(1, 0, IR3, after=FOUND), "IOC page 0", 3),
+    ("/c3 show", own_page(9, 5, IR3, after=FOUND), "manufacturing page 5", 3),
+]
+
+
+class StaysShort(base.HostCase):
+    @e2ecase.cases(STAYS_SHORT, key=lambda row: "%s %s" % (row[0], row[2]))
+    def test_a_page_that_stays_short_names_its_read(self, line, rule, read, number):
+        r = run(line, dict(rule, shortReply=8))
+        s = status(r)
+        expect("status, exit and description", (s["Status"], r.code, s["Description"]),
+               ("Failure", 0x45, "the %s read of controller %d failed with status 0x4045" % (read, number)))
+
+    def test_a_short_header_of_a_setting_write_is_the_nvram_copys(self):
+        # The header the library asks for the write of the tracer number (the first after discovery
+        # is the setting's read's, which passes): on both roads the NVRAM copy came back short.
+        for ctrl, ioc in (("/c2", IT), ("/c3", IR3)):
+            with self.subTest(ctrl):
+                rule = dict(own_page(9, 0, ioc, action=0, after=1), shortReply=8)
+                r = run(ctrl + " set tracernumber=NEWTR", rule)
+                expect("status and description", (status(r)["Status"], status(r)["Description"]),
+                       ("Failure", short_text("NVRAM copy", 0)))
+
+    def test_a_page_header_asked_through_the_page_command_is_asked_again(self):
+        # The program's own header request of manufacturing page 5, then its read: the library asks
+        # the header for each, and for the header request asks it again for the answer and logs
+        # both lengths.
+        counts = []
+        for words in (("show", "ctrlcount"), ("/c2", "show", "sasadd")):
+            h = self.host(DRIVER)
+            with open(os.path.join(h.dir, sh.IT_INI), "w") as f:
+                f.write("DEBUGLEVEL=2\nDEBUGDIR=%s\n" % h.dir)
+            r = h.run(*words, "J")
+            expect("%s: exit" % (words,), r.code, 0)
+            counts.append(sum(" action=0 page=9.5 " in line for line in r.trace))
+            with open(os.path.join(h.dir, sh.IT_LOG), errors="replace") as f:
+                logged = [line for line in f if "GetSASConfigPageFunc: Buffer Size (0x" in line]
+        expect("the header requests of the show's own", counts[1] - counts[0], 3)
+        check("the lengths logged", re.search(r"Buffer Size \(0x[0-9a-f]+\) actual page Size \(0x[0-9a-f]+\)",
+                                              "".join(logged)) is not None, "".join(logged))
 
 
 class NothingWritten(base.HostCase):
@@ -482,164 +539,6 @@ class OnceMore(e2ecase.Case):
             expect("%s left out" % label, label in data, False)
         expect("the board's own page is read", data.get("Board Name"), "QX 9600-8i IR")
 
-
-# --- the device caches ---------------------------------------------------------------------------
-
-SHORT_PAGE = 0x4045  # the IOC's data underrun: a page or SCSI answer that came back short
-DRIVER_BUSY = 11
-# The libraries' transport asks a request the driver answers busy this many times before it gives
-# up on it.
-BUSY_TRIES = 181
-# The adapters alone, without RAID controllers: the IT adapter is /c0, the IR3 adapter /c1.
-NO_RAID = sh.host()
-CACHE_SHOWS = {IT: "/c0 show", IR3: "/c1 show"}
-
-
-def alone(line, *rules):
-    return sh.run((line + " J").split(), state=NO_RAID, driver=dict(DRIVER, faults=list(rules)))
-
-
-def alone_plain(line):
-    return sh.run_shared((line + " J").split(), state=NO_RAID, driver=dict(DRIVER, faults=[]))
-
-
-def without_devices(driver):
-    """The driver host with no device and no enclosure behind its adapters."""
-    bare = json.loads(json.dumps(driver))
-    for adapter in bare["adapters"]:
-        if "topology" in adapter:
-            adapter["topology"].update(devices=[], enclosures=[])
-    return bare
-
-
-def request_key(line):
-    """The members a fault rule names an MPI request of a driver trace line by: a page by its type,
-    number and extended type, a SCSI request by its operation and page code; None for the others."""
-    page = re.search(r" page=(\d+)\.(\d+) ext=(\d+)", line)
-    if page:
-        kind, number, ext = map(int, page.groups())
-        return (("pageType", kind), ("pageNumber", number)) + ((("extType", ext),) if kind == 15 else ())
-    scsi = re.search(r" cdb=([0-9a-f]{2})[0-9a-f]{2}([0-9a-f]{2})", line)
-    if scsi:
-        return (("scsiOpcode", int(scsi.group(1), 16)), ("pageCode", int(scsi.group(2), 16)))
-    return None
-
-
-_discovery = {}
-
-
-def adapter_requests(driver, ioc):
-    """The MPI requests to the adapter in the driver trace of `show ctrlcount` (its discovery)."""
-    key = json.dumps(driver, sort_keys=True)
-    if key not in _discovery:
-        _discovery[key] = sh.run_driven(["show", "ctrlcount", "J"], state=NO_RAID, driver=driver)[2]
-    handle = 1 + [a["ioc"] for a in driver["adapters"]].index(ioc)
-    return [line for line in _discovery[key] if re.search(r" mpi handle=%d " % handle, line)]
-
-
-def cache_reads(ioc):
-    """The reads the adapter's device cache is built of at discovery, told apart by the driver
-    traces of discovery on the host and on the same host without its devices: from where the two
-    part (the first device page that answers) up to the first request the devices do not multiply.
-    (place, [(name, rule)]): the place is the number of the adapter's MPI requests before the
-    rebuild; each rule lets the requests it matches before that place through, so that it meets
-    the rebuild's own read."""
-    full, bare = adapter_requests(DRIVER, ioc), adapter_requests(without_devices(DRIVER), ioc)
-    place = next(i for i, (a, b) in enumerate(zip(full, bare)) if a != b)
-    multiplied = collections.Counter(map(request_key, full)) - collections.Counter(map(request_key, bare))
-    before = collections.Counter(map(request_key, full[:place]))
-    reads = {}
-    for line in full[place:]:
-        key = request_key(line)
-        if key is None:
-            continue
-        if key not in multiplied:
-            break
-        reads.setdefault(key, dict(key, ioc=ioc, after=before[key]))
-    check("ioc %d: the device cache's reads" % ioc, len(reads) > 1, "\n".join(full[place:place + 5]))
-    return place, [(" ".join("%s=%d" % kv for kv in key), rule) for key, rule in reads.items()]
-
-
-def drives_shown(r):
-    data = r.json()["Controllers"][0].get("Response Data", {})
-    return data.get("Physical Drives"), data.get("PD LIST")
-
-
-# A selection over the device cache whose first read stays short: (adapter, command line, its
-# failure text); {image} is a drive image.
-SELECTIONS = [
-    (IT, "/c0/e0/s0 start locate", "No drive found!"),
-    (IT, "/c0/e0/s0 download src={image}", "No drive found!"),
-    (IT, "/c0/e0/s0 set bootdrive=on", "No drive found!"),
-    (IR3, "/c1/eall/sall show", "No drive found!"),
-    (IR3, "/c1/eall show", "Failed to get enclosure information"),
-]
-
-
-class DeviceCache(e2ecase.Case):
-    """A read the adapter's device cache is built of that fails after its one more ask (short, or
-    refused with anything but the "not there" that ends a walk by next handle) fails the drive list
-    built of the cache: the show fails with the read's status, never "Success" with the drives it
-    could read; a read that stays busy answers busy. The reads come from the discovery traces, so
-    that a read the cache takes up later joins without a row. Failed once, each costs nothing."""
-
-    shards = 2
-
-    @e2ecase.cases([(ioc, how) for ioc in (IT, IR3) for how in ("short", "refused")],
-                   key=lambda row: "ioc %d %s" % row)
-    def test_a_cache_read_failed_always_fails_the_drive_list(self, ioc, how):
-        line = CACHE_SHOWS[ioc]
-        fault, code = ({"shortReply": 8}, SHORT_PAGE) if how == "short" else (
-            {"iocStatus": INVALID_FIELD}, 0x4000 | INVALID_FIELD)
-        _, reads = cache_reads(ioc)
-        for name, rule in reads:
-            with self.subTest(read=name):
-                r = alone(line, dict(rule, **fault))
-                s = status(r)
-                expect(name + ": status and exit", (s["Status"], r.code), ("Failure", code & 0xFF))
-                expect(name + ": no drive list", drives_shown(r), (None, None))
-                # The drive list's failure row, or the adapter's own read where it failed first.
-                said = [row.get("ErrCd") for row in s.get("Detailed Status", [])
-                        if row.get("ErrMsg") == "Failed to get PD Info"] == [code] or \
-                    "failed with status 0x%x" % code in s["Description"]
-                check(name + ": the read's status", said, json.dumps(s))
-
-    @e2ecase.cases([IT, IR3], key=lambda ioc: "ioc %d" % ioc)
-    def test_every_cache_read_failed_once_costs_nothing(self, ioc):
-        line = CACHE_SHOWS[ioc]
-        _, reads = cache_reads(ioc)
-        for fault in ({"shortReply": 8}, {"iocStatus": INVALID_FIELD}):
-            with self.subTest(fault=fault):
-                r = alone(line, *[dict(rule, count=1, **fault) for _, rule in reads])
-                expect("answer", (r.code, answer(r)), (0, answer(alone_plain(line))))
-
-    @e2ecase.cases([IT, IR3], key=lambda ioc: "ioc %d" % ioc)
-    def test_the_first_cache_read_busy_answers_busy(self, ioc):
-        # Busy through the transport's tries and the read's one more ask: busy; through one ask only:
-        # the answer without the rule.
-        line = CACHE_SHOWS[ioc]
-        place, _ = cache_reads(ioc)
-        busy = {"request": "mpi", "ioc": ioc, "errno": DRIVER_BUSY, "after": place}
-        r = alone(line, dict(busy, count=2 * BUSY_TRIES))
-        (row,) = status(r)["Detailed Status"]
-        expect("busy", (r.code, status(r)["Description"], row["ErrMsg"], drives_shown(r)),
-               (250, "At least one controller is busy, try after sometime", "Failed to get PD Info", (None, None)))
-        r = alone(line, dict(busy, count=BUSY_TRIES))
-        expect("busy once", (r.code, answer(r)), (0, answer(alone_plain(line))))
-
-    @e2ecase.cases(SELECTIONS, key=lambda row: row[1])
-    def test_a_selection_over_a_failed_cache_fails_with_the_read(self, ioc, line, text):
-        _, ((_, first), *_) = cache_reads(ioc)
-        folder = sh.scratch_dir("drive-image-")
-        path = os.path.join(folder, "fw.bin")
-        with open(path, "wb") as f:
-            f.write(image("S007", SEGMENT + 0x40))
-        line = line.format(image=path)
-        # The download's image is taken as it is without the rule.
-        for rules in ([[]] if "download" in line else []) + [[dict(first, shortReply=8)]]:
-            r = alone(line, *rules)
-            expect("%s: status, exit and text" % rules, (status(r)["Status"], r.code, status(r)["Description"]),
-                   ("Failure", SHORT_PAGE & 0xFF, text) if rules else ("Success", 0, "None"))
 
 if __name__ == "__main__":
     e2ecase.main()

@@ -24,12 +24,6 @@ def enclosure(handle, sep, logical_id=ENCL_ID, **extra):
     return e
 
 
-def unmanaged(handle=1):
-    """An enclosure no processor manages (method 0), as the adapter's own for directly attached
-    drives: no enclosure of the lists."""
-    return enclosure(handle, 0, flags=0)
-
-
 def ses_counts():
     return {"powerSupplies": 2, "fans": 3, "temperatureSensors": 3, "alarms": 1, "sims": 2}
 
@@ -206,7 +200,7 @@ class EnclosureShow(Case):
 
         cases = [
             ("named absent", shelf_host(), ("/c2/e5", "show"), [row(5, "Enclosure  not found")]),
-            ("none at all", shelf_host(devices=shelf_devices()[1:3], enclosures=[unmanaged()]), ("/c2/e5", "show"),
+            ("none at all", shelf_host(devices=shelf_devices()[1:3], enclosures=[]), ("/c2/e5", "show"),
              [row(0, "Enclosure not found"), row(5, "Enclosure  not found")]),
             ("show all", shelf_host(), ("/c2/e5", "show", "all"), [row(5, "Enclosure  not found")]),
         ]
@@ -260,7 +254,7 @@ class EnclosureShow(Case):
         self.assertEqual(sections.index("Enclosure Information") + 1, sections.index("Physical Device Information"))
 
     def test_the_full_report_of_an_adapter_without_enclosures_has_no_table(self):
-        host = shelf_host(devices=shelf_devices()[1:2], enclosures=[unmanaged()])
+        host = shelf_host(devices=shelf_devices()[1:2], enclosures=[])
         result = self.run_on(host, "/c2", "show", "all", "J")
         self.clean(result)
         self.assertNotIn("Enclosure Information", response(result))

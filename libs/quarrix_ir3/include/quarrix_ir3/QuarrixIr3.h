@@ -14,3 +14,6 @@ int32_t ControlDeviceNumberIR3(uint32_t ctrlId, bool* typeUnknown);
 // How many driver requests of the calling thread the driver stayed busy for (after the busy
 // retries), whatever the packets that sent them answered.
 uint32_t DriverStayedBusyIR3();
+// How many page reads of the calling thread came back short, and the last one's page type (an
+// extended page's extended type) and number.
+uint32_t ShortPagesIR3(uint8_t* type, uint8_t* number);

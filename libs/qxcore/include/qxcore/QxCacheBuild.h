@@ -1,6 +1,7 @@
-// What a rebuild of a device cache came to: whole, or failed by the first of its reads that failed
-// after its one more ask. A list built from a failed cache answers that read's failure, so that no
-// device drops out of it unsaid.
+// What a rebuild of a device cache came to: whole, or failed busy by the first of its reads that
+// failed while the driver stayed busy for it. Any other failure of a read is that read's own: the
+// device takes its enclosure defaults, is left out, or the walk ends, and the rebuild goes on. A
+// list built from a busy cache answers busy.
 #pragma once
 
 #include <cstdint>
@@ -16,20 +17,17 @@ inline bool WalkEnded(uint32_t rval) { return (rval & ~kPageIocStatusBase) == (k
 
 class CacheBuild {
 public:
-    // Sends one read of the rebuild and answers its status. A failure fails the rebuild, as busy
-    // where the driver stayed busy through it; a walk's end (`walk`: the page is asked by next
-    // handle) is none.
+    // Sends one read of the rebuild and answers its status. A failure the driver stayed busy
+    // through fails the rebuild busy; a walk's end (`walk`: the page is asked by next handle) is
+    // an answer.
     template <typename Read>
     uint32_t read(Read read, bool walk = false) {
         const uint32_t busyBefore = DriverStayedBusyCount();
         const uint32_t rval = read();
-        if (rval != kPageSuccess && !(walk && WalkEnded(rval)))
-            fail(DriverStayedBusyCount() != busyBefore ? static_cast<uint32_t>(QX_ERR_DRIVER_BUSY) : rval);
+        if (rval != kPageSuccess && !(walk && WalkEnded(rval)) && DriverStayedBusyCount() != busyBefore &&
+            status == kPageSuccess)
+            status = QX_ERR_DRIVER_BUSY;
         return rval;
-    }
-    // A failure of the rebuild's own (not a read's); the first one is kept.
-    void fail(uint32_t rval) {
-        if (status == kPageSuccess) status = rval;
     }
     bool failed() const { return status != kPageSuccess; }
     uint32_t failure() const { return status; }

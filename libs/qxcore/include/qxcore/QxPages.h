@@ -25,6 +25,12 @@ const uint32_t kPageShortAnswer = kPageIocStatusBase | 0x45;
 // "The page is not there": the answer of a page the adapter does not hold and of a walk's end.
 const uint32_t kPageNotThere = kPageIocStatusBase | 0x22;
 
+// A page read of the calling thread that came back short is noted by the request it sent: the
+// count of such answers, and the last one's page type (an extended page's extended type) and
+// number, by which the program names the read a command failed on.
+void NoteShortPage(const uint8_t* request);
+uint32_t ShortPageCount(uint8_t* type, uint8_t* number);
+
 // Whether a request to a device or a page the adapter named that failed is asked once more: any
 // refusal, a short answer, a request the driver failed; not a success, the memory or the caller's
 // own errors (an unknown controller, a bad pointer, size or action).
@@ -57,10 +63,11 @@ uint32_t AskOnceMore(Attempt attempt, Again again, Forget forget) {
 }
 
 // What one exchange of a page record (the emulated page command) came to: a header that failed or
-// gave no page, and whether a write went out.
+// gave no page, whether a write went out, and whether its answer was asked once more already.
 struct PageRecordExchange {
     bool headerFailed = false;
     bool written = false;
+    bool settled = false;
 };
 
 // The exchange of a page record, asked once more when it failed before anything was written, its
@@ -72,7 +79,7 @@ uint32_t AskRecordOnceMore(PageRecordExchange* x, Once once, Forget forget) {
             *x = PageRecordExchange();
             return once();
         },
-        [&](uint32_t r) { return !x->written && PageAskedAgain(r); }, forget);
+        [&](uint32_t r) { return !x->written && !x->settled && PageAskedAgain(r); }, forget);
     return x->headerFailed ? static_cast<uint32_t>(QX_ERR_INVALID_CONFIG_PAGE) : rval;
 }
 

@@ -1,0 +1,332 @@
+#!/usr/bin/env python3
+"""The IT and IR3 adapters' device caches through the real binary: each read the cache is built of
+that fails after its one more ask has its own outcome, and the other devices stand (a device page
+ends its walk, a drive whose enclosure page cannot be read is listed in no enclosure, a device
+whose INQUIRY never answers is left out, a drive whose membership pages cannot be read is neither
+a volume member nor a spare); a read the driver stays busy for answers busy. A driver host made
+before the built-in IT adapter held the enclosure its NVMe drive names is one such host."""
+
+import collections
+import json
+import os
+import re
+
+import e2ecase
+from e2ecase import expect, check
+import simhost as sh
+from itdevfw_e2e import image, SEGMENT
+from it_short_replies_e2e import DRIVER, RAID_HOST, IT, IR3, INVALID_FIELD, answer, status
+
+DRIVER_BUSY = 11
+# The libraries' transport asks a request the driver answers busy this many times before it gives
+# up on it.
+BUSY_TRIES = 181
+# The adapters alone, without RAID controllers: the IT adapter is /c0, the IR3 adapter /c1.
+NO_RAID = sh.host()
+CACHE_SHOWS = {IT: "/c0 show", IR3: "/c1 show"}
+NVME_HANDLE = 32
+
+
+def alone(line, *rules, driver=DRIVER):
+    return sh.run((line + " J").split(), state=NO_RAID, driver=dict(driver, faults=list(rules)))
+
+
+def alone_plain(line):
+    return sh.run_shared((line + " J").split(), state=NO_RAID, driver=dict(DRIVER, faults=[]))
+
+
+def without_devices(driver):
+    """The driver host with no device and no enclosure behind its adapters."""
+    bare = json.loads(json.dumps(driver))
+    for adapter in bare["adapters"]:
+        if "topology" in adapter:
+            adapter["topology"].update(devices=[], enclosures=[])
+    return bare
+
+
+def request_key(line):
+    """The members a fault rule names an MPI request of a driver trace line by: a page by its type,
+    number and extended type, a SCSI request by its operation and page code; None for the others."""
+    page = re.search(r" page=(\d+)\.(\d+) ext=(\d+)", line)
+    if page:
+        kind, number, ext = map(int, page.groups())
+        return (("pageType", kind), ("pageNumber", number)) + ((("extType", ext),) if kind == 15 else ())
+    scsi = re.search(r" cdb=([0-9a-f]{2})[0-9a-f]{2}([0-9a-f]{2})", line)
+    if scsi:
+        return (("scsiOpcode", int(scsi.group(1), 16)), ("pageCode", int(scsi.group(2), 16)))
+    return None
+
+
+_discovery = {}
+
+
+def adapter_requests(driver, ioc):
+    """The MPI requests to the adapter in the driver trace of `show ctrlcount` (its discovery)."""
+    key = json.dumps(driver, sort_keys=True)
+    if key not in _discovery:
+        _discovery[key] = sh.run_driven(["show", "ctrlcount", "J"], state=NO_RAID, driver=driver)[2]
+    handle = 1 + [a["ioc"] for a in driver["adapters"]].index(ioc)
+    return [line for line in _discovery[key] if re.search(r" mpi handle=%d " % handle, line)]
+
+
+def cache_reads(ioc):
+    """The reads the adapter's device cache is built of at discovery, told apart by the driver
+    traces of discovery on the host and on the same host without its devices: from where the two
+    part (the first device page that answers) up to the first request the devices do not multiply.
+    (place, [(key, rule, n)]): the place is the number of the adapter's MPI requests before the
+    rebuild; each rule lets the requests it matches before that place through, so that it meets
+    the rebuild's own read; n is the number of the rebuild's requests it matches."""
+    full, bare = adapter_requests(DRIVER, ioc), adapter_requests(without_devices(DRIVER), ioc)
+    place = next(i for i, (a, b) in enumerate(zip(full, bare)) if a != b)
+    multiplied = collections.Counter(map(request_key, full)) - collections.Counter(map(request_key, bare))
+    before = collections.Counter(map(request_key, full[:place]))
+    reads, counts = {}, collections.Counter()
+    for line in full[place:]:
+        key = request_key(line)
+        if key is None:
+            continue
+        if key not in multiplied:
+            break
+        reads.setdefault(key, dict(key, ioc=ioc, after=before[key]))
+        counts[key] += 1
+    check("ioc %d: the device cache's reads" % ioc, len(reads) > 1, "\n".join(full[place:place + 5]))
+    return place, [(key, rule, counts[key]) for key, rule in reads.items()]
+
+
+def drives_shown(r):
+    data = r.json()["Controllers"][0].get("Response Data", {})
+    return data.get("Physical Drives"), data.get("PD LIST")
+
+
+def drive_rows(r):
+    """The drive rows of a show, each without its device id and enclosure (a drive's id is its place
+    in the cache): (slot, interface, model, size, state), in the show's order."""
+    _, rows = drives_shown(r)
+    return [(row["EID:Slt"].split(":")[1], row["Intf"], row["Model"], row["Size"], row["State"])
+            for row in rows or []]
+
+
+def in_no_enclosure(r):
+    _, rows = drives_shown(r)
+    return all(row["EID:Slt"].startswith(" :") for row in rows or [])
+
+
+def rebuilt(rows, keep=lambda row: True, size=None, state=None, calls=None, members=False):
+    """The plain show's drive rows a read's failure leaves: those `keep` accepts, with the size and
+    state the show's own reads of that page then give where given. `calls`: the rule fails the
+    rebuild's requests only, two for each device (`members`: but the volume members) that asks
+    that page (the show's own reads of the page being another matter)."""
+    return [row[:3] + (size or row[3], state or row[4]) for row in rows if keep(row)]
+
+
+def was_member(row):
+    return row[4] == "-"
+
+
+# What each read of the cache that fails whatever is asked leaves of the plain show's drives, by
+# adapter and the read's key: a device page ends its walk at the first device (on the IT adapter
+# the other kind's walk stands), an INQUIRY leaves its device out (on the IR3 adapter a volume
+# member's goes through the RAID pass-through, which the rule does not name), an enclosure page
+# leaves the drives in no enclosure. On the IR3 adapter a drive whose membership reads (IOC page 6,
+# the volume pages, the members' physical disk pages, the RAID configuration pages of the spares)
+# fail is neither a member nor a spare in the cache and stays listed; the show reads the same pages
+# for each drive's own record (a physical disk page 0 that fails there gives no size: 0 KB, UBad;
+# its controller record fails without a RAID configuration page), so the other rules fail the
+# rebuild's requests only: each device's membership asks IOC page 6 once and stops at a volume
+# page that fails, and each device that is no volume member stops at a configuration page that
+# fails.
+SAS_DEVICE = (("pageType", 15), ("pageNumber", 0), ("extType", 0x12))
+PCIE_DEVICE = (("pageType", 15), ("pageNumber", 0), ("extType", 0x1D))
+ENCLOSURE = (("pageType", 15), ("pageNumber", 0), ("extType", 0x15))
+RAID_CONFIG = (("pageType", 15), ("pageNumber", 0), ("extType", 0x16))
+INQUIRY = (("scsiOpcode", 0x12), ("pageCode", 0))
+IOC_PAGE6 = (("pageType", 1), ("pageNumber", 6))
+OUTCOMES = {
+    (IT, SAS_DEVICE): ("the NVMe drive alone", dict(keep=lambda row: row[1] == "NVMe")),
+    (IT, PCIE_DEVICE): ("the SAS and SATA drives", dict(keep=lambda row: row[1] != "NVMe")),
+    (IT, ENCLOSURE): ("every drive, in no enclosure", {}),
+    (IT, INQUIRY): ("no drive", dict(keep=lambda row: False)),
+    (IR3, SAS_DEVICE): ("no drive", dict(keep=lambda row: False)),
+    (IR3, ENCLOSURE): ("every drive, in no enclosure", {}),
+    (IR3, INQUIRY): ("the volume members", dict(keep=lambda row: row[4] == "-")),
+    (IR3, IOC_PAGE6): ("every drive", dict(calls=True)),
+    (IR3, (("pageType", 8), ("pageNumber", 0))): ("every drive", dict(calls=True)),
+    (IR3, (("pageType", 10), ("pageNumber", 0))): ("every drive, without a size", dict(size="0 KB", state="UBad")),
+    (IR3, (("pageType", 10), ("pageNumber", 1))): ("every drive", {}),
+    (IR3, RAID_CONFIG): ("every drive", dict(calls=True, members=True)),
+}
+
+
+class CacheReads(e2ecase.Case):
+    """Each read the cache is built of, short or refused (with anything but the "not there" that
+    ends a walk by next handle) however often it is asked: the show succeeds with the drives that
+    read's failure leaves. The reads come from the discovery traces: a read the cache takes up
+    later fails here until its outcome is given. Failed once, each costs nothing."""
+
+    shards = 2
+
+    @e2ecase.cases([(ioc, how) for ioc in (IT, IR3) for how in ("short", "refused")],
+                   key=lambda row: "ioc %d %s" % row)
+    def test_a_cache_read_failed_always_leaves_its_own_outcome(self, ioc, how):
+        line = CACHE_SHOWS[ioc]
+        fault = {"shortReply": 8} if how == "short" else {"iocStatus": INVALID_FIELD}
+        plain = drive_rows(alone_plain(line))
+        check("the plain show's drives", len(plain) > 1, str(plain))
+        _, reads = cache_reads(ioc)
+        counts = {key: count for key, _, count in reads}
+        for key, rule, _ in reads:
+            name = " ".join("%s=%d" % kv for kv in key)
+            with self.subTest(read=name):
+                check(name + ": an outcome given", (ioc, key) in OUTCOMES, str(key))
+                what, leaves = OUTCOMES[(ioc, key)]
+                # Each of the rebuild's requests is asked once more.
+                spent = {}
+                if "calls" in leaves:
+                    members = sum(row[4] == "-" for row in plain) if leaves.get("members") else 0
+                    spent = {"count": 2 * (counts[IOC_PAGE6] - members)}
+                r = alone(line, dict(rule, **fault, **spent))
+                expect(name + ": status and exit", (status(r)["Status"], r.code), ("Success", 0))
+                expect("%s: %s" % (name, what), drive_rows(r), rebuilt(plain, **leaves))
+                if key == ENCLOSURE:
+                    check(name + ": in no enclosure", in_no_enclosure(r), json.dumps(drives_shown(r)))
+
+    @e2ecase.cases([IT, IR3], key=lambda ioc: "ioc %d" % ioc)
+    def test_every_cache_read_failed_once_costs_nothing(self, ioc):
+        line = CACHE_SHOWS[ioc]
+        _, reads = cache_reads(ioc)
+        for fault in ({"shortReply": 8}, {"iocStatus": INVALID_FIELD}):
+            with self.subTest(fault=fault):
+                r = alone(line, *[dict(rule, count=1, **fault) for _, rule, _ in reads])
+                expect("answer", (r.code, answer(r)), (0, answer(alone_plain(line))))
+
+
+def busy_from(ioc, tries):
+    """The adapter's driver busy from the rebuild's first read on, for `tries` requests."""
+    place, _ = cache_reads(ioc)
+    return {"request": "mpi", "ioc": ioc, "errno": DRIVER_BUSY, "after": place, "count": tries}
+
+
+# A selection over the device cache whose first read stays busy: (adapter, command line, its
+# failure text); {image} is a drive image.
+SELECTIONS = [
+    (IT, "/c0/e0/s0 start locate", "No drive found!"),
+    (IT, "/c0/e0/s0 download src={image}", "No drive found!"),
+    (IT, "/c0/e0/s0 set bootdrive=on", "No drive found!"),
+    (IR3, "/c1/eall/sall show", "No drive found!"),
+    (IR3, "/c1/eall show", "Failed to get enclosure information"),
+]
+BUSY_TEXT = "At least one controller is busy, try after sometime"
+
+
+class BusyCache(e2ecase.Case):
+    """A read of the cache the driver stays busy for through the transport's tries and the read's
+    one more ask fails the drive list built of the cache busy: no list, never a list without a
+    device."""
+
+    @e2ecase.cases([IT, IR3], key=lambda ioc: "ioc %d" % ioc)
+    def test_the_first_cache_read_busy_answers_busy(self, ioc):
+        # Busy through one ask only: the answer without the rule.
+        line = CACHE_SHOWS[ioc]
+        r = alone(line, busy_from(ioc, 2 * BUSY_TRIES))
+        (row,) = status(r)["Detailed Status"]
+        expect("busy", (r.code, status(r)["Description"], row["ErrMsg"], drives_shown(r)),
+               (250, BUSY_TEXT, "Failed to get PD Info", (None, None)))
+        r = alone(line, busy_from(ioc, BUSY_TRIES))
+        expect("busy once", (r.code, answer(r)), (0, answer(alone_plain(line))))
+
+    @e2ecase.cases(SELECTIONS, key=lambda row: row[1])
+    def test_a_selection_over_a_busy_cache_answers_busy(self, ioc, line, text):
+        folder = sh.scratch_dir("drive-image-")
+        path = os.path.join(folder, "fw.bin")
+        with open(path, "wb") as f:
+            f.write(image("S007", SEGMENT + 0x40))
+        line = line.format(image=path)
+        # The download's image is taken as it is without the rule.
+        for rules in ([[]] if "download" in line else []) + [[busy_from(ioc, 2 * BUSY_TRIES)]]:
+            r = alone(line, *rules)
+            expect("%s: status and exit" % rules, (status(r)["Status"], r.code),
+                   ("Failure", 250) if rules else ("Success", 0))
+
+
+# --- a driver host made before the built-in IT adapter held the enclosure its NVMe drive names ---
+
+_builtin = []
+
+
+def builtin_driver():
+    """Today's built-in driver host, as the library writes it."""
+    if not _builtin:
+        _builtin.append(sh.run_driven(["show", "ctrlcount", "J"], state=RAID_HOST, driver=sh.BUILTIN)[1])
+    return json.loads(json.dumps(_builtin[0]))
+
+
+def older_driver():
+    """The built-in driver host without the IT adapter's enclosure of handle 1, which its NVMe drive
+    names, and without the IR3 adapter's enclosures: the drives name enclosures the adapters do not
+    hold."""
+    d = builtin_driver()
+    it, ir3 = d["adapters"][IT]["topology"], d["adapters"][IR3]["topology"]
+    check("the NVMe drive's enclosure", [dev["enclosure"] for dev in it["devices"] if dev["kind"] == "nvme"] == [1],
+          json.dumps(it["devices"]))
+    it["enclosures"] = [e for e in it["enclosures"] if e["handle"] != 1]
+    ir3["enclosures"] = []
+    d.pop("faults", None)
+    return d
+
+
+def on(driver, line, *faults):
+    return sh.run((line + " J").split(), state=RAID_HOST, driver=dict(driver, faults=list(faults)))
+
+
+class OlderHosts(e2ecase.Case):
+    """Drives that name an enclosure the adapter does not hold are listed, in no enclosure, and
+    every read command goes on as with the enclosure; a device whose INQUIRY never answers is left
+    out and the others stand."""
+
+    def rows(self, r):
+        _, rows = drives_shown(r)
+        return rows or []
+
+    def test_a_drive_naming_an_absent_enclosure_is_listed_in_none(self):
+        d = older_driver()
+        r = on(d, "/c2 show")
+        expect("/c2 show", (r.code, status(r)["Status"]), (0, "Success"))
+        rows = self.rows(r)
+        expect("the drives", (drives_shown(r)[0], len(rows)), (7, 7))
+        expect("the NVMe drive in no enclosure", [row["EID:Slt"] for row in rows if row["Intf"] == "NVMe"], [" :0"])
+        check("the shelf's drives in their enclosure", all(row["EID:Slt"].startswith("0:") for row in rows
+                                                           if row["Intf"] != "NVMe"), json.dumps(rows))
+        for line in ("/c2 show all", "/c2/eall/sall show", "/c2/eall show", "/c2/e0/s0 start locate",
+                     "/c2/e0/s0 stop locate"):
+            with self.subTest(line):
+                r = on(d, line)
+                expect(line, (r.code, status(r)["Status"]), (0, "Success"))
+        r = on(d, "/c2/eall/sall show")
+        expect("the shelf's drives", len(r.json()["Controllers"][0]["Response Data"]["Drive Information"]), 6)
+
+    def test_the_ir3_drives_of_an_absent_enclosure_are_listed_in_none(self):
+        r = on(older_driver(), "/c3 show")
+        expect("/c3 show", (r.code, status(r)["Status"]), (0, "Success"))
+        rows = self.rows(r)
+        expect("the drives, the enclosure's processor none of them", [row["Model"].strip() for row in rows],
+               ["SIM SAS 1TB"] * 5)
+        check("in no enclosure", in_no_enclosure(r), json.dumps(rows))
+
+    def test_a_device_whose_inquiry_never_answers_is_left_out(self):
+        d = builtin_driver()
+        r = on(d, "/c2 show", {"scsiOpcode": 0x12, "handle": NVME_HANDLE, "ioc": IT})
+        expect("/c2 show", (r.code, status(r)["Status"]), (0, "Success"))
+        rows = self.rows(r)
+        expect("the other drives", (drives_shown(r)[0], sorted({row["Intf"] for row in rows})), (6, ["SAS", "SATA"]))
+        for line in ("/c2/e0/s0 start locate", "/c2/e0/s4 start locate"):
+            with self.subTest(line):
+                r = on(d, line, {"scsiOpcode": 0x12, "handle": NVME_HANDLE, "ioc": IT})
+                expect(line, (r.code, status(r)["Status"]), (0, "Success"))
+        # Handle 14 is an unconfigured drive (a volume member's INQUIRY goes through the RAID
+        # pass-through).
+        r = on(d, "/c3 show", {"scsiOpcode": 0x12, "handle": 14, "ioc": IR3})
+        expect("/c3 show", (r.code, status(r)["Status"], drives_shown(r)[0]), (0, "Success", 4))
+
+
+if __name__ == "__main__":
+    e2ecase.main()
