@@ -2,7 +2,7 @@
 files of those days, tests/e2e/builtin_<day>_*.json, each the files a first run with none made),
 held to the answers the program gave on them before its device cache failed a drive list for one
 drive's read (earlier_answers.json): the system and controller shows, the enclosure and drive shows
-of every controller and a locate on each family, in text and with J, exit status, standard output
+of every controller, the adapters' reports and drive lists in full and a locate on each family, in text and with J, exit status, standard output
 and standard error. The host's clock stands still and the answers' own clock and machine names are
 masked, as bench/compare_builds.py runs its builds (a sanitizer's own lines left out).
 
@@ -35,6 +35,8 @@ DAYS = ("20261228", "20261229")
 # What each host is asked.
 COMMANDS = (["show"] + ["/c%d show" % c for c in range(4)] +
             ["/c%d/eall show" % c for c in range(4)] + ["/c%d/eall/sall show" % c for c in range(4)] +
+            ["/c%d/sall show" % c for c in (2, 3)] + ["/c%d show all" % c for c in (2, 3)] +
+            ["/c%d/eall/sall show all" % c for c in (2, 3)] +
             ["/c0/e251/s0 start locate", "/c2/e0/s0 start locate", "/c3/e0/s0 start locate"])
 FORMS = [(words, json_out) for words in COMMANDS for json_out in (False, True)]
 
@@ -42,7 +44,8 @@ FORMS = [(words, json_out) for words in COMMANDS for json_out in (False, True)]
 # names an enclosure the IT adapter does not hold (the drive lists of /c2 fail for that one drive's
 # page): they differ until the adapter's drives are listed again.
 DRIVE_LIST_LOST = [("20261229", words + (" J" if j else ""))
-                   for words in ("/c2 show", "/c2/eall show", "/c2/eall/sall show", "/c2/e0/s0 start locate")
+                   for words in ("/c2 show", "/c2 show all", "/c2/sall show", "/c2/eall show", "/c2/eall/sall show",
+                                 "/c2/eall/sall show all", "/c2/e0/s0 start locate")
                    for j in (False, True)]
 
 # The machine's own names in the system show, masked as the host's clock is.
