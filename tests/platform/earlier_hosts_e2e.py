@@ -2,9 +2,10 @@
 files of those days, tests/e2e/builtin_<day>_*.json, each the files a first run with none made),
 held to the answers the program gave on them before its device cache failed a drive list for one
 drive's read (earlier_answers.json): the system and controller shows, the enclosure and drive shows
-of every controller, the adapters' reports and drive lists in full and a locate on each family, in text and with J, exit status, standard output
-and standard error. The host's clock stands still and the answers' own clock and machine names are
-masked, as bench/compare_builds.py runs its builds (a sanitizer's own lines left out).
+of every controller, the adapters' reports and drive lists in full and a locate on each family, in
+text and with J, exit status, standard output and standard error. The host's clock stands still and
+the answers' own clock and machine names are masked, as bench/compare_builds.py runs its builds (a
+sanitizer's own lines left out).
 
 An answer is recorded once, from the program as it was then, and changes only with a change of that
 answer made on purpose, whose entry says why ("since"). Recording (RAV_BIN names the program's
