@@ -8,11 +8,16 @@ the Failure it is listed with). Then the roads that end a run early or badly (a 
 it is numbered, a failed library exit, beside a syntax error, a failed adapter and the refusal of
 uncertain numbers), each run 20 times on a fresh copy of the frozen built-in hosts: each run ends
 with its own exit status, never a signal, and says on standard error only what it is listed with.
+Each run of a road ends through the RAID library's exit: the packet trace's last packet is the exit
+packet (0.9), a refused one too. After each run of a road the next run on the files it left loads
+them and answers as the rules they hold say (a rule spent at the exit stays spent).
 
-Usage: .ci/check_release.py [folder of the binaries, default build/release/bin]
+Usage: .ci/check_release.py [folder of the binaries, default build/release/bin] [--only REGEX] [--runs N]
+--only picks the runs whose words, or a road's name, match; --runs the runs of each road (20).
 (.ci/run also runs it on the clang fuzz configuration's build/fuzz/bin)
 """
 
+import argparse
 import json
 import os
 import re
@@ -49,19 +54,23 @@ EXIT_FAILED = LIBRARY_EXIT_FAILED + "\n"
 # The IT adapter /c2 (IOC 0): its event registration fails at discovery.
 IT_EVENTS_FAIL = {"request": "query", "ioc": 0, "errno": 5}
 # (what, words, RAID host rules, driver rules, exit status, each answer's Status and the start of
-# its Description (None: a text answer), standard error, the rules' counts left after the run)
+# its Description (None: a text answer), standard error, the rules' counts left after the run, what
+# the next run on the files it left answers: (exit status, standard error) or None, the same as the
+# road's run)
 ENDINGS = (
     ("busy when numbered", "/c2 show J", [], [{"request": "mpi", "ioc": 0, "errno": 11}], 255,
-     [("Failure", BUSY)], "", None),
+     [("Failure", BUSY)], "", None, None),
     ("failed library exit", "/c0/v0 set name=zz J", [{"type": 0, "cmd": 9, "status": 1, "count": 1}], [], 1,
-     [("Success", "None")], EXIT_FAILED, [0]),
-    ("syntax error", "/c0 shwo J", [], [], 255, None, "", None),
+     [("Success", "None")], EXIT_FAILED, [0], (0, "")),
+    ("syntax error", "/c0 shwo J", [], [], 255, None, "", None, None),
     ("failed adapter", "/c2 show J", [], [IT_EVENTS_FAIL], 0x17,
      [("Failure", "the event registration of controller 2 failed")],
-     "Controller 2: the event registration failed with status 0x8017; its commands fail\n", None),
+     "Controller 2: the event registration failed with status 0x8017; its commands fail\n", None, None),
     ("uncertain numbers", "/c3 show J", [], [IT_EVENTS_FAIL], 0x17,
-     [("Failure", "the controller numbers are uncertain")], None, None),
+     [("Failure", "the controller numbers are uncertain")], None, None, None),
 )
+# The RAID library's exit packet, as the trace writes it.
+EXIT_PACKET = re.compile(r"^0\.9 ")
 ENDING_RUNS = 20
 
 # A text answer's Command Status: the line after each "Controller = <n>" of its status block.
@@ -88,6 +97,8 @@ def check(binary, work, words, want, env):
     report = simhost.sanitizer_report(done.stderr)
     if report:
         problems.append("sanitizer report:\n" + report)
+    if done.returncode < 0:
+        problems.append("ended by signal %d" % -done.returncode)
     if want is None:
         if done.returncode != 0 or " Ver " not in done.stdout:
             problems.append("exit %d, no version banner" % done.returncode)
@@ -116,11 +127,46 @@ def answers_of(stdout):
         return None
 
 
-def check_ending(binary, work, ending, env):
+def judged(done, code, answers, stderr):
+    """What is wrong with one run of a road (a list, empty when nothing): its exit status, standard
+    error and answers."""
+    wrong = []
+    if done.returncode < 0:
+        wrong.append("ended by signal %d" % -done.returncode)
+    elif done.returncode != code:
+        wrong.append("exit %d, expected %d" % (done.returncode, code))
+    report = simhost.sanitizer_report(done.stderr)
+    if report:
+        wrong.append("sanitizer report:\n" + report)
+    elif "not written" in done.stderr or (stderr is not None and done.stderr != stderr):
+        wrong.append("standard error %r, expected %r" % (done.stderr[-800:], stderr))
+    if answers is None:
+        if "Use J as the last option" not in done.stdout:
+            wrong.append("no general help")
+    else:
+        got = answers_of(done.stdout)
+        if got is None or len(got) != len(answers) or any(
+                g[0] != a[0] or not g[1].startswith(a[1]) for g, a in zip(got, answers)):
+            wrong.append("answers %s, expected %s" % (got, answers))
+    return wrong
+
+
+def last_packet(path):
+    """The last line of the packet trace at `path`, None when the run wrote none."""
+    try:
+        with open(path) as f:
+            lines = f.read().splitlines()
+    except FileNotFoundError:
+        return None
+    return lines[-1] if lines else None
+
+
+def check_ending(binary, work, ending, env, runs):
     """What is wrong with the runs of one road that ends a run (a list of lines, empty when nothing)."""
-    _, words, raid_rules, driver_rules, code, answers, stderr, counts = ending
+    _, words, raid_rules, driver_rules, code, answers, stderr, counts, after = ending
     raid_path, driver_path = os.path.join(work, "ending.json"), os.path.join(work, "ending-driver.json")
-    env = dict(env, QUARRIX_SIM_STATE=raid_path, QXDRV_SIM_STATE=driver_path)
+    trace = os.path.join(work, "ending-trace.txt")
+    env = dict(env, QUARRIX_SIM_STATE=raid_path, QXDRV_SIM_STATE=driver_path, QUARRIX_SIM_TRACE=trace)
     raid = builtin_hosts.builtin_2026_host()
     raid["faults"] = raid_rules
     driver = builtin_hosts.builtin_2026_driver()
@@ -129,43 +175,44 @@ def check_ending(binary, work, ending, env):
     # Each run starts from the same files.
     raid_text, driver_text = json.dumps(raid), json.dumps(driver)
     problems = []
-    for attempt in range(ENDING_RUNS):
+
+    def traced(want_code, want_stderr):
+        """One run of the road's words and what is wrong with it, its trace's last packet included."""
+        if os.path.exists(trace):
+            os.remove(trace)
+        done = run(binary, work, words, env)
+        wrong = judged(done, want_code, answers, want_stderr)
+        last = last_packet(trace)
+        if last is None or not EXIT_PACKET.match(last):
+            wrong.append("the trace's last packet %r, not the library's exit (0.9)" % last)
+        return done, wrong
+
+    for attempt in range(runs):
         simhost.write_state(raid_path, raid_text)
         simhost.write_state(driver_path, driver_text)
-        done = run(binary, work, words, env)
-        wrong = []
-        if done.returncode < 0:
-            wrong.append("ended by signal %d" % -done.returncode)
-        elif done.returncode != code:
-            wrong.append("exit %d, expected %d" % (done.returncode, code))
-        report = simhost.sanitizer_report(done.stderr)
-        if report:
-            wrong.append("sanitizer report:\n" + report)
-        elif "not written" in done.stderr or (stderr is not None and done.stderr != stderr):
-            wrong.append("standard error %r, expected %r" % (done.stderr[-800:], stderr))
-        if answers is None:
-            if "Use J as the last option" not in done.stdout:
-                wrong.append("no general help")
-        else:
-            got = answers_of(done.stdout)
-            if got is None or len(got) != len(answers) or any(
-                    g[0] != a[0] or not g[1].startswith(a[1]) for g, a in zip(got, answers)):
-                wrong.append("answers %s, expected %s" % (got, answers))
+        done, wrong = traced(code, stderr)
         if counts is not None:
             with open(raid_path) as f:
                 left = [rule.get("count") for rule in json.load(f).get("faults", [])]
             if left != counts:
                 wrong.append("rules' counts %s after the run, expected %s" % (left, counts))
+        # The next run takes the files as this one left them.
+        wrong += ["the next run: " + w for w in traced(*(after or (code, stderr)))[1]]
         if wrong:
-            problems.append("run %d of %d: %s" % (attempt + 1, ENDING_RUNS, "; ".join(wrong)))
+            problems.append("run %d of %d: %s" % (attempt + 1, runs, "; ".join(wrong)))
             if len(problems) == 1:
                 problems.append("standard output begins:\n" + done.stdout[:800])
     return problems
 
 
 def main():
-    bindir = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "release", "bin"))
-    binary = os.path.join(bindir, "ravcli")
+    parser = argparse.ArgumentParser(description="The release build as a user runs it.")
+    parser.add_argument("bindir", nargs="?", default=os.path.join(ROOT, "build", "release", "bin"))
+    parser.add_argument("--only", help="the runs whose words, or a road's name, match this expression")
+    parser.add_argument("--runs", type=int, default=ENDING_RUNS, help="the runs of each road")
+    args = parser.parse_args()
+    picked = lambda *names: not args.only or any(re.search(args.only, name) for name in names)
+    binary = os.path.join(os.path.abspath(args.bindir), "ravcli")
     failed = passed = 0
     with tempfile.TemporaryDirectory(prefix="ravcli-release-") as work:
         # The IT library reads its INI from the working directory: its debug log stays in here.
@@ -181,7 +228,7 @@ def main():
         simhost.write_state(large["QUARRIX_SIM_STATE"], build_host(4, 240))
         simhost.write_state(large["QXDRV_SIM_STATE"], simhost.NO_ADAPTERS)
         runs = [(w, s, env, "built-in host") for w, s in BUILT_IN] + [(w, s, large, "4x240") for w, s in LARGE]
-        for words, want, run_env, host in runs:
+        for words, want, run_env, host in [r for r in runs if picked(r[0])]:
             problems = check(binary, work, words, want, run_env)
             if problems:
                 failed += 1
@@ -189,16 +236,16 @@ def main():
             else:
                 passed += 1
                 print("ok   %s (%s)" % (words, host))
-        for ending in ENDINGS:
-            problems = check_ending(binary, work, ending, env)
+        for ending in [e for e in ENDINGS if picked(e[0], e[1])]:
+            problems = check_ending(binary, work, ending, env, args.runs)
             if problems:
                 failed += 1
-                print("FAIL %s, %s (%d runs): %s" % (ending[1], ending[0], ENDING_RUNS, "\n  ".join(problems)))
+                print("FAIL %s, %s (%d runs): %s" % (ending[1], ending[0], args.runs, "\n  ".join(problems)))
             else:
                 passed += 1
-                print("ok   %s, %s (%d runs)" % (ending[1], ending[0], ENDING_RUNS))
+                print("ok   %s, %s (%d runs)" % (ending[1], ending[0], args.runs))
     print("release: %d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    return 1 if failed or not passed else 0
 
 
 if __name__ == "__main__":
