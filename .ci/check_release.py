@@ -59,7 +59,7 @@ IT_EVENTS_FAIL = {"request": "query", "ioc": 0, "errno": 5}
 # road's run)
 ENDINGS = (
     ("busy when numbered", "/c2 show J", [], [{"request": "mpi", "ioc": 0, "errno": 11}], 255,
-     [("Failure", BUSY)], "", None, None),
+     [("Failure", BUSY)], "Controller 2 answered busy when it was numbered\n", None, None),
     ("failed library exit", "/c0/v0 set name=zz J", [{"type": 0, "cmd": 9, "status": 1, "count": 1}], [], 1,
      [("Success", "None")], EXIT_FAILED, [0], (0, "")),
     ("syntax error", "/c0 shwo J", [], [], 255, None, "", None, None),
