@@ -336,10 +336,10 @@ void finishCopyback(json& ctrl, json& source) {
     json* target = findDrive(ctrl, targetId);
     size_t row = 0;
     json* a = arrayOf(ctrl, static_cast<uint32_t>(num(source, "deviceId")), &row);
-    if (target == nullptr || a == nullptr || driveFwState(source) != kPdOnline ||
-        driveFwState(*target) != kPdCopyback) {
+    const bool sourceLeft = a == nullptr || driveFwState(source) != kPdOnline;
+    if (sourceLeft || target == nullptr || driveFwState(*target) != kPdCopyback) {
         // Nothing was copied: the copy's partner left before its end.
-        stopCopyback(ctrl, source, target == nullptr ? kEvtCopybackAborted : kEvtCopybackFailed);
+        stopCopyback(ctrl, source, sourceLeft ? kEvtCopybackFailed : kEvtCopybackAborted);
         return;
     }
     endDriveOp(source, "copyback");
@@ -419,17 +419,9 @@ bool settleCopybacks(json& ctrl) {
     if (!ctrl.contains("drives") || !ctrl["drives"].is_array()) return false;
     bool changed = false;
     for (json& d : ctrl["drives"]) {
-        if (!driveRuns(d, "copyback")) continue;
         const uint32_t id = static_cast<uint32_t>(num(d, "deviceId", 0xFFFF));
-        const json* target =
-            findDrive(ctrl, static_cast<uint32_t>(num(memberOf(memberOf(d, "ops"), "copyback"), "target", 0xFFFF)));
-        if (driveFwState(d) != kPdOnline || arrayOfDrive(ctrl, id) == nullptr) {
-            stopCopyback(ctrl, d, kEvtCopybackFailed);
-        } else if (target == nullptr || driveFwState(*target) != kPdCopyback) {
-            stopCopyback(ctrl, d, kEvtCopybackAborted);
-        } else {
-            continue;
-        }
+        if (!driveRuns(d, "copyback") || (driveFwState(d) == kPdOnline && arrayOfDrive(ctrl, id) != nullptr)) continue;
+        stopCopyback(ctrl, d, kEvtCopybackFailed);
         changed = true;
     }
     // A target whose copy runs no more is what it was before it.

@@ -59,9 +59,9 @@ void stopCopyback(json& ctrl, json& source, uint32_t code = kEvtCopybackAbortedB
 void copyPartnerLeaves(json& ctrl, json& drive);
 // A rebuild into the array stops the copyback that runs from one of its members, logged.
 void stopCopybacksInto(json& ctrl, uint64_t arrayRef);
-// Ends every copyback whose source is no online member of an array or whose target is no longer in
-// copyback, and gives back each drive left in copyback without a copy running (a state an older run
-// may have kept); true when anything changed.
+// Ends every copyback whose source is no online member of an array, and gives back each drive left
+// in copyback without a copy running (a state an older run may have kept); true when anything changed.
+// A copy whose target left ends when it would have: nothing is copied then (finishCopyback).
 bool settleCopybacks(json& ctrl);
 // Each row of a degraded array whose drive is missing, offline or failed takes a spare that may
 // join the array, when the controller rebuilds on its own: a spare made for such an array, or
