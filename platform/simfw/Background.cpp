@@ -330,6 +330,8 @@ void advanceHost(simhost::SimHost& host) {
     const uint64_t now = host.now();
     for (json& ctrl : doc["controllers"]) {
         if (startAgain(ctrl)) host.markChanged();
+        // A copy whose partner left in an older run stops now, its target given back.
+        if (settleCopybacks(ctrl)) host.markChanged();
         if (advanceController(ctrl, now)) host.markChanged();
     }
 }

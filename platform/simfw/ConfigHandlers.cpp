@@ -185,6 +185,7 @@ public:
         for (uint32_t m = 0; m < header.sparesCount; ++m) {
             VX_SPARE s;
             std::memcpy(&s, record + configSpareOffset(layout, header.arrayCount, header.logDrvCount, m), sizeof(s));
+            if (s.reserved5[0] == kSpareCopybackTarget) continue;
             json spare = {{"deviceId", s.deviceId}};
             // A global spare may serve every array the record brings, a dedicated one those it names.
             std::vector<uint64_t> served;
@@ -323,6 +324,8 @@ private:
         for (uint32_t m = 0; m < header.sparesCount; ++m) {
             VX_SPARE s;
             std::memcpy(&s, record + configSpareOffset(layout, header.arrayCount, header.logDrvCount, m), sizeof(s));
+            // A copyback's target shown as a spare comes back as the drive it was before the copy.
+            if (s.reserved5[0] == kSpareCopybackTarget) continue;
             uint32_t status = checkFreeDrive(s.deviceId, s.seqNum);
             if (status != VX_STAT_OK) return status;
             if (!(s.spareType & kSpareDedicated)) continue;

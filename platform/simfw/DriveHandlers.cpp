@@ -142,8 +142,11 @@ uint32_t setState(Context& c) {
         // A drive's sequence number moves on with each change of its configuration.
         changeDriveState(c.ctrl, *d, to, true);
         watch.log(c.ctrl);
-        // A member taken offline is stood in for by a hot spare.
-        if (to == kPdOffline) memberLeft(c.ctrl, ref & 0xFFFF);
+        // A member taken offline copies no more and is stood in for by a hot spare.
+        if (to == kPdOffline) {
+            copyPartnerLeaves(c.ctrl, *d);
+            memberLeft(c.ctrl, ref & 0xFFFF);
+        }
         // A drive made good again replaces the member it was: a spare standing in copies back.
         if (from == kPdUnconfiguredBad && to == kPdUnconfiguredGood) {
             markReplaced(c.ctrl, ref & 0xFFFF);

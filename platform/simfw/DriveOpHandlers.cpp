@@ -44,6 +44,7 @@ uint32_t rebuildStart(Context& c) {
     if ((state != kPdOffline && state != kPdFailed) || array == nullptr || reconstructionNames(c.ctrl, id) ||
         !rebuildable(c.ctrl, num(*array, "ref", 0xFFFF)))
         return VX_STAT_WRONG_STATE;
+    stopCopybacksInto(c.ctrl, num(*array, "ref", 0xFFFF));
     (*d)["state"] = driveStateName(kPdRebuild);
     d->erase("rebuildPercent");
     startDriveOp(c.ctrl, *d, "rebuild");

@@ -51,6 +51,16 @@ uint32_t clearAbort(Context& c) {
     return VX_STAT_OK;
 }
 
+// Whether a row of the array rebuilds.
+bool rebuildsInto(const json& ctrl, const json& array) {
+    for (const json& row : memberOf(array, "drives")) {
+        const json* d =
+            row.contains("missing") ? nullptr : findDrive(ctrl, static_cast<uint32_t>(num(row, "deviceId", 0xFFFF)));
+        if (d != nullptr && driveFwState(*d) == kPdRebuild) return true;
+    }
+    return false;
+}
+
 // Copyback to the drive of bytes 0-3 (unconfigured or a spare, one that may join the array) from
 // the online member of bytes 4-7 (not the drive of an LD shown as a JBOD); the target is in
 // copyback until it takes the member's place.
@@ -66,6 +76,9 @@ uint32_t copybackStart(Context& c) {
     if (driveFwState(*source) != kPdOnline || array == nullptr || inExposedLd(c.ctrl, sourceId) ||
         driveRuns(*source, "copyback"))
         return VX_STAT_WRONG_STATE;
+    // One operation at a time on a group: none into an array that rebuilds or is reconstructed.
+    if (rebuildsInto(c.ctrl, *array) || reconstructionOn(c.ctrl, num(*array, "ref", 0xFFFF)) != nullptr)
+        return VX_STAT_RESOURCE_IN_USE;
     const uint32_t fits = checkJoiner(c.ctrl, buildCtrlInfo(c.ctrl), *array, *target, true);
     if (fits != VX_STAT_OK) return fits;
     const uint16_t targetState = driveFwState(*target);

@@ -95,6 +95,8 @@ size_t chooseSpare(const json& ctrl, const json& array, const json* left, bool* 
 
 // A spare takes the place of the array's row; the drive that left (when still there) is no member.
 void takeOver(json& ctrl, json& array, size_t row, const json& left, size_t spareIndex) {
+    // A rebuild into the array comes first: a copy into it stops.
+    stopCopybacksInto(ctrl, num(array, "ref"));
     const json spare = ctrl["spares"][spareIndex];
     json* d = findDrive(ctrl, static_cast<uint32_t>(num(spare, "deviceId")));
     // It joins with the size it was made with.
@@ -265,6 +267,7 @@ void dropExposure(json& ctrl, uint32_t deviceId) {
 bool loseDrive(json& ctrl, uint32_t deviceId, const std::string& how) {
     json* d = findDrive(ctrl, deviceId);
     if (d == nullptr || (how != "failed" && how != "offline" && how != "missing")) return false;
+    copyPartnerLeaves(ctrl, *d);
     if (how != "offline") dropExposure(ctrl, deviceId);
     LdStateWatch watch(ctrl);
     size_t row = 0;
@@ -330,11 +333,16 @@ void finishRebuild(json& ctrl, json& drive) {
 void finishCopyback(json& ctrl, json& source) {
     const uint32_t targetId =
         static_cast<uint32_t>(num(memberOf(memberOf(source, "ops"), "copyback"), "target", 0xFFFF));
-    endDriveOp(source, "copyback");
     json* target = findDrive(ctrl, targetId);
     size_t row = 0;
     json* a = arrayOf(ctrl, static_cast<uint32_t>(num(source, "deviceId")), &row);
-    if (target == nullptr || a == nullptr) return;
+    const bool sourceLeft = a == nullptr || driveFwState(source) != kPdOnline;
+    if (sourceLeft || target == nullptr || driveFwState(*target) != kPdCopyback) {
+        // Nothing was copied: the copy's partner left before its end.
+        stopCopyback(ctrl, source, sourceLeft ? kEvtCopybackFailed : kEvtCopybackAborted);
+        return;
+    }
+    endDriveOp(source, "copyback");
     (*a)["drives"][row] = memberRow(ctrl, num(*a, "sizeBlocks"), *target);
     dropSpare(ctrl, targetId);
     logCopybackEvent(ctrl, *target, source, kEvtCopybackDone);
@@ -388,12 +396,52 @@ void stopRebuild(json& ctrl, json& drive) {
     logDriveState(ctrl, drive, kPdRebuild, kPdOffline);
 }
 
-void stopCopyback(json& ctrl, json& source) {
+void stopCopyback(json& ctrl, json& source, uint32_t code) {
     const json* target =
         findDrive(ctrl, static_cast<uint32_t>(num(memberOf(memberOf(source, "ops"), "copyback"), "target", 0xFFFF)));
-    if (target != nullptr) logCopybackEvent(ctrl, *target, source, kEvtCopybackAbortedByUser);
+    if (target != nullptr) logCopybackEvent(ctrl, *target, source, code);
     releaseCopybackTarget(ctrl, source);
     endDriveOp(source, "copyback");
+}
+
+void copyPartnerLeaves(json& ctrl, json& drive) {
+    if (driveRuns(drive, "copyback")) stopCopyback(ctrl, drive, kEvtCopybackFailed);
+    if (driveFwState(drive) != kPdCopyback) return;
+    const uint64_t id = num(drive, "deviceId", 0xFFFF);
+    for (json& d : ctrl["drives"])
+        if (driveRuns(d, "copyback") && num(memberOf(memberOf(d, "ops"), "copyback"), "target", 0xFFFF) == id) {
+            stopCopyback(ctrl, d, kEvtCopybackAborted);
+            return;
+        }
+}
+
+bool settleCopybacks(json& ctrl) {
+    if (!ctrl.contains("drives") || !ctrl["drives"].is_array()) return false;
+    bool changed = false;
+    for (json& d : ctrl["drives"]) {
+        const uint32_t id = static_cast<uint32_t>(num(d, "deviceId", 0xFFFF));
+        if (!driveRuns(d, "copyback") || (driveFwState(d) == kPdOnline && arrayOfDrive(ctrl, id) != nullptr)) continue;
+        stopCopyback(ctrl, d, kEvtCopybackFailed);
+        changed = true;
+    }
+    // A target whose copy runs no more is what it was before it.
+    for (json& d : ctrl["drives"])
+        if (driveFwState(d) == kPdCopyback && copybackSourceOf(ctrl, d) == nullptr) {
+            const uint32_t id = static_cast<uint32_t>(num(d, "deviceId", 0xFFFF));
+            changeDriveState(ctrl, d, findSpare(ctrl, id) != nullptr ? kPdHotSpare : kPdUnconfiguredGood);
+            changed = true;
+        }
+    return changed;
+}
+
+void stopCopybacksInto(json& ctrl, uint64_t arrayRef) {
+    const json* a = findArray(ctrl, static_cast<uint32_t>(arrayRef));
+    if (a == nullptr) return;
+    for (const json& row : listOf(*a, "drives")) {
+        json* d =
+            row.contains("missing") ? nullptr : findDrive(ctrl, static_cast<uint32_t>(num(row, "deviceId", 0xFFFF)));
+        if (d != nullptr && driveRuns(*d, "copyback")) stopCopyback(ctrl, *d, kEvtCopybackAbortedForRebuild);
+    }
 }
 
 void markReplaced(json& ctrl, uint32_t deviceId) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/simfw/EventLog.h"
 #include "platform/simhost/SimHost.h"
 
 namespace simfw {
@@ -52,7 +53,16 @@ void releaseCopybackTarget(json& ctrl, const json& source);
 void stopRebuild(json& ctrl, json& drive);
 // The stop of a rebuild whose array goes, logged: the drive's state is left to its release.
 void abortRebuild(json& ctrl, json& drive);
-void stopCopyback(json& ctrl, json& source);
+void stopCopyback(json& ctrl, json& source, uint32_t code = kEvtCopybackAbortedByUser);
+// The drive leaves service (offline, failed, pulled): a copy from it or into it stops at once, logged,
+// its target being what it was before the copy.
+void copyPartnerLeaves(json& ctrl, json& drive);
+// A rebuild into the array stops the copyback that runs from one of its members, logged.
+void stopCopybacksInto(json& ctrl, uint64_t arrayRef);
+// Ends every copyback whose source is no online member of an array, and gives back each drive left
+// in copyback without a copy running (a state an older run may have kept); true when anything changed.
+// A copy whose target left ends when it would have: nothing is copied then (finishCopyback).
+bool settleCopybacks(json& ctrl);
 // Each row of a degraded array whose drive is missing, offline or failed takes a spare that may
 // join the array, when the controller rebuilds on its own: a spare made for such an array, or
 // auto-rebuild turned on, starts rebuilding at once. True when a rebuild started.

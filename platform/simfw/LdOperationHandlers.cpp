@@ -118,8 +118,8 @@ uint32_t startLdOperation(json& ctrl, json& ld, uint32_t bit) {
     if ((bit == kLdOpCc || bit == kLdOpRecon) && state != kLdOptimal) return VX_STAT_WRONG_STATE;
     json& p = progressOf(ld);
     dropFinished(p);
-    if (runningOps(p) & (kLdOpCc | kLdOpFgi | kLdOpRecon | kLdOpErase)) return VX_STAT_RESOURCE_IN_USE;
-    if (runningOps(p) & bit) return VX_STAT_RESOURCE_IN_USE;
+    // One operation at a time: a background initialization is one too.
+    if (runningOps(p) & kAllOps) return VX_STAT_RESOURCE_IN_USE;
     p["activeOps"] = num(p, "activeOps") | bit;
     p[entryOf(bit)] = 0;
     timingOf(p, bit) = startTiming(ctrl, nameOf(bit));
@@ -180,7 +180,7 @@ uint32_t derivedAllowedOps(const json& ctrl, const json& ld) {
     const uint32_t paused = static_cast<uint32_t>(num(p, "pausedOps")) & ~done;
     const uint32_t running = active | paused;
     uint32_t ops = 0xFFFFFFFFu & ~(1u << 24);
-    const bool busy = (running & (kLdOpCc | kLdOpFgi | kLdOpRecon | kLdOpErase)) != 0;
+    const bool busy = (running & kAllOps) != 0;
     setBit(ops, 0, !busy);
     setBit(ops, 1, (running & kLdOpFgi) != 0);
     setBit(ops, 2, !busy && ldState(ctrl, ld) == kLdOptimal);

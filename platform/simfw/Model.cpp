@@ -295,6 +295,17 @@ uint8_t driveTypeFlags(const json& ctrl, const json& drive) {
 
 uint32_t membersTolerated(uint8_t prl, uint32_t drives) { return tolerance(prl, drives); }
 
+namespace {
+
+// The state a span of `drives` rows at level prl is in with `failed` of them lacking their drive.
+uint8_t stateOfRows(uint8_t prl, uint32_t drives, uint32_t failed) {
+    if (failed > tolerance(prl, drives)) return kLdOffline;
+    if (failed > 0) return prl == 6 && failed == 1 ? kLdPartiallyDegraded : kLdDegraded;
+    return kLdOptimal;
+}
+
+}  // namespace
+
 uint8_t ldState(const json& ctrl, const json& ld) {
     uint8_t prl = primaryLevel(ld);
     uint8_t worst = kLdOptimal;
@@ -310,12 +321,16 @@ uint8_t ldState(const json& ctrl, const json& ld) {
         const json& rows = listOf(*a, "drives");
         for (uint32_t i = 0; i < drives; ++i)
             if (memberFailed(ctrl, rows[i])) ++failed;
-        uint8_t state = kLdOptimal;
-        if (failed > tolerance(prl, drives))
-            state = kLdOffline;
-        else if (failed > 0)
-            state = prl == 6 && failed == 1 ? kLdPartiallyDegraded : kLdDegraded;
-        worst = std::min(worst, state);
+        worst = std::min(worst, stateOfRows(prl, drives, failed));
+        // Part of the data already lies on the rows a reconstruction adds, in its new layout over
+        // every row: an added row that lacks its drive degrades the LD as that layout tolerates.
+        uint32_t lost = failed;
+        for (uint32_t i = drives; i < rows.size(); ++i)
+            if (memberFailed(ctrl, rows[i])) ++lost;
+        if (lost != failed) {
+            const uint8_t level = static_cast<uint8_t>(num(memberOf(ld, "recon"), "newPrl", prl));
+            worst = std::min(worst, stateOfRows(level, static_cast<uint32_t>(rows.size()), lost));
+        }
     }
     return worst;
 }
@@ -760,8 +775,10 @@ std::vector<VX_SPARE> spareRecords(const json& ctrl) {
     for (const json& s : listOf(ctrl, "spares")) records.push_back(spareRecord(ctrl, s));
     for (const json& d : listOf(ctrl, "drives")) {
         const uint64_t id = num(d, "deviceId");
-        if (copybackArray(ctrl, d) != nullptr && findSpare(ctrl, static_cast<uint32_t>(id)) == nullptr)
+        if (copybackArray(ctrl, d) != nullptr && findSpare(ctrl, static_cast<uint32_t>(id)) == nullptr) {
             records.push_back(spareRecord(ctrl, json{{"deviceId", id}}));
+            records.back().reserved5[0] = kSpareCopybackTarget;
+        }
     }
     return records;
 }

@@ -65,6 +65,9 @@ uint64_t heldSpareBlocks(const json& ctrl, const json& drive, const std::vector<
 // redundancy. The configuration shows the target as a spare dedicated to that array until it takes
 // the source's row.
 const json* copybackArray(const json& ctrl, const json& drive);
+// Byte 5 of a spare record the configuration read shows for a copyback's target that is no spare:
+// an add given the record back (a saved configuration restored) leaves that drive as it is.
+const uint8_t kSpareCopybackTarget = 0x01;
 // The drive-type flags (member, global or dedicated spare) from the configuration.
 uint8_t driveTypeFlags(const json& ctrl, const json& drive);
 

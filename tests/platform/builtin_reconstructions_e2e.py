@@ -258,10 +258,11 @@ class AddedDriveLeaves(e2ecase.Case):
         else:
             h.edit(lambda state: state.update(faults=[{"ctrl": 0, "driveState": how, "drive": 15, "count": 1}]))
             h.run("/c0 show")
-        # The group is the layout the migration started from: its VD as optimal as its rows.
+        # The group is the layout the migration started from; part of the VD's data lies on the
+        # added row already: it is degraded from the moment the drive leaves, and the migration goes on.
         data = self.answer(h.run("/c0 show")).get("Response Data", {})
         self.expect("the VD", [(v["DG/VD"], v["State"]) for v in data.get("VD LIST", []) if v["DG/VD"] == "0/0"],
-                    [("0/0", "Optl")])
+                    [("0/0", "Dgrd")])
         self.expect("its rows", [(t["EID:Slot"], t["State"]) for t in data.get("TOPOLOGY", [])
                                  if t["DG"] == 0 and t["Type"] == "DRIVE" and t["Arr"] != "-"],
                     [("252:0", "Onln"), ("252:1", "Onln"), ("252:2", "Onln")])
@@ -282,11 +283,12 @@ class AddedDriveLeaves(e2ecase.Case):
                     end)
         events = [e["description"] for e in c["events"]]
         done = events.index("Reconstruction complete on VD 0")
-        self.expect("the spare's rebuild follows the end", events[done + 1:done + 5],
-                    ["State change on VD 0 from Optimal to Degraded",
-                     "Replaced Missing as PD 03(e252/s3) on array 0 row 3",
+        self.expect("the spare's rebuild follows the end", events[done + 1:done + 4],
+                    ["Replaced Missing as PD 03(e252/s3) on array 0 row 3",
                      "State change on PD 03(e252/s3) from Hot Spare to Rebuild",
                      "Rebuild automatically started on PD 03(e252/s3)"])
+        left = [e for e in events[:done] if e == "State change on VD 0 from Optimal to Degraded"]
+        self.expect("the VD's change was logged when the drive left", len(left), 1)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,8 @@ resumed, the coercion mode, auto-rebuild turned off and on, a flash and a restar
 and set back, and rates; and the stories a controller must keep straight: a spare made before a mode
 change standing in after it, a configuration saved with missing rows restored, one with an array
 of missing rows only restored, a drive a reconstruction adds going offline, auto-rebuild turned on
-beside a spare that fits.
+beside a spare that fits, a copy whose source leaves (set offline, failed or pulled; on a redundant
+group or a RAID 0), a configuration saved during a copy restored.
 
 Each answer is judged by what the controller's state before it calls for (walk_answers): a drive's
 state, its group's redundancy, what runs, sizes and kinds give one answer, Success, the firmware's
@@ -51,6 +52,8 @@ STEPS = int(os.environ.get("WALK_STEPS", 16))
 # on by one of these (seconds): an operation of the default rate ends within a few steps. A save is
 # read at its own moment, so that the reads show what it saved.
 CLOCK_MOVES = [600, 900, 1200, 1800]
+# A step's command that takes a drive away by a fault rule: "<FAULT> <controller> <how> <device id>".
+FAULT = "@fault"
 CLOCK_MOVES_PER_STEP = 0.35
 
 # (level, least drives, drives per span of a spanned level)
@@ -720,12 +723,48 @@ class Walker:
                     not rules.drives[row["deviceId"]].get("ops") for row in a["drives"]) and
                 not any(ld.get("recon") for ld in rules.lds_on(ref))]
 
+    def copy_pairs(self, n, rules, redundant):
+        """[(source, target, array)] of the copies that may start now: an online member of an array
+        whose rows are all online and idle (of a redundant one when `redundant`) onto a free drive or a
+        spare that may join it."""
+        c = self.ctrl(n)
+        exposed = {span["array"] for ld in c.get("logicalDrives", []) if ld.get("flashVd") for span in ld["spans"]}
+        found = []
+        for a in c.get("arrays", []):
+            if a["ref"] in exposed or any(ld.get("recon") for ld in lds_on(c, a["ref"])) or \
+                    redundant and not rules.serves(a):
+                continue
+            rows = [rules.drives.get(row.get("deviceId")) for row in a["drives"]]
+            if not rows or not all(d is not None and d["state"] == "online" and not d.get("ops") for d in rows):
+                continue
+            targets = [d for d in self.drives(n, ("unconfiguredGood", "hotSpare"))
+                       if rules.join_status(a, d, spare_may_join=True) is None]
+            found += [(src, d, a) for src in rows for d in targets]
+        return found
+
     def draw_story(self, n):
         """One of the stories: a spare made in one coercion mode standing in after a change of mode; a
         configuration saved with a missing row, cleared and restored; the same with every row of an
-        array missing; a drive a migration adds set offline while it runs."""
+        array missing; a drive a migration adds set offline while it runs; a copy whose source leaves (set offline, failed or pulled) on a
+        redundant group or a RAID 0; a configuration saved during a copy, cleared and restored."""
         rules = self.rules(n)
-        story = self.rng.choices(["mode", "missing", "emptied", "recon"], [3, 4, 2, 3])[0]
+        story = self.rng.choices(["mode", "missing", "emptied", "recon", "copy leaves", "copy saved"],
+                                  [3, 4, 2, 3, 4, 3])[0]
+        if story in ("copy leaves", "copy saved"):
+            pairs = self.copy_pairs(n, rules, story == "copy saved")
+            if not pairs:
+                return None
+            src, d, a = self.rng.choice(pairs)
+            start = ("%s start copyback target=%s" % (self.drive_words(n, src), place(d)), SUCCESS)
+            if story == "copy saved":
+                (words, want), *then = [start] + self.restore_words(n, os.path.join(self.folder, "c%d.cfg" % n))
+                return Step("restore", n, words, want, then=then, saves=1, road="a configuration saved during a copy")
+            how = self.rng.choice(["set offline", "failed", "missing"])
+            leave = "%s set offline" % self.drive_words(n, src) if how == "set offline" else \
+                "%s %d %s %d" % (FAULT, n, how, src["deviceId"])
+            kind_of = "a redundant group" if rules.serves(a) else "a RAID 0"
+            return Step("copy", n, start[0], SUCCESS, then=[(leave, SUCCESS)], takeover=({a["ref"]}, None),
+                        road="a copy whose source leaves (%s, on %s)" % (how, kind_of))
         members = self.online_members(rules)
         if story == "mode" and rules.rebuilds_by_itself():
             pairs = [(m, d) for m in members if rules.serves(rules.arrays[rules.member_of[m["deviceId"]]])
@@ -819,11 +858,28 @@ class Walker:
     # --- the runs and what they show ---------------------------------------------------------
 
     def run(self, words):
+        if words.startswith(FAULT):
+            return self.lose(*words.split()[1:])
         t = time.time()
         r = sh.run(words.split() + ["J"], state_path=self.path)
         if os.environ.get("WALK_TIMES"):
             key = re.sub(r"/c\d+", "/cN", words.split(" file=")[0]) if " show" in words else "command"
             TIMES[key] = TIMES.get(key, 0) + time.time() - t
+        return r
+
+    def lose(self, n, how, device_id):
+        """A drive of controller `n` failed or pulled by a fault rule, at the next packet naming the
+        controller (a show); the spent rule goes."""
+        with open(self.path) as f:
+            state = json.load(f)
+        state["faults"] = [{"ctrl": int(n), "driveState": how, "drive": int(device_id), "count": 1}]
+        sh.write_state(self.path, state)
+        r = sh.run(["/c%s" % n, "show", "J"], state_path=self.path)
+        with open(self.path) as f:
+            state = json.load(f)
+        state.pop("faults", None)
+        sh.write_state(self.path, state)
+        r._state_text, r._state = None, state
         return r
 
     def response(self, r):
@@ -933,6 +989,7 @@ class Walker:
                 break
             if k == step.saves:
                 snapshot, refused = self.shows(n)
+                snapshot = without_copy_targets(snapshot, r.state["controllers"][n])
                 found += refused
         whole = succeeded and k == len(step.commands) - 1
         self.road_counts[(step.road, "Success" if whole else "refused")] += 1
@@ -956,11 +1013,11 @@ class Walker:
             for part in ("topology", "vds", "free"):
                 if saved[part] != now[part]:
                     found.append("/c%d restored %s %s, saved %s" % (n, part, now[part], saved[part]))
-        if step.kind == "save" and succeeded:
-            self.saved[n] = self.reads[n]
-        elif step.saves is not None and whole:
-            self.saved[n] = Reads({}, snapshot, self.ctrl(n), [])
         c = self.ctrl(n)
+        if step.kind == "save" and succeeded:
+            self.saved[n] = Reads({}, without_copy_targets(self.reads[n].shown, c), c, [])
+        elif step.saves is not None and whole:
+            self.saved[n] = Reads({}, snapshot, c, [])
         if step.kind == "flash" and succeeded:
             self.pending[n] = step.package
         if step.kind == "restart" and succeeded and self.pending[n]:
@@ -1041,6 +1098,13 @@ def drive_state_violations(where, c):
             found.append(at + ", in no array")
         if (d["state"] == "hotSpare") != (d["deviceId"] in spares):
             found.append(at + (", in the spare list" if d["deviceId"] in spares else ", not in the spare list"))
+        # A copy runs from an online member onto a drive in copyback, and only so.
+        copy = d.get("ops", {}).get("copyback")
+        if copy is not None and (d["deviceId"] not in members or d["state"] != "online"):
+            found.append(at + ", copying to drive %s though no online member" % copy.get("target"))
+        if d["state"] == "copyback" and not any(o.get("ops", {}).get("copyback", {}).get("target") == d["deviceId"]
+                                                for o in c["drives"]):
+            found.append(at + ", no copy runs onto it")
     return found
 
 
@@ -1239,6 +1303,16 @@ def configuration_shown(shown, regrown=()):
             v.get("Access")) for v in shown.get("VD LIST", [])]
     free = [(f.get("DG"), f.get("AftrVD"), f.get("Size")) for f in shown.get("FREE SPACE DETAILS", [])]
     return {"topology": rows, "vds": vds, "free": free}
+
+
+def without_copy_targets(shown, c):
+    """What a configuration saved now restores: `shown` without the rows of the copies' targets that
+    are no spares (a restore gives them back free, as they were before the copy)."""
+    spares = {s["deviceId"] for s in c.get("spares", [])}
+    targets = {place(d) for d in c["drives"] if d["state"] == "copyback" and d["deviceId"] not in spares}
+    kept = dict(shown)
+    kept["TOPOLOGY"] = [row for row in shown.get("TOPOLOGY", []) if row.get("EID:Slot") not in targets]
+    return kept
 
 
 def regrown(c):

@@ -16,7 +16,8 @@ FW_TABLE = os.path.join(os.environ.get("RAV_SOURCE", os.path.join(os.path.dirnam
 IN_USE, NO_DEVICE, NOT_ENOUGH, LEVEL, ATTRIBUTES, BAD_ARGUMENT, WRONG_STATE = 11, 12, 13, 30, 38, 3, 50
 # LD operation bits of the progress record.
 CC, BGI, FGI, RECON, ERASE = 0x01, 0x02, 0x04, 0x08, 0x10
-BUSY = CC | FGI | RECON | ERASE
+# One operation at a time: a background initialization is one too.
+BUSY = CC | BGI | FGI | RECON | ERASE
 OP_NAMES = {CC: "cc", BGI: "bgi", FGI: "fgi", RECON: "recon", ERASE: "erase"}
 
 REBUILDING = "Rebuild is going on. Please save config later"
@@ -61,6 +62,12 @@ def data_drives(level, drives):
 def tolerated(level, drives):
     """Members a span of `drives` drives at `level` may lack and still hold its data."""
     return {1: max(drives - 1, 0), 0x11: max(drives - 1, 0), 5: 1, 6: 2}.get(level, 0)
+
+
+def rows_state(level, rows, gone):
+    """0 offline, 1 partially degraded, 2 degraded, 3 optimal: a span of `rows` rows at `level` with
+    `gone` of them lacking their member."""
+    return 0 if gone > tolerated(level, rows) else (1 if level == 6 and gone == 1 else 2) if gone else 3
 
 
 def least_drives(level):
@@ -150,8 +157,12 @@ class Controller:
                 return "OfLn"
             rows = self.data_rows(ld, a, i == 0)
             gone = sum(1 for row in a["drives"][:rows] if self.lacks(row, lost))
-            state = 0 if gone > tolerated(level, rows) else (1 if level == 6 and gone == 1 else 2) if gone else 3
-            worst = min(worst, state)
+            worst = min(worst, rows_state(level, rows, gone))
+            # Part of the data already lies on the rows a reconstruction adds, in its new layout over
+            # every row.
+            everywhere = gone + sum(1 for row in a["drives"][rows:] if self.lacks(row, lost))
+            if everywhere != gone:
+                worst = min(worst, rows_state(ld["recon"].get("newPrl", level), len(a["drives"]), everywhere))
         return ["OfLn", "Pdgd", "Dgrd", "Optl"][worst]
 
     def ops(self, ld):
