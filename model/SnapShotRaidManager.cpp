@@ -73,30 +73,30 @@ int32_t SnapShotRaidManager::cachedOr(RmCfg* cfg, ArrayList<PhysicalDevice*>* ca
 
 SnapShotRaidManager::~SnapShotRaidManager() {
     dropSnapshot();
+    retired.clear();
     for (HeldList& held : heldLists) {
         for (uint16_t i = 0; held.ownsDrives && i < held.list->getCount(); ++i) delete held.list->get(i);
         delete held.list;
     }
 }
 
+// The caller that asked for the snapshot may still hold its lists, its configuration and its
+// adapter: they are kept until the model goes (the drives they name are the source's, which keeps
+// them as long as it lives).
 void SnapShotRaidManager::dropSnapshot() {
     dropPlaceWalkMemo();
     snapshotWhole = false;
     pdIndex.reset();
     vdIndex.clear();
     vdIndexed = nullptr;
-    delete allPds;
-    allPds = nullptr;
-    delete uncfgPds;
-    uncfgPds = nullptr;
-    delete systemPds;
-    systemPds = nullptr;
-    delete recordedJbods;
-    recordedJbods = nullptr;
+    for (ArrayList<PhysicalDevice*>** list : {&allPds, &uncfgPds, &systemPds, &recordedJbods}) {
+        retired.keep(*list);
+        *list = nullptr;
+    }
     jbodsListed = true;
-    delete rmCfg;
+    retired.keep(rmCfg);
     rmCfg = nullptr;
-    delete adapter;
+    retired.keep(adapter);
     adapter = nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/Retired.h"
 #include "model/DriveMixMatrix.h"
 #include "model/PdIndex.h"
 #include "model/RaidManager.h"
@@ -161,6 +162,8 @@ private:
         bool ownsDrives;
     };
     std::vector<HeldList> heldLists;
+    // What refreshes replaced (see dropSnapshot).
+    Retired retired;
     // Set by a refresh that built adapter, drive lists and configuration: the controller's
     // change count it found then.
     bool snapshotWhole = false;
