@@ -123,6 +123,7 @@ private:
     int32_t rebuild();
     int32_t readLists();
     int32_t readJbodList();
+    int32_t readSystemPds(ArrayList<PhysicalDevice*>** listed, ArrayList<PhysicalDevice*>** recorded, bool* fromList);
     // Drives the lists left out because their records answered busy.
     bool unreadRecords() const;
     void dropSnapshot();
