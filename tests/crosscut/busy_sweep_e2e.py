@@ -103,7 +103,7 @@ for _kind in (IT, IR3):
     ]
 
 # The entries each kind's rows are spread over.
-SHARDS = {RAID: 7, IT: 10, IR3: 20}
+SHARDS = {RAID: 9, IT: 12, IR3: 24}
 
 
 def run(line, raid_faults=(), driver_faults=()):
