@@ -46,3 +46,15 @@ void BusyWatch::nextObject() {
 }
 
 bool BusyWatch::barsChanges() { return watch.running && (watch.beforeObjects || watch.forObject); }
+
+BusyWatch::Mark BusyWatch::mark() { return Mark{watch.met, watch.beforeObjects, watch.forObject}; }
+
+void BusyWatch::rewind(const Mark& to) {
+    if (!watch.running ||
+        (watch.met == to.met && watch.beforeObjects == to.beforeObjects && watch.forObject == to.forObject))
+        return;
+    debugLog(1, "BusyWatch: a busy read its reader does without leaves the answer as it was");
+    watch.met = to.met;
+    watch.beforeObjects = to.beforeObjects;
+    watch.forObject = to.forObject;
+}

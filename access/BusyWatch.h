@@ -20,4 +20,13 @@ public:
     static void nextObject();
     // A change is not to be sent: the controller stayed busy for this object or before the first.
     static bool barsChanges();
+    // What the command met so far: a reader that does without a read it found busy goes back to
+    // it, so that the busy answer it forgave leaves the command's answer as it was.
+    struct Mark {
+        bool met;
+        bool beforeObjects;
+        bool forObject;
+    };
+    static Mark mark();
+    static void rewind(const Mark& to);
 };

@@ -191,7 +191,7 @@ int32_t MfiData::getVxCfgData(CfgRecord** out, int refresh) {
         *out = cfgDataCache.get();
         return 0;
     }
-    if (cfgDataCache) retiredCfg.push_back(std::move(cfgDataCache));
+    retired.keep(std::move(cfgDataCache));
     DcmdMbox mbox;
     mbox.b[0] = layout == ArrayLayout::Extended ? 2 : 0;
     std::unique_ptr<CfgRecord> cfg(new CfgRecord);
@@ -285,11 +285,10 @@ int32_t MfiData::getPdBlkSzMask(uint8_t exponent, uint64_t* mask) {
 }
 
 int32_t MfiData::dropCaches() {
-    pdListCache.reset();
-    sysPdListCache.reset();
-    ldListCache.reset();
-    cfgDataCache.reset();
-    retiredCfg.clear();
+    retired.keep(std::move(pdListCache));
+    retired.keep(std::move(sysPdListCache));
+    retired.keep(std::move(ldListCache));
+    retired.keep(std::move(cfgDataCache));
     otherNodeTargetIds.reset();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/ArrayList.h"
+#include "base/Retired.h"
 #include "firmware/ConfigData.h"
 #include "firmware/Enclosure.h"
 #include "firmware/LdRecords.h"
@@ -121,8 +122,9 @@ private:
     std::unique_ptr<PdListRecord> sysPdListCache;
     std::unique_ptr<VX_LD_LIST> ldListCache;
     std::unique_ptr<CfgRecord> cfgDataCache;
-    // Records replaced by a re-read: snapshots built from them stay valid until the caches drop.
-    std::vector<std::unique_ptr<CfgRecord>> retiredCfg;
+    // Records replaced by a re-read or dropped with the caches: snapshots built from them and
+    // callers holding them stay valid as long as the controller's data.
+    Retired retired;
     std::unique_ptr<std::vector<uint8_t>> otherNodeTargetIds;
 };
 

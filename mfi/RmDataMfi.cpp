@@ -50,16 +50,24 @@ RmDataMfi::~RmDataMfi() {
     if (pdListPtr_ != nullptr)
         debugLog(3, "Entering RmDataMfi::~RmDataMfi pdListPtr_=%lx count=%d\n",
                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(pdListPtr_)), pdListPtr_->getCount());
-    destroyPdList();
+    retirePdList();
+    retired.clear();
 }
 
-void RmDataMfi::destroyPdList() {
-    pdIndex.reset();
+// A caller may still hold drives of the list, or a kept list of an LD's drives: they are kept
+// until the source goes.
+void RmDataMfi::retireLdPds() {
+    for (auto& kept : ldPds) retired.keep(std::move(kept.second));
     ldPds.clear();
+}
+
+void RmDataMfi::retirePdList() {
+    pdIndex.reset();
+    retireLdPds();
     ldPdsCount = 0;
     if (pdListPtr_ == nullptr) return;
-    for (uint16_t i = 0; i < pdListPtr_->getCount(); ++i) delete pdListPtr_->get(i);
-    delete pdListPtr_;
+    for (uint16_t i = 0; i < pdListPtr_->getCount(); ++i) retired.keep(pdListPtr_->get(i));
+    retired.keep(pdListPtr_);
     pdListPtr_ = nullptr;
 }
 
@@ -68,7 +76,7 @@ int32_t RmDataMfi::initialize() {
     mfi->dropCaches();
     ldDrivesOf = nullptr;
     ldDrives.clear();
-    destroyPdList();
+    retirePdList();
     unreadPds.clear();
     return getPdList(&pdListPtr_);
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/Retired.h"
 #include "firmware/ConfigData.h"
 #include "mfi/MfiData.h"
 #include "model/PdIndex.h"
@@ -27,7 +28,7 @@ class Controller;
 // Statuses: 0, a firmware status unchanged, -1 (refused argument, missing element or record),
 // -2 (changed, but the exposure update failed), 3 (a listed drive without an element), 26 (no
 // target id left below the controller's maximum). Drive elements are the source's own
-// (pdListPtr_) until the next initialize; lists, snapshots and VD elements handed out are the
+// (pdListPtr_), kept until it goes; lists, snapshots and VD elements handed out are the
 // caller's. Snapshot data objects point into the MfiData's configuration record.
 class RmDataMfi : public RmData {
 public:
@@ -139,7 +140,8 @@ private:
     int32_t assignPdToArray(CfgRecord* record, uint16_t arrayRef, Array* array, uint8_t foreign);
     Adapter* adapter();
     int32_t commit(std::vector<uint8_t>* record, int32_t fillStatus, bool expose);
-    void destroyPdList();
+    void retirePdList();
+    void retireLdPds();
     // The listed drive's state: true when its record answered; a record busy twice sets *unread.
     bool listedState(PhysicalDevice* pd, const VX_PD_ADDRESS* e, uint16_t* state, bool* unread);
     // The drives of the drive list outside the arrays whose own state is wanted; busy with the
@@ -165,6 +167,8 @@ private:
     // Foreign records read so far: their snapshots point into them.
     std::vector<std::unique_ptr<CfgRecord>> foreignRecords;
     std::vector<EnclSlotId> unreadPds;
+    // Drives and lists replaced while callers may hold them (see retirePdList).
+    Retired retired;
 };
 
 // Wires the RAID-family configuration source into the model's data-source factory.

@@ -220,7 +220,7 @@ int32_t RmDataMfi::keptPdListInLd(uint8_t targetId, ArrayList<PhysicalDevice*>**
     if (cfg != ldDrivesOf) {
         // Every LD's drive entries at once, in the order a walk for one target id meets them.
         ldDrives.clear();
-        ldPds.clear();
+        retireLdPds();
         ldDrivesOf = cfg;
         for (uint32_t j = 0; j < cfg->ldCount(); ++j) {
             const VX_LD_CONFIG* ld = cfg->ld(j);
@@ -236,7 +236,7 @@ int32_t RmDataMfi::keptPdListInLd(uint8_t targetId, ArrayList<PhysicalDevice*>**
     }
     // A drive the list gained since may be one of an LD's.
     if (ldPdsCount != pdListPtr_->getCount()) {
-        ldPds.clear();
+        retireLdPds();
         ldPdsCount = pdListPtr_->getCount();
     }
     auto it = ldDrives.find(targetId);

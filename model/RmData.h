@@ -23,9 +23,10 @@ enum class RestoreReach : uint8_t { Nothing, Configuration, Properties, Everythi
 // Span drive lists of a new VD: the outer list and the inner lists belong to the caller.
 typedef ArrayList<ArrayList<PhysicalDevice*>*> SpanPdLists;
 
-// Statuses: 0 success, else a failure. Drive elements stay the source's own until its next
-// initialize; lists, snapshots, adapters and VD elements it hands out are new and the
-// caller's. Raw buffers are the firmware's records, sized by the operation.
+// Statuses: 0 success, else a failure. Drive elements stay the source's own: an initialize makes
+// new ones, and those it replaced live as long as the source, since callers and the snapshots
+// kept may still name them. Lists, snapshots, adapters and VD elements it hands out are new and
+// the caller's. Raw buffers are the firmware's records, sized by the operation.
 class RmData {
 public:
     RmData() {}

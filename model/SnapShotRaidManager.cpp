@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "access/BusyWatch.h"
 #include "access/Controller.h"
 #include "access/SolError.h"
 #include "firmware/FwStatus.h"
@@ -73,30 +74,30 @@ int32_t SnapShotRaidManager::cachedOr(RmCfg* cfg, ArrayList<PhysicalDevice*>* ca
 
 SnapShotRaidManager::~SnapShotRaidManager() {
     dropSnapshot();
+    retired.clear();
     for (HeldList& held : heldLists) {
         for (uint16_t i = 0; held.ownsDrives && i < held.list->getCount(); ++i) delete held.list->get(i);
         delete held.list;
     }
 }
 
+// The caller that asked for the snapshot may still hold its lists, its configuration and its
+// adapter: they are kept until the model goes (the drives they name are the source's, which keeps
+// them as long as it lives).
 void SnapShotRaidManager::dropSnapshot() {
     dropPlaceWalkMemo();
     snapshotWhole = false;
     pdIndex.reset();
     vdIndex.clear();
     vdIndexed = nullptr;
-    delete allPds;
-    allPds = nullptr;
-    delete uncfgPds;
-    uncfgPds = nullptr;
-    delete systemPds;
-    systemPds = nullptr;
-    delete recordedJbods;
-    recordedJbods = nullptr;
+    for (ArrayList<PhysicalDevice*>** list : {&allPds, &uncfgPds, &systemPds, &recordedJbods}) {
+        retired.keep(*list);
+        *list = nullptr;
+    }
     jbodsListed = true;
-    delete rmCfg;
+    retired.keep(rmCfg);
     rmCfg = nullptr;
-    delete adapter;
+    retired.keep(adapter);
     adapter = nullptr;
 }
 
@@ -168,18 +169,26 @@ int32_t SnapShotRaidManager::readLists() {
     return unread ? kBusy : 0;
 }
 
+int32_t SnapShotRaidManager::readJbodList() { return readSystemPds(&systemPds, &recordedJbods, &jbodsListed); }
+
 // A JBOD list the firmware does not know, or any failure of it on a controller without JBOD
-// support, which needs none, lists no JBOD; the drives the drive list names in the JBOD state keep
-// their places in the drive lists from their own records. Other failures keep their status.
-int32_t SnapShotRaidManager::readJbodList() {
-    const int32_t status = getSource()->getSystemPdList(&systemPds);
-    if (status == 0 || (status == kBusy && systemPds)) return status;
+// support, which needs none, lists no JBOD: *listed comes back empty, and the drives the drive
+// list names in the JBOD state come back in *recorded from their own records, *fromList false. Such
+// a list that answered busy leaves the command's answer as it was. Other failures keep their status.
+int32_t SnapShotRaidManager::readSystemPds(ArrayList<PhysicalDevice*>** listed, ArrayList<PhysicalDevice*>** recorded,
+                                           bool* fromList) {
+    const BusyWatch::Mark mark = BusyWatch::mark();
+    const int32_t status = getSource()->getSystemPdList(listed);
+    if (status == 0 || (status == kBusy && *listed)) return status;
+    *listed = nullptr;
+    Adapter* own = nullptr;
     uint32_t supported = 1;
-    const bool noJbodSupport = adapter && adapter->isJBODSupported(&supported) == 0 && supported == 0;
+    const bool noJbodSupport = getAdapter(&own) == 0 && own && own->isJBODSupported(&supported) == 0 && supported == 0;
     if (status != VX_STAT_INVALID_OPCODE && status != VX_STAT_NOT_SUPPORTED && !noJbodSupport) return status;
-    jbodsListed = false;
-    systemPds = new ArrayList<PhysicalDevice*>(4);
-    return getSource()->getRecordedJbodList(&recordedJbods);
+    BusyWatch::rewind(mark);
+    *fromList = false;
+    *listed = new ArrayList<PhysicalDevice*>(4);
+    return getSource()->getRecordedJbodList(recorded);
 }
 
 // The array's drives in row order; a missing row has no drive behind it and is left out.
@@ -222,7 +231,14 @@ int32_t SnapShotRaidManager::getUncfgPdList(ArrayList<PhysicalDevice*>** out) {
 }
 
 int32_t SnapShotRaidManager::getSystemPdList(ArrayList<PhysicalDevice*>** out) {
-    return cachedOr(rmCfg, systemPds, &RmData::getSystemPdList, false, out);
+    if (rmCfg) return cachedOr(rmCfg, systemPds, &RmData::getSystemPdList, false, out);
+    ArrayList<PhysicalDevice*>*listed = nullptr, *recorded = nullptr;
+    bool fromList = true;
+    const int32_t status = readSystemPds(&listed, &recorded, &fromList);
+    for (ArrayList<PhysicalDevice*>* list : {listed, recorded})
+        if (list) heldLists.push_back(HeldList{list, false});
+    if (status == 0) *out = recorded ? recorded : listed;
+    return status;
 }
 
 PhysicalDevice* SnapShotRaidManager::getPd(EnclSlotId* address) {

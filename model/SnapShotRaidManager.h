@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/Retired.h"
 #include "model/DriveMixMatrix.h"
 #include "model/PdIndex.h"
 #include "model/RaidManager.h"
@@ -122,6 +123,7 @@ private:
     int32_t rebuild();
     int32_t readLists();
     int32_t readJbodList();
+    int32_t readSystemPds(ArrayList<PhysicalDevice*>** listed, ArrayList<PhysicalDevice*>** recorded, bool* fromList);
     // Drives the lists left out because their records answered busy.
     bool unreadRecords() const;
     void dropSnapshot();
@@ -161,6 +163,8 @@ private:
         bool ownsDrives;
     };
     std::vector<HeldList> heldLists;
+    // What refreshes replaced (see dropSnapshot).
+    Retired retired;
     // Set by a refresh that built adapter, drive lists and configuration: the controller's
     // change count it found then.
     bool snapshotWhole = false;

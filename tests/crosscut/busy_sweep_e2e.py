@@ -16,13 +16,13 @@ the named controller's OEM information read but the DCMDs that carry no data bac
 the library's exit; a DCMD is told by its opcode, a SCSI request by its operation code, any other
 packet by its type and command. On the driver road they are the adapter's MPI requests after the
 driver requests of a plain `show ctrlcount` (discovery and numbering), told by their function and
-page and action or operation code. The rule meets a read at its first place after numbering: the
-packets or requests of the same kind before it are let through.
+page and action or operation code. The rule meets a read at its first, its second and its last
+place after numbering: the packets or requests of the same kind before it are let through.
 
 A command that changes something is swept "always" for every read of its own, since what it sends
-after a busy read is its own; a show is swept for the reads no command before it in the table has,
-and a read asked once more or cut short is the provider's to judge and is swept once for each kind.
-A read added to a command later joins without a new row."""
+after a busy read is its own; a show is swept for the reads (at each of the three places) no command
+before it in the table has, and a read asked once more or cut short is the provider's to judge and
+is swept once for each kind and place. A read added to a command later joins without a new row."""
 
 import json
 import os
@@ -103,7 +103,7 @@ for _kind in (IT, IR3):
     ]
 
 # The entries each kind's rows are spread over.
-SHARDS = {RAID: 3, IT: 3, IR3: 6}
+SHARDS = {RAID: 9, IT: 12, IR3: 24}
 
 
 def run(line, raid_faults=(), driver_faults=()):
@@ -115,15 +115,26 @@ def run(line, raid_faults=(), driver_faults=()):
 
 # --- the RAID road -------------------------------------------------------------------------------
 
+def sweep_places(occurrences):
+    """(key, rule, place) for each distinct read at its first, second and last place in the trace,
+    from (key, rule, place) for each of its places in trace order; the key of a later place names
+    the ask it is."""
+    places = {}
+    for key, rule, place in occurrences:
+        places.setdefault(key, []).append((rule, place))
+    return [(key + (" at ask %d" % (n + 1) if n else ""),) + at[n]
+            for key, at in places.items() for n in sorted({0, min(1, len(at) - 1), len(at) - 1})]
+
+
 def raid_reads(packets):
-    """(key, rule, place) for each distinct read after numbering, at its first place: the
-    packets before the first that is neither the library's own (type 0), its controller list
-    (1.0) nor an OEM information read are numbering."""
+    """(key, rule, place) for each place of each distinct read after numbering: the packets
+    before the first that is neither the library's own (type 0), its controller list (1.0) nor an
+    OEM information read are numbering."""
     start = 0
     while start < len(packets) and (packets[start]["packet"].startswith("0.") or packets[start]["packet"] == "1.0"
                                     or int(packets[start].get("opcode", "0"), 16) == OEM_INFO_GET):
         start += 1
-    reads = {}
+    reads = []
     for place in range(start, len(packets)):
         p = packets[place]
         kind, cmd = (int(x) for x in p["packet"].split("."))
@@ -134,10 +145,8 @@ def raid_reads(packets):
             rule["opcode"] = int(p["opcode"], 16)
         if "cdb" in p:
             rule["scsiOpcode"] = int(p["cdb"][:2], 16)
-        key = json.dumps(rule, sort_keys=True)
-        if key not in reads:
-            reads[key] = (rule, place)
-    return [(key, rule, place) for key, (rule, place) in reads.items()]
+        reads.append((json.dumps(rule, sort_keys=True), rule, place))
+    return reads
 
 
 def answered(packet):
@@ -200,13 +209,13 @@ _numbering = {}
 
 
 def driver_reads(trace, ioc):
-    """(key, rule, place) for each distinct MPI request to the adapter after the trace of
-    numbering, at its first place; the rule lets the adapter's MPI requests before it through."""
+    """(key, rule, place) for each place of each distinct MPI request to the adapter after the
+    trace of numbering; the rule lets the adapter's MPI requests before it through."""
     numbering = driver_numbering()
     start = 0
     while start < min(len(trace), len(numbering)) and trace[start] == numbering[start]:
         start += 1
-    reads, seen = {}, {}
+    reads, seen = [], {}
     for i, line in enumerate(trace):
         m = REQUEST.match(line)
         if not m or handle_ioc(int(m.group(2))) != ioc:
@@ -217,10 +226,8 @@ def driver_reads(trace, ioc):
         if i < start or name != "mpi":
             continue
         detail = " ".join(a or "cdb=" + b for a, b in DETAIL.findall(m.group(3)))
-        key = "%s %s" % (name, detail)
-        if key not in reads:
-            reads[key] = ({"request": name, "ioc": ioc, "errno": DRIVER_BUSY, "after": before}, i)
-    return [(key, rule, place) for key, (rule, place) in reads.items()]
+        reads.append(("%s %s" % (name, detail), {"request": name, "ioc": ioc, "errno": DRIVER_BUSY, "after": before}, i))
+    return reads
 
 
 def driver_first_change(trace, ioc):
@@ -285,11 +292,11 @@ def kind_rows(kind):
                       raid_rules(rule, place, packets, status=LIBRARY_BUSY, count=1),
                       raid_rules(rule, place, packets, shortReply=0)
                       if "opcode" in rule and answered(packets[place]) else None, rule,
-                      place < first) for key, rule, place in raid_reads(packets)]
+                      place < first) for key, rule, place in sweep_places(raid_reads(packets))]
         else:
             first = driver_first_change(trace, IOC[kind])
             reads = [(key, [rule], [dict(rule, count=1)], None, rule, place < first)
-                     for key, rule, place in driver_reads(trace, IOC[kind])]
+                     for key, rule, place in sweep_places(driver_reads(trace, IOC[kind]))]
         check("%s: reads after numbering" % line, reads, "\n".join(trace[-5:]))
         for key, always, once, short, rule, before in reads:
             fresh = key not in asked

@@ -8,6 +8,7 @@ list from their own records, and a controller information that the reply did not
 busy controller, so nothing is written from it."""
 
 import json
+import re
 
 import builtin_hosts
 
@@ -149,17 +150,19 @@ def listed_drives(r):
 
 
 GOES_ON = "goes on"
-# A JBOD list the firmware does not know, or one a controller without JBODs fails, which needs none,
-# lists no JBOD: the command goes on without a JBOD list, its drives in every other list and count
-# from their own records. Any other failure of a controller with JBODs keeps its status; busy twice
-# and short stay busy, with JBOD support or without. (the rule's status or rule, the answer with
-# JBOD support, that without)
+# A JBOD list the firmware does not know, or one a controller without JBODs fails in any way (busy
+# and short included), which needs none, lists no JBOD: the command goes on without a JBOD list, its
+# drives in every other list and count from their own records. Any other failure of a controller
+# with JBODs keeps its status; busy twice and short stay busy. (the rule's status or rule, the
+# answer with JBOD support, that without)
 JBOD_LIST_FAILURES = [
     ("not supported", dict(status=1), GOES_ON, GOES_ON),
     ("command not supported", dict(status=61), GOES_ON, GOES_ON),
     ("invalid arguments", dict(status=INVALID_ARGUMENTS), INVALID_ARGUMENTS, GOES_ON),
-    ("busy twice", dict(status=BUSY, count=2), 250, 250),
-    ("every reply short", dict(short_reply=0), 250, 250),
+    ("busy twice", dict(status=BUSY, count=2), 250, GOES_ON),
+    ("busy always", dict(status=BUSY), 250, GOES_ON),
+    ("short twice", dict(short_reply=0, count=2), 250, GOES_ON),
+    ("every reply short", dict(short_reply=0), 250, GOES_ON),
 ]
 # (controller, the JBOD's slot): two controllers of different OEM ids.
 JBOD_HOLDERS = [(0, 8), (1, 3)]
@@ -190,6 +193,69 @@ class UnknownJbodList(e2ecase.Case):
         else:
             expect("answer", (r.code, status(r)["Status"]), (answer, "Failure"))
             expect("no drive rows", listed_drives(r), {})
+
+
+CLOCK = re.compile(r"date/time|system time|controller time", re.I)
+
+
+def timeless(value):
+    """An answer without the members that tell the time of the run."""
+    if isinstance(value, dict):
+        return {k: timeless(v) for k, v in value.items() if not CLOCK.search(k)}
+    if isinstance(value, list):
+        return [timeless(v) for v in value]
+    return value
+
+
+# Every road that reads the JBOD list of a controller without JBOD support, the list busy or short
+# for good: each answers as without the rule.
+NO_JBOD_ROADS = ["/c1 show", "/c1 show all", "/c1/eall/sall show", "/c1/eall show", "show", "show all"]
+
+
+class NoJbodSupport(e2ecase.Case):
+    @e2ecase.cases([(line, name, rule) for line in NO_JBOD_ROADS
+                    for name, rule in (("busy", dict(status=BUSY)), ("short", dict(short_reply=0)))],
+                   key=lambda case: "%s, %s" % (case[0], case[1]))
+    def test_a_failed_jbod_list_leaves_the_answer_as_it_was(self, line, name, rule):
+        host = sh.without_schedules(builtin_hosts.builtin_2026_host())
+        host["controllers"][1]["profile"]["capabilities"].remove("supportJbod")
+        words = (line + " J").split()
+        plain = sh.run_shared(words, state=host)
+        r = sh.run(words, state=dict(host, faults=[sh.fault(sh.DCMD, opcode=PD_LIST_QUERY, ctrl=1, **rule)]))
+        check("the rule was met", any(p.get("fault") for p in r.packets()), "\n".join(r.trace))
+        expect("answer as without the rule", (r.code, timeless(r.json())), (plain.code, timeless(plain.json())))
+        expect("succeeded", r.code, 0)
+
+
+# A read that answers busy (or short) from a later ask on, once the model was built from its earlier
+# answers: the command answers busy, in one whole answer, and nothing a refresh replaced is used
+# after it. (the read's name, the rule, the asks it lets through first)
+LATER_BUSY = [
+    ("configuration read busy from its third ask", dict(opcode=sh.CFG_READ, status=BUSY), 2),
+    ("configuration read busy from its fourth ask", dict(opcode=sh.CFG_READ, status=BUSY), 3),
+    ("configuration read short from its fourth ask", dict(opcode=sh.CFG_READ, short_reply=8), 3),
+    ("JBOD list busy from its fourth ask", dict(opcode=PD_LIST_QUERY, status=BUSY), 3),
+]
+
+
+_today = {}
+
+
+def todays_host():
+    """Today's built-in RAID host without its schedules, made once."""
+    if "host" not in _today:
+        _today["host"] = sh.without_schedules(sh.run(["show", "ctrlcount", "J"], state=sh.BUILTIN).state)
+    return _today["host"]
+
+
+class BusyFromALaterAsk(e2ecase.Case):
+    @e2ecase.cases([(line, name, rule, after) for line in ("/c0 show", "/c0 show all")
+                    for name, rule, after in LATER_BUSY], key=lambda case: "%s, %s" % case[:2])
+    def test_the_command_answers_busy(self, line, name, rule, after):
+        r = sh.run((line + " J").split(),
+                   state=dict(todays_host(), faults=[dict(sh.fault(sh.DCMD, ctrl=0, **rule), after=after)]))
+        check("the rule was met", any(p.get("fault") for p in r.packets()), "\n".join(r.trace))
+        expect("answer", (r.code, status(r)["Status"], status(r)["Description"]), (250, "Failure", BUSY_TEXT))
 
 
 # A drive record the firmware answers busy or short for while the lists are built: asked once more;

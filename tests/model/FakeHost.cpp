@@ -359,12 +359,17 @@ FakeRmData::FakeRmData(Controller* controller, HostDesc* desc, Calls* calls)
     initialize();
 }
 
-FakeRmData::~FakeRmData() { dropDrives(); }
+FakeRmData::~FakeRmData() {
+    dropDrives();
+    replaced.clear();
+}
 
 void FakeRmData::dropDrives() {
+    for (auto& kept : ldDrives) replaced.keep(std::move(kept.second));
+    ldDrives.clear();
     if (!drives) return;
-    for (uint16_t i = 0; i < drives->getCount(); ++i) delete drives->get(i);
-    delete drives;
+    for (uint16_t i = 0; i < drives->getCount(); ++i) replaced.keep(drives->get(i));
+    replaced.keep(drives);
     drives = nullptr;
 }
 

@@ -9,6 +9,7 @@
 
 #include "access/QenSasHwrController.h"
 #include "access/QxCtrlId.h"
+#include "base/Retired.h"
 #include "model/AdapterData.h"
 #include "model/ArrayData.h"
 #include "model/DgData.h"
@@ -146,7 +147,7 @@ struct Calls {
     int isPdEpd = 0;
 };
 
-// The data source over a HostDesc; rebuilds its drives on every initialize.
+// The data source over a HostDesc; rebuilds its drives on every initialize, keeping the old ones.
 class FakeRmData : public RmData {
 public:
     FakeRmData(Controller* controller, HostDesc* desc, Calls* calls);
@@ -234,6 +235,8 @@ private:
     Calls* calls;
     ArrayList<PhysicalDevice*>* drives = nullptr;
     std::map<uint8_t, std::unique_ptr<ArrayList<PhysicalDevice*>>> ldDrives;
+    // Drives and lists an initialize replaced, as a firmware source keeps them.
+    Retired replaced;
 };
 
 // Registers a host for a controller; RaidManager::getInstance then builds its model over

@@ -297,6 +297,35 @@ TEST_F(ModelTest, RefreshAndReplacedSnapshotsLeaveNoDanglingLinks) {
     EXPECT_EQ(3, calls.initialize);  // construction and two refreshes
 }
 
+// A caller holding what the snapshot handed out reads it after refreshes that failed at the
+// configuration and after the look-up that refreshes again; under ASan a freed element shows.
+TEST_F(ModelTest, ElementsHandedOutOutliveTheRefreshesAfterThem) {
+    HostDesc desc = fake::raid5Host(1500, 3000);
+    RaidManager* m = model(desc);
+    ASSERT_EQ(0, m->refresh());
+    Adapter* adapter = nullptr;
+    ASSERT_EQ(0, m->getAdapter(&adapter));
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    ASSERT_EQ(0, m->getVdList(&vds));
+    ArrayList<PhysicalDevice*>* all = nullptr;
+    ASSERT_EQ(0, m->getPdList(&all));
+    desc.cfgStatus = 0x8046;
+    EXPECT_EQ(0x8046, m->refresh());
+    Adapter* again = nullptr;
+    ASSERT_EQ(0, m->getAdapter(&again));
+    ArrayList<DiskGroup*>* groups = nullptr;
+    EXPECT_EQ(-1, m->getDiskGroupList(&groups));
+    uint32_t oem = 1;
+    EXPECT_EQ(0, adapter->getOem(&oem));
+    EXPECT_EQ(0, again->getOem(&oem));
+    ASSERT_EQ(1, vds->getCount());
+    EXPECT_NE(nullptr, vds->get(0)->getId());
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2}), ids(all));
+    desc.cfgStatus = 0;
+    ASSERT_EQ(0, m->refresh());
+    walkSnapshot(m);
+}
+
 TEST_F(ModelTest, DeletingASnapshotUnlinksItsDrives) {
     HostDesc desc = fake::raid5Host(1500, 3000);
     fake::DriveDesc spareDrive;
