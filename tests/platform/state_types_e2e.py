@@ -5,9 +5,10 @@ path and what it must be, and the file is never written over.
 The sweep takes every member the hosts' loaders read from their shapes (state_probe lists them
 with their forms), present in the states or not, and puts each JSON type the member does not take,
 and the number past its field's end, at its first place in a RAID host with operations running and
-fault rules (made by the program's own commands) and in the built-in driver host; a member the
-state does not hold is added, with the objects and lists above it. The states are loaded through
-the hosts' own loaders in one process (state_probe). A few rows go through the program itself."""
+fault rules (made by the program's own commands) and in the built-in driver host with fault rules,
+each list of theirs cut to its first item; a member the state does not hold is added, with the
+objects and lists above it. The states are loaded through the hosts' own loaders in one process
+(state_probe). A few rows go through the program itself."""
 
 import json
 import os
@@ -197,12 +198,23 @@ def states(kind):
 PREFIX = {"host": "simulated host", "driver": "simulated driver"}
 
 
+def first_items(value):
+    """The value with each list cut to its first item."""
+    if isinstance(value, dict):
+        return {key: first_items(item) for key, item in value.items()}
+    if isinstance(value, list):
+        return [first_items(item) for item in value[:1]]
+    return value
+
+
 def host_cases(host):
-    """The sweep of one host on its running state: (state file, cases, the members that take
-    anything)."""
-    path = states("running")[host]
-    with open(path) as f:
-        doc = json.load(f)
+    """The sweep of one host on its running state, its lists cut to their first items (the check
+    names the first member at fault: the other items only lengthen each load): (state file, cases,
+    the members that take anything)."""
+    with open(states("running")[host]) as f:
+        doc = first_items(json.load(f))
+    path = os.path.join(sh.scratch_dir("ravcli-types-first-"), "%s.json" % host)
+    sh.write_state(path, doc)
     return (path,) + sweep_cases(doc, shape(host))
 
 
