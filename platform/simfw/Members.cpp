@@ -27,6 +27,12 @@ void putText(char* field, size_t size, const std::string& value, bool terminated
     std::memcpy(field, value.data(), std::min(value.size(), room));
 }
 
+const json& memberOf(const json& object, std::string_view member) {
+    static const json empty = json::object();
+    const json* found = simcore::findMember(object, member);
+    return found != nullptr ? *found : empty;
+}
+
 const json& profileOf(const json& ctrl) {
     static const json empty = json::object();
     const json& profile = memberOf(ctrl, "profile");

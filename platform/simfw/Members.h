@@ -27,7 +27,10 @@ const std::string& textOf(const json& object, std::string_view member);
 inline std::string text(const json& object, const char* member) { return textOf(object, member); }
 // The controller's "profile" object, and a member of an object; an empty object when absent.
 const json& profileOf(const json& ctrl);
-using simcore::memberOf;
+const json& memberOf(const json& object, std::string_view member);
+[[gnu::always_inline]] inline const json& memberOf(const json& object, const char* member) {
+    return memberOf(object, std::string_view(member));
+}
 // Copies a text into a fixed field, NUL-padded; `terminated` keeps the last byte 0.
 void putText(char* field, size_t size, const std::string& value, bool terminated = true);
 
