@@ -23,6 +23,7 @@ import simhost as sh
 sh.TRACED = False
 
 PROBE = os.path.join(sh.BIN, "state_probe")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 # A value of each JSON type, by the kind it stands for ("hex": a number written as a text).
 VALUES = {"list": [], "obj": {}, "str": "x", "hex": "0x1", "int": 1, "bool": True, "null": None}
@@ -264,6 +265,37 @@ class Sweep(e2ecase.Case):
                    key=lambda row: "%s part %d" % (row[0], row[1] + 1))
     def test_each_member_refuses_each_value_of_another_kind(self, host, part, parts):
         self.sweep(host, part, parts)
+
+
+# The code that reads the hosts' states, and the forms of its reads by a member's name written out.
+READERS = [os.path.join(ROOT, "platform", folder) for folder in ("simhost", "simfw", "iocsim", "quarrix")]
+READS = [re.compile(r'\b(?:num|text|textOf|memberOf|findMember|hasMember|number|numberOf|listOf|listIn)'
+                    r'\(\s*[^,()]+(?:\([^()]*\))?\s*,\s*"([A-Za-z_][A-Za-z0-9_]*)"'),
+         re.compile(r'\.(?:contains|value|find|at)\(\s*"([A-Za-z_][A-Za-z0-9_]*)"'),
+         re.compile(r'\["([A-Za-z_][A-Za-z0-9_]*)"\]')]
+# Names read as keys of a map the shapes let hold any name: a drive's operations.
+MAP_KEYS = {"copyback", "rebuild"}
+
+
+class ReadNames(e2ecase.Case):
+    def test_every_member_the_hosts_read_by_name_is_in_their_shapes(self):
+        # A member the code reads that no shape names is read without its type.
+        listed = set()
+        for host in ("host", "driver"):
+            for steps, _ in shape(host):
+                listed.update(step for step in steps if isinstance(step, str))
+        prefixes = tuple(name[:-1] for name in listed if name.endswith("*"))
+        unlisted = set()
+        for folder in READERS:
+            for name in sorted(os.listdir(folder)):
+                if not name.endswith(".cpp"):
+                    continue
+                with open(os.path.join(folder, name)) as f:
+                    source = f.read()
+                for read in READS:
+                    unlisted.update("%s (%s)" % (m.group(1), name) for m in read.finditer(source)
+                                    if m.group(1) not in listed | MAP_KEYS and not m.group(1).startswith(prefixes))
+        self.assertEqual([], sorted(unlisted))
 
 
 def put(doc, path, value):
