@@ -15,12 +15,17 @@ the stand-in's writes cost.
 "--startup" measures "ravcli version" the same way on a host without controllers and on the 4x240
 state file (bench/startup.sh).
 
+"--goals" counts, under callgrind, the instructions of the runs the program's speed is held to and
+prints each against its goal (a missed goal makes the exit status 1): the restore above at both
+levels, "/call show all J" at the default level on 4x240, and "/c0 show nolog" on the built-in hosts
+(as a first run makes them, measured on the run after it).
+
 "--share" counts instead, under callgrind, the instructions of one "/call show all J" run per host
 and level (and of the restore, with 4x240), and of them those spent in the stand-in libraries
 (inclusive costs of their entry points): the stand-in's share against the program's own,
 independent of the machine's load.
 
-Usage: bench/call_show.py [path/to/ravcli] [--runs N] [--hosts 4x240,...] [--startup | --share]
+Usage: bench/call_show.py [path/to/ravcli] [--runs N] [--hosts 4x240,...] [--startup | --share | --goals]
 (default: the release build, built when missing)
 """
 
@@ -405,6 +410,59 @@ def measure_share(bench, sizes):
             report("restore", RESTORE_COMMAND + extra, level)
 
 
+# Instructions (millions, under callgrind) each measured run may take at most.
+RESTORE_GOAL = 135
+SHOW_ALL_GOAL = 150
+BUILT_IN_SHOW_GOAL = 30
+
+
+def built_in_hosts(bench):
+    """Makes the bench's state texts those of the built-in hosts, as a first run writes them: (RAID
+    host, driver host) texts."""
+    driver = bench.env["QXDRV_SIM_STATE"]
+    for path in (bench.state, driver):
+        if os.path.exists(path):
+            os.remove(path)
+    subprocess.run([bench.ravcli, "/c0", "show", "nolog"], cwd=bench.work, env=bench.env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    texts = []
+    for path in (bench.state, driver):
+        with open(path) as f:
+            texts.append(f.read())
+    return texts
+
+
+def measure_goals(bench):
+    """Prints each goal's count; the goals missed."""
+    if shutil.which("valgrind") is None or shutil.which("callgrind_annotate") is None:
+        print("--goals needs valgrind (callgrind)")
+        return ["valgrind (callgrind) is not there"]
+    rows = []
+    problem = prepare_restore(bench)
+    if problem is not None:
+        return [problem]
+    for level, extra in LEVELS:
+        rows.append(("restore of /c0's configuration, %s, %s" % (size_name(RESTORE), level),
+                     counted(bench, RESTORE_COMMAND + extra, ())[0], RESTORE_GOAL))
+    bench.use(build_host(*RESTORE))
+    rows.append(("/call show all J, %s, default" % size_name(RESTORE),
+                 counted(bench, ["/call", "show", "all", "J"], ())[0], SHOW_ALL_GOAL))
+    raid, driver = built_in_hosts(bench)
+    bench.state_text = raid
+    with open(bench.env["QXDRV_SIM_STATE"], "w") as f:
+        f.write(driver)
+    rows.append(("/c0 show nolog, built-in hosts", counted(bench, ["/c0", "show", "nolog"], ())[0],
+                 BUILT_IN_SHOW_GOAL))
+    print("Instructions of one run (callgrind) against their goals")
+    missed = []
+    for what, total, goal in rows:
+        met = total <= goal * 1e6
+        print("%-46s %7.1f M  goal %4d M  %s" % (what, total / 1e6, goal, "met" if met else "MISSED"))
+        if not met:
+            missed.append("%s: %.1f M, goal %d M" % (what, total / 1e6, goal))
+    return missed
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("ravcli", nargs="?", default=os.path.join(ROOT, "build", "release", "bin", "ravcli"))
@@ -413,6 +471,7 @@ def main():
                         help="comma-separated hosts, e.g. 4x24,4x240")
     parser.add_argument("--startup", action="store_true", help="measure 'ravcli version' only")
     parser.add_argument("--share", action="store_true", help="count the stand-in's instructions (callgrind)")
+    parser.add_argument("--goals", action="store_true", help="count the measured runs against their goals (callgrind)")
     opts = parser.parse_args()
     if not os.path.exists(opts.ravcli):
         subprocess.run(["bash", "-c", '. ./scripts_common.sh && RAV_ROOT=$PWD rav_build "$PWD/build/release" '
@@ -429,6 +488,13 @@ def main():
             return
         if opts.share:
             measure_share(bench, sizes)
+            return
+        if opts.goals:
+            missed = measure_goals(bench)
+            for line in missed:
+                print("problem: " + line)
+            if missed:
+                sys.exit(1)
             return
         rows = measure_reports(bench, sizes, problems)
         restore = measure_restore(bench, problems) if RESTORE in sizes else None

@@ -1,8 +1,6 @@
 // The opcode vocabulary's rows, from the one data file.
 #include "firmware/DcmdVocabulary.h"
 
-#include <algorithm>
-
 #define FIXED DcmdLengthRule::Fixed
 #define CALLER DcmdLengthRule::Caller
 #define UNLISTED DcmdLengthRule::Unlisted
@@ -28,30 +26,44 @@ namespace {
 
 const uint32_t kRows = sizeof(dcmdVocabulary) / sizeof(dcmdVocabulary[0]);
 
-// By table and opcode; a row listed twice sorts in its first place.
-bool before(const DcmdOpcodeRow* a, const DcmdOpcodeRow* b) {
-    if (a->table != b->table) return a->table < b->table;
-    if (a->opcode != b->opcode) return a->opcode < b->opcode;
-    return a < b;
+// The rows by table and opcode, open addressing in a power of two of slots at least twice the
+// rows; a row listed twice is found in its first place.
+constexpr uint32_t slotBits() {
+    uint32_t bits = 1;
+    while ((uint32_t(1) << bits) < 2 * kRows) ++bits;
+    return bits;
 }
+const uint32_t kSlotBits = slotBits();
+const uint32_t kSlots = uint32_t(1) << kSlotBits;
 
-struct SortedRows {
-    const DcmdOpcodeRow* rows[kRows];
-    SortedRows() {
-        for (uint32_t i = 0; i < kRows; ++i) rows[i] = &dcmdVocabulary[i];
-        std::sort(rows, rows + kRows, before);
+struct RowIndex {
+    const DcmdOpcodeRow* slots[kSlots] = {};
+
+    static uint32_t slotOf(DcmdTable table, uint32_t opcode) {
+        return ((opcode ^ (static_cast<uint32_t>(table) << 28)) * 2654435761u) >> (32 - kSlotBits);
+    }
+    static bool names(const DcmdOpcodeRow* row, DcmdTable table, uint32_t opcode) {
+        return row->opcode == opcode && row->table == table;
+    }
+
+    RowIndex() {
+        for (const DcmdOpcodeRow& row : dcmdVocabulary) {
+            uint32_t s = slotOf(row.table, row.opcode);
+            while (slots[s] != nullptr && !names(slots[s], row.table, row.opcode)) s = (s + 1) & (kSlots - 1);
+            if (slots[s] == nullptr) slots[s] = &row;
+        }
+    }
+
+    const DcmdOpcodeRow* find(DcmdTable table, uint32_t opcode) const {
+        for (uint32_t s = slotOf(table, opcode); slots[s] != nullptr; s = (s + 1) & (kSlots - 1))
+            if (names(slots[s], table, opcode)) return slots[s];
+        return nullptr;
     }
 };
 
 }  // namespace
 
 const DcmdOpcodeRow* findDcmdOpcode(DcmdTable table, uint32_t opcode) {
-    static const SortedRows sorted;
-    const DcmdOpcodeRow key = {nullptr, opcode, table, DcmdLengthRule::Fixed, 0, DcmdDirection::None, -1};
-    // The first row of the table and opcode, or where one would stand.
-    const DcmdOpcodeRow* const* it =
-        std::lower_bound(sorted.rows, sorted.rows + kRows, &key, [](const DcmdOpcodeRow* row, const DcmdOpcodeRow* k) {
-            return row->table != k->table ? row->table < k->table : row->opcode < k->opcode;
-        });
-    return it != sorted.rows + kRows && (*it)->table == table && (*it)->opcode == opcode ? *it : nullptr;
+    static const RowIndex index;
+    return index.find(table, opcode);
 }

@@ -30,6 +30,8 @@ json defaultDriverHost();
 // Checks the document: every member of its shape, then what its members name; the fault text,
 // or empty when valid.
 std::string validateDriverHost(const json& state);
+// The shape validateDriverHost holds the document to.
+const simcore::Shape& driverHostShape();
 
 // The buffers of an MPI record (reply, data in, data out by their 32-bit addresses and sizes) with
 // the frame given.

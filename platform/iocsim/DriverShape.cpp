@@ -155,6 +155,8 @@ SIMCORE_OBJECT(kDriverHost, {"adapters", &kAdapters}, {"driver", &kDriver}, {"fa
 
 }  // namespace
 
+const simcore::Shape& driverHostShape() { return kDriverHost; }
+
 std::string validateDriverHost(const json& state) {
     std::string fault = simcore::checkShape(state, kDriverHost, "");
     if (!fault.empty()) return fault;

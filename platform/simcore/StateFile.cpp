@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -625,52 +626,186 @@ std::string linkTarget(const std::string& start) {
     return p;
 }
 
-// Brings the document to what its written text reads back as, where the two agree: a number that
-// is not negative becomes unsigned, as a read makes it. False where the text would read back as
-// something else or be refused (a fraction, a text or name that is no UTF-8, nesting deeper than
-// kMaxDepth, binary data): the text itself decides then.
-bool settleAsRead(json& v, size_t depth) {
-    switch (v.type()) {
-        case json::value_t::object:
-            if (depth > kMaxDepth) return false;
-            for (auto& item : v.get_ref<json::object_t&>())
-                if (!isUtf8(item.first) || !settleAsRead(item.second, depth + 1)) return false;
-            return true;
-        case json::value_t::array:
-            if (depth > kMaxDepth) return false;
-            for (json& item : v.get_ref<json::array_t&>())
-                if (!settleAsRead(item, depth + 1)) return false;
-            return true;
-        case json::value_t::string:
-            return isUtf8(v.get_ref<const std::string&>());
-        case json::value_t::number_integer: {
-            const json::number_integer_t n = v.get<json::number_integer_t>();
-            if (n >= 0) v = static_cast<json::number_unsigned_t>(n);
-            return true;
-        }
-        case json::value_t::null:
-        case json::value_t::boolean:
-        case json::value_t::number_unsigned:
-            return true;
-        default:
-            return false;
+// Writes the document's text as dump(2) writes it, in the same walk that brings the document to
+// what that text reads back as: a number that is not negative becomes unsigned, as a read makes
+// it. False where the text would read back as something else or be refused (a fraction, a text or
+// name that is no UTF-8, nesting deeper than kMaxDepth, binary data): the library's writer and
+// the read of its text decide then.
+// For each byte of a text: 0 when it stands as it is, else the letter of its escape ('u': by its
+// code).
+struct Escapes {
+    char of[256] = {};
+    constexpr Escapes() {
+        for (unsigned c = 0; c < 0x20; ++c) of[c] = 'u';
+        const char* const letters = "\"\"\\\\\bb\ff\nn\rr\tt";
+        for (const char* at = letters; *at != '\0'; at += 2) of[static_cast<unsigned char>(at[0])] = at[1];
     }
-}
+};
+constexpr Escapes kEscapes;
+
+class SettledText {
+public:
+    // The text goes to `out`, which it replaces; its room grows from what `out` holds.
+    explicit SettledText(std::string& out) : out(out) { out.resize(out.capacity()); }
+
+    // The whole document's text, or false as above; `out` then holds what was written so far.
+    bool write(json& doc) {
+        const bool settled = put(doc, 1, 0);
+        out.resize(used);
+        return settled;
+    }
+
+private:
+    bool put(json& v, size_t depth, size_t indent) {
+        switch (v.type()) {
+            case json::value_t::object: {
+                if (depth > kMaxDepth) return false;
+                json::object_t& items = *v.get_ptr<json::object_t*>();
+                if (items.empty()) {
+                    add("{}", 2);
+                    return true;
+                }
+                add("{", 1);
+                bool first = true;
+                for (auto& item : items) {
+                    if (!first) add(",", 1);
+                    first = false;
+                    newLine(indent + 2);
+                    if (!quoted(item.first)) return false;
+                    add(": ", 2);
+                    if (!put(item.second, depth + 1, indent + 2)) return false;
+                }
+                newLine(indent);
+                add("}", 1);
+                return true;
+            }
+            case json::value_t::array: {
+                if (depth > kMaxDepth) return false;
+                json::array_t& items = *v.get_ptr<json::array_t*>();
+                if (items.empty()) {
+                    add("[]", 2);
+                    return true;
+                }
+                add("[", 1);
+                for (size_t i = 0; i < items.size(); ++i) {
+                    if (i != 0) add(",", 1);
+                    newLine(indent + 2);
+                    if (!put(items[i], depth + 1, indent + 2)) return false;
+                }
+                newLine(indent);
+                add("]", 1);
+                return true;
+            }
+            case json::value_t::string:
+                return quoted(*v.get_ptr<const std::string*>());
+            case json::value_t::number_integer: {
+                const json::number_integer_t n = *v.get_ptr<const json::number_integer_t*>();
+                if (n >= 0) {
+                    v = static_cast<json::number_unsigned_t>(n);
+                    digits(static_cast<uint64_t>(n));
+                } else {
+                    add("-", 1);
+                    digits(0 - static_cast<uint64_t>(n));
+                }
+                return true;
+            }
+            case json::value_t::number_unsigned:
+                digits(*v.get_ptr<const json::number_unsigned_t*>());
+                return true;
+            case json::value_t::boolean:
+                if (*v.get_ptr<const json::boolean_t*>())
+                    add("true", 4);
+                else
+                    add("false", 5);
+                return true;
+            case json::value_t::null:
+                add("null", 4);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // Room for `n` more bytes at the end of what is written.
+    char* room(size_t n) {
+        if (out.size() - used < n) out.resize(std::max(2 * out.size(), used + n + 4096));
+        return &out[used];
+    }
+
+    void add(const char* text, size_t n) {
+        std::memcpy(room(n), text, n);
+        used += n;
+    }
+
+    void newLine(size_t indent) {
+        char* at = room(indent + 1);
+        *at = '\n';
+        std::memset(at + 1, ' ', indent);
+        used += indent + 1;
+    }
+
+    void digits(uint64_t n) {
+        char text[20];
+        char* const end = text + sizeof text;
+        char* at = end;
+        do {
+            *--at = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+        add(at, static_cast<size_t>(end - at));
+    }
+
+    // A text between quotes, its quotes, backslashes and control characters escaped as dump
+    // escapes them; false for a text that is no UTF-8.
+    bool quoted(const std::string& s) {
+        // At most six bytes for each, "\u001f".
+        char* const start = room(6 * s.size() + 2);
+        char* at = start;
+        *at++ = '"';
+        unsigned beyondAscii = 0;
+        for (const char ch : s) {
+            const unsigned char c = static_cast<unsigned char>(ch);
+            const char escape = kEscapes.of[c];
+            beyondAscii |= c;
+            if (escape == 0) {
+                *at++ = ch;
+            } else if (escape != 'u') {
+                *at++ = '\\';
+                *at++ = escape;
+            } else {
+                static const char hex[] = "0123456789abcdef";
+                const char code[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+                std::memcpy(at, code, sizeof code);
+                at += sizeof code;
+            }
+        }
+        *at++ = '"';
+        used += static_cast<size_t>(at - start);
+        return (beyondAscii & 0x80) == 0 || isUtf8(s);
+    }
+
+    std::string& out;
+    size_t used = 0;
+};
 
 }  // namespace
 
 bool StateFile::save() {
     parse();
     if (broken || lockFd < 0) return false;
-    // A text that is no UTF-8 would stop the writer; its bad bytes are replaced instead (texts
-    // that must keep every byte are kept with putBytes).
-    std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
     // Nothing is written that the next run would refuse: the document is judged as the text reads
     // back, in memory where the two agree.
+    std::string text;
+    text.reserve(savedText.size() + savedText.size() / 8);
+    const bool settled = SettledText(text).write(doc);
+    // A text that is no UTF-8 would stop the library's writer; its bad bytes are replaced instead
+    // (texts that must keep every byte are kept with putBytes).
+    if (!settled) text = doc.dump(2, ' ', false, json::error_handler_t::replace);
+    text += '\n';
     std::string fault;
     if (text.size() > kMaxStateBytes) {
         fault = tooLarge();
-    } else if (settleAsRead(doc, 1)) {
+    } else if (settled) {
         fault = rules.validate(doc);
     } else {
         json again;

@@ -88,14 +88,46 @@ std::vector<uint64_t> servedSizes(const json& config, const json& spare) {
 }
 
 // The controller as an import meets it: its own configuration, without the foreign ones its
-// drives carry.
-json ownView(const json& ctrl) {
-    return json{{"profile", profileOf(ctrl)},
-                {"drives", listIn(ctrl, "drives")},
-                {"arrays", listIn(ctrl, "arrays")},
-                {"logicalDrives", listIn(ctrl, "logicalDrives")},
-                {"spares", listIn(ctrl, "spares")}};
-}
+// drives carry. The view holds the controller's own lists while it stands, then gives them back.
+class OwnView {
+public:
+    explicit OwnView(json& ctrl) {
+        for (size_t i = 0; i < kLists; ++i) {
+            json& slot = own[kLent[i].name];
+            json* held = ctrl.is_object() && ctrl.contains(kLent[i].name) ? &ctrl[kLent[i].name] : nullptr;
+            if (held != nullptr && held->type() == kLent[i].type) {
+                slot.swap(*held);
+                lent[i] = held;
+            } else {
+                slot = json(kLent[i].type);
+            }
+        }
+    }
+    ~OwnView() {
+        for (size_t i = 0; i < kLists; ++i)
+            if (lent[i] != nullptr) lent[i]->swap(own[kLent[i].name]);
+    }
+    OwnView(const OwnView&) = delete;
+    OwnView& operator=(const OwnView&) = delete;
+
+    const json& view() const { return own; }
+
+private:
+    struct Lent {
+        const char* name;
+        json::value_t type;
+    };
+    static constexpr size_t kLists = 5;
+    static constexpr Lent kLent[kLists] = {{"profile", json::value_t::object},
+                                           {"drives", json::value_t::array},
+                                           {"arrays", json::value_t::array},
+                                           {"logicalDrives", json::value_t::array},
+                                           {"spares", json::value_t::array}};
+
+    json own = json::object();
+    // The controller's members the view holds, given back as it ends.
+    json* lent[kLists] = {};
+};
 
 // What an import refuses a configuration for: the status, the drive that cannot join (0xFFFF:
 // none of the controller's) and why.
@@ -171,12 +203,13 @@ struct ImportChoice {
     uint32_t status = VX_STAT_OK;
 };
 
-ImportChoice importChoice(const json& ctrl, const std::vector<size_t>& chosen) {
+ImportChoice importChoice(json& ctrl, const std::vector<size_t>& chosen) {
     ImportChoice choice;
-    const json own = ownView(ctrl);
     const VX_CTRL_INFO info = buildCtrlInfo(ctrl);
+    const json& configs = listIn(ctrl, "foreignConfigs");
+    const OwnView own(ctrl);
     for (size_t i : chosen) {
-        const Refusal r = checkImport(own, info, ctrl["foreignConfigs"][i]);
+        const Refusal r = checkImport(own.view(), info, configs[i]);
         if (r.status == VX_STAT_OK) {
             choice.taken.push_back(i);
             continue;

@@ -50,8 +50,11 @@ std::unique_ptr<CtrlIndex> build(json& ctrl) {
     if (json* arrays = listIn(ctrl, "arrays"))
         for (json& a : *arrays)
             if (json* members = listIn(a, "drives"))
-                for (const json& e : *members)
-                    if (!isMissing(e)) x->memberArrays.emplace(num(e, "deviceId", 0xFFFF), &a);
+                for (json& e : *members)
+                    if (!isMissing(e)) {
+                        const uint64_t id = num(e, "deviceId", 0xFFFF);
+                        if (x->memberArrays.emplace(id, &a).second) x->memberRows.emplace(id, &e);
+                    }
     if (json* lds = listIn(ctrl, "logicalDrives"))
         for (json& ld : *lds)
             if ((num(ld, "flashVd") & 0x04) != 0)

@@ -21,8 +21,8 @@ using simhost::json;
 struct CtrlIndex {
     // Key to the first item of the list that carries it.
     std::unordered_map<uint64_t, json*> drives, enclosures, arrays, lds, spares;
-    // Device id to the first array holding the drive as a present member.
-    std::unordered_map<uint64_t, json*> memberArrays;
+    // Device id to the first array holding the drive as a present member, and to its row there.
+    std::unordered_map<uint64_t, json*> memberArrays, memberRows;
     // References of the arrays an LD exposed as a JBOD lies on.
     std::unordered_set<uint64_t> exposedArrays;
     // Drives a foreign configuration names.

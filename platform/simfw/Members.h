@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/simhost/SimHost.h"
 
@@ -13,13 +14,23 @@ namespace simfw {
 using simhost::json;
 
 // A number member (number or text such as "0x1F"), or the default.
-uint64_t num(const json& object, const char* member, uint64_t otherwise = 0);
-std::string text(const json& object, const char* member);
-// The same text without a copy: an empty one when absent; valid while the object stands unchanged.
-const std::string& textOf(const json& object, const char* member);
+uint64_t numberOf(const json& object, std::string_view member, uint64_t otherwise);
+// A text member without a copy: an empty one when absent; valid while the object stands unchanged.
+const std::string& textOf(const json& object, std::string_view member);
+// The same by a name's text; always inline, so that a name written out is measured at build time.
+[[gnu::always_inline]] inline uint64_t num(const json& object, const char* member, uint64_t otherwise = 0) {
+    return numberOf(object, std::string_view(member), otherwise);
+}
+[[gnu::always_inline]] inline const std::string& textOf(const json& object, const char* member) {
+    return textOf(object, std::string_view(member));
+}
+inline std::string text(const json& object, const char* member) { return textOf(object, member); }
 // The controller's "profile" object, and a member of an object; an empty object when absent.
 const json& profileOf(const json& ctrl);
-using simcore::memberOf;
+const json& memberOf(const json& object, std::string_view member);
+[[gnu::always_inline]] inline const json& memberOf(const json& object, const char* member) {
+    return memberOf(object, std::string_view(member));
+}
 // Copies a text into a fixed field, NUL-padded; `terminated` keeps the last byte 0.
 void putText(char* field, size_t size, const std::string& value, bool terminated = true);
 

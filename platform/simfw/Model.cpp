@@ -178,8 +178,8 @@ const json* arrayOfDrive(const json& ctrl, uint32_t deviceId) {
 
 uint16_t driveFwState(const json& drive) {
     uint16_t code = kPdUnconfiguredGood;
-    const json& state = memberOf(drive, "state");
-    if (state.is_string()) driveStateCode(state.get_ref<const std::string&>(), &code);
+    const json* state = simcore::findMember(drive, "state");
+    if (state != nullptr && state->is_string()) driveStateCode(state->get_ref<const std::string&>(), &code);
     return code;
 }
 
@@ -223,6 +223,17 @@ const json* memberEntry(const json& array, uint32_t deviceId) {
     return nullptr;
 }
 
+// The array that holds the drive as a present member, and the drive's row in it; null when none.
+const json* arrayAndRowOf(const json& ctrl, uint32_t deviceId, const json** row) {
+    if (const CtrlIndex* x = indexOf(ctrl)) {
+        *row = indexed(x->memberRows, deviceId);
+        return indexed(x->memberArrays, deviceId);
+    }
+    const json* a = arrayOfDrive(ctrl, deviceId);
+    *row = a != nullptr ? memberEntry(*a, deviceId) : nullptr;
+    return a;
+}
+
 }  // namespace
 
 uint64_t coercedBlocks(const json& ctrl, const json& drive) {
@@ -232,8 +243,8 @@ uint64_t coercedBlocks(const json& ctrl, const json& drive) {
     // A member keeps the size it joined with; a row of an older state without it, its array's size
     // per drive, or its own when larger by the unit that size was coerced to (a larger drive that
     // replaced one).
-    if (const json* a = arrayOfDrive(ctrl, deviceId)) {
-        const json* row = memberEntry(*a, deviceId);
+    const json* row = nullptr;
+    if (const json* a = arrayAndRowOf(ctrl, deviceId, &row)) {
         if (row != nullptr && row->contains(kKeptBlocks)) return std::min(raw, num(*row, kKeptBlocks));
         const uint64_t perDrive = num(*a, "sizeBlocks");
         return std::min(raw, besideArray(raw, perDrive, coercedUnit(perDrive, bytes)));

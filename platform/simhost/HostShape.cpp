@@ -456,6 +456,8 @@ std::string validateController(const json& c, const std::string& where) {
     return fault.empty() ? validateReferences(c, where) : fault;
 }
 
+const simcore::Shape& stateShape() { return kHost; }
+
 std::string validate(const json& state) {
     std::string fault = simcore::checkShape(state, kHost, "");
     if (!fault.empty()) return fault;

@@ -71,6 +71,8 @@ extern const simcore::Shape kImage;
 // Checks the document: every member of its shape, then what its members name; the fault text,
 // or empty when valid.
 std::string validate(const json& state);
+// The shape validate holds the document to.
+const simcore::Shape& stateShape();
 // Checks one controller of the document, named `where` in the fault text.
 std::string validateController(const json& controller, const std::string& where);
 

@@ -500,14 +500,47 @@ ONCE = [
 ] + device_cache_reads(IT, "/c2/e0/s0 start locate") + device_cache_reads(IR3, "/c3/e0/s3 start locate")
 
 
+_plain_traces = {}
+
+
+def plain_trace(line):
+    """The driver trace of `line` without a rule, one for every case that reads it."""
+    if line not in _plain_traces:
+        _plain_traces[line] = sh.run_driven((line + " J").split(), state=RAID_HOST, driver=dict(DRIVER, faults=[]))[2]
+    return _plain_traces[line]
+
+
+def page_requests(trace, rule):
+    """The driver trace's requests to the rule's adapter of the page or SCSI read the rule names, by
+    the page action (None for a SCSI read)."""
+    handle = 1 + [a["ioc"] for a in DRIVER["adapters"]].index(rule["ioc"])
+    asked = collections.Counter()
+    for line in trace:
+        key = request_key(line)
+        if key is None or not re.search(r" mpi handle=%d " % handle, line):
+            continue
+        if all(rule.get(member) == value for member, value in key):
+            action = re.search(r" action=(\d+)", line)
+            asked[int(action.group(1)) if action else None] += 1
+    return asked
+
+
 class OnceMore(e2ecase.Case):
     shards = 3
 
     @e2ecase.cases(ONCE, key=lambda row: row[0])
     def test_a_page_short_or_refused_once_costs_nothing(self, _read, line, rule):
-        r = run(line, rule)
+        r, _, trace = sh.run_driven((line + " J").split(), state=RAID_HOST, driver=dict(DRIVER, faults=[rule]))
         expect("exit and status", (r.code, status(r)["Status"]), (0, "Success"))
         expect("the answer without the rule", answer(r), answer(plain(line)))
+        # Nor does it cost requests: the read it failed is asked once more, and nothing else is.
+        # Each request of the page (a header, a read of one copy, a write) goes as often as without
+        # the rule, or once more.
+        asked, before = page_requests(trace, rule), page_requests(plain_trace(line), rule)
+        more = {action: asked[action] - before[action] for action in set(asked) | set(before)}
+        check("the page's requests: the failed one once more, none beyond it",
+              sum(more.values()) >= 1 and all(0 <= n <= 1 for n in more.values()),
+              "by action, %s without the rule, %s with it" % (dict(before), dict(asked)))
 
     def test_a_settings_first_request_failed_once_by_the_driver_costs_nothing(self):
         # The first request after discovery is the setting's own header request of the page.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -287,6 +288,41 @@ TEST_F(StateTexts, ASaveJudgesTheStateAsItsTextReadsBack) {
             EXPECT_TRUE(sameKinds(json::parse(written), file.state())) << file.state().dump();
         }
         file.state() = json::parse(text);
+        file.close();
+    }
+}
+
+// A written state is the text the JSON library writes for the document, byte for byte, whatever
+// its texts, names, numbers and nesting hold.
+TEST_F(StateTexts, AWrittenStateIsTheLibrarysTextOfTheDocument) {
+    std::string controls;
+    for (int c = 0; c < 0x20; ++c) controls += static_cast<char>(c);
+    json deep = json::object({{"end", 1}});
+    for (int i = 0; i < 62; ++i) deep = i % 2 == 0 ? json::array({deep, i}) : json::object({{"k", deep}});
+    const json docs[] = {
+        json::object(),
+        {{"controls", controls},
+         {"quoted", "a\"b\\c/d"},
+         {"del", "\x7f"},
+         {"wide", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"}},
+        {{"a\"b", 1}, {"\n", 2}, {"\xc3\xa9", 3}, {"", 4}},
+        {{"n", json::array({0, -1, 1, INT64_MIN, INT64_MAX, UINT64_MAX, -9, 10})}},
+        {{"e", json::array({json::array(), json::object(), json::array({json::array()}), nullptr, true, false})},
+         {"o", {{"z", {{"y", json::object()}}}, {"a", json::array({json::object({{"b", ""}})})}}}},
+        {{"deep", deep}},
+        {{"long", std::string(100000, 'x') + "\"" + std::string(70000, '\x01')}},
+    };
+    for (const json& doc : docs) {
+        const std::string expected = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+        SCOPED_TRACE(expected.substr(0, 200));
+        std::ofstream(path) << "{}";
+        simcore::StateFile file(rules());
+        ASSERT_TRUE(file.open(path));
+        file.state() = doc;
+        file.markChanged();
+        EXPECT_TRUE(file.save());
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(expected, std::string(std::istreambuf_iterator<char>(in), {}));
         file.close();
     }
 }

@@ -1,11 +1,14 @@
 """Every member of the simulated hosts' states is read by its type: a member holding another JSON
-type than its own refuses the file with one line naming the member's path and what it must be, and
-the file is never written over.
+type than its own, or a number beyond its field, refuses the file with one line naming the member's
+path and what it must be, and the file is never written over.
 
-The sweep takes every member path of the built-in hosts and of a RAID host with operations running
-and fault rules (made by the program's own commands), list items and numbered maps collapsed, and
-puts each JSON type the member does not take at its first place; the states are loaded through the
-hosts' own loaders in one process (state_probe). A few rows go through the program itself."""
+The sweep takes every member the hosts' loaders read from their shapes (state_probe lists them
+with their forms), present in the states or not, and puts each JSON type the member does not take,
+and the number past its field's end, at its first place in a RAID host with operations running and
+fault rules (made by the program's own commands) and in the built-in driver host with fault rules,
+each list of theirs cut to its first item; a member the state does not hold is added, with the
+objects and lists above it. The states are loaded through the hosts' own loaders in one process
+(state_probe). A few rows go through the program itself."""
 
 import json
 import os
@@ -20,76 +23,111 @@ import simhost as sh
 sh.TRACED = False
 
 PROBE = os.path.join(sh.BIN, "state_probe")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
-# A value of each JSON type, by the kind it stands for.
-VALUES = {"list": [], "obj": {}, "str": "x", "int": 1, "bool": True, "null": None}
-# What the refusal says a member of the kind must be: one of these words.
-WORDS = {"list": ("a list",), "obj": ("an object",), "int": ("number",), "hex": ("number",),
-         "str": ("text", "one of"), "bool": ("true or false",), "null": ("null",)}
-
-# Members of two forms (platform/README.md) whose states here show only one: the other kind they take.
-TWO_FORMS = {
-    "controllers[].profile.lanes": {"int"},  # a count, or the lanes
-    "adapters[].topology.devices[].attachedPhy": {"int"},  # one phy, or one per link
-}
+# A value of each JSON type, by the kind it stands for ("hex": a number written as a text).
+VALUES = {"list": [], "obj": {}, "str": "x", "hex": "0x1", "int": 1, "bool": True, "null": None}
+# The kinds each form of a shape takes; a name takes none of these texts.
+TAKES = {"number": {"int", "hex"}, "digits": {"int"}, "among": set(), "signed": {"int"}, "text": {"str", "hex"}, "name": set(),
+         "boolean": {"bool"}, "null": {"null"}, "object": {"obj"}, "map": {"obj"}, "list": {"list"},
+         "any": set(VALUES)}
+# What the refusal says a member of the form must be: one of these words.
+WORDS = {"number": ("number",), "digits": ("number",), "among": ("the number",), "signed": ("number",), "text": ("text",),
+         "name": ("one of", "the text"), "boolean": ("true or false",), "null": ("null",),
+         "object": ("an object",), "map": ("an object",), "list": ("a list",)}
 
 IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 
 
-def kind_of(value):
-    if isinstance(value, bool):
-        return "bool"
-    if isinstance(value, int):
-        return "int"
-    if isinstance(value, str):
-        # A number written as hex text: a number member.
-        return "hex" if value.startswith("0x") else "str"
-    if value is None:
-        return "null"
-    return "list" if isinstance(value, list) else "obj"
+def shape(host):
+    """[(steps, forms)] of every member the host reads, as state_probe lists them."""
+    done = subprocess.run([PROBE, "shape", host], capture_output=True, text=True,
+                          env=dict(os.environ, ASAN_OPTIONS=sh.asan_options("malloc_context_size=0")))
+    assert done.returncode == 0 and sh.sanitizer_report(done.stderr) == "", done.stderr[-3000:]
+    return [(row["path"], row["forms"]) for row in map(json.loads, done.stdout.splitlines())]
 
 
-def member_paths(doc):
-    """{collapsed path: [pointer of its first place, that place's path, the kinds it holds anywhere]}:
-    "controllers[].drives[].ops.rebuild.timing", a map's numbered names as "*"."""
-    found = {}
-
-    def walk(value, collapsed, pointer, named):
-        if collapsed:
-            entry = found.setdefault(collapsed, [pointer, named, set()])
-            entry[2].add(kind_of(value))
-        if isinstance(value, dict):
-            for key, item in value.items():
-                escaped = key.replace("~", "~0").replace("/", "~1")
-                step = ("." + key if named else key) if IDENTIFIER.match(key) else "[%s]" % json.dumps(key)
-                walk(item, "%s%s" % (collapsed + "." if collapsed else "", key if IDENTIFIER.match(key) else "*"),
-                     pointer + "/" + escaped, named + step)
-        elif isinstance(value, list):
-            for i, item in enumerate(value):
-                walk(item, collapsed + "[]", "%s/%d" % (pointer, i), "%s[%d]" % (named, i))
-
-    walk(doc, "", "", "")
-    return found
+def step_name(key):
+    """A member's name as the refusal's path writes it."""
+    return "." + key if IDENTIFIER.match(key) else "[%s]" % json.dumps(key)
 
 
-def wrong_kinds(path, kinds):
-    """The kinds of value the member at `path`, seen holding `kinds`, does not take."""
-    takes = set(kinds) | TWO_FORMS.get(path, set())
-    if "hex" in takes:
-        takes |= {"int"}
-    return [k for k in VALUES if k not in takes]
+def escaped(key):
+    return str(key).replace("~", "~0").replace("/", "~1")
 
 
-def sweep_cases(doc, paths=None):
-    """(pointer, value, path, kinds) for every member path of `doc` (of `paths` only, when given)
-    and kind of value the member does not take."""
-    cases = []
-    for path, (pointer, named, kinds) in sorted(member_paths(doc).items()):
-        if paths is not None and path not in paths:
+def place(doc, steps, value):
+    """Where `value` goes for the member at `steps` in `doc`: (JSON pointer, the value put there, the
+    member's path as a refusal names it). The member's first place: the first item of each list,
+    the first member of each map; what the document does not hold is added, the value inside."""
+    at, pointer, path = doc, "", ""
+    keys = []
+    for step in steps:
+        if isinstance(step, list):
+            key = 0 if isinstance(at, list) and at else None
+        elif isinstance(step, dict):
+            key = next(iter(at), None) if isinstance(at, dict) else None
+        elif step.endswith("*"):
+            key = next((k for k in at if k.startswith(step[:-1])), None) if isinstance(at, dict) else None
+        else:
+            key = step if isinstance(at, dict) and step in at else None
+        if key is None:
+            break
+        keys.append(key)
+        at = at[key]
+        pointer += "/" + escaped(key)
+    # The rest of the way is added: in the container that lacks its first step, or in place of a
+    # value of another form.
+    rest = steps[len(keys):]
+    added = [0 if isinstance(step, list) else "x" if isinstance(step, dict) else
+             step[:-1] + "0" if step.endswith("*") else step for step in rest]
+    built = value
+    for key in reversed(added[1:]):
+        built = [built] if isinstance(key, int) else {key: built}
+    if rest:
+        if isinstance(at, list if isinstance(added[0], int) else dict):
+            pointer += "/" + escaped(added[0])
+        else:
+            built = [built] if isinstance(added[0], int) else {added[0]: built}
+    for key in keys + added:
+        path += "[%d]" % key if isinstance(key, int) else step_name(key)
+    return pointer, built, path.lstrip(".")
+
+
+def wrong_values(forms):
+    """The values the member of `forms` does not take, each with its kind: every other JSON type,
+    and past the end of a whole number's field."""
+    takes = set()
+    for f in forms:
+        takes |= TAKES[f["form"]]
+        if f["form"] == "name" and VALUES["str"] in f["names"]:
+            takes.add("str")
+        if f["form"] == "among" and VALUES["int"] in f["values"]:
+            takes |= {"int", "hex"}
+    values = [(kind, VALUES[kind]) for kind in VALUES if kind not in takes]
+    ends = [f["max"] for f in forms if f["form"] in ("number", "digits") and "max" in f]
+    unbounded = any(f["form"] in ("number", "digits", "signed") and "max" not in f for f in forms)
+    if ends and not unbounded:
+        values.append(("past its end", max(ends) + 1))
+    among = [v for f in forms if f["form"] == "among" for v in f["values"]]
+    if among and not unbounded and not ends:
+        values.append(("not among its numbers", max(among) + 1))
+    return values
+
+
+def sweep_cases(doc, listing):
+    """(pointer, what is put there, path, forms, value) for every member of the listing and value it
+    does not take;
+    the members that take anything, apart."""
+    cases, anything = [], []
+    for steps, forms in listing:
+        if any(f["form"] == "any" for f in forms):
+            anything.append(json.dumps(steps))
             continue
-        for kind in wrong_kinds(path, kinds):
-            cases.append((pointer, VALUES[kind], named, kinds | TWO_FORMS.get(path, set())))
-    return cases
+        for _, value in wrong_values(forms):
+            pointer, put, named = place(doc, steps, value)
+            cases.append((pointer, put, named, forms, value))
+    return cases, anything
 
 
 def make_states(folder):
@@ -166,39 +204,47 @@ def states(kind):
 PREFIX = {"host": "simulated host", "driver": "simulated driver"}
 
 
+def first_items(value):
+    """The value with each list cut to its first item."""
+    if isinstance(value, dict):
+        return {key: first_items(item) for key, item in value.items()}
+    if isinstance(value, list):
+        return [first_items(item) for item in value[:1]]
+    return value
+
+
 def host_cases(host):
-    """The sweep of one host: its running state's every member path, and those its built-in state
-    has besides; (state file, cases) each."""
-    running, built_in = states("running")[host], states("built-in")[host]
-    docs = {}
-    for path in (running, built_in):
-        with open(path) as f:
-            docs[path] = json.load(f)
-    besides = set(member_paths(docs[built_in])) - set(member_paths(docs[running]))
-    return [(running, sweep_cases(docs[running])), (built_in, sweep_cases(docs[built_in], besides))]
+    """The sweep of one host on its running state, its lists cut to their first items (the check
+    names the first member at fault: the other items only lengthen each load): (state file, cases,
+    the members that take anything)."""
+    with open(states("running")[host]) as f:
+        doc = first_items(json.load(f))
+    path = os.path.join(sh.scratch_dir("ravcli-types-first-"), "%s.json" % host)
+    sh.write_state(path, doc)
+    return (path,) + sweep_cases(doc, shape(host))
+
+
+# The parts each host's cases are loaded in, side by side.
+RAID_PARTS, DRIVER_PARTS = 6, 2
 
 
 class Sweep(e2ecase.Case):
-    """Each host's member paths, each wrong kind of value; the RAID host's in two halves."""
+    """Each host's members, each value of another kind, in parts."""
 
-    shards = 3
+    shards = RAID_PARTS + DRIVER_PARTS
 
     def sweep(self, host, part=0, parts=1):
-        wrong = []
-        total = 0
-        for path, cases in host_cases(host):
-            cases = cases[part::parts]
-            total += len(cases)
-            wrong += self.probe(host, path, cases)
-        self.assertGreater(total, 100)
+        path, cases, anything = host_cases(host)
+        self.assertEqual([], anything, "members read as any value")
+        cases = cases[part::parts]
+        self.assertGreater(len(cases), 100)
+        wrong = self.probe(host, path, cases)
         self.assertEqual([], wrong, "\n".join(wrong[:40]))
 
     def probe(self, host, path, cases):
         """What the loads of the cases said that is not the refusal they must give."""
-        if not cases:
-            return []
         folder = sh.scratch_dir("ravcli-probe-")
-        lines = "".join("%s\t%s\n" % (pointer, json.dumps(value)) for pointer, value, _, _ in cases)
+        lines = "".join("%s\t%s\n" % (pointer, json.dumps(put)) for pointer, put, _, _, _ in cases)
         # An allocation's stack is kept for no report: the loads make many.
         env = dict(os.environ, QUARRIX_SIM_STATE=os.path.join(folder, "unused.json"),
                    ASAN_OPTIONS=sh.asan_options("malloc_context_size=0"))
@@ -209,24 +255,52 @@ class Sweep(e2ecase.Case):
         self.assertEqual(len(cases), len(answers))
         head = "%s: %s/state" % (PREFIX[host], folder)
         wrong = []
-        for (pointer, value, named, kinds), answer in zip(cases, answers):
+        for (_, _, named, forms, value), answer in zip(cases, answers):
             said = answer["said"].splitlines()
             refusal = re.match(r"^.*?\.json: (.*) is not (.*)$", said[0]) if len(said) == 1 else None
             fine = (refusal is not None and said[0].startswith(head) and refusal.group(1) == named
-                    and all(any(w in refusal.group(2) for w in WORDS[k]) for k in kinds) and answer["kept"])
+                    and all(any(w in refusal.group(2) for w in WORDS[f["form"]]) for f in forms) and answer["kept"])
             if not fine:
                 wrong.append("%s = %s: %s (file %s)" % (named, json.dumps(value), answer["said"].strip() or "accepted",
                                                         "kept" if answer["kept"] else "written over"))
         return wrong
 
-    def test_the_raid_host_first_half(self):
-        self.sweep("host", 0, 2)
+    @e2ecase.cases([("host", part, RAID_PARTS) for part in range(RAID_PARTS)] +
+                   [("driver", part, DRIVER_PARTS) for part in range(DRIVER_PARTS)],
+                   key=lambda row: "%s part %d" % (row[0], row[1] + 1))
+    def test_each_member_refuses_each_value_of_another_kind(self, host, part, parts):
+        self.sweep(host, part, parts)
 
-    def test_the_raid_host_second_half(self):
-        self.sweep("host", 1, 2)
 
-    def test_the_driver_host(self):
-        self.sweep("driver")
+# The code that reads the hosts' states, and the forms of its reads by a member's name written out.
+READERS = [os.path.join(ROOT, "platform", folder) for folder in ("simhost", "simfw", "iocsim", "quarrix")]
+READS = [re.compile(r'\b(?:num|text|textOf|memberOf|findMember|hasMember|number|numberOf|listOf|listIn)'
+                    r'\(\s*[^,()]+(?:\([^()]*\))?\s*,\s*"([A-Za-z_][A-Za-z0-9_]*)"'),
+         re.compile(r'\.(?:contains|value|find|at)\(\s*"([A-Za-z_][A-Za-z0-9_]*)"'),
+         re.compile(r'\["([A-Za-z_][A-Za-z0-9_]*)"\]')]
+# Names read as keys of a map the shapes let hold any name: a drive's operations.
+MAP_KEYS = {"copyback", "rebuild"}
+
+
+class ReadNames(e2ecase.Case):
+    def test_every_member_the_hosts_read_by_name_is_in_their_shapes(self):
+        # A member the code reads that no shape names is read without its type.
+        listed = set()
+        for host in ("host", "driver"):
+            for steps, _ in shape(host):
+                listed.update(step for step in steps if isinstance(step, str))
+        prefixes = tuple(name[:-1] for name in listed if name.endswith("*"))
+        unlisted = set()
+        for folder in READERS:
+            for name in sorted(os.listdir(folder)):
+                if not name.endswith(".cpp"):
+                    continue
+                with open(os.path.join(folder, name)) as f:
+                    source = f.read()
+                for read in READS:
+                    unlisted.update("%s (%s)" % (m.group(1), name) for m in read.finditer(source)
+                                    if m.group(1) not in listed | MAP_KEYS and not m.group(1).startswith(prefixes))
+        self.assertEqual([], sorted(unlisted))
 
 
 def put(doc, path, value):
