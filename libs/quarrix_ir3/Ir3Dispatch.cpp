@@ -195,3 +195,7 @@ const char* DiscoveryFailureIR3(uint32_t ctrlId, uint32_t* status) {
 }
 
 uint32_t DriverStayedBusyIR3() { return qxcore::DriverStayedBusyCount(); }
+
+void GateChangesIR3(bool watching, bool barred, bool changed) { qxcore::GateChanges(watching, barred, changed); }
+
+uint32_t ChangesSentIR3() { return qxcore::ChangesSentCount(); }

@@ -164,3 +164,7 @@ const char* DiscoveryFailureIT(uint32_t ctrlId, uint32_t* status) { return Disco
 
 int32_t ControlDeviceNumberIT(uint32_t ctrlId, bool* typeUnknown) { return ControlDeviceNumber(ctrlId, typeUnknown); }
 uint32_t DriverStayedBusyIT() { return qxcore::DriverStayedBusyCount(); }
+
+void GateChangesIT(bool watching, bool barred, bool changed) { qxcore::GateChanges(watching, barred, changed); }
+
+uint32_t ChangesSentIT() { return qxcore::ChangesSentCount(); }

@@ -14,3 +14,9 @@ int32_t ControlDeviceNumberIR3(uint32_t ctrlId, bool* typeUnknown);
 // How many driver requests of the calling thread the driver stayed busy for (after the busy
 // retries), whatever the packets that sent them answered.
 uint32_t DriverStayedBusyIR3();
+// Before each packet of the calling thread: whether a command is watched, whether its changes are
+// barred (the driver stayed busy before its first change) and whether one went out already; no
+// request that changes an adapter is sent while barred.
+void GateChangesIR3(bool watching, bool barred, bool changed);
+// How many requests that change an adapter the calling thread sent.
+uint32_t ChangesSentIR3();
