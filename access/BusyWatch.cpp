@@ -61,6 +61,8 @@ void BusyWatch::noteChange() {
     if (watch.walking) watch.changedObject = true;
 }
 
+bool BusyWatch::answeredByChange() { return watch.running && !watch.walking && watch.changed; }
+
 bool BusyWatch::changeSent() { return watch.running && (watch.walking ? watch.changedObject : watch.changed); }
 
 bool BusyWatch::barsChanges() { return watch.running && (watch.beforeObjects || watch.forObject); }

@@ -26,4 +26,6 @@ public:
     static void noteChange();
     // A change went out for the command (for the object at hand, once the command walks objects).
     static bool changeSent();
+    // A change went out and the command walks no objects: its answer is that change's own.
+    static bool answeredByChange();
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Busy only where nothing changed: a command that changes a controller, run with the controller
 staying busy for one of its requests, on every road (RAID, IT, IR3), for the commands of the busy
-sweep that change a controller.
+sweep that change a controller and a few that read or change again after their first change.
 
 The places come from each command's plain run: its first change (on the driver road the first
 request of the firmware's write requests below, on the RAID road the first DCMD that carries no
@@ -19,7 +19,6 @@ import re
 
 import e2ecase
 from e2ecase import expect, check
-import simhost as sh
 import busy_sweep_e2e as sweep
 
 RAID, IT, IR3 = sweep.RAID, sweep.IT, sweep.IR3
@@ -33,8 +32,13 @@ WRITES = re.compile(r"function=0x04 action=[234] |function=0x09 |function=0x15 a
 REQUEST = re.compile(r"mgmt callback \d+ (\w+) handle=(\d+)")
 
 
-# Beside the busy sweep's commands that change a controller: one that reads after its change.
-MORE = [(RAID, "/c0/v0 set wrcache=wb", True)]
+# Beside the busy sweep's commands that change a controller: two that read after their change,
+# one that sends a change per key.
+MORE = [
+    (RAID, "/c0/v0 set wrcache=wb", True),
+    (RAID, "/c0 set consistencycheck=seq delay=24", True),
+    (RAID, "/c0 set bios state=on Mode=IE abs=off", True),
+]
 
 
 def change_commands(kind):
@@ -125,16 +129,20 @@ def kind_rows(kind):
     return rows
 
 
-class ChangeSweep(e2ecase.Case):
-    shards = 6
+# The entries each kind's rows are spread over.
+SHARDS = {RAID: 4, IT: 2, IR3: 3}
 
-    @e2ecase.cases([(kind, shard) for kind in (RAID, IT, IR3) for shard in range(2)],
+
+class ChangeSweep(e2ecase.Case):
+    shards = sum(SHARDS.values())
+
+    @e2ecase.cases([(kind, shard) for kind in (RAID, IT, IR3) for shard in range(SHARDS[kind])],
                    key=lambda row: "%s %d" % row)
     def test_busy_only_before_the_first_change(self, kind, shard):
         host_doc, driver_doc = sweep.hosts()
         was = state(None, driver_doc, kind) if kind != RAID else sweep.untimed(host_doc["controllers"][0])
         road = "raid_faults" if kind == RAID else "driver_faults"
-        for line, (plain, plain_driver, _), name, rules, before in kind_rows(kind)[shard::2]:
+        for line, (plain, plain_driver, _), name, rules, before in kind_rows(kind)[shard::SHARDS[kind]]:
             row = "%s: %s %s" % (line, "before" if before else "after", name)
             r, driver, trace = sweep.run(line, **{road: rules})
             status = r.json()["Controllers"][0]["Command Status"]
