@@ -13,6 +13,9 @@ struct Watch {
     // Busy before the first object, and for the object at hand.
     bool beforeObjects = false;
     bool forObject = false;
+    // A change went out: for the command, and for the object at hand.
+    bool changed = false;
+    bool changedObject = false;
 };
 
 Watch watch;
@@ -30,6 +33,11 @@ bool BusyWatch::running() { return watch.running; }
 
 void BusyWatch::note() {
     if (!watch.running) return;
+    // After a change the answer is the change's own.
+    if (changeSent()) {
+        debugLog(1, "BusyWatch: the controller stayed busy after a change; the change answers");
+        return;
+    }
     if (!watch.met) debugLog(1, "BusyWatch: the controller stayed busy; the command answers busy");
     watch.met = true;
     if (watch.walking)
@@ -43,7 +51,19 @@ bool BusyWatch::met() { return watch.running && watch.met; }
 void BusyWatch::nextObject() {
     watch.walking = true;
     watch.forObject = false;
+    watch.changedObject = false;
 }
+
+void BusyWatch::noteChange() {
+    if (!watch.running) return;
+    if (!changeSent()) debugLog(2, "BusyWatch: a change went out; a busy answer after it is the command's own");
+    watch.changed = true;
+    if (watch.walking) watch.changedObject = true;
+}
+
+bool BusyWatch::answeredByChange() { return watch.running && !watch.walking && watch.changed; }
+
+bool BusyWatch::changeSent() { return watch.running && (watch.walking ? watch.changedObject : watch.changed); }
 
 bool BusyWatch::barsChanges() { return watch.running && (watch.beforeObjects || watch.forObject); }
 

@@ -3,7 +3,9 @@
 // the command layer answers busy for a command that met one, whatever its processor made of the
 // status. While a command runs (the controllers are numbered), every read that answers busy is
 // asked once more, and a controller that stayed busy is sent no change for the object it was
-// busy for: nothing at all when it was busy before the command turned to its first object.
+// busy for: nothing at all when it was busy before the command turned to its first object. The
+// providers also note each change they send: once one went out (for the object at hand), a busy
+// answer is the command's own to make, and no longer makes the answer busy.
 #pragma once
 
 class BusyWatch {
@@ -29,4 +31,10 @@ public:
     };
     static Mark mark();
     static void rewind(const Mark& to);
+    // A provider sent a change.
+    static void noteChange();
+    // A change went out for the command (for the object at hand, once the command walks objects).
+    static bool changeSent();
+    // A change went out and the command walks no objects: its answer is that change's own.
+    static bool answeredByChange();
 };

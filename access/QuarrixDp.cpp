@@ -258,8 +258,9 @@ int32_t sendDcmdPacket(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t o
         free(bounce);
     }
     // A read the controller stayed busy for makes the command's answer busy; a change answered
-    // busy is the command's to answer.
+    // busy is the command's to answer, and once a change was taken every busy answer after it is.
     if (read && isBusy(status)) BusyWatch::note();
+    if ((row != nullptr ? row->act : direction != QX_DIR_FROM_DEVICE) && !isBusy(status)) BusyWatch::noteChange();
     return status;
 }
 }  // namespace
@@ -553,6 +554,8 @@ int32_t QuarrixDp::Send_MfiFrame(MfiDpParams* params) {
         status = entry(&packet);
         if (isBusy(status)) BusyWatch::note();
     }
+    // An SMP request only reads (its request goes out to the expander as data).
+    if (direction != QX_DIR_FROM_DEVICE && command != MFI_CMD_SMP && !isBusy(status)) BusyWatch::noteChange();
     debugLog(1, "QuarrixDp::Send_MfiFrame returnValueFromQuarrix=%d ", status & 0xFF);
 
     // Every copy-back is bounded by the request and by what the caller's buffer holds.

@@ -127,16 +127,21 @@ int32_t QuarrixItDp::processLibCommand(QxLibCmdParam* packet) {
     if (entry == nullptr) return 1;
     const ItReplyCheck check(packet, entry == &ProcessLibCommandIR3);
     const uint32_t busyBefore = driverStayedBusy();
+    const bool ir3 = entry == &ProcessLibCommandIR3;
     uint8_t shortType = 0, shortNumber = 0;
     const uint32_t shortBefore = shortPages(&shortType, &shortNumber);
+    // The library sends no change once the driver stayed busy before the command's first one.
+    (ir3 ? GateChangesIR3 : GateChangesIT)(BusyWatch::running(), BusyWatch::barsChanges(), BusyWatch::changeSent());
+    const uint32_t changesBefore = ir3 ? ChangesSentIR3() : ChangesSentIT();
     debugLog(1, "QuarrixItDp::processLibCommand QX request sent");
     int32_t status = entry(packet);
     debugLog(1, "QuarrixItDp::processLibCommand QX responded with retcode=%d", status);
     // A packet that failed for a page its library read short names that page.
     if (status == kAdapterShortAnswer && shortPages(&shortType, &shortNumber) != shortBefore)
         ShortRead::note(shortType, shortNumber);
+    if ((ir3 ? ChangesSentIR3() : ChangesSentIT()) != changesBefore) BusyWatch::noteChange();
     // A driver the libraries' transports found busy through their retries makes the command's
-    // answer busy, whatever status the library made of it.
+    // answer busy, whatever status the library made of it, until a change went out.
     const bool driverBusy = driverStayedBusy() != busyBefore;
     if (status == 0 && !check.filled()) {
         debugLog(1, "QuarrixItDp::processLibCommand the %s reply did not fill what it holds", check.name());

@@ -150,6 +150,8 @@ bool metBusy() { return BusyWatch::met(); }
 
 void noteBusy() { BusyWatch::note(); }
 
+bool answeredByChange() { return BusyWatch::answeredByChange(); }
+
 void nextObject() { BusyWatch::nextObject(); }
 
 int readControllerInfo(Controller* controller) {

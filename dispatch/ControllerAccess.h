@@ -64,6 +64,8 @@ void stopBusyWatch();
 bool metBusy();
 // A read the command checked itself came back short again: the command met a busy controller.
 void noteBusy();
+// A change went out for a command that walks no VDs or drives: its answer is the change's own.
+bool answeredByChange();
 // A command over several VDs or drives turns to its next one: a controller that stayed busy for
 // the one before is sent changes for this one again; busy before the first, it is sent none.
 void nextObject();

@@ -135,6 +135,8 @@ int VWCliRootCp::process(CpController* cpController, CmdObject* cmd) {
     int code = processor->process(cpController, cmd);
     processor.reset();
     holdAnswers(wasHolding);
+    // Once a change went out, a busy status the processor gives back is that change's failure.
+    if (code == cpaccess::kControllerBusy && !cpaccess::metBusy() && cpaccess::answeredByChange()) code = -1;
     // A controller that stayed busy for a read (a busy status, a reply that did not fill its
     // record) makes the command's answer busy, whatever the processor made of the read: its rows
     // stay, and a script can tell to try again.

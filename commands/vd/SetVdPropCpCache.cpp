@@ -3,6 +3,7 @@
 
 #include "command/KeyValueQuery.h"
 #include "commands/vd/SetVdPropCp.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/RaidCpAccess.h"
 #include "document/Resource.h"
 #include "firmware/DcmdOpcodes.h"
@@ -59,8 +60,11 @@ SetVdPropCp::Next SetVdPropCp::writeCache(Walk& w) {
         DcmdMbox mbox;
         mbox.b[0] = w.ld;
         const int32_t read = raidcp::sendDcmd(w.cp, VX_DCMD_LD_GET_PROPERTIES, mbox, &now, sizeof(now));
-        if (read != 0) return failed(w, "wrCache", "WB", read, message(71, w.objectWord)), NextKey;
-        if ((now.currentCachePolicy & kWriteBack) == 0) w.wtNotice = true;
+        // The policy is written: a read that stays busy after it leaves the write's answer, with no
+        // notice taken from a record it did not fill.
+        if (read != 0 && read != cpaccess::kControllerBusy)
+            return failed(w, "wrCache", "WB", read, message(71, w.objectWord)), NextKey;
+        if (read == 0 && (now.currentCachePolicy & kWriteBack) == 0) w.wtNotice = true;
         const std::string text = getfwerrordescription(written);
         row(w, "wrCache", "WB", written, text);
         w.description = text;

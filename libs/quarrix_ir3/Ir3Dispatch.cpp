@@ -197,3 +197,7 @@ const char* DiscoveryFailureIR3(uint32_t ctrlId, uint32_t* status) {
 
 uint32_t DriverStayedBusyIR3() { return qxcore::DriverStayedBusyCount(); }
 uint32_t ShortPagesIR3(uint8_t* type, uint8_t* number) { return qxcore::ShortPageCount(type, number); }
+
+void GateChangesIR3(bool watching, bool barred, bool changed) { qxcore::GateChanges(watching, barred, changed); }
+
+uint32_t ChangesSentIR3() { return qxcore::ChangesSentCount(); }

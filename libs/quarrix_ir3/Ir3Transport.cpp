@@ -110,6 +110,8 @@ uint32_t GetIocInfo(uint32_t ctrlId, uint8_t* payload80) {
 
 uint32_t ResetControllerFunc(uint32_t ctrlId) {
     QXDebugLog("ResetControllerFunc Entry\n");
+    // The reset changes the adapter: never after a request the driver stayed busy for.
+    if (!qxcore::ChangeMayGo()) return QX_ERR_DRIVER_BUSY;
     uint8_t block[12];
     std::memset(block, 0, sizeof(block));
     int rc;
@@ -127,6 +129,7 @@ uint32_t ResetControllerFunc(uint32_t ctrlId) {
                        static_cast<unsigned>(rc));
     }
     QXDebugLog("ResetControllerFunc Exit\n");
+    if (rc == 0) qxcore::NoteChangeSent();
     return static_cast<uint32_t>(rc);
 }
 

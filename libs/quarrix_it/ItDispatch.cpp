@@ -166,3 +166,7 @@ const char* DiscoveryFailureIT(uint32_t ctrlId, uint32_t* status) { return Disco
 int32_t ControlDeviceNumberIT(uint32_t ctrlId, bool* typeUnknown) { return ControlDeviceNumber(ctrlId, typeUnknown); }
 uint32_t DriverStayedBusyIT() { return qxcore::DriverStayedBusyCount(); }
 uint32_t ShortPagesIT(uint8_t* type, uint8_t* number) { return qxcore::ShortPageCount(type, number); }
+
+void GateChangesIT(bool watching, bool barred, bool changed) { qxcore::GateChanges(watching, barred, changed); }
+
+uint32_t ChangesSentIT() { return qxcore::ChangesSentCount(); }

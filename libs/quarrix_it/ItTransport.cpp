@@ -104,6 +104,8 @@ uint32_t ResetControllerFunc(uint32_t ctrlId) {
     QX_IT_CTRL_S* ctrl = GetCtrl(ctrlId);
     int slot = slotOf(ctrlId);
     if (ctrl == nullptr || slot < 0) return QX_ERR_INVALID_CTRL;
+    // The reset changes the adapter: never after a request the driver stayed busy for.
+    if (!qxcore::ChangeMayGo()) return QX_ERR_DRIVER_BUSY;
     uint8_t record[12];
     std::memset(record, 0, sizeof(record));
     int rc;
@@ -118,6 +120,7 @@ uint32_t ResetControllerFunc(uint32_t ctrlId) {
         if (rc != 0) QXLOG(kLogInfo, "ioctl for RVX3HARDRESET failed. Return value = 0x%x", static_cast<unsigned>(rc));
     }
     QXLOG(kLogTrace, "Exit. retVal=0x%x", static_cast<unsigned>(rc));
+    if (rc == 0) qxcore::NoteChangeSent();
     return static_cast<uint32_t>(rc);
 }
 

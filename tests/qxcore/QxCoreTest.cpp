@@ -77,6 +77,96 @@ TEST(QxRetry, StopsOnSuccessRefusalOrAfter181BusyAnswers) {
     }
 }
 
+// --- changes of the program's command --------------------------------------------------------
+
+// A frame of `function` with byte 0 (the action or tool) and byte `at` set, 64 bytes long.
+std::vector<uint8_t> frameOf(uint8_t function, uint8_t first = 0, size_t at = 0, uint8_t value = 0) {
+    std::vector<uint8_t> f(64, 0);
+    f[3] = function;
+    f[0] = first;
+    if (at != 0) f[at] = value;
+    return f;
+}
+
+qxcore::MpiRequest requestOf(std::vector<uint8_t>& frame) {
+    return qxcore::MpiExchange(0, frame.data(), static_cast<uint32_t>(frame.size()), nullptr, 0);
+}
+
+TEST(QxChanges, TheFirmwaresWriteRequests) {
+    const struct {
+        const char* name;
+        std::vector<uint8_t> frame;
+        bool change;
+    } cases[] = {
+        {"page header", frameOf(0x04, 0), false},
+        {"page read NVRAM", frameOf(0x04, 6), false},
+        {"page write current", frameOf(0x04, 2), true},
+        {"page write NVRAM", frameOf(0x04, 4), true},
+        {"firmware download", frameOf(0x09), true},
+        {"firmware upload", frameOf(0x12), false},
+        {"RAID action: a disk's indicator", frameOf(0x15, 0x01), false},
+        {"RAID action: compatibility", frameOf(0x15, 0x23), false},
+        {"RAID action: create volume", frameOf(0x15, 0x02), true},
+        {"enclosure processor read", frameOf(0x18, 0, 4, 1), false},
+        {"enclosure processor write", frameOf(0x18, 0, 4, 0), true},
+        {"two-wire read", frameOf(0x17, 3, 21, 1), false},
+        {"two-wire write", frameOf(0x17, 3, 21, 2), true},
+        {"flash clean", frameOf(0x17, 0), true},
+        {"IO unit control", frameOf(0x1B, 6), true},
+        {"SCSI data in", frameOf(0x00, 0, 63, 0x02), false},
+        {"SCSI data out", frameOf(0x00, 0, 63, 0x01), true},
+        {"IOC facts", frameOf(0x03), false},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        qxcore::MpiRequest r = requestOf(c.frame);
+        EXPECT_EQ(c.change, qxcore::IsChangeRequest(&r));
+    }
+}
+
+TEST(QxChanges, NoneGoesOutAfterARequestTheDriverStayedBusyForBeforeTheFirst) {
+    std::vector<uint8_t> read = frameOf(0x04, 1), write = frameOf(0x04, 4);
+    qxcore::MpiRequest readRequest = requestOf(read), writeRequest = requestOf(write);
+    const struct {
+        const char* name;
+        bool watching, barred, writeFirst;
+        bool lastWriteSent;
+    } cases[] = {
+        {"a busy read before the first change", true, false, false, false},
+        {"the program found the controller busy", true, true, false, false},
+        {"a busy read after a change", true, false, true, true},
+        {"no command watched", false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qxcore::GateChanges(c.watching, c.barred, false);
+        int sent = 0;
+        const auto send = [&](const qxcore::MpiRequest& r, bool busy) {
+            return qxcore::SendMgmtMpi(
+                0, &r,
+                [&](uint8_t*) {
+                    ++sent;
+                    errno = EAGAIN;
+                    return busy ? -1 : 0;
+                },
+                [](uint32_t) {});
+        };
+        if (c.writeFirst) {
+            EXPECT_EQ(qxcore::kDriverDone, send(writeRequest, false).outcome);
+        }
+        if (!c.barred) {
+            EXPECT_EQ(qxcore::kDriverBusy, send(readRequest, true).outcome);
+        }
+        const int before = sent;
+        const uint32_t changes = qxcore::ChangesSentCount();
+        const qxcore::DriverResult last = send(writeRequest, false);
+        EXPECT_EQ(c.lastWriteSent, sent != before);
+        EXPECT_EQ(c.lastWriteSent ? qxcore::kDriverDone : qxcore::kDriverBusy, last.outcome);
+        EXPECT_EQ(changes + (c.lastWriteSent ? 1 : 0), qxcore::ChangesSentCount());
+    }
+    qxcore::GateChanges(false, false, false);
+}
+
 // --- driver records ---------------------------------------------------------------------------
 
 TEST(QxRecords, MpiHeaderRaisesShortTimeoutsAndCountsFrameWords) {

@@ -17,3 +17,9 @@ uint32_t DriverStayedBusyIR3();
 // How many page reads of the calling thread came back short, and the last one's page type (an
 // extended page's extended type) and number.
 uint32_t ShortPagesIR3(uint8_t* type, uint8_t* number);
+// Before each packet of the calling thread: whether a command is watched, whether its changes are
+// barred (the driver stayed busy before its first change) and whether one went out already; no
+// request that changes an adapter is sent while barred.
+void GateChangesIR3(bool watching, bool barred, bool changed);
+// How many requests that change an adapter the calling thread sent.
+uint32_t ChangesSentIR3();

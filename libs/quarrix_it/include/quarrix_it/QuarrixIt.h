@@ -20,6 +20,12 @@ uint32_t DriverStayedBusyIT();
 // How many page reads of the calling thread came back short, and the last one's page type (an
 // extended page's extended type) and number.
 uint32_t ShortPagesIT(uint8_t* type, uint8_t* number);
+// Before each packet of the calling thread: whether a command is watched, whether its changes are
+// barred (the driver stayed busy before its first change) and whether one went out already; no
+// request that changes an adapter is sent while barred.
+void GateChangesIT(bool watching, bool barred, bool changed);
+// How many requests that change an adapter the calling thread sent.
+uint32_t ChangesSentIT();
 
 namespace qxit {
 

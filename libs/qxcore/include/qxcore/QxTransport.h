@@ -101,6 +101,20 @@ struct DriverResult {
 void NoteDriverStayedBusy();
 uint32_t DriverStayedBusyCount();
 
+// The changes of the program's command, for the calling thread. Before each of its packets the
+// program says whether it watches a command, whether a read stayed busy before the command's
+// first change (nothing that changes an adapter goes out then) and whether a change went out
+// already. A request the driver stays busy for before the first change bars the changes after it.
+void GateChanges(bool watching, bool barred, bool changed);
+// Whether a change may go out now; a barred one counts as a request the driver stayed busy for.
+bool ChangeMayGo();
+void NoteChangeSent();
+uint32_t ChangesSentCount();
+// Whether an MPI request changes the adapter: a page write, a firmware download, a RAID action
+// that acts, a toolbox clean, two-wire write or security operation, an enclosure processor write,
+// an IO unit control, a SCSI request with data out.
+bool IsChangeRequest(const MpiRequest* request);
+
 // Calls attempt() until it succeeds, fails with an errno other than EAGAIN, or the busy counter
 // would pass kBusyCounterLimit; sleep(kBusyRetryMs) between busy attempts.
 template <class Attempt, class Sleep>
@@ -118,18 +132,32 @@ DriverResult RetryWhileBusy(Attempt attempt, Sleep sleep) {
     }
 }
 
+// A request that changes the adapter: not sent while changes are barred (answered as busy), and
+// counted once the driver took it.
+template <class Send>
+DriverResult GatedRequest(const MpiRequest* request, Send send) {
+    const bool change = IsChangeRequest(request);
+    if (change && !ChangeMayGo()) return DriverResult{kDriverBusy, -1, EAGAIN};
+    DriverResult result = send();
+    if (change && result.outcome == kDriverDone) NoteChangeSent();
+    return result;
+}
+
 // One MPI request on the control device: a fresh record per attempt, ioctl(record) the platform
 // call, retried while the driver is busy.
+
 template <class Ioctl, class Sleep>
 DriverResult SendControlMpi(uint32_t iocNumber, const MpiRequest* request, Ioctl ioctl, Sleep sleep) {
-    return RetryWhileBusy(
-        [&]() {
-            HeapBytes record = NewControlMpiRecord(iocNumber, request);
-            if (!record) return DriverCall{false, 0, 0};
-            int rc = ioctl(record.get());
-            return DriverCall{true, rc, errno};
-        },
-        sleep);
+    return GatedRequest(request, [&]() {
+        return RetryWhileBusy(
+            [&]() {
+                HeapBytes record = NewControlMpiRecord(iocNumber, request);
+                if (!record) return DriverCall{false, 0, 0};
+                int rc = ioctl(record.get());
+                return DriverCall{true, rc, errno};
+            },
+            sleep);
+    });
 }
 
 // One MPI request on the management road: one 56-byte record for every attempt, invoke(record)
@@ -138,12 +166,14 @@ template <class Invoke, class Sleep>
 DriverResult SendMgmtMpi(uint32_t iocNumber, const MpiRequest* request, Invoke invoke, Sleep sleep) {
     uint8_t record[kMgmtMpiRecordSize] = {0};
     FillMgmtMpiRecord(record, iocNumber, request);
-    return RetryWhileBusy(
-        [&]() {
-            int rc = invoke(record);
-            return DriverCall{true, rc, errno};
-        },
-        sleep);
+    return GatedRequest(request, [&]() {
+        return RetryWhileBusy(
+            [&]() {
+                int rc = invoke(record);
+                return DriverCall{true, rc, errno};
+            },
+            sleep);
+    });
 }
 
 // One driver control call (either road) over a record of the 12-byte header and a copy of the
