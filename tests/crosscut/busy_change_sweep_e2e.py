@@ -24,11 +24,6 @@ import busy_sweep_e2e as sweep
 RAID, IT, IR3 = sweep.RAID, sweep.IT, sweep.IR3
 TRIES = 181
 
-# The firmware's write requests: page writes (write current, current from default, write NVRAM),
-# firmware download, a RAID action but the reads of a disk's indicator and of compatibility, the
-# toolbox, an enclosure processor's status write, IO unit control, the reset.
-WRITES = re.compile(r"function=0x04 action=[234] |function=0x09 |function=0x15 action=0x(?!01 |23 )|function=0x17 "
-                    r"|function=0x18 action=0 |function=0x1b |^mgmt callback \d+ reset ")
 REQUEST = re.compile(r"mgmt callback \d+ (\w+) handle=(\d+)")
 
 
@@ -66,7 +61,7 @@ def driver_places(trace, ioc):
         if i >= start and name in ("mpi", "reset"):
             mine.append((i, line, {"request": name, "ioc": ioc, "errno": sweep.DRIVER_BUSY, "after": before,
                                    "count": TRIES}))
-    first = next((n for n, (_, line, _) in enumerate(mine) if WRITES.search(line + " ")), None)
+    first = next((n for n, (_, line, _) in enumerate(mine) if sweep.CHANGE.search(line + " ")), None)
     if first is None:
         return []
     reads = {}
@@ -161,7 +156,7 @@ class ChangeSweep(e2ecase.Case):
                 expect("%s: its own failure" % row, status["Status"], "Failure")
             # A read after the change leaves what the plain run left; a later write given up leaves
             # what the writes before it made.
-            if r.code == plain.code and not WRITES.search(name + " "):
+            if r.code == plain.code and not sweep.CHANGE.search(name + " "):
                 expect("%s: changed as without the rule" % row, now, state(plain, plain_driver, kind))
             else:
                 check("%s: the change was sent" % row, now != was)

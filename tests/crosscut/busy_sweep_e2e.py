@@ -188,9 +188,11 @@ REQUEST = re.compile(r"mgmt callback \d+ (\w+) handle=(\d+)(.*?) (ok|errno=\d+)$
 # What tells one MPI request from another: its function and, by function, its page and action or
 # its operation code.
 DETAIL = re.compile(r" (function=0x[0-9a-f]+|action=\d+|page=[\d.]+|ext=\d+|type=\d+)|cdb=([0-9a-f]{2})")
-# The requests that change an adapter: page writes, firmware download, the enclosure processor, IO
-# unit control, the reset.
-CHANGE = re.compile(r"action=[234] |function=0x09 |function=0x18 |function=0x1b | reset ")
+# The firmware's write requests: page writes (write current, current from default, write NVRAM),
+# firmware download, a RAID action but the reads of a disk's indicator and of compatibility, the
+# toolbox, an enclosure processor's status write, IO unit control, the reset.
+CHANGE = re.compile(r"function=0x04 action=[234] |function=0x09 |function=0x15 action=0x(?!01 |23 )|function=0x17 "
+                    r"|function=0x18 action=0 |function=0x1b |^mgmt callback \d+ reset ")
 
 
 def handle_ioc(handle):
@@ -274,8 +276,8 @@ def answer(r):
 
 def kind_rows(kind):
     """The rows of a kind, in one order: (command line, its plain run, the read's key, the mode
-    ("always", "once" or "short"), its fault rules, the read's rule, whether the read comes before
-    the command's first change)."""
+    ("always", "once" or "short"), its fault rules, the read's rule, its place less the place of the
+    command's first change)."""
     rows, swept, asked = [], set(), set()
     for k, line, changes in COMMANDS:
         if k != kind:
@@ -292,20 +294,20 @@ def kind_rows(kind):
                       raid_rules(rule, place, packets, status=LIBRARY_BUSY, count=1),
                       raid_rules(rule, place, packets, shortReply=0)
                       if "opcode" in rule and answered(packets[place]) else None, rule,
-                      place < first) for key, rule, place in sweep_places(raid_reads(packets))]
+                      place - first) for key, rule, place in sweep_places(raid_reads(packets))]
         else:
             first = driver_first_change(trace, IOC[kind])
-            reads = [(key, [rule], [dict(rule, count=1)], None, rule, place < first)
+            reads = [(key, [rule], [dict(rule, count=1)], None, rule, place - first)
                      for key, rule, place in sweep_places(driver_reads(trace, IOC[kind]))]
         check("%s: reads after numbering" % line, reads, "\n".join(trace[-5:]))
-        for key, always, once, short, rule, before in reads:
+        for key, always, once, short, rule, since in reads:
             fresh = key not in asked
             if changes or key not in swept:
-                rows.append((line, plain, key, "always", always, rule, before))
+                rows.append((line, plain, key, "always", always, rule, since))
             if fresh:
-                rows.append((line, plain, key, "once", once, rule, before))
+                rows.append((line, plain, key, "once", once, rule, since))
             if fresh and short:
-                rows.append((line, plain, key, "short", short, rule, before))
+                rows.append((line, plain, key, "short", short, rule, since))
             swept.add(key)
             asked.add(key)
     return rows
@@ -319,15 +321,21 @@ class Sweep(e2ecase.Case):
         before = (untimed(host_doc["controllers"][NUMBER[RAID]]) if kind == RAID else
                   next(a for a in driver_doc["adapters"] if a["ioc"] == IOC[kind]))
         road = "raid_faults" if kind == RAID else "driver_faults"
-        for line, (plain, plain_driver, _), key, mode, rules, rule, before_change in kind_rows(kind)[
+        for line, (plain, plain_driver, _), key, mode, rules, rule, since in kind_rows(kind)[
                 shard::SHARDS[kind]]:
             name = "%s: %s %s" % (line, key, mode)
             r, driver, trace = run(line, **{road: rules})
             if mode != "once":
                 status = r.json()["Controllers"][0]["Command Status"]
+                if since > 0:
+                    # After the command's first change the answer is that change's own, never busy
+                    # (busy_change_sweep_e2e judges what it says).
+                    check("%s: not busy after the first change" % name,
+                          r.code != BUSY and status["Description"] != BUSY_TEXT, r.stdout[-2000:])
+                    continue
                 expect("%s: answer" % name, (r.code, status["Status"], status["Description"]),
                        (BUSY, "Failure", BUSY_TEXT))
-                if before_change:
+                if since < 0:
                     expect("%s: nothing changed" % name, controllers(r, driver, kind), before)
                 continue
             asked = raid_asked_again(r, rule) if kind == RAID else driver_asked_again(trace, rule)

@@ -15,7 +15,7 @@ import e2ecase
 from e2ecase import expect, check
 import simhost as sh
 from itdevfw_e2e import image, SEGMENT
-from it_short_replies_e2e import DRIVER, RAID_HOST, IT, IR3, INVALID_FIELD, answer, status
+from it_short_replies_e2e import DRIVER, RAID_HOST, IT, IR3, INVALID_FIELD, answer, request_key, status
 
 DRIVER_BUSY = 11
 # The libraries' transport asks a request the driver answers busy this many times before it gives
@@ -42,19 +42,6 @@ def without_devices(driver):
         if "topology" in adapter:
             adapter["topology"].update(devices=[], enclosures=[])
     return bare
-
-
-def request_key(line):
-    """The members a fault rule names an MPI request of a driver trace line by: a page by its type,
-    number and extended type, a SCSI request by its operation and page code; None for the others."""
-    page = re.search(r" page=(\d+)\.(\d+) ext=(\d+)", line)
-    if page:
-        kind, number, ext = map(int, page.groups())
-        return (("pageType", kind), ("pageNumber", number)) + ((("extType", ext),) if kind == 15 else ())
-    scsi = re.search(r" cdb=([0-9a-f]{2})[0-9a-f]{2}([0-9a-f]{2})", line)
-    if scsi:
-        return (("scsiOpcode", int(scsi.group(1), 16)), ("pageCode", int(scsi.group(2), 16)))
-    return None
 
 
 _discovery = {}

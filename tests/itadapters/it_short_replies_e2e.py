@@ -6,6 +6,7 @@ short record's zeros: it answers as it does when the driver fails that same requ
 rows of that read's failure; the status codes differ), and nothing is written. Without the rule
 every report succeeds."""
 
+import collections
 import json
 import os
 import re
@@ -501,6 +502,19 @@ ONCE = [
 
 
 _plain_traces = {}
+
+
+def request_key(line):
+    """The members a fault rule names an MPI request of a driver trace line by: a page by its type,
+    number and extended type, a SCSI request by its operation and page code; None for the others."""
+    page = re.search(r" page=(\d+)\.(\d+) ext=(\d+)", line)
+    if page:
+        kind, number, ext = map(int, page.groups())
+        return (("pageType", kind), ("pageNumber", number)) + ((("extType", ext),) if kind == 15 else ())
+    scsi = re.search(r" cdb=([0-9a-f]{2})[0-9a-f]{2}([0-9a-f]{2})", line)
+    if scsi:
+        return (("scsiOpcode", int(scsi.group(1), 16)), ("pageCode", int(scsi.group(2), 16)))
+    return None
 
 
 def plain_trace(line):
