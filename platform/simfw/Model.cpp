@@ -11,9 +11,12 @@
 #include "platform/simfw/SasFabric.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace simfw {
 
@@ -423,14 +426,67 @@ void putCapabilities(const json& profile, VX_CTRL_INFO& info) {
         }
 }
 
+// A capability name that sets a bit of `bit`'s (the first row of each name whose mask meets its
+// mask, in its byte), and the bits it sets there; made once per bit.
+struct SharingRow {
+    std::string_view name;
+    uint8_t mask;
+};
+
+const std::vector<SharingRow>& rowsSharingBit(CtrlInfoBitId bit) {
+    static std::vector<std::vector<SharingRow>> rows(ctrlInfoBitCount);
+    static std::vector<bool> made(ctrlInfoBitCount, false);
+    if (!made[bit]) {
+        const CtrlInfoBit& row = ctrlInfoBits[bit];
+        for (uint32_t i = 0; i < ctrlInfoBitCount; ++i) {
+            const CtrlInfoBit& other = ctrlInfoBits[i];
+            if (other.byte == row.byte && (other.mask & row.mask) != 0 && findCtrlInfoBit(other.name) == &other)
+                rows[bit].push_back(SharingRow{other.name, other.mask});
+        }
+        made[bit] = true;
+    }
+    return rows[bit];
+}
+
 }  // namespace
 
 bool profileCapability(const json& ctrl, CtrlInfoBitId bit) {
-    VX_CTRL_INFO info;
-    std::memset(&info, 0, sizeof(info));
-    putCapabilities(memberOf(ctrl, "profile"), info);
-    applyProfileInfo(ctrl, info);
-    return ctrlInfoBit(info, bit);
+    const CtrlInfoBit& row = ctrlInfoBits[bit];
+    constexpr size_t kPendingFrom = offsetof(VX_CTRL_INFO, pendingImageComponentCount);
+    constexpr size_t kPendingTo = offsetof(VX_CTRL_INFO, pendingImageComponent) + sizeof(VX_IMAGE_COMPONENT) * 8;
+    if (row.byte >= kPendingFrom && row.byte < kPendingTo) {
+        VX_CTRL_INFO info;
+        std::memset(&info, 0, sizeof(info));
+        putCapabilities(memberOf(ctrl, "profile"), info);
+        applyProfileInfo(ctrl, info);
+        return ctrlInfoBit(info, bit);
+    }
+    // The bits of the record's byte the bit lies in, as the record is built: the capabilities
+    // named, then the profile's raw bytes over them.
+    uint8_t value = 0;
+    const json& profile = memberOf(ctrl, "profile");
+    if (profile.contains("capabilities") && profile["capabilities"].is_array()) {
+        const std::vector<SharingRow>& sharing = rowsSharingBit(bit);
+        for (const json& name : profile["capabilities"]) {
+            if (!name.is_string()) continue;
+            const std::string_view text = name.get_ref<const std::string&>();
+            for (const SharingRow& r : sharing)
+                if (text == r.name) value = static_cast<uint8_t>(value | r.mask);
+        }
+    }
+    const json& raw = memberOf(profileOf(ctrl), "infoBytes");
+    if (raw.is_object())
+        for (auto it = raw.begin(); it != raw.end(); ++it) {
+            if (!it.value().is_string()) continue;
+            const unsigned long offset = std::strtoul(it.key().c_str(), nullptr, 10);
+            const std::string& hex = it.value().get_ref<const std::string&>();
+            for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+                const size_t at = offset + i / 2;
+                if (at >= sizeof(VX_CTRL_INFO)) break;
+                if (at == row.byte) value = static_cast<uint8_t>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16));
+            }
+        }
+    return (value & row.mask) != 0;
 }
 
 VX_CTRL_INFO buildCtrlInfo(const json& ctrl) {
