@@ -114,6 +114,10 @@ void sortDrivesByEnclSlot(ArrayList<PhysicalDevice*>* drives) {
     if (drives == nullptr || drives->getCount() < 2) return;
     // The reads' lines written from memory carry the sort's time.
     if (DebugLogger::getDebugLevel() > 0) KeptLogLines::takeStamp();
+    // A drive not read yet is read first, in the list's order: its reads never follow the order
+    // the sort compares in.
+    for (uint16_t i = 0; i < drives->getCount(); ++i)
+        if (drives->get(i) != nullptr) drives->get(i)->readRecord();
     drives->sort(compareDrivesByEnclSlot);
 }
 

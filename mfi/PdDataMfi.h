@@ -52,6 +52,7 @@ public:
     // written from memory.
     int32_t getEnclSlot(uint16_t* encl, uint8_t* slot) override;
     int32_t getListedFwState(uint16_t* out) override;
+    int32_t readRecord() override { return getVxPdInfo(); }
 
     PdIdMfi* getPdId() const { return pdId; }
 

@@ -38,6 +38,8 @@ public:
     // The state the drive lists are built from: a record that answers busy is asked once more,
     // and a record busy twice stays unread until the lists are built again.
     virtual int32_t getListedFwState(uint16_t* out) { return getFwState(out); }
+    // The drive's record read if it is not yet, without a line of its own when it is.
+    virtual int32_t readRecord() { return 0; }
     // getEnclDeviceId, then getSlotNumber when it succeeded: their answers, status and lines.
     virtual int32_t getEnclSlot(uint16_t* encl, uint8_t* slot) {
         int32_t status = getEnclDeviceId(encl);

@@ -39,6 +39,7 @@ public:
 #undef RAV_PD_OP
     int32_t getEnclSlot(uint16_t* encl, uint8_t* slot) { return data->getEnclSlot(encl, slot); }
     int32_t getListedFwState(uint16_t* out) { return data->getListedFwState(out); }
+    int32_t readRecord() { return data->readRecord(); }
 
 private:
     PdData* data;  // the base's data object, typed

@@ -36,7 +36,7 @@ bool listHas(ArrayList<uint8_t>* list, uint8_t value) {
 }  // namespace
 
 int AddVDCp::readCreationFlags(CpController* controller) {
-    VX_MFC_DEFAULTS mfc;
+    VX_MFC_DEFAULTS mfc{};
     BusyWatch watch;
     if (watch(raidcp::sendDcmd(controller, VX_DCMD_CTRL_MFC_DEFAULTS_GET, &mfc)) != 0)
         return watch.seen() ? answerBusy() : setStatus(-1, "Failed to read MFC default data from Controller");
