@@ -144,12 +144,12 @@ uint32_t configPageOnce(uint32_t ctrlId, uint8_t* record, uint32_t dataLength, q
             // the exchange is not asked again for it.
             rval = qxcore::AskOnceMore([&] { return GetConfigPageSize(&req); }, qxcore::PageAskedAgain, [] {});
             x->settled = true;
-            QXLOG_AS("GetSASConfigPageFunc", kLogInfo, "Buffer Size (0x%x) actual page Size (0x%x) ", room,
-                     req.dataLen);
             if (rval != QX_SUCCESS) {
                 QXLOG_AS("GetSASConfigPageFunc", kLogError, "GetConfigPage failed. rval 0x%x", rval);
                 return rval;
             }
+            QXLOG_AS("GetSASConfigPageFunc", kLogInfo, "Buffer Size (0x%x) actual page Size (0x%x) ", room,
+                     req.dataLen);
             storeLengths(record, extended, req.dataLen, words, callerGave);
             std::memcpy(area, req.request + 20, room < 4 ? room : 4);
             break;

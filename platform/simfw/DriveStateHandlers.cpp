@@ -54,8 +54,7 @@ uint32_t clearAbort(Context& c) {
 // Whether a row of the array rebuilds.
 bool rebuildsInto(const json& ctrl, const json& array) {
     for (const json& row : memberOf(array, "drives")) {
-        const json* d =
-            row.contains("missing") ? nullptr : findDrive(ctrl, static_cast<uint32_t>(num(row, "deviceId", 0xFFFF)));
+        const json* d = rowDrive(ctrl, row);
         if (d != nullptr && driveFwState(*d) == kPdRebuild) return true;
     }
     return false;

@@ -438,8 +438,7 @@ void stopCopybacksInto(json& ctrl, uint64_t arrayRef) {
     const json* a = findArray(ctrl, static_cast<uint32_t>(arrayRef));
     if (a == nullptr) return;
     for (const json& row : listOf(*a, "drives")) {
-        json* d =
-            row.contains("missing") ? nullptr : findDrive(ctrl, static_cast<uint32_t>(num(row, "deviceId", 0xFFFF)));
+        json* d = rowDrive(ctrl, row);
         if (d != nullptr && driveRuns(*d, "copyback")) stopCopyback(ctrl, *d, kEvtCopybackAbortedForRebuild);
     }
 }

@@ -154,6 +154,12 @@ json* findDrive(json& ctrl, uint32_t deviceId) {
 const json* findDrive(const json& ctrl, uint32_t deviceId) {
     return lookUp(ctrl, &CtrlIndex::drives, "drives", "deviceId", deviceId);
 }
+json* rowDrive(json& ctrl, const json& row) {
+    return isMissingEntry(row) ? nullptr : findDrive(ctrl, static_cast<uint32_t>(num(row, "deviceId", 0xFFFF)));
+}
+const json* rowDrive(const json& ctrl, const json& row) {
+    return isMissingEntry(row) ? nullptr : findDrive(ctrl, static_cast<uint32_t>(num(row, "deviceId", 0xFFFF)));
+}
 json* findEnclosure(json& ctrl, uint32_t deviceId) {
     return lookUp(ctrl, &CtrlIndex::enclosures, "enclosures", "deviceId", deviceId);
 }

@@ -25,6 +25,9 @@ ArrayLayout layoutOf(const json& ctrl);
 // Look-ups by firmware key; null when absent.
 json* findDrive(json& ctrl, uint32_t deviceId);
 const json* findDrive(const json& ctrl, uint32_t deviceId);
+// The drive an array's row names; null for a missing row.
+json* rowDrive(json& ctrl, const json& row);
+const json* rowDrive(const json& ctrl, const json& row);
 json* findEnclosure(json& ctrl, uint32_t deviceId);
 json* findArray(json& ctrl, uint32_t arrayRef);
 const json* findArray(const json& ctrl, uint32_t arrayRef);
