@@ -185,17 +185,18 @@ public:
         for (uint32_t m = 0; m < header.sparesCount; ++m) {
             VX_SPARE s;
             std::memcpy(&s, record + configSpareOffset(layout, header.arrayCount, header.logDrvCount, m), sizeof(s));
-            if (s.reserved5[0] == kSpareCopybackTarget) continue;
+            const SpareRole role = spareRole(s);
+            if (!role.spare) continue;
             json spare = {{"deviceId", s.deviceId}};
             // A global spare may serve every array the record brings, a dedicated one those it names.
             std::vector<uint64_t> served;
             for (const ConfigArray& a : newArrays) served.push_back(a.size);
-            if (s.spareType & kSpareDedicated) {
+            if (role.dedicated) {
                 spare["dedicatedTo"] = json::array();
                 served.clear();
-                for (uint32_t k = 0; k < s.arrayCount; ++k) {
-                    spare["dedicatedTo"].push_back(s.arrayRef[k]);
-                    const json* a = findArray(ctrl, s.arrayRef[k]);
+                for (uint16_t ref : role.arrays) {
+                    spare["dedicatedTo"].push_back(ref);
+                    const json* a = findArray(ctrl, ref);
                     if (a != nullptr) served.push_back(num(*a, "sizeBlocks"));
                 }
             }
@@ -325,17 +326,17 @@ private:
             VX_SPARE s;
             std::memcpy(&s, record + configSpareOffset(layout, header.arrayCount, header.logDrvCount, m), sizeof(s));
             // A copyback's target shown as a spare comes back as the drive it was before the copy.
-            if (s.reserved5[0] == kSpareCopybackTarget) continue;
+            const SpareRole role = spareRole(s);
+            if (!role.spare) continue;
             uint32_t status = checkFreeDrive(s.deviceId, s.seqNum);
             if (status != VX_STAT_OK) return status;
-            if (!(s.spareType & kSpareDedicated)) continue;
-            for (uint32_t k = 0; k < s.arrayCount && k < kMaxSpareArrays; ++k) {
-                const json* existing = findArray(ctrl, s.arrayRef[k]);
-                if (sizes.count(s.arrayRef[k]) == 0 && existing == nullptr) return VX_STAT_INVALID_ARRAY;
-                const json array = existing != nullptr ? *existing : newArrayView(s.arrayRef[k]);
+            for (uint16_t ref : role.arrays) {
+                const json* existing = findArray(ctrl, ref);
+                if (sizes.count(ref) == 0 && existing == nullptr) return VX_STAT_INVALID_ARRAY;
+                const json array = existing != nullptr ? *existing : newArrayView(ref);
                 // A spare of an array new in the record stands beside drives that take the record's
                 // size per drive whatever the coercion mode is now: it is held to its whole size too.
-                status = checkDedicatedSpare(ctrl, info, array, levelOn(s.arrayRef[k]), *findDrive(ctrl, s.deviceId),
+                status = checkDedicatedSpare(ctrl, info, array, levelOn(ref), *findDrive(ctrl, s.deviceId),
                                              existing == nullptr);
                 if (status != VX_STAT_OK) return status;
             }

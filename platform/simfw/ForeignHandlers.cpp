@@ -1,6 +1,7 @@
 // Foreign configurations held on the drives: scan, display, preview of an import, import and
 // clear. A configuration locked by a foreign key can be seen but not imported until its drives
 // are unlocked (through the escrow key).
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -220,13 +221,22 @@ ImportChoice importChoice(json& ctrl, const std::vector<size_t>& chosen) {
     return choice;
 }
 
+// How a configuration stands in the merged view: as its drives record it (the display), imported
+// (its drives online members with the size they join with, its spares hot spares), or left foreign
+// by the import (its drives as they are, its LDs offline).
+enum class Standing { Recorded, Imported, Left };
+
+// The array references and LD target ids a configuration takes in the merged view.
+struct Place {
+    std::map<uint32_t, uint32_t> refs;
+    std::vector<uint32_t> targets;
+};
+
 // The chosen configurations merged into one, array references made unique (and, for the
-// preview or an import, clear of the controller's own), LD target ids likewise. The drives'
-// states are those the configuration gives them: as recorded, or, once imported, online members
-// with the size they join with and spares.
+// preview or an import, clear of the controller's own), LD target ids likewise.
 class Merge {
 public:
-    Merge(const json& ctrl, bool afterImport) : ctrl(ctrl), afterImport(afterImport) {
+    Merge(const json& ctrl, bool afterImport) : ctrl(ctrl) {
         if (afterImport) {
             for (const json& a : listIn(ctrl, "arrays")) refs.insert(static_cast<uint32_t>(num(a, "ref")));
             for (const json& ld : listIn(ctrl, "logicalDrives"))
@@ -240,26 +250,15 @@ public:
                 {"spares", json::array()}};
     }
 
-    // False when no target id is left for an LD.
-    bool add(const json& config) {
-        std::map<uint32_t, uint32_t> newRef;
+    // The references and target ids the configuration takes, clear of those taken before; false
+    // when no target id is left for an LD.
+    bool place(const json& config, Place* at) {
         for (const json& a : listIn(config, "arrays")) {
             uint32_t ref = static_cast<uint32_t>(num(a, "ref"));
             uint32_t to = ref;
             while (refs.count(to) != 0 && to < kMaxArrayRefs) ++to;
             refs.insert(to);
-            newRef[ref] = to;
-            json copy = a;
-            copy["ref"] = to;
-            json& rows = copy["drives"];
-            for (size_t k = 0; rows.is_array() && k < rows.size(); ++k) {
-                if (isMissing(rows[k])) continue;
-                const uint32_t id = static_cast<uint32_t>(num(rows[k], "deviceId"));
-                const json* d = findDrive(ctrl, id);
-                if (afterImport && d != nullptr) rows[k] = memberRow(ctrl, num(a, "sizeBlocks"), *d);
-                setState(id, afterImport ? "online" : text(rows[k], "state"));
-            }
-            view["arrays"].push_back(std::move(copy));
+            at->refs[ref] = to;
         }
         for (const json& ld : listIn(config, "logicalDrives")) {
             uint32_t target = static_cast<uint32_t>(num(ld, "targetId"));
@@ -269,29 +268,68 @@ public:
                 if (target >= maxLds) return false;
             }
             targets.insert(target);
+            at->targets.push_back(target);
+        }
+        return true;
+    }
+
+    void add(const json& config, const Place& at, Standing standing) {
+        std::map<uint32_t, uint32_t> newRef = at.refs;
+        const bool imported = standing == Standing::Imported;
+        for (const json& a : listIn(config, "arrays")) {
+            json copy = a;
+            copy["ref"] = newRef[static_cast<uint32_t>(num(a, "ref"))];
+            json& rows = copy["drives"];
+            for (size_t k = 0; rows.is_array() && k < rows.size(); ++k) {
+                if (isMissing(rows[k])) continue;
+                const uint32_t id = static_cast<uint32_t>(num(rows[k], "deviceId"));
+                const json* d = findDrive(ctrl, id);
+                if (imported && d != nullptr) rows[k] = memberRow(ctrl, num(a, "sizeBlocks"), *d);
+                if (standing != Standing::Left) setState(id, imported ? "online" : text(rows[k], "state"));
+            }
+            view["arrays"].push_back(std::move(copy));
+        }
+        size_t n = 0;
+        for (const json& ld : listIn(config, "logicalDrives")) {
             json copy = ld;
-            copy["targetId"] = target;
+            copy["targetId"] = n < at.targets.size() ? at.targets[n] : num(ld, "targetId");
+            ++n;
             for (json& span : copy["spans"]) span["array"] = newRef[static_cast<uint32_t>(num(span, "array"))];
+            if (standing == Standing::Left) offline.push_back(view["logicalDrives"].size());
             view["logicalDrives"].push_back(std::move(copy));
         }
         for (const json& s : listIn(config, "spares")) {
             json copy = s;
             if (copy.contains("dedicatedTo"))
                 for (json& ref : copy["dedicatedTo"]) {
-                    uint64_t n = 0;
-                    simhost::readNumber(ref, &n);
-                    ref = newRef[static_cast<uint32_t>(n)];
+                    uint64_t r = 0;
+                    simhost::readNumber(ref, &r);
+                    ref = newRef[static_cast<uint32_t>(r)];
                 }
             const json* d = findDrive(ctrl, static_cast<uint32_t>(num(s, "deviceId")));
-            if (afterImport && d != nullptr) copy[kKeptBlocks] = heldSpareBlocks(ctrl, *d, servedSizes(config, s));
+            if (imported && d != nullptr) copy[kKeptBlocks] = heldSpareBlocks(ctrl, *d, servedSizes(config, s));
             view["spares"].push_back(std::move(copy));
-            setState(static_cast<uint32_t>(num(s, "deviceId")), "hotSpare");
+            if (standing != Standing::Left) setState(static_cast<uint32_t>(num(s, "deviceId")), "hotSpare");
         }
-        return true;
     }
 
     // The merged view, handed over: the merge is spent.
     json take() { return std::move(view); }
+
+    // The merged view's configuration record; the LDs of a configuration left foreign read offline.
+    std::vector<uint8_t> record() const {
+        std::vector<uint8_t> r = buildConfig(view);
+        VX_CONFIG_HEADER h;
+        std::memcpy(&h, r.data(), sizeof(h));
+        for (size_t j : offline) {
+            const uint32_t at = configLdOffset(layoutOf(view), h.arrayCount, static_cast<uint32_t>(j));
+            VX_LD_CONFIG cfg;
+            std::memcpy(&cfg, r.data() + at, sizeof(cfg));
+            cfg.params.state = kLdOffline;
+            std::memcpy(r.data() + at, &cfg, sizeof(cfg));
+        }
+        return r;
+    }
 
 private:
     void setState(uint32_t deviceId, const std::string& state) {
@@ -301,17 +339,24 @@ private:
     }
 
     const json& ctrl;
-    bool afterImport;
     uint32_t maxLds = 0;
     std::set<uint32_t> refs, targets;
     json view;
+    // The view's LDs of configurations left foreign.
+    std::vector<size_t> offline;
 };
 
-uint32_t mergeSelected(const json& ctrl, const std::vector<size_t>& chosen, bool afterImport, json* out) {
-    Merge merge(ctrl, afterImport);
-    for (size_t i : chosen)
-        if (!merge.add(ctrl["foreignConfigs"][i])) return VX_STAT_MAX_LDS_REACHED;
-    *out = merge.take();
+// The chosen configurations merged, each standing as its entry of `standings` says; those an
+// import takes are placed first, so that they hold the references and target ids it gives them.
+uint32_t mergeSelected(const json& ctrl, const std::vector<size_t>& chosen, const std::vector<Standing>& standings,
+                       Merge* merge) {
+    std::vector<Place> places(chosen.size());
+    const json& configs = listIn(ctrl, "foreignConfigs");
+    for (bool first : {true, false})
+        for (size_t k = 0; k < chosen.size(); ++k)
+            if ((standings[k] != Standing::Left) == first && !merge->place(configs[chosen[k]], &places[k]))
+                return VX_STAT_MAX_LDS_REACHED;
+    for (size_t k = 0; k < chosen.size(); ++k) merge->add(configs[chosen[k]], places[k], standings[k]);
     return VX_STAT_OK;
 }
 
@@ -322,16 +367,23 @@ uint32_t scan(Context& c) {
     return c.reply(reply, sizeof(reply));
 }
 
-// The preview shows what an import brings: the configurations it takes, with the references it
-// gives them; those it refuses stay out.
+// The preview shows every configuration as an import leaves it: those it takes imported, with the
+// references it gives them, and those it refuses still foreign, their drives as they are and their
+// LDs offline.
 uint32_t readForeign(Context& c, bool afterImport) {
     std::vector<size_t> chosen;
     if (!selected(c.ctrl, c.mboxByte(0), &chosen)) return VX_STAT_INVALID_ARGUMENTS;
-    if (afterImport) chosen = importChoice(c.ctrl, chosen).taken;
-    json merged;
-    uint32_t status = mergeSelected(c.ctrl, chosen, afterImport, &merged);
+    std::vector<Standing> standings(chosen.size(), Standing::Recorded);
+    if (afterImport) {
+        const std::vector<size_t> taken = importChoice(c.ctrl, chosen).taken;
+        for (size_t k = 0; k < chosen.size(); ++k)
+            standings[k] =
+                std::find(taken.begin(), taken.end(), chosen[k]) != taken.end() ? Standing::Imported : Standing::Left;
+    }
+    Merge merge(c.ctrl, afterImport);
+    const uint32_t status = mergeSelected(c.ctrl, chosen, standings, &merge);
     if (status != VX_STAT_OK) return status;
-    std::vector<uint8_t> record = buildConfig(merged);
+    const std::vector<uint8_t> record = merge.record();
     return c.reply(record.data(), record.size());
 }
 
@@ -343,9 +395,10 @@ void dropSelected(json& ctrl, std::vector<size_t> chosen) {
     for (size_t k = chosen.size(); k-- > 0;) ctrl["foreignConfigs"].erase(chosen[k]);
 }
 
-// A configuration whose drives could not join its arrays is refused with the status of the check,
-// nothing of it taken and still foreign; the others are imported as they would be alone. Each
-// configuration taken is logged, and each left foreign beside them with its drive and why.
+// A configuration whose drives could not join its arrays is not taken and stays foreign; the others
+// are imported as they would be alone, and the import answers success. Each configuration taken is
+// logged, and each left foreign beside them with its drive and why; an import that takes none
+// answers the first refusal's status and changes nothing.
 uint32_t importForeign(Context& c) {
     std::vector<size_t> chosen;
     if (!selected(c.ctrl, c.mboxByte(0), &chosen)) return VX_STAT_INVALID_ARGUMENTS;
@@ -355,9 +408,11 @@ uint32_t importForeign(Context& c) {
             if (isLockedDrive(c.ctrl, id)) return kStatSecurityNotValid;
     const ImportChoice choice = importChoice(c.ctrl, chosen);
     if (choice.taken.empty()) return choice.status;
-    json merged;
-    uint32_t status = mergeSelected(c.ctrl, choice.taken, true, &merged);
+    Merge merge(c.ctrl, true);
+    const uint32_t status =
+        mergeSelected(c.ctrl, choice.taken, std::vector<Standing>(choice.taken.size(), Standing::Imported), &merge);
     if (status != VX_STAT_OK) return status;
+    const json merged = merge.take();
     for (const char* list : {"arrays", "logicalDrives", "spares"}) {
         if (!c.ctrl.contains(list)) c.ctrl[list] = json::array();
         for (const json& item : merged[list]) {
@@ -386,7 +441,7 @@ uint32_t importForeign(Context& c) {
                      " " + (d != nullptr ? driveName(*d) + " " : std::string("PD ")) + left.reason);
     }
     c.changed();
-    return choice.status;
+    return VX_STAT_OK;
 }
 
 uint32_t clearForeign(Context& c) {

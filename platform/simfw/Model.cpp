@@ -832,12 +832,25 @@ VX_SPARE spareRecord(const json& ctrl, const json& s) {
         simhost::readNumber(ref, &n);
         out.arrayRef[out.arrayCount++] = static_cast<uint16_t>(n);
     }
-    // A copyback's target serves the array it copies into.
+    // A copyback's target serves the array it copies into; a spare keeps the arrays of its own role
+    // behind it, for an add given the record back.
     const json* into = d != nullptr ? copybackArray(ctrl, *d) : nullptr;
     if (into != nullptr) {
+        const VX_SPARE own = out;
+        const uint16_t ref = static_cast<uint16_t>(num(*into, "ref"));
         out.spareType |= kSpareDedicated;
         out.arrayCount = 1;
-        out.arrayRef[0] = static_cast<uint16_t>(num(*into, "ref"));
+        out.arrayRef[0] = ref;
+        out.reserved5[0] = kSpareCopybackSpare;
+        // Its own arrays after that one: all of them where they fit in the slots left; sixteen fit
+        // only when the array it copies into is one of them, which the first slot then stands for.
+        const uint16_t* end = own.arrayRef + own.arrayCount;
+        const uint16_t* at = std::find(own.arrayRef, end, ref);
+        const bool full = own.arrayCount == kMaxSpareArrays && at != end;
+        uint32_t kept = 0;
+        for (const uint16_t* r = own.arrayRef; r != end && kept + 1 < kMaxSpareArrays; ++r)
+            if (!full || r != at) out.arrayRef[1 + kept++] = *r;
+        out.reserved5[1] = static_cast<uint8_t>(full ? kMaxSpareArrays + (at - own.arrayRef) : kept);
     }
     return out;
 }
@@ -857,6 +870,31 @@ std::vector<VX_SPARE> spareRecords(const json& ctrl) {
 }
 
 }  // namespace
+
+SpareRole spareRole(const VX_SPARE& record) {
+    SpareRole role;
+    if (record.reserved5[0] == kSpareCopybackTarget) {
+        role.spare = false;
+        return role;
+    }
+    const uint32_t count = std::min<uint32_t>(record.arrayCount, kMaxSpareArrays);
+    if (record.reserved5[0] != kSpareCopybackSpare) {
+        role.dedicated = (record.spareType & kSpareDedicated) != 0;
+        if (role.dedicated) role.arrays.assign(record.arrayRef, record.arrayRef + count);
+        return role;
+    }
+    // A copyback's target that is a spare: its own arrays follow the one it copies into.
+    const uint8_t own = record.reserved5[1];
+    if (own < kMaxSpareArrays) {
+        role.arrays.assign(record.arrayRef + 1, record.arrayRef + 1 + own);
+    } else {
+        role.arrays.assign(record.arrayRef + 1, record.arrayRef + kMaxSpareArrays);
+        const size_t place = std::min<size_t>(own - kMaxSpareArrays, role.arrays.size());
+        role.arrays.insert(role.arrays.begin() + static_cast<std::ptrdiff_t>(place), record.arrayRef[0]);
+    }
+    role.dedicated = !role.arrays.empty();
+    return role;
+}
 
 std::vector<uint8_t> buildConfig(const json& ctrl) {
     ArrayLayout layout = layoutOf(ctrl);

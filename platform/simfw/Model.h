@@ -71,6 +71,19 @@ const json* copybackArray(const json& ctrl, const json& drive);
 // Byte 5 of a spare record the configuration read shows for a copyback's target that is no spare:
 // an add given the record back (a saved configuration restored) leaves that drive as it is.
 const uint8_t kSpareCopybackTarget = 0x01;
+// Byte 5 of the record of a copyback's target that is a spare. The record names the array it copies
+// into first; byte 6 says where the arrays of its own role are: n below 16, the n references after
+// that one (0: a global spare); 16 + k, all sixteen slots, the other fifteen after it, the array it
+// copies into being the k-th of its own. An add given the record back makes it the spare it was.
+const uint8_t kSpareCopybackSpare = 0x02;
+// What a spare record asks an add for: no spare (a copyback's target that was none), or a spare,
+// dedicated to the arrays it names or global.
+struct SpareRole {
+    bool spare = true;
+    bool dedicated = false;
+    std::vector<uint16_t> arrays;
+};
+SpareRole spareRole(const VX_SPARE& record);
 // The drive-type flags (member, global or dedicated spare) from the configuration.
 uint8_t driveTypeFlags(const json& ctrl, const json& drive);
 

@@ -224,6 +224,36 @@ class SavedDuringCopy(e2ecase.Case):
         self.check("no spare was made of it", all(s["deviceId"] != host.drive(n, c["target"])["deviceId"]
                                                   for s in host.ctrl(n).get("spares", [])))
 
+    # (case, the commands that make the target the spare it is, the target, its row in the drive list);
+    # each copy runs from 252:0 into /c0's drive group 0.
+    SPARES = [
+        ("global", [], "252:7", ("GHS", "-")),
+        ("dedicated_to_the_group", [], "252:3", ("DHS", "0")),
+        ("dedicated_to_two_others", ["/c0 add vd r1 drives=251:0-1", "/c0 add vd r1 drives=251:3-4",
+                                     "/c0/e251/s2 add hotsparedrive dgs=2,3"], "251:2", ("DHS", "2,3")),
+    ]
+
+    @e2ecase.cases(SPARES)
+    def test_a_spare_saved_as_a_copys_target_comes_back_the_spare_it_was(self, name, commands, target, row):
+        host = Host(self)
+        for words in commands:
+            host.ok(words)
+        device_id = host.drive(0, target)["deviceId"]
+
+        def role():
+            return [(s.get("dedicatedTo"), s.get("revertible")) for s in host.ctrl(0)["spares"]
+                    if s["deviceId"] == device_id]
+        was = role()
+        self.expect("the spare before the copy", host.shown(0, target), row)
+        saved = os.path.join(self.scratch(), "c.cfg")
+        host.ok("/c0/e252/s0 start copyback target=%s" % target)
+        host.later(60)
+        host.ok("/c0 get config file=%s" % saved)
+        self.expect("the copy's target shows in the source's group", host.shown(0, target), ("Cpybck", "0"))
+        host.ok("/c0 delete config force")
+        host.ok("/c0 set config file=%s" % saved)
+        self.expect("the spare it was", (host.shown(0, target), role()), (row, was))
+
 
 class AddedDriveLeaves(e2ecase.Case):
     @e2ecase.cases([

@@ -514,53 +514,105 @@ class SpareKeepsItsSize(e2ecase.Case):
         self.expect("the group's size per drive", ctrl(r.state)["arrays"][-1]["sizeBlocks"], mode)
 
 
-class ForeignImportJoins(e2ecase.Case):
-    shards = 2
+def foreign_rows(case, path, words, table):
+    """The rows of a foreign report's table, and its total of foreign drive groups."""
+    data = case.answer(on(path, words)).get("Response Data", {})
+    return data.get(table, []), data.get("Total foreign Drive Groups")
 
-    # (case, what 252:12 of the built-in foreign RAID 1 is made, the import's status: None imports, and
-    # why the event of the group left foreign says it stays).
+
+def preview_rows(case, path):
+    """(DG, EID:Slot, State) of the import preview's VD and drive rows."""
+    rows, _ = foreign_rows(case, path, "/c0/fall import preview", "FOREIGN PREVIEW")
+    return [(row["DG"], row["EID:Slot"], row["State"]) for row in rows if row["Arr"] == "-" or row["Row"] != "-"]
+
+
+def import_events(before, after):
+    """(code, description) of the import's events 219 and 264 after `before`."""
+    return [(e["code"], e["description"]) for e in ctrl(after)["events"][len(ctrl(before)["events"]):]
+            if e["code"] in (219, 264)]
+
+
+class ForeignImportJoins(e2ecase.Case):
+    shards = 3
+
+    # (case, what 252:13 of the built-in foreign RAID 1 "archive" is made, its state then, the import's
+    # status: None imports, and the drive and why the event of the group left foreign says it stays:
+    # of two drives of different kinds, the first checked is named).
     OTHER_KIND = "is not of the kind of its array's drives"
     EDITS = [
-        ("half_size", {"sizeBlocks": 976748544}, ATTRIBUTES, "is smaller than its array"),
-        ("ssd", {"media": "SSD"}, ATTRIBUTES, OTHER_KIND),
-        ("sata", {"interface": "SATA"}, ATTRIBUTES, OTHER_KIND),
-        ("sector", {"blockSize": 4096}, ATTRIBUTES, OTHER_KIND),
-        ("unconfigured_bad", {"state": "unconfiguredBad"}, ATTRIBUTES, "is unconfigured bad"),
-        ("jbod", {"state": "jbod"}, IN_USE, "is in use"),
-        ("as_it_is", {}, None, None),
+        ("half_size", {"sizeBlocks": 976748544}, "UGood", ATTRIBUTES, "PD 25(e252/s13) is smaller than its array"),
+        ("ssd", {"media": "SSD"}, "UGood", ATTRIBUTES, "PD 24(e252/s12) " + OTHER_KIND),
+        ("sata", {"interface": "SATA"}, "UGood", ATTRIBUTES, "PD 24(e252/s12) " + OTHER_KIND),
+        ("sector", {"blockSize": 4096}, "UGood", ATTRIBUTES, "PD 24(e252/s12) " + OTHER_KIND),
+        ("unconfigured_bad", {"state": "unconfiguredBad"}, "UBad", ATTRIBUTES, "PD 25(e252/s13) is unconfigured bad"),
+        ("jbod", {"state": "jbod"}, "JBOD", IN_USE, "PD 25(e252/s13) is in use"),
+        ("as_it_is", {}, "UGood", None, None),
     ]
 
     @e2ecase.cases(EDITS)
-    def test_an_import_checks_its_drives_as_every_road_does(self, name, change, want, why):
-        # A second foreign RAID 1 on 251:18-19 imports whatever happens to the first.
+    def test_a_group_the_import_refuses_stays_in_sight(self, name, change, state, want, why):
+        # Every foreign report reads the preview: the group shows in each, and the preview shows it as
+        # the import leaves it, its VD offline and its drives as they are; the import takes nothing.
+        path = builtin(self)
+        edit_drives(path, {37: change})
+        before = load(path)
+        self.expect("/c0/fall show", foreign_rows(self, path, "/c0/fall show", "FOREIGN CONFIGURATION"),
+                    ([{"DG": 0, "EID:Slot": "-", "Type": "RAID1", "State": "Frgn", "Size": "931.500 GB", "NoVDs": 1}], 1))
+        vds, total = foreign_rows(self, path, "/c0/fall show all", "Foreign VD List")
+        self.expect("/c0/fall show all", ([vd["Name"] for vd in vds], total), (["archive"], 1))
+        rows, total = foreign_rows(self, path, "/c0 show", "FOREIGN CONFIGURATION")
+        self.expect("/c0 show", ([(row["DG"], row["State"]) for row in rows], total), ([(0, "Frgn")], 1))
+        shown = [(0, "-", "Optl"), (0, "252:12", "Onln"), (0, "252:13", "Onln")] if want is None else \
+            [(0, "-", "OfLn"), (0, "252:12", "UGood"), (0, "252:13", state)]
+        self.expect("the preview", preview_rows(self, path), shown)
+        r = on(path, "/c0/fall import")
+        self.expect("the import", (self.outcome(r)[0], r.code), ("Success", 0) if want is None else ("Failure", want))
+        self.expect("its events", import_events(before, r.state),
+                    [(219, "Foreign Configuration Imported")] if want is None else [])
+        if want is not None:
+            kept = lambda s: (ctrl(s)["foreignConfigs"], ctrl(s)["arrays"], [d["state"] for d in ctrl(s)["drives"]])
+            self.expect("nothing changed", kept(r.state), kept(before))
+
+    # (case, what 252:13 is made, the drives of a second foreign RAID 1 "other", the group the import
+    # leaves foreign, its drives' states in the preview, and why its event says it stays).
+    BESIDE = [(name, change, [30, 31], "archive", ["UGood", state], why)
+              for name, change, state, want, why in EDITS if want is not None] + [
+        ("sata_beside_sas", {}, [6, 31], "other", ["UGood", "UGood"], "PD 06(e252/s6) " + OTHER_KIND),
+        ("both_join", {}, [30, 31], None, None, None),
+    ]
+
+    @e2ecase.cases(BESIDE)
+    def test_an_import_that_takes_a_group_answers_success(self, name, change, drives, left, states, why):
         path = builtin(self)
 
         def second(state):
             ctrl(state)["foreignConfigs"].append(sh.foreign_config(
-                arrays=[sh.array(0, [30, 31], size_blocks=3906994176)],
-                logical_drives=[sh.logical_drive(0, 0, primary=1, blocks=3906994176, name="other")]))
+                arrays=[sh.array(0, drives, size_blocks=1953497088)],
+                logical_drives=[sh.logical_drive(0, 0, primary=1, blocks=1953497088, name="other")]))
             for d in ctrl(state)["drives"]:
-                d.update(change if d["deviceId"] == 36 else {})
+                d.update(change if d["deviceId"] == 37 else {})
         edit(path, second)
         before = load(path)
-        rows = self.answer(on(path, "/c0/fall import preview")).get("Response Data", {}).get("FOREIGN PREVIEW", [])
-        shown = {row["EID:Slot"]: row["State"] for row in rows if row.get("Row") != "-"}
-        # The preview shows what the import brings: a group it refuses not at all.
-        self.expect("the preview", (shown.get("252:12"), shown.get("251:18")), ("Onln" if want is None else None, "Onln"))
+        # The preview in the configurations' order: the group the import takes imported, the other
+        # still foreign.
+        shown = {}
+        for dg, at, state in preview_rows(self, path):
+            shown.setdefault(("archive", "other")[dg], []).append(state)
+        self.expect("the preview", shown, {group: ["OfLn"] + states if group == left else ["Optl", "Onln", "Onln"]
+                                           for group in ("archive", "other")})
+        vds, total = foreign_rows(self, path, "/c0/fall show all", "Foreign VD List")
+        previewed = {vd["Name"]: vd["VD"] for vd in vds}
+        self.expect("both groups in sight", (sorted(previewed), total), (["archive", "other"], 2))
         r = on(path, "/c0/fall import")
-        self.expect("the import", (self.outcome(r)[0], r.code), ("Success", 0) if want is None else ("Failure", want))
-        logged = [(e["code"], e["description"]) for e in ctrl(r.state)["events"][len(ctrl(before)["events"]):]
-                  if e["code"] in (219, 264)]
-        left = [] if why is None else [
-            (264, "Partial foreign configuration imported, PDs not imported: PD 24(e252/s12) " + why)]
-        self.expect("one event per group", logged,
-                    [(219, "Foreign Configuration Imported")] * (2 if why is None else 1) + left)
-        foreign = [sorted(row["deviceId"] for a in f["arrays"] for row in a["drives"])
-                   for f in ctrl(r.state).get("foreignConfigs", [])]
-        self.expect("still foreign", foreign, [] if want is None else [[36, 37]])
-        self.expect("the other imported", (drive_state(r.state, 30), drive_state(r.state, 31)), ("online", "online"))
-        if want is not None:
-            self.expect("252:12 as it was", drive_state(r.state, 36), drive_state(before, 36))
+        self.expect("the import", (self.outcome(r)[0], r.code), ("Success", 0))
+        self.expect("one event per group", import_events(before, r.state),
+                    [(219, "Foreign Configuration Imported")] * (2 if left is None else 1) +
+                    ([] if left is None else [(264, "Partial foreign configuration imported, PDs not imported: " + why)]))
+        # The VDs imported are those the preview showed imported, with the target ids it gave them.
+        imported = {ld["name"]: ld["targetId"] for ld in ctrl(r.state)["logicalDrives"] if ld["name"] in previewed}
+        self.expect("the VDs imported", imported, {n: vd for n, vd in previewed.items() if n != left})
+        self.expect("still foreign", [ld["name"] for f in ctrl(r.state).get("foreignConfigs", [])
+                                      for ld in f["logicalDrives"]], [] if left is None else [left])
 
     def test_a_foreign_drive_takes_no_jbod(self):
         # 252:12 belongs to the foreign RAID 1 until it is imported or cleared: both roads that make

@@ -1306,13 +1306,40 @@ def configuration_shown(shown, regrown=()):
 
 
 def without_copy_targets(shown, c):
-    """What a configuration saved now restores: `shown` without the rows of the copies' targets that
-    are no spares (a restore gives them back free, as they were before the copy)."""
-    spares = {s["deviceId"] for s in c.get("spares", [])}
-    targets = {place(d) for d in c["drives"] if d["state"] == "copyback" and d["deviceId"] not in spares}
-    kept = dict(shown)
-    kept["TOPOLOGY"] = [row for row in shown.get("TOPOLOGY", []) if row.get("EID:Slot") not in targets]
-    return kept
+    """What a configuration saved now restores: `shown` with the copies' targets as they were before
+    the copy: the rows of a target that was no spare gone (a restore gives it back free), those of a
+    spare where its own role shows it (a hot spare row of each group it is dedicated to, or of none
+    for a global one, among the spare rows in the order of the spares)."""
+    spares = [s["deviceId"] for s in c.get("spares", [])]
+    dedicated = {s["deviceId"]: s.get("dedicatedTo", []) for s in c.get("spares", [])}
+    targets = {place(d): d["deviceId"] for d in c["drives"] if d["state"] == "copyback"}
+    rows = shown.get("TOPOLOGY", [])
+    kept = [row for row in rows if row.get("EID:Slot") not in targets]
+    places = {d["deviceId"]: place(d) for d in c["drives"]}
+    group_of = {}
+    for a in c.get("arrays", []):
+        members = {places.get(row.get("deviceId")) for row in a["drives"]}
+        group_of.update({a["ref"]: row["DG"] for row in kept if row.get("Arr") != "-" and row.get("EID:Slot") in members})
+
+    def spare_row(row):
+        return row.get("Arr") == "-" and row.get("Type") == "DRIVE"
+
+    for at, device_id in sorted(targets.items(), key=lambda t: spares.index(t[1]) if t[1] in spares else 0):
+        if device_id not in spares:
+            continue
+        was = next(row for row in rows if row.get("EID:Slot") == at)
+        groups = sorted({group_of[ref] for ref in dedicated[device_id] if ref in group_of}) \
+            if dedicated[device_id] else ["-"]
+        for group in groups:
+            # After the group's rows and the rows of the spares before it in the list.
+            after = [k for k, row in enumerate(kept) if row.get("DG") == group and not (
+                spare_row(row) and row.get("DID") in spares and spares.index(row["DID"]) > spares.index(device_id))]
+            if not after:
+                after = [k for k, row in enumerate(kept) if row.get("DG") != "-"]
+            kept.insert(after[-1] + 1 if after else 0, dict(was, DG=group, State="DHS" if group != "-" else "GHS"))
+    restored = dict(shown)
+    restored["TOPOLOGY"] = kept
+    return restored
 
 
 def regrown(c):

@@ -434,16 +434,22 @@ class Controller:
         return self.fw(codes.pop(), "a saved drive no longer free") if codes else SUCCESS
 
     def foreign_import(self):
-        """`/cN/fall import`: refused while a foreign group's drive is one no member can be."""
+        """`/cN/fall import`: a success when it takes a foreign group; refused when every group has a
+        drive no member can be (the first group's refusal)."""
+        refusals = []
         for f in self.c.get("foreignConfigs", []):
+            refusal = None
             for a in f.get("arrays", []):
                 for row in a["drives"]:
                     d = self.drives.get(row.get("deviceId"))
-                    if d is not None and d["state"] == "jbod":
-                        return self.fw(IN_USE, "a foreign drive made a JBOD")
-                    if d is not None and d["state"] == "unconfiguredBad":
-                        return self.fw(ATTRIBUTES, "a foreign drive gone bad")
-        return SUCCESS
+                    if refusal is None and d is not None and d["state"] == "jbod":
+                        refusal = self.fw(IN_USE, "a foreign drive made a JBOD")
+                    if refusal is None and d is not None and d["state"] == "unconfiguredBad":
+                        refusal = self.fw(ATTRIBUTES, "a foreign drive gone bad")
+            if refusal is None:
+                return SUCCESS
+            refusals.append(refusal)
+        return refusals[0] if refusals else SUCCESS
 
     def drive_class(self, d):
         """The class the program counts a drive in for a new VD: NVMe apart, else medium and SAS or
