@@ -313,6 +313,7 @@ bool CpControllerMgmt::refuseUncertainNumbers(uint8_t index) {
     char text[128];
     const int32_t start = cpaccess::libraryStartFailure();
     const int32_t status = cpaccess::controllerListRefusal();
+    std::string refusal = "the controller numbers are uncertain: ";
     if (start != 0 && start != static_cast<int32_t>(QX_STATUS_BUSY)) {
         static bool told = false;
         if (!told)
@@ -321,19 +322,22 @@ bool CpControllerMgmt::refuseUncertainNumbers(uint8_t index) {
                          "certain, and every command fails\n",
                          static_cast<unsigned>(start));
         told = true;
-        std::snprintf(text, sizeof(text),
-                      "the controller numbers are uncertain: the RAID controllers' library failed to start with "
-                      "status 0x%X",
+        std::snprintf(text, sizeof(text), "the RAID controllers' library failed to start with status 0x%X",
                       static_cast<unsigned>(start));
+        refusal += text;
     } else if (status != 0) {
-        std::snprintf(text, sizeof(text),
-                      "the controller numbers are uncertain: the RAID controllers' library refused its controller "
-                      "list with status 0x%X",
+        std::snprintf(text, sizeof(text), "the RAID controllers' library refused its controller list with status 0x%X",
                       static_cast<unsigned>(status));
+        refusal += text;
+    } else if (!cpaccess::adapterListRefusal().empty()) {
+        // The adapters are numbered after the RAID controllers, yet the run fails as a whole, as a
+        // refused RAID list fails it; the platform's reason is the library's.
+        refusal += "the adapters' library refused its controller list: " + cpaccess::adapterListRefusal();
     } else {
         return false;
     }
-    printDispatchStatus(-1, text, index == ParsedObject::kAllControllers ? ParsedObject::kNoController : index);
+    printDispatchStatus(-1, refusal.c_str(),
+                        index == ParsedObject::kAllControllers ? ParsedObject::kNoController : index);
     return true;
 }
 
