@@ -16,6 +16,7 @@
 #include "access/QuarrixItDp.h"
 #include "access/QuarrixMfiDp.h"
 #include "access/QxControllerExplorer.h"
+#include "access/QxItControllerExplorer.h"
 #include "access/SystemVmware.h"
 #include "dispatch/DispatchOutput.h"
 #include "dispatch/VersionInfo.h"
@@ -79,6 +80,8 @@ ArrayList<ControllerId*>* discover(bool* managerMissing) {
 int32_t controllerListRefusal() { return QxControllerExplorer::getInstance()->listRefusal(); }
 
 int32_t libraryStartFailure() { return QxControllerExplorer::getInstance()->startFailure(); }
+
+std::string adapterListRefusal() { return QxItControllerExplorer::getInstance()->listRefusal(); }
 
 Controller* createController(ControllerId* id) {
     ControllerMgmt* mgmt = ControllerMgmt::getInstance();

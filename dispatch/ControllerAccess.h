@@ -33,6 +33,9 @@ int32_t controllerListRefusal();
 // The status with which the RAID-family library failed to start, asked twice (0: it started, or
 // there is no library): no controller number is certain then.
 int32_t libraryStartFailure();
+// Why the adapters' libraries could not list their adapters (their driver's control device
+// refused to open), in the platform's words; empty when they listed them or there is no driver.
+std::string adapterListRefusal();
 Controller* createController(ControllerId* id);
 ArrayList<Controller*>* createControllers(ArrayList<ControllerId*>* ids);
 

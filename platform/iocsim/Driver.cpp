@@ -190,6 +190,12 @@ bool Driver::ready() {
     return file.isOpen();
 }
 
+std::string Driver::refusal() {
+    Request hold(*this);
+    if (!ready()) return file.fault();
+    return file.isBroken() ? file.fault() : std::string();
+}
+
 void Driver::flush() {
     Request hold(*this);
     keep();
@@ -250,7 +256,12 @@ int Driver::fault(const json& adapter, const char* road, const char* request) {
 
 bool Driver::exists(const std::string& path) {
     Request hold(*this);
-    if (!ready()) return false;
+    if (!refusal().empty()) {
+        // The host and its driver are there; the driver refuses every use of its state.
+        const bool found = path == kEsxMarker || path == kControlDevice;
+        traceLine("exists " + path + (found ? " yes" : " no"));
+        return found;
+    }
     const json& d = memberOf(file.state(), "driver");
     bool found =
         path == kEsxMarker || path == kProcFolder || (path == kControlDevice && flag(d, "controlDevice", true));
@@ -339,6 +350,13 @@ void Driver::sleepMs(uint32_t ms) {
 
 int Driver::openDevice(const std::string& path) {
     Request hold(*this);
+    if (path == kControlDevice && !refusal().empty()) {
+        // A driver without a state it can read opens for nobody: the host port says why.
+        const int error = ready() ? EIO : EBUSY;
+        traceLine("open " + path + " errno=" + std::to_string(error));
+        errno = error;
+        return -1;
+    }
     if (!ready() || path != kControlDevice || !exists(path)) {
         errno = ENOENT;
         return -1;

@@ -8,8 +8,11 @@ and the number past its field's end, at its first place in a RAID host with oper
 fault rules (made by the program's own commands) and in the built-in driver host with fault rules,
 each list of theirs cut to its first item; a member the state does not hold is added, with the
 objects and lists above it. The states are loaded through the hosts' own loaders in one process
-(state_probe). A few rows go through the program itself."""
+(state_probe). A few rows go through the program itself, and so do the driver states refused or
+locked (DriverRefusals): every command but `version` and `help` fails, naming the reason, the RAID
+controllers' commands and the system reports included, and none reaches a controller."""
 
+import fcntl
 import json
 import os
 import re
@@ -19,7 +22,7 @@ import subprocess
 import e2ecase
 import simhost as sh
 
-# No case here reads a trace: the runs write none.
+# The runs write no trace unless a case reads one.
 sh.TRACED = False
 
 PROBE = os.path.join(sh.BIN, "state_probe")
@@ -359,6 +362,56 @@ class Refusals(e2ecase.Case):
                     [l for l in r.stderr.splitlines() if l.startswith("simulated")],
                     ["%s: %s: %s" % (PREFIX[host], paths[host], line)])
         self.expect("the file is kept", read_bytes(paths[host]), text)
+
+
+ADAPTERS_REFUSED = "the controller numbers are uncertain: the adapters' library refused its controller list: "
+# A driver state refused or taken by another run: (what, how the state is spoiled, the reason, the
+# line on standard error after the file's name).
+DRIVER_ROWS = [
+    ("a wrong type", "bus", "adapters[0].pci.bus is not a number", "adapters[0].pci.bus is not a number"),
+    ("a cut file", "cut", "not valid JSON", "not valid JSON"),
+    ("a held lock", "lock", "another run holds the simulated driver",
+     "gave up after 0 s: another run still holds the simulated driver"),
+]
+# Each command with the controller its answer names (None: no controller).
+DRIVER_COMMANDS = [("show ctrlcount", None), ("show", None), ("/c0 show", 0), ("/c0 set rebuildrate=40", 0),
+                   ("/c2 show", 2), ("/c3/e0/s0 start locate", 3)]
+
+
+class DriverRefusals(e2ecase.Case):
+    @e2ecase.cases(DRIVER_ROWS)
+    def test_a_refused_driver_state_fails_every_command(self, name, spoil, reason, line):
+        built = states("built-in")
+        folder = sh.scratch_dir("ravcli-driver-refusal-")
+        paths = {h: os.path.join(folder, os.path.basename(built[h])) for h in built}
+        for h in paths:
+            shutil.copyfile(built[h], paths[h])
+        with open(paths["driver"]) as f:
+            doc = json.load(f)
+        if spoil == "bus":
+            doc["adapters"][0]["pci"]["bus"] = "zz"
+        sh.write_state(paths["driver"], json.dumps(doc)[:len(json.dumps(doc)) // 2] if spoil == "cut" else doc)
+        text = read_bytes(paths["driver"])
+        env = {"QXDRV_SIM_STATE": paths["driver"], "QXDRV_SIM_LOCK_WAIT": "0"}
+        with open(paths["driver"] + ".lock", "w") as held:
+            if spoil == "lock":
+                fcntl.flock(held, fcntl.LOCK_EX)
+            for words in (["version"], ["help"]):
+                r = sh.run(words + ["nolog"], state_path=paths["host"], driver=sh.BUILTIN, env=env)
+                self.expect("%s answers" % words[0], (r.code, bool(r.stdout.strip()), r.stderr), (0, True, ""))
+            sent = None
+            for command, number in DRIVER_COMMANDS:
+                r = sh.run(command.split() + ["J", "nolog"], state_path=paths["host"], driver=sh.BUILTIN, env=env,
+                           traced=True)
+                entries = [e["Command Status"] for e in r.json()["Controllers"]]
+                self.expect("%s: one failure naming the reason" % command,
+                            (r.code, [(e["Status"], e.get("Controller"), e["Description"]) for e in entries]),
+                            (255, [("Failure", number, ADAPTERS_REFUSED + reason)]))
+                self.expect("%s: the driver's line on standard error" % command, r.stderr.splitlines(),
+                            ["simulated driver: %s: %s" % (paths["driver"], line)])
+                sent = r.dcmds() if sent is None else sent
+                self.expect("%s: nothing sent past the numbering" % command, r.dcmds(), sent)
+        self.expect("the file is kept", read_bytes(paths["driver"]), text)
 
 
 if __name__ == "__main__":
