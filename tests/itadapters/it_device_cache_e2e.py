@@ -195,18 +195,20 @@ WALKS = [(IT, 0x12, lambda d: d["kind"] not in PCIE_KINDS), (IT, 0x1D, lambda d:
 
 
 def later_page(ioc, ext, found):
-    """A rule that fails a later page of the walk for good (its read and its one more ask), the page
-    after half of the walk's devices (after the only one), and the number of drives of the walk's
-    kind listed before it."""
+    """A rule that fails a later page of the walk for good, the page after half of the walk's
+    devices (after the only one): its read and its one more ask (which asks the page's header
+    first); and the number of drives of the walk's kind listed before it."""
     place, _ = cache_reads(ioc)
-    read = "action=1 page=15.0 ext=%d " % ext
-    before = sum(read in line for line in adapter_requests(DRIVER, ioc)[:place])
+    lines = adapter_requests(DRIVER, ioc)
+    page = " page=15.0 ext=%d " % ext
+    reads = [i for i, line in enumerate(lines) if i >= place and " action=1" + page in line]
     topology = next(a for a in DRIVER["adapters"] if a["ioc"] == ioc)["topology"]
     devices = sorted((d for d in topology["devices"] if found(d)), key=lambda d: d["handle"])
     k = max(1, len(devices) // 2)
     drives = sum(d["kind"] in ("sas", "sata", "nvme") for d in devices[:k])
-    rule = {"pageType": 15, "pageNumber": 0, "extType": ext, "action": 1, "ioc": ioc, "after": before + k,
-            "count": 2, "iocStatus": INVALID_FIELD}
+    before = sum(page in line for line in lines[:reads[k]])
+    rule = {"pageType": 15, "pageNumber": 0, "extType": ext, "ioc": ioc, "after": before, "count": 2,
+            "iocStatus": INVALID_FIELD}
     return rule, drives
 
 
@@ -310,21 +312,19 @@ def scsi_reads(trace, ioc):
 
 def once_rules(trace, ioc):
     """A rule for each place of each distinct SCSI read (operation and page code) a command sends:
-    to the slot-0 drive or its enclosure processor where they are sent it, else to the first device
-    sent it."""
+    to the slot-0 drive and to its enclosure processor where they are sent it, else to the first
+    device sent it."""
     reads = scsi_reads(trace, ioc)
     targets = {}
     for opcode, page, handle in reads:
-        held = targets.get((opcode, page))
-        if held not in (SLOT0, SEP):
-            targets[(opcode, page)] = handle if held is None or handle in (SLOT0, SEP) else held
+        targets.setdefault((opcode, page), []).append(handle)
     rules = []
-    for (opcode, page), handle in sorted(targets.items()):
-        asked = reads.count((opcode, page, handle))
-        for at in range(asked):
-            rules.append(("cdb %02x page %02x handle %d at %d" % (opcode, page, handle, at),
-                          {"scsiOpcode": opcode, "pageCode": page, "handle": handle, "ioc": ioc, "after": at,
-                           "count": 1}))
+    for (opcode, page), handles in sorted(targets.items()):
+        for handle in sorted({h for h in handles if h in (SLOT0, SEP)} or {handles[0]}):
+            for at in range(handles.count(handle)):
+                rules.append(("cdb %02x page %02x handle %d at %d" % (opcode, page, handle, at),
+                              {"scsiOpcode": opcode, "pageCode": page, "handle": handle, "ioc": ioc, "after": at,
+                               "count": 1}))
     return rules
 
 
@@ -362,8 +362,9 @@ class ScsiReadsOnce(e2ecase.Case):
         check(line + ": the slot-0 drive's own reads", any(rule["handle"] == SLOT0 for _, rule in rules), str(rules))
         for name, rule in rules[half::2]:
             with self.subTest(read=name):
-                expect("%s: %s" % (line, name), judged(*driven(line, dict(rule, **ONCE_FAULTS[how]))[:2], ioc),
-                       plain)
+                r, after, _ = driven(line, dict(rule, **ONCE_FAULTS[how]))
+                expect("%s: %s: the read failed once" % (line, name), after["faults"][0]["count"], 0)
+                expect("%s: %s" % (line, name), judged(r, after, ioc), plain)
 
 
 # --- a driver host made before the built-in IT adapter held the enclosure its NVMe drive names ---
