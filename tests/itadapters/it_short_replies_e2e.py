@@ -252,22 +252,26 @@ class StaysShort(base.HostCase):
                        ("Failure", short_text("NVRAM copy", 0)))
 
     def test_a_page_header_asked_through_the_page_command_is_asked_again(self):
-        # The program's own header request of manufacturing page 5, then its read: the library asks
-        # the header for each, and for the header request asks it again for the answer and logs
-        # both lengths.
-        counts = []
-        for words in (("show", "ctrlcount"), ("/c2", "show", "sasadd")):
-            h = self.host(DRIVER)
-            with open(os.path.join(h.dir, sh.IT_INI), "w") as f:
-                f.write("DEBUGLEVEL=2\nDEBUGDIR=%s\n" % h.dir)
-            r = h.run(*words, "J")
-            expect("%s: exit" % (words,), r.code, 0)
-            counts.append(sum(" action=0 page=9.5 " in line for line in r.trace))
-            with open(os.path.join(h.dir, sh.IT_LOG), errors="replace") as f:
-                logged = [line for line in f if "GetSASConfigPageFunc: Buffer Size (0x" in line]
-        expect("the header requests of the show's own", counts[1] - counts[0], 3)
-        check("the lengths logged", re.search(r"Buffer Size \(0x[0-9a-f]+\) actual page Size \(0x[0-9a-f]+\)",
-                                              "".join(logged)) is not None, "".join(logged))
+        # The program's own header request of manufacturing page 5, then its read: each library
+        # asks the header for each, and for the header request asks it again for the answer and
+        # logs both lengths.
+        for ctrl, ioc, ini, log in (("/c2", IT, sh.IT_INI, sh.IT_LOG), ("/c3", IR3, "quarrixconf.ini",
+                                                                          "quarrixdebugir-3.txt")):
+            with self.subTest(ctrl):
+                counts = []
+                for words in (("show", "ctrlcount"), (ctrl, "show", "sasadd")):
+                    h = self.host(DRIVER)
+                    with open(os.path.join(h.dir, ini), "w") as f:
+                        f.write("DEBUGLEVEL=2\nDEBUGDIR=%s\n" % h.dir)
+                    r = h.run(*words, "J")
+                    expect("%s: exit" % (words,), r.code, 0)
+                    counts.append(sum(" mpi handle=%d function=0x04 action=0 page=9.5 " % (ioc + 1) in line
+                                      for line in r.trace))
+                    with open(os.path.join(h.dir, log), errors="replace") as f:
+                        logged = [line for line in f if "GetSASConfigPageFunc: Buffer Size (0x" in line]
+                expect("the header requests of the show's own", counts[1] - counts[0], 3)
+                check("the lengths logged", re.search(r"Buffer Size \(0x[0-9a-f]+\) actual page Size \(0x[0-9a-f]+\)",
+                                                      "".join(logged)) is not None, "".join(logged))
 
 
 class NothingWritten(base.HostCase):
@@ -475,29 +479,37 @@ def device_cache_reads(ioc, line):
                           ("SAS device page 0", own_page(15, 0, ioc, ext=0x12)),
                           ("SAS enclosure page 0", own_page(15, 0, ioc, ext=0x15))):
         for how, fault in (("refused", {"iocStatus": 0x22}), ("short", {"shortReply": 8})):
-            rows.append(("ioc %d %s %s once for %s" % (ioc, name, how, line), line, once(dict(request, **fault))))
+            also = SPOILED_READ if how == "short" and "pageType" in request else {}
+            rows.append(("ioc %d %s %s once for %s" % (ioc, name, how, line), line, once(dict(request, **fault)), also))
     return rows
 
 
-# A page answered short or refused once is asked again: (read, command, the rule). The IR3 library
-# reads its pages while it finds the adapter (the rule's first answer) and for the command after
-# FOUND of them; the header of the show's own page read comes after FOUND + 1.
+# A page answered short or refused once is asked again: (read, command, the rule, the requests of
+# the page's other actions that go once more with it). The request the rule meets goes once more,
+# and nothing else does, but where a short answer spoiled another: a header answered short gives
+# its page's read a length the read does not confirm (the read goes once more too), and a read
+# answered short has its length asked again (on the page-record road the exchange's own header,
+# and the one the read asks for the length it no longer holds). The IR3 library reads its pages
+# while it finds the adapter (the rule's first answer) and for the command after FOUND of them.
+SPOILED_READ = {1: 1}
 MFG5 = own_page(9, 5, IR3)
 ONCE = [
-    ("IR3 manufacturing page 5 at discovery", "/c3 set sasadd=500605B000000013", once(dict(MFG5, shortReply=8))),
-    ("IR3 manufacturing page 0 at discovery", "/c3 set sasadd=500605B000000013", once(dict(own_page(9, 0, IR3),
-                                                                                        shortReply=8))),
-    ("IR3 IOC page 0 at discovery", "/c3 set sasadd=500605B000000013", once(dict(own_page(1, 0, IR3), shortReply=8))),
-    ("the show's IR3 manufacturing page 5", "/c3 show all", once(dict(MFG5, shortReply=8), after=FOUND + 1)),
+    ("IR3 manufacturing page 5 at discovery", "/c3 set sasadd=500605B000000013", once(dict(MFG5, shortReply=8)),
+     SPOILED_READ),
+    ("IR3 manufacturing page 0 at discovery", "/c3 set sasadd=500605B000000013",
+     once(dict(own_page(9, 0, IR3), shortReply=8)), SPOILED_READ),
+    ("IR3 IOC page 0 at discovery", "/c3 set sasadd=500605B000000013", once(dict(own_page(1, 0, IR3), shortReply=8)),
+     SPOILED_READ),
+    ("the show's IR3 manufacturing page 5", "/c3 show all", once(dict(MFG5, action=6, shortReply=8)), {0: 2}),
     # Discovery and the enclosure list read manufacturing page 7 six times before the show's own read.
     ("the show's IT manufacturing page 7", "/c2/eall show all", once(dict(own_page(9, 7, IT), iocStatus=INVALID_FIELD),
-                                                                     after=6)),
+                                                                     after=6), {}),
     # A header one word short at discovery gives a length the page's read does not confirm: it is
     # not kept for the setting's reads.
     ("IT manufacturing page 5's header a word short at discovery", "/c2 set sasadd=500605B000000012",
-     once(dict(own_page(9, 5, IT, action=0), shortReply=page_length(IT, 9, 5) - 1))),
+     once(dict(own_page(9, 5, IT, action=0), shortReply=page_length(IT, 9, 5) - 1)), {}),
     ("IR3 manufacturing page 5's header a word short at discovery", "/c3 set sasadd=500605B000000013",
-     once(dict(own_page(9, 5, IR3, action=0), shortReply=page_length(IR3, 9, 5) - 1))),
+     once(dict(own_page(9, 5, IR3, action=0), shortReply=page_length(IR3, 9, 5) - 1)), {}),
 ] + device_cache_reads(IT, "/c2/e0/s0 start locate") + device_cache_reads(IR3, "/c3/e0/s3 start locate")
 
 
@@ -524,37 +536,51 @@ def plain_trace(line):
     return _plain_traces[line]
 
 
-def page_requests(trace, rule):
-    """The driver trace's requests to the rule's adapter of the page or SCSI read the rule names, by
-    the page action (None for a SCSI read)."""
+def rule_requests(trace, rule):
+    """The actions (None for a SCSI read), in trace order, of the driver trace's requests to the
+    rule's adapter of the page or SCSI read the rule names."""
     handle = 1 + [a["ioc"] for a in DRIVER["adapters"]].index(rule["ioc"])
-    asked = collections.Counter()
+    actions = []
     for line in trace:
         key = request_key(line)
         if key is None or not re.search(r" mpi handle=%d " % handle, line):
             continue
         if all(rule.get(member) == value for member, value in key):
             action = re.search(r" action=(\d+)", line)
-            asked[int(action.group(1)) if action else None] += 1
-    return asked
+            actions.append(int(action.group(1)) if action else None)
+    return actions
+
+
+def page_requests(trace, rule):
+    """Those requests counted by action."""
+    return collections.Counter(rule_requests(trace, rule))
+
+
+def met_action(trace, rule):
+    """The action of the request the rule meets in the trace of a run without it: the first after
+    the `after` of those it matches (of the rule's own action, where it names one)."""
+    actions = [a for a in rule_requests(trace, rule) if "action" not in rule or a == rule["action"]]
+    return actions[rule.get("after", 0)]
 
 
 class OnceMore(e2ecase.Case):
     shards = 3
 
     @e2ecase.cases(ONCE, key=lambda row: row[0])
-    def test_a_page_short_or_refused_once_costs_nothing(self, _read, line, rule):
+    def test_a_page_short_or_refused_once_costs_nothing(self, _read, line, rule, also):
         r, _, trace = sh.run_driven((line + " J").split(), state=RAID_HOST, driver=dict(DRIVER, faults=[rule]))
         expect("exit and status", (r.code, status(r)["Status"]), (0, "Success"))
         expect("the answer without the rule", answer(r), answer(plain(line)))
-        # Nor does it cost requests: the read it failed is asked once more, and nothing else is.
-        # Each request of the page (a header, a read of one copy, a write) goes as often as without
-        # the rule, or once more.
+        # Nor does it cost requests: the request it failed is asked once more, and nothing else
+        # is. Each request of the page (a header, a read of one copy, a write) goes as often as
+        # without the rule, but the one of the failed request's action: once more (and those the
+        # short answer spoiled).
         asked, before = page_requests(trace, rule), page_requests(plain_trace(line), rule)
-        more = {action: asked[action] - before[action] for action in set(asked) | set(before)}
-        check("the page's requests: the failed one once more, none beyond it",
-              sum(more.values()) >= 1 and all(0 <= n <= 1 for n in more.values()),
-              "by action, %s without the rule, %s with it" % (dict(before), dict(asked)))
+        want = collections.Counter(also)
+        want[met_action(plain_trace(line), rule)] += 1
+        more = {action: asked[action] - before[action] for action in set(asked) | set(before) | set(want)}
+        expect("the page's requests: the failed one once more, none beyond it (%s without the rule)" % dict(before),
+               more, {action: want[action] for action in more})
 
     def test_a_settings_first_request_failed_once_by_the_driver_costs_nothing(self):
         # The first request after discovery is the setting's own header request of the page.
