@@ -7,6 +7,7 @@ rows of that read's failure; the status codes differ), and nothing is written. W
 every report succeeds."""
 
 import collections
+import copy
 import json
 import os
 import re
@@ -204,21 +205,21 @@ class ShortReplies(e2ecase.Case):
 
     def test_a_page_shorter_than_the_fields_read_fails_the_two_step_read(self):
         # The page's own header says 16 bytes: the SAS address (bytes 16-23) is not in it, asked
-        # twice. The row keeps its own text and the answer is busy; a page the adapter refuses fails. The library asks the header once for its own reads and keeps the
-        # length: the rule cuts the headers of the command's read after it.
-        for rule, answer in (({"shortReply": 16}, ("Failure", 250, "At least one controller is busy, try after sometime")),
-                             ({"iocStatus": 34}, ("Failure", 255, None))):
-            with self.subTest(rule=rule):
-                r = sh.run("/c2 show sasadd J".split(), state=RAID_HOST, driver=dict(DRIVER, faults=[
-                    dict({"pageType": 9, "pageNumber": 5, "action": 0, "after": 1, "ioc": IT}, **rule)]))
-                (row,) = r.json()["Controllers"][0]["Response Data"]["Controller Properties"]
-                expect("row", row, {"Ctrl_Prop": "SAS Address",
-                                    "Value": "SAS Address is not programmed on this controller."})
-                got = (status(r)["Status"], r.code, status(r)["Description"] if answer[2] else None)
-                expect("status and exit", got, answer)
-        whole = sh.run("/c2 show sasadd J".split(), state=RAID_HOST, driver=DRIVER)
-        (row,) = whole.json()["Controllers"][0]["Response Data"]["Controller Properties"]
-        check("the address without the rule", row["Value"].strip() not in ("", "0"), row["Value"])
+        # twice: the read stayed short. A header the adapter refuses fails the read. Neither shows
+        # an address, nor says it is not programmed. The library asks the header once for its own
+        # reads and keeps the length: the rule cuts the headers of the command's read after it.
+        for ctrl, ioc in (("/c2", IT), ("/c3", IR3)):
+            for rule, code, why in (({"shortReply": 16}, 0x45, 0x4045), ({"iocStatus": 34}, 255, 0x8111)):
+                with self.subTest(ctrl=ctrl, rule=rule):
+                    r = sh.run((ctrl + " show sasadd J").split(), state=RAID_HOST, driver=dict(DRIVER, faults=[
+                        dict({"pageType": 9, "pageNumber": 5, "action": 0, "after": 1, "ioc": ioc}, **rule)]))
+                    expect("status, exit and description", (status(r)["Status"], r.code, status(r)["Description"]),
+                           ("Failure", code, "the manufacturing page 5 read of controller %s failed with status 0x%x"
+                            % (ctrl[2:], why)))
+                    expect("no row", r.json()["Controllers"][0].get("Response Data"), None)
+            whole = sh.run((ctrl + " show sasadd J").split(), state=RAID_HOST, driver=DRIVER)
+            (row,) = whole.json()["Controllers"][0]["Response Data"]["Controller Properties"]
+            check("the address without the rule", row["Value"].strip() not in ("", "0"), row["Value"])
 
 
 # A page an adapter's library reads for the report's own record that stays short once the adapters
@@ -451,12 +452,12 @@ def once(rule, after=None):
     return dict(rule, count=1, **({} if after is None else {"after": after}))
 
 
-def discovered(rule):
+def discovered(rule, driver=DRIVER):
     """How many requests the rule matches while the adapters are discovered (`show ctrlcount`):
     given that `after`, the rule answers the first request of the command."""
     unreached = 100000
     _, work = sh.run_kept(["show", "ctrlcount", "J"], state=RAID_HOST,
-                          driver=dict(DRIVER, faults=[dict(rule, after=unreached)]))
+                          driver=dict(driver, faults=[dict(rule, after=unreached)]))
     try:
         with open(os.path.join(work, "driver.json")) as f:
             (left,) = json.load(f)["faults"]
@@ -611,6 +612,144 @@ class OnceMore(e2ecase.Case):
                       "SubDevice Id"):
             expect("%s left out" % label, label in data, False)
         expect("the board's own page is read", data.get("Board Name"), "QX 9600-8i IR")
+
+
+
+def sbr_driver():
+    """The driver host with manufacturing page 2 on both adapters, its current copy apart from the
+    stored one, so that `set sbr` writes the page."""
+    d = copy.deepcopy(DRIVER)
+    stored = bytes([0, 4, 2, 9]) + bytes(range(1, 13))
+    for adapter in d["adapters"]:
+        entry = base.page(9, 2, stored[:8] + b"\xff" * 8, attributes=0x20)
+        entry["nvram"] = stored.hex()
+        adapter["pages"].append(entry)
+    return d
+
+
+SBR_DRIVER = sbr_driver()
+# The adapters' property commands on both roads (the host trace buffer on the IT adapter only),
+# each with the host it runs on.
+PROPERTY_COMMANDS = [("%s %s" % (ctrl, words.format(address=0x10 + ioc)), host)
+                     for ctrl, ioc in (("/c2", IT), ("/c3", IR3))
+                     for words, host, it_only in (
+                         ("show sasadd", DRIVER, False), ("show tracernumber", DRIVER, False),
+                         ("show boardname", DRIVER, False), ("show assemblynumber", DRIVER, False),
+                         ("show htbparams", DRIVER, True), ("set sasadd=500605B0000000{address:02X}", DRIVER, False),
+                         ("set tracernumber=NEWTRACER", DRIVER, False),
+                         ("set assemblynumber=NEWASSEMBLY", DRIVER, False),
+                         ("set sbr", SBR_DRIVER, False),
+                         ("set htbparams maxsize=256 minsize=0 decrementsize=16", DRIVER, True),
+                         ("set htbparams=off", DRIVER, True))
+                     if ioc == IT or not it_only]
+# The reads the program names, by page type (an extended page by its extended type).
+PAGE_NAMES = {0: "IO unit", 1: "IOC", 2: "BIOS", 9: "manufacturing", 0x10: "SAS IO unit"}
+
+_numbering = {}
+
+
+def numbering_trace(driver):
+    """The driver trace of discovery and numbering on that host: a plain `show ctrlcount`'s."""
+    if id(driver) not in _numbering:
+        _numbering[id(driver)] = sh.run_driven(["show", "ctrlcount", "J"], state=RAID_HOST,
+                                               driver=dict(driver, faults=[]))[2]
+    return _numbering[id(driver)]
+
+
+def command_pages(trace, driver, ioc):
+    """The configuration pages the command asks the adapter for after numbering, in the order first
+    asked: ((page type, number, extended type), the action of its first request that is not a
+    header request, or None)."""
+    numbering = numbering_trace(driver)
+    start = 0
+    while start < min(len(trace), len(numbering)) and trace[start] == numbering[start]:
+        start += 1
+    found = collections.OrderedDict()
+    for line in trace[start:]:
+        m = re.search(r" mpi handle=(\d+) function=0x04 action=(\d+) page=(\d+)\.(\d+) ext=(\d+) ", line)
+        if not m or int(m.group(1)) != ioc + 1:
+            continue
+        key = (int(m.group(3)), int(m.group(4)), int(m.group(5)))
+        action = int(m.group(2))
+        if found.get(key) is None:
+            found[key] = action if action != 0 else None
+    return list(found.items())
+
+
+def adapter_pages(driver, ioc):
+    """The adapter's pages in a driver host (a state file's name, or the host itself)."""
+    if isinstance(driver, str):
+        with open(driver) as f:
+            driver = json.load(f)
+    return next(a for a in driver["adapters"] if a["ioc"] == ioc)["pages"]
+
+
+class PropertyPages(base.HostCase):
+    """Each configuration page a property command of an adapter asks for after numbering, taken
+    from the command's own trace, with the page's header short from then on, every request of it
+    short, or its read refused: a show shows no value of the page and fails, naming the read ("the
+    manufacturing page 5 read of controller 2 failed with status 0x4045", exit 69, for a page that
+    stays short); a set writes nothing and fails, saying what came back short (exit 255) or naming
+    the read that failed. None answers busy. Only a short header whose length the read does not
+    take (a library that knows the page's length already) may leave the page whole: the command
+    then answers and writes as without the rule. A command added to the table joins with its
+    pages."""
+
+    shards = 4
+
+    @e2ecase.cases(PROPERTY_COMMANDS, key=lambda row: row[0])
+    def test_a_page_that_stays_short_or_fails_is_no_value_and_names_its_read(self, line, driver):
+        ioc = IR3 if line.startswith("/c3") else IT
+        number, words = 2 + ioc, (line + " J").split()
+        plain_host = self.host(driver)
+        plain = plain_host.run(*words)
+        expect("without a rule", (plain.code, status(plain)["Status"]), (0, "Success"))
+        pages = command_pages(plain.trace, driver, ioc)
+        check("the command asks for a page", pages, "\n".join(plain.trace[-10:]))
+        setting = words[1] == "set"
+        for (kind, page_number, ext), read_action in pages:
+            check("a page of a known name", kind in PAGE_NAMES, str(kind))
+            request = own_page(kind, page_number, ioc, ext=ext if kind == 15 else None)
+            modes = [("header short", dict(request, action=0, shortReply=8)),
+                     ("read refused", dict(request, iocStatus=INVALID_FIELD,
+                                           **({} if read_action is None else {"action": read_action})))]
+            # SBR takes its page's two copies whole, as long as their header gives them: cut alike
+            # with their header, they are a shorter page to it.
+            if line.split()[-1] != "sbr":
+                modes.append(("every request short", dict(request, shortReply=8)))
+            for mode, rule in modes:
+                name = "%s %d: %s" % (PAGE_NAMES[kind], page_number, mode)
+                h = self.host(dict(driver, faults=[dict(rule, after=discovered(rule, driver))]))
+                r = h.run(*words)
+                s = status(r)
+                check(name + ": no busy answer", r.code != 250 and "busy" not in s["Description"], r.stdout[-800:])
+                read = "the %s page %d read of controller %d failed with status 0x" % (PAGE_NAMES[kind],
+                                                                                       page_number, number)
+                if mode == "header short" and s["Status"] == "Success":
+                    expect(name + ": the answer without the rule", answer(r), answer(plain))
+                    expect(name + ": written as without the rule", adapter_pages(h.driver, ioc),
+                           adapter_pages(plain_host.driver, ioc))
+                    continue
+                if setting:
+                    expect(name + ": nothing written", adapter_pages(h.driver, ioc), adapter_pages(driver, ioc))
+                    if mode == "read refused":
+                        check(name + ": the read named", (s["Status"], r.code != 0, s["Description"][:len(read)])
+                              == ("Failure", True, read), json.dumps(s) + " exit %d" % r.code)
+                    else:
+                        expect(name + ": status and exit", (s["Status"], r.code), ("Failure", 255))
+                        check(name + ": what came back short", s["Description"] in [
+                            short_text(what, page_number) for what in ("header", "current copy", "NVRAM copy")],
+                              s["Description"])
+                    continue
+                data = r.json()["Controllers"][0].get("Response Data", {})
+                rows = data.get("Controller Properties", []) + s.get("Detailed Status", [])
+                expect(name + ": no value shown", [row for row in rows if row.get("Status") != "Failed"], [])
+                if mode == "read refused":
+                    check(name + ": the read named", (s["Status"], r.code != 0, s["Description"][:len(read)])
+                          == ("Failure", True, read), json.dumps(s) + " exit %d" % r.code)
+                else:
+                    expect(name + ": status, exit and description", (s["Status"], r.code, s["Description"]),
+                           ("Failure", 0x45, read + "4045"))
 
 
 if __name__ == "__main__":
