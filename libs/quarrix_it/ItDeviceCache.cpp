@@ -296,6 +296,7 @@ void AddPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl, qxcore::Cache
     if (enclosurePage(slot, enclHandle, encl, "AddPd", build)) {
         uint16_t flags = rd16(encl, 20);
         uint8_t m = flags & 0x0F;
+        QXLOG(kLogInfo, "pSasEnclPg0->Flags & MPI_SAS_ENCLS0_FLAGS_MNG_MASK %x", m);
         bool isSep = handle == rd16(encl, 30);
         if (!isSep && m != 0 && m != 2) e->enclPlacement = qxcore::kNeedsProcessor;
         if (m != 0 || isSep) {
@@ -315,6 +316,7 @@ void AddPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl, qxcore::Cache
         }
         enclosureLevel(slot, e, encl, m, "AddPd", build);
         e->enclFlags = flags;
+        QXLOG(kLogInfo, "pSasEnclPg0->Flags = 0x%x", flags);
     } else if (enclHandle != 0) {
         // The processor of an enclosure that cannot be read is none of the enclosures.
         if (rd32(page, 28) & kSepDevice) {
@@ -347,6 +349,7 @@ void AddPciePd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl, qxcore::C
     if (enclosurePage(slot, enclHandle, encl, "AddPciePd", build)) {
         uint16_t flags = rd16(encl, 20);
         uint8_t m = flags & 0x0F;
+        QXLOG(kLogInfo, "pSasEnclPg0->Flags & MPI_SAS_ENCLS0_FLAGS_MNG_MASK %x", m);
         if (m != 0) {
             e->enclIndex = rd16(encl, 22);
             e->enclLogicalId = rd64(encl, 12);
@@ -359,6 +362,7 @@ void AddPciePd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl, qxcore::C
         }
         enclosureLevel(slot, e, encl, m, "AddPciePd", build);
         e->enclFlags = flags;
+        QXLOG(kLogInfo, "pSasEnclPg0->Flags = 0x%x", flags);
     } else if (enclHandle != 0) {
         e->enclPlacement = qxcore::kEnclosureUnread;
     }
