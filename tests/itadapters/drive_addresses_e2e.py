@@ -150,5 +150,28 @@ class Addresses(e2ecase.Case):
                 check(name + ": its slot lit", slot_status(after, ioc, slot) & IDENTIFY, json.dumps(after["faults"]))
 
 
+class PcieDevicePage(e2ecase.Case):
+    def test_a_drive_record_whose_pcie_device_page_stays_short_names_the_read(self):
+        # The page read by handle of the drive's record (the cache's walk reads it first).
+        rule = {"pageType": 15, "extType": 0x1D, "pageNumber": 0, "action": 1, "ioc": IT, "after": 2,
+                "shortReply": 8, "count": 2}
+        r, _, _ = run(builtin_driver(), "/c2/s0 show", rule)
+        s = status(r)
+        expect("status, exit and description", (s["Status"], r.code, s["Description"]),
+               ("Failure", 0x45, "the PCIe device page 0 read of controller 2 failed with status 0x4045"))
+        expect("no row of it", data(r).get("Drive Information"), None)
+        # Short once, the page asked once more answers.
+        r, _, _ = run(builtin_driver(), "/c2/s0 show", dict(rule, count=1))
+        expect("once: exit and row", (r.code, [(row["EID:Slt"], row["Intf"]) for row in data(r)["Drive Information"]]),
+               (0, [(" :0", "NVMe")]))
+
+    def test_a_refused_pcie_device_page_fails_the_record(self):
+        rule = {"pageType": 15, "extType": 0x1D, "pageNumber": 0, "action": 1, "ioc": IT, "after": 2,
+                "iocStatus": 4, "count": 2}
+        r, _, _ = run(builtin_driver(), "/c2/s0 show", rule)
+        expect("status and exit", (status(r)["Status"], r.code), ("Failure", 4))
+        expect("no row of it", data(r).get("Drive Information"), None)
+
+
 if __name__ == "__main__":
     e2ecase.main()
