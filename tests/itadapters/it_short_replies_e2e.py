@@ -234,6 +234,18 @@ STAYS_SHORT = [
 ]
 
 
+# A drive selection whose drive list cannot be read for a page of it that stays short or is refused:
+# (command, the page, the read it names, the controller, whether the command would change something).
+# The IT library's drive list reads manufacturing page 7; the IR3 selection reads the controller's
+# IOC page 0 first.
+SELECTIONS = [(line % 2, own_page(9, 7, IT, action=1, after=4), "manufacturing page 7", 2, changes)
+              for line, changes in (("/c%d/e0/s0 show", False), ("/c%d/eall/sall show", False),
+                                    ("/c%d/e0/s0 start locate", True), ("/c%d/e0/s0 set bootdrive=on", True))] + [
+    (line % 3, own_page(1, 0, IR3, after=FOUND), "IOC page 0", 3, changes)
+    for line, changes in (("/c%d/e0/s0 show", False), ("/c%d/e0/s0 start locate", True))]
+# How the page fails: the rule's members and the status the read then fails with.
+PAGE_FAILURES = [("short", {"shortReply": 8}, 0x4045), ("refused", {"iocStatus": INVALID_FIELD}, 0x4004)]
+
 class StaysShort(base.HostCase):
     @e2ecase.cases(STAYS_SHORT, key=lambda row: "%s %s" % (row[0], row[2]))
     def test_a_page_that_stays_short_names_its_read(self, line, rule, read, number):
@@ -241,6 +253,19 @@ class StaysShort(base.HostCase):
         s = status(r)
         expect("status, exit and description", (s["Status"], r.code, s["Description"]),
                ("Failure", 0x45, "the %s read of controller %d failed with status 0x4045" % (read, number)))
+
+    @e2ecase.cases([row + failure for row in SELECTIONS for failure in PAGE_FAILURES],
+                   key=lambda row: "%s %s %s" % (row[0], row[2], row[5]))
+    def test_a_selection_whose_drive_list_is_unread_names_the_read(self, line, rule, read, number, changes, _how,
+                                                                   fault, code):
+        # The read found nothing out: the answer never says that no drive was found. A command that
+        # would have changed something exits 255, as "No drive found!" does; a show with the status.
+        r = run(line, dict(rule, **fault))
+        s = status(r)
+        expect("status, exit and description", (s["Status"], r.code, s["Description"]),
+               ("Failure", 255 if changes else code & 0xFF,
+                "the %s read of controller %d failed with status 0x%x" % (read, number, code)))
+        check("no drive found said", "No drive found!" not in r.stdout, r.stdout[-400:])
 
     def test_a_short_header_of_a_setting_write_is_the_nvram_copys(self):
         # The header the library asks for the write of the tracer number (the first after discovery
