@@ -149,7 +149,8 @@ SIMCORE_OBJECT(kDriver, {"controlDevice", &kBoolean}, {"managementRoad", &kBoole
 SIMCORE_OBJECT(kFault, {"action", &kNumber}, {"after", &kNumber}, {"count", &kNumber}, {"errno", &kNumber},
                {"extType", &kNumber}, {"handle", &kNumber}, {"ioc", &kNumber}, {"iocStatus", &kNumber},
                {"mutation", &kMutation}, {"pageCode", &kNumber}, {"pageNumber", &kNumber}, {"pageType", &kNumber},
-               {"request", &kRequest}, {"road", &kRoad}, {"scsiOpcode", &kNumber}, {"shortReply", &kNumber});
+               {"request", &kRequest}, {"road", &kRoad}, {"scsiOpcode", &kNumber}, {"sepAction", &kNumber},
+               {"shortReply", &kNumber});
 constexpr Shape kFaults = simcore::listOf(kFault);
 SIMCORE_OBJECT(kDriverHost, {"adapters", &kAdapters}, {"driver", &kDriver}, {"faults", &kFaults}, {"osView", &kOsView});
 
