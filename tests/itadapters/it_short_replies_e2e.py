@@ -660,6 +660,7 @@ PROPERTY_COMMANDS = [("%s %s" % (ctrl, words.format(address=0x10 + ioc)), host)
                      for words, host, it_only in (
                          ("show sasadd", DRIVER, False), ("show tracernumber", DRIVER, False),
                          ("show boardname", DRIVER, False), ("show assemblynumber", DRIVER, False),
+                         ("show vpd", DRIVER, False),
                          ("show htbparams", DRIVER, True), ("set sasadd=500605B0000000{address:02X}", DRIVER, False),
                          ("set tracernumber=NEWTRACER", DRIVER, False),
                          ("set assemblynumber=NEWASSEMBLY", DRIVER, False),
@@ -769,6 +770,8 @@ class PropertyPages(base.HostCase):
                 data = r.json()["Controllers"][0].get("Response Data", {})
                 rows = data.get("Controller Properties", []) + s.get("Detailed Status", [])
                 expect(name + ": no value shown", [row for row in rows if row.get("Status") != "Failed"], [])
+                # The VPD's lines are its text: none of them is shown.
+                expect(name + ": no VPD line", [t for t in data.get("Text", []) if " : " in t], [])
                 if mode == "read refused":
                     check(name + ": the read named", (s["Status"], r.code != 0, s["Description"][:len(read)])
                           == ("Failure", True, read), json.dumps(s) + " exit %d" % r.code)
