@@ -28,11 +28,11 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 # A value of each JSON type, by the kind it stands for ("hex": a number written as a text).
 VALUES = {"list": [], "obj": {}, "str": "x", "hex": "0x1", "int": 1, "bool": True, "null": None}
 # The kinds each form of a shape takes; a name takes none of these texts.
-TAKES = {"number": {"int", "hex"}, "digits": {"int"}, "among": set(), "signed": {"int"}, "text": {"str", "hex"}, "name": set(),
+TAKES = {"number": {"int", "hex"}, "digits": {"int"}, "among": set(), "signed": {"int"}, "text": {"str", "hex"}, "hex": set(), "name": set(),
          "boolean": {"bool"}, "null": {"null"}, "object": {"obj"}, "map": {"obj"}, "list": {"list"},
          "any": set(VALUES)}
 # What the refusal says a member of the form must be: one of these words.
-WORDS = {"number": ("number",), "digits": ("number",), "among": ("the number",), "signed": ("number",), "text": ("text",),
+WORDS = {"number": ("number",), "digits": ("number",), "among": ("the number",), "signed": ("number",), "text": ("text",), "hex": ("hexadecimal",),
          "name": ("one of", "the text"), "boolean": ("true or false",), "null": ("null",),
          "object": ("an object",), "map": ("an object",), "list": ("a list",)}
 
@@ -109,6 +109,12 @@ def wrong_values(forms):
     unbounded = any(f["form"] in ("number", "digits", "signed") and "max" not in f for f in forms)
     if ends and not unbounded:
         values.append(("past its end", max(ends) + 1))
+    # Hexadecimal digits of another count than the member's.
+    for f in forms:
+        if f["form"] == "hex" and "digits" in f:
+            values.append(("digits short of its count", "00" * (min(f["digits"]) // 2 - 1)))
+        elif f["form"] == "hex" and "max" in f:
+            values.append(("digits past its end", "00" * (f["max"] // 2 + 1)))
     among = [v for f in forms if f["form"] == "among" for v in f["values"]]
     if among and not unbounded and not ends:
         values.append(("not among its numbers", max(among) + 1))
