@@ -3,9 +3,12 @@
 // destroyed: a write-back at the process's end still checks.
 #include "platform/simhost/SimHost.h"
 
+#include <algorithm>
+#include <map>
 #include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "firmware/CtrlProps.h"
 #include "platform/simcore/StateShape.h"
@@ -386,6 +389,69 @@ uint64_t idOf(const json& item, const char* member) {
     return n;
 }
 
+std::string blocksText(uint64_t blocks) { return std::to_string(blocks) + (blocks == 1 ? " block" : " blocks"); }
+
+// The spans of the configuration's logical drives: each within its array's blocks per drive, none
+// over another's.
+std::string validateSpans(const json& c, const std::string& where) {
+    std::map<uint64_t, uint64_t> perDrive;
+    for (const json& a : listIn(c, "arrays")) perDrive[idOf(a, "ref")] = idOf(a, "sizeBlocks");
+    struct Extent {
+        uint64_t array, start, end, target;
+    };
+    std::vector<Extent> extents;
+    for (const json& ld : listIn(c, "logicalDrives")) {
+        const uint64_t target = idOf(ld, "targetId");
+        for (const json& span : listIn(ld, "spans")) {
+            const uint64_t ref = idOf(span, "array"), start = idOf(span, "startBlock"), blocks = idOf(span, "blocks");
+            const uint64_t size = perDrive[ref];
+            if (start > size || blocks > size - start)
+                return where + ": logical drive " + std::to_string(target) + " (" + blocksText(blocks) +
+                       " from block " + std::to_string(start) + ") does not fit in array " + std::to_string(ref) +
+                       " of " + blocksText(size) + " per drive";
+            if (blocks != 0) extents.push_back({ref, start, start + blocks, target});
+        }
+    }
+    std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) {
+        return a.array != b.array ? a.array < b.array : a.start < b.start;
+    });
+    for (size_t i = 1; i < extents.size(); ++i) {
+        const Extent &before = extents[i - 1], &here = extents[i];
+        if (here.array == before.array && here.start < before.end)
+            return where + ": logical drives " + std::to_string(before.target) + " and " + std::to_string(here.target) +
+                   " overlap on array " + std::to_string(here.array) + " from block " + std::to_string(here.start);
+        // The one ending last stands for both against the next.
+        if (here.array == before.array && before.end > here.end)
+            extents[i] = {here.array, here.start, before.end, before.target};
+    }
+    return std::string();
+}
+
+// The members of the controller's own arrays: none of 0 blocks, each holding its array's blocks per
+// drive within the size it joined with (its row's coerced size, else its own).
+std::string validateMembers(const json& c, const std::string& where) {
+    std::map<uint64_t, const json*> drives;
+    for (const json& d : listIn(c, "drives")) drives[idOf(d, "deviceId")] = &d;
+    for (const json& a : listIn(c, "arrays")) {
+        const uint64_t ref = idOf(a, "ref"), size = idOf(a, "sizeBlocks");
+        for (const json& e : listIn(a, "drives")) {
+            const json* missing = simcore::findMember(e, "missing");
+            if (missing != nullptr && *missing == true) continue;
+            const uint64_t id = idOf(e, "deviceId");
+            const uint64_t raw = idOf(*drives[id], "sizeBlocks");
+            if (raw == 0)
+                return where + ": drive " + std::to_string(id) + " of 0 blocks is a member of array " +
+                       std::to_string(ref);
+            const uint64_t coerced =
+                simcore::hasMember(e, "coercedBlocks") ? std::min(raw, idOf(e, "coercedBlocks")) : raw;
+            if (size > coerced)
+                return where + ": array " + std::to_string(ref) + " of " + blocksText(size) +
+                       " per drive is larger than drive " + std::to_string(id) + " (" + blocksText(coerced) + ")";
+        }
+    }
+    return std::string();
+}
+
 // An LD's strip size: 0 (512 bytes), or one the controller's profile allows (its limits, else
 // codes 1 to 11).
 std::string validateStrips(const json& c, const std::string& where) {
@@ -460,7 +526,7 @@ std::string validateConfiguration(const json& c, const std::string& where, const
                 return where + ": spare " + std::to_string(id) + " serves an array that is not listed";
         }
     }
-    return std::string();
+    return validateSpans(c, where);
 }
 
 // Foreign configurations: each names the controller's drives consistently, and none of those
@@ -505,6 +571,7 @@ std::string validateReferences(const json& c, const std::string& where) {
     if (layout != nullptr && (!readNumber(*layout, &bytes) || (bytes != 288 && bytes != 544)))
         return where + ": \"arrayLayout\" is neither 288 nor 544";
     std::string fault = validateConfiguration(c, where, c);
+    if (fault.empty()) fault = validateMembers(c, where);
     if (fault.empty()) fault = validateStrips(c, where);
     if (!fault.empty()) return fault;
     return validateForeignConfigurations(c, where);

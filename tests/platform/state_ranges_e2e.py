@@ -101,6 +101,30 @@ ACCEPTED = [
     ("vds_side_by_side", LD0 + "/spans/0/blocks", 1953525168),
 ]
 
+# Sizes that cannot fit each other: the line names the LD or array and the drive. The built-in /c0:
+# VD 0 at blocks 0 to 1953525167 and VD 2 from 1953525168 to the end of array 0; drive 4 (976762584
+# blocks) the member of array 1 (976748544 per drive); the foreign group's array of 1953497088
+# blocks per drive, its one LD filling it.
+SIZES = [
+    ("a_vd_twice_its_group", LD0 + "/spans/0/blocks", 7813988352,
+     "controllers[0]: logical drive 0 (7813988352 blocks from block 0) does not fit in array 0 of 3906994176 "
+     "blocks per drive"),
+    ("a_vd_past_the_end", C0 + "/logicalDrives/2/spans/0/startBlock", 1953525169,
+     "controllers[0]: logical drive 2 (1953469008 blocks from block 1953525169) does not fit in array 0 of "
+     "3906994176 blocks per drive"),
+    ("a_span_on_another", C0 + "/logicalDrives/2/spans/0/startBlock", 1953525167,
+     "controllers[0]: logical drives 0 and 2 overlap on array 0 from block 1953525167"),
+    ("a_member_of_0_blocks", C0 + "/drives/4/sizeBlocks", 0,
+     "controllers[0]: drive 4 of 0 blocks is a member of array 1"),
+    ("a_group_larger_than_its_drive", C0 + "/arrays/1/sizeBlocks", 976762585,
+     "controllers[0]: array 1 of 976762585 blocks per drive is larger than drive 4 (976762584 blocks)"),
+    ("a_group_larger_than_a_member_joined_with", C0 + "/arrays/0/drives/0", {"deviceId": 0, "coercedBlocks": 3906994175},
+     "controllers[0]: array 0 of 3906994176 blocks per drive is larger than drive 0 (3906994175 blocks)"),
+    ("a_foreign_vd_past_its_group", C0 + "/foreignConfigs/0/logicalDrives/0/spans/0/blocks", 1953497089,
+     "controllers[0] foreign configuration 0: logical drive 0 (1953497089 blocks from block 0) does not fit in "
+     "array 0 of 1953497088 blocks per drive"),
+]
+
 # The driver host: each number within its field, the block sizes of its devices' sets.
 DRIVER_REFUSED = [
     ("device_slot", "/adapters/0/topology/devices/1/slot", 2 ** 32, "adapters[0].topology.devices[1].slot", A_WORD),
@@ -151,6 +175,12 @@ class Ranges(e2ecase.Case):
             self.expect(name, (answer["said"].splitlines(), answer["kept"]),
                         (["simulated driver: %s/state%d.json: %s is not %s" % (folder, n, path, may_hold)], True))
 
+    def test_sizes_that_cannot_fit_each_other_refuse_the_file(self):
+        answers, folder = self.probe([(pointer, value) for _, pointer, value, _ in SIZES])
+        for n, ((name, _, _, line), answer) in enumerate(zip(SIZES, answers)):
+            self.expect(name, (answer["said"].splitlines(), answer["kept"]),
+                        (["simulated host: %s/state%d.json: %s" % (folder, n, line)], True))
+
 
 # A number beyond its member, and what a command then answers: the one line, the command failing,
 # the file kept.
@@ -162,6 +192,11 @@ PROGRAM_ROWS = [
     ("after_a_text", "/faults", [{"after": "zz", "status": 4}], "/c0 show", "faults[0].after is not a number"),
     ("a_strip_of_16_tb", LD0 + "/stripSize", 99, "/c0/v0 show all",
      "controllers[0].logicalDrives[0].stripSize is not 0 or a strip size from 1 to 11 (the profile's limits)"),
+    ("a_vd_twice_its_group", LD0 + "/spans/0/blocks", 7813988352, "/c0/v0 show",
+     "controllers[0]: logical drive 0 (7813988352 blocks from block 0) does not fit in array 0 of 3906994176 "
+     "blocks per drive"),
+    ("a_group_larger_than_its_drive", C0 + "/arrays/1/sizeBlocks", 976762585, "/c0/v1 show",
+     "controllers[0]: array 1 of 976762585 blocks per drive is larger than drive 4 (976762584 blocks)"),
 ]
 
 
