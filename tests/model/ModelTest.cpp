@@ -160,13 +160,30 @@ TEST_F(ModelTest, NothingIsKeptAfterAFailedOrWithdrawnRefresh) {
 
 TEST_F(ModelTest, WithoutASnapshotTheDriveListsComeFromTheSource) {
     HostDesc desc = fake::raid5Host(1500, 3000);
+    RaidManager* m = model(desc);
+    ArrayList<PhysicalDevice*>* all = nullptr;
+    ASSERT_EQ(0, m->getPdList(&all));  // a new list from the source, kept by the model
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2}), ids(all));
+}
+
+// The source's drive list would show the members outside the groups the refresh could not read.
+TEST_F(ModelTest, AfterARefreshThatFailedEveryListAnswersItsStatus) {
+    HostDesc desc = fake::raid5Host(1500, 3000);
     desc.cfgStatus = 4;
     RaidManager* m = model(desc);
     EXPECT_EQ(4, m->refresh());
     ArrayList<DiskGroup*>* groups = nullptr;
-    EXPECT_EQ(-1, m->getDiskGroupList(&groups));
-    ArrayList<PhysicalDevice*>* all = nullptr;
-    ASSERT_EQ(0, m->getPdList(&all));  // a new list from the source, kept by the model
+    EXPECT_EQ(4, m->getDiskGroupList(&groups));
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    EXPECT_EQ(4, m->getVdList(&vds));
+    ArrayList<PhysicalDevice*>*all = nullptr, *uncfg = nullptr, *jbods = nullptr;
+    EXPECT_EQ(4, m->getPdList(&all));
+    EXPECT_EQ(4, m->getUncfgPdList(&uncfg));
+    EXPECT_EQ(4, m->getSystemPdList(&jbods));
+    EXPECT_EQ(nullptr, all);
+    desc.cfgStatus = 0;
+    ASSERT_EQ(0, m->refresh());
+    ASSERT_EQ(0, m->getPdList(&all));
     EXPECT_EQ((std::vector<uint16_t>{0, 1, 2}), ids(all));
 }
 
@@ -314,7 +331,7 @@ TEST_F(ModelTest, ElementsHandedOutOutliveTheRefreshesAfterThem) {
     Adapter* again = nullptr;
     ASSERT_EQ(0, m->getAdapter(&again));
     ArrayList<DiskGroup*>* groups = nullptr;
-    EXPECT_EQ(-1, m->getDiskGroupList(&groups));
+    EXPECT_EQ(0x8046, m->getDiskGroupList(&groups));
     uint32_t oem = 1;
     EXPECT_EQ(0, adapter->getOem(&oem));
     EXPECT_EQ(0, again->getOem(&oem));
