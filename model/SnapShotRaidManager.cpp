@@ -213,7 +213,11 @@ int32_t SnapShotRaidManager::getRmCfg(RmCfg** out) { return fillOnce(rmCfg, &RmD
 int32_t SnapShotRaidManager::getAdapter(Adapter** out) { return fillOnce(adapter, &RmData::createAdapter, out); }
 
 int32_t SnapShotRaidManager::getDiskGroupList(ArrayList<DiskGroup*>** out) {
-    if (!rmCfg) refresh();
+    // A refresh that failed is not made again while the controller is as it found it: its failed
+    // read would answer as it did.
+    Controller* controller = getController();
+    const bool asFailed = listsFailure != 0 && controller && controller->getChangeCount() == snapshotChanges;
+    if (!rmCfg && !asFailed) refresh();
     if (!rmCfg) return listsFailure != 0 ? listsFailure : -1;
     *out = rmCfg->getDiskGroupList();
     return 0;

@@ -279,6 +279,7 @@ LATER_FAILED = [
     ("drive list, from its fourth ask", PD_GET_LIST, 3),
 ]
 CHECK_THE_CONFIGURATION = 4
+CONFIGURATION_LISTS = [sh.CFG_READ, PD_GET_LIST, PD_LIST_QUERY, sh.LD_GET_LIST]
 
 
 class FailedFromALaterAsk(e2ecase.Case):
@@ -290,8 +291,13 @@ class FailedFromALaterAsk(e2ecase.Case):
         expect("answer", (r.code, status(r)["Status"]), (failed, "Failure"))
         expect("the failure rows' status",
                [row["ErrCd"] for row in status(r).get("Detailed Status", []) if "EID" not in row], [failed])
-        busy_sweep.judge_drive_tables(name, r, sh.run_shared((line + " J").split(), state=todays_host()))
-        expect("asks of the read", sum(1 for p in r.packets() if p.get("opcode") == "0x%08X" % opcode), after + 1)
+        plain = sh.run_shared((line + " J").split(), state=todays_host())
+        busy_sweep.judge_drive_tables(name, r, plain)
+        asks = lambda run, code: sum(1 for p in run.packets() if p.get("opcode") == "0x%08X" % code)
+        expect("asks of the read", asks(r, opcode), after + 1)
+        # Nor is a refresh the failed read ends made again: no list is read more than without the rule.
+        expect("lists read beyond the run without the rule",
+               [code for code in CONFIGURATION_LISTS if asks(r, code) > asks(plain, code)], [])
 
 
 # A drive record the firmware answers busy or short for while the lists are built: asked once more;

@@ -315,7 +315,8 @@ TEST_F(ModelTest, RefreshAndReplacedSnapshotsLeaveNoDanglingLinks) {
 }
 
 // A caller holding what the snapshot handed out reads it after refreshes that failed at the
-// configuration and after the look-up that refreshes again; under ASan a freed element shows.
+// configuration, and the look-up after them makes no other while the controller is as it was;
+// under ASan a freed element shows.
 TEST_F(ModelTest, ElementsHandedOutOutliveTheRefreshesAfterThem) {
     HostDesc desc = fake::raid5Host(1500, 3000);
     RaidManager* m = model(desc);
@@ -328,10 +329,13 @@ TEST_F(ModelTest, ElementsHandedOutOutliveTheRefreshesAfterThem) {
     ASSERT_EQ(0, m->getPdList(&all));
     desc.cfgStatus = 0x8046;
     EXPECT_EQ(0x8046, m->refresh());
+    EXPECT_EQ(0x8046, m->refresh());
+    const int refreshes = calls.initialize;
     Adapter* again = nullptr;
     ASSERT_EQ(0, m->getAdapter(&again));
     ArrayList<DiskGroup*>* groups = nullptr;
     EXPECT_EQ(0x8046, m->getDiskGroupList(&groups));
+    EXPECT_EQ(refreshes, calls.initialize);
     uint32_t oem = 1;
     EXPECT_EQ(0, adapter->getOem(&oem));
     EXPECT_EQ(0, again->getOem(&oem));
