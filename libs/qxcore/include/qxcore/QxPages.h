@@ -66,6 +66,15 @@ uint32_t AskOnceMore(Attempt attempt, Again again, Forget forget) {
     return attempt();
 }
 
+// A page header asked again (`ask` answers its status, `bytes` the page's bytes it gave): once more
+// when it fails, or when it gives fewer bytes than `before`, what a header of the same page gave a
+// moment ago (it came back short); the page is not there is an answer.
+template <typename Ask, typename Bytes>
+uint32_t AskHeaderAgain(uint32_t before, Ask ask, Bytes bytes) {
+    return AskOnceMore(
+        ask, [&](uint32_t rval) { return PageAskedAgain(rval) || (rval == kPageSuccess && bytes() < before); }, [] {});
+}
+
 // What one exchange of a page record (the emulated page command) came to: a header that failed or
 // gave no page, whether a write went out, and whether its answer was asked once more already.
 struct PageRecordExchange {
