@@ -367,6 +367,83 @@ class ScsiReadsOnce(e2ecase.Case):
                 expect("%s: %s" % (line, name), judged(r, after, ioc), plain)
 
 
+# --- the program's own reads of a drive and the image upload, failed once and for good ---
+
+def flat(value, path=""):
+    """{path: value} of every leaf of a J answer, the clock's members left out."""
+    if isinstance(value, dict):
+        items = value.items()
+    elif isinstance(value, list):
+        items = ((str(i), v) for i, v in enumerate(value))
+    else:
+        return {path: value}
+    found = {}
+    for key, item in items:
+        if key not in ("System Time", "Current System Date/time"):
+            found.update(flat(item, path + "/" + key))
+    return found
+
+
+def changed(plain, r):
+    """The leaves of the answer that differ from the plain answer's: {path: value now}."""
+    before, now = flat(plain.json()), flat(r.json())
+    return {path: now.get(path) for path in set(before) | set(now) if before.get(path) != now.get(path)}
+
+
+def first_request(trace, ioc, pattern, nth=0):
+    """(the number of the adapter's MPI requests before the nth after discovery that matches the
+    pattern, the number of those before it that match it too, its trace line)."""
+    handle = 1 + [a["ioc"] for a in DRIVER["adapters"]].index(ioc)
+    requests = [line for line in trace if " mpi handle=%d " % handle in line]
+    start = len(adapter_requests(DRIVER, ioc))
+    at = [i for i, line in enumerate(requests) if i >= start and re.search(pattern, line)][nth]
+    return at, sum(bool(re.search(pattern, line)) for line in requests[:at]), requests[at]
+
+
+DRIVE = "/Controllers/0/Response Data/Physical Device Information/Drive /c%d/e0/s0 - Detailed Information"
+# The program's reads (a SCSI read by its operation and page code) and the library's image upload
+# (a request the driver fails): (read, adapter, command, the request's pattern in the trace, the SCSI
+# rule or None for the driver's failure, what the read failing for good changes in the answer: the
+# fallback the drive record's texts take, or the version left out).
+PROGRAM_READS = [
+    ("ATA IDENTIFY of a SATA drive", IT, "/c0 show", r"cdb=a1080b", {"scsiOpcode": 0xA1, "pageCode": 0x0B},
+     {"/Controllers/0/Response Data/PD LIST/4/Model": "SIM SATA SSD    "}),
+    ("the unit serial number of /c0 show all", IT, "/c0 show all", r"cdb=120180",
+     {"scsiOpcode": 0x12, "pageCode": 0x80}, {DRIVE % 0 + "/Drive /c0/e0/s0 Device attributes/SN": ""}),
+    ("the unit serial number of /c1 show all", IR3, "/c1 show all", r"cdb=120180",
+     {"scsiOpcode": 0x12, "pageCode": 0x80}, {DRIVE % 1 + "/Drive /c1/e0/s0 Device attributes/SN": ""}),
+    ("NVMe Identify", IT, "/c0 show", r"function=0x33", None,
+     {"/Controllers/0/Response Data/PD LIST/6/Model": "SIM NVME 1TB    "}),
+    ("the IT image upload", IT, "/c0 show", r"function=0x12", None, {"/Controllers/0/Response Data/FW Version": None}),
+    ("the IR3 image upload", IR3, "/c1 show", r"function=0x12", None,
+     {"/Controllers/0/Response Data/FW Version": None}),
+]
+
+
+class ProgramReads(e2ecase.Case):
+    """The reads the program sends a drive through the libraries' pass-through (INQUIRY of a page,
+    ATA IDENTIFY, NVMe Identify) and the library's image upload: failed, refused or short once, each
+    is asked once more and costs nothing; failing again, it has the outcome a failed read has there,
+    and nothing else of the answer changes."""
+
+    @e2ecase.cases(PROGRAM_READS, key=lambda row: row[0])
+    def test_a_read_failed_once_costs_nothing_and_for_good_its_outcome(self, _read, ioc, line, pattern, scsi, twice):
+        plain, _, trace = driven(line)
+        expect("the plain answer", (plain.code, status(plain)["Status"]), (0, "Success"))
+        at, before, _ = first_request(trace, ioc, pattern)
+        if scsi is None:
+            faults = {"failed": {"request": "mpi", "ioc": ioc, "errno": 5, "after": at}}
+        else:
+            faults = {how: dict(scsi, ioc=ioc, after=before, **fault) for how, fault in ONCE_FAULTS.items()}
+        for how, rule in faults.items():
+            for count, leaves in ((1, {}), (2, twice)):
+                with self.subTest(how=how, count=count):
+                    r, after, _ = driven(line, dict(rule, count=count))
+                    expect("the rule met the read", after["faults"][0]["count"], 0)
+                    expect("exit and status", (r.code, status(r)["Status"]), (0, "Success"))
+                    expect("what changed", changed(plain, r), leaves)
+
+
 # --- the locate's read of its slot's status ---
 
 IDENTIFY = 0x20000
