@@ -140,8 +140,18 @@ int32_t QuarrixItDp::processLibCommand(QxLibCmdParam* packet) {
     // A packet that failed for a page its library could not read (short, refused, failed) or write
     // names that page.
     uint8_t pageType = 0, pageNumber = 0, write = 0;
-    if (status != 0 && failedPage(pagesBefore, static_cast<uint32_t>(status), &pageType, &pageNumber, &write) != 0)
+    if (status != 0 && failedPage(pagesBefore, static_cast<uint32_t>(status), &pageType, &pageNumber, &write) != 0) {
         FailedRead::note(pageType, pageNumber, status, write != 0);
+    } else if (status != 0) {
+        // Or for a SCSI read the library sent a device for itself.
+        uint8_t opcode = 0;
+        uint16_t detail = 0, deviceId = 0;
+        const uint32_t found = ir3 ? FailedScsiReadIR3(packet->ctrlId, pagesBefore, static_cast<uint32_t>(status),
+                                                       &opcode, &detail, &deviceId)
+                                   : FailedScsiReadIT(packet->ctrlId, pagesBefore, static_cast<uint32_t>(status),
+                                                      &opcode, &detail, &deviceId);
+        if (found != 0) FailedRead::noteScsi(opcode, detail, deviceId, status);
+    }
     if ((ir3 ? ChangesSentIR3() : ChangesSentIT()) != changesBefore) BusyWatch::noteChange();
     // A driver the libraries' transports found busy through their retries makes the command's
     // answer busy, whatever status the library made of it, until a change went out.

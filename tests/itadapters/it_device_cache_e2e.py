@@ -444,6 +444,52 @@ class ProgramReads(e2ecase.Case):
                     expect("what changed", changed(plain, r), leaves)
 
 
+# --- a SCSI read of the libraries that fails for good names itself ---
+
+READ_NAMED = "the device %d %s read of controller %d failed with status 0x%x"
+# (the read, adapter, command, the request's pattern in the trace and its place after discovery,
+# how it fails, twice: what the read's name reads, its status, the exit status and the command's
+# own failure row (its text, None for none)). A selection that finds its drives unread exits 255.
+NAMED_READS = [
+    ("a locate's enclosure status page", IT, "/c0/e0/s0 start locate", r"cdb=1c0102", 0, "refused",
+     (0, "RECEIVE DIAGNOSTIC RESULTS page 0x02"), 0x820C, 255, None),
+    ("a locate's enclosure status page failed by the driver", IT, "/c0/e0/s0 start locate", r"cdb=1c0102", 0,
+     "failed", (0, "RECEIVE DIAGNOSTIC RESULTS page 0x02"), 0x8017, 255, None),
+    ("the enclosure configuration a selection checks", IT, "/c0/e0/s0 start locate", r"cdb=1c0101", 2, "short",
+     (0, "RECEIVE DIAGNOSTIC RESULTS page 0x01"), 0x4045, 255, "named"),
+    ("a device record's INQUIRY", IT, "/c0 show", r"cdb=120000", 0, "short", (0, "INQUIRY"), 0x4045, 0x45,
+     "Failed to get PD Info"),
+    ("the enclosure status page of the IR3 report", IR3, "/c1 show all", r"cdb=1c0102", 0, "refused",
+     (0, "RECEIVE DIAGNOSTIC RESULTS page 0x02"), 0x4043, 0x43, "Failed to get Enclosure Info"),
+    ("the enclosure configuration of an IR3 locate", IR3, "/c1/e0/s0 start locate", r"cdb=1c0101", 0, "short",
+     (0, "RECEIVE DIAGNOSTIC RESULTS page 0x01"), 0x4045, 255, None),
+]
+
+
+class NamedReads(e2ecase.Case):
+    """A SCSI read a library sends a drive or an enclosure's processor that fails again after its
+    one more ask, where the command has nothing of its own to say ("None", "No drive found!"),
+    names the read, the device and the status; a command's own failure row stays."""
+
+    @e2ecase.cases(NAMED_READS, key=lambda row: row[0])
+    def test_a_scsi_read_failed_for_good_names_itself(self, _read, ioc, line, pattern, nth, how, read, code, exit_,
+                                                      row_text):
+        _, _, trace = driven(line)
+        at, before, request = first_request(trace, ioc, pattern, nth)
+        if how == "failed":
+            rule = {"request": "mpi", "ioc": ioc, "errno": 5, "after": at, "count": 2}
+        else:
+            rule = dict(request_key(request), ioc=ioc, after=before, count=2, **ONCE_FAULTS[how])
+        r, after, _ = driven(line, rule)
+        expect("the rule met the read and its one more ask", after["faults"][0]["count"], 0)
+        text = READ_NAMED % (read + (ioc, code))
+        s = status(r)
+        expect("exit, status and description", (r.code, s["Status"], s["Description"]), (exit_, "Failure", text))
+        rows = [(row["ErrMsg"], row["ErrCd"]) for row in s.get("Detailed Status", [])]
+        expect("the command's own row", rows, [] if row_text is None else [(text if row_text == "named" else row_text,
+                                                                             code)])
+
+
 # --- the locate's read of its slot's status ---
 
 IDENTIFY = 0x20000
