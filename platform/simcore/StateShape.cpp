@@ -114,6 +114,8 @@ public:
     explicit Reader(const std::string& root) : root(root) {}
 
     std::string check(const json& v, const Shape& s, const Trail* at) const {
+        // A value kept as its text (StateFile's deferred member) is checked where it is read.
+        if (v.is_binary()) return std::string();
         switch (s.form) {
             case Form::Number: {
                 uint64_t n;

@@ -193,8 +193,7 @@ void appendAt(json& ctrl, uint32_t code, const std::vector<uint8_t>& args, const
               int8_t eventClass, uint32_t stamp) {
     const EventRow* row = eventRow(code);
     if (row == nullptr) return;
-    if (!ctrl.contains("events") || !ctrl["events"].is_array()) ctrl["events"] = json::array();
-    json& events = ctrl["events"];
+    json& events = simhost::eventLogToAppend(ctrl);
     events.push_back({{"code", code},
                       {"class", static_cast<uint8_t>(eventClass)},
                       {"locale", row->locale},
@@ -215,7 +214,7 @@ void appendText(json& ctrl, uint32_t code, const std::vector<uint8_t>& args, con
 }
 
 // The sequence number of the event logged last.
-uint64_t lastSeqNum(const json& ctrl) { return num(ctrl, "firstEventSeqNum", 1) + memberOf(ctrl, "events").size() - 1; }
+uint64_t lastSeqNum(json& ctrl) { return num(ctrl, "firstEventSeqNum", 1) + simhost::eventLog(ctrl).size() - 1; }
 
 std::vector<uint8_t> textArgs(const std::string& text) {
     std::vector<uint8_t> args(96, 0);
