@@ -1,6 +1,7 @@
 // Event records the simulated firmware writes into its own log.
 #include "platform/simfw/EventLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -290,6 +291,35 @@ std::string driveName(const json& drive) {
 }
 
 std::string ldName(const json& ld) { return "VD " + std::to_string(num(ld, "targetId")); }
+
+uint64_t nextSeqNum(json& ctrl) { return lastSeqNum(ctrl) + 1; }
+
+void relogEvents(json& ctrl, uint64_t count, uint64_t times, uint64_t seconds) {
+    json& events = simhost::eventLogToAppend(ctrl);
+    const uint64_t held = events.size();
+    count = std::min<uint64_t>(count, held);
+    if (count == 0 || times == 0) return;
+    // The log as it stands followed by `times` copies of its last `count` events: its last
+    // kMaxLoggedEvents entries, the first of them at `from`.
+    const uint64_t total = held + count * times;
+    const uint64_t kept = std::min<uint64_t>(total, kMaxLoggedEvents);
+    const uint64_t from = total - kept;
+    json log = json::array();
+    json::array_t& entries = log.get_ref<json::array_t&>();
+    entries.reserve(static_cast<size_t>(kept));
+    for (uint64_t at = from; at < total; ++at) {
+        if (at < held) {
+            entries.push_back(events[static_cast<size_t>(at)]);
+            continue;
+        }
+        const uint64_t copy = (at - held) / count + 1;
+        entries.push_back(events[static_cast<size_t>(held - count + (at - held) % count)]);
+        json& stamp = entries.back()["timeStamp"];
+        stamp = num(entries.back(), "timeStamp") + copy * seconds;
+    }
+    events = std::move(log);
+    if (from != 0) ctrl["firstEventSeqNum"] = num(ctrl, "firstEventSeqNum", 1) + from;
+}
 
 uint64_t driveGroupNumber(const json& ctrl, uint64_t arrayRef) {
     std::map<uint64_t, uint64_t> groups;
