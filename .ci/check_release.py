@@ -10,7 +10,9 @@ uncertain numbers), each run 20 times on a fresh copy of the frozen built-in hos
 with its own exit status, never a signal, and says on standard error only what it is listed with.
 Each run of a road ends through the RAID library's exit: the packet trace's last packet is the exit
 packet (0.9), a refused one too. After each run of a road the next run on the files it left loads
-them and answers as the rules they hold say (a rule spent at the exit stays spent).
+them and answers as the rules they hold say (a rule spent at the exit stays spent). Last, a reader
+that stops after the first byte of an answer longer than a pipe holds (`| head -c1`): the run ends
+with the exit status of the same run to a file, never by a signal, and its debug log is as long.
 
 Usage: .ci/check_release.py [folder of the binaries, default build/release/bin] [--only REGEX] [--runs N]
 --only picks the runs whose words, or a road's name, match; --runs the runs of each road (20).
@@ -69,6 +71,9 @@ ENDINGS = (
     ("uncertain numbers", "/c3 show J", [], [IT_EVENTS_FAIL], 0x17,
      [("Failure", "the controller numbers are uncertain")], None, None, None),
 )
+# (what, words, the reader of standard output): a reader that stops early, on the frozen built-in
+# hosts with their clock held, so that the run to a file does the same work.
+CLOSED = (("closed pipe", "/call show all J", ["head", "-c1"]),)
 # The RAID library's exit packet, as the trace writes it.
 EXIT_PACKET = re.compile(r"^0\.9 ")
 ENDING_RUNS = 20
@@ -205,6 +210,71 @@ def check_ending(binary, work, ending, env, runs):
     return problems
 
 
+def read_by(binary, folder, words, env, reader):
+    """One run of `words` in `folder` on fresh copies of the held built-in hosts, standard output to a
+    file (reader None) or a pipe that the program `reader` reads: (exit status, standard error, the
+    debug log's lines)."""
+    os.makedirs(os.path.join(folder, simhost.IT_DEBUG_DIR), exist_ok=True)
+    with open(os.path.join(folder, simhost.IT_INI), "w") as f:
+        f.write("DEBUGDIR=%s\n" % os.path.join(folder, simhost.IT_DEBUG_DIR))
+    log = os.path.join(folder, "ravcli.log")
+    if os.path.exists(log):
+        os.remove(log)
+    env = dict(env, QUARRIX_SIM_STATE=os.path.join(folder, "held.json"),
+               QXDRV_SIM_STATE=os.path.join(folder, "held-driver.json"))
+    raid = simhost.without_schedules(builtin_hosts.builtin_2026_host())
+    raid["simClock"] = {"step": 0}
+    driver = builtin_hosts.builtin_2026_driver()
+    driver["driver"]["sleepPerMille"] = 0
+    simhost.write_state(env["QUARRIX_SIM_STATE"], raid)
+    simhost.write_state(env["QXDRV_SIM_STATE"], driver)
+    command = [binary] + words.split()
+    if reader is None:
+        with open(os.path.join(folder, "answer.txt"), "w") as out:
+            done = subprocess.run(command, cwd=folder, env=env, stdin=subprocess.DEVNULL, stdout=out,
+                                  stderr=subprocess.PIPE, text=True, errors="replace", timeout=300)
+        code, err = done.returncode, done.stderr
+    else:
+        taker = subprocess.Popen(reader, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+        started = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.DEVNULL, stdout=taker.stdin,
+                                   stderr=subprocess.PIPE, text=True, errors="replace")
+        taker.stdin.close()
+        err = started.communicate(timeout=300)[1]
+        taker.wait(timeout=300)
+        code = started.returncode
+    try:
+        with open(log) as f:
+            lines = len(f.read().splitlines())
+    except FileNotFoundError:
+        lines = None
+    return code, err, lines
+
+
+def check_closed(binary, work, closed, env, runs):
+    """What is wrong with the runs of a road whose reader stops early (a list of lines, empty when
+    nothing), each against the same run to a file."""
+    _, words, reader = closed
+    problems = []
+    for attempt in range(runs):
+        code, err, lines = read_by(binary, os.path.join(work, "closed-pipe"), words, env, reader)
+        want_code, want_err, want_lines = read_by(binary, os.path.join(work, "closed-file"), words, env, None)
+        wrong = []
+        if code < 0:
+            wrong.append("ended by signal %d" % -code)
+        elif code != want_code:
+            wrong.append("exit %d, expected %d as to a file" % (code, want_code))
+        report = simhost.sanitizer_report(err)
+        if report:
+            wrong.append("sanitizer report:\n" + report)
+        elif err != want_err:
+            wrong.append("standard error %r, expected %r as to a file" % (err[-800:], want_err[-800:]))
+        if lines != want_lines:
+            wrong.append("the debug log holds %s lines, %s to a file" % (lines, want_lines))
+        if wrong:
+            problems.append("run %d of %d: %s" % (attempt + 1, runs, "; ".join(wrong)))
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description="The release build as a user runs it.")
     parser.add_argument("bindir", nargs="?", default=os.path.join(ROOT, "build", "release", "bin"))
@@ -244,6 +314,15 @@ def main():
             else:
                 passed += 1
                 print("ok   %s, %s (%d runs)" % (ending[1], ending[0], args.runs))
+        for closed in [c for c in CLOSED if picked(c[0], c[1])]:
+            problems = check_closed(binary, work, closed, env, args.runs)
+            shown = "%s | %s, %s (%d runs)" % (closed[1], " ".join(closed[2]), closed[0], args.runs)
+            if problems:
+                failed += 1
+                print("FAIL %s: %s" % (shown, "\n  ".join(problems)))
+            else:
+                passed += 1
+                print("ok   %s" % shown)
     print("release: %d passed, %d failed" % (passed, failed))
     return 1 if failed or not passed else 0
 

@@ -8,6 +8,7 @@
 #include "access/QxItCddp.h"
 #include "access/QxItControllerMgmt.h"
 #include "access/QxItCtrlId.h"
+#include "itplatform/ItPlatform.h"
 #include "log/DebugLog.h"
 
 namespace {
@@ -242,6 +243,10 @@ ArrayList<ControllerId*>* QxItControllerExplorer::explore(ArrayList<CtVendorDevi
     uint16_t itCount = 0, ir3Count = 0;
     exploreIr3(ir3, &ir3Count);
     exploreIt(it, &itCount);
+    // A library whose control device refused to open lists nothing it may hold.
+    refusal = itPlatform()->openFailure();
+    if (!refusal.empty())
+        debugLog(1, "QxItControllerExplorer::explore - the adapters' controller list refused: %s", refusal.c_str());
     listEachNumberOnce(it, ir3);
     if (itCount + ir3Count == 0) {
         delete it;

@@ -5,7 +5,9 @@
 #include "output/OutputSink.h"
 
 int main(int argc, char** argv) {
-    // Before anything is written: a stream's buffer is set before its first use.
+    // Before anything is written: a stream's buffer is set before its first use, and a reader
+    // that stops early ends the answer, not the run.
+    endAnswerOnClosedOutput();
     holdStandardOutput();
     selectBuildEdition();
     int status = CtMain::exitStatus(CtMain::main(argc, argv));

@@ -9,12 +9,13 @@
 
 bool allControllers = false;
 
-int printCommandStatus(int failure, const char* description, int ctrlIndex) {
+int printCommandStatus(int failure, const char* description, int ctrlIndex, bool named) {
     char osText[256];
     cpaccess::osNameAndRelease(osText, sizeof osText);
     CommandStatus status;
     status.head(getCliVersionText(), osText);
-    if (!allControllers && static_cast<uint8_t>(ctrlIndex) != ParsedObject::kNoController) status.controller(ctrlIndex);
+    if ((named || !allControllers) && static_cast<uint8_t>(ctrlIndex) != ParsedObject::kNoController)
+        status.controller(ctrlIndex);
     outputObject(status.result(failure != 0).description(description).answer());
     return 0;
 }

@@ -33,6 +33,9 @@ int32_t controllerListRefusal();
 // The status with which the RAID-family library failed to start, asked twice (0: it started, or
 // there is no library): no controller number is certain then.
 int32_t libraryStartFailure();
+// Why the adapters' libraries could not list their adapters (their driver's control device
+// refused to open), in the platform's words; empty when they listed them or there is no driver.
+std::string adapterListRefusal();
 Controller* createController(ControllerId* id);
 ArrayList<Controller*>* createControllers(ArrayList<ControllerId*>* ids);
 
@@ -77,6 +80,9 @@ int readControllerInfo(Controller* controller);
 std::string statusText(int status, const char* fallback);
 // "the <read> of controller N failed with status S": a firmware status in decimal, a library's in hex.
 std::string failedReadLine(const char* read, unsigned index, int32_t status, bool firmwareStatus);
+// That line for an adapter's answer that failed for the first page its library read short during
+// the command; empty for any other status, or when no page was noted short.
+std::string shortReadLine(int32_t status, unsigned index);
 
 // Ends the run: exits the IT, the IR3, then the RAID-family library, each whatever the others
 // answered; the first failure's status, its line printed.

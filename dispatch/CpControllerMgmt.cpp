@@ -63,11 +63,6 @@ void deleteWrappers(ArrayList<CpController*>* wrappers, uint16_t from) {
     for (uint16_t i = from; i < wrappers->getCount(); ++i) delete wrappers->get(i);
 }
 
-// A controller busy when it is numbered takes no number, and neither do those after it.
-void sayBusyWhenNumbered(unsigned number) {
-    std::fprintf(stderr, "Controller %u answered busy when it was numbered\n", number);
-}
-
 // The start of the RAID-family library answered busy, asked twice: no controller is numbered.
 bool startAnsweredBusy() {
     if (cpaccess::libraryStartFailure() != static_cast<int32_t>(QX_STATUS_BUSY)) return false;
@@ -77,6 +72,11 @@ bool startAnsweredBusy() {
 }
 
 }  // namespace
+
+void CpControllerMgmt::noteBusyWhenNumbered(unsigned number) {
+    std::fprintf(stderr, "Controller %u answered busy when it was numbered\n", number);
+    busyNumber = number <= ParsedObject::kLastController ? static_cast<uint8_t>(number) : ParsedObject::kNoController;
+}
 
 void CpControllerMgmt::numberController(Controller* controller, uint8_t number) {
     Controller* failed = firstFailedIdentityRead();
@@ -143,7 +143,7 @@ CpControllerMgmt* CpControllerMgmt::getInstance() {
     return &instance;
 }
 
-CpControllerMgmt::CpControllerMgmt() : ids(nullptr), controllers(nullptr) {
+CpControllerMgmt::CpControllerMgmt() : ids(nullptr), controllers(nullptr), busyNumber(ParsedObject::kNoController) {
     registerControllerWrappers();
     ctrlBusy = 0;
     cpaccess::startControllerManagement();
@@ -213,7 +213,7 @@ CpController* CpControllerMgmt::getController(CmdObject* cmd) {
             int number = next < 0 ? cpaccess::firstIndex(c) : next;
             if (ctrlBusy) {
                 // Its number and those after it are uncertain: the walk ends with the busy answer.
-                sayBusyWhenNumbered(static_cast<unsigned>(number));
+                noteBusyWhenNumbered(static_cast<unsigned>(number));
                 cpaccess::deleteController(c);
                 return nullptr;
             }
@@ -261,8 +261,8 @@ ArrayList<CpController*>* CpControllerMgmt::getAllControllers(CmdObject* cmd) {
             cpaccess::Acceptance a = acceptMarkingBusy(c);
             if (a == cpaccess::kAccepted && ctrlBusy) {
                 const uint16_t before = accepted->getCount();
-                sayBusyWhenNumbered((before > 0 ? cpaccess::firstIndex(accepted->get(0)) : cpaccess::firstIndex(c)) +
-                                    before);
+                noteBusyWhenNumbered((before > 0 ? cpaccess::firstIndex(accepted->get(0)) : cpaccess::firstIndex(c)) +
+                                     before);
                 cpaccess::deleteController(c);
             } else if (a == cpaccess::kAccepted) {
                 accepted->add(c);
@@ -313,6 +313,7 @@ bool CpControllerMgmt::refuseUncertainNumbers(uint8_t index) {
     char text[128];
     const int32_t start = cpaccess::libraryStartFailure();
     const int32_t status = cpaccess::controllerListRefusal();
+    std::string refusal = "the controller numbers are uncertain: ";
     if (start != 0 && start != static_cast<int32_t>(QX_STATUS_BUSY)) {
         static bool told = false;
         if (!told)
@@ -321,19 +322,22 @@ bool CpControllerMgmt::refuseUncertainNumbers(uint8_t index) {
                          "certain, and every command fails\n",
                          static_cast<unsigned>(start));
         told = true;
-        std::snprintf(text, sizeof(text),
-                      "the controller numbers are uncertain: the RAID controllers' library failed to start with "
-                      "status 0x%X",
+        std::snprintf(text, sizeof(text), "the RAID controllers' library failed to start with status 0x%X",
                       static_cast<unsigned>(start));
+        refusal += text;
     } else if (status != 0) {
-        std::snprintf(text, sizeof(text),
-                      "the controller numbers are uncertain: the RAID controllers' library refused its controller "
-                      "list with status 0x%X",
+        std::snprintf(text, sizeof(text), "the RAID controllers' library refused its controller list with status 0x%X",
                       static_cast<unsigned>(status));
+        refusal += text;
+    } else if (!cpaccess::adapterListRefusal().empty()) {
+        // The adapters are numbered after the RAID controllers, yet the run fails as a whole, as a
+        // refused RAID list fails it; the platform's reason is the library's.
+        refusal += "the adapters' library refused its controller list: " + cpaccess::adapterListRefusal();
     } else {
         return false;
     }
-    printDispatchStatus(-1, text, index == ParsedObject::kAllControllers ? ParsedObject::kNoController : index);
+    printDispatchStatus(-1, refusal.c_str(),
+                        index == ParsedObject::kAllControllers ? ParsedObject::kNoController : index);
     return true;
 }
 
@@ -423,11 +427,14 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
         // /call one busy answer follows for the rest.
         const bool busyAfterThem = ctrlBusy && wrappers != nullptr && wrappers->getCount() > 0;
         if (busyAfterThem && index == ParsedObject::kAllControllers) setControllerEntries(wrappers->getCount() + 1);
+        // Under /call the busy answer names the controller that answered busy.
+        const uint8_t busyIndex =
+            index == ParsedObject::kAllControllers ? busyNumber : static_cast<uint8_t>(ParsedObject::kNoController);
         if (ctrlBusy && !busyAfterThem) {
             // One answer stands for every controller of the command.
             setControllerEntries(1);
             if (newSyntax)
-                printDispatchStatus(-1, cpaccess::kControllerBusyText, ParsedObject::kNoController);
+                printDispatchStatus(-1, cpaccess::kControllerBusyText, busyIndex, true);
             else
                 printDispatchText(cpaccess::kControllerBusyText);
             deleteWrappers(wrappers, 0);
@@ -500,7 +507,7 @@ int CpControllerMgmt::processCommands(ArrayList<ParsedObject*>* list) {
         delete ownCmd;
         if (busyAfterThem && index == ParsedObject::kAllControllers) {
             if (newSyntax)
-                printDispatchStatus(-1, cpaccess::kControllerBusyText, ParsedObject::kNoController);
+                printDispatchStatus(-1, cpaccess::kControllerBusyText, busyIndex, true);
             else
                 printDispatchText(cpaccess::kControllerBusyText);
             result = -1;

@@ -44,6 +44,9 @@ public:
 
 private:
     CpControllerMgmt();
+    // A controller busy when it was to take `number`: standard error says so, and the number is
+    // kept for the busy answer of a command for all controllers.
+    void noteBusyWhenNumbered(unsigned number);
     // Gives an accepted controller its number; standard error names a failed identity read, and
     // once the controllers after it.
     void numberController(Controller* controller, uint8_t number);
@@ -59,6 +62,8 @@ private:
 
     ArrayList<ControllerId*>* ids;
     ArrayList<Controller*>* controllers;
+    // The number of the controller that answered busy when it was numbered, or kNoController.
+    uint8_t busyNumber;
 };
 
 // Set when a controller answers the OEM query as busy; the run then ends with -1.

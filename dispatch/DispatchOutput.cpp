@@ -54,7 +54,9 @@ std::string asOneLine(const std::string& text) {
 
 void noteFileRefusal(const std::string& path, int why) { userfile::noteRefusal(path, why); }
 
-void printDispatchStatus(int code, const char* text, uint8_t ctrlIndex) { printCommandStatus(code, text, ctrlIndex); }
+void printDispatchStatus(int code, const char* text, uint8_t ctrlIndex, bool named) {
+    printCommandStatus(code, text, ctrlIndex, named);
+}
 
 void printAnswer(const json::Object& answer) { outputObject(answer); }
 

@@ -14,8 +14,9 @@ void printDispatchMessage(uint32_t id);
 std::string asOneLine(const std::string& text);
 // Names a file the command refused and why, on standard error (see base/UserFile.h).
 void noteFileRefusal(const std::string& path, int why);
-// A failure of the command layer as a "Command Status" answer.
-void printDispatchStatus(int code, const char* text, uint8_t ctrlIndex);
+// A failure of the command layer as a "Command Status" answer; `named`: with its "Controller"
+// under /call too.
+void printDispatchStatus(int code, const char* text, uint8_t ctrlIndex, bool named = false);
 
 namespace json {
 class Object;

@@ -42,7 +42,7 @@ typedef const char* (*VmkuserStatus_CodeToStringFn)(int status);
 
 // The host port: what a simulated host answers in place of the operating system's device
 // node, files and identity. Exported by the stand-in as kQxHostPortSymbol.
-const uint32_t kQxHostPortVersion = 4;
+const uint32_t kQxHostPortVersion = 5;
 #define QX_HOST_PORT_SYMBOL "qxesxsim_host_port_v1"
 
 struct QxHostPort {
@@ -73,6 +73,9 @@ struct QxHostPort {
     // Starts a program of the console OS (argv[0] its path, the list null-terminated), its output
     // readable on *fd: 0, or -1 with errno.
     int (*popen)(const char* const* argv, int* fd, int* child);
+    // Why the driver refuses every request (its state refused, or taken by another run), at most
+    // size - 1 bytes and NUL-terminated; its length, 0 while the driver answers.
+    int (*refusal)(char* text, uint32_t size);
 };
 
 typedef const QxHostPort* (*QxHostPortFn)();

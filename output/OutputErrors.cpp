@@ -2,9 +2,13 @@
 #include "output/OutputErrors.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <poll.h>
+#include <unistd.h>
 
 #include "base/UserFile.h"
 
@@ -21,7 +25,27 @@ Failure& failure() {
     return f;
 }
 
+// Whether standard output's reader has gone: the failed write said so, or its pipe or socket has
+// no reader left.
+bool readerLeft(int error) {
+    if (error == EPIPE) return true;
+    struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+    return poll(&out, 1, 0) == 1 && (out.revents & POLLERR) != 0;
+}
+
+// A handler, not SIG_IGN: a disposition of "ignore" would pass to the programs the run starts.
+void onClosedPipe(int) {}
+
 }  // namespace
+
+void endAnswerOnClosedOutput() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof(action));
+    action.sa_handler = onClosedPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &action, nullptr);
+}
 
 void noteOutputWriteFailure(const char* target, int error) {
     Failure& f = failure();
@@ -33,7 +57,8 @@ void noteOutputWriteFailure(const char* target, int error) {
 
 bool finishRunOutput() {
     errno = 0;
-    if (fflush(stdout) != 0 || ferror(stdout) != 0) noteOutputWriteFailure("standard output", errno);
+    if ((fflush(stdout) != 0 || ferror(stdout) != 0) && !readerLeft(errno))
+        noteOutputWriteFailure("standard output", errno);
     const Failure& f = failure();
     if (!f.failed) return true;
     // A log file this run made and could not write to is not left behind empty.

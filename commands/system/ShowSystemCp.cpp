@@ -94,7 +94,8 @@ void ShowSystemCp::PrintCtrlCount(unsigned char count) {
 }
 
 int ShowSystemCp::GetBasicSystemInfo(unsigned char count, json::Object& info) {
-    info["Number of Controllers"] = json::Integer(count);
+    // A controller busy when it was numbered leaves the count unknown: only its rows stand.
+    if (ctrlBusy == 0) info["Number of Controllers"] = json::Integer(count);
     System* system = SystemVmware::getInstance();
     char host[SystemVmware::kHostTextSize] = {0};
     int result = system->getHostName(host);

@@ -153,8 +153,16 @@ void EsxPlatform::bind() {
 bool EsxPlatform::deviceExists(const char* path) { return exists(path); }
 
 int EsxPlatform::openDevice(const char* path) {
-    if (port != nullptr) return port->openDevice(path);
-    return ::open(path, O_RDWR | O_CLOEXEC);
+    const int fd = port != nullptr ? port->openDevice(path) : ::open(path, O_RDWR | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    const int error = errno;
+    // The simulated driver says why it refuses; the system's answer is its error.
+    char why[256] = {0};
+    const int n = port != nullptr ? port->refusal(why, sizeof(why)) : 0;
+    const bool said = n > 0 && static_cast<size_t>(n) < sizeof(why);
+    openFault = said ? std::string(why, static_cast<size_t>(n)) : std::string(std::strerror(error));
+    errno = error;
+    return fd;
 }
 
 int EsxPlatform::ioctlDevice(int fd, uint32_t request, void* record) {

@@ -22,6 +22,7 @@ public:
 
     bool deviceExists(const char* path) override;
     int openDevice(const char* path) override;
+    std::string openFailure() override { return openFault; }
     int ioctlDevice(int fd, uint32_t request, void* record) override;
     void closeDevice(int fd) override;
     int pollDevice(int fd, int timeoutMs, short* revents) override;
@@ -65,6 +66,7 @@ private:
     Source source = kNone;
     const QxHostPort* port = nullptr;
     std::vector<int> userWorldFds;  // descriptors of the user-world process helper
+    std::string openFault;
 
     vmk_NameInitializeFn nameInitializeFn = nullptr;
     vmk_NameFormatFn nameFormatFn = nullptr;

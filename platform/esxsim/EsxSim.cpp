@@ -64,8 +64,17 @@ int diskIoctl(const char* path, uint32_t request, void* record) {
 
 int consolePopen(const char* const* argv, int*, int*) { return Driver::instance().runTool("popen", argv); }
 
-const QxHostPort kPort = {kQxHostPortVersion, exists,     openDevice, ioctlDevice, closeDevice, listDir,     readFile,
-                          readLink,           systemName, sleepMs,    readDisk,    diskIoctl,   consolePopen};
+int refusal(char* text, uint32_t size) {
+    if (text == nullptr || size == 0) return 0;
+    const std::string why = Driver::instance().refusal();
+    const size_t n = why.size() < size - 1 ? why.size() : size - 1;
+    std::memcpy(text, why.data(), n);
+    text[n] = '\0';
+    return static_cast<int>(n);
+}
+
+const QxHostPort kPort = {kQxHostPortVersion, exists,     openDevice, ioctlDevice, closeDevice, listDir,      readFile,
+                          readLink,           systemName, sleepMs,    readDisk,    diskIoctl,   consolePopen, refusal};
 
 // The storage calls' statuses: 0 success, anything else a failure.
 const int kStorageFailure = 0x0BAD0001;

@@ -190,6 +190,12 @@ bool Driver::ready() {
     return file.isOpen();
 }
 
+std::string Driver::refusal() {
+    Request hold(*this);
+    if (!ready()) return file.fault();
+    return file.isBroken() ? file.fault() : std::string();
+}
+
 void Driver::flush() {
     Request hold(*this);
     keep();
@@ -250,7 +256,12 @@ int Driver::fault(const json& adapter, const char* road, const char* request) {
 
 bool Driver::exists(const std::string& path) {
     Request hold(*this);
-    if (!ready()) return false;
+    if (!refusal().empty()) {
+        // The host and its driver are there; the driver refuses every use of its state.
+        const bool found = path == kEsxMarker || path == kControlDevice;
+        traceLine("exists " + path + (found ? " yes" : " no"));
+        return found;
+    }
     const json& d = memberOf(file.state(), "driver");
     bool found =
         path == kEsxMarker || path == kProcFolder || (path == kControlDevice && flag(d, "controlDevice", true));
@@ -339,6 +350,13 @@ void Driver::sleepMs(uint32_t ms) {
 
 int Driver::openDevice(const std::string& path) {
     Request hold(*this);
+    if (path == kControlDevice && !refusal().empty()) {
+        // A driver without a state it can read opens for nobody: the host port says why.
+        const int error = ready() ? EIO : EBUSY;
+        traceLine("open " + path + " errno=" + std::to_string(error));
+        errno = error;
+        return -1;
+    }
     if (!ready() || path != kControlDevice || !exists(path)) {
         errno = ENOENT;
         return -1;
@@ -398,13 +416,14 @@ void Driver::drainSignal(int fd) {
 }
 
 // A configuration request (function 0x04) of the page a rule names by "pageType", "pageNumber" and
-// for an extended page "extType" (optionally only one "action"), or a SCSI request (function 0x00)
-// whose CDB starts with the rule's "scsiOpcode" (and has "pageCode" in byte 2, and goes to the device
-// "handle"), optionally only on the adapter "ioc", matches a rule after "after" matching requests
-// went through, for "count" requests.
+// for an extended page "extType" (optionally only one "action"), or a SCSI request (SCSI IO, function
+// 0x00, or the RAID pass-through to a hidden drive, 0x16, whose frames share that layout) whose CDB
+// starts with the rule's "scsiOpcode" (and has "pageCode" in byte 2, and goes to the device "handle"),
+// optionally only on the adapter "ioc", matches a rule after "after" matching requests went through,
+// for "count" requests.
 json* Driver::requestRule(const json& adapter, const uint8_t* frame, uint32_t frameSize, bool shortForm) {
     const bool page = frameSize >= 28 && frame[3] == 0x04;
-    const bool scsi = frameSize >= 80 && frame[3] == 0x00;
+    const bool scsi = frameSize >= 80 && (frame[3] == 0x00 || frame[3] == 0x16);
     if (!page && !scsi) return nullptr;
     const uint8_t type = frame[23] & 0x0F;
     const uint8_t* cdb = frame + 64;

@@ -75,6 +75,9 @@ public:
 
     // Writes back what changed and releases the state.
     void flush();
+    // Why the driver answers no request: its state refused, or its lock not taken; empty while
+    // its state stands.
+    std::string refusal();
 
 private:
     // One request under the driver's mutex. The state is taken at the first request and held

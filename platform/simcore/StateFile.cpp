@@ -549,6 +549,7 @@ bool StateFile::takeLock() {
     // Never through a link: a planted one would make the run create or lock some other file.
     lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (lockFd < 0) {
+        why = std::string("its lock cannot be opened: ") + std::strerror(errno);
         std::fprintf(stderr, "%s: %s: %s\n", rules.name, lockPath.c_str(), std::strerror(errno));
         return false;
     }
@@ -558,13 +559,16 @@ bool StateFile::takeLock() {
     unsigned notice = lockSeconds(rules.lockNoticeVariable, kLockWaitNoticeSeconds);
     bool told = false;
     while (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
+        const int error = errno;
+        if (error == EINTR) continue;
         double waited = secondsSince(start);
-        if (errno != EWOULDBLOCK || waited >= bound) {
-            if (errno == EWOULDBLOCK && !lockGivenUp)
+        if (error != EWOULDBLOCK || waited >= bound) {
+            if (error == EWOULDBLOCK && !lockGivenUp)
                 std::fprintf(stderr, "%s: %s: gave up after %u s: another run still holds the %s\n", rules.name,
                              path.c_str(), bound, rules.name);
-            if (errno == EWOULDBLOCK) lockGivenUp = true;
+            if (error == EWOULDBLOCK) lockGivenUp = true;
+            why = error == EWOULDBLOCK ? std::string("another run holds the ") + rules.name
+                                       : std::string("its lock cannot be taken: ") + std::strerror(error);
             ::close(lockFd);
             lockFd = -1;
             return false;
@@ -599,6 +603,7 @@ bool StateFile::open(const std::string& statePath) {
     pending = false;
     text.clear();
     lastNotWritten.clear();
+    why.clear();
     if (!again) makeDirs(dirOf(path));
     if (!takeLock()) {
         doc = json();
@@ -759,6 +764,7 @@ void StateFile::notWritten(const std::string& line) {
 
 void StateFile::refuse(const std::string& fault) {
     std::fprintf(stderr, "%s: %s: %s\n", rules.name, path.c_str(), fault.c_str());
+    why = fault;
     broken = true;
     savedText.clear();
     doc = rules.makeEmpty();

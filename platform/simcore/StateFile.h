@@ -108,6 +108,9 @@ public:
     // Writes the state back when it changed, then releases the lock.
     void close();
     bool isOpen() const { return lockFd >= 0; }
+    // Why the run has no state: the reason its file was refused, or why the lock was not taken
+    // ("another run holds the simulated host"); empty while the state stands.
+    const std::string& fault() const { return why; }
     bool isBroken() {
         parse();
         return broken;
@@ -184,6 +187,7 @@ private:
     // The text the file holds, once parsed or written.
     std::string savedText;
     std::string lastNotWritten;
+    std::string why;
     bool pending = false;
     bool changed = false;
     bool broken = false;

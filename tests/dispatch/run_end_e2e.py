@@ -2,7 +2,10 @@
 library. Both simulated hosts write one trace file, so the order of their lines is the order of
 the calls. The RAID host holds one controller (/c0), the driver host an IT adapter (/c1, handle 1
 on the management road) and an IR3 adapter (/c2, handle 2). A run that ends early or with a failed
-exit ends the same way, on the frozen built-in hosts (EarlyEnd)."""
+exit ends the same way, on the frozen built-in hosts (EarlyEnd). A reader that stops before the end
+of a long answer (`| head -c1`, `| grep -q`) ends the answer, not the run: the run exits with the
+status it has when its answer goes to a file, never by a signal, and its debug log is as long
+(ClosedOutput)."""
 
 import json
 import os
@@ -99,6 +102,62 @@ class EarlyEnd(e2ecase.Case):
         self.assertEqual((again.code, again.stderr), (0, ""), again.stdout)
         vds = again.json()["Controllers"][0]["Response Data"]["Virtual Drives"]
         self.assertEqual([vd["Name"] for vd in vds], ["zz"])
+
+
+# The frozen built-in hosts with their clock held: two runs from the same files do the same work.
+HELD = simhost.without_schedules(builtin_hosts.builtin_2026_host())
+HELD["simClock"] = {"step": 0}
+HELD_DRIVER = builtin_hosts.builtin_2026_driver()
+HELD_DRIVER["driver"]["sleepPerMille"] = 0
+
+
+def run_read_by(words, reader):
+    """Runs `words` in a folder of its own on the held hosts, standard output to a file (reader
+    None) or a pipe that the program `reader` reads: (exit status, standard error, the debug log's
+    lines)."""
+    work = simhost.scratch_dir("rav_closed_")
+    os.mkdir(os.path.join(work, simhost.IT_DEBUG_DIR))
+    with open(os.path.join(work, simhost.IT_INI), "w") as f:
+        f.write("DEBUGDIR=%s\n" % os.path.join(work, simhost.IT_DEBUG_DIR))
+    env = dict(os.environ, QUARRIX_SIM_STATE=os.path.join(work, "state.json"),
+               QXDRV_SIM_STATE=os.path.join(work, "driver.json"))
+    env.setdefault("ASAN_OPTIONS", simhost.SUITE_ASAN_OPTIONS)
+    env.pop("QUARRIX_SIM_TRACE", None)
+    env.pop("QXDRV_SIM_TRACE", None)
+    simhost.write_state(env["QUARRIX_SIM_STATE"], HELD)
+    simhost.write_state(env["QXDRV_SIM_STATE"], HELD_DRIVER)
+    command = [os.path.join(BIN, "ravcli")] + words.split()
+    if reader is None:
+        with open(os.path.join(work, "answer.txt"), "w") as out:
+            p = subprocess.run(command, cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=out,
+                               stderr=subprocess.PIPE, text=True, timeout=120)
+        code, err = p.returncode, p.stderr
+    else:
+        taker = subprocess.Popen(reader, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+        p = subprocess.Popen(command, cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=taker.stdin,
+                             stderr=subprocess.PIPE, text=True)
+        taker.stdin.close()
+        err = p.communicate(timeout=120)[1]
+        taker.wait(timeout=120)
+        code = p.returncode
+    with open(os.path.join(work, "ravcli.log")) as f:
+        return code, err, len(f.read().splitlines())
+
+
+class ClosedOutput(e2ecase.Case):
+    # (words, the reader); each answer is longer than the pipe and the reader's first read hold
+    @e2ecase.cases([
+        ("/call show all J", ["head", "-c1"]),
+        ("/call show all", ["head", "-c1"]),
+        ("/c0/eall/sall show all J", ["head", "-c1"]),
+        ("/call/eall/sall show all", ["grep", "-q", "CLI Version"]),
+    ], key=lambda row: "%s | %s" % (row[0], row[1][0]))
+    def test_a_reader_that_stops_early_ends_the_answer_not_the_run(self, words, reader):
+        code, err, lines = run_read_by(words, reader)
+        whole = run_read_by(words, None)
+        self.check("no sanitizer report", not simhost.sanitizer_report(err), err)
+        self.expect("the exit status and standard error of the run to a file", (code, err), whole[:2])
+        self.expect("the debug log whole", lines, whole[2])
 
 
 if __name__ == "__main__":

@@ -13,8 +13,9 @@ trace is the plain one with the one busy packet added). `show all` is swept for 
 does not make.
 
 Numbering: a controller busy when it is numbered leaves the controllers before it as they are: the
-reports list their rows and answer busy, `show ctrlcount` answers busy with no count, `/call show`
-gives their entries and one busy entry, and standard error names the busy controller once."""
+reports list their rows and answer busy with no controller count, `show ctrlcount` answers busy with
+no count, `/call show` gives their entries and one busy entry naming the busy controller, and
+standard error names the busy controller once."""
 
 import json
 import os
@@ -41,9 +42,9 @@ CLOCK = re.compile(r'("(?:System Time|Current System Date/time|Controller Time)"
 SHARDS = 4
 
 
-def run(line, rules=(), driver_rules=()):
-    """A J run: (Run, the driver trace)."""
-    r, _, trace = sh.run_driven((line + " J").split(), state=dict(HOST, faults=list(rules)),
+def run(line, rules=(), driver_rules=(), form=" J"):
+    """A J run (a text run with `form` ""): (Run, the driver trace)."""
+    r, _, trace = sh.run_driven((line + form).split(), state=dict(HOST, faults=list(rules)),
                                 driver=dict(DRIVER, faults=list(driver_rules)))
     return r, trace
 
@@ -235,7 +236,12 @@ class Numbering(e2ecase.Case):
                 if value:
                     want[key] = value
             expect("%s: %s: the rows before the busy controller" % (name, line), listed(answer["Response Data"]), want)
+            expect("%s: %s: no controller count" % (name, line),
+                   ("Number of Controllers" in answer["Response Data"],
+                    "Number of Controllers" in self.answer(plain(line)[0])["Response Data"]), (False, True))
             expect("%s: %s: standard error" % (name, line), r.stderr.count(said), 1)
+        r, _ = run("show", rules, driver_rules, form="")
+        check("%s: show, text: no controller count" % name, "Number of Controllers" not in r.stdout, r.stdout)
         r, _ = run("show ctrlcount", rules, driver_rules)
         answer = self.answer(r)
         expect("%s: show ctrlcount: busy, no count" % name,
@@ -243,8 +249,13 @@ class Numbering(e2ecase.Case):
                (250, BUSY_TEXT, False))
         r, _ = run("/call show", rules, driver_rules)
         entries = r.json()["Controllers"]
-        expect("%s: /call show: an entry for each controller before the busy one, one busy entry" % name,
-               (r.code, len(entries), entries[-1]["Command Status"].get("Description")), (255, busy + 1, BUSY_TEXT))
+        expect("%s: /call show: an entry for each controller before the busy one, one busy entry naming it" % name,
+               (r.code, len(entries), entries[-1]["Command Status"].get("Description"),
+                entries[-1]["Command Status"].get("Controller")), (255, busy + 1, BUSY_TEXT, busy))
+        r, _ = run("/call show", rules, driver_rules, form="")
+        expect("%s: /call show, text: the busy entry names the busy controller" % name,
+               (r.code, r.stdout.rstrip().splitlines()[-3:]),
+               (255, ["Controller = %d" % busy, "Status = Failure", "Description = " + BUSY_TEXT]))
         for n in range(busy):
             alone = plain("/c%d show" % n)[0]
             expect("%s: /call show: /c%d's entry" % (name, n), CLOCK.sub(r'\1""', json.dumps(entries[n])),

@@ -14,6 +14,8 @@ public:
     virtual bool deviceExists(const char* path) = 0;
     // A descriptor that becomes readable when the driver has news, or -1 with errno.
     virtual int openDevice(const char* path) = 0;
+    // Why the run's last open of a device failed, in the platform's words; empty while none failed.
+    virtual std::string openFailure() { return std::string(); }
     // 0, or -1 with errno.
     virtual int ioctlDevice(int fd, uint32_t request, void* record) = 0;
     virtual void closeDevice(int fd) = 0;
