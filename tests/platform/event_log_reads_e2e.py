@@ -51,7 +51,7 @@ def two_faults(state):
 # (case, state text, the controller whose events are asked, the fault the refusal names)
 FAULTS = [
     ("a member of another type", host_text(code_not_a_number), "/c0",
-     "controllers[0].events[3].code is not a number"),
+     "controllers[0].events[3].code is not a number from 0 to 4294967295"),
     ("a fraction", member_text(host_text(), 0, "timeStamp", "1.5"), "/c0",
      "controllers[0].events[0].timeStamp: the number 1.5 is not a whole number of at most 64 bits"),
     ("a repeated key", member_text(host_text(), 0, "code", '7, "code": 7'), "/c0",
@@ -60,7 +60,7 @@ FAULTS = [
     # The first fault of the lowest kind in the order of the file, whichever log the run reads.
     ("a fraction in the other log", member_text(host_text(code_not_a_number), 1, "timeStamp", "2.5"), "/c0",
      "controllers[1].events[0].timeStamp: the number 2.5 is not a whole number of at most 64 bits"),
-    ("the first of two logs", host_text(two_faults), "/c1", "controllers[0].events[2].class is not a number"),
+    ("the first of two logs", host_text(two_faults), "/c1", "controllers[0].events[2].class is not a number from 0 to 255"),
 ]
 
 
