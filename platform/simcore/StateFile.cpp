@@ -307,7 +307,9 @@ public:
 
     bool parse(json* out) {
         skipSpace();
-        if (!value(out, depth, deferred != nullptr && deferred->list != nullptr ? kTop : kElsewhere)) return false;
+        if (!(deferred != nullptr && deferred->list != nullptr ? value<kTop>(out, depth)
+                                                               : value<kElsewhere>(out, depth)))
+            return false;
         skipSpace();
         return at == end;
     }
@@ -316,20 +318,22 @@ public:
     bool keptAny() const { return kept; }
 
 private:
-    // Where a value stands on the way to the deferred member.
+    // Where a value stands on the way to the deferred member: every other value is parsed by the
+    // code made for kElsewhere, which does not look for it.
     enum Place : uint8_t { kElsewhere, kTop, kList, kItem };
 
     void skipSpace() {
         while (at < end && (*at == ' ' || *at == '\n' || *at == '\t' || *at == '\r')) ++at;
     }
 
-    bool value(json* out, size_t depth, Place place = kElsewhere) {
+    template <Place P>
+    bool value(json* out, size_t depth) {
         if (at >= end) return false;
         switch (*at) {
             case '{':
-                return object(out, depth, place);
+                return object<P>(out, depth);
             case '[':
-                return array(out, depth, place);
+                return array<P>(out, depth);
             case '"': {
                 std::string s;
                 if (!string(&s)) return false;
@@ -355,7 +359,8 @@ private:
         return true;
     }
 
-    bool object(json* out, size_t depth, Place place) {
+    template <Place P>
+    bool object(json* out, size_t depth) {
         if (depth > kMaxDepth) return false;
         ++at;
         *out = json::object();
@@ -372,13 +377,16 @@ private:
             if (at >= end || *at != ':') return false;
             ++at;
             skipSpace();
-            Place next = kElsewhere;
-            if (place == kTop && key == deferred->list) next = kList;
-            const bool keep = place == kItem && at < end && *at == '[' && key == deferred->member;
+            const bool list = P == kTop && key == deferred->list;
+            const bool keep = P == kItem && at < end && *at == '[' && key == deferred->member;
             const size_t before = items.size();
             auto placed = items.emplace_hint(items.end(), std::move(key), json());
             if (items.size() == before) return false;  // a repeated key
-            if (keep ? !keepText(&placed->second, depth + 1) : !value(&placed->second, depth + 1, next)) return false;
+            json* member = &placed->second;
+            if (!(keep   ? keepText(member, depth + 1)
+                  : list ? value<kList>(member, depth + 1)
+                         : value<kElsewhere>(member, depth + 1)))
+                return false;
             skipSpace();
             if (at >= end) return false;
             if (*at == '}') {
@@ -391,7 +399,8 @@ private:
         }
     }
 
-    bool array(json* out, size_t depth, Place place) {
+    template <Place P>
+    bool array(json* out, size_t depth) {
         if (depth > kMaxDepth) return false;
         ++at;
         *out = json::array();
@@ -403,7 +412,7 @@ private:
         }
         for (;;) {
             items.emplace_back();
-            if (!value(&items.back(), depth + 1, place == kList ? kItem : kElsewhere)) return false;
+            if (!value<(P == kList ? kItem : kElsewhere)>(&items.back(), depth + 1)) return false;
             skipSpace();
             if (at >= end) return false;
             if (*at == ']') {
