@@ -16,7 +16,6 @@ A read is swept in the first command of its group that sends it (the commands on
 answers share their reads). A read added to a report later joins without a new row."""
 
 import json
-import re
 
 import e2ecase
 from e2ecase import expect, check
@@ -88,21 +87,10 @@ LEFT = {
     ("/c0/dall show", "6.3", PD_GET_INFO): 1,
 }
 
-CLOCK = re.compile(r"tim|date", re.I)
-
-
 def read_of(rule):
     """(packet, opcode or operation code) of a read's rule."""
     packet = "%d.%d" % (rule["type"], rule["cmd"])
     return packet, rule.get("opcode", rule.get("scsiOpcode"))
-
-
-def timeless(value):
-    if isinstance(value, dict):
-        return {k: timeless(v) for k, v in value.items() if not CLOCK.search(k)}
-    if isinstance(value, list):
-        return [timeless(v) for v in value]
-    return value
 
 
 def without(value, words):
@@ -202,14 +190,14 @@ class FailedReadSweep(e2ecase.Case):
         if r.code == 0:
             expect("%s: every answer a success" % name, statuses, ["Success"] * len(statuses))
             expect("%s: a success leaves no row out" % name,
-                   [found for was, now in zip(timeless(data(plain)), timeless(data(r))) for found in rows_left_out(was, now)],
+                   [found for was, now in zip(busy_sweep.untimed(data(plain)), busy_sweep.untimed(data(r))) for found in rows_left_out(was, now)],
                    [])
         else:
             check("%s: a failure" % name, "Failure" in statuses, str(statuses))
             expect("%s: exit" % name, r.code, FAILED_CODES.get((line, packet, code, before + 1), FAILED))
-        shown = timeless(without(data(r), words))
+        shown = busy_sweep.untimed(without(data(r), words))
         expect("%s: nothing shown the run without the rule does not show" % name,
-               [found for was, now in zip(timeless(without(data(plain), words)), shown)
+               [found for was, now in zip(busy_sweep.untimed(without(data(plain), words)), shown)
                 for found in shown_but_not_read(was, now)], [])
 
     @e2ecase.cases(list(range(12)), key=str)
