@@ -323,22 +323,12 @@ private:
     enum Place : uint8_t { kElsewhere, kTop, kList, kItem };
 
     void skipSpace() {
-        while (at < end && spaces[static_cast<unsigned char>(*at)]) {
+        while (at < end && (*at == ' ' || *at == '\n' || *at == '\t' || *at == '\r')) {
             if (*at++ != '\n') continue;
             // The indentation after a line break, four spaces at a time.
             for (uint32_t word; end - at >= 4 && (std::memcpy(&word, at, 4), word == 0x20202020u);) at += 4;
         }
     }
-
-    // The bytes skipSpace passes over.
-    struct SpaceBytes {
-        bool of[256] = {};
-        SpaceBytes() {
-            for (const char c : {' ', '\n', '\t', '\r'}) of[static_cast<unsigned char>(c)] = true;
-        }
-        bool operator[](unsigned char c) const { return of[c]; }
-    };
-    static const SpaceBytes spaces;
 
     template <Place P>
     bool value(json* out, size_t depth) {
@@ -562,7 +552,6 @@ private:
     bool kept = false;
 };
 
-const QuickParser::SpaceBytes QuickParser::spaces;
 const QuickParser::PlainBytes QuickParser::plain;
 const QuickParser::SkimmedBytes QuickParser::skimmed;
 
