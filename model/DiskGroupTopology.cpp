@@ -93,7 +93,7 @@ Presence presenceOf(PhysicalDevice* pd, int32_t* failure) {
     pd->isPdMissing(&missing);
     if (!missing) return Presence::kPresent;
     const int32_t status = pd->recordStatus();
-    if (status == VX_STAT_DEVICE_NOT_FOUND) return Presence::kMissing;
+    if (status == 0 || status == VX_STAT_DEVICE_NOT_FOUND) return Presence::kMissing;
     noteFailure(status, failure);
     return Presence::kUnread;
 }
