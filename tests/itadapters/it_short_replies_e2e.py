@@ -267,6 +267,20 @@ class StaysShort(base.HostCase):
                 "the %s read of controller %d failed with status 0x%x" % (read, number, code)))
         check("no drive found said", "No drive found!" not in r.stdout, r.stdout[-400:])
 
+    @e2ecase.cases([("/c2/pall show", IT), ("/c3/pall show", IR3)], key=lambda row: row[0])
+    def test_a_phy_show_whose_page_header_stays_short_shows_no_rate(self, line, ioc):
+        # The show's header request of SAS IO unit page 0 asks the header twice (the exchange's
+        # own, then its answer), after discovery's: both cut to the page's 8-byte header, the show
+        # asks the request once more; cut every time, it shows no rate of a page it did not read.
+        header = dict(own_page(15, 0, ioc, action=0, ext=0x10, after=1), shortReply=8)
+        r = run(line, dict(header, count=2))
+        expect("short twice: the answer without the rule", (r.code, answer(r)), (0, answer(plain(line))))
+        r = run(line, header)
+        s = status(r)
+        expect("short always: status, exit and description", (s["Status"], r.code, s["Description"]),
+               ("Failure", 0x45, "Unable to retrieve SAS Phy information"))
+        expect("no rate shown", "Response Data" in r.json()["Controllers"][0], False)
+
     def test_a_short_header_of_a_setting_write_is_the_nvram_copys(self):
         # The header the library asks for the write of the tracer number (the first after discovery
         # is the setting's read's, which passes): on both roads the NVRAM copy came back short.
@@ -536,6 +550,27 @@ ONCE = [
      once(dict(own_page(9, 5, IT, action=0), shortReply=page_length(IT, 9, 5) - 1)), {}),
     ("IR3 manufacturing page 5's header a word short at discovery", "/c3 set sasadd=500605B000000013",
      once(dict(own_page(9, 5, IR3, action=0), shortReply=page_length(IR3, 9, 5) - 1)), {}),
+    # A header request asks the header twice, the second for its answer (discovery asks each page's
+    # header once before): that answer short, a page shorter than the first gave, is asked once more.
+    ("the phy show's SAS IO unit page 0 header at its answer", "/c2/pall show",
+     once(dict(own_page(15, 0, IT, action=0, ext=0x10), shortReply=8), after=2), {}),
+    ("the IR3 phy show's SAS IO unit page 0 header at its answer", "/c3/pall show",
+     once(dict(own_page(15, 0, IR3, action=0, ext=0x10), shortReply=8), after=2), {}),
+    ("the IT setting's own header at its answer", "/c2 set sasadd=500605B000000012",
+     once(dict(own_page(9, 5, IT, action=0), shortReply=8), after=2), {}),
+    ("the IR3 setting's own header at its answer", "/c3 set sasadd=500605B000000013",
+     once(dict(MFG5, action=0, shortReply=8), after=2), {}),
+    # The IR3 library asks a page's header once more right before it writes the page: after the
+    # setting's header request (two), its read's exchange and its write's own.
+    ("IR3 manufacturing page 5's header before its write, refused", "/c3 set sasadd=500605B000000013",
+     once(dict(MFG5, action=0, iocStatus=INVALID_FIELD), after=5), {}),
+    ("IR3 manufacturing page 5's header before its write, short", "/c3 set sasadd=500605B000000013",
+     once(dict(MFG5, action=0, shortReply=8), after=5), {}),
+    ("IR3 manufacturing page 0's header before its write", "/c3 set tracernumber=NEWTRACER",
+     once(dict(own_page(9, 0, IR3, action=0), iocStatus=INVALID_FIELD), after=4), {}),
+    # The boot drive writes BIOS page 2 twice, each after its header request, read and exchange.
+    ("IR3 BIOS page 2's header before its second write", "/c3/e0/s0 set bootdrive=on",
+     once(dict(own_page(2, 2, IR3, action=0), iocStatus=INVALID_FIELD), after=5), {}),
 ] + device_cache_reads(IT, "/c2/e0/s0 start locate") + device_cache_reads(IR3, "/c3/e0/s3 start locate")
 
 
