@@ -1,6 +1,10 @@
 // The busy answers of the command running.
 #include "access/BusyWatch.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "log/DebugLog.h"
 
 namespace {
@@ -16,7 +20,13 @@ struct Watch {
     // A change went out: for the command, and for the object at hand.
     bool changed = false;
     bool changedObject = false;
+    // The reads given up busy.
+    std::vector<BusyWatch::Read> givenUp;
 };
+
+bool sameRead(const BusyWatch::Read& a, const BusyWatch::Read& b) {
+    return std::equal(std::begin(a.words), std::end(a.words), std::begin(b.words));
+}
 
 Watch watch;
 
@@ -77,4 +87,13 @@ void BusyWatch::rewind(const Mark& to) {
     watch.met = to.met;
     watch.beforeObjects = to.beforeObjects;
     watch.forObject = to.forObject;
+}
+
+void BusyWatch::gaveUpBusy(const Read& read) {
+    if (watch.running && !givenUpBusy(read)) watch.givenUp.push_back(read);
+}
+
+bool BusyWatch::givenUpBusy(const Read& read) {
+    return watch.running &&
+           std::any_of(watch.givenUp.begin(), watch.givenUp.end(), [&](const Read& r) { return sameRead(r, read); });
 }

@@ -5,8 +5,11 @@
 // asked once more, and a controller that stayed busy is sent no change for the object it was
 // busy for: nothing at all when it was busy before the command turned to its first object. The
 // providers also note each change they send: once one went out (for the object at hand), a busy
-// answer is the command's own to make, and no longer makes the answer busy.
+// answer is the command's own to make, and no longer makes the answer busy. A read the controller
+// stayed busy for is not asked again while the command runs: it answers busy at once.
 #pragma once
+
+#include <cstdint>
 
 class BusyWatch {
 public:
@@ -37,4 +40,12 @@ public:
     static bool changeSent();
     // A change went out and the command walks no objects: its answer is that change's own.
     static bool answeredByChange();
+    // A read as the controller is asked it: the controller, the command, its parameter words and
+    // a digest of what it sends beside them.
+    struct Read {
+        uint32_t words[6];
+    };
+    // The controller stayed busy for the read; whether it did so before in the command running.
+    static void gaveUpBusy(const Read& read);
+    static bool givenUpBusy(const Read& read);
 };

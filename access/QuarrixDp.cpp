@@ -161,6 +161,13 @@ const ReplyFillRow* fillRowOf(uint32_t opcode, const uint32_t mbox[3], uint8_t d
     return row;
 }
 
+// A digest of a block's bytes (FNV-1a), to tell one request from another.
+uint32_t digestOf(const uint8_t* block, uint32_t length) {
+    uint32_t hash = 2166136261u;
+    for (uint32_t i = 0; block != nullptr && i < length; ++i) hash = (hash ^ block[i]) * 16777619u;
+    return hash;
+}
+
 bool isBusy(int32_t status) {
     return status == static_cast<int32_t>(QX_STATUS_BUSY) || status == static_cast<int32_t>(VX_STAT_BUSY);
 }
@@ -242,7 +249,17 @@ int32_t sendDcmdPacket(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t o
         free(bounce);
         return QX_STATUS_BUSY;
     }
-    // Once the controllers are numbered, every read that answers busy is asked once more.
+    // Once the controllers are numbered, every read that answers busy is asked once more; a read
+    // the controller stayed busy for is not asked again while the command runs.
+    const BusyWatch::Read asked = {
+        {libCtrlId, opcode, mbox[0], mbox[1], mbox[2], direction == QX_DIR_BOTH ? digestOf(block, length) : 0}};
+    if (read && BusyWatch::givenUpBusy(asked)) {
+        debugLog(1, "QuarrixDp: DCMD %lx not sent: the controller stayed busy for it",
+                 static_cast<unsigned long>(opcode));
+        free(bounce);
+        BusyWatch::note();
+        return QX_STATUS_BUSY;
+    }
     if (read && BusyWatch::running()) askAgainIfBusy = true;
     int32_t status = 0;
     if (row != nullptr) {
@@ -259,7 +276,10 @@ int32_t sendDcmdPacket(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t o
     }
     // A read the controller stayed busy for makes the command's answer busy; a change answered
     // busy is the command's to answer, and once a change was taken every busy answer after it is.
-    if (read && isBusy(status)) BusyWatch::note();
+    if (read && isBusy(status)) {
+        BusyWatch::note();
+        BusyWatch::gaveUpBusy(asked);
+    }
     if ((row != nullptr ? row->act : direction != QX_DIR_FROM_DEVICE) && !isBusy(status)) BusyWatch::noteChange();
     return status;
 }

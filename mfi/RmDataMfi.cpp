@@ -78,7 +78,7 @@ int32_t RmDataMfi::initialize() {
     ldDrives.clear();
     retirePdList();
     unreadPds.clear();
-    return getPdList(&pdListPtr_);
+    return holdPdList();
 }
 
 int32_t RmDataMfi::createAdapter(Adapter** out) {
@@ -109,7 +109,17 @@ int32_t RmDataMfi::createVd(VdIdMfi* id, VirtualDisk** out, const VX_LD_CONFIG* 
     return 0;
 }
 
-int32_t RmDataMfi::getPdList(ArrayList<PhysicalDevice*>** out) {
+// The drives a caller is handed are drives (an enclosure's device is no drive of any list); the
+// list the source keeps for its look-ups holds every entry.
+int32_t RmDataMfi::getPdList(ArrayList<PhysicalDevice*>** out) { return listEntries(true, out); }
+
+int32_t RmDataMfi::holdPdList() {
+    if (pdListPtr_ != nullptr) return 0;
+    const int32_t status = listEntries(false, &pdListPtr_);
+    return status != 0 ? status : (pdListPtr_ != nullptr ? 0 : -1);
+}
+
+int32_t RmDataMfi::listEntries(bool drivesOnly, ArrayList<PhysicalDevice*>** out) {
     if (mfi == nullptr) return -1;
     const PdListRecord* list = nullptr;
     int32_t status = mfi->getVxPdList(&list);
@@ -118,6 +128,7 @@ int32_t RmDataMfi::getPdList(ArrayList<PhysicalDevice*>** out) {
         new ArrayList<PhysicalDevice*>(static_cast<uint16_t>(list->count() % 256)));
     for (uint32_t i = 0; i < list->count(); ++i) {
         const VX_PD_ADDRESS* e = list->entry(i);
+        if (drivesOnly && !isDrive(e->scsiDevType)) continue;
         PhysicalDevice* pd = createPd(new PdIdMfi(e->enclIndex, e->slotNumber, e->deviceId, e->enclDeviceId));
         if (pd == nullptr || pds->isFull()) {
             delete pd;

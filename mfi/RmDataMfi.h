@@ -142,6 +142,10 @@ private:
     int32_t commit(std::vector<uint8_t>* record, int32_t fillStatus, bool expose);
     void retirePdList();
     void retireLdPds();
+    // pdListPtr_, made from the drive list when there is none: 0 once it is there.
+    int32_t holdPdList();
+    // A new element for each entry of the drive list, or for each drive (SCSI device type 0 or 1).
+    int32_t listEntries(bool drivesOnly, ArrayList<PhysicalDevice*>** out);
     // The listed drive's state: true when its record answered; a record busy twice sets *unread.
     bool listedState(PhysicalDevice* pd, const VX_PD_ADDRESS* e, uint16_t* state, bool* unread);
     // The drives of the drive list outside the arrays whose own state is wanted; busy with the

@@ -371,7 +371,7 @@ int32_t RmDataMfi::createAutoConfig(void* plan, uint8_t mode, uint8_t secure, ui
     if (status != 0) return static_cast<uint8_t>(status);
     uint8_t vds = 0;
     if (getVdCount(&vds) != 0) vds = 0;
-    if (pdListPtr_ == nullptr && (getPdList(&pdListPtr_) != 0 || pdListPtr_ == nullptr)) return -1;
+    if (holdPdList() != 0) return -1;
     ArrayLayout layout = mfi->arrayLayout();
     // Room for every array and LD the controller allows, and no more is ever written.
     // The LDs are laid after the arrays, so the LD area begins after the last possible array.

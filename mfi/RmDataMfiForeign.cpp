@@ -84,7 +84,7 @@ int32_t RmDataMfi::getFrnRmCfg(RmCfg** out, uint8_t index, uint8_t preview) {
         debugLog(2, "RmDataMfi::getFrnRmCfg: foreign record refused");
         return -1;
     }
-    if (pdListPtr_ == nullptr && (getPdList(&pdListPtr_) != 0 || pdListPtr_ == nullptr)) return -1;
+    if (holdPdList() != 0) return -1;
     RmCfg* cfg = nullptr;
     status = createRmCfg(record.get(), &cfg, 1);
     if (status != 0) return status;
@@ -117,7 +117,7 @@ int32_t RmDataMfi::clearFrnCfg(uint8_t index) {
 int32_t RmDataMfi::getOrphanPdList(ArrayList<PhysicalDevice*>** out) {
     debugLog(3, "Enetring RmDataMfi::getOrphanPdList");
     if (out == nullptr || *out == nullptr) return -1;
-    if (pdListPtr_ == nullptr && (getPdList(&pdListPtr_) != 0 || pdListPtr_ == nullptr)) return -1;
+    if (holdPdList() != 0) return -1;
     RmCfg* merged = nullptr;
     int32_t status = getFrnRmCfg(&merged, kAllForeign, 1);
     if (status != 0) return status;

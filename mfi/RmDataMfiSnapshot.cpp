@@ -213,7 +213,7 @@ int32_t RmDataMfi::getReArrayList(ArrayList<Array*>** out) {
 int32_t RmDataMfi::keptPdListInLd(uint8_t targetId, ArrayList<PhysicalDevice*>** out) {
     *out = nullptr;
     if (mfi == nullptr) return -1;
-    if (pdListPtr_ == nullptr && (getPdList(&pdListPtr_) != 0 || pdListPtr_ == nullptr)) return -1;
+    if (holdPdList() != 0) return -1;
     CfgRecord* cfg = nullptr;
     int32_t status = mfi->getVxCfgData(&cfg, 0);
     if (status != 0) return status;

@@ -32,10 +32,10 @@ void appendAll(ArrayList<PhysicalDevice*>* to, ArrayList<PhysicalDevice*>* from)
 
 bool sameDrive(PhysicalDevice* a, PhysicalDevice* b) { return a && a == b; }
 
-// A configuration list of the snapshot; -1 without one.
+// A configuration list of the snapshot; without one, busy where the refresh answered busy, else -1.
 template <typename T>
-int32_t listOf(RmCfg* cfg, ArrayList<T*>* (RmCfg::*get)() const, ArrayList<T*>** out) {
-    if (!cfg) return -1;
+int32_t listOf(RmCfg* cfg, ArrayList<T*>* (RmCfg::*get)() const, bool busy, ArrayList<T*>** out) {
+    if (!cfg) return busy ? kBusy : -1;
     *out = (cfg->*get)();
     return 0;
 }
@@ -115,6 +115,10 @@ int32_t SnapShotRaidManager::refresh() {
     int32_t status = rebuild();
     // Lists that left out only drives whose records answered busy stand, answering busy.
     snapshotWhole = (status == 0 || unreadRecords()) && adapter && uncfgPds && systemPds && rmCfg;
+    // Any other list the controller stayed busy for leaves the model without its drive lists: the
+    // source's would show what the busy read withheld (a member outside its group, a JBOD the busy
+    // JBOD list did not name).
+    listsBusy = status == kBusy && !snapshotWhole;
     snapshotChanges = controller ? controller->getChangeCount() : 0;
     return status;
 }
@@ -209,28 +213,37 @@ int32_t SnapShotRaidManager::getAdapter(Adapter** out) { return fillOnce(adapter
 
 int32_t SnapShotRaidManager::getDiskGroupList(ArrayList<DiskGroup*>** out) {
     if (!rmCfg) refresh();
-    if (!rmCfg) return -1;
+    if (!rmCfg) return listsBusy ? kBusy : -1;
     *out = rmCfg->getDiskGroupList();
     return 0;
 }
 
-int32_t SnapShotRaidManager::getVdList(ArrayList<VirtualDisk*>** out) { return listOf(rmCfg, &RmCfg::getVdList, out); }
+int32_t SnapShotRaidManager::getVdList(ArrayList<VirtualDisk*>** out) {
+    return listOf(rmCfg, &RmCfg::getVdList, listsBusy, out);
+}
 
-int32_t SnapShotRaidManager::getArrayList(ArrayList<Array*>** out) { return listOf(rmCfg, &RmCfg::getArrayList, out); }
+int32_t SnapShotRaidManager::getArrayList(ArrayList<Array*>** out) {
+    return listOf(rmCfg, &RmCfg::getArrayList, listsBusy, out);
+}
 
-int32_t SnapShotRaidManager::getSpareList(ArrayList<Spare*>** out) { return listOf(rmCfg, &RmCfg::getSpareList, out); }
+int32_t SnapShotRaidManager::getSpareList(ArrayList<Spare*>** out) {
+    return listOf(rmCfg, &RmCfg::getSpareList, listsBusy, out);
+}
 
 int32_t SnapShotRaidManager::getPdList(ArrayList<PhysicalDevice*>** out) {
+    if (listsBusy) return kBusy;
     const int32_t status = cachedOr(rmCfg, allPds, &RmData::getPdList, getSource()->pdListDrivesAreNew(), out);
     // The drives read, while the list misses drives whose records answered busy.
     return status == 0 && rmCfg && unreadRecords() ? kBusy : status;
 }
 
 int32_t SnapShotRaidManager::getUncfgPdList(ArrayList<PhysicalDevice*>** out) {
+    if (listsBusy) return kBusy;
     return cachedOr(rmCfg, uncfgPds, &RmData::getUncfgPdList, false, out);
 }
 
 int32_t SnapShotRaidManager::getSystemPdList(ArrayList<PhysicalDevice*>** out) {
+    if (listsBusy) return kBusy;
     if (rmCfg) return cachedOr(rmCfg, systemPds, &RmData::getSystemPdList, false, out);
     ArrayList<PhysicalDevice*>*listed = nullptr, *recorded = nullptr;
     bool fromList = true;

@@ -169,6 +169,8 @@ private:
     // change count it found then.
     bool snapshotWhole = false;
     uint32_t snapshotChanges = 0;
+    // The last refresh answered busy before its lists were whole.
+    bool listsBusy = false;
     // Look-ups over the snapshot, dropped with it.
     PdIndex pdIndex;  // over allPds
     std::unordered_map<uint16_t, VirtualDisk*> vdIndex;

@@ -6,10 +6,13 @@ Usage: tests/entry_times.py check BUILD   every entry of the test build BUILD ha
                                           when one is missing; lines of entries gone are listed)
        tests/entry_times.py write BUILD   adds the lines of BUILD's entries the file lacks, from
                                           BUILD's times (Testing/Temporary/CTestCostData.txt),
-                                          and drops the lines of entries gone (a sharded entry's
-                                          old line); the other lines stay as they are
+                                          each where it sorts; every other line stays as it is,
+                                          where it is, those of entries BUILD does not list
+                                          included (they are listed: an entry gone, or one a
+                                          build configured before it came does not know)
        tests/entry_times.py write --all BUILD
-                                          rewrites every line from BUILD's times of a whole run
+                                          a re-balance: rewrites every line from BUILD's times of
+                                          a whole run, and drops the lines of entries gone
 """
 
 import os
@@ -41,6 +44,25 @@ def timed(path):
     return lines
 
 
+def kept_lines():
+    """The times file's lines as they are."""
+    if not os.path.exists(TIMES):
+        return []
+    with open(TIMES) as f:
+        return [line if line.endswith("\n") else line + "\n" for line in f]
+
+
+def added(lines, new):
+    """`lines` with each of the sorted `new` lines before the first line that sorts after it."""
+    out, at = [], 0
+    for line in lines:
+        while at < len(new) and new[at].split()[0] < line.split(" ", 1)[0]:
+            out.append(new[at] + "\n")
+            at += 1
+        out.append(line)
+    return out + [line + "\n" for line in new[at:]]
+
+
 def main():
     args = sys.argv[1:]
     whole = args[1:2] == ["--all"] and args[0] == "write"
@@ -57,12 +79,16 @@ def main():
         untimed = [n for n in wanted if n not in run]
         if untimed:
             sys.exit("not timed in %s (run those entries first): %s" % (build, " ".join(untimed)))
-        lines = {n: known[n] for n in names if n in known}
-        lines.update((n, run[n]) for n in wanted)
+        if whole:
+            text = "".join(run[n] + "\n" for n in sorted(names))
+        else:
+            text = "".join(added(kept_lines(), sorted(run[n] for n in wanted)))
+            for name in sorted(set(known) - set(names)):
+                print("kept, though %s lists no such entry: %s" % (build, name))
         with open(TIMES, "w") as f:
-            f.write("".join(lines[n] + "\n" for n in sorted(names)))
+            f.write(text)
         print("%d of %d entries written to %s, %d dropped" %
-              (len(wanted), len(names), TIMES, len(set(known) - set(names))))
+              (len(wanted), len(names), TIMES, len(set(known) - set(names)) if whole else 0))
         return 0
     missing = [n for n in names if n not in known]
     gone = sorted(set(known) - set(names))

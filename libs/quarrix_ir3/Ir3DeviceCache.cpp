@@ -238,15 +238,15 @@ void addPd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev, bool enclosu
         if (isNew) EmptyEntry(e);
         return;
     }
-    // A device the adapter's pages list is there: its INQUIRY that fails is asked once more, and
-    // failed again leaves the device out.
+    // A device the adapter's pages list is there: its INQUIRY, a read asked once more when it
+    // fails, that fails again leaves the device out, and the devices after it take the ids one
+    // lower.
     uint8_t inquiry[96];
-    uint32_t rval = build.read([&] {
-        return qxcore::AskOnceMore([&] { return FireSCSIInquiry(ctrlId, handle, hidden, 0, sizeof(inquiry), inquiry); },
-                                   qxcore::RequestAskedAgain, [&] { std::memset(inquiry, 0, sizeof(inquiry)); });
-    });
+    uint32_t rval = build.read([&] { return FireSCSIInquiry(ctrlId, handle, hidden, 0, sizeof(inquiry), inquiry); });
     if (rval != QX_SUCCESS) {
         QXDebugLog("AddPd: FireSCSIInquiry failed!! targetId %d, rval %x\n", handle, rval);
+        QXDebugLog("AddPd: DevHandle 0x%x left out of the device cache: its INQUIRY failed twice (0x%x)\n", handle,
+                   rval);
         if (isNew) EmptyEntry(e);
         return;
     }

@@ -31,32 +31,37 @@ const uint8_t kMaxSesType = 25;
 
 uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
-// The SCSI request of one SES page; the data follow the head.
+// The SCSI request of one SES page: RECEIVE DIAGNOSTIC RESULTS reads it (a read, asked once more
+// when it fails or comes back short of the page's own length), SEND DIAGNOSTIC writes it (sent
+// once).
 uint32_t sesRequest(uint32_t ctrlId, uint16_t devId, bool in, uint8_t pageCode, uint16_t length, uint8_t* data,
                     bool ownEnclosure) {
     QX_IR_PD_INFO_S pd;
     if (!GetPdByDeviceId(ctrlId, devId, &pd)) return QX_ERR_DEVICE_NOT_FOUND;
     if (ownEnclosure && pd.deviceId != pd.enclDeviceId) return QX_ERR_INVALID_CMD;
+    if (in) {
+        const uint8_t cdb[6] = {0x1C,
+                                static_cast<uint8_t>(pageCode != 0 ? 1 : 0),
+                                pageCode,
+                                static_cast<uint8_t>(length >> 8),
+                                static_cast<uint8_t>(length),
+                                0};
+        return ScsiRead(ctrlId, pd.devHandle, false, cdb, sizeof(cdb), data, length, kSesTimeout);
+    }
     std::vector<uint8_t> block(kScsiBlockHead + length, 0);
-    block[4] = in ? 2 : 1;
+    block[4] = 1;
     wr16(block.data(), 8, kSesTimeout);
     block[11] = 6;
     uint8_t* cdb = block.data() + 12;
-    cdb[0] = in ? 0x1C : 0x1D;
-    cdb[1] = in ? (pageCode != 0 ? 1 : 0) : 0x10;
-    cdb[2] = in ? pageCode : 0;
+    cdb[0] = 0x1D;
+    cdb[1] = 0x10;
     cdb[3] = static_cast<uint8_t>(length >> 8);
     cdb[4] = static_cast<uint8_t>(length);
     wr32(block.data(), 60, length);
-    if (!in) std::memcpy(block.data() + kScsiBlockHead, data, length);
+    std::memcpy(block.data() + kScsiBlockHead, data, length);
     uint32_t rval = FireScsiCmd(ctrlId, pd.devHandle, false, block.data(), static_cast<uint32_t>(block.size()));
     if (rval != QX_SUCCESS) return rval;
-    if (block[10] != 0 || block[28] != 0) return QX_ERR_FAILED;
-    if (in) {
-        uint32_t got = rd32(block.data(), 60);
-        std::memcpy(data, block.data() + kScsiBlockHead, got < length ? got : length);
-    }
-    return QX_SUCCESS;
+    return block[10] != 0 || block[28] != 0 ? QX_ERR_FAILED : QX_SUCCESS;
 }
 
 // The type descriptor headers of the record's configuration page.

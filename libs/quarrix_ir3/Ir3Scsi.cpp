@@ -11,6 +11,7 @@
 #include "libs/quarrix_ir3/Ir3Status.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
+#include "qxcore/QxPages.h"
 
 namespace qxir3 {
 
@@ -22,7 +23,6 @@ const uint8_t kFunctionSata = 0x1C;
 const uint32_t kSenseSize = 256;
 const uint32_t kReplySize = 256;
 const uint32_t kSataReply = 48;
-const uint32_t kScsiTimeout = 10;
 const uint32_t kRetryWaitMs = 1000;
 const uint16_t kDataUnderrun = 0x45;
 const uint8_t kCheckCondition = 2;
@@ -148,20 +148,23 @@ uint32_t FireScsiCmd(uint32_t ctrlId, uint16_t devHandle, bool hidden, uint8_t* 
     return rval;
 }
 
-uint32_t ScsiRead(uint32_t ctrlId, uint16_t devHandle, bool hidden, const uint8_t* cdb, uint8_t cdbLength,
-                  uint8_t* data, uint32_t length) {
-    if (cdbLength == 0 || cdbLength > kMaxCdbLength) return QX_ERR_INVALID_PARAMETER;
+namespace {
+
+// One read; *answered when the device answered with a SCSI status or sense of its own.
+uint32_t readOnce(uint32_t ctrlId, uint16_t devHandle, bool hidden, const uint8_t* cdb, uint8_t cdbLength,
+                  uint8_t* data, uint32_t length, uint16_t timeout, bool* answered) {
     std::vector<uint8_t> block(kScsiBlockHead + length, 0);
     block[4] = 2;
-    wr16(block.data(), 8, kScsiTimeout);
+    wr16(block.data(), 8, timeout);
     block[11] = cdbLength;
     std::memcpy(block.data() + 12, cdb, cdbLength);
     wr32(block.data(), 60, length);
     std::memset(data, 0, length);
     uint32_t rval = FireScsiCmd(ctrlId, devHandle, hidden, block.data(), static_cast<uint32_t>(block.size()));
+    *answered = block[10] != 0 || block[28] != 0;
     if (rval != QX_SUCCESS) return rval;
     // A command the device answered with sense (CHECK CONDITION) leaves the caller without data.
-    if (block[10] != 0 || block[28] != 0) return QX_ERR_FAILED;
+    if (*answered) return QX_ERR_FAILED;
     // An answer the transfer stopped short of is no answer: the underrun fails the read.
     if (scsiBlockShort(block.data(), length)) {
         QXDebugLog("ScsiRead: opcode 0x%x moved 0x%x of its answer\n", cdb[0], rd32(block.data(), 60));
@@ -169,6 +172,18 @@ uint32_t ScsiRead(uint32_t ctrlId, uint16_t devHandle, bool hidden, const uint8_
     }
     std::memcpy(data, block.data() + kScsiBlockHead, length);
     return QX_SUCCESS;
+}
+
+}  // namespace
+
+uint32_t ScsiRead(uint32_t ctrlId, uint16_t devHandle, bool hidden, const uint8_t* cdb, uint8_t cdbLength,
+                  uint8_t* data, uint32_t length, uint16_t timeout) {
+    if (cdbLength == 0 || cdbLength > kMaxCdbLength) return QX_ERR_INVALID_PARAMETER;
+    // The device's own answer (a SCSI status, its sense retried already) is not asked again.
+    bool answered = false;
+    return qxcore::AskOnceMore(
+        [&] { return readOnce(ctrlId, devHandle, hidden, cdb, cdbLength, data, length, timeout, &answered); },
+        [&](uint32_t rval) { return !answered && qxcore::RequestAskedAgain(rval); }, [] {});
 }
 
 uint32_t FireSCSIInquiry(uint32_t ctrlId, uint16_t devHandle, bool hidden, uint8_t page, uint8_t length,

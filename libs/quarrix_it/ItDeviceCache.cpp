@@ -248,17 +248,17 @@ void finishAdd(QX_IT_CTRL_S* slot, QX_IT_PD_INFO_S* e, bool isNew, uint16_t devH
         dropNew(e, isNew);
         return;
     }
-    // A device the adapter's pages list is there: its INQUIRY that fails is asked once more, and
-    // failed again leaves the device out.
-    uint32_t rval = build.read([&] {
-        return qxcore::AskOnceMore([&] { return inquiry(slot->ctrlId, e->targetId, data); }, qxcore::RequestAskedAgain,
-                                   [&] { std::memset(data, 0, sizeof(data)); });
-    });
+    // A device the adapter's pages list is there: its INQUIRY, a read asked once more when it
+    // fails, that fails again leaves the device out, and the devices after it take the ids one
+    // lower.
+    uint32_t rval = build.read([&] { return inquiry(slot->ctrlId, e->targetId, data); });
     if (rval != QX_SUCCESS) {
         if (pcie)
             QXLOG_AS(fn, kLogError, " FireSCSIInquiry failed!! DevHandle 0x%x, rval %x", devHandle, rval);
         else
             QXLOG_AS(fn, kLogError, " FireSCSIInquiry failed!! targetId 0x%x, rval %x", e->targetId, rval);
+        QXLOG_AS(fn, kLogError, "DevHandle 0x%x left out of the device cache: its INQUIRY failed twice (0x%x)",
+                 devHandle, rval);
         dropNew(e, isNew);
         return;
     }
@@ -680,9 +680,14 @@ uint32_t GetPDListIT(QxLibCmdParam* packet) {
     return rval;
 }
 
+// A read that fails or comes back short is asked once more, as every read of the library is, but
+// for the device's own answer (a SCSI status, its sense retried already); a write is sent once.
 uint32_t FireScsiRead(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength,
                       uint8_t* buffer, uint32_t length, uint32_t timeout) {
-    return FireScsiIo(ctrlId, targetId, lun, cdb, cdbLength, buffer, length, timeout, false);
+    bool answered = false;
+    return qxcore::AskOnceMore(
+        [&] { return FireScsiIo(ctrlId, targetId, lun, cdb, cdbLength, buffer, length, timeout, false, &answered); },
+        [&](uint32_t rval) { return !answered && qxcore::RequestAskedAgain(rval); }, [] {});
 }
 
 uint32_t FireScsiWrite(uint32_t ctrlId, uint16_t targetId, const uint8_t* cdb, uint8_t cdbLength, const uint8_t* data,
@@ -692,7 +697,8 @@ uint32_t FireScsiWrite(uint32_t ctrlId, uint16_t targetId, const uint8_t* cdb, u
 
 // Both directions through the library's SCSI IO road.
 uint32_t FireScsiIo(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength,
-                    uint8_t* buffer, uint32_t length, uint32_t timeout, bool write) {
+                    uint8_t* buffer, uint32_t length, uint32_t timeout, bool write, bool* deviceAnswered) {
+    if (deviceAnswered != nullptr) *deviceAnswered = false;
     if (cdbLength > kMaxCdb) return QX_ERR_INCORRECT_DATA_SIZE;
     std::unique_ptr<uint8_t[]> block(new uint8_t[kScsiHeader + length]());
     wr16(block.get(), 0, targetId);
@@ -705,6 +711,7 @@ uint32_t FireScsiIo(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uint8
     wr32(block.get(), 60, length);
     if (write && length != 0) std::memcpy(block.get() + kScsiHeader, buffer, length);
     uint32_t rval = FireScsiCmd(ctrlId, block.get(), kScsiHeader + length);
+    if (deviceAnswered != nullptr) *deviceAnswered = block[10] != 0;
     if (rval != QX_SUCCESS) return rval;
     if (block[10] != 0) return QX_IOC_STATUS_BASE + block[10];
     // An answer the transfer stopped short of is no answer: the underrun fails the read.

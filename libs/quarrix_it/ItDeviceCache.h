@@ -81,14 +81,16 @@ uint32_t UpdateCtrlCache(QX_IT_CTRL_S* slot);
 // Command 1.4: the list of present devices.
 uint32_t GetPDListIT(QxLibCmdParam* packet);
 
-// A read SCSI command to a target: the CDB (at most 16 bytes), data into buffer.
+// A read SCSI command to a target: the CDB (at most 16 bytes), data into buffer; asked once more
+// when it fails or comes back short, but for the device's own SCSI status.
 uint32_t FireScsiRead(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength,
                       uint8_t* buffer, uint32_t length, uint32_t timeout);
 // A write SCSI command: the length bytes of data are sent to the device (LUN 0).
 uint32_t FireScsiWrite(uint32_t ctrlId, uint16_t targetId, const uint8_t* cdb, uint8_t cdbLength, const uint8_t* data,
                        uint32_t length, uint32_t timeout);
-// Both directions: data in to buffer, or (write) out of it.
+// Both directions: data in to buffer, or (write) out of it; *deviceAnswered tells whether the
+// device answered with a SCSI status of its own (CHECK CONDITION and the like).
 uint32_t FireScsiIo(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength,
-                    uint8_t* buffer, uint32_t length, uint32_t timeout, bool write);
+                    uint8_t* buffer, uint32_t length, uint32_t timeout, bool write, bool* deviceAnswered = nullptr);
 
 }  // namespace qxit

@@ -416,13 +416,14 @@ void Driver::drainSignal(int fd) {
 }
 
 // A configuration request (function 0x04) of the page a rule names by "pageType", "pageNumber" and
-// for an extended page "extType" (optionally only one "action"), or a SCSI request (function 0x00)
-// whose CDB starts with the rule's "scsiOpcode" (and has "pageCode" in byte 2, and goes to the device
-// "handle"), optionally only on the adapter "ioc", matches a rule after "after" matching requests
-// went through, for "count" requests.
+// for an extended page "extType" (optionally only one "action"), or a SCSI request (SCSI IO, function
+// 0x00, or the RAID pass-through to a hidden drive, 0x16, whose frames share that layout) whose CDB
+// starts with the rule's "scsiOpcode" (and has "pageCode" in byte 2, and goes to the device "handle"),
+// optionally only on the adapter "ioc", matches a rule after "after" matching requests went through,
+// for "count" requests.
 json* Driver::requestRule(const json& adapter, const uint8_t* frame, uint32_t frameSize, bool shortForm) {
     const bool page = frameSize >= 28 && frame[3] == 0x04;
-    const bool scsi = frameSize >= 80 && frame[3] == 0x00;
+    const bool scsi = frameSize >= 80 && (frame[3] == 0x00 || frame[3] == 0x16);
     if (!page && !scsi) return nullptr;
     const uint8_t type = frame[23] & 0x0F;
     const uint8_t* cdb = frame + 64;

@@ -7,7 +7,9 @@ replies to a DCMD read cut to nothing ("short").
 
 Always and short: the run exits 250, its one answer says "At least one controller is busy, try after
 sometime", and, where the read comes before the command's first change, the controller's state is
-as it was. Once: the read is asked again (at once on the RAID road, by the library's transport on
+as it was. On the RAID road a DCMD read given up busy is not asked again in that run, and the drive
+tables hold drives only, each with the drive group it has in the run without the rule (no member
+shown outside its group because its group was not read), as many rows as the count above them. Once: the read is asked again (at once on the RAID road, by the library's transport on
 the driver road), and the answer, its exit status and the state are those of the run without the
 rule.
 
@@ -166,6 +168,17 @@ def raid_rules(rule, place, packets, **answer):
     return ([dict(rule, count=before)] if before else []) + [dict(rule, **answer)]
 
 
+def same_read(packet):
+    """Whether a packet is the DCMD read `packet` is: its controller, opcode and mailbox."""
+    key = lambda p: (p["packet"], p.get("ctrl"), p.get("opcode"), p.get("mbox"), p.get("dir"))
+    return lambda p: key(p) == key(packet)
+
+
+def asks_of(packets, packet):
+    """How many of `packets` ask the read `packet` is."""
+    return sum(1 for p in packets if same_read(packet)(p))
+
+
 def raid_first_change(packets):
     return next((i for i, p in enumerate(packets) if p["packet"] == "6.3" and p.get("dir") in ("0", "1")),
                 len(packets))
@@ -274,10 +287,38 @@ def answer(r):
     return untimed(r.json()["Controllers"])
 
 
+# The drive tables of the RAID answers, each with the count above it.
+DRIVE_TABLES = {"PD LIST": "Physical Drives", "Drive LIST": "Physical Drives", "JBOD LIST": "JBOD Drives",
+                "Drive Information": None}
+
+
+def drive_rows(r):
+    """{(controller, table): rows} of every drive table of the answer."""
+    return {(c["Command Status"].get("Controller"), table): c["Response Data"][table]
+            for c in r.json()["Controllers"] for table in DRIVE_TABLES if table in c.get("Response Data", {})}
+
+
+def judge_drive_tables(name, r, plain):
+    """Drives only, each in the drive group it has without the rule, as many as their count says."""
+    listed = {(row["EID:Slt"], row["DG"]) for rows in drive_rows(plain).values() for row in rows}
+    for (number, table), rows in drive_rows(r).items():
+        where = "%s: %s of controller %s" % (name, table, number)
+        check("%s: no enclosure" % where, not [row for row in rows if row["EID:Slt"].endswith(":255")], str(rows))
+        expect("%s: drives in the groups they have" % where,
+               [row for row in rows if (row["EID:Slt"], row["DG"]) not in listed], [])
+    for c in r.json()["Controllers"]:
+        data = c.get("Response Data", {})
+        for table, count in DRIVE_TABLES.items():
+            if count in data and (table in data or table == "PD LIST" and "Drive LIST" not in data):
+                expect("%s: %s of controller %s" % (name, count, c["Command Status"].get("Controller")),
+                       data[count], len(data.get(table, [])))
+
+
 def kind_rows(kind):
     """The rows of a kind, in one order: (command line, its plain run, the read's key, the mode
-    ("always", "once" or "short"), its fault rules, the read's rule, its place less the place of the
-    command's first change)."""
+    ("always", "once" or "short"), its fault rules, the read's rule and on the RAID road its packet
+    where the rule meets it with the asks of it a run may send (those up to there and one more), its
+    place less the place of the command's first change)."""
     rows, swept, asked = [], set(), set()
     for k, line, changes in COMMANDS:
         if k != kind:
@@ -294,20 +335,21 @@ def kind_rows(kind):
                       raid_rules(rule, place, packets, status=LIBRARY_BUSY, count=1),
                       raid_rules(rule, place, packets, shortReply=0)
                       if "opcode" in rule and answered(packets[place]) else None, rule,
-                      place - first) for key, rule, place in sweep_places(raid_reads(packets))]
+                      place - first, (packets[place], asks_of(packets[:place + 1], packets[place]) + 1))
+                     for key, rule, place in sweep_places(raid_reads(packets))]
         else:
             first = driver_first_change(trace, IOC[kind])
-            reads = [(key, [rule], [dict(rule, count=1)], None, rule, place - first)
+            reads = [(key, [rule], [dict(rule, count=1)], None, rule, place - first, None)
                      for key, rule, place in sweep_places(driver_reads(trace, IOC[kind]))]
         check("%s: reads after numbering" % line, reads, "\n".join(trace[-5:]))
-        for key, always, once, short, rule, since in reads:
+        for key, always, once, short, rule, since, met in reads:
             fresh = key not in asked
             if changes or key not in swept:
-                rows.append((line, plain, key, "always", always, rule, since))
+                rows.append((line, plain, key, "always", always, (rule, met), since))
             if fresh:
-                rows.append((line, plain, key, "once", once, rule, since))
+                rows.append((line, plain, key, "once", once, (rule, met), since))
             if fresh and short:
-                rows.append((line, plain, key, "short", short, rule, since))
+                rows.append((line, plain, key, "short", short, (rule, met), since))
             swept.add(key)
             asked.add(key)
     return rows
@@ -321,12 +363,17 @@ class Sweep(e2ecase.Case):
         before = (untimed(host_doc["controllers"][NUMBER[RAID]]) if kind == RAID else
                   next(a for a in driver_doc["adapters"] if a["ioc"] == IOC[kind]))
         road = "raid_faults" if kind == RAID else "driver_faults"
-        for line, (plain, plain_driver, _), key, mode, rules, rule, since in kind_rows(kind)[
+        for line, (plain, plain_driver, _), key, mode, rules, (rule, met), since in kind_rows(kind)[
                 shard::SHARDS[kind]]:
             name = "%s: %s %s" % (line, key, mode)
             r, driver, trace = run(line, **{road: rules})
             if mode != "once":
                 status = r.json()["Controllers"][0]["Command Status"]
+                if kind == RAID:
+                    judge_drive_tables(name, r, plain)
+                if met is not None and "opcode" in met[0]:
+                    # Asked as without the rule up to its place, there once more, and never again.
+                    expect("%s: asks of the read" % name, asks_of(r.packets(), met[0]), met[1])
                 if since > 0:
                     # After the command's first change the answer is that change's own, never busy
                     # (busy_change_sweep_e2e judges what it says).

@@ -248,14 +248,37 @@ def todays_host():
     return _today["host"]
 
 
+def later_run(line, rule, after):
+    """`line` on today's host with the rule answering from the read's ask after `after`."""
+    r = sh.run((line + " J").split(),
+               state=dict(todays_host(), faults=[dict(sh.fault(sh.DCMD, ctrl=0, **rule), after=after)]))
+    check("the rule was met", any(p.get("fault") for p in r.packets()), "\n".join(r.trace))
+    return r
+
+
 class BusyFromALaterAsk(e2ecase.Case):
     @e2ecase.cases([(line, name, rule, after) for line in ("/c0 show", "/c0 show all")
                     for name, rule, after in LATER_BUSY], key=lambda case: "%s, %s" % case[:2])
     def test_the_command_answers_busy(self, line, name, rule, after):
-        r = sh.run((line + " J").split(),
-                   state=dict(todays_host(), faults=[dict(sh.fault(sh.DCMD, ctrl=0, **rule), after=after)]))
-        check("the rule was met", any(p.get("fault") for p in r.packets()), "\n".join(r.trace))
+        r = later_run(line, rule, after)
         expect("answer", (r.code, status(r)["Status"], status(r)["Description"]), (250, "Failure", BUSY_TEXT))
+
+
+# The same reads failing (not busy) from a later ask: the command fails, and the drive list the
+# model then takes from the drive list itself holds its drives only, never an enclosure's device.
+LATER_FAILED = [(name.replace("busy", "failed"), dict(rule, status=INVALID_ARGUMENTS), after)
+                for name, rule, after in LATER_BUSY if "status" in rule]
+
+
+class FailedFromALaterAsk(e2ecase.Case):
+    @e2ecase.cases([(line, name, rule, after) for line in ("/c0 show", "/c0 show all")
+                    for name, rule, after in LATER_FAILED], key=lambda case: "%s, %s" % case[:2])
+    def test_the_drive_list_holds_drives_only(self, line, name, rule, after):
+        r = later_run(line, rule, after)
+        expect("answer", (r.code not in (0, 250), status(r)["Status"]), (True, "Failure"))
+        counts, lists = drive_rows(r)
+        expect("no enclosure listed", [row for row in lists.get("PD LIST", []) if row[0].endswith(":255")], [])
+        expect("as many drives as rows", counts.get("Physical Drives"), len(lists.get("PD LIST", [])))
 
 
 # A drive record the firmware answers busy or short for while the lists are built: asked once more;

@@ -248,10 +248,10 @@ TEST_F(Ir3Enclosure, HealthCountsElementStatesOfTheEnclosure) {
     ASSERT_EQ(0u, send(1, 20, &health));
     check(health, {{0, 1, 1}, {0, 2, 1}, {1, 3, 1}, {1, 5, 1}, {1, 1, 1}, {2, 6, 1}, {3, 7, 1}});
 
-    // The status read fails once the list has read its page: every element of the four groups is
-    // counted as unknown, and the enclosure still counts.
+    // The status read fails, and its one more ask, once the list has read its page: every element
+    // of the four groups is counted as unknown, and the enclosure still counts.
     editDriver(dir, [](json& state) {
-        state["faults"] = json::array({{{"scsiOpcode", 0x1C}, {"pageCode", 2}, {"after", 1}, {"count", 1}}});
+        state["faults"] = json::array({{{"scsiOpcode", 0x1C}, {"pageCode", 2}, {"after", 1}, {"count", 2}}});
     });
     health.assign(2070, 0xEE);
     ASSERT_EQ(0u, send(1, 20, &health));
@@ -263,8 +263,9 @@ TEST_F(Ir3Enclosure, HealthCountsElementStatesOfTheEnclosure) {
     });
 }
 
-// A "shortReply" rule is spent on the first read it names that the device answered: a read the
+// A "shortReply" rule is spent on the first reads it names that the device answered: a read the
 // driver failed (CHECK CONDITION from a drive, no device at the handle) leaves it for the next one.
+// A read cut is asked once more: a rule for two cuts the read and its one more ask.
 TEST_F(Ir3Enclosure, AShortReplyRuleIsSpentOnlyOnAnAnsweredRead) {
     const uint8_t statusPage[6] = {0x1C, 0x01, 0x02, 0x00, 0x08, 0x00};
     const uint32_t kUnderrun = QX_IOC_STATUS_BASE | 0x45;
@@ -276,7 +277,7 @@ TEST_F(Ir3Enclosure, AShortReplyRuleIsSpentOnlyOnAnAnsweredRead) {
     for (const Failed& f : failedFirst) {
         SCOPED_TRACE(f.why);
         editDriver(dir, [](json& state) {
-            state["faults"] = json::array({{{"scsiOpcode", 0x1C}, {"pageCode", 2}, {"shortReply", 4}, {"count", 1}}});
+            state["faults"] = json::array({{{"scsiOpcode", 0x1C}, {"pageCode", 2}, {"shortReply", 4}, {"count", 2}}});
         });
         uint8_t data[8];
         ScsiRead(kCtrl, f.handle, false, statusPage, 6, data, sizeof(data));

@@ -66,7 +66,7 @@ protected:
             int status = CarryMpiToIoc(adapter, r, [&](const iocsim::Exchange& x) {
                 // RECEIVE DIAGNOSTIC RESULTS of the status page, counted.
                 if (x.frame[3] == 0x00 && x.frame[64] == 0x1C && x.frame[66] == 0x02)
-                    refuse = ++statusReads == refuseStatusRead;
+                    refuse = ++statusReads >= refuseStatusRead && refuseStatusRead != 0;
             });
             return refuse ? 5 : status;
         };
@@ -116,10 +116,11 @@ TEST_F(ItHealth, EnclosureElementsAreCountedByTheirStatus) {
 }
 
 TEST_F(ItHealth, AnEnclosureWhoseStatusCannotBeReadCountsEveryElementUndeterminable) {
-    // The enclosure list reads the status page first; the health's own read is the second.
+    // The enclosure list reads the status page first; the health's own read is the second, refused
+    // as its one more ask is.
     refuseStatusRead = 2;
     ASSERT_EQ(0u, command(1, 20, kCtrlHealthSize));
-    EXPECT_EQ(2, statusReads);
+    EXPECT_EQ(3, statusReads);
     EXPECT_EQ(1, rd16(out.data(), 14));
     const uint16_t counts[4] = {2, 3, 3, 2};
     for (uint32_t g = 0; g < 4; ++g) {

@@ -201,6 +201,16 @@ def handle_lines(trace, ioc):
     return [line for line in trace if REQUEST.match(line) and ioc_of(int(REQUEST.match(line).group(2))) == ioc]
 
 
+ASKED = re.compile(r"mgmt callback \d+ \w+ handle=(\d+)")
+
+
+def cut_at_numbering(trace, ioc):
+    """Discovery's requests up to the end of the numbering of the adapter answered busy: the
+    trace up to that adapter's last request, whatever its answer."""
+    asked = [i for i, line in enumerate(trace) if ASKED.match(line) and ioc_of(int(ASKED.match(line).group(1))) == ioc]
+    return trace[:asked[-1] + 1]
+
+
 class SweepCase(e2ecase.Case):
     """The checks of a row."""
 
@@ -246,11 +256,10 @@ class SweepCase(e2ecase.Case):
         answer = self.answer(r).get("Command Status", {})
         expect("%s: %s: answer" % (name, line), (answer.get("Status"), answer.get("Description")), ("Failure", text))
         expect("%s: %s: exit" % (name, line), r.code, (status & 0xFF) or 1)
-        # After an adapter busy when it is numbered, the walk for one number ends there: the adapter
-        # may see fewer of discovery's requests, never another.
-        asked, discovered = handle_lines(sent, ioc), handle_lines(trace, ioc)
-        if text == BUSY:
-            discovered = discovered[:len(asked)]
+        # After an adapter busy when it is numbered, the walk for one number ends there: each adapter
+        # sees discovery's requests up to that numbering, and nothing after it.
+        asked = handle_lines(sent, ioc)
+        discovered = handle_lines(cut_at_numbering(trace, rule["ioc"]) if text == BUSY else trace, ioc)
         expect("%s: %s: the adapter's requests are those of discovery" % (name, line), asked, discovered)
         expect("%s: %s: no adapter changed" % (name, line), after, adapters)
 

@@ -15,6 +15,7 @@ import e2ecase
 from e2ecase import expect, check
 import simhost as sh
 from itdevfw_e2e import image, SEGMENT
+from it_e2e import Host
 from it_short_replies_e2e import DRIVER, RAID_HOST, IT, IR3, INVALID_FIELD, answer, request_key, status
 
 DRIVER_BUSY = 11
@@ -113,7 +114,7 @@ def was_member(row):
 # What each read of the cache that fails whatever is asked leaves of the plain show's drives, by
 # adapter and the read's key: a device page ends its walk at the first device (on the IT adapter
 # the other kind's walk stands), an INQUIRY leaves its device out (on the IR3 adapter a volume
-# member's goes through the RAID pass-through, which the rule does not name), an enclosure page
+# member's goes through the RAID pass-through, which the rule names as well), an enclosure page
 # leaves the drives in no enclosure. On the IR3 adapter a drive whose membership reads (IOC page 6,
 # the volume pages, the members' physical disk pages, the RAID configuration pages of the spares)
 # fail is neither a member nor a spare in the cache and stays listed; the show reads the same pages
@@ -135,7 +136,7 @@ OUTCOMES = {
     (IT, INQUIRY): ("no drive", dict(keep=lambda row: False)),
     (IR3, SAS_DEVICE): ("no drive", dict(keep=lambda row: False)),
     (IR3, ENCLOSURE): ("every drive, in no enclosure", {}),
-    (IR3, INQUIRY): ("the volume members", dict(keep=lambda row: row[4] == "-")),
+    (IR3, INQUIRY): ("no drive", dict(keep=lambda row: False)),
     (IR3, IOC_PAGE6): ("every drive", dict(calls=True)),
     (IR3, (("pageType", 8), ("pageNumber", 0))): ("every drive", dict(calls=True)),
     (IR3, (("pageType", 10), ("pageNumber", 0))): ("every drive, without a size", dict(size="0 KB", state="UBad")),
@@ -187,14 +188,56 @@ class CacheReads(e2ecase.Case):
                 expect("answer", (r.code, answer(r)), (0, answer(alone_plain(line))))
 
 
+# The walks of the device pages by next handle: (adapter, extended type, the devices it finds).
+PCIE_KINDS = ("nvme", "pcieSwitch")
+WALKS = [(IT, 0x12, lambda d: d["kind"] not in PCIE_KINDS), (IT, 0x1D, lambda d: d["kind"] in PCIE_KINDS),
+         (IR3, 0x12, lambda d: True)]
+
+
+def later_page(ioc, ext, found):
+    """A rule that fails a later page of the walk for good, the page after half of the walk's
+    devices (after the only one): its read and its one more ask (which asks the page's header
+    first); and the number of drives of the walk's kind listed before it."""
+    place, _ = cache_reads(ioc)
+    lines = adapter_requests(DRIVER, ioc)
+    page = " page=15.0 ext=%d " % ext
+    reads = [i for i, line in enumerate(lines) if i >= place and " action=1" + page in line]
+    topology = next(a for a in DRIVER["adapters"] if a["ioc"] == ioc)["topology"]
+    devices = sorted((d for d in topology["devices"] if found(d)), key=lambda d: d["handle"])
+    k = max(1, len(devices) // 2)
+    drives = sum(d["kind"] in ("sas", "sata", "nvme") for d in devices[:k])
+    before = sum(page in line for line in lines[:reads[k]])
+    rule = {"pageType": 15, "pageNumber": 0, "extType": ext, "ioc": ioc, "after": before, "count": 2,
+            "iocStatus": INVALID_FIELD}
+    return rule, drives
+
+
+class LaterPage(e2ecase.Case):
+    """A device page after the first that fails for good ends its walk: the drives listed before it
+    stay listed, those after it are not; on the IT adapter the other kind's walk stands."""
+
+    @e2ecase.cases(WALKS, key=lambda row: "ioc %d ext 0x%x" % row[:2])
+    def test_the_drives_before_a_page_failing_for_good_stay_listed(self, ioc, ext, found):
+        line = CACHE_SHOWS[ioc]
+        plain = drive_rows(alone_plain(line))
+        rule, drives = later_page(ioc, ext, found)
+        nvme = ext == 0x1D
+        walked = [row for row in plain if (row[1] == "NVMe") == nvme]
+        check("the walk finds drives", drives > 0 and len(walked) >= drives, str((rule, walked)))
+        r, driver, _ = sh.run_driven((line + " J").split(), state=NO_RAID, driver=dict(DRIVER, faults=[rule]))
+        expect("status, exit, the page and its one more ask failed", (status(r)["Status"], r.code,
+                                                                       driver["faults"][0]["count"]), ("Success", 0, 0))
+        expect("the drives listed before the page", drive_rows(r),
+               [row for row in plain if (row[1] == "NVMe") != nvme or row in walked[:drives]])
+
 def busy_from(ioc, tries):
     """The adapter's driver busy from the rebuild's first read on, for `tries` requests."""
     place, _ = cache_reads(ioc)
     return {"request": "mpi", "ioc": ioc, "errno": DRIVER_BUSY, "after": place, "count": tries}
 
 
-# A selection over the device cache whose first read stays busy: (adapter, command line, its
-# failure text); {image} is a drive image.
+# A selection over the device cache whose first read stays busy: (adapter, command line, the text
+# it fails with when it finds no drive or enclosure); {image} is a drive image.
 SELECTIONS = [
     (IT, "/c0/e0/s0 start locate", "No drive found!"),
     (IT, "/c0/e0/s0 download src={image}", "No drive found!"),
@@ -231,8 +274,97 @@ class BusyCache(e2ecase.Case):
         # The download's image is taken as it is without the rule.
         for rules in ([[]] if "download" in line else []) + [[busy_from(ioc, 2 * BUSY_TRIES)]]:
             r = alone(line, *rules)
-            expect("%s: status and exit" % rules, (status(r)["Status"], r.code),
-                   ("Failure", 250) if rules else ("Success", 0))
+            if not rules:
+                expect("status and exit", (status(r)["Status"], r.code), ("Success", 0))
+                continue
+            expect("busy: status, exit and text", (status(r)["Status"], r.code, status(r)["Description"]),
+                   ("Failure", 250, BUSY_TEXT))
+            # The busy read found nothing out: the answer never says it found nothing.
+            check("busy: no %r" % text, text not in r.stdout, r.stdout[-300:])
+
+
+# --- every SCSI read of a drive command, failed once ---
+
+SCSI_READ = re.compile(r" function=0x(?:00|16) handle=0x([0-9a-f]{4}) cdb=([0-9a-f]{2})[0-9a-f]{2}([0-9a-f]{2})")
+# The shelf's slot-0 drive and its enclosure processor.
+SLOT0, SEP = 11, 10
+DRIVE_COMMANDS = [(ioc, form % number) for ioc, number in ((IT, 0), (IR3, 1))
+                  for form in ("/c%d show", "/c%d/eall/sall show", "/c%d/e0/s0 start locate")]
+ONCE_FAULTS = {"short": {"shortReply": 8}, "refused": {"iocStatus": 0x43}}
+
+
+def driven(line, *rules):
+    """A J run on the adapters alone: (Run, the driver host after it, the driver trace)."""
+    return sh.run_driven((line + " J").split(), state=NO_RAID, driver=dict(DRIVER, faults=list(rules)))
+
+
+def scsi_reads(trace, ioc):
+    """The SCSI requests to the adapter in a trace, in order: (operation, page code, device handle),
+    the RAID pass-through's among them."""
+    handle = 1 + [a["ioc"] for a in DRIVER["adapters"]].index(ioc)
+    found = []
+    for line in trace:
+        m = SCSI_READ.search(line)
+        if m and " mpi handle=%d " % handle in line:
+            found.append((int(m.group(2), 16), int(m.group(3), 16), int(m.group(1), 16)))
+    return found
+
+
+def once_rules(trace, ioc):
+    """A rule for each place of each distinct SCSI read (operation and page code) a command sends:
+    to the slot-0 drive and to its enclosure processor where they are sent it, else to the first
+    device sent it."""
+    reads = scsi_reads(trace, ioc)
+    targets = {}
+    for opcode, page, handle in reads:
+        targets.setdefault((opcode, page), []).append(handle)
+    rules = []
+    for (opcode, page), handles in sorted(targets.items()):
+        for handle in sorted({h for h in handles if h in (SLOT0, SEP)} or {handles[0]}):
+            for at in range(handles.count(handle)):
+                rules.append(("cdb %02x page %02x handle %d at %d" % (opcode, page, handle, at),
+                              {"scsiOpcode": opcode, "pageCode": page, "handle": handle, "ioc": ioc, "after": at,
+                               "count": 1}))
+    return rules
+
+
+def judged(r, driver, ioc):
+    """What a drive command is judged on: its exit and status, its drive count (the list's own count
+    and its rows, or the drive records shown), and the slot status of the adapter's enclosures."""
+    data = r.json()["Controllers"][0].get("Response Data", {})
+    drives = (data.get("Physical Drives"), len(data.get("PD LIST") or data.get("Drive Information") or []))
+    adapter = next(a for a in driver["adapters"] if a["ioc"] == ioc)
+    slots = [e.get("slotStatus", {}) for e in adapter["topology"]["enclosures"]]
+    return r.code, status(r)["Status"], drives, slots
+
+
+_plain_drive_runs = {}
+
+
+class ScsiReadsOnce(e2ecase.Case):
+    """Every SCSI read a drive command sends (INQUIRY by page, REPORT LUNS, READ CAPACITY, MODE
+    SENSE, RECEIVE DIAGNOSTIC RESULTS, the ATA pass-through), the device cache's at discovery and
+    the command's own, through SCSI IO and the RAID pass-through alike, short or refused once at
+    each place it is asked: asked once more, it costs nothing."""
+
+    shards = 8
+
+    # Each command's places in two halves, so that the shards take about as many runs.
+    @e2ecase.cases([(ioc, line, how, half) for ioc, line in DRIVE_COMMANDS for how in ONCE_FAULTS for half in (0, 1)],
+                   key=lambda row: "%s %s %d" % row[1:])
+    def test_a_scsi_read_failed_once_costs_nothing(self, ioc, line, how, half):
+        if line not in _plain_drive_runs:
+            _plain_drive_runs[line] = driven(line)
+        r, driver, trace = _plain_drive_runs[line]
+        plain = judged(r, driver, ioc)
+        check(line + ": the plain answer", plain[:2] == (0, "Success"), str(plain))
+        rules = once_rules(trace, ioc)
+        check(line + ": the slot-0 drive's own reads", any(rule["handle"] == SLOT0 for _, rule in rules), str(rules))
+        for name, rule in rules[half::2]:
+            with self.subTest(read=name):
+                r, after, _ = driven(line, dict(rule, **ONCE_FAULTS[how]))
+                expect("%s: %s: the read failed once" % (line, name), after["faults"][0]["count"], 0)
+                expect("%s: %s" % (line, name), judged(r, after, ioc), plain)
 
 
 # --- a driver host made before the built-in IT adapter held the enclosure its NVMe drive names ---
@@ -309,10 +441,35 @@ class OlderHosts(e2ecase.Case):
             with self.subTest(line):
                 r = on(d, line, {"scsiOpcode": 0x12, "handle": NVME_HANDLE, "ioc": IT})
                 expect(line, (r.code, status(r)["Status"]), (0, "Success"))
-        # Handle 14 is an unconfigured drive (a volume member's INQUIRY goes through the RAID
-        # pass-through).
-        r = on(d, "/c3 show", {"scsiOpcode": 0x12, "handle": 14, "ioc": IR3})
-        expect("/c3 show", (r.code, status(r)["Status"], drives_shown(r)[0]), (0, "Success", 4))
+        # Handle 14 is an unconfigured drive, handle 11 a volume member, whose INQUIRY goes through
+        # the RAID pass-through.
+        for handle in (14, 11):
+            with self.subTest(handle=handle):
+                r = on(d, "/c3 show", {"scsiOpcode": 0x12, "handle": handle, "ioc": IR3})
+                expect("/c3 show", (r.code, status(r)["Status"], drives_shown(r)[0]), (0, "Success", 4))
+
+    def test_the_device_left_out_is_logged_with_its_reason(self):
+        h = Host(builtin_driver())
+        self.addCleanup(h.close)
+        sh.write_state(h.raid, RAID_HOST)
+        for name, text in ((sh.IT_INI, "DEBUGLEVEL=2\nDEBUGDIR=%s\n" % h.dir), ("quarrixconf.ini", "DEBUGLEVEL=2\n")):
+            with open(os.path.join(h.dir, name), "w") as f:
+                f.write(text)
+        for line, rule, log, want in (
+                ("/c2 show", {"scsiOpcode": 0x12, "handle": NVME_HANDLE, "ioc": IT}, sh.IT_LOG,
+                 "AddPciePd: DevHandle 0x20 left out of the device cache: its INQUIRY failed twice (0x820c)"),
+                ("/c3 show", {"scsiOpcode": 0x12, "handle": 11, "ioc": IR3}, "quarrixdebugir-3.txt",
+                 "AddPd: DevHandle 0xb left out of the device cache: its INQUIRY failed twice (0x4043)")):
+            with self.subTest(line):
+                with open(h.driver, "w") as f:
+                    json.dump(dict(builtin_driver(), faults=[rule]), f)
+                path = os.path.join(h.dir, log)
+                if os.path.exists(path):
+                    os.remove(path)
+                r = h.run(*line.split(), "J")
+                expect(line, r.code, 0)
+                with open(path) as f:
+                    check(line + ": the device left out, logged", want in f.read(), want)
 
 
 if __name__ == "__main__":

@@ -8,13 +8,17 @@ the answers' own clock and machine names are masked, as bench/compare_builds.py 
 sanitizer's own lines left out).
 
 An answer is recorded once, from the program as it was then, and changes only with a change of that
-answer made on purpose, whose entry says why ("since"). Recording (RAV_BIN names the program's
-folder; --only a regular expression of the words to record, the others kept):
+answer made on purpose, whose entry says why ("since", naming the change by its number and item,
+N.M). The digest of each answer's first recording is kept in earlier_answers_first.txt, which
+recording adds to and never rewrites: an answer that differs from its first recording without
+"since" fails, and recording refuses to write one. Recording (RAV_BIN names the program's folder;
+--only a regular expression of the words to record, the others kept):
 
-    RAV_BIN=<folder> python3 earlier_hosts_e2e.py --record [--only REGEX] [--since TEXT]
+    RAV_BIN=<folder> python3 earlier_hosts_e2e.py --record [--only REGEX] [--since N.M TEXT]
 """
 
 import concurrent.futures
+import hashlib
 import json
 import os
 import re
@@ -29,6 +33,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "bench"))
 import compare_builds  # noqa: E402
 
 ANSWERS = os.path.join(HERE, "earlier_answers.json")
+FIRST = os.path.join(HERE, "earlier_answers_first.txt")
+# What "since" must name: the change an answer follows, by its number and item.
+SINCE = re.compile(r"\b[0-9]+\.[0-9]+\b")
 
 # The days of the versions whose first run wrote the hosts: the RAID host and the driver host of each.
 DAYS = ("20261228", "20261229")
@@ -98,6 +105,49 @@ def load():
         return json.load(f)
 
 
+def digest(entry):
+    """The digest of what an answer holds: its exit status, standard output and standard error."""
+    held = {key: entry[key] for key in ("exit", "stdout", "stderr")}
+    return hashlib.sha256(json.dumps(held, sort_keys=True).encode()).hexdigest()
+
+
+FIRST_HEAD = ("# The first recording of each answer of earlier_answers.json: its day, the digest of its\n"
+              "# exit status, standard output and standard error, and its words. Recording adds the line of\n"
+              "# an answer recorded for the first time and never rewrites one.\n")
+
+
+def first_recordings():
+    """{(day, words): digest} of the answers' first recordings."""
+    first = {}
+    with open(FIRST) as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            day, sha, words = line.rstrip("\n").split(" ", 2)
+            first[(day, words)] = sha
+    return first
+
+
+def write_first_recordings(first):
+    with open(FIRST, "w") as f:
+        f.write(FIRST_HEAD + "".join("%s %s %s\n" % (day, first[(day, words)], words)
+                                     for day, words in sorted(first)))
+
+
+def rewritten(recorded, first):
+    """The answers that are not what they first were and do not say since when, and the first
+    recordings of answers no longer there, as (day, words, what is wrong)."""
+    wrong = [(day, words, "no first recording") for day in sorted(recorded) for words in sorted(recorded[day])
+             if (day, words) not in first]
+    wrong += [(day, words, "differs from its first recording without a since naming its change")
+              for day in sorted(recorded) for words in sorted(recorded[day])
+              if (day, words) in first and digest(recorded[day][words]) != first[(day, words)]
+              and not SINCE.search(recorded[day][words].get("since", ""))]
+    wrong += [(day, words, "a first recording of no answer") for day, words in sorted(first)
+              if words not in recorded.get(day, {})]
+    return wrong
+
+
 class Recorded(e2ecase.Case):
     def test_answers_as_recorded(self):
         recorded = load()
@@ -116,8 +166,17 @@ class Recorded(e2ecase.Case):
         self.check("the answers of the lost drive list differ: %s" % lost, not lost)
 
 
+class FirstRecordings(e2ecase.Case):
+    def test_each_answer_is_its_first_recording_or_says_since_when(self):
+        self.expect("answers not as first recorded", rewritten(load(), first_recordings()), [])
+
+
 def record(only, since):
+    if since is not None and not SINCE.search(since):
+        sys.exit("--since names the change the answers follow, by its number and item (N.M): %r" % since)
     recorded = load() if os.path.exists(ANSWERS) else {}
+    first = first_recordings() if os.path.exists(FIRST) else {}
+    refused = []
     for day, words, run, got in all_answers():
         if only and not re.search(only, words):
             continue
@@ -125,10 +184,18 @@ def record(only, since):
             sys.exit("%s on %s: a sanitizer report:\n%s" % (words, day, run.stderr[-2000:]))
         if since:
             got = dict(got, since=since)
+        if not since and first.get((day, words), digest(got)) != digest(got):
+            refused.append("%s on %s" % (words, day))
+            continue
         recorded.setdefault(day, {})[words] = got
+        first.setdefault((day, words), digest(got))
     with open(ANSWERS, "w") as f:
         json.dump(recorded, f, indent=1, sort_keys=True)
         f.write("\n")
+    write_first_recordings(first)
+    if refused:
+        sys.exit("not as first recorded, kept as they were (record them with --since N.M and why): %s" %
+                 ", ".join(refused))
 
 
 if __name__ == "__main__":
