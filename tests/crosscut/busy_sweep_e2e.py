@@ -356,6 +356,7 @@ def kind_rows(kind):
 
 
 class Sweep(e2ecase.Case):
+    answers_held = True
     shards = sum(SHARDS.values())
 
     def sweep(self, kind, shard):

@@ -160,6 +160,7 @@ WRITES = [
 
 
 class ShortReplies(e2ecase.Case):
+    answers_held = True
     shards = 4
 
     @e2ecase.cases(CASES, key=lambda row: row[0])
@@ -234,6 +235,7 @@ STAYS_SHORT = [
 
 
 class StaysShort(base.HostCase):
+    answers_held = True
     @e2ecase.cases(STAYS_SHORT, key=lambda row: "%s %s" % (row[0], row[2]))
     def test_a_page_that_stays_short_names_its_read(self, line, rule, read, number):
         r = run(line, dict(rule, shortReply=8))
@@ -271,6 +273,7 @@ class StaysShort(base.HostCase):
 
 
 class NothingWritten(base.HostCase):
+    answers_held = True
     @e2ecase.cases(WRITES, key=lambda row: row[0])
     def test_a_setting_whose_page_read_is_short_writes_nothing(self, _setting, words, number):
         for rule, written in ((None, True), ({"shortReply": 8}, False)):
@@ -348,6 +351,7 @@ class HeaderShort(base.HostCase):
     Success, or writes nothing and fails, saying which of its requests came back short: its own
     header request, or the read or write whose header the library asked. The headers are counted by
     the driver's own rule matching, so that a header request added to a setting joins the sweep."""
+    answers_held = True
 
     shards = 3
 
@@ -392,6 +396,7 @@ def plain(line):
 
 
 class WithoutTheRule(e2ecase.Case):
+    answers_held = True
     @e2ecase.cases(sorted({row[1] for row in CASES}), key=lambda line: line)
     def test_each_report_succeeds(self, line):
         r = plain(line)
@@ -422,6 +427,7 @@ class OverviewRow(base.HostCase):
     of that record: its row is the one its discovery gives a failed adapter ("Model" "Failed", what
     its discovery read), and the overview fails with the read's status, naming the adapter and the
     read. The other rows stand as without the failure."""
+    answers_held = True
 
     @e2ecase.cases(OVERVIEW_READS, key=lambda row: "ioc %d %s" % (row[0], row[2]))
     def test_the_row_is_marked_failed_and_the_overview_fails_with_the_read(self, ioc, rule, read):
@@ -540,6 +546,7 @@ def page_requests(trace, rule):
 
 
 class OnceMore(e2ecase.Case):
+    answers_held = True
     shards = 3
 
     @e2ecase.cases(ONCE, key=lambda row: row[0])
