@@ -118,6 +118,13 @@ bool ItReplyCheck::filled() const {
     return true;
 }
 
+bool ItReplyCheck::pageRead(uint8_t* type, uint8_t* number) const {
+    if (kind != Kind::Page) return false;
+    *type = extended ? original[6] : original[23] & 0x0F;
+    *number = original[22];
+    return true;
+}
+
 void ItReplyCheck::restore() const {
     if (data != nullptr && !original.empty()) std::memcpy(data, original.data(), original.size());
 }

@@ -21,6 +21,8 @@ public:
     bool judged() const { return kind != Kind::None; }
     // A SCSI read of a drive.
     bool scsiRead() const { return kind == Kind::ScsiRead; }
+    // A configuration page read: its type (an extended page's extended type) and number.
+    bool pageRead(uint8_t* type, uint8_t* number) const;
     // After the library answered the packet with success: whether the reply fills what it holds.
     bool filled() const;
     // Gives the caller's data back as it was before the call.

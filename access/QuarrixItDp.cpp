@@ -120,9 +120,9 @@ int32_t QuarrixItDp::process(DpParams& params) {
     return processLibCommand(packet);
 }
 
-// A read whose reply does not fill what it holds is no record: it answers busy and the caller's
-// data is given back as it was. A page read that failed is not asked again here: the libraries
-// ask a page's header and contents once more themselves.
+// A read whose reply does not fill what it holds is no record: it answers busy (a page, the data
+// underrun) and the caller's data is given back as it was. A page read that failed is not asked
+// again here: the libraries ask a page's header and contents once more themselves.
 int32_t QuarrixItDp::processLibCommand(QxLibCmdParam* packet) {
     if (entry == nullptr) return 1;
     const ItReplyCheck check(packet, entry == &ProcessLibCommandIR3);
@@ -146,8 +146,13 @@ int32_t QuarrixItDp::processLibCommand(QxLibCmdParam* packet) {
     if (status == 0 && !check.filled()) {
         debugLog(1, "QuarrixItDp::processLibCommand the %s reply did not fill what it holds", check.name());
         check.restore();
-        // An adapter's record that came back short is a busy adapter; a drive's SCSI answer cut
+        // A page that came back short fails as the library's own short pages do, by name; another
+        // record of the adapter that came back short is a busy adapter; a drive's SCSI answer cut
         // short is the drive's own, and its row says what was not read.
+        if (!driverBusy && check.pageRead(&shortType, &shortNumber)) {
+            ShortRead::note(shortType, shortNumber);
+            return kAdapterShortAnswer;
+        }
         if (driverBusy || !check.scsiRead()) BusyWatch::note();
         return QX_STATUS_BUSY;
     }

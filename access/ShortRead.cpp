@@ -38,11 +38,17 @@ void ShortRead::start() { firstRead[0] = '\0'; }
 
 void ShortRead::note(uint8_t type, uint8_t number) {
     if (firstRead[0] != '\0') return;
-    const char* name = pageName(type);
-    if (name != nullptr)
-        std::snprintf(firstRead, sizeof(firstRead), "%s page %u read", name, number);
+    std::snprintf(firstRead, sizeof(firstRead), "%s", name(type, number).c_str());
+}
+
+std::string ShortRead::name(uint8_t type, uint8_t number) {
+    char text[48];
+    const char* page = pageName(type);
+    if (page != nullptr)
+        std::snprintf(text, sizeof(text), "%s page %u read", page, number);
     else
-        std::snprintf(firstRead, sizeof(firstRead), "page 0x%x.%u read", type, number);
+        std::snprintf(text, sizeof(text), "page 0x%x.%u read", type, number);
+    return text;
 }
 
 const char* ShortRead::first() { return firstRead; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The library status of a page or SCSI answer that came back short (the IOC's data underrun).
 const int32_t kAdapterShortAnswer = 0x4045;
@@ -16,4 +17,6 @@ public:
     // "IOC page 0 read", "manufacturing page 5 read": the first page noted since the
     // command started, or empty.
     static const char* first();
+    // The name of the read of that page, in the same form.
+    static std::string name(uint8_t type, uint8_t number);
 };

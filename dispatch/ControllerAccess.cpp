@@ -17,6 +17,7 @@
 #include "access/QuarrixMfiDp.h"
 #include "access/QxControllerExplorer.h"
 #include "access/QxItControllerExplorer.h"
+#include "access/ShortRead.h"
 #include "access/SystemVmware.h"
 #include "dispatch/DispatchOutput.h"
 #include "dispatch/VersionInfo.h"
@@ -182,6 +183,11 @@ std::string failedReadLine(const char* read, unsigned index, int32_t status, boo
         std::snprintf(line, sizeof(line), "the %s of controller %u failed with status 0x%x", read, index,
                       static_cast<unsigned>(status));
     return line;
+}
+
+std::string shortReadLine(int32_t status, unsigned index) {
+    if (status != kAdapterShortAnswer || *ShortRead::first() == '\0') return std::string();
+    return failedReadLine(ShortRead::first(), index, status, false);
 }
 
 int exitLibraries() {

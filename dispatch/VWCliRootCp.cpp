@@ -146,8 +146,7 @@ int VWCliRootCp::process(CpController* cpController, CmdObject* cmd) {
                            : nullptr;
     // An adapter's answer that failed for a page its library read short, and says nothing of its
     // own, names that page as the system overview does.
-    if (busy == nullptr && code == kAdapterShortAnswer && errorText->empty() && *ShortRead::first() != '\0')
-        *errorText = cpaccess::failedReadLine(ShortRead::first(), currentCtrlIndex, code, false);
+    if (busy == nullptr && errorText->empty()) *errorText = cpaccess::shortReadLine(code, currentCtrlIndex);
     printHeldAnswer(busy);
     if (writeToCheck) reportFailedWrite();
     lastErrorCode = code;

@@ -7,6 +7,7 @@
 #include "access/Controller.h"
 #include "access/QuarrixItDp.h"
 #include "access/QxItCtrlId.h"
+#include "access/ShortRead.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "firmware/QxLibCmd.h"
@@ -41,6 +42,32 @@ struct PageId {
     uint8_t number;
     uint8_t version;
 };
+
+// The last page read or header request of a page record: the page (an extended page by its
+// extended type) and the status it came to.
+struct PageRead {
+    uint8_t type;
+    uint8_t number;
+    int status;
+};
+PageRead g_lastRead = {0, 0, 0};
+
+bool readsOrAsksHeader(uint8_t action) {
+    return action == kActionHeader || action == kActionReadCurrent || action == 5 || action == kActionReadNvram;
+}
+
+void noteRead(uint8_t pageType, uint8_t extType, uint8_t number, int status) {
+    g_lastRead.type = (pageType & 0xF) == kPageExtended ? extType : pageType & 0xF;
+    g_lastRead.number = number;
+    g_lastRead.status = status;
+}
+
+// A page that stays shorter than the fields read from it fails as the libraries' short pages do.
+int pageShort(const PageId& id) {
+    noteRead(id.pageType, id.extType, id.number, kAdapterShortAnswer);
+    ShortRead::note(g_lastRead.type, g_lastRead.number);
+    return kAdapterShortAnswer;
+}
 
 std::unique_ptr<uint8_t[]> pageRecord(const PageId& id, uint8_t action, uint8_t flag, uint8_t length, uint32_t size) {
     std::unique_ptr<uint8_t[]> record(new uint8_t[size]());
@@ -79,11 +106,8 @@ int twoStepRead(uint8_t type, uint32_t ctrlId, const PageId& id, uint8_t readAct
     const int asked = headerWords(type, ctrlId, id, headerSize, headerFlag, headerLength, need);
     if (asked < 0) return -1;
     const uint32_t words = static_cast<uint32_t>(asked);
-    // A page too short for the fields the caller reads, asked twice, is no page: a busy answer.
-    if (4 * words < need) {
-        cpaccess::noteBusy();
-        return QX_STATUS_BUSY;
-    }
+    // A page too short for the fields the caller reads, asked twice, is no page.
+    if (4 * words < need) return pageShort(id);
     const uint32_t size = ITUtils::kPageRecordHead + 4 * words;
     std::unique_ptr<uint8_t[]> record = pageRecord(id, readAction, 1, static_cast<uint8_t>(words), size);
     int status = ITUtils::sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, record.get(), size, 1);
@@ -154,8 +178,19 @@ int ITUtils::sendPageRecord(uint8_t type, uint32_t ctrlId, uint32_t opcode, uint
     input.opcode = opcode;
     input.direction = direction;
     input.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record));
-    return send(type, QX_CMDTYPE_PASSTHRU, QX_DCMD, ctrlId, &input, sizeof(input), param0);
+    const int status = send(type, QX_CMDTYPE_PASSTHRU, QX_DCMD, ctrlId, &input, sizeof(input), param0);
+    if (opcode == kOpSasConfigPage && size > kPageRecordHead && readsOrAsksHeader(record[0]))
+        noteRead(record[23], record[6], record[22], status);
+    return status;
 }
+
+std::string ITUtils::failedPageRead(unsigned ctrlIndex) {
+    if (g_lastRead.status == 0) return std::string();
+    return cpaccess::failedReadLine(ShortRead::name(g_lastRead.type, g_lastRead.number).c_str(), ctrlIndex,
+                                    g_lastRead.status, false);
+}
+
+bool ITUtils::pageReadShort() { return g_lastRead.status == kAdapterShortAnswer; }
 
 int ITUtils::getQxCtrlInfo(uint8_t type, uint32_t ctrlId, uint8_t* out) {
     debugLog(3, "Entering ITUtils::getQxCtrlInfo");
@@ -239,22 +274,25 @@ int ITUtils::getHTBInfo(uint8_t type, uint32_t ctrlId, uint32_t* maxSize, uint32
 
 int ITUtils::SetHTBInfo(uint8_t type, uint32_t ctrlId, uint16_t maxSize, uint16_t minSize, uint8_t decSize) {
     debugLog(3, "Entering ITUtils::SetHTBInfo");
-    std::unique_ptr<uint8_t[]> header = pageRecord(kMfg11, kActionHeader, 1, 4, 123);
-    int status = sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, header.get(), 123, 1);
-    if (status != 0) {
-        debugLog(3, "ITUtils::setHTBInfo failed in reading the header information retCode=%d", status);
+    // The three settings lie within the page only when it reaches byte 83: a header that gives a
+    // shorter page, asked twice, is a header that failed.
+    const int asked = headerWords(type, ctrlId, kMfg11, 123, true, 4, 84);
+    if (asked < 0) {
+        debugLog(3, "ITUtils::setHTBInfo failed in reading the header information retCode=%d", g_lastRead.status);
         return -1;
     }
-    const uint32_t words = header[kPageRecordHead + 1];
+    const uint32_t words = static_cast<uint32_t>(asked);
+    if (4 * words < 84) {
+        pageShort(kMfg11);
+        return -1;
+    }
     const uint32_t size = kPageRecordHead + 4 * words;
     std::unique_ptr<uint8_t[]> record = pageRecord(kMfg11, kActionReadNvram, 1, static_cast<uint8_t>(words), size);
-    status = sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, record.get(), size, 1);
+    int status = sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, record.get(), size, 1);
     if (status != 0) {
         debugLog(3, "ITUtils::setHTBInfo failed in setting the HTB information retCode=%d", status);
         return status;
     }
-    // The three settings lie within the page only when it reaches byte 83: a shorter page is no page.
-    if (4 * words < 84) return QX_STATUS_BUSY;
     uint8_t* page = record.get() + kPageRecordHead;
     page[80] = static_cast<uint8_t>(maxSize);
     page[81] = static_cast<uint8_t>(maxSize >> 8);

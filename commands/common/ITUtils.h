@@ -71,7 +71,8 @@ public:
     static int getCtrlPciIds(uint8_t type, uint32_t ctrlId, uint8_t* out);
     static int qxResetCtrl(uint8_t type, uint32_t ctrlId);
 
-    // Configuration pages: 0 on success, -1 when a header request fails, else the read's status.
+    // Configuration pages: 0 on success, -1 when a header request fails, the data underrun when a
+    // page stays shorter than the fields read from it (asked twice), else the read's status.
     static int GetManufacturingPage0(uint8_t type, uint32_t ctrlId, uint8_t* out76);
     static int GetManufacturingPage5(uint8_t type, uint32_t ctrlId, uint8_t* out32);
     static int getNumPhys(Controller* controller, uint8_t* phys);
@@ -181,6 +182,12 @@ public:
     // One page-record DCMD (opcode, direction) for a record of the given size.
     static int sendPageRecord(uint8_t type, uint32_t ctrlId, uint32_t opcode, uint8_t direction, uint8_t* record,
                               uint32_t size, uint8_t param0);
+    // "the manufacturing page 5 read of controller N failed with status S" for the last page read
+    // or header request sent (or a page a helper found shorter than its fields) when it failed;
+    // empty when it passed.
+    static std::string failedPageRead(unsigned ctrlIndex);
+    // Whether that read came back short (the data underrun).
+    static bool pageReadShort();
 };
 
 // Orders drive entries by enclosure id, then slot, keeping the list order among equal keys

@@ -98,8 +98,9 @@ int ITStCtPrCp::pageWords(uint8_t type, uint32_t ctrlId, uint8_t number, uint32_
 }
 
 bool ITStCtPrCp::cameBackShort(int status) {
-    // The provider answers busy for a page whose own header gives less than its record asks for.
-    return status == kPageUnderrun || status == static_cast<int>(QX_STATUS_BUSY);
+    // The library's data underrun, and the provider's for a page whose own header gives less than
+    // its record asks for.
+    return status == kPageUnderrun;
 }
 
 std::string ITStCtPrCp::shortPageText(int number, uint8_t action) {
@@ -115,7 +116,9 @@ int ITStCtPrCp::failProperty(uint32_t libCtrlId, int status, const std::string& 
     json::Object row;
     buildPropertyRow(static_cast<uint8_t>(libCtrlId), status, name, message, row);
     detailedStatusRows->append(row);
-    if (shortPage >= 0) handleOuput(status, shortPageText(shortPage, shortAction));
+    const std::string why =
+        shortPage >= 0 ? shortPageText(shortPage, shortAction) : ITUtils::failedPageRead(getCurrentCtrlId());
+    if (!why.empty()) handleOuput(status, why);
     return status;
 }
 
@@ -214,6 +217,15 @@ int ITStCtPrCp::SetManufacturingPage5(CpController* cpController, CmdObject* cmd
     if (readSized(target.type, target.ctrlId, kActionReadNvram, 5, words, &record) != 0) return -1;
     uint8_t* page = record.data() + ITUtils::kPageRecordHead;
     const uint32_t pageBytes = 4 * words;
+    // A page that counts phys but holds not even the first one's entry came back short by its
+    // header (the entries beyond the page as read are not there to be written).
+    const uint32_t firstEnd = pageBytes > 4 && page[4] != 0 ? kPhyEntriesAt + kPhyEntrySize : 5;
+    if (pageBytes < firstEnd) {
+        debugLog(1, "ITStCtPrCp: manufacturing page 5 holds %u bytes, its first phy needs %u", pageBytes, firstEnd);
+        shortPage = 5;
+        shortAction = kActionHeader;
+        return -1;
+    }
 
     std::vector<uint8_t> ioUnit1;
     if (portForm != 0) {
@@ -331,17 +343,18 @@ int ITStCtPrCp::setHostTraceBuffer(CmdObject* cmd, uint8_t type, uint32_t libCtr
     int status = ITUtils::SetHTBInfo(type, libCtrlId, static_cast<uint16_t>(maximum), static_cast<uint16_t>(minimum),
                                      static_cast<uint8_t>(decrement));
     if (status != 0) {
-        if (cameBackShort(status)) {
-            // The library's underrun answers the NVRAM copy's read; a busy one, a page its
-            // header gives too short for the settings.
+        if (cameBackShort(status) || (status == -1 && ITUtils::pageReadShort())) {
+            // The library's underrun answers the NVRAM copy's read; a header request that gave the
+            // page too short for the settings is the header's. Nothing was written: -1.
             *description = shortPageText(11, status == kPageUnderrun ? kActionReadNvram : kActionHeader);
+            status = -1;
         } else if (status == -1) {
             *description = "man page 11 is not supported.";
         } else {
             const char* text = status > 0 && status <= 254
                                    ? cpaccess::firmwareStatusText(static_cast<unsigned>(status), isOemTerminology())
                                    : nullptr;
-            *description = text != nullptr ? text : "";
+            *description = text != nullptr ? text : ITUtils::failedPageRead(getCurrentCtrlId());
         }
         json::Object row;
         buildPropertyRow(static_cast<uint8_t>(libCtrlId), status, "Host Trace Buffer parameters", "", row);

@@ -56,7 +56,8 @@ private:
     // What came back short for a request of the action: the page's header, or its current or NVRAM
     // copy.
     static std::string shortPageText(int number, uint8_t action);
-    // The failure row of a property; a page that came back short says so in the description.
+    // The failure row of a property; a page that came back short says so in the description, and
+    // a page read that failed is named there.
     int failProperty(uint32_t libCtrlId, int status, const std::string& name, const char* message);
 
     int shortPage = -1;

@@ -385,6 +385,12 @@ int ITSwCtPrCp::process(CpController* cpController, CmdObject* cmd) {
         buildPropertyRow(getCurrentCtrlId(), 0, name, value, row);
         detailedStatusRows->append(row);
     };
+    // A page that could not be read shows no value: the answer fails and names the read.
+    std::string why;
+    auto unread = [&]() {
+        why = ITUtils::failedPageRead(getCurrentCtrlId());
+        failed = true;
+    };
     for (uint32_t position = c; position < n; ++position) {
         const uint16_t token = options.getAt(position)->getTokenId();
         row.clear();
@@ -395,15 +401,18 @@ int ITSwCtPrCp::process(CpController* cpController, CmdObject* cmd) {
             debugLog(4, "ITSwCtPrCp::process - Retreiving MAN Page 5 to display sas address");
             uint8_t page5[32] = {0};
             status = ITUtils::GetManufacturingPage5(type, ctrlId, page5);
-            property("SAS Address",
-                     status != 0 ? "SAS Address is not programmed on this controller." : sasText(u64(page5, 16)));
-            // An address that could not be read is no success, whatever the row says.
-            if (status != 0) failed = true;
+            if (status != 0)
+                unread();
+            else
+                property("SAS Address", sasText(u64(page5, 16)));
         } else if (board != nullptr) {
             debugLog(4, "%s", board->logLine);
             uint8_t page0[76] = {0};
             status = ITUtils::GetManufacturingPage0(type, ctrlId, page0);
-            if (status != 0) return status;
+            if (status != 0) {
+                *errorText = ITUtils::failedPageRead(getCurrentCtrlId());
+                return status;
+            }
             const uint8_t* at = page0 + board->offset;
             property(board->name, at[0] == 0 ? board->notProgrammed : field16(at));
         } else if (token == TOKEN_BOOTDRIVE) {
@@ -421,6 +430,9 @@ int ITSwCtPrCp::process(CpController* cpController, CmdObject* cmd) {
                 failure(status, "man page 11 is not supported.", "");
             } else if (status != 0) {
                 failure(status, nullptr, "Failed to get Host Trace Buffer parameters");
+            }
+            if (status != 0) {
+                unread();
             } else if (maxSize != 0) {
                 char v[32];
                 std::snprintf(v, sizeof(v), "%d KB", static_cast<int>(maxSize));
@@ -438,7 +450,7 @@ int ITSwCtPrCp::process(CpController* cpController, CmdObject* cmd) {
         }
     }
     if (!detailedStatusRows->empty()) (*responseObject)["Controller Properties"] = *detailedStatusRows;
-    handleOuput(failed ? 1 : 0, "");
+    handleOuput(failed ? 1 : 0, why);
     debugLog(3, "Exiting ITSwCtPrCp::process");
     // A failure row makes the answer a failure, so the exit status is not 0 either.
     return failed && status == 0 ? 1 : status;

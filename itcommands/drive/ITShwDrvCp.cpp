@@ -10,6 +10,7 @@
 #include "command/TokenIds.h"
 #include "commands/common/ITBytes.h"
 #include "commands/common/ITUtils.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "log/DebugLog.h"
 
@@ -69,7 +70,8 @@ int ITShwDrvCp::process(CpController* cpController, CmdObject* cmd) {
         uint64_t logicalId = 0;
         int report = ITUtils::qxGetPdInfo(t.type, t.ctrlId, deviceId, row, &isEnclosure, &logicalId);
         if (isEnclosure == 1) continue;
-        rows.append(row);
+        // A row whose drive record could not be read holds nothing: its status row says why.
+        if (!row.empty()) rows.append(row);
         addDriveStatusRow(path, "-", report);
         if (report != 0) status = report;
     }
@@ -86,5 +88,6 @@ int ITShwDrvCp::process(CpController* cpController, CmdObject* cmd) {
         status = kStatusMissing;
     }
     debugLog(3, "Exiting ITShwDrvCp::process");
-    return handleOuput(status, std::string());
+    // A drive record that failed for a page read short names that read.
+    return handleOuput(status, cpaccess::shortReadLine(status, t.index));
 }

@@ -69,7 +69,16 @@ uint32_t fullPageOnce(uint32_t ctrlId, const QX_DCMD_INPUT_S* input, uint8_t* re
     switch (action) {
         case kActionHeader: {
             QXDebugLog("GetSASConfigPageFunc: MPI2_CONFIG_ACTION_PAGE_HEADER\n");
-            QXDebugLog("GetSASConfigPageFunc: Buffer Size (0x%x) actual page Size (0x%x) \n", room, pageLength);
+            // The header is asked again for the answer, and that request once more when it fails:
+            // the exchange is not asked again for it.
+            rval = qxcore::AskOnceMore([&] { return GetConfigPageSize(&req); }, qxcore::PageAskedAgain, [] {});
+            x->settled = true;
+            if (rval != QX_SUCCESS) {
+                QXDebugLog("rvali while MPI2_CONFIG_ACTION_PAGE_HEADER is:%d\n", static_cast<int>(rval));
+                QXDebugLog("GetSASConfigPageFunc: GetConfigPage failed. rval:0x%x\n ", rval);
+                return rval;
+            }
+            QXDebugLog("GetSASConfigPageFunc: Buffer Size (0x%x) actual page Size (0x%x) \n", room, req.size);
             if (extended) wr16(rec, 4, rd16(req.request, 4));
             std::memcpy(rec + 20, req.request + 20, 4);
             std::memcpy(rec + kSasConfigPageHead, req.request + 20, room < 4 ? room : 4);

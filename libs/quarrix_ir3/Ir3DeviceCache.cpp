@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "libs/quarrix_ir3/Ir3Debug.h"
 #include "libs/quarrix_ir3/Ir3Membership.h"
@@ -15,6 +16,7 @@
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
 #include "qxcore/QxCacheBuild.h"
+#include "qxcore/QxDriveAddresses.h"
 #include "qxcore/QxHandleWalk.h"
 #include "qxcore/QxPageNeeds.h"
 #include "qxcore/QxPages.h"
@@ -141,8 +143,8 @@ void usablePaths(uint32_t ctrlId, QX_IR_PD_INFO_S* e, qxcore::CacheBuild& build)
 }
 
 // The enclosure fields of a device from the enclosure page its device page names; a page that
-// cannot be read leaves them at their defaults (not in an enclosure). False when the page buffer
-// cannot be had: the device is not added.
+// cannot be read leaves them at their defaults (not in an enclosure) and the entry unread. False
+// when the page buffer cannot be had: the device is not added.
 bool takeEnclosure(uint32_t ctrlId, QX_IR_PD_INFO_S* e, uint16_t handle, uint16_t enclHandle,
                    qxcore::CacheBuild& build) {
     uint8_t* encl = static_cast<uint8_t*>(std::calloc(1, 40));
@@ -156,6 +158,7 @@ bool takeEnclosure(uint32_t ctrlId, QX_IR_PD_INFO_S* e, uint16_t handle, uint16_
     });
     if (rval != QX_SUCCESS) {
         QXDebugLog("AddPd: GetSasEnclosurePage0 failed!! targetId %d, rval %x\n", handle, rval);
+        e->enclPlacement = qxcore::kEnclosureUnread;
         std::free(encl);
         return true;
     }
@@ -163,6 +166,7 @@ bool takeEnclosure(uint32_t ctrlId, QX_IR_PD_INFO_S* e, uint16_t handle, uint16_
     QXDebugLog("CQXIRPDInfo::AddPd: pSasEnclPg0->Flags & MPI_SAS_ENCLS0_FLAGS_MNG_MASK %x\n", mgmt);
     const uint16_t sep = rd16(encl, 30);
     const bool isSep = sep == handle;
+    if (!isSep && mgmt != 0 && mgmt != 2) e->enclPlacement = qxcore::kNeedsProcessor;
     if (mgmt != 0 || isSep) {
         e->enclIndex = static_cast<uint8_t>(rd16(encl, 22));
         e->enclLogicalId = rd64(encl, 12);
@@ -209,7 +213,14 @@ void addPd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev, bool enclosu
     e->numPaths = 0;
     e->pathBitmap = 0;
     const uint16_t enclHandle = rd16(dev, 10);
+    e->namedEnclHandle = enclHandle;
+    e->enclPlacement = enclosure || enclHandle == 0 ? qxcore::kPlacedByPage : qxcore::kEnclosureUnread;
     if (enclosure && enclHandle != 0 && !takeEnclosure(ctrlId, e, handle, enclHandle, build)) {
+        if (isNew) EmptyEntry(e);
+        return;
+    }
+    // The processor of an enclosure that cannot be read is none of the enclosures.
+    if (e->enclPlacement == qxcore::kEnclosureUnread && (rd32(dev, 28) & kSepDevice) != 0) {
         if (isNew) EmptyEntry(e);
         return;
     }
@@ -275,8 +286,24 @@ void addSecondPath(QX_IR_PD_INFO_S* e, uint64_t address, uint16_t targetId, uint
     if (e->numPaths < 2) ++e->numPaths;
 }
 
+// The valid drive in the enclosure slot a device page names, found by the enclosure handle the
+// pages name where an enclosure page was not read: for the page's own device (`pageRead` false),
+// or for the drive (`pageRead`: the drive's alone).
+QX_IR_PD_INFO_S* slotByNamedHandle(CQXIRPDInfo* cache, const uint8_t* dev, bool pageRead) {
+    const uint16_t enclHandle = rd16(dev, 10);
+    const uint8_t slot = static_cast<uint8_t>(rd16(dev, 8));
+    for (uint32_t i = 0; i < cache->m_count; ++i) {
+        QX_IR_PD_INFO_S& e = cache->m_pdInfo[i];
+        if (valid(e) && e.deviceId != e.enclDeviceId && e.namedEnclHandle == enclHandle && e.slotNumber == slot &&
+            (!pageRead || e.enclPlacement == qxcore::kEnclosureUnread))
+            return &e;
+    }
+    return nullptr;
+}
+
 // Adds one qualifying device, or records it as the second path of a drive already in the table
-// (same enclosure logical id and slot).
+// (same enclosure logical id and slot, or, where an enclosure page was not read, the same
+// enclosure handle and slot).
 void mergeOrAdd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev, const uint8_t* encl,
                 qxcore::CacheBuild& build) {
     const uint16_t handle = rd16(dev, 24);
@@ -305,7 +332,11 @@ void mergeOrAdd(uint32_t ctrlId, CQXIRPDInfo* cache, const uint8_t* dev, const u
         addSecondPath(&e, address, handle, static_cast<uint8_t>(rd16(dev, 10)));
         return;
     }
-    addPd(ctrlId, cache, dev, true, build);
+    QX_IR_PD_INFO_S* unread = isSep ? nullptr : slotByNamedHandle(cache, dev, true);
+    if (unread != nullptr)
+        addSecondPath(unread, address, handle, static_cast<uint8_t>(rd16(dev, 10)));
+    else
+        addPd(ctrlId, cache, dev, true, build);
 }
 
 // Where the entry stands in the removed list: its position, kInMultipath when a path of it is still
@@ -346,24 +377,26 @@ uint32_t CheckIfPdWithSasAddressExistinPdRemovedList(const CQXIRPDInfo* cache, c
     return kNotRemoved;
 }
 
-void rememberPresent(CQXIRPDInfo* cache) {
-    for (uint32_t i = 0; i < cache->m_count; ++i) {
-        const QX_IR_PD_INFO_S& e = cache->m_pdInfo[i];
-        if (!valid(e)) continue;
-        uint32_t at = CheckIfPdWithSasAddressExistinPdRemovedList(cache, e);
-        QXDebugLog("UpdateCtrlCache: POS: %d \n", at);
-        if (at == kNotRemoved) {
-            QXDebugLog("UpdateCtrlCache: Adding the PD to the end of the m_removed_PD_List\n");
-            if (cache->m_pdRmvdCount < kMaxPds) cache->m_removed_pdInfo[cache->m_pdRmvdCount++] = e;
-        } else if (at == kInMultipath) {
-            QXDebugLog("UpdateCtrlCache: DO NOTHING\n");
-        } else {
-            QXDebugLog("UpdateCtrlCache: PD already in entry hence updating the PD\n");
-            cache->m_removed_pdInfo[at] = e;
-        }
-        QXDebugLog("Printing m_removed_pdInfo  DATA: \n TargetId:%u sasaddr: %llx EnclIndex: %x\n", e.targetId,
-                   static_cast<unsigned long long>(e.sasAddr[0]), e.enclIndex);
+// A device no longer listed goes to the removed list (or takes its place there).
+void remember(CQXIRPDInfo* cache, const QX_IR_PD_INFO_S& e) {
+    uint32_t at = CheckIfPdWithSasAddressExistinPdRemovedList(cache, e);
+    QXDebugLog("UpdateCtrlCache: POS: %d \n", at);
+    if (at == kNotRemoved) {
+        QXDebugLog("UpdateCtrlCache: Adding the PD to the end of the m_removed_PD_List\n");
+        if (cache->m_pdRmvdCount < kMaxPds) cache->m_removed_pdInfo[cache->m_pdRmvdCount++] = e;
+    } else if (at == kInMultipath) {
+        QXDebugLog("UpdateCtrlCache: DO NOTHING\n");
+    } else {
+        QXDebugLog("UpdateCtrlCache: PD already in entry hence updating the PD\n");
+        cache->m_removed_pdInfo[at] = e;
     }
+    QXDebugLog("Printing m_removed_pdInfo  DATA: \n TargetId:%u sasaddr: %llx EnclIndex: %x\n", e.targetId,
+               static_cast<unsigned long long>(e.sasAddr[0]), e.enclIndex);
+}
+
+void rememberPresent(CQXIRPDInfo* cache) {
+    for (uint32_t i = 0; i < cache->m_count; ++i)
+        if (valid(cache->m_pdInfo[i])) remember(cache, cache->m_pdInfo[i]);
 }
 
 void pruneRemoved(CQXIRPDInfo* cache) {
@@ -397,7 +430,8 @@ uint32_t adapterDevices(uint32_t ctrlId) {
 // ends it with the devices found so far, as does a device page that cannot be read or a rebuild
 // the driver stayed busy for. A drive whose enclosure page cannot be read is kept, in no enclosure;
 // that enclosure's processor is left out.
-uint32_t walkDevices(uint32_t ctrlId, CQXIRPDInfo* cache, uint8_t** dev, uint8_t** encl, qxcore::CacheBuild& build) {
+uint32_t walkDevices(uint32_t ctrlId, CQXIRPDInfo* cache, uint8_t** dev, uint8_t** encl, qxcore::CacheBuild& build,
+                     std::vector<uint16_t>& processorsMet) {
     uint32_t rval = QX_SUCCESS;
     uint32_t lastEncl = 0;  // 0: no enclosure page in hand
     qxcore::HandleWalk walk(adapterDevices(ctrlId));
@@ -418,6 +452,7 @@ uint32_t walkDevices(uint32_t ctrlId, CQXIRPDInfo* cache, uint8_t** dev, uint8_t
         const bool qualifies = handle != kNoHandle && (info & 7) == 1 &&
                                (info & (kSataDevice | kStpTarget | kSspTarget | kSepDevice)) != 0 && (*dev)[23] != 7;
         const uint16_t enclHandle = rd16(*dev, 10);
+        if (qualifies && (info & kSepDevice) != 0) processorsMet.push_back(handle);
         if (qualifies && enclHandle == 0) {
             QXDebugLog("UpdateCtrlCache: Enclosure handle was 0 for DevHandle 0x%x  This should not happen", handle);
             return QX_ERR_INVALID_CTRL;
@@ -432,8 +467,11 @@ uint32_t walkDevices(uint32_t ctrlId, CQXIRPDInfo* cache, uint8_t** dev, uint8_t
             if (rval != QX_SUCCESS) QXDebugLog("UpdateCtrlCache: GetSasEnclosurePage0 returned rval: 0x%x", rval);
         }
         if (build.failed()) break;
+        QX_IR_PD_INFO_S* occupant = nullptr;
         if (qualifies && lastEncl != 0)
             mergeOrAdd(ctrlId, cache, *dev, *encl, build);
+        else if (qualifies && (info & kSepDevice) == 0 && (occupant = slotByNamedHandle(cache, *dev, false)) != nullptr)
+            addSecondPath(occupant, rd64(*dev, 12), handle, static_cast<uint8_t>(enclHandle));
         else if (qualifies && (info & kSepDevice) == 0)
             addPd(ctrlId, cache, *dev, false, build);
         if (build.failed()) break;
@@ -466,6 +504,48 @@ void linkEnclosures(CQXIRPDInfo* cache) {
             if (sameIndex) e.partnerEnclIndex = sep.partnerEnclIndex;
         }
     }
+}
+
+// A drive whose enclosure page was not read is in the enclosure whose processor the table holds
+// under the enclosure handle its device page named (as linkEnclosures places a drive, with the
+// enclosure's own fields from the processor's entry); without one it stays in no enclosure.
+void placeUnreadDrives(CQXIRPDInfo* cache) {
+    for (uint32_t r = 0; r < cache->m_count; ++r) {
+        QX_IR_PD_INFO_S& e = cache->m_pdInfo[r];
+        if (!valid(e) || e.enclPlacement != qxcore::kEnclosureUnread) continue;
+        for (uint32_t p = 0; p < cache->m_count; ++p) {
+            const QX_IR_PD_INFO_S& sep = cache->m_pdInfo[p];
+            if (!valid(sep) || sep.deviceId != sep.enclDeviceId || sep.enclIndex != (e.namedEnclHandle & 0xFF))
+                continue;
+            e.enclDeviceId = sep.enclDeviceId;
+            e.partnerEnclDeviceId = sep.partnerEnclDeviceId;
+            e.enclMgmtType = sep.enclMgmtType;
+            e.mgmtType2EnclHandle = sep.mgmtType2EnclHandle;
+            e.enclIndex = sep.enclIndex;
+            e.partnerEnclIndex = sep.partnerEnclIndex;
+            e.enclLogicalId = sep.enclLogicalId;
+            e.sepDevHandle = sep.sepDevHandle;
+            QXDebugLog(
+                "UpdateCtrlCache: DeviceId %u: enclosure page not read; in the enclosure of DeviceId %u by "
+                "handle 0x%x\n",
+                e.deviceId, sep.deviceId, e.namedEnclHandle);
+            break;
+        }
+    }
+}
+
+// Leaves out each drive no address names alone (qxcore::LeaveOutSharedAddresses); it is among the
+// removed, as a device the walk did not list.
+void leaveOutSharedAddresses(CQXIRPDInfo* cache, const std::vector<uint16_t>& processorsMet) {
+    cache->m_count = qxcore::LeaveOutSharedAddresses(
+        cache->m_pdInfo, cache->m_count < kMaxPds ? cache->m_count : kMaxPds, processorsMet, EmptyEntry,
+        [cache](const QX_IR_PD_INFO_S& e) {
+            QXDebugLog(
+                "UpdateCtrlCache: DeviceId %u deviceHandle:0x%x sasaddr: %llx left out: its enclosure is not "
+                "known and slot %d of no enclosure is another drive's\n",
+                e.deviceId, e.devHandle, static_cast<unsigned long long>(e.sasAddr[0]), e.slotNumber);
+            remember(cache, e);
+        });
 }
 
 void logEntries(const CQXIRPDInfo* cache) {
@@ -542,10 +622,13 @@ uint32_t UpdateCtrlCache(uint32_t ctrlId) {
             },
             true);
         if (rval == QX_SUCCESS) {
-            rval = walkDevices(ctrlId, cache, &dev, &encl, build);
+            std::vector<uint16_t> processorsMet;
+            rval = walkDevices(ctrlId, cache, &dev, &encl, build, processorsMet);
             if (rval != QX_ERR_INVALID_CTRL) {
                 pruneRemoved(cache);
                 linkEnclosures(cache);
+                placeUnreadDrives(cache);
+                leaveOutSharedAddresses(cache, processorsMet);
             }
         }
         if (rval != QX_ERR_INVALID_CTRL) logEntries(cache);

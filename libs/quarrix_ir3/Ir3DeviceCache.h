@@ -36,6 +36,10 @@ struct QX_IR_PD_INFO_S {
     uint8_t partnerEnclIndex;
     uint64_t enclLogicalId;
     uint64_t sasAddr[2];
+    // The enclosure handle the device page named, and how the entry came to its enclosure fields
+    // (qxcore::EnclPlacement).
+    uint16_t namedEnclHandle;
+    uint8_t enclPlacement;
 };
 
 struct CQXIRPDInfo {

@@ -258,8 +258,9 @@ uint32_t ReadPage(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t number
         [&] { return readPageOnce(ctrlId, type, extType, number, address, buffer, size, need, entries, &held); },
         notThereFails ? qxcore::RequestAskedAgain : qxcore::PageAskedAgain,
         [&] {
+            // A length the read did not confirm is dropped already; a refused or failed read is
+            // asked once more with the length it had.
             QXDebugLog("ReadPage: page type %d number %d failed; asking once more\n", type, number);
-            ForgetPage(ctrlId, type, extType, number, address);
         });
     if (length != nullptr) *length = rval == QX_SUCCESS ? held : 0;
     return rval;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "firmware/ScsiAnswer.h"
 #include "libs/quarrix_it/ItLog.h"
@@ -23,6 +24,7 @@
 #include "libs/quarrix_it/ItTransport.h"
 #include "qxcore/QxCacheBuild.h"
 #include "qxcore/QxConnectors.h"
+#include "qxcore/QxDriveAddresses.h"
 #include "qxcore/QxPageNeeds.h"
 #include "qxcore/QxPages.h"
 #include "qxcore/QxSlots.h"
@@ -188,11 +190,16 @@ void dropNew(QX_IT_PD_INFO_S* e, bool isNew) {
 // then stay at their defaults (not in an enclosure).
 bool enclosurePage(QX_IT_CTRL_S* slot, uint16_t enclHandle, uint8_t* encl, const char* fn, qxcore::CacheBuild& build) {
     if (enclHandle == 0 || encl == nullptr) return false;
+    // A read that fails leaves the walk's page of that enclosure as it was.
+    uint8_t page[kEnclosurePageSize];
     uint32_t rval = build.read([&] {
-        return readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | enclHandle, encl, kEnclosurePageSize,
+        return readPage(slot->ctrlId, kExtSasEnclosure, kFormEnclosureHandle | enclHandle, page, kEnclosurePageSize,
                         qxcore::kItCacheEnclosurePage0, true);
     });
-    if (rval == QX_SUCCESS) return true;
+    if (rval == QX_SUCCESS) {
+        std::memcpy(encl, page, kEnclosurePageSize);
+        return true;
+    }
     QXLOG_AS(fn, kLogError, "GetSasEnclosurePage0 returned rval: 0x%x", rval);
     return false;
 }
@@ -284,10 +291,14 @@ void AddPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl, qxcore::Cache
     QXLOG(kLogInfo, "Inside AddPd SUCCESS target=0x%x pDevPage0->handle=0x%x", handle, handle);
     defaults(e);
     uint16_t enclHandle = rd16(page, 10);
+    e->namedEnclHandle = enclHandle;
+    e->enclPlacement = qxcore::kPlacedByPage;
     if (enclosurePage(slot, enclHandle, encl, "AddPd", build)) {
         uint16_t flags = rd16(encl, 20);
         uint8_t m = flags & 0x0F;
+        QXLOG(kLogInfo, "pSasEnclPg0->Flags & MPI_SAS_ENCLS0_FLAGS_MNG_MASK %x", m);
         bool isSep = handle == rd16(encl, 30);
+        if (!isSep && m != 0 && m != 2) e->enclPlacement = qxcore::kNeedsProcessor;
         if (m != 0 || isSep) {
             e->enclIndex = rd16(encl, 22);
             e->enclLogicalId = rd64(encl, 12);
@@ -305,6 +316,14 @@ void AddPd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl, qxcore::Cache
         }
         enclosureLevel(slot, e, encl, m, "AddPd", build);
         e->enclFlags = flags;
+        QXLOG(kLogInfo, "pSasEnclPg0->Flags = 0x%x", flags);
+    } else if (enclHandle != 0) {
+        // The processor of an enclosure that cannot be read is none of the enclosures.
+        if (rd32(page, 28) & kSepDevice) {
+            dropNew(e, isNew);
+            return;
+        }
+        e->enclPlacement = qxcore::kEnclosureUnread;
     }
     e->slotNumber = static_cast<uint8_t>(rd16(page, 8));
     e->sasAddr[e->pathCount < 2 ? e->pathCount : 1] = rd64(page, 12);
@@ -325,9 +344,12 @@ void AddPciePd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl, qxcore::C
     uint16_t handle = rd16(page, 24);
     defaults(e);
     uint16_t enclHandle = rd16(page, 10);
+    e->namedEnclHandle = enclHandle;
+    e->enclPlacement = qxcore::kPlacedByPage;
     if (enclosurePage(slot, enclHandle, encl, "AddPciePd", build)) {
         uint16_t flags = rd16(encl, 20);
         uint8_t m = flags & 0x0F;
+        QXLOG(kLogInfo, "pSasEnclPg0->Flags & MPI_SAS_ENCLS0_FLAGS_MNG_MASK %x", m);
         if (m != 0) {
             e->enclIndex = rd16(encl, 22);
             e->enclLogicalId = rd64(encl, 12);
@@ -340,6 +362,9 @@ void AddPciePd(QX_IT_CTRL_S* slot, const uint8_t* page, uint8_t* encl, qxcore::C
         }
         enclosureLevel(slot, e, encl, m, "AddPciePd", build);
         e->enclFlags = flags;
+        QXLOG(kLogInfo, "pSasEnclPg0->Flags = 0x%x", flags);
+    } else if (enclHandle != 0) {
+        e->enclPlacement = qxcore::kEnclosureUnread;
     }
     e->slotNumber = static_cast<uint8_t>(rd16(page, 8));
     QXLOG(kLogInfo, "pDevPage0->Slot 0x%x", e->slotNumber);
@@ -354,6 +379,25 @@ void secondPath(QX_IT_PD_INFO_S* e, const uint8_t* page) {
     e->sasAddr[1] = rd64(page, 12);
     e->partnerTargetId = rd16(page, 24);
     ++e->pathCount;
+}
+
+// The present drive in the enclosure slot a device page names, found by the enclosure handle the
+// pages name where an enclosure page was not read: for the page's own device (`pageRead` false),
+// or for the drive (`pageRead`: the drive's alone).
+QX_IT_PD_INFO_S* slotByNamedHandle(QX_IT_CTRL_S* slot, const uint8_t* page, bool pageRead) {
+    const uint16_t enclHandle = rd16(page, 10);
+    const uint8_t slotNumber = static_cast<uint8_t>(rd16(page, 8));
+    return findPresent(slot, [&](const QX_IT_PD_INFO_S& e) {
+        return e.deviceId != e.enclDeviceId && e.namedEnclHandle == enclHandle && e.slotNumber == slotNumber &&
+               (!pageRead || e.enclPlacement == qxcore::kEnclosureUnread);
+    });
+}
+
+// A second path to a drive found by the enclosure handle and slot.
+void foldUnread(QX_IT_PD_INFO_S* e, const uint8_t* page) {
+    QXLOG_AS("CollectSasDevInfo", kLogInfo, "Device exists slotNumber:0x%x devHandle:0x%x", e->slotNumber,
+             e->devHandle);
+    secondPath(e, page);
 }
 
 // Folds a device found in an occupied enclosure slot into the entry there.
@@ -427,7 +471,9 @@ uint32_t walkDevicePages(QX_IT_CTRL_S* slot, uint8_t extType, uint32_t need, qxc
     return rval;
 }
 
-uint32_t CollectSasDevInfo(QX_IT_CTRL_S* slot, qxcore::CacheBuild& build) {
+// Collects the SAS devices; `processorsMet` gets the handle of each enclosure processor device the
+// walk meets, kept or not.
+uint32_t CollectSasDevInfo(QX_IT_CTRL_S* slot, qxcore::CacheBuild& build, std::vector<uint16_t>& processorsMet) {
     QXLog(kLogTrace, "%s Entry", __func__);
     std::unique_ptr<uint8_t[]> encl(new uint8_t[kEnclosurePageSize]());
     uint16_t enclInHand = 0;
@@ -439,6 +485,7 @@ uint32_t CollectSasDevInfo(QX_IT_CTRL_S* slot, qxcore::CacheBuild& build) {
             QXLOG_AS("CollectSasDevInfo", kLogInfo, "loop = 0x%x devHandle 0x%x devicetype = 0x%x", loop, handle,
                      info & 7);
             if ((info & 7) != 1 || (info & kSasEndDeviceBits) == 0 || page[23] == 7) return QX_SUCCESS;
+            if (info & kSepDevice) processorsMet.push_back(handle);
             uint16_t enclHandle = rd16(page, 10);
             if (enclHandle == 0) {
                 QXLOG_AS("CollectSasDevInfo", kLogError,
@@ -451,11 +498,17 @@ uint32_t CollectSasDevInfo(QX_IT_CTRL_S* slot, qxcore::CacheBuild& build) {
                                     kEnclosurePageSize, qxcore::kItCacheEnclosurePage0, true);
                 });
                 if (e != QX_SUCCESS) {
-                    // A drive is kept, not in an enclosure (no slot to fold it into); the processor
-                    // of an enclosure that cannot be read is none of the enclosures.
+                    // A drive is kept, not in an enclosure, or folded into the drive its enclosure
+                    // slot already holds; the processor of an enclosure that cannot be read is none
+                    // of the enclosures.
                     QXLOG_AS("CollectSasDevInfo", kLogError, "GetSasEnclosurePage0 returned rval: 0x%x", e);
                     enclInHand = 0;
-                    if (!build.failed() && (info & kSepDevice) == 0) AddPd(slot, page, nullptr, build);
+                    if (build.failed() || (info & kSepDevice) != 0) return QX_SUCCESS;
+                    QX_IT_PD_INFO_S* occupant = slotByNamedHandle(slot, page, false);
+                    if (occupant != nullptr)
+                        foldUnread(occupant, page);
+                    else
+                        AddPd(slot, page, nullptr, build);
                     return QX_SUCCESS;
                 }
                 enclInHand = enclHandle;
@@ -468,6 +521,14 @@ uint32_t CollectSasDevInfo(QX_IT_CTRL_S* slot, qxcore::CacheBuild& build) {
                     occupant = q;
                     break;
                 }
+            // A drive whose enclosure page was not read is found by the handle both pages name.
+            if (occupant == nullptr && handle != rd16(encl.get(), 30)) {
+                occupant = slotByNamedHandle(slot, page, true);
+                if (occupant != nullptr) {
+                    foldUnread(occupant, page);
+                    return QX_SUCCESS;
+                }
+            }
             if (occupant == nullptr)
                 AddPd(slot, page, encl.get(), build);
             else
@@ -523,6 +584,47 @@ void UpdateEnclInfo(QX_IT_CTRL_S* slot) {
             }
         }
     }
+}
+
+// A drive whose enclosure page was not read is in the enclosure whose processor the cache holds
+// under the enclosure handle its device page named (as UpdateEnclInfo places a drive, with the
+// enclosure's own fields from the processor's entry); without one it stays in no enclosure.
+void placeUnreadDrives(QX_IT_CTRL_S* slot) {
+    QX_IT_PD_INFO_S* list = present(slot);
+    for (uint32_t i = 0; i < boundedCount(slot->m_count); ++i) {
+        QX_IT_PD_INFO_S& s = list[i];
+        if (s.devHandle == 0xFFFF || s.enclPlacement != qxcore::kEnclosureUnread) continue;
+        const uint16_t named = s.namedEnclHandle;
+        const QX_IT_PD_INFO_S* q = findPresent(slot, [named](const QX_IT_PD_INFO_S& e) {
+            return e.deviceId == e.enclDeviceId && (e.enclIndex == named || e.zonedEnclIndex == named);
+        });
+        if (q == nullptr) continue;
+        s.enclDeviceId = q->enclDeviceId;
+        s.partnerEnclDeviceId = q->partnerEnclDeviceId;
+        s.enclMgmtKind = q->enclMgmtKind;
+        s.sgpioEnclHandle = q->sgpioEnclHandle;
+        s.enclIndex = q->enclIndex;
+        s.enclLogicalId = q->enclLogicalId;
+        s.enclFlags = q->enclFlags;
+        s.enclLevel = q->enclLevel;
+        s.enclLevelKind = q->enclLevelKind;
+        s.sepDevHandle = q->sepDevHandle;
+        s.zonedEnclIndex = named;
+        s.zonedSepDevHandle = q->enclIndex == named ? q->sepDevHandle : q->zonedSepDevHandle;
+        QXLOG(kLogInfo, "DeviceId:0x%x: enclosure page not read; in the enclosure of DeviceId:0x%x by handle 0x%x",
+              s.deviceId, q->deviceId, named);
+    }
+}
+
+// Leaves out each drive no address names alone (qxcore::LeaveOutSharedAddresses).
+void leaveOutSharedAddresses(QX_IT_CTRL_S* slot, const std::vector<uint16_t>& processorsMet) {
+    slot->m_count = qxcore::LeaveOutSharedAddresses(
+        present(slot), boundedCount(slot->m_count), processorsMet, ClearPdEntry, [](const QX_IT_PD_INFO_S& e) {
+            QXLOG_AS("UpdateCtrlCache", kLogError,
+                     "DeviceId:0x%x DevH:0x%x sasaddr: %llx left out: its enclosure is not known and slot 0x%x "
+                     "of no enclosure is another drive's",
+                     e.deviceId, e.devHandle, static_cast<unsigned long long>(e.sasAddr[0]), e.slotNumber);
+        });
 }
 
 }  // namespace
@@ -610,11 +712,14 @@ uint32_t UpdateCtrlCache(QX_IT_CTRL_S* slot) {
     slot->m_count = 0;
     // A read the driver stayed busy for fails the cache: the list built from it answers busy.
     qxcore::CacheBuild build;
-    CollectSasDevInfo(slot, build);
+    std::vector<uint16_t> processorsMet;
+    CollectSasDevInfo(slot, build, processorsMet);
     if (!build.failed()) CollectPcieDevInfo(slot, build);
     slot->cacheFailure = build.failure();
     if (build.failed()) QXLOG(kLogError, "The device cache is not whole: a read stayed busy (0x%x)", build.failure());
     UpdateEnclInfo(slot);
+    placeUnreadDrives(slot);
+    leaveOutSharedAddresses(slot, processorsMet);
     CleanRemovedPdInfo(slot);
     for (QX_IT_PD_INFO_S* q = GetFirstPd(list, slot->m_count); q != nullptr; q = GetNextPd(list, slot->m_count, q))
         QXLOG_AS("PrintDeviceList", kLogInfo,

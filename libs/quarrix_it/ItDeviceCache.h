@@ -47,6 +47,10 @@ struct QX_IT_PD_INFO_S {
     uint64_t totalSize;
     // Set by the extended enclosure list for an enclosure's own device.
     uint16_t slotCount;
+    // The enclosure handle the device page named, and how the entry came to its enclosure fields
+    // (qxcore::EnclPlacement).
+    uint16_t namedEnclHandle;
+    uint8_t enclPlacement;
 };
 
 struct QX_PD_CACHE_S {

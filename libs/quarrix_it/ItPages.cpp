@@ -213,10 +213,11 @@ uint32_t ReadPage(uint32_t ctrlId, uint8_t pageType, uint8_t extPageType, uint8_
         [&] { return readPageOnce(&req, pageType, pageNumber, action, initialSize, need); },
         notThereFails ? qxcore::RequestAskedAgain : qxcore::PageAskedAgain,
         [&] {
+            // A length the read did not confirm is dropped already; a refused or failed read is
+            // asked once more with the length it had.
             QXLOG_AS("ReadPage", kLogInfo, "Page type 0x%x number 0x%x failed; asking once more", pageType, pageNumber);
             std::free(req.pData);
             PreparePageRequest(&req, ctrlId, pageType, extPageType, pageNumber, pageAddress);
-            ForgetPageLength(&req);
         });
     *buffer = req.pData;
     if (length != nullptr) *length = rval == QX_SUCCESS ? req.dataLen : initialSize;

@@ -235,15 +235,16 @@ void fillSasDeviceInfo(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, uint8_t* r) {
     r[359] = e.enclLevel;
 }
 
-void fillPcieDeviceInfo(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, uint8_t* r) {
+// Fails with the status of the device's page 0 read alone: a record built without it is no record.
+uint32_t fillPcieDeviceInfo(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, uint8_t* r) {
     uint8_t* page = nullptr;
     uint32_t length = 0;
     uint32_t rval = ReadPage(ctrlId, kPageTypeExtended, kExtPcieDevice, 0, kFormDeviceHandle | e.devHandle,
-                             kActionReadCurrent, &page, 56, &length);
-    if (rval != QX_SUCCESS || length < 56) {
+                             kActionReadCurrent, &page, kDevicePageSize, &length, kDevicePageSize);
+    if (rval != QX_SUCCESS) {
         QXLOG(kLogError, " GetSASDevicePage0 failed, devSel.TargetID: 0x%x, rval %x", e.targetId, rval);
         std::free(page);
-        return;
+        return rval;
     }
     static const uint8_t linkSpeeds[] = {0, 0, 128, 129, 130, 131};
     uint8_t rate = page[39] & 0x0F;
@@ -267,6 +268,7 @@ void fillPcieDeviceInfo(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, uint8_t* r) {
     r[401] = 5;
     fillPaths(ctrlId, e, kPciePath, page, r);
     std::free(page);
+    return QX_SUCCESS;
 }
 
 uint32_t mediaType(uint32_t ctrlId, uint16_t targetId, uint8_t* media) {
@@ -517,10 +519,12 @@ uint32_t GetPDInfoFunc(uint32_t ctrlId, uint16_t deviceId, uint8_t* r) {
         QXLOG(kLogError, "FireSCSIInquiry failed!! pageCode:0x%x deviceId:0x%x rval:0x%x", 0x83u, deviceId, rval);
         if (rval == QX_ERR_CTRL_RESET_OCCURRED || rval == kErrDeviceNotFound) return rval;
     }
-    if (e->deviceInfo == 3 || e->deviceInfo == 4)
-        fillPcieDeviceInfo(ctrlId, *e, r);
-    else
+    if (e->deviceInfo == 3 || e->deviceInfo == 4) {
+        rval = fillPcieDeviceInfo(ctrlId, *e, r);
+        if (rval != QX_SUCCESS) return rval;
+    } else {
         fillSasDeviceInfo(ctrlId, *e, r);
+    }
     if (e->peripheralDeviceType == 0) {
         rval = sizes(ctrlId, e, r);
         if (rval != QX_SUCCESS) return rval;

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Help over many words: the same rows as for one word, in time linear in the words."""
+"""Help over many words: the same rows as for one word, in CPU time linear in the words."""
 import os
+import resource
 import subprocess
 import tempfile
-import time
 
 import e2ecase
 import simhost
@@ -19,10 +19,17 @@ BIN = os.path.abspath(os.environ.get("RAV_BIN", "build/bin"))
 def help_run(words):
     with tempfile.TemporaryDirectory() as cwd:
         env = dict(os.environ, ASAN_OPTIONS=simhost.asan_options("detect_leaks=0"), **classic_env(cwd))
-        started = time.monotonic()
+        before = cpu_seconds()
         done = simhost.finished_process(subprocess.run([os.path.join(BIN, "ravcli"), "help"] + words + ["nolog"], cwd=cwd, env=env,
                                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=200))
-        return done.returncode, done.stdout, time.monotonic() - started
+        return done.returncode, done.stdout, cpu_seconds() - before
+
+
+def cpu_seconds():
+    """The CPU seconds of this process's finished children: unlike the wall clock, they do not grow
+    with the machine's load."""
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return used.ru_utime + used.ru_stime
 
 
 class HelpWords(e2ecase.Case):
@@ -35,7 +42,7 @@ class HelpWords(e2ecase.Case):
             self.assertEqual(many, one, word)
 
     def test_time_grows_linearly_with_the_words(self):
-        # Four times the words: about four times the time when linear, sixteen when quadratic.
+        # Four times the words: about four times the CPU time when linear, sixteen when quadratic.
         _, _, small = help_run(["show"] * 8000)
         _, _, large = help_run(["show"] * 32000)
         self.assertLess(large, 7 * small + 1.0, "8000 words %.2f s, 32000 words %.2f s" % (small, large))

@@ -7,6 +7,7 @@ rows of that read's failure; the status codes differ), and nothing is written. W
 every report succeeds."""
 
 import collections
+import copy
 import json
 import os
 import re
@@ -205,21 +206,21 @@ class ShortReplies(e2ecase.Case):
 
     def test_a_page_shorter_than_the_fields_read_fails_the_two_step_read(self):
         # The page's own header says 16 bytes: the SAS address (bytes 16-23) is not in it, asked
-        # twice. The row keeps its own text and the answer is busy; a page the adapter refuses fails. The library asks the header once for its own reads and keeps the
-        # length: the rule cuts the headers of the command's read after it.
-        for rule, answer in (({"shortReply": 16}, ("Failure", 250, "At least one controller is busy, try after sometime")),
-                             ({"iocStatus": 34}, ("Failure", 255, None))):
-            with self.subTest(rule=rule):
-                r = sh.run("/c2 show sasadd J".split(), state=RAID_HOST, driver=dict(DRIVER, faults=[
-                    dict({"pageType": 9, "pageNumber": 5, "action": 0, "after": 1, "ioc": IT}, **rule)]))
-                (row,) = r.json()["Controllers"][0]["Response Data"]["Controller Properties"]
-                expect("row", row, {"Ctrl_Prop": "SAS Address",
-                                    "Value": "SAS Address is not programmed on this controller."})
-                got = (status(r)["Status"], r.code, status(r)["Description"] if answer[2] else None)
-                expect("status and exit", got, answer)
-        whole = sh.run("/c2 show sasadd J".split(), state=RAID_HOST, driver=DRIVER)
-        (row,) = whole.json()["Controllers"][0]["Response Data"]["Controller Properties"]
-        check("the address without the rule", row["Value"].strip() not in ("", "0"), row["Value"])
+        # twice: the read stayed short. A header the adapter refuses fails the read. Neither shows
+        # an address, nor says it is not programmed. The library asks the header once for its own
+        # reads and keeps the length: the rule cuts the headers of the command's read after it.
+        for ctrl, ioc in (("/c2", IT), ("/c3", IR3)):
+            for rule, code, why in (({"shortReply": 16}, 0x45, 0x4045), ({"iocStatus": 34}, 255, 0x8111)):
+                with self.subTest(ctrl=ctrl, rule=rule):
+                    r = sh.run((ctrl + " show sasadd J").split(), state=RAID_HOST, driver=dict(DRIVER, faults=[
+                        dict({"pageType": 9, "pageNumber": 5, "action": 0, "after": 1, "ioc": ioc}, **rule)]))
+                    expect("status, exit and description", (status(r)["Status"], r.code, status(r)["Description"]),
+                           ("Failure", code, "the manufacturing page 5 read of controller %s failed with status 0x%x"
+                            % (ctrl[2:], why)))
+                    expect("no row", r.json()["Controllers"][0].get("Response Data"), None)
+            whole = sh.run((ctrl + " show sasadd J").split(), state=RAID_HOST, driver=DRIVER)
+            (row,) = whole.json()["Controllers"][0]["Response Data"]["Controller Properties"]
+            check("the address without the rule", row["Value"].strip() not in ("", "0"), row["Value"])
 
 
 # A page an adapter's library reads for the report's own record that stays short once the adapters
@@ -254,22 +255,26 @@ class StaysShort(base.HostCase):
                        ("Failure", short_text("NVRAM copy", 0)))
 
     def test_a_page_header_asked_through_the_page_command_is_asked_again(self):
-        # The program's own header request of manufacturing page 5, then its read: the library asks
-        # the header for each, and for the header request asks it again for the answer and logs
-        # both lengths.
-        counts = []
-        for words in (("show", "ctrlcount"), ("/c2", "show", "sasadd")):
-            h = self.host(DRIVER)
-            with open(os.path.join(h.dir, sh.IT_INI), "w") as f:
-                f.write("DEBUGLEVEL=2\nDEBUGDIR=%s\n" % h.dir)
-            r = h.run(*words, "J")
-            expect("%s: exit" % (words,), r.code, 0)
-            counts.append(sum(" action=0 page=9.5 " in line for line in r.trace))
-            with open(os.path.join(h.dir, sh.IT_LOG), errors="replace") as f:
-                logged = [line for line in f if "GetSASConfigPageFunc: Buffer Size (0x" in line]
-        expect("the header requests of the show's own", counts[1] - counts[0], 3)
-        check("the lengths logged", re.search(r"Buffer Size \(0x[0-9a-f]+\) actual page Size \(0x[0-9a-f]+\)",
-                                              "".join(logged)) is not None, "".join(logged))
+        # The program's own header request of manufacturing page 5, then its read: each library
+        # asks the header for each, and for the header request asks it again for the answer and
+        # logs both lengths.
+        for ctrl, ioc, ini, log in (("/c2", IT, sh.IT_INI, sh.IT_LOG), ("/c3", IR3, "quarrixconf.ini",
+                                                                          "quarrixdebugir-3.txt")):
+            with self.subTest(ctrl):
+                counts = []
+                for words in (("show", "ctrlcount"), (ctrl, "show", "sasadd")):
+                    h = self.host(DRIVER)
+                    with open(os.path.join(h.dir, ini), "w") as f:
+                        f.write("DEBUGLEVEL=2\nDEBUGDIR=%s\n" % h.dir)
+                    r = h.run(*words, "J")
+                    expect("%s: exit" % (words,), r.code, 0)
+                    counts.append(sum(" mpi handle=%d function=0x04 action=0 page=9.5 " % (ioc + 1) in line
+                                      for line in r.trace))
+                    with open(os.path.join(h.dir, log), errors="replace") as f:
+                        logged = [line for line in f if "GetSASConfigPageFunc: Buffer Size (0x" in line]
+                expect("the header requests of the show's own", counts[1] - counts[0], 3)
+                check("the lengths logged", re.search(r"Buffer Size \(0x[0-9a-f]+\) actual page Size \(0x[0-9a-f]+\)",
+                                                      "".join(logged)) is not None, "".join(logged))
 
 
 class NothingWritten(base.HostCase):
@@ -453,12 +458,12 @@ def once(rule, after=None):
     return dict(rule, count=1, **({} if after is None else {"after": after}))
 
 
-def discovered(rule):
+def discovered(rule, driver=DRIVER):
     """How many requests the rule matches while the adapters are discovered (`show ctrlcount`):
     given that `after`, the rule answers the first request of the command."""
     unreached = 100000
     _, work = sh.run_kept(["show", "ctrlcount", "J"], state=RAID_HOST,
-                          driver=dict(DRIVER, faults=[dict(rule, after=unreached)]))
+                          driver=dict(driver, faults=[dict(rule, after=unreached)]))
     try:
         with open(os.path.join(work, "driver.json")) as f:
             (left,) = json.load(f)["faults"]
@@ -481,29 +486,37 @@ def device_cache_reads(ioc, line):
                           ("SAS device page 0", own_page(15, 0, ioc, ext=0x12)),
                           ("SAS enclosure page 0", own_page(15, 0, ioc, ext=0x15))):
         for how, fault in (("refused", {"iocStatus": 0x22}), ("short", {"shortReply": 8})):
-            rows.append(("ioc %d %s %s once for %s" % (ioc, name, how, line), line, once(dict(request, **fault))))
+            also = SPOILED_READ if how == "short" and "pageType" in request else {}
+            rows.append(("ioc %d %s %s once for %s" % (ioc, name, how, line), line, once(dict(request, **fault)), also))
     return rows
 
 
-# A page answered short or refused once is asked again: (read, command, the rule). The IR3 library
-# reads its pages while it finds the adapter (the rule's first answer) and for the command after
-# FOUND of them; the header of the show's own page read comes after FOUND + 1.
+# A page answered short or refused once is asked again: (read, command, the rule, the requests of
+# the page's other actions that go once more with it). The request the rule meets goes once more,
+# and nothing else does, but where a short answer spoiled another: a header answered short gives
+# its page's read a length the read does not confirm (the read goes once more too), and a read
+# answered short has its length asked again (on the page-record road the exchange's own header,
+# and the one the read asks for the length it no longer holds). The IR3 library reads its pages
+# while it finds the adapter (the rule's first answer) and for the command after FOUND of them.
+SPOILED_READ = {1: 1}
 MFG5 = own_page(9, 5, IR3)
 ONCE = [
-    ("IR3 manufacturing page 5 at discovery", "/c3 set sasadd=500605B000000013", once(dict(MFG5, shortReply=8))),
-    ("IR3 manufacturing page 0 at discovery", "/c3 set sasadd=500605B000000013", once(dict(own_page(9, 0, IR3),
-                                                                                        shortReply=8))),
-    ("IR3 IOC page 0 at discovery", "/c3 set sasadd=500605B000000013", once(dict(own_page(1, 0, IR3), shortReply=8))),
-    ("the show's IR3 manufacturing page 5", "/c3 show all", once(dict(MFG5, shortReply=8), after=FOUND + 1)),
+    ("IR3 manufacturing page 5 at discovery", "/c3 set sasadd=500605B000000013", once(dict(MFG5, shortReply=8)),
+     SPOILED_READ),
+    ("IR3 manufacturing page 0 at discovery", "/c3 set sasadd=500605B000000013",
+     once(dict(own_page(9, 0, IR3), shortReply=8)), SPOILED_READ),
+    ("IR3 IOC page 0 at discovery", "/c3 set sasadd=500605B000000013", once(dict(own_page(1, 0, IR3), shortReply=8)),
+     SPOILED_READ),
+    ("the show's IR3 manufacturing page 5", "/c3 show all", once(dict(MFG5, action=6, shortReply=8)), {0: 2}),
     # Discovery and the enclosure list read manufacturing page 7 six times before the show's own read.
     ("the show's IT manufacturing page 7", "/c2/eall show all", once(dict(own_page(9, 7, IT), iocStatus=INVALID_FIELD),
-                                                                     after=6)),
+                                                                     after=6), {}),
     # A header one word short at discovery gives a length the page's read does not confirm: it is
     # not kept for the setting's reads.
     ("IT manufacturing page 5's header a word short at discovery", "/c2 set sasadd=500605B000000012",
-     once(dict(own_page(9, 5, IT, action=0), shortReply=page_length(IT, 9, 5) - 1))),
+     once(dict(own_page(9, 5, IT, action=0), shortReply=page_length(IT, 9, 5) - 1)), {}),
     ("IR3 manufacturing page 5's header a word short at discovery", "/c3 set sasadd=500605B000000013",
-     once(dict(own_page(9, 5, IR3, action=0), shortReply=page_length(IR3, 9, 5) - 1))),
+     once(dict(own_page(9, 5, IR3, action=0), shortReply=page_length(IR3, 9, 5) - 1)), {}),
 ] + device_cache_reads(IT, "/c2/e0/s0 start locate") + device_cache_reads(IR3, "/c3/e0/s3 start locate")
 
 
@@ -530,19 +543,31 @@ def plain_trace(line):
     return _plain_traces[line]
 
 
-def page_requests(trace, rule):
-    """The driver trace's requests to the rule's adapter of the page or SCSI read the rule names, by
-    the page action (None for a SCSI read)."""
+def rule_requests(trace, rule):
+    """The actions (None for a SCSI read), in trace order, of the driver trace's requests to the
+    rule's adapter of the page or SCSI read the rule names."""
     handle = 1 + [a["ioc"] for a in DRIVER["adapters"]].index(rule["ioc"])
-    asked = collections.Counter()
+    actions = []
     for line in trace:
         key = request_key(line)
         if key is None or not re.search(r" mpi handle=%d " % handle, line):
             continue
         if all(rule.get(member) == value for member, value in key):
             action = re.search(r" action=(\d+)", line)
-            asked[int(action.group(1)) if action else None] += 1
-    return asked
+            actions.append(int(action.group(1)) if action else None)
+    return actions
+
+
+def page_requests(trace, rule):
+    """Those requests counted by action."""
+    return collections.Counter(rule_requests(trace, rule))
+
+
+def met_action(trace, rule):
+    """The action of the request the rule meets in the trace of a run without it: the first after
+    the `after` of those it matches (of the rule's own action, where it names one)."""
+    actions = [a for a in rule_requests(trace, rule) if "action" not in rule or a == rule["action"]]
+    return actions[rule.get("after", 0)]
 
 
 class OnceMore(e2ecase.Case):
@@ -550,18 +575,20 @@ class OnceMore(e2ecase.Case):
     shards = 3
 
     @e2ecase.cases(ONCE, key=lambda row: row[0])
-    def test_a_page_short_or_refused_once_costs_nothing(self, _read, line, rule):
+    def test_a_page_short_or_refused_once_costs_nothing(self, _read, line, rule, also):
         r, _, trace = sh.run_driven((line + " J").split(), state=RAID_HOST, driver=dict(DRIVER, faults=[rule]))
         expect("exit and status", (r.code, status(r)["Status"]), (0, "Success"))
         expect("the answer without the rule", answer(r), answer(plain(line)))
-        # Nor does it cost requests: the read it failed is asked once more, and nothing else is.
-        # Each request of the page (a header, a read of one copy, a write) goes as often as without
-        # the rule, or once more.
+        # Nor does it cost requests: the request it failed is asked once more, and nothing else
+        # is. Each request of the page (a header, a read of one copy, a write) goes as often as
+        # without the rule, but the one of the failed request's action: once more (and those the
+        # short answer spoiled).
         asked, before = page_requests(trace, rule), page_requests(plain_trace(line), rule)
-        more = {action: asked[action] - before[action] for action in set(asked) | set(before)}
-        check("the page's requests: the failed one once more, none beyond it",
-              sum(more.values()) >= 1 and all(0 <= n <= 1 for n in more.values()),
-              "by action, %s without the rule, %s with it" % (dict(before), dict(asked)))
+        want = collections.Counter(also)
+        want[met_action(plain_trace(line), rule)] += 1
+        more = {action: asked[action] - before[action] for action in set(asked) | set(before) | set(want)}
+        expect("the page's requests: the failed one once more, none beyond it (%s without the rule)" % dict(before),
+               more, {action: want[action] for action in more})
 
     def test_a_settings_first_request_failed_once_by_the_driver_costs_nothing(self):
         # The first request after discovery is the setting's own header request of the page.
@@ -592,6 +619,144 @@ class OnceMore(e2ecase.Case):
                       "SubDevice Id"):
             expect("%s left out" % label, label in data, False)
         expect("the board's own page is read", data.get("Board Name"), "QX 9600-8i IR")
+
+
+
+def sbr_driver():
+    """The driver host with manufacturing page 2 on both adapters, its current copy apart from the
+    stored one, so that `set sbr` writes the page."""
+    d = copy.deepcopy(DRIVER)
+    stored = bytes([0, 4, 2, 9]) + bytes(range(1, 13))
+    for adapter in d["adapters"]:
+        entry = base.page(9, 2, stored[:8] + b"\xff" * 8, attributes=0x20)
+        entry["nvram"] = stored.hex()
+        adapter["pages"].append(entry)
+    return d
+
+
+SBR_DRIVER = sbr_driver()
+# The adapters' property commands on both roads (the host trace buffer on the IT adapter only),
+# each with the host it runs on.
+PROPERTY_COMMANDS = [("%s %s" % (ctrl, words.format(address=0x10 + ioc)), host)
+                     for ctrl, ioc in (("/c2", IT), ("/c3", IR3))
+                     for words, host, it_only in (
+                         ("show sasadd", DRIVER, False), ("show tracernumber", DRIVER, False),
+                         ("show boardname", DRIVER, False), ("show assemblynumber", DRIVER, False),
+                         ("show htbparams", DRIVER, True), ("set sasadd=500605B0000000{address:02X}", DRIVER, False),
+                         ("set tracernumber=NEWTRACER", DRIVER, False),
+                         ("set assemblynumber=NEWASSEMBLY", DRIVER, False),
+                         ("set sbr", SBR_DRIVER, False),
+                         ("set htbparams maxsize=256 minsize=0 decrementsize=16", DRIVER, True),
+                         ("set htbparams=off", DRIVER, True))
+                     if ioc == IT or not it_only]
+# The reads the program names, by page type (an extended page by its extended type).
+PAGE_NAMES = {0: "IO unit", 1: "IOC", 2: "BIOS", 9: "manufacturing", 0x10: "SAS IO unit"}
+
+_numbering = {}
+
+
+def numbering_trace(driver):
+    """The driver trace of discovery and numbering on that host: a plain `show ctrlcount`'s."""
+    if id(driver) not in _numbering:
+        _numbering[id(driver)] = sh.run_driven(["show", "ctrlcount", "J"], state=RAID_HOST,
+                                               driver=dict(driver, faults=[]))[2]
+    return _numbering[id(driver)]
+
+
+def command_pages(trace, driver, ioc):
+    """The configuration pages the command asks the adapter for after numbering, in the order first
+    asked: ((page type, number, extended type), the action of its first request that is not a
+    header request, or None)."""
+    numbering = numbering_trace(driver)
+    start = 0
+    while start < min(len(trace), len(numbering)) and trace[start] == numbering[start]:
+        start += 1
+    found = collections.OrderedDict()
+    for line in trace[start:]:
+        m = re.search(r" mpi handle=(\d+) function=0x04 action=(\d+) page=(\d+)\.(\d+) ext=(\d+) ", line)
+        if not m or int(m.group(1)) != ioc + 1:
+            continue
+        key = (int(m.group(3)), int(m.group(4)), int(m.group(5)))
+        action = int(m.group(2))
+        if found.get(key) is None:
+            found[key] = action if action != 0 else None
+    return list(found.items())
+
+
+def adapter_pages(driver, ioc):
+    """The adapter's pages in a driver host (a state file's name, or the host itself)."""
+    if isinstance(driver, str):
+        with open(driver) as f:
+            driver = json.load(f)
+    return next(a for a in driver["adapters"] if a["ioc"] == ioc)["pages"]
+
+
+class PropertyPages(base.HostCase):
+    """Each configuration page a property command of an adapter asks for after numbering, taken
+    from the command's own trace, with the page's header short from then on, every request of it
+    short, or its read refused: a show shows no value of the page and fails, naming the read ("the
+    manufacturing page 5 read of controller 2 failed with status 0x4045", exit 69, for a page that
+    stays short); a set writes nothing and fails, saying what came back short (exit 255) or naming
+    the read that failed. None answers busy. Only a short header whose length the read does not
+    take (a library that knows the page's length already) may leave the page whole: the command
+    then answers and writes as without the rule. A command added to the table joins with its
+    pages."""
+
+    shards = 4
+
+    @e2ecase.cases(PROPERTY_COMMANDS, key=lambda row: row[0])
+    def test_a_page_that_stays_short_or_fails_is_no_value_and_names_its_read(self, line, driver):
+        ioc = IR3 if line.startswith("/c3") else IT
+        number, words = 2 + ioc, (line + " J").split()
+        plain_host = self.host(driver)
+        plain = plain_host.run(*words)
+        expect("without a rule", (plain.code, status(plain)["Status"]), (0, "Success"))
+        pages = command_pages(plain.trace, driver, ioc)
+        check("the command asks for a page", pages, "\n".join(plain.trace[-10:]))
+        setting = words[1] == "set"
+        for (kind, page_number, ext), read_action in pages:
+            check("a page of a known name", kind in PAGE_NAMES, str(kind))
+            request = own_page(kind, page_number, ioc, ext=ext if kind == 15 else None)
+            modes = [("header short", dict(request, action=0, shortReply=8)),
+                     ("read refused", dict(request, iocStatus=INVALID_FIELD,
+                                           **({} if read_action is None else {"action": read_action})))]
+            # SBR takes its page's two copies whole, as long as their header gives them: cut alike
+            # with their header, they are a shorter page to it.
+            if line.split()[-1] != "sbr":
+                modes.append(("every request short", dict(request, shortReply=8)))
+            for mode, rule in modes:
+                name = "%s %d: %s" % (PAGE_NAMES[kind], page_number, mode)
+                h = self.host(dict(driver, faults=[dict(rule, after=discovered(rule, driver))]))
+                r = h.run(*words)
+                s = status(r)
+                check(name + ": no busy answer", r.code != 250 and "busy" not in s["Description"], r.stdout[-800:])
+                read = "the %s page %d read of controller %d failed with status 0x" % (PAGE_NAMES[kind],
+                                                                                       page_number, number)
+                if mode == "header short" and s["Status"] == "Success":
+                    expect(name + ": the answer without the rule", answer(r), answer(plain))
+                    expect(name + ": written as without the rule", adapter_pages(h.driver, ioc),
+                           adapter_pages(plain_host.driver, ioc))
+                    continue
+                if setting:
+                    expect(name + ": nothing written", adapter_pages(h.driver, ioc), adapter_pages(driver, ioc))
+                    if mode == "read refused":
+                        check(name + ": the read named", (s["Status"], r.code != 0, s["Description"][:len(read)])
+                              == ("Failure", True, read), json.dumps(s) + " exit %d" % r.code)
+                    else:
+                        expect(name + ": status and exit", (s["Status"], r.code), ("Failure", 255))
+                        check(name + ": what came back short", s["Description"] in [
+                            short_text(what, page_number) for what in ("header", "current copy", "NVRAM copy")],
+                              s["Description"])
+                    continue
+                data = r.json()["Controllers"][0].get("Response Data", {})
+                rows = data.get("Controller Properties", []) + s.get("Detailed Status", [])
+                expect(name + ": no value shown", [row for row in rows if row.get("Status") != "Failed"], [])
+                if mode == "read refused":
+                    check(name + ": the read named", (s["Status"], r.code != 0, s["Description"][:len(read)])
+                          == ("Failure", True, read), json.dumps(s) + " exit %d" % r.code)
+                else:
+                    expect(name + ": status, exit and description", (s["Status"], r.code, s["Description"]),
+                           ("Failure", 0x45, read + "4045"))
 
 
 if __name__ == "__main__":

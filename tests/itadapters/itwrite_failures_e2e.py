@@ -46,6 +46,12 @@ SAS_ADDRESS = ("set", "sasadd=500605B000000010")
 PROGRAMMED = "Failed to programmed %s"
 
 
+def read_failed(number, status):
+    """The description of a setting whose read of manufacturing page `number` failed ({n}: the
+    adapter's number)."""
+    return "the manufacturing page %d read of controller {n} failed with status 0x%x" % (number, status)
+
+
 def page(kind, number, action, ext=None):
     rule = {"pageType": kind, "pageNumber": number, "action": action, "iocStatus": INVALID_FIELD}
     if ext is not None:
@@ -60,14 +66,15 @@ CASES = [
     ("VPD read", ("set", "updatevpd", "file=v.txt"), page(9, 1, 6), "Failed to read VPD page; nothing written.",
      None, 1, False),
     ("VPD write", ("set", "updatevpd", "file=v.txt"), page(9, 1, 4), "VPD write failed.", None, 1, False),
-    ("tracer number read", ("set", "tracernumber=NEWTRACER"), page(9, 0, 6), "None", PROGRAMMED % "Tracer Number ",
-     0, False),
+    ("tracer number read", ("set", "tracernumber=NEWTRACER"), page(9, 0, 6), read_failed(0, 0x4004),
+     PROGRAMMED % "Tracer Number ", 0, False),
     ("tracer number write", ("set", "tracernumber=NEWTRACER"), page(9, 0, 4), "None",
      PROGRAMMED % "Tracer Number ", 0, False),
     ("assembly number write", ("set", "assemblynumber=NEWASSEMBLY"), page(9, 0, 4), "None",
      PROGRAMMED % "Assembly Number", 0, False),
-    ("SAS address header", SAS_ADDRESS, page(9, 5, 0), "None", PROGRAMMED % "SAS Address ", 5, False),
-    ("SAS address read", SAS_ADDRESS, page(9, 5, 6), "None", PROGRAMMED % "SAS Address ", 5, False),
+    # A header request the library refuses is a header that gives no page (0x8111).
+    ("SAS address header", SAS_ADDRESS, page(9, 5, 0), read_failed(5, 0x8111), PROGRAMMED % "SAS Address ", 5, False),
+    ("SAS address read", SAS_ADDRESS, page(9, 5, 6), read_failed(5, 0x4004), PROGRAMMED % "SAS Address ", 5, False),
     ("SAS address write", SAS_ADDRESS, page(9, 5, 4), "None", PROGRAMMED % "SAS Address ", 5, False),
     ("SAS address port numbers", SAS_ADDRESS + ("methodport",), page(15, 1, 6, ext=0x10),
      "Failed to get GetSasIoUnit1", None, 5, False),
@@ -118,7 +125,7 @@ class OwnRequestFails(base.HostCase):
         before = written(h.driver, ioc, what)
         r = h.run(*line)
         s = r.json()["Controllers"][0]["Command Status"]
-        expect("status and description", (s["Status"], s["Description"]), ("Failure", description))
+        expect("status and description", (s["Status"], s["Description"]), ("Failure", description.format(n=ctrl[2:])))
         expect("failure rows", [row["ErrMsg"] for row in s.get("Detailed Status", [])], [message] if message else [])
         expect("written", written(h.driver, ioc, what) != before, goes_before)
 
