@@ -7,9 +7,10 @@ Runs, once with each build, every run from the same state files in a folder of i
 - "builtin": the same forms on the frozen built-in hosts (a first run's, tests/e2e/builtin_2026_*);
 - "4x240": the reports of LARGE (in text and with J) on 4 controllers of 240 drives each
   (bench/call_show.py's host) without adapters;
-- "discovery", "raid-road", "busy": the fault roads of the discovery sweep (the adapters' and the
-  RAID library's) and of the busy sweep (bench/fault_roads.py), each once with J: a fault rule at
-  each distinct read of the sweeps' traces, once and always, derived at run time from the runs of
+- "discovery", "raid-road", "busy", "requests": the fault roads of the discovery sweep (the
+  adapters' and the RAID library's), of the busy sweep and of the adapters' request sweep
+  (bench/fault_roads.py), each once with J: a fault rule at each distinct read of the sweeps'
+  traces, once and always (the request sweep's for good), derived at run time from the runs of
   BEFORE;
 and compares:
 
