@@ -17,7 +17,7 @@ Once: the answer, its exit status and the adapter's state are those of the run w
 Twice: the read has failed for good, and the answer is never busy (that is for a driver that stays
 busy); an answer that names a failed read ("the manufacturing page 5 read of controller 2 failed
 with status 0x4045") names a read of this adapter and exits with that status's low byte, 69 for a
-page that stayed short; a show whose own page stayed short fails with 69 or goes on without it; a
+page that stayed short (255 for a set, and for a header request refused or failed); a show whose own page stayed short fails with 69 or goes on without it; a
 set whose read failed before its first write either writes what it writes without the rule or
 writes nothing and fails. Every answer is held to answer_rules.
 
@@ -256,13 +256,12 @@ class Plain(e2ecase.Case):
 PENDING = [
     (r"^/c3 set (sasadd|tracernumber)=\S+: page 9\.[05] action 0 \w+ once at its last place"
      r"|^/c3/e0/s0 set bootdrive=on: page 2\.2 action 0 \w+ once at its last place"
-     r"|^/c3 set sasadd=\S+: page 9\.5 action 0 short once at its first place",
+     r"|^/c3 set sasadd=\S+: page 9\.5 action 0 short once at its second place",
      "the IR3 library asks the header before a page write once"),
-    (r"^/c3 show sasadd: page 9\.5 action 0 short twice at its first place", "a page header that stays short answers busy"),
     (r"^/c2 show vpd: page 9\.1 action (0 short twice at its second|6 short twice at its first) place"
      r"|^/c3 show vpd: page 9\.1 action 6 short twice at its first place",
      "a show whose page stays short does not answer 69"),
-    (r"^/c2 set (sasadd|htbparams)\S*( \S+)*: page 9\.(5|11) action 0 short once at its second place",
+    (r"^/c2 set sasadd=\S+: page 9\.5 action 0 short once at its second place",
      "a header short once at the IT setting's write is not asked again"),
     (r"^/c[23] show all: scsi 0x12/0x80 \w+ once ", "the unit serial number INQUIRY of a drive's report is asked once"),
     (r"^/c2 show: scsi 0xa1/0x0b \w+ once ", "a SATA drive's ATA IDENTIFY is asked once"),
@@ -270,7 +269,7 @@ PENDING = [
      r"|^/c3 show: function 0x12 failed once at its first place",
      "requests of functions 0x12 and 0x33 failed by the driver are asked once"),
     (r"^/c2/pall show: page 15\.0/16 action 0 short once at its second place"
-     r"|^/c3/pall show: page 15\.0/16 action 0 short once at its first place",
+     r"|^/c3/pall show: page 15\.0/16 action 0 short once at its second place",
      "SAS phy page 0's header short once is not asked again"),
     (r"^/c3/e0/s0 start locate: function 0x18 failed",
      "the IR3 enclosure processor's slot status read is asked once, and a failed one writes another status"),
@@ -306,9 +305,11 @@ class Sweep(e2ecase.Case):
         found = [("not busy", r.code != BUSY and description != BUSY_TEXT, said)]
         named = READ_FAILED.search(description)
         if named:
+            # A set, and a header request refused or failed, exit 255; any other read its status.
             number, value = int(named.group(2)), int(named.group(3), 16)
+            header = " action 0 " in name and way != "short"
             found.append(("the read named is the adapter's, the exit its status",
-                          (number, r.code) == (NUMBER[ioc], (value & 0xFF) or 1), said))
+                          (number, r.code) == (NUMBER[ioc], 255 if changes or header else (value & 0xFF) or 1), said))
         if way == "short" and "pageType" in rule and not changes and status.get("Status") != "Success":
             found.append(("a page that stayed short fails with the data underrun", r.code == UNDERRUN & 0xFF, said))
         if changes and since < 0:
