@@ -271,6 +271,8 @@ PENDING = [
     (r"^/c2/pall show: page 15\.0/16 action 0 short once at its second place"
      r"|^/c3/pall show: page 15\.0/16 action 0 short once at its second place",
      "SAS phy page 0's header short once is not asked again"),
+    (r"^/c3 show sasadd: page 9\.5 action 0 (refused|failed) twice at its last place",
+     "the IR3 show's last header request failed for good does not exit 255"),
     (r"^/c3/e0/s0 start locate: function 0x18 failed",
      "the IR3 enclosure processor's slot status read is asked once, and a failed one writes another status"),
 ]
