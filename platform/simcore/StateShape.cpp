@@ -51,6 +51,12 @@ std::string words(const Shape& s) {
             return "a whole number";
         case Form::Text:
             return "a text";
+        case Form::Hex:
+            if (s.count != 0)
+                return "a text of " + std::to_string(s.count) +
+                       (s.max != s.count ? " or " + std::to_string(s.max) : std::string()) + " hexadecimal digits";
+            return "a text of hexadecimal digits, two a byte" +
+                   (s.max != kAnyValue ? ", at most " + std::to_string(s.max) + " digits" : std::string());
         case Form::Name: {
             std::string list;
             for (size_t i = 0; i < s.count; ++i) list += (i == 0 ? "" : ", ") + json(s.names[i]).dump();
@@ -109,6 +115,17 @@ bool takesContainer(const Shape& s, const json& v) {
     }
 }
 
+// Whether the value is a text of hexadecimal digits as the shape counts them.
+bool isHex(const json& v, const Shape& s) {
+    if (!v.is_string()) return false;
+    const std::string& text = v.get_ref<const std::string&>();
+    if (s.count != 0 ? text.size() != s.count && text.size() != s.max : text.size() % 2 != 0 || text.size() > s.max)
+        return false;
+    for (char ch : text)
+        if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'))) return false;
+    return true;
+}
+
 class Reader {
 public:
     explicit Reader(const std::string& root) : root(root) {}
@@ -132,6 +149,8 @@ public:
                 return v.is_number_integer() ? std::string() : fault(s, at);
             case Form::Text:
                 return v.is_string() ? std::string() : fault(s, at);
+            case Form::Hex:
+                return isHex(v, s) ? std::string() : fault(s, at);
             case Form::Name:
                 if (v.is_string())
                     for (size_t i = 0; i < s.count; ++i)

@@ -19,6 +19,8 @@ enum class Form : uint8_t {
     Among,    // one of the `count` numbers of `values`, or a text that reads as one
     Signed,   // a whole number, below 0 too
     Text,     // any text
+    Hex,      // a text of hexadecimal digits, two a byte: `count` or `max` of them (count 0: any even
+              // number up to `max`)
     Name,     // one of the `count` texts of `names`
     Boolean,  // true or false
     Null,     // null
@@ -63,6 +65,14 @@ template <size_t N>
 constexpr Shape object(const Member (&members)[N]) {
     return {Form::Object, 0, nullptr, members, N, nullptr, nullptr};
 }
+// The bytes of a record of `bytes` bytes (or of `orBytes`, its other form) as hexadecimal text, and
+// bytes of no fixed length.
+constexpr Shape hexOf(size_t bytes, size_t orBytes = 0) {
+    return {Form::Hex, 2 * uint64_t(orBytes != 0 ? orBytes : bytes), nullptr, nullptr, 2 * bytes, nullptr, nullptr};
+}
+constexpr Shape hexBytes(uint64_t most = kAnyValue) {
+    return {Form::Hex, most == kAnyValue ? most : 2 * most, nullptr, nullptr, 0, nullptr, nullptr};
+}
 constexpr Shape mapOf(const Shape& item) { return {Form::Map, 0, nullptr, nullptr, 0, &item, nullptr}; }
 constexpr Shape listOf(const Shape& item, uint64_t max = kAnyValue) {
     return {Form::List, max, nullptr, nullptr, 0, &item, nullptr};
@@ -83,6 +93,8 @@ inline constexpr Shape kDigitList = listOf(kDigits);
 inline constexpr Shape kTexts = listOf(kText);
 inline constexpr Shape kNumberMap = mapOf(kNumber);
 inline constexpr Shape kTextMap = mapOf(kText);
+inline constexpr Shape kHex = hexBytes();
+inline constexpr Shape kHexMap = mapOf(kHex);
 
 // Whether the names are in the byte order the reader's search needs; checked where a table is made.
 template <size_t N>

@@ -3,10 +3,14 @@
 // destroyed: a write-back at the process's end still checks.
 #include "platform/simhost/SimHost.h"
 
+#include <algorithm>
+#include <map>
 #include <new>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "firmware/CtrlProps.h"
 #include "platform/simcore/StateShape.h"
 
 namespace simhost {
@@ -26,10 +30,52 @@ using simcore::kTexts;
 using simcore::Member;
 using simcore::Shape;
 
+// Fields' widths: a byte, a word, 32 bits (the rest hold 64).
 constexpr Shape kByte = simcore::number(0xFF);
 constexpr Shape kWord = simcore::number(0xFFFF);
+constexpr Shape kDword = simcore::number(0xFFFFFFFFu);
 constexpr Shape kDeviceId = simcore::number(0xFFFE);
 constexpr Shape kWords = simcore::listOf(kWord);
+constexpr Shape kBytes = simcore::listOf(kByte);
+constexpr Shape kDwords = simcore::listOf(kDword);
+constexpr Shape kByteDigit = simcore::digits(0xFF);
+constexpr Shape kWordDigit = simcore::digits(0xFFFF);
+constexpr Shape kDwordDigit = simcore::digits(0xFFFFFFFFu);
+constexpr Shape kByteDigits = simcore::listOf(kByteDigit);
+constexpr Shape kWordDigits = simcore::listOf(kWordDigit);
+constexpr Shape kWordMap = simcore::mapOf(kWordDigit);
+constexpr Shape kPercent = simcore::number(100);
+// A date and a time of day.
+constexpr Shape kMonth = simcore::number(12);
+constexpr Shape kDay = simcore::number(31);
+constexpr Shape kHour = simcore::number(23);
+constexpr Shape kMinute = simcore::number(59);
+// A drive's logical sector: 0 (not reported, read as 512), 512 or 4096 bytes.
+constexpr uint64_t kBlockSizes[] = {0, 512, 4096};
+constexpr Shape kBlockSize = simcore::numberOf(kBlockSizes);
+// Records kept as hexadecimal text, each of its record's bytes.
+using simcore::hexOf;
+using simcore::kHex;
+using simcore::kHexMap;
+constexpr Shape kProperties = hexOf(sizeof(VX_CTLR_PROP));
+constexpr Shape kExtendedProperties = hexOf(sizeof(VX_CTLR_PROP_EXT));
+constexpr Shape kBios = hexOf(sizeof(VX_BIOS_DATA));
+constexpr Shape kMfcDefaults = hexOf(sizeof(VX_MFC_DEFAULTS));
+constexpr Shape kAutoParams = hexOf(16);
+constexpr Shape kAutoParamsByMode = simcore::mapOf(kAutoParams);
+constexpr Shape kOob = hexOf(8);
+constexpr Shape kSnapdumpProps = hexOf(16);
+constexpr Shape kIovPrivateInfo = hexOf(32);
+constexpr Shape kPersonalityRecord = hexOf(24);
+constexpr Shape kSbrPage = hexOf(256);
+// The schedules' records: the extended LD form's 120 bytes, or the full form.
+constexpr Shape kPatrolReadRecord = hexOf(120, 208);
+constexpr Shape kCcScheduleRecord = hexOf(120, 168);
+constexpr Shape kDpmConfig = hexOf(864);
+constexpr Shape kDff = hexOf(32);
+constexpr Shape kVpdRegion = simcore::hexBytes(256);
+// A SATA phy event counter's bytes.
+constexpr Shape kEventLength = simcore::number(14);
 // The primary RAID levels a controller lays out.
 constexpr uint64_t kLevels[] = {0, 1, 5, 6, 0x11};
 constexpr Shape kLevel = simcore::numberOf(kLevels);
@@ -52,7 +98,7 @@ constexpr const char* kFaultStateNames[] = {"failed", "offline", "missing"};
 constexpr Shape kFaultState = simcore::nameOf(kFaultStateNames);
 
 // An operation's timing in the host clock; a learn cycle's also its turn to charging.
-SIMCORE_OBJECT(kTiming, {"charging", &kBoolean}, {"doneAt", &kNumber}, {"duration", &kNumber}, {"from", &kNumber},
+SIMCORE_OBJECT(kTiming, {"charging", &kBoolean}, {"doneAt", &kNumber}, {"duration", &kNumber}, {"from", &kWord},
                {"secondsFrom", &kNumber}, {"startedAt", &kNumber});
 constexpr Shape kTimings = simcore::mapOf(kTiming);
 
@@ -62,7 +108,7 @@ constexpr Shape kSpares = simcore::listOf(kSpare);
 
 // Drives.
 constexpr Shape kPaused = simcore::either(kBoolean, kNumber);
-SIMCORE_OBJECT(kDriveOp, {"paused", &kPaused}, {"progress", &kWord}, {"seconds", &kNumber}, {"target", &kDeviceId},
+SIMCORE_OBJECT(kDriveOp, {"paused", &kPaused}, {"progress", &kWord}, {"seconds", &kWord}, {"target", &kDeviceId},
                {"timing", &kTiming});
 constexpr Shape kDriveOps = simcore::mapOf(kDriveOp);
 SIMCORE_OBJECT(kRevertTo, {"deviceId", &kWord}, {"enclosure", &kWord}, {"replaced", &kBoolean}, {"slot", &kByte},
@@ -70,57 +116,57 @@ SIMCORE_OBJECT(kRevertTo, {"deviceId", &kWord}, {"enclosure", &kWord}, {"replace
 SIMCORE_OBJECT(kBridge, {"bootloader", &kText}, {"config", &kText}, {"firmware", &kText}, {"product", &kText},
                {"revision", &kText}, {"vendor", &kText});
 SIMCORE_OBJECT(kDefects, {"fails", &kBoolean}, {"grown", &kNumber}, {"primary", &kNumber});
-SIMCORE_OBJECT(kPerformance, {"hist", &kText}, {"lct", &kText}, {"summary", &kText});
-SIMCORE_OBJECT(kDriveErase, {"ause", &kNumber}, {"patternA", &kNumber}, {"patternB", &kNumber}, {"type", &kNumber});
-SIMCORE_OBJECT(kMicrocode, {"bufferId", &kNumber}, {"crc32", &kNumber}, {"mode", &kNumber}, {"received", &kNumber},
+SIMCORE_OBJECT(kPerformance, {"hist", &kHex}, {"lct", &kHex}, {"summary", &kHex});
+SIMCORE_OBJECT(kDriveErase, {"ause", &kByte}, {"patternA", &kByte}, {"patternB", &kByte}, {"type", &kByte});
+SIMCORE_OBJECT(kMicrocode, {"bufferId", &kByte}, {"crc32", &kDword}, {"mode", &kByte}, {"received", &kDword},
                {"revision", &kText});
-SIMCORE_OBJECT(kPhyCounter, {"disparity", &kNumber}, {"invalidDwords", &kNumber}, {"lossOfSync", &kNumber},
-               {"resetProblems", &kNumber});
+SIMCORE_OBJECT(kPhyCounter, {"disparity", &kDword}, {"invalidDwords", &kDword}, {"lossOfSync", &kDword},
+               {"resetProblems", &kDword});
 constexpr Shape kPhyCounters = simcore::listOf(kPhyCounter);
-SIMCORE_OBJECT(kPhyEvent, {"id", &kNumber}, {"length", &kNumber}, {"value", &kNumber}, {"vendor", &kNumber});
+SIMCORE_OBJECT(kPhyEvent, {"id", &kWord}, {"length", &kEventLength}, {"value", &kNumber}, {"vendor", &kNumber});
 constexpr Shape kPhyEvents = simcore::listOf(kPhyEvent);
-SIMCORE_OBJECT(kSct, {"action", &kNumber}, {"block", &kNumber}, {"function", &kNumber});
+SIMCORE_OBJECT(kSct, {"action", &kWord}, {"block", &kWord}, {"function", &kWord});
 constexpr Shape kDigitMap = simcore::mapOf(kDigits);
-SIMCORE_OBJECT(kSctBlock, {"kind", &kNumber}, {"map", &kDigitMap}, {"state", &kNumber});
-SIMCORE_OBJECT(kDrive, {"allowedOps", &kNumber}, {"blockExponent", &kNumber}, {"blockSize", &kNumber},
-               {"bridge", &kBridge}, {"defects", &kDefects}, {"deviceId", &kDeviceId}, {"dff", &kText},
-               {"dpm", &kPerformance}, {"enclosure", &kWord}, {"epd", &kNumber}, {"erase", &kDriveErase},
-               {"eraseFlags", &kNumber}, {"firmware", &kText}, {"firmwareRelease", &kText}, {"fru", &kText},
-               {"interface", &kInterface}, {"laneWidth", &kNumber}, {"linkErrors", &kNumber}, {"locating", &kBoolean},
-               {"logSelectResets", &kNumber}, {"media", &kMedia}, {"mediaErrors", &kNumber}, {"microcode", &kMicrocode},
-               {"microcodeActivations", &kNumber}, {"microcodeCrc32", &kNumber}, {"model", &kText},
-               {"nvmeErrors", &kNumber}, {"ops", &kDriveOps}, {"otherErrors", &kNumber}, {"passiveLinkSpeed", &kNumber},
-               {"passivePaths", &kNumber}, {"patrolRead", &kPatrol}, {"phyCounters", &kPhyCounters},
-               {"phyEventResets", &kNumber}, {"phyEvents", &kPhyEvents}, {"piFlags", &kNumber},
-               {"powerOnHours", &kNumber}, {"powerState", &kNumber}, {"predictiveFailures", &kNumber},
-               {"rebuildPercent", &kNumber}, {"reprovision", &kNumber}, {"reprovisioned", &kNumber},
-               {"revertTo", &kRevertTo}, {"sasAddress", &kNumber}, {"sasAddress2", &kNumber}, {"sct", &kSct},
-               {"sctBlock", &kSctBlock}, {"sctDiag", &kText}, {"sectors", &kTextMap}, {"securityFlags", &kNumber},
-               {"selfTestLength", &kNumber}, {"selfTestPolls", &kNumber}, {"seqNum", &kWord}, {"serialNumber", &kText},
-               {"sizeBlocks", &kNumber}, {"slot", &kByte}, {"spinUpStatus", &kNumber}, {"state", &kDriveState},
-               {"taskMgmt", &kNumbers}, {"temperature", &kNumber}, {"vendor", &kText}, {"writeCache", &kBoolean});
+SIMCORE_OBJECT(kSctBlock, {"kind", &kByte}, {"map", &kWordMap}, {"state", &kByte});
+SIMCORE_OBJECT(kDrive, {"allowedOps", &kDword}, {"blockExponent", &kByte}, {"blockSize", &kBlockSize},
+               {"bridge", &kBridge}, {"defects", &kDefects}, {"deviceId", &kDeviceId}, {"dff", &kDff},
+               {"dpm", &kPerformance}, {"enclosure", &kWord}, {"epd", &kByte}, {"erase", &kDriveErase},
+               {"eraseFlags", &kByte}, {"firmware", &kText}, {"firmwareRelease", &kText}, {"fru", &kText},
+               {"interface", &kInterface}, {"laneWidth", &kByte}, {"linkErrors", &kWord}, {"locating", &kBoolean},
+               {"logSelectResets", &kNumber}, {"media", &kMedia}, {"mediaErrors", &kDword}, {"microcode", &kMicrocode},
+               {"microcodeActivations", &kNumber}, {"microcodeCrc32", &kDword}, {"model", &kText},
+               {"nvmeErrors", &kNumber}, {"ops", &kDriveOps}, {"otherErrors", &kDword}, {"passiveLinkSpeed", &kByte},
+               {"passivePaths", &kByte}, {"patrolRead", &kPatrol}, {"phyCounters", &kPhyCounters},
+               {"phyEventResets", &kNumber}, {"phyEvents", &kPhyEvents}, {"piFlags", &kByte}, {"powerOnHours", &kDword},
+               {"powerState", &kByte}, {"predictiveFailures", &kDword}, {"rebuildPercent", &kPercent},
+               {"reprovision", &kByte}, {"reprovisioned", &kNumber}, {"revertTo", &kRevertTo}, {"sasAddress", &kNumber},
+               {"sasAddress2", &kNumber}, {"sct", &kSct}, {"sctBlock", &kSctBlock}, {"sctDiag", &kText},
+               {"sectors", &kHexMap}, {"securityFlags", &kWord}, {"selfTestLength", &kNumber},
+               {"selfTestPolls", &kNumber}, {"seqNum", &kWord}, {"serialNumber", &kText}, {"sizeBlocks", &kNumber},
+               {"slot", &kByte}, {"spinUpStatus", &kDword}, {"state", &kDriveState}, {"taskMgmt", &kBytes},
+               {"temperature", &kByte}, {"vendor", &kText}, {"writeCache", &kBoolean});
 constexpr Shape kDrives = simcore::listOf(kDrive);
 
 // Enclosures and the SAS domain.
 SIMCORE_OBJECT(kEnclosureFru, {"esmSerial", &kText}, {"partNumber", &kText}, {"zoning", &kText});
-SIMCORE_OBJECT(kSesType, {"count", &kNumber}, {"names", &kTexts}, {"overall", &kText}, {"status", &kNumbers},
-               {"type", &kNumber});
-SIMCORE_OBJECT(kSes, {"descriptorLength", &kNumber}, {"generation", &kNumber}, {"logicalId", &kNumber},
-               {"types", &kSesTypes}, {"vendorLength", &kNumber});
-SIMCORE_OBJECT(kEnclosure, {"alarms", &kNumber}, {"bays", &kNumber}, {"box", &kNumber}, {"connector", &kNumber},
-               {"connector2", &kNumber}, {"deviceId", &kWord}, {"fans", &kNumber}, {"faulty", &kNumber},
-               {"firmware", &kText}, {"fru", &kEnclosureFru}, {"logicalId", &kNumber}, {"microcode", &kMicrocode},
-               {"microcodeActivations", &kNumber}, {"microcodeCrc32", &kNumber}, {"name", &kText},
-               {"partner", &kNumber}, {"pathCount", &kNumber}, {"position", &kNumber}, {"powerSupplies", &kNumber},
-               {"product", &kText}, {"revision", &kText}, {"sasAddress", &kNumber}, {"sasAddress2", &kNumber},
-               {"serialNumber", &kText}, {"ses", &kSes}, {"sims", &kNumber}, {"slots", &kNumber}, {"subtype", &kNumber},
-               {"temperatureSensors", &kNumber}, {"type", &kNumber}, {"vendor", &kText}, {"vendorSpecific", &kText});
+SIMCORE_OBJECT(kSesType, {"count", &kByte}, {"names", &kTexts}, {"overall", &kText}, {"status", &kDwords},
+               {"type", &kByte});
+SIMCORE_OBJECT(kSes, {"descriptorLength", &kByte}, {"generation", &kDword}, {"logicalId", &kNumber},
+               {"types", &kSesTypes}, {"vendorLength", &kByte});
+SIMCORE_OBJECT(kEnclosure, {"alarms", &kByte}, {"bays", &kByte}, {"box", &kByte}, {"connector", &kByte},
+               {"connector2", &kByte}, {"deviceId", &kWord}, {"fans", &kByte}, {"faulty", &kByte}, {"firmware", &kText},
+               {"fru", &kEnclosureFru}, {"logicalId", &kNumber}, {"microcode", &kMicrocode},
+               {"microcodeActivations", &kNumber}, {"microcodeCrc32", &kDword}, {"name", &kText}, {"partner", &kWord},
+               {"pathCount", &kByte}, {"position", &kByte}, {"powerSupplies", &kByte}, {"product", &kText},
+               {"revision", &kText}, {"sasAddress", &kNumber}, {"sasAddress2", &kNumber}, {"serialNumber", &kText},
+               {"ses", &kSes}, {"sims", &kByte}, {"slots", &kByte}, {"subtype", &kByte}, {"temperatureSensors", &kByte},
+               {"type", &kByte}, {"vendor", &kText}, {"vendorSpecific", &kText});
 constexpr Shape kLinkTarget = simcore::either(kControllerName, kNumber);
-SIMCORE_OBJECT(kSasLink, {"phy", &kNumber}, {"to", &kLinkTarget}, {"toPhy", &kNumber}, {"virtual", &kNumber});
+SIMCORE_OBJECT(kSasLink, {"phy", &kByte}, {"to", &kLinkTarget}, {"toPhy", &kByte}, {"virtual", &kByte});
 constexpr Shape kSasLinks = simcore::listOf(kSasLink);
 constexpr Shape kPhyErrorMap = simcore::mapOf(kDigitList);
-SIMCORE_OBJECT(kExpander, {"fanout", &kNumber}, {"links", &kSasLinks}, {"phyErrors", &kPhyErrorMap}, {"phys", &kNumber},
-               {"sasAddress", &kNumber}, {"smpPorts", &kDigitList}, {"zoning", &kNumber});
+SIMCORE_OBJECT(kExpander, {"fanout", &kNumber}, {"links", &kSasLinks}, {"phyErrors", &kPhyErrorMap}, {"phys", &kByte},
+               {"sasAddress", &kNumber}, {"smpPorts", &kByteDigits}, {"zoning", &kNumber});
 
 // The configuration.
 SIMCORE_OBJECT(kRow, {"coercedBlocks", &kNumber}, {"deviceId", &kWord}, {"missing", &kBoolean});
@@ -128,156 +174,156 @@ constexpr Shape kRows = simcore::listOf(kRow);
 SIMCORE_OBJECT(kArray, {"drives", &kRows}, {"ref", &kWord}, {"sizeBlocks", &kNumber});
 constexpr Shape kArrays = simcore::listOf(kArray);
 SIMCORE_OBJECT(kBadBlocks, {"corrected", &kNumber}, {"uncorrected", &kNumber});
-SIMCORE_OBJECT(kLdErase, {"patternA", &kNumber}, {"patternB", &kNumber}, {"type", &kNumber});
-SIMCORE_OBJECT(kLdProgress, {"activeOps", &kNumber}, {"bgi", &kNumber}, {"bgiSeconds", &kNumber}, {"cc", &kNumber},
-               {"ccSeconds", &kNumber}, {"fgi", &kNumber}, {"fgiSeconds", &kNumber}, {"pausedOps", &kNumber},
-               {"recon", &kNumber}, {"reconSeconds", &kNumber}, {"timing", &kTimings});
+SIMCORE_OBJECT(kLdErase, {"patternA", &kByte}, {"patternB", &kByte}, {"type", &kByte});
+SIMCORE_OBJECT(kLdProgress, {"activeOps", &kDword}, {"bgi", &kWord}, {"bgiSeconds", &kWord}, {"cc", &kWord},
+               {"ccSeconds", &kWord}, {"fgi", &kWord}, {"fgiSeconds", &kWord}, {"pausedOps", &kDword},
+               {"recon", &kWord}, {"reconSeconds", &kWord}, {"timing", &kTimings});
 SIMCORE_OBJECT(kRaid, {"primary", &kLevel}, {"qualifier", &kByte}, {"secondary", &kByte});
-SIMCORE_OBJECT(kRecon, {"drives", &kDigitList}, {"newPrl", &kNumber}, {"op", &kNumber}, {"percent", &kNumber},
-               {"rows", &kNumber});
+SIMCORE_OBJECT(kRecon, {"drives", &kWordDigits}, {"newPrl", &kByte}, {"op", &kByte}, {"percent", &kPercent},
+               {"rows", &kByte});
 SIMCORE_OBJECT(kSpan, {"array", &kWord}, {"blocks", &kNumber}, {"startBlock", &kNumber});
 constexpr Shape kSpans = simcore::listOf(kSpan);
-SIMCORE_OBJECT(kLd, {"accessPolicy", &kNumber}, {"accessPolicyStatus", &kNumber}, {"allowedOps", &kNumber},
-               {"allowedOpsExt", &kNumber}, {"bbm", &kBadBlocks}, {"brokenMirror", &kNumber}, {"cacheBypass", &kNumber},
-               {"cachePolicy", &kNumber}, {"consistent", &kNumber}, {"createdAt", &kNumber},
-               {"currentAccess", &kNumber}, {"currentCachePolicy", &kNumber}, {"diskCachePolicy", &kNumber},
-               {"encryption", &kNumber}, {"erase", &kLdErase}, {"flashVd", &kNumber}, {"gptEntries", &kDigits},
-               {"gptLast", &kDigits}, {"hidden", &kNumber}, {"image", &kImage}, {"initState", &kNumber},
-               {"ldFlags", &kNumber}, {"mbrCount", &kDigits}, {"mbrStart", &kDigits}, {"mirrorJoined", &kNumber},
-               {"naaId", &kText}, {"name", &kText}, {"nameHex", &kText}, {"noBgi", &kNumber},
-               {"notReadyForOs", &kNumber}, {"piEnabled", &kNumber}, {"powerPolicy", &kNumber},
-               {"progress", &kLdProgress}, {"raid", &kRaid}, {"rebootOnSet", &kNumber}, {"recon", &kRecon},
-               {"seqNum", &kWord}, {"snapshot", &kNumber}, {"spans", &kSpans}, {"sscTargetIds", &kDigitList},
-               {"sscdType", &kNumber}, {"stripSize", &kByte}, {"targetId", &kByte}, {"transportReady", &kNumber});
+SIMCORE_OBJECT(kLd, {"accessPolicy", &kByte}, {"accessPolicyStatus", &kByte}, {"allowedOps", &kDword},
+               {"allowedOpsExt", &kByte}, {"bbm", &kBadBlocks}, {"brokenMirror", &kByte}, {"cacheBypass", &kByte},
+               {"cachePolicy", &kByte}, {"consistent", &kByte}, {"createdAt", &kDword}, {"currentAccess", &kByte},
+               {"currentCachePolicy", &kByte}, {"diskCachePolicy", &kByte}, {"encryption", &kByte},
+               {"erase", &kLdErase}, {"flashVd", &kByte}, {"gptEntries", &kDwordDigit}, {"gptLast", &kDigits},
+               {"hidden", &kByte}, {"image", &kImage}, {"initState", &kByte}, {"ldFlags", &kByte},
+               {"mbrCount", &kDwordDigit}, {"mbrStart", &kDwordDigit}, {"mirrorJoined", &kByte}, {"naaId", &kText},
+               {"name", &kText}, {"nameHex", &kHex}, {"noBgi", &kByte}, {"notReadyForOs", &kByte},
+               {"piEnabled", &kByte}, {"powerPolicy", &kByte}, {"progress", &kLdProgress}, {"raid", &kRaid},
+               {"rebootOnSet", &kByte}, {"recon", &kRecon}, {"seqNum", &kWord}, {"snapshot", &kByte},
+               {"spans", &kSpans}, {"sscTargetIds", &kByteDigits}, {"sscdType", &kByte}, {"stripSize", &kByte},
+               {"targetId", &kByte}, {"transportReady", &kByte});
 constexpr Shape kLds = simcore::listOf(kLd);
 constexpr Shape kClearedRow = simcore::either(kNumber, kMissing);
 constexpr Shape kClearedRows = simcore::listOf(kClearedRow);
-SIMCORE_OBJECT(kClearedData, {"drives", &kClearedRows}, {"gptEntries", &kDigits}, {"gptLast", &kDigits},
-               {"image", &kImage}, {"mbrCount", &kDigits}, {"mbrStart", &kDigits}, {"startBlock", &kNumber});
+SIMCORE_OBJECT(kClearedData, {"drives", &kClearedRows}, {"gptEntries", &kDwordDigit}, {"gptLast", &kDigits},
+               {"image", &kImage}, {"mbrCount", &kDwordDigit}, {"mbrStart", &kDwordDigit}, {"startBlock", &kNumber});
 SIMCORE_OBJECT(kLockKey, {"keyVerifier", &kText}, {"salt", &kText});
 SIMCORE_OBJECT(kForeign, {"arrays", &kArrays}, {"lockKey", &kLockKey}, {"logicalDrives", &kLds}, {"spares", &kSpares});
 
 // The battery.
-SIMCORE_OBJECT(kCapacity, {"absolute", &kNumber}, {"averageTimeToEmpty", &kNumber}, {"averageTimeToFull", &kNumber},
-               {"cycleCount", &kNumber}, {"maxError", &kNumber}, {"relative", &kNumber},
-               {"remainingCapacityAlarm", &kNumber}, {"remainingTimeAlarm", &kNumber}, {"runTimeToEmpty", &kNumber});
-SIMCORE_OBJECT(kDesign, {"appData", &kNumber}, {"capacity", &kNumber}, {"chemistry", &kText},
-               {"dataRevision", &kNumber}, {"day", &kNumber}, {"designMode", &kNumber}, {"manufacturer", &kText},
-               {"moduleVersion", &kText}, {"month", &kNumber}, {"packStatConfig", &kNumber}, {"serialNumber", &kNumber},
-               {"transparentLearn", &kNumber}, {"voltage", &kNumber}, {"year", &kNumber});
-SIMCORE_OBJECT(kBatteryMode, {"flags", &kNumber}, {"id", &kNumber}, {"retention", &kNumber}, {"serviceLife", &kNumber});
+SIMCORE_OBJECT(kCapacity, {"absolute", &kWord}, {"averageTimeToEmpty", &kWord}, {"averageTimeToFull", &kWord},
+               {"cycleCount", &kWord}, {"maxError", &kWord}, {"relative", &kWord}, {"remainingCapacityAlarm", &kWord},
+               {"remainingTimeAlarm", &kWord}, {"runTimeToEmpty", &kWord});
+SIMCORE_OBJECT(kDesign, {"appData", &kByte}, {"capacity", &kWord}, {"chemistry", &kText}, {"dataRevision", &kWord},
+               {"day", &kDay}, {"designMode", &kByte}, {"manufacturer", &kText}, {"moduleVersion", &kText},
+               {"month", &kMonth}, {"packStatConfig", &kWord}, {"serialNumber", &kWord}, {"transparentLearn", &kByte},
+               {"voltage", &kWord}, {"year", &kWord});
+SIMCORE_OBJECT(kBatteryMode, {"flags", &kByte}, {"id", &kByte}, {"retention", &kByte}, {"serviceLife", &kByte});
 constexpr Shape kBatteryModes = simcore::listOf(kBatteryMode);
-SIMCORE_OBJECT(kBatteryPage, {"batVersion", &kText}, {"day", &kNumber}, {"month", &kNumber}, {"packAssemblyNo", &kText},
-               {"pcbAssemblyNo", &kText}, {"pcbVersion", &kText}, {"serialNo", &kDigitList}, {"years", &kNumber});
-SIMCORE_OBJECT(kBattery, {"asleep", &kBoolean}, {"autoLearnMode", &kNumber}, {"autoLearnPeriod", &kNumber},
-               {"bbuMode", &kNumber}, {"capacity", &kCapacity}, {"chargePercent", &kNumber}, {"current", &kSigned},
-               {"design", &kDesign}, {"detail", &kDigitList}, {"deviceName", &kText}, {"fullChargeCapacity", &kNumber},
-               {"gasGauge", &kDigitMap}, {"gaugeVpd", &kText}, {"lastSuccessfulLearnTime", &kNumber},
-               {"learn", &kTiming}, {"learnDelayInterval", &kNumber}, {"modeCount", &kNumber},
-               {"modes", &kBatteryModes}, {"modulePage", &kBatteryPage}, {"nextLearnTime", &kNumber},
-               {"packPage", &kBatteryPage}, {"remainingCapacity", &kNumber}, {"retentionHours", &kNumber},
-               {"sealed", &kBoolean}, {"status", &kNumber}, {"subType", &kNumber}, {"temperature", &kNumber},
-               {"tests", &kNumber}, {"type", &kNumber}, {"voltage", &kNumber});
+SIMCORE_OBJECT(kBatteryPage, {"batVersion", &kText}, {"day", &kDay}, {"month", &kMonth}, {"packAssemblyNo", &kText},
+               {"pcbAssemblyNo", &kText}, {"pcbVersion", &kText}, {"serialNo", &kByteDigits}, {"years", &kWord});
+SIMCORE_OBJECT(kBattery, {"asleep", &kBoolean}, {"autoLearnMode", &kByte}, {"autoLearnPeriod", &kDword},
+               {"bbuMode", &kByte}, {"capacity", &kCapacity}, {"chargePercent", &kWord}, {"current", &kSigned},
+               {"design", &kDesign}, {"detail", &kByteDigits}, {"deviceName", &kText}, {"fullChargeCapacity", &kWord},
+               {"gasGauge", &kDigitMap}, {"gaugeVpd", &kHex}, {"lastSuccessfulLearnTime", &kDword}, {"learn", &kTiming},
+               {"learnDelayInterval", &kByte}, {"modeCount", &kDword}, {"modes", &kBatteryModes},
+               {"modulePage", &kBatteryPage}, {"nextLearnTime", &kDword}, {"packPage", &kBatteryPage},
+               {"remainingCapacity", &kWord}, {"retentionHours", &kByte}, {"sealed", &kBoolean}, {"status", &kDword},
+               {"subType", &kByte}, {"temperature", &kWord}, {"tests", &kNumber}, {"type", &kByte},
+               {"voltage", &kWord});
 
 // The controller profile.
 SIMCORE_OBJECT(kComponent, {"name", &kText}, {"version", &kText});
 constexpr Shape kComponents = simcore::listOf(kComponent);
-SIMCORE_OBJECT(kConnector, {"location", &kNumber}, {"name", &kText});
+SIMCORE_OBJECT(kConnector, {"location", &kByte}, {"name", &kText});
 constexpr Shape kConnectors = simcore::listOf(kConnector);
-SIMCORE_OBJECT(kSchedule, {"interval", &kNumber}, {"mode", &kNumber}, {"nextStart", &kNumber});
-SIMCORE_OBJECT(kClockTime, {"day", &kNumber}, {"hour", &kNumber}, {"minute", &kNumber}, {"month", &kNumber},
-               {"second", &kNumber}, {"year", &kNumber});
-SIMCORE_OBJECT(kDiagResult, {"failed", &kBoolean}, {"name", &kText}, {"type", &kNumber});
+SIMCORE_OBJECT(kSchedule, {"interval", &kDword}, {"mode", &kByte}, {"nextStart", &kDword});
+SIMCORE_OBJECT(kClockTime, {"day", &kDay}, {"hour", &kHour}, {"minute", &kMinute}, {"month", &kMonth},
+               {"second", &kMinute}, {"year", &kWord});
+SIMCORE_OBJECT(kDiagResult, {"failed", &kBoolean}, {"name", &kText}, {"type", &kByte});
 constexpr Shape kDiagResults = simcore::listOf(kDiagResult);
-SIMCORE_OBJECT(kLane, {"clockMode", &kNumber}, {"connector", &kNumber}, {"curSpeed", &kNumber},
-               {"deviceType", &kNumber}, {"disabled", &kBoolean}, {"laneId", &kNumber}, {"linkWidth", &kNumber},
-               {"maxSpeed", &kNumber}, {"supportedSpeeds", &kNumber}, {"wwid", &kNumber});
+SIMCORE_OBJECT(kLane, {"clockMode", &kByte}, {"connector", &kByte}, {"curSpeed", &kByte}, {"deviceType", &kByte},
+               {"disabled", &kBoolean}, {"laneId", &kWord}, {"linkWidth", &kByte}, {"maxSpeed", &kByte},
+               {"supportedSpeeds", &kByte}, {"wwid", &kNumber});
 constexpr Shape kLaneList = simcore::listOf(kLane);
 constexpr Shape kLanes = simcore::either(kNumber, kLaneList);
 // Fields of the controller-info record: bytes but the configurable drives' count.
 SIMCORE_OBJECT(kLimits, {"maxArmsPerVd", &kByte}, {"maxArrays", &kByte}, {"maxConfigurablePds", &kWord},
                {"maxHANodes", &kByte}, {"maxLds", &kByte}, {"maxLdsPerArray", &kByte}, {"maxSpansPerVd", &kByte},
                {"maxStripSize", &kByte}, {"minStripSize", &kByte});
-SIMCORE_OBJECT(kLinkConfigEntry, {"id", &kNumber}, {"startLane", &kNumber}, {"widths", &kDigitList});
+SIMCORE_OBJECT(kLinkConfigEntry, {"id", &kByte}, {"startLane", &kByte}, {"widths", &kByteDigits});
 constexpr Shape kLinkConfigs = simcore::listOf(kLinkConfigEntry);
-SIMCORE_OBJECT(kLinkConfig, {"configs", &kLinkConfigs}, {"current", &kDigitList}, {"pending", &kDigitList},
-               {"type", &kNumber});
-SIMCORE_OBJECT(kDate, {"day", &kNumber}, {"month", &kNumber}, {"year", &kNumber});
+SIMCORE_OBJECT(kLinkConfig, {"configs", &kLinkConfigs}, {"current", &kByteDigits}, {"pending", &kByteDigits},
+               {"type", &kByte});
+SIMCORE_OBJECT(kDate, {"day", &kDay}, {"month", &kMonth}, {"year", &kWord});
 SIMCORE_OBJECT(kManufacturing, {"batteryFru", &kText}, {"date", &kDate}, {"revision", &kText}, {"reworkDate", &kDate},
                {"serialNumber", &kText});
-SIMCORE_OBJECT(kNvmeInitError, {"connector", &kNumber}, {"enclosure", &kNumber}, {"flags", &kNumber},
-               {"repairFails", &kNumber}, {"slot", &kNumber}, {"type", &kNumber});
+SIMCORE_OBJECT(kNvmeInitError, {"connector", &kByte}, {"enclosure", &kWord}, {"flags", &kByte},
+               {"repairFails", &kNumber}, {"slot", &kByte}, {"type", &kByte});
 constexpr Shape kNvmeInitErrors = simcore::listOf(kNvmeInitError);
-SIMCORE_OBJECT(kPhy, {"attachedPhy", &kNumber}, {"connector", &kNumber}, {"currentSpeed", &kNumber},
-               {"disparity", &kNumber}, {"invalidDwords", &kNumber}, {"lossOfSync", &kNumber}, {"port", &kNumber},
-               {"portValid", &kNumber}, {"resetProblems", &kNumber}, {"sasAddress", &kNumber}, {"speed", &kNumber});
+SIMCORE_OBJECT(kPhy, {"attachedPhy", &kByte}, {"connector", &kByte}, {"currentSpeed", &kByte}, {"disparity", &kDword},
+               {"invalidDwords", &kDword}, {"lossOfSync", &kDword}, {"port", &kByte}, {"portValid", &kByte},
+               {"resetProblems", &kDword}, {"sasAddress", &kNumber}, {"speed", &kByte});
 constexpr Shape kPhys = simcore::listOf(kPhy);
-SIMCORE_OBJECT(kProfileEntry, {"flags", &kNumber}, {"id", &kNumber}, {"maxAhci", &kNumber}, {"maxLd", &kNumber},
-               {"maxPcie", &kNumber}, {"maxPd", &kNumber}, {"mode", &kNumber});
+SIMCORE_OBJECT(kProfileEntry, {"flags", &kByte}, {"id", &kWord}, {"maxAhci", &kWord}, {"maxLd", &kWord},
+               {"maxPcie", &kWord}, {"maxPd", &kWord}, {"mode", &kByte});
 constexpr Shape kProfileEntries = simcore::listOf(kProfileEntry);
-SIMCORE_OBJECT(kProfiles, {"current", &kNumber}, {"entrySize", &kNumber}, {"list", &kProfileEntries});
-SIMCORE_OBJECT(kCertificateAlgorithm, {"base", &kNumber}, {"hash", &kNumber});
+SIMCORE_OBJECT(kProfiles, {"current", &kWord}, {"entrySize", &kWord}, {"list", &kProfileEntries});
+SIMCORE_OBJECT(kCertificateAlgorithm, {"base", &kDword}, {"hash", &kDword});
 constexpr Shape kCertificateAlgorithms = simcore::listOf(kCertificateAlgorithm);
-SIMCORE_OBJECT(kMeasurementAlgorithm, {"mask", &kNumber}, {"standard", &kNumber});
+SIMCORE_OBJECT(kMeasurementAlgorithm, {"mask", &kDword}, {"standard", &kByte});
 constexpr Shape kMeasurementAlgorithms = simcore::listOf(kMeasurementAlgorithm);
-SIMCORE_OBJECT(kSecurityPages, {"certificateAlgorithms", &kCertificateAlgorithms}, {"certificateCount", &kNumber},
-               {"measurementAlgorithms", &kMeasurementAlgorithms}, {"measurementCount", &kNumber},
-               {"protocolFlags", &kNumber}, {"slotGroups", &kNumber}, {"slots", &kNumber},
-               {"spdmVersions", &kDigitList}, {"versionCount", &kNumber});
-SIMCORE_OBJECT(kProfile, {"arrayLayout", &kNumber}, {"autoParams", &kText}, {"autoParamsAfterReboot", &kBoolean},
-               {"autoParamsByMode", &kTextMap}, {"autoParamsRefused", &kDigitList}, {"backupComponents", &kComponents},
-               {"backupFlashMB", &kNumber}, {"backwardCompatibility", &kWord}, {"bios", &kText},
-               {"capabilities", &kTexts}, {"ccScheduleRecord", &kText}, {"chainLengthClaim", &kNumber},
-               {"components", &kComponents}, {"connectors", &kConnectors}, {"consistencyCheck", &kSchedule},
-               {"controllerTime", &kClockTime}, {"controllerTimeSetAt", &kNumber}, {"cpldVersion", &kText},
-               {"csrLength", &kNumber}, {"currentSscSize", &kNumber}, {"diagResults", &kDiagResults},
-               {"extendedProperties", &kText}, {"firmwarePackage", &kText}, {"flashBadBlocks", &kNumber},
-               {"flashBlockSize", &kNumber}, {"forwardCompatibility", &kWord}, {"imageCheckword", &kNumber},
-               {"infoBytes", &kTextMap}, {"iovPrivateInfo", &kText}, {"laneCountClaim", &kNumber},
-               {"laneSpeedReboot", &kBoolean}, {"lanes", &kLanes}, {"limits", &kLimits}, {"linkConfig", &kLinkConfig},
-               {"manufacturing", &kManufacturing}, {"memorySizeMB", &kNumber}, {"mfcDefaults", &kText},
-               {"mfgPage8Entries", &kNumber}, {"muxModes", &kDigitList}, {"nvmeInitErrors", &kNvmeInitErrors},
-               {"oob", &kText}, {"oobAfterReboot", &kBoolean}, {"oobDefaults", &kText},
-               {"operationSeconds", &kNumberMap}, {"patrolRead", &kSchedule}, {"patrolReadRecord", &kText},
-               {"pciSlot", &kNumber}, {"pendingComponents", &kComponents}, {"pendingPackage", &kText},
-               {"personality", &kNumber}, {"personalityRecord", &kText}, {"phys", &kPhys},
-               {"powerMilliwatts", &kNumber}, {"poweredOnAt", &kNumber}, {"productName", &kText},
-               {"profiles", &kProfiles}, {"properties", &kText}, {"sasAddress", &kNumber}, {"sbrPage", &kText},
+SIMCORE_OBJECT(kSecurityPages, {"certificateAlgorithms", &kCertificateAlgorithms}, {"certificateCount", &kByte},
+               {"measurementAlgorithms", &kMeasurementAlgorithms}, {"measurementCount", &kByte},
+               {"protocolFlags", &kWord}, {"slotGroups", &kByte}, {"slots", &kByte}, {"spdmVersions", &kDigitList},
+               {"versionCount", &kByte});
+SIMCORE_OBJECT(kProfile, {"arrayLayout", &kNumber}, {"autoParams", &kAutoParams}, {"autoParamsAfterReboot", &kBoolean},
+               {"autoParamsByMode", &kAutoParamsByMode}, {"autoParamsRefused", &kDigitList},
+               {"backupComponents", &kComponents}, {"backupFlashMB", &kNumber}, {"backwardCompatibility", &kWord},
+               {"bios", &kBios}, {"capabilities", &kTexts}, {"ccScheduleRecord", &kCcScheduleRecord},
+               {"chainLengthClaim", &kWord}, {"components", &kComponents}, {"connectors", &kConnectors},
+               {"consistencyCheck", &kSchedule}, {"controllerTime", &kClockTime}, {"controllerTimeSetAt", &kNumber},
+               {"cpldVersion", &kText}, {"csrLength", &kWord}, {"currentSscSize", &kWord},
+               {"diagResults", &kDiagResults}, {"extendedProperties", &kExtendedProperties},
+               {"firmwarePackage", &kText}, {"flashBadBlocks", &kNumber}, {"flashBlockSize", &kByte},
+               {"forwardCompatibility", &kWord}, {"imageCheckword", &kDword}, {"infoBytes", &kHexMap},
+               {"iovPrivateInfo", &kIovPrivateInfo}, {"laneCountClaim", &kDword}, {"laneSpeedReboot", &kBoolean},
+               {"lanes", &kLanes}, {"limits", &kLimits}, {"linkConfig", &kLinkConfig},
+               {"manufacturing", &kManufacturing}, {"memorySizeMB", &kWord}, {"mfcDefaults", &kMfcDefaults},
+               {"mfgPage8Entries", &kByte}, {"muxModes", &kDigitList}, {"nvmeInitErrors", &kNvmeInitErrors},
+               {"oob", &kOob}, {"oobAfterReboot", &kBoolean}, {"oobDefaults", &kOob}, {"operationSeconds", &kNumberMap},
+               {"patrolRead", &kSchedule}, {"patrolReadRecord", &kPatrolReadRecord}, {"pciSlot", &kByte},
+               {"pendingComponents", &kComponents}, {"pendingPackage", &kText}, {"personality", &kByte},
+               {"personalityRecord", &kPersonalityRecord}, {"phys", &kPhys}, {"powerMilliwatts", &kWord},
+               {"poweredOnAt", &kNumber}, {"productName", &kText}, {"profiles", &kProfiles},
+               {"properties", &kProperties}, {"sasAddress", &kNumber}, {"sbrPage", &kSbrPage},
                {"scrubPatterns", &kNumber}, {"securityPages", &kSecurityPages}, {"serialNumber", &kText},
-               {"snapdumpProps", &kText}, {"spdmResetAfterChange", &kBoolean}, {"vfAffiliation", &kText},
-               {"vfMap*", &kText});
+               {"snapdumpProps", &kSnapdumpProps}, {"spdmResetAfterChange", &kBoolean}, {"vfAffiliation", &kHex},
+               {"vfMap*", &kHex});
 
 // The rest of a controller.
-SIMCORE_OBJECT(kEventCapture, {"mask", &kNumber}, {"mode", &kNumber}, {"state", &kNumber});
-SIMCORE_OBJECT(kAlarm, {"present", &kBoolean}, {"state", &kNumber});
-SIMCORE_OBJECT(kCheckStatus, {"aborted", &kBoolean}, {"done", &kNumber}, {"iterations", &kNumber},
-               {"passLds", &kNumbers}, {"queuedLds", &kNumbers}, {"state", &kNumber});
-SIMCORE_OBJECT(kPatrolStatus, {"done", &kNumber}, {"iterations", &kNumber}, {"passDrives", &kNumber},
-               {"state", &kNumber});
-SIMCORE_OBJECT(kDebugQueue, {"data", &kText}, {"header", &kText});
-SIMCORE_OBJECT(kMonitor, {"cleared", &kNumber}, {"config", &kText}, {"state", &kNumber});
+SIMCORE_OBJECT(kEventCapture, {"mask", &kDword}, {"mode", &kDword}, {"state", &kDword});
+SIMCORE_OBJECT(kAlarm, {"present", &kBoolean}, {"state", &kByte});
+SIMCORE_OBJECT(kCheckStatus, {"aborted", &kBoolean}, {"done", &kByte}, {"iterations", &kDword}, {"passLds", &kBytes},
+               {"queuedLds", &kBytes}, {"state", &kByte});
+SIMCORE_OBJECT(kPatrolStatus, {"done", &kByte}, {"iterations", &kDword}, {"passDrives", &kNumber}, {"state", &kByte});
+SIMCORE_OBJECT(kDebugQueue, {"data", &kHex}, {"header", &kHex});
+SIMCORE_OBJECT(kMonitor, {"cleared", &kNumber}, {"config", &kDpmConfig}, {"state", &kByte});
 SIMCORE_OBJECT(kDriver, {"name", &kText}, {"version", &kText});
-SIMCORE_OBJECT(kMarkers, {"boot", &kNumber}, {"clear", &kNumber}, {"shutdown", &kNumber});
-SIMCORE_OBJECT(kEvent, {"argType", &kNumber}, {"class", &kNumber}, {"code", &kNumber}, {"data", &kText},
-               {"description", &kText}, {"locale", &kNumber}, {"timeStamp", &kNumber});
-SIMCORE_OBJECT(kFlashTransaction, {"length", &kNumber}, {"open", &kNumber}, {"received", &kNumber});
-SIMCORE_OBJECT(kFwSession, {"commands", &kNumber}, {"devices", &kDigitList}, {"force", &kBoolean},
-               {"imageSize", &kNumber}, {"parallel", &kBoolean}, {"sent", &kNumber});
-SIMCORE_OBJECT(kPci, {"bus", &kNumber}, {"device", &kNumber}, {"deviceId", &kNumber}, {"domain", &kNumber},
-               {"function", &kNumber}, {"linkRate", &kNumber}, {"linkWidth", &kNumber}, {"subDeviceId", &kNumber},
-               {"subVendorId", &kNumber}, {"vendorId", &kNumber});
-SIMCORE_OBJECT(kScrubPattern, {"mask", &kNumber}, {"mode", &kNumber});
+SIMCORE_OBJECT(kMarkers, {"boot", &kDword}, {"clear", &kDword}, {"shutdown", &kDword});
+SIMCORE_OBJECT(kEvent, {"argType", &kByte}, {"class", &kByte}, {"code", &kDword}, {"data", &kHex},
+               {"description", &kText}, {"locale", &kWord}, {"timeStamp", &kDword});
+SIMCORE_OBJECT(kFlashTransaction, {"length", &kDword}, {"open", &kByte}, {"received", &kDword});
+SIMCORE_OBJECT(kFwSession, {"commands", &kNumber}, {"devices", &kWordDigits}, {"force", &kBoolean},
+               {"imageSize", &kDword}, {"parallel", &kBoolean}, {"sent", &kNumber});
+SIMCORE_OBJECT(kPci, {"bus", &kByte}, {"device", &kByte}, {"deviceId", &kWord}, {"domain", &kWord},
+               {"function", &kByte}, {"linkRate", &kByte}, {"linkWidth", &kByte}, {"subDeviceId", &kWord},
+               {"subVendorId", &kWord}, {"vendorId", &kWord});
+SIMCORE_OBJECT(kScrubPattern, {"mask", &kDword}, {"mode", &kByte});
 SIMCORE_OBJECT(kPendingKey, {"keyId", &kText}, {"keyVerifier", &kText}, {"passPhraseVerifier", &kText},
                {"salt", &kText});
-SIMCORE_OBJECT(kSecurity, {"ekm", &kBoolean}, {"ekmMode", &kNumber}, {"escrowUnlocks", &kNumber}, {"keyId", &kText},
+SIMCORE_OBJECT(kSecurity, {"ekm", &kBoolean}, {"ekmMode", &kByte}, {"escrowUnlocks", &kNumber}, {"keyId", &kText},
                {"keyVerifier", &kText}, {"passPhraseVerifier", &kText}, {"pending", &kPendingKey}, {"salt", &kText});
-SIMCORE_OBJECT(kSnapdump, {"data", &kText}, {"format", &kNumber}, {"id", &kNumber}, {"replyLength", &kNumber},
-               {"size", &kNumber}, {"time", &kDigitList}, {"type", &kNumber});
-SIMCORE_OBJECT(kSpanAnswer, {"drivesPerSpan", &kDigitList}, {"spans", &kNumber});
-SIMCORE_OBJECT(kSlot, {"chain", &kText}, {"csrPending", &kBoolean}, {"csrSubject", &kText}, {"sealed", &kBoolean});
-SIMCORE_OBJECT(kCacheFlush, {"dirtyWindows", &kNumber}, {"forceFlushCount", &kNumber});
-SIMCORE_OBJECT(kTermLog, {"setting", &kNumber}, {"text", &kText});
-SIMCORE_OBJECT(kVpd, {"region0", &kText}, {"region1", &kText});
+SIMCORE_OBJECT(kSnapdump, {"data", &kHex}, {"format", &kByte}, {"id", &kByte}, {"replyLength", &kDword},
+               {"size", &kDword}, {"time", &kDigitList}, {"type", &kByte});
+SIMCORE_OBJECT(kSpanAnswer, {"drivesPerSpan", &kByteDigits}, {"spans", &kByte});
+SIMCORE_OBJECT(kSlot, {"chain", &kHex}, {"csrPending", &kBoolean}, {"csrSubject", &kText}, {"sealed", &kBoolean});
+SIMCORE_OBJECT(kCacheFlush, {"dirtyWindows", &kDword}, {"forceFlushCount", &kDword});
+SIMCORE_OBJECT(kTermLog, {"setting", &kByte}, {"text", &kText});
+SIMCORE_OBJECT(kVpd, {"region0", &kVpdRegion}, {"region1", &kVpdRegion});
 constexpr Shape kEnclosures = simcore::listOf(kEnclosure);
 constexpr Shape kExpanders = simcore::listOf(kExpander);
 constexpr Shape kEvents = simcore::listOf(kEvent);
@@ -291,15 +337,15 @@ SIMCORE_OBJECT(kController, {"aec", &kEventCapture}, {"alarm", &kAlarm}, {"array
                {"clockSeconds", &kNumber}, {"debugQueue", &kDebugQueue}, {"diagRuns", &kNumber},
                {"downgrades", &kNumber}, {"dpm", &kMonitor}, {"driver", &kDriver}, {"drives", &kDrives},
                {"enclosures", &kEnclosures}, {"eventMarkers", &kMarkers}, {"events", &kEvents},
-               {"expanders", &kExpanders}, {"factoryDefaults", &kNumber}, {"firstEventSeqNum", &kNumber},
+               {"expanders", &kExpanders}, {"factoryDefaults", &kNumber}, {"firstEventSeqNum", &kDword},
                {"flashErases", &kNumber}, {"flashTransaction", &kFlashTransaction}, {"foreignConfigs", &kForeigns},
-               {"fwDebugWrites", &kNumber}, {"ha", &kNumber}, {"id", &kControllerId}, {"laneSpeeds", &kNumberMap},
-               {"lastPrepare", &kFwSession}, {"logicalDrives", &kLds}, {"maintenanceMode", &kNumber},
+               {"fwDebugWrites", &kNumber}, {"ha", &kByte}, {"id", &kControllerId}, {"laneSpeeds", &kNumberMap},
+               {"lastPrepare", &kFwSession}, {"logicalDrives", &kLds}, {"maintenanceMode", &kByte},
                {"muxModes", &kDigitList}, {"nvmeErrors", &kNumber}, {"oemId", &kByte},
-               {"otherNodeTargetIds", &kDigitList}, {"patrolReadStatus", &kPatrolStatus}, {"pci", &kPci},
+               {"otherNodeTargetIds", &kByteDigits}, {"patrolReadStatus", &kPatrolStatus}, {"pci", &kPci},
                {"pdFwOffline", &kBoolean}, {"pdFwSession", &kFwSession}, {"pdFwStatus", &kNumberMap},
-               {"pendingPersonality", &kNumber}, {"pendingProfile", &kNumber}, {"phySpeeds", &kNumberMap},
-               {"pinnedTargetIds", &kDigitList}, {"platformSecurity", &kNumberMap}, {"preservedCache", &kDigitList},
+               {"pendingPersonality", &kByte}, {"pendingProfile", &kWord}, {"phySpeeds", &kNumberMap},
+               {"pinnedTargetIds", &kByteDigits}, {"platformSecurity", &kNumberMap}, {"preservedCache", &kByteDigits},
                {"profile", &kProfile}, {"restarts", &kNumber}, {"scrubPattern", &kScrubPattern},
                {"security", &kSecurity}, {"shutDown", &kBoolean}, {"shutdowns", &kNumber}, {"slotErrors", &kNumberMap},
                {"snapdumpGrowth", &kNumber}, {"snapdumps", &kSnapdumps}, {"spanListAnswer", &kSpanAnswer},
@@ -307,10 +353,10 @@ SIMCORE_OBJECT(kController, {"aec", &kEventCapture}, {"alarm", &kAlarm}, {"array
                {"vpd", &kVpd});
 
 // The whole document.
-SIMCORE_OBJECT(kFault, {"after", &kNumber}, {"cmd", &kNumber}, {"count", &kNumber}, {"ctrl", &kNumber},
-               {"drive", &kDeviceId}, {"driveState", &kFaultState}, {"listCount", &kNumber}, {"opcode", &kNumber},
-               {"overLength", &kNumber}, {"scsiOpcode", &kNumber}, {"shortReply", &kNumber}, {"status", &kNumber},
-               {"type", &kNumber});
+SIMCORE_OBJECT(kFault, {"after", &kNumber}, {"cmd", &kByte}, {"count", &kNumber}, {"ctrl", &kDword},
+               {"drive", &kDeviceId}, {"driveState", &kFaultState}, {"listCount", &kNumber}, {"opcode", &kDword},
+               {"overLength", &kNumber}, {"scsiOpcode", &kByte}, {"shortReply", &kNumber}, {"status", &kDword},
+               {"type", &kByte});
 constexpr Shape kFaults = simcore::listOf(kFault);
 constexpr Shape kScale = simcore::number(1000000);
 constexpr Shape kStep = simcore::number(0xFFFFFFFFu);
@@ -341,6 +387,86 @@ uint64_t idOf(const json& item, const char* member) {
     uint64_t n = 0;
     if (found != nullptr) readNumber(*found, &n);
     return n;
+}
+
+std::string blocksText(uint64_t blocks) { return std::to_string(blocks) + (blocks == 1 ? " block" : " blocks"); }
+
+// The spans of the configuration's logical drives: each within its array's blocks per drive, none
+// over another's.
+std::string validateSpans(const json& c, const std::string& where) {
+    std::map<uint64_t, uint64_t> perDrive;
+    for (const json& a : listIn(c, "arrays")) perDrive[idOf(a, "ref")] = idOf(a, "sizeBlocks");
+    struct Extent {
+        uint64_t array, start, end, target;
+    };
+    std::vector<Extent> extents;
+    for (const json& ld : listIn(c, "logicalDrives")) {
+        const uint64_t target = idOf(ld, "targetId");
+        for (const json& span : listIn(ld, "spans")) {
+            const uint64_t ref = idOf(span, "array"), start = idOf(span, "startBlock"), blocks = idOf(span, "blocks");
+            const uint64_t size = perDrive[ref];
+            if (start > size || blocks > size - start)
+                return where + ": logical drive " + std::to_string(target) + " (" + blocksText(blocks) +
+                       " from block " + std::to_string(start) + ") does not fit in array " + std::to_string(ref) +
+                       " of " + blocksText(size) + " per drive";
+            if (blocks != 0) extents.push_back({ref, start, start + blocks, target});
+        }
+    }
+    std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) {
+        return a.array != b.array ? a.array < b.array : a.start < b.start;
+    });
+    for (size_t i = 1; i < extents.size(); ++i) {
+        const Extent &before = extents[i - 1], &here = extents[i];
+        if (here.array == before.array && here.start < before.end)
+            return where + ": logical drives " + std::to_string(before.target) + " and " + std::to_string(here.target) +
+                   " overlap on array " + std::to_string(here.array) + " from block " + std::to_string(here.start);
+        // The one ending last stands for both against the next.
+        if (here.array == before.array && before.end > here.end)
+            extents[i] = {here.array, here.start, before.end, before.target};
+    }
+    return std::string();
+}
+
+// The members of the controller's own arrays: none of 0 blocks, each holding its array's blocks per
+// drive within the size it joined with (its row's coerced size, else its own).
+std::string validateMembers(const json& c, const std::string& where) {
+    std::map<uint64_t, const json*> drives;
+    for (const json& d : listIn(c, "drives")) drives[idOf(d, "deviceId")] = &d;
+    for (const json& a : listIn(c, "arrays")) {
+        const uint64_t ref = idOf(a, "ref"), size = idOf(a, "sizeBlocks");
+        for (const json& e : listIn(a, "drives")) {
+            const json* missing = simcore::findMember(e, "missing");
+            if (missing != nullptr && *missing == true) continue;
+            const uint64_t id = idOf(e, "deviceId");
+            const uint64_t raw = idOf(*drives[id], "sizeBlocks");
+            if (raw == 0)
+                return where + ": drive " + std::to_string(id) + " of 0 blocks is a member of array " +
+                       std::to_string(ref);
+            const uint64_t coerced =
+                simcore::hasMember(e, "coercedBlocks") ? std::min(raw, idOf(e, "coercedBlocks")) : raw;
+            if (size > coerced)
+                return where + ": array " + std::to_string(ref) + " of " + blocksText(size) +
+                       " per drive is larger than drive " + std::to_string(id) + " (" + blocksText(coerced) + ")";
+        }
+    }
+    return std::string();
+}
+
+// An LD's strip size: 0 (512 bytes), or one the controller's profile allows (its limits, else
+// codes 1 to 11).
+std::string validateStrips(const json& c, const std::string& where) {
+    const json& limits = listIn(listIn(c, "profile"), "limits");
+    const uint64_t least = simcore::hasMember(limits, "minStripSize") ? idOf(limits, "minStripSize") : 1;
+    const uint64_t most = simcore::hasMember(limits, "maxStripSize") ? idOf(limits, "maxStripSize") : 11;
+    const json& lds = listIn(c, "logicalDrives");
+    for (size_t i = 0; i < lds.size(); ++i) {
+        if (!simcore::hasMember(lds[i], "stripSize")) continue;
+        const uint64_t strip = idOf(lds[i], "stripSize");
+        if (strip != 0 && (strip < least || strip > most))
+            return where + ".logicalDrives[" + std::to_string(i) + "].stripSize is not 0 or a strip size from " +
+                   std::to_string(least) + " to " + std::to_string(most) + " (the profile's limits)";
+    }
+    return std::string();
 }
 
 // The configuration of one controller, its members of their shape: drives, arrays, logical drives
@@ -400,7 +526,7 @@ std::string validateConfiguration(const json& c, const std::string& where, const
                 return where + ": spare " + std::to_string(id) + " serves an array that is not listed";
         }
     }
-    return std::string();
+    return validateSpans(c, where);
 }
 
 // Foreign configurations: each names the controller's drives consistently, and none of those
@@ -445,6 +571,8 @@ std::string validateReferences(const json& c, const std::string& where) {
     if (layout != nullptr && (!readNumber(*layout, &bytes) || (bytes != 288 && bytes != 544)))
         return where + ": \"arrayLayout\" is neither 288 nor 544";
     std::string fault = validateConfiguration(c, where, c);
+    if (fault.empty()) fault = validateMembers(c, where);
+    if (fault.empty()) fault = validateStrips(c, where);
     if (!fault.empty()) return fault;
     return validateForeignConfigurations(c, where);
 }

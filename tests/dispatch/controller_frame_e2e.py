@@ -39,7 +39,7 @@ def raid_controller(ctrl_id, oem_id=0, degraded=False, battery=True, **extra):
     else:
         arrays = [array(0, members)]
     c = controller(ctrl_id, oem_id=oem_id, drives=drives, enclosures=[enclosure()], arrays=arrays,
-                   logical_drives=[logical_drive(0, 0, primary=5, blocks=2 * 1953523712)], **extra)
+                   logical_drives=[logical_drive(0, 0, primary=5, blocks=1953523712)], **extra)
     c["profile"]["infoBytes"] = {"1508": "02"}
     if battery:
         c["battery"] = {"type": 5, "temperature": 27, "status": 0, "chargePercent": 98}

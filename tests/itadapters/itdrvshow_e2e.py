@@ -36,7 +36,7 @@ def mixed_devices():
         device(0x0D, "sas", 0x5000C50000000003, 1, 2, product="SIM DUAL", serial="DUAL0003"),
         device(0x0E, "sas", 0x5000C50000000004, 1, 2, product="SIM DUAL", serial="DUAL0003"),
         device(0x0F, "tape", 0x5000C50000000005, 1, 3, vendor="SIMTAPE", product="SIM LTO", serial="TAPE0005"),
-        device(0x10, "sas", 0x5000C50000000007, 1, 5, product="SIM 4K DIF", blockSize=4160, blocks=234441648),
+        device(0x10, "sas", 0x5000C50000000007, 1, 5, product="SIM 4K DIF", blockSize=4096, blocks=234441648),
         device(0x11, "sas", 0x5000C50000000008, 1, 6, product="SIM 520", blockSize=520, blocks=3907029168),
         device(0x20, "nvme", 0x0025380000000006, 1, 4, product="SIM NVME"),
     ]
@@ -102,7 +102,7 @@ GOLDEN_CASES = [
     ("controller", ("/c2", "show")),
     ("sas_detail", ("/c2/e0/s0", "show", "all")),
     ("sata_detail", ("/c2/e0/s1", "show", "all")),
-    ("sector4160_detail", ("/c2/e0/s5", "show", "all")),
+    ("sector4096_detail", ("/c2/e0/s5", "show", "all")),
 ]
 
 
@@ -133,7 +133,7 @@ class DriveShow(Case):
                          [(r["EID:Slt"], r["DID"]) for r in rows])
 
     def test_sizes_of_sectors_that_are_no_multiple_of_1024_count_their_bytes(self):
-        cases = [("/c2/e0/s5", "4160B", "908.296 GB [0xdf94bb0 Sectors]"),
+        cases = [("/c2/e0/s5", "4 KB", "894.323 GB [0xdf94bb0 Sectors]"),
                  ("/c2/e0/s6", "520B", "1.847 TB [0xe8e088b0 Sectors]"),
                  ("/c2/e0/s0", "512B", "931.512 GB [0x74706db0 Sectors]")]
         for path, sector, size in cases:

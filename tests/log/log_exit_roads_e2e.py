@@ -79,7 +79,7 @@ class BinaryRoads(Folder):
                   for d in range(40)]
         first = simhost.controller(0, drives=drives, enclosures=[simhost.enclosure(252, slots=40)],
                                    arrays=[simhost.array(0, range(8))],
-                                   logical_drives=[simhost.logical_drive(0, 0, primary=5, blocks=1953523712 * 7)])
+                                   logical_drives=[simhost.logical_drive(0, 0, primary=5)])
         second = simhost.controller(1, bus=0x5E, drives=[simhost.drive(d, d, enclosure=252) for d in range(24)],
                                     enclosures=[simhost.enclosure(252, slots=24)])
         return simhost.host(first, second)

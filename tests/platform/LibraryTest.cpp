@@ -35,9 +35,9 @@ const char kHost[] = R"({"controllers": [
    "driver": {"name": "qxraid", "version": "7.728.02.00"},
    "enclosures": [{"deviceId": 252, "sasAddress": "0x500605B00000ABFF"}],
    "expanders": [{"sasAddress": "0x500605B00000AB80"}],
-   "drives": [{"deviceId": 3, "slot": 3}],
-   "arrays": [{"ref": 0, "drives": [{"deviceId": 3}]}],
-   "logicalDrives": [{"targetId": 1, "spans": [{"array": 0}]}]}],
+   "drives": [{"deviceId": 3, "slot": 3, "sizeBlocks": 1953525168}],
+   "arrays": [{"ref": 0, "sizeBlocks": 1953523712, "drives": [{"deviceId": 3}]}],
+   "logicalDrives": [{"targetId": 1, "spans": [{"array": 0, "blocks": 1953523712}]}]}],
  "faults": [%FAULTS%]})";
 
 class Library : public LibraryFixture {

@@ -453,10 +453,14 @@ class CoercionAtJoin(e2ecase.Case):
             self.expect(words, self.outcome(on(path, words))[0], "Success")
         self.expect("the spare stands in", stand_in(self, path, "251:2"), "Rbld")
 
-    def test_a_member_smaller_than_its_group_shows_its_own_size(self):
+    def test_a_member_smaller_than_its_group_refuses_the_file(self):
+        # No drive holds less than its group's size per drive: such a state names the two.
         path = builtin(self)
         edit_drives(path, {4: {"sizeBlocks": 976762584 // 2}})
-        self.expect("252:4 of drive group 1", coerced_size(self, path, "/c0/e252/s4"), 976762584 // 2)
+        r = on(path, "/c0/e252/s4 show all")
+        self.expect("252:4 of drive group 1", (self.outcome(r)[0], [l for l in r.stderr.splitlines() if l.startswith(
+            "simulated")]), ("Failure", ["simulated host: %s: controllers[0]: array 1 of 976748544 blocks per drive "
+                                         "is larger than drive 4 (488381292 blocks)" % path]))
 
     def test_a_group_grows_no_further_than_its_members_joined_with(self):
         path = builtin(self)

@@ -84,6 +84,8 @@ const char* formName(Form form) {
             return "signed";
         case Form::Text:
             return "text";
+        case Form::Hex:
+            return "hex";
         case Form::Name:
             return "name";
         case Form::Boolean:
@@ -129,6 +131,13 @@ struct Listing {
             form["max"] = s.max;
         if (s.form == Form::Name)
             for (size_t i = 0; i < s.count; ++i) form["names"].push_back(s.names[i]);
+        if (s.form == Form::Hex) {
+            if (s.count != 0) {
+                form["digits"].push_back(s.count);
+                if (s.max != s.count) form["digits"].push_back(s.max);
+            } else if (s.max != simcore::kAnyValue)
+                form["max"] = s.max;
+        }
         if (s.form == Form::Among)
             for (size_t i = 0; i < s.count; ++i) form["values"].push_back(s.values[i]);
         if (!steps.empty()) add(steps, std::move(form));

@@ -31,11 +31,11 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 # A value of each JSON type, by the kind it stands for ("hex": a number written as a text).
 VALUES = {"list": [], "obj": {}, "str": "x", "hex": "0x1", "int": 1, "bool": True, "null": None}
 # The kinds each form of a shape takes; a name takes none of these texts.
-TAKES = {"number": {"int", "hex"}, "digits": {"int"}, "among": set(), "signed": {"int"}, "text": {"str", "hex"}, "name": set(),
+TAKES = {"number": {"int", "hex"}, "digits": {"int"}, "among": set(), "signed": {"int"}, "text": {"str", "hex"}, "hex": set(), "name": set(),
          "boolean": {"bool"}, "null": {"null"}, "object": {"obj"}, "map": {"obj"}, "list": {"list"},
          "any": set(VALUES)}
 # What the refusal says a member of the form must be: one of these words.
-WORDS = {"number": ("number",), "digits": ("number",), "among": ("the number",), "signed": ("number",), "text": ("text",),
+WORDS = {"number": ("number",), "digits": ("number",), "among": ("the number",), "signed": ("number",), "text": ("text",), "hex": ("hexadecimal",),
          "name": ("one of", "the text"), "boolean": ("true or false",), "null": ("null",),
          "object": ("an object",), "map": ("an object",), "list": ("a list",)}
 
@@ -112,6 +112,12 @@ def wrong_values(forms):
     unbounded = any(f["form"] in ("number", "digits", "signed") and "max" not in f for f in forms)
     if ends and not unbounded:
         values.append(("past its end", max(ends) + 1))
+    # Hexadecimal digits of another count than the member's.
+    for f in forms:
+        if f["form"] == "hex" and "digits" in f:
+            values.append(("digits short of its count", "00" * (min(f["digits"]) // 2 - 1)))
+        elif f["form"] == "hex" and "max" in f:
+            values.append(("digits past its end", "00" * (f["max"] // 2 + 1)))
     among = [v for f in forms if f["form"] == "among" for v in f["values"]]
     if among and not unbounded and not ends:
         values.append(("not among its numbers", max(among) + 1))
@@ -275,35 +281,173 @@ class Sweep(e2ecase.Case):
         self.sweep(host, part, parts)
 
 
-# The code that reads the hosts' states, and the forms of its reads by a member's name written out.
+# The code that reads the hosts' states.
 READERS = [os.path.join(ROOT, "platform", folder) for folder in ("simhost", "simfw", "iocsim", "quarrix")]
-READS = [re.compile(r'\b(?:num|text|textOf|memberOf|findMember|hasMember|number|numberOf|listOf|listIn)'
-                    r'\(\s*[^,()]+(?:\([^()]*\))?\s*,\s*"([A-Za-z_][A-Za-z0-9_]*)"'),
-         re.compile(r'\.(?:contains|value|find|at)\(\s*"([A-Za-z_][A-Za-z0-9_]*)"'),
+# Every road that takes a member by its name, and the places of its arguments that name one: what a
+# name written out there reads (or writes) must be a member of the shapes.
+ROADS = {
+    "num": (1,), "number": (1,), "numberOf": (1,), "text": (1,), "textOf": (1,), "memberOf": (1,),
+    "findMember": (1,), "hasMember": (1,), "listOf": (1,), "listIn": (1,), "members": (1,), "items": (1,),
+    "isArray": (1,), "idOf": (1,), "member": (1,), "flag": (1,), "oneOrMany": (1,), "loadRecord": (1,),
+    "storeRecord": (1,), "getRecord": (1,), "setRecord": (1,), "bytesOf": (1,), "hexBytes": (1,), "bytes": (1,),
+    "getBytes": (1,), "putBytes": (1, 3), "keep": (1,), "findIn": (1, 2), "indexList": (1, 2), "lookUp": (2, 3),
+    "listed": (1,), "marker": (1,), "part": (1,), "count": (1,), "countOf": (2,), "status": (1,),
+    "schedule": (1, 4), "setSchedule": (1,), "setPowerState": (1,), "startTiming": (1,), "continueTiming": (1,),
+    "resetPhyCounters": (1, 2), "driveRuns": (1,), "opOf": (1,), "opPaused": (1,), "endDriveOp": (1,),
+    "startDriveOp": (2,), "setDriveOpPaused": (1,), "suspendResume": (1,), "pSecCount": (1,),
+}
+# Calls given a name written out that is no member of a state: the built-in hosts' builders (drives,
+# controllers, adapters by their values), texts and values, the C library, the process's environment.
+NOT_ROADS = {
+    "adapter", "controller", "drive", "enclosure", "device", "shelfDrive", "ld", "link", "infoText", "keyword",
+    "add", "literal", "json", "string", "push_back", "erase", "putText", "field", "fault", "isKind", "setState",
+    "validateController", "dlsym", "fopen", "getenv", "memcmp", "memcpy", "strcmp", "strncmp", "runTool", "trace",
+    "tracing", "tracingReplies", "visibility", "contains", "find", "value", "at",
+}
+# The member-name forms read without a road's call.
+READS = [re.compile(r'\.(?:contains|value|find|at)\(\s*"([A-Za-z_][A-Za-z0-9_]*)"'),
          re.compile(r'\["([A-Za-z_][A-Za-z0-9_]*)"\]')]
-# Names read as keys of a map the shapes let hold any name: a drive's operations.
-MAP_KEYS = {"copyback", "rebuild"}
+# Lists of names a loop or a table reads members by.
+NAME_LISTS = [re.compile(r'for \(const char\* \w+ : \{([^}]*)\}\)'),
+              re.compile(r'const char\*(?: const)? \w+\[\] = \{([^}]*)\}')]
+NAME = re.compile(r'"([A-Za-z_][A-Za-z0-9_]*)"')
+# Names read as keys of maps the shapes let hold any name: a drive's operations, the platform
+# security's request counters.
+MAP_KEYS = {"copyback", "rebuild", "clear", "erase", "sanitize", "slotRequests", "certificateImports"}
+
+
+def calls(source):
+    """(function, argument place, the name written out there) of every call given a name."""
+    source = re.sub(r"//[^\n]*", "", source)
+    for start in re.finditer(r"([A-Za-z_][A-Za-z0-9_:]*)\s*\(", source):
+        args, depth, quoted, at, here = [], 1, False, start.end(), ""
+        while at < len(source) and depth > 0:
+            ch = source[at]
+            if quoted:
+                here += ch
+                if ch == "\\":
+                    here += source[at + 1]
+                    at += 1
+                elif ch == '"':
+                    quoted = False
+            elif ch == '"':
+                quoted, here = True, here + ch
+            elif ch in "([{":
+                depth, here = depth + 1, here + ch
+            elif ch in ")]}":
+                depth -= 1
+                here += ch if depth > 0 else ""
+            elif ch == "," and depth == 1:
+                args, here = args + [here.strip()], ""
+            else:
+                here += ch
+            at += 1
+        for place, arg in enumerate(args + [here.strip()]):
+            named = re.fullmatch(r'"([A-Za-z_][A-Za-z0-9_]*)"', arg)
+            if named:
+                yield start.group(1).split("::")[-1], place, named.group(1)
+
+
+def unlisted_names(sources, listed):
+    """The names the sources read that no shape lists, and the calls given a name by no known road."""
+    prefixes = tuple(name[:-1] for name in listed if name.endswith("*"))
+    known = listed | MAP_KEYS
+    unlisted, unknown = set(), set()
+
+    def read(name, where):
+        if name not in known and not name.startswith(prefixes):
+            unlisted.add("%s (%s)" % (name, where))
+
+    for where, source in sources:
+        for function, place, name in calls(source):
+            if function in ROADS:
+                if place in ROADS[function]:
+                    read(name, where)
+            elif function not in NOT_ROADS:
+                unknown.add("%s(... \"%s\" ...) (%s)" % (function, name, where))
+        for form in READS:
+            for m in form.finditer(source):
+                read(m.group(1), where)
+        for form in NAME_LISTS:
+            for m in form.finditer(source):
+                for n in NAME.finditer(m.group(1)):
+                    read(n.group(1), where)
+    return sorted(unlisted), sorted(unknown)
+
+
+def reader_sources():
+    for folder in READERS:
+        for name in sorted(os.listdir(folder)):
+            if name.endswith(".cpp") and not name.endswith("Shape.cpp"):
+                with open(os.path.join(folder, name)) as f:
+                    yield name, f.read()
+
+
+def listed_names():
+    listed = set()
+    for host in ("host", "driver"):
+        for steps, _ in shape(host):
+            listed.update(step for step in steps if isinstance(step, str))
+    return listed
 
 
 class ReadNames(e2ecase.Case):
     def test_every_member_the_hosts_read_by_name_is_in_their_shapes(self):
-        # A member the code reads that no shape names is read without its type.
-        listed = set()
-        for host in ("host", "driver"):
-            for steps, _ in shape(host):
-                listed.update(step for step in steps if isinstance(step, str))
-        prefixes = tuple(name[:-1] for name in listed if name.endswith("*"))
-        unlisted = set()
-        for folder in READERS:
-            for name in sorted(os.listdir(folder)):
-                if not name.endswith(".cpp"):
-                    continue
-                with open(os.path.join(folder, name)) as f:
-                    source = f.read()
-                for read in READS:
-                    unlisted.update("%s (%s)" % (m.group(1), name) for m in read.finditer(source)
-                                    if m.group(1) not in listed | MAP_KEYS and not m.group(1).startswith(prefixes))
-        self.assertEqual([], sorted(unlisted))
+        # A member the code reads that no shape names is read without its type; a call given a name
+        # by a road this list does not know is one no check holds.
+        unlisted, unknown = unlisted_names(reader_sources(), listed_names())
+        self.assertEqual([], unlisted, "read by name, in no shape")
+        self.assertEqual([], unknown, "given a name by an unknown road: list it in ROADS or NOT_ROADS")
+
+    @e2ecase.cases([
+        ("a flag", 'bool on = flag(ctrl, "plantedFlag", false);'),
+        ("an id", 'uint64_t n = idOf(item, "plantedId");'),
+        ("a member", 'const json& m = member(ld, "plantedMember");'),
+        ("a record", 'loadRecord(ctrl, "plantedRecord", &r, sizeof(r));'),
+        ("bytes", 'std::vector<uint8_t> b = bytesOf(e, "plantedBytes", 8);'),
+        ("hex bytes", 'std::vector<uint8_t> b = hexBytes(psoc, "plantedHex");'),
+        ("one or many", 'std::vector<uint64_t> p = oneOrMany(d, "plantedPhys");'),
+        ("an operation", 'json* op = opOf(drive, "plantedOp");'),
+        ("a name list", 'for (const char* member : {"value", "plantedCounter"}) put(num(e, member));'),
+        ("a name table", 'const char* const kNames[] = {"image", "plantedName"};'),
+        ("an unknown road", 'uint64_t n = plantedRoad(ctrl, "plantedName");'),
+    ], key=lambda row: row[0])
+    def test_a_name_read_on_any_road_is_caught(self, name, line):
+        unlisted, unknown = unlisted_names([("planted.cpp", "void f() {\n    %s\n}\n" % line)], listed_names())
+        self.assertEqual(1, len(unlisted + unknown), (line, unlisted, unknown))
+
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def path_text(steps):
+    """A listed path as one text: members by name, [] an item of a list, {} a member of a map."""
+    return "".join("[]" if isinstance(s, list) else "{}" if isinstance(s, dict) else "." + s for s in steps)[1:]
+
+
+def form_text(form):
+    """A form with its bound: "number <= 255", "among 0 512 4096", "hex 64 digits", "name SAS|SATA"."""
+    words = form["form"]
+    if "max" in form:
+        words += " <= %d" % form["max"]
+    if "digits" in form:
+        words += " %s digits" % " or ".join(str(d) for d in form["digits"])
+    if "values" in form:
+        words += " " + " ".join(str(v) for v in form["values"])
+    if "names" in form:
+        words += " " + "|".join(form["names"])
+    return words
+
+
+class ShapeListing(e2ecase.Case):
+    """The members each host reads, with their forms and bounds, as reviewed: a member whose form or
+    bound changes is a difference from the listing (UPDATE_GOLDEN=1 writes it anew, on purpose)."""
+
+    @e2ecase.cases([("host",), ("driver",)])
+    def test_every_member_has_its_reviewed_form_and_bound(self, host):
+        text = "".join("%s  %s\n" % (path_text(steps), ", ".join(form_text(f) for f in forms))
+                       for steps, forms in shape(host))
+        self.golden(os.path.join(HERE, "golden", "state_shape_%s.txt" % host), text)
 
 
 def put(doc, path, value):

@@ -31,7 +31,7 @@ def controller(ctrl_id, oem_id=0):
     drives += [sh.drive(3, 3, state="hotSpare"), sh.drive(4, 4, state="jbod")] + [sh.drive(d, d) for d in range(5, 8)]
     c = sh.controller(ctrl_id, oem_id=oem_id, bus=0x10 + ctrl_id, drives=drives,
                       enclosures=[sh.enclosure(252, slots=8)], arrays=[sh.array(0, [0, 1, 2])],
-                      logical_drives=[sh.logical_drive(0, 0, primary=5, blocks=1953523712 * 2, name="data")],
+                      logical_drives=[sh.logical_drive(0, 0, primary=5, name="data")],
                       spares=[sh.spare(3)])
     c["profile"]["capabilities"] = CAPABILITIES
     mfc = bytearray(76)

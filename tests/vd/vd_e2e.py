@@ -464,10 +464,12 @@ def expansion_check():
     row = doc.get("Response Data", {}).get("EXPANSION RESULT", [{}])[0]
     expect("1 MB on 4096-byte blocks", (row.get("ReqSize"), row.get("%FreSpc"), ld(r.state, 0).get("recon", {}).get(
         "percent")), ("1.000 MB", 1, 1))
-    odd = {i: {"blockSize": 256} for i in (10, 11, 12)}
-    r, doc = Session(vd_host(drives=odd)).j("/c0/v0 expand size=1GB")
-    expect("a block size below 512 bytes", (rows(doc), operations(r)),
-           ([{"VD": 0, "Status": "Expansion not possible"}], []))
+    # A block size the drives do not report (0) counts the request in 512-byte blocks.
+    unreported = {i: {"blockSize": 0} for i in (10, 11, 12)}
+    r, doc = Session(vd_host(drives=unreported)).j("/c0/v0 expand size=1GB")
+    row = doc.get("Response Data", {}).get("EXPANSION RESULT", [{}])[0]
+    expect("a block size not reported", (row.get("ReqSize"), row.get("%FreSpc"), row.get("NewSize"), operations(r)),
+           ("1.000 GB", 1, "101.000 GB", [RECON_START]))
     # A VD of two spans on two arrays: a row per span in the show, one request for the VD.
     host = vd_host()
     c = host["controllers"][0]

@@ -242,7 +242,8 @@ def dg_host(caps=("ldSupportHide",), transport=True, spares=()):
     """Drive groups A (array 0, VD 0), B (array 1, an EPD) and C (array 2, VD 3), numbered 0 and 1."""
     d = [sh.drive(10 + s, s, state="online", size_blocks=100 * GB) for s in range(4)]
     d.append(sh.drive(14, 4, state="hotSpare", size_blocks=100 * GB))
-    lds = [sh.logical_drive(0, 0, primary=0, blocks=50 * GB), sh.logical_drive(2, 1, primary=0, flashVd=4),
+    lds = [sh.logical_drive(0, 0, primary=0, blocks=50 * GB),
+           sh.logical_drive(2, 1, primary=0, blocks=100 * GB, flashVd=4),
            sh.logical_drive(3, 2, primary=1, blocks=50 * GB)]
     c = sh.controller(0, enclosures=[sh.enclosure(252, slots=8)], drives=d, logical_drives=lds, spares=list(spares),
                       arrays=[sh.array(0, [10], size_blocks=100 * GB), sh.array(1, [11], size_blocks=100 * GB),
