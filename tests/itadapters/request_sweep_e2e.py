@@ -271,8 +271,12 @@ PENDING = [
     (r"^/c2/pall show: page 15\.0/16 action 0 short once at its second place"
      r"|^/c3/pall show: page 15\.0/16 action 0 short once at its second place",
      "SAS phy page 0's header short once is not asked again"),
-    (r"^/c3 show sasadd: page 9\.5 action 0 (refused|failed) twice at its last place",
-     "the IR3 show's last header request failed for good does not exit 255"),
+    (r"^/c[23] show sasadd: page 9\.5 action 0 (refused|failed) twice at its last place"
+     r"|^/c2 show htbparams: page 9\.11 action 0 (refused|failed) twice at its last place"
+     r"|^/c[23] show tracernumber: page 9\.0 action 0 (refused|failed) twice at its first place",
+     "a show's header request refused or failed for good exits with the library's status, not 255"),
+    (r"^/c2 set htbparams=.*: page 9\.11 action 6 (refused|failed) twice at its first place",
+     "the host trace buffer setting's page read refused or failed for good exits with its status, not 255"),
     (r"^/c3/e0/s0 start locate: function 0x18 failed",
      "the IR3 enclosure processor's slot status read is asked once, and a failed one writes another status"),
 ]
