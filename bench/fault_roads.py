@@ -51,10 +51,12 @@ def _raid_road():
 def _busy():
     """Each command of the busy sweep's table with each of its reads after numbering busy."""
     found = []
-    host, driver = busy.hosts()
+    data = busy.sweep()
+    host, driver = data["hosts"]
     for kind in (busy.RAID, busy.IT, busy.IR3):
-        for line, _, key, mode, rules, _, _ in busy.kind_rows(kind):
+        for line, key, mode, rules, _, _ in data["rows"][kind]:
             raid, adapters = (rules, []) if kind == busy.RAID else ([], rules)
+            line = busy.with_image(line, kind)
             found.append(("%s: %s %s" % (line, key, mode), line + " J", dict(host, faults=raid),
                           dict(driver, faults=adapters)))
     return found
