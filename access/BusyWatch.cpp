@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "log/DebugLog.h"
@@ -22,6 +23,8 @@ struct Watch {
     bool changedObject = false;
     // The reads given up busy.
     std::vector<BusyWatch::Read> givenUp;
+    // The reads failed since the last change, with their statuses.
+    std::vector<std::pair<BusyWatch::Read, int32_t>> failed;
 };
 
 bool sameRead(const BusyWatch::Read& a, const BusyWatch::Read& b) {
@@ -69,6 +72,8 @@ void BusyWatch::noteChange() {
     if (!changeSent()) debugLog(2, "BusyWatch: a change went out; a busy answer after it is the command's own");
     watch.changed = true;
     if (watch.walking) watch.changedObject = true;
+    // What the controller holds may have changed: a read that failed may answer now.
+    watch.failed.clear();
 }
 
 bool BusyWatch::answeredByChange() { return watch.running && !watch.walking && watch.changed; }
@@ -96,4 +101,15 @@ void BusyWatch::gaveUpBusy(const Read& read) {
 bool BusyWatch::givenUpBusy(const Read& read) {
     return watch.running &&
            std::any_of(watch.givenUp.begin(), watch.givenUp.end(), [&](const Read& r) { return sameRead(r, read); });
+}
+
+void BusyWatch::failed(const Read& read, int32_t status) {
+    if (watch.running && failedWith(read) == 0) watch.failed.emplace_back(read, status);
+}
+
+int32_t BusyWatch::failedWith(const Read& read) {
+    if (!watch.running) return 0;
+    const auto it = std::find_if(watch.failed.begin(), watch.failed.end(),
+                                 [&](const std::pair<Read, int32_t>& f) { return sameRead(f.first, read); });
+    return it != watch.failed.end() ? it->second : 0;
 }

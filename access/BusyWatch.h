@@ -6,7 +6,8 @@
 // busy for: nothing at all when it was busy before the command turned to its first object. The
 // providers also note each change they send: once one went out (for the object at hand), a busy
 // answer is the command's own to make, and no longer makes the answer busy. A read the controller
-// stayed busy for is not asked again while the command runs: it answers busy at once.
+// stayed busy for is not asked again while the command runs: it answers busy at once; nor is a
+// list read that failed until a change goes out: it answers its status at once.
 #pragma once
 
 #include <cstdint>
@@ -48,4 +49,7 @@ public:
     // The controller stayed busy for the read; whether it did so before in the command running.
     static void gaveUpBusy(const Read& read);
     static bool givenUpBusy(const Read& read);
+    // The read failed with a status; the status it failed with since the last change, 0 for none.
+    static void failed(const Read& read, int32_t status);
+    static int32_t failedWith(const Read& read);
 };

@@ -168,6 +168,12 @@ uint32_t digestOf(const uint8_t* block, uint32_t length) {
     return hash;
 }
 
+// The lists the configuration is built from: one that failed is not asked again until a change.
+bool isConfigurationList(uint32_t opcode) {
+    return opcode == VX_DCMD_CFG_READ || opcode == VX_DCMD_PD_GET_LIST || opcode == VX_DCMD_PD_LIST_QUERY ||
+           opcode == VX_DCMD_LD_GET_LIST;
+}
+
 bool isBusy(int32_t status) {
     return status == static_cast<int32_t>(QX_STATUS_BUSY) || status == static_cast<int32_t>(VX_STAT_BUSY);
 }
@@ -250,7 +256,8 @@ int32_t sendDcmdPacket(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t o
         return QX_STATUS_BUSY;
     }
     // Once the controllers are numbered, every read that answers busy is asked once more; a read
-    // the controller stayed busy for is not asked again while the command runs.
+    // the controller stayed busy for is not asked again while the command runs, nor a list of the
+    // configuration that failed, until a change goes out.
     const BusyWatch::Read asked = {
         {libCtrlId, opcode, mbox[0], mbox[1], mbox[2], direction == QX_DIR_BOTH ? digestOf(block, length) : 0}};
     if (read && BusyWatch::givenUpBusy(asked)) {
@@ -259,6 +266,13 @@ int32_t sendDcmdPacket(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t o
         free(bounce);
         BusyWatch::note();
         return QX_STATUS_BUSY;
+    }
+    const int32_t failedBefore = read ? BusyWatch::failedWith(asked) : 0;
+    if (failedBefore != 0) {
+        debugLog(1, "QuarrixDp: DCMD %lx not sent: it failed with %ld before", static_cast<unsigned long>(opcode),
+                 static_cast<long>(failedBefore));
+        free(bounce);
+        return failedBefore;
     }
     if (read && BusyWatch::running()) askAgainIfBusy = true;
     int32_t status = 0;
@@ -279,6 +293,8 @@ int32_t sendDcmdPacket(ProcessLibCommandFn entry, uint32_t libCtrlId, uint32_t o
     if (read && isBusy(status)) {
         BusyWatch::note();
         BusyWatch::gaveUpBusy(asked);
+    } else if (read && status != 0 && isConfigurationList(opcode)) {
+        BusyWatch::failed(asked, status);
     }
     if ((row != nullptr ? row->act : direction != QX_DIR_FROM_DEVICE) && !isBusy(status)) BusyWatch::noteChange();
     return status;

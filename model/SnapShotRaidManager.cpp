@@ -32,10 +32,11 @@ void appendAll(ArrayList<PhysicalDevice*>* to, ArrayList<PhysicalDevice*>* from)
 
 bool sameDrive(PhysicalDevice* a, PhysicalDevice* b) { return a && a == b; }
 
-// A configuration list of the snapshot; without one, busy where the refresh answered busy, else -1.
+// A configuration list of the snapshot; without one, the status of the refresh that failed before
+// its lists were whole, else -1.
 template <typename T>
-int32_t listOf(RmCfg* cfg, ArrayList<T*>* (RmCfg::*get)() const, bool busy, ArrayList<T*>** out) {
-    if (!cfg) return busy ? kBusy : -1;
+int32_t listOf(RmCfg* cfg, ArrayList<T*>* (RmCfg::*get)() const, int32_t failure, ArrayList<T*>** out) {
+    if (!cfg) return failure != 0 ? failure : -1;
     *out = (cfg->*get)();
     return 0;
 }
@@ -115,10 +116,10 @@ int32_t SnapShotRaidManager::refresh() {
     int32_t status = rebuild();
     // Lists that left out only drives whose records answered busy stand, answering busy.
     snapshotWhole = (status == 0 || unreadRecords()) && adapter && uncfgPds && systemPds && rmCfg;
-    // Any other list the controller stayed busy for leaves the model without its drive lists: the
-    // source's would show what the busy read withheld (a member outside its group, a JBOD the busy
-    // JBOD list did not name).
-    listsBusy = status == kBusy && !snapshotWhole;
+    // Any other list that could not be read leaves the model without its drive lists: the source's
+    // would show what the failed read withheld (a member outside its group, a JBOD the JBOD list
+    // did not name).
+    listsFailure = status != 0 && !snapshotWhole ? status : 0;
     snapshotChanges = controller ? controller->getChangeCount() : 0;
     return status;
 }
@@ -212,38 +213,42 @@ int32_t SnapShotRaidManager::getRmCfg(RmCfg** out) { return fillOnce(rmCfg, &RmD
 int32_t SnapShotRaidManager::getAdapter(Adapter** out) { return fillOnce(adapter, &RmData::createAdapter, out); }
 
 int32_t SnapShotRaidManager::getDiskGroupList(ArrayList<DiskGroup*>** out) {
-    if (!rmCfg) refresh();
-    if (!rmCfg) return listsBusy ? kBusy : -1;
+    // A refresh that failed is not made again while the controller is as it found it: its failed
+    // read would answer as it did.
+    Controller* controller = getController();
+    const bool asFailed = listsFailure != 0 && controller && controller->getChangeCount() == snapshotChanges;
+    if (!rmCfg && !asFailed) refresh();
+    if (!rmCfg) return listsFailure != 0 ? listsFailure : -1;
     *out = rmCfg->getDiskGroupList();
     return 0;
 }
 
 int32_t SnapShotRaidManager::getVdList(ArrayList<VirtualDisk*>** out) {
-    return listOf(rmCfg, &RmCfg::getVdList, listsBusy, out);
+    return listOf(rmCfg, &RmCfg::getVdList, listsFailure, out);
 }
 
 int32_t SnapShotRaidManager::getArrayList(ArrayList<Array*>** out) {
-    return listOf(rmCfg, &RmCfg::getArrayList, listsBusy, out);
+    return listOf(rmCfg, &RmCfg::getArrayList, listsFailure, out);
 }
 
 int32_t SnapShotRaidManager::getSpareList(ArrayList<Spare*>** out) {
-    return listOf(rmCfg, &RmCfg::getSpareList, listsBusy, out);
+    return listOf(rmCfg, &RmCfg::getSpareList, listsFailure, out);
 }
 
 int32_t SnapShotRaidManager::getPdList(ArrayList<PhysicalDevice*>** out) {
-    if (listsBusy) return kBusy;
+    if (listsFailure != 0) return listsFailure;
     const int32_t status = cachedOr(rmCfg, allPds, &RmData::getPdList, getSource()->pdListDrivesAreNew(), out);
     // The drives read, while the list misses drives whose records answered busy.
     return status == 0 && rmCfg && unreadRecords() ? kBusy : status;
 }
 
 int32_t SnapShotRaidManager::getUncfgPdList(ArrayList<PhysicalDevice*>** out) {
-    if (listsBusy) return kBusy;
+    if (listsFailure != 0) return listsFailure;
     return cachedOr(rmCfg, uncfgPds, &RmData::getUncfgPdList, false, out);
 }
 
 int32_t SnapShotRaidManager::getSystemPdList(ArrayList<PhysicalDevice*>** out) {
-    if (listsBusy) return kBusy;
+    if (listsFailure != 0) return listsFailure;
     if (rmCfg) return cachedOr(rmCfg, systemPds, &RmData::getSystemPdList, false, out);
     ArrayList<PhysicalDevice*>*listed = nullptr, *recorded = nullptr;
     bool fromList = true;

@@ -169,8 +169,8 @@ private:
     // change count it found then.
     bool snapshotWhole = false;
     uint32_t snapshotChanges = 0;
-    // The last refresh answered busy before its lists were whole.
-    bool listsBusy = false;
+    // The status of the last refresh when it failed before its lists were whole, else 0.
+    int32_t listsFailure = 0;
     // Look-ups over the snapshot, dropped with it.
     PdIndex pdIndex;  // over allPds
     std::unordered_map<uint16_t, VirtualDisk*> vdIndex;

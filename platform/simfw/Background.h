@@ -73,7 +73,15 @@ bool startAgain(json& ctrl);
 // (platform/simfw/LdOperationHandlers.cpp).
 bool advanceLdOperations(json& ctrl, uint64_t now, bool pointInTime);
 // Starts an LD operation of the bit (kLdOpCc, ...) and logs it: status 50 on an offline LD (and
-// for a check on one that is not optimal), 11 while another operation runs.
+// for a check or a reconstruction on one that is not optimal), 11 while another operation runs on
+// it or its drive group runs one the operation may not run beside (platform/simfw/OperationTable.h).
 uint32_t startLdOperation(json& ctrl, json& ld, uint32_t bit);
+// The operation bits that run or are paused on the LD, but those that reached their end.
+uint32_t runningLdOps(const json& ld);
+// The LD's state went from `from` to `to`: what it can bear no longer stops, logged as failed (a
+// check or a background initialization on an LD that is not optimal; an initialization, an erase
+// or a reconstruction on an offline one, the reconstruction keeping its layout and the LD its
+// size), and a reconstruction stopped so goes on once the LD is back.
+void followLdState(json& ctrl, json& ld, uint8_t from, uint8_t to);
 
 }  // namespace simfw

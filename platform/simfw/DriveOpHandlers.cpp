@@ -13,6 +13,7 @@
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/HotSpares.h"
 #include "platform/simfw/Model.h"
+#include "platform/simfw/OperationTable.h"
 
 namespace simfw {
 
@@ -44,6 +45,8 @@ uint32_t rebuildStart(Context& c) {
     if ((state != kPdOffline && state != kPdFailed) || array == nullptr || reconstructionNames(c.ctrl, id) ||
         !rebuildable(c.ctrl, num(*array, "ref", 0xFFFF)))
         return VX_STAT_WRONG_STATE;
+    const uint32_t admitted = groupAdmits(c.ctrl, num(*array, "ref", 0xFFFF), GroupStart::Rebuild);
+    if (admitted != VX_STAT_OK) return admitted;
     stopCopybacksInto(c.ctrl, num(*array, "ref", 0xFFFF));
     (*d)["state"] = driveStateName(kPdRebuild);
     d->erase("rebuildPercent");

@@ -15,6 +15,7 @@
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/HotSpares.h"
 #include "platform/simfw/Model.h"
+#include "platform/simfw/OperationTable.h"
 
 namespace simfw {
 
@@ -51,15 +52,6 @@ uint32_t clearAbort(Context& c) {
     return VX_STAT_OK;
 }
 
-// Whether a row of the array rebuilds.
-bool rebuildsInto(const json& ctrl, const json& array) {
-    for (const json& row : memberOf(array, "drives")) {
-        const json* d = rowDrive(ctrl, row);
-        if (d != nullptr && driveFwState(*d) == kPdRebuild) return true;
-    }
-    return false;
-}
-
 // Copyback to the drive of bytes 0-3 (unconfigured or a spare, one that may join the array) from
 // the online member of bytes 4-7 (not the drive of an LD shown as a JBOD); the target is in
 // copyback until it takes the member's place.
@@ -72,12 +64,12 @@ uint32_t copybackStart(Context& c) {
         return VX_STAT_INVALID_ARGUMENTS;
     const uint32_t sourceId = static_cast<uint32_t>(num(*source, "deviceId"));
     const json* array = arrayOfDrive(c.ctrl, sourceId);
+    // Nothing is copied of a group whose data is lost.
     if (driveFwState(*source) != kPdOnline || array == nullptr || inExposedLd(c.ctrl, sourceId) ||
-        driveRuns(*source, "copyback"))
+        driveRuns(*source, "copyback") || groupHoldsOfflineLd(c.ctrl, num(*array, "ref", 0xFFFF)))
         return VX_STAT_WRONG_STATE;
-    // One operation at a time on a group: none into an array that rebuilds or is reconstructed.
-    if (rebuildsInto(c.ctrl, *array) || reconstructionOn(c.ctrl, num(*array, "ref", 0xFFFF)) != nullptr)
-        return VX_STAT_RESOURCE_IN_USE;
+    const uint32_t admitted = groupAdmits(c.ctrl, num(*array, "ref", 0xFFFF), GroupStart::Copy);
+    if (admitted != VX_STAT_OK) return admitted;
     const uint32_t fits = checkJoiner(c.ctrl, buildCtrlInfo(c.ctrl), *array, *target, true);
     if (fits != VX_STAT_OK) return fits;
     const uint16_t targetState = driveFwState(*target);
@@ -95,6 +87,7 @@ uint32_t copybackAbort(Context& c) {
     json* d = driveOfRef(c, &status);
     if (d == nullptr) return status;
     if (!driveRuns(*d, "copyback")) return VX_STAT_WRONG_STATE;
+    holdCopyback(c.ctrl, *d);
     stopCopyback(c.ctrl, *d);
     c.changed();
     return VX_STAT_OK;

@@ -8,12 +8,14 @@
 #include "firmware/FwStatus.h"
 #include "firmware/LdRecords.h"
 #include "firmware/PdInfo.h"
+#include "platform/simfw/Background.h"
 #include "platform/simfw/ConfigEvents.h"
 #include "platform/simfw/ConfigRules.h"
 #include "platform/simfw/DriveOps.h"
 #include "platform/simfw/EventLog.h"
 #include "platform/simfw/ForeignModel.h"
 #include "platform/simfw/Model.h"
+#include "platform/simfw/OperationTable.h"
 
 namespace simfw {
 
@@ -162,11 +164,13 @@ void abortLostRebuilds(json& ctrl, uint64_t arrayRef) {
 }
 
 // A spare takes the row of the drive that left (or of a missing drive); false when none may. A row a
-// reconstruction adds, or holding a drive it names, takes none until it ends.
+// reconstruction adds, or holding a drive it names, takes none until it ends, nor does a row of a
+// group that a reconstruction, an initialization or an erase holds.
 bool takeOverRow(json& ctrl, json& array, size_t row, const json& left) {
     if (!autoRebuild(ctrl) || row >= dataRows(ctrl, array) ||
         reconstructionNames(ctrl, static_cast<uint32_t>(num(left, "deviceId", 0xFFFF))) ||
-        !rebuildable(ctrl, num(array, "ref")))
+        !rebuildable(ctrl, num(array, "ref")) ||
+        groupAdmits(ctrl, num(array, "ref"), GroupStart::Rebuild) != VX_STAT_OK)
         return false;
     bool found = false;
     const size_t spare = chooseSpare(ctrl, array, &left, &found);
@@ -213,6 +217,12 @@ void LdStateWatch::log(json& ctrl) const {
         // one without redundancy has none to lose.
         if (now == kLdOffline && b.second != kLdOffline && redundantLevel(*ld)) (*ld)["consistent"] = 0;
         logLdState(ctrl, *ld, b.second, now);
+        followLdState(ctrl, *ld, b.second, now);
+        // Nothing is copied onto a drive of a group whose LD lost its data: a copy there fails as one
+        // whose source left.
+        const json& spans = memberOf(*ld, "spans");
+        if (now == kLdOffline && b.second != kLdOffline && spans.is_array() && !spans.empty())
+            stopCopybacksInto(ctrl, num(spans[0], "array", 0xFFFF), kEvtCopybackFailed);
     }
 }
 
@@ -434,13 +444,28 @@ bool settleCopybacks(json& ctrl) {
     return changed;
 }
 
-void stopCopybacksInto(json& ctrl, uint64_t arrayRef) {
-    const json* a = findArray(ctrl, static_cast<uint32_t>(arrayRef));
-    if (a == nullptr) return;
-    for (const json& row : listOf(*a, "drives")) {
-        json* d = rowDrive(ctrl, row);
-        if (d != nullptr && driveRuns(*d, "copyback")) stopCopyback(ctrl, *d, kEvtCopybackAbortedForRebuild);
+void stopCopybacksInto(json& ctrl, uint64_t arrayRef, uint32_t code) {
+    for (uint64_t ref : groupArrays(ctrl, arrayRef)) {
+        const json* a = findArray(ctrl, static_cast<uint32_t>(ref));
+        if (a == nullptr) continue;
+        for (const json& row : listOf(*a, "drives")) {
+            json* d = rowDrive(ctrl, row);
+            if (d != nullptr && driveRuns(*d, "copyback")) stopCopyback(ctrl, *d, code);
+        }
     }
+}
+
+void holdCopyback(json& ctrl, json& source) {
+    const json* target =
+        findDrive(ctrl, static_cast<uint32_t>(num(memberOf(memberOf(source, "ops"), "copyback"), "target", 0xFFFF)));
+    if (!simcore::hasMember(source, "revertTo") || !source["revertTo"].is_object() || target == nullptr) return;
+    json& back = source["revertTo"];
+    if (num(*target, "enclosure", 0xFFFF) != num(back, "enclosure") || num(*target, "slot") != num(back, "slot"))
+        return;
+    // The drive in the old slot is the one the copy was stopped onto: no replacement until it is
+    // inserted or made good anew.
+    back["deviceId"] = num(*target, "deviceId");
+    back.erase("replaced");
 }
 
 void markReplaced(json& ctrl, uint32_t deviceId) {
@@ -469,7 +494,11 @@ bool followCopybacks(json& ctrl) {
         const json& back = source["revertTo"];
         size_t row = 0;
         const json* a = arrayOf(ctrl, static_cast<uint32_t>(num(source, "deviceId")), &row);
-        if (a == nullptr) continue;
+        // It waits for the rebuilds, the reconstruction and the initializations of its group, and
+        // copies nothing of a group whose data is lost.
+        if (a == nullptr || groupAdmits(ctrl, num(*a, "ref"), GroupStart::Copy) != VX_STAT_OK ||
+            groupHoldsOfflineLd(ctrl, num(*a, "ref")))
+            continue;
         for (json& d : ctrl["drives"]) {
             const uint32_t id = static_cast<uint32_t>(num(d, "deviceId"));
             if (num(d, "enclosure", 0xFFFF) != num(back, "enclosure") || num(d, "slot") != num(back, "slot") ||

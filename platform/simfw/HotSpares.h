@@ -57,8 +57,12 @@ void stopCopyback(json& ctrl, json& source, uint32_t code = kEvtCopybackAbortedB
 // The drive leaves service (offline, failed, pulled): a copy from it or into it stops at once, logged,
 // its target being what it was before the copy.
 void copyPartnerLeaves(json& ctrl, json& drive);
-// A rebuild into the array stops the copyback that runs from one of its members, logged.
-void stopCopybacksInto(json& ctrl, uint64_t arrayRef);
+// A rebuild into the array stops the copybacks that run from members of its drive group, logged
+// (by `code`: also a group whose LD goes offline stops them).
+void stopCopybacksInto(json& ctrl, uint64_t arrayRef, uint32_t code = kEvtCopybackAbortedForRebuild);
+// A user stops the source's copy: a copy back onto the old slot of a spare that stood in is not
+// started again until the drive there counts as replaced anew (inserted, or made good again).
+void holdCopyback(json& ctrl, json& source);
 // Ends every copyback whose source is no online member of an array, and gives back each drive left
 // in copyback without a copy running (a state an older run may have kept); true when anything changed.
 // A copy whose target left ends when it would have: nothing is copied then (finishCopyback).
@@ -70,7 +74,8 @@ bool rebuildOntoSpares(json& ctrl);
 // The same for the rows of one array.
 bool rebuildArrayOntoSpares(json& ctrl, json& array);
 // Starts the copybacks that can follow: a spare that took over a member, now online, whose
-// old slot holds a replacement, on a controller with copyback on. True when one started.
+// old slot holds a replacement, on a controller with copyback on, in a group that runs nothing a
+// copy may not run beside and holds no offline LD. True when one started.
 bool followCopybacks(json& ctrl);
 
 }  // namespace simfw

@@ -15,6 +15,7 @@
 #include "platform/simfw/Handlers.h"
 #include "platform/simfw/HotSpares.h"
 #include "platform/simfw/Model.h"
+#include "platform/simfw/OperationTable.h"
 
 namespace simfw {
 
@@ -35,20 +36,22 @@ json& progressOf(json& ld) {
 }
 
 // The LD operations: the bit, the name (its member of "timing" and its kind for the operation's
-// duration), the progress slot (an erase reports in the consistency-check slot) and the events
-// of its start, stop, pause, resume and end (0: none).
+// duration), the progress slot (an erase reports in the consistency-check slot), the events of its
+// start, stop, pause, resume and end (0: none), and of its stop when its LD can bear it no longer.
 struct LdOp {
     uint32_t bit;
     const char* name;
     const char* entry;
-    uint32_t started, aborted, suspended, resumed, done;
+    uint32_t started, aborted, suspended, resumed, done, failed;
 };
 const LdOp kLdOps[] = {
-    {kLdOpCc, "cc", "cc", kEvtCcStarted, kEvtCcAborted, kEvtCcSuspended, kEvtCcResumed, kEvtCcDone},
-    {kLdOpBgi, "bgi", "bgi", kEvtBgiStarted, kEvtBgiAborted, kEvtBgiSuspended, kEvtBgiResumed, kEvtBgiDone},
-    {kLdOpFgi, "fgi", "fgi", kEvtFullInitStarted, kEvtInitAborted, 0, 0, kEvtInitDone},
-    {kLdOpRecon, "recon", "recon", kEvtReconStarted, 0, kEvtReconSuspended, kEvtReconResumed, kEvtReconDone},
-    {kLdOpErase, "erase", "cc", kEvtLdEraseStarted, kEvtLdEraseAborted, 0, 0, kEvtLdEraseDone},
+    {kLdOpCc, "cc", "cc", kEvtCcStarted, kEvtCcAborted, kEvtCcSuspended, kEvtCcResumed, kEvtCcDone, kEvtCcFailed},
+    {kLdOpBgi, "bgi", "bgi", kEvtBgiStarted, kEvtBgiAborted, kEvtBgiSuspended, kEvtBgiResumed, kEvtBgiDone,
+     kEvtBgiFailed},
+    {kLdOpFgi, "fgi", "fgi", kEvtFullInitStarted, kEvtInitAborted, 0, 0, kEvtInitDone, kEvtInitFailed},
+    {kLdOpRecon, "recon", "recon", kEvtReconStarted, 0, kEvtReconSuspended, kEvtReconResumed, kEvtReconDone,
+     kEvtReconStopped},
+    {kLdOpErase, "erase", "cc", kEvtLdEraseStarted, kEvtLdEraseAborted, 0, 0, kEvtLdEraseDone, kEvtLdEraseFailed},
 };
 
 void logOp(json& ctrl, const json& ld, uint32_t code) {
@@ -108,7 +111,29 @@ void dropFinished(json& p) {
     }
 }
 
+// What the LD's drive group runs lets an operation of the bit start beside it (a check and a
+// background initialization need only the LD to themselves).
+uint32_t groupAdmitsLdOp(const json& ctrl, const json& ld, uint32_t bit) {
+    const json& spans = listOf(ld, "spans");
+    if (spans.empty() || (bit & (kLdOpRecon | kLdOpFgi | kLdOpErase)) == 0) return VX_STAT_OK;
+    return groupAdmits(ctrl, num(spans[0], "array", 0xFFFF),
+                       bit == kLdOpRecon ? GroupStart::Reconstruction : GroupStart::Initialization, &ld);
+}
+
+// Takes the spares the rows of the LD's group wait for once what held them back has ended.
+void rebuildGroupOntoSpares(json& ctrl, const json& ld) {
+    const json& spans = listOf(ld, "spans");
+    if (spans.empty()) return;
+    for (uint64_t ref : groupArrays(ctrl, num(spans[0], "array", 0xFFFF)))
+        if (json* a = findArray(ctrl, static_cast<uint32_t>(ref))) rebuildArrayOntoSpares(ctrl, *a);
+}
+
 }  // namespace
+
+uint32_t runningLdOps(const json& ld) {
+    const json& p = memberOf(ld, "progress");
+    return static_cast<uint32_t>(runningOps(p) & ~finishedOps(p)) & kAllOps;
+}
 
 uint32_t startLdOperation(json& ctrl, json& ld, uint32_t bit) {
     const uint8_t state = ldState(ctrl, ld);
@@ -116,10 +141,12 @@ uint32_t startLdOperation(json& ctrl, json& ld, uint32_t bit) {
     // A check needs every member: a degraded LD has no redundancy to check against, and a
     // reconstruction would lay its data over the missing one.
     if ((bit == kLdOpCc || bit == kLdOpRecon) && state != kLdOptimal) return VX_STAT_WRONG_STATE;
+    // One operation at a time: a background initialization is one too.
+    if (runningLdOps(ld) != 0) return VX_STAT_RESOURCE_IN_USE;
+    const uint32_t admitted = groupAdmitsLdOp(ctrl, ld, bit);
+    if (admitted != VX_STAT_OK) return admitted;
     json& p = progressOf(ld);
     dropFinished(p);
-    // One operation at a time: a background initialization is one too.
-    if (runningOps(p) & kAllOps) return VX_STAT_RESOURCE_IN_USE;
     p["activeOps"] = num(p, "activeOps") | bit;
     p[entryOf(bit)] = 0;
     timingOf(p, bit) = startTiming(ctrl, nameOf(bit));
@@ -153,6 +180,8 @@ uint32_t stop(Context& c, uint32_t bits) {
     p["activeOps"] = num(p, "activeOps") & ~uint64_t(bits);
     p["pausedOps"] = num(p, "pausedOps") & ~uint64_t(bits);
     dropTiming(p, bits);
+    // A row of the group that waited for an initialization or an erase takes its spare now.
+    if (bits & (kLdOpFgi | kLdOpErase)) rebuildGroupOntoSpares(c.ctrl, *ld);
     c.changed();
     return VX_STAT_OK;
 }
@@ -221,6 +250,9 @@ uint32_t initStart(Context& c) {
     uint32_t status = ldByReference(c, &ld);
     if (status != VX_STAT_OK) return status;
     if (ldState(c.ctrl, *ld) == kLdOffline) return VX_STAT_WRONG_STATE;
+    if (runningLdOps(*ld) != 0) return VX_STAT_RESOURCE_IN_USE;
+    status = groupAdmitsLdOp(c.ctrl, *ld, kLdOpFgi);
+    if (status != VX_STAT_OK) return status;
     (*ld)["image"] = "blank";
     (*ld)["consistent"] = 1;
     logLdEvent(c.ctrl, *ld, kEvtFastInitStarted);
@@ -526,16 +558,41 @@ bool advanceLdOperations(json& ctrl, uint64_t now, bool pointInTime) {
             json* reconstructed = bit == kLdOpRecon ? applyRecon(ctrl, ld) : nullptr;
             timingOf(p, bit) = {{"doneAt", now}};
             logOp(ctrl, ld, opOf(bit).done);
-            // The LD lies on every row now: its state follows them, and a row that lacks its drive
-            // takes a spare.
-            if (reconstructed != nullptr) {
-                watch.log(ctrl);
-                rebuildArrayOntoSpares(ctrl, *reconstructed);
-            }
+            // The LD lies on every row now: its state follows them. A row of the group that lacks its
+            // drive takes a spare, which waited for the reconstruction, the initialization or the erase.
+            if (reconstructed != nullptr) watch.log(ctrl);
+            if (reconstructed != nullptr || bit == kLdOpFgi || bit == kLdOpErase) rebuildGroupOntoSpares(ctrl, ld);
             changed = true;
         }
     }
     return changed;
+}
+
+void followLdState(json& ctrl, json& ld, uint8_t from, uint8_t to) {
+    if (from == to) return;
+    // A check and a background initialization need every member; an initialization, an erase and a
+    // reconstruction the LD's data.
+    uint32_t lost = 0;
+    if (to != kLdOptimal) lost |= kLdOpCc | kLdOpBgi;
+    if (to == kLdOffline) lost |= kLdOpFgi | kLdOpErase | kLdOpRecon;
+    lost &= runningLdOps(ld);
+    if (lost != 0) {
+        json& p = ld["progress"];
+        for (const LdOp& op : kLdOps)
+            if (lost & op.bit) logOp(ctrl, ld, op.failed);
+        p["activeOps"] = num(p, "activeOps") & ~uint64_t(lost);
+        p["pausedOps"] = num(p, "pausedOps") & ~uint64_t(lost);
+        // A reconstruction keeps the layout it stands in, the LD its size, and the progress reached.
+        dropTiming(p, lost);
+    }
+    // The LD back, its reconstruction goes on from there.
+    if (from != kLdOffline || to == kLdOffline || !simcore::hasMember(ld, "recon") ||
+        (runningLdOps(ld) & kLdOpRecon) != 0 || groupAdmitsLdOp(ctrl, ld, kLdOpRecon) != VX_STAT_OK)
+        return;
+    json& p = progressOf(ld);
+    p["activeOps"] = num(p, "activeOps") | kLdOpRecon;
+    timingOf(p, kLdOpRecon) = continueTiming(ctrl, "recon", num(p, "recon"), num(p, "reconSeconds"));
+    logOp(ctrl, ld, kEvtReconResumed);
 }
 
 const HandlerFamily ldOperationHandlers = {"logical-drive operation", rows, sizeof(rows) / sizeof(rows[0])};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "access/BusyWatch.h"
 #include "access/DcdbMfiDpParams.h"
 #include "access/DcmdMfiDpParams.h"
 #include "access/DcmdMfiDpPrvParams.h"
@@ -266,6 +267,40 @@ TEST_F(ProviderTest, AFailedReadLeavesTheBytesItDidNotWriteAsTheCallerHadThem) {
     EXPECT_EQ(35, dp->Send_MfiFrame(&p));
     EXPECT_EQ(0u, count);
     EXPECT_EQ(1u, lib().packets.size());
+}
+
+// While a command runs, a list of the configuration that failed answers its status without a
+// packet until a change goes out; any other read that failed is asked as often as it is read.
+TEST_F(ProviderTest, AFailedConfigurationListIsNotAskedAgainUntilAChange) {
+    BusyWatch::start();
+    uint8_t list[32];
+    uint32_t count = 0;
+    DcmdMfiDpParams pds(VX_DCMD_PD_GET_LIST, 0, 0, 0, list, sizeof(list));
+    DcmdMfiDpParams events(VX_DCMD_CTRL_EVENT_COUNT, 0, 0, 0, &count);
+    DcmdMfiDpParams change(VX_DCMD_LD_DELETE, 0, 0, 0, nullptr);
+    for (DcmdMfiDpParams* p : {&pds, &events, &change}) p->setControllerId(&id);
+    lib().status = 3;
+    EXPECT_EQ(3, dp->Send_MfiFrame(&pds));
+    EXPECT_EQ(3, dp->Send_MfiFrame(&events));
+    lib().status = 0;
+    // An empty list, an event count of 0.
+    lib().onCall = [](QxLibCmdParam*, uint8_t* block) {
+        uint8_t* data = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(u32At(block, 28)));
+        if (data != nullptr) std::memset(data, 0, u32At(block, 0));
+    };
+    EXPECT_EQ(3, dp->Send_MfiFrame(&pds));
+    EXPECT_EQ(2u, lib().packets.size());
+    EXPECT_EQ(0, dp->Send_MfiFrame(&events));
+    EXPECT_EQ(0, dp->Send_MfiFrame(&change));
+    EXPECT_EQ(0, dp->Send_MfiFrame(&pds));
+    EXPECT_EQ(5u, lib().packets.size());
+    BusyWatch::stop();
+    // Outside a command nothing is kept.
+    lib().onCall = nullptr;
+    lib().status = 3;
+    EXPECT_EQ(3, dp->Send_MfiFrame(&pds));
+    EXPECT_EQ(3, dp->Send_MfiFrame(&pds));
+    EXPECT_EQ(7u, lib().packets.size());
 }
 
 TEST_F(ProviderTest, BusyRule) {

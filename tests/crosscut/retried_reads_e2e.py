@@ -16,6 +16,7 @@ import e2ecase
 from e2ecase import expect, check
 import simhost as sh
 
+import busy_sweep_e2e as busy_sweep
 import default_host_sweep_e2e as sweep
 
 PD_GET_LIST, PD_LIST_QUERY, CTRL_GET_INFO = 0x02010000, 0x02010100, 0x01010000
@@ -264,21 +265,39 @@ class BusyFromALaterAsk(e2ecase.Case):
         expect("answer", (r.code, status(r)["Status"], status(r)["Description"]), (250, "Failure", BUSY_TEXT))
 
 
-# The same reads failing (not busy) from a later ask: the command fails, and the drive list the
-# model then takes from the drive list itself holds its drives only, never an enclosure's device.
-LATER_FAILED = [(name.replace("busy", "failed"), dict(rule, status=INVALID_ARGUMENTS), after)
-                for name, rule, after in LATER_BUSY if "status" in rule]
+# The lists the reports are built from, failing (not busy) with a firmware status from an ask after
+# the controller's view was first built: the command fails with that status, its failure row
+# carries it, the report shows none of the drive tables the failed read gives (no member outside
+# its group, no enclosure as a drive), and the read is not asked again once it failed. (the read's
+# name, its opcode, the asks it lets through first)
+LATER_FAILED = [
+    ("configuration read, from its third ask", sh.CFG_READ, 2),
+    ("configuration read, from its fourth ask", sh.CFG_READ, 3),
+    ("JBOD list, from its third ask", PD_LIST_QUERY, 2),
+    ("JBOD list, from its fourth ask", PD_LIST_QUERY, 3),
+    ("drive list, from its third ask", PD_GET_LIST, 2),
+    ("drive list, from its fourth ask", PD_GET_LIST, 3),
+]
+CHECK_THE_CONFIGURATION = 4
+CONFIGURATION_LISTS = [sh.CFG_READ, PD_GET_LIST, PD_LIST_QUERY, sh.LD_GET_LIST]
 
 
 class FailedFromALaterAsk(e2ecase.Case):
-    @e2ecase.cases([(line, name, rule, after) for line in ("/c0 show", "/c0 show all")
-                    for name, rule, after in LATER_FAILED], key=lambda case: "%s, %s" % case[:2])
-    def test_the_drive_list_holds_drives_only(self, line, name, rule, after):
-        r = later_run(line, rule, after)
-        expect("answer", (r.code not in (0, 250), status(r)["Status"]), (True, "Failure"))
-        counts, lists = drive_rows(r)
-        expect("no enclosure listed", [row for row in lists.get("PD LIST", []) if row[0].endswith(":255")], [])
-        expect("as many drives as rows", counts.get("Physical Drives"), len(lists.get("PD LIST", [])))
+    @e2ecase.cases([(line, name, opcode, after, failed) for line in ("/c0 show", "/c0 show all")
+                    for name, opcode, after in LATER_FAILED for failed in (INVALID_ARGUMENTS, CHECK_THE_CONFIGURATION)],
+                   key=lambda case: "%s, %s, status %d" % (case[0], case[1], case[4]))
+    def test_the_report_fails_with_the_status_and_no_drive_outside_its_group(self, line, name, opcode, after, failed):
+        r = later_run(line, dict(opcode=opcode, status=failed), after)
+        expect("answer", (r.code, status(r)["Status"]), (failed, "Failure"))
+        expect("the failure rows' status",
+               [row["ErrCd"] for row in status(r).get("Detailed Status", []) if "EID" not in row], [failed])
+        plain = sh.run_shared((line + " J").split(), state=todays_host())
+        busy_sweep.judge_drive_tables(name, r, plain)
+        asks = lambda run, code: sum(1 for p in run.packets() if p.get("opcode") == "0x%08X" % code)
+        expect("asks of the read", asks(r, opcode), after + 1)
+        # Nor is a refresh the failed read ends made again: no list is read more than without the rule.
+        expect("lists read beyond the run without the rule",
+               [code for code in CONFIGURATION_LISTS if asks(r, code) > asks(plain, code)], [])
 
 
 # A drive record the firmware answers busy or short for while the lists are built: asked once more;

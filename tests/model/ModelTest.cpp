@@ -160,13 +160,30 @@ TEST_F(ModelTest, NothingIsKeptAfterAFailedOrWithdrawnRefresh) {
 
 TEST_F(ModelTest, WithoutASnapshotTheDriveListsComeFromTheSource) {
     HostDesc desc = fake::raid5Host(1500, 3000);
+    RaidManager* m = model(desc);
+    ArrayList<PhysicalDevice*>* all = nullptr;
+    ASSERT_EQ(0, m->getPdList(&all));  // a new list from the source, kept by the model
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2}), ids(all));
+}
+
+// The source's drive list would show the members outside the groups the refresh could not read.
+TEST_F(ModelTest, AfterARefreshThatFailedEveryListAnswersItsStatus) {
+    HostDesc desc = fake::raid5Host(1500, 3000);
     desc.cfgStatus = 4;
     RaidManager* m = model(desc);
     EXPECT_EQ(4, m->refresh());
     ArrayList<DiskGroup*>* groups = nullptr;
-    EXPECT_EQ(-1, m->getDiskGroupList(&groups));
-    ArrayList<PhysicalDevice*>* all = nullptr;
-    ASSERT_EQ(0, m->getPdList(&all));  // a new list from the source, kept by the model
+    EXPECT_EQ(4, m->getDiskGroupList(&groups));
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    EXPECT_EQ(4, m->getVdList(&vds));
+    ArrayList<PhysicalDevice*>*all = nullptr, *uncfg = nullptr, *jbods = nullptr;
+    EXPECT_EQ(4, m->getPdList(&all));
+    EXPECT_EQ(4, m->getUncfgPdList(&uncfg));
+    EXPECT_EQ(4, m->getSystemPdList(&jbods));
+    EXPECT_EQ(nullptr, all);
+    desc.cfgStatus = 0;
+    ASSERT_EQ(0, m->refresh());
+    ASSERT_EQ(0, m->getPdList(&all));
     EXPECT_EQ((std::vector<uint16_t>{0, 1, 2}), ids(all));
 }
 
@@ -298,7 +315,8 @@ TEST_F(ModelTest, RefreshAndReplacedSnapshotsLeaveNoDanglingLinks) {
 }
 
 // A caller holding what the snapshot handed out reads it after refreshes that failed at the
-// configuration and after the look-up that refreshes again; under ASan a freed element shows.
+// configuration, and the look-up after them makes no other while the controller is as it was;
+// under ASan a freed element shows.
 TEST_F(ModelTest, ElementsHandedOutOutliveTheRefreshesAfterThem) {
     HostDesc desc = fake::raid5Host(1500, 3000);
     RaidManager* m = model(desc);
@@ -311,10 +329,13 @@ TEST_F(ModelTest, ElementsHandedOutOutliveTheRefreshesAfterThem) {
     ASSERT_EQ(0, m->getPdList(&all));
     desc.cfgStatus = 0x8046;
     EXPECT_EQ(0x8046, m->refresh());
+    EXPECT_EQ(0x8046, m->refresh());
+    const int refreshes = calls.initialize;
     Adapter* again = nullptr;
     ASSERT_EQ(0, m->getAdapter(&again));
     ArrayList<DiskGroup*>* groups = nullptr;
-    EXPECT_EQ(-1, m->getDiskGroupList(&groups));
+    EXPECT_EQ(0x8046, m->getDiskGroupList(&groups));
+    EXPECT_EQ(refreshes, calls.initialize);
     uint32_t oem = 1;
     EXPECT_EQ(0, adapter->getOem(&oem));
     EXPECT_EQ(0, again->getOem(&oem));

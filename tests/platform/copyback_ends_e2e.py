@@ -91,6 +91,18 @@ class Host:
     def events(self, n, since=0):
         return [(e["code"], e["description"]) for e in self.ctrl(n).get("events", [])[since:]]
 
+    def codes_since(self, n, since, codes):
+        return [code for code, _ in self.events(n, since) if code in codes]
+
+    def in_progress(self, n, what):
+        """The drives `/cN/eall/sall show <what>` (rebuild, copyback) lists in progress."""
+        rows = self.case.answer(self.run("/c%d/eall/sall show %s" % (n, what))).get("Response Data", [])
+        return sorted(row["Drive-ID"] for row in rows if row.get("Status") == "In progress")
+
+    def vd_row(self, n, vd):
+        rows = self.case.answer(self.run("/c%d/v%d show" % (n, vd))).get("Response Data", {}).get("Virtual Drives", [])
+        return (rows[0].get("State"), rows[0].get("Size")) if rows else None
+
 
 def redundant(host, c):
     """/c1's RAID 0 made a RAID 1 over the same two drives (the built-in /c0 is redundant as it is)."""
@@ -316,6 +328,164 @@ class OneOperation(e2ecase.Case):
         self.expect("the firmware refuses a second operation", host.codes("/c%d/v0 start cc" % n),
                     [(11, "resources already in use")])
         self.expect("the initialization goes on alone", host.ctrl(n)["logicalDrives"][0]["progress"]["activeOps"], 2)
+
+
+# Per level: a VD over drives of enclosure 251 whose drive 251:0 fails and is copied back to, and a
+# member of its group (of the other span where the level spans) that goes offline beside the copy.
+COPY_BACK_LEVELS = [
+    ("raid1", "r1 drives=251:0-1", "251:1"),
+    ("raid5", "r5 drives=251:0-2", "251:1"),
+    ("raid6", "r6 drives=251:0-3", "251:1"),
+    ("raid10", "r10 drives=251:0-3 pdperarray=2", "251:2"),
+    ("raid50", "r50 drives=251:0-5 pdperarray=3", "251:3"),
+]
+
+
+class AutomaticCopyback(e2ecase.Case):
+    shards = 2
+
+    @e2ecase.cases(COPY_BACK_LEVELS)
+    def test_a_copy_back_gives_way_to_a_rebuild_in_its_group_and_a_stop_holds(self, _, add, other):
+        host = Host(self)
+        host.ok("/c0 delete config force")
+        host.ok("/c0 add vd " + add)
+        spares = ["/c0/e251/s10", "/c0/e251/s11"]
+        for spare in spares:
+            host.ok("%s add hotsparedrive" % spare)
+        failed = host.drive(0, "251:0")
+        host.fault(0, "failed", failed["deviceId"])
+        host.later(3600)
+        host.ok("/c0/e251/s0 set good")
+        source = next(d for d in host.ctrl(0)["drives"] if d.get("ops", {}).get("copyback"))
+        copy = sorted(["/c0/e251/s0", drive_path(0, "%d:%d" % (source["enclosure"], source["slot"]))])
+        self.expect("the spare that stood in copies back", host.in_progress(0, "copyback"), copy)
+        host.later(300)
+        since = len(host.ctrl(0)["events"])
+        host.ok("%s set offline" % drive_path(0, other))
+        self.expect("the copy gives way to the rebuild", host.codes_since(0, since, (281, 295)), [295])
+        rebuilding = host.in_progress(0, "rebuild")
+        self.expect("and waits beside it", (host.in_progress(0, "copyback"), len(rebuilding)), ([], 1))
+        self.check("the other spare rebuilds", rebuilding[0] in spares and rebuilding[0] not in copy, rebuilding)
+        # The rebuild takes 1800 s, and so does the copy that follows it.
+        host.later(1900)
+        self.expect("taken up again once the rebuild has ended", host.in_progress(0, "copyback"), copy)
+        since = len(host.ctrl(0)["events"])
+        host.ok("%s stop copyback" % copy[1])
+        host.later(3600)
+        self.expect("a user's stop holds", (host.in_progress(0, "copyback"), host.codes_since(0, since, (281, 278))),
+                    ([], []))
+        self.expect("the drive stays free", host.shown(0, "251:0"), ("UGood", "-"))
+
+
+# What a VD can bear no longer when it loses members: the setup on /c0, the drives that leave, the
+# VD's state then, the event of the operation's stop and that of an end it must never reach.
+UNBEARABLE = [
+    ("check", ["/c0 add vd r5 drives=251:0-2", "/c0/v3 start cc"], ["251:0"], "Dgrd", 61, 58),
+    ("background initialization", ["/c0 add vd r5 drives=251:0-4"], ["251:0"], "Dgrd", 51, 48),
+    ("full initialization", ["/c0 add vd r5 drives=251:0-2", "/c0/v3 start init full"], ["251:0", "251:1"], "OfLn",
+     68, 72),
+    ("erase", ["/c0 add vd r5 drives=251:0-2", "/c0/v3 start erase"], ["251:0", "251:1"], "OfLn", 426, 429),
+    ("reconstruction", ["/c0 add vd r0 drives=251:0-1", "/c0/v3 start migrate type=raid0 option=add drives=251:2"],
+     ["251:2"], "OfLn", 75, 74),
+    ("copy", ["/c0 add vd r0 drives=251:0-1", "/c0/e251/s0 start copyback target=251:2"], ["251:1"], "OfLn", 282,
+     278),
+]
+
+
+class UnbearableOperations(e2ecase.Case):
+    shards = 2
+
+    @e2ecase.cases(UNBEARABLE)
+    def test_an_operation_its_vd_cannot_bear_stops_with_its_own_event(self, _, setup, leaving, state, stop, end):
+        host = Host(self)
+        host.ok("/c0 set autorebuild=off")
+        for words in setup:
+            host.ok(words)
+        size = host.vd_row(0, 3)[1]
+        host.later(300)
+        since = len(host.ctrl(0)["events"])
+        for place in leaving:
+            host.ok("%s set offline" % drive_path(0, place))
+        self.expect("the VD's state", host.vd_row(0, 3)[0], state)
+        self.expect("the operation stops at once", host.codes_since(0, since, (stop, end)), [stop])
+        host.later(7 * 86400)
+        self.expect("and never ends", (host.vd_row(0, 3), host.codes_since(0, since, (stop, end))),
+                    ((state, size), [stop]))
+        self.check("nothing runs on it", not host.ctrl(0)["logicalDrives"][-1].get("progress", {}).get("activeOps") and
+                   all("copyback" not in d.get("ops", {}) for d in host.ctrl(0)["drives"]))
+
+    def test_a_stopped_reconstruction_goes_on_once_its_vd_is_back(self):
+        host = Host(self)
+        host.ok("/c0 add vd r0 drives=251:0-1")
+        host.ok("/c0/v3 start migrate type=raid0 option=add drives=251:2")
+        host.later(300)
+        host.ok("/c0/e251/s2 set offline")
+        host.later(86400)
+        since = len(host.ctrl(0)["events"])
+        host.ok("/c0/e251/s2 set online")
+        self.expect("it goes on", host.codes_since(0, since, (74, 78)), [78])
+        host.later(3600)
+        self.expect("and ends, the VD grown", (host.vd_row(0, 3), host.codes_since(0, since, (74, 78))),
+                    (("Optl", "5.458 TB"), [78, 74]))
+
+
+IN_USE = [(11, "resources already in use")]
+
+# A start the group of its drive or VD refuses, beside what runs there: the setup on /c0 (a VD 3 over
+# drives of enclosure 251), the start, and the events a start would have logged.
+GROUP_ORDERS = [
+    ("a reconstruction beside a copy",
+     ["/c0 add vd r5 drives=251:0-2", "/c0/e251/s1 start copyback target=251:10"],
+     "/c0/v3 start migrate type=raid5 option=add drives=251:9", (80,)),
+    ("a full initialization beside a rebuild", ["/c0 add vd r5 drives=251:0-2", "/c0/e251/s0 set offline",
+                                                "/c0/e251/s0 start rebuild"], "/c0/v3 start init full force", (71,)),
+    ("a fast initialization beside a rebuild", ["/c0 add vd r5 drives=251:0-2", "/c0/e251/s0 set offline",
+                                                "/c0/e251/s0 start rebuild"], "/c0/v3 start init force", (70, 72)),
+    ("an erase beside a rebuild", ["/c0 add vd r5 drives=251:0-2", "/c0/e251/s0 set offline",
+                                   "/c0/e251/s0 start rebuild"], "/c0/v3 start erase", (428,)),
+    ("an initialization beside a copy", ["/c0 add vd r5 drives=251:0-2", "/c0/e251/s1 start copyback target=251:10"],
+     "/c0/v3 start init full force", (71,)),
+    ("a rebuild beside an initialization", ["/c0 add vd r5 drives=251:0-2", "/c0/v3 start init full",
+                                            "/c0/e251/s0 set offline"], "/c0/e251/s0 start rebuild", (105,)),
+    ("a copy beside an initialization", ["/c0 add vd r5 drives=251:0-2", "/c0/v3 start init full"],
+     "/c0/e251/s1 start copyback target=251:10", (276,)),
+    ("a rebuild beside a reconstruction", ["/c0 add vd r5 drives=251:0-2",
+                                           "/c0/v3 start migrate type=raid5 option=add drives=251:3",
+                                           "/c0/e251/s0 set offline"], "/c0/e251/s0 start rebuild", (105,)),
+    ("a copy in one span beside a rebuild in the other", ["/c0 add vd r50 drives=251:0-5 pdperarray=3",
+                                                          "/c0/e251/s3 set offline", "/c0/e251/s3 start rebuild"],
+     "/c0/e251/s0 start copyback target=251:10", (276,)),
+]
+
+
+class OneOperationTable(e2ecase.Case):
+    shards = 2
+
+    @e2ecase.cases(GROUP_ORDERS)
+    def test_a_start_beside_what_its_group_runs_is_refused(self, _, setup, start, started):
+        host = Host(self)
+        host.ok("/c0 set autorebuild=off")
+        for words in setup:
+            host.ok(words)
+        host.later(300)
+        since = len(host.ctrl(0)["events"])
+        self.expect("refused by the firmware", host.codes(start), IN_USE)
+        self.expect("nothing started", host.codes_since(0, since, started), [])
+
+    @e2ecase.cases([
+        ("initialization", "/c0/v3 start init full", 72),
+        ("reconstruction", "/c0/v3 start migrate type=raid5 option=add drives=251:3", 74),
+    ])
+    def test_a_spare_waits_for_what_holds_its_group(self, _, start, end):
+        host = Host(self)
+        host.ok("/c0 add vd r5 drives=251:0-2")
+        host.ok(start)
+        since = len(host.ctrl(0)["events"])
+        host.ok("/c0/e251/s0 set offline")
+        self.expect("no spare stands in meanwhile", host.in_progress(0, "rebuild"), [])
+        host.later(3600)
+        host.run("/c0 show")
+        self.expect("one does once it has ended", host.codes_since(0, since, (end, 106)), [end, 106])
 
 
 class OlderStates(e2ecase.Case):

@@ -7,7 +7,9 @@ and set back, and rates; and the stories a controller must keep straight: a spar
 change standing in after it, a configuration saved with missing rows restored, one with an array
 of missing rows only restored, a drive a reconstruction adds going offline, auto-rebuild turned on
 beside a spare that fits, a copy whose source leaves (set offline, failed or pulled; on a redundant
-group or a RAID 0), a configuration saved during a copy restored.
+group or a RAID 0), a configuration saved during a copy restored, and an automatic copyback (a spare
+that stood in for a failed member copying back to it once it is made good) beside a rebuild in its
+group and stopped by a user.
 
 Each answer is judged by what the controller's state before it calls for (walk_answers): a drive's
 state, its group's redundancy, what runs, sizes and kinds give one answer, Success, the firmware's
@@ -22,9 +24,15 @@ with its rows, events keep their order and operations move forward; every member
 size it joined the configuration with, unchanged while it stays, and every other drive the size the
 coercion mode gives it; a drive that joined a group was large enough for it; a VD's capacity falls
 only by its delete, a clear, a restore or an import; a drive group's size is its VDs and its free
-space; a restored configuration is the one saved, its VDs in the states saved; and where the firmware
+space; a restored configuration is the one saved, its VDs in the states saved (one saved during its
+reconstruction in the state the rows it started from give it); and where the firmware
 is to take a hot spare by itself (a member set offline, a spare made, auto-rebuild turned on, a
-reconstruction's end) no spare that fits is left idle beside a row that lacks its member."""
+reconstruction's end) no spare that fits is left idle beside a row that lacks its member. After every
+look, the clock's own moves and what the firmware starts by itself included, each drive group and VD
+runs only what the one operation table lets run side by side (walk_answers.GROUP_TABLE): no copy beside
+a rebuild, no reconstruction beside anything, no initialization beside a rebuild or a copy, one
+operation a VD, none that its VD can no longer bear; a spare that stood in copies back as soon as
+nothing holds its group, and a copy back a user stopped does not start again by itself."""
 
 import calendar
 import collections
@@ -38,7 +46,8 @@ import time
 import e2ecase
 import simhost as sh
 from configuration_checks import violations
-from walk_answers import COERCION, FW_TABLE, GB, SUCCESS, Answer, Controller, data_drives, kind, place
+from walk_answers import (BGI, CC, COERCION, ERASE, FGI, FW_TABLE, GB, OP_NAMES, RECON, SUCCESS, Answer, Controller,
+                          data_drives, kind, place)
 
 # No case here reads a trace: the runs write none.
 sh.TRACED = False
@@ -54,6 +63,8 @@ STEPS = int(os.environ.get("WALK_STEPS", 16))
 CLOCK_MOVES = [600, 900, 1200, 1800]
 # A step's command that takes a drive away by a fault rule: "<FAULT> <controller> <how> <device id>".
 FAULT = "@fault"
+# A step's command that moves the host clock on: "<LATER> <seconds>".
+LATER = "@later"
 CLOCK_MOVES_PER_STEP = 0.35
 
 # (level, least drives, drives per span of a spanned level)
@@ -263,6 +274,7 @@ class Walker:
         self.ops, self.reads, self.stale, self.last = {}, {}, set(), 0
         self.met = set()  # (controller, road, reason) of the joins drawn
         self.recon_sizes = {0: {}, 1: {}}  # controller: {target id: its size when its reconstruction started}
+        self.held = {0: {}, 1: {}}  # controller: {drive a user stopped a copy back onto: events before the stop}
 
     def start(self):
         """What the host shows before the first step: [what is wrong]."""
@@ -582,8 +594,9 @@ class Walker:
         vd = "/c%d/v%d" % (n, ld["targetId"])
         if self.rng.random() < 0.25:
             return Step("del", n, "%s del force" % vd, SUCCESS)
-        words = self.rng.choice(["cc", "cc force", "init", "init force"])
-        return Step("op", n, "%s start %s" % (vd, words), self.rules(n).vd_op(ld, words), road="start " + words.split()[0])
+        words = self.rng.choice(["cc", "cc force", "init", "init force", "init full"])
+        return Step("op", n, "%s start %s" % (vd, words), self.rules(n).vd_op(ld, words),
+                    road="start " + ("init full" if "full" in words else words.split()[0]))
 
     def draw_pause(self, n):
         """A pause or resume of what runs, or of anything."""
@@ -732,7 +745,7 @@ class Walker:
         found = []
         for a in c.get("arrays", []):
             if a["ref"] in exposed or any(ld.get("recon") for ld in lds_on(c, a["ref"])) or \
-                    redundant and not rules.serves(a):
+                    redundant and not rules.serves(a) or rules.group_refuses(a["ref"], "copy"):
                 continue
             rows = [rules.drives.get(row.get("deviceId")) for row in a["drives"]]
             if not rows or not all(d is not None and d["state"] == "online" and not d.get("ops") for d in rows):
@@ -816,9 +829,63 @@ class Walker:
                         road="an added drive set offline")
         return None
 
+    def draw_copy_back(self, n):
+        """A member of a redundant group that runs nothing fails and a spare stands in (auto-rebuild
+        turned on and a free drive that fits made a spare first, where a row lacking its member would
+        not take them); once rebuilt, the failed drive made good again takes the copy back (an
+        automatic copyback); then either a rebuild starts in the group (another member set offline and
+        rebuilt: the copy gives way and takes up again when the rebuild has ended) or a user stops the
+        copy (it stays stopped)."""
+        rules = self.rules(n)
+        quiet = not rules.lacking()
+        if not rules.copies_back() or not (quiet or rules.rebuilds_by_itself()):
+            return None
+        unit = COERCION.get(rules.coercion_mode(), 1)
+        pairs = []
+        for m in self.online_members(rules):
+            ref = rules.member_of[m["deviceId"]]
+            a = rules.arrays[ref]
+            # The failed drive, free again, must be able to join its array once more; a spare that
+            # fits stands in, and each one that may copies back (revertible).
+            fits = [rules.spares[s["deviceId"]] for s in rules.drives.values()
+                    if s["deviceId"] in rules.spares and rules.spare_fits(s, a)]
+            made = [] if fits or not quiet else self.fitting_free(n, rules, a)[:1]
+            if not rules.serves(a) or rules.group_runs(ref) or coerced(m["sizeBlocks"], unit) < a["sizeBlocks"] or \
+                    not (fits or made) or not all(s.get("revertible") for s in fits):
+                continue
+            others = [o for o in self.online_members(rules) if o is not m and rules.member_of[o["deviceId"]] in
+                      rules.group(ref)]
+            pairs += [(m, o, made) for o in others]
+        if not pairs:
+            return None
+        m, o, made = self.rng.choice(pairs)
+        commands = [] if rules.rebuilds_by_itself() else [("/c%d set autorebuild=on" % n, SUCCESS)]
+        commands += [("%s add hotsparedrive" % self.drive_words(n, d), SUCCESS) for d in made]
+        commands += [("%s %d failed %d" % (FAULT, n, m["deviceId"]), SUCCESS), ("%s 86400" % LATER, SUCCESS),
+                     ("%s set good" % self.drive_words(n, m), SUCCESS)]
+
+        def source(state):
+            """The drive that copies back onto the failed one (the failed one itself, which refuses the
+            stop, when none does)."""
+            return next((d for d in state["controllers"][n]["drives"]
+                         if d.get("ops", {}).get("copyback", {}).get("target") == m["deviceId"]), m)
+
+        if self.rng.random() < 0.5:
+            commands += [("/c%d set autorebuild=off" % n, SUCCESS),
+                         ("%s set offline" % self.drive_words(n, o), SUCCESS),
+                         ("%s start rebuild" % self.drive_words(n, o), SUCCESS)]
+            road = "an automatic copyback beside a rebuild in its group"
+        else:
+            commands.append((lambda state: "%s stop copyback" % self.drive_words(n, source(state)), SUCCESS))
+            road = "an automatic copyback stopped by a user"
+        (words, want), *then = commands
+        step = Step("story", n, words, want, then=then, road=road)
+        step.holds = m["deviceId"] if "stopped" in road else None
+        return step
+
     DRAWS = [("add", 4), ("join", 7), ("migrate", 3), ("spare", 1), ("unspare", 1), ("state", 2), ("rebuild", 1),
              ("expand", 1), ("vd_op", 1.5), ("pause", 2), ("clock", 1), ("rate", 1), ("coercion", 2), ("foreign", 1),
-             ("config", 2), ("flash", 1), ("autorebuild", 2), ("story", 3)]
+             ("config", 2), ("flash", 1), ("autorebuild", 2), ("story", 3), ("copy_back", 2)]
 
     def draw(self):
         """The next step, on the controller of the last one more often than not; [what is wrong with
@@ -860,12 +927,23 @@ class Walker:
     def run(self, words):
         if words.startswith(FAULT):
             return self.lose(*words.split()[1:])
+        if words.startswith(LATER):
+            return self.later(int(words.split()[1]))
         t = time.time()
         r = sh.run(words.split() + ["J"], state_path=self.path)
         if os.environ.get("WALK_TIMES"):
             key = re.sub(r"/c\d+", "/cN", words.split(" file=")[0]) if " show" in words else "command"
             TIMES[key] = TIMES.get(key, 0) + time.time() - t
         return r
+
+    def later(self, seconds):
+        """The host clock moved on by `seconds`, read at the next packet (a show of /c0)."""
+        with open(self.path) as f:
+            state = json.load(f)
+        state["simClock"]["nowMs"] += seconds * 1000
+        sh.write_state(self.path, state)
+        self.stale |= {0, 1}
+        return sh.run(["/c0", "show", "J"], state_path=self.path)
 
     def lose(self, n, how, device_id):
         """A drive of controller `n` failed or pulled by a fault rule, at the next packet naming the
@@ -979,8 +1057,12 @@ class Walker:
         n = step.ctrl
         was_empty = not self.ctrl(n).get("arrays")
         found, snapshot, succeeded = [], None, True
+        state = self.state
         for k, (words, want) in enumerate(step.commands):
+            # A command drawn from what the ones before it left.
+            words = words(state) if callable(words) else words
             r, wrong = self.runs(step, words, want)
+            state = r.state if r.state is not None else state
             found += wrong
             if r.state is None or wrong:
                 return found
@@ -989,7 +1071,7 @@ class Walker:
                 break
             if k == step.saves:
                 snapshot, refused = self.shows(n)
-                snapshot = without_copy_targets(snapshot, r.state["controllers"][n])
+                snapshot = as_restored(snapshot, r.state["controllers"][n])
                 found += refused
         whole = succeeded and k == len(step.commands) - 1
         self.road_counts[(step.road, "Success" if whole else "refused")] += 1
@@ -1000,6 +1082,9 @@ class Walker:
         if step.kind == "clock" and succeeded:
             # Events logged from here on carry the clock as set.
             self.since[n] = len(r.state["controllers"][n].get("events", []))
+        if getattr(step, "holds", None) is not None and whole:
+            # The copy the user stopped: {its target: the events logged up to the stop}.
+            self.held[n][step.holds] = len(state["controllers"][n].get("events", []))
         moved = step.kind not in ("save", "restore") and self.move_clock()
         found += self.look(n, step, self.PROGRESS[index % 3] % n if moved else None, r.state)
         if found:
@@ -1015,7 +1100,7 @@ class Walker:
                     found.append("/c%d restored %s %s, saved %s" % (n, part, now[part], saved[part]))
         c = self.ctrl(n)
         if step.kind == "save" and succeeded:
-            self.saved[n] = Reads({}, without_copy_targets(self.reads[n].shown, c), c, [])
+            self.saved[n] = Reads({}, as_restored(self.reads[n].shown, c), c, [])
         elif step.saves is not None and whole:
             self.saved[n] = Reads({}, snapshot, c, [])
         if step.kind == "flash" and succeeded:
@@ -1061,6 +1146,8 @@ class Walker:
                         where, target, was, reads.sizes[target]))
         rules = Controller(c)
         found += vd_state_violations(where, rules, reads.shown)
+        found += operation_violations(where, rules) + copyback_waits(where, rules)
+        found += held_copy_violations(where, c, self.held[n])
         if before is not None:
             # A reconstruction that ended lies on the rows it added: a spare takes one that lacks its drive.
             running = {ld["targetId"] for ld in c.get("logicalDrives", []) if ld.get("recon")}
@@ -1208,6 +1295,76 @@ def vd_state_violations(where, rules, shown):
     return found
 
 
+def operation_violations(where, rules):
+    """Operations that run beside what they may not run beside, in one drive group or on one VD: a
+    copy beside a rebuild, a reconstruction beside any other operation, an initialization or an erase
+    beside a rebuild or a copy; a second operation of one VD; a check or a background initialization on
+    a VD that is not optimal, an initialization, an erase or a reconstruction running on an offline
+    one; a copy in a group that holds an offline VD."""
+    found = []
+    for ref in sorted(rules.arrays):
+        if ref != min(rules.group(ref)):
+            continue
+        at = "%s DG of array %d" % (where, ref)
+        runs, lds = rules.group_runs(ref), rules.lds_on_group(ref)
+        found += ["%s runs %s beside %s" % (at, a, b) for a, b in
+                  [("copy", "rebuild"), ("init", "rebuild"), ("init", "copy"), ("recon", "rebuild"), ("recon", "copy")]
+                  if {a, b} <= runs]
+        if "recon" in runs and sum(1 for ld in lds if ld.get("recon") or any(rules.ops(ld))) > 1:
+            found.append("%s reconstructs beside another VD's operation" % at)
+        if "copy" in runs and any(rules.ld_state(ld) == "OfLn" for ld in lds):
+            found.append("%s copies beside an offline VD" % at)
+        for ld in lds:
+            active, paused = rules.ops(ld)
+            names = [OP_NAMES[bit] for bit in sorted(OP_NAMES) if (active | paused) & bit]
+            state = rules.ld_state(ld)
+            if len(names) > 1:
+                found.append("%s VD %d runs %s at once" % (where, ld["targetId"], names))
+            if (active | paused) & (CC | BGI) and state != "Optl" or \
+                    (active | paused) & (FGI | ERASE | RECON) and state == "OfLn":
+                found.append("%s VD %d runs %s though %s" % (where, ld["targetId"], names, state))
+    return found
+
+
+def copyback_waits(where, rules):
+    """Spares that stood in for a member and are online beside a replacement in the old slot that may join
+    their array, on a controller that copies back, in a group that runs nothing a copy may not start
+    beside and holds no offline VD, with no copy running: an automatic copyback waits for nothing."""
+    if not rules.copies_back():
+        return []
+    found = []
+    for s in rules.drives.values():
+        back, ref = s.get("revertTo"), rules.member_of.get(s["deviceId"])
+        if not back or ref is None or s["state"] != "online" or s.get("ops", {}).get("copyback") or \
+                rules.group_refuses(ref, "copy") or any(rules.ld_state(ld) == "OfLn" for ld in rules.lds_on_group(ref)):
+            continue
+        for d in rules.drives.values():
+            if (d.get("enclosure"), d["slot"]) != (back.get("enclosure"), back.get("slot")) or \
+                    d["deviceId"] == back.get("deviceId") and not back.get("replaced") or \
+                    rules.join_status(rules.arrays[ref], d) is not None:
+                continue
+            found.append("%s spare %d (%s) that stood in does not copy back to %s" % (
+                where, s["deviceId"], place(s), place(d)))
+    return found
+
+
+def held_copy_violations(where, c, held):
+    """Copies back that a user stopped and that started again by themselves while nothing replaced the
+    drive they copied onto; `held` forgets one once the drive may be replaced anew (it went bad, and
+    made good again it counts as a replacement) or no spare that stood in names it any more."""
+    found = []
+    drives = {d["deviceId"]: d for d in c["drives"]}
+    for target, since in list(held.items()):
+        if target not in drives or drives[target]["state"] == "unconfiguredBad" or \
+                not any((d.get("revertTo") or {}).get("deviceId") == target for d in c["drives"]):
+            del held[target]
+            continue
+        name = "on PD %02x(e%d/s%d) from" % (target, drives[target]["enclosure"], drives[target]["slot"])
+        found += ["%s the copy a user stopped started again: %s" % (where, e["description"])
+                  for e in c.get("events", [])[since:] if e["code"] == 281 and name in e["description"]]
+    return found
+
+
 def takeover_violations(where, rules, refs, spares, drives=None):
     """Rows (of the arrays `refs`, or holding `drives`) that lack their member beside a hot spare (of
     `spares`) that fits them, where the firmware takes one by itself."""
@@ -1340,6 +1497,25 @@ def without_copy_targets(shown, c):
     restored = dict(shown)
     restored["TOPOLOGY"] = kept
     return restored
+
+
+def as_restored(shown, c):
+    """What a configuration saved now restores: `shown` with the copies' targets as they were before
+    the copy (`without_copy_targets`), and a VD under reconstruction in the state the rows it started
+    from give it (the configuration holds that layout, the added drives in no group)."""
+    kept = without_copy_targets(shown, c)
+    before = json.loads(json.dumps(c))
+    for ld in before.get("logicalDrives", []):
+        recon = ld.pop("recon", None)
+        if recon and "rows" in recon:
+            a = next(a for a in before["arrays"] if a["ref"] == ld["spans"][0]["array"])
+            a["drives"] = a["drives"][:recon["rows"]]
+    rules = Controller(before)
+    states = {ld["targetId"]: rules.ld_state(ld) for ld in rules.lds
+              if any(l["targetId"] == ld["targetId"] and l.get("recon") for l in c.get("logicalDrives", []))}
+    kept["VD LIST"] = [dict(v, State=states.get(int(v["DG/VD"].split("/")[1]), v.get("State")))
+                       for v in shown.get("VD LIST", [])]
+    return kept
 
 
 def regrown(c):

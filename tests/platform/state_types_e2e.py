@@ -512,7 +512,8 @@ ADAPTERS_REFUSED = "the controller numbers are uncertain: the adapters' library 
 # A driver state refused or taken by another run: (what, how the state is spoiled, the reason, the
 # line on standard error after the file's name).
 DRIVER_ROWS = [
-    ("a wrong type", "bus", "adapters[0].pci.bus is not a number", "adapters[0].pci.bus is not a number"),
+    ("a wrong type", "bus", "adapters[0].pci.bus is not a number from 0 to 255",
+     "adapters[0].pci.bus is not a number from 0 to 255"),
     ("a cut file", "cut", "not valid JSON", "not valid JSON"),
     ("a held lock", "lock", "another run holds the simulated driver",
      "gave up after 0 s: another run still holds the simulated driver"),

@@ -20,6 +20,13 @@ CC, BGI, FGI, RECON, ERASE = 0x01, 0x02, 0x04, 0x08, 0x10
 BUSY = CC | BGI | FGI | RECON | ERASE
 OP_NAMES = {CC: "cc", BGI: "bgi", FGI: "fgi", RECON: "recon", ERASE: "erase"}
 
+# What a start may not run beside in its drive group (an array and every array an LD on it spans):
+# what runs or is paused there, by kind ("other op", "other recon": of an LD but the start's own).
+GROUP_TABLE = {"recon": {"rebuild", "copy", "other op", "other recon"},
+               "init": {"rebuild", "copy", "other recon"},
+               "rebuild": {"recon", "init"},
+               "copy": {"rebuild", "recon", "init"}}
+
 REBUILDING = "Rebuild is going on. Please save config later"
 NOT_ALLOWED = "Operation not allowed."
 
@@ -121,6 +128,10 @@ class Controller:
     def rebuilds_by_itself(self):
         return self.prop(19) == 0
 
+    def copies_back(self):
+        """Copyback on: a spare that stood in copies back to a replacement in the old slot."""
+        return self.prop(32) & 0x01 == 0
+
     def member(self, d):
         """In an array's row, and not the drive of an LD shown as a JBOD (the JBOD it is shown as)."""
         ref = self.member_of.get(d["deviceId"])
@@ -170,6 +181,51 @@ class Controller:
         p = ld.get("progress", {})
         done = sum(bit for bit, name in OP_NAMES.items() if "doneAt" in p.get("timing", {}).get(name, {}))
         return p.get("activeOps", 0) & ~done, p.get("pausedOps", 0) & ~done
+
+    def group(self, ref):
+        """The array refs of the drive group holding array `ref`: it and every array an LD on it spans."""
+        refs = {ref}
+        while True:
+            more = {span["array"] for ld in self.lds if any(sp["array"] in refs for sp in ld["spans"])
+                    for span in ld["spans"]}
+            if more <= refs:
+                return refs
+            refs |= more
+
+    def lds_on_group(self, ref):
+        refs = self.group(ref)
+        return [ld for ld in self.lds if any(span["array"] in refs for span in ld["spans"])]
+
+    def group_runs(self, ref, own=None):
+        """What runs or is paused in the group of array `ref`: "rebuild", "copy", "recon" (also one stopped
+        with its offline VD), "init" (a full initialization or an erase), and "other op", "other recon" of
+        the LDs but `own`."""
+        refs, found = self.group(ref), set()
+        for r in refs:
+            for row in self.arrays.get(r, {}).get("drives", []):
+                d = self.drives.get(row.get("deviceId"))
+                if d is not None and d["state"] == "rebuild":
+                    found.add("rebuild")
+                if d is not None and "copyback" in d.get("ops", {}):
+                    found.add("copy")
+        for ld in self.lds:
+            if not any(span["array"] in refs for span in ld["spans"]):
+                continue
+            active, paused = self.ops(ld)
+            running = (active | paused) & BUSY
+            recon = bool(ld.get("recon")) or bool(running & RECON)
+            if recon:
+                found.add("recon")
+            if running & (FGI | ERASE):
+                found.add("init")
+            if ld is not own:
+                found |= ({"other op"} if running else set()) | ({"other recon"} if recon else set())
+        return found
+
+    def group_refuses(self, ref, start, own=None):
+        """Whether the group of array `ref` runs what a start of `start` ("recon", "init", "rebuild",
+        "copy") may not run beside."""
+        return bool(self.group_runs(ref, own) & GROUP_TABLE[start])
 
     def may_reconstruct(self, ld):
         """Neither migrated nor expanded but alone on its array, of one span, optimal and idle."""
@@ -235,7 +291,8 @@ class Controller:
         (the rows holding them) narrow the arrays and rows looked at."""
         found = []
         for ref, a in self.arrays.items():
-            if refs is not None and ref not in refs or not self.serves(a):
+            # A row waits while its group runs what a rebuild may not start beside.
+            if refs is not None and ref not in refs or not self.serves(a) or self.group_refuses(ref, "rebuild"):
                 continue
             for index, row in enumerate(a["drives"]):
                 d = self.drives.get(row.get("deviceId"))
@@ -289,6 +346,8 @@ class Controller:
             return self.fw(WRONG_STATE, "a drive a reconstruction adds")
         if not self.serves(self.arrays[self.member_of[d["deviceId"]]]):
             return self.fw(WRONG_STATE, "a group that lost its data: nothing to rebuild from")
+        if self.group_refuses(self.member_of[d["deviceId"]], "rebuild"):
+            return self.fw(IN_USE, "a reconstruction, initialization or erase in its group")
         return SUCCESS
 
     def drive_pause(self, d, verb, op):
@@ -346,6 +405,13 @@ class Controller:
         per_drive = max(span["blocks"], -(-held // data_drives(level, after)))
         if per_drive > a["sizeBlocks"] or span["startBlock"] > a["sizeBlocks"] - per_drive:
             return self.fw(NOT_ENOUGH, "a layout that cannot hold the VD")
+        return self.beside_group(ld, "recon")
+
+    def beside_group(self, ld, start):
+        """Success for a reconstruction or an initialization of `ld` the firmware takes, unless its group
+        runs what it may not start beside."""
+        if self.group_refuses(ld["spans"][0]["array"], start, own=ld):
+            return self.fw(IN_USE, "an operation its group runs")
         return SUCCESS
 
     def free_extents(self, a):
@@ -388,7 +454,7 @@ class Controller:
         span = ld["spans"][0]
         if extents[-1][0] < span["startBlock"] + span["blocks"]:
             return self.fw(NOT_ENOUGH, "free space only before the VD")
-        return SUCCESS
+        return self.beside_group(ld, "recon")
 
     def vd_op(self, ld, words):
         """`/cN/vX start cc|init [force]`."""
@@ -408,7 +474,7 @@ class Controller:
                             why="a VD holding a file system")
         if self.ld_state(ld) == "OfLn":
             return self.fw(WRONG_STATE, "an offline VD")
-        return SUCCESS
+        return self.beside_group(ld, "init")
 
     def unspare(self, d):
         return SUCCESS if d["state"] == "hotSpare" else self.own("Device state invalid", why="no hot spare")
@@ -501,6 +567,8 @@ class Controller:
             own = self.new_mirror(present[0], d)
             if own is not None:
                 return own
+        if road == "copyback" and self.group_refuses(a["ref"], "copy"):
+            return self.fw(IN_USE, "an operation its group runs")
         if twice:
             return self.fw(IN_USE, "a drive named twice")
         status = self.join_status(a, d, spare_may_join=road == "copyback")
