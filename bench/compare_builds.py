@@ -40,7 +40,8 @@ a release build, a sanitized clang build), not in what a run answers, writes or 
 build runs with ASAN_OPTIONS and UBSAN_OPTIONS that stop at the first report unless the environment
 names its own.
 
-Usage: bench/compare_builds.py BEFORE AFTER [--jobs N] [--hosts rich,builtin,4x240,discovery,raid-road,busy]
+Usage: bench/compare_builds.py BEFORE AFTER [--jobs N]
+                               [--hosts rich,builtin,4x240,discovery,raid-road,busy,requests]
                                [--forms REGEX] [--keep DIR]
 BEFORE and AFTER are build folders (holding bin/ravcli) or their bin/ folders. --forms picks the runs
 whose words, or a road's name, match. Exit status 0 when forms ran, none differs and none ended by

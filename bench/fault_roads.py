@@ -6,8 +6,9 @@ request and page of the adapters' discovery failed in each of the sweep's ways, 
 the RAID library's road on the built-in host answering busy, status 1 or short) and those of
 tests/crosscut/busy_sweep_e2e.py (each command of its table with each read after numbering busy,
 busy once, cut short) and those of tests/itadapters/request_sweep_e2e.py (each adapter show and
-set with each of its reads refused, short or failed for good at its first place). Of the discovery rows, those that fail a read always and those that fail it
-once at its first place; the busy sweep's rows are each a distinct read already.
+set with each of its reads refused, short or failed for good at its first place). Of the
+discovery rows, those that fail a read always and those that fail it once at its first place; the
+busy sweep's rows are each a distinct read already.
 
 The sweeps derive their rows at run time from the traces of plain runs, so that a read added to a
 command later joins without a new row; here their own code derives them, with the build given, as

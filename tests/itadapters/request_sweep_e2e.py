@@ -17,9 +17,10 @@ Once: the answer, its exit status and the adapter's state are those of the run w
 Twice: the read has failed for good, and the answer is never busy (that is for a driver that stays
 busy); an answer that names a failed read ("the manufacturing page 5 read of controller 2 failed
 with status 0x4045") names a read of this adapter and exits with that status's low byte, 69 for a
-page that stayed short (255 for a set, and for a header request refused or failed); a show whose own page stayed short fails with 69 or goes on without it; a
-set whose read failed before its first write either writes what it writes without the rule or
-writes nothing and fails. Every answer is held to answer_rules.
+page that stayed short (255 for a set, and for a header request refused or failed); a show whose
+own page stayed short fails with 69 or goes on without it; a set whose read failed before its
+first write either writes what it writes without the rule or writes nothing and fails. Every
+answer is held to answer_rules.
 
 The plain runs and the rows are derived once per run of the suite (the fixture entry Plain) and
 read by the shards."""
