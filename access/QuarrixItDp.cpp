@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "access/BusyWatch.h"
+#include "access/FailedRead.h"
 #include "access/ItReplyFill.h"
 #include "access/QuarrixItDpParams.h"
-#include "access/ShortRead.h"
 #include "log/DebugLog.h"
 #include "quarrix_ir3/QuarrixIr3.h"
 #include "quarrix_it/QuarrixIt.h"
@@ -128,17 +128,18 @@ int32_t QuarrixItDp::processLibCommand(QxLibCmdParam* packet) {
     const ItReplyCheck check(packet, entry == &ProcessLibCommandIR3);
     const uint32_t busyBefore = driverStayedBusy();
     const bool ir3 = entry == &ProcessLibCommandIR3;
-    uint8_t shortType = 0, shortNumber = 0;
-    const uint32_t shortBefore = shortPages(&shortType, &shortNumber);
+    const uint32_t pagesBefore = ir3 ? PageMarkIR3() : PageMarkIT();
     // The library sends no change once the driver stayed busy before the command's first one.
     (ir3 ? GateChangesIR3 : GateChangesIT)(BusyWatch::running(), BusyWatch::barsChanges(), BusyWatch::changeSent());
     const uint32_t changesBefore = ir3 ? ChangesSentIR3() : ChangesSentIT();
     debugLog(1, "QuarrixItDp::processLibCommand QX request sent");
     int32_t status = entry(packet);
     debugLog(1, "QuarrixItDp::processLibCommand QX responded with retcode=%d", status);
-    // A packet that failed for a page its library read short names that page.
-    if (status == kAdapterShortAnswer && shortPages(&shortType, &shortNumber) != shortBefore)
-        ShortRead::note(shortType, shortNumber);
+    // A packet that failed for a page its library could not read (short, refused, failed) or write
+    // names that page.
+    uint8_t pageType = 0, pageNumber = 0, write = 0;
+    if (status != 0 && failedPage(pagesBefore, static_cast<uint32_t>(status), &pageType, &pageNumber, &write) != 0)
+        FailedRead::note(pageType, pageNumber, status, write != 0);
     if ((ir3 ? ChangesSentIR3() : ChangesSentIT()) != changesBefore) BusyWatch::noteChange();
     // A driver the libraries' transports found busy through their retries makes the command's
     // answer busy, whatever status the library made of it, until a change went out.
@@ -149,8 +150,8 @@ int32_t QuarrixItDp::processLibCommand(QxLibCmdParam* packet) {
         // A page that came back short fails as the library's own short pages do, by name; another
         // record of the adapter that came back short is a busy adapter; a drive's SCSI answer cut
         // short is the drive's own, and its row says what was not read.
-        if (!driverBusy && check.pageRead(&shortType, &shortNumber)) {
-            ShortRead::note(shortType, shortNumber);
+        if (!driverBusy && check.pageRead(&pageType, &pageNumber)) {
+            FailedRead::note(pageType, pageNumber, kAdapterShortAnswer);
             return kAdapterShortAnswer;
         }
         if (driverBusy || !check.scsiRead()) BusyWatch::note();
@@ -164,8 +165,9 @@ uint32_t QuarrixItDp::driverStayedBusy() const {
     return entry == &ProcessLibCommandIR3 ? DriverStayedBusyIR3() : DriverStayedBusyIT();
 }
 
-uint32_t QuarrixItDp::shortPages(uint8_t* type, uint8_t* number) const {
-    return entry == &ProcessLibCommandIR3 ? ShortPagesIR3(type, number) : ShortPagesIT(type, number);
+uint32_t QuarrixItDp::failedPage(uint32_t mark, uint32_t status, uint8_t* type, uint8_t* number, uint8_t* write) const {
+    return entry == &ProcessLibCommandIR3 ? FailedPageIR3(mark, status, type, number, write)
+                                          : FailedPageIT(mark, status, type, number, write);
 }
 
 const char* QuarrixItDp::discoveryFailure(uint32_t libCtrlId, int32_t* status) const {

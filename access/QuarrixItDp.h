@@ -48,8 +48,9 @@ private:
     explicit QuarrixItDp(const char* libraryName);
     // The driver requests of this thread its library's transport found busy through its retries.
     uint32_t driverStayedBusy() const;
-    // The page reads of this thread its library found short, and the last one's type and number.
-    uint32_t shortPages(uint8_t* type, uint8_t* number) const;
+    // The page of this thread whose latest request since the mark failed with that status (its
+    // library's page marks); 0 when none.
+    uint32_t failedPage(uint32_t mark, uint32_t status, uint8_t* type, uint8_t* number, uint8_t* write) const;
 
     ProcessLibCommandFn entry;
     uint32_t defaultCtrlId;

@@ -11,13 +11,13 @@
 #include "access/ControllerMgmt.h"
 #include "access/ControllerTypes.h"
 #include "access/DcmdMfiDpParams.h"
+#include "access/FailedRead.h"
 #include "access/FwStatusTable.h"
 #include "access/QuarrixDp.h"
 #include "access/QuarrixItDp.h"
 #include "access/QuarrixMfiDp.h"
 #include "access/QxControllerExplorer.h"
 #include "access/QxItControllerExplorer.h"
-#include "access/ShortRead.h"
 #include "access/SystemVmware.h"
 #include "dispatch/DispatchOutput.h"
 #include "dispatch/VersionInfo.h"
@@ -185,9 +185,9 @@ std::string failedReadLine(const char* read, unsigned index, int32_t status, boo
     return line;
 }
 
-std::string shortReadLine(int32_t status, unsigned index) {
-    if (status != kAdapterShortAnswer || *ShortRead::first() == '\0') return std::string();
-    return failedReadLine(ShortRead::first(), index, status, false);
+std::string namedReadLine(int32_t status, unsigned index) {
+    const std::string read = status != 0 ? FailedRead::named(status) : std::string();
+    return read.empty() ? read : failedReadLine(read.c_str(), index, status, false);
 }
 
 int exitLibraries() {

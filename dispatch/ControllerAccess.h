@@ -80,9 +80,9 @@ int readControllerInfo(Controller* controller);
 std::string statusText(int status, const char* fallback);
 // "the <read> of controller N failed with status S": a firmware status in decimal, a library's in hex.
 std::string failedReadLine(const char* read, unsigned index, int32_t status, bool firmwareStatus);
-// That line for an adapter's answer that failed for the first page its library read short during
-// the command; empty for any other status, or when no page was noted short.
-std::string shortReadLine(int32_t status, unsigned index);
+// That line for an adapter's answer that failed with the status of a page read (or write) of the
+// command that failed (short, refused or failed); empty when none failed with that status.
+std::string namedReadLine(int32_t status, unsigned index);
 
 // Ends the run: exits the IT, the IR3, then the RAID-family library, each whatever the others
 // answered; the first failure's status, its line printed.

@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "access/ShortRead.h"
+#include "access/FailedRead.h"
 #include "command/CmdObject.h"
 #include "command/TokenIds.h"
 #include "dispatch/ControllerAccess.h"
@@ -109,7 +109,7 @@ int VWCliRootCp::process(CpController* cpController, CmdObject* cmd) {
     if (registry == nullptr) return 0;
 
     startCommandContext();
-    ShortRead::start();
+    FailedRead::start();
     setCurrentController(cpController);
     if (cmd != nullptr && cmd->isNewSyntax() && cmd->getObjectKind() == CmdObject::kKindNoControllerQuery)
         noControllerQuery = true;
@@ -144,9 +144,12 @@ int VWCliRootCp::process(CpController* cpController, CmdObject* cmd) {
     const char* busy = code == cpaccess::kControllerBusy && cmd != nullptr && cmd->isNewSyntax()
                            ? cpaccess::kControllerBusyText
                            : nullptr;
-    // An adapter's answer that failed for a page its library read short, and says nothing of its
-    // own, names that page as the system overview does.
-    if (busy == nullptr && errorText->empty()) *errorText = cpaccess::shortReadLine(code, currentCtrlIndex);
+    // An adapter's answer that failed for a page read or write that failed, and says nothing of its
+    // own, names that read as the system overview does.
+    if (busy == nullptr && errorText->empty()) {
+        *errorText = cpaccess::namedReadLine(code, currentCtrlIndex);
+        if (!errorText->empty()) describeHeldFailure(errorText->c_str());
+    }
     printHeldAnswer(busy);
     if (writeToCheck) reportFailedWrite();
     lastErrorCode = code;

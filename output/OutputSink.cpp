@@ -212,6 +212,16 @@ bool printHeldAnswer(const char* failureDescription) {
     keepPrinted(std::move(answer));
     return true;
 }
+void describeHeldFailure(const char* description) {
+    HeldAnswer& h = heldAnswer();
+    if (!h.held || h.answer.find(kCommandStatusMember) == h.answer.end()) return;
+    json::Object& status = h.answer[kCommandStatusMember];
+    if (status.find("Status") == status.end() || status.find("Description") == status.end()) return;
+    const std::string& result = static_cast<const json::String&>(status["Status"]).getValue();
+    const std::string& said = static_cast<const json::String&>(status["Description"]).getValue();
+    if (result == "Failure" && said == "None") status["Description"] = json::String(description);
+}
+
 void outputArray(const json::Array& value) { outputValue(value, true); }
 void outputString(const json::TrivialType_T<std::string>& value) { outputValue(value, true); }
 void outputLong(const json::TrivialType_T<long>& value) { outputValue(value, true); }

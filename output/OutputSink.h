@@ -45,6 +45,8 @@ bool holdingAnswers();
 // Prints the held answer, if any, and closes the output file after it. A failure description
 // makes its "Command Status" a failure with that description first. True when one was printed.
 bool printHeldAnswer(const char* failureDescription = nullptr);
+// Gives a held failure answer that says nothing of its own ("None") that description.
+void describeHeldFailure(const char* description);
 void outputArray(const json::Array& value);
 void outputString(const json::TrivialType_T<std::string>& value);
 void outputLong(const json::TrivialType_T<long>& value);

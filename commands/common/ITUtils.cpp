@@ -5,12 +5,13 @@
 #include <memory>
 
 #include "access/Controller.h"
+#include "access/FailedRead.h"
 #include "access/QuarrixItDp.h"
 #include "access/QxItCtrlId.h"
-#include "access/ShortRead.h"
 #include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "firmware/QxLibCmd.h"
+#include "firmware/QxLibStatus.h"
 #include "log/DebugLog.h"
 
 namespace {
@@ -43,18 +44,14 @@ struct PageId {
     uint8_t version;
 };
 
-// The last page read or header request of a page record: the page (an extended page by its
-// extended type) and the status it came to.
+// The last exchange of a page record (a header, a read, or a write with the reads it asks first):
+// the page (an extended page by its extended type) and the status it came to.
 struct PageRead {
     uint8_t type;
     uint8_t number;
     int status;
 };
 PageRead g_lastRead = {0, 0, 0};
-
-bool readsOrAsksHeader(uint8_t action) {
-    return action == kActionHeader || action == kActionReadCurrent || action == 5 || action == kActionReadNvram;
-}
 
 void noteRead(uint8_t pageType, uint8_t extType, uint8_t number, int status) {
     g_lastRead.type = (pageType & 0xF) == kPageExtended ? extType : pageType & 0xF;
@@ -65,7 +62,7 @@ void noteRead(uint8_t pageType, uint8_t extType, uint8_t number, int status) {
 // A page that stays shorter than the fields read from it fails as the libraries' short pages do.
 int pageShort(const PageId& id) {
     noteRead(id.pageType, id.extType, id.number, kAdapterShortAnswer);
-    ShortRead::note(g_lastRead.type, g_lastRead.number);
+    FailedRead::note(g_lastRead.type, g_lastRead.number, kAdapterShortAnswer);
     return kAdapterShortAnswer;
 }
 
@@ -179,18 +176,34 @@ int ITUtils::sendPageRecord(uint8_t type, uint32_t ctrlId, uint32_t opcode, uint
     input.direction = direction;
     input.pData = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record));
     const int status = send(type, QX_CMDTYPE_PASSTHRU, QX_DCMD, ctrlId, &input, sizeof(input), param0);
-    if (opcode == kOpSasConfigPage && size > kPageRecordHead && readsOrAsksHeader(record[0]))
+    if (opcode == kOpSasConfigPage && size > kPageRecordHead) {
         noteRead(record[23], record[6], record[22], status);
+        // Where the library named no request of it (a header that gave no page), the record's read
+        // failed.
+        if (status != 0) FailedRead::note(g_lastRead.type, g_lastRead.number, status);
+    }
     return status;
 }
 
 std::string ITUtils::failedPageRead(unsigned ctrlIndex) {
     if (g_lastRead.status == 0) return std::string();
-    return cpaccess::failedReadLine(ShortRead::name(g_lastRead.type, g_lastRead.number).c_str(), ctrlIndex,
-                                    g_lastRead.status, false);
+    // The library tells which of the record's requests failed (a write, or the read before it); a
+    // header that gave no page is the read's.
+    std::string read = FailedRead::named(g_lastRead.status);
+    if (read.empty()) read = FailedRead::name(g_lastRead.type, g_lastRead.number);
+    return cpaccess::failedReadLine(read.c_str(), ctrlIndex, g_lastRead.status, false);
 }
 
 bool ITUtils::pageReadShort() { return g_lastRead.status == kAdapterShortAnswer; }
+
+bool ITUtils::pageWriteFailed() {
+    bool write = false;
+    return g_lastRead.status != 0 && !FailedRead::named(g_lastRead.status, &write).empty() && write;
+}
+
+int ITUtils::unreadPageStatus(int status) {
+    return status == static_cast<int>(QX_ERR_INVALID_CONFIG_PAGE) ? -1 : status;
+}
 
 int ITUtils::getQxCtrlInfo(uint8_t type, uint32_t ctrlId, uint8_t* out) {
     debugLog(3, "Entering ITUtils::getQxCtrlInfo");

@@ -182,12 +182,17 @@ public:
     // One page-record DCMD (opcode, direction) for a record of the given size.
     static int sendPageRecord(uint8_t type, uint32_t ctrlId, uint32_t opcode, uint8_t direction, uint8_t* record,
                               uint32_t size, uint8_t param0);
-    // "the manufacturing page 5 read of controller N failed with status S" for the last page read
-    // or header request sent (or a page a helper found shorter than its fields) when it failed;
-    // empty when it passed.
+    // "the manufacturing page 5 read of controller N failed with status S" for the last page
+    // record sent (or a page a helper found shorter than its fields) when it failed, "... write
+    // ..." where its write failed; empty when it passed.
     static std::string failedPageRead(unsigned ctrlIndex);
     // Whether that read came back short (the data underrun).
     static bool pageReadShort();
+    // Whether that page record failed at its write, sent to the adapter, rather than at a read.
+    static bool pageWriteFailed();
+    // The status a show whose page read failed ends with: the read's own, but -1 (exit 255) for a
+    // header request that failed, which gives no page (QX_ERR_INVALID_CONFIG_PAGE).
+    static int unreadPageStatus(int status);
 };
 
 // Orders drive entries by enclosure id, then slot, keeping the list order among equal keys

@@ -12,6 +12,7 @@
 #include "command/TokenIds.h"
 #include "commands/common/ITBytes.h"
 #include "commands/common/ITUtils.h"
+#include "dispatch/ControllerAccess.h"
 #include "log/DebugLog.h"
 
 namespace {
@@ -45,6 +46,15 @@ int ITDriveListCp::GetEnclConfigInfo(uint8_t type, uint16_t enclId, uint32_t ctr
     std::unique_ptr<uint8_t[]> config(new uint8_t[2048]());
     return ITUtils::send(type, 8, 0, ctrlId, config.get(), 2048, static_cast<uint8_t>(enclId),
                          static_cast<uint8_t>(enclId >> 8));
+}
+
+int ITDriveListCp::notFoundStatus(int listed) {
+    return listed > 0 && cpaccess::namedReadLine(listed, currentCtrlIndex).empty() ? listed : -1;
+}
+
+std::string ITDriveListCp::notFoundText(int listed) {
+    const std::string read = listed > 0 ? cpaccess::namedReadLine(listed, currentCtrlIndex) : std::string();
+    return read.empty() ? std::string("No drive found!") : read;
 }
 
 int ITDriveListCp::qxExtractDriveList(CpController* cpController, CmdObject* cmd, ArrayList<unsigned short>* out) {

@@ -116,10 +116,12 @@ int ITStCtPrCp::failProperty(uint32_t libCtrlId, int status, const std::string& 
     json::Object row;
     buildPropertyRow(static_cast<uint8_t>(libCtrlId), status, name, message, row);
     detailedStatusRows->append(row);
-    const std::string why =
-        shortPage >= 0 ? shortPageText(shortPage, shortAction) : ITUtils::failedPageRead(getCurrentCtrlId());
+    const bool named = shortPage < 0;
+    const std::string why = named ? ITUtils::failedPageRead(getCurrentCtrlId()) : shortPageText(shortPage, shortAction);
     if (!why.empty()) handleOuput(status, why);
-    return status;
+    // A setting that failed at a read wrote nothing: it exits 255; a write the adapter refused
+    // exits with its status.
+    return named && !why.empty() && !ITUtils::pageWriteFailed() ? -1 : status;
 }
 
 int ITStCtPrCp::ComparePageData(const uint8_t* first, const uint8_t* second, uint32_t count) {
@@ -355,6 +357,7 @@ int ITStCtPrCp::setHostTraceBuffer(CmdObject* cmd, uint8_t type, uint32_t libCtr
                                    ? cpaccess::firmwareStatusText(static_cast<unsigned>(status), isOemTerminology())
                                    : nullptr;
             *description = text != nullptr ? text : ITUtils::failedPageRead(getCurrentCtrlId());
+            if (text == nullptr && !description->empty() && !ITUtils::pageWriteFailed()) status = -1;
         }
         json::Object row;
         buildPropertyRow(static_cast<uint8_t>(libCtrlId), status, "Host Trace Buffer parameters", "", row);

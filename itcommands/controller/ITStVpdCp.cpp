@@ -10,12 +10,14 @@
 #include <memory>
 
 #include "access/Controller.h"
+#include "access/FailedRead.h"
 #include "access/QxItCtrlId.h"
 #include "base/UserFile.h"
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
 #include "command/TokenIds.h"
 #include "commands/common/ITUtils.h"
+#include "dispatch/ControllerAccess.h"
 #include "dispatch/CpController.h"
 #include "dispatch/DispatchOutput.h"
 #include "firmware/QxLibCmd.h"
@@ -32,16 +34,22 @@ const long kMaxFileSize = 1 << 16;
 const char* const kDashes = "\n-----------------------------------------------------------";
 
 // Manufacturing page 1 through the page-record DCMD with the given action.
+const uint8_t kManufacturingPage = 9;
+const uint8_t kVpdPage = 1;
+
 int pageRequest(const ITTarget& t, uint8_t* record, uint8_t action) {
     record[0] = action;
     record[1] = 1;
     record[4] = record[5] = 0;
     record[6] = 0;
-    record[22] = 1;
-    record[23] = 9;
+    record[22] = kVpdPage;
+    record[23] = kManufacturingPage;
     std::memset(record + 24, 0, 4);
     return ITUtils::sendPageRecord(t.type, t.ctrlId, kOpSasConfigPage, QX_DIR_BOTH, record, ITStVpdCp::kRecordSize, 1);
 }
+
+// Whether the page read into the record holds, by its own header, the whole copy the show reads.
+bool heldWhole(const uint8_t* record) { return 4u * record[ITUtils::kPageRecordHead + 1] >= ITStVpdCp::kPageCopySize; }
 
 // Console text of the command; while the answer is JSON, in its text (a show) or on standard error.
 // Room for a whole VPD field with every byte shown escaped.
@@ -403,6 +411,16 @@ int ITStVpdCp::process(CpController* cpController, CmdObject* cmd) {
     // Under J the lines of a show go into the answer, which stays one document.
     if (show) beginTextAnswer();
     int status = pageRequest(t, record.get(), 6);
+    // A page whose own header gives less than the VPD area the show reads holds no VPD past its
+    // end: it is asked once more, and short again it fails as a page that stayed short.
+    if (show && status == 0 && !heldWhole(record.get())) {
+        std::memset(record.get(), 0, kRecordSize);
+        status = pageRequest(t, record.get(), 6);
+        if (status == 0 && !heldWhole(record.get())) {
+            status = kAdapterShortAnswer;
+            FailedRead::note(kManufacturingPage, kVpdPage, status);
+        }
+    }
     if (status == 0) {
         std::memcpy(page, record.get() + ITUtils::kPageRecordHead, kPageCopySize);
     } else if (status == 0x800A) {
@@ -411,8 +429,13 @@ int ITStVpdCp::process(CpController* cpController, CmdObject* cmd) {
         say("GetConfigPageInfo: ProcessLibCommandCall failed; rval = 0x%X\n", static_cast<unsigned>(status));
     }
     if (show) {
-        // A page that could not be read is a failure, not an unprogrammed VPD.
-        if (status != 0) return handleOuput(-1, "Failed to read VPD page.");
+        // A page that could not be read is a failure, not an unprogrammed VPD: it names the read.
+        if (status != 0) {
+            std::string read = cpaccess::namedReadLine(status, t.index);
+            if (read.empty()) read = ITUtils::failedPageRead(t.index);
+            if (read.empty()) return handleOuput(-1, "Failed to read VPD page.");
+            return handleOuput(ITUtils::unreadPageStatus(status), read);
+        }
         PrintVPD(page);
         debugLog(3, "Exiting ITStVpdCp::process");
         return 0;

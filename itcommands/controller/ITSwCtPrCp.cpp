@@ -411,7 +411,7 @@ int ITSwCtPrCp::process(CpController* cpController, CmdObject* cmd) {
             status = ITUtils::GetManufacturingPage0(type, ctrlId, page0);
             if (status != 0) {
                 *errorText = ITUtils::failedPageRead(getCurrentCtrlId());
-                return status;
+                return ITUtils::unreadPageStatus(status);
             }
             const uint8_t* at = page0 + board->offset;
             property(board->name, at[0] == 0 ? board->notProgrammed : field16(at));
@@ -453,5 +453,5 @@ int ITSwCtPrCp::process(CpController* cpController, CmdObject* cmd) {
     handleOuput(failed ? 1 : 0, why);
     debugLog(3, "Exiting ITSwCtPrCp::process");
     // A failure row makes the answer a failure, so the exit status is not 0 either.
-    return failed && status == 0 ? 1 : status;
+    return failed && status == 0 ? 1 : ITUtils::unreadPageStatus(status);
 }

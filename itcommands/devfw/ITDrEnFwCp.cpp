@@ -284,7 +284,7 @@ int ITDrEnFwCp::downloadDrives(CpController* cpController, CmdObject* cmd, uint8
     debugLog(3, "ITDrEnFwCp::process processing Drive FW download");
     ArrayList<unsigned short> listed;
     const int found = qxExtractDriveList(cpController, cmd, &listed);
-    if (found != 0 && listed.getCount() == 0) return handleOuput(notFoundStatus(found), "No drive found!");
+    if (found != 0 && listed.getCount() == 0) return handleOuput(notFoundStatus(found), notFoundText(found));
     std::vector<uint16_t> drives;
     for (uint16_t i = 0; i < listed.getCount(); ++i) drives.push_back(listed.get(i));
     int status = detailedStatusRows->empty() ? 0 : 255;

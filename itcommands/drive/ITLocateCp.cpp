@@ -22,7 +22,7 @@ int ITLocateCp::locateDrives(CpController* cpController, CmdObject* cmd, const T
     if (options.count(TOKEN_LOCATE) == 0) return handleOuput(-1, "Unsupported command");
     ArrayList<unsigned short> drives;
     int listed = qxExtractDriveList(cpController, cmd, &drives);
-    if (listed != 0 && drives.getCount() == 0) return handleOuput(notFoundStatus(listed), "No drive found!");
+    if (listed != 0 && drives.getCount() == 0) return handleOuput(notFoundStatus(listed), notFoundText(listed));
     // Drives named but not found already have their rows: the command fails whatever follows.
     int status = detailedStatusRows->empty() ? 0 : 255;
     debugLog(4, texts.driveCount, drives.getCount());

@@ -30,7 +30,7 @@ int ITShwDrvCp::process(CpController* cpController, CmdObject* cmd) {
     int listed = qxExtractDriveList(cpController, cmd, &drives);
     if (listed != 0) {
         // A list the library could not give is a failure; an answer the resolution printed keeps its status.
-        handleOuput(listed > 0 ? listed : 0, "No drive found!");
+        handleOuput(listed > 0 ? listed : 0, notFoundText(listed));
         return answerFailed ? (listed > 0 ? listed : -1) : 0;
     }
     const bool allSlots = firstIsAll(options, TOKEN_OBJ_SLOT);
@@ -88,6 +88,6 @@ int ITShwDrvCp::process(CpController* cpController, CmdObject* cmd) {
         status = kStatusMissing;
     }
     debugLog(3, "Exiting ITShwDrvCp::process");
-    // A drive record that failed for a page read short names that read.
-    return handleOuput(status, cpaccess::shortReadLine(status, t.index));
+    // A drive record that failed for a page read names that read.
+    return handleOuput(status, cpaccess::namedReadLine(status, t.index));
 }

@@ -42,7 +42,7 @@ int ITStBootDevCp::process(CpController* cpController, CmdObject* cmd) {
     const bool off = options.count(TOKEN_OFF) > 0;
     ArrayList<unsigned short> drives;
     int listed = qxExtractDriveList(cpController, cmd, &drives);
-    if (listed != 0 || drives.getCount() == 0) return handleOuput(notFoundStatus(listed), "No drive found!");
+    if (listed != 0 || drives.getCount() == 0) return handleOuput(notFoundStatus(listed), notFoundText(listed));
     debugLog(4, "ITStBootDevCp::process - Drive count:%d", drives.getCount());
     if (drives.getCount() > 1) return handleOuput(-1, "Only one drive can be set/unset as Boot Drive.");
 

@@ -102,6 +102,7 @@ uint32_t fullPageOnce(uint32_t ctrlId, const QX_DCMD_INPUT_S* input, uint8_t* re
             const uint32_t need = requested < own ? requested : own;
             if (req.size < need) {
                 QXDebugLog("GetSASConfigPageFunc: page moved 0x%x bytes of 0x%x\n", req.size, need);
+                qxcore::NotePageOutcome(req.request, false, qxcore::kPageShortAnswer);
                 return qxcore::kPageShortAnswer;
             }
             if (extended) wr16(rec, 4, rd16(req.request, 4));
@@ -114,6 +115,7 @@ uint32_t fullPageOnce(uint32_t ctrlId, const QX_DCMD_INPUT_S* input, uint8_t* re
             // A page whose header gives fewer bytes than the caller writes cannot take them.
             if (callerGave && pageLength < requested) {
                 QXDebugLog("GetSASConfigPageFunc: page holds 0x%x bytes, 0x%x are written\n", pageLength, requested);
+                qxcore::NotePageOutcome(req.request, false, qxcore::kPageShortAnswer);
                 return qxcore::kPageShortAnswer;
             }
             QXDebugLog(

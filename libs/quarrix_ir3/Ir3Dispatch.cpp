@@ -196,7 +196,13 @@ const char* DiscoveryFailureIR3(uint32_t ctrlId, uint32_t* status) {
 }
 
 uint32_t DriverStayedBusyIR3() { return qxcore::DriverStayedBusyCount(); }
-uint32_t ShortPagesIR3(uint8_t* type, uint8_t* number) { return qxcore::ShortPageCount(type, number); }
+uint32_t PageMarkIR3() { return qxcore::PageOutcomeMark(); }
+uint32_t FailedPageIR3(uint32_t mark, uint32_t status, uint8_t* type, uint8_t* number, uint8_t* write) {
+    bool written = false;
+    if (!qxcore::PageFailedSince(mark, status, type, number, &written)) return 0;
+    *write = written ? 1 : 0;
+    return 1;
+}
 
 void GateChangesIR3(bool watching, bool barred, bool changed) { qxcore::GateChanges(watching, barred, changed); }
 

@@ -15,6 +15,7 @@
 #include "libs/quarrix_ir3/Ir3RaidConfig.h"
 #include "libs/quarrix_ir3/Ir3System.h"
 #include "libs/quarrix_ir3/Ir3Transport.h"
+#include "qxcore/QxPages.h"
 
 namespace qxir3 {
 
@@ -262,16 +263,17 @@ uint32_t LocatePD(uint32_t ctrlId, uint16_t deviceId, uint8_t stopLocate) {
     request[5] = 1;
     wr16(request, 28, pd.slotNumber);
     wr16(request, 30, pd.enclMgmtType == 2 ? pd.mgmtType2EnclHandle : pd.enclIndex);
-    uint32_t rval = FireSEPRequest(ctrlId, request);
-    uint32_t status;
-    if (rval == QX_SUCCESS) {
-        status = rd32(request, 12);
-        QXDebugLog("LocatePD: Read FireSEPRequest Success slotStatus = 0x%x\n", status);
-    } else {
+    // The read is asked once more when it fails; failing again, the locate fails with its status
+    // and writes nothing: a status the enclosure did not give (one made up from the drive's
+    // physical disk page) would overwrite the slot's other bits.
+    uint32_t rval =
+        qxcore::AskOnceMore([&] { return FireSEPRequest(ctrlId, request); }, qxcore::RequestAskedAgain, [] {});
+    if (rval != QX_SUCCESS) {
         QXDebugLog("LocatePD: Read FireSEPRequest Failed rval = 0x%x\n", rval);
-        QXDebugLog("LocatePD: Calling GetSlotStatus for deviceId = %d", deviceId);
-        status = GetSlotStatus(ctrlId, pd.physDiskNum);
+        return rval;
     }
+    uint32_t status = rd32(request, 12);
+    QXDebugLog("LocatePD: Read FireSEPRequest Success slotStatus = 0x%x\n", status);
     status = stopLocate != 0 ? status & ~kSlotIdentify : status | kSlotIdentify;
     QXDebugLog("LocatePD: stopLocate = %d, sepReq.SlotStatus = 0x%x\n", stopLocate, status);
     request[4] = kSepWriteStatus;

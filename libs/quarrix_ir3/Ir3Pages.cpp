@@ -204,6 +204,7 @@ uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     if (rval == QX_SUCCESS && req->size < capacity) {
         QXDebugLog("WriteConfigPage: header gives 0x%x bytes of a 0x%x-byte page\n", req->size, capacity);
         rval = qxcore::kPageShortAnswer;
+        qxcore::NotePageOutcome(req->request, false, rval);
     }
     if (rval == QX_SUCCESS) {
         qxcore::PageResult r =
@@ -240,7 +241,7 @@ uint32_t readPageOnce(uint32_t ctrlId, uint8_t type, uint8_t extType, uint8_t nu
         QXDebugLog("ReadPage: page type %d number %d holds %d bytes, %d are read\n", type, number, req.size, need);
         std::memset(req.data, 0, size);
         rval = qxcore::kPageShortAnswer;
-        qxcore::NoteShortPage(req.request);
+        qxcore::NotePageOutcome(req.request, false, rval);
         // The next read of the page asks its length again rather than take the short one.
         ForgetPageLength(&req);
     }

@@ -132,6 +132,7 @@ uint32_t configPageOnce(uint32_t ctrlId, uint8_t* record, uint32_t dataLength, q
         if (moved >= need) return false;
         QXLOG_AS("GetSASConfigPageFunc", kLogError, "page moved 0x%x bytes of 0x%x %s (header 0x%x)", moved, need,
                  write ? "written" : "read", pageBytes);
+        qxcore::NotePageOutcome(req.request, false, qxcore::kPageShortAnswer);
         return true;
     };
 

@@ -165,7 +165,13 @@ const char* DiscoveryFailureIT(uint32_t ctrlId, uint32_t* status) { return Disco
 
 int32_t ControlDeviceNumberIT(uint32_t ctrlId, bool* typeUnknown) { return ControlDeviceNumber(ctrlId, typeUnknown); }
 uint32_t DriverStayedBusyIT() { return qxcore::DriverStayedBusyCount(); }
-uint32_t ShortPagesIT(uint8_t* type, uint8_t* number) { return qxcore::ShortPageCount(type, number); }
+uint32_t PageMarkIT() { return qxcore::PageOutcomeMark(); }
+uint32_t FailedPageIT(uint32_t mark, uint32_t status, uint8_t* type, uint8_t* number, uint8_t* write) {
+    bool written = false;
+    if (!qxcore::PageFailedSince(mark, status, type, number, &written)) return 0;
+    *write = written ? 1 : 0;
+    return 1;
+}
 
 void GateChangesIT(bool watching, bool barred, bool changed) { qxcore::GateChanges(watching, barred, changed); }
 

@@ -1,5 +1,5 @@
 // Locate: read the slot status of the drive's enclosure slot, set or clear the identify bit and
-// write it back.
+// write it back; a slot status that cannot be read is not written.
 #include "libs/quarrix_it/ItLocate.h"
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "libs/quarrix_it/ItLog.h"
 #include "libs/quarrix_it/ItState.h"
 #include "libs/quarrix_it/ItTransport.h"
+#include "qxcore/QxPages.h"
 
 namespace qxit {
 
@@ -67,13 +68,14 @@ uint32_t LocatePD(uint32_t ctrlId, uint16_t deviceId, uint8_t stopLocate) {
     uint16_t handle =
         e->enclMgmtKind == 2 ? e->sgpioEnclHandle : (e->enclDeviceId == e->deviceId ? e->enclIndex : e->zonedEnclIndex);
     wr16(req, 30, handle);
-    uint32_t rval = FireSEPRequest(ctrlId, req);
-    if (rval == QX_SUCCESS) {
-        QXLOG(kLogInfo, "Read FireSEPRequest Success slotStatus = 0x%x", rd32(req, 12));
-    } else {
+    // The read is asked once more when it fails; failing again, the locate fails with its status
+    // and writes nothing: a status it did not read would overwrite the slot's other bits.
+    uint32_t rval = qxcore::AskOnceMore([&] { return FireSEPRequest(ctrlId, req); }, qxcore::RequestAskedAgain, [] {});
+    if (rval != QX_SUCCESS) {
         QXLOG(kLogInfo, "Read FireSEPRequest Failed rval = 0x%x", rval);
-        wr32(req, 12, 0);
+        return rval;
     }
+    QXLOG(kLogInfo, "Read FireSEPRequest Success slotStatus = 0x%x", rd32(req, 12));
     uint32_t status = rd32(req, 12);
     status = stopLocate ? (status & ~kSlotIdentify) : (status | kSlotIdentify);
     wr32(req, 12, status);

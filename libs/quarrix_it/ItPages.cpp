@@ -195,7 +195,7 @@ uint32_t readPageOnce(QX_CONFIG_PAGE_REQ_S* req, uint8_t pageType, uint8_t pageN
                  pageNumber, req->dataLen, need);
         std::memset(req->pData, 0, initialSize);
         rval = qxcore::kPageShortAnswer;
-        qxcore::NoteShortPage(req->request);
+        qxcore::NotePageOutcome(req->request, false, rval);
         // The next read of the page asks its length again rather than take the short one.
         ForgetPageLength(req);
     }

@@ -208,14 +208,19 @@ void fillCommon(const QX_IT_PD_INFO_S& e, uint8_t* r) {
     r[165] = e.peripheralDeviceType;
 }
 
-void fillSasDeviceInfo(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, uint8_t* r) {
-    Page page;
-    uint32_t rval = QX_SUCCESS;
-    if (devicePage(ctrlId, kSasPath, e.devHandle, &page, &rval)) {
-        fillSasLinkSpeed(ctrlId, e, page.get(), r);
-        fillPaths(ctrlId, e, kSasPath, page.get(), r);
-    } else
+// Fails with the status of the device's page 0 read alone, as the PCIe twin does.
+uint32_t fillSasDeviceInfo(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, uint8_t* r) {
+    uint8_t* raw = nullptr;
+    uint32_t length = 0;
+    uint32_t rval = ReadPage(ctrlId, kPageTypeExtended, kExtSasDevice, 0, kFormDeviceHandle | e.devHandle,
+                             kActionReadCurrent, &raw, kDevicePageSize, &length, kDevicePageSize);
+    Page page(raw);
+    if (rval != QX_SUCCESS) {
         QXLOG(kLogError, " GetSASDevicePage0 failed, devSel.TargetID: 0x%x, rval %x", e.targetId, rval);
+        return rval;
+    }
+    fillSasLinkSpeed(ctrlId, e, page.get(), r);
+    fillPaths(ctrlId, e, kSasPath, page.get(), r);
     fillCommon(e, r);
     bool sata = (e.deviceInfo & 0x80) || (e.deviceInfo & 0x200);
     if (e.peripheralDeviceType != 0) {
@@ -233,6 +238,7 @@ void fillSasDeviceInfo(uint32_t ctrlId, const QX_IT_PD_INFO_S& e, uint8_t* r) {
         r[401] = 2;
     }
     r[359] = e.enclLevel;
+    return QX_SUCCESS;
 }
 
 // Fails with the status of the device's page 0 read alone: a record built without it is no record.
@@ -519,12 +525,9 @@ uint32_t GetPDInfoFunc(uint32_t ctrlId, uint16_t deviceId, uint8_t* r) {
         QXLOG(kLogError, "FireSCSIInquiry failed!! pageCode:0x%x deviceId:0x%x rval:0x%x", 0x83u, deviceId, rval);
         if (rval == QX_ERR_CTRL_RESET_OCCURRED || rval == kErrDeviceNotFound) return rval;
     }
-    if (e->deviceInfo == 3 || e->deviceInfo == 4) {
-        rval = fillPcieDeviceInfo(ctrlId, *e, r);
-        if (rval != QX_SUCCESS) return rval;
-    } else {
-        fillSasDeviceInfo(ctrlId, *e, r);
-    }
+    rval =
+        e->deviceInfo == 3 || e->deviceInfo == 4 ? fillPcieDeviceInfo(ctrlId, *e, r) : fillSasDeviceInfo(ctrlId, *e, r);
+    if (rval != QX_SUCCESS) return rval;
     if (e->peripheralDeviceType == 0) {
         rval = sizes(ctrlId, e, r);
         if (rval != QX_SUCCESS) return rval;

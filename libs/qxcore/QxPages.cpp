@@ -10,8 +10,19 @@ namespace qxcore {
 
 namespace {
 
-thread_local uint32_t shortPages = 0;
-thread_local uint8_t shortType = 0, shortNumber = 0;
+// The latest outcome of each page request of the calling thread, by page and direction; the
+// oldest gives way once the slots are full.
+struct PageOutcome {
+    uint8_t type;
+    uint8_t number;
+    bool write;
+    uint32_t address;
+    uint32_t status;
+    uint32_t mark;
+};
+const uint32_t kOutcomeSlots = 16;
+thread_local PageOutcome outcomes[kOutcomeSlots] = {};
+thread_local uint32_t outcomeMark = 0;
 
 const uint8_t kFunctionConfig = 4;
 
@@ -26,6 +37,12 @@ void buildFrame(uint8_t* frame, const uint8_t* request, uint8_t action, bool cle
 }
 
 PageResult result(PageStep step, uint32_t rval) { return PageResult{step, rval, 0, 0}; }
+
+// The result, its outcome noted for the request's page.
+PageResult noted(const uint8_t* request, bool write, const PageResult& r) {
+    NotePageOutcome(request, write, r.rval);
+    return r;
+}
 
 // The page length the reply's header gives, in bytes.
 uint32_t answeredLength(const uint8_t* request, const uint8_t* reply) {
@@ -64,12 +81,12 @@ void SetRequestPageLength(uint8_t* request, uint32_t length) {
 PageResult RequestPageHeader(MpiSender send, uint32_t ctrlId, uint8_t* request, uint32_t* length) {
     Buffer frame(ZeroedBytes(kConfigFrameSize));
     Buffer reply(ZeroedBytes(kPageReplySize));
-    if (!frame || !reply) return result(kPageNoBuffers, kPageNoMemory);
+    if (!frame || !reply) return noted(request, false, result(kPageNoBuffers, kPageNoMemory));
     buildFrame(frame.get(), request, 0, true);
     MpiRequest io = MpiExchange(ctrlId, frame.get(), kConfigFrameSize, reply.get(), kPageReplySize);
     uint32_t rval = send(&io);
-    if (rval != kPageSuccess) return result(kPageNotSent, rval);
-    if (MaskedIocStatus(reply.get()) != 0) return refused(reply.get());
+    if (rval != kPageSuccess) return noted(request, false, result(kPageNotSent, rval));
+    if (MaskedIocStatus(reply.get()) != 0) return noted(request, false, refused(reply.get()));
     std::memcpy(request + 20, reply.get() + 20, 4);
     if ((reply.get()[23] & 0xF) == kPageTypeExtended) {
         uint16_t ext = rd16(reply.get(), 4);
@@ -78,19 +95,35 @@ PageResult RequestPageHeader(MpiSender send, uint32_t ctrlId, uint8_t* request, 
     } else {
         *length = 4u * reply.get()[21];
     }
-    return result(kPageDone, kPageSuccess);
+    return noted(request, false, result(kPageDone, kPageSuccess));
 }
 
-void NoteShortPage(const uint8_t* request) {
-    ++shortPages;
-    shortType = (request[23] & 0xF) == kPageTypeExtended ? request[6] : request[23] & 0xF;
-    shortNumber = request[22];
+void NotePageOutcome(const uint8_t* request, bool write, uint32_t status) {
+    const uint8_t type = (request[23] & 0xF) == kPageTypeExtended ? request[6] : request[23] & 0xF;
+    const uint32_t address = rd32(request, 24);
+    PageOutcome* slot = &outcomes[0];
+    for (PageOutcome& o : outcomes) {
+        if (o.mark != 0 && o.type == type && o.number == request[22] && o.write == write && o.address == address) {
+            slot = &o;
+            break;
+        }
+        if (o.mark < slot->mark) slot = &o;
+    }
+    *slot = PageOutcome{type, request[22], write, address, status, ++outcomeMark};
 }
 
-uint32_t ShortPageCount(uint8_t* type, uint8_t* number) {
-    *type = shortType;
-    *number = shortNumber;
-    return shortPages;
+uint32_t PageOutcomeMark() { return outcomeMark; }
+
+bool PageFailedSince(uint32_t mark, uint32_t status, uint8_t* type, uint8_t* number, bool* write) {
+    const PageOutcome* found = nullptr;
+    for (const PageOutcome& o : outcomes)
+        if (o.mark > mark && o.status == status && status != kPageSuccess && (found == nullptr || o.mark > found->mark))
+            found = &o;
+    if (found == nullptr) return false;
+    *type = found->type;
+    *number = found->number;
+    *write = found->write;
+    return true;
 }
 
 PageResult ReadPageData(MpiSender send, uint32_t ctrlId, const uint8_t* request, uint8_t action, bool clearFlags,
@@ -98,28 +131,25 @@ PageResult ReadPageData(MpiSender send, uint32_t ctrlId, const uint8_t* request,
     Buffer frame(ZeroedBytes(kConfigFrameSize));
     Buffer page(ZeroedBytes(length));
     Buffer reply(ZeroedBytes(kPageReplySize));
-    if (!frame || !page || !reply) return result(kPageNoBuffers, kPageNoMemory);
+    if (!frame || !page || !reply) return noted(request, false, result(kPageNoBuffers, kPageNoMemory));
     buildFrame(frame.get(), request, action, clearFlags);
     MpiRequest io = MpiExchange(ctrlId, frame.get(), kConfigFrameSize, reply.get(), kPageReplySize);
     io.pDataRead = page.get();
     io.dataReadSize = length;
     uint32_t rval = send(&io);
-    if (rval != kPageSuccess) return result(kPageNotSent, rval);
-    if (MaskedIocStatus(reply.get()) != 0) return refused(reply.get());
+    if (rval != kPageSuccess) return noted(request, false, result(kPageNotSent, rval));
+    if (MaskedIocStatus(reply.get()) != 0) return noted(request, false, refused(reply.get()));
     const uint32_t answered = answeredLength(request, reply.get());
-    if (answered < length) {
-        NoteShortPage(request);
-        return result(kPageShort, kPageShortAnswer);
-    }
+    if (answered < length) return noted(request, false, result(kPageShort, kPageShortAnswer));
     if (capacity < length) {
         uint8_t* larger = static_cast<uint8_t*>(std::realloc(*data, length));
-        if (larger == nullptr) return result(kPageNoRoom, kPageNoMemory);
+        if (larger == nullptr) return noted(request, false, result(kPageNoRoom, kPageNoMemory));
         *data = larger;
     }
     std::memcpy(*data, page.get(), length);
     PageResult done = result(kPageDone, kPageSuccess);
     done.answered = answered;
-    return done;
+    return noted(request, false, done);
 }
 
 PageResult WritePageData(MpiSender send, uint32_t ctrlId, const uint8_t* request, uint8_t action, const uint8_t* data,
@@ -127,7 +157,7 @@ PageResult WritePageData(MpiSender send, uint32_t ctrlId, const uint8_t* request
     Buffer frame(ZeroedBytes(kConfigFrameSize));
     Buffer page(ZeroedBytes(length));
     Buffer reply(ZeroedBytes(kPageReplySize));
-    if (!frame || !page || !reply) return result(kPageNoBuffers, kPageNoMemory);
+    if (!frame || !page || !reply) return noted(request, true, result(kPageNoBuffers, kPageNoMemory));
     buildFrame(frame.get(), request, action, false);
     std::memcpy(page.get(), data, length);
     MpiRequest io = MpiExchange(ctrlId, frame.get(), kConfigFrameSize, reply.get(), kPageReplySize);
@@ -135,9 +165,9 @@ PageResult WritePageData(MpiSender send, uint32_t ctrlId, const uint8_t* request
     io.dataWriteSize = length;
     io.direction = 1;
     uint32_t rval = send(&io);
-    if (rval != kPageSuccess) return result(kPageNotSent, rval);
-    if (MaskedIocStatus(reply.get()) != 0) return refused(reply.get());
-    return result(kPageDone, kPageSuccess);
+    if (rval != kPageSuccess) return noted(request, true, result(kPageNotSent, rval));
+    if (MaskedIocStatus(reply.get()) != 0) return noted(request, true, refused(reply.get()));
+    return noted(request, true, result(kPageDone, kPageSuccess));
 }
 
 }  // namespace qxcore

@@ -31,6 +31,8 @@ const uint32_t kSignatureBase = 0xFC000000;
 // Adapters in the IR3 personality: their own adapter type and management signature.
 const uint64_t kIr3AdapterType = 6;
 const uint32_t kIr3SignatureBase = 0xFA000000;
+// The enclosure processor request.
+const uint8_t kFunctionSep = 0x18;
 const uint32_t kIr3ConfigSpacePayload = 256;
 const uint32_t kCallbacks = 11;
 const uint32_t kMinTimeout = 180;
@@ -122,7 +124,7 @@ std::string mpiTraceFields(const uint8_t* frame, uint32_t size) {
     char text[64];
     if (frame[3] == 0x1B)
         std::snprintf(text, sizeof(text), " function=0x%02x operation=0x%02x phy=%u", frame[3], frame[0], frame[14]);
-    else if (frame[3] == 0x18 && size >= 32)
+    else if (frame[3] == kFunctionSep && size >= 32)
         std::snprintf(text, sizeof(text), " function=0x18 action=%u slot=%u status=0x%08x", frame[4],
                       frame[28] | (frame[29] << 8), get32(frame, 12));
     else if ((frame[3] == 0x00 || frame[3] == 0x16) && size >= 68)
@@ -244,7 +246,7 @@ int Driver::fault(const json& adapter, const char* road, const char* request) {
         file.state(),
         [&](const json& r) {
             if (r.contains("mutation") || r.contains("pageType") || r.contains("scsiOpcode") ||
-                r.contains("shortReply"))
+                r.contains("sepAction") || r.contains("shortReply"))
                 return false;
             if (r.contains("road") && text(r, "road", "") != road) return false;
             if (r.contains("request") && text(r, "request", "") != request) return false;
@@ -419,19 +421,25 @@ void Driver::drainSignal(int fd) {
 // for an extended page "extType" (optionally only one "action"), or a SCSI request (SCSI IO, function
 // 0x00, or the RAID pass-through to a hidden drive, 0x16, whose frames share that layout) whose CDB
 // starts with the rule's "scsiOpcode" (and has "pageCode" in byte 2, and goes to the device "handle"),
-// optionally only on the adapter "ioc", matches a rule after "after" matching requests went through,
-// for "count" requests.
+// or an enclosure processor request (function 0x18) of the rule's "sepAction" (1 reads a slot's
+// status, 0 writes it), optionally only on the adapter "ioc", matches a rule after "after" matching
+// requests went through, for "count" requests. An enclosure processor's answer has no short form.
 json* Driver::requestRule(const json& adapter, const uint8_t* frame, uint32_t frameSize, bool shortForm) {
     const bool page = frameSize >= 28 && frame[3] == 0x04;
     const bool scsi = frameSize >= 80 && (frame[3] == 0x00 || frame[3] == 0x16);
-    if (!page && !scsi) return nullptr;
+    const bool sep = !shortForm && frameSize >= 32 && frame[3] == kFunctionSep;
+    if (!page && !scsi && !sep) return nullptr;
     const uint8_t type = frame[23] & 0x0F;
     const uint8_t* cdb = frame + 64;
     return simcore::takeRule(
         file.state(),
         [&](const json& r) {
             if (r.contains("shortReply") != shortForm) return false;
-            if (page) {
+            if (sep) {
+                if (!r.contains("sepAction") || number(r, "sepAction", 0x100) != frame[4]) return false;
+            } else if (r.contains("sepAction")) {
+                return false;
+            } else if (page) {
                 if (!r.contains("pageType") || number(r, "pageType", 0x100) != type) return false;
                 if (number(r, "pageNumber", frame[22]) != frame[22]) return false;
                 if (type == 0x0F && number(r, "extType", frame[6]) != frame[6]) return false;
@@ -448,12 +456,15 @@ json* Driver::requestRule(const json& adapter, const uint8_t* frame, uint32_t fr
 }
 
 // A matching rule of the status form answers the request with its "iocStatus" (default 0x22, the
-// page is not there, for a page; 0x43, the device is not there, for a SCSI request).
+// page is not there, for a page; 0x43, the device is not there, for a SCSI request; 0x04, an invalid
+// field, for an enclosure processor request).
 bool Driver::pageFault(const json& adapter, const uint8_t* frame, uint32_t frameSize, uint16_t* status) {
     const json* r = requestRule(adapter, frame, frameSize, false);
     if (r == nullptr) return false;
-    const bool page = frame[3] == 0x04;
-    *status = static_cast<uint16_t>(number(*r, "iocStatus", page ? kIocConfigInvalidPage : kIocScsiDeviceNotThere));
+    const uint16_t fallback = frame[3] == 0x04           ? kIocConfigInvalidPage
+                              : frame[3] == kFunctionSep ? kIocInvalidField
+                                                         : kIocScsiDeviceNotThere;
+    *status = static_cast<uint16_t>(number(*r, "iocStatus", fallback));
     return true;
 }
 

@@ -161,7 +161,8 @@ SIMCORE_OBJECT(kDriver, {"controlDevice", &kBoolean}, {"managementRoad", &kBoole
 SIMCORE_OBJECT(kFault, {"action", &kByte}, {"after", &kNumber}, {"count", &kNumber}, {"errno", &kDword},
                {"extType", &kByte}, {"handle", &kWord}, {"ioc", &kByte}, {"iocStatus", &kWord},
                {"mutation", &kMutation}, {"pageCode", &kByte}, {"pageNumber", &kByte}, {"pageType", &kByte},
-               {"request", &kRequest}, {"road", &kRoad}, {"scsiOpcode", &kByte}, {"shortReply", &kNumber});
+               {"request", &kRequest}, {"road", &kRoad}, {"scsiOpcode", &kByte}, {"sepAction", &kByte},
+               {"shortReply", &kNumber});
 constexpr Shape kFaults = simcore::listOf(kFault);
 SIMCORE_OBJECT(kDriverHost, {"adapters", &kAdapters}, {"driver", &kDriver}, {"faults", &kFaults}, {"osView", &kOsView});
 

@@ -174,5 +174,57 @@ class PcieDevicePage(e2ecase.Case):
         expect("no row of it", data(r).get("Drive Information"), None)
 
 
+# A drive record's device page, read by the drive's handle: (page, extended type, the drive's device
+# handle and address, its path, the selection of every drive of its kind).
+RECORD_PAGES = [("SAS device page 0", 0x12, 0x0B, "0:0", "/c2/e0/s0", "/c2/eall/sall"),
+                ("PCIe device page 0", 0x1D, 0x20, " :0", "/c2/s0", "/c2/sall")]
+# How the page fails, and the status its read then fails with.
+PAGE_FAULTS = [("short", {"shortReply": 8}, 0x4045), ("refused", {"iocStatus": 4}, 0x4004)]
+UNREACHED = 100000
+
+
+def record_rule(line, ext, handle, fault):
+    """The rule that fails, twice, the device page read of the drive's record in `line`: the first
+    request of that page after the drive's identification INQUIRY. The rule counts the requests it
+    meets itself (a short rule passes over a page that is not there), so its `after` is a plain
+    run's count less the requests of the trace from the drive's read on."""
+    page = {"pageType": 15, "extType": ext, "pageNumber": 0, "action": 1, "ioc": IT}
+    _, after, trace = sh.run_driven((line + " J").split(), state=RAID_HOST, traced=True,
+                                    driver=dict(builtin_driver(), faults=[dict(page, after=UNREACHED, **fault)]))
+    mine = [t for t in trace if " mpi handle=1 " in t]
+    inquiry = next(i for i, t in enumerate(mine) if "handle=0x%04x cdb=120183" % handle in t)
+    reads = [i for i, t in enumerate(mine) if " action=1 page=15.0 ext=%d " % ext in t]
+    met = UNREACHED - after["faults"][0]["after"]
+    return dict(page, after=met - sum(i > inquiry for i in reads), count=2, **fault)
+
+
+def drive_rows(r):
+    return [row["EID:Slt"] for row in data(r).get("Drive Information", [])]
+
+
+class DeviceRecordPage(e2ecase.Case):
+    """A drive record whose device page stays short or is refused (each asked once more) fails: the
+    drive show names the read and shows no row of that drive, the others stand; failed once, the
+    page costs nothing."""
+
+    @e2ecase.cases([(page, ext, handle, address, line, how, fault, code)
+                    for page, ext, handle, address, drive, selection in RECORD_PAGES for line in (drive, selection)
+                    for how, fault, code in PAGE_FAULTS], key=lambda row: "%s %s" % (row[4], row[5]))
+    def test_a_device_page_that_fails_fails_its_record_and_names_the_read(self, page, ext, handle, address, line, _how,
+                                                                         fault, code):
+        line += " show"
+        plain, _, _ = sh.run_driven((line + " J").split(), state=RAID_HOST, driver=builtin_driver())
+        shown = drive_rows(plain)
+        check("the drive shown without the rule", address in shown, str(shown))
+        rule = record_rule(line, ext, handle, fault)
+        r, _, _ = run(builtin_driver(), line, rule)
+        s = status(r)
+        expect("status, exit and description", (s["Status"], r.code, s["Description"]),
+               ("Failure", code & 0xFF, "the %s read of controller 2 failed with status 0x%x" % (page, code)))
+        expect("the other drives", drive_rows(r), [a for a in shown if a != address])
+        r, _, _ = run(builtin_driver(), line, dict(rule, count=1))
+        expect("failed once: the answer without the rule", (r.code, drive_rows(r)), (plain.code, shown))
+
+
 if __name__ == "__main__":
     e2ecase.main()

@@ -296,9 +296,9 @@ DRIVE_COMMANDS = [(ioc, form % number) for ioc, number in ((IT, 0), (IR3, 1))
 ONCE_FAULTS = {"short": {"shortReply": 8}, "refused": {"iocStatus": 0x43}}
 
 
-def driven(line, *rules):
+def driven(line, *rules, driver=DRIVER):
     """A J run on the adapters alone: (Run, the driver host after it, the driver trace)."""
-    return sh.run_driven((line + " J").split(), state=NO_RAID, driver=dict(DRIVER, faults=list(rules)))
+    return sh.run_driven((line + " J").split(), state=NO_RAID, driver=dict(driver, faults=list(rules)))
 
 
 def scsi_reads(trace, ioc):
@@ -370,6 +370,61 @@ class ScsiReadsOnce(e2ecase.Case):
                 expect("%s: %s: the read failed once" % (line, name), after["faults"][0]["count"], 0)
                 expect("%s: %s" % (line, name), judged(r, after, ioc), plain)
 
+
+# --- the locate's read of its slot's status ---
+
+IDENTIFY = 0x20000
+# A bit of the slot's status the enclosure holds besides the identify request.
+OTHER_BIT = 0x400
+
+
+def shelf_slot(driver, ioc, slot=0):
+    """The status word of the slot in the adapter's shelf (the enclosure of processor SEP)."""
+    adapter = next(a for a in driver["adapters"] if a["ioc"] == ioc)
+    (shelf,) = [e for e in adapter["topology"]["enclosures"] if e.get("sepHandle") == SEP]
+    return shelf.get("slotStatus", {}).get(str(slot), 0)
+
+
+def with_slot_status(value):
+    """The driver host with slot 0 of both adapters' shelves holding that status."""
+    d = json.loads(json.dumps(DRIVER))
+    for adapter in d["adapters"]:
+        for e in adapter["topology"]["enclosures"]:
+            if e.get("sepHandle") == SEP:
+                e["slotStatus"] = {"0": value}
+    return d
+
+
+# (adapter, verb, the slot's status before, after a locate that read it)
+LOCATES = [(ioc, verb, before, after) for ioc in (IT, IR3)
+           for verb, before, after in (("start", OTHER_BIT, OTHER_BIT | IDENTIFY),
+                                       ("stop", OTHER_BIT | IDENTIFY, OTHER_BIT))]
+
+
+class SlotStatusRead(e2ecase.Case):
+    """The locate reads its slot's status from the enclosure processor, sets or clears the identify
+    bit and writes it back. A read refused once is asked once more and costs nothing; refused again,
+    the locate writes nothing (no status it did not read) and fails with the read's status."""
+
+    @e2ecase.cases(LOCATES, key=lambda row: "ioc %d %s" % row[:2])
+    def test_a_slot_status_that_cannot_be_read_is_not_written(self, ioc, verb, before, after):
+        line = "/c%d/e0/s0 %s locate" % (ioc, verb)
+        path = "/c%d/e0/s0" % ioc
+        host = with_slot_status(before)
+        read = {"sepAction": 1, "ioc": ioc, "iocStatus": INVALID_FIELD}
+        done = "%s Drive Locate" % verb.capitalize()
+        for count, answer_, rows, slot in (
+                (1, (0, "Success", done + " Succeeded"), [(path, "Success", 0)], after),
+                (2, (INVALID_FIELD, "Failure", done + " Failed."), [(path, "Failure", 0x4000 | INVALID_FIELD)],
+                 before)):
+            with self.subTest(count=count):
+                r, driver, trace = driven(line, dict(read, count=count), driver=host)
+                s = status(r)
+                expect("exit, status and description", (r.code, s["Status"], s["Description"]), answer_)
+                expect("rows", [(row["Drive"], row["Status"], row["ErrCd"]) for row in s["Detailed Status"]], rows)
+                expect("the slot's status", shelf_slot(driver, ioc), slot)
+                writes = [t for t in trace if " function=0x18 action=0 " in t]
+                expect("status writes", len(writes), 1 if count == 1 else 0)
 
 # --- a driver host made before the built-in IT adapter held the enclosure its NVMe drive names ---
 

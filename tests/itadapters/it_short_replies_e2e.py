@@ -235,6 +235,18 @@ STAYS_SHORT = [
 ]
 
 
+# A drive selection whose drive list cannot be read for a page of it that stays short or is refused:
+# (command, the page, the read it names, the controller, whether the command would change something).
+# The IT library's drive list reads manufacturing page 7; the IR3 selection reads the controller's
+# IOC page 0 first.
+SELECTIONS = [(line % 2, own_page(9, 7, IT, action=1, after=4), "manufacturing page 7", 2, changes)
+              for line, changes in (("/c%d/e0/s0 show", False), ("/c%d/eall/sall show", False),
+                                    ("/c%d/e0/s0 start locate", True), ("/c%d/e0/s0 set bootdrive=on", True))] + [
+    (line % 3, own_page(1, 0, IR3, after=FOUND), "IOC page 0", 3, changes)
+    for line, changes in (("/c%d/e0/s0 show", False), ("/c%d/e0/s0 start locate", True))]
+# How the page fails: the rule's members and the status the read then fails with.
+PAGE_FAILURES = [("short", {"shortReply": 8}, 0x4045), ("refused", {"iocStatus": INVALID_FIELD}, 0x4004)]
+
 class StaysShort(base.HostCase):
     answers_held = True
     @e2ecase.cases(STAYS_SHORT, key=lambda row: "%s %s" % (row[0], row[2]))
@@ -243,6 +255,19 @@ class StaysShort(base.HostCase):
         s = status(r)
         expect("status, exit and description", (s["Status"], r.code, s["Description"]),
                ("Failure", 0x45, "the %s read of controller %d failed with status 0x4045" % (read, number)))
+
+    @e2ecase.cases([row + failure for row in SELECTIONS for failure in PAGE_FAILURES],
+                   key=lambda row: "%s %s %s" % (row[0], row[2], row[5]))
+    def test_a_selection_whose_drive_list_is_unread_names_the_read(self, line, rule, read, number, changes, _how,
+                                                                   fault, code):
+        # The read found nothing out: the answer never says that no drive was found. A command that
+        # would have changed something exits 255, as "No drive found!" does; a show with the status.
+        r = run(line, dict(rule, **fault))
+        s = status(r)
+        expect("status, exit and description", (s["Status"], r.code, s["Description"]),
+               ("Failure", 255 if changes else code & 0xFF,
+                "the %s read of controller %d failed with status 0x%x" % (read, number, code)))
+        check("no drive found said", "No drive found!" not in r.stdout, r.stdout[-400:])
 
     def test_a_short_header_of_a_setting_write_is_the_nvram_copys(self):
         # The header the library asks for the write of the tracer number (the first after discovery
@@ -642,6 +667,7 @@ PROPERTY_COMMANDS = [("%s %s" % (ctrl, words.format(address=0x10 + ioc)), host)
                      for words, host, it_only in (
                          ("show sasadd", DRIVER, False), ("show tracernumber", DRIVER, False),
                          ("show boardname", DRIVER, False), ("show assemblynumber", DRIVER, False),
+                         ("show vpd", DRIVER, False),
                          ("show htbparams", DRIVER, True), ("set sasadd=500605B0000000{address:02X}", DRIVER, False),
                          ("set tracernumber=NEWTRACER", DRIVER, False),
                          ("set assemblynumber=NEWASSEMBLY", DRIVER, False),
@@ -751,6 +777,8 @@ class PropertyPages(base.HostCase):
                 data = r.json()["Controllers"][0].get("Response Data", {})
                 rows = data.get("Controller Properties", []) + s.get("Detailed Status", [])
                 expect(name + ": no value shown", [row for row in rows if row.get("Status") != "Failed"], [])
+                # The VPD's lines are its text: none of them is shown.
+                expect(name + ": no VPD line", [t for t in data.get("Text", []) if " : " in t], [])
                 if mode == "read refused":
                     check(name + ": the read named", (s["Status"], r.code != 0, s["Description"][:len(read)])
                           == ("Failure", True, read), json.dumps(s) + " exit %d" % r.code)

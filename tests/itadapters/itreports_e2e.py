@@ -90,15 +90,16 @@ class VpdUnderJ(e2ecase.Case):
              [""] + product + [" Product Name   : T\x1bST", "X ", " PN             : Y", " RV             : 0x02 ",
                                DASHES]),
             ("not programmed", vpd_host(b""), "VPD information is not programmed on this controller", []),
-            # A read refused once is asked again: the page refuses both.
-            ("unreadable page", vpd_host(VPD_AREA, read_faults=2), "Failed to read VPD page.",
+            # A read refused once is asked again: the page refuses both, and the answer names the read.
+            ("unreadable page", vpd_host(VPD_AREA, read_faults=2),
+             "the manufacturing page 1 read of controller 2 failed with status 0x4023",
              ["GetConfigPageInfo: ProcessLibCommandCall failed; rval = 0x4023"]),
         ]
         for what, driver, description, lines in cases:
             with self.subTest(what):
                 result = run(driver, "/c2", "show", "vpd", "J")
                 failed = what == "unreadable page"
-                self.assertEqual(255 if failed else 0, result.code, result.stdout + result.stderr)
+                self.assertEqual(0x23 if failed else 0, result.code, result.stdout + result.stderr)
                 self.assertEqual("", result.stderr)
                 c = answer(result)
                 self.assertEqual(("Failure" if failed else "Success", description),

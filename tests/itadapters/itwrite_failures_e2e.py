@@ -52,6 +52,11 @@ def read_failed(number, status):
     return "the manufacturing page %d read of controller {n} failed with status 0x%x" % (number, status)
 
 
+def write_failed(number, status):
+    """The description of a setting whose write of manufacturing page `number` the adapter refused."""
+    return "the manufacturing page %d write of controller {n} failed with status 0x%x" % (number, status)
+
+
 def page(kind, number, action, ext=None):
     rule = {"pageType": kind, "pageNumber": number, "action": action, "iocStatus": INVALID_FIELD}
     if ext is not None:
@@ -68,14 +73,15 @@ CASES = [
     ("VPD write", ("set", "updatevpd", "file=v.txt"), page(9, 1, 4), "VPD write failed.", None, 1, False),
     ("tracer number read", ("set", "tracernumber=NEWTRACER"), page(9, 0, 6), read_failed(0, 0x4004),
      PROGRAMMED % "Tracer Number ", 0, False),
-    ("tracer number write", ("set", "tracernumber=NEWTRACER"), page(9, 0, 4), "None",
+    ("tracer number write", ("set", "tracernumber=NEWTRACER"), page(9, 0, 4), write_failed(0, 0x4004),
      PROGRAMMED % "Tracer Number ", 0, False),
-    ("assembly number write", ("set", "assemblynumber=NEWASSEMBLY"), page(9, 0, 4), "None",
+    ("assembly number write", ("set", "assemblynumber=NEWASSEMBLY"), page(9, 0, 4), write_failed(0, 0x4004),
      PROGRAMMED % "Assembly Number", 0, False),
     # A header request the library refuses is a header that gives no page (0x8111).
     ("SAS address header", SAS_ADDRESS, page(9, 5, 0), read_failed(5, 0x8111), PROGRAMMED % "SAS Address ", 5, False),
     ("SAS address read", SAS_ADDRESS, page(9, 5, 6), read_failed(5, 0x4004), PROGRAMMED % "SAS Address ", 5, False),
-    ("SAS address write", SAS_ADDRESS, page(9, 5, 4), "None", PROGRAMMED % "SAS Address ", 5, False),
+    ("SAS address write", SAS_ADDRESS, page(9, 5, 4), write_failed(5, 0x4004), PROGRAMMED % "SAS Address ", 5,
+     False),
     ("SAS address port numbers", SAS_ADDRESS + ("methodport",), page(15, 1, 6, ext=0x10),
      "Failed to get GetSasIoUnit1", None, 5, False),
     ("SAS address reset", SAS_ADDRESS, {"request": "reset", "errno": EIO}, "Reset Controller failed.", None, 5, True),

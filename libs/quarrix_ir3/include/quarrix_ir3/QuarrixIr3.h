@@ -14,9 +14,11 @@ int32_t ControlDeviceNumberIR3(uint32_t ctrlId, bool* typeUnknown);
 // How many driver requests of the calling thread the driver stayed busy for (after the busy
 // retries), whatever the packets that sent them answered.
 uint32_t DriverStayedBusyIR3();
-// How many page reads of the calling thread came back short, and the last one's page type (an
-// extended page's extended type) and number.
-uint32_t ShortPagesIR3(uint8_t* type, uint8_t* number);
+// A mark of the page requests of the calling thread so far, and the page whose latest request
+// since a mark failed with `status` (a header or read short, refused or failed; a write): its page
+// type (an extended page's extended type), number and whether it was a write; 0 when none.
+uint32_t PageMarkIR3();
+uint32_t FailedPageIR3(uint32_t mark, uint32_t status, uint8_t* type, uint8_t* number, uint8_t* write);
 // Before each packet of the calling thread: whether a command is watched, whether its changes are
 // barred (the driver stayed busy before its first change) and whether one went out already; no
 // request that changes an adapter is sent while barred.

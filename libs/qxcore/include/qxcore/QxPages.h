@@ -25,11 +25,15 @@ const uint32_t kPageShortAnswer = kPageIocStatusBase | 0x45;
 // "The page is not there": the answer of a page the adapter does not hold and of a walk's end.
 const uint32_t kPageNotThere = kPageIocStatusBase | 0x22;
 
-// A page read of the calling thread that came back short is noted by the request it sent: the
-// count of such answers, and the last one's page type (an extended page's extended type) and
-// number, by which the program names the read a command failed on.
-void NoteShortPage(const uint8_t* request);
-uint32_t ShortPageCount(uint8_t* type, uint8_t* number);
+// Each page request of the calling thread (a header, a read, a write) notes its outcome by the
+// request it sent, so that the program can name the read or write a command failed on. A read the
+// library finds shorter than the fields it takes is noted again as short.
+void NotePageOutcome(const uint8_t* request, bool write, uint32_t status);
+// A mark of the outcomes noted so far.
+uint32_t PageOutcomeMark();
+// The page whose latest request since `mark` ended with `status` (the last such): its type (an
+// extended page's extended type), number and whether it was a write; false when none.
+bool PageFailedSince(uint32_t mark, uint32_t status, uint8_t* type, uint8_t* number, bool* write);
 
 // Whether a request to a device or a page the adapter named that failed is asked once more: any
 // refusal, a short answer, a request the driver failed; not a success, the memory or the caller's
