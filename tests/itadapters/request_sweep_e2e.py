@@ -17,8 +17,9 @@ Once: the answer, its exit status and the adapter's state are those of the run w
 Twice: the read has failed for good, and the answer is never busy (that is for a driver that stays
 busy); an answer that names a failed read ("the manufacturing page 5 read of controller 2 failed
 with status 0x4045") names a read of this adapter and exits with that status's low byte, 69 for a
-page that stayed short (255 for a set, and for a header request refused or failed); a show whose
-own page stayed short fails with 69 or goes on without it; a set whose read failed before its
+page that stayed short (255 for a header request that gave no page, for a setting that failed at a
+read before its first write and for a drive command whose selection could not be read); a show
+whose own page stayed short fails with 69 or goes on without it; a set whose read failed before its
 first write either writes what it writes without the rule or writes nothing and fails. Every
 answer is held to answer_rules.
 
@@ -236,6 +237,30 @@ def sweep():
 
 
 READ_FAILED = re.compile(r"the (.+?) read of controller (\d+) failed with status (0x[0-9a-f]+)")
+# The library's status for a header request that gave no page.
+NO_PAGE = 0x8111
+# An adapter's property setting (a drive command names its drive).
+SETTING = re.compile(r"^/c\d+ set ")
+# The property commands that ask a page's header themselves: the first two header requests of the
+# page (the library asks the header of a header request again for its answer) are theirs.
+OWN_HEADER = re.compile(r"^/c\d+ (show|set) (sasadd|tracernumber|boardname|assemblynumber|htbparams)\b")
+# The reads a drive command's selection is made of: the adapter's own record (manufacturing pages
+# 7, 0 and 5, IOC page 0) and, on the IR3 adapter, its RAID configuration.
+DRIVE_LIST_READS = ("manufacturing page 7", "IOC page 0", "manufacturing page 0", "manufacturing page 5",
+                    "RAID configuration page 0")
+
+
+def named_exit(name, line, changes, since, read, value):
+    """The exit of the row `name`'s answer that names the failed `read` with status `value`: the
+    status's low byte, but 255 for a header request that gave no page or the command's own that
+    was refused or failed, a setting that failed at a read before its first write, and a drive
+    command whose selection could not be read."""
+    own = OWN_HEADER.match(line) and re.search(r" action 0 (refused|failed) \w+ at its (first|second) place$", name)
+    if value == NO_PAGE or own or (SETTING.match(line) and since < 0):
+        return 255
+    if changes and not SETTING.match(line) and read in DRIVE_LIST_READS:
+        return 255
+    return (value & 0xFF) or 1
 
 
 class Plain(e2ecase.Case):
@@ -259,9 +284,6 @@ PENDING = [
      r"|^/c3/e0/s0 set bootdrive=on: page 2\.2 action 0 \w+ once at its last place"
      r"|^/c3 set sasadd=\S+: page 9\.5 action 0 short once at its second place",
      "the IR3 library asks the header before a page write once"),
-    (r"^/c2 show vpd: page 9\.1 action (0 short twice at its second|6 short twice at its first) place"
-     r"|^/c3 show vpd: page 9\.1 action 6 short twice at its first place",
-     "a show whose page stays short does not answer 69"),
     (r"^/c2 set sasadd=\S+: page 9\.5 action 0 short once at its second place",
      "a header short once at the IT setting's write is not asked again"),
     (r"^/c[23] show all: scsi 0x12/0x80 \w+ once ", "the unit serial number INQUIRY of a drive's report is asked once"),
@@ -272,14 +294,6 @@ PENDING = [
     (r"^/c2/pall show: page 15\.0/16 action 0 short once at its second place"
      r"|^/c3/pall show: page 15\.0/16 action 0 short once at its second place",
      "SAS phy page 0's header short once is not asked again"),
-    (r"^/c[23] show sasadd: page 9\.5 action 0 (refused|failed) twice at its last place"
-     r"|^/c2 show htbparams: page 9\.11 action 0 (refused|failed) twice at its last place"
-     r"|^/c[23] show tracernumber: page 9\.0 action 0 (refused|failed) twice at its first place",
-     "a show's header request refused or failed for good exits with the library's status, not 255"),
-    (r"^/c2 set htbparams=.*: page 9\.11 action 6 (refused|failed) twice at its first place",
-     "the host trace buffer setting's page read refused or failed for good exits with its status, not 255"),
-    (r"^/c3/e0/s0 start locate: function 0x18 failed",
-     "the IR3 enclosure processor's slot status read is asked once, and a failed one writes another status"),
 ]
 
 
@@ -312,11 +326,9 @@ class Sweep(e2ecase.Case):
         found = [("not busy", r.code != BUSY and description != BUSY_TEXT, said)]
         named = READ_FAILED.search(description)
         if named:
-            # A set, and a header request refused or failed, exit 255; any other read its status.
-            number, value = int(named.group(2)), int(named.group(3), 16)
-            header = " action 0 " in name and way != "short"
+            read, number, value = named.group(1), int(named.group(2)), int(named.group(3), 16)
             found.append(("the read named is the adapter's, the exit its status",
-                          (number, r.code) == (NUMBER[ioc], 255 if changes or header else (value & 0xFF) or 1), said))
+                          (number, r.code) == (NUMBER[ioc], named_exit(name, line, changes, since, read, value)), said))
         if way == "short" and "pageType" in rule and not changes and status.get("Status") != "Success":
             found.append(("a page that stayed short fails with the data underrun", r.code == UNDERRUN & 0xFF, said))
         if changes and since < 0:
