@@ -18,7 +18,9 @@ state file (bench/startup.sh).
 "--goals" counts, under callgrind, the instructions of the runs the program's speed is held to and
 prints each against its goal (a missed goal makes the exit status 1): the restore above at both
 levels, "/call show all J" at the default level on 4x240, and "/c0 show nolog" on the built-in hosts
-(as a first run makes them, measured on the run after it).
+(as a first run makes them, measured on the run after it), on the same hosts with full event logs
+(1,024 events a controller) and on them two years later (the first run after, catching up their
+schedules), the last two against the built-in hosts' own count.
 
 "--share" counts instead, under callgrind, the instructions of one "/call show all J" run per host
 and level (and of the restore, with 4x240), and of them those spent in the stand-in libraries
@@ -412,8 +414,13 @@ def measure_share(bench, sizes):
 
 # Instructions (millions, under callgrind) each measured run may take at most.
 RESTORE_GOAL = 135
-SHOW_ALL_GOAL = 150
+SHOW_ALL_GOAL = 145
 BUILT_IN_SHOW_GOAL = 30
+# ... and at most this many times the built-in hosts' "/c0 show nolog".
+FULL_LOGS_FACTOR = 1.2
+BEHIND_FACTOR = 2
+LOGGED_EVENTS = 1024  # the most a controller's log keeps
+BEHIND_DAYS = 730
 
 
 def built_in_hosts(bench):
@@ -430,6 +437,24 @@ def built_in_hosts(bench):
         with open(path) as f:
             texts.append(f.read())
     return texts
+
+
+def with_full_logs(text):
+    """The RAID host's state text with each controller's event log full: its own events over and
+    over."""
+    state = json.loads(text)
+    for c in state["controllers"]:
+        kept = c.get("events") or []
+        if kept:
+            c["events"] = [dict(kept[i % len(kept)]) for i in range(LOGGED_EVENTS)]
+    return json.dumps(state, indent=2)
+
+
+def days_later(text, days):
+    """The RAID host's state text met `days` days after it was written (a clock standing then)."""
+    state = json.loads(text)
+    state["simClock"] = {"step": 60, "nowMs": int((time.time() + days * 86400) * 1000)}
+    return json.dumps(state, indent=2)
 
 
 def measure_goals(bench):
@@ -451,15 +476,20 @@ def measure_goals(bench):
     bench.state_text = raid
     with open(bench.env["QXDRV_SIM_STATE"], "w") as f:
         f.write(driver)
-    rows.append(("/c0 show nolog, built-in hosts", counted(bench, ["/c0", "show", "nolog"], ())[0],
-                 BUILT_IN_SHOW_GOAL))
+    built_in = counted(bench, ["/c0", "show", "nolog"], ())[0]
+    rows.append(("/c0 show nolog, built-in hosts", built_in, BUILT_IN_SHOW_GOAL))
+    for what, text, factor in (("full event logs", with_full_logs(raid), FULL_LOGS_FACTOR),
+                               ("%d days behind" % BEHIND_DAYS, days_later(raid, BEHIND_DAYS), BEHIND_FACTOR)):
+        bench.state_text = text
+        rows.append(("/c0 show nolog, built-in hosts, %s" % what, counted(bench, ["/c0", "show", "nolog"], ())[0],
+                     factor * built_in / 1e6))
     print("Instructions of one run (callgrind) against their goals")
     missed = []
     for what, total, goal in rows:
         met = total <= goal * 1e6
-        print("%-46s %7.1f M  goal %4d M  %s" % (what, total / 1e6, goal, "met" if met else "MISSED"))
+        print("%-58s %7.1f M  goal %6.1f M  %s" % (what, total / 1e6, goal, "met" if met else "MISSED"))
         if not met:
-            missed.append("%s: %.1f M, goal %d M" % (what, total / 1e6, goal))
+            missed.append("%s: %.1f M, goal %.1f M" % (what, total / 1e6, goal))
     return missed
 
 

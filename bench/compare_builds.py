@@ -7,6 +7,8 @@ Runs, once with each build, every run from the same state files in a folder of i
 - "builtin": the same forms on the frozen built-in hosts (a first run's, tests/e2e/builtin_2026_*);
 - "4x240": the reports of LARGE (in text and with J) on 4 controllers of 240 drives each
   (bench/call_show.py's host) without adapters;
+- "long-lived": the forms of LONG_LIVED on the frozen built-in hosts met two years on, each
+  controller's event log full (its first run catches up two years of schedules);
 - "discovery", "raid-road", "busy", "requests": the fault roads of the discovery sweep (the
   adapters' and the RAID library's), of the busy sweep and of the adapters' request sweep
   (bench/fault_roads.py), each once with J: a fault rule at each distinct read of the sweeps'
@@ -41,7 +43,7 @@ build runs with ASAN_OPTIONS and UBSAN_OPTIONS that stop at the first report unl
 names its own.
 
 Usage: bench/compare_builds.py BEFORE AFTER [--jobs N]
-                               [--hosts rich,builtin,4x240,discovery,raid-road,busy,requests]
+                               [--hosts rich,builtin,4x240,long-lived,discovery,raid-road,busy,requests]
                                [--forms REGEX] [--keep DIR]
 BEFORE and AFTER are build folders (holding bin/ravcli) or their bin/ folders. --forms picks the runs
 whose words, or a road's name, match. Exit status 0 when forms ran, none differs and none ended by
@@ -73,6 +75,7 @@ HOSTS = {
     "builtin": (os.path.join(ROOT, "tests", "e2e", "builtin_2026_host.json"),
                 os.path.join(ROOT, "tests", "e2e", "builtin_2026_driver.json")),
     "4x240": None,  # built by build_host
+    "long-lived": None,  # the frozen built-in hosts, by long_lived
 }
 ROADS = list(fault_roads.SWEEPS)  # the sweeps' fault roads, derived from the first build's runs
 
@@ -89,6 +92,12 @@ MORE = [
 # level (the debug log compared) and without the log.
 LARGE = ["/call show", "/call show all", "/call show all nolog", "/c1 show all", "/c1/eall/sall show all",
          "/c2/vall show all", "/call/eall show", "/c3/sall show"]
+
+# The reports, the event log read and written, on the long-lived host.
+LONG_LIVED = ["/call show", "/call show all", "/c0 show events", "/c0 show eventloginfo", "/c0 delete events",
+              "/c0 set bgirate=31", "/c0/vall show all", "/c1 show all"]
+LOGGED_EVENTS = 1024  # the most a controller's log keeps
+TWO_YEARS_MS = 2 * 365 * 86400 * 1000
 
 FIXED_MS = 1735300000000  # the host clock of every run
 STAMP = [
@@ -125,6 +134,8 @@ def command_lines():
 def forms_of(host):
     if host == "4x240":
         lines = LARGE
+    elif host == "long-lived":
+        lines = LONG_LIVED
     else:
         lines = command_lines()
         lines += [line for line in MORE if line not in lines]
@@ -152,7 +163,26 @@ def pinned(host, driver):
     return json.dumps(host, indent=2), json.dumps(driver, indent=2)
 
 
+def long_lived():
+    """The frozen built-in hosts' texts with each controller's event log full (its own events over
+    and over), their clock standing two years after FIXED_MS."""
+    with open(HOSTS["builtin"][0]) as f:
+        host = json.load(f)
+    with open(HOSTS["builtin"][1]) as f:
+        driver = json.load(f)
+    for c in host["controllers"]:
+        kept = c.get("events") or []
+        if kept:
+            c["events"] = [dict(kept[i % len(kept)]) for i in range(LOGGED_EVENTS)]
+    host_text, driver_text = pinned(host, driver)
+    host = json.loads(host_text)
+    host["simClock"]["nowMs"] += TWO_YEARS_MS
+    return json.dumps(host, indent=2), driver_text
+
+
 def fixed_states(name):
+    if name == "long-lived":
+        return long_lived()
     if HOSTS[name] is None:
         return pinned(build_host(4, 240), simhost.NO_ADAPTERS)
     with open(HOSTS[name][0]) as f:

@@ -751,8 +751,9 @@ public:
     static constexpr int32_t kNotSupported = 0x8119;
 
 protected:
-    // The controller's health code (0 optimal ... 15 failed, else a failure status): the model's.
-    virtual int32_t readControllerStatus();
+    // 0 with the controller's health code (0 optimal ... 15 failed), or the status of the read it
+    // could not be worked out from: the model's.
+    virtual int32_t readControllerStatus(uint8_t* code);
     // The controller's 112-byte PCI information record: the controller's own query.
     virtual int32_t readPciInfo(uint8_t* record);
 

@@ -39,7 +39,8 @@ int32_t AdapterDataMfi::getBatteryState(uint8_t* out) {
         *out = 0;
         return 0;
     }
-    if (s != 0) return -1;
+    // A status record that could not be read answers its own status.
+    if (s != 0) return s;
     uint32_t fw = bbuStatus->fwStatus;
     uint8_t type = bbuStatus->batteryType;
     if (bit(fw, 0) || type == 0) {

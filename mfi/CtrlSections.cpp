@@ -147,9 +147,9 @@ void addPolicyRow(const std::string& policy, const std::string& current, const c
 
 using namespace ctrlsections;
 
-int32_t AdapterDataMfi::readControllerStatus() {
+int32_t AdapterDataMfi::readControllerStatus(uint8_t* code) {
     RaidManager* model = RaidManager::getInstance(getController());
-    return model != nullptr ? model->getControllerStatus() : -1;
+    return model != nullptr ? model->getControllerStatus(code) : -1;
 }
 
 int32_t AdapterDataMfi::readPciInfo(uint8_t* record) {
@@ -278,14 +278,16 @@ int32_t AdapterDataMfi::getShowPendingImages(json::Object& section) {
 }
 
 int32_t AdapterDataMfi::getShowStatus(json::Object& section) {
-    int32_t code = readControllerStatus();
+    uint8_t code = 0;
+    // A health that could not be worked out is not shown: the section fails with that read's status.
+    const int32_t health = readControllerStatus(&code);
     int32_t status = getCtlrInfo();
     if (status != 0) return status;
     uint32_t oem = 0;
     getOem(&oem);
     const VX_CTRL_INFO& info = *ctrlInfoRecord();
     const char* word = "Unknown";
-    switch (code & 0xFF) {
+    switch (code) {
         case 0:
             word = "Optimal";
             break;
@@ -304,7 +306,7 @@ int32_t AdapterDataMfi::getShowStatus(json::Object& section) {
         default:
             break;
     }
-    setText(section, "Controller Status", word);
+    if (health == 0) setText(section, "Controller Status", word);
     setInt(section, "Memory Correctable Errors", info.memCorrectableErrorCount);
     setInt(section, "Memory Uncorrectable Errors", info.memUnCorrectableErrorCount);
     setInt(section, "ECC Bucket Count", info.eccBucketCount);
@@ -340,7 +342,7 @@ int32_t AdapterDataMfi::getShowStatus(json::Object& section) {
         if (reply[0] & 0x08) text += oem == 2 ? "eHBA-MODE" : "JBOD-Mode ";
         setText(section, "Current Personality", text);
     }
-    return 0;
+    return health;
 }
 
 int32_t AdapterDataMfi::getShowHwConfig(json::Object& section) {

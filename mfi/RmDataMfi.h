@@ -86,7 +86,7 @@ public:
     int32_t getEnclListInfo(void* buffer) override;
     int32_t createAutoConfig(void* plan, uint8_t first, uint8_t second, uint8_t third) override;
     int32_t commitAutoConfig(void* buffer) override;
-    int32_t getControllerStatus() override;
+    int32_t getControllerStatus(uint8_t* code) override;
     int32_t getTVVdCount(uint8_t* out) override;
     int32_t getTiervaneState(uint8_t* out) override;
     int32_t getSscdTargetIdsList(void* out, uint8_t targetId) override;

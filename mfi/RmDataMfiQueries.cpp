@@ -75,12 +75,17 @@ int32_t readSscList(Controller* controller, uint8_t targetId, std::vector<uint8_
 
 }  // namespace
 
-int32_t RmDataMfi::getControllerStatus() {
+int32_t RmDataMfi::getControllerStatus(uint8_t* code) {
+    *code = kHealthOptimal;
     Adapter* a = adapter();
-    // A failing query is a failure (-1), never a health code.
-    auto failed = [](const char* what, int32_t code) {
-        debugLog(2, "Exiting getControllerStatus: %s failed with %d\n", what, code);
-        return -1;
+    // A failing query answers its own status, never a health code.
+    auto failed = [](const char* what, int32_t status) {
+        debugLog(2, "Exiting getControllerStatus: %s failed with %d\n", what, status);
+        return status;
+    };
+    auto health = [code](uint8_t value) {
+        *code = value;
+        return 0;
     };
     const VX_LD_LIST* lds = nullptr;
     int32_t status = mfi != nullptr ? mfi->getVxLdList(&lds) : -1;
@@ -91,29 +96,29 @@ int32_t RmDataMfi::getControllerStatus() {
     uint8_t flash = static_cast<uint8_t>((reinterpret_cast<const uint8_t*>(&info)[1529] >> 5) & 0x03);
     debugLog(3, "\t getControllerStatus  fwFlashDeviceStatus=%d\n", flash);
     if (ctrlInfoBit(info, kCtrlInfo_supportFwFlashDeviceStatus)) {
-        if (flash == 1) return kHealthAttention;
-        if (flash == 2) return kHealthFailed;
+        if (flash == 1) return health(kHealthAttention);
+        if (flash == 2) return health(kHealthFailed);
     }
     if (ctrlInfoBit(info, kCtrlInfo_supportNvmeRepair)) {
         uint8_t head[32] = {};
         if (sendDcmd(controller, VX_DCMD_PCIE_NVME_ERROR_LIST_GET, DcmdMbox(), head, sizeof(head)) != 0) {
             debugLog(3, "Exiting getControllerStatus getNVMEErrorList failed\n");
-            return kHealthFailed;
+            return health(kHealthFailed);
         }
         uint16_t count;
         std::memcpy(&count, head + 2, sizeof(count));
-        if (count != 0) return kHealthAttention;
+        if (count != 0) return health(kHealthAttention);
     }
     debugLog(3, "\t getControllerStatus  safeModeBoot=%d memUnCorrectableErrorCount =%ld\n",
              ctrlInfoBit(info, kCtrlInfo_safeModeBoot) ? 1 : 0, static_cast<long>(info.memUnCorrectableErrorCount));
-    if (ctrlInfoBit(info, kCtrlInfo_safeModeBoot)) return kHealthSafeMode;
-    if (ctrlInfoBit(info, kCtrlInfo_certProvisionMode)) return kHealthCertMode;
-    if (info.memUnCorrectableErrorCount != 0) return kHealthAttention;
+    if (ctrlInfoBit(info, kCtrlInfo_safeModeBoot)) return health(kHealthSafeMode);
+    if (ctrlInfoBit(info, kCtrlInfo_certProvisionMode)) return health(kHealthCertMode);
+    if (info.memUnCorrectableErrorCount != 0) return health(kHealthAttention);
     if (ctrlInfoBit(info, kCtrlInfo_batteryHwPresent)) {
         uint8_t battery = 0;
         if ((status = a->getBatteryState(&battery)) != 0) return failed("the battery state", status);
         debugLog(3, "\t getControllerStatus  batteryState=%ld\n", static_cast<long>(battery));
-        if (battery > 1) return kHealthAttention;
+        if (battery > 1) return health(kHealthAttention);
     }
     if (ctrlInfoBit(info, kCtrlInfo_supportExtEnclosure)) {
         uint8_t* list = nullptr;
@@ -123,12 +128,12 @@ int32_t RmDataMfi::getControllerStatus() {
         std::memcpy(&head, list, sizeof(head));
         uint32_t bytes = sizeof(head) + head.dataSize;
         for (uint32_t i = 0; i < head.count && sizeof(head) + (i + 1) * sizeof(VX_ENCL_EXT_ENTRY) <= bytes; ++i)
-            if (list[sizeof(head) + i * sizeof(VX_ENCL_EXT_ENTRY) + 16] != 0) return kHealthAttention;
+            if (list[sizeof(head) + i * sizeof(VX_ENCL_EXT_ENTRY) + 16] != 0) return health(kHealthAttention);
     } else {
         std::unique_ptr<VX_ENCL_LIST> list(new VX_ENCL_LIST);
         if ((status = getEnclListInfo(list.get())) != 0) return failed("the enclosure list", status);
         for (uint32_t i = 0; i < list->count && i < kMaxClassicEnclosures; ++i)
-            if (list->encl[i].needsAttention != 0) return kHealthAttention;
+            if (list->encl[i].needsAttention != 0) return health(kHealthAttention);
     }
     for (uint16_t i = 0; pdListPtr_ != nullptr && i < pdListPtr_->getCount(); ++i) {
         uint16_t state = 0;
@@ -136,14 +141,14 @@ int32_t RmDataMfi::getControllerStatus() {
         PhysicalDevice* pd = pdListPtr_->get(i);
         if (pd->getDeviceType(&type) != 0 || (type != 0 && type != 1)) continue;
         if (pd->getFwState(&state) == 0 && (state == kPdUnconfiguredBad || state == kPdOffline || state == kPdFailed))
-            return kHealthAttention;
+            return health(kHealthAttention);
     }
     for (uint32_t i = 0; i < lds->ldCount; ++i)
         if (lds->ld[i].state != kLdOptimal) {
             debugLog(3, "\t getControllerStatus  ld=%d not optimal\n", lds->ld[i].targetId);
-            return kHealthAttention;
+            return health(kHealthAttention);
         }
-    return kHealthOptimal;
+    return health(kHealthOptimal);
 }
 
 namespace {

@@ -104,7 +104,9 @@ public:
     virtual int32_t getEnclListInfo(void* buffer) = 0;
     virtual int32_t createAutoConfig(void* plan, uint8_t first, uint8_t second, uint8_t third) = 0;
     virtual int32_t commitAutoConfig(void* buffer) = 0;
-    virtual int32_t getControllerStatus() = 0;
+    // 0 with the health code (0 optimal, 1 needs attention, 2 safe mode, 3 certificate mode, 15
+    // failed), or the status of the read it could not be worked out from.
+    virtual int32_t getControllerStatus(uint8_t* code) = 0;
     virtual int32_t getTVVdCount(uint8_t* out) = 0;
     virtual int32_t getTiervaneState(uint8_t* out) = 0;
     virtual int32_t getSscdTargetIdsList(void* out, uint8_t selector) = 0;

@@ -97,7 +97,7 @@ public:
         return getSource()->createAutoConfig(plan, a, b, c);
     }
     int32_t commitAutoConfig(void* buffer) override { return getSource()->commitAutoConfig(buffer); }
-    int32_t getControllerStatus() override { return getSource()->getControllerStatus(); }
+    int32_t getControllerStatus(uint8_t* code) override { return getSource()->getControllerStatus(code); }
     int32_t getTVVdCount(uint8_t* out) override { return getSource()->getTVVdCount(out); }
     int32_t getTiervaneState(uint8_t* out) override { return getSource()->getTiervaneState(out); }
     int32_t getSscdTargetIdsList(void* out, uint8_t s) override { return getSource()->getSscdTargetIdsList(out, s); }

@@ -171,6 +171,7 @@ int EnclTable::enclosureRecord(uint16_t deviceId, RaidManager* rm, _VX_PD_INFO* 
     std::memset(record, 0, sizeof(*record));
     int rc = rm->getEnclPDInfo(deviceId, record);
     if (rc == 0) return 0;
+    if (firstRecordFailure == 0) firstRecordFailure = rc;
     std::string text = getfwerrordescription(rc);
     if (text.empty()) text = "Failed to get Enclosure Physical drive Information";
     json::Object row;

@@ -75,6 +75,8 @@ public:
     // at offsets 0, 20, 40 and 60 of the 90-byte block.
     static int getInquiryData(const uint8_t* record, char* block);
     static std::string getEnclLegend();
+    // The status of the first enclosure drive-info record that could not be read, 0 for none.
+    int32_t recordFailure() const { return firstRecordFailure; }
 
     // Port# texts.
     void getEnclPortText(uint16_t deviceId, uint8_t subtype, uint16_t partnerDeviceId, std::string& out,
@@ -120,4 +122,7 @@ public:
     int getEnclosurePortName(uint8_t ctrl, uint16_t enclDeviceId, std::string& out, CpController* controller);
     // The names of page 07h's SAS connector descriptors, walked in type-header order.
     static std::vector<std::string> connectorNames(const EnclConfigPage& config, const uint8_t* page, size_t bytes);
+
+private:
+    int32_t firstRecordFailure = 0;
 };

@@ -187,8 +187,9 @@ int32_t addEnclosureTable(CpController* controller, json::Object& out) {
         out["Enclosure LIST"] = std::move(rows);
         out[json::kLegacyMessage] = json::String(EnclTable::getEnclLegend());
     }
-    // An enclosure list that could not be read fails the report: the enclosures are not absent.
-    return status;
+    // An enclosure list or record that could not be read fails the report: the enclosures are not
+    // absent.
+    return status != 0 ? status : table.recordFailure();
 }
 
 }  // namespace reporttables

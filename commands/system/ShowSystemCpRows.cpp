@@ -19,6 +19,7 @@
 #include "dispatch/RaidCpAccess.h"
 #include "document/OemTerminology.h"
 #include "firmware/Battery.h"
+#include "firmware/FwStatus.h"
 #include "log/DebugLog.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
@@ -201,8 +202,10 @@ int ShowSystemCp::GetCtrlInfo(CpController* controller, json::Object& row) {
     uint8_t state = 1;
     status = adapter->getBatteryState(&state);
     if (status != 0) return status;
+    // A module whose status read failed is not shown as one that is not fitted.
     uint8_t present = 0;
-    adapter->isBBUPresent(&present);
+    status = adapter->isBBUPresent(&present);
+    if (status != 0 && status != VX_STAT_NOT_PRESENT) return status;
     if (!present) {
         row["BBU"] = json::String("N/A");
     } else if (isOemTerminology()) {
@@ -224,7 +227,10 @@ int ShowSystemCp::GetCtrlInfo(CpController* controller, json::Object& row) {
     uint8_t emergency = 0;
     if ((status = adapter->isSupportEmergencySpares(&emergency)) != 0) return status;
     row["EHS"] = json::String(emergency ? "Y" : "N");
-    row["Hlth"] = json::String(overview::healthWord(rm->getControllerStatus()));
+    // A health that could not be worked out ends the row, as every other read of it does.
+    uint8_t health = 0;
+    if ((status = rm->getControllerStatus(&health)) != 0) return status;
+    row["Hlth"] = json::String(overview::healthWord(health));
     return 0;
 }
 

@@ -77,8 +77,9 @@ int ShowVdInfoCp::run(CpController* cp, CmdObject* cmd) {
     uint8_t ldCount = 0;
     int32_t status = model->getVdCount(&ldCount);
     if (status != 0) {
-        handleOuput(-1, fwTextOr(status, "Failed to get information"));
-        return -1;
+        // The run exits with the status of the list that could not be read.
+        handleOuput(status, fwTextOr(status, "Failed to get information"));
+        return status;
     }
     Adapter* adapter = nullptr;
     if (model->getAdapter(&adapter) != 0 || adapter == nullptr) {

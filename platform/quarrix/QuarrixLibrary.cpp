@@ -40,11 +40,26 @@ bool initialised = false;
 // state: the state read holds no fault rule, clock or operation for the start to act on.
 bool startPending = false;
 
+// A state refused while the run read it (an event log that does not read): from here on the host
+// holds no controller, as one refused when it was opened.
+bool refusedNow() {
+    if (!host.refusedInRun()) return false;
+    simfw::dropIndexes();
+    host.dropRefused();
+    return true;
+}
+
+// What the controllers did since the last run.
+void advanceHost() {
+    simfw::advanceHost(host);
+    refusedNow();
+}
+
 // The start's work, once the state is needed.
 void finishStart() {
     if (!startPending) return;
     startPending = false;
-    simfw::advanceHost(host);
+    advanceHost();
 }
 
 struct Outcome {
@@ -354,9 +369,10 @@ uint64_t replyDigest(const QxLibCmdParam* p, const Outcome& out) {
 // the packet answers a flash error.
 uint32_t keepChange(uint32_t ctrlId, uint32_t status) {
     if (host.save()) return status;
+    if (refusedNow()) return QX_STATUS_INVALID_CONTROLLER;
     simfw::dropIndexes();
     json* c = host.findController(ctrlId);
-    if (c != nullptr && host.revertController(*c)) simfw::advanceHost(host);
+    if (c != nullptr && host.revertController(*c)) advanceHost();
     return VX_STAT_FLASH_ERROR;
 }
 
@@ -378,8 +394,7 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
             return fault.status;
         }
         initialised = true;
-        // What the controllers did since the last run.
-        simfw::advanceHost(host);
+        advanceHost();
         return 0;
     }
     if (!initialised) return QX_STATUS_NOT_INITIALISED;
@@ -443,16 +458,18 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
         case QX_CMDTYPE_PASSTHRU:
             if (p->cmd == QX_DCMD) {
                 uint32_t status = dcmd(fault, out, p->ctrlId);
+                if (refusedNow()) return QX_STATUS_INVALID_CONTROLLER;
                 if (host.changeCount() != changes) status = keepChange(p->ctrlId, status);
                 // A progress read that moved a stepped clock on: the operations follow it.
                 if (host.takeClockStep()) {
                     simfw::dropIndexes();
-                    simfw::advanceHost(host);
+                    advanceHost();
                 }
                 return status;
             }
             {
                 const uint32_t status = passThrough(p, fault, out);
+                if (refusedNow()) return QX_STATUS_INVALID_CONTROLLER;
                 return host.changeCount() != changes ? keepChange(p->ctrlId, status) : status;
             }
         default:

@@ -192,7 +192,8 @@ double secondsSince(const struct timespec& start) {
 // a write-back never changes data; the object itself tells a repeated key.
 class StrictBuilder {
 public:
-    explicit StrictBuilder(json* root) : root(root) {}
+    // `at`: the path of the value the text holds, in front of the paths a fault names.
+    explicit StrictBuilder(json* root, const std::string& at = std::string()) : root(root), at(at) {}
 
     std::string fault;
 
@@ -263,7 +264,8 @@ private:
         }
         return !path.empty() && path[0] == '.' ? path.substr(1) : path;
     }
-    static std::string named(const std::string& path, const std::string& fault) {
+    std::string named(std::string path, const std::string& fault) const {
+        if (!at.empty()) path = at + (path.empty() || path[0] == '[' ? path : "." + path);
         return path.empty() ? fault : path + ": " + fault;
     }
     bool close() {
@@ -277,15 +279,18 @@ private:
         const std::string* key;
     };
     json* root;
+    const std::string at;
     json* slot = nullptr;
     const std::string* slotKey = nullptr;
     std::vector<Level> stack;
 };
 
-// Parses the text strictly: the fault, or empty.
-std::string parseState(const std::string& text, json* out) {
-    StrictBuilder builder(out);
-    if (!json::sax_parse(text, &builder)) return "not valid JSON";
+const char kNotJson[] = "not valid JSON";
+
+// Parses the text strictly: the fault, or empty. `at`: the path of the value it holds.
+std::string parseState(const std::string& text, json* out, const std::string& at = std::string()) {
+    StrictBuilder builder(out, at);
+    if (!json::sax_parse(text, &builder)) return kNotJson;
     return builder.fault;
 }
 
@@ -293,29 +298,42 @@ std::string parseState(const std::string& text, json* out) {
 // strings with simple escapes, at most kMaxDepth levels, no repeated key. Objects are filled at
 // their end, where the sorted keys of a written state go. Anything else (a fraction, a \u
 // escape, a byte order mark, an error) stops it with false, and the strict parser decides.
+// With a deferred member, its lists are passed over and kept as their text (keepText).
 class QuickParser {
 public:
-    explicit QuickParser(const std::string& text) : at(text.data()), end(text.data() + text.size()) {}
+    // `depth`: the level of the value the text holds.
+    explicit QuickParser(const std::string& text, const DeferredMember* deferred = nullptr, size_t depth = 1)
+        : at(text.data()), end(text.data() + text.size()), deferred(deferred), depth(depth) {}
 
     bool parse(json* out) {
         skipSpace();
-        if (!value(out, 1)) return false;
+        if (!(deferred != nullptr && deferred->list != nullptr ? value<kTop>(out, depth)
+                                                               : value<kElsewhere>(out, depth)))
+            return false;
         skipSpace();
         return at == end;
     }
 
+    // Whether a value was kept as its text.
+    bool keptAny() const { return kept; }
+
 private:
+    // Where a value stands on the way to the deferred member: every other value is parsed by the
+    // code made for kElsewhere, which does not look for it.
+    enum Place : uint8_t { kElsewhere, kTop, kList, kItem };
+
     void skipSpace() {
         while (at < end && (*at == ' ' || *at == '\n' || *at == '\t' || *at == '\r')) ++at;
     }
 
+    template <Place P>
     bool value(json* out, size_t depth) {
         if (at >= end) return false;
         switch (*at) {
             case '{':
-                return object(out, depth);
+                return object<P>(out, depth);
             case '[':
-                return array(out, depth);
+                return array<P>(out, depth);
             case '"': {
                 std::string s;
                 if (!string(&s)) return false;
@@ -341,6 +359,7 @@ private:
         return true;
     }
 
+    template <Place P>
     bool object(json* out, size_t depth) {
         if (depth > kMaxDepth) return false;
         ++at;
@@ -358,10 +377,16 @@ private:
             if (at >= end || *at != ':') return false;
             ++at;
             skipSpace();
+            const bool list = P == kTop && key == deferred->list;
+            const bool keep = P == kItem && at < end && *at == '[' && key == deferred->member;
             const size_t before = items.size();
             auto placed = items.emplace_hint(items.end(), std::move(key), json());
             if (items.size() == before) return false;  // a repeated key
-            if (!value(&placed->second, depth + 1)) return false;
+            json* member = &placed->second;
+            if (!(keep   ? keepText(member, depth + 1)
+                  : list ? value<kList>(member, depth + 1)
+                         : value<kElsewhere>(member, depth + 1)))
+                return false;
             skipSpace();
             if (at >= end) return false;
             if (*at == '}') {
@@ -374,6 +399,7 @@ private:
         }
     }
 
+    template <Place P>
     bool array(json* out, size_t depth) {
         if (depth > kMaxDepth) return false;
         ++at;
@@ -386,7 +412,7 @@ private:
         }
         for (;;) {
             items.emplace_back();
-            if (!value(&items.back(), depth + 1)) return false;
+            if (!value<(P == kList ? kItem : kElsewhere)>(&items.back(), depth + 1)) return false;
             skipSpace();
             if (at >= end) return false;
             if (*at == ']') {
@@ -456,11 +482,72 @@ private:
         return true;
     }
 
+    // Passes over the list at `at` at level `level`, matching only its brackets and strings, into a
+    // binary value holding its text; false where it nests deeper than kMaxDepth or does not end.
+    bool keepText(json* out, size_t level) {
+        const char* const start = at;
+        size_t open = 0;
+        for (;;) {
+            // The text's terminating NUL stops the run of plain bytes at its end.
+            while (!skimmed[static_cast<unsigned char>(*at)]) ++at;
+            if (at >= end) return false;
+            switch (*at++) {
+                case '\n':
+                    // The indentation after it, four spaces at a time.
+                    for (uint32_t word; end - at >= 4 && (std::memcpy(&word, at, 4), word == 0x20202020u);) at += 4;
+                    break;
+                case '"':
+                    // To the first quote after an even run of backslashes.
+                    for (;;) {
+                        const char* quote =
+                            static_cast<const char*>(std::memchr(at, '"', static_cast<size_t>(end - at)));
+                        if (quote == nullptr) return false;
+                        size_t escapes = 0;
+                        for (const char* b = quote; b > at && b[-1] == '\\'; --b) ++escapes;
+                        at = quote + 1;
+                        if (escapes % 2 == 0) break;
+                    }
+                    break;
+                case '[':
+                case '{':
+                    if (level + open > kMaxDepth) return false;
+                    ++open;
+                    break;
+                case ']':
+                case '}': {
+                    if (--open != 0) break;
+                    json::binary_t::container_type bytes;
+                    bytes.assign(reinterpret_cast<const std::uint8_t*>(start),
+                                 reinterpret_cast<const std::uint8_t*>(at));
+                    *out = json::binary(std::move(bytes));
+                    kept = true;
+                    return true;
+                }
+                default:  // a NUL within the text
+                    break;
+            }
+        }
+    }
+
+    // The bytes keepText stops at: the NUL, line ends, quotes and brackets.
+    struct SkimmedBytes {
+        bool of[256] = {};
+        SkimmedBytes() {
+            for (const char c : {'\0', '\n', '"', '[', ']', '{', '}'}) of[static_cast<unsigned char>(c)] = true;
+        }
+        bool operator[](unsigned char c) const { return of[c]; }
+    };
+    static const SkimmedBytes skimmed;
+
     const char* at;
     const char* end;
+    const DeferredMember* deferred;
+    const size_t depth;
+    bool kept = false;
 };
 
 const QuickParser::PlainBytes QuickParser::plain;
+const QuickParser::SkimmedBytes QuickParser::skimmed;
 
 }  // namespace
 
@@ -553,8 +640,15 @@ bool StateFile::open(const std::string& statePath) {
     return true;
 }
 
-std::string StateFile::readBack(const std::string& text, json* parsed) const {
-    if (QuickParser(text).parse(parsed)) return rules.validate(*parsed);
+std::string StateFile::readBack(const std::string& text, json* parsed, bool defer) const {
+    QuickParser quick(text, defer && rules.deferred.member != nullptr ? &rules.deferred : nullptr);
+    if (quick.parse(parsed)) {
+        std::string fault = rules.validate(*parsed);
+        if (fault.empty() || !quick.keptAny()) return fault;
+        // A state refused names the fault a read of all of it names first.
+        *parsed = json();
+        return readBack(text, parsed, false);
+    }
     if (nestingDepth(text) > kMaxDepth) return "nested deeper than " + std::to_string(kMaxDepth) + " levels";
     *parsed = json();
     std::string fault = parseState(text, parsed);
@@ -579,6 +673,96 @@ void StateFile::parse() {
 bool StateFile::savedState(json* out) const {
     if (savedText.empty()) return false;
     return readBack(savedText, out).empty();
+}
+
+std::vector<json*> StateFile::deferredValues() {
+    std::vector<json*> values;
+    json* list = rules.deferred.list != nullptr ? const_cast<json*>(findMember(doc, rules.deferred.list)) : nullptr;
+    if (list == nullptr || !list->is_array()) return values;
+    for (json& item : *list) {
+        json* value = const_cast<json*>(findMember(item, rules.deferred.member));
+        if (value != nullptr && value->is_binary()) values.push_back(value);
+    }
+    return values;
+}
+
+std::string StateFile::deferredPath(const json& value) {
+    const json* list = findMember(doc, rules.deferred.list);
+    std::string at = pathStep(rules.deferred.list).substr(1);
+    if (list != nullptr && list->is_array())
+        for (size_t i = 0; i < list->size(); ++i)
+            if (findMember((*list)[i], rules.deferred.member) == &value)
+                return at + "[" + std::to_string(i) + "]" + pathStep(rules.deferred.member);
+    return at + pathStep(rules.deferred.member);
+}
+
+namespace {
+
+// How far a read of a text got: what a read of the whole file names first is a text that does not
+// parse, then one that parses into no state (a fraction, a repeated key), then one whose state is
+// not of its shape.
+enum FaultLevel { kNotParsed, kNotState, kNotShaped, kRead };
+
+// Reads a deferred value's text (a list at level 4: top, list, item, member) as a read of the whole
+// file reads it; the fault, named from `at`.
+FaultLevel readText(const json& value, const DeferredMember& deferred, const std::string& at, json* out,
+                    std::string* fault) {
+    const json::binary_t& bytes = value.get_binary();
+    const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!QuickParser(text, nullptr, 4).parse(out)) {
+        *out = json();
+        *fault = parseState(text, out, at);
+        if (*fault == kNotJson) return kNotParsed;
+        if (!fault->empty()) return kNotState;
+    }
+    *fault = deferred.validate(*out, at);
+    return fault->empty() ? kRead : kNotShaped;
+}
+
+}  // namespace
+
+bool StateFile::readDeferred(json& value) {
+    if (!value.is_binary() || rules.deferred.validate == nullptr) return true;
+    // Refused already: said once.
+    if (broken) {
+        value = json::array();
+        return false;
+    }
+    json read;
+    std::string fault;
+    if (readText(value, rules.deferred, deferredPath(value), &read, &fault) == kRead) {
+        value = std::move(read);
+        return true;
+    }
+    // The first fault of the lowest level among all of them, in the order of the text.
+    FaultLevel first = kRead;
+    for (json* other : deferredValues()) {
+        json ignored;
+        std::string found;
+        const FaultLevel level = readText(*other, rules.deferred, deferredPath(*other), &ignored, &found);
+        if (level < first) {
+            first = level;
+            fault = found;
+        }
+    }
+    value = json::array();
+    std::fprintf(stderr, "%s: %s: %s\n", rules.name, path.c_str(), fault.c_str());
+    broken = true;
+    refusing = true;
+    savedText.clear();
+    return false;
+}
+
+bool StateFile::readAllDeferred() {
+    for (json* value : deferredValues())
+        if (!readDeferred(*value)) return false;
+    return true;
+}
+
+void StateFile::dropRefused() {
+    if (!refusing) return;
+    refusing = false;
+    doc = rules.makeEmpty();
 }
 
 void StateFile::notWritten(const std::string& line) {
@@ -799,6 +983,8 @@ private:
 bool StateFile::save() {
     parse();
     if (broken || lockFd < 0) return false;
+    // What the next run reads includes the members no one read in this one.
+    if (!readAllDeferred()) return false;
     // Nothing is written that the next run would refuse: the document is judged as the text reads
     // back, in memory where the two agree.
     std::string text;
@@ -815,7 +1001,7 @@ bool StateFile::save() {
         fault = rules.validate(doc);
     } else {
         json again;
-        fault = readBack(text, &again);
+        fault = readBack(text, &again, false);
     }
     if (!fault.empty()) {
         notWritten("not written, the next run would refuse it: " + fault);

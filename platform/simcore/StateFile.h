@@ -72,6 +72,15 @@ bool isUtf8(const std::string& bytes);
 void putBytes(json& object, const std::string& member, const std::string& bytes);
 std::string getBytes(const json& object, const std::string& member);
 
+// A member read only where it is used: `member` of each item of the top-level list `list`. Where
+// its value is a list, the parse passes over it and keeps its text (a binary value in the
+// document) until StateFile::readDeferred reads it; `validate` then checks it, named by its path.
+struct DeferredMember {
+    const char* list = nullptr;
+    const char* member = nullptr;
+    std::function<std::string(const json&, const std::string&)> validate;
+};
+
 // What distinguishes one simulated host's file from another's.
 struct StateFileRules {
     const char* name;              // in messages: "simulated host"
@@ -80,6 +89,7 @@ struct StateFileRules {
     std::function<json()> makeEmpty;  // the state of a host whose file was refused
     std::function<std::string(const json&)> validate;
     const char* lockNoticeVariable = nullptr;  // seconds of waiting before the run says so
+    DeferredMember deferred = {};
 };
 
 class StateFile {
@@ -126,6 +136,16 @@ public:
     // The state as the file holds it (as last read or written); false when there is none.
     bool savedState(json* out) const;
 
+    // Reads a deferred member's value kept as its text, in place; true when it reads (or is no
+    // such value). A text the whole state would be refused for refuses it now, with the line a
+    // read of the whole file says: the value becomes an empty list, the file is never written,
+    // and refusedInRun() holds until dropRefused() leaves the empty state.
+    bool readDeferred(json& value);
+    // Reads every deferred value of the state; false when one refuses it.
+    bool readAllDeferred();
+    bool refusedInRun() const { return refusing; }
+    void dropRefused();
+
 private:
     // Takes the exclusive lock on <state>.lock; says so after kLockWaitNoticeSeconds of waiting,
     // gives up after the bound. Once it gave up, it tries again without waiting until it takes it.
@@ -133,8 +153,13 @@ private:
 
     // Parses the text read when it is pending.
     void parse();
-    // What a read of the text makes of it: the fault a refusal names, or empty.
-    std::string readBack(const std::string& text, json* parsed) const;
+    // What a read of the text makes of it: the fault a refusal names, or empty. With `defer`, the
+    // deferred members' lists are kept as text.
+    std::string readBack(const std::string& text, json* parsed, bool defer = true) const;
+    // The deferred values of the document, in their order in its text.
+    std::vector<json*> deferredValues();
+    // The path of a deferred value ("controllers[0].events").
+    std::string deferredPath(const json& value);
     void refuse(const std::string& fault);
     // Says on standard error why the state was not written, unless it said so already.
     void notWritten(const std::string& line);
@@ -166,6 +191,7 @@ private:
     bool pending = false;
     bool changed = false;
     bool broken = false;
+    bool refusing = false;
 };
 
 // A member name a state text is asked about; with `emptyListIsNothing` a member that is only

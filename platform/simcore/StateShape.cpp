@@ -128,9 +128,12 @@ bool isHex(const json& v, const Shape& s) {
 
 class Reader {
 public:
-    explicit Reader(const std::string& root) : root(root) {}
+    // A quiet reader only tells whether the value has its shape: its fault names nothing.
+    explicit Reader(const std::string& root, bool quiet = false) : root(root), quiet(quiet) {}
 
     std::string check(const json& v, const Shape& s, const Trail* at) const {
+        // A value kept as its text (StateFile's deferred member) is checked where it is read.
+        if (v.is_binary()) return std::string();
         switch (s.form) {
             case Form::Number: {
                 uint64_t n;
@@ -189,6 +192,8 @@ public:
                 return std::string();
             }
             case Form::Either: {
+                const Reader probe(root, true);
+                if (probe.check(v, *s.item, at).empty() || probe.check(v, *s.other, at).empty()) return std::string();
                 std::string one = check(v, *s.item, at);
                 if (one.empty()) return one;
                 std::string other = check(v, *s.other, at);
@@ -206,11 +211,13 @@ public:
 
 private:
     std::string fault(const Shape& s, const Trail* at) const {
+        if (quiet) return "-";
         const std::string path = at != nullptr ? at->text(root) : root.empty() ? "the document" : root;
         return path + " is not " + words(s);
     }
 
     const std::string& root;
+    const bool quiet;
 };
 
 }  // namespace

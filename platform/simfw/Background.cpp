@@ -18,6 +18,7 @@
 #include "platform/simfw/HotSpares.h"
 #include "platform/simfw/Index.h"
 #include "platform/simfw/Model.h"
+#include "platform/simfw/PeriodSkip.h"
 #include "platform/simfw/Schedules.h"
 
 namespace simfw {
@@ -206,6 +207,7 @@ const unsigned kMaxMoments = 256;
 bool advanceController(json& ctrl, uint64_t now) {
     bool changed = false;
     int pointInTime = -1;
+    PeriodSkip periods(now, kMaxMoments);
     for (unsigned k = 0; k < kMaxMoments; ++k) {
         uint64_t end = 0, behind = 0;
         const bool ends = hasOperations(ctrl) && earliestEnd(ctrl, now, &end);
@@ -213,6 +215,12 @@ bool advanceController(json& ctrl, uint64_t now) {
         const uint64_t start = now > behind ? now - behind : 0;
         if (!ends && !starts) break;
         const uint64_t at = ends && (!starts || end <= start) ? end : start;
+        const unsigned skipped = periods.skip(ctrl, k, at, starts && start == at);
+        if (skipped != 0) {
+            k += skipped - 1;
+            changed = true;
+            continue;
+        }
         const simhost::ActingAt acting(at);
         bool moved = advanceTo(ctrl, at, pointInTime);
         if (starts && start == at && runSchedules(ctrl)) moved = true;

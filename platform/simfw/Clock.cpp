@@ -30,10 +30,13 @@ Calendar calendarOf(uint64_t seconds) {
     return c;
 }
 
-uint64_t hostSeconds2000() {
-    const time_t now = static_cast<time_t>(simhost::sessionNow());
+namespace {
+
+// Unix seconds as seconds since 2000 local time.
+uint64_t localSeconds2000(uint64_t unixSeconds) {
+    const time_t at = static_cast<time_t>(unixSeconds);
     struct tm local;
-    if (localtime_r(&now, &local) == nullptr) return 0;
+    if (localtime_r(&at, &local) == nullptr) return 0;
     Calendar c;
     c.year = static_cast<uint16_t>(local.tm_year + 1900);
     c.month = static_cast<uint8_t>(local.tm_mon + 1);
@@ -43,6 +46,12 @@ uint64_t hostSeconds2000() {
     c.second = static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
     return secondsSince2000(c);
 }
+
+}  // namespace
+
+uint64_t hostSeconds2000() { return localSeconds2000(simhost::sessionNow()); }
+
+uint64_t localOffset(uint64_t at) { return localSeconds2000(at) - at; }
 
 namespace {
 

@@ -21,6 +21,8 @@ Calendar calendarOf(uint64_t seconds);
 
 // The host clock of the run, as seconds since 2000-01-01 local time.
 uint64_t hostSeconds2000();
+// The seconds local time (since 2000) stands from the host clock (Unix seconds) at `at`.
+uint64_t localOffset(uint64_t at);
 
 // The controller clock: "controllerTime" of the profile (running from "controllerTimeSetAt" when
 // a set gave it one), else a standing "clockSeconds"; false when the controller keeps none.

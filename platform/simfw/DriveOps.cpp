@@ -133,9 +133,10 @@ void changeDriveState(json& ctrl, json& drive, uint16_t to, bool byUser) {
     logDriveState(ctrl, drive, from, to, byUser);
 }
 
-void startDriveOp(const json& ctrl, json& drive, const char* op) {
+void startDriveOp(const json& ctrl, json& drive, const char* op) { startDriveOp(drive, op, startTiming(ctrl, op)); }
+
+void startDriveOp(json& drive, const char* op, const json& timing) {
     if (!drive.contains("ops") || !drive["ops"].is_object()) drive["ops"] = json::object();
-    const json timing = startTiming(ctrl, op);
     drive["ops"][op] = {{"progress", 0}, {"seconds", num(timing, "secondsFrom")}, {"timing", timing}};
 }
 

@@ -33,6 +33,8 @@ void changeDriveState(json& ctrl, json& drive, uint16_t to, bool byUser = false)
 
 // Starts the operation at 0, running in time.
 void startDriveOp(const json& ctrl, json& drive, const char* op);
+// The same with the timing startTiming gave it (the same for every drive a pass starts at once).
+void startDriveOp(json& drive, const char* op, const json& timing);
 void endDriveOp(json& drive, const char* op);
 // Pauses or resumes it, keeping the progress reached.
 void setDriveOpPaused(json& drive, const char* op, bool paused);

@@ -19,10 +19,7 @@ namespace {
 // {"code", "class" (the byte, 255 for -1), "locale", "timeStamp", "argType", "data" (hex of the
 // argument area, at most 96 bytes), "description"}. "eventMarkers" {"clear", "shutdown", "boot"}
 // default to the first sequence number.
-const json& eventsOf(const json& ctrl) {
-    static const json none = json::array();
-    return ctrl.contains("events") && ctrl["events"].is_array() ? ctrl["events"] : none;
-}
+const json& eventsOf(json& ctrl) { return simhost::eventLog(ctrl); }
 
 uint32_t firstSeqOf(const json& ctrl) { return static_cast<uint32_t>(num(ctrl, "firstEventSeqNum", 1)); }
 

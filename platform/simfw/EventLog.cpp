@@ -1,6 +1,7 @@
 // Event records the simulated firmware writes into its own log.
 #include "platform/simfw/EventLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -198,8 +199,7 @@ void appendAt(json& ctrl, uint32_t code, const std::vector<uint8_t>& args, const
               int8_t eventClass, uint32_t stamp) {
     const EventRow* row = eventRow(code);
     if (row == nullptr) return;
-    if (!ctrl.contains("events") || !ctrl["events"].is_array()) ctrl["events"] = json::array();
-    json& events = ctrl["events"];
+    json& events = simhost::eventLogToAppend(ctrl);
     events.push_back({{"code", code},
                       {"class", static_cast<uint8_t>(eventClass)},
                       {"locale", row->locale},
@@ -220,7 +220,7 @@ void appendText(json& ctrl, uint32_t code, const std::vector<uint8_t>& args, con
 }
 
 // The sequence number of the event logged last.
-uint64_t lastSeqNum(const json& ctrl) { return num(ctrl, "firstEventSeqNum", 1) + memberOf(ctrl, "events").size() - 1; }
+uint64_t lastSeqNum(json& ctrl) { return num(ctrl, "firstEventSeqNum", 1) + simhost::eventLog(ctrl).size() - 1; }
 
 std::vector<uint8_t> textArgs(const std::string& text) {
     std::vector<uint8_t> args(96, 0);
@@ -296,6 +296,35 @@ std::string driveName(const json& drive) {
 }
 
 std::string ldName(const json& ld) { return "VD " + std::to_string(num(ld, "targetId")); }
+
+uint64_t nextSeqNum(json& ctrl) { return lastSeqNum(ctrl) + 1; }
+
+void relogEvents(json& ctrl, uint64_t count, uint64_t times, uint64_t seconds) {
+    json& events = simhost::eventLogToAppend(ctrl);
+    const uint64_t held = events.size();
+    count = std::min<uint64_t>(count, held);
+    if (count == 0 || times == 0) return;
+    // The log as it stands followed by `times` copies of its last `count` events: its last
+    // kMaxLoggedEvents entries, the first of them at `from`.
+    const uint64_t total = held + count * times;
+    const uint64_t kept = std::min<uint64_t>(total, kMaxLoggedEvents);
+    const uint64_t from = total - kept;
+    json log = json::array();
+    json::array_t& entries = log.get_ref<json::array_t&>();
+    entries.reserve(static_cast<size_t>(kept));
+    for (uint64_t at = from; at < total; ++at) {
+        if (at < held) {
+            entries.push_back(events[static_cast<size_t>(at)]);
+            continue;
+        }
+        const uint64_t copy = (at - held) / count + 1;
+        entries.push_back(events[static_cast<size_t>(held - count + (at - held) % count)]);
+        json& stamp = entries.back()["timeStamp"];
+        stamp = num(entries.back(), "timeStamp") + copy * seconds;
+    }
+    events = std::move(log);
+    if (from != 0) ctrl["firstEventSeqNum"] = num(ctrl, "firstEventSeqNum", 1) + from;
+}
 
 uint64_t driveGroupNumber(const json& ctrl, uint64_t arrayRef) {
     std::map<uint64_t, uint64_t> groups;

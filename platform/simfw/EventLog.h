@@ -127,6 +127,13 @@ const EventRow* eventRows(size_t* count);
 // The log keeps this many entries; older ones go, and the first sequence number moves on.
 const size_t kMaxLoggedEvents = 1024;
 
+// The sequence number the next event logged gets.
+uint64_t nextSeqNum(json& ctrl);
+// Logs the last `count` events logged (at most kMaxLoggedEvents; the log's own when it holds
+// fewer) `times` more times in their order, each time `seconds` later than the one before, as
+// appending them one by one would.
+void relogEvents(json& ctrl, uint64_t count, uint64_t times, uint64_t seconds);
+
 // The names of the descriptions.
 std::string driveName(const json& drive);
 std::string ldName(const json& ld);

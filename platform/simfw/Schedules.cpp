@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -191,12 +192,18 @@ bool startPatrolReadPass(json& ctrl) {
     const Schedule pr = readSchedule(ctrl, kPatrolRead);
     json& status = ctrl["patrolReadStatus"];
     status["state"] = kScheduleActive;
+    // The present members of the arrays the pass reads (a drive is in one array at most).
+    std::set<uint64_t> members;
+    for (const json& array : memberOf(ctrl, "arrays"))
+        if (!arrayExcluded(ctrl, array, pr))
+            for (const json& row : memberOf(array, "drives"))
+                if (memberOf(row, "missing") != true) members.insert(num(row, "deviceId", 0xFFFF));
     uint64_t count = 0;
+    const json timing = startTiming(ctrl, "patrolRead");
     if (ctrl.contains("drives") && ctrl["drives"].is_array())
         for (json& d : ctrl["drives"]) {
-            const json* array = arrayOfDrive(ctrl, static_cast<uint32_t>(num(d, "deviceId")));
-            if (driveFwState(d) != kPdOnline || array == nullptr || arrayExcluded(ctrl, *array, pr)) continue;
-            startDriveOp(ctrl, d, "patrolRead");
+            if (driveFwState(d) != kPdOnline || members.count(static_cast<uint32_t>(num(d, "deviceId"))) == 0) continue;
+            startDriveOp(d, "patrolRead", timing);
             ++count;
         }
     status["done"] = 0;
@@ -252,6 +259,36 @@ bool startLearnCycle(json& ctrl) {
     return true;
 }
 
+namespace {
+
+bool learnsByItself(const json& ctrl) {
+    const json& battery = memberOf(ctrl, "battery");
+    uint64_t clock = 0;
+    return battery.is_object() && num(battery, "autoLearnMode") == 0 && controllerClock(ctrl, &clock);
+}
+
+bool patrolsByItself(const Schedule& s) { return s.mode == 0; }
+bool checksByItself(const Schedule& s) { return s.mode == 1 || s.mode == 2; }
+
+}  // namespace
+
+ScheduleStarts scheduleStarts(const json& ctrl) {
+    ScheduleStarts starts;
+    const Schedule pr = readSchedule(ctrl, kPatrolRead);
+    if (patrolsByItself(pr)) starts.patrolRead = pr.next;
+    const Schedule cc = readSchedule(ctrl, kCcSchedule);
+    if (checksByItself(cc)) starts.check = cc.next;
+    if (learnsByItself(ctrl)) starts.learn = static_cast<uint32_t>(num(memberOf(ctrl, "battery"), "nextLearnTime"));
+    return starts;
+}
+
+void shiftSchedules(json& ctrl, uint64_t seconds) {
+    const ScheduleStarts starts = scheduleStarts(ctrl);
+    if (starts.patrolRead != 0) writeNext(ctrl, kPatrolRead, static_cast<uint32_t>(starts.patrolRead + seconds));
+    if (starts.check != 0) writeNext(ctrl, kCcSchedule, static_cast<uint32_t>(starts.check + seconds));
+    if (starts.learn != 0) ctrl["battery"]["nextLearnTime"] = starts.learn + seconds;
+}
+
 bool dueScheduleStart(const json& ctrl, uint64_t* behind) {
     uint64_t now = 0;
     if (!runningClock(ctrl, &now)) return false;
@@ -266,17 +303,15 @@ bool dueScheduleStart(const json& ctrl, uint64_t* behind) {
         *behind = late;
         any = true;
     };
-    const json& battery = memberOf(ctrl, "battery");
-    uint64_t clock = 0;
-    if (battery.is_object() && num(battery, "autoLearnMode") == 0 && controllerClock(ctrl, &clock)) {
+    if (learnsByItself(ctrl)) {
         Schedule learn;
-        learn.next = static_cast<uint32_t>(num(battery, "nextLearnTime"));
+        learn.next = static_cast<uint32_t>(num(memberOf(ctrl, "battery"), "nextLearnTime"));
         consider(learn);
     }
     const Schedule pr = readSchedule(ctrl, kPatrolRead);
-    if (pr.mode == 0) consider(pr);
+    if (patrolsByItself(pr)) consider(pr);
     const Schedule cc = readSchedule(ctrl, kCcSchedule);
-    if (cc.mode == 1 || cc.mode == 2) consider(cc);
+    if (checksByItself(cc)) consider(cc);
     return any;
 }
 
@@ -290,20 +325,19 @@ bool runSchedules(json& ctrl) {
     Schedule learn;
     learn.next = static_cast<uint32_t>(num(battery, "nextLearnTime"));
     learn.interval = static_cast<uint32_t>(num(battery, "autoLearnPeriod"));
-    uint64_t clock = 0;
-    if (battery.is_object() && num(battery, "autoLearnMode") == 0 && controllerClock(ctrl, &clock) && due(learn, now)) {
+    if (learnsByItself(ctrl) && due(learn, now)) {
         startLearnCycle(ctrl);
         ctrl["battery"]["nextLearnTime"] = nextAfter(learn, now);
         changed = true;
     }
     const Schedule pr = readSchedule(ctrl, kPatrolRead);
-    if (pr.mode == 0 && due(pr, now)) {
+    if (patrolsByItself(pr) && due(pr, now)) {
         startPatrolReadPass(ctrl);
         writeNext(ctrl, kPatrolRead, nextAfter(pr, now));
         changed = true;
     }
     const Schedule cc = readSchedule(ctrl, kCcSchedule);
-    if ((cc.mode == 1 || cc.mode == 2) && due(cc, now)) {
+    if (checksByItself(cc) && due(cc, now)) {
         startScheduledChecks(ctrl, cc);
         writeNext(ctrl, kCcSchedule, nextAfter(cc, now));
         changed = true;

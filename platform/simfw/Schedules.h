@@ -19,6 +19,16 @@ bool runSchedules(json& ctrl);
 // passed.
 bool dueScheduleStart(const json& ctrl, uint64_t* behind);
 
+// The next starts of the schedules that move on by themselves: patrol read in mode 0, the
+// consistency check in mode 1 or 2, the battery's automatic learn cycle on a controller clock; 0
+// for one that starts nothing.
+struct ScheduleStarts {
+    uint64_t patrolRead = 0, check = 0, learn = 0;
+};
+ScheduleStarts scheduleStarts(const json& ctrl);
+// Moves each of those next starts (that is not 0) on by `seconds`.
+void shiftSchedules(json& ctrl, uint64_t seconds);
+
 // A patrol-read pass over the online members of arrays, logged; false while one runs. The drives
 // of an array whose LDs are all on the schedule's excluded list are left out.
 bool startPatrolReadPass(json& ctrl);

@@ -584,6 +584,10 @@ std::string validateController(const json& c, const std::string& where) {
     return fault.empty() ? validateReferences(c, where) : fault;
 }
 
+std::string validateEvents(const json& events, const std::string& where) {
+    return simcore::checkShape(events, kEvents, where);
+}
+
 const simcore::Shape& stateShape() { return kHost; }
 
 std::string validate(const json& state) {

@@ -64,7 +64,8 @@ SimHost::SimHost()
                                    [] {
                                        return json{{"controllers", json::array()}};
                                    },
-                                   validate, "QUARRIX_SIM_LOCK_NOTICE"}) {}
+                                   validate, "QUARRIX_SIM_LOCK_NOTICE",
+                                   simcore::DeferredMember{"controllers", "events", validateEvents}}) {}
 
 SimHost::~SimHost() { close(); }
 
@@ -96,6 +97,32 @@ uint64_t sessionNow() {
 }
 
 ActingAt::ActingAt(uint64_t at) : outer(actingAt), moment(at) { actingAt = &moment; }
+
+namespace {
+
+// The controller's "events" read from its text where the parse kept it so; null when it has none.
+json* readEvents(json& controller) {
+    json* events = const_cast<json*>(simcore::findMember(controller, "events"));
+    if (events != nullptr && events->is_binary() && openHost != nullptr) openHost->readEvents(*events);
+    return events;
+}
+
+}  // namespace
+
+const json& eventLog(json& controller) {
+    static const json none = json::array();
+    const json* events = readEvents(controller);
+    return events != nullptr && events->is_array() ? *events : none;
+}
+
+json& eventLogToAppend(json& controller) {
+    json* events = readEvents(controller);
+    if (events == nullptr || !events->is_array()) {
+        controller["events"] = json::array();
+        events = &controller["events"];
+    }
+    return *events;
+}
 
 ActingAt::~ActingAt() { actingAt = outer; }
 

@@ -75,6 +75,8 @@ std::string validate(const json& state);
 const simcore::Shape& stateShape();
 // Checks one controller of the document, named `where` in the fault text.
 std::string validateController(const json& controller, const std::string& where);
+// Checks a controller's event log ("events"), named `where` in the fault text.
+std::string validateEvents(const json& events, const std::string& where);
 
 class SimHost {
 public:
@@ -112,6 +114,13 @@ public:
     }
     // Whether the state has not been parsed yet.
     bool isPending() const { return !loaded; }
+    // The controllers' event logs are read where a packet uses them (eventLog): a log that does
+    // not read refuses the state then, and the host holds no controller once the packet that read
+    // it has its answer (dropRefused). readEventLogs reads them all, as a run reading every log.
+    bool readEventLogs() { return state().is_object() && file.readAllDeferred(); }
+    bool readEvents(json& events) { return file.readDeferred(events); }
+    bool refusedInRun() const { return file.refusedInRun(); }
+    void dropRefused() { file.dropRefused(); }
     // Whether the state read may hold what the start of a run acts on: fault rules, a simulated
     // clock, or a member of `more`; true once it is parsed.
     bool mayActAtStart(std::vector<simcore::MemberName> more) const;
@@ -160,6 +169,12 @@ private:
 
 // The clock of the run of the host that is open, or the real clock when none is.
 uint64_t sessionNow();
+
+// A controller's event log, read at its first use in the run: the list of its "events", or an
+// empty one when it has none or refuses the state (SimHost::refusedInRun). The second makes the
+// member a list where it is none, for the events the firmware appends.
+const json& eventLog(json& controller);
+json& eventLogToAppend(json& controller);
 
 // While one lives, sessionNow() answers `at` (Unix seconds): what the firmware did between runs
 // (an operation's end, a schedule's start) happens at its own moment.

@@ -62,19 +62,24 @@ public:
 };
 const ::testing::Environment* const ownHost = ::testing::AddGlobalTestEnvironment(new OwnHost);
 
-// The controller data with the health code and the PCI record a test gives.
+// The controller data with the health code (or the status it could not be read with) and the PCI
+// record a test gives.
 class GivenCtrlData : public AdapterDataMfi {
 public:
     typedef std::function<int32_t(uint8_t* record)> PciInfo;
-    GivenCtrlData(Controller* controller, int32_t status, PciInfo pci)
-        : AdapterDataMfi(controller, nullptr), status(status), pci(std::move(pci)) {}
+    GivenCtrlData(Controller* controller, uint8_t health, int32_t failure, PciInfo pci)
+        : AdapterDataMfi(controller, nullptr), health(health), failure(failure), pci(std::move(pci)) {}
 
 protected:
-    int32_t readControllerStatus() override { return status; }
+    int32_t readControllerStatus(uint8_t* code) override {
+        *code = health;
+        return failure;
+    }
     int32_t readPciInfo(uint8_t* record) override { return pci(record); }
 
 private:
-    int32_t status;
+    uint8_t health;
+    int32_t failure;
     PciInfo pci;
 };
 
@@ -94,7 +99,7 @@ protected:
         fake->firmware.set(VX_DCMD_CTRL_PROPERTIES_GET, props);
         fake->firmware.set(VX_DCMD_CTRL_MFC_DEFAULTS_GET, mfc);
         fake->firmware.set(VX_DCMD_CTRL_OEM_INFO_GET, oem);
-        data.reset(new GivenCtrlData(&fake->controller, ctrlStatus, pciInfo));
+        data.reset(new GivenCtrlData(&fake->controller, ctrlStatus, healthFailure, pciInfo));
         return *data;
     }
     void setBytes(size_t from, size_t to, uint8_t value) {
@@ -107,9 +112,10 @@ protected:
     VX_OEM_INFO oem;
     std::unique_ptr<FakeController> fake;
     std::unique_ptr<AdapterDataMfi> data;
-    // The health code and the PCI record of the next build; no PCI information unless a test
-    // gives one: a controller without a detector.
-    int32_t ctrlStatus = 0;
+    // The health code (or the status of its failed read) and the PCI record of the next build; no
+    // PCI information unless a test gives one: a controller without a detector.
+    uint8_t ctrlStatus = 0;
+    int32_t healthFailure = 0;
     GivenCtrlData::PciInfo pciInfo = [](uint8_t*) { return -1; };
 };
 
@@ -276,6 +282,16 @@ TEST_F(CtrlSectionsTest, StatusWordsPersonalityAndBattery) {
     EXPECT_EQ("Unknown", textOf(other, "Controller Status"));
     EXPECT_EQ("RAID-Mode JBOD-Mode ", textOf(other, "Current Personality"));
     EXPECT_EQ(0, intOf(other, "BBU Status"));
+
+    // A health that could not be worked out is left out, and the section answers that read's status.
+    healthFailure = VX_STAT_INVALID_ARGUMENTS;
+    build();
+    fake->firmware.records[VX_DCMD_CTRL_PERSONALITY_GET] = {0x09};
+    json::Object unread;
+    EXPECT_EQ(VX_STAT_INVALID_ARGUMENTS, data->getShowStatus(unread));
+    EXPECT_FALSE(has(unread, "Controller Status"));
+    EXPECT_EQ(18u, unread.size());
+    healthFailure = 0;
 
     infoByte(2024) = 0;
     build();

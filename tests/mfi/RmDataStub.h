@@ -57,7 +57,7 @@ public:
     int32_t getEnclListInfo(void* buffer) override { return -1; }
     int32_t createAutoConfig(void* plan, uint8_t first, uint8_t second, uint8_t third) override { return -1; }
     int32_t commitAutoConfig(void* buffer) override { return -1; }
-    int32_t getControllerStatus() override { return -1; }
+    int32_t getControllerStatus(uint8_t*) override { return -1; }
     int32_t getTVVdCount(uint8_t* out) override { return -1; }
     int32_t getTiervaneState(uint8_t* out) override { return -1; }
     int32_t getSscdTargetIdsList(void* out, uint8_t selector) override { return -1; }

@@ -133,18 +133,21 @@ TEST_F(Source, HealthCodes) {
         ctrl["enclosures"][0]["faulty"] = c.faulty;
         start(host(ctrl));
         ASSERT_EQ(0, model()->refresh());
-        EXPECT_EQ(c.code, source()->getControllerStatus());
+        uint8_t code = 0xFF;
+        EXPECT_EQ(0, source()->getControllerStatus(&code));
+        EXPECT_EQ(c.code, code);
         TearDown();
         SetUp();
     }
 }
 
-TEST_F(Source, HealthCodeFailureIsNotACode) {
+TEST_F(Source, HealthCodeFailureAnswersTheStatusOfItsRead) {
     json state = sparseTargets();
     state["faults"].push_back(dcmdFault(VX_DCMD_LD_GET_LIST, 1));
     start(state);
     ASSERT_EQ(0, model()->refresh());
-    EXPECT_EQ(-1, source()->getControllerStatus());
+    uint8_t code = 0;
+    EXPECT_EQ(1, source()->getControllerStatus(&code));
 }
 
 TEST_F(Source, DrivesByIdAndByEnclosureSlot) {

@@ -24,7 +24,10 @@ public:
     using AdapterDataMfi::AdapterDataMfi;
 
 protected:
-    int32_t readControllerStatus() override { return 0; }
+    int32_t readControllerStatus(uint8_t* code) override {
+        *code = 0;
+        return 0;
+    }
 };
 
 // Every section of the full report, with each builder's status; a section is named by its

@@ -204,7 +204,10 @@ public:
     int32_t getEnclListInfo(void*) override { return -1; }
     int32_t createAutoConfig(void*, uint8_t, uint8_t, uint8_t) override { return -1; }
     int32_t commitAutoConfig(void*) override { return -1; }
-    int32_t getControllerStatus() override { return 0; }
+    int32_t getControllerStatus(uint8_t* code) override {
+        *code = 0;
+        return 0;
+    }
     int32_t getTVVdCount(uint8_t*) override { return -1; }
     int32_t getTiervaneState(uint8_t*) override { return -1; }
     int32_t getSscdTargetIdsList(void*, uint8_t) override { return -1; }

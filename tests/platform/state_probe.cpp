@@ -59,7 +59,8 @@ std::string said(const std::string& folder, Call call) {
 void load(bool host, const std::string& path) {
     if (host) {
         simhost::SimHost sim;
-        if (sim.open(path)) sim.isBroken();
+        // As a run that reads every controller's event log.
+        if (sim.open(path) && !sim.isBroken()) sim.readEventLogs();
         sim.close();
         return;
     }
