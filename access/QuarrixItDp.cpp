@@ -2,8 +2,10 @@
 // initialisation packet.
 #include "access/QuarrixItDp.h"
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "access/BusyWatch.h"
 #include "access/FailedRead.h"
@@ -138,8 +140,18 @@ int32_t QuarrixItDp::processLibCommand(QxLibCmdParam* packet) {
     // A packet that failed for a page its library could not read (short, refused, failed) or write
     // names that page.
     uint8_t pageType = 0, pageNumber = 0, write = 0;
-    if (status != 0 && failedPage(pagesBefore, static_cast<uint32_t>(status), &pageType, &pageNumber, &write) != 0)
+    if (status != 0 && failedPage(pagesBefore, static_cast<uint32_t>(status), &pageType, &pageNumber, &write) != 0) {
         FailedRead::note(pageType, pageNumber, status, write != 0);
+    } else if (status != 0) {
+        // Or for a SCSI read the library sent a device for itself.
+        uint8_t opcode = 0;
+        uint16_t detail = 0, deviceId = 0;
+        const uint32_t found = ir3 ? FailedScsiReadIR3(packet->ctrlId, pagesBefore, static_cast<uint32_t>(status),
+                                                       &opcode, &detail, &deviceId)
+                                   : FailedScsiReadIT(packet->ctrlId, pagesBefore, static_cast<uint32_t>(status),
+                                                      &opcode, &detail, &deviceId);
+        if (found != 0) FailedRead::noteScsi(opcode, detail, deviceId, status);
+    }
     if ((ir3 ? ChangesSentIR3() : ChangesSentIT()) != changesBefore) BusyWatch::noteChange();
     // A driver the libraries' transports found busy through their retries makes the command's
     // answer busy, whatever status the library made of it, until a change went out.
@@ -159,6 +171,24 @@ int32_t QuarrixItDp::processLibCommand(QxLibCmdParam* packet) {
     }
     if (driverBusy || status == static_cast<int32_t>(QX_STATUS_BUSY)) BusyWatch::note();
     return status;
+}
+
+int32_t QuarrixItDp::processDeviceRead(QxLibCmdParam* packet) {
+    uint8_t* block = packet != nullptr ? reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(packet->pData)) : nullptr;
+    if (block == nullptr) return processLibCommand(packet);
+    const QxLibCmdParam asked = *packet;
+    const std::vector<uint8_t> sent(block, block + packet->dataSize);
+    const uint32_t busyBefore = driverStayedBusy();
+    const int32_t status = processLibCommand(packet);
+    // A SCSI status in the pass-through block: the device answered for itself.
+    const size_t statusAt = offsetof(QX_SCSI_PASSTHRU_S, scsiStatus);
+    const bool deviceAnswered = packet->cmd == QX_SCSI_PASSTHRU && packet->dataSize >= sizeof(QX_SCSI_PASSTHRU_S) &&
+                                block[statusAt] != sent[statusAt];
+    if (status == 0 || deviceAnswered || driverStayedBusy() != busyBefore) return status;
+    debugLog(1, "QuarrixItDp::processDeviceRead the read failed with retcode=%d; asked once more", status);
+    *packet = asked;
+    std::memcpy(block, sent.data(), sent.size());
+    return processLibCommand(packet);
 }
 
 uint32_t QuarrixItDp::driverStayedBusy() const {

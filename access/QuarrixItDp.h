@@ -30,6 +30,10 @@ public:
 
     // 1 without an entry point, else the library's status unchanged.
     int32_t processLibCommand(QxLibCmdParam* packet);
+    // A read the program sends to a device through the library's pass-through (its data block comes
+    // back filled): through processLibCommand, asked once more as it was sent when it fails or comes
+    // back short, but not for the device's own SCSI status or a driver that stayed busy for it.
+    int32_t processDeviceRead(QxLibCmdParam* packet);
     // A packet of the given type and command with one data block, through processLibCommand.
     int32_t sendLibCommand(uint8_t cmdType, uint8_t cmd, uint32_t libCtrlId, void* data, uint32_t dataSize);
     // The discovery read that failed for a listed adapter (a static text) and its status, or null.

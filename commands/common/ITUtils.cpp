@@ -163,6 +163,13 @@ int ITUtils::send(uint8_t type, uint8_t cmdType, uint8_t cmd, uint32_t ctrlId, v
     return provider->processLibCommand(&packet);
 }
 
+int ITUtils::sendDeviceRead(uint8_t type, uint8_t cmd, uint32_t ctrlId, void* block, uint32_t size) {
+    QuarrixItDp* provider = QuarrixItDp::getInstance(type);
+    if (provider == nullptr) return -1;
+    QxLibCmdParam packet = makeLibPacket(QX_CMDTYPE_PASSTHRU, cmd, ctrlId, block, size);
+    return provider->processDeviceRead(&packet);
+}
+
 int ITUtils::sendPacket(uint8_t type, QxLibCmdParam* packet) {
     QuarrixItDp* provider = QuarrixItDp::getInstance(type);
     return provider != nullptr ? provider->processLibCommand(packet) : -1;

@@ -177,6 +177,9 @@ public:
     // Sends one library packet to the provider of the type; -1 without a provider.
     static int send(uint8_t type, uint8_t cmdType, uint8_t cmd, uint32_t ctrlId, void* data, uint32_t size,
                     uint8_t param0 = 0, uint8_t param1 = 0);
+    // Sends a read to a device through the library's pass-through (command 6.cmd, its block filled
+    // in place), asked once more when it fails or comes back short; -1 without a provider.
+    static int sendDeviceRead(uint8_t type, uint8_t cmd, uint32_t ctrlId, void* block, uint32_t size);
     // Sends the caller's packet, whose fields the library may answer in; -1 without a provider.
     static int sendPacket(uint8_t type, QxLibCmdParam* packet);
     // One page-record DCMD (opcode, direction) for a record of the given size.

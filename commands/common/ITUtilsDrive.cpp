@@ -97,7 +97,7 @@ int ITUtils::readInquiryData(uint8_t type, uint32_t ctrlId, uint8_t interfaceCod
     const uint32_t dataLength = 128;
     std::unique_ptr<uint8_t[]> block =
         passThruBlock(deviceId, 1, lun, QX_DIR_FROM_DEVICE, 6, cdb, cdbLength, dataLength);
-    int status = send(type, 6, kCmdScsiPassThru, ctrlId, block.get(), kPassThruHead + dataLength);
+    int status = sendDeviceRead(type, kCmdScsiPassThru, ctrlId, block.get(), kPassThruHead + dataLength);
     if (status != 0) {
         debugLog(3, "Exiting ITUtils::readInquiryData");
         return status;
@@ -149,7 +149,7 @@ int ITUtils::getNVMEIdentify(uint8_t type, uint32_t ctrlId, uint16_t deviceId, u
     wr16(b, 138, 50);
     wr32(b, 224, 4096);
     debugLog(3, "ITUtils::getNVMEIdentify - Issuing QX call");
-    int status = send(type, 6, kCmdNvmeEncap, ctrlId, b, kNvmeBlockSize);
+    int status = sendDeviceRead(type, kCmdNvmeEncap, ctrlId, b, kNvmeBlockSize);
     if (status != 0) {
         debugLog(3, "ITUtils::getNVMEIdentify - QX call failed rval:%d", status);
         return status;

@@ -200,7 +200,7 @@ int ITUtils::getEnclSerialNum(uint32_t ctrlId, uint8_t type, uint16_t deviceId, 
     debugLog(4, "Enter ITUtils::getEnclSerialNum  Expander Id=%d ", deviceId);
     static const uint8_t supported[6] = {0x12, 0x01, 0x00, 0, 32, 0};
     std::unique_ptr<uint8_t[]> block = ITUtils::passThruBlock(deviceId, 1, 0, QX_DIR_FROM_DEVICE, 6, supported, 6, 32);
-    int status = send(type, QX_CMDTYPE_PASSTHRU, kCmdScsiPassThru, ctrlId, block.get(), kPassThruHead + 32);
+    int status = sendDeviceRead(type, kCmdScsiPassThru, ctrlId, block.get(), kPassThruHead + 32);
     debugLog(4, "ITUtils::getEnclSerialNum  isDrivePageSupported retCode = %d", status);
     if (status != 0) return status;
     const uint8_t* data = block.get() + kPassThruHead;
@@ -211,7 +211,7 @@ int ITUtils::getEnclSerialNum(uint32_t ctrlId, uint8_t type, uint16_t deviceId, 
     if (!pageSupported) return -1;
     static const uint8_t unitSerial[6] = {0x12, 0x01, 0x80, 0, 252, 0};
     block = ITUtils::passThruBlock(deviceId, 1, 0, QX_DIR_FROM_DEVICE, 10, unitSerial, 6, 256);
-    status = send(type, QX_CMDTYPE_PASSTHRU, kCmdScsiPassThru, ctrlId, block.get(), kPassThruHead + 256);
+    status = sendDeviceRead(type, kCmdScsiPassThru, ctrlId, block.get(), kPassThruHead + 256);
     debugLog(4, "Exit ITUtils::getEnclSerialNum\tunitSerialNum retCode = %d", status);
     if (status != 0) return status;
     data = block.get() + kPassThruHead;

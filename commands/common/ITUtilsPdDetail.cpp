@@ -359,7 +359,7 @@ int ITUtils::qxPdInfoDetail(Controller* controller, json::Object& target, uint16
 int ITUtils::GetPDLunInfo(uint8_t type, uint32_t ctrlId, uint8_t interfaceCode, uint16_t deviceId, uint8_t* lun) {
     uint8_t cdb[12] = {0xA0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0};
     std::unique_ptr<uint8_t[]> block = passThruBlock(deviceId, 1, 0, QX_DIR_FROM_DEVICE, 6, cdb, 12, 16);
-    int status = send(type, QX_CMDTYPE_PASSTHRU, kCmdScsiPassThru, ctrlId, block.get(), kPassThruHead + 16);
+    int status = sendDeviceRead(type, kCmdScsiPassThru, ctrlId, block.get(), kPassThruHead + 16);
     debugLog(3, "ITUtils::GetPDLunInfo header req retCode = %d %d", status, 16);
     if (status != 0) return status;
     const uint8_t* head = block.get() + kPassThruHead;
@@ -373,7 +373,7 @@ int ITUtils::GetPDLunInfo(uint8_t type, uint32_t ctrlId, uint8_t interfaceCode, 
     cdb[8] = static_cast<uint8_t>(length >> 8);
     cdb[9] = static_cast<uint8_t>(length);
     block = passThruBlock(deviceId, 1, 0, QX_DIR_FROM_DEVICE, 10, cdb, 12, length);
-    status = send(type, QX_CMDTYPE_PASSTHRU, kCmdScsiPassThru, ctrlId, block.get(), kPassThruHead + length);
+    status = sendDeviceRead(type, kCmdScsiPassThru, ctrlId, block.get(), kPassThruHead + length);
     debugLog(3, "ITUtils::GetPDLunInfo fullReq retCode = %d passthruBufferLen=%d", status, length);
     if (status != 0) return status;
     const uint8_t* list = block.get() + kPassThruHead;
@@ -395,7 +395,7 @@ int ITUtils::getVPDPage83(Controller* controller, uint16_t deviceId, uint8_t* ou
     if (!ctrltype::isItFamilyTag(t.type)) return -1;
     static const uint8_t cdb[6] = {0x12, 0x01, 0x83, 0, 128, 0};
     std::unique_ptr<uint8_t[]> block = passThruBlock(deviceId, 0, lun, QX_DIR_FROM_DEVICE, 0, cdb, 6, 255);
-    int status = send(t.type, QX_CMDTYPE_PASSTHRU, kCmdScsiPassThru, t.ctrlId, block.get(), kPassThruHead + 255);
+    int status = sendDeviceRead(t.type, kCmdScsiPassThru, t.ctrlId, block.get(), kPassThruHead + 255);
     if (status == 0) std::memcpy(out128, block.get() + kPassThruHead, 128);
     debugLog(3, "Exiting ITUtils::getVPDPage83");
     return status;
@@ -436,7 +436,7 @@ int ITUtils::qxReadUnitSerialPage(uint8_t type, uint32_t ctrlId, uint16_t device
     if (!ctrltype::isItFamilyTag(type)) return 0;
     static const uint8_t cdb[6] = {0x12, 0x01, 0x80, 0, 255, 0};
     std::unique_ptr<uint8_t[]> block = passThruBlock(deviceId, 1, lun, QX_DIR_FROM_DEVICE, 6, cdb, 6, 255);
-    int status = send(type, QX_CMDTYPE_PASSTHRU, kCmdScsiPassThru, ctrlId, block.get(), kPassThruHead + 255);
+    int status = sendDeviceRead(type, kCmdScsiPassThru, ctrlId, block.get(), kPassThruHead + 255);
     if (status != 0) return status;
     const uint8_t* page = block.get() + kPassThruHead;
     if (page[1] != 0x80) {

@@ -149,6 +149,9 @@ int ITDriveListCp::qxExtractDriveList(CpController* cpController, CmdObject* cmd
         return 0;
     }
 
+    // An enclosure whose configuration read failed (a read that names itself) was not found
+    // missing: its row names the read, and a selection left without drives answers its status.
+    int unread = 0;
     for (uint16_t encl : distinctValues16(options, TOKEN_OBJ_ENCLOSURE)) {
         const int check = GetEnclConfigInfo(t.type, encl, t.ctrlId);
         enclNotFound = 0;
@@ -164,10 +167,17 @@ int ITDriveListCp::qxExtractDriveList(CpController* cpController, CmdObject* cmd
         const std::string where = allSlots ? path("/c%d/e%d/sall", ctrl, encl)
                                            : path("/c%d/e%d/s%d", ctrl, encl, value16(options, TOKEN_OBJ_SLOT, 0));
         debugLog(4, "VWCliRootCp::qxExtractDriveList enclosure %d check retCode=%d", encl, check);
-        addDriveStatusRow(where, path("Enclosure %d not found", encl), -1);
+        const std::string read = check > 0 ? cpaccess::namedReadLine(check, currentCtrlIndex) : std::string();
+        if (read.empty()) {
+            addDriveStatusRow(where, path("Enclosure %d not found", encl), -1);
+            continue;
+        }
+        addDriveStatusRow(where, read, check);
+        if (unread == 0) unread = check;
     }
     // A missing enclosure is a row whatever its place among the options; the drives of the
     // others are still the result.
+    if (out->getCount() == 0 && unread != 0) return unread;
     if (out->getCount() == 0) {
         handleOuput(-1, "No drive found!");
         return -1;

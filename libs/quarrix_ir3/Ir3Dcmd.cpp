@@ -69,9 +69,11 @@ uint32_t fullPageOnce(uint32_t ctrlId, const QX_DCMD_INPUT_S* input, uint8_t* re
     switch (action) {
         case kActionHeader: {
             QXDebugLog("GetSASConfigPageFunc: MPI2_CONFIG_ACTION_PAGE_HEADER\n");
-            // The header is asked again for the answer, and that request once more when it fails:
-            // the exchange is not asked again for it.
-            rval = qxcore::AskOnceMore([&] { return GetConfigPageSize(&req); }, qxcore::PageAskedAgain, [] {});
+            // The header is asked again for the answer, and that request once more when it fails or
+            // gives a shorter page than the exchange's own header did: the exchange is not asked
+            // again for it.
+            rval = qxcore::AskHeaderAgain(
+                pageLength, [&] { return GetConfigPageSize(&req); }, [&] { return req.size; });
             x->settled = true;
             if (rval != QX_SUCCESS) {
                 QXDebugLog("rvali while MPI2_CONFIG_ACTION_PAGE_HEADER is:%d\n", static_cast<int>(rval));

@@ -9,6 +9,7 @@
 #include "libs/quarrix_ir3/Ir3CtrlInfo.h"
 #include "libs/quarrix_ir3/Ir3Dcmd.h"
 #include "libs/quarrix_ir3/Ir3Debug.h"
+#include "libs/quarrix_ir3/Ir3DeviceCache.h"
 #include "libs/quarrix_ir3/Ir3Discovery.h"
 #include "libs/quarrix_ir3/Ir3DriveChecks.h"
 #include "libs/quarrix_ir3/Ir3Enclosure.h"
@@ -201,6 +202,15 @@ uint32_t FailedPageIR3(uint32_t mark, uint32_t status, uint8_t* type, uint8_t* n
     bool written = false;
     if (!qxcore::PageFailedSince(mark, status, type, number, &written)) return 0;
     *write = written ? 1 : 0;
+    return 1;
+}
+
+uint32_t FailedScsiReadIR3(uint32_t ctrlId, uint32_t mark, uint32_t status, uint8_t* opcode, uint16_t* detail,
+                           uint16_t* deviceId) {
+    uint16_t target = 0;
+    if (!qxcore::ScsiReadFailedSince(mark, status, opcode, detail, &target)) return 0;
+    qxir3::QX_IR_PD_INFO_S pd;
+    *deviceId = qxir3::GetPdByTargetId(ctrlId, target, &pd) ? pd.deviceId : 0xFFFF;
     return 1;
 }
 

@@ -496,11 +496,13 @@ uint32_t GetEnclListFuncExt(uint32_t ctrlId, QxLibCmdParam* packet) {
     for (uint32_t i = 0; i < pdCount; ++i) {
         const uint8_t* e = pdEntry(pds, i);
         if (!isEnclosure(e)) continue;
-        uint16_t slots =
-            GetEnclConfig(ctrlId, rd16(e, 0), config.data()) == QX_SUCCESS ? slotCountOf(config.data()) : 0;
+        const uint32_t read = GetEnclConfig(ctrlId, rd16(e, 0), config.data());
+        uint16_t slots = read == QX_SUCCESS ? slotCountOf(config.data()) : 0;
         if (slots == 0) {
             QXDebugLog("GetEnclListFuncExt : Failed to get the slotCount value for Enclosure\n");
-            return QX_ERR_SLOT_COUNT;
+            // A configuration that could not be read answers its read's status, so that the read
+            // is named; one that gives no slots answers the slot count's.
+            return read != QX_SUCCESS ? read : QX_ERR_SLOT_COUNT;
         }
         CQXIRPDInfo* cache = CacheOf(ctrlId);
         if (cache != nullptr)

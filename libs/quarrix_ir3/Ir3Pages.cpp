@@ -198,7 +198,10 @@ uint32_t GetConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
 
 uint32_t WriteConfigPage(QX_CONFIG_PAGE_REQ_S* req, uint8_t action) {
     uint32_t capacity = req->size;
-    uint32_t rval = GetConfigPageSize(req);
+    // The header before the write is a read: asked once more when it fails or gives fewer bytes
+    // than the page the caller holds, as nothing is written yet.
+    uint32_t rval = qxcore::AskHeaderAgain(
+        capacity, [&] { return GetConfigPageSize(req); }, [&] { return req->size; });
     if (rval == QX_SUCCESS && req->size > capacity) rval = QX_ERR_INCORRECT_DATA_SIZE;
     // A header shorter than the page the caller holds would cut the page written.
     if (rval == QX_SUCCESS && req->size < capacity) {

@@ -181,9 +181,11 @@ uint32_t ScsiRead(uint32_t ctrlId, uint16_t devHandle, bool hidden, const uint8_
     if (cdbLength == 0 || cdbLength > kMaxCdbLength) return QX_ERR_INVALID_PARAMETER;
     // The device's own answer (a SCSI status, its sense retried already) is not asked again.
     bool answered = false;
-    return qxcore::AskOnceMore(
+    const uint32_t rval = qxcore::AskOnceMore(
         [&] { return readOnce(ctrlId, devHandle, hidden, cdb, cdbLength, data, length, timeout, &answered); },
-        [&](uint32_t rval) { return !answered && qxcore::RequestAskedAgain(rval); }, [] {});
+        [&](uint32_t r) { return !answered && qxcore::RequestAskedAgain(r); }, [] {});
+    qxcore::NoteScsiReadOutcome(cdb, cdbLength, devHandle, rval);
+    return rval;
 }
 
 uint32_t FireSCSIInquiry(uint32_t ctrlId, uint16_t devHandle, bool hidden, uint8_t page, uint8_t length,

@@ -141,9 +141,11 @@ uint32_t configPageOnce(uint32_t ctrlId, uint8_t* record, uint32_t dataLength, q
             QXLOG_AS("GetSASConfigPageFunc", kLogInfo,
                      "pSasCfgPage->action 0x%x, pSasCfgPage->pageLength 0x%x, pSasCfgPage->extPageLength 0x%x", action,
                      record[21], rd16(record, 4));
-            // The header is asked again for the answer, and that request once more when it fails:
-            // the exchange is not asked again for it.
-            rval = qxcore::AskOnceMore([&] { return GetConfigPageSize(&req); }, qxcore::PageAskedAgain, [] {});
+            // The header is asked again for the answer, and that request once more when it fails or
+            // gives a shorter page than the exchange's own header did: the exchange is not asked
+            // again for it.
+            rval = qxcore::AskHeaderAgain(
+                pageBytes, [&] { return GetConfigPageSize(&req); }, [&] { return req.dataLen; });
             x->settled = true;
             if (rval != QX_SUCCESS) {
                 QXLOG_AS("GetSASConfigPageFunc", kLogError, "GetConfigPage failed. rval 0x%x", rval);

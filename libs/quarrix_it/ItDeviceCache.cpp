@@ -790,9 +790,11 @@ uint32_t GetPDListIT(QxLibCmdParam* packet) {
 uint32_t FireScsiRead(uint32_t ctrlId, uint16_t targetId, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength,
                       uint8_t* buffer, uint32_t length, uint32_t timeout) {
     bool answered = false;
-    return qxcore::AskOnceMore(
+    const uint32_t rval = qxcore::AskOnceMore(
         [&] { return FireScsiIo(ctrlId, targetId, lun, cdb, cdbLength, buffer, length, timeout, false, &answered); },
-        [&](uint32_t rval) { return !answered && qxcore::RequestAskedAgain(rval); }, [] {});
+        [&](uint32_t r) { return !answered && qxcore::RequestAskedAgain(r); }, [] {});
+    qxcore::NoteScsiReadOutcome(cdb, cdbLength, targetId, rval);
+    return rval;
 }
 
 uint32_t FireScsiWrite(uint32_t ctrlId, uint16_t targetId, const uint8_t* cdb, uint8_t cdbLength, const uint8_t* data,

@@ -173,6 +173,16 @@ uint32_t FailedPageIT(uint32_t mark, uint32_t status, uint8_t* type, uint8_t* nu
     return 1;
 }
 
+uint32_t FailedScsiReadIT(uint32_t ctrlId, uint32_t mark, uint32_t status, uint8_t* opcode, uint16_t* detail,
+                          uint16_t* deviceId) {
+    uint16_t target = 0;
+    if (!qxcore::ScsiReadFailedSince(mark, status, opcode, detail, &target)) return 0;
+    QX_IT_CTRL_S* slot = GetCtrl(ctrlId);
+    const QX_IT_PD_INFO_S* e = slot != nullptr ? FindPdByTarget(slot, target) : nullptr;
+    *deviceId = e != nullptr ? e->deviceId : 0xFFFF;
+    return 1;
+}
+
 void GateChangesIT(bool watching, bool barred, bool changed) { qxcore::GateChanges(watching, barred, changed); }
 
 uint32_t ChangesSentIT() { return qxcore::ChangesSentCount(); }

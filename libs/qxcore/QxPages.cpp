@@ -1,6 +1,7 @@
 // Configuration-page header and read exchanges.
 #include "qxcore/QxPages.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,19 +11,44 @@ namespace qxcore {
 
 namespace {
 
-// The latest outcome of each page request of the calling thread, by page and direction; the
-// oldest gives way once the slots are full.
-struct PageOutcome {
+// The latest outcome of each page request of the calling thread, by page and direction (a SCSI
+// read's: its operation code, detail and target id in type, number and address); the oldest gives
+// way once the slots are full.
+struct Outcome {
     uint8_t type;
-    uint8_t number;
+    uint16_t number;
     bool write;
     uint32_t address;
     uint32_t status;
     uint32_t mark;
 };
 const uint32_t kOutcomeSlots = 16;
-thread_local PageOutcome outcomes[kOutcomeSlots] = {};
+thread_local Outcome outcomes[kOutcomeSlots] = {};
+// The SCSI reads' own slots, so that neither kind gives way to the other.
+const uint32_t kScsiOutcomeSlots = 8;
+thread_local Outcome scsiOutcomes[kScsiOutcomeSlots] = {};
 thread_local uint32_t outcomeMark = 0;
+
+// The slot of an outcome: the one `same` finds, else the oldest.
+template <size_t N, typename Same>
+Outcome* slotOf(Outcome (&slots)[N], Same same) {
+    Outcome* slot = &slots[0];
+    for (Outcome& o : slots) {
+        if (o.mark != 0 && same(o)) return &o;
+        if (o.mark < slot->mark) slot = &o;
+    }
+    return slot;
+}
+
+// The latest outcome since the mark that failed with the status, or null.
+template <size_t N>
+const Outcome* failedSince(const Outcome (&slots)[N], uint32_t mark, uint32_t status) {
+    const Outcome* found = nullptr;
+    for (const Outcome& o : slots)
+        if (o.mark > mark && o.status == status && status != kPageSuccess && (found == nullptr || o.mark > found->mark))
+            found = &o;
+    return found;
+}
 
 const uint8_t kFunctionConfig = 4;
 
@@ -101,28 +127,59 @@ PageResult RequestPageHeader(MpiSender send, uint32_t ctrlId, uint8_t* request, 
 void NotePageOutcome(const uint8_t* request, bool write, uint32_t status) {
     const uint8_t type = (request[23] & 0xF) == kPageTypeExtended ? request[6] : request[23] & 0xF;
     const uint32_t address = rd32(request, 24);
-    PageOutcome* slot = &outcomes[0];
-    for (PageOutcome& o : outcomes) {
-        if (o.mark != 0 && o.type == type && o.number == request[22] && o.write == write && o.address == address) {
-            slot = &o;
-            break;
-        }
-        if (o.mark < slot->mark) slot = &o;
-    }
-    *slot = PageOutcome{type, request[22], write, address, status, ++outcomeMark};
+    Outcome* slot = slotOf(outcomes, [&](const Outcome& o) {
+        return o.type == type && o.number == request[22] && o.write == write && o.address == address;
+    });
+    *slot = Outcome{type, request[22], write, address, status, ++outcomeMark};
 }
 
 uint32_t PageOutcomeMark() { return outcomeMark; }
 
 bool PageFailedSince(uint32_t mark, uint32_t status, uint8_t* type, uint8_t* number, bool* write) {
-    const PageOutcome* found = nullptr;
-    for (const PageOutcome& o : outcomes)
-        if (o.mark > mark && o.status == status && status != kPageSuccess && (found == nullptr || o.mark > found->mark))
-            found = &o;
+    const Outcome* found = failedSince(outcomes, mark, status);
     if (found == nullptr) return false;
     *type = found->type;
-    *number = found->number;
+    *number = static_cast<uint8_t>(found->number);
     *write = found->write;
+    return true;
+}
+
+uint16_t ScsiReadDetail(const uint8_t* cdb, uint8_t cdbLength) {
+    if (cdbLength < 6) return kScsiReadNoDetail;
+    switch (cdb[0]) {
+        case 0x12:  // INQUIRY: a page of vital product data
+        case 0x1C:  // RECEIVE DIAGNOSTIC RESULTS: a page
+            return (cdb[1] & 1) != 0 ? cdb[2] : kScsiReadNoDetail;
+        case 0x1A:  // MODE SENSE (6)
+        case 0x5A:  // MODE SENSE (10)
+        case 0x4D:  // LOG SENSE
+            return cdb[2] & 0x3F;
+        case 0x9E:  // SERVICE ACTION IN (16)
+            return cdb[1] & 0x1F;
+        case 0xA1:  // ATA PASS-THROUGH (12)
+            return cdbLength >= 12 ? cdb[9] : kScsiReadNoDetail;
+        case 0x85:  // ATA PASS-THROUGH (16)
+            return cdbLength >= 16 ? cdb[14] : kScsiReadNoDetail;
+        default:
+            return kScsiReadNoDetail;
+    }
+}
+
+void NoteScsiReadOutcome(const uint8_t* cdb, uint8_t cdbLength, uint16_t targetId, uint32_t status) {
+    if (cdb == nullptr || cdbLength == 0) return;
+    const uint16_t detail = ScsiReadDetail(cdb, cdbLength);
+    Outcome* slot = slotOf(scsiOutcomes, [&](const Outcome& o) {
+        return o.type == cdb[0] && o.number == detail && o.address == targetId;
+    });
+    *slot = Outcome{cdb[0], detail, false, targetId, status, ++outcomeMark};
+}
+
+bool ScsiReadFailedSince(uint32_t mark, uint32_t status, uint8_t* opcode, uint16_t* detail, uint16_t* targetId) {
+    const Outcome* found = failedSince(scsiOutcomes, mark, status);
+    if (found == nullptr) return false;
+    *opcode = found->type;
+    *detail = found->number;
+    *targetId = static_cast<uint16_t>(found->address);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "qxcore/QxBytes.h"
+#include "qxcore/QxPages.h"
 
 namespace qxcore {
 
@@ -24,33 +25,41 @@ uint32_t UploadChunks(MpiSender send, const UploadLog& log, uint32_t ctrlId, uin
     do {
         uint32_t chunk = remaining < chunkSize ? remaining : chunkSize;
         log.chunk(chunk);
-        uint8_t frame[kUploadFrame] = {0};
-        frame[0] = type;
-        frame[3] = kFunctionFwUpload;
-        wr32(frame, 24, offset);
-        wr32(frame, 28, chunk);
-        uint8_t reply[kUploadReply] = {0};
-        std::vector<uint8_t> sense(kUploadSense, 0);
-        MpiRequest io = MpiExchange(ctrlId, frame, sizeof(frame), reply, sizeof(reply));
-        io.pDataRead = chunk != 0 ? buffer + position : nullptr;
-        io.dataReadSize = chunk;
-        io.pSenseData = sense.data();
-        io.senseDataSize = kUploadSense;
-        uint32_t rval = send(&io);
-        if (rval != kUploadSuccess) {
-            log.sendFailed(rval);
-            return rval;
-        }
-        uint32_t masked = rd16(reply, 14) & 0x7FFF;
-        uint32_t stored = rd32(reply, 20);
-        if (masked != 0) {
-            log.refused(masked, stored);
-            if (stored > size) {
-                if (actual != nullptr) *actual = stored;
-                return kUploadTooSmall;
+        uint32_t stored = 0;
+        // One request of the chunk; *answered when the adapter answered it (an image larger than the
+        // buffer, or one it does not hold, refused).
+        auto once = [&](bool* answered) -> uint32_t {
+            *answered = false;
+            uint8_t frame[kUploadFrame] = {0};
+            frame[0] = type;
+            frame[3] = kFunctionFwUpload;
+            wr32(frame, 24, offset);
+            wr32(frame, 28, chunk);
+            uint8_t reply[kUploadReply] = {0};
+            std::vector<uint8_t> sense(kUploadSense, 0);
+            MpiRequest io = MpiExchange(ctrlId, frame, sizeof(frame), reply, sizeof(reply));
+            io.pDataRead = chunk != 0 ? buffer + position : nullptr;
+            io.dataReadSize = chunk;
+            io.pSenseData = sense.data();
+            io.senseDataSize = kUploadSense;
+            uint32_t rval = send(&io);
+            if (rval != kUploadSuccess) {
+                log.sendFailed(rval);
+                return rval;
             }
-            return kUploadIocStatusBase + masked;
-        }
+            uint32_t masked = rd16(reply, 14) & 0x7FFF;
+            stored = rd32(reply, 20);
+            if (masked == 0) return kUploadSuccess;
+            log.refused(masked, stored);
+            *answered = true;
+            return stored > size ? kUploadTooSmall : kUploadIocStatusBase + masked;
+        };
+        // A chunk is a read: asked once more when the driver fails it.
+        bool answered = false;
+        uint32_t rval = AskOnceMore([&] { return once(&answered); },
+                                    [&](uint32_t r) { return !answered && RequestAskedAgain(r); }, [] {});
+        if (rval == kUploadTooSmall && actual != nullptr) *actual = stored;
+        if (rval != kUploadSuccess) return rval;
         if (actual != nullptr) *actual = stored;
         position += chunk;
         offset += chunk;

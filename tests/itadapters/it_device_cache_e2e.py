@@ -371,6 +371,129 @@ class ScsiReadsOnce(e2ecase.Case):
                 expect("%s: %s" % (line, name), judged(r, after, ioc), plain)
 
 
+# --- the program's own reads of a drive and the image upload, failed once and for good ---
+
+def flat(value, path=""):
+    """{path: value} of every leaf of a J answer, the clock's members left out."""
+    if isinstance(value, dict):
+        items = value.items()
+    elif isinstance(value, list):
+        items = ((str(i), v) for i, v in enumerate(value))
+    else:
+        return {path: value}
+    found = {}
+    for key, item in items:
+        if key not in ("System Time", "Current System Date/time"):
+            found.update(flat(item, path + "/" + key))
+    return found
+
+
+def changed(plain, r):
+    """The leaves of the answer that differ from the plain answer's: {path: value now}."""
+    before, now = flat(plain.json()), flat(r.json())
+    return {path: now.get(path) for path in set(before) | set(now) if before.get(path) != now.get(path)}
+
+
+def first_request(trace, ioc, pattern, nth=0):
+    """(the number of the adapter's MPI requests before the nth after discovery that matches the
+    pattern, the number of those before it that match it too, its trace line)."""
+    handle = 1 + [a["ioc"] for a in DRIVER["adapters"]].index(ioc)
+    requests = [line for line in trace if " mpi handle=%d " % handle in line]
+    start = len(adapter_requests(DRIVER, ioc))
+    at = [i for i, line in enumerate(requests) if i >= start and re.search(pattern, line)][nth]
+    return at, sum(bool(re.search(pattern, line)) for line in requests[:at]), requests[at]
+
+
+DRIVE = "/Controllers/0/Response Data/Physical Device Information/Drive /c%d/e0/s0 - Detailed Information"
+# The program's reads (a SCSI read by its operation and page code) and the library's image upload
+# (a request the driver fails): (read, adapter, command, the request's pattern in the trace, the SCSI
+# rule or None for the driver's failure, what the read failing for good changes in the answer: the
+# fallback the drive record's texts take, or the version left out).
+PROGRAM_READS = [
+    ("ATA IDENTIFY of a SATA drive", IT, "/c0 show", r"cdb=a1080b", {"scsiOpcode": 0xA1, "pageCode": 0x0B},
+     {"/Controllers/0/Response Data/PD LIST/4/Model": "SIM SATA SSD    "}),
+    ("the unit serial number of /c0 show all", IT, "/c0 show all", r"cdb=120180",
+     {"scsiOpcode": 0x12, "pageCode": 0x80}, {DRIVE % 0 + "/Drive /c0/e0/s0 Device attributes/SN": ""}),
+    ("the unit serial number of /c1 show all", IR3, "/c1 show all", r"cdb=120180",
+     {"scsiOpcode": 0x12, "pageCode": 0x80}, {DRIVE % 1 + "/Drive /c1/e0/s0 Device attributes/SN": ""}),
+    ("NVMe Identify", IT, "/c0 show", r"function=0x33", None,
+     {"/Controllers/0/Response Data/PD LIST/6/Model": "SIM NVME 1TB    "}),
+    ("the IT image upload", IT, "/c0 show", r"function=0x12", None, {"/Controllers/0/Response Data/FW Version": None}),
+    ("the IR3 image upload", IR3, "/c1 show", r"function=0x12", None,
+     {"/Controllers/0/Response Data/FW Version": None}),
+]
+
+
+class ProgramReads(e2ecase.Case):
+    """The reads the program sends a drive through the libraries' pass-through (INQUIRY of a page,
+    ATA IDENTIFY, NVMe Identify) and the library's image upload: failed, refused or short once, each
+    is asked once more and costs nothing; failing again, it has the outcome a failed read has there,
+    and nothing else of the answer changes."""
+
+    @e2ecase.cases(PROGRAM_READS, key=lambda row: row[0])
+    def test_a_read_failed_once_costs_nothing_and_for_good_its_outcome(self, _read, ioc, line, pattern, scsi, twice):
+        plain, _, trace = driven(line)
+        expect("the plain answer", (plain.code, status(plain)["Status"]), (0, "Success"))
+        at, before, _ = first_request(trace, ioc, pattern)
+        if scsi is None:
+            faults = {"failed": {"request": "mpi", "ioc": ioc, "errno": 5, "after": at}}
+        else:
+            faults = {how: dict(scsi, ioc=ioc, after=before, **fault) for how, fault in ONCE_FAULTS.items()}
+        for how, rule in faults.items():
+            for count, leaves in ((1, {}), (2, twice)):
+                with self.subTest(how=how, count=count):
+                    r, after, _ = driven(line, dict(rule, count=count))
+                    expect("the rule met the read", after["faults"][0]["count"], 0)
+                    expect("exit and status", (r.code, status(r)["Status"]), (0, "Success"))
+                    expect("what changed", changed(plain, r), leaves)
+
+
+# --- a SCSI read of the libraries that fails for good names itself ---
+
+READ_NAMED = "the device %d %s read of controller %d failed with status 0x%x"
+# (the read, adapter, command, the request's pattern in the trace and its place after discovery,
+# how it fails, twice: what the read's name reads, its status, the exit status and the command's
+# own failure row (its text, None for none)). A selection that finds its drives unread exits 255.
+NAMED_READS = [
+    ("a locate's enclosure status page", IT, "/c0/e0/s0 start locate", r"cdb=1c0102", 0, "refused",
+     (0, "RECEIVE DIAGNOSTIC RESULTS page 0x02"), 0x820C, 255, None),
+    ("a locate's enclosure status page failed by the driver", IT, "/c0/e0/s0 start locate", r"cdb=1c0102", 0,
+     "failed", (0, "RECEIVE DIAGNOSTIC RESULTS page 0x02"), 0x8017, 255, None),
+    ("the enclosure configuration a selection checks", IT, "/c0/e0/s0 start locate", r"cdb=1c0101", 2, "short",
+     (0, "RECEIVE DIAGNOSTIC RESULTS page 0x01"), 0x4045, 255, "named"),
+    ("a device record's INQUIRY", IT, "/c0 show", r"cdb=120000", 0, "short", (0, "INQUIRY"), 0x4045, 0x45,
+     "Failed to get PD Info"),
+    ("the enclosure status page of the IR3 report", IR3, "/c1 show all", r"cdb=1c0102", 0, "refused",
+     (0, "RECEIVE DIAGNOSTIC RESULTS page 0x02"), 0x4043, 0x43, "Failed to get Enclosure Info"),
+    ("the enclosure configuration of an IR3 locate", IR3, "/c1/e0/s0 start locate", r"cdb=1c0101", 0, "short",
+     (0, "RECEIVE DIAGNOSTIC RESULTS page 0x01"), 0x4045, 255, None),
+]
+
+
+class NamedReads(e2ecase.Case):
+    """A SCSI read a library sends a drive or an enclosure's processor that fails again after its
+    one more ask, where the command has nothing of its own to say ("None", "No drive found!"),
+    names the read, the device and the status; a command's own failure row stays."""
+
+    @e2ecase.cases(NAMED_READS, key=lambda row: row[0])
+    def test_a_scsi_read_failed_for_good_names_itself(self, _read, ioc, line, pattern, nth, how, read, code, exit_,
+                                                      row_text):
+        _, _, trace = driven(line)
+        at, before, request = first_request(trace, ioc, pattern, nth)
+        if how == "failed":
+            rule = {"request": "mpi", "ioc": ioc, "errno": 5, "after": at, "count": 2}
+        else:
+            rule = dict(request_key(request), ioc=ioc, after=before, count=2, **ONCE_FAULTS[how])
+        r, after, _ = driven(line, rule)
+        expect("the rule met the read and its one more ask", after["faults"][0]["count"], 0)
+        text = READ_NAMED % (read + (ioc, code))
+        s = status(r)
+        expect("exit, status and description", (r.code, s["Status"], s["Description"]), (exit_, "Failure", text))
+        rows = [(row["ErrMsg"], row["ErrCd"]) for row in s.get("Detailed Status", [])]
+        expect("the command's own row", rows, [] if row_text is None else [(text if row_text == "named" else row_text,
+                                                                             code)])
+
+
 # --- the locate's read of its slot's status ---
 
 IDENTIFY = 0x20000

@@ -542,6 +542,27 @@ ONCE = [
      once(dict(own_page(9, 5, IT, action=0), shortReply=page_length(IT, 9, 5) - 1)), {}),
     ("IR3 manufacturing page 5's header a word short at discovery", "/c3 set sasadd=500605B000000013",
      once(dict(own_page(9, 5, IR3, action=0), shortReply=page_length(IR3, 9, 5) - 1)), {}),
+    # A header request asks the header twice, the second for its answer (discovery asks each page's
+    # header once before): that answer short, a page shorter than the first gave, is asked once more.
+    ("the phy show's SAS IO unit page 0 header at its answer", "/c2/pall show",
+     once(dict(own_page(15, 0, IT, action=0, ext=0x10), shortReply=8), after=2), {}),
+    ("the IR3 phy show's SAS IO unit page 0 header at its answer", "/c3/pall show",
+     once(dict(own_page(15, 0, IR3, action=0, ext=0x10), shortReply=8), after=2), {}),
+    ("the IT setting's own header at its answer", "/c2 set sasadd=500605B000000012",
+     once(dict(own_page(9, 5, IT, action=0), shortReply=8), after=2), {}),
+    ("the IR3 setting's own header at its answer", "/c3 set sasadd=500605B000000013",
+     once(dict(MFG5, action=0, shortReply=8), after=2), {}),
+    # The IR3 library asks a page's header once more right before it writes the page: after the
+    # setting's header request (two), its read's exchange and its write's own.
+    ("IR3 manufacturing page 5's header before its write, refused", "/c3 set sasadd=500605B000000013",
+     once(dict(MFG5, action=0, iocStatus=INVALID_FIELD), after=5), {}),
+    ("IR3 manufacturing page 5's header before its write, short", "/c3 set sasadd=500605B000000013",
+     once(dict(MFG5, action=0, shortReply=8), after=5), {}),
+    ("IR3 manufacturing page 0's header before its write", "/c3 set tracernumber=NEWTRACER",
+     once(dict(own_page(9, 0, IR3, action=0), iocStatus=INVALID_FIELD), after=4), {}),
+    # The boot drive writes BIOS page 2 twice, each after its header request, read and exchange.
+    ("IR3 BIOS page 2's header before its second write", "/c3/e0/s0 set bootdrive=on",
+     once(dict(own_page(2, 2, IR3, action=0), iocStatus=INVALID_FIELD), after=5), {}),
 ] + device_cache_reads(IT, "/c2/e0/s0 start locate") + device_cache_reads(IR3, "/c3/e0/s3 start locate")
 
 

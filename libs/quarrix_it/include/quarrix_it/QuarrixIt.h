@@ -22,6 +22,11 @@ uint32_t DriverStayedBusyIT();
 // type (an extended page's extended type), number and whether it was a write; 0 when none.
 uint32_t PageMarkIT();
 uint32_t FailedPageIT(uint32_t mark, uint32_t status, uint8_t* type, uint8_t* number, uint8_t* write);
+// The SCSI read the library sent a device of controller ctrlId for itself whose latest outcome since
+// a page mark failed with `status`: its operation code, what it asked besides (a page, an ATA
+// command; 0xFFFF for none) and the device's id (0xFFFF when the device is not listed); 0 when none.
+uint32_t FailedScsiReadIT(uint32_t ctrlId, uint32_t mark, uint32_t status, uint8_t* opcode, uint16_t* detail,
+                          uint16_t* deviceId);
 // Before each packet of the calling thread: whether a command is watched, whether its changes are
 // barred (the driver stayed busy before its first change) and whether one went out already; no
 // request that changes an adapter is sent while barred.

@@ -35,6 +35,18 @@ uint32_t PageOutcomeMark();
 // extended page's extended type), number and whether it was a write; false when none.
 bool PageFailedSince(uint32_t mark, uint32_t status, uint8_t* type, uint8_t* number, bool* write);
 
+// A SCSI read a library sends a device for itself notes its outcome the same way (the same marks),
+// by its CDB and the device's target id, once it is asked for the last time.
+void NoteScsiReadOutcome(const uint8_t* cdb, uint8_t cdbLength, uint16_t targetId, uint32_t status);
+// What a SCSI read asks of the device besides its operation: the page of an INQUIRY of vital
+// product data, of RECEIVE DIAGNOSTIC RESULTS, MODE SENSE or LOG SENSE, the service action of READ
+// CAPACITY (16), the ATA command of an ATA pass-through; kScsiReadNoDetail for none.
+const uint16_t kScsiReadNoDetail = 0xFFFF;
+uint16_t ScsiReadDetail(const uint8_t* cdb, uint8_t cdbLength);
+// The SCSI read whose latest outcome since `mark` ended with `status` (the last such): its
+// operation code, detail and target id; false when none.
+bool ScsiReadFailedSince(uint32_t mark, uint32_t status, uint8_t* opcode, uint16_t* detail, uint16_t* targetId);
+
 // Whether a request to a device or a page the adapter named that failed is asked once more: any
 // refusal, a short answer, a request the driver failed; not a success, the memory or the caller's
 // own errors (an unknown controller, a bad pointer, size or action).
@@ -64,6 +76,15 @@ uint32_t AskOnceMore(Attempt attempt, Again again, Forget forget) {
     if (!again(rval)) return rval;
     forget();
     return attempt();
+}
+
+// A page header asked again (`ask` answers its status, `bytes` the page's bytes it gave): once more
+// when it fails, or when it gives fewer bytes than `before`, what a header of the same page gave a
+// moment ago (it came back short); the page is not there is an answer.
+template <typename Ask, typename Bytes>
+uint32_t AskHeaderAgain(uint32_t before, Ask ask, Bytes bytes) {
+    return AskOnceMore(
+        ask, [&](uint32_t rval) { return PageAskedAgain(rval) || (rval == kPageSuccess && bytes() < before); }, [] {});
 }
 
 // What one exchange of a page record (the emulated page command) came to: a header that failed or
