@@ -245,9 +245,11 @@ SETTING = re.compile(r"^/c\d+ set ")
 # page (the library asks the header of a header request again for its answer) are theirs.
 OWN_HEADER = re.compile(r"^/c\d+ (show|set) (sasadd|tracernumber|boardname|assemblynumber|htbparams)\b")
 # The reads a drive command's selection is made of: the adapter's own record (manufacturing pages
-# 7, 0 and 5, IOC page 0) and, on the IR3 adapter, its RAID configuration.
+# 7, 0 and 5, IOC page 0), on the IR3 adapter its RAID configuration, and the enclosure processor's
+# configuration and status pages that place the drive in its slot.
 DRIVE_LIST_READS = ("manufacturing page 7", "IOC page 0", "manufacturing page 0", "manufacturing page 5",
                     "RAID configuration page 0")
+ENCLOSURE_READ = re.compile(r"^device \d+ RECEIVE DIAGNOSTIC RESULTS page 0x0[12]$")
 
 
 def named_exit(name, line, changes, since, read, value):
@@ -258,7 +260,7 @@ def named_exit(name, line, changes, since, read, value):
     own = OWN_HEADER.match(line) and re.search(r" action 0 (refused|failed) \w+ at its (first|second) place$", name)
     if value == NO_PAGE or own or (SETTING.match(line) and since < 0):
         return 255
-    if changes and not SETTING.match(line) and read in DRIVE_LIST_READS:
+    if changes and not SETTING.match(line) and (read in DRIVE_LIST_READS or ENCLOSURE_READ.match(read)):
         return 255
     return (value & 0xFF) or 1
 
@@ -279,22 +281,7 @@ class Plain(e2ecase.Case):
 
 # Rows that do not hold yet, each expected to fail for the reason given: a row of them that holds
 # fails the shard, so that it is taken off this list.
-PENDING = [
-    (r"^/c3 set (sasadd|tracernumber)=\S+: page 9\.[05] action 0 \w+ once at its last place"
-     r"|^/c3/e0/s0 set bootdrive=on: page 2\.2 action 0 \w+ once at its last place"
-     r"|^/c3 set sasadd=\S+: page 9\.5 action 0 short once at its second place",
-     "the IR3 library asks the header before a page write once"),
-    (r"^/c2 set sasadd=\S+: page 9\.5 action 0 short once at its second place",
-     "a header short once at the IT setting's write is not asked again"),
-    (r"^/c[23] show all: scsi 0x12/0x80 \w+ once ", "the unit serial number INQUIRY of a drive's report is asked once"),
-    (r"^/c2 show: scsi 0xa1/0x0b \w+ once ", "a SATA drive's ATA IDENTIFY is asked once"),
-    (r"^/c2 show: function 0x(12 failed once at its (first|second)|33 failed once at its first) place"
-     r"|^/c3 show: function 0x12 failed once at its first place",
-     "requests of functions 0x12 and 0x33 failed by the driver are asked once"),
-    (r"^/c2/pall show: page 15\.0/16 action 0 short once at its second place"
-     r"|^/c3/pall show: page 15\.0/16 action 0 short once at its second place",
-     "SAS phy page 0's header short once is not asked again"),
-]
+PENDING = []
 
 
 def pending(name):
