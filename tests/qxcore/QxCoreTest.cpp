@@ -360,11 +360,11 @@ TEST_F(QxFake, UploadRefusalsAndTransportFailuresStopTheLoop) {
     fake.refuseAt = 16384;
     EXPECT_EQ(0x4006u, qxcore::UploadChunks(fakeSend, kLog, 1, 1, got.data(), 40000, 0, 16384, nullptr));
     EXPECT_EQ(2u, fake.frames.size());
-    // The transport's own failure is answered as it stands.
+    // The transport's own failure is asked once more, then answered as it stands.
     fake.frames.clear();
     fake.sendStatus = 0x8017;
     EXPECT_EQ(0x8017u, qxcore::UploadChunks(fakeSend, kLog, 1, 1, got.data(), 40000, 0, 16384, nullptr));
-    EXPECT_EQ(1u, fake.frames.size());
+    EXPECT_EQ(2u, fake.frames.size());
     EXPECT_EQ("send " + std::to_string(0x8017), UploadLines::lines.back());
 }
 
