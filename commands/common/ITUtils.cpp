@@ -95,16 +95,25 @@ int headerWords(uint8_t type, uint32_t ctrlId, const PageId& id, uint32_t header
     return static_cast<int>(words);
 }
 
+// The page's length in words as headerWords asks it: 0, -1 when the header request fails, or the
+// short status when the page stays too short for the fields the caller reads (asked twice, it is
+// no page).
+int pageWords(uint8_t type, uint32_t ctrlId, const PageId& id, uint32_t headerSize, bool headerFlag,
+              uint8_t headerLength, uint32_t need, uint32_t* words) {
+    const int asked = headerWords(type, ctrlId, id, headerSize, headerFlag, headerLength, need);
+    if (asked < 0) return -1;
+    *words = static_cast<uint32_t>(asked);
+    return 4 * *words < need ? pageShort(id) : 0;
+}
+
 // Header request, then the read of 31 + 4 x length bytes; copies at most want bytes of the page
 // (never more than it holds) to out. headerSize is the header record's size.
 int twoStepRead(uint8_t type, uint32_t ctrlId, const PageId& id, uint8_t readAction, uint32_t headerSize,
                 bool headerFlag, uint8_t headerLength, uint8_t* out, uint32_t want, uint32_t need,
                 uint32_t* pageBytes = nullptr) {
-    const int asked = headerWords(type, ctrlId, id, headerSize, headerFlag, headerLength, need);
-    if (asked < 0) return -1;
-    const uint32_t words = static_cast<uint32_t>(asked);
-    // A page too short for the fields the caller reads, asked twice, is no page.
-    if (4 * words < need) return pageShort(id);
+    uint32_t words = 0;
+    const int header = pageWords(type, ctrlId, id, headerSize, headerFlag, headerLength, need, &words);
+    if (header != 0) return header;
     const uint32_t size = ITUtils::kPageRecordHead + 4 * words;
     std::unique_ptr<uint8_t[]> record = pageRecord(id, readAction, 1, static_cast<uint8_t>(words), size);
     int status = ITUtils::sendPageRecord(type, ctrlId, kOpSasConfigPage, QX_DIR_BOTH, record.get(), size, 1);
@@ -329,6 +338,10 @@ int ITUtils::GetSasIoUnit1(uint8_t type, uint32_t ctrlId, uint8_t* out32) {
     int status = twoStepRead(type, ctrlId, kSasIoUnit1, kActionReadNvram, 63, true, 4, out32, 32, 32);
     if (status == 0) debugLog(3, "Exiting ITUtils::GetSasIoUnit1");
     return status;
+}
+
+int ITUtils::SasIoUnitPage0Words(uint8_t type, uint32_t ctrlId, uint32_t* words) {
+    return pageWords(type, ctrlId, kSasIoUnit0, 67, false, 4, 36, words);
 }
 
 int ITUtils::GetConfigSasIoUnitPage0(uint8_t type, uint32_t ctrlId, uint8_t* out36) {

@@ -80,6 +80,10 @@ public:
     static int SetHTBInfo(uint8_t type, uint32_t ctrlId, uint16_t maxSize, uint16_t minSize, uint8_t decSize);
     static int GetSasIoUnit1(uint8_t type, uint32_t ctrlId, uint8_t* out32);
     static int GetConfigSasIoUnitPage0(uint8_t type, uint32_t ctrlId, uint8_t* out36);
+    // The length in words SAS IO unit page 0's header request (its 67-byte record) gives, asked once
+    // more when it gives less than the page's fixed 36 bytes: 0, -1 when the header request fails,
+    // or the short status (the read noted) when it stays short.
+    static int SasIoUnitPage0Words(uint8_t type, uint32_t ctrlId, uint32_t* words);
     // A new buffer of the whole page (the caller frees it with delete[]); null on failure.
     static int GetPcieIoUnitPage0(uint8_t type, uint32_t ctrlId, uint8_t** page);
     // The whole page through a header request and one read (action 1 current, 6 NVRAM copy):

@@ -148,13 +148,13 @@ int ITCtPhyCp::GetSasIoUnitPage0(CpController* cpController, uint8_t** page, uin
     *page = nullptr;
     *length = 0;
     const ITTarget t = ITUtils::targetOf(cpController);
-    std::unique_ptr<uint8_t[]> header = record(0, 0, kExtSasIoUnit, 0, 0, 5, 4, 67);
-    int status = send(t, header.get(), 67);
+    uint32_t words = 0;
+    // A header that stays shorter than the page's fixed part fails as a short page.
+    int status = ITUtils::SasIoUnitPage0Words(t.type, t.ctrlId, &words);
     if (status != 0) {
         debugLog(3, "ITCtPhyCp::GetSasIoUnitPage0 Getting extended page length failed:%d", status);
-        return -1;
+        return status;
     }
-    const uint32_t words = extLength(header.get());
     const uint32_t size = words * 4 + ITUtils::kPageRecordHead;
     std::unique_ptr<uint8_t[]> r = record(1, 1, kExtSasIoUnit, 0, 0, 5, static_cast<uint8_t>(words), size);
     status = send(t, r.get(), size);

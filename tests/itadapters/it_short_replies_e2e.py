@@ -269,6 +269,20 @@ class StaysShort(base.HostCase):
                 "the %s read of controller %d failed with status 0x%x" % (read, number, code)))
         check("no drive found said", "No drive found!" not in r.stdout, r.stdout[-400:])
 
+    @e2ecase.cases([("/c2/pall show", IT), ("/c3/pall show", IR3)], key=lambda row: row[0])
+    def test_a_phy_show_whose_page_header_stays_short_shows_no_rate(self, line, ioc):
+        # The show's header request of SAS IO unit page 0 asks the header twice (the exchange's
+        # own, then its answer), after discovery's: both cut to the page's 8-byte header, the show
+        # asks the request once more; cut every time, it shows no rate of a page it did not read.
+        header = dict(own_page(15, 0, ioc, action=0, ext=0x10, after=1), shortReply=8)
+        r = run(line, dict(header, count=2))
+        expect("short twice: the answer without the rule", (r.code, answer(r)), (0, answer(plain(line))))
+        r = run(line, header)
+        s = status(r)
+        expect("short always: status, exit and description", (s["Status"], r.code, s["Description"]),
+               ("Failure", 0x45, "Unable to retrieve SAS Phy information"))
+        expect("no rate shown", "Response Data" in r.json()["Controllers"][0], False)
+
     def test_a_short_header_of_a_setting_write_is_the_nvram_copys(self):
         # The header the library asks for the write of the tracer number (the first after discovery
         # is the setting's read's, which passes): on both roads the NVRAM copy came back short.
