@@ -347,7 +347,7 @@ TEST_F(QxFake, UploadOfNothingAsksOnlyTheSize) {
     EXPECT_EQ(0u, fake.dataIn[0]);
 }
 
-TEST_F(QxFake, UploadRefusalsAndTransportFailuresStopTheLoop) {
+TEST_F(QxFake, UploadRefusalsStopTheLoopAndTransportFailuresAreAskedOnceMore) {
     fake.image.resize(40000);
     std::vector<uint8_t> got(40000, 0);
     uint32_t actual = 0;
