@@ -50,19 +50,28 @@ size_t utf8Length(const char* text, size_t size, size_t i) {
 // Bytes written as they are: printable ASCII other than the quote and the backslash.
 bool isPlain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 
+// Whether the four bytes of a word are all plain: none with its top bit, none below 0x20, no
+// quote and no backslash (a byte of 0 in the word xor'ed with them).
+inline bool plainWord(uint32_t w) {
+    const uint32_t quote = w ^ 0x22222222u, backslash = w ^ 0x5C5C5C5Cu;
+    const uint32_t low = (w - 0x20202020u) & ~w;
+    const uint32_t quotes = (quote - 0x01010101u) & ~quote;
+    const uint32_t backslashes = (backslash - 0x01010101u) & ~backslash;
+    return ((w | low | quotes | backslashes) & 0x80808080u) == 0;
+}
+
 // Writes text[0, length) as a string literal at to, which has room for 6 * length + 2 bytes
 // (an escape is at most six); returns the end of what it wrote.
 char* quoteInto(char* to, const char* text, size_t length) {
     static const char kHex[] = "0123456789ABCDEF";
     *to++ = '"';
     size_t i = 0;
-    while (i < length) {
+    for (;;) {
+        // Plain bytes a word at a time, then a byte at a time up to one that is not.
+        for (uint32_t w; i + 4 <= length && (memcpy(&w, text + i, 4), plainWord(w)); i += 4, to += 4) memcpy(to, &w, 4);
+        while (i < length && isPlain(static_cast<unsigned char>(text[i]))) *to++ = text[i++];
+        if (i >= length) break;
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (isPlain(c)) {
-            *to++ = static_cast<char>(c);
-            ++i;
-            continue;
-        }
         char shortEscape = 0;
         switch (c) {
             case '"':
@@ -172,8 +181,13 @@ void JWriter::emitQuoted(const char* text, size_t length) {
 
 void JWriter::indent() {
     size_t n = depth > 0 ? static_cast<size_t>(depth) : 0;
-    reserve(n);
-    memset(put, '\t', n);
+    // Up to eight tabs as one word; the room for them is reserved whole.
+    static const char kTabs[8] = {'\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t'};
+    reserve(n < sizeof kTabs ? sizeof kTabs : n);
+    if (n <= sizeof kTabs)
+        memcpy(put, kTabs, sizeof kTabs);
+    else
+        memset(put, '\t', n);
     put += n;
 }
 

@@ -423,9 +423,10 @@ uint32_t run(QxLibCmdParam* p, Outcome& out) {
     }
     // Only a DCMD whose handler reads only, the controller list and the controller commands (all
     // reads) keep the index of the state.
-    const bool readsOnly = out.hasDcmd ? simfw::readsOnly(out.dcmd.opcode)
-                                       : p->cmdType == QX_CMDTYPE_CONTROLLER ||
-                                             (p->cmdType == QX_CMDTYPE_SYSTEM && p->cmd == QX_GET_CTRL_LIST);
+    const bool readsOnly =
+        out.hasDcmd
+            ? simfw::readsOnly(out.dcmd.opcode, reinterpret_cast<const uint8_t*>(out.dcmd.mbox))
+            : p->cmdType == QX_CMDTYPE_CONTROLLER || (p->cmdType == QX_CMDTYPE_SYSTEM && p->cmd == QX_GET_CTRL_LIST);
     if (!readsOnly) simfw::dropIndexes();
     Fault fault = host.takeFault(p->cmdType, p->cmd, p->ctrlId, out.hasDcmd, out.dcmd.opcode,
                                  out.hasCdb && out.cdbLength != 0 ? out.cdb[0] : -1);

@@ -323,7 +323,11 @@ private:
     enum Place : uint8_t { kElsewhere, kTop, kList, kItem };
 
     void skipSpace() {
-        while (at < end && (*at == ' ' || *at == '\n' || *at == '\t' || *at == '\r')) ++at;
+        while (at < end && (*at == ' ' || *at == '\n' || *at == '\t' || *at == '\r')) {
+            if (*at++ != '\n') continue;
+            // The indentation after a line break, four spaces at a time.
+            for (uint32_t word; end - at >= 4 && (std::memcpy(&word, at, 4), word == 0x20202020u);) at += 4;
+        }
     }
 
     template <Place P>
@@ -464,9 +468,11 @@ private:
         if (*at == '0') {
             ++at;
         } else {
+            // Above this a further digit makes more than 64 bits; at it, a digit above 5 does.
+            const uint64_t most = UINT64_MAX / 10;
             while (at < end && *at >= '0' && *at <= '9') {
-                const uint64_t digit = static_cast<uint64_t>(*at - '0');
-                if (n > (UINT64_MAX - digit) / 10) return false;
+                const unsigned digit = static_cast<unsigned>(*at - '0');
+                if (n >= most && (n > most || digit > UINT64_MAX % 10)) return false;
                 n = n * 10 + digit;
                 ++at;
             }

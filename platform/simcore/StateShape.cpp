@@ -81,10 +81,21 @@ std::string words(const Shape& s) {
 
 // The member of the shape that names `key`: by its name, else by the first prefix it starts with.
 const Member* memberFor(const Shape& s, const std::string& key) {
+    const char* const wanted = key.c_str();
+    // Only the members of the key's first byte can name it.
+    const unsigned first = static_cast<unsigned char>(wanted[0]);
     size_t low = 0, high = s.count;
+    if (s.index != nullptr) {
+        if (first < 'a')
+            high = s.index->from[0];
+        else if (first <= 'z')
+            low = s.index->from[first - 'a'], high = s.index->from[first - 'a' + 1];
+        else
+            low = s.index->from[26];
+    }
     while (low < high) {
         const size_t mid = (low + high) / 2;
-        const int order = std::strcmp(s.members[mid].name, key.c_str());
+        const int order = std::strcmp(s.members[mid].name, wanted);
         if (order == 0) return &s.members[mid];
         if (order < 0)
             low = mid + 1;

@@ -31,6 +31,12 @@ enum class Form : uint8_t {
     Any,      // anything
 };
 
+// Where an object's members of each first byte begin: `from[i]` is the first member whose name
+// starts with a byte at or above 'a' + i, so that those of a letter lie in [from[i], from[i + 1]).
+struct MemberIndex {
+    uint16_t from[27];
+};
+
 struct Shape {
     Form form;
     uint64_t max;
@@ -40,6 +46,7 @@ struct Shape {
     const Shape* item;
     const Shape* other;
     const uint64_t* values = nullptr;
+    const MemberIndex* index = nullptr;  // of an object's members
 };
 
 // A member of an object: its name (ending in '*': every name that starts with the rest) and shape.
@@ -62,8 +69,8 @@ constexpr Shape nameOf(const char* const (&names)[N]) {
     return {Form::Name, 0, names, nullptr, N, nullptr, nullptr};
 }
 template <size_t N>
-constexpr Shape object(const Member (&members)[N]) {
-    return {Form::Object, 0, nullptr, members, N, nullptr, nullptr};
+constexpr Shape object(const Member (&members)[N], const MemberIndex& index) {
+    return {Form::Object, 0, nullptr, members, N, nullptr, nullptr, nullptr, &index};
 }
 // The bytes of a record of `bytes` bytes (or of `orBytes`, its other form) as hexadecimal text, and
 // bytes of no fixed length.
@@ -111,11 +118,25 @@ constexpr bool inByteOrder(const Member (&members)[N]) {
     return true;
 }
 
+// The first-byte ranges of members in byte order.
+template <size_t N>
+constexpr MemberIndex indexOf(const Member (&members)[N]) {
+    static_assert(N <= 0xFFFF, "too many members");
+    MemberIndex index = {};
+    size_t at = 0;
+    for (size_t i = 0; i < 27; ++i) {
+        while (at < N && static_cast<unsigned char>(members[at].name[0]) < 'a' + i) ++at;
+        index.from[i] = static_cast<uint16_t>(at);
+    }
+    return index;
+}
+
 // An object shape `name` of the members listed, in the byte order of their names (checked here).
 #define SIMCORE_OBJECT(name, ...)                                                              \
     constexpr ::simcore::Member name##Members[] = {__VA_ARGS__};                               \
     static_assert(::simcore::inByteOrder(name##Members), #name ": members out of byte order"); \
-    constexpr ::simcore::Shape name = ::simcore::object(name##Members)
+    constexpr ::simcore::MemberIndex name##Index = ::simcore::indexOf(name##Members);          \
+    constexpr ::simcore::Shape name = ::simcore::object(name##Members, name##Index)
 
 // The first member of `value` that does not have its shape, as "<path> is not <what it must
 // be>" with the path from `root` ("controllers[0].arrays[0].sizeBlocks"; root "" names the

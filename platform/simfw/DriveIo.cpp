@@ -640,28 +640,29 @@ uint32_t driveNvme(simhost::SimHost& host, json& ctrl, json& drive, DeviceIo& io
     return kDeviceError;
 }
 
-void applyDriveDetail(const json& drive, void* record) {
+void applyDriveDetail(const json& drive, const DriveInfoReads& reads, void* record) {
+    using R = DriveInfoReads;
     _VX_PD_INFO* info = static_cast<_VX_PD_INFO*>(record);
-    info->blockExponent = static_cast<uint8_t>(num(drive, "blockExponent") & 0x1F);
-    info->nvmeLaneWidth = static_cast<uint8_t>(num(drive, "laneWidth"));
-    info->eraseFlags = static_cast<uint8_t>(num(drive, "eraseFlags"));
-    info->securityFlags = static_cast<uint16_t>(num(drive, "securityFlags"));
-    info->piFlags = static_cast<uint8_t>(info->piFlags | num(drive, "piFlags"));
-    const std::string& media = textOf(drive, "media");
+    info->blockExponent = static_cast<uint8_t>(reads.num(R::kBlockExponent) & 0x1F);
+    info->nvmeLaneWidth = static_cast<uint8_t>(reads.num(R::kLaneWidth));
+    info->eraseFlags = static_cast<uint8_t>(reads.num(R::kEraseFlags));
+    info->securityFlags = static_cast<uint16_t>(reads.num(R::kSecurityFlags));
+    info->piFlags = static_cast<uint8_t>(info->piFlags | reads.num(R::kPiFlags));
+    const std::string& media = reads.text(R::kMedia);
     info->mediaType = media == "SSD" ? 1 : (media == "flash" ? 2 : 0);
-    if (simcore::hasMember(drive, "sasAddress2")) {
+    if (reads.has(R::kSasAddress2)) {
         info->pathCount = 2;
-        info->sasAddr[1] = num(drive, "sasAddress2");
+        info->sasAddr[1] = reads.num(R::kSasAddress2);
         info->connectorIndex[1] = 0;
-        info->pathFlags = static_cast<uint8_t>(0x80 | num(drive, "passivePaths"));
-        info->passiveLinkSpeed = static_cast<uint8_t>(num(drive, "passiveLinkSpeed", info->linkSpeed));
+        info->pathFlags = static_cast<uint8_t>(0x80 | reads.num(R::kPassivePaths));
+        info->passiveLinkSpeed = static_cast<uint8_t>(reads.num(R::kPassiveLinkSpeed, info->linkSpeed));
     }
     // The device identification page as the drive reports it.
     bool known = false;
     std::vector<uint8_t> page = vpdPage(drive, 0x83, &known);
     std::memcpy(info->vpd83, page.data(), 64);
     std::memcpy(info->vpd83Ext, page.data() + 64, 64);
-    const json* bridge = simcore::findMember(drive, "bridge");
+    const json* bridge = reads.value(R::kBridge);
     if (bridge != nullptr && bridge->is_object()) {
         const json& b = *bridge;
         info->bridgePresent = 1;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/simfw/DriveInfoReads.h"
 #include "platform/simhost/SimHost.h"
 
 namespace simfw {
@@ -28,7 +29,8 @@ uint32_t driveScsi(simhost::SimHost& host, json& ctrl, json& drive, DeviceIo& io
 uint32_t driveAta(simhost::SimHost& host, json& ctrl, json& drive, DeviceIo& io);
 uint32_t driveNvme(simhost::SimHost& host, json& ctrl, json& drive, DeviceIo& io);
 
-// Drive fields the drive-info record takes from the state beyond the basic ones.
-void applyDriveDetail(const json& drive, void* pdInfo);
+// Drive fields the drive-info record takes from the state beyond the basic ones (the drive's
+// members as `reads` found them).
+void applyDriveDetail(const json& drive, const DriveInfoReads& reads, void* pdInfo);
 
 }  // namespace simfw

@@ -106,7 +106,18 @@ Handler findHandler(uint32_t opcode) {
     return m != nullptr ? m->row->handler : nullptr;
 }
 
-bool readsOnly(uint32_t opcode) { return effectOf(opcode) == kReadsOnly; }
+namespace {
+
+bool rowReadsOnly(const HandlerRow& row, const uint8_t* mbox) {
+    return row.effect == kReadsOnly || (row.readsOnlyWith != nullptr && row.readsOnlyWith(mbox));
+}
+
+}  // namespace
+
+bool readsOnly(uint32_t opcode, const uint8_t* mbox) {
+    const Modelled* m = modelled(opcode);
+    return m != nullptr && rowReadsOnly(*m->row, mbox);
+}
 
 HandlerEffect effectOf(uint32_t opcode) {
     const Modelled* m = modelled(opcode);
@@ -128,7 +139,7 @@ uint32_t runDcmd(simhost::SimHost& host, json& ctrl, const Request& request, con
     bool hasData = request.direction != DcmdDirection::None && !statsReset;
     if (hasData && (request.data == nullptr || request.length == 0)) return VX_STAT_INVALID_ARGUMENTS;
     Context context(host, ctrl, request, fault);
-    if (m->row->effect == kReadsOnly) {
+    if (rowReadsOnly(*m->row, request.mbox)) {
         IndexedReads reads(ctrl);
         return handler(context);
     }

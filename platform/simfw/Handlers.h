@@ -62,6 +62,8 @@ struct HandlerRow {
     uint32_t opcode;
     Handler handler;
     HandlerEffect effect = kUnmarked;
+    // Of a row that changes the state only for some mailboxes: whether this mailbox only reads.
+    bool (*readsOnlyWith)(const uint8_t* mbox) = nullptr;
 };
 
 // The rows of one opcode family.
@@ -102,8 +104,8 @@ extern const size_t handlerFamilyCount;
 
 // The handler of the opcode, or null when the opcode is not modelled.
 Handler findHandler(uint32_t opcode);
-// Whether the opcode's handler reads only.
-bool readsOnly(uint32_t opcode);
+// Whether the opcode's handler reads only, with this mailbox (12 bytes).
+bool readsOnly(uint32_t opcode, const uint8_t* mbox);
 // The mark of the opcode's row; kUnmarked when the opcode is not modelled.
 HandlerEffect effectOf(uint32_t opcode);
 

@@ -31,6 +31,20 @@ const json& memberOf(const json& object, std::string_view member);
 [[gnu::always_inline]] inline const json& memberOf(const json& object, const char* member) {
     return memberOf(object, std::string_view(member));
 }
+// Whether names are in the byte order of an object's keys, each once; checked where a table of
+// names for findMembers is made.
+constexpr bool inKeyOrder(const std::string_view* names, size_t count) {
+    for (size_t i = 1; i < count; ++i)
+        if (!(names[i - 1] < names[i])) return false;
+    return true;
+}
+// The members of an object a reader takes one after another, found in one walk over the object's
+// members: found[i] the value of names[i] (in inKeyOrder), or null when the object has none.
+void findMembers(const json& object, const std::string_view* names, size_t count, const json** found);
+// A value found as a number (number or text such as "0x1F"), else the default; as a text without a
+// copy, else an empty one.
+uint64_t numberIn(const json* value, uint64_t otherwise = 0);
+const std::string& textIn(const json* value);
 // Copies a text into a fixed field, NUL-padded; `terminated` keeps the last byte 0.
 void putText(char* field, size_t size, const std::string& value, bool terminated = true);
 

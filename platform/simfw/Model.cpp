@@ -79,21 +79,21 @@ uint8_t primaryLevel(const json& ld) {
     return static_cast<uint8_t>(num(raid, "primary"));
 }
 
-void putInquiry(_VX_PD_INFO* info, const json& drive) {
+void putInquiry(_VX_PD_INFO* info, const DriveInfoReads& reads) {
     // Record bytes 12-19 vendor, 20-35 product, 36-39 revision, 40-59 serial: space padded.
     uint8_t* inq = info->inquiry;
     std::memset(inq + 8, ' ', 52);
     auto put = [&](size_t at, size_t size, const std::string& v) {
         std::memcpy(inq + at, v.data(), std::min(v.size(), size));
     };
-    const std::string& vendor = textOf(drive, "vendor");
+    const std::string& vendor = reads.text(DriveInfoReads::kVendor);
     if (vendor.empty())
         std::memcpy(inq + 8, "SIM", 3);
     else
         put(8, 8, vendor);
-    put(16, 16, textOf(drive, "model"));
-    put(32, 4, textOf(drive, "firmware"));
-    put(36, 20, textOf(drive, "serialNumber"));
+    put(16, 16, reads.text(DriveInfoReads::kModel));
+    put(32, 4, reads.text(DriveInfoReads::kFirmware));
+    put(36, 20, reads.text(DriveInfoReads::kSerialNumber));
 }
 
 uint8_t interfaceCode(const std::string& name) {
@@ -586,16 +586,16 @@ bool portsAsNibble(const json& ctrl) {
 // The connector and port by which path 0 of a drive leaves the controller: those of the phy the
 // drive is attached to, else of the first phy on its enclosure's connector (the enclosure's
 // expander hangs there), else the enclosure's connector; false for a drive reached by none.
-bool drivePort(const json& ctrl, const json& drive, uint8_t* connector, uint8_t* port) {
+bool drivePort(const json& ctrl, const DriveInfoReads& drive, uint8_t* connector, uint8_t* port) {
     const json& phys = memberOf(profileOf(ctrl), "phys");
-    const uint64_t address = num(drive, "sasAddress");
+    const uint64_t address = drive.num(DriveInfoReads::kSasAddress);
     for (const json& phy : phys)
         if (address != 0 && num(phy, "sasAddress") == address) {
             *connector = static_cast<uint8_t>(num(phy, "connector"));
             *port = static_cast<uint8_t>(num(phy, "port"));
             return true;
         }
-    const uint64_t enclosure = num(drive, "enclosure", 0xFFFF);
+    const uint64_t enclosure = drive.num(DriveInfoReads::kEnclosure, 0xFFFF);
     for (const json& encl : listOf(ctrl, "enclosures")) {
         if (num(encl, "deviceId") != enclosure) continue;
         *connector = static_cast<uint8_t>(num(encl, "connector"));
@@ -614,27 +614,29 @@ bool drivePort(const json& ctrl, const json& drive, uint8_t* connector, uint8_t*
 
 void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
     std::memset(info, 0, sizeof(*info));
-    info->deviceId = static_cast<uint16_t>(num(drive, "deviceId"));
-    info->seqNum = static_cast<uint16_t>(num(drive, "seqNum"));
-    putInquiry(info, drive);
+    using R = DriveInfoReads;
+    const DriveInfoReads reads(drive);
+    info->deviceId = static_cast<uint16_t>(reads.num(R::kDeviceId));
+    info->seqNum = static_cast<uint16_t>(reads.num(R::kSeqNum));
+    putInquiry(info, reads);
     info->fwState = driveFwState(drive);
-    info->powerState = static_cast<uint8_t>(num(drive, "powerState"));
+    info->powerState = static_cast<uint8_t>(reads.num(R::kPowerState));
     info->driveTypeFlags = driveTypeFlags(ctrl, drive);
-    uint8_t iface = interfaceCode(textOf(drive, "interface"));
+    uint8_t iface = interfaceCode(reads.text(R::kInterface));
     info->interfaceType = static_cast<uint8_t>(iface << 4);
     info->deviceInterfaceType = iface;
     // Speed codes: 4 is 12 Gb/s SAS, 3 the 6 Gb/s a SATA drive links at (behind an expander
     // too), 0x83 PCIe 16 GT/s.
     info->deviceSpeed = iface == kPdIfNvme ? 0x83 : iface == kPdIfSata ? 3 : 4;
     info->linkSpeed = info->deviceSpeed;
-    info->mediaErrCount = static_cast<uint32_t>(num(drive, "mediaErrors"));
-    info->otherErrCount = static_cast<uint32_t>(num(drive, "otherErrors"));
-    info->predFailCount = static_cast<uint32_t>(num(drive, "predictiveFailures"));
+    info->mediaErrCount = static_cast<uint32_t>(reads.num(R::kMediaErrors));
+    info->otherErrCount = static_cast<uint32_t>(reads.num(R::kOtherErrors));
+    info->predFailCount = static_cast<uint32_t>(reads.num(R::kPredictiveFailures));
     info->pathCount = 1;
     info->connectorIndex[0] = 0;
     info->connectorIndex[1] = 0xFF;
     uint8_t connector = 0, port = 0;
-    if (drivePort(ctrl, drive, &connector, &port)) {
+    if (drivePort(ctrl, reads, &connector, &port)) {
         info->connectorIndex[0] = connector;
         info->connectedPortNumber[0] = port;
         // The ports of the paths: a bitmap on a controller of at most 8 phys, else a nibble each.
@@ -643,27 +645,27 @@ void buildPdInfo(const json& ctrl, const json& drive, _VX_PD_INFO* info) {
         else if (port < 8)
             info->connectedPorts = static_cast<uint8_t>(1u << port);
     }
-    info->sasAddr[0] = num(drive, "sasAddress");
-    uint64_t size = num(drive, "sizeBlocks");
+    info->sasAddr[0] = reads.num(R::kSasAddress);
+    uint64_t size = reads.num(R::kSizeBlocks);
     info->rawSize = size;
     info->nonCoercedSize = size;
     info->coercedSize = coercedBlocks(ctrl, drive);
-    uint64_t encl = num(drive, "enclosure", 0xFFFF);
+    uint64_t encl = reads.num(R::kEnclosure, 0xFFFF);
     info->enclDeviceId = static_cast<uint16_t>(encl);
     info->enclIndex = encl == 0xFFFF ? 0xFF : 0;
-    info->slotNumber = static_cast<uint8_t>(num(drive, "slot"));
+    info->slotNumber = static_cast<uint8_t>(reads.num(R::kSlot));
     info->copybackPartnerId = 0xFFFF;
     info->enclPartnerDeviceId = 0xFFFF;
-    info->mediaType = textOf(drive, "media") == "SSD" ? 1 : 0;
-    info->temperature = static_cast<uint8_t>(num(drive, "temperature", 0xFF));
-    uint64_t block = num(drive, "blockSize", 512);
+    info->mediaType = reads.text(R::kMedia) == "SSD" ? 1 : 0;
+    info->temperature = static_cast<uint8_t>(reads.num(R::kTemperature, 0xFF));
+    uint64_t block = reads.num(R::kBlockSize, 512);
     info->blockSize = static_cast<uint16_t>(block == 512 ? 0 : block);
     if (info->fwState == kPdUnconfiguredGood) info->operationFlags |= 0x04;  // may become a JBOD
     // A system drive and the drive of a JBOD LD report the EPD flag unless "epd" says otherwise.
     bool exposed = info->fwState == kPdSystem || inExposedLd(ctrl, info->deviceId);
-    if (num(drive, "epd", exposed ? 1 : 0) != 0) info->epdFlags |= 0x80;
+    if (reads.num(R::kEpd, exposed ? 1 : 0) != 0) info->epdFlags |= 0x80;
     applyDriveOpFlags(ctrl, drive, info);
-    applyDriveDetail(drive, info);
+    applyDriveDetail(drive, reads, info);
 }
 
 void buildEnclosurePdInfo(const json& encl, _VX_PD_INFO* info) {

@@ -80,6 +80,9 @@ uint32_t flashErase(Context& c) {
     return c.reply(reply, sizeof(reply));
 }
 
+// Only a mailbox byte 0 of 0 erases; any other reads the flash's figures.
+bool readsUnlessErasing(const uint8_t* mbox) { return mbox[0] != 0; }
+
 uint32_t getPciSlot(Context& c) {
     uint8_t reply[64] = {};
     reply[0] = static_cast<uint8_t>(num(profileOf(c.ctrl), "pciSlot"));
@@ -140,7 +143,7 @@ const HandlerRow rows[] = {
     {VX_DCMD_CTRL_ALARM_DISABLE, alarmDisable},
     {VX_DCMD_CTRL_ALARM_SILENCE, alarmSilence},
     {VX_DCMD_CTRL_FLASH_COMP_INFO_GET, getComponents, kReadsOnly},
-    {VX_DCMD_CTRL_FLASH_ERASE, flashErase, kKeepsConfiguration},
+    {VX_DCMD_CTRL_FLASH_ERASE, flashErase, kKeepsConfiguration, readsUnlessErasing},
     {VX_DCMD_CTRL_BIOS_010C0700, getPciSlot, kReadsOnly},
     {VX_DCMD_CTRL_MFC_MFG_2_GET, getMfg2, kReadsOnly},
     {VX_DCMD_CTRL_PERSONALITY_GET, getPersonality, kReadsOnly},

@@ -389,13 +389,76 @@ uint64_t idOf(const json& item, const char* member) {
     return n;
 }
 
+// A number member: false when absent; 0 when it does not read as a number.
+bool idIn(const json& item, const char* member, uint64_t* out) {
+    const json* found = simcore::findMember(item, member);
+    *out = 0;
+    if (found == nullptr) return false;
+    readNumber(*found, out);
+    return true;
+}
+
+// A set of ids: a bitmap up to the largest below 2^16 met (the ids the shapes allow), a tree for
+// any beyond.
+class IdSet {
+public:
+    // False when the id was there already.
+    bool insert(uint64_t id) {
+        if (id >= kSmall) return large.insert(id).second;
+        const size_t word = static_cast<size_t>(id / 32);
+        if (word >= bits.size()) bits.resize(word + 1, 0);
+        const uint32_t bit = uint32_t(1) << (id % 32);
+        if ((bits[word] & bit) != 0) return false;
+        bits[word] |= bit;
+        return true;
+    }
+    bool has(uint64_t id) const {
+        if (id >= kSmall) return large.count(id) != 0;
+        const size_t word = static_cast<size_t>(id / 32);
+        return word < bits.size() && (bits[word] & (uint32_t(1) << (id % 32))) != 0;
+    }
+
+private:
+    static constexpr uint64_t kSmall = uint64_t(1) << 16;
+    std::vector<uint32_t> bits;
+    std::set<uint64_t> large;
+};
+
+// Items by id, looked up by binary search: ids sorted with their items, the first item of an id
+// standing for it.
+template <typename T>
+class IdTable {
+public:
+    void add(uint64_t id, T item) { rows.push_back({id, rows.size(), item}); }
+    void sort() {
+        std::sort(rows.begin(), rows.end(),
+                  [](const Row& a, const Row& b) { return a.id != b.id ? a.id < b.id : a.order < b.order; });
+    }
+    // The item of the id, else `otherwise`.
+    T find(uint64_t id, T otherwise) const {
+        auto at = std::lower_bound(rows.begin(), rows.end(), id, [](const Row& r, uint64_t v) { return r.id < v; });
+        return at != rows.end() && at->id == id ? at->item : otherwise;
+    }
+
+private:
+    struct Row {
+        uint64_t id;
+        size_t order;
+        T item;
+    };
+    std::vector<Row> rows;
+};
+
 std::string blocksText(uint64_t blocks) { return std::to_string(blocks) + (blocks == 1 ? " block" : " blocks"); }
 
 // The spans of the configuration's logical drives: each within its array's blocks per drive, none
 // over another's.
 std::string validateSpans(const json& c, const std::string& where) {
-    std::map<uint64_t, uint64_t> perDrive;
-    for (const json& a : listIn(c, "arrays")) perDrive[idOf(a, "ref")] = idOf(a, "sizeBlocks");
+    // The last array of a reference stands for it, as a later assignment would make it.
+    IdTable<uint64_t> perDrive;
+    const json& arrays = listIn(c, "arrays");
+    for (size_t i = arrays.size(); i-- > 0;) perDrive.add(idOf(arrays[i], "ref"), idOf(arrays[i], "sizeBlocks"));
+    perDrive.sort();
     struct Extent {
         uint64_t array, start, end, target;
     };
@@ -404,7 +467,7 @@ std::string validateSpans(const json& c, const std::string& where) {
         const uint64_t target = idOf(ld, "targetId");
         for (const json& span : listIn(ld, "spans")) {
             const uint64_t ref = idOf(span, "array"), start = idOf(span, "startBlock"), blocks = idOf(span, "blocks");
-            const uint64_t size = perDrive[ref];
+            const uint64_t size = perDrive.find(ref, 0);
             if (start > size || blocks > size - start)
                 return where + ": logical drive " + std::to_string(target) + " (" + blocksText(blocks) +
                        " from block " + std::to_string(start) + ") does not fit in array " + std::to_string(ref) +
@@ -430,20 +493,24 @@ std::string validateSpans(const json& c, const std::string& where) {
 // The members of the controller's own arrays: none of 0 blocks, each holding its array's blocks per
 // drive within the size it joined with (its row's coerced size, else its own).
 std::string validateMembers(const json& c, const std::string& where) {
-    std::map<uint64_t, const json*> drives;
-    for (const json& d : listIn(c, "drives")) drives[idOf(d, "deviceId")] = &d;
+    // The last drive of an id stands for it, as a later assignment would make it.
+    IdTable<const json*> drives;
+    const json& listed = listIn(c, "drives");
+    for (size_t i = listed.size(); i-- > 0;) drives.add(idOf(listed[i], "deviceId"), &listed[i]);
+    drives.sort();
     for (const json& a : listIn(c, "arrays")) {
         const uint64_t ref = idOf(a, "ref"), size = idOf(a, "sizeBlocks");
         for (const json& e : listIn(a, "drives")) {
             const json* missing = simcore::findMember(e, "missing");
             if (missing != nullptr && *missing == true) continue;
             const uint64_t id = idOf(e, "deviceId");
-            const uint64_t raw = idOf(*drives[id], "sizeBlocks");
+            const json* drive = drives.find(id, nullptr);
+            const uint64_t raw = drive != nullptr ? idOf(*drive, "sizeBlocks") : 0;
             if (raw == 0)
                 return where + ": drive " + std::to_string(id) + " of 0 blocks is a member of array " +
                        std::to_string(ref);
-            const uint64_t coerced =
-                simcore::hasMember(e, "coercedBlocks") ? std::min(raw, idOf(e, "coercedBlocks")) : raw;
+            uint64_t joined = 0;
+            const uint64_t coerced = idIn(e, "coercedBlocks", &joined) ? std::min(raw, joined) : raw;
             if (size > coerced)
                 return where + ": array " + std::to_string(ref) + " of " + blocksText(size) +
                        " per drive is larger than drive " + std::to_string(id) + " (" + blocksText(coerced) + ")";
@@ -472,34 +539,33 @@ std::string validateStrips(const json& c, const std::string& where) {
 // The configuration of one controller, its members of their shape: drives, arrays, logical drives
 // and spares that name each other consistently, the drives those `drivesOf` lists.
 std::string validateConfiguration(const json& c, const std::string& where, const json& drivesOf) {
-    std::set<uint64_t> drives, members, arrays, targets, spares;
+    IdSet drives, members, arrays, targets, spares;
+    uint64_t id = 0;
     for (const json& d : listIn(drivesOf, "drives")) {
-        if (!simcore::hasMember(d, "deviceId")) return where + ": a drive without a \"deviceId\"";
-        const uint64_t id = idOf(d, "deviceId");
-        if (!drives.insert(id).second) return where + ": drive " + std::to_string(id) + " is listed twice";
+        if (!idIn(d, "deviceId", &id)) return where + ": a drive without a \"deviceId\"";
+        if (!drives.insert(id)) return where + ": drive " + std::to_string(id) + " is listed twice";
     }
     for (const json& a : listIn(c, "arrays")) {
-        if (!simcore::hasMember(a, "ref") || !simcore::hasMember(a, "drives"))
+        uint64_t ref = 0;
+        if (!idIn(a, "ref", &ref) || !simcore::hasMember(a, "drives"))
             return where + ": an array without \"ref\" and \"drives\"";
-        const uint64_t ref = idOf(a, "ref");
-        if (!arrays.insert(ref).second) return where + ": array " + std::to_string(ref) + " is listed twice";
+        if (!arrays.insert(ref)) return where + ": array " + std::to_string(ref) + " is listed twice";
         const json& rows = listIn(a, "drives");
         if (rows.empty() || rows.size() > 32)
             return where + ": array " + std::to_string(ref) + " has no drives or more than 32";
         for (const json& e : rows) {
             const json* missing = simcore::findMember(e, "missing");
             if (missing != nullptr && *missing == true) continue;
-            if (!simcore::hasMember(e, "deviceId") || drives.count(idOf(e, "deviceId")) == 0)
+            if (!idIn(e, "deviceId", &id) || !drives.has(id))
                 return where + ": array " + std::to_string(ref) + " names a drive that is not listed";
-            const uint64_t id = idOf(e, "deviceId");
-            if (!members.insert(id).second) return where + ": drive " + std::to_string(id) + " is in two arrays";
+            if (!members.insert(id)) return where + ": drive " + std::to_string(id) + " is in two arrays";
         }
     }
     for (const json& ld : listIn(c, "logicalDrives")) {
-        if (!simcore::hasMember(ld, "targetId") || !simcore::hasMember(ld, "spans"))
+        uint64_t target = 0;
+        if (!idIn(ld, "targetId", &target) || !simcore::hasMember(ld, "spans"))
             return where + ": a logical drive without \"targetId\" and \"spans\"";
-        const uint64_t target = idOf(ld, "targetId");
-        if (!targets.insert(target).second) return where + ": target id " + std::to_string(target) + " is used twice";
+        if (!targets.insert(target)) return where + ": target id " + std::to_string(target) + " is used twice";
         const json& spans = listIn(ld, "spans");
         if (spans.empty() || spans.size() > 8)
             return where + ": logical drive " + std::to_string(target) + " has no spans or more than 8";
@@ -507,23 +573,22 @@ std::string validateConfiguration(const json& c, const std::string& where, const
         const json* naaId = simcore::findMember(ld, "naaId");
         if (naaId != nullptr && !fromHex(naaId->get_ref<const std::string&>(), naa, sizeof(naa)))
             return where + ": logical drive " + std::to_string(target) + " has an \"naaId\" of other than 16 bytes";
-        for (const json& span : spans)
-            if (!simcore::hasMember(span, "array") || arrays.count(idOf(span, "array")) == 0)
+        for (const json& span : spans) {
+            uint64_t ref = 0;
+            if (!idIn(span, "array", &ref) || !arrays.has(ref))
                 return where + ": logical drive " + std::to_string(target) + " lies on an array that is not listed";
+        }
     }
     for (const json& s : listIn(c, "spares")) {
-        if (!simcore::hasMember(s, "deviceId") || drives.count(idOf(s, "deviceId")) == 0)
-            return where + ": a spare names a drive that is not listed";
-        const uint64_t id = idOf(s, "deviceId");
-        if (members.count(id) != 0 || !spares.insert(id).second)
+        if (!idIn(s, "deviceId", &id) || !drives.has(id)) return where + ": a spare names a drive that is not listed";
+        if (members.has(id) || !spares.insert(id))
             return where + ": drive " + std::to_string(id) + " is a spare and configured otherwise";
         const json& to = listIn(s, "dedicatedTo");
         if (to.size() > 16) return where + ": spare " + std::to_string(id) + " serves too many arrays";
         for (const json& ref : to) {
             uint64_t n = 0;
             readNumber(ref, &n);
-            if (arrays.count(n) == 0)
-                return where + ": spare " + std::to_string(id) + " serves an array that is not listed";
+            if (!arrays.has(n)) return where + ": spare " + std::to_string(id) + " serves an array that is not listed";
         }
     }
     return validateSpans(c, where);

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
+#include "platform/simcore/StateFile.h"
 #include "platform/simfw/Index.h"
+#include "platform/simfw/Members.h"
 #include "platform/simfw/Model.h"
 
 namespace {
@@ -136,6 +140,28 @@ TEST(IndexedReads, AChangedStateIsSeenOnceTheIndexesAreDropped) {
     const Answers indexed = answers(ctrl);
     EXPECT_EQ(walked.bytes, indexed.bytes);
     simfw::dropIndexes();
+}
+
+// Members taken in one walk over an object are those a search finds: names that begin others,
+// names the object lacks before, between and after its keys, and values that are no object.
+TEST(IndexedReads, MembersFoundInOneWalkAreThoseASearchFinds) {
+    static constexpr std::string_view names[] = {"",           "a",           "media", "mediaErrors", "sas",
+                                                 "sasAddress", "sasAddress2", "slot",  "zz"};
+    static_assert(simfw::inKeyOrder(names, std::size(names)), "names in key order");
+    const json objects[] = {
+        json::parse(R"({"": 0, "a": 1, "ab": 2, "media": "SSD", "mediaErrors": "0x3", "sasAddress2": 5,
+                        "slot": 1, "x": 0, "zz": 7})"),
+        json::parse(R"({"B": 0, "b": 1, "mediaE": 2, "sasAddress": 3, "zzz": 4})"),
+        json::parse(R"({"zz": 1})"),
+        json::object(),
+        json::array({1, 2}),
+        json(17)};
+    for (const json& object : objects) {
+        const json* found[std::size(names)];
+        simfw::findMembers(object, names, std::size(names), found);
+        for (size_t i = 0; i < std::size(names); ++i)
+            EXPECT_EQ(simcore::findMember(object, names[i]), found[i]) << object.dump() << " \"" << names[i] << '"';
+    }
 }
 
 }  // namespace
