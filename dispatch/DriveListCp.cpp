@@ -251,9 +251,10 @@ int DriveListCp::extractDriveList(CpController* cpController, CmdObject* cmd, Ar
         handleOuput(cpaccess::kControllerBusy, cpaccess::kControllerBusyText);
         return cpaccess::kControllerBusy;
     }
+    // Nor has one whose enclosure lists could not be read: the command fails with that status.
     if (enclosureStatus != 0) {
-        complete.clear();
-        listed.clear();
+        handleOuput(enclosureStatus, cpaccess::statusText(enclosureStatus, "Failed to get Enclosure Information"));
+        return enclosureStatus;
     }
     std::vector<uint16_t> enclosures = distinctValues16(options, TOKEN_OBJ_ENCLOSURE);
     debugLog(4, "VWCliRootCp::extractDriveList allEnclosures=%d allSlots=%d", allEnclosures ? 1 : 0, allSlots ? 1 : 0);

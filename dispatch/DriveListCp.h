@@ -40,7 +40,8 @@ public:
     // become "Detailed Status" rows, or, with the error-counter option, entries of
     // missing (new EnclSlotId objects, the list's). 0, or -1 when nothing is usable; an
     // empty result has already printed "No drive found!". 250 when the controller answered
-    // busy: the busy answer is printed, and the caller returns 250.
+    // busy, the lists' status when the enclosure lists could not be read: that answer is printed,
+    // and the caller returns the status.
     int extractDriveList(CpController* cpController, CmdObject* cmd, ArrayList<PhysicalDevice*>* out,
                          List<EnclSlotId*>* missing = nullptr);
 

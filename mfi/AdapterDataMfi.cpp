@@ -416,8 +416,15 @@ int32_t AdapterDataMfi::isPowerSavingsSupported(uint8_t* out) {
 }
 
 int32_t AdapterDataMfi::isSupportVxArrayExt() {
-    if (getCtlrInfo() != 0) return 1;
-    return ctrlInfoBitSet(2044, 0x01) && ctrlInfoBitSet(2120, 0x01) ? 1 : 0;
+    uint8_t extended = 1;
+    return readVxArrayExt(&extended) != 0 || extended != 0 ? 1 : 0;
+}
+
+int32_t AdapterDataMfi::readVxArrayExt(uint8_t* out) {
+    int32_t status = getCtlrInfo();
+    if (status != 0) return status;
+    *out = ctrlInfoBitSet(2044, 0x01) && ctrlInfoBitSet(2120, 0x01) ? 1 : 0;
+    return 0;
 }
 
 int32_t AdapterDataMfi::isSupportExtLDAllowedOps() { return getCtlrInfo() == 0 && ctrlInfoBitSet(1511, 0x02) ? 1 : 0; }

@@ -237,6 +237,7 @@ public:
 
     // Capability and limit queries.
     int32_t isSupportVxArrayExt() override;
+    int32_t readVxArrayExt(uint8_t* out) override;
     int32_t isSupportExtLDAllowedOps() override;
     int32_t getMaxHANodes(uint8_t* out) override;
     int32_t getCurrentSSCSize(uint16_t* out) override;

@@ -178,18 +178,33 @@ int32_t MfiData::getVxEnclList(std::unique_ptr<VX_ENCL_LIST>* out) {
 }
 
 ArrayLayout MfiData::arrayLayout() {
+    ArrayLayout layout = ArrayLayout::Extended;
+    readArrayLayout(&layout);
+    return layout;
+}
+
+int32_t MfiData::readArrayLayout(ArrayLayout* out) {
+    *out = ArrayLayout::Extended;
     RaidManager* model = RaidManager::getInstance(controller);
     Adapter* adapter = nullptr;
-    if (model != nullptr && model->getAdapter(&adapter) == 0 && adapter != nullptr)
-        return adapter->isSupportVxArrayExt() ? ArrayLayout::Extended : ArrayLayout::Standard;
-    return ArrayLayout::Extended;
+    if (model == nullptr || model->getAdapter(&adapter) != 0 || adapter == nullptr) return 0;
+    uint8_t extended = 1;
+    const int32_t status = adapter->readVxArrayExt(&extended);
+    if (status == 0 && extended == 0) *out = ArrayLayout::Standard;
+    return status;
 }
 
 int32_t MfiData::getVxCfgData(CfgRecord** out, int refresh) {
-    ArrayLayout layout = arrayLayout();
+    ArrayLayout layout = ArrayLayout::Extended;
+    const int32_t layoutStatus = readArrayLayout(&layout);
     if (cfgDataCache && refresh != 1) {
         *out = cfgDataCache.get();
         return 0;
+    }
+    // Records walked in a layout the controller did not give would be read as other fields.
+    if (layoutStatus != 0) {
+        debugLog(2, "MfiData::getVxCfgData: the array layout could not be read (%d)\n", layoutStatus);
+        return layoutStatus;
     }
     retired.keep(std::move(cfgDataCache));
     DcmdMbox mbox;

@@ -84,6 +84,8 @@ public:
 
     // The array layout the controller uses, as its adapter reports it.
     ArrayLayout arrayLayout();
+    // The same, or the status of the controller information it could not be told from.
+    int32_t readArrayLayout(ArrayLayout* out);
 
     // A new VD on one array of the given drives, sent with VX_DCMD_CFG_ADD.
     int32_t addVd(VdCreateParams* params);

@@ -75,7 +75,7 @@ int32_t PdDataMfi::getVxPdInfo(bool askAgainIfBusy) {
     if (info) return 0;
     if (pdId == nullptr) return -1;
     // A missing array member has no device: the firmware has no record to give.
-    if (pdId->getDeviceId() == kMissingDeviceId) return VX_STAT_DEVICE_NOT_FOUND;
+    if (pdId->getDeviceId() == kMissingDeviceId) return fetchStatus = VX_STAT_DEVICE_NOT_FOUND;
     std::unique_ptr<_VX_PD_INFO> record(new _VX_PD_INFO);
     std::memset(record.get(), 0, sizeof(*record));
     uint8_t mbox[12] = {};
@@ -83,6 +83,7 @@ int32_t PdDataMfi::getVxPdInfo(bool askAgainIfBusy) {
     int32_t status = send(VX_DCMD_PD_GET_INFO, mbox, record.get(), sizeof(*record), askAgainIfBusy);
     debugLog(4, "Drive deviceID=%d (PdDataMfi::getVxPdInfo) retCode=%d", pdId->getDeviceId(), status);
     if (status == 0) info = std::move(record);
+    fetchStatus = status;
     return status;
 }
 

@@ -53,6 +53,7 @@ public:
     int32_t getEnclSlot(uint16_t* encl, uint8_t* slot) override;
     int32_t getListedFwState(uint16_t* out) override;
     int32_t readRecord() override { return getVxPdInfo(); }
+    int32_t recordStatus() const override { return fetchStatus; }
 
     PdIdMfi* getPdId() const { return pdId; }
 
@@ -129,5 +130,6 @@ private:
     uint16_t frnFwState = 0xFFFF;
     uint8_t frnPdFlag = 0;
     bool listedBusy = false;     // the lists' read of the record answered busy twice
+    int32_t fetchStatus = 0;     // of the record's last fetch
     KeptLogLines enclSlotLines;  // of getEnclDeviceId and getSlotNumber over the record at hand
 };

@@ -46,10 +46,12 @@ public:
     std::string getNumberOfSpansText();
     // Appends the group's rows of the topology table to rows; dgNumber fills the DG column. The
     // foreign views set foreign (and pass their configuration index, which the table does not
-    // use); the SSD-cache view sets ssdCacheView. Failures end the table early and are not
-    // reported.
-    void getTopologyInfo(json::Array& rows, uint8_t dgNumber, uint8_t ssdCacheView, uint8_t foreignIndex,
-                         uint8_t foreign);
+    // use); the SSD-cache view sets ssdCacheView. A missing list ends the table early. A read the
+    // rows are made of that fails shows nothing of its own: a first VD that could not be read
+    // gives the group no rows, a drive or spare whose record could not be read no row; the status
+    // of the first such read is returned, else 0.
+    int32_t getTopologyInfo(json::Array& rows, uint8_t dgNumber, uint8_t ssdCacheView, uint8_t foreignIndex,
+                            uint8_t foreign);
 
 private:
     ArrayList<Array*>* arrays = nullptr;

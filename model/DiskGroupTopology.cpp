@@ -5,6 +5,7 @@
 #include "document/OemTerminology.h"
 #include "document/SizeFormat.h"
 #include "document/json/Json.h"
+#include "firmware/FwStatus.h"
 #include "model/Adapter.h"
 #include "model/Array.h"
 #include "model/DiskGroup.h"
@@ -78,28 +79,51 @@ void setDashes(json::Object& row, std::initializer_list<const char*> names) {
     for (const char* name : names) row[name] = text("-");
 }
 
+// The first failed read of the rows.
+void noteFailure(int32_t status, int32_t* failure) {
+    if (status != 0 && *failure == 0) *failure = status;
+}
+
+enum class Presence { kPresent, kMissing, kUnread };
+
+// A drive counts as missing only when the controller does not have it; one whose record could not
+// be read is left out, its status noted.
+Presence presenceOf(PhysicalDevice* pd, int32_t* failure) {
+    uint8_t missing = 0;
+    pd->isPdMissing(&missing);
+    if (!missing) return Presence::kPresent;
+    const int32_t status = pd->recordStatus();
+    if (status == 0 || status == VX_STAT_DEVICE_NOT_FOUND) return Presence::kMissing;
+    noteFailure(status, failure);
+    return Presence::kUnread;
+}
+
 }  // namespace
 
-void DiskGroup::getTopologyInfo(json::Array& rows, uint8_t dgNumber, uint8_t ssdCacheView, uint8_t, uint8_t foreign) {
+int32_t DiskGroup::getTopologyInfo(json::Array& rows, uint8_t dgNumber, uint8_t ssdCacheView, uint8_t,
+                                   uint8_t foreign) {
     RaidManager* manager = RaidManager::getInstance(getController());
     Adapter* adapter = nullptr;
-    if (!manager || manager->getAdapter(&adapter) != 0 || !adapter) return;
+    if (!manager || manager->getAdapter(&adapter) != 0 || !adapter) return 0;
     uint8_t r1e = 0;
     adapter->isEnhancedRaid1Esupported(&r1e);
     ArrayList<Array*>* arrays = nullptr;
-    if (getArrayList(&arrays) != 0 || !arrays) return;
+    if (getArrayList(&arrays) != 0 || !arrays) return 0;
     // A group without a present array, or whose first present array has no VD, has no
     // first VD to describe it: it gives no rows.
     Array* firstPresent = getFirstPresentArray();
     ArrayList<VirtualDisk*>* firstVds = nullptr;
     if (!firstPresent || firstPresent->getVdList(&firstVds) != 0 || !firstVds || firstVds->getCount() == 0 ||
         !firstVds->get(0))
-        return;
+        return 0;
     VirtualDisk* vd = firstVds->get(0);
-    if ((ssdCacheView && !vd->isVdSSCD()) || vd->isVolumeEPD()) return;
+    if ((ssdCacheView && !vd->isVdSSCD()) || vd->isVolumeEPD()) return 0;
 
+    // The group row's type, state and background task are its first VD's: a group whose VD could
+    // not be read gives no rows.
     json::Object info;
-    vd->getVdInfo(info);
+    int32_t status = vd->getVdInfo(info);
+    if (status != 0) return status;
     uint8_t pi = 0, encryption = 0, power = 0, diskCache = 0, access = 0, level = 0;
     uint8_t progress[VdData::kProgressSize] = {};
     vd->getDsblPIInfo(&pi);
@@ -107,8 +131,15 @@ void DiskGroup::getTopologyInfo(json::Array& rows, uint8_t dgNumber, uint8_t ssd
     vd->getPowerPolicy(&power);
     vd->getDiskCachePolicy(&diskCache);
     vd->getCurrentAccessPolicy(&access);
-    vd->getVdProgress(progress);
+    // A VD the controller does not hold (a foreign one) runs no task on it.
+    status = vd->getVdProgress(progress);
+    if (status == VX_STAT_DEVICE_NOT_FOUND) {
+        std::memset(progress, 0, sizeof(progress));
+        status = 0;
+    }
+    if (status != 0) return status;
     vd->getPrl(&level);
+    int32_t failure = 0;
     const std::string raidText = "RAID" + std::to_string(level);
 
     const bool oemUnits = isOemTerminology();
@@ -143,7 +174,7 @@ void DiskGroup::getTopologyInfo(json::Array& rows, uint8_t dgNumber, uint8_t ssd
     for (uint16_t k = 0; k < arrays->getCount(); ++k) {
         Array* array = arrays->get(k);
         uint8_t missing = 0;
-        if (!array || array->isMissing(&missing) != 0) return;
+        if (!array || array->isMissing(&missing) != 0) return failure;
         row["Type"] = text(raidText);
         setDashes(row, {"EID:Slot", "DID", "Row"});
         row["FSpace"] = text(yesNo(getArrayFreeSpace(k) != 0));
@@ -171,10 +202,10 @@ void DiskGroup::getTopologyInfo(json::Array& rows, uint8_t dgNumber, uint8_t ssd
         if (missing || array->getPdList(&pds) != 0) continue;
         for (uint16_t i = 0; i < pds->getCount(); ++i, ++driveNumber) {
             PhysicalDevice* pd = pds->get(i);
-            uint8_t pdMissing = 0;
             if (!pd) continue;
-            pd->isPdMissing(&pdMissing);
-            if (pdMissing) {
+            const Presence presence = presenceOf(pd, &failure);
+            if (presence == Presence::kUnread) continue;
+            if (presence == Presence::kMissing) {
                 setDashes(row, {"EID:Slot", "DID", "FSpace", "PDC", "PI", "SED", "DS3", "BT"});
                 row["Type"] = text("DRIVE");
                 row["Row"] = json::Integer(driveNumber);
@@ -184,9 +215,13 @@ void DiskGroup::getTopologyInfo(json::Array& rows, uint8_t dgNumber, uint8_t ssd
                 continue;
             }
             json::Object pdInfo;
-            if (pd->PdInfo(pdInfo) != 0) continue;
             uint8_t pdProgress[PdData::kProgressSize] = {};
-            pd->getProgress(pdProgress);
+            status = pd->PdInfo(pdInfo);
+            if (status == 0) status = pd->getProgress(pdProgress);
+            if (status != 0) {
+                noteFailure(status, &failure);
+                continue;
+            }
             row["EID:Slot"] = member(pdInfo, "EID:Slt");
             row["Type"] = text("DRIVE");
             row["Row"] = json::Integer(driveNumber);
@@ -202,21 +237,27 @@ void DiskGroup::getTopologyInfo(json::Array& rows, uint8_t dgNumber, uint8_t ssd
 
     setDashes(row, {"PI", "SED", "DS3", "Arr", "BT"});
     ArrayList<Spare*>* spares = nullptr;
-    if (arrays->getCount() == 0 || !arrays->get(0) || arrays->get(0)->getSpareList(&spares) != 0 || !spares) return;
+    if (arrays->getCount() == 0 || !arrays->get(0) || arrays->get(0)->getSpareList(&spares) != 0 || !spares)
+        return failure;
     for (uint16_t i = 0; i < spares->getCount(); ++i) {
         Spare* spare = spares->get(i);
         PhysicalDevice* pd = nullptr;
         if (!spare || spare->getPd(&pd) != 0 || !pd) continue;
-        uint8_t affinity = 0, pdMissing = 0;
+        uint8_t affinity = 0;
         spare->getEnclAffinity(&affinity);
-        pd->isPdMissing(&pdMissing);
-        if (pdMissing) {
+        const Presence presence = presenceOf(pd, &failure);
+        if (presence == Presence::kUnread) continue;
+        if (presence == Presence::kMissing) {
             setDashes(row, {"EID:Slot", "Row", "DID", "FSpace", "Size", "PDC", "PI", "SED", "DS3"});
             row["Type"] = text("DRIVE");
             row["State"] = text("Msng");
         } else {
             json::Object pdInfo;
-            if (pd->PdInfo(pdInfo) != 0) continue;
+            status = pd->PdInfo(pdInfo);
+            if (status != 0) {
+                noteFailure(status, &failure);
+                continue;
+            }
             row["EID:Slot"] = member(pdInfo, "EID:Slt");
             row["DID"] = member(pdInfo, "DID");
             row["Size"] = member(pdInfo, "Size");
@@ -227,4 +268,5 @@ void DiskGroup::getTopologyInfo(json::Array& rows, uint8_t dgNumber, uint8_t ssd
         row["TR"] = text(yesNo(pd->isPDdisabledForRemoval() != 0));
         rows.append(row);
     }
+    return failure;
 }

@@ -40,6 +40,9 @@ public:
     virtual int32_t getListedFwState(uint16_t* out) { return getFwState(out); }
     // The drive's record read if it is not yet, without a line of its own when it is.
     virtual int32_t readRecord() { return 0; }
+    // The status the last fetch of the record answered (0 once it is held), without a fetch: tells
+    // a drive the controller does not have from one whose record could not be read.
+    virtual int32_t recordStatus() const { return 0; }
     // getEnclDeviceId, then getSlotNumber when it succeeded: their answers, status and lines.
     virtual int32_t getEnclSlot(uint16_t* encl, uint8_t* slot) {
         int32_t status = getEnclDeviceId(encl);

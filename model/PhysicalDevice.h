@@ -40,6 +40,7 @@ public:
     int32_t getEnclSlot(uint16_t* encl, uint8_t* slot) { return data->getEnclSlot(encl, slot); }
     int32_t getListedFwState(uint16_t* out) { return data->getListedFwState(out); }
     int32_t readRecord() { return data->readRecord(); }
+    int32_t recordStatus() const { return data->recordStatus(); }
 
 private:
     PdData* data;  // the base's data object, typed

@@ -81,14 +81,18 @@ int32_t addDgTable(RaidManager* rm, json::Object& out) {
     if (status != 0 || groups == nullptr || groups->getCount() == 0) return status;
     json::Array topology;
     int number = 0;
+    int32_t unread = 0;
     for (uint16_t i = 0; i < groups->getCount(); ++i) {
         DiskGroup* group = groups->get(i);
         if (group == nullptr) continue;
-        group->getTopologyInfo(topology, number, 0, 0, 0);
+        const int32_t rowsStatus = group->getTopologyInfo(topology, number, 0, 0, 0);
+        if (unread == 0) unread = rowsStatus;
         VirtualDisk* first = firstVd(group, &status);
         // An EPD group does not take a number of its own.
         if (status == 0 && !(first != nullptr && first->isVolumeEPD())) ++number;
     }
+    // Rows left out for a read that failed fail the table with that read's status.
+    if (status == 0) status = unread;
     if (topology.empty()) return status;
     const bool oemTerms = isOemTerminology();
     out[oemTerms ? "Arrays" : "Drive Groups"] = json::Integer(number);

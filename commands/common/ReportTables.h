@@ -14,7 +14,7 @@ class Object;
 namespace reporttables {
 
 // The topology under "Drive Groups" (or "Arrays") and "TOPOLOGY"; EPD groups take no number.
-// The status of the last array-list query.
+// The status of the last array-list query, else that of the first read the rows left out for.
 int32_t addDgTable(RaidManager* rm, json::Object& out);
 // "Virtual Drives" and "VD LIST" over the VDs that are not EPD volumes, the legend of oemId.
 // The status of the last row built.

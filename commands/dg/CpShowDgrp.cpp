@@ -48,6 +48,11 @@ bool firstIsAll(KeyValueQuery& options) {
     return first != nullptr && first->getUIntValue() == TOKEN_OBJ_ALL;
 }
 
+// The first failed read of a view.
+void keepFirst(int32_t status, int32_t* first) {
+    if (status != 0 && *first == 0) *first = status;
+}
+
 // The hot-spare row template: every member "-" but "TR".
 json::Object spareTemplate() {
     json::Object row;
@@ -115,12 +120,26 @@ int CpShowDgrp::process(CpController* cpController, CmdObject* cmd) {
     return showTopology(options, listed.get(), type);
 }
 
+int CpShowDgrp::failedRead(int32_t status) {
+    const std::string failed = Resource::getInstance()->getMessage(kMsgShowDgFailed);
+    const std::string firmware = getfwerrordescription(status);
+    json::Object row;
+    row["Ctrl"] = Integer(raidcp::ctrlIndex(currentCpController));
+    row["Status"] = String("Failed");
+    row["ErrCd"] = Integer(status);
+    row["ErrMsg"] = String(firmware.empty() ? failed : firmware);
+    detailedStatusRows->append(row);
+    return setStatus(status, failed);
+}
+
 int CpShowDgrp::showTopology(KeyValueQuery& options, ArrayList<DiskGroup*>* listed, uint16_t controllerType) {
     json::Object report;
     json::Array topology;
     bool all = firstIsAll(options);
+    int32_t unread = 0;
     for (uint16_t n = 0; n < listed->getCount(); ++n)
-        if (all || isDgInGivenDgList(n, options)) listed->get(n)->getTopologyInfo(topology, n, 0, 0, 0);
+        if (all || isDgInGivenDgList(n, options))
+            keepFirst(listed->get(n)->getTopologyInfo(topology, n, 0, 0, 0), &unread);
     bool notFound = addNotFoundRows(options, listed->getCount());
 
     ArrayList<Spare*>* spares = nullptr;
@@ -136,9 +155,14 @@ int CpShowDgrp::showTopology(KeyValueQuery& options, ArrayList<DiskGroup*>* list
             if (pd == nullptr) continue;
             uint16_t encl = 0;
             uint8_t slot = 0;
-            if (pd->getEnclDeviceId(&encl) != 0 || pd->getSlotNumber(&slot) != 0) continue;
             json::Object info;
-            if (pd->PdInfo(info) != 0) continue;
+            int32_t status = pd->getEnclDeviceId(&encl);
+            if (status == 0) status = pd->getSlotNumber(&slot);
+            if (status == 0) status = pd->PdInfo(info);
+            if (status != 0) {
+                keepFirst(status, &unread);
+                continue;
+            }
             row["EID:Slot"] = info["EID:Slt"];
             row["Type"] = String("DRIVE");
             row["Row"] = String("-");
@@ -156,14 +180,17 @@ int CpShowDgrp::showTopology(KeyValueQuery& options, ArrayList<DiskGroup*>* list
     } else if (getGlobalOutputFormat() == kTextOutput) {
         report[json::kLegacyMessage] = String(Resource::getInstance()->getMessage(kMsgDgNotFound));
     }
-    if (options.count(TOKEN_ALL) != 0) addAllMembers(options, report, controllerType);
+    if (options.count(TOKEN_ALL) != 0) keepFirst(addAllMembers(options, report, controllerType), &unread);
     storeReport(report, false);
+    // Rows left out for a read that failed fail the answer with that read's status.
+    if (unread != 0) return failedRead(unread);
     if (notFound) return setStatus(-1, Resource::getInstance()->getMessage(kMsgSomeDgMissing));
     return setStatus(0, "");
 }
 
-void CpShowDgrp::addAllMembers(KeyValueQuery& options, json::Object& report, uint16_t controllerType) {
+int32_t CpShowDgrp::addAllMembers(KeyValueQuery& options, json::Object& report, uint16_t controllerType) {
     RaidManager* model = currentRaidManager;
+    int32_t unread = 0;
     ArrayList<VirtualDisk*>* vds = nullptr;
     if (model->getVdList(&vds) == 0 && vds != nullptr) {
         json::Array rows;
@@ -172,9 +199,13 @@ void CpShowDgrp::addAllMembers(KeyValueQuery& options, json::Object& report, uin
             VirtualDisk* vd = vds->get(i);
             if (vd == nullptr || !isVdInGivenDgList(vd, options) || vd->isVolumeEPD() != 0) continue;
             json::Object row;
-            vd->getVdInfo(row);
-            rows.append(row);
             ++count;
+            const int32_t status = vd->getVdInfo(row);
+            if (status != 0) {
+                keepFirst(status, &unread);
+                continue;
+            }
+            rows.append(row);
         }
         if (!rows.empty()) {
             report["VD LIST"] = rows;
@@ -190,7 +221,12 @@ void CpShowDgrp::addAllMembers(KeyValueQuery& options, json::Object& report, uin
         for (uint16_t i = 0; i < pds->getCount(); ++i) {
             PhysicalDevice* pd = pds->get(i);
             json::Object row;
-            if (pd == nullptr || pd->PdInfo(row) != 0) continue;
+            if (pd == nullptr) continue;
+            const int32_t status = pd->PdInfo(row);
+            if (status != 0) {
+                keepFirst(status, &unread);
+                continue;
+            }
             uint16_t state = 0;
             uint8_t type = 255;
             if (pd->getFwState(&state) != 0) state = 0xFFFF;
@@ -226,6 +262,7 @@ void CpShowDgrp::addAllMembers(KeyValueQuery& options, json::Object& report, uin
             report["Total Free Slots"] = Integer(count);
         }
     }
+    return unread;
 }
 
 int CpShowDgrp::process_cc(CpController* cpController, ArrayList<DiskGroup*>* listed) {
@@ -236,13 +273,14 @@ int CpShowDgrp::process_cc(CpController* cpController, ArrayList<DiskGroup*>* li
     json::Object report;
     json::Array cacheRows, cachedRows;
     int cacheGroups = 0;
+    int32_t unread = 0;
     for (uint16_t n = 0; n < listed->getCount(); ++n) {
         ArrayList<Array*>* arrays = nullptr;
         int32_t status = listed->get(n)->getArrayList(&arrays);
         if (status != 0) return static_cast<uint8_t>(status);
         VirtualDisk* first = firstVdOf(arrays);
         if (first != nullptr && first->isVdSSCD() != 0) {
-            listed->get(n)->getTopologyInfo(cacheRows, n, 1, 0, 0);
+            keepFirst(listed->get(n)->getTopologyInfo(cacheRows, n, 1, 0, 0), &unread);
             ++cacheGroups;
         }
     }
@@ -254,7 +292,11 @@ int CpShowDgrp::process_cc(CpController* cpController, ArrayList<DiskGroup*>* li
                 model->getSSDCachingStatus(static_cast<uint8_t>(targetIdOf(vds->get(i))), &cached) != 0 || !cached)
                 continue;
             json::Object row;
-            vds->get(i)->getVdInfo(row);
+            const int32_t status = vds->get(i)->getVdInfo(row);
+            if (status != 0) {
+                keepFirst(status, &unread);
+                continue;
+            }
             cachedRows.append(row);
         }
     if (!cacheRows.empty()) {
@@ -266,6 +308,7 @@ int CpShowDgrp::process_cc(CpController* cpController, ArrayList<DiskGroup*>* li
         report[json::kLegacyMessage] = String("Couldn't find any tiervane configuration");
     }
     storeReport(report, false);
+    if (unread != 0) return failedRead(unread);
     return setStatus(0, "");
 }
 

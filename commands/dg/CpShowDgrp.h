@@ -30,7 +30,11 @@ public:
 
 private:
     int showTopology(KeyValueQuery& options, ArrayList<DiskGroup*>* listed, uint16_t controllerType);
-    void addAllMembers(KeyValueQuery& options, json::Object& report, uint16_t controllerType);
+    // The VD, drive and free-space tables of "show all"; the status of the first read a row was
+    // left out for, else 0.
+    int32_t addAllMembers(KeyValueQuery& options, json::Object& report, uint16_t controllerType);
+    // The answer of a view that left out rows for a read that failed: a status row with it.
+    int failedRead(int32_t status);
     // A not-found row per drive-group number at or beyond the listed count; true when any.
     bool addNotFoundRows(KeyValueQuery& options, uint16_t listedCount);
     void storeReport(const json::Object& report, bool always);

@@ -18,7 +18,7 @@ RaidManager* DriveCp::loadModel(CpController* controller) {
 bool DriveCp::listDrives(CpController* controller, CmdObject* cmd, ArrayList<PhysicalDevice*>* out, int* result) {
     *result = extractDriveList(controller, cmd, out);
     if (*result == 0) return true;
-    handleOuput(*result == cpaccess::kControllerBusy ? *result : -1, "No drive found!");
+    handleOuput(*result, "No drive found!");
     return false;
 }
 

@@ -40,7 +40,7 @@ int ResetDrvPhyErrorCcounters::process(CpController* controller, CmdObject* cmd)
     uint8_t status = detailedStatusRows->empty() ? 0 : 255;
     bool slotReset = false;
     if (listed != 0) {
-        if (phyCounters || listed == cpaccess::kControllerBusy) {
+        if (phyCounters || listed != -1) {
             handleOuput(-1, "No drive found!");
             return listed;
         }

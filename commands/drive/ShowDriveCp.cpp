@@ -58,8 +58,7 @@ int ShowDriveCp::process(CpController* controller, CmdObject* cmd) {
     // show answers busy.
     const bool unreadSelected = listed == cpaccess::kControllerBusy && !detailedStatusRows->empty();
     // A selection that finds nothing fails, also on a controller without drives.
-    if (listed != 0 && !unreadSelected)
-        return handleOuput(listed == cpaccess::kControllerBusy ? listed : -1, "No drive found!");
+    if (listed != 0 && !unreadSelected) return handleOuput(listed, "No drive found!");
 
     View view = View::Table;
     if (options.count(TOKEN_ALL) > 0)

@@ -123,8 +123,9 @@ int ShowDrvOpStatus::process(CpController* controller, CmdObject* cmd) {
     const bool errorCounters = options.count(TOKEN_ERRORCOUNTERS) > 0;
     if (listed != 0) {
         debugLog(3, "ShowDrvOpStatus::process extractDriveList failed with %d", listed);
-        // A busy controller named no drive to count the missing slots against.
-        if (!errorCounters || listed == cpaccess::kControllerBusy) {
+        // A busy controller, or one whose enclosures could not be read, named no drive to count
+        // the missing slots against.
+        if (!errorCounters || listed != 255) {
             handleOuput(-1, "No drive found!");
             return listed;
         }

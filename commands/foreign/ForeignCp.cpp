@@ -198,6 +198,7 @@ int ForeignCp::process_show(KeyValueQuery& options, bool recount) {
     std::unique_ptr<RmCfg> cfg(read);
     ArrayList<DiskGroup*>* groups = cfg->getDiskGroupList();
     if (groups == nullptr) return -1;
+    int32_t unread = 0;
     for (uint16_t g = 0; g < groups->getCount(); ++g) {
         DiskGroup* group = groups->get(g);
         if (!isForeignGroup(group)) continue;
@@ -208,16 +209,23 @@ int ForeignCp::process_show(KeyValueQuery& options, bool recount) {
         ArrayList<VirtualDisk*>* vds = nullptr;
         json::Object vdInfo;
         uint32_t vdCount = 0;
+        int32_t infoStatus = 0;
         if (arrays->getCount() != 0 && arrays->get(0) != nullptr && arrays->get(0)->getVdList(&vds) == 0 &&
             vds != nullptr) {
             vdCount = vds->getCount();
-            if (vdCount != 0 && vds->get(0) != nullptr) vds->get(0)->getVdInfo(vdInfo);
+            if (vdCount != 0 && vds->get(0) != nullptr) infoStatus = vds->get(0)->getVdInfo(vdInfo);
         }
         for (uint16_t a = 0; a < arrays->getCount(); ++a) {
             ArrayList<PhysicalDevice*>* pds = nullptr;
             if (arrays->get(a) == nullptr || arrays->get(a)->getPdList(&pds) != 0 || pds == nullptr ||
                 pds->getCount() == 0)
                 continue;
+            // A group whose VD could not be read keeps its number and shows no row.
+            if (infoStatus != 0) {
+                if (unread == 0) unread = infoStatus;
+                ++dgRows;
+                break;
+            }
             uint16_t blockSize = 0;
             for (uint16_t k = 0; k < pds->getCount() && blockSize == 0; ++k)
                 if (pds->get(k) != nullptr) pds->get(k)->getBlockSize(&blockSize);
@@ -243,7 +251,7 @@ int ForeignCp::process_show(KeyValueQuery& options, bool recount) {
     int locked = appendLockedRows(row, rows, false);
     storeForeignTable("FOREIGN CONFIGURATION", rows, nullptr, legend, dgRows, locked);
     debugLog(3, "Exiting ForeignCp::process_show");
-    return setStatus(0, "");
+    return setStatus(unread, "");
 }
 
 void ForeignCp::storeForeignTable(const char* name, const json::Array& rows, const json::Array* vdRows,

@@ -85,6 +85,7 @@ int ForeignCp::process_show_all(KeyValueQuery& options) {
     json::Array topology, vdRows;
     json::Object vdRow;
     int groupNumber = 0;
+    int32_t unread = 0;
     std::unique_ptr<RmCfg> cfg;
     ArrayList<DiskGroup*>* groups = nullptr;
     int32_t status = readForeignGroups(&cfg, &groups);
@@ -109,11 +110,16 @@ int ForeignCp::process_show_all(KeyValueQuery& options) {
         status = chosen->getPdList(&pds);
         if (status != 0 || pds == nullptr) return setStatus(status != 0 ? status : -1, "Failed to get PdList");
         uint16_t blockSize = firstPresentBlockSize(pds);
-        json::Object vdInfo;
         for (uint16_t v = 0; v < vds->getCount(); ++v) {
             VirtualDisk* vd = vds->get(v);
             if (vd == nullptr) continue;
-            vd->getForeignVdInfo(vdInfo);
+            // A VD whose row could not be read shows no row, nor another VD's type and name.
+            json::Object vdInfo;
+            status = vd->getForeignVdInfo(vdInfo);
+            if (status != 0) {
+                if (unread == 0) unread = status;
+                continue;
+            }
             uint64_t blocks = 0;
             vd->getDataSizeInBlocks(&blocks);
             vdRow["DG"] = Integer(groupNumber);
@@ -123,7 +129,8 @@ int ForeignCp::process_show_all(KeyValueQuery& options) {
             vdRow["Name"] = vdInfo["Name"];
             vdRows.append(vdRow);
         }
-        group->getTopologyInfo(topology, groupNumber, 0, groupNumber, 1);
+        status = group->getTopologyInfo(topology, groupNumber, 0, groupNumber, 1);
+        if (unread == 0) unread = status;
         ++groupNumber;
     }
     json::Object row = topologyTemplate();
@@ -136,7 +143,7 @@ int ForeignCp::process_show_all(KeyValueQuery& options) {
     int locked = appendLockedRows(row, topology, true);
     storeForeignTable("Foreign Topology", topology, &vdRows, legend, groupNumber, locked);
     debugLog(3, "Exiting ForeignCp::process_show_all");
-    return setStatus(0, "");
+    return setStatus(unread, "");
 }
 
 int ForeignCp::process_preview(KeyValueQuery& options) {
@@ -144,6 +151,7 @@ int ForeignCp::process_preview(KeyValueQuery& options) {
     (void)options;
     json::Array topology;
     int groupNumber = 0;
+    int32_t unread = 0;
     std::unique_ptr<RmCfg> cfg;
     ArrayList<DiskGroup*>* groups = nullptr;
     int32_t status = readForeignGroups(&cfg, &groups);
@@ -151,7 +159,8 @@ int ForeignCp::process_preview(KeyValueQuery& options) {
     for (uint16_t g = 0; g < groups->getCount(); ++g) {
         DiskGroup* group = groups->get(g);
         if (!isForeignGroup(group)) continue;
-        group->getTopologyInfo(topology, groupNumber, 0, 0, 0);
+        status = group->getTopologyInfo(topology, groupNumber, 0, 0, 0);
+        if (unread == 0) unread = status;
         ++groupNumber;
     }
     json::Object row = topologyTemplate();
@@ -164,5 +173,5 @@ int ForeignCp::process_preview(KeyValueQuery& options) {
     }
     (*responseObject)[totalLabel()] = Integer(groupNumber);
     debugLog(3, "Exiting ForeignCp::process_preview");
-    return setStatus(0, "");
+    return setStatus(unread, "");
 }

@@ -66,26 +66,9 @@ PLACEHOLDERS = {
 
 # Roads whose report answers its own code for a failed read: (command, packet, opcode, the ask it
 # fails from) -> code.
-FAILED_CODES = {
-    ("/c0/eall/sall show all", "6.3", PD_GET_INFO, 1): 255,  # "No drive found!"
-    ("/c0/eall/sall show all", "6.3", PD_GET_INFO, 40): 255,
-    ("/c0/eall/sall show all", "6.3", 0x09010000, 1): 255,
-    ("/c0/eall/sall show all", "6.3", 0x01010000, 2): 255,  # "Failed to read the configuration"
-    ("/c0 show all", "6.3", 0x01010000, 2): 255,
-    ("show", "6.3", 0x01010000, 1): 255,  # the model could not be built: "Failed to get Controller Information"
-    ("/c0/eall/sall show all", "6.3", PD_GET_INFO, 2): 255,
-    ("/c0/eall/sall show all", "6.3", 0x09010000, 2): 255,
-    ("/c0/vall show", "6.3", 0x01010000, 2): 255,
-    ("/c0/dall show", "6.3", 0x01010000, 2): 255,
-}
+FAILED_CODES = {}
 # Roads left as they stand: (command, packet, opcode) -> from which ask on.
-LEFT = {
-    # the OEM id read again by the topology's group rows: "Type" and "State" null under the failure
-    ("/c0 show all", "6.3", sh.OEM_INFO_GET): 2,
-    ("/c0/dall show", "6.3", sh.OEM_INFO_GET): 1,
-    # a member whose record could not be read, shown as missing: the group's rows under Success
-    ("/c0/dall show", "6.3", PD_GET_INFO): 1,
-}
+LEFT = {}
 
 def read_of(rule):
     """(packet, opcode or operation code) of a read's rule."""

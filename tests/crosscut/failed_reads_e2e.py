@@ -51,5 +51,24 @@ class NeededReads(e2ecase.Case):
                    (0, ["Success"] * len(r.json()["Controllers"])))
 
 
+# Drive commands over each way of naming drives, with the enclosure lists unread.
+DRIVE_LINES = ["/c0/e252/s3 show", "/c0/eall/sall show", "/c0/e252/s3 start locate", "/c0/e252/s3 show rebuild",
+               "/c0/eall/sall show errorcounters"]
+
+
+class UnreadEnclosures(e2ecase.Case):
+    @e2ecase.cases(DRIVE_LINES, key=str)
+    def test_a_drive_command_fails_with_the_lists_status(self, line):
+        plain = sh.run((line + " J").split(), state=sweep.HOST, driver=sweep.DRIVER)
+        expect("without the fault", plain.code, 0)
+        host = faulted(sh.fault((6, 3), opcode=ENCLOSURE_LIST, status=FAILED))
+        r = sh.run((line + " J").split(), state=host, driver=sweep.DRIVER)
+        entry = r.json()["Controllers"][0]
+        expect("exit and status", (r.code, entry["Command Status"]["Status"]), (FAILED, "Failure"))
+        # The enclosures were not read: none is "not found", and no drive is "not found" in them.
+        expect("no enclosure or drive named absent",
+               [row for row in entry["Command Status"].get("Detailed Status", []) if "not found" in str(row)], [])
+
+
 if __name__ == "__main__":
     e2ecase.main()

@@ -198,6 +198,37 @@ def key_never_logged_check():
     expect("key: not in the packet trace", any(KEY in line for line in result.trace), False)
 
 
+# Reads the views' rows are made of: the OEM information read again for a VD's record (its second
+# ask on), a foreign VD's progress.
+FAILED_READS = (("OEM information", sh.OEM_INFO_GET, 1), ("VD progress", 0x03080000, 0))
+FAILED = 3
+
+
+def failed_read_check():
+    """A read a view's rows are made of that fails shows no row of its own: the view fails with the
+    read's status and shows only rows the run without the failure shows."""
+    for words in ("/c0/fall show", "/c0/fall show all", "/c0/fall import preview"):
+        plain = answer(run(words + " J", moved())).get("Response Data", {})
+        for name, opcode, after in FAILED_READS:
+            rule = dict({"type": 6, "cmd": 3, "ctrl": 0, "opcode": opcode, "status": FAILED},
+                        **({"after": after} if after else {}))
+            r = run(words + " J", dict(moved(), faults=[rule]))
+            if opcode not in r.dcmds():
+                continue  # a view that does not send the read
+            label = "%s, %s failed" % (words, name)
+            expect("%s: exit and status" % label, (r.code, answer(r)["Command Status"]["Status"]),
+                   (FAILED, "Failure"))
+            data = answer(r).get("Response Data", {})
+            expect("%s: only rows of the run without it" % label,
+                   [(table, row) for table, rows in data.items() if isinstance(rows, list) for row in rows
+                    if row not in plain.get(table, [])], [])
+
+
+class FailedRead(e2ecase.Case):
+    def test_failed_read(self):
+        failed_read_check()
+
+
 class Golden(e2ecase.Case):
     def test_golden(self):
         golden_check()
