@@ -9,9 +9,10 @@ Runs, once with each build, every run from the same state files in a folder of i
   (bench/call_show.py's host) without adapters;
 - "long-lived": the forms of LONG_LIVED on the frozen built-in hosts met two years on, each
   controller's event log full (its first run catches up two years of schedules);
-- "discovery", "raid-road", "busy": the fault roads of the discovery sweep (the adapters' and the
-  RAID library's) and of the busy sweep (bench/fault_roads.py), each once with J: a fault rule at
-  each distinct read of the sweeps' traces, once and always, derived at run time from the runs of
+- "discovery", "raid-road", "busy", "requests": the fault roads of the discovery sweep (the
+  adapters' and the RAID library's), of the busy sweep and of the adapters' request sweep
+  (bench/fault_roads.py), each once with J: a fault rule at each distinct read of the sweeps'
+  traces, once and always (the request sweep's for good), derived at run time from the runs of
   BEFORE;
 and compares:
 
@@ -41,7 +42,8 @@ a release build, a sanitized clang build), not in what a run answers, writes or 
 build runs with ASAN_OPTIONS and UBSAN_OPTIONS that stop at the first report unless the environment
 names its own.
 
-Usage: bench/compare_builds.py BEFORE AFTER [--jobs N] [--hosts rich,builtin,4x240,long-lived,discovery,raid-road,busy]
+Usage: bench/compare_builds.py BEFORE AFTER [--jobs N]
+                               [--hosts rich,builtin,4x240,long-lived,discovery,raid-road,busy,requests]
                                [--forms REGEX] [--keep DIR]
 BEFORE and AFTER are build folders (holding bin/ravcli) or their bin/ folders. --forms picks the runs
 whose words, or a road's name, match. Exit status 0 when forms ran, none differs and none ended by

@@ -5,14 +5,16 @@ sweep's row: the rows of tests/itadapters/discovery_sweep_e2e.py (`show ctrlcoun
 request and page of the adapters' discovery failed in each of the sweep's ways, and each packet of
 the RAID library's road on the built-in host answering busy, status 1 or short) and those of
 tests/crosscut/busy_sweep_e2e.py (each command of its table with each read after numbering busy,
-busy once, cut short). Of the discovery rows, those that fail a read always and those that fail it
-once at its first place; the busy sweep's rows are each a distinct read already.
+busy once, cut short) and those of tests/itadapters/request_sweep_e2e.py (each adapter show and
+set with each of its reads refused, short or failed for good at its first place). Of the
+discovery rows, those that fail a read always and those that fail it once at its first place; the
+busy sweep's rows are each a distinct read already.
 
 The sweeps derive their rows at run time from the traces of plain runs, so that a read added to a
 command later joins without a new row; here their own code derives them, with the build given, as
 one end-to-end case per sweep: a check of theirs that fails (a command without reads) fails the
-derivation. SWEEPS names the three: "discovery" (the adapters' discovery), "raid-road" (the RAID
-library's) and "busy".
+derivation. SWEEPS names the four: "discovery" (the adapters' discovery), "raid-road" (the RAID
+library's), "busy" and "requests".
 """
 
 import os
@@ -25,6 +27,7 @@ import e2ecase  # noqa: E402
 import simhost  # noqa: E402
 import busy_sweep_e2e as busy  # noqa: E402
 import discovery_sweep_e2e as discovery  # noqa: E402
+import request_sweep_e2e as requests  # noqa: E402
 
 
 def _kept(mode, rule):
@@ -49,17 +52,28 @@ def _raid_road():
 def _busy():
     """Each command of the busy sweep's table with each of its reads after numbering busy."""
     found = []
-    host, driver = busy.hosts()
+    data = busy.sweep()
+    host, driver = data["hosts"]
     for kind in (busy.RAID, busy.IT, busy.IR3):
-        for line, _, key, mode, rules, _, _ in busy.kind_rows(kind):
+        for line, key, mode, rules, _, _ in data["rows"][kind]:
             raid, adapters = (rules, []) if kind == busy.RAID else ([], rules)
+            line = busy.with_image(line, kind)
             found.append(("%s: %s %s" % (line, key, mode), line + " J", dict(host, faults=raid),
                           dict(driver, faults=adapters)))
     return found
 
 
+def _requests():
+    """Each adapter show and set with each of its reads failed for good (twice) at its first place."""
+    found = []
+    for name, line, _, _, _, mode, rule, _ in requests.sweep()["rows"]:
+        if mode == "twice" and name.endswith(" at its first place"):
+            found.append((name, line + " J", requests.RAID_HOST, dict(requests.DRIVER, faults=[rule])))
+    return found
+
+
 # The sweeps by the names compare_builds gives their roads, in the order it runs them.
-SWEEPS = {"discovery": _discovery, "raid-road": _raid_road, "busy": _busy}
+SWEEPS = {"discovery": _discovery, "raid-road": _raid_road, "busy": _busy, "requests": _requests}
 
 
 class _Derivation(e2ecase.Case):

@@ -286,7 +286,6 @@ int ITSwCtPrCp::getPdInfoTable(uint8_t type, uint32_t ctrlId) {
     int result = 0;
     std::string bootPath;
     bool found = false;
-    uint32_t enclosures = 0;
     json::Array rows;
     for (uint32_t j = 0; j < count; ++j) {
         json::Object row;
@@ -296,13 +295,11 @@ int ITSwCtPrCp::getPdInfoTable(uint8_t type, uint32_t ctrlId) {
             result = s;
             continue;
         }
-        if (!row.empty() && isEnclosure != 1)
-            rows.append(row);
-        else if (isEnclosure == 1)
-            ++enclosures;
+        if (!row.empty() && isEnclosure != 1) rows.append(row);
     }
     if (!rows.empty()) {
-        (*responseObject)["Physical Drives"] = json::Integer(static_cast<long>(count - enclosures));
+        // The drives listed: one whose row could not be read is not counted as shown.
+        (*responseObject)["Physical Drives"] = json::Integer(static_cast<long>(rows.size()));
         (*responseObject)["PD LIST"] = rows;
         (*responseObject)["Legacy Message"] = json::String(getPdLegend());
         (*responseObject)["Requested Boot Drive"] = json::String(found ? bootPath : "Not Set");

@@ -9,6 +9,7 @@
 #include "command/TokenIds.h"
 #include "commands/common/ITBytes.h"
 #include "commands/common/ITUtils.h"
+#include "dispatch/ControllerAccess.h"
 #include "log/DebugLog.h"
 
 using namespace itbytes;
@@ -63,7 +64,7 @@ int ITStBootDevCp::process(CpController* cpController, CmdObject* cmd) {
     int status = ITUtils::GetBIOSPage2(t.type, t.ctrlId, page);
     if (status != 0) {
         addDriveStatusRow(path, "Unable to retrieve BIOS pages", status);
-        return handleOuput(status, "");
+        return failedPage(status, t.index);
     }
 
     if (off) {
@@ -107,13 +108,13 @@ int ITStBootDevCp::process(CpController* cpController, CmdObject* cmd) {
     status = ITUtils::SetBIOSPage2(t.type, t.ctrlId, page);
     if (status != 0) {
         addDriveStatusRow(path, "Error setting boot device.", status);
-        return handleOuput(status, "");
+        return failedPage(status, t.index);
     }
     uint8_t ioc8[24] = {0};
     status = ITUtils::GetIOCPage8(t.type, t.ctrlId, ioc8);
     if (status != 0) {
         addDriveStatusRow(path, "Cannot retreive IOC Page 8.", status);
-        return handleOuput(status, "");
+        return failedPage(status, t.index);
     }
     const uint32_t mode = getBitField(rd16(ioc8, 12), 2, 3);
     if (mode == 0) {
@@ -132,8 +133,12 @@ int ITStBootDevCp::process(CpController* cpController, CmdObject* cmd) {
     status = ITUtils::SetBIOSPage2(t.type, t.ctrlId, page);
     if (status != 0) {
         addDriveStatusRow(path, "Error setting boot device.", status);
-        return handleOuput(status, "");
+        return failedPage(status, t.index);
     }
     handleOuput(0, kReboot);
     return 0;
+}
+
+int ITStBootDevCp::failedPage(int status, unsigned index) {
+    return handleOuput(ITUtils::unreadPageStatus(status), cpaccess::namedReadLine(status, index));
 }

@@ -17,6 +17,11 @@ public:
 
     static ITStBootDevCp* createCp(uint16_t typeCode) { return cprow::create<ITStBootDevCp>(typeCode); }
     static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITStBootDevCp>(); }
+
+private:
+    // The answer of a page read or write that failed with `status`: it names the request, and a
+    // header request that gave no page exits 255.
+    int failedPage(int status, unsigned index);
 };
 
 // (value >> (firstBit - 1)) masked to width bits, bits counted from 1.

@@ -129,6 +129,7 @@ SHARDS = {RAID: 4, IT: 2, IR3: 3}
 
 
 class ChangeSweep(e2ecase.Case):
+    answers_held = True
     shards = sum(SHARDS.values())
 
     @e2ecase.cases([(kind, shard) for kind in (RAID, IT, IR3) for shard in range(SHARDS[kind])],

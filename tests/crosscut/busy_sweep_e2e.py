@@ -24,8 +24,12 @@ place after numbering: the packets or requests of the same kind before it are le
 A command that changes something is swept "always" for every read of its own, since what it sends
 after a busy read is its own; a show is swept for the reads (at each of the three places) no command
 before it in the table has, and a read asked once more or cut short is the provider's to judge and
-is swept once for each kind and place. A read added to a command later joins without a new row."""
+is swept once for each kind and place. A read added to a command later joins without a new row.
 
+The hosts, the plain runs and the rows are derived once per run of the suite (the fixture entry
+Plain) and read by the shards."""
+
+import concurrent.futures
 import json
 import os
 import re
@@ -34,6 +38,7 @@ import sys
 
 import e2ecase
 from e2ecase import expect, check
+import fixtures
 import simhost as sh
 
 BUSY_TEXT = "At least one controller is busy, try after sometime"
@@ -106,6 +111,9 @@ for _kind in (IT, IR3):
 
 # The entries each kind's rows are spread over.
 SHARDS = {RAID: 9, IT: 12, IR3: 24}
+FIXTURE = "busy_sweep"
+# The plain runs side by side.
+WORKERS = 4
 
 
 def run(line, raid_faults=(), driver_faults=()):
@@ -298,9 +306,15 @@ def drive_rows(r):
             for c in r.json()["Controllers"] for table in DRIVE_TABLES if table in c.get("Response Data", {})}
 
 
-def judge_drive_tables(name, r, plain):
-    """Drives only, each in the drive group it has without the rule, as many as their count says."""
-    listed = {(row["EID:Slt"], row["DG"]) for rows in drive_rows(plain).values() for row in rows}
+def listed_drives(r):
+    """(EID:Slt, DG) of every row of the answer's drive tables."""
+    return sorted({(row["EID:Slt"], row["DG"]) for rows in drive_rows(r).values() for row in rows})
+
+
+def judge_drive_tables(name, r, listed):
+    """Drives only, each in the drive group (`listed`: (EID:Slt, DG) of the run without the rule)
+    it has without the rule, as many as their count says."""
+    listed = {tuple(pair) for pair in listed}
     for (number, table), rows in drive_rows(r).items():
         where = "%s: %s of controller %s" % (name, table, number)
         check("%s: no enclosure" % where, not [row for row in rows if row["EID:Slt"].endswith(":255")], str(rows))
@@ -314,19 +328,32 @@ def judge_drive_tables(name, r, plain):
                        data[count], len(data.get(table, [])))
 
 
-def kind_rows(kind):
-    """The rows of a kind, in one order: (command line, its plain run, the read's key, the mode
-    ("always", "once" or "short"), its fault rules, the read's rule and on the RAID road its packet
-    where the rule meets it with the asks of it a run may send (those up to there and one more), its
-    place less the place of the command's first change)."""
+def command_lines(kind):
+    """(command line, whether it changes something) of the kind's commands in the table's order;
+    "{image}" stands for a firmware image of the kind."""
+    return [(line, changes) for k, line, changes in COMMANDS if k == kind]
+
+
+def with_image(line, kind):
+    return line.format(image=image(kind)) if "{image}" in line else line
+
+
+def plain_of(kind, r, driver):
+    """What the rows compare with of a plain run: its exit, its answer, the controller's state and
+    the drives its tables list."""
+    return {"code": r.code, "answer": answer(r), "state": controllers(r, driver, kind),
+            "listed": listed_drives(r) if kind == RAID else []}
+
+
+def kind_rows(kind, runs):
+    """The rows of a kind from the plain runs of its commands (`runs`: {command line: (Run, driver,
+    trace)}), in one order: [command line, the read's key, the mode ("always", "once" or "short"),
+    its fault rules, [the read's rule, on the RAID road its packet where the rule meets it with the
+    asks of it a run may send (those up to there and one more)], its place less the place of the
+    command's first change]."""
     rows, swept, asked = [], set(), set()
-    for k, line, changes in COMMANDS:
-        if k != kind:
-            continue
-        if "{image}" in line:
-            line = line.format(image=image(kind))
-        plain = run(line)
-        r, _, trace = plain
+    for line, changes in command_lines(kind):
+        r, _, trace = runs[line]
         packets = r.packets()
         if kind == RAID:
             first = raid_first_change(packets)
@@ -335,7 +362,7 @@ def kind_rows(kind):
                       raid_rules(rule, place, packets, status=LIBRARY_BUSY, count=1),
                       raid_rules(rule, place, packets, shortReply=0)
                       if "opcode" in rule and answered(packets[place]) else None, rule,
-                      place - first, (packets[place], asks_of(packets[:place + 1], packets[place]) + 1))
+                      place - first, [packets[place], asks_of(packets[:place + 1], packets[place]) + 1])
                      for key, rule, place in sweep_places(raid_reads(packets))]
         else:
             first = driver_first_change(trace, IOC[kind])
@@ -345,32 +372,74 @@ def kind_rows(kind):
         for key, always, once, short, rule, since, met in reads:
             fresh = key not in asked
             if changes or key not in swept:
-                rows.append((line, plain, key, "always", always, (rule, met), since))
+                rows.append([line, key, "always", always, [rule, met], since])
             if fresh:
-                rows.append((line, plain, key, "once", once, (rule, met), since))
+                rows.append([line, key, "once", once, [rule, met], since])
             if fresh and short:
-                rows.append((line, plain, key, "short", short, (rule, met), since))
+                rows.append([line, key, "short", short, [rule, met], since])
             swept.add(key)
             asked.add(key)
     return rows
 
 
+def derive():
+    """The hosts, the trace of numbering, the plain runs and the rows: {"hosts": [RAID host,
+    driver host], "numbering": trace, "plain": {kind: {line: plain_of}}, "rows": {kind: [...]}}."""
+    host, driver = hosts()
+    lines = [(kind, line) for kind in (RAID, IT, IR3) for line, _ in command_lines(kind)]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=WORKERS) as pool:
+        numbering = pool.submit(driver_numbering)
+        runs = list(pool.map(lambda at: run(with_image(at[1], at[0])), lines))
+        numbering = numbering.result()
+    by_kind = {kind: {} for kind in (RAID, IT, IR3)}
+    for (kind, line), done in zip(lines, runs):
+        by_kind[kind][line] = done
+    return {"hosts": [host, driver], "numbering": numbering,
+            "plain": {kind: {line: plain_of(kind, r, d) for line, (r, d, _) in by_kind[kind].items()}
+                      for kind in by_kind},
+            "rows": {kind: kind_rows(kind, by_kind[kind]) for kind in by_kind}}
+
+
+def sweep():
+    """The fixture as its entry wrote it (derived here outside the suite); the hosts and the trace
+    of numbering are then those it derived."""
+    data = fixtures.shared(FIXTURE, derive)
+    _made.setdefault("hosts", tuple(data["hosts"]))
+    _numbering.setdefault("trace", data["numbering"])
+    return data
+
+
+class Plain(e2ecase.Case):
+    """The hosts, the plain runs and the rows of the sweep, written once for its shards."""
+
+    answers_held = True
+    fixture_setup = FIXTURE
+
+    def test_the_plain_runs_and_the_rows(self):
+        data = fixtures.write(FIXTURE, derive)
+        for kind in (RAID, IT, IR3):
+            check("%s: rows" % kind, data["rows"][kind], "")
+
+
 class Sweep(e2ecase.Case):
+    answers_held = True
+    fixtures_required = (FIXTURE,)
     shards = sum(SHARDS.values())
 
     def sweep(self, kind, shard):
+        data = sweep()
         host_doc, driver_doc = hosts()
         before = (untimed(host_doc["controllers"][NUMBER[RAID]]) if kind == RAID else
                   next(a for a in driver_doc["adapters"] if a["ioc"] == IOC[kind]))
         road = "raid_faults" if kind == RAID else "driver_faults"
-        for line, (plain, plain_driver, _), key, mode, rules, (rule, met), since in kind_rows(kind)[
-                shard::SHARDS[kind]]:
+        for line, key, mode, rules, (rule, met), since in data["rows"][kind][shard::SHARDS[kind]]:
+            plain = data["plain"][kind][line]
             name = "%s: %s %s" % (line, key, mode)
-            r, driver, trace = run(line, **{road: rules})
+            r, driver, trace = run(with_image(line, kind), **{road: rules})
             if mode != "once":
                 status = r.json()["Controllers"][0]["Command Status"]
                 if kind == RAID:
-                    judge_drive_tables(name, r, plain)
+                    judge_drive_tables(name, r, plain["listed"])
                 if met is not None and "opcode" in met[0]:
                     # Asked as without the rule up to its place, there once more, and never again.
                     expect("%s: asks of the read" % name, asks_of(r.packets(), met[0]), met[1])
@@ -387,9 +456,8 @@ class Sweep(e2ecase.Case):
                 continue
             asked = raid_asked_again(r, rule) if kind == RAID else driver_asked_again(trace, rule)
             check("%s: asked again" % name, asked, "\n".join(r.trace if kind == RAID else trace)[-3000:])
-            expect("%s: answer as without the rule" % name, (r.code, answer(r)), (plain.code, answer(plain)))
-            expect("%s: state as without the rule" % name, controllers(r, driver, kind),
-                   controllers(plain, plain_driver, kind))
+            expect("%s: answer as without the rule" % name, (r.code, answer(r)), (plain["code"], plain["answer"]))
+            expect("%s: state as without the rule" % name, controllers(r, driver, kind), plain["state"])
 
     @e2ecase.cases([(kind, shard) for kind in (RAID, IT, IR3) for shard in range(SHARDS[kind])],
                    key=lambda row: "%s %d" % row)

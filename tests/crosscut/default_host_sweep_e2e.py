@@ -90,6 +90,7 @@ def _touches_driver(words):
 
 
 class Sweep(e2ecase.Case):
+    answers_held = True
     shards = 24
 
     def verdict(self, run, name, json_out):

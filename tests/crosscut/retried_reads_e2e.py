@@ -292,7 +292,7 @@ class FailedFromALaterAsk(e2ecase.Case):
         expect("the failure rows' status",
                [row["ErrCd"] for row in status(r).get("Detailed Status", []) if "EID" not in row], [failed])
         plain = sh.run_shared((line + " J").split(), state=todays_host())
-        busy_sweep.judge_drive_tables(name, r, plain)
+        busy_sweep.judge_drive_tables(name, r, busy_sweep.listed_drives(plain))
         asks = lambda run, code: sum(1 for p in run.packets() if p.get("opcode") == "0x%08X" % code)
         expect("asks of the read", asks(r, opcode), after + 1)
         # Nor is a refresh the failed read ends made again: no list is read more than without the rule.

@@ -3,7 +3,9 @@
     discover.py OUT NAME=SCRIPT...
 
 writes one line per entry to OUT: NAME, the script, the class (empty: the whole script), the
-shard ("I/N", empty when the class is not split) and the number of test methods it runs. Each
+shard ("I/N", empty when the class is not split), the number of test methods it runs and the
+CTest fixtures of the class (`fixture_setup`: "setup=NAME", the entry that writes fixture NAME
+for the others; `fixtures_required`: "required=NAME,..."; empty: none). Each
 script is imported in a process of its own (its main block does not run); a script whose main block
 does not start a unittest runner, one that does not import, or one without test classes is one
 entry run as a whole.
@@ -21,7 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def classes_of(script):
-    """[(class name, shards, test methods)] of a script, or None when it does not import."""
+    """[(class name, shards, test methods, fixtures)] of a script, or None when it does not import."""
     sys.path[:0] = [os.path.dirname(os.path.abspath(script)), HERE]
     name = os.path.splitext(os.path.basename(script))[0]
     spec = importlib.util.spec_from_file_location(name, script)
@@ -36,8 +38,16 @@ def classes_of(script):
     for cls in e2ecase.test_classes(module):
         methods = len(unittest.TestLoader().getTestCaseNames(cls))
         shards = max(1, min(int(getattr(cls, "shards", 1) or 1), methods))
-        out.append((cls.__name__, shards, methods))
+        out.append((cls.__name__, shards, methods, fixtures_of(cls)))
     return sorted(out)
+
+
+def fixtures_of(cls):
+    """The CTest fixture column of a class: the fixture it sets up, or those it requires."""
+    setup, required = getattr(cls, "fixture_setup", None), tuple(getattr(cls, "fixtures_required", ()) or ())
+    if setup:
+        return "setup=" + setup
+    return "required=" + ",".join(required) if required else ""
 
 
 def runs_as_unittest(script):
@@ -97,15 +107,16 @@ def main():
         name, script = pair.split("=", 1)
         found = discover(script)
         if not found:
-            lines.append((name, script, "", "", 1))
+            lines.append((name, script, "", "", 1, ""))
             continue
-        for cls, shards, methods in found:
+        for cls, shards, methods, fixtures in found:
             if shards == 1:
-                lines.append((name, script, cls, "", methods))
+                lines.append((name, script, cls, "", methods, fixtures))
             else:
                 for i in range(1, shards + 1):
-                    lines.append((name, script, cls, "%d/%d" % (i, shards), len(range(i - 1, methods, shards))))
-    text = "".join("%s\t%s\t%s\t%s\t%d\n" % line for line in lines)
+                    lines.append((name, script, cls, "%d/%d" % (i, shards), len(range(i - 1, methods, shards)),
+                                  fixtures))
+    text = "".join("%s\t%s\t%s\t%s\t%d\t%s\n" % line for line in lines)
     old = None
     if os.path.exists(out):
         with open(out) as f:

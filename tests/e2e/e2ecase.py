@@ -30,6 +30,7 @@ import tempfile
 import threading
 import unittest
 
+import answer_rules
 import simhost as sh
 
 # The one golden switch: set, golden files are rewritten from what the runs printed.
@@ -130,9 +131,10 @@ def _observe(run):
         statuses = json_statuses(run.stdout, doc) if doc is not None and LIBRARY_EXIT_FAILED not in run.stderr else None
         if statuses is not None:
             rule = exit_rule(run.code, statuses)
-    if report or rule or ends:
+    held = answer_rules.faults(run) if getattr(case, "answers_held", False) else []
+    if report or rule or ends or held:
         with _lock:
-            case._broken_runs.append((run, report, rule, ends))
+            case._broken_runs.append((run, report, rule, ends, held))
 
 
 sh.observe(_observe)
@@ -144,6 +146,7 @@ class Case(unittest.TestCase):
 
     maxDiff = None
     shards = 1  # CTest entries this class is split into
+    answers_held = False  # every run's answer held to answer_rules (the sweeps)
 
     def __init_subclass__(cls, **kwargs):
         super().__init_subclass__(**kwargs)
@@ -164,7 +167,7 @@ class Case(unittest.TestCase):
         """Fails the case on every run of it with a sanitizer report it did not expect, or whose J
         answer breaks the exit rule or holds a line end in a string."""
         found = []
-        for run, report, rule, ends in self._broken_runs:
+        for run, report, rule, ends, held in self._broken_runs:
             words = " ".join(run.args)
             if report and not run.sanitizer_expected:
                 found.append("sanitizer report in standard error of `%s`:\n%s" % (words, report))
@@ -172,6 +175,8 @@ class Case(unittest.TestCase):
                 found.append("`%s`: %s\n%s" % (words, rule, run.stdout[:600]))
             if ends and not getattr(run, "line_ends_expected", False):
                 found.append("`%s`: a JSON string holds a line end:\n  %s" % (words, "\n  ".join(ends[:10])))
+            if held:
+                found.append("`%s`: no fault makes this answer right:\n  %s" % (words, "\n  ".join(held[:10])))
         self._broken_runs = []
         if found:
             self.fail("\n\n".join(found))

@@ -9,8 +9,10 @@ import sys
 import textwrap
 import unittest
 
+import answer_rules
 import discover
 import e2ecase
+import fixtures
 import simhost
 
 # The scripts the cases write in scratch folders leave no bytecode in the build's cache.
@@ -288,6 +290,68 @@ class RunRules(e2ecase.Case):
                 self.assertIn("skipped: __main__.%s.test_skipped: needs root" % cls, done.stdout)
 
 
+def drives_answer(rows, count=None, more=""):
+    """A J answer of one controller whose PD LIST holds `rows` (EID:Slt, model), counted as `count`."""
+    listed = [{"EID:Slt": at, "DID": i, "Model": model} for i, (at, model) in enumerate(rows)]
+    data = json.dumps({"Physical Drives": len(rows) if count is None else count, "PD LIST": listed})
+    return '{"Controllers": [{"Command Status": {"Status": "Success"}, "Response Data": %s%s}]}' % (
+        data[:-1], more + "}")
+
+
+class HeldAnswers(e2ecase.Case):
+    def test_what_no_fault_makes_right_is_found_per_controller(self):
+        two = [("0:0", "SIM SAS"), ("0:1", "SIM SAS")]
+        # (answer, what the finding names; None: nothing is found)
+        for text, named in ((drives_answer(two), None), (drives_answer([(" :0", "A"), (" :1", "B")]), None),
+                            (drives_answer(two + [("0:1", "SIM SATA")]), "two drives at '0:1'"),
+                            (drives_answer(two, count=3), '"Physical Drives" 3, PD LIST of 2 rows'),
+                            (drives_answer(two + [("252:255", "SIM SAS")]), "an enclosure device listed as a drive"),
+                            (drives_answer(two + [("0:5", "VirtualSES")]), "an enclosure device listed as a drive"),
+                            (drives_answer(two, more=', "Drive /c2/e0/s0": [], "Drive /c2/e0/s0": []'),
+                             "member named twice: Drive /c2/e0/s0"),
+                            (drives_answer(two)[:-3], "not one JSON document"), ('{"a": 1}{"a": 1}', "not one JSON")):
+            with self.subTest(named=named):
+                found = answer_rules.answer_faults(text, {"VirtualSES"})
+                self.assertEqual(named is None, not found, found)
+                if named:
+                    self.assertIn(named, "\n".join(found))
+
+    def test_a_class_that_holds_its_answers_fails_on_a_broken_one_and_others_do_not(self):
+        broken = FakeRun(["/c2", "show", "J"], 0, drives_answer([("0:0", "A")], count=2))
+        text = FakeRun(["/c2", "show"], 0, "Status = Success\n")
+        for held, passes in ((True, False), (False, True)):
+            with self.subTest(held=held):
+                class Runs(e2ecase.Case):
+                    answers_held = held
+
+                    def test_runs(self):
+                        e2ecase._observe(broken)
+                        e2ecase._observe(text)
+
+                self.assertEqual(passes, outcome(Runs).wasSuccessful())
+
+
+class SharedFixtures(e2ecase.Case):
+    def test_a_fixture_written_is_read_for_the_same_binaries_and_derived_for_others(self):
+        folder, calls = self.scratch(), []
+
+        def derive():
+            calls.append(1)
+            return {"rows": len(calls)}
+
+        saved = fixtures.FOLDER, simhost.BIN
+        fixtures.FOLDER = folder
+        try:
+            self.assertEqual({"rows": 1}, fixtures.write("f", derive))
+            self.assertEqual({"rows": 1}, fixtures.shared("f", derive))
+            self.assertEqual(1, len(calls))
+            simhost.BIN = self.scratch()  # another build's binaries
+            self.assertEqual({"rows": 2}, fixtures.shared("f", derive))
+            self.assertEqual({"rows": 3}, fixtures.shared("none", derive))
+        finally:
+            fixtures.FOLDER, simhost.BIN = saved
+
+
 class Discovery(e2ecase.Case):
     def script(self, folder, name, text):
         path = os.path.join(folder, name)
@@ -304,12 +368,15 @@ class Discovery(e2ecase.Case):
 
 
             class Small(e2ecase.Case):
+                fixture_setup = "rows"
+
                 def test_one(self):
                     pass
 
 
             class Split(e2ecase.Case):
                 shards = 3
+                fixtures_required = ("rows", "more")
 
                 @e2ecase.cases(range(7), key=str)
                 def test_row(self, i):
@@ -377,11 +444,12 @@ class Discovery(e2ecase.Case):
             sys.argv = saved
         with open(out) as f:
             rows = [line.rstrip("\n").split("\t") for line in f]
-        self.assertEqual([["c", cases, "Capped", "1/2", "1"], ["c", cases, "Capped", "2/2", "1"],
-                          ["c", cases, "Small", "", "1"],
-                          ["c", cases, "Split", "1/3", "3"], ["c", cases, "Split", "2/3", "2"],
-                          ["c", cases, "Split", "3/3", "2"],
-                          ["f", flat, "", "", "1"], ["b", broken, "", "", "1"], ["o", own, "", "", "1"]], rows)
+        self.assertEqual([["c", cases, "Capped", "1/2", "1", ""], ["c", cases, "Capped", "2/2", "1", ""],
+                          ["c", cases, "Small", "", "1", "setup=rows"],
+                          ["c", cases, "Split", "1/3", "3", "required=rows,more"],
+                          ["c", cases, "Split", "2/3", "2", "required=rows,more"],
+                          ["c", cases, "Split", "3/3", "2", "required=rows,more"],
+                          ["f", flat, "", "", "1", ""], ["b", broken, "", "", "1", ""], ["o", own, "", "", "1", ""]], rows)
         self.assertFalse(os.path.exists(flat + ".ran"))
 
 

@@ -244,6 +244,18 @@ class Run:
         return self._trace
 
     @property
+    def driver_state(self):
+        """The driver host document the run left (None when the run's folder held none, or it does
+        not parse)."""
+        text, self._driver_text = getattr(self, "_driver_text", None), None
+        if text is not None:
+            try:
+                self._driver_state = json.loads(text)
+            except (ValueError, RecursionError):
+                self._driver_state = None
+        return getattr(self, "_driver_state", None)
+
+    @property
     def state(self):
         if self._state_text is not None:
             text, self._state_text = self._state_text, None
@@ -324,6 +336,13 @@ class Started:
             with open(self.trace_path) as f:
                 trace = [line.rstrip("\n") for line in f]
         result = Run(out, err, self.process.returncode, trace, self.state_path, self.args)
+        driver = os.path.join(self.workdir, "driver.json")
+        if os.path.isfile(driver):
+            try:
+                with open(driver) as f:
+                    result._driver_text = f.read()
+            except (OSError, ValueError):
+                pass
         if runlog:
             runlog.record(self, out, getattr(sys.modules.get("e2ecase"), "_current", None))
         if self._cleanup:

@@ -213,6 +213,7 @@ def cut_at_numbering(trace, ioc):
 
 class SweepCase(e2ecase.Case):
     """The checks of a row."""
+    answers_held = True
 
     def check_count(self, name, rule, mode):
         r, adapters, trace = run("show ctrlcount", rule)
@@ -265,6 +266,7 @@ class SweepCase(e2ecase.Case):
 
 
 class Sweep(SweepCase):
+    answers_held = True
     shards = SHARDS
 
     def setUp(self):
@@ -312,6 +314,7 @@ FAILING = [
 
 
 class EveryFamily(SweepCase):
+    answers_held = True
     @e2ecase.cases(FAILING, key=lambda row: row[0])
     def test_every_family_is_refused_after_a_failed_adapter(self, name, rule):
         failure = self.check_count(name, rule, ALWAYS)
@@ -340,6 +343,7 @@ CONTROL_FAILED = [
 
 
 class ControlDevice(e2ecase.Case):
+    answers_held = True
     def write(self, number, rule):
         """`set sasadd` for /c<number> on the control device: (Run, the adapters (by ioc) it changed)."""
         line = "/c%d set sasadd=%s J" % (number, reads.sas_address(IOC_AT[number]))
@@ -441,6 +445,7 @@ def raid_rows(r):
 
 
 class RaidRoad(e2ecase.Case):
+    answers_held = True
     shards = RAID_SHARDS
 
     def setUp(self):

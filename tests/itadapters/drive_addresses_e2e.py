@@ -115,6 +115,7 @@ def slot_status(driver, ioc, slot):
 
 
 class Addresses(e2ecase.Case):
+    answers_held = True
     # One row an entry: each row runs some twenty commands.
     shards = 11
 

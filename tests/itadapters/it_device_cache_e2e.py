@@ -150,6 +150,7 @@ class CacheReads(e2ecase.Case):
     ends a walk by next handle) however often it is asked: the show succeeds with the drives that
     read's failure leaves. The reads come from the discovery traces: a read the cache takes up
     later fails here until its outcome is given. Failed once, each costs nothing."""
+    answers_held = True
 
     shards = 2
 
@@ -215,6 +216,7 @@ def later_page(ioc, ext, found):
 class LaterPage(e2ecase.Case):
     """A device page after the first that fails for good ends its walk: the drives listed before it
     stay listed, those after it are not; on the IT adapter the other kind's walk stands."""
+    answers_held = True
 
     @e2ecase.cases(WALKS, key=lambda row: "ioc %d ext 0x%x" % row[:2])
     def test_the_drives_before_a_page_failing_for_good_stay_listed(self, ioc, ext, found):
@@ -252,6 +254,7 @@ class BusyCache(e2ecase.Case):
     """A read of the cache the driver stays busy for through the transport's tries and the read's
     one more ask fails the drive list built of the cache busy: no list, never a list without a
     device."""
+    answers_held = True
 
     @e2ecase.cases([IT, IR3], key=lambda ioc: "ioc %d" % ioc)
     def test_the_first_cache_read_busy_answers_busy(self, ioc):
@@ -346,6 +349,7 @@ class ScsiReadsOnce(e2ecase.Case):
     SENSE, RECEIVE DIAGNOSTIC RESULTS, the ATA pass-through), the device cache's at discovery and
     the command's own, through SCSI IO and the RAID pass-through alike, short or refused once at
     each place it is asked: asked once more, it costs nothing."""
+    answers_held = True
 
     shards = 8
 
@@ -579,6 +583,7 @@ class OlderHosts(e2ecase.Case):
     """Drives that name an enclosure the adapter does not hold are listed, in no enclosure, and
     every read command goes on as with the enclosure; a device whose INQUIRY never answers is left
     out and the others stand."""
+    answers_held = True
 
     def rows(self, r):
         _, rows = drives_shown(r)

@@ -161,6 +161,7 @@ WRITES = [
 
 
 class ShortReplies(e2ecase.Case):
+    answers_held = True
     shards = 4
 
     @e2ecase.cases(CASES, key=lambda row: row[0])
@@ -247,6 +248,7 @@ SELECTIONS = [(line % 2, own_page(9, 7, IT, action=1, after=4), "manufacturing p
 PAGE_FAILURES = [("short", {"shortReply": 8}, 0x4045), ("refused", {"iocStatus": INVALID_FIELD}, 0x4004)]
 
 class StaysShort(base.HostCase):
+    answers_held = True
     @e2ecase.cases(STAYS_SHORT, key=lambda row: "%s %s" % (row[0], row[2]))
     def test_a_page_that_stays_short_names_its_read(self, line, rule, read, number):
         r = run(line, dict(rule, shortReply=8))
@@ -315,6 +317,7 @@ class StaysShort(base.HostCase):
 
 
 class NothingWritten(base.HostCase):
+    answers_held = True
     @e2ecase.cases(WRITES, key=lambda row: row[0])
     def test_a_setting_whose_page_read_is_short_writes_nothing(self, _setting, words, number):
         for rule, written in ((None, True), ({"shortReply": 8}, False)):
@@ -392,6 +395,7 @@ class HeaderShort(base.HostCase):
     Success, or writes nothing and fails, saying which of its requests came back short: its own
     header request, or the read or write whose header the library asked. The headers are counted by
     the driver's own rule matching, so that a header request added to a setting joins the sweep."""
+    answers_held = True
 
     shards = 3
 
@@ -436,6 +440,7 @@ def plain(line):
 
 
 class WithoutTheRule(e2ecase.Case):
+    answers_held = True
     @e2ecase.cases(sorted({row[1] for row in CASES}), key=lambda line: line)
     def test_each_report_succeeds(self, line):
         r = plain(line)
@@ -466,6 +471,7 @@ class OverviewRow(base.HostCase):
     of that record: its row is the one its discovery gives a failed adapter ("Model" "Failed", what
     its discovery read), and the overview fails with the read's status, naming the adapter and the
     read. The other rows stand as without the failure."""
+    answers_held = True
 
     @e2ecase.cases(OVERVIEW_READS, key=lambda row: "ioc %d %s" % (row[0], row[2]))
     def test_the_row_is_marked_failed_and_the_overview_fails_with_the_read(self, ioc, rule, read):
@@ -625,6 +631,7 @@ def met_action(trace, rule):
 
 
 class OnceMore(e2ecase.Case):
+    answers_held = True
     shards = 3
 
     @e2ecase.cases(ONCE, key=lambda row: row[0])

@@ -48,8 +48,9 @@ def row(slot, did, size, intf, med, sesz, model):
             "Med": med, "SED": "-", "PI": "-", "SeSz": sesz, "Model": model, "Sp": "-"}
 
 
-# The enclosure's own device (id 0) and the tape (id 4) have no row; the expander is not listed. The
-# SATA model is the IDENTIFY model number, trimmed; the NVMe one all 40 bytes of Identify Controller.
+# The enclosure's own device (id 0) and the tape (id 4) have no row, and "Physical Drives" counts the
+# rows; the expander is not listed. The SATA model is the IDENTIFY model number, trimmed; the NVMe
+# one all 40 bytes of Identify Controller.
 ROWS = [
     row(0, 1, "931.512 GB", "SAS", "HDD", "512B", "SIM SAS 1TB     "),
     row(1, 2, "931.512 GB", "SATA", "SSD", "512B", "SIM SATA SSD"),
@@ -77,14 +78,14 @@ class DriveList(Case):
         result = self.run_on(topology_host(mixed_devices()), "/c2", "show", "J")
         self.clean(result)
         data = result.json()["Controllers"][0]["Response Data"]
-        self.assertEqual(5, data["Physical Drives"])
+        self.assertEqual(len(ROWS), data["Physical Drives"])
         self.assertEqual(ROWS, data["PD LIST"])
         self.assertEqual("Not Set", data["Requested Boot Drive"])
 
     def test_the_text_form_prints_the_rows_as_a_table_with_the_legend(self):
         result = self.run_on(topology_host(mixed_devices()), "/c2", "show")
         self.clean(result)
-        self.assertIn("Physical Drives = 5\n\n" + TEXT_TABLE + "\nEID-Enclosure Device ID|", result.stdout)
+        self.assertIn("Physical Drives = 4\n\n" + TEXT_TABLE + "\nEID-Enclosure Device ID|", result.stdout)
         self.assertIn("Requested Boot Drive = Not Set", result.stdout)
 
     def test_only_an_enclosure_and_a_tape_give_no_drive_list(self):
