@@ -92,8 +92,8 @@ Presence presenceOf(PhysicalDevice* pd, int32_t* failure) {
     uint8_t missing = 0;
     pd->isPdMissing(&missing);
     if (!missing) return Presence::kPresent;
-    const int32_t status = pd->recordStatus();
-    if (status == 0 || status == VX_STAT_DEVICE_NOT_FOUND) return Presence::kMissing;
+    const int32_t status = pd->unreadStatus();
+    if (status == 0) return Presence::kMissing;
     noteFailure(status, failure);
     return Presence::kUnread;
 }

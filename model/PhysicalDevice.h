@@ -41,6 +41,9 @@ public:
     int32_t getListedFwState(uint16_t* out) { return data->getListedFwState(out); }
     int32_t readRecord() { return data->readRecord(); }
     int32_t recordStatus() const { return data->recordStatus(); }
+    // For a drive isPdMissing calls missing: the status of its record read that failed, 0 when the
+    // controller does not have the drive.
+    int32_t unreadStatus() const;
 
 private:
     PdData* data;  // the base's data object, typed

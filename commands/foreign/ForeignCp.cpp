@@ -148,7 +148,14 @@ int ForeignCp::readForeign(RmCfg** out) {
     return m->getFrnRmCfg(out, kAllForeign, 1);
 }
 
-int ForeignCp::appendLockedRows(json::Object& row, json::Array& rows, bool withDid) {
+bool ForeignCp::unreadRecord(PhysicalDevice* pd, int32_t* unread) {
+    uint8_t missing = 0;
+    if (pd == nullptr || pd->isPdMissing(&missing) != 0 || !missing || pd->unreadStatus() == 0) return false;
+    if (*unread == 0) *unread = pd->unreadStatus();
+    return true;
+}
+
+int ForeignCp::appendLockedRows(json::Object& row, json::Array& rows, bool withDid, int32_t* unread) {
     RaidManager* m = model();
     int locked = 0;
     if (m == nullptr) return 0;
@@ -157,7 +164,7 @@ int ForeignCp::appendLockedRows(json::Object& row, json::Array& rows, bool withD
     if (m->getPdList(&pds) != 0 || pds == nullptr) return 0;
     for (uint16_t i = 0; i < pds->getCount(); ++i) {
         PhysicalDevice* pd = pds->get(i);
-        if (!lockedByForeignKey(pd)) continue;
+        if (unreadRecord(pd, unread) || !lockedByForeignKey(pd)) continue;
         json::Object info;
         if (pd->PdInfo(info) != 0) continue;
         row["EID:Slot"] = info["EID:Slt"];
@@ -201,7 +208,7 @@ int ForeignCp::process_show(KeyValueQuery& options, bool recount) {
     int32_t unread = 0;
     for (uint16_t g = 0; g < groups->getCount(); ++g) {
         DiskGroup* group = groups->get(g);
-        if (!isForeignGroup(group)) continue;
+        if (!isForeignGroup(group, &dgRows, &unread)) continue;
         ArrayList<Array*>* arrays = nullptr;
         status = group->getArrayList(&arrays);
         if (status != 0 || arrays == nullptr) return static_cast<uint8_t>(status != 0 ? status : -1);
@@ -248,7 +255,7 @@ int ForeignCp::process_show(KeyValueQuery& options, bool recount) {
     cfg.reset();
 
     for (const char* name : {"DG", "EID:Slot", "Type", "State", "Size", "NoVDs"}) row[name] = String("-");
-    int locked = appendLockedRows(row, rows, false);
+    int locked = appendLockedRows(row, rows, false, &unread);
     storeForeignTable("FOREIGN CONFIGURATION", rows, nullptr, legend, dgRows, locked);
     debugLog(3, "Exiting ForeignCp::process_show");
     return setStatus(unread, "");
@@ -265,9 +272,25 @@ void ForeignCp::storeForeignTable(const char* name, const json::Array& rows, con
     if (locked != 0) (*responseObject)["Total Locked Foreign PDs"] = Integer(locked);
 }
 
-bool ForeignCp::isForeignGroup(DiskGroup* group) {
-    uint8_t foreign = 0;
-    return group != nullptr && group->hasDriveWithFrnCfg(&foreign) == 0 && foreign != 0;
+bool ForeignCp::isForeignGroup(DiskGroup* group, int* number, int32_t* unread) {
+    uint8_t found = 0;
+    if (group == nullptr) return false;
+    if (group->hasDriveWithFrnCfg(&found) == 0 && found != 0) return true;
+    ArrayList<Array*>* arrays = nullptr;
+    if (group->getArrayList(&arrays) != 0 || arrays == nullptr) return false;
+    for (uint16_t a = 0; a < arrays->getCount(); ++a) {
+        ArrayList<PhysicalDevice*>* pds = nullptr;
+        uint8_t missing = 1;
+        if (arrays->get(a) == nullptr || arrays->get(a)->isMissing(&missing) != 0 || missing ||
+            arrays->get(a)->getPdList(&pds) != 0 || pds == nullptr)
+            continue;
+        for (uint16_t k = 0; k < pds->getCount(); ++k) {
+            if (!unreadRecord(pds->get(k), unread)) continue;
+            ++*number;
+            return false;
+        }
+    }
+    return false;
 }
 
 int ForeignCp::process_del(KeyValueQuery& options) {

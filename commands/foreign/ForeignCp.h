@@ -16,6 +16,7 @@ class CmdObject;
 class CpController;
 class DiskGroup;
 class KeyValueQuery;
+class PhysicalDevice;
 class RaidManager;
 class RmCfg;
 
@@ -56,15 +57,21 @@ private:
     static std::string sizeText(uint64_t blocks, uint16_t blockSize);
     std::string legacyLine(const std::string& legend);
     std::string totalLabel();
-    // Appends the rows of the foreign spares (state "GHS") to rows.
-    void appendSpareRows(RmCfg* cfg, json::Object& row, json::Array& rows);
+    // Appends the rows of the foreign spares (state "GHS") to rows. A spare whose record could not
+    // be read shows no row and notes that read's status in *unread when it has none.
+    void appendSpareRows(RmCfg* cfg, json::Object& row, json::Array& rows, int32_t* unread);
     // The report's table (and the VD table), its legend line and its totals.
     void storeForeignTable(const char* name, const json::Array& rows, const json::Array* vdRows,
                            const std::string& legend, int groups, int locked);
-    // A drive group that holds a drive with a foreign configuration.
-    static bool isForeignGroup(DiskGroup* group);
-    // Appends a row per drive locked by a foreign key; returns how many.
-    int appendLockedRows(json::Object& row, json::Array& rows, bool withDid);
+    // Whether a drive group holds a drive with a foreign configuration. A group no read member says
+    // so of while a member's record could not be read cannot be told: it keeps its number (*number
+    // counts it) and shows no row, and *unread takes that read's status when it has none.
+    static bool isForeignGroup(DiskGroup* group, int* number, int32_t* unread);
+    // Appends a row per drive locked by a foreign key; returns how many. A drive whose record could
+    // not be read shows no row and notes that read's status in *unread when it has none.
+    int appendLockedRows(json::Object& row, json::Array& rows, bool withDid, int32_t* unread);
+    // Whether the drive's record could not be read; its status then goes to *unread when it has none.
+    static bool unreadRecord(PhysicalDevice* pd, int32_t* unread);
 
     bool securityEnabled;
     bool lockKeyFailed;

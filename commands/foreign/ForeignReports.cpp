@@ -49,12 +49,13 @@ uint16_t firstPresentBlockSize(ArrayList<PhysicalDevice*>* pds) {
 
 }  // namespace
 
-void ForeignCp::appendSpareRows(RmCfg* cfg, json::Object& row, json::Array& rows) {
+void ForeignCp::appendSpareRows(RmCfg* cfg, json::Object& row, json::Array& rows, int32_t* unread) {
     ArrayList<Spare*>* spares = cfg != nullptr ? cfg->getSpareList() : nullptr;
     for (uint16_t i = 0; spares != nullptr && i < spares->getCount(); ++i) {
         Spare* spare = spares->get(i);
         PhysicalDevice* pd = nullptr;
-        if (spare == nullptr || spare->getPd(&pd) != 0 || pd == nullptr || !pd->isForeign()) continue;
+        if (spare == nullptr || spare->getPd(&pd) != 0 || pd == nullptr) continue;
+        if (unreadRecord(pd, unread) || !pd->isForeign()) continue;
         uint16_t encl = 0;
         uint8_t slot = 0;
         if (pd->getEnclDeviceId(&encl) != 0 || pd->getSlotNumber(&slot) != 0) continue;
@@ -92,7 +93,7 @@ int ForeignCp::process_show_all(KeyValueQuery& options) {
     if (status != 0) return status;
     for (uint16_t g = 0; g < groups->getCount(); ++g) {
         DiskGroup* group = groups->get(g);
-        if (!isForeignGroup(group)) continue;
+        if (!isForeignGroup(group, &groupNumber, &unread)) continue;
         ArrayList<Array*>* arrays = nullptr;
         status = group->getArrayList(&arrays);
         if (status != 0 || arrays == nullptr) return status != 0 ? status : -1;
@@ -134,13 +135,13 @@ int ForeignCp::process_show_all(KeyValueQuery& options) {
         ++groupNumber;
     }
     json::Object row = topologyTemplate();
-    appendSpareRows(cfg.get(), row, topology);
+    appendSpareRows(cfg.get(), row, topology, &unread);
     std::string legend = DiskGroup::getLegend();
     cfg.reset();
 
     for (const char* name : {"DG", "Arr", "Row", "EID:Slot", "DID", "Type", "State", "BT", "Size", "PDC", "PI", "SED"})
         row[name] = String("-");
-    int locked = appendLockedRows(row, topology, true);
+    int locked = appendLockedRows(row, topology, true, &unread);
     storeForeignTable("Foreign Topology", topology, &vdRows, legend, groupNumber, locked);
     debugLog(3, "Exiting ForeignCp::process_show_all");
     return setStatus(unread, "");
@@ -158,13 +159,13 @@ int ForeignCp::process_preview(KeyValueQuery& options) {
     if (status != 0) return status;
     for (uint16_t g = 0; g < groups->getCount(); ++g) {
         DiskGroup* group = groups->get(g);
-        if (!isForeignGroup(group)) continue;
+        if (!isForeignGroup(group, &groupNumber, &unread)) continue;
         status = group->getTopologyInfo(topology, groupNumber, 0, 0, 0);
         if (unread == 0) unread = status;
         ++groupNumber;
     }
     json::Object row = topologyTemplate();
-    appendSpareRows(cfg.get(), row, topology);
+    appendSpareRows(cfg.get(), row, topology, &unread);
     std::string legend = DiskGroup::getLegend();
     cfg.reset();
     if (!topology.empty()) {

@@ -34,6 +34,7 @@ GROUPS = [
     ["/c0/eall/sall show all"],
     ["/c0/dall show"],
     ["show"],
+    ["/c0/fall show", "/c0/fall show all", "/c0/fall import preview"],
 ]
 
 # Reads a report goes on without, each shown by a word of its own where its value would be, as the
@@ -52,7 +53,7 @@ PLACEHOLDERS = {
     ("6.3", 0x07010000): {"Port#", "Connector Name"},  # phy connections: the connector text
     ("6.3", 0x07030000): {"Port#", "Connector Name"},  # connectors
     ("6.3", 0x09010000): {"Connector Name"},  # a drive's enclosure connector text
-    ("6.3", 0x02020000): {"TOPOLOGY", "Total foreign Drive Groups"},  # a member whose record is unread: "Msng"
+    ("6.3", 0x02020000): {"TOPOLOGY"},  # a member whose record is unread: "Msng"
     ("6.0", 0xA1): {"Model"},  # ATA identify: the inquiry's model text
     ("6.4", None): {"Model", "Firmware Revision", "Model Number"},  # NVMe identify: the record's texts
     ("6.3", 0x020A0000): set(),  # drive validation record

@@ -7,6 +7,7 @@ output; text and JSON are compared with the goldens in golden/ (UPDATE_GOLDEN=1 
 The goldens are the program's own output: they lock the layout only, not the values; the values that
 matter are written by hand in the checks and case tables here.
 """
+import itertools
 import json
 import os
 import re
@@ -199,23 +200,35 @@ def key_never_logged_check():
 
 
 # Reads the views' rows are made of: the OEM information read again for a VD's record (its second
-# ask on), a foreign VD's progress.
-FAILED_READS = (("OEM information", sh.OEM_INFO_GET, 1), ("VD progress", 0x03080000, 0))
+# ask on), a foreign VD's progress, every drive's record (the groups' members and the spare).
+DRIVE_RECORDS = ("drive records", sh.PD_GET_INFO, 0)
+FAILED_READS = (("OEM information", sh.OEM_INFO_GET, 1), ("VD progress", 0x03080000, 0), DRIVE_RECORDS)
 FAILED = 3
+
+
+def spare_and_locked():
+    """moved() whose only foreign configuration is the spare's: no drive group, the spare and the two
+    drives locked by a key whose configuration is not seen."""
+    state = moved()
+    state["controllers"][0]["foreignConfigs"] = [sh.foreign_config(arrays=[], logical_drives=[],
+                                                                   spares=[sh.spare(6)])]
+    return state
 
 
 def failed_read_check():
     """A read a view's rows are made of that fails shows no row of its own: the view fails with the
     read's status and shows only rows the run without the failure shows."""
-    for words in ("/c0/fall show", "/c0/fall show all", "/c0/fall import preview"):
-        plain = answer(run(words + " J", moved())).get("Response Data", {})
-        for name, opcode, after in FAILED_READS:
+    hosts = (("", moved, FAILED_READS), (", spare and locked drives", spare_and_locked, (DRIVE_RECORDS,)))
+    for (host, make, reads), words in itertools.product(hosts, ("/c0/fall show", "/c0/fall show all",
+                                                                "/c0/fall import preview")):
+        plain = answer(run(words + " J", make())).get("Response Data", {})
+        for name, opcode, after in reads:
             rule = dict({"type": 6, "cmd": 3, "ctrl": 0, "opcode": opcode, "status": FAILED},
                         **({"after": after} if after else {}))
-            r = run(words + " J", dict(moved(), faults=[rule]))
+            r = run(words + " J", dict(make(), faults=[rule]))
             if opcode not in r.dcmds():
                 continue  # a view that does not send the read
-            label = "%s, %s failed" % (words, name)
+            label = "%s%s, %s failed" % (words, host, name)
             expect("%s: exit and status" % label, (r.code, answer(r)["Command Status"]["Status"]),
                    (FAILED, "Failure"))
             data = answer(r).get("Response Data", {})
