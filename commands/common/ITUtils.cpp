@@ -23,7 +23,7 @@ const uint8_t kCmdResetCtrl = 26;
 const uint32_t kOpSasConfigPage = 0x07040000;
 
 enum : uint8_t { kPageIoc = 1, kPageBios = 2, kPageManufacturing = 9, kPageExtended = 15 };
-enum : uint8_t { kExtSasIoUnit = 0x10, kExtPcieIoUnit = 0x1B };
+enum : uint8_t { kExtSasIoUnit = 0x10, kExtSasPhy = 0x13, kExtPcieIoUnit = 0x1B };
 enum : uint8_t { kActionHeader = 0, kActionReadCurrent = 1, kActionWriteNvram = 4, kActionReadNvram = 6 };
 
 uint8_t g_ctrlInfo[ITUtils::kCtrlInfoSize];
@@ -42,6 +42,7 @@ struct PageId {
     uint8_t extType;
     uint8_t number;
     uint8_t version;
+    uint32_t address = 0;
 };
 
 // The last exchange of a page record (a header, a read, or a write with the reads it asks first):
@@ -75,6 +76,7 @@ std::unique_ptr<uint8_t[]> pageRecord(const PageId& id, uint8_t action, uint8_t 
     record[21] = length;
     record[22] = id.number;
     record[23] = id.pageType;
+    for (int i = 0; i < 4; ++i) record[24 + i] = static_cast<uint8_t>(id.address >> (8 * i));
     return record;
 }
 
@@ -342,6 +344,15 @@ int ITUtils::GetSasIoUnit1(uint8_t type, uint32_t ctrlId, uint8_t* out32) {
 
 int ITUtils::SasIoUnitPage0Words(uint8_t type, uint32_t ctrlId, uint32_t* words) {
     return pageWords(type, ctrlId, kSasIoUnit0, 67, false, 4, 36, words);
+}
+
+int ITUtils::SasIoUnitPage1Words(uint8_t type, uint32_t ctrlId, uint32_t need, uint32_t* words) {
+    return pageWords(type, ctrlId, kSasIoUnit1, 63, true, 4, need, words);
+}
+
+int ITUtils::SasPhyPage1Words(uint8_t type, uint32_t ctrlId, uint8_t phy, uint32_t* words) {
+    const PageId id = {kPageExtended, kExtSasPhy, 1, 1, phy};
+    return pageWords(type, ctrlId, id, 59, true, 4, 28, words);
 }
 
 int ITUtils::GetConfigSasIoUnitPage0(uint8_t type, uint32_t ctrlId, uint8_t* out36) {

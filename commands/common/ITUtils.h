@@ -84,6 +84,10 @@ public:
     // more when it gives less than the page's fixed 36 bytes: 0, -1 when the header request fails,
     // or the short status (the read noted) when it stays short.
     static int SasIoUnitPage0Words(uint8_t type, uint32_t ctrlId, uint32_t* words);
+    // The same for SAS IO unit page 1 (its 63-byte record), short when it gives less than need
+    // bytes, and for SAS phy page 1 of one phy (its 59-byte record), short below its 28 bytes.
+    static int SasIoUnitPage1Words(uint8_t type, uint32_t ctrlId, uint32_t need, uint32_t* words);
+    static int SasPhyPage1Words(uint8_t type, uint32_t ctrlId, uint8_t phy, uint32_t* words);
     // A new buffer of the whole page (the caller frees it with delete[]); null on failure.
     static int GetPcieIoUnitPage0(uint8_t type, uint32_t ctrlId, uint8_t** page);
     // The whole page through a header request and one read (action 1 current, 6 NVRAM copy):

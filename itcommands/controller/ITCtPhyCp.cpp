@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "access/Controller.h"
+#include "access/FailedRead.h"
 #include "access/QxItCtrlId.h"
 #include "command/CmdObject.h"
 #include "command/KeyValueQuery.h"
@@ -26,6 +27,8 @@ const uint8_t kExtSasIoUnit = 0x10;
 const uint8_t kExtSasPhy = 0x13;
 const uint8_t kPageExtended = 15;
 const uint8_t kPhyDisabled = 0x08;
+// SAS IO unit page 1: 12-byte phy entries from byte 20.
+const uint32_t kPhyEntriesAt = 20, kPhyEntrySize = 12;
 
 std::unique_ptr<uint8_t[]> record(uint8_t action, uint8_t flag, uint8_t ext, uint8_t number, uint32_t address,
                                   uint8_t version, uint8_t length, uint32_t size) {
@@ -45,12 +48,15 @@ int send(const ITTarget& t, uint8_t* r, uint32_t size) {
     return ITUtils::sendPageRecord(t.type, t.ctrlId, kOpSasConfigPage, QX_DIR_BOTH, r, size, 1);
 }
 
-uint32_t extLength(const uint8_t* r) { return static_cast<uint32_t>(r[4] | (r[5] << 8)); }
-
 std::string invalidPhy(uint8_t phy) {
     char text[48];
     std::snprintf(text, sizeof(text), "Invalid PHY Number %d. ", phy);
     return text;
+}
+
+// The description of a state write that read a page short and wrote nothing.
+std::string unwrittenText(const char* what) {
+    return std::string("The ") + what + " of SAS IO unit page 1 came back short; nothing was written.";
 }
 
 // The expected link-speed texts of compare linkspeed=0..3.
@@ -174,28 +180,30 @@ int ITCtPhyCp::SetPhyState(CpController* cpController, bool enable, uint8_t phyC
                            std::string& message) {
     debugLog(3, "Entering ITCtPhyCp::SetPhyState");
     const ITTarget t = ITUtils::targetOf(cpController);
-    std::unique_ptr<uint8_t[]> header = record(0, 1, kExtSasIoUnit, 1, 0, 9, 4, 63);
-    int status = send(t, header.get(), 63);
+    // The page must hold every entry the write changes: a header that gives less is asked once
+    // more, and a page that stays short is not written.
+    const uint32_t entries = all ? phyCount : static_cast<uint32_t>(phy) + 1;
+    uint32_t words = 0;
+    int status = ITUtils::SasIoUnitPage1Words(t.type, t.ctrlId, kPhyEntriesAt + kPhyEntrySize * entries, &words);
     if (status != 0) {
         message = "Unable to retrieve Phy Information";
+        if (status == kAdapterShortAnswer) shortRead = "header";
         return status;
     }
-    const uint32_t words = extLength(header.get());
     const uint32_t size = words * 4 + ITUtils::kPageRecordHead;
     std::unique_ptr<uint8_t[]> r = record(1, 1, kExtSasIoUnit, 1, 0, 9, static_cast<uint8_t>(words), size);
-    r[4] = header[4];
-    r[5] = header[5];
+    r[4] = static_cast<uint8_t>(words);
+    r[5] = static_cast<uint8_t>(words >> 8);
     status = send(t, r.get(), size);
     if (status != 0) {
         message = "Unable to retrieve Phy Information";
+        if (status == kAdapterShortAnswer) shortRead = "current copy";
         return status;
     }
     uint8_t* p = r.get() + ITUtils::kPageRecordHead;
-    // Phy entries of 12 bytes from byte 20; those beyond the page are left alone.
     const uint32_t first = all ? 0 : phy;
-    const uint32_t last = all ? phyCount : static_cast<uint32_t>(phy) + 1;
-    for (uint32_t i = first; i < last && 20 + 12 * i + 12 <= words * 4; ++i) {
-        uint8_t& flags = p[20 + 12 * i + 2];
+    for (uint32_t i = first; i < entries && kPhyEntriesAt + kPhyEntrySize * (i + 1) <= words * 4; ++i) {
+        uint8_t& flags = p[kPhyEntriesAt + kPhyEntrySize * i + 2];
         flags = enable ? static_cast<uint8_t>(flags & ~kPhyDisabled) : static_cast<uint8_t>(flags | kPhyDisabled);
     }
     r[0] = 2;
@@ -222,16 +230,15 @@ int ITCtPhyCp::PhyLinkReset(CpController* cpController, bool hard, uint8_t phy, 
 int ITCtPhyCp::GetPhyLinkErrorStat(CpController* cpController, uint8_t phy) {
     debugLog(3, "Entering ITCtPhyCp::GetPhyLinkErrorStat");
     const ITTarget t = ITUtils::targetOf(cpController);
-    std::unique_ptr<uint8_t[]> header = record(0, 1, kExtSasPhy, 1, phy, 1, 4, 59);
-    int status = send(t, header.get(), 59);
+    uint32_t words = 0;
+    // A header that stays shorter than the counters fails as a short page.
+    int status = ITUtils::SasPhyPage1Words(t.type, t.ctrlId, phy, &words);
     if (status == 0) {
-        const uint32_t words = extLength(header.get());
         const uint32_t size = words * 4 + ITUtils::kPageRecordHead;
         std::unique_ptr<uint8_t[]> r = record(1, 1, kExtSasPhy, 1, phy, 1, static_cast<uint8_t>(words), size);
         status = send(t, r.get(), size);
         if (status == 0) {
-            uint8_t page[28] = {0};
-            std::memcpy(page, r.get() + ITUtils::kPageRecordHead, words * 4 < 28 ? words * 4 : 28);
+            const uint8_t* page = r.get() + ITUtils::kPageRecordHead;
             uint32_t counters[4];
             for (int i = 0; i < 4; ++i)
                 counters[i] = static_cast<uint32_t>(page[12 + 4 * i] | page[13 + 4 * i] << 8 | page[14 + 4 * i] << 16 |
@@ -291,16 +298,19 @@ int ITCtPhyCp::process(CpController* cpController, CmdObject* cmd) {
 
     if (options.count(TOKEN_PHY_ERROR_COUNTERS) > 0) {
         debugLog(3, "ITCtPhyCp::process - Request for PHY error counters");
+        // A phy whose page stayed short answers as a short page, unless another failed otherwise.
+        auto counted = [&](int read) {
+            if (read != 0) overall = read == kAdapterShortAnswer && (overall == 0 || overall == read) ? read : -1;
+        };
         if (all) {
-            for (uint8_t p = 0; p < count; ++p)
-                if (GetPhyLinkErrorStat(cpController, p) != 0) overall = -1;
+            for (uint8_t p = 0; p < count; ++p) counted(GetPhyLinkErrorStat(cpController, p));
         } else {
             for (uint8_t p : phys) {
                 if (p >= count) {
                     addErrorCounterFailureRow(p, invalidPhy(p), -1);
                     overall = -1;
-                } else if (GetPhyLinkErrorStat(cpController, p) != 0) {
-                    overall = -1;
+                } else {
+                    counted(GetPhyLinkErrorStat(cpController, p));
                 }
             }
         }
@@ -322,8 +332,10 @@ int ITCtPhyCp::process(CpController* cpController, CmdObject* cmd) {
             addPhyStatusRow(path, "Failed", status);
             (*responseObject)["Phy Info"] = *detailedStatusRows;
             *detailedStatusRows = json::Array();
+            if (shortRead != nullptr) return handleOuput(-1, unwrittenText(shortRead));
             return handleOuput(status, "Set Phy state");
         }
+        bool written = false;
         for (uint8_t p : phys) {
             debugLog(3, "ITCtPhyCp::process - Request to set phy:%d", p);
             std::string message;
@@ -335,9 +347,11 @@ int ITCtPhyCp::process(CpController* cpController, CmdObject* cmd) {
             status = SetPhyState(cpController, enable, count, false, p, message);
             debugLog(3, "ITCtPhyCp::process - SetPhyState retCode:%d", status);
             if (status != 0) overall = -1;
+            if (status == 0) written = true;
             addOperationRow(status, p, state, message);
         }
         finish("Phy Info");
+        if (shortRead != nullptr && !written) return handleOuput(-1, unwrittenText(shortRead));
         return handleOuput(overall, "Set Phy state");
     }
 

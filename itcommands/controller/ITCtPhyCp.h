@@ -35,6 +35,9 @@ public:
     static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITCtPhyCp>(); }
 
 private:
+    // What of SAS IO unit page 1 came back short for the state write ("header", "current copy"),
+    // so that nothing was written; null when nothing came back short.
+    const char* shortRead = nullptr;
     json::Object successRow;
     json::Object failureRow;
     json::Array successRows;

@@ -119,9 +119,9 @@ int ITStCtPrCp::failProperty(uint32_t libCtrlId, int status, const std::string& 
     const bool named = shortPage < 0;
     const std::string why = named ? ITUtils::failedPageRead(getCurrentCtrlId()) : shortPageText(shortPage, shortAction);
     if (!why.empty()) handleOuput(status, why);
-    // A setting that failed at a read wrote nothing: it exits 255; a write the adapter refused
-    // exits with its status.
-    return named && !why.empty() && !ITUtils::pageWriteFailed() ? -1 : status;
+    // A setting that failed at a read, or whose page came back short on the way to its write,
+    // wrote nothing: it exits 255; a write the adapter refused exits with its status.
+    return !named || (!why.empty() && !ITUtils::pageWriteFailed()) ? -1 : status;
 }
 
 int ITStCtPrCp::ComparePageData(const uint8_t* first, const uint8_t* second, uint32_t count) {

@@ -269,19 +269,62 @@ class StaysShort(base.HostCase):
                 "the %s read of controller %d failed with status 0x%x" % (read, number, code)))
         check("no drive found said", "No drive found!" not in r.stdout, r.stdout[-400:])
 
-    @e2ecase.cases([("/c2/pall show", IT), ("/c3/pall show", IR3)], key=lambda row: row[0])
-    def test_a_phy_show_whose_page_header_stays_short_shows_no_rate(self, line, ioc):
-        # The show's header request of SAS IO unit page 0 asks the header twice (the exchange's
-        # own, then its answer), after discovery's: both cut to the page's 8-byte header, the show
-        # asks the request once more; cut every time, it shows no rate of a page it did not read.
-        header = dict(own_page(15, 0, ioc, action=0, ext=0x10, after=1), shortReply=8)
+    # (command, adapter, the page's header rule, the description, each phy's failure row or None)
+    PHY_SHOWS = [(line, ioc, rule, description, failure)
+                 for ioc in (IT, IR3)
+                 for line, rule, description, failure in (
+                     # SAS IO unit page 0's header, after discovery's.
+                     ("/c%d/pall show", own_page(15, 0, ioc, action=0, ext=0x10, after=1),
+                      "Unable to retrieve SAS Phy information", None),
+                     # SAS phy page 1's header, of each phy the show reads.
+                     ("/c%d/p0 show phyerrorcounters", own_page(15, 1, ioc, action=0, ext=0x13),
+                      "Show Phy Error Counters", "error reading phy error counters"),
+                     ("/c%d/pall show phyerrorcounters", own_page(15, 1, ioc, action=0, ext=0x13),
+                      "Show Phy Error Counters", "error reading phy error counters"))]
+    PHY_SHOWS = [(line % (ioc + 2), ioc, rule, description, failure)
+                 for line, ioc, rule, description, failure in PHY_SHOWS]
+
+    @e2ecase.cases(PHY_SHOWS, key=lambda row: row[0])
+    def test_a_phy_show_whose_page_header_stays_short_shows_no_value(self, line, ioc, rule, description, failure):
+        # The show's header request asks the header twice (the exchange's own, then its answer):
+        # both cut to the page's 8-byte header, the show asks the request once more; cut every
+        # time, it shows no rate or counter of a page it did not read.
+        header = dict(rule, shortReply=8)
         r = run(line, dict(header, count=2))
         expect("short twice: the answer without the rule", (r.code, answer(r)), (0, answer(plain(line))))
         r = run(line, header)
         s = status(r)
         expect("short always: status, exit and description", (s["Status"], r.code, s["Description"]),
-               ("Failure", 0x45, "Unable to retrieve SAS Phy information"))
-        expect("no rate shown", "Response Data" in r.json()["Controllers"][0], False)
+               ("Failure", 0x45, description))
+        expect("no value shown", "Response Data" in r.json()["Controllers"][0], False)
+        if failure is not None:
+            expect("each phy's failure", {(row["ErrCd"], row["ErrMsg"]) for row in s["Detailed Status"]},
+                   {(0x4045, failure)})
+
+    @e2ecase.cases([("/c2/p0 set state=off", "Unable to retrieve Phy Information"),
+                    ("/c2/p1,2 set state=off", "Unable to retrieve Phy Information"),
+                    ("/c2/pall set state=off", "Failed")], key=lambda row: row[0])
+    def test_a_phy_state_whose_page_header_stays_short_writes_nothing(self, line, message):
+        # SAS IO unit page 1's header, after discovery's, cut to the page's 8-byte header: twice
+        # (the header request's two asks) costs nothing; every time, the page is not written.
+        header = dict(own_page(15, 1, IT, action=0, ext=0x10, after=1), shortReply=8)
+        plain_run, plain_driver, _ = sh.run_driven((line + " J").split(), state=RAID_HOST,
+                                                   driver=dict(DRIVER, faults=[]))
+        r, driver, trace = sh.run_driven((line + " J").split(), state=RAID_HOST,
+                                         driver=dict(DRIVER, faults=[dict(header, count=2)]))
+        expect("short twice: the answer without the rule", (r.code, answer(r)), (0, answer(plain_run)))
+        expect("short twice: written as without the rule", adapter_pages(driver, IT), adapter_pages(plain_driver, IT))
+        check("the plain run changes the page", adapter_pages(plain_driver, IT) != adapter_pages(DRIVER, IT))
+        r, driver, trace = sh.run_driven((line + " J").split(), state=RAID_HOST,
+                                         driver=dict(DRIVER, faults=[header]))
+        s = status(r)
+        expect("short always: status, exit and description", (s["Status"], r.code, s["Description"]),
+               ("Failure", 255, "The header of SAS IO unit page 1 came back short; nothing was written."))
+        rows = r.json()["Controllers"][0].get("Response Data", {}).get("Phy Info", []) + s.get("Detailed Status", [])
+        expect("each phy's failure", {(row["ErrCd"], row["ErrMsg"]) for row in rows if "ErrMsg" in row},
+               {(0x4045, message)})
+        expect("nothing written", adapter_pages(driver, IT), adapter_pages(DRIVER, IT))
+        expect("no page write sent", [t for t in trace if " action=2 page=15.1 " in t], [])
 
     def test_a_short_header_of_a_setting_write_is_the_nvram_copys(self):
         # The header the library asks for the write of the tracer number (the first after discovery
@@ -428,6 +471,9 @@ class HeaderShort(base.HostCase):
                 continue
             expect(name + ": nothing written", now, before)
             expect(name + ": failed", (status(r)["Status"], r.code != 0), ("Failure", True))
+            if own_header is not None and "shortReply" in rule:
+                # Nothing was written for a page that came back short on the way: a failed read.
+                expect(name + ": exit", r.code, 255)
             if own_header is not None and "shortReply" in rule:
                 texts = [short_text("header", number)] if own_header and rule["after"] == discovery else [
                     short_text(what, number) for what in ("header", "current copy", "NVRAM copy")]

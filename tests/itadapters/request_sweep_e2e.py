@@ -50,13 +50,13 @@ UNDERRUN = 0x4045
 # come first, so that the reads they share with the reports are swept on them.
 SHOWS = ["/c%d show sasadd", "/c%d show tracernumber", "/c%d show boardname", "/c%d show assemblynumber",
          "/c%d show vpd", "/c%d show htbparams", "/c%d/pall show", "/c%d show", "/c%d show all",
-         "/c%d show bootdrive", "/c%d/eall show", "/c%d/eall show all", "/c%d/e0/s0 show", "/c%d/eall/sall show",
+         "/c%d show bootdrive", "/c%d/p0 show phyerrorcounters", "/c%d/eall show", "/c%d/eall show all", "/c%d/e0/s0 show", "/c%d/eall/sall show",
          "/c%d/eall/sall show all"]
 SETS = ["/c%d set sasadd=500605B00000001%d", "/c%d set tracernumber=NEWTR", "/c%d set assemblynumber=NEWASM",
         "/c%d set htbparams=on maxsize=1024 minsize=256 decrementsize=64", "/c%d/e0/s0 start locate",
-        "/c%d/e0/s0 stop locate", "/c%d/e0/s0 set bootdrive=on"]
-# The IR3 personality takes no host trace buffer.
-ONLY_IT = ("htbparams",)
+        "/c%d/e0/s0 stop locate", "/c%d/e0/s0 set bootdrive=on", "/c%d/p0 set state=off"]
+# The IR3 personality takes no host trace buffer and no phy state.
+ONLY_IT = ("htbparams", "state=")
 
 
 def commands(ioc):
