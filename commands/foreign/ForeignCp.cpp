@@ -47,6 +47,7 @@ ForeignCp::ForeignCp()
       lockKeyAssigned(false),
       frnCfgCount(0),
       lockPDCnt(0),
+      unreadLock(0),
       allForeign(false),
       piSupported(false),
       adapter(nullptr) {}
@@ -101,10 +102,11 @@ int ForeignCp::verifySettings(KeyValueQuery& options) {
     allForeign = object != nullptr && object->getUIntValue() == TOKEN_OBJ_ALL;
     if (!allForeign) return setStatus(-1, "Individual foreign configuration display not supported. Use /fall");
     piSupported = affirms(adapter, &Adapter::isPISupported);
-    ArrayList<PhysicalDevice*>* pds = nullptr;
-    if (m->getPdList(&pds) == 0 && pds != nullptr)
-        for (uint16_t i = 0; i < pds->getCount(); ++i)
-            if (lockedByForeignKey(pds->get(i))) ++lockPDCnt;
+    countLockedDrives(m);
+    // Nothing is told foreign while a drive's lock state is unknown, and no change is sent on it.
+    const bool change =
+        options.count(TOKEN_DEL) != 0 || (options.count(TOKEN_IMPORT) != 0 && options.count(TOKEN_PREVIEW) == 0);
+    if (unreadLock != 0 && (change || (frnCfgCount == 0 && lockPDCnt == 0))) return unreadLock;
     KeyValue* key = options.get(TOKEN_KEY, 0);
     if (key != nullptr && !key->getValue().empty() && (frnCfgCount != 0 || lockPDCnt != 0)) {
         if (!securityEnabled) return setStatus(-1, "Security is not enabled on Controller");
@@ -115,11 +117,8 @@ int ForeignCp::verifySettings(KeyValueQuery& options) {
         m->refresh();
         adapter = nullptr;
         if (m->getAdapter(&adapter) != 0 || adapter == nullptr) return -1;
-        lockPDCnt = 0;
-        pds = nullptr;
-        if (m->getPdList(&pds) == 0 && pds != nullptr)
-            for (uint16_t i = 0; i < pds->getCount(); ++i)
-                if (lockedByForeignKey(pds->get(i))) ++lockPDCnt;
+        countLockedDrives(m);
+        if (unreadLock != 0 && change) return unreadLock;
     }
     debugLog(3, "Exiting ForeignCp::verifySettings lockPDCnt=%d", lockPDCnt);
     return 0;
@@ -146,6 +145,15 @@ int ForeignCp::readForeign(RmCfg** out) {
     RaidManager* m = model();
     if (m == nullptr) return -1;
     return m->getFrnRmCfg(out, kAllForeign, 1);
+}
+
+void ForeignCp::countLockedDrives(RaidManager* m) {
+    lockPDCnt = 0;
+    unreadLock = 0;
+    ArrayList<PhysicalDevice*>* pds = nullptr;
+    if (m->getPdList(&pds) != 0 || pds == nullptr) return;
+    for (uint16_t i = 0; i < pds->getCount(); ++i)
+        if (!unreadRecord(pds->get(i), &unreadLock) && lockedByForeignKey(pds->get(i))) ++lockPDCnt;
 }
 
 bool ForeignCp::unreadRecord(PhysicalDevice* pd, int32_t* unread) {

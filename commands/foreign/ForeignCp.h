@@ -72,12 +72,16 @@ private:
     int appendLockedRows(json::Object& row, json::Array& rows, bool withDid, int32_t* unread);
     // Whether the drive's record could not be read; its status then goes to *unread when it has none.
     static bool unreadRecord(PhysicalDevice* pd, int32_t* unread);
+    // Counts the drives locked by a foreign key into lockPDCnt; a drive whose record could not be
+    // read is not counted, and the first such read's status goes to unreadLock.
+    void countLockedDrives(RaidManager* m);
 
     bool securityEnabled;
     bool lockKeyFailed;
     bool lockKeyAssigned;
     uint8_t frnCfgCount;
     uint8_t lockPDCnt;
+    int32_t unreadLock;  // the status of a drive record read that left a lock state unknown, or 0
     bool allForeign;
     bool piSupported;
     Adapter* adapter;  // the model's, never freed here

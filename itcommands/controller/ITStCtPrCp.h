@@ -31,6 +31,12 @@ public:
     void buildPropertyRow(uint8_t ctrlNumber, int status, const std::string& name, const std::string& text,
                           json::Object& row);
 
+    // Whether a page request's status is the library's data underrun: the page came back short.
+    static bool cameBackShort(int status);
+    // What came back short for a request of the action (0 the page's header, 1 its current copy, 6
+    // its NVRAM copy) on manufacturing page `number`: nothing was written.
+    static std::string shortPageText(int number, uint8_t action);
+
     static ITStCtPrCp* createCp(uint16_t typeCode) { return cprow::create<ITStCtPrCp>(typeCode); }
     static ArrayList<unsigned short>* getTokenIdList() { return cprow::tokenIdList<ITStCtPrCp>(); }
 
@@ -52,10 +58,6 @@ private:
     int writePage(uint8_t type, uint32_t ctrlId, uint8_t number, uint32_t words, std::vector<uint8_t>* record);
     // The page length in words that a header request reported.
     int pageWords(uint8_t type, uint32_t ctrlId, uint8_t number, uint32_t* words);
-    static bool cameBackShort(int status);
-    // What came back short for a request of the action: the page's header, or its current or NVRAM
-    // copy.
-    static std::string shortPageText(int number, uint8_t action);
     // The failure row of a property; a page that came back short says so in the description, and
     // a page read that failed is named there.
     int failProperty(uint32_t libCtrlId, int status, const std::string& name, const char* message);

@@ -21,6 +21,7 @@
 #include "dispatch/CpController.h"
 #include "dispatch/DispatchOutput.h"
 #include "firmware/QxLibCmd.h"
+#include "itcommands/controller/ITStCtPrCp.h"
 #include "log/DebugLog.h"
 #include "output/ConsoleCapture.h"
 #include "output/OutputSink.h"
@@ -444,6 +445,8 @@ int ITStVpdCp::process(CpController* cpController, CmdObject* cmd) {
     const bool parsed = parseVpd(source, image);
     if (!parsed) return handleConsoleText(-1, "VPD File parse failed.\n");
     // The page is written back only as it was read: an unread page is left alone.
+    // A page that came back short on the way wrote nothing: a failed read, -1.
+    if (ITStCtPrCp::cameBackShort(status)) return handleOuput(-1, ITStCtPrCp::shortPageText(kVpdPage, 6));
     if (status != 0) return handleConsoleText(status, "Failed to read VPD page; nothing written.\n");
     // The write names the page's length as the read's header gave it: a page that holds less than
     // the image, or whose header comes back shorter at the write, is refused rather than cut.
@@ -456,7 +459,11 @@ int ITStVpdCp::process(CpController* cpController, CmdObject* cmd) {
     std::memcpy(page + 4, image.data(), image.size());
     std::memcpy(record.get() + ITUtils::kPageRecordHead, page, kPageCopySize);
     record[21] = static_cast<uint8_t>(pageWords);
-    if (pageRequest(t, record.get(), 4) != 0) return handleConsoleText(-1, "VPD write failed.\n");
+    // The write's own read of the page (the library's header, the IT road's read before it) short
+    // is the NVRAM copy's.
+    status = pageRequest(t, record.get(), 4);
+    if (ITStCtPrCp::cameBackShort(status)) return handleOuput(-1, ITStCtPrCp::shortPageText(kVpdPage, 6));
+    if (status != 0) return handleConsoleText(-1, "VPD write failed.\n");
     handleConsoleText(0, "VPD Information Written successfully On the Controller.\n");
     debugLog(3, "Exiting ITStVpdCp::process");
     return 0;

@@ -237,9 +237,38 @@ def failed_read_check():
                     if row not in plain.get(table, [])], [])
 
 
+def locked_only():
+    """moved() with nothing foreign but drives 8 and 9 locked by a key whose configuration is not seen."""
+    state = moved(foreign=False)
+    for d in state["controllers"][0]["drives"][5:7]:
+        d["securityFlags"] = LOCKED
+    return state
+
+
+def unread_lock_check():
+    """Drives whose records could not be read cannot tell whether they are locked or foreign: with the
+    foreign scan counting nothing, the summary, the import and the delete fail with the read's status,
+    and no import or delete reaches the controller on such a record."""
+    rule = {"type": 6, "cmd": 3, "ctrl": 0, "opcode": sh.PD_GET_INFO, "status": FAILED}
+    hosts = (("nothing foreign", lambda: moved(foreign=False)), ("locked only", locked_only),
+             ("two foreign groups", moved))
+    for (host, make), words in itertools.product(hosts, ("/c0/fall show", "/c0/fall import", "/c0/fall del")):
+        if make is moved and words.endswith("show"):
+            continue  # the views' own rows: failed_read_check
+        r = run(words + " J", dict(make(), faults=[rule]))
+        label = "%s, %s, drive records failed" % (words, host)
+        expect("%s: exit and status" % label, (r.code, answer(r)["Command Status"]["Status"]), (FAILED, "Failure"))
+        expect("%s: nothing sent" % label, [op for op in r.dcmds() if op in (FOREIGN_IMPORT, FOREIGN_CLEAR)], [])
+        expect("%s: foreign configurations kept" % label, r.state["controllers"][0].get("foreignConfigs"),
+               make()["controllers"][0].get("foreignConfigs"))
+
+
 class FailedRead(e2ecase.Case):
     def test_failed_read(self):
         failed_read_check()
+
+    def test_unread_lock_state(self):
+        unread_lock_check()
 
 
 class Golden(e2ecase.Case):

@@ -417,15 +417,14 @@ def trace_buffer(page):
 
 ROADS = [("IT", "/c2", IT), ("IR3", "/c3", IR3)]
 # (setting, its words, the page it writes, the page as it writes it, whether the first header after
-# discovery is the setting's own header request (None: the setting names no page that came back
-# short), whether the IR3 road takes it)
+# discovery is the setting's own header request, whether the IR3 road takes it)
 SETTINGS = [
     ("tracer number", ("set", "tracernumber=NEWTRACER"), 0, field(60, "NEWTRACER"), False, True),
     ("assembly number", ("set", "assemblynumber=NEWASSEMBLY"), 0, field(44, "NEWASSEMBLY"), False, True),
     ("SAS address", ("set", "sasadd=500605B000000010"), 5, sas_addresses, True, True),
     ("host trace buffer", ("set", "htbparams", "maxsize=256", "minsize=0", "decrementsize=16"), 11, trace_buffer,
      True, False),
-    ("VPD", ("set", "updatevpd", "file=v.txt"), 1, vpd, None, True),
+    ("VPD", ("set", "updatevpd", "file=v.txt"), 1, vpd, False, True),
 ]
 VPD_FILES = {"v.txt": VPD_FILE.encode()}
 HEADER_CASES = [(road, ctrl, ioc) + setting[:-1] for road, ctrl, ioc in ROADS for setting in SETTINGS
@@ -471,10 +470,9 @@ class HeaderShort(base.HostCase):
                 continue
             expect(name + ": nothing written", now, before)
             expect(name + ": failed", (status(r)["Status"], r.code != 0), ("Failure", True))
-            if own_header is not None and "shortReply" in rule:
+            if "shortReply" in rule:
                 # Nothing was written for a page that came back short on the way: a failed read.
                 expect(name + ": exit", r.code, 255)
-            if own_header is not None and "shortReply" in rule:
                 texts = [short_text("header", number)] if own_header and rule["after"] == discovery else [
                     short_text(what, number) for what in ("header", "current copy", "NVRAM copy")]
                 check(name + ": why", status(r)["Description"] in texts, status(r)["Description"])
