@@ -199,10 +199,7 @@ const char* DiscoveryFailureIR3(uint32_t ctrlId, uint32_t* status) {
 uint32_t DriverStayedBusyIR3() { return qxcore::DriverStayedBusyCount(); }
 uint32_t PageMarkIR3() { return qxcore::PageOutcomeMark(); }
 uint32_t FailedPageIR3(uint32_t mark, uint32_t status, uint8_t* type, uint8_t* number, uint8_t* write) {
-    bool written = false;
-    if (!qxcore::PageFailedSince(mark, status, type, number, &written)) return 0;
-    *write = written ? 1 : 0;
-    return 1;
+    return qxcore::PageFailedSince(mark, status, type, number, write) ? 1 : 0;
 }
 
 uint32_t FailedScsiReadIR3(uint32_t ctrlId, uint32_t mark, uint32_t status, uint8_t* opcode, uint16_t* detail,

@@ -167,10 +167,7 @@ int32_t ControlDeviceNumberIT(uint32_t ctrlId, bool* typeUnknown) { return Contr
 uint32_t DriverStayedBusyIT() { return qxcore::DriverStayedBusyCount(); }
 uint32_t PageMarkIT() { return qxcore::PageOutcomeMark(); }
 uint32_t FailedPageIT(uint32_t mark, uint32_t status, uint8_t* type, uint8_t* number, uint8_t* write) {
-    bool written = false;
-    if (!qxcore::PageFailedSince(mark, status, type, number, &written)) return 0;
-    *write = written ? 1 : 0;
-    return 1;
+    return qxcore::PageFailedSince(mark, status, type, number, write) ? 1 : 0;
 }
 
 uint32_t FailedScsiReadIT(uint32_t ctrlId, uint32_t mark, uint32_t status, uint8_t* opcode, uint16_t* detail,

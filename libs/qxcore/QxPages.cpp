@@ -135,12 +135,12 @@ void NotePageOutcome(const uint8_t* request, bool write, uint32_t status) {
 
 uint32_t PageOutcomeMark() { return outcomeMark; }
 
-bool PageFailedSince(uint32_t mark, uint32_t status, uint8_t* type, uint8_t* number, bool* write) {
+bool PageFailedSince(uint32_t mark, uint32_t status, uint8_t* type, uint8_t* number, uint8_t* write) {
     const Outcome* found = failedSince(outcomes, mark, status);
     if (found == nullptr) return false;
     *type = found->type;
     *number = static_cast<uint8_t>(found->number);
-    *write = found->write;
+    *write = found->write ? 1 : 0;
     return true;
 }
 

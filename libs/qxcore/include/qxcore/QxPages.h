@@ -32,8 +32,8 @@ void NotePageOutcome(const uint8_t* request, bool write, uint32_t status);
 // A mark of the outcomes noted so far.
 uint32_t PageOutcomeMark();
 // The page whose latest request since `mark` ended with `status` (the last such): its type (an
-// extended page's extended type), number and whether it was a write; false when none.
-bool PageFailedSince(uint32_t mark, uint32_t status, uint8_t* type, uint8_t* number, bool* write);
+// extended page's extended type), number and whether it was a write (1) or not (0); false when none.
+bool PageFailedSince(uint32_t mark, uint32_t status, uint8_t* type, uint8_t* number, uint8_t* write);
 
 // A SCSI read a library sends a device for itself notes its outcome the same way (the same marks),
 // by its CDB and the device's target id, once it is asked for the last time.
